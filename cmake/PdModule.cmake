@@ -1,0 +1,99 @@
+# pd_add_module(<target> NAME <file name without .DLL> DEF <file.def>
+#               [RC <file.rc>] [ENTRY DllMain|DllInitialize]
+#               [SOURCES ...] [LIBS ...])
+#
+# Builds one deliverable.  The module's code goes into <target>_impl, a static
+# library that tests may link to reach internals; the module itself is that
+# library (whole) plus, on Linux, the entry glue and the embedded resources.
+# The .def file is the one list of exports for both builds: on Windows the
+# linker takes it as it is, on Linux it becomes a version script so that only
+# those names are visible (symbols keep default visibility in the code; the
+# version script alone decides).
+function(pd_add_module target)
+  cmake_parse_arguments(M "" "NAME;DEF;RC;ENTRY" "SOURCES;LIBS" ${ARGN})
+  if(NOT M_ENTRY)
+    set(M_ENTRY DllMain)
+  endif()
+  get_filename_component(def ${M_DEF} ABSOLUTE)
+
+  add_library(${target}_impl STATIC ${M_SOURCES})
+  target_include_directories(${target}_impl PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target}_impl PUBLIC pdshared_headers ${M_LIBS})
+
+  set(extra)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    list(APPEND extra ${def})
+    if(M_RC)
+      list(APPEND extra ${M_RC})
+    endif()
+  else()
+    # Entry glue: registers the entry point and the resources with the platform.
+    list(APPEND extra ${PROJECT_SOURCE_DIR}/platform/glue/dllentry.cpp)
+    set(res_asm ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}_res.S)
+    if(M_RC)
+      get_filename_component(rc ${M_RC} ABSOLUTE)
+      set(res ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}.res)
+      add_custom_command(OUTPUT ${res}
+          COMMAND ${PD_WINDRES} -c 65001 -O res -I ${CMAKE_CURRENT_SOURCE_DIR}
+                  -I ${PROJECT_SOURCE_DIR}/driver/shared -i ${rc} -o ${res}
+          DEPENDS ${rc} ${PD_RC_DEPENDS}
+          IMPLICIT_DEPENDS C ${rc}
+          COMMENT "windres ${M_NAME}.rc")
+      file(WRITE ${res_asm}.in
+          ".section .rodata\n.balign 16\n.globl pd_res_begin\n.hidden pd_res_begin\npd_res_begin:\n"
+          ".incbin \"${res}\"\n.globl pd_res_end\n.hidden pd_res_end\npd_res_end:\n"
+          ".section .note.GNU-stack,\"\",@progbits\n")
+      set_source_files_properties(${res_asm} PROPERTIES OBJECT_DEPENDS ${res})
+    else()
+      file(WRITE ${res_asm}.in
+          ".section .rodata\n.globl pd_res_begin\n.hidden pd_res_begin\npd_res_begin:\n"
+          ".globl pd_res_end\n.hidden pd_res_end\npd_res_end:\n"
+          ".section .note.GNU-stack,\"\",@progbits\n")
+    endif()
+    configure_file(${res_asm}.in ${res_asm} COPYONLY)
+    list(APPEND extra ${res_asm})
+
+    # .def -> version script
+    file(STRINGS ${def} lines)
+    set(in_exports OFF)
+    set(syms "")
+    foreach(l IN LISTS lines)
+      string(STRIP "${l}" l)
+      if(l STREQUAL "" OR l MATCHES "^;")
+        continue()
+      endif()
+      if(l MATCHES "^EXPORTS")
+        set(in_exports ON)
+        continue()
+      endif()
+      if(l MATCHES "^(LIBRARY|NAME|DESCRIPTION|SECTIONS|HEAPSIZE|STACKSIZE|VERSION)")
+        set(in_exports OFF)
+        continue()
+      endif()
+      if(in_exports)
+        string(REGEX REPLACE "[ \t=@].*$" "" name "${l}")
+        string(APPEND syms "    ${name};\n")
+      endif()
+    endforeach()
+    set(vs ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}.ver)
+    if(syms STREQUAL "")
+      file(WRITE ${vs} "{\n  local: *;\n};\n")
+    else()
+      file(WRITE ${vs} "{\n  global:\n${syms}  local: *;\n};\n")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  endif()
+
+  add_library(${target} SHARED ${extra})
+  set_target_properties(${target} PROPERTIES
+      OUTPUT_NAME ${M_NAME} PREFIX "" SUFFIX ".DLL"
+      RUNTIME_OUTPUT_DIRECTORY ${PD_BIN_DIR} LIBRARY_OUTPUT_DIRECTORY ${PD_BIN_DIR})
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_impl>")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--kill-at)
+  else()
+    target_compile_definitions(${target} PRIVATE PD_DLL_ENTRY=${M_ENTRY})
+    target_link_libraries(${target} PRIVATE pdplat)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${vs} -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -1,0 +1,2 @@
+// Common base of the driver's shared code.
+#include "pdbase.h"

@@ -1,0 +1,3 @@
+/* gdi32 names of the stand-in platform. */
+#pragma once
+#include "pdplat/basetypes.h"

@@ -1,0 +1,3 @@
+/* user32 names of the stand-in platform. */
+#pragma once
+#include "pdplat/basetypes.h"

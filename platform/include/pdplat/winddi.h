@@ -1,0 +1,3 @@
+/* winddi names of the stand-in platform. */
+#pragma once
+#include "pdplat/basetypes.h"

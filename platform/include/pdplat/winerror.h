@@ -1,0 +1,3 @@
+/* winerror names of the stand-in platform. */
+#pragma once
+#include "pdplat/basetypes.h"

@@ -1,0 +1,3 @@
+/* winspool names of the stand-in platform. */
+#pragma once
+#include "pdplat/basetypes.h"

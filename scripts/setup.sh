@@ -1,0 +1,23 @@
+#!/bin/bash
+# Installs everything the build and the tests need on a fresh Debian 12
+# machine, then builds: the Linux build (build/), the sanitizer build
+# (build-asan/) and the Windows cross build (build-win/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SUDO=
+[ "$(id -u)" = 0 ] || SUDO=sudo
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+    build-essential cmake ninja-build python3 \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    libjpeg-turbo-progs openssl snmpd snmp >/dev/null
+
+JOBS=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$JOBS"
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DPD_HOST_BIN_DIR="$PWD/build/bin"
+cmake --build build-win -j "$JOBS"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_SANITIZE=ON
+cmake --build build-asan -j "$JOBS"
