@@ -1,4 +1,7 @@
 /* Test-control API of the stand-in platform (Linux only): tests set up the
- * platform's state through these functions and read it back. */
+ * platform's state through these functions and read it back.  One header per
+ * family; this one includes them all. */
 #pragma once
 #include <windows.h>
+#include "pdplat/testapi_kernel.h"
+#include "pdplat/testapi_spool.h"

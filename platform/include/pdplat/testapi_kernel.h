@@ -1,0 +1,3 @@
+/* Test API: files, modules, code pages. */
+#pragma once
+#include <windows.h>
