@@ -5,3 +5,4 @@
 #include <windows.h>
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_ddi.h"

@@ -1,0 +1,3 @@
+/* Test API: graphics-DDI objects (paths, clip objects, surfaces). */
+#pragma once
+#include <winddi.h>
