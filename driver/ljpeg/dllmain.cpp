@@ -1,13 +1,7 @@
-// Entry point of PDJPEGLB.DLL.
+// Entry point of PDJPEGLB.DLL: the library keeps no per-process state to set up.
 #include "pdbase.h"
-
-namespace {
-HINSTANCE g_hModule;
-}
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID reserved)
 {
-    if (reason == DLL_PROCESS_ATTACH)
-        g_hModule = hinst;
     return TRUE;
 }
