@@ -1,6 +1,6 @@
 # pd_add_module(<target> NAME <file name without .DLL> DEF <file.def>
 #               [RC <file.rc>] [ENTRY DllMain|DllInitialize]
-#               [SOURCES ...] [LIBS ...])
+#               [SOURCES ...] [LIBS ...] [OUTPUT_DIR <folder>])
 #
 # Builds one deliverable.  The module's code goes into <target>_impl, a static
 # library that tests may link to reach internals; the module itself is that
@@ -8,11 +8,15 @@
 # The .def file is the one list of exports for both builds: on Windows the
 # linker takes it as it is, on Linux it becomes a version script so that only
 # those names are visible (symbols keep default visibility in the code; the
-# version script alone decides).
+# version script alone decides).  OUTPUT_DIR puts the module somewhere other
+# than the bin folder (test modules).
 function(pd_add_module target)
-  cmake_parse_arguments(M "" "NAME;DEF;RC;ENTRY" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;DEF;RC;ENTRY;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   if(NOT M_ENTRY)
     set(M_ENTRY DllMain)
+  endif()
+  if(NOT M_OUTPUT_DIR)
+    set(M_OUTPUT_DIR ${PD_BIN_DIR})
   endif()
   get_filename_component(def ${M_DEF} ABSOLUTE)
 
@@ -87,7 +91,7 @@ function(pd_add_module target)
   add_library(${target} SHARED ${extra})
   set_target_properties(${target} PROPERTIES
       OUTPUT_NAME ${M_NAME} PREFIX "" SUFFIX ".DLL"
-      RUNTIME_OUTPUT_DIRECTORY ${PD_BIN_DIR} LIBRARY_OUTPUT_DIRECTORY ${PD_BIN_DIR})
+      RUNTIME_OUTPUT_DIRECTORY ${M_OUTPUT_DIR} LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_impl>")
   if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--kill-at)

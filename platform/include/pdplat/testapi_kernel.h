@@ -1,3 +1,64 @@
-/* Test API: files, modules, code pages. */
+/* Test API: files, modules, code pages, clock and system values.
+ * Linux only; tests set the platform's state through these and read it back. */
 #pragma once
 #include <windows.h>
+
+/* ---- paths ----
+ * Windows paths are mapped by prefix (case-insensitive, '\' or '/') to Linux
+ * folders; the longest mapped prefix wins.  "C:\" maps to a per-process
+ * sandbox folder under $TMPDIR, created on first use and removed at exit. */
+/* Maps the driver folder C:\Windows\System32\spool\drivers\x64\3. */
+PDAPI void PdSetDriverDir(const char *linuxDir);
+/* Maps any other Windows folder; linuxDir NULL removes the mapping. */
+PDAPI void PdMapPath(LPCWSTR winPrefix, const char *linuxDir);
+/* Empties the sandbox and lays out its standard folders again
+ * (C:\Windows\System32, C:\Windows\Temp). */
+PDAPI void PdSandboxReset(void);
+/* The Linux folder behind C:\. */
+PDAPI const char *PdSandboxRoot(void);
+/* The Linux path of a Windows path; FALSE when it maps nowhere or does not fit. */
+PDAPI BOOL PdToLinuxPath(LPCWSTR winPath, char *out, size_t cbOut);
+
+/* ---- code pages and locale ---- */
+/* The ANSI code page behind CP_ACP (1252 by default; 932 or 1252). */
+PDAPI void PdSetAnsiCodePage(UINT codePage);
+/* User and system locale and UI language (default 1033). */
+PDAPI void PdSetLocale(LCID lcid, LANGID uiLanguage);
+/* Overrides one GetLocaleInfoW value (NULL value: back to the locale's own). */
+PDAPI void PdSetLocaleInfo(LCTYPE type, LPCWSTR value);
+
+/* ---- modules ---- */
+/* A module by base name ("PDDEVDEP.DLL"): LoadLibrary then fails with
+ * ERROR_MOD_NOT_FOUND (GetModuleHandle too). */
+PDAPI void PdSetModuleAbsent(LPCWSTR name, BOOL absent);
+/* One export of a module (by base name): GetProcAddress returns NULL with
+ * ERROR_PROC_NOT_FOUND. */
+PDAPI void PdSetExportAbsent(LPCWSTR module, const char *exportName, BOOL absent);
+/* How often the entry point of a module (by base name) was called with
+ * DLL_PROCESS_ATTACH / DLL_PROCESS_DETACH since the start or the last reset. */
+PDAPI int PdGetModuleAttachCount(LPCWSTR name);
+PDAPI int PdGetModuleDetachCount(LPCWSTR name);
+PDAPI void PdResetModuleCounts(void);
+/* Reference count of a loaded module (0: not loaded). */
+PDAPI int PdGetModuleRefCount(LPCWSTR name);
+/* The calling program's path as GetModuleFileNameW(NULL) gives it: a full
+ * Windows path, or a bare file name placed in "C:\Program Files\PdTest\".
+ * NULL restores the default (the test program's own file name there). */
+PDAPI void PdSetExeName(LPCWSTR name);
+
+/* ---- system values ---- */
+/* A fixed clock for GetLocalTime and GetSystemTime; NULL: the real clock. */
+PDAPI void PdSetLocalTime(const SYSTEMTIME *st);
+/* Virtual tick count: while on, GetTickCount starts at 'startMs' and only
+ * Sleep advances it (Sleep does not wait). */
+PDAPI void PdSetVirtualClock(BOOL on, DWORD startMs);
+/* GetComputerNameW's answer (default "PDTESTPC"). */
+PDAPI void PdSetComputerName(LPCWSTR name);
+/* GetVersionExW's answer (default 10.0 build 19045, VER_PLATFORM_WIN32_NT). */
+PDAPI void PdSetVersion(DWORD major, DWORD minor, DWORD build, DWORD platformId);
+
+/* ---- recorders ---- */
+/* Everything written with OutputDebugStringW/A since the last clear, as one
+ * string (valid until the next OutputDebugString or clear). */
+PDAPI LPCWSTR PdGetDebugOutput(void);
+PDAPI void PdClearDebugOutput(void);

@@ -1,0 +1,623 @@
+// Code pages (UTF-8 by hand; single- and double-byte code pages through
+// tables built once with iconv) and the locale values.
+#include "kinternal.h"
+#include "pdplat/testapi_kernel.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+using namespace pdk;
+
+namespace {
+
+std::atomic<UINT> g_acp{1252};
+
+const uint16_t kNoMap = 0xFFFF;
+
+// One non-UTF-8 code page: byte sequences to UTF-16 and back.
+struct CodePage {
+    UINT cp = 0;
+    bool lead[256] = {};
+    bool dbcs = false;
+    WCHAR defaultWide = 0x003F;       // for undefined byte sequences
+    std::vector<WCHAR> toWide;        // [b] single bytes, [lead << 8 | trail] pairs; 0xFFFF undefined
+    std::vector<uint16_t> fromWide;   // code unit to bytes (> 0xFF: two bytes); kNoMap undefined
+};
+
+std::mutex g_cpLock;
+std::map<UINT, std::unique_ptr<CodePage>> g_pages;
+
+// Converts bytes with iconv; returns the UTF-16 units, or -1 with errno.
+int IconvToWide(iconv_t cd, const unsigned char *in, size_t n, WCHAR *out, size_t cap, size_t *consumed)
+{
+    iconv(cd, NULL, NULL, NULL, NULL);
+    char *ip = (char *)in;
+    size_t il = n;
+    char *op = (char *)out;
+    size_t ol = cap * 2;
+    size_t r = iconv(cd, &ip, &il, &op, &ol);
+    *consumed = n - il;
+    if (r == (size_t)-1)
+        return -1;
+    return (int)((cap * 2 - ol) / 2);
+}
+
+CodePage *BuildPage(UINT cp)
+{
+    char name[32];
+    snprintf(name, sizeof name, "CP%u", cp);
+    iconv_t to = iconv_open("UTF-16LE", name);
+    if (to == (iconv_t)-1)
+        return nullptr;
+    iconv_t from = iconv_open(name, "UTF-16LE");
+    if (from == (iconv_t)-1) {
+        iconv_close(to);
+        return nullptr;
+    }
+    auto page = std::make_unique<CodePage>();
+    page->cp = cp;
+    page->toWide.assign(65536, 0xFFFF);
+    page->fromWide.assign(65536, kNoMap);
+    for (int b = 0; b < 256; ++b) {
+        unsigned char in = (unsigned char)b;
+        WCHAR w[4];
+        size_t used;
+        int n = IconvToWide(to, &in, 1, w, 4, &used);
+        if (n == 1)
+            page->toWide[b] = w[0];
+        else if (n < 0 && errno == EINVAL)
+            page->lead[b] = page->dbcs = true;
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (!page->lead[b])
+            continue;
+        for (int t = 1; t < 256; ++t) {
+            unsigned char in[2] = {(unsigned char)b, (unsigned char)t};
+            WCHAR w[4];
+            size_t used;
+            int n = IconvToWide(to, in, 2, w, 4, &used);
+            if (n == 1 && used == 2)
+                page->toWide[(b << 8) | t] = w[0];
+        }
+    }
+    for (uint32_t u = 0; u < 0x10000; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        unsigned char in[2] = {(unsigned char)(u & 0xFF), (unsigned char)(u >> 8)};
+        unsigned char out[8];
+        iconv(from, NULL, NULL, NULL, NULL);
+        char *ip = (char *)in;
+        size_t il = 2;
+        char *op = (char *)out;
+        size_t ol = sizeof out;
+        if (iconv(from, &ip, &il, &op, &ol) == (size_t)-1)
+            continue;
+        size_t len = sizeof out - ol;
+        if (len == 1)
+            page->fromWide[u] = out[0];
+        else if (len == 2)
+            page->fromWide[u] = (uint16_t)((out[0] << 8) | out[1]);
+    }
+    iconv_close(to);
+    iconv_close(from);
+    if (page->dbcs) {
+        // The system's table gives the single bytes it leaves undefined a
+        // private-use or C1 character (0x80, 0xA0, 0xFD-0xFF in 932), and
+        // maps undefined pairs to the katakana middle dot.
+        page->defaultWide = 0x30FB;
+        static const struct { BYTE b; WCHAR w; } kExtra[] = {
+            {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+        if (cp == 932) {
+            for (auto &e : kExtra) {
+                if (!page->lead[e.b] && page->toWide[e.b] == 0xFFFF) {
+                    page->toWide[e.b] = e.w;
+                    if (page->fromWide[e.w] == kNoMap)
+                        page->fromWide[e.w] = e.b;
+                }
+            }
+        }
+    } else {
+        // Bytes a single-byte page leaves undefined stand for the C1 control
+        // of the same value, both ways.
+        for (int b = 0; b < 256; ++b) {
+            if (page->toWide[b] == 0xFFFF) {
+                page->toWide[b] = (WCHAR)b;
+                if (page->fromWide[b] == kNoMap)
+                    page->fromWide[b] = (uint16_t)b;
+            }
+        }
+    }
+    CodePage *p = page.get();
+    g_pages[cp] = std::move(page);
+    return p;
+}
+
+UINT ResolveCp(UINT cp)
+{
+    switch (cp) {
+    case CP_ACP:
+    case CP_THREAD_ACP:
+        return g_acp.load();
+    case CP_OEMCP:
+        return GetOEMCP();
+    default:
+        return cp;
+    }
+}
+
+// The table of a code page (never CP_UTF8); NULL when unsupported.
+CodePage *GetPage(UINT cp)
+{
+    cp = ResolveCp(cp);
+    if (cp == CP_UTF8 || cp == CP_UTF7 || cp == CP_SYMBOL || cp < 37)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_cpLock);
+    auto it = g_pages.find(cp);
+    if (it != g_pages.end())
+        return it->second.get();
+    return BuildPage(cp);
+}
+
+// ---- UTF-8 ----
+
+// Decodes UTF-8; invalid sequences become U+FFFD (one per maximal invalid
+// subpart), or make the call fail when 'strict'.
+bool DecodeUtf8(const unsigned char *s, size_t n, std::u16string &out, bool strict)
+{
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out += (char16_t)c;
+            ++i;
+            continue;
+        }
+        int need;
+        uint32_t cp;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            cp = c & 0x0F;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            cp = c & 0x07;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            if (strict)
+                return false;
+            out += (char16_t)0xFFFD;
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        bool ok = true;
+        for (int k = 0; k < need; ++k, ++j) {
+            if (j >= n || s[j] < lo || s[j] > hi) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (s[j] & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        if (!ok) {
+            if (strict)
+                return false;
+            out += (char16_t)0xFFFD;
+            i = j;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += (char16_t)(0xD800 + (cp >> 10));
+            out += (char16_t)(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += (char16_t)cp;
+        }
+        i = j;
+    }
+    return true;
+}
+
+bool EncodeUtf8(const WCHAR *s, size_t n, std::string &out, bool strict)
+{
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (strict)
+                return false;
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | (c >> 6));
+            out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | (c >> 12));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | (c >> 18));
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+bool DecodePage(const CodePage *p, const unsigned char *s, size_t n, std::u16string &out, bool strict)
+{
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char b = s[i];
+        if (p->lead[b]) {
+            if (i + 1 < n && s[i + 1] != 0) {
+                WCHAR w = p->toWide[(b << 8) | s[i + 1]];
+                ++i;
+                if (w == 0xFFFF) {
+                    if (strict)
+                        return false;
+                    w = p->defaultWide;
+                }
+                out += w;
+            } else {
+                // A lead byte without its trail byte.
+                if (strict)
+                    return false;
+                out += p->defaultWide;
+            }
+            continue;
+        }
+        WCHAR w = p->toWide[b];
+        if (w == 0xFFFF) {
+            if (strict)
+                return false;
+            w = p->defaultWide;
+        }
+        out += w;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace pdk {
+
+std::u16string MbToWide(UINT cp, const char *s, int cb)
+{
+    std::u16string out;
+    if (!s)
+        return out;
+    size_t n = cb < 0 ? strlen(s) : (size_t)cb;
+    if (ResolveCp(cp) == CP_UTF8) {
+        DecodeUtf8((const unsigned char *)s, n, out, false);
+        return out;
+    }
+    CodePage *p = GetPage(cp);
+    if (!p) {
+        for (size_t i = 0; i < n; ++i)
+            out += (char16_t)(unsigned char)s[i];
+        return out;
+    }
+    DecodePage(p, (const unsigned char *)s, n, out, false);
+    return out;
+}
+
+std::string WideToMb(UINT cp, const WCHAR *s, int cch)
+{
+    std::string out;
+    if (!s)
+        return out;
+    size_t n = cch < 0 ? WLen(s) : (size_t)cch;
+    if (ResolveCp(cp) == CP_UTF8) {
+        EncodeUtf8(s, n, out, false);
+        return out;
+    }
+    CodePage *p = GetPage(cp);
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t m = p ? p->fromWide[s[i]] : (s[i] < 0x80 ? s[i] : kNoMap);
+        if (m == kNoMap)
+            out += '?';
+        else if (m > 0xFF) {
+            out += (char)(m >> 8);
+            out += (char)(m & 0xFF);
+        } else
+            out += (char)m;
+    }
+    return out;
+}
+
+}  // namespace pdk
+
+PDAPI UINT WINAPI GetACP(void) { return g_acp.load(); }
+PDAPI UINT WINAPI GetOEMCP(void) { return g_acp.load() == 932 ? 932 : 437; }
+
+PDAPI BOOL WINAPI IsValidCodePage(UINT cp)
+{
+    if (cp == CP_UTF8)
+        return TRUE;
+    if (cp == CP_ACP || cp == CP_OEMCP || cp == CP_THREAD_ACP || cp == CP_MACCP)
+        return FALSE;
+    return GetPage(cp) != nullptr;
+}
+
+PDAPI BOOL WINAPI IsDBCSLeadByteEx(UINT cp, BYTE b)
+{
+    if (ResolveCp(cp) == CP_UTF8)
+        return FALSE;
+    CodePage *p = GetPage(cp);
+    if (!p) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return p->lead[b] ? TRUE : FALSE;
+}
+
+PDAPI BOOL WINAPI IsDBCSLeadByte(BYTE b) { return IsDBCSLeadByteEx(CP_ACP, b); }
+
+PDAPI int WINAPI MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR src, int cbSrc, LPWSTR dst, int cchDst)
+{
+    if (!src || cbSrc == 0 || cbSrc < -1 || cchDst < 0 || (cchDst > 0 && !dst) ||
+        (dst && (const void *)src == (const void *)dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    UINT real = ResolveCp(cp);
+    std::u16string out;
+    size_t n = cbSrc < 0 ? strlen(src) + 1 : (size_t)cbSrc;
+    bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+    bool ok;
+    if (real == CP_UTF8) {
+        if (flags & ~(DWORD)MB_ERR_INVALID_CHARS) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        ok = DecodeUtf8((const unsigned char *)src, n, out, strict);
+    } else {
+        if ((flags & ~(DWORD)(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) ||
+            ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        CodePage *p = GetPage(cp);
+        if (!p) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        ok = DecodePage(p, (const unsigned char *)src, n, out, strict);
+    }
+    if (!ok) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    if (cchDst == 0)
+        return (int)out.size();
+    if (out.size() > (size_t)cchDst) {
+        memcpy(dst, out.data(), (size_t)cchDst * sizeof(WCHAR));
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(dst, out.data(), out.size() * sizeof(WCHAR));
+    return (int)out.size();
+}
+
+PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchSrc, LPSTR dst, int cbDst,
+                                     LPCSTR defChar, LPBOOL usedDef)
+{
+    if (!src || cchSrc == 0 || cchSrc < -1 || cbDst < 0 || (cbDst > 0 && !dst) ||
+        (dst && (const void *)src == (const void *)dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    UINT real = ResolveCp(cp);
+    size_t n = cchSrc < 0 ? WLen(src) + 1 : (size_t)cchSrc;
+    std::string out;
+    if (real == CP_UTF8) {
+        if (defChar || usedDef) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (flags & ~(DWORD)WC_ERR_INVALID_CHARS) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        if (!EncodeUtf8(src, n, out, (flags & WC_ERR_INVALID_CHARS) != 0)) {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+        }
+    } else {
+        if (flags & ~(DWORD)(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR |
+                             WC_NO_BEST_FIT_CHARS)) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        CodePage *p = GetPage(cp);
+        if (!p) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::string def = "?";
+        if (defChar && defChar[0]) {
+            def.assign(1, defChar[0]);
+            if (p->lead[(BYTE)defChar[0]] && defChar[1])
+                def += defChar[1];
+        }
+        bool used = false;
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t m = p->fromWide[src[i]];
+            if (m == kNoMap) {
+                out += def;
+                used = true;
+            } else if (m > 0xFF) {
+                out += (char)(m >> 8);
+                out += (char)(m & 0xFF);
+            } else {
+                out += (char)m;
+            }
+        }
+        if (usedDef)
+            *usedDef = used ? TRUE : FALSE;
+    }
+    if (cbDst == 0)
+        return (int)out.size();
+    if (out.size() > (size_t)cbDst) {
+        memcpy(dst, out.data(), (size_t)cbDst);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(dst, out.data(), out.size());
+    return (int)out.size();
+}
+
+// ---- locale ----
+
+namespace {
+
+std::mutex g_locLock;
+LCID g_lcid = 0x0409;
+LANGID g_uiLang = 0x0409;
+std::map<LCTYPE, std::u16string> g_locOverride;
+
+struct LocaleRow {
+    LANGID lang;
+    const char16_t *country, *measure, *ilang, *acp, *oemcp, *iso639, *iso3166, *language, *countryName;
+};
+const LocaleRow kLocales[] = {
+    {0x0409, u"1", u"1", u"0409", u"1252", u"437", u"en", u"US", u"English (United States)", u"United States"},
+    {0x0809, u"44", u"0", u"0809", u"1252", u"850", u"en", u"GB", u"English (United Kingdom)", u"United Kingdom"},
+    {0x0411, u"81", u"0", u"0411", u"932", u"932", u"ja", u"JP", u"Japanese (Japan)", u"Japan"},
+    {0x0407, u"49", u"0", u"0407", u"1252", u"850", u"de", u"DE", u"German (Germany)", u"Germany"},
+    {0x040C, u"33", u"0", u"040c", u"1252", u"850", u"fr", u"FR", u"French (France)", u"France"},
+};
+
+}  // namespace
+
+PDAPI void PdSetLocale(LCID lcid, LANGID ui)
+{
+    std::lock_guard<std::mutex> lock(g_locLock);
+    g_lcid = lcid;
+    g_uiLang = ui;
+}
+
+PDAPI void PdSetLocaleInfo(LCTYPE type, LPCWSTR value)
+{
+    std::lock_guard<std::mutex> lock(g_locLock);
+    type &= ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
+    if (value)
+        g_locOverride[type] = WStr(value);
+    else
+        g_locOverride.erase(type);
+}
+
+PDAPI void PdSetAnsiCodePage(UINT cp) { g_acp.store(cp); }
+
+PDAPI LCID WINAPI GetUserDefaultLCID(void)
+{
+    std::lock_guard<std::mutex> lock(g_locLock);
+    return g_lcid;
+}
+PDAPI LCID WINAPI GetSystemDefaultLCID(void) { return GetUserDefaultLCID(); }
+PDAPI LCID WINAPI GetThreadLocale(void) { return GetUserDefaultLCID(); }
+PDAPI LANGID WINAPI GetUserDefaultLangID(void) { return LANGIDFROMLCID(GetUserDefaultLCID()); }
+PDAPI LANGID WINAPI GetSystemDefaultLangID(void) { return LANGIDFROMLCID(GetUserDefaultLCID()); }
+PDAPI LANGID WINAPI GetUserDefaultUILanguage(void)
+{
+    std::lock_guard<std::mutex> lock(g_locLock);
+    return g_uiLang;
+}
+PDAPI LANGID WINAPI GetSystemDefaultUILanguage(void) { return GetUserDefaultUILanguage(); }
+
+PDAPI int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buf, int cch)
+{
+    if (cch < 0 || (cch > 0 && !buf)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    bool noOverride = (type & LOCALE_NOUSEROVERRIDE) != 0;
+    bool number = (type & LOCALE_RETURN_NUMBER) != 0;
+    LCTYPE t = type & ~(LCTYPE)(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
+    std::u16string value;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(g_locLock);
+        bool isUser = locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0 ||
+                      LANGIDFROMLCID(locale) == LANGIDFROMLCID(g_lcid);
+        if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0)
+            locale = g_lcid;
+        if (isUser && !noOverride) {
+            auto it = g_locOverride.find(t);
+            if (it != g_locOverride.end()) {
+                value = it->second;
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        const LocaleRow *row = nullptr;
+        for (const auto &r : kLocales)
+            if (r.lang == LANGIDFROMLCID(locale))
+                row = &r;
+        if (!row) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        switch (t) {
+        case LOCALE_ICOUNTRY: case LOCALE_IDEFAULTCOUNTRY: value = row->country; break;
+        case LOCALE_IMEASURE: value = row->measure; break;
+        case LOCALE_ILANGUAGE: case LOCALE_IDEFAULTLANGUAGE: value = row->ilang; break;
+        case LOCALE_IDEFAULTANSICODEPAGE: value = row->acp; break;
+        case LOCALE_IDEFAULTCODEPAGE: value = row->oemcp; break;
+        case LOCALE_SISO639LANGNAME: value = row->iso639; break;
+        case LOCALE_SISO3166CTRYNAME: value = row->iso3166; break;
+        case LOCALE_SLANGUAGE: value = row->language; break;
+        case LOCALE_SCOUNTRY: value = row->countryName; break;
+        default:
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+    }
+    if (number) {
+        std::string a = ToUtf8(value);
+        DWORD v = (DWORD)strtoul(a.c_str(), nullptr,
+                                 (t == LOCALE_ILANGUAGE || t == LOCALE_IDEFAULTLANGUAGE) ? 16 : 10);
+        const int need = (int)(sizeof(DWORD) / sizeof(WCHAR));
+        if (cch == 0)
+            return need;
+        if (cch < need) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        memcpy(buf, &v, sizeof v);
+        return need;
+    }
+    int need = (int)value.size() + 1;
+    if (cch == 0)
+        return need;
+    if (cch < need) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(buf, value.c_str(), need * sizeof(WCHAR));
+    return need;
+}

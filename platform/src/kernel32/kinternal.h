@@ -1,0 +1,62 @@
+// Internal interfaces of the kernel32 part of the platform, shared by its
+// sources and by the other families (handle table, paths, text helpers).
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace pdk {
+
+// ---- UTF-16 helpers ----
+size_t WLen(LPCWSTR s);
+std::u16string WStr(LPCWSTR s);               // NULL gives ""
+std::string ToUtf8(const std::u16string &s);  // lone surrogates become U+FFFD
+std::u16string FromUtf8(const std::string &s);
+WCHAR UpperW(WCHAR c);
+WCHAR LowerW(WCHAR c);
+std::u16string UpperStr(const std::u16string &s);
+bool EqualNoCase(const std::u16string &a, const std::u16string &b);
+
+// ---- ANSI text through a code page (CP_ACP etc. allowed) ----
+std::u16string MbToWide(UINT cp, const char *s, int cb);  // cb -1: up to the NUL (not included)
+std::string WideToMb(UINT cp, const WCHAR *s, int cch);   // unmappable characters become '?'
+
+// ---- handle table ----
+// Other families register a kind of handle with the function that closes its
+// object; CloseHandle dispatches on the kind.
+struct HandleKind {
+    const char *name;
+    void (*close)(void *object);
+};
+HANDLE HandleAdd(const HandleKind *kind, void *object);
+// The object of a handle of that kind; NULL with ERROR_INVALID_HANDLE else.
+void *HandleGet(HANDLE h, const HandleKind *kind);
+// Removes the handle and closes its object; FALSE with ERROR_INVALID_HANDLE
+// when the handle is unknown (or of another kind when kind is not NULL).
+BOOL HandleClose(HANDLE h, const HandleKind *kind);
+
+// ---- paths ----
+// Normalised Windows form: upper/lower case kept, '\' separators, "." and
+// ".." resolved, relative paths taken from C:\.
+std::u16string NormalizeWinPath(const std::u16string &path);
+// Maps a Windows path to a Linux path; each component is looked up without
+// regard to case (the last ones may not exist yet).  false when unmapped.
+bool WinToLinux(const std::u16string &winPath, std::string &linuxPath);
+// The Windows path of a Linux path under a mapped folder; false if none.
+bool LinuxToWin(const std::string &linuxPath, std::u16string &winPath);
+const std::string &SandboxRoot();
+// The driver folder and the system folder in Windows form.
+extern const char16_t kDriverDir[];
+extern const char16_t kSystemDir[];
+extern const char16_t kWindowsDir[];
+extern const char16_t kTempDir[];
+
+// Copies s (and its terminator) when it fits in cch characters and returns
+// its length; else returns the length plus one (the size needed).
+UINT CopyOutSized(const std::u16string &s, LPWSTR buf, UINT cch);
+UINT CopyOutSizedA(const std::string &s, LPSTR buf, UINT cch);
+
+// Errno to a system error code.
+DWORD ErrnoToError(int e);
+
+}  // namespace pdk
