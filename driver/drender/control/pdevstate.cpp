@@ -1,0 +1,134 @@
+// The job's settings in the PDEV, its resets, and the page sequencer's
+// answers that the encoder asks for.
+#include "pdbase.h"
+#include "control/xlpdev.h"
+#include "xlout/xlout.h"
+
+#include <string.h>
+
+void XL_SetJobValues(XLPDEV *pdev, const XLJOBVALUES *pjv)
+{
+    pdev->rs.job = *pjv;
+}
+
+void XL_SetDescValues(XLPDEV *pdev, const XLDESCVALUES *pdv)
+{
+    pdev->rs.desc = *pdv;
+}
+
+void XL_PdevEventReset(XLPDEV *pdev)
+{
+    XL_ResetGSCacheForPdev(&pdev->rs.gs);
+    FreeClipPathCopy(pdev);
+}
+
+void XL_GraphicsStateReset(XLPDEV *pdev)
+{
+    XL_ResetGSCacheForPage(&pdev->rs.gs, GetNupLayout(&pdev->rs.job) != 0);
+}
+
+void XL_FreeRunState(XLPDEV *pdev)
+{
+    XL_FreeGSCache(&pdev->rs.gs);
+    FreeClipPathCopy(pdev);
+}
+
+void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
+{
+    // The page settings of the job as the sequencer last took them.
+    memset(ps, 0, sizeof(*ps));
+    const XLJOBVALUES &j = pdev->rs.job;
+    ps->nPaperSize = j.nPaperSize;
+    ps->nOrientation = j.nOrientation;
+    ps->nDuplex = j.nDuplex;
+    ps->nBinding = j.nBinding;
+    ps->cxPaper = pdev->rs.geomDoc.cxPaper;
+    ps->cyPaper = pdev->rs.geomDoc.cyPaper;
+}
+
+static const XLOPTROW *FindRowById(const XLOPTROW *rows, LONG id)
+{
+    for (; rows && rows->szKeyword[0]; ++rows)
+        if (rows->nId == id)
+            return rows;
+    return NULL;
+}
+
+// The output paper: the job's output paper row, or the page's own paper when
+// the output follows the input paper (356, 357, 358).
+void GetPagePaperKey(XLPDEV *pdev, const PAGESNAPSHOT *ps, const CHAR **ppszKeyword, WORD *pwPaperId)
+{
+    const XLDESCVALUES &d = pdev->rs.desc;
+    LONG out = pdev->rs.job.nOutPaperSize;
+    const XLOPTROW *row = NULL;
+    LONG id = ps->nPaperSize;
+    if (out != 356 && out != 357 && out != 358 && out != 0) {
+        row = FindRowById(d.pOutPaperSize, out);
+        if (row)
+            id = out;
+    }
+    if (!row)
+        row = FindRowById(d.pPaperSize, ps->nPaperSize);
+    if (!row)
+        row = FindRowById(d.pOutPaperSize, ps->nPaperSize);
+    *ppszKeyword = row ? row->szKeyword : NULL;
+    *pwPaperId = (WORD)id;
+}
+
+BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps)
+{
+    // Binding codes: 0-3 and 12 long edge, 4-7 and 13 short edge, 14 automatic
+    // (long edge); left and right (15, 16) lie on the long edge of a portrait
+    // page, top (17) on the long edge of a landscape page.
+    LONG b = ps->nBinding;
+    if ((b >= 0 && b <= 3) || b == 12 || b == 14)
+        return TRUE;
+    if (b == 15 || b == 16)
+        return nOrientation != 2;
+    if (b == 17)
+        return nOrientation == 2;
+    return FALSE;
+}
+
+LONG GetNupLayout(const XLJOBVALUES *pjv)
+{
+    if (!pjv->bNup)
+        return 0;
+    if (pjv->nNup == 7 || pjv->nNup == 8 || pjv->nNup == 9)
+        return 0;
+    return pjv->nNup;
+}
+
+BOOL GetFeatureSetFlag(const XLPDEV *pdev, int selector)
+{
+    return selector == 0 ? (pdev->rs.desc.bBookletByDriver != 0) : FALSE;
+}
+
+BOOL IsDriverBooklet(const XLPDEV *pdev)
+{
+    return pdev->rs.job.nDuplex == 3 && GetFeatureSetFlag(pdev, 0);
+}
+
+LONG CalcFitOutputZoom(const XLPDEV *pdev)
+{
+    LONG z = pdev->rs.desc.nFitZoom;
+    return z > 0 ? z : 100;
+}
+
+void GetPageGeometry(const XLPDEV *pdev, PAGEGEOMETRY *pg)
+{
+    *pg = pdev->rs.desc.geomOut;
+}
+
+BOOL GetOutPaperExtentMargin(const XLPDEV *pdev, SIZEL *psiz)
+{
+    if (!pdev->rs.desc.bOutPaperKnown)
+        return FALSE;
+    *psiz = pdev->rs.desc.sizOutPaper;
+    return TRUE;
+}
+
+BOOL IsOutPaperSameAsDoc(const XLPDEV *pdev)
+{
+    return pdev->rs.desc.bOutPaperSameAsDoc != 0;
+}
