@@ -1,0 +1,186 @@
+/* Stored-password cipher: the choice of cipher from the description, the key
+ * material, the DES and AES-256-CBC framing of stored texts and the wrappers
+ * the rest of the driver calls.
+ *
+ * An enciphered text is raw bytes with its enciphered length beside it.  DES
+ * output is always 72 bytes (64 characters filled with '+', one pad block);
+ * AES output is the text length rounded up to the next multiple of 16 with at
+ * least one padding byte.  The same code is linked into PDUIPROC, PDUICORE and
+ * PDXLREND so that what one enciphers another deciphers.
+ *
+ * Layers: the functions taking a UIENCSETTINGS and a key text are plain (no
+ * system calls); EncryptUIString and the other wrappers taking a printer
+ * handle fetch the module's settings and the printer's key text and call
+ * them.  Secrets are never logged; key schedules and copies are wiped. */
+#pragma once
+#include "pdbase.h"
+#include <stddef.h>
+
+struct _ZPDFILE;
+
+/* ---- settings from the description ("UI_Encryption") -------------------- */
+#define UIENC_NONE 0
+#define UIENC_DES 1
+#define UIENC_AES 2
+
+typedef struct _UIENCSETTINGS {
+    LONG nMode;     /* UIENC_NONE, UIENC_DES or UIENC_AES */
+    LONG nKeyId;    /* "EncKeyID": 0 = key text of the printer */
+    LONG nModelId;  /* "ModelID" */
+} UIENCSETTINGS;
+
+/* Defaults: no cipher named, key id 0, model id 0. */
+void ResetUIEncryptionSettings(UIENCSETTINGS *pSet);
+/* One entry of the section: "Encryption" = "AES"/"DES"/other, "EncKeyID" and
+ * "ModelID" decimal; keys and values without regard to case, unknown keys
+ * ignored, a later entry overrides an earlier one. */
+void ApplyUIEncryptionEntry(UIENCSETTINGS *pSet, LPCSTR pszKey, LPCSTR pszValue);
+/* Reads "UI_Encryption" of an open description file into the module's
+ * settings (defaults when the section is missing).  Start-up only. */
+void LoadUIEncryptionInfo(struct _ZPDFILE *pFile);
+/* The module's settings (written at start-up, read-only afterwards). */
+const UIENCSETTINGS *GetUIEncryptionSettings(void);
+void SetUIEncryptionSettings(const UIENCSETTINGS *pSet);
+
+/* ---- key material ------------------------------------------------------- */
+#define CIPHER_DES_ROWS 18
+#define CIPHER_AES_ROWS 17
+#define CIPHER_KEYTEXT_LEN 20
+#define CIPHER_KEYFILE_NAME "PDCIPHER.DAT"
+
+#pragma pack(push, 1)
+typedef struct _DESKEYROW {
+    LONG nKeyId;     /* -1 in the terminator row */
+    LONG nModelId;
+    BYTE key[8];
+} DESKEYROW;
+typedef struct _AESKEYROW {
+    LONG nKeyId;     /* -1 in the terminator row */
+    LONG nModelId;
+    CHAR text[CIPHER_KEYTEXT_LEN];
+} AESKEYROW;
+#pragma pack(pop)
+
+/* The tables as the key file gives them: the rows in file order, each table
+ * ended by its terminator row (key id -1) holding the key of every id or
+ * model that is not listed; and the default key text. */
+typedef struct _CIPHERKEYS {
+    DESKEYROW des[CIPHER_DES_ROWS + 1];
+    AESKEYROW aes[CIPHER_AES_ROWS + 1];
+    CHAR szDefaultKeyText[CIPHER_KEYTEXT_LEN + 1];
+} CIPHERKEYS;
+
+/* Parses the text of the key file.  FALSE (nothing usable) when a line is
+ * malformed, a table is too long, or a default is missing. */
+BOOL ParseCipherKeys(const char *pText, size_t cbText, CIPHERKEYS *pOut);
+/* The module's key material: read from the key file beside the module at
+ * first use; null when the file is missing or damaged (every operation that
+ * needs it then fails).  SetCipherKeys installs a set (null: read the file
+ * again at the next use). */
+const CIPHERKEYS *GetCipherKeys(void);
+void SetCipherKeys(const CIPHERKEYS *pKeys);
+/* Reads the key file beside the module into pOut (the system part). */
+BOOL LoadCipherKeyFile(CIPHERKEYS *pOut);
+
+/* Row chosen for key id and model id: the first row with the key id (model
+ * id 0), or the first row of that key id's run with the model id; otherwise
+ * the terminator.  Index into the table. */
+DWORD ChooseDesKeyRow(const CIPHERKEYS *pKeys, LONG nKeyId, LONG nModelId);
+DWORD ChooseAesKeyRow(const CIPHERKEYS *pKeys, LONG nKeyId, LONG nModelId);
+
+/* The DES key of key id / model id in this driver's byte order; the
+ * default key text.  FALSE without key material. */
+BOOL GetDesKeyById(LONG nKeyId, LONG nModelId, BYTE key[8]);
+BOOL GetDefaultKeyText(CHAR szOut[CIPHER_KEYTEXT_LEN + 1]);
+
+/* ---- key texts ---------------------------------------------------------- */
+/* The table's key text for key id and model id (as stored, not rearranged);
+ * FALSE without key material. */
+BOOL GetAesKeyTextById(LONG nKeyId, LONG nModelId, CHAR szOut[CIPHER_KEYTEXT_LEN + 1]);
+/* The fixed rearrangement of the 20 positions applied to table texts. */
+void PermuteAesKeyText(CHAR szOut[CIPHER_KEYTEXT_LEN + 1], LPCSTR pszKeyText);
+/* Key text of a printer from its seed: for i = 0..9 the byte sum of seed
+ * bytes i and L-1-i as two upper-case hex digits.  FALSE below 42 bytes. */
+BOOL DerivePrinterKeyText(const BYTE *pSeed, DWORD cbSeed, CHAR szOut[CIPHER_KEYTEXT_LEN + 1]);
+/* Printer data value holding the seed, and the shortest seed used. */
+#define CIPHER_SEED_VALUE "InitDataBackup"
+#define CIPHER_SEED_SIZE 64
+#define CIPHER_SEED_MIN 42
+/* The key text of this printer (its own seed, read on every call); FALSE
+ * when the module's key id is not 0 or the printer has no usable seed. */
+BOOL GetPrinterKeyText(HANDLE hPrinter, CHAR szOut[CIPHER_KEYTEXT_LEN + 1]);
+
+/* ---- framing ------------------------------------------------------------ */
+/* DES-ECB in place with the table key of key id / model id.  With bPad the
+ * r trailing bytes get 8 - r bytes of value 8 - r (a whole block when r is
+ * 0); the padded length must fit cbCapacity.  Without bPad a partial tail
+ * stays clear.  FALSE without key material or room. */
+BOOL DesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, BOOL bPad, DWORD *pcbOut,
+                       LONG nKeyId, LONG nModelId);
+/* Deciphers the whole blocks in place; with bPad a last byte b of 1-8 puts a
+ * 0 at b bytes before the end (never before the start). */
+BOOL DesDecryptByKeyId(BYTE *pData, DWORD cbData, BOOL bPad, LONG nKeyId, LONG nModelId);
+/* AES-256-CBC in place with key and IV from a key text (SHA-256 of its
+ * characters 1-10 and 11-20; a shorter text counts as filled with zero
+ * bytes).  Enciphering pads n bytes to P = (n / 16 + 1) * 16 with P - n bytes
+ * of value P - n - 1; P must fit cbCapacity. */
+BOOL AesEncryptByKeyText(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKeyText, DWORD *pcbOut);
+/* Deciphering checks the length (whole blocks, at least one) and the last
+ * byte (a pad of at most 16 bytes; with bStrict every pad byte must equal
+ * it) before anything is written; a refused text leaves the data as it was.
+ * The pad bytes are set to 0; *pcbOut is the text length. */
+BOOL AesDecryptByKeyText(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStrict, DWORD *pcbOut);
+/* The same with the key text chosen by key id: non-zero ids take the table's
+ * text rearranged; id 0 takes pszKeyText, or the default key text when it is
+ * null. */
+BOOL AesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKeyText, DWORD *pcbOut,
+                       LONG nKeyId, LONG nModelId);
+BOOL AesDecryptByKeyId(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, DWORD *pcbOut,
+                       LONG nKeyId, LONG nModelId);
+/* With bStrict every padding byte is checked (tells an enciphered text from
+ * one stored in clear). */
+BOOL AesDecryptByKeyIdEx(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStrict, DWORD *pcbOut,
+                         LONG nKeyId, LONG nModelId);
+
+/* Stored texts.  DES: the text (up to its first 0, at most 64 characters)
+ * filled with '+' to 64, enciphered with the pad block: 72 bytes, or 0 when
+ * the buffer is below 72.  Reading it back removes the trailing '+' fill and
+ * zeroes the buffer from the end of the text. */
+DWORD DesEncryptUIString(BYTE *pBuf, DWORD cbBuf);
+DWORD DesDecryptUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
+/* The same with the table key of key id / model id (the two above take the
+ * module's settings).  Reading refuses a length of 0, a length that is not
+ * whole blocks or does not fit the buffer. */
+DWORD DesEncryptUIStringKey(BYTE *pBuf, DWORD cbBuf, LONG nKeyId, LONG nModelId);
+DWORD DesDecryptUIStringKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, LONG nModelId);
+/* AES: 0 when the padded length does not fit the buffer; reading gives 0 for
+ * an empty or refused text, else the length with a 0 behind the text when it
+ * fits. */
+DWORD AesEncryptUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId);
+DWORD AesDecryptUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId,
+                         LONG nModelId);
+
+/* ---- wrappers ----------------------------------------------------------- */
+/* Plain forms: settings and the printer's key text (null: the default key
+ * text) given.  A text is never kept in clear: without a cipher named in the
+ * description the AES form with the key id 0 choice serves, and reading in
+ * that case takes a text that is not a valid AES form as stored in clear by
+ * an older installation. */
+DWORD EncryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbBuf);
+DWORD DecryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbEnc,
+                          DWORD cbBuf);
+/* AES also when DES is configured (then with key id 1, model id 0). */
+DWORD EncryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbBuf);
+DWORD DecryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbEnc,
+                             DWORD cbBuf);
+/* True when a cipher operation with these settings needs the printer's key
+ * text (the AES choice with key id 0). */
+BOOL UIStringNeedsPrinterKey(const UIENCSETTINGS *pSet, BOOL bAesForm);
+
+/* With the module's settings and the printer's key text.  Enciphering:
+ * enciphered length, 0 on failure; a 0 is written behind the bytes when
+ * there is room.  Deciphering: text length, 0 terminated when there is room. */
+DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf);
+DWORD DecryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
+DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf);
+DWORD DecryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
