@@ -58,11 +58,6 @@ OEMDEV *FindOEMDevInDevMode(const DEVMODEW *pdm, SIZE_T cbAvail)
     return NULL;
 }
 
-OEMDEV *FindOEMDevPtr(const DEVMODEW *pdm)
-{
-    return FindOEMDevInDevMode(pdm, (SIZE_T)-1);
-}
-
 /* Text in a fixed field equal to sz, terminator included. */
 static BOOL FieldIs(const CHAR *field, size_t cbField, const char *sz)
 {

@@ -695,7 +695,8 @@ BOOL IsOEMDevIdentity(const void *p);
  * null DEVMODE, with ERROR_INVALID_DATA when there is no record. */
 OEMDEV *FindOEMDevInDevMode(const DEVMODEW *pdm, SIZE_T cbAvail);
 
-/* The exported form: FindOEMDevInDevMode(pdm, (SIZE_T)-1). */
+/* PDUIPROC's export: FindOEMDevInDevMode(pdm, (SIZE_T)-1).  Other modules
+ * call FindOEMDevInDevMode. */
 PDEXPORT OEMDEV *FindOEMDevPtr(const DEVMODEW *pdm);
 
 /* Header checks of a record, separately (the DEVMODE validators check
