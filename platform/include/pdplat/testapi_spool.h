@@ -1,3 +1,97 @@
-/* Test API: registry, security, printers, printer data, forms, jobs. */
+/* Test API: registry, security, printers, printer data, forms, jobs.
+ * Linux only; tests set the platform's state through these and read it back. */
 #pragma once
 #include <windows.h>
+#include <winspool.h>
+
+/* ---- registry ---- */
+/* Empties every hive.  Handles still open refer to deleted keys
+ * (ERROR_KEY_DELETED).  HKEY_CURRENT_USER is the key of the current user's
+ * string SID under HKEY_USERS, created on first use. */
+PDAPI void PdRegistryReset(void);
+
+/* ---- security ---- */
+/* The user of the process token (and of the thread token when there is one):
+ * string SID ("S-1-5-21-1000-2000-3000-1001" by default) and user name
+ * ("pduser" by default).  NULL leaves that part unchanged.  FALSE when the
+ * SID text is not valid. */
+PDAPI BOOL PdSetUserSid(const char *stringSid, LPCWSTR userName);
+/* Whether the calling thread has an impersonation token (default: none, so
+ * OpenThreadToken fails with ERROR_NO_TOKEN).  Applies to every thread. */
+PDAPI void PdSetThreadToken(BOOL has);
+/* OpenProcessToken fails with ERROR_ACCESS_DENIED while set. */
+PDAPI void PdSetProcessTokenFails(BOOL fails);
+
+/* ---- printers ---- */
+/* Removes every printer, job, open printer handle and user form, restores
+ * the built-in forms and clears the fault switches. */
+PDAPI void PdSpoolReset(void);
+
+/* A printer as PdAddPrinterEx takes it; NULL strings are empty. */
+typedef struct _PDPRINTERSETUP {
+    LPCWSTR pName;        /* "name" (local) or "\\server\name" (connection) */
+    LPCWSTR pPortName;    /* "USB001", "IP_192.168.0.10", ... */
+    LPCWSTR pDriverName;
+    LPCWSTR pShareName;
+    LPCWSTR pComment;
+    LPCWSTR pLocation;
+    DWORD Attributes;     /* 0: PRINTER_ATTRIBUTE_LOCAL, or NETWORK for a connection */
+    DWORD Status;
+    BOOL bAdminAllowed;   /* the caller may open it with administer access */
+} PDPRINTERSETUP;
+
+/* Adds a printer (FALSE with ERROR_PRINTER_ALREADY_EXISTS when the name is
+ * taken).  A local printer also gets its key under HKEY_LOCAL_MACHINE
+ * "System\CurrentControlSet\Control\Print\Printers\<name>". */
+PDAPI BOOL PdAddPrinter(LPCWSTR name, LPCWSTR port, LPCWSTR driverName, BOOL adminAllowed);
+PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup);
+/* Whether the caller may open the printer with PRINTER_ACCESS_ADMINISTER. */
+PDAPI BOOL PdSetPrinterAdmin(LPCWSTR name, BOOL adminAllowed);
+PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes);
+/* The printer's global default DEVMODE (cb bytes: dmSize + dmDriverExtra);
+ * NULL removes it. */
+PDAPI BOOL PdSetPrinterDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb);
+/* The current user's DEVMODE (level 9); NULL removes it. */
+PDAPI BOOL PdSetPrinterUserDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb);
+/* Copies the printer's global (user FALSE) or user DEVMODE; returns its size,
+ * 0 when there is none (nothing copied when cb is too small). */
+PDAPI DWORD PdGetPrinterDevMode(LPCWSTR name, BOOL user, DEVMODEW *devMode, DWORD cb);
+
+/* The driver files GetPrinterDriverW reports for a driver name (file names in
+ * the driver folder).  Defaults: PDXLREND.DLL, PDDEVDEP.ZPD, PDUICORE.DLL,
+ * PDCOMMON.CHM. */
+PDAPI void PdSetDriverFiles(LPCWSTR driverName, LPCWSTR driverFile, LPCWSTR dataFile, LPCWSTR configFile,
+                            LPCWSTR helpFile);
+
+/* ---- printer data (key NULL: "PrinterDriverData") ---- */
+/* Read without a handle: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
+ * ERROR_INVALID_PRINTER_NAME or ERROR_MORE_DATA (with *pcbNeeded). */
+PDAPI DWORD PdGetPrinterDataRaw(LPCWSTR printer, LPCWSTR key, LPCWSTR value, DWORD *pType, BYTE *data, DWORD cb,
+                                DWORD *pcbNeeded);
+/* Write without a handle or access check. */
+PDAPI DWORD PdSetPrinterDataRaw(LPCWSTR printer, LPCWSTR key, LPCWSTR value, DWORD type, const BYTE *data,
+                                DWORD cb);
+
+/* ---- SetPrinterW level 7 ---- */
+/* The last level-7 call on the printer: its dwAction and how many level-7
+ * calls there were (0 when none; then *pdwAction is 0).  FALSE for an
+ * unknown printer. */
+PDAPI BOOL PdGetLastPrinterSetInfo(LPCWSTR printer, DWORD *pdwAction, DWORD *pcCalls);
+
+/* ---- jobs ---- */
+/* Jobs started since the last reset, in start order. */
+PDAPI DWORD PdGetJobCount(void);
+/* The id of the index-th job (0 when out of range). */
+PDAPI DWORD PdGetJobId(DWORD index);
+/* The bytes written to a job; the pointer stays valid until the job's next
+ * WritePrinter or PdSpoolReset.  FALSE for an unknown job. */
+PDAPI BOOL PdGetJobBytes(DWORD jobId, const BYTE **data, size_t *cb);
+/* JOB_STATUS_* flags of the job: SPOOLING while open, PRINTED once ended,
+ * DELETED once aborted, cancelled or deleted; (DWORD)-1 for an unknown job. */
+PDAPI DWORD PdGetJobStatus(DWORD jobId);
+/* Pages of the job (StartPagePrinter calls). */
+PDAPI DWORD PdGetJobPages(DWORD jobId);
+/* WritePrinter fails (FALSE, ERROR_WRITE_FAULT) once a job holds this many
+ * bytes; the write that crosses the limit stores and reports the part up to
+ * it.  (SIZE_T)-1 turns it off. */
+PDAPI void PdSetWritePrinterFailAfter(SIZE_T bytes);
