@@ -50,7 +50,7 @@ void JpegScaleQuant(const BYTE *pbyBase, int nQuality, JPEGQUANT *pQuant)
         DWORD d = 8u * (DWORD)v;
         pQuant->awDiv[n] = (WORD)d;
         pQuant->awHalf[n] = (WORD)(d / 2);
-        pQuant->adwRecip[n] = (uint32_t)((1ull << 32) / d + 1);
+        pQuant->adwRecip[n] = (uint32_t)((1u << 19) / (DWORD)v + 1);
     }
     for (int k = 0; k < 64; k++)
         pQuant->abyZigzag[k] = (BYTE)(pQuant->awDiv[g_abyJpegZigzag[k]] / 8);
@@ -113,20 +113,23 @@ void JpegFdct(const BYTE *pbySamples, int32_t *plCoef)
     }
 }
 
-// Quantiser: with divisor d and h = d / 2, c >= 0 gives (c + h) / d and
-// c < 0 gives -((h - c) / d), integer division (0 when the numerator is
-// below d).  The division is a multiplication by r = floor(2^32 / d) + 1 and
-// a shift by 32: for a numerator n, n x r / 2^32 exceeds n / d by less than
-// n / 2^32, which is below 1 / d while n x d < 2^32; a block's numerators are
-// below 2^14 and d at most 2,040, so the quotient is exact.
+// Quantiser: with divisor d = 8v and h = d / 2, c >= 0 gives (c + h) / d
+// and c < 0 gives -((h - c) / d), integer division (0 when the numerator is
+// below d).  For a numerator n, n / 8v = (n >> 3) / v exactly (integer
+// quotients), and (n >> 3) / v is a multiplication by r = floor(2^19 / v) + 1
+// and a shift by 19: n' x r / 2^19 exceeds n' / v by less than n' / 2^19,
+// which is below 1 / v while n' x v < 2^19.  A block's coefficients are at
+// most 8,192 in magnitude, so n' < 1,152, n' x v < 2^19 and n' x r < 2^31:
+// exact in 32-bit lanes.
 uint64_t JpegQuantize(const int32_t *plCoef, const JPEGQUANT *pQuant, int16_t *psZigzag)
 {
     int16_t q[64];
     for (int n = 0; n < 64; n++) {
         int32_t c = plCoef[n];
-        uint32_t a = (uint32_t)(c < 0 ? -c : c) + pQuant->awHalf[n];
-        int32_t v = (int32_t)(((uint64_t)a * pQuant->adwRecip[n]) >> 32);
-        q[n] = (int16_t)(c < 0 ? -v : v);
+        int32_t sgn = c >> 31;
+        uint32_t a = (uint32_t)((c ^ sgn) - sgn);
+        uint32_t v = (((a + pQuant->awHalf[n]) >> 3) * pQuant->adwRecip[n]) >> 19;
+        q[n] = (int16_t)(((int32_t)v ^ sgn) - sgn);
     }
     uint64_t mask = 0;
     psZigzag[0] = q[0];

@@ -14,20 +14,30 @@
 
 namespace {
 
-inline BYTE Clamp255(int v)
-{
-    return (BYTE)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 // Y = (77R + 150G + 29B + 128) >> 8, Cb = ((128B - 43R - 85G + 128) >> 8) +
 // 128, Cr = ((128R - 107G - 21B + 128) >> 8) + 128: fixed point with 8
 // fraction bits, arithmetic shifts, limited to 0-255.
-inline void RgbToYcc(int r, int g, int b, BYTE *pY, BYTE *pCb, BYTE *pCr)
+//
+// Computed in 16-bit unsigned lanes: Y's sum is at most 65,408.  For Cb the
+// signed sum 128B - 43R - 85G + 128 lies in -32,512..32,768; adding
+// 32,512 = 127 x 256 moves it into 0..65,280 without changing the bits below
+// the shift, so Cb = ((128B + 32,640 - (43R + 85G)) >> 8) + 1, where only
+// the top value 256 needs limiting (to 255) and nothing falls below 1.  Cr
+// likewise with 128R and 107G + 21B.
+template <int kN>
+inline void ConvertLine(const uint16_t *r, const uint16_t *g, const uint16_t *b, BYTE *py, BYTE *pcb,
+                        BYTE *pcr)
 {
-    int y = (77 * r + 150 * g + 29 * b + 128) >> 8;
-    *pY = (BYTE)(y > 255 ? 255 : y);
-    *pCb = Clamp255(((128 * b - 43 * r - 85 * g + 128) >> 8) + 128);
-    *pCr = Clamp255(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128);
+    for (int x = 0; x < kN; x++) {
+        uint16_t R = r[x], G = g[x], B = b[x];
+        uint16_t y = (uint16_t)((uint16_t)(77 * R) + (uint16_t)(150 * G) + (uint16_t)(29 * B) + 128);
+        uint16_t vb = (uint16_t)((uint16_t)(B << 7) + 32640 - (uint16_t)((uint16_t)(43 * R) + (uint16_t)(85 * G)));
+        uint16_t vr = (uint16_t)((uint16_t)(R << 7) + 32640 - (uint16_t)((uint16_t)(107 * G) + (uint16_t)(21 * B)));
+        uint16_t cb = (uint16_t)((vb >> 8) + 1), cr = (uint16_t)((vr >> 8) + 1);
+        py[x] = (BYTE)(y >> 8);
+        pcb[x] = (BYTE)(cb > 255 ? 255 : cb);
+        pcr[x] = (BYTE)(cr > 255 ? 255 : cr);
+    }
 }
 
 // One pixel of the source as 8-bit R, G, B.
@@ -81,7 +91,10 @@ inline void FillEdges(BYTE *buf, int w, int h, int nCols, int nRows)
         memcpy(buf + i * w, buf + (i - 1) * w, (size_t)w);
 }
 
-template <int kBits, bool kBlueFirst>
+// One fetch routine per bit count, pixel order and MCU width.  Columns right
+// of the image repeat the last valid pixel before conversion, which gives
+// the same Y, Cb and Cr as repeating the converted values.
+template <int kBits, bool kBlueFirst, int kW>
 BOOL FetchColour(JPEGENC *e, DWORD nMcu)
 {
     const int kBpp = kBits / 8;
@@ -89,7 +102,7 @@ BOOL FetchColour(JPEGENC *e, DWORD nMcu)
     int nCols, nRows;
     if (!Locate(e, nMcu, &x0, &y0, &nCols, &nRows))
         return FALSE;
-    const int w = e->nMcuW;
+    uint16_t r[kW], g[kW], b[kW];
     for (int i = 0; i < nRows; i++) {
         uint64_t off = LineOffset(e, x0, y0, i, kBpp);
         if (off + (uint64_t)nCols * kBpp > e->cbSrc) {
@@ -97,16 +110,33 @@ BOOL FetchColour(JPEGENC *e, DWORD nMcu)
             return FALSE;
         }
         const BYTE *p = e->pSrc + off;
-        BYTE *py = e->abyY + i * w, *pcb = e->abyCb + i * w, *pcr = e->abyCr + i * w;
-        for (int x = 0; x < nCols; x++, p += kBpp) {
-            int r, g, b;
-            ReadPixel<kBits, kBlueFirst>(p, &r, &g, &b);
-            RgbToYcc(r, g, b, py + x, pcb + x, pcr + x);
+        if (nCols == kW) {
+            for (int x = 0; x < kW; x++, p += kBpp) {
+                int rr, gg, bb;
+                ReadPixel<kBits, kBlueFirst>(p, &rr, &gg, &bb);
+                r[x] = (uint16_t)rr;
+                g[x] = (uint16_t)gg;
+                b[x] = (uint16_t)bb;
+            }
+        } else {
+            for (int x = 0; x < nCols; x++, p += kBpp) {
+                int rr, gg, bb;
+                ReadPixel<kBits, kBlueFirst>(p, &rr, &gg, &bb);
+                r[x] = (uint16_t)rr;
+                g[x] = (uint16_t)gg;
+                b[x] = (uint16_t)bb;
+            }
+            for (int x = nCols; x < kW; x++) {
+                r[x] = r[nCols - 1];
+                g[x] = g[nCols - 1];
+                b[x] = b[nCols - 1];
+            }
         }
+        ConvertLine<kW>(r, g, b, e->abyY + i * kW, e->abyCb + i * kW, e->abyCr + i * kW);
     }
-    FillEdges(e->abyY, w, e->nMcuH, nCols, nRows);
-    FillEdges(e->abyCb, w, e->nMcuH, nCols, nRows);
-    FillEdges(e->abyCr, w, e->nMcuH, nCols, nRows);
+    FillEdges(e->abyY, kW, e->nMcuH, kW, nRows);
+    FillEdges(e->abyCb, kW, e->nMcuH, kW, nRows);
+    FillEdges(e->abyCr, kW, e->nMcuH, kW, nRows);
     e->pfnSample(e->abyBlocks, e->abyY, e->abyCb, e->abyCr);
     return TRUE;
 }
@@ -188,29 +218,21 @@ void SampleGrey(BYTE (*blk)[64], const BYTE *y, const BYTE *, const BYTE *)
 
 }  // namespace
 
-void JpegRgbToYcc(int r, int g, int b, BYTE *pY, BYTE *pCb, BYTE *pCr)
+void JpegConvertLine16(const uint16_t *r, const uint16_t *g, const uint16_t *b, BYTE *pY, BYTE *pCb, BYTE *pCr)
 {
-    RgbToYcc(r, g, b, pY, pCb, pCr);
+    ConvertLine<16>(r, g, b, pY, pCb, pCr);
+}
+
+template <int kBits, bool kBlue>
+PFNJPEGFETCH ByWidth(int w)
+{
+    return w == 16 ? FetchColour<kBits, kBlue, 16> : FetchColour<kBits, kBlue, 8>;
 }
 
 void JpegSelectFetch(JPEGENC *e)
 {
-    BOOL bBlue = e->bPixelOrder == 1;
-    switch (e->wBitCount) {
-    case 16:
-        e->pfnFetch = bBlue ? FetchColour<16, true> : FetchColour<16, false>;
-        break;
-    case 24:
-        e->pfnFetch = bBlue ? FetchColour<24, true> : FetchColour<24, false>;
-        break;
-    case 32:
-        e->pfnFetch = bBlue ? FetchColour<32, true> : FetchColour<32, false>;
-        break;
-    default:
-        e->pfnFetch = FetchGrey;
-        break;
-    }
     if (e->wBitCount == 8) {
+        e->pfnFetch = FetchGrey;
         e->nComps = 1;
         e->nMcuW = e->nMcuH = 8;
         e->nBlocks = 1;
@@ -232,6 +254,18 @@ void JpegSelectFetch(JPEGENC *e)
     default:
         e->nMcuW = e->nMcuH = 8;
         e->pfnSample = Sample444;
+        break;
+    }
+    BOOL bBlue = e->bPixelOrder == 1;
+    switch (e->wBitCount) {
+    case 16:
+        e->pfnFetch = bBlue ? ByWidth<16, true>(e->nMcuW) : ByWidth<16, false>(e->nMcuW);
+        break;
+    case 24:
+        e->pfnFetch = bBlue ? ByWidth<24, true>(e->nMcuW) : ByWidth<24, false>(e->nMcuW);
+        break;
+    default:
+        e->pfnFetch = bBlue ? ByWidth<32, true>(e->nMcuW) : ByWidth<32, false>(e->nMcuW);
         break;
     }
     int nY = (e->nMcuW / 8) * (e->nMcuH / 8);

@@ -140,11 +140,14 @@ BOOL JpegEncodeBlock(JPEGSTREAM *s, JPEGCOMP *pComp, const BYTE *pbySamples)
 {
     int32_t coef[64];
     int16_t zz[64];
-    BYTE work[kWorkBytes];
-
     JpegFdct(pbySamples, coef);
     uint64_t mask = JpegQuantize(coef, pComp->pQuant, zz);
+    return JpegCodeBlock(s, pComp, zz, mask);
+}
 
+BOOL JpegCodeBlock(JPEGSTREAM *s, JPEGCOMP *pComp, const int16_t *zz, uint64_t mask)
+{
+    BYTE work[kWorkBytes];
     BitBuf bb;
     bb.acc = s->qwBits;
     bb.nFree = 64 - s->nBits;

@@ -86,7 +86,7 @@ typedef struct tagJPEGQUANT {
     BYTE abyZigzag[64];     /* the values written to DQT, zigzag order */
     WORD awDiv[64];         /* 8 x value, natural order */
     WORD awHalf[64];        /* divisor / 2 */
-    uint32_t adwRecip[64];  /* floor(2^32 / divisor) + 1: exact division for the
+    uint32_t adwRecip[64];  /* floor(2^19 / value) + 1: exact division for the
                                numerators a block can produce (see jpegdct.cpp) */
 } JPEGQUANT;
 
@@ -113,6 +113,9 @@ typedef struct tagJPEGCOMP {
  * bytes are gathered and stuffed in a work area and handed to the stream
  * at once; FALSE when they do not fit. */
 BOOL JpegEncodeBlock(JPEGSTREAM *s, JPEGCOMP *pComp, const BYTE *pbySamples);
+/* The entropy-coding half of JpegEncodeBlock: quantised coefficients in
+ * zigzag order and the mask of the non-zero AC ones. */
+BOOL JpegCodeBlock(JPEGSTREAM *s, JPEGCOMP *pComp, const int16_t *psZigzag, uint64_t qwMask);
 /* Completes the last byte of the scan with 1-bits and writes it. */
 BOOL JpegFinishScan(JPEGSTREAM *s);
 
@@ -153,5 +156,5 @@ void JpegSelectFetch(JPEGENC *pEnc);
  * that settles what cbSrc means when lStride is negative. */
 uint64_t JpegSourceExtent(const JPEGPARAM *pParam);
 
-/* Colour conversion of one pixel (exposed for tests). */
-void JpegRgbToYcc(int r, int g, int b, BYTE *pY, BYTE *pCb, BYTE *pCr);
+/* Colour conversion of 16 pixels as the fetch routines do it (for tests). */
+void JpegConvertLine16(const uint16_t *r, const uint16_t *g, const uint16_t *b, BYTE *pY, BYTE *pCb, BYTE *pCr);

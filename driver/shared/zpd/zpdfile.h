@@ -78,8 +78,8 @@ BOOL ReadZpdResolutionItem(ZPDFILE *pFile, DWORD dwOffset, ZPDRESOREC *pOut);
 /* Strings at dwOffset, at most 290 characters before the terminator.  The
  * text is copied with its terminator, cut to cchOut - 1 characters when it
  * is longer (so nothing is written beyond cchOut).  FALSE, output untouched:
- * no terminator within 291 positions, offset outside the file, cchOut 0;
- * for UTF-16 also an empty text. */
+ * no terminator within 291 positions or before the end of the file, a failed
+ * read, cchOut 0; for UTF-16 also an empty text. */
 BOOL ReadZpdStringA(ZPDFILE *pFile, DWORD dwOffset, LPSTR pszOut, DWORD cchOut);
 BOOL ReadZpdStringW(ZPDFILE *pFile, DWORD dwOffset, LPWSTR pszOut, DWORD cchOut);
 

@@ -108,7 +108,6 @@ BOOL ReadZpdResolutionItem(ZPDFILE *pFile, DWORD dwOffset, ZPDRESOREC *pOut)
     return ReadZpdBlock(pFile, dwOffset, sizeof(*pOut), pOut);
 }
 
-/* A position read at or past the end of the file reads as a terminator. */
 BOOL ReadZpdStringA(ZPDFILE *pFile, DWORD dwOffset, LPSTR pszOut, DWORD cchOut)
 {
     if (!pFile || !pszOut || cchOut == 0)
@@ -118,7 +117,9 @@ BOOL ReadZpdStringA(ZPDFILE *pFile, DWORD dwOffset, LPSTR pszOut, DWORD cchOut)
         CHAR c = 0;
         if ((unsigned long long)dwOffset + i > 0xFFFFFFFFull)
             return FALSE;
-        if (ReadZpdData(pFile, &c, 1, dwOffset + i) < 0)
+        /* The terminator must lie inside the file: a string that starts
+         * or runs beyond its end is refused. */
+        if (ReadZpdData(pFile, &c, 1, dwOffset + i) != 1)
             return FALSE;
         text[i] = c;
         if (c == 0) {
@@ -140,7 +141,8 @@ BOOL ReadZpdStringW(ZPDFILE *pFile, DWORD dwOffset, LPWSTR pszOut, DWORD cchOut)
         BYTE b[2] = {0, 0};
         if ((unsigned long long)dwOffset + 2ull * i + 1 > 0xFFFFFFFFull)
             return FALSE;
-        ReadZpdData(pFile, b, 2, dwOffset + 2 * i);
+        if (ReadZpdData(pFile, b, 2, dwOffset + 2 * i) != 2)
+            return FALSE;
         WCHAR c = (WCHAR)(b[0] | (b[1] << 8));
         text[i] = c;
         if (c == 0) {

@@ -1,0 +1,285 @@
+// Internals of PDJPEGLB: colour conversion, DCT, quantiser, Huffman codes,
+// block coding with byte stuffing, and the byte sinks.
+#include <gtest/gtest.h>
+#include "jpegint.h"
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Every R, G, B against the conversion formulas, computed here in plain ints.
+TEST(JpegColour, AllColoursMatchTheFormulas)
+{
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    uint16_t r[16], g[16], b[16];
+    BYTE y[16], cb[16], cr[16];
+    for (int R = 0; R < 256; R++)
+        for (int G = 0; G < 256; G++)
+            for (int B0 = 0; B0 < 256; B0 += 16) {
+                for (int i = 0; i < 16; i++) {
+                    r[i] = (uint16_t)R;
+                    g[i] = (uint16_t)G;
+                    b[i] = (uint16_t)(B0 + i);
+                }
+                JpegConvertLine16(r, g, b, y, cb, cr);
+                for (int i = 0; i < 16; i++) {
+                    int B = B0 + i;
+                    int ey = std::min((77 * R + 150 * G + 29 * B + 128) >> 8, 255);
+                    int ecb = clamp(((128 * B - 43 * R - 85 * G + 128) >> 8) + 128);
+                    int ecr = clamp(((128 * R - 107 * G - 21 * B + 128) >> 8) + 128);
+                    if (y[i] != ey || cb[i] != ecb || cr[i] != ecr)
+                        FAIL() << R << "," << G << "," << B << ": " << (int)y[i] << " " << (int)cb[i] << " "
+                               << (int)cr[i] << " expected " << ey << " " << ecb << " " << ecr;
+                }
+            }
+    // white and black
+    for (int i = 0; i < 16; i++)
+        r[i] = g[i] = b[i] = i < 8 ? 255 : 0;
+    JpegConvertLine16(r, g, b, y, cb, cr);
+    EXPECT_EQ(y[0], 255);
+    EXPECT_EQ(cb[0], 128);
+    EXPECT_EQ(cr[0], 128);
+    EXPECT_EQ(y[8], 0);
+    EXPECT_EQ(cb[8], 128);
+    EXPECT_EQ(cr[8], 128);
+}
+
+// The integer DCT stays within rounding of 8 x the orthonormal DCT computed
+// in double precision, and a flat block of 128 gives all zeros.
+TEST(JpegDct, MatchesTheOrthonormalTransform)
+{
+    std::mt19937 rng(3);
+    BYTE s[64];
+    int32_t coef[64];
+    std::fill(s, s + 64, 128);
+    JpegFdct(s, coef);
+    for (int i = 0; i < 64; i++)
+        EXPECT_EQ(coef[i], 0);
+    for (int t = 0; t < 300; t++) {
+        SCOPED_TRACE(t);
+        for (int i = 0; i < 64; i++)
+            s[i] = t == 0 ? 0 : t == 1 ? 255 : t == 2 ? (i % 2 ? 255 : 0) : (BYTE)rng();
+        JpegFdct(s, coef);
+        for (int u = 0; u < 8; u++)
+            for (int v = 0; v < 8; v++) {
+                double sum = 0;
+                for (int y = 0; y < 8; y++)
+                    for (int x = 0; x < 8; x++)
+                        sum += (s[y * 8 + x] - 128.0) * std::cos((2 * y + 1) * u * M_PI / 16) *
+                               std::cos((2 * x + 1) * v * M_PI / 16);
+                double cu = u ? 1 : M_SQRT1_2, cv = v ? 1 : M_SQRT1_2;
+                double ref = 8 * 0.25 * cu * cv * sum;
+                ASSERT_NEAR(coef[u * 8 + v], ref, 3.0) << "u " << u << " v " << v;
+            }
+    }
+    // all -128: DC = -8,192
+    std::fill(s, s + 64, 0);
+    JpegFdct(s, coef);
+    EXPECT_EQ(coef[0], -8192);
+}
+
+// The quantiser against plain division, for every table value and every
+// coefficient a block can produce.
+TEST(JpegQuant, MatchesIntegerDivision)
+{
+    JPEGQUANT q;
+    int32_t coef[64];
+    int16_t zz[64];
+    for (int v = 1; v <= 255; v++) {
+        BYTE base[64];
+        std::fill(base, base + 64, (BYTE)v);
+        JpegScaleQuant(base, 50, &q);  // quality 50: the values as they are
+        ASSERT_EQ(q.awDiv[0], 8 * v);
+        int d = 8 * v, h = d / 2;
+        for (int c0 = -8192; c0 <= 8192; c0 += 64) {
+            for (int i = 0; i < 64; i++)
+                coef[i] = c0 + i;
+            uint64_t mask = JpegQuantize(coef, &q, zz);
+            for (int k = 0; k < 64; k++) {
+                int c = coef[g_abyJpegZigzag[k]];
+                int e = c >= 0 ? (c + h >= d ? (c + h) / d : 0) : (h - c >= d ? -((h - c) / d) : 0);
+                ASSERT_EQ(zz[k], e) << "c " << c << " d " << d;
+                if (k) {
+                    ASSERT_EQ((mask >> k) & 1, (uint64_t)(e != 0));
+                }
+            }
+        }
+    }
+}
+
+TEST(JpegHuffman, CanonicalCodesOfTheStandardTables)
+{
+    JPEGHUFFCODE dc, ac;
+    ASSERT_TRUE(JpegBuildHuffCode(&g_aJpegStdHuff[0], &dc));
+    ASSERT_TRUE(JpegBuildHuffCode(&g_aJpegStdHuff[1], &ac));
+    // luminance DC (T.81 Table K.3): category -> code
+    const struct {
+        int sym, len, code;
+    } rows[] = {
+        {0, 2, 0b00}, {1, 3, 0b010}, {5, 3, 0b110}, {6, 4, 0b1110}, {11, 9, 0b111111110},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.sym);
+        EXPECT_EQ(dc.abyLen[r.sym], r.len);
+        EXPECT_EQ(dc.awCode[r.sym], r.code);
+    }
+    // luminance AC (Table K.5): EOB, ZRL, 0/1, 0/2, F/A
+    EXPECT_EQ(ac.abyLen[0x00], 4);
+    EXPECT_EQ(ac.awCode[0x00], 0b1010);
+    EXPECT_EQ(ac.abyLen[0xF0], 11);
+    EXPECT_EQ(ac.awCode[0xF0], 0b11111111001);
+    EXPECT_EQ(ac.abyLen[0x01], 2);
+    EXPECT_EQ(ac.awCode[0x01], 0b00);
+    EXPECT_EQ(ac.abyLen[0x02], 2);
+    EXPECT_EQ(ac.awCode[0x02], 0b01);
+    EXPECT_EQ(ac.abyLen[0xFA], 16);
+    EXPECT_EQ(ac.awCode[0xFA], 0xFFFE);
+    EXPECT_EQ(ac.awCode[0xE1], 0xFFEB);
+
+    // tables that cannot be built
+    const BYTE vals[3] = {1, 2, 3};
+    const BYTE dup[3] = {1, 1, 2};
+    JPEGHUFFSPEC bad[] = {
+        {{0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, vals, 3},  // counts say 2, values 3
+        {{3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, vals, 3},  // 3 codes of length 1
+        {{0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, dup, 3},   // symbol twice
+    };
+    for (auto &b : bad)
+        EXPECT_FALSE(JpegBuildHuffCode(&b, &dc));
+}
+
+// Block coding with the luminance tables, coefficients given directly.
+struct JpegBlock : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(JpegBuildHuffCode(&g_aJpegStdHuff[0], &dc));
+        ASSERT_TRUE(JpegBuildHuffCode(&g_aJpegStdHuff[1], &ac));
+        comp = {};
+        comp.pDc = &dc;
+        comp.pAc = &ac;
+        JpegMemoryStreamInit(&s, buf, sizeof buf);
+    }
+    // Codes one block and completes the last byte; the bytes written.
+    std::vector<BYTE> Code(const std::vector<std::pair<int, int>> &coefs, int16_t pred = 0)
+    {
+        int16_t zz[64] = {};
+        uint64_t mask = 0;
+        for (auto &c : coefs) {
+            zz[c.first] = (int16_t)c.second;
+            if (c.first && c.second)
+                mask |= 1ull << c.first;
+        }
+        comp.sPred = pred;
+        EXPECT_TRUE(JpegCodeBlock(&s, &comp, zz, mask));
+        EXPECT_TRUE(JpegFinishScan(&s));
+        return std::vector<BYTE>(buf, buf + s.nPos);
+    }
+    JPEGHUFFCODE dc, ac;
+    JPEGCOMP comp;
+    JPEGSTREAM s;
+    BYTE buf[1024];
+};
+
+TEST_F(JpegBlock, CodeVectors)
+{
+    struct Row {
+        const char *what;
+        std::vector<std::pair<int, int>> coefs;
+        int16_t pred;
+        std::vector<BYTE> bytes;
+    };
+    const Row rows[] = {
+        // DC 00, EOB 1010, pad 11
+        {"flat block", {}, 0, {0x2B}},
+        // DC size 1 010 + bit 1, EOB 1010
+        {"DC +1", {{0, 5}}, 4, {0x5A}},
+        // DC size 1 010 + bit 0, EOB 1010
+        {"DC -1", {{0, 3}}, 4, {0x4A}},
+        // DC 00; ZRL 11111111001; 0/1 00 + bit 1; EOB 1010; pad 111
+        // 00111111 11001001 1010 1111 -> 3F C9 AF
+        {"16 zeros then 1", {{17, 1}}, 0, {0x3F, 0xC9, 0xAF}},
+        // DC 00; ZRL; 1/1 1100 + bit 1; EOB 1010; pad 1
+        // 00111111 11001110 01101011 -> 3F CE 6B
+        {"17 zeros then 1", {{18, 1}}, 0, {0x3F, 0xCE, 0x6B}},
+        // DC 00; runs: 62 zeros = 3 ZRL + 14/1 (code 1111111111101011, 16 bits) + bit 1; no EOB
+        // 00 11111111001 11111111001 11111111001 1111111111101011 1 + pad 111
+        {"last coefficient only, no EOB", {{63, 1}}, 0,
+         {0x3F, 0xCF, 0xF9, 0xFF, 0x00, 0x3F, 0xFD, 0x7F}},
+        // DC size 11 (111111110) + 11 one-bits of 2047 -> 0xFF 0xFF stuffed;
+        // EOB 1010; 20 + 4 = 24 bits: 11111111 01111111 11111010 -> FF 00 7F FA
+        {"0xFF stuffed", {{0, 2047}}, 0, {0xFF, 0x00, 0x7F, 0xFA}},
+        // DC size 4 (101) + 1111 -> 1011111, AC 0/1 00+1: 1011111 001 EOB 1010 -> 10111110 01101011 (pad 1)
+        {"DC 15, one AC", {{0, 15}, {1, 1}}, 0, {0xBE, 0x6B}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        JpegMemoryStreamInit(&s, buf, sizeof buf);
+        EXPECT_EQ(Code(r.coefs, r.pred), r.bytes);
+    }
+}
+
+TEST_F(JpegBlock, FinalByteAllOnesIsStuffed)
+{
+    // DC size 6 (1110) + 111111, EOB 1010 -> 14 bits: 11101111 111010 + pad 11 -> EF EB
+    JpegMemoryStreamInit(&s, buf, sizeof buf);
+    EXPECT_EQ(Code({{0, 63}}), (std::vector<BYTE>{0xEF, 0xEB}));
+    // pending bits all ones: s.nBits = 3, value 111 -> padded 0xFF then 0x00
+    JpegMemoryStreamInit(&s, buf, sizeof buf);
+    s.qwBits = 0x7;
+    s.nBits = 3;
+    EXPECT_TRUE(JpegFinishScan(&s));
+    EXPECT_EQ(std::vector<BYTE>(buf, buf + s.nPos), (std::vector<BYTE>{0xFF, 0x00}));
+    // and the counting sink counts the stuffed zero too
+    JPEGSTREAM c;
+    JpegCountingStreamInit(&c);
+    c.qwBits = 0x7;
+    c.nBits = 3;
+    EXPECT_TRUE(JpegFinishScan(&c));
+    EXPECT_EQ(JpegStreamLength(&c), 2u);
+}
+
+TEST(JpegSink, MemoryAndCountingRecords)
+{
+    BYTE buf[6] = {};
+    JPEGSTREAM m, c;
+    JpegMemoryStreamInit(&m, buf, 5);
+    JpegCountingStreamInit(&c);
+    JpegErrorReset();
+    for (JPEGSTREAM *s : {&m, &c}) {
+        EXPECT_TRUE(s->pOps->pfnWrite16(s, 0xFFD8));
+        EXPECT_TRUE(s->pOps->pfnWriteByte(s, 0x12));
+        EXPECT_TRUE(s->pOps->pfnWriteBits(s, 0x3FF, 10));  // 0xFF stuffed, 2 bits pending
+        EXPECT_EQ(s->pOps->pfnTell(s), 5u);
+    }
+    EXPECT_EQ(JpegErrorGet(), JPEGERR_BASE);
+    EXPECT_EQ(std::vector<BYTE>(buf, buf + 5), (std::vector<BYTE>{0xFF, 0xD8, 0x12, 0xFF, 0x00}));
+    // the memory record is full: the flush fails with the bounds bit, nothing written past it
+    EXPECT_FALSE(m.pOps->pfnFlushBits(&m));
+    EXPECT_EQ(JpegErrorGet(), JPEGERR_BASE | JPEGERR_BOUNDS);
+    EXPECT_EQ(buf[5], 0);
+    EXPECT_TRUE(c.pOps->pfnFlushBits(&c));
+    EXPECT_EQ(JpegStreamLength(&c), 7u);  // 0xFF and its stuffed zero
+    // a block that does not fit fails without a bit and without a byte
+    JpegErrorReset();
+    const BYTE blk[3] = {1, 2, 3};
+    JpegMemoryStreamInit(&m, buf, 5);
+    m.nPos = 3;
+    EXPECT_FALSE(JpegStreamPutBlock(&m, blk, 3));
+    EXPECT_EQ(m.nPos, 3u);
+    EXPECT_EQ(JpegErrorGet(), JPEGERR_BASE);
+    // the counting sink refuses reads; the memory record reads big-endian by default
+    BYTE b;
+    WORD w;
+    EXPECT_FALSE(c.pOps->pfnReadByte(&c, &b));
+    JpegMemoryStreamInit(&m, buf, 5);
+    EXPECT_TRUE(m.pOps->pfnRead16(&m, &w));
+    EXPECT_EQ(w, 0xFFD8);
+    m.pOps->pfnSetReadOrder(&m, FALSE);
+    EXPECT_TRUE(m.pOps->pfnRead16(&m, &w));
+    EXPECT_EQ(w, 0xFF12);
+    EXPECT_FALSE(m.pOps->pfnRead16(&m, &w)) << "one byte left";
+    EXPECT_EQ(JpegErrorGet(), JPEGERR_BASE | JPEGERR_BOUNDS);
+}
+
+}  // namespace

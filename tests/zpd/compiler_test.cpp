@@ -1,0 +1,173 @@
+// The description compiler: same source, same bytes; malformed sources are
+// refused with file, line and reason; the dump lists what the file holds.
+#include <gtest/gtest.h>
+
+#include "zpdtest.h"
+
+using namespace zpdtest;
+
+namespace {
+
+struct SourceFile {
+    const char *source;
+    const char *binary;
+};
+const SourceFile kSample[] = {{"/pddevdep/pddevdep.zpds", "PDDEVDEP.ZPD"},
+                              {"/pdcommon.zpds", "PDCOMMON.ZPD"},
+                              {"/pdcmdset.zpds", "PDCMDSET.ZPD"},
+                              {"/pduicore.zpds", "PDUICORE.ZPD"}};
+
+TEST(Compiler, SameSourceGivesTheSameBytes)
+{
+    for (auto &f : kSample) {
+        SCOPED_TRACE(f.source);
+        std::string path = std::string(PD_DATA_DIR) + f.source;
+        zpdc::Source a = zpdc::ParseSource(path), b = zpdc::ParseSource(path);
+        std::vector<uint8_t> x = zpdc::Compile(a, zpdc::Options()), y = zpdc::Compile(b, zpdc::Options());
+        EXPECT_EQ(x, y);
+        // ... and the same as the file the build put beside the modules.
+        EXPECT_EQ(x, ReadBytes(std::string(PD_BIN_DIR) + "/" + f.binary));
+        EXPECT_EQ(x.size() % 4, 0u);
+    }
+}
+
+TEST(Compiler, DumpShowsTheSourceContent)
+{
+    struct Want {
+        const char *binary;
+        std::vector<const char *> lines;
+    } wants[] = {
+        {"PDDEVDEP.ZPD",
+         {"[FeatureSetting] : pairs", "Dlg_ColorSetting = \"TYPE1\"", "[PaperSize] : paper",
+          "UserPaper = \"Custom Size\" id=256 w=900 l=1480 maxw=3200 maxl=4570", "*A4 = \"A4\" id=9",
+          "[Copies] : value", "max = 999", "Msg002 = \"Enter a value within the following range.\\n\"",
+          "ERMSG_00 = ansi:\"Completed.\"", "*OpMachine1 = PrintRatePPM:45", "VendorName = \"VARDEN TOLMIRA\""}},
+        {"PDCOMMON.ZPD", {"[Version] : entries", "Ver_driver = \"1.2.6\""}},
+        {"PDCMDSET.ZPD",
+         {"group BP_InTray", "  InTray1 = 4", "  EndJob = \"\\x1B%-12345X@PJL EOJ\\r\\n\\x1B%-12345X\"",
+          "[PJL_Encryption] : pairs", "ModelID = 12"}},
+        {"PDUICORE.ZPD",
+         {"@version Ver_Cst = \"1.0.0\"",
+          "rule hint subject=PaperSize if PaperSize == UserPaper && (InTray == InTray1 || InTray == InTray2) do evaluate(13)",
+          "rule prohibit subject=DoubleSides target=Duplex if OpDuplex == DisOpDuplex do prohibit(30), stopicon(31)"}},
+    };
+    for (auto &w : wants) {
+        SCOPED_TRACE(w.binary);
+        std::string text;
+        ASSERT_TRUE(zpdc::Dump(ReadBytes(std::string(PD_BIN_DIR) + "/" + w.binary), &text));
+        for (const char *l : w.lines)
+            EXPECT_NE(text.find(l), std::string::npos) << l;
+    }
+    std::string text;
+    EXPECT_FALSE(zpdc::Dump({1, 2, 3}, &text));
+}
+
+// A malformed source is refused with "file:line: error: reason".
+TEST(Compiler, MalformedSourcesAreRefused)
+{
+    struct Case {
+        const char *what;
+        const char *text;
+        int line;
+        const char *reason;
+    } cases[] = {
+        {"no @file", "[Version] : entries\nVer = \"1\"\n", 1, "missing @file"},
+        {"unknown directive", "@file = PDDEVDEP\n@colour = red\n", 2, "unknown directive"},
+        {"unknown section form", "@file = PDDEVDEP\n[Foo] : table\nA = \"a\"\n", 2, "unknown section form"},
+        {"section form missing", "@file = PDDEVDEP\n[Foo]\nA = \"a\"\n", 2, "unknown section form"},
+        {"known section, other form", "@file = PDDEVDEP\n[FeatureSetting] : entries\nA = \"a\"\n", 2,
+         "is read as 'pairs'"},
+        {"string too long for its field", "@file = PDDEVDEP\n[InTray] : traytype\n*InTray1 = \"T\" id=257 dev=\"" \
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789" \
+         "0123456789012345678901234567890\"\n", 3, "dev too long for its field"},
+        {"key too long", "@file = PDDEVDEP\n[A] : entries\nK0123456789012345678901234567890 = \"x\"\n", 3,
+         "keyword too long"},
+        {"pair value too long", "@file = PDDEVDEP\n[DevInfo] : pairs\nPDLType = 01234567890123456789012345678901\n", 3,
+         "pair value too long"},
+        {"message too long", "@file = PDDEVDEP\n[HintStr] : entries\nHint1 = \"%s\"\n", 3, "display text too long"},
+        {"missing default record", "@file = PDDEVDEP\n[Staple] : option\n", 2, "no default record"},
+        {"two defaults", "@file = PDDEVDEP\n[A] : entries\n*X = \"x\"\n*Y = \"y\"\n", 4, "more than one default"},
+        {"duplicate keyword", "@file = PDDEVDEP\n[A] : entries\nX = \"x\"\nx = \"y\"\n", 4, "duplicate keyword 'x'"},
+        {"duplicate pair key", "@file = PDDEVDEP\n[DevInfo] : pairs\nStaple = TRUE\nSTAPLE = TRUE\n", 4,
+         "duplicate keyword"},
+        {"duplicate message row", "@file = PDDEVDEP\n[MessageStr] : entries\nMsg001 = \"a\"\nM1 = \"b\"\n", 4,
+         "duplicate message row 1"},
+        {"duplicate section", "@file = PDDEVDEP\n[A] : entries\nX = \"x\"\n[a] : entries\nY = \"y\"\n", 4,
+         "duplicate section"},
+        {"dangling device option", "@file = PDDEVDEP\n[DeviceOption] : short\nOpDuplex = \"Duplex\"\n", 3,
+         "dangling reference"},
+        {"dangling layout sheet",
+         "@file = PDDEVDEP\n[PaperSize] : paper\n*A3 = \"A3\" id=8 layout=(A4,9,2100,2970,\"X\")\n", 3,
+         "names no paper"},
+        {"paper id 0", "@file = PDDEVDEP\n[PaperSize] : paper\n*A4 = \"A4\" id=0\n", 3, "id 0"},
+        {"UserPaper id", "@file = PDDEVDEP\n[PaperSize] : paper\n*UserPaper = \"U\" id=257\n", 3, "id 256"},
+        {"hidden tray", "@file = PDDEVDEP\n[InTray] : traytype\n*A = \"A\" id=7 inuse=0\nB = \"B\" id=257\n", 4,
+         "would be hidden"},
+        {"staple id", "@file = PDDEVDEP\n[Staple] : option\n*TwoStaplesLeft = \"L\" id=6\n", 3, "must have id 5"},
+        {"feature value", "@file = PDDEVDEP\n[FeatureSetting] : pairs\nStaple = Enabled\n", 3, "Enable or Disable"},
+        {"feature type", "@file = PDDEVDEP\n[FeatureSetting] : pairs\nDlg_MediaType = TYPE02\n", 3, "TYPE1..TYPE255"},
+        {"range", "@file = PDDEVDEP\n[Copies] : value\nmin = 10\nmax = 1\n", 2, "above maximum"},
+        {"default outside", "@file = PDDEVDEP\n[Copies] : value\nmin = 1\nmax = 9\ndefault = 10\n", 2, "outside the range"},
+        {"unknown attribute", "@file = PDDEVDEP\n[Staple] : option\n*StapleOFF = \"Off\" idd=0\n", 3,
+         "unknown attribute"},
+        {"bad number", "@file = PDDEVDEP\n[Staple] : option\n*StapleOFF = \"Off\" id=x1\n", 3, "not a number"},
+        {"bad escape", "@file = PDDEVDEP\n[A] : entries\nX = \"a\\q\"\n", 3, "bad escape"},
+        {"missing quote", "@file = PDDEVDEP\n[A] : entries\nX = \"abc\n", 3, "missing closing quote"},
+        {"not in code page", "@file = PDDEVDEP\n[DevInfo] : pairs\nPDLType = \"\\u3042\"\n", 3, "code page"},
+        {"over capacity", "@file = PDDEVDEP\n[DestinationProf] : entries\n*A = \"a\"\nB = \"b\"\n", 2, "at most 1 fit"},
+        {"machine prefix",
+         "@file = PDDEVDEP\n[MachineInfo] : machine\nOpMachine1 = PrintRate:4\nOpMachine10 = PrintRate:5\n", 4,
+         "begins with"},
+        {"template without quotes", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup NonUI1\n  StartJob = @PJL\n", 4,
+         "in quotes"},
+        {"text after template", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"x\" /OMITT\n", 4, "/OMIT"},
+        {"template \\x", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"\\x1\"\n", 4, "two hex digits"},
+        {"bad placeholder cipher", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"%s{Set(A),-1,,RSA}\"\n", 4,
+         "cipher"},
+        {"malformed placeholder", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"%s{Set A}\"\n", 4,
+         "malformed placeholder"},
+        {"duplicate group", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"x\"\ngroup G\n", 5, "duplicate group"},
+        {"duplicate variant", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"x\"\n  V = \"y\"\n", 5,
+         "duplicate variant"},
+        {"variant outside a group", "@file = PDCMDSET\n[PJL_StartCommand]\n  V = \"x\"\n", 3, "outside a group"},
+        {"expression does not parse", "@file = PDUICORE\nrule depend subject=A target=B if X == 1 && do disable\n", 2,
+         "does not parse"},
+        {"missing parenthesis", "@file = PDUICORE\nrule depend subject=A if (X == 1 || Y == 2 do disable\n", 2,
+         "missing ')'"},
+        {"missing operator", "@file = PDUICORE\nrule depend subject=A if X do disable\n", 2, "operator"},
+        {"unknown rule type", "@file = PDUICORE\nrule forbid subject=A if X == 1 do disable\n", 2, "unknown rule type"},
+        {"prohibit without target", "@file = PDUICORE\nrule prohibit subject=A if X == 1 do prohibit(3)\n", 2,
+         "without a target"},
+        {"hint without evaluate", "@file = PDUICORE\nrule hint subject=A if X == 1 do change(3)\n", 2,
+         "without evaluate"},
+        {"action row", "@file = PDUICORE\nrule depend subject=A if X == 1 do change(999)\n", 2, "0..998"},
+        {"constraint value too long",
+         "@file = PDUICORE\nrule depend subject=A if X == V0123456789012345678901234567890 do disable\n", 2,
+         "constraint value too long"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = "bad.zpds";
+        std::string path = TempDir() + "/" + name;
+        std::string text = c.text;
+        if (std::string(c.what) == "message too long")
+            text = "@file = PDDEVDEP\n[HintStr] : entries\nHint1 = \"" + std::string(290, 'm') + "\"\n";
+        try {
+            CompileText(name, text);
+            ADD_FAILURE() << "accepted";
+        } catch (const zpdc::SourceError &e) {
+            std::string msg = e.what();
+            std::string where = path + ":" + std::to_string(c.line) + ": error: ";
+            EXPECT_EQ(msg.compare(0, where.size(), where), 0) << msg;
+            EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+        }
+    }
+}
+
+TEST(Compiler, MessageOf289CharactersIsAccepted)
+{
+    std::string text = "@file = PDDEVDEP\n[HintStr] : entries\nHint1 = \"" + std::string(289, 'm') + "\"\n";
+    EXPECT_NO_THROW(CompileText("ok.zpds", text));
+}
+
+} // namespace
