@@ -2,6 +2,8 @@
 // fault switch, abort and cancel, and the job records.
 #include "spool_fixture.h"
 
+#include <thread>
+
 namespace {
 
 class JobsTest : public SpoolTest {
@@ -240,6 +242,42 @@ TEST_F(JobsTest, PausedPrinterKeepsFinishedJobsQueued)
     EXPECT_EQ((DWORD)JOB_STATUS_PRINTED, PdGetJobStatus(id));
     ASSERT_TRUE(EnumJobsW(h_, 0, 10, 2, buf.data(), (DWORD)buf.size(), &need, &count));
     EXPECT_EQ(0u, count);
+}
+
+TEST_F(JobsTest, JobsOfSeveralThreadsKeepTheirOwnBytes)
+{
+    const int kThreads = 4, kWrites = 100;
+    std::vector<DWORD> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &ids] {
+            PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ACCESS_USE};
+            HANDLE h = NULL;
+            if (!OpenPrinterW(W(u"PD Printer"), &h, &pd)) return;
+            DOC_INFO_1W di = {W(u"threaded"), NULL, NULL};
+            ids[t] = StartDocPrinterW(h, 1, (LPBYTE)&di);
+            for (int i = 0; i < kWrites; ++i) {
+                BYTE chunk[3] = {(BYTE)t, (BYTE)i, (BYTE)(t ^ i)};
+                DWORD written;
+                WritePrinter(h, chunk, 3, &written);
+            }
+            EndDocPrinter(h);
+            ClosePrinter(h);
+        });
+    }
+    for (auto &th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_NE(0u, ids[t]);
+        std::vector<BYTE> expected;
+        for (int i = 0; i < kWrites; ++i) {
+            expected.push_back((BYTE)t);
+            expected.push_back((BYTE)i);
+            expected.push_back((BYTE)(t ^ i));
+        }
+        EXPECT_EQ(expected, JobBytes(ids[t]));
+    }
+    EXPECT_EQ((DWORD)kThreads, PdGetJobCount());
 }
 
 }  // namespace
