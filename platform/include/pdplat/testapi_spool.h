@@ -42,7 +42,8 @@ typedef struct _PDPRINTERSETUP {
 
 /* Adds a printer (FALSE with ERROR_PRINTER_ALREADY_EXISTS when the name is
  * taken).  A local printer also gets its key under HKEY_LOCAL_MACHINE
- * "System\CurrentControlSet\Control\Print\Printers\<name>". */
+ * "System\CurrentControlSet\Control\Print\Printers\<name>" (PdRegistryReset
+ * removes it: reset the registry before adding printers). */
 PDAPI BOOL PdAddPrinter(LPCWSTR name, LPCWSTR port, LPCWSTR driverName, BOOL adminAllowed);
 PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup);
 /* Whether the caller may open the printer with PRINTER_ACCESS_ADMINISTER. */
