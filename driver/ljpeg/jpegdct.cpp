@@ -4,6 +4,9 @@
 // once per call and transforms and quantises one 8 x 8 block at a time.
 #include "pdbase.h"
 #include "jpegint.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Zigzag position -> natural (row-major) index.
 const BYTE g_abyJpegZigzag[64] = {
@@ -66,7 +69,10 @@ void JpegScaleQuant(const BYTE *pbyBase, int nQuality, JPEGQUANT *pQuant)
 //  12299 = 1.501321110   7373 = 0.899976223  20995 = 2.562915447
 //  16069 = 1.961570560   3196 = 0.390180644   9633 = 1.175875602
 // Products are descaled with rounding: by 2^11 in pass 1, by 2^15 in pass 2.
-void JpegFdct(const BYTE *pbySamples, int32_t *plCoef)
+// Kept scalar: on the SSE2 baseline, 32-bit lanes have no multiply and the
+// vectorised constant multiplications run slower than the scalar ones.
+__attribute__((optimize("no-tree-vectorize")))
+void JpegFdctScalar(const BYTE *pbySamples, int32_t *plCoef)
 {
     int32_t p[64];
 
@@ -112,6 +118,143 @@ void JpegFdct(const BYTE *pbySamples, int32_t *plCoef)
         plCoef[1 * 8 + c] = (t7 * 12299 - y1 * 7373 - y4 * 3196 + z5 + 16384) >> 15;
     }
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// Transposes eight rows of eight 16-bit values.
+inline void Transpose8(__m128i *v)
+{
+    __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]), a1 = _mm_unpackhi_epi16(v[0], v[1]);
+    __m128i a2 = _mm_unpacklo_epi16(v[2], v[3]), a3 = _mm_unpackhi_epi16(v[2], v[3]);
+    __m128i a4 = _mm_unpacklo_epi16(v[4], v[5]), a5 = _mm_unpackhi_epi16(v[4], v[5]);
+    __m128i a6 = _mm_unpacklo_epi16(v[6], v[7]), a7 = _mm_unpackhi_epi16(v[6], v[7]);
+    __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    v[0] = _mm_unpacklo_epi64(b0, b4);
+    v[1] = _mm_unpackhi_epi64(b0, b4);
+    v[2] = _mm_unpacklo_epi64(b1, b5);
+    v[3] = _mm_unpackhi_epi64(b1, b5);
+    v[4] = _mm_unpacklo_epi64(b2, b6);
+    v[5] = _mm_unpackhi_epi64(b2, b6);
+    v[6] = _mm_unpacklo_epi64(b3, b7);
+    v[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+inline __m128i Pair(int a, int b)
+{
+    return _mm_set1_epi32((int)(((uint32_t)(uint16_t)(int16_t)b << 16) | (uint16_t)(int16_t)a));
+}
+
+// a x ca + b x cb + c x cc + d x cd per lane in 32 bits, for the four low
+// lanes (lo) and the four high lanes (hi); (a, b) and (c, d) interleaved.
+struct Madd {
+    __m128i lo, hi;
+};
+
+inline Madd Dot(__m128i ab_lo, __m128i ab_hi, __m128i cd_lo, __m128i cd_hi, __m128i k1, __m128i k2)
+{
+    Madd m;
+    m.lo = _mm_add_epi32(_mm_madd_epi16(ab_lo, k1), _mm_madd_epi16(cd_lo, k2));
+    m.hi = _mm_add_epi32(_mm_madd_epi16(ab_hi, k1), _mm_madd_epi16(cd_hi, k2));
+    return m;
+}
+
+inline __m128i Descale16(Madd m, int bits)
+{
+    __m128i r = _mm_set1_epi32(1 << (bits - 1));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(m.lo, r), bits),
+                           _mm_srai_epi32(_mm_add_epi32(m.hi, r), bits));
+}
+
+inline void Store32(int32_t *p, Madd m, int bits)
+{
+    __m128i r = _mm_set1_epi32(1 << (bits - 1));
+    _mm_storeu_si128((__m128i *)p, _mm_srai_epi32(_mm_add_epi32(m.lo, r), bits));
+    _mm_storeu_si128((__m128i *)(p + 4), _mm_srai_epi32(_mm_add_epi32(m.hi, r), bits));
+}
+
+// One 1-D pass over eight lanes; x[i] holds input i of every lane, out[u]
+// receives output u.  The products of the factorisation are regrouped per
+// input (e.g. out7 = t4 x (2446 - 7373 - 16069 + 9633) + t7 x (9633 - 7373)
+// + t6 x (9633 - 16069) + t5 x 9633), which is the same integer sum, so the
+// results equal the scalar transform's exactly; every factor fits 16 bits
+// and every sum 32 bits.
+template <bool kPass1>
+inline void Pass(const __m128i *x, __m128i *out16, int32_t *out32)
+{
+    __m128i t0 = _mm_add_epi16(x[0], x[7]), t7 = _mm_sub_epi16(x[0], x[7]);
+    __m128i t1 = _mm_add_epi16(x[1], x[6]), t6 = _mm_sub_epi16(x[1], x[6]);
+    __m128i t2 = _mm_add_epi16(x[2], x[5]), t5 = _mm_sub_epi16(x[2], x[5]);
+    __m128i t3 = _mm_add_epi16(x[3], x[4]), t4 = _mm_sub_epi16(x[3], x[4]);
+    __m128i t10 = _mm_add_epi16(t0, t3), t13 = _mm_sub_epi16(t0, t3);
+    __m128i t11 = _mm_add_epi16(t1, t2), t12 = _mm_sub_epi16(t1, t2);
+
+    __m128i e_lo = _mm_unpacklo_epi16(t12, t13), e_hi = _mm_unpackhi_epi16(t12, t13);
+    __m128i z = _mm_setzero_si128();
+    Madd o2 = Dot(e_lo, e_hi, z, z, Pair(4433, 4433 + 6270), z);
+    Madd o6 = Dot(e_lo, e_hi, z, z, Pair(4433 - 15137, 4433), z);
+
+    __m128i a_lo = _mm_unpacklo_epi16(t4, t7), a_hi = _mm_unpackhi_epi16(t4, t7);
+    __m128i b_lo = _mm_unpacklo_epi16(t6, t5), b_hi = _mm_unpackhi_epi16(t6, t5);
+    Madd o7 = Dot(a_lo, a_hi, b_lo, b_hi, Pair(2446 - 7373 - 16069 + 9633, 9633 - 7373),
+                  Pair(9633 - 16069, 9633));
+    Madd o5 = Dot(a_lo, a_hi, b_lo, b_hi, Pair(9633, 9633 - 3196), Pair(9633 - 20995, 16819 - 20995 - 3196 + 9633));
+    Madd o3 = Dot(a_lo, a_hi, b_lo, b_hi, Pair(9633 - 16069, 9633), Pair(25172 - 20995 - 16069 + 9633, 9633 - 20995));
+    Madd o1 = Dot(a_lo, a_hi, b_lo, b_hi, Pair(9633 - 7373, 12299 - 7373 - 3196 + 9633), Pair(9633, 9633 - 3196));
+
+    if (kPass1) {
+        // out0 and out4 scaled up by 4; the rest descaled by 2^11
+        out16[0] = _mm_slli_epi16(_mm_add_epi16(t10, t11), 2);
+        out16[4] = _mm_slli_epi16(_mm_sub_epi16(t10, t11), 2);
+        out16[2] = Descale16(o2, 11);
+        out16[6] = Descale16(o6, 11);
+        out16[7] = Descale16(o7, 11);
+        out16[5] = Descale16(o5, 11);
+        out16[3] = Descale16(o3, 11);
+        out16[1] = Descale16(o1, 11);
+    } else {
+        // out0 and out4 back down by 4, in 32 bits; the rest descaled by 2^15
+        __m128i s_lo = _mm_unpacklo_epi16(t10, t11), s_hi = _mm_unpackhi_epi16(t10, t11);
+        Madd o0 = Dot(s_lo, s_hi, z, z, Pair(1, 1), z);
+        Madd o4 = Dot(s_lo, s_hi, z, z, Pair(1, -1), z);
+        Store32(out32 + 0 * 8, o0, 2);
+        Store32(out32 + 4 * 8, o4, 2);
+        Store32(out32 + 2 * 8, o2, 15);
+        Store32(out32 + 6 * 8, o6, 15);
+        Store32(out32 + 7 * 8, o7, 15);
+        Store32(out32 + 5 * 8, o5, 15);
+        Store32(out32 + 3 * 8, o3, 15);
+        Store32(out32 + 1 * 8, o1, 15);
+    }
+}
+
+}  // namespace
+
+// The same transform eight lanes at a time: the rows are transposed so that
+// pass 1 runs with one row per lane, its results transposed back so that
+// pass 2 runs with one column per lane.  All intermediate values fit 16 bits
+// (pass 1 results are at most 4,096 in magnitude), products and the pass-2
+// sums of out0 and out4 are formed in 32 bits.
+void JpegFdct(const BYTE *pbySamples, int32_t *plCoef)
+{
+    __m128i v[8], p[8];
+    const __m128i bias = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    for (int r = 0; r < 8; r++)
+        v[r] = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pbySamples + 8 * r)), zero), bias);
+    Transpose8(v);
+    Pass<true>(v, p, nullptr);
+    Transpose8(p);
+    Pass<false>(p, nullptr, plCoef);
+}
+#else
+void JpegFdct(const BYTE *pbySamples, int32_t *plCoef)
+{
+    JpegFdctScalar(pbySamples, plCoef);
+}
+#endif
 
 // Quantiser: with divisor d = 8v and h = d / 2, c >= 0 gives (c + h) / d
 // and c < 0 gives -((h - c) / d), integer division (0 when the numerator is

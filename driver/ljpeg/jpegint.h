@@ -94,6 +94,8 @@ void JpegScaleQuant(const BYTE *pbyBase, int nQuality, JPEGQUANT *pQuant);
 
 /* ---- block coding --------------------------------------------------------- */
 void JpegFdct(const BYTE *pbySamples, int32_t *plCoef);
+/* The plain form of the same transform (JpegFdct may run it in vector lanes). */
+void JpegFdctScalar(const BYTE *pbySamples, int32_t *plCoef);
 /* Quantises 64 coefficients (natural order) into zigzag order; returns the
  * mask of non-zero AC coefficients, bit k for zigzag position k (1-63). */
 uint64_t JpegQuantize(const int32_t *plCoef, const JPEGQUANT *pQuant, int16_t *psZigzag);

@@ -60,7 +60,7 @@ TEST(JpegDct, MatchesTheOrthonormalTransform)
         SCOPED_TRACE(t);
         for (int i = 0; i < 64; i++)
             s[i] = t == 0 ? 0 : t == 1 ? 255 : t == 2 ? (i % 2 ? 255 : 0) : (BYTE)rng();
-        JpegFdct(s, coef);
+        JpegFdctScalar(s, coef);
         for (int u = 0; u < 8; u++)
             for (int v = 0; v < 8; v++) {
                 double sum = 0;
@@ -77,6 +77,30 @@ TEST(JpegDct, MatchesTheOrthonormalTransform)
     std::fill(s, s + 64, 0);
     JpegFdct(s, coef);
     EXPECT_EQ(coef[0], -8192);
+}
+
+// The vector-lane transform gives exactly the plain transform's results,
+// also on the extreme blocks (checkerboards and stripes of 0 and 255).
+TEST(JpegDct, LanesMatchThePlainTransformExactly)
+{
+    std::mt19937 rng(11);
+    BYTE s[64];
+    int32_t a[64], b[64];
+    for (int t = 0; t < 200000; t++) {
+        int kind = t % 5;
+        for (int i = 0; i < 64; i++) {
+            uint32_t v = rng();
+            s[i] = kind == 0 ? (BYTE)v
+                 : kind == 1 ? (BYTE)((v & 1) ? 255 : 0)
+                 : kind == 2 ? (BYTE)(((i + (i >> 3)) & 1) ? 255 : 0)
+                 : kind == 3 ? (BYTE)((i & 1) ? 0 : 255)
+                             : (BYTE)((i >> 3) & 1 ? 255 : 0);
+        }
+        JpegFdct(s, a);
+        JpegFdctScalar(s, b);
+        for (int i = 0; i < 64; i++)
+            ASSERT_EQ(a[i], b[i]) << "block " << t << " coefficient " << i;
+    }
 }
 
 // The quantiser against plain division, for every table value and every
