@@ -3,7 +3,12 @@
 // absent, and the system pseudo-modules.
 #include "kt_util.h"
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -13,6 +18,13 @@ const WCHAR kB[] = u"C:\\KTest\\KTMODB.DLL";
 typedef int (*IntFn)(void);
 typedef HINSTANCE (*InstFn)(void);
 typedef HMODULE (*SiblingFn)(LPCWSTR);
+
+// An export as a function of the given type.
+template <typename F>
+F Fn(HMODULE h, const char *name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(h, name)));
+}
 
 class KernelModules : public ::testing::Test {
 protected:
@@ -27,6 +39,7 @@ protected:
     {
         unsetenv("KTMOD_FAIL_ATTACH");
         unsetenv("KTMOD_LOAD_AT_ATTACH");
+        unsetenv("KTMOD_DETACH_MARK");
         PdSetModuleAbsent(u"KTMODA.DLL", FALSE);
         PdSetModuleAbsent(u"WINSPOOL.DRV", FALSE);
         PdSetExportAbsent(u"KTMODA.DLL", "KtHello", FALSE);
@@ -48,7 +61,7 @@ TEST_F(KernelModules, AttachOnceAndDetachAtLastFree)
     EXPECT_EQ(2, PdGetModuleRefCount(u"KTMODA.DLL"));
 
     // The entry point got the module handle.
-    auto inst = (InstFn)GetProcAddress(h1, "KtInstance");
+    auto inst = Fn<InstFn>(h1, "KtInstance");
     ASSERT_NE(nullptr, inst);
     EXPECT_EQ((HINSTANCE)h1, inst());
     EXPECT_EQ(h1, GetModuleHandleW(u"ktmoda.dll"));
@@ -67,7 +80,7 @@ TEST_F(KernelModules, AttachOnceAndDetachAtLastFree)
     HMODULE h3 = LoadLibraryW(kA);
     ASSERT_NE(nullptr, h3);
     EXPECT_EQ(2, PdGetModuleAttachCount(u"KTMODA.DLL"));
-    auto seen = (IntFn)GetProcAddress(h3, "KtAttachSeen");
+    auto seen = Fn<IntFn>(h3, "KtAttachSeen");
     ASSERT_NE(nullptr, seen);
     EXPECT_EQ(1, seen());
     EXPECT_TRUE(FreeLibrary(h3));
@@ -84,7 +97,7 @@ TEST_F(KernelModules, SiblingFoundFromOwnPath)
     EXPECT_EQ((DWORD)lstrlenW(kA), n);
     EXPECT_WSTREQ(kA, path);
 
-    auto loadSibling = (SiblingFn)GetProcAddress(a, "KtLoadSibling");
+    auto loadSibling = Fn<SiblingFn>(a, "KtLoadSibling");
     ASSERT_NE(nullptr, loadSibling);
     HMODULE b = loadSibling(u"KTMODB.DLL");
     ASSERT_NE(nullptr, b);
@@ -92,11 +105,11 @@ TEST_F(KernelModules, SiblingFoundFromOwnPath)
     EXPECT_EQ(b, GetModuleHandleW(u"KTMODB.DLL"));
     ASSERT_TRUE(GetModuleFileNameW(b, path, MAX_PATH));
     EXPECT_WSTREQ(kB, path);
-    auto hello = (IntFn)GetProcAddress(b, "KtHello");
+    auto hello = Fn<IntFn>(b, "KtHello");
     ASSERT_NE(nullptr, hello);
     EXPECT_EQ(2, hello());
     // The same export name resolves in each module to its own code.
-    EXPECT_EQ(1, ((IntFn)GetProcAddress(a, "KtHello"))());
+    EXPECT_EQ(1, (Fn<IntFn>(a, "KtHello"))());
 
     SetLastError(0);
     EXPECT_EQ(nullptr, loadSibling(u"KTMODC.DLL"));
@@ -190,7 +203,7 @@ TEST_F(KernelModules, RefusedAttachUnloadsTheModule)
     unsetenv("KTMOD_FAIL_ATTACH");
     HMODULE a = LoadLibraryW(kA);
     ASSERT_NE(nullptr, a);
-    EXPECT_EQ(1, ((IntFn)GetProcAddress(a, "KtAttachSeen"))());
+    EXPECT_EQ(1, (Fn<IntFn>(a, "KtAttachSeen"))());
     FreeLibrary(a);
 }
 
@@ -209,11 +222,39 @@ TEST_F(KernelModules, EntryPointMayLoadAndFreeSiblings)
     EXPECT_EQ(1, PdGetModuleDetachCount(u"KTMODB.DLL"));
 }
 
+TEST_F(KernelModules, ModulesStillLoadedAreDetachedAtExit)
+{
+    std::string mark = std::string(PdSandboxRoot()) + "/detach-mark.txt";
+    remove(mark.c_str());
+    setenv("KTMOD_DETACH_MARK", mark.c_str(), 1);
+    fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        HMODULE a = LoadLibraryW(kA);
+        HMODULE b = LoadLibraryW(kB);
+        HMODULE c = LoadLibraryW(kB);
+        FreeLibrary(c);  // still loaded once
+        exit(a && b ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    FILE *f = fopen(mark.c_str(), "r");
+    ASSERT_NE(nullptr, f);
+    char buf[128] = {};
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    // Last loaded first, with the reserved argument of a process exit.
+    EXPECT_EQ("KTMODB exit\nKTMODA exit\n", std::string(buf, n));
+}
+
 TEST_F(KernelModules, SystemModulesAreThePlatform)
 {
     HMODULE k = LoadLibraryW(u"kernel32.dll");
     ASSERT_NE(nullptr, k);
-    EXPECT_EQ((FARPROC)&GetLastError, GetProcAddress(k, "GetLastError"));
+    EXPECT_EQ((void *)&GetLastError, (void *)GetProcAddress(k, "GetLastError"));
     EXPECT_EQ(k, GetModuleHandleW(u"KERNEL32"));
     EXPECT_EQ(k, LoadLibraryW(u"C:\\Windows\\System32\\KERNEL32.DLL"));
     EXPECT_EQ(nullptr, GetProcAddress(k, "malloc"));

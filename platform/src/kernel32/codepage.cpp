@@ -32,7 +32,7 @@ struct CodePage {
 };
 
 std::mutex g_cpLock;
-std::map<UINT, std::unique_ptr<CodePage>> g_pages;
+std::map<UINT, std::unique_ptr<CodePage>> &g_pages = *new std::map<UINT, std::unique_ptr<CodePage>>;
 
 // Converts bytes with iconv; returns the UTF-16 units, or -1 with errno.
 int IconvToWide(iconv_t cd, const unsigned char *in, size_t n, WCHAR *out, size_t cap, size_t *consumed)
@@ -497,7 +497,7 @@ namespace {
 std::mutex g_locLock;
 LCID g_lcid = 0x0409;
 LANGID g_uiLang = 0x0409;
-std::map<LCTYPE, std::u16string> g_locOverride;
+std::map<LCTYPE, std::u16string> &g_locOverride = *new std::map<LCTYPE, std::u16string>;
 
 struct LocaleRow {
     LANGID lang;

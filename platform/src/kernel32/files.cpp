@@ -28,7 +28,7 @@ struct FileObj {
 };
 
 std::mutex g_filesLock;
-std::vector<FileObj *> g_open;
+std::vector<FileObj *> &g_open = *new std::vector<FileObj *>;
 
 void CloseFile(void *o)
 {
@@ -82,8 +82,11 @@ bool MapOrFail(LPCWSTR win, std::string &lpath)
 // handles already open on it?  Caller holds g_filesLock.
 bool SharingConflict(dev_t dev, ino_t ino, bool rd, bool wr, DWORD share, bool del)
 {
+    // Opens without data access (attributes only) take no part in sharing.
+    if (!rd && !wr && !del)
+        return false;
     for (FileObj *o : g_open) {
-        if (o->dev != dev || o->ino != ino)
+        if (o->dev != dev || o->ino != ino || (!o->canRead && !o->canWrite))
             continue;
         if ((rd && !(o->share & FILE_SHARE_READ)) || (wr && !(o->share & FILE_SHARE_WRITE)) ||
             (del && !(o->share & FILE_SHARE_DELETE)) || (o->canRead && !(share & FILE_SHARE_READ)) ||

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The platform's process-wide tables are allocated once and never destroyed,
+// so that code running at process exit (module detach, static destructors of
+// modules) may still call the platform.
+
 namespace pdk {
 
 // ---- UTF-16 helpers ----

@@ -37,15 +37,15 @@ struct Counts {
 };
 
 std::recursive_mutex g_loaderLock;
-std::vector<Module *> g_modules;           // in load order
-std::set<Module *> g_valid;                // every record, for handle checks
-std::map<std::string, Registration> g_pending;  // by real path, until LoadLibrary takes it
-std::set<std::u16string> g_absent;         // base names in upper case
-std::map<std::u16string, std::set<std::string>> g_absentExports;
-std::map<std::u16string, Counts> g_counts;
+std::vector<Module *> &g_modules = *new std::vector<Module *>;           // in load order
+std::set<Module *> &g_valid = *new std::set<Module *>;                // every record, for handle checks
+std::map<std::string, Registration> &g_pending = *new std::map<std::string, Registration>;  // by real path, until LoadLibrary takes it
+std::set<std::u16string> &g_absent = *new std::set<std::u16string>;         // base names in upper case
+std::map<std::u16string, std::set<std::string>> &g_absentExports = *new std::map<std::u16string, std::set<std::string>>;
+std::map<std::u16string, Counts> &g_counts = *new std::map<std::u16string, Counts>;
 int g_inDlopen = 0;
 Module *g_exe = nullptr;
-std::u16string g_exePath;
+std::u16string &g_exePath = *new std::u16string;
 
 // System modules answered by the platform itself.  MGMTAPI.DLL and
 // SNMPAPI.DLL are not among them: without them the driver uses its own SNMP

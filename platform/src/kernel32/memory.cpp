@@ -23,8 +23,8 @@ struct Block {
 };
 
 std::mutex g_memLock;
-std::unordered_map<void *, Block *> g_fixed;     // data pointer -> block
-std::unordered_set<Block *> g_moveable;          // handle == record pointer
+std::unordered_map<void *, Block *> &g_fixed = *new std::unordered_map<void *, Block *>;     // data pointer -> block
+std::unordered_set<Block *> &g_moveable = *new std::unordered_set<Block *>;          // handle == record pointer
 
 void *AllocData(SIZE_T n, bool zero)
 {
@@ -231,7 +231,7 @@ struct Heap {
 };
 
 std::mutex g_heapsLock;
-std::unordered_set<Heap *> g_heaps;
+std::unordered_set<Heap *> &g_heaps = *new std::unordered_set<Heap *>;
 
 Heap *ProcessHeap()
 {

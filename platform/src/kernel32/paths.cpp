@@ -32,8 +32,8 @@ struct Mapping {
 };
 
 std::recursive_mutex g_pathLock;
-std::vector<Mapping> g_maps;
-std::string g_sandbox;
+std::vector<Mapping> &g_maps = *new std::vector<Mapping>;
+std::string &g_sandbox = *new std::string;
 pid_t g_sandboxOwner = 0;
 
 int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)

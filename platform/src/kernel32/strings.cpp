@@ -169,7 +169,7 @@ SortKey KeyOf(WCHAR c)
     else if (c < 0x80 || (c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7)
         k.primary = (1u << 16) | c;
     else
-        k.primary = (4u << 16) | c;
+        k.primary = (4u << 16) | low;
     return k;
 }
 

@@ -29,7 +29,7 @@ struct HandleEntry {
 };
 
 std::mutex g_hLock;
-std::unordered_map<uintptr_t, HandleEntry> g_handles;
+std::unordered_map<uintptr_t, HandleEntry> &g_handles = *new std::unordered_map<uintptr_t, HandleEntry>;
 uintptr_t g_nextHandle = 0x1000;
 
 }  // namespace
@@ -274,7 +274,7 @@ PDAPI BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *c)
 // ---- computer name, version ----
 
 namespace {
-std::u16string g_computerName = u"PDTESTPC";
+std::u16string &g_computerName = *new std::u16string(u"PDTESTPC");
 DWORD g_verMajor = 10, g_verMinor = 0, g_verBuild = 19045, g_verPlatform = VER_PLATFORM_WIN32_NT;
 }  // namespace
 
@@ -353,8 +353,8 @@ static_assert(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME is 16 bytes");
 // ---- debug output ----
 
 namespace {
-std::u16string g_debugOut;
-std::u16string g_debugCopy;
+std::u16string &g_debugOut = *new std::u16string;
+std::u16string &g_debugCopy = *new std::u16string;
 }  // namespace
 
 PDAPI void WINAPI OutputDebugStringW(LPCWSTR s)

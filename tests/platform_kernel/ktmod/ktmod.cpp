@@ -1,9 +1,11 @@
 // A small module for the loader tests.  It is built twice (KTMODA.DLL and
 // KTMODB.DLL).  Its entry point can be told through the environment to refuse
 // the attach (KTMOD_FAIL_ATTACH=<module name>) or to load a sibling while it
-// attaches (KTMOD_LOAD_AT_ATTACH=<file name>, freed again at detach).
+// attaches (KTMOD_LOAD_AT_ATTACH=<file name>, freed again at detach), and
+// notes each detach in a file (KTMOD_DETACH_MARK=<Linux path>).
 #include <windows.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -31,7 +33,7 @@ PDEXPORT HMODULE KtLoadSibling(LPCWSTR fileName)
     return LoadLibraryW(path);
 }
 
-PDEXPORT BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID)
+PDEXPORT BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         g_hinst = hinst;
@@ -49,6 +51,12 @@ PDEXPORT BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID)
             g_sibling = KtLoadSibling(w);
         }
     } else if (reason == DLL_PROCESS_DETACH) {
+        if (const char *mark = getenv("KTMOD_DETACH_MARK")) {
+            if (FILE *f = fopen(mark, "a")) {
+                fprintf(f, "%s %s\n", KTMOD_NAME, reserved ? "exit" : "free");
+                fclose(f);
+            }
+        }
         if (g_sibling)
             FreeLibrary(g_sibling);
         g_sibling = NULL;

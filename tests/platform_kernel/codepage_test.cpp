@@ -1,0 +1,210 @@
+// Code pages 932, 1252 and UTF-8: round trips, known bytes, the default
+// character, the two-call size protocol, error codes; DBCS lead bytes and
+// the ANSI code page switch; locale values.
+#include "kt_util.h"
+
+#include <string.h>
+
+namespace {
+
+class KernelCodePages : public ::testing::Test {
+protected:
+    void TearDown() override { PdSetAnsiCodePage(1252); }
+};
+
+std::string ToMb(UINT cp, const std::u16string &w, BOOL *used = nullptr, const char *def = nullptr)
+{
+    int n = WideCharToMultiByte(cp, 0, w.c_str(), (int)w.size(), nullptr, 0, def, used);
+    std::string out((size_t)n, '\0');
+    if (n) {
+        EXPECT_EQ(n, WideCharToMultiByte(cp, 0, w.c_str(), (int)w.size(), &out[0], n, def, used));
+    }
+    return out;
+}
+
+std::u16string ToWide(UINT cp, const std::string &s)
+{
+    int n = MultiByteToWideChar(cp, 0, s.data(), (int)s.size(), nullptr, 0);
+    std::u16string out((size_t)n, u'\0');
+    if (n) {
+        EXPECT_EQ(n, MultiByteToWideChar(cp, 0, s.data(), (int)s.size(), &out[0], n));
+    }
+    return out;
+}
+
+TEST_F(KernelCodePages, RoundTripsAndKnownBytes)
+{
+    struct Row {
+        UINT cp;
+        std::u16string text;
+        std::string bytes;
+    } rows[] = {
+        {932, u"日本語", "\x93\xfa\x96\x7b\x8c\xea"},
+        {932, u"ﾃｽﾄ ABC", "\xc3\xbd\xc4 ABC"},  // half-width katakana are single bytes
+        {932, u"テスト￥", "\x83\x65\x83\x58\x83\x67\x81\x8f"},
+        {932, u"\\~", "\\~"},
+        {1252, u"Café Ünïcödé", "Caf\xe9 \xdcn\xef" "c\xf6" "d\xe9"},
+        {1252, u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ", "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e"},
+        {1252, u"\u0081\u008d", "\x81\x8d"},  // bytes the code page leaves undefined
+        {65001, u"日本 € 😀", "\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac \xf0\x9f\x98\x80"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.cp);
+        SCOPED_TRACE(U8(r.text));
+        BOOL used = TRUE;
+        EXPECT_EQ(r.bytes, ToMb(r.cp, r.text, r.cp == 65001 ? nullptr : &used));
+        if (r.cp != 65001) {
+            EXPECT_FALSE(used);
+        }
+        EXPECT_EQ(U8(r.text), U8(ToWide(r.cp, r.bytes)));
+    }
+}
+
+TEST_F(KernelCodePages, UnmappableCharactersTakeTheDefault)
+{
+    struct Row {
+        UINT cp;
+        std::u16string text;
+        const char *def;
+        std::string bytes;
+        BOOL used;
+    } rows[] = {
+        {1252, u"a日b", nullptr, "a?b", TRUE},
+        {1252, u"Ωé", "*", "*\xe9", TRUE},
+        {932, u"é日", nullptr, "?\x93\xfa", TRUE},
+        {932, u"ü", "\x81\x45", "\x81\x45", TRUE},  // a double-byte default character
+        {932, u"abc", nullptr, "abc", FALSE},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(U8(r.text));
+        BOOL used = !r.used;
+        EXPECT_EQ(r.bytes, ToMb(r.cp, r.text, &used, r.def));
+        EXPECT_EQ(r.used, used);
+    }
+    // Undefined double-byte codes read as the katakana middle dot.
+    EXPECT_EQ(U8(u"a\u30FBb"), U8(ToWide(932, "a\x85\x40" "b")));
+}
+
+TEST_F(KernelCodePages, SizeProtocolAndErrors)
+{
+    const WCHAR *text = u"日本語";
+    // -1 counts the terminator.
+    int n = WideCharToMultiByte(932, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(7, n);
+    char buf[8];
+    SetLastError(0);
+    EXPECT_EQ(0, WideCharToMultiByte(932, 0, text, -1, buf, n - 1, nullptr, nullptr));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(n, WideCharToMultiByte(932, 0, text, -1, buf, n, nullptr, nullptr));
+    EXPECT_STREQ("\x93\xfa\x96\x7b\x8c\xea", buf);
+
+    int w = MultiByteToWideChar(CP_UTF8, 0, "h\xc3\xa9llo", -1, nullptr, 0);
+    EXPECT_EQ(6, w);
+    WCHAR wb[6];
+    SetLastError(0);
+    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, "h\xc3\xa9llo", -1, wb, 5));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(6, MultiByteToWideChar(CP_UTF8, 0, "h\xc3\xa9llo", -1, wb, 6));
+    EXPECT_WSTREQ(u"héllo", wb);
+
+    struct Row {
+        const char *what;
+        int result;
+        DWORD error;
+    } rows[] = {
+        {"invalid UTF-8, strict", MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xc3\x28", 2, wb, 6),
+         ERROR_NO_UNICODE_TRANSLATION},
+        {"invalid 932 pair, strict", MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "\x85\x40", 2, wb, 6),
+         ERROR_NO_UNICODE_TRANSLATION},
+        {"UTF-8 with a used-default flag", WideCharToMultiByte(CP_UTF8, 0, u"a", 1, buf, 8, nullptr, (LPBOOL)&n),
+         ERROR_INVALID_PARAMETER},
+        {"UTF-8 with MB_PRECOMPOSED", MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wb, 6), ERROR_INVALID_FLAGS},
+        {"zero-length source", MultiByteToWideChar(1252, 0, "a", 0, wb, 6), ERROR_INVALID_PARAMETER},
+        {"unknown code page", MultiByteToWideChar(12345, 0, "a", 1, wb, 6), ERROR_INVALID_PARAMETER},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(0, r.result);
+    }
+    // The error codes, one call at a time (each call sets its own).
+    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xc3\x28", 2, wb, 6));
+    EXPECT_EQ((DWORD)ERROR_NO_UNICODE_TRANSLATION, GetLastError());
+    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, wb, 6));
+    EXPECT_EQ((DWORD)ERROR_INVALID_FLAGS, GetLastError());
+    EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, 0, u"a", 1, buf, 8, "?", nullptr));
+    EXPECT_EQ((DWORD)ERROR_INVALID_PARAMETER, GetLastError());
+    // Without the strict flag, bad UTF-8 reads as U+FFFD.
+    EXPECT_EQ(U8(u"\uFFFD("), U8(ToWide(CP_UTF8, "\xc3\x28")));
+    // MB_PRECOMPOSED is fine for the other code pages.
+    EXPECT_EQ(1, MultiByteToWideChar(1252, MB_PRECOMPOSED, "\xe9", 1, wb, 6));
+    EXPECT_EQ(0xE9, wb[0]);
+}
+
+TEST_F(KernelCodePages, AnsiCodePageSwitch)
+{
+    EXPECT_EQ(1252u, GetACP());
+    EXPECT_EQ(437u, GetOEMCP());
+    EXPECT_FALSE(IsDBCSLeadByte(0x82));
+    EXPECT_EQ("?", ToMb(CP_ACP, u"日"));
+
+    PdSetAnsiCodePage(932);
+    EXPECT_EQ(932u, GetACP());
+    EXPECT_EQ(932u, GetOEMCP());
+    struct Row {
+        BYTE b;
+        BOOL lead;
+    } rows[] = {{0x41, FALSE}, {0x80, FALSE}, {0x81, TRUE}, {0x9F, TRUE}, {0xA0, FALSE},
+                {0xB6, FALSE}, {0xDF, FALSE}, {0xE0, TRUE}, {0xFC, TRUE}, {0xFD, FALSE}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.b);
+        EXPECT_EQ(r.lead, IsDBCSLeadByte(r.b));
+        EXPECT_EQ(r.lead, IsDBCSLeadByteEx(932, r.b));
+    }
+    EXPECT_FALSE(IsDBCSLeadByteEx(1252, 0x82));
+    EXPECT_EQ("\x93\xfa", ToMb(CP_ACP, u"日"));
+    EXPECT_EQ("\x93\xfa", ToMb(CP_THREAD_ACP, u"日"));
+
+    // Walking a double-byte string.
+    const char *s = "a\x82\xa0" "b";
+    EXPECT_EQ(s + 1, CharNextA(s));
+    EXPECT_EQ(s + 3, CharNextA(s + 1));
+    EXPECT_EQ(s + 1, CharPrevA(s, s + 3));
+    EXPECT_EQ(s, CharPrevA(s, s + 1));
+    EXPECT_EQ(s, CharPrevA(s, s));
+}
+
+TEST_F(KernelCodePages, LocaleValues)
+{
+    PdSetLocale(0x0409, 0x0409);
+    WCHAR buf[8];
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, buf, 8));
+    EXPECT_WSTREQ(u"1", buf);
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, buf, 8));
+    EXPECT_WSTREQ(u"1", buf);
+
+    PdSetLocale(0x0411, 0x0411);
+    EXPECT_EQ(0x0411u, GetUserDefaultLCID());
+    EXPECT_EQ(0x0411, GetUserDefaultUILanguage());
+    EXPECT_EQ(3, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, nullptr, 0));
+    SetLastError(0);
+    EXPECT_EQ(0, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, buf, 2));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(3, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, buf, 8));
+    EXPECT_WSTREQ(u"81", buf);
+    DWORD num = 0;
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE | LOCALE_RETURN_NUMBER, (LPWSTR)&num, 2));
+    EXPECT_EQ(0u, num);
+
+    // A test may set one value of the user's locale.
+    PdSetLocaleInfo(LOCALE_IMEASURE, u"1");
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, buf, 8));
+    EXPECT_WSTREQ(u"1", buf);
+    EXPECT_EQ(2, GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE | LOCALE_NOUSEROVERRIDE, buf, 8));
+    EXPECT_WSTREQ(u"0", buf);
+    PdSetLocaleInfo(LOCALE_IMEASURE, nullptr);
+    EXPECT_EQ(2, GetLocaleInfoW(0x0411, LOCALE_IMEASURE, buf, 8));
+    EXPECT_WSTREQ(u"0", buf);
+    PdSetLocale(0x0409, 0x0409);
+}
+
+}  // namespace
