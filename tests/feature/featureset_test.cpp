@@ -1,0 +1,301 @@
+// The feature set built from whole descriptions: the sample model and the
+// counter-models against checked-in readable expectations, and the reader
+// cases that need a shape the compiler refuses.
+#include "pdbase.h"
+#include "feature/feature.h"
+#include "feature/devoption.h"
+#include "featuredump.h"
+#include "zpdbuild.h"
+#include "pdplat/testapi.h"
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<BYTE> ReadBytes(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Everything a module builds from its description, in loader order, as text.
+std::string BuildAndDump(ZPDFILE *f)
+{
+    ResetTrayKeyInfo();
+    ResetDefaultDevOption();
+    g_pFeatureSet = CreateFeatureSet(f);
+    std::string out = DumpFeatureSet(g_pFeatureSet);
+    out += DumpTrayKeyInfo(GetTrayKeyInfo());
+    PMEDIATYPELIST mtl = CreateMediaTypeLists(f);
+    out += DumpMediaTypeLists(mtl);
+    g_pDevOptionTable = CreateDevOptionTable(f, g_pFeatureSet);
+    InitDefaultDevOption(f, NULL);
+    out += DumpDevOptions(g_pDevOptionTable, GetDefaultDevOption());
+    FreeMediaTypeLists(mtl);
+    FreeDevOptionTable(g_pDevOptionTable);
+    g_pDevOptionTable = NULL;
+    FreeFeatureSet(g_pFeatureSet);
+    g_pFeatureSet = NULL;
+    return out;
+}
+
+class FeatureSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetFeatureUiRules(FALSE);
+        ResetTrayKeyInfo();
+        ResetDefaultDevOption();
+    }
+    void TearDown() override
+    {
+        SetFeatureUiRules(FALSE);
+        PdSetLocaleInfo(LOCALE_ICOUNTRY, NULL);
+        ResetTrayKeyInfo();
+    }
+};
+
+// The sample model and the counter-models, read as the renderer, PDDEVDEP
+// and PDUICORE read them (the common rules).  On a difference the text
+// that was built is written beside the test for review.
+TEST_F(FeatureSetTest, ModelsMatchTheirExpectations)
+{
+    struct Model {
+        const char *name;
+        std::string path;
+    } models[] = {
+        {"sample", std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD"},
+        {"mono", std::string(FEATURE_DATA_DIR) + "/mono.ZPD"},
+        {"sparse", std::string(FEATURE_DATA_DIR) + "/sparse.ZPD"},
+    };
+    for (const Model &m : models) {
+        SCOPED_TRACE(m.name);
+        std::vector<BYTE> bytes = ReadBytes(m.path);
+        ASSERT_FALSE(bytes.empty()) << m.path;
+        ZPDFILE f;
+        ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+        std::string got = BuildAndDump(&f);
+        std::string want = ReadText(std::string(FEATURE_EXPECT_DIR) + "/" + m.name + ".txt");
+        std::string actual = std::string(FEATURE_DATA_DIR) + "/" + m.name + ".actual.txt";
+        std::remove(actual.c_str());
+        if (got != want) {
+            std::ofstream(actual, std::ios::binary) << got;
+            ADD_FAILURE() << "the " << m.name << " model differs from tests/feature/expected/" << m.name
+                          << ".txt; the built text is in " << FEATURE_DATA_DIR << "/" << m.name << ".actual.txt";
+        }
+        // The file opened from disk gives the same picture as the bytes.
+        std::string path = m.path;
+        std::u16string wpath(path.begin(), path.end());
+        PdMapPath(u"C:\\FeatureTest\\", m.path.substr(0, m.path.rfind('/')).c_str());
+        std::u16string win = u"C:\\FeatureTest\\" + wpath.substr(wpath.rfind(u'/') + 1);
+        ZPDFILE *opened = OpenZpdFile((LPCWSTR)win.c_str());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(BuildAndDump(opened), got);
+        CloseZpdFile(opened);
+        PdMapPath(u"C:\\FeatureTest\\", NULL);
+    }
+}
+
+// The user-interface module's own rules: "Enable_JALocale" of "Smoothing"
+// by the locale's country, and the ids of the binding-edge rows.
+TEST_F(FeatureSetTest, UserInterfaceRules)
+{
+    std::vector<BYTE> bytes = ReadBytes(std::string(FEATURE_DATA_DIR) + "/mono.ZPD");
+    ASSERT_FALSE(bytes.empty());
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    struct Row {
+        BOOL ui;
+        const char16_t *country;
+        LONG smoothing;
+        LONG leftBinding;
+    } rows[] = {
+        {FALSE, u"81", 0, 0},
+        {TRUE, u"81", 1, 15},
+        {TRUE, u"1", 0, 15},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.ui ? "ui rules, country " : "common rules, country ") +
+                     std::string(r.country, r.country + std::char_traits<char16_t>::length(r.country)));
+        SetFeatureUiRules(r.ui);
+        PdSetLocaleInfo(LOCALE_ICOUNTRY, (LPCWSTR)r.country);
+        PFEATURESET fs = CreateFeatureSet(&f);
+        ASSERT_NE(fs, nullptr);
+        EXPECT_EQ(fs->caps.bSmoothing, r.smoothing);
+        ASSERT_NE(+fs->pBindingEdgeMFP, nullptr);
+        EXPECT_STREQ(fs->pBindingEdgeMFP[0].szKeyword, "LeftBinding");
+        EXPECT_EQ(fs->pBindingEdgeMFP[0].nId, r.leftBinding);
+        EXPECT_STREQ(fs->pBindingEdgeMFP[1].szKeyword, "Duplex");
+        EXPECT_EQ(fs->pBindingEdgeMFP[1].nId, 0);
+        FreeFeatureSet(fs);
+    }
+}
+
+// A description without any section: built-in values only.
+TEST_F(FeatureSetTest, EmptyDescription)
+{
+    ZpdBuilder b;
+    std::vector<BYTE> bytes = b.Build();
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    PFEATURESET fs = CreateFeatureSet(&f);
+    ASSERT_NE(fs, nullptr);
+    FEATURECAPS defaults;
+    InitFeatureCaps(&defaults);
+    EXPECT_EQ(memcmp(&fs->caps, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(+fs->nZoomMax, 400);
+    EXPECT_EQ(+fs->nZoomMin, 25);
+    // Apart from the capabilities and the zoom limits the block is zero.
+    FEATURESET zero;
+    memset(&zero, 0, sizeof zero);
+    zero.caps = defaults;
+    zero.nZoomMax = 400;
+    zero.nZoomMin = 25;
+    EXPECT_EQ(memcmp(fs, &zero, sizeof zero), 0);
+    FreeFeatureSet(fs);
+    FreeFeatureSet(NULL);
+
+    // No file at all reads like an empty one.
+    fs = CreateFeatureSet(NULL);
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(memcmp(fs, &zero, sizeof zero), 0);
+    FreeFeatureSet(fs);
+}
+
+// A tray record marked not in use gets no row; the trays behind it stay
+// visible to every reader of the tray list.
+TEST_F(FeatureSetTest, UnusedTrayDoesNotHideTheTraysBehindIt)
+{
+    ZpdBuilder b;
+    ZpdBuilder::Rec t1{"InTray1", u"Tray 1", 257, 1, "TRAY1"};
+    ZpdBuilder::Rec t2{"InTray2", u"Tray 2", 258, 0, "TRAY2"};
+    ZpdBuilder::Rec t3{"InTray3", u"Tray 3", 259, 1, "TRAY3"};
+    b.Records("InTray", 156, {t1, t2, t3});
+    b.Entries("MediaTypeList_Tray", {{"MTL_InTray3", u"Third"}});
+    std::vector<BYTE> bytes = b.Build();
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    PFEATURESET fs = CreateFeatureSet(&f);
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(DumpFeatureSet(fs).substr(DumpFeatureSet(fs).find("[InTray]")),
+              "[InTray] 2 rows\n"
+              "  id=257 key=InTray1 name=\"Tray 1\" text=\"TRAY1\"\n"
+              "  id=259 key=InTray3 name=\"Tray 3\" text=\"TRAY3\"\n"
+              "[MediaTypeList_Tray] 2 rows\n"
+              "  id=257 key=InTray1 name=\"\"\n"
+              "  id=259 key=MTL_InTray3 name=\"Third\"\n"
+              "[OutputTray] absent\n[MediaWeight] absent\n[MediaColor] absent\n[Resolution] absent\n"
+              "[Combination] absent\n[Folding] absent\n[HolePunch] absent\n[OutputOrder] absent\n"
+              "[PerPageListPrintType] absent\n[MediaPrePunched] absent\n[Staple] absent\n"
+              "[PerPageListStaple] absent\n[OutputMethod] absent\n[OvlForm_Location] absent\n"
+              "[Prof_Location] absent\n[FCoverTray] absent\n[BCoverTray] absent\n[SeparatePageTray] absent\n"
+              "[OHPIntTray] absent\n[PIFrontCover] absent\n[PIBackCover] absent\n"
+              "[PerPageListPaperSrc] absent\n[TabPaperPaperSize] absent\n[Collate] absent\n"
+              "[OHP_Interleave] absent\n[PaperArrangement] absent\n[NME_Density] absent\n"
+              "[Smoothing_op] absent\n[Thinning_op] absent\n[BindingEdge_MFP] absent\n");
+    FreeFeatureSet(fs);
+}
+
+// Texts of the file that are longer than their fields are cut to the field
+// with its terminator; nothing is written past a row.
+TEST_F(FeatureSetTest, LongTextsAreCutToTheirFields)
+{
+    const std::string longKey(200, 'K');
+    const std::u16string longName(200, u'n');
+    const std::string longDev(127, 'd');
+    ZpdBuilder b;
+    b.Records("OutputTray", 148, {{longKey, longName, 5, 1, longDev}, {"Second", u"Two", 6, 1, "X"}});
+    b.Records("MediaType", 156, {{longKey, longName, 257, 1, longDev}});
+    b.Entries("Smoothing_op", {{longKey + "7", longName}});
+    std::vector<BYTE> bytes = b.Build();
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    PFEATURESET fs = CreateFeatureSet(&f);
+    ASSERT_NE(fs, nullptr);
+    ASSERT_NE(+fs->pOutputTray, nullptr);
+    EXPECT_EQ(std::string(fs->pOutputTray[0].szKeyword), std::string(31, 'K'));
+    EXPECT_EQ(Utf8(fs->pOutputTray[0].szName, 48), std::string(47, 'n'));
+    EXPECT_EQ(std::string(fs->pOutputTray[0].szText), longDev);
+    EXPECT_STREQ(fs->pOutputTray[1].szKeyword, "Second");
+    EXPECT_EQ(fs->pOutputTray[1].nId, 6);
+    ASSERT_NE(+fs->pMediaType, nullptr);
+    EXPECT_EQ(Utf8(fs->pMediaType[0].szName, 32), std::string(31, 'n'));
+    ASSERT_NE(+fs->pSmoothingOp, nullptr);
+    // The id comes from the keyword as it is kept (cut to 31 characters).
+    EXPECT_EQ(fs->pSmoothingOp[0].nId, 0);
+    FreeFeatureSet(fs);
+}
+
+TEST_F(FeatureSetTest, TrayIdsOfTheSpecialLists)
+{
+    struct {
+        const char *list, *key;
+        BOOL found;
+        LONG id;
+    } rows[] = {
+        {"FCoverTray", "FCover_LCT", TRUE, 1000},
+        {"fcovertray", "fcover_tray2", TRUE, 258},
+        {"BCoverTray", "BCover_Manual", TRUE, 4},
+        {"SeparatePageTray", "SPage_Auto", TRUE, 32767},
+        {"OHPIntTray", "OHPInt_LCT", TRUE, 1000},
+        {"PIFrontCover", "PIFTray2", TRUE, 1002},
+        {"PIBackCover", "PIBTray1", TRUE, 1001},
+        {"PerPageListPaperSrc", "PPSTraySameAsBody", TRUE, 32767},
+        {"SeparatePageTray", "SPage_LCT", FALSE, -5},  // the LCT is not in that list
+        {"FCoverTray", "BCover_Tray1", FALSE, -5},     // another list's keyword
+        {"InTray", "InTray1", FALSE, -5},              // not a special list
+        {"FCoverTray", "", FALSE, -5},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(std::string(r.list) + " / " + r.key);
+        LONG id = -5;
+        EXPECT_EQ(FindTrayIdByListKey(r.list, r.key, &id), r.found);
+        EXPECT_EQ(id, r.id);
+    }
+}
+
+// Damaged files: record tables that point outside the file, counts larger
+// than the file, chains that loop.  The builder gives a valid file; these
+// patch it.
+TEST_F(FeatureSetTest, DamagedRecordsLeaveRowsEmpty)
+{
+    ZpdBuilder b;
+    b.Records("OutputTray", 148, {{"A", u"a", 1, 1, ""}, {"B", u"b", 2, 1, ""}});
+    std::vector<BYTE> bytes = b.Build();
+    // The record table is the first thing behind the two chain entries: point
+    // the second slot far outside the file.
+    DWORD table;
+    memcpy(&table, &bytes[8 + 60], 4);
+    DWORD bad = 0x7FFFFFF0;
+    memcpy(&bytes[table + 4], &bad, 4);
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    PFEATURESET fs = CreateFeatureSet(&f);
+    ASSERT_NE(fs, nullptr);
+    ASSERT_NE(+fs->pOutputTray, nullptr);
+    EXPECT_EQ(CountOptionRows(fs->pOutputTray, sizeof(OPTROW272)), 1);
+    EXPECT_EQ(fs->pOutputTray[1].cbSize, sizeof(OPTROW272));
+    FreeFeatureSet(fs);
+
+    // A count far beyond the file: the section reads as unreadable.
+    DWORD huge = 0x40000000;
+    memcpy(&bytes[8 + 52], &huge, 4);
+    fs = CreateFeatureSet(&f);
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(+fs->pOutputTray, nullptr);
+    FreeFeatureSet(fs);
+}
+
+} // namespace
