@@ -4,6 +4,9 @@
 
 #include "zpdtest.h"
 
+#include <cstdio>
+#include <sys/wait.h>
+
 using namespace zpdtest;
 
 namespace {
@@ -168,6 +171,59 @@ TEST(Compiler, MessageOf289CharactersIsAccepted)
 {
     std::string text = "@file = PDDEVDEP\n[HintStr] : entries\nHint1 = \"" + std::string(289, 'm') + "\"\n";
     EXPECT_NO_THROW(CompileText("ok.zpds", text));
+}
+
+} // namespace
+
+namespace {
+
+// Runs the compiler program; returns its exit status and what it printed.
+int RunZpdc(const std::string &args, std::string *out)
+{
+    std::string cmd = std::string(ZPDC_EXE) + " " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[4096];
+    size_t n;
+    out->clear();
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out->append(buf, n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(CompilerProgram, RefusesWithFileLineAndExitStatus)
+{
+    std::string src = WriteText("prog_bad.zpds", "@file = PDDEVDEP\n[A] : entries\nX = \"x\"\nX = \"y\"\n");
+    std::string bin = TempDir() + "/prog_bad.ZPD";
+    std::remove(bin.c_str());
+    std::string out;
+    EXPECT_EQ(RunZpdc("-o " + bin + " " + src, &out), 1);
+    EXPECT_NE(out.find(src + ":4: error: duplicate keyword 'X'"), std::string::npos) << out;
+    EXPECT_TRUE(ReadBytes(bin).empty()); // nothing written
+}
+
+TEST(CompilerProgram, UnknownSectionWarnsAndStrictRefuses)
+{
+    std::string src = WriteText("prog_warn.zpds", "@file = PDDEVDEP\n[Propety_1] : entries\nProp_Basic = \"Basic\"\n");
+    std::string bin = TempDir() + "/prog_warn.ZPD";
+    std::string out;
+    EXPECT_EQ(RunZpdc("-o " + bin + " " + src, &out), 0);
+    EXPECT_NE(out.find(src + ":2: warning: section [Propety_1] is read by nobody"), std::string::npos) << out;
+    EXPECT_FALSE(ReadBytes(bin).empty());
+    EXPECT_EQ(RunZpdc("--strict -o " + bin + " " + src, &out), 1);
+    EXPECT_NE(out.find(src + ":2: error: section [Propety_1]"), std::string::npos) << out;
+}
+
+TEST(CompilerProgram, DumpsABuiltFile)
+{
+    std::string out;
+    EXPECT_EQ(RunZpdc("--dump " + std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD", &out), 0);
+    EXPECT_NE(out.find("[PaperSize] : paper"), std::string::npos);
+    EXPECT_NE(out.find("[DeviceOption] : short"), std::string::npos);
+    std::string junk = WriteText("junk.ZPD", "junk");
+    EXPECT_EQ(RunZpdc("--dump " + junk, &out), 1);
 }
 
 } // namespace
