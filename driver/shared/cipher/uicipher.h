@@ -103,7 +103,7 @@ void PermuteAesKeyText(CHAR szOut[CIPHER_KEYTEXT_LEN + 1], LPCSTR pszKeyText);
  * bytes i and L-1-i as two upper-case hex digits.  FALSE below 42 bytes. */
 BOOL DerivePrinterKeyText(const BYTE *pSeed, DWORD cbSeed, CHAR szOut[CIPHER_KEYTEXT_LEN + 1]);
 /* Printer data value holding the seed, and the shortest seed used. */
-#define CIPHER_SEED_VALUE "InitDataBackup"
+#define CIPHER_SEED_VALUE WSTR("InitDataBackup")
 #define CIPHER_SEED_SIZE 64
 #define CIPHER_SEED_MIN 42
 /* The key text of this printer (its own seed, read on every call); FALSE
@@ -184,3 +184,7 @@ DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf);
 DWORD DecryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
 DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf);
 DWORD DecryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
+
+/* PDUIPROC's export "SetUIAesKeyInfo" as its callers bind it: gives the
+ * printer a seed of its key text unless it has one (key id 0 only). */
+typedef BOOL(WINAPI *PFN_SETUIAESKEYINFO)(HANDLE hPrinter);

@@ -1,0 +1,78 @@
+/* The wrappers that take a printer handle: the module's settings and the key
+ * text of that printer, read from its seed in the printer data. */
+#include "pdbase.h"
+#include "cipher/uicipher.h"
+#include "cipher/cipherprim.h"
+
+namespace {
+
+/* Largest seed value read; the driver writes 64 bytes. */
+const DWORD kSeedRead = 256;
+
+/* The printer's key text when the settings need it; null otherwise or when
+ * the printer has none (the default key text then serves). */
+LPCSTR PrinterKeyFor(HANDLE hPrinter, const UIENCSETTINGS *pSet, BOOL bAesForm, CHAR szKey[CIPHER_KEYTEXT_LEN + 1])
+{
+    if (!UIStringNeedsPrinterKey(pSet, bAesForm))
+        return NULL;
+    return GetPrinterKeyText(hPrinter, szKey) ? szKey : NULL;
+}
+
+} // namespace
+
+BOOL GetPrinterKeyText(HANDLE hPrinter, CHAR szOut[CIPHER_KEYTEXT_LEN + 1])
+{
+    if (!hPrinter || !szOut || GetUIEncryptionSettings()->nKeyId != 0)
+        return FALSE;
+    BYTE seed[kSeedRead];
+    DWORD type = 0, cb = 0;
+    WCHAR name[] = CIPHER_SEED_VALUE;
+    DWORD err = GetPrinterDataW(hPrinter, name, &type, seed, sizeof(seed), &cb);
+    BOOL ok = err == ERROR_SUCCESS && cb <= sizeof(seed) && DerivePrinterKeyText(seed, cb, szOut);
+    CipherWipe(seed, sizeof(seed));
+    return ok;
+}
+
+DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
+{
+    if (!pBuf)
+        return 0;
+    CHAR key[CIPHER_KEYTEXT_LEN + 1];
+    const UIENCSETTINGS *s = GetUIEncryptionSettings();
+    DWORD n = EncryptUIStringWith(s, PrinterKeyFor(hPrinter, s, FALSE, key), pBuf, cbBuf);
+    CipherWipe(key, sizeof(key));
+    return n;
+}
+
+DWORD DecryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
+{
+    if (!pBuf)
+        return 0;
+    CHAR key[CIPHER_KEYTEXT_LEN + 1];
+    const UIENCSETTINGS *s = GetUIEncryptionSettings();
+    DWORD n = DecryptUIStringWith(s, PrinterKeyFor(hPrinter, s, FALSE, key), pBuf, cbEnc, cbBuf);
+    CipherWipe(key, sizeof(key));
+    return n;
+}
+
+DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
+{
+    if (!pBuf)
+        return 0;
+    CHAR key[CIPHER_KEYTEXT_LEN + 1];
+    const UIENCSETTINGS *s = GetUIEncryptionSettings();
+    DWORD n = EncryptUIStringAesWith(s, PrinterKeyFor(hPrinter, s, TRUE, key), pBuf, cbBuf);
+    CipherWipe(key, sizeof(key));
+    return n;
+}
+
+DWORD DecryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
+{
+    if (!pBuf)
+        return 0;
+    CHAR key[CIPHER_KEYTEXT_LEN + 1];
+    const UIENCSETTINGS *s = GetUIEncryptionSettings();
+    DWORD n = DecryptUIStringAesWith(s, PrinterKeyFor(hPrinter, s, TRUE, key), pBuf, cbEnc, cbBuf);
+    CipherWipe(key, sizeof(key));
+    return n;
+}
