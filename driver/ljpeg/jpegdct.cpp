@@ -4,6 +4,7 @@
 // once per call and transforms and quantises one 8 x 8 block at a time.
 #include "pdbase.h"
 #include "jpegint.h"
+#include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -266,6 +267,51 @@ void JpegFdct(const BYTE *pbySamples, int32_t *plCoef)
 // exact in 32-bit lanes.
 uint64_t JpegQuantize(const int32_t *plCoef, const JPEGQUANT *pQuant, int16_t *psZigzag)
 {
+#if defined(__SSE2__)
+    // Most coefficients quantise to 0: find the others in vector lanes
+    // ((|c| + h) >> 3 >= v), then divide those alone.  |c| + h < 2^14 fits
+    // 16-bit lanes.
+    static const BYTE kZigzagOf[64] = {
+         0,  1,  5,  6, 14, 15, 27, 28,  2,  4,  7, 13, 16, 26, 29, 42,
+         3,  8, 12, 17, 25, 30, 41, 43,  9, 11, 18, 24, 31, 40, 44, 53,
+        10, 19, 23, 32, 39, 45, 52, 54, 20, 22, 33, 38, 46, 51, 55, 60,
+        21, 34, 37, 47, 50, 56, 59, 61, 35, 36, 48, 49, 57, 58, 62, 63,
+    };
+    int16_t num[64], sgn[64];
+    uint64_t nonzero = 0;
+    for (int n = 0; n < 64; n += 16) {
+        __m128i c0 = _mm_packs_epi32(_mm_loadu_si128((const __m128i *)(plCoef + n)),
+                                     _mm_loadu_si128((const __m128i *)(plCoef + n + 4)));
+        __m128i c1 = _mm_packs_epi32(_mm_loadu_si128((const __m128i *)(plCoef + n + 8)),
+                                     _mm_loadu_si128((const __m128i *)(plCoef + n + 12)));
+        __m128i s0 = _mm_srai_epi16(c0, 15), s1 = _mm_srai_epi16(c1, 15);
+        __m128i a0 = _mm_sub_epi16(_mm_xor_si128(c0, s0), s0), a1 = _mm_sub_epi16(_mm_xor_si128(c1, s1), s1);
+        a0 = _mm_srli_epi16(_mm_add_epi16(a0, _mm_loadu_si128((const __m128i *)(pQuant->awHalf + n))), 3);
+        a1 = _mm_srli_epi16(_mm_add_epi16(a1, _mm_loadu_si128((const __m128i *)(pQuant->awHalf + n + 8))), 3);
+        // v = divisor / 8; a' >= v  <=>  a' > v - 1
+        __m128i v0 = _mm_srli_epi16(_mm_loadu_si128((const __m128i *)(pQuant->awDiv + n)), 3);
+        __m128i v1 = _mm_srli_epi16(_mm_loadu_si128((const __m128i *)(pQuant->awDiv + n + 8)), 3);
+        __m128i one = _mm_set1_epi16(1);
+        __m128i m = _mm_packs_epi16(_mm_cmpgt_epi16(a0, _mm_sub_epi16(v0, one)),
+                                    _mm_cmpgt_epi16(a1, _mm_sub_epi16(v1, one)));
+        nonzero |= (uint64_t)(uint32_t)_mm_movemask_epi8(m) << n;
+        _mm_storeu_si128((__m128i *)(num + n), a0);
+        _mm_storeu_si128((__m128i *)(num + n + 8), a1);
+        _mm_storeu_si128((__m128i *)(sgn + n), s0);
+        _mm_storeu_si128((__m128i *)(sgn + n + 8), s1);
+    }
+    memset(psZigzag, 0, 64 * sizeof *psZigzag);
+    uint64_t mask = 0;
+    while (nonzero) {
+        int n = __builtin_ctzll(nonzero);
+        nonzero &= nonzero - 1;
+        int32_t v = (int32_t)(((uint32_t)(uint16_t)num[n] * pQuant->adwRecip[n]) >> 19);
+        int k = kZigzagOf[n];
+        psZigzag[k] = (int16_t)((v ^ sgn[n]) - sgn[n]);
+        mask |= (uint64_t)1 << k;
+    }
+    return mask & ~(uint64_t)1;
+#else
     int16_t q[64];
     for (int n = 0; n < 64; n++) {
         int32_t c = plCoef[n];
@@ -282,4 +328,5 @@ uint64_t JpegQuantize(const int32_t *plCoef, const JPEGQUANT *pQuant, int16_t *p
         mask |= (uint64_t)(v != 0) << k;
     }
     return mask;
+#endif
 }
