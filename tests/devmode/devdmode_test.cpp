@@ -3,6 +3,7 @@
 #include "pdbase.h"
 #include "devmode/devdmode.h"
 #include "model/devdmodesvc.h"
+#include "feature/devoption.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -91,6 +92,26 @@ TEST(DevDModeReset, BlockTakesTheGivenInstalledOptions)
     EXPECT_EQ(Dword(b, 132 + 692), 3);
     EXPECT_EQ(Dword(b, 132 + 696 + 8), 5);
     EXPECT_EQ(Word(b, 132 + 4 * 48 + 36), 1);
+}
+
+// The resets copy the module's default installed options, which the
+// description loader fills at attach.
+TEST(DevDModeReset, ResetsFollowTheModuleDefault)
+{
+    DEVOPTION *def = GetDefaultDevOption();
+    def->nOptionCount = 2;
+    def->nOptionValue[1] = 4;
+    def->TrayInfo[0].nMediaType = 300;
+    DEVDMODE d;
+    DEVOPTION o;
+    EXPECT_EQ(Prc_ResetDevDMode(&d, nullptr, nullptr), TRUE);
+    Prc_ResetDevOption(&o);
+    ResetDefaultDevOption();
+    for (const DEVOPTION *p : {(const DEVOPTION *)&d.DevOption, (const DEVOPTION *)&o}) {
+        EXPECT_EQ(p->nOptionCount, 2u);
+        EXPECT_EQ(p->nOptionValue[1], 4);
+        EXPECT_EQ(p->TrayInfo[0].nMediaType, 300);
+    }
 }
 
 }  // namespace

@@ -2,18 +2,12 @@
  * exported identity scan of the private record. */
 #include "pdbase.h"
 #include "model/devdmodesvc.h"
+#include "feature/devoption.h"
 #include <string.h>
 
 const DEVOPTION *DevDModeDefaultDevOption(void)
 {
-    /* Built-in contents until the description's defaults are wired in. */
-    static DEVOPTION s_Default;
-    static BOOL s_bReady = FALSE;
-    if (!s_bReady) {
-        BuildBuiltinDevOption(&s_Default);
-        s_bReady = TRUE;
-    }
-    return &s_Default;
+    return GetDefaultDevOption();
 }
 
 BOOL Prc_ResetDevDMode(DEVDMODE *pBlock, LPVOID pReserved, LPCWSTR pszPrinterName)
