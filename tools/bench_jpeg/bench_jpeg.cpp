@@ -41,7 +41,7 @@ double TimeCommand(const std::string &cmd)
 
 int main(int argc, char **argv)
 {
-    std::string dll = argc > 1 ? argv[1] : std::string(PD_BIN_DIR) + "/PDJPEGLB.DLL";
+    std::string dll = argc > 1 && argv[1][0] ? argv[1] : std::string(PD_BIN_DIR) + "/PDJPEGLB.DLL";
     int w = argc > 3 ? std::atoi(argv[2]) : 4960;
     int h = argc > 3 ? std::atoi(argv[3]) : 7016;
     int repeats = argc > 4 ? std::atoi(argv[4]) : 3;
