@@ -6,6 +6,7 @@
 #include "devmode/fielddesc.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -221,6 +222,50 @@ TEST(DevmodeLayout, MsAuthItemViews)
         SCOPED_TRACE(r.what);
         EXPECT_EQ(static_cast<const BYTE *>(r.p) - base, (ptrdiff_t)r.offset);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The readable dump later golden tests compare: one line per leaf.
+TEST(DevmodeLayout, DumpOfTheTemplate)
+{
+    OEMDEV *p = new OEMDEV;
+    BuildOEMDevTemplate(p);
+    p->bySecurePrintPass[1] = 0xAB;
+    p->szOwner[10] = 7; // a byte after the terminator
+    char *text = nullptr;
+    size_t len = 0;
+    FILE *f = open_memstream(&text, &len);
+    ASSERT_NE(f, nullptr);
+    PdDumpRecord(f, PdRecordDesc<OEMDEV>(), p);
+    fclose(f);
+    const std::string dump(text, len);
+    free(text);
+    delete p;
+
+    const char *lines[] = {
+        "dwSize 0 4 10576\n",
+        "dwSignature 4 4 \"SPLX\"\n",
+        "szOwner 16 16 \"ZUDRO\" +0000000000070000000000\n",
+        "hPrinter 56 8 0\n",
+        "nFormListPos 2118 2 -1\n",
+        "WmkInfo.crColor 1978 4 255\n",
+        "bySecurePrintPass 621 73 00ab00",
+        "CharRGBSc.szProfileName 2620 82 \"sRGB\"\n",
+        "SubTTFontName[8] 3924 32 \"\\x82l\\x82r \\x82o\\x96\\xbe\\x92\\xa9\"\n",
+        "bySubPrnFontIndex[8] 4540 1 32\n",
+        "SubTTFontNameNumber[8] 5460 4 1410\n",
+        "byReserved22 5426 2 0000\n",
+        "MSAuthInput.Item[9].Value 10026 404 0000",
+        "dwCheckSum 10572 4 0\n",
+    };
+    for (const char *l : lines) {
+        SCOPED_TRACE(l);
+        EXPECT_NE(dump.find(l), std::string::npos);
+    }
+    EXPECT_EQ((size_t)std::count(dump.begin(), dump.end(), '\n'), Flatten(PdRecordDesc<OEMDEV>()).size());
 }
 
 }  // namespace

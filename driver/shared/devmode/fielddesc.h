@@ -177,3 +177,92 @@ inline void PdWalkFields(const PDRECORDDESC *rec, PDFIELDVISIT visit, void *ctx)
 {
     PdWalkFieldsAt(rec, 0, "", TRUE, visit, ctx);
 }
+
+/* ---- a readable dump of a record's contents -------------------------------
+ * One line per leaf: "name offset size value".  Integers are decimal (by
+ * their kind and sign), a handle is 0 or "set", ANSI texts are quoted with
+ * \xHH for bytes outside printable ASCII, UTF-16 texts are quoted with
+ * \uHHHH for units outside printable ASCII, byte arrays and unions are hex,
+ * other arrays are comma-separated.
+ * A text followed by non-zero bytes after its terminator shows them as
+ * " +hex".  Golden dumps of default records are written with it. */
+inline void PdDumpHex(FILE *f, const BYTE *p, DWORD n)
+{
+    for (DWORD i = 0; i < n; i++) fprintf(f, "%02x", p[i]);
+}
+
+inline void PdDumpLeaf(FILE *f, const PDFIELDLEAF *l, const BYTE *base)
+{
+    const BYTE *p = base + l->dwOffset;
+    fprintf(f, "%s %u %u ", l->pszName, (unsigned)l->dwOffset, (unsigned)l->cbSize);
+    if (l->wCount && l->byKind == PDFK_BYTE) { /* raw bytes */
+        PdDumpHex(f, p, l->cbSize);
+        fputc('\n', f);
+        return;
+    }
+    const DWORD n = l->wCount ? l->wCount : 1;
+    const DWORD cbElem = l->cbSize / n;
+    for (DWORD e = 0; e < n; e++, p += cbElem) {
+        if (e) fputc(',', f);
+        long long v = 0;
+        switch (l->byKind) {
+        case PDFK_BYTE: v = p[0]; break;
+        case PDFK_CHAR: v = (signed char)p[0]; break;
+        case PDFK_WORD: v = (unsigned)(p[0] | (p[1] << 8)); break;
+        case PDFK_SHORT: v = (short)(p[0] | (p[1] << 8)); break;
+        case PDFK_DWORD:
+        case PDFK_LONG: {
+            unsigned long u = (unsigned long)p[0] | ((unsigned long)p[1] << 8) | ((unsigned long)p[2] << 16) |
+                              ((unsigned long)p[3] << 24);
+            v = l->byKind == PDFK_LONG ? (long long)(int)(unsigned)u : (long long)u;
+            break;
+        }
+        case PDFK_HANDLE: {
+            BYTE any = 0;
+            for (DWORD i = 0; i < cbElem; i++) any |= p[i];
+            fputs(any ? "set" : "0", f);
+            continue;
+        }
+        case PDFK_TEXTA:
+        case PDFK_TEXTW: {
+            const DWORD unit = l->byKind == PDFK_TEXTW ? 2 : 1;
+            DWORD i = 0;
+            fputc('"', f);
+            for (; i + unit <= cbElem; i += unit) {
+                unsigned c = unit == 2 ? (unsigned)(p[i] | (p[i + 1] << 8)) : p[i];
+                if (!c) break;
+                if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+                    fputc((int)c, f);
+                else
+                    fprintf(f, unit == 2 ? "\\u%04x" : "\\x%02x", c);
+            }
+            fputc('"', f);
+            BYTE tail = 0;
+            for (DWORD j = i; j < cbElem; j++) tail |= p[j];
+            if (tail) {
+                fputs(" +", f);
+                PdDumpHex(f, p + i, cbElem - i);
+            }
+            continue;
+        }
+        default: PdDumpHex(f, p, cbElem); continue;
+        }
+        fprintf(f, "%lld", v);
+    }
+    fputc('\n', f);
+}
+
+inline void PdDumpRecord(FILE *f, const PDRECORDDESC *rec, const void *data)
+{
+    struct Ctx {
+        FILE *f;
+        const BYTE *base;
+    } ctx = {f, static_cast<const BYTE *>(data)};
+    PdWalkFields(
+        rec,
+        [](void *c, const PDFIELDLEAF *l) {
+            const Ctx *x = static_cast<const Ctx *>(c);
+            PdDumpLeaf(x->f, l, x->base);
+        },
+        &ctx);
+}
