@@ -218,15 +218,22 @@ PDAPI LANGID WINAPI GetSystemDefaultUILanguage(void);
 PDAPI int WINAPI GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 
 /* ---- handles and files ------------------------------------------------- */
+/* Access rights shared with the registry and security functions. */
+#ifndef GENERIC_READ
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 #define GENERIC_EXECUTE 0x20000000u
 #define GENERIC_ALL 0x10000000u
+#endif
+#ifndef DELETE
+#define DELETE 0x00010000
+#endif
+#ifndef SYNCHRONIZE
+#define SYNCHRONIZE 0x00100000
+#endif
 #define FILE_READ_DATA 0x0001
 #define FILE_WRITE_DATA 0x0002
 #define FILE_APPEND_DATA 0x0004
-#define DELETE 0x00010000
-#define SYNCHRONIZE 0x00100000
 
 #define FILE_SHARE_READ 0x00000001
 #define FILE_SHARE_WRITE 0x00000002
