@@ -46,12 +46,51 @@ void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
     ps->cyPaper = pdev->rs.geomDoc.cyPaper;
 }
 
-static const XLOPTROW *FindRowById(const XLOPTROW *rows, LONG id)
+const OPTIONITEM *XL_FindOptionRow(const OPTIONITEM *rows, LONG id)
 {
-    for (; rows && rows->szKeyword[0]; ++rows)
-        if (rows->nId == id)
-            return rows;
+    const BYTE *p = (const BYTE *)rows;
+    while (p) {
+        const OPTIONITEM *r = (const OPTIONITEM *)p;
+        if (!r->szKeyword[0])
+            break;
+        if (r->nId == id)
+            return r;
+        if (r->cbSize < sizeof(OPTIONITEM))
+            break;
+        p += r->cbSize;
+    }
     return NULL;
+}
+
+void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem)
+{
+    memset(pjv, 0, sizeof(*pjv));
+    pjv->nColorMode = pOem->nColorMode;
+    pjv->bStopBlankPaper = pOem->bStopBlankPaper;
+    pjv->bScaleAuto = pOem->bScaleAuto;
+    pjv->nScale = pOem->nScale;
+    pjv->bNup = pOem->bNup;
+    pjv->nNup = pOem->nNup;
+    pjv->nDuplex = pOem->nDuplex;
+    pjv->nOrientation = pOem->nOrientation;
+    pjv->nBinding = pOem->nBinding;
+    pjv->nOutPaperSize = pOem->nOutPaperSize;
+    pjv->nPaperSize = pOem->nPaperSize;
+    pjv->nFontDownLoad = pOem->nFontDownLoad;
+    pjv->bUsePerPageSet = pOem->CoverMFP.bUsePerPageSet;
+    pjv->nPaperType2Auto = pOem->PTInfoAuto.nPaperType2;
+    for (int i = 0; i < 10; ++i)
+        pjv->nPaperType2Each[i] = pOem->PTInfoEach[i].nPaperType2;
+}
+
+void XL_LoadDescRows(XLDESCVALUES *pdv, const FEATURESET *pfs)
+{
+    pdv->pInTray = (const OPTIONITEM *)pfs->pInTray;
+    pdv->pMediaType = (const OPTIONITEM *)pfs->pMediaType;
+    pdv->pOutPaperSize = (const OPTIONITEM *)pfs->pOutPaperSize;
+    pdv->pPaperSize = pfs->pPaperSize;
+    pdv->bMediaTypeDetail = pfs->caps.bMediaTypeDetail;
+    pdv->bBookletByDriver = pfs->caps.bBookletPrint;
 }
 
 // The output paper: the job's output paper row, or the page's own paper when
@@ -60,17 +99,17 @@ void GetPagePaperKey(XLPDEV *pdev, const PAGESNAPSHOT *ps, const CHAR **ppszKeyw
 {
     const XLDESCVALUES &d = pdev->rs.desc;
     LONG out = pdev->rs.job.nOutPaperSize;
-    const XLOPTROW *row = NULL;
+    const OPTIONITEM *row = NULL;
     LONG id = ps->nPaperSize;
     if (out != 356 && out != 357 && out != 358 && out != 0) {
-        row = FindRowById(d.pOutPaperSize, out);
+        row = XL_FindOptionRow(d.pOutPaperSize, out);
         if (row)
             id = out;
     }
     if (!row)
-        row = FindRowById(d.pPaperSize, ps->nPaperSize);
+        row = XL_FindOptionRow((const OPTIONITEM *)d.pPaperSize, ps->nPaperSize);
     if (!row)
-        row = FindRowById(d.pOutPaperSize, ps->nPaperSize);
+        row = XL_FindOptionRow(d.pOutPaperSize, ps->nPaperSize);
     *ppszKeyword = row ? row->szKeyword : NULL;
     *pwPaperId = (WORD)id;
 }

@@ -9,6 +9,8 @@
 #pragma once
 #include "pdbase.h"
 #include "xlout/xlgscache.h"
+#include "devmode/oemdev.h"
+#include "feature/featureset.h"
 
 #define XLPDEV_SIGNATURE 0x8940
 #define XLPDEV_SIZE      32856
@@ -50,14 +52,6 @@ typedef struct _CMDGROUP {
     CMDVARIANT *pVariants;
 } CMDGROUP;
 
-/* One option row of the description as the encoder needs it: keyword, option
- * id and, for papers, the size in 0.1 mm. Arrays end with an empty keyword. */
-typedef struct _XLOPTROW {
-    CHAR szKeyword[32];
-    LONG nId;
-    LONG cxPaper, cyPaper;
-} XLOPTROW;
-
 /* The job's private settings that the encoder reads. */
 typedef struct _XLJOBVALUES {
     LONG nColorMode;                  /* 1 monochrome */
@@ -79,10 +73,12 @@ typedef struct _XLJOBVALUES {
 
 /* What the description and the sequencer tell about the job's paper. */
 typedef struct _XLDESCVALUES {
-    const XLOPTROW *pInTray;
-    const XLOPTROW *pMediaType;
-    const XLOPTROW *pOutPaperSize;
-    const XLOPTROW *pPaperSize;
+    /* option rows of the feature set (each array walked by its rows' cbSize,
+     * ended by an empty keyword) */
+    const OPTIONITEM *pInTray;
+    const OPTIONITEM *pMediaType;
+    const OPTIONITEM *pOutPaperSize;
+    const PAPERSIZEITEM *pPaperSize;
     LONG bMediaTypeDetail;            /* capability "MediaTypeDetail" */
     LONG bBookletByDriver;            /* "BookletPrint" is "Driver" */
     LONG nDefaultInPaper;             /* 0: none */
@@ -249,6 +245,12 @@ void XL_EndCapture(XLPDEV *pdev);
 /* The job's settings and what the description tells about its paper. */
 void XL_SetJobValues(XLPDEV *pdev, const XLJOBVALUES *pjv);
 void XL_SetDescValues(XLPDEV *pdev, const XLDESCVALUES *pdv);
+/* The values the encoder reads, taken from the job's private settings and
+ * from the feature set (rows, "MediaTypeDetail", "BookletPrint"). */
+void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem);
+void XL_LoadDescRows(XLDESCVALUES *pdv, const FEATURESET *pfs);
+/* The option row with that id in an array of the feature set, or null. */
+const OPTIONITEM *XL_FindOptionRow(const OPTIONITEM *rows, LONG id);
 
 /* Resets (see the graphics-state cache): event 1 and 5, and the end of page. */
 void XL_PdevEventReset(XLPDEV *pdev);

@@ -59,12 +59,9 @@ TextKind Classify(const char *text)
     return kNumber;
 }
 
-const XLOPTROW *RowById(const XLOPTROW *rows, LONG id)
+const OPTIONITEM *RowById(const OPTIONITEM *rows, LONG id)
 {
-    for (; rows && rows->szKeyword[0]; ++rows)
-        if (rows->nId == id)
-            return rows;
-    return NULL;
+    return XL_FindOptionRow(rows, id);
 }
 
 // A variant of a BeginPage group by name, or null.
@@ -216,9 +213,9 @@ void XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     if (job.nOutPaperSize == 357 && !(ps & 0x1000) && !(ps >= 512 && ps <= 522) &&
         !RowById(desc.pOutPaperSize, ps) && desc.nDefaultInPaper) {
         S->nPaperSize = desc.nDefaultInPaper;
-        if (const XLOPTROW *r = RowById(desc.pPaperSize, desc.nDefaultInPaper)) {
-            S->cxPaper = r->cxPaper;
-            S->cyPaper = r->cyPaper;
+        if (const OPTIONITEM *r = RowById((const OPTIONITEM *)desc.pPaperSize, desc.nDefaultInPaper)) {
+            S->cxPaper = ((const PAPERSIZEITEM *)r)->nPaperWidth;
+            S->cyPaper = ((const PAPERSIZEITEM *)r)->nPaperLength;
         }
     }
 
@@ -239,7 +236,7 @@ void XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     bool trayFound = false, trayVdu = false, tabPaper = false, mediaFound = false;
     const CMDVARIANT *trayVar = NULL, *paperVar = NULL, *mediaVar = NULL;
     if (rs.pBeginPageGroups) {
-        if (const XLOPTROW *r = RowById(desc.pInTray, S->nDefaultSource)) {
+        if (const OPTIONITEM *r = RowById(desc.pInTray, S->nDefaultSource)) {
             trayFound = true;
             trayVar = Variant(pdev, "BP_InTray", r->szKeyword);
             if (trayVar && Classify(trayVar->szText) == kVendor) {
@@ -258,7 +255,7 @@ void XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
         if (paperVar && Classify(paperVar->szText) == kVendor)
             XL_VendorUnique(pdev, paperVar->szText);
         if (FindBeginPageGroup(pdev, "BP_MediaType")) {
-            if (const XLOPTROW *r = RowById(desc.pMediaType, S->nMediaType)) {
+            if (const OPTIONITEM *r = RowById(desc.pMediaType, S->nMediaType)) {
                 mediaFound = true;
                 mediaVar = Variant(pdev, "BP_MediaType", r->szKeyword);
                 if (mediaVar && Classify(mediaVar->szText) == kVendor)

@@ -1,0 +1,90 @@
+// Clip of a drawing call.
+#include "xltest.h"
+#include "pdplat/testapi_ddi.h"
+
+namespace {
+struct ClipHolder {
+    CLIPOBJ *pco;
+    ClipHolder(ULONG uniq, BYTE cx, std::vector<RECTL> rects)
+        : pco(PdClipCreate(uniq, cx, rects.data(), (ULONG)rects.size())) {}
+    ~ClipHolder() { PdClipFree(pco); }
+};
+
+std::vector<std::string> Names(const xlcheck::Result &r)
+{
+    std::vector<std::string> v;
+    for (const auto &op : r.ops)
+        v.push_back(op.name);
+    return v;
+}
+}  // namespace
+
+TEST_F(XlTest, RectangularClipIsWrittenOncePerId)
+{
+    ClipHolder c(42, DC_RECT, {{10, 20, 300, 400}});
+    EXPECT_TRUE(ApplyClipObj(pdev, c.pco));
+    EXPECT_EQ(TakeHex(), "C0 01 F8 54 7F E3 0A 00 14 00 2C 01 90 01 F8 42 C0 00 F8 53 68");
+    EXPECT_EQ(pdev->rs.gs.dwPageClip, 0u);
+    EXPECT_TRUE(ApplyClipObj(pdev, c.pco));
+    EXPECT_EQ(TakeHex(), "");
+    c.pco->rclBounds.right = 301;   // same id, other bounds
+    ApplyClipObj(pdev, c.pco);
+    // The earlier clip took the page clip out of force: the page first.
+    EXPECT_EQ(TakeHex(), "69 E3 0A 00 14 00 2D 01 90 01 F8 42 C0 00 F8 53 68");
+
+    // A trivial clip goes back to the page, ClipMode 0.
+    ClipHolder t(43, DC_TRIVIAL, {});
+    ApplyClipObj(pdev, t.pco);
+    EXPECT_EQ(TakeHex(), "69 C0 00 F8 54 7F");
+    ApplyClipObj(pdev, nullptr);
+    EXPECT_EQ(TakeHex(), "");
+    EXPECT_EQ(pdev->rs.gs.dwClipId, 0u);
+}
+
+TEST_F(XlTest, RectangularClipWithoutIdIsWrittenEveryTime)
+{
+    ClipHolder c(0, DC_RECT, {{0, 0, 5, 5}});
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ApplyClipObj(pdev, c.pco);
+        EXPECT_NE(TakeHex().find("68"), std::string::npos);
+    }
+    EXPECT_EQ(pdev->rs.gs.dwClipId, 0u);
+}
+
+TEST_F(XlTest, ComplexClipGoesThroughTheClipPathEveryCall)
+{
+    ClipHolder c(7, DC_COMPLEX, {{0, 0, 100, 50}, {0, 50, 40, 90}});
+    ApplyClipObj(pdev, c.pco);
+    xlcheck::Result r = TakeChecked();
+    ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
+    EXPECT_EQ(Joined(Names(r)), Joined({"SetClipMode", "NewPath", "SetCursor", "LineRelPath",
+                                        "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
+                                        "SetClipReplace"}));
+    EXPECT_EQ(PdClipPathsOutstanding(c.pco), 0u);   // the path was released
+    // The same region again: the clip-path copy finds nothing new.
+    ApplyClipObj(pdev, c.pco);
+    EXPECT_EQ(TakeHex(), "");
+    // The same id with another region is written in full.
+    ClipHolder d(7, DC_COMPLEX, {{0, 0, 100, 50}, {0, 50, 41, 90}});
+    ApplyClipObj(pdev, d.pco);
+    r = TakeChecked();
+    EXPECT_EQ(r.ops.back().name, "SetClipReplace");
+    // A rectangular clip frees the copy, so the region is written again after it.
+    ClipHolder e(8, DC_RECT, {{1, 1, 2, 2}});
+    ApplyClipObj(pdev, e.pco);
+    Take();
+    EXPECT_EQ(pdev->rs.cClipRecs, 0u);
+    ApplyClipObj(pdev, d.pco);
+    EXPECT_NE(TakeHex(), "");
+}
+
+TEST_F(XlTest, TabSheetDrawingIgnoresTheClip)
+{
+    ClipHolder c(5, DC_RECT, {{0, 0, 5, 5}});
+    pdev->rs.bTabDraw = 1;
+    ApplyClipObj(pdev, c.pco);
+    ApplyClipObj(pdev, nullptr);
+    EXPECT_EQ(TakeHex(), "");
+    EXPECT_EQ(pdev->rs.gs.dwClipId, 0u);
+}

@@ -1,0 +1,86 @@
+// PCL XL stream checker: an independent reading of a print job.
+//
+// Reads a job file (PJL lines, the stream header, the binary stream of
+// protocol class 2.0, 2.1 or 3.0), decodes every tag, attribute and operator,
+// checks the grammar (known operators, attribute ids and data types, array and
+// embedded data lengths, balanced session, page, data source, stream, image,
+// pattern, font and character nesting), decompresses image and raster-pattern
+// rows (run-length, delta row) and produces a readable listing plus the path
+// geometry it saw. Written from the protocol, not from the encoder.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace xlcheck {
+
+// One tagged value: the data-type tag, the element kind and the elements.
+struct Value {
+    uint8_t tag = 0;
+    enum Kind { UByte, UInt16, UInt32, SInt16, SInt32, Real32 } kind = UByte;
+    enum Shape { Scalar, XY, Box, Array } shape = Scalar;
+    std::vector<int64_t> i;   // integer elements
+    std::vector<float> f;     // real32 elements (kind Real32)
+    size_t size() const { return kind == Real32 ? f.size() : i.size(); }
+    double at(size_t k) const { return kind == Real32 ? (double)f[k] : (double)i[k]; }
+};
+
+struct Attr {
+    uint8_t id = 0;
+    Value v;
+};
+
+struct Op {
+    size_t offset = 0;                // of the operator byte in the stream
+    uint8_t code = 0;
+    std::string name;
+    std::vector<Attr> attrs;
+    bool hasData = false;
+    std::vector<uint8_t> data;        // embedded data after the operator
+    const Attr *find(uint8_t id) const;
+};
+
+// Path geometry in device units, as the device would build it.
+struct PathElem {
+    enum Kind { Move, Line, Curve, Close, Rect, NewPath, Clip } kind;
+    std::vector<int64_t> pts;         // x, y pairs (Rect: l t r b)
+};
+
+// Raster rows of one image or raster pattern after decompression.
+struct Raster {
+    bool pattern = false;
+    int64_t width = 0, height = 0;
+    int bitsPerPixel = 0;
+    size_t rowBytes = 0;              // unpadded
+    std::vector<std::vector<uint8_t>> rows;
+};
+
+struct Result {
+    std::vector<std::string> pjl;     // PJL lines before the stream
+    std::string header;               // the stream header line
+    int protocolClass = 0, protocolRevision = 0;
+    std::vector<Op> ops;
+    std::vector<PathElem> path;       // every path element in stream order
+    std::vector<Raster> rasters;
+    std::vector<std::string> errors;  // empty: the stream is well formed
+    std::string listing;
+    int pages = 0;
+};
+
+// A whole job file.
+Result CheckJob(const uint8_t *p, size_t n);
+// A bare binary stream (no PJL, no header). Without requireSession it is read
+// as a piece of a page (session, data source and page taken as open).
+Result CheckStream(const uint8_t *p, size_t n, bool requireSession = false);
+
+// Decoders of the protocol's row compression. Each returns false for data that
+// is malformed for a row of rowBytes bytes.
+bool DecodeDeltaRow(const uint8_t *p, size_t n, std::vector<uint8_t> &seedAndRow);
+bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<uint8_t> &row,
+                     size_t *consumed);
+
+const char *OperatorName(uint8_t code);   // null for no operator of the protocol
+const char *AttributeName(uint8_t id);    // null for an unknown id
+
+}  // namespace xlcheck
