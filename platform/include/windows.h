@@ -6,3 +6,4 @@
 #include "pdplat/advapi32.h"
 #include "pdplat/user32.h"
 #include "pdplat/gdi32.h"
+#include "pdplat/ole32.h"
