@@ -266,6 +266,77 @@ TEST_F(FeatureSetTest, TrayIdsOfTheSpecialLists)
     }
 }
 
+// The paper record that the default installed options take: by keyword in
+// any letter case, else the section's default entry.
+TEST_F(FeatureSetTest, PaperRecordByKeywordOrDefault)
+{
+    std::vector<BYTE> bytes = ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ASSERT_FALSE(bytes.empty());
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    struct {
+        const char *key;
+        LONG id, width;
+    } rows[] = {{"A3", 8, 2970}, {"a5", 11, 1480}, {"8HALF11", 1, 2159}, {"NoSuchPaper", 9, 2100}, {NULL, 9, 2100},
+                {"", 9, 2100}};
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.key ? r.key : "(none)");
+        LONG id = -1;
+        ZPDPAPERREC rec;
+        memset(&rec, 0, sizeof rec);
+        EXPECT_TRUE(GetZpdPaperSizeRecord(&f, r.key, &id, &rec));
+        EXPECT_EQ(id, r.id);
+        EXPECT_EQ(rec.nPaperId, r.id);
+        EXPECT_EQ(rec.nWidth, r.width);
+        ResetDefaultDevOption();
+        InitDefaultDevOption(&f, r.key);
+        EXPECT_EQ(GetDefaultDevOption()->TrayInfo[9].nPaperSize, r.id);
+    }
+    EXPECT_TRUE(GetZpdPaperSizeRecord(&f, "A4", NULL, NULL));
+
+    ZpdBuilder none;
+    std::vector<BYTE> empty = none.Build();
+    ZpdAttachBuffer(&f, empty.data(), (DWORD)empty.size());
+    LONG id = -1;
+    EXPECT_FALSE(GetZpdPaperSizeRecord(&f, "A4", &id, NULL));
+    EXPECT_EQ(id, -1);
+}
+
+// A special tray list goes to the slot of its bit; another bit stores
+// nothing.  A missing value section gives a zeroed range.
+TEST_F(FeatureSetTest, SpecialListSlotsAndRanges)
+{
+    ZpdBuilder b;
+    b.Entries("FCoverTray", {{"FCover_Tray1", u"Tray 1"}});
+    b.Range("Zoom", 10, 300, 100);
+    std::vector<BYTE> bytes = b.Build();
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    FEATURESET *fs = (FEATURESET *)FeatureAlloc(1, sizeof(FEATURESET));
+    ASSERT_NE(fs, nullptr);
+    FEATURESET zero;
+    memset(&zero, 0, sizeof zero);
+    for (DWORD bit : {0u, 3u, 128u, 0x80000000u})
+        ReadSpecialTrayList(&f, fs, "FCoverTray", bit);
+    EXPECT_EQ(memcmp(fs, &zero, sizeof zero), 0);
+    ReadSpecialTrayList(&f, fs, "FCoverTray", 32);
+    POPTROW144 rows = fs->pPIBackCover;
+    ASSERT_NE(rows, nullptr);
+    EXPECT_STREQ(rows[0].szKeyword, "FCover_Tray1");
+    EXPECT_EQ(rows[0].nId, 257);  // looked up in the list it names
+    ReadSpecialTrayList(&f, NULL, "FCoverTray", 1);
+    FreeFeatureSet(fs);
+
+    ZPDRANGE r = {1, 2, 3};
+    EXPECT_TRUE(ReadFeatureRange(&f, "zoom", &r));
+    EXPECT_EQ(r.nMax, 300);
+    EXPECT_EQ(r.nMin, 10);
+    EXPECT_EQ(r.nDefault, 100);
+    r = {1, 2, 3};
+    EXPECT_FALSE(ReadFeatureRange(&f, "Copies", &r));
+    EXPECT_EQ(r.nMax | r.nMin | r.nDefault, 0);
+}
+
 // Damaged files: record tables that point outside the file, counts larger
 // than the file, chains that loop.  The builder gives a valid file; these
 // patch it.

@@ -294,7 +294,9 @@ typedef struct tagFEATURECAPS {
     LONG bUseDeviceLinkProfile;     /* 126 */
 } FEATURECAPS;
 
-/* ---- the feature set ---------------------------------------------------- */
+/* ---- the feature set ----------------------------------------------------
+ * Many fields stand at odd offsets: read and assign them, never take their
+ * address (a pointer to such a field is misaligned). */
 typedef struct tagFEATURESET {
     FEATURECAPS caps;                  /*    0 */
     SHORT nCopiesMax;                  /*  508 */
