@@ -343,6 +343,11 @@ TEST(OemDevBounds, CountsAndIndexesStayInTheirTables)
         EXPECT_EQ(OEMDevSubstFamily(p.get(), 26), r.family);
     }
     EXPECT_EQ(OEMDevSubstFamily(p.get(), 27), 0u);
+    for (BYTE n : {(BYTE)0, (BYTE)128, (BYTE)129, (BYTE)255}) {
+        SCOPED_TRACE((int)n);
+        p->byDevFontNum = n;
+        EXPECT_EQ(OEMDevDeviceFonts(p.get()), n > 128 ? 128u : n);
+    }
 
     EXPECT_EQ(OEMDevCipherLen(-1, 73), 0u);
     EXPECT_EQ(OEMDevCipherLen(73, 73), 73u);

@@ -53,6 +53,7 @@
 #define OEMDEV_SUBST_ROWS 27      /* rows of the font substitution table */
 #define OEMDEV_FONTNAME_BYTES 32  /* SubTTFontName / SubPrnFontName entries */
 #define OEMDEV_FONT_FAMILIES 32   /* bySubPrnFontIndex: family number 1-32 */
+#define OEMDEV_DEVICE_FONTS 128   /* resident fonts: 32 families of 4 styles */
 #define MSAUTH_MAX_ITEMS 10       /* MSAUTHINPUT.Item */
 
 /* ---- small groups --------------------------------------------------------- */
@@ -738,6 +739,12 @@ static inline UINT OEMDevSubstFamily(const OEMDEV *p, UINT i)
     if (i >= OEMDEV_SUBST_ROWS) return 0;
     BYTE b = p->bySubPrnFontIndex[i];
     return (b >= 1 && b <= OEMDEV_FONT_FAMILIES) ? b : 0;
+}
+
+/* Resident device fonts offered: byDevFontNum, at most 128. */
+static inline UINT OEMDevDeviceFonts(const OEMDEV *p)
+{
+    return p->byDevFontNum < OEMDEV_DEVICE_FONTS ? p->byDevFontNum : OEMDEV_DEVICE_FONTS;
 }
 
 /* An enciphered length that may be used with a field of cbField bytes: the
