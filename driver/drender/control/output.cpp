@@ -105,7 +105,7 @@ XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool)
     pdev->dwSize = XLPDEV_SIZE;
     XLSINK &s = pdev->rs.sink;
     s.hPrinter = hPrinter;
-    s.pfnWrite = pfnWrite;
+    s.pfnWrite = pfnWrite ? pfnWrite : WritePrinter;
     if (cbSpool) {
         s.pBuf = (BYTE *)XlAllocMem(cbSpool, FALSE);
         if (!s.pBuf) {

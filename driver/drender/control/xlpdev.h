@@ -102,7 +102,7 @@ typedef struct _XLCAPSTORE {
 
 typedef struct _XLSINK {
     HANDLE hPrinter;
-    PFN_XLSPOOLWRITE pfnWrite;        /* WritePrinter */
+    PFN_XLSPOOLWRITE pfnWrite;        /* WritePrinter, or a stand-in of the same form */
     BYTE *pBuf;                       /* spool buffer */
     DWORD cbBuf;
     DWORD cbUsed;
@@ -232,8 +232,8 @@ BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb);
 BOOL FlushOutputData(XLPDEV *pdev);
 
 /* A zero-filled PDEV with signatures and size, its spool buffer of cbSpool
- * bytes and the output going to hPrinter through pfnWrite; null without
- * memory. Freed with XL_FreePdev. */
+ * bytes and the output going to hPrinter through pfnWrite (null:
+ * WritePrinter); null without memory. Freed with XL_FreePdev. */
 XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool);
 void XL_FreePdev(XLPDEV *pdev);
 BOOL XL_IsValidPdev(const XLPDEV *pdev);
