@@ -159,6 +159,28 @@ TEST_F(DevOptionTest, ChoiceTestAndSetterCompareExactly)
     g_pDevOptionTable = keep;
 }
 
+// An option keyword that stands twice in the table: the test tries every
+// row, the setter stores into every row's slot.
+TEST_F(DevOptionTest, RepeatedOptionKeywordUsesEveryRow)
+{
+    ZpdBuilder b;
+    b.Records("DeviceOption", 28, {{"OpTray", u"Tray A", 0}, {"OpHDD", u"Disk", 0}, {"OpTray", u"Tray B", 0}});
+    b.Entries("OpTray", {{"DisOpTray", u"No"}, {"EnaOpTray", u"Yes"}}, 0);
+    b.Entries("OpHDD", {{"DisOpHDD", u"No"}, {"EnaOpHDD", u"Yes"}}, 0);
+    Model m(b);
+    Load(m);
+    ASSERT_NE(g_pDevOptionTable, nullptr);
+    DEVOPTION dev = *GetDefaultDevOption();
+    dev.nOptionValue[2] = 1;
+    EXPECT_TRUE(IsDevOptionChoice(&dev, g_pDevOptionTable, "OpTray", "DisOpTray"));
+    EXPECT_TRUE(IsDevOptionChoice(&dev, g_pDevOptionTable, "OpTray", "EnaOpTray"));
+    EXPECT_TRUE(SetDevOptionChoice(&dev, "OpTray", "EnaOpTray"));
+    EXPECT_EQ(dev.nOptionValue[0], 1);
+    EXPECT_EQ(dev.nOptionValue[1], 0);
+    EXPECT_EQ(dev.nOptionValue[2], 1);
+    EXPECT_FALSE(IsDevOptionChoice(&dev, g_pDevOptionTable, "OpTray", "DisOpTray"));
+}
+
 // 70 options: all are listed, only the first 64 have slots; the test and the
 // setter never reach past nOptionValue[63], so the bytes behind the block
 // stay as they were.
