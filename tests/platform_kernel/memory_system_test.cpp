@@ -66,6 +66,10 @@ TEST(KernelMemory, GlobalAndLocalBlocks)
     EXPECT_FALSE(GlobalUnlock(h));
     EXPECT_EQ((DWORD)NO_ERROR, GetLastError());
     memset(p, 7, 10);
+    // Locked, the block may move only when the caller allows it.
+    GlobalLock(h);
+    EXPECT_EQ(1u, GlobalFlags(h) & GMEM_LOCKCOUNT);
+    EXPECT_EQ(nullptr, GlobalReAlloc(h, 5000, GMEM_ZEROINIT));
     h = GlobalReAlloc(h, 5000, GMEM_MOVEABLE | GMEM_ZEROINIT);
     ASSERT_NE(nullptr, h);
     p = (BYTE *)GlobalLock(h);
@@ -73,6 +77,8 @@ TEST(KernelMemory, GlobalAndLocalBlocks)
     EXPECT_TRUE(AllZero(p + 10, 4990));
     EXPECT_EQ(5000u, GlobalSize(h));
     GlobalUnlock(h);
+    GlobalUnlock(h);
+    EXPECT_NE(nullptr, GlobalReAlloc(h, 9000, 0));  // unlocked, it may move
     EXPECT_EQ(nullptr, GlobalFree(h));
 
     // A wrong handle is reported, not followed.

@@ -598,6 +598,11 @@ PDAPI int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buf, int cch)
         }
     }
     if (number) {
+        if (t == LOCALE_SLANGUAGE || t == LOCALE_SCOUNTRY || t == LOCALE_SISO639LANGNAME ||
+            t == LOCALE_SISO3166CTRYNAME) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
         std::string a = ToUtf8(value);
         DWORD v = (DWORD)strtoul(a.c_str(), nullptr,
                                  (t == LOCALE_ILANGUAGE || t == LOCALE_IDEFAULTLANGUAGE) ? 16 : 10);

@@ -114,8 +114,8 @@ HGLOBAL MemReAlloc(HGLOBAL h, SIZE_T n, UINT flags)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }
-    if (b->moveable && b->locks) {
-        // A locked moveable block cannot move either.
+    if (b->moveable && b->locks && !(flags & GMEM_MOVEABLE)) {
+        // A locked moveable block moves only when the caller allows it.
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }
