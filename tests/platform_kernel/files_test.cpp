@@ -109,6 +109,44 @@ TEST_F(KernelFiles, CreateReadWriteSeekDelete)
     EXPECT_EQ((DWORD)ERROR_PATH_NOT_FOUND, GetLastError());
 }
 
+TEST_F(KernelFiles, PathMapping)
+{
+    std::string root = PdSandboxRoot();
+    char lp[4096];
+    struct Row {
+        const char16_t *win;
+        std::string linux_;  // "" when the path maps nowhere
+    } rows[] = {
+        {u"C:\\Data\\x.txt", root + "/Data/x.txt"},
+        {u"c:/DATA/x.txt", root + "/Data/x.txt"},            // existing folders found without regard to case
+        {u"C:\\windows\\SYSTEM32", root + "/Windows/System32"},
+        {u"C:\\Data\\..\\Data\\.\\y", root + "/Data/y"},
+        {u"\\\\?\\C:\\Data", root + "/Data"},
+        {u"C:\\Mapped\\Deeper\\f.bin", "/tmp/pd-deeper/f.bin"},  // the longest mapped prefix wins
+        {u"C:\\Mapped\\g.bin", "/tmp/pd-mapped/g.bin"},
+        {u"D:\\x.txt", ""},
+        {u"\\\\server\\share\\x.txt", ""},
+    };
+    PdMapPath(u"C:\\Mapped", "/tmp/pd-mapped/");
+    PdMapPath(u"c:/mapped/deeper", "/tmp/pd-deeper");
+    for (const Row &r : rows) {
+        SCOPED_TRACE(U8(r.win));
+        BOOL ok = PdToLinuxPath(r.win, lp, sizeof lp);
+        EXPECT_EQ(!r.linux_.empty(), ok != FALSE);
+        if (ok) {
+            EXPECT_EQ(r.linux_, std::string(lp));
+        }
+    }
+    PdMapPath(u"C:\\Mapped", nullptr);
+    PdMapPath(u"C:\\Mapped\\Deeper", nullptr);
+    EXPECT_TRUE(PdToLinuxPath(u"C:\\Mapped\\g.bin", lp, sizeof lp));
+    EXPECT_EQ(root + "/Mapped/g.bin", std::string(lp));
+    EXPECT_FALSE(PdToLinuxPath(u"C:\\Data\\x.txt", lp, 4));  // does not fit
+    SetLastError(0);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileW(u"D:\\x.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ((DWORD)ERROR_PATH_NOT_FOUND, GetLastError());
+}
+
 TEST_F(KernelFiles, Dispositions)
 {
     struct Row {
@@ -394,6 +432,16 @@ TEST_F(KernelFiles, ProfileFileInTheAnsiCodePage)
     char a[16];
     EXPECT_EQ(4u, GetPrivateProfileStringA("Status", "Name", "", a, sizeof a, "C:\\Data\\sj.ini"));
     EXPECT_STREQ("\x93\xfa\x96\x7b", a);
+    // Written back in the same code page.
+    ASSERT_TRUE(WritePrivateProfileStringW(u"Status", u"Name", u"本", u"C:\\Data\\sj.ini"));
+    EXPECT_EQ("[Status]\r\nName=\x96\x7b\r\n", Linux(u"C:\\Data\\sj.ini"));
+
+    // A file with a UTF-16 byte-order mark stays UTF-16.
+    Put(u"C:\\Data\\u.ini", std::string("\xff\xfe[\0S\0]\0\r\0\n\0K\0=\0\xe5\x65\r\0\n\0", 22));
+    EXPECT_EQ(1u, GetPrivateProfileStringW(u"S", u"K", u"", buf, 16, u"C:\\Data\\u.ini"));
+    EXPECT_WSTREQ(u"\u65E5", buf);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"\u00e9", u"C:\\Data\\u.ini"));
+    EXPECT_EQ(std::string("\xff\xfe[\0S\0]\0\r\0\n\0K\0=\0\xe9\0\r\0\n\0", 22), Linux(u"C:\\Data\\u.ini"));
 }
 
 }  // namespace
