@@ -2,6 +2,8 @@
 #include "xltest.h"
 #include "pdplat/testapi_ddi.h"
 
+#include <random>
+
 namespace {
 struct ClipHolder {
     CLIPOBJ *pco;
@@ -87,4 +89,42 @@ TEST_F(XlTest, TabSheetDrawingIgnoresTheClip)
     ApplyClipObj(pdev, nullptr);
     EXPECT_EQ(TakeHex(), "");
     EXPECT_EQ(pdev->rs.gs.dwClipId, 0u);
+}
+
+// Random regions: each rectangle of the region comes back as its outline,
+// point for point, and a repeat of the same region writes nothing.
+TEST_F(XlTest, RandomClipRegionsReadBackPointForPoint)
+{
+    std::mt19937 rng(99);
+    for (int iter = 0; iter < 100; ++iter) {
+        SCOPED_TRACE(iter);
+        std::vector<RECTL> rects(1 + rng() % 12);
+        for (RECTL &r : rects) {
+            r.left = (LONG)(rng() % 9000);
+            r.top = (LONG)(rng() % 13000);
+            r.right = r.left + 1 + (LONG)(rng() % (iter % 2 ? 100 : 5000));
+            r.bottom = r.top + 1 + (LONG)(rng() % (iter % 2 ? 100 : 5000));
+        }
+        ClipHolder c((ULONG)(1000 + iter), DC_COMPLEX, rects);
+        ApplyClipObj(pdev, c.pco);
+        xlcheck::Result r = TakeChecked();
+        ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
+        std::vector<xlcheck::PathElem> outline;
+        for (const auto &e : r.path)
+            if (e.kind != xlcheck::PathElem::NewPath && e.kind != xlcheck::PathElem::Clip)
+                outline.push_back(e);
+        ASSERT_EQ(outline.size(), rects.size() * 5);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const RECTL &q = rects[i];
+            const std::vector<int64_t> pts[4] = {{q.left, q.top}, {q.right, q.top}, {q.right, q.bottom}, {q.left, q.bottom}};
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(outline[i * 5 + k].kind, k == 0 ? xlcheck::PathElem::Move : xlcheck::PathElem::Line);
+                EXPECT_EQ(outline[i * 5 + k].pts, pts[k]);
+            }
+            EXPECT_EQ(outline[i * 5 + 4].kind, xlcheck::PathElem::Close);
+        }
+        EXPECT_EQ(r.path.back().kind, xlcheck::PathElem::Clip);
+        ApplyClipObj(pdev, c.pco);
+        EXPECT_EQ(TakeHex(), "");
+    }
 }
