@@ -65,6 +65,19 @@ TEST(Compiler, DumpShowsTheSourceContent)
     EXPECT_FALSE(zpdc::Dump({1, 2, 3}, &text));
 }
 
+// The listing is itself a source: compiled again it gives the same bytes, so
+// it shows everything the file holds.
+TEST(Compiler, DumpCompilesBackToTheSameBytes)
+{
+    for (auto &f : kSample) {
+        SCOPED_TRACE(f.binary);
+        std::vector<uint8_t> bin = ReadBytes(std::string(PD_BIN_DIR) + "/" + f.binary);
+        std::string text;
+        ASSERT_TRUE(zpdc::Dump(bin, &text));
+        EXPECT_EQ(CompileText(std::string("again_") + f.binary + ".zpds", text), bin);
+    }
+}
+
 // A malformed source is refused with "file:line: error: reason".
 TEST(Compiler, MalformedSourcesAreRefused)
 {

@@ -64,13 +64,24 @@ struct Dumper {
         std::u16string u;
         for (int i = 0; s[i]; i++)
             u += (char16_t)s[i];
-        // \n is stored as backslash + n already; quote the rest.
-        std::string r = "\"";
-        for (char c : Utf16ToUtf8(u)) {
-            if (c == '"')
-                r += "\\\"";
-            else
+        // \n is stored as backslash + n and stays so; other backslashes,
+        // quotes and control characters are escaped as the source writes them.
+        std::string t = Utf16ToUtf8(u), r = "\"";
+        for (size_t i = 0; i < t.size(); i++) {
+            char c = t[i];
+            if (c == '\\' && i + 1 < t.size() && t[i + 1] == 'n') {
+                r += "\\n";
+                i++;
+            } else if (c == '\\' || c == '"') {
+                r += '\\';
                 r += c;
+            } else if ((unsigned char)c < 0x20) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "\\x%02X", (unsigned char)c);
+                r += hex;
+            } else {
+                r += c;
+            }
         }
         return r + "\"";
     }
@@ -104,23 +115,50 @@ void Dumper::Section(const ZPDSECT &s)
         if (ReadZpdRangeItem(&f, s.dwOffset + ZPD_SECTION_RANGE_AT, &r)) {
             ZPDEDITRULEHEAD h;
             ReadZpdBlock(&f, s.dwOffset + 64, sizeof h, &h);
-            Printf("min = %d\nmax = %d\ndefault = %d\nkind = %u\nminlen = %u\nmaxlen = %u\n", r.nMin, r.nMax,
-                   r.nDefault, h.dwKind, h.dwMinLength, h.dwMaxLength);
+            auto bound = [](LONG v) { return v == ZPD_NO_BOUND ? std::string("none") : std::to_string(v); };
+            auto code = [](DWORD v, std::initializer_list<std::pair<DWORD, const char *>> names) {
+                for (auto &n : names)
+                    if (n.first == v)
+                        return std::string(n.second);
+                return std::to_string(v);
+            };
+            Printf("min = %s\nmax = %s\ndefault = %d\nkind = %s\nminlen = %u\nmaxlen = %u\n", bound(r.nMin).c_str(),
+                   bound(r.nMax).c_str(), r.nDefault,
+                   code(h.dwKind, {{ZPD_EDIT_TEXTW, "textw"}, {ZPD_EDIT_TEXTA, "texta"}, {ZPD_EDIT_NUMBER, "number"}}).c_str(),
+                   h.dwMinLength, h.dwMaxLength);
             DWORD p = s.dwOffset + 112;
             static const char *names[4] = {"letters", "digits", "symbols", "dbcs"};
             for (int k = 0; k < 4; k++) {
                 DWORD mode = U32(p), n = U32(p + 4);
+                if (n > 4096 || p + 8 + n > b.size())
+                    return;
                 if (mode) {
                     std::string bytes;
-                    for (DWORD q = 0; q < n && q < 512; q++)
+                    for (DWORD q = 0; q < n; q++)
                         bytes += (char)b[p + 8 + q];
-                    Printf("%s = %u %s\n", names[k], mode, Quote(bytes).c_str());
+                    Printf("%s = %s %s\n", names[k],
+                           code(mode, {{ZPD_FILTER_ALLOW, "allow"}, {ZPD_FILTER_DENY, "deny"}}).c_str(),
+                           Quote(bytes).c_str());
                 }
                 p += 8 + n;
             }
-            Printf("typing = %u %u %u %u %u\n", U32(p), U32(p + 4), U32(p + 8), U32(p + 12), U32(p + 16));
-            if (U32(p + 20))
-                Printf("length = %u %u %u %u\n", U32(p + 20), U32(p + 24), U32(p + 28), U32(p + 32));
+            Printf("typing = %s", code(U32(p), {{ZPD_CHECK_FILTER, "filter"}, {ZPD_CHECK_RANGE, "range"},
+                                                {ZPD_CHECK_NONE, "none"}}).c_str());
+            int last = 4;
+            while (last > 0 && !U32(p + 4 * last))
+                last--;
+            for (int k = 1; k <= last; k++)
+                Printf(" %u", U32(p + 4 * k));
+            Printf("\n");
+            if (U32(p + 20)) {
+                Printf("length = %s", code(U32(p + 20), {{ZPD_CHECK_LENGTH, "check"}}).c_str());
+                int lastL = 4;
+                while (lastL > 0 && !U32(p + 20 + 4 * lastL))
+                    lastL--;
+                for (int k = 1; k <= lastL; k++)
+                    Printf(" %u", U32(p + 20 + 4 * k));
+                Printf("\n");
+            }
         }
         return;
     }
@@ -175,10 +213,10 @@ void Dumper::Section(const ZPDSECT &s)
             break;
         case kFormTrayType:
             Printf(" id=%d value=%d", I(12), I(24));
-            if (!C(28, 128).empty())
-                Printf(" dev=%s", Quote(C(28, 64)).c_str());
-            if (!C(92, 64).empty())
-                Printf(" dev2=%s", Quote(C(92, 64)).c_str());
+            if (!C(92, 64).empty()) // two texts of 64
+                Printf(" dev=%s dev2=%s", Quote(C(28, 64)).c_str(), Quote(C(92, 64)).c_str());
+            else if (!C(28, 128).empty())
+                Printf(" dev=%s", Quote(C(28, 128)).c_str());
             break;
         case kFormOutSize:
             Printf(" id=%d w=%d l=%d", I(16), I(24), I(28));
@@ -220,10 +258,13 @@ void Dumper::Section(const ZPDSECT &s)
                 Printf(" v=(%d,%d,%d)", I(16), I(20), I(24));
             break;
         case kFormWatermark:
-            Printf(" title=%s text=%s font=%s style=%d size=%d angle=%d x=%d y=%d frame=%d bk=%d first=%d repeat=%d",
-                   W(U32(rec + 20)).c_str(), W(U32(rec + 32)).c_str(), W(U32(rec + 44)).c_str(),
-                   (int16_t)U32(rec + 48), (uint16_t)U32(rec + 52), (int16_t)U32(rec + 60), I(64), I(68),
-                   (uint16_t)U32(rec + 72), b[rec + 76], b[rec + 77], b[rec + 78]);
+            if (U32(rec + 32))
+                Printf(" text=%s", W(U32(rec + 32)).c_str());
+            if (U32(rec + 44))
+                Printf(" font=%s", W(U32(rec + 44)).c_str());
+            Printf(" style=%d size=%d angle=%d x=%d y=%d frame=%d bk=%d first=%d repeat=%d", (int16_t)U32(rec + 48),
+                   (uint16_t)U32(rec + 52), (int16_t)U32(rec + 60), I(64), I(68), (uint16_t)U32(rec + 72), b[rec + 76],
+                   b[rec + 77], b[rec + 78]);
             break;
         case kFormSupply:
             Printf(" flag=%d", b[rec + 16]);
@@ -265,8 +306,11 @@ void Dumper::Container()
 {
     ZPDFILEHEADER h = {0, 0};
     ReadZpdBlock(&f, 0, sizeof h, &h);
-    Printf("@file = %s\n; %zu bytes, end offset %u\n", b.size() > 200 ? "PDDEVDEP" : "PDCOMMON", b.size(),
-           h.dwEndOffset);
+    // The common description holds only its "Version" section.
+    ZPDSECTION first;
+    bool common = ReadZpdSectionHeader(&f, 8, &first) && ZpdNameEqual(first.szName, "Version") &&
+                  first.dwNext >= h.dwEndOffset;
+    Printf("@file = %s\n; %zu bytes, end offset %u\n", common ? "PDCOMMON" : "PDDEVDEP", b.size(), h.dwEndOffset);
     DWORD off = 8;
     for (size_t guard = 0; off < h.dwEndOffset && guard < b.size() / 52 + 1; guard++) {
         ZPDSECT s;
