@@ -207,6 +207,16 @@ private:
     void Geometry(const Op &op);
     void ImageData(const Op &op);
     bool PointsFromData(const Op &op, std::vector<int64_t> &xy);
+    // The points of a path operator as it wrote them, under its listing line.
+    void ListPoints(const std::vector<int64_t> &xy)
+    {
+        std::string l = "        points";
+        for (size_t k = 0; k + 1 < xy.size() && k < 32; k += 2)
+            l += " (" + std::to_string(xy[k]) + "," + std::to_string(xy[k + 1]) + ")";
+        if (xy.size() > 32)
+            l += " ... " + std::to_string(xy.size() / 2) + " in all";
+        r_.listing += l + "\n";
+    }
 };
 
 bool Checker::ReadValue(Value &v)
@@ -612,6 +622,7 @@ void Checker::Geometry(const Op &op)
         } else if (!PointsFromData(op, xy)) {
             break;
         }
+        ListPoints(xy);
         for (size_t k = 0; k + 1 < xy.size(); k += 2) {
             cx_ = rel ? cx_ + xy[k] : xy[k];
             cy_ = rel ? cy_ + xy[k + 1] : xy[k + 1];
@@ -630,6 +641,7 @@ void Checker::Geometry(const Op &op)
         } else if (!PointsFromData(op, xy)) {
             break;
         }
+        ListPoints(xy);
         if ((xy.size() / 2) % 3)
             Error(op.offset, op.name + ": point count is not a multiple of 3");
         for (size_t k = 0; k + 5 < xy.size(); k += 6) {
