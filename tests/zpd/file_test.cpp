@@ -67,45 +67,49 @@ TEST_F(FileTest, PathBesideTheModule)
     PdMapPath(WSTR("C:\\Program Files\\PdTest"), NULL);
 }
 
-// Without the whole-file buffer every read goes through the handle and
-// gives what the buffered reads give.
+// Without the whole-file buffer (no memory for it) every read goes through
+// the handle and gives what the buffered reads give, whether the size is
+// known or not.
 TEST_F(FileTest, ReadsThroughTheHandleMatchBufferedReads)
 {
-    ZPDFILE *f = OpenZpdFile(kDevDep);
-    ASSERT_NE(f, nullptr);
-    Mem m(std::vector<uint8_t>(f->pBuffer, f->pBuffer + f->cbSize));
-    GlobalFree(f->pBuffer);
-    f->pBuffer = NULL;
-    DWORD size = (DWORD)m.bytes.size();
-    f->cbSize = 0;
+    for (bool sizeKnown : {true, false}) {
+        SCOPED_TRACE(sizeKnown ? "size known" : "size unknown");
+        ZPDFILE *f = OpenZpdFile(kDevDep);
+        ASSERT_NE(f, nullptr);
+        Mem m(std::vector<uint8_t>(f->pBuffer, f->pBuffer + f->cbSize));
+        GlobalFree(f->pBuffer);
+        f->pBuffer = NULL;
+        DWORD size = (DWORD)m.bytes.size();
+        f->cbSize = sizeKnown ? size : 0;
 
-    BYTE a[16], b[16];
-    EXPECT_EQ(ReadZpdData(f, a, 16, size - 6), 6);
-    EXPECT_EQ(ReadZpdData(m.F(), b, 16, size - 6), 6);
-    EXPECT_EQ(memcmp(a, b, 6), 0);
-    EXPECT_EQ(ReadZpdData(f, a, 4, size + 10), 0);
-    DWORD d;
-    EXPECT_FALSE(ReadZpdDword(f, size - 2, &d));
-    for (const char *name : {"PaperSize", "InTray", "MessageStr", "Copies", "Missing"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(FindZpdSection(f, name), FindZpdSection(m.F(), name));
-        CHAR k1[64] = "x", k2[64] = "x";
-        EXPECT_EQ(GetZpdSectionString(f, name, k1, sizeof k1), GetZpdSectionString(m.F(), name, k2, sizeof k2));
-        EXPECT_STREQ(k1, k2);
+        BYTE a[16], b[16];
+        EXPECT_EQ(ReadZpdData(f, a, 16, size - 6), 6);
+        EXPECT_EQ(ReadZpdData(m.F(), b, 16, size - 6), 6);
+        EXPECT_EQ(memcmp(a, b, 6), 0);
+        EXPECT_EQ(ReadZpdData(f, a, 4, size + 10), 0);
+        DWORD d;
+        EXPECT_FALSE(ReadZpdDword(f, size - 2, &d));
+        for (const char *name : {"PaperSize", "InTray", "MessageStr", "Copies", "Missing"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(FindZpdSection(f, name), FindZpdSection(m.F(), name));
+            CHAR k1[64] = "x", k2[64] = "x";
+            EXPECT_EQ(GetZpdSectionString(f, name, k1, sizeof k1), GetZpdSectionString(m.F(), name, k2, sizeof k2));
+            EXPECT_STREQ(k1, k2);
+        }
+        CHAR v[64];
+        ASSERT_TRUE(GetZpdPairValue(f, "DevInfo", "PDLType", v, sizeof v));
+        EXPECT_STREQ(v, "2.1");
+        ZPDSECT s;
+        ASSERT_TRUE(OpenZpdSection(f, "MessageStr", &s));
+        ZPDCHAIN ch;
+        ZpdChainBegin(&s, &ch);
+        ZPDENTRY e;
+        ASSERT_TRUE(ZpdChainNext(f, &ch, &e, nullptr));
+        WCHAR w[291];
+        ASSERT_TRUE(ReadZpdStringW(f, e.dwText, w, 291));
+        EXPECT_EQ(Narrow(w), "Warning");
+        CloseZpdFile(f);
     }
-    CHAR v[64];
-    ASSERT_TRUE(GetZpdPairValue(f, "DevInfo", "PDLType", v, sizeof v));
-    EXPECT_STREQ(v, "2.1");
-    ZPDSECT s;
-    ASSERT_TRUE(OpenZpdSection(f, "MessageStr", &s));
-    ZPDCHAIN ch;
-    ZpdChainBegin(&s, &ch);
-    ZPDENTRY e;
-    ASSERT_TRUE(ZpdChainNext(f, &ch, &e, nullptr));
-    WCHAR w[291];
-    ASSERT_TRUE(ReadZpdStringW(f, e.dwText, w, 291));
-    EXPECT_EQ(Narrow(w), "Warning");
-    CloseZpdFile(f);
 }
 
 } // namespace

@@ -36,6 +36,9 @@ static ZPDFILE *ZpdLoad(ZPDFILE *pFile, HANDLE hFile)
     DWORD size = GetFileSize(hFile, &high);
     if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size > 0x7FFFFFFF)
         return pFile;
+    /* Known from here on, also when the file is read through the handle: it
+     * bounds the walks of a damaged file. */
+    pFile->cbSize = size;
     BYTE *buf = (BYTE *)GlobalAlloc(GPTR, size ? size : 1);
     if (!buf)
         return pFile;

@@ -21,7 +21,7 @@ typedef struct _ZPDFILE {
     HANDLE hFile;         /* null for an attached buffer */
     WCHAR szPath[MAX_PATH];
     BYTE *pBuffer;        /* whole file, or null when read through the handle */
-    DWORD cbSize;         /* bytes in the buffer (file size) */
+    DWORD cbSize;         /* file size (bytes in the buffer); 0 when unknown */
     ZPDREADPROC pfnRead;  /* read through the handle, null for buffers */
     BOOL bAttached;       /* buffer belongs to the caller; nothing to free */
 } ZPDFILE;

@@ -63,7 +63,7 @@ BOOL ReadZpdSectionHeader(ZPDFILE *pFile, DWORD dwSection, ZPDSECTION *pOut)
 /* Size of the file as far as it is known (0 when it is not). */
 static DWORD ZpdKnownSize(ZPDFILE *pFile)
 {
-    return pFile && pFile->pBuffer ? pFile->cbSize : 0;
+    return pFile ? pFile->cbSize : 0;
 }
 
 BOOL ReadZpdSectionIndex(ZPDFILE *pFile, DWORD dwOffset, ZPDINDEX *pOut)
