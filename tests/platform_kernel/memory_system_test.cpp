@@ -172,6 +172,49 @@ TEST(KernelSystem, SettableValues)
     PdSetVirtualClock(FALSE, 0);
 }
 
+TEST(KernelSystem, ActivationContexts)
+{
+    ACTCTXW ac = {};
+    ac.cbSize = sizeof ac;
+    ac.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+    ac.lpSource = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL";
+    ac.lpResourceName = MAKEINTRESOURCEW(2);
+    HANDLE ctx = CreateActCtxW(&ac);
+    ASSERT_NE(INVALID_HANDLE_VALUE, ctx);
+    ULONG_PTR outer, inner;
+    ASSERT_TRUE(ActivateActCtx(ctx, &outer));
+    ASSERT_TRUE(ActivateActCtx(ctx, &inner));
+    EXPECT_EQ(2, PdGetActCtxDepth());
+    HANDLE cur = nullptr;
+    ASSERT_TRUE(GetCurrentActCtx(&cur));
+    EXPECT_EQ(ctx, cur);
+    ReleaseActCtx(cur);
+    // Activations end innermost first.
+    EXPECT_FALSE(DeactivateActCtx(0, outer));
+    EXPECT_TRUE(DeactivateActCtx(0, inner));
+    EXPECT_TRUE(DeactivateActCtx(0, outer));
+    EXPECT_EQ(0, PdGetActCtxDepth());
+    EXPECT_FALSE(DeactivateActCtx(0, outer));
+
+    // Another thread has its own activations.
+    ASSERT_TRUE(ActivateActCtx(ctx, &outer));
+    int otherDepth = -1;
+    std::thread t([&] { otherDepth = PdGetActCtxDepth(); });
+    t.join();
+    EXPECT_EQ(0, otherDepth);
+    EXPECT_TRUE(DeactivateActCtx(0, outer));
+
+    // A test can make contexts fail.
+    PdSetActCtxFails(TRUE);
+    SetLastError(0);
+    EXPECT_FALSE(ActivateActCtx(ctx, &outer));
+    EXPECT_NE(0u, GetLastError());
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateActCtxW(&ac));
+    PdSetActCtxFails(FALSE);
+    ReleaseActCtx(ctx);
+    EXPECT_FALSE(ActivateActCtx(ctx, &outer));  // released: no longer a context
+}
+
 TEST(KernelSystem, DebugOutputIsRecorded)
 {
     PdClearDebugOutput();

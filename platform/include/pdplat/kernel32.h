@@ -419,6 +419,36 @@ PDAPI int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int 
 PDAPI BOOL WINAPI EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc,
                                      LONG_PTR lParam);
 
+/* ---- activation contexts ---------------------------------------------- */
+#define ACTCTX_FLAG_PROCESSOR_ARCHITECTURE_VALID 0x00000001
+#define ACTCTX_FLAG_LANGID_VALID 0x00000002
+#define ACTCTX_FLAG_ASSEMBLY_DIRECTORY_VALID 0x00000004
+#define ACTCTX_FLAG_RESOURCE_NAME_VALID 0x00000008
+#define ACTCTX_FLAG_SET_PROCESS_DEFAULT 0x00000010
+#define ACTCTX_FLAG_APPLICATION_NAME_VALID 0x00000020
+#define ACTCTX_FLAG_HMODULE_VALID 0x00000080
+#define DEACTIVATE_ACTCTX_FLAG_FORCE_EARLY_DEACTIVATION 0x00000001
+
+typedef struct tagACTCTXW {
+    ULONG cbSize;
+    DWORD dwFlags;
+    LPCWSTR lpSource;
+    USHORT wProcessorArchitecture;
+    LANGID wLangId;
+    LPCWSTR lpAssemblyDirectory;
+    LPCWSTR lpResourceName;
+    LPCWSTR lpApplicationName;
+    HMODULE hModule;
+} ACTCTXW, *PACTCTXW;
+typedef const ACTCTXW *PCACTCTXW;
+
+PDAPI HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx);
+PDAPI void WINAPI AddRefActCtx(HANDLE hActCtx);
+PDAPI void WINAPI ReleaseActCtx(HANDLE hActCtx);
+PDAPI BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR *lpCookie);
+PDAPI BOOL WINAPI DeactivateActCtx(DWORD dwFlags, ULONG_PTR ulCookie);
+PDAPI BOOL WINAPI GetCurrentActCtx(HANDLE *lphActCtx);
+
 /* ---- process, time, system --------------------------------------------- */
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
@@ -527,5 +557,9 @@ PDAPI BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *lpFrequency);
 #define LPOSVERSIONINFOEX LPOSVERSIONINFOEXW
 #define GetVersionEx GetVersionExW
 #define OutputDebugString OutputDebugStringW
+#define ACTCTX ACTCTXW
+#define PACTCTX PACTCTXW
+#define PCACTCTX PCACTCTXW
+#define CreateActCtx CreateActCtxW
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 #endif

@@ -46,6 +46,12 @@ PDAPI int PdGetModuleRefCount(LPCWSTR name);
  * NULL restores the default (the test program's own file name there). */
 PDAPI void PdSetExeName(LPCWSTR name);
 
+/* Activation contexts: while set, CreateActCtxW and ActivateActCtx fail
+ * (ERROR_INVALID_PARAMETER); otherwise they always succeed. */
+PDAPI void PdSetActCtxFails(BOOL fail);
+/* How many activation contexts the calling thread has active. */
+PDAPI int PdGetActCtxDepth(void);
+
 /* ---- system values ---- */
 /* A fixed clock for GetLocalTime and GetSystemTime; NULL: the real clock. */
 PDAPI void PdSetLocalTime(const SYSTEMTIME *st);
