@@ -88,6 +88,30 @@ TEST_F(KernelModules, AttachOnceAndDetachAtLastFree)
     EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
 }
 
+TEST_F(KernelModules, DataFileLoadSkipsTheEntryPoint)
+{
+    HMODULE d = LoadLibraryExW(kA, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(0, PdGetModuleAttachCount(u"KTMODA.DLL"));
+    WCHAR s[16];
+    EXPECT_EQ(3, LoadStringW(d, 1, s, 16));  // resources are there
+    // The first ordinary load attaches; the last free detaches.
+    HMODULE h = LoadLibraryW(kA);
+    EXPECT_EQ(d, h);
+    EXPECT_EQ(1, PdGetModuleAttachCount(u"KTMODA.DLL"));
+    EXPECT_EQ((HINSTANCE)h, Fn<InstFn>(h, "KtInstance")());
+    FreeLibrary(h);
+    FreeLibrary(d);
+    EXPECT_EQ(1, PdGetModuleDetachCount(u"KTMODA.DLL"));
+
+    // Loaded and freed only as data: no entry-point call at all.
+    d = LoadLibraryExW(kA, nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(nullptr, d);
+    FreeLibrary(d);
+    EXPECT_EQ(1, PdGetModuleAttachCount(u"KTMODA.DLL"));
+    EXPECT_EQ(1, PdGetModuleDetachCount(u"KTMODA.DLL"));
+}
+
 TEST_F(KernelModules, SiblingFoundFromOwnPath)
 {
     HMODULE a = LoadLibraryW(kA);

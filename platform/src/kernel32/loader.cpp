@@ -194,6 +194,40 @@ void CallEntry(Module *m, DWORD reason, LPVOID reserved)
     m->entry((HINSTANCE)m, reason, reserved);
 }
 
+// Delivers DLL_PROCESS_ATTACH; a refusal is followed by DLL_PROCESS_DETACH.
+bool Attach(Module *m)
+{
+    if (!m->entry || m->attached)
+        return true;
+    auto &c = g_counts[m->baseUpper];
+    ++c.attach;
+    if (!m->entry((HINSTANCE)m, DLL_PROCESS_ATTACH, nullptr)) {
+        ++c.detach;
+        m->entry((HINSTANCE)m, DLL_PROCESS_DETACH, nullptr);
+        return false;
+    }
+    m->attached = true;
+    return true;
+}
+
+// Another load of a module already mapped.  A module mapped only as a data
+// file gets its attach at the first ordinary load.
+HMODULE Reuse(Module *m, bool asData)
+{
+    ++m->refs;
+    if (asData || m->pseudo || Attach(m))
+        return (HMODULE)m;
+    --m->refs;
+    if (m->refs == 0) {
+        void *dl = m->dl;
+        DropRecord(m);
+        if (dl)
+            dlclose(dl);
+    }
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return NULL;
+}
+
 // At exit every module still loaded gets DLL_PROCESS_DETACH (with a non-NULL
 // reserved argument), last loaded first, before any module's static objects
 // are destroyed: this handler is registered after each module is mapped.
@@ -202,7 +236,7 @@ void DetachAllAtExit()
     std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
     std::vector<Module *> snapshot(g_modules.rbegin(), g_modules.rend());
     for (Module *m : snapshot) {
-        if (!g_valid.count(m) || m->pseudo || m->detached || m->refs <= 0)
+        if (!g_valid.count(m) || m->pseudo || m->detached || !m->attached || m->refs <= 0)
             continue;
         m->detached = true;
         CallEntry(m, DLL_PROCESS_DETACH, (LPVOID)1);
@@ -226,6 +260,7 @@ void AttachImplicit(const std::string &real, const Registration &r)
     ParseResImage(r.res, r.cbRes, m->res);
     m->res.present = r.cbRes != 0;
     m->refs = 1;
+    m->attached = m->entry != nullptr;
     AddRecord(m);
     CallEntry(m, DLL_PROCESS_ATTACH, (LPVOID)1);
     atexit(DetachAllAtExit);
@@ -273,8 +308,11 @@ PDAPI void PdRegisterModule(const void *addrInModule, PD_DLLENTRY entry, const v
         AttachImplicit(real, r);
 }
 
-PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD)
+PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags)
 {
+    // Mapped as a data file, a module's resources can be used but its entry
+    // point is not called.
+    bool asData = (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | 0x40)) != 0;
     if (!lpLibFileName || !*lpLibFileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
@@ -297,10 +335,8 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD)
     std::u16string winPath;
     std::string lpath;
     if (!hasPath) {
-        if (Module *m = FindByBase(base)) {
-            ++m->refs;
-            return (HMODULE)m;
-        }
+        if (Module *m = FindByBase(base))
+            return Reuse(m, asData);
         // The driver folder, then the system folder.
         for (const char16_t *d : {kDriverDir, kSystemDir}) {
             std::u16string cand = std::u16string(d) + u"\\" + file;
@@ -322,10 +358,8 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD)
         return NULL;
     }
     std::string real = RealPath(lpath);
-    if (Module *m = FindByLinux(real)) {
-        ++m->refs;
-        return (HMODULE)m;
-    }
+    if (Module *m = FindByLinux(real))
+        return Reuse(m, asData);
     ++g_inDlopen;
     void *dl = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
     --g_inDlopen;
@@ -351,18 +385,12 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD)
     }
     m->refs = 1;
     AddRecord(m);
-    if (m->entry) {
-        auto &c = g_counts[m->baseUpper];
-        ++c.attach;
-        if (!m->entry((HINSTANCE)m, DLL_PROCESS_ATTACH, nullptr)) {
-            // A refused attach is followed by a detach, then the unload.
-            ++c.detach;
-            m->entry((HINSTANCE)m, DLL_PROCESS_DETACH, nullptr);
-            DropRecord(m);
-            dlclose(dl);
-            SetLastError(ERROR_DLL_INIT_FAILED);
-            return NULL;
-        }
+    if (!asData && !Attach(m)) {
+        // A refused attach unloads the module again.
+        DropRecord(m);
+        dlclose(dl);
+        SetLastError(ERROR_DLL_INIT_FAILED);
+        return NULL;
     }
     atexit(DetachAllAtExit);
     return (HMODULE)m;
@@ -396,7 +424,7 @@ PDAPI BOOL WINAPI FreeLibrary(HMODULE h)
     }
     if (--m->refs > 0)
         return TRUE;
-    if (!m->detached) {
+    if (!m->detached && m->attached) {
         m->detached = true;
         CallEntry(m, DLL_PROCESS_DETACH, nullptr);
     }

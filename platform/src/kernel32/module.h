@@ -19,6 +19,7 @@ struct Module {
     PD_DLLENTRY entry = nullptr;
     ResImage res;
     bool pseudo = false;       // system module or the program itself
+    bool attached = false;     // the entry point has had DLL_PROCESS_ATTACH
     bool detached = false;     // DLL_PROCESS_DETACH already delivered
 };
 
