@@ -39,7 +39,10 @@ struct Counts {
 std::recursive_mutex g_loaderLock;
 std::vector<Module *> &g_modules = *new std::vector<Module *>;           // in load order
 std::set<Module *> &g_valid = *new std::set<Module *>;                // every record, for handle checks
-std::map<std::string, Registration> &g_pending = *new std::map<std::string, Registration>;  // by real path, until LoadLibrary takes it
+// What each module's glue registered, by real path.  Kept after an unload:
+// when the dynamic linker keeps an object mapped, a later dlopen runs no
+// constructor and the earlier registration still holds.
+std::map<std::string, Registration> &g_registered = *new std::map<std::string, Registration>;
 std::set<std::u16string> &g_absent = *new std::set<std::u16string>;         // base names in upper case
 std::map<std::u16string, std::set<std::string>> &g_absentExports = *new std::map<std::u16string, std::set<std::string>>;
 std::map<std::u16string, Counts> &g_counts = *new std::map<std::u16string, Counts>;
@@ -303,7 +306,7 @@ PDAPI void PdRegisterModule(const void *addrInModule, PD_DLLENTRY entry, const v
     std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
     Registration r{entry, res, cbRes};
     if (g_inDlopen > 0)
-        g_pending[real] = r;
+        g_registered[real] = r;
     else
         AttachImplicit(real, r);
 }
@@ -366,7 +369,6 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags
     if (!dl) {
         const char *err = dlerror();
         fprintf(stderr, "pdplat: LoadLibrary %s: %s\n", real.c_str(), err ? err : "?");
-        g_pending.erase(real);
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return NULL;
     }
@@ -376,12 +378,11 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags
     m->linuxPath = real;
     m->dl = dl;
     m->dlName = NameInLinker(dl);
-    auto it = g_pending.find(real);
-    if (it != g_pending.end()) {
+    auto it = g_registered.find(real);
+    if (it != g_registered.end()) {
         m->entry = it->second.entry;
         ParseResImage(it->second.res, it->second.cbRes, m->res);
         m->res.present = it->second.cbRes != 0;
-        g_pending.erase(it);
     }
     m->refs = 1;
     AddRecord(m);
