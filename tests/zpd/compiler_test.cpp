@@ -120,6 +120,8 @@ TEST(Compiler, MalformedSourcesAreRefused)
         {"hidden tray", "@file = PDDEVDEP\n[InTray] : traytype\n*A = \"A\" id=7 inuse=0\nB = \"B\" id=257\n", 4,
          "would be hidden"},
         {"staple id", "@file = PDDEVDEP\n[Staple] : option\n*TwoStaplesLeft = \"L\" id=6\n", 3, "must have id 5"},
+        {"punch id", "@file = PDDEVDEP\n[HolePunch] : option\n*HolePunchOFF = \"Off\" id=0\nFourHolesTop = \"4\" id=9\n", 4,
+         "must have id 12"},
         {"feature value", "@file = PDDEVDEP\n[FeatureSetting] : pairs\nStaple = Enabled\n", 3, "Enable or Disable"},
         {"feature type", "@file = PDDEVDEP\n[FeatureSetting] : pairs\nDlg_MediaType = TYPE02\n", 3, "TYPE1..TYPE255"},
         {"range", "@file = PDDEVDEP\n[Copies] : value\nmin = 10\nmax = 1\n", 2, "above maximum"},
@@ -177,6 +179,34 @@ TEST(Compiler, MalformedSourcesAreRefused)
             EXPECT_EQ(msg.compare(0, where.size(), where), 0) << msg;
             EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
         }
+    }
+}
+
+// Keywords outside the program's fixed tables are read with no id: a warning,
+// an error with --strict.
+TEST(Compiler, KeywordsOutsideFixedTablesWarn)
+{
+    struct Case {
+        const char *text;
+        const char *warning;
+    } cases[] = {
+        {"@file = PDDEVDEP\n[InTray] : traytype\n*InTrayAuto = \"A\" id=7\nTray1 = \"1\" id=257\n",
+         "fixed.zpds:4: warning: 'Tray1' is not a keyword of [InTray]"},
+        {"@file = PDDEVDEP\n[Img_RGBGray] : entries\n*Img_4Color = \"4\"\nText_BandG = \"B\"\n",
+         "fixed.zpds:4: warning: 'Text_BandG' is not a keyword of [Img_RGBGray]"},
+        {"@file = PDDEVDEP\n[BindingEdge_MFP] : entries\n*LeftBinding = \"L\"\nDuplex = \"D\"\n",
+         "fixed.zpds:4: warning: 'Duplex' is not a keyword"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.warning);
+        zpdc::Source src = zpdc::ParseSource(WriteText("fixed.zpds", c.text));
+        zpdc::Compile(src, zpdc::Options());
+        ASSERT_EQ(src.warnings.size(), 1u);
+        EXPECT_NE(src.warnings[0].find(c.warning), std::string::npos) << src.warnings[0];
+        zpdc::Source strict = zpdc::ParseSource(WriteText("fixed.zpds", c.text));
+        zpdc::Options opt;
+        opt.strict = true;
+        EXPECT_THROW(zpdc::Compile(strict, opt), zpdc::SourceError);
     }
 }
 

@@ -330,6 +330,58 @@ const struct {
 } kStapleIds[] = {{"OneStapleLeftTop", 3}, {"OneStapleRightTop", 4}, {"TwoStaplesLeft", 5},
                   {"TwoStaplesRight", 6},  {"TwoStaplesTop", 7},     {"TwoStaplesCenter", 8}};
 
+// Punch keywords whose ids the position table fixes.
+const struct {
+    const char *key;
+    int id;
+} kPunchIds[] = {{"TwoHolesLeft", 4},    {"TwoHolesRight", 5},  {"TwoHolesTop", 6},
+                 {"ThreeHolesLeft", 7},  {"ThreeHolesRight", 8}, {"ThreeHolesTop", 9},
+                 {"FourHolesLeft", 10},  {"FourHolesRight", 11}, {"FourHolesTop", 12}};
+
+// Sections whose keywords the program's tables fix: a keyword outside the
+// table would be read with no id at all.
+std::vector<std::string> FixedKeywords(const std::string &section)
+{
+    auto kinds = [](const char *suffixes[], size_t n, const std::string &prefix) {
+        std::vector<std::string> r;
+        for (size_t i = 0; i < n; i++)
+            r.push_back(prefix + suffixes[i]);
+        return r;
+    };
+    static const char *trays[] = {"InTrayAuto", "InTray1", "InTray2", "InTray3", "InTray4", "InTray5",
+                                  "InTrayManual", "InTrayLCT", "PITray1", "PITray2"};
+    static const char *binding[] = {"AutoBinding", "LeftBinding", "RightBinding", "TopBinding"};
+    static const char *colour[] = {"Color_Auto", "Color_Doc",    "Color_Photo",  "Color_Presen",  "Color_DTP",
+                                   "Color_Web",  "Color_CAD",    "Color_ICM",    "Color_Custom",  "Color_Disable"};
+    static const char *match[] = {"Vivid", "Photographic", "Proof", "Match"};
+    static const char *gray[] = {"4Color", "BandG", "BlackOnly"};
+    static const char *halftone[] = {"UltraDetail", "Detail", "Smooth"};
+    static const char *halftoneG[] = {"UltraDetail", "Detail", "Smooth", "HalftoneText", "HalftoneImage"};
+    static const char *prof[] = {"DeviceRGB", "sRGB",   "AdobeRGB1998", "AppleRGB", "CIERGB",     "ColorMatchRGB",
+                                 "NTSC1953",  "PAL",    "SMPTE_C",      "sRGB_MS",  "WideGamutRGB", "SMPTE_240M",
+                                 "EFIRGB",    "sRGB_Standard", "ProPhotoRGB", "BlueAdjust"};
+#define N(a) a, sizeof(a) / sizeof(a[0])
+    if (NameEq(section, "InTray") || NameEq(section, "ALL_InTray"))
+        return kinds(N(trays), "");
+    if (NameEq(section, "BindingEdge_MFP"))
+        return kinds(N(binding), "");
+    if (NameEq(section, "ColorSetting"))
+        return kinds(N(colour), "");
+    for (const char *obj : {"Text_", "Img_", "Graph_"}) {
+        std::string o = obj;
+        if (NameEq(section, o + "RGBColorMatch"))
+            return kinds(N(match), o);
+        if (NameEq(section, o + "RGBGray"))
+            return kinds(N(gray), o);
+        if (NameEq(section, o + "RGBProf"))
+            return kinds(N(prof), o);
+        if (NameEq(section, o + "Halftone"))
+            return o == "Graph_" ? kinds(N(halftoneG), o) : kinds(N(halftone), o);
+    }
+#undef N
+    return {};
+}
+
 // Lists whose capacity the program fixes (rows without the closing row).
 const struct {
     const char *name;
@@ -1130,6 +1182,20 @@ void CheckModel(Ctx &c)
                 for (auto &st : kStapleIds)
                     if (NameEq(ln.key, st.key) && NumAttr(ln, "id", 0) != st.id)
                         ln.at.Fail("'" + ln.key + "' must have id " + std::to_string(st.id));
+        if (NameEq(s.name, "HolePunch"))
+            for (auto &ln : s.lines)
+                for (auto &ph : kPunchIds)
+                    if (NameEq(ln.key, ph.key) && NumAttr(ln, "id", 0) != ph.id)
+                        ln.at.Fail("'" + ln.key + "' must have id " + std::to_string(ph.id));
+        std::vector<std::string> fixed = FixedKeywords(s.name);
+        if (!fixed.empty())
+            for (auto &ln : s.lines) {
+                bool ok = false;
+                for (auto &k : fixed)
+                    ok |= NameEq(k, ln.key);
+                if (!ok)
+                    c.Warn(ln.at, "'" + ln.key + "' is not a keyword of [" + s.name + "] and gets no id");
+            }
         if (NameEq(s.name, "DeviceOption"))
             for (auto &ln : s.lines)
                 if (!FindSection(src, ln.key))
