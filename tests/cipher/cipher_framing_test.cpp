@@ -89,6 +89,19 @@ TEST_F(Framing, DesRefusesShortBuffersAndTamperedLengths)
     }
 }
 
+TEST_F(Framing, DesReadingKeepsToTheSixtyFourCharacters)
+{
+    // 72 enciphered bytes that do not hold the fill and pad (another key):
+    // the text read back is at most 64 characters and always terminated
+    BYTE buf[72];
+    memset(buf, 'q', sizeof(buf));
+    DWORD out = 0;
+    ASSERT_TRUE(DesEncryptByKeyId(buf, 72, 72, FALSE, &out, 9, 0));
+    DWORD len = DesDecryptUIStringKey(buf, 72, sizeof(buf), 9, 0);
+    EXPECT_EQ(len, 64u);
+    EXPECT_EQ(buf[64], 0);
+}
+
 TEST_F(Framing, DesPadByteNeverReachesBeforeTheData)
 {
     // A last deciphered byte of 8 on a single block clears byte 0; nothing

@@ -144,8 +144,9 @@ BOOL AesDecryptByKeyIdEx(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStr
 
 /* Stored texts.  DES: the text (up to its first 0, at most 64 characters)
  * filled with '+' to 64, enciphered with the pad block: 72 bytes, or 0 when
- * the buffer is below 72.  Reading it back removes the trailing '+' fill and
- * zeroes the buffer from the end of the text. */
+ * the buffer is below 72.  Reading it back takes at most 64 characters,
+ * removes the trailing '+' fill and zeroes the buffer from the end of the
+ * text. */
 DWORD DesEncryptUIString(BYTE *pBuf, DWORD cbBuf);
 DWORD DesDecryptUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
 /* The same with the table key of key id / model id (the two above take the

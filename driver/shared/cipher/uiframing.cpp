@@ -132,7 +132,7 @@ DWORD DesDecryptUIStringKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, L
     /* The text is filled with '+' up to 64 characters: the fill is the run of
      * '+' at its end, so a '+' inside the text stays (a text that itself ends
      * in '+' cannot be told from the fill). */
-    size_t n = TextLen(pBuf, cbEnc);
+    size_t n = TextLen(pBuf, cbEnc < kDesTextLen ? cbEnc : kDesTextLen);
     while (n && pBuf[n - 1] == '+')
         n--;
     memset(pBuf + n, 0, cbBuf - n);
