@@ -202,9 +202,12 @@ void Dumper::Section(const ZPDSECT &s)
             Printf(" %s", W(e.dwText).c_str());
         if (e.dwValueA)
             Printf(" ansi:%s", Quote(A(e.dwValueA)).c_str());
-        const BYTE *r = rec + 620 <= b.size() || (rec && rec < b.size()) ? &b[rec] : nullptr;
+        static const size_t kNeed[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 148, 156, 320, 620, 32, 28, 80, 20, 24, 36, 64, 40, 16};
+        size_t need = form < sizeof(kNeed) / sizeof(kNeed[0]) ? kNeed[form] : 0;
+        // Typed fields only of a record that lies wholly inside the file.
+        const BYTE *r = need && rec && (size_t)rec + need <= b.size() ? &b[rec] : nullptr;
         auto I = [&](size_t at) { return (int32_t)U32(rec + at); };
-        auto C = [&](size_t at, size_t n) { return rec + at + n <= b.size() ? Fixed((const char *)&b[rec + at], n) : std::string(); };
+        auto C = [&](size_t at, size_t n) { return (size_t)rec + at + n <= b.size() ? Fixed((const char *)&b[rec + at], n) : std::string(); };
         switch (r ? form : 0) {
         case kFormOption:
             Printf(" id=%d", I(12));
@@ -271,7 +274,7 @@ void Dumper::Section(const ZPDSECT &s)
             break;
         case kFormMachine: {
             DWORD n = U32(rec + 16), props = U32(rec + 20);
-            for (DWORD k = 0; k < n && props + 32 * (k + 1) <= b.size(); k++)
+            for (DWORD k = 0; k < n && (size_t)props + 32 * ((size_t)k + 1) <= b.size(); k++)
                 Printf(" %s:%s", Fixed((const char *)&b[props + 32 * k], 16).c_str(),
                        Fixed((const char *)&b[props + 32 * k + 16], 16).c_str());
             break;
@@ -284,7 +287,7 @@ void Dumper::Section(const ZPDSECT &s)
             break;
         case kFormColorCmd: {
             DWORD n = U32(rec + 32), pairs = U32(rec + 36);
-            for (DWORD k = 0; k < n && pairs + 64 * (k + 1) <= b.size(); k++)
+            for (DWORD k = 0; k < n && (size_t)pairs + 64 * ((size_t)k + 1) <= b.size(); k++)
                 Printf(" %s:%s", Fixed((const char *)&b[pairs + 64 * k], 32).c_str(),
                        Fixed((const char *)&b[pairs + 64 * k + 32], 32).c_str());
             break;
