@@ -36,13 +36,16 @@ LONG ReadZpdData(ZPDFILE *pFile, void *pOut, DWORD cbCount, DWORD dwOffset)
  * past the end of the file) or a failed one leaves the output untouched. */
 BOOL ReadZpdBlock(ZPDFILE *pFile, DWORD dwOffset, DWORD cbSize, void *pOut)
 {
-    if (cbSize == 0 || cbSize > 0x7FFFFFFF)
+    if (!pFile || !pOut || cbSize == 0 || cbSize > 0x7FFFFFFF)
         return FALSE;
-    if (pFile && pFile->pBuffer) {
+    /* Wherever the size is known the record is checked against it first. */
+    if (pFile->pBuffer || pFile->cbSize) {
         if (dwOffset >= pFile->cbSize || pFile->cbSize - dwOffset < cbSize)
             return FALSE;
-        memcpy(pOut, pFile->pBuffer + dwOffset, cbSize);
-        return TRUE;
+        if (pFile->pBuffer) {
+            memcpy(pOut, pFile->pBuffer + dwOffset, cbSize);
+            return TRUE;
+        }
     }
     /* Read through the handle: only a complete read counts. */
     return ReadZpdData(pFile, pOut, cbSize, dwOffset) == (LONG)cbSize;
