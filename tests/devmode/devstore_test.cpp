@@ -45,7 +45,9 @@ protected:
         DWORD st = PdGetPrinterDataRaw(kPrinter, NULL, value, &t, NULL, 0, &need);
         if (found) *found = st == ERROR_SUCCESS || st == ERROR_MORE_DATA;
         std::vector<BYTE> b(need);
-        if (need) EXPECT_EQ(PdGetPrinterDataRaw(kPrinter, NULL, value, &t, b.data(), need, &need), (DWORD)ERROR_SUCCESS);
+        if (need) {
+            EXPECT_EQ(PdGetPrinterDataRaw(kPrinter, NULL, value, &t, b.data(), need, &need), (DWORD)ERROR_SUCCESS);
+        }
         if (type) *type = t;
         return b;
     }
