@@ -831,9 +831,9 @@ PDAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW fd)
     std::u16string norm = NormalizeWinPath(p);
     size_t slash = norm.rfind(u'\\');
     std::u16string dirWin = norm.substr(0, slash + 1);
-    std::u16string spec = norm.substr(slash + 1);
-    if (spec == u"*.*")
-        spec = u"*";
+    std::u16string pattern = norm.substr(slash + 1);
+    if (pattern == u"*.*")
+        pattern = u"*";
     bool isRoot = dirWin.size() == 3 && dirWin[1] == u':';
     std::string dir;
     if (!WinToLinux(dirWin, dir) || !IsDir(dir)) {
@@ -851,7 +851,7 @@ PDAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW fd)
         if (isRoot && (ln == "." || ln == ".."))
             continue;
         std::u16string wn = FromUtf8(ln);
-        if (!Match(spec.c_str(), wn.c_str()))
+        if (!Match(pattern.c_str(), wn.c_str()))
             continue;
         FindEntry fe;
         if (stat((dir + "/" + ln).c_str(), &fe.st) != 0)
