@@ -831,9 +831,9 @@ PDAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW fd)
     std::u16string norm = NormalizeWinPath(p);
     size_t slash = norm.rfind(u'\\');
     std::u16string dirWin = norm.substr(0, slash + 1);
-    std::u16string pattern = norm.substr(slash + 1);
-    if (pattern == u"*.*")
-        pattern = u"*";
+    std::u16string namePattern = norm.substr(slash + 1);
+    if (namePattern == u"*.*")
+        namePattern = u"*";
     bool isRoot = dirWin.size() == 3 && dirWin[1] == u':';
     std::string dir;
     if (!WinToLinux(dirWin, dir) || !IsDir(dir)) {
@@ -851,7 +851,7 @@ PDAPI HANDLE WINAPI FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW fd)
         if (isRoot && (ln == "." || ln == ".."))
             continue;
         std::u16string wn = FromUtf8(ln);
-        if (!Match(pattern.c_str(), wn.c_str()))
+        if (!Match(namePattern.c_str(), wn.c_str()))
             continue;
         FindEntry fe;
         if (stat((dir + "/" + ln).c_str(), &fe.st) != 0)
