@@ -304,6 +304,13 @@ bool DecodePage(const CodePage *p, const unsigned char *s, size_t n, std::u16str
 
 namespace pdk {
 
+std::string ToUtf8(const std::u16string &s)
+{
+    std::string out;
+    EncodeUtf8(s.data(), s.size(), out, false);
+    return out;
+}
+
 std::u16string MbToWide(UINT cp, const char *s, int cb)
 {
     std::u16string out;
