@@ -318,6 +318,18 @@ TEST(OemDevScan, RefusesWhatDoesNotFit)
     d.PutRecord(0);
     EXPECT_EQ(FindOEMDevInDevMode(d.dm(), d.bytes.size() - 1), nullptr);
     EXPECT_NE(FindOEMDevInDevMode(d.dm(), d.bytes.size()), nullptr);
+
+    // A caller holding fewer bytes than reach dmDriverExtra: the size fields
+    // themselves are not read (the sanitizer build sees any read past the
+    // eight bytes).
+    for (SIZE_T cb : {(SIZE_T)8, offsetof(DEVMODEW, dmDriverExtra) + 1}) {
+        SCOPED_TRACE(cb);
+        std::unique_ptr<BYTE[]> small(new BYTE[cb]);
+        memset(small.get(), 0, cb);
+        SetLastError(0);
+        EXPECT_EQ(FindOEMDevInDevMode(reinterpret_cast<const DEVMODEW *>(small.get()), cb), nullptr);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+    }
 }
 
 // ---- bounded counts, indexes and lengths of untrusted records -------------

@@ -35,11 +35,15 @@ OEMDEV *FindOEMDevInDevMode(const DEVMODEW *pdm, SIZE_T cbAvail)
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
     }
-    /* Only the public header fields are read before the bounds are known. */
+    /* The two size fields are read only once the caller's bytes are known to
+     * hold them. */
+    if (cbAvail != (SIZE_T)-1 && cbAvail < offsetof(DEVMODEW, dmDriverExtra) + sizeof(pdm->dmDriverExtra)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return NULL;
+    }
     const SIZE_T cbPublic = pdm->dmSize;
     const SIZE_T cbExtra = pdm->dmDriverExtra;
-    if (cbAvail != (SIZE_T)-1 && (cbAvail < offsetof(DEVMODEW, dmDriverExtra) + sizeof(pdm->dmDriverExtra) ||
-                                  cbPublic + cbExtra > cbAvail)) {
+    if (cbAvail != (SIZE_T)-1 && cbPublic + cbExtra > cbAvail) {
         SetLastError(ERROR_INVALID_DATA);
         return NULL;
     }
