@@ -5,6 +5,10 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 using namespace jpegtest;
 
@@ -117,6 +121,7 @@ TEST_F(JpegEntry, ShortOutputBufferFailsAtTheRightStep)
         {"SOS header", sos + 3, 0x2085},
         {"first block", scan, 0x2080},
         {"middle of the scan", scan + (n - scan) / 2, 0x2080},
+        {"final padded byte of the scan", n - 3, 0x2085},
         {"EOI second byte", n - 1, 0x2005},
         {"EOI", n - 2, 0x2005},
     };
@@ -238,6 +243,58 @@ TEST_F(JpegEntry, QuantisationTablesScaledByQuality)
         Decoded d;
         EXPECT_TRUE(Decode(j, &d));
     }
+}
+
+// The Huffman and quantisation tables of the stream, byte for byte, against
+// those cjpeg writes for the same quality with its standard tables: the four
+// Annex K.3 tables (counts and symbol values) and the Annex K.1 tables
+// scaled and limited to 8 bits.
+TEST_F(JpegEntry, TablesMatchThoseOfCjpeg)
+{
+    char dir[] = "/tmp/jpegtables_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string in = std::string(dir) + "/in.pnm", out = std::string(dir) + "/out.jpg";
+    auto body = [](const std::vector<Segment> &segs, int marker) {
+        std::vector<BYTE> all;
+        for (const Segment &s : segs)
+            if (s.marker == marker)
+                all.insert(all.end(), s.body.begin(), s.body.end());
+        return all;
+    };
+    for (int bits : {8, 24})
+        for (int q : {1, 20, 50, 75, 100}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, quality " << q);
+            std::vector<BYTE> ours = EncodeTwoPass(Param(MakeSource(img, bits, 0), 40, 24, bits, q, 2, 0));
+            ASSERT_FALSE(ours.empty());
+
+            FILE *f = fopen(in.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            fprintf(f, "P%c\n40 24\n255\n", bits == 8 ? '5' : '6');
+            for (size_t i = 0; i < img.px.size(); i += 3)
+                fwrite(&img.px[i + (bits == 8 ? 1 : 0)], 1, bits == 8 ? 1 : 3, f);
+            fclose(f);
+            std::string cmd = std::string(PD_CJPEG) + " -baseline -quality " + std::to_string(q) +
+                              " -sample 1x1 -outfile " + out + " " + in + " 2>/dev/null";
+            ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+            std::vector<BYTE> theirs;
+            f = fopen(out.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            BYTE buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+                theirs.insert(theirs.end(), buf, buf + n);
+            fclose(f);
+
+            std::vector<Segment> a = Segments(ours), b = Segments(theirs);
+            std::vector<BYTE> dht = body(a, 0xC4), dqt = body(a, 0xDB);
+            EXPECT_EQ(dht.size(), bits == 8 ? 208u : 416u);
+            EXPECT_EQ(dht, body(b, 0xC4));
+            EXPECT_EQ(dqt.size(), bits == 8 ? 65u : 130u);
+            EXPECT_EQ(dqt, body(b, 0xDB));
+        }
+    unlink(in.c_str());
+    unlink(out.c_str());
+    rmdir(dir);
 }
 
 // A 1 x 1 image in 4:2:0: one MCU filled with the single pixel.
