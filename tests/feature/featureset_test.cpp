@@ -337,6 +337,79 @@ TEST_F(FeatureSetTest, SpecialListSlotsAndRanges)
     EXPECT_EQ(r.nMax | r.nMin | r.nDefault, 0);
 }
 
+// Bytes of a description read through the read procedure, as a file that
+// is not held in memory; the file size is known.
+const std::vector<BYTE> *s_pHandleBytes = nullptr;
+LONG ReadThroughHandle(ZPDFILE *, void *pOut, DWORD cb, DWORD off)
+{
+    const std::vector<BYTE> &b = *s_pHandleBytes;
+    if (off >= b.size())
+        return 0;
+    DWORD n = (DWORD)b.size() - off < cb ? (DWORD)b.size() - off : cb;
+    memcpy(pOut, b.data() + off, n);
+    return (LONG)n;
+}
+
+// The machine table: a machine whose property count runs past the end of
+// the file keeps no properties, whether the file is held in memory or read
+// through its handle; the machine before it keeps its pairs.
+TEST_F(FeatureSetTest, MachinePropertiesMustLieInsideTheFile)
+{
+    ZpdBuilder b;
+    b.Records("MachineInfo", 28, {{"", u"", 0}, {"", u"", 0}});
+    std::vector<BYTE> bytes = b.Build();
+    // Machine records are 24 bytes: name (16), property count, offset of the
+    // 32-byte properties.  Two properties go behind everything.
+    const DWORD props = (DWORD)bytes.size();
+    bytes.resize(props + 64, 0);
+    memcpy(&bytes[props], "PrintRate", 9);
+    memcpy(&bytes[props + 16], "30", 2);
+    memcpy(&bytes[props + 32], "PrintRateUnit", 13);
+    memcpy(&bytes[props + 48], "IPM", 3);
+    DWORD table, rec[2];
+    memcpy(&table, &bytes[8 + 60], 4);
+    memcpy(rec, &bytes[table], 8);
+    const DWORD counts[2] = {2, 1000};
+    for (int i = 0; i < 2; i++) {
+        memset(&bytes[rec[i]], 0, 24);
+        bytes[rec[i]] = 'M';
+        bytes[rec[i] + 1] = (BYTE)('1' + i);
+        memcpy(&bytes[rec[i] + 16], &counts[i], 4);
+        memcpy(&bytes[rec[i] + 20], &props, 4);
+    }
+    s_pHandleBytes = &bytes;
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held in memory" : "read through the handle");
+        ZPDFILE f;
+        if (held) {
+            ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+        } else {
+            memset(&f, 0, sizeof f);
+            f.cbSize = (DWORD)bytes.size();
+            f.pfnRead = ReadThroughHandle;
+        }
+        PFEATURESET fs = CreateFeatureSet(&f);
+        ASSERT_NE(fs, nullptr);
+        ASSERT_NE(+fs->pMachineInfo, nullptr);
+        EXPECT_EQ(+fs->nMachineInfo, 3);
+        const MACHINEINFO *m = fs->pMachineInfo;
+        EXPECT_STREQ(m[0].szName, "M1");
+        // The packed rows are read by value, never bound by reference.
+        ASSERT_EQ(+m[0].nPairs, 3);
+        const MACHINEPAIR *pairs = m[0].pPairs;
+        ASSERT_NE(pairs, nullptr);
+        EXPECT_STREQ(pairs[1].szKey, "PrintRateUnit");
+        EXPECT_STREQ(pairs[1].szValue, "IPM");
+        EXPECT_EQ(pairs[2].szKey[0], 0);
+        EXPECT_STREQ(m[1].szName, "M2");
+        EXPECT_EQ(+m[1].nPairs, 0);
+        EXPECT_EQ(+m[1].pPairs, nullptr);
+        EXPECT_EQ(m[2].szName[0], 0);
+        FreeFeatureSet(fs);
+    }
+    s_pHandleBytes = nullptr;
+}
+
 // Damaged files: record tables that point outside the file, counts larger
 // than the file, chains that loop.  The builder gives a valid file; these
 // patch it.

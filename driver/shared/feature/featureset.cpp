@@ -353,10 +353,11 @@ static void ReadFeature_MachineInfo(ZPDFILE *f, PFEATURESET fs)
         if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdBlock(f, off, sizeof rec, &rec))
             continue;
         CopyDevText(m[i].szName, 16, rec.szName, 16);
-        // Every property must lie inside the file; a count that the file
+        // Every property must lie inside the file wherever its size is known
+        // (held in memory or read through the handle); a count that the file
         // cannot hold leaves the machine without properties.
         unsigned long long end = (unsigned long long)rec.dwProps + 32ull * rec.dwCount;
-        if (f->pBuffer && end > f->cbSize)
+        if ((f->pBuffer || f->cbSize) && end > f->cbSize)
             continue;
         PMACHINEPAIR pairs = (PMACHINEPAIR)FeatureAlloc((SIZE_T)rec.dwCount + 1, sizeof(MACHINEPAIR));
         if (!pairs)
