@@ -170,3 +170,33 @@ TEST_F(XlTest, CompareOperationsNeedBothCopies)
     EXPECT_FALSE(XL_IsLineDashCached(pdev, XLDASH_ARRAY, d, 1));
     EXPECT_FALSE(XL_IsLineDashCached(pdev, XLDASH_SOLID, nullptr, 0));
 }
+
+// The PDEV reset also takes the image compression of the job's settings.
+TEST_F(XlTest, PdevResetSetsTheImageCompression)
+{
+    struct Row { LONG mode, sampling, ratio; LONG method, samplingCode, quality; };
+    const Row rows[] = {
+        {0, 0, 95, 0, 0, 0},     // none
+        {2, 0, 95, 1, 0, 0},     // run-length
+        {3, 1, 95, 3, 0, 0},     // delta row
+        {4, 0, 95, 2, 2, 95},    // JPEG
+        {4, 1, 80, 2, 1, 80},
+        {4, 2, 50, 2, 0, 50},
+        {1, 0, 95, -1, 0, 0},    // anything else: run-length
+        {7, 1, 95, -1, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.mode) + "/" + std::to_string(r.sampling));
+        pdev->rs.nJpegSampling = pdev->rs.nJpegQuality = 123;
+        pdev->rs.job.nCompressMode = r.mode;
+        pdev->rs.job.nJpegSamplingRate = r.sampling;
+        pdev->rs.job.nJpegCompressRatio = r.ratio;
+        XL_PdevEventReset(pdev);
+        EXPECT_EQ(pdev->rs.nCompressMethod, r.method);
+        EXPECT_EQ(pdev->rs.nJpegSampling, r.samplingCode);
+        EXPECT_EQ(pdev->rs.nJpegQuality, r.quality);
+    }
+    // The graphics-state reset leaves it alone.
+    XL_GraphicsStateReset(pdev);
+    EXPECT_EQ(pdev->rs.nCompressMethod, -1);
+}

@@ -331,6 +331,9 @@ TEST(XlJobValues, TakenFromThePrivateSettingsAndTheFeatureSet)
     oem->CoverMFP.bUsePerPageSet = 1;
     oem->PTInfoAuto.nPaperType2 = 21;
     oem->PTInfoEach[9].nPaperType2 = 29;
+    oem->nCompressMode = 4;
+    oem->nJpegSamplingRate = 1;
+    oem->nJpegCompressRatio = 80;
     XLJOBVALUES jv;
     XL_LoadJobValues(&jv, oem.get());
     EXPECT_EQ(jv.nColorMode, 1);
@@ -346,6 +349,9 @@ TEST(XlJobValues, TakenFromThePrivateSettingsAndTheFeatureSet)
     EXPECT_EQ(jv.bUsePerPageSet, 1);
     EXPECT_EQ(jv.nPaperType2Auto, 21);
     EXPECT_EQ(jv.nPaperType2Each[9], 29);
+    EXPECT_EQ(jv.nCompressMode, 4);
+    EXPECT_EQ(jv.nJpegSamplingRate, 1);
+    EXPECT_EQ(jv.nJpegCompressRatio, 80);
 
     std::unique_ptr<FEATURESET> fs(new FEATURESET());
     std::vector<OPTIONITEM> trays = {Row("Tray1", 257), Row("", 0)};

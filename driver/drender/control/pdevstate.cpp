@@ -18,8 +18,28 @@ void XL_SetDescValues(XLPDEV *pdev, const XLDESCVALUES *pdv)
 
 void XL_PdevEventReset(XLPDEV *pdev)
 {
-    XL_ResetGSCacheForPdev(&pdev->rs.gs);
+    XLRUNSTATE &rs = pdev->rs;
+    XL_ResetGSCacheForPdev(&rs.gs);
     FreeClipPathCopy(pdev);
+
+    // The image compression from the private settings: 0 none, 2 run-length,
+    // 3 delta row, 4 JPEG; anything else -1, which the image writer takes as
+    // run-length. Only JPEG has a sampling code and a quality.
+    switch (rs.job.nCompressMode) {
+    case 0: rs.nCompressMethod = 0; break;
+    case 2: rs.nCompressMethod = 1; break;
+    case 3: rs.nCompressMethod = 3; break;
+    case 4: rs.nCompressMethod = 2; break;
+    default: rs.nCompressMethod = -1; break;
+    }
+    if (rs.nCompressMethod == 2) {
+        LONG s = rs.job.nJpegSamplingRate;
+        rs.nJpegSampling = s == 0 ? 2 : (s == 1 ? 1 : 0);
+        rs.nJpegQuality = rs.job.nJpegCompressRatio;
+    } else {
+        rs.nJpegSampling = 0;
+        rs.nJpegQuality = 0;
+    }
 }
 
 void XL_GraphicsStateReset(XLPDEV *pdev)
@@ -81,6 +101,9 @@ void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem)
     pjv->nPaperType2Auto = pOem->PTInfoAuto.nPaperType2;
     for (int i = 0; i < 10; ++i)
         pjv->nPaperType2Each[i] = pOem->PTInfoEach[i].nPaperType2;
+    pjv->nCompressMode = pOem->nCompressMode;
+    pjv->nJpegSamplingRate = pOem->nJpegSamplingRate;
+    pjv->nJpegCompressRatio = pOem->nJpegCompressRatio;
 }
 
 void XL_LoadDescRows(XLDESCVALUES *pdv, const FEATURESET *pfs)

@@ -69,6 +69,9 @@ typedef struct _XLJOBVALUES {
     LONG bUsePerPageSet;              /* CoverMFP.bUsePerPageSet */
     LONG nPaperType2Auto;             /* PTInfoAuto.nPaperType2 */
     LONG nPaperType2Each[10];         /* PTInfoEach[i].nPaperType2 */
+    LONG nCompressMode;               /* image compression setting */
+    LONG nJpegSamplingRate;
+    LONG nJpegCompressRatio;
 } XLJOBVALUES;
 
 /* What the description and the sequencer tell about the job's paper. */
@@ -161,7 +164,8 @@ typedef struct _XLRUNSTATE {
     DWORD cClipRecs;
     XLCLIPREC *pClipRecs;
     BYTE *pClipExtra;
-    /* images */
+    /* images: the compression code (-1 and 1 run-length, 2 JPEG, 3 delta
+     * row, 0 none), the JPEG sampling code and quality; set by the PDEV reset */
     LONG nCompressMethod;
     LONG nJpegSampling;
     LONG nJpegQuality;
