@@ -207,3 +207,58 @@ TEST_F(XlTest, RasterRowsDecodeInTheChecker)
         XL_GraphicsStateReset(pdev);
     }
 }
+
+// The checker's reading of images: a JPEG block counts its rows without
+// decoding them, and PopGS brings back the colour space PushGS saved, so that
+// an image after it is read with the saved number of components.
+TEST_F(XlTest, CheckerCountsJpegRowsAndRestoresTheColourSpace)
+{
+    auto begin = [&](WORD w, WORD h) {
+        XLSEQ q;
+        XlSeqInit(&q, pdev);
+        XlSeqUByte(&q, 0); XlSeqAttr(&q, 0x64);      // ColorMapping direct
+        XlSeqUByte(&q, 2); XlSeqAttr(&q, 0x62);      // ColorDepth 8 bits
+        XlSeqUInt16(&q, w); XlSeqAttr(&q, 0x6C);
+        XlSeqUInt16(&q, h); XlSeqAttr(&q, 0x6B);
+        XlSeqUInt16XY(&q, w, h); XlSeqAttr(&q, 0x67);
+        XlSeqOp(&q, XLOP_BeginImage);
+        XlSeqFlush(&q);
+    };
+    auto read = [&](WORD start, WORD rows, BYTE mode, const Bytes &data) {
+        XLSEQ q;
+        XlSeqInit(&q, pdev);
+        XlSeqUInt16(&q, start); XlSeqAttr(&q, 0x6D);
+        XlSeqUInt16(&q, rows); XlSeqAttr(&q, 0x63);
+        XlSeqUByte(&q, mode); XlSeqAttr(&q, 0x65);
+        XlSeqOp(&q, XLOP_ReadImage);
+        XlSeqFlush(&q);
+        XL_WriteData(pdev, data.data(), (DWORD)data.size());
+    };
+
+    // Two JPEG blocks of 8 and 4 rows (the bytes are not looked at).
+    XL_SetColorSpace(pdev, XLCS_RGB, nullptr, 0);
+    begin(16, 12);
+    read(0, 8, 2, Bytes(40, 0xAB));
+    read(8, 4, 2, Bytes(30, 0xCD));
+    XL_WriteOperator(pdev, XLOP_EndImage);
+    xlcheck::Result r = TakeChecked();
+    EXPECT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing;
+    ASSERT_EQ(r.rasters.size(), 1u);
+    EXPECT_EQ(r.rasters[0].rows.size(), 12u);
+
+    // Grey saved, RGB set and dropped again: a grey row of 3 bytes.
+    XL_GraphicsStateReset(pdev);
+    XL_SetColorSpace(pdev, XLCS_GRAY, nullptr, 0);
+    XL_WriteOperator(pdev, XLOP_PushGS);
+    XL_SetColorSpace(pdev, XLCS_RGB, nullptr, 0);
+    XL_WriteOperator(pdev, XLOP_PopGS);
+    begin(3, 1);
+    read(0, 1, 0, Bytes{1, 2, 3, 0});
+    XL_WriteOperator(pdev, XLOP_EndImage);
+    r = TakeChecked();
+    EXPECT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing;
+    ASSERT_EQ(r.rasters.size(), 1u);
+    EXPECT_EQ(r.rasters[0].bitsPerPixel, 8);
+    ASSERT_EQ(r.rasters[0].rows.size(), 1u);
+    EXPECT_EQ(r.rasters[0].rows[0], (Bytes{1, 2, 3}));
+}

@@ -179,7 +179,7 @@ public:
     Checker(Result &r, const uint8_t *p, size_t n) : r_(r), p_(p), n_(n) {}
     size_t Run(bool requireSession);
     // A piece of a page: as if a session, its data source and a page were open.
-    void AssumePage() { session_ = source_ = page_ = true; }
+    void AssumePage() { session_ = source_ = page_ = piece_ = true; }
 
 private:
     Result &r_;
@@ -187,8 +187,9 @@ private:
     size_t n_;
     size_t pos_ = 0;
     bool session_ = false, source_ = false, page_ = false, stream_ = false, fontHeader_ = false,
-         char_ = false, scan_ = false;
+         char_ = false, scan_ = false, piece_ = false;
     int colorComps_ = 1;
+    std::vector<int> gsStack_;        // colour components saved by PushGS
     ImageState img_;
     int64_t cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0;
 
@@ -444,6 +445,7 @@ void Checker::Operator(Op &op, bool orphanValues)
         page_ = true;
         ++r_.pages;
         colorComps_ = 1;
+        gsStack_.clear();
         return;
     case 0x44:
         if (!page_)
@@ -482,6 +484,19 @@ void Checker::Operator(Op &op, bool orphanValues)
             Error(op.offset, "ReadChar outside BeginChar or without data");
         return;
     case 0x54: char_ = false; return;
+    case 0x61:   // PushGS: the colour space is part of the saved state
+        gsStack_.push_back(colorComps_);
+        return;
+    case 0x60:   // PopGS
+        if (gsStack_.empty()) {
+            // A piece of a page may pop what was pushed before it.
+            if (!piece_)
+                Error(op.offset, "PopGS without a PushGS");
+        } else {
+            colorComps_ = gsStack_.back();
+            gsStack_.pop_back();
+        }
+        return;
     case 0x6A: {
         const Attr *cs = Get(op, 0x03);
         colorComps_ = cs && (cs->v.i[0] == 2 || cs->v.i[0] == 6) ? 3 : 1;
@@ -715,6 +730,12 @@ void Checker::ImageData(const Op &op)
     const uint8_t *p = op.data.data();
     size_t n = op.data.size(), at = 0;
     int mode = (int)cm->v.i[0];
+    if (mode == 2) {
+        // A JPEG block is not decoded here: its rows count as read, empty.
+        for (int64_t r = 0; r < rows; ++r)
+            ra.rows.emplace_back();
+        return;
+    }
     for (int64_t r = 0; r < rows; ++r) {
         std::vector<uint8_t> row;
         if (mode == 0) {
@@ -749,8 +770,6 @@ void Checker::ImageData(const Op &op)
             }
             row = img_.seed;
             at += len;
-        } else if (mode == 2) {
-            return;   // JPEG blocks are not decoded here
         } else {
             Error(op.offset, op.name + ": unknown CompressMode " + std::to_string(mode));
             return;

@@ -53,7 +53,7 @@ struct Raster {
     int64_t width = 0, height = 0;
     int bitsPerPixel = 0;
     size_t rowBytes = 0;              // unpadded
-    std::vector<std::vector<uint8_t>> rows;
+    std::vector<std::vector<uint8_t>> rows;   // a JPEG block's rows are empty
 };
 
 struct Result {
