@@ -262,3 +262,42 @@ TEST_F(XlTest, CheckerCountsJpegRowsAndRestoresTheColourSpace)
     ASSERT_EQ(r.rasters[0].rows.size(), 1u);
     EXPECT_EQ(r.rasters[0].rows[0], (Bytes{1, 2, 3}));
 }
+
+// Values of the wrong data type or shape in image and data-source attributes
+// are reported, never read past.
+TEST(XlChecker, WrongValueShapesAreReportedNotReadPast)
+{
+    const Bytes real32Width = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,
+                               0xC5, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0x6C,        // SourceWidth real32 1.0
+                               0xC1, 0x01, 0x00, 0xF8, 0x6B, 0xB0,
+                               0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63,
+                               0xC0, 0x00, 0xF8, 0x65,
+                               0xC3, 0xFF, 0xFF, 0xF8, 0x6E,                    // PadBytesMultiple -1
+                               0xB1, 0xFB, 0x04, 1, 2, 3, 4, 0xB2};
+    const Bytes noAttrs = {0xB0, 0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x05, 0x00, 0xF8, 0x63,
+                           0xC0, 0x02, 0xF8, 0x65, 0xB1, 0xFB, 0x01, 0x00, 0xB2};
+    const Bytes hugeJpegBlock = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,
+                                 0xC1, 0x04, 0x00, 0xF8, 0x6C, 0xC1, 0x02, 0x00, 0xF8, 0x6B, 0xB0,
+                                 0xC1, 0x00, 0x00, 0xF8, 0x6D,
+                                 0xC2, 0x00, 0x00, 0x00, 0x40, 0xF8, 0x63,    // BlockHeight uint32 2^30
+                                 0xC0, 0x02, 0xF8, 0x65, 0xB1, 0xFB, 0x01, 0x00, 0xB2};
+    const Bytes emptyPoints = {0xC8, 0xC1, 0x00, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50,
+                               0x9D, 0xFB, 0x00};
+    struct Row { const char *why; const Bytes &stream; const char *error; };
+    const Row rows[] = {
+        {"real32 width", real32Width, "wrong data type"},
+        {"image without attributes", noAttrs, "without SourceWidth"},
+        {"block beyond the image", hugeJpegBlock, "more rows than the image has"},
+        {"empty NumberOfPoints", emptyPoints, "wrong data type"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        xlcheck::Result res = xlcheck::CheckStream(r.stream.data(), r.stream.size(), false);
+        EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
+    }
+    std::string job = std::string("\x1B%-12345X) PCL XL;2;0;x\n") +
+                      std::string("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12) +
+                      std::string("\xC0\x00\xF8\x88\xC8\xC1\x00\x00\xF8\x82\x48", 11);   // DataOrg: empty array
+    xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_NE(Joined(res.errors).find("big-endian"), std::string::npos) << Joined(res.errors);
+}

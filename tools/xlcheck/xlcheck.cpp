@@ -370,6 +370,10 @@ size_t Checker::Run(bool requireSession)
 
 const Attr *Get(const Op &op, uint8_t id) { return op.find(id); }
 
+// The first element of an attribute's value as an integer; 0 for a missing
+// attribute or an empty array (a wrong data type is reported elsewhere).
+int64_t First(const Attr *a) { return a && a->v.size() ? (int64_t)a->v.at(0) : 0; }
+
 void Checker::Operator(Op &op, bool orphanValues)
 {
     uint8_t c = op.code;
@@ -428,7 +432,7 @@ void Checker::Operator(Op &op, bool orphanValues)
             Error(op.offset, "OpenDataSource outside a session or twice");
         if (!Get(op, 0x88) || !Get(op, 0x82))
             Error(op.offset, "OpenDataSource without SourceType and DataOrg");
-        else if (Get(op, 0x82)->v.i[0] != 1)
+        else if (First(Get(op, 0x82)) != 1)
             Error(op.offset, "OpenDataSource announces a big-endian data organisation");
         source_ = true;
         return;
@@ -499,7 +503,7 @@ void Checker::Operator(Op &op, bool orphanValues)
         return;
     case 0x6A: {
         const Attr *cs = Get(op, 0x03);
-        colorComps_ = cs && (cs->v.i[0] == 2 || cs->v.i[0] == 6) ? 3 : 1;
+        colorComps_ = First(cs) == 2 || First(cs) == 6 ? 3 : 1;
         return;
     }
     case 0xB0: case 0xB3: {
@@ -513,15 +517,24 @@ void Checker::Operator(Op &op, bool orphanValues)
             Error(op.offset, op.name + " without SourceWidth, SourceHeight, ColorDepth or ColorMapping");
             img_ = ImageState();
             img_.open = true;
+            img_.pattern = pattern;
+            Raster empty;   // an image of no rows, so that its blocks are still read
+            empty.pattern = pattern;
+            r_.rasters.push_back(empty);
+            img_.raster = r_.rasters.size() - 1;
             return;
         }
         img_ = ImageState();
         img_.open = true;
         img_.pattern = pattern;
-        img_.width = w->v.i[0];
-        img_.height = h->v.i[0];
-        int depth = d->v.i[0] == 0 ? 1 : d->v.i[0] == 1 ? 4 : 8;
-        img_.bits = depth * (m->v.i[0] == 1 ? 1 : colorComps_);
+        img_.width = First(w);
+        img_.height = First(h);
+        if (img_.width < 0 || img_.width > 0xFFFF || img_.height < 0 || img_.height > 0xFFFF) {
+            Error(op.offset, op.name + ": source size out of range");
+            img_.width = img_.height = 0;
+        }
+        int depth = First(d) == 0 ? 1 : First(d) == 1 ? 4 : 8;
+        img_.bits = depth * (First(m) == 1 ? 1 : colorComps_);
         img_.rowBytes = (size_t)((img_.width * img_.bits + 7) / 8);
         img_.seed.assign(img_.rowBytes, 0);
         Raster ra;
@@ -571,13 +584,13 @@ bool Checker::PointsFromData(const Op &op, std::vector<int64_t> &xy)
         Error(op.offset, op.name + " with data but without NumberOfPoints and PointType");
         return false;
     }
-    int64_t n = np->v.i[0], type = pt->v.i[0];
+    int64_t n = First(np), type = First(pt);
     if (type < 0 || type > 3) {
         Error(op.offset, op.name + ": unknown PointType " + std::to_string(type));
         return false;
     }
     size_t es = type < 2 ? 1 : 2;
-    if (!op.hasData || op.data.size() != (size_t)n * 2 * es) {
+    if (n < 0 || n > 0xFFFF || !op.hasData || op.data.size() != (size_t)n * 2 * es) {
         Error(op.offset, op.name + ": point data of " + std::to_string(op.data.size()) +
                              " bytes for " + std::to_string(n) + " points");
         return false;
@@ -716,20 +729,21 @@ void Checker::ImageData(const Op &op)
         return;
     }
     Raster &ra = r_.rasters[img_.raster];
-    if ((size_t)sl->v.i[0] != ra.rows.size())
-        Error(op.offset, op.name + ": StartLine " + std::to_string(sl->v.i[0]) + " after " +
+    if ((size_t)First(sl) != ra.rows.size())
+        Error(op.offset, op.name + ": StartLine " + std::to_string(First(sl)) + " after " +
                              std::to_string(ra.rows.size()) + " rows");
-    int64_t rows = bh->v.i[0];
-    if ((int64_t)ra.rows.size() + rows > img_.height)
+    int64_t rows = First(bh);
+    if (rows < 0 || (int64_t)ra.rows.size() + rows > img_.height) {
         Error(op.offset, op.name + ": more rows than the image has");
+        rows = img_.height - (int64_t)ra.rows.size();   // only the image's own rows are read
+    }
     const Attr *pad = Get(op, 0x6E);
-    size_t padTo = pad ? (size_t)pad->v.i[0] : 4;
-    if (padTo == 0)
-        padTo = 1;
+    int64_t padBy = pad ? First(pad) : 4;
+    size_t padTo = padBy < 1 ? 1 : (padBy > 255 ? 255 : (size_t)padBy);
     size_t padded = (img_.rowBytes + padTo - 1) / padTo * padTo;
     const uint8_t *p = op.data.data();
     size_t n = op.data.size(), at = 0;
-    int mode = (int)cm->v.i[0];
+    int mode = (int)First(cm);
     if (mode == 2) {
         // A JPEG block is not decoded here: its rows count as read, empty.
         for (int64_t r = 0; r < rows; ++r)
