@@ -172,6 +172,21 @@ TEST_F(XlPageTest, WithoutGroupsEveryTrayChangeGetsMediaSourceOne)
     EXPECT_EQ(pdev->rs.nLastSidesWritten, 1);
 }
 
+// The current page takes its tray, media type and rotation from the job.
+TEST_F(XlPageTest, CurrentPageTakesTrayMediaAndRotationFromTheJob)
+{
+    mediaType = {Var("Thick", "Thick")};
+    UseGroups(false);
+    pdev->rs.job.nDefaultSource = 258;
+    pdev->rs.job.nMediaType = 2;
+    pdev->rs.job.nOrientation = 2;
+    pdev->rs.job.bRotate180 = 1;
+    XL_BeginCurrentPage(pdev);
+    EXPECT_EQ(TakeHex(), "C0 01 F8 26 C0 03 F8 28 C0 32 F8 25 C8 C1 05 00 54 68 69 63 6B F8 27 43");
+    EXPECT_EQ(pdev->rs.nLastMediaSource, 258);
+    EXPECT_EQ(pdev->rs.nLastMediaType, 2);
+}
+
 TEST_F(XlPageTest, PaperVariantsGiveMediaSize)
 {
     struct R { const char *text; const char *size; };
@@ -331,6 +346,9 @@ TEST(XlJobValues, TakenFromThePrivateSettingsAndTheFeatureSet)
     oem->CoverMFP.bUsePerPageSet = 1;
     oem->PTInfoAuto.nPaperType2 = 21;
     oem->PTInfoEach[9].nPaperType2 = 29;
+    oem->nDefaultSource = 259;
+    oem->nMediaType = 6;
+    oem->bRotate180 = 1;
     oem->nCompressMode = 4;
     oem->nJpegSamplingRate = 1;
     oem->nJpegCompressRatio = 80;
@@ -349,6 +367,9 @@ TEST(XlJobValues, TakenFromThePrivateSettingsAndTheFeatureSet)
     EXPECT_EQ(jv.bUsePerPageSet, 1);
     EXPECT_EQ(jv.nPaperType2Auto, 21);
     EXPECT_EQ(jv.nPaperType2Each[9], 29);
+    EXPECT_EQ(jv.nDefaultSource, 259);
+    EXPECT_EQ(jv.nMediaType, 6);
+    EXPECT_EQ(jv.bRotate180, 1);
     EXPECT_EQ(jv.nCompressMode, 4);
     EXPECT_EQ(jv.nJpegSamplingRate, 1);
     EXPECT_EQ(jv.nJpegCompressRatio, 80);

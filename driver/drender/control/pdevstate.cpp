@@ -62,6 +62,9 @@ void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
     ps->nOrientation = j.nOrientation;
     ps->nDuplex = j.nDuplex;
     ps->nBinding = j.nBinding;
+    ps->nDefaultSource = j.nDefaultSource;
+    ps->nMediaType = j.nMediaType;
+    ps->bRotate180 = j.bRotate180;
     ps->cxPaper = pdev->rs.geomDoc.cxPaper;
     ps->cyPaper = pdev->rs.geomDoc.cyPaper;
 }
@@ -101,6 +104,9 @@ void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem)
     pjv->nPaperType2Auto = pOem->PTInfoAuto.nPaperType2;
     for (int i = 0; i < 10; ++i)
         pjv->nPaperType2Each[i] = pOem->PTInfoEach[i].nPaperType2;
+    pjv->nDefaultSource = pOem->nDefaultSource;
+    pjv->nMediaType = pOem->nMediaType;
+    pjv->bRotate180 = pOem->bRotate180;
     pjv->nCompressMode = pOem->nCompressMode;
     pjv->nJpegSamplingRate = pOem->nJpegSamplingRate;
     pjv->nJpegCompressRatio = pOem->nJpegCompressRatio;

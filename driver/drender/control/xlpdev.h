@@ -69,6 +69,9 @@ typedef struct _XLJOBVALUES {
     LONG bUsePerPageSet;              /* CoverMFP.bUsePerPageSet */
     LONG nPaperType2Auto;             /* PTInfoAuto.nPaperType2 */
     LONG nPaperType2Each[10];         /* PTInfoEach[i].nPaperType2 */
+    LONG nDefaultSource;              /* input tray */
+    LONG nMediaType;
+    LONG bRotate180;
     LONG nCompressMode;               /* image compression setting */
     LONG nJpegSamplingRate;
     LONG nJpegCompressRatio;
