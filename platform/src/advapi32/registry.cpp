@@ -230,6 +230,42 @@ LSTATUS CopyName(const std::u16string &name, LPWSTR buf, LPDWORD pcch)
     return ERROR_SUCCESS;
 }
 
+// Resolves a handle whose access must hold every right in need.
+LSTATUS ResolveFor(Registry &r, HKEY h, REGSAM need, KeyPtr &key)
+{
+    REGSAM access;
+    LSTATUS st = Resolve(r, h, key, access);
+    if (st != ERROR_SUCCESS) return st;
+    return (access & need) == need ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// Reports a key's class: copied when a buffer is given, else only its length.
+LSTATUS CopyClass(const std::u16string &cls, LPWSTR buf, LPDWORD pcch)
+{
+    if (buf) {
+        if (!pcch) return ERROR_INVALID_PARAMETER;
+        return CopyName(cls, buf, pcch);
+    }
+    if (pcch) *pcch = (DWORD)cls.size();
+    return ERROR_SUCCESS;
+}
+
+// Copies value data: without a buffer only the size is reported; a buffer
+// smaller than the data gets ERROR_MORE_DATA and the size it needs.
+LSTATUS CopyData(const std::vector<BYTE> &data, LPVOID buf, LPDWORD pcb)
+{
+    DWORD size = (DWORD)data.size();
+    if (buf) {
+        if (*pcb < size) {
+            *pcb = size;
+            return ERROR_MORE_DATA;
+        }
+        if (size) memcpy(buf, data.data(), size);
+    }
+    if (pcb) *pcb = size;
+    return ERROR_SUCCESS;
+}
+
 LSTATUS DeleteKeyLocked(Registry &r, HKEY hKey, LPCWSTR subKey, bool tree)
 {
     KeyPtr base;
@@ -392,25 +428,12 @@ PDAPI LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lp
     Registry &r = Reg();
     std::lock_guard<std::mutex> lock(r.mu);
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     Value *v = FindValue(k.get(), pdk::WStr(lpValueName));
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = v->type;
-    DWORD size = (DWORD)v->data.size();
-    if (!lpData) {
-        if (lpcbData) *lpcbData = size;
-        return ERROR_SUCCESS;
-    }
-    if (*lpcbData < size) {
-        *lpcbData = size;
-        return ERROR_MORE_DATA;
-    }
-    if (size) memcpy(lpData, v->data.data(), size);
-    *lpcbData = size;
-    return ERROR_SUCCESS;
+    return CopyData(v->data, lpData, lpcbData);
 }
 
 PDAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
@@ -421,10 +444,8 @@ PDAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserv
     Registry &r = Reg();
     std::lock_guard<std::mutex> lock(r.mu);
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_SET_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::u16string name = pdk::WStr(lpValueName);
     Value *v = FindValue(k.get(), name);
     if (!v) {
@@ -506,19 +527,9 @@ PDAPI LSTATUS WINAPI RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, 
         if (type == REG_EXPAND_SZ && !(dwFlags & RRF_NOEXPAND)) type = REG_SZ;
     }
     if (pdwType) *pdwType = type;
-    DWORD size = (DWORD)data.size();
-    if (!pvData) {
-        if (pcbData) *pcbData = size;
-        return ERROR_SUCCESS;
-    }
-    if (cbBuf < size) {
-        *pcbData = size;
-        zeroOnFailure();
-        return ERROR_MORE_DATA;
-    }
-    if (size) memcpy(pvData, data.data(), size);
-    *pcbData = size;
-    return ERROR_SUCCESS;
+    st = CopyData(data, pvData, pcbData);
+    if (st != ERROR_SUCCESS) zeroOnFailure();
+    return st;
 }
 
 PDAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
@@ -526,10 +537,8 @@ PDAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
     Registry &r = Reg();
     std::lock_guard<std::mutex> lock(r.mu);
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_SET_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::u16string name = pdk::WStr(lpValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (SameName(it->name, name)) {
@@ -563,12 +572,8 @@ PDAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
     if (lpSubKey && *lpSubKey) return DeleteKeyLocked(r, hKey, lpSubKey, true);
     // No subkey: empty the key itself, which stays.
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if ((access & (KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE)) !=
-        (KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     for (auto &s : k->subkeys) MarkDeleted(s.get());
     k->subkeys.clear();
     k->values.clear();
@@ -583,21 +588,14 @@ PDAPI LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDW
     Registry &r = Reg();
     std::lock_guard<std::mutex> lock(r.mu);
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_ENUMERATE_SUB_KEYS, k);
     if (st != ERROR_SUCCESS) return st;
-    if (!(access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     if (dwIndex >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
     Key *s = k->subkeys[dwIndex].get();
     st = CopyName(s->name, lpName, lpcchName);
     if (st != ERROR_SUCCESS) return st;
-    if (lpClass) {
-        if (!lpcchClass) return ERROR_INVALID_PARAMETER;
-        st = CopyName(s->cls, lpClass, lpcchClass);
-        if (st != ERROR_SUCCESS) return st;
-    } else if (lpcchClass) {
-        *lpcchClass = (DWORD)s->cls.size();
-    }
+    st = CopyClass(s->cls, lpClass, lpcchClass);
+    if (st != ERROR_SUCCESS) return st;
     if (lpftLastWriteTime) *lpftLastWriteTime = s->lastWrite;
     return ERROR_SUCCESS;
 }
@@ -610,25 +608,14 @@ PDAPI LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName,
     Registry &r = Reg();
     std::lock_guard<std::mutex> lock(r.mu);
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (dwIndex >= k->values.size()) return ERROR_NO_MORE_ITEMS;
     const Value &v = k->values[dwIndex];
     st = CopyName(v.name, lpValueName, lpcchValueName);
     if (st != ERROR_SUCCESS) return st;
     if (lpType) *lpType = v.type;
-    DWORD size = (DWORD)v.data.size();
-    if (lpData) {
-        if (*lpcbData < size) {
-            *lpcbData = size;
-            return ERROR_MORE_DATA;
-        }
-        if (size) memcpy(lpData, v.data.data(), size);
-    }
-    if (lpcbData) *lpcbData = size;
-    return ERROR_SUCCESS;
+    return CopyData(v.data, lpData, lpcbData);
 }
 
 PDAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
@@ -640,17 +627,10 @@ PDAPI LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchCl
     Registry &r = Reg();
     std::lock_guard<std::mutex> lock(r.mu);
     KeyPtr k;
-    REGSAM access;
-    LSTATUS st = Resolve(r, hKey, k, access);
+    LSTATUS st = ResolveFor(r, hKey, KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
-    if (!(access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    if (lpClass) {
-        if (!lpcchClass) return ERROR_INVALID_PARAMETER;
-        st = CopyName(k->cls, lpClass, lpcchClass);
-        if (st != ERROR_SUCCESS) return st;
-    } else if (lpcchClass) {
-        *lpcchClass = (DWORD)k->cls.size();
-    }
+    st = CopyClass(k->cls, lpClass, lpcchClass);
+    if (st != ERROR_SUCCESS) return st;
     DWORD maxSub = 0, maxClass = 0, maxName = 0, maxData = 0;
     for (auto &s : k->subkeys) {
         if (s->name.size() > maxSub) maxSub = (DWORD)s->name.size();

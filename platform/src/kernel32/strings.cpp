@@ -170,6 +170,56 @@ int CompareWide(const WCHAR *a, size_t na, const WCHAR *b, size_t nb, bool ignor
     return 0;
 }
 
+// Copies at most n-1 characters and a terminator; n <= 0 leaves d as it is.
+template <typename C>
+C *CopyN(C *d, const C *s, int n)
+{
+    if (!d || !s)
+        return NULL;
+    if (n <= 0)
+        return d;
+    int i = 0;
+    for (; i < n - 1 && s[i]; ++i)
+        d[i] = s[i];
+    d[i] = 0;
+    return d;
+}
+
+// A null string sorts before any other.
+int CompareW(LPCWSTR a, LPCWSTR b, bool ignoreCase)
+{
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    return CompareWide(a, WLen(a), b, WLen(b), ignoreCase);
+}
+
+int CompareA(LPCSTR a, LPCSTR b, bool ignoreCase)
+{
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    std::u16string wa = MbToWide(CP_ACP, a, -1), wb = MbToWide(CP_ACP, b, -1);
+    return CompareWide(wa.data(), wa.size(), wb.data(), wb.size(), ignoreCase);
+}
+
+// A string, or a single character passed in place of the pointer.
+LPWSTR MapCaseW(LPWSTR s, WCHAR (*map)(WCHAR))
+{
+    if (IS_INTRESOURCE(s))
+        return (LPWSTR)(ULONG_PTR)map((WCHAR)(ULONG_PTR)s);
+    for (LPWSTR p = s; *p; ++p)
+        *p = map(*p);
+    return s;
+}
+
+DWORD MapCaseBuffW(LPWSTR s, DWORD n, WCHAR (*map)(WCHAR))
+{
+    if (!s)
+        return 0;
+    for (DWORD i = 0; i < n; ++i)
+        s[i] = map(s[i]);
+    return n;
+}
+
 }  // namespace
 
 PDAPI int WINAPI lstrlenW(LPCWSTR s) { return (int)WLen(s); }
@@ -192,31 +242,9 @@ PDAPI LPSTR WINAPI lstrcpyA(LPSTR d, LPCSTR s)
     return d;
 }
 
-PDAPI LPWSTR WINAPI lstrcpynW(LPWSTR d, LPCWSTR s, int n)
-{
-    if (!d || !s)
-        return NULL;
-    if (n <= 0)
-        return d;
-    int i = 0;
-    for (; i < n - 1 && s[i]; ++i)
-        d[i] = s[i];
-    d[i] = 0;
-    return d;
-}
+PDAPI LPWSTR WINAPI lstrcpynW(LPWSTR d, LPCWSTR s, int n) { return CopyN(d, s, n); }
 
-PDAPI LPSTR WINAPI lstrcpynA(LPSTR d, LPCSTR s, int n)
-{
-    if (!d || !s)
-        return NULL;
-    if (n <= 0)
-        return d;
-    int i = 0;
-    for (; i < n - 1 && s[i]; ++i)
-        d[i] = s[i];
-    d[i] = 0;
-    return d;
-}
+PDAPI LPSTR WINAPI lstrcpynA(LPSTR d, LPCSTR s, int n) { return CopyN(d, s, n); }
 
 PDAPI LPWSTR WINAPI lstrcatW(LPWSTR d, LPCWSTR s)
 {
@@ -234,71 +262,15 @@ PDAPI LPSTR WINAPI lstrcatA(LPSTR d, LPCSTR s)
     return d;
 }
 
-PDAPI int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b)
-{
-    if (!a || !b)
-        return a ? 1 : (b ? -1 : 0);
-    return CompareWide(a, WLen(a), b, WLen(b), false);
-}
+PDAPI int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) { return CompareW(a, b, false); }
+PDAPI int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) { return CompareW(a, b, true); }
+PDAPI int WINAPI lstrcmpA(LPCSTR a, LPCSTR b) { return CompareA(a, b, false); }
+PDAPI int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) { return CompareA(a, b, true); }
 
-PDAPI int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b)
-{
-    if (!a || !b)
-        return a ? 1 : (b ? -1 : 0);
-    return CompareWide(a, WLen(a), b, WLen(b), true);
-}
-
-PDAPI int WINAPI lstrcmpA(LPCSTR a, LPCSTR b)
-{
-    if (!a || !b)
-        return a ? 1 : (b ? -1 : 0);
-    std::u16string wa = MbToWide(CP_ACP, a, -1), wb = MbToWide(CP_ACP, b, -1);
-    return CompareWide(wa.data(), wa.size(), wb.data(), wb.size(), false);
-}
-
-PDAPI int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b)
-{
-    if (!a || !b)
-        return a ? 1 : (b ? -1 : 0);
-    std::u16string wa = MbToWide(CP_ACP, a, -1), wb = MbToWide(CP_ACP, b, -1);
-    return CompareWide(wa.data(), wa.size(), wb.data(), wb.size(), true);
-}
-
-PDAPI LPWSTR WINAPI CharUpperW(LPWSTR s)
-{
-    if (IS_INTRESOURCE(s))
-        return (LPWSTR)(ULONG_PTR)UpperW((WCHAR)(ULONG_PTR)s);
-    for (LPWSTR p = s; *p; ++p)
-        *p = UpperW(*p);
-    return s;
-}
-
-PDAPI LPWSTR WINAPI CharLowerW(LPWSTR s)
-{
-    if (IS_INTRESOURCE(s))
-        return (LPWSTR)(ULONG_PTR)LowerW((WCHAR)(ULONG_PTR)s);
-    for (LPWSTR p = s; *p; ++p)
-        *p = LowerW(*p);
-    return s;
-}
-
-PDAPI DWORD WINAPI CharUpperBuffW(LPWSTR s, DWORD n)
-{
-    if (!s)
-        return 0;
-    for (DWORD i = 0; i < n; ++i)
-        s[i] = UpperW(s[i]);
-    return n;
-}
-
-PDAPI DWORD WINAPI CharLowerBuffW(LPWSTR s, DWORD n)
-{
-    if (!s)
-        return 0;
-    for (DWORD i = 0; i < n; ++i)
-        s[i] = LowerW(s[i]);
-    return n;
-}
+PDAPI LPWSTR WINAPI CharUpperW(LPWSTR s) { return MapCaseW(s, UpperW); }
+PDAPI LPWSTR WINAPI CharLowerW(LPWSTR s) { return MapCaseW(s, LowerW); }
+PDAPI DWORD WINAPI CharUpperBuffW(LPWSTR s, DWORD n) { return MapCaseBuffW(s, n, UpperW); }
+PDAPI DWORD WINAPI CharLowerBuffW(LPWSTR s, DWORD n) { return MapCaseBuffW(s, n, LowerW); }
 
 PDAPI LPSTR WINAPI CharUpperA(LPSTR s)
 {

@@ -179,7 +179,11 @@ PDAPI void WINAPI Sleep(DWORD ms)
     }
 }
 
-PDAPI void WINAPI GetLocalTime(LPSYSTEMTIME st)
+namespace {
+
+// The clock read through a local or a UTC calendar; a fixed clock runs in a
+// time zone of UTC and gives the same time both ways.
+void ReadClock(LPSYSTEMTIME st, struct tm *(*toCalendar)(const time_t *, struct tm *))
 {
     {
         std::lock_guard<std::mutex> lock(g_sysLock);
@@ -191,26 +195,15 @@ PDAPI void WINAPI GetLocalTime(LPSYSTEMTIME st)
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm;
-    localtime_r(&ts.tv_sec, &tm);
+    toCalendar(&ts.tv_sec, &tm);
     FromTm(tm, ts.tv_nsec, st);
 }
 
-PDAPI void WINAPI GetSystemTime(LPSYSTEMTIME st)
-{
-    {
-        // A fixed clock runs in a time zone of UTC.
-        std::lock_guard<std::mutex> lock(g_sysLock);
-        if (g_fixedTime) {
-            *st = g_fixed;
-            return;
-        }
-    }
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm tm;
-    gmtime_r(&ts.tv_sec, &tm);
-    FromTm(tm, ts.tv_nsec, st);
-}
+}  // namespace
+
+PDAPI void WINAPI GetLocalTime(LPSYSTEMTIME st) { ReadClock(st, localtime_r); }
+
+PDAPI void WINAPI GetSystemTime(LPSYSTEMTIME st) { ReadClock(st, gmtime_r); }
 
 PDAPI BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME *st, LPFILETIME ft)
 {
