@@ -249,29 +249,59 @@ PDAPI HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURI
     return CreateFileW(name ? w.c_str() : nullptr, access, share, sa, disposition, flags, tmpl);
 }
 
-PDAPI BOOL WINAPI ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD nRead, LPOVERLAPPED ov)
+namespace {
+
+// The checks ReadFile and WriteFile share: the count is cleared, and a
+// handle without the right (read or write) or a missing buffer fails.
+FileObj *BeginIo(HANDLE h, bool write, LPCVOID buf, DWORD n, LPDWORD done, LPOVERLAPPED ov)
 {
     FileObj *f = GetFile(h);
     if (!f)
-        return FALSE;
-    if (nRead)
-        *nRead = 0;
-    if (!nRead && !ov) {
+        return nullptr;
+    if (done)
+        *done = 0;
+    if (!done && !ov) {
         SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
+        return nullptr;
     }
-    if (!f->canRead) {
+    if (!(write ? f->canWrite : f->canRead)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+        return nullptr;
     }
     if (n && !buf) {
         SetLastError(ERROR_NOACCESS);
-        return FALSE;
+        return nullptr;
     }
+    return f;
+}
+
+// A file handle opened for writing; ERROR_ACCESS_DENIED for any other.
+FileObj *WritableFile(HANDLE h)
+{
+    FileObj *f = GetFile(h);
+    if (f && !f->canWrite) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
+}
+
+// The file offset of the byte at position done of an overlapped transfer.
+off_t IoOffset(const OVERLAPPED *ov, DWORD done)
+{
+    return (off_t)((((ULONGLONG)ov->OffsetHigh) << 32 | ov->Offset) + done);
+}
+
+}  // namespace
+
+PDAPI BOOL WINAPI ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD nRead, LPOVERLAPPED ov)
+{
+    FileObj *f = BeginIo(h, false, buf, n, nRead, ov);
+    if (!f)
+        return FALSE;
     DWORD total = 0;
     while (total < n) {
-        ssize_t r = ov ? pread(f->fd, (char *)buf + total, n - total,
-                               (off_t)((((ULONGLONG)ov->OffsetHigh) << 32 | ov->Offset) + total))
+        ssize_t r = ov ? pread(f->fd, (char *)buf + total, n - total, IoOffset(ov, total))
                        : read(f->fd, (char *)buf + total, n - total);
         if (r < 0) {
             if (errno == EINTR)
@@ -297,27 +327,12 @@ PDAPI BOOL WINAPI ReadFile(HANDLE h, LPVOID buf, DWORD n, LPDWORD nRead, LPOVERL
 
 PDAPI BOOL WINAPI WriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD nWritten, LPOVERLAPPED ov)
 {
-    FileObj *f = GetFile(h);
+    FileObj *f = BeginIo(h, true, buf, n, nWritten, ov);
     if (!f)
         return FALSE;
-    if (nWritten)
-        *nWritten = 0;
-    if (!nWritten && !ov) {
-        SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
-    }
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (n && !buf) {
-        SetLastError(ERROR_NOACCESS);
-        return FALSE;
-    }
     DWORD total = 0;
     while (total < n) {
-        ssize_t r = ov ? pwrite(f->fd, (const char *)buf + total, n - total,
-                                (off_t)((((ULONGLONG)ov->OffsetHigh) << 32 | ov->Offset) + total))
+        ssize_t r = ov ? pwrite(f->fd, (const char *)buf + total, n - total, IoOffset(ov, total))
                        : write(f->fd, (const char *)buf + total, n - total);
         if (r < 0) {
             if (errno == EINTR)
@@ -401,13 +416,9 @@ PDAPI DWORD WINAPI SetFilePointer(HANDLE h, LONG dist, PLONG distHigh, DWORD met
 
 PDAPI BOOL WINAPI SetEndOfFile(HANDLE h)
 {
-    FileObj *f = GetFile(h);
+    FileObj *f = WritableFile(h);
     if (!f)
         return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
     if (ftruncate(f->fd, pos) != 0) {
         SetLastError(ErrnoToError(errno));
@@ -441,14 +452,8 @@ PDAPI DWORD WINAPI GetFileSize(HANDLE h, LPDWORD high)
 
 PDAPI BOOL WINAPI FlushFileBuffers(HANDLE h)
 {
-    FileObj *f = GetFile(h);
-    if (!f)
-        return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    return TRUE;  // writes go straight to the file; nothing is buffered here
+    // Writes go straight to the file; nothing is buffered here.
+    return WritableFile(h) ? TRUE : FALSE;
 }
 
 PDAPI BOOL WINAPI DeleteFileW(LPCWSTR name)

@@ -33,17 +33,19 @@ void *AllocData(SIZE_T n, bool zero)
     return p;
 }
 
-// Finds the block of a handle or a fixed pointer.  Caller holds the lock.
+// Finds the block of a handle or a fixed pointer; ERROR_INVALID_HANDLE for
+// any other.  Caller holds the lock.
 Block *FindBlock(HGLOBAL h)
 {
-    if (!h)
-        return nullptr;
-    auto it = g_fixed.find(h);
-    if (it != g_fixed.end())
-        return it->second;
-    Block *b = (Block *)h;
-    if (g_moveable.count(b))
-        return b;
+    if (h) {
+        auto it = g_fixed.find(h);
+        if (it != g_fixed.end())
+            return it->second;
+        Block *b = (Block *)h;
+        if (g_moveable.count(b))
+            return b;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }
 
@@ -73,10 +75,8 @@ HGLOBAL MemFree(HGLOBAL h)
     {
         std::lock_guard<std::mutex> lock(g_memLock);
         b = FindBlock(h);
-        if (!b) {
-            SetLastError(ERROR_INVALID_HANDLE);
+        if (!b)
             return h;
-        }
         if (b->moveable)
             g_moveable.erase(b);
         else
@@ -91,10 +91,8 @@ HGLOBAL MemReAlloc(HGLOBAL h, SIZE_T n, UINT flags)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
     Block *b = FindBlock(h);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return NULL;
-    }
     if (flags & GMEM_MODIFY) {
         // Only the block's kind changes (fixed to moveable).
         if ((flags & GMEM_MOVEABLE) && !b->moveable) {
@@ -139,10 +137,8 @@ LPVOID MemLock(HGLOBAL h)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
     Block *b = FindBlock(h);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return NULL;
-    }
     if (b->moveable && b->locks < GMEM_LOCKCOUNT)
         ++b->locks;
     return b->data;
@@ -152,10 +148,8 @@ BOOL MemUnlock(HGLOBAL h)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
     Block *b = FindBlock(h);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return FALSE;
-    }
     if (!b->moveable || b->locks == 0) {
         SetLastError(ERROR_NOT_LOCKED);
         return FALSE;
@@ -170,10 +164,8 @@ SIZE_T MemSize(HGLOBAL h)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
     Block *b = FindBlock(h);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return 0;
-    }
     return b->size;
 }
 
@@ -181,10 +173,8 @@ UINT MemFlags(HGLOBAL h)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
     Block *b = FindBlock(h);
-    if (!b) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    if (!b)
         return GMEM_INVALID_HANDLE;
-    }
     return b->locks;
 }
 

@@ -585,29 +585,24 @@ int Format(C *out, const C *fmt, va_list ap)
     return o.n;
 }
 
+// Formats from a copy of ap, so that the caller's list is left as it was.
+template <typename C>
+int FormatCopy(C *out, const C *fmt, va_list ap)
+{
+    if (!out || !fmt)
+        return -1;
+    va_list cp;
+    va_copy(cp, ap);
+    int n = Format<C>(out, fmt, cp);
+    va_end(cp);
+    return n;
+}
+
 }  // namespace
 
-PDAPI int WINAPI wvsprintfW(LPWSTR out, LPCWSTR fmt, va_list ap)
-{
-    if (!out || !fmt)
-        return -1;
-    va_list cp;
-    va_copy(cp, ap);
-    int n = Format<char16_t>(out, fmt, cp);
-    va_end(cp);
-    return n;
-}
+PDAPI int WINAPI wvsprintfW(LPWSTR out, LPCWSTR fmt, va_list ap) { return FormatCopy(out, fmt, ap); }
 
-PDAPI int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list ap)
-{
-    if (!out || !fmt)
-        return -1;
-    va_list cp;
-    va_copy(cp, ap);
-    int n = Format<char>(out, fmt, cp);
-    va_end(cp);
-    return n;
-}
+PDAPI int WINAPI wvsprintfA(LPSTR out, LPCSTR fmt, va_list ap) { return FormatCopy(out, fmt, ap); }
 
 PDAPI int WINAPIV wsprintfW(LPWSTR out, LPCWSTR fmt, ...)
 {
