@@ -318,6 +318,17 @@ BOOL PackRecords(size_t recSize, size_t count, LPBYTE buf, DWORD cbBuf, LPDWORD 
     return TRUE;
 }
 
+// Packs a single record of type T that fill(packer, record) completes.
+template <typename T, typename Fill>
+BOOL PackOne(LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded, Fill fill)
+{
+    return PackRecords(sizeof(T), 1, buf, cbBuf, pcbNeeded, [&](Packer &pk, size_t, BYTE *rec) {
+        T r = {};
+        fill(pk, r);
+        if (rec) memcpy(rec, &r, sizeof r);
+    });
+}
+
 // ---- printer data ----
 DataKey *FindDataKey(Printer &p, const std::u16string &key, bool create)
 {
@@ -745,72 +756,57 @@ PDAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
     const std::u16string full = p.FullName();
     switch (Level) {
     case 1:
-        return PackRecords(sizeof(PRINTER_INFO_1W), 1, pPrinter, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               PRINTER_INFO_1W r = {};
-                               r.Flags = PRINTER_ENUM_ICON8;
-                               r.pDescription = pk.Str(full + u"," + p.driver + u"," + p.location);
-                               r.pName = pk.Str(full);
-                               r.pComment = pk.Str(p.comment);
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<PRINTER_INFO_1W>(pPrinter, cbBuf, pcbNeeded, [&](Packer &pk, PRINTER_INFO_1W &r) {
+            r.Flags = PRINTER_ENUM_ICON8;
+            r.pDescription = pk.Str(full + u"," + p.driver + u"," + p.location);
+            r.pName = pk.Str(full);
+            r.pComment = pk.Str(p.comment);
+        });
     case 2: {
         DWORD cJobs = (DWORD)VisibleJobs(l.s, ph->printer).size();
-        return PackRecords(sizeof(PRINTER_INFO_2W), 1, pPrinter, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               PRINTER_INFO_2W r = {};
-                               r.pServerName = pk.StrOrNull(p.server);
-                               r.pPrinterName = pk.Str(full);
-                               r.pShareName = pk.Str(p.share);
-                               r.pPortName = pk.Str(p.port);
-                               r.pDriverName = pk.Str(p.driver);
-                               r.pComment = pk.Str(p.comment);
-                               r.pLocation = pk.Str(p.location);
-                               r.pDevMode = pk.Dev(EffectiveDevMode(p));
-                               r.pSepFile = pk.Str(u"");
-                               r.pPrintProcessor = pk.Str(u"winprint");
-                               r.pDatatype = pk.Str(u"RAW");
-                               r.pParameters = pk.Str(u"");
-                               r.pSecurityDescriptor = nullptr;
-                               r.Attributes = p.attributes;
-                               r.Priority = DEF_PRIORITY;
-                               r.DefaultPriority = 0;
-                               r.Status = p.status;
-                               r.cJobs = cJobs;
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<PRINTER_INFO_2W>(pPrinter, cbBuf, pcbNeeded, [&](Packer &pk, PRINTER_INFO_2W &r) {
+            r.pServerName = pk.StrOrNull(p.server);
+            r.pPrinterName = pk.Str(full);
+            r.pShareName = pk.Str(p.share);
+            r.pPortName = pk.Str(p.port);
+            r.pDriverName = pk.Str(p.driver);
+            r.pComment = pk.Str(p.comment);
+            r.pLocation = pk.Str(p.location);
+            r.pDevMode = pk.Dev(EffectiveDevMode(p));
+            r.pSepFile = pk.Str(u"");
+            r.pPrintProcessor = pk.Str(u"winprint");
+            r.pDatatype = pk.Str(u"RAW");
+            r.pParameters = pk.Str(u"");
+            r.pSecurityDescriptor = nullptr;
+            r.Attributes = p.attributes;
+            r.Priority = DEF_PRIORITY;
+            r.DefaultPriority = 0;
+            r.Status = p.status;
+            r.cJobs = cJobs;
+        });
     }
     case 5:
-        return PackRecords(sizeof(PRINTER_INFO_5W), 1, pPrinter, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               PRINTER_INFO_5W r = {};
-                               r.pPrinterName = pk.Str(full);
-                               r.pPortName = pk.Str(p.port);
-                               r.Attributes = p.attributes;
-                               r.DeviceNotSelectedTimeout = 15000;
-                               r.TransmissionRetryTimeout = 45000;
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<PRINTER_INFO_5W>(pPrinter, cbBuf, pcbNeeded, [&](Packer &pk, PRINTER_INFO_5W &r) {
+            r.pPrinterName = pk.Str(full);
+            r.pPortName = pk.Str(p.port);
+            r.Attributes = p.attributes;
+            r.DeviceNotSelectedTimeout = 15000;
+            r.TransmissionRetryTimeout = 45000;
+        });
     case 7:
-        return PackRecords(sizeof(PRINTER_INFO_7W), 1, pPrinter, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               PRINTER_INFO_7W r = {};
-                               if (p.attributes & PRINTER_ATTRIBUTE_PUBLISHED) {
-                                   r.pszObjectGUID = pk.Str(u"{6a1e5d2c-0f3b-4c1a-9d7e-2b8f4e6a1c30}");
-                                   r.dwAction = DSPRINT_PUBLISH;
-                               } else {
-                                   r.dwAction = DSPRINT_UNPUBLISH;
-                               }
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<PRINTER_INFO_7W>(pPrinter, cbBuf, pcbNeeded, [&](Packer &pk, PRINTER_INFO_7W &r) {
+            if (p.attributes & PRINTER_ATTRIBUTE_PUBLISHED) {
+                r.pszObjectGUID = pk.Str(u"{6a1e5d2c-0f3b-4c1a-9d7e-2b8f4e6a1c30}");
+                r.dwAction = DSPRINT_PUBLISH;
+            } else {
+                r.dwAction = DSPRINT_UNPUBLISH;
+            }
+        });
     case 8:
     case 9:
-        return PackRecords(sizeof(PRINTER_INFO_8W), 1, pPrinter, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               PRINTER_INFO_8W r = {};
-                               r.pDevMode = pk.Dev(Level == 8 ? p.devMode : p.userDevMode);
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<PRINTER_INFO_8W>(pPrinter, cbBuf, pcbNeeded, [&](Packer &pk, PRINTER_INFO_8W &r) {
+            r.pDevMode = pk.Dev(Level == 8 ? p.devMode : p.userDevMode);
+        });
     default:
         return Fail(ERROR_INVALID_LEVEL);
     }
@@ -959,42 +955,31 @@ PDAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD 
     const DriverFiles &f = DriverFor(l.s, p.driver);
     const std::u16string dir = std::u16string(pdk::kDriverDir) + u"\\";
     auto path = [&](const std::u16string &file) { return file.empty() ? file : dir + file; };
+    // Levels 2 and 3 begin with the same fields.
+    auto fillFiles = [&](Packer &pk, auto &r) {
+        r.cVersion = kDriverVersion;
+        r.pName = pk.Str(p.driver);
+        r.pEnvironment = pk.Str(kEnvironment);
+        r.pDriverPath = pk.Str(path(f.driverFile));
+        r.pDataFile = pk.Str(path(f.dataFile));
+        r.pConfigFile = pk.Str(path(f.configFile));
+    };
     switch (Level) {
     case 1:
-        return PackRecords(sizeof(DRIVER_INFO_1W), 1, pDriverInfo, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               DRIVER_INFO_1W r = {};
-                               r.pName = pk.Str(p.driver);
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<DRIVER_INFO_1W>(pDriverInfo, cbBuf, pcbNeeded, [&](Packer &pk, DRIVER_INFO_1W &r) {
+            r.pName = pk.Str(p.driver);
+        });
     case 2:
-        return PackRecords(sizeof(DRIVER_INFO_2W), 1, pDriverInfo, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               DRIVER_INFO_2W r = {};
-                               r.cVersion = kDriverVersion;
-                               r.pName = pk.Str(p.driver);
-                               r.pEnvironment = pk.Str(kEnvironment);
-                               r.pDriverPath = pk.Str(path(f.driverFile));
-                               r.pDataFile = pk.Str(path(f.dataFile));
-                               r.pConfigFile = pk.Str(path(f.configFile));
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<DRIVER_INFO_2W>(pDriverInfo, cbBuf, pcbNeeded,
+                                       [&](Packer &pk, DRIVER_INFO_2W &r) { fillFiles(pk, r); });
     case 3:
-        return PackRecords(sizeof(DRIVER_INFO_3W), 1, pDriverInfo, cbBuf, pcbNeeded,
-                           [&](Packer &pk, size_t, BYTE *rec) {
-                               DRIVER_INFO_3W r = {};
-                               r.cVersion = kDriverVersion;
-                               r.pName = pk.Str(p.driver);
-                               r.pEnvironment = pk.Str(kEnvironment);
-                               r.pDriverPath = pk.Str(path(f.driverFile));
-                               r.pDataFile = pk.Str(path(f.dataFile));
-                               r.pConfigFile = pk.Str(path(f.configFile));
-                               r.pHelpFile = pk.Str(path(f.helpFile));
-                               r.pDependentFiles = pk.MultiSz({});
-                               r.pMonitorName = nullptr;
-                               r.pDefaultDataType = pk.Str(u"");
-                               if (rec) memcpy(rec, &r, sizeof r);
-                           });
+        return PackOne<DRIVER_INFO_3W>(pDriverInfo, cbBuf, pcbNeeded, [&](Packer &pk, DRIVER_INFO_3W &r) {
+            fillFiles(pk, r);
+            r.pHelpFile = pk.Str(path(f.helpFile));
+            r.pDependentFiles = pk.MultiSz({});
+            r.pMonitorName = nullptr;
+            r.pDefaultDataType = pk.Str(u"");
+        });
     default:
         return Fail(ERROR_INVALID_LEVEL);
     }
@@ -1336,27 +1321,25 @@ PDAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWOR
     return TRUE;
 }
 
-PDAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter)
+namespace {
+
+// Closes the handle's open job, finished or cancelled.
+BOOL CloseJob(HANDLE hPrinter, bool cancel)
 {
     Locked l;
     PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
     if (!ph) return FALSE;
     if (!ph->job) return Fail(ERROR_SPL_NO_STARTDOC);
-    FinishJob(*ph->job, false);
+    FinishJob(*ph->job, cancel);
     ph->job.reset();
     return TRUE;
 }
 
-PDAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter)
-{
-    Locked l;
-    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
-    if (!ph) return FALSE;
-    if (!ph->job) return Fail(ERROR_SPL_NO_STARTDOC);
-    FinishJob(*ph->job, true);
-    ph->job.reset();
-    return TRUE;
-}
+}  // namespace
+
+PDAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) { return CloseJob(hPrinter, false); }
+
+PDAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter) { return CloseJob(hPrinter, true); }
 
 PDAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
 {
