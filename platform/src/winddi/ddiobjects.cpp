@@ -83,6 +83,16 @@ void UpdatePathInfo(EnginePath *p)
     p->po.fl = fl;
 }
 
+// Adds a record of count points and brings cCurves and fl up to date.
+void AddRecord(EnginePath *p, FLONG flags, const POINTFIX *pts, ULONG count)
+{
+    PathRecord r;
+    r.flags = flags;
+    r.pts.assign(pts, pts + count);
+    p->recs.push_back(std::move(r));
+    UpdatePathInfo(p);
+}
+
 EnginePath *NewPath()
 {
     EnginePath *p = new (std::nothrow) EnginePath();
@@ -178,11 +188,7 @@ PDAPI BOOL PdPathAddRecord(PATHOBJ *ppo, FLONG flags, const POINTFIX *pptfx, ULO
     EnginePath *p = AsPath(ppo);
     if (!p || (count && !pptfx))
         return FALSE;
-    PathRecord r;
-    r.flags = flags;
-    r.pts.assign(pptfx, pptfx + count);
-    p->recs.push_back(std::move(r));
-    UpdatePathInfo(p);
+    AddRecord(p, flags, pptfx, count);
     return TRUE;
 }
 
@@ -193,12 +199,9 @@ PDAPI BOOL PdPathMoveTo(PATHOBJ *ppo, FIX x, FIX y)
         return FALSE;
     if (p->figureOpen)
         PdPathEndFigure(ppo, FALSE);
-    PathRecord r;
-    r.flags = PD_BEGINSUBPATH;
-    r.pts.push_back(POINTFIX{x, y});
-    p->recs.push_back(std::move(r));
+    const POINTFIX start = {x, y};
+    AddRecord(p, PD_BEGINSUBPATH, &start, 1);
     p->figureOpen = true;
-    UpdatePathInfo(p);
     return TRUE;
 }
 
@@ -214,13 +217,10 @@ static BOOL AppendToFigure(PATHOBJ *ppo, const POINTFIX *pptfx, ULONG count, FLO
     if ((last.flags & PD_BEGINSUBPATH) && last.pts.size() == 1) {
         last.flags |= kind;
         last.pts.insert(last.pts.end(), pptfx, pptfx + count);
+        UpdatePathInfo(p);
     } else {
-        PathRecord r;
-        r.flags = kind;
-        r.pts.assign(pptfx, pptfx + count);
-        p->recs.push_back(std::move(r));
+        AddRecord(p, kind, pptfx, count);
     }
-    UpdatePathInfo(p);
     return TRUE;
 }
 
