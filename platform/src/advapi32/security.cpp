@@ -147,6 +147,27 @@ BOOL NewToken(PHANDLE TokenHandle)
     return TRUE;
 }
 
+// Opens a new token unless refusal, asked under the lock, names an error.
+template <typename Refusal>
+BOOL OpenToken(PHANDLE TokenHandle, Refusal refusal)
+{
+    if (!TokenHandle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *TokenHandle = NULL;
+    {
+        Security &s = Sec();
+        std::lock_guard<std::mutex> lock(s.mu);
+        DWORD err = refusal(s);
+        if (err != NO_ERROR) {
+            SetLastError(err);
+            return FALSE;
+        }
+    }
+    return NewToken(TokenHandle);
+}
+
 }  // namespace
 
 namespace pdadv {
@@ -203,20 +224,9 @@ PDAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PH
 {
     (void)ProcessHandle;
     (void)DesiredAccess;
-    if (!TokenHandle) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *TokenHandle = NULL;
-    {
-        Security &s = Sec();
-        std::lock_guard<std::mutex> lock(s.mu);
-        if (s.processTokenFails) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
-    }
-    return NewToken(TokenHandle);
+    return OpenToken(TokenHandle, [](const Security &s) -> DWORD {
+        return s.processTokenFails ? ERROR_ACCESS_DENIED : NO_ERROR;
+    });
 }
 
 PDAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle)
@@ -224,20 +234,9 @@ PDAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL
     (void)ThreadHandle;
     (void)DesiredAccess;
     (void)OpenAsSelf;
-    if (!TokenHandle) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *TokenHandle = NULL;
-    {
-        Security &s = Sec();
-        std::lock_guard<std::mutex> lock(s.mu);
-        if (!s.threadToken) {
-            SetLastError(ERROR_NO_TOKEN);
-            return FALSE;
-        }
-    }
-    return NewToken(TokenHandle);
+    return OpenToken(TokenHandle, [](const Security &s) -> DWORD {
+        return s.threadToken ? NO_ERROR : ERROR_NO_TOKEN;
+    });
 }
 
 PDAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
