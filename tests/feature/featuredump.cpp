@@ -5,32 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "source.h"
+
 std::string Utf8(LPCWSTR s, int cchMax)
 {
-    std::string out;
-    for (int i = 0; i < cchMax && s[i]; i++) {
-        unsigned c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < cchMax && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            i++;
-        }
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    int n = 0;
+    while (n < cchMax && s[n])
+        n++;
+    return zpdc::Utf16ToUtf8(std::u16string(s, (size_t)n));
 }
 
 namespace {

@@ -134,23 +134,21 @@ BOOL XL_IsLineDashCached(XLPDEV *pdev, BYTE kind, const WORD *pDash, WORD count)
 
 // ---- resets --------------------------------------------------------------------
 
+/* Frees one owned buffer and clears its pointer and size. */
+template <class T> static void FreeOwnedBuffer(T *&p, WORD &count)
+{
+    XlFreeMem(p);
+    p = NULL;
+    count = 0;
+}
+
 static void FreeOwned(XLGSCACHE *gs)
 {
-    XlFreeMem(gs->pBrushData);
-    gs->pBrushData = NULL;
-    gs->cbBrushData = 0;
-    XlFreeMem(gs->pPenData);
-    gs->pPenData = NULL;
-    gs->cbPenData = 0;
-    XlFreeMem(gs->pPalette);
-    gs->pPalette = NULL;
-    gs->cbPalette = 0;
-    XlFreeMem(gs->pWhitePatterns);
-    gs->pWhitePatterns = NULL;
-    gs->cWhitePatterns = 0;
-    XlFreeMem(gs->pDash);
-    gs->pDash = NULL;
-    gs->cDash = 0;
+    FreeOwnedBuffer(gs->pBrushData, gs->cbBrushData);
+    FreeOwnedBuffer(gs->pPenData, gs->cbPenData);
+    FreeOwnedBuffer(gs->pPalette, gs->cbPalette);
+    FreeOwnedBuffer(gs->pWhitePatterns, gs->cWhitePatterns);
+    FreeOwnedBuffer(gs->pDash, gs->cDash);
 }
 
 static void ResetCommon(XLGSCACHE *gs)

@@ -33,46 +33,43 @@ BOOL GetPrinterKeyText(HANDLE hPrinter, CHAR szOut[CIPHER_KEYTEXT_LEN + 1])
     return ok;
 }
 
-DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
+/* Runs one transform of the module's settings with the printer's key text
+ * (AES or DES form), then wipes the key text. */
+template <class F> static DWORD WithPrinterKey(HANDLE hPrinter, BYTE *pBuf, BOOL bAesForm, F transform)
 {
     if (!pBuf)
         return 0;
     CHAR key[CIPHER_KEYTEXT_LEN + 1];
     const UIENCSETTINGS *s = GetUIEncryptionSettings();
-    DWORD n = EncryptUIStringWith(s, PrinterKeyFor(hPrinter, s, FALSE, key), pBuf, cbBuf);
+    DWORD n = transform(s, PrinterKeyFor(hPrinter, s, bAesForm, key));
     CipherWipe(key, sizeof(key));
     return n;
+}
+
+DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
+{
+    return WithPrinterKey(hPrinter, pBuf, FALSE, [&](const UIENCSETTINGS *s, LPCSTR key) {
+        return EncryptUIStringWith(s, key, pBuf, cbBuf);
+    });
 }
 
 DWORD DecryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
 {
-    if (!pBuf)
-        return 0;
-    CHAR key[CIPHER_KEYTEXT_LEN + 1];
-    const UIENCSETTINGS *s = GetUIEncryptionSettings();
-    DWORD n = DecryptUIStringWith(s, PrinterKeyFor(hPrinter, s, FALSE, key), pBuf, cbEnc, cbBuf);
-    CipherWipe(key, sizeof(key));
-    return n;
+    return WithPrinterKey(hPrinter, pBuf, FALSE, [&](const UIENCSETTINGS *s, LPCSTR key) {
+        return DecryptUIStringWith(s, key, pBuf, cbEnc, cbBuf);
+    });
 }
 
 DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
 {
-    if (!pBuf)
-        return 0;
-    CHAR key[CIPHER_KEYTEXT_LEN + 1];
-    const UIENCSETTINGS *s = GetUIEncryptionSettings();
-    DWORD n = EncryptUIStringAesWith(s, PrinterKeyFor(hPrinter, s, TRUE, key), pBuf, cbBuf);
-    CipherWipe(key, sizeof(key));
-    return n;
+    return WithPrinterKey(hPrinter, pBuf, TRUE, [&](const UIENCSETTINGS *s, LPCSTR key) {
+        return EncryptUIStringAesWith(s, key, pBuf, cbBuf);
+    });
 }
 
 DWORD DecryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
 {
-    if (!pBuf)
-        return 0;
-    CHAR key[CIPHER_KEYTEXT_LEN + 1];
-    const UIENCSETTINGS *s = GetUIEncryptionSettings();
-    DWORD n = DecryptUIStringAesWith(s, PrinterKeyFor(hPrinter, s, TRUE, key), pBuf, cbEnc, cbBuf);
-    CipherWipe(key, sizeof(key));
-    return n;
+    return WithPrinterKey(hPrinter, pBuf, TRUE, [&](const UIENCSETTINGS *s, LPCSTR key) {
+        return DecryptUIStringAesWith(s, key, pBuf, cbEnc, cbBuf);
+    });
 }

@@ -340,15 +340,19 @@ static void CopyCut(LPSTR pszOut, DWORD cbOut, LPCSTR pszText)
     pszOut[n] = 0;
 }
 
-BOOL GetZpdPairValue(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPSTR pszOut, DWORD cbOut)
+/* The value of the last pair of the section whose key matches, cut to the
+ * buffer; short and long pairs are read by their own readers. */
+template <class PAIR>
+static BOOL FindZpdPairValue(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPSTR pszOut, DWORD cbOut,
+                             BOOL (*read)(ZPDFILE *, const ZPDINDEX *, DWORD, PAIR *))
 {
     ZPDSECT s;
     ZPDINDEX pairs;
     if (!pszOut || cbOut == 0 || !OpenZpdSection(pFile, pszSection, &s) || !ReadZpdPairIndex(pFile, &s, &pairs))
         return FALSE;
     BOOL found = FALSE;
-    ZPDPAIR p;
-    for (DWORD i = 0; i < pairs.dwCount && ReadZpdPair(pFile, &pairs, i, &p); i++) {
+    PAIR p;
+    for (DWORD i = 0; i < pairs.dwCount && read(pFile, &pairs, i, &p); i++) {
         if (ZpdNameEqual(p.szKey, pszKey)) {
             CopyCut(pszOut, cbOut, p.szValue);
             found = TRUE;
@@ -357,21 +361,14 @@ BOOL GetZpdPairValue(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPSTR psz
     return found;
 }
 
+BOOL GetZpdPairValue(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPSTR pszOut, DWORD cbOut)
+{
+    return FindZpdPairValue<ZPDPAIR>(pFile, pszSection, pszKey, pszOut, cbOut, ReadZpdPair);
+}
+
 BOOL GetZpdLongPairValue(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPSTR pszOut, DWORD cbOut)
 {
-    ZPDSECT s;
-    ZPDINDEX pairs;
-    if (!pszOut || cbOut == 0 || !OpenZpdSection(pFile, pszSection, &s) || !ReadZpdPairIndex(pFile, &s, &pairs))
-        return FALSE;
-    BOOL found = FALSE;
-    ZPDLONGPAIR p;
-    for (DWORD i = 0; i < pairs.dwCount && ReadZpdLongPair(pFile, &pairs, i, &p); i++) {
-        if (ZpdNameEqual(p.szKey, pszKey)) {
-            CopyCut(pszOut, cbOut, p.szValue);
-            found = TRUE;
-        }
-    }
-    return found;
+    return FindZpdPairValue<ZPDLONGPAIR>(pFile, pszSection, pszKey, pszOut, cbOut, ReadZpdLongPair);
 }
 
 LONG ParseIntA(LPCSTR pszText)
