@@ -564,24 +564,30 @@ PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes)
     return TRUE;
 }
 
-PDAPI BOOL PdSetPrinterDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb)
+namespace {
+
+// Stores cb bytes of a DEVMODE (none for a null one) as the printer's global
+// or the user's default.
+BOOL StoreDevMode(LPCWSTR name, bool user, const DEVMODEW *devMode, DWORD cb)
 {
     Locked l;
     PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
     const BYTE *b = reinterpret_cast<const BYTE *>(devMode);
-    p->devMode.assign(b, devMode ? b + cb : b);
+    (user ? p->userDevMode : p->devMode).assign(b, devMode ? b + cb : b);
     return TRUE;
+}
+
+}  // namespace
+
+PDAPI BOOL PdSetPrinterDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb)
+{
+    return StoreDevMode(name, false, devMode, cb);
 }
 
 PDAPI BOOL PdSetPrinterUserDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb)
 {
-    Locked l;
-    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
-    if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
-    const BYTE *b = reinterpret_cast<const BYTE *>(devMode);
-    p->userDevMode.assign(b, devMode ? b + cb : b);
-    return TRUE;
+    return StoreDevMode(name, true, devMode, cb);
 }
 
 PDAPI DWORD PdGetPrinterDevMode(LPCWSTR name, BOOL user, DEVMODEW *devMode, DWORD cb)
