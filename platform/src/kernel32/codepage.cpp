@@ -300,6 +300,36 @@ bool DecodePage(const CodePage *p, const unsigned char *s, size_t n, std::u16str
     return true;
 }
 
+// Appends the page's bytes for a character (one, or a lead and a trail byte),
+// or def where it has none; true where def was used.
+bool AppendMapped(std::string &out, uint16_t m, const char *def)
+{
+    if (m == kNoMap) {
+        out += def;
+        return true;
+    }
+    if (m > 0xFF)
+        out += (char)(m >> 8);
+    out += (char)(m & 0xFF);
+    return false;
+}
+
+// The result of a conversion into dst of cap units; cap 0 asks only for the
+// length, a smaller buffer takes what fits and fails.
+template <typename C>
+int PutConverted(const std::basic_string<C> &out, C *dst, int cap)
+{
+    if (cap == 0)
+        return (int)out.size();
+    if (out.size() > (size_t)cap) {
+        memcpy(dst, out.data(), (size_t)cap * sizeof(C));
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    memcpy(dst, out.data(), out.size() * sizeof(C));
+    return (int)out.size();
+}
+
 }  // namespace
 
 namespace pdk {
@@ -342,16 +372,8 @@ std::string WideToMb(UINT cp, const WCHAR *s, int cch)
         return out;
     }
     CodePage *p = GetPage(cp);
-    for (size_t i = 0; i < n; ++i) {
-        uint16_t m = p ? p->fromWide[s[i]] : (s[i] < 0x80 ? s[i] : kNoMap);
-        if (m == kNoMap)
-            out += '?';
-        else if (m > 0xFF) {
-            out += (char)(m >> 8);
-            out += (char)(m & 0xFF);
-        } else
-            out += (char)m;
-    }
+    for (size_t i = 0; i < n; ++i)
+        AppendMapped(out, p ? p->fromWide[s[i]] : (s[i] < 0x80 ? s[i] : kNoMap), "?");
     return out;
 }
 
@@ -418,15 +440,7 @@ PDAPI int WINAPI MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR src, int cbSrc
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }
-    if (cchDst == 0)
-        return (int)out.size();
-    if (out.size() > (size_t)cchDst) {
-        memcpy(dst, out.data(), (size_t)cchDst * sizeof(WCHAR));
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    memcpy(dst, out.data(), out.size() * sizeof(WCHAR));
-    return (int)out.size();
+    return PutConverted(out, dst, cchDst);
 }
 
 PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchSrc, LPSTR dst, int cbDst,
@@ -471,30 +485,12 @@ PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchS
                 def += defChar[1];
         }
         bool used = false;
-        for (size_t i = 0; i < n; ++i) {
-            uint16_t m = p->fromWide[src[i]];
-            if (m == kNoMap) {
-                out += def;
-                used = true;
-            } else if (m > 0xFF) {
-                out += (char)(m >> 8);
-                out += (char)(m & 0xFF);
-            } else {
-                out += (char)m;
-            }
-        }
+        for (size_t i = 0; i < n; ++i)
+            used |= AppendMapped(out, p->fromWide[src[i]], def.c_str());
         if (usedDef)
             *usedDef = used ? TRUE : FALSE;
     }
-    if (cbDst == 0)
-        return (int)out.size();
-    if (out.size() > (size_t)cbDst) {
-        memcpy(dst, out.data(), (size_t)cbDst);
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    memcpy(dst, out.data(), out.size());
-    return (int)out.size();
+    return PutConverted(out, dst, cbDst);
 }
 
 // ---- locale ----
