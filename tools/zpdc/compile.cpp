@@ -539,6 +539,24 @@ struct Ctx {
                     " characters)");
         return a;
     }
+    // Writes the "First:Second" words of a line as an array of text pairs
+    // (each half `half` bytes) and stores its count and place at rCount and
+    // rCount + 4.
+    void ColonPairs(const Line &ln, size_t rCount, size_t half, const char *expected, const char *firstWhat,
+                    const char *secondWhat)
+    {
+        auto vals = Vals(ln);
+        size_t arr = img.Alloc(2 * half * vals.size());
+        img.U32(rCount, (uint32_t)vals.size());
+        img.U32(rCount + 4, vals.empty() ? 0 : (uint32_t)arr);
+        for (size_t k = 0; k < vals.size(); k++) {
+            size_t c = vals[k].text.find(':');
+            if (vals[k].kind != Value::kWord || c == std::string::npos)
+                ln.at.Fail(expected);
+            img.Chars(arr + 2 * half * k, Ansi(ln.at, vals[k].text.substr(0, c), half - 1, firstWhat));
+            img.Chars(arr + 2 * half * k + half, Ansi(ln.at, vals[k].text.substr(c + 1), half - 1, secondWhat));
+        }
+    }
     std::u16string Text(const Where &at, const std::string &s, size_t maxLen, const std::string &what)
     {
         std::u16string w = Utf8ToUtf16(at, s);
@@ -812,17 +830,8 @@ void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
         case kFormMachine: {
             CheckAttrs(ln, {});
             img.Chars(r, Ansi(ln.at, ln.key, 15, "machine name"));
-            auto vals = Vals(ln);
-            size_t props = img.Alloc(32 * vals.size());
-            img.U32(r + 16, (uint32_t)vals.size());
-            img.U32(r + 20, vals.empty() ? 0 : (uint32_t)props);
-            for (size_t k = 0; k < vals.size(); k++) {
-                size_t c = vals[k].text.find(':');
-                if (vals[k].kind != Value::kWord || c == std::string::npos)
-                    ln.at.Fail("machine property 'Key:Value' was expected");
-                img.Chars(props + 32 * k, Ansi(ln.at, vals[k].text.substr(0, c), 15, "machine property key"));
-                img.Chars(props + 32 * k + 16, Ansi(ln.at, vals[k].text.substr(c + 1), 15, "machine property value"));
-            }
+            ColonPairs(ln, r + 16, 16, "machine property 'Key:Value' was expected", "machine property key",
+                       "machine property value");
             break;
         }
         case kFormFontFilter: {
@@ -843,18 +852,8 @@ void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
         }
         case kFormColorCmd: {
             CheckAttrs(ln, {});
-            auto vals = Vals(ln);
             img.Chars(r, Ansi(ln.at, ln.key, 31, "colour group name"));
-            size_t pairs = img.Alloc(64 * vals.size());
-            img.U32(r + 32, (uint32_t)vals.size());
-            img.U32(r + 36, vals.empty() ? 0 : (uint32_t)pairs);
-            for (size_t k = 0; k < vals.size(); k++) {
-                size_t c = vals[k].text.find(':');
-                if (vals[k].kind != Value::kWord || c == std::string::npos)
-                    ln.at.Fail("'Group:Variant' was expected");
-                img.Chars(pairs + 64 * k, Ansi(ln.at, vals[k].text.substr(0, c), 31, "command group name"));
-                img.Chars(pairs + 64 * k + 32, Ansi(ln.at, vals[k].text.substr(c + 1), 31, "variant name"));
-            }
+            ColonPairs(ln, r + 32, 32, "'Group:Variant' was expected", "command group name", "variant name");
             break;
         }
         case kFormCountry: {
