@@ -35,7 +35,7 @@ static inline int FeatStrLenA(LPCSTR s, int nMax)
 }
 
 /* Copies at most cchDst - 1 characters and always terminates. */
-static inline void FeatCopyA(LPSTR pDst, int cchDst, LPCSTR pSrc)
+template <class C> static inline void FeatCopy(C *pDst, int cchDst, const C *pSrc)
 {
     if (cchDst <= 0)
         return;
@@ -46,13 +46,12 @@ static inline void FeatCopyA(LPSTR pDst, int cchDst, LPCSTR pSrc)
     pDst[i] = 0;
 }
 
+static inline void FeatCopyA(LPSTR pDst, int cchDst, LPCSTR pSrc)
+{
+    FeatCopy(pDst, cchDst, pSrc);
+}
+
 static inline void FeatCopyW(LPWSTR pDst, int cchDst, LPCWSTR pSrc)
 {
-    if (cchDst <= 0)
-        return;
-    int i = 0;
-    if (pSrc)
-        for (; i < cchDst - 1 && pSrc[i]; i++)
-            pDst[i] = pSrc[i];
-    pDst[i] = 0;
+    FeatCopy(pDst, cchDst, pSrc);
 }
