@@ -203,26 +203,34 @@ BOOL AesDecryptByKeyText(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStr
     return ok;
 }
 
-BOOL AesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKeyText, DWORD *pcbOut,
-                       LONG nKeyId, LONG nModelId)
+/* Runs one AES transform with the key text that key id / model id stand
+ * for, then wipes the key text. */
+template <class F>
+static BOOL WithResolvedKeyText(BYTE *pData, DWORD *pcbOut, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId,
+                                F transform)
 {
     CHAR text[CIPHER_KEYTEXT_LEN + 1];
     if (!pData || !pcbOut || !ResolveKeyText(pszKeyText, nKeyId, nModelId, text))
         return FALSE;
-    BOOL ok = AesEncryptByKeyText(pData, cbData, cbCapacity, text, pcbOut);
+    BOOL ok = transform(text);
     CipherWipe(text, sizeof(text));
     return ok;
+}
+
+BOOL AesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKeyText, DWORD *pcbOut,
+                       LONG nKeyId, LONG nModelId)
+{
+    return WithResolvedKeyText(pData, pcbOut, pszKeyText, nKeyId, nModelId, [&](LPCSTR text) {
+        return AesEncryptByKeyText(pData, cbData, cbCapacity, text, pcbOut);
+    });
 }
 
 BOOL AesDecryptByKeyIdEx(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStrict, DWORD *pcbOut,
                          LONG nKeyId, LONG nModelId)
 {
-    CHAR text[CIPHER_KEYTEXT_LEN + 1];
-    if (!pData || !pcbOut || !ResolveKeyText(pszKeyText, nKeyId, nModelId, text))
-        return FALSE;
-    BOOL ok = AesDecryptByKeyText(pData, cbData, text, bStrict, pcbOut);
-    CipherWipe(text, sizeof(text));
-    return ok;
+    return WithResolvedKeyText(pData, pcbOut, pszKeyText, nKeyId, nModelId, [&](LPCSTR text) {
+        return AesDecryptByKeyText(pData, cbData, text, bStrict, pcbOut);
+    });
 }
 
 BOOL AesDecryptByKeyId(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, DWORD *pcbOut, LONG nKeyId,
