@@ -96,6 +96,17 @@ struct Dumper {
         o += buf;
     }
 
+    // " First:Second" for each text pair of the array whose count and place
+    // stand at rCount, rCount + 4 (each half `half` bytes); pairs past the
+    // end of the file are left out.
+    void ColonPairs(size_t rCount, size_t half)
+    {
+        DWORD n = U32(rCount), arr = U32(rCount + 4);
+        for (DWORD k = 0; k < n && (size_t)arr + 2 * half * ((size_t)k + 1) <= b.size(); k++)
+            Printf(" %s:%s", Fixed((const char *)&b[arr + 2 * half * k], half).c_str(),
+                   Fixed((const char *)&b[arr + 2 * half * k + half], half).c_str());
+    }
+
     void Container();
     void Section(const ZPDSECT &s);
     void Command();
@@ -272,26 +283,18 @@ void Dumper::Section(const ZPDSECT &s)
         case kFormSupply:
             Printf(" flag=%d", b[rec + 16]);
             break;
-        case kFormMachine: {
-            DWORD n = U32(rec + 16), props = U32(rec + 20);
-            for (DWORD k = 0; k < n && (size_t)props + 32 * ((size_t)k + 1) <= b.size(); k++)
-                Printf(" %s:%s", Fixed((const char *)&b[props + 32 * k], 16).c_str(),
-                       Fixed((const char *)&b[props + 32 * k + 16], 16).c_str());
+        case kFormMachine:
+            ColonPairs(rec + 16, 16);
             break;
-        }
         case kFormFontFilter:
             Printf(" %u", U32(rec + 32));
             break;
         case kFormFontSub:
             Printf(" %s", Quote(C(32, 32)).c_str());
             break;
-        case kFormColorCmd: {
-            DWORD n = U32(rec + 32), pairs = U32(rec + 36);
-            for (DWORD k = 0; k < n && (size_t)pairs + 64 * ((size_t)k + 1) <= b.size(); k++)
-                Printf(" %s:%s", Fixed((const char *)&b[pairs + 64 * k], 32).c_str(),
-                       Fixed((const char *)&b[pairs + 64 * k + 32], 32).c_str());
+        case kFormColorCmd:
+            ColonPairs(rec + 32, 32);
             break;
-        }
         case kFormCountry:
             Printf(" %u", U32(rec));
             break;
