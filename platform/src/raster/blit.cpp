@@ -158,56 +158,63 @@ void Compositor::Pattern(int32_t y, int32_t x, int32_t n, uint32_t *out, uint8_t
 
 bool Compositor::FastSolid(int32_t y, int32_t x, int32_t n)
 {
-    uint32_t v;
-    if (fg_ == 0xF0 && brush_ && brush_->solid)
-        v = brush_->color;
-    else if (fg_ == 0x00)
-        v = 0;
-    else if (fg_ == 0xFF)
-        v = 0xFFFFFFFF;
-    else
+    // Solid brushes on byte-aligned pixels: the ROPs of pattern and
+    // destination alone work byte by byte on the value's repeating bytes.
+    int bytes = dst_.format.bpp / 8;
+    if (fg_ != bg_ || dst_.format.bpp < 8)
         return false;
-    if (fg_ != bg_)
+    uint32_t v = brush_ && brush_->solid ? brush_->color : 0;
+    bool needsBrush = Rop3UsesPattern(fg_);
+    if (needsBrush && !(brush_ && brush_->solid))
         return false;
-    uint8_t *row = dst_.Row(y);
-    switch (dst_.format.bpp) {
-    case 8:
-        std::memset(row + x, (int)(v & 0xFF), (size_t)n);
-        return true;
-    case 16: {
-        uint16_t w = (uint16_t)v;
-        uint8_t *p = row + (size_t)x * 2;
-        for (int32_t i = 0; i < n; ++i)
-            std::memcpy(p + (size_t)i * 2, &w, 2);
-        return true;
+    enum { Set, Xor, And, Or } op;
+    switch (fg_) {
+    case 0xF0: op = Set; break;
+    case 0x00: op = Set; v = 0; break;
+    case 0xFF: op = Set; v = 0xFFFFFFFF; break;
+    case 0x5A: op = Xor; break;
+    case 0x55: op = Xor; v = 0xFFFFFFFF; break;
+    case 0xA0: op = And; break;
+    case 0xFA: op = Or; break;
+    case 0xAA: return true;
+    default: return false;
     }
-    case 24: {
-        uint8_t *p = row + (size_t)x * 3;
-        uint8_t b0 = (uint8_t)v, b1 = (uint8_t)(v >> 8), b2 = (uint8_t)(v >> 16);
-        if (b0 == b1 && b1 == b2) {
-            std::memset(p, b0, (size_t)n * 3);
+    uint8_t *p = dst_.Row(y) + (size_t)x * bytes;
+    size_t len = (size_t)n * bytes;
+    // 48 bytes hold a whole number of 1, 2, 3 and 4-byte values.
+    uint8_t pat[48];
+    for (int i = 0; i < 48; ++i)
+        pat[i] = (uint8_t)(v >> (8 * (i % bytes)));
+    if (op == Set) {
+        if (bytes == 1 || (pat[0] == pat[1] && pat[1] == pat[2] && (bytes < 4 || pat[2] == pat[3]))) {
+            std::memset(p, pat[0], len);
             return true;
         }
-        for (int32_t i = 0; i < n; ++i, p += 3) {
-            p[0] = b0;
-            p[1] = b1;
-            p[2] = b2;
+        size_t done = std::min<size_t>(len, 48);
+        std::memcpy(p, pat, done);
+        // Double the written part (a whole number of values) until the span is full.
+        while (done < len) {
+            size_t k = std::min(done, len - done);
+            std::memcpy(p + done, p, k);
+            done += k;
         }
         return true;
     }
-    case 32: {
-        uint32_t *p = reinterpret_cast<uint32_t *>(row) + x;
-        if ((reinterpret_cast<uintptr_t>(p) & 3) == 0) {
-            std::fill(p, p + n, v);
-        } else {
-            for (int32_t i = 0; i < n; ++i)
-                std::memcpy(row + ((size_t)x + i) * 4, &v, 4);
-        }
-        return true;
-    }
-    default:
-        return false;
-    }
+    auto run = [&](auto f) {
+        size_t i = 0;
+        for (; i + 48 <= len; i += 48)
+            for (size_t j = 0; j < 48; ++j)
+                p[i + j] = f(p[i + j], pat[j]);
+        for (size_t j = 0; i + j < len; ++j)
+            p[i + j] = f(p[i + j], pat[j]);
+    };
+    if (op == Xor)
+        run([](uint8_t d, uint8_t s) { return (uint8_t)(d ^ s); });
+    else if (op == And)
+        run([](uint8_t d, uint8_t s) { return (uint8_t)(d & s); });
+    else
+        run([](uint8_t d, uint8_t s) { return (uint8_t)(d | s); });
+    return true;
 }
 
 void Compositor::Span(int32_t y, int32_t x, int32_t n, const uint32_t *S, const uint8_t *sel, const uint8_t *cover)
