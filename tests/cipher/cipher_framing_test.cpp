@@ -373,7 +373,8 @@ Readback Read(const std::vector<BYTE> &stored, LPCSTR key, DWORD cbEnc, DWORD cb
 {
     UIENCSETTINGS set = {mode, 0, 0};
     std::vector<BYTE> buf(cbBuf, 0);
-    memcpy(buf.data(), stored.data(), stored.size() < cbBuf ? stored.size() : cbBuf);
+    if (!stored.empty())
+        memcpy(buf.data(), stored.data(), stored.size() < cbBuf ? stored.size() : cbBuf);
     DWORD n = 12345;
     Readback r;
     r.ok = DecipherUIStringWith(&set, key, FALSE, buf.data(), cbEnc, cbBuf, &n);
