@@ -387,9 +387,10 @@ Readback Read(const std::vector<BYTE> &stored, LPCSTR key, DWORD cbEnc, DWORD cb
 
 TEST_F(Framing, SealedFormTakesFourBytesMoreThanTheText)
 {
-    // every field the driver keeps an enciphered text in, with the longest
-    // text it keeps without a cipher: the field less four bytes
-    for (DWORD cbField : {17u, 18u, 34u, 73u, 81u, 402u}) {
+    // every size of field the driver keeps an enciphered text in (number
+    // answers, selections, passwords, the user password, text answers), with
+    // the longest text it keeps without a cipher: the field less four bytes
+    for (DWORD cbField : kBufSizes) {
         SCOPED_TRACE(cbField);
         UIENCSETTINGS none = {UIENC_NONE, 0, 0};
         DWORD longest = UIStringLongestText(&none, FALSE, cbField);
