@@ -20,6 +20,17 @@ size_t TextLen(const BYTE *p, size_t cbMax)
     return n;
 }
 
+/* What every reader of a stored text does first: missing pointers refuse, a
+ * stored length of 0 is the empty text, anything else is read. */
+enum ReadStart { kReadRefused, kReadEmpty, kReadText };
+ReadStart StartReading(const BYTE *pBuf, DWORD cbEnc, DWORD *pcchText)
+{
+    if (!pBuf || !pcchText)
+        return kReadRefused;
+    *pcchText = 0;
+    return cbEnc == 0 ? kReadEmpty : kReadText;
+}
+
 /* Key and IV of a key text: SHA-256 of characters 1-10 is the key, the first
  * 16 bytes of SHA-256 of characters 11-20 the IV. */
 void KeyFromText(LPCSTR pszKeyText, AES256KEY *pKey, BYTE iv[AES_BLOCK_SIZE])
@@ -128,11 +139,9 @@ DWORD DesEncryptUIStringKey(BYTE *pBuf, DWORD cbBuf, LONG nKeyId, LONG nModelId)
 
 BOOL DesDecryptUITextKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, LONG nModelId, DWORD *pcchText)
 {
-    if (!pBuf || !pcchText)
-        return FALSE;
-    *pcchText = 0;
-    if (cbEnc == 0)
-        return TRUE;   /* nothing stored: the empty text */
+    ReadStart start = StartReading(pBuf, cbEnc, pcchText);
+    if (start != kReadText)
+        return start == kReadEmpty;
     /* Only whole blocks inside the buffer are taken; anything else was not
      * written by this cipher and is left as it is. */
     if (cbEnc > cbBuf || cbEnc % DES_BLOCK_SIZE)
@@ -270,11 +279,9 @@ DWORD AesEncryptUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId
 BOOL AesDecryptUIText(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId,
                       DWORD *pcchText)
 {
-    if (!pBuf || !pcchText)
-        return FALSE;
-    *pcchText = 0;
-    if (cbEnc == 0)
-        return TRUE;   /* nothing stored: the empty text */
+    ReadStart start = StartReading(pBuf, cbEnc, pcchText);
+    if (start != kReadText)
+        return start == kReadEmpty;
     DWORD n = 0;
     if (cbEnc > cbBuf || !AesDecryptByKeyId(pBuf, cbEnc, pszKeyText, &n, nKeyId, nModelId))
         return FALSE;
@@ -370,11 +377,9 @@ DWORD SealUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG
 BOOL UnsealUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId,
                     DWORD *pcchText)
 {
-    if (!pBuf || !pcchText)
-        return FALSE;
-    *pcchText = 0;
-    if (cbEnc == 0)
-        return TRUE;   /* nothing stored: the empty text */
+    ReadStart start = StartReading(pBuf, cbEnc, pcchText);
+    if (start != kReadText)
+        return start == kReadEmpty;
     if (cbEnc <= UISEAL_CHECK_LEN || cbEnc > cbBuf)
         return FALSE;
     CHAR text[CIPHER_KEYTEXT_LEN + 1];
