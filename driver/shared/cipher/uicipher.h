@@ -5,8 +5,12 @@
  * An enciphered text is raw bytes with its enciphered length beside it.  DES
  * output is always 72 bytes (64 characters filled with '+', one pad block);
  * AES output is the text length rounded up to the next multiple of 16 with at
- * least one padding byte.  The same code is linked into PDUIPROC, PDUICORE and
- * PDXLREND so that what one enciphers another deciphers.
+ * least one padding byte.  When the description names no cipher, texts are
+ * kept in the sealed form: four check bytes, then the text enciphered at its
+ * own length (so a field keeps a text four bytes shorter than itself), and a
+ * value that does not carry its check under this printer's key reads as an
+ * error and an empty text.  The same code is linked into PDUIPROC, PDUICORE
+ * and PDXLREND so that what one enciphers another deciphers.
  *
  * Layers: the functions taking a UIENCSETTINGS and a key text are plain (no
  * system calls); EncryptUIString and the other wrappers taking a printer
@@ -137,10 +141,6 @@ BOOL AesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKe
                        LONG nKeyId, LONG nModelId);
 BOOL AesDecryptByKeyId(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, DWORD *pcbOut,
                        LONG nKeyId, LONG nModelId);
-/* With bStrict every padding byte is checked (tells an enciphered text from
- * one stored in clear). */
-BOOL AesDecryptByKeyIdEx(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStrict, DWORD *pcbOut,
-                         LONG nKeyId, LONG nModelId);
 
 /* Stored texts.  DES: the text (up to its first 0, at most 64 characters)
  * filled with '+' to 64, enciphered with the pad block: 72 bytes, or 0 when

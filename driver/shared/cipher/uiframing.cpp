@@ -251,18 +251,12 @@ BOOL AesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKe
     });
 }
 
-BOOL AesDecryptByKeyIdEx(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStrict, DWORD *pcbOut,
-                         LONG nKeyId, LONG nModelId)
-{
-    return WithResolvedKeyText(pData, pcbOut, pszKeyText, nKeyId, nModelId, [&](LPCSTR text) {
-        return AesDecryptByKeyText(pData, cbData, text, bStrict, pcbOut);
-    });
-}
-
 BOOL AesDecryptByKeyId(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, DWORD *pcbOut, LONG nKeyId,
                        LONG nModelId)
 {
-    return AesDecryptByKeyIdEx(pData, cbData, pszKeyText, FALSE, pcbOut, nKeyId, nModelId);
+    return WithResolvedKeyText(pData, pcbOut, pszKeyText, nKeyId, nModelId, [&](LPCSTR text) {
+        return AesDecryptByKeyText(pData, cbData, text, FALSE, pcbOut);
+    });
 }
 
 DWORD AesEncryptUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId)
