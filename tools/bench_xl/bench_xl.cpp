@@ -1,10 +1,10 @@
 // bench_xl: encoding speed of the PCL XL encoder.
 //   bench_xl [seconds per case]
-// 1. A page of 100,000 path segments (lines of byte and 16-bit offsets,
-//    Bezier curves) written with WritePathObj.
-// 2. A 600-dpi A4 page (4,960 x 7,016, 24-bit RGB) compressed row by row with
-//    delta row and with run-length, as the image writer frames the rows.
-// Reports MB/s and the compression ratio (raw bytes / compressed bytes).
+// Two cases: a page of 100,000 path segments (lines of byte and 16-bit
+// offsets, Bezier curves) written with WritePathObj; and a 600-dpi A4 page
+// (4,960 x 7,016, 24-bit RGB) compressed row by row with delta row and with
+// run-length, as the image writer frames the rows. Reports MB/s and the
+// compression ratio (raw bytes / compressed bytes).
 #include "pdbase.h"
 #include "control/xlpdev.h"
 #include "pdplat/testapi_ddi.h"

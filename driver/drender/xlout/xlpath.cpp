@@ -119,7 +119,10 @@ public:
     void Line(const POINTFIX &p)
     {
         Continue();
-        m_range.LineTo(p.x, p.y);
+        if (m_range.PassThrough(p.x, p.y))
+            PathOut::Point(p.x, p.y);
+        else
+            m_range.LineTo(p.x, p.y);
     }
     void Bezier(const POINTFIX *p)
     {

@@ -36,11 +36,6 @@ bool XlRangeClip::In(int k, LONG x, LONG y) const
     }
 }
 
-bool XlRangeClip::Inside(LONG x, LONG y) const
-{
-    return x >= m_lo && x <= m_hi && y >= m_lo && y <= m_hi;
-}
-
 // Where the segment (x0, y0)-(x1, y1), one end on each side, crosses edge k.
 void XlRangeClip::Cross(int k, LONG x0, LONG y0, LONG x1, LONG y1, LONG *px, LONG *py) const
 {
@@ -91,34 +86,70 @@ void XlRangeClip::Close(int k)
     Close(k + 1);
 }
 
+// The stages take the last point that passed straight through.
+void XlRangeClip::Settle()
+{
+    if (!m_inside)
+        return;
+    m_inside = false;
+    for (Stage &s : m_st) {
+        s.px = m_lx;
+        s.py = m_ly;
+        s.prevIn = true;
+    }
+}
+
 void XlRangeClip::Start(LONG x, LONG y)
 {
+    m_inside = false;
     for (Stage &s : m_st)
         s.started = false;
     Put(0, x, y);
+    // A point inside every edge reached every stage.
+    if (Inside(x, y)) {
+        m_inside = true;
+        m_lx = x;
+        m_ly = y;
+    }
 }
 
 void XlRangeClip::StartSent(LONG x, LONG y)
 {
     for (Stage &s : m_st)
         s = Stage{true, true, x, y, x, y};
+    m_inside = true;
+    m_lx = x;
+    m_ly = y;
 }
 
 void XlRangeClip::LineTo(LONG x, LONG y)
 {
+    bool in = Inside(x, y);
+    if (m_inside && in) {
+        m_lx = x;
+        m_ly = y;
+        m_out->Point(x, y);
+        return;
+    }
+    Settle();
     Put(0, x, y);
+    if (in) {
+        // Every stage has started (each saw a point inside it) and last saw this one.
+        m_inside = true;
+        m_lx = x;
+        m_ly = y;
+    }
 }
 
 void XlRangeClip::CloseFigure()
 {
+    Settle();
     Close(0);
 }
 
 void XlRangeClip::SkipTo(LONG x, LONG y)
 {
-    for (Stage &s : m_st) {
-        s.px = x;
-        s.py = y;
-        s.prevIn = true;
-    }
+    m_inside = true;
+    m_lx = x;
+    m_ly = y;
 }

@@ -27,14 +27,23 @@ public:
     void StartSent(LONG x, LONG y);
     /* The next point of the figure. */
     void LineTo(LONG x, LONG y);
+    /* The next point when it and the figure so far lie in the range: TRUE,
+     * and the caller takes the point as it is; otherwise nothing happens. */
+    bool PassThrough(LONG x, LONG y)
+    {
+        if (!m_inside || !Inside(x, y))
+            return false;
+        m_lx = x;
+        m_ly = y;
+        return true;
+    }
     /* The segment from the last point back to the first, for a closed or
      * filled figure: only its crossings of the edges are sent. */
     void CloseFigure();
-    bool Started() const { return m_st[0].started; }
-    bool Inside(LONG x, LONG y) const;
+    bool Inside(LONG x, LONG y) const { return x >= m_lo && x <= m_hi && y >= m_lo && y <= m_hi; }
     /* The last point of the figure before clipping. */
-    LONG LastX() const { return m_st[0].px; }
-    LONG LastY() const { return m_st[0].py; }
+    LONG LastX() const { return m_inside ? m_lx : m_st[0].px; }
+    LONG LastY() const { return m_inside ? m_ly : m_st[0].py; }
     LONG FirstX() const { return m_st[0].fx; }
     LONG FirstY() const { return m_st[0].fy; }
     /* After a segment that was sent unclipped by the caller (all of it in
@@ -51,11 +60,16 @@ private:
     Target *m_out;
     LONG m_lo, m_hi;   // FIX box, the same on both axes
     Stage m_st[4];
+    // While the figure stays inside, its points pass straight through and
+    // only the last one is kept here; the stages learn it when it leaves.
+    bool m_inside = false;
+    LONG m_lx = 0, m_ly = 0;
 
     bool In(int k, LONG x, LONG y) const;
     void Cross(int k, LONG x0, LONG y0, LONG x1, LONG y1, LONG *px, LONG *py) const;
     void Put(int k, LONG x, LONG y);
     void Close(int k);
+    void Settle();
 };
 
 /* The cubic Bezier p0, p1, p2, p3 (FIX) as lines no more than a quarter
