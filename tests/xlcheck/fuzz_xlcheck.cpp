@@ -30,6 +30,7 @@ void Append(std::vector<uint8_t> &v, const char *s)
 void WritePage(XLENC *pe, int variant)
 {
     const BYTE grey = (BYTE)(variant * 40), rgb[3] = {10, 20, 30};
+    pe->bGreyOutput = variant == 0;
     XLPAGEINFO pi = {};
     pi.nSource = 1 + variant;
     pi.nOrientation = 1 + variant % 2;

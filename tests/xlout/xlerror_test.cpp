@@ -17,7 +17,7 @@ struct Writer {
 // One writer of every operator group.
 std::vector<Writer> OneOfEachGroup()
 {
-    static const BYTE grey[1] = {0};
+    static const BYTE rgb[3] = {0, 0, 0};
     static const WORD dash[2] = {4, 4};
     static const XLPOINT16 pts[2] = {{1, 1}, {2, 2}};
     static const XLBOX16 box = {0, 0, 5, 5};
@@ -30,7 +30,7 @@ std::vector<Writer> OneOfEachGroup()
         {"stream", [](XLENC *e) { return XL_ExecStream(e, "S"); }},
         {"vendor unique", [](XLENC *e) { return XL_VendorUnique(e, "VDU/"); }},
         {"colour space", [](XLENC *e) { return XL_SetColorSpace(e, eRGB, nullptr, 0); }},
-        {"pen", [](XLENC *e) { return XL_SetPenSource(e, grey, FALSE); }},
+        {"pen", [](XLENC *e) { return XL_SetPenSource(e, rgb, FALSE); }},
         {"dash", [](XLENC *e) { return XL_SetLineDash(e, dash, 2); }},
         {"raster operation", [](XLENC *e) { return XL_SetROP(e, 0xCC); }},
         {"cursor", [](XLENC *e) { return XL_SetCursor(e, 1, 1); }},
