@@ -12,13 +12,6 @@ struct ClipHolder {
     ~ClipHolder() { PdClipFree(pco); }
 };
 
-std::vector<std::string> Names(const xlcheck::Result &r)
-{
-    std::vector<std::string> v;
-    for (const auto &op : r.ops)
-        v.push_back(op.name);
-    return v;
-}
 }  // namespace
 
 TEST_F(XlTest, RectangularClipIsWrittenOncePerId)
@@ -60,7 +53,7 @@ TEST_F(XlTest, ComplexClipGoesThroughTheClipPathEveryCall)
     ApplyClipObj(pe, c.pco);
     xlcheck::Result r = TakeChecked();
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    EXPECT_EQ(Joined(Names(r)), Joined({"SetClipMode", "NewPath", "SetCursor", "LineRelPath",
+    EXPECT_EQ(Joined(OpNames(r)), Joined({"SetClipMode", "NewPath", "SetCursor", "LineRelPath",
                                         "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
                                         "SetClipReplace"}));
     EXPECT_EQ(PdClipPathsOutstanding(c.pco), 0u);   // the path was released
@@ -154,6 +147,6 @@ TEST_F(XlTest, ForgottenClipsAreSentAgain)
     XL_ForgetClip(pe);
     ApplyClipObj(pe, c.pco);
     xlcheck::Result res = TakeChecked();
-    EXPECT_EQ(Joined(Names(res)), Joined({"SetClipToPage", "NewPath", "SetCursor", "LineRelPath",
+    EXPECT_EQ(Joined(OpNames(res)), Joined({"SetClipToPage", "NewPath", "SetCursor", "LineRelPath",
                                           "CloseSubPath", "SetClipReplace"}));
 }

@@ -7,18 +7,6 @@
 #include <functional>
 #include <random>
 
-namespace {
-
-POINTFIX Fx(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
-
-struct PathHolder {
-    PATHOBJ *ppo = PdPathCreate();
-    ~PathHolder() { PdPathFree(ppo); }
-    void Add(FLONG fl, std::vector<POINTFIX> pts) { ASSERT_TRUE(PdPathAddRecord(ppo, fl, pts.data(), (ULONG)pts.size())); }
-};
-
-}  // namespace
-
 TEST_F(XlTest, SquareSubPathUsesByteOffsets)
 {
     PathHolder p;

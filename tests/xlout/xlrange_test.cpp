@@ -9,16 +9,6 @@
 
 namespace {
 
-POINTFIX Fx(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
-
-struct PathHolder {
-    PATHOBJ *ppo = PdPathCreate();
-    ~PathHolder() { PdPathFree(ppo); }
-    void Add(FLONG fl, std::vector<POINTFIX> pts) { ASSERT_TRUE(PdPathAddRecord(ppo, fl, pts.data(), (ULONG)pts.size())); }
-};
-
-using Pts = std::vector<std::vector<int64_t>>;
-
 // The elements the checker built, without NewPath and clip marks.
 std::vector<xlcheck::PathElem> Geometry(const xlcheck::Result &r)
 {

@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "xlout/xlout.h"
 #include "xlcheck.h"
+#include "pdplat/testapi_ddi.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,16 @@ inline std::vector<std::string> OpNames(const xlcheck::Result &r)
         v.push_back(op.name);
     return v;
 }
+
+// A FIX point of device units x, y.
+inline POINTFIX Fx(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+// An engine path the test fills with records.
+struct PathHolder {
+    PATHOBJ *ppo = PdPathCreate();
+    ~PathHolder() { PdPathFree(ppo); }
+    void Add(FLONG fl, std::vector<POINTFIX> pts) { ASSERT_TRUE(PdPathAddRecord(ppo, fl, pts.data(), (ULONG)pts.size())); }
+};
 
 // The test program's allocator (testalloc.cpp) stands in for the encoder's:
 // it fails the n-th allocation from now on when n > 0, and counts the

@@ -11,63 +11,56 @@ BOOL XL_SetClipMode(XLENC *pe, BYTE mode)
 {
     if (pe->gs.byClipMode == mode)
         return XL_EncOk(pe);
+    pe->gs.byClipMode = mode;
+    return XL_WriteByteAttrOperator(pe, mode, XLA_ClipMode, XLOP_SetClipMode);
+}
+
+// A clip operator with its region (always the interior), after the box of
+// the clip rectangle when there is one: signed, or unsigned from the origin.
+enum ClipBox { kNoBox, kSignedBox, kUnsignedBox };
+static BOOL ClipOperator(XLENC *pe, int op, ClipBox kind, SHORT l, SHORT t, SHORT r, SHORT b)
+{
     XLSEQ q;
     XlSeqInit(&q, pe);
-    XlSeqUByte(&q, mode);
-    XlSeqAttr(&q, XLA_ClipMode);
-    XlSeqOp(&q, XLOP_SetClipMode);
-    pe->gs.byClipMode = mode;
+    if (kind == kSignedBox)
+        XlSeqSInt16Box(&q, l, t, r, b);
+    else if (kind == kUnsignedBox)
+        XlSeqUInt16Box(&q, 0, 0, (WORD)r, (WORD)b);
+    if (kind != kNoBox)
+        XlSeqAttr(&q, XLA_BoundingBox);
+    XlSeqUByte(&q, eInterior);
+    XlSeqAttr(&q, XLA_ClipRegion);
+    XlSeqOp(&q, op);
     return XlSeqFlush(&q);
+}
+
+// A clip that replaces the page clip: the page's area goes under it again.
+static BOOL UnderPageArea(XLENC *pe, BOOL ok)
+{
+    if (!ok)
+        return FALSE;
+    pe->gs.dwPageClip = 0;
+    return XL_IntersectPageClip(pe);
 }
 
 BOOL XL_SetClipIntersect(XLENC *pe)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, eInterior);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipIntersect);
-    return XlSeqFlush(&q);
+    return ClipOperator(pe, XLOP_SetClipIntersect, kNoBox, 0, 0, 0, 0);
 }
 
 BOOL XL_SetClipRectangle(XLENC *pe, SHORT l, SHORT t, SHORT r, SHORT b)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqSInt16Box(&q, l, t, r, b);
-    XlSeqAttr(&q, XLA_BoundingBox);
-    XlSeqUByte(&q, eInterior);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipRectangle);
-    return XlSeqFlush(&q);
+    return ClipOperator(pe, XLOP_SetClipRectangle, kSignedBox, l, t, r, b);
 }
 
 BOOL XL_SetClipRectangleU16(XLENC *pe, WORD w, WORD h)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUInt16Box(&q, 0, 0, w, h);
-    XlSeqAttr(&q, XLA_BoundingBox);
-    XlSeqUByte(&q, eInterior);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipRectangle);
-    if (!XlSeqFlush(&q))
-        return FALSE;
-    pe->gs.dwPageClip = 0;
-    return XL_IntersectPageClip(pe);
+    return UnderPageArea(pe, ClipOperator(pe, XLOP_SetClipRectangle, kUnsignedBox, 0, 0, (SHORT)w, (SHORT)h));
 }
 
 BOOL XL_SetClipReplace(XLENC *pe)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, eInterior);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipReplace);
-    if (!XlSeqFlush(&q))
-        return FALSE;
-    pe->gs.dwPageClip = 0;
-    return XL_IntersectPageClip(pe);
+    return UnderPageArea(pe, ClipOperator(pe, XLOP_SetClipReplace, kNoBox, 0, 0, 0, 0));
 }
 
 // ---- the clip of the page's area ------------------------------------------------------

@@ -240,6 +240,16 @@ BOOL XL_WriteSInt16Array(XLENC *pe, const SHORT *ps, WORD n)
     return XlSeqFlush(&q);
 }
 
+BOOL XL_WriteByteAttrOperator(XLENC *pe, BYTE value, BYTE attr, int op)
+{
+    XLSEQ q;
+    XlSeqInit(&q, pe);
+    XlSeqUByte(&q, value);
+    XlSeqAttr(&q, attr);
+    XlSeqOp(&q, op);
+    return XlSeqFlush(&q);
+}
+
 BOOL XL_WriteOperator(XLENC *pe, int op)
 {
     XLSEQ q;

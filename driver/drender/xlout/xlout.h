@@ -242,6 +242,9 @@ BOOL XL_WriteReal32XY(XLENC *pe, FLOAT x, FLOAT y);
 BOOL XL_WriteUByteArray(XLENC *pe, const BYTE *pb, WORD n);
 BOOL XL_WriteUInt16Array(XLENC *pe, const WORD *pw, WORD n);
 BOOL XL_WriteSInt16Array(XLENC *pe, const SHORT *ps, WORD n);
+/* ubyte value, the attribute, the operator: the form of every operator that
+ * takes one byte. */
+BOOL XL_WriteByteAttrOperator(XLENC *pe, BYTE value, BYTE attr, int op);
 /* One operator alone (job framing: OpenDataSource, PushGS, NewPath, ...). */
 BOOL XL_WriteOperator(XLENC *pe, int op);
 /* Embedded data: its length prefix, then the bytes. */

@@ -136,20 +136,17 @@ BOOL XL_SelectPattern(XLENC *pe, SHORT patternId)
 
 BOOL XL_SetLineDash(XLENC *pe, const WORD *pDash, WORD count)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
     if (count == 0xFFFF) {
         if (XL_IsLineDashCached(pe, XLDASH_SOLID, NULL, 0))
             return XL_EncOk(pe);
-        XlSeqUByte(&q, kPresent);
-        XlSeqAttr(&q, XLA_SolidLine);
-        XlSeqOp(&q, XLOP_SetLineDash);
-        BOOL ok = XlSeqFlush(&q);
+        BOOL ok = XL_WriteByteAttrOperator(pe, kPresent, XLA_SolidLine, XLOP_SetLineDash);
         XL_CacheLineDash(pe, XLDASH_SOLID, NULL, 0);
         return ok;
     }
     if (!pDash || XL_IsLineDashCached(pe, XLDASH_ARRAY, pDash, count))
         return XL_EncOk(pe);
+    XLSEQ q;
+    XlSeqInit(&q, pe);
     XlSeqUInt16Array(&q, pDash, count);
     XlSeqAttr(&q, XLA_LineDashStyle);
     XlSeqUInt16(&q, 0);
@@ -203,13 +200,8 @@ BOOL XL_SetFillMode(XLENC *pe, BYTE mode)
 {
     if (pe->gs.byFillMode == mode)
         return XL_EncOk(pe);
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, mode);
-    XlSeqAttr(&q, XLA_FillMode);
-    XlSeqOp(&q, XLOP_SetFillMode);
     pe->gs.byFillMode = mode;
-    return XlSeqFlush(&q);
+    return XL_WriteByteAttrOperator(pe, mode, XLA_FillMode, XLOP_SetFillMode);
 }
 
 BOOL XL_SetROP(XLENC *pe, DWORD rop3)
@@ -238,29 +230,19 @@ BOOL XL_SetROP(XLENC *pe, DWORD rop3)
     return TRUE;
 }
 
-static BOOL WriteByteOperator(XLENC *pe, BYTE v, BYTE attr, int op)
-{
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, v);
-    XlSeqAttr(&q, attr);
-    XlSeqOp(&q, op);
-    return XlSeqFlush(&q);
-}
-
 BOOL XL_WriteSetROP(XLENC *pe, BYTE rop)
 {
-    return WriteByteOperator(pe, rop, XLA_ROP3, XLOP_SetROP);
+    return XL_WriteByteAttrOperator(pe, rop, XLA_ROP3, XLOP_SetROP);
 }
 
 BOOL XL_SetPaintTxMode(XLENC *pe, BYTE mode)
 {
-    return WriteByteOperator(pe, mode, XLA_TxMode, XLOP_SetPaintTxMode);
+    return XL_WriteByteAttrOperator(pe, mode, XLA_TxMode, XLOP_SetPaintTxMode);
 }
 
 BOOL XL_SetSourceTxMode(XLENC *pe, BYTE mode)
 {
-    return WriteByteOperator(pe, mode, XLA_TxMode, XLOP_SetSourceTxMode);
+    return XL_WriteByteAttrOperator(pe, mode, XLA_TxMode, XLOP_SetSourceTxMode);
 }
 
 DWORD ConvRop2ToRop3(DWORD rop2)
