@@ -74,15 +74,22 @@ void CheckTemplate(const Where &at, const std::string &t)
 
 } // namespace
 
+#pragma pack(push, 1)
+// A section row with its index, as they stand in the file.
+struct CmdSectionHead {
+    CMDSECTIONROW row;
+    CMDINDEX idx;
+};
+#pragma pack(pop)
+
 void Ctx::CommandFile()
 {
-    for (size_t i = 0; i < src.sections.size(); i++) {
-        auto &s = src.sections[i];
+    std::map<std::string, const zpdc::Section *> names;
+    for (auto &s : src.sections) {
         if (s.name.empty() || s.name.size() > 31)
             s.at.Fail("section name must have 1 to 31 characters");
-        for (size_t j = 0; j < i; j++)
-            if (NameEq(src.sections[j].name, s.name))
-                s.at.Fail("duplicate section [" + s.name + "]");
+        if (!names.emplace(Upper(s.name), &s).second)
+            s.at.Fail("duplicate section [" + s.name + "]");
         if (s.form.empty())
             s.at.Fail("unknown section form: [" + s.name + "] needs ': form'");
         if (s.form != "commands" && s.form != "entries" && s.form != "pairs")
@@ -93,59 +100,64 @@ void Ctx::CommandFile()
         if (known.empty())
             Warn(s.at, "section [" + s.name + "] is read by nobody");
     }
-    img.Alloc(8);
-    img.U32(0, ZPD_MAGIC_COMMAND);
-    std::vector<size_t> hdrs;
-    for (size_t si = 0; si < src.sections.size(); si++) {
-        auto &s = src.sections[si];
-        size_t hdr = img.Alloc(40 + 8);
-        hdrs.push_back(hdr);
-        img.Chars(hdr, s.name);
-        if (si > 0)
-            img.U32(hdrs[si - 1] + 36, (uint32_t)hdr);
+    ZPDFILEHEADER file = {ZPD_MAGIC_COMMAND, 0};
+    img.Put(img.Alloc(sizeof file), file);
+    std::vector<std::pair<size_t, CmdSectionHead>> heads;
+    for (auto &s : src.sections) {
+        size_t hdr = img.Alloc(sizeof(CmdSectionHead));
+        CmdSectionHead h = {};
+        PutChars(h.row.szName, s.name);
+        if (!heads.empty())
+            heads.back().second.row.dwNext = (DWORD)hdr;
         if (s.form == "entries") {
             size_t n = s.lines.size();
             std::vector<size_t> e(n);
             for (size_t i = 0; i < n; i++)
-                e[i] = img.Alloc(16);
-            size_t table = img.Alloc(4 * n);
+                e[i] = img.Alloc(sizeof(ZPDENTRY));
+            size_t table = img.Alloc(sizeof(DWORD) * n);
+            KeyIndex keys;
             for (size_t i = 0; i < n; i++) {
                 auto &ln = s.lines[i];
-                for (size_t j = 0; j < i; j++)
-                    if (NameEq(s.lines[j].key, ln.key))
-                        ln.at.Fail("duplicate keyword '" + ln.key + "'");
-                img.StrA(e[i], Ansi(ln.at, ln.key, 31, "keyword"));
+                if (keys.Add(ln))
+                    ln.at.Fail("duplicate keyword '" + ln.key + "'");
+                ZPDENTRY entry = {};
+                if (i + 1 < n)
+                    entry.dwNext = (DWORD)e[i + 1];
+                img.Put(e[i], entry);
+                img.StrA(e[i] + offsetof(ZPDENTRY, dwKey), Ansi(ln.at, ln.key, 31, "keyword"));
                 if (ln.key == "Ver_Command" && ln.hasDisplay &&
                     Utf8ToUtf16(ln.at, ln.display.text).size() > 31)
                     Warn(ln.at, "version text longer than 31 characters is cut");
-                img.StrW(e[i] + 8, Text(ln.at, ln.hasDisplay ? ln.display.text : "", ZPD_MAX_STRING, "text"));
-                if (i + 1 < n)
-                    img.U32(e[i] + 12, (uint32_t)e[i + 1]);
-                img.U32(table + 4 * i, (uint32_t)e[i]);
+                img.StrW(e[i] + offsetof(ZPDENTRY, dwText),
+                         Text(ln.at, ln.hasDisplay ? ln.display.text : "", ZPD_MAX_STRING, "text"));
+                img.U32(table + sizeof(DWORD) * i, (uint32_t)e[i]);
             }
-            img.U32(hdr + 32, n ? (uint32_t)e[0] : 0);
-            img.U32(hdr + 40, (uint32_t)n);
-            img.U32(hdr + 44, (uint32_t)table);
+            h.row.dwFirstEntry = n ? (DWORD)e[0] : 0;
+            h.idx.dwCount = (DWORD)n;
+            h.idx.dwTable = (DWORD)table;
         } else if (s.form == "pairs") {
+            // The index names a word that names the pair index.
             size_t n = s.lines.size();
-            size_t x = img.Alloc(4);
-            size_t y = img.Alloc(8);
-            size_t pairs = img.Alloc(64 * n);
-            img.U32(hdr + 40, 1);
-            img.U32(hdr + 44, (uint32_t)x);
+            size_t x = img.Alloc(sizeof(DWORD));
+            size_t y = img.Alloc(sizeof(CMDPAIRINDEX));
+            size_t pairs = img.Alloc(sizeof(ZPDPAIR) * n);
+            h.idx.dwCount = 1;
+            h.idx.dwTable = (DWORD)x;
             img.U32(x, (uint32_t)y);
-            img.U32(y, (uint32_t)n);
-            img.U32(y + 4, (uint32_t)pairs);
+            CMDPAIRINDEX pi = {(DWORD)n, (DWORD)pairs};
+            img.Put(y, pi);
+            KeyIndex keys;
             for (size_t i = 0; i < n; i++) {
                 auto &ln = s.lines[i];
-                for (size_t j = 0; j < i; j++)
-                    if (NameEq(s.lines[j].key, ln.key))
-                        ln.at.Fail("duplicate keyword '" + ln.key + "'");
+                if (keys.Add(ln))
+                    ln.at.Fail("duplicate keyword '" + ln.key + "'");
                 auto vals = Vals(ln);
                 if (vals.size() != 1 || vals[0].kind == Value::kList)
                     ln.at.Fail("one value was expected for '" + ln.key + "'");
-                img.Chars(pairs + 64 * i, Ansi(ln.at, ln.key, 31, "pair key"));
-                img.Chars(pairs + 64 * i + 32, Ansi(ln.at, vals[0].text, 31, "pair value"));
+                ZPDPAIR p = {};
+                PutChars(p.szKey, Ansi(ln.at, ln.key, 31, "pair key"));
+                PutChars(p.szValue, Ansi(ln.at, vals[0].text, 31, "pair value"));
+                img.Put(pairs + sizeof(ZPDPAIR) * i, p);
             }
         } else {
             if (!s.lines.empty())
@@ -154,29 +166,31 @@ void Ctx::CommandFile()
             if (n > CMD_MAX_GROUPS)
                 s.at.Fail("more than 512 groups");
             bool raw = NameEq(s.name, "BeginPage");
-            size_t table = img.Alloc(4 * n);
-            img.U32(hdr + 40, (uint32_t)n);
-            img.U32(hdr + 44, (uint32_t)table);
+            size_t table = img.Alloc(sizeof(DWORD) * n);
+            h.idx.dwCount = (DWORD)n;
+            h.idx.dwTable = (DWORD)table;
+            // Group and variant names are compared exactly.
+            std::map<std::string, const Group *> groups;
             for (size_t g = 0; g < n; g++) {
                 auto &gr = s.groups[g];
                 if (gr.name.size() > 31)
                     gr.at.Fail("group name longer than 31 characters");
-                for (size_t j = 0; j < g; j++)
-                    if (s.groups[j].name == gr.name)
-                        gr.at.Fail("duplicate group '" + gr.name + "' (first at line " +
-                                   std::to_string(s.groups[j].at.line) + ")");
-                size_t row = img.Alloc(40);
-                img.U32(table + 4 * g, (uint32_t)row);
-                img.Chars(row, gr.name);
-                img.U32(row + 32, (uint32_t)gr.variants.size());
-                size_t prev = 0;
-                for (size_t v = 0; v < gr.variants.size(); v++) {
-                    auto &ln = gr.variants[v];
+                auto first = groups.emplace(gr.name, &gr);
+                if (!first.second)
+                    gr.at.Fail("duplicate group '" + gr.name + "' (first at line " +
+                               std::to_string(first.first->second->at.line) + ")");
+                size_t row = img.Alloc(sizeof(CMDGROUPROW));
+                img.U32(table + sizeof(DWORD) * g, (uint32_t)row);
+                CMDGROUPROW grow = {};
+                PutChars(grow.szName, gr.name);
+                grow.dwVariants = (DWORD)gr.variants.size();
+                std::vector<std::pair<size_t, CMDVARIANTROW>> rows;
+                std::map<std::string, const Line *> variants;
+                for (auto &ln : gr.variants) {
                     if (ln.key.size() > 31)
                         ln.at.Fail("variant name longer than 31 characters");
-                    for (size_t j = 0; j < v; j++)
-                        if (gr.variants[j].key == ln.key)
-                            ln.at.Fail("duplicate variant '" + ln.key + "' in group '" + gr.name + "'");
+                    if (!variants.emplace(ln.key, &ln).second)
+                        ln.at.Fail("duplicate variant '" + ln.key + "' in group '" + gr.name + "'");
                     std::string text;
                     if (raw) {
                         // Page-start words are stored as they read, unquoted.
@@ -200,24 +214,31 @@ void Ctx::CommandFile()
                     text = ToAnsi(ln.at, text, src.ansiCodePage);
                     if (text.size() > CMD_MAX_TEMPLATE)
                         ln.at.Fail("template too long for its field (" + std::to_string(text.size()) + " > 511 bytes)");
-                    size_t vr = img.Alloc(44);
-                    img.Chars(vr, ln.key);
-                    img.U32(vr + 32, (uint32_t)text.size() + 1);
-                    img.StrA(vr + 36, text);
-                    if (v == 0)
-                        img.U32(row + 36, (uint32_t)vr);
+                    size_t vr = img.Alloc(sizeof(CMDVARIANTROW));
+                    CMDVARIANTROW v = {};
+                    PutChars(v.szName, ln.key);
+                    v.dwLength = (DWORD)text.size() + 1;
+                    img.StrA(vr + offsetof(CMDVARIANTROW, dwTemplate), text);
+                    if (rows.empty())
+                        grow.dwFirst = (DWORD)vr;
                     else
-                        img.U32(prev + 40, (uint32_t)vr);
-                    prev = vr;
+                        rows.back().second.dwNext = (DWORD)vr;
+                    rows.emplace_back(vr, v);
                 }
+                img.Put(row, grow);
+                for (auto &v : rows)
+                    img.Put(v.first, v.second);
             }
         }
+        heads.emplace_back(hdr, h);
     }
     img.Pool();
-    uint32_t end = (uint32_t)img.b.size();
-    if (!hdrs.empty())
-        img.U32(hdrs.back() + 36, end);
-    img.U32(4, end);
+    file.dwEndOffset = (DWORD)img.b.size();
+    if (!heads.empty())
+        heads.back().second.row.dwNext = file.dwEndOffset;
+    for (auto &h : heads)
+        img.Put(h.first, h.second);
+    img.Put(0, file);
 }
 
 } // namespace zpdc

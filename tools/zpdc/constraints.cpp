@@ -255,50 +255,53 @@ void Ctx::ConstraintFile()
         nt += r.tokens.size();
         na += r.actions.size();
     }
-    img.Alloc(240);
-    size_t ra = img.Alloc(292 * rules.size());
-    size_t ca = img.Alloc(132 * nc);
-    size_t ta = img.Alloc(4 * nt);
-    size_t aa = img.Alloc(8 * na);
-    img.U32(0, (uint32_t)rules.size());
-    img.U32(4, (uint32_t)ra);
-    img.U32(12, (uint32_t)nc);
-    img.U32(16, (uint32_t)ca);
-    img.U32(24, (uint32_t)nt);
-    img.U32(28, (uint32_t)ta);
-    img.U32(36, (uint32_t)na);
-    img.U32(40, (uint32_t)aa);
+    CONSTRHEADER h = {};
+    img.Alloc(sizeof h);
+    size_t ra = img.Alloc(sizeof(CONSTRRULEFILE) * rules.size());
+    size_t ca = img.Alloc(sizeof(CONSTRCOND) * nc);
+    size_t ta = img.Alloc(sizeof(DWORD) * nt);
+    size_t aa = img.Alloc(sizeof(CONSTRACTION) * na);
+    h.nRules = (LONG)rules.size();
+    h.dwRules = (DWORD)ra;
+    h.nConds = (DWORD)nc;
+    h.dwConds = (DWORD)ca;
+    h.nTokens = (DWORD)nt;
+    h.dwTokens = (DWORD)ta;
+    h.nActions = (DWORD)na;
+    h.dwActions = (DWORD)aa;
     if (!src.versionKey.empty()) {
-        img.Chars(48, Ansi(src.versionAt, src.versionKey, 63, "version key"));
-        std::string v = Ansi(src.versionAt, src.versionValue, 127, "version text");
+        PutChars(h.szVerKey, Ansi(src.versionAt, src.versionKey, sizeof h.szVerKey - 1, "version key"));
+        std::string v = Ansi(src.versionAt, src.versionValue, sizeof h.szVerValue - 1, "version text");
         if (v.size() > 31)
             Warn(src.versionAt, "version text longer than 31 characters is cut");
-        img.Chars(112, v);
+        PutChars(h.szVerValue, v);
     }
+    img.Put(0, h);
     size_t ci = 0, ti = 0, ai = 0;
     for (size_t k = 0; k < rules.size(); k++) {
         auto &r = rules[k];
-        size_t at = ra + 292 * k;
-        img.U32(at, r.type);
-        img.b[at + 4] = (uint8_t)r.conds.size();
-        img.U32(at + 12, (uint32_t)r.tokens.size());
-        img.Wide(at + 20, r.subjF);
-        img.Wide(at + 84, r.subjV);
-        img.Wide(at + 152, r.targF);
-        img.Wide(at + 216, r.targV);
-        img.b[at + 284] = (uint8_t)r.actions.size();
+        CONSTRRULEFILE rf = {};
+        rf.nType = r.type;
+        rf.nConds = (BYTE)r.conds.size();
+        rf.nTokens = (LONG)r.tokens.size();
+        PutWide(rf.subject.szFeature, r.subjF);
+        PutWide(rf.subject.szValue, r.subjV);
+        PutWide(rf.target.szFeature, r.targF);
+        PutWide(rf.target.szValue, r.targV);
+        rf.nActions = (BYTE)r.actions.size();
+        img.Put(ra + sizeof rf * k, rf);
         for (auto &cd : r.conds) {
-            size_t c = ca + 132 * ci++;
-            img.Wide(c, cd.first);
-            img.Wide(c + 64, cd.second.first);
-            img.U32(c + 128, cd.second.second);
+            CONSTRCOND c = {};
+            PutWide(c.szFeature, cd.first);
+            PutWide(c.szValue, cd.second.first);
+            c.nOperator = cd.second.second;
+            img.Put(ca + sizeof c * ci++, c);
         }
         for (auto tk : r.tokens)
-            img.U32(ta + 4 * ti++, (uint32_t)tk);
+            img.U32(ta + sizeof(DWORD) * ti++, (uint32_t)tk);
         for (auto &ac : r.actions) {
-            size_t c = aa + 8 * ai++;
-            img.U32(c, ac.first);
-            img.U32(c + 4, ac.second);
+            CONSTRACTION a = {ac.first, ac.second};
+            img.Put(aa + sizeof a * ai++, a);
         }
     }
 }

@@ -2,11 +2,31 @@
 // (section chain, list, pair and value sections).
 #include "compiler.h"
 
-#include <set>
-
 namespace zpdc {
 
-void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
+// Size of the typed record of a form; 0 for the forms whose record table
+// names the chain's entries.
+size_t RecordSize(uint32_t form)
+{
+    switch (form) {
+    case kFormOption: return sizeof(ZPDOPTIONREC);
+    case kFormTrayType: return sizeof(ZPDTRAYREC);
+    case kFormOutSize: return sizeof(ZPDOUTPAPERREC);
+    case kFormPaper: return sizeof(ZPDPAPERREC);
+    case kFormResolution: return sizeof(ZPDRESOREC);
+    case kFormShort: return sizeof(ZPDSHORTREC);
+    case kFormWatermark: return sizeof(ZPDWMARKREC);
+    case kFormSupply: return sizeof(ZPDSUPPLYREC);
+    case kFormMachine: return sizeof(ZPDMACHINEREC);
+    case kFormFontFilter: return sizeof(ZPDFONTFILTERREC);
+    case kFormFontSub: return sizeof(ZPDFONTSUBREC);
+    case kFormColorCmd: return sizeof(ZPDCOLORCMDREC);
+    case kFormCountry: return sizeof(ZPDCOUNTRYREC);
+    default: return 0;
+    }
+}
+
+void Ctx::ListSection(const zpdc::Section &s, SectionHead &h, uint32_t form)
 {
     const auto &lines = s.lines;
     size_t n = lines.size();
@@ -21,13 +41,13 @@ void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
             defIndex = i;
         }
     bool message = IsMessageTable(s.name);
+    KeyIndex keys;
     std::map<long long, int> rows;
     for (size_t i = 0; i < n; i++) {
         const Line &ln = lines[i];
-        for (size_t j = 0; j < i; j++)
-            if (NameEq(lines[j].key, ln.key))
-                ln.at.Fail("duplicate keyword '" + ln.key + "' in [" + s.name + "] (first at line " +
-                           std::to_string(lines[j].at.line) + ")");
+        if (const Line *first = keys.Add(ln))
+            ln.at.Fail("duplicate keyword '" + ln.key + "' in [" + s.name + "] (first at line " +
+                       std::to_string(first->at.line) + ")");
         if (message) {
             long long row = 0;
             size_t d = ln.key.find_first_of("0123456789");
@@ -42,15 +62,15 @@ void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
         }
     }
 
-    static const size_t kRecSize[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 148, 156, 320, 620, 32, 28, 80, 20, 24, 36, 64, 40, 16};
-    size_t recSize = form < sizeof(kRecSize) / sizeof(kRecSize[0]) ? kRecSize[form] : 0;
+    size_t recSize = RecordSize(form);
+    // Records that begin as an entry does (key at +0, display name at +8).
     bool keyed = form == kFormEntries || (form >= kFormOption && form <= kFormSupply);
 
     // The entry chain: one entry per record, in file order.
     std::vector<size_t> entries(n);
     for (size_t i = 0; i < n; i++)
         entries[i] = img.Alloc(sizeof(ZPDENTRY));
-    size_t table = img.Alloc(4 * n);
+    size_t table = img.Alloc(sizeof(DWORD) * n);
     std::vector<size_t> recs(n);
     for (size_t i = 0; i < n; i++)
         recs[i] = recSize ? img.Alloc(recSize) : entries[i];
@@ -72,13 +92,15 @@ void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
         if (ln.hasDisplay && form != kFormFontSub)
             text = Text(ln.at, ln.display.text, maxText, "display text");
         size_t e = entries[i];
-        img.StrA(e + 0, key);
-        if (hasAnsi)
-            img.StrA(e + 4, ansiValue);
-        img.StrW(e + 8, text);
+        ZPDENTRY entry = {};
         if (i + 1 < n)
-            img.U32(e + 12, (uint32_t)entries[i + 1]);
-        img.U32(table + 4 * i, (uint32_t)recs[i]);
+            entry.dwNext = (DWORD)entries[i + 1];
+        img.Put(e, entry);
+        img.StrA(e + offsetof(ZPDENTRY, dwKey), key);
+        if (hasAnsi)
+            img.StrA(e + offsetof(ZPDENTRY, dwValueA), ansiValue);
+        img.StrW(e + offsetof(ZPDENTRY, dwText), text);
+        img.U32(table + sizeof(DWORD) * i, (uint32_t)recs[i]);
         if (form == kFormEntries) {
             CheckAttrs(ln, {});
             for (auto &v : ln.words)
@@ -88,40 +110,48 @@ void Ctx::ListSection(const zpdc::Section &s, size_t hdr, uint32_t form)
         }
         size_t r = recs[i];
         if (keyed) {
-            img.StrA(r + 0, key);
+            img.StrA(r + offsetof(ZPDENTRY, dwKey), key);
             if (form != kFormWatermark && form != kFormSupply)
-                img.StrW(r + 8, text);
+                img.StrW(r + offsetof(ZPDENTRY, dwText), text);
         }
         Record(ln, form, r);
     }
     // The default record: the typed record where it starts with its key,
     // else the entry of the chain.
-    size_t def = keyed ? recs[defIndex] : entries[defIndex];
-    img.U32(hdr + 32, (uint32_t)entries[0]);
-    img.U32(hdr + 52, (uint32_t)n);
-    img.U32(hdr + 56, (uint32_t)def);
-    img.U32(hdr + 60, (uint32_t)table);
-    img.U32(hdr + 40, (uint32_t)recSize);
+    h.hdr.dwFirstEntry = (DWORD)entries[0];
+    h.hdr.dwRecordSize = (DWORD)recSize;
+    h.idx.dwCount = (DWORD)n;
+    h.idx.dwDefault = (DWORD)(keyed ? recs[defIndex] : entries[defIndex]);
+    h.idx.dwTable = (DWORD)table;
 }
 
-void Ctx::PairSection(const zpdc::Section &s, size_t hdr, bool longPairs)
+// One pair record of either size.
+template <class T> static void PutPair(Image &img, size_t at, const std::pair<std::string, std::string> &kv)
+{
+    T p = {};
+    PutChars(p.szKey, kv.first);
+    PutChars(p.szValue, kv.second);
+    img.Put(at, p);
+}
+
+void Ctx::PairSection(const zpdc::Section &s, SectionHead &h, bool longPairs)
 {
     const auto &lines = s.lines;
     size_t n = lines.size();
     if (n == 0)
         s.at.Fail("section [" + s.name + "] has no pairs");
-    size_t valueMax = longPairs ? 255 : 31;
+    size_t valueMax = (longPairs ? sizeof(ZPDLONGPAIR::szValue) : sizeof(ZPDPAIR::szValue)) - 1;
     std::vector<std::pair<std::string, std::string>> kv;
     bool feature = NameEq(s.name, "FeatureSetting");
+    KeyIndex keys;
     for (size_t i = 0; i < n; i++) {
         const Line &ln = lines[i];
         if (ln.isDefault)
             ln.at.Fail("a pair has no default marker");
         CheckAttrs(ln, {});
-        for (size_t j = 0; j < i; j++)
-            if (NameEq(lines[j].key, ln.key))
-                ln.at.Fail("duplicate keyword '" + ln.key + "' in [" + s.name + "] (first at line " +
-                           std::to_string(lines[j].at.line) + ")");
+        if (const Line *first = keys.Add(ln))
+            ln.at.Fail("duplicate keyword '" + ln.key + "' in [" + s.name + "] (first at line " +
+                       std::to_string(first->at.line) + ")");
         auto vals = Vals(ln);
         if (vals.size() != 1 || vals[0].kind == Value::kList)
             ln.at.Fail("one value was expected for '" + ln.key + "'");
@@ -135,69 +165,70 @@ void Ctx::PairSection(const zpdc::Section &s, size_t hdr, bool longPairs)
     // first slot names the nested index of the pair array.
     std::vector<size_t> entries(n);
     for (size_t i = 0; i < n; i++)
-        entries[i] = img.Alloc(16);
+        entries[i] = img.Alloc(sizeof(ZPDENTRY));
+    ZPDINDEX nested = {};
     if (!longPairs) {
-        size_t table = img.Alloc(4);
-        size_t nested = img.Alloc(12);
-        size_t array = img.Alloc(64 * n);
-        img.U32(table, (uint32_t)nested);
-        img.U32(nested, (uint32_t)n);
-        img.U32(nested + 8, (uint32_t)array);
-        for (size_t i = 0; i < n; i++) {
-            img.Chars(array + 64 * i, kv[i].first);
-            img.Chars(array + 64 * i + 32, kv[i].second);
-        }
-        img.U32(hdr + 52, 1);
-        img.U32(hdr + 60, (uint32_t)table);
+        size_t table = img.Alloc(sizeof(DWORD));
+        size_t at = img.Alloc(sizeof(ZPDINDEX));
+        size_t array = img.Alloc(sizeof(ZPDPAIR) * n);
+        img.U32(table, (uint32_t)at);
+        nested.dwCount = (DWORD)n;
+        nested.dwTable = (DWORD)array;
+        img.Put(at, nested);
+        for (size_t i = 0; i < n; i++)
+            PutPair<ZPDPAIR>(img, array + sizeof(ZPDPAIR) * i, kv[i]);
+        h.idx.dwCount = 1;
+        h.idx.dwTable = (DWORD)table;
     } else {
         // Long pairs serve two readers: the nested index {n+1, -, array} whose
         // array starts with an empty record, and a table whose slots 1..n
         // name the records themselves.
-        size_t table = img.Alloc(4 * (n + 1));
-        size_t nested = img.Alloc(12);
-        size_t array = img.Alloc(288 * (n + 1));
-        img.U32(table, (uint32_t)nested);
-        img.U32(nested, (uint32_t)(n + 1));
-        img.U32(nested + 8, (uint32_t)array);
+        size_t table = img.Alloc(sizeof(DWORD) * (n + 1));
+        size_t at = img.Alloc(sizeof(ZPDINDEX));
+        size_t array = img.Alloc(sizeof(ZPDLONGPAIR) * (n + 1));
+        img.U32(table, (uint32_t)at);
+        nested.dwCount = (DWORD)(n + 1);
+        nested.dwTable = (DWORD)array;
+        img.Put(at, nested);
         for (size_t i = 0; i < n; i++) {
-            size_t rec = array + 288 * (i + 1);
-            img.U32(table + 4 * (i + 1), (uint32_t)rec);
-            img.Chars(rec, kv[i].first);
-            img.Chars(rec + 32, kv[i].second);
+            size_t rec = array + sizeof(ZPDLONGPAIR) * (i + 1);
+            img.U32(table + sizeof(DWORD) * (i + 1), (uint32_t)rec);
+            PutPair<ZPDLONGPAIR>(img, rec, kv[i]);
         }
-        img.U32(hdr + 52, (uint32_t)(n + 1));
-        img.U32(hdr + 60, (uint32_t)table);
+        h.idx.dwCount = (DWORD)(n + 1);
+        h.idx.dwTable = (DWORD)table;
     }
     for (size_t i = 0; i < n; i++) {
-        img.StrA(entries[i], kv[i].first);
-        img.StrA(entries[i] + 4, kv[i].second);
+        ZPDENTRY entry = {};
         if (i + 1 < n)
-            img.U32(entries[i] + 12, (uint32_t)entries[i + 1]);
+            entry.dwNext = (DWORD)entries[i + 1];
+        img.Put(entries[i], entry);
+        img.StrA(entries[i] + offsetof(ZPDENTRY, dwKey), kv[i].first);
+        img.StrA(entries[i] + offsetof(ZPDENTRY, dwValueA), kv[i].second);
     }
-    img.U32(hdr + 32, (uint32_t)entries[0]);
-    img.U32(hdr + 56, (uint32_t)entries[0]);
-    img.U32(hdr + 40, longPairs ? 288 : 64);
+    h.hdr.dwFirstEntry = (DWORD)entries[0];
+    h.hdr.dwRecordSize = longPairs ? sizeof(ZPDLONGPAIR) : sizeof(ZPDPAIR);
+    h.idx.dwDefault = (DWORD)entries[0];
 }
 
-void Ctx::ValueSection(const zpdc::Section &s, size_t hdr)
+void Ctx::ValueSection(const zpdc::Section &s, size_t hdr, SectionHead &h)
 {
     // Block at section + 64: the range and, behind it, a complete edit rule.
-    LONG mn = 0, mx = 0, df = 0;
+    ZPDEDITRULEHEAD rule = {};
+    rule.dwKind = ZPD_EDIT_NUMBER;
     bool hasMin = false, hasMax = false, hasDef = false;
-    uint32_t kind = ZPD_EDIT_NUMBER, minLen = 0, maxLen = 0;
-    uint32_t typing[5] = {ZPD_CHECK_NONE, 0, 0, 0, 0};
-    uint32_t length[5] = {0, 0, 0, 0, 0};
+    ZPDEDITCHECK typing = {ZPD_CHECK_NONE, 0, 0, 0, 0}, length = {};
     struct Filter {
         uint32_t mode = 0;
         std::string bytes;
     } filters[4];
     static const char *kFilterNames[4] = {"letters", "digits", "symbols", "dbcs"};
-    std::set<std::string> seen;
+    KeyIndex keys;
     for (auto &ln : s.lines) {
         CheckAttrs(ln, {});
         if (ln.isDefault)
             ln.at.Fail("a value line has no default marker");
-        if (!seen.insert(Upper(ln.key)).second)
+        if (keys.Add(ln))
             ln.at.Fail("duplicate keyword '" + ln.key + "' in [" + s.name + "]");
         auto vals = Vals(ln);
         if (vals.empty())
@@ -215,27 +246,31 @@ void Ctx::ValueSection(const zpdc::Section &s, size_t hdr)
             if (NameEq(k, kFilterNames[q]))
                 fi = q;
         if (NameEq(k, "min"))
-            bound(&mn, &hasMin);
+            bound(&rule.nMin, &hasMin);
         else if (NameEq(k, "max"))
-            bound(&mx, &hasMax);
+            bound(&rule.nMax, &hasMax);
         else if (NameEq(k, "default")) {
-            df = (LONG)Number(ln.at, vals[0], k);
+            rule.nDefault = (LONG)Number(ln.at, vals[0], k);
             hasDef = true;
         } else if (NameEq(k, "kind"))
-            kind = CodeOf(ln, vals[0], {{"textw", 101}, {"texta", 102}, {"number", 103}});
+            rule.dwKind = CodeOf(ln, vals[0], {{"textw", ZPD_EDIT_TEXTW}, {"texta", ZPD_EDIT_TEXTA},
+                                               {"number", ZPD_EDIT_NUMBER}});
         else if (NameEq(k, "minlen"))
-            minLen = (uint32_t)Number(ln.at, vals[0], k);
+            rule.dwMinLength = (DWORD)Number(ln.at, vals[0], k);
         else if (NameEq(k, "maxlen"))
-            maxLen = (uint32_t)Number(ln.at, vals[0], k);
+            rule.dwMaxLength = (DWORD)Number(ln.at, vals[0], k);
         else if (NameEq(k, "typing") || NameEq(k, "length")) {
-            uint32_t *dst = NameEq(k, "typing") ? typing : length;
-            dst[0] = CodeOf(ln, vals[0], {{"filter", 111}, {"range", 112}, {"none", 114}, {"check", 113}, {"off", 0}});
+            ZPDEDITCHECK &dst = NameEq(k, "typing") ? typing : length;
+            dst.dwMode = CodeOf(ln, vals[0], {{"filter", ZPD_CHECK_FILTER}, {"range", ZPD_CHECK_RANGE},
+                                              {"none", ZPD_CHECK_NONE}, {"check", ZPD_CHECK_LENGTH}, {"off", 0}});
+            // The message rows behind the mode, in field order.
+            DWORD *rows[4] = {&dst.dwCaption, &dst.dwText, &dst.dwFormat1, &dst.dwFormat2};
             if (vals.size() > 5)
                 ln.at.Fail(k + ": mode and at most four message rows were expected");
             for (size_t q = 1; q < vals.size(); q++)
-                dst[q] = (uint32_t)Number(ln.at, vals[q], k);
+                *rows[q - 1] = (DWORD)Number(ln.at, vals[q], k);
         } else if (fi >= 0) {
-            filters[fi].mode = CodeOf(ln, vals[0], {{"allow", 106}, {"deny", 107}, {"off", 0}});
+            filters[fi].mode = CodeOf(ln, vals[0], {{"allow", ZPD_FILTER_ALLOW}, {"deny", ZPD_FILTER_DENY}, {"off", 0}});
             if (vals.size() > 2)
                 ln.at.Fail(k + ": a mode and one string were expected");
             if (vals.size() == 2)
@@ -244,61 +279,54 @@ void Ctx::ValueSection(const zpdc::Section &s, size_t hdr)
             ln.at.Fail("unknown value keyword '" + k + "'");
         }
     }
-    if (kind < 101 || kind > 103)
+    if (rule.dwKind < ZPD_EDIT_TEXTW || rule.dwKind > ZPD_EDIT_NUMBER)
         s.at.Fail("edit kind must be 101, 102 or 103");
-    if (typing[0] != 111 && typing[0] != 112 && typing[0] != 114)
+    if (typing.dwMode != ZPD_CHECK_FILTER && typing.dwMode != ZPD_CHECK_RANGE && typing.dwMode != ZPD_CHECK_NONE)
         s.at.Fail("typing check must be 111, 112 or 114");
-    if (length[0] != 0 && length[0] != 113)
+    if (length.dwMode != 0 && length.dwMode != ZPD_CHECK_LENGTH)
         s.at.Fail("length check must be 113 or off");
     for (auto &f : filters)
-        if (f.mode != 0 && f.mode != 106 && f.mode != 107)
+        if (f.mode != 0 && f.mode != ZPD_FILTER_ALLOW && f.mode != ZPD_FILTER_DENY)
             s.at.Fail("filter mode must be allow (106) or deny (107)");
-    if (hasMin && hasMax && mn > mx)
-        s.at.Fail("minimum " + std::to_string(mn) + " is above maximum " + std::to_string(mx));
-    if (hasDef && ((hasMin && df < mn) || (hasMax && df > mx)))
-        s.at.Fail("default " + std::to_string(df) + " lies outside the range");
-    if (minLen > maxLen && maxLen)
+    if (hasMin && hasMax && rule.nMin > rule.nMax)
+        s.at.Fail("minimum " + std::to_string(rule.nMin) + " is above maximum " + std::to_string(rule.nMax));
+    if (hasDef && ((hasMin && rule.nDefault < rule.nMin) || (hasMax && rule.nDefault > rule.nMax)))
+        s.at.Fail("default " + std::to_string(rule.nDefault) + " lies outside the range");
+    if (rule.dwMinLength > rule.dwMaxLength && rule.dwMaxLength)
         s.at.Fail("minimum length above maximum length");
-    size_t size = 48;
+    size_t size = sizeof rule;
     for (auto &f : filters)
-        size += 8 + f.bytes.size();
-    size += 40;
+        size += sizeof(ZPDEDITFILTER) + f.bytes.size();
+    size += sizeof typing + sizeof length;
     size_t at = img.Alloc(size);
-    if (at != hdr + 64)
+    if (at != hdr + ZPD_SECTION_RANGE_AT)
         s.at.Fail("internal: value block misplaced");
-    img.U32(at + 24, kind);
-    img.U32(at + 28, minLen);
-    img.U32(at + 32, maxLen);
-    img.U32(at + 36, (uint32_t)mn);
-    img.U32(at + 40, (uint32_t)mx);
-    img.U32(at + 44, (uint32_t)df);
-    size_t p = at + 48;
+    img.Put(at, rule);
+    size_t p = at + sizeof rule;
     for (auto &f : filters) {
-        img.U32(p, f.mode);
-        img.U32(p + 4, (uint32_t)f.bytes.size());
-        img.Chars(p + 8, f.bytes);
-        p += 8 + f.bytes.size();
+        ZPDEDITFILTER head = {f.mode, (DWORD)f.bytes.size()};
+        img.Put(p, head);
+        img.Chars(p + sizeof head, f.bytes);
+        p += sizeof head + f.bytes.size();
     }
-    for (int q = 0; q < 5; q++)
-        img.U32(p + 4 * q, typing[q]);
-    for (int q = 0; q < 5; q++)
-        img.U32(p + 20 + 4 * q, length[q]);
-    img.U32(hdr + 40, (uint32_t)size);
+    img.Put(p, typing);
+    img.Put(p + sizeof typing, length);
+    h.hdr.dwRecordSize = (DWORD)size;
 }
 
-void Ctx::Section(const zpdc::Section &s, size_t hdr, bool)
+void Ctx::Section(const zpdc::Section &s, size_t hdr, SectionHead &h)
 {
     uint32_t form = FormCodeOf(s.form);
-    img.U32(hdr + 36, form);
+    h.hdr.dwForm = form;
     switch (form) {
     case kFormPairs:
-        PairSection(s, hdr, false);
+        PairSection(s, h, false);
         break;
     case kFormLongPairs:
-        PairSection(s, hdr, true);
+        PairSection(s, h, true);
         break;
     case kFormValue:
-        ValueSection(s, hdr);
+        ValueSection(s, hdr, h);
         break;
     case kFormEntries:
     case kFormOption:
@@ -314,7 +342,7 @@ void Ctx::Section(const zpdc::Section &s, size_t hdr, bool)
     case kFormFontSub:
     case kFormColorCmd:
     case kFormCountry:
-        ListSection(s, hdr, form);
+        ListSection(s, h, form);
         break;
     default:
         s.at.Fail("form '" + s.form + "' is not allowed in " + src.kind);
@@ -323,18 +351,23 @@ void Ctx::Section(const zpdc::Section &s, size_t hdr, bool)
 
 void Ctx::Container()
 {
+    // The names of the device options: each has a section of its own choices.
+    KeyIndex options;
+    if (const zpdc::Section *opts = FindSection(src, "DeviceOption"))
+        for (auto &ln : opts->lines)
+            options.Add(ln);
     // Duplicate sections and forms.
-    for (size_t i = 0; i < src.sections.size(); i++) {
-        auto &s = src.sections[i];
+    std::map<std::string, const zpdc::Section *> names;
+    for (auto &s : src.sections) {
         if (s.name.empty() || s.name.size() > 31)
             s.at.Fail("section name must have 1 to 31 characters");
         for (char ch : s.name)
             if ((unsigned char)ch >= 0x80 || ch == ' ')
                 s.at.Fail("section name must be ASCII without blanks");
-        for (size_t j = 0; j < i; j++)
-            if (NameEq(src.sections[j].name, s.name))
-                s.at.Fail("duplicate section [" + s.name + "] (first at line " +
-                          std::to_string(src.sections[j].at.line) + ")");
+        auto first = names.emplace(Upper(s.name), &s);
+        if (!first.second)
+            s.at.Fail("duplicate section [" + s.name + "] (first at line " +
+                      std::to_string(first.first->second->at.line) + ")");
         if (s.form.empty())
             s.at.Fail("unknown section form: [" + s.name + "] needs ': form'");
         if (!FormCodeOf(s.form) || FormCodeOf(s.form) == kFormCommands)
@@ -345,33 +378,31 @@ void Ctx::Container()
         if (!s.groups.empty())
             s.at.Fail("command groups belong in PDCMDSET");
         // Every read is by exact name: a name nobody reads is most likely a typo.
-        if (known.empty() && src.kind == "PDDEVDEP" && s.name.compare(0, 12, "EasySetName_") != 0) {
-            bool choices = false;
-            if (const zpdc::Section *opts = FindSection(src, "DeviceOption"))
-                for (auto &ln : opts->lines)
-                    choices |= NameEq(ln.key, s.name);
-            if (!choices)
-                Warn(s.at, "section [" + s.name + "] is read by nobody (unknown name)");
-        }
+        if (known.empty() && src.kind == "PDDEVDEP" && s.name.compare(0, 12, "EasySetName_") != 0 &&
+            !options.Find(s.name))
+            Warn(s.at, "section [" + s.name + "] is read by nobody (unknown name)");
     }
     CheckModel(*this);
-    img.Alloc(8);
-    img.U32(0, ZPD_MAGIC_CONTAINER);
-    std::vector<size_t> hdrs;
-    for (size_t i = 0; i < src.sections.size(); i++) {
-        auto &s = src.sections[i];
-        size_t hdr = img.Alloc(52 + 12);
-        hdrs.push_back(hdr);
-        img.Chars(hdr, s.name);
-        Section(s, hdr, i + 1 == src.sections.size());
-        if (i > 0)
-            img.U32(hdrs[i - 1] + 48, (uint32_t)hdr);
+    ZPDFILEHEADER file = {ZPD_MAGIC_CONTAINER, 0};
+    img.Put(img.Alloc(sizeof file), file);
+    std::vector<std::pair<size_t, SectionHead>> heads;
+    for (auto &s : src.sections) {
+        size_t hdr = img.Alloc(sizeof(SectionHead));
+        SectionHead h = {};
+        PutChars(h.hdr.szName, s.name);
+        Section(s, hdr, h);
+        if (!heads.empty())
+            heads.back().second.hdr.dwNext = (DWORD)hdr;
+        heads.emplace_back(hdr, h);
     }
     img.Pool();
-    uint32_t end = (uint32_t)img.b.size();
-    if (!hdrs.empty())
-        img.U32(hdrs.back() + 48, end);
-    img.U32(4, end);
+    // The chain ends at the file's end offset.
+    file.dwEndOffset = (DWORD)img.b.size();
+    if (!heads.empty())
+        heads.back().second.hdr.dwNext = file.dwEndOffset;
+    for (auto &h : heads)
+        img.Put(h.first, h.second);
+    img.Put(0, file);
 }
 
 } // namespace zpdc

@@ -20,21 +20,9 @@ void Image::U32(size_t at, uint32_t v)
         b[at + i] = (uint8_t)(v >> (8 * i));
 }
 
-void Image::U16(size_t at, uint32_t v)
-{
-    b[at] = (uint8_t)v;
-    b[at + 1] = (uint8_t)(v >> 8);
-}
-
 void Image::Chars(size_t at, const std::string &s)
 {
     memcpy(&b[at], s.data(), s.size());
-}
-
-void Image::Wide(size_t at, const std::u16string &s)
-{
-    for (size_t i = 0; i < s.size(); i++)
-        U16(at + 2 * i, s[i]);
 }
 
 void Image::Pool()

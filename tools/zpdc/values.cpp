@@ -45,6 +45,29 @@ std::vector<long long> Numbers(const Where &at, const Value &v, size_t n, const 
     return r;
 }
 
+long long NumberIn(const Where &at, const Value &v, const std::string &what, Range r)
+{
+    long long n = Number(at, v, what);
+    if (n < r.lo || n > r.hi)
+        at.Fail(what + ": " + v.text + " does not fit its field (" + std::to_string(r.lo) + ".." +
+                std::to_string(r.hi) + ")");
+    return n;
+}
+
+long long NumAttrIn(const Line &ln, const char *name, long long def, Range r)
+{
+    const Value *v = ln.Attr(name);
+    return v ? NumberIn(ln.at, *v, name, r) : def;
+}
+
+std::vector<long long> NumbersIn(const Where &at, const Value &v, size_t n, const std::string &what, Range r)
+{
+    std::vector<long long> nums = Numbers(at, v, n, what);
+    for (size_t i = 0; i < n; i++)
+        NumberIn(at, v.items[i], what, r);
+    return nums;
+}
+
 void Ctx::Warn(const Where &at, const std::string &why)
 {
     if (opt.strict)
@@ -59,22 +82,6 @@ std::string Ctx::Ansi(const Where &at, const std::string &s, size_t maxLen, cons
         at.Fail(what + " too long for its field (" + std::to_string(a.size()) + " > " + std::to_string(maxLen) +
                 " characters)");
     return a;
-}
-
-void Ctx::ColonPairs(const Line &ln, size_t rCount, size_t half, const char *expected, const char *firstWhat,
-                     const char *secondWhat)
-{
-    auto vals = Vals(ln);
-    size_t arr = img.Alloc(2 * half * vals.size());
-    img.U32(rCount, (uint32_t)vals.size());
-    img.U32(rCount + 4, vals.empty() ? 0 : (uint32_t)arr);
-    for (size_t k = 0; k < vals.size(); k++) {
-        size_t c = vals[k].text.find(':');
-        if (vals[k].kind != Value::kWord || c == std::string::npos)
-            ln.at.Fail(expected);
-        img.Chars(arr + 2 * half * k, Ansi(ln.at, vals[k].text.substr(0, c), half - 1, firstWhat));
-        img.Chars(arr + 2 * half * k + half, Ansi(ln.at, vals[k].text.substr(c + 1), half - 1, secondWhat));
-    }
 }
 
 std::u16string Ctx::Text(const Where &at, const std::string &s, size_t maxLen, const std::string &what)
@@ -136,6 +143,18 @@ uint32_t CodeOf(const Line &ln, const Value &v, std::initializer_list<std::pair<
         if (NameEq(v.text, p.first))
             return p.second;
     return (uint32_t)Number(ln.at, v, ln.key);
+}
+
+const Line *KeyIndex::Add(const Line &ln)
+{
+    auto r = lines.emplace(Upper(ln.key), &ln);
+    return r.second ? nullptr : r.first->second;
+}
+
+const Line *KeyIndex::Find(const std::string &key) const
+{
+    auto it = lines.find(Upper(key));
+    return it == lines.end() ? nullptr : it->second;
 }
 
 const zpdc::Section *FindSection(const Source &src, const std::string &name)
