@@ -118,6 +118,9 @@ void CheckFeatureValue(const Line &ln, const std::string &k, const std::string &
 void CheckModel(Ctx &c)
 {
     Source &src = c.src;
+    std::map<std::string, const zpdc::Section *> sections;
+    for (auto &s : src.sections)
+        sections.emplace(Upper(s.name), &s);
     for (auto &s : src.sections) {
         for (auto &cap : kCapacity)
             if (NameEq(s.name, cap.name) && s.lines.size() > cap.max)
@@ -125,6 +128,9 @@ void CheckModel(Ctx &c)
                           std::to_string(cap.max) + " fit");
         if (NameEq(s.name, "PaperSize")) {
             int users = 0;
+            KeyIndex papers;
+            for (auto &ln : s.lines)
+                papers.Add(ln);
             for (auto &ln : s.lines) {
                 long long id = NumAttr(ln, "id", 0);
                 if (id == 0)
@@ -139,10 +145,7 @@ void CheckModel(Ctx &c)
                 }
                 if (const Value *l = ln.Attr("layout"))
                     if (l->kind == Value::kList && !l->items.empty()) {
-                        bool found = false;
-                        for (auto &o : s.lines)
-                            found |= NameEq(o.key, l->items[0].text);
-                        if (!found)
+                        if (!papers.Find(l->items[0].text))
                             ln.at.Fail("layout sheet '" + l->items[0].text + "' names no paper of [PaperSize]");
                     }
             }
@@ -190,15 +193,19 @@ void CheckModel(Ctx &c)
             }
         if (NameEq(s.name, "DeviceOption"))
             for (auto &ln : s.lines)
-                if (!FindSection(src, ln.key))
+                if (!sections.count(Upper(ln.key)))
                     ln.at.Fail("device option '" + ln.key + "' has no section of choices (dangling reference)");
-        if (NameEq(s.name, "MachineInfo"))
-            for (size_t i = 0; i < s.lines.size(); i++)
-                for (size_t j = 0; j < s.lines.size(); j++) {
-                    const std::string &a = s.lines[i].key, &b = s.lines[j].key;
-                    if (i != j && a.size() < b.size() && NameEq(a, b.substr(0, a.size())))
-                        s.lines[j].at.Fail("machine name '" + b + "' begins with machine name '" + a + "'");
-                }
+        if (NameEq(s.name, "MachineInfo")) {
+            // A machine is found by the beginning of its name: no name may
+            // begin with another one.
+            KeyIndex names;
+            for (auto &ln : s.lines)
+                names.Add(ln);
+            for (auto &ln : s.lines)
+                for (size_t n = 1; n < ln.key.size() && n < 32; n++)
+                    if (const Line *a = names.Find(ln.key.substr(0, n)))
+                        ln.at.Fail("machine name '" + ln.key + "' begins with machine name '" + a->key + "'");
+        }
     }
 }
 

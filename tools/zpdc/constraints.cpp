@@ -22,6 +22,11 @@ struct ExprParser {
     RuleOut &r;
     Ctx &c;
     int depth = 0, maxDepth = 0;
+    // Parentheses nest at most this deep; a deeper expression is refused
+    // before it can exhaust the stack (its evaluation needs no more than 20
+    // stack slots anyway).
+    static const int kMaxParens = 32;
+    int parens = 0;
     void Blank()
     {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
@@ -86,9 +91,12 @@ struct ExprParser {
     void Factor()
     {
         if (Eat("(")) {
+            if (++parens > kMaxParens)
+                at.Fail("constraint expression nested deeper than " + std::to_string(kMaxParens) + " parentheses");
             Or();
             if (!Eat(")"))
                 at.Fail("constraint expression does not parse: missing ')'");
+            parens--;
         } else {
             Cond();
         }
