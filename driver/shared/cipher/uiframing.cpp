@@ -2,6 +2,7 @@
  * block, AES-256-CBC with the key and IV taken from a key text. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "pdtext.h"
 #include "cipher/cipherprim.h"
 
 #include <stdlib.h>
@@ -11,14 +12,6 @@ namespace {
 
 const DWORD kDesTextLen = 64;    /* characters of a DES-framed text */
 const DWORD kDesStoredLen = 72;  /* its enciphered length */
-
-size_t TextLen(const BYTE *p, size_t cbMax)
-{
-    size_t n = 0;
-    while (n < cbMax && p[n])
-        n++;
-    return n;
-}
 
 /* Key and IV of a key text: SHA-256 of characters 1-10 is the key, the first
  * 16 bytes of SHA-256 of characters 11-20 the IV. */
@@ -110,7 +103,7 @@ DWORD DesEncryptUIStringKey(BYTE *pBuf, DWORD cbBuf, LONG nKeyId, LONG nModelId)
 {
     if (!pBuf || cbBuf < kDesStoredLen)
         return 0;
-    size_t n = TextLen(pBuf, kDesTextLen);
+    size_t n = PdTextLen(pBuf, kDesTextLen);
     memset(pBuf + n, '+', kDesTextLen - n);
     memset(pBuf + kDesTextLen, 0, kDesStoredLen - kDesTextLen);
     DWORD cbOut = 0;
@@ -132,7 +125,7 @@ DWORD DesDecryptUIStringKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, L
     /* The text is filled with '+' up to 64 characters: the fill is the run of
      * '+' at its end, so a '+' inside the text stays (a text that itself ends
      * in '+' cannot be told from the fill). */
-    size_t n = TextLen(pBuf, cbEnc < kDesTextLen ? cbEnc : kDesTextLen);
+    size_t n = PdTextLen(pBuf, cbEnc < kDesTextLen ? cbEnc : kDesTextLen);
     while (n && pBuf[n - 1] == '+')
         n--;
     memset(pBuf + n, 0, cbBuf - n);
@@ -243,7 +236,7 @@ DWORD AesEncryptUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId
 {
     if (!pBuf)
         return 0;
-    DWORD n = (DWORD)TextLen(pBuf, cbBuf);
+    DWORD n = (DWORD)PdTextLen(pBuf, cbBuf);
     DWORD cbOut = 0;
     if (!AesEncryptByKeyId(pBuf, n, cbBuf, pszKeyText, &cbOut, nKeyId, nModelId))
         return 0;

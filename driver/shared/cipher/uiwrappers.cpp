@@ -2,6 +2,7 @@
  * the AES form kept when no cipher is named. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "pdtext.h"
 #include "zpd/zpdfile.h"
 
 #include <string.h>
@@ -9,14 +10,6 @@
 namespace {
 
 UIENCSETTINGS g_settings = {UIENC_NONE, 0, 0};
-
-size_t TextLen(const BYTE *p, size_t cbMax)
-{
-    size_t n = 0;
-    while (n < cbMax && p[n])
-        n++;
-    return n;
-}
 
 /* Terminates an enciphered or deciphered result when there is room. */
 DWORD Terminate(BYTE *pBuf, DWORD n, DWORD cbBuf)
@@ -33,7 +26,7 @@ DWORD DecryptUnnamed(LONG nKeyId, LONG nModelId, LPCSTR pszKey, BYTE *pBuf, DWOR
     DWORD n = 0;
     if (cbEnc && cbEnc <= cbBuf && AesDecryptByKeyIdEx(pBuf, cbEnc, pszKey, TRUE, &n, nKeyId, nModelId))
         return n;
-    return (DWORD)TextLen(pBuf, cbBuf);
+    return (DWORD)PdTextLen(pBuf, cbBuf);
 }
 
 } // namespace

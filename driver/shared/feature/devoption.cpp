@@ -7,7 +7,7 @@
 #include "pdbase.h"
 #include "feature/feature.h"
 #include "feature/devoption.h"
-#include "feature/featurestr.h"
+#include "pdtext.h"
 #include <string.h>
 
 PFEATURESET g_pFeatureSet = NULL;
@@ -63,7 +63,7 @@ static POPTROW144 ReadChoices(ZPDFILE *f, PFEATURESET fs, LPCSTR pszOption, LONG
     POPTROW144 rows = (POPTROW144)FeatureAlloc((SIZE_T)s.idx.dwCount + 1, sizeof(OPTROW144));
     if (!rows)
         return NULL;
-    const BOOL bDropInterim = FeatStrEqualI(pszOption, "DevUserAuthentication") &&
+    const BOOL bDropInterim = PdNameEqualI(pszOption, "DevUserAuthentication") &&
                               !(fs && fs->caps.bInterimAuthenticSetting);
     LONG n = 0;
     for (DWORD i = 0; i < s.idx.dwCount; i++) {
@@ -73,15 +73,15 @@ static POPTROW144 ReadChoices(ZPDFILE *f, PFEATURESET fs, LPCSTR pszOption, LONG
         if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdEntry(f, off, &e) ||
             !ReadZpdStringA(f, e.dwKey, key, sizeof key) || !key[0])
             continue;
-        if (bDropInterim && FeatStrEqualI(key, "DevUserAuthentic_InterSV"))
+        if (bDropInterim && PdNameEqualI(key, "DevUserAuthentic_InterSV"))
             continue;
         OPTROW144 *row = &rows[n];
         row->cbSize = sizeof(OPTROW144);
-        FeatCopyA(row->szKeyword, sizeof row->szKeyword, key);
+        PdCopyText(row->szKeyword, sizeof row->szKeyword, key);
         row->nId = n;
         row->wMarker = OPTIONITEM_MARKER;
         ReadZpdStringW(f, e.dwText, row->szName, 48);
-        if (pnDefault && defKey[0] && FeatStrEqualI(key, defKey))
+        if (pnDefault && defKey[0] && PdNameEqualI(key, defKey))
             *pnDefault = n;
         n++;
     }
@@ -164,7 +164,7 @@ BOOL GetZpdPaperSizeRecord(ZPDFILE *pFile, LPCSTR pszKeyword, LONG *pnPaperId, Z
             DWORD off;
             CHAR key[ZPD_MAX_STRING + 1] = {0};
             if (ReadZpdRecordOffset(pFile, &s.idx, i, &off) && ReadZpdBlock(pFile, off, sizeof rec, &rec) &&
-                ReadZpdStringA(pFile, rec.dwKey, key, sizeof key) && FeatStrEqualI(key, pszKeyword))
+                ReadZpdStringA(pFile, rec.dwKey, key, sizeof key) && PdNameEqualI(key, pszKeyword))
                 found = TRUE;
         }
     }

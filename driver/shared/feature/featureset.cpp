@@ -6,7 +6,7 @@
 // fill (the reader refuses record tables that do not lie inside the file).
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/featurestr.h"
+#include "pdtext.h"
 #include <string.h>
 
 // ---------------------------------------------------------------------------
@@ -90,13 +90,13 @@ BOOL FindTrayIdByListKey(LPCSTR pszList, LPCSTR pszKeyword, LONG *pnTrayId)
         return FALSE;
     int col = -1;
     for (int i = 0; i < TRAYKEYINFO_LISTS; i++)
-        if (FeatStrEqualI(pszList, kTrayLists[i]))
+        if (PdNameEqualI(pszList, kTrayLists[i]))
             col = i;
     if (col < 0)
         return FALSE;
     const TRAYKEYINFO *t = TrayKeyInfo();
     for (int r = 0; t[r].szKeyword[0]; r++) {
-        if (t[r].szListKey[col][0] && FeatStrEqualI(pszKeyword, t[r].szListKey[col])) {
+        if (t[r].szListKey[col][0] && PdNameEqualI(pszKeyword, t[r].szListKey[col])) {
             *pnTrayId = t[r].nTrayId;
             return TRUE;
         }
@@ -134,17 +134,6 @@ static void SetHead(OPTIONITEM *row, DWORD cbRow, ZPDFILE *f, DWORD dwKey, LONG 
     row->wMarker = OPTIONITEM_MARKER;
 }
 
-// The device text of a record is a fixed 128-byte field; it is kept with a
-// terminator in the row's 128-byte field.
-static void CopyDevText(LPSTR pDst, int cchDst, const CHAR *pSrc, int cchSrc)
-{
-    int n = 0;
-    while (n < cchSrc && n < cchDst - 1 && pSrc[n])
-        n++;
-    memcpy(pDst, pSrc, n);
-    pDst[n] = 0;
-}
-
 // Option records (148 bytes) into rows of cbRow bytes with a display name
 // of cchName units at 48 and the device text at offText.
 static void *ReadOptionRows(ZPDFILE *f, LPCSTR pszSection, DWORD cbRow, int cchName, DWORD offText)
@@ -162,7 +151,7 @@ static void *ReadOptionRows(ZPDFILE *f, LPCSTR pszSection, DWORD cbRow, int cchN
             continue;
         SetHead(row, cbRow, f, rec.dwKey, rec.nId);
         ReadZpdStringW(f, rec.dwName, (LPWSTR)((BYTE *)row + 48), cchName);
-        CopyDevText((LPSTR)((BYTE *)row + offText), 128, rec.szDevText, 128);
+        PdCopyText((LPSTR)((BYTE *)row + offText), 128, rec.szDevText, 128);
     }
     return rows;
 }
@@ -193,9 +182,9 @@ static POPTROW144 ReadEntryRows(ZPDFILE *f, LPCSTR pszSection, ENTRYIDPROC pfnId
 
 static LONG NMEDensityId(LPCSTR k, LPCSTR)
 {
-    if (FeatStrEqualI(k, "NME_Density_Light"))
+    if (PdNameEqualI(k, "NME_Density_Light"))
         return 1;
-    if (FeatStrEqualI(k, "NME_Density_Dark"))
+    if (PdNameEqualI(k, "NME_Density_Dark"))
         return 3;
     return 2;
 }
@@ -215,7 +204,7 @@ static LONG BindingEdgeId(LPCSTR k, LPCSTR)
     if (!GetFeatureUiRules())
         return 0;
     for (const OPTROW144 *r = kAutoBinding; r->szKeyword[0]; r++)
-        if (FeatStrEqualI(k, r->szKeyword))
+        if (PdNameEqualI(k, r->szKeyword))
             return r->nId;
     return 0;
 }
@@ -314,26 +303,26 @@ static void ReadFeature_DevInfo(ZPDFILE *f, PFEATURESET fs)
     ZPDPAIR p;
     for (DWORD i = 0; i < pairs.dwCount && ReadZpdPair(f, &pairs, i, &p); i++) {
         LPCSTR k = p.szKey, v = p.szValue;
-        if (FeatStrEqualI(k, "PrintRatePPM"))
+        if (PdNameEqualI(k, "PrintRatePPM"))
             fs->nPrintRatePPM = ParseIntA(v);
-        else if (FeatStrEqualI(k, "PrintRate"))
+        else if (PdNameEqualI(k, "PrintRate"))
             fs->nPrintRate = ParseIntA(v);
-        else if (FeatStrEqualI(k, "PrintRateUnit"))
-            fs->byPrintRateUnit = FeatStrEqualI(v, "CPS") ? 2 : FeatStrEqualI(v, "LPM") ? 3
-                                  : FeatStrEqualI(v, "IPM") ? 4 : 1;
-        else if (FeatStrEqualI(k, "PrintableWidth"))
+        else if (PdNameEqualI(k, "PrintRateUnit"))
+            fs->byPrintRateUnit = PdNameEqualI(v, "CPS") ? 2 : PdNameEqualI(v, "LPM") ? 3
+                                  : PdNameEqualI(v, "IPM") ? 4 : 1;
+        else if (PdNameEqualI(k, "PrintableWidth"))
             fs->nPrintableWidth = ParseIntA(v);
-        else if (FeatStrEqualI(k, "Staple"))
-            fs->bDevStaple = FeatStrEqualI(v, "TRUE") ? 1 : 0;
-        else if (FeatStrEqualI(k, "ColorDevice"))
-            fs->bColorDevice = FeatStrEqualI(v, "TRUE") ? 1 : 0;
-        else if (FeatStrEqualI(k, "PDLType")) {
+        else if (PdNameEqualI(k, "Staple"))
+            fs->bDevStaple = PdNameEqualI(v, "TRUE") ? 1 : 0;
+        else if (PdNameEqualI(k, "ColorDevice"))
+            fs->bColorDevice = PdNameEqualI(v, "TRUE") ? 1 : 0;
+        else if (PdNameEqualI(k, "PDLType")) {
             fs->nPDLTypeMajor = (SHORT)NumberAtDigit(v, 1);
             fs->nPDLTypeMinor = (SHORT)NumberAtDigit(v, 2);
-        } else if (FeatStrEqualI(k, "MachineEncryption"))
-            fs->byMachineEncryption = FeatStrEqualI(v, "AES") ? 1 : 2;
-        else if (FeatStrEqualI(k, "dmColor"))
-            fs->byDmColor = FeatStrEqualI(v, "DMCOLOR_COLOR") ? 1 : 2;
+        } else if (PdNameEqualI(k, "MachineEncryption"))
+            fs->byMachineEncryption = PdNameEqualI(v, "AES") ? 1 : 2;
+        else if (PdNameEqualI(k, "dmColor"))
+            fs->byDmColor = PdNameEqualI(v, "DMCOLOR_COLOR") ? 1 : 2;
     }
 }
 
@@ -352,7 +341,7 @@ static void ReadFeature_MachineInfo(ZPDFILE *f, PFEATURESET fs)
         ZPDMACHINEREC rec;
         if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdBlock(f, off, sizeof rec, &rec))
             continue;
-        CopyDevText(m[i].szName, 16, rec.szName, 16);
+        PdCopyText(m[i].szName, 16, rec.szName, 16);
         // Every property must lie inside the file wherever its size is known
         // (held in memory or read through the handle); a count that the file
         // cannot hold leaves the machine without properties.
@@ -368,8 +357,8 @@ static void ReadFeature_MachineInfo(ZPDFILE *f, PFEATURESET fs)
             ZPDMACHINEPROP prop;
             if (!ReadZpdBlock(f, rec.dwProps + 32 * j, sizeof prop, &prop))
                 continue;
-            CopyDevText(pairs[j].szKey, 16, prop.szKey, 16);
-            CopyDevText(pairs[j].szValue, 16, prop.szValue, 16);
+            PdCopyText(pairs[j].szKey, 16, prop.szKey, 16);
+            PdCopyText(pairs[j].szValue, 16, prop.szValue, 16);
         }
     }
 }
@@ -378,7 +367,7 @@ static void ReadFeature_PaperSizeFigure(ZPDFILE *f, PFEATURESET fs)
 {
     CHAR v[32];
     if (GetZpdPairValue(f, "PaperSizeFigure", "FigureType", v, sizeof v))
-        fs->bPaperSizeFigureMFP = FeatStrEqualI(v, "MFP") ? 1 : 0;
+        fs->bPaperSizeFigureMFP = PdNameEqualI(v, "MFP") ? 1 : 0;
 }
 
 static void ReadFeature_PaperSize(ZPDFILE *f, PFEATURESET fs)
@@ -400,7 +389,7 @@ static void ReadFeature_PaperSize(ZPDFILE *f, PFEATURESET fs)
         memcpy(row->szName2, row->szName, sizeof row->szName);
         ReadZpdStringW(f, rec.dwName2, row->szSecondName, 48);
         memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
-        CopyDevText(row->szText, 128, rec.szDevText, 128);
+        PdCopyText(row->szText, 128, rec.szDevText, 128);
         row->nPaperWidth = rec.nWidth;
         row->nPaperLength = rec.nLength;
         row->bPaperDotSize = rec.bDots;
@@ -423,15 +412,15 @@ static void ReadFeature_PaperSize(ZPDFILE *f, PFEATURESET fs)
         row->bPaperExtra = rec.bOpaque4;
         row->bAutoBindReverse = rec.bAutoBindingReversed;
         row->bPrintPosition = rec.bPrintPosition;
-        CopyDevText(row->szLayoutKey, 32, rec.szLayoutKey, 32);
+        PdCopyText(row->szLayoutKey, 32, rec.szLayoutKey, 32);
         row->nLayoutValues[0] = rec.nLayoutId;
         row->nLayoutValues[1] = rec.nLayoutWidth;
         row->nLayoutValues[2] = rec.nLayoutLength;
-        CopyDevText(row->szLayoutText, 128, rec.szLayoutData, 128);
+        PdCopyText(row->szLayoutText, 128, rec.szLayoutData, 128);
         row->bCustomDefined = (row->szLayoutKey[0] && row->szLayoutText[0] && rec.nLayoutId && rec.nLayoutWidth &&
                                rec.nLayoutLength) ? 1 : 0;
 
-        if (FeatStrEqualI(row->szKeyword, "UserPaper")) {
+        if (PdNameEqualI(row->szKeyword, "UserPaper")) {
             fs->nUserPaperMinWidth = rec.nWidth;
             fs->nUserPaperMinLength = rec.nLength;
             fs->nUserPaperMaxWidth = rec.nMaxWidth;
@@ -489,7 +478,7 @@ static void ReadFeature_MediaType(ZPDFILE *f, PFEATURESET fs)
             continue;
         SetHead((OPTIONITEM *)row, sizeof(OPTROW240), f, rec.dwKey, rec.nId);
         ReadZpdStringW(f, rec.dwName, row->szName, 32);
-        CopyDevText(row->szText, 128, rec.szDevText, 128);
+        PdCopyText(row->szText, 128, rec.szDevText, 128);
     }
 }
 
@@ -512,7 +501,7 @@ static void ReadFeature_InTray(ZPDFILE *f, PFEATURESET fs)
             continue;
         SetHead((OPTIONITEM *)row, sizeof(INTRAYITEM), f, rec.dwKey, rec.nId);
         ReadZpdStringW(f, rec.dwName, row->szName, 32);
-        CopyDevText(row->szText, 128, rec.szDevText, 128);
+        PdCopyText(row->szText, 128, rec.szDevText, 128);
         n++;
     }
     // Rows left over by unused trays stay zero apart from their size.
@@ -534,8 +523,8 @@ static void ReadFeature_ALLInTray(ZPDFILE *f)
             !ReadZpdStringA(f, rec.dwKey, key, sizeof key))
             continue;
         for (int r = 0; t[r].szKeyword[0]; r++) {
-            if (FeatStrEqualI(key, t[r].szKeyword)) {
-                CopyDevText(t[r].szText, 128, rec.szDevText, 128);
+            if (PdNameEqualI(key, t[r].szKeyword)) {
+                PdCopyText(t[r].szText, 128, rec.szDevText, 128);
                 t[r].nTrayId = (SHORT)(rec.nId & 0xFFFF);
                 break;
             }
@@ -567,9 +556,9 @@ static void ReadFeature_MediaTypeListTray(ZPDFILE *f, PFEATURESET fs)
         int klen = (int)strlen(key);
         for (int i = 0; i < n; i++) {
             int rlen = (int)strlen(rows[i].szKeyword);
-            if (rlen == 0 || rlen >= klen || !FeatStrEqualI(key + (klen - rlen), rows[i].szKeyword))
+            if (rlen == 0 || rlen >= klen || !PdNameEqualI(key + (klen - rlen), rows[i].szKeyword))
                 continue;
-            FeatCopyA(rows[i].szKeyword, sizeof rows[i].szKeyword, key);
+            PdCopyText(rows[i].szKeyword, sizeof rows[i].szKeyword, key);
             memset(rows[i].szName, 0, sizeof rows[i].szName);
             ReadZpdStringW(f, e.dwText, rows[i].szName, 32);
             break;
@@ -646,8 +635,8 @@ static void ReadFeature_Collate(ZPDFILE *f, PFEATURESET fs)
             continue;
         SetHead((OPTIONITEM *)row, sizeof(COLLATEITEM), f, rec.dwKey, rec.nId);
         row->nValue = rec.nValue;
-        CopyDevText(row->szText1, 64, rec.szDevText, 64);
-        CopyDevText(row->szText2, 64, rec.szDevText + 64, 64);
+        PdCopyText(row->szText1, 64, rec.szDevText, 64);
+        PdCopyText(row->szText2, 64, rec.szDevText + 64, 64);
     }
 }
 
