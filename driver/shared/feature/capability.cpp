@@ -140,18 +140,6 @@ const FEATURECAPKEY g_FeatureCapKeys[] = {
 };
 const int g_nFeatureCapKeys = (int)(sizeof g_FeatureCapKeys / sizeof g_FeatureCapKeys[0]);
 
-static BOOL s_bUiRules = FALSE;
-
-void SetFeatureUiRules(BOOL bUiRules)
-{
-    s_bUiRules = bUiRules ? TRUE : FALSE;
-}
-
-BOOL GetFeatureUiRules(void)
-{
-    return s_bUiRules;
-}
-
 // The capability block is 127 LONGs in a row; the record is byte-packed, so
 // fields are reached by copying rather than through a LONG pointer.
 LONG GetFeatureCap(const FEATURECAPS *pCaps, int nField)

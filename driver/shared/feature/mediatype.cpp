@@ -3,7 +3,7 @@
 // from the feature set's rows plus an Unknown row named by the description.
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
+#include "feature/optiontable.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -100,9 +100,9 @@ static void FillColumn(ZPDFILE *f, POPTROW144 pCol, const OPTROW240 *pSrc, int n
     SetUnknownRow(f, &pCol[n], pszSection, pszUnknown, nUnknownId);
 }
 
-PMEDIATYPELIST CreateMediaTypeLists(ZPDFILE *pFile)
+PMEDIATYPELIST CreateMediaTypeLists(ZPDFILE *pFile, PFEATURESET pFs)
 {
-    PFEATURESET fs = g_pFeatureSet;
+    PFEATURESET fs = pFs;
     if (!pFile || !fs)
         return NULL;
     PMEDIATYPELIST list = (PMEDIATYPELIST)FeatureAlloc(1, sizeof(MEDIATYPELIST));

@@ -6,32 +6,9 @@
 // read from or written to the block.
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
+#include "feature/optiontable.h"
 #include "pdtext.h"
 #include <string.h>
-
-PFEATURESET g_pFeatureSet = NULL;
-PDEVOPTIONITEM g_pDevOptionTable = NULL;
-
-
-// ---------------------------------------------------------------------------
-// The module's default installed options
-
-static DEVOPTION s_DefaultDevOption;
-static BOOL s_bDefaultReady = FALSE;
-
-void ResetDefaultDevOption(void)
-{
-    BuildBuiltinDevOption(&s_DefaultDevOption);
-    s_bDefaultReady = TRUE;
-}
-
-DEVOPTION *GetDefaultDevOption(void)
-{
-    if (!s_bDefaultReady)
-        ResetDefaultDevOption();
-    return &s_DefaultDevOption;
-}
 
 // ---------------------------------------------------------------------------
 // The table
@@ -105,9 +82,10 @@ void FreeDevOptionTable(PDEVOPTIONITEM pTable)
     FeatureFree(pTable);
 }
 
-PDEVOPTIONITEM CreateDevOptionTable(ZPDFILE *pFile, PFEATURESET pFs)
+PDEVOPTIONITEM CreateDevOptionTable(ZPDFILE *pFile, PFEATURESET pFs, DEVOPTION *pDefault)
 {
-    DEVOPTION *def = GetDefaultDevOption();
+    DEVOPTION scratch;
+    DEVOPTION *def = pDefault ? pDefault : &scratch;
     def->nOptionCount = 0;
     memset(def->nOptionValue, 0, sizeof def->nOptionValue);
 
@@ -197,10 +175,10 @@ static LONG DefaultRecordId(ZPDFILE *f, LPCSTR pszSection, DWORD cbRecord, BOOL 
     return id;
 }
 
-void InitDefaultDevOption(ZPDFILE *pFile, LPCSTR pszPaperKey)
+void InitDefaultDevOption(ZPDFILE *pFile, LPCSTR pszPaperKey, DEVOPTION *pDefault)
 {
-    DEVOPTION *def = GetDefaultDevOption();
-    if (!pFile)
+    DEVOPTION *def = pDefault;
+    if (!pFile || !def)
         return;
     LONG nPaper = 0;
     GetZpdPaperSizeRecord(pFile, pszPaperKey, &nPaper, NULL);
@@ -253,9 +231,8 @@ BOOL IsDevOptionChoice(const DEVOPTION *pDevOption, const DEVOPTIONITEM *pTable,
     return FALSE;
 }
 
-BOOL SetDevOptionChoice(DEVOPTION *pDevOption, LPCSTR pszOption, LPCSTR pszChoice)
+BOOL SetDevOptionChoice(DEVOPTION *pDevOption, const DEVOPTIONITEM *pTable, LPCSTR pszOption, LPCSTR pszChoice)
 {
-    const DEVOPTIONITEM *pTable = g_pDevOptionTable;
     if (!pDevOption || !pTable || !pszOption || !pszChoice)
         return FALSE;
     BOOL stored = FALSE;
