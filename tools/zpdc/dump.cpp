@@ -130,7 +130,7 @@ void Dumper::Section(const ZPDSECT &s)
 {
     uint32_t form = s.hdr.dwForm;
     const char *fn = FormName(form);
-    Printf("\n[%s]", Fixed(s.hdr.szName, 32).c_str());
+    Printf("\n[%s]", Fixed(s.hdr.szName, sizeof s.hdr.szName).c_str());
     if (fn)
         Printf(" : %s", fn);
     Printf("    ; at %u, %u records\n", s.dwOffset, s.idx.dwCount);
@@ -378,7 +378,7 @@ void Dumper::Container()
     ReadZpdBlock(&f, 0, sizeof h, &h);
     // The common description holds only its "Version" section.
     ZPDSECTION first;
-    bool common = ReadZpdSectionHeader(&f, 8, &first) && ZpdNameEqual(first.szName, "Version") &&
+    bool common = ReadZpdSectionHeader(&f, sizeof(ZPDFILEHEADER), &first) && ZpdNameEqual(first.szName, "Version") &&
                   first.dwNext >= h.dwEndOffset;
     Printf("@file = %s\n; %zu bytes, end offset %u\n", common ? "PDCOMMON" : "PDDEVDEP", b.size(), h.dwEndOffset);
     for (DWORD off = sizeof h; off < h.dwEndOffset;) {
@@ -394,7 +394,7 @@ void Dumper::Container()
         if (ReadZpdSectionIndex(&f, off + ZPD_SECTION_INDEX_AT, &s.idx))
             Section(s);
         else
-            Printf("\n[%s]    ; at %u, unreadable index\n", Fixed(s.hdr.szName, 32).c_str(), off);
+            Printf("\n[%s]    ; at %u, unreadable index\n", Fixed(s.hdr.szName, sizeof s.hdr.szName).c_str(), off);
         off = s.hdr.dwNext;
     }
 }
@@ -423,7 +423,7 @@ void Dumper::Command()
                 continue;
             ZPDPAIR p;
             for (DWORD k = 0; k < pi.dwCount && Rec((DWORD)(pi.dwPairs + sizeof p * k), &p); k++)
-                Printf("%s = %s\n", Fixed(p.szKey, 32).c_str(), Fixed(p.szValue, 32).c_str());
+                Printf("%s = %s\n", Fixed(p.szKey, sizeof p.szKey).c_str(), Fixed(p.szValue, sizeof p.szValue).c_str());
         } else if (sect.row.dwFirstEntry) {
             Printf("\n[%s] : entries\n", name.c_str());
             DWORD e = sect.row.dwFirstEntry;
@@ -437,14 +437,14 @@ void Dumper::Command()
                 CMDGROUPROW gr;
                 if (!Once(go) || !Rec(go, &gr))
                     break;
-                Printf("group %s\n", Fixed(gr.szName, 32).c_str());
+                Printf("group %s\n", Fixed(gr.szName, sizeof gr.szName).c_str());
                 DWORD v = gr.dwFirst;
                 CMDVARIANTROW vr;
                 for (DWORD k = 0; k < gr.dwVariants && Once(v) && Rec(v, &vr); k++, v = vr.dwNext) {
                     std::string t;
                     for (DWORD q = 0; q + 1 < vr.dwLength && q < CMD_MAX_TEMPLATE && vr.dwTemplate + q < b.size(); q++)
                         t += (char)b[vr.dwTemplate + q];
-                    Printf("  %s = %s\n", Fixed(vr.szName, 32).c_str(), t.c_str());
+                    Printf("  %s = %s\n", Fixed(vr.szName, sizeof vr.szName).c_str(), t.c_str());
                 }
             }
         }
@@ -459,10 +459,10 @@ void Dumper::Constraint()
     Printf("@file = PDUICORE\n; %zu bytes, %d rules, %u conditions, %u tokens, %u actions\n", b.size(), h.nRules,
            h.nConds, h.nTokens, h.nActions);
     if (h.szVerKey[0])
-        Printf("@version %s = %s\n", Fixed(h.szVerKey, 64).c_str(), Quote(Fixed(h.szVerValue, 128)).c_str());
-    auto w = [](const WCHAR *p) {
+        Printf("@version %s = %s\n", Fixed(h.szVerKey, sizeof h.szVerKey).c_str(), Quote(Fixed(h.szVerValue, sizeof h.szVerValue)).c_str());
+    auto w = [](const WCHAR(&p)[32]) {
         std::u16string u;
-        for (int i = 0; i < 32 && p[i]; i++)
+        for (size_t i = 0; i < sizeof p / sizeof p[0] && p[i]; i++)
             u += (char16_t)p[i];
         return Utf16ToUtf8(u);
     };
@@ -539,14 +539,14 @@ bool Dump(const std::vector<uint8_t> &bytes, std::string *out)
     out->clear();
     Dumper d{{}, *out, bytes};
     ZpdAttachBuffer(&d.f, bytes.data(), (DWORD)bytes.size());
-    if (bytes.size() < 8)
+    if (bytes.size() < sizeof(ZPDFILEHEADER))
         return false;
     uint32_t magic = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | (uint32_t)bytes[3] << 24;
     if (magic == ZPD_MAGIC_CONTAINER)
         d.Container();
     else if (magic == ZPD_MAGIC_COMMAND)
         d.Command();
-    else if (bytes.size() >= 240)
+    else if (bytes.size() >= sizeof(CONSTRHEADER))
         d.Constraint();
     else
         return false;

@@ -165,7 +165,7 @@ template <class ROW> void OptionRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
         return;
     ROW *row = (ROW *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, sizeof row->szName / sizeof row->szName[0]);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
 }
 
@@ -177,7 +177,7 @@ void MediaTypeRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
         return;
     OPTROW240 *row = (OPTROW240 *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, 32);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
 }
 
@@ -194,7 +194,7 @@ void InTrayRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
     if (rec.nValue == 0)
         return;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, 32);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
 }
 
 void CollateRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
@@ -217,9 +217,9 @@ void PaperRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
         return;
     PAPERSIZEITEM *row = (PAPERSIZEITEM *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nPaperId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, 48);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     memcpy(row->szName2, row->szName, sizeof row->szName);
-    ReadZpdStringW(c.f, rec.dwName2, row->szSecondName, 48);
+    ReadZpdStringW(c.f, rec.dwName2, row->szSecondName, ARRAYSIZE(row->szSecondName));
     memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
     PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
     row->nPaperWidth = rec.nWidth;
@@ -277,9 +277,9 @@ void OutPaperRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
         return;
     OUTPAPERITEM *row = (OUTPAPERITEM *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, 48);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     memcpy(row->szName2, row->szName, sizeof row->szName);
-    ReadZpdStringW(c.f, rec.dwName2, row->szSecondName, 48);
+    ReadZpdStringW(c.f, rec.dwName2, row->szSecondName, ARRAYSIZE(row->szSecondName));
     memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
     row->nValue[0] = rec.nValue1;
     row->nValue[1] = rec.nValue2;
@@ -293,7 +293,7 @@ void ResolutionRow(ReadCtx &c, DWORD i, DWORD off, BYTE *p)
         return;
     RESOLUTIONITEM *row = (RESOLUTIONITEM *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, (LONG)i);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, 32);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     row->nResoH = (SHORT)(rec.nDpiH & 0xFFFF);
     row->nResoV = (SHORT)(rec.nDpiV & 0xFFFF);
     row->nResoHV = (SHORT)(rec.nDpiHV & 0xFFFF);
@@ -309,7 +309,7 @@ void TabPaperRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
         return;
     TABPAPERITEM *row = (TABPAPERITEM *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, 48);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     memcpy(row->nValue, rec.nValue, sizeof row->nValue);
 }
 
@@ -323,7 +323,7 @@ template <ENTRYIDPROC ID> void EntryRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
         return;
     OPTROW144 *row = (OPTROW144 *)p;
     SetHead((OPTIONITEM *)row, c.f, e.dwKey, 0);
-    ReadZpdStringW(c.f, e.dwText, row->szName, 48);
+    ReadZpdStringW(c.f, e.dwText, row->szName, ARRAYSIZE(row->szName));
     row->nId = ID(c, row->szKeyword);
 }
 
@@ -552,7 +552,7 @@ void MediaTypeListTrays(ReadCtx &c, size_t member)
                 continue;
             PdCopyText(rows[i].szKeyword, sizeof rows[i].szKeyword, key);
             memset(rows[i].szName, 0, sizeof rows[i].szName);
-            ReadZpdStringW(c.f, e.dwText, rows[i].szName, 32);
+            ReadZpdStringW(c.f, e.dwText, rows[i].szName, ARRAYSIZE(rows[i].szName));
             break;
         }
     }
