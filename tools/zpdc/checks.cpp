@@ -150,6 +150,25 @@ void CheckModel(Ctx &c)
                     }
             }
         }
+        // The readers keep these in 16 bits: the tray ids of "ALL_InTray",
+        // and the limits of the value sections the feature set holds as
+        // 16-bit fields.
+        if (NameEq(s.name, "ALL_InTray"))
+            for (auto &ln : s.lines) {
+                long long id = NumAttr(ln, "id", 0);
+                if (id < -32768 || id > 32767)
+                    ln.at.Fail("tray id " + std::to_string(id) + " does not fit in 16 bits");
+            }
+        for (const char *v16 : {"Copies", "UserPaper_Width", "UserPaper_Length", "NME_StartNumber"})
+            if (NameEq(s.name, v16))
+                for (auto &ln : s.lines) {
+                    auto vals = Vals(ln);
+                    if (!(NameEq(ln.key, "min") || NameEq(ln.key, "max")) || vals.empty())
+                        continue;
+                    long long n = NameEq(vals[0].text, "none") ? -2147483648LL : Number(ln.at, vals[0], ln.key);
+                    if (n < -32768 || n > 32767)
+                        ln.at.Fail(ln.key + " " + vals[0].text + " of [" + s.name + "] does not fit in 16 bits");
+                }
         for (const char *nz : {"OutPaperSize", "MediaType", "OutputTray"})
             if (NameEq(s.name, nz))
                 for (auto &ln : s.lines)
