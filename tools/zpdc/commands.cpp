@@ -101,14 +101,13 @@ void Ctx::CommandFile()
             Warn(s.at, "section [" + s.name + "] is read by nobody");
     }
     ZPDFILEHEADER file = {ZPD_MAGIC_COMMAND, 0};
-    img.Put(img.Alloc(sizeof file), file);
-    std::vector<std::pair<size_t, CmdSectionHead>> heads;
+    img.Alloc(sizeof file);
+    SectionChain<CmdSectionHead> chain;
+    auto next = [](CmdSectionHead &h) -> DWORD & { return h.row.dwNext; };
     for (auto &s : src.sections) {
         size_t hdr = img.Alloc(sizeof(CmdSectionHead));
         CmdSectionHead h = {};
         PutChars(h.row.szName, s.name);
-        if (!heads.empty())
-            heads.back().second.row.dwNext = (DWORD)hdr;
         if (s.form == "entries") {
             size_t n = s.lines.size();
             std::vector<size_t> e(n);
@@ -230,15 +229,9 @@ void Ctx::CommandFile()
                     img.Put(v.first, v.second);
             }
         }
-        heads.emplace_back(hdr, h);
+        chain.Add(hdr, h, next);
     }
-    img.Pool();
-    file.dwEndOffset = (DWORD)img.b.size();
-    if (!heads.empty())
-        heads.back().second.row.dwNext = file.dwEndOffset;
-    for (auto &h : heads)
-        img.Put(h.first, h.second);
-    img.Put(0, file);
+    chain.Finish(img, file, next);
 }
 
 } // namespace zpdc

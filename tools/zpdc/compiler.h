@@ -48,6 +48,31 @@ struct Image {
     template <class T> void Put(size_t at, const T &rec) { memcpy(&b[at], &rec, sizeof rec); }
 };
 
+// The chain of section heads H (each at its offset) of a file: a new head
+// is named by the one before it; at the end the strings are pooled, the last
+// head names the end of the file, the heads and the file header are placed.
+// next(h) is the head's word that names the next one.
+template <class H> struct SectionChain {
+    std::vector<std::pair<size_t, H>> heads;
+
+    template <class NEXT> void Add(size_t at, const H &h, NEXT next)
+    {
+        if (!heads.empty())
+            next(heads.back().second) = (DWORD)at;
+        heads.emplace_back(at, h);
+    }
+    template <class NEXT> void Finish(Image &img, ZPDFILEHEADER file, NEXT next)
+    {
+        img.Pool();
+        file.dwEndOffset = (DWORD)img.b.size();
+        if (!heads.empty())
+            next(heads.back().second) = file.dwEndOffset;
+        for (auto &h : heads)
+            img.Put(h.first, h.second);
+        img.Put(0, file);
+    }
+};
+
 // Text into a fixed field that the caller has checked it fits with its
 // terminator.
 template <size_t N> void PutChars(CHAR (&field)[N], const std::string &s)

@@ -384,25 +384,17 @@ void Ctx::Container()
     }
     CheckModel(*this);
     ZPDFILEHEADER file = {ZPD_MAGIC_CONTAINER, 0};
-    img.Put(img.Alloc(sizeof file), file);
-    std::vector<std::pair<size_t, SectionHead>> heads;
+    img.Alloc(sizeof file);
+    SectionChain<SectionHead> chain;
+    auto next = [](SectionHead &h) -> DWORD & { return h.hdr.dwNext; };
     for (auto &s : src.sections) {
         size_t hdr = img.Alloc(sizeof(SectionHead));
         SectionHead h = {};
         PutChars(h.hdr.szName, s.name);
         Section(s, hdr, h);
-        if (!heads.empty())
-            heads.back().second.hdr.dwNext = (DWORD)hdr;
-        heads.emplace_back(hdr, h);
+        chain.Add(hdr, h, next);
     }
-    img.Pool();
-    // The chain ends at the file's end offset.
-    file.dwEndOffset = (DWORD)img.b.size();
-    if (!heads.empty())
-        heads.back().second.hdr.dwNext = file.dwEndOffset;
-    for (auto &h : heads)
-        img.Put(h.first, h.second);
-    img.Put(0, file);
+    chain.Finish(img, file, next);
 }
 
 } // namespace zpdc

@@ -157,25 +157,14 @@ void SetHead(OPTIONITEM *row, ZPDFILE *f, DWORD dwKey, LONG nId)
 
 // ---- rows from the record table ------------------------------------------
 
-// Rows with a display name and a device text (option records, 148 bytes).
-template <class ROW> void OptionRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
+// Rows with a display name and a device text, from option records (148
+// bytes) or tray-form records (156 bytes).
+template <class REC, class ROW> void TextRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
 {
-    ZPDOPTIONREC rec;
-    if (!ReadZpdOptionItem(c.f, off, &rec))
+    REC rec;
+    if (!ReadZpdBlock(c.f, off, sizeof rec, &rec))
         return;
     ROW *row = (ROW *)p;
-    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
-    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
-    PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
-}
-
-// The same from tray-form records (156 bytes).
-void MediaTypeRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
-{
-    ZPDTRAYREC rec;
-    if (!ReadZpdInTrayItem(c.f, off, &rec))
-        return;
-    OPTROW240 *row = (OPTROW240 *)p;
     SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
     ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
     PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
@@ -582,10 +571,10 @@ const RowType kAllInTray = {0, NULL, AllInTray};
 const RowType kCountry = {0, NULL, CountryField};
 const RowType kMtlTrays = {sizeof(MTLTRAYITEM), NULL, MediaTypeListTrays};
 
-const RowType kOption240 = {sizeof(OPTROW240), OptionRow<OPTROW240>, NULL};
-const RowType kOption272 = {sizeof(OPTROW272), OptionRow<OPTROW272>, NULL};
-const RowType kOption288 = {sizeof(OPTROW288), OptionRow<OPTROW288>, NULL};
-const RowType kMediaTypes = {sizeof(OPTROW240), MediaTypeRow, NULL};
+const RowType kOption240 = {sizeof(OPTROW240), TextRow<ZPDOPTIONREC, OPTROW240>, NULL};
+const RowType kOption272 = {sizeof(OPTROW272), TextRow<ZPDOPTIONREC, OPTROW272>, NULL};
+const RowType kOption288 = {sizeof(OPTROW288), TextRow<ZPDOPTIONREC, OPTROW288>, NULL};
+const RowType kMediaTypes = {sizeof(OPTROW240), TextRow<ZPDTRAYREC, OPTROW240>, NULL};
 const RowType kInTrays = {sizeof(INTRAYITEM), InTrayRow, NULL};
 const RowType kCollates = {sizeof(COLLATEITEM), CollateRow, NULL};
 const RowType kPapers = {sizeof(PAPERSIZEITEM), PaperRow, NULL};
