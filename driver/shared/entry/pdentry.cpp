@@ -4,7 +4,9 @@
 //                       module context (pdmodule.h), detach frees it;
 //   PD_MODULE_FLAGS     flags of PdModuleAttach (PDMODULE_UIRULES);
 //   PD_MODULE_RESOURCES a resource-only module, whose entry is
-//                       DllInitialize and keeps only the module handle.
+//                       DllInitialize and keeps only the module handle; it
+//                       is the module's PE entry point itself, with no C
+//                       runtime start-up before it.
 // Thread attach and detach do nothing; every call answers TRUE.
 #include "pdbase.h"
 #ifdef PD_MODULE_CONTEXT
@@ -40,11 +42,3 @@ extern "C" BOOL WINAPI PD_MODULE_ENTRY(HINSTANCE hinst, DWORD reason, LPVOID res
 #endif
     return TRUE;
 }
-
-#if defined(PD_MODULE_RESOURCES) && defined(_WIN32)
-// The C runtime's start-up calls DllMain; hand it to the module's entry.
-extern "C" BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID reserved)
-{
-    return DllInitialize(hinst, reason, reserved);
-}
-#endif
