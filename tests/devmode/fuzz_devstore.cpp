@@ -125,11 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Store(WSTR("Private DevMode02"), have2, part2, len2);
     Store(WSTR("DefaultDevOption"), haveOption, p, left);
 
-    // the block: taken only when the parts hold exactly its bytes
+    // the block: taken only when the parts hold exactly its bytes, each part
+    // read into at most the first part's size
     DEVDMODE *block = new DEVDMODE;
     memset(block, 0xA5, sizeof(*block));
     DWORD err = ReadPrinterDevDMode(h, block);
-    bool whole = have1 && have2 && len1 <= DEVDMODE_PART1_SIZE && len1 + len2 == DEVDMODE_SIZE;
+    bool whole = have1 && have2 && len1 <= DEVDMODE_PART1_SIZE && len2 <= DEVDMODE_PART1_SIZE &&
+                 len1 + len2 == DEVDMODE_SIZE;
     Check((err == ERROR_SUCCESS) == whole);
     const uint8_t *got = (const uint8_t *)block;
     if (whole) {
