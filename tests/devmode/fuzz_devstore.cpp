@@ -102,6 +102,7 @@ extern "C" void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds)
     seed(3, DEVDMODE_PART1_SIZE, 300, false);                  // part 2 too long
     seed(1, DEVDMODE_PART1_SIZE, 0, false);                    // part 2 missing
     seed(7, 1100, 100, true);                                  // short block
+    seed(3, 0, DEVDMODE_SIZE, false);                          // part 1 empty, part 2 too long
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -129,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DEVDMODE *block = new DEVDMODE;
     memset(block, 0xA5, sizeof(*block));
     DWORD err = ReadPrinterDevDMode(h, block);
-    bool whole = have1 && have2 && len1 <= DEVDMODE_PART1_SIZE && len1 + len2 == DEVDMODE_SIZE;
+    // each part is read into at most DEVDMODE_PART1_SIZE bytes
+    bool whole = have1 && have2 && len1 <= DEVDMODE_PART1_SIZE && len2 <= DEVDMODE_PART1_SIZE &&
+                 len1 + len2 == DEVDMODE_SIZE;
     Check((err == ERROR_SUCCESS) == whole);
     const uint8_t *got = (const uint8_t *)block;
     if (whole) {
