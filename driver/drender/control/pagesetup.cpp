@@ -24,6 +24,7 @@ const char *TextOf(const CMDVARIANT *v) { return v ? v->szText : NULL; }
 const DWORD kPplCount = 34, kPplEntries = 38, kPplTabPaper = 46;
 const DWORD kPpeSize = 574, kPpePageNumber = 0, kPpePrintType = 66, kPpeUseTab = 82,
             kPpeTabText = 86;
+const int kPageNumberChars = 33;   // szPageNumber
 const LONG kPrintTypeBefore = 1;   // the tab sheet goes before the page
 const LONG kPrintTypeOnPage = 0;   // the tab text is printed on the page's own tab sheet
 const LONG kTabPaperA4 = 9;        // TabPaper.nPaperSize of A4 tab paper
@@ -37,13 +38,13 @@ LONG EntryPageNumber(const BYTE *entry)
 {
     const BYTE *p = entry + kPpePageNumber;
     int i = 0;
-    while (i < 33 && ReadWchar(p + 2 * i) == ' ')
+    while (i < kPageNumberChars && ReadWchar(p + 2 * i) == ' ')
         ++i;
     bool neg = false;
-    if (i < 33 && (ReadWchar(p + 2 * i) == '+' || ReadWchar(p + 2 * i) == '-'))
+    if (i < kPageNumberChars && (ReadWchar(p + 2 * i) == '+' || ReadWchar(p + 2 * i) == '-'))
         neg = ReadWchar(p + 2 * i++) == '-';
     LONG v = 0;
-    for (; i < 33; ++i) {
+    for (; i < kPageNumberChars; ++i) {
         WCHAR c = ReadWchar(p + 2 * i);
         if (c < '0' || c > '9' || v > 100000000)
             break;

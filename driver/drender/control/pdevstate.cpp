@@ -110,7 +110,7 @@ void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem)
     pjv->nFontDownLoad = pOem->nFontDownLoad;
     pjv->bUsePerPageSet = pOem->CoverMFP.bUsePerPageSet;
     pjv->nPaperType2Auto = pOem->PTInfoAuto.nPaperType2;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < OEMDEV_TRAYS; ++i)
         pjv->nPaperType2Each[i] = pOem->PTInfoEach[i].nPaperType2;
     pjv->nDefaultSource = pOem->nDefaultSource;
     pjv->nMediaType = pOem->nMediaType;

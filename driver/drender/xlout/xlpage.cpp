@@ -300,19 +300,14 @@ BOOL XL_VendorUnique(XLENC *pe, LPCSTR pszText)
             tag[tagLen] = 0;
             memcpy(val, us + 1, valLen);
             val[valLen] = 0;
-            switch ((BYTE)ParseUIntA(tag)) {
-            case 194:
+            // The tag is the data-type tag of the value.
+            BYTE t = (BYTE)ParseUIntA(tag);
+            if (t == g_abXLTypeTag[XLT_UINT32])
                 XlSeqUInt32(&q, ParseUIntA(val));
-                break;
-            case 200:
+            else if (t == g_abXLTypeTag[XLT_UBYTE_ARRAY])
                 XlSeqUByteArray(&q, (const BYTE *)val, (WORD)valLen);
-                break;
-            case 248:
+            else if (t == g_abXLTypeTag[XLT_ATTR_UBYTE])
                 XlSeqAttr(&q, (BYTE)ParseUIntA(val));
-                break;
-            default:
-                break;
-            }
         }
         p = next;
     }
