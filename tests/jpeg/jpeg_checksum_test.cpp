@@ -5,9 +5,14 @@
 // same bytes.  The images are built from integers only, so they do not
 // depend on the compiler's floating point.
 //
+// Every case runs through the module as it is built (which picks its
+// instruction set itself) and through the encoder's code in each
+// instruction set this processor has.
+//
 // Set PD_JPEG_PRINT_CHECKSUMS=1 to print the table rows of the current
 // encoder instead of checking them.
 #include <gtest/gtest.h>
+#include "jpegint.h"
 #include "jpegtestutil.h"
 #include <cinttypes>
 #include <cstdio>
@@ -17,6 +22,8 @@
 #include <string>
 
 using namespace jpegtest;
+
+PDEXPORT WORD WINAPI Jpeg_EncodeStart(JPEGPARAM *pParam, DWORD dwMode);
 
 namespace {
 
@@ -181,21 +188,35 @@ TEST(JpegChecksums, OutputBytesOfEveryCaseAreUnchanged)
     std::map<std::string, const Case *> table;
     for (const Case &c : kCases)
         table[Key(c.image, c.bits, c.order, c.sampling, c.quality)] = &c;
-    size_t n = 0;
-    ForEachCase([&](const Image &im, int bits, int order, int s, int q) {
-        std::string key = Key(im.name, bits, order, s, q);
-        SCOPED_TRACE(key);
-        auto it = table.find(key);
-        ASSERT_NE(it, table.end()) << "no row in the table";
-        std::vector<BYTE> src = MakeSource(im.rgb, bits, order);
-        WORD res;
-        std::vector<BYTE> j = EncodeTwoPass(Param(src, im.rgb.w, im.rgb.h, bits, q, s, order), &res);
-        ASSERT_EQ(res, 0);
-        EXPECT_EQ(j.size(), it->second->length);
-        EXPECT_EQ(Fnv1a(j), it->second->fnv);
-        n++;
-    });
-    EXPECT_EQ(n, sizeof kCases / sizeof kCases[0]) << "every row of the table is a case";
+    // the module, then the code in each set
+    std::vector<int> runs = {-1};
+    for (int isa = 0; isa < JPEG_ISA_COUNT; isa++)
+        if (JpegIsaSupported(isa))
+            runs.push_back(isa);
+    const int saved = JpegIsa();
+    for (int run : runs) {
+        SCOPED_TRACE(run < 0 ? std::string("module") : "instruction set " + std::to_string(run));
+        if (run >= 0) {
+            ASSERT_TRUE(JpegUseIsa(run));
+        }
+        size_t n = 0;
+        ForEachCase([&](const Image &im, int bits, int order, int s, int q) {
+            std::string key = Key(im.name, bits, order, s, q);
+            SCOPED_TRACE(key);
+            auto it = table.find(key);
+            ASSERT_NE(it, table.end()) << "no row in the table";
+            std::vector<BYTE> src = MakeSource(im.rgb, bits, order);
+            WORD res;
+            std::vector<BYTE> j = EncodeTwoPass(Param(src, im.rgb.w, im.rgb.h, bits, q, s, order), &res,
+                                                run < 0 ? nullptr : Jpeg_EncodeStart);
+            ASSERT_EQ(res, 0);
+            EXPECT_EQ(j.size(), it->second->length);
+            EXPECT_EQ(Fnv1a(j), it->second->fnv);
+            n++;
+        });
+        EXPECT_EQ(n, sizeof kCases / sizeof kCases[0]) << "every row of the table is a case";
+    }
+    JpegUseIsa(saved);
 }
 
 }  // namespace
