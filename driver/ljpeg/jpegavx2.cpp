@@ -17,29 +17,29 @@ namespace {
 
 typedef __m256i V;
 
-JPEG_TARGET inline V VZero() { return _mm256_setzero_si256(); }
-JPEG_TARGET inline V VSet16(int a) { return _mm256_set1_epi16((short)a); }
-JPEG_TARGET inline V VSet32(int a) { return _mm256_set1_epi32(a); }
-JPEG_TARGET inline V VAdd16(V a, V b) { return _mm256_add_epi16(a, b); }
-JPEG_TARGET inline V VSub16(V a, V b) { return _mm256_sub_epi16(a, b); }
-JPEG_TARGET inline V VAdd32(V a, V b) { return _mm256_add_epi32(a, b); }
-JPEG_TARGET inline V VMullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
-JPEG_TARGET inline V VMulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
-JPEG_TARGET inline V VMadd16(V a, V b) { return _mm256_madd_epi16(a, b); }
-JPEG_TARGET inline V VAnd(V a, V b) { return _mm256_and_si256(a, b); }
-JPEG_TARGET inline V VCmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
-JPEG_TARGET inline V VPacks32(V a, V b) { return _mm256_packs_epi32(a, b); }
-JPEG_TARGET inline V VSlli16(V a, int n) { return _mm256_slli_epi16(a, n); }
-JPEG_TARGET inline V VSrli16(V a, int n) { return _mm256_srli_epi16(a, n); }
-JPEG_TARGET inline V VSrai32(V a, int n) { return _mm256_srai_epi32(a, n); }
-JPEG_TARGET inline V VAbs16(V a) { return _mm256_abs_epi16(a); }
-JPEG_TARGET inline V VSign16(V q, V c) { return _mm256_sign_epi16(q, c); }
-JPEG_TARGET inline V VUnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-JPEG_TARGET inline V VUnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-JPEG_TARGET inline V VUnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
-JPEG_TARGET inline V VUnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
-JPEG_TARGET inline V VUnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
-JPEG_TARGET inline V VUnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+JPEG_TARGET JPEG_INLINE V VZero() { return _mm256_setzero_si256(); }
+JPEG_TARGET JPEG_INLINE V VSet16(int a) { return _mm256_set1_epi16((short)a); }
+JPEG_TARGET JPEG_INLINE V VSet32(int a) { return _mm256_set1_epi32(a); }
+JPEG_TARGET JPEG_INLINE V VAdd16(V a, V b) { return _mm256_add_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VSub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VAdd32(V a, V b) { return _mm256_add_epi32(a, b); }
+JPEG_TARGET JPEG_INLINE V VMullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VMulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+JPEG_TARGET JPEG_INLINE V VMadd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VAnd(V a, V b) { return _mm256_and_si256(a, b); }
+JPEG_TARGET JPEG_INLINE V VCmpEq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VPacks32(V a, V b) { return _mm256_packs_epi32(a, b); }
+JPEG_TARGET JPEG_INLINE V VSlli16(V a, int n) { return _mm256_slli_epi16(a, n); }
+JPEG_TARGET JPEG_INLINE V VSrli16(V a, int n) { return _mm256_srli_epi16(a, n); }
+JPEG_TARGET JPEG_INLINE V VSrai32(V a, int n) { return _mm256_srai_epi32(a, n); }
+JPEG_TARGET JPEG_INLINE V VAbs16(V a) { return _mm256_abs_epi16(a); }
+JPEG_TARGET JPEG_INLINE V VSign16(V q, V c) { return _mm256_sign_epi16(q, c); }
+JPEG_TARGET JPEG_INLINE V VUnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VUnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+JPEG_TARGET JPEG_INLINE V VUnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+JPEG_TARGET JPEG_INLINE V VUnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+JPEG_TARGET JPEG_INLINE V VUnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+JPEG_TARGET JPEG_INLINE V VUnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
 
 }  // namespace
 
@@ -48,13 +48,13 @@ JPEG_TARGET inline V VUnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b);
 
 namespace {
 
-JPEG_TARGET inline __m128i Load128(const void *p) { return _mm_loadu_si128((const __m128i *)p); }
-JPEG_TARGET inline void Store128(void *p, __m128i v) { _mm_storeu_si128((__m128i *)p, v); }
-JPEG_TARGET inline V LoadHalves(const BYTE *p0, const BYTE *p1)
+JPEG_TARGET JPEG_INLINE __m128i Load128(const void *p) { return _mm_loadu_si128((const __m128i *)p); }
+JPEG_TARGET JPEG_INLINE void Store128(void *p, __m128i v) { _mm_storeu_si128((__m128i *)p, v); }
+JPEG_TARGET JPEG_INLINE V LoadHalves(const BYTE *p0, const BYTE *p1)
 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(p0)), Load128(p1), 1);
 }
-JPEG_TARGET inline void StoreHalves(BYTE *p0, BYTE *p1, V v)
+JPEG_TARGET JPEG_INLINE void StoreHalves(BYTE *p0, BYTE *p1, V v)
 {
     Store128(p0, _mm256_castsi256_si128(v));
     Store128(p1, _mm256_extracti128_si256(v, 1));
@@ -63,7 +63,7 @@ JPEG_TARGET inline void StoreHalves(BYTE *p0, BYTE *p1, V v)
 // Sixteen pixels as 16-bit R, G, B: the eight at p0 in the low half, the
 // eight at p1 in the high half.  24-bit pixels read 4 bytes past the eighth.
 template <int kBits, bool kBlue>
-JPEG_TARGET inline void Load16(const BYTE *p0, const BYTE *p1, V *r, V *g, V *b)
+JPEG_TARGET JPEG_INLINE void Load16(const BYTE *p0, const BYTE *p1, V *r, V *g, V *b)
 {
     V c0, c1, c2;
     if (kBits == 16) {
@@ -93,7 +93,7 @@ JPEG_TARGET inline void Load16(const BYTE *p0, const BYTE *p1, V *r, V *g, V *b)
 }
 
 template <int kBits, bool kBlue>
-JPEG_TARGET inline void Ycc16(const BYTE *p0, const BYTE *p1, V *y, V *cb, V *cr)
+JPEG_TARGET JPEG_INLINE void Ycc16(const BYTE *p0, const BYTE *p1, V *y, V *cb, V *cr)
 {
     V r, g, b;
     Load16<kBits, kBlue>(p0, p1, &r, &g, &b);
@@ -101,13 +101,13 @@ JPEG_TARGET inline void Ycc16(const BYTE *p0, const BYTE *p1, V *y, V *cb, V *cr
 }
 
 // Sums of horizontal neighbours, shifted: four 32-bit lanes per half.
-JPEG_TARGET inline V PairSums(V x, int shift) { return _mm256_srli_epi32(_mm256_madd_epi16(x, VSet16(1)), shift); }
-JPEG_TARGET inline V Min255(V x) { return _mm256_min_epu16(x, VSet16(255)); }
+JPEG_TARGET JPEG_INLINE V PairSums(V x, int shift) { return _mm256_srli_epi32(_mm256_madd_epi16(x, VSet16(1)), shift); }
+JPEG_TARGET JPEG_INLINE V Min255(V x) { return _mm256_min_epu16(x, VSet16(255)); }
 
 // Chroma of two block rows: c0, c1 hold Cb (or Cr) row i and i+1 as four
 // 32-bit values per half (columns 0-3 low, 4-7 high).  Stores Cb rows i,
 // i+1 and Cr rows i, i+1.
-JPEG_TARGET inline void StoreChroma(BYTE *pCb, BYTE *pCr, V cb0, V cr0, V cb1, V cr1)
+JPEG_TARGET JPEG_INLINE void StoreChroma(BYTE *pCb, BYTE *pCr, V cb0, V cr0, V cb1, V cr1)
 {
     // bytes: per half, Cb row i, Cr row i, Cb row i + 1, Cr row i + 1
     V v = _mm256_packus_epi16(_mm256_packs_epi32(cb0, cr0), _mm256_packs_epi32(cb1, cr1));
@@ -192,29 +192,40 @@ PFNJPEGFETCHAT ByShape(int nShape)
     }
 }
 
-// The rows of two blocks, level-shifted to 16 bits: row r of a in the low
-// half, of b in the high half.
-JPEG_TARGET inline void LoadPair(const BYTE *a, const BYTE *b, V *v)
+// The rows of two blocks as 16-bit values: row r of a in the low half, of
+// b in the high half.
+JPEG_TARGET JPEG_INLINE void LoadPair(const BYTE *a, const BYTE *b, V *v)
 {
-    const V bias = VSet16(128);
-    for (int r = 0; r < 8; r++) {
-        __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64((const __m128i *)(a + 8 * r)),
-                                       _mm_loadl_epi64((const __m128i *)(b + 8 * r)));
-        v[r] = VSub16(_mm256_cvtepu8_epi16(x), bias);
+    const V z = VZero();
+    for (int r = 0; r < 8; r += 2) {
+        V x = LoadHalves(a + 8 * r, b + 8 * r);
+        v[r] = _mm256_unpacklo_epi8(x, z);
+        v[r + 1] = _mm256_unpackhi_epi8(x, z);
     }
 }
 
-// Non-zero coefficients in natural order to a mask in zigzag order.
-JPEG_TARGET inline uint64_t ZigzagMask(uint64_t nz)
+// Byte shuffles that put the flags of a block's coefficients, two rows per
+// 128 bits in natural order, into zigzag order: chunk j (zigzag positions
+// 16j to 16j + 15) takes from rows 2s and 2s + 1 the bytes c[j][s] names
+// (-1: none).  The same in both halves, so one shuffle serves both blocks
+// of a pair.
+struct ZigzagShuffle {
+    signed char c[4][4][32];
+};
+
+ZigzagShuffle MakeZigzagShuffle()
 {
-    uint64_t mask = 0;
-    nz &= ~1ull;
-    while (nz) {
-        mask |= 1ull << g_abyJpegZigzagOf[__builtin_ctzll(nz)];
-        nz &= nz - 1;
-    }
-    return mask;
+    ZigzagShuffle z;
+    for (int j = 0; j < 4; j++)
+        for (int src = 0; src < 4; src++)
+            for (int t = 0; t < 32; t++) {
+                int n = g_abyJpegZigzag[16 * j + t % 16];
+                z.c[j][src][t] = (signed char)(n / 16 == src ? n % 16 : -1);
+            }
+    return z;
 }
+
+const ZigzagShuffle kZigzagShuffle = MakeZigzagShuffle();
 
 // DCT and quantiser of the blocks of the group, two at a time: coefficients
 // into the pair rows, non-zero masks in zigzag order.  An odd last block is
@@ -228,7 +239,8 @@ JPEG_TARGET void Transform(JPEGENC *e, int nBlocks)
         LoadPair(e->abyBlocks[b], e->abyBlocks[bTwo ? b + 1 : b], v);
         Dct(v, c);
         int16_t(*rows)[16] = e->asCoef[b >> 1];
-        uint64_t zero0 = 0, zero1 = 0;
+        // zero flags of rows u, u + 1 of both blocks in 16 bytes per half
+        V zf[4];
         for (int u = 0; u < 8; u += 2) {
             V q0 = Quantize(c[u], _mm256_loadu_si256((const V *)q->awHalf[u]),
                             _mm256_loadu_si256((const V *)q->awRecipHi[u]), _mm256_loadu_si256((const V *)q->awRecipLo[u]));
@@ -237,15 +249,23 @@ JPEG_TARGET void Transform(JPEGENC *e, int nBlocks)
                             _mm256_loadu_si256((const V *)q->awRecipLo[u + 1]));
             _mm256_storeu_si256((V *)rows[u], q0);
             _mm256_storeu_si256((V *)rows[u + 1], q1);
-            // rows u, u + 1 of the first block in bits 0-15, of the second in 16-31
             V z = VZero();
-            uint32_t m = (uint32_t)_mm256_movemask_epi8(_mm256_packs_epi16(VCmpEq16(q0, z), VCmpEq16(q1, z)));
-            zero0 |= (uint64_t)(m & 0xFFFF) << (8 * u);
-            zero1 |= (uint64_t)(m >> 16) << (8 * u);
+            zf[u / 2] = _mm256_packs_epi16(VCmpEq16(q0, z), VCmpEq16(q1, z));
         }
-        e->aqwMask[b] = ZigzagMask(~zero0);
+        // in zigzag order: the first block's 16 flags of each chunk in bits
+        // 0-15 of its mask, the second's in bits 16-31
+        uint64_t zero0 = 0, zero1 = 0;
+        for (int j = 0; j < 4; j++) {
+            V f = VZero();
+            for (int src = 0; src < 4; src++)
+                f = _mm256_or_si256(f, _mm256_shuffle_epi8(zf[src], _mm256_loadu_si256((const V *)kZigzagShuffle.c[j][src])));
+            uint32_t m = (uint32_t)_mm256_movemask_epi8(f);
+            zero0 |= (uint64_t)(m & 0xFFFF) << (16 * j);
+            zero1 |= (uint64_t)(m >> 16) << (16 * j);
+        }
+        e->aqwMask[b] = ~zero0;
         if (bTwo)
-            e->aqwMask[b + 1] = ZigzagMask(~zero1);
+            e->aqwMask[b + 1] = ~zero1;
     }
 }
 

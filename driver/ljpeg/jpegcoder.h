@@ -35,7 +35,7 @@ const BYTE kPairIndexOfZigzag[64] = {
  * 8-byte stores below, a block never needs more than kBlockRoom bytes. */
 const SIZE_T kBlockRoom = 448;
 
-JPEG_TARGET inline bool HasFF(uint64_t v)
+JPEG_TARGET JPEG_INLINE bool HasFF(uint64_t v)
 {
     uint64_t y = ~v;
     return ((y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull) != 0;
@@ -44,7 +44,7 @@ JPEG_TARGET inline bool HasFF(uint64_t v)
 /* The number of 0xFF bytes of v: a byte of ~v is zero exactly when adding
  * 0x7F to its low seven bits leaves its top bit clear together with its
  * own top bit. */
-JPEG_TARGET inline int CountFF(uint64_t v)
+JPEG_TARGET JPEG_INLINE int CountFF(uint64_t v)
 {
     const uint64_t k7F = 0x7F7F7F7F7F7F7F7Full;
     uint64_t y = ~v;
@@ -61,7 +61,7 @@ struct BitAcc {
     /* Puts the low nLen bits of dwCode (1-27 bits, nothing above them set);
      * a full buffer goes to Emit. */
     template <class Out>
-    JPEG_TARGET inline void Put(Out &out, uint32_t dwCode, int nLen)
+    JPEG_TARGET JPEG_INLINE void Put(Out &out, uint32_t dwCode, int nLen)
     {
         nFree -= nLen;
         if (nFree >= 0) {
@@ -79,22 +79,27 @@ struct BitAcc {
 struct ByteOut {
     BYTE *p;
 
-    JPEG_TARGET inline void Emit(uint64_t v)
+    JPEG_TARGET JPEG_INLINE void Emit(uint64_t v)
     {
-        if (!HasFF(v)) {
+        if (__builtin_expect(!HasFF(v), 1)) {
             uint64_t be = __builtin_bswap64(v);
             memcpy(p, &be, 8);
             p += 8;
             return;
         }
+        p = EmitStuffed(p, v);
+    }
+    static JPEG_TARGET __attribute__((noinline)) BYTE *EmitStuffed(BYTE *p, uint64_t v)
+    {
         for (int i = 56; i >= 0; i -= 8) {
             BYTE b = (BYTE)(v >> i);
             *p++ = b;
             if (b == 0xFF)
                 *p++ = 0;
         }
+        return p;
     }
-    JPEG_TARGET inline void Byte(BYTE b)
+    JPEG_TARGET JPEG_INLINE void Byte(BYTE b)
     {
         *p++ = b;
         if (b == 0xFF)
@@ -106,14 +111,14 @@ struct ByteOut {
 struct CountOut {
     SIZE_T n;
 
-    JPEG_TARGET inline void Emit(uint64_t v) { n += 8 + (HasFF(v) ? (SIZE_T)CountFF(v) : 0); }
-    JPEG_TARGET inline void Byte(BYTE b) { n += b == 0xFF ? 2 : 1; }
+    JPEG_TARGET JPEG_INLINE void Emit(uint64_t v) { n += 8 + (HasFF(v) ? (SIZE_T)CountFF(v) : 0); }
+    JPEG_TARGET JPEG_INLINE void Byte(BYTE b) { n += b == 0xFF ? 2 : 1; }
 };
 
 /* Hands the completed bytes of the buffer to out; keeps the rest (0-7
  * bits) in *pqwRest, their count in the result. */
 template <class Out>
-JPEG_TARGET inline int FlushWhole(BitAcc &acc, Out &out, uint64_t *pqwRest)
+JPEG_TARGET JPEG_INLINE int FlushWhole(BitAcc &acc, Out &out, uint64_t *pqwRest)
 {
     int n = 64 - acc.nFree;
     for (; n >= 8; n -= 8)
@@ -126,7 +131,7 @@ JPEG_TARGET inline int FlushWhole(BitAcc &acc, Out &out, uint64_t *pqwRest)
  * kPairIndexOfZigzag), mask bit k set for each non-zero zigzag position k
  * (bit 0 is not read). */
 template <class Out>
-JPEG_TARGET inline void CodeBlock(BitAcc &acc, Out &out, JPEGCOMP *pComp, const int16_t *psCoef, uint64_t qwMask)
+JPEG_TARGET JPEG_INLINE void CodeBlock(BitAcc &acc, Out &out, JPEGCOMP *pComp, const int16_t *psCoef, uint64_t qwMask)
 {
     // DC: size category of the difference, its code, then the low bits of
     // the difference (of difference - 1 when negative).
@@ -170,7 +175,7 @@ JPEG_TARGET inline void CodeBlock(BitAcc &acc, Out &out, JPEGCOMP *pComp, const 
  * bytes are gathered in a work area and handed to the stream at once, so a
  * block either fits whole or fails; the bits that do not complete a byte
  * stay pending in the stream. */
-JPEG_TARGET inline BOOL CodeBlockToStream(JPEGSTREAM *s, JPEGCOMP *pComp, const int16_t *psCoef, uint64_t qwMask)
+JPEG_TARGET JPEG_INLINE BOOL CodeBlockToStream(JPEGSTREAM *s, JPEGCOMP *pComp, const int16_t *psCoef, uint64_t qwMask)
 {
     BYTE work[kBlockRoom];
     BitAcc acc = {s->qwBits, 64 - s->nBits};
@@ -181,9 +186,22 @@ JPEG_TARGET inline BOOL CodeBlockToStream(JPEGSTREAM *s, JPEGCOMP *pComp, const 
 }
 
 /* Coefficient rows of block b of the group. */
-JPEG_TARGET inline const int16_t *BlockCoef(const JPEGENC *e, int b)
+JPEG_TARGET JPEG_INLINE const int16_t *BlockCoef(const JPEGENC *e, int b)
 {
     return &e->asCoef[b >> 1][0][(b & 1) * 8];
+}
+
+/* Codes the blocks of a group, with the bit buffer and the output in
+ * registers. */
+template <class Out>
+JPEG_TARGET JPEG_INLINE void CodeBlocks(BitAcc &acc, Out &out, JPEGENC *e, int nBlocks)
+{
+    BitAcc a = acc;
+    Out o = out;
+    for (int b = 0; b < nBlocks; b++)
+        CodeBlock(a, o, &e->aComp[e->abyBlockComp[b]], BlockCoef(e, b), e->aqwMask[b]);
+    acc = a;
+    out = o;
 }
 
 /* The size pass: counts. */
@@ -197,10 +215,9 @@ struct CountSink {
         acc.nFree = 64 - s->nBits;
         out.n = 0;
     }
-    JPEG_TARGET inline BOOL Code(JPEGENC *e, int nBlocks)
+    JPEG_TARGET JPEG_INLINE BOOL Code(JPEGENC *e, int nBlocks)
     {
-        for (int b = 0; b < nBlocks; b++)
-            CodeBlock(acc, out, &e->aComp[e->abyBlockComp[b]], BlockCoef(e, b), e->aqwMask[b]);
+        CodeBlocks(acc, out, e, nBlocks);
         return TRUE;
     }
     JPEG_TARGET void Finish(JPEGSTREAM *s)
@@ -238,11 +255,10 @@ struct WriteSink {
         s->nBits = FlushWhole(acc, out, &s->qwBits);
         s->nPos = (SIZE_T)(out.p - s->pData);
     }
-    JPEG_TARGET inline BOOL Code(JPEGENC *e, int nBlocks)
+    JPEG_TARGET JPEG_INLINE BOOL Code(JPEGENC *e, int nBlocks)
     {
         if (!bNearEnd && (SIZE_T)(pEnd - out.p) >= (SIZE_T)nBlocks * kBlockRoom + 16) {
-            for (int b = 0; b < nBlocks; b++)
-                CodeBlock(acc, out, &e->aComp[e->abyBlockComp[b]], BlockCoef(e, b), e->aqwMask[b]);
+            CodeBlocks(acc, out, e, nBlocks);
             return TRUE;
         }
         Sync();
@@ -259,7 +275,7 @@ struct WriteSink {
  * or three blocks fetch two MCUs of a row at once when the second cannot
  * fail, so that the vector lanes take blocks in pairs. */
 template <void (*kTransform)(JPEGENC *, int), class Sink>
-JPEG_TARGET inline BOOL ScanLoop(JPEGENC *e, Sink &sink)
+JPEG_TARGET JPEG_INLINE BOOL ScanLoop(JPEGENC *e, Sink &sink)
 {
     const int nB = e->nBlocks;
     const bool bGroup = nB == 1 || nB == 3;

@@ -20,6 +20,10 @@
 #include "jpegparam.h"
 #include <stdint.h>
 
+/* The small functions of the vector code and the coder are inlined into
+ * their loops whatever their size: their values must stay in registers. */
+#define JPEG_INLINE inline __attribute__((always_inline))
+
 /* ---- error word (one per thread) ---------------------------------------- */
 void JpegErrorReset(void);
 void JpegErrorAdd(WORD wBits);

@@ -12,37 +12,37 @@ namespace {
 
 typedef __m128i V;
 
-inline V VZero() { return _mm_setzero_si128(); }
-inline V VSet16(int a) { return _mm_set1_epi16((short)a); }
-inline V VSet32(int a) { return _mm_set1_epi32(a); }
-inline V VAdd16(V a, V b) { return _mm_add_epi16(a, b); }
-inline V VSub16(V a, V b) { return _mm_sub_epi16(a, b); }
-inline V VAdd32(V a, V b) { return _mm_add_epi32(a, b); }
-inline V VMullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
-inline V VMulhiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
-inline V VMadd16(V a, V b) { return _mm_madd_epi16(a, b); }
-inline V VAnd(V a, V b) { return _mm_and_si128(a, b); }
-inline V VCmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
-inline V VPacks32(V a, V b) { return _mm_packs_epi32(a, b); }
-inline V VSlli16(V a, int n) { return _mm_slli_epi16(a, n); }
-inline V VSrli16(V a, int n) { return _mm_srli_epi16(a, n); }
-inline V VSrai32(V a, int n) { return _mm_srai_epi32(a, n); }
-inline V VAbs16(V a)
+JPEG_INLINE V VZero() { return _mm_setzero_si128(); }
+JPEG_INLINE V VSet16(int a) { return _mm_set1_epi16((short)a); }
+JPEG_INLINE V VSet32(int a) { return _mm_set1_epi32(a); }
+JPEG_INLINE V VAdd16(V a, V b) { return _mm_add_epi16(a, b); }
+JPEG_INLINE V VSub16(V a, V b) { return _mm_sub_epi16(a, b); }
+JPEG_INLINE V VAdd32(V a, V b) { return _mm_add_epi32(a, b); }
+JPEG_INLINE V VMullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+JPEG_INLINE V VMulhiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+JPEG_INLINE V VMadd16(V a, V b) { return _mm_madd_epi16(a, b); }
+JPEG_INLINE V VAnd(V a, V b) { return _mm_and_si128(a, b); }
+JPEG_INLINE V VCmpEq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+JPEG_INLINE V VPacks32(V a, V b) { return _mm_packs_epi32(a, b); }
+JPEG_INLINE V VSlli16(V a, int n) { return _mm_slli_epi16(a, n); }
+JPEG_INLINE V VSrli16(V a, int n) { return _mm_srli_epi16(a, n); }
+JPEG_INLINE V VSrai32(V a, int n) { return _mm_srai_epi32(a, n); }
+JPEG_INLINE V VAbs16(V a)
 {
     V s = _mm_srai_epi16(a, 15);
     return _mm_sub_epi16(_mm_xor_si128(a, s), s);
 }
-inline V VSign16(V q, V c)
+JPEG_INLINE V VSign16(V q, V c)
 {
     V s = _mm_srai_epi16(c, 15);
     return _mm_sub_epi16(_mm_xor_si128(q, s), s);
 }
-inline V VUnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-inline V VUnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-inline V VUnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
-inline V VUnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
-inline V VUnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
-inline V VUnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
+JPEG_INLINE V VUnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+JPEG_INLINE V VUnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+JPEG_INLINE V VUnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
+JPEG_INLINE V VUnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
+JPEG_INLINE V VUnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+JPEG_INLINE V VUnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
 
 }  // namespace
 
@@ -51,14 +51,14 @@ inline V VUnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
 
 namespace {
 
-inline V Load(const BYTE *p) { return _mm_loadu_si128((const __m128i *)p); }
-inline void Store(BYTE *p, V v) { _mm_storeu_si128((__m128i *)p, v); }
+JPEG_INLINE V Load(const BYTE *p) { return _mm_loadu_si128((const __m128i *)p); }
+JPEG_INLINE void Store(BYTE *p, V v) { _mm_storeu_si128((__m128i *)p, v); }
 
 // min(x, 255) for x <= 256.
-inline V Min255(V x) { return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(255))); }
+JPEG_INLINE V Min255(V x) { return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(255))); }
 
 // Moves the 3-byte pixels of the low 12 bytes into 4-byte slots.
-inline V Spread24(V x)
+JPEG_INLINE V Spread24(V x)
 {
     const V m0 = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0), m1 = _mm_setr_epi32(0, 0x00FFFFFF, 0, 0);
     const V m2 = _mm_setr_epi32(0, 0, 0x00FFFFFF, 0), m3 = _mm_setr_epi32(0, 0, 0, 0x00FFFFFF);
@@ -69,7 +69,7 @@ inline V Spread24(V x)
 // Eight pixels at p as 16-bit R, G, B.  24-bit pixels read 4 bytes past
 // the eighth.
 template <int kBits, bool kBlue>
-inline void Load8(const BYTE *p, V *r, V *g, V *b)
+JPEG_INLINE void Load8(const BYTE *p, V *r, V *g, V *b)
 {
     V c0, c1, c2;
     const V z = VZero();
@@ -96,7 +96,7 @@ inline void Load8(const BYTE *p, V *r, V *g, V *b)
 }
 
 template <int kBits, bool kBlue>
-inline void Ycc8(const BYTE *p, V *y, V *cb, V *cr)
+JPEG_INLINE void Ycc8(const BYTE *p, V *y, V *cb, V *cr)
 {
     V r, g, b;
     Load8<kBits, kBlue>(p, &r, &g, &b);
@@ -105,7 +105,7 @@ inline void Ycc8(const BYTE *p, V *y, V *cb, V *cr)
 
 // Sums of horizontal neighbours of eight 16-bit values, shifted: four
 // 32-bit lanes.
-inline V PairSums(V x, int shift) { return _mm_srli_epi32(_mm_madd_epi16(x, VSet16(1)), shift); }
+JPEG_INLINE V PairSums(V x, int shift) { return _mm_srli_epi32(_mm_madd_epi16(x, VSet16(1)), shift); }
 
 // 4:4:4, 8 x 8: Y, Cb, Cr.
 template <int kBits, bool kBlue>
@@ -196,12 +196,15 @@ PFNJPEGFETCHAT ByShape(int nShape)
     }
 }
 
-// The eight rows of a block, level-shifted to 16 bits.
-inline void LoadBlock(const BYTE *pb, V *v)
+// The eight rows of a block as 16-bit values.
+JPEG_INLINE void LoadBlock(const BYTE *pb, V *v)
 {
-    const V bias = VSet16(128), z = VZero();
-    for (int r = 0; r < 8; r++)
-        v[r] = VSub16(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i *)(pb + 8 * r)), z), bias);
+    const V z = VZero();
+    for (int r = 0; r < 8; r += 2) {
+        V x = Load(pb + 8 * r);
+        v[r] = _mm_unpacklo_epi8(x, z);
+        v[r + 1] = _mm_unpackhi_epi8(x, z);
+    }
 }
 
 // DCT and quantiser of the blocks of the group: coefficients into the pair

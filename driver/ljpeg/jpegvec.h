@@ -25,7 +25,7 @@ namespace {
  * top value 256 needs limiting (to 255) and nothing falls below 1.  Cr
  * likewise with 128R and 107G + 21B.  Cb and Cr come out unlimited (up to
  * 256): packing to bytes limits them. */
-JPEG_TARGET inline void Ycc(V r, V g, V b, V *y, V *cb, V *cr)
+JPEG_TARGET JPEG_INLINE void Ycc(V r, V g, V b, V *y, V *cb, V *cr)
 {
     *y = VSrli16(VAdd16(VAdd16(VMullo16(r, VSet16(77)), VMullo16(g, VSet16(150))),
                         VAdd16(VMullo16(b, VSet16(29)), VSet16(128))),
@@ -46,7 +46,7 @@ JPEG_TARGET inline void Ycc(V r, V g, V b, V *y, V *cb, V *cr)
  * magnitude) are packed back to 16. */
 
 /* Transposes eight rows of eight 16-bit values. */
-JPEG_TARGET inline void Transpose8(V *v)
+JPEG_TARGET JPEG_INLINE void Transpose8(V *v)
 {
     V a0 = VUnpackLo16(v[0], v[1]), a1 = VUnpackHi16(v[0], v[1]);
     V a2 = VUnpackLo16(v[2], v[3]), a3 = VUnpackHi16(v[2], v[3]);
@@ -67,7 +67,7 @@ JPEG_TARGET inline void Transpose8(V *v)
 }
 
 /* Both 16-bit halves of a 32-bit lane: a in the low, b in the high. */
-JPEG_TARGET inline V VPair(int a, int b)
+JPEG_TARGET JPEG_INLINE V VPair(int a, int b)
 {
     return VSet32((int)(((uint32_t)(uint16_t)(int16_t)b << 16) | (uint16_t)(int16_t)a));
 }
@@ -79,7 +79,7 @@ struct Madd {
     V lo, hi;
 };
 
-JPEG_TARGET inline Madd Dot(V ab_lo, V ab_hi, V cd_lo, V cd_hi, V k1, V k2)
+JPEG_TARGET JPEG_INLINE Madd Dot(V ab_lo, V ab_hi, V cd_lo, V cd_hi, V k1, V k2)
 {
     Madd m;
     m.lo = VAdd32(VMadd16(ab_lo, k1), VMadd16(cd_lo, k2));
@@ -87,7 +87,7 @@ JPEG_TARGET inline Madd Dot(V ab_lo, V ab_hi, V cd_lo, V cd_hi, V k1, V k2)
     return m;
 }
 
-JPEG_TARGET inline Madd Dot2(V ab_lo, V ab_hi, V k)
+JPEG_TARGET JPEG_INLINE Madd Dot2(V ab_lo, V ab_hi, V k)
 {
     Madd m;
     m.lo = VMadd16(ab_lo, k);
@@ -95,7 +95,7 @@ JPEG_TARGET inline Madd Dot2(V ab_lo, V ab_hi, V k)
     return m;
 }
 
-JPEG_TARGET inline V Descale16(Madd m, int bits)
+JPEG_TARGET JPEG_INLINE V Descale16(Madd m, int bits)
 {
     V r = VSet32(1 << (bits - 1));
     return VPacks32(VSrai32(VAdd32(m.lo, r), bits), VSrai32(VAdd32(m.hi, r), bits));
@@ -108,7 +108,7 @@ JPEG_TARGET inline V Descale16(Madd m, int bits)
  * so the results equal the plain transform's exactly; every factor fits 16
  * bits and every sum 32 bits. */
 template <bool kPass1>
-JPEG_TARGET inline void DctPass(const V *x, V *out)
+JPEG_TARGET JPEG_INLINE void DctPass(const V *x, V *out)
 {
     V t0 = VAdd16(x[0], x[7]), t7 = VSub16(x[0], x[7]);
     V t1 = VAdd16(x[1], x[6]), t6 = VSub16(x[1], x[6]);
@@ -147,13 +147,17 @@ JPEG_TARGET inline void DctPass(const V *x, V *out)
     out[1] = Descale16(o1, kShift);
 }
 
-/* The transform of the rows v[0..7] (samples - 128) into coefficient rows
- * c[0..7] (c[u] lane v = coefficient (u, v)). */
-JPEG_TARGET inline void Dct(V *v, V *c)
+/* The transform of the sample rows v[0..7] (0-255, 16-bit) into
+ * coefficient rows c[0..7] (c[u] lane v = coefficient (u, v)).  The level
+ * shift by -128 changes only the sum of each row, so pass 1 takes its
+ * share, 4 x 8 x 128, off its out0 instead (out0 of unshifted samples is
+ * at most 8,160). */
+JPEG_TARGET JPEG_INLINE void Dct(V *v, V *c)
 {
     V p[8];
     Transpose8(v);
     DctPass<true>(v, p);
+    p[0] = VSub16(p[0], VSet16(4096));
     Transpose8(p);
     DctPass<false>(p, c);
 }
@@ -163,7 +167,7 @@ JPEG_TARGET inline void Dct(V *v, V *c)
  * n' / v with n' = (|c| + h) >> 3 < 1,152, which is n' x r >> 19 with
  * r = floor(2^19 / v) + 1 (jpegdct.cpp), formed here as
  * (n' x (r >> 16) + ((n' x (r & 0xFFFF)) >> 16)) >> 3 in 16-bit lanes. */
-JPEG_TARGET inline V Quantize(V c, V half, V rhi, V rlo)
+JPEG_TARGET JPEG_INLINE V Quantize(V c, V half, V rhi, V rlo)
 {
     V n = VSrli16(VAdd16(VAbs16(c), half), 3);
     V q = VSrli16(VAdd16(VMullo16(n, rhi), VMulhiU16(n, rlo)), 3);
