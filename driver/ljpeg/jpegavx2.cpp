@@ -119,12 +119,13 @@ JPEG_TARGET JPEG_INLINE void StoreChroma(BYTE *pCb, BYTE *pCr, V cb0, V cr0, V c
 template <int kBits, bool kBlue>
 JPEG_TARGET BOOL Fetch444(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     for (int i = 0; i < 8; i += 2) {
         V y, cb, cr;
-        Ycc16<kBits, kBlue>(line[i], line[i + 1], &y, &cb, &cr);
+        Ycc16<kBits, kBlue>(p + i * step, p + (i + 1) * step, &y, &cb, &cr);
         V ycb = _mm256_permute4x64_epi64(_mm256_packus_epi16(y, cb), 0xD8);
         V crr = _mm256_permute4x64_epi64(_mm256_packus_epi16(cr, cr), 0xD8);
         StoreHalves(blk[0] + 8 * i, blk[1] + 8 * i, ycb);
@@ -138,14 +139,16 @@ JPEG_TARGET BOOL Fetch444(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, 
 template <int kBits, bool kBlue>
 JPEG_TARGET BOOL Fetch422(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     const int kHalf = 8 * kBits / 8;
     for (int i = 0; i < 8; i += 2) {
         V y0v, cb0, cr0, y1v, cb1, cr1;
-        Ycc16<kBits, kBlue>(line[i], line[i] + kHalf, &y0v, &cb0, &cr0);
-        Ycc16<kBits, kBlue>(line[i + 1], line[i + 1] + kHalf, &y1v, &cb1, &cr1);
+        const BYTE *l0 = p + i * step, *l1 = l0 + step;
+        Ycc16<kBits, kBlue>(l0, l0 + kHalf, &y0v, &cb0, &cr0);
+        Ycc16<kBits, kBlue>(l1, l1 + kHalf, &y1v, &cb1, &cr1);
         StoreHalves(blk[0] + 8 * i, blk[1] + 8 * i, _mm256_packus_epi16(y0v, y1v));
         StoreChroma(blk[2] + 8 * i, blk[3] + 8 * i, PairSums(Min255(cb0), 1), PairSums(Min255(cr0), 1),
                     PairSums(Min255(cb1), 1), PairSums(Min255(cr1), 1));
@@ -158,8 +161,9 @@ JPEG_TARGET BOOL Fetch422(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, 
 template <int kBits, bool kBlue>
 JPEG_TARGET BOOL Fetch420(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     const int kHalf = 8 * kBits / 8;
     for (int j = 0; j < 8; j += 2) {
@@ -167,8 +171,9 @@ JPEG_TARGET BOOL Fetch420(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, 
         for (int t = 0; t < 2; t++) {
             int l = 2 * (j + t);
             V ya, cba, cra, yb, cbb, crb;
-            Ycc16<kBits, kBlue>(line[l], line[l] + kHalf, &ya, &cba, &cra);
-            Ycc16<kBits, kBlue>(line[l + 1], line[l + 1] + kHalf, &yb, &cbb, &crb);
+            const BYTE *l0 = p + l * step, *l1 = l0 + step;
+            Ycc16<kBits, kBlue>(l0, l0 + kHalf, &ya, &cba, &cra);
+            Ycc16<kBits, kBlue>(l1, l1 + kHalf, &yb, &cbb, &crb);
             BYTE(*yblk)[64] = blk + (l < 8 ? 0 : 2);
             StoreHalves(yblk[0] + 8 * (l & 7), yblk[1] + 8 * (l & 7), _mm256_packus_epi16(ya, yb));
             cb[t] = PairSums(VAdd16(Min255(cba), Min255(cbb)), 2);
@@ -197,6 +202,7 @@ PFNJPEGFETCHAT ByShape(int nShape)
 JPEG_TARGET JPEG_INLINE void LoadPair(const BYTE *a, const BYTE *b, V *v)
 {
     const V z = VZero();
+#pragma GCC unroll 4
     for (int r = 0; r < 8; r += 2) {
         V x = LoadHalves(a + 8 * r, b + 8 * r);
         v[r] = _mm256_unpacklo_epi8(x, z);
@@ -241,6 +247,7 @@ JPEG_TARGET void Transform(JPEGENC *e, int nBlocks)
         int16_t(*rows)[16] = e->asCoef[b >> 1];
         // zero flags of rows u, u + 1 of both blocks in 16 bytes per half
         V zf[4];
+#pragma GCC unroll 4
         for (int u = 0; u < 8; u += 2) {
             V q0 = Quantize(c[u], _mm256_loadu_si256((const V *)q->awHalf[u]),
                             _mm256_loadu_si256((const V *)q->awRecipHi[u]), _mm256_loadu_si256((const V *)q->awRecipLo[u]));
@@ -255,8 +262,10 @@ JPEG_TARGET void Transform(JPEGENC *e, int nBlocks)
         // in zigzag order: the first block's 16 flags of each chunk in bits
         // 0-15 of its mask, the second's in bits 16-31
         uint64_t zero0 = 0, zero1 = 0;
+#pragma GCC unroll 4
         for (int j = 0; j < 4; j++) {
             V f = VZero();
+#pragma GCC unroll 4
             for (int src = 0; src < 4; src++)
                 f = _mm256_or_si256(f, _mm256_shuffle_epi8(zf[src], _mm256_loadu_si256((const V *)kZigzagShuffle.c[j][src])));
             uint32_t m = (uint32_t)_mm256_movemask_epi8(f);

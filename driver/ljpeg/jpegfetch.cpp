@@ -60,47 +60,49 @@ BOOL JpegMcuReadable(const JPEGENC *e, DWORD x0, DWORD y0, int nCols)
 // fails at line 0 or not at all.  A grey line that starts at or beyond the
 // source fails without a bit; a line whose valid pixels run past it fails
 // like a read beyond it (bounds bit).
-BOOL JpegMcuLines(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, const BYTE **ppLine)
+const BYTE *JpegMcuLines(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, ptrdiff_t *pnStep)
 {
-    const int nBpp = e->nBytesPerPixel, nW = e->nMcuW;
+    const int nBpp = e->nBytesPerPixel, nW = e->nMcuW, nH = e->nMcuH;
     uint64_t off0 = FirstLineOffset(e, x0, y0);
     if (e->wBitCount == 8 && off0 >= e->cbSrc)
-        return FALSE;
+        return nullptr;
     uint64_t nValid = (uint64_t)nCols * (uint64_t)nBpp;
     if (off0 + nValid > e->cbSrc) {
         JpegErrorAdd(JPEGERR_BOUNDS);
-        return FALSE;
+        return nullptr;
     }
     const BYTE *p0 = e->pSrc + off0;
-    if (nCols == nW && off0 + nValid + (uint64_t)e->nReadSlack <= e->cbSrc) {
-        // wholly inside: the lines in the source, the last valid one repeated
-        for (int i = 0; i < e->nMcuH; i++)
-            ppLine[i] = p0 - (size_t)(i < nRows ? i : nRows - 1) * e->nStride;
-        return TRUE;
+    if (nCols == nW && nRows == nH && off0 + nValid + (uint64_t)e->nReadSlack <= e->cbSrc) {
+        *pnStep = -(ptrdiff_t)e->nStride;
+        return p0;
     }
-    // at the right edge or the end of the source: the valid pixels copied,
-    // the last one repeated to the MCU's width
-    for (int i = 0; i < nRows; i++) {
+    // at an edge of the image or the end of the source: the valid pixels
+    // copied, the last one repeated to the MCU's width, the last line to
+    // its height
+    for (int i = 0; i < nH; i++) {
         BYTE *d = e->abyEdge[i];
+        if (i >= nRows) {
+            memcpy(d, e->abyEdge[i - 1], JPEG_EDGE_LINE);
+            continue;
+        }
         memcpy(d, p0 - (size_t)i * e->nStride, (size_t)nValid);
         for (int x = nCols; x < nW; x++)
             memcpy(d + x * nBpp, d + (nCols - 1) * nBpp, (size_t)nBpp);
         memset(d + nW * nBpp, 0, (size_t)(JPEG_EDGE_LINE - nW * nBpp));
-        ppLine[i] = d;
     }
-    for (int i = nRows; i < e->nMcuH; i++)
-        ppLine[i] = ppLine[nRows - 1];
-    return TRUE;
+    *pnStep = JPEG_EDGE_LINE;
+    return e->abyEdge[0];
 }
 
 // 8-bit grey: the bytes are the levels.
 BOOL JpegFetchGrey(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*pBlocks)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     for (int i = 0; i < 8; i++)
-        memcpy(pBlocks[0] + 8 * i, line[i], 8);
+        memcpy(pBlocks[0] + 8 * i, p + i * step, 8);
     return TRUE;
 }
 

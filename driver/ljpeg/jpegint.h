@@ -18,6 +18,7 @@
 #pragma once
 #include "pdbase.h"
 #include "jpegparam.h"
+#include <stddef.h>
 #include <stdint.h>
 
 /* The small functions of the vector code and the coder are inlined into
@@ -217,12 +218,14 @@ void JpegPrepareBlocks(JPEGENC *pEnc);
 uint64_t JpegSourceExtent(const JPEGPARAM *pParam);
 
 /* The lines of the MCU at (x0, y0): checks the source (a line past it fails,
- * with the bounds bit where it starts inside), then sets the nMcuH line
- * pointers, each good for MCU width x bytes per pixel + nReadSlack bytes:
- * into the source where the MCU lies wholly inside the image and the
- * source, else into pEnc->abyEdge with the last valid pixel repeated;
- * lines below the image repeat the last valid one. */
-BOOL JpegMcuLines(JPEGENC *pEnc, DWORD x0, DWORD y0, int nCols, int nRows, const BYTE **ppLine);
+ * with the bounds bit where it starts inside), then answers the address of
+ * line 0 and in *pnStep the distance from each line to the next; each line
+ * is good for MCU width x bytes per pixel + nReadSlack bytes.  The lines
+ * are the source's where the MCU lies wholly inside the image and the
+ * source (the step is then negative: rows are bottom-up), else copies in
+ * pEnc->abyEdge with the last valid pixel of each line repeated and the
+ * last valid line repeated below the image.  Null on failure. */
+const BYTE *JpegMcuLines(JPEGENC *pEnc, DWORD x0, DWORD y0, int nCols, int nRows, ptrdiff_t *pnStep);
 /* Whether fetching the MCU at (x0, y0) with nCols valid columns succeeds. */
 BOOL JpegMcuReadable(const JPEGENC *pEnc, DWORD x0, DWORD y0, int nCols);
 

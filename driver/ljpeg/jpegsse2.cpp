@@ -111,13 +111,14 @@ JPEG_INLINE V PairSums(V x, int shift) { return _mm_srli_epi32(_mm_madd_epi16(x,
 template <int kBits, bool kBlue>
 BOOL Fetch444(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     for (int i = 0; i < 8; i += 2) {
         V y[2], cb[2], cr[2];
         for (int t = 0; t < 2; t++)
-            Ycc8<kBits, kBlue>(line[i + t], &y[t], &cb[t], &cr[t]);
+            Ycc8<kBits, kBlue>(p + (i + t) * step, &y[t], &cb[t], &cr[t]);
         Store(blk[0] + 8 * i, _mm_packus_epi16(y[0], y[1]));
         Store(blk[1] + 8 * i, _mm_packus_epi16(cb[0], cb[1]));
         Store(blk[2] + 8 * i, _mm_packus_epi16(cr[0], cr[1]));
@@ -130,16 +131,18 @@ BOOL Fetch444(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[
 template <int kBits, bool kBlue>
 BOOL Fetch422(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     const int kHalf = 8 * kBits / 8;
     for (int i = 0; i < 8; i += 2) {
         V yl[2], yr[2], cb[2], cr[2];
         for (int t = 0; t < 2; t++) {
             V cbl, cbr, crl, crr;
-            Ycc8<kBits, kBlue>(line[i + t], &yl[t], &cbl, &crl);
-            Ycc8<kBits, kBlue>(line[i + t] + kHalf, &yr[t], &cbr, &crr);
+            const BYTE *l = p + (i + t) * step;
+            Ycc8<kBits, kBlue>(l, &yl[t], &cbl, &crl);
+            Ycc8<kBits, kBlue>(l + kHalf, &yr[t], &cbr, &crr);
             cb[t] = _mm_packs_epi32(PairSums(Min255(cbl), 1), PairSums(Min255(cbr), 1));
             cr[t] = _mm_packs_epi32(PairSums(Min255(crl), 1), PairSums(Min255(crr), 1));
         }
@@ -156,8 +159,9 @@ BOOL Fetch422(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[
 template <int kBits, bool kBlue>
 BOOL Fetch420(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[64])
 {
-    const BYTE *line[16];
-    if (!JpegMcuLines(e, x0, y0, nCols, nRows, line))
+    ptrdiff_t step;
+    const BYTE *p = JpegMcuLines(e, x0, y0, nCols, nRows, &step);
+    if (!p)
         return FALSE;
     const int kHalf = 8 * kBits / 8;
     for (int j = 0; j < 8; j += 2) {
@@ -165,10 +169,11 @@ BOOL Fetch420(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, BYTE (*blk)[
         for (int t = 0; t < 2; t++) {
             int l = 2 * (j + t);
             V yl0, yr0, cbl0, cbr0, crl0, crr0, yl1, yr1, cbl1, cbr1, crl1, crr1;
-            Ycc8<kBits, kBlue>(line[l], &yl0, &cbl0, &crl0);
-            Ycc8<kBits, kBlue>(line[l] + kHalf, &yr0, &cbr0, &crr0);
-            Ycc8<kBits, kBlue>(line[l + 1], &yl1, &cbl1, &crl1);
-            Ycc8<kBits, kBlue>(line[l + 1] + kHalf, &yr1, &cbr1, &crr1);
+            const BYTE *l0 = p + l * step, *l1 = l0 + step;
+            Ycc8<kBits, kBlue>(l0, &yl0, &cbl0, &crl0);
+            Ycc8<kBits, kBlue>(l0 + kHalf, &yr0, &cbr0, &crr0);
+            Ycc8<kBits, kBlue>(l1, &yl1, &cbl1, &crl1);
+            Ycc8<kBits, kBlue>(l1 + kHalf, &yr1, &cbr1, &crr1);
             BYTE(*yb)[64] = blk + (l < 8 ? 0 : 2);
             Store(yb[0] + 8 * (l & 7), _mm_packus_epi16(yl0, yl1));
             Store(yb[1] + 8 * (l & 7), _mm_packus_epi16(yr0, yr1));
@@ -200,6 +205,7 @@ PFNJPEGFETCHAT ByShape(int nShape)
 JPEG_INLINE void LoadBlock(const BYTE *pb, V *v)
 {
     const V z = VZero();
+#pragma GCC unroll 4
     for (int r = 0; r < 8; r += 2) {
         V x = Load(pb + 8 * r);
         v[r] = _mm_unpacklo_epi8(x, z);
@@ -219,6 +225,7 @@ void Transform(JPEGENC *e, int nBlocks)
         Dct(v, c);
         int16_t(*rows)[16] = e->asCoef[b >> 1];
         uint64_t zero = 0;
+#pragma GCC unroll 4
         for (int u = 0; u < 8; u += 2) {
             V q0 = Quantize(c[u], Load((const BYTE *)&q->awHalf[u][h]), Load((const BYTE *)&q->awRecipHi[u][h]),
                             Load((const BYTE *)&q->awRecipLo[u][h]));
