@@ -12,6 +12,7 @@
 #include <string.h>
 
 #define JPEG_TARGET __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
+#define JPEG_HAVE_LZCNT
 
 namespace {
 

@@ -127,24 +127,41 @@ JPEG_TARGET JPEG_INLINE int FlushWhole(BitAcc &acc, Out &out, uint64_t *pqwRest)
     return n;
 }
 
+/* The size category of a magnitude: its number of bits, 0 for 0. */
+JPEG_TARGET JPEG_INLINE int BitLength(uint32_t a)
+{
+#ifdef JPEG_HAVE_LZCNT
+    return 32 - (int)_lzcnt_u32(a);
+#else
+    return a ? 32 - __builtin_clz(a) : 0;
+#endif
+}
+
+/* The code of a symbol followed by the nb low bits of v (of v - 1 when v is
+ * negative), nb being v's size category. */
+template <class Out>
+JPEG_TARGET JPEG_INLINE void PutValue(BitAcc &acc, Out &out, uint32_t dwCodeLen, int v, int nb)
+{
+    uint32_t bits = (uint32_t)(v + (v >> 31)) & ((1u << nb) - 1);
+    acc.Put(out, ((dwCodeLen & 0xFFFF) << nb) | bits, (int)(dwCodeLen >> 16) + nb);
+}
+
 /* Codes one block: coefficients in the rows of a block pair (see
  * kPairIndexOfZigzag), mask bit k set for each non-zero zigzag position k
  * (bit 0 is not read). */
 template <class Out>
 JPEG_TARGET JPEG_INLINE void CodeBlock(BitAcc &acc, Out &out, JPEGCOMP *pComp, const int16_t *psCoef, uint64_t qwMask)
 {
-    // DC: size category of the difference, its code, then the low bits of
-    // the difference (of difference - 1 when negative).
+    // DC: the size category of the difference and its code, then its low bits.
     int dc = psCoef[0];
     int diff = dc - pComp->sPred;
     pComp->sPred = (int16_t)dc;
-    uint32_t a = (uint32_t)(diff < 0 ? -diff : diff);
-    int nb = a ? 32 - __builtin_clz(a) : 0;
-    uint32_t bits = (uint32_t)(diff + (diff >> 31)) & ((1u << nb) - 1);
-    uint32_t e = pComp->pDc->adwCodeLen[nb];
-    acc.Put(out, ((e & 0xFFFF) << nb) | bits, (int)(e >> 16) + nb);
+    int sg = diff >> 31;
+    int nb = BitLength((uint32_t)((diff ^ sg) - sg));
+    PutValue(acc, out, pComp->pDc->adwCodeLen[nb], diff, nb);
 
-    // AC: runs of zeros between the non-zero coefficients, in zigzag order.
+    // AC: runs of zeros between the non-zero coefficients, in zigzag order:
+    // symbol (run << 4) | size category, then the value's low bits.
     const uint32_t *ac = pComp->pAc->adwCodeLen;
     uint64_t m = qwMask & ~1ull;
     int last = 0;
@@ -153,7 +170,7 @@ JPEG_TARGET JPEG_INLINE void CodeBlock(BitAcc &acc, Out &out, JPEGCOMP *pComp, c
         m &= m - 1;
         int run = k - last - 1;
         last = k;
-        if (run >= 16) {
+        if (__builtin_expect(run >= 16, 0)) {
             uint32_t zrl = ac[0xF0];
             do {
                 acc.Put(out, zrl & 0xFFFF, (int)(zrl >> 16));
@@ -161,11 +178,9 @@ JPEG_TARGET JPEG_INLINE void CodeBlock(BitAcc &acc, Out &out, JPEGCOMP *pComp, c
             } while (run >= 16);
         }
         int v = psCoef[kPairIndexOfZigzag[k]];
-        a = (uint32_t)(v < 0 ? -v : v);
-        nb = 32 - __builtin_clz(a);
-        bits = (uint32_t)(v + (v >> 31)) & ((1u << nb) - 1);
-        e = ac[(run << 4) | nb];
-        acc.Put(out, ((e & 0xFFFF) << nb) | bits, (int)(e >> 16) + nb);
+        int sv = v >> 31;
+        nb = 32 - __builtin_clz((uint32_t)((v ^ sv) - sv));
+        PutValue(acc, out, ac[(run << 4) | nb], v, nb);
     }
     if (last != 63)
         acc.Put(out, ac[0x00] & 0xFFFF, (int)(ac[0x00] >> 16));
