@@ -87,92 +87,92 @@ TEST(JpegFetch, BlocksOfEveryMcuFollowThePlainModel)
     const Size sizes[] = {{1, 1}, {17, 9}, {23, 18}, {8, 16}, {40, 35}};
     std::mt19937 rng(21);
     for (int isa : Isas())
-    for (int bits : {8, 16, 24, 32})
-        for (int order : {0, 1, 2})
-            for (int sampling : {0, 1, 2})
-                for (const Size &sz : sizes) {
-                    SCOPED_TRACE(testing::Message() << "set " << isa << ", " << bits << " bits, order " << order
-                                                    << ", sampling " << sampling << ", " << sz.w << " x " << sz.h);
-                    UseIsa use(isa);
-                    const int w = sz.w, h = sz.h, bpp = bits / 8;
-                    const DWORD stride = ((DWORD)w * bits + 31) / 32 * 4;
-                    std::vector<BYTE> src((size_t)stride * h);
-                    for (BYTE &b : src)
-                        b = (BYTE)rng();
-                    JPEGENC e;
-                    memset(&e, 0, sizeof e);
-                    e.pSrc = src.data();
-                    e.cbSrc = src.size();
-                    e.nWidth = (DWORD)w;
-                    e.nHeight = (DWORD)h;
-                    e.nStride = stride;
-                    e.wBitCount = (WORD)bits;
-                    e.bySampling = (BYTE)sampling;
-                    e.bPixelOrder = (BYTE)order;
-                    JpegSelectFetch(&e);
-                    const bool grey = bits == 8;
-                    const int mw = grey || sampling == 2 ? 8 : 16, mh = grey || sampling != 0 ? 8 : 16;
-                    ASSERT_EQ(e.nMcuW, mw);
-                    ASSERT_EQ(e.nMcuH, mh);
-                    ASSERT_EQ(e.nComps, grey ? 1 : 3);
-                    const int nY = (mw / 8) * (mh / 8);
-                    ASSERT_EQ(e.nBlocks, grey ? 1 : nY + 2);
-                    for (int b = 0; b < e.nBlocks; b++)
-                        ASSERT_EQ(e.abyBlockComp[b], b < nY ? 0 : b - nY + 1) << "block " << b;
-                    e.nMcusPerRow = (DWORD)((w + mw - 1) / mw);
-                    e.nMcuRows = (DWORD)((h + mh - 1) / mh);
-
-                    // the model: Y, Cb, Cr of pixel (x, y), y counted from the top
-                    auto ycc = [&](int x, int y, int c) {
-                        const BYTE *p = src.data() + (size_t)(h - 1 - y) * stride + (size_t)x * bpp;
-                        int R, G, B;
-                        if (bits == 8)
-                            return (int)p[0];
-                        if (bits == 16) {
-                            int v = p[0] | (p[1] << 8);
-                            int lo = (v & 31) * 8, mid = ((v >> 5) & 31) * 8, hi = ((v >> 10) & 31) * 8;
-                            R = order == 1 ? hi : lo;
-                            G = mid;
-                            B = order == 1 ? lo : hi;
-                        } else {
-                            R = order == 1 ? p[2] : p[0];
-                            G = p[1];
-                            B = order == 1 ? p[0] : p[2];
-                        }
-                        int v = c == 0 ? (77 * R + 150 * G + 29 * B + 128) >> 8
-                              : c == 1 ? ((128 * B - 43 * R - 85 * G + 128) >> 8) + 128
-                                       : ((128 * R - 107 * G - 21 * B + 128) >> 8) + 128;
-                        return v < 0 ? 0 : v > 255 ? 255 : v;
-                    };
-                    for (DWORD m = 0; m < e.nMcusPerRow * e.nMcuRows; m++) {
-                        SCOPED_TRACE(testing::Message() << "MCU " << m);
-                        const int x0 = (int)(m % e.nMcusPerRow) * mw, y0 = (int)(m / e.nMcusPerRow) * mh;
-                        auto at = [&](int i, int j, int c) {
-                            return ycc(std::min(x0 + j, w - 1), std::min(y0 + i, h - 1), c);
-                        };
-                        memset(e.abyBlocks, 0xCD, sizeof e.abyBlocks);
-                        ASSERT_TRUE(e.pfnFetch(&e, m));
+        for (int bits : {8, 16, 24, 32})
+            for (int order : {0, 1, 2})
+                for (int sampling : {0, 1, 2})
+                    for (const Size &sz : sizes) {
+                        SCOPED_TRACE(testing::Message() << "set " << isa << ", " << bits << " bits, order " << order
+                                                        << ", sampling " << sampling << ", " << sz.w << " x " << sz.h);
+                        UseIsa use(isa);
+                        const int w = sz.w, h = sz.h, bpp = bits / 8;
+                        const DWORD stride = ((DWORD)w * bits + 31) / 32 * 4;
+                        std::vector<BYTE> src((size_t)stride * h);
+                        for (BYTE &b : src)
+                            b = (BYTE)rng();
+                        JPEGENC e;
+                        memset(&e, 0, sizeof e);
+                        e.pSrc = src.data();
+                        e.cbSrc = src.size();
+                        e.nWidth = (DWORD)w;
+                        e.nHeight = (DWORD)h;
+                        e.nStride = stride;
+                        e.wBitCount = (WORD)bits;
+                        e.bySampling = (BYTE)sampling;
+                        e.bPixelOrder = (BYTE)order;
+                        JpegSelectFetch(&e);
+                        const bool grey = bits == 8;
+                        const int mw = grey || sampling == 2 ? 8 : 16, mh = grey || sampling != 0 ? 8 : 16;
+                        ASSERT_EQ(e.nMcuW, mw);
+                        ASSERT_EQ(e.nMcuH, mh);
+                        ASSERT_EQ(e.nComps, grey ? 1 : 3);
+                        const int nY = (mw / 8) * (mh / 8);
+                        ASSERT_EQ(e.nBlocks, grey ? 1 : nY + 2);
                         for (int b = 0; b < e.nBlocks; b++)
-                            for (int r = 0; r < 8; r++)
-                                for (int c = 0; c < 8; c++) {
-                                    int want;
-                                    if (b < nY) {
-                                        // Y blocks: top-left, top-right, bottom-left, bottom-right
-                                        int bx = (b % (mw / 8)) * 8, by = (b / (mw / 8)) * 8;
-                                        want = at(by + r, bx + c, 0);
-                                    } else {
-                                        int comp = b - nY + 1, sx = mw / 8, sy = mh / 8, sum = 0;
-                                        for (int a = 0; a < sy; a++)
-                                            for (int d = 0; d < sx; d++)
-                                                sum += at(r * sy + a, c * sx + d, comp);
-                                        want = sum / (sx * sy);
+                            ASSERT_EQ(e.abyBlockComp[b], b < nY ? 0 : b - nY + 1) << "block " << b;
+                        e.nMcusPerRow = (DWORD)((w + mw - 1) / mw);
+                        e.nMcuRows = (DWORD)((h + mh - 1) / mh);
+
+                        // the model: Y, Cb, Cr of pixel (x, y), y counted from the top
+                        auto ycc = [&](int x, int y, int c) {
+                            const BYTE *p = src.data() + (size_t)(h - 1 - y) * stride + (size_t)x * bpp;
+                            int R, G, B;
+                            if (bits == 8)
+                                return (int)p[0];
+                            if (bits == 16) {
+                                int v = p[0] | (p[1] << 8);
+                                int lo = (v & 31) * 8, mid = ((v >> 5) & 31) * 8, hi = ((v >> 10) & 31) * 8;
+                                R = order == 1 ? hi : lo;
+                                G = mid;
+                                B = order == 1 ? lo : hi;
+                            } else {
+                                R = order == 1 ? p[2] : p[0];
+                                G = p[1];
+                                B = order == 1 ? p[0] : p[2];
+                            }
+                            int v = c == 0 ? (77 * R + 150 * G + 29 * B + 128) >> 8
+                                  : c == 1 ? ((128 * B - 43 * R - 85 * G + 128) >> 8) + 128
+                                           : ((128 * R - 107 * G - 21 * B + 128) >> 8) + 128;
+                            return v < 0 ? 0 : v > 255 ? 255 : v;
+                        };
+                        for (DWORD m = 0; m < e.nMcusPerRow * e.nMcuRows; m++) {
+                            SCOPED_TRACE(testing::Message() << "MCU " << m);
+                            const int x0 = (int)(m % e.nMcusPerRow) * mw, y0 = (int)(m / e.nMcusPerRow) * mh;
+                            auto at = [&](int i, int j, int c) {
+                                return ycc(std::min(x0 + j, w - 1), std::min(y0 + i, h - 1), c);
+                            };
+                            memset(e.abyBlocks, 0xCD, sizeof e.abyBlocks);
+                            ASSERT_TRUE(e.pfnFetch(&e, m));
+                            for (int b = 0; b < e.nBlocks; b++)
+                                for (int r = 0; r < 8; r++)
+                                    for (int c = 0; c < 8; c++) {
+                                        int want;
+                                        if (b < nY) {
+                                            // Y blocks: top-left, top-right, bottom-left, bottom-right
+                                            int bx = (b % (mw / 8)) * 8, by = (b / (mw / 8)) * 8;
+                                            want = at(by + r, bx + c, 0);
+                                        } else {
+                                            int comp = b - nY + 1, sx = mw / 8, sy = mh / 8, sum = 0;
+                                            for (int a = 0; a < sy; a++)
+                                                for (int d = 0; d < sx; d++)
+                                                    sum += at(r * sy + a, c * sx + d, comp);
+                                            want = sum / (sx * sy);
+                                        }
+                                        ASSERT_EQ(e.abyBlocks[b][r * 8 + c], want)
+                                            << "block " << b << " row " << r << " column " << c;
                                     }
-                                    ASSERT_EQ(e.abyBlocks[b][r * 8 + c], want)
-                                        << "block " << b << " row " << r << " column " << c;
-                                }
+                        }
+                        EXPECT_FALSE(e.pfnFetch(&e, e.nMcusPerRow * e.nMcuRows)) << "an MCU below the image";
                     }
-                    EXPECT_FALSE(e.pfnFetch(&e, e.nMcusPerRow * e.nMcuRows)) << "an MCU below the image";
-                }
 }
 
 // The integer DCT stays within rounding of 8 x the orthonormal DCT computed
