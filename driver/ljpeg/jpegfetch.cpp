@@ -16,6 +16,10 @@
 
 namespace {
 
+// How far along its row each line of an MCU is fetched ahead into the
+// cache: 10 to 21 MCUs, as the MCU and the pixel size go.
+const ptrdiff_t kPrefetchAhead = 512;
+
 // Locates MCU nMcu; FALSE when it has no valid column or lies below the image.
 BOOL Locate(const JPEGENC *e, DWORD nMcu, DWORD *px0, DWORD *py0, int *pnCols, int *pnRows)
 {
@@ -73,6 +77,10 @@ const BYTE *JpegMcuLines(JPEGENC *e, DWORD x0, DWORD y0, int nCols, int nRows, p
     }
     const BYTE *p0 = e->pSrc + off0;
     if (nCols == nW && nRows == nH && off0 + nValid + (uint64_t)e->nReadSlack <= e->cbSrc) {
+        // MCUs go along the rows: ask for the lines of the MCUs ahead (a
+        // hint only; it never faults)
+        for (int i = 0; i < nH; i++)
+            __builtin_prefetch(p0 - (ptrdiff_t)i * e->nStride + kPrefetchAhead);
         *pnStep = -(ptrdiff_t)e->nStride;
         return p0;
     }
