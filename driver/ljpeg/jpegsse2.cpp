@@ -15,6 +15,14 @@ typedef __m128i V;
 JPEG_INLINE V VZero() { return _mm_setzero_si128(); }
 JPEG_INLINE V VSet16(int a) { return _mm_set1_epi16((short)a); }
 JPEG_INLINE V VSet32(int a) { return _mm_set1_epi32(a); }
+// A factor the compiler cannot see: it would otherwise turn each multiply
+// into a longer run of shifts and adds.
+JPEG_INLINE V VFactor16(int a)
+{
+    V k = _mm_set1_epi16((short)a);
+    __asm__("" : "+x"(k));
+    return k;
+}
 JPEG_INLINE V VAdd16(V a, V b) { return _mm_add_epi16(a, b); }
 JPEG_INLINE V VSub16(V a, V b) { return _mm_sub_epi16(a, b); }
 JPEG_INLINE V VAdd32(V a, V b) { return _mm_add_epi32(a, b); }
@@ -57,16 +65,20 @@ JPEG_INLINE void Store(BYTE *p, V v) { _mm_storeu_si128((__m128i *)p, v); }
 // min(x, 255) for x <= 256.
 JPEG_INLINE V Min255(V x) { return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(255))); }
 
-// Moves the 3-byte pixels of the low 12 bytes into 4-byte slots.
-JPEG_INLINE V Spread24(V x)
+// Four 3-byte pixels at p in 4-byte slots (the fourth byte of a slot is
+// the next pixel's first and goes unused).
+JPEG_INLINE V Spread24(const BYTE *p)
 {
-    const V m0 = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0), m1 = _mm_setr_epi32(0, 0x00FFFFFF, 0, 0);
-    const V m2 = _mm_setr_epi32(0, 0, 0x00FFFFFF, 0), m3 = _mm_setr_epi32(0, 0, 0, 0x00FFFFFF);
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(x, m0), _mm_and_si128(_mm_slli_si128(x, 1), m1)),
-                        _mm_or_si128(_mm_and_si128(_mm_slli_si128(x, 2), m2), _mm_and_si128(_mm_slli_si128(x, 3), m3)));
+    int32_t a, b, c, d;
+    memcpy(&a, p, 4);
+    memcpy(&b, p + 3, 4);
+    memcpy(&c, p + 6, 4);
+    memcpy(&d, p + 9, 4);
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)),
+                              _mm_unpacklo_epi32(_mm_cvtsi32_si128(c), _mm_cvtsi32_si128(d)));
 }
 
-// Eight pixels at p as 16-bit R, G, B.  24-bit pixels read 4 bytes past
+// Eight pixels at p as 16-bit R, G, B.  24-bit pixels read a byte past
 // the eighth.
 template <int kBits, bool kBlue>
 JPEG_INLINE void Load8(const BYTE *p, V *r, V *g, V *b)
@@ -80,8 +92,8 @@ JPEG_INLINE void Load8(const BYTE *p, V *r, V *g, V *b)
         c1 = _mm_and_si128(_mm_srli_epi16(v, 2), m);
         c2 = _mm_and_si128(_mm_srli_epi16(v, 7), m);
     } else {
-        V a = kBits == 24 ? Spread24(Load(p)) : Load(p);
-        V d = kBits == 24 ? Spread24(Load(p + 12)) : Load(p + 16);
+        V a = kBits == 24 ? Spread24(p) : Load(p);
+        V d = kBits == 24 ? Spread24(p + 12) : Load(p + 16);
         // 4-byte pixels 0-3 in a, 4-7 in d, to planes of eight bytes
         V t0 = _mm_unpacklo_epi8(a, d), t1 = _mm_unpackhi_epi8(a, d);
         V u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);

@@ -5,7 +5,7 @@
  * JPEG_TARGET, the vector type V and the operations below on V (each a
  * plain intrinsic of its set; shifts and unpacks work within 128-bit
  * lanes, so a 256-bit V carries two independent 128-bit halves):
- *   VZero, VSet16, VSet32, VAdd16, VSub16, VAdd32, VMullo16, VMulhiU16,
+ *   VZero, VSet16, VFactor16 (a constant for VMullo16), VSet32, VAdd16, VSub16, VAdd32, VMullo16, VMulhiU16,
  *   VMadd16, VAnd, VCmpEq16, VPacks32, VSlli16, VSrli16, VSrai32, VAbs16,
  *   VSign16 (q negated where c < 0), VUnpackLo16/Hi16/Lo32/Hi32/Lo64/Hi64.
  * Everything here has internal linkage. */
@@ -27,11 +27,13 @@ namespace {
  * 256): packing to bytes limits them. */
 JPEG_TARGET JPEG_INLINE void Ycc(V r, V g, V b, V *y, V *cb, V *cr)
 {
-    *y = VSrli16(VAdd16(VAdd16(VMullo16(r, VSet16(77)), VMullo16(g, VSet16(150))),
-                        VAdd16(VMullo16(b, VSet16(29)), VSet16(128))),
+    *y = VSrli16(VAdd16(VAdd16(VMullo16(r, VFactor16(77)), VMullo16(g, VFactor16(150))),
+                        VAdd16(VMullo16(b, VFactor16(29)), VSet16(128))),
                  8);
-    V vb = VSub16(VAdd16(VSlli16(b, 7), VSet16(32640)), VAdd16(VMullo16(r, VSet16(43)), VMullo16(g, VSet16(85))));
-    V vr = VSub16(VAdd16(VSlli16(r, 7), VSet16(32640)), VAdd16(VMullo16(g, VSet16(107)), VMullo16(b, VSet16(21))));
+    V vb = VSub16(VAdd16(VSlli16(b, 7), VSet16(32640)),
+                  VAdd16(VMullo16(r, VFactor16(43)), VMullo16(g, VFactor16(85))));
+    V vr = VSub16(VAdd16(VSlli16(r, 7), VSet16(32640)),
+                  VAdd16(VMullo16(g, VFactor16(107)), VMullo16(b, VFactor16(21))));
     *cb = VAdd16(VSrli16(vb, 8), VSet16(1));
     *cr = VAdd16(VSrli16(vr, 8), VSet16(1));
 }
