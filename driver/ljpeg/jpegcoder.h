@@ -260,7 +260,7 @@ struct WriteSink {
         acc.nFree = 64 - s->nBits;
         out.p = s->pData + s->nPos;
         pEnd = s->pData + s->cbSize;
-        bNearEnd = s->nPos > s->cbSize;
+        bNearEnd = false;
     }
     /* Completed bytes to the buffer, the rest pending in the stream. */
     JPEG_TARGET void Sync()
