@@ -1,6 +1,7 @@
 /* gdi32 names of the stand-in platform. */
 #pragma once
 #include "pdplat/basetypes.h"
+#include "pdplat/gdi32_fonts.h"
 
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
