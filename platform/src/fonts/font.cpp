@@ -32,6 +32,19 @@ FIX To28_4(FT_Pos v)
     return (FIX)((v >= 0 ? v + 2 : v - 1) / 4);
 }
 
+// A glyph's outline, loaded and released under the lock.
+struct LoadedGlyph {
+    std::lock_guard<std::recursive_mutex> lock{Lock()};
+    FT_Outline outline = {};
+    LONG advance = 0;
+    bool loaded = false;
+    ~LoadedGlyph()
+    {
+        if (loaded)
+            FT_Outline_Done(Library(), &outline);
+    }
+};
+
 struct Realization {
     std::shared_ptr<const Face> face;
     size_t style = 0;
@@ -100,7 +113,7 @@ private:
     LONG PxX(LONG v) const { return RoundHalfUp((double)v * r_.em * widthScale_ / t_->unitsPerEm); }
     // Loads the glyph's hinted outline with the style simulations and width
     // applied (turned by the escapement when 'turn'); its advance in pixels.
-    bool Load(UINT glyph, bool turn, FT_Outline &out, LONG &advance) const;
+    bool Load(UINT glyph, bool turn, LoadedGlyph &out) const;
 
     Realization r_;
     std::shared_ptr<const FaceTables> t_;
@@ -242,7 +255,7 @@ UINT FontImpl::GlyphIndex(char32_t ch) const
     return gi;
 }
 
-bool FontImpl::Load(UINT glyph, bool turn, FT_Outline &out, LONG &advance) const
+bool FontImpl::Load(UINT glyph, bool turn, LoadedGlyph &lg) const
 {
     if (!Open() || glyph >= (UINT)ft_->num_glyphs)
         return false;
@@ -251,10 +264,12 @@ bool FontImpl::Load(UINT glyph, bool turn, FT_Outline &out, LONG &advance) const
     FT_GlyphSlot slot = ft_->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
+    FT_Outline &out = lg.outline;
     if (FT_Outline_New(Library(), (FT_UInt)slot->outline.n_points, slot->outline.n_contours, &out) != 0)
         return false;
+    lg.loaded = true;
     FT_Outline_Copy(&slot->outline, &out);
-    advance = RoundHalfUp(slot->advance.x / 64.0 * widthScale_) + boldStrength_;
+    lg.advance = RoundHalfUp(slot->advance.x / 64.0 * widthScale_) + boldStrength_;
     if (boldStrength_) {
         FT_Outline_EmboldenXY(&out, boldStrength_ * 64, 0);
         FT_Outline_Translate(&out, boldStrength_ * 32, 0);
@@ -288,11 +303,11 @@ bool FontImpl::Load(UINT glyph, bool turn, FT_Outline &out, LONG &advance) const
 
 bool FontImpl::Metrics(UINT glyph, GlyphMetrics &out) const
 {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    FT_Outline o;
-    LONG advance = 0;
-    if (!Load(glyph, false, o, advance))
+    LoadedGlyph lg;
+    if (!Load(glyph, false, lg))
         return false;
+    FT_Outline &o = lg.outline;
+    LONG advance = lg.advance;
     out = GlyphMetrics();
     out.advance = advance;
     out.advanceVector.x = (FIX)std::lround(advance * 16 * cos_);
@@ -305,7 +320,6 @@ bool FontImpl::Metrics(UINT glyph, GlyphMetrics &out) const
         out.abcB = x1 - x0;
     }
     out.abcC = advance - out.abcA - out.abcB;
-    FT_Outline_Done(Library(), &o);
     return true;
 }
 
@@ -313,11 +327,10 @@ bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
 {
     if (bpp != 1 && bpp != 8)
         return false;
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    FT_Outline o;
-    LONG advance = 0;
-    if (!Load(glyph, true, o, advance))
+    LoadedGlyph lg;
+    if (!Load(glyph, true, lg))
         return false;
+    FT_Outline &o = lg.outline;
     out = GlyphBitmap();
     bool ok = true;
     if (o.n_points > 0) {
@@ -351,7 +364,6 @@ bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
             ok = false;
         }
     }
-    FT_Outline_Done(Library(), &o);
     if (!ok)
         return false;
     // Trim rows and columns without ink, so the box is the ink's.
@@ -392,11 +404,10 @@ bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
 
 bool FontImpl::Outline(UINT glyph, GlyphOutline &out) const
 {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    FT_Outline o;
-    LONG advance = 0;
-    if (!Load(glyph, true, o, advance))
+    LoadedGlyph lg;
+    if (!Load(glyph, true, lg))
         return false;
+    FT_Outline &o = lg.outline;
     out = GlyphOutline();
     for (int i = 0; i < o.n_points; ++i) {
         out.points.push_back({To28_4(o.points[i].x), To28_4(-o.points[i].y)});
@@ -404,7 +415,6 @@ bool FontImpl::Outline(UINT glyph, GlyphOutline &out) const
     }
     for (int i = 0; i < o.n_contours; ++i)
         out.contourEnds.push_back((USHORT)o.contours[i]);
-    FT_Outline_Done(Library(), &o);
     return true;
 }
 
