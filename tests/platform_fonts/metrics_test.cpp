@@ -146,6 +146,22 @@ TEST_F(MetricsTest, GlyphLookupGoesThroughTheCmap)
     EXPECT_NE(0u, alpha);
     EXPECT_EQ(alpha, symbol->GlyphIndex(0xF061));
     EXPECT_NE(0u, Font(u"Wingdings", -12)->GlyphIndex(0xF021));
+
+    // A vertical face takes the vertical forms of punctuation and the long
+    // vowel mark; letters stay.
+    auto vert = Font(u"@MS Gothic", -12);
+    FtFace ft(vert->file().path, vert->file().index);
+    ASSERT_TRUE(FT_HAS_GLYPH_NAMES(ft.get()));
+    struct Row {
+        char16_t ch;
+        const char *vertical;
+    } rows[] = {{u'、', "aj7887"}, {u'。', "aj7888"}, {u'「', "aj7911"}, {u'ー', "aj7891"}};
+    for (const Row &row : rows) {
+        EXPECT_NE(gothic->GlyphIndex(row.ch), vert->GlyphIndex(row.ch));
+        EXPECT_EQ(FT_Get_Name_Index(ft.get(), row.vertical), vert->GlyphIndex(row.ch));
+    }
+    EXPECT_EQ(gothic->GlyphIndex(u'A'), vert->GlyphIndex(u'A'));
+    EXPECT_EQ(gothic->GlyphIndex(0x3042), vert->GlyphIndex(0x3042));
 }
 
 TEST_F(MetricsTest, GlyphBitmapOfALiesInItsCell)

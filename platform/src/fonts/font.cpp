@@ -6,6 +6,8 @@
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
 #include FT_BITMAP_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <climits>
@@ -123,6 +125,8 @@ private:
     double cos_ = 1.0, sin_ = 0.0;
     mutable FT_Face ft_ = nullptr;
     mutable std::shared_ptr<const std::vector<BYTE>> bytes_;
+    mutable bool vertRead_ = false;
+    mutable std::map<UINT, UINT> vertForms_;
 };
 
 bool FontImpl::Open() const
@@ -251,6 +255,21 @@ UINT FontImpl::GlyphIndex(char32_t ch) const
             gi = FT_Get_Char_Index(ft_, ch + 0xF000);
         else if (ch >= 0xF000 && ch <= 0xF0FF)
             gi = FT_Get_Char_Index(ft_, ch - 0xF000);
+    }
+    // A vertical face takes the vertical forms of its glyphs.
+    if (gi && r_.face->vertical) {
+        if (!vertRead_) {
+            vertRead_ = true;
+            FT_ULong len = 0;
+            if (FT_Load_Sfnt_Table(ft_, TTAG_GSUB, 0, nullptr, &len) == 0 && len) {
+                std::vector<BYTE> gsub(len);
+                if (FT_Load_Sfnt_Table(ft_, TTAG_GSUB, 0, gsub.data(), &len) == 0)
+                    vertForms_ = ReadVerticalForms(gsub.data(), gsub.size());
+            }
+        }
+        auto it = vertForms_.find(gi);
+        if (it != vertForms_.end() && it->second < (UINT)ft_->num_glyphs)
+            gi = it->second;
     }
     return gi;
 }

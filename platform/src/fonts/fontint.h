@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <map>
 #include <mutex>
 
 namespace pdfont {
@@ -20,6 +21,10 @@ std::shared_ptr<const FaceTables> TablesOf(const StyleFile &sf);
 void ReadTables(FT_Face face, FaceTables &t);
 // A whole font file's bytes, read once and kept; null when unreadable.
 std::shared_ptr<const std::vector<BYTE>> FileBytes(const std::string &path);
+
+// The vertical forms a glyph substitution table ('GSUB') gives: glyph to
+// glyph, from the single substitutions of its 'vert' and 'vrt2' features.
+std::map<UINT, UINT> ReadVerticalForms(const BYTE *gsub, size_t len);
 
 // Character sets in the order of the OS/2 code page bits.
 struct CharsetInfo {
