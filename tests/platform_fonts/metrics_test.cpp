@@ -131,6 +131,35 @@ TEST_F(MetricsTest, AdvancesAreFreeTypesHintedAdvances)
     EXPECT_EQ(tp.tmHeight, tb.tmHeight);
 }
 
+TEST_F(MetricsTest, LayoutGivesAGlyphAndAdvancePerCodeUnit)
+{
+    auto f = Font(u"MS Gothic", -40);
+    // U+20B9F is outside the BMP: one character in two code units.
+    std::u16string text = u"Ay\U00020B9F\u3042";
+    pdfont::TextRun run = pdfont::Layout(*f, text.data(), text.size());
+    ASSERT_EQ(5u, run.glyphs.size());
+    ASSERT_EQ(5u, run.advances.size());
+    LONG sum = 0;
+    for (size_t i : {0, 1, 4}) {
+        EXPECT_EQ(f->GlyphIndex(text[i]), run.glyphs[i]);
+        pdfont::GlyphMetrics m;
+        ASSERT_TRUE(f->Metrics(run.glyphs[i], m));
+        EXPECT_EQ(m.advance, run.advances[i]);
+        sum += m.advance;
+    }
+    EXPECT_EQ(f->GlyphIndex(0x20B9F), run.glyphs[2]);
+    EXPECT_EQ(pdfont::kNoGlyph, run.glyphs[3]);
+    EXPECT_EQ(0, run.advances[3]);
+    EXPECT_EQ(sum + run.advances[2], run.width);
+    EXPECT_EQ(40, run.advances[4]);  // a full-width character is one em
+    // A lone surrogate is a character of its own that the font lacks.
+    WCHAR lone[] = {0xD800, u'A'};
+    run = pdfont::Layout(*f, lone, 2);
+    EXPECT_EQ(0u, run.glyphs[0]);
+    EXPECT_EQ(f->GlyphIndex(u'A'), run.glyphs[1]);
+    EXPECT_TRUE(pdfont::Layout(*f, lone, 0).glyphs.empty());
+}
+
 TEST_F(MetricsTest, GlyphLookupGoesThroughTheCmap)
 {
     auto arial = Font(u"Arial", -12);

@@ -102,6 +102,7 @@ public:
     UINT OutlineMetrics(UINT cb, OUTLINETEXTMETRICW *otm) const override;
     UINT GlyphIndex(char32_t ch) const override;
     bool Metrics(UINT glyph, GlyphMetrics &out) const override;
+    LONG Advance(UINT glyph) const override;
     bool Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const override;
     bool Outline(UINT glyph, GlyphOutline &out) const override;
     FontFileImage FileImage() const override;
@@ -125,6 +126,7 @@ private:
     double cos_ = 1.0, sin_ = 0.0;
     mutable FT_Face ft_ = nullptr;
     mutable std::shared_ptr<const std::vector<BYTE>> bytes_;
+    mutable std::map<UINT, LONG> advances_;
     mutable bool vertRead_ = false;
     mutable std::map<UINT, UINT> vertForms_;
 };
@@ -340,6 +342,18 @@ bool FontImpl::Metrics(UINT glyph, GlyphMetrics &out) const
     }
     out.abcC = advance - out.abcA - out.abcB;
     return true;
+}
+
+LONG FontImpl::Advance(UINT glyph) const
+{
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    auto it = advances_.find(glyph);
+    if (it != advances_.end())
+        return it->second;
+    LoadedGlyph lg;
+    LONG advance = Load(glyph, false, lg) ? lg.advance : 0;
+    advances_.emplace(glyph, advance);
+    return advance;
 }
 
 bool FontImpl::Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const
@@ -573,6 +587,30 @@ std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
     if (!font->Open())
         return nullptr;
     return font;
+}
+
+TextRun Layout(const Font &font, const WCHAR *text, size_t count)
+{
+    TextRun run;
+    run.glyphs.reserve(count);
+    run.advances.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        char32_t ch = text[i];
+        bool pair = ch >= 0xD800 && ch < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+        if (pair)
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        UINT glyph = font.GlyphIndex(ch);
+        LONG advance = font.Advance(glyph);
+        run.glyphs.push_back(glyph);
+        run.advances.push_back(advance);
+        run.width += advance;
+        if (pair) {
+            run.glyphs.push_back(kNoGlyph);
+            run.advances.push_back(0);
+            ++i;
+        }
+    }
+    return run;
 }
 
 std::vector<EnumEntry> Enumerate(const std::u16string &name, BYTE charset, LONG dpi)

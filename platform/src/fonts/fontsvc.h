@@ -147,12 +147,26 @@ public:
     // Glyph index of a character through the cmap; 0 when the font lacks it.
     virtual UINT GlyphIndex(char32_t ch) const = 0;
     virtual bool Metrics(UINT glyph, GlyphMetrics &out) const = 0;
+    // The glyph's advance along the baseline in whole pixels (kept once
+    // asked); 0 for a glyph the font lacks.
+    virtual LONG Advance(UINT glyph) const = 0;
     // Glyph bitmap at 1 or 8 bits per pixel, turned by the escapement.
     virtual bool Bitmap(UINT glyph, int bpp, GlyphBitmap &out) const = 0;
     virtual bool Outline(UINT glyph, GlyphOutline &out) const = 0;
     // The font file's bytes as they are on disk.
     virtual FontFileImage FileImage() const = 0;
 };
+
+// The glyphs and advances of UTF-16 text, one entry per code unit: the
+// second unit of a surrogate pair gets kNoGlyph and no advance; a character
+// the font lacks gets glyph 0 (the font's missing-glyph shape).
+const UINT kNoGlyph = 0xFFFFFFFF;
+struct TextRun {
+    std::vector<UINT> glyphs;
+    std::vector<LONG> advances;
+    LONG width = 0;  // sum of the advances
+};
+PD_FONTSVC TextRun Layout(const Font &font, const WCHAR *text, size_t count);
 
 // The font mapper: the installed face, style and size a logical font (in
 // device units) gets.  Null only when no face is installed at all.
