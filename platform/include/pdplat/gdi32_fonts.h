@@ -257,3 +257,20 @@ static_assert(sizeof(OUTLINETEXTMETRICW) == 232, "OUTLINETEXTMETRICW is 232 byte
 #define NTM_REGULAR 0x00000040
 #define NTM_PS_OPENTYPE 0x00020000
 #define NTM_TT_OPENTYPE 0x00040000
+
+/* Text alignment (SetTextAlign) */
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+#define TA_MASK (TA_BASELINE | TA_CENTER | TA_UPDATECP)
+
+/* ExtTextOutW options */
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+#define ETO_GLYPH_INDEX 0x0010
+#define ETO_PDY 0x2000
