@@ -1,5 +1,5 @@
-// Text drawn through the raster core in device space: glyph masks at their
-// origins, alignment, underline and the opaque box.
+// Text geometry in device space drawn through the raster core: glyph masks
+// at their origins, alignment, underline and the opaque box.
 #include "pf_util.h"
 #include "textdraw.h"
 
@@ -37,6 +37,21 @@ protected:
         return r;
     }
 
+    // Draws the line's glyphs and bars in a colour, as gdi32 does.
+    void Draw(const pdfont::GlyphLine &line, raster::Rgb color, bool antialias, const raster::Region *clip)
+    {
+        pdfont::ForEachGlyphMask(line, antialias, [&](int32_t x, int32_t y, const raster::MaskView &mask) {
+            raster::DrawMask(page_.view, x, y, mask, color, clip);
+        });
+        Fill(pdfont::DecorationPath(line), color, clip);
+    }
+    void Fill(const raster::Path &path, raster::Rgb color, const raster::Region *clip)
+    {
+        raster::Brush brush;
+        brush.color = color;
+        raster::FillPath(page_.view, path, raster::FillRule::Winding, brush, 0xF0, clip);
+    }
+
     raster::BitmapStore page_;
 };
 
@@ -47,7 +62,7 @@ TEST_F(TextDrawTest, GlyphsLandAtTheirOriginsAsTheirBitmaps)
     std::u16string text = u"AV";
     pdfont::TextRun run = pdfont::Layout(*f, text.data(), text.size());
     pdfont::GlyphLine line{f.get(), run.glyphs.data(), run.advances.data(), run.glyphs.size(), {50, 150}};
-    ASSERT_TRUE(pdfont::DrawGlyphLine(page_.view, line, kBlack, false, nullptr));
+    Draw(line, kBlack, false, nullptr);
 
     pdfont::GlyphBitmap a, v;
     ASSERT_TRUE(f->Bitmap(run.glyphs[0], 1, a));
@@ -69,7 +84,7 @@ TEST_F(TextDrawTest, GlyphsLandAtTheirOriginsAsTheirBitmaps)
     // Clipped to a region: nothing outside it.
     Page(400, 200);
     raster::Region clip(RECTL{0, 0, 80, 200});
-    ASSERT_TRUE(pdfont::DrawGlyphLine(page_.view, line, kRed, true, &clip));
+    Draw(line, kRed, true, &clip);
     ink = Ink();
     EXPECT_EQ(80, ink.right);
     EXPECT_EQ(kRed, At(70, 120));  // inside the A's right leg at full coverage
@@ -114,7 +129,7 @@ TEST_F(TextDrawTest, UnderlineAndOpaqueBoxCoverTheLine)
     pdfont::TextRun run = pdfont::Layout(*f, text.data(), text.size());
     pdfont::GlyphLine line{f.get(), run.glyphs.data(), run.advances.data(), run.glyphs.size(), {10, 60}};
 
-    ASSERT_TRUE(pdfont::FillLineBox(page_.view, line, kRed, nullptr));
+    Fill(pdfont::LineBoxPath(line), kRed, nullptr);
     RECTL box = Ink();
     EXPECT_EQ(10, box.left);
     EXPECT_EQ(60 - tm.tmAscent, box.top);
@@ -122,7 +137,7 @@ TEST_F(TextDrawTest, UnderlineAndOpaqueBoxCoverTheLine)
     EXPECT_EQ(60 + tm.tmDescent, box.bottom);
 
     Page(300, 100);
-    ASSERT_TRUE(pdfont::DrawGlyphLine(page_.view, line, kBlack, false, nullptr));
+    Draw(line, kBlack, false, nullptr);
     // The bar runs under the whole line, below the baseline.
     std::vector<BYTE> buf(f->OutlineMetrics(0, nullptr));
     auto *otm = reinterpret_cast<OUTLINETEXTMETRICW *>(buf.data());
@@ -133,9 +148,8 @@ TEST_F(TextDrawTest, UnderlineAndOpaqueBoxCoverTheLine)
         EXPECT_EQ(kBlack, At(x, barTop)) << x;
     EXPECT_EQ(kWhite, At(10 + run.width, barTop));
     EXPECT_EQ(kWhite, At(9, barTop));
-
-    raster::Bitmap invalid;
-    EXPECT_FALSE(pdfont::DrawGlyphLine(invalid, line, kBlack, false, nullptr));
+    lf.lfUnderline = 0;
+    EXPECT_TRUE(pdfont::DecorationPath({pdfont::Realize(lf).get(), run.glyphs.data(), run.advances.data(), 2, {0, 0}}).Empty());
 }
 
 }  // namespace

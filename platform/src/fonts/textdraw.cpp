@@ -1,4 +1,4 @@
-// Text drawn through the raster core in device space.
+// Text geometry in device space.
 #include "textdraw.h"
 
 #include <cmath>
@@ -8,7 +8,7 @@ namespace pdfont {
 namespace {
 
 struct Frame {
-    double c, s;  // the baseline's direction (c, -s); the descent's (s, c)
+    double c, s;  // the baseline runs along (c, -s); the descent lies along (s, c)
     explicit Frame(const Font &font)
     {
         double a = font.escapement() * M_PI / 1800.0;
@@ -21,20 +21,14 @@ struct Frame {
     {
         return {(FIX)std::lround((p.x + along * c + down * s) * 16), (FIX)std::lround((p.y - along * s + down * c) * 16)};
     }
+    // The box from 'a0' to 'a1' along the baseline and from 'b0' to 'b1'
+    // toward the descent.
+    void AddBox(raster::Path &path, POINT origin, double a0, double a1, double b0, double b1) const
+    {
+        raster::PointFx pts[4] = {At(origin, a0, b0), At(origin, a1, b0), At(origin, a1, b1), At(origin, a0, b1)};
+        path.AddPolygon(pts, 4);
+    }
 };
-
-// Fills the box from 'a0' to 'a1' along the baseline and from 'b0' to 'b1'
-// toward the descent.
-bool FillBox(const raster::Bitmap &dst, const Frame &f, POINT origin, double a0, double a1, double b0, double b1,
-             raster::Rgb color, const raster::Region *clip)
-{
-    raster::PointFx pts[4] = {f.At(origin, a0, b0), f.At(origin, a1, b0), f.At(origin, a1, b1), f.At(origin, a0, b1)};
-    raster::Path path;
-    path.AddPolygon(pts, 4);
-    raster::Brush brush;
-    brush.color = raster::EncodeRgb(dst.format, dst.palette, color);
-    return raster::FillPath(dst, path, raster::FillRule::Winding, brush, 0xF0, clip);
-}
 
 }  // namespace
 
@@ -65,11 +59,10 @@ POINT AlignedOrigin(const Font &font, UINT align, POINT ref, LONG width)
     return {ref.x + (LONG)std::lround(along * f.c + down * f.s), ref.y + (LONG)std::lround(-along * f.s + down * f.c)};
 }
 
-bool DrawGlyphLine(const raster::Bitmap &dst, const GlyphLine &line, raster::Rgb color, bool antialias,
-                   const raster::Region *clip)
+void ForEachGlyphMask(const GlyphLine &line, bool antialias, const MaskSink &sink)
 {
-    if (!dst.Valid() || !line.font)
-        return false;
+    if (!line.font)
+        return;
     Frame f(*line.font);
     double along = 0;
     for (size_t i = 0; i < line.count; ++i) {
@@ -85,34 +78,44 @@ bool DrawGlyphLine(const raster::Bitmap &dst, const GlyphLine &line, raster::Rgb
         mask.height = bm.height;
         mask.stride = bm.stride;
         mask.bpp = antialias ? 8 : 1;
-        raster::DrawMask(dst, o.x + bm.left, o.y + bm.top, mask, color, clip);
+        sink(o.x + bm.left, o.y + bm.top, mask);
     }
+}
+
+raster::Path LineBoxPath(const GlyphLine &line)
+{
+    raster::Path path;
+    if (!line.font)
+        return path;
+    TEXTMETRICW tm;
+    line.font->TextMetrics(tm);
+    Frame(*line.font).AddBox(path, line.origin, 0, LineWidth(line), -tm.tmAscent, tm.tmDescent);
+    return path;
+}
+
+raster::Path DecorationPath(const GlyphLine &line)
+{
+    raster::Path path;
+    if (!line.font)
+        return path;
     TEXTMETRICW tm;
     line.font->TextMetrics(tm);
     if (!tm.tmUnderlined && !tm.tmStruckOut)
-        return true;
+        return path;
     std::vector<BYTE> buf(line.font->OutlineMetrics(0, nullptr));
     auto *otm = reinterpret_cast<OUTLINETEXTMETRICW *>(buf.data());
     line.font->OutlineMetrics((UINT)buf.size(), otm);
+    Frame f(*line.font);
     double width = LineWidth(line);
     if (tm.tmUnderlined) {
-        double top = -otm->otmsUnderscorePosition, size = std::max(1, otm->otmsUnderscoreSize);
-        FillBox(dst, f, line.origin, 0, width, top, top + size, color, clip);
+        double top = -otm->otmsUnderscorePosition;
+        f.AddBox(path, line.origin, 0, width, top, top + std::max(1, otm->otmsUnderscoreSize));
     }
     if (tm.tmStruckOut) {
-        double top = -otm->otmsStrikeoutPosition, size = std::max<UINT>(1, otm->otmsStrikeoutSize);
-        FillBox(dst, f, line.origin, 0, width, top, top + size, color, clip);
+        double top = -otm->otmsStrikeoutPosition;
+        f.AddBox(path, line.origin, 0, width, top, top + std::max<UINT>(1, otm->otmsStrikeoutSize));
     }
-    return true;
-}
-
-bool FillLineBox(const raster::Bitmap &dst, const GlyphLine &line, raster::Rgb color, const raster::Region *clip)
-{
-    if (!dst.Valid() || !line.font)
-        return false;
-    TEXTMETRICW tm;
-    line.font->TextMetrics(tm);
-    return FillBox(dst, Frame(*line.font), line.origin, 0, LineWidth(line), -tm.tmAscent, tm.tmDescent, color, clip);
+    return path;
 }
 
 }  // namespace pdfont

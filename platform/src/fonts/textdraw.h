@@ -1,10 +1,13 @@
-// Text drawn through the raster core, in device space: the glyph masks of a
-// realized font, the underline and strike-out bars, the opaque box, and the
-// origin the text alignment flags give.  gdi32's text calls hand over device
-// coordinates; nothing here knows of DCs or logical units.
+// Text geometry in device space: where the glyph masks of a realized font
+// go, the underline and strike-out bars and the opaque box as figures for
+// the raster core, and the origin the text alignment flags give.  gdi32's
+// text calls hand over device coordinates; nothing here knows of DCs or
+// logical units.
 #pragma once
 #include "fontsvc.h"
 #include "raster/raster.h"
+
+#include <functional>
 
 namespace pdfont {
 
@@ -25,15 +28,17 @@ PD_FONTSVC LONG LineWidth(const GlyphLine &line);
 // measured along the font's baseline and its ascent.
 PD_FONTSVC POINT AlignedOrigin(const Font &font, UINT align, POINT ref, LONG width);
 
-// The glyphs in a colour (coverage masks when 'antialias', else 1 bpp), with
-// the font's underline and strike-out.  Glyph i's origin is the advances
-// before it turned by the font's escapement, rounded to whole pixels.  False when the destination is not a
-// valid bitmap.
-PD_FONTSVC bool DrawGlyphLine(const raster::Bitmap &dst, const GlyphLine &line, raster::Rgb color, bool antialias,
-                   const raster::Region *clip);
+// Every glyph's mask (8-bit coverage when 'antialias', else 1 bpp) with the
+// device position of its top-left pixel.  Glyph i's origin is the advances
+// before it turned by the font's escapement, rounded to whole pixels.
+typedef std::function<void(int32_t x, int32_t y, const raster::MaskView &mask)> MaskSink;
+PD_FONTSVC void ForEachGlyphMask(const GlyphLine &line, bool antialias, const MaskSink &sink);
 
-// The cell box of the line (from its origin over the width, from the ascent
-// to the descent), turned with the baseline, filled in a colour.
-PD_FONTSVC bool FillLineBox(const raster::Bitmap &dst, const GlyphLine &line, raster::Rgb color, const raster::Region *clip);
+// The line's cell box (from its origin over its width, from the ascent to
+// the descent), turned with the baseline.
+PD_FONTSVC raster::Path LineBoxPath(const GlyphLine &line);
+// The font's underline and strike-out bars under the whole line; empty when
+// the font has neither.
+PD_FONTSVC raster::Path DecorationPath(const GlyphLine &line);
 
 }  // namespace pdfont
