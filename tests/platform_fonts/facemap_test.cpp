@@ -32,6 +32,7 @@ TEST_F(FaceMapTest, EveryFaceTheDriverNamesResolvesToItsFont)
         {u"@ＭＳ 明朝", "IPAMincho", u"@MS Mincho"},
         {u"@ＭＳ Ｐ明朝", "IPAPMincho", u"@MS PMincho"},
         {u"Courier", "Liberation Mono", u"Courier"},
+        {u"System", "Liberation Sans", u"System"},
         {u"Helvetica", "Liberation Sans", u"Arial"},
         {u"Times", "Liberation Serif", u"Times New Roman"},
         {u"MS Shell Dlg", "Liberation Sans", u"Arial"},
@@ -167,14 +168,15 @@ TEST_F(FaceMapTest, EnumerationListsFacesStylesAndSets)
             faces.push_back(e.elf.elfLogFont.lfFaceName);
     EXPECT_EQ((std::vector<std::u16string>{u"Arial", u"Times New Roman", u"Courier New", u"Symbol", u"Wingdings",
                                            u"MS Gothic", u"MS PGothic", u"MS Mincho", u"MS PMincho", u"Courier",
-                                           u"@MS Gothic", u"@MS PGothic", u"@MS Mincho", u"@MS PMincho"}),
+                                           u"System", u"@MS Gothic", u"@MS PGothic", u"@MS Mincho", u"@MS PMincho"}),
               faces);
     for (const auto &e : all) {
         SCOPED_TRACE(U8(e.elf.elfLogFont.lfFaceName));
         EXPECT_EQ(std::u16string(e.elf.elfLogFont.lfFaceName), std::u16string(e.elf.elfFullName));
         EXPECT_EQ(u"Regular", std::u16string(e.elf.elfStyle));
-        bool courier = std::u16string(e.elf.elfLogFont.lfFaceName) == u"Courier";
-        EXPECT_EQ(courier ? (DWORD)RASTER_FONTTYPE : (DWORD)TRUETYPE_FONTTYPE, e.fontType);
+        std::u16string name = e.elf.elfLogFont.lfFaceName;
+        bool bitmap = name == u"Courier" || name == u"System";
+        EXPECT_EQ(bitmap ? (DWORD)RASTER_FONTTYPE : (DWORD)TRUETYPE_FONTTYPE, e.fontType);
         EXPECT_EQ(e.ntm.ntmTm.tmHeight, e.elf.elfLogFont.lfHeight);
         EXPECT_EQ(e.ntm.ntmTm.tmCharSet, e.elf.elfLogFont.lfCharSet);
         EXPECT_EQ(NTM_REGULAR, e.ntm.ntmTm.ntmFlags & (NTM_REGULAR | NTM_BOLD | NTM_ITALIC));

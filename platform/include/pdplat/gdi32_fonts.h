@@ -274,3 +274,29 @@ static_assert(sizeof(OUTLINETEXTMETRICW) == 232, "OUTLINETEXTMETRICW is 232 byte
 #define ETO_CLIPPED 0x0004
 #define ETO_GLYPH_INDEX 0x0010
 #define ETO_PDY 0x2000
+
+/* Enumeration callbacks get an ENUMLOGFONTW / ENUMLOGFONTEXW and a
+ * NEWTEXTMETRICW / NEWTEXTMETRICEXW through these pointers. */
+typedef int (CALLBACK *FONTENUMPROCW)(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM);
+
+PDAPI HFONT WINAPI CreateFontIndirectW(const LOGFONTW *lplf);
+PDAPI HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                               DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                               DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality,
+                               DWORD iPitchAndFamily, LPCWSTR pszFaceName);
+PDAPI BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm);
+PDAPI UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, LPOUTLINETEXTMETRICW potm);
+PDAPI BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl);
+PDAPI BOOL WINAPI GetTextExtentPointW(HDC hdc, LPCWSTR lpString, int c, LPSIZE lpsz);
+PDAPI int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName);
+PDAPI int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
+                                     DWORD dwFlags);
+PDAPI int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam);
+/* dwTable is a table tag as its four bytes read little-endian; 0 gives the
+ * face's whole file (a collection's face from its offset table on). */
+PDAPI DWORD WINAPI GetFontData(HDC hdc, DWORD dwTable, DWORD dwOffset, PVOID pvBuffer, DWORD cjBuffer);
+PDAPI UINT WINAPI SetTextAlign(HDC hdc, UINT align);
+PDAPI UINT WINAPI GetTextAlign(HDC hdc);
+PDAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *lprect, LPCWSTR lpString, UINT c,
+                              const INT *lpDx);
+PDAPI BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c);

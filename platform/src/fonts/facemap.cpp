@@ -12,6 +12,7 @@
 // | MS Mincho             | ＭＳ 明朝       | IPAMincho            | Japanese fixed-pitch mincho |
 // | MS PMincho            | ＭＳ Ｐ明朝     | IPAPMincho           | Japanese proportional mincho |
 // | Courier (bitmap font) |                | Liberation Mono      | the system has Courier only as a bitmap font; listed as one so that TrueType-only lookups pass it by; drawn with the Courier New metrics |
+// | System (bitmap font)  |                | Liberation Sans      | every DC's first font, a bitmap sans font on the system; drawn with the Arial metrics |
 //
 // Substitute names (resolved, never listed): Helvetica -> Arial, Times ->
 // Times New Roman, MS Shell Dlg -> Arial (the dialog font's stand-in; no
@@ -53,6 +54,7 @@ const MapRow kFaceMap[] = {
     {u"MS Mincho", u"ＭＳ 明朝", "IPAMincho", FIXED_PITCH | FF_MODERN, false, false, true},
     {u"MS PMincho", u"ＭＳ Ｐ明朝", "IPAPMincho", VARIABLE_PITCH | FF_ROMAN, false, false, true},
     {u"Courier", nullptr, "Liberation Mono", FIXED_PITCH | FF_MODERN, true, false, false},
+    {u"System", nullptr, "Liberation Sans", VARIABLE_PITCH | FF_SWISS, true, false, false},
 };
 
 const struct {
