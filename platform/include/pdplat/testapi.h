@@ -7,3 +7,4 @@
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_ddi.h"
 #include "pdplat/testapi_gdi.h"
+#include "pdplat/testapi_fonts.h"
