@@ -32,9 +32,16 @@ PDAPI VOID PdPathFree(PATHOBJ *ppo);
 /* A clip object with the given complexity and rectangles (right and bottom
  * exclusive). iUniq as given; rclBounds the union of the rectangles (all 0
  * without any); iFComplexity FC_RECT for one rectangle, FC_RECT4 for up to
- * four, else FC_COMPLEX; iMode TC_RECTANGLES; fjOptions 0. The rectangles are
- * the region CLIPOBJ_bEnum gives and CLIPOBJ_ppoGetPath outlines. */
+ * four, else FC_COMPLEX; iMode TC_RECTANGLES; fjOptions 0. The rectangles,
+ * as listed, are what CLIPOBJ_bEnum gives and CLIPOBJ_ppoGetPath outlines
+ * (the caller lists a region's rectangles); the engine's drawing clips to
+ * their union. */
 PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, ULONG count);
+/* A clip object of the region the rectangles cover together, as the engine
+ * makes them: the region's banded rectangles (top to bottom, left to right;
+ * none overlap); DC_TRIVIAL when empty, DC_RECT for one rectangle, else
+ * DC_COMPLEX. */
+PDAPI CLIPOBJ *PdClipCreateRegion(ULONG iUniq, const RECTL *prcl, ULONG count);
 /* Makes the clip's region path (what CLIPOBJ_ppoGetPath copies) a copy of the
  * given path instead of the rectangles' outlines; iMode becomes TC_PATHOBJ. */
 PDAPI BOOL PdClipSetPath(CLIPOBJ *pco, const PATHOBJ *ppo);

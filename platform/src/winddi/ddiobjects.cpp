@@ -31,7 +31,8 @@ struct Path {
 
 struct Clip {
     CLIPOBJ co;                       // public part first
-    raster::Region region;            // DC_COMPLEX: the region
+    std::vector<RECTL> rects;         // DC_COMPLEX: what enumeration and the path give
+    raster::Region region;            // DC_COMPLEX: the pixels drawing may touch
     bool hasPath;
     std::vector<PathRecord> path;
     std::vector<RECTL> order;         // rectangles of the running enumeration
@@ -348,27 +349,29 @@ PDAPI VOID PdPathFree(PATHOBJ *ppo)
 
 // ---- clip objects ----------------------------------------------------------
 
-PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, ULONG count)
+namespace {
+
+// A clip object whose enumeration gives the rectangles as listed and whose
+// drawing region is their union.
+CLIPOBJ *NewClip(ULONG iUniq, BYTE iDComplexity, std::vector<RECTL> rects, raster::Region region)
 {
-    if (count && !prcl)
-        return nullptr;
     Clip *c = new (std::nothrow) Clip();
     if (!c)
         return nullptr;
-    if (count)
-        c->region = raster::Region(prcl, count);
+    c->rects = std::move(rects);
+    c->region = std::move(region);
     c->hasPath = false;
     c->next = 0;
     c->outstanding = std::make_shared<ULONG>(0);
     c->co.iUniq = iUniq;
     c->co.iDComplexity = iDComplexity;
-    size_t n = c->region.RectCount();
+    size_t n = c->rects.size();
     c->co.iFComplexity = n <= 1 ? FC_RECT : (n <= 4 ? FC_RECT4 : FC_COMPLEX);
     c->co.iMode = TC_RECTANGLES;
     c->co.fjOptions = 0;
     c->co.rclBounds = RECTL{0, 0, 0, 0};
-    for (ULONG i = 0; i < count; ++i) {
-        const RECTL &r = prcl[i];
+    for (size_t i = 0; i < n; ++i) {
+        const RECTL &r = c->rects[i];
         if (i == 0) {
             c->co.rclBounds = r;
             continue;
@@ -380,6 +383,41 @@ PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, U
     }
     Register(&c->co, Kind::Clip, c);
     return &c->co;
+}
+
+}  // namespace
+
+namespace eng {
+
+CLIPOBJ *NewRegionClip(ULONG iUniq, const raster::Region &rgn)
+{
+    BYTE cx = rgn.RectCount() == 0 ? DC_TRIVIAL : (rgn.RectCount() == 1 ? DC_RECT : DC_COMPLEX);
+    return NewClip(iUniq, cx, rgn.RectList(), rgn);
+}
+
+void FreeClip(CLIPOBJ *pco)
+{
+    PdClipFree(pco);
+}
+
+}  // namespace eng
+
+PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, ULONG count)
+{
+    if (count && !prcl)
+        return nullptr;
+    std::vector<RECTL> rects(prcl, prcl + count);
+    return NewClip(iUniq, iDComplexity, rects, count ? raster::Region(prcl, count) : raster::Region());
+}
+
+PDAPI CLIPOBJ *PdClipCreateRegion(ULONG iUniq, const RECTL *prcl, ULONG count)
+{
+    if (count && !prcl)
+        return nullptr;
+    raster::Region rgn;
+    if (count)
+        rgn = raster::Region(prcl, count);
+    return NewRegionClip(iUniq, rgn);
 }
 
 PDAPI BOOL PdClipSetPath(CLIPOBJ *pco, const PATHOBJ *ppo)
@@ -424,38 +462,21 @@ PDAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ *pco, BOOL bAll, ULONG iType,
         c->order.push_back(c->co.rclBounds);
         break;
     case DC_COMPLEX:
-        c->order = c->region.RectList();
+        c->order = c->rects;
         break;
     default:  // DC_TRIVIAL: no region to enumerate
         break;
     }
-    // The region's rectangles are banded: bands top to bottom, each left to
-    // right.  Other directions walk the bands and the rectangles in a band
-    // the other way.
-    bool up = iDirection == CD_RIGHTUP || iDirection == CD_LEFTUP;
-    bool left = iDirection == CD_LEFTDOWN || iDirection == CD_LEFTUP;
-    if (iDirection != CD_ANY && (up || left)) {
-        std::vector<RECTL> out;
-        out.reserve(c->order.size());
-        std::vector<std::pair<size_t, size_t>> bands;  // [first, end) of each band
-        for (size_t i = 0; i < c->order.size();) {
-            size_t j = i;
-            while (j < c->order.size() && c->order[j].top == c->order[i].top)
-                ++j;
-            bands.emplace_back(i, j);
-            i = j;
-        }
-        if (up)
-            std::reverse(bands.begin(), bands.end());
-        for (const auto &b : bands) {
-            if (left)
-                for (size_t k = b.second; k > b.first; --k)
-                    out.push_back(c->order[k - 1]);
-            else
-                out.insert(out.end(), c->order.begin() + b.first, c->order.begin() + b.second);
-        }
-        c->order.swap(out);
-    }
+    // Rows top to bottom (or bottom to top), each left to right (or right to
+    // left); a region's banded rectangles come out band by band.
+    bool down = iDirection == CD_RIGHTDOWN || iDirection == CD_LEFTDOWN;
+    bool right = iDirection == CD_RIGHTDOWN || iDirection == CD_RIGHTUP;
+    if (iDirection != CD_ANY)
+        std::stable_sort(c->order.begin(), c->order.end(), [&](const RECTL &a, const RECTL &b) {
+            if (a.top != b.top)
+                return down ? a.top < b.top : a.top > b.top;
+            return right ? a.left < b.left : a.left > b.left;
+        });
     ULONG n = (ULONG)c->order.size();
     return (cLimit == 0 || n > cLimit) ? 0xFFFFFFFF : n;
 }
@@ -487,7 +508,7 @@ PDAPI PATHOBJ *APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ *pco)
     else if (c->hasPath)
         p->recs = c->path;
     else
-        for (const RECTL &r : c->region.RectList())
+        for (const RECTL &r : c->rects)
             p->recs.push_back(RectOutline(r));
     UpdatePathInfo(p);
     p->owner = c->outstanding;

@@ -475,7 +475,7 @@ PDAPI BOOL APIENTRY EngPaint(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *
     if (!pso || !Rop3OfMix(mix, false, rop3))
         return FALSE;
     Target t;
-    if (!t.Begin(pso, RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}, pco))
+    if (!t.Begin(pso, RECTL{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, pco))
         return FALSE;
     if (t.Empty())
         return TRUE;

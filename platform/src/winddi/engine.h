@@ -175,6 +175,10 @@ struct Path;
 bool ClipRegion(CLIPOBJ *pco, raster::Region &out, bool &none);
 // The figures of a path for the raster core; false for a stale path.
 bool RasterPath(PATHOBJ *ppo, raster::Path &out);
+// A clip object of a region: DC_TRIVIAL when empty, DC_RECT for one
+// rectangle, else DC_COMPLEX enumerating the region's banded rectangles.
+CLIPOBJ *NewRegionClip(ULONG iUniq, const raster::Region &rgn);
+void FreeClip(CLIPOBJ *pco);
 // An engine path of the raster core's figures (freed with EngDeletePath).
 PATHOBJ *PathFromRaster(const raster::Path &rp);
 
