@@ -20,7 +20,7 @@ struct PathRecord {
     std::vector<POINTFIX> pts;
 };
 
-struct Path {
+struct Path : ArenaObject {
     PATHOBJ po;                       // public part first
     std::vector<PathRecord> recs;
     size_t next;                      // next record PATHOBJ_bEnum hands out
@@ -29,7 +29,7 @@ struct Path {
     std::shared_ptr<ULONG> owner;     // outstanding counter of the clip that made it
 };
 
-struct Clip {
+struct Clip : ArenaObject {
     CLIPOBJ co;                       // public part first
     std::vector<RECTL> rects;         // DC_COMPLEX: what enumeration and the path give
     raster::Region region;            // DC_COMPLEX: the pixels drawing may touch

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,32 @@ namespace eng {
 enum class Kind : uint8_t { Surface, Palette, Device, Xlate, Brush, Clip, Path, Xform, Font, Str, Module };
 
 // Records an object under the address of its public part.  Find answers
-// only for a live object of that kind; Stale tells whether the address
-// belonged to an engine object that is gone (so that a driver's own record
-// at some other address is not taken for one).
+// only for a live object of that kind; Stale tells whether the address is
+// the engine's (an object that is gone, or one of another kind), so that
+// it is not taken for a driver's own record.
 void Register(const void *pub, Kind kind, void *obj);
 void Unregister(const void *pub);
 void *Find(const void *pub, Kind kind);
 bool Stale(const void *pub);
 template <class T> T *FindAs(const void *pub, Kind kind) { return static_cast<T *>(Find(pub, kind)); }
+
+// Engine objects a driver gets pointers to live in memory of the engine's
+// own that holds nothing else, so that an address in it is a live engine
+// object or a stale one, never a record of the driver's.
+void *ArenaAlloc(size_t cb);
+void ArenaFree(void *p);
+bool InArena(const void *p);
+struct ArenaObject {
+    static void *operator new(size_t cb)
+    {
+        if (void *p = ArenaAlloc(cb))
+            return p;
+        throw std::bad_alloc();
+    }
+    static void *operator new(size_t cb, const std::nothrow_t &) noexcept { return ArenaAlloc(cb); }
+    static void operator delete(void *p) noexcept { ArenaFree(p); }
+    static void operator delete(void *p, const std::nothrow_t &) noexcept { ArenaFree(p); }
+};
 
 // Handles are never reused: a deleted object's handle stays unknown.
 void *NewHandle(Kind kind, void *obj);
@@ -85,7 +104,7 @@ PalInfo InfoOf(const Palette &p);
 
 // ---- surfaces ------------------------------------------------------------
 
-struct Surface {
+struct Surface : ArenaObject {
     SURFOBJ so = {};              // public part
     bool device = false;          // device-managed: no bits of the engine's
     FLONG hooks = 0;
@@ -118,7 +137,7 @@ bool ViewOf(const Surface &s, const ColorModel &m, raster::Bitmap &out);
 
 // ---- colour translation ------------------------------------------------------
 
-struct Xlate {
+struct Xlate : ArenaObject {
     XLATEOBJ xo = {};             // public part
     std::vector<ULONG> table;     // XO_TABLE entries
     bool hasPalettes = false;     // built from two palettes: colours are known
@@ -145,7 +164,7 @@ ULONG XlateOne(XLATEOBJ *pxlo, ULONG v);
 
 // ---- brushes -------------------------------------------------------------
 
-struct Brush {
+struct Brush : ArenaObject {
     BRUSHOBJ bo = {};             // public part
     COLORREF logColor = 0xFFFFFFFF;  // colour asked for (solid and hatch brushes)
     HSURF pattern = nullptr;      // pattern bitmap (a 1-bpp bitmap for hatches)
@@ -184,7 +203,7 @@ PATHOBJ *PathFromRaster(const raster::Path &rp);
 
 // ---- transforms ------------------------------------------------------------
 
-struct Xform {
+struct Xform : ArenaObject {
     XFORMOBJ xo = {};             // public part
     XFORML m = {1, 0, 0, 1, 0, 0};
 };

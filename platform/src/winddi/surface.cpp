@@ -10,7 +10,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
-#include <unordered_set>
+#include <map>
 
 namespace eng {
 
@@ -19,7 +19,6 @@ namespace {
 struct Registry {
     std::mutex mu;
     std::unordered_map<const void *, std::pair<Kind, void *>> live;
-    std::unordered_set<const void *> dead;
     std::unordered_map<uint64_t, std::pair<Kind, void *>> handles;
     uint64_t nextHandle = 1;
     std::atomic<ULONG> uniq{0};
@@ -35,13 +34,88 @@ Registry &Reg()
 // Handle values lie far above any small integer and are never reused.
 const uint64_t kHandleBase = 0x00007E0000000000ull;
 
+// The engine objects' memory: chunks carved into slots, a free list per
+// slot size; slots go back to engine objects only.
+struct Arena {
+    std::mutex mu;
+    std::map<uintptr_t, size_t> chunks;            // start, size
+    std::unordered_map<size_t, std::vector<void *>> free;
+    uint8_t *cur = nullptr;
+    size_t left = 0;
+};
+
+Arena &TheArena()
+{
+    static Arena *a = new Arena;
+    return *a;
+}
+
+const size_t kChunk = 1 << 20;
+const size_t kSlotAlign = 16;
+
+// Each slot keeps its size in front of it.
+struct SlotHead {
+    size_t size;
+    size_t pad;
+};
+
 }  // namespace
+
+void *ArenaAlloc(size_t cb)
+{
+    Arena &a = TheArena();
+    size_t size = (cb + kSlotAlign - 1) / kSlotAlign * kSlotAlign;
+    std::lock_guard<std::mutex> lk(a.mu);
+    std::vector<void *> &fl = a.free[size];
+    if (!fl.empty()) {
+        void *p = fl.back();
+        fl.pop_back();
+        return p;
+    }
+    size_t need = sizeof(SlotHead) + size;
+    if (need > kChunk)
+        return nullptr;
+    if (a.left < need) {
+        uint8_t *c = static_cast<uint8_t *>(std::aligned_alloc(kSlotAlign, kChunk));
+        if (!c)
+            return nullptr;
+        a.chunks[reinterpret_cast<uintptr_t>(c)] = kChunk;
+        a.cur = c;
+        a.left = kChunk;
+    }
+    SlotHead *h = reinterpret_cast<SlotHead *>(a.cur);
+    h->size = size;
+    a.cur += need;
+    a.left -= need;
+    return h + 1;
+}
+
+void ArenaFree(void *p)
+{
+    if (!p)
+        return;
+    Arena &a = TheArena();
+    size_t size = (static_cast<SlotHead *>(p) - 1)->size;
+    std::lock_guard<std::mutex> lk(a.mu);
+    a.free[size].push_back(p);
+}
+
+bool InArena(const void *p)
+{
+    Arena &a = TheArena();
+    uintptr_t v = reinterpret_cast<uintptr_t>(p);
+    std::lock_guard<std::mutex> lk(a.mu);
+    auto it = a.chunks.upper_bound(v);
+    if (it == a.chunks.begin())
+        return false;
+    --it;
+    return v < it->first + it->second;
+}
 
 void Register(const void *pub, Kind kind, void *obj)
 {
     Registry &r = Reg();
     std::lock_guard<std::mutex> lk(r.mu);
-    r.dead.erase(pub);
     r.live[pub] = std::make_pair(kind, obj);
 }
 
@@ -49,8 +123,7 @@ void Unregister(const void *pub)
 {
     Registry &r = Reg();
     std::lock_guard<std::mutex> lk(r.mu);
-    if (r.live.erase(pub))
-        r.dead.insert(pub);
+    r.live.erase(pub);
 }
 
 void *Find(const void *pub, Kind kind)
@@ -65,9 +138,7 @@ void *Find(const void *pub, Kind kind)
 
 bool Stale(const void *pub)
 {
-    Registry &r = Reg();
-    std::lock_guard<std::mutex> lk(r.mu);
-    return r.dead.count(pub) != 0 || r.live.count(pub) != 0;
+    return InArena(pub);
 }
 
 void *NewHandle(Kind kind, void *obj)

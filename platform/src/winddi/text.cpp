@@ -32,7 +32,7 @@ struct Glyph {
 
 }  // namespace
 
-struct FontObj {
+struct FontObj : ArenaObject {
     FONTOBJ fo = {};              // public part
     std::shared_ptr<const pdfont::Font> font;
     std::vector<uint64_t> ifi;    // IFIMETRICS and its strings
@@ -48,7 +48,7 @@ FontObj *AsFont(const FONTOBJ *pfo)
     return FindAs<FontObj>(pfo, Kind::Font);
 }
 
-struct StrObj {
+struct StrObj : ArenaObject {
     STROBJ so = {};               // public part
     FONTOBJ *font = nullptr;
     std::vector<GLYPHPOS> pos;
