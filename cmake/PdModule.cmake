@@ -9,7 +9,9 @@
 # linker takes it as it is, on Linux it becomes a version script so that only
 # those names are visible (symbols keep default visibility in the code; the
 # version script alone decides).  OUTPUT_DIR puts the module somewhere other
-# than the bin folder (test modules).
+# than the bin folder (test modules).  ENTRY DllInitialize makes that export
+# the PE entry point itself, without the C runtime's start-up (the resource
+# modules); the export test checks it.
 function(pd_add_module target)
   cmake_parse_arguments(M "" "NAME;DEF;RC;ENTRY;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
   if(NOT M_ENTRY)
@@ -93,9 +95,17 @@ function(pd_add_module target)
       OUTPUT_NAME ${M_NAME} PREFIX "" SUFFIX ".DLL"
       RUNTIME_OUTPUT_DIRECTORY ${M_OUTPUT_DIR} LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_impl>")
+  if(M_ENTRY STREQUAL "DllInitialize")
+    # The module's own entry is its PE entry point: no C runtime start-up
+    # runs in front of it (it keeps its module handle and nothing else).
+    set_property(GLOBAL APPEND PROPERTY PD_OWN_ENTRY_MODULES "${M_NAME}.DLL:${M_ENTRY}")
+  endif()
   if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -static -Wl,--kill-at
                         -Wl,--exclude-all-symbols)
+    if(M_ENTRY STREQUAL "DllInitialize")
+      target_link_options(${target} PRIVATE -nostartfiles -nostdlib -Wl,--entry=${M_ENTRY})
+    endif()
   else()
     target_compile_definitions(${target} PRIVATE PD_DLL_ENTRY=${M_ENTRY})
     target_link_libraries(${target} PRIVATE pdplat)

@@ -1,4 +1,5 @@
 // PDIMGRES.DLL is a resource-only module: its entry keeps the module handle.
+// It is the module's own entry point, with no C runtime start-up before it.
 #include "pdbase.h"
 
 namespace {
@@ -11,11 +12,3 @@ extern "C" BOOL WINAPI DllInitialize(HINSTANCE hinst, DWORD reason, LPVOID reser
         g_hModule = hinst;
     return TRUE;
 }
-
-#ifdef _WIN32
-// The C runtime's start-up calls DllMain; hand it to the module's entry.
-extern "C" BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID reserved)
-{
-    return DllInitialize(hinst, reason, reserved);
-}
-#endif

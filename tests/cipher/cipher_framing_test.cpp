@@ -281,6 +281,8 @@ DWORD LongestText(const Setting &s, DWORD cbBuf, bool aesForm)
 {
     if (s.mode == UIENC_DES && !aesForm)
         return cbBuf >= 72 ? 64 : 0;
+    if (s.mode == UIENC_NONE)
+        return cbBuf - 4;   // the sealed form: four bytes of check
     return (cbBuf / 16) * 16 - 1;
 }
 
@@ -302,7 +304,12 @@ TEST_F(Framing, WrappersRoundTripEverySettingAndLimit)
                     std::string text((char *)buf.data(), n);
                     DWORD enc = aesForm ? EncryptUIStringAesWith(&set, s.printerKey, buf.data(), cbBuf)
                                         : EncryptUIStringWith(&set, s.printerKey, buf.data(), cbBuf);
-                    ASSERT_GT(enc, 0u);
+                    EXPECT_EQ(UIStringLongestText(&set, aesForm, cbBuf), longest);
+                    if (s.mode == UIENC_NONE && n == 0) {
+                        EXPECT_EQ(enc, 0u);   // the sealed form stores the empty text as nothing
+                    } else {
+                        ASSERT_GT(enc, 0u);
+                    }
                     ASSERT_LE(enc, cbBuf);
                     if (enc < cbBuf) {
                         EXPECT_EQ(buf[enc], 0);
@@ -340,25 +347,226 @@ TEST_F(Framing, WrappersRefuseNullBuffers)
     EXPECT_EQ(DecryptUIStringAesWith(&set, NULL, NULL, 16, 73), 0u);
 }
 
-TEST_F(Framing, NoCipherNamedStoresTheAesFormAndReadsOldClearTexts)
-{
-    UIENCSETTINGS none = {UIENC_NONE, 0, 0}, aes = {UIENC_AES, 0, 0};
-    // the same bytes as AES with key id 0, so a description that later names
-    // AES reads what was stored
-    BYTE a[73] = "password1", b[73] = "password1";
-    DWORD na = EncryptUIStringWith(&none, "1A2B3C4D5E6F708192A3", a, sizeof(a));
-    DWORD nb = EncryptUIStringWith(&aes, "1A2B3C4D5E6F708192A3", b, sizeof(b));
-    ASSERT_EQ(na, 16u);
-    ASSERT_EQ(nb, 16u);
-    EXPECT_EQ(memcmp(a, b, 16), 0);
+// ---- the sealed form (no cipher named) -------------------------------------
 
-    // texts an older installation stored in clear (length = text length)
-    for (const char *clear : {"hunter2", "sixteen-chars-pw", "", "a-text-of-thirty-two-characters!"}) {
-        SCOPED_TRACE(clear);
+const char kPrinterKey[] = "1A2B3C4D5E6F708192A3";
+const char kOtherPrinterKey[] = "1A2B3C4D5E6F708192A4";
+
+std::vector<BYTE> Sealed(const std::string &text, LPCSTR key, DWORD cbBuf = 73)
+{
+    UIENCSETTINGS none = {UIENC_NONE, 0, 0};
+    std::vector<BYTE> buf(cbBuf, 0);
+    memcpy(buf.data(), text.data(), text.size());
+    DWORD n = EncryptUIStringWith(&none, key, buf.data(), cbBuf);
+    buf.resize(n);
+    return buf;
+}
+
+// Reads a stored value into a field-sized buffer: the outcome, the text and
+// whether anything but zeros is left in the buffer behind the text.
+struct Readback {
+    BOOL ok;
+    std::string text;
+    bool residue;
+};
+Readback Read(const std::vector<BYTE> &stored, LPCSTR key, DWORD cbEnc, DWORD cbBuf = 73, LONG mode = UIENC_NONE)
+{
+    UIENCSETTINGS set = {mode, 0, 0};
+    std::vector<BYTE> buf(cbBuf, 0);
+    if (!stored.empty())
+        memcpy(buf.data(), stored.data(), stored.size() < cbBuf ? stored.size() : cbBuf);
+    DWORD n = 12345;
+    Readback r;
+    r.ok = DecipherUIStringWith(&set, key, FALSE, buf.data(), cbEnc, cbBuf, &n);
+    r.text.assign((char *)buf.data(), n);
+    r.residue = false;
+    for (DWORD i = n; i < cbBuf; i++)
+        r.residue |= buf[i] != 0;
+    return r;
+}
+
+TEST_F(Framing, SealedFormTakesFourBytesMoreThanTheText)
+{
+    // every size of field the driver keeps an enciphered text in (number
+    // answers, selections, passwords, the user password, text answers), with
+    // the longest text it keeps without a cipher: the field less four bytes
+    for (DWORD cbField : kBufSizes) {
+        SCOPED_TRACE(cbField);
+        UIENCSETTINGS none = {UIENC_NONE, 0, 0};
+        DWORD longest = UIStringLongestText(&none, FALSE, cbField);
+        EXPECT_EQ(longest, cbField - 4);
+        for (DWORD n : {1u, 2u, longest}) {
+            std::string text(n, 'p');
+            auto stored = Sealed(text, kPrinterKey, cbField);
+            EXPECT_EQ(stored.size(), n + 4);
+            EXPECT_EQ(std::string(stored.begin(), stored.end()).find("pppp"), std::string::npos);
+            Readback r = Read(stored, kPrinterKey, (DWORD)stored.size(), cbField);
+            EXPECT_TRUE(r.ok);
+            EXPECT_EQ(r.text, text);
+            EXPECT_FALSE(r.residue);
+        }
+        // one character more is refused and the text stays as it was
+        std::vector<BYTE> buf(cbField, 0);
+        memset(buf.data(), 'q', longest + 1);
+        auto before = buf;
+        EXPECT_EQ(EncryptUIStringWith(&none, kPrinterKey, buf.data(), cbField), 0u);
+        EXPECT_EQ(buf, before);
+    }
+    // the same text under the same key gives the same bytes; another text or
+    // key gives others
+    EXPECT_EQ(Sealed("password1", kPrinterKey), Sealed("password1", kPrinterKey));
+    EXPECT_NE(Sealed("password1", kPrinterKey), Sealed("password2", kPrinterKey));
+    EXPECT_NE(Sealed("password1", kPrinterKey), Sealed("password1", kOtherPrinterKey));
+    // the empty text is stored as nothing and reads back empty
+    EXPECT_TRUE(Sealed("", kPrinterKey).empty());
+    Readback r = Read({}, kPrinterKey, 0);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.text, "");
+}
+
+TEST_F(Framing, SealedValueThatDoesNotDecipherReadsAsAnEmptySecret)
+{
+    const std::string text = "hunter2-secret";
+    auto stored = Sealed(text, kPrinterKey);
+    ASSERT_EQ(stored.size(), text.size() + 4);
+    ASSERT_TRUE(Read(stored, kPrinterKey, (DWORD)stored.size()).ok);
+
+    struct Case {
+        std::vector<BYTE> bytes;
+        DWORD cbEnc;
+        LPCSTR key;
+        const char *why;
+    };
+    std::vector<Case> cases = {
+        {stored, (DWORD)stored.size(), kOtherPrinterKey, "another printer's key"},
+        {stored, (DWORD)stored.size(), NULL, "the default key text"},
+        {stored, (DWORD)stored.size() - 1, kPrinterKey, "cut by a byte"},
+        {stored, 4, kPrinterKey, "the check alone"},
+        {stored, 3, kPrinterKey, "shorter than the check"},
+        {stored, 74, kPrinterKey, "longer than the buffer"},
+        {std::vector<BYTE>(text.begin(), text.end()), (DWORD)text.size(), kPrinterKey, "a text kept in clear"},
+    };
+    // every single byte damaged, each bit in turn
+    for (size_t i = 0; i < stored.size(); i++) {
+        for (int bit = 0; bit < 8; bit++) {
+            auto bad = stored;
+            bad[i] ^= (BYTE)(1 << bit);
+            cases.push_back({bad, (DWORD)bad.size(), kPrinterKey, "damaged"});
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Readback r = Read(c.bytes, c.key, c.cbEnc);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.text, "");
+        EXPECT_FALSE(r.residue) << "stored bytes left in the buffer";
+    }
+
+    // the plain readers give 0 and the same empty buffer
+    UIENCSETTINGS none = {UIENC_NONE, 0, 0};
+    for (bool aesForm : {false, true}) {
         BYTE buf[73] = {};
-        strcpy((char *)buf, clear);
-        DWORD len = DecryptUIStringWith(&none, NULL, buf, (DWORD)strlen(clear), sizeof(buf));
-        EXPECT_EQ(std::string((char *)buf, len), clear);
+        memcpy(buf, stored.data(), stored.size());
+        DWORD n = aesForm ? DecryptUIStringAesWith(&none, kOtherPrinterKey, buf, (DWORD)stored.size(), sizeof(buf))
+                          : DecryptUIStringWith(&none, kOtherPrinterKey, buf, (DWORD)stored.size(), sizeof(buf));
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(std::vector<BYTE>(buf, buf + sizeof(buf)), std::vector<BYTE>(sizeof(buf), 0));
+    }
+}
+
+TEST_F(Framing, SealedFormMatchesAesUnderTheSameKeyChoice)
+{
+    // key id, model id and the printer's key text choose the key text as for
+    // AES: a table key id ignores the printer key, key id 0 without a printer
+    // key takes the default key text
+    UIENCSETTINGS tableKey = {UIENC_NONE, 7, 1};
+    BYTE a[33] = "pw", b[33] = "pw";
+    DWORD na = EncryptUIStringWith(&tableKey, kPrinterKey, a, sizeof(a));
+    DWORD nb = EncryptUIStringWith(&tableKey, NULL, b, sizeof(b));
+    ASSERT_EQ(na, 6u);
+    ASSERT_EQ(nb, 6u);
+    EXPECT_EQ(memcmp(a, b, 6), 0);
+    EXPECT_EQ(Sealed("pw", NULL), Sealed("pw", "73920586147305928461"));
+}
+
+// A refused stored value reads as an empty secret under every setting: a
+// stored length the cipher cannot have written, or no key material.
+TEST_F(Framing, RefusedValuesReadEmptyUnderEverySetting)
+{
+    for (const Setting &s : kSettings) {
+        for (bool aesForm : {false, true}) {
+            SCOPED_TRACE(testing::Message() << s.name << (aesForm ? " (AES form)" : ""));
+            UIENCSETTINGS set = {s.mode, s.keyId, s.modelId};
+            BYTE buf[73];
+            memset(buf, 0x5a, sizeof(buf));
+            DWORD n = 99;
+            EXPECT_FALSE(DecipherUIStringWith(&set, s.printerKey, aesForm, buf, 3, sizeof(buf), &n));
+            EXPECT_EQ(n, 0u);
+            EXPECT_EQ(std::vector<BYTE>(buf, buf + sizeof(buf)), std::vector<BYTE>(sizeof(buf), 0));
+            // nothing stored is the empty text
+            memset(buf, 0, sizeof(buf));
+            EXPECT_TRUE(DecipherUIStringWith(&set, s.printerKey, aesForm, buf, 0, sizeof(buf), &n));
+            EXPECT_EQ(n, 0u);
+        }
+    }
+}
+
+TEST_F(Framing, WithoutKeyMaterialTheClearTextIsKeptAndStoredValuesReadEmpty)
+{
+    // enciphered with the key file's material, then the material is gone
+    struct Stored {
+        Setting s;
+        bool aesForm;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<Stored> stored;
+    for (const Setting &s : kSettings) {
+        for (bool aesForm : {false, true}) {
+            UIENCSETTINGS set = {s.mode, s.keyId, s.modelId};
+            std::vector<BYTE> buf(81, 0);
+            memcpy(buf.data(), "a password", 10);
+            DWORD n = aesForm ? EncryptUIStringAesWith(&set, s.printerKey, buf.data(), 81)
+                              : EncryptUIStringWith(&set, s.printerKey, buf.data(), 81);
+            ASSERT_GT(n, 0u);
+            buf.resize(n);
+            stored.push_back({s, aesForm, buf});
+        }
+    }
+    SetCipherKeys(nullptr);   // and no key file beside this program
+    ASSERT_EQ(GetCipherKeys(), nullptr);
+
+    for (const Stored &st : stored) {
+        const Setting &s = st.s;
+        SCOPED_TRACE(testing::Message() << s.name << (st.aesForm ? " (AES form)" : ""));
+        UIENCSETTINGS set = {s.mode, s.keyId, s.modelId};
+        // a key text that comes from the printer's seed needs no key file
+        bool needsFile = !(s.printerKey && s.keyId == 0 && !(s.mode == UIENC_DES));
+        BYTE buf[81];
+        memset(buf, 0, sizeof(buf));
+        memcpy(buf, "a new password", 14);
+        memset(buf + 20, 'z', 30);   // whatever the caller keeps behind its text
+        std::vector<BYTE> before(buf, buf + sizeof(buf));
+        DWORD n = st.aesForm ? EncryptUIStringAesWith(&set, s.printerKey, buf, sizeof(buf))
+                             : EncryptUIStringWith(&set, s.printerKey, buf, sizeof(buf));
+        if (needsFile) {
+            EXPECT_EQ(n, 0u);
+            EXPECT_EQ(std::vector<BYTE>(buf, buf + sizeof(buf)), before) << "the clear text was changed";
+        } else {
+            EXPECT_GT(n, 0u);
+        }
+
+        std::vector<BYTE> field(81, 0);
+        memcpy(field.data(), st.bytes.data(), st.bytes.size());
+        DWORD len = 99;
+        BOOL ok = DecipherUIStringWith(&set, s.printerKey, st.aesForm, field.data(), (DWORD)st.bytes.size(), 81, &len);
+        if (needsFile) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(len, 0u);
+            EXPECT_EQ(field, std::vector<BYTE>(81, 0));
+        } else {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(std::string((char *)field.data(), len), "a password");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string.h>
 #include <string>
 #include <unistd.h>
 
@@ -72,6 +73,18 @@ TEST_F(KeyFile, MissingOrDamagedFileLeavesNoKeyMaterial)
     BYTE buf[33] = "pw";
     EXPECT_EQ(AesEncryptUIString(buf, sizeof(buf), NULL, 0, 0), 0u);
     EXPECT_STREQ((char *)buf, "pw");
+    // no setting changes the caller's text when the file is damaged
+    for (LONG mode : {UIENC_NONE, UIENC_DES, UIENC_AES}) {
+        SCOPED_TRACE(mode);
+        UIENCSETTINGS set = {mode, 0, 0};
+        BYTE text[81] = "a password";
+        memset(text + 40, 'z', 20);
+        BYTE before[81];
+        memcpy(before, text, sizeof(text));
+        EXPECT_EQ(EncryptUIStringWith(&set, NULL, text, sizeof(text)), 0u);
+        EXPECT_EQ(EncryptUIStringAesWith(&set, NULL, text, sizeof(text)), 0u);
+        EXPECT_EQ(memcmp(text, before, sizeof(text)), 0);
+    }
 }
 
 } // namespace

@@ -181,8 +181,8 @@ TEST(CipherKeys, WithoutKeyMaterialEveryTableOperationFails)
     ASSERT_EQ(GetCipherKeys(), nullptr);
     BYTE buf[80] = "secret";
     EXPECT_EQ(DesEncryptUIStringKey(buf, sizeof(buf), 0, 0), 0u);
-    EXPECT_EQ(buf[0], 0);   // the clear text is not left behind
-    memcpy(buf, "secret", 7);
+    EXPECT_STREQ((char *)buf, "secret");   // the caller's text is neither filled nor wiped
+    EXPECT_EQ(buf[7], 0);
     EXPECT_EQ(AesEncryptUIString(buf, sizeof(buf), NULL, 0, 0), 0u);   // default key text needed
     EXPECT_EQ(AesEncryptUIString(buf, sizeof(buf), NULL, 3, 0), 0u);   // table text needed
     EXPECT_STREQ((char *)buf, "secret");

@@ -28,8 +28,9 @@ class OpenSsl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (access("/usr/bin/openssl", X_OK) != 0)
-            GTEST_SKIP() << "openssl is not installed";
+        // the comparison is the test: without openssl it fails (the setup
+        // script installs it)
+        ASSERT_EQ(access("/usr/bin/openssl", X_OK), 0) << "openssl is not installed";
         char tmpl[] = "/tmp/cipher_ossl_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -169,6 +170,44 @@ TEST_F(OpenSsl, StoredAesFormOnTheLengthTable)
         ASSERT_TRUE(AesDecryptByKeyText(buf.data(), out, keyText.c_str(), TRUE, &len));
         EXPECT_EQ(len, n);
         EXPECT_EQ(ToHex(buf.data(), n), ToHex(text));
+    }
+}
+
+// The sealed form kept when no cipher is named: the check is the first four
+// bytes of HMAC-SHA-256 of the text, under SHA-256 of 'M' and the key text;
+// the text is enciphered with AES-256-CTR under SHA-256 of 'E' and the key
+// text, the counter starting at the check followed by zeros.
+TEST_F(OpenSsl, SealedFormOnTheLengthTable)
+{
+    std::mt19937 rng(15);
+    const std::string keyText = "Q7m2X9v4K1p8Z3w6R0t5";
+    std::vector<BYTE> e(1, 'E'), m(1, 'M');
+    e.insert(e.end(), keyText.begin(), keyText.end());
+    m.insert(m.end(), keyText.begin(), keyText.end());
+    std::string encKey = Digest(e), macKey = Digest(m);
+
+    for (size_t n : kLengths) {
+        if (n == 0)
+            continue;   // the empty text is stored as nothing
+        SCOPED_TRACE(n);
+        std::vector<BYTE> text(n);
+        for (auto &b : text)
+            b = (BYTE)(1 + rng() % 255);   // a stored text holds no zero byte
+        auto mac = Run("dgst -sha256 -mac HMAC -macopt hexkey:" + macKey + " -binary", text, true);
+        ASSERT_EQ(mac.size(), 32u);
+        std::string check = ToHex(mac.data(), 4);
+        auto body = Run("enc -aes-256-ctr -K " + encKey + " -iv " + check + std::string(24, '0'), text);
+
+        std::vector<BYTE> buf = text;
+        buf.resize(n + 4, 0);
+        DWORD out = SealUIString(buf.data(), (DWORD)buf.size(), keyText.c_str(), 0, 0);
+        ASSERT_EQ(out, n + 4);
+        EXPECT_EQ(ToHex(buf.data(), 4), check);
+        EXPECT_EQ(ToHex(buf.data() + 4, n), ToHex(body));
+
+        DWORD len = 0;
+        ASSERT_TRUE(UnsealUIString(buf.data(), out, (DWORD)buf.size(), keyText.c_str(), 0, 0, &len));
+        EXPECT_EQ(ToHex(buf.data(), len), ToHex(text));
     }
 }
 

@@ -70,6 +70,30 @@ TEST(Sha256, PaddingBoundaries)
     }
 }
 
+TEST(HmacSha256, PublishedVectors)
+{
+    // RFC 4231 cases 1, 2 and 6 (a key longer than the block is hashed
+    // first), and the empty key and message.
+    struct Row {
+        std::vector<BYTE> key;
+        std::string data;
+        const char *mac;
+    } rows[] = {
+        {std::vector<BYTE>(20, 0x0b), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {{'J', 'e', 'f', 'e'}, "what do ya want for nothing?",
+         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::vector<BYTE>(131, 0xaa), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+        {{}, "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.data);
+        BYTE mac[32];
+        HmacSha256(r.key.data(), r.key.size(), r.data.data(), r.data.size(), mac);
+        EXPECT_EQ(ToHex(mac, 32), r.mac);
+    }
+}
+
 TEST(Aes256, Fips197AppendixC3)
 {
     auto key = Hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");

@@ -73,17 +73,57 @@ TEST_F(PrinterKeys, AesFormWrappersFollowTheSameKeys)
         UISettingsScope s(mode);
         BYTE buf[33] = "answer";
         DWORD n = EncryptUIStringAes(a, buf, sizeof(buf));
-        ASSERT_EQ(n, 16u);
+        ASSERT_EQ(n, mode == UIENC_NONE ? 10u : 16u);
         BYTE copy[33];
         memcpy(copy, buf, sizeof(buf));
-        EXPECT_EQ(AesDecryptUIString(copy, n, sizeof(copy), mode == UIENC_DES ? NULL : ta,
-                                     mode == UIENC_DES ? 1 : 0, 0),
-                  6u);
+        DWORD len = 0;
+        if (mode == UIENC_NONE)
+            EXPECT_TRUE(UnsealUIString(copy, n, sizeof(copy), ta, 0, 0, &len));
+        else
+            EXPECT_TRUE(AesDecryptUIText(copy, n, sizeof(copy), mode == UIENC_DES ? NULL : ta,
+                                         mode == UIENC_DES ? 1 : 0, 0, &len));
+        EXPECT_EQ(len, 6u);
         EXPECT_EQ(DecryptUIStringAes(a, buf, n, sizeof(buf)), 6u);
         EXPECT_STREQ((char *)buf, "answer");
     }
     EXPECT_EQ(EncryptUIStringAes(a, NULL, 33), 0u);
     EXPECT_EQ(DecryptUIString(a, NULL, 16, 33), 0u);
+}
+
+// A value stored for one printer read through another printer: an error and
+// an empty secret, never the stored bytes; the empty text reads without one.
+TEST_F(PrinterKeys, AnotherPrintersValueReadsAsAnErrorAndAnEmptySecret)
+{
+    HANDLE a = Printer(WSTR("Printer A"), 64, 3, 1);
+    HANDLE b = Printer(WSTR("Printer B"), 64, 5, 7);
+    HANDLE none = Printer(WSTR("No seed"));
+    UISettingsScope s(UIENC_NONE);
+    for (bool aesForm : {false, true}) {
+        SCOPED_TRACE(aesForm);
+        BYTE buf[73] = "department-pw";
+        DWORD n = aesForm ? EncryptUIStringAes(a, buf, sizeof(buf)) : EncryptUIString(a, buf, sizeof(buf));
+        ASSERT_EQ(n, 17u);
+        std::vector<BYTE> stored(buf, buf + n);
+        for (HANDLE other : {b, none}) {
+            memcpy(buf, stored.data(), n);
+            SetLastError(ERROR_SUCCESS);
+            DWORD len = aesForm ? DecryptUIStringAes(other, buf, n, sizeof(buf))
+                                : DecryptUIString(other, buf, n, sizeof(buf));
+            EXPECT_EQ(len, 0u);
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_DATA);
+            EXPECT_EQ(std::vector<BYTE>(buf, buf + sizeof(buf)), std::vector<BYTE>(sizeof(buf), 0));
+        }
+        memcpy(buf, stored.data(), n);
+        SetLastError(ERROR_INVALID_DATA);
+        DWORD len = aesForm ? DecryptUIStringAes(a, buf, n, sizeof(buf)) : DecryptUIString(a, buf, n, sizeof(buf));
+        EXPECT_EQ(std::string((char *)buf, len), "department-pw");
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_SUCCESS);
+        // nothing stored: the empty text, and no error
+        memset(buf, 0, sizeof(buf));
+        SetLastError(ERROR_INVALID_DATA);
+        EXPECT_EQ(DecryptUIString(b, buf, 0, sizeof(buf)), 0u);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_SUCCESS);
+    }
 }
 
 } // namespace

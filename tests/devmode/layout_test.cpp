@@ -79,7 +79,7 @@ TEST(DevmodeLayout, LeavesTileEachRecord)
     }
 }
 
-// Offsets and widths of the Part's tables, reached by their settings names.
+// Offsets and widths of the record's fields, reached by their settings names.
 TEST(DevmodeLayout, OemDevNamedFields)
 {
     const auto m = ByName(Flatten(PdRecordDesc<OEMDEV>()));

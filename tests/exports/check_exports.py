@@ -2,11 +2,13 @@
 """Checks that each module exports exactly the names of its .def file.
 
   check_exports.py elf  <bin dir> <def> [<def> ...]
-  check_exports.py pe   <bin dir> <objdump> <def> [<def> ...]
+  check_exports.py pe   <bin dir> <objdump> [--entry <NAME.DLL>:<export> ...] <def> [<def> ...]
 
 ELF: the dynamic symbol table of <NAME>.DLL (nm -D --defined-only).
 PE:  the export name table printed by objdump -p, plus the ordinal given in
-     the .def for a name that has one.
+     the .def for a name that has one.  --entry: the module's entry point
+     (AddressOfEntryPoint) is that export itself, with no C runtime start-up
+     in front of it.
 """
 import os
 import re
@@ -59,6 +61,12 @@ def pe_exports(objdump, path):
                          capture_output=True, text=True).stdout
     names = {}
     base = None
+    m = re.search(r"^AddressOfEntryPoint\s+([0-9A-Fa-f]+)", out, re.M)
+    entry = int(m.group(1), 16) if m else None
+    # Export Address Table: "[   0] +base[   1] 1000 Export RVA", by ordinal
+    rvas = {}
+    for m in re.finditer(r"\[\s*\d+\]\s+\+base\[\s*(\d+)\]\s+([0-9A-Fa-f]+)\s+Export RVA", out):
+        rvas[int(m.group(1))] = int(m.group(2), 16)
     m = re.search(r"Ordinal Base\s+(\d+)", out)
     if m:
         base = int(m.group(1))
@@ -71,15 +79,26 @@ def pe_exports(objdump, path):
                 break
             # the index shown is the ordinal less the ordinal base
             names[m.group(2)] = int(m.group(1)) + (base or 0)
-    return names, base
+    return names, base, entry, rvas
 
 
 def main():
     kind = sys.argv[1]
     bindir = sys.argv[2]
+    own_entry = {}
     if kind == "pe":
         objdump = sys.argv[3]
-        defs = sys.argv[4:]
+        rest = sys.argv[4:]
+        defs = []
+        i = 0
+        while i < len(rest):
+            if rest[i] == "--entry" and i + 1 < len(rest):
+                module, _, export = rest[i + 1].partition(":")
+                own_entry[module.upper()] = export
+                i += 2
+            else:
+                defs.append(rest[i])
+                i += 1
     else:
         defs = sys.argv[3:]
     failures = 0
@@ -95,8 +114,16 @@ def main():
             extra = sorted(got - set(want))
             missing = sorted(set(want) - got)
         else:
-            got_map, base = pe_exports(objdump, path)
+            got_map, base, entry, rvas = pe_exports(objdump, path)
             got = set(got_map)
+            export = own_entry.pop(library.upper(), None)
+            if export is not None:
+                rva = rvas.get(got_map.get(export))
+                if rva is None or entry != rva:
+                    print(f"FAIL {library}: entry point {entry and hex(entry)} is not {export} ({rva and hex(rva)})")
+                    failures += 1
+                else:
+                    print(f"ok   {library}: the entry point is {export} ({hex(rva)})")
             extra = sorted(got - set(want))
             missing = sorted(set(want) - got)
             for name, ordinal in want.items():
@@ -108,6 +135,9 @@ def main():
             failures += 1
         else:
             print(f"ok   {library}: {len(want)} exports")
+    for module in own_entry:
+        print(f"FAIL {module}: no .def file given for the entry check")
+        failures += 1
     return 1 if failures else 0
 
 

@@ -5,19 +5,38 @@
 // CI run is repeatable and bounded.  Under the sanitizer build any
 // out-of-bounds access or undefined behaviour aborts the run.
 //
-//   fuzz_<name> [iterations] [seed-file-or-folder ...]
+// With a time budget (--seconds N, or PD_FUZZ_SECONDS in the environment
+// when no --seconds is given) it goes on after the fixed inputs until N
+// seconds have passed since the start, now and then mutating the previous
+// input again rather than a seed, so that changes pile up.  The random
+// sequence is the same on every run with the same fixed count: input number
+// k of a longer run is input number k of a shorter one.
+//
+// When an input brings the program down (a sanitizer report, a trap, a
+// signal), the input is written to fuzz-crash-<pid>.bin in the working
+// folder and its number is printed; "--only K" with the same fixed count
+// runs input K alone (and the seeds not at all).
+//
+//   fuzz_<name> [iterations] [--seconds N] [--only K] [seed-file-or-folder ...]
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" __attribute__((weak)) void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds);
+// Present in the sanitizer build: called before a sanitizer ends the program.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
 namespace {
 
@@ -121,26 +140,133 @@ void Mutate(std::vector<uint8_t> &v, std::mt19937 &rng, const std::vector<std::v
     }
 }
 
+// The input being run, for the report when it brings the program down.
+const std::vector<uint8_t> *g_current = nullptr;
+long g_number = -1;
+
+void WriteAll(int fd, const void *p, size_t n)
+{
+    const char *c = static_cast<const char *>(p);
+    while (n) {
+        ssize_t w = write(fd, c, n);
+        if (w <= 0)
+            return;
+        c += w;
+        n -= (size_t)w;
+    }
+}
+
+void PutText(const char *s) { WriteAll(2, s, std::strlen(s)); }
+
+// Only async-signal-safe calls from here on.
+void SaveCurrent()
+{
+    char name[64] = "fuzz-crash-";
+    char digits[24];
+    int n = 0;
+    for (unsigned long v = (unsigned long)getpid(); v || !n; v /= 10)
+        digits[n++] = (char)('0' + v % 10);
+    size_t at = std::strlen(name);
+    while (n)
+        name[at++] = digits[--n];
+    std::memcpy(name + at, ".bin", 5);
+    if (g_current) {
+        int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            WriteAll(fd, g_current->data(), g_current->size());
+            close(fd);
+        }
+        PutText("fuzz: input ");
+        char num[24];
+        int k = 0;
+        for (unsigned long v = g_number < 0 ? 0 : (unsigned long)g_number; v || !k; v /= 10)
+            num[k++] = (char)('0' + v % 10);
+        while (k)
+            WriteAll(2, &num[--k], 1);
+        PutText(g_number < 0 ? " (a seed)" : "");
+        PutText(" brought the program down; it is in ");
+        PutText(name);
+        PutText("\n");
+        g_current = nullptr;   // once
+    }
+}
+
+void OnFatal(int sig)
+{
+    SaveCurrent();
+    std::signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void Run(const std::vector<uint8_t> &v, long number)
+{
+    g_current = &v;
+    g_number = number;
+    LLVMFuzzerTestOneInput(v.data(), v.size());
+    g_current = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    long iterations = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
+    long iterations = 10000;
+    double seconds = 0;
+    long only = -1;
     std::vector<std::vector<uint8_t>> seeds;
-    for (int i = 2; i < argc; i++)
-        AddSeeds(argv[i], &seeds);
+    if (const char *env = std::getenv("PD_FUZZ_SECONDS"))
+        seconds = std::strtod(env, nullptr);
+    bool haveIterations = false;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc) {
+            seconds = std::strtod(argv[++i], nullptr);
+        } else if (a == "--only" && i + 1 < argc) {
+            only = std::strtol(argv[++i], nullptr, 10);
+        } else if (!haveIterations && !a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {
+            iterations = std::strtol(a.c_str(), nullptr, 10);
+            haveIterations = true;
+        } else {
+            AddSeeds(a, &seeds);
+        }
+    }
+    // Signals a sanitizer already handles keep its handler (and its report);
+    // its death callback saves the input then.
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(SaveCurrent);
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+        struct sigaction old = {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            std::signal(sig, OnFatal);
+    }
+
     if (PdFuzzSeeds)
         PdFuzzSeeds(&seeds);
     if (seeds.empty())
         seeds.push_back({});
-    for (auto &s : seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    if (only < 0)
+        for (auto &s : seeds)
+            Run(s, -1);
     std::mt19937 rng(12345);
-    for (long i = 0; i < iterations; i++) {
-        std::vector<uint8_t> v = seeds[rng() % seeds.size()];
+    std::vector<uint8_t> previous;
+    long done = 0;
+    for (long i = 0;; i++) {
+        bool fixed = i < iterations;
+        if (only >= 0 ? i > only : !fixed && elapsed() >= seconds)
+            break;
+        // the fixed inputs always start from a seed; the budgeted ones now
+        // and then from the input before
+        std::vector<uint8_t> v = (!fixed && !previous.empty() && rng() % 4 == 0) ? previous
+                                                                                  : seeds[rng() % seeds.size()];
         Mutate(v, rng, seeds);
-        LLVMFuzzerTestOneInput(v.data(), v.size());
+        if (only < 0 || i == only) {
+            Run(v, i);
+            done++;
+        }
+        previous.swap(v);
     }
-    std::printf("fuzz: %zu seeds, %ld mutated inputs, no fault\n", seeds.size(), iterations);
+    std::printf("fuzz: %zu seeds, %ld mutated inputs in %.1f s, no fault\n", seeds.size(), done, elapsed());
     return 0;
 }

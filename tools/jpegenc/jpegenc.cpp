@@ -8,12 +8,14 @@
 // otherwise.
 #include "pdbase.h"
 #include "jpegparam.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -81,21 +83,38 @@ int main(int argc, char **argv)
     }
     int channels = magic[1] == '6' ? 3 : 1;
     int bits = channels * 8;
+    size_t rowBytes = (size_t)w * channels;
     size_t stride = ((size_t)w * bits + 31) / 32 * 4;
-    std::vector<BYTE> src(stride * (size_t)h);
+    if (stride * (size_t)h > 0xFFFFFFFFu) {
+        std::fprintf(stderr, "%s: too large\n", argv[1]);
+        std::fclose(f);
+        return 1;
+    }
+    // The declared size is checked against the file before anything is
+    // allocated for it; a stream that cannot be measured grows the picture
+    // only by the rows it really holds.
+    struct stat st;
+    long at = std::ftell(f);
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && at >= 0 &&
+        (st.st_size < at || (unsigned long long)(st.st_size - at) < (unsigned long long)rowBytes * h)) {
+        std::fprintf(stderr, "%s: truncated\n", argv[1]);
+        std::fclose(f);
+        return 1;
+    }
+    std::vector<BYTE> src;
     for (int y = 0; y < h; y++) {
-        if (std::fread(src.data() + (size_t)(h - 1 - y) * stride, 1, (size_t)w * channels, f) !=
-            (size_t)w * channels) {
+        src.resize(src.size() + stride);
+        if (std::fread(src.data() + src.size() - stride, 1, rowBytes, f) != rowBytes) {
             std::fprintf(stderr, "%s: truncated\n", argv[1]);
             std::fclose(f);
             return 1;
         }
     }
     std::fclose(f);
-    if (src.size() > 0xFFFFFFFFu) {
-        std::fprintf(stderr, "%s: too large\n", argv[1]);
-        return 1;
-    }
+    // the rows were read top-down; the source is bottom-up
+    for (int y = 0; y < h / 2; y++)
+        std::swap_ranges(src.begin() + (long)((size_t)y * stride), src.begin() + (long)((size_t)(y + 1) * stride),
+                         src.begin() + (long)((size_t)(h - 1 - y) * stride));
 
     void *mod = dlopen(dll.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!mod) {

@@ -26,6 +26,8 @@ void Sha256Update(SHA256CTX *pCtx, const void *pData, size_t cbData);
 void Sha256Final(SHA256CTX *pCtx, BYTE digest[SHA256_DIGEST_SIZE]);
 /* The digest of one byte string. */
 void Sha256Digest(const void *pData, size_t cbData, BYTE digest[SHA256_DIGEST_SIZE]);
+/* HMAC with SHA-256 (a key longer than 64 bytes is hashed first). */
+void HmacSha256(const void *pKey, size_t cbKey, const void *pData, size_t cbData, BYTE mac[SHA256_DIGEST_SIZE]);
 
 /* ---- AES-256 ------------------------------------------------------------ */
 typedef struct _AES256KEY {

@@ -154,6 +154,33 @@ void Sha256Digest(const void *pData, size_t cbData, BYTE digest[SHA256_DIGEST_SI
     Sha256Final(&ctx, digest);
 }
 
+void HmacSha256(const void *pKey, size_t cbKey, const void *pData, size_t cbData, BYTE mac[SHA256_DIGEST_SIZE])
+{
+    BYTE k[SHA256_BLOCK_SIZE] = {};
+    if (cbKey > SHA256_BLOCK_SIZE)
+        Sha256Digest(pKey, cbKey, k);
+    else if (cbKey)
+        memcpy(k, pKey, cbKey);
+    BYTE pad[SHA256_BLOCK_SIZE];
+    BYTE inner[SHA256_DIGEST_SIZE];
+    SHA256CTX ctx;
+    for (int i = 0; i < SHA256_BLOCK_SIZE; i++)
+        pad[i] = (BYTE)(k[i] ^ 0x36);
+    Sha256Init(&ctx);
+    Sha256Update(&ctx, pad, sizeof(pad));
+    Sha256Update(&ctx, pData, cbData);
+    Sha256Final(&ctx, inner);
+    for (int i = 0; i < SHA256_BLOCK_SIZE; i++)
+        pad[i] = (BYTE)(k[i] ^ 0x5c);
+    Sha256Init(&ctx);
+    Sha256Update(&ctx, pad, sizeof(pad));
+    Sha256Update(&ctx, inner, sizeof(inner));
+    Sha256Final(&ctx, mac);
+    CipherWipe(k, sizeof(k));
+    CipherWipe(pad, sizeof(pad));
+    CipherWipe(inner, sizeof(inner));
+}
+
 void CipherWipe(void *p, size_t cb)
 {
     volatile BYTE *v = (volatile BYTE *)p;

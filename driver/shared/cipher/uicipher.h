@@ -5,8 +5,12 @@
  * An enciphered text is raw bytes with its enciphered length beside it.  DES
  * output is always 72 bytes (64 characters filled with '+', one pad block);
  * AES output is the text length rounded up to the next multiple of 16 with at
- * least one padding byte.  The same code is linked into PDUIPROC, PDUICORE and
- * PDXLREND so that what one enciphers another deciphers.
+ * least one padding byte.  When the description names no cipher, texts are
+ * kept in the sealed form: four check bytes, then the text enciphered at its
+ * own length (so a field keeps a text four bytes shorter than itself), and a
+ * value that does not carry its check under this printer's key reads as an
+ * error and an empty text.  The same code is linked into PDUIPROC, PDUICORE
+ * and PDXLREND so that what one enciphers another deciphers.
  *
  * Layers: the functions taking a UIENCSETTINGS and a key text are plain (no
  * system calls); EncryptUIString and the other wrappers taking a printer
@@ -137,36 +141,51 @@ BOOL AesEncryptByKeyId(BYTE *pData, DWORD cbData, DWORD cbCapacity, LPCSTR pszKe
                        LONG nKeyId, LONG nModelId);
 BOOL AesDecryptByKeyId(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, DWORD *pcbOut,
                        LONG nKeyId, LONG nModelId);
-/* With bStrict every padding byte is checked (tells an enciphered text from
- * one stored in clear). */
-BOOL AesDecryptByKeyIdEx(BYTE *pData, DWORD cbData, LPCSTR pszKeyText, BOOL bStrict, DWORD *pcbOut,
-                         LONG nKeyId, LONG nModelId);
 
 /* Stored texts.  DES: the text (up to its first 0, at most 64 characters)
  * filled with '+' to 64, enciphered with the pad block: 72 bytes, or 0 when
- * the buffer is below 72.  Reading it back takes at most 64 characters,
- * removes the trailing '+' fill and zeroes the buffer from the end of the
- * text. */
+ * the buffer is below 72 or there is no key material (the text is then left
+ * as it was).  Reading it back takes at most 64 characters, removes the
+ * trailing '+' fill and zeroes the buffer from the end of the text. */
 DWORD DesEncryptUIString(BYTE *pBuf, DWORD cbBuf);
 DWORD DesDecryptUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
 /* The same with the table key of key id / model id (the two above take the
- * module's settings).  Reading refuses a length of 0, a length that is not
- * whole blocks or does not fit the buffer. */
+ * module's settings).  Reading refuses a length that is not whole blocks or
+ * does not fit the buffer, and fails without key material; a length of 0 is
+ * the empty text.  The ...UIText form tells a refusal (FALSE) from the empty
+ * text (TRUE, *pcchText 0). */
 DWORD DesEncryptUIStringKey(BYTE *pBuf, DWORD cbBuf, LONG nKeyId, LONG nModelId);
 DWORD DesDecryptUIStringKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, LONG nModelId);
+BOOL DesDecryptUITextKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, LONG nModelId, DWORD *pcchText);
 /* AES: 0 when the padded length does not fit the buffer; reading gives 0 for
  * an empty or refused text, else the length with a 0 behind the text when it
- * fits. */
+ * fits (the ...UIText form tells the two apart). */
 DWORD AesEncryptUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId);
 DWORD AesDecryptUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId,
                          LONG nModelId);
+BOOL AesDecryptUIText(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId,
+                      DWORD *pcchText);
+
+/* The sealed form, kept when the description names no cipher: a 4-byte check
+ * of the text (the first bytes of its HMAC-SHA-256) followed by the text
+ * enciphered with AES-256 in counter mode, the counter block starting with
+ * the check.  Both keys are drawn from the key text that key id / model id
+ * stand for (as for AES).  A text of n characters takes n + 4 bytes, the empty
+ * text none; a text that does not fit the buffer, or no key material, gives
+ * 0 and leaves the text as it was.  Reading checks the text against its
+ * check: a value stored under another key, damaged, cut or without key
+ * material is refused (FALSE); a length of 0 is the empty text. */
+#define UISEAL_CHECK_LEN 4
+DWORD SealUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId);
+BOOL UnsealUIString(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG nModelId,
+                    DWORD *pcchText);
 
 /* ---- wrappers ----------------------------------------------------------- */
 /* Plain forms: settings and the printer's key text (null: the default key
  * text) given.  A text is never kept in clear: without a cipher named in the
- * description the AES form with the key id 0 choice serves, and reading in
- * that case takes a text that is not a valid AES form as stored in clear by
- * an older installation. */
+ * description the sealed form serves.  Enciphering gives the stored length,
+ * 0 on failure (or for the empty text in the sealed form), and never changes
+ * the caller's text when it fails. */
 DWORD EncryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbBuf);
 DWORD DecryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbEnc,
                           DWORD cbBuf);
@@ -174,13 +193,28 @@ DWORD DecryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE 
 DWORD EncryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbBuf);
 DWORD DecryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbEnc,
                              DWORD cbBuf);
+/* Deciphering with its outcome (bAesForm: as DecryptUIStringAesWith).  TRUE
+ * with the text length (a stored length of 0 is the empty text); FALSE when
+ * the stored bytes are not a text of this cipher and key (another printer's
+ * key, damaged, no key material): the whole buffer is then zeroed, so the
+ * caller reads an empty secret and never the stored bytes. */
+BOOL DecipherUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BOOL bAesForm, BYTE *pBuf, DWORD cbEnc,
+                          DWORD cbBuf, DWORD *pcchText);
+/* The longest text that a stored field of cbField bytes keeps with these
+ * settings: 64 for DES (from 72 bytes), 16 x (cbField / 16) - 1 for AES, and
+ * cbField - 4 for the sealed form (the password edits of the dialogs take the
+ * smaller of this and their rule's maximum). */
+DWORD UIStringLongestText(const UIENCSETTINGS *pSet, BOOL bAesForm, DWORD cbField);
 /* True when a cipher operation with these settings needs the printer's key
  * text (the AES choice with key id 0). */
 BOOL UIStringNeedsPrinterKey(const UIENCSETTINGS *pSet, BOOL bAesForm);
 
 /* With the module's settings and the printer's key text.  Enciphering:
  * enciphered length, 0 on failure; a 0 is written behind the bytes when
- * there is room.  Deciphering: text length, 0 terminated when there is room. */
+ * there is room.  Deciphering: text length, 0 terminated when there is room;
+ * the last error is ERROR_SUCCESS when the text was read (also the empty
+ * one) and ERROR_INVALID_DATA when the stored bytes were refused (the buffer
+ * then reads empty). */
 DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf);
 DWORD DecryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf);
 DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf);

@@ -53,11 +53,27 @@ DWORD EncryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
     });
 }
 
+/* Deciphering through the printer's key; the last error tells a refused
+ * stored value from the empty text. */
+static DWORD DecipherWithPrinterKey(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, BOOL bAesForm)
+{
+    if (!pBuf) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    BOOL ok = FALSE;
+    DWORD n = WithPrinterKey(hPrinter, pBuf, bAesForm, [&](const UIENCSETTINGS *s, LPCSTR key) {
+        DWORD len = 0;
+        ok = DecipherUIStringWith(s, key, bAesForm, pBuf, cbEnc, cbBuf, &len);
+        return len;
+    });
+    SetLastError(ok ? ERROR_SUCCESS : ERROR_INVALID_DATA);
+    return n;
+}
+
 DWORD DecryptUIString(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
 {
-    return WithPrinterKey(hPrinter, pBuf, FALSE, [&](const UIENCSETTINGS *s, LPCSTR key) {
-        return DecryptUIStringWith(s, key, pBuf, cbEnc, cbBuf);
-    });
+    return DecipherWithPrinterKey(hPrinter, pBuf, cbEnc, cbBuf, FALSE);
 }
 
 DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
@@ -69,7 +85,5 @@ DWORD EncryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbBuf)
 
 DWORD DecryptUIStringAes(HANDLE hPrinter, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
 {
-    return WithPrinterKey(hPrinter, pBuf, TRUE, [&](const UIENCSETTINGS *s, LPCSTR key) {
-        return DecryptUIStringAesWith(s, key, pBuf, cbEnc, cbBuf);
-    });
+    return DecipherWithPrinterKey(hPrinter, pBuf, cbEnc, cbBuf, TRUE);
 }

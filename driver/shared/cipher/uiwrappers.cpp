@@ -1,7 +1,8 @@
 /* The cipher settings of the module and the wrappers that choose DES, AES or
- * the AES form kept when no cipher is named. */
+ * the sealed form kept when no cipher is named. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "cipher/cipherprim.h"
 #include "zpd/zpdfile.h"
 
 #include <string.h>
@@ -10,30 +11,12 @@ namespace {
 
 UIENCSETTINGS g_settings = {UIENC_NONE, 0, 0};
 
-size_t TextLen(const BYTE *p, size_t cbMax)
-{
-    size_t n = 0;
-    while (n < cbMax && p[n])
-        n++;
-    return n;
-}
-
 /* Terminates an enciphered or deciphered result when there is room. */
 DWORD Terminate(BYTE *pBuf, DWORD n, DWORD cbBuf)
 {
     if (n >= 1 && n < cbBuf)
         pBuf[n] = 0;
     return n;
-}
-
-/* Reading a text when no cipher is named: the AES form written by this
- * driver, else the text as an older installation stored it, in clear. */
-DWORD DecryptUnnamed(LONG nKeyId, LONG nModelId, LPCSTR pszKey, BYTE *pBuf, DWORD cbEnc, DWORD cbBuf)
-{
-    DWORD n = 0;
-    if (cbEnc && cbEnc <= cbBuf && AesDecryptByKeyIdEx(pBuf, cbEnc, pszKey, TRUE, &n, nKeyId, nModelId))
-        return n;
-    return (DWORD)TextLen(pBuf, cbBuf);
 }
 
 } // namespace
@@ -107,24 +90,46 @@ DWORD EncryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE 
     DWORD n;
     if (pSet->nMode == UIENC_DES)
         n = DesEncryptUIStringKey(pBuf, cbBuf, pSet->nKeyId, pSet->nModelId);
-    else
+    else if (pSet->nMode == UIENC_AES)
         n = AesEncryptUIString(pBuf, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId);
+    else
+        n = SealUIString(pBuf, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId);
     return Terminate(pBuf, n, cbBuf);
+}
+
+BOOL DecipherUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BOOL bAesForm, BYTE *pBuf, DWORD cbEnc,
+                          DWORD cbBuf, DWORD *pcchText)
+{
+    if (!pcchText)
+        return FALSE;
+    *pcchText = 0;
+    if (!pSet || !pBuf)
+        return FALSE;
+    BOOL ok;
+    if (pSet->nMode == UIENC_DES && !bAesForm)
+        ok = DesDecryptUITextKey(pBuf, cbEnc, cbBuf, pSet->nKeyId, pSet->nModelId, pcchText);
+    else if (pSet->nMode == UIENC_DES)
+        ok = AesDecryptUIText(pBuf, cbEnc, cbBuf, NULL, 1, 0, pcchText);
+    else if (pSet->nMode == UIENC_AES)
+        ok = AesDecryptUIText(pBuf, cbEnc, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId, pcchText);
+    else
+        ok = UnsealUIString(pBuf, cbEnc, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId, pcchText);
+    if (!ok) {
+        /* Not a text stored under this key: the caller reads an empty secret,
+         * never the stored bytes. */
+        CipherWipe(pBuf, cbBuf);
+        *pcchText = 0;
+        return FALSE;
+    }
+    Terminate(pBuf, *pcchText, cbBuf);
+    return TRUE;
 }
 
 DWORD DecryptUIStringWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbEnc,
                           DWORD cbBuf)
 {
-    if (!pSet || !pBuf)
-        return 0;
-    DWORD n;
-    if (pSet->nMode == UIENC_DES)
-        n = DesDecryptUIStringKey(pBuf, cbEnc, cbBuf, pSet->nKeyId, pSet->nModelId);
-    else if (pSet->nMode == UIENC_AES)
-        n = AesDecryptUIString(pBuf, cbEnc, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId);
-    else
-        n = DecryptUnnamed(pSet->nKeyId, pSet->nModelId, pszPrinterKey, pBuf, cbEnc, cbBuf);
-    return Terminate(pBuf, n, cbBuf);
+    DWORD n = 0;
+    return DecipherUIStringWith(pSet, pszPrinterKey, FALSE, pBuf, cbEnc, cbBuf, &n) ? n : 0;
 }
 
 DWORD EncryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbBuf)
@@ -134,22 +139,27 @@ DWORD EncryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BY
     DWORD n;
     if (pSet->nMode == UIENC_DES)
         n = AesEncryptUIString(pBuf, cbBuf, NULL, 1, 0);
-    else
+    else if (pSet->nMode == UIENC_AES)
         n = AesEncryptUIString(pBuf, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId);
+    else
+        n = SealUIString(pBuf, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId);
     return Terminate(pBuf, n, cbBuf);
 }
 
 DWORD DecryptUIStringAesWith(const UIENCSETTINGS *pSet, LPCSTR pszPrinterKey, BYTE *pBuf, DWORD cbEnc,
                              DWORD cbBuf)
 {
-    if (!pSet || !pBuf)
+    DWORD n = 0;
+    return DecipherUIStringWith(pSet, pszPrinterKey, TRUE, pBuf, cbEnc, cbBuf, &n) ? n : 0;
+}
+
+DWORD UIStringLongestText(const UIENCSETTINGS *pSet, BOOL bAesForm, DWORD cbField)
+{
+    if (!pSet)
         return 0;
-    DWORD n;
-    if (pSet->nMode == UIENC_DES)
-        n = AesDecryptUIString(pBuf, cbEnc, cbBuf, NULL, 1, 0);
-    else if (pSet->nMode == UIENC_AES)
-        n = AesDecryptUIString(pBuf, cbEnc, cbBuf, pszPrinterKey, pSet->nKeyId, pSet->nModelId);
-    else
-        n = DecryptUnnamed(pSet->nKeyId, pSet->nModelId, pszPrinterKey, pBuf, cbEnc, cbBuf);
-    return Terminate(pBuf, n, cbBuf);
+    if (pSet->nMode == UIENC_DES && !bAesForm)
+        return cbField >= 72 ? 64 : 0;
+    if (pSet->nMode == UIENC_NONE)
+        return cbField > UISEAL_CHECK_LEN ? cbField - UISEAL_CHECK_LEN : 0;
+    return cbField >= 16 ? cbField / 16 * 16 - 1 : 0;
 }

@@ -417,6 +417,8 @@ public:
     void Clear();
 
     bool Empty() const { return pts_.empty(); }
+    // Whether a figure is open (lines and curves continue it).
+    bool FigureOpen() const { return open_; }
     const std::vector<PointFx> &Points() const { return pts_; }
     const std::vector<uint8_t> &Types() const { return types_; }
     // Adds a point of a given type (as read back from GetPath or a DDI path);

@@ -1,0 +1,320 @@
+// Documents and jobs: the spool file of a handle's document and the queue.
+#include "spoolint.h"
+#include "../advapi32/advinternal.h"
+
+using namespace pdspool;
+
+namespace pdspool {
+
+bool JobVisible(const Job &j)
+{
+    if (j.status & JOB_STATUS_DELETED) return false;
+    if (j.status & JOB_STATUS_PRINTED) return (j.printer->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+    return true;
+}
+
+std::vector<JobPtr> VisibleJobs(Spooler &s, const PrinterPtr &p)
+{
+    std::vector<JobPtr> out;
+    for (auto &j : s.jobs)
+        if (j->printer == p && JobVisible(*j)) out.push_back(j);
+    return out;
+}
+
+JobPtr FindJob(Spooler &s, DWORD id)
+{
+    for (auto &j : s.jobs)
+        if (j->id == id) return j;
+    return nullptr;
+}
+
+// The document on a handle is over: ended normally or aborted.
+void FinishJob(Job &j, bool aborted)
+{
+    j.open = false;
+    j.status &= ~(DWORD)JOB_STATUS_SPOOLING;
+    if (aborted || (j.status & JOB_STATUS_DELETING)) {
+        j.status = (j.status & ~(DWORD)JOB_STATUS_DELETING) | JOB_STATUS_DELETED;
+    } else if (!(j.printer->status & PRINTER_STATUS_PAUSED) && !(j.status & JOB_STATUS_PAUSED)) {
+        j.status |= JOB_STATUS_PRINTED;
+    }
+}
+
+void CancelJob(Job &j)
+{
+    if (j.status & JOB_STATUS_DELETED) return;
+    if (j.open) j.status |= JOB_STATUS_DELETING;
+    else j.status = (j.status & ~(DWORD)JOB_STATUS_DELETING) | JOB_STATUS_DELETED;
+}
+
+// When the queue was paused, resuming prints what waited.
+void ResumeQueue(Spooler &s, const PrinterPtr &p)
+{
+    for (auto &j : s.jobs)
+        if (j->printer == p && !j->open && !(j->status & (JOB_STATUS_DELETED | JOB_STATUS_PRINTED | JOB_STATUS_PAUSED)))
+            j->status |= JOB_STATUS_PRINTED;
+}
+
+}  // namespace pdspool
+
+namespace {
+
+void FillJob1(Packer &pk, BYTE *rec, const Job &j, DWORD position)
+{
+    JOB_INFO_1W r = {};
+    r.JobId = j.id;
+    r.pPrinterName = pk.Str(j.printer->FullName());
+    r.pMachineName = pk.Str(j.machine);
+    r.pUserName = pk.Str(j.user);
+    r.pDocument = pk.Str(j.document);
+    r.pDatatype = pk.Str(j.datatype);
+    r.pStatus = nullptr;
+    r.Status = j.status;
+    r.Priority = j.priority;
+    r.Position = position;
+    r.TotalPages = j.pages;
+    r.PagesPrinted = (j.status & JOB_STATUS_PRINTED) ? j.pages : 0;
+    r.Submitted = j.submitted;
+    if (rec) memcpy(rec, &r, sizeof r);
+}
+
+void FillJob2(Packer &pk, BYTE *rec, const Job &j, DWORD position)
+{
+    JOB_INFO_2W r = {};
+    r.JobId = j.id;
+    r.pPrinterName = pk.Str(j.printer->FullName());
+    r.pMachineName = pk.Str(j.machine);
+    r.pUserName = pk.Str(j.user);
+    r.pDocument = pk.Str(j.document);
+    r.pNotifyName = pk.Str(j.notify);
+    r.pDatatype = pk.Str(j.datatype);
+    r.pPrintProcessor = pk.Str(u"winprint");
+    r.pParameters = pk.Str(u"");
+    r.pDriverName = pk.Str(j.printer->driver);
+    r.pDevMode = pk.Dev(j.devMode);
+    r.pStatus = nullptr;
+    r.pSecurityDescriptor = nullptr;
+    r.Status = j.status;
+    r.Priority = j.priority;
+    r.Position = position;
+    r.TotalPages = j.pages;
+    r.Size = (DWORD)j.bytes.size();
+    r.Submitted = j.submitted;
+    r.PagesPrinted = (j.status & JOB_STATUS_PRINTED) ? j.pages : 0;
+    if (rec) memcpy(rec, &r, sizeof r);
+}
+
+}  // namespace
+
+PDAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
+{
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return 0;
+    }
+    if (!pDocInfo) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const DOC_INFO_1W *di = reinterpret_cast<const DOC_INFO_1W *>(pDocInfo);
+    std::u16string machine = u"\\\\" + ComputerName();
+    std::u16string user = pdadv::CurrentUserName();
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+
+    Locked l;
+    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
+    if (!ph) return 0;
+    if (ph->job) {
+        SetLastError(ERROR_INVALID_PRINTER_STATE);
+        return 0;
+    }
+    auto j = std::make_shared<Job>();
+    j->id = l.s.nextJobId++;
+    j->printer = ph->printer;
+    j->document = pdk::WStr(di->pDocName);
+    j->outputFile = pdk::WStr(di->pOutputFile);
+    j->datatype = di->pDatatype && *di->pDatatype ? std::u16string(di->pDatatype)
+                  : !ph->datatype.empty()          ? ph->datatype
+                                                   : std::u16string(u"RAW");
+    j->user = user;
+    j->notify = user;
+    j->machine = machine;
+    j->devMode = ph->devMode.empty() ? EffectiveDevMode(*ph->printer) : ph->devMode;
+    j->status = JOB_STATUS_SPOOLING;
+    j->submitted = now;
+    l.s.jobs.push_back(j);
+    ph->job = j;
+    return j->id;
+}
+
+namespace {
+
+// The open document of a handle; FALSE with ERROR_SPL_NO_STARTDOC when none.
+Job *OpenJob(Spooler &s, HANDLE h)
+{
+    PrinterHandle *ph = GetPrinterHandle(s, h);
+    if (!ph) return nullptr;
+    if (!ph->job) {
+        SetLastError(ERROR_SPL_NO_STARTDOC);
+        return nullptr;
+    }
+    return ph->job.get();
+}
+
+}  // namespace
+
+PDAPI BOOL WINAPI StartPagePrinter(HANDLE hPrinter)
+{
+    Locked l;
+    Job *j = OpenJob(l.s, hPrinter);
+    if (!j) return FALSE;
+    ++j->pages;
+    return TRUE;
+}
+
+PDAPI BOOL WINAPI EndPagePrinter(HANDLE hPrinter)
+{
+    Locked l;
+    return OpenJob(l.s, hPrinter) ? TRUE : FALSE;
+}
+
+PDAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
+{
+    if (!pcWritten || (!pBuf && cbBuf)) return Fail(ERROR_INVALID_PARAMETER);
+    *pcWritten = 0;
+    Locked l;
+    Job *j = OpenJob(l.s, hPrinter);
+    if (!j) return FALSE;
+    if (j->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return Fail(ERROR_PRINT_CANCELLED);
+    const BYTE *src = static_cast<const BYTE *>(pBuf);
+    SIZE_T have = j->bytes.size();
+    SIZE_T room = l.s.failAfter > have ? l.s.failAfter - have : 0;
+    if (cbBuf > room) {
+        j->bytes.insert(j->bytes.end(), src, src + room);
+        *pcWritten = (DWORD)room;
+        return Fail(ERROR_WRITE_FAULT);
+    }
+    j->bytes.insert(j->bytes.end(), src, src + cbBuf);
+    *pcWritten = cbBuf;
+    return TRUE;
+}
+
+namespace {
+
+// Closes the handle's open job, finished or cancelled.
+BOOL CloseJob(HANDLE hPrinter, bool cancel)
+{
+    Locked l;
+    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
+    if (!ph) return FALSE;
+    if (!ph->job) return Fail(ERROR_SPL_NO_STARTDOC);
+    FinishJob(*ph->job, cancel);
+    ph->job.reset();
+    return TRUE;
+}
+
+}  // namespace
+
+PDAPI BOOL WINAPI EndDocPrinter(HANDLE hPrinter) { return CloseJob(hPrinter, false); }
+
+PDAPI BOOL WINAPI AbortPrinter(HANDLE hPrinter) { return CloseJob(hPrinter, true); }
+
+PDAPI BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
+{
+    if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+    Locked l;
+    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
+    if (!ph) return FALSE;
+    std::vector<JobPtr> jobs = VisibleJobs(l.s, ph->printer);
+    size_t index = jobs.size();
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (jobs[i]->id == JobId) index = i;
+    if (index == jobs.size()) return Fail(ERROR_INVALID_PARAMETER);
+    const Job &j = *jobs[index];
+    DWORD position = (DWORD)index + 1;
+    switch (Level) {
+    case 1:
+        return PackRecords(sizeof(JOB_INFO_1W), 1, pJob, cbBuf, pcbNeeded,
+                           [&](Packer &pk, size_t, BYTE *rec) { FillJob1(pk, rec, j, position); });
+    case 2:
+        return PackRecords(sizeof(JOB_INFO_2W), 1, pJob, cbBuf, pcbNeeded,
+                           [&](Packer &pk, size_t, BYTE *rec) { FillJob2(pk, rec, j, position); });
+    default:
+        return Fail(ERROR_INVALID_LEVEL);
+    }
+}
+
+PDAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command)
+{
+    Locked l;
+    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
+    if (!ph) return FALSE;
+    JobPtr j = FindJob(l.s, JobId);
+    if (!j || j->printer != ph->printer || !JobVisible(*j)) return Fail(ERROR_INVALID_PARAMETER);
+    if (Level != 0 && Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
+    if (Level != 0) {
+        if (!pJob) return Fail(ERROR_INVALID_PARAMETER);
+        LPCWSTR doc, notify = nullptr;
+        DWORD priority;
+        if (Level == 1) {
+            const JOB_INFO_1W *r = reinterpret_cast<const JOB_INFO_1W *>(pJob);
+            doc = r->pDocument;
+            priority = r->Priority;
+        } else {
+            const JOB_INFO_2W *r = reinterpret_cast<const JOB_INFO_2W *>(pJob);
+            doc = r->pDocument;
+            notify = r->pNotifyName;
+            priority = r->Priority;
+        }
+        if (priority != NO_PRIORITY && (priority < MIN_PRIORITY || priority > MAX_PRIORITY))
+            return Fail(ERROR_INVALID_PRIORITY);
+        if (doc) j->document = doc;
+        if (notify) j->notify = notify;
+        if (priority != NO_PRIORITY) j->priority = priority;
+    }
+    switch (Command) {
+    case 0:
+        break;
+    case JOB_CONTROL_CANCEL:
+    case JOB_CONTROL_DELETE:
+        CancelJob(*j);
+        break;
+    case JOB_CONTROL_PAUSE:
+        j->status |= JOB_STATUS_PAUSED;
+        break;
+    case JOB_CONTROL_RESUME:
+        j->status &= ~(DWORD)JOB_STATUS_PAUSED;
+        if (!j->open && !(j->printer->status & PRINTER_STATUS_PAUSED)) j->status |= JOB_STATUS_PRINTED;
+        break;
+    case JOB_CONTROL_RESTART:
+        j->status |= JOB_STATUS_RESTART;
+        break;
+    default:
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    return TRUE;
+}
+
+PDAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                            LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+    *pcReturned = 0;
+    Locked l;
+    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
+    if (!ph) return FALSE;
+    if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
+    std::vector<JobPtr> all = VisibleJobs(l.s, ph->printer);
+    std::vector<std::pair<JobPtr, DWORD>> picked;
+    for (size_t i = FirstJob; i < all.size() && picked.size() < NoJobs; ++i)
+        picked.emplace_back(all[i], (DWORD)i + 1);
+    size_t recSize = Level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+    BOOL ok = PackRecords(recSize, picked.size(), pJob, cbBuf, pcbNeeded, [&](Packer &pk, size_t i, BYTE *rec) {
+        if (Level == 1) FillJob1(pk, rec, *picked[i].first, picked[i].second);
+        else FillJob2(pk, rec, *picked[i].first, picked[i].second);
+    });
+    if (!ok) return FALSE;
+    *pcReturned = (DWORD)picked.size();
+    return TRUE;
+}

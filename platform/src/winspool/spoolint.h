@@ -1,0 +1,220 @@
+// Internal interfaces of the spooler of the stand-in platform: its records,
+// the one lock over them, and the helpers its sources share (handles, names,
+// DEVMODE copies, packing records into a caller's buffer).
+#pragma once
+#include <windows.h>
+#include <winspool.h>
+#include "../kernel32/kinternal.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string.h>
+#include <vector>
+
+namespace pdspool {
+
+inline constexpr char16_t kEnvironment[] = u"Windows x64";
+inline constexpr char16_t kDriverData[] = u"PrinterDriverData";
+inline constexpr char16_t kPrintersKey[] = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
+inline constexpr DWORD kDriverVersion = 3;
+
+struct DataValue {
+    std::u16string name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+
+struct DataKey {
+    std::u16string name;
+    std::vector<DataValue> values;
+};
+
+struct Printer {
+    std::u16string name;    // without the server
+    std::u16string server;  // "\\server" for a connection, else empty
+    std::u16string port, driver, share, comment, location;
+    DWORD attributes = 0;
+    DWORD status = 0;
+    bool adminAllowed = false;
+    std::vector<BYTE> devMode;      // global default (level 8)
+    std::vector<BYTE> userDevMode;  // the user's default (level 9)
+    std::vector<DataKey> data;
+    DWORD set7Action = 0;
+    DWORD set7Calls = 0;
+
+    std::u16string FullName() const { return server.empty() ? name : server + u"\\" + name; }
+};
+using PrinterPtr = std::shared_ptr<Printer>;
+
+struct Job {
+    DWORD id = 0;
+    PrinterPtr printer;
+    std::u16string document, datatype, outputFile, user, machine, notify;
+    std::vector<BYTE> devMode;
+    DWORD status = 0;
+    DWORD priority = DEF_PRIORITY;
+    DWORD pages = 0;
+    bool open = true;  // between StartDocPrinter and EndDocPrinter/AbortPrinter
+    SYSTEMTIME submitted = {};
+    std::vector<BYTE> bytes;
+};
+using JobPtr = std::shared_ptr<Job>;
+
+struct PrinterHandle {
+    PrinterPtr printer;  // null for the server handle
+    ACCESS_MASK access = 0;
+    std::u16string datatype;
+    std::vector<BYTE> devMode;
+    JobPtr job;  // the document open on this handle
+};
+
+struct Form {
+    std::u16string name;
+    DWORD flags;
+    SIZEL size;
+    RECTL area;
+};
+
+struct DriverFiles {
+    std::u16string driverFile = u"PDXLREND.DLL";
+    std::u16string dataFile = u"PDDEVDEP.ZPD";
+    std::u16string configFile = u"PDUICORE.DLL";
+    std::u16string helpFile = u"PDCOMMON.CHM";
+};
+
+struct Spooler {
+    std::mutex mu;
+    std::vector<PrinterPtr> printers;
+    std::map<ULONG_PTR, PrinterHandle> handles;
+    ULONG_PTR nextHandle = 0x50000;
+    std::vector<JobPtr> jobs;
+    DWORD nextJobId = 2;
+    std::vector<Form> forms;
+    std::vector<std::pair<std::u16string, DriverFiles>> drivers;
+    SIZE_T failAfter = (SIZE_T)-1;
+    bool formsReady = false;
+};
+
+Spooler &Spool();
+// Puts the built-in forms back, dropping the others (the lock is held).
+void ResetFormsLocked(Spooler &s);
+
+// Takes the lock and makes sure the built-in forms are there.
+struct Locked {
+    Spooler &s;
+    std::lock_guard<std::mutex> lock;
+    Locked() : s(Spool()), lock(s.mu)
+    {
+        if (!s.formsReady) ResetFormsLocked(s);
+    }
+};
+
+bool Same(const std::u16string &a, const std::u16string &b);
+BOOL Fail(DWORD err);
+std::u16string ComputerName();
+PrinterPtr FindPrinterLocked(Spooler &s, const std::u16string &name);
+// A name as OpenPrinterW takes it: "name", "\\server\name", or a local
+// printer under this machine's name.
+PrinterPtr ResolvePrinterName(Spooler &s, const std::u16string &name, const std::u16string &computer);
+PrinterHandle *GetHandle(Spooler &s, HANDLE h);
+// A handle that names a printer (not the server).
+PrinterHandle *GetPrinterHandle(Spooler &s, HANDLE h);
+bool IsAdmin(const PrinterHandle &ph);
+std::vector<BYTE> CopyDevMode(const DEVMODEW *dm);
+const std::vector<BYTE> &EffectiveDevMode(const Printer &p);
+bool ValidDevMode(const DEVMODEW *dm);
+
+// ---- packing records and their strings into a caller's buffer ----
+// Records come first; strings and DEVMODEs follow them.  With no buffer the
+// packer only counts.
+struct Packer {
+    BYTE *base;
+    size_t pos;
+
+    Packer(BYTE *b, size_t start) : base(b), pos(start) {}
+    void Align(size_t a) { pos = (pos + a - 1) & ~(a - 1); }
+    LPWSTR Str(const std::u16string &s)
+    {
+        Align(2);
+        size_t n = (s.size() + 1) * sizeof(WCHAR);
+        LPWSTR p = nullptr;
+        if (base) {
+            p = reinterpret_cast<LPWSTR>(base + pos);
+            memcpy(p, s.c_str(), n);
+        }
+        pos += n;
+        return p;
+    }
+    LPWSTR StrOrNull(const std::u16string &s) { return s.empty() ? nullptr : Str(s); }
+    LPWSTR MultiSz(const std::vector<std::u16string> &list)
+    {
+        Align(2);
+        size_t start = pos;
+        for (auto &s : list) Str(s);
+        if (list.empty()) Str(u"");
+        Str(u"");
+        return base ? reinterpret_cast<LPWSTR>(base + start) : nullptr;
+    }
+    LPDEVMODEW Dev(const std::vector<BYTE> &dm)
+    {
+        if (dm.empty()) return nullptr;
+        Align(8);
+        LPDEVMODEW p = nullptr;
+        if (base) {
+            p = reinterpret_cast<LPDEVMODEW>(base + pos);
+            memcpy(p, dm.data(), dm.size());
+        }
+        pos += dm.size();
+        return p;
+    }
+};
+
+// Runs fill(packer, index) for count records of recSize bytes: once to count,
+// then into the buffer when it is large enough.
+template <typename Fill>
+inline BOOL PackRecords(size_t recSize, size_t count, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded, Fill fill)
+{
+    Packer counter(nullptr, recSize * count);
+    for (size_t i = 0; i < count; ++i) fill(counter, i, nullptr);
+    size_t need = counter.pos;
+    if (pcbNeeded) *pcbNeeded = (DWORD)need;
+    if (need == 0) return TRUE;
+    if (!buf || cbBuf < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    memset(buf, 0, need);
+    Packer writer(buf, recSize * count);
+    for (size_t i = 0; i < count; ++i) fill(writer, i, buf + i * recSize);
+    return TRUE;
+}
+
+// Packs a single record of type T that fill(packer, record) completes.
+template <typename T, typename Fill>
+inline BOOL PackOne(LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded, Fill fill)
+{
+    return PackRecords(sizeof(T), 1, buf, cbBuf, pcbNeeded, [&](Packer &pk, size_t, BYTE *rec) {
+        T r = {};
+        fill(pk, r);
+        if (rec) memcpy(rec, &r, sizeof r);
+    });
+}
+
+// ---- printer data (printerdata.cpp) ----
+DWORD ReadData(Printer &p, const std::u16string &key, const std::u16string &value, LPDWORD pType, LPBYTE pData,
+               DWORD nSize, LPDWORD pcbNeeded);
+void WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
+               DWORD cb);
+
+// ---- jobs (jobs.cpp) ----
+bool JobVisible(const Job &j);
+std::vector<JobPtr> VisibleJobs(Spooler &s, const PrinterPtr &p);
+JobPtr FindJob(Spooler &s, DWORD id);
+// The document on a handle is over: ended normally or aborted.
+void FinishJob(Job &j, bool aborted);
+void CancelJob(Job &j);
+// When the queue was paused, resuming prints what waited.
+void ResumeQueue(Spooler &s, const PrinterPtr &p);
+
+// ---- drivers (drivers.cpp) ----
+const DriverFiles &DriverFor(Spooler &s, const std::u16string &driver);
+
+}  // namespace pdspool

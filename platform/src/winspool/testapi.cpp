@@ -1,0 +1,208 @@
+// The spooler's test API: printers, DEVMODEs, driver files, raw printer
+// data and jobs set up and inspected by tests.
+#include "spoolint.h"
+#include "pdplat/testapi_spool.h"
+#include "../advapi32/advinternal.h"
+
+using namespace pdspool;
+
+PDAPI void PdSpoolReset(void)
+{
+    Locked l;
+    l.s.printers.clear();
+    l.s.handles.clear();
+    l.s.jobs.clear();
+    l.s.drivers.clear();
+    l.s.failAfter = (SIZE_T)-1;
+    l.s.nextJobId = 2;
+    ResetFormsLocked(l.s);
+}
+
+PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup)
+{
+    if (!setup || !setup->pName || !*setup->pName) return Fail(ERROR_INVALID_PARAMETER);
+    auto p = std::make_shared<Printer>();
+    std::u16string full = setup->pName;
+    if (full.size() > 2 && full[0] == u'\\' && full[1] == u'\\') {
+        size_t slash = full.find(u'\\', 2);
+        if (slash == std::u16string::npos || slash + 1 >= full.size()) return Fail(ERROR_INVALID_PRINTER_NAME);
+        p->server = full.substr(0, slash);
+        p->name = full.substr(slash + 1);
+    } else {
+        p->name = full;
+    }
+    p->port = pdk::WStr(setup->pPortName);
+    p->driver = pdk::WStr(setup->pDriverName);
+    p->share = pdk::WStr(setup->pShareName);
+    p->comment = pdk::WStr(setup->pComment);
+    p->location = pdk::WStr(setup->pLocation);
+    p->attributes = setup->Attributes ? setup->Attributes
+                                      : (p->server.empty() ? PRINTER_ATTRIBUTE_LOCAL : PRINTER_ATTRIBUTE_NETWORK);
+    p->status = setup->Status;
+    p->adminAllowed = setup->bAdminAllowed != FALSE;
+    {
+        Locked l;
+        if (FindPrinterLocked(l.s, p->FullName())) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
+        l.s.printers.push_back(p);
+    }
+    if (p->server.empty()) pdadv::RegEnsureKey(HKEY_LOCAL_MACHINE, kPrintersKey + p->name);
+    return TRUE;
+}
+
+PDAPI BOOL PdAddPrinter(LPCWSTR name, LPCWSTR port, LPCWSTR driverName, BOOL adminAllowed)
+{
+    PDPRINTERSETUP setup = {};
+    setup.pName = name;
+    setup.pPortName = port;
+    setup.pDriverName = driverName;
+    setup.bAdminAllowed = adminAllowed;
+    return PdAddPrinterEx(&setup);
+}
+
+PDAPI BOOL PdSetPrinterAdmin(LPCWSTR name, BOOL adminAllowed)
+{
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
+    if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+    p->adminAllowed = adminAllowed != FALSE;
+    return TRUE;
+}
+
+PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes)
+{
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
+    if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+    p->status = status;
+    p->attributes = attributes;
+    return TRUE;
+}
+
+namespace {
+
+// Stores cb bytes of a DEVMODE (none for a null one) as the printer's global
+// or the user's default.
+BOOL StoreDevMode(LPCWSTR name, bool user, const DEVMODEW *devMode, DWORD cb)
+{
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
+    if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+    const BYTE *b = reinterpret_cast<const BYTE *>(devMode);
+    (user ? p->userDevMode : p->devMode).assign(b, devMode ? b + cb : b);
+    return TRUE;
+}
+
+}  // namespace
+
+PDAPI BOOL PdSetPrinterDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb)
+{
+    return StoreDevMode(name, false, devMode, cb);
+}
+
+PDAPI BOOL PdSetPrinterUserDevMode(LPCWSTR name, const DEVMODEW *devMode, DWORD cb)
+{
+    return StoreDevMode(name, true, devMode, cb);
+}
+
+PDAPI DWORD PdGetPrinterDevMode(LPCWSTR name, BOOL user, DEVMODEW *devMode, DWORD cb)
+{
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
+    if (!p) return 0;
+    const std::vector<BYTE> &dm = user ? p->userDevMode : p->devMode;
+    if (devMode && cb >= dm.size() && !dm.empty()) memcpy(devMode, dm.data(), dm.size());
+    return (DWORD)dm.size();
+}
+
+PDAPI void PdSetDriverFiles(LPCWSTR driverName, LPCWSTR driverFile, LPCWSTR dataFile, LPCWSTR configFile,
+                            LPCWSTR helpFile)
+{
+    Locked l;
+    DriverFiles f;
+    f.driverFile = pdk::WStr(driverFile);
+    f.dataFile = pdk::WStr(dataFile);
+    f.configFile = pdk::WStr(configFile);
+    f.helpFile = pdk::WStr(helpFile);
+    std::u16string name = pdk::WStr(driverName);
+    for (auto &d : l.s.drivers) {
+        if (Same(d.first, name)) {
+            d.second = f;
+            return;
+        }
+    }
+    l.s.drivers.emplace_back(name, f);
+}
+
+PDAPI DWORD PdGetPrinterDataRaw(LPCWSTR printer, LPCWSTR key, LPCWSTR value, DWORD *pType, BYTE *data, DWORD cb,
+                                DWORD *pcbNeeded)
+{
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(printer));
+    if (!p) return ERROR_INVALID_PRINTER_NAME;
+    DWORD needed = 0;
+    DWORD st = ReadData(*p, key ? key : kDriverData, pdk::WStr(value), pType, data, cb, &needed);
+    if (pcbNeeded) *pcbNeeded = needed;
+    return st;
+}
+
+PDAPI DWORD PdSetPrinterDataRaw(LPCWSTR printer, LPCWSTR key, LPCWSTR value, DWORD type, const BYTE *data, DWORD cb)
+{
+    if (!data && cb) return ERROR_INVALID_PARAMETER;
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(printer));
+    if (!p) return ERROR_INVALID_PRINTER_NAME;
+    WriteData(*p, key ? key : kDriverData, pdk::WStr(value), type, data, cb);
+    return ERROR_SUCCESS;
+}
+
+PDAPI BOOL PdGetLastPrinterSetInfo(LPCWSTR printer, DWORD *pdwAction, DWORD *pcCalls)
+{
+    Locked l;
+    PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(printer));
+    if (!p) return FALSE;
+    if (pdwAction) *pdwAction = p->set7Action;
+    if (pcCalls) *pcCalls = p->set7Calls;
+    return TRUE;
+}
+
+PDAPI DWORD PdGetJobCount(void)
+{
+    Locked l;
+    return (DWORD)l.s.jobs.size();
+}
+
+PDAPI DWORD PdGetJobId(DWORD index)
+{
+    Locked l;
+    return index < l.s.jobs.size() ? l.s.jobs[index]->id : 0;
+}
+
+PDAPI BOOL PdGetJobBytes(DWORD jobId, const BYTE **data, size_t *cb)
+{
+    Locked l;
+    JobPtr j = FindJob(l.s, jobId);
+    if (!j) return FALSE;
+    if (data) *data = j->bytes.data();
+    if (cb) *cb = j->bytes.size();
+    return TRUE;
+}
+
+PDAPI DWORD PdGetJobStatus(DWORD jobId)
+{
+    Locked l;
+    JobPtr j = FindJob(l.s, jobId);
+    return j ? j->status : (DWORD)-1;
+}
+
+PDAPI DWORD PdGetJobPages(DWORD jobId)
+{
+    Locked l;
+    JobPtr j = FindJob(l.s, jobId);
+    return j ? j->pages : 0;
+}
+
+PDAPI void PdSetWritePrinterFailAfter(SIZE_T bytes)
+{
+    Locked l;
+    l.s.failAfter = bytes;
+}
