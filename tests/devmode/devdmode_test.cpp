@@ -3,7 +3,8 @@
 #include "pdbase.h"
 #include "devmode/devdmode.h"
 #include "model/devdmodesvc.h"
-#include "feature/devoption.h"
+#include "pdmodule.h"
+#include "pdplat/testapi.h"
 
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -11,6 +12,14 @@
 #include <vector>
 
 namespace {
+
+// The module's process attach sets up its context (built-in defaults); this
+// program links the module's code and stands in for it.
+struct ModuleAttach : ::testing::Environment {
+    void SetUp() override { PdModuleAttach(NULL, PDMODULE_UIRULES); }
+    void TearDown() override { PdModuleDetach(); }
+};
+const ::testing::Environment *const kAttach = ::testing::AddGlobalTestEnvironment(new ModuleAttach);
 
 LONG Dword(const BYTE *b, DWORD off)
 {
@@ -98,7 +107,7 @@ TEST(DevDModeReset, BlockTakesTheGivenInstalledOptions)
 // description loader fills at attach.
 TEST(DevDModeReset, ResetsFollowTheModuleDefault)
 {
-    DEVOPTION *def = GetDefaultDevOption();
+    DEVOPTION *def = &PdModule()->Model.DefaultDevOption;
     def->nOptionCount = 2;
     def->nOptionValue[1] = 4;
     def->TrayInfo[0].nMediaType = 300;
@@ -106,12 +115,29 @@ TEST(DevDModeReset, ResetsFollowTheModuleDefault)
     DEVOPTION o;
     EXPECT_EQ(Prc_ResetDevDMode(&d, nullptr, nullptr), TRUE);
     Prc_ResetDevOption(&o);
-    ResetDefaultDevOption();
+    BuildBuiltinDevOption(def);
     for (const DEVOPTION *p : {(const DEVOPTION *)&d.DevOption, (const DEVOPTION *)&o}) {
         EXPECT_EQ(p->nOptionCount, 2u);
         EXPECT_EQ(p->nOptionValue[1], 4);
         EXPECT_EQ(p->TrayInfo[0].nMediaType, 300);
     }
+}
+
+// The module itself: its entry sets up the context at process attach, so
+// the reset answers the built-in default installed options.
+TEST(DevDModeReset, ModuleAnswersItsDefaultFromAttach)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE m = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL"));
+    ASSERT_NE(m, nullptr);
+    auto reset = (PFN_Prc_ResetDevOption)(void *)GetProcAddress(m, "Prc_ResetDevOption");
+    ASSERT_NE(reset, nullptr);
+    DEVOPTION o;
+    memset(&o, 0xCC, sizeof o);
+    reset(&o);
+    ExpectBuiltinDevOption(reinterpret_cast<const BYTE *>(&o));
+    FreeLibrary(m);
+    PdSetDriverDir(NULL);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #pragma once
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
+#include "feature/optiontable.h"
 #include <string>
 
 std::string Utf8(LPCWSTR s, int cchMax);

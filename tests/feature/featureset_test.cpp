@@ -3,7 +3,7 @@
 // cases that need a shape the compiler refuses.
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
+#include "feature/optiontable.h"
 #include "featuredump.h"
 #include "zpdbuild.h"
 #include "pdplat/testapi.h"
@@ -33,38 +33,24 @@ std::string ReadText(const std::string &path)
 // Everything a module builds from its description, in loader order, as text.
 std::string BuildAndDump(ZPDFILE *f)
 {
-    ResetTrayKeyInfo();
-    ResetDefaultDevOption();
-    g_pFeatureSet = CreateFeatureSet(f);
-    std::string out = DumpFeatureSet(g_pFeatureSet);
-    out += DumpTrayKeyInfo(GetTrayKeyInfo());
-    PMEDIATYPELIST mtl = CreateMediaTypeLists(f);
+    PDMODEL model;
+    InitModel(&model, FALSE);
+    model.pFeatureSet = CreateFeatureSet(f, &model);
+    std::string out = DumpFeatureSet(model.pFeatureSet);
+    out += DumpTrayKeyInfo(model.TrayKeyInfo);
+    PMEDIATYPELIST mtl = CreateMediaTypeLists(f, model.pFeatureSet);
     out += DumpMediaTypeLists(mtl);
-    g_pDevOptionTable = CreateDevOptionTable(f, g_pFeatureSet);
-    InitDefaultDevOption(f, NULL);
-    out += DumpDevOptions(g_pDevOptionTable, GetDefaultDevOption());
+    model.pDevOptionTable = CreateDevOptionTable(f, model.pFeatureSet, &model.DefaultDevOption);
+    InitDefaultDevOption(f, NULL, &model.DefaultDevOption);
+    out += DumpDevOptions(model.pDevOptionTable, &model.DefaultDevOption);
     FreeMediaTypeLists(mtl);
-    FreeDevOptionTable(g_pDevOptionTable);
-    g_pDevOptionTable = NULL;
-    FreeFeatureSet(g_pFeatureSet);
-    g_pFeatureSet = NULL;
+    FreeModel(&model);
     return out;
 }
 
 class FeatureSetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetFeatureUiRules(FALSE);
-        ResetTrayKeyInfo();
-        ResetDefaultDevOption();
-    }
-    void TearDown() override
-    {
-        SetFeatureUiRules(FALSE);
-        PdSetLocaleInfo(LOCALE_ICOUNTRY, NULL);
-        ResetTrayKeyInfo();
-    }
+    void TearDown() override { PdSetLocaleInfo(LOCALE_ICOUNTRY, NULL); }
 };
 
 // The sample model and the counter-models, read as the renderer, PDDEVDEP
@@ -129,9 +115,10 @@ TEST_F(FeatureSetTest, UserInterfaceRules)
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.ui ? "ui rules, country " : "common rules, country ") +
                      std::string(r.country, r.country + std::char_traits<char16_t>::length(r.country)));
-        SetFeatureUiRules(r.ui);
+        PDMODEL model;
+        InitModel(&model, r.ui);
         PdSetLocaleInfo(LOCALE_ICOUNTRY, (LPCWSTR)r.country);
-        PFEATURESET fs = CreateFeatureSet(&f);
+        PFEATURESET fs = CreateFeatureSet(&f, &model);
         ASSERT_NE(fs, nullptr);
         EXPECT_EQ(fs->caps.bSmoothing, r.smoothing);
         ASSERT_NE(+fs->pBindingEdgeMFP, nullptr);
@@ -150,7 +137,7 @@ TEST_F(FeatureSetTest, EmptyDescription)
     std::vector<BYTE> bytes = b.Build();
     ZPDFILE f;
     ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
-    PFEATURESET fs = CreateFeatureSet(&f);
+    PFEATURESET fs = CreateFeatureSet(&f, NULL);
     ASSERT_NE(fs, nullptr);
     FEATURECAPS defaults;
     InitFeatureCaps(&defaults);
@@ -168,44 +155,89 @@ TEST_F(FeatureSetTest, EmptyDescription)
     FreeFeatureSet(NULL);
 
     // No file at all reads like an empty one.
-    fs = CreateFeatureSet(NULL);
+    fs = CreateFeatureSet(NULL, NULL);
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(memcmp(fs, &zero, sizeof zero), 0);
     FreeFeatureSet(fs);
 }
 
-// A tray record marked not in use gets no row; the trays behind it stay
-// visible to every reader of the tray list.
-TEST_F(FeatureSetTest, UnusedTrayDoesNotHideTheTraysBehindIt)
+// A tray record marked not in use ends the tray list: of three trays whose
+// second is not in use, every reader of the list sees one tray (the tray
+// list of the media-type list too).
+TEST_F(FeatureSetTest, UnusedTrayEndsTheTrayList)
 {
     ZpdBuilder b;
     ZpdBuilder::Rec t1{"InTray1", u"Tray 1", 257, 1, "TRAY1"};
     ZpdBuilder::Rec t2{"InTray2", u"Tray 2", 258, 0, "TRAY2"};
     ZpdBuilder::Rec t3{"InTray3", u"Tray 3", 259, 1, "TRAY3"};
     b.Records("InTray", 156, {t1, t2, t3});
-    b.Entries("MediaTypeList_Tray", {{"MTL_InTray3", u"Third"}});
+    b.Entries("MediaTypeList_Tray", {{"MTL_InTray1", u"First"}, {"MTL_InTray3", u"Third"}});
     std::vector<BYTE> bytes = b.Build();
     ZPDFILE f;
     ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
-    PFEATURESET fs = CreateFeatureSet(&f);
+    PFEATURESET fs = CreateFeatureSet(&f, NULL);
     ASSERT_NE(fs, nullptr);
-    EXPECT_EQ(DumpFeatureSet(fs).substr(DumpFeatureSet(fs).find("[InTray]")),
-              "[InTray] 2 rows\n"
+    std::string dump = DumpFeatureSet(fs);
+    EXPECT_EQ(dump.substr(dump.find("[InTray]"), dump.find("[OutputTray]") - dump.find("[InTray]")),
+              "[InTray] 1 rows\n"
               "  id=257 key=InTray1 name=\"Tray 1\" text=\"TRAY1\"\n"
-              "  id=259 key=InTray3 name=\"Tray 3\" text=\"TRAY3\"\n"
-              "[MediaTypeList_Tray] 2 rows\n"
-              "  id=257 key=InTray1 name=\"\"\n"
-              "  id=259 key=MTL_InTray3 name=\"Third\"\n"
-              "[OutputTray] absent\n[MediaWeight] absent\n[MediaColor] absent\n[Resolution] absent\n"
-              "[Combination] absent\n[Folding] absent\n[HolePunch] absent\n[OutputOrder] absent\n"
-              "[PerPageListPrintType] absent\n[MediaPrePunched] absent\n[Staple] absent\n"
-              "[PerPageListStaple] absent\n[OutputMethod] absent\n[OvlForm_Location] absent\n"
-              "[Prof_Location] absent\n[FCoverTray] absent\n[BCoverTray] absent\n[SeparatePageTray] absent\n"
-              "[OHPIntTray] absent\n[PIFrontCover] absent\n[PIBackCover] absent\n"
-              "[PerPageListPaperSrc] absent\n[TabPaperPaperSize] absent\n[Collate] absent\n"
-              "[OHP_Interleave] absent\n[PaperArrangement] absent\n[NME_Density] absent\n"
-              "[Smoothing_op] absent\n[Thinning_op] absent\n[BindingEdge_MFP] absent\n");
+              "[MediaTypeList_Tray] 1 rows\n"
+              "  id=257 key=MTL_InTray1 name=\"First\"\n");
+    ASSERT_NE(+fs->pInTray, nullptr);
+    EXPECT_EQ(CountOptionRows(fs->pInTray, sizeof(INTRAYITEM)), 1);
+    // The row of the tray not in use holds only its size and text.
+    const INTRAYITEM &end = fs->pInTray[1];
+    EXPECT_EQ(end.cbSize, sizeof(INTRAYITEM));
+    EXPECT_EQ(end.szKeyword[0], 0);
+    EXPECT_EQ(end.nId, 0);
+    EXPECT_EQ(end.wMarker, 0);
+    EXPECT_EQ(end.szName[0], 0);
+    EXPECT_STREQ(end.szText, "TRAY2");
     FreeFeatureSet(fs);
+}
+
+// Each model is built into its own records: "ALL_InTray" changes the tray
+// table of the model it is read into, and its special tray lists take their
+// ids from it; another model keeps the built-in trays and its own rules.
+TEST_F(FeatureSetTest, ModelsDoNotShareState)
+{
+    ZpdBuilder b;
+    b.Records("ALL_InTray", 156, {{"InTray2", u"Tray 2", 0x10222, 1, "SECOND"}});
+    b.Entries("FCoverTray", {{"FCover_Tray2", u"Tray 2"}});
+    b.Entries("BindingEdge_MFP", {{"LeftBinding", u"Left"}});
+    std::vector<BYTE> bytes = b.Build();
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+
+    PDMODEL a, other;
+    InitModel(&a, FALSE);
+    InitModel(&other, TRUE);
+    a.pFeatureSet = CreateFeatureSet(&f, &a);
+    ASSERT_NE(a.pFeatureSet, nullptr);
+    EXPECT_EQ(a.TrayKeyInfo[3].nTrayId, 0x0222); // the low 16 bits of the id
+    EXPECT_STREQ(a.TrayKeyInfo[3].szText, "SECOND");
+    ASSERT_NE(+a.pFeatureSet->pFCoverTray, nullptr);
+    EXPECT_EQ(a.pFeatureSet->pFCoverTray[0].nId, 0x0222);
+    EXPECT_EQ(a.pFeatureSet->pBindingEdgeMFP[0].nId, 0);
+
+    TRAYKEYINFO builtin[TRAYKEYINFO_ROWS + 1];
+    InitTrayKeyInfo(builtin);
+    EXPECT_EQ(memcmp(other.TrayKeyInfo, builtin, sizeof builtin), 0);
+    LONG id = 0;
+    EXPECT_TRUE(FindTrayIdByListKey(other.TrayKeyInfo, "FCoverTray", "FCover_Tray2", &id));
+    EXPECT_EQ(id, 258);
+    other.pFeatureSet = CreateFeatureSet(NULL, &other);
+    EXPECT_EQ(memcmp(other.TrayKeyInfo, builtin, sizeof builtin), 0);
+
+    // Without a model the built-in trays give the ids and nothing changes.
+    PFEATURESET none = CreateFeatureSet(&f, NULL);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->pFCoverTray[0].nId, 258);
+    FreeFeatureSet(none);
+    FreeModel(&a);
+    FreeModel(&other);
+    EXPECT_EQ(a.pFeatureSet, nullptr);
+    EXPECT_EQ(a.TrayKeyInfo[0].szKeyword[0], 0);
 }
 
 // Texts of the file that are longer than their fields are cut to the field
@@ -222,7 +254,7 @@ TEST_F(FeatureSetTest, LongTextsAreCutToTheirFields)
     std::vector<BYTE> bytes = b.Build();
     ZPDFILE f;
     ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
-    PFEATURESET fs = CreateFeatureSet(&f);
+    PFEATURESET fs = CreateFeatureSet(&f, NULL);
     ASSERT_NE(fs, nullptr);
     ASSERT_NE(+fs->pOutputTray, nullptr);
     EXPECT_EQ(std::string(fs->pOutputTray[0].szKeyword), std::string(31, 'K'));
@@ -240,6 +272,8 @@ TEST_F(FeatureSetTest, LongTextsAreCutToTheirFields)
 
 TEST_F(FeatureSetTest, TrayIdsOfTheSpecialLists)
 {
+    TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
+    InitTrayKeyInfo(trays);
     struct {
         const char *list, *key;
         BOOL found;
@@ -261,7 +295,7 @@ TEST_F(FeatureSetTest, TrayIdsOfTheSpecialLists)
     for (auto &r : rows) {
         SCOPED_TRACE(std::string(r.list) + " / " + r.key);
         LONG id = -5;
-        EXPECT_EQ(FindTrayIdByListKey(r.list, r.key, &id), r.found);
+        EXPECT_EQ(FindTrayIdByListKey(trays, r.list, r.key, &id), r.found);
         EXPECT_EQ(id, r.id);
     }
 }
@@ -288,9 +322,10 @@ TEST_F(FeatureSetTest, PaperRecordByKeywordOrDefault)
         EXPECT_EQ(id, r.id);
         EXPECT_EQ(rec.nPaperId, r.id);
         EXPECT_EQ(rec.nWidth, r.width);
-        ResetDefaultDevOption();
-        InitDefaultDevOption(&f, r.key);
-        EXPECT_EQ(GetDefaultDevOption()->TrayInfo[9].nPaperSize, r.id);
+        DEVOPTION def;
+        BuildBuiltinDevOption(&def);
+        InitDefaultDevOption(&f, r.key, &def);
+        EXPECT_EQ(def.TrayInfo[9].nPaperSize, r.id);
     }
     EXPECT_TRUE(GetZpdPaperSizeRecord(&f, "A4", NULL, NULL));
 
@@ -314,17 +349,19 @@ TEST_F(FeatureSetTest, SpecialListSlotsAndRanges)
     ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
     FEATURESET *fs = (FEATURESET *)FeatureAlloc(1, sizeof(FEATURESET));
     ASSERT_NE(fs, nullptr);
+    TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
+    InitTrayKeyInfo(trays);
     FEATURESET zero;
     memset(&zero, 0, sizeof zero);
     for (DWORD bit : {0u, 3u, 128u, 0x80000000u})
-        ReadSpecialTrayList(&f, fs, "FCoverTray", bit);
+        ReadSpecialTrayList(&f, fs, trays, "FCoverTray", bit);
     EXPECT_EQ(memcmp(fs, &zero, sizeof zero), 0);
-    ReadSpecialTrayList(&f, fs, "FCoverTray", 32);
+    ReadSpecialTrayList(&f, fs, trays, "FCoverTray", 32);
     POPTROW144 rows = fs->pPIBackCover;
     ASSERT_NE(rows, nullptr);
     EXPECT_STREQ(rows[0].szKeyword, "FCover_Tray1");
     EXPECT_EQ(rows[0].nId, 257);  // looked up in the list it names
-    ReadSpecialTrayList(&f, NULL, "FCoverTray", 1);
+    ReadSpecialTrayList(&f, NULL, trays, "FCoverTray", 1);
     FreeFeatureSet(fs);
 
     ZPDRANGE r = {1, 2, 3};
@@ -388,7 +425,7 @@ TEST_F(FeatureSetTest, MachinePropertiesMustLieInsideTheFile)
             f.cbSize = (DWORD)bytes.size();
             f.pfnRead = ReadThroughHandle;
         }
-        PFEATURESET fs = CreateFeatureSet(&f);
+        PFEATURESET fs = CreateFeatureSet(&f, NULL);
         ASSERT_NE(fs, nullptr);
         ASSERT_NE(+fs->pMachineInfo, nullptr);
         EXPECT_EQ(+fs->nMachineInfo, 3);
@@ -426,7 +463,7 @@ TEST_F(FeatureSetTest, DamagedRecordsLeaveRowsEmpty)
     memcpy(&bytes[table + 4], &bad, 4);
     ZPDFILE f;
     ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
-    PFEATURESET fs = CreateFeatureSet(&f);
+    PFEATURESET fs = CreateFeatureSet(&f, NULL);
     ASSERT_NE(fs, nullptr);
     ASSERT_NE(+fs->pOutputTray, nullptr);
     EXPECT_EQ(CountOptionRows(fs->pOutputTray, sizeof(OPTROW272)), 1);
@@ -436,7 +473,7 @@ TEST_F(FeatureSetTest, DamagedRecordsLeaveRowsEmpty)
     // A count far beyond the file: the section reads as unreadable.
     DWORD huge = 0x40000000;
     memcpy(&bytes[8 + 52], &huge, 4);
-    fs = CreateFeatureSet(&f);
+    fs = CreateFeatureSet(&f, NULL);
     ASSERT_NE(fs, nullptr);
     EXPECT_EQ(+fs->pOutputTray, nullptr);
     FreeFeatureSet(fs);

@@ -5,6 +5,7 @@
 #include "zpdtest.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 
 using namespace zpdtest;
@@ -159,6 +160,28 @@ TEST(Compiler, MalformedSourcesAreRefused)
         {"hint without evaluate", "@file = PDUICORE\nrule hint subject=A if X == 1 do change(3)\n", 2,
          "without evaluate"},
         {"action row", "@file = PDUICORE\nrule depend subject=A if X == 1 do change(999)\n", 2, "0..998"},
+        {"watermark size beyond 16 bits", "@file = PDDEVDEP\n[Watermark] : watermark\n*WM_001 = \"W\" size=65536\n", 3,
+         "size: 65536 does not fit its field (0..65535)"},
+        {"watermark style beyond 16 bits", "@file = PDDEVDEP\n[Watermark] : watermark\n*WM_001 = \"W\" style=40000\n", 3,
+         "style: 40000 does not fit its field (-32768..32767)"},
+        {"watermark flag beyond a byte", "@file = PDDEVDEP\n[Watermark] : watermark\n*WM_001 = \"W\" repeat=256\n", 3,
+         "repeat: 256 does not fit its field (0..255)"},
+        {"supplies flag beyond a byte", "@file = PDDEVDEP\n[SupplySite] : supply\n*Site = \"S\" flag=-1\n", 3,
+         "flag: -1 does not fit"},
+        {"negative paper width", "@file = PDDEVDEP\n[PaperSize] : paper\n*A4 = \"A4\" id=9 w=-2100 l=2970\n", 3,
+         "w: -2100 does not fit its field (0..2147483647)"},
+        {"negative output paper length", "@file = PDDEVDEP\n[OutPaperSize] : outsize\n*A4 = \"A4\" id=9 w=2100 l=-1\n", 3,
+         "l: -1 does not fit"},
+        {"negative dot size", "@file = PDDEVDEP\n[PaperSize] : paper\n*A4 = \"A4\" id=9 dots=((600,-4960,7016))\n", 3,
+         "dots: -4960 does not fit"},
+        {"resolution beyond 16 bits", "@file = PDDEVDEP\n[Resolution] : resolution\n*Res600 = \"600\" h=600 v=70000\n", 3,
+         "v: 70000 does not fit its field (-32768..32767)"},
+        {"tray id beyond 16 bits", "@file = PDDEVDEP\n[ALL_InTray] : traytype\n*InTray1 = \"T\" id=65793\n", 3,
+         "tray id 65793 does not fit in 16 bits"},
+        {"copies beyond 16 bits", "@file = PDDEVDEP\n[Copies] : value\nmin = 1\nmax = 40000\n", 4,
+         "max 40000 of [Copies] does not fit in 16 bits"},
+        {"lists nested too deep", "@file = PDDEVDEP\n[PaperSize] : paper\n*A4 = \"A4\" id=9 dots=((((((((((1))))))))))\n", 3,
+         "lists nested deeper than 8 levels"},
         {"constraint value too long",
          "@file = PDUICORE\nrule depend subject=A if X == V0123456789012345678901234567890 do disable\n", 2,
          "constraint value too long"},
@@ -207,6 +230,163 @@ TEST(Compiler, KeywordsOutsideFixedTablesWarn)
         zpdc::Options opt;
         opt.strict = true;
         EXPECT_THROW(zpdc::Compile(strict, opt), zpdc::SourceError);
+    }
+}
+
+// Input that used to exhaust the stack: a 40 KB line of parentheses in a
+// list value or in a rule expression is refused with file:line and reason.
+TEST(Compiler, DeepNestingIsRefused)
+{
+    struct Case {
+        std::string text;
+        int line;
+        const char *reason;
+    } cases[] = {
+        {"@file = PDDEVDEP\n[PaperSize] : paper\n*A4 = \"A4\" id=9 dots=" + std::string(40000, '(') + "\n", 3,
+         "lists nested deeper than 8 levels"},
+        {"@file = PDUICORE\nrule depend subject=A if " + std::string(40000, '(') + "X == 1" + std::string(40000, ')') +
+             " do disable\n",
+         2, "nested deeper than 32 parentheses"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        try {
+            CompileText("deep.zpds", c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const zpdc::SourceError &e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("deep.zpds:" + std::to_string(c.line) + ": error: "), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+        }
+    }
+    // Nesting within the limits still compiles.
+    EXPECT_NO_THROW(CompileText("deep_ok.zpds", "@file = PDUICORE\nrule depend subject=A if " + std::string(32, '(') +
+                                                    "X == 1" + std::string(32, ')') + " do disable\n"));
+}
+
+// An include in the middle of a section whose file opens sections of its own:
+// the lines behind the include still go to the section it stood in.
+TEST(Compiler, IncludeInsideASectionKeepsTheSection)
+{
+    WriteText("inc_more.zpds", "[B] : entries\nZ = \"z\"\n[C] : entries\nW = \"w\"\n");
+    std::vector<uint8_t> bin = CompileText("inc_main.zpds", "@file = PDDEVDEP\n[A] : entries\n*X = \"x\"\n"
+                                                            "@include = inc_more.zpds\nY = \"y\"\n");
+    std::string text;
+    ASSERT_TRUE(zpdc::Dump(bin, &text));
+    size_t a = text.find("[A] : entries"), b = text.find("[B] : entries");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    std::string sectionA = text.substr(a, b - a);
+    EXPECT_NE(sectionA.find("*X = \"x\""), std::string::npos) << text;
+    EXPECT_NE(sectionA.find("Y = \"y\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Z = \"z\""), std::string::npos) << text;
+    EXPECT_NE(text.find("W = \"w\""), std::string::npos) << text;
+}
+
+// Keywords are found by an index, not by comparing each record with every
+// earlier one: a section of 100,000 records compiles, and a duplicate at its
+// end is still found.
+TEST(Compiler, ManyRecordsAreIndexed)
+{
+    std::string text = "@file = PDDEVDEP\n[Staple] : option\n";
+    for (int i = 0; i < 100000; i++)
+        text += "K" + std::to_string(i) + " = \"Choice\" id=" + std::to_string(i % 200) + "\n";
+    std::vector<uint8_t> bin = CompileText("many.zpds", text);
+    Mem m(bin);
+    ZPDSECT s;
+    ASSERT_TRUE(OpenZpdSection(m.F(), "Staple", &s));
+    EXPECT_EQ(s.idx.dwCount, 100000u);
+    text += "k77777 = \"Again\" id=1\n";
+    try {
+        CompileText("many.zpds", text);
+        ADD_FAILURE() << "accepted";
+    } catch (const zpdc::SourceError &e) {
+        EXPECT_NE(std::string(e.what()).find("many.zpds:100003: error: duplicate keyword 'k77777' in [Staple] "
+                                             "(first at line 77780)"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// Crafted files whose offsets name the same records again and again: the
+// listing shows each record once, so it stays within a small multiple of
+// the file's size (a 2.7 KB command file used to give a 1 GB listing).
+TEST(Compiler, DumpOfLoopingFilesIsBounded)
+{
+    auto word = [](std::vector<uint8_t> &b, size_t at, uint32_t v) {
+        if (b.size() < at + 4)
+            b.resize(at + 4);
+        Put32(b, at, v);
+    };
+    auto text = [](std::vector<uint8_t> &b, size_t at, const char *t) {
+        if (b.size() < at + strlen(t) + 1)
+            b.resize(at + strlen(t) + 1);
+        memcpy(&b[at], t, strlen(t));
+    };
+    std::vector<std::vector<uint8_t>> files;
+    {
+        // Command file: one section row that names itself as the next one,
+        // 512 group slots naming one group, whose 4,096 variants are one row
+        // naming itself, with a 512-byte template.
+        std::vector<uint8_t> b(8);
+        Put32(b, 0, ZPD_MAGIC_COMMAND);
+        const uint32_t row = 8, table = 56, group = table + 4 * 512, variant = group + 40, templ = variant + 44;
+        text(b, row, "PJL_StartCommand");
+        word(b, row + 36, row);
+        word(b, row + 40, 512);
+        word(b, row + 44, table);
+        for (uint32_t g = 0; g < 512; g++)
+            word(b, table + 4 * g, group);
+        text(b, group, "G");
+        word(b, group + 32, 4096);
+        word(b, group + 36, variant);
+        text(b, variant, "V");
+        word(b, variant + 32, 512);
+        word(b, variant + 36, templ);
+        word(b, variant + 40, variant);
+        b.resize(templ + 512, 'x');
+        word(b, 4, (uint32_t)b.size());
+        files.push_back(b);
+    }
+    {
+        // Container: two sections naming each other, both with one entry
+        // chain that loops, a record table naming one record over and over.
+        std::vector<uint8_t> b(8);
+        Put32(b, 0, ZPD_MAGIC_CONTAINER);
+        const uint32_t s1 = 8, s2 = 72, entry = 136, table = 152, rec = table + 4 * 256, key = rec + 148;
+        for (uint32_t s : {s1, s2}) {
+            text(b, s, s == s1 ? "A" : "B");
+            word(b, s + 32, entry);
+            word(b, s + 36, zpdc::kFormOption);
+            word(b, s + 48, s == s1 ? s2 : s1);
+            word(b, s + 52, 256);
+            word(b, s + 56, rec);
+            word(b, s + 60, table);
+        }
+        word(b, entry, key);
+        word(b, entry + 12, entry);
+        for (uint32_t i = 0; i < 256; i++)
+            word(b, table + 4 * i, rec);
+        word(b, rec, key);
+        text(b, key, "Keyword");
+        b.resize(b.size() + 4);
+        word(b, 4, (uint32_t)b.size());
+        files.push_back(b);
+    }
+    {
+        // Constraint file: a million rules of which only one lies in the file.
+        std::vector<uint8_t> b(240 + 292);
+        Put32(b, 0, 1000000);
+        Put32(b, 4, 240);
+        Put32(b, 240, CONSTR_RULE_DEPEND);
+        Put32(b, 240 + 12, 0x7FFFFFFF);
+        files.push_back(b);
+    }
+    for (auto &b : files) {
+        SCOPED_TRACE(b.size());
+        std::string listing;
+        ASSERT_TRUE(zpdc::Dump(b, &listing));
+        EXPECT_LT(listing.size(), 64 * b.size() + 4096);
     }
 }
 

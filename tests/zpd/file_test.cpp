@@ -3,6 +3,7 @@
 // held in memory.
 #include <gtest/gtest.h>
 
+#include "pdmodule.h"
 #include "pdplat/testapi.h"
 #include "zpdtest.h"
 
@@ -55,10 +56,10 @@ TEST_F(FileTest, PathBesideTheModule)
     PdMapPath(WSTR("C:\\Program Files\\PdTest"), PD_BIN_DIR);
     PdSetExeName(WSTR("C:\\Program Files\\PdTest\\HOST.EXE"));
     WCHAR path[MAX_PATH];
-    ASSERT_TRUE(BuildZpdPath(NULL, WSTR("PDCMDSET.ZPD"), path, MAX_PATH));
+    ASSERT_TRUE(BuildSiblingPath(NULL, WSTR("PDCMDSET.ZPD"), path, MAX_PATH));
     EXPECT_EQ(Narrow(path), "C:\\Program Files\\PdTest\\PDCMDSET.ZPD");
     WCHAR tiny[10];
-    EXPECT_FALSE(BuildZpdPath(NULL, WSTR("PDCMDSET.ZPD"), tiny, 10));
+    EXPECT_FALSE(BuildSiblingPath(NULL, WSTR("PDCMDSET.ZPD"), tiny, 10));
     ZPDFILE *f = OpenModuleZpdFile(NULL, WSTR("PDCOMMON.ZPD"));
     ASSERT_NE(f, nullptr);
     EXPECT_NE(FindZpdSection(f, "Version"), 0u);

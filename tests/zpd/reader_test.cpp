@@ -46,10 +46,30 @@ TEST_F(ReaderTest, SectionsAreFoundByWholeNameWithoutCase)
     EXPECT_EQ(FindZpdSection(m.F(), "copies"), copies);
     EXPECT_EQ(FindZpdSection(m.F(), "COPIES"), copies);
     EXPECT_EQ(FindZpdSection(m.F(), "Copi"), 0u);              // only the beginning
-    EXPECT_NE(FindZpdSection(m.F(), "CopiesX"), copies);       // "Copies" does not find "CopiesX"
     EXPECT_EQ(FindZpdSection(m.F(), "Missing"), 0u);
     ZPDSECTION h;
     EXPECT_FALSE(ReadZpdSectionHeader(m.F(), 0, &h));
+}
+
+// "Copies" does not find a section whose name merely begins with it, even
+// when that section comes first in the chain, nor when it is the only one.
+TEST(ReaderPrefix, CopiesDoesNotFindCopiesX)
+{
+    std::vector<uint8_t> both = CompileText("prefix.zpds", "@file = PDDEVDEP\n[CopiesX] : entries\n*A = \"a\"\n"
+                                                           "[Copies] : value\nmax = 9\n");
+    Mem m(both);
+    DWORD x = FindZpdSection(m.F(), "CopiesX"), copies = FindZpdSection(m.F(), "Copies");
+    ASSERT_NE(x, 0u);
+    ASSERT_NE(copies, 0u);
+    EXPECT_LT(x, copies);
+    ZPDSECTION h;
+    ASSERT_TRUE(ReadZpdSectionHeader(m.F(), copies, &h));
+    EXPECT_STREQ(h.szName, "Copies");
+
+    std::vector<uint8_t> only = CompileText("prefix_only.zpds", "@file = PDDEVDEP\n[CopiesX] : entries\n*A = \"a\"\n");
+    Mem n(only);
+    EXPECT_NE(FindZpdSection(n.F(), "CopiesX"), 0u);
+    EXPECT_EQ(FindZpdSection(n.F(), "Copies"), 0u);
 }
 
 TEST_F(ReaderTest, SectionAtTheEndOffsetIsNotFound)

@@ -1,9 +1,14 @@
 // Description compiler: readable listing of a compiled file.  The container
 // is walked with the driver's own reader, so the listing shows what the
-// driver reads.
-#include "compile.h"
+// driver reads.  Every record of the file is listed at most once: a damaged
+// or crafted file whose offsets name the same records again and again gives
+// a listing no longer than what the file holds.
+#include "compiler.h"
 
 #include "zpd/zpdfile.h"
+
+#include <cstdarg>
+#include <set>
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +47,12 @@ struct Dumper {
     ZPDFILE f;
     std::string &o;
     const std::vector<uint8_t> &b;
+    std::set<DWORD> listed; // offsets of the records listed so far
+
+    // TRUE the first time a record at `off` is listed.
+    bool Once(DWORD off) { return listed.insert(off).second; }
+    // A record of type T at `off`, whole inside the file.
+    template <class T> bool Rec(DWORD off, T *out) { return off && ReadZpdBlock(&f, off, sizeof *out, out); }
 
     uint32_t U32(size_t at)
     {
@@ -96,86 +107,88 @@ struct Dumper {
         o += buf;
     }
 
-    // " First:Second" for each text pair of the array whose count and place
-    // stand at rCount, rCount + 4 (each half `half` bytes); pairs past the
-    // end of the file are left out.
-    void ColonPairs(size_t rCount, size_t half)
+    // " First:Second" for each pair record T {szKey, szValue} of an array;
+    // pairs past the end of the file are left out, and an array is listed
+    // once.
+    template <class T> void ColonPairs(DWORD n, DWORD arr)
     {
-        DWORD n = U32(rCount), arr = U32(rCount + 4);
-        for (DWORD k = 0; k < n && (size_t)arr + 2 * half * ((size_t)k + 1) <= b.size(); k++)
-            Printf(" %s:%s", Fixed((const char *)&b[arr + 2 * half * k], half).c_str(),
-                   Fixed((const char *)&b[arr + 2 * half * k + half], half).c_str());
+        if (!n || !Once(arr))
+            return;
+        T p;
+        for (DWORD k = 0; k < n && Rec((DWORD)(arr + sizeof p * k), &p); k++)
+            Printf(" %s:%s", Fixed(p.szKey, sizeof p.szKey).c_str(), Fixed(p.szValue, sizeof p.szValue).c_str());
     }
 
     void Container();
     void Section(const ZPDSECT &s);
+    void Record(uint32_t form, DWORD rec);
     void Command();
     void Constraint();
 };
 
 void Dumper::Section(const ZPDSECT &s)
 {
-    uint32_t form = U32(s.dwOffset + 36);
+    uint32_t form = s.hdr.dwForm;
     const char *fn = FormName(form);
-    Printf("\n[%s]", Fixed(s.hdr.szName, 32).c_str());
+    Printf("\n[%s]", Fixed(s.hdr.szName, sizeof s.hdr.szName).c_str());
     if (fn)
         Printf(" : %s", fn);
     Printf("    ; at %u, %u records\n", s.dwOffset, s.idx.dwCount);
     if (form == kFormValue) {
         ZPDRANGE r;
-        if (ReadZpdRangeItem(&f, s.dwOffset + ZPD_SECTION_RANGE_AT, &r)) {
-            ZPDEDITRULEHEAD h;
-            ReadZpdBlock(&f, s.dwOffset + 64, sizeof h, &h);
-            auto bound = [](LONG v) { return v == ZPD_NO_BOUND ? std::string("none") : std::to_string(v); };
-            auto code = [](DWORD v, std::initializer_list<std::pair<DWORD, const char *>> names) {
-                for (auto &n : names)
-                    if (n.first == v)
-                        return std::string(n.second);
-                return std::to_string(v);
-            };
-            Printf("min = %s\nmax = %s\ndefault = %d\nkind = %s\nminlen = %u\nmaxlen = %u\n", bound(r.nMin).c_str(),
-                   bound(r.nMax).c_str(), r.nDefault,
-                   code(h.dwKind, {{ZPD_EDIT_TEXTW, "textw"}, {ZPD_EDIT_TEXTA, "texta"}, {ZPD_EDIT_NUMBER, "number"}}).c_str(),
-                   h.dwMinLength, h.dwMaxLength);
-            DWORD p = s.dwOffset + 112;
-            static const char *names[4] = {"letters", "digits", "symbols", "dbcs"};
-            for (int k = 0; k < 4; k++) {
-                DWORD mode = U32(p), n = U32(p + 4);
-                if (n > 4096 || p + 8 + n > b.size())
-                    return;
-                if (mode) {
-                    std::string bytes;
-                    for (DWORD q = 0; q < n; q++)
-                        bytes += (char)b[p + 8 + q];
-                    Printf("%s = %s %s\n", names[k],
-                           code(mode, {{ZPD_FILTER_ALLOW, "allow"}, {ZPD_FILTER_DENY, "deny"}}).c_str(),
-                           Quote(bytes).c_str());
-                }
-                p += 8 + n;
+        ZPDEDITRULEHEAD h;
+        DWORD at = s.dwOffset + ZPD_SECTION_RANGE_AT;
+        if (!ReadZpdRangeItem(&f, at, &r) || !Rec(at, &h))
+            return;
+        auto bound = [](LONG v) { return v == ZPD_NO_BOUND ? std::string("none") : std::to_string(v); };
+        auto code = [](DWORD v, std::initializer_list<std::pair<DWORD, const char *>> names) {
+            for (auto &n : names)
+                if (n.first == v)
+                    return std::string(n.second);
+            return std::to_string(v);
+        };
+        Printf("min = %s\nmax = %s\ndefault = %d\nkind = %s\nminlen = %u\nmaxlen = %u\n", bound(r.nMin).c_str(),
+               bound(r.nMax).c_str(), r.nDefault,
+               code(h.dwKind, {{ZPD_EDIT_TEXTW, "textw"}, {ZPD_EDIT_TEXTA, "texta"}, {ZPD_EDIT_NUMBER, "number"}}).c_str(),
+               h.dwMinLength, h.dwMaxLength);
+        DWORD p = at + sizeof h;
+        static const char *names[4] = {"letters", "digits", "symbols", "dbcs"};
+        for (int k = 0; k < 4; k++) {
+            ZPDEDITFILTER fl;
+            if (!Rec(p, &fl) || fl.cbChars > 4096 || p + sizeof fl + fl.cbChars > b.size())
+                return;
+            if (fl.dwMode) {
+                std::string bytes((const char *)&b[p + sizeof fl], fl.cbChars);
+                Printf("%s = %s %s\n", names[k],
+                       code(fl.dwMode, {{ZPD_FILTER_ALLOW, "allow"}, {ZPD_FILTER_DENY, "deny"}}).c_str(),
+                       Quote(bytes).c_str());
             }
-            Printf("typing = %s", code(U32(p), {{ZPD_CHECK_FILTER, "filter"}, {ZPD_CHECK_RANGE, "range"},
-                                                {ZPD_CHECK_NONE, "none"}}).c_str());
+            p += sizeof fl + fl.cbChars;
+        }
+        ZPDEDITCHECK checks[2] = {};
+        Rec(p, &checks);
+        // The message rows behind a check's mode, up to the last that is set.
+        auto rows = [&](const ZPDEDITCHECK &c) {
+            DWORD v[4] = {c.dwCaption, c.dwText, c.dwFormat1, c.dwFormat2};
             int last = 4;
-            while (last > 0 && !U32(p + 4 * last))
+            while (last > 0 && !v[last - 1])
                 last--;
-            for (int k = 1; k <= last; k++)
-                Printf(" %u", U32(p + 4 * k));
+            for (int k = 0; k < last; k++)
+                Printf(" %u", v[k]);
             Printf("\n");
-            if (U32(p + 20)) {
-                Printf("length = %s", code(U32(p + 20), {{ZPD_CHECK_LENGTH, "check"}}).c_str());
-                int lastL = 4;
-                while (lastL > 0 && !U32(p + 20 + 4 * lastL))
-                    lastL--;
-                for (int k = 1; k <= lastL; k++)
-                    Printf(" %u", U32(p + 20 + 4 * k));
-                Printf("\n");
-            }
+        };
+        Printf("typing = %s", code(checks[0].dwMode, {{ZPD_CHECK_FILTER, "filter"}, {ZPD_CHECK_RANGE, "range"},
+                                                       {ZPD_CHECK_NONE, "none"}}).c_str());
+        rows(checks[0]);
+        if (checks[1].dwMode) {
+            Printf("length = %s", code(checks[1].dwMode, {{ZPD_CHECK_LENGTH, "check"}}).c_str());
+            rows(checks[1]);
         }
         return;
     }
     if (form == kFormPairs || form == kFormLongPairs) {
         ZPDINDEX pairs;
-        if (!ReadZpdPairIndex(&f, &s, &pairs))
+        if (!ReadZpdPairIndex(&f, &s, &pairs) || !Once(pairs.dwTable))
             return;
         for (DWORD i = 0; i < pairs.dwCount; i++) {
             if (form == kFormPairs) {
@@ -200,6 +213,10 @@ void Dumper::Section(const ZPDSECT &s)
     DWORD eoff;
     DWORD i = 0;
     while (ZpdChainNext(&f, &ch, &e, &eoff)) {
+        if (!Once(eoff)) {
+            Printf("; the chain runs into entries listed before\n");
+            return;
+        }
         DWORD rec = 0;
         ReadZpdRecordOffset(&f, &s.idx, i, &rec);
         bool def = rec == s.idx.dwDefault || eoff == s.idx.dwDefault;
@@ -213,99 +230,146 @@ void Dumper::Section(const ZPDSECT &s)
             Printf(" %s", W(e.dwText).c_str());
         if (e.dwValueA)
             Printf(" ansi:%s", Quote(A(e.dwValueA)).c_str());
-        static const size_t kNeed[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 148, 156, 320, 620, 32, 28, 80, 20, 24, 36, 64, 40, 16};
-        size_t need = form < sizeof(kNeed) / sizeof(kNeed[0]) ? kNeed[form] : 0;
-        // Typed fields only of a record that lies wholly inside the file.
-        const BYTE *r = need && rec && (size_t)rec + need <= b.size() ? &b[rec] : nullptr;
-        auto I = [&](size_t at) { return (int32_t)U32(rec + at); };
-        auto C = [&](size_t at, size_t n) { return (size_t)rec + at + n <= b.size() ? Fixed((const char *)&b[rec + at], n) : std::string(); };
-        switch (r ? form : 0) {
-        case kFormOption:
-            Printf(" id=%d", I(12));
-            if (!C(16, 128).empty())
-                Printf(" dev=%s", Quote(C(16, 128)).c_str());
-            break;
-        case kFormTrayType:
-            Printf(" id=%d value=%d", I(12), I(24));
-            if (!C(92, 64).empty()) // two texts of 64
-                Printf(" dev=%s dev2=%s", Quote(C(28, 64)).c_str(), Quote(C(92, 64)).c_str());
-            else if (!C(28, 128).empty())
-                Printf(" dev=%s", Quote(C(28, 128)).c_str());
-            break;
-        case kFormOutSize:
-            Printf(" id=%d w=%d l=%d", I(16), I(24), I(28));
-            if (U32(rec + 308))
-                Printf(" name2=%s", W(U32(rec + 308)).c_str());
-            if (I(312) || I(316))
-                Printf(" v1=%d v2=%d", I(312), I(316));
-            break;
-        case kFormPaper:
-            Printf(" id=%d w=%d l=%d", I(16), I(24), I(28));
-            if (I(32) || I(36))
-                Printf(" maxw=%d maxl=%d", I(32), I(36));
-            if (I(288))
-                Printf(" margins=(%d,%d,%d,%d)", I(136), I(140), I(144), I(148));
-            if (I(40)) {
-                Printf(" dots=(");
-                for (int k = 0; k < 6 && I(44 + 12 * k); k++)
-                    Printf("%s(%d,%d,%d)", k ? "," : "", I(44 + 12 * k), I(48 + 12 * k), I(52 + 12 * k));
-                Printf(")");
-            }
-            if (U32(rec + 308))
-                Printf(" caption=%s", W(U32(rec + 308)).c_str());
-            if (!C(312, 128).empty())
-                Printf(" dev=%s", Quote(C(312, 128)).c_str());
-            if (I(440))
-                Printf(" autobindrev=%d", I(440));
-            if (I(444))
-                Printf(" printpos=%d", I(444));
-            if (!C(448, 32).empty())
-                Printf(" layout=(%s,%d,%d,%d,%s)", C(448, 32).c_str(), I(480), I(484), I(488),
-                       Quote(C(492, 128)).c_str());
-            break;
-        case kFormResolution:
-            Printf(" h=%d v=%d hv=%d", I(20), I(24), I(28));
-            break;
-        case kFormShort:
-            Printf(" id=%d", I(12));
-            if (I(16) || I(20) || I(24))
-                Printf(" v=(%d,%d,%d)", I(16), I(20), I(24));
-            break;
-        case kFormWatermark:
-            if (U32(rec + 32))
-                Printf(" text=%s", W(U32(rec + 32)).c_str());
-            if (U32(rec + 44))
-                Printf(" font=%s", W(U32(rec + 44)).c_str());
-            Printf(" style=%d size=%d angle=%d x=%d y=%d frame=%d bk=%d first=%d repeat=%d", (int16_t)U32(rec + 48),
-                   (uint16_t)U32(rec + 52), (int16_t)U32(rec + 60), I(64), I(68), (uint16_t)U32(rec + 72), b[rec + 76],
-                   b[rec + 77], b[rec + 78]);
-            break;
-        case kFormSupply:
-            Printf(" flag=%d", b[rec + 16]);
-            break;
-        case kFormMachine:
-            ColonPairs(rec + 16, 16);
-            break;
-        case kFormFontFilter:
-            Printf(" %u", U32(rec + 32));
-            break;
-        case kFormFontSub:
-            Printf(" %s", Quote(C(32, 32)).c_str());
-            break;
-        case kFormColorCmd:
-            ColonPairs(rec + 32, 32);
-            break;
-        case kFormCountry:
-            Printf(" %u", U32(rec));
-            break;
-        default:
-            break;
-        }
+        // Typed fields only of a record that lies wholly inside the file and
+        // was not listed before.
+        if (RecordSize(form) && rec && rec != eoff && Once(rec))
+            Record(form, rec);
         Printf("\n");
         i++;
     }
     if (i != s.idx.dwCount)
         Printf("; the chain ends after %u of %u records\n", i, s.idx.dwCount);
+}
+
+void Dumper::Record(uint32_t form, DWORD rec)
+{
+    auto C = [](const CHAR *p, size_t n) { return Fixed(p, n); };
+    switch (form) {
+    case kFormOption: {
+        ZPDOPTIONREC r;
+        if (!Rec(rec, &r))
+            return;
+        Printf(" id=%d", r.nId);
+        if (r.szDevText[0])
+            Printf(" dev=%s", Quote(C(r.szDevText, sizeof r.szDevText)).c_str());
+        break;
+    }
+    case kFormTrayType: {
+        ZPDTRAYREC r;
+        if (!Rec(rec, &r))
+            return;
+        Printf(" id=%d value=%d", r.nId, r.nValue);
+        if (r.szDevText[64]) // two texts of 64
+            Printf(" dev=%s dev2=%s", Quote(C(r.szDevText, 64)).c_str(), Quote(C(r.szDevText + 64, 64)).c_str());
+        else if (r.szDevText[0])
+            Printf(" dev=%s", Quote(C(r.szDevText, sizeof r.szDevText)).c_str());
+        break;
+    }
+    case kFormOutSize: {
+        ZPDOUTPAPERREC r;
+        if (!Rec(rec, &r))
+            return;
+        Printf(" id=%d w=%d l=%d", r.nId, r.nWidth, r.nLength);
+        if (r.dwName2)
+            Printf(" name2=%s", W(r.dwName2).c_str());
+        if (r.nValue1 || r.nValue2)
+            Printf(" v1=%d v2=%d", r.nValue1, r.nValue2);
+        break;
+    }
+    case kFormPaper: {
+        ZPDPAPERREC r;
+        if (!Rec(rec, &r))
+            return;
+        Printf(" id=%d w=%d l=%d", r.nPaperId, r.nWidth, r.nLength);
+        if (r.nMaxWidth || r.nMaxLength)
+            Printf(" maxw=%d maxl=%d", r.nMaxWidth, r.nMaxLength);
+        if (r.bMargins)
+            Printf(" margins=(%d,%d,%d,%d)", r.nMarginLeft, r.nMarginTop, r.nMarginRight, r.nMarginBottom);
+        if (r.bDots) {
+            Printf(" dots=(");
+            for (int k = 0; k < 6 && r.dots[k].nDpi; k++)
+                Printf("%s(%d,%d,%d)", k ? "," : "", r.dots[k].nDpi, r.dots[k].nWidth, r.dots[k].nLength);
+            Printf(")");
+        }
+        if (r.dwName2)
+            Printf(" caption=%s", W(r.dwName2).c_str());
+        if (r.szDevText[0])
+            Printf(" dev=%s", Quote(C(r.szDevText, sizeof r.szDevText)).c_str());
+        if (r.bAutoBindingReversed)
+            Printf(" autobindrev=%d", r.bAutoBindingReversed);
+        if (r.bPrintPosition)
+            Printf(" printpos=%d", r.bPrintPosition);
+        if (r.szLayoutKey[0])
+            Printf(" layout=(%s,%d,%d,%d,%s)", C(r.szLayoutKey, sizeof r.szLayoutKey).c_str(), r.nLayoutId,
+                   r.nLayoutWidth, r.nLayoutLength, Quote(C(r.szLayoutData, sizeof r.szLayoutData)).c_str());
+        break;
+    }
+    case kFormResolution: {
+        ZPDRESOREC r;
+        if (Rec(rec, &r))
+            Printf(" h=%d v=%d hv=%d", r.nDpiH, r.nDpiV, r.nDpiHV);
+        break;
+    }
+    case kFormShort: {
+        ZPDSHORTREC r;
+        if (!Rec(rec, &r))
+            return;
+        Printf(" id=%d", r.nId);
+        if (r.nValue[0] || r.nValue[1] || r.nValue[2])
+            Printf(" v=(%d,%d,%d)", r.nValue[0], r.nValue[1], r.nValue[2]);
+        break;
+    }
+    case kFormWatermark: {
+        ZPDWMARKREC r;
+        if (!Rec(rec, &r))
+            return;
+        if (r.dwText)
+            Printf(" text=%s", W(r.dwText).c_str());
+        if (r.dwFont)
+            Printf(" font=%s", W(r.dwFont).c_str());
+        Printf(" style=%d size=%d angle=%d x=%d y=%d frame=%d bk=%d first=%d repeat=%d", r.nStyle, r.wSize,
+               r.nAngle, r.nPosX, r.nPosY, r.wFrame, r.bBkGrnd, r.bFstPg, r.bMultiStamp);
+        break;
+    }
+    case kFormSupply: {
+        ZPDSUPPLYREC r;
+        if (Rec(rec, &r))
+            Printf(" flag=%d", r.bSupplies);
+        break;
+    }
+    case kFormMachine: {
+        ZPDMACHINEREC r;
+        if (Rec(rec, &r))
+            ColonPairs<ZPDMACHINEPROP>(r.dwCount, r.dwProps);
+        break;
+    }
+    case kFormFontFilter: {
+        ZPDFONTFILTERREC r;
+        if (Rec(rec, &r))
+            Printf(" %u", r.bEnable);
+        break;
+    }
+    case kFormFontSub: {
+        ZPDFONTSUBREC r;
+        if (Rec(rec, &r))
+            Printf(" %s", Quote(C(r.szDevFont, sizeof r.szDevFont)).c_str());
+        break;
+    }
+    case kFormColorCmd: {
+        ZPDCOLORCMDREC r;
+        if (Rec(rec, &r))
+            ColonPairs<ZPDPAIR>(r.dwCount, r.dwPairs);
+        break;
+    }
+    case kFormCountry: {
+        ZPDCOUNTRYREC r;
+        if (Rec(rec, &r))
+            Printf(" %u", r.dwLangId);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Dumper::Container()
@@ -314,80 +378,76 @@ void Dumper::Container()
     ReadZpdBlock(&f, 0, sizeof h, &h);
     // The common description holds only its "Version" section.
     ZPDSECTION first;
-    bool common = ReadZpdSectionHeader(&f, 8, &first) && ZpdNameEqual(first.szName, "Version") &&
+    bool common = ReadZpdSectionHeader(&f, sizeof(ZPDFILEHEADER), &first) && ZpdNameEqual(first.szName, "Version") &&
                   first.dwNext >= h.dwEndOffset;
     Printf("@file = %s\n; %zu bytes, end offset %u\n", common ? "PDCOMMON" : "PDDEVDEP", b.size(), h.dwEndOffset);
-    DWORD off = 8;
-    for (size_t guard = 0; off < h.dwEndOffset && guard < b.size() / 52 + 1; guard++) {
+    for (DWORD off = sizeof h; off < h.dwEndOffset;) {
         ZPDSECT s;
         memset(&s, 0, sizeof s);
         s.dwOffset = off;
+        if (!Once(off)) {
+            Printf("\n; the section chain runs back to the section at %u\n", off);
+            break;
+        }
         if (!ReadZpdSectionHeader(&f, off, &s.hdr))
             break;
         if (ReadZpdSectionIndex(&f, off + ZPD_SECTION_INDEX_AT, &s.idx))
             Section(s);
         else
-            Printf("\n[%s]    ; at %u, unreadable index\n", Fixed(s.hdr.szName, 32).c_str(), off);
+            Printf("\n[%s]    ; at %u, unreadable index\n", Fixed(s.hdr.szName, sizeof s.hdr.szName).c_str(), off);
         off = s.hdr.dwNext;
     }
 }
 
+#pragma pack(push, 1)
+struct CmdSectionHead {
+    CMDSECTIONROW row;
+    CMDINDEX idx;
+};
+#pragma pack(pop)
+
 void Dumper::Command()
 {
-    Printf("@file = PDCMDSET\n; %zu bytes, end offset %u\n", b.size(), U32(4));
-    DWORD off = 8, end = U32(4);
-    for (size_t guard = 0; off < end && off + 48 <= b.size() && guard < b.size() / 40 + 1; guard++) {
-        CMDSECTIONROW row;
-        CMDINDEX idx;
-        ReadZpdBlock(&f, off, sizeof row, &row);
-        ReadZpdBlock(&f, off + 40, sizeof idx, &idx);
-        std::string name = Fixed(row.szName, 32);
+    ZPDFILEHEADER h = {0, 0};
+    ReadZpdBlock(&f, 0, sizeof h, &h);
+    Printf("@file = PDCMDSET\n; %zu bytes, end offset %u\n", b.size(), h.dwEndOffset);
+    CmdSectionHead sect;
+    for (DWORD off = sizeof h; off < h.dwEndOffset && Once(off) && Rec(off, &sect); off = sect.row.dwNext) {
+        std::string name = Fixed(sect.row.szName, sizeof sect.row.szName);
+        const CMDINDEX &idx = sect.idx;
         if (NameEq(name, "PJL_Encryption")) {
             Printf("\n[%s] : pairs\n", name.c_str());
             DWORD y = U32(idx.dwTable);
             CMDPAIRINDEX pi = {0, 0};
-            ReadZpdBlock(&f, y, sizeof pi, &pi);
-            for (DWORD k = 0; k < pi.dwCount && k < 256; k++) {
-                ZPDPAIR p;
-                if (!ReadZpdBlock(&f, pi.dwPairs + 64 * k, sizeof p, &p))
-                    break;
-                Printf("%s = %s\n", Fixed(p.szKey, 32).c_str(), Fixed(p.szValue, 32).c_str());
-            }
-        } else if (U32(off + 32)) {
+            if (!Rec(y, &pi) || !Once(y))
+                continue;
+            ZPDPAIR p;
+            for (DWORD k = 0; k < pi.dwCount && Rec((DWORD)(pi.dwPairs + sizeof p * k), &p); k++)
+                Printf("%s = %s\n", Fixed(p.szKey, sizeof p.szKey).c_str(), Fixed(p.szValue, sizeof p.szValue).c_str());
+        } else if (sect.row.dwFirstEntry) {
             Printf("\n[%s] : entries\n", name.c_str());
-            DWORD e = row.dwFirstEntry;
-            for (DWORD k = 0; k < idx.dwCount && k < 4096 && e; k++) {
-                ZPDENTRY en;
-                if (!ReadZpdEntry(&f, e, &en))
-                    break;
+            DWORD e = sect.row.dwFirstEntry;
+            ZPDENTRY en;
+            for (DWORD k = 0; k < idx.dwCount && Once(e) && Rec(e, &en); k++, e = en.dwNext)
                 Printf("%s = %s\n", A(en.dwKey).c_str(), W(en.dwText).c_str());
-                e = en.dwNext;
-            }
         } else {
             Printf("\n[%s] : commands\n", name.c_str());
             for (DWORD g = 0; g < idx.dwCount && g < CMD_MAX_GROUPS; g++) {
-                DWORD go = U32(idx.dwTable + 4 * g);
+                DWORD go = U32(idx.dwTable + sizeof(DWORD) * g);
                 CMDGROUPROW gr;
-                if (!ReadZpdBlock(&f, go, sizeof gr, &gr))
+                if (!Once(go) || !Rec(go, &gr))
                     break;
-                Printf("group %s\n", Fixed(gr.szName, 32).c_str());
+                Printf("group %s\n", Fixed(gr.szName, sizeof gr.szName).c_str());
                 DWORD v = gr.dwFirst;
-                for (DWORD k = 0; k < gr.dwVariants && k < 4096; k++) {
-                    CMDVARIANTROW vr;
-                    if (!ReadZpdBlock(&f, v, sizeof vr, &vr))
-                        break;
+                CMDVARIANTROW vr;
+                for (DWORD k = 0; k < gr.dwVariants && Once(v) && Rec(v, &vr); k++, v = vr.dwNext) {
                     std::string t;
-                    for (DWORD q = 0; q + 1 < vr.dwLength && q < 512 && vr.dwTemplate + q < b.size(); q++)
+                    for (DWORD q = 0; q + 1 < vr.dwLength && q < CMD_MAX_TEMPLATE && vr.dwTemplate + q < b.size(); q++)
                         t += (char)b[vr.dwTemplate + q];
-                    Printf("  %s = %s\n", Fixed(vr.szName, 32).c_str(), t.c_str());
-                    v = vr.dwNext;
+                    Printf("  %s = %s\n", Fixed(vr.szName, sizeof vr.szName).c_str(), t.c_str());
                 }
             }
         }
-        DWORD next = row.dwNext;
-        if (next <= off)
-            break;
-        off = next;
     }
 }
 
@@ -399,20 +459,23 @@ void Dumper::Constraint()
     Printf("@file = PDUICORE\n; %zu bytes, %d rules, %u conditions, %u tokens, %u actions\n", b.size(), h.nRules,
            h.nConds, h.nTokens, h.nActions);
     if (h.szVerKey[0])
-        Printf("@version %s = %s\n", Fixed(h.szVerKey, 64).c_str(), Quote(Fixed(h.szVerValue, 128)).c_str());
-    auto w = [](const WCHAR *p) {
+        Printf("@version %s = %s\n", Fixed(h.szVerKey, sizeof h.szVerKey).c_str(), Quote(Fixed(h.szVerValue, sizeof h.szVerValue)).c_str());
+    auto w = [](const WCHAR(&p)[32]) {
         std::u16string u;
-        for (int i = 0; i < 32 && p[i]; i++)
+        for (size_t i = 0; i < sizeof p / sizeof p[0] && p[i]; i++)
             u += (char16_t)p[i];
         return Utf16ToUtf8(u);
     };
-    DWORD ci = 0, ti = 0, ai = 0;
-    for (LONG k = 0; k < h.nRules && k < 100000; k++) {
+    // The rules share the token and action arrays, each taking the next
+    // part of them; a rule, token or action outside the file ends the list.
+    unsigned long long ci = 0, ti = 0, ai = 0;
+    for (LONG k = 0; k < h.nRules; k++) {
         CONSTRRULEFILE r;
-        if (!ReadZpdBlock(&f, h.dwRules + 292 * (DWORD)k, sizeof r, &r))
+        if (!Rec((DWORD)(h.dwRules + sizeof r * (unsigned long long)k), &r))
             break;
         static const char *types[] = {"depend", "prohibit", "hint", "perpage"};
-        const char *t = r.nType >= 1022 && r.nType <= 1025 ? types[r.nType - 1022] : "?";
+        const char *t = r.nType >= CONSTR_RULE_DEPEND && r.nType <= CONSTR_RULE_PERPAGE
+                            ? types[r.nType - CONSTR_RULE_DEPEND] : "?";
         Printf("rule %s subject=%s", t, w(r.subject.szFeature).c_str());
         if (r.subject.szValue[0])
             Printf("=%s", w(r.subject.szValue).c_str());
@@ -420,9 +483,11 @@ void Dumper::Constraint()
             Printf(" target=%s", w(r.target.szValue).c_str());
         // Postfix back to infix.
         std::vector<std::string> st;
-        for (LONG q = 0; q < r.nTokens && q < 4096; q++) {
-            DWORD tok = U32(h.dwTokens + 4 * (ti + (DWORD)q));
-            if (tok == CONSTR_TOK_END)
+        LONG nTokens = r.nTokens > 0 ? r.nTokens : 0;
+        for (LONG q = 0; q < nTokens; q++) {
+            DWORD tok;
+            unsigned long long at = h.dwTokens + sizeof tok * (ti + (DWORD)q);
+            if (at > 0xFFFFFFFFull || !Rec((DWORD)at, &tok) || tok == CONSTR_TOK_END)
                 break;
             if ((tok == CONSTR_TOK_AND || tok == CONSTR_TOK_OR) && st.size() >= 2) {
                 std::string b2 = st.back();
@@ -434,7 +499,9 @@ void Dumper::Constraint()
             }
             CONSTRCOND c;
             memset(&c, 0, sizeof c);
-            ReadZpdBlock(&f, h.dwConds + 132 * (ci + tok), sizeof c, &c);
+            unsigned long long cat = h.dwConds + sizeof c * (ci + tok);
+            if (cat <= 0xFFFFFFFFull)
+                Rec((DWORD)cat, &c);
             const char *op = c.nOperator == CONSTR_OP_EQ ? "==" : c.nOperator == CONSTR_OP_NE ? "!=" :
                              c.nOperator == CONSTR_OP_LT ? "<" : c.nOperator == CONSTR_OP_GT ? ">" :
                              c.nOperator == CONSTR_OP_LE || c.nOperator == 1012 ? "<=" :
@@ -446,10 +513,13 @@ void Dumper::Constraint()
             e = e.substr(1, e.size() - 2);
         Printf(" if %s do ", e.c_str());
         for (BYTE q = 0; q < r.nActions; q++) {
-            CONSTRACTION a = {0, 0};
-            ReadZpdBlock(&f, h.dwActions + 8 * (ai + q), sizeof a, &a);
+            CONSTRACTION a;
+            unsigned long long at = h.dwActions + sizeof a * (ai + q);
+            if (at > 0xFFFFFFFFull || !Rec((DWORD)at, &a))
+                break;
             static const char *names[] = {"disable", "change", "prohibit", "stopicon", "evaluate"};
-            const char *n = a.nAction >= 1028 && a.nAction <= 1032 ? names[a.nAction - 1028] : "?";
+            const char *n = a.nAction >= CONSTR_ACT_DISABLE && a.nAction <= CONSTR_ACT_EVALUATE
+                                ? names[a.nAction - CONSTR_ACT_DISABLE] : "?";
             if (a.nAction == CONSTR_ACT_DISABLE)
                 Printf("%s%s", q ? ", " : "", n);
             else
@@ -457,7 +527,7 @@ void Dumper::Constraint()
         }
         Printf("\n");
         ci += r.nConds;
-        ti += (DWORD)r.nTokens;
+        ti += (DWORD)nTokens;
         ai += r.nActions;
     }
 }
@@ -469,14 +539,14 @@ bool Dump(const std::vector<uint8_t> &bytes, std::string *out)
     out->clear();
     Dumper d{{}, *out, bytes};
     ZpdAttachBuffer(&d.f, bytes.data(), (DWORD)bytes.size());
-    if (bytes.size() < 8)
+    if (bytes.size() < sizeof(ZPDFILEHEADER))
         return false;
     uint32_t magic = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | (uint32_t)bytes[3] << 24;
     if (magic == ZPD_MAGIC_CONTAINER)
         d.Container();
     else if (magic == ZPD_MAGIC_COMMAND)
         d.Command();
-    else if (bytes.size() >= 240)
+    else if (bytes.size() >= sizeof(CONSTRHEADER))
         d.Constraint();
     else
         return false;

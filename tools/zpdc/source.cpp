@@ -221,11 +221,18 @@ std::string ToAnsi(const Where &at, const std::string &utf8, int codePage)
 
 namespace {
 
+// The section and command group that lines go to are kept by their place,
+// not by address: an included file may add sections or groups, which moves
+// the records that hold them.
 struct Reader {
     Source *src;
-    Section *cur = nullptr;
-    Group *group = nullptr;
+    size_t cur = kNone;
+    size_t group = kNone;
     int depth = 0;
+    static const size_t kNone = (size_t)-1;
+
+    Section *Cur() { return cur == kNone ? nullptr : &src->sections[cur]; }
+    Group *CurGroup() { return group == kNone ? nullptr : &Cur()->groups[group]; }
 
     void File(const std::string &path);
     void LineText(const Where &at, const std::string &text, const std::string &dir);
@@ -306,6 +313,11 @@ struct Lexer {
             at.Fail(std::string("unexpected '") + (i < s.size() ? std::string(1, s[i]) : "end of line") + "'");
         return s.substr(start, i - start);
     }
+    // Lists nest at most this deep (the deepest the forms use is two): a
+    // deeper one is refused before it can exhaust the stack.
+    static const int kMaxNesting = 8;
+    int nesting = 0;
+
     Value One(bool keepNewline, bool inList = false)
     {
         Value v;
@@ -319,7 +331,10 @@ struct Lexer {
             return v;
         }
         if (c == '(') {
+            if (nesting >= kMaxNesting)
+                at.Fail("lists nested deeper than " + std::to_string(kMaxNesting) + " levels");
             i++;
+            nesting++;
             v.kind = Value::kList;
             while (Peek() != ')') {
                 if (End())
@@ -329,6 +344,7 @@ struct Lexer {
                     i++;
             }
             i++;
+            nesting--;
             return v;
         }
         std::string w = Word();
@@ -398,8 +414,7 @@ void Reader::LineText(const Where &at, const std::string &rawLine, const std::st
                 inc = dir + inc;
             if (++depth > 8)
                 at.Fail("includes nested too deep");
-            Section *keep = cur;
-            Group *keepG = group;
+            size_t keep = cur, keepG = group;
             File(inc);
             cur = keep;
             group = keepG;
@@ -433,8 +448,8 @@ void Reader::LineText(const Where &at, const std::string &rawLine, const std::st
         if (s.form.empty())
             s.form = SchemaForm(src->kind, s.name);
         src->sections.push_back(std::move(s));
-        cur = &src->sections.back();
-        group = nullptr;
+        cur = src->sections.size() - 1;
+        group = kNone;
         return;
     }
     Lexer lx(at, t, 0);
@@ -448,7 +463,7 @@ void Reader::LineText(const Where &at, const std::string &rawLine, const std::st
         src->rules.push_back(r);
         return;
     }
-    if (!cur)
+    if (!Cur())
         at.Fail("line outside a section");
     if (t.compare(0, 6, "group ") == 0 || t.compare(0, 6, "group\t") == 0) {
         lx.i = 5;
@@ -457,8 +472,8 @@ void Reader::LineText(const Where &at, const std::string &rawLine, const std::st
         g.name = lx.Word();
         if (!lx.End())
             at.Fail("unexpected text behind the group name");
-        cur->groups.push_back(g);
-        group = &cur->groups.back();
+        Cur()->groups.push_back(g);
+        group = Cur()->groups.size() - 1;
         return;
     }
     Line ln;
@@ -481,7 +496,7 @@ void Reader::LineText(const Where &at, const std::string &rawLine, const std::st
     lx.i++;
     lx.Blank();
     ln.rawRest = t.substr(lx.i);
-    bool templ = cur->form == "commands";
+    bool templ = Cur()->form == "commands";
     if (!templ) {
         bool keepNl = true;
         while (!lx.End()) {
@@ -505,11 +520,11 @@ void Reader::LineText(const Where &at, const std::string &rawLine, const std::st
         }
     }
     if (templ) {
-        if (!group)
+        if (!CurGroup())
             at.Fail("variant outside a group");
-        group->variants.push_back(ln);
+        CurGroup()->variants.push_back(ln);
     } else {
-        cur->lines.push_back(ln);
+        Cur()->lines.push_back(ln);
     }
 }
 

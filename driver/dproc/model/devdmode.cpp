@@ -2,12 +2,12 @@
  * exported identity scan of the private record. */
 #include "pdbase.h"
 #include "model/devdmodesvc.h"
-#include "feature/devoption.h"
+#include "pdmodule.h"
 #include <string.h>
 
 const DEVOPTION *DevDModeDefaultDevOption(void)
 {
-    return GetDefaultDevOption();
+    return &PdModule()->Model.DefaultDevOption;
 }
 
 BOOL Prc_ResetDevDMode(DEVDMODE *pBlock, LPVOID pReserved, LPCWSTR pszPrinterName)

@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "cipher/uicipher.h"
 #include "cipher/cipherprim.h"
+#include "pdmodule.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,26 +11,13 @@ namespace {
 
 const DWORD kMaxKeyFile = 64 * 1024;   /* far above any real key file */
 
-/* Full path of the key file in this module's folder. */
+/* Full path of the key file in the folder of the module holding this code. */
 BOOL KeyFilePath(WCHAR *pszOut, DWORD cch)
 {
-    HMODULE hMod = NULL;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCWSTR)(const void *)&LoadCipherKeyFile, &hMod))
-        return FALSE;
-    DWORD n = GetModuleFileNameW(hMod, pszOut, cch);
-    if (n == 0 || n >= cch)
-        return FALSE;
-    DWORD dir = n;
-    while (dir && pszOut[dir - 1] != '\\' && pszOut[dir - 1] != '/')
-        dir--;
-    const char *name = CIPHER_KEYFILE_NAME;
-    DWORD len = (DWORD)strlen(name);
-    if (dir + len + 1 > cch)
-        return FALSE;
-    for (DWORD i = 0; i <= len; i++)
-        pszOut[dir + i] = (WCHAR)(BYTE)name[i];
-    return TRUE;
+    WCHAR name[sizeof CIPHER_KEYFILE_NAME];
+    for (size_t i = 0; i < sizeof name / sizeof name[0]; i++)
+        name[i] = (WCHAR)(BYTE)CIPHER_KEYFILE_NAME[i];
+    return BuildSiblingPath(PdModuleHandle(), name, pszOut, cch);
 }
 
 } // namespace

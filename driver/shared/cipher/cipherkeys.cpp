@@ -3,6 +3,7 @@
 #include "pdbase.h"
 #include "cipher/uicipher.h"
 #include "cipher/cipherprim.h"
+#include "pdtext.h"
 
 #include <atomic>
 #include <mutex>
@@ -32,19 +33,7 @@ Line Trim(Line l)
 
 bool NameIs(Line l, const char *name)
 {
-    size_t n = strlen(name);
-    if (l.n != n)
-        return false;
-    for (size_t i = 0; i < n; i++) {
-        char a = l.p[i], b = name[i];
-        if (a >= 'a' && a <= 'z')
-            a = (char)(a - 32);
-        if (b >= 'a' && b <= 'z')
-            b = (char)(b - 32);
-        if (a != b)
-            return false;
-    }
-    return true;
+    return PdTextEqualI(l.p, l.n, name, strlen(name)) != FALSE;
 }
 
 /* Splits off the text up to the next comma (the rest follows it). */

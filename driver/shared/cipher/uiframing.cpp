@@ -2,6 +2,7 @@
  * block, AES-256-CBC with the key and IV taken from a key text. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "pdtext.h"
 #include "cipher/cipherprim.h"
 
 #include <stdlib.h>
@@ -11,14 +12,6 @@ namespace {
 
 const DWORD kDesTextLen = 64;    /* characters of a DES-framed text */
 const DWORD kDesStoredLen = 72;  /* its enciphered length */
-
-size_t TextLen(const BYTE *p, size_t cbMax)
-{
-    size_t n = 0;
-    while (n < cbMax && p[n])
-        n++;
-    return n;
-}
 
 /* What every reader of a stored text does first: missing pointers refuse, a
  * stored length of 0 is the empty text, anything else is read. */
@@ -124,7 +117,7 @@ DWORD DesEncryptUIStringKey(BYTE *pBuf, DWORD cbBuf, LONG nKeyId, LONG nModelId)
     /* The text is filled and enciphered in a copy, so that a failure (no key
      * material) leaves the caller's text as it was. */
     BYTE work[kDesStoredLen];
-    size_t n = TextLen(pBuf, kDesTextLen);
+    size_t n = PdTextLen(pBuf, kDesTextLen);
     memcpy(work, pBuf, n);
     memset(work + n, '+', kDesTextLen - n);
     memset(work + kDesTextLen, 0, kDesStoredLen - kDesTextLen);
@@ -151,7 +144,7 @@ BOOL DesDecryptUITextKey(BYTE *pBuf, DWORD cbEnc, DWORD cbBuf, LONG nKeyId, LONG
     /* The text is filled with '+' up to 64 characters: the fill is the run of
      * '+' at its end, so a '+' inside the text stays (a text that itself ends
      * in '+' cannot be told from the fill). */
-    size_t n = TextLen(pBuf, cbEnc < kDesTextLen ? cbEnc : kDesTextLen);
+    size_t n = PdTextLen(pBuf, cbEnc < kDesTextLen ? cbEnc : kDesTextLen);
     while (n && pBuf[n - 1] == '+')
         n--;
     memset(pBuf + n, 0, cbBuf - n);
@@ -263,7 +256,7 @@ DWORD AesEncryptUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId
 {
     if (!pBuf)
         return 0;
-    DWORD n = (DWORD)TextLen(pBuf, cbBuf);
+    DWORD n = (DWORD)PdTextLen(pBuf, cbBuf);
     DWORD cbOut = 0;
     if (!AesEncryptByKeyId(pBuf, n, cbBuf, pszKeyText, &cbOut, nKeyId, nModelId))
         return 0;
@@ -348,7 +341,7 @@ DWORD SealUIString(BYTE *pBuf, DWORD cbBuf, LPCSTR pszKeyText, LONG nKeyId, LONG
 {
     if (!pBuf)
         return 0;
-    DWORD n = (DWORD)TextLen(pBuf, cbBuf);
+    DWORD n = (DWORD)PdTextLen(pBuf, cbBuf);
     if (n == 0 || cbBuf < UISEAL_CHECK_LEN || n > cbBuf - UISEAL_CHECK_LEN)
         return 0;   /* the empty text is stored as nothing; a text that does not fit is refused */
     CHAR text[CIPHER_KEYTEXT_LEN + 1];

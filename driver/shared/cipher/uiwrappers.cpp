@@ -2,6 +2,7 @@
  * the sealed form kept when no cipher is named. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "pdtext.h"
 #include "cipher/cipherprim.h"
 #include "zpd/zpdfile.h"
 

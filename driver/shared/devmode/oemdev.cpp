@@ -2,6 +2,7 @@
  * settings record. */
 #include "pdbase.h"
 #include "devmode/oemdev.h"
+#include "pdtext.h"
 #include <string.h>
 
 static DWORD ReadDword(const BYTE *p)
@@ -112,14 +113,6 @@ static const struct {
     {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9", "HGPMincho-Light", 32},                     /* MS PMincho */
 };
 
-static void CopyText(CHAR *dst, size_t cb, const char *src)
-{
-    size_t n = strlen(src);
-    if (n >= cb) n = cb - 1;
-    memcpy(dst, src, n);
-    dst[n] = 0;
-}
-
 static void SetSize16(SIZE16 *s, SHORT cx, SHORT cy)
 {
     s->cx = cx;
@@ -135,8 +128,8 @@ void BuildOEMDevTemplate(OEMDEV *p)
     memcpy(p->dwSignature, "SPLX", 4);
     p->dwVersion = OEMDEV_VERSION;
     p->dwSize2 = OEMDEV_SIZE;
-    CopyText(p->szOwner, sizeof(p->szOwner), OEMDEV_OWNER);
-    CopyText(p->szPDL, sizeof(p->szPDL), OEMDEV_PDL);
+    PdCopyText(p->szOwner, sizeof(p->szOwner), OEMDEV_OWNER);
+    PdCopyText(p->szPDL, sizeof(p->szPDL), OEMDEV_PDL);
 
     /* Paper: A4 portrait, 4.3 mm margins; output follows the input paper. */
     p->nOrientation = 1;
@@ -270,8 +263,8 @@ void BuildOEMDevTemplate(OEMDEV *p)
     p->nFontDownLoad = 1;
     UINT row = 0;
     for (const auto &r : s_SubstRows) {
-        CopyText(p->SubTTFontName[row], OEMDEV_FONTNAME_BYTES, r.pszFace);
-        CopyText(p->SubPrnFontName[row], OEMDEV_FONTNAME_BYTES, r.pszPrinterFont);
+        PdCopyText(p->SubTTFontName[row], OEMDEV_FONTNAME_BYTES, r.pszFace);
+        PdCopyText(p->SubPrnFontName[row], OEMDEV_FONTNAME_BYTES, r.pszPrinterFont);
         p->bySubPrnFontIndex[row] = r.byFamily;
         p->SubTTFontNameNumber[row] = OEMDevFontNameNumber(p->SubTTFontName[row]);
         row++;

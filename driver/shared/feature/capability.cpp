@@ -1,7 +1,8 @@
 // Capability fields of the feature set from section "FeatureSetting".
 #include "pdbase.h"
 #include "feature/capability.h"
-#include "feature/featurestr.h"
+#include "pdtext.h"
+#include "zpd/zpdfile.h"
 #include <string.h>
 
 // Index of the fields that the special rules and the defaults name.
@@ -139,18 +140,6 @@ const FEATURECAPKEY g_FeatureCapKeys[] = {
 };
 const int g_nFeatureCapKeys = (int)(sizeof g_FeatureCapKeys / sizeof g_FeatureCapKeys[0]);
 
-static BOOL s_bUiRules = FALSE;
-
-void SetFeatureUiRules(BOOL bUiRules)
-{
-    s_bUiRules = bUiRules ? TRUE : FALSE;
-}
-
-BOOL GetFeatureUiRules(void)
-{
-    return s_bUiRules;
-}
-
 // The capability block is 127 LONGs in a row; the record is byte-packed, so
 // fields are reached by copying rather than through a LONG pointer.
 LONG GetFeatureCap(const FEATURECAPS *pCaps, int nField)
@@ -182,7 +171,7 @@ void InitFeatureCaps(FEATURECAPS *pCaps)
 // value is anything else.
 static LONG ParseTypeValue(LPCSTR v)
 {
-    if (!FeatStrEqualNI(v, "TYPE", 4))
+    if (!PdNameEqualNI(v, "TYPE", 4))
         return 0;
     v += 4;
     if (v[0] < '1' || v[0] > '9')
@@ -204,18 +193,18 @@ void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bU
         pszValue = "";
     for (int k = 0; k < g_nFeatureCapKeys; k++) {
         const FEATURECAPKEY &e = g_FeatureCapKeys[k];
-        if (!FeatStrEqualI(pszKey, e.pszKey))
+        if (!PdNameEqualI(pszKey, e.pszKey))
             continue;
         const int f = e.nField;
         switch (e.nRule) {
         case CAPRULE_ENABLE:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "Enable") ? 1 : 0);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "Enable") ? 1 : 0);
             break;
         case CAPRULE_DISABLE:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "Disable") ? 0 : 1);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "Disable") ? 0 : 1);
             break;
         case CAPRULE_DRIVER:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "Driver") ? 1 : 0);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "Driver") ? 1 : 0);
             break;
         case CAPRULE_TYPE: {
             LONG n = ParseTypeValue(pszValue);
@@ -223,52 +212,52 @@ void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bU
             break;
         }
         case CAPRULE_LINKAPI:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "LinkAPI") ? 1 : 0);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "LinkAPI") ? 1 : 0);
             break;
         case CAPRULE_4BIND:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "4Bind") ? 1 : 0);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "4Bind") ? 1 : 0);
             break;
         case CAPRULE_SOFTOVERLAY:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "SoftOverlay") ? 1 : 0);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "SoftOverlay") ? 1 : 0);
             break;
         case CAPRULE_SEPARATEPAGE:
-            if (FeatStrEqualI(pszValue, "Disable")) {
+            if (PdNameEqualI(pszValue, "Disable")) {
                 SetCap(pCaps, f, 0);
                 SetCap(pCaps, f + 1, 0);
             } else {
                 SetCap(pCaps, f, 1);
-                SetCap(pCaps, f + 1, FeatStrEqualI(pszValue, "Driver") ? 1 : 0);
+                SetCap(pCaps, f + 1, PdNameEqualI(pszValue, "Driver") ? 1 : 0);
             }
             break;
         case CAPRULE_OHPOP:
             // Starts from OHP_Interleave as read so far, so the order of the
             // two pairs in the section matters.
             SetCap(pCaps, f, GetFeatureCap(pCaps, CAP_OHP_INTERLEAVE));
-            if (FeatStrEqualI(pszValue, "Enable"))
+            if (PdNameEqualI(pszValue, "Enable"))
                 SetCap(pCaps, f, 1);
-            else if (FeatStrEqualI(pszValue, "Disable"))
+            else if (PdNameEqualI(pszValue, "Disable"))
                 SetCap(pCaps, f, 0);
             break;
         case CAPRULE_COLORADJUST:
             SetCap(pCaps, f, 0);
             SetCap(pCaps, f + 1, 1);
-            if (!FeatStrEqualI(pszValue, "Disable")) {
+            if (!PdNameEqualI(pszValue, "Disable")) {
                 LONG n = ParseTypeValue(pszValue);
                 SetCap(pCaps, f, 1);
                 SetCap(pCaps, f + 1, n ? n : 1);
             }
             break;
         case CAPRULE_SMOOTHING:
-            if (FeatStrEqualI(pszValue, "Enable"))
+            if (PdNameEqualI(pszValue, "Enable"))
                 SetCap(pCaps, f, 1);
-            else if (bUiRules && FeatStrEqualI(pszValue, "Enable_JALocale"))
+            else if (bUiRules && PdNameEqualI(pszValue, "Enable_JALocale"))
                 SetCap(pCaps, f, nLocaleCountry == 81 ? 1 : 0);
             else
                 SetCap(pCaps, f, 0);
             break;
         case CAPRULE_HFNUMBER:
-            SetCap(pCaps, f, FeatStrEqualI(pszValue, "HeaderFooter") ? 1 : 0);
-            SetCap(pCaps, f + 1, FeatStrEqualI(pszValue, "Number") ? 1 : 0);
+            SetCap(pCaps, f, PdNameEqualI(pszValue, "HeaderFooter") ? 1 : 0);
+            SetCap(pCaps, f + 1, PdNameEqualI(pszValue, "Number") ? 1 : 0);
             break;
         case CAPRULE_VTPJLVER: {
             LONG n = pszValue[0] ? ParseIntA(pszValue) : 0;

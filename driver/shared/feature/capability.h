@@ -40,12 +40,6 @@ void InitFeatureCaps(FEATURECAPS *pCaps);
  * A key outside the table changes nothing. */
 void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bUiRules, LONG nLocaleCountry);
 
-/* The module's choice of rules: the user-interface module (PDUIPROC) turns
- * them on before it builds its feature set; every other module keeps the
- * common rules.  Also selects the ids of the "BindingEdge_MFP" rows. */
-void SetFeatureUiRules(BOOL bUiRules);
-BOOL GetFeatureUiRules(void);
-
 /* The country code (LOCALE_ICOUNTRY) of the user's default locale, 0 when
  * it cannot be read. */
 LONG GetUserLocaleCountry(void);

@@ -1,12 +1,15 @@
-// The feature set: CreateFeatureSet runs one reader per section of the
-// device description, in a fixed order, into a FEATURESET block.
+// The feature set: CreateFeatureSet reads the device description section by
+// section, in a fixed order, into a FEATURESET block.  One table holds every
+// step of the build: the section, how it is read (its row type) and the
+// member of the block it fills; the same table tells which members own an
+// array when the block is freed.
 //
 // Every text copied from the file is cut to its field; every count read
 // from the file bounds an allocation that the file itself must be able to
 // fill (the reader refuses record tables that do not lie inside the file).
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/featurestr.h"
+#include "pdtext.h"
 #include <string.h>
 
 // ---------------------------------------------------------------------------
@@ -46,27 +49,10 @@ static const TRAYKEYINFO kTrayKeyInfo[TRAYKEYINFO_ROWS + 1] = {
     {"", 0, "", {"", "", "", "", "", "", ""}},
 };
 
-static TRAYKEYINFO s_TrayKeyInfo[TRAYKEYINFO_ROWS + 1];
-static BOOL s_bTrayKeyInfoReady = FALSE;
-
-static TRAYKEYINFO *TrayKeyInfo(void)
+void InitTrayKeyInfo(TRAYKEYINFO *pTrays)
 {
-    if (!s_bTrayKeyInfoReady) {
-        memcpy(s_TrayKeyInfo, kTrayKeyInfo, sizeof s_TrayKeyInfo);
-        s_bTrayKeyInfoReady = TRUE;
-    }
-    return s_TrayKeyInfo;
-}
-
-const TRAYKEYINFO *GetTrayKeyInfo(void)
-{
-    return TrayKeyInfo();
-}
-
-void ResetTrayKeyInfo(void)
-{
-    memcpy(s_TrayKeyInfo, kTrayKeyInfo, sizeof s_TrayKeyInfo);
-    s_bTrayKeyInfoReady = TRUE;
+    if (pTrays)
+        memcpy(pTrays, kTrayKeyInfo, sizeof kTrayKeyInfo);
 }
 
 // List names in column order; the column of bit (1 << i) is i.
@@ -84,20 +70,19 @@ const OPTROW144 *GetAutoBindingTable(void)
     return kAutoBinding;
 }
 
-BOOL FindTrayIdByListKey(LPCSTR pszList, LPCSTR pszKeyword, LONG *pnTrayId)
+BOOL FindTrayIdByListKey(const TRAYKEYINFO *pTrays, LPCSTR pszList, LPCSTR pszKeyword, LONG *pnTrayId)
 {
-    if (!pszList || !pszKeyword || !pnTrayId)
+    if (!pTrays || !pszList || !pszKeyword || !pnTrayId)
         return FALSE;
     int col = -1;
     for (int i = 0; i < TRAYKEYINFO_LISTS; i++)
-        if (FeatStrEqualI(pszList, kTrayLists[i]))
+        if (PdNameEqualI(pszList, kTrayLists[i]))
             col = i;
     if (col < 0)
         return FALSE;
-    const TRAYKEYINFO *t = TrayKeyInfo();
-    for (int r = 0; t[r].szKeyword[0]; r++) {
-        if (t[r].szListKey[col][0] && FeatStrEqualI(pszKeyword, t[r].szListKey[col])) {
-            *pnTrayId = t[r].nTrayId;
+    for (int r = 0; pTrays[r].szKeyword[0]; r++) {
+        if (pTrays[r].szListKey[col][0] && PdNameEqualI(pszKeyword, pTrays[r].szListKey[col])) {
+            *pnTrayId = pTrays[r].nTrayId;
             return TRUE;
         }
     }
@@ -115,93 +100,233 @@ int CountOptionRows(const void *pRows, DWORD cbRow)
 }
 
 // ---------------------------------------------------------------------------
-// Common pieces of the readers
+// What a reader works with
 
-// Opens the section and allocates (count + 1) rows; NULL when the section is
-// missing or memory ran out.
-static BYTE *AllocSectionRows(ZPDFILE *f, LPCSTR pszSection, DWORD cbRow, ZPDSECT *pSect)
+namespace {
+
+struct ReadCtx {
+    ZPDFILE *f;
+    PFEATURESET fs;
+    BOOL bUiRules;
+    const TRAYKEYINFO *pTrays; // ids of the special tray lists
+    TRAYKEYINFO *pTraysOut;    // what "ALL_InTray" changes (null: nothing)
+    LPCSTR pszSection;
+    ZPDSECT s;                 // the section of a row reader
+};
+
+// Fills row i from the record at off (the row's size is already set).
+typedef void (*ROWPROC)(ReadCtx &c, DWORD i, DWORD off, BYTE *pRow);
+// Reads a whole section into the member at offset `member` of the block.
+typedef void (*SECTIONPROC)(ReadCtx &c, size_t member);
+
+// How a section is read: row arrays of cbRow bytes from the record table
+// (pfnRow), or a reader of its own (pfnSection) for single fields and for
+// rows that come from elsewhere.  A type with a row size owns an array.
+struct RowType {
+    DWORD cbRow;
+    ROWPROC pfnRow;
+    SECTIONPROC pfnSection;
+};
+
+struct Step {
+    LPCSTR pszSection;
+    const RowType *pType;
+    size_t member;
+};
+
+// Members stand at odd offsets of the packed block: they are written and
+// read by copying, never through a pointer to them.
+template <class T> void StoreMember(PFEATURESET fs, size_t member, T v)
 {
-    if (!OpenZpdSection(f, pszSection, pSect))
-        return NULL;
-    return (BYTE *)FeatureAlloc((SIZE_T)pSect->idx.dwCount + 1, cbRow);
+    memcpy((BYTE *)fs + member, &v, sizeof v);
 }
 
-static void SetHead(OPTIONITEM *row, DWORD cbRow, ZPDFILE *f, DWORD dwKey, LONG nId)
+template <class T> T LoadMember(const FEATURESET *fs, size_t member)
 {
-    row->cbSize = cbRow;
+    T v;
+    memcpy(&v, (const BYTE *)fs + member, sizeof v);
+    return v;
+}
+
+void SetHead(OPTIONITEM *row, ZPDFILE *f, DWORD dwKey, LONG nId)
+{
     ReadZpdStringA(f, dwKey, row->szKeyword, sizeof row->szKeyword);
     row->nId = nId;
     row->wMarker = OPTIONITEM_MARKER;
 }
 
-// The device text of a record is a fixed 128-byte field; it is kept with a
-// terminator in the row's 128-byte field.
-static void CopyDevText(LPSTR pDst, int cchDst, const CHAR *pSrc, int cchSrc)
+// ---- rows from the record table ------------------------------------------
+
+// Rows with a display name and a device text, from option records (148
+// bytes) or tray-form records (156 bytes).
+template <class REC, class ROW> void TextRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
 {
-    int n = 0;
-    while (n < cchSrc && n < cchDst - 1 && pSrc[n])
-        n++;
-    memcpy(pDst, pSrc, n);
-    pDst[n] = 0;
+    REC rec;
+    if (!ReadZpdBlock(c.f, off, sizeof rec, &rec))
+        return;
+    ROW *row = (ROW *)p;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
+    PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
 }
 
-// Option records (148 bytes) into rows of cbRow bytes with a display name
-// of cchName units at 48 and the device text at offText.
-static void *ReadOptionRows(ZPDFILE *f, LPCSTR pszSection, DWORD cbRow, int cchName, DWORD offText)
+// Input trays.  A record whose in-use value is 0 fills only the text of its
+// row: the row has no keyword, so it ends the tray list for every reader;
+// it is the description's way to end the list.
+void InTrayRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
 {
-    ZPDSECT s;
-    BYTE *rows = AllocSectionRows(f, pszSection, cbRow, &s);
-    if (!rows)
-        return NULL;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        OPTIONITEM *row = (OPTIONITEM *)(rows + (SIZE_T)i * cbRow);
-        row->cbSize = cbRow;
-        DWORD off;
-        ZPDOPTIONREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdOptionItem(f, off, &rec))
-            continue;
-        SetHead(row, cbRow, f, rec.dwKey, rec.nId);
-        ReadZpdStringW(f, rec.dwName, (LPWSTR)((BYTE *)row + 48), cchName);
-        CopyDevText((LPSTR)((BYTE *)row + offText), 128, rec.szDevText, 128);
+    ZPDTRAYREC rec;
+    if (!ReadZpdInTrayItem(c.f, off, &rec))
+        return;
+    INTRAYITEM *row = (INTRAYITEM *)p;
+    PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
+    if (rec.nValue == 0)
+        return;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
+}
+
+void CollateRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
+{
+    ZPDTRAYREC rec;
+    if (!ReadZpdInTrayItem(c.f, off, &rec))
+        return;
+    COLLATEITEM *row = (COLLATEITEM *)p;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
+    row->nValue = rec.nValue;
+    PdCopyText(row->szText1, sizeof row->szText1, rec.szDevText, 64);
+    PdCopyText(row->szText2, sizeof row->szText2, rec.szDevText + 64, 64);
+}
+
+// Paper sizes; the "UserPaper" row also gives the feature set its limits.
+void PaperRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
+{
+    ZPDPAPERREC rec;
+    if (!ReadZpdBlock(c.f, off, sizeof rec, &rec))
+        return;
+    PAPERSIZEITEM *row = (PAPERSIZEITEM *)p;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nPaperId);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
+    memcpy(row->szName2, row->szName, sizeof row->szName);
+    ReadZpdStringW(c.f, rec.dwName2, row->szSecondName, ARRAYSIZE(row->szSecondName));
+    memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
+    PdCopyText(row->szText, sizeof row->szText, rec.szDevText, sizeof rec.szDevText);
+    row->nPaperWidth = rec.nWidth;
+    row->nPaperLength = rec.nLength;
+    row->bPaperDotSize = rec.bDots;
+    if (rec.bDots)
+        memcpy(row->PaperDotSize, rec.dots, sizeof row->PaperDotSize);
+    row->bPaperValues = rec.bOpaque;
+    if (rec.bOpaque) {
+        row->nPaperValues[0] = rec.nOpaque1;
+        row->nPaperValues[1] = rec.nOpaque2;
     }
-    return rows;
-}
+    RECT margin = {rec.nMarginLeft, rec.nMarginTop, rec.nMarginRight, rec.nMarginBottom};
+    if (rec.bMargins)
+        row->rcPaperMargin = margin;
+    if (rec.bMarginDots)
+        memcpy(row->PaperResMargin, rec.marginDots, sizeof row->PaperResMargin);
+    if (rec.bOpaque4)
+        memcpy(&row->rcPaperExtra, rec.nOpaque4, sizeof row->rcPaperExtra);
+    row->bPaperMargin = rec.bMargins;
+    row->bPaperResMargin = rec.bMarginDots;
+    row->bPaperExtra = rec.bOpaque4;
+    row->bAutoBindReverse = rec.bAutoBindingReversed;
+    row->bPrintPosition = rec.bPrintPosition;
+    PdCopyText(row->szLayoutKey, sizeof row->szLayoutKey, rec.szLayoutKey, sizeof rec.szLayoutKey);
+    row->nLayoutValues[0] = rec.nLayoutId;
+    row->nLayoutValues[1] = rec.nLayoutWidth;
+    row->nLayoutValues[2] = rec.nLayoutLength;
+    PdCopyText(row->szLayoutText, sizeof row->szLayoutText, rec.szLayoutData, sizeof rec.szLayoutData);
+    row->bCustomDefined = (row->szLayoutKey[0] && row->szLayoutText[0] && rec.nLayoutId && rec.nLayoutWidth &&
+                           rec.nLayoutLength) ? 1 : 0;
 
-// List entries through the record table into 144-byte rows; the id comes
-// from the keyword.
-typedef LONG (*ENTRYIDPROC)(LPCSTR pszKeyword, LPCSTR pszList);
-
-static POPTROW144 ReadEntryRows(ZPDFILE *f, LPCSTR pszSection, ENTRYIDPROC pfnId, LPCSTR pszList)
-{
-    ZPDSECT s;
-    POPTROW144 rows = (POPTROW144)AllocSectionRows(f, pszSection, sizeof(OPTROW144), &s);
-    if (!rows)
-        return NULL;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        OPTROW144 *row = &rows[i];
-        row->cbSize = sizeof(OPTROW144);
-        DWORD off;
-        ZPDENTRY e;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdEntry(f, off, &e))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(OPTROW144), f, e.dwKey, 0);
-        ReadZpdStringW(f, e.dwText, row->szName, 48);
-        row->nId = pfnId(row->szKeyword, pszList);
+    if (PdNameEqualI(row->szKeyword, "UserPaper")) {
+        PFEATURESET fs = c.fs;
+        fs->nUserPaperMinWidth = rec.nWidth;
+        fs->nUserPaperMinLength = rec.nLength;
+        fs->nUserPaperMaxWidth = rec.nMaxWidth;
+        fs->nUserPaperMaxLength = rec.nMaxLength;
+        if (rec.bMargins)
+            fs->rcUserPaperMargin = margin;
+        if (rec.bMarginDots)
+            memcpy((BYTE *)fs + offsetof(FEATURESET, UserPaperResMargin), rec.marginDots,
+                   sizeof fs->UserPaperResMargin);
+        if (rec.bOpaque4) {
+            RECT extra = {rec.nOpaque4[0], rec.nOpaque4[1], rec.nOpaque4[2], rec.nOpaque4[3]};
+            fs->rcUserPaperExtra = extra;
+        }
     }
-    return rows;
 }
 
-static LONG NMEDensityId(LPCSTR k, LPCSTR)
+void OutPaperRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
 {
-    if (FeatStrEqualI(k, "NME_Density_Light"))
+    ZPDOUTPAPERREC rec;
+    if (!ReadZpdOutPaperItem(c.f, off, &rec))
+        return;
+    OUTPAPERITEM *row = (OUTPAPERITEM *)p;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
+    memcpy(row->szName2, row->szName, sizeof row->szName);
+    ReadZpdStringW(c.f, rec.dwName2, row->szSecondName, ARRAYSIZE(row->szSecondName));
+    memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
+    row->nValue[0] = rec.nValue1;
+    row->nValue[1] = rec.nValue2;
+}
+
+// Resolutions: the id is the row's index.
+void ResolutionRow(ReadCtx &c, DWORD i, DWORD off, BYTE *p)
+{
+    ZPDRESOREC rec;
+    if (!ReadZpdResolutionItem(c.f, off, &rec))
+        return;
+    RESOLUTIONITEM *row = (RESOLUTIONITEM *)p;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, (LONG)i);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
+    row->nResoH = (SHORT)(rec.nDpiH & 0xFFFF);
+    row->nResoV = (SHORT)(rec.nDpiV & 0xFFFF);
+    row->nResoHV = (SHORT)(rec.nDpiHV & 0xFFFF);
+    // The colour depth is the first number from the sixth character on.
+    size_t klen = strlen(row->szKeyword);
+    row->nResoBit = (SHORT)(klen > 5 ? GetFirstNumberA(row->szKeyword + 5) : 0);
+}
+
+void TabPaperRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
+{
+    ZPDSHORTREC rec;
+    if (!ReadZpdBlock(c.f, off, sizeof rec, &rec))
+        return;
+    TABPAPERITEM *row = (TABPAPERITEM *)p;
+    SetHead((OPTIONITEM *)row, c.f, rec.dwKey, rec.nId);
+    ReadZpdStringW(c.f, rec.dwName, row->szName, ARRAYSIZE(row->szName));
+    memcpy(row->nValue, rec.nValue, sizeof row->nValue);
+}
+
+// List entries into 144-byte rows; the id comes from the keyword.
+typedef LONG (*ENTRYIDPROC)(ReadCtx &c, LPCSTR pszKeyword);
+
+template <ENTRYIDPROC ID> void EntryRow(ReadCtx &c, DWORD, DWORD off, BYTE *p)
+{
+    ZPDENTRY e;
+    if (!ReadZpdEntry(c.f, off, &e))
+        return;
+    OPTROW144 *row = (OPTROW144 *)p;
+    SetHead((OPTIONITEM *)row, c.f, e.dwKey, 0);
+    ReadZpdStringW(c.f, e.dwText, row->szName, ARRAYSIZE(row->szName));
+    row->nId = ID(c, row->szKeyword);
+}
+
+LONG NMEDensityId(ReadCtx &, LPCSTR k)
+{
+    if (PdNameEqualI(k, "NME_Density_Light"))
         return 1;
-    if (FeatStrEqualI(k, "NME_Density_Dark"))
+    if (PdNameEqualI(k, "NME_Density_Dark"))
         return 3;
     return 2;
 }
 
 // The digit value of the keyword's last digit character, 0 without one.
-static LONG LastDigitId(LPCSTR k, LPCSTR)
+LONG LastDigitId(ReadCtx &, LPCSTR k)
 {
     LONG id = 0;
     for (; *k; k++)
@@ -210,22 +335,349 @@ static LONG LastDigitId(LPCSTR k, LPCSTR)
     return id;
 }
 
-static LONG BindingEdgeId(LPCSTR k, LPCSTR)
+// The user-interface module takes the id of the built-in binding row of the
+// same keyword; the other modules leave 0.
+LONG BindingEdgeId(ReadCtx &c, LPCSTR k)
 {
-    if (!GetFeatureUiRules())
+    if (!c.bUiRules)
         return 0;
     for (const OPTROW144 *r = kAutoBinding; r->szKeyword[0]; r++)
-        if (FeatStrEqualI(k, r->szKeyword))
+        if (PdNameEqualI(k, r->szKeyword))
             return r->nId;
     return 0;
 }
 
-static LONG TrayListId(LPCSTR k, LPCSTR pszList)
+// A special tray list: the tray id of the tray row whose column of the list
+// (the section's name) holds the keyword.
+LONG TrayListId(ReadCtx &c, LPCSTR k)
 {
     LONG id = 0;
-    FindTrayIdByListKey(pszList, k, &id);
+    FindTrayIdByListKey(c.pTrays, c.pszSection, k, &id);
     return id;
 }
+
+// ---- whole sections ----------------------------------------------------------
+
+void CapabilityFields(ReadCtx &c, size_t)
+{
+    ReadFeature_FeatureSetting(c.f, c.fs, c.bUiRules);
+}
+
+// Maximum and minimum of a value section kept as two 16-bit members, the
+// first at `member` (their low 16 bits).
+void RangeMaxMin16(ReadCtx &c, size_t member)
+{
+    ZPDRANGE r;
+    ReadFeatureRange(c.f, c.pszSection, &r);
+    StoreMember(c.fs, member, (SHORT)(r.nMax & 0xFFFF));
+    StoreMember(c.fs, member + sizeof(SHORT), (SHORT)(r.nMin & 0xFFFF));
+}
+
+void RangeMinMax16(ReadCtx &c, size_t member)
+{
+    ZPDRANGE r;
+    ReadFeatureRange(c.f, c.pszSection, &r);
+    StoreMember(c.fs, member, (SHORT)(r.nMin & 0xFFFF));
+    StoreMember(c.fs, member + sizeof(SHORT), (SHORT)(r.nMax & 0xFFFF));
+}
+
+// Maximum and minimum as two 32-bit members.
+void RangeMaxMin32(ReadCtx &c, size_t member)
+{
+    ZPDRANGE r;
+    ReadFeatureRange(c.f, c.pszSection, &r);
+    StoreMember(c.fs, member, r.nMax);
+    StoreMember(c.fs, member + sizeof(LONG), r.nMin);
+}
+
+// The zoom limits, 400 and 25 percent where the section gives none.
+void ZoomRange(ReadCtx &c, size_t member)
+{
+    ZPDRANGE r;
+    ReadFeatureRange(c.f, c.pszSection, &r);
+    StoreMember(c.fs, member, (LONG)(r.nMax > 0 ? r.nMax : 400));
+    StoreMember(c.fs, member + sizeof(LONG), (LONG)(r.nMin > 0 ? r.nMin : 25));
+}
+
+// The number that starts at the n-th digit character of the text (n from 1).
+LONG NumberAtDigit(LPCSTR s, int n)
+{
+    for (; *s; s++)
+        if (*s >= '0' && *s <= '9' && --n == 0)
+            return ParseIntA(s);
+    return 0;
+}
+
+void DevInfoFields(ReadCtx &c, size_t)
+{
+    ZPDSECT s;
+    ZPDINDEX pairs;
+    if (!OpenZpdSection(c.f, c.pszSection, &s) || !ReadZpdPairIndex(c.f, &s, &pairs))
+        return;
+    PFEATURESET fs = c.fs;
+    ZPDPAIR p;
+    for (DWORD i = 0; i < pairs.dwCount && ReadZpdPair(c.f, &pairs, i, &p); i++) {
+        LPCSTR k = p.szKey, v = p.szValue;
+        if (PdNameEqualI(k, "PrintRatePPM"))
+            fs->nPrintRatePPM = ParseIntA(v);
+        else if (PdNameEqualI(k, "PrintRate"))
+            fs->nPrintRate = ParseIntA(v);
+        else if (PdNameEqualI(k, "PrintRateUnit"))
+            fs->byPrintRateUnit = PdNameEqualI(v, "CPS") ? 2 : PdNameEqualI(v, "LPM") ? 3
+                                  : PdNameEqualI(v, "IPM") ? 4 : 1;
+        else if (PdNameEqualI(k, "PrintableWidth"))
+            fs->nPrintableWidth = ParseIntA(v);
+        else if (PdNameEqualI(k, "Staple"))
+            fs->bDevStaple = PdNameEqualI(v, "TRUE") ? 1 : 0;
+        else if (PdNameEqualI(k, "ColorDevice"))
+            fs->bColorDevice = PdNameEqualI(v, "TRUE") ? 1 : 0;
+        else if (PdNameEqualI(k, "PDLType")) {
+            fs->nPDLTypeMajor = (SHORT)NumberAtDigit(v, 1);
+            fs->nPDLTypeMinor = (SHORT)NumberAtDigit(v, 2);
+        } else if (PdNameEqualI(k, "MachineEncryption"))
+            fs->byMachineEncryption = PdNameEqualI(v, "AES") ? 1 : 2;
+        else if (PdNameEqualI(k, "dmColor"))
+            fs->byDmColor = PdNameEqualI(v, "DMCOLOR_COLOR") ? 1 : 2;
+    }
+}
+
+void MachineTable(ReadCtx &c, size_t)
+{
+    ZPDSECT s;
+    ZPDFILE *f = c.f;
+    if (!OpenZpdSection(f, c.pszSection, &s))
+        return;
+    PMACHINEINFO m = (PMACHINEINFO)FeatureAlloc((SIZE_T)s.idx.dwCount + 1, sizeof(MACHINEINFO));
+    if (!m)
+        return;
+    c.fs->pMachineInfo = m;
+    c.fs->nMachineInfo = (LONG)(s.idx.dwCount + 1);
+    for (DWORD i = 0; i < s.idx.dwCount; i++) {
+        DWORD off;
+        ZPDMACHINEREC rec;
+        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdBlock(f, off, sizeof rec, &rec))
+            continue;
+        PdCopyText(m[i].szName, sizeof m[i].szName, rec.szName, sizeof rec.szName);
+        // Every property must lie inside the file wherever its size is known
+        // (held in memory or read through the handle); a count that the file
+        // cannot hold leaves the machine without properties.
+        unsigned long long end = (unsigned long long)rec.dwProps + sizeof(ZPDMACHINEPROP) * (unsigned long long)rec.dwCount;
+        if ((f->pBuffer || f->cbSize) && end > f->cbSize)
+            continue;
+        PMACHINEPAIR pairs = (PMACHINEPAIR)FeatureAlloc((SIZE_T)rec.dwCount + 1, sizeof(MACHINEPAIR));
+        if (!pairs)
+            continue;
+        m[i].pPairs = pairs;
+        m[i].nPairs = (LONG)(rec.dwCount + 1);
+        for (DWORD j = 0; j < rec.dwCount; j++) {
+            ZPDMACHINEPROP prop;
+            if (!ReadZpdBlock(f, rec.dwProps + (DWORD)sizeof prop * j, sizeof prop, &prop))
+                continue;
+            PdCopyText(pairs[j].szKey, sizeof pairs[j].szKey, prop.szKey, sizeof prop.szKey);
+            PdCopyText(pairs[j].szValue, sizeof pairs[j].szValue, prop.szValue, sizeof prop.szValue);
+        }
+    }
+}
+
+void PaperFigure(ReadCtx &c, size_t member)
+{
+    CHAR v[32];
+    if (GetZpdPairValue(c.f, c.pszSection, "FigureType", v, sizeof v))
+        StoreMember(c.fs, member, (LONG)(PdNameEqualI(v, "MFP") ? 1 : 0));
+}
+
+// "ALL_InTray" changes the ids and texts of the given tray table.
+void AllInTray(ReadCtx &c, size_t)
+{
+    ZPDSECT s;
+    TRAYKEYINFO *t = c.pTraysOut;
+    if (!t || !OpenZpdSection(c.f, c.pszSection, &s))
+        return;
+    for (DWORD i = 0; i < s.idx.dwCount; i++) {
+        DWORD off;
+        ZPDTRAYREC rec;
+        CHAR key[32] = {0};
+        if (!ReadZpdRecordOffset(c.f, &s.idx, i, &off) || !ReadZpdInTrayItem(c.f, off, &rec) ||
+            !ReadZpdStringA(c.f, rec.dwKey, key, sizeof key))
+            continue;
+        for (int r = 0; t[r].szKeyword[0]; r++) {
+            if (PdNameEqualI(key, t[r].szKeyword)) {
+                PdCopyText(t[r].szText, sizeof t[r].szText, rec.szDevText, sizeof rec.szDevText);
+                t[r].nTrayId = (SHORT)(rec.nId & 0xFFFF);
+                break;
+            }
+        }
+    }
+}
+
+// The trays of the media-type list: the input trays' heads, renamed by the
+// keys of the section that end in a tray's keyword.
+void MediaTypeListTrays(ReadCtx &c, size_t member)
+{
+    ZPDSECT s;
+    PFEATURESET fs = c.fs;
+    if (!fs->pInTray || !OpenZpdSection(c.f, c.pszSection, &s))
+        return;
+    int n = CountOptionRows(fs->pInTray, sizeof(INTRAYITEM));
+    PMTLTRAYITEM rows = (PMTLTRAYITEM)FeatureAlloc((SIZE_T)n + 1, sizeof(MTLTRAYITEM));
+    if (!rows)
+        return;
+    StoreMember(fs, member, rows);
+    for (int i = 0; i < n; i++) {
+        memcpy(&rows[i], &fs->pInTray[i], sizeof(OPTIONITEM));
+        rows[i].cbSize = sizeof(MTLTRAYITEM);
+    }
+    ZPDCHAIN chain;
+    ZPDENTRY e;
+    ZpdChainBegin(&s, &chain);
+    while (ZpdChainNext(c.f, &chain, &e, NULL)) {
+        CHAR key[ZPD_MAX_STRING + 1] = {0};
+        if (!ReadZpdStringA(c.f, e.dwKey, key, sizeof key) || !key[0])
+            continue;
+        int klen = (int)strlen(key);
+        for (int i = 0; i < n; i++) {
+            int rlen = (int)strlen(rows[i].szKeyword);
+            if (rlen == 0 || rlen >= klen || !PdNameEqualI(key + (klen - rlen), rows[i].szKeyword))
+                continue;
+            PdCopyText(rows[i].szKeyword, sizeof rows[i].szKeyword, key);
+            memset(rows[i].szName, 0, sizeof rows[i].szName);
+            ReadZpdStringW(c.f, e.dwText, rows[i].szName, ARRAYSIZE(rows[i].szName));
+            break;
+        }
+    }
+}
+
+// "Country": the first word of the record that the first table slot names.
+void CountryField(ReadCtx &c, size_t member)
+{
+    ZPDSECT s;
+    DWORD off, v;
+    if (OpenZpdSection(c.f, c.pszSection, &s) && ReadZpdRecordOffset(c.f, &s.idx, 0, &off) &&
+        ReadZpdDword(c.f, off, &v))
+        StoreMember(c.fs, member, (LONG)v);
+}
+
+// ---- the row types -------------------------------------------------------------
+
+const RowType kCapabilities = {0, NULL, CapabilityFields};
+const RowType kRangeMaxMin16 = {0, NULL, RangeMaxMin16};
+const RowType kRangeMinMax16 = {0, NULL, RangeMinMax16};
+const RowType kRangeMaxMin32 = {0, NULL, RangeMaxMin32};
+const RowType kZoom = {0, NULL, ZoomRange};
+const RowType kDevInfo = {0, NULL, DevInfoFields};
+const RowType kMachines = {sizeof(MACHINEINFO), NULL, MachineTable};
+const RowType kPaperFigure = {0, NULL, PaperFigure};
+const RowType kAllInTray = {0, NULL, AllInTray};
+const RowType kCountry = {0, NULL, CountryField};
+const RowType kMtlTrays = {sizeof(MTLTRAYITEM), NULL, MediaTypeListTrays};
+
+const RowType kOption240 = {sizeof(OPTROW240), TextRow<ZPDOPTIONREC, OPTROW240>, NULL};
+const RowType kOption272 = {sizeof(OPTROW272), TextRow<ZPDOPTIONREC, OPTROW272>, NULL};
+const RowType kOption288 = {sizeof(OPTROW288), TextRow<ZPDOPTIONREC, OPTROW288>, NULL};
+const RowType kMediaTypes = {sizeof(OPTROW240), TextRow<ZPDTRAYREC, OPTROW240>, NULL};
+const RowType kInTrays = {sizeof(INTRAYITEM), InTrayRow, NULL};
+const RowType kCollates = {sizeof(COLLATEITEM), CollateRow, NULL};
+const RowType kPapers = {sizeof(PAPERSIZEITEM), PaperRow, NULL};
+const RowType kOutPapers = {sizeof(OUTPAPERITEM), OutPaperRow, NULL};
+const RowType kResolutions = {sizeof(RESOLUTIONITEM), ResolutionRow, NULL};
+const RowType kTabPapers = {sizeof(TABPAPERITEM), TabPaperRow, NULL};
+const RowType kDensities = {sizeof(OPTROW144), EntryRow<NMEDensityId>, NULL};
+const RowType kLastDigit = {sizeof(OPTROW144), EntryRow<LastDigitId>, NULL};
+const RowType kBindingEdges = {sizeof(OPTROW144), EntryRow<BindingEdgeId>, NULL};
+const RowType kTrayList = {sizeof(OPTROW144), EntryRow<TrayListId>, NULL};
+
+#define AT(m) offsetof(FEATURESET, m)
+
+// The build, in its order: "MediaTypeList_Tray" copies the input trays, so
+// it comes after them; the special tray lists take the ids that "ALL_InTray"
+// set.  The seven tray lists stand in the order of their bits 1 to 64.
+const Step kSteps[] = {
+    {"FeatureSetting", &kCapabilities, AT(caps)},
+    {"Copies", &kRangeMaxMin16, AT(nCopiesMax)},
+    {"UserPaper_Width", &kRangeMinMax16, AT(nUserWidthMin)},
+    {"UserPaper_Length", &kRangeMinMax16, AT(nUserLengthMin)},
+    {"NME_StartNumber", &kRangeMaxMin16, AT(nStartNumberMax)},
+    {"NME_Density", &kDensities, AT(pNMEDensity)},
+    {"DevInfo", &kDevInfo, AT(nPrintRatePPM)},
+    {"MachineInfo", &kMachines, AT(pMachineInfo)},
+    {"PaperSizeFigure", &kPaperFigure, AT(bPaperSizeFigureMFP)},
+    {"PaperSize", &kPapers, AT(pPaperSize)},
+    {"OutPaperSize", &kOutPapers, AT(pOutPaperSize)},
+    {"MediaType", &kMediaTypes, AT(pMediaType)},
+    {"InTray", &kInTrays, AT(pInTray)},
+    {"ALL_InTray", &kAllInTray, 0},
+    {"MediaTypeList_Tray", &kMtlTrays, AT(pMediaTypeListTray)},
+    {"OutputTray", &kOption272, AT(pOutputTray)},
+    {"MediaWeight", &kOption240, AT(pMediaWeight)},
+    {"MediaColor", &kOption240, AT(pMediaColor)},
+    {"Resolution", &kResolutions, AT(pResolution)},
+    {"Country", &kCountry, AT(nCountry)},
+    {"Combination", &kOption240, AT(pCombination)},
+    {"Folding", &kOption240, AT(pFolding)},
+    {"HolePunch", &kOption288, AT(pHolePunch)},
+    {"OutputOrder", &kOption240, AT(pOutputOrder)},
+    {"PerPageListPrintType", &kOption240, AT(pPerPageListPrintType)},
+    {"MediaPrePunched", &kOption240, AT(pMediaPrePunched)},
+    {"Staple", &kOption288, AT(pStaple)},
+    {"PerPageListStaple", &kOption240, AT(pPerPageListStaple)},
+    {"OutputMethod", &kOption272, AT(pOutputMethod)},
+    {"OvlForm_Location", &kOption272, AT(pOvlFormLocation)},
+    {"Prof_Location", &kOption272, AT(pProfLocation)},
+    {"FCoverTray", &kTrayList, AT(pFCoverTray)},
+    {"BCoverTray", &kTrayList, AT(pBCoverTray)},
+    {"SeparatePageTray", &kTrayList, AT(pSeparatePageTray)},
+    {"OHPIntTray", &kTrayList, AT(pOHPIntTray)},
+    {"PIFrontCover", &kTrayList, AT(pPIFrontCover)},
+    {"PIBackCover", &kTrayList, AT(pPIBackCover)},
+    {"PerPageListPaperSrc", &kTrayList, AT(pPerPageListPaperSrc)},
+    {"TabPaperPaperSize", &kTabPapers, AT(pTabPaperPaperSize)},
+    {"Collate", &kCollates, AT(pCollate)},
+    {"OHP_Interleave", &kOption272, AT(pOHPInterleave)},
+    {"PaperArrangement", &kOption272, AT(pPaperArrangement)},
+    {"Smoothing_op", &kLastDigit, AT(pSmoothingOp)},
+    {"Thinning_op", &kLastDigit, AT(pThinningOp)},
+    {"Dnst_Density", &kRangeMaxMin32, AT(nDensityMax)},
+    {"ColAdj_Brightness", &kRangeMaxMin32, AT(nBrightnessMax)},
+    {"ColAdj_Contrast", &kRangeMaxMin32, AT(nContrastMax)},
+    {"BindingEdge_MFP", &kBindingEdges, AT(pBindingEdgeMFP)},
+    {"Zoom", &kZoom, AT(nZoomMax)},
+};
+
+#undef AT
+
+// Rows of a section from its record table: (count + 1) rows, the last one
+// the end row; the array goes to the member whether or not its records can
+// be read.
+void ReadRows(ReadCtx &c, const RowType &t, size_t member)
+{
+    if (!OpenZpdSection(c.f, c.pszSection, &c.s))
+        return;
+    BYTE *rows = (BYTE *)FeatureAlloc((SIZE_T)c.s.idx.dwCount + 1, t.cbRow);
+    if (!rows)
+        return;
+    StoreMember(c.fs, member, rows);
+    for (DWORD i = 0; i < c.s.idx.dwCount; i++) {
+        BYTE *row = rows + (SIZE_T)i * t.cbRow;
+        ((OPTIONITEM *)row)->cbSize = t.cbRow;
+        DWORD off;
+        if (ReadZpdRecordOffset(c.f, &c.s.idx, i, &off))
+            t.pfnRow(c, i, off, row);
+    }
+}
+
+void RunStep(ReadCtx &c, const Step &st)
+{
+    c.pszSection = st.pszSection;
+    if (st.pType->pfnSection)
+        st.pType->pfnSection(c, st.member);
+    else
+        ReadRows(c, *st.pType, st.member);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The readers with a public entry
 
 BOOL ReadFeatureRange(ZPDFILE *pFile, LPCSTR pszSection, ZPDRANGE *pOut)
 {
@@ -242,13 +694,7 @@ BOOL ReadFeatureRange(ZPDFILE *pFile, LPCSTR pszSection, ZPDRANGE *pOut)
     return TRUE;
 }
 
-// Maximum and minimum of a value section, kept as 16-bit fields.
-#define LOW16(v) ((SHORT)((v) & 0xFFFF))
-
-// ---------------------------------------------------------------------------
-// The readers
-
-void ReadFeature_FeatureSetting(ZPDFILE *pFile, PFEATURESET pFs)
+void ReadFeature_FeatureSetting(ZPDFILE *pFile, PFEATURESET pFs, BOOL bUiRules)
 {
     if (!pFs)
         return;
@@ -257,488 +703,46 @@ void ReadFeature_FeatureSetting(ZPDFILE *pFile, PFEATURESET pFs)
     ZPDINDEX pairs;
     if (!OpenZpdSection(pFile, "FeatureSetting", &s) || !ReadZpdPairIndex(pFile, &s, &pairs))
         return;
-    const BOOL bUi = GetFeatureUiRules();
-    const LONG nCountry = bUi ? GetUserLocaleCountry() : 0;
+    const LONG nCountry = bUiRules ? GetUserLocaleCountry() : 0;
     ZPDPAIR p;
     for (DWORD i = 0; i < pairs.dwCount && ReadZpdPair(pFile, &pairs, i, &p); i++)
-        ApplyFeatureCap(&pFs->caps, p.szKey, p.szValue, bUi, nCountry);
+        ApplyFeatureCap(&pFs->caps, p.szKey, p.szValue, bUiRules, nCountry);
 }
 
-static void ReadFeature_Copies(ZPDFILE *f, PFEATURESET fs)
+void ReadSpecialTrayList(ZPDFILE *pFile, PFEATURESET pFs, const TRAYKEYINFO *pTrays, LPCSTR pszList, DWORD dwBit)
 {
-    ZPDRANGE r;
-    ReadFeatureRange(f, "Copies", &r);
-    fs->nCopiesMax = LOW16(r.nMax);
-    fs->nCopiesMin = LOW16(r.nMin);
-}
-
-static void ReadFeature_UserPaperSize(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDRANGE r;
-    ReadFeatureRange(f, "UserPaper_Width", &r);
-    fs->nUserWidthMax = LOW16(r.nMax);
-    fs->nUserWidthMin = LOW16(r.nMin);
-    ReadFeatureRange(f, "UserPaper_Length", &r);
-    fs->nUserLengthMax = LOW16(r.nMax);
-    fs->nUserLengthMin = LOW16(r.nMin);
-}
-
-static void ReadFeature_NMEStartNumber(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDRANGE r;
-    ReadFeatureRange(f, "NME_StartNumber", &r);
-    fs->nStartNumberMax = LOW16(r.nMax);
-    fs->nStartNumberMin = LOW16(r.nMin);
-}
-
-static void ReadFeature_NMEDensity(ZPDFILE *f, PFEATURESET fs)
-{
-    fs->pNMEDensity = ReadEntryRows(f, "NME_Density", NMEDensityId, NULL);
-}
-
-// The number that starts at the n-th digit character of the text (n from 1).
-static LONG NumberAtDigit(LPCSTR s, int n)
-{
-    for (; *s; s++)
-        if (*s >= '0' && *s <= '9' && --n == 0)
-            return ParseIntA(s);
-    return 0;
-}
-
-static void ReadFeature_DevInfo(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    ZPDINDEX pairs;
-    if (!OpenZpdSection(f, "DevInfo", &s) || !ReadZpdPairIndex(f, &s, &pairs))
+    if (!pFs || !pszList)
         return;
-    ZPDPAIR p;
-    for (DWORD i = 0; i < pairs.dwCount && ReadZpdPair(f, &pairs, i, &p); i++) {
-        LPCSTR k = p.szKey, v = p.szValue;
-        if (FeatStrEqualI(k, "PrintRatePPM"))
-            fs->nPrintRatePPM = ParseIntA(v);
-        else if (FeatStrEqualI(k, "PrintRate"))
-            fs->nPrintRate = ParseIntA(v);
-        else if (FeatStrEqualI(k, "PrintRateUnit"))
-            fs->byPrintRateUnit = FeatStrEqualI(v, "CPS") ? 2 : FeatStrEqualI(v, "LPM") ? 3
-                                  : FeatStrEqualI(v, "IPM") ? 4 : 1;
-        else if (FeatStrEqualI(k, "PrintableWidth"))
-            fs->nPrintableWidth = ParseIntA(v);
-        else if (FeatStrEqualI(k, "Staple"))
-            fs->bDevStaple = FeatStrEqualI(v, "TRUE") ? 1 : 0;
-        else if (FeatStrEqualI(k, "ColorDevice"))
-            fs->bColorDevice = FeatStrEqualI(v, "TRUE") ? 1 : 0;
-        else if (FeatStrEqualI(k, "PDLType")) {
-            fs->nPDLTypeMajor = (SHORT)NumberAtDigit(v, 1);
-            fs->nPDLTypeMinor = (SHORT)NumberAtDigit(v, 2);
-        } else if (FeatStrEqualI(k, "MachineEncryption"))
-            fs->byMachineEncryption = FeatStrEqualI(v, "AES") ? 1 : 2;
-        else if (FeatStrEqualI(k, "dmColor"))
-            fs->byDmColor = FeatStrEqualI(v, "DMCOLOR_COLOR") ? 1 : 2;
-    }
-}
-
-static void ReadFeature_MachineInfo(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    if (!OpenZpdSection(f, "MachineInfo", &s))
+    int col = -1;
+    for (int i = 0; i < TRAYKEYINFO_LISTS; i++)
+        if (dwBit == (1u << i))
+            col = i;
+    if (col < 0)
         return;
-    PMACHINEINFO m = (PMACHINEINFO)FeatureAlloc((SIZE_T)s.idx.dwCount + 1, sizeof(MACHINEINFO));
-    if (!m)
-        return;
-    fs->pMachineInfo = m;
-    fs->nMachineInfo = (LONG)(s.idx.dwCount + 1);
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        DWORD off;
-        ZPDMACHINEREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdBlock(f, off, sizeof rec, &rec))
+    // The slot of the bit: the col-th tray list of the build.
+    int k = 0;
+    for (const Step &st : kSteps) {
+        if (st.pType != &kTrayList || k++ != col)
             continue;
-        CopyDevText(m[i].szName, 16, rec.szName, 16);
-        // Every property must lie inside the file wherever its size is known
-        // (held in memory or read through the handle); a count that the file
-        // cannot hold leaves the machine without properties.
-        unsigned long long end = (unsigned long long)rec.dwProps + 32ull * rec.dwCount;
-        if ((f->pBuffer || f->cbSize) && end > f->cbSize)
-            continue;
-        PMACHINEPAIR pairs = (PMACHINEPAIR)FeatureAlloc((SIZE_T)rec.dwCount + 1, sizeof(MACHINEPAIR));
-        if (!pairs)
-            continue;
-        m[i].pPairs = pairs;
-        m[i].nPairs = (LONG)(rec.dwCount + 1);
-        for (DWORD j = 0; j < rec.dwCount; j++) {
-            ZPDMACHINEPROP prop;
-            if (!ReadZpdBlock(f, rec.dwProps + 32 * j, sizeof prop, &prop))
-                continue;
-            CopyDevText(pairs[j].szKey, 16, prop.szKey, 16);
-            CopyDevText(pairs[j].szValue, 16, prop.szValue, 16);
-        }
-    }
-}
-
-static void ReadFeature_PaperSizeFigure(ZPDFILE *f, PFEATURESET fs)
-{
-    CHAR v[32];
-    if (GetZpdPairValue(f, "PaperSizeFigure", "FigureType", v, sizeof v))
-        fs->bPaperSizeFigureMFP = FeatStrEqualI(v, "MFP") ? 1 : 0;
-}
-
-static void ReadFeature_PaperSize(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    PPAPERSIZEITEM rows = (PPAPERSIZEITEM)AllocSectionRows(f, "PaperSize", sizeof(PAPERSIZEITEM), &s);
-    if (!rows)
+        ReadCtx c = {pFile, pFs, FALSE, pTrays, NULL, pszList, {}};
+        ReadRows(c, kTrayList, st.member);
         return;
-    fs->pPaperSize = rows;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        PAPERSIZEITEM *row = &rows[i];
-        row->cbSize = sizeof(PAPERSIZEITEM);
-        DWORD off;
-        ZPDPAPERREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdBlock(f, off, sizeof rec, &rec))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(PAPERSIZEITEM), f, rec.dwKey, rec.nPaperId);
-        ReadZpdStringW(f, rec.dwName, row->szName, 48);
-        memcpy(row->szName2, row->szName, sizeof row->szName);
-        ReadZpdStringW(f, rec.dwName2, row->szSecondName, 48);
-        memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
-        CopyDevText(row->szText, 128, rec.szDevText, 128);
-        row->nPaperWidth = rec.nWidth;
-        row->nPaperLength = rec.nLength;
-        row->bPaperDotSize = rec.bDots;
-        if (rec.bDots)
-            memcpy(row->PaperDotSize, rec.dots, sizeof row->PaperDotSize);
-        row->bPaperValues = rec.bOpaque;
-        if (rec.bOpaque) {
-            row->nPaperValues[0] = rec.nOpaque1;
-            row->nPaperValues[1] = rec.nOpaque2;
-        }
-        RECT margin = {rec.nMarginLeft, rec.nMarginTop, rec.nMarginRight, rec.nMarginBottom};
-        if (rec.bMargins)
-            row->rcPaperMargin = margin;
-        if (rec.bMarginDots)
-            memcpy(row->PaperResMargin, rec.marginDots, sizeof row->PaperResMargin);
-        if (rec.bOpaque4)
-            memcpy(&row->rcPaperExtra, rec.nOpaque4, sizeof row->rcPaperExtra);
-        row->bPaperMargin = rec.bMargins;
-        row->bPaperResMargin = rec.bMarginDots;
-        row->bPaperExtra = rec.bOpaque4;
-        row->bAutoBindReverse = rec.bAutoBindingReversed;
-        row->bPrintPosition = rec.bPrintPosition;
-        CopyDevText(row->szLayoutKey, 32, rec.szLayoutKey, 32);
-        row->nLayoutValues[0] = rec.nLayoutId;
-        row->nLayoutValues[1] = rec.nLayoutWidth;
-        row->nLayoutValues[2] = rec.nLayoutLength;
-        CopyDevText(row->szLayoutText, 128, rec.szLayoutData, 128);
-        row->bCustomDefined = (row->szLayoutKey[0] && row->szLayoutText[0] && rec.nLayoutId && rec.nLayoutWidth &&
-                               rec.nLayoutLength) ? 1 : 0;
-
-        if (FeatStrEqualI(row->szKeyword, "UserPaper")) {
-            fs->nUserPaperMinWidth = rec.nWidth;
-            fs->nUserPaperMinLength = rec.nLength;
-            fs->nUserPaperMaxWidth = rec.nMaxWidth;
-            fs->nUserPaperMaxLength = rec.nMaxLength;
-            if (rec.bMargins)
-                fs->rcUserPaperMargin = margin;
-            if (rec.bMarginDots)
-                memcpy((BYTE *)fs + offsetof(FEATURESET, UserPaperResMargin), rec.marginDots,
-                       sizeof fs->UserPaperResMargin);
-            if (rec.bOpaque4) {
-                RECT extra = {rec.nOpaque4[0], rec.nOpaque4[1], rec.nOpaque4[2], rec.nOpaque4[3]};
-                fs->rcUserPaperExtra = extra;
-            }
-        }
-    }
-}
-
-static void ReadFeature_OutPaperSize(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    POUTPAPERITEM rows = (POUTPAPERITEM)AllocSectionRows(f, "OutPaperSize", sizeof(OUTPAPERITEM), &s);
-    if (!rows)
-        return;
-    fs->pOutPaperSize = rows;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        OUTPAPERITEM *row = &rows[i];
-        row->cbSize = sizeof(OUTPAPERITEM);
-        DWORD off;
-        ZPDOUTPAPERREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdOutPaperItem(f, off, &rec))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(OUTPAPERITEM), f, rec.dwKey, rec.nId);
-        ReadZpdStringW(f, rec.dwName, row->szName, 48);
-        memcpy(row->szName2, row->szName, sizeof row->szName);
-        ReadZpdStringW(f, rec.dwName2, row->szSecondName, 48);
-        memcpy(row->szSecondName2, row->szSecondName, sizeof row->szSecondName);
-        row->nValue[0] = rec.nValue1;
-        row->nValue[1] = rec.nValue2;
-    }
-}
-
-static void ReadFeature_MediaType(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    POPTROW240 rows = (POPTROW240)AllocSectionRows(f, "MediaType", sizeof(OPTROW240), &s);
-    if (!rows)
-        return;
-    fs->pMediaType = rows;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        OPTROW240 *row = &rows[i];
-        row->cbSize = sizeof(OPTROW240);
-        DWORD off;
-        ZPDTRAYREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdInTrayItem(f, off, &rec))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(OPTROW240), f, rec.dwKey, rec.nId);
-        ReadZpdStringW(f, rec.dwName, row->szName, 32);
-        CopyDevText(row->szText, 128, rec.szDevText, 128);
-    }
-}
-
-// A tray record whose in-use value is 0 describes a tray the model does not
-// have: it gets no row, and the trays behind it keep theirs.
-static void ReadFeature_InTray(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    PINTRAYITEM rows = (PINTRAYITEM)AllocSectionRows(f, "InTray", sizeof(INTRAYITEM), &s);
-    if (!rows)
-        return;
-    fs->pInTray = rows;
-    DWORD n = 0;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        INTRAYITEM *row = &rows[n];
-        row->cbSize = sizeof(INTRAYITEM);
-        DWORD off;
-        ZPDTRAYREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdInTrayItem(f, off, &rec) || rec.nValue == 0)
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(INTRAYITEM), f, rec.dwKey, rec.nId);
-        ReadZpdStringW(f, rec.dwName, row->szName, 32);
-        CopyDevText(row->szText, 128, rec.szDevText, 128);
-        n++;
-    }
-    // Rows left over by unused trays stay zero apart from their size.
-    for (DWORD i = n; i < s.idx.dwCount; i++)
-        rows[i].cbSize = sizeof(INTRAYITEM);
-}
-
-static void ReadFeature_ALLInTray(ZPDFILE *f)
-{
-    ZPDSECT s;
-    if (!OpenZpdSection(f, "ALL_InTray", &s))
-        return;
-    TRAYKEYINFO *t = TrayKeyInfo();
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        DWORD off;
-        ZPDTRAYREC rec;
-        CHAR key[32] = {0};
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdInTrayItem(f, off, &rec) ||
-            !ReadZpdStringA(f, rec.dwKey, key, sizeof key))
-            continue;
-        for (int r = 0; t[r].szKeyword[0]; r++) {
-            if (FeatStrEqualI(key, t[r].szKeyword)) {
-                CopyDevText(t[r].szText, 128, rec.szDevText, 128);
-                t[r].nTrayId = (SHORT)(rec.nId & 0xFFFF);
-                break;
-            }
-        }
-    }
-}
-
-static void ReadFeature_MediaTypeListTray(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    if (!fs->pInTray || !OpenZpdSection(f, "MediaTypeList_Tray", &s))
-        return;
-    int n = CountOptionRows(fs->pInTray, sizeof(INTRAYITEM));
-    PMTLTRAYITEM rows = (PMTLTRAYITEM)FeatureAlloc((SIZE_T)n + 1, sizeof(MTLTRAYITEM));
-    if (!rows)
-        return;
-    fs->pMediaTypeListTray = rows;
-    for (int i = 0; i < n; i++) {
-        memcpy(&rows[i], &fs->pInTray[i], sizeof(OPTIONITEM));
-        rows[i].cbSize = sizeof(MTLTRAYITEM);
-    }
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(f, &chain, &e, NULL)) {
-        CHAR key[ZPD_MAX_STRING + 1] = {0};
-        if (!ReadZpdStringA(f, e.dwKey, key, sizeof key) || !key[0])
-            continue;
-        int klen = (int)strlen(key);
-        for (int i = 0; i < n; i++) {
-            int rlen = (int)strlen(rows[i].szKeyword);
-            if (rlen == 0 || rlen >= klen || !FeatStrEqualI(key + (klen - rlen), rows[i].szKeyword))
-                continue;
-            FeatCopyA(rows[i].szKeyword, sizeof rows[i].szKeyword, key);
-            memset(rows[i].szName, 0, sizeof rows[i].szName);
-            ReadZpdStringW(f, e.dwText, rows[i].szName, 32);
-            break;
-        }
-    }
-}
-
-static void ReadFeature_Resolution(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    PRESOLUTIONITEM rows = (PRESOLUTIONITEM)AllocSectionRows(f, "Resolution", sizeof(RESOLUTIONITEM), &s);
-    if (!rows)
-        return;
-    fs->pResolution = rows;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        RESOLUTIONITEM *row = &rows[i];
-        row->cbSize = sizeof(RESOLUTIONITEM);
-        DWORD off;
-        ZPDRESOREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdResolutionItem(f, off, &rec))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(RESOLUTIONITEM), f, rec.dwKey, (LONG)i);
-        ReadZpdStringW(f, rec.dwName, row->szName, 32);
-        row->nResoH = (SHORT)(rec.nDpiH & 0xFFFF);
-        row->nResoV = (SHORT)(rec.nDpiV & 0xFFFF);
-        row->nResoHV = (SHORT)(rec.nDpiHV & 0xFFFF);
-        // The colour depth is the first number from the sixth character on.
-        size_t klen = strlen(row->szKeyword);
-        row->nResoBit = (SHORT)(klen > 5 ? GetFirstNumberA(row->szKeyword + 5) : 0);
-    }
-}
-
-static void ReadFeature_Country(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    DWORD off, v;
-    if (OpenZpdSection(f, "Country", &s) && ReadZpdRecordOffset(f, &s.idx, 0, &off) && ReadZpdDword(f, off, &v))
-        fs->nCountry = (LONG)v;
-}
-
-static void ReadFeature_TabPaperPaperSize(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    PTABPAPERITEM rows = (PTABPAPERITEM)AllocSectionRows(f, "TabPaperPaperSize", sizeof(TABPAPERITEM), &s);
-    if (!rows)
-        return;
-    fs->pTabPaperPaperSize = rows;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        TABPAPERITEM *row = &rows[i];
-        row->cbSize = sizeof(TABPAPERITEM);
-        DWORD off;
-        ZPDSHORTREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdBlock(f, off, sizeof rec, &rec))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(TABPAPERITEM), f, rec.dwKey, rec.nId);
-        ReadZpdStringW(f, rec.dwName, row->szName, 48);
-        memcpy(row->nValue, rec.nValue, sizeof row->nValue);
-    }
-}
-
-static void ReadFeature_Collate(ZPDFILE *f, PFEATURESET fs)
-{
-    ZPDSECT s;
-    PCOLLATEITEM rows = (PCOLLATEITEM)AllocSectionRows(f, "Collate", sizeof(COLLATEITEM), &s);
-    if (!rows)
-        return;
-    fs->pCollate = rows;
-    for (DWORD i = 0; i < s.idx.dwCount; i++) {
-        COLLATEITEM *row = &rows[i];
-        row->cbSize = sizeof(COLLATEITEM);
-        DWORD off;
-        ZPDTRAYREC rec;
-        if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdInTrayItem(f, off, &rec))
-            continue;
-        SetHead((OPTIONITEM *)row, sizeof(COLLATEITEM), f, rec.dwKey, rec.nId);
-        row->nValue = rec.nValue;
-        CopyDevText(row->szText1, 64, rec.szDevText, 64);
-        CopyDevText(row->szText2, 64, rec.szDevText + 64, 64);
-    }
-}
-
-void ReadSpecialTrayList(ZPDFILE *pFile, PFEATURESET pFs, LPCSTR pszList, DWORD dwBit)
-{
-    if (!pFs)
-        return;
-    if (dwBit != 1 && dwBit != 2 && dwBit != 4 && dwBit != 8 && dwBit != 16 && dwBit != 32 && dwBit != 64)
-        return;
-    POPTROW144 rows = ReadEntryRows(pFile, pszList, TrayListId, pszList);
-    if (!rows)
-        return;
-    // The fields stand at odd offsets of the packed block: assign, never
-    // write through a pointer to them.
-    switch (dwBit) {
-    case 1: pFs->pFCoverTray = rows; break;
-    case 2: pFs->pBCoverTray = rows; break;
-    case 4: pFs->pSeparatePageTray = rows; break;
-    case 8: pFs->pOHPIntTray = rows; break;
-    case 16: pFs->pPIFrontCover = rows; break;
-    case 32: pFs->pPIBackCover = rows; break;
-    default: pFs->pPerPageListPaperSrc = rows; break;
     }
 }
 
 // ---------------------------------------------------------------------------
 // The builder
 
-PFEATURESET CreateFeatureSet(ZPDFILE *pFile)
+PFEATURESET CreateFeatureSet(ZPDFILE *pFile, PDMODEL *pModel)
 {
     PFEATURESET fs = (PFEATURESET)FeatureAlloc(1, sizeof(FEATURESET));
     if (!fs)
         return NULL;
-    ZPDFILE *f = pFile;
-
-    ReadFeature_FeatureSetting(f, fs);
-    ReadFeature_Copies(f, fs);
-    ReadFeature_UserPaperSize(f, fs);
-    ReadFeature_NMEStartNumber(f, fs);
-    ReadFeature_NMEDensity(f, fs);
-    ReadFeature_DevInfo(f, fs);
-    ReadFeature_MachineInfo(f, fs);
-    ReadFeature_PaperSizeFigure(f, fs);
-    ReadFeature_PaperSize(f, fs);
-    ReadFeature_OutPaperSize(f, fs);
-    ReadFeature_MediaType(f, fs);
-    ReadFeature_InTray(f, fs);
-    ReadFeature_ALLInTray(f);
-    ReadFeature_MediaTypeListTray(f, fs);
-    fs->pOutputTray = (POPTROW272)ReadOptionRows(f, "OutputTray", sizeof(OPTROW272), 48, 144);
-    fs->pMediaWeight = (POPTROW240)ReadOptionRows(f, "MediaWeight", sizeof(OPTROW240), 32, 112);
-    fs->pMediaColor = (POPTROW240)ReadOptionRows(f, "MediaColor", sizeof(OPTROW240), 32, 112);
-    ReadFeature_Resolution(f, fs);
-    ReadFeature_Country(f, fs);
-    fs->pCombination = (POPTROW240)ReadOptionRows(f, "Combination", sizeof(OPTROW240), 32, 112);
-    fs->pFolding = (POPTROW240)ReadOptionRows(f, "Folding", sizeof(OPTROW240), 32, 112);
-    fs->pHolePunch = (POPTROW288)ReadOptionRows(f, "HolePunch", sizeof(OPTROW288), 32, 112);
-    fs->pOutputOrder = (POPTROW240)ReadOptionRows(f, "OutputOrder", sizeof(OPTROW240), 32, 112);
-    fs->pPerPageListPrintType = (POPTROW240)ReadOptionRows(f, "PerPageListPrintType", sizeof(OPTROW240), 32, 112);
-    fs->pMediaPrePunched = (POPTROW240)ReadOptionRows(f, "MediaPrePunched", sizeof(OPTROW240), 32, 112);
-    fs->pStaple = (POPTROW288)ReadOptionRows(f, "Staple", sizeof(OPTROW288), 32, 112);
-    fs->pPerPageListStaple = (POPTROW240)ReadOptionRows(f, "PerPageListStaple", sizeof(OPTROW240), 32, 112);
-
-    fs->nReserved799 = 0;
-
-    fs->pOutputMethod = (POPTROW272)ReadOptionRows(f, "OutputMethod", sizeof(OPTROW272), 48, 144);
-    fs->pOvlFormLocation = (POPTROW272)ReadOptionRows(f, "OvlForm_Location", sizeof(OPTROW272), 48, 144);
-    fs->pProfLocation = (POPTROW272)ReadOptionRows(f, "Prof_Location", sizeof(OPTROW272), 48, 144);
-    for (int i = 0; i < TRAYKEYINFO_LISTS; i++)
-        ReadSpecialTrayList(f, fs, kTrayLists[i], 1u << i);
-    ReadFeature_TabPaperPaperSize(f, fs);
-    ReadFeature_Collate(f, fs);
-    fs->pOHPInterleave = (POPTROW272)ReadOptionRows(f, "OHP_Interleave", sizeof(OPTROW272), 48, 144);
-    fs->pPaperArrangement = (POPTROW272)ReadOptionRows(f, "PaperArrangement", sizeof(OPTROW272), 48, 144);
-    fs->pSmoothingOp = ReadEntryRows(f, "Smoothing_op", LastDigitId, NULL);
-    fs->pThinningOp = ReadEntryRows(f, "Thinning_op", LastDigitId, NULL);
-
-    ZPDRANGE r;
-    ReadFeatureRange(f, "Dnst_Density", &r);
-    fs->nDensityMax = r.nMax;
-    fs->nDensityMin = r.nMin;
-    ReadFeatureRange(f, "ColAdj_Brightness", &r);
-    fs->nBrightnessMax = r.nMax;
-    fs->nBrightnessMin = r.nMin;
-    ReadFeatureRange(f, "ColAdj_Contrast", &r);
-    fs->nContrastMax = r.nMax;
-    fs->nContrastMin = r.nMin;
-    fs->pBindingEdgeMFP = ReadEntryRows(f, "BindingEdge_MFP", BindingEdgeId, NULL);
-    ReadFeatureRange(f, "Zoom", &r);
-    fs->nZoomMax = r.nMax > 0 ? r.nMax : 400;
-    fs->nZoomMin = r.nMin > 0 ? r.nMin : 25;
+    ReadCtx c = {pFile, fs, pModel ? pModel->bUiRules : FALSE, pModel ? pModel->TrayKeyInfo : kTrayKeyInfo,
+                 pModel ? pModel->TrayKeyInfo : NULL, NULL, {}};
+    for (const Step &st : kSteps)
+        RunStep(c, st);
+    // The reserved word at 799 stays 0 (the block is allocated zero-filled).
     return fs;
 }
 
@@ -746,22 +750,13 @@ void FreeFeatureSet(PFEATURESET pFs)
 {
     if (!pFs)
         return;
-    void *slots[] = {
-        pFs->pPaperSize, pFs->pOutPaperSize, pFs->pMediaType, pFs->pInTray, pFs->pOutputTray,
-        pFs->pMediaWeight, pFs->pMediaColor, pFs->pResolution, pFs->pCombination, pFs->pFolding,
-        pFs->pHolePunch, pFs->pOutputOrder, pFs->pPerPageListPrintType, pFs->pMediaPrePunched, pFs->pStaple,
-        pFs->pPerPageListStaple, pFs->pOutputMethod, pFs->pOvlFormLocation, pFs->pProfLocation,
-        pFs->pFCoverTray, pFs->pBCoverTray, pFs->pSeparatePageTray, pFs->pOHPIntTray, pFs->pPIFrontCover,
-        pFs->pPIBackCover, pFs->pPerPageListPaperSrc, pFs->pTabPaperPaperSize, pFs->pCollate,
-        pFs->pOHPInterleave, pFs->pPaperArrangement, pFs->pMediaTypeListTray, pFs->pNMEDensity,
-        pFs->pSmoothingOp, pFs->pThinningOp, pFs->pBindingEdgeMFP};
-    for (void *p : slots)
-        FeatureFree(p);
-    if (pFs->pMachineInfo) {
+    if (pFs->pMachineInfo)
         for (LONG i = 0; i < pFs->nMachineInfo; i++)
             FeatureFree(pFs->pMachineInfo[i].pPairs);
-        FeatureFree(pFs->pMachineInfo);
-    }
+    // Every member of a row type owns its array.
+    for (const Step &st : kSteps)
+        if (st.pType->cbRow)
+            FeatureFree(LoadMember<void *>(pFs, st.member));
     FeatureFree(pFs);
 }
 

@@ -3,8 +3,8 @@
 // from the feature set's rows plus an Unknown row named by the description.
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
-#include "feature/featurestr.h"
+#include "feature/optiontable.h"
+#include "pdtext.h"
 #include <string.h>
 
 BOOL GetZpdEntryText(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPWSTR pszOut)
@@ -22,7 +22,7 @@ BOOL GetZpdEntryText(ZPDFILE *pFile, LPCSTR pszSection, LPCSTR pszKey, LPWSTR ps
     ZpdChainBegin(&s, &chain);
     while (ZpdChainNext(pFile, &chain, &e, NULL)) {
         CHAR key[ZPD_MAX_STRING + 1] = {0};
-        if (!ReadZpdStringA(pFile, e.dwKey, key, sizeof key) || !FeatStrEqualI(key, pszKey))
+        if (!ReadZpdStringA(pFile, e.dwKey, key, sizeof key) || !PdNameEqualI(key, pszKey))
             continue;
         ReadZpdStringW(pFile, e.dwText, pszOut, 48);
         return pszOut[0] != 0;
@@ -37,11 +37,11 @@ void SetMediaTypeListRow(POPTROW144 pRow, const OPTIONITEM *pSource, LPCWSTR psz
     memset(pRow, 0, sizeof *pRow);
     pRow->cbSize = sizeof(OPTROW144);
     if (pSource) {
-        FeatCopyA(pRow->szKeyword, sizeof pRow->szKeyword, pSource->szKeyword);
+        PdCopyText(pRow->szKeyword, sizeof pRow->szKeyword, pSource->szKeyword);
         pRow->nId = pSource->nId;
     }
     pRow->wMarker = OPTIONITEM_MARKER;
-    FeatCopyW(pRow->szName, 48, pszName);
+    PdCopyText(pRow->szName, 48, pszName);
 }
 
 // The Unknown row of a column: written with keyword and id only when the
@@ -55,7 +55,7 @@ static void SetUnknownRow(ZPDFILE *f, POPTROW144 pRow, LPCSTR pszSection, LPCSTR
         return;
     OPTIONITEM src;
     memset(&src, 0, sizeof src);
-    FeatCopyA(src.szKeyword, sizeof src.szKeyword, pszKey);
+    PdCopyText(src.szKeyword, sizeof src.szKeyword, pszKey);
     src.nId = nId;
     SetMediaTypeListRow(pRow, &src, name);
 }
@@ -75,7 +75,7 @@ void ReadMediaTypeListOrient(ZPDFILE *pFile, PFEATURESET pFs, POPTROW144 pRows)
             continue;
         OPTIONITEM src;
         memset(&src, 0, sizeof src);
-        FeatCopyA(src.szKeyword, sizeof src.szKeyword, orient[i].key);
+        PdCopyText(src.szKeyword, sizeof src.szKeyword, orient[i].key);
         src.nId = orient[i].id;
         SetMediaTypeListRow(&pRows[n++], &src, name);
     }
@@ -100,9 +100,9 @@ static void FillColumn(ZPDFILE *f, POPTROW144 pCol, const OPTROW240 *pSrc, int n
     SetUnknownRow(f, &pCol[n], pszSection, pszUnknown, nUnknownId);
 }
 
-PMEDIATYPELIST CreateMediaTypeLists(ZPDFILE *pFile)
+PMEDIATYPELIST CreateMediaTypeLists(ZPDFILE *pFile, PFEATURESET pFs)
 {
-    PFEATURESET fs = g_pFeatureSet;
+    PFEATURESET fs = pFs;
     if (!pFile || !fs)
         return NULL;
     PMEDIATYPELIST list = (PMEDIATYPELIST)FeatureAlloc(1, sizeof(MEDIATYPELIST));

@@ -1,8 +1,9 @@
 /* Description-file reader: the file functions (open, the read through the
- * handle, close, the path beside a module).  Everything else of the reader
+ * handle, close, the file beside a module).  Everything else of the reader
  * works on the record alone (zpdread.cpp). */
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
+#include "pdmodule.h"
 #include <string.h>
 
 /* Read through the handle: move to the offset, then read until count bytes
@@ -106,31 +107,10 @@ void CloseZpdFile(ZPDFILE *pFile)
     GlobalFree(pFile);
 }
 
-BOOL BuildZpdPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut)
-{
-    if (!pszName || !pszOut || cchOut == 0)
-        return FALSE;
-    WCHAR path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(hModule, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return FALSE;
-    path[n] = 0;
-    DWORD cut = 0; /* length of drive and folder, with the last backslash */
-    for (DWORD i = 0; i < n; i++)
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-            cut = i + 1;
-    DWORD len = (DWORD)lstrlenW(pszName);
-    if ((unsigned long long)cut + len + 1 > cchOut)
-        return FALSE;
-    memcpy(pszOut, path, cut * sizeof(WCHAR));
-    memcpy(pszOut + cut, pszName, (len + 1) * sizeof(WCHAR));
-    return TRUE;
-}
-
 ZPDFILE *OpenModuleZpdFile(HMODULE hModule, LPCWSTR pszName)
 {
     WCHAR path[MAX_PATH];
-    if (!BuildZpdPath(hModule, pszName, path, MAX_PATH))
+    if (!BuildSiblingPath(hModule, pszName, path, MAX_PATH))
         return NULL;
     return OpenZpdFile(path);
 }

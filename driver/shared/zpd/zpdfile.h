@@ -46,13 +46,12 @@ typedef struct _ZPDCHAIN {
 ZPDFILE *OpenZpdFile(LPCWSTR pszPath, DWORD dwReserved = 0);
 /* The same by an ANSI path (the resident-font module). */
 ZPDFILE *OpenZpdFileA(LPCSTR pszPath);
-/* Opens the description file pszName that lies beside the module. */
+/* Opens the description file pszName that lies beside the module (null:
+ * beside the program; BuildSiblingPath gives the path). */
 ZPDFILE *OpenModuleZpdFile(HMODULE hModule, LPCWSTR pszName);
 /* Closes the handle, frees the buffer and the record.  An attached record is
  * left alone. */
 void CloseZpdFile(ZPDFILE *pFile);
-/* Full path of pszName in the module's folder; FALSE when it does not fit. */
-BOOL BuildZpdPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut);
 
 /* Fills a caller-owned record so that the readers work on bytes already in
  * memory (not copied; they must live as long as the record is used). */

@@ -23,11 +23,15 @@ typedef struct _ZPDFILEHEADER {
     DWORD dwEndOffset; /* a section is valid only below this offset */
 } ZPDFILEHEADER;
 
-/* Section header, 52 bytes; the chain starts at offset 8. */
+/* Section header, 52 bytes; the chain starts at offset 8.  The readers do
+ * not interpret bytes 36-47: the compiler keeps the section's form and
+ * record size there for its listing. */
 typedef struct _ZPDSECTION {
     CHAR szName[32];
     DWORD dwFirstEntry; /* first ZPDENTRY of the section's chain */
-    BYTE reserved[12];
+    DWORD dwForm;       /* compiler's form code */
+    DWORD dwRecordSize; /* compiler's record size (value sections: block size) */
+    DWORD reserved;
     DWORD dwNext; /* next section header */
 } ZPDSECTION;
 
@@ -80,6 +84,13 @@ typedef struct _ZPDEDITRULEHEAD {
 #define ZPD_CHECK_LENGTH 113
 #define ZPD_CHECK_NONE 114
 #define ZPD_NO_BOUND ((LONG)0x80000000)
+
+/* Character filter of an edit rule: {mode, n} and n bytes behind it; four
+ * of them (letters, digits, symbols, double-byte) follow ZPDEDITRULEHEAD. */
+typedef struct _ZPDEDITFILTER {
+    DWORD dwMode; /* 0 off, ZPD_FILTER_ALLOW, ZPD_FILTER_DENY */
+    DWORD cbChars;
+} ZPDEDITFILTER;
 
 typedef struct _ZPDEDITCHECK {
     DWORD dwMode;
@@ -393,10 +404,13 @@ typedef struct _CONSTRACTION {
 #define ZPD_LAYOUT_AT(t, f, n) static_assert(offsetof(t, f) == (n), #t "." #f)
 ZPD_LAYOUT_SIZE(ZPDFILEHEADER, 8);
 ZPD_LAYOUT_SIZE(ZPDSECTION, 52);
+ZPD_LAYOUT_AT(ZPDSECTION, dwForm, 36);
+ZPD_LAYOUT_AT(ZPDSECTION, dwNext, 48);
 ZPD_LAYOUT_SIZE(ZPDINDEX, 12);
 ZPD_LAYOUT_SIZE(ZPDENTRY, 16);
 ZPD_LAYOUT_SIZE(ZPDRANGEBLOCK, 48);
 ZPD_LAYOUT_SIZE(ZPDEDITRULEHEAD, 48);
+ZPD_LAYOUT_SIZE(ZPDEDITFILTER, 8);
 ZPD_LAYOUT_SIZE(ZPDEDITCHECK, 20);
 ZPD_LAYOUT_SIZE(ZPDPAIR, 64);
 ZPD_LAYOUT_SIZE(ZPDLONGPAIR, 288);

@@ -4,6 +4,7 @@
  * a caller holds in memory. */
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
+#include "pdtext.h"
 #include <string.h>
 
 void ZpdAttachBuffer(ZPDFILE *pFile, const void *pData, DWORD cbSize)
@@ -173,19 +174,7 @@ BOOL ReadZpdRangeItem(ZPDFILE *pFile, DWORD dwOffset, ZPDRANGE *pOut)
 
 BOOL ZpdNameEqual(LPCSTR a, LPCSTR b)
 {
-    if (!a || !b)
-        return FALSE;
-    for (;; a++, b++) {
-        CHAR x = *a, y = *b;
-        if (x >= 'a' && x <= 'z')
-            x = (CHAR)(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = (CHAR)(y - 32);
-        if (x != y)
-            return FALSE;
-        if (x == 0)
-            return TRUE;
-    }
+    return PdNameEqualI(a, b);
 }
 
 /* Section names are stored in 32 bytes; one without its terminator is

@@ -39,18 +39,10 @@ static_assert(sizeof(DEVOPTIONITEM) == 152 && offsetof(DEVOPTIONITEM, nIndex) ==
               offsetof(DEVOPTIONITEM, szName) == 48 && offsetof(DEVOPTIONITEM, pChoices) == 144,
               "DEVOPTIONITEM");
 
-/* The module's tables: set by the module's description loader after the
- * build, read by everything else.  Each module has its own. */
-extern PFEATURESET g_pFeatureSet;
-extern PDEVOPTIONITEM g_pDevOptionTable;
-/* The module's default installed options (built-in contents, then the
- * description's defaults). */
-DEVOPTION *GetDefaultDevOption(void);
-/* Puts the built-in contents back into the default installed options. */
-void ResetDefaultDevOption(void);
-
 /* ---- media-type lists --------------------------------------------------- */
-PMEDIATYPELIST CreateMediaTypeLists(ZPDFILE *pFile);
+/* The six columns from the feature set's rows and the description's
+ * Unknown rows; null without a file or feature set, or when memory ran out. */
+PMEDIATYPELIST CreateMediaTypeLists(ZPDFILE *pFile, PFEATURESET pFs);
 void FreeMediaTypeLists(PMEDIATYPELIST pList);
 /* Display text (at most 47 characters) of the first entry of pszSection whose
  * key is pszKey; TRUE when the text is not empty.  pszOut holds 48 units and
@@ -64,10 +56,10 @@ void ReadMediaTypeListOrient(ZPDFILE *pFile, PFEATURESET pFs, POPTROW144 pRows);
 
 /* ---- device options ----------------------------------------------------- */
 /* Table of section "DeviceOption" and the choices of each option; fills the
- * default installed options' count and default choices.  Null when the
- * section is missing or memory ran out.  An option whose choice section is
- * missing keeps its place with no choices. */
-PDEVOPTIONITEM CreateDevOptionTable(ZPDFILE *pFile, PFEATURESET pFs);
+ * count and default choices of the given default installed options (pDefault
+ * may be null).  Null when the section is missing or memory ran out.  An
+ * option whose choice section is missing keeps its place with no choices. */
+PDEVOPTIONITEM CreateDevOptionTable(ZPDFILE *pFile, PFEATURESET pFs, DEVOPTION *pDefault);
 void FreeDevOptionTable(PDEVOPTIONITEM pTable);
 /* Choice rows of one option (its own section); *pnDefault, when given,
  * receives the position of the section's default choice.  Null when the
@@ -78,15 +70,17 @@ POPTROW144 ReadDevOptionChoices(ZPDFILE *pFile, PFEATURESET pFs, LPCSTR pszOptio
  * entry.  Outputs only when given and found.  FALSE only when the section
  * is missing. */
 BOOL GetZpdPaperSizeRecord(ZPDFILE *pFile, LPCSTR pszKeyword, LONG *pnPaperId, ZPDPAPERREC *pRecord);
-/* Paper, media and switch defaults of the description into the default
- * installed options; pszPaperKey null: the "PaperSize" default entry. */
-void InitDefaultDevOption(ZPDFILE *pFile, LPCSTR pszPaperKey);
+/* Paper, media and switch defaults of the description into the given
+ * default installed options; pszPaperKey null: the "PaperSize" default
+ * entry. */
+void InitDefaultDevOption(ZPDFILE *pFile, LPCSTR pszPaperKey, DEVOPTION *pDefault);
 /* TRUE when option pszOption of the table has installed (by pDevOption) the
  * choice pszChoice.  Both keywords compare exactly. */
 BOOL IsDevOptionChoice(const DEVOPTION *pDevOption, const DEVOPTIONITEM *pTable, LPCSTR pszOption,
                        LPCSTR pszChoice);
 /* Stores in pDevOption the position of choice pszChoice of option pszOption
- * (the module's table, exact comparison); TRUE when anything was stored. */
-BOOL SetDevOptionChoice(DEVOPTION *pDevOption, LPCSTR pszOption, LPCSTR pszChoice);
+ * of the table (callers pass the module's table; exact comparison); TRUE
+ * when anything was stored, FALSE without a table. */
+BOOL SetDevOptionChoice(DEVOPTION *pDevOption, const DEVOPTIONITEM *pTable, LPCSTR pszOption, LPCSTR pszChoice);
 /* Number of rows of the table before its end row. */
 int CountDevOptions(const DEVOPTIONITEM *pTable);

@@ -6,32 +6,9 @@
 // read from or written to the block.
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
-#include "feature/featurestr.h"
+#include "feature/optiontable.h"
+#include "pdtext.h"
 #include <string.h>
-
-PFEATURESET g_pFeatureSet = NULL;
-PDEVOPTIONITEM g_pDevOptionTable = NULL;
-
-
-// ---------------------------------------------------------------------------
-// The module's default installed options
-
-static DEVOPTION s_DefaultDevOption;
-static BOOL s_bDefaultReady = FALSE;
-
-void ResetDefaultDevOption(void)
-{
-    BuildBuiltinDevOption(&s_DefaultDevOption);
-    s_bDefaultReady = TRUE;
-}
-
-DEVOPTION *GetDefaultDevOption(void)
-{
-    if (!s_bDefaultReady)
-        ResetDefaultDevOption();
-    return &s_DefaultDevOption;
-}
 
 // ---------------------------------------------------------------------------
 // The table
@@ -63,7 +40,7 @@ static POPTROW144 ReadChoices(ZPDFILE *f, PFEATURESET fs, LPCSTR pszOption, LONG
     POPTROW144 rows = (POPTROW144)FeatureAlloc((SIZE_T)s.idx.dwCount + 1, sizeof(OPTROW144));
     if (!rows)
         return NULL;
-    const BOOL bDropInterim = FeatStrEqualI(pszOption, "DevUserAuthentication") &&
+    const BOOL bDropInterim = PdNameEqualI(pszOption, "DevUserAuthentication") &&
                               !(fs && fs->caps.bInterimAuthenticSetting);
     LONG n = 0;
     for (DWORD i = 0; i < s.idx.dwCount; i++) {
@@ -73,15 +50,15 @@ static POPTROW144 ReadChoices(ZPDFILE *f, PFEATURESET fs, LPCSTR pszOption, LONG
         if (!ReadZpdRecordOffset(f, &s.idx, i, &off) || !ReadZpdEntry(f, off, &e) ||
             !ReadZpdStringA(f, e.dwKey, key, sizeof key) || !key[0])
             continue;
-        if (bDropInterim && FeatStrEqualI(key, "DevUserAuthentic_InterSV"))
+        if (bDropInterim && PdNameEqualI(key, "DevUserAuthentic_InterSV"))
             continue;
         OPTROW144 *row = &rows[n];
         row->cbSize = sizeof(OPTROW144);
-        FeatCopyA(row->szKeyword, sizeof row->szKeyword, key);
+        PdCopyText(row->szKeyword, sizeof row->szKeyword, key);
         row->nId = n;
         row->wMarker = OPTIONITEM_MARKER;
         ReadZpdStringW(f, e.dwText, row->szName, 48);
-        if (pnDefault && defKey[0] && FeatStrEqualI(key, defKey))
+        if (pnDefault && defKey[0] && PdNameEqualI(key, defKey))
             *pnDefault = n;
         n++;
     }
@@ -105,9 +82,10 @@ void FreeDevOptionTable(PDEVOPTIONITEM pTable)
     FeatureFree(pTable);
 }
 
-PDEVOPTIONITEM CreateDevOptionTable(ZPDFILE *pFile, PFEATURESET pFs)
+PDEVOPTIONITEM CreateDevOptionTable(ZPDFILE *pFile, PFEATURESET pFs, DEVOPTION *pDefault)
 {
-    DEVOPTION *def = GetDefaultDevOption();
+    DEVOPTION scratch;
+    DEVOPTION *def = pDefault ? pDefault : &scratch;
     def->nOptionCount = 0;
     memset(def->nOptionValue, 0, sizeof def->nOptionValue);
 
@@ -164,7 +142,7 @@ BOOL GetZpdPaperSizeRecord(ZPDFILE *pFile, LPCSTR pszKeyword, LONG *pnPaperId, Z
             DWORD off;
             CHAR key[ZPD_MAX_STRING + 1] = {0};
             if (ReadZpdRecordOffset(pFile, &s.idx, i, &off) && ReadZpdBlock(pFile, off, sizeof rec, &rec) &&
-                ReadZpdStringA(pFile, rec.dwKey, key, sizeof key) && FeatStrEqualI(key, pszKeyword))
+                ReadZpdStringA(pFile, rec.dwKey, key, sizeof key) && PdNameEqualI(key, pszKeyword))
                 found = TRUE;
         }
     }
@@ -197,10 +175,10 @@ static LONG DefaultRecordId(ZPDFILE *f, LPCSTR pszSection, DWORD cbRecord, BOOL 
     return id;
 }
 
-void InitDefaultDevOption(ZPDFILE *pFile, LPCSTR pszPaperKey)
+void InitDefaultDevOption(ZPDFILE *pFile, LPCSTR pszPaperKey, DEVOPTION *pDefault)
 {
-    DEVOPTION *def = GetDefaultDevOption();
-    if (!pFile)
+    DEVOPTION *def = pDefault;
+    if (!pFile || !def)
         return;
     LONG nPaper = 0;
     GetZpdPaperSizeRecord(pFile, pszPaperKey, &nPaper, NULL);
@@ -253,9 +231,8 @@ BOOL IsDevOptionChoice(const DEVOPTION *pDevOption, const DEVOPTIONITEM *pTable,
     return FALSE;
 }
 
-BOOL SetDevOptionChoice(DEVOPTION *pDevOption, LPCSTR pszOption, LPCSTR pszChoice)
+BOOL SetDevOptionChoice(DEVOPTION *pDevOption, const DEVOPTIONITEM *pTable, LPCSTR pszOption, LPCSTR pszChoice)
 {
-    const DEVOPTIONITEM *pTable = g_pDevOptionTable;
     if (!pDevOption || !pTable || !pszOption || !pszChoice)
         return FALSE;
     BOOL stored = FALSE;

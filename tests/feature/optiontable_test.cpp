@@ -3,7 +3,7 @@
 // byte by byte (the compiler refuses several of these shapes on purpose).
 #include "pdbase.h"
 #include "feature/feature.h"
-#include "feature/devoption.h"
+#include "feature/optiontable.h"
 #include "featuredump.h"
 #include "zpdbuild.h"
 #include <gtest/gtest.h>
@@ -24,27 +24,17 @@ private:
 
 class DevOptionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetDefaultDevOption();
-        ResetTrayKeyInfo();
-        SetFeatureUiRules(FALSE);
-    }
-    void TearDown() override
-    {
-        FreeDevOptionTable(g_pDevOptionTable);
-        g_pDevOptionTable = NULL;
-        FreeFeatureSet(g_pFeatureSet);
-        g_pFeatureSet = NULL;
-    }
+    void SetUp() override { InitModel(&model, FALSE); }
+    void TearDown() override { FreeModel(&model); }
     // Builds feature set and option table from the description into the
-    // module-wide pointers.
+    // model, as a module does.
     void Load(Model &m)
     {
-        g_pFeatureSet = CreateFeatureSet(m.File());
-        ASSERT_NE(g_pFeatureSet, nullptr);
-        g_pDevOptionTable = CreateDevOptionTable(m.File(), g_pFeatureSet);
+        model.pFeatureSet = CreateFeatureSet(m.File(), &model);
+        ASSERT_NE(model.pFeatureSet, nullptr);
+        model.pDevOptionTable = CreateDevOptionTable(m.File(), model.pFeatureSet, &model.DefaultDevOption);
     }
+    PDMODEL model;
     static std::vector<std::string> Choices(const DEVOPTIONITEM *o)
     {
         std::vector<std::string> v;
@@ -88,20 +78,21 @@ TEST_F(DevOptionTest, InterimChoiceIsDroppedWithoutItsCapability)
         SCOPED_TRACE(r.interim ? "InterimAuthenticSetting on" : "InterimAuthenticSetting off");
         Model m(AuthModel(r.interim));
         Load(m);
-        ASSERT_NE(g_pDevOptionTable, nullptr);
-        ASSERT_EQ(CountDevOptions(g_pDevOptionTable), 3);
-        const DEVOPTIONITEM *auth = &g_pDevOptionTable[1];
+        ASSERT_NE(model.pDevOptionTable, nullptr);
+        ASSERT_EQ(CountDevOptions(model.pDevOptionTable), 3);
+        const DEVOPTIONITEM *auth = &model.pDevOptionTable[1];
         EXPECT_STREQ(auth->szKeyword, "DevUserAuthentication");
         EXPECT_EQ(auth->nIndex, 1);
         EXPECT_EQ(auth->cbSize, 152u);
         EXPECT_EQ(Utf8(auth->szName, 48), "User authentication");
         EXPECT_EQ(Choices(auth), r.choices);
-        const DEVOPTION *def = GetDefaultDevOption();
+        const DEVOPTION *def = (&model.DefaultDevOption);
         EXPECT_EQ(def->nOptionCount, 3u);
         EXPECT_EQ(def->nOptionValue[0], 1);
         EXPECT_EQ(def->nOptionValue[1], r.def);
         EXPECT_EQ(def->nOptionValue[2], 0);
         TearDown();
+        SetUp();
     }
 }
 
@@ -109,8 +100,8 @@ TEST_F(DevOptionTest, ChoiceTestAndSetterCompareExactly)
 {
     Model m(AuthModel(false));
     Load(m);
-    ASSERT_NE(g_pDevOptionTable, nullptr);
-    DEVOPTION dev = *GetDefaultDevOption();
+    ASSERT_NE(model.pDevOptionTable, nullptr);
+    DEVOPTION dev = *(&model.DefaultDevOption);
     dev.nOptionValue[1] = 1;
     struct {
         const char *option, *choice;
@@ -127,36 +118,33 @@ TEST_F(DevOptionTest, ChoiceTestAndSetterCompareExactly)
     };
     for (auto &a : asks) {
         SCOPED_TRACE(std::string(a.option) + " / " + a.choice);
-        EXPECT_EQ(IsDevOptionChoice(&dev, g_pDevOptionTable, a.option, a.choice), a.expected);
+        EXPECT_EQ(IsDevOptionChoice(&dev, model.pDevOptionTable, a.option, a.choice), a.expected);
     }
     EXPECT_FALSE(IsDevOptionChoice(&dev, NULL, "OpHDD", "EnaOpHDD"));
 
     // A stored position outside the option's choices names no choice.
     for (LONG bad : {-1, 2, 1000}) {
         dev.nOptionValue[1] = bad;
-        EXPECT_FALSE(IsDevOptionChoice(&dev, g_pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis"));
-        EXPECT_FALSE(IsDevOptionChoice(&dev, g_pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin"));
+        EXPECT_FALSE(IsDevOptionChoice(&dev, model.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Dis"));
+        EXPECT_FALSE(IsDevOptionChoice(&dev, model.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin"));
     }
 
     // Setter: exact keywords only; nothing changes on a miss.
     dev.nOptionValue[1] = 0;
     DEVOPTION before = dev;
-    EXPECT_FALSE(SetDevOptionChoice(&dev, "DevUserAuthentication", "DevUserAuthentic_InterSV"));
-    EXPECT_FALSE(SetDevOptionChoice(&dev, "DevUserAuthentication", "devuserauthentic_engin"));
-    EXPECT_FALSE(SetDevOptionChoice(&dev, "devuserauthentication", "DevUserAuthentic_Engin"));
+    EXPECT_FALSE(SetDevOptionChoice(&dev, model.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV"));
+    EXPECT_FALSE(SetDevOptionChoice(&dev, model.pDevOptionTable, "DevUserAuthentication", "devuserauthentic_engin"));
+    EXPECT_FALSE(SetDevOptionChoice(&dev, model.pDevOptionTable, "devuserauthentication", "DevUserAuthentic_Engin"));
     EXPECT_EQ(memcmp(&dev, &before, sizeof dev), 0);
-    EXPECT_TRUE(SetDevOptionChoice(&dev, "DevUserAuthentication", "DevUserAuthentic_Engin"));
+    EXPECT_TRUE(SetDevOptionChoice(&dev, model.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin"));
     EXPECT_EQ(dev.nOptionValue[1], 1);
-    EXPECT_TRUE(IsDevOptionChoice(&dev, g_pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin"));
+    EXPECT_TRUE(IsDevOptionChoice(&dev, model.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_Engin"));
     before.nOptionValue[1] = 1;
     EXPECT_EQ(memcmp(&dev, &before, sizeof dev), 0);
 
     // Without a table the setter stores nothing.
-    PDEVOPTIONITEM keep = g_pDevOptionTable;
-    g_pDevOptionTable = NULL;
-    EXPECT_FALSE(SetDevOptionChoice(&dev, "OpHDD", "DisOpHDD"));
+    EXPECT_FALSE(SetDevOptionChoice(&dev, NULL, "OpHDD", "DisOpHDD"));
     EXPECT_EQ(dev.nOptionValue[0], 1);
-    g_pDevOptionTable = keep;
 }
 
 // An option keyword that stands twice in the table: the test tries every
@@ -169,16 +157,16 @@ TEST_F(DevOptionTest, RepeatedOptionKeywordUsesEveryRow)
     b.Entries("OpHDD", {{"DisOpHDD", u"No"}, {"EnaOpHDD", u"Yes"}}, 0);
     Model m(b);
     Load(m);
-    ASSERT_NE(g_pDevOptionTable, nullptr);
-    DEVOPTION dev = *GetDefaultDevOption();
+    ASSERT_NE(model.pDevOptionTable, nullptr);
+    DEVOPTION dev = *(&model.DefaultDevOption);
     dev.nOptionValue[2] = 1;
-    EXPECT_TRUE(IsDevOptionChoice(&dev, g_pDevOptionTable, "OpTray", "DisOpTray"));
-    EXPECT_TRUE(IsDevOptionChoice(&dev, g_pDevOptionTable, "OpTray", "EnaOpTray"));
-    EXPECT_TRUE(SetDevOptionChoice(&dev, "OpTray", "EnaOpTray"));
+    EXPECT_TRUE(IsDevOptionChoice(&dev, model.pDevOptionTable, "OpTray", "DisOpTray"));
+    EXPECT_TRUE(IsDevOptionChoice(&dev, model.pDevOptionTable, "OpTray", "EnaOpTray"));
+    EXPECT_TRUE(SetDevOptionChoice(&dev, model.pDevOptionTable, "OpTray", "EnaOpTray"));
     EXPECT_EQ(dev.nOptionValue[0], 1);
     EXPECT_EQ(dev.nOptionValue[1], 0);
     EXPECT_EQ(dev.nOptionValue[2], 1);
-    EXPECT_FALSE(IsDevOptionChoice(&dev, g_pDevOptionTable, "OpTray", "DisOpTray"));
+    EXPECT_FALSE(IsDevOptionChoice(&dev, model.pDevOptionTable, "OpTray", "DisOpTray"));
 }
 
 // 70 options: all are listed, only the first 64 have slots; the test and the
@@ -196,11 +184,11 @@ TEST_F(DevOptionTest, OptionsBeyondSixtyFourStayOutsideTheBlock)
                   1);
     Model m(b);
     Load(m);
-    ASSERT_NE(g_pDevOptionTable, nullptr);
-    EXPECT_EQ(CountDevOptions(g_pDevOptionTable), 70);
-    EXPECT_EQ(g_pDevOptionTable[69].nIndex, 69);
-    EXPECT_EQ(Choices(&g_pDevOptionTable[69]), (std::vector<std::string>{"Off69", "On69"}));
-    const DEVOPTION *def = GetDefaultDevOption();
+    ASSERT_NE(model.pDevOptionTable, nullptr);
+    EXPECT_EQ(CountDevOptions(model.pDevOptionTable), 70);
+    EXPECT_EQ(model.pDevOptionTable[69].nIndex, 69);
+    EXPECT_EQ(Choices(&model.pDevOptionTable[69]), (std::vector<std::string>{"Off69", "On69"}));
+    const DEVOPTION *def = (&model.DefaultDevOption);
     EXPECT_EQ(def->nOptionCount, 64u);
     for (int i = 0; i < 64; i++)
         EXPECT_EQ(def->nOptionValue[i], 1) << i;
@@ -213,13 +201,13 @@ TEST_F(DevOptionTest, OptionsBeyondSixtyFourStayOutsideTheBlock)
     } g;
     memset(&g, 0xA5, sizeof g);
     memset(&g.dev, 0, sizeof g.dev);
-    EXPECT_TRUE(SetDevOptionChoice(&g.dev, "Opt63", "On63"));
+    EXPECT_TRUE(SetDevOptionChoice(&g.dev, model.pDevOptionTable, "Opt63", "On63"));
     EXPECT_EQ(g.dev.nOptionValue[63], 1);
     for (int i = 64; i < 70; i++) {
         SCOPED_TRACE(i);
         std::string opt = "Opt" + std::to_string(i), on = "On" + std::to_string(i);
-        EXPECT_FALSE(SetDevOptionChoice(&g.dev, opt.c_str(), on.c_str()));
-        EXPECT_FALSE(IsDevOptionChoice(&g.dev, g_pDevOptionTable, opt.c_str(), ("Off" + std::to_string(i)).c_str()));
+        EXPECT_FALSE(SetDevOptionChoice(&g.dev, model.pDevOptionTable, opt.c_str(), on.c_str()));
+        EXPECT_FALSE(IsDevOptionChoice(&g.dev, model.pDevOptionTable, opt.c_str(), ("Off" + std::to_string(i)).c_str()));
     }
     for (BYTE v : g.before)
         ASSERT_EQ(v, 0xA5);
@@ -237,19 +225,19 @@ TEST_F(DevOptionTest, MissingChoiceSectionKeepsTheRestOfTheTable)
     b.Entries("OpDuplex", {{"DisOpDuplex", u"No"}, {"EnaOpDuplex", u"Yes"}}, 1);
     Model m(b);
     Load(m);
-    ASSERT_NE(g_pDevOptionTable, nullptr);
-    ASSERT_EQ(CountDevOptions(g_pDevOptionTable), 3);
-    EXPECT_STREQ(g_pDevOptionTable[1].szKeyword, "OpLost");
-    EXPECT_TRUE(Choices(&g_pDevOptionTable[1]).empty());
-    EXPECT_EQ(g_pDevOptionTable[2].nIndex, 2);
-    const DEVOPTION *def = GetDefaultDevOption();
+    ASSERT_NE(model.pDevOptionTable, nullptr);
+    ASSERT_EQ(CountDevOptions(model.pDevOptionTable), 3);
+    EXPECT_STREQ(model.pDevOptionTable[1].szKeyword, "OpLost");
+    EXPECT_TRUE(Choices(&model.pDevOptionTable[1]).empty());
+    EXPECT_EQ(model.pDevOptionTable[2].nIndex, 2);
+    const DEVOPTION *def = (&model.DefaultDevOption);
     EXPECT_EQ(def->nOptionCount, 3u);
     EXPECT_EQ(def->nOptionValue[1], 0);
     EXPECT_EQ(def->nOptionValue[2], 1);
-    EXPECT_TRUE(IsDevOptionChoice(def, g_pDevOptionTable, "OpDuplex", "EnaOpDuplex"));
-    EXPECT_FALSE(IsDevOptionChoice(def, g_pDevOptionTable, "OpLost", "EnaOpLost"));
+    EXPECT_TRUE(IsDevOptionChoice(def, model.pDevOptionTable, "OpDuplex", "EnaOpDuplex"));
+    EXPECT_FALSE(IsDevOptionChoice(def, model.pDevOptionTable, "OpLost", "EnaOpLost"));
     DEVOPTION dev = *def;
-    EXPECT_FALSE(SetDevOptionChoice(&dev, "OpLost", "EnaOpLost"));
+    EXPECT_FALSE(SetDevOptionChoice(&dev, model.pDevOptionTable, "OpLost", "EnaOpLost"));
 }
 
 TEST_F(DevOptionTest, NoDeviceOptionSectionGivesNoTable)
@@ -257,12 +245,12 @@ TEST_F(DevOptionTest, NoDeviceOptionSectionGivesNoTable)
     ZpdBuilder b;
     b.Entries("OpHDD", {{"DisOpHDD", u"No"}, {"EnaOpHDD", u"Yes"}}, 1);
     Model m(b);
-    GetDefaultDevOption()->nOptionCount = 5;
-    GetDefaultDevOption()->nOptionValue[3] = 7;
+    (&model.DefaultDevOption)->nOptionCount = 5;
+    (&model.DefaultDevOption)->nOptionValue[3] = 7;
     Load(m);
-    EXPECT_EQ(g_pDevOptionTable, nullptr);
-    EXPECT_EQ(GetDefaultDevOption()->nOptionCount, 0u);
-    EXPECT_EQ(GetDefaultDevOption()->nOptionValue[3], 0);
+    EXPECT_EQ(model.pDevOptionTable, nullptr);
+    EXPECT_EQ((&model.DefaultDevOption)->nOptionCount, 0u);
+    EXPECT_EQ((&model.DefaultDevOption)->nOptionValue[3], 0);
 }
 
 TEST_F(DevOptionTest, DefaultInstalledOptionsFromTheDescription)
@@ -277,8 +265,8 @@ TEST_F(DevOptionTest, DefaultInstalledOptionsFromTheDescription)
     b.Records("AutoAcquisition", 28, {{"AutoAcq_Off", u"Off", 0}, {"AutoAcq_On", u"On", 1}}, 0);
     b.Records("EMFSpool", 28, {{"EMF_On", u"On", 1}}, 0);
     Model m(b);
-    InitDefaultDevOption(m.File(), NULL);
-    const DEVOPTION *def = GetDefaultDevOption();
+    InitDefaultDevOption(m.File(), NULL, &model.DefaultDevOption);
+    const DEVOPTION *def = (&model.DefaultDevOption);
     for (int t = 0; t < 10; t++) {
         SCOPED_TRACE(t);
         const TRAYINFO &tr = def->TrayInfo[t];
@@ -310,7 +298,7 @@ TEST_F(DevOptionTest, MediaTypeListColumns)
               {{"MediaTypeList_Landscape", u"Landscape"}, {"MediaTypeList_Orient_Unknown", u"?"}});
     Model m(b);
     Load(m);
-    PMEDIATYPELIST mtl = CreateMediaTypeLists(m.File());
+    PMEDIATYPELIST mtl = CreateMediaTypeLists(m.File(), model.pFeatureSet);
     ASSERT_NE(mtl, nullptr);
     EXPECT_EQ(DumpMediaTypeLists(mtl),
               "[MediaTypeList paper sizes] 0 rows\n"
@@ -331,11 +319,8 @@ TEST_F(DevOptionTest, MediaTypeListColumns)
     FreeMediaTypeLists(mtl);
 
     // Without a feature set or a file there is nothing to build from.
-    EXPECT_EQ(CreateMediaTypeLists(NULL), nullptr);
-    PFEATURESET keep = g_pFeatureSet;
-    g_pFeatureSet = NULL;
-    EXPECT_EQ(CreateMediaTypeLists(m.File()), nullptr);
-    g_pFeatureSet = keep;
+    EXPECT_EQ(CreateMediaTypeLists(NULL, model.pFeatureSet), nullptr);
+    EXPECT_EQ(CreateMediaTypeLists(m.File(), NULL), nullptr);
     FreeMediaTypeLists(NULL);
 }
 

@@ -1,0 +1,35 @@
+/* The module's own state, one per module: its handle and the settings model
+ * it builds from its description.  The entry glue (entry/pdentry.cpp) sets
+ * it up at process attach and frees it at process detach; in between it is
+ * written only by the module's start-up and read by everything else, so it
+ * needs no lock.  Also the paths of the files beside the module. */
+#pragma once
+#include "pdbase.h"
+#include "feature/model.h"
+
+typedef struct tagPDMODULECTX {
+    HINSTANCE hModule; /* the module's own handle (null before attach) */
+    PDMODEL Model;     /* built-in contents from attach on */
+} PDMODULECTX;
+
+/* Flags of PdModuleAttach. */
+#define PDMODULE_UIRULES 0x1 /* the user-interface module's reading rules */
+
+/* The module's context. */
+PDMODULECTX *PdModule(void);
+/* Process attach: keeps the handle and puts the built-in contents into the
+ * model.  Process detach: frees the model's tables and forgets the handle. */
+void PdModuleAttach(HINSTANCE hModule, DWORD dwFlags);
+void PdModuleDetach(void);
+
+/* The module holding this code: the handle kept at attach, else (a program
+ * that links the shared code itself, or before attach) the module that
+ * contains it. */
+HMODULE PdModuleHandle(void);
+
+/* Full path of the file pszName in the folder of module hModule (null: the
+ * program's own file): the module's full file name with its file name
+ * replaced.  Serves the description files, the key file and the sibling
+ * modules.  FALSE when it does not fit cchOut characters with its
+ * terminator. */
+BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut);

@@ -1,0 +1,71 @@
+/* Bounded text helpers shared by the driver's code: the length of a text in
+ * a fixed field, a copy that never leaves its destination, and the
+ * comparison of names without regard to ASCII letter case.  They work on
+ * ANSI (CHAR or BYTE) and UTF-16 (WCHAR) texts alike. */
+#pragma once
+#include "pdbase.h"
+#include <stddef.h>
+
+/* Characters before the terminator, at most cchMax (a field of cchMax
+ * characters need not hold a terminator). */
+template <class C> static inline size_t PdTextLen(const C *p, size_t cchMax)
+{
+    size_t n = 0;
+    if (p)
+        while (n < cchMax && p[n])
+            n++;
+    return n;
+}
+
+/* Copies the text (at most cchSrc characters of it, fewer at its
+ * terminator) into cchDst characters, cut to cchDst - 1 and always
+ * terminated.  A null source gives an empty text; cchDst 0 writes nothing.
+ * Answers the characters copied. */
+template <class C>
+static inline size_t PdCopyText(C *pDst, size_t cchDst, const C *pSrc, size_t cchSrc = (size_t)-1)
+{
+    if (!pDst || cchDst == 0)
+        return 0;
+    size_t n = PdTextLen(pSrc, cchSrc < cchDst - 1 ? cchSrc : cchDst - 1);
+    for (size_t i = 0; i < n; i++)
+        pDst[i] = pSrc[i];
+    pDst[n] = 0;
+    return n;
+}
+
+static inline int PdUpperAscii(int c)
+{
+    return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+}
+
+/* Two texts of given lengths equal as whole names, ASCII letters in any
+ * case. */
+template <class C> static inline BOOL PdTextEqualI(const C *a, size_t na, const C *b, size_t nb)
+{
+    if (na != nb)
+        return FALSE;
+    for (size_t i = 0; i < na; i++)
+        if (PdUpperAscii((int)a[i]) != PdUpperAscii((int)b[i]))
+            return FALSE;
+    return TRUE;
+}
+
+/* Two terminated texts equal over their whole length, ASCII letters in any
+ * case; a null text equals nothing. */
+static inline BOOL PdNameEqualI(LPCSTR a, LPCSTR b)
+{
+    if (!a || !b)
+        return FALSE;
+    size_t na = PdTextLen(a, (size_t)-1), nb = PdTextLen(b, (size_t)-1);
+    return PdTextEqualI(a, na, b, nb);
+}
+
+/* The first n characters equal, ASCII letters in any case (a text that ends
+ * before n characters must end at the same place in both). */
+static inline BOOL PdNameEqualNI(LPCSTR a, LPCSTR b, size_t n)
+{
+    if (!a || !b)
+        return FALSE;
+    size_t na = PdTextLen(a, n), nb = PdTextLen(b, n);
+    return PdTextEqualI(a, na, b, nb);
+}

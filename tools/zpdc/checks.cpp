@@ -1,0 +1,231 @@
+// Description compiler: the model checks, what the program's tables fix
+// about the content of a description (keywords, ids, capacities, values).
+#include "compiler.h"
+
+namespace zpdc {
+
+namespace {
+
+// FeatureSetting keys whose value is Enable/Disable, and the TYPEn keys.
+const char *kEnableKeys[] = {
+    "OHP_Interleave", "ColorSeparation", "TonerSave", "Point4Character", "DiminBarcode", "ImageCompression",
+    "QualityOption", "Dnst_TonerSave", "Dnst_DraftPrint", "Smoothing_op", "Thinning", "Thinning_op", "EdgeType",
+    "EdgeType_op", "PatternQuality", "ColorAdjustIccProf", "PaperOption1", "PaperOption2", "Poster",
+    "PerPageSetting", "PICover", "MediaTypeDetail", "MediaWeight", "MediaColor", "MediaPrePunched", "JobOffset",
+    "BoxSave", "Engine2in1", "Chapter", "BindingShift", "ImageShift", "ImageShift_SwitchSetup", "Staple",
+    "HolePunch", "CenterStaple", "CenterErase", "Folding", "AdhesiveBind", "Trim", "DivideOutput", "OutputTray",
+    "OutputOrder", "PileMode", "Tandem", "PerfectBinding", "TABImageShift", "PaperArrangement", "PPS_PaperSrc",
+    "PPS_MediaType", "PPS_Staple", "PPS_FinishStapling", "PPS_HolePunch", "PPS_TabPaper", "PPS_TabPosition",
+    "PPS_TabPaperSetting", "PPS_InsertPage", "PPS_PunchSetting", "PPS_StapleSetting", "HeaderFooter",
+    "NumberDlg_Type", "NumberDlg_Color", "CopyProtect", "Overlay", "DateTimePage", "2Color", "GlossyMode",
+    "EMFSpool", "UserAuthentication", "AccountTrack", "PaperSourceTraySetting", "PrintPosition",
+    "QrDeckWebConnect", "QrDeckDataAdmin", "QrDeckPrnComplete", "FirstSheetAll", "HardSecurityMode", "UserData",
+    "ExcelJobCtrl", "RectOutMode", "EncryptionKey", "Paper_L_LargerThan_W", "AuthenticationServerSetting",
+    "AuthenticationVerify", "AccountTrackSetting", "MultiDepartmentMng", "EmailNotify", "TreeDomainName",
+    "ExpenseCode", "ExpenseCodePassword", "InterimAuthenticSetting", "UseDeviceLinkProfile",
+    "Dlg_MediaType_DevStatus", "MediaTypeInfo", "VerifyAuthentic", "Separator_HostName", "Separator_AccessNum",
+    "PublicUserAuthentication",
+};
+const char *kTypeKeys[] = {"Dlg_ColorSetting", "PrinterOverlay_MgrType", "CopyProtect_DlgType", "DateTimePage_DlgType",
+                           "HeaderFooter_DlgType", "CustomPaperType", "Watermark_DrawType", "Dlg_MediaType"};
+
+// Staple keywords whose ids the position table fixes.
+const struct {
+    const char *key;
+    int id;
+} kStapleIds[] = {{"OneStapleLeftTop", 3}, {"OneStapleRightTop", 4}, {"TwoStaplesLeft", 5},
+                  {"TwoStaplesRight", 6},  {"TwoStaplesTop", 7},     {"TwoStaplesCenter", 8}};
+
+// Punch keywords whose ids the position table fixes.
+const struct {
+    const char *key;
+    int id;
+} kPunchIds[] = {{"TwoHolesLeft", 4},    {"TwoHolesRight", 5},  {"TwoHolesTop", 6},
+                 {"ThreeHolesLeft", 7},  {"ThreeHolesRight", 8}, {"ThreeHolesTop", 9},
+                 {"FourHolesLeft", 10},  {"FourHolesRight", 11}, {"FourHolesTop", 12}};
+
+// Sections whose keywords the program's tables fix: a keyword outside the
+// table would be read with no id at all.
+std::vector<std::string> FixedKeywords(const std::string &section)
+{
+    auto kinds = [](const char *suffixes[], size_t n, const std::string &prefix) {
+        std::vector<std::string> r;
+        for (size_t i = 0; i < n; i++)
+            r.push_back(prefix + suffixes[i]);
+        return r;
+    };
+    static const char *trays[] = {"InTrayAuto", "InTray1", "InTray2", "InTray3", "InTray4", "InTray5",
+                                  "InTrayManual", "InTrayLCT", "PITray1", "PITray2"};
+    static const char *binding[] = {"AutoBinding", "LeftBinding", "RightBinding", "TopBinding"};
+    static const char *colour[] = {"Color_Auto", "Color_Doc",    "Color_Photo",  "Color_Presen",  "Color_DTP",
+                                   "Color_Web",  "Color_CAD",    "Color_ICM",    "Color_Custom",  "Color_Disable"};
+    static const char *match[] = {"Vivid", "Photographic", "Proof", "Match"};
+    static const char *gray[] = {"4Color", "BandG", "BlackOnly"};
+    static const char *halftone[] = {"UltraDetail", "Detail", "Smooth"};
+    static const char *halftoneG[] = {"UltraDetail", "Detail", "Smooth", "HalftoneText", "HalftoneImage"};
+    static const char *prof[] = {"DeviceRGB", "sRGB",   "AdobeRGB1998", "AppleRGB", "CIERGB",     "ColorMatchRGB",
+                                 "NTSC1953",  "PAL",    "SMPTE_C",      "sRGB_MS",  "WideGamutRGB", "SMPTE_240M",
+                                 "EFIRGB",    "sRGB_Standard", "ProPhotoRGB", "BlueAdjust"};
+#define N(a) a, sizeof(a) / sizeof(a[0])
+    if (NameEq(section, "InTray") || NameEq(section, "ALL_InTray"))
+        return kinds(N(trays), "");
+    if (NameEq(section, "BindingEdge_MFP"))
+        return kinds(N(binding), "");
+    if (NameEq(section, "ColorSetting"))
+        return kinds(N(colour), "");
+    for (const char *obj : {"Text_", "Img_", "Graph_"}) {
+        std::string o = obj;
+        if (NameEq(section, o + "RGBColorMatch"))
+            return kinds(N(match), o);
+        if (NameEq(section, o + "RGBGray"))
+            return kinds(N(gray), o);
+        if (NameEq(section, o + "RGBProf"))
+            return kinds(N(prof), o);
+        if (NameEq(section, o + "Halftone"))
+            return o == "Graph_" ? kinds(N(halftoneG), o) : kinds(N(halftone), o);
+    }
+#undef N
+    return {};
+}
+
+// Lists whose capacity the program fixes (rows without the closing row).
+const struct {
+    const char *name;
+    size_t max;
+} kCapacity[] = {{"ColorSetting", 9}, {"RGBProf", 2}, {"Text_RGBProf", 16}, {"Img_RGBProf", 16},
+                 {"Graph_RGBProf", 16}, {"Text_RGBColorMatch", 4}, {"Img_RGBColorMatch", 4},
+                 {"Graph_RGBColorMatch", 4}, {"Text_RGBGray", 3}, {"Img_RGBGray", 3}, {"Graph_RGBGray", 3},
+                 {"Text_Halftone", 3}, {"Img_Halftone", 3}, {"Graph_Halftone", 5}, {"SimulationProf", 6},
+                 {"DestinationProf", 1}, {"Simu_CMYKGray", 3}, {"WM_Font", 32}, {"XLFontSubList", 27},
+                 {"DeviceOption", 64}, {"MediaTypeList_Tray", 10}};
+
+} // namespace
+
+void CheckFeatureValue(const Line &ln, const std::string &k, const std::string &v)
+{
+    if (InList(k, kEnableKeys, sizeof(kEnableKeys) / sizeof(kEnableKeys[0])) && v != "Enable" && v != "Disable")
+        ln.at.Fail("'" + k + "' takes Enable or Disable, not '" + v + "'");
+    if (InList(k, kTypeKeys, sizeof(kTypeKeys) / sizeof(kTypeKeys[0]))) {
+        bool ok = v.size() > 4 && v.size() <= 7 && v.compare(0, 4, "TYPE") == 0 && v[4] != '0';
+        for (size_t q = 4; ok && q < v.size(); q++)
+            ok = v[q] >= '0' && v[q] <= '9';
+        if (!ok || atoi(v.c_str() + 4) > 255)
+            ln.at.Fail("'" + k + "' takes TYPE1..TYPE255, not '" + v + "'");
+    }
+}
+
+// Checks that span records or sections.
+void CheckModel(Ctx &c)
+{
+    Source &src = c.src;
+    std::map<std::string, const zpdc::Section *> sections;
+    for (auto &s : src.sections)
+        sections.emplace(Upper(s.name), &s);
+    for (auto &s : src.sections) {
+        for (auto &cap : kCapacity)
+            if (NameEq(s.name, cap.name) && s.lines.size() > cap.max)
+                s.at.Fail("[" + s.name + "] holds " + std::to_string(s.lines.size()) + " rows, at most " +
+                          std::to_string(cap.max) + " fit");
+        if (NameEq(s.name, "PaperSize")) {
+            int users = 0;
+            KeyIndex papers;
+            for (auto &ln : s.lines)
+                papers.Add(ln);
+            for (auto &ln : s.lines) {
+                long long id = NumAttr(ln, "id", 0);
+                if (id == 0)
+                    ln.at.Fail("paper '" + ln.key + "' has id 0, which ends the list");
+                if (id > 32767)
+                    ln.at.Fail("paper id " + std::to_string(id) + " does not fit in 16 bits");
+                if (NameEq(ln.key, "UserPaper")) {
+                    if (++users > 1)
+                        ln.at.Fail("more than one UserPaper record");
+                    if (id != 256)
+                        ln.at.Fail("UserPaper must have id 256");
+                }
+                if (const Value *l = ln.Attr("layout"))
+                    if (l->kind == Value::kList && !l->items.empty()) {
+                        if (!papers.Find(l->items[0].text))
+                            ln.at.Fail("layout sheet '" + l->items[0].text + "' names no paper of [PaperSize]");
+                    }
+            }
+        }
+        // The readers keep these in 16 bits: the tray ids of "ALL_InTray",
+        // and the limits of the value sections the feature set holds as
+        // 16-bit fields.
+        if (NameEq(s.name, "ALL_InTray"))
+            for (auto &ln : s.lines) {
+                long long id = NumAttr(ln, "id", 0);
+                if (id < -32768 || id > 32767)
+                    ln.at.Fail("tray id " + std::to_string(id) + " does not fit in 16 bits");
+            }
+        for (const char *v16 : {"Copies", "UserPaper_Width", "UserPaper_Length", "NME_StartNumber"})
+            if (NameEq(s.name, v16))
+                for (auto &ln : s.lines) {
+                    auto vals = Vals(ln);
+                    if (!(NameEq(ln.key, "min") || NameEq(ln.key, "max")) || vals.empty())
+                        continue;
+                    long long n = NameEq(vals[0].text, "none") ? -2147483648LL : Number(ln.at, vals[0], ln.key);
+                    if (n < -32768 || n > 32767)
+                        ln.at.Fail(ln.key + " " + vals[0].text + " of [" + s.name + "] does not fit in 16 bits");
+                }
+        for (const char *nz : {"OutPaperSize", "MediaType", "OutputTray"})
+            if (NameEq(s.name, nz))
+                for (auto &ln : s.lines)
+                    if (NumAttr(ln, "id", 0) == 0)
+                        ln.at.Fail("'" + ln.key + "' has id 0, which ends the list");
+        if (NameEq(s.name, "InTray")) {
+            bool ended = false;
+            for (auto &ln : s.lines) {
+                long long inuse = NumAttr(ln, "inuse", 1);
+                if (ended && inuse)
+                    ln.at.Fail("tray '" + ln.key + "' follows a tray not in use and would be hidden");
+                ended |= inuse == 0;
+            }
+        }
+        for (const char *bn : {"Staple", "HolePunch", "Folding", "OutputMethod", "Combination", "OutputOrder",
+                               "Collate", "OHP_Interleave"})
+            if (NameEq(s.name, bn))
+                for (auto &ln : s.lines) {
+                    long long id = NumAttr(ln, "id", 0);
+                    if (id < 0 || id > 255)
+                        ln.at.Fail("id " + std::to_string(id) + " does not fit in a byte");
+                }
+        if (NameEq(s.name, "Staple"))
+            for (auto &ln : s.lines)
+                for (auto &st : kStapleIds)
+                    if (NameEq(ln.key, st.key) && NumAttr(ln, "id", 0) != st.id)
+                        ln.at.Fail("'" + ln.key + "' must have id " + std::to_string(st.id));
+        if (NameEq(s.name, "HolePunch"))
+            for (auto &ln : s.lines)
+                for (auto &ph : kPunchIds)
+                    if (NameEq(ln.key, ph.key) && NumAttr(ln, "id", 0) != ph.id)
+                        ln.at.Fail("'" + ln.key + "' must have id " + std::to_string(ph.id));
+        std::vector<std::string> fixed = FixedKeywords(s.name);
+        if (!fixed.empty())
+            for (auto &ln : s.lines) {
+                bool ok = false;
+                for (auto &k : fixed)
+                    ok |= NameEq(k, ln.key);
+                if (!ok)
+                    c.Warn(ln.at, "'" + ln.key + "' is not a keyword of [" + s.name + "] and gets no id");
+            }
+        if (NameEq(s.name, "DeviceOption"))
+            for (auto &ln : s.lines)
+                if (!sections.count(Upper(ln.key)))
+                    ln.at.Fail("device option '" + ln.key + "' has no section of choices (dangling reference)");
+        if (NameEq(s.name, "MachineInfo")) {
+            // A machine is found by the beginning of its name: no name may
+            // begin with another one.
+            KeyIndex names;
+            for (auto &ln : s.lines)
+                names.Add(ln);
+            for (auto &ln : s.lines)
+                for (size_t n = 1; n < ln.key.size() && n < 32; n++)
+                    if (const Line *a = names.Find(ln.key.substr(0, n)))
+                        ln.at.Fail("machine name '" + ln.key + "' begins with machine name '" + a->key + "'");
+        }
+    }
+}
+
+} // namespace zpdc
