@@ -81,63 +81,16 @@ typedef struct _FD_XFORM {
 } FD_XFORM, *PFD_XFORM;
 
 /* ---- Records the graphics functions share with gdi32 ------------------- */
+/* (TRIVERTEX, GRADIENT_RECT, GRADIENT_TRIANGLE, the stretch modes and the
+ * hatch styles are gdi32's.) */
 
-/* gdi32 may have given these already. */
-#ifndef HALFTONE
-#define BLACKONWHITE 1
-#define WHITEONBLACK 2
-#define COLORONCOLOR 3
-#define HALFTONE 4
-#endif
-
-#ifndef HS_HORIZONTAL
-#define HS_HORIZONTAL 0
-#define HS_VERTICAL 1
-#define HS_FDIAGONAL 2
-#define HS_BDIAGONAL 3
-#define HS_CROSS 4
-#define HS_DIAGCROSS 5
-#endif
-#define HS_DDI_MAX 6
-
-#ifndef DT_RASPRINTER
-#define DT_RASPRINTER 2
-#endif
+#define HS_DDI_MAX 6  /* hatch styles HS_HORIZONTAL .. HS_DIAGCROSS come from gdi32 */
 
 #ifndef TC_OP_CHARACTER
 #define TC_OP_CHARACTER 0x00000001
 #define TC_CR_90 0x00000008
 #define TC_CR_ANY 0x00000010
 #define TC_IA_ABLE 0x00000400
-#endif
-
-#ifndef GRADIENT_FILL_RECT_H
-#define GRADIENT_FILL_RECT_H 0x00000000
-#define GRADIENT_FILL_RECT_V 0x00000001
-#define GRADIENT_FILL_TRIANGLE 0x00000002
-#define GRADIENT_FILL_OP_FLAG 0x000000ff
-
-/* A vertex of a gradient: device position and 16-bit colour channels
- * (0 .. 0xFF00). */
-typedef struct _TRIVERTEX {
-    LONG x;
-    LONG y;
-    COLOR16 Red;
-    COLOR16 Green;
-    COLOR16 Blue;
-    COLOR16 Alpha;
-} TRIVERTEX, *PTRIVERTEX, *LPTRIVERTEX;
-
-typedef struct _GRADIENT_TRIANGLE {
-    ULONG Vertex1;
-    ULONG Vertex2;
-    ULONG Vertex3;
-} GRADIENT_TRIANGLE, *PGRADIENT_TRIANGLE;
-
-typedef struct _GRADIENT_RECT {
-    ULONG UpperLeft;
-    ULONG LowerRight;
-} GRADIENT_RECT, *PGRADIENT_RECT;
 #endif
 
 #ifndef CA_NEGATIVE
