@@ -23,6 +23,17 @@ typedef DOCINFOW DOCINFO, *LPDOCINFO;
 #define SP_OUTOFDISK (-4)
 #define SP_OUTOFMEMORY (-5)
 
+/* Paper sizes of DEVMODE.dmPaperSize. */
+#define DMPAPER_LETTER 1
+#define DMPAPER_TABLOID 3
+#define DMPAPER_LEGAL 5
+#define DMPAPER_EXECUTIVE 7
+#define DMPAPER_A3 8
+#define DMPAPER_A4 9
+#define DMPAPER_A5 11
+#define DMPAPER_B4 12
+#define DMPAPER_B5 13
+
 /* Printer escapes that every printer DC knows the number of. */
 #define QUERYESCSUPPORT 8
 #define SETCOPYCOUNT 17
