@@ -81,6 +81,15 @@ void PngWarning(png_structp, png_const_charp) {}
 
 bool LoadPng(const std::string &data, Image &out, std::string &err)
 {
+    // The size the header announces, before anything else is read.
+    if (data.size() >= 24 && !std::memcmp(data.data() + 12, "IHDR", 4)) {
+        auto be = [&](size_t at) {
+            return (int64_t)((uint32_t)(uint8_t)data[at] << 24 | (uint32_t)(uint8_t)data[at + 1] << 16 |
+                             (uint32_t)(uint8_t)data[at + 2] << 8 | (uint8_t)data[at + 3]);
+        };
+        if (!SizeOk(be(16), be(20), err))
+            return false;
+    }
     PngRead r{&data};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, PngError, PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

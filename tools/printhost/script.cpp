@@ -18,20 +18,20 @@ struct Token {
     bool quoted = false;
 };
 
-// Splits a line into words and "quoted strings" (\" and \\ inside); a #
-// outside quotes begins a comment.
+// Splits a line into words and "quoted strings" (\" and \\ inside); a line
+// whose first character other than a blank is # is a comment.
 bool Tokenize(const std::string &line, std::vector<Token> &out, std::string &err)
 {
     out.clear();
-    size_t i = 0;
+    size_t i = line.find_first_not_of(" \t\r");
+    if (i == std::string::npos || line[i] == '#')
+        return true;
     while (i < line.size()) {
         char c = line[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
             continue;
         }
-        if (c == '#')
-            break;
         Token t;
         if (c == '"') {
             t.quoted = true;
@@ -53,7 +53,7 @@ bool Tokenize(const std::string &line, std::vector<Token> &out, std::string &err
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
                 t.text += line[i++];
         }
         out.push_back(t);
@@ -523,7 +523,10 @@ bool PrintScript(Job &job, const Script &script, std::string &err)
                 drew = true;
                 continue;
             }
-            if (!job.InPage()) {
+            // Settings wait for the page; drawing begins one when none is open.
+            static const std::set<std::string> settings = {"units", "transform", "pen", "brush", "fillmode",
+                                                           "bkmode", "bkcolor", "textcolor", "font", "align", "clip"};
+            if (!job.InPage() && !settings.count(c.op)) {
                 if (!job.StartPage(script.path)) {
                     where("the page could not be started");
                     break;

@@ -7,6 +7,9 @@
 #include "recorder.h"
 
 #include <winspool.h>
+#include "pdplat/testapi_ddi.h"
+
+#include <cstdlib>
 
 #include <cstdarg>
 #include <cstdio>
@@ -54,6 +57,7 @@ struct Pdev {
     SURFOBJ *imageSo = nullptr;
     SIZEL size = {0, 0};
     int pages = 0;
+    std::string settings;  // what the DEVMODE said, for the job's first line
 };
 
 Pdev *g_current = nullptr;  // the PDEV whose page RecDrvPixel reads
@@ -235,6 +239,13 @@ DHPDEV APIENTRY EnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, HSU
         phsurfPatterns[i] = nullptr;
     Pdev *p = new Pdev();
     p->printer = hDriver;
+    if (pdm) {
+        char b[200];
+        snprintf(b, sizeof b, " fields %08X orientation %d paper %d copies %d collate %d duplex %d color %d quality %d/%d extra %u",
+                 (unsigned)pdm->dmFields, pdm->dmOrientation, pdm->dmPaperSize, pdm->dmCopies, pdm->dmCollate,
+                 pdm->dmDuplex, pdm->dmColor, pdm->dmPrintQuality, pdm->dmYResolution, (unsigned)pdm->dmDriverExtra);
+        p->settings = b;
+    }
     LONG dpi = g_config.dpi > 0 ? g_config.dpi : 100;
     LONG w = dpi * 85 / 10, h = dpi * 11;
     if (orient == DMORIENT_LANDSCAPE)
@@ -338,7 +349,7 @@ BOOL APIENTRY StartDoc(SURFOBJ *pso, LPWSTR pwszDocName, DWORD dwJobId)
     Rec("DrvStartDoc \"%s\"", Utf8(pwszDocName).c_str());
     if (Fails(INDEX_DrvStartDoc))
         return FALSE;
-    Write(Of(pso), "DOC " + Utf8(pwszDocName) + "\n");
+    Write(Of(pso), "DOC " + Utf8(pwszDocName) + Of(pso)->settings + "\n");
     return TRUE;
 }
 
@@ -366,6 +377,11 @@ BOOL APIENTRY SendPage(SURFOBJ *pso)
     char b[64];
     snprintf(b, sizeof b, "PAGE %d %ldx%ld ink %ld\n", ++p->pages, (long)p->size.cx, (long)p->size.cy, ink);
     Write(p, b);
+    // For a look at the pages: RECDRV_PNG_DIR=folder writes page-N.png there.
+    if (const char *dir = getenv("RECDRV_PNG_DIR")) {
+        std::string path = std::string(dir) + "/page-" + std::to_string(p->pages) + ".png";
+        PdEngSurfaceWritePng(p->image, path.c_str());
+    }
     return !Fails(INDEX_DrvSendPage);
 }
 
