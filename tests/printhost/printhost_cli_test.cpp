@@ -169,6 +169,18 @@ TEST_F(PrintHost, PrintsTextPicturesAndScriptsAsOneJob)
     EXPECT_EQ(Leftovers({"notes.txt", "photo.ppm", "logo.png", "card.page"}), std::vector<std::string>{"job.prn"});
 }
 
+// The bundled sample document, the README's example: two pages, each inked.
+TEST_F(PrintHost, TheSampleDocumentPrints)
+{
+    Outcome r = Print("-o '" + Path("sample.prn") + "' --list '" SAMPLE_PAGE "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::string job = Slurp(Path("sample.prn"));
+    EXPECT_EQ(Count(job, "PAGE "), 2) << job;
+    EXPECT_EQ(Count(job, " ink 0\n"), 0) << job;
+    for (const char *call : {"DrvTextOut", "DrvStretchBlt", "DrvGradientFill", "DrvStrokeAndFillPath", "DrvFillPath"})
+        EXPECT_NE(r.out.find(std::string("  ") + call), std::string::npos) << call;
+}
+
 TEST_F(PrintHost, OptionsFillTheDevmode)
 {
     Spit(Path("a.txt"), "x\n");
