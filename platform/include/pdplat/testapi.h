@@ -6,3 +6,4 @@
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_ddi.h"
+#include "pdplat/testapi_user.h"
