@@ -282,3 +282,61 @@ int CountListRows(const BYTE *pRows, DWORD cbRow)
             n++;
     return n;
 }
+
+namespace {
+
+// The name a table or list has in the description: its name up to '#' or
+// ':' (a second table or list that the same section fills).
+BOOL NameIsSection(const char *pszName, LPCSTR pszSection)
+{
+    size_t n = 0;
+    while (pszName[n] && pszName[n] != '#' && pszName[n] != ':')
+        n++;
+    return PdTextEqualI(pszName, n, pszSection, PdTextLen(pszSection, 64));
+}
+
+// The control-text tables and option lists a section fills by key: the
+// N-up style dialog also takes the layout page's texts, and the stamp
+// texts are reordered by the section of the third copy-protect dialog type.
+template <class F> void ForSectionTargets(LPCSTR pszSection, F f)
+{
+    for (int t = 0; t < CTRLTEXT_COUNT; t++)
+        if (NameIsSection(kCtrlTextNames[t], pszSection) ||
+            (t == CTRLTEXT_NUPSTYLE && PdNameEqualI(pszSection, "Property_2")))
+            f(t, -1);
+    for (int l = OPTLIST_SERVERSETTING; l <= OPTLIST_EDGETYPE_OP; l++)
+        if (NameIsSection(kOptListNames[l], pszSection) ||
+            (l == OPTLIST_CPE_STRING && PdNameEqualI(pszSection, "CPE_StringTYPE3_op")))
+            f(-1, l);
+}
+
+} // namespace
+
+UINT SectionTextRoom(LPCSTR pszSection)
+{
+    UINT room = 0;
+    if (!pszSection)
+        return 0;
+    ForSectionTargets(pszSection, [&](int t, int l) {
+        UINT r = t >= 0 ? CTRLTEXT_CCH - 1 : OptionNameCch(g_OptListDefs[l].cbRow) - 1;
+        room = room ? (r < room ? r : room) : r;
+    });
+    return room;
+}
+
+BOOL SectionHasKey(LPCSTR pszSection, LPCSTR pszKey)
+{
+    BOOL found = FALSE;
+    if (!pszSection || !pszKey)
+        return FALSE;
+    ForSectionTargets(pszSection, [&](int t, int l) {
+        if (t >= 0) {
+            for (int r = 0; r < g_CtrlTableDefs[t].count; r++)
+                found |= PdNameEqualI(g_CtrlTableDefs[t].rows[r].key, pszKey);
+        } else {
+            for (int r = 0; r < g_OptListDefs[l].count; r++)
+                found |= PdNameEqualI(g_OptListDefs[l].rows[r].key, pszKey);
+        }
+    });
+    return found;
+}

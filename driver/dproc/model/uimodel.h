@@ -314,3 +314,12 @@ const char *CtrlTextTableName(int i);
 const char *OptListName(int i);
 /* Number of rows of a list before its closing row. */
 int CountListRows(const BYTE *pRows, DWORD cbRow);
+
+/* ---- what the description's text sections fill (also the compiler's) ---- */
+/* The longest text that section pszSection gives its rows (47 characters for
+ * control texts and names of 48 units, 31 for names of 32 units), or 0 when
+ * the section does not set built-in texts by key. */
+UINT SectionTextRoom(LPCSTR pszSection);
+/* TRUE when key pszKey names a row of a built-in table or list that section
+ * pszSection fills. */
+BOOL SectionHasKey(LPCSTR pszSection, LPCSTR pszKey);
