@@ -5,7 +5,7 @@
 
 TEST_F(XlTest, ResetTables)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     // Fill with values a reset must replace or keep.
     gs.dwLastPatColor = 0x123456;
     gs.fCharShearX = 0.5f;
@@ -14,9 +14,9 @@ TEST_F(XlTest, ResetTables)
     gs.dwClipId = 77;
     gs.rclClip[2] = 9;
     BYTE grey = 10;
-    pdev->rs.job.nColorMode = 1;
-    XL_SetPenSource(pdev, &grey, FALSE);
-    UpdateBlankPatternList(pdev, 5, TRUE);
+    pe->bGreyOutput = TRUE;
+    XL_SetPenSource(pe, &grey, FALSE);
+    UpdateBlankPatternList(pe, 5, TRUE);
     Take();
 
     struct Check { const char *field; std::function<bool(const XLGSCACHE &)> ok; };
@@ -31,7 +31,7 @@ TEST_F(XlTest, ResetTables)
                g.pPalette == nullptr && g.cWhitePatterns == 0 && g.pWhitePatterns == nullptr;
     };
 
-    XL_GraphicsStateReset(pdev);
+    XL_ResetGSCacheForPage(&pe->gs, FALSE);
     EXPECT_TRUE(common(gs));
     EXPECT_EQ(gs.dwRop3, 0xFFFFFFFFu);
     EXPECT_EQ(gs.dwLastPatColor, 0xFFFFFFu);
@@ -45,21 +45,16 @@ TEST_F(XlTest, ResetTables)
     EXPECT_EQ(gs.rclClip[2], 9);
 
     // With an N-up layout every character attribute is sent again.
-    pdev->rs.job.bNup = 1;
-    pdev->rs.job.nNup = 2;
-    XL_GraphicsStateReset(pdev);
+    XL_ResetGSCacheForPage(&pe->gs, TRUE);
     EXPECT_EQ(gs.fCharScaleX, -1.0f);
     EXPECT_EQ(gs.fCharScaleY, -1.0f);
     EXPECT_EQ(gs.fCharShearY, -1.0f);
     EXPECT_EQ(gs.fCharBold, -1.0f);
     EXPECT_EQ(gs.sCharAngle, -1);
-    pdev->rs.job.nNup = 8;   // a poster is no N-up layout
-    XL_GraphicsStateReset(pdev);
-    EXPECT_EQ(gs.sCharAngle, 0);
 
     gs.dwLastPatColor = 0x123456;
     gs.fCharShearX = 0.5f;
-    XL_PdevEventReset(pdev);
+    XL_ResetGSCacheForPdev(&pe->gs);
     EXPECT_TRUE(common(gs));
     EXPECT_EQ(gs.dwRop3, 0x00FC008Au);
     EXPECT_EQ(gs.dwLastPatColor, 0x123456u);   // kept
@@ -85,33 +80,33 @@ TEST_F(XlTest, RepeatsSendNothing)
         std::function<void()> first, same, other;
     };
     const Row rows[] = {
-        {"ROP", [&] { XL_SetROP(pdev, 0xCC); }, [&] { XL_SetROP(pdev, 0xCC); }, [&] { XL_SetROP(pdev, 0xF0); }},
-        {"pen width", [&] { XL_SetPenWidth(pdev, 300); }, [&] { XL_SetPenWidth(pdev, 300); },
-         [&] { XL_SetPenWidth(pdev, 301); }},
-        {"fill mode", [&] { XL_SetFillMode(pdev, 1); }, [&] { XL_SetFillMode(pdev, 1); },
-         [&] { XL_SetFillMode(pdev, 0); }},
-        {"colour space", [&] { XL_SetColorSpace(pdev, 2, nullptr, 0); },
-         [&] { XL_SetColorSpace(pdev, 2, nullptr, 0); }, [&] { XL_SetColorSpace(pdev, 1, nullptr, 0); }},
-        {"palette", [&] { XL_SetColorSpace(pdev, 2, pal, 6); }, [&] { XL_SetColorSpace(pdev, 2, pal, 6); },
-         [&] { XL_SetColorSpace(pdev, 2, pal2, 6); }},
-        {"pen colour", [&] { XL_SetPenSource(pdev, red, FALSE); }, [&] { XL_SetPenSource(pdev, red, FALSE); },
-         [&] { XL_SetPenSource(pdev, blue, FALSE); }},
-        {"null pen", [&] { XL_SetPenSource(pdev, nullptr, TRUE); }, [&] { XL_SetPenSource(pdev, red, TRUE); },
-         [&] { XL_SetPenSource(pdev, red, FALSE); }},
-        {"brush colour", [&] { XL_SetBrushSource(pdev, red, 0, FALSE); },
-         [&] { XL_SetBrushSource(pdev, red, 7, FALSE); }, [&] { XL_SetBrushSource(pdev, blue, 0, FALSE); }},
-        {"pattern", [&] { XL_SelectPattern(pdev, 12); }, [&] { XL_SelectPattern(pdev, 12); },
-         [&] { XL_SelectPattern(pdev, 13); }},
-        {"dash", [&] { XL_SetLineDash(pdev, dashA, 3); }, [&] { XL_SetLineDash(pdev, dashA, 3); },
-         [&] { XL_SetLineDash(pdev, dashB, 3); }},
-        {"solid", [&] { XL_SetLineDash(pdev, nullptr, 0xFFFF); }, [&] { XL_SetLineDash(pdev, nullptr, 0xFFFF); },
-         [&] { XL_SetLineDash(pdev, dashA, 3); }},
-        {"clip mode", [&] { XL_SetClipMode(pdev, 1); }, [&] { XL_SetClipMode(pdev, 1); },
-         [&] { XL_SetClipMode(pdev, 0); }},
+        {"ROP", [&] { XL_SetROP(pe, 0xCC); }, [&] { XL_SetROP(pe, 0xCC); }, [&] { XL_SetROP(pe, 0xF0); }},
+        {"pen width", [&] { XL_SetPenWidth(pe, 300); }, [&] { XL_SetPenWidth(pe, 300); },
+         [&] { XL_SetPenWidth(pe, 301); }},
+        {"fill mode", [&] { XL_SetFillMode(pe, 1); }, [&] { XL_SetFillMode(pe, 1); },
+         [&] { XL_SetFillMode(pe, 0); }},
+        {"colour space", [&] { XL_SetColorSpace(pe, 2, nullptr, 0); },
+         [&] { XL_SetColorSpace(pe, 2, nullptr, 0); }, [&] { XL_SetColorSpace(pe, 1, nullptr, 0); }},
+        {"palette", [&] { XL_SetColorSpace(pe, 2, pal, 6); }, [&] { XL_SetColorSpace(pe, 2, pal, 6); },
+         [&] { XL_SetColorSpace(pe, 2, pal2, 6); }},
+        {"pen colour", [&] { XL_SetPenSource(pe, red, FALSE); }, [&] { XL_SetPenSource(pe, red, FALSE); },
+         [&] { XL_SetPenSource(pe, blue, FALSE); }},
+        {"null pen", [&] { XL_SetPenSource(pe, nullptr, TRUE); }, [&] { XL_SetPenSource(pe, red, TRUE); },
+         [&] { XL_SetPenSource(pe, red, FALSE); }},
+        {"brush colour", [&] { XL_SetBrushSource(pe, red, 0, FALSE); },
+         [&] { XL_SetBrushSource(pe, red, 7, FALSE); }, [&] { XL_SetBrushSource(pe, blue, 0, FALSE); }},
+        {"pattern", [&] { XL_SelectPattern(pe, 12); }, [&] { XL_SelectPattern(pe, 12); },
+         [&] { XL_SelectPattern(pe, 13); }},
+        {"dash", [&] { XL_SetLineDash(pe, dashA, 3); }, [&] { XL_SetLineDash(pe, dashA, 3); },
+         [&] { XL_SetLineDash(pe, dashB, 3); }},
+        {"solid", [&] { XL_SetLineDash(pe, nullptr, 0xFFFF); }, [&] { XL_SetLineDash(pe, nullptr, 0xFFFF); },
+         [&] { XL_SetLineDash(pe, dashA, 3); }},
+        {"clip mode", [&] { XL_SetClipMode(pe, 1); }, [&] { XL_SetClipMode(pe, 1); },
+         [&] { XL_SetClipMode(pe, 0); }},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
-        XL_GraphicsStateReset(pdev);
+        XL_ResetGSCacheForPage(&pe->gs, FALSE);
         r.first();
         EXPECT_FALSE(Take().empty());
         r.same();
@@ -126,77 +121,49 @@ TEST_F(XlTest, RopAfterEitherResetSendsTransferModesFirst)
     for (int pdevReset = 0; pdevReset < 2; ++pdevReset) {
         SCOPED_TRACE(pdevReset);
         if (pdevReset)
-            XL_PdevEventReset(pdev);
+            XL_ResetGSCacheForPdev(&pe->gs);
         else
-            XL_GraphicsStateReset(pdev);
-        XL_SetROP(pdev, 0xCC);
+            XL_ResetGSCacheForPage(&pe->gs, FALSE);
+        XL_SetROP(pe, 0xCC);
         EXPECT_EQ(TakeHex(), "C0 00 F8 2D 78 C0 00 F8 2D 7C C0 CC F8 2C 7B");
-        XL_SetROP(pdev, 0xCC);
+        XL_SetROP(pe, 0xCC);
         EXPECT_EQ(TakeHex(), "");
     }
     // The plain transfer-mode writers do not tell the cache.
-    XL_SetPaintTxMode(pdev, 1);
-    XL_SetSourceTxMode(pdev, 1);
+    XL_SetPaintTxMode(pe, 1);
+    XL_SetSourceTxMode(pe, 1);
     EXPECT_EQ(TakeHex(), "C0 01 F8 2D 78 C0 01 F8 2D 7C");
-    XL_SetROP(pdev, 0xCC);
+    XL_SetROP(pe, 0xCC);
     EXPECT_EQ(TakeHex(), "");
     // The PDEV reset's ROP 0x00FC008A: a ROP3 0x8A written through the
     // 32-bit value of the reset is still sent, since the values differ.
-    XL_PdevEventReset(pdev);
-    XL_SetROP(pdev, 0x8A);
+    XL_ResetGSCacheForPdev(&pe->gs);
+    XL_SetROP(pe, 0x8A);
     EXPECT_EQ(TakeHex(), "C0 00 F8 2D 78 C0 00 F8 2D 7C C0 8A F8 2C 7B");
 }
 
 TEST_F(XlTest, CompareOperationsNeedBothCopies)
 {
     const BYTE g[1] = {5};
-    EXPECT_FALSE(XL_IsBrushSourceCached(pdev, 0, nullptr, 0));   // kind 0 never matches
-    XL_CacheBrushSource(pdev, XLSRC_GRAY, g, 1);
-    EXPECT_TRUE(XL_IsBrushSourceCached(pdev, XLSRC_GRAY, g, 1));
-    EXPECT_FALSE(XL_IsBrushSourceCached(pdev, XLSRC_GRAY, nullptr, 1));
-    EXPECT_FALSE(XL_IsBrushSourceCached(pdev, XLSRC_GRAY, g, 2));
-    XL_CacheBrushSource(pdev, XLSRC_NULL, nullptr, 0);
-    EXPECT_TRUE(XL_IsBrushSourceCached(pdev, XLSRC_NULL, g, 1));
+    EXPECT_FALSE(XL_IsBrushSourceCached(pe, 0, nullptr, 0));   // kind 0 never matches
+    XL_CacheBrushSource(pe, XLSRC_GRAY, g, 1);
+    EXPECT_TRUE(XL_IsBrushSourceCached(pe, XLSRC_GRAY, g, 1));
+    EXPECT_FALSE(XL_IsBrushSourceCached(pe, XLSRC_GRAY, nullptr, 1));
+    EXPECT_FALSE(XL_IsBrushSourceCached(pe, XLSRC_GRAY, g, 2));
+    XL_CacheBrushSource(pe, XLSRC_NULL, nullptr, 0);
+    EXPECT_TRUE(XL_IsBrushSourceCached(pe, XLSRC_NULL, g, 1));
     const BYTE pal[3] = {1, 2, 3};
-    XL_CacheColorSpace(pdev, XLCS_PALETTE, XLCS_RGB, pal, 3);
-    EXPECT_TRUE(XL_IsColorSpaceCached(pdev, XLCS_PALETTE, XLCS_RGB, pal, 3));
-    EXPECT_FALSE(XL_IsColorSpaceCached(pdev, XLCS_PALETTE, XLCS_RGB, nullptr, 3));
-    EXPECT_FALSE(XL_IsColorSpaceCached(pdev, XLCS_PLAIN, XLCS_RGB, nullptr, 0));
-    XL_ResetColorSpaceCache(pdev);
-    EXPECT_FALSE(XL_IsColorSpaceCached(pdev, XLCS_PALETTE, XLCS_RGB, pal, 3));
+    XL_CacheColorSpace(pe, XLCS_PALETTE, eRGB, pal, 3);
+    EXPECT_TRUE(XL_IsColorSpaceCached(pe, XLCS_PALETTE, eRGB, pal, 3));
+    EXPECT_FALSE(XL_IsColorSpaceCached(pe, XLCS_PALETTE, eRGB, nullptr, 3));
+    EXPECT_FALSE(XL_IsColorSpaceCached(pe, XLCS_PLAIN, eRGB, nullptr, 0));
+    XL_ResetColorSpaceCache(pe);
+    EXPECT_FALSE(XL_IsColorSpaceCached(pe, XLCS_PALETTE, eRGB, pal, 3));
     const WORD d[2] = {1, 2};
-    XL_CacheLineDash(pdev, XLDASH_ARRAY, d, 2);
-    EXPECT_TRUE(XL_IsLineDashCached(pdev, XLDASH_ARRAY, d, 2));
-    EXPECT_FALSE(XL_IsLineDashCached(pdev, XLDASH_ARRAY, d, 1));
-    EXPECT_FALSE(XL_IsLineDashCached(pdev, XLDASH_SOLID, nullptr, 0));
+    XL_CacheLineDash(pe, XLDASH_ARRAY, d, 2);
+    EXPECT_TRUE(XL_IsLineDashCached(pe, XLDASH_ARRAY, d, 2));
+    EXPECT_FALSE(XL_IsLineDashCached(pe, XLDASH_ARRAY, d, 1));
+    EXPECT_FALSE(XL_IsLineDashCached(pe, XLDASH_SOLID, nullptr, 0));
 }
 
 // The PDEV reset also takes the image compression of the job's settings.
-TEST_F(XlTest, PdevResetSetsTheImageCompression)
-{
-    struct Row { LONG mode, sampling, ratio; LONG method, samplingCode, quality; };
-    const Row rows[] = {
-        {0, 0, 95, 0, 0, 0},     // none
-        {2, 0, 95, 1, 0, 0},     // run-length
-        {3, 1, 95, 3, 0, 0},     // delta row
-        {4, 0, 95, 2, 2, 95},    // JPEG
-        {4, 1, 80, 2, 1, 80},
-        {4, 2, 50, 2, 0, 50},
-        {1, 0, 95, -1, 0, 0},    // anything else: run-length
-        {7, 1, 95, -1, 0, 0},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(std::to_string(r.mode) + "/" + std::to_string(r.sampling));
-        pdev->rs.nJpegSampling = pdev->rs.nJpegQuality = 123;
-        pdev->rs.job.nCompressMode = r.mode;
-        pdev->rs.job.nJpegSamplingRate = r.sampling;
-        pdev->rs.job.nJpegCompressRatio = r.ratio;
-        XL_PdevEventReset(pdev);
-        EXPECT_EQ(pdev->rs.nCompressMethod, r.method);
-        EXPECT_EQ(pdev->rs.nJpegSampling, r.samplingCode);
-        EXPECT_EQ(pdev->rs.nJpegQuality, r.quality);
-    }
-    // The graphics-state reset leaves it alone.
-    XL_GraphicsStateReset(pdev);
-    EXPECT_EQ(pdev->rs.nCompressMethod, -1);
-}

@@ -16,44 +16,6 @@ TEST(XlTables, TypeTagsInTheirIndexOrder)
     }
 }
 
-// Every operator byte of the table names the operator the checker reads by
-// that byte (a reading of the protocol independent of the encoder's table).
-TEST(XlTables, OperatorCodesAgreeWithTheProtocol)
-{
-    struct Row { int index; const char *name; };
-    const Row rows[] = {
-        {0, "BeginSession"}, {1, "EndSession"}, {2, "BeginPage"}, {3, "EndPage"},
-        {4, "VendorUnique"}, {6, "OpenDataSource"}, {7, "CloseDataSource"},
-        {23, "BeginFontHeader"}, {27, "BeginChar"}, {30, "EndChar"}, {31, "RemoveFont"},
-        {41, "BeginStream"}, {44, "ExecStream"}, {45, "PopGS"}, {46, "PushGS"},
-        {47, "SetClipReplace"}, {48, "SetBrushSource"}, {59, "SetCharAttributes"},
-        {73, "SetClipToPage"}, {74, "SetColorSpace"}, {81, "SetCursor"}, {82, "SetCursorRel"},
-        {91, "SetPageDefaultCTM"}, {92, "SetPageOrigin"}, {94, "SetPageScale"},
-        {105, "SetPenWidth"}, {106, "SetROP"}, {109, "SetClipMode"}, {112, "CloseSubPath"},
-        {114, "NewPath"}, {115, "PaintPath"}, {120, "BezierPath"}, {122, "BezierRelPath"},
-        {128, "LinePath"}, {129, "LineRelPath"}, {132, "Rectangle"}, {133, "RectanglePath"},
-        {145, "BeginImage"}, {146, "ReadImage"}, {147, "EndImage"},
-        {153, "BeginRastPattern"}, {158, "EndRastPattern"}, {159, "BeginScan"},
-        {161, "EndScan"}, {162, "ScanLineRel"}, {163, "RemoveStream"}, {164, "VendorUnique"},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.name);
-        const char *name = xlcheck::OperatorName(g_abXLOpCode[r.index]);
-        ASSERT_NE(name, nullptr);
-        EXPECT_STREQ(name, r.name);
-    }
-    int withOp = 0;
-    for (int i = 0; i < XLOP_COUNT; ++i) {
-        if (g_abXLOpCode[i] == XLOP_NONE)
-            continue;
-        ++withOp;
-        if (g_abXLOpCode[i] != 0xAA) {
-            EXPECT_NE(xlcheck::OperatorName(g_abXLOpCode[i]), nullptr) << "index " << i;
-        }
-    }
-    EXPECT_EQ(withOp, 88);
-}
-
 TEST_F(XlTest, ValueWritersEncodeLittleEndian)
 {
     const WORD w3[3] = {1, 0x1234, 0xFFFF};
@@ -61,22 +23,22 @@ TEST_F(XlTest, ValueWritersEncodeLittleEndian)
     const BYTE b2[2] = {0xAB, 0xCD};
     struct Row { const char *what; std::function<void()> write; const char *hex; };
     const Row rows[] = {
-        {"attr id", [&] { XL_WriteAttrId(pdev, 0x4B, TRUE); }, "F8 4B"},
-        {"uint16", [&] { XL_WriteUInt16(pdev, 0x1234); }, "C1 34 12"},
-        {"uint16_xy", [&] { XL_WriteUInt16XY(pdev, 600, 1200); }, "D1 58 02 B0 04"},
-        {"real32_xy", [&] { XL_WriteReal32XY(pdev, 1.0f, -2.0f); }, "D5 00 00 80 3F 00 00 00 C0"},
-        {"ubyte_array", [&] { XL_WriteUByteArray(pdev, b2, 2); }, "C8 C1 02 00 AB CD"},
-        {"empty ubyte_array", [&] { XL_WriteUByteArray(pdev, nullptr, 0); }, "C8 C1 00 00"},
-        {"uint16_array", [&] { XL_WriteUInt16Array(pdev, w3, 3); }, "C9 C1 03 00 01 00 34 12 FF FF"},
-        {"sint16_array", [&] { XL_WriteSInt16Array(pdev, s2, 2); }, "CB C1 02 00 FF FF 00 80"},
-        {"operator", [&] { XL_WriteOperator(pdev, XLOP_PushGS); }, "61"},
-        {"no operator", [&] { XL_WriteOperator(pdev, 11); }, ""},
+        {"attr id", [&] { XL_WriteAttrId(pe, 0x4B, TRUE); }, "F8 4B"},
+        {"uint16", [&] { XL_WriteUInt16(pe, 0x1234); }, "C1 34 12"},
+        {"uint16_xy", [&] { XL_WriteUInt16XY(pe, 600, 1200); }, "D1 58 02 B0 04"},
+        {"real32_xy", [&] { XL_WriteReal32XY(pe, 1.0f, -2.0f); }, "D5 00 00 80 3F 00 00 00 C0"},
+        {"ubyte_array", [&] { XL_WriteUByteArray(pe, b2, 2); }, "C8 C1 02 00 AB CD"},
+        {"empty ubyte_array", [&] { XL_WriteUByteArray(pe, nullptr, 0); }, "C8 C1 00 00"},
+        {"uint16_array", [&] { XL_WriteUInt16Array(pe, w3, 3); }, "C9 C1 03 00 01 00 34 12 FF FF"},
+        {"sint16_array", [&] { XL_WriteSInt16Array(pe, s2, 2); }, "CB C1 02 00 FF FF 00 80"},
+        {"operator", [&] { XL_WriteOperator(pe, XLOP_PushGS); }, "61"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         r.write();
         EXPECT_EQ(TakeHex(), r.hex);
     }
+    EXPECT_EQ(XlSinkError(&vs.sink), XLERR_NONE);
 }
 
 TEST_F(XlTest, DataLengthUsesOneByteBelow256)
@@ -87,7 +49,7 @@ TEST_F(XlTest, DataLengthUsesOneByteBelow256)
                         {300, "FA 2C 01 00 00"}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.n);
-        XL_WriteData(pdev, data.data(), r.n);
+        EXPECT_TRUE(XL_WriteData(pe, data.data(), r.n));
         Bytes out = Take();
         std::string prefix = r.prefix;
         size_t plen = (prefix.size() + 1) / 3;

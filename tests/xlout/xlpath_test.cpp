@@ -3,26 +3,15 @@
 #include "xltest.h"
 #include "pdplat/testapi_ddi.h"
 
+#include <algorithm>
 #include <functional>
 #include <random>
-
-namespace {
-
-POINTFIX Fx(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
-
-struct PathHolder {
-    PATHOBJ *ppo = PdPathCreate();
-    ~PathHolder() { PdPathFree(ppo); }
-    void Add(FLONG fl, std::vector<POINTFIX> pts) { ASSERT_TRUE(PdPathAddRecord(ppo, fl, pts.data(), (ULONG)pts.size())); }
-};
-
-}  // namespace
 
 TEST_F(XlTest, SquareSubPathUsesByteOffsets)
 {
     PathHolder p;
     p.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {Fx(0, 0), Fx(10, 0), Fx(10, 10), Fx(0, 10)});
-    EXPECT_TRUE(WritePathObj(pdev, p.ppo, FALSE));
+    EXPECT_TRUE(WritePathObj(pe, p.ppo, FALSE));
     EXPECT_EQ(TakeHex(), "D3 00 00 00 00 F8 4C 6B "
                          "C1 03 00 F8 4D C0 01 F8 50 9D FB 06 0A 00 00 0A F6 00 "
                          "84");
@@ -32,7 +21,7 @@ TEST_F(XlTest, AnOffsetOf128MakesTheRunSInt16)
 {
     PathHolder p;
     p.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH, {Fx(0, 0), Fx(1, 1), Fx(129, 1)});
-    WritePathObj(pdev, p.ppo, FALSE);
+    WritePathObj(pe, p.ppo, FALSE);
     EXPECT_EQ(TakeHex(), "D3 00 00 00 00 F8 4C 6B "
                          "C1 02 00 F8 4D C0 03 F8 50 9D FB 08 01 00 01 00 80 00 00 00");
 }
@@ -50,7 +39,7 @@ TEST_F(XlTest, SetCursorBeyondTheSixteenBitRange)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.x) + "," + std::to_string(r.y));
-        XL_SetCursor(pdev, r.x, r.y);
+        XL_SetCursor(pe, r.x, r.y);
         EXPECT_EQ(TakeHex(), r.hex);
     }
 }
@@ -62,21 +51,21 @@ TEST_F(XlTest, PointAndRectangleWriters)
     const XLBOX16 box = {-1, 2, 300, 400};
     struct Row { const char *what; std::function<void()> write; const char *hex; };
     const Row rows[] = {
-        {"line to one point", [&] { XL_LinePath(pdev, 1, one); }, "D3 05 00 FA FF F8 45 9B"},
-        {"line of three", [&] { XL_LinePath(pdev, 3, three); },
+        {"line to one point", [&] { XL_LinePath(pe, 1, one); }, "D3 05 00 FA FF F8 45 9B"},
+        {"line of three", [&] { XL_LinePath(pe, 3, three); },
          "C1 03 00 F8 4D C0 03 F8 50 9B FB 0C 01 00 02 00 03 00 04 00 05 00 06 00"},
-        {"bezier", [&] { XL_BezierPath(pdev, 3, three); },
+        {"bezier", [&] { XL_BezierPath(pe, 3, three); },
          "C1 03 00 F8 4D C0 03 F8 50 93 FB 0C 01 00 02 00 03 00 04 00 05 00 06 00"},
-        {"relative line of one", [&] { XL_LineRelPath(pdev, 1, one, XLPT_SBYTE); },
+        {"relative line of one", [&] { XL_LineRelPath(pe, 1, one, eSByte); },
          "C1 01 00 F8 4D C0 01 F8 50 9D FB 02 05 FA"},
-        {"relative bezier", [&] { XL_BezierRelPath(pdev, 3, three, XLPT_SINT16); },
+        {"relative bezier", [&] { XL_BezierRelPath(pe, 3, three, eSInt16); },
          "C1 03 00 F8 4D C0 03 F8 50 95 FB 0C 01 00 02 00 03 00 04 00 05 00 06 00"},
-        {"null points", [&] { XL_LinePath(pdev, 2, nullptr); XL_LineRelPath(pdev, 2, nullptr, 1); }, ""},
-        {"rectangle path", [&] { XL_RectanglePath(pdev, &box); }, "E3 FF FF 02 00 2C 01 90 01 F8 42 A1"},
-        {"unsigned rectangle path", [&] { XL_RectanglePathU16(pdev, 0, 0, 4960, 7016); },
+        {"null points", [&] { XL_LinePath(pe, 2, nullptr); XL_LineRelPath(pe, 2, nullptr, 1); }, ""},
+        {"rectangle path", [&] { XL_RectanglePath(pe, &box); }, "E3 FF FF 02 00 2C 01 90 01 F8 42 A1"},
+        {"unsigned rectangle path", [&] { XL_RectanglePathU16(pe, 0, 0, 4960, 7016); },
          "E1 00 00 00 00 60 13 68 1B F8 42 A1"},
-        {"rectangle", [&] { XL_Rectangle(pdev, &box); }, "E3 FF FF 02 00 2C 01 90 01 F8 42 A0"},
-        {"close and paint", [&] { XL_CloseSubPath(pdev); XL_PaintPath(pdev); }, "84 86"},
+        {"rectangle", [&] { XL_Rectangle(pe, &box); }, "E3 FF FF 02 00 2C 01 90 01 F8 42 A0"},
+        {"close and paint", [&] { XL_CloseSubPath(pe); XL_PaintPath(pe); }, "84 86"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -89,17 +78,17 @@ TEST_F(XlTest, PathWritersSetTheirContentBitOnlyWhenVisibleAndSkippingBlankPages
 {
     const XLBOX16 box = {0, 0, 1, 1};
     BYTE black = 0;
-    XL_Rectangle(pdev, &box);
-    EXPECT_EQ(pdev->rs.dwContentFlags, 0u);       // blank-page skip off
-    pdev->rs.job.bStopBlankPaper = 1;
-    XL_Rectangle(pdev, &box);
-    EXPECT_EQ(pdev->rs.dwContentFlags, 0u);       // nothing set since the reset: invisible
-    pdev->rs.job.nColorMode = 1;
-    XL_SetBrushSource(pdev, &black, 0, FALSE);
-    XL_Rectangle(pdev, &box);
-    XL_LinePath(pdev, 2, nullptr);                // no points: bit still set
-    XL_CloseSubPath(pdev);
-    EXPECT_EQ(pdev->rs.dwContentFlags, (DWORD)(XLPC_RECTANGLE | XLPC_LINEPATH | XLPC_CLOSESUBPATH));
+    XL_Rectangle(pe, &box);
+    EXPECT_EQ(pe->dwContentFlags, 0u);       // blank-page skip off
+    pe->bStopBlankPaper = TRUE;
+    XL_Rectangle(pe, &box);
+    EXPECT_EQ(pe->dwContentFlags, 0u);       // nothing set since the reset: invisible
+    pe->bGreyOutput = TRUE;
+    XL_SetBrushSource(pe, &black, 0, FALSE);
+    XL_Rectangle(pe, &box);
+    XL_LinePath(pe, 2, nullptr);                // no points: bit still set
+    XL_CloseSubPath(pe);
+    EXPECT_EQ(pe->dwContentFlags, (DWORD)(XLPC_RECTANGLE | XLPC_LINEPATH | XLPC_CLOSESUBPATH));
     Take();
 }
 
@@ -108,7 +97,7 @@ TEST_F(XlTest, RecordsWithOtherFlagsWriteNothing)
     PathHolder p;
     p.Add(PD_RESETSTYLE, {Fx(1, 1), Fx(2, 2)});
     p.Add(PD_CLOSEFIGURE, {Fx(1, 1)});
-    WritePathObj(pdev, p.ppo, FALSE);
+    WritePathObj(pe, p.ppo, FALSE);
     EXPECT_EQ(TakeHex(), "");
 }
 
@@ -120,16 +109,11 @@ struct Expected {
     std::vector<xlcheck::PathElem> elems;
 };
 
-LONG Device(FIX f, bool watermark)
-{
-    LONG v = f >> 4;
-    LONG lo = watermark ? -32767 : -32768, hi = 32767;
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+LONG Device(FIX f) { return f >> 4; }
 
-// A random path of sub-paths made of line and Bezier records, and the
-// geometry the device must build from it.
-void RandomPath(std::mt19937 &rng, PATHOBJ *ppo, Expected &ex, LONG range, bool watermark)
+// A random path of sub-paths made of line and Bezier records within the
+// device's range, and the geometry the device must build from it.
+void RandomPath(std::mt19937 &rng, PATHOBJ *ppo, Expected &ex, LONG range)
 {
     auto coord = [&]() -> FIX {
         LONG v = (LONG)(rng() % (2 * range + 1)) - range;
@@ -140,7 +124,7 @@ void RandomPath(std::mt19937 &rng, PATHOBJ *ppo, Expected &ex, LONG range, bool 
         POINTFIX start{coord(), coord()};
         // Sometimes near the previous point, so that byte offsets occur.
         ASSERT_TRUE(PdPathMoveTo(ppo, start.x, start.y));
-        ex.elems.push_back({xlcheck::PathElem::Move, {Device(start.x, watermark), Device(start.y, watermark)}});
+        ex.elems.push_back({xlcheck::PathElem::Move, {Device(start.x), Device(start.y)}});
         POINTFIX cur = start;
         int parts = 1 + rng() % 4;
         for (int k = 0; k < parts; ++k) {
@@ -150,8 +134,8 @@ void RandomPath(std::mt19937 &rng, PATHOBJ *ppo, Expected &ex, LONG range, bool 
             for (int i = 0; i < n; ++i) {
                 POINTFIX q;
                 if (rng() % 2) {
-                    q.x = cur.x + (FIX)((int)(rng() % 4001) - 2000);
-                    q.y = cur.y + (FIX)((int)(rng() % 4001) - 2000);
+                    q.x = std::max<FIX>(-range * 16, std::min<FIX>(range * 16, cur.x + (FIX)((int)(rng() % 4001) - 2000)));
+                    q.y = std::max<FIX>(-range * 16, std::min<FIX>(range * 16, cur.y + (FIX)((int)(rng() % 4001) - 2000)));
                 } else {
                     q = POINTFIX{coord(), coord()};
                 }
@@ -163,15 +147,15 @@ void RandomPath(std::mt19937 &rng, PATHOBJ *ppo, Expected &ex, LONG range, bool 
                 for (int i = 0; i < n; i += 3) {
                     xlcheck::PathElem e{xlcheck::PathElem::Curve, {}};
                     for (int j = 0; j < 3; ++j) {
-                        e.pts.push_back(Device(pts[i + j].x, watermark));
-                        e.pts.push_back(Device(pts[i + j].y, watermark));
+                        e.pts.push_back(Device(pts[i + j].x));
+                        e.pts.push_back(Device(pts[i + j].y));
                     }
                     ex.elems.push_back(e);
                 }
             } else {
                 ASSERT_TRUE(PdPathPolyLineTo(ppo, pts.data(), (ULONG)pts.size()));
                 for (const POINTFIX &q : pts)
-                    ex.elems.push_back({xlcheck::PathElem::Line, {Device(q.x, watermark), Device(q.y, watermark)}});
+                    ex.elems.push_back({xlcheck::PathElem::Line, {Device(q.x), Device(q.y)}});
             }
         }
         bool close = rng() % 2;
@@ -199,13 +183,13 @@ TEST_F(XlTest, RandomPathsReadBackPointForPoint)
     for (int iter = 0; iter < 300; ++iter) {
         SCOPED_TRACE(iter);
         bool watermark = iter % 5 == 4;
-        // Mostly on-page coordinates; every third path also beyond the 16-bit range.
-        LONG range = iter % 3 == 2 ? 60000 : 14000;
-        pdev->rs.bWatermarkDraw = watermark;
+        // Coordinates on the page, and up to the edges of the device's range.
+        LONG range = iter % 3 == 2 ? 32767 : 14000;
+        pe->bWatermarkDraw = watermark;
         PathHolder p;
         Expected ex;
-        RandomPath(rng, p.ppo, ex, range, watermark);
-        ASSERT_TRUE(WritePathObj(pdev, p.ppo, FALSE));
+        RandomPath(rng, p.ppo, ex, range);
+        ASSERT_TRUE(WritePathObj(pe, p.ppo, FALSE));
         xlcheck::Result r = TakeChecked();
         ASSERT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing;
         ExpectSameGeometry(r.path, ex);
@@ -216,30 +200,35 @@ TEST_F(XlTest, RandomPathsReadBackPointForPoint)
     }
 }
 
-TEST_F(XlTest, CoordinatesBeyondTheRangeAreHeldNotWrapped)
+// Degenerate records: a zero-point record that ends and closes its sub-path
+// still closes it; a begin record of two points is a relative line of one
+// point (NumberOfPoints 1).
+TEST_F(XlTest, DegenerateRecords)
 {
     PathHolder p;
-    // 40,000 used to go out as -25,536; a jump of 60,000 does not fit a
-    // relative 16-bit offset and goes out absolute.
-    p.Add(PD_BEGINSUBPATH, {Fx(0, 0), Fx(40000, 10)});
-    p.Add(PD_ENDSUBPATH, {Fx(-30000, 10), Fx(30000, 10)});
-    WritePathObj(pdev, p.ppo, FALSE);
-    xlcheck::Result r = TakeChecked();
-    ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    ASSERT_EQ(r.path.size(), 4u);
-    EXPECT_EQ(r.path[1].pts, (std::vector<int64_t>{32767, 10}));
-    EXPECT_EQ(r.path[2].pts, (std::vector<int64_t>{-30000, 10}));
-    EXPECT_EQ(r.path[3].pts, (std::vector<int64_t>{30000, 10}));
-    EXPECT_NE(r.listing.find("LinePath"), std::string::npos);
+    p.Add(PD_BEGINSUBPATH, {Fx(5, 5), Fx(9, 7)});
+    p.Add(PD_ENDSUBPATH | PD_CLOSEFIGURE, {});
+    p.Add(PD_BEGINSUBPATH, {Fx(20, 20)});
+    p.Add(PD_ENDSUBPATH | PD_CLOSEFIGURE, {});
+    ASSERT_TRUE(WritePathObj(pe, p.ppo, FALSE));
+    EXPECT_EQ(TakeHex(), "D3 05 00 05 00 F8 4C 6B "
+                         "C1 01 00 F8 4D C0 01 F8 50 9D FB 02 04 02 "
+                         "84 "
+                         "D3 14 00 14 00 F8 4C 6B 84");
+    // A zero-point record with nothing begun closes nothing.
+    PathHolder q;
+    q.Add(PD_ENDSUBPATH | PD_CLOSEFIGURE, {});
+    ASSERT_TRUE(WritePathObj(pe, q.ppo, FALSE));
+    EXPECT_EQ(TakeHex(), "");
 }
 
 TEST_F(XlTest, ClipPathIsWrittenOnlyWhenItChanged)
 {
-    pdev->rs.gs.dwPageClip = 0;
+    pe->gs.dwPageClip = 0;
     PathHolder a;
     a.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {Fx(10, 10), Fx(200, 10), Fx(200, 300)});
     a.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {Fx(500, 500), Fx(600, 500), Fx(600, 700)});
-    WritePathObj(pdev, a.ppo, TRUE);
+    WritePathObj(pe, a.ppo, TRUE);
     xlcheck::Result r = TakeChecked();
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
     std::vector<std::string> names;
@@ -248,15 +237,15 @@ TEST_F(XlTest, ClipPathIsWrittenOnlyWhenItChanged)
     EXPECT_EQ(Joined(names), Joined({"SetClipToPage", "SetClipMode", "NewPath", "SetCursor", "LineRelPath",
                                      "CloseSubPath", "SetCursor", "LineRelPath", "CloseSubPath",
                                      "SetClipReplace"}));
-    EXPECT_EQ(pdev->rs.cClipRecs, 2u);
+    EXPECT_EQ(pe->cClipRecs, 2u);
 
-    WritePathObj(pdev, a.ppo, TRUE);
+    WritePathObj(pe, a.ppo, TRUE);
     EXPECT_EQ(TakeHex(), "");
 
     PathHolder b;   // the same records, one point moved
     b.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {Fx(10, 10), Fx(200, 10), Fx(200, 300)});
     b.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {Fx(500, 500), Fx(600, 501), Fx(600, 700)});
-    WritePathObj(pdev, b.ppo, TRUE);
+    WritePathObj(pe, b.ppo, TRUE);
     r = TakeChecked();
     names.clear();
     for (const auto &op : r.ops)
@@ -268,64 +257,30 @@ TEST_F(XlTest, ClipPathIsWrittenOnlyWhenItChanged)
 
     PathHolder c;   // fewer records
     c.Add(PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE, {Fx(10, 10), Fx(200, 10), Fx(200, 300)});
-    WritePathObj(pdev, c.ppo, TRUE);
+    WritePathObj(pe, c.ppo, TRUE);
     EXPECT_NE(TakeHex(), "");
-    EXPECT_EQ(pdev->rs.cClipRecs, 1u);
+    EXPECT_EQ(pe->cClipRecs, 1u);
 }
 
 TEST_F(XlTest, ClipWriters)
 {
     struct Row { const char *what; std::function<void()> write; const char *hex; };
     const Row rows[] = {
-        {"clip mode 0 after a reset", [&] { XL_SetClipMode(pdev, 0); }, ""},
-        {"clip mode 1", [&] { XL_SetClipMode(pdev, 1); }, "C0 01 F8 54 7F"},
-        {"clip mode 1 again", [&] { XL_SetClipMode(pdev, 1); }, ""},
-        {"intersect", [&] { XL_SetClipIntersect(pdev); }, "C0 00 F8 53 67"},
-        {"rectangle", [&] { XL_SetClipRectangle(pdev, 1, 2, 3, 4); },
+        {"clip mode 0 after a reset", [&] { XL_SetClipMode(pe, 0); }, ""},
+        {"clip mode 1", [&] { XL_SetClipMode(pe, 1); }, "C0 01 F8 54 7F"},
+        {"clip mode 1 again", [&] { XL_SetClipMode(pe, 1); }, ""},
+        {"intersect", [&] { XL_SetClipIntersect(pe); }, "C0 00 F8 53 67"},
+        {"rectangle", [&] { XL_SetClipRectangle(pe, 1, 2, 3, 4); },
          "E3 01 00 02 00 03 00 04 00 F8 42 C0 00 F8 53 68"},
-        {"unsigned rectangle", [&] { XL_SetClipRectangleU16(pdev, 100, 200); },
+        {"unsigned rectangle", [&] { XL_SetClipRectangleU16(pe, 100, 200); },
          "E1 00 00 00 00 64 00 C8 00 F8 42 C0 00 F8 53 68"},
-        {"replace", [&] { XL_SetClipReplace(pdev); }, "C0 00 F8 53 62"},
-        {"page clip", [&] { XL_SetPageClip(pdev); }, "69"},
-        {"page clip again", [&] { XL_SetPageClip(pdev); }, ""},
+        {"replace", [&] { XL_SetClipReplace(pe); }, "C0 00 F8 53 62"},
+        {"page clip", [&] { XL_SetPageClip(pe); }, "69"},
+        {"page clip again", [&] { XL_SetPageClip(pe); }, ""},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         r.write();
         EXPECT_EQ(TakeHex(), r.hex);
     }
-}
-
-TEST_F(XlTest, PageClipOfComposedAndReducedLayouts)
-{
-    PAGEGEOMETRY g = {};
-    g.cxPaper = 2100; g.cyPaper = 2970;
-    g.cxPrintable = 2000; g.cyPrintable = 2870;
-    g.cxPaperDots = 4960; g.cyPaperDots = 7016;
-    g.cxPrintableDots = 4720; g.cyPrintableDots = 6776;
-    g.xMarginDots = 100; g.yMarginDots = 120;
-    pdev->rs.geomDoc = g;
-
-    // After a reset the page clip is in force: nothing.
-    XL_SetPageClip(pdev);
-    EXPECT_EQ(TakeHex(), "");
-
-    // 2-up: the cell, margins taken from the wider side (140 and 120), exchanged.
-    pdev->rs.job.bNup = 1;
-    pdev->rs.job.nNup = 1;
-    pdev->rs.gs.dwPageClip = 0;
-    LONG w, h;
-    GetPageCellSize(pdev, &w, &h);
-    EXPECT_EQ(w, 7016 - 240);
-    EXPECT_EQ(h, 4960 - 280);
-    XL_SetPageClip(pdev);
-    EXPECT_EQ(TakeHex(), "E1 00 00 00 00 78 1A 48 12 F8 42 C0 00 F8 53 68 "
-                         "E1 00 00 00 00 78 1A 48 12 F8 42 A1 C0 00 F8 53 67");
-    EXPECT_EQ(pdev->rs.gs.dwPageClip, 1u);
-
-    // A poster: the printable size, and no intersection.
-    pdev->rs.job.nNup = 8;
-    pdev->rs.gs.dwPageClip = 0;
-    XL_SetPageClip(pdev);
-    EXPECT_EQ(TakeHex(), "E1 00 00 00 00 70 12 78 1A F8 42 C0 00 F8 53 68");
 }

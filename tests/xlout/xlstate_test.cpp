@@ -10,24 +10,24 @@ TEST_F(XlTest, DrawingStateWriters)
     const BYTE pal[6] = {0xFF, 0xFF, 0xFF, 0, 0, 0};
     struct Row { const char *what; std::function<void()> write; const char *hex; };
     const Row rows[] = {
-        {"colour space", [&] { XL_SetColorSpace(pdev, 2, nullptr, 0); }, "C0 02 F8 03 6A"},
-        {"palette", [&] { XL_SetColorSpace(pdev, 2, pal, 6); },
+        {"colour space", [&] { XL_SetColorSpace(pe, 2, nullptr, 0); }, "C0 02 F8 03 6A"},
+        {"palette", [&] { XL_SetColorSpace(pe, 2, pal, 6); },
          "C0 02 F8 03 C0 02 F8 02 C8 C1 06 00 FF FF FF 00 00 00 F8 06 6A"},
-        {"RGB pen", [&] { XL_SetPenSource(pdev, rgb, FALSE); }, "C8 C1 03 00 10 20 30 F8 0B 79"},
-        {"null pen", [&] { XL_SetPenSource(pdev, rgb, TRUE); }, "C0 00 F8 05 79"},
-        {"RGB brush", [&] { XL_SetBrushSource(pdev, rgb, 3, FALSE); }, "C8 C1 03 00 10 20 30 F8 0B 63"},
-        {"null brush", [&] { XL_SetBrushSource(pdev, nullptr, 0, TRUE); }, "C0 00 F8 04 63"},
-        {"grey brush", [&] { pdev->rs.job.nColorMode = 1; XL_SetBrushSource(pdev, &grey, 0, FALSE); },
+        {"RGB pen", [&] { XL_SetPenSource(pe, rgb, FALSE); }, "C8 C1 03 00 10 20 30 F8 0B 79"},
+        {"null pen", [&] { XL_SetPenSource(pe, rgb, TRUE); }, "C0 00 F8 05 79"},
+        {"RGB brush", [&] { XL_SetBrushSource(pe, rgb, 3, FALSE); }, "C8 C1 03 00 10 20 30 F8 0B 63"},
+        {"null brush", [&] { XL_SetBrushSource(pe, nullptr, 0, TRUE); }, "C0 00 F8 04 63"},
+        {"grey brush", [&] { pe->bGreyOutput = TRUE; XL_SetBrushSource(pe, &grey, 0, FALSE); },
          "C0 80 F8 09 63"},
-        {"grey pen", [&] { XL_SetPenSource(pdev, &grey, FALSE); }, "C0 80 F8 09 79"},
-        {"pattern", [&] { XL_SelectPattern(pdev, -2); }, "C3 FE FF F8 08 63"},
-        {"dash", [&] { const WORD d[2] = {60, 30}; XL_SetLineDash(pdev, d, 2); },
+        {"grey pen", [&] { XL_SetPenSource(pe, &grey, FALSE); }, "C0 80 F8 09 79"},
+        {"pattern", [&] { XL_SelectPattern(pe, -2); }, "C3 FE FF F8 08 63"},
+        {"dash", [&] { const WORD d[2] = {60, 30}; XL_SetLineDash(pe, d, 2); },
          "C9 C1 02 00 3C 00 1E 00 F8 4A C1 00 00 F8 43 70"},
-        {"null dash array", [&] { XL_SetLineDash(pdev, nullptr, 2); }, ""},
-        {"solid", [&] { XL_SetLineDash(pdev, nullptr, 0xFFFF); }, "C0 00 F8 4E 70"},
-        {"pen width", [&] { XL_SetPenWidth(pdev, 300); }, "C1 2C 01 F8 4B 7A"},
-        {"fill mode", [&] { XL_SetFillMode(pdev, 1); }, "C0 01 F8 46 6E"},
-        {"plain ROP", [&] { XL_WriteSetROP(pdev, 0xF0); }, "C0 F0 F8 2C 7B"},
+        {"null dash array", [&] { XL_SetLineDash(pe, nullptr, 2); }, ""},
+        {"solid", [&] { XL_SetLineDash(pe, nullptr, 0xFFFF); }, "C0 00 F8 4E 70"},
+        {"pen width", [&] { XL_SetPenWidth(pe, 300); }, "C1 2C 01 F8 4B 7A"},
+        {"fill mode", [&] { XL_SetFillMode(pe, 1); }, "C0 01 F8 46 6E"},
+        {"plain ROP", [&] { XL_WriteSetROP(pe, 0xF0); }, "C0 F0 F8 2C 7B"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -47,15 +47,15 @@ TEST_F(XlTest, DashStylesScaleWithTheResolution)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.style);
-        XL_GraphicsStateReset(pdev);
-        pdev->rs.dwResX = r.dpi;
-        XL_SetLineDashStyle(pdev, r.style, nullptr, 0);
+        XL_ResetGSCacheForPage(&pe->gs, FALSE);
+        pe->dwResX = r.dpi;
+        XL_SetLineDashStyle(pe, r.style, nullptr, 0);
         EXPECT_EQ(TakeHex(), std::string(r.array) + " F8 4A C1 00 00 F8 43 70");
     }
-    XL_SetLineDashStyle(pdev, 9, nullptr, 0);
+    XL_SetLineDashStyle(pe, 9, nullptr, 0);
     EXPECT_EQ(TakeHex(), "C0 00 F8 4E 70");
     const WORD custom[1] = {5};
-    XL_SetLineDashStyle(pdev, 1, custom, 1);
+    XL_SetLineDashStyle(pe, 1, custom, 1);
     EXPECT_EQ(TakeHex(), "C9 C1 01 00 05 00 F8 4A C1 00 00 F8 43 70");
 }
 
@@ -63,19 +63,19 @@ TEST_F(XlTest, WhiteMarksAndPaletteWhite)
 {
     const BYTE white = 255, nearWhite = 254;
     const BYTE palWhite[2] = {0xFF, 0xFF}, palMixed[6] = {0xFF, 0xFF, 0xFF, 0, 0, 0};
-    pdev->rs.job.nColorMode = 1;
-    XL_SetBrushSource(pdev, &white, 0, FALSE);
-    EXPECT_EQ(pdev->rs.gs.byBrushWhite, 1);
-    XL_SetBrushSource(pdev, &nearWhite, 0, FALSE);
-    EXPECT_EQ(pdev->rs.gs.byBrushWhite, 0);
-    XL_SetPenSource(pdev, &white, FALSE);
-    EXPECT_EQ(pdev->rs.gs.byPenWhite, 1);
-    XL_SetColorSpace(pdev, 1, palWhite, 2);
-    EXPECT_EQ(pdev->rs.gs.byPaletteWhite, 1);
-    XL_SetColorSpace(pdev, 2, palMixed, 6);
-    EXPECT_EQ(pdev->rs.gs.byPaletteWhite, 0);
-    XL_SetColorSpace(pdev, 2, nullptr, 0);
-    EXPECT_EQ(pdev->rs.gs.byPaletteWhite, 0);
+    pe->bGreyOutput = TRUE;
+    XL_SetBrushSource(pe, &white, 0, FALSE);
+    EXPECT_EQ(pe->gs.byBrushWhite, 1);
+    XL_SetBrushSource(pe, &nearWhite, 0, FALSE);
+    EXPECT_EQ(pe->gs.byBrushWhite, 0);
+    XL_SetPenSource(pe, &white, FALSE);
+    EXPECT_EQ(pe->gs.byPenWhite, 1);
+    XL_SetColorSpace(pe, 1, palWhite, 2);
+    EXPECT_EQ(pe->gs.byPaletteWhite, 1);
+    XL_SetColorSpace(pe, 2, palMixed, 6);
+    EXPECT_EQ(pe->gs.byPaletteWhite, 0);
+    XL_SetColorSpace(pe, 2, nullptr, 0);
+    EXPECT_EQ(pe->gs.byPaletteWhite, 0);
     Take();
 }
 
@@ -93,29 +93,29 @@ TEST_F(XlTest, VisibleDrawing)
         {Black, Black, true, false, FALSE},  {Pattern, Null, false, true, FALSE},
         {Pattern, Null, false, false, TRUE}, {Pattern, Black, false, true, TRUE},
     };
-    pdev->rs.job.nColorMode = 1;
+    pe->bGreyOutput = TRUE;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         const Row &r = rows[i];
         SCOPED_TRACE(i);
-        XL_GraphicsStateReset(pdev);
-        pdev->rs.gs.byBrushWhite = 0;
-        pdev->rs.gs.sPatternId = 9;
-        pdev->rs.bWatermarkDraw = r.watermark;
+        XL_ResetGSCacheForPage(&pe->gs, FALSE);
+        pe->gs.byBrushWhite = 0;
+        pe->gs.sPatternId = 9;
+        pe->bWatermarkDraw = r.watermark;
         switch (r.brush) {
-        case Null: XL_SetBrushSource(pdev, nullptr, 0, TRUE); break;
-        case White: XL_SetBrushSource(pdev, &white, 0, FALSE); break;
-        case Black: XL_SetBrushSource(pdev, &black, 0, FALSE); break;
-        case Pattern: XL_SelectPattern(pdev, 9); break;
+        case Null: XL_SetBrushSource(pe, nullptr, 0, TRUE); break;
+        case White: XL_SetBrushSource(pe, &white, 0, FALSE); break;
+        case Black: XL_SetBrushSource(pe, &black, 0, FALSE); break;
+        case Pattern: XL_SelectPattern(pe, 9); break;
         }
         switch (r.pen) {
-        case Null: XL_SetPenSource(pdev, nullptr, TRUE); break;
-        case White: XL_SetPenSource(pdev, &white, FALSE); break;
-        case Black: XL_SetPenSource(pdev, &black, FALSE); break;
+        case Null: XL_SetPenSource(pe, nullptr, TRUE); break;
+        case White: XL_SetPenSource(pe, &white, FALSE); break;
+        case Black: XL_SetPenSource(pe, &black, FALSE); break;
         }
         if (r.patternWhite) {
-            ASSERT_TRUE(UpdateBlankPatternList(pdev, 9, TRUE));
+            ASSERT_TRUE(UpdateBlankPatternList(pe, 9, TRUE));
         }
-        EXPECT_EQ(IsVisibleDrawing(pdev), r.visible);
+        EXPECT_EQ(IsVisibleDrawing(pe), r.visible);
     }
     Take();
 }
@@ -156,41 +156,62 @@ TEST_F(XlTest, VisibleIndexedPixels)
     const BYTE bits1[2] = {0x00, 0x01};   // 16 one-bit pixels, the last uses entry 1
     const BYTE nib[2] = {0x00, 0x10};     // 4 four-bit pixels, the third uses entry 1
     const BYTE bytes[3] = {0, 0, 1};
-    EXPECT_TRUE(HasVisibleIndexedPixels(pdev, bits1, 2, 2, palRGB, 6, 1, 16));
-    EXPECT_FALSE(HasVisibleIndexedPixels(pdev, bits1, 2, 2, palRGB, 6, 1, 15));
-    EXPECT_TRUE(HasVisibleIndexedPixels(pdev, nib, 2, 2, palRGB, 6, 2, 16));
-    EXPECT_FALSE(HasVisibleIndexedPixels(pdev, nib, 2, 2, palRGB, 6, 2, 8));
-    EXPECT_TRUE(HasVisibleIndexedPixels(pdev, bytes, 3, 2, palRGB, 6, 3, 24));
-    EXPECT_FALSE(HasVisibleIndexedPixels(pdev, bytes, 3, 2, palRGB, 6, 3, 16));
-    EXPECT_FALSE(HasVisibleIndexedPixels(pdev, bytes, 3, 2, palAllWhite, 6, 3, 24));
-    EXPECT_TRUE(HasVisibleIndexedPixels(pdev, nullptr, 0, 1, palNone, 3, 3, 0));
-    pdev->rs.dwContentFlags = XLPC_IMAGE;
-    EXPECT_TRUE(HasVisibleIndexedPixels(pdev, bytes, 3, 2, palAllWhite, 6, 3, 24));
+    EXPECT_TRUE(HasVisibleIndexedPixels(pe, bits1, 2, 2, palRGB, 6, 1, 16));
+    EXPECT_FALSE(HasVisibleIndexedPixels(pe, bits1, 2, 2, palRGB, 6, 1, 15));
+    EXPECT_TRUE(HasVisibleIndexedPixels(pe, nib, 2, 2, palRGB, 6, 2, 16));
+    EXPECT_FALSE(HasVisibleIndexedPixels(pe, nib, 2, 2, palRGB, 6, 2, 8));
+    EXPECT_TRUE(HasVisibleIndexedPixels(pe, bytes, 3, 2, palRGB, 6, 3, 24));
+    EXPECT_FALSE(HasVisibleIndexedPixels(pe, bytes, 3, 2, palRGB, 6, 3, 16));
+    EXPECT_FALSE(HasVisibleIndexedPixels(pe, bytes, 3, 2, palAllWhite, 6, 3, 24));
+    EXPECT_TRUE(HasVisibleIndexedPixels(pe, nullptr, 0, 1, palNone, 3, 3, 0));
+    pe->dwContentFlags = XLPC_IMAGE;
+    EXPECT_TRUE(HasVisibleIndexedPixels(pe, bytes, 3, 2, palAllWhite, 6, 3, 24));
 }
 
 TEST_F(XlTest, BlankPatternList)
 {
-    const XLGSCACHE &gs = pdev->rs.gs;
-    EXPECT_FALSE(UpdateBlankPatternList(pdev, 0, TRUE));
-    EXPECT_TRUE(UpdateBlankPatternList(pdev, 3, FALSE));   // empty list
+    const XLGSCACHE &gs = pe->gs;
+    EXPECT_FALSE(UpdateBlankPatternList(pe, 0, TRUE));
+    EXPECT_TRUE(UpdateBlankPatternList(pe, 3, FALSE));   // empty list
     for (WORD id : {3, 5, 7, 5})
-        EXPECT_TRUE(UpdateBlankPatternList(pdev, id, TRUE));
+        EXPECT_TRUE(UpdateBlankPatternList(pe, id, TRUE));
     ASSERT_EQ(gs.cWhitePatterns, 3);
-    EXPECT_TRUE(UpdateBlankPatternList(pdev, 5, FALSE));
+    EXPECT_TRUE(UpdateBlankPatternList(pe, 5, FALSE));
     ASSERT_EQ(gs.cWhitePatterns, 2);
     EXPECT_EQ(gs.pWhitePatterns[0], 3);
     EXPECT_EQ(gs.pWhitePatterns[1], 7);
-    EXPECT_TRUE(UpdateBlankPatternList(pdev, 9, FALSE));
+    EXPECT_TRUE(UpdateBlankPatternList(pe, 9, FALSE));
     EXPECT_EQ(gs.cWhitePatterns, 2);
 }
 
-TEST(XlRop, BinaryToTernary)
+// Every binary raster operation: the ternary code's operation byte (bits
+// 16-23, what the callers use) is the binary operation's truth table over
+// pen and destination applied to the pattern and destination bit columns
+// (0xF0, 0xAA), independent of the source; the whole 32-bit codes are the
+// system's ternary codes of those operations.
+TEST(XlRop, EveryBinaryOperationToTernary)
 {
-    struct Row { DWORD rop2, rop3; };
-    const Row rows[] = {{0, 0xFFFFFFFF}, {1, 0x00000042}, {4, 0x000F0001}, {7, 0x005A0049},
-                        {13, 0x00F00021}, {16, 0x00FF0062}, {17, 0xFFFFFFFF}};
+    struct Row { DWORD rop2; DWORD rop3; };
+    const Row rows[] = {
+        {1, 0x00000042}, {2, 0x000500A9}, {3, 0x000A0329}, {4, 0x000F0001},
+        {5, 0x00500325}, {6, 0x00550009}, {7, 0x005A0049}, {8, 0x005F00E9},
+        {9, 0x00A000C9}, {10, 0x00A50065}, {11, 0x00AA0029}, {12, 0x00AF0229},
+        {13, 0x00F00021}, {14, 0x00F50225}, {15, 0x00FA0089}, {16, 0x00FF0062},
+    };
+    const BYTE P = 0xF0, D = 0xAA;
     for (const Row &r : rows) {
         SCOPED_TRACE(r.rop2);
-        EXPECT_EQ(ConvRop2ToRop3(r.rop2), r.rop3);
+        // Bit k of (rop2 - 1) is the result for pen bit k / 2 and destination bit k % 2.
+        DWORD table = r.rop2 - 1;
+        BYTE expected = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            int p = (P >> bit) & 1, d = (D >> bit) & 1;
+            expected |= (BYTE)(((table >> (2 * p + d)) & 1) << bit);
+        }
+        DWORD got = ConvRop2ToRop3(r.rop2);
+        EXPECT_EQ((got >> 16) & 0xFF, expected);
+        EXPECT_EQ(got, r.rop3);
     }
+    for (DWORD outside : {0u, 17u, 0xFFFFFFFFu})
+        EXPECT_EQ(ConvRop2ToRop3(outside), 0xFFFFFFFFu) << outside;
 }

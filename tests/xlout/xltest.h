@@ -1,9 +1,11 @@
-// Shared fixture of the encoder tests: a PDEV whose output is spooled into a
-// vector, with the job values of a plain colour page at 600 dpi.
+// Shared fixture of the encoder tests: the encoder alone, writing into a
+// sink that appends to a vector (no PDEV, no rendering control), at 600 dpi
+// with the caches as after the PDEV reset.
 #pragma once
 #include "pdbase.h"
 #include "xlout/xlout.h"
 #include "xlcheck.h"
+#include "pdplat/testapi_ddi.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +16,29 @@
 
 using Bytes = std::vector<uint8_t>;
 
-inline BOOL WINAPI SpoolToVector(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
-{
-    auto *v = static_cast<Bytes *>(h);
-    v->insert(v->end(), (const uint8_t *)pv, (const uint8_t *)pv + cb);
-    *pcb = cb;
-    return TRUE;
-}
+// A sink whose writes append to a vector; with failAfter at 0 or above, a
+// write that would take the bytes past that many fails.
+struct VectorSink {
+    XLSINK sink;   // first: the write finds its record from the sink
+    Bytes bytes;
+    long failAfter = -1;
+    size_t writes = 0;
+
+    static BOOL Write(XLSINK *s, const void *pv, DWORD cb)
+    {
+        VectorSink *v = (VectorSink *)s;
+        ++v->writes;
+        if (v->failAfter >= 0 && v->bytes.size() + cb > (size_t)v->failAfter)
+            return FALSE;
+        v->bytes.insert(v->bytes.end(), (const uint8_t *)pv, (const uint8_t *)pv + cb);
+        return TRUE;
+    }
+    VectorSink()
+    {
+        static const XLSINKOPS kOps = {Write};
+        XlSinkInit(&sink, &kOps);
+    }
+};
 
 inline std::string HexOf(const Bytes &b)
 {
@@ -37,30 +55,22 @@ inline std::string HexOf(const Bytes &b)
 
 class XlTest : public ::testing::Test {
 protected:
-    Bytes spooled;
-    XLPDEV *pdev = nullptr;
+    VectorSink vs;
+    XLENC enc;
+    XLENC *pe = &enc;
 
     void SetUp() override
     {
-        pdev = XL_AllocPdev(&spooled, SpoolToVector, 4096);
-        ASSERT_NE(pdev, nullptr);
-        pdev->rs.dwResX = pdev->rs.dwResY = 600;
-        XLJOBVALUES jv = {};
-        jv.nOrientation = 1;
-        jv.nDuplex = 1;
-        jv.nScale = 100;
-        jv.bScaleAuto = 1;
-        XL_SetJobValues(pdev, &jv);
-        XL_PdevEventReset(pdev);
+        XL_EncInit(pe, &vs.sink);
+        pe->dwResX = pe->dwResY = 600;
     }
-    void TearDown() override { XL_FreePdev(pdev); }
+    void TearDown() override { XL_EncFree(pe); }
 
     // Everything written since the last call.
     Bytes Take()
     {
-        FlushOutputData(pdev);
         Bytes r;
-        r.swap(spooled);
+        r.swap(vs.bytes);
         return r;
     }
     std::string TakeHex() { return HexOf(Take()); }
@@ -79,3 +89,27 @@ inline std::string Joined(const std::vector<std::string> &v)
         s += e + "\n";
     return s;
 }
+
+inline std::vector<std::string> OpNames(const xlcheck::Result &r)
+{
+    std::vector<std::string> v;
+    for (const auto &op : r.ops)
+        v.push_back(op.name);
+    return v;
+}
+
+// A FIX point of device units x, y.
+inline POINTFIX Fx(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+// An engine path the test fills with records.
+struct PathHolder {
+    PATHOBJ *ppo = PdPathCreate();
+    ~PathHolder() { PdPathFree(ppo); }
+    void Add(FLONG fl, std::vector<POINTFIX> pts) { ASSERT_TRUE(PdPathAddRecord(ppo, fl, pts.data(), (ULONG)pts.size())); }
+};
+
+// The test program's allocator (testalloc.cpp) stands in for the encoder's:
+// it fails the n-th allocation from now on when n > 0, and counts the
+// blocks not yet freed.
+void TestAllocFailAt(int n);
+long TestAllocOutstanding();

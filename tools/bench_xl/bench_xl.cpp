@@ -1,12 +1,12 @@
 // bench_xl: encoding speed of the PCL XL encoder.
 //   bench_xl [seconds per case]
-// 1. A page of 100,000 path segments (lines of byte and 16-bit offsets,
-//    Bezier curves) written with WritePathObj.
-// 2. A 600-dpi A4 page (4,960 x 7,016, 24-bit RGB) compressed row by row with
-//    delta row and with run-length, as the image writer frames the rows.
-// Reports MB/s and the compression ratio (raw bytes / compressed bytes).
+// Two cases: a page of 100,000 path segments (lines of byte and 16-bit
+// offsets, Bezier curves) written with WritePathObj; and a 600-dpi A4 page
+// (4,960 x 7,016, 24-bit RGB) compressed row by row with delta row and with
+// run-length, as the image writer frames the rows. Reports MB/s and the
+// compression ratio (raw bytes / compressed bytes).
 #include "pdbase.h"
-#include "xlout/xlout.h"
+#include "control/xlpdev.h"
 #include "pdplat/testapi_ddi.h"
 
 #include <chrono>
@@ -100,7 +100,8 @@ int main(int argc, char **argv)
     XLPDEV *pdev = XL_AllocPdev(nullptr, CountOnly, 64 * 1024);
     if (!pdev)
         return 1;
-    pdev->rs.dwResX = pdev->rs.dwResY = 600;
+    XLENC *pe = &pdev->rs.enc;
+    pe->dwResX = pe->dwResY = 600;
     XL_PdevEventReset(pdev);
 
     // ---- paths -----------------------------------------------------------
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
     g_sent = 0;
     double t0 = Now(), t1;
     do {
-        WritePathObj(pdev, ppo, FALSE);
+        WritePathObj(pe, ppo, FALSE);
         FlushOutputData(pdev);
         ++runs;
         t1 = Now();

@@ -2,12 +2,33 @@
 //   xlcheck [--stream] [--quiet] FILE
 // --stream reads a bare binary stream without PJL and stream header.
 // Exit status 0 when the job is well formed, 1 when it is not, 2 on usage.
+// The listing is written as it is read and nothing per operator is kept, so
+// a large job needs little more memory than its own size.
 #include "xlcheck.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <vector>
+
+namespace {
+
+bool ReadWhole(const char *path, std::vector<uint8_t> *out)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return false;
+    bool ok = fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? ftell(f) : -1;
+    ok = size >= 0 && fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize((size_t)size);
+        ok = fread(out->data(), 1, out->size(), f) == out->size();
+    }
+    fclose(f);
+    return ok;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,26 +46,25 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: xlcheck [--stream] [--quiet] FILE\n");
         return 2;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "xlcheck: cannot open %s\n", file);
+    std::vector<uint8_t> data;
+    if (!ReadWhole(file, &data)) {
+        fprintf(stderr, "xlcheck: cannot read %s\n", file);
         return 2;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    xlcheck::Result r = stream ? xlcheck::CheckStream(data.data(), data.size(), false)
-                               : xlcheck::CheckJob(data.data(), data.size());
-    if (!quiet) {
-        for (const std::string &l : r.pjl)
-            printf("PJL  %s\n", l.c_str());
-        if (!r.header.empty())
-            printf("HDR  %s (class %d.%d)\n", r.header.c_str(), r.protocolClass, r.protocolRevision);
-        fputs(r.listing.c_str(), stdout);
-        for (const xlcheck::Raster &ra : r.rasters)
-            printf("%s %lldx%lld, %d bits a pixel, %zu rows decoded\n", ra.pattern ? "pattern" : "image",
-                   (long long)ra.width, (long long)ra.height, ra.bitsPerPixel, ra.rows.size());
-    }
-    printf("%zu operators, %d pages, %zu errors\n", r.ops.size(), r.pages, r.errors.size());
+    xlcheck::Options opt;
+    opt.keepOps = opt.keepPath = opt.keepRasters = opt.keepRows = false;
+    opt.listing = [quiet](const std::string &line) {
+        if (!quiet) {
+            fputs(line.c_str(), stdout);
+            fputc('\n', stdout);
+        }
+    };
+    xlcheck::Result r = stream ? xlcheck::CheckStream(data.data(), data.size(), false, opt)
+                               : xlcheck::CheckJob(data.data(), data.size(), opt);
+    printf("%zu operators, %d pages, %zu errors\n", r.opCount, r.pages, r.errorCount);
     for (const std::string &e : r.errors)
         printf("error: %s\n", e.c_str());
-    return r.errors.empty() ? 0 : 1;
+    if (r.errorCount > r.errors.size())
+        printf("... and %zu errors more\n", r.errorCount - r.errors.size());
+    return r.errorCount == 0 ? 0 : 1;
 }

@@ -4,8 +4,8 @@
 #include "xlcheck.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
 
 namespace xlcheck {
 
@@ -104,6 +104,43 @@ const AttrInfo kAttrs[] = {
     {0xB0, "YSpacingData", "\xC8\xC9\xCB"}, {0xB1, "CharBoldValue", "\xC5"},
 };
 
+struct ValueInfo {
+    uint8_t attr;
+    int64_t value;
+    const char *name;
+};
+
+// Names of the enumerated attribute values.
+const ValueInfo kValues[] = {
+    {0x86, 0, "eInch"}, {0x86, 1, "eMillimeter"}, {0x86, 2, "eTenthsOfAMillimeter"},
+    {0x8F, 0, "eNoReporting"}, {0x8F, 1, "eBackChannel"}, {0x8F, 2, "eErrorPage"},
+    {0x8F, 3, "eBackChAndErrPage"}, {0x8F, 4, "eNWBackChannel"}, {0x8F, 5, "eNWErrorPage"},
+    {0x8F, 6, "eNWBackChAndErrPage"},
+    {0x88, 0, "eDefaultDataSource"},
+    {0x82, 0, "eBinaryHighByteFirst"}, {0x82, 1, "eBinaryLowByteFirst"},
+    {0x03, 0, "eBiLevel"}, {0x03, 1, "eGray"}, {0x03, 2, "eRGB"}, {0x03, 6, "eSRGB"},
+    {0x62, 0, "e1Bit"}, {0x62, 1, "e4Bit"}, {0x62, 2, "e8Bit"},
+    {0x02, 0, "e1Bit"}, {0x02, 1, "e4Bit"}, {0x02, 2, "e8Bit"},
+    {0x64, 0, "eDirectPixel"}, {0x64, 1, "eIndexedPixel"},
+    {0x65, 0, "eNoCompression"}, {0x65, 1, "eRLECompression"}, {0x65, 2, "eJPEGCompression"},
+    {0x65, 3, "eDeltaRowCompression"},
+    {0x46, 0, "eNonZeroWinding"}, {0x46, 1, "eEvenOdd"},
+    {0x54, 0, "eNonZeroWinding"}, {0x54, 1, "eEvenOdd"},
+    {0x53, 0, "eInterior"}, {0x53, 1, "eExterior"},
+    {0x2D, 0, "eOpaque"}, {0x2D, 1, "eTransparent"},
+    {0x50, 0, "eUByte"}, {0x50, 1, "eSByte"}, {0x50, 2, "eUInt16"}, {0x50, 3, "eSInt16"},
+    {0x28, 0, "ePortraitOrientation"}, {0x28, 1, "eLandscapeOrientation"},
+    {0x28, 2, "eReversePortrait"}, {0x28, 3, "eReverseLandscape"},
+    {0x34, 0, "eSimplexFrontSide"},
+    {0x35, 0, "eDuplexHorizontalBinding"}, {0x35, 1, "eDuplexVerticalBinding"},
+    {0x36, 0, "eFrontMediaSide"}, {0x36, 1, "eBackMediaSide"},
+    {0x26, 0, "eDefaultSource"}, {0x26, 1, "eAutoSelect"}, {0x26, 2, "eManualFeed"},
+    {0x26, 3, "eMultiPurposeTray"}, {0x26, 4, "eUpperCassette"}, {0x26, 5, "eLowerCassette"},
+    {0x26, 6, "eEnvelopeTray"}, {0x26, 7, "eThirdCassette"},
+    {0x47, 0, "eButtCap"}, {0x47, 1, "eRoundCap"}, {0x47, 2, "eSquareCap"}, {0x47, 3, "eTriangleCap"},
+    {0x48, 0, "eMiterJoin"}, {0x48, 1, "eRoundJoin"}, {0x48, 2, "eBevelJoin"}, {0x48, 3, "eNoJoin"},
+};
+
 const AttrInfo *FindAttr(uint8_t id)
 {
     for (const AttrInfo &a : kAttrs)
@@ -171,18 +208,19 @@ struct ImageState {
     int bits = 0;
     size_t rowBytes = 0;
     std::vector<uint8_t> seed;
-    size_t raster = 0;        // index in Result::rasters
+    Raster ra;                // its rows so far
 };
 
 class Checker {
 public:
-    Checker(Result &r, const uint8_t *p, size_t n) : r_(r), p_(p), n_(n) {}
+    Checker(Result &r, const uint8_t *p, size_t n, const Options &o) : r_(r), o_(o), p_(p), n_(n) {}
     size_t Run(bool requireSession);
     // A piece of a page: as if a session, its data source and a page were open.
     void AssumePage() { session_ = source_ = page_ = piece_ = true; }
 
 private:
     Result &r_;
+    const Options &o_;
     const uint8_t *p_;
     size_t n_;
     size_t pos_ = 0;
@@ -193,7 +231,45 @@ private:
     ImageState img_;
     int64_t cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0;
 
-    void Error(size_t at, const std::string &msg) { r_.errors.push_back("at " + Hex(at) + ": " + msg); }
+    void Error(size_t at, const std::string &msg)
+    {
+        if (r_.errors.size() < o_.maxErrors)
+            r_.errors.push_back("at " + Hex(at) + ": " + msg);
+        ++r_.errorCount;
+    }
+    void List(const std::string &line)
+    {
+        if (o_.listing)
+            o_.listing(line);
+        else
+            r_.listing += line + "\n";
+    }
+    void AddPath(PathElem e)
+    {
+        if (o_.keepPath)
+            r_.path.push_back(std::move(e));
+    }
+    void AddRow(Raster &ra, std::vector<uint8_t> row)
+    {
+        ++ra.rowCount;
+        if (o_.keepRows)
+            ra.rows.push_back(std::move(row));
+    }
+    // The open image or pattern is done with: kept, or listed.
+    void FinishImage()
+    {
+        if (!img_.open)
+            return;
+        img_.open = false;
+        const Raster &ra = img_.ra;
+        if (o_.listing)
+            o_.listing(std::string(ra.pattern ? "pattern " : "image ") + std::to_string(ra.width) + "x" +
+                       std::to_string(ra.height) + ", " + std::to_string(ra.bitsPerPixel) +
+                       " bits a pixel, " + std::to_string(ra.rowCount) + " rows decoded");
+        if (o_.keepRasters)
+            r_.rasters.push_back(std::move(img_.ra));
+        img_.ra = Raster();
+    }
     bool Need(size_t k) { return pos_ + k <= n_; }
     uint64_t Read(size_t k)
     {
@@ -216,7 +292,7 @@ private:
             l += " (" + std::to_string(xy[k]) + "," + std::to_string(xy[k + 1]) + ")";
         if (xy.size() > 32)
             l += " ... " + std::to_string(xy.size() / 2) + " in all";
-        r_.listing += l + "\n";
+        List(l);
     }
 };
 
@@ -335,7 +411,7 @@ size_t Checker::Run(bool requireSession)
         op.offset = pos_++;
         op.code = b;
         op.name = name;
-        op.attrs = attrs;
+        op.attrs = std::move(attrs);
         attrs.clear();
         if (pos_ < n_ && (p_[pos_] == 0xFA || p_[pos_] == 0xFB)) {
             size_t at = pos_;
@@ -355,8 +431,11 @@ size_t Checker::Run(bool requireSession)
         }
         Operator(op, !orphans.empty());
         orphans.clear();
-        r_.ops.push_back(std::move(op));
+        ++r_.opCount;
+        if (o_.keepOps)
+            r_.ops.push_back(std::move(op));
     }
+    FinishImage();
     if (!attrs.empty() || !orphans.empty())
         Error(pos_, "values at the end of the stream without an operator");
     if (requireSession) {
@@ -372,7 +451,7 @@ const Attr *Get(const Op &op, uint8_t id) { return op.find(id); }
 
 // The first element of an attribute's value as an integer; 0 for a missing
 // attribute or an empty array (a wrong data type is reported elsewhere).
-int64_t First(const Attr *a) { return a && a->v.size() ? (int64_t)a->v.at(0) : 0; }
+int64_t First(const Attr *a) { return a && a->v.size() ? a->v.integer(0) : 0; }
 
 void Checker::Operator(Op &op, bool orphanValues)
 {
@@ -403,7 +482,7 @@ void Checker::Operator(Op &op, bool orphanValues)
     }
     if (op.hasData)
         line += "  [data " + std::to_string(op.data.size()) + " bytes]";
-    r_.listing += line + "\n";
+    List(line);
 
     // Nesting.
     auto needPage = [&]() {
@@ -513,15 +592,13 @@ void Checker::Operator(Op &op, bool orphanValues)
         if (img_.open)
             Error(op.offset, op.name + " inside an image or pattern");
         const Attr *w = Get(op, 0x6C), *h = Get(op, 0x6B), *d = Get(op, 0x62), *m = Get(op, 0x64);
+        FinishImage();
         if (!w || !h || !d || !m) {
             Error(op.offset, op.name + " without SourceWidth, SourceHeight, ColorDepth or ColorMapping");
             img_ = ImageState();
             img_.open = true;
             img_.pattern = pattern;
-            Raster empty;   // an image of no rows, so that its blocks are still read
-            empty.pattern = pattern;
-            r_.rasters.push_back(empty);
-            img_.raster = r_.rasters.size() - 1;
+            img_.ra.pattern = pattern;   // an image of no rows, so that its blocks are still read
             return;
         }
         img_ = ImageState();
@@ -537,14 +614,11 @@ void Checker::Operator(Op &op, bool orphanValues)
         img_.bits = depth * (First(m) == 1 ? 1 : colorComps_);
         img_.rowBytes = (size_t)((img_.width * img_.bits + 7) / 8);
         img_.seed.assign(img_.rowBytes, 0);
-        Raster ra;
-        ra.pattern = pattern;
-        ra.width = img_.width;
-        ra.height = img_.height;
-        ra.bitsPerPixel = img_.bits;
-        ra.rowBytes = img_.rowBytes;
-        r_.rasters.push_back(ra);
-        img_.raster = r_.rasters.size() - 1;
+        img_.ra.pattern = pattern;
+        img_.ra.width = img_.width;
+        img_.ra.height = img_.height;
+        img_.ra.bitsPerPixel = img_.bits;
+        img_.ra.rowBytes = img_.rowBytes;
         return;
     }
     case 0xB1: case 0xB4:
@@ -556,10 +630,10 @@ void Checker::Operator(Op &op, bool orphanValues)
     case 0xB2: case 0xB5:
         if (!img_.open || img_.pattern != (c == 0xB5))
             Error(op.offset, op.name + " without its Begin operator");
-        else if (r_.rasters[img_.raster].rows.size() != (size_t)img_.height)
-            Error(op.offset, op.name + ": " + std::to_string(r_.rasters[img_.raster].rows.size()) +
-                                 " rows of " + std::to_string(img_.height) + " read");
-        img_.open = false;
+        else if (img_.ra.rowCount != (size_t)img_.height)
+            Error(op.offset, op.name + ": " + std::to_string(img_.ra.rowCount) + " rows of " +
+                                 std::to_string(img_.height) + " read");
+        FinishImage();
         return;
     case 0xB6: needPage(); scan_ = true; return;
     case 0xB9:
@@ -618,8 +692,8 @@ void Checker::Geometry(const Op &op)
             Error(op.offset, op.name + " without its " + (AttributeName(id) ? AttributeName(id) : "point"));
             return false;
         }
-        x = (int64_t)a->v.at(0);
-        y = (int64_t)a->v.at(1);
+        x = a->v.integer(0);
+        y = a->v.integer(1);
         return true;
     };
     bool pathOp = c == 0x9B || c == 0x9D || c == 0x93 || c == 0x95;
@@ -631,14 +705,14 @@ void Checker::Geometry(const Op &op)
         if (point(0x4C, x, y)) {
             cx_ = sx_ = x;
             cy_ = sy_ = y;
-            r_.path.push_back({PathElem::Move, {x, y}});
+            AddPath({PathElem::Move, {x, y}});
         }
         break;
     case 0x6C:   // SetCursorRel
         if (point(0x4C, x, y)) {
             cx_ = sx_ = cx_ + x;
             cy_ = sy_ = cy_ + y;
-            r_.path.push_back({PathElem::Move, {cx_, cy_}});
+            AddPath({PathElem::Move, {cx_, cy_}});
         }
         break;
     case 0x9B: case 0x9D: {   // LinePath, LineRelPath
@@ -654,7 +728,7 @@ void Checker::Geometry(const Op &op)
         for (size_t k = 0; k + 1 < xy.size(); k += 2) {
             cx_ = rel ? cx_ + xy[k] : xy[k];
             cy_ = rel ? cy_ + xy[k + 1] : xy[k + 1];
-            r_.path.push_back({PathElem::Line, {cx_, cy_}});
+            AddPath({PathElem::Line, {cx_, cy_}});
         }
         break;
     }
@@ -681,17 +755,17 @@ void Checker::Geometry(const Op &op)
             }
             cx_ = e.pts[4];
             cy_ = e.pts[5];
-            r_.path.push_back(e);
+            AddPath(e);
         }
         break;
     }
     case 0x84:   // CloseSubPath
-        r_.path.push_back({PathElem::Close, {}});
+        AddPath({PathElem::Close, {}});
         cx_ = sx_;
         cy_ = sy_;
         break;
     case 0x85:
-        r_.path.push_back({PathElem::NewPath, {}});
+        AddPath({PathElem::NewPath, {}});
         break;
     case 0xA1: case 0xA0: case 0x68: {   // RectanglePath, Rectangle, SetClipRectangle
         const Attr *bb = Get(op, 0x42);
@@ -701,16 +775,16 @@ void Checker::Geometry(const Op &op)
         }
         PathElem e{PathElem::Rect, {}};
         for (int j = 0; j < 4; ++j)
-            e.pts.push_back((int64_t)bb->v.at(j));
-        r_.path.push_back(e);
+            e.pts.push_back(bb->v.integer(j));
+        AddPath(e);
         if (c == 0x68)
-            r_.path.push_back({PathElem::Clip, {}});
+            AddPath({PathElem::Clip, {}});
         break;
     }
     case 0x62: case 0x67:   // SetClipReplace, SetClipIntersect
         if (!Get(op, 0x53))
             Error(op.offset, op.name + " without ClipRegion");
-        r_.path.push_back({PathElem::Clip, {}});
+        AddPath({PathElem::Clip, {}});
         break;
     default:
         break;
@@ -728,14 +802,14 @@ void Checker::ImageData(const Op &op)
         Error(op.offset, op.name + " without data");
         return;
     }
-    Raster &ra = r_.rasters[img_.raster];
-    if ((size_t)First(sl) != ra.rows.size())
+    Raster &ra = img_.ra;
+    if (First(sl) < 0 || (size_t)First(sl) != ra.rowCount)
         Error(op.offset, op.name + ": StartLine " + std::to_string(First(sl)) + " after " +
-                             std::to_string(ra.rows.size()) + " rows");
+                             std::to_string(ra.rowCount) + " rows");
     int64_t rows = First(bh);
-    if (rows < 0 || (int64_t)ra.rows.size() + rows > img_.height) {
+    if (rows < 0 || (int64_t)ra.rowCount + rows > img_.height) {
         Error(op.offset, op.name + ": more rows than the image has");
-        rows = img_.height - (int64_t)ra.rows.size();   // only the image's own rows are read
+        rows = img_.height - (int64_t)ra.rowCount;   // only the image's own rows are read
     }
     const Attr *pad = Get(op, 0x6E);
     int64_t padBy = pad ? First(pad) : 4;
@@ -747,7 +821,7 @@ void Checker::ImageData(const Op &op)
     if (mode == 2) {
         // A JPEG block is not decoded here: its rows count as read, empty.
         for (int64_t r = 0; r < rows; ++r)
-            ra.rows.emplace_back();
+            AddRow(ra, std::vector<uint8_t>());
         return;
     }
     for (int64_t r = 0; r < rows; ++r) {
@@ -762,7 +836,7 @@ void Checker::ImageData(const Op &op)
         } else if (mode == 1) {
             size_t used = 0;
             if (!DecodeRunLength(p + at, n - at, padded, row, &used)) {
-                Error(op.offset, op.name + ": malformed run-length row " + std::to_string(ra.rows.size()));
+                Error(op.offset, op.name + ": malformed run-length row " + std::to_string(ra.rowCount));
                 return;
             }
             row.resize(img_.rowBytes);
@@ -779,7 +853,7 @@ void Checker::ImageData(const Op &op)
                 return;
             }
             if (!DecodeDeltaRow(p + at, len, img_.seed)) {
-                Error(op.offset, op.name + ": malformed delta row " + std::to_string(ra.rows.size()));
+                Error(op.offset, op.name + ": malformed delta row " + std::to_string(ra.rowCount));
                 return;
             }
             row = img_.seed;
@@ -788,13 +862,36 @@ void Checker::ImageData(const Op &op)
             Error(op.offset, op.name + ": unknown CompressMode " + std::to_string(mode));
             return;
         }
-        ra.rows.push_back(row);
+        AddRow(ra, std::move(row));
     }
     if (at != n)
         Error(op.offset, op.name + ": " + std::to_string(n - at) + " bytes of data left over");
 }
 
 }  // namespace
+
+int64_t Value::integer(size_t k) const
+{
+    if (kind != Real32)
+        return i[k];
+    double d = f[k];
+    const double kLimit = 4294967296.0;
+    if (d != d)
+        return 0;
+    if (d <= -kLimit)
+        return -(int64_t)4294967296LL;
+    if (d >= kLimit)
+        return (int64_t)4294967296LL;
+    return (int64_t)d;
+}
+
+const char *ValueName(uint8_t attrId, int64_t value)
+{
+    for (const ValueInfo &v : kValues)
+        if (v.attr == attrId && v.value == value)
+            return v.name;
+    return nullptr;
+}
 
 const Attr *Op::find(uint8_t id) const
 {
@@ -878,19 +975,36 @@ bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<ui
     return true;
 }
 
-Result CheckStream(const uint8_t *p, size_t n, bool requireSession)
+Result CheckStream(const uint8_t *p, size_t n, bool requireSession, const Options &opt)
 {
     Result r;
-    Checker c(r, p, n);
+    Checker c(r, p, n, opt);
     if (!requireSession)
         c.AssumePage();
     c.Run(requireSession);
     return r;
 }
 
-Result CheckJob(const uint8_t *p, size_t n)
+namespace {
+
+// A number of the stream header: decimal digits after optional blanks and
+// sign, held within the range of an int.
+int HeaderNumber(const char *p)
+{
+    long v = strtol(p, nullptr, 10);
+    return v > 0x7FFFFFFFL ? 0x7FFFFFFF : (v < -0x7FFFFFFFL ? -0x7FFFFFFF : (int)v);
+}
+
+}  // namespace
+
+Result CheckJob(const uint8_t *p, size_t n, const Options &opt)
 {
     Result r;
+    auto jobError = [&](const std::string &e) {
+        if (r.errors.size() < opt.maxErrors)
+            r.errors.push_back(e);
+        ++r.errorCount;
+    };
     size_t at = 0;
     static const char kUEL[] = "\x1B%-12345X";
     const size_t kUELLen = sizeof(kUEL) - 1;
@@ -906,7 +1020,10 @@ Result CheckJob(const uint8_t *p, size_t n)
             line.pop_back();
         size_t next = e < n ? e + 1 : n;
         if (line.compare(0, 4, "@PJL") == 0) {
-            r.pjl.push_back(line);
+            if (opt.listing)
+                opt.listing("PJL  " + line);
+            else
+                r.pjl.push_back(line);
             at = next;
             continue;
         }
@@ -916,42 +1033,49 @@ Result CheckJob(const uint8_t *p, size_t n)
             header = true;
             break;
         }
-        r.errors.push_back("text before the stream header: \"" + line.substr(0, 40) + "\"");
+        jobError("text before the stream header: \"" + line.substr(0, 40) + "\"");
         return r;
     }
     if (!header) {
-        r.errors.push_back("no stream header");
+        jobError("no stream header");
         return r;
     }
     if (r.header[0] != ')')
-        r.errors.push_back("the stream header announces the big-endian binding");
+        jobError("the stream header announces the big-endian binding");
     // ") <name>;<class>;<revision>[;comment]"
     size_t s1 = r.header.find(';');
     size_t s2 = s1 == std::string::npos ? s1 : r.header.find(';', s1 + 1);
     if (r.header.size() < 2 || r.header[1] != ' ' || s1 == std::string::npos) {
-        r.errors.push_back("malformed stream header");
+        jobError("malformed stream header");
     } else {
-        r.protocolClass = atoi(r.header.c_str() + s1 + 1);
-        r.protocolRevision = s2 == std::string::npos ? -1 : atoi(r.header.c_str() + s2 + 1);
+        r.protocolClass = HeaderNumber(r.header.c_str() + s1 + 1);
+        r.protocolRevision = s2 == std::string::npos ? -1 : HeaderNumber(r.header.c_str() + s2 + 1);
         bool ok = (r.protocolClass == 2 && (r.protocolRevision == 0 || r.protocolRevision == 1)) ||
                   (r.protocolClass == 3 && r.protocolRevision == 0);
         if (!ok)
-            r.errors.push_back("protocol class " + std::to_string(r.protocolClass) + "." +
+            jobError("protocol class " + std::to_string(r.protocolClass) + "." +
                                std::to_string(r.protocolRevision) + " is not 2.0, 2.1 or 3.0");
     }
+    if (opt.listing)
+        opt.listing("HDR  " + r.header + " (class " + std::to_string(r.protocolClass) + "." +
+                    std::to_string(r.protocolRevision) + ")");
     Result s;
-    Checker c(s, p + at, n - at);
+    Checker c(s, p + at, n - at, opt);
     size_t end = at + c.Run(true);
     r.ops = std::move(s.ops);
     r.path = std::move(s.path);
     r.rasters = std::move(s.rasters);
     r.listing = std::move(s.listing);
     r.pages = s.pages;
-    r.errors.insert(r.errors.end(), s.errors.begin(), s.errors.end());
+    r.opCount = s.opCount;
+    for (const std::string &e : s.errors)
+        if (r.errors.size() < opt.maxErrors)
+            r.errors.push_back(e);
+    r.errorCount += s.errorCount;
     // After the stream: the universal exit language and PJL lines only.
     if (end < n) {
         if (n - end < kUELLen || memcmp(p + end, kUEL, kUELLen) != 0) {
-            r.errors.push_back("bytes after the stream that are not a UEL");
+            jobError("bytes after the stream that are not a UEL");
         } else {
             std::string rest((const char *)p + end + kUELLen, n - end - kUELLen);
             size_t q = 0;
@@ -963,7 +1087,7 @@ Result CheckJob(const uint8_t *p, size_t n)
                 if (line.compare(0, kUELLen, kUEL) == 0)
                     line.erase(0, kUELLen);
                 if (!line.empty() && line.compare(0, 4, "@PJL") != 0)
-                    r.errors.push_back("text after the stream: \"" + line.substr(0, 40) + "\"");
+                    jobError("text after the stream: \"" + line.substr(0, 40) + "\"");
                 if (e == std::string::npos)
                     break;
                 q = e + 1;

@@ -7,9 +7,16 @@
 // pattern, font and character nesting), decompresses image and raster-pattern
 // rows (run-length, delta row) and produces a readable listing plus the path
 // geometry it saw. Written from the protocol, not from the encoder.
+//
+// Memory: with the default options everything read is kept (the tests look
+// at it). A caller that only wants the verdict and the listing of a large
+// job sets Options so that the listing is handed on line by line and
+// nothing per operator is kept; the checker then holds the input and one
+// operator at a time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +31,9 @@ struct Value {
     std::vector<float> f;     // real32 elements (kind Real32)
     size_t size() const { return kind == Real32 ? f.size() : i.size(); }
     double at(size_t k) const { return kind == Real32 ? (double)f[k] : (double)i[k]; }
+    // Element k as an integer; a real is truncated and held within
+    // -2^32..2^32 (NaN gives 0), so that no value read can overflow.
+    int64_t integer(size_t k) const;
 };
 
 struct Attr {
@@ -53,7 +63,20 @@ struct Raster {
     int64_t width = 0, height = 0;
     int bitsPerPixel = 0;
     size_t rowBytes = 0;              // unpadded
-    std::vector<std::vector<uint8_t>> rows;   // a JPEG block's rows are empty
+    size_t rowCount = 0;              // rows read
+    std::vector<std::vector<uint8_t>> rows;   // a JPEG block's rows are empty (kept with keepRows)
+};
+
+struct Options {
+    bool keepOps = true;              // Result::ops
+    bool keepPath = true;             // Result::path
+    bool keepRasters = true;          // Result::rasters
+    bool keepRows = true;             // Raster::rows; without it the rows are only counted
+    size_t maxErrors = 1000;          // errors kept in Result::errors; the others are counted
+    // When set, the listing goes here line by line (without the newline)
+    // instead of into Result::listing, and so does a line for each image or
+    // pattern when it ends.
+    std::function<void(const std::string &)> listing;
 };
 
 struct Result {
@@ -66,13 +89,15 @@ struct Result {
     std::vector<std::string> errors;  // empty: the stream is well formed
     std::string listing;
     int pages = 0;
+    size_t opCount = 0;               // operators read
+    size_t errorCount = 0;            // errors found, kept or not
 };
 
 // A whole job file.
-Result CheckJob(const uint8_t *p, size_t n);
+Result CheckJob(const uint8_t *p, size_t n, const Options &opt = Options());
 // A bare binary stream (no PJL, no header). Without requireSession it is read
 // as a piece of a page (session, data source and page taken as open).
-Result CheckStream(const uint8_t *p, size_t n, bool requireSession = false);
+Result CheckStream(const uint8_t *p, size_t n, bool requireSession = false, const Options &opt = Options());
 
 // Decoders of the protocol's row compression. Each returns false for data that
 // is malformed for a row of rowBytes bytes.
@@ -82,5 +107,8 @@ bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<ui
 
 const char *OperatorName(uint8_t code);   // null for no operator of the protocol
 const char *AttributeName(uint8_t id);    // null for an unknown id
+// The protocol's name of an enumerated attribute value (eInch, eRGB, ...);
+// null when the attribute takes no enumeration or the value has no name.
+const char *ValueName(uint8_t attrId, int64_t value);
 
 }  // namespace xlcheck

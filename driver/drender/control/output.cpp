@@ -1,7 +1,6 @@
 // The output sink of the rendering core and the PDEV's life.
 #include "pdbase.h"
 #include "control/xlpdev.h"
-#include "xlout/xlout.h"
 
 #include <string.h>
 
@@ -9,7 +8,7 @@ namespace {
 
 BOOL SpoolWrite(XLPDEV *pdev, const BYTE *pb, DWORD cb)
 {
-    XLSINK &s = pdev->rs.sink;
+    XLOUTPUT &s = pdev->rs.out;
     if (s.bAborted)
         return FALSE;
     while (cb) {
@@ -51,11 +50,19 @@ BOOL AppendCapture(XLCAPSTORE *st, const BYTE *pb, DWORD cb)
     return TRUE;
 }
 
+// The encoder's sink writes through the job's byte sink.
+BOOL SinkWrite(XLSINK *s, const void *pv, DWORD cb)
+{
+    return WriteOutputData(((XLOUTPUT *)s)->pdev, pv, cb);
+}
+
+const XLSINKOPS kOutputSinkOps = {SinkWrite};
+
 }  // namespace
 
 BOOL FlushOutputData(XLPDEV *pdev)
 {
-    XLSINK &s = pdev->rs.sink;
+    XLOUTPUT &s = pdev->rs.out;
     if (!s.cbUsed)
         return !s.bAborted;
     DWORD n = s.cbUsed;
@@ -69,7 +76,7 @@ BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb)
         return TRUE;
     if (!pdev || !pv)
         return FALSE;
-    XLSINK &s = pdev->rs.sink;
+    XLOUTPUT &s = pdev->rs.out;
     const BYTE *pb = (const BYTE *)pv;
     if (pdev->dwCapture && s.pCapture)
         return AppendCapture(s.pCapture, pb, cb);
@@ -103,7 +110,10 @@ XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool)
     pdev->wSignature = XLPDEV_SIGNATURE;
     pdev->wSignature2 = XLPDEV_SIGNATURE;
     pdev->dwSize = XLPDEV_SIZE;
-    XLSINK &s = pdev->rs.sink;
+    XLOUTPUT &s = pdev->rs.out;
+    static_assert(offsetof(XLOUTPUT, sink) == 0, "the sink comes first in its output");
+    XlSinkInit(&s.sink, &kOutputSinkOps);
+    s.pdev = pdev;
     s.hPrinter = hPrinter;
     s.pfnWrite = pfnWrite ? pfnWrite : WritePrinter;
     if (cbSpool) {
@@ -114,6 +124,7 @@ XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool)
         }
         s.cbBuf = cbSpool;
     }
+    XL_EncInit(&pdev->rs.enc, &s.sink);
     return pdev;
 }
 
@@ -123,7 +134,7 @@ void XL_FreePdev(XLPDEV *pdev)
         return;
     XL_EndCapture(pdev);
     XL_FreeRunState(pdev);
-    XlFreeMem(pdev->rs.sink.pBuf);
+    XlFreeMem(pdev->rs.out.pBuf);
     XlFreeMem(pdev);
 }
 
@@ -135,9 +146,9 @@ BOOL XL_IsValidPdev(const XLPDEV *pdev)
 
 BOOL XL_BeginCapture(XLPDEV *pdev)
 {
-    if (!pdev->rs.sink.pCapture) {
-        pdev->rs.sink.pCapture = (XLCAPSTORE *)XlAllocMem(sizeof(XLCAPSTORE), TRUE);
-        if (!pdev->rs.sink.pCapture)
+    if (!pdev->rs.out.pCapture) {
+        pdev->rs.out.pCapture = (XLCAPSTORE *)XlAllocMem(sizeof(XLCAPSTORE), TRUE);
+        if (!pdev->rs.out.pCapture)
             return FALSE;
     }
     pdev->dwCapture = 1;
@@ -147,9 +158,9 @@ BOOL XL_BeginCapture(XLPDEV *pdev)
 void XL_EndCapture(XLPDEV *pdev)
 {
     pdev->dwCapture = 0;
-    if (XLCAPSTORE *st = pdev->rs.sink.pCapture) {
+    if (XLCAPSTORE *st = pdev->rs.out.pCapture) {
         XlFreeMem(st->pb);
         XlFreeMem(st);
-        pdev->rs.sink.pCapture = NULL;
+        pdev->rs.out.pCapture = NULL;
     }
 }

@@ -1,56 +1,64 @@
-// The job's settings in the PDEV, its resets, and the page sequencer's
-// answers that the encoder asks for.
+// The job's settings in the PDEV and what the encoder is told of them, the
+// resets, and the page sequencer's helpers.
 #include "pdbase.h"
 #include "control/xlpdev.h"
-#include "xlout/xlout.h"
+#include "jpegparam.h"
 
 #include <string.h>
 
 void XL_SetJobValues(XLPDEV *pdev, const XLJOBVALUES *pjv)
 {
     pdev->rs.job = *pjv;
+    pdev->rs.enc.bGreyOutput = pjv->nColorMode == OEMDEV_COLOR_GREY;
+    pdev->rs.enc.bStopBlankPaper = pjv->bStopBlankPaper != 0;
+    XL_UpdatePageClip(pdev);
 }
 
 void XL_SetDescValues(XLPDEV *pdev, const XLDESCVALUES *pdv)
 {
     pdev->rs.desc = *pdv;
+    XL_UpdatePageClip(pdev);
 }
 
 void XL_PdevEventReset(XLPDEV *pdev)
 {
     XLRUNSTATE &rs = pdev->rs;
-    XL_ResetGSCacheForPdev(&rs.gs);
-    FreeClipPathCopy(pdev);
+    XLENC &enc = rs.enc;
+    XL_ResetGSCacheForPdev(&enc.gs);
+    FreeClipPathCopy(&enc);
 
-    // The image compression from the private settings: 0 none, 2 run-length,
-    // 3 delta row, 4 JPEG; anything else -1, which the image writer takes as
-    // run-length. Only JPEG has a sampling code and a quality.
+    // The image compression from the private settings; any other setting
+    // is -1, which the image writer takes as run-length. Only JPEG has a
+    // sampling and a quality.
     switch (rs.job.nCompressMode) {
-    case 0: rs.nCompressMethod = 0; break;
-    case 2: rs.nCompressMethod = 1; break;
-    case 3: rs.nCompressMethod = 3; break;
-    case 4: rs.nCompressMethod = 2; break;
-    default: rs.nCompressMethod = -1; break;
+    case OEMDEV_COMPRESS_NONE: enc.nCompressMethod = eNoCompression; break;
+    case OEMDEV_COMPRESS_RUNLENGTH: enc.nCompressMethod = eRLECompression; break;
+    case OEMDEV_COMPRESS_DELTAROW: enc.nCompressMethod = eDeltaRowCompression; break;
+    case OEMDEV_COMPRESS_JPEG: enc.nCompressMethod = eJPEGCompression; break;
+    default: enc.nCompressMethod = -1; break;
     }
-    if (rs.nCompressMethod == 2) {
-        LONG s = rs.job.nJpegSamplingRate;
-        rs.nJpegSampling = s == 0 ? 2 : (s == 1 ? 1 : 0);
-        rs.nJpegQuality = rs.job.nJpegCompressRatio;
+    if (enc.nCompressMethod == eJPEGCompression) {
+        switch (rs.job.nJpegSamplingRate) {
+        case OEMDEV_JPEGRATE_FINE: enc.nJpegSampling = JPEG_SAMPLING_444; break;
+        case OEMDEV_JPEGRATE_MEDIUM: enc.nJpegSampling = JPEG_SAMPLING_422; break;
+        default: enc.nJpegSampling = JPEG_SAMPLING_420; break;
+        }
+        enc.nJpegQuality = rs.job.nJpegCompressRatio;
     } else {
-        rs.nJpegSampling = 0;
-        rs.nJpegQuality = 0;
+        enc.nJpegSampling = 0;
+        enc.nJpegQuality = 0;
     }
+    XL_UpdatePageClip(pdev);
 }
 
 void XL_GraphicsStateReset(XLPDEV *pdev)
 {
-    XL_ResetGSCacheForPage(&pdev->rs.gs, GetNupLayout(&pdev->rs.job) != 0);
+    XL_ResetGSCacheForPage(&pdev->rs.enc.gs, GetNupLayout(&pdev->rs.job) != 0);
 }
 
 void XL_FreeRunState(XLPDEV *pdev)
 {
-    XL_FreeGSCache(&pdev->rs.gs);
-    FreeClipPathCopy(pdev);
+    XL_EncFree(&pdev->rs.enc);
 }
 
 void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
@@ -102,7 +110,7 @@ void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem)
     pjv->nFontDownLoad = pOem->nFontDownLoad;
     pjv->bUsePerPageSet = pOem->CoverMFP.bUsePerPageSet;
     pjv->nPaperType2Auto = pOem->PTInfoAuto.nPaperType2;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < OEMDEV_TRAYS; ++i)
         pjv->nPaperType2Each[i] = pOem->PTInfoEach[i].nPaperType2;
     pjv->nDefaultSource = pOem->nDefaultSource;
     pjv->nMediaType = pOem->nMediaType;
@@ -123,14 +131,15 @@ void XL_LoadDescRows(XLDESCVALUES *pdv, const FEATURESET *pfs)
 }
 
 // The output paper: the job's output paper row, or the page's own paper when
-// the output follows the input paper (356, 357, 358).
+// the output follows the input paper.
 void GetPagePaperKey(XLPDEV *pdev, const PAGESNAPSHOT *ps, const CHAR **ppszKeyword, WORD *pwPaperId)
 {
     const XLDESCVALUES &d = pdev->rs.desc;
     LONG out = pdev->rs.job.nOutPaperSize;
     const OPTIONITEM *row = NULL;
     LONG id = ps->nPaperSize;
-    if (out != 356 && out != 357 && out != 358 && out != 0) {
+    if (out != OEMDEV_OUTSIZE_SAME1 && out != OEMDEV_OUTSIZE_SAME2 && out != OEMDEV_OUTSIZE_DOUBLE &&
+        out != 0) {
         row = XL_FindOptionRow(d.pOutPaperSize, out);
         if (row)
             id = out;
@@ -145,16 +154,17 @@ void GetPagePaperKey(XLPDEV *pdev, const PAGESNAPSHOT *ps, const CHAR **ppszKeyw
 
 BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps)
 {
-    // Binding codes: 0-3 and 12 long edge, 4-7 and 13 short edge, 14 automatic
-    // (long edge); left and right (15, 16) lie on the long edge of a portrait
-    // page, top (17) on the long edge of a landscape page.
+    // The long-edge codes and the automatic binding lie on the long edge;
+    // left and right lie on the long edge of a portrait page, top on the
+    // long edge of a landscape page.
     LONG b = ps->nBinding;
-    if ((b >= 0 && b <= 3) || b == 12 || b == 14)
+    if ((b >= OEMDEV_BIND_LONG_LEFT && b <= OEMDEV_BIND_LONG_BOTTOM) || b == OEMDEV_BIND_LONG ||
+        b == OEMDEV_BIND_AUTO)
         return TRUE;
-    if (b == 15 || b == 16)
-        return nOrientation != 2;
-    if (b == 17)
-        return nOrientation == 2;
+    if (b == OEMDEV_BIND_LEFT || b == OEMDEV_BIND_RIGHT)
+        return nOrientation != OEMDEV_ORIENT_LANDSCAPE;
+    if (b == OEMDEV_BIND_TOP)
+        return nOrientation == OEMDEV_ORIENT_LANDSCAPE;
     return FALSE;
 }
 
@@ -162,7 +172,7 @@ LONG GetNupLayout(const XLJOBVALUES *pjv)
 {
     if (!pjv->bNup)
         return 0;
-    if (pjv->nNup == 7 || pjv->nNup == 8 || pjv->nNup == 9)
+    if (pjv->nNup >= OEMDEV_NUP_POSTER_FIRST && pjv->nNup <= OEMDEV_NUP_POSTER_LAST)
         return 0;
     return pjv->nNup;
 }
@@ -174,7 +184,7 @@ BOOL GetFeatureSetFlag(const XLPDEV *pdev, int selector)
 
 BOOL IsDriverBooklet(const XLPDEV *pdev)
 {
-    return pdev->rs.job.nDuplex == 3 && GetFeatureSetFlag(pdev, 0);
+    return pdev->rs.job.nDuplex == OEMDEV_DUPLEX_BOOKLET && GetFeatureSetFlag(pdev, 0);
 }
 
 LONG CalcFitOutputZoom(const XLPDEV *pdev)

@@ -2,13 +2,14 @@
  *
  * The record is 32,856 bytes, byte-packed, with the signature 0x8940 at byte 0
  * and at byte 27,816 and its size at byte 4. The printer-interface core reads
- * a byte copy of it at the fixed offsets below, so those never move. The state
- * the PCL XL encoder works on (graphics-state cache, page state, output sink,
- * the job's settings) is the run-time block XLRUNSTATE, which lies in the gap
- * after the DEVMODE image. */
+ * a byte copy of it at the fixed offsets below, so those never move. The
+ * run-time block XLRUNSTATE, which lies in the gap after the DEVMODE image,
+ * holds the job's settings, the page geometry, the encoder's state record
+ * (XLENC) and the output sink the encoder writes into (see xlout/xlsink.h
+ * for how the two sides meet). */
 #pragma once
 #include "pdbase.h"
-#include "xlout/xlgscache.h"
+#include "xlout/xlout.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 
@@ -106,7 +107,12 @@ typedef struct _XLCAPSTORE {
     DWORD cbAlloc;
 } XLCAPSTORE;
 
-typedef struct _XLSINK {
+struct _XLPDEV;
+
+/* The PDEV's output: what the encoder's sink writes into. */
+typedef struct _XLOUTPUT {
+    XLSINK sink;                      /* the encoder's sink; first, so the sink finds its output */
+    struct _XLPDEV *pdev;
     HANDLE hPrinter;
     PFN_XLSPOOLWRITE pfnWrite;        /* WritePrinter, or a stand-in of the same form */
     BYTE *pBuf;                       /* spool buffer */
@@ -116,63 +122,19 @@ typedef struct _XLSINK {
     DWORD bDiscard;                   /* output is counted, not sent */
     ULONGLONG cbSent;
     XLCAPSTORE *pCapture;
-} XLSINK;
-
-/* ---- the clip-path copy ----------------------------------------------------- */
-
-typedef struct _XLCLIPREC {
-    BYTE *pb;                         /* copy of the record's FIX points */
-    DWORD cb;
-} XLCLIPREC;
+} XLOUTPUT;
 
 /* ---- run-time state ------------------------------------------------------- */
-
-/* Page-content flags */
-#define XLPC_TEXT          0x0001
-#define XLPC_IMAGE         0x0002
-#define XLPC_CLOSESUBPATH  0x0004
-#define XLPC_PAINTPATH     0x0008
-#define XLPC_BEZIERPATH    0x0020
-#define XLPC_LINEPATH      0x0040
-#define XLPC_BEZIERRELPATH 0x0080
-#define XLPC_LINERELPATH   0x0100
-#define XLPC_RECTANGLEPATH 0x0400
-#define XLPC_RECTANGLE     0x1000
 
 typedef struct _XLRUNSTATE {
     BYTE *pDevMode;                   /* run-time DRVDEVMODE */
     XLJOBVALUES job;
     XLDESCVALUES desc;
-    DWORD dwResX, dwResY;             /* dots per inch */
-    XLGSCACHE gs;
-    SHORT sOriginX, sOriginY;         /* page origin */
-    DWORD dwContentFlags;
-    DWORD bWatermarkDraw;
-    DWORD bTabDraw;
+    PAGEGEOMETRY geomDoc;             /* document page */
     BYTE *pPerPageList;               /* PERPAGELIST image (entries pointer at 38) */
     CMDGROUP *pBeginPageGroups;
-    /* BeginPage and EndPage page state */
-    LONG nLastMediaSource;
-    LONG nLastMediaType;
-    LONG nLastSides;
-    LONG nLastSidesWritten;
-    LONG nLastOrientation;
-    LONG nLastCopies;
-    DWORD dwSheetSides;
-    DWORD dwTotalSides;
-    DWORD bWholeSheet;
-    WORD wCopyOverride;               /* 0: none */
-    PAGEGEOMETRY geomDoc;             /* document page */
-    /* clip-path copy */
-    DWORD cClipRecs;
-    XLCLIPREC *pClipRecs;
-    BYTE *pClipExtra;
-    /* images: the compression code (-1 and 1 run-length, 2 JPEG, 3 delta
-     * row, 0 none), the JPEG sampling code and quality; set by the PDEV reset */
-    LONG nCompressMethod;
-    LONG nJpegSampling;
-    LONG nJpegQuality;
-    XLSINK sink;
+    XLENC enc;                        /* the encoder's state */
+    XLOUTPUT out;
 } XLRUNSTATE;
 
 /* ---- the record ------------------------------------------------------------ */
@@ -231,16 +193,17 @@ static_assert(offsetof(XLPDEV, dwTabDefined) == 26756, "tab defined at 26,756");
 static_assert(offsetof(XLPDEV, hFormFile) == 26824, "form file at 26,824");
 static_assert(offsetof(XLPDEV, wSignature2) == 27816, "second signature at 27,816");
 
-/* ---- operations of the rendering control used by the encoder ---------------- */
+/* ---- output ---------------------------------------------------------------- */
 
-/* The single byte sink: 1 on success, 0 on failure. */
+/* The single byte sink of the job: 1 on success, 0 on failure. */
 BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb);
 /* Writes out what the spool buffer holds. */
 BOOL FlushOutputData(XLPDEV *pdev);
 
 /* A zero-filled PDEV with signatures and size, its spool buffer of cbSpool
- * bytes and the output going to hPrinter through pfnWrite (null:
- * WritePrinter); null without memory. Freed with XL_FreePdev. */
+ * bytes, the output going to hPrinter through pfnWrite (null: WritePrinter)
+ * and the encoder writing into it; null without memory. Freed with
+ * XL_FreePdev. */
 XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool);
 void XL_FreePdev(XLPDEV *pdev);
 BOOL XL_IsValidPdev(const XLPDEV *pdev);
@@ -249,7 +212,10 @@ BOOL XL_IsValidPdev(const XLPDEV *pdev);
 BOOL XL_BeginCapture(XLPDEV *pdev);
 void XL_EndCapture(XLPDEV *pdev);
 
-/* The job's settings and what the description tells about its paper. */
+/* ---- settings ---------------------------------------------------------------- */
+
+/* The job's settings and what the description tells about its paper; both
+ * hand the encoder what it needs of them. */
 void XL_SetJobValues(XLPDEV *pdev, const XLJOBVALUES *pjv);
 void XL_SetDescValues(XLPDEV *pdev, const XLDESCVALUES *pdv);
 /* The values the encoder reads, taken from the job's private settings and
@@ -264,6 +230,24 @@ void XL_PdevEventReset(XLPDEV *pdev);
 void XL_GraphicsStateReset(XLPDEV *pdev);
 /* Frees what the run-time state owns (cache copies, clip-path copy). */
 void XL_FreeRunState(XLPDEV *pdev);
+
+/* ---- pages -------------------------------------------------------------------- */
+
+/* BeginPage for a snapshot: the default paper, the output paper, the media
+ * type of the tray, the tab paper and the command file's variants are
+ * looked up here and handed to XL_WriteBeginPage; the snapshot's paper and
+ * media type may change. XL_BeginCurrentPage takes a snapshot of the
+ * current settings. */
+BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *ps);
+BOOL XL_BeginCurrentPage(XLPDEV *pdev);
+int FindCmdVariant(const CMDVARIANT *pVariants, LPCSTR pszName);
+const CMDVARIANT *FindBeginPageGroup(XLPDEV *pdev, LPCSTR pszGroup);
+/* Hands the encoder the clip of the page's area for the current layout:
+ * the N-up or booklet cell, the scaled printable area of a different
+ * output paper or of a poster, or the page. */
+void XL_UpdatePageClip(XLPDEV *pdev);
+void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph);
+void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph);
 
 /* Page sequencer helpers. */
 void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps);

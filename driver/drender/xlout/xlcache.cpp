@@ -1,6 +1,6 @@
-// The graphics-state cache: record and compare operations and the resets.
-#include "pdbase.h"
-#include "xlout/xlout.h"
+// The graphics-state cache: record and compare operations and the resets;
+// the life of the encoder's state record.
+#include "xlout.h"
 
 #include <string.h>
 
@@ -45,34 +45,34 @@ BOOL SourceMatches(BYTE storedKind, const BYTE *pStored, WORD cbStored, BYTE kin
 
 }  // namespace
 
-void XL_CacheBrushSource(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb)
+void XL_CacheBrushSource(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     RecordSource(&gs.byBrushKind, &gs.pBrushData, &gs.cbBrushData, kind, pb, cb);
 }
 
-BOOL XL_IsBrushSourceCached(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb)
+BOOL XL_IsBrushSourceCached(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb)
 {
-    const XLGSCACHE &gs = pdev->rs.gs;
+    const XLGSCACHE &gs = pe->gs;
     return SourceMatches(gs.byBrushKind, gs.pBrushData, gs.cbBrushData, kind, pb, cb);
 }
 
-void XL_CachePenSource(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb)
+void XL_CachePenSource(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     RecordSource(&gs.byPenKind, &gs.pPenData, &gs.cbPenData, kind, pb, cb);
     gs.byPenWhite = 0;
 }
 
-BOOL XL_IsPenSourceCached(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb)
+BOOL XL_IsPenSourceCached(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb)
 {
-    const XLGSCACHE &gs = pdev->rs.gs;
+    const XLGSCACHE &gs = pe->gs;
     return SourceMatches(gs.byPenKind, gs.pPenData, gs.cbPenData, kind, pb, cb);
 }
 
-void XL_ResetColorSpaceCache(XLPDEV *pdev)
+void XL_ResetColorSpaceCache(XLENC *pe)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     gs.byCSKind = XLGS_NONE8;
     gs.byColorSpace = XLGS_NONE8;
     XlFreeMem(gs.pPalette);
@@ -81,11 +81,11 @@ void XL_ResetColorSpaceCache(XLPDEV *pdev)
     gs.byPaletteWhite = 0;
 }
 
-void XL_CacheColorSpace(XLPDEV *pdev, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal)
+void XL_CacheColorSpace(XLENC *pe, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     BYTE *copy = CopyBytes(pPal, cbPal);
-    XL_ResetColorSpaceCache(pdev);
+    XL_ResetColorSpaceCache(pe);
     if (pPal && cbPal && !copy)
         return;   // left as none
     gs.byCSKind = kind;
@@ -94,9 +94,9 @@ void XL_CacheColorSpace(XLPDEV *pdev, BYTE kind, BYTE space, const BYTE *pPal, W
     gs.cbPalette = copy ? cbPal : 0;
 }
 
-BOOL XL_IsColorSpaceCached(XLPDEV *pdev, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal)
+BOOL XL_IsColorSpaceCached(XLENC *pe, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal)
 {
-    const XLGSCACHE &gs = pdev->rs.gs;
+    const XLGSCACHE &gs = pe->gs;
     if (kind == XLCS_PLAIN)
         return gs.byCSKind == XLCS_PLAIN && gs.byColorSpace == space;
     if (kind == XLCS_PALETTE)
@@ -105,9 +105,9 @@ BOOL XL_IsColorSpaceCached(XLPDEV *pdev, BYTE kind, BYTE space, const BYTE *pPal
     return FALSE;
 }
 
-void XL_CacheLineDash(XLPDEV *pdev, BYTE kind, const WORD *pDash, WORD count)
+void XL_CacheLineDash(XLENC *pe, BYTE kind, const WORD *pDash, WORD count)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     BYTE *copy = CopyBytes(pDash, (DWORD)count * 2);
     XlFreeMem(gs.pDash);
     if (pDash && count && !copy) {
@@ -121,9 +121,9 @@ void XL_CacheLineDash(XLPDEV *pdev, BYTE kind, const WORD *pDash, WORD count)
     gs.cDash = copy ? count : 0;
 }
 
-BOOL XL_IsLineDashCached(XLPDEV *pdev, BYTE kind, const WORD *pDash, WORD count)
+BOOL XL_IsLineDashCached(XLENC *pe, BYTE kind, const WORD *pDash, WORD count)
 {
-    const XLGSCACHE &gs = pdev->rs.gs;
+    const XLGSCACHE &gs = pe->gs;
     if (kind == XLDASH_SOLID)
         return gs.byDashKind == XLDASH_SOLID;
     if (kind == XLDASH_ARRAY)
@@ -178,7 +178,7 @@ static void ResetCommon(XLGSCACHE *gs)
 void XL_ResetGSCacheForPdev(XLGSCACHE *gs)
 {
     ResetCommon(gs);
-    gs->dwRop3 = 0x00FC008A;
+    gs->dwRop3 = XLGS_ROP_RESET;
     gs->wSoftFontCount = 0;
     gs->wSoftFontNext = 0;
     gs->sFoundFont = -1;
@@ -213,4 +213,24 @@ void XL_ResetGSCacheForPage(XLGSCACHE *gs, BOOL bNup)
 void XL_FreeGSCache(XLGSCACHE *gs)
 {
     FreeOwned(gs);
+}
+
+// ---- the encoder's state -----------------------------------------------------
+
+void XL_EncInit(XLENC *pe, XLSINK *pSink)
+{
+    memset(pe, 0, sizeof(*pe));
+    pe->pSink = pSink;
+    XL_ResetGSCacheForPdev(&pe->gs);
+}
+
+void XL_EncFree(XLENC *pe)
+{
+    XL_FreeGSCache(&pe->gs);
+    FreeClipPathCopy(pe);
+}
+
+BOOL XL_EncOk(const XLENC *pe)
+{
+    return XlSinkError(pe->pSink) == XLERR_NONE;
 }

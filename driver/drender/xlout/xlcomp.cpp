@@ -5,8 +5,7 @@
 // extension bytes are always outweighed by the unchanged bytes they skip);
 // the run-length encoder at most about 3n/2 (rows of alternating equal
 // pairs such as 0 1 1 0 0 1 1 ...).
-#include "pdbase.h"
-#include "xlout/xlout.h"
+#include "xlout.h"
 
 #include <string.h>
 

@@ -1,7 +1,6 @@
 // PCL XL stream encoding: the code tables, the value, attribute and operator
 // writers, and the fixed-point to real32 conversion.
-#include "pdbase.h"
-#include "xlout/xlout.h"
+#include "xlout.h"
 
 #include <string.h>
 
@@ -38,17 +37,19 @@ const BYTE g_abXLOpCode[XLOP_COUNT] = {
 
 // ---- sequences -------------------------------------------------------------
 
-void XlSeqInit(XLSEQ *q, XLPDEV *pdev)
+void XlSeqInit(XLSEQ *q, XLENC *pe)
 {
-    q->pdev = pdev;
+    q->pSink = pe->pSink;
     q->cb = 0;
 }
 
-void XlSeqFlush(XLSEQ *q)
+BOOL XlSeqFlush(XLSEQ *q)
 {
-    if (q->cb)
-        WriteOutputData(q->pdev, q->ab, q->cb);
+    DWORD n = q->cb;
     q->cb = 0;
+    if (XlSinkError(q->pSink) != XLERR_NONE)
+        return FALSE;
+    return n ? XlSinkWrite(q->pSink, q->ab, n) : TRUE;
 }
 
 void XlSeqBytes(XLSEQ *q, const void *pv, DWORD cb)
@@ -162,6 +163,8 @@ void XlSeqOp(XLSEQ *q, int op)
 {
     if (op >= 0 && op < XLOP_COUNT && g_abXLOpCode[op] != XLOP_NONE)
         XlSeqByte(q, g_abXLOpCode[op]);
+    else
+        XlSinkFail(q->pSink, XLERR_OPERATOR);   // the sequence is not sent
 }
 
 void XlSeqDataLength(XLSEQ *q, DWORD n)
@@ -177,81 +180,92 @@ void XlSeqDataLength(XLSEQ *q, DWORD n)
 
 // ---- single-value writers ---------------------------------------------------
 
-void XL_WriteAttrId(XLPDEV *pdev, BYTE id, BOOL bForm)
+BOOL XL_WriteAttrId(XLENC *pe, BYTE id, BOOL bForm)
 {
     // Attribute ids always go out as attr_ubyte.
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqAttr(&q, id);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteUInt16(XLPDEV *pdev, WORD v)
+BOOL XL_WriteUInt16(XLENC *pe, WORD v)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUInt16(&q, v);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteUInt16XY(XLPDEV *pdev, WORD x, WORD y)
+BOOL XL_WriteUInt16XY(XLENC *pe, WORD x, WORD y)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUInt16XY(&q, x, y);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteReal32XY(XLPDEV *pdev, FLOAT x, FLOAT y)
+BOOL XL_WriteReal32XY(XLENC *pe, FLOAT x, FLOAT y)
 {
     DWORD xb, yb;
     memcpy(&xb, &x, 4);
     memcpy(&yb, &y, 4);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqReal32XY(&q, xb, yb);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteUByteArray(XLPDEV *pdev, const BYTE *pb, WORD n)
+BOOL XL_WriteUByteArray(XLENC *pe, const BYTE *pb, WORD n)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUByteArray(&q, pb, n);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteUInt16Array(XLPDEV *pdev, const WORD *pw, WORD n)
+BOOL XL_WriteUInt16Array(XLENC *pe, const WORD *pw, WORD n)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUInt16Array(&q, pw, n);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteSInt16Array(XLPDEV *pdev, const SHORT *ps, WORD n)
+BOOL XL_WriteSInt16Array(XLENC *pe, const SHORT *ps, WORD n)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqSInt16Array(&q, ps, n);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteOperator(XLPDEV *pdev, int op)
+BOOL XL_WriteByteAttrOperator(XLENC *pe, BYTE value, BYTE attr, int op)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
+    XlSeqUByte(&q, value);
+    XlSeqAttr(&q, attr);
     XlSeqOp(&q, op);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_WriteData(XLPDEV *pdev, const void *pv, DWORD cb)
+BOOL XL_WriteOperator(XLENC *pe, int op)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
+    XlSeqOp(&q, op);
+    return XlSeqFlush(&q);
+}
+
+BOOL XL_WriteData(XLENC *pe, const void *pv, DWORD cb)
+{
+    XLSEQ q;
+    XlSeqInit(&q, pe);
     XlSeqDataLength(&q, cb);
-    XlSeqFlush(&q);
-    WriteOutputData(pdev, pv, cb);
+    if (!XlSeqFlush(&q))
+        return FALSE;
+    return XlSinkWrite(pe->pSink, pv, cb);
 }
 
 // ---- numbers ------------------------------------------------------------------

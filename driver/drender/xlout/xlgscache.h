@@ -1,11 +1,13 @@
 /* The graphics-state cache: what the device was last sent, per PDEV, so that
- * a writer whose value is already in force sends nothing. Lives inside the
- * PDEV; the PDEV and graphics-state resets put it into known states. */
+ * a writer whose value is already in force sends nothing. Lives in the
+ * encoder's state record; the PDEV and graphics-state resets put it into
+ * known states. */
 #pragma once
 #include "pdbase.h"
 
 #define XLGS_NONE8   255        /* 8-bit fields: nothing sent since the reset */
 #define XLGS_ROP_NONE 0xFFFFFFFF
+#define XLGS_ROP_RESET 0x00FC008A /* raster operation after the PDEV reset (pattern or source) */
 
 /* Source kinds of the brush and pen. */
 #define XLSRC_NULL     1
@@ -14,11 +16,9 @@
 #define XLSRC_PATTERN  4        /* a selected pattern (brush only) */
 #define XLSRC_PATDEF   5        /* a pattern just defined (brush only) */
 
-/* Colour-space kinds and spaces. */
+/* Colour-space kinds (the space itself is the ColorSpace value). */
 #define XLCS_PLAIN     1
 #define XLCS_PALETTE   2
-#define XLCS_GRAY      1
-#define XLCS_RGB       2
 
 /* Line dash kinds. */
 #define XLDASH_SOLID   1
@@ -60,7 +60,7 @@ typedef struct _XLGSCACHE {
     WORD   cbPenData;
     BYTE   byPenWhite;
     BYTE   byCSKind;            /* XLCS_PLAIN/PALETTE, 255 none */
-    BYTE   byColorSpace;        /* XLCS_GRAY/RGB, 255 none */
+    BYTE   byColorSpace;        /* eGray or eRGB, 255 none */
     BYTE  *pPalette;
     WORD   cbPalette;
     BYTE   byPaletteWhite;

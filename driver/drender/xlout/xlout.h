@@ -1,16 +1,15 @@
 /* The PCL XL encoder: code tables, value writers, the graphics-state cache
  * operations and the operator writers of sessions, pages, drawing state,
  * paths and clipping, the raster row compressors and the clip of a drawing
- * call. Every byte goes through WriteOutputData; every writer assembles its
- * sequence in a buffer of its own call. The stream is little-endian. */
+ * call. Every writer works on the encoder's state record XLENC and sends its
+ * bytes to the record's sink (xlsink.h tells how the encoder and the
+ * rendering control divide the work). Every writer assembles its sequence in
+ * a buffer of its own call and answers FALSE when the sink has an error
+ * after it ran. The stream is little-endian. */
 #pragma once
 #include "pdddi.h"
-#include "control/xlpdev.h"
-
-/* Memory of the rendering core: zero-filled on request; freed with
- * XlFreeMem (null is allowed). */
-void *XlAllocMem(SIZE_T cb, BOOL bZero);
-void XlFreeMem(void *pv);
+#include "xlsink.h"
+#include "xlgscache.h"
 
 /* ---- data types: index into the tag table ------------------------------------ */
 enum {
@@ -67,28 +66,152 @@ enum {
     XLA_DuplexPageMode = 0x35, XLA_BoundingBox = 0x42, XLA_DashOffset = 0x43,
     XLA_EndPoint = 0x45, XLA_FillMode = 0x46, XLA_LineDashStyle = 0x4A, XLA_PenWidth = 0x4B,
     XLA_Point = 0x4C, XLA_NumberOfPoints = 0x4D, XLA_SolidLine = 0x4E, XLA_PointType = 0x50,
-    XLA_ClipRegion = 0x53, XLA_ClipMode = 0x54, XLA_DataOrg = 0x82, XLA_Measure = 0x86,
-    XLA_SourceType = 0x88, XLA_UnitsPerMeasure = 0x89, XLA_StreamName = 0x8B,
-    XLA_ErrorReport = 0x8F
+    XLA_ClipRegion = 0x53, XLA_ClipMode = 0x54, XLA_ColorDepth = 0x62, XLA_BlockHeight = 0x63,
+    XLA_ColorMapping = 0x64, XLA_CompressMode = 0x65, XLA_DestinationSize = 0x67,
+    XLA_SourceHeight = 0x6B, XLA_SourceWidth = 0x6C, XLA_StartLine = 0x6D,
+    XLA_DataOrg = 0x82, XLA_Measure = 0x86, XLA_SourceType = 0x88,
+    XLA_UnitsPerMeasure = 0x89, XLA_StreamName = 0x8B, XLA_ErrorReport = 0x8F
 };
 
-/* Point types of the relative path forms. */
-#define XLPT_SBYTE 1
-#define XLPT_SINT16 3
+/* ---- attribute values: the protocol's enumerations ------------------------------ */
+typedef enum { eInch = 0, eMillimeter = 1, eTenthsOfAMillimeter = 2 } XLMEASURE;
+typedef enum {
+    eNoReporting = 0, eBackChannel = 1, eErrorPage = 2, eBackChAndErrPage = 3,
+    eNWBackChannel = 4, eNWErrorPage = 5, eNWBackChAndErrPage = 6
+} XLERRORREPORT;
+typedef enum { eDefaultDataSource = 0 } XLSOURCETYPE;
+typedef enum { eBinaryHighByteFirst = 0, eBinaryLowByteFirst = 1 } XLDATAORG;
+typedef enum { eBiLevel = 0, eGray = 1, eRGB = 2, eSRGB = 6 } XLCOLORSPACE;
+typedef enum { e1Bit = 0, e4Bit = 1, e8Bit = 2 } XLCOLORDEPTH;           /* also PaletteDepth */
+typedef enum { eDirectPixel = 0, eIndexedPixel = 1 } XLCOLORMAPPING;
+typedef enum {
+    eNoCompression = 0, eRLECompression = 1, eJPEGCompression = 2, eDeltaRowCompression = 3
+} XLCOMPRESSMODE;
+typedef enum { eNonZeroWinding = 0, eEvenOdd = 1 } XLFILLMODE;         /* also ClipMode */
+typedef enum { eInterior = 0, eExterior = 1 } XLCLIPREGION;
+typedef enum { eOpaque = 0, eTransparent = 1 } XLTXMODE;
+typedef enum { eUByte = 0, eSByte = 1, eUInt16 = 2, eSInt16 = 3 } XLPOINTTYPE;
+typedef enum {
+    ePortraitOrientation = 0, eLandscapeOrientation = 1, eReversePortrait = 2, eReverseLandscape = 3
+} XLORIENTATION;
+typedef enum { eSimplexFrontSide = 0 } XLSIMPLEXPAGEMODE;
+typedef enum { eDuplexHorizontalBinding = 0, eDuplexVerticalBinding = 1 } XLDUPLEXPAGEMODE;
+typedef enum {
+    eDefaultSource = 0, eAutoSelect = 1, eManualFeed = 2, eMultiPurposeTray = 3,
+    eUpperCassette = 4, eLowerCassette = 5, eEnvelopeTray = 6, eThirdCassette = 7,
+    eTray5 = 255                /* the command file's name for the fifth tray */
+} XLMEDIASOURCE;
+/* MediaSize of a page whose paper the command file does not name. */
+#define XLMEDIASIZE_UNNAMED 50
 
 typedef struct _XLPOINT16 { SHORT x, y; } XLPOINT16;
 typedef struct _XLBOX16 { SHORT left, top, right, bottom; } XLBOX16;
+
+/* ---- what the control side hands in ------------------------------------------- */
+
+/* Page-content flags */
+#define XLPC_TEXT          0x0001
+#define XLPC_IMAGE         0x0002
+#define XLPC_CLOSESUBPATH  0x0004
+#define XLPC_PAINTPATH     0x0008
+#define XLPC_BEZIERPATH    0x0020
+#define XLPC_LINEPATH      0x0040
+#define XLPC_BEZIERRELPATH 0x0080
+#define XLPC_LINERELPATH   0x0100
+#define XLPC_RECTANGLEPATH 0x0400
+#define XLPC_RECTANGLE     0x1000
+
+/* The clip of the page's area that every clip of the page lies under. */
+typedef enum _XLPAGECLIPKIND {
+    XLPAGECLIP_PAGE = 0,        /* the page itself: SetClipToPage */
+    XLPAGECLIP_AREA = 1,        /* the area 0, 0, cx, cy, set again under every new clip */
+    XLPAGECLIP_AREA_ONCE = 2    /* the area 0, 0, cx, cy, set with the page clip only (posters) */
+} XLPAGECLIPKIND;
+
+typedef struct _XLPAGECLIP {
+    DWORD dwKind;               /* XLPAGECLIPKIND */
+    WORD cx, cy;                /* dots */
+} XLPAGECLIP;
+
+/* Longest text of a command-file variant that BeginPage reads. */
+#define XL_VARIANT_TEXT_MAX 512
+
+/* What the control side tells XL_WriteBeginPage about one page. The texts
+ * are the BeginPage variants of the command description file; each is read
+ * up to its terminator or XL_VARIANT_TEXT_MAX characters. */
+typedef struct _XLPAGEINFO {
+    LONG nSource;               /* input tray id */
+    LONG nMediaType;            /* media type id */
+    LONG nOrientation;          /* settings code: OEMDEV_ORIENT_PORTRAIT or _LANDSCAPE */
+    LONG nDuplex;               /* settings code: OEMDEV_DUPLEX_SIMPLEX, ... */
+    BOOL bRotate180;
+    BOOL bLongEdgeBinding;      /* the binding lies on the page's long edge */
+    BOOL bSidesGroup;           /* the command file has a "BP_DoubleSides" group */
+    WORD wPaperId;              /* the output paper id; OEMDEV_PAPER_USER keeps the unnamed size */
+    LPCSTR pszTrayText;         /* "BP_InTray" variant of the tray's keyword, or null */
+    LPCSTR pszPaperText;        /* "BP_OutPaperSize" variant of the paper or tab paper, or null */
+    LPCSTR pszMediaText;        /* "BP_MediaType" variant of the media type's keyword, or null */
+} XLPAGEINFO;
+
+/* ---- the encoder's state ---------------------------------------------------------- */
+
+/* Copy of one record of the clip path written last. */
+typedef struct _XLCLIPREC {
+    BYTE *pb;                   /* the record's FIX points */
+    DWORD cb;
+} XLCLIPREC;
+
+typedef struct _XLENC {
+    XLSINK *pSink;              /* every byte goes here */
+    /* told by the control side */
+    DWORD dwResX, dwResY;       /* dots per inch */
+    BOOL bGreyOutput;           /* pen and brush colours go out as grey levels */
+    BOOL bStopBlankPaper;       /* the path writers record their page-content bits */
+    DWORD bWatermarkDraw;       /* the watermark is being drawn */
+    DWORD bTabDraw;             /* a tab sheet is being drawn: clips are ignored */
+    SHORT sOriginX, sOriginY;   /* page origin */
+    XLPAGECLIP pageClip;
+    /* images: the compression (XLCOMPRESSMODE, or -1 for run-length), the
+     * JPEG sampling (JPEG_SAMPLING_*) and quality */
+    LONG nCompressMethod;
+    LONG nJpegSampling;
+    LONG nJpegQuality;
+    /* kept by the encoder; the sequencer reads the page state and sets the
+     * whole-sheet flag and the copy override */
+    DWORD dwContentFlags;
+    XLGSCACHE gs;
+    LONG nLastMediaSource;
+    LONG nLastMediaType;
+    LONG nLastSides;
+    LONG nLastSidesWritten;
+    LONG nLastOrientation;
+    LONG nLastCopies;
+    DWORD dwSheetSides;
+    DWORD dwTotalSides;
+    DWORD bWholeSheet;
+    WORD wCopyOverride;         /* 0: none */
+    DWORD cClipRecs;            /* the clip-path copy */
+    XLCLIPREC *pClipRecs;
+    BYTE *pClipExtra;
+} XLENC;
+
+/* A zero state writing into pSink (the caches as after the PDEV reset). */
+void XL_EncInit(XLENC *pe, XLSINK *pSink);
+/* Frees what the state owns (cache copies, clip-path copy). */
+void XL_EncFree(XLENC *pe);
+/* TRUE while the sink has no error. */
+BOOL XL_EncOk(const XLENC *pe);
 
 /* ---- stream encoding ---------------------------------------------------------- */
 
 /* A sequence being assembled in the writer's own buffer. */
 typedef struct _XLSEQ {
-    XLPDEV *pdev;
+    XLSINK *pSink;
     DWORD cb;
     BYTE ab[1024];
 } XLSEQ;
 
-void XlSeqInit(XLSEQ *q, XLPDEV *pdev);
+void XlSeqInit(XLSEQ *q, XLENC *pe);
 void XlSeqBytes(XLSEQ *q, const void *pv, DWORD cb);
 void XlSeqByte(XLSEQ *q, BYTE b);
 void XlSeqU16(XLSEQ *q, WORD v);                 /* raw, no tag */
@@ -107,99 +230,109 @@ void XlSeqUByteArray(XLSEQ *q, const BYTE *pb, WORD n);
 void XlSeqUInt16Array(XLSEQ *q, const WORD *pw, WORD n);
 void XlSeqSInt16Array(XLSEQ *q, const SHORT *ps, WORD n);
 void XlSeqAttr(XLSEQ *q, BYTE id);               /* 0xF8, id */
-void XlSeqOp(XLSEQ *q, int op);                  /* the operator's byte */
+void XlSeqOp(XLSEQ *q, int op);                  /* the operator's byte; XLERR_OPERATOR without one */
 void XlSeqDataLength(XLSEQ *q, DWORD n);         /* 0xFB n or 0xFA n */
-void XlSeqFlush(XLSEQ *q);                       /* hands the sequence to the sink */
+/* Hands the sequence to the sink; FALSE (nothing written) when the sink has an error. */
+BOOL XlSeqFlush(XLSEQ *q);
 
-void XL_WriteAttrId(XLPDEV *pdev, BYTE id, BOOL bForm);
-void XL_WriteUInt16(XLPDEV *pdev, WORD v);
-void XL_WriteUInt16XY(XLPDEV *pdev, WORD x, WORD y);
-void XL_WriteReal32XY(XLPDEV *pdev, FLOAT x, FLOAT y);
-void XL_WriteUByteArray(XLPDEV *pdev, const BYTE *pb, WORD n);
-void XL_WriteUInt16Array(XLPDEV *pdev, const WORD *pw, WORD n);
-void XL_WriteSInt16Array(XLPDEV *pdev, const SHORT *ps, WORD n);
+BOOL XL_WriteAttrId(XLENC *pe, BYTE id, BOOL bForm);
+BOOL XL_WriteUInt16(XLENC *pe, WORD v);
+BOOL XL_WriteUInt16XY(XLENC *pe, WORD x, WORD y);
+BOOL XL_WriteReal32XY(XLENC *pe, FLOAT x, FLOAT y);
+BOOL XL_WriteUByteArray(XLENC *pe, const BYTE *pb, WORD n);
+BOOL XL_WriteUInt16Array(XLENC *pe, const WORD *pw, WORD n);
+BOOL XL_WriteSInt16Array(XLENC *pe, const SHORT *ps, WORD n);
+/* ubyte value, the attribute, the operator: the form of every operator that
+ * takes one byte. */
+BOOL XL_WriteByteAttrOperator(XLENC *pe, BYTE value, BYTE attr, int op);
 /* One operator alone (job framing: OpenDataSource, PushGS, NewPath, ...). */
-void XL_WriteOperator(XLPDEV *pdev, int op);
+BOOL XL_WriteOperator(XLENC *pe, int op);
 /* Embedded data: its length prefix, then the bytes. */
-void XL_WriteData(XLPDEV *pdev, const void *pv, DWORD cb);
+BOOL XL_WriteData(XLENC *pe, const void *pv, DWORD cb);
 
 DWORD MillionthsToReal32(LONG lMillionths);
 DWORD SwapBytes32(DWORD v);
 DWORD IntHypot(LONG a, LONG b);
 
 /* ---- graphics-state cache ------------------------------------------------------ */
-void XL_CacheBrushSource(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb);
-BOOL XL_IsBrushSourceCached(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb);
-void XL_CachePenSource(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb);
-BOOL XL_IsPenSourceCached(XLPDEV *pdev, BYTE kind, const BYTE *pb, WORD cb);
-void XL_ResetColorSpaceCache(XLPDEV *pdev);
-void XL_CacheColorSpace(XLPDEV *pdev, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal);
-BOOL XL_IsColorSpaceCached(XLPDEV *pdev, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal);
-void XL_CacheLineDash(XLPDEV *pdev, BYTE kind, const WORD *pDash, WORD count);
-BOOL XL_IsLineDashCached(XLPDEV *pdev, BYTE kind, const WORD *pDash, WORD count);
+void XL_CacheBrushSource(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb);
+BOOL XL_IsBrushSourceCached(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb);
+void XL_CachePenSource(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb);
+BOOL XL_IsPenSourceCached(XLENC *pe, BYTE kind, const BYTE *pb, WORD cb);
+void XL_ResetColorSpaceCache(XLENC *pe);
+void XL_CacheColorSpace(XLENC *pe, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal);
+BOOL XL_IsColorSpaceCached(XLENC *pe, BYTE kind, BYTE space, const BYTE *pPal, WORD cbPal);
+void XL_CacheLineDash(XLENC *pe, BYTE kind, const WORD *pDash, WORD count);
+BOOL XL_IsLineDashCached(XLENC *pe, BYTE kind, const WORD *pDash, WORD count);
 /* The two resets of the cache; bNup: an N-up layout is in force. */
 void XL_ResetGSCacheForPdev(XLGSCACHE *gs);
 void XL_ResetGSCacheForPage(XLGSCACHE *gs, BOOL bNup);
 void XL_FreeGSCache(XLGSCACHE *gs);
 
 /* ---- session and page operators ------------------------------------------------ */
-void XL_BeginSession(XLPDEV *pdev);
-void XL_BeginCurrentPage(XLPDEV *pdev);
-void XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *ps);
-void XL_EndPage(XLPDEV *pdev, WORD wCopies);
-void XL_SetPageOrigin(XLPDEV *pdev);
-void XL_SetPageRotation(XLPDEV *pdev, SHORT angle);
-void XL_SetPageScale(XLPDEV *pdev, LONG xScale, LONG yScale);
-void XL_ExecStream(XLPDEV *pdev, LPCSTR pszName);
-void XL_VendorUnique(XLPDEV *pdev, LPCSTR pszText);
+BOOL XL_BeginSession(XLENC *pe);
+/* MediaSource, Orientation, MediaSize, MediaType, the sides and BeginPage,
+ * with the vendor-unique texts of the variants first. */
+BOOL XL_WriteBeginPage(XLENC *pe, const XLPAGEINFO *pi);
+BOOL XL_EndPage(XLENC *pe, WORD wCopies);
+BOOL XL_SetPageOrigin(XLENC *pe);
+BOOL XL_SetPageRotation(XLENC *pe, SHORT angle);
+BOOL XL_SetPageScale(XLENC *pe, LONG xScale, LONG yScale);
+/* XLERR_LENGTH for a name longer than 65,535 characters. */
+BOOL XL_ExecStream(XLENC *pe, LPCSTR pszName);
+BOOL XL_VendorUnique(XLENC *pe, LPCSTR pszText);
 BOOL XL_IsVduString(LPCSTR psz);
 DWORD ParseUIntA(LPCSTR psz);
-int FindCmdVariant(const CMDVARIANT *pVariants, LPCSTR pszName);
-const CMDVARIANT *FindBeginPageGroup(XLPDEV *pdev, LPCSTR pszGroup);
 
 /* ---- drawing state ----------------------------------------------------------- */
-void XL_SetColorSpace(XLPDEV *pdev, BYTE space, const BYTE *pPal, WORD cbPal);
-void XL_SetPenSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull);
-void XL_SetBrushSource(XLPDEV *pdev, const BYTE *pColor, SHORT patternId, BOOL bNull);
-void XL_SelectPattern(XLPDEV *pdev, SHORT patternId);
-void XL_SetLineDash(XLPDEV *pdev, const WORD *pDash, WORD count);
-void XL_SetLineDashStyle(XLPDEV *pdev, int penStyle, const WORD *pCustom, WORD count);
-void XL_SetPenWidth(XLPDEV *pdev, SHORT width);
-void XL_SetFillMode(XLPDEV *pdev, BYTE mode);
-void XL_SetROP(XLPDEV *pdev, DWORD rop3);
-void XL_WriteSetROP(XLPDEV *pdev, BYTE rop);
-void XL_SetPaintTxMode(XLPDEV *pdev, BYTE mode);
-void XL_SetSourceTxMode(XLPDEV *pdev, BYTE mode);
+BOOL XL_SetColorSpace(XLENC *pe, BYTE space, const BYTE *pPal, WORD cbPal);
+BOOL XL_SetPenSource(XLENC *pe, const BYTE *pColor, BOOL bNull);
+BOOL XL_SetBrushSource(XLENC *pe, const BYTE *pColor, SHORT patternId, BOOL bNull);
+BOOL XL_SelectPattern(XLENC *pe, SHORT patternId);
+BOOL XL_SetLineDash(XLENC *pe, const WORD *pDash, WORD count);
+BOOL XL_SetLineDashStyle(XLENC *pe, int penStyle, const WORD *pCustom, WORD count);
+BOOL XL_SetPenWidth(XLENC *pe, SHORT width);
+BOOL XL_SetFillMode(XLENC *pe, BYTE mode);
+BOOL XL_SetROP(XLENC *pe, DWORD rop3);
+BOOL XL_WriteSetROP(XLENC *pe, BYTE rop);
+BOOL XL_SetPaintTxMode(XLENC *pe, BYTE mode);
+BOOL XL_SetSourceTxMode(XLENC *pe, BYTE mode);
 DWORD ConvRop2ToRop3(DWORD rop2);
-BOOL IsVisibleDrawing(XLPDEV *pdev);
+BOOL IsVisibleDrawing(XLENC *pe);
 BOOL HasNonWhitePixels(const BYTE *pb, DWORD bpp, DWORD cBits);
-BOOL HasVisibleIndexedPixels(XLPDEV *pdev, const BYTE *pb, DWORD cb, BYTE space,
+BOOL HasVisibleIndexedPixels(XLENC *pe, const BYTE *pb, DWORD cb, BYTE space,
                              const BYTE *pPal, DWORD cbPal, int depthCode, DWORD cBits);
-BOOL UpdateBlankPatternList(XLPDEV *pdev, WORD patternId, BOOL bAdd);
+BOOL UpdateBlankPatternList(XLENC *pe, WORD patternId, BOOL bAdd);
 
 /* ---- paths and clipping -------------------------------------------------------- */
-void XL_SetCursor(XLPDEV *pdev, LONG x, LONG y);
-void XL_LinePath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt);
-void XL_BezierPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt);
-void XL_LineRelPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt, BYTE type);
-void XL_BezierRelPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt, BYTE type);
-void XL_RectanglePath(XLPDEV *pdev, const XLBOX16 *box);
-void XL_RectanglePathU16(XLPDEV *pdev, WORD l, WORD t, WORD r, WORD b);
-void XL_Rectangle(XLPDEV *pdev, const XLBOX16 *box);
-void XL_CloseSubPath(XLPDEV *pdev);
-void XL_PaintPath(XLPDEV *pdev);
-BOOL WritePathObj(XLPDEV *pdev, PATHOBJ *ppo, BOOL bAsClip);
+BOOL XL_SetCursor(XLENC *pe, LONG x, LONG y);
+BOOL XL_LinePath(XLENC *pe, WORD count, const XLPOINT16 *ppt);
+BOOL XL_BezierPath(XLENC *pe, WORD count, const XLPOINT16 *ppt);
+BOOL XL_LineRelPath(XLENC *pe, WORD count, const XLPOINT16 *ppt, BYTE type);
+BOOL XL_BezierRelPath(XLENC *pe, WORD count, const XLPOINT16 *ppt, BYTE type);
+BOOL XL_RectanglePath(XLENC *pe, const XLBOX16 *box);
+BOOL XL_RectanglePathU16(XLENC *pe, WORD l, WORD t, WORD r, WORD b);
+BOOL XL_Rectangle(XLENC *pe, const XLBOX16 *box);
+BOOL XL_CloseSubPath(XLENC *pe);
+BOOL XL_PaintPath(XLENC *pe);
+/* Writes a PATHOBJ. Coordinates beyond the device's 16-bit range are
+ * clipped to it along their segments; FALSE (XLERR_ALLOC) when the point
+ * buffer cannot be had. */
+BOOL WritePathObj(XLENC *pe, PATHOBJ *ppo, BOOL bAsClip);
 BYTE MakeLineRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count);
 BYTE MakeBezierRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count);
-void XL_SetClipMode(XLPDEV *pdev, BYTE mode);
-void XL_SetClipIntersect(XLPDEV *pdev);
-void XL_SetClipRectangle(XLPDEV *pdev, SHORT l, SHORT t, SHORT r, SHORT b);
-void XL_SetClipRectangleU16(XLPDEV *pdev, WORD w, WORD h);
-void XL_SetClipReplace(XLPDEV *pdev);
-void XL_SetPageClip(XLPDEV *pdev);
-void XL_IntersectPageClip(XLPDEV *pdev);
-void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph);
-void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph);
+BOOL XL_SetClipMode(XLENC *pe, BYTE mode);
+BOOL XL_SetClipIntersect(XLENC *pe);
+BOOL XL_SetClipRectangle(XLENC *pe, SHORT l, SHORT t, SHORT r, SHORT b);
+BOOL XL_SetClipRectangleU16(XLENC *pe, WORD w, WORD h);
+BOOL XL_SetClipReplace(XLENC *pe);
+/* The clip of the page's area (pageClip), once per page. */
+BOOL XL_SetPageClip(XLENC *pe);
+BOOL XL_IntersectPageClip(XLENC *pe);
+/* Forgets the clip of the last drawing call, the clip-path copy and the
+ * page clip, so that the next clip is sent whatever was in force on the
+ * page before. The page sequencer calls it at the start of each page. */
+void XL_ForgetClip(XLENC *pe);
 
 /* ---- raster compression ---------------------------------------------------------- */
 DWORD CompressFirstDeltaRow(const BYTE *pRow, BYTE *pOut, DWORD n);
@@ -207,5 +340,6 @@ DWORD CompressDeltaRow(const BYTE *pRow, const BYTE *pSeed, BYTE *pOut, DWORD n)
 DWORD CompressRunLength(BYTE *pOut, const BYTE *pRow, DWORD n);
 
 /* ---- clip of a drawing call --------------------------------------------------------- */
-BOOL ApplyClipObj(XLPDEV *pdev, CLIPOBJ *pco);
-void FreeClipPathCopy(XLPDEV *pdev);
+/* FALSE only when the sink has an error. */
+BOOL ApplyClipObj(XLENC *pe, CLIPOBJ *pco);
+void FreeClipPathCopy(XLENC *pe);

@@ -1,8 +1,8 @@
 // Session and page operators: BeginSession, BeginPage with the command-file
 // renames, EndPage with the sheet-side count, the page transformation
 // operators, stored streams and vendor-unique commands.
-#include "pdbase.h"
-#include "xlout/xlout.h"
+#include "xlout.h"
+#include "devmode/oemdev.h"
 
 #include <string.h>
 
@@ -30,11 +30,11 @@ const NameCode kMediaSizes[] = {
 
 // MediaSource values by name.
 const NameCode kMediaSources[] = {
-    {"eAutoSelect", 1}, {"eManualFeed", 2}, {"eMultiPurposeTray", 3}, {"eUpperCassette", 4},
-    {"eLowerCassette", 5}, {"eEnvelopeTray", 6}, {"eThirdCassette", 7}, {"eTray5", 255},
+    {"eAutoSelect", eAutoSelect}, {"eManualFeed", eManualFeed},
+    {"eMultiPurposeTray", eMultiPurposeTray}, {"eUpperCassette", eUpperCassette},
+    {"eLowerCassette", eLowerCassette}, {"eEnvelopeTray", eEnvelopeTray},
+    {"eThirdCassette", eThirdCassette}, {"eTray5", eTray5},
 };
-
-const BYTE kMediaSizeDefault = 50;
 
 template <size_t N>
 bool LookupName(const NameCode (&table)[N], const char *name, BYTE *pcode)
@@ -59,77 +59,16 @@ TextKind Classify(const char *text)
     return kNumber;
 }
 
-const OPTIONITEM *RowById(const OPTIONITEM *rows, LONG id)
+// A variant text copied with its terminator (at most XL_VARIANT_TEXT_MAX
+// characters), or null.
+const char *VariantText(LPCSTR psz, char (&buf)[XL_VARIANT_TEXT_MAX + 1])
 {
-    return XL_FindOptionRow(rows, id);
-}
-
-// A variant of a BeginPage group by name, or null.
-const CMDVARIANT *Variant(XLPDEV *pdev, const char *group, const char *name)
-{
-    const CMDVARIANT *vars = FindBeginPageGroup(pdev, group);
-    if (!vars || !name)
+    if (!psz)
         return NULL;
-    int i = FindCmdVariant(vars, name);
-    return i < 0 ? NULL : &vars[i];
-}
-
-// ---- the per-page list, read from its byte image -----------------------------
-const DWORD kPplCount = 34, kPplEntries = 38, kPplTabPaper = 46;
-const DWORD kPpeSize = 574, kPpePageNumber = 0, kPpePrintType = 66, kPpeUseTab = 82,
-            kPpeTabText = 86;
-
-LONG ReadLong(const BYTE *pb) { LONG v; memcpy(&v, pb, 4); return v; }
-WCHAR ReadWchar(const BYTE *pb) { WORD w; memcpy(&w, pb, 2); return (WCHAR)w; }
-
-// The page number of an entry: blanks, an optional sign, then decimal digits
-// up to the first non-digit.
-LONG EntryPageNumber(const BYTE *entry)
-{
-    const BYTE *p = entry + kPpePageNumber;
-    int i = 0;
-    while (i < 33 && ReadWchar(p + 2 * i) == ' ')
-        ++i;
-    bool neg = false;
-    if (i < 33 && (ReadWchar(p + 2 * i) == '+' || ReadWchar(p + 2 * i) == '-'))
-        neg = ReadWchar(p + 2 * i++) == '-';
-    LONG v = 0;
-    for (; i < 33; ++i) {
-        WCHAR c = ReadWchar(p + 2 * i);
-        if (c < '0' || c > '9' || v > 100000000)
-            break;
-        v = v * 10 + (c - '0');
-    }
-    return neg ? -v : v;
-}
-
-// Whether the per-page list puts this page on tab paper; its paper id then.
-bool FindTabPaper(XLPDEV *pdev, LONG *pTabPaper)
-{
-    const BYTE *ppl = pdev->rs.pPerPageList;
-    if (!pdev->rs.job.bUsePerPageSet || !ppl)
-        return false;
-    LONG count = ReadLong(ppl + kPplCount);
-    const BYTE *entries;
-    memcpy(&entries, ppl + kPplEntries, sizeof(entries));
-    if (count <= 0 || !entries)
-        return false;
-    LONG v = (LONG)pdev->rs.dwSheetSides;
-    if (pdev->rs.job.nDuplex != 2)
-        v /= 2;
-    for (LONG i = 0; i < count; ++i) {
-        const BYTE *e = entries + (size_t)i * kPpeSize;
-        if (!ReadLong(e + kPpeUseTab))
-            continue;
-        LONG page = EntryPageNumber(e);
-        LONG type = ReadLong(e + kPpePrintType);
-        bool hasText = ReadWchar(e + kPpeTabText) != 0;
-        if ((page == v + 1 && type == 1) || (page == v && type == 0 && hasText && pdev->rs.bTabDraw)) {
-            *pTabPaper = ReadLong(ppl + kPplTabPaper);
-            return true;
-        }
-    }
-    return false;
+    size_t n = strnlen(psz, XL_VARIANT_TEXT_MAX);
+    memcpy(buf, psz, n);
+    buf[n] = 0;
+    return buf;
 }
 
 }  // namespace
@@ -158,147 +97,78 @@ DWORD ParseUIntA(LPCSTR psz)
     return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : (DWORD)v;
 }
 
-int FindCmdVariant(const CMDVARIANT *pVariants, LPCSTR pszName)
-{
-    if (!pVariants || !pszName)
-        return -1;
-    for (int i = 0; pVariants[i].szName[0]; ++i)
-        if (strncmp(pVariants[i].szName, pszName, sizeof(pVariants[i].szName)) == 0)
-            return i;
-    return -1;
-}
-
-const CMDVARIANT *FindBeginPageGroup(XLPDEV *pdev, LPCSTR pszGroup)
-{
-    const CMDGROUP *g = pdev->rs.pBeginPageGroups;
-    if (!g || !pszGroup)
-        return NULL;
-    for (; g->szName[0]; ++g)
-        if (strncmp(g->szName, pszGroup, sizeof(g->szName)) == 0)
-            return g->pVariants;
-    return NULL;
-}
-
 // ---- writers ------------------------------------------------------------------------
 
-void XL_BeginSession(XLPDEV *pdev)
+BOOL XL_BeginSession(XLENC *pe)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUInt16XY(&q, (WORD)pdev->rs.dwResX, (WORD)pdev->rs.dwResY);
+    XlSeqInit(&q, pe);
+    XlSeqUInt16XY(&q, (WORD)pe->dwResX, (WORD)pe->dwResY);
     XlSeqAttr(&q, XLA_UnitsPerMeasure);
-    XlSeqUByte(&q, 0);
+    XlSeqUByte(&q, eInch);
     XlSeqAttr(&q, XLA_Measure);
-    XlSeqUByte(&q, 2);
+    XlSeqUByte(&q, eErrorPage);
     XlSeqAttr(&q, XLA_ErrorReport);
     XlSeqOp(&q, XLOP_BeginSession);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_BeginCurrentPage(XLPDEV *pdev)
+BOOL XL_WriteBeginPage(XLENC *pe, const XLPAGEINFO *pi)
 {
-    PAGESNAPSHOT ps;
-    SavePageSettings(pdev, &ps);
-    XL_BeginPage(pdev, &ps);
-}
+    char trayBuf[XL_VARIANT_TEXT_MAX + 1], paperBuf[XL_VARIANT_TEXT_MAX + 1],
+        mediaBuf[XL_VARIANT_TEXT_MAX + 1];
+    const char *tray = VariantText(pi->pszTrayText, trayBuf);
+    const char *paper = VariantText(pi->pszPaperText, paperBuf);
+    const char *media = VariantText(pi->pszMediaText, mediaBuf);
 
-void XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
-{
-    XLRUNSTATE &rs = pdev->rs;
-    const XLJOBVALUES &job = rs.job;
-    const XLDESCVALUES &desc = rs.desc;
-
-    // 1. Default paper.
-    LONG ps = job.nPaperSize;
-    if (job.nOutPaperSize == 357 && !(ps & 0x1000) && !(ps >= 512 && ps <= 522) &&
-        !RowById(desc.pOutPaperSize, ps) && desc.nDefaultInPaper) {
-        S->nPaperSize = desc.nDefaultInPaper;
-        if (const OPTIONITEM *r = RowById((const OPTIONITEM *)desc.pPaperSize, desc.nDefaultInPaper)) {
-            S->cxPaper = ((const PAPERSIZEITEM *)r)->nPaperWidth;
-            S->cyPaper = ((const PAPERSIZEITEM *)r)->nPaperLength;
-        }
-    }
-
-    // 2. Output paper.
-    const CHAR *paperKey = NULL;
-    WORD paperId = 0;
-    GetPagePaperKey(pdev, S, &paperKey, &paperId);
-
-    // 3. Media type from the tray.
-    if (desc.bMediaTypeDetail) {
-        if (S->nDefaultSource == 7)
-            S->nMediaType = job.nPaperType2Auto;
-        else if (S->nDefaultSource >= 257 && S->nDefaultSource <= 266)
-            S->nMediaType = job.nPaperType2Each[S->nDefaultSource - 257];
-    }
-
-    // 4. Command-file lookups.
-    bool trayFound = false, trayVdu = false, tabPaper = false, mediaFound = false;
-    const CMDVARIANT *trayVar = NULL, *paperVar = NULL, *mediaVar = NULL;
-    if (rs.pBeginPageGroups) {
-        if (const OPTIONITEM *r = RowById(desc.pInTray, S->nDefaultSource)) {
-            trayFound = true;
-            trayVar = Variant(pdev, "BP_InTray", r->szKeyword);
-            if (trayVar && Classify(trayVar->szText) == kVendor) {
-                XL_VendorUnique(pdev, trayVar->szText);
-                trayVdu = true;
-            }
-        }
-        LONG tabId = 0;
-        if (FindTabPaper(pdev, &tabId)) {
-            tabPaper = true;
-            paperVar = Variant(pdev, "BP_OutPaperSize", tabId == 9 ? "A4TAB" : "LetterTAB");
-            paperId = (WORD)tabId;
-        } else if (paperKey) {
-            paperVar = Variant(pdev, "BP_OutPaperSize", paperKey);
-        }
-        if (paperVar && Classify(paperVar->szText) == kVendor)
-            XL_VendorUnique(pdev, paperVar->szText);
-        if (FindBeginPageGroup(pdev, "BP_MediaType")) {
-            if (const OPTIONITEM *r = RowById(desc.pMediaType, S->nMediaType)) {
-                mediaFound = true;
-                mediaVar = Variant(pdev, "BP_MediaType", r->szKeyword);
-                if (mediaVar && Classify(mediaVar->szText) == kVendor)
-                    XL_VendorUnique(pdev, mediaVar->szText);
-            }
-        }
-    }
+    // Vendor-unique texts go first, in the order tray, paper, media type.
+    bool trayVdu = tray && Classify(tray) == kVendor;
+    if (trayVdu)
+        XL_VendorUnique(pe, tray);
+    if (paper && Classify(paper) == kVendor)
+        XL_VendorUnique(pe, paper);
+    if (media && Classify(media) == kVendor)
+        XL_VendorUnique(pe, media);
 
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
 
-    // 5. MediaSource.
-    if (S->nDefaultSource != rs.nLastMediaSource && !trayVdu) {
-        rs.nLastMediaSource = S->nDefaultSource;
-        BYTE v = 1;
-        if (trayFound && trayVar) {
-            if (Classify(trayVar->szText) == kNumber)
-                v = (BYTE)ParseUIntA(trayVar->szText);
-            else if (!LookupName(kMediaSources, trayVar->szText, &v))
-                v = 1;
+    // MediaSource, when the tray changed and no vendor-unique text stands
+    // in its place.
+    if (pi->nSource != pe->nLastMediaSource && !trayVdu) {
+        pe->nLastMediaSource = pi->nSource;
+        BYTE v = eAutoSelect;
+        if (tray) {
+            if (Classify(tray) == kNumber)
+                v = (BYTE)ParseUIntA(tray);
+            else if (!LookupName(kMediaSources, tray, &v))
+                v = eAutoSelect;
         }
         XlSeqUByte(&q, v);
         XlSeqAttr(&q, XLA_MediaSource);
     }
 
-    // 6. Orientation.
-    BYTE orient = S->nOrientation == 2 ? 1 : 0;
-    if (S->bRotate180)
-        orient += 2;
-    rs.nLastOrientation = S->nOrientation;
+    // Orientation, always.
+    bool landscape = pi->nOrientation == OEMDEV_ORIENT_LANDSCAPE;
+    BYTE orient;
+    if (pi->bRotate180)
+        orient = landscape ? eReverseLandscape : eReversePortrait;
+    else
+        orient = landscape ? eLandscapeOrientation : ePortraitOrientation;
+    pe->nLastOrientation = pi->nOrientation;
     XlSeqUByte(&q, orient);
     XlSeqAttr(&q, XLA_Orientation);
 
-    // 7. MediaSize.
-    BYTE size = kMediaSizeDefault;
-    if ((paperKey || tabPaper) && paperVar && paperId != 256) {
-        switch (Classify(paperVar->szText)) {
+    // MediaSize, always.
+    BYTE size = XLMEDIASIZE_UNNAMED;
+    if (paper && pi->wPaperId != OEMDEV_PAPER_USER) {
+        switch (Classify(paper)) {
         case kNumber:
-            size = (BYTE)ParseUIntA(paperVar->szText);
+            size = (BYTE)ParseUIntA(paper);
             break;
         case kName:
-            if (!LookupName(kMediaSizes, paperVar->szText, &size))
-                size = kMediaSizeDefault;
+            if (!LookupName(kMediaSizes, paper, &size))
+                size = XLMEDIASIZE_UNNAMED;
             break;
         case kVendor:
             break;
@@ -307,113 +177,113 @@ void XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     XlSeqUByte(&q, size);
     XlSeqAttr(&q, XLA_MediaSize);
 
-    // 8. MediaType.
-    if (S->nMediaType != rs.nLastMediaType) {
-        rs.nLastMediaType = S->nMediaType;
-        if (mediaFound && mediaVar && Classify(mediaVar->szText) == kName) {
-            size_t n = strnlen(mediaVar->szText, sizeof(mediaVar->szText));
-            XlSeqUByteArray(&q, (const BYTE *)mediaVar->szText, (WORD)n);
+    // MediaType, when it changed and the variant names it.
+    if (pi->nMediaType != pe->nLastMediaType) {
+        pe->nLastMediaType = pi->nMediaType;
+        if (media && Classify(media) == kName) {
+            XlSeqUByteArray(&q, (const BYTE *)media, (WORD)strlen(media));
             XlSeqAttr(&q, XLA_MediaType);
         }
     }
 
-    // 9. Sides.
-    rs.nLastSides = S->nDuplex;
-    if (FindBeginPageGroup(pdev, "BP_DoubleSides")) {
-        if (S->nDuplex != rs.nLastSidesWritten) {
-            rs.nLastSidesWritten = S->nDuplex;
-            if (S->nDuplex == 1) {
-                XlSeqUByte(&q, 0);
+    // Sides, when the command file asks for them and they changed.
+    pe->nLastSides = pi->nDuplex;
+    if (pi->bSidesGroup) {
+        if (pi->nDuplex != pe->nLastSidesWritten) {
+            pe->nLastSidesWritten = pi->nDuplex;
+            if (pi->nDuplex == OEMDEV_DUPLEX_SIMPLEX) {
+                XlSeqUByte(&q, eSimplexFrontSide);
                 XlSeqAttr(&q, XLA_SimplexPageMode);
             } else {
-                BOOL longEdge = IsPageLongEdgeBinding(S->nOrientation, S);
-                bool portrait = S->nOrientation != 2;
-                BYTE d = (portrait && longEdge) || (!portrait && !longEdge) ? 1 : 0;
-                XlSeqUByte(&q, d);
+                bool vertical = landscape ? !pi->bLongEdgeBinding : pi->bLongEdgeBinding;
+                XlSeqUByte(&q, vertical ? eDuplexVerticalBinding : eDuplexHorizontalBinding);
                 XlSeqAttr(&q, XLA_DuplexPageMode);
             }
         }
     } else {
-        rs.nLastSidesWritten = S->nDuplex;
+        pe->nLastSidesWritten = pi->nDuplex;
     }
 
-    // 10.
     XlSeqOp(&q, XLOP_BeginPage);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_EndPage(XLPDEV *pdev, WORD wCopies)
+BOOL XL_EndPage(XLENC *pe, WORD wCopies)
 {
-    XLRUNSTATE &rs = pdev->rs;
-    bool odd = (rs.dwSheetSides & 1) != 0;
+    bool odd = (pe->dwSheetSides & 1) != 0;
     DWORD step;
-    if (rs.nLastSides == 1)
+    if (pe->nLastSides == OEMDEV_DUPLEX_SIMPLEX)
         step = odd ? 3 : 2;
-    else if (rs.bWholeSheet)
+    else if (pe->bWholeSheet)
         step = odd ? 1 : 2;
     else
         step = 1;
-    rs.dwSheetSides += step;
-    rs.dwTotalSides += step * wCopies;
-    rs.nLastCopies = wCopies;
+    pe->dwSheetSides += step;
+    pe->dwTotalSides += step * wCopies;
+    pe->nLastCopies = wCopies;
 
     XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUInt16(&q, rs.wCopyOverride ? rs.wCopyOverride : wCopies);
+    XlSeqInit(&q, pe);
+    XlSeqUInt16(&q, pe->wCopyOverride ? pe->wCopyOverride : wCopies);
     XlSeqAttr(&q, XLA_PageCopies);
     XlSeqOp(&q, XLOP_EndPage);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_SetPageOrigin(XLPDEV *pdev)
+BOOL XL_SetPageOrigin(XLENC *pe)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqSInt16XY(&q, pdev->rs.sOriginX, pdev->rs.sOriginY);
+    XlSeqInit(&q, pe);
+    XlSeqSInt16XY(&q, pe->sOriginX, pe->sOriginY);
     XlSeqAttr(&q, XLA_PageOrigin);
     XlSeqOp(&q, XLOP_SetPageOrigin);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_SetPageRotation(XLPDEV *pdev, SHORT angle)
+BOOL XL_SetPageRotation(XLENC *pe, SHORT angle)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqSInt16(&q, angle);
     XlSeqAttr(&q, XLA_PageAngle);
     XlSeqOp(&q, XLOP_SetPageRotation);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_SetPageScale(XLPDEV *pdev, LONG xScale, LONG yScale)
+BOOL XL_SetPageScale(XLENC *pe, LONG xScale, LONG yScale)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqReal32XY(&q, MillionthsToReal32(xScale), MillionthsToReal32(yScale));
     XlSeqAttr(&q, XLA_PageScale);
     XlSeqOp(&q, XLOP_SetPageScale);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_ExecStream(XLPDEV *pdev, LPCSTR pszName)
+BOOL XL_ExecStream(XLENC *pe, LPCSTR pszName)
 {
-    size_t n = pszName ? strnlen(pszName, 0xFFFF) : 0;
+    size_t n = pszName ? strnlen(pszName, 0x10000) : 0;
+    if (n > 0xFFFF) {
+        // An array holds at most 65,535 elements: the name cannot be sent.
+        XlSinkFail(pe->pSink, XLERR_LENGTH);
+        return FALSE;
+    }
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUByteArray(&q, (const BYTE *)pszName, (WORD)n);
     XlSeqAttr(&q, XLA_StreamName);
     XlSeqOp(&q, XLOP_ExecStream);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
 // "VDU/" then elements tag_value/ : 194 a uint32, 200 a ubyte_array of the
 // value's characters, 248 an attribute id; other tags write nothing. An
 // element without its closing "/", with a tag longer than 3 or a value longer
 // than 31 characters is dropped. The operator always ends the command.
-void XL_VendorUnique(XLPDEV *pdev, LPCSTR pszText)
+BOOL XL_VendorUnique(XLENC *pe, LPCSTR pszText)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     const char *p = (pszText && strncmp(pszText, "VDU/", 4) == 0) ? pszText + 4 : NULL;
     while (p) {
         const char *us = strchr(p, '_');
@@ -430,22 +300,17 @@ void XL_VendorUnique(XLPDEV *pdev, LPCSTR pszText)
             tag[tagLen] = 0;
             memcpy(val, us + 1, valLen);
             val[valLen] = 0;
-            switch ((BYTE)ParseUIntA(tag)) {
-            case 194:
+            // The tag is the data-type tag of the value.
+            BYTE t = (BYTE)ParseUIntA(tag);
+            if (t == g_abXLTypeTag[XLT_UINT32])
                 XlSeqUInt32(&q, ParseUIntA(val));
-                break;
-            case 200:
+            else if (t == g_abXLTypeTag[XLT_UBYTE_ARRAY])
                 XlSeqUByteArray(&q, (const BYTE *)val, (WORD)valLen);
-                break;
-            case 248:
+            else if (t == g_abXLTypeTag[XLT_ATTR_UBYTE])
                 XlSeqAttr(&q, (BYTE)ParseUIntA(val));
-                break;
-            default:
-                break;
-            }
         }
         p = next;
     }
     XlSeqOp(&q, XLOP_VendorUnique);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }

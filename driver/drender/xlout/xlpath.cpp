@@ -1,8 +1,7 @@
-// Paths and clipping: cursor, line, Bezier and rectangle operators, the
-// PATHOBJ writer with its clip-path copy, the clip operators and the page
-// clip of reduced and composed layouts.
-#include "pdbase.h"
-#include "xlout/xlout.h"
+// Paths: cursor, line, Bezier and rectangle operators, the relative forms
+// and the PATHOBJ writer with its clip-path copy.
+#include "xlout.h"
+#include "xlrange.h"
 
 #include <string.h>
 
@@ -14,27 +13,16 @@ LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Sets a page-content bit when blank pages are being skipped and the current
 // pen or brush leaves a visible mark.
-void MarkContent(XLPDEV *pdev, DWORD bit)
+void MarkContent(XLENC *pe, DWORD bit)
 {
-    if (pdev->rs.job.bStopBlankPaper && IsVisibleDrawing(pdev))
-        pdev->rs.dwContentFlags |= bit;
-}
-
-// A FIX coordinate in device units: shifted right by 4 (towards minus
-// infinity), then held in the 16-bit range instead of wrapping; while the
-// watermark is drawn the range is -32,767..32,767.
-SHORT FixToDevice(XLPDEV *pdev, FIX f)
-{
-    LONG v = f >> 4;
-    if (pdev->rs.bWatermarkDraw)
-        return (SHORT)Clamp(v, -32767, 32767);
-    return (SHORT)Clamp(v, kS16Min, kS16Max);
+    if (pe->bStopBlankPaper && IsVisibleDrawing(pe))
+        pe->dwContentFlags |= bit;
 }
 
 void SeqPoints(XLSEQ *q, const XLPOINT16 *ppt, DWORD count, BYTE type)
 {
     for (DWORD i = 0; i < count; ++i) {
-        if (type == XLPT_SBYTE) {
+        if (type == eSByte) {
             XlSeqByte(q, (BYTE)ppt[i].x);
             XlSeqByte(q, (BYTE)ppt[i].y);
         } else {
@@ -42,15 +30,6 @@ void SeqPoints(XLSEQ *q, const XLPOINT16 *ppt, DWORD count, BYTE type)
             XlSeqU16(q, (WORD)ppt[i].y);
         }
     }
-}
-
-void FreeCopies(XLCLIPREC *recs, DWORD n)
-{
-    if (!recs)
-        return;
-    for (DWORD i = 0; i < n; ++i)
-        XlFreeMem(recs[i].pb);
-    XlFreeMem(recs);
 }
 
 // Whether every offset of a run (from its start point, as the relative form
@@ -72,38 +51,184 @@ bool RelativeFits(const XLPOINT16 *ppt, XLPOINT16 start, DWORD count, bool bezie
 
 // Writes a run of lines or Bezier points from the current point, in pieces
 // of at most 65,535 points; relative unless the watermark is drawn or an
-// offset does not fit 16 bits.
-void WriteRun(XLPDEV *pdev, XLPOINT16 *ppt, DWORD count, XLPOINT16 start, bool bezier)
+// offset does not fit 16 bits. The points are made relative in place.
+BOOL WriteRun(XLENC *pe, XLPOINT16 *ppt, DWORD count, XLPOINT16 start, bool bezier)
 {
-    while (count) {
+    BOOL ok = XL_EncOk(pe);
+    while (count && ok) {
         DWORD n = count > 65535 ? 65535 : count;
         XLPOINT16 last = ppt[n - 1];
-        if (pdev->rs.bWatermarkDraw || !RelativeFits(ppt, start, n, bezier)) {
-            if (bezier)
-                XL_BezierPath(pdev, (WORD)n, ppt);
-            else
-                XL_LinePath(pdev, (WORD)n, ppt);
+        if (pe->bWatermarkDraw || !RelativeFits(ppt, start, n, bezier)) {
+            ok = bezier ? XL_BezierPath(pe, (WORD)n, ppt) : XL_LinePath(pe, (WORD)n, ppt);
         } else if (bezier) {
             BYTE type = MakeBezierRelative(ppt, start, (WORD)n);
-            XL_BezierRelPath(pdev, (WORD)n, ppt, type);
+            ok = XL_BezierRelPath(pe, (WORD)n, ppt, type);
         } else {
             BYTE type = MakeLineRelative(ppt, start, (WORD)n);
-            XL_LineRelPath(pdev, (WORD)n, ppt, type);
+            ok = XL_LineRelPath(pe, (WORD)n, ppt, type);
         }
         start = last;
         ppt += n;
         count -= n;
     }
+    return ok;
 }
+
+// n x size in a SIZE_T, or false when it does not fit (nor in a DWORD, the
+// widest length the copies keep).
+bool MulSize(ULONGLONG n, SIZE_T size, SIZE_T *pcb)
+{
+    if (size && n > 0xFFFFFFFFull / size)
+        return false;
+    *pcb = (SIZE_T)(n * size);
+    return true;
+}
+
+void FreeCopies(XLCLIPREC *recs, DWORD n)
+{
+    if (!recs)
+        return;
+    for (DWORD i = 0; i < n; ++i)
+        XlFreeMem(recs[i].pb);
+    XlFreeMem(recs);
+}
+
+// The path as the device gets it: FIX points in, clipped to the device's
+// range, in device units, gathered into runs of lines or Bezier points that
+// go out at the end of every record (so one record gives one operator, as
+// long as nothing was clipped) or when the buffer is full.
+class PathOut : public XlRangeClip::Target {
+public:
+    PathOut(XLENC *pe, XLPOINT16 *buf, DWORD cap, bool fill)
+        : m_pe(pe), m_range(this, pe->bWatermarkDraw ? -32767 : kS16Min, kS16Max), m_buf(buf),
+          m_cap(cap), m_fill(fill)
+    {
+        // A path that starts without a begin record continues from (0, 0).
+        m_range.StartSent(0, 0);
+        m_open = true;
+    }
+
+    void Move(const POINTFIX &p)
+    {
+        EndFigure(false);
+        m_moved = false;
+        m_drawn = false;
+        m_open = true;
+        m_range.Start(p.x, p.y);
+    }
+    void Line(const POINTFIX &p)
+    {
+        Continue();
+        if (m_range.PassThrough(p.x, p.y))
+            PathOut::Point(p.x, p.y);
+        else
+            m_range.LineTo(p.x, p.y);
+    }
+    void Bezier(const POINTFIX *p)
+    {
+        Continue();
+        POINTFIX p0 = {m_range.LastX(), m_range.LastY()};
+        if (m_moved && m_range.Inside(p0.x, p0.y) && m_range.Inside(p[0].x, p[0].y) &&
+            m_range.Inside(p[1].x, p[1].y) && m_range.Inside(p[2].x, p[2].y)) {
+            // The curve lies within its control points: it goes out as it is.
+            if (m_kind != kBezier || m_n + 3 > m_cap)
+                Flush(kBezier);
+            for (int i = 0; i < 3; ++i)
+                m_buf[m_n++] = Device(p[i].x, p[i].y);
+            m_cur = m_buf[m_n - 1];
+            m_drawn = true;
+            m_range.SkipTo(p[2].x, p[2].y);
+            return;
+        }
+        XlFlattenBezier(p0, p[0], p[1], p[2], [this](LONG x, LONG y) { m_range.LineTo(x, y); });
+    }
+    // The end of a record: its run goes out.
+    void EndRecord() { Flush(kNone); }
+    // The end of a sub-path; bClose: it is closed (CloseSubPath).
+    void EndFigure(bool bClose)
+    {
+        if (!m_open)
+            return;
+        if (bClose || m_fill)
+            m_range.CloseFigure();
+        Flush(kNone);
+        if (bClose) {
+            if (m_drawn && m_ok)
+                m_ok = XL_CloseSubPath(m_pe);
+            m_cur = m_start;
+            m_resume = {m_range.FirstX(), m_range.FirstY()};
+            m_open = false;
+        } else if (m_fill) {
+            m_resume = {m_range.LastX(), m_range.LastY()};
+            m_open = false;
+        }
+    }
+    BOOL Ok() const { return m_ok; }
+
+private:
+    enum Kind { kNone, kLine, kBezier };
+    XLENC *m_pe;
+    XlRangeClip m_range;
+    XLPOINT16 *m_buf;
+    DWORD m_cap;
+    bool m_fill;                 // figures are filled: open ones close for the clipping
+    DWORD m_n = 0;               // points in the run
+    Kind m_kind = kNone;
+    XLPOINT16 m_runStart = {0, 0};
+    XLPOINT16 m_cur = {0, 0};    // the device's current point
+    XLPOINT16 m_start = {0, 0};  // where the device's sub-path began
+    bool m_open = false;         // a sub-path is open
+    bool m_moved = true;         // its start went out (SetCursor)
+    bool m_drawn = false;        // something of it went out
+    POINTFIX m_resume = {0, 0};  // where a record without a begin flag goes on after a closed figure
+    BOOL m_ok = TRUE;
+
+    XLPOINT16 Device(LONG x, LONG y) const { return XLPOINT16{(SHORT)(x >> 4), (SHORT)(y >> 4)}; }
+
+    // A record without a begin flag after its figure ended starts a new
+    // sub-path at the point the old one left.
+    void Continue()
+    {
+        if (!m_open)
+            Move(m_resume);
+    }
+    void Flush(Kind next)
+    {
+        if (m_n && m_ok)
+            m_ok = WriteRun(m_pe, m_buf, m_n, m_runStart, m_kind == kBezier);
+        m_n = 0;
+        m_kind = next;
+        m_runStart = m_cur;
+    }
+    // A clipped point: the sub-path's start, or the next line.
+    void Point(LONG x, LONG y) override
+    {
+        XLPOINT16 d = Device(x, y);
+        if (!m_moved) {
+            Flush(kNone);
+            if (m_ok)
+                m_ok = XL_SetCursor(m_pe, d.x, d.y);
+            m_moved = true;
+            m_drawn = true;
+            m_cur = m_start = m_runStart = d;
+            return;
+        }
+        if (m_kind != kLine || m_n == m_cap)
+            Flush(kLine);
+        m_buf[m_n++] = d;
+        m_cur = d;
+        m_drawn = true;
+    }
+};
 
 }  // namespace
 
 // ---- point and rectangle writers ------------------------------------------------
 
-void XL_SetCursor(XLPDEV *pdev, LONG x, LONG y)
+BOOL XL_SetCursor(XLENC *pe, LONG x, LONG y)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     if (x < kS16Min || y < kS16Min || x > kS16Max || y > kS16Max) {
         // Beyond the 16-bit range: to the range's edge, then the rest relative.
         LONG cx = x < kS16Min ? kS16Min : (x > kS16Max ? kS16Max : 0);
@@ -119,16 +244,16 @@ void XL_SetCursor(XLPDEV *pdev, LONG x, LONG y)
         XlSeqAttr(&q, XLA_Point);
         XlSeqOp(&q, XLOP_SetCursor);
     }
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_LinePath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt)
+BOOL XL_LinePath(XLENC *pe, WORD count, const XLPOINT16 *ppt)
 {
-    MarkContent(pdev, XLPC_LINEPATH);
+    MarkContent(pe, XLPC_LINEPATH);
     if (!ppt || !count)
-        return;
+        return XL_EncOk(pe);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     if (count < 2) {
         XlSeqSInt16XY(&q, ppt[0].x, ppt[0].y);
         XlSeqAttr(&q, XLA_EndPoint);
@@ -136,118 +261,120 @@ void XL_LinePath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt)
     } else {
         XlSeqUInt16(&q, count);
         XlSeqAttr(&q, XLA_NumberOfPoints);
-        XlSeqUByte(&q, XLPT_SINT16);
+        XlSeqUByte(&q, eSInt16);
         XlSeqAttr(&q, XLA_PointType);
         XlSeqOp(&q, XLOP_LinePath);
         XlSeqDataLength(&q, 4u * count);
-        SeqPoints(&q, ppt, count, XLPT_SINT16);
+        SeqPoints(&q, ppt, count, eSInt16);
     }
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_BezierPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt)
+BOOL XL_BezierPath(XLENC *pe, WORD count, const XLPOINT16 *ppt)
 {
-    MarkContent(pdev, XLPC_BEZIERPATH);
+    MarkContent(pe, XLPC_BEZIERPATH);
     if (!ppt || !count)
-        return;
+        return XL_EncOk(pe);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUInt16(&q, count);
     XlSeqAttr(&q, XLA_NumberOfPoints);
-    XlSeqUByte(&q, XLPT_SINT16);
+    XlSeqUByte(&q, eSInt16);
     XlSeqAttr(&q, XLA_PointType);
     XlSeqOp(&q, XLOP_BezierPath);
     XlSeqDataLength(&q, 4u * count);
-    SeqPoints(&q, ppt, count, XLPT_SINT16);
-    XlSeqFlush(&q);
+    SeqPoints(&q, ppt, count, eSInt16);
+    return XlSeqFlush(&q);
 }
 
-static void RelPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt, BYTE type, int op)
+// The relative forms: NumberOfPoints is the point count (1 for a single
+// point), PointType eSByte (two signed bytes a point) or eSInt16.
+static BOOL RelPath(XLENC *pe, WORD count, const XLPOINT16 *ppt, BYTE type, int op)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUInt16(&q, count);
+    XlSeqInit(&q, pe);
+    XlSeqUInt16(&q, count < 2 ? 1 : count);
     XlSeqAttr(&q, XLA_NumberOfPoints);
     XlSeqUByte(&q, type);
     XlSeqAttr(&q, XLA_PointType);
     XlSeqOp(&q, op);
-    XlSeqDataLength(&q, (DWORD)count * (type == XLPT_SBYTE ? 2 : 4));
+    XlSeqDataLength(&q, (DWORD)count * (type == eSByte ? 2 : 4));
     SeqPoints(&q, ppt, count, type);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_LineRelPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt, BYTE type)
+BOOL XL_LineRelPath(XLENC *pe, WORD count, const XLPOINT16 *ppt, BYTE type)
 {
-    MarkContent(pdev, XLPC_LINERELPATH);
+    MarkContent(pe, XLPC_LINERELPATH);
     if (!ppt || !count)
-        return;
-    RelPath(pdev, count, ppt, type, XLOP_LineRelPath);
+        return XL_EncOk(pe);
+    return RelPath(pe, count, ppt, type, XLOP_LineRelPath);
 }
 
-void XL_BezierRelPath(XLPDEV *pdev, WORD count, const XLPOINT16 *ppt, BYTE type)
+BOOL XL_BezierRelPath(XLENC *pe, WORD count, const XLPOINT16 *ppt, BYTE type)
 {
-    MarkContent(pdev, XLPC_BEZIERRELPATH);
+    MarkContent(pe, XLPC_BEZIERRELPATH);
     if (!ppt || !count)
-        return;
-    RelPath(pdev, count, ppt, type, XLOP_BezierRelPath);
+        return XL_EncOk(pe);
+    return RelPath(pe, count, ppt, type, XLOP_BezierRelPath);
 }
 
-void XL_RectanglePath(XLPDEV *pdev, const XLBOX16 *box)
+static BOOL BoxOperator(XLENC *pe, const XLBOX16 *box, int op)
 {
-    MarkContent(pdev, XLPC_RECTANGLEPATH);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqSInt16Box(&q, box->left, box->top, box->right, box->bottom);
     XlSeqAttr(&q, XLA_BoundingBox);
-    XlSeqOp(&q, XLOP_RectanglePath);
-    XlSeqFlush(&q);
+    XlSeqOp(&q, op);
+    return XlSeqFlush(&q);
 }
 
-void XL_RectanglePathU16(XLPDEV *pdev, WORD l, WORD t, WORD r, WORD b)
+BOOL XL_RectanglePath(XLENC *pe, const XLBOX16 *box)
+{
+    MarkContent(pe, XLPC_RECTANGLEPATH);
+    return BoxOperator(pe, box, XLOP_RectanglePath);
+}
+
+BOOL XL_RectanglePathU16(XLENC *pe, WORD l, WORD t, WORD r, WORD b)
 {
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUInt16Box(&q, l, t, r, b);
     XlSeqAttr(&q, XLA_BoundingBox);
     XlSeqOp(&q, XLOP_RectanglePath);
-    XlSeqFlush(&q);
+    return XlSeqFlush(&q);
 }
 
-void XL_Rectangle(XLPDEV *pdev, const XLBOX16 *box)
+BOOL XL_Rectangle(XLENC *pe, const XLBOX16 *box)
 {
-    MarkContent(pdev, XLPC_RECTANGLE);
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqSInt16Box(&q, box->left, box->top, box->right, box->bottom);
-    XlSeqAttr(&q, XLA_BoundingBox);
-    XlSeqOp(&q, XLOP_Rectangle);
-    XlSeqFlush(&q);
+    MarkContent(pe, XLPC_RECTANGLE);
+    return BoxOperator(pe, box, XLOP_Rectangle);
 }
 
-void XL_CloseSubPath(XLPDEV *pdev)
+BOOL XL_CloseSubPath(XLENC *pe)
 {
-    MarkContent(pdev, XLPC_CLOSESUBPATH);
-    XL_WriteOperator(pdev, XLOP_CloseSubPath);
+    MarkContent(pe, XLPC_CLOSESUBPATH);
+    return XL_WriteOperator(pe, XLOP_CloseSubPath);
 }
 
-void XL_PaintPath(XLPDEV *pdev)
+BOOL XL_PaintPath(XLENC *pe)
 {
-    MarkContent(pdev, XLPC_PAINTPATH);
-    XL_WriteOperator(pdev, XLOP_PaintPath);
+    MarkContent(pe, XLPC_PAINTPATH);
+    return XL_WriteOperator(pe, XLOP_PaintPath);
 }
 
 // ---- relative forms ------------------------------------------------------------------
 
 BYTE MakeLineRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
 {
-    BYTE type = XLPT_SBYTE;
+    BYTE type = eSByte;
     XLPOINT16 prev = start;
     for (WORD i = 0; i < count; ++i) {
         XLPOINT16 cur = ppt[i];
         ppt[i].x = (SHORT)(cur.x - prev.x);
         ppt[i].y = (SHORT)(cur.y - prev.y);
         if (ppt[i].x < -128 || ppt[i].x > 127 || ppt[i].y < -128 || ppt[i].y > 127)
-            type = XLPT_SINT16;
+            type = eSInt16;
         prev = cur;
     }
     return type;
@@ -255,14 +382,14 @@ BYTE MakeLineRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
 
 BYTE MakeBezierRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
 {
-    BYTE type = XLPT_SBYTE;
+    BYTE type = eSByte;
     XLPOINT16 from = start;
     for (WORD i = 0; i < count; ++i) {
         XLPOINT16 cur = ppt[i];
         ppt[i].x = (SHORT)(cur.x - from.x);
         ppt[i].y = (SHORT)(cur.y - from.y);
         if (ppt[i].x < -128 || ppt[i].x > 127 || ppt[i].y < -128 || ppt[i].y > 127)
-            type = XLPT_SINT16;
+            type = eSInt16;
         if (i % 3 == 2)
             from = cur;   // the next segment starts at this one's end
     }
@@ -271,270 +398,127 @@ BYTE MakeBezierRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
 
 // ---- PATHOBJ ---------------------------------------------------------------------------
 
-BOOL WritePathObj(XLPDEV *pdev, PATHOBJ *ppo, BOOL bAsClip)
+// Copies the records and compares them with the clip path written last. The
+// new copies replace the kept ones; TRUE when every record was there with
+// the same points. Without memory for the copies the copy is left empty and
+// the path is still written.
+static bool SameAsClipPathCopy(XLENC *pe, PATHOBJ *ppo, DWORD nRecs)
 {
-    XLRUNSTATE &rs = pdev->rs;
     PATHDATA pd;
     BOOL more;
-
-    if (bAsClip) {
-        // Copy the records and compare them with the clip path written last.
-        DWORD n = 0;
+    SIZE_T cbList = 0;
+    XLCLIPREC *copies = MulSize(nRecs, sizeof(XLCLIPREC), &cbList)
+                            ? (XLCLIPREC *)XlAllocMem(cbList, TRUE) : NULL;
+    bool same = copies != NULL && nRecs == pe->cClipRecs;
+    bool copied = copies != NULL;
+    if (copies) {
+        DWORD i = 0;
         PATHOBJ_vEnumStart(ppo);
         do {
             more = PATHOBJ_bEnum(ppo, &pd);
-            ++n;
-        } while (more);
-        XLCLIPREC *copies = (XLCLIPREC *)XlAllocMem(n * sizeof(XLCLIPREC), TRUE);
-        bool same = copies != NULL && n == rs.cClipRecs;
-        bool copied = copies != NULL;
-        if (copies) {
-            DWORD i = 0;
-            PATHOBJ_vEnumStart(ppo);
-            do {
-                more = PATHOBJ_bEnum(ppo, &pd);
-                if (i >= n)
+            if (i >= nRecs)
+                break;
+            SIZE_T cb = 0;
+            if (!MulSize(pd.count, sizeof(POINTFIX), &cb)) {
+                copied = same = false;
+                break;
+            }
+            copies[i].cb = (DWORD)cb;
+            if (cb && pd.pptfx) {
+                copies[i].pb = (BYTE *)XlAllocMem(cb, FALSE);
+                if (!copies[i].pb) {
+                    copied = same = false;
                     break;
-                DWORD cb = pd.count * (DWORD)sizeof(POINTFIX);
-                copies[i].cb = cb;
-                if (cb) {
-                    copies[i].pb = (BYTE *)XlAllocMem(cb, FALSE);
-                    if (!copies[i].pb) {
-                        copied = false;
-                        same = false;
-                        break;
-                    }
-                    memcpy(copies[i].pb, pd.pptfx, cb);
                 }
-                if (same && !(i < rs.cClipRecs && rs.pClipRecs[i].cb == cb &&
-                              (cb == 0 || memcmp(rs.pClipRecs[i].pb, copies[i].pb, cb) == 0)))
-                    same = false;
-                ++i;
-            } while (more);
-        }
-        if (same) {
-            FreeCopies(copies, n);
-            return TRUE;
-        }
-        // The new copies replace the kept ones; without memory the copy stays
-        // empty and the path is still written.
-        FreeClipPathCopy(pdev);
-        if (copied) {
-            rs.pClipRecs = copies;
-            rs.cClipRecs = n;
-        } else {
-            FreeCopies(copies, n);
-        }
-        XL_SetPageClip(pdev);
-        XL_SetClipMode(pdev, 1);
-        XL_WriteOperator(pdev, XLOP_NewPath);
+                memcpy(copies[i].pb, pd.pptfx, cb);
+            }
+            if (same && !(i < pe->cClipRecs && pe->pClipRecs[i].cb == copies[i].cb &&
+                          (cb == 0 || (copies[i].pb && pe->pClipRecs[i].pb &&
+                                       memcmp(pe->pClipRecs[i].pb, copies[i].pb, cb) == 0))))
+                same = false;
+            ++i;
+        } while (more);
     }
+    if (same) {
+        FreeCopies(copies, nRecs);
+        return true;
+    }
+    FreeClipPathCopy(pe);
+    if (copied) {
+        pe->pClipRecs = copies;
+        pe->cClipRecs = nRecs;
+    } else {
+        FreeCopies(copies, nRecs);
+    }
+    return false;
+}
 
-    XLPOINT16 cur = {0, 0};
+BOOL WritePathObj(XLENC *pe, PATHOBJ *ppo, BOOL bAsClip)
+{
+    if (!XL_EncOk(pe))
+        return FALSE;
+    PATHDATA pd;
+    BOOL more;
+
+    // The records and the longest of them.
+    DWORD nRecs = 0;
+    ULONG maxCount = 0;
     PATHOBJ_vEnumStart(ppo);
     do {
         more = PATHOBJ_bEnum(ppo, &pd);
-        if (!pd.count || !pd.pptfx)
-            continue;
+        ++nRecs;
+        if (pd.count > maxCount)
+            maxCount = pd.count;
+    } while (more);
+
+    // One run buffer: a record's points in one operator (at most 65,535).
+    DWORD cap = maxCount < 256 ? 256 : (maxCount > 65535 ? 65535 : maxCount);
+    SIZE_T cbBuf = 0;
+    XLPOINT16 *buf = MulSize(cap, sizeof(XLPOINT16), &cbBuf) ? (XLPOINT16 *)XlAllocMem(cbBuf, FALSE) : NULL;
+    if (!buf) {
+        XlSinkFail(pe->pSink, XLERR_ALLOC);
+        return FALSE;
+    }
+
+    BOOL ok = TRUE;
+    if (bAsClip) {
+        if (SameAsClipPathCopy(pe, ppo, nRecs)) {
+            XlFreeMem(buf);
+            return XL_EncOk(pe);
+        }
+        ok = XL_SetPageClip(pe) && XL_SetClipMode(pe, eEvenOdd) && XL_WriteOperator(pe, XLOP_NewPath);
+    }
+
+    PathOut out(pe, buf, cap, bAsClip != FALSE);
+    PATHOBJ_vEnumStart(ppo);
+    do {
+        more = PATHOBJ_bEnum(ppo, &pd);
         FLONG fl = pd.flags;
         bool begin = (fl & PD_BEGINSUBPATH) != 0;
         bool plain = fl == 0 || fl == PD_BEZIERS;
         bool end = (fl & PD_ENDSUBPATH) != 0;
         if (!begin && !plain && !end)
             continue;
-        XLPOINT16 *pts = (XLPOINT16 *)XlAllocMem(pd.count * (ULONG)sizeof(XLPOINT16), FALSE);
-        if (!pts)
-            continue;
-        for (ULONG i = 0; i < pd.count; ++i) {
-            pts[i].x = FixToDevice(pdev, pd.pptfx[i].x);
-            pts[i].y = FixToDevice(pdev, pd.pptfx[i].y);
+        ULONG n = pd.pptfx ? pd.count : 0;
+        ULONG i = 0;
+        if (begin && n) {
+            out.Move(pd.pptfx[0]);
+            i = 1;
         }
-        bool bezier = (fl & PD_BEZIERS) != 0;
-        if (begin) {
-            XL_SetCursor(pdev, pts[0].x, pts[0].y);
-            XLPOINT16 last = pts[pd.count - 1];
-            if (pd.count >= 2)
-                WriteRun(pdev, pts + 1, pd.count - 1, pts[0], bezier);
-            cur = last;
-        } else {
-            // A record without its begin flag continues from the current point.
-            XLPOINT16 last = pts[pd.count - 1];
-            WriteRun(pdev, pts, pd.count, cur, bezier);
-            cur = last;
-        }
-        if (end && (fl & PD_CLOSEFIGURE))
-            XL_CloseSubPath(pdev);
-        XlFreeMem(pts);
+        if (fl & PD_BEZIERS)
+            for (; i + 3 <= n; i += 3)
+                out.Bezier(pd.pptfx + i);
+        for (; i < n; ++i)
+            out.Line(pd.pptfx[i]);   // (a Bezier record's points beyond its last whole curve)
+        out.EndRecord();
+        if (end)
+            out.EndFigure((fl & PD_CLOSEFIGURE) != 0);
     } while (more);
+    out.EndFigure(false);
+    ok = ok && out.Ok();
+    XlFreeMem(buf);
 
-    if (bAsClip)
-        XL_SetClipReplace(pdev);
-    return TRUE;
-}
-
-// ---- clip operators --------------------------------------------------------------------
-
-void XL_SetClipMode(XLPDEV *pdev, BYTE mode)
-{
-    if (pdev->rs.gs.byClipMode == mode)
-        return;
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, mode);
-    XlSeqAttr(&q, XLA_ClipMode);
-    XlSeqOp(&q, XLOP_SetClipMode);
-    XlSeqFlush(&q);
-    pdev->rs.gs.byClipMode = mode;
-}
-
-void XL_SetClipIntersect(XLPDEV *pdev)
-{
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, 0);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipIntersect);
-    XlSeqFlush(&q);
-}
-
-void XL_SetClipRectangle(XLPDEV *pdev, SHORT l, SHORT t, SHORT r, SHORT b)
-{
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqSInt16Box(&q, l, t, r, b);
-    XlSeqAttr(&q, XLA_BoundingBox);
-    XlSeqUByte(&q, 0);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipRectangle);
-    XlSeqFlush(&q);
-}
-
-void XL_SetClipRectangleU16(XLPDEV *pdev, WORD w, WORD h)
-{
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUInt16Box(&q, 0, 0, w, h);
-    XlSeqAttr(&q, XLA_BoundingBox);
-    XlSeqUByte(&q, 0);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipRectangle);
-    XlSeqFlush(&q);
-    pdev->rs.gs.dwPageClip = 0;
-    XL_IntersectPageClip(pdev);
-}
-
-void XL_SetClipReplace(XLPDEV *pdev)
-{
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, 0);
-    XlSeqAttr(&q, XLA_ClipRegion);
-    XlSeqOp(&q, XLOP_SetClipReplace);
-    XlSeqFlush(&q);
-    pdev->rs.gs.dwPageClip = 0;
-    XL_IntersectPageClip(pdev);
-}
-
-// ---- page clip ---------------------------------------------------------------------------
-
-static bool ComposedLayout(XLPDEV *pdev)
-{
-    return GetNupLayout(&pdev->rs.job) != 0 || IsDriverBooklet(pdev);
-}
-
-// The output paper neither follows the document paper nor has its size.
-static bool OutPaperDiffers(XLPDEV *pdev)
-{
-    SIZEL siz;
-    if (IsOutPaperSameAsDoc(pdev) || !GetOutPaperExtentMargin(pdev, &siz))
-        return false;
-    return siz.cx != pdev->rs.geomDoc.cxPaper || siz.cy != pdev->rs.geomDoc.cyPaper;
-}
-
-// The N-up cell, reduced by the user's zoom when that is not automatic.
-static void ScaledCellSize(XLPDEV *pdev, LONG *pw, LONG *ph)
-{
-    GetPageCellSize(pdev, pw, ph);
-    if (!pdev->rs.job.bScaleAuto) {
-        LONG z = CalcFitOutputZoom(pdev);
-        LONG k = z ? pdev->rs.job.nScale * 100 / z : 0;
-        if (k) {
-            *pw = *pw * 100 / k;
-            *ph = *ph * 100 / k;
-        }
-    }
-}
-
-void XL_SetPageClip(XLPDEV *pdev)
-{
-    XLGSCACHE &gs = pdev->rs.gs;
-    if (gs.dwPageClip)
-        return;
-    LONG w, h;
-    const XLJOBVALUES &job = pdev->rs.job;
-    if (ComposedLayout(pdev)) {
-        ScaledCellSize(pdev, &w, &h);
-        XL_SetClipRectangleU16(pdev, (WORD)w, (WORD)h);
-    } else if (OutPaperDiffers(pdev) || (job.bNup && job.nNup >= 7 && job.nNup <= 9)) {
-        GetScaledPrintableSize(pdev, &w, &h);
-        XL_SetClipRectangleU16(pdev, (WORD)w, (WORD)h);
-    } else {
-        XL_WriteOperator(pdev, XLOP_SetClipToPage);
-    }
-    gs.dwPageClip = 1;
-}
-
-void XL_IntersectPageClip(XLPDEV *pdev)
-{
-    LONG w, h;
-    if (ComposedLayout(pdev))
-        ScaledCellSize(pdev, &w, &h);
-    else if (OutPaperDiffers(pdev))
-        GetScaledPrintableSize(pdev, &w, &h);
-    else
-        return;
-    XL_RectanglePathU16(pdev, 0, 0, (WORD)w, (WORD)h);
-    XL_SetClipIntersect(pdev);
-}
-
-void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph)
-{
-    const PAGEGEOMETRY &g = pdev->rs.geomDoc;
-    LONG right = g.cxPaperDots - g.cxPrintableDots - g.xMarginDots;
-    LONG bottom = g.cyPaperDots - g.cyPrintableDots - g.yMarginDots;
-    LONG mx = g.xMarginDots > right ? g.xMarginDots : right;
-    LONG my = g.yMarginDots > bottom ? g.yMarginDots : bottom;
-    LONG w = g.cxPaperDots - 2 * mx, h = g.cyPaperDots - 2 * my;
-    LONG nup = GetNupLayout(&pdev->rs.job);
-    if (nup == 1 || nup == 3 || IsDriverBooklet(pdev)) {
-        LONG t = w;
-        w = h;
-        h = t;
-    }
-    *pw = w;
-    *ph = h;
-}
-
-void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph)
-{
-    PAGEGEOMETRY G;
-    GetPageGeometry(pdev, &G);
-    const PAGEGEOMETRY &D = pdev->rs.geomDoc;
-    const XLJOBVALUES &job = pdev->rs.job;
-    *pw = D.cxPrintableDots;
-    *ph = D.cyPrintableDots;
-    if (!D.cxPrintableDots || !D.cyPrintableDots || !D.cxPrintable || !D.cyPrintable || !job.nScale)
-        return;
-    LONGLONG rx = (LONGLONG)G.cxPrintableDots * 10000 / D.cxPrintableDots;
-    LONGLONG ry = (LONGLONG)G.cyPrintableDots * 10000 / D.cyPrintableDots;
-    LONGLONG r = (rx < ry ? rx : ry) * 100;
-    LONGLONG px = ((LONGLONG)G.cxPrintable * 100 + D.cxPrintable / 2) / D.cxPrintable;
-    LONGLONG py = ((LONGLONG)G.cyPrintable * 100 + D.cyPrintable / 2) / D.cyPrintable;
-    LONGLONG p = px < py ? px : py;
-    if (!job.bScaleAuto && p < job.nScale && (job.nDuplex != 3 || GetFeatureSetFlag(pdev, 0))) {
-        SHORT sw = (SHORT)(r / 100 * D.cxPrintableDots / 10000);
-        SHORT sh = (SHORT)(r / 100 * D.cyPrintableDots / 10000);
-        *pw = (LONG)((LONGLONG)sw * 10000 / ((LONGLONG)job.nScale * 100));
-        *ph = (LONG)((LONGLONG)sh * 10000 / ((LONGLONG)job.nScale * 100));
-    }
+    if (bAsClip && ok)
+        ok = XL_SetClipReplace(pe);
+    return ok && XL_EncOk(pe);
 }

@@ -1,46 +1,47 @@
 // Drawing-state writers: colour space and palette, pen and brush source,
 // pattern selection, raster operation and transfer modes, fill mode, pen
 // width and dash pattern; and the visibility tests of the blank-page skip.
-#include "pdbase.h"
-#include "xlout/xlout.h"
+#include "xlout.h"
 
 #include <string.h>
 
 namespace {
-
-bool GreyOutput(XLPDEV *pdev) { return pdev->rs.job.nColorMode == 1; }
 
 // White in pixel data and image palettes: a grey byte of 254 or 255, an RGB
 // triple whose three bytes are each 254 or 255, a 16-bit pixel 0x7FFF.
 bool IsWhiteGreyPixel(BYTE b) { return b >= 0xFE; }
 bool IsWhiteTriple(const BYTE *p) { return p[0] >= 0xFE && p[1] >= 0xFE && p[2] >= 0xFE; }
 
+// The value of NullPen, NullBrush and SolidLine: the attribute's presence
+// is what counts.
+const BYTE kPresent = 0;
+
 }  // namespace
 
-void XL_SetColorSpace(XLPDEV *pdev, BYTE space, const BYTE *pPal, WORD cbPal)
+BOOL XL_SetColorSpace(XLENC *pe, BYTE space, const BYTE *pPal, WORD cbPal)
 {
     bool withPal = pPal && cbPal;
     BYTE kind = withPal ? XLCS_PALETTE : XLCS_PLAIN;
-    if (XL_IsColorSpaceCached(pdev, kind, space, pPal, cbPal))
-        return;
+    if (XL_IsColorSpaceCached(pe, kind, space, pPal, cbPal))
+        return XL_EncOk(pe);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUByte(&q, space);
     XlSeqAttr(&q, XLA_ColorSpace);
     if (withPal) {
-        XlSeqUByte(&q, 2);
+        XlSeqUByte(&q, e8Bit);
         XlSeqAttr(&q, XLA_PaletteDepth);
         XlSeqUByteArray(&q, pPal, cbPal);
         XlSeqAttr(&q, XLA_PaletteData);
     }
     XlSeqOp(&q, XLOP_SetColorSpace);
-    XlSeqFlush(&q);
+    BOOL ok = XlSeqFlush(&q);
 
-    XL_CacheColorSpace(pdev, kind, space, withPal ? pPal : NULL, withPal ? cbPal : 0);
+    XL_CacheColorSpace(pe, kind, space, withPal ? pPal : NULL, withPal ? cbPal : 0);
     BYTE white = 0;
     if (withPal) {
         white = 1;
-        if (space == XLCS_RGB) {
+        if (space == eRGB) {
             if (cbPal < 3)
                 white = 0;
             for (WORD i = 0; i + 3 <= cbPal; i += 3)
@@ -52,12 +53,13 @@ void XL_SetColorSpace(XLPDEV *pdev, BYTE space, const BYTE *pPal, WORD cbPal)
                     white = 0;
         }
     }
-    pdev->rs.gs.byPaletteWhite = white;
+    pe->gs.byPaletteWhite = white;
+    return ok;
 }
 
 // The pen and brush share their form: null, a grey level or an RGB colour,
 // by the output's colour mode.
-static void SetSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull, bool pen)
+static BOOL SetSource(XLENC *pe, const BYTE *pColor, BOOL bNull, bool pen)
 {
     BYTE kind;
     const BYTE *data = NULL;
@@ -65,8 +67,8 @@ static void SetSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull, bool pen)
     if (bNull) {
         kind = XLSRC_NULL;
     } else if (!pColor) {
-        return;
-    } else if (GreyOutput(pdev)) {
+        return XL_EncOk(pe);
+    } else if (pe->bGreyOutput) {
         kind = XLSRC_GRAY;
         data = pColor;
         cb = 1;
@@ -75,12 +77,12 @@ static void SetSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull, bool pen)
         data = pColor;
         cb = 3;
     }
-    if (pen ? XL_IsPenSourceCached(pdev, kind, data, cb) : XL_IsBrushSourceCached(pdev, kind, data, cb))
-        return;
+    if (pen ? XL_IsPenSourceCached(pe, kind, data, cb) : XL_IsBrushSourceCached(pe, kind, data, cb))
+        return XL_EncOk(pe);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     if (kind == XLSRC_NULL) {
-        XlSeqUByte(&q, 0);
+        XlSeqUByte(&q, kPresent);
         XlSeqAttr(&q, pen ? XLA_NullPen : XLA_NullBrush);
     } else if (kind == XLSRC_GRAY) {
         XlSeqUByte(&q, data[0]);
@@ -90,7 +92,7 @@ static void SetSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull, bool pen)
         XlSeqAttr(&q, XLA_RGBColor);
     }
     XlSeqOp(&q, pen ? XLOP_SetPenSource : XLOP_SetBrushSource);
-    XlSeqFlush(&q);
+    BOOL ok = XlSeqFlush(&q);
 
     BYTE white = 0;
     if (kind == XLSRC_GRAY)
@@ -98,69 +100,67 @@ static void SetSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull, bool pen)
     else if (kind == XLSRC_RGB)
         white = data[0] == 0xFF && data[1] == 0xFF && data[2] == 0xFF;
     if (pen) {
-        XL_CachePenSource(pdev, kind, data, cb);
-        pdev->rs.gs.byPenWhite = white;
+        XL_CachePenSource(pe, kind, data, cb);
+        pe->gs.byPenWhite = white;
     } else {
-        XL_CacheBrushSource(pdev, kind, data, cb);
-        pdev->rs.gs.byBrushWhite = white;
+        XL_CacheBrushSource(pe, kind, data, cb);
+        pe->gs.byBrushWhite = white;
     }
+    return ok;
 }
 
-void XL_SetPenSource(XLPDEV *pdev, const BYTE *pColor, BOOL bNull)
+BOOL XL_SetPenSource(XLENC *pe, const BYTE *pColor, BOOL bNull)
 {
-    SetSource(pdev, pColor, bNull, true);
+    return SetSource(pe, pColor, bNull, true);
 }
 
-void XL_SetBrushSource(XLPDEV *pdev, const BYTE *pColor, SHORT patternId, BOOL bNull)
+BOOL XL_SetBrushSource(XLENC *pe, const BYTE *pColor, SHORT patternId, BOOL bNull)
 {
-    SetSource(pdev, pColor, bNull, false);
+    return SetSource(pe, pColor, bNull, false);
 }
 
-void XL_SelectPattern(XLPDEV *pdev, SHORT patternId)
+BOOL XL_SelectPattern(XLENC *pe, SHORT patternId)
 {
     BYTE id[2] = {(BYTE)patternId, (BYTE)((WORD)patternId >> 8)};
-    if (XL_IsBrushSourceCached(pdev, XLSRC_PATTERN, id, 2))
-        return;
+    if (XL_IsBrushSourceCached(pe, XLSRC_PATTERN, id, 2))
+        return XL_EncOk(pe);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqSInt16(&q, patternId);
     XlSeqAttr(&q, XLA_PatternSelectID);
     XlSeqOp(&q, XLOP_SetBrushSource);
-    XlSeqFlush(&q);
-    XL_CacheBrushSource(pdev, XLSRC_PATTERN, id, 2);
+    BOOL ok = XlSeqFlush(&q);
+    XL_CacheBrushSource(pe, XLSRC_PATTERN, id, 2);
+    return ok;
 }
 
-void XL_SetLineDash(XLPDEV *pdev, const WORD *pDash, WORD count)
+BOOL XL_SetLineDash(XLENC *pe, const WORD *pDash, WORD count)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
     if (count == 0xFFFF) {
-        if (XL_IsLineDashCached(pdev, XLDASH_SOLID, NULL, 0))
-            return;
-        XlSeqUByte(&q, 0);
-        XlSeqAttr(&q, XLA_SolidLine);
-        XlSeqOp(&q, XLOP_SetLineDash);
-        XlSeqFlush(&q);
-        XL_CacheLineDash(pdev, XLDASH_SOLID, NULL, 0);
-        return;
+        if (XL_IsLineDashCached(pe, XLDASH_SOLID, NULL, 0))
+            return XL_EncOk(pe);
+        BOOL ok = XL_WriteByteAttrOperator(pe, kPresent, XLA_SolidLine, XLOP_SetLineDash);
+        XL_CacheLineDash(pe, XLDASH_SOLID, NULL, 0);
+        return ok;
     }
-    if (!pDash || XL_IsLineDashCached(pdev, XLDASH_ARRAY, pDash, count))
-        return;
+    if (!pDash || XL_IsLineDashCached(pe, XLDASH_ARRAY, pDash, count))
+        return XL_EncOk(pe);
+    XLSEQ q;
+    XlSeqInit(&q, pe);
     XlSeqUInt16Array(&q, pDash, count);
     XlSeqAttr(&q, XLA_LineDashStyle);
     XlSeqUInt16(&q, 0);
     XlSeqAttr(&q, XLA_DashOffset);
     XlSeqOp(&q, XLOP_SetLineDash);
-    XlSeqFlush(&q);
-    XL_CacheLineDash(pdev, XLDASH_ARRAY, pDash, count);
+    BOOL ok = XlSeqFlush(&q);
+    XL_CacheLineDash(pe, XLDASH_ARRAY, pDash, count);
+    return ok;
 }
 
-void XL_SetLineDashStyle(XLPDEV *pdev, int penStyle, const WORD *pCustom, WORD count)
+BOOL XL_SetLineDashStyle(XLENC *pe, int penStyle, const WORD *pCustom, WORD count)
 {
-    if (pCustom || count) {
-        XL_SetLineDash(pdev, pCustom, count);
-        return;
-    }
+    if (pCustom || count)
+        return XL_SetLineDash(pe, pCustom, count);
     // Dash lengths at 600 dots per inch, scaled to the resolution.
     static const WORD kDash[] = {60, 30};
     static const WORD kDot[] = {15, 30};
@@ -174,94 +174,75 @@ void XL_SetLineDashStyle(XLPDEV *pdev, int penStyle, const WORD *pCustom, WORD c
     case 3: pat = kDashDot; n = 4; break;
     case 4: pat = kDashDotDot; n = 6; break;
     default:
-        XL_SetLineDash(pdev, NULL, 0xFFFF);
-        return;
+        return XL_SetLineDash(pe, NULL, 0xFFFF);
     }
-    DWORD s = pdev->rs.dwResX * 100 / 600;
+    DWORD s = pe->dwResX * 100 / 600;
     WORD lens[6];
     for (WORD i = 0; i < n; ++i)
         lens[i] = (WORD)(pat[i] * s / 100);
-    XL_SetLineDash(pdev, lens, n);
+    return XL_SetLineDash(pe, lens, n);
 }
 
-void XL_SetPenWidth(XLPDEV *pdev, SHORT width)
+BOOL XL_SetPenWidth(XLENC *pe, SHORT width)
 {
-    if (pdev->rs.gs.sPenWidth == width)
-        return;
+    if (pe->gs.sPenWidth == width)
+        return XL_EncOk(pe);
     XLSEQ q;
-    XlSeqInit(&q, pdev);
+    XlSeqInit(&q, pe);
     XlSeqUInt16(&q, (WORD)width);
     XlSeqAttr(&q, XLA_PenWidth);
     XlSeqOp(&q, XLOP_SetPenWidth);
-    XlSeqFlush(&q);
-    pdev->rs.gs.sPenWidth = width;
+    pe->gs.sPenWidth = width;
+    return XlSeqFlush(&q);
 }
 
-void XL_SetFillMode(XLPDEV *pdev, BYTE mode)
+BOOL XL_SetFillMode(XLENC *pe, BYTE mode)
 {
-    if (pdev->rs.gs.byFillMode == mode)
-        return;
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, mode);
-    XlSeqAttr(&q, XLA_FillMode);
-    XlSeqOp(&q, XLOP_SetFillMode);
-    XlSeqFlush(&q);
-    pdev->rs.gs.byFillMode = mode;
+    if (pe->gs.byFillMode == mode)
+        return XL_EncOk(pe);
+    pe->gs.byFillMode = mode;
+    return XL_WriteByteAttrOperator(pe, mode, XLA_FillMode, XLOP_SetFillMode);
 }
 
-void XL_SetROP(XLPDEV *pdev, DWORD rop3)
+BOOL XL_SetROP(XLENC *pe, DWORD rop3)
 {
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     XLSEQ q;
-    XlSeqInit(&q, pdev);
-    if (gs.byPaintTxMode != 0) {
-        XlSeqUByte(&q, 0);
+    XlSeqInit(&q, pe);
+    if (gs.byPaintTxMode != eOpaque) {
+        XlSeqUByte(&q, eOpaque);
         XlSeqAttr(&q, XLA_TxMode);
         XlSeqOp(&q, XLOP_SetPaintTxMode);
-        gs.byPaintTxMode = 0;
+        gs.byPaintTxMode = eOpaque;
     }
-    if (gs.bySourceTxMode != 0) {
-        XlSeqUByte(&q, 0);
+    if (gs.bySourceTxMode != eOpaque) {
+        XlSeqUByte(&q, eOpaque);
         XlSeqAttr(&q, XLA_TxMode);
         XlSeqOp(&q, XLOP_SetSourceTxMode);
-        gs.bySourceTxMode = 0;
+        gs.bySourceTxMode = eOpaque;
     }
-    XlSeqFlush(&q);
+    if (!XlSeqFlush(&q))
+        return FALSE;
     if (rop3 != gs.dwRop3) {
-        XL_WriteSetROP(pdev, (BYTE)rop3);
         gs.dwRop3 = rop3;
+        return XL_WriteSetROP(pe, (BYTE)rop3);
     }
+    return TRUE;
 }
 
-void XL_WriteSetROP(XLPDEV *pdev, BYTE rop)
+BOOL XL_WriteSetROP(XLENC *pe, BYTE rop)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, rop);
-    XlSeqAttr(&q, XLA_ROP3);
-    XlSeqOp(&q, XLOP_SetROP);
-    XlSeqFlush(&q);
+    return XL_WriteByteAttrOperator(pe, rop, XLA_ROP3, XLOP_SetROP);
 }
 
-void XL_SetPaintTxMode(XLPDEV *pdev, BYTE mode)
+BOOL XL_SetPaintTxMode(XLENC *pe, BYTE mode)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, mode);
-    XlSeqAttr(&q, XLA_TxMode);
-    XlSeqOp(&q, XLOP_SetPaintTxMode);
-    XlSeqFlush(&q);
+    return XL_WriteByteAttrOperator(pe, mode, XLA_TxMode, XLOP_SetPaintTxMode);
 }
 
-void XL_SetSourceTxMode(XLPDEV *pdev, BYTE mode)
+BOOL XL_SetSourceTxMode(XLENC *pe, BYTE mode)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pdev);
-    XlSeqUByte(&q, mode);
-    XlSeqAttr(&q, XLA_TxMode);
-    XlSeqOp(&q, XLOP_SetSourceTxMode);
-    XlSeqFlush(&q);
+    return XL_WriteByteAttrOperator(pe, mode, XLA_TxMode, XLOP_SetSourceTxMode);
 }
 
 DWORD ConvRop2ToRop3(DWORD rop2)
@@ -274,10 +255,10 @@ DWORD ConvRop2ToRop3(DWORD rop2)
     return (rop2 >= 1 && rop2 <= 16) ? kRop3[rop2 - 1] : 0xFFFFFFFF;
 }
 
-BOOL IsVisibleDrawing(XLPDEV *pdev)
+BOOL IsVisibleDrawing(XLENC *pe)
 {
-    const XLGSCACHE &gs = pdev->rs.gs;
-    if (pdev->rs.bWatermarkDraw)
+    const XLGSCACHE &gs = pe->gs;
+    if (pe->bWatermarkDraw)
         return FALSE;
     bool brushSet = gs.byBrushKind != XLGS_NONE8;
     bool penSet = gs.byPenKind != XLGS_NONE8;
@@ -331,12 +312,12 @@ BOOL HasNonWhitePixels(const BYTE *pb, DWORD bpp, DWORD cBits)
     return FALSE;
 }
 
-BOOL HasVisibleIndexedPixels(XLPDEV *pdev, const BYTE *pb, DWORD cb, BYTE space,
+BOOL HasVisibleIndexedPixels(XLENC *pe, const BYTE *pb, DWORD cb, BYTE space,
                              const BYTE *pPal, DWORD cbPal, int depthCode, DWORD cBits)
 {
-    if (pdev->rs.dwContentFlags & XLPC_IMAGE)
+    if (pe->dwContentFlags & XLPC_IMAGE)
         return TRUE;
-    DWORD esize = space == XLCS_RGB ? 3 : 1;
+    DWORD esize = space == eRGB ? 3 : 1;
     DWORD entries = pPal ? cbPal / esize : 0;
     DWORD white = 0;
     for (DWORD k = 0; k < entries; ++k)
@@ -370,11 +351,11 @@ BOOL HasVisibleIndexedPixels(XLPDEV *pdev, const BYTE *pb, DWORD cb, BYTE space,
     return FALSE;
 }
 
-BOOL UpdateBlankPatternList(XLPDEV *pdev, WORD patternId, BOOL bAdd)
+BOOL UpdateBlankPatternList(XLENC *pe, WORD patternId, BOOL bAdd)
 {
     if (patternId == 0)
         return FALSE;
-    XLGSCACHE &gs = pdev->rs.gs;
+    XLGSCACHE &gs = pe->gs;
     int at = -1;
     for (WORD i = 0; i < gs.cWhitePatterns; ++i)
         if (gs.pWhitePatterns[i] == patternId) {

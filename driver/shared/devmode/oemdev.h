@@ -48,6 +48,33 @@
 #define OEMDEV_OUTSIZE_DOUBLE 358      /* the input paper's double-size sheet */
 #define OEMDEV_TRAY_AUTO 7             /* nDefaultSource: the automatic tray */
 #define OEMDEV_COVER_TRAY_NONE 32767   /* nFrontCoverTray/nBackCoverTray */
+#define OEMDEV_TRAY_EACH_FIRST 257     /* tray of PTInfoEach[0]; the others follow */
+#define OEMDEV_ORIENT_PORTRAIT 1       /* nOrientation */
+#define OEMDEV_ORIENT_LANDSCAPE 2
+#define OEMDEV_DUPLEX_SIMPLEX 1        /* nDuplex */
+#define OEMDEV_DUPLEX_DUPLEX 2
+#define OEMDEV_DUPLEX_BOOKLET 3
+#define OEMDEV_NUP_2UP 1               /* nNup (bNup set) */
+#define OEMDEV_NUP_6UP 3
+#define OEMDEV_NUP_POSTER_FIRST 7      /* posters 2x2, 3x3, 4x4 */
+#define OEMDEV_NUP_POSTER_LAST 9
+#define OEMDEV_BIND_LONG_LEFT 0        /* nBinding: 0-3 long edge, 4-7 short edge */
+#define OEMDEV_BIND_LONG_BOTTOM 3
+#define OEMDEV_BIND_SHORT_LEFT 4
+#define OEMDEV_BIND_SHORT_BOTTOM 7
+#define OEMDEV_BIND_LONG 12
+#define OEMDEV_BIND_SHORT 13
+#define OEMDEV_BIND_AUTO 14
+#define OEMDEV_BIND_LEFT 15
+#define OEMDEV_BIND_RIGHT 16
+#define OEMDEV_BIND_TOP 17
+#define OEMDEV_COLOR_GREY 1            /* nColorMode */
+#define OEMDEV_COMPRESS_NONE 0         /* nCompressMode */
+#define OEMDEV_COMPRESS_RUNLENGTH 2
+#define OEMDEV_COMPRESS_DELTAROW 3
+#define OEMDEV_COMPRESS_JPEG 4
+#define OEMDEV_JPEGRATE_FINE 0         /* nJpegSamplingRate: no subsampling */
+#define OEMDEV_JPEGRATE_MEDIUM 1       /* colour halved across */
 
 #define OEMDEV_TRAYS 10           /* PTInfoEach */
 #define OEMDEV_SUBST_ROWS 27      /* rows of the font substitution table */

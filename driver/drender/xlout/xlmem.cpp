@@ -1,6 +1,6 @@
-// Memory of the rendering core: fixed global blocks.
-#include "pdbase.h"
-#include "xlout/xlout.h"
+// Memory of the rendering core: fixed global blocks. (A file of its own, so
+// that a test program can put an allocator that fails in its place.)
+#include "xlsink.h"
 
 void *XlAllocMem(SIZE_T cb, BOOL bZero)
 {

@@ -1,7 +1,7 @@
 // The byte sink: spool buffer, direct writes of large pieces, a failed
 // WritePrinter, discarded output and page capture, against the platform's
 // spooler.
-#include "xltest.h"
+#include "xlrtest.h"
 #include "pdplat/testapi.h"
 
 #include <cstring>
@@ -58,7 +58,7 @@ TEST_F(XlSinkTest, BuffersSmallPiecesAndWritesLargeOnesDirectly)
     EXPECT_TRUE(Put("!"));
     EXPECT_TRUE(FlushOutputData(pdev));
     EXPECT_EQ(JobText(), "0123456789abcdefghABCDEFGHIJKLMNOPQRSTUVWXYZ!");
-    EXPECT_EQ(pdev->rs.sink.cbSent, 45u);
+    EXPECT_EQ(pdev->rs.out.cbSent, 45u);
 }
 
 TEST_F(XlSinkTest, AFailedWriteAbortsTheJobOutput)
@@ -67,7 +67,7 @@ TEST_F(XlSinkTest, AFailedWriteAbortsTheJobOutput)
     EXPECT_TRUE(Put("0123456789"));
     EXPECT_TRUE(Put("abcdefgh"));             // flushes the first ten bytes
     EXPECT_FALSE(Put("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));   // the spooler refuses past 12 bytes
-    EXPECT_TRUE(pdev->rs.sink.bAborted);
+    EXPECT_TRUE(pdev->rs.out.bAborted);
     EXPECT_FALSE(Put("more"));
     EXPECT_FALSE(FlushOutputData(pdev));
     PdSetWritePrinterFailAfter((SIZE_T)-1);
@@ -77,16 +77,16 @@ TEST_F(XlSinkTest, AFailedWriteAbortsTheJobOutput)
 
 TEST_F(XlSinkTest, DiscardedOutputIsCountedAndCaptureGoesToTheStore)
 {
-    pdev->rs.sink.bDiscard = 1;
+    pdev->rs.out.bDiscard = 1;
     EXPECT_TRUE(Put("0123456789012345678901234567890123"));
-    EXPECT_EQ(pdev->rs.sink.cbSent, 34u);
-    pdev->rs.sink.bDiscard = 0;
+    EXPECT_EQ(pdev->rs.out.cbSent, 34u);
+    pdev->rs.out.bDiscard = 0;
     ASSERT_TRUE(XL_BeginCapture(pdev));
     EXPECT_TRUE(Put("captured page"));
     EXPECT_TRUE(FlushOutputData(pdev));
     EXPECT_EQ(JobText(), "");
-    ASSERT_NE(pdev->rs.sink.pCapture, nullptr);
-    EXPECT_EQ(std::string((const char *)pdev->rs.sink.pCapture->pb, pdev->rs.sink.pCapture->cb), "captured page");
+    ASSERT_NE(pdev->rs.out.pCapture, nullptr);
+    EXPECT_EQ(std::string((const char *)pdev->rs.out.pCapture->pb, pdev->rs.out.pCapture->cb), "captured page");
     XL_EndCapture(pdev);
     EXPECT_TRUE(Put("sent"));
     FlushOutputData(pdev);

@@ -1,0 +1,373 @@
+// The stream checker on bad input: grammar errors, unbalanced jobs, values
+// of the wrong type or shape, real values where integers are read; the
+// streamed reading a large job gets, in modest memory.
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+const char kUEL[] = "\x1B%-12345X";
+
+std::string Joined(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &e : v)
+        s += e + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(XlChecker, ReportsMalformedStreams)
+{
+    struct Row { const char *why; Bytes stream; const char *error; };
+    const Row rows[] = {
+        {"value without attribute", {0xC0, 0x01, 0x85}, "a value without an attribute"},
+        {"attribute without value", {0xF8, 0x4B}, "attribute without a value"},
+        {"unknown operator", {0x45}, "unknown byte"},
+        {"unknown attribute", {0xC0, 0x01, 0xF8, 0x01, 0x85}, "unknown attribute id"},
+        {"wrong data type", {0xC1, 0x01, 0x00, 0xF8, 0x46, 0x6E}, "wrong data type"},
+        {"array length not a number", {0xC8, 0xC3, 0x01, 0x00}, "array length"},
+        {"array past the end", {0xC8, 0xC1, 0x05, 0x00, 0x01}, "past the end"},
+        {"data past the end", {0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x9D, 0xFB, 0x09, 0x00},
+         "runs past the end"},
+        {"point data of the wrong size", {0xC1, 0x02, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50, 0x9D, 0xFB, 0x03, 1, 2, 3},
+         "point data of 3 bytes"},
+        {"data on an operator without data", {0x85, 0xFB, 0x01, 0x00}, "does not take embedded data"},
+        {"EndPage outside a page", {0x44}, "EndPage"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        bool inPage = std::string(r.why) != "EndPage outside a page";
+        xlcheck::Result res = inPage ? xlcheck::CheckStream(r.stream.data(), r.stream.size(), false)
+                                     : xlcheck::CheckStream(r.stream.data(), r.stream.size(), true);
+        ASSERT_FALSE(res.errors.empty());
+        EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
+    }
+}
+
+TEST(XlChecker, ReportsUnbalancedJobs)
+{
+    struct Row { const char *why; std::string job; const char *error; };
+    std::string head = std::string(kUEL) + "@PJL ENTER LANGUAGE=PCLXL\n) PCL XL;2;0;x\n";
+    std::string session("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12);
+    std::string open = std::string("\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48", 9);
+    std::string page = std::string("\xC0\x00\xF8\x28\x43", 5);
+    const Row rows[] = {
+        {"no header", "@PJL X\n\x41", "text before the stream header"},
+        {"class 4", std::string(kUEL) + ") PCL XL;4;0;x\n", "is not 2.0, 2.1 or 3.0"},
+        {"page without session", head + page, "BeginPage outside a session"},
+        {"page never ended", head + session + open + page, "stream ends inside a page"},
+        {"session with the source open", head + session + open + "\x42", "data source open"},
+        {"big-endian data", head + session + std::string("\xC0\x00\xF8\x88\xC0\x00\xF8\x82\x48", 9),
+         "big-endian"},
+        {"text after the stream", head + session + "\x42" + kUEL + "garbage\n", "text after the stream"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)r.job.data(), r.job.size());
+        EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
+    }
+}
+
+// Image and raster-pattern rows compressed by the encoder, framed as the
+// image and pattern writers frame them, decoded by the checker.
+TEST(XlChecker, WrongValueShapesAreReportedNotReadPast)
+{
+    const Bytes real32Width = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,
+                               0xC5, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0x6C,        // SourceWidth real32 1.0
+                               0xC1, 0x01, 0x00, 0xF8, 0x6B, 0xB0,
+                               0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63,
+                               0xC0, 0x00, 0xF8, 0x65,
+                               0xC3, 0xFF, 0xFF, 0xF8, 0x6E,                    // PadBytesMultiple -1
+                               0xB1, 0xFB, 0x04, 1, 2, 3, 4, 0xB2};
+    const Bytes noAttrs = {0xB0, 0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x05, 0x00, 0xF8, 0x63,
+                           0xC0, 0x02, 0xF8, 0x65, 0xB1, 0xFB, 0x01, 0x00, 0xB2};
+    const Bytes hugeJpegBlock = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,
+                                 0xC1, 0x04, 0x00, 0xF8, 0x6C, 0xC1, 0x02, 0x00, 0xF8, 0x6B, 0xB0,
+                                 0xC1, 0x00, 0x00, 0xF8, 0x6D,
+                                 0xC2, 0x00, 0x00, 0x00, 0x40, 0xF8, 0x63,    // BlockHeight uint32 2^30
+                                 0xC0, 0x02, 0xF8, 0x65, 0xB1, 0xFB, 0x01, 0x00, 0xB2};
+    const Bytes emptyPoints = {0xC8, 0xC1, 0x00, 0x00, 0xF8, 0x4D, 0xC0, 0x01, 0xF8, 0x50,
+                               0x9D, 0xFB, 0x00};
+    struct Row { const char *why; const Bytes &stream; const char *error; };
+    const Row rows[] = {
+        {"real32 width", real32Width, "wrong data type"},
+        {"image without attributes", noAttrs, "without SourceWidth"},
+        {"block beyond the image", hugeJpegBlock, "more rows than the image has"},
+        {"empty NumberOfPoints", emptyPoints, "wrong data type"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        xlcheck::Result res = xlcheck::CheckStream(r.stream.data(), r.stream.size(), false);
+        EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
+    }
+    std::string job = std::string("\x1B%-12345X) PCL XL;2;0;x\n") +
+                      std::string("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12) +
+                      std::string("\xC0\x00\xF8\x88\xC8\xC1\x00\x00\xF8\x82\x48", 11);   // DataOrg: empty array
+    xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_NE(Joined(res.errors).find("big-endian"), std::string::npos) << Joined(res.errors);
+}
+
+// A real where an integer is read is held within -2^32..2^32 (NaN is 0):
+// casting an out-of-range real to a 64-bit integer is undefined behaviour.
+// The first row is eight bytes: ColorSpace = +infinity, SetColorSpace.
+TEST(XlChecker, RealValuesWhereIntegersAreReadAreHeldInRange)
+{
+    struct Row { const char *why; Bytes stream; const char *error; };
+    const Row rows[] = {
+        {"infinite colour space", {0xC5, 0x00, 0x00, 0x80, 0x7F, 0xF8, 0x03, 0x6A}, "wrong data type"},
+        {"NaN colour space", {0xC5, 0x00, 0x00, 0xC0, 0x7F, 0xF8, 0x03, 0x6A}, "wrong data type"},
+        {"huge negative source type", {0xC5, 0xCA, 0xF2, 0x49, 0xF1, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82, 0x48},
+         "wrong data type"},
+        {"huge image size", {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC5, 0xCA, 0xF2, 0x49, 0x71, 0xF8, 0x6C,
+                             0xC5, 0xCA, 0xF2, 0x49, 0x71, 0xF8, 0x6B, 0xB0, 0xB2},
+         "source size out of range"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        xlcheck::Result res = xlcheck::CheckStream(r.stream.data(), r.stream.size(), false);
+        EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors);
+    }
+
+    // Points of 1e30 and -1e30, then the same again relative: held, and
+    // adding them up cannot overflow.
+    const Bytes cursor = {0xD5, 0xCA, 0xF2, 0x49, 0x71, 0xCA, 0xF2, 0x49, 0xF1, 0xF8, 0x4C, 0x6B,
+                          0xD5, 0xCA, 0xF2, 0x49, 0x71, 0xCA, 0xF2, 0x49, 0xF1, 0xF8, 0x4C, 0x6C};
+    xlcheck::Result res = xlcheck::CheckStream(cursor.data(), cursor.size(), false);
+    ASSERT_EQ(res.path.size(), 2u);
+    const int64_t k = 4294967296LL;
+    EXPECT_EQ(res.path[0].pts, (std::vector<int64_t>{k, -k}));
+    EXPECT_EQ(res.path[1].pts, (std::vector<int64_t>{2 * k, -2 * k}));
+
+    xlcheck::Value v;
+    v.kind = xlcheck::Value::Real32;
+    v.f = {NAN, INFINITY, -INFINITY, 1e30f, -1.5f, 2.9f, 8589934592.0f};
+    const int64_t want[] = {0, k, -k, k, -1, 2, k};
+    for (size_t i = 0; i < v.f.size(); ++i)
+        EXPECT_EQ(v.integer(i), want[i]) << i;
+}
+
+namespace {
+
+// A PCL XL job built by hand, one little-endian value at a time.
+struct JobBuilder {
+    Bytes b;
+    void Text(const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
+    void Byte(uint8_t v) { b.push_back(v); }
+    void U16(uint16_t v) { Byte((uint8_t)v); Byte((uint8_t)(v >> 8)); }
+    void Attr(uint8_t id) { Byte(0xF8); Byte(id); }
+    void UByte(uint8_t v, uint8_t id) { Byte(0xC0); Byte(v); Attr(id); }
+    void UInt16(uint16_t v, uint8_t id) { Byte(0xC1); U16(v); Attr(id); }
+    void UInt16XY(uint16_t x, uint16_t y, uint8_t id) { Byte(0xD1); U16(x); U16(y); Attr(id); }
+    void SInt16XY(int16_t x, int16_t y, uint8_t id) { Byte(0xD3); U16((uint16_t)x); U16((uint16_t)y); Attr(id); }
+    void Data(const Bytes &d)
+    {
+        if (d.size() < 256) {
+            Byte(0xFB);
+            Byte((uint8_t)d.size());
+        } else {
+            Byte(0xFA);
+            for (int i = 0; i < 4; ++i)
+                Byte((uint8_t)(d.size() >> (8 * i)));
+        }
+        b.insert(b.end(), d.begin(), d.end());
+    }
+    void Open()
+    {
+        Text(kUEL);
+        Text("@PJL JOB NAME=\"big\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) PCL XL;2;1;big job\n");
+        UInt16XY(600, 600, 0x89);
+        UByte(0, 0x86);
+        UByte(2, 0x8F);
+        Byte(0x41);                  // BeginSession
+        UByte(0, 0x88);
+        UByte(1, 0x82);
+        Byte(0x48);                  // OpenDataSource
+    }
+    // A page of paths and a run-length image of 1,024 x rows grey pixels.
+    void Page(int paths, int rows)
+    {
+        UByte(0, 0x28);
+        UByte(2, 0x25);
+        Byte(0x43);                  // BeginPage
+        UByte(1, 0x03);
+        Byte(0x6A);                  // SetColorSpace gray
+        Bytes offsets(100);
+        for (size_t i = 0; i < offsets.size(); ++i)
+            offsets[i] = (uint8_t)((i * 37) % 21 - 10);
+        for (int i = 0; i < paths; ++i) {
+            SInt16XY((int16_t)(100 + i), (int16_t)(200 + i), 0x4C);
+            Byte(0x6B);              // SetCursor
+            UInt16(50, 0x4D);
+            UByte(1, 0x50);
+            Byte(0x9D);              // LineRelPath
+            Data(offsets);
+            Byte(0x86);              // PaintPath
+        }
+        UByte(0, 0x64);
+        UByte(2, 0x62);
+        UInt16(1024, 0x6C);
+        UInt16((uint16_t)rows, 0x6B);
+        UInt16XY(1024, (uint16_t)rows, 0x67);
+        Byte(0xB0);                  // BeginImage
+        Bytes rle;
+        for (int r = 0; r < rows; ++r)
+            for (int run = 0; run < 8; ++run) {
+                rle.push_back(0x81); // 128 times the next byte
+                rle.push_back((uint8_t)(r + run));
+            }
+        UInt16(0, 0x6D);
+        UInt16((uint16_t)rows, 0x63);
+        UByte(1, 0x65);
+        Byte(0xB1);                  // ReadImage
+        Data(rle);
+        Byte(0xB2);                  // EndImage
+        UInt16(1, 0x31);
+        Byte(0x44);                  // EndPage
+    }
+    void Close()
+    {
+        Byte(0x49);                  // CloseDataSource
+        Byte(0x42);                  // EndSession
+        Text(kUEL);
+        Text("@PJL EOJ\r\n");
+        Text(kUEL);
+    }
+};
+
+}  // namespace
+
+// Without keeping anything per operator the checker reaches the same
+// verdict, and hands on the same listing line by line.
+TEST(XlChecker, StreamedReadingAgreesWithTheKeptOne)
+{
+    JobBuilder j;
+    j.Open();
+    j.Page(3, 4);
+    j.Page(2, 2);
+    j.Close();
+    xlcheck::Result kept = xlcheck::CheckJob(j.b.data(), j.b.size());
+    ASSERT_TRUE(kept.errors.empty()) << Joined(kept.errors) << kept.listing;
+    EXPECT_EQ(kept.pages, 2);
+    ASSERT_EQ(kept.rasters.size(), 2u);
+    EXPECT_EQ(kept.rasters[0].rows.size(), 4u);
+    EXPECT_EQ(kept.rasters[0].rowCount, 4u);
+    EXPECT_EQ(kept.opCount, kept.ops.size());
+
+    xlcheck::Options opt;
+    opt.keepOps = opt.keepPath = opt.keepRasters = opt.keepRows = false;
+    std::vector<std::string> lines;
+    opt.listing = [&](const std::string &l) { lines.push_back(l); };
+    xlcheck::Result streamed = xlcheck::CheckJob(j.b.data(), j.b.size(), opt);
+    EXPECT_EQ(streamed.errorCount, 0u);
+    EXPECT_EQ(streamed.pages, 2);
+    EXPECT_EQ(streamed.opCount, kept.opCount);
+    EXPECT_TRUE(streamed.ops.empty());
+    EXPECT_TRUE(streamed.path.empty());
+    EXPECT_TRUE(streamed.rasters.empty());
+    EXPECT_TRUE(streamed.listing.empty());
+    EXPECT_TRUE(streamed.pjl.empty());
+
+    // The kept listing, line for line, between the job's own lines.
+    std::vector<std::string> expected = {"PJL  @PJL JOB NAME=\"big\"", "PJL  @PJL ENTER LANGUAGE=PCLXL",
+                                         "HDR  ) PCL XL;2;1;big job (class 2.1)"};
+    const char *images[] = {"image 1024x4, 8 bits a pixel, 4 rows decoded",
+                            "image 1024x2, 8 bits a pixel, 2 rows decoded"};
+    size_t at = 0, image = 0;
+    for (size_t e = kept.listing.find('\n'); e != std::string::npos; at = e + 1, e = kept.listing.find('\n', at)) {
+        std::string line = kept.listing.substr(at, e - at);
+        expected.push_back(line);
+        if (line.find("EndImage") != std::string::npos && image < 2)
+            expected.push_back(images[image++]);
+    }
+    EXPECT_EQ(Joined(lines), Joined(expected));
+}
+
+TEST(XlChecker, ErrorsBeyondTheKeptOnesAreCounted)
+{
+    Bytes stream;
+    for (int i = 0; i < 2000; ++i)
+        stream.insert(stream.end(), {0x85, 0xFB, 0x00});   // NewPath with data
+    xlcheck::Options opt;
+    opt.maxErrors = 10;
+    xlcheck::Result r = xlcheck::CheckStream(stream.data(), stream.size(), false, opt);
+    EXPECT_EQ(r.errors.size(), 10u);
+    EXPECT_EQ(r.errorCount, 2000u);
+    EXPECT_EQ(r.opCount, 2000u);
+}
+
+// A 20 MB job through the command-line tool in modest memory: the tool keeps
+// the input and one operator at a time (it used to need about 215 bytes for
+// every byte of the job). Outside the sanitizer build the address space is
+// limited to 256 MB; in it the peak resident size is held to 512 MB.
+TEST(XlCheckerTool, ATwentyMegabyteJobRunsInModestMemory)
+{
+    JobBuilder j;
+    j.Open();
+    int pages = 0;
+    while (j.b.size() < 20u * 1024 * 1024) {
+        j.Page(100, 64);
+        ++pages;
+    }
+    j.Close();
+    char path[] = "/tmp/xlcheck_bigXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, j.b.data(), j.b.size()), (ssize_t)j.b.size());
+    close(fd);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+#if defined(__SANITIZE_ADDRESS__)
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        asan += (asan.empty() ? "" : ":") + std::string("quarantine_size_mb=16");
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+#else
+        struct rlimit lim = {256ul << 20, 256ul << 20};
+        setrlimit(RLIMIT_AS, &lim);
+#endif
+        execl(XLCHECK_TOOL, XLCHECK_TOOL, path, (char *)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // The listing runs to tens of megabytes: only its end is kept.
+    std::string tail;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) {
+        tail.append(buf, (size_t)n);
+        if (tail.size() > 8192)
+            tail.erase(0, tail.size() - 8192);
+    }
+    close(out[0]);
+    int status = 0;
+    struct rusage ru = {};
+    ASSERT_EQ(wait4(pid, &status, 0, &ru), pid);
+    unlink(path);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << tail;
+    EXPECT_NE(tail.find(", " + std::to_string(pages) + " pages, 0 errors"), std::string::npos) << tail;
+    EXPECT_LT(ru.ru_maxrss, 512L * 1024) << "peak resident size in KB";
+}

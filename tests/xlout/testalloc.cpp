@@ -1,0 +1,31 @@
+// The encoder's allocator in this test program: the same fixed global
+// blocks, with an allocation that can be made to fail and a count of the
+// blocks not yet freed. (The encoder library's own allocator lives in a file
+// of its own, so that this one takes its place at link time.)
+#include "xltest.h"
+
+namespace {
+int g_failAt = 0;
+long g_outstanding = 0;
+}  // namespace
+
+void TestAllocFailAt(int n) { g_failAt = n; }
+long TestAllocOutstanding() { return g_outstanding; }
+
+void *XlAllocMem(SIZE_T cb, BOOL bZero)
+{
+    if (g_failAt > 0 && --g_failAt == 0)
+        return NULL;
+    void *p = (void *)GlobalAlloc(bZero ? GPTR : GMEM_FIXED, cb ? cb : 1);
+    if (p)
+        ++g_outstanding;
+    return p;
+}
+
+void XlFreeMem(void *pv)
+{
+    if (pv) {
+        --g_outstanding;
+        GlobalFree((HGLOBAL)pv);
+    }
+}

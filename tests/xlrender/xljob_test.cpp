@@ -1,0 +1,173 @@
+// A small job written through the rendering control and the encoder and read
+// by the checker; the clip across pages; write failures carried up.
+#include "xlrtest.h"
+#include "pdplat/testapi_ddi.h"
+
+#include <cstring>
+
+namespace {
+
+const char kUEL[] = "\x1B%-12345X";
+
+void Raw(XLPDEV *pdev, const char *s) { WriteOutputData(pdev, s, (DWORD)strlen(s)); }
+
+// Session framing as the rendering control writes it.
+void OpenJob(XLPDEV *pdev)
+{
+    XLENC *pe = &pdev->rs.enc;
+    Raw(pdev, kUEL);
+    Raw(pdev, "@PJL JOB NAME=\"test\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
+    Raw(pdev, ") PCL XL;2;1;test job\n");
+    XL_BeginSession(pe);
+    XLSEQ q;
+    XlSeqInit(&q, pe);
+    XlSeqUByte(&q, eDefaultDataSource);
+    XlSeqAttr(&q, XLA_SourceType);
+    XlSeqUByte(&q, eBinaryLowByteFirst);
+    XlSeqAttr(&q, XLA_DataOrg);
+    XlSeqOp(&q, XLOP_OpenDataSource);
+    XlSeqFlush(&q);
+}
+
+void CloseJob(XLPDEV *pdev)
+{
+    XLENC *pe = &pdev->rs.enc;
+    XL_WriteOperator(pe, XLOP_CloseDataSource);
+    XL_WriteOperator(pe, XLOP_EndSession);
+    Raw(pdev, kUEL);
+    Raw(pdev, "@PJL EOJ\r\n");
+    Raw(pdev, kUEL);
+}
+
+}  // namespace
+
+TEST_F(XlPdevTest, TwoPageJobReadsWithoutAnError)
+{
+    const BYTE red[3] = {255, 0, 0}, black[3] = {0, 0, 0};
+    OpenJob(pdev);
+    for (int page = 0; page < 2; ++page) {
+        XL_BeginCurrentPage(pdev);
+        XL_SetColorSpace(pe, eRGB, nullptr, 0);
+        XL_SetROP(pe, 0xCC);
+        XL_SetPenWidth(pe, 4);
+        XL_SetPenSource(pe, black, FALSE);
+        XL_SetBrushSource(pe, red, 0, FALSE);
+
+        // A clipped rectangle and a clipped, filled path.
+        CLIPOBJ *rc = PdClipCreate(11 + page, DC_RECT, nullptr, 0);
+        rc->rclBounds = RECTL{100, 100, 4000, 6000};
+        ApplyClipObj(pe, rc);
+        XLBOX16 box = {200, 200, 1200, 900};
+        XL_WriteOperator(pe, XLOP_NewPath);
+        XL_RectanglePath(pe, &box);
+        XL_PaintPath(pe);
+        XL_Rectangle(pe, &box);
+
+        RECTL region[2] = {{50, 50, 3000, 2000}, {50, 2000, 1500, 5000}};
+        CLIPOBJ *cc = PdClipCreate(21, DC_COMPLEX, region, 2);
+        ApplyClipObj(pe, cc);
+        PATHOBJ *ppo = PdPathCreate();
+        POINTFIX star[4] = {{1000 * 16, 300 * 16}, {1300 * 16, 1200 * 16}, {500 * 16, 700 * 16}, {1500 * 16, 700 * 16}};
+        PdPathMoveTo(ppo, 700 * 16, 1200 * 16);
+        PdPathPolyLineTo(ppo, star, 4);
+        PdPathEndFigure(ppo, TRUE);
+        POINTFIX curve[3] = {{2000 * 16, 2000 * 16}, {2400 * 16, 1600 * 16}, {2800 * 16, 2100 * 16}};
+        PdPathMoveTo(ppo, 1800 * 16, 2100 * 16);
+        PdPathPolyBezierTo(ppo, curve, 3);
+        PdPathEndFigure(ppo, FALSE);
+        XL_WriteOperator(pe, XLOP_NewPath);
+        WritePathObj(pe, ppo, FALSE);
+        XL_PaintPath(pe);
+        ApplyClipObj(pe, nullptr);
+        PdPathFree(ppo);
+        PdClipFree(cc);
+        PdClipFree(rc);
+
+        XL_EndPage(pe, 1);
+        XL_GraphicsStateReset(pdev);
+    }
+    CloseJob(pdev);
+    Bytes job = Take();
+    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing;
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_EQ(r.protocolClass, 2);
+    EXPECT_EQ(r.protocolRevision, 1);
+    EXPECT_EQ(r.pjl.size(), 2u);
+    EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600) Measure=0 ErrorReport=2"), std::string::npos)
+        << r.listing;
+}
+
+// The clip of the page before is not taken as in force on the next page:
+// the sequencer forgets it at the start of the page, and the same
+// rectangle, or the same clip path, is sent again.
+TEST_F(XlPdevTest, TheSameClipOnTheNextPageIsSentAgain)
+{
+    RECTL region[2] = {{50, 50, 3000, 2000}, {50, 2000, 1500, 5000}};
+    CLIPOBJ *rc = PdClipCreate(11, DC_RECT, nullptr, 0);
+    rc->rclBounds = RECTL{100, 100, 4000, 6000};
+    CLIPOBJ *cc = PdClipCreate(21, DC_COMPLEX, region, 2);
+    const std::string rect = "E3 64 00 64 00 A0 0F 70 17 F8 42 C0 00 F8 53 68";
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        XL_BeginCurrentPage(pdev);
+        XL_ForgetClip(pe);
+        EXPECT_TRUE(XL_SetPageClip(pe));
+        Take();
+        EXPECT_TRUE(ApplyClipObj(pe, rc));
+        std::string hex = TakeHex();
+        EXPECT_NE(hex.find(rect), std::string::npos) << hex;
+        EXPECT_TRUE(ApplyClipObj(pe, cc));
+        Bytes b = Take();
+        xlcheck::Result r = xlcheck::CheckStream(b.data(), b.size(), false);
+        ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
+        ASSERT_FALSE(r.ops.empty());
+        EXPECT_EQ(r.ops.back().name, "SetClipReplace");
+        XL_EndPage(pe, 1);
+        XL_GraphicsStateReset(pdev);
+        Take();
+    }
+    PdClipFree(cc);
+    PdClipFree(rc);
+}
+
+namespace {
+struct FailingSpool {
+    Bytes got;
+    size_t failAfter;
+};
+BOOL WINAPI FailingWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
+{
+    auto *f = static_cast<FailingSpool *>(h);
+    if (f->got.size() + cb > f->failAfter)
+        return FALSE;
+    f->got.insert(f->got.end(), (const uint8_t *)pv, (const uint8_t *)pv + cb);
+    *pcb = cb;
+    return TRUE;
+}
+}  // namespace
+
+// A failed write to the spooler reaches the encoder's writers as FALSE with
+// the reason kept, and nothing more is written.
+TEST(XlRenderErrors, AFailedSpoolWriteIsCarriedUpToTheWriters)
+{
+    FailingSpool spool{{}, 20};
+    XLPDEV *pdev = XL_AllocPdev(&spool, FailingWrite, 16);
+    ASSERT_NE(pdev, nullptr);
+    XLENC *pe = &pdev->rs.enc;
+    pe->dwResX = pe->dwResY = 600;
+    XL_PdevEventReset(pdev);
+    EXPECT_TRUE(XL_BeginSession(pe));                      // 16 bytes: held in the spool buffer
+    EXPECT_EQ(XlSinkError(pe->pSink), XLERR_NONE);
+    const Bytes data(64, 0x5A);
+    EXPECT_FALSE(XL_WriteData(pe, data.data(), (DWORD)data.size()));   // the spooler refuses
+    EXPECT_EQ(XlSinkError(pe->pSink), XLERR_WRITE);
+    EXPECT_TRUE(pdev->rs.out.bAborted);
+    size_t sent = spool.got.size();
+    EXPECT_FALSE(XL_WriteOperator(pe, XLOP_PushGS));
+    EXPECT_FALSE(XL_SetPenWidth(pe, 3));
+    EXPECT_FALSE(XL_SetPenWidth(pe, 3));                   // cached or not, the sink has failed
+    FlushOutputData(pdev);
+    EXPECT_EQ(spool.got.size(), sent);
+    XL_FreePdev(pdev);
+}
