@@ -291,3 +291,55 @@ TEST_F(HelperTest, PrinterAccessAndDriverName)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE img = LoadLibraryW(u"PDIMGRES.DLL");
+    ASSERT_NE(img, nullptr);
+    ui_->hImgRes = img;
+    HIMAGELIST list = CreateCheckImageList();
+    ui_->hImgRes = NULL;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 3);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, 15);
+    EXPECT_EQ(cy, 15);
+    // The checked state over a green page: the margin shows the page, the
+    // frame is grey, the mark black, the box white.
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 15;
+    bi.bmiHeader.biHeight = -15;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    DWORD *bits = nullptr;
+    HBITMAP page = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+    for (int i = 0; i < 15 * 15; i++)
+        bits[i] = 0x00FF00;
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, page);
+    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(PdGdiGetPixel(dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(PdGdiGetPixel(dc, 1, 5), RGB(128, 128, 128));
+    EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(0, 0, 0));
+    EXPECT_EQ(PdGdiGetPixel(dc, 3, 3), RGB(255, 255, 255));
+    // The clear state has no mark.
+    ASSERT_TRUE(ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(page);
+    ImageList_Destroy(list);
+    FreeLibrary(img);
+    // Without the image module the list is empty.
+    HIMAGELIST empty = CreateCheckImageList();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(empty), 0);
+    ImageList_Destroy(empty);
+}
+
+} // namespace

@@ -357,3 +357,88 @@ int MyMessageBoxStr(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, U
 {
     return ShowMessage(hOwner, nCaptionRow, nTextRow, nExtraRow, uType, TRUE, 0, 0, a, b);
 }
+
+namespace {
+
+// A top-down DIB section of w x h pixels: 32 bits, or 1 bit black and white.
+HBITMAP MakeStrip(int w, int h, int bpp)
+{
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colours[2];
+    } bi;
+    memset(&bi, 0, sizeof bi);
+    bi.h.biSize = sizeof bi.h;
+    bi.h.biWidth = w;
+    bi.h.biHeight = -h;
+    bi.h.biPlanes = 1;
+    bi.h.biBitCount = (WORD)bpp;
+    bi.h.biCompression = BI_RGB;
+    if (bpp == 1) {
+        bi.h.biClrUsed = 2;
+        bi.colours[1].rgbBlue = bi.colours[1].rgbGreen = bi.colours[1].rgbRed = 255;
+    }
+    void *bits = NULL;
+    return CreateDIBSection(NULL, (const BITMAPINFO *)&bi, DIB_RGB_COLORS, &bits, NULL, 0);
+}
+
+// Strip k (of three) of a bitmap of height h3 into a new strip bitmap.
+HBITMAP CutStrip(HDC src, HDC dst, HBITMAP from, int w, int hStrip, int k, int bpp)
+{
+    HBITMAP strip = MakeStrip(w, hStrip, bpp);
+    if (!strip)
+        return NULL;
+    HGDIOBJ oldSrc = SelectObject(src, from), oldDst = SelectObject(dst, strip);
+    BOOL ok = oldSrc && oldDst && BitBlt(dst, 0, 0, w, hStrip, src, 0, k * hStrip, SRCCOPY);
+    if (oldSrc)
+        SelectObject(src, oldSrc);
+    if (oldDst)
+        SelectObject(dst, oldDst);
+    if (!ok) {
+        DeleteObject(strip);
+        return NULL;
+    }
+    return strip;
+}
+
+} // namespace
+
+HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes)
+{
+    HIMAGELIST list = ImageList_Create(15, 15, ILC_MASK, 3, 0);
+    if (!list || !hImgRes)
+        return list;
+    HBITMAP images = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(10034));
+    HBITMAP masks = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(10035));
+    BITMAP bi, bm;
+    HDC src = CreateCompatibleDC(NULL), dst = CreateCompatibleDC(NULL);
+    if (images && masks && src && dst && GetObjectW(images, sizeof bi, &bi) == (int)sizeof bi &&
+        GetObjectW(masks, sizeof bm, &bm) == (int)sizeof bm) {
+        int hi = bi.bmHeight / 3, hm = bm.bmHeight / 3;
+        for (int k = 0; k < 3 && hi > 0 && hm > 0; k++) {
+            HBITMAP image = CutStrip(src, dst, images, bi.bmWidth, hi, k, 32);
+            HBITMAP mask = CutStrip(src, dst, masks, bm.bmWidth, hm, k, 1);
+            if (image && mask)
+                ImageList_Add(list, image, mask);
+            if (image)
+                DeleteObject(image);
+            if (mask)
+                DeleteObject(mask);
+        }
+    }
+    if (src)
+        DeleteDC(src);
+    if (dst)
+        DeleteDC(dst);
+    if (images)
+        DeleteObject(images);
+    if (masks)
+        DeleteObject(masks);
+    return list;
+}
+
+HIMAGELIST CreateCheckImageList(void)
+{
+    PDUIMODEL *ui = PdModule()->pUi;
+    return CreateCheckImageListFrom(ui ? ui->hImgRes : NULL);
+}

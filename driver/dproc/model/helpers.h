@@ -5,6 +5,7 @@
  * image list. */
 #pragma once
 #include "pdbase.h"
+#include <commctrl.h>
 #include "devmode/oemdev.h"
 #include "model/uimodel.h"
 
@@ -95,3 +96,13 @@ void LoadMsgStringOf(PDUIMODEL *pUi, int nRow, WCHAR *pszOut, size_t cchCount);
 int MyMessageBox(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT uType, DWORD a, DWORD b);
 int MyMessageBoxStr(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT uType, const void *a,
                     const WCHAR *b);
+
+/* ---- images ---------------------------------------------------------------- */
+/* The check-box states as an image list of 15 x 15 masked images (3 of
+ * room, no growth): bitmaps 10034 (images) and 10035 (masks) of PDIMGRES,
+ * each cut into three strips of a third of its height, top to bottom, each
+ * image strip added with its mask strip.  Without the bitmaps the list is
+ * empty; null when no list can be made. */
+HIMAGELIST CreateCheckImageList(void);
+/* The same from a given resource module. */
+HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes);

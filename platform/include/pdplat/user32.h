@@ -48,3 +48,9 @@
  * the answer is the next one that a test queued, else the box's default
  * button; every box is logged for the tests (pdplat/testapi_user.h). */
 PDAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+
+/* ---- bitmaps of a module's resources ------------------------------------ */
+/* The RT_BITMAP resource of a module as a new bitmap (a DIB section of the
+ * resource's own format); null when the module has none of that name (or
+ * for a null module: the system's bitmaps are not offered). */
+PDAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
