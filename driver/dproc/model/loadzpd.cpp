@@ -413,14 +413,10 @@ void ReadLimits(ZPDFILE *pFile, PDUIMODEL *pUi)
 
 void ReadOverlayNone(ZPDFILE *pFile, PDUIMODEL *pUi)
 {
-    ZPDSECT s;
-    if (!OpenZpdSection(pFile, "Overlay", &s))
-        return;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL))
+    WalkZpdSection(pFile, "Overlay", kKeyChars, [&](const ZPDENTRY &e, LPCSTR) {
         ReadZpdStringW(pFile, e.dwText, pUi->szOverlayNone, CTRLTEXT_CCH);
+        return TRUE;
+    });
 }
 
 void ReadWatermarkFonts(ZPDFILE *pFile, PDUIMODEL *pUi)

@@ -33,8 +33,8 @@ const char *const kSprinstKeys[SPRINST_ERRMSG_ROWS] = {
     "ERMSG_08", "ERMSG_09", "ERMSG_10", "ERMSG_11", "ERMSG_12", "ERMSG_13", "ERMSG_14", "ERMSG_XX",
 };
 
-// Reads key pszKey of a "Version" section into cch units (kept when
-// missing or empty).
+// Reads key pszKey of a "Version" section's chain into cch units (kept
+// when missing or empty).
 void ReadVersionEntry(ZPDFILE *pFile, const ZPDSECT &s, LPCSTR pszKey, WCHAR *pOut, DWORD cch)
 {
     ZPDCHAIN chain;
@@ -47,6 +47,15 @@ void ReadVersionEntry(ZPDFILE *pFile, const ZPDSECT &s, LPCSTR pszKey, WCHAR *pO
             return;
         }
     }
+}
+
+// Reads the version keys of a description's section.
+void ReadVersionKeys(ZPDFILE *pFile, LPCSTR pszSection, const char *const *keys, WCHAR *const *outs, int n)
+{
+    ZPDSECT s;
+    if (OpenZpdSection(pFile, pszSection, &s))
+        for (int i = 0; i < n; i++)
+            ReadVersionEntry(pFile, s, keys[i], outs[i], VERSION_TEXT_CCH);
 }
 
 } // namespace
@@ -68,43 +77,29 @@ int MessageRowOfKey(LPCSTR pszKey)
 
 BOOL ReadMessageTable(ZPDFILE *pFile, LPCSTR pszSection, WCHAR *pRows)
 {
-    ZPDSECT s;
-    if (!pRows || !OpenZpdSection(pFile, pszSection, &s))
+    if (!pRows)
         return FALSE;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[32];
-        if (!ReadZpdStringA(pFile, e.dwKey, key, sizeof key))
-            continue;
+    // Message keys count with their first 31 characters.
+    return WalkZpdSection(pFile, pszSection, 32, [&](const ZPDENTRY &e, LPCSTR key) {
         int row = MessageRowOfKey(key);
-        if (row < 0)
-            continue;
-        ReadZpdStringW(pFile, e.dwText, pRows + (SIZE_T)row * MSGTABLE_ROW_CCH, MSGTABLE_ROW_CCH);
-    }
-    return TRUE;
+        if (row >= 0)
+            ReadZpdStringW(pFile, e.dwText, pRows + (SIZE_T)row * MSGTABLE_ROW_CCH, MSGTABLE_ROW_CCH);
+        return TRUE;
+    });
 }
 
 BOOL SetDispStringTable(ZPDFILE *pFile, LPCSTR pszSection, CTRLTEXTTABLE *pTable)
 {
-    ZPDSECT s;
-    if (!pTable || !OpenZpdSection(pFile, pszSection, &s))
+    if (!pTable)
         return FALSE;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[kKeyChars];
-        if (!ReadKey(pFile, e, key))
-            continue;
+    return WalkZpdSection(pFile, pszSection, kKeyChars, [&](const ZPDENTRY &e, LPCSTR key) {
         for (CTRLTEXTTABLE *row = pTable; row->szKey[0]; row++)
             if (KeyEquals(key, row->szKey, sizeof row->szKey)) {
                 ReadZpdStringW(pFile, e.dwText, row->szText, CTRLTEXT_CCH);
                 break;
             }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL SetOptionRowText(ZPDFILE *pFile, const ZPDENTRY *pEntry, BYTE *pRow, int nKind)
@@ -120,16 +115,9 @@ BOOL SetOptionRowText(ZPDFILE *pFile, const ZPDENTRY *pEntry, BYTE *pRow, int nK
 
 BOOL ReadOptionListText(ZPDFILE *pFile, LPCSTR pszSection, BYTE *pRows, DWORD cbRow, int nKind)
 {
-    ZPDSECT s;
-    if (!pRows || cbRow < sizeof(OPTIONITEM) || !OpenZpdSection(pFile, pszSection, &s))
+    if (!pRows || cbRow < sizeof(OPTIONITEM))
         return FALSE;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[kKeyChars];
-        if (!ReadKey(pFile, e, key))
-            continue;
+    return WalkZpdSection(pFile, pszSection, kKeyChars, [&](const ZPDENTRY &e, LPCSTR key) {
         for (DWORD i = 0;; i++) {
             OPTIONITEM *row = (OPTIONITEM *)Row(pRows, cbRow, i);
             if (!row->szKeyword[0])
@@ -139,8 +127,8 @@ BOOL ReadOptionListText(ZPDFILE *pFile, LPCSTR pszSection, BYTE *pRows, DWORD cb
                 break;
             }
         }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL ReadOptionListOrder(ZPDFILE *pFile, LPCSTR pszSection, BYTE *pRows, DWORD cbRow, int nKind)
@@ -259,16 +247,9 @@ BOOL ApplyStaplePunchPos(PFEATURESET pFs)
 
 void ReadVersionInfoText(ZPDFILE *pFile, PDUIMODEL *pUi)
 {
-    ZPDSECT s;
-    if (!pUi || !OpenZpdSection(pFile, "Dlg_VersionInfo", &s))
+    if (!pUi)
         return;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[kKeyChars];
-        if (!ReadKey(pFile, e, key))
-            continue;
+    WalkZpdSection(pFile, "Dlg_VersionInfo", kKeyChars, [&](const ZPDENTRY &e, LPCSTR key) {
         static const char *const lines[COPYRIGHT_LINES] = {"Copyright1", "Copyright2", "Copyright3"};
         for (int i = 0; i < COPYRIGHT_LINES; i++)
             if (PdTextLen(key, 10) == 10 && PdNameEqualNI(key, lines[i], 10)) {
@@ -276,17 +257,17 @@ void ReadVersionInfoText(ZPDFILE *pFile, PDUIMODEL *pUi)
                 ReadZpdStringW(pFile, e.dwText, pUi->szCopyright[i], COPYRIGHT_CCH);
                 break;
             }
-    }
+        return TRUE;
+    });
 }
 
 void ReadZpdVersion(ZPDFILE *pFile, PDUIMODEL *pUi)
 {
-    ZPDSECT s;
-    if (!pUi || !OpenZpdSection(pFile, "Version", &s))
+    if (!pUi)
         return;
-    ReadVersionEntry(pFile, s, "Ver_Basic", pUi->szVerBasic, VERSION_TEXT_CCH);
-    ReadVersionEntry(pFile, s, "Ver_UISetup", pUi->szVerUISetup, VERSION_TEXT_CCH);
-    ReadVersionEntry(pFile, s, "Ver_Localize", pUi->szVerLocalize, VERSION_TEXT_CCH);
+    static const char *const keys[] = {"Ver_Basic", "Ver_UISetup", "Ver_Localize"};
+    WCHAR *const outs[] = {pUi->szVerBasic, pUi->szVerUISetup, pUi->szVerLocalize};
+    ReadVersionKeys(pFile, "Version", keys, outs, 3);
 }
 
 void ReadCommonZpdVersion(HMODULE hModule, PDUIMODEL *pUi)
@@ -294,9 +275,9 @@ void ReadCommonZpdVersion(HMODULE hModule, PDUIMODEL *pUi)
     ZPDFILE *f = pUi ? OpenModuleZpdFile(hModule, WSTR("PDCOMMON.ZPD")) : NULL;
     if (!f)
         return;
-    ZPDSECT s;
-    if (OpenZpdSection(f, "Version", &s))
-        ReadVersionEntry(f, s, "Ver_driver", pUi->szDriverVersion, VERSION_TEXT_CCH);
+    static const char *const keys[] = {"Ver_driver"};
+    WCHAR *const outs[] = {pUi->szDriverVersion};
+    ReadVersionKeys(f, "Version", keys, outs, 1);
     CloseZpdFile(f);
 }
 
@@ -341,16 +322,9 @@ LPCSTR SprinstErrorMsgKey(int i)
 
 void LoadSprinstErrorMsg(ZPDFILE *pFile, PDUIMODEL *pUi)
 {
-    ZPDSECT s;
-    if (!pUi || !OpenZpdSection(pFile, "DDBEX_ErrMsg", &s))
+    if (!pUi)
         return;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[kKeyChars];
-        if (!ReadKey(pFile, e, key))
-            continue;
+    WalkZpdSection(pFile, "DDBEX_ErrMsg", kKeyChars, [&](const ZPDENTRY &e, LPCSTR key) {
         for (int i = 0; i < SPRINST_ERRMSG_ROWS; i++) {
             if (!PdNameEqualI(key, kSprinstKeys[i]))
                 continue;
@@ -364,7 +338,8 @@ void LoadSprinstErrorMsg(ZPDFILE *pFile, PDUIMODEL *pUi)
             }
             break;
         }
-    }
+        return TRUE;
+    });
 }
 
 void FreeSprinstErrorMsg(PDUIMODEL *pUi)
@@ -386,19 +361,13 @@ PDEXPORT BOOL WINAPI SetDispStringSingle(HMODULE hModule, LPCSTR pszSection, LPC
     if (!f)
         return FALSE;
     BOOL found = FALSE;
-    ZPDSECT s;
-    if (OpenZpdSection(f, pszSection, &s)) {
-        ZPDCHAIN chain;
-        ZPDENTRY e;
-        ZpdChainBegin(&s, &chain);
-        while (!found && ZpdChainNext(f, &chain, &e, NULL)) {
-            CHAR key[kKeyChars];
-            if (ReadKey(f, e, key) && PdNameEqualI(key, pszKey)) {
-                ReadZpdStringW(f, e.dwText, pszOut, ZPD_MAX_STRING + 1);
-                found = TRUE;
-            }
-        }
-    }
+    WalkZpdSection(f, pszSection, kKeyChars, [&](const ZPDENTRY &e, LPCSTR key) {
+        if (!PdNameEqualI(key, pszKey))
+            return TRUE;
+        ReadZpdStringW(f, e.dwText, pszOut, ZPD_MAX_STRING + 1);
+        found = TRUE;
+        return FALSE;
+    });
     CloseZpdFile(f);
     return found;
 }

@@ -192,6 +192,24 @@ BOOL OpenEnumKey(LPCWSTR pszMiddle, LPCWSTR pszId, LPCWSTR pszTail, HKEY *phKey)
     return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, phKey) == ERROR_SUCCESS;
 }
 
+// The registry entry of the monitor's device ("DeviceID"), opened below
+// Enum as middle + id + tail, handed to f; f's answer, FALSE without the
+// device id or its entry.
+template <class F> BOOL WithDeviceKey(HANDLE hMonitor, LPCWSTR pszMiddle, LPCWSTR pszTail, F f)
+{
+    LPWSTR id = AskDeviceId(hMonitor);
+    if (!id)
+        return FALSE;
+    HKEY hDevice;
+    BOOL found = FALSE;
+    if (OpenEnumKey(pszMiddle, id, pszTail, &hDevice)) {
+        found = f(hDevice);
+        RegCloseKey(hDevice);
+    }
+    GlobalFree(id);
+    return found;
+}
+
 // The authority of a URL as the hand reading finds it: [begin, end) of the
 // host.  FALSE when there is none.
 BOOL FindUrlHost(LPCWSTR url, LPCWSTR *pBegin, LPCWSTR *pEnd)
@@ -345,61 +363,47 @@ BOOL GetWsdIPAddress(HANDLE hMonitor, LPWSTR pszOut, DWORD cchOut)
 {
     if (!pszOut || !cchOut || !IsWindowsAtLeast(6, 0))
         return FALSE;
-    LPWSTR id = AskDeviceId(hMonitor);
-    if (!id)
-        return FALSE;
-    HKEY hDevice;
-    BOOL found = FALSE;
-    if (OpenEnumKey(WSTR(""), id, WSTR("\\UMB"), &hDevice)) {
+    return WithDeviceKey(hMonitor, WSTR(""), WSTR("\\UMB"), [&](HKEY hDevice) {
         // Every subkey is looked at, in index order, until one names a WSD
         // print device with a location.
-        for (DWORD i = 0; !found; i++) {
+        for (DWORD i = 0;; i++) {
             WCHAR name[256];
             DWORD cch = 256;
             if (RegEnumKeyExW(hDevice, i, name, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
-                break;
+                return FALSE;
             if (!ContainsI(name, "uuid:"))
                 continue;
             HKEY hSub;
             if (RegOpenKeyExW(hDevice, name, 0, KEY_READ, &hSub) != ERROR_SUCCESS)
-                break;
+                return FALSE;
             LPWSTR cls = NULL, location = NULL;
-            BOOL read = ReadStringValue(hSub, WSTR("Class"), &cls) && ReadStringValue(hSub, WSTR("LocationInformation"), &location);
+            BOOL read = ReadStringValue(hSub, WSTR("Class"), &cls) &&
+                        ReadStringValue(hSub, WSTR("LocationInformation"), &location);
             RegCloseKey(hSub);
-            if (read && cls && location && EqualI(cls, WSTR("WSDPrintDevice")))
-                found = GetUrlHostName(location, pszOut, cchOut);
+            BOOL found = read && cls && location && EqualI(cls, WSTR("WSDPrintDevice")) &&
+                         GetUrlHostName(location, pszOut, cchOut);
             if (cls)
                 GlobalFree(cls);
             if (location)
                 GlobalFree(location);
-            if (!read)
-                break;
+            if (found || !read)
+                return found;
         }
-        RegCloseKey(hDevice);
-    }
-    GlobalFree(id);
-    return found;
+    });
 }
 
 BOOL GetWsdIPAddress8(HANDLE hMonitor, LPWSTR pszOut, DWORD cchOut)
 {
     if (!pszOut || !cchOut || !IsWindowsAtLeast(6, 2))
         return FALSE;
-    LPWSTR id = AskDeviceId(hMonitor);
-    if (!id)
-        return FALSE;
-    HKEY hDevice;
-    BOOL found = FALSE;
-    if (OpenEnumKey(WSTR("SWD\\DAFWSDProvider\\"), id, WSTR(""), &hDevice)) {
+    return WithDeviceKey(hMonitor, WSTR("SWD\\DAFWSDProvider\\"), WSTR(""), [&](HKEY hDevice) {
         LPWSTR location = NULL;
-        if (ReadStringValue(hDevice, WSTR("LocationInformation"), &location) && location)
-            found = GetUrlHostName(location, pszOut, cchOut);
+        BOOL found = ReadStringValue(hDevice, WSTR("LocationInformation"), &location) && location &&
+                     GetUrlHostName(location, pszOut, cchOut);
         if (location)
             GlobalFree(location);
-        RegCloseKey(hDevice);
-    }
-    GlobalFree(id);
-    return found;
+        return found;
+    });
 }
 
 BOOL GetUrlHostName(LPCWSTR pszUrl, LPWSTR pszOut, DWORD cchOut)
