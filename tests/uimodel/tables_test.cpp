@@ -65,11 +65,13 @@ TEST_F(UiModelTest, CounterModelShowsTheLoadingRules)
     // the table, the rest of the built-in table is gone; the colour is the
     // default settings'.
     EXPECT_EQ(std::u16string(ui_->szWmkNone), u"(No watermark)");
-    EXPECT_STREQ(ui_->WmkTable[0].szKey, "WM_A");
-    EXPECT_EQ(std::u16string(ui_->WmkTable[0].szWmkStr), u"DRAFT COPY");
-    EXPECT_EQ(ui_->WmkTable[0].ptWmkPos.y, 20);
-    EXPECT_EQ(ui_->WmkTable[0].bFstPg, 1);
-    EXPECT_EQ(ui_->WmkTable[0].crColor, ui_->nWmkColor);
+    alignas(8) WMARKINFO w0;
+    memcpy(&w0, &ui_->WmkTable[0], sizeof w0);
+    EXPECT_STREQ(w0.szKey, "WM_A");
+    EXPECT_EQ(std::u16string(w0.szWmkStr), u"DRAFT COPY");
+    EXPECT_EQ(w0.ptWmkPos.y, 20);
+    EXPECT_EQ(w0.bFstPg, 1);
+    EXPECT_EQ((LONG)w0.crColor, ui_->nWmkColor);
     EXPECT_STREQ(ui_->WmkTable[1].szKey, "WM_B");
     EXPECT_STREQ(ui_->WmkTable[2].szKey, "WM_C");
     EXPECT_EQ(ui_->WmkTable[3].szKey[0], 0);

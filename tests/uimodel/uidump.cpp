@@ -46,8 +46,9 @@ std::string Q(const WCHAR *s, size_t n)
 std::string Row(const BYTE *row, DWORD cbRow)
 {
     const OPTIONITEM *h = (const OPTIONITEM *)row;
-    std::string s = Fmt("  id=%d key=%s name=%s", (int)h->nId, A(h->szKeyword, 32).c_str(),
-                        Q((const WCHAR *)(row + sizeof(OPTIONITEM)), OptionNameCch(cbRow)).c_str());
+    WCHAR name[48];
+    GetRowName(row, name);
+    std::string s = Fmt("  id=%d key=%s name=%s", (int)h->nId, A(h->szKeyword, 32).c_str(), Q(name, 48).c_str());
     if (h->cbSize != cbRow)
         s += Fmt(" size=%u", (unsigned)h->cbSize);
     if (h->wMarker != OPTIONITEM_MARKER)
@@ -80,8 +81,10 @@ std::string Labels(const char *title, const TEXTLABEL *l, int n)
     return s;
 }
 
-std::string Watermark(const WMARKINFO &w)
+std::string Watermark(const WMARKINFO &row)
 {
+    alignas(8) WMARKINFO w;
+    memcpy(&w, &row, sizeof w);
     return Fmt("  key=%s title=%s text=%s font=%s style=%d size=%u color=0x%06X angle=%d pos=(%d,%d) frame=%u "
                "bk=%u first=%u repeat=%u\n",
                A(w.szKey, 32).c_str(), Q(w.szWmkTitle, 32).c_str(), Q(w.szWmkStr, 129).c_str(),
@@ -176,7 +179,7 @@ std::string DumpUiTables(const PDMODEL *pModel, const PDUIMODEL *pUi)
     s += "\n== watermarks\n";
     s += "no watermark = " + Q(pUi->szWmkNone, CTRLTEXT_CCH) + "\n";
     for (int i = 0; i < WMARK_TABLE_ROWS; i++)
-        if (pUi->WmkTable[i].szKey[0] || pUi->WmkTable[i].szWmkTitle[0])
+        if (pUi->WmkTable[i].szKey[0] || ((const BYTE *)&pUi->WmkTable[i])[32] || ((const BYTE *)&pUi->WmkTable[i])[33])
             s += Watermark(pUi->WmkTable[i]);
     s += "new watermark:\n" + Watermark(pUi->NewWmk);
     s += "fonts:";

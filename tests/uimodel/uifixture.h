@@ -76,7 +76,12 @@ protected:
         const OPTLIST &list = ui_->OptList[l];
         return (const OPTIONITEM *)(list.pRows + (SIZE_T)list.cbRow * i);
     }
-    static std::u16string NameOf(const OPTIONITEM *row) { return (const WCHAR *)(row + 1); }
+    static std::u16string NameOf(const OPTIONITEM *row)
+    {
+        WCHAR name[48];
+        GetRowName((const BYTE *)row, name);
+        return name;
+    }
 
     PDMODEL model_;
     PDUIMODEL *ui_ = nullptr;

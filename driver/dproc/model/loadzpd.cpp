@@ -459,7 +459,8 @@ void ReadWatermarks(ZPDFILE *pFile, PDUIMODEL *pUi)
             ReadZpdStringW(pFile, r.dwTitle, pUi->szWmkNone, CTRLTEXT_CCH);
             continue;
         }
-        WMARKINFO &w = pUi->WmkTable[next++];
+        alignas(8) WMARKINFO w;
+        memset(&w, 0, sizeof w);
         PdCopyText(w.szKey, sizeof w.szKey, key);
         ReadZpdStringW(pFile, r.dwTitle, w.szWmkTitle, 32);
         ReadZpdStringW(pFile, r.dwText, w.szWmkStr, 129);
@@ -474,6 +475,7 @@ void ReadWatermarks(ZPDFILE *pFile, PDUIMODEL *pUi)
         w.bFstPg = r.bFstPg;
         w.bMultiStamp = r.bMultiStamp;
         w.crColor = pUi->nWmkColor;
+        memcpy(&pUi->WmkTable[next++], &w, sizeof w);
     }
 }
 

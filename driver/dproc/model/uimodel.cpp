@@ -39,8 +39,7 @@ void BuildOptionRow(BYTE *pRow, DWORD cbRow, const OptRowDef &def)
     PdCopyText(head->szKeyword, sizeof head->szKeyword, def.key);
     head->nId = def.id;
     head->wMarker = OPTIONITEM_MARKER;
-    WCHAR *name = (WCHAR *)(pRow + sizeof(OPTIONITEM));
-    PdCopyText(name, OptionNameCch(cbRow), def.name);
+    SetRowName(pRow, def.name);
     if (cbRow == sizeof(OPTROW145))
         ((OPTROW145 *)pRow)->byValue = def.b1;
     else if (cbRow == sizeof(OPTROW146)) {
@@ -153,7 +152,8 @@ void BuildWatermarks(PDUIMODEL *pUi)
     }
     for (int i = 0; i < g_WmkDefaultCount && i < WMARK_TABLE_ROWS; i++) {
         const WmkDef &d = g_WmkDefaults[i];
-        WMARKINFO &w = pUi->WmkTable[i];
+        alignas(8) WMARKINFO w;
+        memset(&w, 0, sizeof w);
         PdCopyText(w.szKey, sizeof w.szKey, d.key);
         PdCopyText(w.szWmkTitle, 32, d.title);
         PdCopyText(w.szWmkStr, 129, d.text);
@@ -163,6 +163,7 @@ void BuildWatermarks(PDUIMODEL *pUi)
         w.nAngle = d.nAngle;
         w.wFrame = d.wFrame;
         w.crColor = pUi->nWmkColor;
+        memcpy(&pUi->WmkTable[i], &w, sizeof w);
     }
     for (int i = 0; i < g_WmkFontDefaultCount && i < WMARK_FONTS; i++)
         PdCopyText(pUi->szWmkFont[i], 32, g_WmkFontDefaults[i]);
@@ -224,6 +225,29 @@ void BuildSingleValues(PDUIMODEL *pUi)
 }
 
 } // namespace
+
+void GetRowName(const BYTE *pRow, WCHAR *pszOut)
+{
+    if (!pszOut)
+        return;
+    memset(pszOut, 0, 48 * sizeof(WCHAR));
+    if (!pRow)
+        return;
+    UINT cch = OptionNameCch(((const OPTIONITEM *)pRow)->cbSize);
+    memcpy(pszOut, pRow + sizeof(OPTIONITEM), cch * sizeof(WCHAR));
+    pszOut[cch - 1] = 0;
+}
+
+void SetRowName(BYTE *pRow, const WCHAR *pszName)
+{
+    if (!pRow)
+        return;
+    WCHAR name[48];
+    UINT cch = OptionNameCch(((const OPTIONITEM *)pRow)->cbSize);
+    memset(name, 0, sizeof name);
+    PdCopyText(name, cch, pszName);
+    memcpy(pRow + sizeof(OPTIONITEM), name, cch * sizeof(WCHAR));
+}
 
 PDUIMODEL *CreateUiModel(void)
 {

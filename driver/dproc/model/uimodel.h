@@ -94,6 +94,14 @@ static inline UINT OptionNameCch(DWORD cbRow)
     return cbRow >= 240 ? 32 : 48;
 }
 
+/* The display name of a row.  In the lists of 145 and 241-byte rows every
+ * other row starts at an odd address, and its name with it: names are
+ * copied in and out, never used in place.  GetRowName fills pszOut (48
+ * units) with the name and its terminator; SetRowName cuts the text to the
+ * row's field. */
+void GetRowName(const BYTE *pRow, WCHAR *pszOut);
+void SetRowName(BYTE *pRow, const WCHAR *pszName);
+
 /* The built-in option lists the description's sections change. */
 enum {
 #define PD_OPTLIST(id, name) id,
@@ -251,7 +259,7 @@ typedef struct tagPDUIMODEL {
     BYTE *pSwitchLists;
     VALUELIMIT Limit[RANGE_COUNT];
     /* The three destination-profile lists (text, image, graphics). */
-    OPTROW144 DestList[3][DESTLIST_ROWS];
+    alignas(8) OPTROW144 DestList[3][DESTLIST_ROWS];
 
     /* Labels copied from text rows. */
     WCHAR szEasySetDefault[32];
@@ -276,9 +284,11 @@ typedef struct tagPDUIMODEL {
     BYTE bSupplies;
     WCHAR szOverlayNone[CTRLTEXT_CCH];
     WCHAR szWmkNone[CTRLTEXT_CCH];
-    WMARKINFO WmkTable[WMARK_TABLE_ROWS];
+    /* 449-byte records: every other row starts at an odd address, so rows
+     * are built in an aligned copy and copied in whole. */
+    alignas(8) WMARKINFO WmkTable[WMARK_TABLE_ROWS];
     WCHAR szWmkFont[WMARK_FONTS][32];
-    WMARKINFO NewWmk;
+    alignas(8) WMARKINFO NewWmk;
     LONG nWmkColor; /* the watermark colour of the default private settings */
     WCHAR szCopyright[COPYRIGHT_LINES][COPYRIGHT_CCH];
     WCHAR szVerBasic[VERSION_TEXT_CCH];

@@ -108,8 +108,12 @@ BOOL SetOptionRowText(ZPDFILE *pFile, const ZPDENTRY *pEntry, BYTE *pRow, int nK
         return FALSE;
     if (nKind <= 0 || nKind == 14 || nKind == 32 || nKind == 40 || nKind == 50 || nKind >= 60)
         return FALSE;
-    DWORD cbRow = ((OPTIONITEM *)pRow)->cbSize;
-    ReadZpdStringW(pFile, pEntry->dwText, (WCHAR *)(pRow + sizeof(OPTIONITEM)), OptionNameCch(cbRow));
+    // The name is read into an aligned copy: an empty or refused text leaves
+    // it as it was.
+    WCHAR name[48];
+    GetRowName(pRow, name);
+    if (ReadZpdStringW(pFile, pEntry->dwText, name, OptionNameCch(((OPTIONITEM *)pRow)->cbSize)))
+        SetRowName(pRow, name);
     return TRUE;
 }
 
