@@ -1,6 +1,7 @@
 /* gdi32 names of the stand-in platform. */
 #pragma once
 #include "pdplat/basetypes.h"
+#include "pdplat/gdi32_fonts.h"
 
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
@@ -232,25 +233,6 @@ typedef struct _GRADIENT_RECT {
     ULONG LowerRight;
 } GRADIENT_RECT, *PGRADIENT_RECT;
 
-#define LF_FACESIZE 32
-typedef struct tagLOGFONTW {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    WCHAR lfFaceName[LF_FACESIZE];
-} LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
-typedef LOGFONTW LOGFONT, *PLOGFONT, *LPLOGFONT;
-
 #ifdef __cplusplus
 static_assert(sizeof(BITMAP) == 32, "BITMAP is 32 bytes");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
@@ -260,7 +242,6 @@ static_assert(sizeof(LOGPEN) == 16 && sizeof(LOGBRUSH) == 16 && sizeof(EXTLOGPEN
 static_assert(sizeof(LOGPALETTE) == 8 && sizeof(XFORM) == 24, "palette and transform records");
 static_assert(sizeof(TRIVERTEX) == 16 && sizeof(GRADIENT_RECT) == 8 && sizeof(GRADIENT_TRIANGLE) == 12,
               "gradient records");
-static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW is 92 bytes");
 #endif
 
 /* ====================================================================== */

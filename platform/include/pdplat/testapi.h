@@ -8,3 +8,4 @@
 #include "pdplat/testapi_ddi.h"
 #include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_user.h"
+#include "pdplat/testapi_fonts.h"

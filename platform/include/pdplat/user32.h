@@ -54,3 +54,4 @@ PDAPI int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT 
  * resource's own format); null when the module has none of that name (or
  * for a null module: the system's bitmaps are not offered). */
 PDAPI HBITMAP WINAPI LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
+#include "pdplat/user32_text.h"
