@@ -233,17 +233,27 @@ BOOL XL_ReadChar(XLENC *pe, LPCSTR pszName, const BYTE *pb, DWORD cb, WORD code,
     DWORD pad = pbm->wWidth > pbm->wRowPixels ? (pbm->wWidth - pbm->wRowPixels) / 8u : 0;
     DWORD fromData = cb >= (DWORD)pbm->wHeight * pad ? cb - (DWORD)pbm->wHeight * pad : 0;
     static const BYTE kZero[8192 / 8] = {0};
-    DWORD taken = 0;
-    for (WORD row = 0; row < pbm->wHeight && taken < fromData; ++row) {
-        DWORD n = rowBytes < fromData - taken ? rowBytes : fromData - taken;
-        XlSeqBytes(&q, pb + taken, n);
-        taken += n;
-        for (DWORD left = pad; left;) {
+    DWORD taken = 0, sent = 0;
+    auto zeros = [&](DWORD n) {
+        for (DWORD left = n; left;) {
             DWORD k = left < sizeof kZero ? left : sizeof kZero;
             XlSeqBytes(&q, kZero, k);
             left -= k;
         }
+        sent += n;
+    };
+    for (WORD row = 0; row < pbm->wHeight && taken < fromData && sent < cb; ++row) {
+        DWORD n = rowBytes < fromData - taken ? rowBytes : fromData - taken;
+        if (n > cb - sent)
+            n = cb - sent;
+        XlSeqBytes(&q, pb + taken, n);
+        taken += n;
+        sent += n;
+        zeros(pad < cb - sent ? pad : cb - sent);
     }
+    // Exactly the length the header announced.
+    if (sent < cb)
+        zeros(cb - sent);
     return XlSeqFlush(&q);
 }
 
