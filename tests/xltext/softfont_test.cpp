@@ -388,3 +388,31 @@ TEST_F(SoftFonts, DamagedFontsFallBackToBitmapGlyphs)
 }
 
 }  // namespace
+
+namespace {
+
+// The PDEV reset makes the list anew with 20 entries and writes nothing;
+// freeing the cache frees it.
+TEST_F(XlTest, ThePdevResetMakesTheSoftFontListAnew)
+{
+    for (DWORD id = 1; id <= 30; ++id)
+        FindOrAddSoftFont(pe, "F", 64, id, 0, FALSE, FALSE);
+    ASSERT_EQ(pe->gs.wSoftFontCount, 30);
+    pe->gs.dwTextState = 5;
+    XL_ResetGSCacheForPdev(&pe->gs);
+    EXPECT_EQ(Take().size(), 0u);
+    EXPECT_NE(pe->gs.pSoftFonts, nullptr);
+    EXPECT_EQ(pe->gs.wSoftFontCount, 0);
+    EXPECT_EQ(pe->gs.wSoftFontNext, 0);
+    EXPECT_EQ(pe->gs.sFoundFont, -1);
+    EXPECT_EQ(pe->gs.dwTextState, 0u);
+    // The page reset keeps the list.
+    FindOrAddSoftFont(pe, "F", 64, 1, 0, FALSE, FALSE);
+    XL_ResetGSCacheForPage(&pe->gs, FALSE);
+    EXPECT_EQ(pe->gs.wSoftFontCount, 1);
+    XL_FreeGSCache(&pe->gs);
+    EXPECT_EQ(pe->gs.pSoftFonts, nullptr);
+    EXPECT_EQ(TestAllocOutstanding(), 0);
+}
+
+}  // namespace

@@ -338,30 +338,38 @@ void SendGlyph(XLENC *pe, const XLTTIMAGE *img, const TTDOWNLOADINFO *ti, LPCSTR
 
 // ---- the list ------------------------------------------------------------------------
 
+BOOL XL_NewSoftFontList(XLGSCACHE *gs)
+{
+    XL_DropSoftFontList(gs);
+    gs->pSoftFonts = XlAllocMem(XL_SOFTFONT_INITIAL * sizeof(SOFTFONTENTRY), TRUE);
+    gs->dwTextState = 0;
+    memset(gs->szFontName, 0, sizeof gs->szFontName);
+    return gs->pSoftFonts != NULL;
+}
+
+void XL_DropSoftFontList(XLGSCACHE *gs)
+{
+    SOFTFONTENTRY *list = (SOFTFONTENTRY *)gs->pSoftFonts;
+    if (list) {
+        for (WORD i = 0; i < gs->wSoftFontCount; ++i)
+            FreeEntryFonts(&list[i]);
+        XlFreeMem(list);
+    }
+    gs->pSoftFonts = NULL;
+    gs->wSoftFontCount = 0;
+    gs->wSoftFontNext = 0;
+    gs->sFoundFont = (SHORT)XL_SOFTFONT_NONE;
+    gs->sFoundGlyph = (SHORT)XL_SOFTFONT_NONE;
+}
+
 BOOL XL_CreateSoftFontList(XLENC *pe)
 {
-    XL_FreeSoftFontList(pe);
-    pe->gs.pSoftFonts = XlAllocMem(XL_SOFTFONT_INITIAL * sizeof(SOFTFONTENTRY), TRUE);
-    pe->gs.wSoftFontCount = 0;
-    pe->gs.wSoftFontNext = 0;
-    SetCurrent(pe, XL_SOFTFONT_NONE, XL_SOFTFONT_NONE);
-    pe->gs.dwTextState = 0;
-    memset(pe->gs.szFontName, 0, sizeof pe->gs.szFontName);
-    return pe->gs.pSoftFonts != NULL;
+    return XL_NewSoftFontList(&pe->gs);
 }
 
 void XL_FreeSoftFontList(XLENC *pe)
 {
-    SOFTFONTENTRY *list = Entries(pe);
-    if (list) {
-        for (WORD i = 0; i < pe->gs.wSoftFontCount; ++i)
-            FreeEntryFonts(&list[i]);
-        XlFreeMem(list);
-    }
-    pe->gs.pSoftFonts = NULL;
-    pe->gs.wSoftFontCount = 0;
-    pe->gs.wSoftFontNext = 0;
-    SetCurrent(pe, XL_SOFTFONT_NONE, XL_SOFTFONT_NONE);
+    XL_DropSoftFontList(&pe->gs);
 }
 
 BOOL RemoveAllSoftFonts(XLENC *pe)

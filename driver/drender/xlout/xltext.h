@@ -94,8 +94,12 @@ typedef struct _SOFTFONTENTRY {
     SOFTFONTVARIANT **ppVariants;
 } SOFTFONTENTRY;
 
-/* Makes the list anew (an existing one is freed without RemoveFont); FALSE
- * without memory (no list). */
+/* Makes the list anew with 20 empty entries (an existing one is freed
+ * without RemoveFont), nothing registered or current and the last font
+ * forgotten; FALSE without memory (no list). */
+BOOL XL_NewSoftFontList(XLGSCACHE *gs);
+/* Frees the list without RemoveFont. */
+void XL_DropSoftFontList(XLGSCACHE *gs);
 BOOL XL_CreateSoftFontList(XLENC *pe);
 /* Frees the list without RemoveFont. */
 void XL_FreeSoftFontList(XLENC *pe);
