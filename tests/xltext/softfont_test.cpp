@@ -337,7 +337,7 @@ TEST_F(SoftFonts, DamagedFontsFallBackToBitmapGlyphs)
         {"truncated directory", [&](Bytes &f) { f.resize(40); }},
         {"a table past the end", [&](Bytes &f) { Put32(f, glyf.rec + 12, (uint32_t)f.size()); }},
         {"loca past glyf", [&](Bytes &f) { setLoca(f, 5, glyf.len + 64); }},
-        {"loca going back", [&](Bytes &f) { setLoca(f, 6, locaAt(6) > 0 ? 0 : 0); setLoca(f, 5, locaAt(7)); }},
+        {"loca going back", [&](Bytes &f) { setLoca(f, 6, 0); setLoca(f, 5, locaAt(7)); }},
         {"a composite that includes itself",
          [&](Bytes &f) { Put16(f, glyf.at + locaAt(composite) + 12, (uint16_t)composite); }},
         {"a component beyond the glyphs",
@@ -386,10 +386,6 @@ TEST_F(SoftFonts, DamagedFontsFallBackToBitmapGlyphs)
     XLTTIMAGE img = {good.data(), (DWORD)good.size(), 0};
     EXPECT_TRUE(CheckTrueTypeFont(pfo, &img));
 }
-
-}  // namespace
-
-namespace {
 
 // The PDEV reset makes the list anew with 20 entries and writes nothing;
 // freeing the cache frees it.
