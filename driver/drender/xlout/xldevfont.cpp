@@ -297,7 +297,7 @@ LONG QueryDevFontData(XLDEVFONTS *pdf, LONG nResoV, FONTOBJ *pfo, ULONG iMode, H
         POINTL bot = Apply(pxo, XF_LTOFX, 0, d);
         pdm->fxMaxDescender = Snap(Len(bot.x, bot.y));
         pdm->ptlUnderline1 = Apply(pxo, XF_LTOL, 0, -h->fwdUnderscorePosition);
-        pdm->ptlStrikeOut = Apply(pxo, XF_LTOL, 0, -h->fwdStrikeoutPosition);
+        pdm->ptlStrikeout = Apply(pxo, XF_LTOL, 0, -h->fwdStrikeoutPosition);
         pdm->ptlULThickness = pdm->ptlSOThickness = Apply(pxo, XF_LTOL, 0, h->fwdUnderscoreSize);
         return (LONG)kDeviceMetricsSize;
     }
