@@ -32,16 +32,29 @@ void PutBe32(BYTE *p, DWORD v) { p[0] = (BYTE)(v >> 24); p[1] = (BYTE)(v >> 16);
 // [at, at + n) lies inside a block of cb bytes.
 bool Inside(DWORD at, DWORD n, DWORD cb) { return at <= cb && n <= cb - at; }
 
+// The table directory of the face (its 12-byte offset table) and the number
+// of its 16-byte records; NULL when it does not lie wholly inside the file.
+const BYTE *Directory(const XLTTIMAGE *img, WORD *pn)
+{
+    *pn = 0;
+    if (!img || !img->pb || !Inside(img->dwBase, 12, img->cb))
+        return NULL;
+    const BYTE *dir = img->pb + img->dwBase;
+    WORD n = Be16(dir + 4);
+    if (!Inside(img->dwBase + 12, 16u * n, img->cb))
+        return NULL;
+    *pn = n;
+    return dir;
+}
+
 // A table of the font: its offset from the file start and length; false
 // when absent or not wholly inside the file.
 bool FindTable(const XLTTIMAGE *img, DWORD tag, DWORD *pAt, DWORD *pcb)
 {
     *pAt = *pcb = 0;
-    if (!img || !img->pb || !Inside(img->dwBase, 12, img->cb))
-        return false;
-    const BYTE *dir = img->pb + img->dwBase;
-    WORD n = Be16(dir + 4);
-    if (!Inside(img->dwBase + 12, 16u * n, img->cb))
+    WORD n;
+    const BYTE *dir = Directory(img, &n);
+    if (!dir)
         return false;
     for (WORD i = 0; i < n; ++i) {
         const BYTE *rec = dir + 12 + 16u * i;
@@ -247,11 +260,9 @@ bool CheckFont(const XLTTIMAGE *img, TTDOWNLOADINFO *ti)
 {
     DWORD at, cb;
     // Every table the directory lists lies inside the file.
-    if (!Inside(img->dwBase, 12, img->cb))
-        return false;
-    const BYTE *dir = img->pb + img->dwBase;
-    WORD nTables = Be16(dir + 4);
-    if (!Inside(img->dwBase + 12, 16u * nTables, img->cb))
+    WORD nTables;
+    const BYTE *dir = Directory(img, &nTables);
+    if (!dir)
         return false;
     for (WORD i = 0; i < nTables; ++i) {
         const BYTE *rec = dir + 12 + 16u * i;
