@@ -56,10 +56,10 @@ protected:
         PdSetDriverDir(dir_.c_str());
         dll_ = LoadLibraryW(kDriverPath);
         ASSERT_NE(dll_, nullptr);
-        init_ = (PFN_Init)GetProcAddress(dll_, "InitXLFontData");
-        count_ = (PFN_Count)GetProcAddress(dll_, "GetXLFontCount");
-        data_ = (PFN_Data)GetProcAddress(dll_, "GetXLFontData");
-        term_ = (PFN_Term)GetProcAddress(dll_, "TermXLFontData");
+        init_ = (PFN_Init)(void *)GetProcAddress(dll_, "InitXLFontData");
+        count_ = (PFN_Count)(void *)GetProcAddress(dll_, "GetXLFontCount");
+        data_ = (PFN_Data)(void *)GetProcAddress(dll_, "GetXLFontData");
+        term_ = (PFN_Term)(void *)GetProcAddress(dll_, "TermXLFontData");
         ASSERT_TRUE(init_ && count_ && data_ && term_);
     }
 
@@ -263,8 +263,9 @@ TEST_F(XlFontModule, ResourceLayouts)
             EXPECT_LE(dw(r, 20) + 2 * 225, r.size());
         }
         const WCHAR *family = (const WCHAR *)&r[60 + ifi->dpwszFamilyName];
-        if (c.charset == SYMBOL_CHARSET)
+        if (c.charset == SYMBOL_CHARSET) {
             EXPECT_EQ(family[0], 0xF000 + 'S');
+        }
         std::vector<uint8_t> p = Resource(c.id, MAKEINTRESOURCEW(258));
         ASSERT_GT(p.size(), 52u);
         EXPECT_EQ(p[19], c.charset);
