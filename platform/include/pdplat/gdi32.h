@@ -684,3 +684,5 @@ PDAPI int WINAPI OffsetClipRgn(HDC hdc, int x, int y);
 PDAPI int WINAPI FillRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
 PDAPI int WINAPI FrameRect(HDC hDC, const RECT *lprc, HBRUSH hbr);
 PDAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT *lprc);
+
+#include "pdplat/gdi32_print.h"

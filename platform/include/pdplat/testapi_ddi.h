@@ -108,6 +108,18 @@ PDAPI VOID PdFontFree(FONTOBJ *pfo);
  * codePage is what STROBJ_dwGetCodePage answers. */
 PDAPI STROBJ *PdStrCreate(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y, const LONG *pdx,
                           FLONG flAccelExtra, DWORD codePage);
+/* A font object of a driver's device font: face iFace (1-based) of the
+ * device, a copy of the IFIMETRICS the driver gave (cjThis bytes), the
+ * transform from its notional units to device pixels, and flFontType
+ * (FO_TYPE_DEVICE is always set; FO_SIM_ flags as given).  The engine has no
+ * glyphs of such a font: FONTOBJ_cGetGlyphs and EngTextOut fail on it. */
+PDAPI FONTOBJ *PdFontCreateDevice(ULONG iFace, const IFIMETRICS *pifi, const XFORML *pxform, LONG dpi,
+                                  ULONG ulStyleSize, ULONG cxMax, FLONG flFontType);
+/* The glyphs of a text placed by the caller: cGlyphs positions (glyph
+ * handles and device origins) with the text, the background box and the
+ * STROBJ fields as given. */
+PDAPI STROBJ *PdStrCreateGlyphs(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, const GLYPHPOS *pgp, ULONG cGlyphs,
+                                const RECTL *prclBkGround, FLONG flAccel, ULONG ulCharInc, DWORD codePage);
 /* How the positions are handed out: cBatch a STROBJ_bEnum call (0: all at
  * once), and whether STROBJ.pgp holds them all (else it is null). */
 PDAPI BOOL PdStrSetEnumeration(STROBJ *pstro, ULONG cBatch, BOOL bGivePgp);

@@ -27,6 +27,13 @@ PDAPI void PdGdiSetDisplay(int width, int height, int bitsPerPixel);
  * counted): leak checks. */
 PDAPI DWORD PdGdiObjectCount(UINT objType);
 
+/* Receives, one line each as they are made, the calls printer DCs make to
+ * their drivers ("DrvEnablePDEV(DEVMODE)", "DrvStartPage", "DrvFillPath ...")
+ * and to the engine's simulations in their place ("EngFillPath ..."), and
+ * the document events of the printer-interface DLL.  NULL stops it. */
+typedef void (*PDDDILISTENER)(HDC hdc, const char *line, void *ctx);
+PDAPI void PdGdiSetDdiListener(PDDDILISTENER fn, void *ctx);
+
 #ifdef __cplusplus
 }
 #endif

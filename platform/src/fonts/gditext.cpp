@@ -11,6 +11,7 @@
 #include "gdi32/gdiinternal.h"
 #include "../kernel32/kinternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -174,6 +175,80 @@ struct SolidUse {
         use.color = ResolveColor(dc, c);
     }
 };
+
+// With TA_UPDATECP the current position moves to the end of the text along
+// its baseline.
+void AdvanceCp(DcObj &dc, const pdfont::Font &font, const TextState &st, LONG width)
+{
+    double a = font.escapement() * M_PI / 1800.0;
+    LONG along = (dc.st.textAlign & TA_CENTER) == TA_CENTER ? 0 : (dc.st.textAlign & TA_RIGHT) ? -width : width;
+    dc.st.curPos.x += Lx(st, (LONG)std::lround(along * std::cos(a)));
+    dc.st.curPos.y -= Ly(st, (LONG)std::lround(along * std::sin(a)));
+}
+
+// Text on a device that draws it itself: the line, its opaque box (the
+// rectangle of ETO_OPAQUE, or the line's cell box in the OPAQUE background
+// mode) and its underline and strike-out bars as rectangles.  A turned line's
+// background and bars are not rectangles: they go to the device as figures.
+BOOL DeviceText(DcObj &dc, const pdfont::Font &font, const TextState &st, LPCWSTR s, UINT c, UINT options,
+                const RECTL &box, bool haveRect, const INT *dx, const pdfont::TextRun &run,
+                const pdfont::GlyphLine &line, const raster::Region *clip)
+{
+    TextCall tc;
+    tc.lf = st.lf;
+    tc.dpi = st.dpi;
+    tc.text = s;
+    tc.count = c;
+    tc.glyphIndexes = (options & ETO_GLYPH_INDEX) != 0;
+    tc.dx = dx;
+    tc.advances = run.advances.data();
+    tc.origin = line.origin;
+    tc.width = run.width;
+    tc.textColor = ResolveColor(dc, dc.st.textColor);
+    tc.bkColor = ResolveColor(dc, dc.st.bkColor);
+    tc.clip = clip;
+    bool level = font.escapement() == 0;
+    bool ok = true;
+    if ((options & ETO_OPAQUE) && haveRect) {
+        tc.opaque = true;
+        tc.opaqueBox = box;
+    } else if (dc.st.bkMode == OPAQUE) {
+        raster::Path cell = pdfont::LineBoxPath(line);
+        if (level) {
+            FIX l, t, r, b;
+            cell.Bounds(l, t, r, b);
+            tc.opaque = true;
+            tc.opaqueBox = RECTL{l >> 4, t >> 4, r >> 4, b >> 4};
+        } else {
+            SolidUse bk(dc, dc.st.bkColor);
+            ok = dc.device->FillPath(cell, raster::FillRule::Winding, bk.use, R2_COPYPEN, clip) && ok;
+        }
+    }
+    raster::Path bars = pdfont::DecorationPath(line);
+    if (level) {
+        // Each bar is a box of four points on whole pixels.
+        const auto &pts = bars.Points();
+        for (size_t i = 0; i + 3 < pts.size(); i += 4) {
+            RECTL r = {pts[i].x >> 4, pts[i].y >> 4, pts[i].x >> 4, pts[i].y >> 4};
+            for (size_t k = i + 1; k < i + 4; ++k) {
+                r.left = std::min(r.left, pts[k].x >> 4);
+                r.top = std::min(r.top, pts[k].y >> 4);
+                r.right = std::max(r.right, pts[k].x >> 4);
+                r.bottom = std::max(r.bottom, pts[k].y >> 4);
+            }
+            if (r.right > r.left && r.bottom > r.top)
+                tc.bars.push_back(r);
+        }
+    }
+    ok = dc.device->Text(tc) && ok;
+    if (!level && !bars.Empty()) {
+        SolidUse fg(dc, dc.st.textColor);
+        ok = dc.device->FillPath(bars, raster::FillRule::Winding, fg.use, R2_COPYPEN, clip) && ok;
+    }
+    if (dc.st.textAlign & TA_UPDATECP)
+        AdvanceCp(dc, font, st, run.width);
+    return ok ? TRUE : FALSE;
+}
 
 }  // namespace
 
@@ -477,7 +552,9 @@ PDAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *l
     RECTL box = {0, 0, 0, 0};
     if (lprect)
         box = ToDeviceRect(*dc, lprect->left, lprect->top, lprect->right, lprect->bottom);
-    if ((options & ETO_OPAQUE) && lprect) {
+    // A device that draws text itself gets the opaque box with the text.
+    bool devText = dc->device->DrawsText() && c > 0;
+    if ((options & ETO_OPAQUE) && lprect && !devText) {
         SolidUse bk(*dc, dc->st.bkColor);
         dc->device->FillRegion(raster::Region(box), bk.use, 0xF0, clip);
     }
@@ -496,6 +573,8 @@ PDAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *l
     POINT ref = updateCp ? ToDevice(*dc, dc->st.curPos.x, dc->st.curPos.y) : ToDevice(*dc, x, y);
     pdfont::GlyphLine line{font, run.glyphs.data(), run.advances.data(), run.glyphs.size(), {0, 0}};
     line.origin = pdfont::AlignedOrigin(*font, dc->st.textAlign, ref, run.width);
+    if (devText)
+        return DeviceText(*dc, *font, *st, lpString, c, options, box, lprect != nullptr, lpDx, run, line, clip);
     if (dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
         SolidUse bk(*dc, dc->st.bkColor);
         dc->device->FillPath(pdfont::LineBoxPath(line), raster::FillRule::Winding, bk.use, R2_COPYPEN, clip);
@@ -510,13 +589,8 @@ PDAPI BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT *l
         SolidUse fg(*dc, dc->st.textColor);
         dc->device->FillPath(bars, raster::FillRule::Winding, fg.use, R2_COPYPEN, clip);
     }
-    if (updateCp) {
-        // The current position moves to the end of the text along its baseline.
-        double a = font->escapement() * M_PI / 1800.0;
-        LONG along = (dc->st.textAlign & TA_CENTER) == TA_CENTER ? 0 : (dc->st.textAlign & TA_RIGHT) ? -run.width : run.width;
-        dc->st.curPos.x += Lx(*st, (LONG)std::lround(along * std::cos(a)));
-        dc->st.curPos.y -= Ly(*st, (LONG)std::lround(along * std::sin(a)));
-    }
+    if (updateCp)
+        AdvanceCp(*dc, *font, *st, run.width);
     return TRUE;
 }
 

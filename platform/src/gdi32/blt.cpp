@@ -92,13 +92,15 @@ PDAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int h
     }
     DcObj *sdc = LookupDC(hdcSrc);
     const raster::Bitmap *s = sdc ? sdc->device->Surface() : nullptr;
-    const raster::Bitmap *d = dc->device->Surface();
-    if (!s || !d) {
+    if (!s) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A device without pixels of its own (a printer) takes the source's
+    // values with the colours they stand for.
+    const raster::Bitmap *d = dc->device->Surface();
     RECTL sr = DirectedRect(*sdc, xSrc, ySrc, wSrc, hSrc);
-    raster::Xlate x = MakeXlate(*sdc, *s, *dc, *d);
+    raster::Xlate x = MakeXlate(*sdc, *s, *dc, d ? *d : *s);
     c.src = s;
     c.xlate = &x;
     int64_t dw = (int64_t)dr.right - dr.left, dh = (int64_t)dr.bottom - dr.top;

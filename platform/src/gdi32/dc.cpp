@@ -218,6 +218,7 @@ PenUse MakePenUse(DcObj &dc)
         u.null = true;
         return u;
     }
+    u.style = p->style;
     Xf x = DeviceXform(dc);
     double scale = std::sqrt(std::fabs(x.m11 * x.m22 - x.m12 * x.m21));
     DWORD st = p->style & PS_STYLE_MASK;
@@ -410,6 +411,8 @@ void ReleaseState(const DcState &s)
 
 PrinterDcFactory g_printerDcFactory = nullptr;
 
+}  // namespace
+
 bool IsDisplayName(LPCWSTR s)
 {
     static const char name[] = "DISPLAY";
@@ -424,8 +427,6 @@ bool IsDisplayName(LPCWSTR s)
     }
     return s[7] == 0;
 }
-
-}  // namespace
 
 void SetPrinterDcFactory(PrinterDcFactory f)
 {

@@ -39,14 +39,17 @@ BOOL Draw(DcObj &dc, const raster::Path &p, bool fill, bool stroke)
     }
     raster::Region scratch;
     const raster::Region *clip = DrawClip(dc, scratch);
-    bool ok = true;
-    if (fill) {
+    bool ok;
+    if (fill && stroke) {
         BrushUse b = MakeBrushUse(dc, dc.st.brush);
-        ok = dc.device->FillPath(p, Rule(dc), b, dc.st.rop2, clip) && ok;
-    }
-    if (stroke) {
         PenUse pen = MakePenUse(dc);
-        ok = dc.device->StrokePath(p, pen, dc.st.rop2, clip) && ok;
+        ok = dc.device->StrokeAndFillPath(p, Rule(dc), b, pen, dc.st.rop2, clip);
+    } else if (fill) {
+        BrushUse b = MakeBrushUse(dc, dc.st.brush);
+        ok = dc.device->FillPath(p, Rule(dc), b, dc.st.rop2, clip);
+    } else {
+        PenUse pen = MakePenUse(dc);
+        ok = dc.device->StrokePath(p, pen, dc.st.rop2, clip);
     }
     return ok ? TRUE : FALSE;
 }

@@ -189,6 +189,7 @@ struct BrushUse {
 // What a line is drawn with.
 struct PenUse {
     raster::Pen pen;                   // widths, caps, joins, dashes in pen units
+    DWORD style = PS_SOLID;            // the pen's whole style word (style, end cap, join, type)
     bool null = false;                 // PS_NULL: nothing is drawn
     raster::Rgb color = 0;
     raster::Rgb bkColor = 0xFFFFFF;
@@ -209,6 +210,25 @@ struct BltCall {
     const raster::Region *clip = nullptr;
 };
 
+// A line of text for a device that draws text itself (printers): the
+// glyphs of the DC's realized font, placed in device space.
+struct TextCall {
+    LOGFONTW lf = {};                  // the font as realized: device units
+    LONG dpi = 96;
+    const WCHAR *text = nullptr;       // UTF-16 code units (glyph indexes with glyphIndexes)
+    UINT count = 0;
+    bool glyphIndexes = false;
+    const INT *dx = nullptr;           // the caller's spacing array was given
+    const LONG *advances = nullptr;    // device advance after each code unit
+    POINT origin = {0, 0};             // baseline origin of the first glyph
+    LONG width = 0;                    // sum of the advances
+    bool opaque = false;               // fill opaqueBox with bkColor under the text
+    RECTL opaqueBox = {0, 0, 0, 0};
+    raster::Rgb textColor = 0, bkColor = 0xFFFFFF;
+    std::vector<RECTL> bars;           // underline and strike-out rectangles
+    const raster::Region *clip = nullptr;
+};
+
 class Device {
 public:
     virtual ~Device() = default;
@@ -226,6 +246,13 @@ public:
     virtual bool FillPath(const raster::Path &path, raster::FillRule rule, const BrushUse &brush, int rop2,
                           const raster::Region *clip) = 0;
     virtual bool StrokePath(const raster::Path &path, const PenUse &pen, int rop2, const raster::Region *clip) = 0;
+    // A figure filled and outlined: the inside first, the outline over it.
+    virtual bool StrokeAndFillPath(const raster::Path &path, raster::FillRule rule, const BrushUse &brush,
+                                   const PenUse &pen, int rop2, const raster::Region *clip)
+    {
+        bool filled = FillPath(path, rule, brush, rop2, clip);
+        return StrokePath(path, pen, rop2, clip) && filled;
+    }
     virtual bool FillRegion(const raster::Region &rgn, const BrushUse &brush, uint32_t rop3,
                             const raster::Region *clip) = 0;
     virtual bool GradientFill(const raster::GradientVertex *v, size_t nv, const ULONG *mesh, size_t nMesh,
@@ -233,6 +260,10 @@ public:
     // Glyph images: colour through a coverage mask at (x, y).
     virtual bool DrawMask(int32_t x, int32_t y, const raster::MaskView &mask, raster::Rgb color,
                           const raster::Region *clip) = 0;
+    // Devices that take whole lines of text (fonts and glyph positions)
+    // rather than glyph images.
+    virtual bool DrawsText() const { return false; }
+    virtual bool Text(const TextCall &c) { return false; }
 };
 
 // The raster device: draws on a bitmap view (which the owner may re-point).
@@ -331,6 +362,8 @@ struct DcObj : Object {
 DcObj *LookupDC(HDC hdc);  // null (ERROR_INVALID_HANDLE) for a bad handle
 // A new DC of the kind on the device, with the default objects selected.
 HDC NewDC(DcKind kind, std::shared_ptr<Device> device);
+// Whether a driver or device name names the screen ("DISPLAY", any case).
+bool IsDisplayName(LPCWSTR s);
 // CreateDCW for anything but the display (printers).
 typedef HDC (*PrinterDcFactory)(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW *dm);
 void SetPrinterDcFactory(PrinterDcFactory f);

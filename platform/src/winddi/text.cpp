@@ -34,7 +34,7 @@ struct Glyph {
 
 struct FontObj : ArenaObject {
     FONTOBJ fo = {};              // public part
-    std::shared_ptr<const pdfont::Font> font;
+    std::shared_ptr<const pdfont::Font> font;  // null for a driver's device font
     std::vector<uint64_t> ifi;    // IFIMETRICS and its strings
     XFORMOBJ *xform = nullptr;    // notional to device
     std::unordered_map<HGLYPH, Glyph> glyphs;
@@ -295,7 +295,7 @@ using namespace eng;
 PDAPI ULONG APIENTRY FONTOBJ_cGetGlyphs(FONTOBJ *pfo, ULONG iMode, ULONG cGlyph, HGLYPH *phg, PVOID *ppvGlyph)
 {
     FontObj *f = AsFont(pfo);
-    if (!f || cGlyph != 1 || !phg || !ppvGlyph)
+    if (!f || !f->font || cGlyph != 1 || !phg || !ppvGlyph)  // a device font's glyphs are the driver's
         return 0;
     *ppvGlyph = nullptr;
     HGLYPH hg = *phg;
@@ -354,7 +354,7 @@ PDAPI PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ *pfo, ULONG *pcjFile)
     FontObj *f = AsFont(pfo);
     if (pcjFile)
         *pcjFile = 0;
-    if (!f || f->font->face().raster)
+    if (!f || !f->font || f->font->face().raster)
         return nullptr;
     if (!f->file.bytes)
         f->file = f->font->FileImage();
@@ -458,7 +458,8 @@ PDAPI BOOL APIENTRY EngTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOB
     StrObj *s = AsStr(pstro);
     FontObj *f = AsFont(pfo);
     ULONG rop3;
-    if (!pso || !s || !f || !Rop3OfMix(mix, false, rop3))
+    // The engine has no images of a driver's device fonts.
+    if (!pso || !s || !f || !f->font || !Rop3OfMix(mix, false, rop3))
         return FALSE;
     // The extra rectangles run up to the first empty one.
     std::vector<RECTL> extra;
@@ -602,11 +603,64 @@ PDAPI VOID PdFontFree(FONTOBJ *pfo)
     delete f;
 }
 
+PDAPI FONTOBJ *PdFontCreateDevice(ULONG iFace, const IFIMETRICS *pifi, const XFORML *pxform, LONG dpi,
+                                  ULONG ulStyleSize, ULONG cxMax, FLONG flFontType)
+{
+    if (!iFace || !pifi || !pxform || dpi <= 0 || pifi->cjThis < sizeof(IFIMETRICS) || pifi->cjThis > (1u << 20))
+        return nullptr;
+    FontObj *f = new (std::nothrow) FontObj();
+    if (!f)
+        return nullptr;
+    f->ifi.assign((pifi->cjThis + 7) / 8, 0);
+    std::memcpy(f->ifi.data(), pifi, pifi->cjThis);
+    f->xform = NewXform(*pxform);
+    if (!f->xform) {
+        delete f;
+        return nullptr;
+    }
+    FONTOBJ &fo = f->fo;
+    fo.iUniq = NextUniq();
+    fo.iFace = iFace;
+    fo.cxMax = cxMax;
+    fo.flFontType = flFontType | FO_TYPE_DEVICE;
+    fo.sizLogResPpi = SIZE{dpi, dpi};
+    fo.ulStyleSize = ulStyleSize;
+    Register(&f->fo, Kind::Font, f);
+    return &f->fo;
+}
+
+PDAPI STROBJ *PdStrCreateGlyphs(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, const GLYPHPOS *pgp, ULONG cGlyphs,
+                                const RECTL *prclBkGround, FLONG flAccel, ULONG ulCharInc, DWORD codePage)
+{
+    if (!AsFont(pfo) || (cwc && !pwsz) || (cGlyphs && !pgp))
+        return nullptr;
+    StrObj *s = new (std::nothrow) StrObj();
+    if (!s)
+        return nullptr;
+    s->font = pfo;
+    s->text.assign(pwsz ? pwsz : u"", cwc);
+    s->codePage = codePage;
+    for (ULONG i = 0; i < cGlyphs; ++i) {
+        GLYPHPOS gp = pgp[i];
+        gp.pgdf = nullptr;
+        s->pos.push_back(gp);
+    }
+    STROBJ &so = s->so;
+    so.cGlyphs = cGlyphs;
+    so.flAccel = flAccel;
+    so.ulCharInc = ulCharInc;
+    so.rclBkGround = prclBkGround ? *prclBkGround : RECTL{0, 0, 0, 0};
+    so.pgp = s->pos.empty() ? nullptr : s->pos.data();
+    so.pwszOrg = s->text.empty() ? nullptr : &s->text[0];
+    Register(&s->so, Kind::Str, s);
+    return &s->so;
+}
+
 PDAPI STROBJ *PdStrCreate(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y, const LONG *pdx,
                           FLONG flAccelExtra, DWORD codePage)
 {
     FontObj *f = AsFont(pfo);
-    if (!f || (cwc && !pwsz))
+    if (!f || !f->font || (cwc && !pwsz))
         return nullptr;
     StrObj *s = new (std::nothrow) StrObj();
     if (!s)

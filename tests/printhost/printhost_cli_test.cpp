@@ -1,0 +1,262 @@
+// The printhost program, run as a user runs it, over the recording driver
+// (built under the renderer's and the printer-interface DLL's file names in
+// a folder of its own, given with --driver-dir): jobs of text, pictures and
+// page scripts, the DEVMODE options, --list, and bad input.
+#include "raster/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int rc = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void Spit(const std::string &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int Count(const std::string &s, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// A binary PPM of w x h pixels in one colour.
+std::string Ppm(int w, int h, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::string s = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int i = 0; i < w * h; ++i)
+        s += std::string{(char)r, (char)g, (char)b};
+    return s;
+}
+
+uint32_t Crc32(const std::string &bytes)
+{
+    uint32_t c = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+std::string Be32(uint32_t v)
+{
+    return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+}
+
+class PrintHost : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/printhost-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::string Path(const std::string &name) const { return dir + "/" + name; }
+
+    Outcome Print(const std::string &args)
+    {
+        Outcome r;
+        std::string cmd = std::string("'") + PRINTHOST_PATH + "' --driver-dir '" + FAKE_BIN_DIR + "' " + args + " >'" +
+                          Path("stdout") + "' 2>'" + Path("stderr") + "'";
+        int st = std::system(cmd.c_str());
+        r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = Slurp(Path("stdout"));
+        r.err = Slurp(Path("stderr"));
+        return r;
+    }
+    // Files in the folder other than the given ones and the captured output.
+    std::vector<std::string> Leftovers(const std::vector<std::string> &inputs)
+    {
+        std::vector<std::string> out;
+        DIR *d = opendir(dir.c_str());
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n == "." || n == ".." || n == "stdout" || n == "stderr")
+                continue;
+            bool input = false;
+            for (const std::string &i : inputs)
+                input = input || i == n;
+            if (!input)
+                out.push_back(n);
+        }
+        closedir(d);
+        return out;
+    }
+    std::string Png(int w, int h)
+    {
+        raster::BitmapStore bm;
+        EXPECT_TRUE(bm.Create(w, h, raster::Format::Bgr24()));
+        std::string p = Path("tmp.png");
+        EXPECT_TRUE(raster::WritePng(bm.view, p.c_str()));
+        std::string bytes = Slurp(p);
+        unlink(p.c_str());
+        return bytes;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintHost, PrintsTextPicturesAndScriptsAsOneJob)
+{
+    std::string text;
+    for (int i = 1; i <= 150; ++i)
+        text += "Line " + std::to_string(i) + "\twith a tab and words enough to be wrapped at a narrow margin maybe\n";
+    text += "\f after a form feed\n";
+    Spit(Path("notes.txt"), text);
+    Spit(Path("photo.ppm"), Ppm(40, 30, 200, 10, 10));
+    Spit(Path("logo.png"), Png(16, 8));
+    Spit(Path("card.page"),
+         "# a card\nunits mm\npen black 0.5\nbrush #E0E0FF\nrect 20 20 120 80\nfont \"Arial\" 14 bold\n"
+         "text 25 30 \"Card title\"\nimage \"photo.ppm\" 25 45 30 20\npage\nbrush hatch cross red\n"
+         "ellipse 20 20 60 50\nbeginpath\nmoveto 10 10\nlineto 50 10\nbezierto 60 20 60 40 50 50\nclosefigure\n"
+         "endpath strokefill\ngradient 10 100 100 120 blue white horizontal\n");
+    Outcome r = Print("-o '" + Path("job.prn") + "' --list '" + Path("notes.txt") + "' '" + Path("photo.ppm") + "' '" +
+                  Path("logo.png") + "' '" + Path("card.page") + "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::string job = Slurp(Path("job.prn"));
+    EXPECT_EQ(job.compare(0, 14, "DOC notes.txt\n"), 0) << job;
+    EXPECT_EQ(job.substr(job.size() - 4), "END\n");
+    int pages = Count(job, "PAGE ");
+    // At least three pages of text (one after the form feed), a page for
+    // each picture and two of the script.
+    EXPECT_GE(pages, 7) << job;
+    EXPECT_EQ(Count(r.out, "\npage ") + (r.out.compare(0, 5, "page ") == 0), pages) << r.out;
+    EXPECT_NE(r.out.find(": " + Path("card.page")), std::string::npos);
+    EXPECT_NE(r.out.find("  DrvStretchBlt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  DrvTextOut"), std::string::npos);
+    EXPECT_NE(r.out.find("  DrvGradientFill"), std::string::npos);
+    EXPECT_NE(r.out.find("  DrvStrokeAndFillPath"), std::string::npos);
+    // Every page carries ink.
+    EXPECT_EQ(Count(job, " ink 0\n"), 0) << job;
+    EXPECT_EQ(Leftovers({"notes.txt", "photo.ppm", "logo.png", "card.page"}), std::vector<std::string>{"job.prn"});
+}
+
+// The bundled sample document, the README's example: two pages, each inked.
+TEST_F(PrintHost, TheSampleDocumentPrints)
+{
+    Outcome r = Print("-o '" + Path("sample.prn") + "' --list '" SAMPLE_PAGE "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::string job = Slurp(Path("sample.prn"));
+    EXPECT_EQ(Count(job, "PAGE "), 2) << job;
+    EXPECT_EQ(Count(job, " ink 0\n"), 0) << job;
+    for (const char *call : {"DrvTextOut", "DrvStretchBlt", "DrvGradientFill", "DrvStrokeAndFillPath", "DrvFillPath"})
+        EXPECT_NE(r.out.find(std::string("  ") + call), std::string::npos) << call;
+}
+
+TEST_F(PrintHost, OptionsFillTheDevmode)
+{
+    Spit(Path("a.txt"), "x\n");
+    Outcome r = Print("-o '" + Path("job.prn") +
+                  "' --paper a3 --orientation landscape --copies 3 --collate on --duplex long --color mono "
+                  "--resolution 600x300 --title 'My doc' '" +
+                  Path("a.txt") + "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::string job = Slurp(Path("job.prn"));
+    EXPECT_NE(job.find("DOC My doc fields 0000BD03 orientation 2 paper 8 copies 3 collate 1 duplex 2 color 1 "
+                       "quality 600/300 extra 0\n"),
+              std::string::npos)
+        << job;
+    EXPECT_NE(job.find("PAGE 1 1100x850"), std::string::npos) << job;
+
+    // A DEVMODE file: its driver part goes along; options change its public part.
+    std::string dm(220 + 16, '\0');
+    uint16_t size = 220, extra = 16;
+    memcpy(&dm[68], &size, 2);
+    memcpy(&dm[70], &extra, 2);
+    dm[220] = 'P';
+    Spit(Path("settings.dm"), dm);
+    r = Print("-o '" + Path("job2.prn") + "' --devmode '" + Path("settings.dm") + "' --copies 2 '" + Path("a.txt") + "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(Slurp(Path("job2.prn")).find("copies 2 collate 0 duplex 0 color 0 quality 0/0 extra 16"),
+              std::string::npos);
+}
+
+// Bad input: a clear message, a non-zero exit and no job file (nor any
+// half-written one) left behind.
+TEST_F(PrintHost, BadInputLeavesNothingBehind)
+{
+    std::string png = Png(8, 8);
+    Spit(Path("empty.txt"), "");
+    Spit(Path("cut.png"), png.substr(0, png.size() / 2));
+    // A PNG whose header announces 100,000 x 100,000 pixels.
+    std::string ihdr = "IHDR" + Be32(100000) + Be32(100000) + std::string{8, 2, 0, 0, 0};
+    Spit(Path("huge.png"), std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + ihdr + Be32(Crc32(ihdr)));
+    Spit(Path("huge.ppm"), "P6 100000 100000 255\n");
+    Spit(Path("binary.txt"), std::string("ab\xff\xfe cd", 7));
+    Spit(Path("bad.page"), "units mm\nrect 1 2 3\n");
+    Spit(Path("ok.txt"), "fine\n");
+    struct Case {
+        std::string args, message;
+        int rc;
+    } cases[] = {
+        {"'" + Path("empty.txt") + "'", "empty.txt: empty file", 1},
+        {"'" + Path("cut.png") + "'", "cut.png: a damaged PNG file", 1},
+        {"'" + Path("huge.png") + "'", "huge.png: the picture is too large (100000 x 100000 pixels", 1},
+        {"'" + Path("huge.ppm") + "'", "huge.ppm: the picture is too large", 1},
+        {"'" + Path("binary.txt") + "'", "binary.txt: not UTF-8 text (byte 2)", 1},
+        {"'" + Path("bad.page") + "'", "bad.page:2: \"rect\" takes X1 Y1 X2 Y2", 1},
+        {"'" + Path("missing.txt") + "'", "missing.txt: No such file or directory", 1},
+        {"-p 'Nobody' '" + Path("ok.txt") + "'", "no printer named \"Nobody\"", 1},
+        {"--bogus '" + Path("ok.txt") + "'", "unknown option --bogus", 2},
+        {"--copies 0 '" + Path("ok.txt") + "'", "bad value for --copies", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Print("-o '" + Path("job.prn") + "' " + c.args);
+        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(Exists(Path("job.prn")));
+        EXPECT_EQ(Leftovers({"empty.txt", "cut.png", "huge.png", "huge.ppm", "binary.txt", "bad.page", "ok.txt"}),
+                  std::vector<std::string>());
+    }
+    // An output path that cannot be written.
+    Outcome r = Print("-o '" + Path("no/such/folder/job.prn") + "' '" + Path("ok.txt") + "'");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("cannot write " + Path("no/such/folder/job.prn")), std::string::npos) << r.err;
+    r = Print("-o '" + dir + "' '" + Path("ok.txt") + "'");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+    // A job file that exists is left as it was when printing fails.
+    Spit(Path("old.prn"), "old");
+    r = Print("-o '" + Path("old.prn") + "' '" + Path("empty.txt") + "'");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(Slurp(Path("old.prn")), "old");
+}

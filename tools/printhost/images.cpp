@@ -1,0 +1,326 @@
+// Pictures for printhost: PNG through libpng, JPEG through libjpeg, and the
+// PNM formats (P2, P3, P5, P6), decoded to 8-bit grey or RGB rows.  A
+// picture whose header announces more than kMaxSide on a side or
+// kMaxPixels in all is refused before anything is allocated for it.
+#include "printhost.h"
+
+#include <png.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace printhost {
+
+bool ReadFile(const std::string &path, std::string &out, std::string &err)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        err = std::strerror(errno);
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bad) {
+        err = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool SizeOk(int64_t w, int64_t h, std::string &err)
+{
+    if (w <= 0 || h <= 0) {
+        err = "the picture has no pixels";
+        return false;
+    }
+    if (w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        err = "the picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels; at most " +
+              std::to_string(kMaxSide) + " on a side and " + std::to_string(kMaxPixels) + " in all)";
+        return false;
+    }
+    return true;
+}
+
+// ---- PNG ----
+
+struct PngRead {
+    const std::string *data;
+    size_t at = 0;
+    std::string message;
+};
+
+void PngData(png_structp png, png_bytep out, png_size_t n)
+{
+    PngRead *r = static_cast<PngRead *>(png_get_io_ptr(png));
+    if (r->data->size() - r->at < n)
+        png_error(png, "the file ends early");
+    std::memcpy(out, r->data->data() + r->at, n);
+    r->at += n;
+}
+
+void PngError(png_structp png, png_const_charp msg)
+{
+    PngRead *r = static_cast<PngRead *>(png_get_error_ptr(png));
+    r->message = msg;
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+bool LoadPng(const std::string &data, Image &out, std::string &err)
+{
+    // The size the header announces, before anything else is read.
+    if (data.size() >= 24 && !std::memcmp(data.data() + 12, "IHDR", 4)) {
+        auto be = [&](size_t at) {
+            return (int64_t)((uint32_t)(uint8_t)data[at] << 24 | (uint32_t)(uint8_t)data[at + 1] << 16 |
+                             (uint32_t)(uint8_t)data[at + 2] << 8 | (uint8_t)data[at + 3]);
+        };
+        if (!SizeOk(be(16), be(20), err))
+            return false;
+    }
+    PngRead r{&data};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, PngError, PngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        err = "out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        err = r.message.empty() ? "a damaged PNG file" : "a damaged PNG file: " + r.message;
+        return false;
+    }
+    png_set_read_fn(png, &r, PngData);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (!SizeOk(w, h, err)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    int color = png_get_color_type(png, info);
+    // Everything becomes 8-bit grey or RGB; transparency is laid on white.
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (color == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (color == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    png_color_16 white = {0, 255, 255, 255, 255};
+    png_set_background(png, &white, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    int channels = png_get_channels(png, info);
+    if (channels != 1 && channels != 3) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        err = "a PNG layout that cannot be printed";
+        return false;
+    }
+    out.width = (int)w;
+    out.height = (int)h;
+    out.channels = channels;
+    out.pixels.assign((size_t)w * h * channels, 0);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = out.pixels.data() + (size_t)y * w * channels;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegExit(j_common_ptr cinfo)
+{
+    JpegError *e = reinterpret_cast<JpegError *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    longjmp(e->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr, int) {}
+
+bool LoadJpeg(const std::string &data, Image &out, std::string &err)
+{
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegExit;
+    jerr.mgr.emit_message = JpegQuiet;
+    jerr.message[0] = 0;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        err = std::string("a damaged JPEG file: ") + jerr.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.data()), (unsigned long)data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    if (!SizeOk(cinfo.image_width, cinfo.image_height, err)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        err = "CMYK JPEG files cannot be printed";
+        return false;
+    }
+    cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    out.width = (int)cinfo.output_width;
+    out.height = (int)cinfo.output_height;
+    out.channels = cinfo.output_components;
+    size_t stride = (size_t)out.width * out.channels;
+    out.pixels.assign(stride * out.height, 0xFF);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.pixels.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    // A file cut short reads as grey below the cut; libjpeg warns of it.
+    bool cut = jerr.mgr.num_warnings > 0;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (cut) {
+        err = "a damaged JPEG file: the data ends early or is corrupt";
+        return false;
+    }
+    return true;
+}
+
+// ---- PNM ----
+
+bool LoadPnm(const std::string &data, Image &out, std::string &err)
+{
+    size_t at = 2;
+    auto number = [&](int64_t &v) {
+        for (;;) {
+            while (at < data.size() && std::isspace((unsigned char)data[at]))
+                ++at;
+            if (at < data.size() && data[at] == '#') {
+                while (at < data.size() && data[at] != '\n')
+                    ++at;
+                continue;
+            }
+            break;
+        }
+        if (at >= data.size() || !std::isdigit((unsigned char)data[at]))
+            return false;
+        v = 0;
+        while (at < data.size() && std::isdigit((unsigned char)data[at])) {
+            v = v * 10 + (data[at++] - '0');
+            if (v > 0x7FFFFFFF)
+                return false;
+        }
+        return true;
+    };
+    char kind = data[1];
+    int64_t w, h, maxval;
+    if (!number(w) || !number(h) || !number(maxval)) {
+        err = "a damaged PNM header";
+        return false;
+    }
+    if (!SizeOk(w, h, err))
+        return false;
+    if (maxval < 1 || maxval > 65535) {
+        err = "a PNM maximum value out of range";
+        return false;
+    }
+    int channels = (kind == '3' || kind == '6') ? 3 : 1;
+    size_t count = (size_t)w * h * channels;
+    out.width = (int)w;
+    out.height = (int)h;
+    out.channels = channels;
+    out.pixels.assign(count, 0);
+    auto scale = [&](int64_t v) { return (uint8_t)((v * 255 + maxval / 2) / maxval); };
+    if (kind == '5' || kind == '6') {
+        ++at;  // the one whitespace after the maximum value
+        size_t bytes = maxval > 255 ? 2 : 1;
+        if (data.size() < at || (data.size() - at) / bytes < count) {
+            err = "the PNM file ends early";
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            int64_t v = bytes == 2 ? ((uint8_t)data[at + 2 * i] << 8 | (uint8_t)data[at + 2 * i + 1])
+                                   : (uint8_t)data[at + i];
+            out.pixels[i] = scale(std::min(v, maxval));
+        }
+        return true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        int64_t v;
+        if (!number(v)) {
+            err = "the PNM file ends early";
+            return false;
+        }
+        out.pixels[i] = scale(std::min(v, maxval));
+    }
+    return true;
+}
+
+enum class Kind { None, Png, Jpeg, Pnm };
+
+Kind KindOf(const std::string &head)
+{
+    if (head.size() >= 8 && !std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8))
+        return Kind::Png;
+    if (head.size() >= 3 && (uint8_t)head[0] == 0xFF && (uint8_t)head[1] == 0xD8 && (uint8_t)head[2] == 0xFF)
+        return Kind::Jpeg;
+    if (head.size() >= 3 && head[0] == 'P' && std::strchr("2356", head[1]) && head[1] &&
+        std::isspace((unsigned char)head[2]))
+        return Kind::Pnm;
+    return Kind::None;
+}
+
+}  // namespace
+
+bool LooksLikeImage(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[8];
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    return KindOf(std::string(buf, n)) != Kind::None;
+}
+
+bool LoadImage(const std::string &path, Image &out, std::string &err)
+{
+    std::string data;
+    if (!ReadFile(path, data, err))
+        return false;
+    if (data.empty()) {
+        err = "empty file";
+        return false;
+    }
+    switch (KindOf(data)) {
+    case Kind::Png: return LoadPng(data, out, err);
+    case Kind::Jpeg: return LoadJpeg(data, out, err);
+    case Kind::Pnm: return LoadPnm(data, out, err);
+    default: err = "not a PNG, JPEG, PPM or PGM picture"; return false;
+    }
+}
+
+}  // namespace printhost

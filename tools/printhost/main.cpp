@@ -1,0 +1,554 @@
+// printhost: prints UTF-8 text files, pictures (PNG, JPEG, PPM/PGM) and page
+// scripts as one job through a printer DC of the platform's gdi32, and
+// writes the spooler job's bytes to a file.  Its printer is the sample
+// model, installed in the platform's spooler with the driver modules and
+// description files of the build (or of --driver-dir); see README.md.
+#include "printhost.h"
+
+#include <winspool.h>
+#include "pdplat/testapi.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef PD_BIN_DIR
+#define PD_BIN_DIR "."
+#endif
+
+using namespace printhost;
+
+namespace {
+
+const char16_t kPrinter[] = u"XL Sample";
+const char16_t kDriver[] = u"PCL XL Driver";
+
+const char kUsage[] =
+    "usage: printhost [options] FILE...\n"
+    "Prints text files (UTF-8), pictures (PNG, JPEG, PPM, PGM) and page scripts (.page)\n"
+    "as one job and writes the job's bytes to a file.\n"
+    "\n"
+    "  -o, --output FILE        the job file to write\n"
+    "  -p, --printer NAME       the printer (default \"XL Sample\", the sample model)\n"
+    "      --list               list the pages and the calls made to the driver\n"
+    "  -q, --quiet              no progress messages\n"
+    "      --title TEXT         the document's name (default: the first file's name)\n"
+    "      --driver-dir DIR     the folder of the driver's modules and description files\n"
+    "  Printer settings (the DEVMODE):\n"
+    "      --paper NAME         letter, legal, tabloid, executive, a3, a4, a5, b4, b5\n"
+    "      --orientation O      portrait or landscape\n"
+    "      --copies N           1 to 9999\n"
+    "      --collate on|off\n"
+    "      --duplex D           simplex, long (long-edge binding) or short\n"
+    "      --color C            color or mono\n"
+    "      --resolution N[xM]   dots per inch\n"
+    "      --devmode FILE       a DEVMODE record (with the driver's private settings) to start from\n"
+    "  Text files:\n"
+    "      --font FACE          the typeface (default \"Courier New\")\n"
+    "      --size POINTS        the size (default 10)\n"
+    "      --margins MM[,T,R,B] margins from the paper's edges (default 20)\n"
+    "  -h, --help\n";
+
+char g_temp[4096];  // the job file being written, removed on an interruption
+
+void OnSignal(int sig)
+{
+    if (g_temp[0])
+        unlink(g_temp);
+    _exit(128 + sig);
+}
+
+int Error(const std::string &msg)
+{
+    std::fprintf(stderr, "printhost: %s\n", msg.c_str());
+    return 1;
+}
+
+int UsageError(const std::string &msg)
+{
+    std::fprintf(stderr, "printhost: %s\n(printhost --help lists the options)\n", msg.c_str());
+    return 2;
+}
+
+std::u16string Wide(const std::string &s)
+{
+    std::u16string out;
+    std::string err;
+    if (!DecodeUtf8(s, out, err))
+        for (char c : s)
+            out += (char16_t)(unsigned char)c;
+    return out;
+}
+
+std::string Narrow(const char16_t *s)
+{
+    std::string out;
+    for (; s && *s; ++s)
+        out += *s < 0x80 ? (char)*s : '?';
+    return out;
+}
+
+struct Options {
+    std::string output;
+    std::u16string printer = kPrinter;
+    bool list = false, quiet = false;
+    std::u16string title;
+    std::string driverDir = PD_BIN_DIR;
+    std::string devmodeFile;
+    DWORD fields = 0;
+    SHORT paper = 0, orientation = 0, copies = 0, collate = 0, duplex = 0, color = 0, resX = 0, resY = 0;
+    TextStyle style;
+    std::vector<std::string> files;
+};
+
+bool ParseNumber(const std::string &s, double lo, double hi, double &v)
+{
+    char *end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && !*end && v >= lo && v <= hi;
+}
+
+// The options; 0 when they are good, else the exit code (help: -1).
+int ParseOptions(int argc, char **argv, Options &o)
+{
+    bool files = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (files || a == "-" || a.empty() || a[0] != '-') {
+            o.files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            files = true;
+            continue;
+        }
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return -1;
+        }
+        if (a == "--list") {
+            o.list = true;
+            continue;
+        }
+        if (a == "-q" || a == "--quiet") {
+            o.quiet = true;
+            continue;
+        }
+        static const char *withValue[] = {"-o", "--output", "-p", "--printer", "--title", "--driver-dir",
+                                          "--paper", "--orientation", "--copies", "--collate", "--duplex",
+                                          "--color", "--resolution", "--devmode", "--font", "--size", "--margins"};
+        bool known = false;
+        for (const char *k : withValue)
+            known = known || a == k;
+        if (!known)
+            return UsageError("unknown option " + a);
+        if (i + 1 >= argc)
+            return UsageError(a + " needs a value");
+        std::string v = argv[++i];
+        double num;
+        auto bad = [&]() { return UsageError("bad value for " + a + ": \"" + v + "\""); };
+        if (a == "-o" || a == "--output") {
+            o.output = v;
+        } else if (a == "-p" || a == "--printer") {
+            o.printer = Wide(v);
+        } else if (a == "--title") {
+            o.title = Wide(v);
+        } else if (a == "--driver-dir") {
+            o.driverDir = v;
+        } else if (a == "--devmode") {
+            o.devmodeFile = v;
+        } else if (a == "--paper") {
+            static const struct {
+                const char *name;
+                SHORT size;
+            } papers[] = {{"letter", DMPAPER_LETTER}, {"legal", DMPAPER_LEGAL}, {"tabloid", DMPAPER_TABLOID},
+                          {"executive", DMPAPER_EXECUTIVE}, {"a3", DMPAPER_A3}, {"a4", DMPAPER_A4},
+                          {"a5", DMPAPER_A5}, {"b4", DMPAPER_B4}, {"b5", DMPAPER_B5}};
+            for (const auto &p : papers)
+                if (v == p.name)
+                    o.paper = p.size;
+            if (!o.paper)
+                return bad();
+            o.fields |= DM_PAPERSIZE;
+        } else if (a == "--orientation") {
+            if (v != "portrait" && v != "landscape")
+                return bad();
+            o.orientation = v == "portrait" ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+            o.fields |= DM_ORIENTATION;
+        } else if (a == "--copies") {
+            if (!ParseNumber(v, 1, 9999, num) || num != (int)num)
+                return bad();
+            o.copies = (SHORT)num;
+            o.fields |= DM_COPIES;
+        } else if (a == "--collate") {
+            if (v != "on" && v != "off")
+                return bad();
+            o.collate = v == "on" ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+            o.fields |= DM_COLLATE;
+        } else if (a == "--duplex") {
+            if (v != "simplex" && v != "long" && v != "short")
+                return bad();
+            o.duplex = v == "simplex" ? DMDUP_SIMPLEX : v == "long" ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+            o.fields |= DM_DUPLEX;
+        } else if (a == "--color") {
+            if (v != "color" && v != "colour" && v != "mono")
+                return bad();
+            o.color = v == "mono" ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+            o.fields |= DM_COLOR;
+        } else if (a == "--resolution") {
+            size_t x = v.find('x');
+            double rx, ry;
+            if (!ParseNumber(v.substr(0, x), 72, 4800, rx) || rx != (int)rx)
+                return bad();
+            ry = rx;
+            if (x != std::string::npos && (!ParseNumber(v.substr(x + 1), 72, 4800, ry) || ry != (int)ry))
+                return bad();
+            o.resX = (SHORT)rx;
+            o.resY = (SHORT)ry;
+            o.fields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+        } else if (a == "--font") {
+            if (v.empty())
+                return bad();
+            o.style.face = Wide(v);
+        } else if (a == "--size") {
+            if (!ParseNumber(v, 1, 500, num))
+                return bad();
+            o.style.points = num;
+        } else if (a == "--margins") {
+            std::vector<double> m;
+            size_t at = 0;
+            while (at <= v.size()) {
+                size_t comma = v.find(',', at);
+                std::string part = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                if (!ParseNumber(part, 0, 1000, num))
+                    return bad();
+                m.push_back(num);
+                if (comma == std::string::npos)
+                    break;
+                at = comma + 1;
+            }
+            if (m.size() != 1 && m.size() != 4)
+                return bad();
+            for (int k = 0; k < 4; ++k)
+                o.style.margins[k] = m.size() == 1 ? m[0] : m[(size_t)k];
+        }
+    }
+    if (o.files.empty())
+        return UsageError("no file to print");
+    if (o.output.empty() && !o.list)
+        return UsageError("no job file given (-o FILE)");
+    return 0;
+}
+
+// ---- the inputs ----
+
+struct Input {
+    enum Kind { Text, Picture, PageScript } kind = Text;
+    std::string path;
+    std::u16string text;
+    Image image;
+    Script script;
+};
+
+bool EndsWith(const std::string &s, const char *tail)
+{
+    size_t n = std::strlen(tail);
+    if (s.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower((unsigned char)s[s.size() - n + i]) != tail[i])
+            return false;
+    return true;
+}
+
+bool LoadInput(const std::string &path, Input &in, std::string &err)
+{
+    in.path = path;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        err = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        err = "is a folder";
+        return false;
+    }
+    if (EndsWith(path, ".page")) {
+        in.kind = Input::PageScript;
+        std::string bytes;
+        if (!ReadFile(path, bytes, err))
+            return false;
+        if (bytes.empty()) {
+            err = "empty file";
+            return false;
+        }
+        if (!ParseScript(path, bytes, in.script, err))
+            return false;
+        err.clear();
+        return true;
+    }
+    if (EndsWith(path, ".png") || EndsWith(path, ".jpg") || EndsWith(path, ".jpeg") || EndsWith(path, ".ppm") ||
+        EndsWith(path, ".pgm") || EndsWith(path, ".pnm") || LooksLikeImage(path)) {
+        in.kind = Input::Picture;
+        return LoadImage(path, in.image, err);
+    }
+    in.kind = Input::Text;
+    std::string bytes;
+    if (!ReadFile(path, bytes, err))
+        return false;
+    if (bytes.empty()) {
+        err = "empty file";
+        return false;
+    }
+    return DecodeUtf8(bytes, in.text, err);
+}
+
+// ---- the printer ----
+
+// Installs the sample model in the platform's spooler.  Its default DEVMODE
+// comes from the printer-interface DLL (DrvConvertDevMode, CDM_DRIVER_DEFAULT)
+// when that is there; without one the printer has none, and the driver
+// takes its own defaults.
+void InstallPrinter(const std::string &driverDir)
+{
+    PdSetDriverDir(driverDir.c_str());
+    PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
+    typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
+    const DWORD kDriverDefault = 0x0004;
+    HMODULE ui = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL");
+    if (!ui)
+        return;
+    auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
+    LONG need = 0;
+    if (convert && !convert((LPWSTR)kPrinter, nullptr, nullptr, &need, kDriverDefault) && need > 0 && need < 65536) {
+        std::vector<BYTE> dm((size_t)need, 0);
+        if (convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)dm.data(), &need, kDriverDefault))
+            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size());
+    }
+    FreeLibrary(ui);
+}
+
+// The DEVMODE the DC is made with: the file's, else the printer's, with the
+// options' public fields; none when nothing is asked for.
+bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::string &err)
+{
+    dm.clear();
+    if (!o.devmodeFile.empty()) {
+        std::string bytes;
+        if (!ReadFile(o.devmodeFile, bytes, err)) {
+            err = o.devmodeFile + ": " + err;
+            return false;
+        }
+        const DEVMODEW *d = (const DEVMODEW *)bytes.data();
+        if (bytes.size() < offsetof(DEVMODEW, dmICMMethod) || d->dmSize < offsetof(DEVMODEW, dmICMMethod) ||
+            d->dmSize > sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size()) {
+            err = o.devmodeFile + ": not a DEVMODE record (its sizes do not match the file)";
+            return false;
+        }
+        dm.assign(bytes.begin(), bytes.end());
+    } else if (o.fields) {
+        LONG need = DocumentPropertiesW(nullptr, printer, (LPWSTR)o.printer.c_str(), nullptr, nullptr, 0);
+        if (need > 0 && need < 65536) {
+            dm.assign((size_t)need, 0);
+            if (DocumentPropertiesW(nullptr, printer, (LPWSTR)o.printer.c_str(), (DEVMODEW *)dm.data(), nullptr,
+                                    DM_OUT_BUFFER) < 0)
+                dm.clear();
+        }
+        if (dm.empty()) {
+            dm.assign(sizeof(DEVMODEW), 0);
+            DEVMODEW *d = (DEVMODEW *)dm.data();
+            d->dmSpecVersion = DM_SPECVERSION;
+            d->dmSize = sizeof(DEVMODEW);
+            o.printer.copy(d->dmDeviceName, std::min<size_t>(o.printer.size(), CCHDEVICENAME - 1));
+        }
+    } else {
+        return true;
+    }
+    if (dm.size() < sizeof(DEVMODEW))
+        dm.resize(sizeof(DEVMODEW), 0);
+    DEVMODEW *d = (DEVMODEW *)dm.data();
+    d->dmFields |= o.fields;
+    if (o.fields & DM_PAPERSIZE)
+        d->dmPaperSize = o.paper;
+    if (o.fields & DM_ORIENTATION)
+        d->dmOrientation = o.orientation;
+    if (o.fields & DM_COPIES)
+        d->dmCopies = o.copies;
+    if (o.fields & DM_COLLATE)
+        d->dmCollate = o.collate;
+    if (o.fields & DM_DUPLEX)
+        d->dmDuplex = o.duplex;
+    if (o.fields & DM_COLOR)
+        d->dmColor = o.color;
+    if (o.fields & DM_PRINTQUALITY) {
+        d->dmPrintQuality = o.resX;
+        d->dmYResolution = o.resY;
+    }
+    return true;
+}
+
+std::string CreateError(DWORD e, const Options &o)
+{
+    switch (e) {
+    case ERROR_MOD_NOT_FOUND:
+        return "the printer's driver could not be loaded (its modules are looked for in " + o.driverDir + ")";
+    case ERROR_BAD_DRIVER_LEVEL: return "the printer's driver has no DDI function table";
+    case ERROR_INVALID_PARAMETER: return "the printer's driver refused the settings";
+    default: return "the printer could not be opened (error " + std::to_string(e) + ")";
+    }
+}
+
+// --list and the progress messages.
+struct Reporter : PageSink {
+    bool list = false, quiet = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last;
+    bool shown = false;
+    void OnPage(int number, const std::string &source) override
+    {
+        if (list)
+            std::printf("page %d: %s\n", number, source.c_str());
+        auto now = std::chrono::steady_clock::now();
+        if (!quiet && now - start >= std::chrono::seconds(2) && (!shown || now - last >= std::chrono::seconds(1))) {
+            std::fprintf(stderr, "printhost: page %d (%s)\n", number, source.c_str());
+            last = now;
+            shown = true;
+        }
+    }
+};
+
+void ListLine(HDC, const char *line, void *)
+{
+    std::printf("  %s\n", line);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    int rc = ParseOptions(argc, argv, o);
+    if (rc)
+        return rc < 0 ? 0 : rc;
+
+    InstallPrinter(o.driverDir);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
+        return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +
+                     Narrow(kPrinter) + "\")");
+
+    // Every input is read and checked before the job starts.
+    std::vector<Input> inputs(o.files.size());
+    for (size_t i = 0; i < o.files.size(); ++i) {
+        std::string err;
+        if (!LoadInput(o.files[i], inputs[i], err)) {
+            ClosePrinter(printer);
+            return Error(err.compare(0, o.files[i].size() + 1, o.files[i] + ":") == 0 ? err : o.files[i] + ": " + err);
+        }
+    }
+    std::vector<BYTE> dm;
+    std::string err;
+    if (!MakeDevMode(o, printer, dm, err)) {
+        ClosePrinter(printer);
+        return Error(err);
+    }
+    ClosePrinter(printer);
+
+    // The job file is written beside its place and renamed when whole.
+    if (!o.output.empty()) {
+        struct stat st;
+        if (stat(o.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return Error(o.output + ": is a folder");
+        std::string tmpl = o.output + ".XXXXXX";
+        if (tmpl.size() >= sizeof g_temp)
+            return Error(o.output + ": the name is too long");
+        std::strcpy(g_temp, tmpl.c_str());
+        int fd = mkstemp(g_temp);
+        if (fd < 0) {
+            g_temp[0] = 0;
+            return Error("cannot write " + o.output + ": " + std::strerror(errno));
+        }
+        close(fd);
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGHUP, OnSignal);
+    }
+    auto fail = [&](const std::string &m) {
+        if (g_temp[0])
+            unlink(g_temp);
+        return Error(m);
+    };
+
+    Reporter reporter;
+    reporter.list = o.list;
+    reporter.quiet = o.quiet;
+    if (o.list)
+        PdGdiSetDdiListener(ListLine, nullptr);
+    SetLastError(0);
+    HDC dc = CreateDCW(u"WINSPOOL", o.printer.c_str(), nullptr, dm.empty() ? nullptr : (const DEVMODEW *)dm.data());
+    if (!dc)
+        return fail(CreateError(GetLastError(), o));
+    std::u16string title = o.title;
+    if (title.empty()) {
+        std::string first = o.files[0];
+        size_t slash = first.rfind('/');
+        title = Wide(slash == std::string::npos ? first : first.substr(slash + 1));
+    }
+    DOCINFOW di = {sizeof di, title.c_str(), nullptr, nullptr, 0};
+    int jobId = StartDocW(dc, &di);
+    if (jobId <= 0) {
+        DeleteDC(dc);
+        return fail("the printer refused the document");
+    }
+    Job job(dc, &reporter);
+    bool ok = true;
+    for (const Input &in : inputs) {
+        switch (in.kind) {
+        case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
+        case Input::Picture: ok = PrintImage(job, in.path, in.image, o.style, err); break;
+        case Input::PageScript: ok = PrintScript(job, in.script, err); break;
+        }
+        if (!ok) {
+            if (err.compare(0, in.path.size(), in.path) != 0)
+                err = in.path + ": " + err;
+            break;
+        }
+    }
+    if (ok && EndDoc(dc) <= 0) {
+        ok = false;
+        err = "the printer could not end the document";
+    }
+    if (!ok)
+        AbortDoc(dc);
+    DeleteDC(dc);
+    PdGdiSetDdiListener(nullptr, nullptr);
+    if (!ok)
+        return fail(err);
+    if (PdGetJobStatus((DWORD)jobId) & JOB_STATUS_DELETED)
+        return fail("the job was aborted by the printer's driver");
+    if (reporter.shown)
+        std::fprintf(stderr, "printhost: %d pages\n", job.Pages());
+    if (o.output.empty())
+        return 0;
+
+    const BYTE *bytes = nullptr;
+    size_t cb = 0;
+    if (!PdGetJobBytes((DWORD)jobId, &bytes, &cb))
+        return fail("the spooler has no job " + std::to_string(jobId));
+    FILE *f = std::fopen(g_temp, "wb");
+    bool written = f && (cb == 0 || std::fwrite(bytes, 1, cb, f) == cb);
+    written = f && std::fclose(f) == 0 && written;
+    if (!written)
+        return fail("cannot write " + o.output + ": " + std::strerror(errno));
+    if (std::rename(g_temp, o.output.c_str()) != 0)
+        return fail("cannot write " + o.output + ": " + std::strerror(errno));
+    g_temp[0] = 0;
+    return 0;
+}

@@ -1,0 +1,99 @@
+// printhost: an ordinary printing program over the platform's gdi32.  The
+// inputs it reads, checked whole before a job starts, and how they are put
+// on a printer DC.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace printhost {
+
+// A decoded picture: rows top-down, 1 (grey) or 3 (red, green, blue) bytes a
+// pixel, no padding.
+struct Image {
+    int width = 0, height = 0;
+    int channels = 3;
+    std::vector<uint8_t> pixels;
+};
+
+// The largest picture taken: sides and pixel count (the decoded image is
+// held in memory at three bytes a pixel).
+const int kMaxSide = 65535;
+const int64_t kMaxPixels = 64ll * 1024 * 1024;
+
+// PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes.  False
+// with a message saying what is wrong.
+bool LoadImage(const std::string &path, Image &out, std::string &err);
+// Whether the file's first bytes are those of a picture it can read.
+bool LooksLikeImage(const std::string &path);
+
+// A UTF-8 text as UTF-16 (a byte-order mark dropped); false for bytes that
+// are not UTF-8.
+bool DecodeUtf8(const std::string &bytes, std::u16string &out, std::string &err);
+
+// Reads a whole file; false with a message.
+bool ReadFile(const std::string &path, std::string &out, std::string &err);
+
+// ---- page scripts ----
+
+struct Command {
+    std::string op;
+    std::vector<double> nums;
+    std::vector<std::string> words;  // keywords and quoted strings, in order
+    std::shared_ptr<Image> image;    // "image": the picture, loaded when read
+    int line = 0;
+};
+
+struct Script {
+    std::string path;
+    std::vector<Command> commands;
+};
+
+// Reads and checks a page script (and the pictures it names, relative to
+// its folder).  False with "file:line: message".
+bool ParseScript(const std::string &path, const std::string &text, Script &out, std::string &err);
+
+// ---- printing ----
+
+struct TextStyle {
+    std::u16string face = u"Courier New";
+    double points = 10;
+    double margins[4] = {20, 20, 20, 20};  // left, top, right, bottom, millimetres from the paper's edges
+};
+
+// Called before each page is started (its number in the job and the input).
+struct PageSink {
+    virtual ~PageSink() = default;
+    virtual void OnPage(int number, const std::string &source) = 0;
+};
+
+// The page calls of the job: they count pages and tell the sink.
+class Job {
+public:
+    Job(HDC dc, PageSink *sink) : dc_(dc), sink_(sink) {}
+    bool StartPage(const std::string &source);
+    bool EndPage();
+    bool InPage() const { return inPage_; }
+    int Pages() const { return pages_; }
+    HDC dc() const { return dc_; }
+
+private:
+    HDC dc_;
+    PageSink *sink_;
+    bool inPage_ = false;
+    int pages_ = 0;
+};
+
+// A picture stretched over (x, y, w, h) in the DC's logical units.
+bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h);
+
+// Each input begins on a page of its own.  False with a message.
+bool PrintText(Job &job, const std::string &source, const std::u16string &text, const TextStyle &style,
+               std::string &err);
+bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err);
+bool PrintScript(Job &job, const Script &script, std::string &err);
+
+}  // namespace printhost
