@@ -15,12 +15,26 @@ void PdModuleAttach(HINSTANCE hModule, DWORD dwFlags)
 {
     s_Module.hModule = hModule;
     InitModel(&s_Module.Model, (dwFlags & PDMODULE_UIRULES) != 0);
+    s_Module.nModelRefs = 0;
+    s_Module.wDefaultPaperId = 0xFFFF;
+    PdResetVendorName(s_Module.szVendorName, ARRAYSIZE(s_Module.szVendorName));
+}
+
+void PdResetVendorName(LPWSTR pszOut, DWORD cchOut)
+{
+    const char *v = PDMODULE_DEFAULT_VENDOR;
+    DWORD i = 0;
+    for (; cchOut && i < cchOut - 1 && v[i]; i++)
+        pszOut[i] = (WCHAR)v[i];
+    if (cchOut)
+        pszOut[i] = 0;
 }
 
 void PdModuleDetach(void)
 {
     FreeModel(&s_Module.Model);
     s_Module.hModule = NULL;
+    s_Module.nModelRefs = 0;
 }
 
 HMODULE PdModuleHandle(void)

@@ -10,7 +10,18 @@
 typedef struct tagPDMODULECTX {
     HINSTANCE hModule; /* the module's own handle (null before attach) */
     PDMODEL Model;     /* built-in contents from attach on */
+    /* A module that shares its description among its users (the renderer:
+     * one reference for the module and one per PDEV) counts the references
+     * here; the description's tables live while there are any.  The
+     * default input paper id (0xFFFF: none) and the vendor name of the
+     * per-user registry paths come with the description. */
+    LONG nModelRefs;
+    WORD wDefaultPaperId;
+    WCHAR szVendorName[128];
 } PDMODULECTX;
+
+/* The vendor name until a description names another. */
+#define PDMODULE_DEFAULT_VENDOR "VARDEN TOLMIRA"
 
 /* Flags of PdModuleAttach. */
 #define PDMODULE_UIRULES 0x1 /* the user-interface module's reading rules */
@@ -33,3 +44,7 @@ HMODULE PdModuleHandle(void);
  * modules.  FALSE when it does not fit cchOut characters with its
  * terminator. */
 BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut);
+
+/* The default vendor name into pszOut (cchOut characters with the
+ * terminator). */
+void PdResetVendorName(LPWSTR pszOut, DWORD cchOut);
