@@ -108,6 +108,9 @@ XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite)
     SetDeviceConstants(pdev);
     pdev->nPortrait = pdev->nOrientation;
     SetPdevGeometry(pdev, pdev->nOrientation);
+    pdev->htCells1.dwKind = 3;
+    memcpy(pdev->htCells1.abTable, g_abThreshold8x8, sizeof g_abThreshold8x8);
+    pdev->htCells2 = pdev->htCells1;
     if (!AllocWorkMemory(pdev)) {
         FreePdevRecord(pdev);
         return NULL;

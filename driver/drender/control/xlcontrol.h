@@ -119,6 +119,10 @@ void TellEncoderSettings(XLPDEV *pdev);
 /* The graphics-state reset after every page. */
 void XL_GraphicsStateReset(XLPDEV *pdev);
 
+/* GDIINFO and DEVINFO of a PDEV, whole. */
+void FillGdiInfo(const XLPDEV *pdev, GDIINFO *gi);
+void FillDevInfo(const XLPDEV *pdev, DEVINFO *di);
+
 /* ---- output sink -------------------------------------------------------------- */
 
 /* Appends bytes to the job: gathered in the output buffer up to its

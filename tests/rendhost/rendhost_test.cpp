@@ -1,0 +1,365 @@
+// PDXLREND.DLL as a printing host sees it: loaded by file name from the
+// driver folder, its function table, a PDEV for the sample printer with its
+// GDIINFO and DEVINFO, the surface, one document of one page, and the job
+// the spooler holds; two PDEVs printing at once; a missing description
+// and a missing font module.
+#include "pdbase.h"
+#include "pdddi.h"
+#include "devmode/oemdev.h"
+#include "pdplat/testapi.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const WCHAR kDriverDll[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDXLREND.DLL");
+
+typedef ULONG(APIENTRY *PFN_QUERYTABLE)(DRVFN *, ULONG);
+
+// The handlers of the table by index.
+struct Table {
+    DRVFN fn[32];
+    PFN get(ULONG index) const
+    {
+        for (const DRVFN &f : fn)
+            if (f.iFunc == index)
+                return f.pfn;
+        return nullptr;
+    }
+};
+
+// The application's DEVMODE of the sample driver: the settings template at
+// the given resolution and orientation.
+std::vector<BYTE> AppDevMode(SHORT resoH, SHORT resoV, BYTE orientation)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    BuildOEMDevTemplate(&dm->oem);
+    dm->oem.nResoH = resoH;
+    dm->oem.nResoV = resoV;
+    dm->oem.nResoHV = 848;
+    dm->oem.nOrientation = orientation;
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    return buf;
+}
+
+class RenderHost : public ::testing::Test {
+protected:
+    HMODULE dll = nullptr;
+    Table t = {};
+    HANDLE hPrinter = nullptr;
+
+    void SetUp() override
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        PdRegistryReset();
+        PdSpoolReset();
+        ASSERT_TRUE(PdAddPrinter(WSTR("XL Sample"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
+        ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Sample"), &hPrinter, nullptr));
+        dll = LoadLibraryW(kDriverDll);
+        ASSERT_NE(dll, nullptr) << GetLastError();
+        auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+        ASSERT_NE(query, nullptr);
+        ASSERT_EQ(query(t.fn, 32), 32u);
+    }
+    void TearDown() override
+    {
+        if (hPrinter)
+            ClosePrinter(hPrinter);
+        if (dll)
+            FreeLibrary(dll);
+        PdSpoolReset();
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
+
+    template <class F> F Fn(ULONG index) { return (F)(void *)t.get(index); }
+
+    // A PDEV of the printer for an application DEVMODE; GDIINFO and DEVINFO
+    // as the engine receives them.
+    DHPDEV Enable(const std::vector<BYTE> &dm, GDIINFO *gi, DEVINFO *di, HDEV hdev = nullptr,
+                  HANDLE printer = nullptr)
+    {
+        memset(gi, 0, sizeof *gi);
+        memset(di, 0, sizeof *di);
+        HSURF patterns[HS_DDI_MAX] = {(HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1};
+        DHPDEV p = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
+            (DEVMODEW *)dm.data(), (LPWSTR)WSTR("USB001"), HS_DDI_MAX, patterns, sizeof *gi, (ULONG *)gi, sizeof *di,
+            di, hdev, (LPWSTR)WSTR("XL Sample"), printer ? printer : hPrinter);
+        if (p)
+            for (HSURF h : patterns)
+                EXPECT_EQ(h, nullptr);
+        return p;
+    }
+
+    // One document of one page on a PDEV with its surface; the job's bytes.
+    struct Device {
+        HDEV hdev = nullptr;
+        DHPDEV pdev = nullptr;
+        HSURF hsurf = nullptr;
+        SURFOBJ *so = nullptr;
+        DWORD jobId = 0;
+        HANDLE printer = nullptr;
+    };
+    void Open(Device &d, HANDLE printer)
+    {
+        d.printer = printer;
+        d.hdev = PdEngCreateDevice(t.fn, 32);
+        ASSERT_NE(d.hdev, nullptr);
+        GDIINFO gi;
+        DEVINFO di;
+        d.pdev = Enable(AppDevMode(600, 600, 1), &gi, &di, d.hdev, printer);
+        ASSERT_NE(d.pdev, nullptr) << GetLastError();
+        ASSERT_TRUE(PdEngSetDevicePdev(d.hdev, d.pdev, di.hpalDefault, &gi));
+        Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(d.pdev, d.hdev);
+        d.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(d.pdev);
+        ASSERT_NE(d.hsurf, nullptr);
+        EXPECT_EQ(PdEngSurfaceHooks(d.hsurf), 0x225FBu);
+        EXPECT_FALSE(PdEngSurfaceIsBanding(d.hsurf));
+        d.so = EngLockSurface(d.hsurf);
+        ASSERT_NE(d.so, nullptr);
+        EXPECT_EQ(d.so->dhpdev, d.pdev);
+        DOC_INFO_1W doc = {};
+        doc.pDocName = (LPWSTR)WSTR("host test");
+        d.jobId = StartDocPrinterW(printer, 1, (LPBYTE)&doc);
+        ASSERT_NE(d.jobId, 0u);
+        ASSERT_TRUE(Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, (LPWSTR)WSTR("host test\nsecond line"), d.jobId));
+    }
+    void Close(Device &d)
+    {
+        EXPECT_TRUE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0));
+        EndDocPrinter(d.printer);
+        EngUnlockSurface(d.so);
+        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+        PdEngDeleteDevice(d.hdev);
+    }
+    std::vector<uint8_t> JobBytes(DWORD jobId)
+    {
+        const BYTE *p = nullptr;
+        size_t cb = 0;
+        EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
+        return std::vector<uint8_t>(p, p + cb);
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderHost, TheTableHoldsTheThirtyTwoHandlersInOrder)
+{
+    auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+    EXPECT_EQ(query(nullptr, 0), 32u);
+    DRVFN few[31];
+    SetLastError(0);
+    EXPECT_EQ(query(few, 31), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_DRIVER_LEVEL);
+    const ULONG order[32] = {8, 0, 7, 1, 2, 3, 4, 18, 20, 19, 68, 69, 23, 37, 12, 17,
+                             15, 16, 31, 14, 35, 33, 32, 34, 57, 58, 26, 27, 28, 43, 49, 24};
+    for (int i = 0; i < 32; i++) {
+        EXPECT_EQ(t.fn[i].iFunc, order[i]) << i;
+        EXPECT_NE(t.fn[i].pfn, nullptr) << i;
+        for (int j = 0; j < i; j++)
+            EXPECT_NE(t.fn[i].pfn, t.fn[j].pfn) << i << " " << j;
+    }
+    // Every handler first checks its PDEV.
+    SetLastError(0);
+    EXPECT_EQ(Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)((DHPDEV)&order), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(nullptr, nullptr));
+}
+
+TEST_F(RenderHost, OneDocumentOfOnePageReachesTheSpooler)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    Close(d);
+    std::vector<uint8_t> job = JobBytes(d.jobId);
+    const std::string head = ") HP-PCL XL;2;1;\n";
+    ASSERT_GE(job.size(), head.size());
+    EXPECT_EQ(std::string(job.begin(), job.begin() + head.size()), head);
+    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(r.pages, 1);
+    EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600)"), std::string::npos) << r.listing;
+    EXPECT_NE(r.listing.find("EndSession"), std::string::npos) << r.listing;
+}
+
+TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    Close(d);
+    EXPECT_TRUE(JobBytes(d.jobId).empty());
+}
+
+// Two printer DCs of one process print at once, page by page in turns;
+// each job is whole and its own.
+TEST_F(RenderHost, TwoPdevsPrintingAtOnceKeepTheirJobsApart)
+{
+    ASSERT_TRUE(PdAddPrinter(WSTR("XL Second"), WSTR("USB002"), WSTR("PCL XL Driver"), TRUE));
+    HANDLE second = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Second"), &second, nullptr));
+    Device a, b;
+    ASSERT_NO_FATAL_FAILURE(Open(a, hPrinter));
+    ASSERT_NO_FATAL_FAILURE(Open(b, second));
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(start(a.so));
+        ASSERT_TRUE(start(b.so));
+        ASSERT_TRUE(send(b.so));
+        if (i < 2)
+            ASSERT_TRUE(send(a.so));
+    }
+    ASSERT_TRUE(send(a.so));
+    Close(b);
+    Close(a);
+    ClosePrinter(second);
+    for (DWORD id : {a.jobId, b.jobId}) {
+        std::vector<uint8_t> job = JobBytes(id);
+        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(r.pages, 3);
+    }
+    EXPECT_EQ(JobBytes(a.jobId), JobBytes(b.jobId));
+}
+
+// GDIINFO and DEVINFO of the sample A4 page (template margins of 4.3 mm,
+// the A4 row's device margins of 4.2 mm and its exact size at 600 dpi).
+TEST_F(RenderHost, GdiInfoAndDevInfoOverResolutionsAndOrientations)
+{
+    struct Row {
+        SHORT resoH, resoV;
+        BYTE orient;
+        LONG lfHeight;
+        ULONG logX, logY;
+        ULONG horzSize, vertSize, horzRes, vertRes;
+        LONG offX, offY, physX, physY;
+        LONG denStyle;
+    };
+    const Row rows[] = {
+        {300, 300, 1, -50, 300, 300, 201, 288, 2382, 3409, 49, 49, 2480, 3507, 6},
+        {600, 600, 1, -100, 600, 600, 201, 288, 4762, 6818, 99, 99, 4960, 7016, 12},
+        {1200, 1200, 1, -200, 1200, 1200, 201, 288, 9525, 13635, 198, 198, 9921, 14031, 24},
+        {300, 300, 2, -50, 300, 300, 288, 201, 3409, 2382, 49, 49, 3507, 2480, 6},
+        {600, 600, 2, -100, 600, 600, 288, 201, 6818, 4762, 99, 99, 7016, 4960, 12},
+        {1200, 1200, 2, -200, 1200, 1200, 288, 201, 13635, 9525, 198, 198, 14031, 9921, 24},
+        // Landscape takes the vertical resolution across the page; the device
+        // margins stay those of the horizontal resolution.
+        {600, 1200, 2, -100, 1200, 600, 288, 201, 13833, 4762, 99, 99, 14031, 4960, 24},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.resoH) + "x" + std::to_string(r.resoV) + " orientation " +
+                     std::to_string(r.orient));
+        GDIINFO gi;
+        DEVINFO di;
+        DHPDEV p = Enable(AppDevMode(r.resoH, r.resoV, r.orient), &gi, &di);
+        ASSERT_NE(p, nullptr) << GetLastError();
+        EXPECT_EQ(gi.ulVersion, 0x400u);
+        EXPECT_EQ(gi.ulTechnology, (ULONG)DT_RASPRINTER);
+        EXPECT_EQ(gi.ulLogPixelsX, r.logX);
+        EXPECT_EQ(gi.ulLogPixelsY, r.logY);
+        EXPECT_EQ(gi.ulAspectX, r.logX);
+        EXPECT_EQ(gi.ulAspectY, r.logY);
+        EXPECT_EQ(gi.ulAspectXY, 848u);
+        EXPECT_EQ(gi.ulHorzSize, r.horzSize);
+        EXPECT_EQ(gi.ulVertSize, r.vertSize);
+        EXPECT_EQ(gi.ulHorzRes, r.horzRes);
+        EXPECT_EQ(gi.ulVertRes, r.vertRes);
+        EXPECT_EQ(gi.ptlPhysOffset.x, r.offX);
+        EXPECT_EQ(gi.ptlPhysOffset.y, r.offY);
+        EXPECT_EQ(gi.szlPhysSize.cx, r.physX);
+        EXPECT_EQ(gi.szlPhysSize.cy, r.physY);
+        EXPECT_EQ(gi.denStyleStep, r.denStyle);
+        EXPECT_EQ(gi.cBitsPixel, 24u);
+        EXPECT_EQ(gi.cPlanes, 1u);
+        EXPECT_EQ(gi.ulNumColors, 0xFFFFFFu);
+        EXPECT_EQ(gi.flTextCaps, 0x419u);
+        EXPECT_EQ(gi.ulHTOutputFormat, 6u);
+        EXPECT_EQ(gi.flHTFlags, 2u);
+        EXPECT_EQ(gi.ulHTPatternSize, 7u);
+        EXPECT_EQ(gi.ciDevice.Red.x, 6810);
+        EXPECT_EQ(gi.ciDevice.MagentaInYellowDye, 248);
+        EXPECT_EQ(di.lfDefaultFont.lfHeight, r.lfHeight);
+        EXPECT_EQ(di.lfDefaultFont.lfCharSet, 128);
+        EXPECT_EQ(di.lfDefaultFont.lfPitchAndFamily, 17);
+        EXPECT_EQ(di.lfDefaultFont.lfWeight, 400);
+        EXPECT_EQ(di.lfDefaultFont.lfFaceName[0], 0xFF2D);
+        EXPECT_EQ(di.lfAnsiVarFont.lfPitchAndFamily, 34);
+        EXPECT_EQ(di.lfAnsiFixFont.lfPitchAndFamily, 49);
+        EXPECT_EQ(di.lfAnsiFixFont.lfFaceName[0], 'C');
+        // No printer-wide block is stored, so EMF spooling is off: no journaling.
+        EXPECT_EQ(di.flGraphicsCaps, 0x11Du | GCAPS_DONTJOURNAL);
+        EXPECT_EQ(di.iDitherFormat, (ULONG)BMF_24BPP);
+        EXPECT_EQ(di.cFonts, 0u);
+        EXPECT_NE(di.hpalDefault, nullptr);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+    }
+}
+
+TEST_F(RenderHost, ShortCallerBuffersGetTheirFirstBytesOnly)
+{
+    std::vector<BYTE> gi(400, 0xEE), di(400, 0xEE);
+    HSURF patterns[1] = {(HSURF)1};
+    std::vector<BYTE> dm = AppDevMode(600, 600, 1);
+    DHPDEV p = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)((DEVMODEW *)dm.data(), nullptr, 1, patterns, 100,
+                                                         (ULONG *)gi.data(), 350, (DEVINFO *)di.data(), nullptr,
+                                                         nullptr, hPrinter);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(((ULONG *)gi.data())[0], 0x400u);
+    for (size_t i = 100; i < 400; i++)
+        ASSERT_EQ(gi[i], 0xEE) << i;
+    for (size_t i = 312; i < 350; i++)
+        ASSERT_EQ(di[i], 0) << i;                 // zero-filled over the caller's size
+    EXPECT_EQ(di[350], 0xEE);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+TEST_F(RenderHost, AMissingFontModuleFailsThePdevWithItsError)
+{
+    PdSetModuleAbsent(WSTR("PDXLFONT.DLL"), TRUE);
+    GDIINFO gi;
+    DEVINFO di;
+    SetLastError(0);
+    EXPECT_EQ(Enable(AppDevMode(600, 600, 1), &gi, &di), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+    PdSetModuleAbsent(WSTR("PDXLFONT.DLL"), FALSE);
+    DHPDEV p = Enable(AppDevMode(600, 600, 1), &gi, &di);
+    EXPECT_NE(p, nullptr);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+// Without its description beside it the module does not start: the loader
+// reports the failed start-up, and nothing is left behind.
+TEST(RenderHostDescription, AMissingDescriptionRefusesTheModule)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(PD_BIN_DIR).parent_path() / "rendhost-nodesc";
+    fs::create_directories(dir);
+    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL"})
+        fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+    fs::remove(dir / "PDDEVDEP.ZPD");
+    PdMapPath(WSTR("C:\\NoDescription"), dir.string().c_str());
+    SetLastError(0);
+    HMODULE h = LoadLibraryW(WSTR("C:\\NoDescription\\PDXLREND.DLL"));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DLL_INIT_FAILED);
+
+    // With the description in place the same module starts.
+    fs::copy_file(fs::path(PD_BIN_DIR) / "PDDEVDEP.ZPD", dir / "PDDEVDEP.ZPD", fs::copy_options::overwrite_existing);
+    h = LoadLibraryW(WSTR("C:\\NoDescription\\PDXLREND.DLL"));
+    EXPECT_NE(h, nullptr);
+    if (h)
+        FreeLibrary(h);
+    PdMapPath(WSTR("C:\\NoDescription"), nullptr);
+}
