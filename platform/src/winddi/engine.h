@@ -159,6 +159,8 @@ private:
     const Xlate *x_ = nullptr;
     XLATEOBJ *pub_ = nullptr;
     std::vector<ULONG> lut_;      // indexed sources: every value mapped
+    mutable ULONG lastIn_ = 0, lastOut_ = 0;
+    mutable bool haveLast_ = false;
 };
 ULONG XlateOne(XLATEOBJ *pxlo, ULONG v);
 
