@@ -6,6 +6,7 @@
 #include "pdbase.h"
 #include "pdddi.h"
 #include "devmode/oemdev.h"
+#include "xlpdev.h"
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
 
@@ -192,6 +193,52 @@ TEST_F(RenderHost, OneDocumentOfOnePageReachesTheSpooler)
     EXPECT_EQ(r.pages, 1);
     EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600)"), std::string::npos) << r.listing;
     EXPECT_NE(r.listing.find("EndSession"), std::string::npos) << r.listing;
+}
+
+// The fields the printer-interface core reads from its copy of the PDEV.
+TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    const XLPDEV *rec = (const XLPDEV *)d.pdev;
+    EXPECT_TRUE(IsValidPDEV(rec));
+    EXPECT_EQ(rec->pSettings, &rec->dmImage);
+    EXPECT_EQ(rec->nJobId, d.jobId);
+    EXPECT_EQ(rec->nJobIdKept, d.jobId);
+    EXPECT_EQ(std::u16string((const char16_t *)rec->szDocName), u"host test");   // cut at the line feed
+    EXPECT_EQ(std::u16string((const char16_t *)rec->szPrinterName), u"XL Sample");
+    EXPECT_EQ(rec->geomOut.cxPrintableDots, 4762);
+    EXPECT_EQ(rec->anBandParams[4], 17);
+    EXPECT_EQ(rec->hFormFile, -1);
+
+    auto startDoc = Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+    std::u16string longName(300, u'n');
+    ASSERT_TRUE(startDoc(d.so, (LPWSTR)longName.c_str(), 0));   // job id 0 keeps the earlier id
+    EXPECT_EQ(std::u16string((const char16_t *)rec->szDocName), longName.substr(0, 259));
+    EXPECT_EQ(rec->nJobId, 0u);
+    EXPECT_EQ(rec->nJobIdKept, d.jobId);
+    ASSERT_TRUE(startDoc(d.so, nullptr, d.jobId));
+
+    // A new PDEV in the middle of the job takes the job over: the open
+    // page is ended on the old one, no second session is begun.
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    GDIINFO gi;
+    DEVINFO di;
+    DHPDEV fresh = Enable(AppDevMode(600, 600, 2), &gi, &di, d.hdev);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, fresh));
+    const XLPDEV *next = (const XLPDEV *)fresh;
+    EXPECT_EQ(next->fJob & 0x01u, 0x01u);
+    EXPECT_EQ(next->fJob & 0x02u, 0u);
+    EXPECT_EQ(next->nJobId, d.jobId);
+    EXPECT_EQ(next->bSessionStarted, 1);
+    EXPECT_EQ(next->anPageCount[0], 0u);                      // the first counter is not carried
+    EXPECT_EQ(next->anPageCount[1], 1u);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
+    Close(d);
+    std::vector<uint8_t> job = JobBytes(d.jobId);
+    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+    EXPECT_EQ(r.pages, 1);
 }
 
 TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)

@@ -38,6 +38,20 @@ BOOL Invalid()
     return FALSE;
 }
 
+// A drawing call whose encoder route is switched off: FALSE (with
+// ERROR_INVALID_PARAMETER for a bad PDEV), TRUE without drawing under the
+// preamble's conditions.
+BOOL NotDrawn(SURFOBJ *pso)
+{
+    XLPDEV *pdev = ValidPdev(pso);
+    if (!pdev)
+        return Invalid();
+    BOOL r;
+    if (!Preamble(pdev, &r))
+        return r;
+    return FALSE;
+}
+
 // The colour adjustment and mode of the engine's stretching route.
 COLORADJUSTMENT *StretchCa(XLPDEV *pdev, COLORADJUSTMENT *pca)
 {
@@ -163,26 +177,14 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ *pbo, SURFOBJ *psoTarget, SURFOBJ *psoPat
 BOOL APIENTRY DrvPaint(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg, MIX mix)
 {
     (void)pco, (void)pbo, (void)pptlBrushOrg, (void)mix;
-    XLPDEV *pdev = ValidPdev(pso);
-    if (!pdev)
-        return Invalid();
-    BOOL r;
-    if (!Preamble(pdev, &r))
-        return r;
-    return FALSE;
+    return NotDrawn(pso);
 }
 
 BOOL APIENTRY DrvFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg, MIX mix,
                           FLONG flOptions)
 {
     (void)ppo, (void)pco, (void)pbo, (void)pptlBrushOrg, (void)mix, (void)flOptions;
-    XLPDEV *pdev = ValidPdev(pso);
-    if (!pdev)
-        return Invalid();
-    BOOL r;
-    if (!Preamble(pdev, &r))
-        return r;
-    return FALSE;
+    return NotDrawn(pso);
 }
 
 BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pboStroke,
@@ -202,26 +204,14 @@ BOOL APIENTRY DrvLineTo(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1, LONG
                         RECTL *prclBounds, MIX mix)
 {
     (void)pco, (void)pbo, (void)x1, (void)y1, (void)x2, (void)y2, (void)prclBounds, (void)mix;
-    XLPDEV *pdev = ValidPdev(pso);
-    if (!pdev)
-        return Invalid();
-    BOOL r;
-    if (!Preamble(pdev, &r))
-        return r;
-    return FALSE;
+    return NotDrawn(pso);
 }
 
 BOOL APIENTRY DrvStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pbo,
                             POINTL *pptlBrushOrg, LINEATTRS *plineattrs, MIX mix)
 {
     (void)ppo, (void)pco, (void)pxo, (void)pbo, (void)pptlBrushOrg, (void)plineattrs, (void)mix;
-    XLPDEV *pdev = ValidPdev(pso);
-    if (!pdev)
-        return Invalid();
-    BOOL r;
-    if (!Preamble(pdev, &r))
-        return r;
-    return FALSE;
+    return NotDrawn(pso);
 }
 
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR *pid)

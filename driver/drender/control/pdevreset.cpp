@@ -3,6 +3,7 @@
 #include "pdbase.h"
 #include "control/xlcontrol.h"
 #include "jpegparam.h"
+#include "feature/paperid.h"
 
 #include <string.h>
 
@@ -210,18 +211,7 @@ void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
 
 const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id)
 {
-    const BYTE *p = (const BYTE *)rows;
-    while (p) {
-        const OPTIONITEM *r = (const OPTIONITEM *)p;
-        if (!r->szKeyword[0])
-            break;
-        if (r->nId == id)
-            return r;
-        if (r->cbSize < sizeof(OPTIONITEM))
-            break;
-        p += r->cbSize;
-    }
-    return NULL;
+    return FindOptionRowById(rows, id);
 }
 
 BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps)

@@ -3,13 +3,11 @@
 #include "feature/paperid.h"
 #include "pdtext.h"
 
-const PAPERSIZEITEM *FindPaperRow(const FEATURESET *pfs, LONG id)
+const OPTIONITEM *FindOptionRowById(const void *pRows, LONG id)
 {
-    if (!pfs)
-        return NULL;
-    const BYTE *p = (const BYTE *)pfs->pPaperSize;
+    const BYTE *p = (const BYTE *)pRows;
     while (p) {
-        const PAPERSIZEITEM *r = (const PAPERSIZEITEM *)p;
+        const OPTIONITEM *r = (const OPTIONITEM *)p;
         if (!r->szKeyword[0])
             break;
         if (r->nId == id)
@@ -19,6 +17,11 @@ const PAPERSIZEITEM *FindPaperRow(const FEATURESET *pfs, LONG id)
         p += r->cbSize;
     }
     return NULL;
+}
+
+const PAPERSIZEITEM *FindPaperRow(const FEATURESET *pfs, LONG id)
+{
+    return pfs ? (const PAPERSIZEITEM *)FindOptionRowById(pfs->pPaperSize, id) : NULL;
 }
 
 LONG GetDoublePaperId(const FEATURESET *pfs, LONG id)

@@ -20,6 +20,9 @@ static inline BOOL IsCustomOrFormPaperId(LONG id)
     return (id & PAPERID_FORM) || (id >= PAPERID_CUSTOM_FIRST && id <= PAPERID_CUSTOM_LAST);
 }
 
+/* The row with that option id in an option-row array (walked by each
+ * row's cbSize up to the end row), or null. */
+const OPTIONITEM *FindOptionRowById(const void *pRows, LONG id);
 /* The paper table's row of that id, or null (also without a feature set). */
 const PAPERSIZEITEM *FindPaperRow(const FEATURESET *pfs, LONG id);
 /* The paper whose device layout sheet is this paper (the double-size
