@@ -209,8 +209,7 @@ void FreeXform(XFORMOBJ *pxo)
     Xform *x = AsXform(pxo);
     if (!x)
         return;
-    Unregister(&x->xo);
-    delete x;
+    Retire(x, &x->xo);
 }
 
 }  // namespace eng
@@ -416,8 +415,7 @@ PDAPI VOID PdXlateFree(XLATEOBJ *pxlo)
     Xlate *x = FindAs<Xlate>(pxlo, Kind::Xlate);
     if (!x)
         return;
-    Unregister(&x->xo);
-    delete x;
+    Retire(x, &x->xo);
 }
 
 namespace {
