@@ -95,9 +95,10 @@ protected:
         DHPDEV p = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
             (DEVMODEW *)dm.data(), (LPWSTR)WSTR("USB001"), HS_DDI_MAX, patterns, sizeof *gi, (ULONG *)gi, sizeof *di,
             di, hdev, (LPWSTR)WSTR("XL Sample"), printer ? printer : hPrinter);
-        if (p)
+        if (p) {
             for (HSURF h : patterns)
                 EXPECT_EQ(h, nullptr);
+        }
         return p;
     }
 
@@ -249,6 +250,76 @@ TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)
     EXPECT_TRUE(JobBytes(d.jobId).empty());
 }
 
+// On a banding surface the page counters move at DrvStartPage and the bands
+// frame the page: the first DrvNextBand begins the job and the page, the
+// one after the last band ends it and answers (-1, -1); DrvSendPage adds
+// nothing.
+TEST_F(RenderHost, TheBandEntriesFrameThePageOfABandingSurface)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    XLPDEV *rec = (XLPDEV *)d.pdev;
+    ASSERT_EQ(rec->cBands, 1u);
+    rec->bBanding = 1;
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    EXPECT_EQ(rec->anPageCount[0], 1u);
+    EXPECT_EQ(rec->fJob, 0u);                       // nothing begun yet
+    POINTL pt = {7, 7};
+    ASSERT_TRUE(Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(d.so, &pt));
+    EXPECT_EQ(pt.x, 0);
+    EXPECT_EQ(pt.y, 0);
+    auto next = Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
+    ASSERT_TRUE(next(d.so, &pt));
+    EXPECT_EQ(pt.x, -1);
+    EXPECT_EQ(pt.y, -1);
+    EXPECT_EQ(rec->fJob & XLJOB_HEADER_WRITTEN, (DWORD)XLJOB_HEADER_WRITTEN);
+    EXPECT_EQ(rec->fJob & XLJOB_PAGE_OPEN, 0u);
+    EXPECT_EQ(rec->work.cbOutPending, 0u);          // flushed with the last band
+    const size_t afterBands = JobBytes(d.jobId).size();
+    EXPECT_GT(afterBands, 0u);
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    EXPECT_EQ(JobBytes(d.jobId).size(), afterBands);
+    Close(d);
+    std::vector<uint8_t> job = JobBytes(d.jobId);
+    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(r.pages, 1);
+}
+
+// An aborted document sends nothing after the abort; the next document on
+// the same PDEV is a whole job again.
+TEST_F(RenderHost, AnAbortedDocumentStopsItsOutputAndTheNextOneIsWhole)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    ASSERT_TRUE(start(d.so));
+    ASSERT_TRUE(send(d.so));
+    const size_t firstPage = JobBytes(d.jobId).size();
+    ASSERT_GT(firstPage, 0u);
+    ASSERT_TRUE(start(d.so));
+    EXPECT_TRUE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, ED_ABORTDOC));
+    EXPECT_EQ(JobBytes(d.jobId).size(), firstPage);
+    const XLPDEV *rec = (const XLPDEV *)d.pdev;
+    EXPECT_EQ(rec->fJob, 0u);
+    EXPECT_EQ(rec->anPageCount[0], 0u);
+    EndDocPrinter(d.printer);
+
+    DOC_INFO_1W doc = {};
+    doc.pDocName = (LPWSTR)WSTR("after the abort");
+    d.jobId = StartDocPrinterW(d.printer, 1, (LPBYTE)&doc);
+    ASSERT_NE(d.jobId, 0u);
+    ASSERT_TRUE(Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, doc.pDocName, d.jobId));
+    ASSERT_TRUE(start(d.so));
+    ASSERT_TRUE(send(d.so));
+    Close(d);
+    std::vector<uint8_t> job = JobBytes(d.jobId);
+    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(r.pages, 1);
+}
+
 // Two printer DCs of one process print at once, page by page in turns;
 // each job is whole and its own.
 TEST_F(RenderHost, TwoPdevsPrintingAtOnceKeepTheirJobsApart)
@@ -265,8 +336,9 @@ TEST_F(RenderHost, TwoPdevsPrintingAtOnceKeepTheirJobsApart)
         ASSERT_TRUE(start(a.so));
         ASSERT_TRUE(start(b.so));
         ASSERT_TRUE(send(b.so));
-        if (i < 2)
+        if (i < 2) {
             ASSERT_TRUE(send(a.so));
+        }
     }
     ASSERT_TRUE(send(a.so));
     Close(b);
