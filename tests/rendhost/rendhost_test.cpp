@@ -151,6 +151,14 @@ protected:
         EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
         return std::vector<uint8_t>(p, p + cb);
     }
+    // The job read back as PCL XL: its pages, with no error in the stream.
+    xlcheck::Result CheckedJob(DWORD jobId)
+    {
+        std::vector<uint8_t> job = JobBytes(jobId);
+        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        return r;
+    }
 };
 
 }  // namespace
@@ -237,9 +245,7 @@ TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
     EXPECT_EQ(next->anPageCount[1], 1u);
     Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
     Close(d);
-    std::vector<uint8_t> job = JobBytes(d.jobId);
-    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
-    EXPECT_EQ(r.pages, 1);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
 }
 
 TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)
@@ -280,10 +286,7 @@ TEST_F(RenderHost, TheBandEntriesFrameThePageOfABandingSurface)
     ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
     EXPECT_EQ(JobBytes(d.jobId).size(), afterBands);
     Close(d);
-    std::vector<uint8_t> job = JobBytes(d.jobId);
-    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
-    EXPECT_TRUE(r.errors.empty()) << r.listing;
-    EXPECT_EQ(r.pages, 1);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
 }
 
 // An aborted document sends nothing after the abort; the next document on
@@ -314,10 +317,7 @@ TEST_F(RenderHost, AnAbortedDocumentStopsItsOutputAndTheNextOneIsWhole)
     ASSERT_TRUE(start(d.so));
     ASSERT_TRUE(send(d.so));
     Close(d);
-    std::vector<uint8_t> job = JobBytes(d.jobId);
-    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
-    EXPECT_TRUE(r.errors.empty()) << r.listing;
-    EXPECT_EQ(r.pages, 1);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
 }
 
 // Two printer DCs of one process print at once, page by page in turns;
@@ -344,12 +344,8 @@ TEST_F(RenderHost, TwoPdevsPrintingAtOnceKeepTheirJobsApart)
     Close(b);
     Close(a);
     ClosePrinter(second);
-    for (DWORD id : {a.jobId, b.jobId}) {
-        std::vector<uint8_t> job = JobBytes(id);
-        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
-        EXPECT_TRUE(r.errors.empty()) << r.listing;
-        EXPECT_EQ(r.pages, 3);
-    }
+    for (DWORD id : {a.jobId, b.jobId})
+        EXPECT_EQ(CheckedJob(id).pages, 3);
     EXPECT_EQ(JobBytes(a.jobId), JobBytes(b.jobId));
 }
 
