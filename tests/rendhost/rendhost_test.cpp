@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,92 @@ TEST_F(RenderHost, TheBandEntriesFrameThePageOfABandingSurface)
     EXPECT_GT(afterBands, 0u);
     ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
     EXPECT_EQ(JobBytes(d.jobId).size(), afterBands);
+    Close(d);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+}
+
+// The handlers that answer FALSE for a bad PDEV: a PDEV whose second
+// signature was overwritten fails each with ERROR_INVALID_PARAMETER and is
+// not touched.  With a good PDEV every drawing call marks the page drawn;
+// the drawing routes not built answer as when switched off (FALSE), and
+// under discard every call answers TRUE without a byte reaching the sink.
+TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForRoutesSwitchedOff)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    XLPDEV *rec = (XLPDEV *)d.pdev;
+    auto paint = Fn<PFN_DrvPaint>(INDEX_DrvPaint);
+    auto fill = Fn<PFN_DrvFillPath>(INDEX_DrvFillPath);
+    auto stroke = Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
+    auto line = Fn<PFN_DrvLineTo>(INDEX_DrvLineTo);
+    auto bitblt = Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
+    struct Call {
+        const char *name;
+        std::function<BOOL()> call;
+    };
+    const std::vector<Call> drawing = {
+        {"DrvPaint", [&] { return paint(d.so, nullptr, nullptr, nullptr, 0x0D0D); }},
+        {"DrvFillPath", [&] { return fill(d.so, nullptr, nullptr, nullptr, nullptr, 0x0D0D, 0); }},
+        {"DrvStrokePath", [&] { return stroke(d.so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D); }},
+        {"DrvLineTo", [&] { return line(d.so, nullptr, nullptr, 0, 0, 10, 10, nullptr, 0x0D0D); }},
+    };
+    const std::vector<Call> others = {
+        {"DrvStartPage", [&] { return Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so); }},
+        {"DrvSendPage", [&] { return Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so); }},
+        {"DrvStartDoc", [&] { return Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, nullptr, 9); }},
+        {"DrvEndDoc", [&] { return Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0); }},
+        {"DrvStartBanding", [&] { return Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(d.so, nullptr); }},
+        {"DrvNextBand", [&] { return Fn<PFN_DrvNextBand>(INDEX_DrvNextBand)(d.so, nullptr); }},
+        {"DrvRealizeBrush",
+         [&] { return Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush)(nullptr, d.so, nullptr, nullptr, nullptr, 0); }},
+        {"DrvEnableSurface", [&] { return (BOOL)(Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(d.pdev) != nullptr); }},
+        {"DrvResetPDEV", [&] { return Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, d.pdev); }},
+        {"DrvQueryFont",
+         [&] { return (BOOL)(Fn<PFN_DrvQueryFont>(INDEX_DrvQueryFont)(d.pdev, 0, 1, nullptr) != nullptr); }},
+        {"DrvQueryFontData", [&] {
+             return (BOOL)(Fn<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData)(d.pdev, nullptr, 0, 0, nullptr, nullptr,
+                                                                           0) != (LONG)FD_ERROR);
+         }},
+    };
+
+    // A PDEV with its second signature overwritten.
+    rec->wSignature2 = 0;
+    const std::vector<BYTE> before((const BYTE *)rec, (const BYTE *)rec + sizeof(XLPDEV));
+    for (const std::vector<Call> *set : {&drawing, &others}) {
+        for (const Call &c : *set) {
+            SCOPED_TRACE(c.name);
+            SetLastError(0);
+            EXPECT_FALSE(c.call());
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+        }
+    }
+    EXPECT_EQ(memcmp(before.data(), rec, sizeof(XLPDEV)), 0);
+    rec->wSignature2 = XLPDEV_SIGNATURE;
+
+    // Routes switched off: FALSE, and the page is drawn on.
+    for (const Call &c : drawing) {
+        SCOPED_TRACE(c.name);
+        rec->bPageDrawn = 0;
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(rec->bPageDrawn, 1u);
+    }
+    // Under discard: TRUE for every drawing call, the blit among them, and
+    // no byte for the sink.
+    rec->bDiscardOutput = 1;
+    const DWORD pending = rec->work.cbOutPending;
+    const size_t sent = JobBytes(d.jobId).size();
+    for (const Call &c : drawing) {
+        SCOPED_TRACE(c.name);
+        rec->bPageDrawn = 0;
+        EXPECT_TRUE(c.call());
+        EXPECT_EQ(rec->bPageDrawn, 1u);
+    }
+    EXPECT_TRUE(bitblt(d.so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0xFFFF));
+    EXPECT_EQ(rec->work.cbOutPending, pending);
+    EXPECT_EQ(JobBytes(d.jobId).size(), sent);
+    rec->bDiscardOutput = 0;
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
     Close(d);
     EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
 }

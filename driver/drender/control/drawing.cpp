@@ -32,6 +32,14 @@ XLPDEV *ValidPdev(SURFOBJ *pso)
     return IsValidPDEV(pdev) ? pdev : NULL;
 }
 
+// For the calls the graphics engine draws in any case: TRUE when a valid
+// PDEV's preamble answers the call (*pResult) before the engine is asked.
+bool AnsweredBeforeEngine(SURFOBJ *pso, BOOL *pResult)
+{
+    XLPDEV *pdev = ValidPdev(pso);
+    return pdev && !Preamble(pdev, pResult);
+}
+
 BOOL Invalid()
 {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -134,12 +142,9 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATE
 BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TRIVERTEX *pVertex, ULONG nVertex,
                               PVOID pMesh, ULONG nMesh, RECTL *prclExtents, POINTL *pptlDitherOrg, ULONG ulMode)
 {
-    XLPDEV *pdev = ValidPdev(psoDest);
-    if (pdev) {
-        BOOL r;
-        if (!Preamble(pdev, &r))
-            return r;
-    }
+    BOOL r;
+    if (AnsweredBeforeEngine(psoDest, &r))
+        return r;
     return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg, ulMode);
 }
 
@@ -191,12 +196,9 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFO
                                    LINEATTRS *plineattrs, BRUSHOBJ *pboFill, POINTL *pptlBrushOrg, MIX mixFill,
                                    FLONG flOptions)
 {
-    XLPDEV *pdev = ValidPdev(pso);
-    if (pdev) {
-        BOOL r;
-        if (!Preamble(pdev, &r))
-            return r;
-    }
+    BOOL r;
+    if (AnsweredBeforeEngine(pso, &r))
+        return r;
     return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions);
 }
 
