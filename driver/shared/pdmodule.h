@@ -7,21 +7,21 @@
 #include "pdbase.h"
 #include "feature/model.h"
 
+struct tagPDUIMODEL;
+
 typedef struct tagPDMODULECTX {
     HINSTANCE hModule; /* the module's own handle (null before attach) */
     PDMODEL Model;     /* built-in contents from attach on */
     /* A module that shares its description among its users (the renderer:
      * one reference for the module and one per PDEV) counts the references
      * here; the description's tables live while there are any.  The
-     * default input paper id (0xFFFF: none) and the vendor name of the
-     * per-user registry paths come with the description. */
+     * default input paper id (0xFFFF: none) comes with the description. */
     LONG nModelRefs;
     WORD wDefaultPaperId;
-    WCHAR szVendorName[128];
+    /* The user-interface module's own tables (its start-up builds them;
+     * null in the other modules). */
+    struct tagPDUIMODEL *pUi;
 } PDMODULECTX;
-
-/* The vendor name until a description names another. */
-#define PDMODULE_DEFAULT_VENDOR "VARDEN TOLMIRA"
 
 /* Flags of PdModuleAttach. */
 #define PDMODULE_UIRULES 0x1 /* the user-interface module's reading rules */
@@ -45,6 +45,8 @@ HMODULE PdModuleHandle(void);
  * terminator. */
 BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut);
 
-/* The default vendor name into pszOut (cchOut characters with the
- * terminator). */
-void PdResetVendorName(LPWSTR pszOut, DWORD cchOut);
+/* Loads the sibling module pszName from the folder of module hModule inside
+ * hModule's side-by-side activation context (when it has one), so the
+ * common-controls version of its manifest applies.  Null when it cannot be
+ * loaded. */
+HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName);

@@ -28,10 +28,7 @@ typedef unsigned(WINAPI *PFN_GETDEFAULTPAPERKEY)(CHAR *pszOut, unsigned cb);
 // (no module, no export, or the answer 0).
 bool GetDefaultInPaperKey(CHAR *pszOut, unsigned cb)
 {
-    WCHAR path[MAX_PATH];
-    if (!BuildSiblingPath(PdModuleHandle(), kUiProc, path, MAX_PATH))
-        return false;
-    HMODULE h = LoadLibraryW(path);
+    HMODULE h = LoadSiblingLibrary(PdModuleHandle(), kUiProc);
     if (!h)
         return false;
     bool ok = false;
@@ -73,7 +70,7 @@ bool BuildContext(PDMODULECTX *m)
         ok = m->Model.pDevOptionTable != NULL;
     }
     if (ok) {
-        ReadVendorName(f, m->szVendorName, ARRAYSIZE(m->szVendorName));
+        ReadVendorName(f, m->Model.szMakerName, ARRAYSIZE(m->Model.szMakerName));
         LoadUIEncryptionInfo(f);
     } else {
         DropModelTables(m);
@@ -118,7 +115,7 @@ LONG GetDescriptionRefCount(void)
 FEATURESET *DescFeatureSet(void) { return PdModule()->Model.pFeatureSet; }
 DEVOPTIONITEM *DescDevOptionTable(void) { return PdModule()->Model.pDevOptionTable; }
 WORD DescDefaultPaperId(void) { return PdModule()->wDefaultPaperId; }
-LPCWSTR DescVendorName(void) { return PdModule()->szVendorName; }
+LPCWSTR DescVendorName(void) { return PdModule()->Model.szMakerName; }
 
 void ReadVendorName(ZPDFILE *pFile, LPWSTR pszOut, DWORD cchOut)
 {

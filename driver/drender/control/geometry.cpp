@@ -144,8 +144,6 @@ Margins OemMargins(const OEMDEV *poem)
     return m;
 }
 
-void SetOut(LONG *p, LONG v) { if (p) *p = v; }
-
 // The sheet info of a paper row: its resolution rows and the seven values
 // behind them.
 void RowSheetData(const PAPERSIZEITEM *row, LAYOUTSHEETINFO *pInfo, const BYTE **ppData)
