@@ -3,6 +3,7 @@
 #include "pdbase.h"
 #include "control/xlcontrol.h"
 #include "jpegparam.h"
+#include "xlout/xltext.h"
 #include "feature/paperid.h"
 
 #include <string.h>
@@ -191,6 +192,9 @@ BOOL ResetPDEVEvent(XLPDEV *pdev, DRVDEVMODE *pSettings, int nEvent)
 void XL_GraphicsStateReset(XLPDEV *pdev)
 {
     XL_ResetGSCacheForPage(&PdevEnc(pdev)->gs, GetNupLayout(PdevOem(pdev)) != 0);
+    // Bitmap soft fonts do not outlive the graphics state.
+    if (PdevOem(pdev)->nFontDownLoad == 2)
+        RemoveAllSoftFonts(PdevEnc(pdev));
 }
 
 void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
