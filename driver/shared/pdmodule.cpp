@@ -15,12 +15,15 @@ void PdModuleAttach(HINSTANCE hModule, DWORD dwFlags)
 {
     s_Module.hModule = hModule;
     InitModel(&s_Module.Model, (dwFlags & PDMODULE_UIRULES) != 0);
+    s_Module.nModelRefs = 0;
+    s_Module.wDefaultPaperId = 0xFFFF;
 }
 
 void PdModuleDetach(void)
 {
     FreeModel(&s_Module.Model);
     s_Module.hModule = NULL;
+    s_Module.nModelRefs = 0;
 }
 
 HMODULE PdModuleHandle(void)

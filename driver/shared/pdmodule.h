@@ -12,6 +12,12 @@ struct tagPDUIMODEL;
 typedef struct tagPDMODULECTX {
     HINSTANCE hModule; /* the module's own handle (null before attach) */
     PDMODEL Model;     /* built-in contents from attach on */
+    /* A module that shares its description among its users (the renderer:
+     * one reference for the module and one per PDEV) counts the references
+     * here; the description's tables live while there are any.  The
+     * default input paper id (0xFFFF: none) comes with the description. */
+    LONG nModelRefs;
+    WORD wDefaultPaperId;
     /* The user-interface module's own tables (its start-up builds them;
      * null in the other modules). */
     struct tagPDUIMODEL *pUi;

@@ -14,7 +14,7 @@ void Raw(XLPDEV *pdev, const char *s) { WriteOutputData(pdev, s, (DWORD)strlen(s
 // Session framing as the rendering control writes it.
 void OpenJob(XLPDEV *pdev)
 {
-    XLENC *pe = &pdev->rs.enc;
+    XLENC *pe = PdevEnc(pdev);
     Raw(pdev, kUEL);
     Raw(pdev, "@PJL JOB NAME=\"test\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
     Raw(pdev, ") PCL XL;2;1;test job\n");
@@ -31,7 +31,7 @@ void OpenJob(XLPDEV *pdev)
 
 void CloseJob(XLPDEV *pdev)
 {
-    XLENC *pe = &pdev->rs.enc;
+    XLENC *pe = PdevEnc(pdev);
     XL_WriteOperator(pe, XLOP_CloseDataSource);
     XL_WriteOperator(pe, XLOP_EndSession);
     Raw(pdev, kUEL);
@@ -152,22 +152,22 @@ BOOL WINAPI FailingWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
 TEST(XlRenderErrors, AFailedSpoolWriteIsCarriedUpToTheWriters)
 {
     FailingSpool spool{{}, 20};
-    XLPDEV *pdev = XL_AllocPdev(&spool, FailingWrite, 16);
+    XLPDEV *pdev = XL_AllocPdev(&spool, FailingWrite);
     ASSERT_NE(pdev, nullptr);
-    XLENC *pe = &pdev->rs.enc;
+    XLENC *pe = PdevEnc(pdev);
     pe->dwResX = pe->dwResY = 600;
-    XL_PdevEventReset(pdev);
+    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
     EXPECT_TRUE(XL_BeginSession(pe));                      // 16 bytes: held in the spool buffer
     EXPECT_EQ(XlSinkError(pe->pSink), XLERR_NONE);
-    const Bytes data(64, 0x5A);
+    const Bytes data(600, 0x5A);                           // beyond the buffer: written directly
     EXPECT_FALSE(XL_WriteData(pe, data.data(), (DWORD)data.size()));   // the spooler refuses
     EXPECT_EQ(XlSinkError(pe->pSink), XLERR_WRITE);
-    EXPECT_TRUE(pdev->rs.out.bAborted);
+    EXPECT_TRUE(pdev->fJob & XLJOB_ABORTED);
     size_t sent = spool.got.size();
     EXPECT_FALSE(XL_WriteOperator(pe, XLOP_PushGS));
     EXPECT_FALSE(XL_SetPenWidth(pe, 3));
     EXPECT_FALSE(XL_SetPenWidth(pe, 3));                   // cached or not, the sink has failed
-    FlushOutputData(pdev);
+    FlushSpoolData(pdev);
     EXPECT_EQ(spool.got.size(), sent);
     XL_FreePdev(pdev);
 }

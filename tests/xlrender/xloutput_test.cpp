@@ -1,5 +1,6 @@
-// The byte sink: spool buffer, direct writes of large pieces, a failed
-// WritePrinter, discarded output and page capture, against the platform's
+// The output sink: the 512-byte gathering buffer, direct writes of large
+// pieces, the abort and discard switches, a spooler that fails or takes
+// nothing, and page capture; then a failing WritePrinter of the platform's
 // spooler.
 #include "xlrtest.h"
 #include "pdplat/testapi.h"
@@ -8,87 +9,211 @@
 
 namespace {
 
-class XlSinkTest : public ::testing::Test {
-protected:
-    HANDLE hPrinter = nullptr;
-    DWORD jobId = 0;
-    XLPDEV *pdev = nullptr;
+// A stand-in WritePrinter: records each call's size and what it took; fails
+// at call failAt (1-based, 0: never); answers "0 bytes written" for the
+// first zeroFor calls; takes at most maxTake bytes per call.
+struct FakeSpool {
+    std::vector<DWORD> calls;
+    Bytes taken;
+    unsigned failAt = 0;
+    unsigned zeroFor = 0;
+    DWORD maxTake = 0xFFFFFFFF;
+};
 
+BOOL WINAPI FakeWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
+{
+    auto *f = static_cast<FakeSpool *>(h);
+    f->calls.push_back(cb);
+    *pcb = 0;
+    if (f->failAt && f->calls.size() == f->failAt)
+        return FALSE;
+    if (f->calls.size() <= f->zeroFor)
+        return TRUE;
+    DWORD n = cb < f->maxTake ? cb : f->maxTake;
+    f->taken.insert(f->taken.end(), (const uint8_t *)pv, (const uint8_t *)pv + n);
+    *pcb = n;
+    return TRUE;
+}
+
+class XlSinkFaultTest : public ::testing::Test {
+protected:
+    FakeSpool spool;
+    XLPDEV *pdev = nullptr;
     void SetUp() override
     {
-        PdRegistryReset();
-        PdSpoolReset();
-        ASSERT_TRUE(PdAddPrinter(WSTR("XL Printer"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
-        ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Printer"), &hPrinter, nullptr));
-        DOC_INFO_1W di = {};
-        di.pDocName = (LPWSTR)WSTR("sink");
-        jobId = StartDocPrinterW(hPrinter, 1, (LPBYTE)&di);
-        ASSERT_NE(jobId, 0u);
-        pdev = XL_AllocPdev(hPrinter, nullptr, 16);
+        pdev = XL_AllocPdev(&spool, FakeWrite);
         ASSERT_NE(pdev, nullptr);
+        ASSERT_EQ(pdev->work.cbOutCapacity, 512u);
+        ASSERT_EQ(pdev->work.acbRegion[XLWORK_OUTPUT], 65536u);
     }
-    void TearDown() override
+    void TearDown() override { XL_FreePdev(pdev); }
+    BOOL Put(DWORD n, uint8_t fill = 'x')
     {
-        XL_FreePdev(pdev);
-        EndDocPrinter(hPrinter);
-        ClosePrinter(hPrinter);
-        PdSpoolReset();
+        std::vector<uint8_t> b(n, fill);
+        return WriteSpoolData(pdev, b.data(), n);
     }
-    std::string JobText()
-    {
-        const BYTE *p = nullptr;
-        size_t cb = 0;
-        EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
-        return std::string((const char *)p, cb);
-    }
-    BOOL Put(const char *s) { return WriteOutputData(pdev, s, (DWORD)strlen(s)); }
+    bool Aborted() const { return (pdev->fJob & XLJOB_ABORTED) != 0; }
 };
 
 }  // namespace
 
-TEST_F(XlSinkTest, BuffersSmallPiecesAndWritesLargeOnesDirectly)
+TEST_F(XlSinkFaultTest, SmallWritesAreGatheredAndLargeOnesGoDirectly)
 {
-    EXPECT_TRUE(WriteOutputData(pdev, "x", 0));
-    EXPECT_TRUE(Put("0123456789"));
-    EXPECT_EQ(JobText(), "");                 // still in the buffer
-    EXPECT_TRUE(Put("abcdefgh"));            // does not fit: the buffer goes first
-    EXPECT_EQ(JobText(), "0123456789");
-    EXPECT_TRUE(Put("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));   // larger than the buffer
-    EXPECT_EQ(JobText(), "0123456789abcdefghABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    EXPECT_TRUE(Put("!"));
-    EXPECT_TRUE(FlushOutputData(pdev));
-    EXPECT_EQ(JobText(), "0123456789abcdefghABCDEFGHIJKLMNOPQRSTUVWXYZ!");
-    EXPECT_EQ(pdev->rs.out.cbSent, 45u);
+    EXPECT_TRUE(Put(300));
+    EXPECT_TRUE(spool.calls.empty());
+    EXPECT_TRUE(Put(300));                        // the first 300 go out, the second are held
+    EXPECT_EQ(spool.calls, (std::vector<DWORD>{300}));
+    EXPECT_EQ(pdev->work.cbOutPending, 300u);
+
+    spool.calls.clear();
+    EXPECT_TRUE(FlushSpoolData(pdev));
+    EXPECT_TRUE(Put(10));
+    EXPECT_TRUE(Put(513));                        // 10 pending, then the 513 directly
+    EXPECT_EQ(spool.calls, (std::vector<DWORD>{300, 10, 513}));
+
+    // A write of exactly the capacity flushes what is pending, then fills the buffer.
+    spool.calls.clear();
+    EXPECT_TRUE(Put(10));
+    EXPECT_TRUE(Put(512));
+    EXPECT_EQ(spool.calls, (std::vector<DWORD>{10}));
+    EXPECT_EQ(pdev->work.cbOutPending, 512u);
+    EXPECT_TRUE(FlushSpoolData(pdev));
+    EXPECT_EQ(spool.taken.size(), 300u + 300 + 10 + 513 + 10 + 512);
 }
 
-TEST_F(XlSinkTest, AFailedWriteAbortsTheJobOutput)
+TEST_F(XlSinkFaultTest, WithoutWorkMemoryEveryByteGoesStraightToTheSpooler)
 {
-    PdSetWritePrinterFailAfter(12);
-    EXPECT_TRUE(Put("0123456789"));
-    EXPECT_TRUE(Put("abcdefgh"));             // flushes the first ten bytes
-    EXPECT_FALSE(Put("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));   // the spooler refuses past 12 bytes
-    EXPECT_TRUE(pdev->rs.out.bAborted);
-    EXPECT_FALSE(Put("more"));
-    EXPECT_FALSE(FlushOutputData(pdev));
-    PdSetWritePrinterFailAfter((SIZE_T)-1);
-    EXPECT_FALSE(Put("after"));
-    EXPECT_EQ(JobText().size(), 12u);
+    FreeWorkMemory(pdev);
+    EXPECT_EQ(pdev->work.cbOutCapacity, 0u);
+    EXPECT_TRUE(Put(1));
+    EXPECT_EQ(spool.calls, (std::vector<DWORD>{1}));
 }
 
-TEST_F(XlSinkTest, DiscardedOutputIsCountedAndCaptureGoesToTheStore)
+TEST_F(XlSinkFaultTest, DiscardedOutputNeverReachesTheSpooler)
 {
-    pdev->rs.out.bDiscard = 1;
-    EXPECT_TRUE(Put("0123456789012345678901234567890123"));
-    EXPECT_EQ(pdev->rs.out.cbSent, 34u);
-    pdev->rs.out.bDiscard = 0;
+    pdev->bDiscardOutput = 1;
+    EXPECT_TRUE(Put(1000));
+    EXPECT_TRUE(Put(20));
+    EXPECT_TRUE(FlushSpoolData(pdev));
+    EXPECT_TRUE(spool.calls.empty());
+    EXPECT_EQ(pdev->work.cbOutPending, 0u);
+}
+
+// What every write and flush answers once the spooler has failed or the job
+// was aborted: FALSE, and the spooler is not asked again, even for a byte
+// that would only have been buffered.
+TEST_F(XlSinkFaultTest, FaultTable)
+{
+    struct Row {
+        const char *name;
+        unsigned failAt, zeroFor;
+        DWORD firstWrite;           // bytes of the first write
+        BOOL firstResult;
+        size_t callsAfterFirst;
+        bool aborted;
+    };
+    const unsigned kLoop = XL_ZERO_WRITE_RETRIES + 1;
+    const Row rows[] = {
+        {"fails at call 1", 1, 0, 600, FALSE, 1, true},
+        {"0 bytes a few times, then taken", 0, 3, 600, TRUE, 4, false},
+        {"0 bytes for ever", 0, 1000, 600, FALSE, kLoop, true},
+        {"buffered only, no fault", 0, 0, 100, TRUE, 0, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        XL_FreePdev(pdev);
+        spool = FakeSpool();
+        spool.failAt = r.failAt;
+        spool.zeroFor = r.zeroFor;
+        pdev = XL_AllocPdev(&spool, FakeWrite);
+        ASSERT_NE(pdev, nullptr);
+        EXPECT_EQ(Put(r.firstWrite), r.firstResult);
+        EXPECT_EQ(spool.calls.size(), r.callsAfterFirst);
+        EXPECT_EQ(Aborted(), r.aborted);
+        if (!r.aborted)
+            continue;
+        size_t calls = spool.calls.size();
+        EXPECT_FALSE(Put(1));                     // would only be buffered: still FALSE
+        EXPECT_FALSE(Put(2000));
+        EXPECT_FALSE(FlushSpoolData(pdev));
+        EXPECT_EQ(spool.calls.size(), calls);
+    }
+
+    // A failure at the second call: the flush of the buffered bytes
+    // succeeds, the direct write fails.
+    XL_FreePdev(pdev);
+    spool = FakeSpool();
+    spool.failAt = 2;
+    pdev = XL_AllocPdev(&spool, FakeWrite);
+    EXPECT_TRUE(Put(100));
+    EXPECT_FALSE(Put(600));
+    EXPECT_EQ(spool.calls, (std::vector<DWORD>{100, 600}));
+    EXPECT_TRUE(Aborted());
+
+    // Abort (as an aborted document sets it), then a 1-byte write.
+    XL_FreePdev(pdev);
+    spool = FakeSpool();
+    pdev = XL_AllocPdev(&spool, FakeWrite);
+    EXPECT_TRUE(Put(5));
+    pdev->fJob |= XLJOB_ABORTED;
+    EXPECT_FALSE(Put(1));
+    EXPECT_FALSE(FlushSpoolData(pdev));           // the pending bytes are dropped
+    EXPECT_EQ(pdev->work.cbOutPending, 0u);
+    EXPECT_TRUE(spool.calls.empty());
+}
+
+TEST_F(XlSinkFaultTest, PartialWritesAdvanceUntilEverythingIsTaken)
+{
+    spool.maxTake = 100;
+    std::vector<uint8_t> b(650);
+    for (size_t i = 0; i < b.size(); i++)
+        b[i] = (uint8_t)i;
+    EXPECT_TRUE(WriteSpoolData(pdev, b.data(), (DWORD)b.size()));
+    EXPECT_EQ(spool.calls, (std::vector<DWORD>{650, 550, 450, 350, 250, 150, 50}));
+    EXPECT_EQ(spool.taken, b);
+}
+
+TEST_F(XlSinkFaultTest, CaptureGoesToThePageStore)
+{
     ASSERT_TRUE(XL_BeginCapture(pdev));
-    EXPECT_TRUE(Put("captured page"));
-    EXPECT_TRUE(FlushOutputData(pdev));
-    EXPECT_EQ(JobText(), "");
-    ASSERT_NE(pdev->rs.out.pCapture, nullptr);
-    EXPECT_EQ(std::string((const char *)pdev->rs.out.pCapture->pb, pdev->rs.out.pCapture->cb), "captured page");
+    EXPECT_TRUE(WriteOutputData(pdev, "captured page", 13));
+    ASSERT_NE(pdev->pRun->out.pCapture, nullptr);
+    EXPECT_EQ(std::string((const char *)pdev->pRun->out.pCapture->pb, pdev->pRun->out.pCapture->cb), "captured page");
     XL_EndCapture(pdev);
-    EXPECT_TRUE(Put("sent"));
-    FlushOutputData(pdev);
-    EXPECT_EQ(JobText(), "sent");
+    EXPECT_TRUE(WriteOutputData(pdev, "spooled", 7));
+    EXPECT_TRUE(FlushSpoolData(pdev));
+    EXPECT_EQ(std::string(spool.taken.begin(), spool.taken.end()), "spooled");
+}
+
+// Through the platform's spooler: WritePrinter fails once the job holds 12
+// bytes; the job keeps what was taken.
+TEST(XlSinkSpooler, AFailedWritePrinterAbortsTheJobOutput)
+{
+    PdRegistryReset();
+    PdSpoolReset();
+    ASSERT_TRUE(PdAddPrinter(WSTR("XL Printer"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
+    HANDLE hPrinter = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Printer"), &hPrinter, nullptr));
+    DOC_INFO_1W di = {};
+    di.pDocName = (LPWSTR)WSTR("sink");
+    DWORD jobId = StartDocPrinterW(hPrinter, 1, (LPBYTE)&di);
+    ASSERT_NE(jobId, 0u);
+    XLPDEV *pdev = XL_AllocPdev(hPrinter, nullptr);
+    ASSERT_NE(pdev, nullptr);
+    PdSetWritePrinterFailAfter(12);
+    EXPECT_TRUE(WriteSpoolData(pdev, "0123456789", 10));
+    EXPECT_TRUE(FlushSpoolData(pdev));
+    std::vector<uint8_t> big(600, 'a');
+    EXPECT_FALSE(WriteSpoolData(pdev, big.data(), 600));
+    EXPECT_TRUE(pdev->fJob & XLJOB_ABORTED);
+    PdSetWritePrinterFailAfter((SIZE_T)-1);
+    EXPECT_FALSE(WriteSpoolData(pdev, "after", 5));
+    const BYTE *p = nullptr;
+    size_t cb = 0;
+    EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
+    EXPECT_EQ(cb, 12u);
+    XL_FreePdev(pdev);
+    EndDocPrinter(hPrinter);
+    ClosePrinter(hPrinter);
+    PdSpoolReset();
 }

@@ -6,7 +6,6 @@
 #include "xlout/xltext.h"
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -49,18 +48,18 @@ protected:
     std::vector<OPTIONITEM> outPapers = {Row("A4", 9), Row("Letter", 1), Row("", 0)};
     std::vector<CMDVARIANT> inTray, outSize, mediaType, sides;
     std::vector<CMDGROUP> groups;
+    FEATURESET fs = {};
 
     void SetUp() override
     {
         XlPdevTest::SetUp();
-        XLDESCVALUES d = {};
-        d.pInTray = trays.data();
-        d.pMediaType = media.data();
-        d.pPaperSize = papers.data();
-        d.pOutPaperSize = outPapers.data();
-        XL_SetDescValues(pdev, &d);
-        pdev->rs.job.nPaperSize = 9;
-        pdev->rs.job.nOutPaperSize = 356;
+        fs.pInTray = (PINTRAYITEM)trays.data();
+        fs.pMediaType = (POPTROW240)media.data();
+        fs.pPaperSize = papers.data();
+        fs.pOutPaperSize = (POUTPAPERITEM)outPapers.data();
+        pdev->pRun->pFeatureSet = &fs;
+        PdevOem(pdev)->nPaperSize = 9;
+        PdevOem(pdev)->nOutPaperSize = 356;
     }
     // Installs the groups that have variants (each array gets its end row).
     void UseGroups(bool withSides)
@@ -81,7 +80,7 @@ protected:
         if (withSides)
             add("BP_DoubleSides", sides);
         groups.push_back(CMDGROUP{});
-        pdev->rs.pBeginPageGroups = groups.data();
+        pdev->pBeginPageGroups = groups.data();
     }
     PAGESNAPSHOT Snap(LONG tray, LONG mediaType = 0, LONG orient = 1, LONG duplex = 1)
     {
@@ -119,10 +118,10 @@ TEST_F(XlPageTest, CurrentPageTakesTrayMediaAndRotationFromTheJob)
 {
     mediaType = {Var("Thick", "Thick")};
     UseGroups(false);
-    pdev->rs.job.nDefaultSource = 258;
-    pdev->rs.job.nMediaType = 2;
-    pdev->rs.job.nOrientation = 2;
-    pdev->rs.job.bRotate180 = 1;
+    PdevOem(pdev)->nDefaultSource = 258;
+    PdevOem(pdev)->nMediaType = 2;
+    PdevOem(pdev)->nOrientation = 2;
+    PdevOem(pdev)->bRotate180 = 1;
     XL_BeginCurrentPage(pdev);
     EXPECT_EQ(TakeHex(), "C0 01 F8 26 C0 03 F8 28 C0 32 F8 25 C8 C1 05 00 54 68 69 63 6B F8 27 43");
     EXPECT_EQ(pe->nLastMediaSource, 258);
@@ -151,7 +150,7 @@ TEST_F(XlPageTest, TrayMediaAndSidesFromTheCommandFile)
     outSize = {Var("A4", "eA4Paper")};
     mediaType = {Var("Plain", "Plain"), Var("Thick", "3")};
     UseGroups(true);
-    pdev->rs.job.nBinding = 0;   // long edge
+    PdevOem(pdev)->nBinding = 0;   // long edge
 
     PAGESNAPSHOT s = Snap(257, 1, 1, 2);
     XL_BeginPage(pdev, &s);
@@ -176,7 +175,7 @@ TEST_F(XlPageTest, DuplexPageModeFollowsOrientationAndBinding)
     for (const R &r : rows) {
         SCOPED_TRACE(std::to_string(r.orient) + "/" + std::to_string(r.binding));
         pe->nLastSidesWritten = 0;
-        pdev->rs.job.nBinding = r.binding;
+        PdevOem(pdev)->nBinding = r.binding;
         PAGESNAPSHOT s = Snap(0, 0, r.orient, 2);
         s.nBinding = r.binding;
         XL_BeginPage(pdev, &s);
@@ -187,22 +186,22 @@ TEST_F(XlPageTest, DuplexPageModeFollowsOrientationAndBinding)
 
 TEST_F(XlPageTest, DefaultPaperAndMediaTypeFromTheTray)
 {
-    pdev->rs.desc.nDefaultInPaper = 1;
-    pdev->rs.job.nOutPaperSize = 357;
-    pdev->rs.job.nPaperSize = 600;    // in no OutPaperSize row
+    pdev->pRun->wDefaultPaperId = 1;
+    PdevOem(pdev)->nOutPaperSize = 357;
+    PdevOem(pdev)->nPaperSize = 600;    // in no OutPaperSize row
     PAGESNAPSHOT s = Snap(0);
     XL_BeginPage(pdev, &s);
     EXPECT_EQ(s.nPaperSize, 1);
     EXPECT_EQ(s.cxPaper, 2159);
     EXPECT_EQ(s.cyPaper, 2794);
-    pdev->rs.job.nPaperSize = 513;    // a custom paper keeps its size
+    PdevOem(pdev)->nPaperSize = 513;    // a custom paper keeps its size
     s = Snap(0);
     XL_BeginPage(pdev, &s);
     EXPECT_EQ(s.nPaperSize, 9);
 
-    pdev->rs.desc.bMediaTypeDetail = 1;
-    pdev->rs.job.nPaperType2Auto = 11;
-    pdev->rs.job.nPaperType2Each[1] = 12;
+    fs.caps.bMediaTypeDetail = 1;
+    PdevOem(pdev)->PTInfoAuto.nPaperType2 = 11;
+    PdevOem(pdev)->PTInfoEach[1].nPaperType2 = 12;
     s = Snap(7, 5);
     XL_BeginPage(pdev, &s);
     EXPECT_EQ(s.nMediaType, 11);
@@ -229,8 +228,8 @@ TEST_F(XlPageTest, TabPaperFromThePerPageList)
     const uint8_t *pEntry = entry.data();
     memcpy(list.data() + 38, &pEntry, sizeof pEntry);
     list[46] = 9;      // TabPaper.nPaperSize: A4 tab
-    pdev->rs.pPerPageList = list.data();
-    pdev->rs.job.bUsePerPageSet = 1;
+    pdev->pPerPageList = list.data();
+    PdevOem(pdev)->CoverMFP.bUsePerPageSet = 1;
 
     struct R { DWORD sheetSides; const char *size; };
     const R rows[] = {{0, "C0 02"}, {2, "C0 8C"}, {4, "C0 02"}};
@@ -247,66 +246,14 @@ TEST_F(XlPageTest, TabPaperFromThePerPageList)
     PAGESNAPSHOT s = Snap(0);
     XL_BeginPage(pdev, &s);
     EXPECT_EQ(TakeHex(), "C0 00 F8 28 C0 00 F8 25 43");
-    pdev->rs.pPerPageList = nullptr;
+    pdev->pPerPageList = nullptr;
 }
 
-TEST(XlJobValues, TakenFromThePrivateSettingsAndTheFeatureSet)
+TEST(XlOptionRows, FoundByIdUpToTheEndRow)
 {
-    std::unique_ptr<OEMDEV> oem(new OEMDEV());
-    oem->nColorMode = 1;
-    oem->bStopBlankPaper = 1;
-    oem->nScale = 150;
-    oem->bNup = 1;
-    oem->nNup = 2;
-    oem->nDuplex = 2;
-    oem->nOrientation = 2;
-    oem->nBinding = 13;
-    oem->nOutPaperSize = 357;
-    oem->nPaperSize = 9;
-    oem->nFontDownLoad = 2;
-    oem->CoverMFP.bUsePerPageSet = 1;
-    oem->PTInfoAuto.nPaperType2 = 21;
-    oem->PTInfoEach[9].nPaperType2 = 29;
-    oem->nDefaultSource = 259;
-    oem->nMediaType = 6;
-    oem->bRotate180 = 1;
-    oem->nCompressMode = 4;
-    oem->nJpegSamplingRate = 1;
-    oem->nJpegCompressRatio = 80;
-    XLJOBVALUES jv;
-    XL_LoadJobValues(&jv, oem.get());
-    EXPECT_EQ(jv.nColorMode, 1);
-    EXPECT_EQ(jv.bStopBlankPaper, 1);
-    EXPECT_EQ(jv.nScale, 150);
-    EXPECT_EQ(GetNupLayout(&jv), 2);
-    EXPECT_EQ(jv.nDuplex, 2);
-    EXPECT_EQ(jv.nOrientation, 2);
-    EXPECT_EQ(jv.nBinding, 13);
-    EXPECT_EQ(jv.nOutPaperSize, 357);
-    EXPECT_EQ(jv.nPaperSize, 9);
-    EXPECT_EQ(jv.nFontDownLoad, 2);
-    EXPECT_EQ(jv.bUsePerPageSet, 1);
-    EXPECT_EQ(jv.nPaperType2Auto, 21);
-    EXPECT_EQ(jv.nPaperType2Each[9], 29);
-    EXPECT_EQ(jv.nDefaultSource, 259);
-    EXPECT_EQ(jv.nMediaType, 6);
-    EXPECT_EQ(jv.bRotate180, 1);
-    EXPECT_EQ(jv.nCompressMode, 4);
-    EXPECT_EQ(jv.nJpegSamplingRate, 1);
-    EXPECT_EQ(jv.nJpegCompressRatio, 80);
-
-    std::unique_ptr<FEATURESET> fs(new FEATURESET());
     std::vector<OPTIONITEM> trays = {Row("Tray1", 257), Row("", 0)};
-    fs->pInTray = (PINTRAYITEM)trays.data();
-    fs->caps.bMediaTypeDetail = 1;
-    fs->caps.bBookletPrint = 1;
-    XLDESCVALUES dv = {};
-    XL_LoadDescRows(&dv, fs.get());
-    EXPECT_EQ(dv.pInTray, trays.data());
-    EXPECT_EQ(dv.bMediaTypeDetail, 1);
-    EXPECT_EQ(dv.bBookletByDriver, 1);
-    EXPECT_EQ(XL_FindOptionRow(dv.pInTray, 257), &trays[0]);
-    EXPECT_EQ(XL_FindOptionRow(dv.pInTray, 258), nullptr);
+    EXPECT_EQ(XL_FindOptionRow(trays.data(), 257), &trays[0]);
+    EXPECT_EQ(XL_FindOptionRow(trays.data(), 258), nullptr);
     EXPECT_EQ(XL_FindOptionRow(nullptr, 1), nullptr);
 }
 
@@ -332,10 +279,10 @@ TEST_F(XlPdevTest, PdevResetSetsTheImageCompression)
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.mode) + "/" + std::to_string(r.sampling));
         pe->nJpegSampling = pe->nJpegQuality = 123;
-        pdev->rs.job.nCompressMode = r.mode;
-        pdev->rs.job.nJpegSamplingRate = r.sampling;
-        pdev->rs.job.nJpegCompressRatio = r.ratio;
-        XL_PdevEventReset(pdev);
+        PdevOem(pdev)->nCompressMode = r.mode;
+        PdevOem(pdev)->nJpegSamplingRate = r.sampling;
+        PdevOem(pdev)->nJpegCompressRatio = r.ratio;
+        ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
         EXPECT_EQ(pe->nCompressMethod, r.method);
         EXPECT_EQ(pe->nJpegSampling, r.samplingCode);
         EXPECT_EQ(pe->nJpegQuality, r.quality);
@@ -353,8 +300,8 @@ TEST_F(XlPdevTest, GraphicsStateResetFollowsTheNupLayout)
     const Row rows[] = {{0, 2, 0}, {1, 2, -1}, {1, OEMDEV_NUP_POSTER_FIRST + 1, 0}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.nNup);
-        pdev->rs.job.bNup = r.bNup;
-        pdev->rs.job.nNup = r.nNup;
+        PdevOem(pdev)->bNup = r.bNup;
+        PdevOem(pdev)->nNup = r.nNup;
         XL_GraphicsStateReset(pdev);
         EXPECT_EQ(pe->gs.sCharAngle, r.angle);
     }
@@ -368,7 +315,7 @@ TEST_F(XlPdevTest, ResetsAndTheSoftFontList)
     const Row rows[] = {{0, false}, {1, false}, {2, true}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.download);
-        pdev->rs.job.nFontDownLoad = r.download;
+        PdevOem(pdev)->nFontDownLoad = (BYTE)r.download;
         FindOrAddSoftFont(pe, "F", 64, 1, 0, FALSE, TRUE);
         FindOrAddSoftFont(pe, "G", 64, 2, 0, FALSE, TRUE);
         Take();
@@ -381,7 +328,7 @@ TEST_F(XlPdevTest, ResetsAndTheSoftFontList)
             removes += op.name == "RemoveFont";
         EXPECT_EQ(removes, r.removed ? 2u : 0u);
         EXPECT_EQ(pe->gs.wSoftFontCount, r.removed ? 0 : 2);
-        XL_PdevEventReset(pdev);
+        ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
         EXPECT_TRUE(Take().empty());
         EXPECT_EQ(pe->gs.wSoftFontCount, 0);
         EXPECT_NE(pe->gs.pSoftFonts, nullptr);
@@ -396,7 +343,7 @@ TEST_F(XlPdevTest, PageClipOfComposedAndReducedLayouts)
     g.cxPaperDots = 4960; g.cyPaperDots = 7016;
     g.cxPrintableDots = 4720; g.cyPrintableDots = 6776;
     g.xMarginDots = 100; g.yMarginDots = 120;
-    pdev->rs.geomDoc = g;
+    pdev->geomPage = g;
     XL_UpdatePageClip(pdev);
     EXPECT_EQ(pe->pageClip.dwKind, (DWORD)XLPAGECLIP_PAGE);
 
@@ -405,8 +352,8 @@ TEST_F(XlPdevTest, PageClipOfComposedAndReducedLayouts)
     EXPECT_EQ(TakeHex(), "");
 
     // 2-up: the cell, margins taken from the wider side (140 and 120), exchanged.
-    pdev->rs.job.bNup = 1;
-    pdev->rs.job.nNup = OEMDEV_NUP_2UP;
+    PdevOem(pdev)->bNup = 1;
+    PdevOem(pdev)->nNup = OEMDEV_NUP_2UP;
     XL_UpdatePageClip(pdev);
     pe->gs.dwPageClip = 0;
     LONG w, h;
@@ -419,7 +366,7 @@ TEST_F(XlPdevTest, PageClipOfComposedAndReducedLayouts)
     EXPECT_EQ(pe->gs.dwPageClip, 1u);
 
     // A poster: the printable size, and no intersection.
-    pdev->rs.job.nNup = 8;
+    PdevOem(pdev)->nNup = 8;
     XL_UpdatePageClip(pdev);
     pe->gs.dwPageClip = 0;
     XL_SetPageClip(pe);
@@ -429,13 +376,13 @@ TEST_F(XlPdevTest, PageClipOfComposedAndReducedLayouts)
     // under the 2-up cell it is.
     XL_SetClipReplace(pe);
     EXPECT_EQ(TakeHex(), "C0 00 F8 53 62");
-    pdev->rs.job.nNup = OEMDEV_NUP_2UP;
+    PdevOem(pdev)->nNup = OEMDEV_NUP_2UP;
     XL_UpdatePageClip(pdev);
     XL_SetClipReplace(pe);
     EXPECT_EQ(TakeHex(), "C0 00 F8 53 62 E1 00 00 00 00 78 1A 48 12 F8 42 A1 C0 00 F8 53 67");
 
     // BeginPage hands the encoder the clip of the page's own layout.
-    pdev->rs.job.bNup = 0;
+    PdevOem(pdev)->bNup = 0;
     PAGESNAPSHOT s = {};
     s.nOrientation = OEMDEV_ORIENT_PORTRAIT;
     s.nDuplex = OEMDEV_DUPLEX_SIMPLEX;

@@ -1,9 +1,9 @@
 // Shared fixture of the rendering-control tests (beside the encoder's): a PDEV whose output is
-// spooled into a vector, with the job values of a plain colour page at
+// spooled into a vector, with the settings of a plain colour page at
 // 600 dpi, and its encoder writing into the PDEV's output.
 #pragma once
 #include "xltest.h"
-#include "control/xlpdev.h"
+#include "control/xlcontrol.h"
 
 inline BOOL WINAPI SpoolToVector(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
 {
@@ -21,24 +21,26 @@ protected:
 
     void SetUp() override
     {
-        pdev = XL_AllocPdev(&spooled, SpoolToVector, 4096);
+        pdev = XL_AllocPdev(&spooled, SpoolToVector);
         ASSERT_NE(pdev, nullptr);
-        pe = &pdev->rs.enc;
-        pe->dwResX = pe->dwResY = 600;
-        XLJOBVALUES jv = {};
-        jv.nOrientation = OEMDEV_ORIENT_PORTRAIT;
-        jv.nDuplex = OEMDEV_DUPLEX_SIMPLEX;
-        jv.nScale = 100;
-        jv.bScaleAuto = 1;
-        XL_SetJobValues(pdev, &jv);
-        XL_PdevEventReset(pdev);
+        pe = PdevEnc(pdev);
+        OEMDEV *oem = PdevOem(pdev);
+        oem->nResoH = oem->nResoV = 600;
+        oem->nOrientation = OEMDEV_ORIENT_PORTRAIT;
+        oem->nDuplex = OEMDEV_DUPLEX_SIMPLEX;
+        oem->nScale = 100;
+        oem->bScaleAuto = 1;
+        oem->nColorMode = 0;
+        oem->bStopBlankPaper = 0;
+        SetDeviceConstants(pdev);
+        ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
     }
     void TearDown() override { XL_FreePdev(pdev); }
 
     // Everything written since the last call.
     Bytes Take()
     {
-        FlushOutputData(pdev);
+        FlushSpoolData(pdev);
         Bytes r;
         r.swap(spooled);
         return r;

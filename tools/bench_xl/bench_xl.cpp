@@ -6,7 +6,7 @@
 // run-length, as the image writer frames the rows. Reports MB/s and the
 // compression ratio (raw bytes / compressed bytes).
 #include "pdbase.h"
-#include "control/xlpdev.h"
+#include "control/xlcontrol.h"
 #include "pdplat/testapi_ddi.h"
 
 #include <chrono>
@@ -97,12 +97,12 @@ std::vector<BYTE> MakePage(int w, int h)
 int main(int argc, char **argv)
 {
     double seconds = argc > 1 ? atof(argv[1]) : 2.0;
-    XLPDEV *pdev = XL_AllocPdev(nullptr, CountOnly, 64 * 1024);
+    XLPDEV *pdev = XL_AllocPdev(nullptr, CountOnly);
     if (!pdev)
         return 1;
-    XLENC *pe = &pdev->rs.enc;
+    XLENC *pe = PdevEnc(pdev);
     pe->dwResX = pe->dwResY = 600;
-    XL_PdevEventReset(pdev);
+    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
 
     // ---- paths -----------------------------------------------------------
     const int kSegments = 100000;
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     double t0 = Now(), t1;
     do {
         WritePathObj(pe, ppo, FALSE);
-        FlushOutputData(pdev);
+        FlushSpoolData(pdev);
         ++runs;
         t1 = Now();
     } while (t1 - t0 < seconds);

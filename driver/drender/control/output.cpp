@@ -1,27 +1,46 @@
-// The output sink of the rendering core and the PDEV's life.
+// The output sink of the rendering core: a small buffer in the PDEV's work
+// memory flushed with WritePrinter, the abort and discard switches, and the
+// job's byte sink that sends bytes to the page store while pages are
+// captured.
 #include "pdbase.h"
-#include "control/xlpdev.h"
+#include "control/xlcontrol.h"
 
 #include <string.h>
 
 namespace {
 
-BOOL SpoolWrite(XLPDEV *pdev, const BYTE *pb, DWORD cb)
+bool Aborted(const XLPDEV *pdev) { return (pdev->fJob & XLJOB_ABORTED) != 0; }
+
+// Hands bytes to the spooler until all are taken. A failed write aborts the
+// job; so does a spooler that keeps answering success with nothing written
+// (asked again XL_ZERO_WRITE_RETRIES times in a row first), and one that
+// claims more than it was given.
+void SpoolLoop(XLPDEV *pdev, const BYTE *pb, DWORD cb)
 {
-    XLOUTPUT &s = pdev->rs.out;
-    if (s.bAborted)
-        return FALSE;
-    while (cb) {
+    XLOUTPUT &s = pdev->pRun->out;
+    int zeroWrites = 0;
+    while (cb && !Aborted(pdev)) {
         DWORD written = 0;
-        if (!s.pfnWrite || !s.pfnWrite(s.hPrinter, (LPVOID)pb, cb, &written) || written == 0 ||
-            written > cb) {
-            s.bAborted = TRUE;
-            return FALSE;
+        if (!s.pfnWrite || !s.pfnWrite(pdev->hPrinter, (LPVOID)pb, cb, &written) || written > cb) {
+            pdev->fJob |= XLJOB_ABORTED;
+            break;
         }
+        if (written == 0) {
+            if (++zeroWrites > XL_ZERO_WRITE_RETRIES)
+                pdev->fJob |= XLJOB_ABORTED;
+            continue;
+        }
+        zeroWrites = 0;
+        s.cbSent += written;
         pb += written;
         cb -= written;
     }
-    return TRUE;
+}
+
+BYTE *OutputBuffer(XLPDEV *pdev)
+{
+    BYTE *r = pdev->work.apRegion[XLWORK_OUTPUT];
+    return r ? r + XLWORK_OUTPUT_DATA : NULL;
 }
 
 BOOL AppendCapture(XLCAPSTORE *st, const BYTE *pb, DWORD cb)
@@ -50,24 +69,45 @@ BOOL AppendCapture(XLCAPSTORE *st, const BYTE *pb, DWORD cb)
     return TRUE;
 }
 
-// The encoder's sink writes through the job's byte sink.
-BOOL SinkWrite(XLSINK *s, const void *pv, DWORD cb)
-{
-    return WriteOutputData(((XLOUTPUT *)s)->pdev, pv, cb);
-}
-
-const XLSINKOPS kOutputSinkOps = {SinkWrite};
-
 }  // namespace
 
-BOOL FlushOutputData(XLPDEV *pdev)
+BOOL FlushSpoolData(XLPDEV *pdev)
 {
-    XLOUTPUT &s = pdev->rs.out;
-    if (!s.cbUsed)
-        return !s.bAborted;
-    DWORD n = s.cbUsed;
-    s.cbUsed = 0;
-    return SpoolWrite(pdev, s.pBuf, n);
+    XLWORKMEM &w = pdev->work;
+    if (!w.cbOutPending)
+        return !Aborted(pdev);
+    DWORD n = w.cbOutPending;
+    w.cbOutPending = 0;   // handed on or dropped in any case
+    if (pdev->bDiscardOutput)
+        return TRUE;
+    SpoolLoop(pdev, OutputBuffer(pdev), n);
+    return !Aborted(pdev);
+}
+
+BOOL WriteSpoolData(XLPDEV *pdev, const void *pv, DWORD cb)
+{
+    if (cb == 0)
+        return TRUE;
+    // Once the job is aborted nothing more is taken, not even into the
+    // buffer: the writer learns at once that its bytes are lost.
+    if (Aborted(pdev))
+        return FALSE;
+    XLWORKMEM &w = pdev->work;
+    const BYTE *pb = (const BYTE *)pv;
+    BYTE *buf = OutputBuffer(pdev);
+    if (cb > w.cbOutCapacity || !buf) {
+        if (w.cbOutPending && !FlushSpoolData(pdev))
+            return FALSE;
+        if (pdev->bDiscardOutput)
+            return TRUE;
+        SpoolLoop(pdev, pb, cb);
+        return !Aborted(pdev);
+    }
+    if (cb + w.cbOutPending >= w.cbOutCapacity && !FlushSpoolData(pdev))
+        return FALSE;
+    memcpy(buf + w.cbOutPending, pb, cb);
+    w.cbOutPending += cb;
+    return TRUE;
 }
 
 BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb)
@@ -76,91 +116,31 @@ BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb)
         return TRUE;
     if (!pdev || !pv)
         return FALSE;
-    XLOUTPUT &s = pdev->rs.out;
-    const BYTE *pb = (const BYTE *)pv;
-    if (pdev->dwCapture && s.pCapture)
-        return AppendCapture(s.pCapture, pb, cb);
-    if (s.bDiscard) {
-        s.cbSent += cb;
-        return TRUE;
-    }
-    if (s.bAborted)
-        return FALSE;
-    if (cb > s.cbBuf - s.cbUsed) {
-        if (!FlushOutputData(pdev))
-            return FALSE;
-        if (cb > s.cbBuf) {
-            if (!SpoolWrite(pdev, pb, cb))
-                return FALSE;
-            s.cbSent += cb;
-            return TRUE;
-        }
-    }
-    memcpy(s.pBuf + s.cbUsed, pb, cb);
-    s.cbUsed += cb;
-    s.cbSent += cb;
-    return TRUE;
-}
-
-XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool)
-{
-    XLPDEV *pdev = (XLPDEV *)XlAllocMem(sizeof(XLPDEV), TRUE);
-    if (!pdev)
-        return NULL;
-    pdev->wSignature = XLPDEV_SIGNATURE;
-    pdev->wSignature2 = XLPDEV_SIGNATURE;
-    pdev->dwSize = XLPDEV_SIZE;
-    XLOUTPUT &s = pdev->rs.out;
-    static_assert(offsetof(XLOUTPUT, sink) == 0, "the sink comes first in its output");
-    XlSinkInit(&s.sink, &kOutputSinkOps);
-    s.pdev = pdev;
-    s.hPrinter = hPrinter;
-    s.pfnWrite = pfnWrite ? pfnWrite : WritePrinter;
-    if (cbSpool) {
-        s.pBuf = (BYTE *)XlAllocMem(cbSpool, FALSE);
-        if (!s.pBuf) {
-            XlFreeMem(pdev);
-            return NULL;
-        }
-        s.cbBuf = cbSpool;
-    }
-    XL_EncInit(&pdev->rs.enc, &s.sink);
-    return pdev;
-}
-
-void XL_FreePdev(XLPDEV *pdev)
-{
-    if (!pdev)
-        return;
-    XL_EndCapture(pdev);
-    XL_FreeRunState(pdev);
-    XlFreeMem(pdev->rs.out.pBuf);
-    XlFreeMem(pdev);
-}
-
-BOOL XL_IsValidPdev(const XLPDEV *pdev)
-{
-    return pdev && pdev->wSignature == XLPDEV_SIGNATURE && pdev->dwSize == XLPDEV_SIZE &&
-           pdev->wSignature2 == XLPDEV_SIGNATURE;
+    XLOUTPUT &s = pdev->pRun->out;
+    if (pdev->bCaptureOn && s.pCapture)
+        return AppendCapture(s.pCapture, (const BYTE *)pv, cb);
+    return WriteSpoolData(pdev, pv, cb);
 }
 
 BOOL XL_BeginCapture(XLPDEV *pdev)
 {
-    if (!pdev->rs.out.pCapture) {
-        pdev->rs.out.pCapture = (XLCAPSTORE *)XlAllocMem(sizeof(XLCAPSTORE), TRUE);
-        if (!pdev->rs.out.pCapture)
+    XLOUTPUT &s = pdev->pRun->out;
+    if (!s.pCapture) {
+        s.pCapture = (XLCAPSTORE *)XlAllocMem(sizeof(XLCAPSTORE), TRUE);
+        if (!s.pCapture)
             return FALSE;
     }
-    pdev->dwCapture = 1;
+    pdev->bCaptureOn = 1;
     return TRUE;
 }
 
 void XL_EndCapture(XLPDEV *pdev)
 {
-    pdev->dwCapture = 0;
-    if (XLCAPSTORE *st = pdev->rs.out.pCapture) {
+    pdev->bCaptureOn = 0;
+    XLOUTPUT &s = pdev->pRun->out;
+    if (XLCAPSTORE *st = s.pCapture) {
         XlFreeMem(st->pb);
         XlFreeMem(st);
-        pdev->rs.out.pCapture = NULL;
+        s.pCapture = NULL;
     }
 }

@@ -2,7 +2,8 @@
 // type, tab paper and command-file variants, and the clip of the page's area
 // for reduced and composed layouts.
 #include "pdbase.h"
-#include "control/xlpdev.h"
+#include "control/xlcontrol.h"
+#include "feature/paperid.h"
 
 #include <string.h>
 
@@ -56,16 +57,16 @@ LONG EntryPageNumber(const BYTE *entry)
 // Whether the per-page list puts this page on tab paper; its paper id then.
 bool FindTabPaper(XLPDEV *pdev, LONG *pTabPaper)
 {
-    const BYTE *ppl = pdev->rs.pPerPageList;
-    if (!pdev->rs.job.bUsePerPageSet || !ppl)
+    const BYTE *ppl = pdev->pPerPageList;
+    if (!PdevOem(pdev)->CoverMFP.bUsePerPageSet || !ppl)
         return false;
     LONG count = ReadLong(ppl + kPplCount);
     const BYTE *entries;
     memcpy(&entries, ppl + kPplEntries, sizeof(entries));
     if (count <= 0 || !entries)
         return false;
-    LONG v = (LONG)pdev->rs.enc.dwSheetSides;
-    if (pdev->rs.job.nDuplex != OEMDEV_DUPLEX_DUPLEX)
+    LONG v = (LONG)PdevEnc(pdev)->dwSheetSides;
+    if (PdevOem(pdev)->nDuplex != OEMDEV_DUPLEX_DUPLEX)
         v /= 2;
     for (LONG i = 0; i < count; ++i) {
         const BYTE *e = entries + (size_t)i * kPpeSize;
@@ -75,17 +76,12 @@ bool FindTabPaper(XLPDEV *pdev, LONG *pTabPaper)
         LONG type = ReadLong(e + kPpePrintType);
         bool hasText = ReadWchar(e + kPpeTabText) != 0;
         if ((page == v + 1 && type == kPrintTypeBefore) ||
-            (page == v && type == kPrintTypeOnPage && hasText && pdev->rs.enc.bTabDraw)) {
+            (page == v && type == kPrintTypeOnPage && hasText && PdevEnc(pdev)->bTabDraw)) {
             *pTabPaper = ReadLong(ppl + kPplTabPaper);
             return true;
         }
     }
     return false;
-}
-
-bool IsCustomOrFormPaper(LONG id)
-{
-    return (id & OEMDEV_PAPER_FORM) || (id >= OEMDEV_PAPER_CUSTOM_FIRST && id <= OEMDEV_PAPER_CUSTOM_LAST);
 }
 
 }  // namespace
@@ -104,7 +100,7 @@ int FindCmdVariant(const CMDVARIANT *pVariants, LPCSTR pszName)
 
 const CMDVARIANT *FindBeginPageGroup(XLPDEV *pdev, LPCSTR pszGroup)
 {
-    const CMDGROUP *g = pdev->rs.pBeginPageGroups;
+    const CMDGROUP *g = (const CMDGROUP *)pdev->pBeginPageGroups;
     if (!g || !pszGroup)
         return NULL;
     for (; g->szName[0]; ++g)
@@ -124,19 +120,19 @@ BOOL XL_BeginCurrentPage(XLPDEV *pdev)
 
 BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
 {
-    const XLRUNSTATE &rs = pdev->rs;
-    const XLJOBVALUES &job = rs.job;
-    const XLDESCVALUES &desc = rs.desc;
+    const OEMDEV &job = *PdevOem(pdev);
+    const FEATURESET *fs = pdev->pRun->pFeatureSet;
+    const WORD defPaper = pdev->pRun->wDefaultPaperId;
 
     // The default input paper stands in for a document paper that the
     // output-paper list does not have, when the output follows the paper.
     LONG ps = job.nPaperSize;
-    if (job.nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && !IsCustomOrFormPaper(ps) &&
-        !XL_FindOptionRow(desc.pOutPaperSize, ps) && desc.nDefaultInPaper) {
-        S->nPaperSize = desc.nDefaultInPaper;
-        if (const OPTIONITEM *r = XL_FindOptionRow((const OPTIONITEM *)desc.pPaperSize, desc.nDefaultInPaper)) {
-            S->cxPaper = ((const PAPERSIZEITEM *)r)->nPaperWidth;
-            S->cyPaper = ((const PAPERSIZEITEM *)r)->nPaperLength;
+    if (fs && job.nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && !IsCustomOrFormPaperId(ps) &&
+        !XL_FindOptionRow(fs->pOutPaperSize, ps) && defPaper != 0xFFFF && defPaper != 0) {
+        S->nPaperSize = defPaper;
+        if (const PAPERSIZEITEM *r = FindPaperRow(fs, defPaper)) {
+            S->cxPaper = r->nPaperWidth;
+            S->cyPaper = r->nPaperLength;
         }
     }
 
@@ -146,12 +142,12 @@ BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     GetPagePaperKey(pdev, S, &paperKey, &paperId);
 
     // The media type that the tray's own settings give.
-    if (desc.bMediaTypeDetail) {
+    if (fs && fs->caps.bMediaTypeDetail) {
         if (S->nDefaultSource == OEMDEV_TRAY_AUTO)
-            S->nMediaType = job.nPaperType2Auto;
+            S->nMediaType = job.PTInfoAuto.nPaperType2;
         else if (S->nDefaultSource >= OEMDEV_TRAY_EACH_FIRST &&
                  S->nDefaultSource < OEMDEV_TRAY_EACH_FIRST + OEMDEV_TRAYS)
-            S->nMediaType = job.nPaperType2Each[S->nDefaultSource - OEMDEV_TRAY_EACH_FIRST];
+            S->nMediaType = job.PTInfoEach[S->nDefaultSource - OEMDEV_TRAY_EACH_FIRST].nPaperType2;
     }
 
     XLPAGEINFO pi = {};
@@ -166,8 +162,8 @@ BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
 
     // The command file's variants of the tray, the paper (the tab paper when
     // the per-page list asks for it) and the media type.
-    if (rs.pBeginPageGroups) {
-        if (const OPTIONITEM *r = XL_FindOptionRow(desc.pInTray, S->nDefaultSource))
+    if (pdev->pBeginPageGroups && fs) {
+        if (const OPTIONITEM *r = XL_FindOptionRow(fs->pInTray, S->nDefaultSource))
             pi.pszTrayText = TextOf(Variant(pdev, "BP_InTray", r->szKeyword));
         LONG tabId = 0;
         if (FindTabPaper(pdev, &tabId)) {
@@ -177,12 +173,12 @@ BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
             pi.pszPaperText = TextOf(Variant(pdev, "BP_OutPaperSize", paperKey));
         }
         if (FindBeginPageGroup(pdev, "BP_MediaType"))
-            if (const OPTIONITEM *r = XL_FindOptionRow(desc.pMediaType, S->nMediaType))
+            if (const OPTIONITEM *r = XL_FindOptionRow(fs->pMediaType, S->nMediaType))
                 pi.pszMediaText = TextOf(Variant(pdev, "BP_MediaType", r->szKeyword));
     }
 
     XL_UpdatePageClip(pdev);
-    return XL_WriteBeginPage(&pdev->rs.enc, &pi);
+    return XL_WriteBeginPage(PdevEnc(pdev), &pi);
 }
 
 // ---- the clip of the page's area -------------------------------------------------------
@@ -191,10 +187,10 @@ namespace {
 
 bool ComposedLayout(XLPDEV *pdev)
 {
-    return GetNupLayout(&pdev->rs.job) != 0 || IsDriverBooklet(pdev);
+    return IsCellLayout(pdev) != FALSE;
 }
 
-bool Poster(const XLJOBVALUES &job)
+bool Poster(const OEMDEV &job)
 {
     return job.bNup && job.nNup >= OEMDEV_NUP_POSTER_FIRST && job.nNup <= OEMDEV_NUP_POSTER_LAST;
 }
@@ -202,19 +198,21 @@ bool Poster(const XLJOBVALUES &job)
 // The output paper neither follows the document paper nor has its size.
 bool OutPaperDiffers(XLPDEV *pdev)
 {
+    const FEATURESET *fs = pdev->pRun->pFeatureSet;
+    const OEMDEV *oem = PdevOem(pdev);
     SIZEL siz;
-    if (IsOutPaperSameAsDoc(pdev) || !GetOutPaperExtentMargin(pdev, &siz))
+    if (IsOutPaperSameAsDoc(fs, oem) || !GetOutPaperExtentMargin(fs, oem, &siz, NULL))
         return false;
-    return siz.cx != pdev->rs.geomDoc.cxPaper || siz.cy != pdev->rs.geomDoc.cyPaper;
+    return siz.cx != pdev->geomPage.cxPaper || siz.cy != pdev->geomPage.cyPaper;
 }
 
 // The N-up cell, reduced by the user's zoom when that is not automatic.
 void ScaledCellSize(XLPDEV *pdev, LONG *pw, LONG *ph)
 {
     GetPageCellSize(pdev, pw, ph);
-    if (!pdev->rs.job.bScaleAuto) {
+    if (!PdevOem(pdev)->bScaleAuto) {
         LONG z = CalcFitOutputZoom(pdev);
-        LONG k = z ? pdev->rs.job.nScale * 100 / z : 0;
+        LONG k = z ? PdevOem(pdev)->nScale * 100 / z : 0;
         if (k) {
             *pw = *pw * 100 / k;
             *ph = *ph * 100 / k;
@@ -226,7 +224,7 @@ void ScaledCellSize(XLPDEV *pdev, LONG *pw, LONG *ph)
 
 void XL_UpdatePageClip(XLPDEV *pdev)
 {
-    XLPAGECLIP &pc = pdev->rs.enc.pageClip;
+    XLPAGECLIP &pc = PdevEnc(pdev)->pageClip;
     LONG w = 0, h = 0;
     if (ComposedLayout(pdev)) {
         ScaledCellSize(pdev, &w, &h);
@@ -234,7 +232,7 @@ void XL_UpdatePageClip(XLPDEV *pdev)
     } else if (OutPaperDiffers(pdev)) {
         GetScaledPrintableSize(pdev, &w, &h);
         pc.dwKind = XLPAGECLIP_AREA;
-    } else if (Poster(pdev->rs.job)) {
+    } else if (Poster(*PdevOem(pdev))) {
         // The printable area once; later clips are not cut to it again.
         GetScaledPrintableSize(pdev, &w, &h);
         pc.dwKind = XLPAGECLIP_AREA_ONCE;
@@ -248,13 +246,13 @@ void XL_UpdatePageClip(XLPDEV *pdev)
 
 void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph)
 {
-    const PAGEGEOMETRY &g = pdev->rs.geomDoc;
+    const PAGEGEOMETRY &g = pdev->geomPage;
     LONG right = g.cxPaperDots - g.cxPrintableDots - g.xMarginDots;
     LONG bottom = g.cyPaperDots - g.cyPrintableDots - g.yMarginDots;
     LONG mx = g.xMarginDots > right ? g.xMarginDots : right;
     LONG my = g.yMarginDots > bottom ? g.yMarginDots : bottom;
     LONG w = g.cxPaperDots - 2 * mx, h = g.cyPaperDots - 2 * my;
-    LONG nup = GetNupLayout(&pdev->rs.job);
+    LONG nup = GetNupLayout(PdevOem(pdev));
     if (nup == OEMDEV_NUP_2UP || nup == OEMDEV_NUP_6UP || IsDriverBooklet(pdev)) {
         LONG t = w;
         w = h;
@@ -266,10 +264,10 @@ void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph)
 
 void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph)
 {
+    const OEMDEV &job = *PdevOem(pdev);
     PAGEGEOMETRY G;
-    GetPageGeometry(pdev, &G);
-    const PAGEGEOMETRY &D = pdev->rs.geomDoc;
-    const XLJOBVALUES &job = pdev->rs.job;
+    GetPageGeometry(pdev->pRun->pFeatureSet, pdev->pRun->wDefaultPaperId, &G, &job, job.nOrientation);
+    const PAGEGEOMETRY &D = pdev->geomPage;
     *pw = D.cxPrintableDots;
     *ph = D.cyPrintableDots;
     if (!D.cxPrintableDots || !D.cyPrintableDots || !D.cxPrintable || !D.cyPrintable || !job.nScale)
@@ -280,7 +278,7 @@ void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph)
     LONGLONG px = ((LONGLONG)G.cxPrintable * 100 + D.cxPrintable / 2) / D.cxPrintable;
     LONGLONG py = ((LONGLONG)G.cyPrintable * 100 + D.cyPrintable / 2) / D.cyPrintable;
     LONGLONG p = px < py ? px : py;
-    if (!job.bScaleAuto && p < job.nScale && (job.nDuplex != OEMDEV_DUPLEX_BOOKLET || GetFeatureSetFlag(pdev, 0))) {
+    if (!job.bScaleAuto && p < job.nScale && (job.nDuplex != OEMDEV_DUPLEX_BOOKLET || FeatureSetFlag(pdev->pRun->pFeatureSet, 0))) {
         SHORT sw = (SHORT)(r / 100 * D.cxPrintableDots / 10000);
         SHORT sh = (SHORT)(r / 100 * D.cyPrintableDots / 10000);
         *pw = (LONG)((LONGLONG)sw * 10000 / ((LONGLONG)job.nScale * 100));

@@ -1,0 +1,433 @@
+// Paper and page geometry: the page in 0.1 mm and in dots with the device's
+// margins at the job's resolution, the output sheet and the device's layout
+// sheet, and the output paper's keyword and id.
+#include "pdbase.h"
+#include "control/xlcontrol.h"
+#include "feature/paperid.h"
+
+#include <string.h>
+
+static_assert(offsetof(PAPERSIZEITEM, PaperResMargin) == 672 && offsetof(PAPERSIZEITEM, rcPaperExtra) == 792 &&
+              offsetof(PAPERSIZEITEM, bPaperMargin) == 808 && offsetof(PAPERSIZEITEM, bPaperResMargin) == 812 &&
+              offsetof(PAPERSIZEITEM, bCustomDefined) == 828 && offsetof(PAPERSIZEITEM, szLayoutKey) == 832 &&
+              offsetof(PAPERSIZEITEM, nLayoutValues) == 864 && offsetof(PAPERSIZEITEM, szLayoutText) == 876,
+              "the paper row's layout-sheet fields");
+
+namespace {
+
+// The four margins of a paper (0.1 mm or dots): left, top, right, bottom.
+struct Margins {
+    LONG l = 0, t = 0, r = 0, b = 0;
+};
+
+bool IsLandscape(LONG o) { return o == OEMDEV_ORIENT_LANDSCAPE; }
+
+Margins RowMargins(const PAPERSIZEITEM *row)
+{
+    RECT rc;
+    memcpy(&rc, (const BYTE *)row + offsetof(PAPERSIZEITEM, rcPaperMargin), sizeof rc);
+    Margins m;
+    m.l = rc.left, m.t = rc.top, m.r = rc.right, m.b = rc.bottom;
+    return m;
+}
+
+// The resolution row of a six-row table whose dpi matches.
+bool FindResRow(const BYTE *rows, LONG dpi, Margins *pm)
+{
+    for (int i = 0; i < 6; i++) {
+        PAPERRESMARGIN r;
+        memcpy(&r, rows + i * sizeof(PAPERRESMARGIN), sizeof r);
+        if (r.nResolution == dpi) {
+            pm->l = r.rcMargin.left, pm->t = r.rcMargin.top, pm->r = r.rcMargin.right, pm->b = r.rcMargin.bottom;
+            return true;
+        }
+    }
+    return false;
+}
+
+Margins ResolutionMargins(const FEATURESET *pfs, LONG dpi)
+{
+    RECT rc;
+    GetResolutionMargins(pfs, &rc, dpi);
+    Margins m;
+    m.l = rc.left, m.t = rc.top, m.r = rc.right, m.b = rc.bottom;
+    return m;
+}
+
+// The device margins in dots of a paper row at the horizontal resolution:
+// its resolution row for that dpi, else its margins in 0.1 mm converted,
+// else the feature set's.
+Margins DeviceMargins(const FEATURESET *pfs, const PAPERSIZEITEM *row, LONG dpi)
+{
+    Margins m;
+    if (row && row->bPaperResMargin) {
+        if (!FindResRow((const BYTE *)row + offsetof(PAPERSIZEITEM, PaperResMargin), dpi, &m))
+            m = ResolutionMargins(pfs, dpi);
+    } else if (row && row->bPaperMargin) {
+        Margins t = RowMargins(row);
+        m.l = TenthsToDots(t.l, dpi), m.t = TenthsToDots(t.t, dpi);
+        m.r = TenthsToDots(t.r, dpi), m.b = TenthsToDots(t.b, dpi);
+    } else {
+        m = ResolutionMargins(pfs, dpi);
+    }
+    return m;
+}
+
+// The exact dot size of a paper row at dpi; false when it has none.
+bool ExactDots(const PAPERSIZEITEM *row, LONG dpi, LONG *pcx, LONG *pcy)
+{
+    if (!row || !row->bPaperDotSize)
+        return false;
+    for (int i = 0; i < 6; i++) {
+        PAPERDOTSIZE d;
+        memcpy(&d, (const BYTE *)row + offsetof(PAPERSIZEITEM, PaperDotSize) + i * sizeof d, sizeof d);
+        if (d.nResolution == dpi && dpi) {
+            *pcx = d.nWidth;
+            *pcy = d.nLength;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The geometry of a page of size (cx, cy) with the margins m (0.1 mm) in
+// orientation o; device margins from marginRow, exact dot sizes from dotRow.
+void Geometry(const FEATURESET *pfs, PAGEGEOMETRY *pg, const OEMDEV *poem, LONG o, LONG cx, LONG cy, Margins m,
+              const PAPERSIZEITEM *marginRow, bool marginRowKnown, const PAPERSIZEITEM *dotRow)
+{
+    memset(pg, 0, sizeof *pg);
+    const bool land = IsLandscape(o);
+    LONG pw = cx - m.l - m.r, ph = cy - m.t - m.b;
+    pg->cxPaper = land ? cy : cx;
+    pg->cyPaper = land ? cx : cy;
+    pg->cxPrintable = land ? ph : pw;
+    pg->cyPrintable = land ? pw : ph;
+    const LONG resoH = poem->nResoH, resoV = poem->nResoV;
+    const LONG dpiA = land ? resoV : resoH, dpiB = land ? resoH : resoV;
+
+    Margins d = marginRowKnown ? DeviceMargins(pfs, marginRow, resoH) : ResolutionMargins(pfs, resoH);
+
+    LONG w = 0, h = 0, ex, ey;
+    if (ExactDots(dotRow, dpiA, &ex, &ey))
+        w = land ? ey : ex;
+    else
+        w = (LONG)((ULONG)pg->cxPaper * (ULONG)dpiA / 254u);
+    if (ExactDots(dotRow, dpiB, &ex, &ey))
+        h = land ? ex : ey;
+    else
+        h = (LONG)((ULONG)pg->cyPaper * (ULONG)dpiB / 254u);
+    pg->cxPaperDots = w;
+    pg->cyPaperDots = h;
+
+    if (!land) {
+        pg->xMarginDots = d.l;
+        pg->yMarginDots = d.t;
+        pg->cxPrintableDots = w - (d.l + d.r);
+        pg->cyPrintableDots = h - (d.t + d.b);
+    } else {
+        if (!poem->bLandscape270) {
+            pg->xMarginDots = d.b;
+            pg->yMarginDots = d.l;
+        } else {
+            pg->xMarginDots = d.t;
+            pg->yMarginDots = d.r;
+        }
+        pg->cxPrintableDots = w - (d.t + d.b);
+        pg->cyPrintableDots = h - (d.l + d.r);
+    }
+}
+
+Margins OemMargins(const OEMDEV *poem)
+{
+    Margins m;
+    m.l = poem->rcMargin.left, m.t = poem->rcMargin.top, m.r = poem->rcMargin.right, m.b = poem->rcMargin.bottom;
+    return m;
+}
+
+// The sheet info of a paper row: its resolution rows and the seven values
+// behind them.
+void RowSheetData(const PAPERSIZEITEM *row, LAYOUTSHEETINFO *pInfo, const BYTE **ppData)
+{
+    if (pInfo) {
+        memcpy(pInfo->aResMargin, (const BYTE *)row + offsetof(PAPERSIZEITEM, PaperResMargin), sizeof pInfo->aResMargin);
+        memcpy(pInfo->anRowValues, (const BYTE *)row + offsetof(PAPERSIZEITEM, rcPaperExtra), sizeof pInfo->anRowValues);
+    }
+    if (ppData)
+        *ppData = (const BYTE *)row + offsetof(PAPERSIZEITEM, szLayoutText);
+}
+
+void SetMargins(LAYOUTSHEETINFO *pInfo, Margins m)
+{
+    if (pInfo)
+        pInfo->anMargin[0] = m.l, pInfo->anMargin[1] = m.t, pInfo->anMargin[2] = m.r, pInfo->anMargin[3] = m.b;
+}
+
+bool IsSameCode(LONG code) { return code == OEMDEV_OUTSIZE_SAME1 || code == OEMDEV_OUTSIZE_SAME2; }
+
+}  // namespace
+
+LONG TenthsToDots(LONG m, LONG dpi)
+{
+    return (LONG)((LONGLONG)dpi * (((LONGLONG)m * 1000 + 127) / 254) / 1000);
+}
+
+void GetResolutionMargins(const FEATURESET *pfs, RECT *prc, LONG dpi)
+{
+    memset(prc, 0, sizeof *prc);
+    if (!pfs)
+        return;
+    Margins m;
+    if (FindResRow((const BYTE *)pfs + offsetof(FEATURESET, UserPaperResMargin), dpi, &m)) {
+        prc->left = m.l, prc->top = m.t, prc->right = m.r, prc->bottom = m.b;
+        return;
+    }
+    RECT d;
+    memcpy(&d, (const BYTE *)pfs + offsetof(FEATURESET, rcUserPaperMargin), sizeof d);
+    prc->left = TenthsToDots(d.left, dpi);
+    prc->top = TenthsToDots(d.top, dpi);
+    prc->right = TenthsToDots(d.right, dpi);
+    prc->bottom = TenthsToDots(d.bottom, dpi);
+}
+
+LONG GetNupLayout(const OEMDEV *poem)
+{
+    if (!poem->bNup || (poem->nNup >= OEMDEV_NUP_POSTER_FIRST && poem->nNup <= OEMDEV_NUP_POSTER_LAST))
+        return 0;
+    return poem->nNup;
+}
+
+void CalcPageGeometry(const FEATURESET *pfs, PAGEGEOMETRY *pg, BYTE abExtra[16], const OEMDEV *poem,
+                      LONG nOrientation)
+{
+    const PAPERSIZEITEM *row = FindPaperRow(pfs, poem->nPaperSize);
+    Geometry(pfs, pg, poem, nOrientation, poem->sizPaper.cx, poem->sizPaper.cy, OemMargins(poem), row, row != NULL,
+             row);
+    if (abExtra)
+        memset(abExtra, 0, 16);
+}
+
+BOOL GetLayoutSheetInfo(const FEATURESET *pfs, LONG nId, BOOL bOutput, const OEMDEV *poem, LPCSTR *ppszKeyword,
+                        WORD *pwId, LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData)
+{
+    if (ppszKeyword) *ppszKeyword = NULL;
+    if (pwId) *pwId = 0;
+    if (pInfo) memset(pInfo, 0, sizeof *pInfo);
+    if (ppSheetData) *ppSheetData = NULL;
+    if (IsCustomOrFormPaperId(nId) || nId == PAPERID_USER) {
+        LONG cx, cy;
+        if (nId == PAPERID_USER) {
+            cx = bOutput ? poem->sizOutUserDefPaperMM.cx : poem->sizInUserDefPaperMM.cx;
+            cy = bOutput ? poem->sizOutUserDefPaperMM.cy : poem->sizInUserDefPaperMM.cy;
+        } else {
+            cx = bOutput ? poem->sizOutPaper.cx : poem->sizPaper.cx;
+            cy = bOutput ? poem->sizOutPaper.cy : poem->sizPaper.cy;
+        }
+        const PAPERSIZEITEM *user = FindPaperRow(pfs, PAPERID_USER);
+        if (!user)
+            return FALSE;
+        if (ppszKeyword) *ppszKeyword = user->szKeyword;
+        if (pwId) *pwId = (WORD)user->nId;
+        if (pInfo) {
+            // Half the sheet, turned: the width is half the length.
+            pInfo->cx = cy / 2;
+            pInfo->cy = cx;
+        }
+        SetMargins(pInfo, RowMargins(user));
+        RowSheetData(user, pInfo, ppSheetData);
+        return TRUE;
+    }
+    const PAPERSIZEITEM *row = FindPaperRow(pfs, nId);
+    if (!row || !row->bCustomDefined)
+        return FALSE;
+    if (ppszKeyword) *ppszKeyword = row->szLayoutKey;
+    if (pwId) *pwId = (WORD)row->nLayoutValues[0];
+    if (pInfo) {
+        pInfo->cx = row->nLayoutValues[1];
+        pInfo->cy = row->nLayoutValues[2];
+    }
+    SetMargins(pInfo, RowMargins(row));
+    RowSheetData(row, pInfo, ppSheetData);
+    return TRUE;
+}
+
+BOOL GetDeviceLayoutSheet(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeyword, WORD *pwId,
+                          LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData)
+{
+    const bool deviceBooklet = poem->nDuplex == OEMDEV_DUPLEX_BOOKLET && !FeatureSetFlag(pfs, 0);
+    if (!deviceBooklet && !poem->bLayout && !poem->bMusenToji)
+        return FALSE;
+    LONG code = poem->nOutPaperSize;
+    LONG id = GetOutPaperId(pfs, poem->nPaperSize, code);
+    BOOL bOutput = !IsSameCode(code) && code != OEMDEV_OUTSIZE_DOUBLE;
+    return GetLayoutSheetInfo(pfs, id, bOutput, poem, ppszKeyword, pwId, pInfo, ppSheetData);
+}
+
+BOOL GetOutPaperExtentMargin(const FEATURESET *pfs, const OEMDEV *poem, SIZEL *psiz, LONG anMargin[4])
+{
+    LONG code = poem->nOutPaperSize;
+    LAYOUTSHEETINFO info;
+    LONG cx, cy;
+    Margins m;
+    if (code != OEMDEV_OUTSIZE_DOUBLE && GetDeviceLayoutSheet(pfs, poem, NULL, NULL, &info, NULL)) {
+        cx = info.cx, cy = info.cy;
+        m.l = info.anMargin[0], m.t = info.anMargin[1], m.r = info.anMargin[2], m.b = info.anMargin[3];
+    } else if (IsSameCode(code) || code == OEMDEV_OUTSIZE_DOUBLE) {
+        cx = poem->sizPaper.cx, cy = poem->sizPaper.cy;
+        m = OemMargins(poem);
+    } else if (IsCustomOrFormPaperId(code) || code == PAPERID_USER) {
+        const PAPERSIZEITEM *user = FindPaperRow(pfs, PAPERID_USER);
+        if (!user)
+            return FALSE;
+        if (code == PAPERID_USER)
+            cx = poem->sizOutUserDefPaperMM.cx, cy = poem->sizOutUserDefPaperMM.cy;
+        else
+            cx = poem->sizOutPaper.cx, cy = poem->sizOutPaper.cy;
+        m = RowMargins(user);
+    } else {
+        const PAPERSIZEITEM *row = FindPaperRow(pfs, code);
+        if (!row)
+            return FALSE;
+        cx = row->nPaperWidth, cy = row->nPaperLength;
+        m = RowMargins(row);
+    }
+    if (psiz)
+        psiz->cx = cx, psiz->cy = cy;
+    if (anMargin)
+        anMargin[0] = m.l, anMargin[1] = m.t, anMargin[2] = m.r, anMargin[3] = m.b;
+    return TRUE;
+}
+
+BOOL GetOutPaperKey(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeyword, WORD *pwId,
+                    LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData)
+{
+    LONG code = poem->nOutPaperSize;
+    LONG id;
+    if (code == OEMDEV_OUTSIZE_DOUBLE)
+        id = poem->nPaperSize;
+    else if (GetDeviceLayoutSheet(pfs, poem, ppszKeyword, pwId, pInfo, ppSheetData))
+        return TRUE;
+    else
+        id = IsSameCode(code) ? poem->nPaperSize : code;
+    if (IsCustomOrFormPaperId(id))
+        id = PAPERID_USER;
+    if (ppszKeyword) *ppszKeyword = NULL;
+    if (pwId) *pwId = 0;
+    if (pInfo) memset(pInfo, 0, sizeof *pInfo);
+    if (ppSheetData) *ppSheetData = NULL;
+    const PAPERSIZEITEM *row = FindPaperRow(pfs, id);
+    if (!row)
+        return FALSE;
+    if (ppszKeyword) *ppszKeyword = row->szKeyword;
+    if (pwId) *pwId = (WORD)id;
+    if (pInfo) {
+        SIZEL siz = {0, 0};
+        if (GetOutPaperExtentMargin(pfs, poem, &siz, pInfo->anMargin)) {
+            pInfo->cx = siz.cx;
+            pInfo->cy = siz.cy;
+        }
+    }
+    RowSheetData(row, pInfo, ppSheetData);
+    return TRUE;
+}
+
+BOOL IsOutPaperSameAsDoc(const FEATURESET *pfs, const OEMDEV *poem)
+{
+    LONG code = poem->nOutPaperSize;
+    if (code == OEMDEV_OUTSIZE_DOUBLE)
+        return TRUE;
+    if (IsSameCode(code))
+        return !GetDeviceLayoutSheet(pfs, poem, NULL, NULL, NULL, NULL);
+    return FALSE;
+}
+
+LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *pg, const OEMDEV *poem,
+                     LONG nOrientation)
+{
+    OEMDEV s;
+    memcpy(&s, poem, sizeof s);
+    if (s.nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && !IsCustomOrFormPaperId(s.nPaperSize) && pfs &&
+        !XL_FindOptionRow(pfs->pOutPaperSize, s.nPaperSize) && wDefaultPaperId != 0xFFFF)
+        s.nOutPaperSize = (SHORT)wDefaultPaperId;
+
+    SIZEL siz;
+    LONG mm[4];
+    Margins m;
+    LONG cx, cy;
+    if (GetOutPaperExtentMargin(pfs, &s, &siz, mm)) {
+        cx = siz.cx, cy = siz.cy;
+        m.l = mm[0], m.t = mm[1], m.r = mm[2], m.b = mm[3];
+    } else {
+        cx = s.sizPaper.cx, cy = s.sizPaper.cy;
+        m = OemMargins(&s);
+    }
+    WORD id = 0;
+    bool known = GetOutPaperKey(pfs, &s, NULL, &id, NULL, NULL) != FALSE;
+    const PAPERSIZEITEM *row = known ? FindPaperRow(pfs, id) : NULL;
+    const PAPERSIZEITEM *dots = known ? row : FindPaperRow(pfs, GetOutPaperId(pfs, s.nPaperSize, s.nOutPaperSize));
+    Geometry(pfs, pg, &s, nOrientation, cx, cy, m, row, known, dots);
+    return pg->yMarginDots;
+}
+
+LONG CalcFitOutputZoom(const XLPDEV *pdev)
+{
+    const OEMDEV *poem = PdevOem(pdev);
+    const FEATURESET *pfs = pdev->pRun->pFeatureSet;
+    if (IsOutPaperSameAsDoc(pfs, poem) || (!GetNupLayout(poem) && !IsDriverBooklet(pdev)))
+        return 100;
+    // The document paper: its row, or the size the settings give a paper
+    // the table does not hold.
+    LONG dcx, dcy;
+    Margins dm;
+    if (const PAPERSIZEITEM *row = FindPaperRow(pfs, poem->nPaperSize)) {
+        dcx = row->nPaperWidth, dcy = row->nPaperLength;
+        dm = RowMargins(row);
+    } else if (IsCustomOrFormPaperId(poem->nPaperSize) || poem->nPaperSize == PAPERID_USER) {
+        dcx = poem->sizPaper.cx, dcy = poem->sizPaper.cy;
+        dm = OemMargins(poem);
+    } else {
+        return 100;
+    }
+    SIZEL out;
+    LONG om[4];
+    if (!GetOutPaperExtentMargin(pfs, poem, &out, om))
+        return 100;
+    LONGLONG dpw = dcx - dm.l - dm.r, dph = dcy - dm.t - dm.b;
+    LONGLONG opw = out.cx - om[0] - om[2], oph = out.cy - om[1] - om[3];
+    if (dpw <= 0 || dph <= 0)
+        return 100;
+    LONGLONG zx = (opw * 1000 / dpw + 5) / 10, zy = (oph * 1000 / dph + 5) / 10;
+    LONGLONG z = zx < zy ? zx : zy;
+    LONG zmin = pfs && pfs->nZoomMin > 0 ? pfs->nZoomMin : 25;
+    LONG zmax = pfs && pfs->nZoomMax > 0 ? pfs->nZoomMax : 400;
+    return (z >= zmin && z <= zmax) ? (LONG)z : 100;
+}
+
+void GetPagePaperKey(const XLPDEV *pdev, const PAGESNAPSHOT *ps, LPCSTR *ppszKeyword, WORD *pwPaperId)
+{
+    const FEATURESET *pfs = pdev->pRun->pFeatureSet;
+    OEMDEV s;
+    memcpy(&s, PdevOem(pdev), sizeof s);
+    s.nPaperSize = (SHORT)ps->nPaperSize;
+    s.sizPaper.cx = (SHORT)ps->cxPaper;
+    s.sizPaper.cy = (SHORT)ps->cyPaper;
+    s.nMediaType = (SHORT)ps->nMediaType;
+    s.nDefaultSource = (SHORT)ps->nDefaultSource;
+    s.nOrientation = (BYTE)ps->nOrientation;
+    s.nDuplex = (BYTE)ps->nDuplex;
+    s.bRotate180 = (BYTE)ps->bRotate180;
+    s.nBinding = (BYTE)ps->nBinding;
+    WORD id = 0;
+    if (!GetOutPaperKey(pfs, &s, ppszKeyword, &id, NULL, NULL)) {
+        *ppszKeyword = NULL;
+        id = (WORD)GetOutPaperId(pfs, s.nPaperSize, s.nOutPaperSize);
+    }
+    *pwPaperId = id;
+}
+
+void SetPdevGeometry(XLPDEV *pdev, LONG nOrientation)
+{
+    BYTE extra[16];
+    CalcPageGeometry(pdev->pRun->pFeatureSet, &pdev->geomPage, extra, PdevOem(pdev), nOrientation);
+    pdev->geomSheet = pdev->geomPage;
+    pdev->geomOut = pdev->geomPage;
+}

@@ -1,0 +1,235 @@
+// The PDEV record and its run-time state, the device constants, the PDEV
+// event reset and the graphics-state reset, and the page settings snapshot.
+#include "pdbase.h"
+#include "control/xlcontrol.h"
+#include "jpegparam.h"
+#include "xlout/xltext.h"
+#include "feature/paperid.h"
+
+#include <string.h>
+
+namespace {
+
+// The encoder's sink writes through the job's byte sink.
+BOOL SinkWrite(XLSINK *s, const void *pv, DWORD cb)
+{
+    return WriteOutputData(((XLOUTPUT *)s)->pdev, pv, cb);
+}
+
+const XLSINKOPS kOutputSinkOps = {SinkWrite};
+
+// Image compression code of the PDEV from the private setting.
+LONG CompressCode(BYTE nCompressMode)
+{
+    switch (nCompressMode) {
+    case OEMDEV_COMPRESS_NONE: return eNoCompression;
+    case OEMDEV_COMPRESS_RUNLENGTH: return eRLECompression;
+    case OEMDEV_COMPRESS_DELTAROW: return eDeltaRowCompression;
+    case OEMDEV_COMPRESS_JPEG: return eJPEGCompression;
+    default: return -1;   // the image writer takes it as run-length
+    }
+}
+
+}  // namespace
+
+XLPDEV *NewPdevRecord(void)
+{
+    XLPDEV *pdev = (XLPDEV *)GlobalAlloc(GPTR, sizeof(XLPDEV));
+    XLRUN *run = pdev ? (XLRUN *)XlAllocMem(sizeof(XLRUN), TRUE) : NULL;
+    if (!run) {
+        if (pdev)
+            GlobalFree(pdev);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
+    pdev->wSignature = XLPDEV_SIGNATURE;
+    pdev->wSignature2 = XLPDEV_SIGNATURE;
+    pdev->cbSize = XLPDEV_SIZE;
+    pdev->pSettings = &pdev->dmImage;
+    pdev->pSelf = pdev;
+    pdev->pRun = run;
+    pdev->hFormFile = -1;
+    static_assert(offsetof(XLOUTPUT, sink) == 0, "the sink comes first in its output");
+    XlSinkInit(&run->out.sink, &kOutputSinkOps);
+    run->out.pdev = pdev;
+    run->out.pfnWrite = WritePrinter;
+    run->wDefaultPaperId = 0xFFFF;
+    XL_EncInit(&run->enc, &run->out.sink);
+    return pdev;
+}
+
+void FreePdevRecord(XLPDEV *pdev)
+{
+    if (!pdev)
+        return;
+    if (XLRUN *run = pdev->pRun) {
+        XL_EndCapture(pdev);
+        XL_EncFree(&run->enc);
+        XlFreeMem(run);
+        pdev->pRun = NULL;
+    }
+    FreeWorkMemory(pdev);
+    FreeColorSettingCommands(pdev);
+    GlobalFree(pdev->pSelf);
+}
+
+void SetDeviceConstants(XLPDEV *pdev)
+{
+    const DRVDEVMODE *dm = pdev->pSettings;
+    const OEMDEV &oem = dm->dm.oem;
+    memset((BYTE *)pdev + offsetof(XLPDEV, nOrientation), 0,
+           offsetof(XLPDEV, szPrinterName) - offsetof(XLPDEV, nOrientation));
+    pdev->nOrientation = oem.nOrientation;
+    pdev->nResX = oem.nResoH;
+    pdev->nResY = oem.nResoV;
+    pdev->nResXY = oem.nResoHV;
+    memcpy(&pdev->htInfoSource, &dm->devDMode.HTInfo, sizeof pdev->htInfoSource);
+    memcpy(&pdev->caSource, (const BYTE *)&dm->devDMode + sizeof(DEVDMODE) - sizeof(COLORADJUSTMENT),
+           sizeof pdev->caSource);
+    pdev->nCopies = oem.nCopies;
+    pdev->cbOutThreshold = XLPDEV_OUT_THRESHOLD;
+    pdev->nSurfaceKind = XLPDEV_SURFACE_DEVICE;
+    pdev->nColorKind = XLPDEV_COLOR_RGB;
+    pdev->dwDevFlags = XLPDEV_DEVFLAGS;
+    pdev->dwImageFlags = XLPDEV_IMAGEFLAGS;
+    pdev->dwHandledCalls = XLPDEV_HANDLEDCALLS;
+    pdev->dwConst15108 = 1;
+}
+
+XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite)
+{
+    XLPDEV *pdev = NewPdevRecord();
+    if (!pdev)
+        return NULL;
+    BuildOEMDevTemplate(&pdev->dmImage.dm.oem);
+    pdev->dmImage.dm.dwSignature = DRVDEVMODE_SIGNATURE;
+    BuildDefaultDevDMode(&pdev->dmImage.devDMode, NULL);
+    pdev->hPrinter = hPrinter;
+    if (pfnWrite)
+        pdev->pRun->out.pfnWrite = pfnWrite;
+    SetDeviceConstants(pdev);
+    pdev->nPortrait = pdev->nOrientation;
+    SetPdevGeometry(pdev, pdev->nOrientation);
+    pdev->htCells1.dwKind = 3;
+    memcpy(pdev->htCells1.abTable, g_abThreshold8x8, sizeof g_abThreshold8x8);
+    pdev->htCells2 = pdev->htCells1;
+    if (!AllocWorkMemory(pdev)) {
+        FreePdevRecord(pdev);
+        return NULL;
+    }
+    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_ENABLED);
+    return pdev;
+}
+
+void XL_FreePdev(XLPDEV *pdev)
+{
+    if (!pdev)
+        return;
+    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_DISABLED);
+    FreePdevRecord(pdev);
+}
+
+void TellEncoderSettings(XLPDEV *pdev)
+{
+    const OEMDEV &oem = *PdevOem(pdev);
+    XLENC &enc = *PdevEnc(pdev);
+    enc.dwResX = pdev->nResX > 0 ? (DWORD)pdev->nResX : 0;
+    enc.dwResY = pdev->nResY > 0 ? (DWORD)pdev->nResY : 0;
+    enc.bGreyOutput = oem.nColorMode == OEMDEV_COLOR_GREY;
+    enc.bStopBlankPaper = oem.bStopBlankPaper != 0;
+    enc.nCompressMethod = pdev->nCompress;
+    enc.nJpegSampling = pdev->nJpegSampling;
+    enc.nJpegQuality = pdev->nJpegQuality;
+    XL_UpdatePageClip(pdev);
+}
+
+BOOL ResetPDEVEvent(XLPDEV *pdev, DRVDEVMODE *pSettings, int nEvent)
+{
+    const OEMDEV &oem = pSettings->dm.oem;
+    XLENC &enc = *PdevEnc(pdev);
+    const bool enabled = nEvent == XLEVENT_PDEV_ENABLED || nEvent == XLEVENT_SURFACE_ENABLED;
+    const bool disabled = nEvent == XLEVENT_PDEV_DISABLED || nEvent == XLEVENT_SURFACE_DISABLED;
+    if (enabled) {
+        // The graphics-state cache to its initial state; the image
+        // compression from the private settings (only JPEG has a sampling
+        // and a quality).
+        XL_ResetGSCacheForPdev(&enc.gs);
+        FreeClipPathCopy(&enc);
+        pdev->nCompress = CompressCode(oem.nCompressMode);
+        if (pdev->nCompress == eJPEGCompression) {
+            switch (oem.nJpegSamplingRate) {
+            case OEMDEV_JPEGRATE_FINE: pdev->nJpegSampling = JPEG_SAMPLING_444; break;
+            case OEMDEV_JPEGRATE_MEDIUM: pdev->nJpegSampling = JPEG_SAMPLING_422; break;
+            default: pdev->nJpegSampling = JPEG_SAMPLING_420; break;
+            }
+            pdev->nJpegQuality = oem.nJpegCompressRatio;
+        } else {
+            pdev->nJpegSampling = 0;
+            pdev->nJpegQuality = 0;
+        }
+        pdev->hFormFile = -1;
+        pdev->adwEncoder26612[0] = pdev->adwEncoder26612[1] = 0;
+        TellEncoderSettings(pdev);
+    }
+    if (nEvent == XLEVENT_PDEV_ENABLED) {
+        XL_FreeGSCache(&enc.gs);
+        XL_ResetGSCacheForPdev(&enc.gs);
+        pdev->nVertZoom = 1000000;
+        pdev->dwSeq26724 = 0;
+        pdev->nLastTabIndex = 0;
+    }
+    if (disabled)
+        XL_FreeGSCache(&enc.gs);
+    if (nEvent == XLEVENT_PDEV_ENABLED || nEvent == XLEVENT_PDEV_DISABLED)
+        pdev->bDiscardOutput = 0;
+    if (nEvent == XLEVENT_PDEV_ENABLED)
+        LoadColorSettingCommands(pdev);
+    if (nEvent == XLEVENT_PDEV_DISABLED)
+        FreeColorSettingCommands(pdev);
+    return TRUE;
+}
+
+void XL_GraphicsStateReset(XLPDEV *pdev)
+{
+    XL_ResetGSCacheForPage(&PdevEnc(pdev)->gs, GetNupLayout(PdevOem(pdev)) != 0);
+    // Bitmap soft fonts do not outlive the graphics state.
+    if (PdevOem(pdev)->nFontDownLoad == 2)
+        RemoveAllSoftFonts(PdevEnc(pdev));
+}
+
+void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
+{
+    // The page settings of the job as they stand.
+    memset(ps, 0, sizeof(*ps));
+    const OEMDEV &o = *PdevOem(pdev);
+    ps->nPaperSize = o.nPaperSize;
+    ps->nOrientation = o.nOrientation;
+    ps->nDuplex = o.nDuplex;
+    ps->nBinding = o.nBinding;
+    ps->nDefaultSource = o.nDefaultSource;
+    ps->nMediaType = o.nMediaType;
+    ps->bRotate180 = o.bRotate180;
+    ps->cxPaper = pdev->geomPage.cxPaper;
+    ps->cyPaper = pdev->geomPage.cyPaper;
+}
+
+const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id)
+{
+    return FindOptionRowById(rows, id);
+}
+
+BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps)
+{
+    // The long-edge codes and the automatic binding lie on the long edge;
+    // left and right lie on the long edge of a portrait page, top on the
+    // long edge of a landscape page.
+    LONG b = ps->nBinding;
+    if ((b >= OEMDEV_BIND_LONG_LEFT && b <= OEMDEV_BIND_LONG_BOTTOM) || b == OEMDEV_BIND_LONG ||
+        b == OEMDEV_BIND_AUTO)
+        return TRUE;
+    if (b == OEMDEV_BIND_LEFT || b == OEMDEV_BIND_RIGHT)
+        return nOrientation != OEMDEV_ORIENT_LANDSCAPE;
+    if (b == OEMDEV_BIND_TOP)
+        return nOrientation == OEMDEV_ORIENT_LANDSCAPE;
+    return FALSE;
+}

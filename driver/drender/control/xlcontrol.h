@@ -1,0 +1,259 @@
+/* The rendering control inside PDXLREND: the PDEV's run-time state, the
+ * output sink, the description context, the page geometry, the page answers
+ * handed to the encoder, and the job and page sequencer's entry points.
+ *
+ * The PDEV record itself (XLPDEV, shared with the printer-interface core) is
+ * in xlpdev.h.  What the record cannot hold (the encoder's state record, the
+ * encoder's sink, the capture store) lives in XLRUN, a block of its own that
+ * the PDEV points to; xlout/xlsink.h tells how the encoder and this side
+ * meet. */
+#pragma once
+#include "pdbase.h"
+#include "xlpdev.h"
+#include "xlout/xlout.h"
+#include "devmode/oemdev.h"
+#include "feature/featureset.h"
+#include "feature/optiontable.h"
+
+/* ---- records of the page sequencer that the encoder's answers need -------- */
+
+/* The page-relevant settings of one page. */
+typedef struct _PAGESNAPSHOT {
+    LONG nPaperSize;
+    LONG cxPaper, cyPaper;            /* 0.1 mm */
+    LONG nMediaType;
+    LONG nDefaultSource;
+    LONG nOrientation;                /* 1 portrait, 2 landscape */
+    LONG nDuplex;                     /* 1 one-sided */
+    LONG bRotate180;
+    LONG nBinding;
+    BYTE byFlag;
+} PAGESNAPSHOT;
+
+/* Command groups of the command description file. Both arrays end with a
+ * row whose name is empty. */
+typedef struct _CMDVARIANT {
+    CHAR szName[32];
+    CHAR szText[512];
+} CMDVARIANT;
+
+typedef struct _CMDGROUP {
+    CHAR szName[32];
+    CMDVARIANT *pVariants;
+} CMDGROUP;
+
+/* Colour-setting command groups of the device description: a group's pairs
+ * {command group, variant} end with an all-zero pair; the groups end with a
+ * group whose name is empty. */
+typedef struct _COLORCMDPAIR {
+    CHAR szName[32];
+    CHAR szValue[32];
+} COLORCMDPAIR;
+
+typedef struct _COLORCMDGROUP {
+    CHAR szName[32];
+    COLORCMDPAIR *pPairs;             /* null when it could not be allocated */
+} COLORCMDGROUP;
+
+/* ---- run-time state --------------------------------------------------------- */
+
+typedef BOOL (WINAPI *PFN_XLSPOOLWRITE)(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcbWritten);
+
+/* Page store that captured output is appended to. */
+typedef struct _XLCAPSTORE {
+    BYTE *pb;
+    DWORD cb;
+    DWORD cbAlloc;
+} XLCAPSTORE;
+
+/* The PDEV's output: what the encoder's sink writes into. */
+typedef struct _XLOUTPUT {
+    XLSINK sink;                      /* the encoder's sink; first, so the sink finds its output */
+    XLPDEV *pdev;
+    PFN_XLSPOOLWRITE pfnWrite;        /* WritePrinter, or a stand-in of the same form */
+    ULONGLONG cbSent;                 /* bytes handed to the spooler */
+    XLCAPSTORE *pCapture;
+} XLOUTPUT;
+
+typedef struct _XLRUN {
+    XLOUTPUT out;
+    XLENC enc;                        /* the encoder's state */
+    FEATURESET *pFeatureSet;          /* the description's, or null */
+    DEVOPTIONITEM *pDevOptionTable;
+    WORD wDefaultPaperId;             /* 0xFFFF: none */
+} XLRUN;
+
+/* The private settings of the PDEV's image. */
+static inline OEMDEV *PdevOem(XLPDEV *pdev) { return &pdev->pSettings->dm.oem; }
+static inline const OEMDEV *PdevOem(const XLPDEV *pdev) { return &pdev->pSettings->dm.oem; }
+static inline XLENC *PdevEnc(XLPDEV *pdev) { return &pdev->pRun->enc; }
+
+/* ---- the PDEV record --------------------------------------------------------- */
+
+/* A zero-filled record with signatures, size, pSettings, pSelf and its run
+ * state, the encoder writing into the PDEV's output; null with
+ * ERROR_NOT_ENOUGH_MEMORY.  The settings image is empty. */
+XLPDEV *NewPdevRecord(void);
+/* Frees the run state, the work memory and the record through pSelf. */
+void FreePdevRecord(XLPDEV *pdev);
+/* The fixed device constants and the copies of the settings (resolutions,
+ * orientation, copies, halftone sources). */
+void SetDeviceConstants(XLPDEV *pdev);
+
+/* A record for the rendering control's own tests and tools: the built-in
+ * settings template, the device constants, work memory, the output going
+ * to hPrinter through pfnWrite (null: WritePrinter), the event reset of an
+ * enabled PDEV.  Freed with XL_FreePdev. */
+XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite);
+void XL_FreePdev(XLPDEV *pdev);
+
+/* Events of ResetPDEVEvent. */
+#define XLEVENT_PDEV_ENABLED 1
+#define XLEVENT_PDEV_DISABLED 2
+#define XLEVENT_SURFACE_ENABLED 5
+#define XLEVENT_SURFACE_DISABLED 6
+BOOL ResetPDEVEvent(XLPDEV *pdev, DRVDEVMODE *pSettings, int nEvent);
+/* What the encoder is told of the job's settings (resolution, grey output,
+ * blank-page skip, image compression). */
+void TellEncoderSettings(XLPDEV *pdev);
+/* The graphics-state reset after every page. */
+void XL_GraphicsStateReset(XLPDEV *pdev);
+
+/* GDIINFO and DEVINFO of a PDEV, whole. */
+void FillGdiInfo(const XLPDEV *pdev, GDIINFO *gi);
+void FillDevInfo(const XLPDEV *pdev, DEVINFO *di);
+
+/* ---- output sink -------------------------------------------------------------- */
+
+/* Appends bytes to the job: gathered in the output buffer up to its
+ * capacity, larger pieces written directly.  FALSE only when the job is (or
+ * becomes) aborted. */
+BOOL WriteSpoolData(XLPDEV *pdev, const void *pv, DWORD cb);
+/* Writes the pending bytes; FALSE when the job is aborted. */
+BOOL FlushSpoolData(XLPDEV *pdev);
+/* The job's single byte sink: the page store while capture is on, else the
+ * spool. */
+BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb);
+/* A WritePrinter that reports success with nothing written is asked again
+ * this many times in a row before the job is aborted. */
+#define XL_ZERO_WRITE_RETRIES 8
+
+/* Page capture into a memory store (XL_EndCapture frees the store). */
+BOOL XL_BeginCapture(XLPDEV *pdev);
+void XL_EndCapture(XLPDEV *pdev);
+
+/* ---- surface, bands, work memory, halftone cells ---------------------------- */
+
+/* Lays the bands out for n bands over the printable area of geomSheet. */
+void LayOutBands(XLPDEV *pdev, DWORD n);
+/* Allocates the work memory (regions, output capacity, halftone cells);
+ * FALSE with ERROR_NOT_ENOUGH_MEMORY. */
+BOOL AllocWorkMemory(XLPDEV *pdev);
+void FreeWorkMemory(XLPDEV *pdev);
+/* The 32-byte cell of grey level g from a threshold table of that kind. */
+void BuildHalftoneCell(DWORD dwKind, const BYTE *pTable, DWORD g, BYTE cell[32]);
+/* The built-in 8 x 8 threshold table. */
+extern const BYTE g_abThreshold8x8[64];
+
+/* ---- description context -------------------------------------------------------- */
+
+/* The process-wide description context: the feature set and device-option
+ * table of PDDEVDEP.ZPD beside the module, the default paper id, the vendor
+ * name.  AddDescriptionRef builds it on the first call and counts every
+ * successful call (FALSE with ERROR_FILE_NOT_FOUND when the description
+ * cannot be opened, ERROR_BAD_FORMAT when its tables cannot be built);
+ * ReleaseDescriptionRef frees it when the count reaches zero.  Both are
+ * safe to call from several threads. */
+BOOL AddDescriptionRef(void);
+void ReleaseDescriptionRef(void);
+LONG GetDescriptionRefCount(void);
+FEATURESET *DescFeatureSet(void);
+DEVOPTIONITEM *DescDevOptionTable(void);
+WORD DescDefaultPaperId(void);
+LPCWSTR DescVendorName(void);
+
+/* The colour-setting command groups into the PDEV (PDEV event 1) and their
+ * freeing (event 2). */
+void LoadColorSettingCommands(XLPDEV *pdev);
+void FreeColorSettingCommands(XLPDEV *pdev);
+/* The colour-setting groups of an open description. */
+COLORCMDGROUP *ReadColorSettingCommands(struct _ZPDFILE *pFile);
+void FreeColorCmdGroups(COLORCMDGROUP *pGroups);
+/* The vendor name of a description's "RegistryKeySetting" (the last
+ * "VendorName" wins; at most 127 characters); pszOut keeps its text when
+ * there is none. */
+void ReadVendorName(struct _ZPDFILE *pFile, LPWSTR pszOut, DWORD cchOut);
+
+/* Flags of the feature set; selector 0..8, any other (only the low 8 bits
+ * count) 1. */
+BOOL FeatureSetFlag(const FEATURESET *pfs, UINT selector);
+/* The same for the process's description. */
+BOOL GetFeatureSetFlag(UINT selector);
+BOOL IsDriverBooklet(const XLPDEV *pdev);
+BOOL IsCellLayout(const XLPDEV *pdev);
+BOOL IsDriverFrontCover(const XLPDEV *pdev);
+BOOL IsDriverBackCover(const XLPDEV *pdev);
+BOOL IsDevOptionSelected(const DEVOPTION *pDevOption, LPCSTR pszOption, LPCSTR pszChoice);
+
+/* ---- paper and page geometry ---------------------------------------------------- */
+
+/* 0.1 mm to dots: dpi x ((m x 1000 + 127) / 254) / 1000. */
+LONG TenthsToDots(LONG m, LONG dpi);
+
+#pragma pack(push, 1)
+typedef struct _LAYOUTSHEETINFO {
+    LONG cx, cy;                      /* 0.1 mm */
+    LONG anMargin[4];                 /* left, top, right, bottom, 0.1 mm */
+    PAPERRESMARGIN aResMargin[6];     /* the paper row's resolution rows */
+    LONG anRowValues[7];              /* the seven values that follow them */
+} LAYOUTSHEETINFO;
+#pragma pack(pop)
+/* The fields add up to 172 bytes. */
+static_assert(sizeof(LAYOUTSHEETINFO) == 172, "LAYOUTSHEETINFO");
+
+void GetResolutionMargins(const FEATURESET *pfs, RECT *prc, LONG dpi);
+LONG GetNupLayout(const OEMDEV *poem);
+void CalcPageGeometry(const FEATURESET *pfs, PAGEGEOMETRY *pg, BYTE abExtra[16], const OEMDEV *poem,
+                      LONG nOrientation);
+BOOL GetLayoutSheetInfo(const FEATURESET *pfs, LONG nId, BOOL bOutput, const OEMDEV *poem, LPCSTR *ppszKeyword,
+                        WORD *pwId, LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData);
+BOOL GetDeviceLayoutSheet(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeyword, WORD *pwId,
+                          LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData);
+BOOL GetOutPaperExtentMargin(const FEATURESET *pfs, const OEMDEV *poem, SIZEL *psiz, LONG anMargin[4]);
+BOOL GetOutPaperKey(const FEATURESET *pfs, const OEMDEV *poem, LPCSTR *ppszKeyword, WORD *pwId,
+                    LAYOUTSHEETINFO *pInfo, const BYTE **ppSheetData);
+BOOL IsOutPaperSameAsDoc(const FEATURESET *pfs, const OEMDEV *poem);
+/* The output sheet's geometry for the settings and orientation; returns
+ * its top margin in dots.  wDefaultPaperId stands in for a document paper
+ * that the output-paper list does not hold under output code 357. */
+LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *pg, const OEMDEV *poem,
+                     LONG nOrientation);
+/* The fit zoom of the document page on the output sheet, percent. */
+LONG CalcFitOutputZoom(const XLPDEV *pdev);
+/* The page's output paper: the snapshot laid over a copy of the settings. */
+void GetPagePaperKey(const XLPDEV *pdev, const PAGESNAPSHOT *ps, LPCSTR *ppszKeyword, WORD *pwPaperId);
+/* The document geometry of the PDEV's settings into geomPage, geomSheet
+ * and geomOut. */
+void SetPdevGeometry(XLPDEV *pdev, LONG nOrientation);
+
+/* ---- page answers handed to the encoder ----------------------------------------- */
+
+/* BeginPage for a snapshot: the default paper, the output paper, the media
+ * type of the tray, the tab paper and the command file's variants are
+ * looked up here and handed to XL_WriteBeginPage; the snapshot's paper and
+ * media type may change. XL_BeginCurrentPage takes a snapshot of the
+ * current settings. */
+BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *ps);
+BOOL XL_BeginCurrentPage(XLPDEV *pdev);
+int FindCmdVariant(const CMDVARIANT *pVariants, LPCSTR pszName);
+const CMDVARIANT *FindBeginPageGroup(XLPDEV *pdev, LPCSTR pszGroup);
+/* Hands the encoder the clip of the page's area for the current layout:
+ * the N-up or booklet cell, the scaled printable area of a different
+ * output paper or of a poster, or the page. */
+void XL_UpdatePageClip(XLPDEV *pdev);
+void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph);
+void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph);
+void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps);
+BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps);
+/* The option row with that id in an array of the feature set, or null. */
+const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id);

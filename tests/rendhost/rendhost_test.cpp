@@ -1,0 +1,567 @@
+// PDXLREND.DLL as a printing host sees it: loaded by file name from the
+// driver folder, its function table, a PDEV for the sample printer with its
+// GDIINFO and DEVINFO, the surface, one document of one page, and the job
+// the spooler holds; two PDEVs printing at once; a missing description
+// and a missing font module.
+#include "pdbase.h"
+#include "pdddi.h"
+#include "devmode/oemdev.h"
+#include "xlpdev.h"
+#include "pdplat/testapi.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const WCHAR kDriverDll[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDXLREND.DLL");
+
+typedef ULONG(APIENTRY *PFN_QUERYTABLE)(DRVFN *, ULONG);
+
+// The handlers of the table by index.
+struct Table {
+    DRVFN fn[32];
+    PFN get(ULONG index) const
+    {
+        for (const DRVFN &f : fn)
+            if (f.iFunc == index)
+                return f.pfn;
+        return nullptr;
+    }
+};
+
+// The application's DEVMODE of the sample driver: the settings template at
+// the given resolution and orientation.
+std::vector<BYTE> AppDevMode(SHORT resoH, SHORT resoV, BYTE orientation)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    BuildOEMDevTemplate(&dm->oem);
+    dm->oem.nResoH = resoH;
+    dm->oem.nResoV = resoV;
+    dm->oem.nResoHV = 848;
+    dm->oem.nOrientation = orientation;
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    return buf;
+}
+
+class RenderHost : public ::testing::Test {
+protected:
+    HMODULE dll = nullptr;
+    Table t = {};
+    HANDLE hPrinter = nullptr;
+
+    void SetUp() override
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        PdRegistryReset();
+        PdSpoolReset();
+        ASSERT_TRUE(PdAddPrinter(WSTR("XL Sample"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
+        ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Sample"), &hPrinter, nullptr));
+        dll = LoadLibraryW(kDriverDll);
+        ASSERT_NE(dll, nullptr) << GetLastError();
+        auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+        ASSERT_NE(query, nullptr);
+        ASSERT_EQ(query(t.fn, 32), 32u);
+    }
+    void TearDown() override
+    {
+        if (hPrinter)
+            ClosePrinter(hPrinter);
+        if (dll)
+            FreeLibrary(dll);
+        PdSpoolReset();
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    }
+
+    template <class F> F Fn(ULONG index) { return (F)(void *)t.get(index); }
+
+    // A PDEV of the printer for an application DEVMODE; GDIINFO and DEVINFO
+    // as the engine receives them.
+    DHPDEV Enable(const std::vector<BYTE> &dm, GDIINFO *gi, DEVINFO *di, HDEV hdev = nullptr,
+                  HANDLE printer = nullptr)
+    {
+        memset(gi, 0, sizeof *gi);
+        memset(di, 0, sizeof *di);
+        HSURF patterns[HS_DDI_MAX] = {(HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1};
+        DHPDEV p = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
+            (DEVMODEW *)dm.data(), (LPWSTR)WSTR("USB001"), HS_DDI_MAX, patterns, sizeof *gi, (ULONG *)gi, sizeof *di,
+            di, hdev, (LPWSTR)WSTR("XL Sample"), printer ? printer : hPrinter);
+        if (p) {
+            for (HSURF h : patterns)
+                EXPECT_EQ(h, nullptr);
+        }
+        return p;
+    }
+
+    // One document of one page on a PDEV with its surface; the job's bytes.
+    struct Device {
+        HDEV hdev = nullptr;
+        DHPDEV pdev = nullptr;
+        HSURF hsurf = nullptr;
+        SURFOBJ *so = nullptr;
+        DWORD jobId = 0;
+        HANDLE printer = nullptr;
+    };
+    void Open(Device &d, HANDLE printer)
+    {
+        d.printer = printer;
+        d.hdev = PdEngCreateDevice(t.fn, 32);
+        ASSERT_NE(d.hdev, nullptr);
+        GDIINFO gi;
+        DEVINFO di;
+        d.pdev = Enable(AppDevMode(600, 600, 1), &gi, &di, d.hdev, printer);
+        ASSERT_NE(d.pdev, nullptr) << GetLastError();
+        ASSERT_TRUE(PdEngSetDevicePdev(d.hdev, d.pdev, di.hpalDefault, &gi));
+        Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(d.pdev, d.hdev);
+        d.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(d.pdev);
+        ASSERT_NE(d.hsurf, nullptr);
+        EXPECT_EQ(PdEngSurfaceHooks(d.hsurf), 0x225FBu);
+        EXPECT_FALSE(PdEngSurfaceIsBanding(d.hsurf));
+        d.so = EngLockSurface(d.hsurf);
+        ASSERT_NE(d.so, nullptr);
+        EXPECT_EQ(d.so->dhpdev, d.pdev);
+        DOC_INFO_1W doc = {};
+        doc.pDocName = (LPWSTR)WSTR("host test");
+        d.jobId = StartDocPrinterW(printer, 1, (LPBYTE)&doc);
+        ASSERT_NE(d.jobId, 0u);
+        ASSERT_TRUE(Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, (LPWSTR)WSTR("host test\nsecond line"), d.jobId));
+    }
+    void Close(Device &d)
+    {
+        EXPECT_TRUE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0));
+        EndDocPrinter(d.printer);
+        EngUnlockSurface(d.so);
+        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+        PdEngDeleteDevice(d.hdev);
+    }
+    std::vector<uint8_t> JobBytes(DWORD jobId)
+    {
+        const BYTE *p = nullptr;
+        size_t cb = 0;
+        EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
+        return std::vector<uint8_t>(p, p + cb);
+    }
+    // The job read back as PCL XL: its pages, with no error in the stream.
+    xlcheck::Result CheckedJob(DWORD jobId)
+    {
+        std::vector<uint8_t> job = JobBytes(jobId);
+        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderHost, TheTableHoldsTheThirtyTwoHandlersInOrder)
+{
+    auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+    EXPECT_EQ(query(nullptr, 0), 32u);
+    DRVFN few[31];
+    SetLastError(0);
+    EXPECT_EQ(query(few, 31), 0u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_BAD_DRIVER_LEVEL);
+    const ULONG order[32] = {8, 0, 7, 1, 2, 3, 4, 18, 20, 19, 68, 69, 23, 37, 12, 17,
+                             15, 16, 31, 14, 35, 33, 32, 34, 57, 58, 26, 27, 28, 43, 49, 24};
+    for (int i = 0; i < 32; i++) {
+        EXPECT_EQ(t.fn[i].iFunc, order[i]) << i;
+        EXPECT_NE(t.fn[i].pfn, nullptr) << i;
+        for (int j = 0; j < i; j++)
+            EXPECT_NE(t.fn[i].pfn, t.fn[j].pfn) << i << " " << j;
+    }
+    // Every handler first checks its PDEV.
+    SetLastError(0);
+    EXPECT_EQ(Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)((DHPDEV)&order), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(nullptr, nullptr));
+}
+
+TEST_F(RenderHost, OneDocumentOfOnePageReachesTheSpooler)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    Close(d);
+    std::vector<uint8_t> job = JobBytes(d.jobId);
+    const std::string head = ") HP-PCL XL;2;1;\n";
+    ASSERT_GE(job.size(), head.size());
+    EXPECT_EQ(std::string(job.begin(), job.begin() + head.size()), head);
+    xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(r.pages, 1);
+    EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600)"), std::string::npos) << r.listing;
+    EXPECT_NE(r.listing.find("EndSession"), std::string::npos) << r.listing;
+}
+
+// The fields the printer-interface core reads from its copy of the PDEV.
+TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    const XLPDEV *rec = (const XLPDEV *)d.pdev;
+    EXPECT_TRUE(IsValidPDEV(rec));
+    EXPECT_EQ(rec->pSettings, &rec->dmImage);
+    EXPECT_EQ(rec->nJobId, d.jobId);
+    EXPECT_EQ(rec->nJobIdKept, d.jobId);
+    EXPECT_EQ(std::u16string((const char16_t *)rec->szDocName), u"host test");   // cut at the line feed
+    EXPECT_EQ(std::u16string((const char16_t *)rec->szPrinterName), u"XL Sample");
+    EXPECT_EQ(rec->geomOut.cxPrintableDots, 4762);
+    EXPECT_EQ(rec->anBandParams[4], 17);
+    EXPECT_EQ(rec->hFormFile, -1);
+
+    auto startDoc = Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+    std::u16string longName(300, u'n');
+    ASSERT_TRUE(startDoc(d.so, (LPWSTR)longName.c_str(), 0));   // job id 0 keeps the earlier id
+    EXPECT_EQ(std::u16string((const char16_t *)rec->szDocName), longName.substr(0, 259));
+    EXPECT_EQ(rec->nJobId, 0u);
+    EXPECT_EQ(rec->nJobIdKept, d.jobId);
+    ASSERT_TRUE(startDoc(d.so, nullptr, d.jobId));
+
+    // A new PDEV in the middle of the job takes the job over: the open
+    // page is ended on the old one, no second session is begun.
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    GDIINFO gi;
+    DEVINFO di;
+    DHPDEV fresh = Enable(AppDevMode(600, 600, 2), &gi, &di, d.hdev);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, fresh));
+    const XLPDEV *next = (const XLPDEV *)fresh;
+    EXPECT_EQ(next->fJob & 0x01u, 0x01u);
+    EXPECT_EQ(next->fJob & 0x02u, 0u);
+    EXPECT_EQ(next->nJobId, d.jobId);
+    EXPECT_EQ(next->bSessionStarted, 1);
+    EXPECT_EQ(next->anPageCount[0], 0u);                      // the first counter is not carried
+    EXPECT_EQ(next->anPageCount[1], 1u);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
+    Close(d);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+}
+
+TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    Close(d);
+    EXPECT_TRUE(JobBytes(d.jobId).empty());
+}
+
+// On a banding surface the page counters move at DrvStartPage and the bands
+// frame the page: the first DrvNextBand begins the job and the page, the
+// one after the last band ends it and answers (-1, -1); DrvSendPage adds
+// nothing.
+TEST_F(RenderHost, TheBandEntriesFrameThePageOfABandingSurface)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    XLPDEV *rec = (XLPDEV *)d.pdev;
+    ASSERT_EQ(rec->cBands, 1u);
+    rec->bBanding = 1;
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    EXPECT_EQ(rec->anPageCount[0], 1u);
+    EXPECT_EQ(rec->fJob, 0u);                       // nothing begun yet
+    POINTL pt = {7, 7};
+    ASSERT_TRUE(Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(d.so, &pt));
+    EXPECT_EQ(pt.x, 0);
+    EXPECT_EQ(pt.y, 0);
+    auto next = Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
+    ASSERT_TRUE(next(d.so, &pt));
+    EXPECT_EQ(pt.x, -1);
+    EXPECT_EQ(pt.y, -1);
+    EXPECT_EQ(rec->fJob & XLJOB_HEADER_WRITTEN, (DWORD)XLJOB_HEADER_WRITTEN);
+    EXPECT_EQ(rec->fJob & XLJOB_PAGE_OPEN, 0u);
+    EXPECT_EQ(rec->work.cbOutPending, 0u);          // flushed with the last band
+    const size_t afterBands = JobBytes(d.jobId).size();
+    EXPECT_GT(afterBands, 0u);
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    EXPECT_EQ(JobBytes(d.jobId).size(), afterBands);
+    Close(d);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+}
+
+// The handlers that answer FALSE for a bad PDEV: a PDEV whose second
+// signature was overwritten fails each with ERROR_INVALID_PARAMETER and is
+// not touched.  With a good PDEV every drawing call marks the page drawn;
+// the drawing routes not built answer as when switched off (FALSE), and
+// under discard every call answers TRUE without a byte reaching the sink.
+TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForRoutesSwitchedOff)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    XLPDEV *rec = (XLPDEV *)d.pdev;
+    auto paint = Fn<PFN_DrvPaint>(INDEX_DrvPaint);
+    auto fill = Fn<PFN_DrvFillPath>(INDEX_DrvFillPath);
+    auto stroke = Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
+    auto line = Fn<PFN_DrvLineTo>(INDEX_DrvLineTo);
+    auto bitblt = Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
+    struct Call {
+        const char *name;
+        std::function<BOOL()> call;
+    };
+    const std::vector<Call> drawing = {
+        {"DrvPaint", [&] { return paint(d.so, nullptr, nullptr, nullptr, 0x0D0D); }},
+        {"DrvFillPath", [&] { return fill(d.so, nullptr, nullptr, nullptr, nullptr, 0x0D0D, 0); }},
+        {"DrvStrokePath", [&] { return stroke(d.so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x0D0D); }},
+        {"DrvLineTo", [&] { return line(d.so, nullptr, nullptr, 0, 0, 10, 10, nullptr, 0x0D0D); }},
+    };
+    const std::vector<Call> others = {
+        {"DrvStartPage", [&] { return Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so); }},
+        {"DrvSendPage", [&] { return Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so); }},
+        {"DrvStartDoc", [&] { return Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, nullptr, 9); }},
+        {"DrvEndDoc", [&] { return Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0); }},
+        {"DrvStartBanding", [&] { return Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(d.so, nullptr); }},
+        {"DrvNextBand", [&] { return Fn<PFN_DrvNextBand>(INDEX_DrvNextBand)(d.so, nullptr); }},
+        {"DrvRealizeBrush",
+         [&] { return Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush)(nullptr, d.so, nullptr, nullptr, nullptr, 0); }},
+        {"DrvEnableSurface", [&] { return (BOOL)(Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(d.pdev) != nullptr); }},
+        {"DrvResetPDEV", [&] { return Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, d.pdev); }},
+        {"DrvQueryFont",
+         [&] { return (BOOL)(Fn<PFN_DrvQueryFont>(INDEX_DrvQueryFont)(d.pdev, 0, 1, nullptr) != nullptr); }},
+        {"DrvQueryFontData", [&] {
+             return (BOOL)(Fn<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData)(d.pdev, nullptr, 0, 0, nullptr, nullptr,
+                                                                           0) != (LONG)FD_ERROR);
+         }},
+    };
+
+    // A PDEV with its second signature overwritten.
+    rec->wSignature2 = 0;
+    const std::vector<BYTE> before((const BYTE *)rec, (const BYTE *)rec + sizeof(XLPDEV));
+    for (const std::vector<Call> *set : {&drawing, &others}) {
+        for (const Call &c : *set) {
+            SCOPED_TRACE(c.name);
+            SetLastError(0);
+            EXPECT_FALSE(c.call());
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+        }
+    }
+    EXPECT_EQ(memcmp(before.data(), rec, sizeof(XLPDEV)), 0);
+    rec->wSignature2 = XLPDEV_SIGNATURE;
+
+    // Routes switched off: FALSE, and the page is drawn on.
+    for (const Call &c : drawing) {
+        SCOPED_TRACE(c.name);
+        rec->bPageDrawn = 0;
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(rec->bPageDrawn, 1u);
+    }
+    // Under discard: TRUE for every drawing call, the blit among them, and
+    // no byte for the sink.
+    rec->bDiscardOutput = 1;
+    const DWORD pending = rec->work.cbOutPending;
+    const size_t sent = JobBytes(d.jobId).size();
+    for (const Call &c : drawing) {
+        SCOPED_TRACE(c.name);
+        rec->bPageDrawn = 0;
+        EXPECT_TRUE(c.call());
+        EXPECT_EQ(rec->bPageDrawn, 1u);
+    }
+    EXPECT_TRUE(bitblt(d.so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0xFFFF));
+    EXPECT_EQ(rec->work.cbOutPending, pending);
+    EXPECT_EQ(JobBytes(d.jobId).size(), sent);
+    rec->bDiscardOutput = 0;
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    Close(d);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+}
+
+// An aborted document sends nothing after the abort; the next document on
+// the same PDEV is a whole job again.
+TEST_F(RenderHost, AnAbortedDocumentStopsItsOutputAndTheNextOneIsWhole)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    ASSERT_TRUE(start(d.so));
+    ASSERT_TRUE(send(d.so));
+    const size_t firstPage = JobBytes(d.jobId).size();
+    ASSERT_GT(firstPage, 0u);
+    ASSERT_TRUE(start(d.so));
+    EXPECT_TRUE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, ED_ABORTDOC));
+    EXPECT_EQ(JobBytes(d.jobId).size(), firstPage);
+    const XLPDEV *rec = (const XLPDEV *)d.pdev;
+    EXPECT_EQ(rec->fJob, 0u);
+    EXPECT_EQ(rec->anPageCount[0], 0u);
+    EndDocPrinter(d.printer);
+
+    DOC_INFO_1W doc = {};
+    doc.pDocName = (LPWSTR)WSTR("after the abort");
+    d.jobId = StartDocPrinterW(d.printer, 1, (LPBYTE)&doc);
+    ASSERT_NE(d.jobId, 0u);
+    ASSERT_TRUE(Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, doc.pDocName, d.jobId));
+    ASSERT_TRUE(start(d.so));
+    ASSERT_TRUE(send(d.so));
+    Close(d);
+    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+}
+
+// Two printer DCs of one process print at once, page by page in turns;
+// each job is whole and its own.
+TEST_F(RenderHost, TwoPdevsPrintingAtOnceKeepTheirJobsApart)
+{
+    ASSERT_TRUE(PdAddPrinter(WSTR("XL Second"), WSTR("USB002"), WSTR("PCL XL Driver"), TRUE));
+    HANDLE second = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Second"), &second, nullptr));
+    Device a, b;
+    ASSERT_NO_FATAL_FAILURE(Open(a, hPrinter));
+    ASSERT_NO_FATAL_FAILURE(Open(b, second));
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(start(a.so));
+        ASSERT_TRUE(start(b.so));
+        ASSERT_TRUE(send(b.so));
+        if (i < 2) {
+            ASSERT_TRUE(send(a.so));
+        }
+    }
+    ASSERT_TRUE(send(a.so));
+    Close(b);
+    Close(a);
+    ClosePrinter(second);
+    for (DWORD id : {a.jobId, b.jobId})
+        EXPECT_EQ(CheckedJob(id).pages, 3);
+    EXPECT_EQ(JobBytes(a.jobId), JobBytes(b.jobId));
+}
+
+// GDIINFO and DEVINFO of the sample A4 page (template margins of 4.3 mm,
+// the A4 row's device margins of 4.2 mm and its exact size at 600 dpi).
+TEST_F(RenderHost, GdiInfoAndDevInfoOverResolutionsAndOrientations)
+{
+    struct Row {
+        SHORT resoH, resoV;
+        BYTE orient;
+        LONG lfHeight;
+        ULONG logX, logY;
+        ULONG horzSize, vertSize, horzRes, vertRes;
+        LONG offX, offY, physX, physY;
+        LONG denStyle;
+    };
+    const Row rows[] = {
+        {300, 300, 1, -50, 300, 300, 201, 288, 2382, 3409, 49, 49, 2480, 3507, 6},
+        {600, 600, 1, -100, 600, 600, 201, 288, 4762, 6818, 99, 99, 4960, 7016, 12},
+        {1200, 1200, 1, -200, 1200, 1200, 201, 288, 9525, 13635, 198, 198, 9921, 14031, 24},
+        {300, 300, 2, -50, 300, 300, 288, 201, 3409, 2382, 49, 49, 3507, 2480, 6},
+        {600, 600, 2, -100, 600, 600, 288, 201, 6818, 4762, 99, 99, 7016, 4960, 12},
+        {1200, 1200, 2, -200, 1200, 1200, 288, 201, 13635, 9525, 198, 198, 14031, 9921, 24},
+        // Landscape takes the vertical resolution across the page; the device
+        // margins stay those of the horizontal resolution.
+        {600, 1200, 2, -100, 1200, 600, 288, 201, 13833, 4762, 99, 99, 14031, 4960, 24},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.resoH) + "x" + std::to_string(r.resoV) + " orientation " +
+                     std::to_string(r.orient));
+        GDIINFO gi;
+        DEVINFO di;
+        DHPDEV p = Enable(AppDevMode(r.resoH, r.resoV, r.orient), &gi, &di);
+        ASSERT_NE(p, nullptr) << GetLastError();
+        EXPECT_EQ(gi.ulVersion, 0x400u);
+        EXPECT_EQ(gi.ulTechnology, (ULONG)DT_RASPRINTER);
+        EXPECT_EQ(gi.ulLogPixelsX, r.logX);
+        EXPECT_EQ(gi.ulLogPixelsY, r.logY);
+        EXPECT_EQ(gi.ulAspectX, r.logX);
+        EXPECT_EQ(gi.ulAspectY, r.logY);
+        EXPECT_EQ(gi.ulAspectXY, 848u);
+        EXPECT_EQ(gi.ulHorzSize, r.horzSize);
+        EXPECT_EQ(gi.ulVertSize, r.vertSize);
+        EXPECT_EQ(gi.ulHorzRes, r.horzRes);
+        EXPECT_EQ(gi.ulVertRes, r.vertRes);
+        EXPECT_EQ(gi.ptlPhysOffset.x, r.offX);
+        EXPECT_EQ(gi.ptlPhysOffset.y, r.offY);
+        EXPECT_EQ(gi.szlPhysSize.cx, r.physX);
+        EXPECT_EQ(gi.szlPhysSize.cy, r.physY);
+        EXPECT_EQ(gi.denStyleStep, r.denStyle);
+        EXPECT_EQ(gi.cBitsPixel, 24u);
+        EXPECT_EQ(gi.cPlanes, 1u);
+        EXPECT_EQ(gi.ulNumColors, 0xFFFFFFu);
+        EXPECT_EQ(gi.flTextCaps, 0x419u);
+        EXPECT_EQ(gi.ulHTOutputFormat, 6u);
+        EXPECT_EQ(gi.flHTFlags, 2u);
+        EXPECT_EQ(gi.ulHTPatternSize, 7u);
+        EXPECT_EQ(gi.ciDevice.Red.x, 6810);
+        EXPECT_EQ(gi.ciDevice.MagentaInYellowDye, 248);
+        EXPECT_EQ(di.lfDefaultFont.lfHeight, r.lfHeight);
+        EXPECT_EQ(di.lfDefaultFont.lfCharSet, 128);
+        EXPECT_EQ(di.lfDefaultFont.lfPitchAndFamily, 17);
+        EXPECT_EQ(di.lfDefaultFont.lfWeight, 400);
+        EXPECT_EQ(di.lfDefaultFont.lfFaceName[0], 0xFF2D);
+        EXPECT_EQ(di.lfAnsiVarFont.lfPitchAndFamily, 34);
+        EXPECT_EQ(di.lfAnsiFixFont.lfPitchAndFamily, 49);
+        EXPECT_EQ(di.lfAnsiFixFont.lfFaceName[0], 'C');
+        // No printer-wide block is stored, so EMF spooling is off: no journaling.
+        EXPECT_EQ(di.flGraphicsCaps, 0x11Du | GCAPS_DONTJOURNAL);
+        EXPECT_EQ(di.iDitherFormat, (ULONG)BMF_24BPP);
+        EXPECT_EQ(di.cFonts, 0u);
+        EXPECT_NE(di.hpalDefault, nullptr);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+    }
+}
+
+TEST_F(RenderHost, ShortCallerBuffersGetTheirFirstBytesOnly)
+{
+    std::vector<BYTE> gi(400, 0xEE), di(400, 0xEE);
+    HSURF patterns[1] = {(HSURF)1};
+    std::vector<BYTE> dm = AppDevMode(600, 600, 1);
+    DHPDEV p = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)((DEVMODEW *)dm.data(), nullptr, 1, patterns, 100,
+                                                         (ULONG *)gi.data(), 350, (DEVINFO *)di.data(), nullptr,
+                                                         nullptr, hPrinter);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(((ULONG *)gi.data())[0], 0x400u);
+    for (size_t i = 100; i < 400; i++)
+        ASSERT_EQ(gi[i], 0xEE) << i;
+    for (size_t i = 312; i < 350; i++)
+        ASSERT_EQ(di[i], 0) << i;                 // zero-filled over the caller's size
+    EXPECT_EQ(di[350], 0xEE);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+TEST_F(RenderHost, AMissingFontModuleFailsThePdevWithItsError)
+{
+    PdSetModuleAbsent(WSTR("PDXLFONT.DLL"), TRUE);
+    GDIINFO gi;
+    DEVINFO di;
+    SetLastError(0);
+    EXPECT_EQ(Enable(AppDevMode(600, 600, 1), &gi, &di), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+    PdSetModuleAbsent(WSTR("PDXLFONT.DLL"), FALSE);
+    DHPDEV p = Enable(AppDevMode(600, 600, 1), &gi, &di);
+    EXPECT_NE(p, nullptr);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+// Without its description beside it the module does not start: the loader
+// reports the failed start-up, and nothing is left behind.
+TEST(RenderHostDescription, AMissingDescriptionRefusesTheModule)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(PD_BIN_DIR).parent_path() / "rendhost-nodesc";
+    fs::create_directories(dir);
+    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL"})
+        fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+    fs::remove(dir / "PDDEVDEP.ZPD");
+    PdMapPath(WSTR("C:\\NoDescription"), dir.string().c_str());
+    SetLastError(0);
+    HMODULE h = LoadLibraryW(WSTR("C:\\NoDescription\\PDXLREND.DLL"));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_DLL_INIT_FAILED);
+
+    // With the description in place the same module starts.
+    fs::copy_file(fs::path(PD_BIN_DIR) / "PDDEVDEP.ZPD", dir / "PDDEVDEP.ZPD", fs::copy_options::overwrite_existing);
+    h = LoadLibraryW(WSTR("C:\\NoDescription\\PDXLREND.DLL"));
+    EXPECT_NE(h, nullptr);
+    if (h)
+        FreeLibrary(h);
+    PdMapPath(WSTR("C:\\NoDescription"), nullptr);
+}
