@@ -3,3 +3,4 @@
 #pragma once
 #include "pdbase.h"
 #include <winddi.h>
+#include "ddilayout.h"

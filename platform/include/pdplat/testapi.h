@@ -6,3 +6,5 @@
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_ddi.h"
+#include "pdplat/testapi_gdi.h"
+#include "pdplat/testapi_fonts.h"

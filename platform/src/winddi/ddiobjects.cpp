@@ -1,8 +1,9 @@
 // Engine-side paths and clip objects of the graphics DDI, and engine memory.
 //
 // Each object starts with its public record (PATHOBJ, CLIPOBJ), which is the
-// pointer the driver receives; the engine's own state follows it.
-#include <winddi.h>
+// pointer the driver receives; the engine's own state follows it.  A clip's
+// region is the raster core's region type.
+#include "winddi/engine.h"
 #include "pdplat/testapi_ddi.h"
 
 #include <algorithm>
@@ -12,19 +13,15 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-const ULONG kPathMagic = 0x48544150;  // "PATH"
-const ULONG kClipMagic = 0x50494C43;  // "CLIP"
+namespace eng {
 
 struct PathRecord {
     FLONG flags;
     std::vector<POINTFIX> pts;
 };
 
-struct EnginePath {
+struct Path : ArenaObject {
     PATHOBJ po;                       // public part first
-    ULONG magic;
     std::vector<PathRecord> recs;
     size_t next;                      // next record PATHOBJ_bEnum hands out
     std::vector<POINTFIX> enumBuf;    // points of the record last handed out
@@ -32,10 +29,10 @@ struct EnginePath {
     std::shared_ptr<ULONG> owner;     // outstanding counter of the clip that made it
 };
 
-struct EngineClip {
+struct Clip : ArenaObject {
     CLIPOBJ co;                       // public part first
-    ULONG magic;
-    std::vector<RECTL> rects;
+    std::vector<RECTL> rects;         // DC_COMPLEX: what enumeration and the path give
+    raster::Region region;            // DC_COMPLEX: the pixels drawing may touch
     bool hasPath;
     std::vector<PathRecord> path;
     std::vector<RECTL> order;         // rectangles of the running enumeration
@@ -43,26 +40,21 @@ struct EngineClip {
     std::shared_ptr<ULONG> outstanding;
 };
 
-EnginePath *AsPath(PATHOBJ *ppo)
+namespace {
+
+Path *AsPath(const PATHOBJ *ppo)
 {
-    EnginePath *p = reinterpret_cast<EnginePath *>(ppo);
-    return (p && p->magic == kPathMagic) ? p : nullptr;
+    return FindAs<Path>(ppo, Kind::Path);
 }
 
-const EnginePath *AsPath(const PATHOBJ *ppo)
+Clip *AsClip(const CLIPOBJ *pco)
 {
-    return AsPath(const_cast<PATHOBJ *>(ppo));
-}
-
-EngineClip *AsClip(CLIPOBJ *pco)
-{
-    EngineClip *c = reinterpret_cast<EngineClip *>(pco);
-    return (c && c->magic == kClipMagic) ? c : nullptr;
+    return FindAs<Clip>(pco, Kind::Clip);
 }
 
 // cCurves and fl follow the records: a line per point after a sub-path's
 // first, a curve per three Bezier points.
-void UpdatePathInfo(EnginePath *p)
+void UpdatePathInfo(Path *p)
 {
     ULONG curves = 0;
     FLONG fl = PO_ALL_INTEGERS;
@@ -84,7 +76,7 @@ void UpdatePathInfo(EnginePath *p)
 }
 
 // Adds a record of count points and brings cCurves and fl up to date.
-void AddRecord(EnginePath *p, FLONG flags, const POINTFIX *pts, ULONG count)
+void AddRecord(Path *p, FLONG flags, const POINTFIX *pts, ULONG count)
 {
     PathRecord r;
     r.flags = flags;
@@ -93,15 +85,15 @@ void AddRecord(EnginePath *p, FLONG flags, const POINTFIX *pts, ULONG count)
     UpdatePathInfo(p);
 }
 
-EnginePath *NewPath()
+Path *NewPath()
 {
-    EnginePath *p = new (std::nothrow) EnginePath();
+    Path *p = new (std::nothrow) Path();
     if (!p)
         return nullptr;
-    p->magic = kPathMagic;
     p->next = 0;
     p->figureOpen = false;
     UpdatePathInfo(p);
+    Register(&p->po, Kind::Path, p);
     return p;
 }
 
@@ -117,17 +109,115 @@ PathRecord RectOutline(const RECTL &r)
 
 }  // namespace
 
+bool RasterPath(PATHOBJ *ppo, raster::Path &out)
+{
+    const Path *p = AsPath(ppo);
+    if (!p)
+        return false;
+    out.Clear();
+    for (const PathRecord &r : p->recs) {
+        size_t i = 0;
+        if ((r.flags & PD_BEGINSUBPATH) && !r.pts.empty()) {
+            out.MoveTo(raster::PointFx{r.pts[0].x, r.pts[0].y});
+            i = 1;
+        }
+        if (r.flags & PD_BEZIERS) {
+            for (; i + 3 <= r.pts.size(); i += 3)
+                out.BezierTo(raster::PointFx{r.pts[i].x, r.pts[i].y}, raster::PointFx{r.pts[i + 1].x, r.pts[i + 1].y},
+                             raster::PointFx{r.pts[i + 2].x, r.pts[i + 2].y});
+        } else {
+            for (; i < r.pts.size(); ++i)
+                out.LineTo(raster::PointFx{r.pts[i].x, r.pts[i].y});
+        }
+        if ((r.flags & PD_ENDSUBPATH) && (r.flags & PD_CLOSEFIGURE))
+            out.CloseFigure();
+    }
+    return true;
+}
+
+PATHOBJ *PathFromRaster(const raster::Path &rp)
+{
+    PATHOBJ *ppo = PdPathCreate();
+    if (!ppo)
+        return nullptr;
+    const std::vector<raster::PointFx> &pts = rp.Points();
+    const std::vector<uint8_t> &ty = rp.Types();
+    std::vector<POINTFIX> run;
+    size_t i = 0;
+    while (i < pts.size()) {
+        uint8_t kind = ty[i] & ~raster::Path::kClose;
+        bool close = false;
+        if (kind == raster::Path::kMoveTo) {
+            PdPathMoveTo(ppo, pts[i].x, pts[i].y);
+            close = (ty[i] & raster::Path::kClose) != 0;
+            ++i;
+        } else {
+            // A run of lines, or of Bezier points, up to a closing point.
+            run.clear();
+            while (i < pts.size() && (ty[i] & ~raster::Path::kClose) == kind) {
+                run.push_back(POINTFIX{pts[i].x, pts[i].y});
+                close = (ty[i++] & raster::Path::kClose) != 0;
+                if (close)
+                    break;
+            }
+            if (kind == raster::Path::kBezierTo) {
+                run.resize(run.size() - run.size() % 3);
+                if (!run.empty())
+                    PdPathPolyBezierTo(ppo, run.data(), (ULONG)run.size());
+            } else {
+                PdPathPolyLineTo(ppo, run.data(), (ULONG)run.size());
+            }
+        }
+        if (close)
+            PdPathEndFigure(ppo, TRUE);
+    }
+    PdPathEndFigure(ppo, FALSE);  // a figure left open ends here
+    return ppo;
+}
+
+bool ClipRegion(CLIPOBJ *pco, raster::Region &out, bool &none)
+{
+    none = false;
+    if (!pco) {
+        none = true;
+        return true;
+    }
+    Clip *c = AsClip(pco);
+    if (!c && Stale(pco))
+        return false;
+    switch (pco->iDComplexity) {
+    case DC_TRIVIAL:
+        none = true;
+        return true;
+    case DC_RECT:
+        out.SetRect(pco->rclBounds);
+        return true;
+    case DC_COMPLEX:
+        // Only the engine knows the region of a complex clip.
+        if (!c)
+            return false;
+        out = c->region;
+        return out.IntersectRect(pco->rclBounds);
+    default:
+        return false;
+    }
+}
+
+}  // namespace eng
+
+using namespace eng;
+
 // ---- paths ---------------------------------------------------------------
 
 PDAPI VOID APIENTRY PATHOBJ_vEnumStart(PATHOBJ *ppo)
 {
-    if (EnginePath *p = AsPath(ppo))
+    if (Path *p = AsPath(ppo))
         p->next = 0;
 }
 
 PDAPI BOOL APIENTRY PATHOBJ_bEnum(PATHOBJ *ppo, PATHDATA *ppd)
 {
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!ppd)
         return FALSE;
     ppd->flags = 0;
@@ -148,7 +238,7 @@ PDAPI VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ *ppo, PRECTFX prectfx)
     if (!prectfx)
         return;
     *prectfx = RECTFX{0, 0, 0, 0};
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!p)
         return;
     bool first = true;
@@ -168,24 +258,24 @@ PDAPI VOID APIENTRY PATHOBJ_vGetBounds(PATHOBJ *ppo, PRECTFX prectfx)
 
 PDAPI VOID APIENTRY EngDeletePath(PATHOBJ *ppo)
 {
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!p)
         return;
     if (p->owner && *p->owner)
         --*p->owner;
-    p->magic = 0;
+    Unregister(&p->po);
     delete p;
 }
 
 PDAPI PATHOBJ *PdPathCreate(void)
 {
-    EnginePath *p = NewPath();
+    Path *p = NewPath();
     return p ? &p->po : nullptr;
 }
 
 PDAPI BOOL PdPathAddRecord(PATHOBJ *ppo, FLONG flags, const POINTFIX *pptfx, ULONG count)
 {
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!p || (count && !pptfx))
         return FALSE;
     AddRecord(p, flags, pptfx, count);
@@ -194,7 +284,7 @@ PDAPI BOOL PdPathAddRecord(PATHOBJ *ppo, FLONG flags, const POINTFIX *pptfx, ULO
 
 PDAPI BOOL PdPathMoveTo(PATHOBJ *ppo, FIX x, FIX y)
 {
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!p)
         return FALSE;
     if (p->figureOpen)
@@ -210,7 +300,7 @@ PDAPI BOOL PdPathMoveTo(PATHOBJ *ppo, FIX x, FIX y)
 // record of their own.
 static BOOL AppendToFigure(PATHOBJ *ppo, const POINTFIX *pptfx, ULONG count, FLONG kind)
 {
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!p || !p->figureOpen || !count || !pptfx)
         return FALSE;
     PathRecord &last = p->recs.back();
@@ -238,7 +328,7 @@ PDAPI BOOL PdPathPolyBezierTo(PATHOBJ *ppo, const POINTFIX *pptfx, ULONG count)
 
 PDAPI BOOL PdPathEndFigure(PATHOBJ *ppo, BOOL bClose)
 {
-    EnginePath *p = AsPath(ppo);
+    Path *p = AsPath(ppo);
     if (!p || !p->figureOpen)
         return FALSE;
     p->recs.back().flags |= PD_ENDSUBPATH | (bClose ? PD_CLOSEFIGURE : 0);
@@ -248,7 +338,7 @@ PDAPI BOOL PdPathEndFigure(PATHOBJ *ppo, BOOL bClose)
 
 PDAPI ULONG PdPathRecordCount(const PATHOBJ *ppo)
 {
-    const EnginePath *p = AsPath(ppo);
+    const Path *p = AsPath(ppo);
     return p ? (ULONG)p->recs.size() : 0;
 }
 
@@ -259,26 +349,29 @@ PDAPI VOID PdPathFree(PATHOBJ *ppo)
 
 // ---- clip objects ----------------------------------------------------------
 
-PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, ULONG count)
+namespace {
+
+// A clip object whose enumeration gives the rectangles as listed and whose
+// drawing region is their union.
+CLIPOBJ *NewClip(ULONG iUniq, BYTE iDComplexity, std::vector<RECTL> rects, raster::Region region)
 {
-    if (count && !prcl)
-        return nullptr;
-    EngineClip *c = new (std::nothrow) EngineClip();
+    Clip *c = new (std::nothrow) Clip();
     if (!c)
         return nullptr;
-    c->magic = kClipMagic;
-    c->rects.assign(prcl, prcl + count);
+    c->rects = std::move(rects);
+    c->region = std::move(region);
     c->hasPath = false;
     c->next = 0;
     c->outstanding = std::make_shared<ULONG>(0);
     c->co.iUniq = iUniq;
     c->co.iDComplexity = iDComplexity;
-    c->co.iFComplexity = count <= 1 ? FC_RECT : (count <= 4 ? FC_RECT4 : FC_COMPLEX);
+    size_t n = c->rects.size();
+    c->co.iFComplexity = n <= 1 ? FC_RECT : (n <= 4 ? FC_RECT4 : FC_COMPLEX);
     c->co.iMode = TC_RECTANGLES;
     c->co.fjOptions = 0;
     c->co.rclBounds = RECTL{0, 0, 0, 0};
-    for (ULONG i = 0; i < count; ++i) {
-        const RECTL &r = prcl[i];
+    for (size_t i = 0; i < n; ++i) {
+        const RECTL &r = c->rects[i];
         if (i == 0) {
             c->co.rclBounds = r;
             continue;
@@ -288,13 +381,49 @@ PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, U
         c->co.rclBounds.right = std::max(c->co.rclBounds.right, r.right);
         c->co.rclBounds.bottom = std::max(c->co.rclBounds.bottom, r.bottom);
     }
+    Register(&c->co, Kind::Clip, c);
     return &c->co;
+}
+
+}  // namespace
+
+namespace eng {
+
+CLIPOBJ *NewRegionClip(ULONG iUniq, const raster::Region &rgn)
+{
+    BYTE cx = rgn.RectCount() == 0 ? DC_TRIVIAL : (rgn.RectCount() == 1 ? DC_RECT : DC_COMPLEX);
+    return NewClip(iUniq, cx, rgn.RectList(), rgn);
+}
+
+void FreeClip(CLIPOBJ *pco)
+{
+    PdClipFree(pco);
+}
+
+}  // namespace eng
+
+PDAPI CLIPOBJ *PdClipCreate(ULONG iUniq, BYTE iDComplexity, const RECTL *prcl, ULONG count)
+{
+    if (count && !prcl)
+        return nullptr;
+    std::vector<RECTL> rects(prcl, prcl + count);
+    return NewClip(iUniq, iDComplexity, rects, count ? raster::Region(prcl, count) : raster::Region());
+}
+
+PDAPI CLIPOBJ *PdClipCreateRegion(ULONG iUniq, const RECTL *prcl, ULONG count)
+{
+    if (count && !prcl)
+        return nullptr;
+    raster::Region rgn;
+    if (count)
+        rgn = raster::Region(prcl, count);
+    return NewRegionClip(iUniq, rgn);
 }
 
 PDAPI BOOL PdClipSetPath(CLIPOBJ *pco, const PATHOBJ *ppo)
 {
-    EngineClip *c = AsClip(pco);
-    const EnginePath *p = AsPath(ppo);
+    Clip *c = AsClip(pco);
+    const Path *p = AsPath(ppo);
     if (!c || !p)
         return FALSE;
     c->path = p->recs;
@@ -305,23 +434,23 @@ PDAPI BOOL PdClipSetPath(CLIPOBJ *pco, const PATHOBJ *ppo)
 
 PDAPI ULONG PdClipPathsOutstanding(const CLIPOBJ *pco)
 {
-    EngineClip *c = AsClip(const_cast<CLIPOBJ *>(pco));
+    Clip *c = AsClip(pco);
     return c ? *c->outstanding : 0;
 }
 
 PDAPI VOID PdClipFree(CLIPOBJ *pco)
 {
-    EngineClip *c = AsClip(pco);
+    Clip *c = AsClip(pco);
     if (!c)
         return;
-    c->magic = 0;
+    Unregister(&c->co);
     delete c;
 }
 
 PDAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ *pco, BOOL bAll, ULONG iType,
                                         ULONG iDirection, ULONG cLimit)
 {
-    EngineClip *c = AsClip(pco);
+    Clip *c = AsClip(pco);
     if (!c)
         return 0xFFFFFFFF;
     c->order.clear();
@@ -338,6 +467,8 @@ PDAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ *pco, BOOL bAll, ULONG iType,
     default:  // DC_TRIVIAL: no region to enumerate
         break;
     }
+    // Rows top to bottom (or bottom to top), each left to right (or right to
+    // left); a region's banded rectangles come out band by band.
     bool down = iDirection == CD_RIGHTDOWN || iDirection == CD_LEFTDOWN;
     bool right = iDirection == CD_RIGHTDOWN || iDirection == CD_RIGHTUP;
     if (iDirection != CD_ANY)
@@ -352,7 +483,7 @@ PDAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ *pco, BOOL bAll, ULONG iType,
 
 PDAPI BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ *pco, ULONG cj, ULONG *pul)
 {
-    EngineClip *c = AsClip(pco);
+    Clip *c = AsClip(pco);
     if (!c || !pul || cj < sizeof(ULONG))
         return FALSE;
     ENUMRECTS *er = reinterpret_cast<ENUMRECTS *>(pul);
@@ -366,10 +497,10 @@ PDAPI BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ *pco, ULONG cj, ULONG *pul)
 
 PDAPI PATHOBJ *APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ *pco)
 {
-    EngineClip *c = AsClip(pco);
+    Clip *c = AsClip(pco);
     if (!c || c->co.iDComplexity == DC_TRIVIAL)
         return nullptr;
-    EnginePath *p = NewPath();
+    Path *p = NewPath();
     if (!p)
         return nullptr;
     if (c->co.iDComplexity == DC_RECT)

@@ -1,0 +1,46 @@
+// Internal interfaces shared by the font service's sources.
+#pragma once
+#include "fontsvc.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <map>
+#include <mutex>
+
+namespace pdfont {
+
+// One lock guards FreeType, fontconfig and the service's tables.
+std::recursive_mutex &Lock();
+// The FreeType library (use under Lock()).
+FT_Library Library();
+
+// The design values of one face of a file, read once and kept.
+std::shared_ptr<const FaceTables> TablesOf(const StyleFile &sf);
+// Reads the design values of an open face.
+void ReadTables(FT_Face face, FaceTables &t);
+// A whole font file's bytes, read once and kept; null when unreadable.
+std::shared_ptr<const std::vector<BYTE>> FileBytes(const std::string &path);
+
+// The vertical forms a glyph substitution table ('GSUB') gives: glyph to
+// glyph, from the single substitutions of its 'vert' and 'vrt2' features.
+std::map<UINT, UINT> ReadVerticalForms(const BYTE *gsub, size_t len);
+
+// Character sets in the order of the OS/2 code page bits.
+struct CharsetInfo {
+    int bit;                 // bit of ulCodePageRange (0-63)
+    BYTE charset;
+    UINT codePage;
+    const char16_t *script;  // elfScript
+};
+const std::vector<CharsetInfo> &Charsets();
+const char16_t *ScriptName(BYTE charset);
+// The character sets an OS/2 code page range names, in bit order.
+std::vector<BYTE> CharsetsOfRange(const DWORD range[2]);
+
+// The system's character set (that of the ANSI code page) and whether face
+// names are shown in their Japanese form.
+BYTE SystemCharset();
+bool JapaneseNames();
+
+}  // namespace pdfont
