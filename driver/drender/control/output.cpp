@@ -1,5 +1,6 @@
 // The output sink of the rendering core and the PDEV's life.
 #include "pdbase.h"
+#include "pdmodule.h"
 #include "control/xlpdev.h"
 
 #include <string.h>
@@ -125,6 +126,10 @@ XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite, DWORD cbSpool)
         s.cbBuf = cbSpool;
     }
     XL_EncInit(&pdev->rs.enc, &s.sink);
+    // The JPEG encoder module lies beside this one (none when the path does
+    // not fit).
+    if (!BuildSiblingPath(PdModuleHandle(), WSTR("PDJPEGLB.DLL"), pdev->rs.enc.szJpegModule, MAX_PATH))
+        pdev->rs.enc.szJpegModule[0] = 0;
     return pdev;
 }
 

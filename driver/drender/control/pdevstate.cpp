@@ -9,14 +9,24 @@
 void XL_SetJobValues(XLPDEV *pdev, const XLJOBVALUES *pjv)
 {
     pdev->rs.job = *pjv;
-    pdev->rs.enc.bGreyOutput = pjv->nColorMode == OEMDEV_COLOR_GREY;
-    pdev->rs.enc.bStopBlankPaper = pjv->bStopBlankPaper != 0;
+    XLENC &enc = pdev->rs.enc;
+    enc.bGreyOutput = pjv->nColorMode == OEMDEV_COLOR_GREY;
+    enc.bStopBlankPaper = pjv->bStopBlankPaper != 0;
+    enc.bPrintBlack = pjv->bPrintBlack != 0;
+    enc.nPrintBlack = pjv->nPrintBlack;
+    enc.bOverlay = pjv->bOverlay != 0;
+    enc.bCreateForm = pjv->bCreateForm != 0;
+    enc.bColorPattern = pjv->nColorPattern != 0;
+    enc.bWmkBackground = pjv->bWmkBackground != 0;
+    enc.crWmkColor = pjv->crWmkColor;
     XL_UpdatePageClip(pdev);
 }
 
 void XL_SetDescValues(XLPDEV *pdev, const XLDESCVALUES *pdv)
 {
     pdev->rs.desc = *pdv;
+    pdev->rs.enc.bDeltaRowAllowed = pdv->bDeltaRowAllowed != 0;
+    pdev->rs.enc.nWmkDrawType = pdv->nWmkDrawType;
     XL_UpdatePageClip(pdev);
 }
 
@@ -118,6 +128,13 @@ void XL_LoadJobValues(XLJOBVALUES *pjv, const OEMDEV *pOem)
     pjv->nCompressMode = pOem->nCompressMode;
     pjv->nJpegSamplingRate = pOem->nJpegSamplingRate;
     pjv->nJpegCompressRatio = pOem->nJpegCompressRatio;
+    pjv->bPrintBlack = pOem->bPrintBlack;
+    pjv->nPrintBlack = pOem->nPrintBlack;
+    pjv->bOverlay = pOem->bOverlay;
+    pjv->bCreateForm = pOem->bCreateForm;
+    pjv->nColorPattern = pOem->nColorPattern;
+    pjv->bWmkBackground = pOem->WmkInfo.bBkGrnd;
+    pjv->crWmkColor = (COLORREF)pOem->WmkInfo.crColor;
 }
 
 void XL_LoadDescRows(XLDESCVALUES *pdv, const FEATURESET *pfs)
@@ -128,6 +145,9 @@ void XL_LoadDescRows(XLDESCVALUES *pdv, const FEATURESET *pfs)
     pdv->pPaperSize = pfs->pPaperSize;
     pdv->bMediaTypeDetail = pfs->caps.bMediaTypeDetail;
     pdv->bBookletByDriver = pfs->caps.bBookletPrint;
+    // Delta-row images came with protocol class 2.1.
+    pdv->bDeltaRowAllowed = pfs->nPDLTypeMajor > 2 || pfs->nPDLTypeMinor > 0;
+    pdv->nWmkDrawType = pfs->caps.nWatermark_DrawType;
 }
 
 // The output paper: the job's output paper row, or the page's own paper when

@@ -76,6 +76,13 @@ typedef struct _XLJOBVALUES {
     LONG nCompressMode;               /* image compression setting */
     LONG nJpegSamplingRate;
     LONG nJpegCompressRatio;
+    LONG bPrintBlack;                 /* pure-black printing */
+    LONG nPrintBlack;                 /* 1: for images too */
+    LONG bOverlay;
+    LONG bCreateForm;
+    LONG nColorPattern;               /* patterns drawn four times their size */
+    LONG bWmkBackground;              /* WmkInfo.bBkGrnd */
+    COLORREF crWmkColor;              /* WmkInfo.crColor */
 } XLJOBVALUES;
 
 /* What the description and the sequencer tell about the job's paper. */
@@ -88,6 +95,8 @@ typedef struct _XLDESCVALUES {
     const PAPERSIZEITEM *pPaperSize;
     LONG bMediaTypeDetail;            /* capability "MediaTypeDetail" */
     LONG bBookletByDriver;            /* "BookletPrint" is "Driver" */
+    LONG bDeltaRowAllowed;            /* the protocol class of "PDLType" reads delta-row images */
+    LONG nWmkDrawType;                /* capability "Watermark_DrawType" */
     LONG nDefaultInPaper;             /* 0: none */
     LONG bOutPaperSameAsDoc;          /* the output paper follows the document paper */
     LONG bOutPaperKnown;              /* the output paper is in the description's table */
