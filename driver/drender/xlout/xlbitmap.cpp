@@ -316,8 +316,6 @@ BOOL ConvToGrey(SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, XLATEOBJ
     }
     // Sources whose translation is a plain byte order read their bytes.
     DWORD conv = bpp >= 24 ? GetRowConversion(pxlo, bpp, FALSE) : XLCONV_XLATE;
-    if (!pxlo)
-        conv = 0;
     LONG gx = psoGrey->sizlBitmap.cx, gy = psoGrey->sizlBitmap.cy;
     for (LONG y = 0; y < siz.cy; ++y) {
         LONG ty = org.y + y;
@@ -343,7 +341,7 @@ BOOL ConvToGrey(SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, XLATEOBJ
                     ULONG v = bpp == 16 ? (ULONG)(p[0] | (p[1] << 8))
                               : bpp == 24 ? (ULONG)(p[0] | (p[1] << 8) | (p[2] << 16))
                                           : (ULONG)(p[0] | (p[1] << 8) | (p[2] << 16) | ((ULONG)p[3] << 24));
-                    c = XLATEOBJ_iXlate(pxlo, v);
+                    c = pxlo ? XLATEOBJ_iXlate(pxlo, v) : v;
                 }
                 g = XL_GreyLevel(c);
             }
@@ -533,8 +531,12 @@ BOOL HasNonWhiteJpegSource(XLENC *pe, const JPEGPARAM *pjp, DWORD bpp)
 
 DWORD GetRowConversion(XLATEOBJ *pxlo, DWORD srcBpp, BOOL bOwnBitmap)
 {
-    if (!pxlo || srcBpp < 16)
+    if (srcBpp < 16)
         return 0;
+    // Without a translation the pixels are taken as they are: three bytes
+    // of each 32-bit pixel, a 16-bit pixel as its value.
+    if (!pxlo)
+        return srcBpp == 32 ? XLCONV_FIRST3 : srcBpp == 16 ? XLCONV_XLATE : 0;
     if (srcBpp == 32 && bOwnBitmap)
         return XLCONV_FIRST3 | XLCONV_XLATE;
     if (srcBpp == 24 || srcBpp == 32) {
@@ -578,7 +580,7 @@ void ConvertRowToRgb(const BYTE *pSrc, BYTE *pDst, XLATEOBJ *pxlo, DWORD dwConv,
             ULONG v = srcBpp == 16   ? (ULONG)(pSrc[0] | (pSrc[1] << 8))
                       : srcBpp == 24 ? (ULONG)(pSrc[0] | (pSrc[1] << 8) | (pSrc[2] << 16))
                                      : (ULONG)(pSrc[0] | (pSrc[1] << 8) | (pSrc[2] << 16) | ((ULONG)pSrc[3] << 24));
-            ULONG c = XLATEOBJ_iXlate(pxlo, v);
+            ULONG c = pxlo ? XLATEOBJ_iXlate(pxlo, v) : v;
             pDst[0] = (BYTE)c;
             pDst[1] = (BYTE)(c >> 8);
             pDst[2] = (BYTE)(c >> 16);

@@ -69,15 +69,16 @@ LONG Trunc(FLOATL f)
     return (LONG)d;
 }
 
-// The test of a pattern against what the device holds under the cache's
-// pattern id: when the id and both colours are those of the pattern last
-// defined, it need not be defined again; otherwise the pattern becomes the
-// cache's and must be defined.
-void PatternTest(XLENC *pe, SHORT id, DWORD color, DWORD bkColor)
+// The test of a pattern against the cache's pattern: when the id and both
+// colours are the cache's, the flag is cleared (at realisation) or left as
+// it is (when the brush is used); otherwise the pattern becomes the cache's
+// and must be defined.
+void PatternTest(XLENC *pe, SHORT id, DWORD color, DWORD bkColor, bool atRealisation)
 {
     XLGSCACHE &gs = pe->gs;
     if (id == gs.sPatternId && color == gs.dwLastPatColor && bkColor == gs.dwLastPatBkColor) {
-        gs.dwNewPattern = 0;
+        if (atRealisation)
+            gs.dwNewPattern = 0;
         return;
     }
     gs.dwNewPattern = 1;
@@ -143,7 +144,7 @@ BOOL HatchBrush(XLENC *pe, const XLRBRUSH *prb, DWORD dwMode)
     // Whether the device holds this hatch under the cache's id is decided
     // here, when the brush is used: a brush realised earlier may have been
     // followed by others that took the id over.
-    PatternTest(pe, prb->sPatternId, prb->dwColor, prb->dwBkColor);
+    PatternTest(pe, prb->sPatternId, prb->dwColor, prb->dwBkColor, false);
     if (!gs.dwNewPattern) {
         gs.byBrushWhite = 0;
         return XL_SelectPattern(pe, gs.sPatternId);
@@ -181,7 +182,7 @@ DWORD PatternBits(DWORD fmt)
 BOOL BitmapBrush(XLENC *pe, const XLRBRUSH *prb, DWORD dwMode)
 {
     XLGSCACHE &gs = pe->gs;
-    PatternTest(pe, prb->sPatternId, prb->dwColor, prb->dwBkColor);
+    PatternTest(pe, prb->sPatternId, prb->dwColor, prb->dwBkColor, false);
     DWORD bits = PatternBits(prb->iBitmapFormat);
     LONG cx = prb->cxPattern, cy = prb->cyPattern;
     if (!bits || cx <= 0 || cy <= 0 || cx > 0xFFFF || cy > 0xFFFF)
@@ -333,7 +334,7 @@ DWORD BuildRealizedBrush(XLENC *pe, const XLBRUSHDESC *pbd, XLRBRUSH *prb)
         prb->dwColor = pbd->dwColor;
         prb->dwBkColor = pbd->dwBkColor;
     }
-    PatternTest(pe, prb->sPatternId, pbd->dwColor, pbd->dwBkColor);
+    PatternTest(pe, prb->sPatternId, pbd->dwColor, pbd->dwBkColor, true);
     return 1;
 }
 
