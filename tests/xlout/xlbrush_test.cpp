@@ -351,7 +351,8 @@ TEST_F(XlTest, AlternatingHatchBrushesKeepTheirOwnPatterns)
 }
 
 // Pattern bitmaps of every format, stored top-down and bottom-up: the
-// pattern read back has the source's colours; it is defined again on every
+// pattern read back has the source's colours, in delta-row rows or, where
+// the device reads no delta row, uncompressed; it is defined again on every
 // call.
 TEST_F(XlTest, PatternBrushesReadBackAsTheirBitmaps)
 {
@@ -367,6 +368,7 @@ TEST_F(XlTest, PatternBrushesReadBackAsTheirBitmaps)
             for (LONG cx : {8, 13}) {
                 SCOPED_TRACE(std::to_string(fmt) + (topDown ? " top-down " : " bottom-up ") + std::to_string(cx));
                 XL_ResetGSCacheForPage(&pe->gs, FALSE);
+                pe->bDeltaRowAllowed = cx == 8;
                 Device dev(pe);
                 Bmp pat(cx, 5, fmt, topDown);
                 pat.Randomize(fmt * 7 + cx);
@@ -385,7 +387,7 @@ TEST_F(XlTest, PatternBrushesReadBackAsTheirBitmaps)
                 ASSERT_EQ(r.paints.size(), 1u);
                 ASSERT_EQ(r.paints[0].brush.raster, 1);
                 const xlcheck::Raster &ra = r.rasters[1];
-                EXPECT_EQ(ra.compressions, 1u << eDeltaRowCompression);
+                EXPECT_EQ(ra.compressions, cx == 8 ? 1u << eDeltaRowCompression : 1u << eNoCompression);
                 EXPECT_EQ(Colors(ra), Expected(pat, {0, 0}, {cx, 5}, xl.p, false));
             }
 }
@@ -472,10 +474,11 @@ TEST_F(XlTest, WatermarkBackgroundPattern)
     pe->bWatermarkDraw = TRUE;
     pe->bWmkBackground = TRUE;
     pe->crWmkColor = RGB(200, 100, 50);
-    for (LONG type : {2, 1}) {
+    for (LONG type : {2, 1, 0}) {
         SCOPED_TRACE(type);
         XL_ResetGSCacheForPage(&pe->gs, FALSE);
         pe->nWmkDrawType = type;
+        pe->bDeltaRowAllowed = type == 1;   // the checkerboard in delta-row rows, or as it is
         BRUSHOBJ bo = SolidBo(RGB(1, 2, 3));
         EXPECT_TRUE(ApplyBrush(pe, &bo, 1));
         xlcheck::Result r = TakeChecked();
@@ -483,7 +486,7 @@ TEST_F(XlTest, WatermarkBackgroundPattern)
         EXPECT_EQ(OpNames(r), (std::vector<std::string>{"SetColorSpace", "BeginRastPattern", "ReadRastPattern",
                                                         "EndRastPattern", "SetBrushSource", "SetPaintTxMode",
                                                         "SetSourceTxMode"}));
-        EXPECT_EQ(r.ops[2].data.size(), type == 2 ? 64u : 44u);
+        EXPECT_EQ(r.ops[2].data.size(), type == 1 ? 44u : 64u);
         EXPECT_EQ(r.ops[5].find(XLA_TxMode)->v.integer(0), eTransparent);
         EXPECT_EQ(r.ops[6].find(XLA_TxMode)->v.integer(0), eTransparent);
         ASSERT_EQ(r.rasters.size(), 1u);

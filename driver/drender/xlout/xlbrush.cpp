@@ -221,7 +221,10 @@ BOOL BitmapBrush(XLENC *pe, const XLRBRUSH *prb, DWORD dwMode)
 
     DWORD padded = (((DWORD)cx * bits + 31) / 32) * 4;
     DWORD unpadded = ((DWORD)cx * bits + 7) / 8;
-    DWORD rowMax = unpadded + unpadded / 8 + 1 + 2;   // a delta-row row at its largest, with its count
+    // Delta-row rows where the device reads them and the 16-bit count before
+    // each holds it, else the rows as they are.
+    bool delta = pe->bDeltaRowAllowed && (ULONGLONG)unpadded + unpadded / 8 + 1 <= 0xFFFF;
+    DWORD rowMax = delta ? unpadded + unpadded / 8 + 1 + 2 : padded;   // a row at its largest, with its count
     DWORD K = 65532 / padded;
     if (K == 0)
         K = 1;   // a row wider than a block goes out as a block of its own
@@ -252,20 +255,27 @@ BOOL BitmapBrush(XLENC *pe, const XLRBRUSH *prb, DWORD dwMode)
                                                        bits == 1 ? 1 : bits == 4 ? 2 : 3, (DWORD)cx * bits)
                              : HasNonWhitePixels(row, bits <= 8 ? 8 : 24, (DWORD)cx * bits);
         }
-        DWORD n = y == 0 ? CompressFirstDeltaRow(row, comp, unpadded) : CompressDeltaRow(row, seed, comp, unpadded);
-        memcpy(seed, row, padded);
-        block[cbBlock] = (BYTE)n;
-        block[cbBlock + 1] = (BYTE)(n >> 8);
-        memcpy(block + cbBlock + 2, comp, n);
-        cbBlock += n + 2;
+        if (delta) {
+            DWORD n = y == 0 ? CompressFirstDeltaRow(row, comp, unpadded) : CompressDeltaRow(row, seed, comp, unpadded);
+            memcpy(seed, row, padded);
+            block[cbBlock] = (BYTE)n;
+            block[cbBlock + 1] = (BYTE)(n >> 8);
+            memcpy(block + cbBlock + 2, comp, n);
+            cbBlock += n + 2;
+        } else {
+            memcpy(block + cbBlock, row, padded);
+            cbBlock += padded;
+        }
+        BYTE code = delta ? eDeltaRowCompression : eNoCompression;
         if (++inBlock == K) {
-            ok = XL_ReadRastPattern(pe, block, (WORD)start, (WORD)inBlock, cbBlock, eDeltaRowCompression);
+            ok = XL_ReadRastPattern(pe, block, (WORD)start, (WORD)inBlock, cbBlock, code);
             start += inBlock;
             inBlock = cbBlock = 0;
         }
     }
     if (ok && inBlock)
-        ok = XL_ReadRastPattern(pe, block, (WORD)start, (WORD)inBlock, cbBlock, eDeltaRowCompression);
+        ok = XL_ReadRastPattern(pe, block, (WORD)start, (WORD)inBlock, cbBlock,
+                                delta ? eDeltaRowCompression : eNoCompression);
     if (pe->bStopBlankPaper)
         UpdateBlankPatternList(pe, (WORD)gs.sPatternId, !anyVisible);
     XlFreeMem(row);
@@ -487,6 +497,13 @@ BOOL WriteWmkBackgroundPattern(XLENC *pe)
         // The whole cell in the watermark's colour.
         static const BYTE kSolid[64] = {0};
         ok = XL_ReadRastPattern(pe, kSolid, 0, 16, sizeof(kSolid), eNoCompression) && ok;
+    } else if (!pe->bDeltaRowAllowed) {
+        // The checkerboard's rows as they are, where the device reads no
+        // delta row.
+        BYTE data[64] = {0};
+        for (int y = 0; y < 16; ++y)
+            data[4 * y] = data[4 * y + 1] = (y / 4) % 2 ? 0x0F : 0xF0;
+        ok = XL_ReadRastPattern(pe, data, 0, 16, sizeof(data), eNoCompression) && ok;
     } else {
         // A 4 x 4 checkerboard in delta-row rows: rows 0 and 8 set F0 F0,
         // rows 4 and 12 set 0F 0F, every other row repeats its seed.
