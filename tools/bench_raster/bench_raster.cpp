@@ -8,6 +8,7 @@
 // drawn).  Usage: bench_raster [out.png]  (writes the final page when given)
 #include "raster/raster.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -52,7 +53,10 @@ int main(int argc, char **argv)
             Brush b;
             b.color = (uint32_t)rnd(0, 0xFFFFFF);
             FillRects(page.view, &r, 1, b, rops[rnd(0, 7)], nullptr);
-            pixels += (double)w * h;
+            // Pixels on the page.
+            double cw = std::min(r.right, kW) - std::max(r.left, 0), ch = std::min(r.bottom, kH) - std::max(r.top, 0);
+            if (cw > 0 && ch > 0)
+                pixels += cw * ch;
         }
         Report("10,000 rectangles", Seconds(t), pixels);
     }

@@ -51,6 +51,22 @@ RECTL Ordered(const RECTL &r)
                  std::max(r.top, r.bottom)};
 }
 
+// A transfer with the DC's brush, clip and stretch mode; the caller fills in
+// the rectangles and the source.
+struct Transfer {
+    BrushUse brush;
+    raster::Region scratch;
+    BltCall call;
+    Transfer(DcObj &dc, DWORD rop)
+    {
+        brush = MakeBrushUse(dc, dc.st.brush);
+        call.brush = &brush;
+        call.rop3 = (rop >> 16) & 0xFF;
+        call.clip = DrawClip(dc, scratch);
+        call.stretchMode = dc.st.stretchMode;
+    }
+};
+
 }  // namespace
 
 PDAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
@@ -66,14 +82,9 @@ PDAPI BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int h
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    uint32_t rop3 = (rop >> 16) & 0xFF;
-    BrushUse brush = MakeBrushUse(*dc, dc->st.brush);
-    raster::Region scratch;
-    BltCall c;
-    c.brush = &brush;
-    c.rop3 = rop3;
-    c.clip = DrawClip(*dc, scratch);
-    c.stretchMode = dc->st.stretchMode;
+    Transfer t(*dc, rop);
+    BltCall &c = t.call;
+    uint32_t rop3 = c.rop3;
     RECTL dr = DirectedRect(*dc, xDest, yDest, wDest, hDest);
     if (!raster::Rop3UsesSource(rop3)) {
         c.dst = Ordered(dr);
@@ -124,14 +135,9 @@ PDAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    BrushUse brush = MakeBrushUse(*dc, dc->st.brush);
-    raster::Region scratch;
-    BltCall c;
-    c.dst = Ordered(DirectedRect(*dc, x, y, w, h));
-    c.brush = &brush;
-    c.rop3 = (rop >> 16) & 0xFF;
-    c.clip = DrawClip(*dc, scratch);
-    return dc->device->Blt(c);
+    Transfer t(*dc, rop);
+    t.call.dst = Ordered(DirectedRect(*dc, x, y, w, h));
+    return dc->device->Blt(t.call);
 }
 
 PDAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
@@ -148,14 +154,9 @@ PDAPI int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    uint32_t rop3 = (rop >> 16) & 0xFF;
-    BrushUse brush = MakeBrushUse(*dc, dc->st.brush);
-    raster::Region scratch;
-    BltCall c;
-    c.brush = &brush;
-    c.rop3 = rop3;
-    c.clip = DrawClip(*dc, scratch);
-    c.stretchMode = dc->st.stretchMode;
+    Transfer t(*dc, rop);
+    BltCall &c = t.call;
+    uint32_t rop3 = c.rop3;
     RECTL dr = DirectedRect(*dc, xDest, yDest, DestWidth, DestHeight);
     if (!raster::Rop3UsesSource(rop3)) {
         c.dst = Ordered(dr);

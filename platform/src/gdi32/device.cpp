@@ -89,18 +89,28 @@ bool RasterDevice::Blt(const BltCall &c)
     return raster::BitBlt(p);
 }
 
-bool RasterDevice::FillPath(const raster::Path &path, raster::FillRule rule, const BrushUse &brush, int rop2,
-                            const raster::Region *clip)
+namespace {
+
+// Runs draw(surface, brush) with the brush realised for the surface; a null
+// brush draws nothing.
+template <class F> bool WithBrush(const raster::Bitmap *dst, const BrushUse &use, F draw)
 {
-    const raster::Bitmap *dst = Surface();
     if (!dst || !dst->Valid())
         return false;
     RealBrush rb;
-    if (!RealizeBrush(*dst, brush, rb))
+    if (!RealizeBrush(*dst, use, rb))
         return false;
-    if (rb.none)
-        return true;
-    return raster::FillPath(*dst, path, rule, rb.brush, raster::Rop3FromRop2(rop2), clip);
+    return rb.none || draw(*dst, rb.brush);
+}
+
+}  // namespace
+
+bool RasterDevice::FillPath(const raster::Path &path, raster::FillRule rule, const BrushUse &brush, int rop2,
+                            const raster::Region *clip)
+{
+    return WithBrush(Surface(), brush, [&](const raster::Bitmap &dst, const raster::Brush &b) {
+        return raster::FillPath(dst, path, rule, b, raster::Rop3FromRop2(rop2), clip);
+    });
 }
 
 bool RasterDevice::StrokePath(const raster::Path &path, const PenUse &pen, int rop2, const raster::Region *clip)
@@ -120,15 +130,9 @@ bool RasterDevice::StrokePath(const raster::Path &path, const PenUse &pen, int r
 bool RasterDevice::FillRegion(const raster::Region &rgn, const BrushUse &brush, uint32_t rop3,
                               const raster::Region *clip)
 {
-    const raster::Bitmap *dst = Surface();
-    if (!dst || !dst->Valid())
-        return false;
-    RealBrush rb;
-    if (!RealizeBrush(*dst, brush, rb))
-        return false;
-    if (rb.none)
-        return true;
-    return raster::FillRegion(*dst, rgn, rb.brush, rop3, clip);
+    return WithBrush(Surface(), brush, [&](const raster::Bitmap &dst, const raster::Brush &b) {
+        return raster::FillRegion(dst, rgn, b, rop3, clip);
+    });
 }
 
 bool RasterDevice::GradientFill(const raster::GradientVertex *v, size_t nv, const ULONG *mesh, size_t nMesh,

@@ -123,6 +123,68 @@ PDAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt)
     return TRUE;
 }
 
+namespace {
+
+enum class Poly { Line, LineTo, Bezier, BezierTo, Gon };
+
+// The point-list drawing functions.  The ...To forms start at the current
+// position and leave it at their last point; inside a path bracket lines and
+// curves continue the path's open figure.
+BOOL PolyCall(DcObj &dc, const POINT *apt, size_t n, Poly kind)
+{
+    bool bezier = kind == Poly::Bezier || kind == Poly::BezierTo;
+    bool fromCp = kind == Poly::LineTo || kind == Poly::BezierTo;
+    bool ok = apt && (kind == Poly::Line || kind == Poly::Gon ? n >= 2
+                      : kind == Poly::LineTo                  ? n >= 1
+                      : kind == Poly::Bezier                  ? n >= 4 && (n - 1) % 3 == 0
+                                                              : n >= 3 && n % 3 == 0);
+    if (!ok) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto pts = DevicePoints(dc, apt, n);
+    raster::Path own;
+    raster::Path &p = (dc.inPath && kind != Poly::Gon) ? dc.path : own;
+    size_t i = 0;
+    if (kind == Poly::Gon) {
+        p.AddPolygon(pts.data(), n);
+        i = n;
+    } else if (fromCp) {
+        raster::PointFx start = ToDeviceFx(dc, dc.st.curPos.x, dc.st.curPos.y);
+        dc.st.curPos = apt[n - 1];
+        if (&p == &own || !p.FigureOpen())
+            p.MoveTo(start);
+    } else {
+        p.MoveTo(pts[0]);
+        i = 1;
+    }
+    if (bezier)
+        for (; i + 2 < n; i += 3)
+            p.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
+    else
+        for (; i < n; ++i)
+            p.LineTo(pts[i]);
+    if (&p != &own)
+        return TRUE;
+    return Draw(dc, own, kind == Poly::Gon, true);
+}
+
+BOOL PolyExport(HDC hdc, const POINT *apt, long long n, Poly kind, const char *name)
+{
+    Guard g(GdiLock());
+    DcObj *dc = Begin(hdc);
+    if (!dc)
+        return FALSE;
+    LogCall(*dc, "%s(%lld)", name, n);
+    if (n < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return PolyCall(*dc, apt, (size_t)n, kind);
+}
+
+}  // namespace
+
 PDAPI BOOL WINAPI LineTo(HDC hdc, int x, int y)
 {
     Guard g(GdiLock());
@@ -130,129 +192,35 @@ PDAPI BOOL WINAPI LineTo(HDC hdc, int x, int y)
     if (!dc)
         return FALSE;
     LogCall(*dc, "LineTo(%d,%d)", x, y);
-    raster::PointFx a = ToDeviceFx(*dc, dc->st.curPos.x, dc->st.curPos.y), b = ToDeviceFx(*dc, x, y);
-    dc->st.curPos = POINT{x, y};
-    if (dc->inPath) {
-        if (!dc->path.FigureOpen())
-            dc->path.MoveTo(a);
-        dc->path.LineTo(b);
-        return TRUE;
-    }
-    raster::Path p;
-    p.MoveTo(a);
-    p.LineTo(b);
-    return Draw(*dc, p, false, true);
+    POINT pt = {x, y};
+    return PolyCall(*dc, &pt, 1, Poly::LineTo);
 }
 
 PDAPI BOOL WINAPI Polyline(HDC hdc, const POINT *apt, int cpt)
 {
-    Guard g(GdiLock());
-    DcObj *dc = Begin(hdc);
-    if (!dc)
-        return FALSE;
-    LogCall(*dc, "Polyline(%d)", cpt);
-    if (!apt || cpt < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto pts = DevicePoints(*dc, apt, (size_t)cpt);
-    raster::Path p;
-    p.MoveTo(pts[0]);
-    for (size_t i = 1; i < pts.size(); ++i)
-        p.LineTo(pts[i]);
-    return Draw(*dc, p, false, true);
+    return PolyExport(hdc, apt, cpt, Poly::Line, "Polyline");
 }
 
 PDAPI BOOL WINAPI PolylineTo(HDC hdc, const POINT *apt, DWORD cpt)
 {
-    Guard g(GdiLock());
-    DcObj *dc = Begin(hdc);
-    if (!dc)
-        return FALSE;
-    LogCall(*dc, "PolylineTo(%u)", (unsigned)cpt);
-    if (!apt || cpt < 1) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto pts = DevicePoints(*dc, apt, cpt);
-    raster::Path p;
-    raster::PointFx start = ToDeviceFx(*dc, dc->st.curPos.x, dc->st.curPos.y);
-    dc->st.curPos = apt[cpt - 1];
-    if (dc->inPath) {
-        if (!dc->path.FigureOpen())
-            dc->path.MoveTo(start);
-        for (const auto &q : pts)
-            dc->path.LineTo(q);
-        return TRUE;
-    }
-    p.MoveTo(start);
-    for (const auto &q : pts)
-        p.LineTo(q);
-    return Draw(*dc, p, false, true);
+    return PolyExport(hdc, apt, cpt, Poly::LineTo, "PolylineTo");
 }
 
 PDAPI BOOL WINAPI PolyBezier(HDC hdc, const POINT *apt, DWORD cpt)
 {
-    Guard g(GdiLock());
-    DcObj *dc = Begin(hdc);
-    if (!dc)
-        return FALSE;
-    LogCall(*dc, "PolyBezier(%u)", (unsigned)cpt);
-    if (!apt || cpt < 4 || (cpt - 1) % 3) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto pts = DevicePoints(*dc, apt, cpt);
-    raster::Path p;
-    p.MoveTo(pts[0]);
-    for (size_t i = 1; i + 2 < pts.size(); i += 3)
-        p.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
-    return Draw(*dc, p, false, true);
+    return PolyExport(hdc, apt, cpt, Poly::Bezier, "PolyBezier");
 }
 
 PDAPI BOOL WINAPI PolyBezierTo(HDC hdc, const POINT *apt, DWORD cpt)
 {
-    Guard g(GdiLock());
-    DcObj *dc = Begin(hdc);
-    if (!dc)
-        return FALSE;
-    LogCall(*dc, "PolyBezierTo(%u)", (unsigned)cpt);
-    if (!apt || cpt < 3 || cpt % 3) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto pts = DevicePoints(*dc, apt, cpt);
-    raster::PointFx start = ToDeviceFx(*dc, dc->st.curPos.x, dc->st.curPos.y);
-    dc->st.curPos = apt[cpt - 1];
-    raster::Path &target = dc->path;
-    raster::Path own;
-    raster::Path &p = dc->inPath ? target : own;
-    if (!dc->inPath || !p.FigureOpen())
-        p.MoveTo(start);
-    for (size_t i = 0; i + 2 < pts.size(); i += 3)
-        p.BezierTo(pts[i], pts[i + 1], pts[i + 2]);
-    if (dc->inPath)
-        return TRUE;
-    return Draw(*dc, own, false, true);
+    return PolyExport(hdc, apt, cpt, Poly::BezierTo, "PolyBezierTo");
 }
 
 // ---- shapes ---------------------------------------------------------------------------------
 
 PDAPI BOOL WINAPI Polygon(HDC hdc, const POINT *apt, int cpt)
 {
-    Guard g(GdiLock());
-    DcObj *dc = Begin(hdc);
-    if (!dc)
-        return FALSE;
-    LogCall(*dc, "Polygon(%d)", cpt);
-    if (!apt || cpt < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto pts = DevicePoints(*dc, apt, (size_t)cpt);
-    raster::Path p;
-    p.AddPolygon(pts.data(), pts.size());
-    return Draw(*dc, p, true, true);
+    return PolyExport(hdc, apt, cpt, Poly::Gon, "Polygon");
 }
 
 PDAPI BOOL WINAPI PolyPolygon(HDC hdc, const POINT *apt, const INT *asz, int csz)
@@ -281,19 +249,30 @@ PDAPI BOOL WINAPI PolyPolygon(HDC hdc, const POINT *apt, const INT *asz, int csz
     return Draw(*dc, p, true, true);
 }
 
-PDAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
+namespace {
+
+// Rectangle and Ellipse: the figure fitted to the box, filled and outlined.
+BOOL BoxShape(HDC hdc, int left, int top, int right, int bottom, bool ellipse)
 {
     Guard g(GdiLock());
     DcObj *dc = Begin(hdc);
     if (!dc)
         return FALSE;
-    LogCall(*dc, "Rectangle(%d,%d,%d,%d)", left, top, right, bottom);
+    LogCall(*dc, "%s(%d,%d,%d,%d)", ellipse ? "Ellipse" : "Rectangle", left, top, right, bottom);
     raster::Path p;
     if (dc->st.graphicsMode == GM_COMPATIBLE && AxisAligned(*dc)) {
         FIX x0, y0, x1, y1;
         if (!ShapeBox(*dc, left, top, right, bottom, x0, y0, x1, y1))
             return TRUE;
-        p.AddRect(x0, y0, x1, y1);
+        if (ellipse)
+            p.AddEllipse(x0, y0, x1, y1);
+        else
+            p.AddRect(x0, y0, x1, y1);
+    } else if (ellipse) {
+        // The logical ellipse's curves, carried through the transform.
+        p.AddEllipse(left * 16, top * 16, right * 16, bottom * 16);
+        Xf x = DeviceXform(*dc);
+        p.Transform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
     } else {
         POINT c[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         auto pts = DevicePoints(*dc, c, 4);
@@ -302,26 +281,16 @@ PDAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
     return Draw(*dc, p, true, true);
 }
 
+}  // namespace
+
+PDAPI BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    return BoxShape(hdc, left, top, right, bottom, false);
+}
+
 PDAPI BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
-    Guard g(GdiLock());
-    DcObj *dc = Begin(hdc);
-    if (!dc)
-        return FALSE;
-    LogCall(*dc, "Ellipse(%d,%d,%d,%d)", left, top, right, bottom);
-    raster::Path p;
-    if (dc->st.graphicsMode == GM_COMPATIBLE && AxisAligned(*dc)) {
-        FIX x0, y0, x1, y1;
-        if (!ShapeBox(*dc, left, top, right, bottom, x0, y0, x1, y1))
-            return TRUE;
-        p.AddEllipse(x0, y0, x1, y1);
-    } else {
-        // The logical ellipse's curves, carried through the transform.
-        p.AddEllipse(left * 16, top * 16, right * 16, bottom * 16);
-        Xf x = DeviceXform(*dc);
-        p.Transform(x.m11, x.m12, x.m21, x.m22, x.dx, x.dy);
-    }
-    return Draw(*dc, p, true, true);
+    return BoxShape(hdc, left, top, right, bottom, true);
 }
 
 // ---- path brackets ----------------------------------------------------------------------------

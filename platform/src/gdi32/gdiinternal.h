@@ -368,6 +368,8 @@ struct TextHooks {
     // The DC is being deleted.
     void (*dcDeleted)(DcObj &dc) = nullptr;
 };
+// Set once, from a static initialiser of the font service, before any DC or
+// stock font exists.
 void SetTextHooks(const TextHooks &hooks);
 const TextHooks &GetTextHooks();
 
