@@ -121,6 +121,16 @@ protected:
     }
 };
 
+// The blocks of the image operators of a stream: rows and compression.
+std::vector<std::pair<int64_t, int64_t>> Blocks(const xlcheck::Result &r)
+{
+    std::vector<std::pair<int64_t, int64_t>> blocks;
+    for (const auto &op : r.ops)
+        if (op.name == "ReadImage")
+            blocks.push_back({op.find(XLA_BlockHeight)->v.integer(0), op.find(XLA_CompressMode)->v.integer(0)});
+    return blocks;
+}
+
 // The colours of a JPEG raster: its blocks decoded with djpeg, one after
 // the other.
 Bytes JpegColors(const xlcheck::Raster &ra, int *channels)
@@ -388,11 +398,7 @@ TEST_F(XlImageTest, BlocksAndRowForms)
     ASSERT_TRUE(WriteImage(pe, nullptr, s.bmp->so, &siz, &org, &dst, s.pxlo, FALSE, FALSE));
     xlcheck::Result r = TakeChecked();
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    std::vector<std::pair<int64_t, int64_t>> blocks;   // (rows, mode)
-    for (const auto &op : r.ops)
-        if (op.name == "ReadImage")
-            blocks.push_back({op.find(XLA_BlockHeight)->v.integer(0), op.find(XLA_CompressMode)->v.integer(0)});
-    EXPECT_EQ(blocks, (std::vector<std::pair<int64_t, int64_t>>{{2, 1}, {1, 0}, {2, 1}, {1, 0}}));
+    EXPECT_EQ(Blocks(r), (std::vector<std::pair<int64_t, int64_t>>{{2, 1}, {1, 0}, {2, 1}, {1, 0}}));
     EXPECT_TRUE(Colors(r.rasters[0]) == s.Want(org, siz));
 
     // 4,961 x 24 bits: 14,884 bytes a row, two rows a block.
@@ -404,11 +410,7 @@ TEST_F(XlImageTest, BlocksAndRowForms)
     ASSERT_TRUE(WriteImage(pe, nullptr, wide.bmp->so, &siz, &org, &dst, wide.pxlo, FALSE, FALSE));
     r = TakeChecked();
     ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
-    std::vector<int64_t> heights;
-    for (const auto &op : r.ops)
-        if (op.name == "ReadImage")
-            heights.push_back(op.find(XLA_BlockHeight)->v.integer(0));
-    EXPECT_EQ(heights, (std::vector<int64_t>{2, 2, 1}));
+    EXPECT_EQ(Blocks(r), (std::vector<std::pair<int64_t, int64_t>>{{2, 3}, {2, 3}, {1, 3}}));
 
     // 20,000 x 24 bits: no room for two rows in a block, and a delta-row
     // row of up to 67,501 bytes would not fit its count.

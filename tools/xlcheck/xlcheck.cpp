@@ -215,6 +215,16 @@ struct ImageState {
     Raster ra;                // its rows so far
 };
 
+// Value k of a row of d-bit values (most significant bits first); -1 past
+// the row's end.
+int64_t Sample(const std::vector<uint8_t> &row, size_t k, int d)
+{
+    size_t bit = k * (size_t)d;
+    if (bit / 8 >= row.size())
+        return -1;
+    return (row[bit / 8] >> (8 - d - bit % 8)) & ((1 << d) - 1);
+}
+
 // The part of the graphics state the checker follows; PushGS saves it.
 struct GState {
     int comps = 1;                    // of the colour space
@@ -821,11 +831,10 @@ void Checker::CheckIndexes(const std::vector<uint8_t> &row, size_t at)
     size_t entries = ra.palette.size() / (size_t)ra.components;
     int d = ra.colorDepth;
     for (int64_t x = 0; x < ra.width; ++x) {
-        size_t bit = (size_t)x * d;
-        if (bit / 8 >= row.size())
+        int64_t v = Sample(row, (size_t)x, d);
+        if (v < 0)
             break;
-        size_t v = (row[bit / 8] >> (8 - d - bit % 8)) & ((1u << d) - 1);
-        if (v >= entries) {
+        if ((size_t)v >= entries) {
             Error(at, "index " + std::to_string(v) + " beyond the palette's " + std::to_string(entries) +
                           " entries in row " + std::to_string(ra.rowCount));
             img_.badIndex = true;
@@ -1103,10 +1112,9 @@ std::vector<uint8_t> RowColors(const Raster &ra, size_t row)
             int d = ra.colorDepth;
             int maxv = (1 << d) - 1;
             for (size_t k = 0; k < n; ++k) {
-                size_t bit = k * d;
-                if (bit / 8 >= r.size())
+                int64_t v = Sample(r, k, d);
+                if (v < 0)
                     break;
-                int v = (r[bit / 8] >> (8 - d - bit % 8)) & maxv;
                 out.push_back((uint8_t)(v * 255 / maxv));
             }
         }
@@ -1115,12 +1123,11 @@ std::vector<uint8_t> RowColors(const Raster &ra, size_t row)
     size_t entries = ra.palette.size() / (size_t)ra.components;
     int d = ra.colorDepth;
     for (int64_t x = 0; x < ra.width; ++x) {
-        size_t bit = (size_t)x * d;
-        if (bit / 8 >= r.size())
+        int64_t v = Sample(r, (size_t)x, d);
+        if (v < 0)
             break;
-        size_t v = (r[bit / 8] >> (8 - d - bit % 8)) & ((1u << d) - 1);
         for (int c = 0; c < ra.components; ++c)
-            out.push_back(v < entries ? ra.palette[v * ra.components + c] : 0);
+            out.push_back((size_t)v < entries ? ra.palette[(size_t)v * ra.components + c] : 0);
     }
     return out;
 }

@@ -34,19 +34,24 @@ void SeqRasterHead(XLSEQ *q, BYTE mapping, ULONG fmtCode, WORD srcWidth, WORD sr
 }
 
 // A block of rows: where it starts, how many rows, their compression; the
-// operator; the data.
+// operator; the length of its data.
+void SeqBlockHead(XLSEQ *q, int op, WORD startLine, WORD blockHeight, DWORD cb, BYTE compress)
+{
+    XlSeqUInt16(q, startLine);
+    XlSeqAttr(q, XLA_StartLine);
+    XlSeqUInt16(q, blockHeight);
+    XlSeqAttr(q, XLA_BlockHeight);
+    XlSeqUByte(q, compress);
+    XlSeqAttr(q, XLA_CompressMode);
+    XlSeqOp(q, op);
+    XlSeqDataLength(q, cb);
+}
+
 BOOL ReadBlock(XLENC *pe, int op, const BYTE *pb, WORD startLine, WORD blockHeight, DWORD cb, BYTE compress)
 {
     XLSEQ q;
     XlSeqInit(&q, pe);
-    XlSeqUInt16(&q, startLine);
-    XlSeqAttr(&q, XLA_StartLine);
-    XlSeqUInt16(&q, blockHeight);
-    XlSeqAttr(&q, XLA_BlockHeight);
-    XlSeqUByte(&q, compress);
-    XlSeqAttr(&q, XLA_CompressMode);
-    XlSeqOp(&q, op);
-    XlSeqDataLength(&q, cb);
+    SeqBlockHead(&q, op, startLine, blockHeight, cb, compress);
     if (!XlSeqFlush(&q))
         return FALSE;
     return XlSinkWrite(pe->pSink, pb, cb);
@@ -124,15 +129,8 @@ BOOL XL_DefinePattern(XLENC *pe, SHORT patternId, const BYTE *pb, DWORD cb, WORD
     XlSeqInit(&q, pe);
     SeqRasterHead(&q, eIndexedPixel, BMF_1BPP, width, height, d, d);
     SeqPatternDefine(&q, patternId);
-    XlSeqUInt16(&q, 0);
-    XlSeqAttr(&q, XLA_StartLine);
-    XlSeqUInt16(&q, height);
-    XlSeqAttr(&q, XLA_BlockHeight);
-    XlSeqUByte(&q, eNoCompression);
-    XlSeqAttr(&q, XLA_CompressMode);
-    XlSeqOp(&q, XLOP_ReadRastPattern);
     // The rows, each brought to a multiple of 4 bytes with zeros.
-    XlSeqDataLength(&q, padded * height);
+    SeqBlockHead(&q, XLOP_ReadRastPattern, 0, height, padded * height, eNoCompression);
     static const BYTE kZero[4] = {0, 0, 0, 0};
     for (WORD y = 0; y < height; ++y) {
         XlSeqBytes(&q, pb + (size_t)y * rowBytes, rowBytes);
