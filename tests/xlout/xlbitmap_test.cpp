@@ -700,14 +700,16 @@ TEST(XlImageRows, RowConversionAndShifts)
 
     // The JPEG source's white test takes every mix of FE and FF as white.
     XLENC enc = {};
-    const BYTE white[12] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFE, 0xFE, 0xFE};
+    const BYTE white[16] = {0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFE, 0xFE, 0xFE, 0xFE, 0, 0, 0, 0};
     JPEGPARAM jp = {};
     jp.pSrc = white;
     jp.nWidth = 4;
     jp.nHeight = 1;
-    jp.lStride = 12;
+    jp.lStride = 16;
     EXPECT_FALSE(HasNonWhiteJpegSource(&enc, &jp, 24));
-    EXPECT_TRUE(HasNonWhiteJpegSource(&enc, &jp, 32));   // 4-byte pixels: FF FE FF, FF FF FE, FE ...
+    EXPECT_TRUE(HasNonWhiteJpegSource(&enc, &jp, 32));   // the fourth 4-byte pixel is FE 00 00
+    jp.nWidth = 3;
+    EXPECT_FALSE(HasNonWhiteJpegSource(&enc, &jp, 32));   // FE FF FF, FF FE FF, FF FF FE
     const WORD w15[2] = {0x7FFF, 0x7FFE};
     jp.pSrc = (const BYTE *)w15;
     jp.nWidth = 1;
