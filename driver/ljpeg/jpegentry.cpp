@@ -108,17 +108,7 @@ BOOL WriteSosHeader(JPEGSTREAM *s, const JPEGENC *e)
 BOOL WriteScan(JPEGENC *e)
 {
     JPEGSTREAM *s = e->pOut;
-    if (!WriteSosHeader(s, e))
-        return FALSE;
-    DWORD nMcus = e->nMcusPerRow * e->nMcuRows;
-    for (DWORD m = 0; m < nMcus; m++) {
-        if (!e->pfnFetch(e, m))
-            return FALSE;
-        for (int b = 0; b < e->nBlocks; b++)
-            if (!JpegEncodeBlock(s, &e->aComp[e->abyBlockComp[b]], e->abyBlocks[b]))
-                return FALSE;
-    }
-    return JpegFinishScan(s);
+    return WriteSosHeader(s, e) && e->pfnScan(e) && JpegFinishScan(s);
 }
 
 BOOL EncodeImage(JPEGENC *e)
@@ -182,6 +172,7 @@ void SetupEncoder(JPEGENC *e, const JPEGPARAM *p, JPEGSTREAM *pOut)
         pc->pQuant = &e->aQuant[t];
         pc->sPred = 0;
     }
+    JpegPrepareBlocks(e);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-// Huffman code tables and the entropy coder of one block (baseline,
-// sequential, no restart intervals).
+// Huffman code tables, and the entropy coder of one block into a stream
+// (baseline, sequential, no restart intervals) on the SSE2 baseline.
 //
-// A block's codes are packed into a 64-bit bit buffer, most significant bit
-// first, and its completed bytes (stuffed: 0x00 after every 0xFF) gathered
-// in a work area on the stack; the work area goes to the stream in one
-// write, so a block either fits the output whole or fails.  Bits that do
-// not complete a byte stay pending in the stream record for the next block.
+// The coder itself is in jpegcoder.h, which the scan loops of each
+// instruction set share.
 #include "pdbase.h"
 #include "jpegint.h"
 #include <string.h>
+
+#define JPEG_TARGET
+#include "jpegcoder.h"
 
 namespace {
 
@@ -44,61 +44,6 @@ const BYTE kChromAcValues[162] = {
     0xf9, 0xfa,
 };
 
-// A coded block is at most 208 bytes before stuffing (a 20-bit DC code and
-// 63 AC codes of at most 26 bits, plus up to 7 pending bits), 416 with every
-// byte stuffed; 8-byte stores may reach up to 15 bytes past the last byte.
-const int kWorkBytes = 448;
-
-inline int BitCount(uint32_t v)
-{
-    return v ? 32 - __builtin_clz(v) : 0;
-}
-
-inline bool HasFF(uint64_t v)
-{
-    uint64_t y = ~v;
-    return ((y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull) != 0;
-}
-
-// Writes the 8 bytes of a full bit buffer, stuffing after 0xFF.
-inline BYTE *Emit8(BYTE *p, uint64_t acc)
-{
-    if (!HasFF(acc)) {
-        for (int i = 0; i < 8; i++)
-            p[i] = (BYTE)(acc >> (56 - 8 * i));
-        return p + 8;
-    }
-    for (int i = 56; i >= 0; i -= 8) {
-        BYTE b = (BYTE)(acc >> i);
-        *p++ = b;
-        if (b == 0xFF)
-            *p++ = 0;
-    }
-    return p;
-}
-
-// The bit buffer: 'acc' holds 64 - nFree bits in its low part.
-struct BitBuf {
-    uint64_t acc;
-    int nFree;
-    BYTE *p;
-
-    inline void Put(uint32_t code, int size)
-    {
-        if (size <= nFree) {
-            // size may be 0 only where nFree is > 0; a shift by 64 never happens
-            acc = size ? (acc << size) | code : acc;
-            nFree -= size;
-            return;
-        }
-        int rest = size - nFree;
-        acc = nFree ? (acc << nFree) | (code >> rest) : acc;
-        p = Emit8(p, acc);
-        acc = code & ((1u << rest) - 1);
-        nFree = 64 - rest;
-    }
-};
-
 }  // namespace
 
 const JPEGHUFFSPEC g_aJpegStdHuff[4] = {
@@ -129,6 +74,7 @@ BOOL JpegBuildHuffCode(const JPEGHUFFSPEC *pSpec, JPEGHUFFCODE *pCode)
                 return FALSE;
             pCode->awCode[sym] = (WORD)code;
             pCode->abyLen[sym] = (BYTE)len;
+            pCode->adwCodeLen[sym] = ((uint32_t)len << 16) | code;
             code++;
         }
         code <<= 1;
@@ -136,67 +82,13 @@ BOOL JpegBuildHuffCode(const JPEGHUFFSPEC *pSpec, JPEGHUFFCODE *pCode)
     return TRUE;
 }
 
-BOOL JpegEncodeBlock(JPEGSTREAM *s, JPEGCOMP *pComp, const BYTE *pbySamples)
-{
-    int32_t coef[64];
-    int16_t zz[64];
-    JpegFdct(pbySamples, coef);
-    uint64_t mask = JpegQuantize(coef, pComp->pQuant, zz);
-    return JpegCodeBlock(s, pComp, zz, mask);
-}
-
+// The coefficients in zigzag order go into the rows the coder reads.
 BOOL JpegCodeBlock(JPEGSTREAM *s, JPEGCOMP *pComp, const int16_t *zz, uint64_t mask)
 {
-    BYTE work[kWorkBytes];
-    BitBuf bb;
-    bb.acc = s->qwBits;
-    bb.nFree = 64 - s->nBits;
-    bb.p = work;
-
-    // DC: size category of the difference, its code, then the low bits of
-    // the difference (of difference - 1 when negative).
-    const JPEGHUFFCODE *dc = pComp->pDc;
-    int diff = zz[0] - pComp->sPred;
-    pComp->sPred = zz[0];
-    int a = diff < 0 ? -diff : diff;
-    int nb = BitCount((uint32_t)a);
-    uint32_t bits = (uint32_t)(diff < 0 ? diff - 1 : diff) & ((1u << nb) - 1);
-    bb.Put(((uint32_t)dc->awCode[nb] << nb) | bits, dc->abyLen[nb] + nb);
-
-    // AC: runs of zeros between the non-zero coefficients, in zigzag order.
-    const JPEGHUFFCODE *ac = pComp->pAc;
-    int last = 0;
-    while (mask) {
-        int k = __builtin_ctzll(mask);
-        mask &= mask - 1;
-        int run = k - last - 1;
-        last = k;
-        while (run >= 16) {
-            bb.Put(ac->awCode[0xF0], ac->abyLen[0xF0]);
-            run -= 16;
-        }
-        int v = zz[k];
-        a = v < 0 ? -v : v;
-        nb = BitCount((uint32_t)a);
-        bits = (uint32_t)(v < 0 ? v - 1 : v) & ((1u << nb) - 1);
-        int sym = (run << 4) | nb;
-        bb.Put(((uint32_t)ac->awCode[sym] << nb) | bits, ac->abyLen[sym] + nb);
-    }
-    if (last != 63)
-        bb.Put(ac->awCode[0x00], ac->abyLen[0x00]);
-
-    // Write out every completed byte; keep the rest pending.
-    int nPending = 64 - bb.nFree;
-    while (nPending >= 8) {
-        nPending -= 8;
-        BYTE b = (BYTE)(bb.acc >> nPending);
-        *bb.p++ = b;
-        if (b == 0xFF)
-            *bb.p++ = 0;
-    }
-    s->qwBits = nPending ? bb.acc & ((1ull << nPending) - 1) : 0;
-    s->nBits = nPending;
-    return JpegStreamPutBlock(s, work, (SIZE_T)(bb.p - work));
+    int16_t rows[8][16];
+    for (int k = 0; k < 64; k++)
+        (&rows[0][0])[kPairIndexOfZigzag[k]] = zz[k];
+    return CodeBlockToStream(s, pComp, &rows[0][0], mask);
 }
 
 BOOL JpegFinishScan(JPEGSTREAM *s)

@@ -217,6 +217,11 @@ void JpegCountingStreamInit(JPEGSTREAM *s)
     s->bWriteBigEndian = TRUE;
 }
 
+BOOL JpegStreamIsCounting(const JPEGSTREAM *s)
+{
+    return s->pOps == &kCountingOps;
+}
+
 SIZE_T JpegStreamLength(const JPEGSTREAM *s)
 {
     return s->pOps == &kCountingOps ? s->nHigh : s->nPos;

@@ -1,8 +1,10 @@
 // Fuzz target: the parameter block and the sizes of source and output.  The
 // source and output buffers are exactly cbSrc and cbDst bytes on the heap,
-// so the sanitizer build catches any access beyond them.
+// so the sanitizer build catches any access beyond them.  Every input runs
+// in each instruction set the processor has, which must agree on the
+// results and on every output byte, also of a failed encode.
 #include "pdbase.h"
-#include "jpegparam.h"
+#include "jpegint.h"
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -75,23 +77,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     p.bySampling = sampling;
     p.bPixelOrder = order;
 
-    WORD res = Jpeg_EncodeStart(&p, 0);
-    if (res != 0 || mode == 0)
-        return 0;
-    DWORD want = p.cbDst;
-    int64_t cbDst = (int64_t)p.cbDst + dstDelta;
-    if (cbDst < 0)
-        cbDst = 0;
-    std::vector<uint8_t> dst((size_t)cbDst);
-    p.pDst = dst.empty() ? nullptr : dst.data();
-    p.cbDst = (DWORD)cbDst;
-    res = Jpeg_EncodeStart(&p, mode);
-    if (mode == 1 && res == 0 && p.cbDst != want)
-        __builtin_trap();  // both passes must agree
-    if (mode == 1 && res == 0 && (uint64_t)cbDst < want)
-        __builtin_trap();  // a short buffer cannot succeed
-    if (mode == 1 && res != 0 && p.cbDst != 0)
-        __builtin_trap();
+    const int saved = JpegIsa();
+    WORD first = 0;
+    std::vector<uint8_t> firstDst;
+    bool have = false;
+    for (int isa = 0; isa < JPEG_ISA_COUNT; isa++) {
+        if (!JpegUseIsa(isa))
+            continue;
+        JPEGPARAM q = p;
+        std::vector<uint8_t> dst;
+        WORD res = Jpeg_EncodeStart(&q, 0);
+        if (res == 0 && mode != 0) {
+            DWORD want = q.cbDst;
+            int64_t cbDst = (int64_t)q.cbDst + dstDelta;
+            if (cbDst < 0)
+                cbDst = 0;
+            dst.assign((size_t)cbDst, 0xEE);
+            q.pDst = dst.empty() ? nullptr : dst.data();
+            q.cbDst = (DWORD)cbDst;
+            res = Jpeg_EncodeStart(&q, mode);
+            if (mode == 1 && res == 0 && q.cbDst != want)
+                __builtin_trap();  // both passes must agree
+            if (mode == 1 && res == 0 && (uint64_t)cbDst < want)
+                __builtin_trap();  // a short buffer cannot succeed
+            if (mode == 1 && res != 0 && q.cbDst != 0)
+                __builtin_trap();
+        }
+        if (have && (res != first || dst != firstDst))
+            __builtin_trap();  // the instruction sets disagree
+        first = res;
+        firstDst.swap(dst);
+        have = true;
+    }
+    JpegUseIsa(saved);
     return 0;
 }
 

@@ -10,41 +10,69 @@
 
 namespace {
 
-// Every R, G, B against the conversion formulas, computed here in plain ints.
+// The instruction sets this processor runs.
+std::vector<int> Isas()
+{
+    std::vector<int> v;
+    for (int i = 0; i < JPEG_ISA_COUNT; i++)
+        if (JpegIsaSupported(i))
+            v.push_back(i);
+    return v;
+}
+
+// Switches the set for one scope.
+struct UseIsa {
+    explicit UseIsa(int isa) : saved(JpegIsa()) { EXPECT_TRUE(JpegUseIsa(isa)); }
+    ~UseIsa() { JpegUseIsa(saved); }
+    int saved;
+};
+
+typedef void (*PfnConvert)(const BYTE *, BYTE *, BYTE *, BYTE *);
+const PfnConvert kConvert[JPEG_ISA_COUNT] = {JpegConvertSse2, JpegConvertAvx2};
+typedef void (*PfnFdctPair)(const BYTE *, const BYTE *, int16_t *, int16_t *);
+const PfnFdctPair kFdctPair[JPEG_ISA_COUNT] = {JpegFdctPairSse2, JpegFdctPairAvx2};
+typedef void (*PfnTransform)(JPEGENC *, int);
+const PfnTransform kTransform[JPEG_ISA_COUNT] = {JpegTransformSse2, JpegTransformAvx2};
+
+// Every R, G, B against the conversion formulas, computed here in plain
+// ints, in the lanes of every instruction set.
 TEST(JpegColour, AllColoursMatchTheFormulas)
 {
     auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    uint16_t r[16], g[16], b[16];
+    BYTE rgb[64] = {};
     BYTE y[16], cb[16], cr[16];
-    for (int R = 0; R < 256; R++)
-        for (int G = 0; G < 256; G++)
-            for (int B0 = 0; B0 < 256; B0 += 16) {
-                for (int i = 0; i < 16; i++) {
-                    r[i] = (uint16_t)R;
-                    g[i] = (uint16_t)G;
-                    b[i] = (uint16_t)(B0 + i);
+    for (int isa : Isas()) {
+        SCOPED_TRACE(isa);
+        for (int R = 0; R < 256; R++)
+            for (int G = 0; G < 256; G++)
+                for (int B0 = 0; B0 < 256; B0 += 16) {
+                    for (int i = 0; i < 16; i++) {
+                        rgb[3 * i] = (BYTE)R;
+                        rgb[3 * i + 1] = (BYTE)(G ^ (i & 1));
+                        rgb[3 * i + 2] = (BYTE)(B0 + i);
+                    }
+                    kConvert[isa](rgb, y, cb, cr);
+                    for (int i = 0; i < 16; i++) {
+                        int B = B0 + i, g = G ^ (i & 1);
+                        int ey = std::min((77 * R + 150 * g + 29 * B + 128) >> 8, 255);
+                        int ecb = clamp(((128 * B - 43 * R - 85 * g + 128) >> 8) + 128);
+                        int ecr = clamp(((128 * R - 107 * g - 21 * B + 128) >> 8) + 128);
+                        if (y[i] != ey || cb[i] != ecb || cr[i] != ecr)
+                            FAIL() << R << "," << g << "," << B << ": " << (int)y[i] << " " << (int)cb[i] << " "
+                                   << (int)cr[i] << " expected " << ey << " " << ecb << " " << ecr;
+                    }
                 }
-                JpegConvertLine16(r, g, b, y, cb, cr);
-                for (int i = 0; i < 16; i++) {
-                    int B = B0 + i;
-                    int ey = std::min((77 * R + 150 * G + 29 * B + 128) >> 8, 255);
-                    int ecb = clamp(((128 * B - 43 * R - 85 * G + 128) >> 8) + 128);
-                    int ecr = clamp(((128 * R - 107 * G - 21 * B + 128) >> 8) + 128);
-                    if (y[i] != ey || cb[i] != ecb || cr[i] != ecr)
-                        FAIL() << R << "," << G << "," << B << ": " << (int)y[i] << " " << (int)cb[i] << " "
-                               << (int)cr[i] << " expected " << ey << " " << ecb << " " << ecr;
-                }
-            }
-    // white and black
-    for (int i = 0; i < 16; i++)
-        r[i] = g[i] = b[i] = i < 8 ? 255 : 0;
-    JpegConvertLine16(r, g, b, y, cb, cr);
-    EXPECT_EQ(y[0], 255);
-    EXPECT_EQ(cb[0], 128);
-    EXPECT_EQ(cr[0], 128);
-    EXPECT_EQ(y[8], 0);
-    EXPECT_EQ(cb[8], 128);
-    EXPECT_EQ(cr[8], 128);
+        // white and black
+        for (int i = 0; i < 48; i++)
+            rgb[i] = i < 24 ? 255 : 0;
+        kConvert[isa](rgb, y, cb, cr);
+        EXPECT_EQ(y[0], 255);
+        EXPECT_EQ(cb[0], 128);
+        EXPECT_EQ(cr[0], 128);
+        EXPECT_EQ(y[8], 0);
+        EXPECT_EQ(cb[8], 128);
+        EXPECT_EQ(cr[8], 128);
+    }
 }
 
 // The blocks of every MCU straight from the fetch routine, against a plain
@@ -56,93 +84,95 @@ TEST(JpegFetch, BlocksOfEveryMcuFollowThePlainModel)
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{1, 1}, {17, 9}, {23, 18}, {8, 16}};
+    const Size sizes[] = {{1, 1}, {17, 9}, {23, 18}, {8, 16}, {40, 35}};
     std::mt19937 rng(21);
-    for (int bits : {8, 16, 24, 32})
-        for (int order : {0, 1, 2})
-            for (int sampling : {0, 1, 2})
-                for (const Size &sz : sizes) {
-                    SCOPED_TRACE(testing::Message() << bits << " bits, order " << order << ", sampling "
-                                                    << sampling << ", " << sz.w << " x " << sz.h);
-                    const int w = sz.w, h = sz.h, bpp = bits / 8;
-                    const DWORD stride = ((DWORD)w * bits + 31) / 32 * 4;
-                    std::vector<BYTE> src((size_t)stride * h);
-                    for (BYTE &b : src)
-                        b = (BYTE)rng();
-                    JPEGENC e;
-                    memset(&e, 0, sizeof e);
-                    e.pSrc = src.data();
-                    e.cbSrc = src.size();
-                    e.nWidth = (DWORD)w;
-                    e.nHeight = (DWORD)h;
-                    e.nStride = stride;
-                    e.wBitCount = (WORD)bits;
-                    e.bySampling = (BYTE)sampling;
-                    e.bPixelOrder = (BYTE)order;
-                    JpegSelectFetch(&e);
-                    const bool grey = bits == 8;
-                    const int mw = grey || sampling == 2 ? 8 : 16, mh = grey || sampling != 0 ? 8 : 16;
-                    ASSERT_EQ(e.nMcuW, mw);
-                    ASSERT_EQ(e.nMcuH, mh);
-                    ASSERT_EQ(e.nComps, grey ? 1 : 3);
-                    const int nY = (mw / 8) * (mh / 8);
-                    ASSERT_EQ(e.nBlocks, grey ? 1 : nY + 2);
-                    for (int b = 0; b < e.nBlocks; b++)
-                        ASSERT_EQ(e.abyBlockComp[b], b < nY ? 0 : b - nY + 1) << "block " << b;
-                    e.nMcusPerRow = (DWORD)((w + mw - 1) / mw);
-                    e.nMcuRows = (DWORD)((h + mh - 1) / mh);
-
-                    // the model: Y, Cb, Cr of pixel (x, y), y counted from the top
-                    auto ycc = [&](int x, int y, int c) {
-                        const BYTE *p = src.data() + (size_t)(h - 1 - y) * stride + (size_t)x * bpp;
-                        int R, G, B;
-                        if (bits == 8)
-                            return (int)p[0];
-                        if (bits == 16) {
-                            int v = p[0] | (p[1] << 8);
-                            int lo = (v & 31) * 8, mid = ((v >> 5) & 31) * 8, hi = ((v >> 10) & 31) * 8;
-                            R = order == 1 ? hi : lo;
-                            G = mid;
-                            B = order == 1 ? lo : hi;
-                        } else {
-                            R = order == 1 ? p[2] : p[0];
-                            G = p[1];
-                            B = order == 1 ? p[0] : p[2];
-                        }
-                        int v = c == 0 ? (77 * R + 150 * G + 29 * B + 128) >> 8
-                              : c == 1 ? ((128 * B - 43 * R - 85 * G + 128) >> 8) + 128
-                                       : ((128 * R - 107 * G - 21 * B + 128) >> 8) + 128;
-                        return v < 0 ? 0 : v > 255 ? 255 : v;
-                    };
-                    for (DWORD m = 0; m < e.nMcusPerRow * e.nMcuRows; m++) {
-                        SCOPED_TRACE(testing::Message() << "MCU " << m);
-                        const int x0 = (int)(m % e.nMcusPerRow) * mw, y0 = (int)(m / e.nMcusPerRow) * mh;
-                        auto at = [&](int i, int j, int c) {
-                            return ycc(std::min(x0 + j, w - 1), std::min(y0 + i, h - 1), c);
-                        };
-                        memset(e.abyBlocks, 0xCD, sizeof e.abyBlocks);
-                        ASSERT_TRUE(e.pfnFetch(&e, m));
+    for (int isa : Isas())
+        for (int bits : {8, 16, 24, 32})
+            for (int order : {0, 1, 2})
+                for (int sampling : {0, 1, 2})
+                    for (const Size &sz : sizes) {
+                        SCOPED_TRACE(testing::Message() << "set " << isa << ", " << bits << " bits, order " << order
+                                                        << ", sampling " << sampling << ", " << sz.w << " x " << sz.h);
+                        UseIsa use(isa);
+                        const int w = sz.w, h = sz.h, bpp = bits / 8;
+                        const DWORD stride = ((DWORD)w * bits + 31) / 32 * 4;
+                        std::vector<BYTE> src((size_t)stride * h);
+                        for (BYTE &b : src)
+                            b = (BYTE)rng();
+                        JPEGENC e;
+                        memset(&e, 0, sizeof e);
+                        e.pSrc = src.data();
+                        e.cbSrc = src.size();
+                        e.nWidth = (DWORD)w;
+                        e.nHeight = (DWORD)h;
+                        e.nStride = stride;
+                        e.wBitCount = (WORD)bits;
+                        e.bySampling = (BYTE)sampling;
+                        e.bPixelOrder = (BYTE)order;
+                        JpegSelectFetch(&e);
+                        const bool grey = bits == 8;
+                        const int mw = grey || sampling == 2 ? 8 : 16, mh = grey || sampling != 0 ? 8 : 16;
+                        ASSERT_EQ(e.nMcuW, mw);
+                        ASSERT_EQ(e.nMcuH, mh);
+                        ASSERT_EQ(e.nComps, grey ? 1 : 3);
+                        const int nY = (mw / 8) * (mh / 8);
+                        ASSERT_EQ(e.nBlocks, grey ? 1 : nY + 2);
                         for (int b = 0; b < e.nBlocks; b++)
-                            for (int r = 0; r < 8; r++)
-                                for (int c = 0; c < 8; c++) {
-                                    int want;
-                                    if (b < nY) {
-                                        // Y blocks: top-left, top-right, bottom-left, bottom-right
-                                        int bx = (b % (mw / 8)) * 8, by = (b / (mw / 8)) * 8;
-                                        want = at(by + r, bx + c, 0);
-                                    } else {
-                                        int comp = b - nY + 1, sx = mw / 8, sy = mh / 8, sum = 0;
-                                        for (int a = 0; a < sy; a++)
-                                            for (int d = 0; d < sx; d++)
-                                                sum += at(r * sy + a, c * sx + d, comp);
-                                        want = sum / (sx * sy);
+                            ASSERT_EQ(e.abyBlockComp[b], b < nY ? 0 : b - nY + 1) << "block " << b;
+                        e.nMcusPerRow = (DWORD)((w + mw - 1) / mw);
+                        e.nMcuRows = (DWORD)((h + mh - 1) / mh);
+
+                        // the model: Y, Cb, Cr of pixel (x, y), y counted from the top
+                        auto ycc = [&](int x, int y, int c) {
+                            const BYTE *p = src.data() + (size_t)(h - 1 - y) * stride + (size_t)x * bpp;
+                            int R, G, B;
+                            if (bits == 8)
+                                return (int)p[0];
+                            if (bits == 16) {
+                                int v = p[0] | (p[1] << 8);
+                                int lo = (v & 31) * 8, mid = ((v >> 5) & 31) * 8, hi = ((v >> 10) & 31) * 8;
+                                R = order == 1 ? hi : lo;
+                                G = mid;
+                                B = order == 1 ? lo : hi;
+                            } else {
+                                R = order == 1 ? p[2] : p[0];
+                                G = p[1];
+                                B = order == 1 ? p[0] : p[2];
+                            }
+                            int v = c == 0 ? (77 * R + 150 * G + 29 * B + 128) >> 8
+                                  : c == 1 ? ((128 * B - 43 * R - 85 * G + 128) >> 8) + 128
+                                           : ((128 * R - 107 * G - 21 * B + 128) >> 8) + 128;
+                            return v < 0 ? 0 : v > 255 ? 255 : v;
+                        };
+                        for (DWORD m = 0; m < e.nMcusPerRow * e.nMcuRows; m++) {
+                            SCOPED_TRACE(testing::Message() << "MCU " << m);
+                            const int x0 = (int)(m % e.nMcusPerRow) * mw, y0 = (int)(m / e.nMcusPerRow) * mh;
+                            auto at = [&](int i, int j, int c) {
+                                return ycc(std::min(x0 + j, w - 1), std::min(y0 + i, h - 1), c);
+                            };
+                            memset(e.abyBlocks, 0xCD, sizeof e.abyBlocks);
+                            ASSERT_TRUE(e.pfnFetch(&e, m));
+                            for (int b = 0; b < e.nBlocks; b++)
+                                for (int r = 0; r < 8; r++)
+                                    for (int c = 0; c < 8; c++) {
+                                        int want;
+                                        if (b < nY) {
+                                            // Y blocks: top-left, top-right, bottom-left, bottom-right
+                                            int bx = (b % (mw / 8)) * 8, by = (b / (mw / 8)) * 8;
+                                            want = at(by + r, bx + c, 0);
+                                        } else {
+                                            int comp = b - nY + 1, sx = mw / 8, sy = mh / 8, sum = 0;
+                                            for (int a = 0; a < sy; a++)
+                                                for (int d = 0; d < sx; d++)
+                                                    sum += at(r * sy + a, c * sx + d, comp);
+                                            want = sum / (sx * sy);
+                                        }
+                                        ASSERT_EQ(e.abyBlocks[b][r * 8 + c], want)
+                                            << "block " << b << " row " << r << " column " << c;
                                     }
-                                    ASSERT_EQ(e.abyBlocks[b][r * 8 + c], want)
-                                        << "block " << b << " row " << r << " column " << c;
-                                }
+                        }
+                        EXPECT_FALSE(e.pfnFetch(&e, e.nMcusPerRow * e.nMcuRows)) << "an MCU below the image";
                     }
-                    EXPECT_FALSE(e.pfnFetch(&e, e.nMcusPerRow * e.nMcuRows)) << "an MCU below the image";
-                }
 }
 
 // The integer DCT stays within rounding of 8 x the orthonormal DCT computed
@@ -153,7 +183,7 @@ TEST(JpegDct, MatchesTheOrthonormalTransform)
     BYTE s[64];
     int32_t coef[64];
     std::fill(s, s + 64, 128);
-    JpegFdct(s, coef);
+    JpegFdctScalar(s, coef);
     for (int i = 0; i < 64; i++)
         EXPECT_EQ(coef[i], 0);
     for (int t = 0; t < 300; t++) {
@@ -175,31 +205,105 @@ TEST(JpegDct, MatchesTheOrthonormalTransform)
     }
     // all -128: DC = -8,192
     std::fill(s, s + 64, 0);
-    JpegFdct(s, coef);
+    JpegFdctScalar(s, coef);
     EXPECT_EQ(coef[0], -8192);
 }
 
-// The vector-lane transform gives exactly the plain transform's results,
-// also on the extreme blocks (checkerboards and stripes of 0 and 255).
+// The vector-lane transform of every instruction set gives exactly the
+// plain transform's results, both blocks of a pair, also on the extreme
+// blocks (checkerboards and stripes of 0 and 255, flat 0 and 255).
 TEST(JpegDct, LanesMatchThePlainTransformExactly)
 {
     std::mt19937 rng(11);
-    BYTE s[64];
-    int32_t a[64], b[64];
-    for (int t = 0; t < 200000; t++) {
-        int kind = t % 5;
-        for (int i = 0; i < 64; i++) {
-            uint32_t v = rng();
-            s[i] = kind == 0 ? (BYTE)v
-                 : kind == 1 ? (BYTE)((v & 1) ? 255 : 0)
-                 : kind == 2 ? (BYTE)(((i + (i >> 3)) & 1) ? 255 : 0)
-                 : kind == 3 ? (BYTE)((i & 1) ? 0 : 255)
-                             : (BYTE)((i >> 3) & 1 ? 255 : 0);
+    BYTE s[2][64];
+    int16_t a[2][64];
+    int32_t b[64];
+    for (int isa : Isas()) {
+        SCOPED_TRACE(isa);
+        for (int t = 0; t < 100000; t++) {
+            for (int k = 0; k < 2; k++) {
+                int kind = (t + 3 * k) % 7;
+                for (int i = 0; i < 64; i++) {
+                    uint32_t v = rng();
+                    s[k][i] = kind == 0 ? (BYTE)v
+                            : kind == 1 ? (BYTE)((v & 1) ? 255 : 0)
+                            : kind == 2 ? (BYTE)(((i + (i >> 3)) & 1) ? 255 : 0)
+                            : kind == 3 ? (BYTE)((i & 1) ? 0 : 255)
+                            : kind == 4 ? (BYTE)((i >> 3) & 1 ? 255 : 0)
+                            : kind == 5 ? (BYTE)0
+                                        : (BYTE)255;
+                }
+            }
+            kFdctPair[isa](s[0], s[1], a[0], a[1]);
+            for (int k = 0; k < 2; k++) {
+                JpegFdctScalar(s[k], b);
+                for (int i = 0; i < 64; i++)
+                    ASSERT_EQ(a[k][i], b[i]) << "block " << t << "/" << k << " coefficient " << i;
+            }
         }
-        JpegFdct(s, a);
-        JpegFdctScalar(s, b);
+    }
+}
+
+// DCT and quantiser of a group of blocks in every instruction set against
+// the plain transform and quantiser: every coefficient in the pair rows,
+// every mask, for groups of one to six blocks, with tables of every value
+// from 1 to 255 and the tables of qualities 1, 75 and 100.
+TEST(JpegTransform, EverySetMatchesThePlainPath)
+{
+    std::mt19937 rng(17);
+    std::vector<JPEGQUANT> tables;
+    for (int q : {1, 75, 100}) {
+        JPEGQUANT t;
+        JpegScaleQuant(g_abyJpegStdLumQuant, q, &t);
+        tables.push_back(t);
+        JpegScaleQuant(g_abyJpegStdChromQuant, q, &t);
+        tables.push_back(t);
+    }
+    for (int v0 = 1; v0 <= 255; v0 += 64) {
+        BYTE base[64];
         for (int i = 0; i < 64; i++)
-            ASSERT_EQ(a[i], b[i]) << "block " << t << " coefficient " << i;
+            base[i] = (BYTE)std::min(255, v0 + i);  // quality 50: the values as they are
+        JPEGQUANT t;
+        JpegScaleQuant(base, 50, &t);
+        tables.push_back(t);
+    }
+    JPEGENC e;
+    for (int isa : Isas()) {
+        SCOPED_TRACE(isa);
+        for (int t = 0; t < 20000; t++) {
+            memset(&e, 0, sizeof e);
+            int n = 1 + t % JPEG_MAX_BLOCKS;
+            for (int b = 0; b < n; b++) {
+                int kind = (int)(rng() % 6);
+                for (int i = 0; i < 64; i++) {
+                    uint32_t v = rng();
+                    e.abyBlocks[b][i] = kind == 0 ? (BYTE)v
+                                      : kind == 1 ? (BYTE)((v & 1) ? 255 : 0)
+                                      : kind == 2 ? (BYTE)(((i + (i >> 3)) & 1) ? 255 : 0)
+                                      : kind == 3 ? (BYTE)(t & 1 ? 0 : 255)
+                                      : kind == 4 ? (BYTE)(100 + (v % 9))
+                                                  : (BYTE)(i * 4);
+                }
+            }
+            const JPEGQUANT *q[JPEG_MAX_BLOCKS];
+            for (int b = 0; b < JPEG_MAX_BLOCKS; b++)
+                q[b] = &tables[rng() % tables.size()];
+            for (int p = 0; p < JPEG_MAX_BLOCKS / 2; p++)
+                JpegPairQuant(q[2 * p], q[2 * p + 1], &e.aQPair[p]);
+            kTransform[isa](&e, n);
+            for (int b = 0; b < n; b++) {
+                int32_t coef[64];
+                int16_t zz[64];
+                JpegFdctScalar(e.abyBlocks[b], coef);
+                uint64_t mask = JpegQuantize(coef, q[b], zz);
+                EXPECT_EQ(e.aqwMask[b] & ~1ull, mask) << "group " << t << " block " << b;
+                for (int k = 0; k < 64; k++) {
+                    int nat = g_abyJpegZigzag[k];
+                    ASSERT_EQ(e.asCoef[b / 2][nat / 8][(b & 1) * 8 + nat % 8], zz[k])
+                        << "group " << t << " block " << b << " position " << k;
+                }
+            }
+        }
     }
 }
 

@@ -96,9 +96,9 @@ PFN_JPEG_ENCODESTART Export()
     return fn;
 }
 
-std::vector<BYTE> EncodeTwoPass(JPEGPARAM p, WORD *pResult)
+std::vector<BYTE> EncodeTwoPass(JPEGPARAM p, WORD *pResult, PFN_JPEG_ENCODESTART fn)
 {
-    PFN_JPEG_ENCODESTART enc = Export();
+    PFN_JPEG_ENCODESTART enc = fn ? fn : Export();
     if (pResult)
         *pResult = 0xFFFF;
     if (!enc)

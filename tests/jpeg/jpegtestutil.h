@@ -28,8 +28,9 @@ JPEGPARAM Param(const std::vector<BYTE> &src, int w, int h, int bits, int qualit
 // Jpeg_EncodeStart of bin/PDJPEGLB.DLL (loaded once).
 PFN_JPEG_ENCODESTART Export();
 
-// Both passes through the export; the stream, or empty with *pResult set.
-std::vector<BYTE> EncodeTwoPass(JPEGPARAM p, WORD *pResult = nullptr);
+// Both passes through the export (or through fn); the stream, or empty with
+// *pResult set.
+std::vector<BYTE> EncodeTwoPass(JPEGPARAM p, WORD *pResult = nullptr, PFN_JPEG_ENCODESTART fn = nullptr);
 
 // Decodes with djpeg; channels 1 (PGM) or 3 (PPM).  False when djpeg fails.
 struct Decoded {

@@ -959,7 +959,8 @@ PDAPI BOOL APIENTRY EngTextOut(SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CLIPOB
                                RECTL *prclOpaque, BRUSHOBJ *pboFore, BRUSHOBJ *pboOpaque, POINTL *pptlOrg,
                                MIX mix);
 
-/* Colour translation of one source value; a null object translates nothing. */
+/* Colour translation of one source value; a null object translates nothing
+ * and a table index past the table's end takes its last entry. */
 PDAPI ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ *pxlo, ULONG iColor);
 /* The source or destination palette as colour words 0x00BBGGRR (or the
  * three channel masks for the bitfields requests); with a null buffer the

@@ -82,12 +82,9 @@ State &St()
 
 // The font files of a fontconfig family: TrueType and CFF outlines only,
 // one file per (weight, italic), the first path in sort order winning.
-std::vector<StyleFile> FamilyFiles(const char *family)
+std::vector<StyleFile> FamilyFiles(FcConfig *config, const char *family)
 {
     std::vector<StyleFile> out;
-    FcConfig *config = FcConfigGetCurrent();
-    if (!config)
-        return out;
     FcPattern *pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
     FcObjectSet *os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
@@ -171,7 +168,10 @@ void Build(State &st)
     if (st.built)
         return;
     st.built = true;
-    FcInit();
+    // The configuration lives while the map is resolved: faces keep file paths.
+    FcConfig *config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return;
     for (const MapRow &row : kFaceMap) {
         auto f = std::make_shared<Face>();
         f->name = row.name;
@@ -179,12 +179,13 @@ void Build(State &st)
         f->pitchAndFamily = row.pitchAndFamily;
         f->raster = row.raster;
         f->symbol = row.symbol;
-        f->styles = FamilyFiles(row.family);
+        f->styles = FamilyFiles(config, row.family);
         if (f->styles.empty())
             continue;
         FillCoverage(*f, row.symbol);
         st.all.push_back(f);
     }
+    FcConfigDestroy(config);
     // The vertical forms follow the horizontal faces.
     for (const MapRow &row : kFaceMap) {
         if (!row.vertical)

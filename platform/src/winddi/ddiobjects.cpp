@@ -263,8 +263,7 @@ PDAPI VOID APIENTRY EngDeletePath(PATHOBJ *ppo)
         return;
     if (p->owner && *p->owner)
         --*p->owner;
-    Unregister(&p->po);
-    delete p;
+    Retire(p, &p->po);
 }
 
 PDAPI PATHOBJ *PdPathCreate(void)
@@ -443,8 +442,7 @@ PDAPI VOID PdClipFree(CLIPOBJ *pco)
     Clip *c = AsClip(pco);
     if (!c)
         return;
-    Unregister(&c->co);
-    delete c;
+    Retire(c, &c->co);
 }
 
 PDAPI ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ *pco, BOOL bAll, ULONG iType,

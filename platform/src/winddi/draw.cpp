@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace eng {
 
@@ -46,6 +47,21 @@ RECTL PathBounds(const raster::Path &path, int64_t margin)
     return RECTL{clamp(x0), clamp(y0), clamp(x1), clamp(y1)};
 }
 
+// A source bitmap as the core sees it and the translation of its values.
+struct SourceRead {
+    ColorModel model;
+    raster::Bitmap view;
+    std::unique_ptr<ValueMap> map;
+    bool Open(Surface &src, XLATEOBJ *pxlo)
+    {
+        model = ModelOf(src);
+        if (!ViewOf(src, model, view))
+            return false;
+        map.reset(new (std::nothrow) ValueMap(pxlo, model.format.bpp));
+        return map && map->ok;
+    }
+};
+
 // The source values a drawing reads, in the destination's format: the
 // source's own bits when the translation changes nothing, else a translated
 // copy of the part that is read (crop, in source coordinates).
@@ -56,14 +72,12 @@ struct SourceView {
 
     bool Make(Surface &src, XLATEOBJ *pxlo, const raster::Bitmap &dst, RECTL crop)
     {
-        ColorModel sm = ModelOf(src);
-        raster::Bitmap sv;
-        if (!ViewOf(src, sm, sv))
+        SourceRead in;
+        if (!in.Open(src, pxlo))
             return false;
-        ValueMap map(pxlo, sm.format.bpp);
-        if (!map.ok)
-            return false;
-        if (map.identity && sm.format.bpp == dst.format.bpp) {
+        const raster::Bitmap &sv = in.view;
+        const ValueMap &map = *in.map;
+        if (map.identity && in.model.format.bpp == dst.format.bpp) {
             // The same values: let the core copy them as they are.
             view = sv;
             view.format = dst.format;
@@ -98,13 +112,12 @@ struct SourceView {
 // the source that is read, in the colours the destination's core sees.
 bool ColorSource(Surface &src, XLATEOBJ *pxlo, const ColorModel &dstModel, RECTL crop, raster::BitmapStore &out)
 {
-    ColorModel sm = ModelOf(src);
-    raster::Bitmap sv;
-    if (!ViewOf(src, sm, sv))
+    SourceRead in;
+    if (!in.Open(src, pxlo))
         return false;
-    ValueMap map(pxlo, sm.format.bpp);
-    if (!map.ok)
-        return false;
+    const raster::Bitmap &sv = in.view;
+    const ColorModel &sm = in.model;
+    const ValueMap &map = *in.map;
     crop = Intersect(crop, sv.Bounds());
     if (crop.right <= crop.left)
         return false;

@@ -32,6 +32,12 @@ enum class Kind : uint8_t { Surface, Palette, Device, Xlate, Brush, Clip, Path, 
 void Register(const void *pub, Kind kind, void *obj);
 void Unregister(const void *pub);
 void *Find(const void *pub, Kind kind);
+// Takes an object out of the registry and deletes it.
+template <class T> void Retire(T *obj, const void *pub)
+{
+    Unregister(pub);
+    delete obj;
+}
 bool Stale(const void *pub);
 template <class T> T *FindAs(const void *pub, Kind kind) { return static_cast<T *>(Find(pub, kind)); }
 
@@ -159,6 +165,8 @@ private:
     const Xlate *x_ = nullptr;
     XLATEOBJ *pub_ = nullptr;
     std::vector<ULONG> lut_;      // indexed sources: every value mapped
+    mutable ULONG lastIn_ = 0, lastOut_ = 0;
+    mutable bool haveLast_ = false;
 };
 ULONG XlateOne(XLATEOBJ *pxlo, ULONG v);
 

@@ -680,6 +680,5 @@ PDAPI VOID PdStrFree(STROBJ *pstro)
     StrObj *s = AsStr(pstro);
     if (!s)
         return;
-    Unregister(&s->so);
-    delete s;
+    Retire(s, &s->so);
 }

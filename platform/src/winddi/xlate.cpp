@@ -63,6 +63,18 @@ bool SameColours(const PalInfo &a, const PalInfo &b)
     return true;
 }
 
+// One value through an engine translation.
+ULONG XlateWith(const Xlate &x, ULONG v)
+{
+    if (x.xo.flXlate & XO_TRIVIAL)
+        return v;
+    if (x.xo.flXlate & XO_TABLE)
+        return TableEntry(x.table.data(), (ULONG)x.table.size(), v);
+    if (x.hasPalettes)
+        return x.dst.Value(x.src.Color(v));
+    return v;
+}
+
 }  // namespace
 
 ULONG XlateOne(XLATEOBJ *pxlo, ULONG v)
@@ -78,13 +90,7 @@ ULONG XlateOne(XLATEOBJ *pxlo, ULONG v)
             return TableEntry(pxlo->pulXlate, pxlo->cEntries, v);
         return v;
     }
-    if (x->xo.flXlate & XO_TRIVIAL)
-        return v;
-    if (x->xo.flXlate & XO_TABLE)
-        return TableEntry(x->table.data(), (ULONG)x->table.size(), v);
-    if (x->hasPalettes)
-        return x->dst.Value(x->src.Color(v));
-    return v;
+    return XlateWith(*x, v);
 }
 
 ValueMap::ValueMap(XLATEOBJ *pxlo, int srcBpp)
@@ -116,7 +122,15 @@ ULONG ValueMap::Map(ULONG v) const
         return v;
     if (!lut_.empty())
         return lut_[v < lut_.size() ? v : lut_.size() - 1];
-    return XlateOne(pub_, v);
+    if (!x_)
+        return XlateOne(pub_, v);
+    // Direct colours: runs of one colour are common.
+    if (!haveLast_ || v != lastIn_) {
+        lastIn_ = v;
+        lastOut_ = XlateWith(*x_, v);
+        haveLast_ = true;
+    }
+    return lastOut_;
 }
 
 // ---- brushes ---------------------------------------------------------------
@@ -195,8 +209,7 @@ void FreeXform(XFORMOBJ *pxo)
     Xform *x = AsXform(pxo);
     if (!x)
         return;
-    Unregister(&x->xo);
-    delete x;
+    Retire(x, &x->xo);
 }
 
 }  // namespace eng
@@ -402,8 +415,7 @@ PDAPI VOID PdXlateFree(XLATEOBJ *pxlo)
     Xlate *x = FindAs<Xlate>(pxlo, Kind::Xlate);
     if (!x)
         return;
-    Unregister(&x->xo);
-    delete x;
+    Retire(x, &x->xo);
 }
 
 namespace {
