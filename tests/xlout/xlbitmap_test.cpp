@@ -709,7 +709,7 @@ TEST(XlImageRows, RowConversionAndShifts)
     EXPECT_FALSE(HasNonWhiteJpegSource(&enc, &jp, 24));
     EXPECT_TRUE(HasNonWhiteJpegSource(&enc, &jp, 32));   // the fourth 4-byte pixel is FE 00 00
     jp.nWidth = 3;
-    EXPECT_FALSE(HasNonWhiteJpegSource(&enc, &jp, 32));   // FE FF FF, FF FE FF, FF FF FE
+    EXPECT_FALSE(HasNonWhiteJpegSource(&enc, &jp, 32));   // FE FF FF, FE FF FF, FE FE FE
     const WORD w15[2] = {0x7FFF, 0x7FFE};
     jp.pSrc = (const BYTE *)w15;
     jp.nWidth = 1;
