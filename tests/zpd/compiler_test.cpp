@@ -4,6 +4,7 @@
 
 #include "zpdtest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
@@ -64,6 +65,19 @@ TEST(Compiler, DumpShowsTheSourceContent)
     }
     std::string text;
     EXPECT_FALSE(zpdc::Dump({1, 2, 3}, &text));
+}
+
+// A first section whose name fills its 32 bytes without a terminator is
+// listed by its 32 bytes; the reader never runs past the field.
+TEST(Compiler, DumpReadsAnUnterminatedSectionNameWithinItsField)
+{
+    std::vector<uint8_t> bin = ReadBytes(std::string(PD_BIN_DIR) + "/PDCOMMON.ZPD");
+    ASSERT_GT(bin.size(), sizeof(ZPDFILEHEADER) + 32);
+    std::fill(bin.begin() + sizeof(ZPDFILEHEADER), bin.begin() + sizeof(ZPDFILEHEADER) + 32, 'V');
+    std::string text;
+    ASSERT_TRUE(zpdc::Dump(bin, &text));
+    EXPECT_NE(text.find("@file = PDDEVDEP"), std::string::npos);
+    EXPECT_NE(text.find("[" + std::string(32, 'V') + "]"), std::string::npos);
 }
 
 // The listing is itself a source: compiled again it gives the same bytes, so

@@ -378,7 +378,8 @@ void Dumper::Container()
     ReadZpdBlock(&f, 0, sizeof h, &h);
     // The common description holds only its "Version" section.
     ZPDSECTION first;
-    bool common = ReadZpdSectionHeader(&f, sizeof(ZPDFILEHEADER), &first) && ZpdNameEqual(first.szName, "Version") &&
+    bool common = ReadZpdSectionHeader(&f, sizeof(ZPDFILEHEADER), &first) &&
+                  ZpdNameEqual(Fixed(first.szName, sizeof first.szName).c_str(), "Version") &&
                   first.dwNext >= h.dwEndOffset;
     Printf("@file = %s\n; %zu bytes, end offset %u\n", common ? "PDCOMMON" : "PDDEVDEP", b.size(), h.dwEndOffset);
     for (DWORD off = sizeof h; off < h.dwEndOffset;) {
