@@ -517,6 +517,41 @@ TEST_F(XlImageTest, FlippedDestinations)
     }
 }
 
+// A clip cuts an image where it lies: whether the clip's bounds lie inside
+// the destination, around it or across one of its corners, the image
+// starts at the destination's corner and the clip is set before it.
+TEST_F(XlImageTest, ClipsLeaveImagesAtTheirDestination)
+{
+    const RECTL dst = {300, 400, 340, 420};
+    const RECTL clips[] = {
+        {310, 405, 330, 415},     // inside
+        {0, 0, 4960, 7016},       // the whole page
+        {320, 380, 400, 410},     // across the top-right corner
+        {250, 410, 320, 500},     // across the bottom-left corner
+    };
+    Source s(kFormats[4], 40, 20, true, 14);
+    SIZEL siz = {40, 20};
+    POINTL org = {0, 0};
+    for (const RECTL &c : clips) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+        XL_ResetGSCacheForPage(&pe->gs, FALSE);
+        CLIPOBJ *pco = PdClipCreate(7, DC_RECT, &c, 1);
+        ASSERT_TRUE(StretchBltImage(pe, pco, s.bmp->so, &siz, &org, &dst, s.pxlo, nullptr, nullptr, nullptr, 0xCCCC,
+                                    FALSE, FALSE));
+        PdClipFree(pco);
+        xlcheck::Result r = TakeChecked();
+        ASSERT_TRUE(r.errors.empty()) << Joined(r.errors);
+        std::vector<std::string> names = OpNames(r);
+        auto clip = std::find(names.begin(), names.end(), "SetClipRectangle");
+        auto image = std::find(names.begin(), names.end(), "BeginImage");
+        EXPECT_TRUE(clip < image) << Joined(names);
+        ASSERT_EQ(r.rasters.size(), 1u);
+        EXPECT_EQ(r.rasters[0].x, 300);
+        EXPECT_EQ(r.rasters[0].y, 400);
+        EXPECT_TRUE(Colors(r.rasters[0]) == s.Want(org, siz));
+    }
+}
+
 // Shrinking: a colour source larger than its destination is halftoned by
 // the engine to the destination's size; an indexed source is left to the
 // device.
