@@ -84,6 +84,25 @@ void WritePage(XLENC *pe, int variant)
     }
     XL_WriteData(pe, data.data(), (DWORD)data.size());
     XL_WriteOperator(pe, XLOP_EndImage);
+
+    // A hatch under a two-entry palette, selected and painted; a pattern of
+    // delta-row rows; a JPEG block's frame header.
+    const BYTE pal[6] = {0, 0, 0, 255, 255, 255};
+    XL_SetColorSpace(pe, variant ? eRGB : eGray, pal, variant ? 6 : 2);
+    const BYTE hatch[8] = {0x7E, 0x3C, 0x99, 0xC3, 0xC3, 0x99, 0x3C, 0x7E};
+    XL_DefinePattern(pe, 3, hatch, 8, 8, 8);
+    XL_SelectPattern(pe, 3);
+    XL_Rectangle(pe, &box);
+    pe->gs.sPatternId = 4;
+    XL_SetColorSpace(pe, eGray, nullptr, 0);
+    XL_BeginBrushRastPattern(pe, 8, 2, BMF_8BPP, eDirectPixel);
+    XL_ReadRastPattern(pe, data.data(), 0, 2, (DWORD)data.size(), variant ? 0xFE : eRLECompression);
+    XL_EndRastPatternSelect(pe);
+    XL_SetColorSpace(pe, eRGB, nullptr, 0);
+    XL_BeginImage(pe, 2, 2, BMF_24BPP, eDirectPixel, 0, 0, 4, 4);
+    const BYTE jpeg[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 8, 0, 2, 0, 2, 3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1};
+    XL_ReadImage(pe, jpeg, 0, 2, sizeof(jpeg), eJPEGCompression);
+    XL_WriteOperator(pe, XLOP_EndImage);
     XL_EndPage(pe, 1);
 }
 
@@ -130,6 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (streamedJob.errorCount != job.errorCount || streamedJob.opCount != job.opCount ||
         streamedJob.pages != job.pages)
         __builtin_trap();
+    // The colours of every raster read.
+    size_t colors = 0;
+    for (const xlcheck::Raster &ra : job.rasters)
+        for (size_t y = 0; y < ra.rows.size(); ++y)
+            colors += xlcheck::RowColors(ra, y).size();
+    (void)colors;
     (void)piece;
     (void)streamed;
     return 0;

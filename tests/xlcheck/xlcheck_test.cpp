@@ -371,3 +371,61 @@ TEST(XlCheckerTool, ATwentyMegabyteJobRunsInModestMemory)
     EXPECT_NE(tail.find(", " + std::to_string(pages) + " pages, 0 errors"), std::string::npos) << tail;
     EXPECT_LT(ru.ru_maxrss, 512L * 1024) << "peak resident size in KB";
 }
+
+// Images, palettes, patterns and sources the device would refuse: delta
+// row in a class 2.0 stream, indexed pixels without a palette or beyond it,
+// half a palette, an RGB colour in the grey space, a pattern of another
+// page.
+TEST(XlChecker, ReportsImagePaletteAndPatternMisuse)
+{
+    auto job = [](const char *cls, const std::string &body) {
+        std::string head = std::string(kUEL) + ") PCL XL;" + cls + ";x\n";
+        std::string session("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12);
+        std::string open("\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48", 9);
+        std::string page("\xC0\x00\xF8\x28\x43", 5);
+        return head + session + open + page + body + std::string("\xC1\x01\x00\xF8\x31\x44\x49\x42", 8);
+    };
+    // A 1 x 1 8-bit image, direct or indexed, one block of the given mode.
+    auto image = [](int mapping, int mode, const std::string &data) {
+        std::string s = std::string("\xC0") + (char)mapping + "\xF8\x64" + std::string("\xC0\x02\xF8\x62", 4) +
+                        std::string("\xC1\x01\x00\xF8\x6C\xC1\x01\x00\xF8\x6B\xD1\x01\x00\x01\x00\xF8\x67\xB0", 18) +
+                        std::string("\xC1\x00\x00\xF8\x6D\xC1\x01\x00\xF8\x63\xC0", 11) + (char)mode +
+                        "\xF8\x65\xB1\xFB" + (char)data.size() + data + "\xB2";
+        return s;
+    };
+    const std::string grey("\xC0\x01\xF8\x03\x6A", 5);
+    const std::string greyPal2("\xC0\x01\xF8\x03\xC0\x02\xF8\x02\xC8\xC1\x02\x00\x00\xFF\xF8\x06\x6A", 17);
+    const std::string halfPalette("\xC0\x01\xF8\x03\xC8\xC1\x02\x00\x00\xFF\xF8\x06\x6A", 13);
+    const std::string deltaRow("\x02\x00\x00\x7F", 4);
+    const std::string pattern = std::string("\xC0\x00\xF8\x64\xC0\x02\xF8\x62\xC1\x01\x00\xF8\x6C", 13) +
+                                std::string("\xC1\x01\x00\xF8\x6B\xD1\x01\x00\x01\x00\xF8\x67", 12) +
+                                std::string("\xC3\x05\x00\xF8\x69\xC0\x01\xF8\x68\xB3", 10) +
+                                std::string("\xC1\x00\x00\xF8\x6D\xC1\x01\x00\xF8\x63\xC0\x00\xF8\x65\xB4", 15) +
+                                std::string("\xFB\x04\x10\x00\x00\x00\xB5", 7);
+    const std::string select("\xC3\x05\x00\xF8\x08\x63", 6);
+    const std::string endPageAndNew = std::string("\xC1\x01\x00\xF8\x31\x44", 6) + std::string("\xC0\x00\xF8\x28\x43", 5);
+    struct Row { const char *why; std::string job; const char *error; };
+    const Row rows[] = {
+        {"delta row in 2.0", job("2;0", grey + image(0, 3, deltaRow)), "delta-row compression in a class 2.0"},
+        {"delta row in 2.1", job("2;1", grey + image(0, 3, deltaRow)), nullptr},
+        {"indexed without a palette", job("2;1", grey + image(1, 0, std::string("\x01\0\0\0", 4))),
+         "indexed pixels without a palette"},
+        {"index beyond the palette", job("2;1", greyPal2 + image(1, 0, std::string("\x05\0\0\0", 4))),
+         "index 5 beyond the palette's 2 entries"},
+        {"index within the palette", job("2;1", greyPal2 + image(1, 0, std::string("\x01\0\0\0", 4))), nullptr},
+        {"palette without its depth", job("2;1", halfPalette), "only one of PaletteData and PaletteDepth"},
+        {"RGB colour in the grey space",
+         job("2;1", grey + std::string("\xC8\xC1\x03\x00\x01\x02\x03\xF8\x0B\x63", 10)), "RGBColor in a grey"},
+        {"pattern of this page", job("2;1", grey + pattern + select), nullptr},
+        {"pattern of the page before", job("2;1", grey + pattern + endPageAndNew + select),
+         "pattern 5 is not defined on the page"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)r.job.data(), r.job.size());
+        if (!r.error)
+            EXPECT_TRUE(res.errors.empty()) << Joined(res.errors) << res.listing;
+        else
+            EXPECT_NE(Joined(res.errors).find(r.error), std::string::npos) << Joined(res.errors) << res.listing;
+    }
+}

@@ -176,3 +176,64 @@ TEST(XlDeltaRow, RoundTripsAndStaysWithinItsWorstCase)
         EXPECT_LE(enc.size(), row.size() * 9 / 8 + 1);
     }
 }
+
+// The commands are those of the byte-by-byte rule (a run of changed bytes
+// ends at an unchanged byte or at its eighth byte), whatever mix of changed
+// and unchanged stretches a row has.
+TEST(XlDeltaRow, SameCommandsAsTheByteRule)
+{
+    auto reference = [](const Bytes &row, const Bytes &seed) {
+        Bytes out;
+        size_t k = 0, last = 0, n = row.size();
+        auto command = [&](size_t at, size_t count) {
+            size_t offset = at - last;
+            out.push_back((uint8_t)(((count - 1) << 5) | (offset < 31 ? offset : 31)));
+            if (offset >= 31) {
+                size_t r = offset - 31;
+                if (r < 255) {
+                    out.push_back((uint8_t)r);
+                } else {
+                    size_t ff = (r - 255) / 255 + 1;
+                    out.insert(out.end(), ff, 0xFF);
+                    out.push_back((uint8_t)(r - 255 * ff));
+                }
+            }
+            out.insert(out.end(), row.begin() + (long)at, row.begin() + (long)(at + count));
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (row[i] == seed[i]) {
+                if (k) {
+                    command(i - k, k);
+                    last = i;
+                    k = 0;
+                }
+            } else if (++k == 8) {
+                command(i - 7, 8);
+                last = i + 1;
+                k = 0;
+            }
+        }
+        if (k)
+            command(n - k, k);
+        return out;
+    };
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 400; ++trial) {
+        size_t n = rng() % 700;
+        Bytes seed(n), row(n);
+        for (size_t i = 0; i < n; ++i)
+            seed[i] = row[i] = (uint8_t)rng();
+        // Stretches of changed and unchanged bytes of random lengths.
+        size_t i = 0;
+        while (i < n) {
+            size_t len = 1 + rng() % (trial % 4 == 0 ? 3 : 40);
+            bool change = rng() % 2;
+            for (size_t j = i; j < n && j < i + len; ++j)
+                if (change)
+                    row[j] = (uint8_t)(seed[j] ^ (1 + rng() % 255));
+            i += len;
+        }
+        SCOPED_TRACE(trial);
+        EXPECT_EQ(DeltaRow(row, seed), reference(row, seed));
+    }
+}

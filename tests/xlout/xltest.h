@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <functional>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;

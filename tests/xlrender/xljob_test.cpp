@@ -1,6 +1,8 @@
 // A small job written through the rendering control and the encoder and read
 // by the checker; the clip across pages; write failures carried up.
 #include "xlrtest.h"
+#include "xlimgtest.h"
+#include "jpegtestutil.h"
 #include "pdplat/testapi_ddi.h"
 
 #include <cstring>
@@ -11,13 +13,14 @@ const char kUEL[] = "\x1B%-12345X";
 
 void Raw(XLPDEV *pdev, const char *s) { WriteOutputData(pdev, s, (DWORD)strlen(s)); }
 
-// Session framing as the rendering control writes it.
-void OpenJob(XLPDEV *pdev)
+// Session framing as the rendering control writes it, for a device of
+// protocol class 2.1 (or 2.0).
+void OpenJob(XLPDEV *pdev, bool class20 = false)
 {
     XLENC *pe = PdevEnc(pdev);
     Raw(pdev, kUEL);
     Raw(pdev, "@PJL JOB NAME=\"test\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
-    Raw(pdev, ") PCL XL;2;1;test job\n");
+    Raw(pdev, class20 ? ") PCL XL;2;0;test job\n" : ") PCL XL;2;1;test job\n");
     XL_BeginSession(pe);
     XLSEQ q;
     XlSeqInit(&q, pe);
@@ -96,6 +99,96 @@ TEST_F(XlPdevTest, TwoPageJobReadsWithoutAnError)
     EXPECT_EQ(r.pjl.size(), 2u);
     EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600) Measure=0 ErrorReport=2"), std::string::npos)
         << r.listing;
+}
+
+// Hatch and pattern brushes and images on two pages of a job: each page
+// defines the patterns it uses (they live until the end of their page), the
+// images decode to their sources, and a device of protocol class 2.0 gets
+// no delta-row rows.
+TEST_F(XlPdevTest, BrushesAndImagesInAJob)
+{
+    using namespace imgtest;
+    PdSetDriverDir(PD_BIN_DIR);
+    const char16_t path[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL";
+    memcpy(pe->szJpegModule, path, sizeof(path));
+    pe->nCompressMethod = eJPEGCompression;
+    pe->nJpegSampling = JPEG_SAMPLING_444;
+    pe->nJpegQuality = 85;
+    Device dev(pe);
+    Palette bgr(PAL_BGR), ix(PAL_INDEXED, {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)});
+    Xlate toDev(PdXlateCreate(bgr.h, dev.pal.h)), ixDev(PdXlateCreate(ix.h, dev.pal.h));
+    Bmp photo(1280, 16, BMF_24BPP, false), pat(6, 6, BMF_4BPP), small(33, 7, BMF_24BPP, true);
+    photo.Randomize(1);
+    for (LONG y = 0; y < 16; ++y)
+        for (LONG x = 0; x < 1280; ++x)
+            photo.Set(x, y, (ULONG)(x / 5 % 256) << 16 | (ULONG)(y * 16) << 8 | (ULONG)(255 - x / 5 % 256));
+    pat.Randomize(2);
+    for (LONG y = 0; y < 6; ++y)
+        for (LONG x = 0; x < 6; ++x)
+            pat.Set(x, y, pat.Get(x, y) & 3);
+    small.Randomize(3);
+    PdEngSurfaceSetPalette(photo.h, bgr.h);
+    PdEngSurfaceSetPalette(pat.h, ix.h);
+    PdEngSurfaceSetPalette(small.h, bgr.h);
+    Brush hatch(PdBrushCreateHatch(dev.target->so, HS_DIAGCROSS, RGB(0, 0, 128), RGB(255, 255, 255)));
+    Brush bitmap(PdBrushCreatePattern(dev.target->so, pat.so, ixDev.p));
+
+    for (bool class20 : {false, true}) {
+        SCOPED_TRACE(class20 ? "class 2.0" : "class 2.1");
+        pe->bDeltaRowAllowed = !class20;
+        OpenJob(pdev, class20);
+        for (int page = 0; page < 2; ++page) {
+            XL_BeginCurrentPage(pdev);
+            XLBOX16 box = {100, 100, 900, 700};
+            ApplyBrush(pe, hatch.p, 1);
+            XL_Rectangle(pe, &box);
+            ApplyBrush(pe, bitmap.p, 1);
+            XL_Rectangle(pe, &box);
+            ApplyBrush(pe, hatch.p, 1);
+            XL_Rectangle(pe, &box);
+            SIZEL siz = {1280, 16};
+            POINTL org = {0, 0};
+            RECTL dst = {0, 1000, 2560, 1032};
+            StretchBltImage(pe, nullptr, photo.so, &siz, &org, &dst, toDev.p, nullptr, nullptr, nullptr, 0xCCCC,
+                            FALSE, FALSE);
+            siz = {33, 7};
+            dst = {10, 2000, 43, 2007};
+            BitBltImage(pe, nullptr, small.so, nullptr, nullptr, toDev.p, &dst, &org, nullptr, nullptr, nullptr,
+                        0xCCCC);
+            XL_EndPage(pe, 1);
+            XL_GraphicsStateReset(pdev);
+        }
+        CloseJob(pdev);
+        Bytes job = Take();
+        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+        ASSERT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing;
+        EXPECT_EQ(r.pages, 2);
+        ASSERT_EQ(r.paints.size(), 6u);
+        // Per page: the hatch, the bitmap, the hatch again (defined again:
+        // the bitmap had its own pattern), the two images.
+        ASSERT_EQ(r.rasters.size(), 10u);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            for (int k : {0, 2}) {
+                ASSERT_EQ(r.paints[3 * page + k].brush.raster, 5 * page + k);
+                EXPECT_EQ(r.rasters[5 * page + k].rows[3], Bytes{0xC3});
+            }
+            ASSERT_EQ(r.paints[3 * page + 1].brush.raster, 5 * page + 1);
+            EXPECT_TRUE(Colors(r.rasters[5 * page + 1]) == Expected(pat, {0, 0}, {6, 6}, ixDev.p, false));
+            const xlcheck::Raster &img = r.rasters[5 * page + 3];
+            EXPECT_EQ(img.compressions, 1u << eJPEGCompression);
+            jpegtest::Decoded d;
+            ASSERT_TRUE(jpegtest::Decode(img.jpeg.at(0), &d));
+            EXPECT_GE(jpegtest::Psnr(d.px, Expected(photo, {0, 0}, {1280, 16}, toDev.p, false)), 32.0);
+            const xlcheck::Raster &blt = r.rasters[5 * page + 4];
+            if (class20)
+                EXPECT_EQ(blt.compressions & ~((1u << eRLECompression) | (1u << eNoCompression)), 0u);
+            else
+                EXPECT_EQ(blt.compressions, 1u << eDeltaRowCompression);
+            EXPECT_TRUE(Colors(blt) == Expected(small, {0, 0}, {33, 7}, toDev.p, false));
+        }
+    }
+    PdSetDriverDir(NULL);
 }
 
 // The clip of the page before is not taken as in force on the next page:

@@ -257,6 +257,44 @@ TEST(XlOptionRows, FoundByIdUpToTheEndRow)
     EXPECT_EQ(XL_FindOptionRow(nullptr, 1), nullptr);
 }
 
+// What the image, brush and pen writers are told: pure black, forms and
+// overlays, magnified patterns and the background watermark from the
+// private settings; delta row by the description's protocol class; the
+// JPEG encoder beside the module.
+TEST_F(XlPdevTest, ImageAndBrushValuesReachTheEncoder)
+{
+    OEMDEV *oem = PdevOem(pdev);
+    oem->bPrintBlack = 1;
+    oem->nPrintBlack = 1;
+    oem->bOverlay = 1;
+    oem->bCreateForm = 1;
+    oem->nColorPattern = 1;
+    oem->WmkInfo.bBkGrnd = 1;
+    oem->WmkInfo.crColor = 0x123456;
+    TellEncoderSettings(pdev);
+    EXPECT_TRUE(pe->bPrintBlack && pe->nPrintBlack == 1 && pe->bOverlay && pe->bCreateForm);
+    EXPECT_TRUE(pe->bColorPattern && pe->bWmkBackground);
+    EXPECT_EQ(pe->crWmkColor, 0x123456u);
+
+    struct { SHORT major, minor; BOOL delta; } classes[] = {{2, 0, FALSE}, {2, 1, TRUE}, {3, 0, TRUE}};
+    FEATURESET *saved = pdev->pRun->pFeatureSet;
+    for (const auto &c : classes) {
+        std::unique_ptr<FEATURESET> fs(new FEATURESET());
+        fs->nPDLTypeMajor = c.major;
+        fs->nPDLTypeMinor = c.minor;
+        fs->caps.nWatermark_DrawType = 2;
+        pdev->pRun->pFeatureSet = fs.get();
+        TellEncoderSettings(pdev);
+        pdev->pRun->pFeatureSet = saved;
+        EXPECT_EQ(pe->bDeltaRowAllowed, c.delta) << c.major << "." << c.minor;
+        EXPECT_EQ(pe->nWmkDrawType, 2);
+    }
+
+    std::u16string path(pe->szJpegModule);
+    ASSERT_GT(path.size(), 12u);
+    EXPECT_EQ(path.substr(path.size() - 12), u"PDJPEGLB.DLL");
+}
+
 // The PDEV reset hands the encoder the image compression of the job's
 // settings.
 TEST_F(XlPdevTest, PdevResetSetsTheImageCompression)

@@ -55,8 +55,9 @@ inline std::string Python(const std::string &script, const std::string &args, in
 // Test doubles of the brush and pen writers: a black brush, a null pen.
 inline BOOL ApplyBlackBrush(XLENC *pe, BRUSHOBJ *, DWORD)
 {
+    // Three components a colour need the RGB space.
     static const BYTE black[3] = {0, 0, 0};
-    return XL_SetBrushSource(pe, black, 0, FALSE);
+    return XL_SetColorSpace(pe, eRGB, NULL, 0) && XL_SetBrushSource(pe, black, 0, FALSE);
 }
 inline BOOL ApplyNullPen(XLENC *pe, LINEATTRS *, BRUSHOBJ *, XFORMOBJ *, DWORD)
 {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <map>
 
 namespace xlcheck {
 
@@ -139,6 +141,7 @@ const ValueInfo kValues[] = {
     {0x26, 6, "eEnvelopeTray"}, {0x26, 7, "eThirdCassette"},
     {0x47, 0, "eButtCap"}, {0x47, 1, "eRoundCap"}, {0x47, 2, "eSquareCap"}, {0x47, 3, "eTriangleCap"},
     {0x48, 0, "eMiterJoin"}, {0x48, 1, "eRoundJoin"}, {0x48, 2, "eBevelJoin"}, {0x48, 3, "eNoJoin"},
+    {0x68, 0, "eTempPattern"}, {0x68, 1, "ePagePattern"}, {0x68, 2, "eSessionPattern"},
 };
 
 const AttrInfo *FindAttr(uint8_t id)
@@ -208,12 +211,71 @@ struct ImageState {
     int bits = 0;
     size_t rowBytes = 0;
     std::vector<uint8_t> seed;
+    bool badIndex = false;    // an index beyond the palette was reported
     Raster ra;                // its rows so far
 };
+
+// Value k of a row of d-bit values (most significant bits first); -1 past
+// the row's end.
+int64_t Sample(const std::vector<uint8_t> &row, size_t k, int d)
+{
+    size_t bit = k * (size_t)d;
+    if (bit / 8 >= row.size())
+        return -1;
+    return (row[bit / 8] >> (8 - d - bit % 8)) & ((1 << d) - 1);
+}
+
+// The part of the graphics state the checker follows; PushGS saves it.
+struct GState {
+    int comps = 1;                    // of the colour space
+    std::vector<uint8_t> palette;
+    Source brush, pen;
+    int64_t rop3 = 252;
+};
+
+// The frame size of a JPEG stream: the first SOF marker's lines, samples a
+// line and components. False when there is no frame header before the scan.
+bool JpegFrame(const std::vector<uint8_t> &j, int64_t *w, int64_t *h, int *comps)
+{
+    if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= j.size()) {
+        if (j[at] != 0xFF)
+            return false;
+        uint8_t m = j[at + 1];
+        if (m == 0xFF) {
+            ++at;   // fill byte
+            continue;
+        }
+        size_t len = (size_t)(j[at + 2] << 8 | j[at + 3]);
+        if (len < 2 || at + 2 + len > j.size())
+            return false;
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            if (len < 8)
+                return false;
+            const uint8_t *f = j.data() + at + 4;
+            *h = f[1] << 8 | f[2];
+            *w = f[3] << 8 | f[4];
+            *comps = f[5];
+            return true;
+        }
+        if (m == 0xDA)
+            return false;
+        at += 2 + len;
+    }
+    return false;
+}
 
 class Checker {
 public:
     Checker(Result &r, const uint8_t *p, size_t n, const Options &o) : r_(r), o_(o), p_(p), n_(n) {}
+    // The stream header's protocol class and revision (0, 0: not known).
+    void SetProtocol(int cls, int rev)
+    {
+        class_ = cls;
+        revision_ = rev;
+    }
     size_t Run(bool requireSession);
     // A piece of a page: as if a session, its data source and a page were open.
     void AssumePage() { session_ = source_ = page_ = piece_ = true; }
@@ -226,8 +288,10 @@ private:
     size_t pos_ = 0;
     bool session_ = false, source_ = false, page_ = false, stream_ = false, fontHeader_ = false,
          char_ = false, scan_ = false, piece_ = false;
-    int colorComps_ = 1;
-    std::vector<int> gsStack_;        // colour components saved by PushGS
+    int class_ = 0, revision_ = 0;
+    GState gs_;
+    std::vector<GState> gsStack_;     // saved by PushGS
+    std::map<int64_t, int64_t> patterns_;   // defined on the page: id -> index in rasters (-1 not kept)
     ImageState img_;
     int64_t cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0;
 
@@ -255,7 +319,8 @@ private:
         if (o_.keepRows)
             ra.rows.push_back(std::move(row));
     }
-    // The open image or pattern is done with: kept, or listed.
+    // The open image or pattern is done with: kept, or listed. A pattern
+    // is then defined on the page under its id.
     void FinishImage()
     {
         if (!img_.open)
@@ -266,10 +331,19 @@ private:
             o_.listing(std::string(ra.pattern ? "pattern " : "image ") + std::to_string(ra.width) + "x" +
                        std::to_string(ra.height) + ", " + std::to_string(ra.bitsPerPixel) +
                        " bits a pixel, " + std::to_string(ra.rowCount) + " rows decoded");
-        if (o_.keepRasters)
+        bool pattern = img_.pattern;
+        int64_t id = ra.patternId;
+        int64_t index = -1;
+        if (o_.keepRasters) {
+            index = (int64_t)r_.rasters.size();
             r_.rasters.push_back(std::move(img_.ra));
+        }
+        if (pattern)
+            patterns_[id] = index;
         img_.ra = Raster();
     }
+    void SetSource(const Op &op, Source &src, bool brush);
+    void CheckIndexes(const std::vector<uint8_t> &row, size_t at);
     bool Need(size_t k) { return pos_ + k <= n_; }
     uint64_t Read(size_t k)
     {
@@ -527,8 +601,9 @@ void Checker::Operator(Op &op, bool orphanValues)
             Error(op.offset, "BeginPage without Orientation");
         page_ = true;
         ++r_.pages;
-        colorComps_ = 1;
+        gs_ = GState();
         gsStack_.clear();
+        patterns_.clear();   // page patterns live until the end of their page
         return;
     case 0x44:
         if (!page_)
@@ -538,6 +613,7 @@ void Checker::Operator(Op &op, bool orphanValues)
         if (scan_)
             Error(op.offset, "EndPage inside a scan");
         page_ = false;
+        patterns_.clear();
         return;
     case 0x5B:
         if (stream_)
@@ -567,8 +643,8 @@ void Checker::Operator(Op &op, bool orphanValues)
             Error(op.offset, "ReadChar outside BeginChar or without data");
         return;
     case 0x54: char_ = false; return;
-    case 0x61:   // PushGS: the colour space is part of the saved state
-        gsStack_.push_back(colorComps_);
+    case 0x61:   // PushGS: the colour space, brush, pen and ROP are part of the saved state
+        gsStack_.push_back(gs_);
         return;
     case 0x60:   // PopGS
         if (gsStack_.empty()) {
@@ -576,15 +652,39 @@ void Checker::Operator(Op &op, bool orphanValues)
             if (!piece_)
                 Error(op.offset, "PopGS without a PushGS");
         } else {
-            colorComps_ = gsStack_.back();
+            gs_ = gsStack_.back();
             gsStack_.pop_back();
         }
         return;
     case 0x6A: {
-        const Attr *cs = Get(op, 0x03);
-        colorComps_ = First(cs) == 2 || First(cs) == 6 ? 3 : 1;
+        const Attr *cs = Get(op, 0x03), *pd = Get(op, 0x06), *pdep = Get(op, 0x02);
+        gs_.comps = First(cs) == 2 || First(cs) == 6 ? 3 : 1;
+        gs_.palette.clear();
+        if (!pd != !pdep)
+            Error(op.offset, "SetColorSpace with only one of PaletteData and PaletteDepth");
+        if (pd) {
+            if (First(pdep) != 2)
+                Error(op.offset, "SetColorSpace: a palette of other than 8 bits a component");
+            if (pd->v.size() == 0 || pd->v.size() % (size_t)gs_.comps)
+                Error(op.offset, "SetColorSpace: a palette of " + std::to_string(pd->v.size()) +
+                                     " bytes is no whole number of entries");
+            for (size_t k = 0; k < pd->v.size(); ++k)
+                gs_.palette.push_back((uint8_t)pd->v.integer(k));
+        }
         return;
     }
+    case 0x63:
+        SetSource(op, gs_.brush, true);
+        return;
+    case 0x79:
+        SetSource(op, gs_.pen, false);
+        return;
+    case 0x7B:
+        if (const Attr *r = Get(op, 0x2C))
+            gs_.rop3 = First(r);
+        else
+            Error(op.offset, "SetROP without ROP3");
+        return;
     case 0xB0: case 0xB3: {
         bool pattern = c == 0xB3;
         if (!pattern)
@@ -611,14 +711,38 @@ void Checker::Operator(Op &op, bool orphanValues)
             img_.width = img_.height = 0;
         }
         int depth = First(d) == 0 ? 1 : First(d) == 1 ? 4 : 8;
-        img_.bits = depth * (First(m) == 1 ? 1 : colorComps_);
+        bool indexed = First(m) == 1;
+        img_.bits = depth * (indexed ? 1 : gs_.comps);
         img_.rowBytes = (size_t)((img_.width * img_.bits + 7) / 8);
         img_.seed.assign(img_.rowBytes, 0);
-        img_.ra.pattern = pattern;
-        img_.ra.width = img_.width;
-        img_.ra.height = img_.height;
-        img_.ra.bitsPerPixel = img_.bits;
-        img_.ra.rowBytes = img_.rowBytes;
+        Raster &ra = img_.ra;
+        ra.pattern = pattern;
+        ra.width = img_.width;
+        ra.height = img_.height;
+        ra.bitsPerPixel = img_.bits;
+        ra.rowBytes = img_.rowBytes;
+        ra.colorDepth = depth;
+        ra.indexed = indexed;
+        ra.components = gs_.comps;
+        ra.palette = gs_.palette;
+        ra.x = cx_;
+        ra.y = cy_;
+        if (const Attr *ds = Get(op, 0x67)) {
+            if (ds->v.size() == 2) {
+                ra.destWidth = ds->v.integer(0);
+                ra.destHeight = ds->v.integer(1);
+            }
+        } else {
+            Error(op.offset, op.name + " without DestinationSize");
+        }
+        if (indexed && gs_.palette.empty())
+            Error(op.offset, op.name + ": indexed pixels without a palette");
+        if (pattern) {
+            const Attr *id = Get(op, 0x69);
+            if (!id || !Get(op, 0x68))
+                Error(op.offset, "BeginRastPattern without PatternDefineID or PatternPersistence");
+            ra.patternId = First(id);
+        }
         return;
     }
     case 0xB1: case 0xB4:
@@ -647,7 +771,76 @@ void Checker::Operator(Op &op, bool orphanValues)
     if ((c >= 0x84 && c <= 0xA9) || c == 0x6B || c == 0x6C || c == 0x62 || c == 0x67 ||
         c == 0x68 || c == 0x69 || c == 0x80)
         needPage();
+    // The operators that paint: what they painted with.
+    if (o_.keepOps && (c == 0x86 || c == 0x96 || c == 0x98 || c == 0x9E || c == 0xA0 || c == 0xA2 || c == 0xA8)) {
+        Paint pt;
+        pt.offset = op.offset;
+        pt.name = op.name;
+        pt.brush = gs_.brush;
+        pt.pen = gs_.pen;
+        pt.rop3 = gs_.rop3;
+        if (const Attr *bb = Get(op, 0x42))
+            for (size_t k = 0; k < bb->v.size(); ++k)
+                pt.box.push_back(bb->v.integer(k));
+        r_.paints.push_back(std::move(pt));
+    }
     Geometry(op);
+}
+
+// SetBrushSource and SetPenSource: a null source, a grey level, an RGB
+// colour or a pattern defined on the page.
+void Checker::SetSource(const Op &op, Source &src, bool brush)
+{
+    const Attr *nul = Get(op, brush ? 0x04 : 0x05), *grey = Get(op, 0x09), *rgb = Get(op, 0x0B),
+               *pat = Get(op, 0x08);
+    Source s;
+    if (nul) {
+        s.kind = Source::Null;
+    } else if (grey) {
+        s.kind = Source::Gray;
+        s.color.push_back((uint8_t)First(grey));
+    } else if (rgb) {
+        s.kind = Source::Rgb;
+        if (rgb->v.size() != 3)
+            Error(op.offset, op.name + ": RGBColor of " + std::to_string(rgb->v.size()) + " values");
+        for (size_t k = 0; k < rgb->v.size() && k < 3; ++k)
+            s.color.push_back((uint8_t)rgb->v.integer(k));
+        if (gs_.comps != 3)
+            Error(op.offset, op.name + ": RGBColor in a grey colour space");
+    } else if (pat) {
+        s.kind = Source::Pattern;
+        s.patternId = First(pat);
+        auto it = patterns_.find(s.patternId);
+        if (it == patterns_.end())
+            Error(op.offset, op.name + ": pattern " + std::to_string(s.patternId) + " is not defined on the page");
+        else
+            s.raster = it->second;
+    } else {
+        Error(op.offset, op.name + " without a source");
+        return;
+    }
+    src = s;
+}
+
+// Every index of an indexed row must name an entry of the palette.
+void Checker::CheckIndexes(const std::vector<uint8_t> &row, size_t at)
+{
+    const Raster &ra = img_.ra;
+    if (!ra.indexed || img_.badIndex || ra.components <= 0)
+        return;
+    size_t entries = ra.palette.size() / (size_t)ra.components;
+    int d = ra.colorDepth;
+    for (int64_t x = 0; x < ra.width; ++x) {
+        int64_t v = Sample(row, (size_t)x, d);
+        if (v < 0)
+            break;
+        if ((size_t)v >= entries) {
+            Error(at, "index " + std::to_string(v) + " beyond the palette's " + std::to_string(entries) +
+                          " entries in row " + std::to_string(ra.rowCount));
+            img_.badIndex = true;
+            return;
+        }
+    }
 }
 
 // Points of a path operator's embedded data, by its PointType.
@@ -818,8 +1011,26 @@ void Checker::ImageData(const Op &op)
     const uint8_t *p = op.data.data();
     size_t n = op.data.size(), at = 0;
     int mode = (int)First(cm);
+    ++ra.blocks;
+    if (mode >= 0 && mode < 8)
+        ra.compressions |= 1u << mode;
+    if (mode == 3 && class_ == 2 && revision_ == 0)
+        Error(op.offset, op.name + ": delta-row compression in a class 2.0 stream");
     if (mode == 2) {
-        // A JPEG block is not decoded here: its rows count as read, empty.
+        // A JPEG block is kept whole for a decoder; its frame must be the
+        // block's size, in the colour space's components, 8 bits each.
+        if (ra.indexed || ra.colorDepth != 8)
+            Error(op.offset, op.name + ": JPEG data for other than 8-bit direct pixels");
+        int64_t jw = 0, jh = 0;
+        int jc = 0;
+        if (!JpegFrame(op.data, &jw, &jh, &jc))
+            Error(op.offset, op.name + ": JPEG data without a frame header");
+        else if (jw != ra.width || jh != rows || jc != ra.components)
+            Error(op.offset, op.name + ": JPEG frame of " + std::to_string(jw) + "x" + std::to_string(jh) + ", " +
+                                 std::to_string(jc) + " components in a block of " + std::to_string(ra.width) +
+                                 "x" + std::to_string(rows) + ", " + std::to_string(ra.components));
+        if (o_.keepRows)
+            ra.jpeg.push_back(op.data);
         for (int64_t r = 0; r < rows; ++r)
             AddRow(ra, std::vector<uint8_t>());
         return;
@@ -862,6 +1073,7 @@ void Checker::ImageData(const Op &op)
             Error(op.offset, op.name + ": unknown CompressMode " + std::to_string(mode));
             return;
         }
+        CheckIndexes(row, op.offset);
         AddRow(ra, std::move(row));
     }
     if (at != n)
@@ -883,6 +1095,41 @@ int64_t Value::integer(size_t k) const
     if (d >= kLimit)
         return (int64_t)4294967296LL;
     return (int64_t)d;
+}
+
+std::vector<uint8_t> RowColors(const Raster &ra, size_t row)
+{
+    std::vector<uint8_t> out;
+    if (row >= ra.rows.size() || ra.rows[row].empty() || ra.components <= 0)
+        return out;
+    const std::vector<uint8_t> &r = ra.rows[row];
+    if (!ra.indexed) {
+        size_t n = (size_t)ra.width * (size_t)ra.components;
+        if (ra.colorDepth == 8) {
+            out.assign(r.begin(), r.begin() + std::min(n, r.size()));
+        } else {
+            // 1 or 4 bits a component, brought to 8 bits.
+            int d = ra.colorDepth;
+            int maxv = (1 << d) - 1;
+            for (size_t k = 0; k < n; ++k) {
+                int64_t v = Sample(r, k, d);
+                if (v < 0)
+                    break;
+                out.push_back((uint8_t)(v * 255 / maxv));
+            }
+        }
+        return out;
+    }
+    size_t entries = ra.palette.size() / (size_t)ra.components;
+    int d = ra.colorDepth;
+    for (int64_t x = 0; x < ra.width; ++x) {
+        int64_t v = Sample(r, (size_t)x, d);
+        if (v < 0)
+            break;
+        for (int c = 0; c < ra.components; ++c)
+            out.push_back((size_t)v < entries ? ra.palette[(size_t)v * ra.components + c] : 0);
+    }
+    return out;
 }
 
 const char *ValueName(uint8_t attrId, int64_t value)
@@ -1061,10 +1308,12 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt)
                     std::to_string(r.protocolRevision) + ")");
     Result s;
     Checker c(s, p + at, n - at, opt);
+    c.SetProtocol(r.protocolClass, r.protocolRevision);
     size_t end = at + c.Run(true);
     r.ops = std::move(s.ops);
     r.path = std::move(s.path);
     r.rasters = std::move(s.rasters);
+    r.paints = std::move(s.paints);
     r.listing = std::move(s.listing);
     r.pages = s.pages;
     r.opCount = s.opCount;

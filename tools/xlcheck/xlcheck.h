@@ -5,8 +5,12 @@
 // checks the grammar (known operators, attribute ids and data types, array and
 // embedded data lengths, balanced session, page, data source, stream, image,
 // pattern, font and character nesting), decompresses image and raster-pattern
-// rows (run-length, delta row) and produces a readable listing plus the path
-// geometry it saw. Written from the protocol, not from the encoder.
+// rows (run-length, delta row; a JPEG block is kept whole, with its frame
+// size checked, for a decoder to read), keeps the colour space and palette
+// each image or pattern was read in, follows the brush and pen sources and
+// the patterns defined on the page, and produces a readable listing plus the
+// path geometry it saw and what each painting operator painted with.
+// Written from the protocol, not from the encoder.
 //
 // Memory: with the default options everything read is kept (the tests look
 // at it). A caller that only wants the verdict and the listing of a large
@@ -60,11 +64,43 @@ struct PathElem {
 // Raster rows of one image or raster pattern after decompression.
 struct Raster {
     bool pattern = false;
+    int64_t patternId = 0;            // PatternDefineID of a pattern
     int64_t width = 0, height = 0;
+    int64_t destWidth = 0, destHeight = 0;   // DestinationSize
+    int64_t x = 0, y = 0;             // the cursor at BeginImage
     int bitsPerPixel = 0;
+    int colorDepth = 0;               // bits a component or an index: 1, 4 or 8
+    bool indexed = false;             // ColorMapping eIndexedPixel
+    int components = 1;               // of the colour space: 1 grey, 3 RGB
+    std::vector<uint8_t> palette;     // of the colour space, components bytes an entry
     size_t rowBytes = 0;              // unpadded
     size_t rowCount = 0;              // rows read
+    unsigned compressions = 0;        // bit (1 << CompressMode) for each mode its blocks used
+    size_t blocks = 0;
     std::vector<std::vector<uint8_t>> rows;   // a JPEG block's rows are empty (kept with keepRows)
+    std::vector<std::vector<uint8_t>> jpeg;   // each JPEG block's data (kept with keepRows)
+};
+
+// The colours of a decoded row: components bytes a pixel (the palette's for
+// an indexed raster), width pixels. Empty for a row that was not decoded.
+std::vector<uint8_t> RowColors(const Raster &ra, size_t row);
+
+// A brush or pen source as the stream set it.
+struct Source {
+    enum Kind { Unset, Null, Gray, Rgb, Pattern } kind = Unset;
+    std::vector<uint8_t> color;       // 1 or 3 bytes
+    int64_t patternId = 0;
+    int64_t raster = -1;              // index in Result::rasters of the pattern in force (kept rasters)
+};
+
+// What one painting operator (Rectangle, PaintPath, RectanglePath and the
+// other shape operators) painted with.
+struct Paint {
+    size_t offset = 0;
+    std::string name;
+    Source brush, pen;
+    int64_t rop3 = 252;               // the protocol's default
+    std::vector<int64_t> box;         // BoundingBox when the operator has one
 };
 
 struct Options {
@@ -86,6 +122,7 @@ struct Result {
     std::vector<Op> ops;
     std::vector<PathElem> path;       // every path element in stream order
     std::vector<Raster> rasters;
+    std::vector<Paint> paints;        // kept with keepOps
     std::vector<std::string> errors;  // empty: the stream is well formed
     std::string listing;
     int pages = 0;

@@ -1,6 +1,7 @@
 // The PDEV record and its run-time state, the device constants, the PDEV
 // event reset and the graphics-state reset, and the page settings snapshot.
 #include "pdbase.h"
+#include "pdmodule.h"
 #include "control/xlcontrol.h"
 #include "jpegparam.h"
 #include "xlout/xltext.h"
@@ -55,6 +56,10 @@ XLPDEV *NewPdevRecord(void)
     run->out.pfnWrite = WritePrinter;
     run->wDefaultPaperId = 0xFFFF;
     XL_EncInit(&run->enc, &run->out.sink);
+    // The JPEG encoder module lies beside this one (none when the path does
+    // not fit).
+    if (!BuildSiblingPath(PdModuleHandle(), WSTR("PDJPEGLB.DLL"), run->enc.szJpegModule, MAX_PATH))
+        run->enc.szJpegModule[0] = 0;
     return pdev;
 }
 
@@ -140,6 +145,20 @@ void TellEncoderSettings(XLPDEV *pdev)
     enc.nCompressMethod = pdev->nCompress;
     enc.nJpegSampling = pdev->nJpegSampling;
     enc.nJpegQuality = pdev->nJpegQuality;
+    enc.bPrintBlack = oem.bPrintBlack != 0;
+    enc.nPrintBlack = oem.nPrintBlack;
+    enc.bOverlay = oem.bOverlay != 0;
+    enc.bCreateForm = oem.bCreateForm != 0;
+    enc.bColorPattern = oem.nColorPattern != 0;
+    enc.bWmkBackground = oem.WmkInfo.bBkGrnd != 0;
+    enc.crWmkColor = (COLORREF)oem.WmkInfo.crColor;
+    // Delta-row images came with protocol class 2.1; the watermark's way of
+    // drawing is the description's.
+    const FEATURESET *pfs = pdev->pRun ? pdev->pRun->pFeatureSet : NULL;
+    if (pfs) {
+        enc.bDeltaRowAllowed = pfs->nPDLTypeMajor > 2 || pfs->nPDLTypeMinor > 0;
+        enc.nWmkDrawType = pfs->caps.nWatermark_DrawType;
+    }
     XL_UpdatePageClip(pdev);
 }
 

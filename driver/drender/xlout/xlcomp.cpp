@@ -54,10 +54,36 @@ DWORD CompressFirstDeltaRow(const BYTE *pRow, BYTE *pOut, DWORD n)
     return k;
 }
 
+// Bit 7 of each byte of x set where that byte is 0.
+static inline ULONGLONG ZeroBytes(ULONGLONG x)
+{
+    return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+}
+
 DWORD CompressDeltaRow(const BYTE *pRow, const BYTE *pSeed, BYTE *pOut, DWORD n)
 {
     DWORD out = 0, run = 0, last = 0;
     for (DWORD i = 0; i < n; ++i) {
+        // Between runs, eight bytes at a time: eight unchanged bytes are
+        // passed over, eight changed ones make a command of eight, as the
+        // byte-by-byte steps below would.
+        while (run == 0 && n - i >= 8) {
+            ULONGLONG a, b;
+            memcpy(&a, pRow + i, 8);
+            memcpy(&b, pSeed + i, 8);
+            ULONGLONG x = a ^ b;
+            if (x == 0) {
+                i += 8;
+            } else if (ZeroBytes(x) == 0) {
+                out += DeltaCommand(pOut + out, i - last, pRow + i, 8);
+                i += 8;
+                last = i;
+            } else {
+                break;
+            }
+        }
+        if (i >= n)
+            break;
         if (pRow[i] == pSeed[i]) {
             if (run) {
                 out += DeltaCommand(pOut + out, (i - run) - last, pRow + i - run, run);

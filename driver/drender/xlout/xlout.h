@@ -10,6 +10,7 @@
 #include "pdddi.h"
 #include "xlsink.h"
 #include "xlgscache.h"
+#include "jpegparam.h"
 
 /* ---- data types: index into the tag table ------------------------------------ */
 enum {
@@ -66,9 +67,10 @@ enum {
     XLA_DuplexPageMode = 0x35, XLA_BoundingBox = 0x42, XLA_DashOffset = 0x43,
     XLA_EndPoint = 0x45, XLA_FillMode = 0x46, XLA_LineDashStyle = 0x4A, XLA_PenWidth = 0x4B,
     XLA_Point = 0x4C, XLA_NumberOfPoints = 0x4D, XLA_SolidLine = 0x4E, XLA_PointType = 0x50,
+    XLA_LineCapStyle = 0x47, XLA_LineJoinStyle = 0x48,
     XLA_ClipRegion = 0x53, XLA_ClipMode = 0x54, XLA_ColorDepth = 0x62, XLA_BlockHeight = 0x63,
     XLA_ColorMapping = 0x64, XLA_CompressMode = 0x65, XLA_DestinationSize = 0x67,
-    XLA_SourceHeight = 0x6B, XLA_SourceWidth = 0x6C, XLA_StartLine = 0x6D,
+    XLA_PatternPersistence = 0x68, XLA_PatternDefineID = 0x69, XLA_SourceHeight = 0x6B, XLA_SourceWidth = 0x6C, XLA_StartLine = 0x6D,
     XLA_DataOrg = 0x82, XLA_Measure = 0x86, XLA_SourceType = 0x88,
     XLA_UnitsPerMeasure = 0x89, XLA_StreamName = 0x8B, XLA_ErrorReport = 0x8F
 };
@@ -91,6 +93,9 @@ typedef enum { eNonZeroWinding = 0, eEvenOdd = 1 } XLFILLMODE;         /* also C
 typedef enum { eInterior = 0, eExterior = 1 } XLCLIPREGION;
 typedef enum { eOpaque = 0, eTransparent = 1 } XLTXMODE;
 typedef enum { eUByte = 0, eSByte = 1, eUInt16 = 2, eSInt16 = 3 } XLPOINTTYPE;
+typedef enum { eButtCap = 0, eRoundCap = 1, eSquareCap = 2, eTriangleCap = 3 } XLLINECAP;
+typedef enum { eMiterJoin = 0, eRoundJoin = 1, eBevelJoin = 2, eNoJoin = 3 } XLLINEJOIN;
+typedef enum { eTempPattern = 0, ePagePattern = 1, eSessionPattern = 2 } XLPATTERNPERSISTENCE;
 typedef enum {
     ePortraitOrientation = 0, eLandscapeOrientation = 1, eReversePortrait = 2, eReverseLandscape = 3
 } XLORIENTATION;
@@ -176,6 +181,17 @@ typedef struct _XLENC {
     LONG nCompressMethod;
     LONG nJpegSampling;
     LONG nJpegQuality;
+    BOOL bDeltaRowAllowed;      /* the device's protocol reads delta-row images */
+    WCHAR szJpegModule[MAX_PATH]; /* full path of the JPEG encoder module; empty: none */
+    /* pure black, forms, magnified patterns, the background watermark */
+    BOOL bPrintBlack;           /* grey levels other than white print black */
+    LONG nPrintBlack;           /* 1: the images too */
+    BOOL bOverlay;              /* an overlay is printed */
+    BOOL bCreateForm;           /* the job creates an overlay form */
+    BOOL bColorPattern;         /* patterns are drawn four times their size */
+    BOOL bWmkBackground;        /* the watermark lies behind the page (a brush of its own) */
+    COLORREF crWmkColor;        /* the watermark's colour */
+    LONG nWmkDrawType;          /* the description's watermark drawing type */
     /* kept by the encoder; the sequencer reads the page state and sets the
      * whole-sheet flag and the copy override */
     DWORD dwContentFlags;
@@ -193,6 +209,7 @@ typedef struct _XLENC {
     DWORD cClipRecs;            /* the clip-path copy */
     XLCLIPREC *pClipRecs;
     BYTE *pClipExtra;
+    HMODULE hJpegModule;        /* the JPEG encoder while an image is encoded */
 } XLENC;
 
 /* A zero state writing into pSink (the caches as after the PDEV reset). */
@@ -343,3 +360,137 @@ DWORD CompressRunLength(BYTE *pOut, const BYTE *pRow, DWORD n);
 /* FALSE only when the sink has an error. */
 BOOL ApplyClipObj(XLENC *pe, CLIPOBJ *pco);
 void FreeClipPathCopy(XLENC *pe);
+
+/* ---- image and raster-pattern operators ------------------------------------------ */
+
+/* Pixel format codes: the engine's bitmap formats (BMF_1BPP 1, BMF_4BPP 2,
+ * BMF_8BPP 3, BMF_24BPP 5); the ColorDepth written is e1Bit, e4Bit, e8Bit
+ * and e8Bit (per component). */
+BOOL XL_BeginImage(XLENC *pe, WORD srcWidth, WORD srcHeight, ULONG fmtCode, BYTE mapping,
+                   LONG left, LONG top, LONG right, LONG bottom);
+BOOL XL_ReadImage(XLENC *pe, const BYTE *pb, WORD startLine, WORD blockHeight, DWORD cb, BYTE compress);
+/* Records the brush source "pattern just defined". */
+BOOL XL_BeginRastPattern(XLENC *pe, SHORT patternId, WORD srcWidth, WORD srcHeight, WORD dstWidth,
+                         WORD dstHeight, ULONG fmtCode, BYTE mapping);
+/* Under the cache's pattern id, drawn at its size or, with magnified
+ * patterns, four times it. */
+BOOL XL_BeginBrushRastPattern(XLENC *pe, WORD width, WORD height, ULONG fmtCode, BYTE mapping);
+/* As XL_ReadImage; the code 0xFE goes out as delta row. */
+BOOL XL_ReadRastPattern(XLENC *pe, const BYTE *pb, WORD startLine, WORD blockHeight, DWORD cb, BYTE compress);
+/* EndRastPattern, then the cache's pattern id selected as the brush (the
+ * cache is not told). */
+BOOL XL_EndRastPatternSelect(XLENC *pe);
+/* The whole definition of a 1-bit indexed pattern of cb bytes (cb / height
+ * bytes a row, each row padded to 4 bytes), drawn 8 x 8 or, with magnified
+ * patterns, 32 x 32. */
+BOOL XL_DefinePattern(XLENC *pe, SHORT patternId, const BYTE *pb, DWORD cb, WORD width, WORD height);
+
+/* ---- brushes and pens --------------------------------------------------------------- */
+
+/* What DrvRealizeBrush tells BuildRealizedBrush about a brush. */
+#define XLBD_SOLID   0
+#define XLBD_NULL    1
+#define XLBD_HATCH   2
+#define XLBD_PATTERN 3
+
+typedef struct _XLBRUSHDESC {
+    SHORT sPatternId;           /* low 16 bits of the pattern surface's iUniq (-2 for 0); 0 solid */
+    WORD wKind;                 /* XLBD_* */
+    DWORD dwColor;              /* foreground or solid colour (translated) */
+    WORD wHatch;                /* HS_HORIZONTAL .. HS_DIAGCROSS */
+    DWORD dwBkColor;            /* background colour (translated) */
+} XLBRUSHDESC;
+
+/* Kinds of a realised brush. */
+#define XLRB_SOLID_DARK  1
+#define XLRB_SOLID       11
+#define XLRB_NULL        (-1)
+#define XLRB_HATCH       21
+#define XLRB_PATTERN     22
+
+/* Colour-table word: bit 1 set when a colour table follows. */
+#define XLRB_TABLE 0x2
+
+/* The realised brush: this header, the pattern bits (rows padded to 4
+ * bytes, in the pattern surface's memory order), then the colour table of
+ * 32-bit entries at dwColorTableOffset. DrvRealizeBrush allocates it
+ * through the engine and fills the bits, the table and the fields after
+ * the cell size; the table holds at least as many entries as the
+ * colour-table word says (entries it has no colour for are white). */
+typedef struct _XLRBRUSH {
+    DWORD dwValid;              /* 1 once built; 0: ApplyBrush ignores it */
+    SHORT sPatternId;
+    SHORT sKind;                /* XLRB_* */
+    SHORT sHatch;               /* 1-6 for hatches, -1 null, else 0 */
+    SHORT sReserved;
+    DWORD dwColor;              /* 0xFFFFFFFF for the null brush */
+    DWORD dwBkColor;
+    BYTE cxCell, cyCell;
+    DWORD dwColorTable;         /* entry count | XLRB_TABLE when a table follows */
+    DWORD dwColorTableOffset;   /* from the start of the record */
+    LONG cxPattern, cyPattern;  /* pixels */
+    DWORD iBitmapFormat;        /* BMF_1BPP, BMF_4BPP, BMF_8BPP or BMF_24BPP */
+    DWORD flFlags;              /* the pattern surface's bitmap flags; bit 0: rows run top-down */
+} XLRBRUSH;
+
+/* The pen of a stroke. */
+#define XLPEN_MAXDASH 20
+typedef struct _XLPENDESC {
+    BYTE byDashKind;            /* XLDASH_SOLID or XLDASH_ARRAY */
+    LONG lWidth;
+    LONG alDash[XLPEN_MAXDASH];
+    DWORD cDash;
+} XLPENDESC;
+
+/* Grey level of a colour (red in the low byte). */
+BYTE XL_GreyLevel(COLORREF cr);
+
+/* sizeof(XLRBRUSH) when prb is null; else fills the header and answers 1. */
+DWORD BuildRealizedBrush(XLENC *pe, const XLBRUSHDESC *pbd, XLRBRUSH *prb);
+/* bMode 1: pure black may apply (fills, paints, text). 0 when a null pen
+ * was set, else 1. */
+BOOL ApplyPen(XLENC *pe, LINEATTRS *pla, BRUSHOBJ *pbo, XFORMOBJ *pxo, DWORD dwMode);
+/* 0 for a null BRUSHOBJ or a pattern that could not be written, else 1. */
+BOOL ApplyBrush(XLENC *pe, BRUSHOBJ *pbo, DWORD dwMode);
+/* 0 without a pen description, else 1. */
+BOOL ConvertLineAttrs(XLENC *pe, const LINEATTRS *pla, XFORMOBJ *pxo, XLPENDESC *ppd);
+BOOL WriteWmkBackgroundPattern(XLENC *pe);
+
+/* ---- raster images ---------------------------------------------------------------- */
+
+/* Row conversion flags of a 16-, 24- or 32-bpp source. */
+#define XLCONV_XLATE 0x2        /* through the colour translation */
+#define XLCONV_SWAPRB 0x4       /* bytes 2, 1, 0 of each pixel */
+#define XLCONV_FIRST3 0x8       /* bytes 0, 1, 2 of each 32-bit pixel */
+
+/* The blit workers; FALSE when the clip cannot be applied or a temporary
+ * bitmap cannot be made. */
+BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psizSrc, const POINTL *pptlSrc,
+                     const RECTL *prclDst, XLATEOBJ *pxlo, COLORADJUSTMENT *pca, POINTL *pptlHTOrg,
+                     BRUSHOBJ *pbo, ROP4 rop4, BOOL bSkipClip, BOOL bOwnBitmap);
+BOOL BitBltImage(XLENC *pe, SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOBJ *pco,
+                 XLATEOBJ *pxlo, const RECTL *prclDst, const POINTL *pptlSrc, const POINTL *pptlMask,
+                 BRUSHOBJ *pbo, const POINTL *pptlBrush, ROP4 rop4);
+/* The image writer: the source area of size *psiz at *pptlSrc (null: 0, 0)
+ * to the destination rectangle. */
+BOOL WriteImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc,
+                const RECTL *prclDst, XLATEOBJ *pxlo, BOOL bBitBlt, BOOL bOwnBitmap);
+/* One image as a single JPEG block through the JPEG encoder module; FALSE,
+ * with nothing written, when anything fails. */
+BOOL WriteJpegImage(XLENC *pe, SURFOBJ *pso, const POINTL *pptlSrc, const SIZEL *psiz, DWORD srcBpp,
+                    ULONG fmtCode, BYTE mapping, const RECTL *prclDst, DWORD dwConv, BYTE quality,
+                    BYTE sampling);
+/* The compression an image goes out with: eJPEGCompression, eDeltaRowCompression
+ * or eRLECompression (run-length, uncompressed where it does not pay). */
+LONG XL_ChooseImageMethod(const XLENC *pe, LONG width, LONG height, DWORD bitsPerPixel, BOOL bBitBlt);
+/* An 8-bpp grey (or black-and-white) copy of the source area into an 8-bpp
+ * bitmap, at the source's coordinates. */
+BOOL ConvBitmapToGray(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, XLATEOBJ *pxlo,
+                      SURFOBJ *psoGrey);
+BOOL ConvBitmapToBlack(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, XLATEOBJ *pxlo,
+                       SURFOBJ *psoGrey);
+DWORD GetRowConversion(XLATEOBJ *pxlo, DWORD srcBpp, BOOL bOwnBitmap);
+void ShiftRowBits(const BYTE *pSrc, BYTE *pDst, DWORD cBits, DWORD shift);
+void ConvertRowToRgb(const BYTE *pSrc, BYTE *pDst, XLATEOBJ *pxlo, DWORD dwConv, DWORD srcBpp, DWORD cPixels);
+/* TRUE when a pixel of the parameter block's rows is not white. */
+BOOL HasNonWhiteJpegSource(XLENC *pe, const JPEGPARAM *pjp, DWORD bpp);
