@@ -474,6 +474,21 @@ int Pattern(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, bool secon
 
 // ---- per-page values ------------------------------------------------------------
 
+// The job's punch code: 1-3 and 4-12 name the same hole counts as the
+// "HolePunch" group reads them (1 or 4-6 two holes, 2 or 7-9 three, 3 or
+// 10-12 four), so the group's word and this value never disagree.
+LPCSTR JobPunchWord(LONG n)
+{
+    if (n == 1 || (n >= 4 && n <= 6))
+        return "2";
+    if (n == 2 || (n >= 7 && n <= 9))
+        return "3";
+    if (n == 3 || (n >= 10 && n <= 12))
+        return "4";
+    return "OFF";
+}
+
+// A per-page entry's punch code (4-12).
 LPCSTR PunchWord(LONG n)
 {
     if (n >= 4 && n <= 6)
@@ -530,13 +545,14 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
         else if (e->nHolePunch == 1)
             punch = PunchWord(o->nPunchNum);
     }
+    // The page text comes from outside: the whole list goes as an outside
+    // text (no backslash rule, made safe for the line).
     CHAR pages[24];
     PdCopyText(pages, sizeof pages, e->szPages, sizeof e->szPages);
-    MakePjlValueSafe((BYTE *)pages, strlen(pages));
     CHAR buf[1024];
     snprintf(buf, sizeof buf, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", sheet, BindingWord(c), sides, trayText, type,
              weight, color, punched, tab, staple, punch, e->fgStapleEnd == 1 ? "END" : "CONT", pages);
-    return Word(out, ph, buf);
+    return Outside(out, ph.bUtf8, buf, sizeof buf);
 }
 
 int PPSIndex(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
@@ -692,7 +708,7 @@ const NameRow kNames[] = {
     {"Duplex", kSettings, V(Word(out, ph, O->nDuplex == 1 ? "OFF" : O->nDuplex == 3 ? (c->pfs && c->pfs->caps.bBookletPrint ? "ON" : "OFF") : "ON"))},
     {"Binding", kSettings, V(Word(out, ph, BindingWord(c)))},
     {"Staple", kSettings, V(Word(out, ph, O->bStaple ? StapleWord(O->nStapleMode) : O->bCenterStapleFold ? "CENTER" : "OFF"))},
-    {"HolePunch", kSettings, V(Word(out, ph, !O->bPunch ? "OFF" : PunchWord(O->nPunchNum)))},
+    {"HolePunch", kSettings, V(Word(out, ph, !O->bPunch ? "OFF" : JobPunchWord(O->nPunchNum)))},
     {"Chapter", kSettings, Chapter},
     {"DivideFinish", kSettings, V(Num(out, ph, O->nPageLoopNum))},
     {"Copies", kSettings, V(Num(out, ph, (LONG)O->nCopies))},
