@@ -661,8 +661,9 @@ struct NameRow {
 
 #define O (c->pOem)
 #define V(...) [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int { (void)c; (void)ph; return __VA_ARGS__; }
+// A gate that is shut gives the empty value before the source word counts.
 #define GATED(gate, ...) [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int { \
-        if (!(gate)) return 1; if (ph.bApi) return 0; return __VA_ARGS__; }
+        return !(gate) ? 1 : ph.bApi ? 0 : (__VA_ARGS__); }
 
 const NameRow kNames[] = {
     // the system and the job
