@@ -150,7 +150,11 @@ typedef struct _JOBCMDCTX {
     LONG nEncModelId;
 
     /* state of the composer that the values read */
-    LONG nCollatedCopies;             /* 0 unless "CollateON" was emitted */
+    /* Copies that the header's "CollateON" line asks the device to make
+     * of the whole job (0 unless it was emitted).  The job's copies are
+     * then sent once, in that line: the page writer gives each page one
+     * copy, or the device would make copies of copies. */
+    LONG nCollatedCopies;
     LONG nMsItem;                     /* current middle-server item */
     LONG nMsSkipped;
     BOOL bChapterList;                /* the per-page list renumbers the chapter pages */
