@@ -12,75 +12,37 @@ namespace {
 
 using namespace jobtest;
 
-// Every group the composer knows with every variant its rule can pick.
-const char *const kGroups[] = {
-    "NonUI1: StartJob Comment UserName VTCOE DriverJobId StringCodeSet DateStamp",
-    "JobName: JobNameAuto",
-    "VtDriver: VtDriver",
-    "JobRetention: NormalPrint StoreJob PrintHold SecurePrint ProofPrint SaveBox SaveBoxAndPrint",
-    "OutputMethod: NormalPrint SecurePrint SecurePrintId SecPassword SaveBox SaveBoxAndPrint WaitMode ProofAndPrint TouchAndPrint",
-    "BoxHold: BoxNum BoxFileName",
-    "HostName: HostName",
-    "EmailNotify: EmailNotifyON EmailNotifyOFF",
-    "AccessNumber: AccessNumber",
-    "Collate: CollateON CollateOFF",
-    "UserAuthentication: UserAuthenticationOFF RecipientUser RecipientUserName RecipientPassword UserAuthSVType_None "
-    "UserAuthSVType_Numb ServerSetting Interim_SelectType_Flex Interim_ControlCount Interim_ControlID Interim_ControlType "
-    "Interim_String Interim_Numeric Interim_Toggle Interim_Select Interim_Year Interim_Month Interim_Day Interim_Hour "
-    "Interim_Minute Interim_TimeZoneHour Interim_TimeZoneMinute Interim_ScreenID PublicUser",
-    "AccountTrack: DepartmentName DepartmentPassword",
-    "NonUI2: OsType64bit DrvVersion DrvLanguageCzech DrvLanguageGerman DrvLanguageUSA DrvLanguageSpanish "
-    "DrvLanguageFrench DrvLanguageItalian DrvLanguageJapanese DrvLanguageKorean DrvLanguageDutch DrvLanguagePortuguese "
-    "DrvLanguageRussian DrvLanguageChinese_tw DrvLanguageChinese EnterLang",
-    "SelectColor: FullColor GrayScale",
-    "SelectColorMFP: FullColor 2Color GrayScale",
-    "TwoColors: BlackRed BlackGreen BlackBlue BlackCyan BlackMagenta BlackYellow",
-    "Resolution: 600dpi_1bit 600dpi_4bit",
-    "TonerSave: TonerSaveON DraftPrintON TonerSaveOFF",
-    "ColorSetting: Color_Auto Color_Doc Color_Photo Color_Presen Color_DTP Color_Web Color_CAD Color_ICM Color_Custom Color_Disable",
-    "ColAdj_Brightness: ColAdj_Brightness ColAdj_BrightnessText ColAdj_BrightnessPhoto",
-    "ColAdj_Cyan: ColAdj_Cyan ColAdj_CyanText ColAdj_CyanPhoto",
-    "ColAdj_ColorMatchType: CM_TypeAuto CM_TypeVivid CM_TypePhoto CM_TypeColor CM_TypeAuto1 CM_TypeVivid1 CM_TypePhoto2 CM_TypeColor2",
-    "ColAdj_Smoothing: OT_SmoothAuto OT_SmoothDark OT_SmoothLight2 OT_Smooth_OFF2",
-    "HPProfile: HPProfile_sRGB HPProfile_None",
-    "Img_RGBProf: Img_sRGB Img_DeviceRGB ModeImgProf",
-    "Img_Edge: Img_EdgeON Img_EdgeOFF ModeImgEdge",
-    "Text_Edge: Text_EdgeON Text_EdgeOFF",
-    "LowDensity: LowDensityLevel1 LowDensityLevel5 LowDensityLevel6 LowDensityLevel7",
-    "Smoothing: SmoothingType1 SmoothingType3 SmoothingOFF",
-    "TrayChain: TrayChainYES TrayChainNO",
-    "Orientation: Portrait Landscape",
-    "OutPaperSize: OutPaperSize OutPaperCustomXYI OutPaperCustomI OutPaperCustomM",
-    "InTray: InTray",
-    "MediaType_cb: Plain Thick",
-    "Nup: 2up 4up 6up 9up 16up",
-    "BindingEdge: LeftBinding RightBinding TopBinding",
-    "Duplex: DuplexON DuplexOFF",
-    "Layout: LayoutNormal2in1 LayoutRpt2in1 LayoutBooklet4in1 LayoutAdhesive LayoutNormal",
-    "Staple: OneStapleLeftTop TwoStaplesLeft StapleOFF",
-    "Finish: FinishLeft1Point FinishAny2Point CenterStaple FinishNone",
-    "HolePunch: TwoHoles ThreeHoles FourHoles HolePunchOFF",
-    "OutputOrder: FaceDownOneN FaceDownNOne FaceUpNOne FaceUpOneN",
-    "Folding: HalfFoldIn Z_Fold2 MHalfFold FoldCntrFoldIn FoldingOFF",
-    "FrontCover: FrontCoverOFF Blank_Fcover_PJL Print_Fcover_PJL",
-    "PIFrontCover: PIFTray1 PIFTray2 PIFrontCoverOFF",
-    "Chapter: ChapterON ChapterOFF",
-    "ImageShift: ImageShiftOFF ImgShiftMFP_Printer ImgShiftMFP_Driver",
-    "DateStamp: DateStampNone DateStampFrntCvr DateStampAllPages",
-    "Numbering: NumberingNone WatermarkNumber NumberingFrntCvr NumberingAllPages",
-    "PageStamp: PageStampNone PageStampAllPages",
-    "DPE_DateTime: DPE_DateTimeON DPE_DateTimeOFF",
-    "DPE_DateTimePosition: DPE_DateTimeTopLeft DPE_DateTimeBottomRight",
-    "DPE_PageNumber: DPE_PageNumPrintNotCover DPE_PageNumberOFF",
-    "CopyProtect: CopyProtectON CopyProtectOFF",
-    "CP_DateTime: CP_DateTimeON CP_DateTimeOFF",
-    "CPE_CP_Pattern: CPE_CP_Pattern1 CPE_CP_Pattern8",
-    "HeaderFooter: HeaderFooterON HeaderFooterOFF",
-    "HFE_HeadDistNum: HFE_HeadDistNumNumOnly HFE_HeadDistNumFixed HFE_HeadDistNumOFF",
-    "Embeded_1: PerPageSet",
-    "Embeded_3: PerPageSet",
-    "UnknownGroup: Anything",
-};
+// The groups of the sample command file with their variants ("Group: V1
+// V2 ..."), in its order, and a few more: the colour-mode table's own
+// variant names, a per-page hook that does nothing and a group nobody knows.
+std::vector<std::string> AllGroups()
+{
+    std::istringstream in(ReadText(PD_DATA_DIR "/pdcmdset.zpds"));
+    std::vector<std::string> groups;
+    std::string line;
+    bool inStart = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inStart = line.compare(0, 18, "[PJL_StartCommand]") == 0;
+            continue;
+        }
+        if (!inStart)
+            continue;
+        if (line.compare(0, 6, "group ") == 0)
+            groups.push_back(line.substr(6) + ":");
+        else if (line.compare(0, 2, "  ") == 0 && !groups.empty())
+            groups.back() += " " + line.substr(2, line.find(' ', 2) - 2);
+    }
+    for (std::string &g : groups) {
+        if (g.compare(0, 12, "Img_RGBProf:") == 0)
+            g += " ModeImgProf";
+        if (g.compare(0, 9, "Img_Edge:") == 0)
+            g += " ModeImgEdge";
+    }
+    groups.push_back("Embeded_3: PerPageSet");
+    groups.push_back("UnknownGroup: Anything");
+    return groups;
+}
 
 // Source of a command file with the groups in the given order; each
 // template prints "Group.Variant;".
@@ -99,7 +61,6 @@ std::string Source(const std::vector<std::string> &groups)
     return s;
 }
 
-std::vector<std::string> AllGroups() { return std::vector<std::string>(std::begin(kGroups), std::end(kGroups)); }
 
 struct Composer {
     CmdFile file;
@@ -235,6 +196,84 @@ TEST(JobStart, GoldenRowsPerGroupAndValue)
         {"CPE_CP_Pattern", [](Job &j) { auto &o = *j.oem; o.bCopyProtect = 1; o.bStamp = 1; o.bCompositeMethod = 1; o.nBackPattern = 9; }, "CPE_CP_Pattern1"},
         {"DPE_DateTimePosition", [](Job &j) { j.oem->DateTimePageNo.bDateTime = 1; j.oem->DateTimePageNo.nDT_Position = 9; }, "DPE_DateTimeBottomRight"},
         {"HFE_HeadDistNum", [](Job &j) { j.oem->bHeadFooter = 1; j.oem->bHFE_PrintHeader = 1; }, "HFE_HeadDistNumFixed"},
+        {"HostName", [](Job &) {}, "HostName"},
+        {"ColorSeparation", [](Job &j) { j.oem->bColorSeparation = 1; }, "ColorSeparationON"},
+        {"Point4Character", [](Job &) {}, "Point4CharacterOFF"},
+        {"DiminBarcode", [](Job &j) { j.oem->bDiminBarcode = 1; }, "DiminBarcodeON"},
+        {"ColAdj_Saturation", [](Job &) {}, "ColAdj_Saturation"},
+        {"ColAdj_Black", [](Job &j) { j.oem->ColorAdjustMFP.nMatchSettings = 1; }, "ColAdj_BlackText ColAdj_BlackPhoto"},
+        {"QualityAdjustMode", [](Job &j) { j.oem->ColorAdjustMFP.nMatchSettings = 1; }, "QAM_Detail"},
+        {"QualityAdjustMode", [](Job &j) { j.oem->ColorAdjustMFP.nMatchSettings = 2; }, "QAM_Simple"},
+        {"ColAdj_PureBlack", [](Job &j) { j.oem->ColorAdjustMFP.OthersAll.nPureBlack = 2; }, "OT_PureBlack_ON"},
+        {"ColAdj_PureBlack", [](Job &j) { auto &a = j.oem->ColorAdjustMFP; a.nMatchSettings = 1; a.EachText.Others.nPureBlack = 1; }, "OT_PureBlack_OFF1 OT_Auto2"},
+        {"ColAdj_PureBlack", [](Job &j) { j.oem->ColorAdjustMFP.nMatchSettings = 2; }, ""},
+        {"ColAdj_Screen", [](Job &j) { j.oem->ColorAdjustMFP.OthersAll.nScreen = 3; }, "OT_ScreenHiRes"},
+        {"ColAdj_MatchBalance", [](Job &j) { j.oem->ColorAdjustMFP.EachEtc.nMatchBalance = 3; }, ""},
+        {"ColAdj_MatchBalance", [](Job &j) { auto &a = j.oem->ColorAdjustMFP; a.nMatchSettings = 1; a.EachEtc.nMatchBalance = 3; }, "Each_MB_Photo"},
+        {"ColAdj_ScreenSmooth", [](Job &j) { j.oem->ColorAdjustMFP.nMatchSettings = 1; }, "Each_SS_Text"},
+        {"Text_RGBColorMatch", [](Job &j) { j.oem->nColorMatch = 8; j.oem->ColorChar.nColorChg = 1; }, "Text_Photographic"},
+        {"Graph_RGBGray", [](Job &j) { j.oem->nColorMatch = 8; j.oem->ColorGraphics.nMkBlack = 2; }, "Graph_BlackOnly"},
+        {"Img_Halftone", [](Job &j) { j.oem->nColorMatch = 8; j.oem->ColorImage.nScreen = 1; }, "Img_Detail"},
+        {"Graphics", [](Job &j) { j.oem->nColorMatch = 8; j.oem->nColorGraphics = 1; }, "Graph_MatchImage"},
+        {"Graphics", [](Job &j) { j.oem->nColorMatch = 2; }, ""},
+        {"Graph_Edge", [](Job &j) { j.oem->nColorMatch = 8; }, "Graph_EdgeOFF"},
+        {"EdgeType_op", [](Job &j) { j.oem->bEdgeType = 1; }, ""},
+        {"EdgeType_op", [](Job &j) { j.fs->caps.bEdgeType_op = 1; j.oem->bEdgeType = 1; j.oem->nEdgeType = 2; }, "EdgeD"},
+        {"GlossyMode", [](Job &j) { j.fs->caps.bGlossyMode = 1; }, "GlossyModeOFF"},
+        {"PaperOption1", [](Job &j) { j.oem->bPaperOption1 = 1; }, ""},
+        {"PaperOption1", [](Job &j) { j.fs->caps.bPaperOption1 = 1; j.oem->bPaperOption1 = 1; }, "PaperOption1ON"},
+        {"WithHeaderPage", [](Job &) {}, ""},
+        {"TrayMapping", [](Job &) {}, "TrayMappingOFF"},
+        {"PrintPositionSetting", [](Job &j) { j.fs->caps.bPrintPosition = 1; }, ""},
+        {"PrintPositionSetting", [](Job &j) { j.fs->caps.bPrintPosition = 1; j.ctx.bPrintPositionPaper = TRUE; j.oem->nPrintPosition = 2; }, "PrnPos_BackEdge"},
+        {"MediaWeight", [](Job &) {}, "MediaWeight"},
+        {"OutputTray", [](Job &) {}, "OutputTray"},
+        {"MediaType_cb", [](Job &j) { static OPTROW240 r[3] = {}; strcpy(r[0].szKeyword, "Plain"); r[0].nId = 257; strcpy(r[1].szKeyword, "Thick"); r[1].nId = 259;
+                                      j.fs->pMediaType = r; j.oem->nMediaType = 259; }, "Thick"},
+        {"MediaType_cb", [](Job &j) { static OPTROW240 r[3] = {}; strcpy(r[0].szKeyword, "Plain"); r[0].nId = 257;
+                                      j.fs->pMediaType = r; j.fs->caps.bMediaTypeDetail = 1; j.oem->nDefaultSource = 7; j.oem->PTInfoAuto.nPaperType2 = 257; }, "Plain"},
+        {"MediaType_cb", [](Job &j) { j.oem->nMediaType = 259; }, ""},
+        {"MediaPrepunched", [](Job &j) { j.fs->caps.bMediaTypeDetail = 1; j.oem->nDefaultSource = 258; j.oem->PTInfoEach[1].nValue = 258; j.oem->PTInfoEach[1].nPaperPrePunched = 1; }, "Punch_ON"},
+        {"MediaPrepunched", [](Job &j) { j.fs->caps.bMediaTypeDetail = 1; j.oem->nDefaultSource = 260; }, "Punch_OFF"},
+        {"PaperArrangement", [](Job &j) { j.fs->caps.bPaperArrangement = 1; }, "PaperArrangement"},
+        {"Staple", [](Job &j) { static OPTROW288 r[3] = {}; strcpy(r[0].szKeyword, "StapleOFF"); strcpy(r[1].szKeyword, "TwoStaplesTop"); r[1].nId = 7;
+                                j.fs->pStaple = r; j.oem->bStaple = 1; j.oem->nStapleMode = 7; }, "TwoStaplesTop"},
+        {"Staple", [](Job &j) { j.oem->bStaple = 1; j.oem->nStapleMode = 7; }, "StapleOFF"},
+        {"Trim", [](Job &j) { j.oem->bTrim = 1; }, "TrimON"},
+        {"PileMode", [](Job &) {}, "PileModeOFF"},
+        {"JobOffset", [](Job &j) { j.oem->bJobOffset = 1; }, "JobOffsetON"},
+        {"CenterErase", [](Job &j) { j.oem->bCenterErase = 2; }, "CenterEraseOFF"},
+        {"BackCover", [](Job &j) { j.oem->bBackCover = 1; j.oem->nBackCoverMode = 4; }, "Blank_Bcover_PJL"},
+        {"PIBackCover", [](Job &j) { j.oem->CoverMFP.bPIBCover = 1; j.oem->CoverMFP.nPIBCoverTray = 1001; }, "PIBTray1"},
+        {"OHP_Interleave", [](Job &j) { j.oem->bOHP = 1; j.oem->nOHPMode = 2; }, "Duplicate_OHPInt"},
+        {"OHP_Interleave", [](Job &j) { j.oem->bOHP = 1; j.oem->nOHPMode = 2; j.fs->caps.bOHPPrint = 1; }, "OHP_InterleaveOFF"},
+        {"Tandem", [](Job &) {}, "TandemOFF"},
+        {"DivideFinish", [](Job &j) { j.oem->bPageLoop = 1; }, "DivideFinish"},
+        {"DivideFinish", [](Job &) {}, ""},
+        {"PerfectBindMode", [](Job &j) { j.oem->bPerfectBinding = 1; }, "PBMode_ON"},
+        {"TABImageShift", [](Job &) {}, "TABImageShift_OFF"},
+        {"RectOutMode", [](Job &j) { j.oem->bRectOutMode = 1; }, "RectOutModeON"},
+        {"DPE_DateTimeDate", [](Job &j) { j.oem->DateTimePageNo.bDateTime = 1; }, "DPE_DateTimeDate"},
+        {"DPE_DateTimeTime", [](Job &) {}, ""},
+        {"DPE_DateTimePagetoPrint", [](Job &j) { j.oem->DateTimePageNo.bDateTime = 1; j.oem->DateTimePageNo.nDT_PagetoPrint = 2; }, "DPE_DateTime1stPageOnly"},
+        {"DPE_DateTimeColor", [](Job &j) { j.oem->DateTimePageNo.bDateTime = 1; j.oem->DateTimePageNo.nDT_Color = 7; }, "DPE_DateTimeCyan"},
+        {"DPE_DateTimeColor", [](Job &j) { j.oem->DateTimePageNo.bDateTime = 1; j.oem->DateTimePageNo.nDT_Color = 1; }, "DPE_DateTimeBlack"},
+        {"DPE_PageNumPosition", [](Job &j) { j.oem->DateTimePageNo.bPageNo = 1; j.oem->DateTimePageNo.nPN_PrintNumPos = 5; }, "DPE_PageNumCenter"},
+        {"DPE_PageNumColor", [](Job &j) { j.oem->DateTimePageNo.bPageNo = 1; j.oem->DateTimePageNo.nPN_PrintNumColor = 2; }, "DPE_PageNumRed"},
+        {"DPE_PageNumber", [](Job &j) { auto &d = j.oem->DateTimePageNo; d.bPageNo = 1; d.bPN_PrintCoverCK = 1; d.nPN_PrintCover = 2; }, "DPE_PageNumPrintBCover"},
+        {"CPE_CompositeMethod", [](Job &j) { j.oem->bCopyProtect = 1; j.oem->bTimeDate = 1; }, "CPE_Stamp"},
+        {"CP_Pattern", [](Job &j) { j.oem->bCopyProtect = 1; j.oem->bJobNumber = 1; }, "CP_PatternON"},
+        {"CP_Pattern", [](Job &) {}, ""},
+        {"CP_PatternIndex", [](Job &j) { j.oem->bCopyProtect = 1; j.oem->bStamp = 1; }, "CP_PatternIndex"},
+        {"StartNumber", [](Job &j) { j.oem->bCopyProtect = 1; j.oem->bDistributionNumber = 1; j.oem->bDigit = 1; }, "StartNumberRequireDigit"},
+        {"StartNumber", [](Job &j) { j.oem->bCopyProtect = 1; j.oem->bDistributionNumber = 1; }, "StartNumber8DigitFix"},
+        {"CP_StampText", [](Job &j) { j.oem->bCopyProtect = 1; j.oem->bStamp = 1; }, "CP_StampTextON"},
+        {"HFE_SelectDevSetting", [](Job &j) { j.oem->bHeadFooter = 1; }, "HFE_SelectDevSetting"},
+        {"HFE_HeadStartNum", [](Job &j) { j.oem->bHeadFooter = 1; }, ""},
+        {"HFE_FootDistNum", [](Job &j) { j.oem->bHeadFooter = 1; j.oem->bHFE_PrintFooter = 1; j.oem->bHFE_Digit = 1; }, "HFE_FootDistNumNumOnly"},
+        {"HFE_FootStartNum", [](Job &j) { j.oem->bHeadFooter = 1; j.oem->bHFE_PrintFooter = 1; }, "HFE_FootStartNum"},
+        {"HFE_PagetoPrint", [](Job &j) { j.oem->bHeadFooter = 1; j.oem->nHFE_PagetoPrint = 1; }, "HFE_PagetoPrintFirstPage"},
+        {"HFE_TextColor", [](Job &j) { j.oem->bHeadFooter = 1; j.oem->nHFE_TextColor = 4; }, "HFE_TextColorBlue"},
         {"UnknownGroup", [](Job &) {}, ""},
     };
     for (const Golden &r : rows) {
@@ -384,25 +423,86 @@ TEST(JobStart, PerPageHooks)
     }
 }
 
-TEST(JobStart, TheSampleFileWritesAWellFormedHeaderAndTrailer)
+TEST(JobStart, TheSampleFileWritesWellFormedHeadersAndTrailer)
 {
+    CipherScope cipher;
+    ASSERT_TRUE(cipher.ok);
     CmdFile f(CompileCommands(ReadText(PD_DATA_DIR "/pdcmdset.zpds")));
-    Job j(&f.set);
-    j.SetDocName(u"Report");
-    j.oem->nCopies = 2;
-    j.oem->nOrientation = 1;
-    WriteJobStartCommands(&j.ctx);
-    WriteJobEndCommands(&j.ctx);
-    ASSERT_GE(j.out.size(), 3u);
-    EXPECT_EQ(j.out.front().compare(0, 9, "\x1B%-12345X"), 0);
-    EXPECT_NE(j.All().find("@PJL SET JOBNAME=\"Report\"\r\n"), std::string::npos);
-    EXPECT_NE(j.All().find("@PJL ENTER LANGUAGE"), std::string::npos);
-    EXPECT_EQ(j.out.back(), "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X");
-    for (size_t i = 1; i + 1 < j.out.size(); i++) {
-        SCOPED_TRACE(j.out[i]);
-        const std::string &l = j.out[i];
-        EXPECT_EQ(l.compare(0, 5, "@PJL "), 0);
-        EXPECT_EQ(l.compare(l.size() - 2, 2, "\r\n"), 0);
+    const std::function<void(Job &)> jobs[] = {
+        [](Job &) {},
+        [](Job &j) {  // secure print on an AES device, authentication, finishing
+            j.fs->byMachineEncryption = 1;
+            j.oem->nOutputMethod = 3;
+            SetText(j.oem->szSecurePrintId, 17, "1234");
+            StoreSecret(j.oem->bySecurePrintPass, &j.oem->nSecurePrintPassLen, "s3cret");
+            j.ctx.nAuthKind = JOBAUTH_SERVER;
+            j.ctx.nAuthUserKind = 1;
+            SetWide(j.oem->szUserName, 81, u"Ada \"L\"");
+            j.oem->bStaple = 1;
+            j.oem->nStapleMode = 3;
+            j.oem->bPunch = 1;
+            j.oem->nPunchNum = 10;
+            j.oem->bCollate = 1;
+            j.oem->bCopyProtect = 1;
+            j.oem->bStamp = 1;
+            j.oem->bTimeDate = 1;
+            j.oem->bHeadFooter = 1;
+            j.oem->bHFE_PrintHeader = 1;
+            j.oem->bChapterMode = 1;
+            SetText(j.oem->szChapterPage, 161, "2,5-6");
+            j.oem->bImgShift = 1;
+            j.oem->bPerfectBinding = 1;
+        },
+        [](Job &j) {  // a block-cipher device, middle-server answers, custom paper
+            j.fs->byMachineEncryption = 2;
+            j.fs->caps.bInterimAuthenticSetting = 1;
+            j.ctx.nAuthKind = JOBAUTH_MIDDLE;
+            j.ctx.nAuthUserKind = 1;
+            j.oem->MSAuthInput.nItemCount = 2;
+            j.oem->MSAuthInput.Item[0].nKind = 3;
+            j.oem->MSAuthInput.Item[1].nKind = 1;
+            j.ctx.nOutPaperId = 512;
+            j.ctx.cxOutSheet = 2100;
+            j.ctx.cyOutSheet = 2970;
+            j.oem->nColorMatch = 8;
+            j.oem->nOutputMethod = 7;
+            SetText(j.oem->szBoxNum, 17, "12");
+        },
+    };
+    for (size_t k = 0; k < sizeof jobs / sizeof jobs[0]; k++) {
+        SCOPED_TRACE("job " + std::to_string(k));
+        Job j(&f.set);
+        j.SetDocName(u"Report \"Q3\"\r\n@PJL SET COPIES=99");
+        j.oem->nCopies = 2;
+        jobs[k](j);
+        WriteJobStartCommands(&j.ctx);
+        WriteJobEndCommands(&j.ctx);
+        std::string all = j.All();
+        const std::string uel = "\x1B%-12345X";
+        ASSERT_EQ(all.compare(0, uel.size(), uel), 0);
+        ASSERT_GE(all.size(), 2 * uel.size());
+        EXPECT_EQ(all.compare(all.size() - uel.size(), uel.size(), uel), 0);
+        std::string body = all.substr(uel.size(), all.size() - 2 * uel.size());
+        EXPECT_NE(body.find("@PJL SET JOBNAME=\"Report 'Q3'  @PJL SET COPIES=99\"\r\n"), std::string::npos);
+        EXPECT_EQ(body.find("@PJL SET COPIES=99\r\n"), std::string::npos);
+        EXPECT_NE(body.find("@PJL ENTER LANGUAGE=PCLXL\r\n"), std::string::npos);
+        // every line is one PJL command; a block cipher's bytes stand only
+        // behind a password keyword
+        size_t at = 0;
+        while (at < body.size()) {
+            size_t end = body.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << body.substr(at);
+            std::string line = body.substr(at, end - at);
+            at = end + 2;
+            if (line.find("PASSWORD=") != std::string::npos && j.fs->byMachineEncryption == 2)
+                continue;
+            if (line.compare(0, uel.size(), uel) == 0)
+                line = line.substr(uel.size());  // the trailer's
+
+            EXPECT_EQ(line.compare(0, 5, "@PJL "), 0) << line;
+            for (unsigned char c : line)
+                EXPECT_TRUE(c >= 0x20 && c != 0x7F) << line;
+        }
     }
 }
 
