@@ -106,18 +106,6 @@ const TRAYKEYINFO *TrayRow(const JOBCMDCTX *c, LONG id)
     return NULL;
 }
 
-// The media entry of a tray: PTInfoAuto for the automatic tray, else the
-// first PTInfoEach entry of that tray; null when there is none.
-const PTINFO *TrayMedia(const OEMDEV *o, LONG tray)
-{
-    if (tray == OEMDEV_TRAY_AUTO)
-        return &o->PTInfoAuto;
-    for (int i = 0; i < OEMDEV_TRAYS; i++)
-        if (o->PTInfoEach[i].nValue == tray)
-            return &o->PTInfoEach[i];
-    return NULL;
-}
-
 BOOL MediaDetail(const JOBCMDCTX *c) { return c->pfs && c->pfs->caps.bMediaTypeDetail; }
 
 LPCSTR StapleWord(LONG mode)
@@ -298,7 +286,7 @@ int InTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 int Media(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, int which)
 {
     const OEMDEV *o = c->pOem;
-    const PTINFO *m = TrayMedia(o, o->nDefaultSource);
+    const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource);
     if (which == 0 && !MediaDetail(c))
         return Word(out, ph, c->pfs ? OptionText(c->pfs->pMediaType, o->nMediaType) : "");
     if (!MediaDetail(c) || !m)
@@ -341,7 +329,7 @@ int CoverMedia(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, LONG tr
 {
     if (tray == 0x7FFF)
         tray = c->pOem->nDefaultSource;
-    const PTINFO *m = TrayMedia(c->pOem, tray);
+    const PTINFO *m = TrayMediaEntry(c->pOem, tray);
     if (which == 3)
         return Word(out, ph, m && m->nPaperPrePunched ? "ON" : "OFF");
     const FEATURESET *fs = c->pfs;
@@ -474,20 +462,6 @@ int Pattern(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, bool secon
 
 // ---- per-page values ------------------------------------------------------------
 
-// The job's punch code: 1-3 and 4-12 name the same hole counts as the
-// "HolePunch" group reads them (1 or 4-6 two holes, 2 or 7-9 three, 3 or
-// 10-12 four), so the group's word and this value never disagree.
-LPCSTR JobPunchWord(LONG n)
-{
-    if (n == 1 || (n >= 4 && n <= 6))
-        return "2";
-    if (n == 2 || (n >= 7 && n <= 9))
-        return "3";
-    if (n == 3 || (n >= 10 && n <= 12))
-        return "4";
-    return "OFF";
-}
-
 // A per-page entry's punch code (4-12).
 LPCSTR PunchWord(LONG n)
 {
@@ -511,7 +485,7 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     LONG tray = e->nPaperSource == 0x7FFF ? o->nDefaultSource : e->nPaperSource;
     const TRAYKEYINFO *t = TrayRow(c, tray);
     LPCSTR trayText = t ? t->szText : "";
-    const PTINFO *m = (tray == 1001 || tray == 1002) ? NULL : TrayMedia(o, tray);
+    const PTINFO *m = (tray == 1001 || tray == 1002) ? NULL : TrayMediaEntry(o, tray);
     const FEATURESET *fs = c->pfs;
     LPCSTR type = "NOSET", weight = "NOSET", color = "NOSET", punched = "OFF";
     if (m && fs) {
@@ -709,7 +683,10 @@ const NameRow kNames[] = {
     {"Duplex", kSettings, V(Word(out, ph, O->nDuplex == 1 ? "OFF" : O->nDuplex == 3 ? (c->pfs && c->pfs->caps.bBookletPrint ? "ON" : "OFF") : "ON"))},
     {"Binding", kSettings, V(Word(out, ph, BindingWord(c)))},
     {"Staple", kSettings, V(Word(out, ph, O->bStaple ? StapleWord(O->nStapleMode) : O->bCenterStapleFold ? "CENTER" : "OFF"))},
-    {"HolePunch", kSettings, V(Word(out, ph, !O->bPunch ? "OFF" : JobPunchWord(O->nPunchNum)))},
+    {"HolePunch", kSettings, [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int {
+         static const char *const w[] = {"OFF", NULL, "2", "3", "4"};
+         return Word(out, ph, w[O->bPunch ? JobPunchHoles(O->nPunchNum) : 0]);
+     }},
     {"Chapter", kSettings, Chapter},
     {"DivideFinish", kSettings, V(Num(out, ph, O->nPageLoopNum))},
     {"Copies", kSettings, V(Num(out, ph, (LONG)O->nCopies))},
@@ -841,6 +818,27 @@ const NameRow kNames[] = {
 #undef O
 
 } // namespace
+
+const PTINFO *TrayMediaEntry(const OEMDEV *o, LONG tray)
+{
+    if (tray == OEMDEV_TRAY_AUTO)
+        return &o->PTInfoAuto;
+    for (int i = 0; i < OEMDEV_TRAYS; i++)
+        if (o->PTInfoEach[i].nValue == tray)
+            return &o->PTInfoEach[i];
+    return NULL;
+}
+
+int JobPunchHoles(LONG n)
+{
+    if (n == 1 || (n >= 4 && n <= 6))
+        return 2;
+    if (n == 2 || (n >= 7 && n <= 9))
+        return 3;
+    if (n == 3 || (n >= 10 && n <= 12))
+        return 4;
+    return 0;
+}
 
 DWORD PutWideValue(const WCHAR *psz, size_t cchMax, BOOL bUtf8, BYTE *pDst, DWORD cbCap)
 {

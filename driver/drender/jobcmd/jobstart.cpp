@@ -63,16 +63,6 @@ bool HeaderFooterEnabled(const Job &j)
     return Cap(j, &FEATURECAPS::bHeaderFooterNumber_Num);
 }
 
-const PTINFO *ChosenTrayMedia(const OEMDEV *o)
-{
-    if (o->nDefaultSource == OEMDEV_TRAY_AUTO)
-        return &o->PTInfoAuto;
-    for (int i = 0; i < OEMDEV_TRAYS; i++)
-        if (o->PTInfoEach[i].nValue == o->nDefaultSource)
-            return &o->PTInfoEach[i];
-    return NULL;
-}
-
 // ---- user authentication ---------------------------------------------------------
 
 void UserAuthentication(const Job &j)
@@ -288,11 +278,11 @@ const GroupRule kRules[] = {
     {"MediaColor", R(j.Emit(j.g))},
     {"OutputTray", R(j.Emit(j.g))},
     {"MediaType_cb", R(const FEATURESET *fs = j.c->pfs;
-                       const PTINFO *m = ChosenTrayMedia(o);
+                       const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource);
                        LONG id = fs && fs->caps.bMediaTypeDetail ? (m ? m->nPaperType2 : -1) : o->nMediaType;
                        for (const OPTROW240 *r = fs ? fs->pMediaType : NULL; r && r->szKeyword[0]; r++)
                            if (r->nId == id) { char k[33]; PdCopyText(k, sizeof k, r->szKeyword, 32); j.Emit(k); break; })},
-    {"MediaPrepunched", R(if (Cap(j, &FEATURECAPS::bMediaTypeDetail)) { const PTINFO *m = ChosenTrayMedia(o); j.Emit(m && m->nPaperPrePunched ? "Punch_ON" : "Punch_OFF"); })},
+    {"MediaPrepunched", R(if (Cap(j, &FEATURECAPS::bMediaTypeDetail)) { const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource); j.Emit(m && m->nPaperPrePunched ? "Punch_ON" : "Punch_OFF"); })},
     {"PaperArrangement", R(if (Cap(j, &FEATURECAPS::bPaperArrangement)) j.Emit("PaperArrangement"))},
     // layout and finishing
     {"Nup", R(static const char *const w[] = {NULL, "2up", "4up", "6up", "9up", "16up"};
@@ -313,14 +303,8 @@ const GroupRule kRules[] = {
     {"Finish", R(BYTE m = o->nStapleMode;
                  if (o->bStaple) j.Emit(m == 3 ? "FinishLeft1Point" : m == 4 ? "FinishRight1Point" : (m >= 5 && m <= 7) ? "FinishAny2Point" : m == 8 ? "CenterStaple" : "FinishNone");
                  else j.Emit(o->bCenterStapleFold ? "CenterStaple" : "FinishNone"))},
-    // The punch codes 1-3 and 4-12 name the same hole counts as the
-    // "HolePunch" value does.
-    {"HolePunch", R(BYTE n = o->nPunchNum;
-                    if (!o->bPunch) j.Emit("HolePunchOFF");
-                    else if (n == 2 || (n >= 7 && n <= 9)) j.Emit("ThreeHoles");
-                    else if (n == 3 || (n >= 10 && n <= 12)) j.Emit("FourHoles");
-                    else if (n == 1 || (n >= 4 && n <= 6)) j.Emit("TwoHoles");
-                    else j.Emit("HolePunchOFF"))},
+    {"HolePunch", R(static const char *const w[] = {"HolePunchOFF", NULL, "TwoHoles", "ThreeHoles", "FourHoles"};
+                    j.Emit(w[o->bPunch ? JobPunchHoles(o->nPunchNum) : 0]))},
     {"Trim", R(j.OnOff(o->bTrim))},
     {"PileMode", R(j.OnOff(o->bPileMode))},
     {"JobOffset", R(j.OnOff(o->bJobOffset))},
