@@ -2,6 +2,8 @@
 // value; the middle-server answers; the families of words and numbers.
 #include "jobcmdtest.h"
 
+#include "pdplat/testapi.h"
+
 #include <functional>
 #include <string.h>
 
@@ -332,6 +334,63 @@ TEST_F(MiddleServer, RecipientAndDepartment)
     EXPECT_EQ(Value("RecipientUserName", 0), "J\xC3\xB6rg");
     StoreSecret(j.oem->byDepartmentPass, &j.oem->nDepartmentPassLen, "d3pt+pass");
     EXPECT_EQ(Value("DepartmentPassword", 0), "d3pt+pass");
+}
+
+} // namespace
+
+namespace {
+
+using namespace jobtest;
+
+LPWSTR Wz(const char16_t *s) { return (LPWSTR)(const void *)s; }
+
+// The user name: the calling thread's, or the spooler job's owner when the
+// job is spooled by the local system account.
+TEST(Values, UserNameFallsBackToTheJobOwnerUnderTheSystemAccount)
+{
+    PdRegistryReset();
+    PdSpoolReset();
+    ASSERT_TRUE(PdAddPrinter(u"PD Printer", u"USB001", u"PD Driver", TRUE));
+    ASSERT_TRUE(PdSetUserSid(nullptr, Wz(u"M\u00e4rta")));
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(Wz(u"PD Printer"), &h, nullptr));
+    DOC_INFO_1W di = {Wz(u"Report"), nullptr, Wz(u"RAW")};
+    DWORD job = StartDocPrinterW(h, 1, (LPBYTE)&di);
+    ASSERT_NE(job, 0u);
+
+    struct Row {
+        const char16_t *thread;
+        bool keptId;
+        const char *want;
+    } rows[] = {
+        {u"M\u00e4rta", false, "M\xC3\xA4rta"},
+        {u"SYSTEM", false, "M\xC3\xA4rta"},
+        {u"system", true, "M\xC3\xA4rta"},  // the job id kept when the current one is 0
+        {u"System", false, "System"},      // only the two spellings count
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.want);
+        ASSERT_TRUE(PdSetUserSid(nullptr, Wz(r.thread)));
+        Job j;
+        j.ctx.hPrinter = h;
+        (r.keptId ? j.ctx.nJobIdKept : j.ctx.nJobId) = job;
+        auto got = j.Expand("\"%s{API(UserName),-1,UTF8,}\"");
+        EXPECT_EQ(got.first, 1);
+        EXPECT_EQ(got.second, r.want);
+    }
+    // under the system account without a job: no name, the line is dropped
+    Job j;
+    j.ctx.hPrinter = h;
+    ASSERT_TRUE(PdSetUserSid(nullptr, Wz(u"SYSTEM")));
+    EXPECT_EQ(j.Expand("\"%s{API(UserName),-1,UTF8,}\"").first, 0);
+    // a name cut inside a character by a small max
+    ASSERT_TRUE(PdSetUserSid(nullptr, Wz(u"\u00e4\u00e4")));
+    EXPECT_EQ(j.Expand("\"%s{API(UserName),3,UTF8,}\"").second, "\xC3\xA4\xC3");
+
+    EndDocPrinter(h);
+    ClosePrinter(h);
+    PdSetUserSid(nullptr, Wz(u"pduser"));
+    PdSpoolReset();
 }
 
 } // namespace
