@@ -70,6 +70,7 @@ struct Builder {
     }
     std::vector<uint8_t> Done(uint32_t end = 0)
     {
+        Put32(0, ZPD_MAGIC_COMMAND);
         Put32(4, end ? end : (uint32_t)b.size());
         return b;
     }
@@ -156,6 +157,11 @@ TEST(CommandFile, GroupCountsAboveTheLimitUseTheFirst512)
     EXPECT_EQ(n, 512);
     EXPECT_EQ(std::string(s.pStart[511].szName), "G511");
     FreeCommandSet(&s);
+    // the compiler refuses to write such a file
+    std::string src = "@file = PDCMDSET\n[PJL_StartCommand]\n";
+    for (int i = 0; i < 513; i++)
+        src += "group G" + std::to_string(i) + "\n  V = \"x\"\n";
+    EXPECT_ANY_THROW(CompileCommands(src));
 }
 
 TEST(CommandFile, ChainsThatTurnBackEnd)
@@ -176,6 +182,10 @@ TEST(CommandFile, ChainsThatTurnBackEnd)
     EXPECT_EQ(std::string(vars[0].szName), "Again");
     EXPECT_EQ(s.pEnd, nullptr) << "the section walk ended";
     FreeCommandSet(&s);
+    // the compiler's listing of the same file ends too
+    std::string listing;
+    zpdc::Dump(bytes, &listing);
+    EXPECT_LT(listing.size(), 64u * 1024 * 1024);
 }
 
 TEST(CommandFile, TheSampleFileHasItsFamiliesAndKeyPair)

@@ -32,11 +32,16 @@ inline std::vector<uint8_t> CompileCommands(const std::string &text)
     mkdir(dir.c_str(), 0700);
     std::string path = dir + "/cmd.zpds";
     std::ofstream(path, std::ios::binary) << text;
+    struct Cleanup {
+        std::string path, dir;
+        ~Cleanup()
+        {
+            unlink(path.c_str());
+            rmdir(dir.c_str());
+        }
+    } cleanup{path, dir};
     zpdc::Source src = zpdc::ParseSource(path);
-    auto bytes = zpdc::Compile(src, zpdc::Options());
-    unlink(path.c_str());
-    rmdir(dir.c_str());
-    return bytes;
+    return zpdc::Compile(src, zpdc::Options());
 }
 
 // A command set read from bytes in memory.
