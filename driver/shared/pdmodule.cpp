@@ -53,3 +53,27 @@ BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cch
     PdCopyText(pszOut + cut, cchOut - cut, pszName);
     return TRUE;
 }
+
+HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName)
+{
+    WCHAR path[MAX_PATH];
+    if (!BuildSiblingPath(hModule, pszName, path, MAX_PATH))
+        return NULL;
+    // The context of the module's own manifest (resource 2); a module
+    // without one loads its sibling in the caller's context.
+    ACTCTXW ctx;
+    memset(&ctx, 0, sizeof ctx);
+    ctx.cbSize = sizeof ctx;
+    ctx.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    ctx.hModule = hModule;
+    ctx.lpResourceName = MAKEINTRESOURCEW(2);
+    HANDLE hCtx = CreateActCtxW(&ctx);
+    ULONG_PTR cookie = 0;
+    BOOL active = hCtx != INVALID_HANDLE_VALUE && ActivateActCtx(hCtx, &cookie);
+    HMODULE h = LoadLibraryW(path);
+    if (active)
+        DeactivateActCtx(0, cookie);
+    if (hCtx != INVALID_HANDLE_VALUE)
+        ReleaseActCtx(hCtx);
+    return h;
+}

@@ -7,9 +7,14 @@
 #include "pdbase.h"
 #include "feature/model.h"
 
+struct tagPDUIMODEL;
+
 typedef struct tagPDMODULECTX {
     HINSTANCE hModule; /* the module's own handle (null before attach) */
     PDMODEL Model;     /* built-in contents from attach on */
+    /* The user-interface module's own tables (its start-up builds them;
+     * null in the other modules). */
+    struct tagPDUIMODEL *pUi;
 } PDMODULECTX;
 
 /* Flags of PdModuleAttach. */
@@ -33,3 +38,9 @@ HMODULE PdModuleHandle(void);
  * modules.  FALSE when it does not fit cchOut characters with its
  * terminator. */
 BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut);
+
+/* Loads the sibling module pszName from the folder of module hModule inside
+ * hModule's side-by-side activation context (when it has one), so the
+ * common-controls version of its manifest applies.  Null when it cannot be
+ * loaded. */
+HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName);

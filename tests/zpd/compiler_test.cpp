@@ -148,6 +148,9 @@ TEST(Compiler, MalformedSourcesAreRefused)
         {"missing quote", "@file = PDDEVDEP\n[A] : entries\nX = \"abc\n", 3, "missing closing quote"},
         {"not in code page", "@file = PDDEVDEP\n[DevInfo] : pairs\nPDLType = \"\\u3042\"\n", 3, "code page"},
         {"over capacity", "@file = PDDEVDEP\n[DestinationProf] : entries\n*A = \"a\"\nB = \"b\"\n", 2, "at most 1 fit"},
+        {"destination list over its one row",
+         "@file = PDDEVDEP\n[Graph_Destination] : entries\n*Graph_DestAuto = \"a\"\nGraph_DestAuto2 = \"b\"\n", 2,
+         "at most 1 fit"},
         {"machine prefix",
          "@file = PDDEVDEP\n[MachineInfo] : machine\nOpMachine1 = PrintRate:4\nOpMachine10 = PrintRate:5\n", 4,
          "begins with"},
@@ -224,7 +227,7 @@ TEST(Compiler, MalformedSourcesAreRefused)
 TEST(Compiler, KeywordsOutsideFixedTablesWarn)
 {
     struct Case {
-        const char *text;
+        std::string text;
         const char *warning;
     } cases[] = {
         {"@file = PDDEVDEP\n[InTray] : traytype\n*InTrayAuto = \"A\" id=7\nTray1 = \"1\" id=257\n",
@@ -233,6 +236,25 @@ TEST(Compiler, KeywordsOutsideFixedTablesWarn)
          "fixed.zpds:4: warning: 'Text_BandG' is not a keyword of [Img_RGBGray]"},
         {"@file = PDDEVDEP\n[BindingEdge_MFP] : entries\n*LeftBinding = \"L\"\nDuplex = \"D\"\n",
          "fixed.zpds:4: warning: 'Duplex' is not a keyword"},
+        {"@file = PDDEVDEP\n[Img_Destination] : entries\nImg_DestSRGB = \"B\"\n",
+         "fixed.zpds:3: warning: 'Img_DestSRGB' is not a keyword of [Img_Destination]"},
+        // Texts set by key: the key must name a row of the program's tables.
+        {"@file = PDDEVDEP\n[Property_12] : entries\nProp_Finisher = \"Finishing\"\nStapel = \"Staple\"\n",
+         "fixed.zpds:4: warning: 'Stapel' names no row of [Property_12]"},
+        {"@file = PDDEVDEP\n[DoubleSides] : entries\nSimplex = \"1-sided\"\nTriplex = \"3\"\n",
+         "fixed.zpds:4: warning: 'Triplex' names no row of [DoubleSides]"},
+        {"@file = PDDEVDEP\n[CPE_StringTYPE3_op] : entries\nCPE_COPY = \"COPY\"\nCPE_Void = \"VOID\"\n",
+         "fixed.zpds:4: warning: 'CPE_Void' names no row of [CPE_StringTYPE3_op]"},
+        // The layout page's texts also go to the N-up style dialog.
+        {"@file = PDDEVDEP\n[Property_2] : entries\nPosterMarginLine = \"Margin lines\"\nLayoutX = \"x\"\n",
+         "fixed.zpds:4: warning: 'LayoutX' names no row of [Property_2]"},
+        // Longer than the row keeps: control texts 47, names of 32 units 31.
+        {"@file = PDDEVDEP\n[Dlg_UserPaper] : entries\nUserPaper_Width = \"An overly long label text that is cut at forty-seven\"\n",
+         "fixed.zpds:3: warning: the text of 'UserPaper_Width' is longer than 47 characters"},
+        {"@file = PDDEVDEP\n[ColAdj_RGBProf] : entries\nColAdj_RGB_sRGB = \"Standard RGB colour space of the web\"\n",
+         "fixed.zpds:3: warning: the text of 'ColAdj_RGB_sRGB' is longer than 31 characters"},
+        {"@file = PDDEVDEP\n[Dlg_VersionInfo] : entries\nCopyright1 = \"" + std::string(91, 'c') + "\"\n",
+         "fixed.zpds:3: warning: the text of 'Copyright1' is longer than 90 characters"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.warning);

@@ -1,6 +1,7 @@
 // Description compiler: the model checks, what the program's tables fix
 // about the content of a description (keywords, ids, capacities, values).
 #include "compiler.h"
+#include "model/uimodel.h"
 
 namespace zpdc {
 
@@ -63,6 +64,7 @@ std::vector<std::string> FixedKeywords(const std::string &section)
     static const char *gray[] = {"4Color", "BandG", "BlackOnly"};
     static const char *halftone[] = {"UltraDetail", "Detail", "Smooth"};
     static const char *halftoneG[] = {"UltraDetail", "Detail", "Smooth", "HalftoneText", "HalftoneImage"};
+    static const char *dest[] = {"DestAuto"};
     static const char *prof[] = {"DeviceRGB", "sRGB",   "AdobeRGB1998", "AppleRGB", "CIERGB",     "ColorMatchRGB",
                                  "NTSC1953",  "PAL",    "SMPTE_C",      "sRGB_MS",  "WideGamutRGB", "SMPTE_240M",
                                  "EFIRGB",    "sRGB_Standard", "ProPhotoRGB", "BlueAdjust"};
@@ -81,6 +83,8 @@ std::vector<std::string> FixedKeywords(const std::string &section)
             return kinds(N(gray), o);
         if (NameEq(section, o + "RGBProf"))
             return kinds(N(prof), o);
+        if (NameEq(section, o + "Destination"))
+            return kinds(N(dest), o);
         if (NameEq(section, o + "Halftone"))
             return o == "Graph_" ? kinds(N(halftoneG), o) : kinds(N(halftone), o);
     }
@@ -97,7 +101,8 @@ const struct {
                  {"Graph_RGBColorMatch", 4}, {"Text_RGBGray", 3}, {"Img_RGBGray", 3}, {"Graph_RGBGray", 3},
                  {"Text_Halftone", 3}, {"Img_Halftone", 3}, {"Graph_Halftone", 5}, {"SimulationProf", 6},
                  {"DestinationProf", 1}, {"Simu_CMYKGray", 3}, {"WM_Font", 32}, {"XLFontSubList", 27},
-                 {"DeviceOption", 64}, {"MediaTypeList_Tray", 10}};
+                 {"DeviceOption", 64}, {"MediaTypeList_Tray", 10}, {"Watermark", 20},
+                 {"Text_Destination", 1}, {"Img_Destination", 1}, {"Graph_Destination", 1}};
 
 } // namespace
 
@@ -201,6 +206,20 @@ void CheckModel(Ctx &c)
                 for (auto &ph : kPunchIds)
                     if (NameEq(ln.key, ph.key) && NumAttr(ln, "id", 0) != ph.id)
                         ln.at.Fail("'" + ln.key + "' must have id " + std::to_string(ph.id));
+        // Texts set by key into the program's control texts and option
+        // lists: a key must name a row, and a longer text is cut.
+        if (UINT room = SectionTextRoom(s.name.c_str()))
+            for (auto &ln : s.lines) {
+                if (FixedKeywords(s.name).empty() && !SectionHasKey(s.name.c_str(), ln.key.c_str()))
+                    c.Warn(ln.at, "'" + ln.key + "' names no row of [" + s.name + "] and is never shown");
+                // The notice lines of the version page keep 90 characters.
+                UINT limit = NameEq(s.name, "Dlg_VersionInfo") && Upper(ln.key).compare(0, 9, "COPYRIGHT") == 0
+                                 ? 90
+                                 : room;
+                if (ln.hasDisplay && Utf8ToUtf16(ln.at, ln.display.text).size() > limit)
+                    c.Warn(ln.at, "the text of '" + ln.key + "' is longer than " + std::to_string(limit) +
+                                      " characters and is cut when read");
+            }
         std::vector<std::string> fixed = FixedKeywords(s.name);
         if (!fixed.empty())
             for (auto &ln : s.lines) {

@@ -207,6 +207,7 @@ const struct {
     {"TwoColors", "entries"},
     {"Pattern", "entries"},
     {"PrintWithBlack_op", "entries"},
+    {"ImageCompression", "entries"},
     {"FontDownload", "entries"},
     {"Quorideck", "entries"},
     {"CPE_StringTYPE3_op", "entries"},

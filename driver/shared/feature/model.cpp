@@ -12,12 +12,28 @@ void InitModel(PDMODEL *pModel, BOOL bUiRules)
     pModel->bUiRules = bUiRules ? TRUE : FALSE;
     InitTrayKeyInfo(pModel->TrayKeyInfo);
     BuildBuiltinDevOption(&pModel->DefaultDevOption);
+    SetModelMakerNameA(pModel, PDMODEL_MAKER_NAME);
+}
+
+void SetModelMakerNameA(PDMODEL *pModel, LPCSTR pszName)
+{
+    if (!pModel)
+        return;
+    memset(pModel->szMakerName, 0, sizeof pModel->szMakerName);
+    if (pszName && *pszName &&
+        !MultiByteToWideChar(CP_ACP, 0, pszName, -1, pModel->szMakerName, PDMODEL_MAKER_CCH)) {
+        // Longer than the field: the part that fits.
+        MultiByteToWideChar(CP_ACP, 0, pszName, (int)strnlen(pszName, PDMODEL_MAKER_CCH - 1), pModel->szMakerName,
+                            PDMODEL_MAKER_CCH - 1);
+    }
+    pModel->szMakerName[PDMODEL_MAKER_CCH - 1] = 0;
 }
 
 void FreeModel(PDMODEL *pModel)
 {
     if (!pModel)
         return;
+    FreeMediaTypeLists(pModel->pMediaTypeLists);
     FreeDevOptionTable(pModel->pDevOptionTable);
     FreeFeatureSet(pModel->pFeatureSet);
     memset(pModel, 0, sizeof *pModel);

@@ -13,6 +13,12 @@
 #include "feature/optiontable.h"
 #include "devmode/devoption.h"
 
+/* The built-in maker name; "RegistryKeySetting"/"VendorName" of the
+ * description replaces it.  It is the vendor word of every per-user
+ * registry path. */
+#define PDMODEL_MAKER_NAME "VARDEN TOLMIRA"
+#define PDMODEL_MAKER_CCH 256
+
 typedef struct tagPDMODEL {
     /* The user-interface module's rules ("Enable_JALocale" of "Smoothing",
      * the ids of the "BindingEdge_MFP" rows); the other modules read by the
@@ -25,11 +31,18 @@ typedef struct tagPDMODEL {
     DEVOPTION DefaultDevOption;
     PFEATURESET pFeatureSet;        /* null until built, or without a description */
     PDEVOPTIONITEM pDevOptionTable; /* null without installable options */
+    PMEDIATYPELIST pMediaTypeLists; /* null until built, or without a description */
+    /* The maker name (at most 255 characters): built-in, then the
+     * description's. */
+    WCHAR szMakerName[PDMODEL_MAKER_CCH];
 } PDMODEL, *PPDMODEL;
 
 /* Puts the built-in contents into a model (tray table, default installed
- * options, no tables) with the given rules; a null model does nothing. */
+ * options, the maker name, no tables) with the given rules; a null model does nothing. */
 void InitModel(PDMODEL *pModel, BOOL bUiRules);
+/* Replaces the maker name by an ANSI text (the ANSI code page), cut to the
+ * field. */
+void SetModelMakerNameA(PDMODEL *pModel, LPCSTR pszName);
 /* Frees the model's tables; the model is empty (all zero) afterwards. */
 void FreeModel(PDMODEL *pModel);
 

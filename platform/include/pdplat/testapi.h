@@ -7,4 +7,5 @@
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_ddi.h"
 #include "pdplat/testapi_gdi.h"
+#include "pdplat/testapi_user.h"
 #include "pdplat/testapi_fonts.h"

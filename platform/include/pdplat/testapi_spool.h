@@ -64,6 +64,17 @@ PDAPI DWORD PdGetPrinterDevMode(LPCWSTR name, BOOL user, DEVMODEW *devMode, DWOR
 PDAPI void PdSetDriverFiles(LPCWSTR driverName, LPCWSTR driverFile, LPCWSTR dataFile, LPCWSTR configFile,
                             LPCWSTR helpFile);
 
+/* ---- ports ---- */
+/* Adds a port served by a monitor ("Standard TCP/IP Port", "LPR Port",
+ * "WSD Port" or any other name) with what the monitor knows: the device's
+ * address (host name or IP address) and, for WSD ports, its device id.  The
+ * Standard TCP/IP and LPR monitors also keep the address in their registry
+ * key "System\CurrentControlSet\Control\Print\Monitors\<monitor>\
+ * Ports\<port>" under HKEY_LOCAL_MACHINE ("IPAddress", "Server Name").
+ * PdSpoolReset removes the ports, PdRegistryReset the keys.  FALSE with
+ * ERROR_ALREADY_EXISTS when the port exists. */
+PDAPI BOOL PdAddPort(LPCWSTR port, LPCWSTR monitor, LPCWSTR address, LPCWSTR deviceId);
+
 /* ---- printer data (key NULL: "PrinterDriverData") ---- */
 /* Read without a handle: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
  * ERROR_INVALID_PRINTER_NAME or ERROR_MORE_DATA (with *pcbNeeded). */

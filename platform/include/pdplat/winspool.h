@@ -388,6 +388,12 @@ PDAPI BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob
 PDAPI BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                             LPDWORD pcbNeeded, LPDWORD pcReturned);
 
+/* A port's monitor, opened with OpenPrinterW(",XcvPort <port>"), answers
+ * the data names it knows; TRUE when the call reached the monitor, whose
+ * own result is *pdwStatus. */
+PDAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                           DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+
 #define OpenPrinter OpenPrinterW
 #define GetPrinter GetPrinterW
 #define SetPrinter SetPrinterW

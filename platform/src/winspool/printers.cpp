@@ -22,6 +22,9 @@ PDAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTE
         if (access & GENERIC_WRITE) access |= SERVER_WRITE;
         if (access & GENERIC_EXECUTE) access |= SERVER_EXECUTE;
         ph.access = access;
+    } else if (name[0] == u',') {
+        if (!OpenXcvLocked(l.s, name, ph)) return FALSE;
+        ph.access = want;
     } else {
         PrinterPtr p = ResolvePrinterName(l.s, name, computer);
         if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -51,7 +54,7 @@ PDAPI BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTE
 PDAPI BOOL WINAPI ClosePrinter(HANDLE hPrinter)
 {
     Locked l;
-    PrinterHandle *ph = GetHandle(l.s, hPrinter);
+    PrinterHandle *ph = GetHandle(l.s, hPrinter, true);
     if (!ph) return FALSE;
     // A document still open on the handle is ended with it.
     if (ph->job) FinishJob(*ph->job, false);

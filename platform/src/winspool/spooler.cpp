@@ -55,10 +55,10 @@ PrinterPtr ResolvePrinterName(Spooler &s, const std::u16string &name, const std:
     return nullptr;
 }
 
-PrinterHandle *GetHandle(Spooler &s, HANDLE h)
+PrinterHandle *GetHandle(Spooler &s, HANDLE h, bool allowXcv)
 {
     auto it = s.handles.find((ULONG_PTR)h);
-    if (it == s.handles.end()) {
+    if (it == s.handles.end() || (it->second.xcv && !allowXcv)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }

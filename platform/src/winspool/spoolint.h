@@ -62,7 +62,9 @@ struct Job {
 using JobPtr = std::shared_ptr<Job>;
 
 struct PrinterHandle {
-    PrinterPtr printer;  // null for the server handle
+    PrinterPtr printer;  // null for the server handle and a port's monitor
+    std::u16string xcvPort;  // the port of a monitor handle (",XcvPort name")
+    bool xcv = false;
     ACCESS_MASK access = 0;
     std::u16string datatype;
     std::vector<BYTE> devMode;
@@ -74,6 +76,14 @@ struct Form {
     DWORD flags;
     SIZEL size;
     RECTL area;
+};
+
+// A port and the monitor that serves it; what the monitor knows of the
+// device behind it.
+struct Port {
+    std::u16string name, monitor;
+    std::u16string address;   // host name or IP address
+    std::u16string deviceId;  // WSD ports: the device's id
 };
 
 struct DriverFiles {
@@ -92,6 +102,7 @@ struct Spooler {
     DWORD nextJobId = 2;
     std::vector<Form> forms;
     std::vector<std::pair<std::u16string, DriverFiles>> drivers;
+    std::vector<Port> ports;
     SIZE_T failAfter = (SIZE_T)-1;
     bool formsReady = false;
 };
@@ -117,7 +128,9 @@ PrinterPtr FindPrinterLocked(Spooler &s, const std::u16string &name);
 // A name as OpenPrinterW takes it: "name", "\\server\name", or a local
 // printer under this machine's name.
 PrinterPtr ResolvePrinterName(Spooler &s, const std::u16string &name, const std::u16string &computer);
-PrinterHandle *GetHandle(Spooler &s, HANDLE h);
+// A handle of the server or a printer; a port monitor's handle only where
+// allowXcv says so (closing it, XcvDataW).
+PrinterHandle *GetHandle(Spooler &s, HANDLE h, bool allowXcv = false);
 // A handle that names a printer (not the server).
 PrinterHandle *GetPrinterHandle(Spooler &s, HANDLE h);
 bool IsAdmin(const PrinterHandle &ph);
@@ -213,6 +226,11 @@ void FinishJob(Job &j, bool aborted);
 void CancelJob(Job &j);
 // When the queue was paused, resuming prints what waited.
 void ResumeQueue(Spooler &s, const PrinterPtr &p);
+
+// ---- ports and monitors (ports.cpp) ----
+// Opens a port's monitor by an Xcv name (",XcvPort name"); FALSE with the
+// error set when the name is not one or the port does not exist.
+BOOL OpenXcvLocked(Spooler &s, const std::u16string &name, PrinterHandle &ph);
 
 // ---- drivers (drivers.cpp) ----
 const DriverFiles &DriverFor(Spooler &s, const std::u16string &driver);

@@ -13,6 +13,7 @@ PDAPI void PdSpoolReset(void)
     l.s.handles.clear();
     l.s.jobs.clear();
     l.s.drivers.clear();
+    l.s.ports.clear();
     l.s.failAfter = (SIZE_T)-1;
     l.s.nextJobId = 2;
     ResetFormsLocked(l.s);

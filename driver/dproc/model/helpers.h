@@ -1,0 +1,108 @@
+/* Small helpers of PDUIPROC that the pages, dialogs, settings code and the
+ * other modules share: fixed-point number texts, strings, the watermark
+ * display order, printer and language queries, the maker-name and
+ * default-paper exports, message texts and message boxes, and the check-box
+ * image list. */
+#pragma once
+#include "pdbase.h"
+#include <commctrl.h>
+#include "devmode/oemdev.h"
+#include "model/uimodel.h"
+
+/* ---- fixed-point texts ----------------------------------------------------
+ * Values are integers scaled by 10, 100 or 1000. */
+/* Leading blanks, an optional sign, the integer digits, then after a '.'
+ * two (three) fraction positions: 1.5 gives 150, -0.05 gives -5, 1.234
+ * gives 123. */
+LONG StrToFixed2(const WCHAR *pszText);
+LONG StrToFixed3(const WCHAR *pszText);
+/* "%d.%01d" (two, three fraction digits) of the magnitude, '-' before a
+ * negative value, into at most cchMax - 1 characters; answers pszOut. */
+WCHAR *Fixed1ToStr(LONG nValue, WCHAR *pszOut, int cchMax);
+WCHAR *Fixed2ToStr(LONG nValue, WCHAR *pszOut, int cchMax);
+WCHAR *Fixed3ToStr(LONG nValue, WCHAR *pszOut, int cchMax);
+/* Characters of the longer of the decimal texts of a and b. */
+int GetMaxDigits(int a, int b);
+
+/* ---- strings ------------------------------------------------------------- */
+/* Cuts the text at its first character that is not a decimal digit ('-'
+ * allowed with bAllowMinus, '.' with bAllowPoint, anywhere); answers the new
+ * length.  The edit-field filter writes this back to its control. */
+int CutNumericText(WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint);
+/* A zero-filled LocalAlloc copy with room for one more character; null for
+ * a null text or without memory. */
+WCHAR *LocalStrDup(const WCHAR *s);
+/* A new LocalAlloc text s1 followed by s2 (room for one more character);
+ * s1 is freed whenever both are given (also when the allocation fails, the
+ * result being null then); either null: null and nothing freed. */
+WCHAR *LocalStrCat(WCHAR *s1, const WCHAR *s2);
+/* Clears both outputs; at the first comma, out1 (260 units) receives the
+ * text before it and out2 (96 units) the text after it, each cut to its
+ * field; without a comma both stay empty.  Either output may be null. */
+void SplitAtComma(const WCHAR *pszText, WCHAR *pszOut1, void *pReserved, WCHAR *pszOut2);
+
+/* ---- watermark display order ---------------------------------------------- */
+#pragma pack(push, 1)
+typedef struct tagWMORDER {
+    CHAR szKey[32];
+    DWORD bPublic;     /* 1: the public list, 0: the private list */
+    WCHAR szName[32];  /* the watermark's title */
+} WMORDER, *PWMORDER;
+#pragma pack(pop)
+static_assert(sizeof(WMORDER) == 100 && offsetof(WMORDER, bPublic) == 32 && offsetof(WMORDER, szName) == 36,
+              "WMORDER");
+
+/* Both keys non-empty and equal byte for byte, or both empty and the name
+ * equal to the title character for character. */
+BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk);
+void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic);
+
+/* ---- printer and system ----------------------------------------------------- */
+/* TRUE when the printer opens with PRINTER_ACCESS_ADMINISTER. */
+BOOL HasPrinterAdminAccess(const WCHAR *pszPrinter);
+/* The printer's driver name (at most 259 characters; empty when it cannot
+ * be read) in a buffer of the calling thread, valid until its next call on
+ * that thread. */
+const WCHAR *GetPrnDriverName(HANDLE hPrinter);
+/* The UI language tag of the description's language id ("EN-US", or the id
+ * as four upper-case hex digits when the table lacks it), in a buffer of the
+ * calling thread. */
+const WCHAR *GetUILangTag(void);
+/* The tag of a language id, or null. */
+const WCHAR *FindLangTag(LONG nLangId);
+
+/* PDUIPROC's exports: the locale's default paper keyword (strlen + 1; copied
+ * and terminated when dst and size are given) and the maker name (count
+ * characters cleared, at most count - 1 copied). */
+PDEXPORT UINT WINAPI Prc_GetDefaultInPaperKey(CHAR *pszDst, UINT cbSize);
+PDEXPORT void WINAPI GetCompanyName(WCHAR *pszDst, UINT cchCount);
+typedef UINT(WINAPI *PFN_Prc_GetDefaultInPaperKey)(CHAR *, UINT);
+typedef void(WINAPI *PFN_GetCompanyName)(WCHAR *, UINT);
+
+/* ---- messages -------------------------------------------------------------- */
+/* Row r of "MessageStr" into count characters (cleared first, cut), each
+ * backslash-n turned into a blank and a line feed; nothing for a null out or
+ * a count of 0. */
+void LoadMsgString(int nRow, WCHAR *pszOut, size_t cchCount);
+/* The same from a given model (the exports use the module's). */
+void LoadMsgStringOf(PDUIMODEL *pUi, int nRow, WCHAR *pszOut, size_t cchCount);
+
+/* A message box: caption = row nCaptionRow, text = row nTextRow with row
+ * nExtraRow behind it (nExtraRow > 0; the whole cut to 289 characters)
+ * filled with the two numbers (MyMessageBox) or texts (MyMessageBoxStr) and
+ * cut to 289.  A row whose conversions do not take what is passed (a text
+ * where a number goes, or more than four of them) is shown as it stands.
+ * Answers MessageBoxW's result, IDCANCEL when memory is short. */
+int MyMessageBox(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT uType, DWORD a, DWORD b);
+int MyMessageBoxStr(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT uType, const void *a,
+                    const WCHAR *b);
+
+/* ---- images ---------------------------------------------------------------- */
+/* The check-box states as an image list of 15 x 15 masked images (3 of
+ * room, no growth): bitmaps 10034 (images) and 10035 (masks) of PDIMGRES,
+ * each cut into three strips of a third of its height, top to bottom, each
+ * image strip added with its mask strip.  Without the bitmaps the list is
+ * empty; null when no list can be made. */
+HIMAGELIST CreateCheckImageList(void);
+/* The same from a given resource module. */
+HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes);

@@ -1,0 +1,1435 @@
+// Built-in contents of PDUIPROC's tables: the control texts of the pages
+// and dialogs, the option lists, the value limits, the watermarks and the
+// labels.  These are what the user sees when the device description does
+// not say otherwise; the description's sections replace them at attach.
+#include "pdbase.h"
+#include "model/uibuiltin.h"
+
+#define ROWS(a) a, (int)(sizeof(a) / sizeof(a[0]))
+
+// ---- control texts ----------------------------------------------------------
+// Row 0 is the caption with the template id (the common table has none);
+// -1 marks a text row of no control.
+
+namespace {
+
+const CtrlRowDef kCommon[] = {
+    {{-1}, "Property_0", WSTR("")},
+    {{1}, "OK", WSTR("OK")},
+    {{2}, "Cancel", WSTR("Cancel")},
+    {{9}, "Help", WSTR("Help")},
+    {{1032}, "Default", WSTR("&Default")},
+    {{1130}, "ViewPrinter", WSTR("Printer View")},
+    {{1130}, "ViewPaper", WSTR("Paper View")},
+    {{1130}, "ViewCover", WSTR("Cover View")},
+    {{1130}, "ViewOverlay", WSTR("Overlay View")},
+    {{1130}, "ViewWatermark", WSTR("Watermark View")},
+    {{1130}, "ViewQuality", WSTR("Quality View")},
+    {{1201}, "PrinterInfoBT", WSTR("Printer Information...")},
+    {{1131}, "EasySet", WSTR("Easy Set")},
+    {{1133}, "EasySetSave", WSTR("Save...")},
+    {{1134}, "EasySetEdit", WSTR("Edit...")},
+    {{-1}, "EasySetDefaults", WSTR("Default")},
+    {{-1}, "EasySetUntitled", WSTR("Untitled")},
+    {{-1}, "CopiesRange", WSTR("[%d...%d]")},
+};
+
+const CtrlRowDef kSaveEasySet[] = {
+    {{167}, "Dlg_SaveEasySet", WSTR("Save Easy Set")},
+    {{1900}, "SaveEasy_Name", WSTR("Name:")},
+    {{1902}, "SaveEasy_Icon", WSTR("Icon")},
+    {{1904}, "SaveEasy_Sharing", WSTR("Sharing")},
+    {{1905}, "SaveEasy_Comment", WSTR("Comment:")},
+};
+
+const CtrlRowDef kEditEasySet[] = {
+    {{168}, "Dlg_EditEasySet", WSTR("Edit Easy Set")},
+    {{1917}, "EditEasy_List", WSTR("List of Easy Set")},
+    {{1918}, "EditEasy_Num", WSTR("")},
+    {{1908}, "EditEasy_Up", WSTR("Up")},
+    {{1909}, "EditEasy_Down", WSTR("Down")},
+    {{1910}, "EditEasy_Del", WSTR("Delete")},
+    {{1911}, "EditEasy_Import", WSTR("Import...")},
+    {{1912}, "EditEasy_Export", WSTR("Export...")},
+    {{1900}, "EditEasy_Name", WSTR("Name:")},
+    {{1902}, "EditEasy_Icon", WSTR("Icon")},
+    {{1904}, "EditEasy_Sharing", WSTR("Sharing")},
+    {{1905}, "EditEasy_Comment", WSTR("Comment:")},
+    {{1913}, "EditEasy_Option", WSTR("Option...")},
+    {{1914}, "EditEasy_ShowSetting", WSTR("Setting List")},
+    {{1914}, "EditEasy_HideSetting", WSTR("Hide List")},
+    {{-1}, "EditEasy_Control", WSTR("Item")},
+    {{-1}, "EditEasy_Value1", WSTR("Setting")},
+    {{-1}, "EditEasy_Value2", WSTR("Detail")},
+};
+
+const CtrlRowDef kEasySetOpt[] = {
+    {{170}, "Dlg_EasySetOpt", WSTR("Easy Set Option Setting")},
+    {{1919}, "EasyOpt_CallItem", WSTR("Restore Items (The Items Below Can Be Selected)")},
+    {{1920}, "EasyOpt_Paper", WSTR("Original Document Size, Orientation")},
+    {{1921}, "EasyOpt_Copies", WSTR("Copies")},
+    {{1922}, "EasyOpt_PaperTypeList", WSTR("Paper Type Setting [List Information]")},
+    {{1923}, "EasyOpt_OverlayList", WSTR("Overlay [File List Information]")},
+    {{1924}, "EasyOpt_PerPageList", WSTR("Per Page Setting [List Information]")},
+    {{1925}, "EasyOpt_WMList", WSTR("Watermark [Text List Information]")},
+    {{1926}, "EasyOpt_WMPub", WSTR("Sharing too.")},
+    {{1928}, "EasyOpt_ColorProfile", WSTR("Color profile List")},
+    {{1034}, "EasyOpt_SelectAll", WSTR("Select All")},
+};
+
+const CtrlRowDef kImportEasySet[] = {
+    {{169}, "Dlg_ImportEasySet", WSTR("Import Easy Set")},
+    {{1900}, "EasySetFile_Name", WSTR("EasySet name(&E)")},
+    {{1905}, "EasySetFile_Comment", WSTR("Comment(&C)")},
+};
+
+const CtrlRowDef kExportEasySet[] = {
+    {{169}, "Dlg_ExportEasySet", WSTR("Export Easy Set")},
+    {{1900}, "EasySetFile_Name", WSTR("EasySet name(&E)")},
+    {{1905}, "EasySetFile_Comment", WSTR("Comment(&C)")},
+};
+
+const CtrlRowDef kBasic[] = {
+    {{100}, "Prop_Basic", WSTR("Basics")},
+    {{1001}, "Orientation", WSTR("Orientation")},
+    {{1002}, "Portrait", WSTR("Portrait")},
+    {{1003}, "Landscape", WSTR("Landscape")},
+    {{1000}, "PaperSize", WSTR("Original Document Size")},
+    {{1020}, "OutPaperSize", WSTR("Output Paper Size")},
+    {{1013}, "Zoom", WSTR("Zoom")},
+    {{1011}, "Copies", WSTR("Copies")},
+    {{1010}, "Collate", WSTR("Collate")},
+    {{1004}, "InTray", WSTR("Paper Source")},
+    {{1287}, "MediaTypeSetting", WSTR("Paper Setting...")},
+    {{1898}, "MediaTypeAutoSetting", WSTR("Auto Paper Setting...")},
+    {{1150}, "OutputMethod", WSTR("Output Method")},
+    {{1151}, "UserSetting", WSTR("User Setting...")},
+    {{1221}, "UserAuthentication", WSTR("Authentication / Department Setting...")},
+};
+
+const CtrlRowDef kUserPaper[] = {
+    {{151}, "Dlg_UserPaper", WSTR("User Defined Paper")},
+    {{1379}, "UserPaper_Width", WSTR("Width")},
+    {{1380}, "UserPaper_Length", WSTR("Length")},
+    {{1409}, "UserPaper_Unit", WSTR("Unit")},
+    {{1240}, "UserPaper_MM", WSTR("mm")},
+    {{1241}, "UserPaper_Inch", WSTR("inch")},
+};
+
+const CtrlRowDef kMediaTypeAuto[] = {
+    {{164}, "Dlg_MediaTypeAuto", WSTR("Paper Settings - auto tray")},
+    {{1845}, "MediaInfo", WSTR("Media Type Information")},
+    {{1005}, "MediaType", WSTR("Media Type")},
+    {{1084}, "MediaWeight", WSTR("Basis Weight")},
+    {{1089}, "MediaColor", WSTR("Paper Color")},
+    {{1097}, "MediaPrePunched", WSTR("Pre-punched")},
+};
+
+const CtrlRowDef kMediaType[] = {
+    {{130}, "Dlg_MediaType", WSTR("Paper Setting")},
+    {{1845}, "MediaInfo", WSTR("Media Type Information")},
+    {{1846}, "MediaSettings", WSTR("Paper Settings")},
+    {{1005}, "MediaType", WSTR("Media Type")},
+    {{1084}, "MediaWeight", WSTR("Basis Weight")},
+    {{1089}, "MediaColor", WSTR("Paper Color")},
+    {{1097}, "MediaPrePunched", WSTR("Pre-punched")},
+    {{1899}, "DevStatusCopy", WSTR("DevStatus Copy")},
+};
+
+const CtrlRowDef kUserSetting[] = {
+    {{132}, "Dlg_UserSetting", WSTR("User Setting")},
+    {{1576}, "SecurePrintSetting", WSTR("Secret Print")},
+    {{1394}, "SecurePrintId", WSTR("ID")},
+    {{1395}, "SecurePrintRange", WSTR("8 digits")},
+    {{1340}, "SecPassword", WSTR("Password")},
+    {{1422}, "SecPasswordRange", WSTR("8 digits")},
+    {{1415}, "BoxSave", WSTR("Save Box")},
+    {{1396}, "BoxFileName", WSTR("File Name")},
+    {{2119}, "BoxFileRange", WSTR("Max Length 30")},
+    {{1341}, "BoxNum", WSTR("Box Number")},
+    {{1397}, "BoxNumRange", WSTR("8 digits")},
+};
+
+const CtrlRowDef kAuthentication[] = {
+    {{2171}, "Dlg_AuthenticationSetting", WSTR("Authentication / Department Setting")},
+    {{2172}, "UserAuthentication_M", WSTR("User Authentication")},
+    {{1871}, "PublicUser", WSTR("Public User")},
+    {{1872}, "RecipientUser", WSTR("Record User")},
+    {{1873}, "RecipientUserName", WSTR("User Name")},
+    {{2173}, "RecipientPassword", WSTR("Password")},
+    {{2174}, "AuthenticationSVSetting", WSTR("Authentication Server Setting...")},
+    {{2175}, "AccountTrack_M", WSTR("Department")},
+    {{1876}, "DepartmentName", WSTR("Department Name")},
+    {{2176}, "DepartmentPassword", WSTR("Password")},
+    {{2177}, "Verify", WSTR("Verify")},
+};
+
+const CtrlRowDef kAuthServer[] = {
+    {{2178}, "Dlg_AuthenticationSVSetting", WSTR("Authentication Server Setting")},
+    {{2179}, "ServerSetting", WSTR("Server Setting")},
+    {{2181}, "TreeDomainName", WSTR("Tree / Domain Name")},
+    {{2183}, "ExpenseCode", WSTR("Expense Code")},
+    {{2185}, "ExpenseCodePassword", WSTR("Expense Code Password")},
+};
+
+const CtrlRowDef kInterimAuth[] = {
+    {{184}, "Dlg_InterimAuthenticSetting", WSTR("Middle Server Authentication")},
+    {{-1}, "Interim_Title", WSTR("Enter the items that the server asks for.")},
+    {{-1}, "Interim_Item", WSTR("Item")},
+    {{-1}, "Interim_Value", WSTR("Value")},
+};
+
+const CtrlRowDef kLayout[] = {
+    {{101}, "Prop_Layout", WSTR("Layout")},
+    {{1022}, "Nup", WSTR("Pages per Sheet")},
+    {{1404}, "NupStyle", WSTR("Style Setting...")},
+    {{1191}, "Combination", WSTR("Combination")},
+    {{1192}, "Rotate180", WSTR("Rotate 180 Degrees")},
+    {{1193}, "SaveBlankPaper", WSTR("Skip Blank Pages")},
+    {{1194}, "Chapter", WSTR("Chapter")},
+    {{1023}, "DoubleSides", WSTR("Print Type")},
+    {{1195}, "AdhesiveBind", WSTR("Adhesive Binding")},
+    {{1024}, "BindingEdge", WSTR("Binding Position")},
+    {{1203}, "BindingShift", WSTR("Binding Margin...")},
+    {{1206}, "ImageShift", WSTR("Image Shift...")},
+    {{1204}, "PrintPosition", WSTR("Print Position Setting...")},
+    {{1207}, "BookletStyle", WSTR("Booklet Setting...")},
+};
+
+const CtrlRowDef kCtNupStyle[] = {
+    {{116}, "Dlg_SetNupStyle", WSTR("Style Setting")},
+    {{1022}, "Nup", WSTR("Pages per Sheet")},
+    {{1404}, "NupStyle", WSTR("Page Order")},
+    {{1837}, "BorderLine", WSTR("Border Line")},
+    {{1580}, "PosterMarginLine", WSTR("Margin Line")},
+};
+
+const CtrlRowDef kBookletStyle[] = {
+    {{134}, "Dlg_SetBookletStyle", WSTR("Booklet Setting")},
+    {{1586}, "BookletBinding", WSTR("Opening Direction")},
+    {{1406}, "BookletBorder", WSTR("Border Line")},
+};
+
+const CtrlRowDef kBindShift[] = {
+    {{117}, "Dlg_SetBindShift", WSTR("Binding Margin Setting")},
+    {{1410}, "BindShift_Mode", WSTR("Margin Mode")},
+    {{1242}, "BindShift_Parallel", WSTR("Shift Image")},
+    {{1243}, "BindShift_Auto", WSTR("Reduce Image")},
+    {{1343}, "BindShift_Front", WSTR("Front")},
+    {{1345}, "BindShift_Back", WSTR("Back")},
+    {{1423}, "BindShift_Same", WSTR("Same for Front and Back")},
+    {{1409}, "BindShift_Unit", WSTR("Unit")},
+    {{1240}, "BindShift_MM", WSTR("mm")},
+    {{1241}, "BindShift_Inch", WSTR("inch")},
+};
+
+const CtrlRowDef kImgShiftMFP[] = {
+    {{135}, "Dlg_SetImgShiftMFP", WSTR("Image Shift Setting")},
+    {{1412}, "ImgShiftMFP_Setup", WSTR("Setting Source")},
+    {{1244}, "ImgShiftMFP_Driver", WSTR("Driver")},
+    {{1245}, "ImgShiftMFP_Printer", WSTR("Printer")},
+    {{1262}, "ImgShiftMFP_Front", WSTR("Front Side")},
+    {{1246}, "ImgShiftMFP_FrontL", WSTR("Left")},
+    {{1247}, "ImgShiftMFP_FrontR", WSTR("Right")},
+    {{1257}, "ImgShiftMFP_FLRRng", WSTR("")},
+    {{1248}, "ImgShiftMFP_FrontT", WSTR("Top")},
+    {{1249}, "ImgShiftMFP_FrontB", WSTR("Bottom")},
+    {{1261}, "ImgShiftMFP_FTBRng", WSTR("")},
+    {{1600}, "ImgShiftMFP_FrontI", WSTR("Inside")},
+    {{1387}, "ImgShiftMFP_FIRng", WSTR("")},
+    {{1595}, "ImgShiftMFP_FrontO", WSTR("Outside")},
+    {{1388}, "ImgShiftMFP_FORng", WSTR("")},
+    {{1263}, "ImgShiftMFP_Back", WSTR("Back Side")},
+    {{1250}, "ImgShiftMFP_BackL", WSTR("Left")},
+    {{1251}, "ImgShiftMFP_BackR", WSTR("Right")},
+    {{1264}, "ImgShiftMFP_BLRRng", WSTR("")},
+    {{1252}, "ImgShiftMFP_BackT", WSTR("Top")},
+    {{1253}, "ImgShiftMFP_BackB", WSTR("Bottom")},
+    {{1268}, "ImgShiftMFP_BTBRng", WSTR("")},
+    {{1603}, "ImgShiftMFP_BackI", WSTR("Inside")},
+    {{1389}, "ImgShiftMFP_BIRng", WSTR("")},
+    {{1605}, "ImgShiftMFP_BackO", WSTR("Outside")},
+    {{1391}, "ImgShiftMFP_BORng", WSTR("")},
+    {{1607}, "ImgShiftMFP_Auto", WSTR("Same as Front Side")},
+    {{1409}, "ImgShiftMFP_Unit", WSTR("Unit")},
+    {{1240}, "ImgShiftMFP_MM", WSTR("mm")},
+    {{1241}, "ImgShiftMFP_Inch", WSTR("inch")},
+};
+
+const CtrlRowDef kPrintPosition[] = {
+    {{163}, "Dlg_PrintPosition", WSTR("Print Position Setting")},
+    {{1892}, "PrnPos_TopEdge", WSTR("Top Edge")},
+    {{1893}, "PrnPos_Center", WSTR("Center")},
+    {{1894}, "PrnPos_BackEdge", WSTR("Back Edge")},
+    {{1895}, "PrnPos_Direction_ST", WSTR("Paper Feed Direction")},
+};
+
+const CtrlRowDef kFinishing[] = {
+    {{110}, "Prop_Finisher", WSTR("Finish")},
+    {{1026}, "Staple", WSTR("Staple")},
+    {{1029}, "HolePunch", WSTR("Punch")},
+    {{1780}, "CenterStaple", WSTR("Center Staple")},
+    {{1781}, "CenterErase", WSTR("Center Erase")},
+    {{1037}, "Folding", WSTR("Folding")},
+    {{1044}, "Trim", WSTR("Trim")},
+    {{1182}, "DivideOutput", WSTR("Divide Output")},
+    {{1021}, "DivideFinish", WSTR("Sets per Division")},
+    {{1186}, "DivideFinishRange", WSTR("")},
+    {{1177}, "OutputTray", WSTR("Output Tray")},
+    {{1142}, "OutputOrder", WSTR("Output Order")},
+    {{1183}, "PileMode", WSTR("Pile Mode")},
+    {{1055}, "Tandem", WSTR("Tandem")},
+    {{2304}, "PerfectBinding", WSTR("Perfect Binding")},
+    {{2305}, "SetPerfectBinding", WSTR("Perfect Binding Setting...")},
+    {{2306}, "TABImageShift", WSTR("Tab Image Shift")},
+    {{2307}, "SetTABImageShift", WSTR("Tab Image Shift Setting...")},
+    {{2117}, "PaperArrangement", WSTR("Paper Arrangement")},
+};
+
+const CtrlRowDef kPerfectBinding[] = {
+    {{2308}, "Dlg_PerfectBinding", WSTR("Perfect Binding Setting")},
+    {{2310}, "PBCoverMode", WSTR("Cover Mode")},
+    {{2312}, "PBCoverTray", WSTR("Cover Tray")},
+    {{2314}, "PBCoverDuplex", WSTR("2-sided Cover")},
+    {{2315}, "PBCoverTriming", WSTR("Trim Cover")},
+    {{2317}, "PBBackcoverset", WSTR("Back Cover")},
+    {{2318}, "PBSpinWidth", WSTR("Spine Width")},
+    {{2321}, "PBSpinWidthRange", WSTR("")},
+};
+
+const CtrlRowDef kTabImageShift[] = {
+    {{2322}, "Dlg_TABImageShift", WSTR("TABImageShift setting")},
+    {{2324}, "TABImageShiftValue", WSTR("Shift Width")},
+    {{2327}, "TABImageShiftRange", WSTR("")},
+};
+
+const CtrlRowDef kCoverPage[] = {
+    {{113}, "Prop_CoverPage", WSTR("Cover Page")},
+    {{1148}, "FrontCover", WSTR("Front Cover")},
+    {{1308}, "FCoverTray", WSTR("Front Cover Tray")},
+    {{1150}, "BackCover", WSTR("Back Cover")},
+    {{1315}, "BCoverTray", WSTR("Back Cover Tray")},
+    {{1214}, "OHP_Interleave", WSTR("Transparency Interleave")},
+    {{1321}, "OHPIntTray", WSTR("Interleave Tray")},
+    {{1159}, "PerPageSetting", WSTR("Per Page Setting")},
+    {{1215}, "PerPageEdit", WSTR("Edit...")},
+    {{1216}, "PIFrontCover", WSTR("Inserter Front Cover")},
+    {{1157}, "PIBackCover", WSTR("Inserter Back Cover")},
+};
+
+const CtrlRowDef kPerPage[] = {
+    {{137}, "Dlg_PerPageSetting", WSTR("Per Page Setting")},
+    {{1620}, "PPList_Name", WSTR("List Name")},
+    {{1621}, "PPList_Entries", WSTR("Pages")},
+    {{1624}, "PPList_Add", WSTR("Add")},
+    {{1625}, "PPList_Delete", WSTR("Delete")},
+    {{-1}, "PerPageListPageNum", WSTR("Page")},
+    {{-1}, "PerPageListPrintType", WSTR("Print Type")},
+    {{-1}, "PerPageListPaperSrc", WSTR("Paper Source")},
+    {{-1}, "PerPageListStaple", WSTR("Staple")},
+    {{-1}, "PPList_Blank", WSTR("Blank")},
+    {{-1}, "PPList_Simplex", WSTR("1-sided")},
+    {{-1}, "PPList_Duplex", WSTR("2-sided")},
+    {{-1}, "PPList_AsDocument", WSTR("Same as Document")},
+    {{-1}, "PPList_PrintTypeStart", WSTR("Start")},
+    {{-1}, "PPList_PrintTypeEnd", WSTR("End")},
+    {{-1}, "PPView_PrintType", WSTR("Print Type")},
+    {{-1}, "PPView_TabPosition", WSTR("Tab Position")},
+    {{-1}, "PPView_PageNumber", WSTR("Page Number")},
+};
+
+const CtrlRowDef kPerPageListName[] = {
+    {{138}, "Dlg_PerPageListName", WSTR("List Name Edit")},
+    {{1623}, "PerPageEditListName", WSTR("List Name")},
+};
+
+const CtrlRowDef kPerPagePunch[] = {
+    {{139}, "Dlg_PerPagePunch", WSTR("Punch Setting")},
+    {{1628}, "PerPagePunch", WSTR("Punch")},
+};
+
+const CtrlRowDef kPerPageStaple[] = {
+    {{153}, "Dlg_PerPageStaple", WSTR("Staple Setting")},
+    {{1838}, "PerPageStaple", WSTR("Staple")},
+};
+
+const CtrlRowDef kTabPaper[] = {
+    {{140}, "Dlg_TabPaperSettings", WSTR("Index Paper Setting")},
+    {{1631}, "TabPaperListName", WSTR("%s  %s")},
+    {{1635}, "TabPaperPaper", WSTR("Paper")},
+    {{1637, 1000}, "TabPaperPaperSize", WSTR("Paper Size")},
+    {{1638, 1002}, "TabPaperNumofTab", WSTR("Number of Tabs")},
+    {{1639}, "TabPaperPositionAdj", WSTR("Position Adjustment")},
+    {{1642}, "TabPaperSpaceAbove", WSTR("Space Above")},
+    {{1645}, "TabPaperSpAboveRange", WSTR("")},
+    {{1648}, "TabPaperSpaceBelow", WSTR("Space Below")},
+    {{1650}, "TabPaperSpBelowRange", WSTR("")},
+    {{1653}, "TabPaperGap", WSTR("Gap")},
+    {{1659}, "TabPaperGapRange", WSTR("")},
+    {{1657}, "TabPaperTextPosition", WSTR("Text Position")},
+    {{1658}, "TabPaperTextPosRange", WSTR("")},
+    {{-1}, "TabPaperViewTopSpace", WSTR("TopSpace")},
+    {{-1}, "TabPaperViewBtmSpace", WSTR("BottomSpace")},
+    {{-1}, "TabPaperViewGap", WSTR("Gap")},
+    {{-1}, "TabPaperViewTextPos", WSTR("TextPostion")},
+    {{-1}, "PPView_TabPositionNUM", WSTR("Tab %d")},
+};
+
+const CtrlRowDef kTabText[] = {
+    {{141}, "Dlg_TabTextDetails", WSTR("Caption Detail")},
+    {{1662}, "TabText", WSTR("Caption")},
+    {{1663, 1664}, "TabTextOrientation", WSTR("Direction")},
+    {{1666, 1665}, "TabTextPositionV", WSTR("Vertical Position")},
+    {{1641, 1004}, "TabTextPositionH", WSTR("Horizontal Position")},
+    {{1667}, "TabTextFontSetting", WSTR("Font")},
+    {{1668, 1669}, "TabTextFontName", WSTR("Font Name")},
+    {{1670, 1671}, "TabTextFontStyle", WSTR("Style")},
+    {{1644, 1672, 1673}, "TabTextFontSize", WSTR("Size")},
+};
+
+const CtrlRowDef kWatermarksForms[] = {
+    {{104}, "Prop_WatermarksForms", WSTR("Overlay")},
+    {{1208}, "Watermark", WSTR("Watermark")},
+    {{1255}, "WM_AddEdit", WSTR("Add/Edit...")},
+    {{1205}, "Overlay", WSTR("Overlay")},
+    {{1276}, "Ovl_Create", WSTR("Create...")},
+    {{1279}, "Ovl_Info", WSTR("Overlay Information...")},
+    {{1164}, "CopyProtect", WSTR("Copy Protect")},
+    {{1166}, "CopyProtectDetail", WSTR("Copy Protect Detail...")},
+    {{2113}, "DateTime", WSTR("Date / Time")},
+    {{2114}, "PageNumber", WSTR("Page Number")},
+    {{2115}, "DateTimePageDetail", WSTR("Date / Time / Page Detail...")},
+    {{1202}, "HeaderFooter", WSTR("Header / Footer")},
+    {{2116}, "HeaderFooter_op", WSTR("")},
+    {{1162}, "HeaderFooterDetail", WSTR("Header / Footer Detail...")},
+    {{2338}, "Numbering", WSTR("Numbering")},
+    {{2339}, "NumberingDetail", WSTR("Numbering Detail...")},
+};
+
+const CtrlRowDef kHeaderFooter[] = {
+    {{142}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
+    {{1700}, "HF_Numbering", WSTR("Numbering")},
+    {{1706}, "HF_Type", WSTR("Type")},
+    {{1708}, "HF_PagetoPrint", WSTR("Pages to Print")},
+    {{1714}, "HF_StartNumber", WSTR("Start Number")},
+    {{1039}, "HF_Color", WSTR("Color")},
+    {{1583}, "HF_DateTime", WSTR("Date Stamp")},
+    {{1045}, "HF_DatePagetoPrint", WSTR("Pages to Print")},
+    {{1585}, "HF_PageNumber", WSTR("Page Number")},
+    {{1051}, "HF_PrintPage", WSTR("Pages to Print")},
+    {{1370}, "HF_StartPage", WSTR("Start Page")},
+    {{1372}, "HF_PageStartNum", WSTR("Start Number")},
+};
+
+const CtrlRowDef kHeaderFooter2[] = {
+    {{185}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
+    {{1700}, "HF_Numbering", WSTR("Numbering")},
+    {{1583}, "HF_DateTime", WSTR("Date Stamp")},
+    {{1585}, "HF_PageNumber", WSTR("Page Number")},
+};
+
+const CtrlRowDef kHeaderFooterEdit[] = {
+    {{143}, "Dlg_HeaderFooterEdit", WSTR("Header / Footer Detail")},
+    {{1730}, "HFE_SelectDevSetting", WSTR("Device Setting")},
+    {{1731}, "HFE_PrintHeader", WSTR("Print Header")},
+    {{1732}, "HFE_PrintFooter", WSTR("Print Footer")},
+    {{1733}, "HFE_PagetoPrint", WSTR("Pages to Print")},
+    {{1734}, "HFE_TextColor", WSTR("Text Color")},
+    {{1735}, "HFE_HeadStartNum", WSTR("Header Start Number")},
+    {{1736}, "HFE_FootStartNum", WSTR("Footer Start Number")},
+};
+
+const CtrlRowDef kNumberingEdit[] = {
+    {{193}, "Dlg_NumberingEdit", WSTR("Numbering")},
+    {{2340}, "NME_Type", WSTR("Type")},
+    {{2342}, "NME_PagetoPrint", WSTR("Pages to Print")},
+    {{2344}, "NME_Density", WSTR("Density")},
+    {{2346}, "NME_StartNumber", WSTR("Start Number")},
+    {{2348}, "NME_StartNumberRange", WSTR("")},
+};
+
+const CtrlRowDef kCopyProtect[] = {
+    {{144}, "Dlg_CopyProtect", WSTR("Tint block Detail")},
+    {{1170}, "CP_StampText", WSTR("Stamp Text")},
+    {{1171}, "CP_StampType", WSTR("Stamp Type")},
+    {{1172}, "CP_FixedStamp", WSTR("Fixed Stamp")},
+    {{1173}, "CP_RecordStamp", WSTR("Registered Stamp")},
+    {{1174}, "CP_DateTime", WSTR("Date / Time")},
+    {{1175}, "CP_SerialNumber", WSTR("Serial Number")},
+    {{1176}, "CP_Color", WSTR("Color")},
+    {{1178}, "CP_Pattern", WSTR("Pattern")},
+    {{1179}, "CP_PatternSize", WSTR("Pattern Size")},
+    {{1180}, "CP_PatternOverWrite", WSTR("Overwrite")},
+    {{1181}, "CP_Angle", WSTR("Angle")},
+};
+
+const CtrlRowDef kCopyProtectEdit[] = {
+    {{2124}, "Dlg_CopyProtectEdit", WSTR("Copy Protect Detail")},
+    {{2126}, "CPE_PrintItem", WSTR("Print Items")},
+    {{2127}, "CPE_Type", WSTR("Select Print Items")},
+    {{2128}, "CPE_String", WSTR("Text")},
+    {{2130}, "CPE_DateTime", WSTR("Date / Time")},
+    {{2131}, "CPE_DateTimeFormat", WSTR("Format")},
+    {{2133}, "CPE_DateTimeEdit", WSTR("Edit...")},
+    {{2134}, "CPE_SerialNumber", WSTR("Serial Number")},
+    {{2135}, "CPE_DistributionNumber", WSTR("Distribution Number")},
+    {{2136}, "CPE_StartNumber", WSTR("Start Number")},
+    {{2138}, "CPE_DistributionNumEdit", WSTR("Edit...")},
+    {{2139}, "CPE_JobNumber", WSTR("Job Number")},
+    {{2140}, "CPE_TextSetting", WSTR("Text Setting")},
+    {{2141}, "CPE_TextSize", WSTR("Size")},
+    {{2143}, "CPE_TextAngle", WSTR("Angle")},
+    {{2145}, "CPE_CompositeMethod", WSTR("Composite Method")},
+    {{2147}, "CPE_CopyProtect", WSTR("Copy Protect")},
+    {{2148}, "CPE_Stamp", WSTR("Stamp")},
+    {{2149}, "CPE_CopyProtectSetting", WSTR("Copy Protect Setting")},
+    {{2150}, "CPE_CP_Effect", WSTR("Effect")},
+    {{2152}, "CPE_CP_Placement", WSTR("Placement")},
+    {{2154}, "CPE_CP_Pattern", WSTR("Background Pattern")},
+    {{2156}, "CPE_CP_Color", WSTR("Color")},
+    {{2158}, "CPE_CP_ColorSetting", WSTR("Color Setting...")},
+    {{2159}, "CPE_StampSetting", WSTR("Stamp Setting")},
+    {{2160}, "CPE_SS_Placement", WSTR("Placement")},
+    {{2162}, "CPE_SS_Color", WSTR("Color")},
+    {{2164}, "CPE_SS_ColorSetting", WSTR("Color Setting...")},
+    {{1032}, "CPE_Printitem_Default", WSTR("&Default")},
+};
+
+const CtrlRowDef kCopyProtectEdit2[] = {
+    {{198}, "Dlg_CopyProtectEdit", WSTR("Copy Protect Detail")},
+    {{2154}, "CPE_CP_Pattern", WSTR("Background Pattern")},
+    {{2367}, "CPE_String", WSTR("Text")},
+};
+
+const CtrlRowDef kCreateOvlForm[] = {
+    {{-1}, "Dlg_CreateOvlForm", WSTR("Create New Overlay Form File")},
+    {{1570}, "OvlForm_FormName", WSTR("Overlay Name:")},
+};
+
+const CtrlRowDef kImportOvlForm[] = {
+    {{-1}, "Dlg_ImportOvlForm", WSTR("Import Overlay Form File")},
+    {{1570}, "OvlForm_FormName", WSTR("Overlay Name:")},
+};
+
+const CtrlRowDef kManageOvlForm[] = {
+    {{127}, "Dlg_ManageOvlForm", WSTR("Overlay Form file Management")},
+    {{1563}, "OvlForm_Available", WSTR("Available Forms")},
+    {{1568}, "OvlForm_DriverForms", WSTR("Driver Forms")},
+    {{1564}, "OvlForm_Add", WSTR("Add")},
+    {{1565}, "OvlForm_Remove", WSTR("Remove")},
+    {{1572}, "OvlForm_FileName", WSTR("File Name:")},
+    {{-1}, "OvlForm_FileNameList", WSTR("File Name")},
+    {{-1}, "OvlForm_FormNameList", WSTR("Overlay Name")},
+    {{-1}, "OvlForm_LocationList", WSTR("Location")},
+};
+
+const CtrlRowDef kOverlayInfo[] = {
+    {{119}, "Dlg_OverlayInfo", WSTR("Overlay Information")},
+    {{1280}, "OvlInfo_Manage", WSTR("Manage...")},
+    {{-1}, "OvlInfo_FormName", WSTR("Overlay Name:")},
+    {{-1}, "OvlInfo_FileName", WSTR("File Name:")},
+    {{-1}, "OvlInfo_Folder", WSTR("Folder:")},
+    {{-1}, "OvlInfo_Paper", WSTR("Paper Size:")},
+    {{-1}, "OvlInfo_Orientation", WSTR("Orientation:")},
+    {{-1}, "OvlInfo_Color", WSTR("Color:")},
+    {{-1}, "OvlInfo_Resolution", WSTR("Resolution:")},
+};
+
+const CtrlRowDef kWatermark[] = {
+    {{111}, "Dlg_Watermark", WSTR("Watermark Setting")},
+    {{1280}, "WM_List", WSTR("Watermark List")},
+    {{1281}, "WM_Name", WSTR("Name")},
+    {{1282}, "WM_String", WSTR("Text")},
+    {{1283}, "WM_Font", WSTR("Font")},
+    {{1284}, "WM_Style", WSTR("Style")},
+    {{1285}, "WM_Size", WSTR("Size")},
+    {{1286}, "WM_Angle", WSTR("Angle")},
+    {{1288}, "WM_Position", WSTR("Position")},
+    {{1289}, "WM_Box", WSTR("Frame")},
+    {{1290}, "WM_TextDensity", WSTR("Density")},
+    {{1291}, "WM_Transparent", WSTR("Transparent")},
+    {{1292}, "WM_FirstPage", WSTR("First Page Only")},
+    {{1293}, "WM_Repeat", WSTR("Repeat")},
+    {{1294}, "WM_Add", WSTR("Add")},
+    {{1295}, "WM_Delete", WSTR("Delete")},
+    {{1681}, "WM_Sharing", WSTR("Sharing")},
+};
+
+const CtrlRowDef kDateTimeFormat[] = {
+    {{2083}, "Dlg_DateTimeFormat", WSTR("Date / Time Format")},
+    {{2084}, "DateFormat", WSTR("Date Format")},
+    {{2086}, "TimeFormat", WSTR("Time Format")},
+    {{2088}, "DateTimePreview", WSTR("Preview")},
+};
+
+const CtrlRowDef kDateTimePageEdit[] = {
+    {{191}, "Dlg_DateTimePageEdit", WSTR("Date / Time / Page Edit")},
+    {{2237}, "DPE_DateTime", WSTR("Date / Time")},
+    {{2058}, "DPE_DateTimeFormat", WSTR("Format")},
+    {{2060}, "DPE_DateTimeEdit", WSTR("Edit...")},
+    {{1041}, "DPE_DateTimePagetoPrint", WSTR("Pages to Print")},
+    {{2063}, "DPE_DateTimeColor", WSTR("Color")},
+    {{2065}, "DPE_DateTimePosition", WSTR("Position")},
+    {{2239}, "DPE_PageNumber", WSTR("Page Number")},
+    {{1604}, "DPE_PageNumStartPage", WSTR("Start Page")},
+    {{1390}, "DPE_PageNumStartPageRange", WSTR("")},
+    {{1606}, "DPE_PageNumStartNum", WSTR("Start Number")},
+    {{1392}, "DPE_PageNumStartNumRange", WSTR("")},
+    {{2077}, "DPE_PageNumPrintCover", WSTR("Cover")},
+    {{2079}, "DPE_PageNumColor", WSTR("Color")},
+    {{2081}, "DPE_PageNumPosition", WSTR("Position")},
+};
+
+const CtrlRowDef kCtCpeCpColor[] = {
+    {{2090}, "Dlg_CPE_CP_ColorSetting", WSTR("Copy Protect Color Setting")},
+    {{2091}, "CPE_CP_Color", WSTR("Color")},
+    {{2093}, "CPE_CP_Density", WSTR("Density")},
+    {{2097}, "CPE_CP_Density_Light", WSTR("Light")},
+    {{2098}, "CPE_CP_Density_Dark", WSTR("Dark")},
+    {{2120}, "CPE_CP_Contrast_Min", WSTR("Low")},
+    {{2121}, "CPE_CP_Contrast_Max", WSTR("High")},
+    {{2099}, "CPE_CP_Contrast", WSTR("Contrast")},
+};
+
+const CtrlRowDef kCtCpeSsColor[] = {
+    {{2103}, "Dlg_CPE_SS_ColorSetting", WSTR("Stamp Color Setting")},
+    {{2104}, "CPE_SS_Color", WSTR("Color")},
+    {{2106}, "CPE_SS_Density", WSTR("Density")},
+    {{2111}, "CPE_SS_Density_Light", WSTR("Light")},
+    {{2112}, "CPE_SS_Density_Dark", WSTR("Dark")},
+};
+
+const CtrlRowDef kDistributionNum[] = {
+    {{183}, "Dlg_DistributionNumEdit", WSTR("Distribution Number")},
+    {{2165}, "StartNumber", WSTR("Start Number")},
+    {{2166}, "StartNumberRange", WSTR("")},
+    {{2167}, "StartNumber8DigitFix", WSTR("Fixed at 8 Digits")},
+    {{2168}, "StartNumberRequireDigit", WSTR("Digits")},
+    {{2088}, "StartNumberPreview", WSTR("Preview")},
+};
+
+const CtrlRowDef kQuality[] = {
+    {{196}, "Prop_Quality", WSTR("Quality")},
+    {{1009}, "Dnst_TonerSave", WSTR("Toner Save")},
+    {{2350}, "Dnst_DraftPrint", WSTR("Draft Print")},
+    {{2344}, "Smoothing", WSTR("Smoothing")},
+    {{2352}, "Thinning", WSTR("Shape Line")},
+    {{2355}, "PrintWithBlack", WSTR("Print with Black")},
+    {{1305}, "Resolution", WSTR("Resolution")},
+    {{1307}, "Pattern", WSTR("Halftone Pattern")},
+    {{1309}, "ImageCompression", WSTR("Image Compression")},
+    {{1310}, "ColorSetting", WSTR("Color Setting...")},
+    {{1311}, "FontSetting", WSTR("Font Setting...")},
+    {{1312}, "SelectColor", WSTR("Color Mode")},
+};
+
+const CtrlRowDef kColorAdjust[] = {
+    {{145}, "Dlg_ColorAdjust", WSTR("Color Adjustment")},
+    {{1742}, "ColAdj_ColorMatchType", WSTR("Color Matching")},
+    {{1452}, "ColAdj_Brightness", WSTR("Brightness")},
+    {{1458}, "ColAdj_Contrast", WSTR("Contrast")},
+    {{1470}, "ColAdj_Saturation", WSTR("Saturation")},
+    {{1754}, "ColAdj_Cyan", WSTR("Cyan")},
+    {{1759}, "ColAdj_Magenta", WSTR("Magenta")},
+    {{1766}, "ColAdj_Yellow", WSTR("Yellow")},
+    {{1481}, "ColAdj_Black", WSTR("Black")},
+};
+
+const CtrlRowDef kColAdjFrame[] = {
+    {{146}, "Dlg_ColorAdjust", WSTR("Color Adjust")},
+    {{-1}, "ColAdj_ColMatching", WSTR("Color Matching")},
+    {{-1}, "ColAdj_ColBalance", WSTR("Color Balance")},
+    {{-1}, "ColAdj_IccProf", WSTR("ICC Profile")},
+    {{-1}, "ColAdj_ColOther", WSTR("Others")},
+    {{-1}, "ColAdj_ColEach", WSTR("Each Object")},
+};
+
+const CtrlRowDef kColAdjMatching[] = {
+    {{147}, "ColAdj_ColMatching", WSTR("Color Matching")},
+    {{1742}, "ColAdj_ColorMatchType", WSTR("Color Matching")},
+    {{1452}, "ColAdj_Brightness", WSTR("Brightness")},
+    {{1458}, "ColAdj_Contrast", WSTR("Contrast")},
+    {{1470}, "ColAdj_Saturation", WSTR("Saturation")},
+};
+
+const CtrlRowDef kColAdjBalance[] = {
+    {{148}, "ColAdj_ColBalance", WSTR("Color Balance")},
+    {{1754}, "ColAdj_Cyan", WSTR("Cyan")},
+    {{1759}, "ColAdj_Magenta", WSTR("Magenta")},
+    {{1766}, "ColAdj_Yellow", WSTR("Yellow")},
+    {{1481}, "ColAdj_Black", WSTR("Black")},
+};
+
+const CtrlRowDef kColAdjIccProf[] = {
+    {{149}, "ColAdj_IccProf", WSTR("ICC Profile")},
+    {{1490}, "ColAdj_RGBProf", WSTR("RGB Source")},
+    {{1492}, "ColAdj_SimulationProf", WSTR("Simulation")},
+    {{1494}, "ColAdj_DestinationProf", WSTR("Destination")},
+    {{1496}, "ColAdj_Simu_CMYKGray", WSTR("CMYK Gray")},
+    {{1498}, "ColAdj_MatchPaperColor", WSTR("Match Paper Color")},
+};
+
+const CtrlRowDef kColAdjOther[] = {
+    {{2126}, "ColAdj_ColOther", WSTR("Others")},
+    {{1500}, "ColAdj_PureBlack", WSTR("Pure Black")},
+    {{1502}, "ColAdj_Screen", WSTR("Screen")},
+    {{1504}, "ColAdj_Smoothing", WSTR("Smoothing")},
+};
+
+const CtrlRowDef kColAdjEach[] = {
+    {{2145}, "ColAdj_ColEach", WSTR("Each Object")},
+    {{1510}, "ColAdj_EachObject", WSTR("Object")},
+    {{1512}, "ColAdj_MatchBalance", WSTR("Match Balance")},
+    {{1514}, "ColAdj_ScreenSmooth", WSTR("Screen / Smoothing")},
+};
+
+const CtrlRowDef kColorAdjustT1[] = {
+    {{197}, "Dlg_ColorAdjust_T1", WSTR("Color Adjustment")},
+    {{1440}, "Dnst_Density", WSTR("Density")},
+    {{1452}, "ColAdj_Brightness", WSTR("Brightness")},
+    {{1458}, "ColAdj_Contrast", WSTR("Contrast")},
+};
+
+const CtrlRowDef kIcm[] = {
+    {{129}, "Dlg_ICM", WSTR("ICM Setting")},
+    {{1520}, "ICM_Method", WSTR("ICM Method")},
+    {{1522}, "ICM_Intent", WSTR("ICM Intent")},
+};
+
+const CtrlRowDef kCtColorSetting[] = {
+    {{128}, "Dlg_ColorSetting", WSTR("Color Setting")},
+    {{1530}, "ColorSetting", WSTR("Color Setting")},
+    {{1531}, "Text_RGBProf", WSTR("Text: RGB Source")},
+    {{1532}, "Img_RGBProf", WSTR("Image: RGB Source")},
+    {{1533}, "Graph_RGBProf", WSTR("Graphics: RGB Source")},
+    {{1534}, "Text_RGBColorMatch", WSTR("Text: Color Matching")},
+    {{1535}, "Img_RGBColorMatch", WSTR("Image: Color Matching")},
+    {{1536}, "Graph_RGBColorMatch", WSTR("Graphics: Color Matching")},
+    {{1537}, "Text_RGBGray", WSTR("Text: Gray Treatment")},
+    {{1539}, "Img_RGBGray", WSTR("Image: Gray Treatment")},
+    {{1540}, "Graph_RGBGray", WSTR("Graphics: Gray Treatment")},
+    {{1541}, "Text_Halftone", WSTR("Text: Halftone")},
+    {{1542}, "Img_Halftone", WSTR("Image: Halftone")},
+    {{1544}, "Graph_Halftone", WSTR("Graphics: Halftone")},
+    {{1545}, "SimulationProf", WSTR("Simulation Profile")},
+    {{1548}, "DestinationProf", WSTR("Destination Profile")},
+    {{1553}, "Simu_CMYKGray", WSTR("CMYK Gray")},
+};
+
+const CtrlRowDef kManageProfile[] = {
+    {{126}, "Dlg_ManageProfile", WSTR("Color Profile Management")},
+    {{1533}, "Prof_Available", WSTR("Available Profiles")},
+    {{1538}, "Prof_Registered", WSTR("Registered Profiles")},
+    {{1543}, "Prof_FileName", WSTR("File Name:")},
+    {{1555}, "Prof_ProfName", WSTR("Profile Name:")},
+    {{-1}, "Prof_RGBColor", WSTR("RGB Source")},
+    {{-1}, "Prof_Simulation", WSTR("Simulation")},
+    {{-1}, "Prof_Destination", WSTR("Destination")},
+    {{-1}, "Prof_ProfileName", WSTR("Profile Name")},
+    {{-1}, "Prof_FileNameList", WSTR("File Name")},
+    {{-1}, "Prof_ProfNameList", WSTR("Profile Name")},
+    {{-1}, "Prof_KindList", WSTR("Kind")},
+    {{-1}, "Prof_LocationList", WSTR("Location")},
+};
+
+const CtrlRowDef kFontSetting[] = {
+    {{121}, "Dlg_FontSetting", WSTR("Font Setting")},
+    {{1560}, "FontSubstitute", WSTR("Font Substitution")},
+    {{1561}, "FontDownload", WSTR("Download Font")},
+    {{1562}, "FontSubList", WSTR("Substitution Table")},
+    {{-1}, "PrinterFontNotUse", WSTR("<Not use>")},
+};
+
+const CtrlRowDef kOther[] = {
+    {{187}, "Prop_Other", WSTR("Other")},
+    {{2263}, "ExcelJobCtrl", WSTR("MS-&Excel Job Control")},
+    {{2261}, "OverlayForPPT", WSTR("MS-PowerPoint Job Control")},
+    {{1218}, "EmailNotify", WSTR("Email Notification")},
+    {{2527}, "RectOutMode", WSTR("Rect Out Mode Control")},
+    {{1865}, "VersionInfo", WSTR("Version...")},
+};
+
+const CtrlRowDef kVersionInfo[] = {
+    {{186}, "Dlg_VersionInfo", WSTR("Version")},
+    {{-1}, "Version_Driver", WSTR("Version")},
+    {{-1}, "Version_Core", WSTR("2.03.44-0.04")},
+    {{-1}, "Version_Sub", WSTR("1.0.0")},
+    {{-1}, "Version_ZPD", WSTR("")},
+    {{-1}, "Copyright1", WSTR("")},
+    {{-1}, "Copyright2", WSTR("")},
+    {{-1}, "Copyright3", WSTR("")},
+};
+
+const CtrlRowDef kInitialize[] = {
+    {{161}, "Prop_Initialize", WSTR("Initialize")},
+    {{1866}, "UserAuthentication", WSTR("Attestation")},
+    {{1867}, "UserAuthenticationSetting", WSTR("User Attestation Setting...")},
+    {{1229}, "AccountTrack", WSTR("Department Administration")},
+    {{1220}, "AccountTrackSetting", WSTR("Department Administrator Setting...")},
+    {{1868}, "DepartmentPassword", WSTR("Access Number")},
+    {{1869}, "DepartmentPasswordRange", WSTR("[0002...9999]")},
+    {{1218}, "EmailNotify", WSTR("Email Notification")},
+    {{1233}, "EmailNotificationSetting", WSTR("Email Notification Setting...")},
+    {{1865}, "DriverVersion", WSTR("Driver Version")},
+};
+
+const CtrlRowDef kUserAuthSetting[] = {
+    {{158}, "Dlg_UserAuthenticationSetting", WSTR("Attestation Setting")},
+    {{1871}, "PublicUser", WSTR("Public User")},
+    {{1872}, "RecipientUser", WSTR("Record User")},
+    {{1873}, "RecipientUserName", WSTR("User Name")},
+    {{2173}, "RecipientPassword", WSTR("Password")},
+};
+
+const CtrlRowDef kAccountTrackSetting[] = {
+    {{160}, "Dlg_AccountTrackSetting", WSTR("Department Setting")},
+    {{1876}, "DepartmentName", WSTR("Department Name")},
+    {{2176}, "DepartmentPassword", WSTR("Password")},
+};
+
+const CtrlRowDef kEmailAddress[] = {
+    {{159}, "Dlg_EmailAddressSetting", WSTR("Email Setting")},
+    {{1880}, "EmailAddress", WSTR("Email Address")},
+};
+
+const CtrlRowDef kConfigure[] = {
+    {{156}, "Prop_Configure", WSTR("Configure")},
+    {{1329}, "DeviceOption", WSTR("Device Options")},
+    {{1079}, "OptionSetting", WSTR("Setting")},
+    {{1845}, "MediaTypeInfo", WSTR("Media Type Information")},
+    {{1847}, "MediaTypeInfoSetting", WSTR("Paper Source Setting...")},
+    {{1849}, "RefreshOption", WSTR("Acquire Device Information")},
+    {{1850}, "AcquisitionSetting", WSTR("Acquisition Setting...")},
+    {{1840}, "Quorideck", WSTR("Quorideck")},
+    {{1842}, "QuorideckStartUp", WSTR("Start Up")},
+    {{-1}, "OpStacker", WSTR("Stacker")},
+    {{-1}, "OpStaplerUnit", WSTR("Stapler Unit")},
+    {{-1}, "OpPerfectBinder", WSTR("Perfect Binder")},
+    {{-1}, "OpCoverSheetUnit", WSTR("Cover Sheet Unit")},
+    {{-1}, "OpTrimmerUnit", WSTR("Trimmer Unit")},
+    {{-1}, "OpMultiFoldUnit", WSTR("Multi Fold Unit")},
+};
+
+const CtrlRowDef kPaperSourceTray[] = {
+    {{155}, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
+    {{1844}, "MediaTypeList", WSTR("Paper Source")},
+    {{1848}, "MediaTypeListSetting", WSTR("Setting...")},
+    {{-1}, "MediaTypeList_Tray", WSTR("Paper Source")},
+    {{-1}, "MediaTypeList_Size", WSTR("Size")},
+    {{-1}, "MediaTypeList_Orient", WSTR("Direction")},
+    {{-1}, "MediaTypeList_Type", WSTR("Media Type")},
+    {{-1}, "MediaTypeList_Weight", WSTR("Basis Weight")},
+    {{-1}, "MediaTypeList_Color", WSTR("Paper Color")},
+    {{-1}, "MediaTypeList_Hole", WSTR("Pre-punched")},
+};
+
+const CtrlRowDef kAcquisition[] = {
+    {{154}, "Dlg_AcquisitionSetting", WSTR("Acquisition Setting")},
+    {{1851}, "AutoAcquisition", WSTR("Auto Acquisition")},
+    {{1853}, "DestCustomize", WSTR("Specify the Destination")},
+    {{1852}, "DestPrinterPort", WSTR("Printer Port")},
+    {{1855}, "DestPrinterName", WSTR("Printer Name or IP Address")},
+};
+
+const CtrlRowDef kSettings[] = {
+    {{157}, "Prop_Settings", WSTR("Setting")},
+    {{1860}, "EMFSpool", WSTR("EMF Spooling")},
+    {{1861}, "DisplayConstMsg", WSTR("Show Constraint Messages")},
+    {{1862}, "UseServerForm", WSTR("Use Server Forms")},
+    {{1863}, "EncryptionKey", WSTR("Encryption Passphrase")},
+    {{1864}, "CustomPaper", WSTR("Custom Paper...")},
+    {{1870}, "Consumables", WSTR("Consumables...")},
+};
+
+const CtrlRowDef kCustomPaper[] = {
+    {{115}, "Dlg_CustomPaper", WSTR("Custom Paper Setting")},
+    {{1546}, "CustomPaperList", WSTR("Custom Paper List")},
+    {{1549}, "Paper_Add", WSTR("Add")},
+    {{1550}, "Paper_Del", WSTR("Delete")},
+    {{1551}, "Paper_Setting", WSTR("Setting")},
+    {{1552}, "Paper_Name", WSTR("Name")},
+    {{1554}, "Paper_Width", WSTR("Width")},
+    {{1558}, "Paper_Length", WSTR("Length")},
+    {{1409}, "Paper_Unit", WSTR("Unit")},
+    {{1240}, "Paper_MM", WSTR("mm")},
+    {{1241}, "Paper_Inch", WSTR("inch")},
+};
+
+} // namespace
+
+const CtrlTableDef g_CtrlTableDefs[CTRLTEXT_COUNT] = {
+    {ROWS(kCommon)},           {ROWS(kSaveEasySet)},      {ROWS(kEditEasySet)},     {ROWS(kEasySetOpt)},
+    {ROWS(kImportEasySet)},    {ROWS(kExportEasySet)},    {ROWS(kBasic)},           {ROWS(kUserPaper)},
+    {ROWS(kMediaTypeAuto)},    {ROWS(kMediaType)},        {ROWS(kUserSetting)},     {ROWS(kAuthentication)},
+    {ROWS(kAuthServer)},       {ROWS(kInterimAuth)},      {ROWS(kLayout)},          {ROWS(kCtNupStyle)},
+    {ROWS(kBookletStyle)},     {ROWS(kBindShift)},        {ROWS(kImgShiftMFP)},     {ROWS(kPrintPosition)},
+    {ROWS(kFinishing)},        {ROWS(kPerfectBinding)},   {ROWS(kTabImageShift)},   {ROWS(kCoverPage)},
+    {ROWS(kPerPage)},          {ROWS(kPerPageListName)},  {ROWS(kPerPagePunch)},    {ROWS(kPerPageStaple)},
+    {ROWS(kTabPaper)},         {ROWS(kTabText)},          {ROWS(kWatermarksForms)}, {ROWS(kHeaderFooter)},
+    {ROWS(kHeaderFooter2)},    {ROWS(kHeaderFooterEdit)}, {ROWS(kNumberingEdit)},   {ROWS(kCopyProtect)},
+    {ROWS(kCopyProtectEdit)},  {ROWS(kCopyProtectEdit2)}, {ROWS(kCreateOvlForm)},   {ROWS(kImportOvlForm)},
+    {ROWS(kManageOvlForm)},    {ROWS(kOverlayInfo)},      {ROWS(kWatermark)},       {ROWS(kDateTimeFormat)},
+    {ROWS(kDateTimePageEdit)}, {ROWS(kCtCpeCpColor)},       {ROWS(kCtCpeSsColor)},      {ROWS(kDistributionNum)},
+    {ROWS(kQuality)},          {ROWS(kColorAdjust)},      {ROWS(kColAdjFrame)},     {ROWS(kColAdjMatching)},
+    {ROWS(kColAdjBalance)},    {ROWS(kColAdjIccProf)},    {ROWS(kColAdjOther)},     {ROWS(kColAdjEach)},
+    {ROWS(kColorAdjustT1)},    {ROWS(kIcm)},              {ROWS(kCtColorSetting)},    {ROWS(kManageProfile)},
+    {ROWS(kFontSetting)},      {ROWS(kOther)},            {ROWS(kVersionInfo)},     {ROWS(kInitialize)},
+    {ROWS(kUserAuthSetting)},  {ROWS(kAccountTrackSetting)}, {ROWS(kEmailAddress)}, {ROWS(kConfigure)},
+    {ROWS(kPaperSourceTray)},  {ROWS(kAcquisition)},      {ROWS(kSettings)},        {ROWS(kCustomPaper)},
+};
+
+// ---- option lists -------------------------------------------------------------
+
+namespace {
+
+#define O(k, id, n) {k, id, WSTR(n), 0, 0}
+#define OD(k, id, n, dev) {k, id, WSTR(n), dev, 0}
+
+const OptRowDef kServerSetting[] = {
+    O("Server01", 1, "Server 1"),   O("Server02", 2, "Server 2"),   O("Server03", 3, "Server 3"),
+    O("Server04", 4, "Server 4"),   O("Server05", 5, "Server 5"),   O("Server06", 6, "Server 6"),
+    O("Server07", 7, "Server 7"),   O("Server08", 8, "Server 8"),   O("Server09", 9, "Server 9"),
+    O("Server10", 10, "Server 10"), O("Server11", 11, "Server 11"), O("Server12", 12, "Server 12"),
+    O("Server13", 13, "Server 13"), O("Server14", 14, "Server 14"), O("Server15", 15, "Server 15"),
+    O("Server16", 16, "Server 16"), O("Server17", 17, "Server 17"), O("Server18", 18, "Server 18"),
+    O("Server19", 19, "Server 19"), O("Server20", 20, "Server 20"),
+};
+const OptRowDef kNup[] = {
+    O("2up", 1, "2 Pages"),  O("4up", 2, "4 Pages"), O("6up", 3, "6 Pages"), O("9up", 4, "9 Pages"),
+    O("16up", 5, "16 Pages"), O("2x2", 7, "2 x 2 Poster"), O("3x3", 8, "3 x 3 Poster"), O("4x4", 9, "4 x 4 Poster"),
+};
+const OptRowDef kNupNoPoster[] = {
+    O("2up", 1, "2 Pages"), O("4up", 2, "4 Pages"), O("6up", 3, "6 Pages"), O("9up", 4, "9 Pages"),
+    O("16up", 5, "16 Pages"),
+};
+const OptRowDef kNupFrom4up[] = {
+    O("4up", 2, "4 Pages"), O("6up", 3, "6 Pages"), O("9up", 4, "9 Pages"), O("16up", 5, "16 Pages"),
+};
+const OptRowDef kNupStyle[] = {
+    O("LeftToRight", 0, "Left to Right"),          O("RightToLeft", 1, "Right to Left"),
+    O("TopToBottom", 2, "Top to Bottom"),          O("BottomToTop", 3, "Bottom to Top"),
+    O("UpperLeft_Rows", 4, "Right, then Down"),    O("UpperLeft_Colum", 5, "Down, then Right"),
+    O("UpperRight_Rows", 6, "Left, then Down"),    O("UpperRight_Colum", 7, "Down, then Left"),
+};
+const OptRowDef kOrder2upPort[] = {O("LeftToRight", 0, "Left to Right"), O("RightToLeft", 1, "Right to Left")};
+const OptRowDef kOrder2upLand[] = {O("TopToBottom", 2, "Top to Bottom"), O("BottomToTop", 3, "Bottom to Top")};
+const OptRowDef kOrderMulti[] = {
+    O("UpperLeft_Rows", 4, "Right, then Down"), O("UpperLeft_Colum", 5, "Down, then Right"),
+    O("UpperRight_Rows", 6, "Left, then Down"), O("UpperRight_Colum", 7, "Down, then Left"),
+};
+const OptRowDef kDoubleSides[] = {O("Simplex", 1, "1-sided"), O("Duplex", 2, "2-sided"), O("Booklet", 3, "Booklet")};
+const OptRowDef kBindingPrnPort[] = {
+    O("LongEdgeLeft", 0, "Long Edge (Left)"), O("LongEdgeRight", 1, "Long Edge (Right)"),
+    O("ShortEdgeTop", 6, "Short Edge (Top)"), O("ShortEdgeBottom", 7, "Short Edge (Bottom)"),
+};
+const OptRowDef kBindingPrnLand[] = {
+    O("LongEdgeTop", 2, "Long Edge (Top)"),    O("LongEdgeBottom", 3, "Long Edge (Bottom)"),
+    O("ShortEdgeLeft", 4, "Short Edge (Left)"), O("ShortEdgeRight", 5, "Short Edge (Right)"),
+};
+const OptRowDef kBindingMfp[] = {
+    O("AutoBinding", 14, "Auto"), O("LeftBinding", 15, "Left"), O("RightBinding", 16, "Right"),
+    O("TopBinding", 17, "Top"),
+};
+const OptRowDef kBorderLine[] = {O("BorderLine_Frame", 1, "Frame"), O("BorderLine_Line", 2, "Line")};
+const OptRowDef kBookletPort[] = {O("BookletLeft", 1, "Left Opening"), O("BookletRight", 2, "Right Opening")};
+const OptRowDef kBookletLand[] = {O("BookletTop", 3, "Top Opening"), O("BookletBottom", 4, "Bottom Opening")};
+const OptRowDef kPBCoverMode[] = {
+    O("Cover_Blank", 1, "Blank Cover"), O("Cover_Print_1", 2, "Print on Front"),
+    O("Cover_Print_2", 3, "Print on Both Sides"), O("Cover_Print_3", 4, "Print on Back"),
+};
+const OptRowDef kPBCoverTray[] = {
+    O("Cover_Tray_1", 1, "Tray 1"),       O("Cover_Tray_2", 2, "Tray 2"),       O("Cover_Tray_3", 3, "Tray 3"),
+    O("Cover_Tray_4", 4, "Tray 4"),       O("Cover_Tray_5", 5, "Tray 5"),       O("Cover_Tray_6", 6, "Tray 6"),
+    O("Cover_Tray_7", 7, "Tray 7"),       O("Cover_Tray_8", 8, "Tray 8"),       O("Cover_Tray_PI1", 9, "Inserter 1"),
+    O("Cover_Tray_PI2", 10, "Inserter 2"), O("Cover_Tray_PI3", 11, "Inserter 3"), O("Cover_Tray_PI4", 12, "Inserter 4"),
+    O("Cover_Tray_PI5", 13, "Inserter 5"), O("Cover_Tray_PB", 14, "Perfect Binder Tray"),
+};
+const OptRowDef kFCoverDriver[] = {
+    O("Blank_FCover", 1, "Blank"), O("Print_S_FCover", 2, "Print (1-sided)"), O("Print_D_FCover", 3, "Print (2-sided)"),
+};
+const OptRowDef kFCoverDevice[] = {O("Blank_FCover_PJL", 4, "Blank"), O("Print_FCover_PJL", 5, "Print")};
+const OptRowDef kBCoverDriver[] = {
+    O("Blank_BCover", 1, "Blank"), O("Print_S_BCover", 2, "Print (1-sided)"), O("Print_D_BCover", 3, "Print (2-sided)"),
+};
+const OptRowDef kBCoverDevice[] = {O("Blank_BCover_PJL", 4, "Blank"), O("Print_BCover_PJL", 5, "Print")};
+const OptRowDef kSeparatePage[] = {O("Blank_SeparatePage", 1, "Blank"), O("Print_SeparatePage", 2, "Print")};
+const OptRowDef kPerPageSetting[] = {
+    O("PerPageList1", 1, "List 1"), O("PerPageList2", 2, "List 2"), O("PerPageList3", 3, "List 3"),
+    O("PerPageList4", 4, "List 4"), O("PerPageList5", 5, "List 5"), O("PerPageList6", 6, "List 6"),
+    O("PerPageList7", 7, "List 7"), O("PerPageList8", 8, "List 8"), O("PerPageList9", 9, "List 9"),
+    O("PerPageList10", 10, "List 10"),
+};
+const OptRowDef kPplStapleEnd[] = {O("PPSStapling_OFF", 0, "Off"), O("PPSStapling_ON", 1, "On")};
+const OptRowDef kPplHolePunch[] = {O("PPSHolePunch_OFF", 0, "Off"), O("PPSHolePunch_ON", 1, "On")};
+const OptRowDef kPplTabPaper[] = {O("PPSTabPaper_OFF", 0, "Off"), O("PPSTabPaper_ON", 1, "On")};
+const OptRowDef kTabNumofTab[] = {
+    O("TabNumber2", 2, "2"),   O("TabNumber3", 3, "3"),   O("TabNumber4", 4, "4"),   O("TabNumber5", 5, "5"),
+    O("TabNumber6", 6, "6"),   O("TabNumber7", 7, "7"),   O("TabNumber8", 8, "8"),   O("TabNumber9", 9, "9"),
+    O("TabNumber10", 10, "10"), O("TabNumber11", 11, "11"), O("TabNumber12", 12, "12"), O("TabNumber13", 13, "13"),
+    O("TabNumber14", 14, "14"), O("TabNumber15", 15, "15"),
+};
+const OptRowDef kPPTabPosition[] = {
+    O("TabPosition_Auto", 0, "Auto"), O("TabPosition_1", 1, "1"), O("TabPosition_2", 2, "2"),
+    O("TabPosition_3", 3, "3"),       O("TabPosition_4", 4, "4"), O("TabPosition_5", 5, "5"),
+};
+const OptRowDef kTabTextOrient[] = {O("TabText_Horizontal", 0, "Horizontal"), O("TabText_Vertical", 1, "Vertical")};
+const OptRowDef kTabTextPosV[] = {O("TabText_Top", 0, "Top"), O("TabText_Middle", 1, "Middle"), O("TabText_Bottom", 2, "Bottom")};
+const OptRowDef kTabTextPosH[] = {O("TabText_Left", 0, "Left"), O("TabText_Center", 1, "Center"), O("TabText_Right", 2, "Right")};
+const OptRowDef kTabTextFontStyle[] = {
+    O("FontStyle_Regular", 0, "Regular"), O("FontStyle_Bold", 1, "Bold"), O("FontStyle_Italic", 2, "Italic"),
+    O("FontStyle_BoldItalic", 3, "Bold Italic"),
+};
+const OptRowDef kHfeSelectDev[] = {
+    O("HFE_Device01", 1, "Device Setting 1"),   O("HFE_Device02", 2, "Device Setting 2"),
+    O("HFE_Device03", 3, "Device Setting 3"),   O("HFE_Device04", 4, "Device Setting 4"),
+    O("HFE_Device05", 5, "Device Setting 5"),   O("HFE_Device06", 6, "Device Setting 6"),
+    O("HFE_Device07", 7, "Device Setting 7"),   O("HFE_Device08", 8, "Device Setting 8"),
+    O("HFE_Device09", 9, "Device Setting 9"),   O("HFE_Device10", 10, "Device Setting 10"),
+    O("HFE_Device11", 11, "Device Setting 11"), O("HFE_Device12", 12, "Device Setting 12"),
+    O("HFE_Device13", 13, "Device Setting 13"), O("HFE_Device14", 14, "Device Setting 14"),
+    O("HFE_Device15", 15, "Device Setting 15"), O("HFE_Device16", 16, "Device Setting 16"),
+    O("HFE_Device17", 17, "Device Setting 17"), O("HFE_Device18", 18, "Device Setting 18"),
+    O("HFE_Device19", 19, "Device Setting 19"), O("HFE_Device20", 20, "Device Setting 20"),
+};
+const OptRowDef kHfePagetoPrint[] = {O("HFE_AllPages", 0, "All Pages"), O("HFE_FirstPage", 1, "First Page Only")};
+const OptRowDef kHfeTextColor[] = {O("HFE_Black", 0, "Black"), O("HFE_Red", 1, "Red"), O("HFE_Blue", 2, "Blue")};
+const OptRowDef kOvlPages[] = {
+    O("Ovl_AllPage", 2, "All Pages"), O("Ovl_FirstPage", 3, "First Page"), O("Ovl_EvenPage", 4, "Even Pages"),
+    O("Ovl_OddPage", 5, "Odd Pages"),
+};
+const OptRowDef kOvlPlacement[] = {O("Ovl_Back", 0, "Behind Document"), O("Ovl_Front", 1, "In Front of Document")};
+const OptRowDef kWmStyle[] = {
+    O("WM_Style_R", 0, "Regular"), O("WM_Style_B", 1, "Bold"), O("WM_Style_I", 2, "Italic"),
+    O("WM_Style_BI", 3, "Bold Italic"),
+};
+const OptRowDef kWmColor[] = {
+    O("WM_Color_Black", 0, "Black"), O("WM_Color_Red", 1, "Red"), O("WM_Color_Green", 2, "Green"),
+    O("WM_Color_Blue", 3, "Blue"),
+};
+const OptRowDef kWmBox[] = {O("WM_NoBox", 0, "None"), O("WM_Circle", 1, "Circle"), O("WM_Square", 2, "Square")};
+const OptRowDef kHfType[] = {O("Type_Stamp", 0, "Stamp"), O("Type_WM", 1, "Watermark")};
+const OptRowDef kHfPagetoPrint[] = {O("NumAllPages", 0, "All Pages"), O("1stPageOnly", 1, "First Page Only")};
+const OptRowDef kHfColor[] = {
+    O("NumberingColor_Black", 0, "Black"), O("NumberingColor_Red", 1, "Red"), O("NumberingColor_Blue", 2, "Blue"),
+};
+const OptRowDef kHfDatePagetoPrint[] = {O("DateAllPages", 0, "All Pages"), O("DateFCoverOnly", 1, "Front Cover Only")};
+const OptRowDef kHfPrintPage[] = {
+    O("PageAllPages", 0, "All Pages"), O("PageNotFCover", 1, "Except Front Cover"),
+    O("PageNotFBCover", 2, "Except Front and Back Covers"),
+};
+const OptRowDef kNmeType[] = {O("NME_Type_Stamp", 0, "Stamp"), O("NME_Type_WM", 1, "Watermark")};
+const OptRowDef kNmePagetoPrint[] = {O("NME_PTP_AllPages", 0, "All Pages"), O("NME_PTP_FirstPage", 1, "First Page Only")};
+const OptRowDef kNmeColor[] = {O("NME_Color_Black", 0, "Black"), O("NME_Color_Red", 1, "Red"), O("NME_Color_Blue", 2, "Blue")};
+const OptRowDef kCpFixedStamp[] = {
+    O("CP_Fixed_Copy", 1, "COPY"), O("CP_Fixed_Confidential", 2, "CONFIDENTIAL"), O("CP_Fixed_Invalid", 3, "INVALID"),
+    O("CP_Fixed_InternalUse", 4, "INTERNAL USE ONLY"),
+};
+const OptRowDef kCpRecordStamp[] = {
+    O("CP_Record_1", 1, "Registered Stamp 1"), O("CP_Record_2", 2, "Registered Stamp 2"),
+    O("CP_Record_3", 3, "Registered Stamp 3"),
+};
+const OptRowDef kCpDate[] = {O("CP_Date_YMD", 0, "Year/Month/Day"), O("CP_Date_MDY", 1, "Month/Day/Year"), O("CP_Date_DMY", 2, "Day/Month/Year")};
+const OptRowDef kCpTime[] = {O("CP_Time_24", 0, "24 Hours"), O("CP_Time_12", 1, "12 Hours")};
+const OptRowDef kCpColor[] = {O("CP_Black", 1, "Black"), O("CP_Magenta", 6, "Magenta"), O("CP_Cyan", 7, "Cyan")};
+const OptRowDef kCpPattern[] = {O("CP_Pattern1", 1, "Pattern 1"), O("CP_Pattern2", 2, "Pattern 2"), O("CP_Pattern3", 3, "Pattern 3")};
+const OptRowDef kCpPatternSize[] = {O("CP_Size_Small", 0, "Small"), O("CP_Size_Normal", 1, "Normal"), O("CP_Size_Large", 2, "Large")};
+const OptRowDef kCpPatternOverWrite[] = {O("CP_OverWrite_Back", 0, "Behind Document"), O("CP_OverWrite_Front", 1, "In Front of Document")};
+const OptRowDef kCpAngle[] = {O("CP_Angle_0", 0, "0 Degrees"), O("CP_Angle_45", 1, "45 Degrees")};
+const OptRowDef kDateFormat[] = {
+    O("DateFormat_YYMMDD", 0, "YY/MM/DD"),    O("DateFormat_DDMYYYY", 3, "DD MMM YYYY"),
+    O("DateFormat_MDDYYYY", 1, "MMM DD, YYYY"), O("DateFormat_DDMMYY", 4, "DD/MM/YY"),
+    O("DateFormat_MMDDYY", 2, "MM/DD/YY"),
+};
+const OptRowDef kTimeFormat[] = {O("TimeFormat_HMMI", 1, "H:MM"), O("TimeFormat_HHMM", 2, "HH:MM")};
+const OptRowDef kDpeDtPagetoPrint[] = {O("DPE_DTP_AllPages", 0, "All Pages"), O("DPE_DTP_FirstPage", 1, "First Page Only")};
+const OptRowDef kDpeDtColor[] = {O("DPE_DT_Black", 0, "Black"), O("DPE_DT_Red", 1, "Red"), O("DPE_DT_Blue", 2, "Blue")};
+const OptRowDef kDpeDtPosition[] = {
+    O("DPE_DTPos_TopLeft", 0, "Top Left"),       O("DPE_DTPos_TopCenter", 1, "Top Center"),
+    O("DPE_DTPos_TopRight", 2, "Top Right"),     O("DPE_DTPos_BottomLeft", 3, "Bottom Left"),
+    O("DPE_DTPos_BottomCenter", 4, "Bottom Center"), O("DPE_DTPos_BottomRight", 5, "Bottom Right"),
+};
+const OptRowDef kDpePnPrintCover[] = {O("DPE_PN_PrintCover", 0, "Print on Cover"), O("DPE_PN_NotCover", 1, "Not on Cover")};
+const OptRowDef kDpePnColor[] = {O("DPE_PN_Black", 0, "Black"), O("DPE_PN_Red", 1, "Red"), O("DPE_PN_Blue", 2, "Blue")};
+const OptRowDef kDpePnPosition[] = {
+    O("DPE_PNPos_TopLeft", 0, "Top Left"),       O("DPE_PNPos_TopCenter", 1, "Top Center"),
+    O("DPE_PNPos_TopRight", 2, "Top Right"),     O("DPE_PNPos_BottomLeft", 3, "Bottom Left"),
+    O("DPE_PNPos_BottomCenter", 4, "Bottom Center"), O("DPE_PNPos_BottomRight", 5, "Bottom Right"),
+};
+const OptRowDef kCpeCpColor[] = {O("CPE_CP_Black", 1, "Black"), O("CPE_CP_Magenta", 6, "Magenta"), O("CPE_CP_Cyan", 7, "Cyan")};
+const OptRowDef kCpeSsColor[] = {O("CPE_SS_Black", 1, "Black"), O("CPE_SS_Magenta", 6, "Magenta"), O("CPE_SS_Cyan", 7, "Cyan")};
+const OptRowDef kCpeString[] = {
+    OD("CPE_InvalidCopy", 1, "INVALID COPY", 0),        OD("CPE_COPY", 2, "COPY", 0),
+    OD("CPE_Invalid", 3, "INVALID", 0),                 OD("CPE_InternalUse", 4, "INTERNAL USE ONLY", 0),
+    OD("CPE_Confidential", 5, "CONFIDENTIAL", 0),       OD("CPE_DRAFT", 6, "DRAFT", 0),
+    OD("CPE_TopSecret", 7, "TOP SECRET", 0),            OD("CPE_IllegalCopy", 8, "ILLEGAL COPY", 0),
+    OD("CPE_MachineSetting1", 1, "Machine Setting 1", 1), OD("CPE_MachineSetting2", 2, "Machine Setting 2", 1),
+    OD("CPE_MachineSetting3", 3, "Machine Setting 3", 1), OD("CPE_MachineSetting4", 4, "Machine Setting 4", 1),
+    OD("CPE_MachineSetting5", 5, "Machine Setting 5", 1), OD("CPE_MachineSetting6", 6, "Machine Setting 6", 1),
+    OD("CPE_MachineSetting7", 7, "Machine Setting 7", 1), OD("CPE_MachineSetting8", 8, "Machine Setting 8", 1),
+};
+const OptRowDef kCpeTextSize[] = {O("CPE_TextSize_Small", 0, "Small"), O("CPE_TextSize_Normal", 1, "Normal"), O("CPE_TextSize_Large", 3, "Large")};
+const OptRowDef kCpeTextAngle[] = {O("CPE_TextAngle_P45", 0, "+45 Degrees"), O("CPE_TextAngle_0", 1, "0 Degrees"), O("CPE_TextAngle_M45", 2, "-45 Degrees")};
+const OptRowDef kCpeCpEffect[] = {O("CPE_CP_EmbossText", 0, "Emboss Text"), O("CPE_CP_EmbossBackground", 1, "Emboss Background")};
+const OptRowDef kCpeCpPlacement[] = {O("CPE_CP_Front", 0, "In Front of Document"), O("CPE_CP_Back", 1, "Behind Document")};
+const OptRowDef kCpeSsPlacement[] = {O("CPE_SS_Front", 0, "In Front of Document"), O("CPE_SS_Back", 1, "Behind Document")};
+const OptRowDef kCpeCpPattern[] = {
+    OD("CPE_CP_Pattern1", 1, "Pattern 1", 1), OD("CPE_CP_Pattern2", 2, "Pattern 2", 1),
+    OD("CPE_CP_Pattern3", 3, "Pattern 3", 1), OD("CPE_CP_Pattern4", 4, "Pattern 4", 1),
+    OD("CPE_CP_Pattern5", 5, "Pattern 5", 1), OD("CPE_CP_Pattern6", 6, "Pattern 6", 1),
+    OD("CPE_CP_Pattern7", 7, "Pattern 7", 1), OD("CPE_CP_Pattern8", 8, "Pattern 8", 1),
+};
+const OptRowDef kColAdjRgbProf[] = {O("ColAdj_RGB_sRGB", 0, "sRGB"), O("ColAdj_RGB_AdobeRGB", 1, "Adobe RGB (1998)")};
+const OptRowDef kColAdjDestProf[] = {O("ColAdj_Dest_Auto", 0, "Auto")};
+const OptRowDef kColAdjSimuProf[] = {O("ColAdj_Simu_None", 0, "None"), O("ColAdj_Simu_SWOP", 1, "SWOP"), O("ColAdj_Simu_Euroscale", 2, "Euroscale")};
+const OptRowDef kColAdjSimuCmykGray[] = {
+    O("ColAdj_Simu_4Color", 0, "4 Colors"), O("ColAdj_Simu_BandG", 1, "Black and Gray"),
+    O("ColAdj_Simu_BlackOnly", 2, "Black Only"),
+};
+const OptRowDef kColAdjEachObject[] = {O("ColAdj_Text", 0, "Text / Graphics"), O("ColAdj_Photo", 1, "Photo")};
+const OptRowDef kColAdjColorMatchType[] = {
+    O("CM_TypeVivid", 0, "Vivid"), O("CM_TypePhoto", 1, "Photo"), O("CM_TypeColor", 2, "Color Matching"),
+    O("CM_TypeAuto", 3, "Auto"),
+};
+const OptRowDef kColAdjPureBlack[] = {O("OT_PureBlack_OFF", 0, "Off"), O("OT_PureBlack_ON", 1, "On"), O("OT_Auto", 2, "Auto")};
+const OptRowDef kColAdjScreen[] = {
+    O("OT_ScreenGrad", 0, "Gradation"), O("OT_ScreenReso", 1, "Resolution"), O("OT_ScreenHiRes", 2, "High Resolution"),
+    O("OT_ScreenAuto", 3, "Auto"),
+};
+const OptRowDef kColAdjSmoothing[] = {
+    O("OT_Smooth_OFF", 0, "Off"), O("OT_SmoothDark", 1, "Dark"), O("OT_SmoothMedium", 2, "Medium"),
+    O("OT_SmoothLight", 3, "Light"), O("OT_SmoothAuto", 4, "Auto"),
+};
+const OptRowDef kColAdjMatchBalance[] = {O("Each_MB_Off", 0, "Off"), O("Each_MB_On", 1, "On")};
+const OptRowDef kColAdjScreenSmooth[] = {O("Each_SS_Off", 0, "Off"), O("Each_SS_On", 1, "On")};
+const OptRowDef kSelectColor[] = {O("FullColor", 0, "Color"), O("GrayScale", 1, "Grayscale"), O("2Color", 2, "2 Colors")};
+const OptRowDef kTwoColors[] = {
+    O("BlackRed", 0, "Black and Red"),   O("BlackGreen", 1, "Black and Green"),     O("BlackBlue", 2, "Black and Blue"),
+    O("BlackCyan", 3, "Black and Cyan"), O("BlackMagenta", 4, "Black and Magenta"), O("BlackYellow", 5, "Black and Yellow"),
+};
+const OptRowDef kPattern[] = {O("Pattern_Fine", 0, "Fine"), O("Pattern_Coarse", 1, "Coarse")};
+const OptRowDef kPrintWithBlack[] = {O("PrintBlack_Text", 0, "Text"), O("PrintBlack_TextGraphics", 1, "Text and Graphics")};
+const OptRowDef kImageCompression[] = {O("ImageCompression_Quality", 3, "Quality Priority"), O("ImageCompression_Speed", 4, "Speed Priority")};
+const OptRowDef kFontDownload[] = {
+    O("FontDownloadAuto", 0, "Auto"), O("OutlineDownload", 1, "Outline"), O("BitmapDownload", 2, "Bitmap"),
+    O("NativeTTDownload", 3, "Native TrueType"),
+};
+const OptRowDef kQuorideck[] = {O("WebConnection", 0, "Web Connection")};
+const OptRowDef kEdgeTypeOp[] = {O("EdgeB", 0, "Type B"), O("EdgeC", 1, "Type C"), O("EdgeD", 2, "Type D")};
+const OptRowDef kColorSetting[] = {
+    O("Color_Auto", 0, "Auto"), O("Color_Photo", 2, "Photo"), O("Color_Presen", 3, "Presentation"),
+    O("Color_Disable", 9, "Off"),
+};
+const OptRowDef kRgbProf[] = {O("RGBProf_sRGB", 0, "sRGB"), O("RGBProf_None", 1, "None")};
+const OptRowDef kTextRgbProf[] = {O("Text_DeviceRGB", 0, "Device RGB"), O("Text_sRGB", 1, "sRGB")};
+const OptRowDef kImgRgbProf[] = {O("Img_DeviceRGB", 0, "Device RGB"), O("Img_sRGB", 1, "sRGB")};
+const OptRowDef kGraphRgbProf[] = {O("Graph_DeviceRGB", 0, "Device RGB"), O("Graph_sRGB", 1, "sRGB")};
+const OptRowDef kTextRgbProfFull[] = {
+    O("Text_DeviceRGB", 0, "Device RGB"), O("Text_sRGB", 1, "sRGB"), O("Text_AdobeRGB1998", 128, "Adobe RGB (1998)"),
+};
+const OptRowDef kImgRgbProfFull[] = {
+    O("Img_DeviceRGB", 0, "Device RGB"), O("Img_sRGB", 1, "sRGB"), O("Img_AdobeRGB1998", 128, "Adobe RGB (1998)"),
+};
+const OptRowDef kGraphRgbProfFull[] = {
+    O("Graph_DeviceRGB", 0, "Device RGB"), O("Graph_sRGB", 1, "sRGB"), O("Graph_AdobeRGB1998", 128, "Adobe RGB (1998)"),
+};
+const OptRowDef kTextColorMatch[] = {O("Text_Vivid", 0, "Vivid"), O("Text_Photographic", 1, "Photographic"), O("Text_Proof", 2, "Proof")};
+const OptRowDef kImgColorMatch[] = {O("Img_Vivid", 0, "Vivid"), O("Img_Photographic", 1, "Photographic"), O("Img_Proof", 2, "Proof")};
+const OptRowDef kGraphColorMatch[] = {O("Graph_Vivid", 0, "Vivid"), O("Graph_Photographic", 1, "Photographic"), O("Graph_Proof", 2, "Proof")};
+const OptRowDef kTextGray[] = {O("Text_4Color", 0, "4 Colors"), O("Text_BandG", 1, "Black and Gray"), O("Text_BlackOnly", 2, "Black Only")};
+const OptRowDef kImgGray[] = {O("Img_4Color", 0, "4 Colors"), O("Img_BandG", 1, "Black and Gray"), O("Img_BlackOnly", 2, "Black Only")};
+const OptRowDef kGraphGray[] = {O("Graph_4Color", 0, "4 Colors"), O("Graph_BandG", 1, "Black and Gray"), O("Graph_BlackOnly", 2, "Black Only")};
+const OptRowDef kTextHalftone[] = {O("Text_UltraDetail", 0, "Ultra Detail"), O("Text_Detail", 1, "Detail"), O("Text_Smooth", 2, "Smooth")};
+const OptRowDef kImgHalftone[] = {O("Img_UltraDetail", 0, "Ultra Detail"), O("Img_Detail", 1, "Detail"), O("Img_Smooth", 2, "Smooth")};
+const OptRowDef kGraphHalftone[] = {
+    O("Graph_HalftoneText", 3, "Same as Text Setting"), O("Graph_HalftoneImage", 4, "Same as Image Setting"),
+    O("Graph_UltraDetail", 0, "Ultra Detail"), O("Graph_Detail", 1, "Detail"), O("Graph_Smooth", 2, "Smooth"),
+};
+const OptRowDef kSimulationProf[] = {
+    O("Simu_None", 0, "None"), O("Simu_SWOP", 1, "SWOP"), O("Simu_Euroscale", 2, "Euroscale"),
+    O("Simu_CommercialPress", 3, "Commercial Press"), O("Simu_TOYO", 4, "TOYO"), O("Simu_DIC", 5, "DIC"),
+};
+const OptRowDef kDestinationProf[] = {O("Dest_Auto", 0, "Auto")};
+const OptRowDef kSimuCmykGray[] = {O("Simu_4Color", 0, "4 Colors"), O("Simu_BandG", 1, "Black and Gray"), O("Simu_BlackOnly", 2, "Black Only")};
+const OptRowDef kOrientation[] = {O("Portrait", 1, "Portrait"), O("Landscape", 2, "Landscape")};
+const OptRowDef kGraphics[] = {O("Graph_MatchText", 0, "Same as Text"), O("Graph_MatchImage", 1, "Same as Image")};
+
+#undef O
+#undef OD
+
+// A list whose room is its built-in rows and the closing row.
+#define L(size, rows) {size, (DWORD)(sizeof(rows) / sizeof(rows[0])) + 1, ROWS(rows)}
+// A list with a room of its own (the colour lists).
+#define LC(size, cap, rows) {size, cap, ROWS(rows)}
+
+} // namespace
+
+const OptListDef g_OptListDefs[OPTLIST_COUNT] = {
+    L(145, kServerSetting),      L(146, kNup),                 L(146, kNupNoPoster),       L(146, kNupFrom4up),
+    L(146, kNupFrom4up),         L(144, kNupStyle),            L(144, kOrder2upPort),      L(144, kOrder2upLand),
+    L(144, kOrderMulti),         L(144, kDoubleSides),         L(144, kBindingPrnPort),    L(144, kBindingPrnLand),
+    L(144, kBindingMfp),         L(144, kBorderLine),          L(144, kBookletPort),       L(144, kBookletLand),
+    L(144, kPBCoverMode),        L(144, kPBCoverTray),         L(144, kFCoverDriver),      L(144, kFCoverDevice),
+    L(144, kBCoverDriver),       L(144, kBCoverDevice),        L(144, kSeparatePage),      L(144, kPerPageSetting),
+    L(144, kPplStapleEnd),       L(144, kPplHolePunch),        L(144, kPplTabPaper),       L(144, kTabNumofTab),
+    L(144, kPPTabPosition),      L(144, kTabTextOrient),       L(144, kTabTextPosV),       L(144, kTabTextPosH),
+    L(144, kTabTextFontStyle),   L(145, kHfeSelectDev),        L(145, kHfeSelectDev),      L(144, kHfePagetoPrint),
+    L(144, kHfeTextColor),       L(144, kOvlPages),            L(144, kOvlPlacement),      L(144, kWmStyle),
+    L(144, kWmColor),            L(144, kWmBox),               L(144, kHfType),            L(144, kHfPagetoPrint),
+    L(144, kHfColor),            L(144, kHfDatePagetoPrint),   L(144, kHfPrintPage),       L(144, kNmeType),
+    L(144, kNmePagetoPrint),     L(144, kNmeColor),            L(144, kCpFixedStamp),      L(144, kCpRecordStamp),
+    L(144, kCpDate),             L(144, kCpTime),              L(144, kCpColor),           L(144, kCpPattern),
+    L(144, kCpPatternSize),      L(144, kCpPatternOverWrite),  L(144, kCpAngle),           L(144, kDateFormat),
+    L(144, kTimeFormat),         L(144, kDpeDtPagetoPrint),    L(144, kDpeDtColor),        L(144, kDpeDtPosition),
+    L(144, kDpePnPrintCover),    L(144, kDpePnColor),          L(144, kDpePnPosition),     L(144, kCpeCpColor),
+    L(144, kCpeSsColor),         L(146, kCpeString),           L(146, kCpeString),         L(144, kCpeTextSize),
+    L(144, kCpeTextAngle),       L(144, kCpeCpEffect),         L(144, kCpeCpPlacement),    L(144, kCpeSsPlacement),
+    L(146, kCpeCpPattern),       L(241, kColAdjRgbProf),       L(241, kColAdjDestProf),    L(241, kColAdjSimuProf),
+    L(144, kColAdjSimuCmykGray), L(144, kColAdjEachObject),    L(144, kColAdjColorMatchType), L(144, kColAdjPureBlack),
+    L(144, kColAdjScreen),       L(144, kColAdjSmoothing),     L(144, kColAdjMatchBalance), L(144, kColAdjScreenSmooth),
+    L(144, kSelectColor),        L(144, kTwoColors),           L(144, kPattern),           L(144, kPrintWithBlack),
+    L(144, kImageCompression),   L(144, kFontDownload),        L(144, kQuorideck),         L(144, kEdgeTypeOp),
+    LC(144, 10, kColorSetting),  LC(144, 3, kRgbProf),         LC(144, 3, kTextRgbProf),   LC(144, 17, kTextRgbProfFull),
+    LC(144, 3, kImgRgbProf),     LC(144, 17, kImgRgbProfFull), LC(144, 3, kGraphRgbProf),  LC(144, 17, kGraphRgbProfFull),
+    LC(144, 5, kTextColorMatch), LC(144, 5, kImgColorMatch),   LC(144, 5, kGraphColorMatch),
+    LC(144, 4, kTextGray),       LC(144, 4, kImgGray),         LC(144, 4, kGraphGray),
+    LC(144, 4, kTextHalftone),   LC(144, 4, kImgHalftone),     LC(144, 6, kGraphHalftone),
+    LC(144, 7, kSimulationProf), LC(144, 2, kDestinationProf), LC(144, 4, kSimuCmykGray),
+    L(144, kOrientation),        L(144, kGraphics),
+};
+
+// ---- the index of the option lists --------------------------------------------
+
+#define X OPTSRC_SWITCH
+const OptIndexDef g_OptIndexDefs[OPTINDEX_ROWS] = {
+    {"PaperSize", OPTSRC_NONE}, {"OutPaperSize", OPTSRC_NONE}, {"MediaType", OPTSRC_NONE},
+    {"InTray", OPTSRC_NONE}, {"Resolution", OPTSRC_NONE}, {"DeviceOption", OPTSRC_NONE},
+    {"Orientation", OPTLIST_ORIENTATION}, {"Zoom", X}, {"JobOffset", X}, {"PaperOption1", X}, {"PaperOption2", X},
+    {"FullBleed", X}, {"JobName", X}, {"HidePassword", X}, {"ServerSetting", OPTLIST_SERVERSETTING}, {"Nup", X},
+    {"Nup_op", OPTLIST_NUP}, {"Combination", OPTSRC_COMBINATION}, {"DoubleSides", OPTLIST_DOUBLESIDES},
+    {"AdhesiveBind", X}, {"BindingEdge", OPTLIST_BINDING_MFP}, {"BindingShift", X}, {"ImageShift", X},
+    {"Rotate180", X}, {"SaveBlankPaper", X}, {"Chapter", X}, {"NupStyle", OPTLIST_NUPSTYLE}, {"BorderLine", X},
+    {"BorderLine_op", OPTLIST_BORDERLINE}, {"PosterMarginLine", X}, {"BookletBorder", X}, {"BindShift_Mode", X},
+    {"BindShift_Same", X}, {"BindShift_Unit", X}, {"ImgShiftMFP_Setup", X}, {"ImgShiftMFP_FrontH_op", X},
+    {"ImgShiftMFP_FrontV_op", X}, {"ImgShiftMFP_BackH_op", X}, {"ImgShiftMFP_BackV_op", X}, {"ImgShiftMFP_Auto", X},
+    {"ImgShiftMFP_Unit", X}, {"PrintPosition", X}, {"Staple", OPTSRC_STAPLE}, {"HolePunch", OPTSRC_HOLEPUNCH},
+    {"CenterStaple", X}, {"CenterErase", X}, {"Folding", OPTSRC_FOLDING}, {"Trim", X}, {"DivideOutput", X},
+    {"PileMode", X}, {"Tandem", X}, {"PerfectBinding", X}, {"PBCoverMode", OPTLIST_PBCOVERMODE},
+    {"PBCoverTray", OPTLIST_PBCOVERTRAY}, {"PBCoverDuplex", X}, {"PBCoverTriming", X}, {"PerfectBinding_Unit", X},
+    {"TABImageShift_Unit", X}, {"FrontCover", X}, {"FrontCover_op", OPTLIST_FCOVER_DRIVER}, {"BackCover", X},
+    {"BackCover_op", OPTLIST_BCOVER_DRIVER}, {"SeparatePage", X}, {"SeparatePage_op", OPTLIST_SEPARATEPAGE},
+    {"OHP_Interleave", X}, {"PerPageSetting", OPTLIST_PERPAGESETTING}, {"PIFrontCover", X}, {"PIBackCover", X},
+    {"PerPageListTabPaper", OPTLIST_PPL_TABPAPER}, {"PerPageListStapleEnd", OPTLIST_PPL_STAPLEEND},
+    {"PerPageListHolePunch", OPTLIST_PPL_HOLEPUNCH}, {"Overlay", X}, {"Overlay_op", OPTSRC_NONE},
+    {"Ovl_Pages", OPTLIST_OVL_PAGES}, {"Ovl_Placement", OPTLIST_OVL_PLACEMENT}, {"Ovl_Create", X}, {"Watermark", X},
+    {"Watermark_op", OPTSRC_NONE}, {"WM_Transparent", X}, {"WM_FirstPage", X}, {"WM_Repeat", X},
+    {"HeaderFooter", X}, {"CopyProtect", X}, {"WM_Sharing", X}, {"WM_Style", OPTLIST_WM_STYLE},
+    {"WM_Color", OPTLIST_WM_COLOR}, {"WM_Box", OPTLIST_WM_BOX}, {"NME_Type", OPTLIST_NME_TYPE},
+    {"NME_PagetoPrint", OPTLIST_NME_PAGETOPRINT}, {"NME_Color", OPTLIST_NME_COLOR}, {"HF_Numbering", X},
+    {"HF_Type", OPTLIST_HF_TYPE}, {"HF_PagetoPrint", OPTLIST_HF_PAGETOPRINT}, {"HF_Color", OPTLIST_HF_COLOR},
+    {"HF_DateTime", X}, {"HF_DatePagetoPrint", OPTLIST_HF_DATEPAGETOPRINT}, {"HF_PageNumber", X},
+    {"HF_PrintPage", OPTLIST_HF_PRINTPAGE}, {"HFE_SelectDevSetting", OPTLIST_HFE_SELECTDEV},
+    {"HFE_PrintHeader", X}, {"HFE_PrintFooter", X}, {"HFE_PagetoPrint", OPTLIST_HFE_PAGETOPRINT},
+    {"HFE_TextColor", OPTLIST_HFE_TEXTCOLOR}, {"CP_StampText", X}, {"CP_StampType", X},
+    {"CP_FixedStamp_op", OPTLIST_CP_FIXEDSTAMP}, {"CP_RegistStamp_op", OPTLIST_CP_RECORDSTAMP}, {"CP_DateTime", X},
+    {"CP_Date", OPTLIST_CP_DATE}, {"CP_Time", OPTLIST_CP_TIME}, {"CP_SerialNumber", X}, {"CP_Color", OPTLIST_CP_COLOR},
+    {"CP_Pattern", OPTLIST_CP_PATTERN}, {"CP_PatternSize", OPTLIST_CP_PATTERNSIZE},
+    {"CP_PatternOverWrite", OPTLIST_CP_PATTERNOVERWRITE}, {"CP_Angle", OPTLIST_CP_ANGLE},
+    {"CPE_DistributionNumber", X}, {"DPE_DateTime", X}, {"DPE_DateTimePagetoPrint", OPTLIST_DPE_DT_PAGETOPRINT},
+    {"DPE_PageNumber", X}, {"SelectColor_RB", X}, {"ColorSetting", OPTLIST_COLORSETTING}, {"Dnst_TonerSave", X},
+    {"Dnst_DraftPrint", X}, {"Smoothing", X}, {"Thinning", X}, {"PrintWithBlack", X},
+    {"PrintWithBlack_op", OPTLIST_PRINTWITHBLACK_OP}, {"Point4Character", X}, {"DiminBarcode", X},
+    {"ColorSeparation", X}, {"SelectColor", OPTLIST_SELECTCOLOR}, {"TwoColors", OPTLIST_TWOCOLORS},
+    {"Pattern", OPTLIST_PATTERN}, {"ImageCompression", OPTLIST_IMAGECOMPRESSION}, {"GlossyMode", X},
+    {"ColAdj_Object", X}, {"ColAdj_EachObject_op", OPTLIST_COLADJ_EACHOBJECT},
+    {"ColAdj_ColorMatchType", OPTLIST_COLADJ_COLORMATCHTYPE}, {"ColAdj_PureBlack", OPTLIST_COLADJ_PUREBLACK},
+    {"ColAdj_Screen", OPTLIST_COLADJ_SCREEN}, {"ColAdj_Smoothing", OPTLIST_COLADJ_SMOOTHING},
+    {"ColAdj_MatchBalance", OPTLIST_COLADJ_MATCHBALANCE}, {"ColAdj_ScreenSmooth", OPTLIST_COLADJ_SCREENSMOOTH},
+    {"ColAdj_RGBProf", OPTLIST_COLADJ_RGBPROF}, {"ColAdj_DestinationProf", OPTLIST_COLADJ_DESTPROF},
+    {"ColAdj_SimulationProf", OPTLIST_COLADJ_SIMUPROF}, {"ColAdj_MatchPaperColor", X},
+    {"ColAdj_Simu_CMYKGray", OPTLIST_COLADJ_SIMU_CMYKGRAY}, {"FontDownload", OPTLIST_FONTDOWNLOAD},
+    {"FontSubstitute", X}, {"ICM_Method", X}, {"ICM_Intent", X}, {"Img_RGBProf", OPTLIST_IMG_RGBPROF},
+    {"Img_RGBColorMatch", OPTLIST_IMG_RGBCOLORMATCH}, {"Img_RGBGray", OPTLIST_IMG_RGBGRAY},
+    {"Img_Halftone", OPTLIST_IMG_HALFTONE}, {"Text_RGBProf", OPTLIST_TEXT_RGBPROF},
+    {"Text_RGBColorMatch", OPTLIST_TEXT_RGBCOLORMATCH}, {"Text_RGBGray", OPTLIST_TEXT_RGBGRAY},
+    {"Text_Halftone", OPTLIST_TEXT_HALFTONE}, {"Graph_RGBProf", OPTLIST_GRAPH_RGBPROF},
+    {"Graph_RGBColorMatch", OPTLIST_GRAPH_RGBCOLORMATCH}, {"Graph_RGBGray", OPTLIST_GRAPH_RGBGRAY},
+    {"Graph_Halftone", OPTLIST_GRAPH_HALFTONE}, {"Img_Edge", X}, {"Text_Edge", X}, {"Graph_Edge", X},
+    {"SimulationProf", OPTLIST_SIMULATIONPROF}, {"DestinationProf", OPTLIST_DESTINATIONPROF},
+    {"MatchPaperColor", X}, {"Simu_CMYKGray", OPTLIST_SIMU_CMYKGRAY}, {"RGBProf", OPTLIST_RGBPROF},
+    {"Img_Destination", OPTSRC_DEST_IMAGE}, {"Text_Destination", OPTSRC_DEST_TEXT},
+    {"Graph_Destination", OPTSRC_DEST_GRAPHICS}, {"Graphics", OPTLIST_GRAPHICS}, {"UserAuthentication", X},
+    {"AccountTrack", X}, {"DepartmentPassword", X}, {"UserAuthentication_RB", X}, {"ExcelJobCtrl", X},
+    {"OverlayForPPT", X}, {"RectOutMode", X}, {"EncryptionKey", X}, {"EMFSpool", X}, {"DisplayConstMsg", X},
+    {"UseServerForm", X}, {"VerifyAuthentic", X}, {"PopupAuthenticDlg", X}, {"Paper_Unit", X},
+    {"CPE_CompositeMethod", X}, {"CPE_SS_Color", OPTLIST_CPE_SS_COLOR}, {"DateTime", X}, {"PageNumber", X},
+    {"DPE_DateTimeColor", OPTLIST_DPE_DT_COLOR}, {"DPE_PageNumColor", OPTLIST_DPE_PN_COLOR}, {"Numbering", X},
+};
+#undef X
+
+// ---- value limits ---------------------------------------------------------------
+// In the order of g_RangeSections; image shifts in 0.1 mm, binding margins
+// in whole millimetres, spine and tab shift in 0.1 mm, pages as counts.
+const VALUELIMIT g_LimitDefaults[RANGE_COUNT] = {
+    {0, 50},   {0, 50},                                  // binding margin front, back
+    {0, 2500}, {0, 2500}, {0, 2500}, {0, 2500},          // printer image shift
+    {0, 2500}, {0, 2500}, {0, 2500}, {0, 2500},          // device image shift, front
+    {0, 2500}, {0, 2500}, {0, 2500}, {0, 2500},          // device image shift, back
+    {1, 9999},                                           // sets per division
+    {100, 150},                                          // tab image shift
+    {10, 300},                                           // spine width
+    {100, 150},                                          // tab image shift value
+    {1, 999},  {1, 999},                                 // inserter cover pages
+};
+
+// ---- watermarks and fonts -----------------------------------------------------------
+const WmkDef g_WmkDefaults[] = {
+    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 1, 72, 45, 0},
+    {"WM_002", WSTR("COPY"), WSTR("COPY"), 1, 96, 45, 0},
+    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 0, 96, 45, 0},
+    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 1, 72, 0, 1},
+    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 0, 72, 45, 0},
+    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 1, 60, 45, 2},
+};
+const int g_WmkDefaultCount = (int)(sizeof(g_WmkDefaults) / sizeof(g_WmkDefaults[0]));
+
+const WCHAR *const g_WmkFontDefaults[] = {
+    WSTR("Arial"),   WSTR("Times New Roman"), WSTR("Courier New"), WSTR("Century Gothic"),
+    WSTR("Tahoma"),  WSTR("Verdana"),         WSTR("Georgia"),     WSTR("Garamond"),
+};
+const int g_WmkFontDefaultCount = (int)(sizeof(g_WmkFontDefaults) / sizeof(g_WmkFontDefaults[0]));
+
+// ---- labels ---------------------------------------------------------------------------
+const LabelDef g_PerPageColumnDefs[PERPAGE_COLUMNS] = {
+    {"PerPageListPageNum", WSTR("Page")},        {"PerPageListPrintType", WSTR("Print Type")},
+    {"PerPageListPaperSrc", WSTR("Paper Source")}, {"PerPageListStaple", WSTR("Staple")},
+    {"PerPageListStapleEnd", WSTR("Staple End")}, {"PerPageListHolePunch", WSTR("Punch")},
+    {"PerPageListTabPaper", WSTR("Tab Paper")},  {"PerPageListCaption", WSTR("Caption")},
+};
+const LONG g_PerPageColumnKinds[PERPAGE_COLUMNS] = {0, 1, 2, 3, 4, 5, 6, 8};
+
+const LabelDef g_PerPagePrintTypeDefs[PERPAGE_PRINTTYPES] = {
+    {"PPList_Blank", WSTR("Blank")},
+    {"PPList_Simplex", WSTR("1-sided")},
+    {"PPList_Duplex", WSTR("2-sided")},
+    {"PPList_AsDocument", WSTR("Same as Document")},
+};
+
+const LabelDef g_PerPageLabelDefs[LABEL_PERPAGE_COUNT] = {
+    {"PPList_PrintTypeStart", WSTR("Start")},   {"PPList_PrintTypeEnd", WSTR("End")},
+    {"PPView_PrintType", WSTR("Print Type")},   {"PPView_TabPosition", WSTR("Tab Position")},
+    {"PPView_PageNumber", WSTR("Page Number")}, {"PPView_TabPositionNUM", WSTR("Tab %d")},
+};
+
+const LabelDef g_TabPaperViewDefs[TABVIEW_LABELS] = {
+    {"TabPaperViewTopSpace", WSTR("TopSpace")},
+    {"TabPaperViewBtmSpace", WSTR("BottomSpace")},
+    {"TabPaperViewGap", WSTR("Gap")},
+    {"TabPaperViewTextPos", WSTR("TextPostion")},
+};
+
+const LabelDef g_OvlFormColumnDefs[OVLFORM_COLUMNS] = {
+    {"OvlForm_FileNameList", WSTR("File Name")},
+    {"OvlForm_FormNameList", WSTR("Overlay Name")},
+    {"OvlForm_LocationList", WSTR("Location")},
+};
+
+const LabelDef g_OvlInfoLabelDefs[OVLINFO_LABELS] = {
+    {"OvlInfo_FormName", WSTR("Overlay Name:")}, {"OvlInfo_FileName", WSTR("File Name:")},
+    {"OvlInfo_Folder", WSTR("Folder:")},         {"OvlInfo_Paper", WSTR("Paper Size:")},
+    {"OvlInfo_Orientation", WSTR("Orientation:")}, {"OvlInfo_Color", WSTR("Color:")},
+    {"OvlInfo_Resolution", WSTR("Resolution:")},
+};
+
+const LabelDef g_ProfRgbColumnDefs[PROFLIST_COLUMNS] = {
+    {"Prof_RGBColor", WSTR("RGB Source")},
+    {"Prof_Simulation", WSTR("Simulation")},
+    {"Prof_Destination", WSTR("Destination")},
+    {"Prof_ProfileName", WSTR("Profile Name")},
+};
+
+const LabelDef g_ProfFileColumnDefs[PROFLIST_COLUMNS] = {
+    {"Prof_FileNameList", WSTR("File Name")},
+    {"Prof_ProfNameList", WSTR("Profile Name")},
+    {"Prof_KindList", WSTR("Kind")},
+    {"Prof_LocationList", WSTR("Location")},
+};
+
+const LabelDef g_TrayColumnDefs[TRAY_COLUMNS] = {
+    {"MediaTypeList_Tray", WSTR("Paper Source")}, {"MediaTypeList_Size", WSTR("Size")},
+    {"MediaTypeList_Orient", WSTR("Direction")}, {"MediaTypeList_Type", WSTR("Media Type")},
+    {"MediaTypeList_Weight", WSTR("Basis Weight")}, {"MediaTypeList_Color", WSTR("Paper Color")},
+    {"MediaTypeList_Hole", WSTR("Pre-punched")},
+};
+
+const LONG g_HintListTemplates[HINTLIST_DIALOGS] = {100, 101, 110, 113, 104, 196, 161, 156, 157, 132, 2171, 163,
+                                                    137, 139, 153, 142, 127, 158, 160, 159, 115, 168, 187};
+
+// ---- staple and punch positions ----------------------------------------------------------
+// Three groups of four, for left, right and top binding: {has a variant,
+// the conflict row, the variant's id, the change row}.
+const PositionDef g_StaplePositions[6] = {
+    {"OneStapleLeftTop", {0, 0, 0, 0, 1, 110, 4, 110, 0, 0, 0, 0}},
+    {"OneStapleRightTop", {1, 111, 3, 111, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"TwoStaplesLeft", {0, 0, 0, 0, 1, 112, 6, 112, 1, 112, 7, 113}},
+    {"TwoStaplesRight", {1, 113, 5, 114, 0, 0, 0, 0, 1, 113, 7, 113}},
+    {"TwoStaplesTop", {1, 114, 5, 114, 1, 114, 6, 112, 0, 0, 0, 0}},
+    {"TwoStaplesCenter", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+};
+const PositionDef g_PunchPositions[9] = {
+    {"TwoHolesLeft", {0, 0, 0, 0, 1, 112, 5, 121, 1, 112, 6, 124}},
+    {"TwoHolesRight", {1, 113, 4, 118, 0, 0, 0, 0, 1, 113, 6, 124}},
+    {"TwoHolesTop", {1, 114, 4, 118, 1, 114, 5, 121, 0, 0, 0, 0}},
+    {"ThreeHolesLeft", {0, 0, 0, 0, 1, 112, 8, 122, 1, 112, 9, 125}},
+    {"ThreeHolesRight", {1, 113, 7, 119, 0, 0, 0, 0, 1, 113, 9, 125}},
+    {"ThreeHolesTop", {1, 114, 7, 119, 1, 114, 8, 122, 0, 0, 0, 0}},
+    {"FourHolesLeft", {0, 0, 0, 0, 1, 112, 11, 123, 1, 112, 12, 126}},
+    {"FourHolesRight", {1, 113, 10, 120, 0, 0, 0, 0, 1, 113, 12, 126}},
+    {"FourHolesTop", {1, 114, 10, 120, 1, 114, 11, 123, 0, 0, 0, 0}},
+};
+
+// ---- option ids of the colour lists --------------------------------------------------------
+namespace {
+#define K3(id, s) {id, {"Text_" s, "Img_" s, "Graph_" s}}
+const ColourIdDef kRgbProfIds[] = {
+    K3(0, "DeviceRGB"),     K3(1, "sRGB"),        K3(128, "AdobeRGB1998"), K3(129, "AppleRGB"),
+    K3(130, "CIERGB"),      K3(131, "ColorMatchRGB"), K3(132, "NTSC1953"), K3(133, "PAL"),
+    K3(134, "SMPTE_C"),     K3(135, "sRGB_MS"),   K3(136, "WideGamutRGB"), K3(137, "SMPTE_240M"),
+    K3(138, "EFIRGB"),      K3(139, "sRGB_Standard"), K3(140, "ProPhotoRGB"), K3(141, "BlueAdjust"),
+};
+const ColourIdDef kColorMatchIds[] = {K3(0, "Vivid"), K3(1, "Photographic"), K3(2, "Proof"), K3(3, "Match")};
+const ColourIdDef kHalftoneIds[] = {
+    K3(0, "UltraDetail"), K3(1, "Detail"), K3(2, "Smooth"),
+    {3, {nullptr, nullptr, "Graph_HalftoneText"}}, {4, {nullptr, nullptr, "Graph_HalftoneImage"}},
+};
+const ColourIdDef kGrayIds[] = {K3(0, "4Color"), K3(1, "BandG"), K3(2, "BlackOnly")};
+#undef K3
+} // namespace
+
+const ColourIdTable g_RgbProfIds = {ROWS(kRgbProfIds)};
+const ColourIdTable g_ColorMatchIds = {ROWS(kColorMatchIds)};
+const ColourIdTable g_HalftoneIds = {ROWS(kHalftoneIds)};
+const ColourIdTable g_GrayIds = {ROWS(kGrayIds)};
+const char *const g_ColorSettingIds[10] = {"Color_Auto", "Color_Doc", "Color_Photo", "Color_Presen", "Color_DTP",
+                                           "Color_Web",  "Color_CAD", "Color_ICM",   "Color_Custom", "Color_Disable"};
+
+const char *const g_MsgTableSections[MSGTABLE_COUNT] = {"MessageStr",  "ChgMessageStr", "CstMessageStr",
+                                                        "ToolChipStr", "ViewTipsStr",   "HintStr"};
+
+const char *const g_RangeSections[RANGE_COUNT] = {
+    "BindShift_Front",    "BindShift_Back",     "ImgShiftPrn_FrontH", "ImgShiftPrn_FrontV", "ImgShiftPrn_BackH",
+    "ImgShiftPrn_BackV",  "ImgShiftMFP_FrontH", "ImgShiftMFP_FrontV", "ImgShiftMFP_FrontI", "ImgShiftMFP_FrontO",
+    "ImgShiftMFP_BackH",  "ImgShiftMFP_BackV",  "ImgShiftMFP_BackI",  "ImgShiftMFP_BackO",  "DivideFinish",
+    "TABImageShift",      "PBSpinWidth",        "TABImageShiftValue", "PIFInsertPage",      "PIBInsertPage",
+};
+
+const char *const g_DDProcExports[DDPROC_SLOTS] = {
+    "DrawPrinterView",       "MIB_IsAccessOK",          "MIB_IsModelOK",
+    "MIB_OptionRequest",     "MIB_MrkSupRequest",       "MIB_OverlayRequest",
+    "MIB_FreeOverlayInfo",   "MIB_ProfileRequest",      "MIB_FreeProfileInfo",
+    "GET_MrkSupItemList",    "DrawLogoImage",           "DrawLogoVersionTab",
+    "DDProc_DeviceCapabilities", "DDProc_DlgProc",      "DDProc_FeatureNameItemTable",
+    "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress", "DDProc_OptionRequest",
+    "DDProc_InputTrayStatus", "DDProc_IsEnableBdcLib",  "DDProc_IsCommunicateDevice",
+    "DDProc_GetPrinterStatus_USB", "DDProc_DeletePrinterStatus_USB", "DDProc_IsSupportModel_USB",
+    "DDProc_OptionRequest_USB", "DDProc_InputTrayStatus_USB",
+};

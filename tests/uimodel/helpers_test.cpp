@@ -1,0 +1,345 @@
+// Common helpers: fixed-point texts, strings, the watermark order, the
+// language tag, the exports, message texts and message boxes answered by
+// the platform's script.
+#include "uifixture.h"
+#include "model/helpers.h"
+#include "pdtext.h"
+
+namespace {
+
+TEST(FixedPoint, TextToNumber)
+{
+    struct {
+        const char16_t *text;
+        LONG two, three;
+    } cases[] = {
+        {u"1.5", 150, 1500},     {u"-0.05", -5, -50},     {u"2", 200, 2000},        {u"1.234", 123, 1234},
+        {u"  +3.7x", 370, 3700}, {u"-.5", -50, -500},     {u"abc", 0, 0},           {u"", 0, 0},
+        {u"0.999", 99, 999},     {u"12.", 1200, 12000},   {u"7.1 ", 710, 7100},     {u"-3", -300, -3000},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text, c.text + PdTextLen(c.text, 32)));
+        EXPECT_EQ(StrToFixed2(c.text), c.two);
+        EXPECT_EQ(StrToFixed3(c.text), c.three);
+    }
+    EXPECT_EQ(StrToFixed2(NULL), 0);
+    // Digits beyond what the value holds stay at its largest.
+    EXPECT_EQ(StrToFixed2(u"99999999999999"), 0x7FFFFFFF);
+}
+
+TEST(FixedPoint, NumberToText)
+{
+    WCHAR out[16];
+    EXPECT_EQ(std::u16string(Fixed1ToStr(15, out, 16)), u"1.5");
+    EXPECT_EQ(std::u16string(Fixed1ToStr(0, out, 16)), u"0.0");
+    EXPECT_EQ(std::u16string(Fixed2ToStr(-5, out, 16)), u"-0.05");
+    EXPECT_EQ(std::u16string(Fixed2ToStr(12345, out, 16)), u"123.45");
+    EXPECT_EQ(std::u16string(Fixed3ToStr(-1005, out, 16)), u"-1.005");
+    EXPECT_EQ(std::u16string(Fixed3ToStr((LONG)0x80000000, out, 16)), u"-2147483.648");
+    EXPECT_EQ(std::u16string(Fixed2ToStr(12345, out, 4)), u"123");
+    EXPECT_EQ(GetMaxDigits(-5, 100), 3);
+    EXPECT_EQ(GetMaxDigits(-1000, 99), 5);
+}
+
+TEST(Strings, NumericCutDuplicateJoinSplit)
+{
+    WCHAR t[16];
+    PdCopyText(t, 16, u"12.5mm");
+    EXPECT_EQ(CutNumericText(t, FALSE, TRUE), 4);
+    EXPECT_EQ(std::u16string(t), u"12.5");
+    PdCopyText(t, 16, u"12.5mm");
+    CutNumericText(t, FALSE, FALSE);
+    EXPECT_EQ(std::u16string(t), u"12");
+    PdCopyText(t, 16, u"-3-4x");
+    CutNumericText(t, TRUE, FALSE);
+    EXPECT_EQ(std::u16string(t), u"-3-4");
+
+    WCHAR *d = LocalStrDup(u"abc");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(LocalSize(d), (SIZE_T)10);
+    WCHAR *j = LocalStrCat(d, u"def"); // frees d
+    EXPECT_EQ(std::u16string(j), u"abcdef");
+    EXPECT_EQ(LocalStrCat(j, NULL), nullptr); // j is kept
+    EXPECT_EQ(std::u16string(j), u"abcdef");
+    LocalFree(j);
+    EXPECT_EQ(LocalStrDup(NULL), nullptr);
+
+    WCHAR a[260], b[96];
+    SplitAtComma(u"Arial,Bold,Italic", a, NULL, b);
+    EXPECT_EQ(std::u16string(a), u"Arial");
+    EXPECT_EQ(std::u16string(b), u"Bold,Italic");
+    SplitAtComma(u"no comma", a, NULL, b);
+    EXPECT_EQ(a[0], 0);
+    EXPECT_EQ(b[0], 0);
+    std::u16string longer = u"x," + std::u16string(200, u'y');
+    SplitAtComma(longer.c_str(), NULL, NULL, b);
+    EXPECT_EQ(std::u16string(b), std::u16string(95, u'y'));
+}
+
+TEST(Strings, WatermarkOrderEntries)
+{
+    WMARKINFO w = {};
+    strcpy(w.szKey, "WM_001");
+    PdCopyText(w.szWmkTitle, 32, u"Confidential");
+    WMORDER e = {};
+    SetWMarkOrderEntry(&e, &w, TRUE);
+    EXPECT_EQ(e.bPublic, 1u);
+    EXPECT_TRUE(IsWMarkOrderMatch(&e, &w));
+    strcpy(w.szKey, "WM_002");
+    EXPECT_FALSE(IsWMarkOrderMatch(&e, &w));
+    // Without keys the titles decide.
+    w.szKey[0] = 0;
+    e.szKey[0] = 0;
+    EXPECT_TRUE(IsWMarkOrderMatch(&e, &w));
+    PdCopyText(w.szWmkTitle, 32, u"confidential");
+    EXPECT_FALSE(IsWMarkOrderMatch(&e, &w));
+    // One key only: no match.
+    strcpy(e.szKey, "WM_001");
+    PdCopyText(w.szWmkTitle, 32, u"Confidential");
+    EXPECT_FALSE(IsWMarkOrderMatch(&e, &w));
+}
+
+class HelperTest : public UiModelTest {
+protected:
+    void SetUp() override
+    {
+        UiModelTest::SetUp();
+        PdMessageBoxReset();
+        PdModule()->pUi = ui_;
+        saved_ = PdModule()->Model;
+        PdModule()->Model = model_;
+    }
+    void TearDown() override
+    {
+        model_ = PdModule()->Model;
+        PdModule()->Model = saved_;
+        PdModule()->pUi = nullptr;
+        PdMessageBoxReset();
+        PdSpoolReset();
+        UiModelTest::TearDown();
+    }
+    void LoadSampleShared()
+    {
+        LoadSample();
+        PdModule()->Model = model_;
+    }
+    static PDMESSAGEBOXLOG Box(DWORD i)
+    {
+        PDMESSAGEBOXLOG log = {};
+        EXPECT_TRUE(PdGetMessageBox(i, &log));
+        return log;
+    }
+    // Puts a text into row r of "MessageStr".
+    void SetRow(int r, const std::u16string &text)
+    {
+        WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_MESSAGE]);
+        PdCopyText(rows + (SIZE_T)r * MSGTABLE_ROW_CCH, MSGTABLE_ROW_CCH, text.c_str());
+        GlobalUnlock(ui_->hMsgTable[MSGTABLE_MESSAGE]);
+    }
+    PDMODEL saved_;
+};
+
+TEST_F(HelperTest, MessageBoxOfRowsWithNumbersFilledIn)
+{
+    LoadSampleShared();
+    PdQueueMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(MyMessageBox(NULL, 1, 2, 11, MB_OKCANCEL | MB_ICONWARNING, 1, 999), IDCANCEL);
+    PDMESSAGEBOXLOG b = Box(0);
+    EXPECT_EQ(std::u16string(b.pCaption), u"Warning");
+    // Row 2 ends in "\n": it is shown as a line break before row 11.
+    EXPECT_EQ(std::u16string(b.pText), u"Enter a value within the following range. \nCopies: 1 to 999");
+    EXPECT_EQ(b.uType, (UINT)(MB_OKCANCEL | MB_ICONWARNING));
+    // Without an answer queued the default button.
+    EXPECT_EQ(MyMessageBox(NULL, 5, 41, 0, MB_YESNO, 0, 5), IDYES);
+    EXPECT_EQ(std::u16string(Box(1).pText), u"Binding margin: 0.05 to 0.00 inch");
+}
+
+TEST_F(HelperTest, MessageBoxOfRowsWithTextsFilledIn)
+{
+    LoadSampleShared();
+    PdQueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(MyMessageBoxStr(NULL, 5, 300, 0, MB_YESNO | MB_ICONQUESTION, u"Draft A4", u"unused"), IDNO);
+    EXPECT_EQ(std::u16string(Box(0).pCaption), u"Question");
+    EXPECT_EQ(std::u16string(Box(0).pText), u"Do you want to delete the favourite setting \"Draft A4\"?");
+}
+
+TEST_F(HelperTest, MessageTextIsCutTo289Characters)
+{
+    SetRow(1, u"Caption");
+    SetRow(20, std::u16string(200, u'a') + u" %d");
+    SetRow(21, std::u16string(200, u'b'));
+    MyMessageBox(NULL, 1, 20, 21, MB_OK, 7, 0);
+    // Row 20 and row 21 together are cut to 289 before they are filled.
+    std::u16string want = std::u16string(200, u'a') + u" 7" + std::u16string(86, u'b');
+    EXPECT_EQ(std::u16string(Box(0).pText), want);
+    // A text argument that makes the text long is cut after filling.
+    SetRow(22, u"Name: %s");
+    MyMessageBoxStr(NULL, 1, 22, 0, MB_OK, std::u16string(1000, u'n').c_str(), NULL);
+    EXPECT_EQ(std::u16string(Box(1).pText), u"Name: " + std::u16string(283, u'n'));
+}
+
+TEST_F(HelperTest, ARowWhoseConversionsDoNotTakeWhatIsPassedIsShownAsItStands)
+{
+    SetRow(1, u"Caption");
+    struct {
+        const char16_t *row;
+        bool texts;
+        const char16_t *shown;
+    } cases[] = {
+        {u"Value %s", false, u"Value %s"},            // a text where a number goes
+        {u"Value %d", true, u"Value %d"},             // a number where a text goes
+        {u"Pointer %p", false, u"Pointer %p"},
+        {u"%d %d %d %d %d", false, u"%d %d %d %d %d"}, // more than four
+        {u"Wide %I64d", false, u"Wide %I64d"},
+        {u"%d%%", false, u"3%"},
+        {u"%d.%02d to %d.%02d", false, u"3.04 to 0.00"},
+        {u"%-5d|%x|%X", false, u"3    |4|0"},
+        {u"[%s] [%ls]", true, u"[one] [two]"},
+        {u"Trailing %", false, u"Trailing %"},
+    };
+    int i = 0;
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row, c.row + PdTextLen(c.row, 64)));
+        SetRow(30, c.row);
+        if (c.texts)
+            MyMessageBoxStr(NULL, 1, 30, 0, MB_OK, u"one", u"two");
+        else
+            MyMessageBox(NULL, 1, 30, 0, MB_OK, 3, 4);
+        EXPECT_EQ(std::u16string(Box(i++).pText), c.shown);
+    }
+}
+
+TEST_F(HelperTest, WithoutMessageTablesTheBoxHasNoTexts)
+{
+    FreeMessageTables(ui_);
+    PdQueueMessageBoxAnswer(IDRETRY);
+    EXPECT_EQ(MyMessageBox(NULL, 1, 2, 0, MB_RETRYCANCEL, 0, 0), IDRETRY);
+    EXPECT_EQ(std::u16string(Box(0).pText), u"");
+    EXPECT_EQ(std::u16string(Box(0).pCaption), u"");
+}
+
+TEST_F(HelperTest, MessageStringTurnsBackslashNIntoALineBreak)
+{
+    SetRow(40, u"First\\nSecond\\n");
+    WCHAR out[32];
+    LoadMsgString(40, out, 32);
+    EXPECT_EQ(std::u16string(out), u"First \nSecond \n");
+    LoadMsgString(40, out, 7);
+    EXPECT_EQ(std::u16string(out), u"First\\"); // the pair was cut: nothing turned
+    LoadMsgString(40, out, 0);
+    LoadMsgString(40, NULL, 10);
+    LoadMsgString(1000, out, 32);
+    EXPECT_EQ(std::u16string(out), u"");
+}
+
+TEST_F(HelperTest, LanguageTagOfTheDescriptionsLanguage)
+{
+    struct {
+        LONG id;
+        const char16_t *tag;
+    } cases[] = {{0x0409, u"EN-US"}, {0x0009, u"EN"}, {0x0011, u"JA"}, {0x0c0a, u"0C0A"},
+                 {0x0804, u"ZH-CN"}, {0x003a, u"MT"}, {0x0000, u"0000"}, {0x0abc, u"0ABC"}};
+    LoadSampleShared();
+    ASSERT_NE(PdModule()->Model.pFeatureSet, nullptr);
+    for (auto &c : cases) {
+        PdModule()->Model.pFeatureSet->nCountry = c.id;
+        EXPECT_EQ(std::u16string(GetUILangTag()), c.tag) << c.id;
+    }
+}
+
+TEST_F(HelperTest, DefaultPaperKeyAndCompanyName)
+{
+    LoadSampleShared();
+    EXPECT_EQ(Prc_GetDefaultInPaperKey(NULL, 0), 3u); // "A4" and its terminator
+    CHAR key[8];
+    memset(key, 'x', sizeof key);
+    EXPECT_EQ(Prc_GetDefaultInPaperKey(key, 2), 3u);
+    EXPECT_STREQ(key, "A");
+    PdSetLocaleInfo(LOCALE_ICOUNTRY, u"1");
+    EXPECT_EQ(Prc_GetDefaultInPaperKey(key, sizeof key), 8u);
+    EXPECT_STREQ(key, "8half11");
+
+    WCHAR name[8];
+    memset(name, 0x55, sizeof name);
+    GetCompanyName(name, 8);
+    EXPECT_EQ(std::u16string(name), u"VARDEN ");
+    GetCompanyName(name, 0);
+    GetCompanyName(NULL, 8);
+    SetModelMakerNameA(&PdModule()->Model, "Acme Imaging");
+    WCHAR full[256];
+    GetCompanyName(full, 256);
+    EXPECT_EQ(std::u16string(full), u"Acme Imaging");
+}
+
+TEST_F(HelperTest, PrinterAccessAndDriverName)
+{
+    PdSpoolReset();
+    ASSERT_TRUE(PdAddPrinter(u"Admin", u"USB001", u"PD Color Driver", TRUE));
+    ASSERT_TRUE(PdAddPrinter(u"User", u"USB002", u"PD Mono Driver", FALSE));
+    EXPECT_TRUE(HasPrinterAdminAccess(u"Admin"));
+    EXPECT_FALSE(HasPrinterAdminAccess(u"User"));
+    EXPECT_FALSE(HasPrinterAdminAccess(u"Missing"));
+    HANDLE a = NULL, u = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"Admin", &a, NULL));
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"User", &u, NULL));
+    const WCHAR *first = GetPrnDriverName(a);
+    EXPECT_EQ(std::u16string(first), u"PD Color Driver");
+    EXPECT_EQ(std::u16string(GetPrnDriverName(u)), u"PD Mono Driver");
+    EXPECT_EQ(std::u16string(GetPrnDriverName(NULL)), u"");
+    ClosePrinter(a);
+    ClosePrinter(u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE img = LoadLibraryW(u"PDIMGRES.DLL");
+    ASSERT_NE(img, nullptr);
+    ui_->hImgRes = img;
+    HIMAGELIST list = CreateCheckImageList();
+    ui_->hImgRes = NULL;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 3);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, 15);
+    EXPECT_EQ(cy, 15);
+    // The checked state over a green page: the margin shows the page, the
+    // frame is grey, the mark black, the box white.
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 15;
+    bi.bmiHeader.biHeight = -15;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    DWORD *bits = nullptr;
+    HBITMAP page = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, (void **)&bits, NULL, 0);
+    for (int i = 0; i < 15 * 15; i++)
+        bits[i] = 0x00FF00;
+    HDC dc = CreateCompatibleDC(NULL);
+    HGDIOBJ old = SelectObject(dc, page);
+    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(PdGdiGetPixel(dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(PdGdiGetPixel(dc, 1, 5), RGB(128, 128, 128));
+    EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(0, 0, 0));
+    EXPECT_EQ(PdGdiGetPixel(dc, 3, 3), RGB(255, 255, 255));
+    // The clear state has no mark.
+    ASSERT_TRUE(ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(page);
+    ImageList_Destroy(list);
+    FreeLibrary(img);
+    // Without the image module the list is empty.
+    HIMAGELIST empty = CreateCheckImageList();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(empty), 0);
+    ImageList_Destroy(empty);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The start-up pieces: message tables, per-dialog hint lists, resource
+// modules and the binding of PDDEVDEP's exports.
+#include "uifixture.h"
+#include "model/uibuiltin.h"
+
+namespace {
+
+class StartupTest : public UiModelTest {
+protected:
+    void TearDown() override
+    {
+        FreeDDProcModule(ui_);
+        FreeHintLists(ui_);
+        FreeResourceModules(ui_);
+        PdSetModuleAbsent(u"PDDEVDEP.DLL", FALSE);
+        PdSetExportAbsent(u"PDDEVDEP.DLL", "MIB_ProfileRequest", FALSE);
+        PdSetDriverDir(PD_BIN_DIR);
+        UiModelTest::TearDown();
+    }
+    HMODULE Host()
+    {
+        PdSetDriverDir(UIMODEL_MOD_DIR);
+        HMODULE h = LoadLibraryW(u"UIHOST.DLL");
+        EXPECT_NE(h, nullptr);
+        host_ = h;
+        return h;
+    }
+    ~StartupTest() override
+    {
+        if (host_)
+            FreeLibrary(host_);
+    }
+    HMODULE host_ = NULL;
+};
+
+TEST_F(StartupTest, SixEmptyMessageTablesOf999Rows)
+{
+    for (int t = 0; t < MSGTABLE_COUNT; t++) {
+        SCOPED_TRACE(g_MsgTableSections[t]);
+        ASSERT_NE(ui_->hMsgTable[t], nullptr);
+        EXPECT_EQ(GlobalSize(ui_->hMsgTable[t]), (SIZE_T)579420);
+        EXPECT_EQ(GlobalFlags(ui_->hMsgTable[t]) & GMEM_LOCKCOUNT, 0u);
+        EXPECT_EQ(std::u16string(LockMessageRow(ui_, t, 998)), u"");
+        UnlockMessageTable(ui_, t);
+    }
+    EXPECT_EQ(LockMessageRow(ui_, 0, 999), nullptr);
+    EXPECT_EQ(LockMessageRow(ui_, 6, 0), nullptr);
+    FreeMessageTables(ui_);
+    for (HGLOBAL h : ui_->hMsgTable)
+        EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(LockMessageRow(ui_, 0, 1), nullptr);
+}
+
+TEST_F(StartupTest, HintListsOfTheTwentyThreeDialogs)
+{
+    AllocHintLists(ui_);
+    const LONG ids[HINTLIST_DIALOGS] = {100, 101, 110, 113, 104, 196, 161, 156, 157, 132, 2171, 163,
+                                        137, 139, 153, 142, 127, 158, 160, 159, 115, 168, 187};
+    for (int i = 0; i < HINTLIST_DIALOGS; i++) {
+        SCOPED_TRACE(ids[i]);
+        const PAGEHINTROW &row = ui_->HintList[i];
+        EXPECT_EQ(row.nTemplateId, ids[i]);
+        EXPECT_EQ(GlobalSize(row.hRows), (SIZE_T)400);
+        EXPECT_EQ(GlobalSize(row.hState), (SIZE_T)36);
+    }
+    EXPECT_EQ(ui_->HintList[HINTLIST_DIALOGS].nTemplateId, 0);
+    FreeHintLists(ui_);
+    for (const PAGEHINTROW &row : ui_->HintList) {
+        EXPECT_EQ(row.hRows, nullptr);
+        EXPECT_EQ(row.hState, nullptr);
+    }
+}
+
+TEST_F(StartupTest, PdddevdepBindsEverySlotByNameOnce)
+{
+    HMODULE h = Host();
+    LoadDDProcModule(h, ui_);
+    ASSERT_NE(ui_->DDProc.hModule, nullptr);
+    for (int i = 0; i < DDPROC_SLOTS; i++) {
+        SCOPED_TRACE(g_DDProcExports[i]);
+        ASSERT_NE(ui_->DDProc.pfn[i], nullptr);
+        EXPECT_EQ(((INT_PTR(WINAPI *)(void))ui_->DDProc.pfn[i])(), i + 1);
+    }
+    HMODULE bound = ui_->DDProc.hModule;
+    LoadDDProcModule(h, ui_); // bound once
+    EXPECT_EQ(ui_->DDProc.hModule, bound);
+    FreeDDProcModule(ui_);
+    for (FARPROC p : ui_->DDProc.pfn)
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(ui_->DDProc.hModule, nullptr);
+}
+
+TEST_F(StartupTest, AMissingExportLeavesOnlyItsSlotNull)
+{
+    PdSetExportAbsent(u"PDDEVDEP.DLL", "MIB_ProfileRequest", TRUE);
+    LoadDDProcModule(Host(), ui_);
+    for (int i = 0; i < DDPROC_SLOTS; i++)
+        EXPECT_EQ(ui_->DDProc.pfn[i] == nullptr, strcmp(g_DDProcExports[i], "MIB_ProfileRequest") == 0)
+            << g_DDProcExports[i];
+}
+
+TEST_F(StartupTest, WithoutPddevdepEverySlotIsNull)
+{
+    PdSetModuleAbsent(u"PDDEVDEP.DLL", TRUE);
+    LoadDDProcModule(Host(), ui_);
+    EXPECT_EQ(ui_->DDProc.hModule, nullptr);
+    for (FARPROC p : ui_->DDProc.pfn)
+        EXPECT_EQ(p, nullptr);
+    FreeDDProcModule(ui_);
+}
+
+TEST_F(StartupTest, ResourceModulesBesideTheModule)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE h = LoadLibraryW(u"PDUIPROC.DLL");
+    ASSERT_NE(h, nullptr);
+    LoadResourceModules(h, ui_);
+    EXPECT_NE(ui_->hImgRes, nullptr);
+    EXPECT_NE(ui_->hDlgRes, nullptr);
+    FreeResourceModules(ui_);
+    EXPECT_EQ(ui_->hImgRes, nullptr);
+    FreeLibrary(h);
+    // Beside a module without them they stay null.
+    LoadResourceModules(Host(), ui_);
+    EXPECT_EQ(ui_->hImgRes, nullptr);
+    EXPECT_EQ(ui_->hDlgRes, nullptr);
+}
+
+} // namespace

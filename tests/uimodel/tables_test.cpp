@@ -1,0 +1,169 @@
+// The tables of the pages and dialogs as the device description fills them:
+// golden dumps of the sample model and of no description, and the loading
+// rules shown by a counter-model.
+#include "uifixture.h"
+#include "uidump.h"
+
+#include <cstdio>
+
+namespace {
+
+// Compares a dump with its checked-in text; on a difference the dump is
+// written beside the test's models for review.
+void ExpectDump(const std::string &got, const char *name)
+{
+    std::string want = ReadText(std::string(UIMODEL_EXPECT_DIR) + "/" + name + ".txt");
+    std::string actual = std::string(UIMODEL_DATA_DIR) + "/" + name + ".actual.txt";
+    std::remove(actual.c_str());
+    if (got != want) {
+        FILE *f = fopen(actual.c_str(), "wb");
+        if (f) {
+            fwrite(got.data(), 1, got.size(), f);
+            fclose(f);
+        }
+        ADD_FAILURE() << "the tables differ from expected/" << name << ".txt; see " << actual;
+    }
+}
+
+TEST_F(UiModelTest, SampleModelMatchesItsDump)
+{
+    LoadSample();
+    ExpectDump(DumpUiTables(&model_, ui_), "uitables_sample");
+}
+
+TEST_F(UiModelTest, WithoutADescriptionEveryTableKeepsItsBuiltInContents)
+{
+    // The module's folder holds no PDDEVDEP.ZPD.
+    PdSetDriverDir(UIMODEL_MOD_DIR);
+    HMODULE h = LoadLibraryW(u"UIHOST.DLL");
+    ASSERT_NE(h, nullptr);
+    LoadDeviceZpd(h, &model_, ui_);
+    FreeLibrary(h);
+    PdSetDriverDir(PD_BIN_DIR);
+    EXPECT_EQ(model_.pFeatureSet, nullptr);
+    EXPECT_EQ(std::u16string(model_.szMakerName), u"VARDEN TOLMIRA");
+    ExpectDump(DumpUiTables(&model_, ui_), "uitables_none");
+}
+
+TEST_F(UiModelTest, TheSampleIsReadBesideTheModule)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE h = LoadLibraryW(u"PDUIPROC.DLL");
+    ASSERT_NE(h, nullptr);
+    LoadDeviceZpd(h, &model_, ui_);
+    FreeLibrary(h);
+    ASSERT_NE(model_.pFeatureSet, nullptr);
+    EXPECT_EQ(RowText(CTRLTEXT_BASIC, "Prop_Basic"), u"Basic");
+}
+
+TEST_F(UiModelTest, CounterModelShowsTheLoadingRules)
+{
+    LoadVariant();
+    // The maker name of a key in lower case.
+    EXPECT_EQ(std::u16string(model_.szMakerName), u"Acme Imaging");
+    // "WM_None" gives the text for no watermark; the three others become
+    // the table, the rest of the built-in table is gone; the colour is the
+    // default settings'.
+    EXPECT_EQ(std::u16string(ui_->szWmkNone), u"(No watermark)");
+    alignas(8) WMARKINFO w0;
+    memcpy(&w0, &ui_->WmkTable[0], sizeof w0);
+    EXPECT_STREQ(w0.szKey, "WM_A");
+    EXPECT_EQ(std::u16string(w0.szWmkStr), u"DRAFT COPY");
+    EXPECT_EQ(w0.ptWmkPos.y, 20);
+    EXPECT_EQ(w0.bFstPg, 1);
+    EXPECT_EQ((LONG)w0.crColor, ui_->nWmkColor);
+    EXPECT_STREQ(ui_->WmkTable[1].szKey, "WM_B");
+    EXPECT_STREQ(ui_->WmkTable[2].szKey, "WM_C");
+    EXPECT_EQ(ui_->WmkTable[3].szKey[0], 0);
+    // The font list and the new watermark's font from the default entry.
+    EXPECT_EQ(std::u16string(ui_->szWmkFont[2]), u"Century");
+    EXPECT_EQ(ui_->szWmkFont[3][0], 0);
+    EXPECT_EQ(std::u16string(ui_->NewWmk.szFontName), u"Courier New");
+    // "Text_Proof" then "Text_Vivid": ids 2 and 0, then an empty row.
+    EXPECT_EQ(ListRow(OPTLIST_TEXT_RGBCOLORMATCH, 0)->nId, 2);
+    EXPECT_EQ(ListRow(OPTLIST_TEXT_RGBCOLORMATCH, 1)->nId, 0);
+    EXPECT_EQ(ListRow(OPTLIST_TEXT_RGBCOLORMATCH, 2)->szKeyword[0], 0);
+    // Without "Graph_RGBProf" both graphics lists are empty; the other
+    // kinds keep their built-in rows.
+    EXPECT_EQ(ListRow(OPTLIST_GRAPH_RGBPROF, 0)->szKeyword[0], 0);
+    EXPECT_EQ(ListRow(OPTLIST_GRAPH_RGBPROF_FULL, 0)->szKeyword[0], 0);
+    EXPECT_STREQ(ListRow(OPTLIST_IMG_RGBPROF, 0)->szKeyword, "Img_DeviceRGB");
+    // Country 17: the Japanese tab font.
+    const WCHAR jp[] = {0xFF2D, 0xFF33, 0x0020, 0xFF30, 0x30B4, 0x30B7, 0x30C3, 0x30AF, 0};
+    EXPECT_EQ(std::u16string(ui_->szTabFontName), std::u16string(jp));
+    // The supplies button is hidden.
+    EXPECT_EQ(ui_->bSupplies, 0);
+    // Colour setting of type 3: the destination lists, a text from the
+    // description or, without one, the built-in name.
+    EXPECT_EQ(std::u16string(ui_->DestList[0][0].szName), u"Auto");
+    EXPECT_EQ(std::u16string(ui_->DestList[1][0].szName), u"Automatic (image)");
+    // Copy-protect type 3: the stamp texts in the order of its section,
+    // only those named, also in the pristine copy.
+    EXPECT_STREQ(ListRow(OPTLIST_CPE_STRING, 0)->szKeyword, "CPE_DRAFT");
+    EXPECT_STREQ(ListRow(OPTLIST_CPE_STRING, 2)->szKeyword, "CPE_MachineSetting2");
+    EXPECT_EQ(ListRow(OPTLIST_CPE_STRING, 3)->szKeyword[0], 0);
+    EXPECT_EQ(memcmp(ui_->OptList[OPTLIST_CPE_STRING].pRows, ui_->OptList[OPTLIST_CPE_STRING_COPY].pRows,
+                     146 * 17),
+              0);
+    // Colour adjustment of type 1 fills one table, the panels keep theirs.
+    EXPECT_EQ(RowText(CTRLTEXT_COLORADJUST, "ColAdj_Brightness"), u"Lightness");
+    EXPECT_EQ(RowText(CTRLTEXT_COLADJ_MATCHING, "ColAdj_Brightness"), u"Brightness");
+    EXPECT_EQ(RowText(CTRLTEXT_COLADJ_FRAME, "ColAdj_ColMatching"), u"Color Matching");
+    EXPECT_EQ(RowText(CTRLTEXT_COLORADJUST_T1, "Dlg_ColorAdjust_T1"), u"Density Adjustment");
+    // The printer's eight binding codes: no staple positions.
+    const POPTROW288 staple = model_.pFeatureSet->pStaple;
+    ASSERT_NE(staple, nullptr);
+    for (const OPTROW288 *r = staple; r->szKeyword[0]; r++)
+        for (LONG v : r->nPosition)
+            EXPECT_EQ(v, 0) << r->szKeyword;
+}
+
+TEST_F(UiModelTest, TheLocalesLetterGivesTheLetterTabPaper)
+{
+    PdSetLocaleInfo(LOCALE_ICOUNTRY, u"1");
+    LoadVariant();
+    EXPECT_EQ(ui_->nLocalePaperId, 1);
+    const TABPAPER &t = ui_->DefTabPaper;
+    EXPECT_EQ(t.nPaperSize, 1);
+    EXPECT_EQ(t.sizPaper.cx, 2222);
+    EXPECT_EQ(t.ofsHorzTab, 127);
+    EXPECT_EQ(t.nNumberOfTab, 5);
+    EXPECT_EQ(t.nSpaceAbove, 15);
+    EXPECT_EQ(t.nSpaceBelow, 15);
+    EXPECT_EQ(t.nGap, 5);
+}
+
+TEST_F(UiModelTest, TheLocalesA4GivesTheA4TabPaper)
+{
+    LoadVariant();
+    const TABPAPER &t = ui_->DefTabPaper;
+    EXPECT_EQ(t.nPaperSize, 9);
+    EXPECT_EQ(t.sizPaper.cy, 2970);
+    EXPECT_EQ(t.nSpaceAbove, 34);
+    EXPECT_EQ(t.nGap, 10);
+}
+
+TEST_F(UiModelTest, BuiltInTablesAreWhole)
+{
+    // Every table ends, every list keeps its closing row, every index row
+    // has a keyword and the index ends.
+    for (int t = 0; t < CTRLTEXT_COUNT; t++) {
+        SCOPED_TRACE(CtrlTextTableName(t));
+        ASSERT_NE(Table(t), nullptr);
+        EXPECT_NE(Table(t)[0].nCtrlId[0], 0) << "row 0 carries the template id or -1";
+        EXPECT_NE(Table(t)[0].szKey[0], 0);
+    }
+    for (int l = 0; l < OPTLIST_COUNT; l++) {
+        SCOPED_TRACE(OptListName(l));
+        const OPTLIST &list = ui_->OptList[l];
+        EXPECT_GT(CountListRows(list.pRows, list.cbRow), 0);
+        EXPECT_LT(CountListRows(list.pRows, list.cbRow), (int)list.nCapacity);
+    }
+    for (int i = 0; i < OPTINDEX_ROWS; i++)
+        EXPECT_NE(ui_->OptIndex[i].pszKeyword[0], 0) << i;
+    EXPECT_EQ(ui_->OptIndex[OPTINDEX_ROWS].pszKeyword[0], 0);
+    EXPECT_EQ(FindCtrlTextTable(ui_, "dlg_userpaper"), Table(CTRLTEXT_USERPAPER));
+    EXPECT_EQ(FindCtrlTextTable(ui_, "Dlg_UserPape"), nullptr);
+}
+
+} // namespace
