@@ -158,22 +158,6 @@ LONG ItemCount(const OEMDEV *o)
     return n < 0 ? 0 : n > MSAUTH_MAX_ITEMS ? MSAUTH_MAX_ITEMS : n;
 }
 
-// Digits read from the end of the text, the low four bits of each character
-// taken where they are 0-9.
-DWORD ParseUIntA(LPCSTR s)
-{
-    size_t n = strlen(s);
-    DWORD v = 0, mul = 1;
-    for (size_t i = n; i-- > 0;) {
-        int d = s[i] & 15;
-        if (d > 9)
-            continue;
-        v += (DWORD)d * mul;
-        mul *= 10;
-    }
-    return v;
-}
-
 // An item value deciphered (AES form) into text[cb].
 void ItemText(JOBCMDCTX *c, const BYTE *stored, DWORD cbField, SHORT nLen, CHAR *text, DWORD cb)
 {
@@ -607,19 +591,19 @@ int InpDate(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, int f)
         return Outside(out, FALSE, "", 0);
     DateField(c, it, f, text, sizeof text);
     if (f == 0) {
-        snprintf(buf, sizeof buf, "%04d", (int)(ParseUIntA(text) % 100000));
+        snprintf(buf, sizeof buf, "%04lu", (unsigned long)ParseUIntA(text));
     } else if (f == 5) {
         DWORD v = ParseUIntA(text);
         if (text[0] == '-' && v)
-            snprintf(buf, sizeof buf, "-%02d", (int)(ParseUIntA(text + 1) % 1000));
+            snprintf(buf, sizeof buf, "-%02lu", (unsigned long)ParseUIntA(text + 1));
         else
-            snprintf(buf, sizeof buf, "%02d", (int)(v % 1000));
+            snprintf(buf, sizeof buf, "%02lu", (unsigned long)v);
     } else if (f == 6) {
         DateField(c, it, 5, hour, sizeof hour);
         DWORD v = ParseUIntA(text);
-        snprintf(buf, sizeof buf, hour[0] == '-' && v ? "-%02d" : "%02d", (int)(v % 1000));
+        snprintf(buf, sizeof buf, hour[0] == '-' && v ? "-%02lu" : "%02lu", (unsigned long)v);
     } else {
-        snprintf(buf, sizeof buf, "%02d", (int)(ParseUIntA(text) % 1000));
+        snprintf(buf, sizeof buf, "%02lu", (unsigned long)ParseUIntA(text));
     }
     (void)ph;
     return Outside(out, FALSE, buf, sizeof buf);

@@ -40,6 +40,10 @@ void MakePjlValueSafe(BYTE *pb, size_t n);
  * the ANSI code page; the number of bytes written (0 for an empty text). */
 DWORD PutWideValue(const WCHAR *psz, size_t cchMax, BOOL bUtf8, BYTE *pDst, DWORD cbCap);
 
+/* The unsigned number of a text read from its end (the encoder's reading,
+ * shared with the page-start words). */
+DWORD ParseUIntA(LPCSTR psz);
+
 /* The named value (step 5 of the value source): 1 or 0 as the line may be
  * written. */
 int GetNamedValue(JOBCMDCTX *pCtx, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out);
