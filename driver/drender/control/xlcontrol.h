@@ -14,6 +14,7 @@
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
+#include "jobcmd/jobcmd.h"
 
 /* ---- records of the page sequencer that the encoder's answers need -------- */
 
@@ -30,25 +31,11 @@ typedef struct _PAGESNAPSHOT {
     BYTE byFlag;
 } PAGESNAPSHOT;
 
-/* Command groups of the command description file. Both arrays end with a
- * row whose name is empty. */
-typedef struct _CMDVARIANT {
-    CHAR szName[32];
-    CHAR szText[512];
-} CMDVARIANT;
-
-typedef struct _CMDGROUP {
-    CHAR szName[32];
-    CMDVARIANT *pVariants;
-} CMDGROUP;
-
 /* Colour-setting command groups of the device description: a group's pairs
- * {command group, variant} end with an all-zero pair; the groups end with a
- * group whose name is empty. */
-typedef struct _COLORCMDPAIR {
-    CHAR szName[32];
-    CHAR szValue[32];
-} COLORCMDPAIR;
+ * {command group, variant} (the command file's colour-mode rows) end with an
+ * all-zero pair; the groups end with a group whose name is empty.  The
+ * command groups themselves (CMDGROUP, CMDVARIANT) are the job header's. */
+typedef COLORCMDROW COLORCMDPAIR;
 
 typedef struct _COLORCMDGROUP {
     CHAR szName[32];

@@ -181,6 +181,20 @@ BOOL ParseCipherKeys(const char *pText, size_t cbText, CIPHERKEYS *pOut)
                  ParseId(NextField(&value), &r->nModelId) && ParseDesKey(NextField(&value), r->key) &&
                  value.n == 0;
             nDes++;
+        } else if (NameIs(name, "AesMachine") || NameIs(name, "DesMachine")) {
+            bool aes = NameIs(name, "AesMachine");
+            DWORD &count = aes ? k.nAesMachines : k.nDesMachines;
+            DWORD most = aes ? CIPHER_AES_MACHINES : CIPHER_DES_MACHINES;
+            ok = count < most;
+            if (ok) {
+                MACHINEKEYROW *r = aes ? &k.aesMachine[count] : &k.desMachine[count];
+                Line code = Trim(NextField(&value));
+                ok = code.n >= 1 && code.n <= CIPHER_MACHINE_NAME_LEN && ParseId(NextField(&value), &r->nKeyId) &&
+                     ParseId(NextField(&value), &r->nModelId) && value.n == 0;
+                if (ok)
+                    memcpy(r->szCode, code.p, code.n);
+                count++;
+            }
         } else if (NameIs(name, "AesKeyText")) {
             AESKEYROW *r = &k.aes[nAes];
             ok = nAes < CIPHER_AES_ROWS && ParseId(NextField(&value), &r->nKeyId) &&

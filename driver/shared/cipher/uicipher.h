@@ -65,15 +65,35 @@ typedef struct _AESKEYROW {
 } AESKEYROW;
 #pragma pack(pop)
 
+/* Machine key tables: the code name of a device family and the key id and
+ * model id the device expects, one table for devices that take AES values
+ * and one for devices that take the 64-character block form. */
+#define CIPHER_AES_MACHINES 18
+#define CIPHER_DES_MACHINES 20
+#define CIPHER_MACHINE_NAME_LEN 31
+
+typedef struct _MACHINEKEYROW {
+    CHAR szCode[CIPHER_MACHINE_NAME_LEN + 1];
+    LONG nKeyId;
+    LONG nModelId;
+} MACHINEKEYROW;
+
 /* The tables as the key file gives them: the rows in file order, each table
  * ended by its terminator row (key id -1) holding the key of every id or
- * model that is not listed; and the default key text. */
+ * model that is not listed; the default key text; the machine tables (rows
+ * in file order, their counts beside them). */
 typedef struct _CIPHERKEYS {
     DESKEYROW des[CIPHER_DES_ROWS + 1];
     AESKEYROW aes[CIPHER_AES_ROWS + 1];
     CHAR szDefaultKeyText[CIPHER_KEYTEXT_LEN + 1];
+    MACHINEKEYROW aesMachine[CIPHER_AES_MACHINES];
+    DWORD nAesMachines;
+    MACHINEKEYROW desMachine[CIPHER_DES_MACHINES];
+    DWORD nDesMachines;
 } CIPHERKEYS;
 
+/* Machine rows: AesMachine=<code name>,<key id>,<model id> (at most 18) and
+ * DesMachine=... (at most 20); a code name of 1 to 31 characters. */
 /* Parses the text of the key file.  FALSE (nothing usable) when a line is
  * malformed, a table is too long, or a default is missing. */
 BOOL ParseCipherKeys(const char *pText, size_t cbText, CIPHERKEYS *pOut);
