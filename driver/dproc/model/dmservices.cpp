@@ -301,8 +301,9 @@ int DmUpdateCmnDModeArea(PDMODEL *m, DEVMODEW *pdm, OEMDEV *poem, const DEVDMODE
 int DmMergeDMode(PDMODEL *m, DEVMODEW *pdmOut, OEMDEV *poem, const DEVMODEW *in, LPCWSTR printer,
                  const DEVOPTION *pDevOption)
 {
-    if (!poem || !m->pFeatureSet)
+    if (!poem)
         return 0;
+    // Without a feature set only the steps that need no model row run.
     const FEATURESET *fs = m->pFeatureSet;
     DEVDMODE *image = (DEVDMODE *)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, sizeof(DEVDMODE));
     if (image && pDevOption)
@@ -311,6 +312,8 @@ int DmMergeDMode(PDMODEL *m, DEVMODEW *pdmOut, OEMDEV *poem, const DEVMODEW *in,
     if (fields & DM_ORIENTATION)
         if (in->dmOrientation == 1 || in->dmOrientation == 2)
             poem->nOrientation = (BYTE)in->dmOrientation;
+    if (!fs)
+        fields &= DM_ORIENTATION | DM_DUPLEX;
     if (fields & DM_PAPERSIZE)
         MergePaper(m, poem, in, image);
     if (fields & DM_MEDIATYPE)
@@ -345,7 +348,7 @@ int DmMergeDMode(PDMODEL *m, DEVMODEW *pdmOut, OEMDEV *poem, const DEVMODEW *in,
                 AdjustBindingForOrientation(poem, in->dmOrientation);
         } else if (poem->nDuplex != OEMDEV_DUPLEX_BOOKLET) {
             poem->nDuplex = (BYTE)(d == 1 ? OEMDEV_DUPLEX_SIMPLEX : OEMDEV_DUPLEX_DUPLEX);
-            if (fs->caps.bBindingEdge)
+            if (fs && fs->caps.bBindingEdge)
                 MergeCmnDuplexFourBind(poem, d);
             else if (d != 1)
                 MergeCmnDuplexBinding(fs, poem, d, in->dmOrientation);
