@@ -21,11 +21,6 @@ template <class T> T Service(const char *name)
     return (T)(void *)UIProcExport(name);
 }
 
-BYTE *ImageBytes(DRVDEVMODE *p)
-{
-    return (BYTE *)p;
-}
-
 const FEATURESET *FeatureSet(void)
 {
     return PdModule()->Model.pFeatureSet;

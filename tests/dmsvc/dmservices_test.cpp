@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "model/dmservices.h"
 #include "model/paperindex.h"
+#include "model/devcaps.h"
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
 
@@ -319,4 +320,70 @@ TEST_F(DmServices, ResetTakesTheMonoVariantAndThenThePrintersFirstPreset)
     EXPECT_EQ(out.nColorMode, 0);
     EXPECT_EQ(out.nCopies, 7);
     EXPECT_EQ(pub_.dmCopies, 7);
+}
+
+TEST_F(DmServices, CapabilityAnswersAndListsAgreeWithThePaperList)
+{
+    DEVMODEW dm;
+    memset(&dm, 0, sizeof dm);
+    dm.dmSpecVersion = 0x401;
+    dm.dmDriverVersion = 0x100;
+    dm.dmSize = 220;
+    dm.dmDriverExtra = 10588;
+    dm.dmFields = 0x2003F0F;
+    oem_.nTTFont = 0;
+    const struct {
+        WORD index;
+        LONG answer;
+    } table[] = {
+        {DC_FIELDS, 0x2003F0F}, {DC_DUPLEX, 1},  {DC_SIZE, 220},    {DC_EXTRA, 10588},  {DC_VERSION, 0x401},
+        {DC_DRIVER, 0x100},     {DC_TRUETYPE, 4}, {DC_ORIENTATION, 90}, {DC_COLLATE, 0}, {DC_COPIES, fs_->nCopiesMax},
+        {DC_BINS, -1},          {DC_BINNAMES, -1}, {DC_NUP, -1},     {99, -1},
+        {DC_MINEXTENT, (LONG)MAKELONG((WORD)fs_->nUserWidthMin, (WORD)fs_->nUserLengthMin)},
+        {DC_MAXEXTENT, (LONG)MAKELONG((WORD)fs_->nUserWidthMax, (WORD)fs_->nUserLengthMax)},
+    };
+    for (const auto &t : table)
+        EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, t.index, NULL), t.answer) << t.index;
+    oem_.nTTFont = 1;
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_TRUETYPE, NULL), 2);
+    oem_.bLandscape270 = 1;
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_ORIENTATION, NULL), 270);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, NULL, &oem_, NULL, DC_FIELDS, NULL), -1);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, NULL, NULL, DC_FIELDS, NULL), -1);
+
+    // The three paper lists: the count without output is the count with it,
+    // and ids, sizes and names are the paper list's, in its order.
+    const LONG n = DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERS, NULL);
+    ASSERT_GT(n, 0);
+    std::vector<WORD> ids(n + 1, 0xFFFF);
+    std::vector<POINT> sizes(n + 1);
+    std::vector<WCHAR> names(64 * (n + 1), 0xFFFF);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERS, ids.data()), n);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERSIZE, sizes.data()), n);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERNAMES, names.data()), n);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIAREADY, NULL), n);
+    EXPECT_EQ(ids[n], 0xFFFF); // nothing written beyond the count
+    for (LONG i = 0; i < n; i++) {
+        EXPECT_EQ(ids[i], (WORD)PaperIdAt(&model_, &oem_, NULL, i));
+        LONG size[2];
+        ASSERT_TRUE(PaperExtentAt(&model_, &oem_, NULL, i, size));
+        EXPECT_EQ(sizes[i].x, size[0]);
+        EXPECT_EQ(sizes[i].y, size[1]);
+        WCHAR name[64];
+        ASSERT_TRUE(PaperNameAt(&model_, &oem_, NULL, i, name, 64));
+        EXPECT_EQ(std::u16string((const char16_t *)&names[64 * i]), std::u16string((const char16_t *)name));
+    }
+    // Resolutions are distinct pairs; media types count to the first id 0.
+    LONG r = DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_ENUMRESOLUTIONS, NULL);
+    std::vector<LONG> pairs(2 * (r > 0 ? r : 1));
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_ENUMRESOLUTIONS, pairs.data()), r);
+    for (LONG i = 0; i < r; i++)
+        for (LONG j = 0; j < i; j++)
+            EXPECT_FALSE(pairs[2 * i] == pairs[2 * j] && pairs[2 * i + 1] == pairs[2 * j + 1]);
+    LONG mt = DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPES, NULL);
+    std::vector<DWORD> mids(mt > 0 ? mt : 1);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPES, mids.data()), mt);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPENAMES, NULL), mt);
+    if (mt > 0)
+        EXPECT_EQ(mids[0], (DWORD)fs_->pMediaType[0].nId);
 }
