@@ -1,6 +1,7 @@
 # pd_add_module(<target> NAME <file name without .DLL> DEF <file.def>
 #               [RC <file.rc>] [ENTRY DllMain|DllInitialize]
-#               [SOURCES ...] [LIBS ...] [OUTPUT_DIR <folder>])
+#               [SOURCES ...] [LIBS ...] [OUTPUT_DIR <folder>]
+#               [RC_INCLUDE <folder>] [RC_DEPENDS <files or targets>])
 #
 # Builds one deliverable.  The module's code goes into <target>_impl, a static
 # library that tests may link to reach internals; the module itself is that
@@ -11,9 +12,11 @@
 # version script alone decides).  OUTPUT_DIR puts the module somewhere other
 # than the bin folder (test modules).  ENTRY DllInitialize makes that export
 # the PE entry point itself, without the C runtime's start-up (the resource
-# modules); the export test checks it.
+# modules); the export test checks it.  RC_INCLUDE is a further folder the
+# resource script includes from (generated resources), RC_DEPENDS what the
+# compiled resources depend on besides the script.
 function(pd_add_module target)
-  cmake_parse_arguments(M "" "NAME;DEF;RC;ENTRY;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;DEF;RC;ENTRY;OUTPUT_DIR;RC_INCLUDE" "SOURCES;LIBS;RC_DEPENDS" ${ARGN})
   if(NOT M_ENTRY)
     set(M_ENTRY DllMain)
   endif()
@@ -31,6 +34,9 @@ function(pd_add_module target)
     list(APPEND extra ${def})
     if(M_RC)
       list(APPEND extra ${M_RC})
+      if(M_RC_DEPENDS)
+        set_source_files_properties(${M_RC} PROPERTIES OBJECT_DEPENDS "${M_RC_DEPENDS}")
+      endif()
     endif()
   else()
     # Entry glue: registers the entry point and the resources with the platform.
@@ -39,10 +45,14 @@ function(pd_add_module target)
     if(M_RC)
       get_filename_component(rc ${M_RC} ABSOLUTE)
       set(res ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}.res)
+      set(rc_inc)
+      if(M_RC_INCLUDE)
+        set(rc_inc -I ${M_RC_INCLUDE})
+      endif()
       add_custom_command(OUTPUT ${res}
           COMMAND ${PD_WINDRES} -c 65001 -O res -I ${CMAKE_CURRENT_SOURCE_DIR}
-                  -I ${PROJECT_SOURCE_DIR}/driver/shared -i ${rc} -o ${res}
-          DEPENDS ${rc} ${PD_RC_DEPENDS}
+                  -I ${PROJECT_SOURCE_DIR}/driver/shared ${rc_inc} -i ${rc} -o ${res}
+          DEPENDS ${rc} ${PD_RC_DEPENDS} ${M_RC_DEPENDS}
           IMPLICIT_DEPENDS C ${rc}
           COMMENT "windres ${M_NAME}.rc")
       file(WRITE ${res_asm}.in
@@ -91,6 +101,9 @@ function(pd_add_module target)
   endif()
 
   add_library(${target} SHARED ${extra})
+  if(CMAKE_SYSTEM_NAME STREQUAL "Windows" AND M_RC_INCLUDE)
+    target_include_directories(${target} PRIVATE ${M_RC_INCLUDE})
+  endif()
   set_target_properties(${target} PROPERTIES
       OUTPUT_NAME ${M_NAME} PREFIX "" SUFFIX ".DLL"
       RUNTIME_OUTPUT_DIRECTORY ${M_OUTPUT_DIR} LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})

@@ -3,6 +3,7 @@
 // encoder; the job values; the clip of the page's area; the PDEV reset.
 #include "xlrtest.h"
 #include "jpegparam.h"
+#include "xlout/xltext.h"
 
 #include <cstring>
 #include <memory>
@@ -356,6 +357,34 @@ TEST_F(XlPdevTest, GraphicsStateResetFollowsTheNupLayout)
         pdev->rs.job.nNup = r.nNup;
         XL_GraphicsStateReset(pdev);
         EXPECT_EQ(pe->gs.sCharAngle, r.angle);
+    }
+}
+
+// The graphics-state reset removes the job's soft fonts only when fonts go
+// out as bitmaps; the PDEV reset makes the list anew without writing.
+TEST_F(XlPdevTest, ResetsAndTheSoftFontList)
+{
+    struct Row { LONG download; bool removed; };
+    const Row rows[] = {{0, false}, {1, false}, {2, true}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.download);
+        pdev->rs.job.nFontDownLoad = r.download;
+        FindOrAddSoftFont(pe, "F", 64, 1, 0, FALSE, TRUE);
+        FindOrAddSoftFont(pe, "G", 64, 2, 0, FALSE, TRUE);
+        Take();
+        XL_GraphicsStateReset(pdev);
+        Bytes b = Take();
+        xlcheck::Result res = xlcheck::CheckStream(b.data(), b.size(), false);
+        ASSERT_TRUE(res.errors.empty()) << Joined(res.errors);
+        size_t removes = 0;
+        for (const auto &op : res.ops)
+            removes += op.name == "RemoveFont";
+        EXPECT_EQ(removes, r.removed ? 2u : 0u);
+        EXPECT_EQ(pe->gs.wSoftFontCount, r.removed ? 0 : 2);
+        XL_PdevEventReset(pdev);
+        EXPECT_TRUE(Take().empty());
+        EXPECT_EQ(pe->gs.wSoftFontCount, 0);
+        EXPECT_NE(pe->gs.pSoftFonts, nullptr);
     }
 }
 

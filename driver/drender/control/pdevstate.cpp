@@ -3,6 +3,7 @@
 #include "pdbase.h"
 #include "control/xlpdev.h"
 #include "jpegparam.h"
+#include "xlout/xltext.h"
 
 #include <string.h>
 
@@ -54,6 +55,9 @@ void XL_PdevEventReset(XLPDEV *pdev)
 void XL_GraphicsStateReset(XLPDEV *pdev)
 {
     XL_ResetGSCacheForPage(&pdev->rs.enc.gs, GetNupLayout(&pdev->rs.job) != 0);
+    // Bitmap soft fonts do not outlive the graphics state.
+    if (pdev->rs.job.nFontDownLoad == 2)
+        RemoveAllSoftFonts(&pdev->rs.enc);
 }
 
 void XL_FreeRunState(XLPDEV *pdev)

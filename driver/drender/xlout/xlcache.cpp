@@ -1,6 +1,7 @@
 // The graphics-state cache: record and compare operations and the resets;
 // the life of the encoder's state record.
 #include "xlout.h"
+#include "xltext.h"
 
 #include <string.h>
 
@@ -179,10 +180,8 @@ void XL_ResetGSCacheForPdev(XLGSCACHE *gs)
 {
     ResetCommon(gs);
     gs->dwRop3 = XLGS_ROP_RESET;
-    gs->wSoftFontCount = 0;
-    gs->wSoftFontNext = 0;
-    gs->sFoundFont = -1;
-    gs->sFoundGlyph = -1;
+    // The soft-font list anew, with 20 entries (no RemoveFont is written).
+    XL_NewSoftFontList(gs);
     gs->fCharScaleX = 0;
     gs->fCharScaleY = 0;
     gs->sCharAngle = 0;
@@ -213,6 +212,7 @@ void XL_ResetGSCacheForPage(XLGSCACHE *gs, BOOL bNup)
 void XL_FreeGSCache(XLGSCACHE *gs)
 {
     FreeOwned(gs);
+    XL_DropSoftFontList(gs);
 }
 
 // ---- the encoder's state -----------------------------------------------------
