@@ -71,18 +71,18 @@ TEST(DefaultOEMDev, ValueSectionsGiveTheirDefaultsWithInchFiguresRoundedToNeares
         ASSERT_NE(m.model.pFeatureSet, nullptr);
         m.model.pFeatureSet->bPaperSizeFigureMFP = k == 1000;
         const OEMDEV &t = m.Run();
-        EXPECT_EQ(t.sizInUserDefPaperMM.cx, 2100);
-        EXPECT_EQ(t.sizInUserDefPaperIN.cx, k == 100 ? 827 : 8268);
-        EXPECT_EQ(t.sizOutUserDefPaperIN.cx, k == 100 ? 827 : 8268);
-        EXPECT_EQ(t.sizInUserDefPaperIN.cy, k == 100 ? 1169 : 11693);
-        EXPECT_EQ(t.ImgShiftFronSide.nX, 50);
-        EXPECT_EQ(t.ImgShiftFronSide.nX_Inch, 197);
-        EXPECT_EQ(t.nBindingUp, 100);
-        EXPECT_EQ(t.nBindingUp_Inch, 394);
-        EXPECT_EQ(t.bBindingSame, 1);
-        EXPECT_EQ(t.nCopies, 3);
-        EXPECT_EQ(t.sizServerPaper.cx, 2100);
-        EXPECT_EQ(m.model.pFeatureSet->nExcelJobCtrl, 0);
+        EXPECT_EQ(+t.sizInUserDefPaperMM.cx, 2100);
+        EXPECT_EQ(+t.sizInUserDefPaperIN.cx, k == 100 ? 827 : 8268);
+        EXPECT_EQ(+t.sizOutUserDefPaperIN.cx, k == 100 ? 827 : 8268);
+        EXPECT_EQ(+t.sizInUserDefPaperIN.cy, k == 100 ? 1169 : 11693);
+        EXPECT_EQ(+t.ImgShiftFronSide.nX, 50);
+        EXPECT_EQ(+t.ImgShiftFronSide.nX_Inch, 197);
+        EXPECT_EQ(+t.nBindingUp, 100);
+        EXPECT_EQ(+t.nBindingUp_Inch, 394);
+        EXPECT_EQ(+t.bBindingSame, 1);
+        EXPECT_EQ(+t.nCopies, 3);
+        EXPECT_EQ(+t.sizServerPaper.cx, 2100);
+        EXPECT_EQ(+m.model.pFeatureSet->nExcelJobCtrl, 0);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(DefaultOEMDev, WatermarkDensityBecomesAGreyClampedToTheByteRange)
         if (c.present)
             b.Range("WM_TextDensity", -1000, 1000, c.density);
         Built m(b.Build());
-        EXPECT_EQ(m.Run().WmkInfo.crColor, c.colour) << c.density;
+        EXPECT_EQ(+m.Run().WmkInfo.crColor, c.colour) << c.density;
     }
 }
 
@@ -124,10 +124,10 @@ TEST(DefaultOEMDev, SubstitutionRowsByColourDialogAndTheirKeySums)
         for (UINT i = 0; i < t.SubFontEntryNum; i++) {
             std::string a = Ansi(faces[i].cp, faces[i].face);
             EXPECT_EQ(std::string(t.SubTTFontName[i]), a) << i;
-            EXPECT_EQ(t.SubTTFontNameNumber[i], ByteSum(a)) << i;
+            EXPECT_EQ(+t.SubTTFontNameNumber[i], ByteSum(a)) << i;
         }
         for (UINT i = t.SubFontEntryNum; i < OEMDEV_SUBST_ROWS; i++)
-            EXPECT_EQ(t.SubTTFontName[i][0], 0);
+            EXPECT_EQ(+t.SubTTFontName[i][0], 0);
     }
 }
 
@@ -146,7 +146,7 @@ TEST(DefaultOEMDev, BindingPositionFromTheSchemeAndTheModelsDefaultEdge)
             b.Entries("BindingEdge_MFP", {{"AutoBinding", u"Auto"}, {c.mfpDefault, u"Edge"}}, 1);
         Built m(b.Build());
         m.model.Template.nBinding = c.initial;
-        EXPECT_EQ(m.Run().nBinding, c.expected) << (int)c.initial << " " << (c.mfpDefault ? c.mfpDefault : "-");
+        EXPECT_EQ(+m.Run().nBinding, c.expected) << (int)c.initial << " " << (c.mfpDefault ? c.mfpDefault : "-");
     }
     for (BYTE orient : {1, 2}) {
         ZpdBuilder b;
@@ -154,7 +154,7 @@ TEST(DefaultOEMDev, BindingPositionFromTheSchemeAndTheModelsDefaultEdge)
         Built m(b.Build());
         m.model.Template.nOrientation = orient;
         m.model.Template.nBinding = 14;
-        EXPECT_EQ(m.Run().nBinding, orient == 1 ? 0 : 2);
+        EXPECT_EQ(+m.Run().nBinding, orient == 1 ? 0 : 2);
     }
 }
 
@@ -175,8 +175,8 @@ TEST(DefaultOEMDev, CoverModesAndListsFollowTheCoverCapabilities)
     Built m(b.Build());
     ASSERT_EQ(m.model.pFeatureSet->caps.bFCoverPrint, 1);
     const OEMDEV &t = m.Run(NULL, &hooks);
-    EXPECT_EQ(t.nFrontCoverMode, 1);
-    EXPECT_EQ(t.nBackCoverMode, 4);
+    EXPECT_EQ(+t.nFrontCoverMode, 1);
+    EXPECT_EQ(+t.nBackCoverMode, 4);
     EXPECT_EQ(seen.calls, 1);
     EXPECT_TRUE(seen.front);
     EXPECT_FALSE(seen.back);
@@ -192,7 +192,7 @@ TEST(DefaultOEMDev, TraysBesidesTheAutomaticOneFillTheFirstTenPaperTypeEntries)
     b.Records("MediaType", 156, {{"Plain", u"Plain", 300}});
     Built m(b.Build());
     const FEATURESET *fs = m.model.pFeatureSet;
-    ASSERT_NE(fs->pInTray, nullptr);
+    ASSERT_TRUE(fs->pInTray != nullptr);
     const OEMDEV &t = m.Run();
     // The expectation walks the rows the feature set holds.
     std::vector<const INTRAYITEM *> rows;
@@ -202,8 +202,8 @@ TEST(DefaultOEMDev, TraysBesidesTheAutomaticOneFillTheFirstTenPaperTypeEntries)
     ASSERT_GE(rows.size(), 10u);
     for (int i = 0; i < 10; i++) {
         EXPECT_STREQ(t.PTInfoEach[i].szKey, rows[i]->szKeyword) << i;
-        EXPECT_EQ(t.PTInfoEach[i].nValue, rows[i]->nId) << i;
-        EXPECT_EQ(t.PTInfoEach[i].nPaperType2, t.nMediaType) << i;
+        EXPECT_EQ(+t.PTInfoEach[i].nValue, +rows[i]->nId) << i;
+        EXPECT_EQ(+t.PTInfoEach[i].nPaperType2, +t.nMediaType) << i;
     }
 }
 
@@ -235,10 +235,10 @@ TEST(DefaultOEMDev, FontModuleListDecidesTheSubstitutionRows)
         ASSERT_EQ(t.SubFontEntryNum, c.faces.size()) << c.families;
         for (size_t i = 0; i < c.faces.size(); i++) {
             EXPECT_EQ(std::string(t.SubTTFontName[i]), c.faces[i]);
-            EXPECT_EQ(t.bySubPrnFontIndex[i], c.numbers[i]);
-            EXPECT_EQ(t.SubTTFontNameNumber[i], ByteSum(c.faces[i]));
+            EXPECT_EQ(+t.bySubPrnFontIndex[i], c.numbers[i]);
+            EXPECT_EQ(+t.SubTTFontNameNumber[i], ByteSum(c.faces[i]));
         }
-        EXPECT_EQ(t.SubTTFontName[c.faces.size() < 27 ? c.faces.size() : 26][0], c.faces.size() < 27 ? 0 : t.SubTTFontName[26][0]);
+        EXPECT_EQ(+t.SubTTFontName[c.faces.size() < 27 ? c.faces.size() : 26][0], c.faces.size() < 27 ? 0 : t.SubTTFontName[26][0]);
     }
     FreeLibrary(fonts);
     PdSetDriverDir(NULL);

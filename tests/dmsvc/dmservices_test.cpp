@@ -91,9 +91,9 @@ TEST_F(DmServices, MergedPaperMatchesWithinThreeTenthsOrFallsBackToUserSize)
         in.dmPaperLength = c.l;
         DmMergeDMode(&model_, &pub_, &oem_, &in, NULL, NULL);
         LONG cx = c.cx ? c.cx : fs_->nUserWidthMax, cy = c.cy ? c.cy : fs_->nUserLengthMax;
-        EXPECT_EQ(oem_.nPaperSize, c.id) << c.size << " " << c.w;
-        EXPECT_EQ(oem_.sizPaper.cx, cx) << c.size << " " << c.w;
-        EXPECT_EQ(oem_.sizPaper.cy, cy) << c.size << " " << c.w;
+        EXPECT_EQ(+oem_.nPaperSize, c.id) << c.size << " " << c.w;
+        EXPECT_EQ(+oem_.sizPaper.cx, cx) << c.size << " " << c.w;
+        EXPECT_EQ(+oem_.sizPaper.cy, cy) << c.size << " " << c.w;
         EXPECT_EQ(pub_.dmPaperSize, c.id);
     }
 }
@@ -105,7 +105,7 @@ TEST_F(DmServices, CopiesAreLimitedToTheModelsRange)
         s = copies;
         Merge(DM_COPIES, [](DEVMODEW &d) { d.dmCopies = s; });
         LONG want = copies < 1 ? 1 : (copies > fs_->nCopiesMax ? fs_->nCopiesMax : copies);
-        EXPECT_EQ(oem_.nCopies, want) << copies;
+        EXPECT_EQ(+oem_.nCopies, want) << copies;
         EXPECT_EQ(pub_.dmCopies, want);
     }
 }
@@ -116,10 +116,10 @@ TEST_F(DmServices, IncomingDuplexAgainstBookletKinds)
     fs_->caps.bBookletPrint = 1;
     oem_.nDuplex = 3;
     Merge(DM_DUPLEX, [](DEVMODEW &d) { d.dmDuplex = 2; });
-    EXPECT_EQ(oem_.nDuplex, 3);
+    EXPECT_EQ(+oem_.nDuplex, 3);
     fs_->caps.bBookletPrint = 0;
     Merge(DM_DUPLEX, [](DEVMODEW &d) { d.dmDuplex = 1; });
-    EXPECT_EQ(oem_.nDuplex, 1);
+    EXPECT_EQ(+oem_.nDuplex, 1);
     // A plain duplex request on an automatic edge keeps the automatic edge
     // when it is the wanted one and sets the wanted one otherwise.
     oem_.nBinding = 14;
@@ -127,18 +127,18 @@ TEST_F(DmServices, IncomingDuplexAgainstBookletKinds)
         d.dmDuplex = 2;
         d.dmOrientation = 1;
     });
-    EXPECT_EQ(oem_.nDuplex, 2);
-    EXPECT_EQ(oem_.nBinding, 14);
+    EXPECT_EQ(+oem_.nDuplex, 2);
+    EXPECT_EQ(+oem_.nBinding, 14);
     EXPECT_EQ(pub_.dmDuplex, DMDUP_VERTICAL);
     Merge(DM_DUPLEX | DM_ORIENTATION, [](DEVMODEW &d) {
         d.dmDuplex = 3;
         d.dmOrientation = 1;
     });
-    EXPECT_EQ(oem_.nBinding, 17);
+    EXPECT_EQ(+oem_.nBinding, 17);
     EXPECT_EQ(pub_.dmDuplex, DMDUP_HORIZONTAL);
     // Orientation 3 is ignored by the merge.
     Merge(DM_ORIENTATION, [](DEVMODEW &d) { d.dmOrientation = 3; });
-    EXPECT_EQ(oem_.nOrientation, 1);
+    EXPECT_EQ(+oem_.nOrientation, 1);
 }
 
 TEST_F(DmServices, ShortPublicDevModeIsReadOnlyAsFarAsItReaches)
@@ -154,8 +154,8 @@ TEST_F(DmServices, ShortPublicDevModeIsReadOnlyAsFarAsItReaches)
     in->dmOrientation = 2;
     LONG mediaBefore = oem_.nMediaType;
     DmMergeDMode(&model_, &pub_, &oem_, in, NULL, NULL);
-    EXPECT_EQ(oem_.nOrientation, 2);
-    EXPECT_EQ(oem_.nMediaType, mediaBefore);
+    EXPECT_EQ(+oem_.nOrientation, 2);
+    EXPECT_EQ(+oem_.nMediaType, mediaBefore);
     free(buf);
 }
 
@@ -287,7 +287,7 @@ TEST_F(DmServices, PaperListCountsModelCustomPapersAndUsableFormsInOneIndexSpace
         EXPECT_EQ(PaperIndexOf(&model_, &oem_, &block, list[i].nPaperId), i);
         EXPECT_EQ(PaperIdAt(&model_, &oem_, &block, i), list[i].nPaperId);
     }
-    EXPECT_EQ(PaperIdAt(&model_, &oem_, &block, n + 5), oem_.nPaperSize);
+    EXPECT_EQ(PaperIdAt(&model_, &oem_, &block, n + 5), +oem_.nPaperSize);
     FreePaperList(list);
     ClosePrinter(h);
 }

@@ -110,13 +110,14 @@ TEST_F(Envelope, DevModeOfEverySizeIsReadOnlyWithinIt)
     good.dm.oem.nCopies = 4;
     SetOEMDevChecksum(&good.dm.oem);
     for (size_t size = 0; size <= DRVDM_SIZE + 8; size++) {
-        std::vector<BYTE> buf(good.dm.dmPublic.dmSize ? size : size);
-        memcpy(buf.data(), &good, size);
+        std::vector<BYTE> buf(size);
+        if (size)
+            memcpy(buf.data(), &good, size);
         const DEVMODEW *in = size ? (const DEVMODEW *)buf.data() : (const DEVMODEW *)&good; // a pointer, 0 bytes
         EXPECT_EQ(ValidateDrvDevModeEx(in, size), size >= DRVDM_SIZE) << size;
         if (size % 97 == 0 || size < 80 || size + 16 > DRVDM_SIZE) {
             ASSERT_TRUE(MergeDrvDevModeEx(&out, in, size, h_, (LPCWSTR)kPrinter, MERGE_INPUT | MERGE_COPYALL));
-            EXPECT_EQ(out.dm.oem.nCopies, size >= DRVDM_SIZE ? 4 : 1) << size;
+            EXPECT_EQ(+out.dm.oem.nCopies, size >= DRVDM_SIZE ? 4 : 1) << size;
             EXPECT_TRUE(ValidateDrvDevMode(&out.dm.dmPublic)) << size;
         }
     }
@@ -157,10 +158,10 @@ TEST_F(Envelope, MergeFlagsDecideWhatReachesTheOutput)
             EXPECT_EQ(out.dm.dmPublic.dmSpecVersion, 0xABAB);
         }
         if (c.privateOut) {
-            EXPECT_EQ(out.dm.oem.nCopies, c.privateFromInput ? 6 : 1);
+            EXPECT_EQ(+out.dm.oem.nCopies, c.privateFromInput ? 6 : 1);
             EXPECT_EQ(out.dm.dwSignature, DRVDEVMODE_SIGNATURE);
         } else {
-            EXPECT_EQ(out.dm.oem.nCopies, 0xABAB);
+            EXPECT_EQ(+out.dm.oem.nCopies, 0xABAB);
             EXPECT_EQ(out.dm.dwSignature, 0xABABABABu);
         }
         BYTE b0 = ((BYTE *)&out.devDMode)[200];
@@ -169,7 +170,7 @@ TEST_F(Envelope, MergeFlagsDecideWhatReachesTheOutput)
         else
             EXPECT_EQ(b0, 0xAB);
         // The stamp and the checksum are written in every case.
-        EXPECT_EQ(out.dm.oem.dwCheckSum, CalcOEMDevChecksum(&out.dm.oem));
+        EXPECT_EQ(+out.dm.oem.dwCheckSum, CalcOEMDevChecksum(&out.dm.oem));
     }
 }
 
@@ -179,7 +180,7 @@ TEST_F(Envelope, ProgramNameVersionAndExcelDuplexAreStamped)
     PdSetExeName(u"winword.exe");
     ASSERT_TRUE(MergeDrvDevMode(&a, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
     EXPECT_EQ(std::u16string((const char16_t *)a.dm.oem.szAppName), u"winword.exe");
-    EXPECT_EQ(a.dm.oem.dwAppVersion, 0u);
+    EXPECT_EQ(+a.dm.oem.dwAppVersion, 0u);
     EXPECT_TRUE(a.dm.dmPublic.dmFields & DM_DUPLEX);
 
     ASSERT_TRUE(WriteExcelJobCtrl(h_, 1));
@@ -187,10 +188,10 @@ TEST_F(Envelope, ProgramNameVersionAndExcelDuplexAreStamped)
     PdSetFileVersion(u"EXCEL.EXE", 0x000F0002, 0x00010003);
     ASSERT_TRUE(MergeDrvDevMode(&b, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
     EXPECT_EQ(std::u16string((const char16_t *)b.dm.oem.szAppName), u"EXCEL.EXE");
-    EXPECT_EQ(b.dm.oem.dwAppVersion, 15u);
+    EXPECT_EQ(+b.dm.oem.dwAppVersion, 15u);
     EXPECT_FALSE(b.dm.dmPublic.dmFields & DM_DUPLEX);
-    EXPECT_NE(a.dm.oem.dwCheckSum, b.dm.oem.dwCheckSum);
-    EXPECT_EQ(b.dm.oem.dwCheckSum, CalcOEMDevChecksum(&b.dm.oem));
+    EXPECT_NE(+a.dm.oem.dwCheckSum, b.dm.oem.dwCheckSum);
+    EXPECT_EQ(+b.dm.oem.dwCheckSum, CalcOEMDevChecksum(&b.dm.oem));
 
     PdSetExeName(u"C:\\Tools\\averyverylongprogram.exe");
     ASSERT_TRUE(MergeDrvDevMode(&a, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
@@ -206,12 +207,12 @@ TEST_F(Envelope, PrinterDevModeWithoutItsWholeDeviceBlockGivesDefaults)
     ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, &stored.dm.dmPublic, DRVDM_SIZE));
     ASSERT_TRUE(SavePrinterDevDMode(&stored, h_));
     ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
-    EXPECT_EQ(loaded.dm.oem.nCopies, 9);
+    EXPECT_EQ(+loaded.dm.oem.nCopies, 9);
     // Without the second part the stored settings give way to defaults.
     ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, u"Private DevMode02", REG_BINARY, (const BYTE *)"x", 1),
               ERROR_SUCCESS);
     ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
-    EXPECT_EQ(loaded.dm.oem.nCopies, 1);
+    EXPECT_EQ(+loaded.dm.oem.nCopies, 1);
     EXPECT_TRUE(ValidateDrvDevMode(&loaded.dm.dmPublic));
     // A DEVMODE longer than the driver's is cut and then refused.
     alignas(8) static BYTE longer[DRVDM_SIZE + 64];
@@ -220,7 +221,7 @@ TEST_F(Envelope, PrinterDevModeWithoutItsWholeDeviceBlockGivesDefaults)
     ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, (const DEVMODEW *)longer, sizeof longer));
     ASSERT_TRUE(SavePrinterDevDMode(&stored, h_));
     ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
-    EXPECT_EQ(loaded.dm.oem.nCopies, 1);
+    EXPECT_EQ(+loaded.dm.oem.nCopies, 1);
 }
 
 // What a spooler does: the defaults become the printer's DEVMODE and device

@@ -122,7 +122,7 @@ TEST(Normalisers, NupOrderBookletOrderAndCombinationModeOverTheirDomains)
                     want = (v == 2 || v == 3) ? v : (v == 1 ? 3 : 2);
                 else if (group == 2)
                     want = (v >= 4 && v <= 7) ? v : 4;
-                EXPECT_EQ(r.o.nPageLayout, want) << Describe(r.o) << " order " << v;
+                EXPECT_EQ(+r.o.nPageLayout, want) << Describe(r.o) << " order " << v;
                 EXPECT_EQ(changed, want != v);
             }
     });
@@ -135,7 +135,7 @@ TEST(Normalisers, NupOrderBookletOrderAndCombinationModeOverTheirDomains)
             r.o.nBookletOrder = (BYTE)v;
             int changed = AdjustBookletOrder(&r.o);
             int want = orient == 1 ? portrait[v] : landscape[v];
-            EXPECT_EQ(r.o.nBookletOrder, want) << orient << " " << v;
+            EXPECT_EQ(+r.o.nBookletOrder, want) << orient << " " << v;
             EXPECT_EQ(changed, want != v);
         }
     // Combination mode by the sheet orientation: N-up, booklet and the
@@ -170,7 +170,7 @@ TEST(Normalisers, NupOrderBookletOrderAndCombinationModeOverTheirDomains)
                                 want = v + 2;
                             if (sheet == 2 && (v == 4 || v == 5))
                                 want = v - 2;
-                            EXPECT_EQ(r.o.nLayoutMode, want) << Describe(r.o);
+                            EXPECT_EQ(+r.o.nLayoutMode, want) << Describe(r.o);
                             EXPECT_EQ(changed, want != v);
                         }
         });
@@ -199,7 +199,7 @@ TEST(Normalisers, BindingFollowsOrientationWhileTheDeviceBinds)
                     want = 17;
                 if (turned && !portrait && b == 17)
                     want = 15;
-                EXPECT_EQ(r.o.nBinding, want) << Describe(r.o) << " to " << orient;
+                EXPECT_EQ(+r.o.nBinding, want) << Describe(r.o) << " to " << orient;
                 EXPECT_EQ(changed, want != b);
             }
     });
@@ -221,7 +221,7 @@ TEST(Normalisers, FourPositionDuplexMergeKeepsOrMovesToTheSchemesEdge)
         r.o.nNup = (BYTE)c.nup;
         r.o.nBinding = (BYTE)c.before;
         EXPECT_EQ(MergeCmnDuplexFourBind(&r.o, c.d), c.after != c.before);
-        EXPECT_EQ(r.o.nBinding, c.after) << c.orient << " " << c.nup << " " << c.d << " " << c.before;
+        EXPECT_EQ(+r.o.nBinding, c.after) << c.orient << " " << c.nup << " " << c.d << " " << c.before;
     }
 }
 

@@ -391,7 +391,7 @@ int GetPaperDimension(const PDMODEL *m, const OEMDEV *poem, LONG id, BOOL bOutpu
     const FEATURESET *fs = m->pFeatureSet;
     if (!fs)
         return 0;
-    const RECT &u = fs->rcUserPaperMargin;
+    const RECT u = fs->rcUserPaperMargin; // a copy: the field stands at an odd offset
     if (id == OEMDEV_PAPER_USER || IsCustomOrFormPaperId(id)) {
         const SIZE16 &s = id == OEMDEV_PAPER_USER ? (bOutput ? poem->sizOutUserDefPaperMM : poem->sizInUserDefPaperMM)
                                                   : (bOutput ? poem->sizOutPaper : poem->sizServerPaper);
