@@ -108,6 +108,10 @@ function(pd_add_module target)
       OUTPUT_NAME ${M_NAME} PREFIX "" SUFFIX ".DLL"
       RUNTIME_OUTPUT_DIRECTORY ${M_OUTPUT_DIR} LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_impl>")
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    # A changed export list relinks the module.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${M_NAME}.ver)
+  endif()
   if(M_ENTRY STREQUAL "DllInitialize")
     # The module's own entry is its PE entry point: no C runtime start-up
     # runs in front of it (it keeps its module handle and nothing else).

@@ -5,6 +5,8 @@
 #include "model/uibuiltin.h"
 #include "feature/feature.h"
 #include "cipher/uicipher.h"
+#include "devmode/defoemdev.h"
+#include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -659,6 +661,47 @@ void BindIndexToFeatureSet(PFEATURESET pFs, PDUIMODEL *pUi)
     }
 }
 
+// The builder of the default private record asks for PDUIPROC's built-in
+// lists by name and binds the cover lists in the index.
+const BYTE *UiBuiltinList(void *ctx, LPCSTR pszName, DWORD *pcbRow)
+{
+    PDUIMODEL *pUi = (PDUIMODEL *)ctx;
+    static const char *const dest[3] = {"Text_Destination", "Img_Destination", "Graph_Destination"};
+    for (int k = 0; k < 3; k++)
+        if (PdNameEqualI(pszName, dest[k])) {
+            *pcbRow = sizeof(OPTROW144);
+            return (const BYTE *)pUi->DestList[k];
+        }
+    for (int i = 0; i < OPTLIST_COUNT; i++)
+        if (PdNameEqualI(pszName, OptListName(i)) && pUi->OptList[i].pRows) {
+            *pcbRow = pUi->OptList[i].cbRow;
+            return pUi->OptList[i].pRows;
+        }
+    return NULL;
+}
+
+void UiBindCoverLists(void *ctx, BOOL bFrontPrint, BOOL bBackPrint)
+{
+    PDUIMODEL *pUi = (PDUIMODEL *)ctx;
+    const OPTLIST &front = pUi->OptList[bFrontPrint ? OPTLIST_FCOVER_DRIVER : OPTLIST_FCOVER_DEVICE];
+    const OPTLIST &back = pUi->OptList[bBackPrint ? OPTLIST_BCOVER_DRIVER : OPTLIST_BCOVER_DEVICE];
+    BOOL doneFront = FALSE, doneBack = FALSE;
+    for (int i = 0; i < OPTINDEX_ROWS && !(doneFront && doneBack); i++) {
+        OPTLISTINDEX &row = pUi->OptIndex[i];
+        if (!row.pszKeyword || !row.pszKeyword[0])
+            break;
+        if (!doneFront && PdNameEqualI(row.pszKeyword, "FrontCover_op")) {
+            row.pList = front.pRows;
+            row.cbRow = front.cbRow;
+            doneFront = TRUE;
+        } else if (!doneBack && PdNameEqualI(row.pszKeyword, "BackCover_op")) {
+            row.pList = back.pRows;
+            row.cbRow = back.cbRow;
+            doneBack = TRUE;
+        }
+    }
+}
+
 } // namespace
 
 LONG GetLocaleCountryCode(void)
@@ -702,6 +745,9 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
 
     CHAR paperKey[32];
     LONG localeId = GetLocaleDefaultPaperKey(fs, paperKey, sizeof paperKey);
+    const DEFOEMDEVHOOKS hooks = {pUi, UiBuiltinList, UiBindCoverLists};
+    InitDefaultOEMDev(pFile, pModel, 1, paperKey[0] ? paperKey : NULL, PdModuleHandle(), WSTR("PDXLFONT.DLL"),
+                      &pModel->Template, &hooks);
     InitDefaultDevOption(pFile, paperKey[0] ? paperKey : NULL, &pModel->DefaultDevOption);
     ApplyStaplePunchPos(fs);
 

@@ -113,6 +113,24 @@ static const struct {
     {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9", "HGPMincho-Light", 32},                     /* MS PMincho */
 };
 
+void SetBuiltinSubstRows(OEMDEV *p, BOOL bJapanese)
+{
+    if (!p) return;
+    memset(p->SubTTFontName, 0, sizeof(p->SubTTFontName));
+    memset(p->bySubPrnFontIndex, 0, sizeof(p->bySubPrnFontIndex));
+    memset(p->SubPrnFontName, 0, sizeof(p->SubPrnFontName));
+    memset(p->SubTTFontNameNumber, 0, sizeof(p->SubTTFontNameNumber));
+    UINT rows = bJapanese ? 9 : 5;
+    for (UINT row = 0; row < rows; row++) {
+        const auto &r = s_SubstRows[row];
+        PdCopyText(p->SubTTFontName[row], OEMDEV_FONTNAME_BYTES, r.pszFace);
+        PdCopyText(p->SubPrnFontName[row], OEMDEV_FONTNAME_BYTES, r.pszPrinterFont);
+        p->bySubPrnFontIndex[row] = r.byFamily;
+        p->SubTTFontNameNumber[row] = OEMDevFontNameNumber(p->SubTTFontName[row]);
+    }
+    p->SubFontEntryNum = (WORD)rows;
+}
+
 static void SetSize16(SIZE16 *s, SHORT cx, SHORT cy)
 {
     s->cx = cx;
@@ -261,15 +279,7 @@ void BuildOEMDevTemplate(OEMDEV *p)
 
     /* Fonts. */
     p->nFontDownLoad = 1;
-    UINT row = 0;
-    for (const auto &r : s_SubstRows) {
-        PdCopyText(p->SubTTFontName[row], OEMDEV_FONTNAME_BYTES, r.pszFace);
-        PdCopyText(p->SubPrnFontName[row], OEMDEV_FONTNAME_BYTES, r.pszPrinterFont);
-        p->bySubPrnFontIndex[row] = r.byFamily;
-        p->SubTTFontNameNumber[row] = OEMDevFontNameNumber(p->SubTTFontName[row]);
-        row++;
-    }
-    p->SubFontEntryNum = (WORD)row;
+    SetBuiltinSubstRows(p, TRUE);
     p->bRectOutMode = 1;
 
     SetSize16(&p->sizServerPaper, 2100, 2970);

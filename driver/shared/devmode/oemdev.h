@@ -748,6 +748,11 @@ void SetOEMDevChecksum(OEMDEV *p);
  * that store or hand on the record set it.  pOut null: nothing. */
 void BuildOEMDevTemplate(OEMDEV *pOut);
 
+/* Clears the substitution table and writes the five built-in rows (Arial,
+ * Courier New, Times New Roman, Symbol, Wingdings), then with bJapanese the
+ * four Japanese faces (code page 932); SubFontEntryNum 5 or 9. */
+void SetBuiltinSubstRows(OEMDEV *p, BOOL bJapanese);
+
 /* Sum of the 32 bytes of a substitution entry (unsigned, zeros add nothing). */
 LONG OEMDevFontNameNumber(const CHAR szName[OEMDEV_FONTNAME_BYTES]);
 

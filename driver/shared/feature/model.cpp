@@ -12,6 +12,7 @@ void InitModel(PDMODEL *pModel, BOOL bUiRules)
     pModel->bUiRules = bUiRules ? TRUE : FALSE;
     InitTrayKeyInfo(pModel->TrayKeyInfo);
     BuildBuiltinDevOption(&pModel->DefaultDevOption);
+    BuildOEMDevTemplate(&pModel->Template);
     SetModelMakerNameA(pModel, PDMODEL_MAKER_NAME);
 }
 

@@ -12,6 +12,7 @@
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include "devmode/devoption.h"
+#include "devmode/oemdev.h"
 
 /* The built-in maker name; "RegistryKeySetting"/"VendorName" of the
  * description replaces it.  It is the vendor word of every per-user
@@ -35,10 +36,14 @@ typedef struct tagPDMODEL {
     /* The maker name (at most 255 characters): built-in, then the
      * description's. */
     WCHAR szMakerName[PDMODEL_MAKER_CCH];
+    /* The template of every fresh private record: built-in contents, then
+     * the description's defaults (InitDefaultOEMDev).  Byte-packed: copy it
+     * whole, never take the address of a member. */
+    OEMDEV Template;
 } PDMODEL, *PPDMODEL;
 
 /* Puts the built-in contents into a model (tray table, default installed
- * options, the maker name, no tables) with the given rules; a null model does nothing. */
+ * options, the maker name, the built-in template, no tables) with the given rules; a null model does nothing. */
 void InitModel(PDMODEL *pModel, BOOL bUiRules);
 /* Replaces the maker name by an ANSI text (the ANSI code page), cut to the
  * field. */

@@ -46,6 +46,13 @@ PDAPI int PdGetModuleRefCount(LPCWSTR name);
  * NULL restores the default (the test program's own file name there). */
 PDAPI void PdSetExeName(LPCWSTR name);
 
+/* The version resource of a file by its Windows path (compared without
+ * case; a bare file name means "C:\Program Files\PdTest\<name>", as
+ * PdSetExeName takes it): GetFileVersionInfoW then gives a block whose fixed
+ * part has these product version words.  A file without one has no version
+ * resource (ERROR_RESOURCE_TYPE_NOT_FOUND).  NULL path forgets them all. */
+PDAPI void PdSetFileVersion(LPCWSTR path, DWORD productVersionMS, DWORD productVersionLS);
+
 /* Activation contexts: while set, CreateActCtxW and ActivateActCtx fail
  * (ERROR_INVALID_PARAMETER); otherwise they always succeed. */
 PDAPI void PdSetActCtxFails(BOOL fail);

@@ -1,0 +1,85 @@
+/* PDUIPROC's DEVMODE services: the reset of a document record to the
+ * defaults, the public DEVMODEW fields from the private record, the merge of
+ * an incoming public DEVMODE into the private record, the driver version,
+ * the fit-to-paper zoom and the per-page record pool.  The printer-interface
+ * core binds the exports by name; the Dm* forms take the model explicitly
+ * (the exports pass the module's own). */
+#pragma once
+#include "pdbase.h"
+#include "feature/model.h"
+#include "devmode/devdmode.h"
+
+#define PRC_DRIVER_VERSION 0x0100
+
+/* ---- exports ------------------------------------------------------------- */
+PDEXPORT WORD Prc_GetDriverVersion(void);
+typedef WORD (*PFN_Prc_GetDriverVersion)(void);
+PDEXPORT BOOL Prc_ResetDocDMode(DEVMODEW *pdm, OEMDEV *poem, LPVOID pReserved, LPCWSTR pszPrinterName);
+typedef BOOL (*PFN_Prc_ResetDocDMode)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
+PDEXPORT int Prc_UpdateCmnDModeArea(DEVMODEW *pdm, OEMDEV *poem, DEVDMODE *pDevDMode, LPVOID pReserved,
+                                    LPCWSTR pszPrinterName);
+typedef int (*PFN_Prc_UpdateCmnDModeArea)(DEVMODEW *, OEMDEV *, DEVDMODE *, LPVOID, LPCWSTR);
+PDEXPORT int Prc_MergeDMode(DEVMODEW *pdmOut, OEMDEV *poem, LPVOID pReserved, const DEVMODEW *pdmIn,
+                            LPCWSTR pszPrinterName, const DEVOPTION *pDevOption);
+typedef int (*PFN_Prc_MergeDMode)(DEVMODEW *, OEMDEV *, LPVOID, const DEVMODEW *, LPCWSTR, const DEVOPTION *);
+PDEXPORT void Prc_NormalizeDMode(DEVMODEW *pdm, OEMDEV *poem, LPVOID pReserved, LPCWSTR pszPrinterName);
+typedef void (*PFN_Prc_NormalizeDMode)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
+
+/* ---- the same over a given model ------------------------------------------ */
+BOOL DmResetDocDMode(PDMODEL *pModel, DEVMODEW *pdm, OEMDEV *poem, LPCWSTR pszPrinterName);
+int DmUpdateCmnDModeArea(PDMODEL *pModel, DEVMODEW *pdm, OEMDEV *poem, const DEVDMODE *pDevDMode,
+                         LPCWSTR pszPrinterName);
+/* Only the public fields that lie inside pdmIn->dmSize (at most 220 bytes)
+ * are looked at: a short DEVMODE of an older application has no media type
+ * and its dmFields bits beyond its size are ignored. */
+int DmMergeDMode(PDMODEL *pModel, DEVMODEW *pdmOut, OEMDEV *poem, const DEVMODEW *pdmIn, LPCWSTR pszPrinterName,
+                 const DEVOPTION *pDevOption);
+
+/* ---- helpers the services share with the pages ------------------------------ */
+/* The locale's default paper into the template (id, size, margins) and the
+ * six unit bytes by the locale's measuring system. */
+void SetDefaultPaperByLocale(PDMODEL *pModel);
+/* TRUE when the printer's driver name ends with "Mono" (case counts); with a
+ * null handle the printer is opened by name. */
+BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR pszPrinterName);
+/* The per-user "ExcelJobCtrl" of the printer, else the feature set's
+ * default. */
+LONG GetExcelJobCtrl(const PDMODEL *pModel, HANDLE hPrinter);
+/* The calling process's executable is EXCEL.EXE (case ignored). */
+BOOL IsExcelProcess(void);
+
+/* Size (0.1 mm) and margins of a paper id: 256 the user size, custom papers
+ * and forms the record's sizes with the user-paper margins, model papers
+ * their row; 0 for an unknown model paper. */
+int GetPaperDimension(const PDMODEL *pModel, const OEMDEV *poem, LONG nPaperId, BOOL bOutput, LONG size[2],
+                      LONG margins[4]);
+/* The page area of one of two pages on a sheet (width, length, four
+ * margins; 0.1 mm). */
+typedef struct tagHALFSHEETAREA {
+    LONG cx, cy;
+    LONG left, top, right, bottom;
+} HALFSHEETAREA;
+BOOL GetHalfSheetArea(const PDMODEL *pModel, LONG nPaperId, BOOL bOutput, const OEMDEV *poem, HALFSHEETAREA *pArea);
+BOOL GetTwoPageArea(const PDMODEL *pModel, const OEMDEV *poem, HALFSHEETAREA *pArea);
+/* The fit-to-paper zoom in percent (products in 64 bits); 100 when a side
+ * is unknown or the result lies outside the model's zoom limits. */
+int CalcFitPaperZoom(const PDMODEL *pModel, const OEMDEV *poem);
+
+/* ---- the per-page record pool ------------------------------------------------ */
+#define PERPAGE_POOL_LISTS 10
+#define PERPAGE_POOL_ENTRIES 256
+#define PERPAGE_ENTRY_BYTES 574
+typedef struct tagPERPAGEPOOLENTRY {
+    DWORD dwChanged;
+    DWORD dwReserved;
+    HGLOBAL hEntry;  /* 574-byte movable block */
+    DWORD *pMessages; /* one row per constraint rule */
+    DWORD nMessages;
+    DWORD dwReserved2;
+} PERPAGEPOOLENTRY;
+static_assert(sizeof(PERPAGEPOOLENTRY) == 32, "per-page pool entry");
+/* Fills, in each list, as many entries as "PPS_LVEditLines" says (20 when
+ * the model has none, never more than 256). */
+void AllocPerPagePool(const PDMODEL *pModel, DWORD nRules);
+void FreePerPagePool(void);
+PERPAGEPOOLENTRY *PerPagePoolList(int i);

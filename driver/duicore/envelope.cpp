@@ -1,0 +1,328 @@
+// The DEVMODE envelope of the printer-interface core.
+#include "pdbase.h"
+#include "envelope.h"
+#include "uicore.h"
+#include "userreg/credstore.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <string.h>
+
+namespace {
+
+typedef WORD (*PFN_VERSION)(void);
+typedef BOOL (*PFN_RESETDOC)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
+typedef BOOL (*PFN_RESETDEV)(DEVDMODE *, LPVOID, LPCWSTR);
+typedef int (*PFN_UPDATE)(DEVMODEW *, OEMDEV *, DEVDMODE *, LPVOID, LPCWSTR);
+typedef void (*PFN_NORMALIZE)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
+typedef int (*PFN_MERGE)(DEVMODEW *, OEMDEV *, LPVOID, const DEVMODEW *, LPCWSTR, const DEVOPTION *);
+
+template <class T> T Service(const char *name)
+{
+    return (T)(void *)UIProcExport(name);
+}
+
+const FEATURESET *FeatureSet(void)
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+void HeaderRule(DRVDEVMODE *img, HANDLE hPrinter)
+{
+    DEVMODEW *pdm = &img->dm.dmPublic;
+    pdm->dmSpecVersion = DRVDM_SPECVERSION;
+    pdm->dmDriverVersion = GetDriverVersion();
+    pdm->dmSize = DRVDM_PUBLIC_SIZE;
+    pdm->dmDriverExtra = DRVDM_DRIVER_EXTRA;
+    pdm->dmFields = DRVDM_FIELDS;
+    const FEATURESET *fs = FeatureSet();
+    if (fs && fs->nCopiesMax == 1) {
+        pdm->dmCollate = 0;
+        pdm->dmFields = DRVDM_FIELDS_COLLATE;
+    }
+    if (IsExcelProgram() && GetExcelJobCtrlOrDefault(hPrinter) == 1)
+        pdm->dmFields &= ~(DWORD)DM_DUPLEX;
+    img->dm.oem.hPrinter = hPrinter;
+}
+
+void SetImageTrailer(DRVDEVMODE *img)
+{
+    img->dm.dwSignature = DRVDEVMODE_SIGNATURE;
+    memset(img->dm.dmReserved2, 0, sizeof img->dm.dmReserved2);
+    SetOEMDevChecksum(&img->dm.oem);
+}
+
+// The program's executable file name (with extension).
+DWORD ExePath(WCHAR (&path)[MAX_PATH], DWORD *pBase)
+{
+    DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return 0;
+    DWORD base = 0;
+    for (DWORD i = 0; i < n; i++)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            base = i + 1;
+    *pBase = base;
+    return n;
+}
+
+// A public DEVMODE of an application, copied into a zeroed 220-byte record:
+// only the bytes it holds and declares are read, and dmSize tells the merge
+// which fields it has.
+BOOL CopyPublic(const DEVMODEW *in, SIZE_T cbIn, DEVMODEW *out)
+{
+    memset(out, 0, sizeof *out);
+    const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof in->dmDriverExtra;
+    if (!in || cbIn < head)
+        return FALSE;
+    SIZE_T n = in->dmSize;
+    if (n > sizeof *out)
+        n = sizeof *out;
+    if (n > cbIn)
+        n = cbIn;
+    if (n < head)
+        return FALSE;
+    memcpy(out, in, n);
+    out->dmSize = (WORD)n;
+    return TRUE;
+}
+
+} // namespace
+
+WORD GetDriverVersion(void)
+{
+    PFN_VERSION f = Service<PFN_VERSION>("Prc_GetDriverVersion");
+    return f ? f() : 0;
+}
+
+BOOL ValidateDrvDevModeEx(const DEVMODEW *pdm, SIZE_T cbAvail)
+{
+    const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pdm->dmDriverExtra;
+    if (!pdm || cbAvail < head)
+        return FALSE;
+    if (pdm->dmDriverVersion != GetDriverVersion() || pdm->dmSize != DRVDM_PUBLIC_SIZE ||
+        pdm->dmDriverExtra != DRVDM_DRIVER_EXTRA)
+        return FALSE;
+    // From here on the DEVMODE declares 10,808 bytes; it must hold them.
+    if (cbAvail < DRVDM_SIZE)
+        return FALSE;
+    const OEMDEVMODE *dm = (const OEMDEVMODE *)pdm;
+    return dm->dwSignature == DRVDEVMODE_SIGNATURE && dm->oem.dwSize2 == OEMDEV_SIZE && OEMDevHeaderValid(&dm->oem) &&
+           OEMDevChecksumValid(&dm->oem);
+}
+
+BOOL ValidateDrvDevMode(const DEVMODEW *pdm)
+{
+    return ValidateDrvDevModeEx(pdm, (SIZE_T)-1);
+}
+
+void StampAppInfo(OEMDEV *poem)
+{
+    if (!poem)
+        return;
+    WCHAR path[MAX_PATH];
+    DWORD base = 0, n = ExePath(path, &base);
+    WCHAR name[16];
+    memset(name, 0, sizeof name);
+    if (n)
+        PdCopyText(name, 16, path + base, n - base);
+    memcpy(poem->szAppName, name, sizeof name);
+    DWORD version = 0, handle = 0;
+    DWORD cb = n ? GetFileVersionInfoSizeW(path, &handle) : 0;
+    if (cb) {
+        BYTE *block = (BYTE *)LocalAlloc(LMEM_FIXED, cb);
+        VS_FIXEDFILEINFO *fixed = NULL;
+        UINT len = 0;
+        if (block && GetFileVersionInfoW(path, 0, cb, block) &&
+            VerQueryValueW(block, WSTR("\\"), (LPVOID *)&fixed, &len) && fixed && len >= sizeof *fixed)
+            version = HIWORD(fixed->dwProductVersionMS);
+        if (block)
+            LocalFree(block);
+    }
+    poem->dwAppVersion = version;
+    SetOEMDevChecksum(poem);
+}
+
+BOOL IsExcelProgram(void)
+{
+    WCHAR path[MAX_PATH];
+    DWORD base = 0, n = ExePath(path, &base);
+    return n && PdTextEqualI(path + base, n - base, WSTR("EXCEL.EXE"), 9);
+}
+
+BOOL ReadExcelJobCtrl(HANDLE hPrinter, LONG *pValue)
+{
+    const FEATURESET *fs = FeatureSet();
+    LONG v = fs ? fs->nExcelJobCtrl : 0;
+    if (pValue)
+        *pValue = v;
+    WCHAR path[MAX_PATH];
+    HKEY key;
+    if (!hPrinter || !BuildUserRegPath(hPrinter, path) || RegOpenKeyW(HKEY_CURRENT_USER, path, &key) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD type = 0, data = 0, cb = sizeof data;
+    BOOL ok = RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
+              cb == sizeof data;
+    RegCloseKey(key);
+    if (ok && pValue)
+        *pValue = (LONG)data;
+    return ok;
+}
+
+LONG GetExcelJobCtrlOrDefault(HANDLE hPrinter)
+{
+    LONG v = 0;
+    ReadExcelJobCtrl(hPrinter, &v);
+    return v;
+}
+
+BOOL WriteExcelJobCtrl(HANDLE hPrinter, LONG nValue)
+{
+    WCHAR path[MAX_PATH];
+    HKEY key;
+    if (!hPrinter || !BuildUserRegPath(hPrinter, path) ||
+        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_READ | KEY_WRITE, NULL, &key, NULL) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD data = (DWORD)nValue;
+    BOOL ok = RegSetValueExW(key, WSTR("ExcelJobCtrl"), 0, REG_DWORD, (const BYTE *)&data, sizeof data) ==
+              ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+BOOL _UdcResetSelfDMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
+{
+    if (!img)
+        return FALSE;
+    memset(&img->dm.dmPublic, 0, sizeof img->dm.dmPublic);
+    HeaderRule(img, hPrinter);
+    PFN_RESETDOC resetDoc = Service<PFN_RESETDOC>("Prc_ResetDocDMode");
+    if (!resetDoc)
+        return FALSE;
+    BOOL r = resetDoc(&img->dm.dmPublic, &img->dm.oem, NULL, pszPrinterName);
+    PFN_RESETDEV resetDev = Service<PFN_RESETDEV>("Prc_ResetDevDMode");
+    if (r && resetDev)
+        return resetDev(&img->devDMode, NULL, pszPrinterName);
+    return r;
+}
+
+void UpdateCmnArea(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
+{
+    if (!img)
+        return;
+    HeaderRule(img, hPrinter);
+    PFN_UPDATE update = Service<PFN_UPDATE>("Prc_UpdateCmnDModeArea");
+    if (update)
+        update(&img->dm.dmPublic, &img->dm.oem, &img->devDMode, NULL, pszPrinterName);
+}
+
+void NormalizeDrvDevMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
+{
+    if (!img)
+        return;
+    img->dm.oem.hPrinter = hPrinter;
+    PFN_NORMALIZE normalize = Service<PFN_NORMALIZE>("Prc_NormalizeDMode");
+    if (normalize)
+        normalize(&img->dm.dmPublic, &img->dm.oem, NULL, pszPrinterName);
+    const FEATURESET *fs = FeatureSet();
+    if (fs && fs->nCopiesMax == 1) {
+        img->dm.dmPublic.dmFields |= DM_COLLATE;
+        img->dm.dmPublic.dmCollate = 0;
+    }
+    if (IsExcelProgram() && GetExcelJobCtrlOrDefault(hPrinter) == 1)
+        img->dm.dmPublic.dmFields &= ~(DWORD)DM_DUPLEX;
+}
+
+BOOL LoadPrinterDrvDevMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
+{
+    if (!img)
+        return TRUE;
+    memset(img, 0, DRVDM_SIZE);
+    BOOL copied = FALSE;
+    DWORD need = 0;
+    if (!GetPrinterW(hPrinter, 2, NULL, 0, &need) && GetLastError() == ERROR_INSUFFICIENT_BUFFER && need) {
+        BYTE *buf = (BYTE *)LocalAlloc(LMEM_FIXED, need);
+        if (buf && GetPrinterW(hPrinter, 2, buf, need, &need)) {
+            const DEVMODEW *dm = ((PRINTER_INFO_2W *)buf)->pDevMode;
+            const BYTE *at = (const BYTE *)dm;
+            // The DEVMODE must lie inside what the spooler returned.
+            if (dm && at >= buf && at + offsetof(DEVMODEW, dmDriverExtra) + 2 <= buf + need) {
+                SIZE_T room = (SIZE_T)(buf + need - at);
+                WORD cb = (WORD)(dm->dmSize + dm->dmDriverExtra);
+                SIZE_T n = cb < DRVDM_SIZE ? cb : DRVDM_SIZE;
+                if (n > room)
+                    n = room;
+                memcpy(img, dm, n);
+                copied = n > 0;
+            }
+        }
+        if (buf)
+            LocalFree(buf);
+    }
+    if (copied && img->dm.dmPublic.dmSpecVersion == DRVDM_SPECVERSION && ValidateDrvDevMode(&img->dm.dmPublic) &&
+        ReadPrinterDevDMode(hPrinter, &img->devDMode) == ERROR_SUCCESS)
+        return TRUE;
+    memset(img, 0, sizeof *img);
+    _UdcResetSelfDMode(img, hPrinter, pszPrinterName);
+    SetImageTrailer(img);
+    return TRUE;
+}
+
+BOOL SavePrinterDevDMode(const DRVDEVMODE *img, HANDLE hPrinter)
+{
+    return img && WritePrinterDevDMode(hPrinter, &img->devDMode) == ERROR_SUCCESS;
+}
+
+BOOL MergeDrvDevModeEx(DRVDEVMODE *pOut, const DEVMODEW *pIn, SIZE_T cbIn, HANDLE hPrinter, LPCWSTR pszPrinterName,
+                       DWORD dwFlags)
+{
+    DRVDEVMODE *work = (DRVDEVMODE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(DRVDEVMODE));
+    if (!work)
+        return FALSE;
+    LoadPrinterDrvDevMode(work, hPrinter, pszPrinterName);
+    BOOL privateGood = TRUE;
+    if ((dwFlags & MERGE_INPUT) && pIn) {
+        if (cbIn == (SIZE_T)-1) {
+            const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pIn->dmDriverExtra;
+            // A DEVMODE the spooler checked: it holds what its header declares.
+            cbIn = (SIZE_T)pIn->dmSize + pIn->dmDriverExtra;
+            if (cbIn < head)
+                cbIn = head;
+        }
+        BOOL valid = cbIn >= offsetof(DEVMODEW, dmDriverVersion) && pIn->dmSpecVersion == DRVDM_SPECVERSION &&
+                     ValidateDrvDevModeEx(pIn, cbIn);
+        privateGood = valid;
+        if (valid) {
+            const OEMDEVMODE *in = (const OEMDEVMODE *)pIn;
+            memcpy(&work->dm.oem, &in->oem, sizeof work->dm.oem);
+            memcpy(&work->dm.dwSignature, &in->dwSignature, 8);
+        }
+        NormalizeDrvDevMode(work, hPrinter, pszPrinterName);
+        work->dm.oem.hPrinter = hPrinter;
+        DEVMODEW pub;
+        if (CopyPublic(pIn, cbIn, &pub)) {
+            PFN_MERGE merge = Service<PFN_MERGE>("Prc_MergeDMode");
+            if (merge)
+                merge(&work->dm.dmPublic, &work->dm.oem, NULL, &pub, pszPrinterName, &work->devDMode.DevOption);
+        }
+    } else {
+        NormalizeDrvDevMode(work, hPrinter, pszPrinterName);
+    }
+    if ((dwFlags & MERGE_COPYOUT) && pOut) {
+        memcpy(&pOut->dm.dmPublic, &work->dm.dmPublic, sizeof pOut->dm.dmPublic);
+        if (privateGood) {
+            memcpy(&pOut->dm.oem, &work->dm.oem, sizeof pOut->dm.oem);
+            memcpy(&pOut->dm.dwSignature, &work->dm.dwSignature, 8);
+        }
+    }
+    if ((dwFlags & MERGE_COPYALL) && pOut)
+        memcpy(pOut, work, sizeof *pOut);
+    GlobalFree((HGLOBAL)work);
+    if (pOut)
+        StampAppInfo(&pOut->dm.oem);
+    return TRUE;
+}
+
+BOOL MergeDrvDevMode(DRVDEVMODE *pOut, const DEVMODEW *pIn, HANDLE hPrinter, LPCWSTR pszPrinterName, DWORD dwFlags)
+{
+    return MergeDrvDevModeEx(pOut, pIn, (SIZE_T)-1, hPrinter, pszPrinterName, dwFlags);
+}

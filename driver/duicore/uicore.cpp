@@ -1,0 +1,108 @@
+// PDUICORE's start-up, description tables and sibling loaders.
+#include "pdbase.h"
+#include "uicore.h"
+#include "feature/feature.h"
+#include "cipher/uicipher.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <string.h>
+
+namespace {
+
+HMODULE s_hUIProc;
+
+} // namespace
+
+void LoadDescriptionTablesFile(ZPDFILE *pFile, PDMODEL *m)
+{
+    if (!pFile || !m)
+        return;
+    FreeDevOptionTable(m->pDevOptionTable);
+    m->pDevOptionTable = NULL;
+    FreeFeatureSet(m->pFeatureSet);
+    m->pFeatureSet = CreateFeatureSet(pFile, m);
+    if (!m->pFeatureSet)
+        return;
+    m->pDevOptionTable = CreateDevOptionTable(pFile, m->pFeatureSet, &m->DefaultDevOption);
+    // The installed-option defaults always take the default paper size.
+    InitDefaultDevOption(pFile, NULL, &m->DefaultDevOption);
+    LoadUIEncryptionInfo(pFile);
+    // The Excel job control default is 0 whatever the description says.
+    m->pFeatureSet->nExcelJobCtrl = 0;
+    // The vendor word: the last "VendorName" pair, at most 127 characters.
+    CHAR value[256];
+    if (GetZpdLongPairValue(pFile, "RegistryKeySetting", "VendorName", value, sizeof value)) {
+        value[127] = 0;
+        SetModelMakerNameA(m, value);
+    }
+    FreeMediaTypeLists(m->pMediaTypeLists);
+    m->pMediaTypeLists = CreateMediaTypeLists(pFile, m->pFeatureSet);
+}
+
+void LoadDescriptionTables(HMODULE hModule, PDMODEL *m)
+{
+    ZPDFILE *f = OpenModuleZpdFile(hModule, WSTR("PDDEVDEP.ZPD"));
+    if (!f)
+        return;
+    LoadDescriptionTablesFile(f, m);
+    CloseZpdFile(f);
+}
+
+void FreeDescriptionTables(PDMODEL *m)
+{
+    if (!m)
+        return;
+    FreeDevOptionTable(m->pDevOptionTable);
+    m->pDevOptionTable = NULL;
+    FreeFeatureSet(m->pFeatureSet);
+    m->pFeatureSet = NULL;
+    FreeMediaTypeLists(m->pMediaTypeLists);
+    m->pMediaTypeLists = NULL;
+}
+
+HMODULE LoadUIProc(void)
+{
+    if (!s_hUIProc)
+        s_hUIProc = LoadSiblingLibrary(PdModuleHandle(), WSTR("PDUIPROC.DLL"));
+    return s_hUIProc;
+}
+
+FARPROC UIProcExport(const char *pszName)
+{
+    HMODULE h = LoadUIProc();
+    return h ? GetProcAddress(h, pszName) : NULL;
+}
+
+HMODULE LoadDevDep(void)
+{
+    return LoadSiblingLibrary(PdModuleHandle(), WSTR("PDDEVDEP.DLL"));
+}
+
+int GetOSVersionCode(void)
+{
+    OSVERSIONINFOW vi;
+    memset(&vi, 0, sizeof vi);
+    vi.dwOSVersionInfoSize = sizeof vi;
+    if (!GetVersionExW(&vi))
+        return -1;
+    if (vi.dwMajorVersion == 4)
+        return vi.dwPlatformId == VER_PLATFORM_WIN32_NT ? 102 : (vi.dwMinorVersion == 0 ? 2 : 3);
+    if (vi.dwMajorVersion == 5)
+        return vi.dwMinorVersion == 0 ? 103 : (vi.dwMinorVersion == 2 ? 105 : 104);
+    return -1;
+}
+
+BOOL UiCoreAttach(void)
+{
+    LoadDescriptionTables(PdModuleHandle(), &PdModule()->Model);
+    return TRUE;
+}
+
+void UiCoreDetach(void)
+{
+    FreeDescriptionTables(&PdModule()->Model);
+    if (s_hUIProc) {
+        FreeLibrary(s_hUIProc);
+        s_hUIProc = NULL;
+    }
+}

@@ -1,0 +1,389 @@
+// PDUIPROC's DEVMODE services over the sample model: reset, public fields,
+// merge of an application's public DEVMODE, the paper list with custom
+// papers and spooler forms, the fit-to-paper zoom.
+#include "pdbase.h"
+#include "model/dmservices.h"
+#include "model/paperindex.h"
+#include "model/devcaps.h"
+#include "feature/feature.h"
+#include "pdplat/testapi.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DmServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ifstream f(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD", std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes_.empty());
+        ZpdAttachBuffer(&file_, bytes_.data(), (DWORD)bytes_.size());
+        InitModel(&model_, TRUE);
+        model_.pFeatureSet = CreateFeatureSet(&file_, &model_);
+        ASSERT_NE(model_.pFeatureSet, nullptr);
+        fs_ = model_.pFeatureSet;
+        memcpy(&oem_, &model_.Template, sizeof oem_);
+        memset(&pub_, 0, sizeof pub_);
+        PdSpoolReset();
+        PdRegistryReset();
+    }
+    void TearDown() override
+    {
+        FreeModel(&model_);
+        PdSpoolReset();
+    }
+    // Merges a public DEVMODE with the given fields into the record.
+    void Merge(DWORD fields, void (*fill)(DEVMODEW &))
+    {
+        DEVMODEW in;
+        memset(&in, 0, sizeof in);
+        in.dmSize = sizeof in;
+        in.dmSpecVersion = 0x401;
+        in.dmFields = fields;
+        fill(in);
+        DmMergeDMode(&model_, &pub_, &oem_, &in, NULL, NULL);
+    }
+    PAPERSIZEITEM *Row(LONG id)
+    {
+        for (PAPERSIZEITEM *r = fs_->pPaperSize; r->nId; r++)
+            if (r->nId == id)
+                return r;
+        return nullptr;
+    }
+
+    std::vector<BYTE> bytes_;
+    ZPDFILE file_;
+    PDMODEL model_;
+    FEATURESET *fs_ = nullptr;
+    alignas(8) OEMDEV oem_;
+    DEVMODEW pub_;
+};
+
+} // namespace
+
+TEST_F(DmServices, MergedPaperMatchesWithinThreeTenthsOrFallsBackToUserSize)
+{
+    const struct {
+        SHORT size, w, l;
+        LONG id, cx, cy;
+    } cases[] = {
+        {0, 2103, 2968, 9, 2100, 2970},   // within 3 of A4
+        {0, 2104, 2970, 256, 2104, 2970}, // just outside: a user size
+        {256, 20000, 20000, 256, 0, 0},   // clamped to the maxima (filled below)
+        {8, 0, 0, 8, 2970, 4200},         // a model paper by id
+        {999, 0, 0, 9, 2100, 2970},       // unknown: the record keeps its paper
+    };
+    for (const auto &c : cases) {
+        memcpy(&oem_, &model_.Template, sizeof oem_);
+        DEVMODEW in;
+        memset(&in, 0, sizeof in);
+        in.dmSize = sizeof in;
+        in.dmFields = DM_PAPERSIZE;
+        in.dmPaperSize = c.size;
+        in.dmPaperWidth = c.w;
+        in.dmPaperLength = c.l;
+        DmMergeDMode(&model_, &pub_, &oem_, &in, NULL, NULL);
+        LONG cx = c.cx ? c.cx : fs_->nUserWidthMax, cy = c.cy ? c.cy : fs_->nUserLengthMax;
+        EXPECT_EQ(+oem_.nPaperSize, c.id) << c.size << " " << c.w;
+        EXPECT_EQ(+oem_.sizPaper.cx, cx) << c.size << " " << c.w;
+        EXPECT_EQ(+oem_.sizPaper.cy, cy) << c.size << " " << c.w;
+        EXPECT_EQ(pub_.dmPaperSize, c.id);
+    }
+}
+
+TEST_F(DmServices, CopiesAreLimitedToTheModelsRange)
+{
+    for (SHORT copies : {(SHORT)0, (SHORT)-7, (SHORT)5, (SHORT)9999}) {
+        static SHORT s;
+        s = copies;
+        Merge(DM_COPIES, [](DEVMODEW &d) { d.dmCopies = s; });
+        LONG want = copies < 1 ? 1 : (copies > fs_->nCopiesMax ? fs_->nCopiesMax : copies);
+        EXPECT_EQ(+oem_.nCopies, want) << copies;
+        EXPECT_EQ(pub_.dmCopies, want);
+    }
+}
+
+TEST_F(DmServices, IncomingDuplexAgainstBookletKinds)
+{
+    // Driver booklet stays; printer booklet takes a simplex request.
+    fs_->caps.bBookletPrint = 1;
+    oem_.nDuplex = 3;
+    Merge(DM_DUPLEX, [](DEVMODEW &d) { d.dmDuplex = 2; });
+    EXPECT_EQ(+oem_.nDuplex, 3);
+    fs_->caps.bBookletPrint = 0;
+    Merge(DM_DUPLEX, [](DEVMODEW &d) { d.dmDuplex = 1; });
+    EXPECT_EQ(+oem_.nDuplex, 1);
+    // A plain duplex request on an automatic edge keeps the automatic edge
+    // when it is the wanted one and sets the wanted one otherwise.
+    oem_.nBinding = 14;
+    Merge(DM_DUPLEX | DM_ORIENTATION, [](DEVMODEW &d) {
+        d.dmDuplex = 2;
+        d.dmOrientation = 1;
+    });
+    EXPECT_EQ(+oem_.nDuplex, 2);
+    EXPECT_EQ(+oem_.nBinding, 14);
+    EXPECT_EQ(pub_.dmDuplex, DMDUP_VERTICAL);
+    Merge(DM_DUPLEX | DM_ORIENTATION, [](DEVMODEW &d) {
+        d.dmDuplex = 3;
+        d.dmOrientation = 1;
+    });
+    EXPECT_EQ(+oem_.nBinding, 17);
+    EXPECT_EQ(pub_.dmDuplex, DMDUP_HORIZONTAL);
+    // Orientation 3 is ignored by the merge.
+    Merge(DM_ORIENTATION, [](DEVMODEW &d) { d.dmOrientation = 3; });
+    EXPECT_EQ(+oem_.nOrientation, 1);
+}
+
+TEST_F(DmServices, ShortPublicDevModeIsReadOnlyAsFarAsItReaches)
+{
+    // An older application's DEVMODE of 156 bytes, in a buffer of exactly
+    // that size, claiming fields it does not hold.
+    const WORD size = 156;
+    BYTE *buf = (BYTE *)malloc(size);
+    memset(buf, 0, size);
+    DEVMODEW *in = (DEVMODEW *)buf;
+    in->dmSize = size;
+    in->dmFields = DM_MEDIATYPE | DM_ORIENTATION;
+    in->dmOrientation = 2;
+    LONG mediaBefore = oem_.nMediaType;
+    DmMergeDMode(&model_, &pub_, &oem_, in, NULL, NULL);
+    EXPECT_EQ(+oem_.nOrientation, 2);
+    EXPECT_EQ(+oem_.nMediaType, mediaBefore);
+    free(buf);
+}
+
+TEST_F(DmServices, PublicFieldsFromTheRecord)
+{
+    for (BYTE tt : {0, 1, 2}) {
+        oem_.nTTFont = tt;
+        pub_.dmTTOption = 7;
+        DmUpdateCmnDModeArea(&model_, &pub_, &oem_, NULL, WSTR("A printer whose name is longer than thirty-one"));
+        EXPECT_EQ(pub_.dmTTOption, tt == 0 ? DMTT_SUBDEV : (tt == 1 ? DMTT_DOWNLOAD : 7));
+    }
+    EXPECT_EQ(std::u16string((const char16_t *)pub_.dmFormName), u"A4");
+    EXPECT_EQ(std::u16string((const char16_t *)pub_.dmDeviceName).size(), 31u);
+    EXPECT_EQ(pub_.dmScale, 100);
+    EXPECT_EQ(pub_.dmPaperWidth, 2100);
+}
+
+TEST_F(DmServices, FitToPaperZoomAndItsLimits)
+{
+    for (LONG id : {8, 9})
+        Row(id)->rcPaperMargin = RECT{0, 0, 0, 0};
+    oem_.nPaperSize = 9;
+    oem_.nOutPaperSize = 8;
+    fs_->nZoomMin = 25;
+    fs_->nZoomMax = 400;
+    EXPECT_EQ(CalcFitPaperZoom(&model_, &oem_), 141);
+    fs_->nZoomMax = 120;
+    EXPECT_EQ(CalcFitPaperZoom(&model_, &oem_), 100);
+    oem_.nOutPaperSize = 358;
+    EXPECT_EQ(CalcFitPaperZoom(&model_, &oem_), 100);
+    // Large user sizes stay within 64-bit products.
+    fs_->nZoomMax = 10000;
+    oem_.nPaperSize = 256;
+    oem_.sizInUserDefPaperMM.cx = 100;
+    oem_.sizInUserDefPaperMM.cy = 100;
+    fs_->rcUserPaperMargin = RECT{0, 0, 0, 0};
+    oem_.nOutPaperSize = 8;
+    EXPECT_EQ(CalcFitPaperZoom(&model_, &oem_), 2970);
+}
+
+TEST_F(DmServices, FormFilterTable)
+{
+    fs_->nUserWidthMin = 900;
+    fs_->nUserWidthMax = 3000;
+    fs_->nUserLengthMin = 1400;
+    fs_->nUserLengthMax = 4000;
+    CUSTOMPAPERDATA data;
+    memset(&data, 0, sizeof data);
+    data.PaperCount = 1;
+    memcpy(data.Paper[0].szName, u"Mine", 10);
+    const struct {
+        const char16_t *name;
+        LONG w, l;
+        BOOL lw;
+        BOOL usable;
+        DWORD inRange;
+    } cases[] = {
+        {u"Form A", 2000000 / 10, 3000000 / 10, FALSE, TRUE, 1}, // 200 x 300 mm
+        {u"Form B", 2970000 / 10, 4200000 / 10, FALSE, TRUE, 0},  // A3's size, outside the range
+        {u"Form C", 2980000 / 10, 4200000 / 10, FALSE, FALSE, 0}, // outside, no equal paper
+        {u"A4", 2000000 / 10, 3000000 / 10, FALSE, FALSE, 0},     // a model paper's name
+        {u"Mine", 2000000 / 10, 3000000 / 10, FALSE, FALSE, 0},   // a custom paper's name
+        {u"Form D", 3000000 / 10, 2000000 / 10, TRUE, FALSE, 0},  // landscape-shaped, refused
+        {u"Form D", 3000000 / 10, 2000000 / 10, FALSE, TRUE, 1},
+    };
+    for (const auto &c : cases) {
+        fs_->caps.bPaper_L_LargerThan_W = c.lw;
+        FORM_INFO_1W form;
+        memset(&form, 0, sizeof form);
+        form.pName = (LPWSTR)c.name;
+        form.Size.cx = c.w;
+        form.Size.cy = c.l;
+        DWORD inRange = 9;
+        EXPECT_EQ(IsFormUsable(fs_, &data, &form, &inRange), c.usable) << (const char *)nullptr << c.w;
+        EXPECT_EQ(inRange, c.inRange);
+    }
+}
+
+TEST_F(DmServices, PaperListCountsModelCustomPapersAndUsableFormsInOneIndexSpace)
+{
+    ASSERT_TRUE(PdAddPrinter(u"P1", u"USB001", u"Model Driver", TRUE));
+    HANDLE h = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"P1", &h, NULL));
+    CUSTOMPAPERDATA data;
+    memset(&data, 0, sizeof data);
+    data.PaperCount = 12; // more than the record holds: ten are read
+    for (int i = 0; i < CUSTOMPAPER_MAX; i++) {
+        data.Paper[i].nPaperId = (SHORT)(512 + i);
+        data.Paper[i].nWidth = 150000;
+        data.Paper[i].nLength = 250000;
+        data.Paper[i].szName[0] = (WCHAR)('a' + i);
+    }
+    ASSERT_EQ(PdSetPrinterDataRaw(u"P1", NULL, u"CustomPaperData", REG_BINARY, (const BYTE *)&data, sizeof data),
+              ERROR_SUCCESS);
+    oem_.hPrinter = h;
+    int m = 0;
+    for (const PAPERSIZEITEM *r = fs_->pPaperSize; r->nId; r++)
+        m++;
+    DEVDMODE block;
+    memset(&block, 0, sizeof block);
+    EXPECT_EQ(PaperCountOf(&model_, &oem_, &block), m + 10);
+    EXPECT_EQ(PaperIndexOf(&model_, &oem_, NULL, 514), m + 2);
+    LONG size[2] = {0, 0};
+    EXPECT_TRUE(PaperExtentAt(&model_, &oem_, NULL, m + 2, size));
+    EXPECT_EQ(size[0], 1500);
+    EXPECT_EQ(size[1], 2500);
+
+    block.DevOption.nUseServerForm = 1;
+    int n = 0;
+    PAPERLISTENTRY *list = BuildPaperList(&model_, &oem_, &block, &n);
+    ASSERT_NE(list, nullptr);
+    DWORD need = 0, forms = 0;
+    EnumFormsW(h, 1, NULL, 0, &need, &forms);
+    std::vector<BYTE> fb(need);
+    ASSERT_TRUE(EnumFormsW(h, 1, fb.data(), need, &need, &forms));
+    const FORM_INFO_1W *fi = (const FORM_INFO_1W *)fb.data();
+    int usable = 0;
+    for (DWORD i = 0; i < forms; i++)
+        if (IsFormUsable(fs_, &data, &fi[i], NULL))
+            usable++;
+    ASSERT_EQ(n, m + 10 + usable);
+    EXPECT_GT(usable, 0);
+    for (int i = m + 10; i < n; i++) {
+        LONG pos = (list[i].nPaperId & 0xFFF) - 1;
+        ASSERT_TRUE(list[i].nPaperId & 0x1000);
+        ASSERT_LT(pos, (LONG)forms);
+        EXPECT_EQ(std::u16string((const char16_t *)list[i].szName), std::u16string((const char16_t *)fi[pos].pName));
+        EXPECT_NE(std::u16string((const char16_t *)list[i].szName), u"A4");
+        EXPECT_EQ(PaperIndexOf(&model_, &oem_, &block, list[i].nPaperId), i);
+        EXPECT_EQ(PaperIdAt(&model_, &oem_, &block, i), list[i].nPaperId);
+    }
+    EXPECT_EQ(PaperIdAt(&model_, &oem_, &block, n + 5), +oem_.nPaperSize);
+    FreePaperList(list);
+    ClosePrinter(h);
+}
+
+TEST_F(DmServices, ResetTakesTheMonoVariantAndThenThePrintersFirstPreset)
+{
+    ASSERT_TRUE(PdAddPrinter(u"Mono1", u"USB001", u"Model Driver Mono", TRUE));
+    ASSERT_TRUE(PdAddPrinter(u"Lower", u"USB001", u"Model Driver mono", TRUE));
+    alignas(8) OEMDEV out;
+    DmResetDocDMode(&model_, &pub_, &out, WSTR("Mono1"));
+    EXPECT_EQ(out.nColorMode, 1);
+    model_.Template.nColorMode = 0;
+    DmResetDocDMode(&model_, &pub_, &out, WSTR("Lower"));
+    EXPECT_EQ(out.nColorMode, 0);
+    // The stored first preset wins over the mono setting; a wrong size is
+    // ignored.
+    alignas(8) OEMDEV preset;
+    memcpy(&preset, &model_.Template, sizeof preset);
+    preset.nColorMode = 0;
+    preset.nCopies = 7;
+    ASSERT_EQ(PdSetPrinterDataRaw(u"Mono1", NULL, u"EasySetFirstOEMDev", REG_BINARY, (const BYTE *)&preset,
+                                  sizeof preset - 1),
+              ERROR_SUCCESS);
+    DmResetDocDMode(&model_, &pub_, &out, WSTR("Mono1"));
+    EXPECT_EQ(out.nCopies, 1);
+    ASSERT_EQ(PdSetPrinterDataRaw(u"Mono1", NULL, u"EasySetFirstOEMDev", REG_BINARY, (const BYTE *)&preset,
+                                  sizeof preset),
+              ERROR_SUCCESS);
+    DmResetDocDMode(&model_, &pub_, &out, WSTR("Mono1"));
+    EXPECT_EQ(out.nColorMode, 0);
+    EXPECT_EQ(out.nCopies, 7);
+    EXPECT_EQ(pub_.dmCopies, 7);
+}
+
+TEST_F(DmServices, CapabilityAnswersAndListsAgreeWithThePaperList)
+{
+    DEVMODEW dm;
+    memset(&dm, 0, sizeof dm);
+    dm.dmSpecVersion = 0x401;
+    dm.dmDriverVersion = 0x100;
+    dm.dmSize = 220;
+    dm.dmDriverExtra = 10588;
+    dm.dmFields = 0x2003F0F;
+    oem_.nTTFont = 0;
+    const struct {
+        WORD index;
+        LONG answer;
+    } table[] = {
+        {DC_FIELDS, 0x2003F0F}, {DC_DUPLEX, 1},  {DC_SIZE, 220},    {DC_EXTRA, 10588},  {DC_VERSION, 0x401},
+        {DC_DRIVER, 0x100},     {DC_TRUETYPE, 4}, {DC_ORIENTATION, 90}, {DC_COLLATE, 0}, {DC_COPIES, fs_->nCopiesMax},
+        {DC_BINS, -1},          {DC_BINNAMES, -1}, {DC_NUP, -1},     {99, -1},
+        {DC_MINEXTENT, (LONG)MAKELONG((WORD)fs_->nUserWidthMin, (WORD)fs_->nUserLengthMin)},
+        {DC_MAXEXTENT, (LONG)MAKELONG((WORD)fs_->nUserWidthMax, (WORD)fs_->nUserLengthMax)},
+    };
+    for (const auto &t : table)
+        EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, t.index, NULL), t.answer) << t.index;
+    oem_.nTTFont = 1;
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_TRUETYPE, NULL), 2);
+    oem_.bLandscape270 = 1;
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_ORIENTATION, NULL), 270);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, NULL, &oem_, NULL, DC_FIELDS, NULL), -1);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, NULL, NULL, DC_FIELDS, NULL), -1);
+
+    // The three paper lists: the count without output is the count with it,
+    // and ids, sizes and names are the paper list's, in its order.
+    const LONG n = DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERS, NULL);
+    ASSERT_GT(n, 0);
+    std::vector<WORD> ids(n + 1, 0xFFFF);
+    std::vector<POINT> sizes(n + 1);
+    std::vector<WCHAR> names(64 * (n + 1), 0xFFFF);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERS, ids.data()), n);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERSIZE, sizes.data()), n);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_PAPERNAMES, names.data()), n);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIAREADY, NULL), n);
+    EXPECT_EQ(ids[n], 0xFFFF); // nothing written beyond the count
+    for (LONG i = 0; i < n; i++) {
+        EXPECT_EQ(ids[i], (WORD)PaperIdAt(&model_, &oem_, NULL, i));
+        LONG size[2];
+        ASSERT_TRUE(PaperExtentAt(&model_, &oem_, NULL, i, size));
+        EXPECT_EQ(sizes[i].x, size[0]);
+        EXPECT_EQ(sizes[i].y, size[1]);
+        WCHAR name[64];
+        ASSERT_TRUE(PaperNameAt(&model_, &oem_, NULL, i, name, 64));
+        EXPECT_EQ(std::u16string((const char16_t *)&names[64 * i]), std::u16string((const char16_t *)name));
+    }
+    // Resolutions are distinct pairs; media types count to the first id 0.
+    LONG r = DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_ENUMRESOLUTIONS, NULL);
+    std::vector<LONG> pairs(2 * (r > 0 ? r : 1));
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_ENUMRESOLUTIONS, pairs.data()), r);
+    for (LONG i = 0; i < r; i++)
+        for (LONG j = 0; j < i; j++)
+            EXPECT_FALSE(pairs[2 * i] == pairs[2 * j] && pairs[2 * i + 1] == pairs[2 * j + 1]);
+    LONG mt = DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPES, NULL);
+    std::vector<DWORD> mids(mt > 0 ? mt : 1);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPES, mids.data()), mt);
+    EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPENAMES, NULL), mt);
+    if (mt > 0)
+        EXPECT_EQ(mids[0], (DWORD)fs_->pMediaType[0].nId);
+}

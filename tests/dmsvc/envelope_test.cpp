@@ -1,0 +1,270 @@
+// PDUICORE's DEVMODE envelope over the PDUIPROC of the build: validation,
+// the merge of an incoming DEVMODE by its flags, the program stamp, the
+// printer's own DEVMODE and device block, and the spooler's round trip.
+#include "pdbase.h"
+#include "envelope.h"
+#include "uicore.h"
+#include "pdmodule.h"
+#include "pdplat/testapi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char16_t *kPrinter = u"Envelope Printer";
+
+class Envelope : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        // The envelope finds PDUIPROC beside the module it runs in: here a
+        // module of the build folder.
+        s_anchor = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL"));
+        PdModuleAttach(s_anchor, 0);
+        LoadDescriptionTables(s_anchor, &PdModule()->Model);
+    }
+    static void TearDownTestSuite()
+    {
+        UiCoreDetach();
+        PdModuleDetach();
+        FreeLibrary(s_anchor);
+        PdSetDriverDir(NULL);
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_anchor, nullptr);
+        ASSERT_NE(LoadUIProc(), nullptr);
+        PdSpoolReset();
+        PdRegistryReset();
+        PdSetExeName(NULL);
+        PdSetFileVersion(NULL, 0, 0);
+        ASSERT_TRUE(PdAddPrinter(kPrinter, u"USB001", u"Model Driver", TRUE));
+        PRINTER_DEFAULTSW all = {NULL, NULL, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &h_, &all));
+    }
+    void TearDown() override
+    {
+        ClosePrinter(h_);
+        PdSetExeName(NULL);
+        PdSetFileVersion(NULL, 0, 0);
+        PdSpoolReset();
+    }
+    // A valid image as the defaults give it.
+    void Defaults(DRVDEVMODE *img)
+    {
+        memset(img, 0, sizeof *img);
+        ASSERT_TRUE(_UdcResetSelfDMode(img, h_, (LPCWSTR)kPrinter));
+        img->dm.dwSignature = DRVDEVMODE_SIGNATURE;
+        SetOEMDevChecksum(&img->dm.oem);
+    }
+
+    static HMODULE s_anchor;
+    HANDLE h_ = NULL;
+};
+HMODULE Envelope::s_anchor;
+
+} // namespace
+
+TEST_F(Envelope, EachOfTheEightChecksRejectsOnce)
+{
+    const std::vector<std::pair<const char *, std::function<void(DRVDEVMODE &)>>> breaks = {
+        {"driver version", [](DRVDEVMODE &d) { d.dm.dmPublic.dmDriverVersion++; }},
+        {"dmSize", [](DRVDEVMODE &d) { d.dm.dmPublic.dmSize = 156; }},
+        {"dmDriverExtra", [](DRVDEVMODE &d) { d.dm.dmPublic.dmDriverExtra--; }},
+        {"signature", [](DRVDEVMODE &d) { d.dm.dwSignature ^= 1; }},
+        {"dwSize2", [](DRVDEVMODE &d) { d.dm.oem.dwSize2 = 10572; SetOEMDevChecksum(&d.dm.oem); }},
+        {"owner", [](DRVDEVMODE &d) { d.dm.oem.szOwner[4] = 'P'; SetOEMDevChecksum(&d.dm.oem); }},
+        {"PDL", [](DRVDEVMODE &d) { d.dm.oem.szPDL[5] = 'X'; SetOEMDevChecksum(&d.dm.oem); }},
+        {"checksum", [](DRVDEVMODE &d) { d.dm.oem.nCopies++; }},
+    };
+    alignas(8) static DRVDEVMODE good, bad;
+    Defaults(&good);
+    ASSERT_EQ(good.dm.dmPublic.dmDriverVersion, 0x0100);
+    ASSERT_TRUE(ValidateDrvDevMode(&good.dm.dmPublic));
+    for (const auto &b : breaks) {
+        memcpy(&bad, &good, sizeof bad);
+        b.second(bad);
+        EXPECT_FALSE(ValidateDrvDevMode(&bad.dm.dmPublic)) << b.first;
+    }
+    // The identity words are not the envelope's business.
+    memcpy(&bad, &good, sizeof bad);
+    bad.dm.oem.dwSignature[0] = 'Q';
+    bad.dm.oem.dwVersion = 7;
+    SetOEMDevChecksum(&bad.dm.oem);
+    EXPECT_TRUE(ValidateDrvDevMode(&bad.dm.dmPublic));
+}
+
+// An application hands in a DEVMODE of any length: nothing beyond it is
+// read (the sanitizer build watches), and only the whole one is the
+// driver's own.
+TEST_F(Envelope, DevModeOfEverySizeIsReadOnlyWithinIt)
+{
+    alignas(8) static DRVDEVMODE good, out;
+    Defaults(&good);
+    good.dm.oem.nCopies = 4;
+    SetOEMDevChecksum(&good.dm.oem);
+    for (size_t size = 0; size <= DRVDM_SIZE + 8; size++) {
+        std::vector<BYTE> buf(size);
+        if (size)
+            memcpy(buf.data(), &good, size);
+        const DEVMODEW *in = size ? (const DEVMODEW *)buf.data() : (const DEVMODEW *)&good; // a pointer, 0 bytes
+        EXPECT_EQ(ValidateDrvDevModeEx(in, size), size >= DRVDM_SIZE) << size;
+        if (size % 97 == 0 || size < 80 || size + 16 > DRVDM_SIZE) {
+            ASSERT_TRUE(MergeDrvDevModeEx(&out, in, size, h_, (LPCWSTR)kPrinter, MERGE_INPUT | MERGE_COPYALL));
+            EXPECT_EQ(+out.dm.oem.nCopies, size >= DRVDM_SIZE ? 4 : 1) << size;
+            EXPECT_TRUE(ValidateDrvDevMode(&out.dm.dmPublic)) << size;
+        }
+    }
+}
+
+TEST_F(Envelope, MergeFlagsDecideWhatReachesTheOutput)
+{
+    alignas(8) static DRVDEVMODE valid, invalid, out;
+    Defaults(&valid);
+    valid.dm.dmPublic.dmFields = DM_ORIENTATION;
+    valid.dm.dmPublic.dmOrientation = 2;
+    valid.dm.oem.nCopies = 6;
+    SetOEMDevChecksum(&valid.dm.oem);
+    memcpy(&invalid, &valid, sizeof invalid);
+    invalid.dm.dmPublic.dmSpecVersion = 0x400;
+    const struct {
+        DWORD flags;
+        bool input, validInput;
+        bool publicOut, privateFromInput, privateOut, blockOut;
+    } cases[] = {
+        {MERGE_COPYOUT, false, false, true, false, true, false},
+        {MERGE_INPUT | MERGE_COPYOUT, true, true, true, true, true, false},
+        {MERGE_INPUT | MERGE_COPYOUT, true, false, true, false, false, false},
+        {MERGE_INPUT | MERGE_COPYALL, true, true, true, true, true, true},
+        {MERGE_COPYALL, true, true, true, false, true, true},
+        {MERGE_INPUT, true, true, false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        memset(&out, 0xAB, sizeof out);
+        const DEVMODEW *in = c.input ? &(c.validInput ? valid : invalid).dm.dmPublic : NULL;
+        ASSERT_TRUE(MergeDrvDevMode(&out, in, h_, (LPCWSTR)kPrinter, c.flags));
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " valid " << c.validInput);
+        if (c.publicOut) {
+            EXPECT_EQ(out.dm.dmPublic.dmSpecVersion, 0x401);
+            // The public orientation is merged from a valid or invalid input.
+            EXPECT_EQ(out.dm.dmPublic.dmOrientation, (c.flags & MERGE_INPUT) ? 2 : 1);
+        } else {
+            EXPECT_EQ(out.dm.dmPublic.dmSpecVersion, 0xABAB);
+        }
+        if (c.privateOut) {
+            EXPECT_EQ(+out.dm.oem.nCopies, c.privateFromInput ? 6 : 1);
+            EXPECT_EQ(out.dm.dwSignature, DRVDEVMODE_SIGNATURE);
+        } else {
+            EXPECT_EQ(+out.dm.oem.nCopies, 0xABAB);
+            EXPECT_EQ(out.dm.dwSignature, 0xABABABABu);
+        }
+        BYTE b0 = ((BYTE *)&out.devDMode)[200];
+        if (c.blockOut)
+            EXPECT_NE(b0, 0xAB);
+        else
+            EXPECT_EQ(b0, 0xAB);
+        // The stamp and the checksum are written in every case.
+        EXPECT_EQ(+out.dm.oem.dwCheckSum, CalcOEMDevChecksum(&out.dm.oem));
+    }
+}
+
+TEST_F(Envelope, ProgramNameVersionAndExcelDuplexAreStamped)
+{
+    alignas(8) static DRVDEVMODE a, b;
+    PdSetExeName(u"winword.exe");
+    ASSERT_TRUE(MergeDrvDevMode(&a, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
+    EXPECT_EQ(std::u16string((const char16_t *)a.dm.oem.szAppName), u"winword.exe");
+    EXPECT_EQ(+a.dm.oem.dwAppVersion, 0u);
+    EXPECT_TRUE(a.dm.dmPublic.dmFields & DM_DUPLEX);
+
+    ASSERT_TRUE(WriteExcelJobCtrl(h_, 1));
+    PdSetExeName(u"EXCEL.EXE");
+    PdSetFileVersion(u"EXCEL.EXE", 0x000F0002, 0x00010003);
+    ASSERT_TRUE(MergeDrvDevMode(&b, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
+    EXPECT_EQ(std::u16string((const char16_t *)b.dm.oem.szAppName), u"EXCEL.EXE");
+    EXPECT_EQ(+b.dm.oem.dwAppVersion, 15u);
+    EXPECT_FALSE(b.dm.dmPublic.dmFields & DM_DUPLEX);
+    EXPECT_NE(+a.dm.oem.dwCheckSum, b.dm.oem.dwCheckSum);
+    EXPECT_EQ(+b.dm.oem.dwCheckSum, CalcOEMDevChecksum(&b.dm.oem));
+
+    PdSetExeName(u"C:\\Tools\\averyverylongprogram.exe");
+    ASSERT_TRUE(MergeDrvDevMode(&a, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
+    EXPECT_EQ(std::u16string((const char16_t *)a.dm.oem.szAppName), u"averyverylongpr");
+}
+
+TEST_F(Envelope, PrinterDevModeWithoutItsWholeDeviceBlockGivesDefaults)
+{
+    alignas(8) static DRVDEVMODE stored, loaded;
+    Defaults(&stored);
+    stored.dm.oem.nCopies = 9;
+    SetOEMDevChecksum(&stored.dm.oem);
+    ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, &stored.dm.dmPublic, DRVDM_SIZE));
+    ASSERT_TRUE(SavePrinterDevDMode(&stored, h_));
+    ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
+    EXPECT_EQ(+loaded.dm.oem.nCopies, 9);
+    // Without the second part the stored settings give way to defaults.
+    ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, u"Private DevMode02", REG_BINARY, (const BYTE *)"x", 1),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
+    EXPECT_EQ(+loaded.dm.oem.nCopies, 1);
+    EXPECT_TRUE(ValidateDrvDevMode(&loaded.dm.dmPublic));
+    // A DEVMODE longer than the driver's is cut and then refused.
+    alignas(8) static BYTE longer[DRVDM_SIZE + 64];
+    memcpy(longer, &stored, DRVDM_SIZE);
+    ((DEVMODEW *)longer)->dmDriverExtra = DRVDM_DRIVER_EXTRA + 64;
+    ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, (const DEVMODEW *)longer, sizeof longer));
+    ASSERT_TRUE(SavePrinterDevDMode(&stored, h_));
+    ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
+    EXPECT_EQ(+loaded.dm.oem.nCopies, 1);
+}
+
+// What a spooler does: the defaults become the printer's DEVMODE and device
+// block, are loaded back, checked and merged with an application's public
+// fields; the private record comes back as it was stored.
+TEST_F(Envelope, SpoolerRoundTripKeepsThePrivateRecord)
+{
+    alignas(8) static DRVDEVMODE defaults, loaded, out;
+    memset(&defaults, 0, sizeof defaults);
+    ASSERT_TRUE(_UdcResetSelfDMode(&defaults, h_, (LPCWSTR)kPrinter));
+    defaults.dm.dwSignature = DRVDEVMODE_SIGNATURE;
+    SetOEMDevChecksum(&defaults.dm.oem);
+    ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, &defaults.dm.dmPublic, DRVDM_SIZE));
+    ASSERT_TRUE(SavePrinterDevDMode(&defaults, h_));
+
+    ASSERT_TRUE(LoadPrinterDrvDevMode(&loaded, h_, (LPCWSTR)kPrinter));
+    ASSERT_TRUE(ValidateDrvDevMode(&loaded.dm.dmPublic));
+    EXPECT_EQ(memcmp(&loaded, &defaults, DRVDM_SIZE), 0);
+    EXPECT_EQ(memcmp(&loaded.devDMode, &defaults.devDMode, sizeof loaded.devDMode), 0);
+
+    // The application takes the driver's DEVMODE and changes a public
+    // field.
+    alignas(8) static DRVDEVMODE app;
+    memcpy(&app, &loaded, sizeof app);
+    app.dm.dmPublic.dmFields = DM_ORIENTATION;
+    app.dm.dmPublic.dmOrientation = 2;
+    ASSERT_TRUE(MergeDrvDevModeEx(&out, &app.dm.dmPublic, DRVDM_SIZE, h_, (LPCWSTR)kPrinter,
+                                  MERGE_INPUT | MERGE_COPYOUT));
+    EXPECT_TRUE(ValidateDrvDevMode(&out.dm.dmPublic));
+    EXPECT_EQ(out.dm.dmPublic.dmOrientation, 2);
+    // The private record is the stored one but for the merged orientation
+    // and the program stamp.
+    alignas(8) static OEMDEV want;
+    memcpy(&want, &defaults.dm.oem, sizeof want);
+    want.nOrientation = 2;
+    memcpy(want.szAppName, out.dm.oem.szAppName, sizeof want.szAppName);
+    want.dwAppVersion = out.dm.oem.dwAppVersion;
+    want.nBinding = out.dm.oem.nBinding;
+    want.nBookletOrder = out.dm.oem.nBookletOrder;
+    want.hPrinter = h_; // the handle of the call that merged
+    SetOEMDevChecksum(&want);
+    size_t first = 0;
+    while (first < sizeof want && ((BYTE *)&out.dm.oem)[first] == ((BYTE *)&want)[first])
+        first++;
+    EXPECT_EQ(first, sizeof want) << "first differing byte of the record";
+}
