@@ -120,6 +120,7 @@ struct Recorder {
     SURFOBJ *device = nullptr;         // the device surface
     Bmp *page = nullptr;               // what the device holds
     BOOL copyResult = TRUE;
+    bool stretchBack = false;          // takes an area back by stretching it onto the device
 };
 extern Recorder g_rec;
 
@@ -159,6 +160,12 @@ inline BOOL APIENTRY RecCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco
         return FALSE;
     if (psoSrc == r.device)
         return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
+    if (psoDest == r.device && r.stretchBack) {
+        RECTL src = {pptlSrc->x, pptlSrc->y, pptlSrc->x + (prclDest->right - prclDest->left),
+                     pptlSrc->y + (prclDest->bottom - prclDest->top)};
+        return EngStretchBlt(psoDest, psoSrc, nullptr, pco, pxlo, nullptr, nullptr, prclDest, &src, nullptr,
+                             HALFTONE);
+    }
     if (psoDest == r.device && r.page)
         return EngCopyBits(r.page->so, psoSrc, pco, pxlo, prclDest, pptlSrc);
     return FALSE;

@@ -441,6 +441,17 @@ TEST(EngDeviceSurface, DrawingGoesThroughTheDriversCopyBits)
     g_rec.copyResult = FALSE;
     EXPECT_FALSE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, red.pbo, nullptr, 0xF0F0));
     g_rec.copyResult = TRUE;
+
+    // A driver whose DrvCopyBits takes the area back by stretching it onto
+    // its own surface: the nested drawing fails instead of calling that
+    // DrvCopyBits again without end, and the surface can be drawn on after.
+    g_rec.stretchBack = true;
+    g_rec.copies.clear();
+    EXPECT_FALSE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, red.pbo, nullptr, 0xF0F0));
+    EXPECT_EQ(g_rec.copies.size(), 2u);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_BUSY);
+    g_rec.stretchBack = false;
+    EXPECT_TRUE(EngBitBlt(so, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, red.pbo, nullptr, 0xF0F0));
     EngUnlockSurface(so);
     EngDeleteSurface(h);
 

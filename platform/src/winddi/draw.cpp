@@ -242,7 +242,13 @@ bool Target::Begin(SURFOBJ *pso, const RECTL &bounds, CLIPOBJ *pco)
     if (!surf_->device)
         return ViewOf(*surf_, model, view);
 
-    // A device-managed surface: the driver must hand the area over.
+    // A device-managed surface: the driver must hand the area over.  While
+    // it is taking an area back it cannot be drawn on: a simulation started
+    // from its DrvCopyBits would call that DrvCopyBits again without end.
+    if (surf_->handingBack) {
+        SetLastError(ERROR_BUSY);
+        return false;
+    }
     Device *d = DeviceOf(pso->hdev);
     PFN_DrvCopyBits copy = d ? d->Get<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
     if (!copy)
@@ -281,7 +287,13 @@ bool Target::End()
         return false;
     RECTL r = area;
     POINTL at = {area.left, area.top};
-    return copy(pso_, tempSo_, pco_, nullptr, &r, &at) != FALSE;
+    Surface *s = surf_;
+    ++s->handingBack;
+    BOOL ok = copy(pso_, tempSo_, pco_, nullptr, &r, &at);
+    // The driver may have deleted the surface meanwhile.
+    if (SurfaceOf(pso_) == s)
+        --s->handingBack;
+    return ok != FALSE;
 }
 
 namespace {

@@ -118,6 +118,7 @@ struct Surface : ArenaObject {
     ULONG locks = 0;
     uint8_t *own = nullptr;       // the engine's allocation of the bits
     HPALETTE pal = nullptr;       // the surface's own palette (tests), else the device's
+    ULONG handingBack = 0;        // the driver's DrvCopyBits is taking an area back
 };
 Surface *SurfaceOf(HSURF h);
 // The engine surface of a SURFOBJ the driver hands back; null for anything else.
