@@ -464,15 +464,7 @@ void ReadWatermarks(ZPDFILE *pFile, PDUIMODEL *pUi)
         alignas(8) WMARKINFO w;
         memset(&w, 0, sizeof w);
         PdCopyText(w.szKey, sizeof w.szKey, key);
-        ReadZpdStringW(pFile, r.dwTitle, w.szWmkTitle, 32);
-        ReadZpdStringW(pFile, r.dwText, w.szWmkStr, 129);
-        ReadZpdStringW(pFile, r.dwFont, w.szFontName, 32);
-        w.nStyle = r.nStyle;
-        w.wSize = r.wSize;
-        w.nAngle = r.nAngle;
-        w.ptWmkPos.x = r.nPosX;
-        w.ptWmkPos.y = r.nPosY;
-        w.wFrame = r.wFrame;
+        ReadWmarkRecord(pFile, &r, &w);
         w.bBkGrnd = r.bBkGrnd;
         w.bFstPg = r.bFstPg;
         w.bMultiStamp = r.bMultiStamp;

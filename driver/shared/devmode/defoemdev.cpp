@@ -106,15 +106,7 @@ void SetWatermark(ZPDFILE *f, OEMDEV *t)
             continue;
         alignas(8) WMARKINFO w;
         memcpy(&w, &t->WmkInfo, sizeof w);
-        ReadZpdStringW(f, r.dwTitle, w.szWmkTitle, 32);
-        ReadZpdStringW(f, r.dwText, w.szWmkStr, 129);
-        ReadZpdStringW(f, r.dwFont, w.szFontName, 32);
-        w.nStyle = r.nStyle;
-        w.wSize = r.wSize;
-        w.nAngle = r.nAngle;
-        w.ptWmkPos.x = r.nPosX;
-        w.ptWmkPos.y = r.nPosY;
-        w.wFrame = r.wFrame;
+        ReadWmarkRecord(f, &r, &w);
         memcpy(&t->WmkInfo, &w, sizeof w);
     }
 }
@@ -594,4 +586,17 @@ void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKe
     LoadXLFontSubList(hModule, f, pszFontModule, t);
     InitDefaultPTInfoEach(fs, trays, t);
     SelectCoverOpLists(fs, t, h);
+}
+
+void ReadWmarkRecord(ZPDFILE *pFile, const ZPDWMARKREC *pRec, WMARKINFO *pw)
+{
+    ReadZpdStringW(pFile, pRec->dwTitle, pw->szWmkTitle, 32);
+    ReadZpdStringW(pFile, pRec->dwText, pw->szWmkStr, 129);
+    ReadZpdStringW(pFile, pRec->dwFont, pw->szFontName, 32);
+    pw->nStyle = pRec->nStyle;
+    pw->wSize = pRec->wSize;
+    pw->nAngle = pRec->nAngle;
+    pw->ptWmkPos.x = pRec->nPosX;
+    pw->ptWmkPos.y = pRec->nPosY;
+    pw->wFrame = pRec->wFrame;
 }

@@ -59,3 +59,7 @@ void InitDefaultPTInfoEach(const FEATURESET *pFs, const TRAYKEYINFO *pTrays, OEM
 /* Cover modes 1 or 4 by the "FCoverPrint" / "BCoverPrint" capabilities and
  * the binding of the cover lists. */
 void SelectCoverOpLists(const FEATURESET *pFs, OEMDEV *pTemplate, const DEFOEMDEVHOOKS *pHooks);
+
+/* The texts, style, size, angle, position and frame of a "Watermark"
+ * record into *pw; its other fields are left as they are. */
+void ReadWmarkRecord(ZPDFILE *pFile, const ZPDWMARKREC *pRec, WMARKINFO *pw);
