@@ -236,19 +236,3 @@ const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id)
 {
     return FindOptionRowById(rows, id);
 }
-
-BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps)
-{
-    // The long-edge codes and the automatic binding lie on the long edge;
-    // left and right lie on the long edge of a portrait page, top on the
-    // long edge of a landscape page.
-    LONG b = ps->nBinding;
-    if ((b >= OEMDEV_BIND_LONG_LEFT && b <= OEMDEV_BIND_LONG_BOTTOM) || b == OEMDEV_BIND_LONG ||
-        b == OEMDEV_BIND_AUTO)
-        return TRUE;
-    if (b == OEMDEV_BIND_LEFT || b == OEMDEV_BIND_RIGHT)
-        return nOrientation != OEMDEV_ORIENT_LANDSCAPE;
-    if (b == OEMDEV_BIND_TOP)
-        return nOrientation == OEMDEV_ORIENT_LANDSCAPE;
-    return FALSE;
-}

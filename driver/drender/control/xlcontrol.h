@@ -241,6 +241,8 @@ void XL_UpdatePageClip(XLPDEV *pdev);
 void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph);
 void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph);
 void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps);
-BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps);
+/* Whether the page's sheet is bound on its long edge: the shared long-edge
+ * rule over the snapshot laid over a copy of the settings. */
+BOOL IsPageLongEdgeBinding(const XLPDEV *pdev, LONG nOrientation, const PAGESNAPSHOT *ps);
 /* The option row with that id in an array of the feature set, or null. */
 const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id);

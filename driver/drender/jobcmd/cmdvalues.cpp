@@ -270,7 +270,7 @@ int InTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 int Media(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, int which)
 {
     const OEMDEV *o = c->pOem;
-    const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource);
+    const PTINFO *m = GetTrayMediaEntry(o, o->nDefaultSource);
     if (which == 0 && !MediaDetail(c))
         return Word(out, ph, c->pfs ? OptionText(c->pfs->pMediaType, o->nMediaType) : "");
     if (!MediaDetail(c) || !m)
@@ -311,19 +311,17 @@ int CoverTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, LONG tra
 
 int CoverMedia(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, LONG tray, int which)
 {
-    if (tray == 0x7FFF)
-        tray = c->pOem->nDefaultSource;
-    const PTINFO *m = TrayMediaEntry(c->pOem, tray);
-    if (which == 3)
-        return Word(out, ph, m && m->nPaperPrePunched ? "ON" : "OFF");
+    const OEMDEV *o = c->pOem;
     const FEATURESET *fs = c->pfs;
-    if (!m || !fs)
+    if (which == 3)
+        return Word(out, ph, GetTrayPrePunched(fs, tray, o) ? "ON" : "OFF");
+    if (!fs)
         return Word(out, ph, "NOSET");
     if (which == 0)
-        return Word(out, ph, OptionText(fs->pMediaType, m->nPaperType2, "NOSET"));
+        return Word(out, ph, OptionText(fs->pMediaType, GetTrayMediaType(fs, tray, o), "NOSET"));
     if (which == 1)
-        return Word(out, ph, OptionText(fs->pMediaWeight, m->nPaperWeight, "NOSET"));
-    return Word(out, ph, OptionText(fs->pMediaColor, m->nPaperColor, "NOSET"));
+        return Word(out, ph, OptionText(fs->pMediaWeight, GetTrayMediaWeight(fs, tray, o), "NOSET"));
+    return Word(out, ph, OptionText(fs->pMediaColor, GetTrayMediaColor(fs, tray, o), "NOSET"));
 }
 
 int PBTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
@@ -469,7 +467,7 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     LONG tray = e->nPaperSource == 0x7FFF ? o->nDefaultSource : e->nPaperSource;
     const TRAYKEYINFO *t = TrayRow(c, tray);
     LPCSTR trayText = t ? t->szText : "";
-    const PTINFO *m = (tray == 1001 || tray == 1002) ? NULL : TrayMediaEntry(o, tray);
+    const PTINFO *m = (tray == 1001 || tray == 1002) ? NULL : GetTrayMediaEntry(o, tray);
     const FEATURESET *fs = c->pfs;
     LPCSTR type = "NOSET", weight = "NOSET", color = "NOSET", punched = "OFF";
     if (m && fs) {
@@ -802,16 +800,6 @@ const NameRow kNames[] = {
 #undef O
 
 } // namespace
-
-const PTINFO *TrayMediaEntry(const OEMDEV *o, LONG tray)
-{
-    if (tray == OEMDEV_TRAY_AUTO)
-        return &o->PTInfoAuto;
-    for (int i = 0; i < OEMDEV_TRAYS; i++)
-        if (o->PTInfoEach[i].nValue == tray)
-            return &o->PTInfoEach[i];
-    return NULL;
-}
 
 int JobPunchHoles(LONG n)
 {
