@@ -325,3 +325,22 @@ TEST(PageHelpers, PrintableWidthOfTheSelectedMachine)
     SetModelPrintableWidth(&m, &dev);
     EXPECT_EQ(fs.nPrintableWidth, 777);
 }
+
+TEST(SystemQueries, TrueTypeFaceLookup)
+{
+    HDC dc = CreateCompatibleDC(NULL);
+    ASSERT_NE(dc, nullptr);
+    LOGFONTW lf;
+    memset(&lf, 0x55, sizeof lf);
+    ASSERT_TRUE(FindTrueTypeFont(dc, WSTR("Arial"), &lf));
+    EXPECT_EQ(std::u16string((const char16_t *)lf.lfFaceName), u"Arial");
+    EXPECT_EQ(lf.lfWidth, 0);
+    EXPECT_EQ(lf.lfWeight, 0);
+    EXPECT_EQ(lf.lfItalic + lf.lfUnderline + lf.lfStrikeOut + lf.lfCharSet, 0);
+    // A face that exists only as a raster font, and one that does not exist.
+    EXPECT_FALSE(FindTrueTypeFont(dc, WSTR("Courier"), &lf));
+    EXPECT_FALSE(FindTrueTypeFont(dc, WSTR("No Such Face"), &lf));
+    // The name must match exactly, not as a prefix.
+    EXPECT_FALSE(FindTrueTypeFont(dc, WSTR("Aria"), &lf));
+    DeleteDC(dc);
+}
