@@ -213,8 +213,8 @@ TEST(PerPageList, CopiesHeaderAndEveryEntry)
         src.szName[0] = 'L';
         src.nCount = count;
         src.TabPaper[0] = 9;
-        std::unique_ptr<BYTE[]> entries(new BYTE[count * PERPAGEENTRY_SIZE + 1]);
-        for (DWORD i = 0; i < count * PERPAGEENTRY_SIZE; i++)
+        std::unique_ptr<BYTE[]> entries(new BYTE[count * PERPAGE_ENTRY_SIZE + 1]);
+        for (DWORD i = 0; i < count * PERPAGE_ENTRY_SIZE; i++)
             entries[i] = (BYTE)(i * 7);
         src.pEntries = count ? entries.get() : NULL;
         PERPAGELIST *copy = DupPerPageList(&src);
@@ -224,7 +224,7 @@ TEST(PerPageList, CopiesHeaderAndEveryEntry)
         EXPECT_EQ(copy->TabPaper[0], 9);
         ASSERT_NE(copy->pEntries, nullptr);
         EXPECT_NE(copy->pEntries, src.pEntries);
-        EXPECT_EQ(memcmp(copy->pEntries, entries.get(), count * PERPAGEENTRY_SIZE), 0);
+        EXPECT_EQ(memcmp(copy->pEntries, entries.get(), count * PERPAGE_ENTRY_SIZE), 0);
         FreePerPageList(copy);
     }
     EXPECT_EQ(DupPerPageList(NULL), nullptr);
@@ -235,7 +235,7 @@ TEST(PerPageList, TabPaperUsedByTheCoverSettingsList)
 {
     Sheet s;
     OEMDEV *p = GetPageOEMDev(&s.ctx);
-    std::unique_ptr<BYTE[]> entries(new BYTE[3 * PERPAGEENTRY_SIZE]());
+    std::unique_ptr<BYTE[]> entries(new BYTE[3 * PERPAGE_ENTRY_SIZE]());
     PERPAGELIST list;
     memset(&list, 0, sizeof list);
     list.pEntries = entries.get();
@@ -245,7 +245,7 @@ TEST(PerPageList, TabPaperUsedByTheCoverSettingsList)
     EXPECT_FALSE(IsPerPageTabPaperUsed(&s.ctx));  // no entries
     list.nCount = 3;
     EXPECT_FALSE(IsPerPageTabPaperUsed(&s.ctx));  // none uses tab paper
-    entries[2 * PERPAGEENTRY_SIZE + PERPAGEENTRY_USETABPAPER] = 1;
+    entries[2 * PERPAGE_ENTRY_SIZE + PERPAGE_ENTRY_TABFLAG + 3] = 1;  // the flag's high byte
     EXPECT_TRUE(IsPerPageTabPaperUsed(&s.ctx));
     list.nCount = 2;                               // the entry lies beyond the count
     EXPECT_FALSE(IsPerPageTabPaperUsed(&s.ctx));

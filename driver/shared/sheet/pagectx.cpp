@@ -135,7 +135,7 @@ PERPAGELIST *DupPerPageList(const PERPAGELIST *pList)
     if (!copy)
         return NULL;
     memcpy(copy, pList, sizeof *copy);
-    unsigned long long cb = (unsigned long long)pList->nCount * PERPAGEENTRY_SIZE;
+    unsigned long long cb = (unsigned long long)pList->nCount * PERPAGE_ENTRY_SIZE;
     BYTE *entries = NULL;
     if (cb <= 0x7FFFFFFF)
         entries = (BYTE *)GlobalAlloc(GPTR, cb ? (SIZE_T)cb : 1);

@@ -40,15 +40,16 @@
 /* ---- per-page lists ----------------------------------------------------------
  * The header of a per-page list (82 bytes) and its 574-byte entries. */
 #define PERPAGELIST_SIZE 82u
-#define PERPAGEENTRY_SIZE 574u
+#define PERPAGE_ENTRY_SIZE 574u
 #define PERPAGE_LISTS 10
 #define PD_PERPAGELIST_FIELDS(F, R)                \
     F(R, WCHAR, szName, [17], 0, 34, 0)            \
     F(R, DWORD, nCount, , 34, 4, 0)                \
     F(R, BYTE *, pEntries, , 38, 8, 0)             \
     F(R, BYTE, TabPaper, [36], 46, 36, 0)
-/* Bytes of an entry read here. */
-#define PERPAGEENTRY_USETABPAPER 82  /* fgUseTabPaper, non-zero: tab paper */
+/* The 32-bit tab paper flag of an entry: non-zero when the page is on tab
+ * paper. */
+#define PERPAGE_ENTRY_TABFLAG 82
 
 /* ---- sheet work area -------------------------------------------------------- */
 #define SHEETWORK_SIZE 3556u

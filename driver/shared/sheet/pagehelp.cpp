@@ -41,9 +41,12 @@ BOOL IsPerPageTabPaperUsed(const PAGECTX *pCtx)
     const PERPAGELIST *l = GetPagePerPageList(pCtx, p->CoverMFP.nPerPageList);
     if (!l || !l->pEntries)
         return FALSE;
-    for (DWORD i = 0; i < l->nCount; i++)
-        if (l->pEntries[(size_t)i * PERPAGEENTRY_SIZE + PERPAGEENTRY_USETABPAPER])
+    for (DWORD i = 0; i < l->nCount; i++) {
+        LONG flag;
+        memcpy(&flag, l->pEntries + (size_t)i * PERPAGE_ENTRY_SIZE + PERPAGE_ENTRY_TABFLAG, sizeof flag);
+        if (flag)
             return TRUE;
+    }
     return FALSE;
 }
 
