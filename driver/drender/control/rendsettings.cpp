@@ -11,7 +11,6 @@
 #include "pdtext.h"
 
 #include <string.h>
-#include <vector>
 
 namespace {
 
@@ -21,41 +20,6 @@ const WCHAR kUiCore[] = WSTR("PDUICORE.DLL");
 const SIZE_T kImageSize = sizeof(DRVDEVMODE);
 const SIZE_T kPrivateSize = sizeof(OEMDEV);
 const SIZE_T kSignatureBytes = 8;  // the signature and the 4 bytes after it
-
-// PRINTER_INFO_2 of the printer, or an empty buffer.
-std::vector<BYTE> PrinterInfo2(HANDLE hPrinter)
-{
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 2, NULL, 0, &need);
-    std::vector<BYTE> buf;
-    if (need < sizeof(PRINTER_INFO_2W) || need > (16u << 20))
-        return buf;
-    buf.resize(need);
-    if (!GetPrinterW(hPrinter, 2, buf.data(), need, &need))
-        buf.clear();
-    return buf;
-}
-
-// The printer's DEVMODE into the zeroed image: at most the image's size of
-// what it declares and of what lies inside the spooler's answer.  FALSE
-// when there is none.
-BOOL CopyPrinterDevMode(DRVDEVMODE *img, HANDLE hPrinter)
-{
-    std::vector<BYTE> info = PrinterInfo2(hPrinter);
-    if (info.empty())
-        return FALSE;
-    const DEVMODEW *dm = ((const PRINTER_INFO_2W *)info.data())->pDevMode;
-    const BYTE *at = (const BYTE *)dm, *end = info.data() + info.size();
-    if (!dm || at < info.data() || at + offsetof(DEVMODEW, dmDriverExtra) + sizeof dm->dmDriverExtra > end)
-        return FALSE;
-    SIZE_T n = (SIZE_T)dm->dmSize + dm->dmDriverExtra;
-    if (n > kImageSize)
-        n = kImageSize;
-    if (n > (SIZE_T)(end - at))
-        n = (SIZE_T)(end - at);
-    memcpy(img, dm, n);
-    return n > 0;
-}
 
 void StampImage(DRVDEVMODE *img)
 {
@@ -236,7 +200,9 @@ BOOL LoadPrinterDevModeImage(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinte
         return FALSE;
     }
     memset(img, 0, kImageSize);
-    BOOL printerValid = CopyPrinterDevMode(img, hPrinter) && CheckDevModeImage(&img->dm.dmPublic);
+    // The printer's DEVMODE, at most the image's size of it.
+    BOOL printerValid =
+        GetPrinterField(hPrinter, img, (DWORD)kImageSize, PRNFIELD_DEVMODE) && CheckDevModeImage(&img->dm.dmPublic);
     if (printerValid && ReadPrinterDevDMode(hPrinter, &img->devDMode) == ERROR_SUCCESS)
         return TRUE;
     if (ResetFromUiCore(img, hPrinter, pszPrinterName))
@@ -409,12 +375,5 @@ void UpdatePublicFieldsWith(DRVDEVMODE *img, LPCWSTR pszPrinterName, const FEATU
 
 BOOL GetPrinterNameOf(HANDLE hPrinter, LPWSTR pszOut, DWORD cchOut)
 {
-    std::vector<BYTE> info = PrinterInfo2(hPrinter);
-    if (info.empty())
-        return FALSE;
-    const PRINTER_INFO_2W *pi = (const PRINTER_INFO_2W *)info.data();
-    if (!pi->pPrinterName)
-        return FALSE;
-    PdCopyText(pszOut, cchOut, pi->pPrinterName);
-    return TRUE;
+    return cchOut && GetPrinterField(hPrinter, pszOut, cchOut * sizeof(WCHAR), PRNFIELD_NAME);
 }
