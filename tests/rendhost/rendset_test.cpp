@@ -28,14 +28,14 @@ std::u16string U16(const char *s)
 // A small model: two papers, two media types, two trays, two resolutions.
 struct Model {
     FEATURESET fs = {};
-    PAPERSIZEITEM papers[3] = {};
-    OPTROW240 media[3] = {};
-    INTRAYITEM trays[3] = {};
-    RESOLUTIONITEM resos[3] = {};
-    OPTROW144 machines[3] = {};
-    DEVOPTIONITEM options[2] = {};
-    MACHINEINFO machineInfo[1] = {};
-    MACHINEPAIR pairs[2] = {};
+    alignas(8) PAPERSIZEITEM papers[3] = {};
+    alignas(8) OPTROW240 media[3] = {};
+    alignas(8) INTRAYITEM trays[3] = {};
+    alignas(8) RESOLUTIONITEM resos[3] = {};
+    alignas(8) OPTROW144 machines[3] = {};
+    alignas(8) DEVOPTIONITEM options[2] = {};
+    alignas(8) MACHINEINFO machineInfo[1] = {};
+    alignas(8) MACHINEPAIR pairs[2] = {};
 
     Model()
     {

@@ -206,7 +206,7 @@ TEST_F(UserListTest, AListReadsOnlyToItsCountAndStopsAtAMissingOrMisSizedEntry)
         RegCloseKey(k);
         PERPAGELIST *list = GetRegInterSheetList(NULL, WSTR("Q"), WSTR("Drv"), 1);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->nCount, r.expect);
+        EXPECT_EQ((DWORD)list->nCount, r.expect);
         for (DWORD i = 0; i < list->nCount; i++)
             EXPECT_EQ(list->pEntries[i * PERPAGE_ENTRY_SIZE], (BYTE)(i + 1));
         FreeInterSheetList(list);
@@ -226,7 +226,7 @@ TEST_F(UserListTest, ListsRoundTripAndAnEmptyListWritesNameCountAndTabPaper)
     PERPAGELIST *back = GetRegInterSheetList(NULL, WSTR("Srv\\Q"), WSTR("Drv"), 3);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::u16string((const char16_t *)back->szName), u"Chapters");
-    ASSERT_EQ(back->nCount, 2u);
+    ASSERT_EQ((DWORD)back->nCount, 2u);
     EXPECT_EQ(back->pEntries[PERPAGE_ENTRY_SIZE], 2);
     EXPECT_EQ(back->TabPaper[0], 9);
     FreeInterSheetList(back);
@@ -235,8 +235,8 @@ TEST_F(UserListTest, ListsRoundTripAndAnEmptyListWritesNameCountAndTabPaper)
     list->nCount = 0;
     ASSERT_TRUE(SetRegInterSheetList(NULL, WSTR("Srv\\Q"), WSTR("Drv"), 3, list));
     back = GetRegInterSheetList(NULL, WSTR("Srv\\Q"), WSTR("Drv"), 3);
-    EXPECT_EQ(back->nCount, 0u);
-    EXPECT_EQ(back->pEntries, nullptr);
+    EXPECT_EQ((DWORD)back->nCount, 0u);
+    EXPECT_EQ((BYTE *)back->pEntries, nullptr);
     FreeInterSheetList(back);
     FreeInterSheetList(list);
 
@@ -251,7 +251,7 @@ TEST_F(UserListTest, ListsRoundTripAndAnEmptyListWritesNameCountAndTabPaper)
     // Reading a list that was never stored creates nothing.
     PERPAGELIST *none = GetRegInterSheetList(NULL, WSTR("Other"), WSTR("Drv"), 1);
     ASSERT_NE(none, nullptr);
-    EXPECT_EQ(none->nCount, 0u);
+    EXPECT_EQ((DWORD)none->nCount, 0u);
     FreeInterSheetList(none);
     EXPECT_FALSE(KeyExists(HKEY_USERS, U16(kProcessSid) + u"\\Software\\Maker\\Drv\\Other"));
 }

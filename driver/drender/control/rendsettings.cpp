@@ -368,8 +368,10 @@ void UpdatePublicFieldsWith(DRVDEVMODE *img, LPCWSTR pszPrinterName, const FEATU
     d.dmMediaType = (DWORD)p->nMediaType;
     d.dmICMIntent = 2;
     if (const PAPERSIZEITEM *row = FindPaperRow(pfs, p->nPaperSize)) {
+        WCHAR name[ARRAYSIZE(row->szName)];
+        memcpy(name, row->szName, sizeof name);  // rows are byte-packed
         memset(d.dmFormName, 0, sizeof d.dmFormName);
-        PdCopyText(d.dmFormName, CCHFORMNAME, row->szName, ARRAYSIZE(row->szName));
+        PdCopyText(d.dmFormName, CCHFORMNAME, name, ARRAYSIZE(name));
     }
 }
 
