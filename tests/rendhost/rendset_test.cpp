@@ -299,7 +299,7 @@ TEST(RenderSettings, CopiesPaperMediaSourceAndResolutionMerge)
     app.dmPaperWidth = 4000;
     img->devDMode.DevOption.nOptionValue[3] = 1;  // OpMachine2
     MergePublicFieldsWith(img.get(), &app, WSTR("P"), &m.fs, m.options, 0);
-    EXPECT_EQ(m.fs.nPrintableWidth, 2970);
+    EXPECT_EQ((LONG)m.fs.nPrintableWidth, 2970);
     EXPECT_EQ(o.sizPaper.cx, 2970);
     EXPECT_EQ(o.sizPaper.cy, 3000);
 }
