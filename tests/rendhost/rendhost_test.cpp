@@ -6,6 +6,7 @@
 #include "pdbase.h"
 #include "pdddi.h"
 #include "devmode/oemdev.h"
+#include "devmode/devdmode.h"
 #include "xlpdev.h"
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
@@ -501,7 +502,7 @@ TEST_F(RenderHost, GdiInfoAndDevInfoOverResolutionsAndOrientations)
         EXPECT_EQ(di.lfAnsiVarFont.lfPitchAndFamily, 34);
         EXPECT_EQ(di.lfAnsiFixFont.lfPitchAndFamily, 49);
         EXPECT_EQ(di.lfAnsiFixFont.lfFaceName[0], 'C');
-        // No printer-wide block is stored, so EMF spooling is off: no journaling.
+        // No printer-wide block is stored: the defaults' block has EMF spooling off, so no journaling.
         EXPECT_EQ(di.flGraphicsCaps, 0x11Du | GCAPS_DONTJOURNAL);
         EXPECT_EQ(di.iDitherFormat, (ULONG)BMF_24BPP);
         EXPECT_EQ(di.cFonts, 0u);
@@ -540,6 +541,58 @@ TEST_F(RenderHost, AMissingFontModuleFailsThePdevWithItsError)
     DHPDEV p = Enable(AppDevMode(600, 600, 1), &gi, &di);
     EXPECT_NE(p, nullptr);
     Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+// The printer's own settings without the second part of their printer-wide
+// block: the PDEV runs from PDUICORE's defaults, the public part included;
+// with the whole block it runs from the printer's settings.  Without
+// PDUICORE and without a valid printer DEVMODE the PDEV fails instead of
+// running from settings nobody built.
+TEST_F(RenderHost, AnIncompletePrinterBlockGivesThePdevTheDefaultsModulesImage)
+{
+    std::vector<BYTE> stored = AppDevMode(300, 300, 2);
+    OEMDEVMODE *sdm = (OEMDEVMODE *)stored.data();
+    sdm->oem.nCopies = 7;
+    SetOEMDevChecksum(&sdm->oem);
+    sdm->dmPublic.dmOrientation = 2;
+    ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), &sdm->dmPublic, DRVDM_SIZE));
+    std::vector<BYTE> part1(1024, 0);
+    ASSERT_EQ(PdSetPrinterDataRaw(WSTR("XL Sample"), NULL, WSTR("Private DevMode01"), REG_BINARY, part1.data(), 1024),
+              (DWORD)ERROR_SUCCESS);
+    // An application DEVMODE of another version: only its public fields count.
+    std::vector<BYTE> app = AppDevMode(600, 600, 1);
+    ((DEVMODEW *)app.data())->dmSpecVersion = 0x400;
+    GDIINFO gi;
+    DEVINFO di;
+    DHPDEV p = Enable(app, &gi, &di);
+    ASSERT_NE(p, nullptr) << GetLastError();
+    const DRVDEVMODE &img = ((const XLPDEV *)p)->dmImage;
+    EXPECT_EQ(img.dm.dwSignature, DRVDEVMODE_SIGNATURE);
+    EXPECT_EQ(img.dm.dmPublic.dmSpecVersion, DRVDM_SPECVERSION);
+    EXPECT_TRUE(IsValidOEMDev(&img.dm.oem));
+    EXPECT_NE(img.dm.oem.nCopies, 7);
+    EXPECT_NE(img.dm.oem.nResoH, 0);
+    EXPECT_NE(img.dm.oem.nPaperSize, 0);
+    EXPECT_EQ(img.dm.dmPublic.dmPrintQuality, img.dm.oem.nResoH);
+    EXPECT_EQ(std::u16string((const char16_t *)img.dm.dmPublic.dmDeviceName), u"XL Sample");
+    EXPECT_NE(gi.ulLogPixelsX, 0u);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+
+    // The whole block: the printer's settings.
+    ASSERT_EQ(PdSetPrinterDataRaw(WSTR("XL Sample"), NULL, WSTR("Private DevMode02"), REG_BINARY, part1.data(), 220),
+              (DWORD)ERROR_SUCCESS);
+    p = Enable(app, &gi, &di);
+    ASSERT_NE(p, nullptr) << GetLastError();
+    EXPECT_EQ(((const XLPDEV *)p)->dmImage.dm.oem.nCopies, 7);
+    EXPECT_EQ(gi.ulLogPixelsX, 300u);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+
+    ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), NULL, 0));
+    PdSetModuleAbsent(WSTR("PDUICORE.DLL"), TRUE);
+    SetLastError(0);
+    EXPECT_EQ(Enable(app, &gi, &di), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+    PdSetModuleAbsent(WSTR("PDUICORE.DLL"), FALSE);
 }
 
 // The resident fonts of the private settings answer the font queries: faces
