@@ -234,3 +234,52 @@ TEST_F(Sequencer, AJobWithoutItsStoreIsFailedAtItsStart)
     EXPECT_FALSE(FinishJob(pdev));
     EXPECT_TRUE(Take().empty());
 }
+
+// A PDEV reset in the middle of a captured job: the stores and the pages
+// captured so far go to the new PDEV, the old one is freed without them,
+// and the job ends whole on the new one with its header once.
+TEST_F(Sequencer, ACapturedJobMovesToTheNewPdevAtAReset)
+{
+    PdevOem(pdev)->bStopBlankPaper = 1;
+    TellEncoderSettings(pdev);
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+    ASSERT_TRUE(StartSequencedPage(pdev));   // left open for the reset to end
+
+    Bytes spooled2;
+    XLPDEV *next = XL_AllocPdev(&spooled2, SpoolToVector);
+    ASSERT_NE(next, nullptr);
+    next->pRun->pFeatureSet = fs.get();
+    OEMDEV *on = PdevOem(next);
+    *on = *PdevOem(pdev);
+    on->nOrientation = OEMDEV_ORIENT_LANDSCAPE;
+    on->nCopies = 7;                          // not a page-level setting: the job's stays
+    SetDeviceConstants(next);
+    ResetPDEVEvent(next, next->pSettings, XLEVENT_SURFACE_ENABLED);
+    const std::u16string store((const char16_t *)pdev->pRun->job.pJobStore->szPath);
+
+    if (pdev->fJob & XLJOB_PAGE_OPEN)
+        EndSequencedPage(pdev);
+    TransferJobState(pdev, next);
+    next->fJob = pdev->fJob;
+    EXPECT_EQ(pdev->pRun->job.pJobStore, nullptr);
+    EXPECT_EQ(next->nPages, 1u);   // the open page was blank
+    EXPECT_EQ(next->bSessionStarted, 1);
+    EXPECT_EQ(PdevOem(next)->nOrientation, OEMDEV_ORIENT_LANDSCAPE);
+    EXPECT_EQ(PdevOem(next)->nCopies, PdevOem(pdev)->nCopies);
+    XL_FreePdev(pdev);
+    pdev = next;
+    pe = PdevEnc(pdev);
+    EXPECT_NE(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    Page(true);
+    EXPECT_TRUE(FinishJob(pdev));
+    FlushSpoolData(pdev);
+    xlcheck::Result r = Check(spooled2);
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_EQ(CountOps(r, "BeginSession"), 1);
+    EXPECT_EQ(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
+    pdev = XL_AllocPdev(&spooled, SpoolToVector);   // for the fixture's tear-down
+    XL_FreePdev(next);
+}
