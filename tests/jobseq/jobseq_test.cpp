@@ -283,3 +283,30 @@ TEST_F(Sequencer, ACapturedJobMovesToTheNewPdevAtAReset)
     pdev = XL_AllocPdev(&spooled, SpoolToVector);   // for the fixture's tear-down
     XL_FreePdev(next);
 }
+
+// A new PDEV that has a job id of its own keeps its settings; only the
+// credentials of the document's start and the device options follow the
+// job to it.
+TEST_F(Sequencer, ANewPdevWithItsOwnJobIdKeepsItsSettingsButGetsTheCredentials)
+{
+    OEMDEV *o = PdevOem(pdev);
+    o->nUserType = 1;
+    memcpy(o->szDepartmentName, "0042", 5);
+    o->nDepartmentPassLen = 7;
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+
+    Bytes other;
+    XLPDEV *next = XL_AllocPdev(&other, SpoolToVector);
+    ASSERT_NE(next, nullptr);
+    next->nJobId = 0x99;
+    PdevOem(next)->nCopies = 5;
+    TransferJobState(pdev, next);
+    EXPECT_EQ(next->bSessionStarted, 1);
+    EXPECT_EQ(PdevOem(next)->nCopies, 5);
+    EXPECT_EQ(PdevOem(next)->nUserType, 1);
+    EXPECT_STREQ(PdevOem(next)->szDepartmentName, "0042");
+    EXPECT_EQ(PdevOem(next)->nDepartmentPassLen, 7);
+    XL_FreePdev(next);
+}

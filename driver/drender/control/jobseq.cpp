@@ -85,6 +85,7 @@ void FillJobContext(XLPDEV *pdev, JOBCMDCTX *c, TRAYKEYINFO *pTrays)
     c->pTrays = pTrays;
     c->nLanguageId = pfs ? pfs->nCountry : 0;
     c->nAuthKind = AuthKind(d);
+    c->nAuthUserKind = o->nUserType;
     c->bAccountTrackOff = IsDevOptionSelected(d, "DevAccountTrack", "DevAccountTrack_Dis");
     c->hPrinter = pdev->hPrinter;
     c->nJobId = pdev->nJobId;
@@ -632,6 +633,34 @@ BOOL IsLayoutChanged(const OEMDEV *a, const OEMDEV *b)
     return order(a->nBookletOrder) != order(b->nBookletOrder);
 }
 
+namespace {
+
+// The credentials the document's start gave the old settings go with the
+// job to the new ones, when there are any.
+void CopyAuthSettings(const OEMDEV *a, OEMDEV *b)
+{
+    static const OEMDEV zero = {};
+    const bool present = a->nUserType || a->nServerSetting ||
+                         memcmp(a->szUserName, zero.szUserName, sizeof a->szUserName) ||
+                         memcmp(a->szDepartmentName, zero.szDepartmentName, sizeof a->szDepartmentName) ||
+                         memcmp(a->szSecurePrintId, zero.szSecurePrintId, sizeof a->szSecurePrintId);
+    if (!present)
+        return;
+    b->nUserType = a->nUserType;
+    memcpy(b->szUserName, a->szUserName, sizeof b->szUserName);
+    memcpy(b->byUserPass, a->byUserPass, sizeof b->byUserPass);
+    b->nUserPassLen = a->nUserPassLen;
+    memcpy(b->szDepartmentName, a->szDepartmentName, sizeof b->szDepartmentName);
+    memcpy(b->byDepartmentPass, a->byDepartmentPass, sizeof b->byDepartmentPass);
+    b->nDepartmentPassLen = a->nDepartmentPassLen;
+    b->nServerSetting = a->nServerSetting;
+    memcpy(b->szSecurePrintId, a->szSecurePrintId, sizeof b->szSecurePrintId);
+    memcpy(b->bySecurePrintPass, a->bySecurePrintPass, sizeof b->bySecurePrintPass);
+    b->nSecurePrintPassLen = a->nSecurePrintPassLen;
+}
+
+}  // namespace
+
 void TransferJobState(XLPDEV *pOld, XLPDEV *pNew)
 {
     if (!pOld->bSessionStarted && !pOld->nJobId)
@@ -669,6 +698,7 @@ void TransferJobState(XLPDEV *pOld, XLPDEV *pNew)
     pNew->bDiscardOutput = pOld->bDiscardOutput;
     pNew->bTabAfterPage = pOld->bTabAfterPage;
     pNew->bTabDefined = pOld->bTabDefined;
+    CopyAuthSettings(PdevOem(pOld), PdevOem(pNew));
     pNew->pSettings->devDMode.DevOption = pOld->pSettings->devDMode.DevOption;
     if (pNew->nJobId || !pOld->bSessionStarted)
         return;
