@@ -629,6 +629,40 @@ TEST_F(RenderHost, TheResidentFontsOfTheSettingsAnswerTheFontQueries)
     }
 }
 
+// The ANSI fonts of two PDEVs share the engine's glyph set: closing one PDEV
+// leaves the other's set whole.
+TEST_F(RenderHost, TwoPdevsKeepTheirFontGlyphSetsApart)
+{
+    auto tree = Fn<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+    std::vector<BYTE> dm = AppDevMode(600, 600, 1);
+    OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
+    odm->oem.byDevFontNum = 3;
+    SetOEMDevChecksum(&odm->oem);
+    GDIINFO gi;
+    DEVINFO di;
+    DHPDEV first = Enable(dm, &gi, &di);
+    DHPDEV second = Enable(dm, &gi, &di);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ULONG_PTR id = 0;
+    const FD_GLYPHSET *a = (const FD_GLYPHSET *)tree(first, 0, 1, QFT_GLYPHSET, &id);
+    const FD_GLYPHSET *b = (const FD_GLYPHSET *)tree(second, 0, 1, QFT_GLYPHSET, &id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a, b);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(first);
+    ASSERT_GT(b->cRuns, 0u);
+    ULONG glyphs = 0;
+    for (ULONG r = 0; r < b->cRuns; ++r) {
+        ASSERT_NE(b->awcrun[r].phg, nullptr);
+        for (USHORT g = 0; g < b->awcrun[r].cGlyphs; ++g)
+            (void)b->awcrun[r].phg[g];
+        glyphs += b->awcrun[r].cGlyphs;
+    }
+    EXPECT_EQ(glyphs, b->cGlyphsSupported);
+    EXPECT_EQ(b, (const FD_GLYPHSET *)tree(second, 0, 2, QFT_GLYPHSET, &id));
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(second);
+}
+
 // Without its description beside it the module does not start: the loader
 // reports the failed start-up, and nothing is left behind.
 TEST(RenderHostDescription, AMissingDescriptionRefusesTheModule)
