@@ -26,8 +26,9 @@ std::vector<BYTE> ReadAll(CAPSTORE *s)
 {
     std::vector<BYTE> out(s->cbData);
     DWORD got = 0;
-    if (!out.empty())
+    if (!out.empty()) {
         EXPECT_TRUE(ReadCaptureStore(s, 0, out.data(), (DWORD)out.size(), &got));
+    }
     out.resize(got);
     return out;
 }
