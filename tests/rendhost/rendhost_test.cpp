@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -114,14 +117,14 @@ protected:
         DWORD jobId = 0;
         HANDLE printer = nullptr;
     };
-    void Open(Device &d, HANDLE printer)
+    void Open(Device &d, HANDLE printer, const std::vector<BYTE> &dm = AppDevMode(600, 600, 1))
     {
         d.printer = printer;
         d.hdev = PdEngCreateDevice(t.fn, 32);
         ASSERT_NE(d.hdev, nullptr);
         GDIINFO gi;
         DEVINFO di;
-        d.pdev = Enable(AppDevMode(600, 600, 1), &gi, &di, d.hdev, printer);
+        d.pdev = Enable(dm, &gi, &di, d.hdev, printer);
         ASSERT_NE(d.pdev, nullptr) << GetLastError();
         ASSERT_TRUE(PdEngSetDevicePdev(d.hdev, d.pdev, di.hpalDefault, &gi));
         Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(d.pdev, d.hdev);
@@ -197,11 +200,17 @@ TEST_F(RenderHost, OneDocumentOfOnePageReachesTheSpooler)
     ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
     Close(d);
     std::vector<uint8_t> job = JobBytes(d.jobId);
-    const std::string head = ") HP-PCL XL;2;1;\n";
-    ASSERT_GE(job.size(), head.size());
-    EXPECT_EQ(std::string(job.begin(), job.begin() + head.size()), head);
+    // The PJL job header of the command file, the stream header, the
+    // stream, the PJL trailer.
+    const std::string uel = "\x1B%-12345X", eoj = uel + "@PJL EOJ\r\n" + uel;
+    ASSERT_GE(job.size(), eoj.size());
+    EXPECT_EQ(std::string(job.begin(), job.begin() + uel.size()), uel);
+    EXPECT_EQ(std::string(job.end() - eoj.size(), job.end()), eoj);
     xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
     EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(r.header, ") HP-PCL XL;2;1;");
+    ASSERT_FALSE(r.pjl.empty());
+    EXPECT_EQ(r.pjl.back(), "@PJL ENTER LANGUAGE=PCLXL");
     EXPECT_EQ(r.pages, 1);
     EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600)"), std::string::npos) << r.listing;
     EXPECT_NE(r.listing.find("EndSession"), std::string::npos) << r.listing;
@@ -247,8 +256,40 @@ TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
     EXPECT_EQ(next->anPageCount[0], 0u);                      // the first counter is not carried
     EXPECT_EQ(next->anPageCount[1], 1u);
     Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
-    Close(d);
-    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+
+    // As the engine does it: a new PDEV on a device of its own takes the job
+    // over, its surface carries the next page and the end of the document;
+    // it writes no second job header, stream header or session.
+    Device n;
+    n.printer = d.printer;
+    n.jobId = d.jobId;
+    n.hdev = PdEngCreateDevice(t.fn, 32);
+    n.pdev = Enable(AppDevMode(600, 600, 2), &gi, &di, n.hdev);
+    ASSERT_NE(n.pdev, nullptr);
+    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
+    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
+    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
+    ASSERT_NE(n.hsurf, nullptr);
+    n.so = EngLockSurface(n.hsurf);
+    EngUnlockSurface(d.so);
+    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+    PdEngDeleteDevice(d.hdev);
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(n.so));
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(n.so));
+    Close(n);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    EXPECT_EQ(r.pages, 3);
+    int jobs = 0, sessions = 0;
+    for (const std::string &l : r.pjl)
+        jobs += l.rfind("@PJL JOB", 0) == 0;
+    for (const xlcheck::Op &op : r.ops)
+        sessions += op.name == "BeginSession";
+    EXPECT_EQ(jobs, 1);
+    EXPECT_EQ(sessions, 1);
+    EXPECT_NE(r.listing.find("Orientation=1"), std::string::npos) << r.listing;   // the new page is landscape
 }
 
 TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)
@@ -698,4 +739,204 @@ TEST(RenderHostDescription, AMissingDescriptionRefusesTheModule)
     if (h)
         FreeLibrary(h);
     PdMapPath(WSTR("C:\\NoDescription"), nullptr);
+}
+
+// ---- whole jobs of the sequencer ------------------------------------------------------
+
+namespace {
+
+std::vector<BYTE> WithOem(std::vector<BYTE> dm, const std::function<void(OEMDEV &)> &change)
+{
+    OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
+    change(odm->oem);
+    SetOEMDevChecksum(&odm->oem);
+    return dm;
+}
+
+int CountOps(const xlcheck::Result &r, const std::string &name)
+{
+    int n = 0;
+    for (const xlcheck::Op &op : r.ops)
+        n += op.name == name;
+    return n;
+}
+
+bool HasPjl(const xlcheck::Result &r, const std::string &line)
+{
+    for (const std::string &l : r.pjl)
+        if (l == line)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class RenderJobs : public RenderHost {
+protected:
+    // A document of n pages on a PDEV of these settings; the job read back.
+    xlcheck::Result Print(const std::vector<BYTE> &dm, int pages, std::vector<uint8_t> *bytes = nullptr)
+    {
+        Device d;
+        Open(d, hPrinter, dm);
+        if (HasFatalFailure())
+            return {};
+        for (int i = 0; i < pages; i++) {
+            EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+            EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+        }
+        Close(d);
+        if (bytes)
+            *bytes = JobBytes(d.jobId);
+        return CheckedJob(d.jobId);
+    }
+};
+
+// A document of blank pages under blank-page skip is captured and written
+// as the job's frames only: job header, session, trailer, no page.
+TEST_F(RenderJobs, ABlankOnlyDocumentGivesTheFramesOnly)
+{
+    std::vector<uint8_t> job;
+    xlcheck::Result r = Print(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) { o.bStopBlankPaper = 1; }), 3, &job);
+    EXPECT_EQ(r.pages, 0);
+    EXPECT_EQ(CountOps(r, "BeginPage"), 0);
+    EXPECT_EQ(CountOps(r, "BeginSession"), 1);
+    EXPECT_EQ(CountOps(r, "EndSession"), 1);
+    EXPECT_TRUE(HasPjl(r, "@PJL ENTER LANGUAGE=PCLXL"));
+    const std::string eoj = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
+    ASSERT_GE(job.size(), eoj.size());
+    EXPECT_EQ(std::string(job.end() - eoj.size(), job.end()), eoj);
+    // No store file is left behind.
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(WSTR("C:\\Windows\\Temp\\zp*.tmp"), &fd);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+}
+
+// The colour, grey and resolution variants of the sample model: each job
+// reads without an error, with the header lines and session of its variant.
+TEST_F(RenderJobs, TheSampleModelsVariantsReadWithoutAnError)
+{
+    struct Row {
+        const char *name;
+        SHORT reso;
+        BYTE colorMode;
+        const char *pjl;
+    };
+    const Row rows[] = {
+        {"colour", 600, 0, "@PJL SET RENDERMODE=COLOR"},
+        {"grey", 600, OEMDEV_COLOR_GREY, "@PJL SET RENDERMODE=GRAYSCALE"},
+        {"300 dpi", 300, 0, "@PJL SET RENDERMODE=COLOR"},
+        {"1200 dpi", 1200, 0, "@PJL SET RENDERMODE=COLOR"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r =
+            Print(WithOem(AppDevMode(row.reso, row.reso, 1), [&](OEMDEV &o) { o.nColorMode = row.colorMode; }), 2);
+        EXPECT_EQ(r.pages, 2);
+        EXPECT_TRUE(HasPjl(r, row.pjl)) << r.listing;
+        std::string units = "UnitsPerMeasure=(" + std::to_string(row.reso) + "," + std::to_string(row.reso) + ")";
+        EXPECT_NE(r.listing.find(units), std::string::npos) << r.listing;
+    }
+}
+
+// Collated copies are asked for once, in the job header; each page then
+// asks for one copy.  Uncollated copies go with every page.
+TEST_F(RenderJobs, CollatedCopiesAreSentOnceInTheHeader)
+{
+    for (BYTE collate : {(BYTE)1, (BYTE)0}) {
+        SCOPED_TRACE(collate);
+        xlcheck::Result r = Print(WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) {
+                                      o.nCopies = 3;
+                                      o.bCollate = collate;
+                                  }),
+                                  2);
+        EXPECT_TRUE(HasPjl(r, collate ? "@PJL SET QTY=3" : "@PJL SET COPIES=3")) << r.listing;
+        int pages = 0;
+        for (const xlcheck::Op &op : r.ops)
+            if (op.name == "EndPage") {
+                const xlcheck::Attr *a = op.find(0x31);
+                ASSERT_NE(a, nullptr);
+                EXPECT_EQ(a->v.integer(0), collate ? 1 : 3);
+                ++pages;
+            }
+        EXPECT_EQ(pages, 2);
+    }
+}
+
+// Without a "Trailer" group in the command file the job ends with the
+// session's end: no PJL follows the stream.
+TEST_F(RenderJobs, WithoutATrailerGroupNothingFollowsTheSession)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(RENDHOST_TMP) / "notrailer";
+    fs::create_directories(dir);
+    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCIPHER.DAT"})
+        if (fs::exists(fs::path(PD_BIN_DIR) / f))
+            fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+    std::ifstream in(fs::path(PD_SOURCE_DIR) / "data" / "pdcmdset.zpds", std::ios::binary);
+    std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t a = src.find("group Trailer");
+    ASSERT_NE(a, std::string::npos);
+    size_t b = src.find("\n\n", a);
+    src.erase(a, (b == std::string::npos ? src.size() : b + 1) - a);
+    std::ofstream(dir / "pdcmdset.zpds", std::ios::binary) << src;
+    std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / "PDCMDSET.ZPD").string() + " " +
+                      (dir / "pdcmdset.zpds").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    // The module of that folder drives the job.
+    FreeLibrary(dll);
+    PdSetDriverDir(dir.string().c_str());
+    dll = LoadLibraryW(kDriverDll);
+    ASSERT_NE(dll, nullptr) << GetLastError();
+    auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+    ASSERT_EQ(query(t.fn, 32), 32u);
+    std::vector<uint8_t> job;
+    xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1, &job);
+    PdSetDriverDir(PD_BIN_DIR);
+    EXPECT_EQ(r.pages, 1);
+    EXPECT_TRUE(HasPjl(r, "@PJL ENTER LANGUAGE=PCLXL"));   // the header is there
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(job.back(), 0x42);                            // EndSession is the last byte
+    EXPECT_EQ(CountOps(r, "CloseDataSource"), 1);
+}
+
+// A job that cannot be stored or written fails: DrvEndDoc answers FALSE,
+// the spooler's job is cancelled, and nothing of it is printed.
+TEST_F(RenderJobs, AJobThatCannotBeStoredOrWrittenFails)
+{
+    struct Row {
+        const char *name;
+        bool longTemp;
+        SIZE_T failAfter;
+    };
+    for (const Row &row : {Row{"temporary folder of 247 characters", true, (SIZE_T)-1},
+                           Row{"WritePrinter fails", false, 100}}) {
+        SCOPED_TRACE(row.name);
+        std::u16string temp = u"C:\\Windows\\Temp\\" + std::u16string(230, u't');
+        if (row.longTemp)
+            PdSetTempPath((LPCWSTR)temp.c_str());
+        Device d;
+        ASSERT_NO_FATAL_FAILURE(
+            Open(d, hPrinter, WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) { o.bStopBlankPaper = row.longTemp; })));
+        PdSetWritePrinterFailAfter(row.failAfter);
+        auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+        auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+        EXPECT_FALSE(start(d.so) && send(d.so));
+        SetLastError(0);
+        EXPECT_FALSE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_PRINT_CANCELLED);
+        PdSetWritePrinterFailAfter((SIZE_T)-1);
+        PdSetTempPath(nullptr);
+        BYTE info[4096];
+        DWORD need = 0;
+        ASSERT_TRUE(GetJobW(d.printer, d.jobId, 1, info, sizeof info, &need));
+        EXPECT_TRUE(((JOB_INFO_1W *)info)->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED));
+        EndDocPrinter(d.printer);
+        EngUnlockSurface(d.so);
+        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+        PdEngDeleteDevice(d.hdev);
+    }
 }
