@@ -3,6 +3,7 @@
 #include "pdbase.h"
 #include "pdmodule.h"
 #include "control/xlcontrol.h"
+#include "control/escape.h"
 #include "jpegparam.h"
 #include "xlout/xltext.h"
 #include "feature/paperid.h"
@@ -67,6 +68,7 @@ void FreePdevRecord(XLPDEV *pdev)
 {
     if (!pdev)
         return;
+    FreeEscapeState(pdev);
     if (XLRUN *run = pdev->pRun) {
         XL_EndCapture(pdev);
         XL_EncFree(&run->enc);

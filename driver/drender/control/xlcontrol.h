@@ -68,6 +68,7 @@ typedef struct _XLRUN {
     FEATURESET *pFeatureSet;          /* the description's, or null */
     DEVOPTIONITEM *pDevOptionTable;
     WORD wDefaultPaperId;             /* 0xFFFF: none */
+    DWORD bTabCapture;                /* a tab sheet is being captured (escapes) */
 } XLRUN;
 
 /* The private settings of the PDEV's image. */
