@@ -135,7 +135,7 @@ ULONG SettingsFileSupported(DWORD code)
 
 XLENC *Enc(XLPDEV *pdev) { return PdevEnc(pdev); }
 
-void RemoveSoftFonts(XLPDEV *pdev)
+void DropSoftFonts(XLPDEV *pdev)
 {
     RemoveAllSoftFonts(Enc(pdev));
 }
@@ -201,7 +201,7 @@ BOOL WriteStreamDefinition(XLPDEV *pdev, LPCSTR pszName, const XLCAPSTORE *st)
 // The start of a tab sheet's capture: the fonts and the graphics state of
 // the page are put aside, and what is drawn goes to a store of its own until
 // the capture ends. FALSE when the store cannot be made (nothing changed).
-BOOL BeginTabCapture(XLPDEV *pdev)
+BOOL StartTabCapture(XLPDEV *pdev)
 {
     XLCAPSTORE *tab = NewMemoryStore();
     if (!tab)
@@ -213,7 +213,7 @@ BOOL BeginTabCapture(XLPDEV *pdev)
         FreeMemoryStore(out.pCapture);
         out.pCapture = NULL;
     }
-    RemoveSoftFonts(pdev);
+    DropSoftFonts(pdev);
     XL_WriteOperator(Enc(pdev), XLOP_PushGS);
     XL_GraphicsStateReset(pdev);
     if (!pdev->pRun->bTabCapture) {
@@ -229,12 +229,12 @@ BOOL BeginTabCapture(XLPDEV *pdev)
 
 // The end of a tab sheet's capture: the capture state of the page comes
 // back, and the tab sheet becomes the stream "TABPROC" of the job.
-void EndTabCapture(XLPDEV *pdev)
+void FinishTabCapture(XLPDEV *pdev)
 {
     if (!pdev->pRun->bTabCapture)
         return;
     XLOUTPUT &out = pdev->pRun->out;
-    RemoveSoftFonts(pdev);
+    DropSoftFonts(pdev);
     XLCAPSTORE *tab = out.pCapture;
     out.pCapture = (XLCAPSTORE *)pdev->pSavedStore;
     pdev->bCaptureOn = pdev->bSavedCapture;
@@ -249,7 +249,7 @@ void EndTabCapture(XLPDEV *pdev)
 
 // A tab sheet of its own: the stream "TABPROC" on a page of the current
 // settings. It does not count as a side of the job.
-void InsertTabSheet(XLPDEV *pdev)
+void EmitTabSheet(XLPDEV *pdev)
 {
     XLENC *pe = Enc(pdev);
     const DWORD sides = pdev->nSideCount, sheetSides = pe->dwSheetSides;
@@ -257,7 +257,7 @@ void InsertTabSheet(XLPDEV *pdev)
     pe->bTabDraw = 1;
     XL_BeginCurrentPage(pdev);
     ResetPageDrawState(pdev);
-    RemoveSoftFonts(pdev);
+    DropSoftFonts(pdev);
     XL_ExecStream(pe, kTabStream);
     XL_EndPage(pe, PdevOem(pdev)->bCollate ? 1 : (WORD)pdev->nCopies);
     XL_GraphicsStateReset(pdev);
@@ -403,12 +403,12 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         XL_WriteOperator(pe, XLOP_SetClipToPage);
         return 1;
     case XLESC_BEGINTABCAPTURE:
-        return BeginTabCapture(pdev) ? 1 : 0;
+        return StartTabCapture(pdev) ? 1 : 0;
     case XLESC_ENDTABCAPTURE:
-        EndTabCapture(pdev);
+        FinishTabCapture(pdev);
         return 1;
     case XLESC_INSERTTABSHEET:
-        InsertTabSheet(pdev);
+        EmitTabSheet(pdev);
         return 1;
     case XLESC_SETDRIVERJOBID:
         if (!HasBlock(pvIn, cjIn, XLESC_DRIVERJOBID_SIZE))
@@ -423,7 +423,7 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
         XL_GraphicsStateReset(pdev);
         return 1;
     case XLESC_REMOVESOFTFONTS:
-        RemoveSoftFonts(pdev);
+        DropSoftFonts(pdev);
         return 1;
     case XLESC_MERGECAPTURE:
         // The page store is merged into the last captured page of a job
