@@ -71,6 +71,7 @@ void FreePdevRecord(XLPDEV *pdev)
     FreeEscapeState(pdev);
     if (XLRUN *run = pdev->pRun) {
         XL_EndCapture(pdev);
+        FreeDevFonts(&run->devFonts);
         XL_EncFree(&run->enc);
         XlFreeMem(run);
         pdev->pRun = NULL;
