@@ -187,6 +187,7 @@ TEST_F(Escape, InputBlocksAbsentShortExactLong)
         ULONG cb;       // the block's minimum
         size_t at;      // where its bytes land in the PDEV
         size_t cbKept;  // how many of them land there
+        size_t from;    // from this byte of the block on
     };
     const Row rows[] = {
         {"SETWMKDRAW", XLESC_SETWMKDRAW, 4, kWmk, 4},
@@ -200,6 +201,8 @@ TEST_F(Escape, InputBlocksAbsentShortExactLong)
         {"SETFORMFILE", XLESC_SETFORMFILE, 8, kForm, 8},
         {"SETOEMDEV", XLESC_SETOEMDEV, OEMDEV_SIZE, kOem, OEMDEV_SIZE},
         {"SETDEVOPTION", XLESC_SETDEVOPTION, DEVOPTION_SIZE, kDevOption, DEVOPTION_SIZE},
+        {"SETPAGESNAPFLAG", XLESC_SETPAGESNAPFLAG, 5, kSnapMark, 1, 4},
+        {"SETAUTHINFO", XLESC_SETAUTHINFO, sizeof(AUTHINFO), kOem + 5673, 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -217,13 +220,13 @@ TEST_F(Escape, InputBlocksAbsentShortExactLong)
         auto exact = Block(r.cb, 0x31);
         EXPECT_EQ(Esc(r.code, r.cb, exact.get()), 1u);
         std::vector<BYTE> after = Pdev();
-        EXPECT_EQ(memcmp(after.data() + r.at, exact.get(), r.cbKept), 0);
+        EXPECT_EQ(memcmp(after.data() + r.at, exact.get() + r.from, r.cbKept), 0);
         // Long: the bytes behind the block's size are not taken.
         auto longer = Block(r.cb + 9, 0x52);
         EXPECT_EQ(Esc(r.code, r.cb + 9, longer.get()), 1u);
         after = Pdev();
-        EXPECT_EQ(memcmp(after.data() + r.at, longer.get(), r.cbKept), 0);
-        if (r.cbKept < r.cb)   // a text field: its last byte is the terminator
+        EXPECT_EQ(memcmp(after.data() + r.at, longer.get() + r.from, r.cbKept), 0);
+        if (r.cbKept + 1 == r.cb)   // a text field: its last byte is the terminator
             EXPECT_EQ(after[r.at + r.cbKept], 0);
     }
     // The settings and the form file as they were.
