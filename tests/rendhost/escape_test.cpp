@@ -488,7 +488,10 @@ TEST_F(Escape, TabSheetCaptureBecomesAStream)
     std::vector<BYTE> p = Pdev();
     EXPECT_EQ(U32(p, kCapture), 1u);
     EXPECT_EQ(U32(p, kTabDefined), 1u);
-    // What is drawn now is the tab sheet's.
+    // What is drawn now is the tab sheet's; a capture begun again drops
+    // what the first one held.
+    ASSERT_EQ(esc(s, XLESC_SETPAGEDEFAULTCTM, 0, nullptr, 0, nullptr), 1u);
+    ASSERT_EQ(esc(s, XLESC_BEGINTABCAPTURE, 0, nullptr, 0, nullptr), 1u);
     ASSERT_EQ(esc(s, XLESC_SETCLIPTOPAGE, 0, nullptr, 0, nullptr), 1u);
     ASSERT_EQ(esc(s, XLESC_ENDTABCAPTURE, 0, nullptr, 0, nullptr), 1u);
     EXPECT_EQ(U32(Pdev(), kCapture), 0u);
@@ -525,6 +528,8 @@ TEST_F(Escape, TabSheetCaptureBecomesAStream)
     EXPECT_NE(exec, std::string::npos) << l;
     EXPECT_NE(endPage2, std::string::npos) << l;
     EXPECT_NE(l.find("TABPROC"), std::string::npos) << l;
+    EXPECT_EQ(l.find("PushGS", push + 1), std::string::npos) << l;
+    EXPECT_EQ(l.find("SetPageDefaultCTM", ctm + 1), std::string::npos) << l;
     // The stream's data: the 16-byte stream header, then the tab sheet's
     // bytes: its SetClipToPage alone.
     const std::string data = std::string(") HP-PCL XL;2;1\n") + "\x69";

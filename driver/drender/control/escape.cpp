@@ -207,19 +207,17 @@ BOOL StartTabCapture(XLPDEV *pdev)
     if (!tab)
         return FALSE;
     XLOUTPUT &out = pdev->pRun->out;
-    if (pdev->pRun->bTabCapture) {
-        // A capture begun twice: the first one's bytes are dropped, the
-        // state saved when it began stays the one to restore.
-        FreeMemoryStore(out.pCapture);
-        out.pCapture = NULL;
-    }
     DropSoftFonts(pdev);
-    XL_WriteOperator(Enc(pdev), XLOP_PushGS);
-    XL_GraphicsStateReset(pdev);
-    if (!pdev->pRun->bTabCapture) {
+    if (pdev->pRun->bTabCapture) {
+        // Begun again before its end: the earlier tab sheet's bytes are
+        // dropped; the page's state was pushed and saved when it began.
+        FreeMemoryStore(out.pCapture);
+    } else {
+        XL_WriteOperator(Enc(pdev), XLOP_PushGS);
         pdev->bSavedCapture = pdev->bCaptureOn;
         pdev->pSavedStore = out.pCapture;
     }
+    XL_GraphicsStateReset(pdev);
     pdev->bCaptureOn = 1;
     pdev->bTabDefined = 1;
     out.pCapture = tab;
