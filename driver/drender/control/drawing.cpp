@@ -1,9 +1,9 @@
-// The drawing, brush, font and escape handlers. Each makes its PDEV check
+// The drawing, brush and font handlers. Each makes its PDEV check
 // and the drawing preamble; the encoder's drawing routes are not built yet,
 // so each answers as it does when its route is switched off (the handled
 // calls or image flags clear): FALSE, or the graphics engine's own
 // simulation where that is the call's other route. The font queries answer
-// as for a PDEV without resident fonts, and no private escape is known.
+// as for a PDEV without resident fonts.
 #include "pdbase.h"
 #include "control/ddihandlers.h"
 #include "control/xlcontrol.h"
@@ -285,13 +285,5 @@ LONG APIENTRY DrvQueryTrueTypeOutline(DHPDEV dhpdev, FONTOBJ *pfo, HGLYPH hglyph
         SetLastError(ERROR_INVALID_PARAMETER);
         return (LONG)FD_ERROR;
     }
-    return 0;
-}
-
-ULONG APIENTRY DrvEscape(SURFOBJ *pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut)
-{
-    (void)iEsc, (void)cjIn, (void)pvIn, (void)cjOut, (void)pvOut;
-    if (!ValidPdev(pso))
-        SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
 }

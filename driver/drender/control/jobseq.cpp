@@ -521,26 +521,37 @@ BOOL ReplayCapturedJob(XLPDEV *pdev)
 BOOL BeginTabCapture(XLPDEV *pdev)
 {
     XLENC *pe = PdevEnc(pdev);
+    XLJOBSTATE &j = Job(pdev);
     BOOL ok = RemoveSoftFonts(pdev);
-    ok = XL_WriteOperator(pe, XLOP_PushGS) && ok;
-    XL_GraphicsStateReset(pdev);
     CAPSTORE *tab = CreateCaptureStore(StoreId(pdev), CAPSTORE_MEMORY);
     if (!tab) {
         FailJob(pdev);
         return FALSE;
     }
-    FreeCaptureStore((CAPSTORE *)pdev->pSavedStore);
-    pdev->bSavedCapture = pdev->bCaptureOn;
-    pdev->pSavedStore = Job(pdev).pPageStore;
+    if (j.bTabCapture) {
+        // Begun again before its end: the earlier tab sheet's bytes are
+        // dropped; the page's state was pushed and its store put aside when
+        // the first one began.
+        FreeCaptureStore(j.pPageStore);
+    } else {
+        ok = XL_WriteOperator(pe, XLOP_PushGS) && ok;
+        pdev->bSavedCapture = pdev->bCaptureOn;
+        pdev->pSavedStore = j.pPageStore;
+    }
+    XL_GraphicsStateReset(pdev);
     pdev->bCaptureOn = 1;
     pdev->bTabDefined = 1;
-    Job(pdev).pPageStore = tab;
+    j.pPageStore = tab;
+    j.bTabCapture = 1;
     return ok;
 }
 
 BOOL EndTabCapture(XLPDEV *pdev)
 {
     XLJOBSTATE &j = Job(pdev);
+    if (!j.bTabCapture)
+        return TRUE;
+    j.bTabCapture = 0;
     BOOL ok = RemoveSoftFonts(pdev);
     CAPSTORE *tab = j.pPageStore;
     j.pPageStore = (CAPSTORE *)pdev->pSavedStore;

@@ -4,6 +4,7 @@
 #include "pdmodule.h"
 #include "control/xlcontrol.h"
 #include "control/jobseq.h"
+#include "control/escape.h"
 #include "jpegparam.h"
 #include "xlout/xltext.h"
 #include "feature/paperid.h"
@@ -68,6 +69,7 @@ void FreePdevRecord(XLPDEV *pdev)
 {
     if (!pdev)
         return;
+    FreeEscapeState(pdev);
     if (XLRUN *run = pdev->pRun) {
         XL_EndCapture(pdev);
         FreeJobState(pdev);

@@ -62,6 +62,7 @@ typedef struct _XLJOBSTATE {
     WORD nSheetOrientation;
     DWORD bJobFailed;                 /* the job could not be stored or written */
     DWORD dwSpoolJobId;               /* the spooler's job, for cancelling a failed one */
+    DWORD bTabCapture;                /* a tab sheet is being captured: its store is the page store */
 } XLJOBSTATE;
 
 typedef struct _XLRUN {
