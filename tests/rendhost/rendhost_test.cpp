@@ -295,7 +295,7 @@ TEST_F(RenderHost, TheBandEntriesFrameThePageOfABandingSurface)
 // not touched.  With a good PDEV every drawing call marks the page drawn;
 // the drawing routes not built answer as when switched off (FALSE), and
 // under discard every call answers TRUE without a byte reaching the sink.
-TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForRoutesSwitchedOff)
+TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForTheirRoutes)
 {
     Device d;
     ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
@@ -349,13 +349,24 @@ TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForRoutesSwitchedOff)
     EXPECT_EQ(memcmp(before.data(), rec, sizeof(XLPDEV)), 0);
     rec->wSignature2 = XLPDEV_SIGNATURE;
 
-    // Routes switched off: FALSE, and the page is drawn on.
+    // Drawn through the encoder: TRUE, and the page is drawn on.
     for (const Call &c : drawing) {
         SCOPED_TRACE(c.name);
         rec->bPageDrawn = 0;
-        EXPECT_FALSE(c.call());
+        EXPECT_TRUE(c.call());
         EXPECT_EQ(rec->bPageDrawn, 1u);
     }
+    // With the path and line routes switched off those calls answer FALSE
+    // (the engine draws them); a paint has no other route.
+    const DWORD handled = rec->dwHandledCalls;
+    rec->dwHandledCalls = 0;
+    for (const Call &c : drawing) {
+        SCOPED_TRACE(c.name);
+        rec->bPageDrawn = 0;
+        EXPECT_EQ(c.call(), std::string(c.name) == "DrvPaint");
+        EXPECT_EQ(rec->bPageDrawn, 1u);
+    }
+    rec->dwHandledCalls = handled;
     // Under discard: TRUE for every drawing call, the blit among them, and
     // no byte for the sink.
     rec->bDiscardOutput = 1;
