@@ -464,3 +464,85 @@ TEST_F(Drawing, RealisedBrushesHoldTheirBitsAndTable)
     ASSERT_EQ(r.paints.size(), 1u);
     EXPECT_EQ(r.paints[0].name, "Rectangle");
 }
+
+// A gradient is drawn from a white 32-bit bitmap of its extents that the
+// engine shaded: an image at the extents, clipped to the gradient's own
+// rectangles; the next call sends its own clip again.
+TEST_F(Drawing, AGradientIsAnImageInsideItsOwnShape)
+{
+    TRIVERTEX v[2] = {{100, 200, 0xFF00, 0, 0, 0}, {164, 232, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT gr = {0, 1};
+    RECTL ext = {100, 200, 164, 232};
+    POINTL dither = {0, 0};
+    ASSERT_TRUE(Fn<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(d.so, nullptr, nullptr, v, 2, &gr, 1, &ext, &dither,
+                                                                GRADIENT_FILL_RECT_H));
+    // The caller's vertices are left as they were.
+    EXPECT_EQ(v[0].x, 100);
+    EXPECT_EQ(v[1].y, 232);
+    Brush solid(PdBrushCreateSolid(d.so, 0x00FF00, 0x00FF00));
+    RECTL rc = {0, 0, 50, 50};
+    ASSERT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr, nullptr,
+                                                    solid.p, nullptr, 0xF0F0));
+    xlcheck::Result r = Finish();
+    ASSERT_EQ(r.rasters.size(), 1u);
+    const xlcheck::Raster &ra = r.rasters[0];
+    EXPECT_EQ(ra.x, 100);
+    EXPECT_EQ(ra.y, 200);
+    EXPECT_EQ(ra.destWidth, 64);
+    EXPECT_EQ(ra.destHeight, 32);
+    std::vector<uint8_t> row = xlcheck::RowColors(ra, 0);
+    ASSERT_EQ(row.size(), 64u * 3);
+    // Red at the left end, blue at the right.
+    EXPECT_GT(row[0], 0xF0);
+    EXPECT_LT(row[2], 0x10);
+    EXPECT_LT(row[63 * 3], 0x10);
+    EXPECT_GT(row[63 * 3 + 2], 0xF0);
+    // NewPath, the rectangle, SetClipReplace before the image; the blit
+    // after it goes back to the page clip.
+    const std::string &l = r.listing;
+    size_t clip = l.find("RectanglePath BoundingBox=(100,200,164,232)");
+    ASSERT_NE(clip, std::string::npos) << l;
+    size_t replace = l.find("SetClipReplace", clip);
+    size_t image = l.find("BeginImage", clip);
+    ASSERT_NE(replace, std::string::npos);
+    EXPECT_LT(replace, image);
+    EXPECT_NE(l.find("SetClipToPage", image), std::string::npos) << l.substr(image);
+}
+
+// A masked StretchBltROP is drawn by the engine into a white 24-bit bitmap
+// of the destination's size, which goes out as one image: the source where
+// the mask is set, paper white where it keeps the destination.
+TEST_F(Drawing, AMaskedStretchBltROPIsOneImage)
+{
+    Bmp src(8, 4, BMF_24BPP), mask(8, 4, BMF_1BPP);
+    for (LONG y = 0; y < 4; ++y) {
+        for (LONG x = 0; x < 8; ++x) {
+            BYTE *p = src.Row(y) + 3 * x;
+            p[0] = 0x00, p[1] = 0x00, p[2] = 0xC0;   // red (blue, green, red in memory)
+        }
+        mask.Row(y)[0] = 0xF0;   // the left half
+    }
+    Xlate xl(PdXlateCreateTrivial());
+    RECTL dst = {300, 400, 308, 404}, srcRect = {0, 0, 8, 4};
+    POINTL org = {0, 0};
+    ASSERT_TRUE(Fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(d.so, src.so, mask.so, nullptr, xl.p, nullptr,
+                                                                  nullptr, &dst, &srcRect, &org, COLORONCOLOR, nullptr,
+                                                                  0xAACC));
+    xlcheck::Result r = Finish();
+    ASSERT_EQ(r.rasters.size(), 1u);
+    const xlcheck::Raster &ra = r.rasters[0];
+    EXPECT_EQ(ra.x, 300);
+    EXPECT_EQ(ra.y, 400);
+    ASSERT_EQ(ra.components, 3);
+    for (size_t y = 0; y < 4; ++y) {
+        std::vector<uint8_t> row = xlcheck::RowColors(ra, y);
+        ASSERT_EQ(row.size(), 24u);
+        for (size_t x = 0; x < 8; ++x) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            std::vector<uint8_t> px(row.begin() + 3 * x, row.begin() + 3 * x + 3);
+            std::vector<uint8_t> want;
+            PushRgb(want, x < 4 ? 0x0000C0 : 0xFFFFFF);
+            EXPECT_EQ(px, want);
+        }
+    }
+}
