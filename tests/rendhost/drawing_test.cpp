@@ -546,3 +546,56 @@ TEST_F(Drawing, AMaskedStretchBltROPIsOneImage)
         }
     }
 }
+
+// How glyphs are asked for: bitmaps for double-byte fonts other than
+// Shift-JIS, paths for raster fonts, light fonts made bold, large
+// PostScript outlines and fonts of no kind; handles otherwise.
+TEST_F(Drawing, GlyphModeTable)
+{
+    struct Case {
+        const char *what;
+        FLONG type;
+        BYTE charset, weight;
+        ULONG flInfo;
+        FLOAT scale;          // notional units to pixels (1,000 units an em)
+        ULONG_PTR ttUniq;
+        ULONG mode;
+    } cases[] = {
+        {"double-byte, not Shift-JIS", FO_DBCS_FONT | FO_TYPE_TRUETYPE, ANSI_CHARSET, 6, 0, 0.1f, 5, FO_GLYPHBITS},
+        {"double-byte, light bold", FO_DBCS_FONT | FO_TYPE_TRUETYPE | FO_SIM_BOLD, SHIFTJIS_CHARSET, 3, 0, 0.1f, 5,
+         FO_PATHOBJ},
+        {"double-byte Shift-JIS", FO_DBCS_FONT | FO_TYPE_TRUETYPE, SHIFTJIS_CHARSET, 6, 0, 0.1f, 5, FO_HGLYPHS},
+        {"raster", FO_TYPE_RASTER, ANSI_CHARSET, 6, 0, 0.1f, 0, FO_PATHOBJ},
+        {"TrueType, light bold", FO_TYPE_TRUETYPE | FO_SIM_BOLD, ANSI_CHARSET, 4, 0, 0.1f, 5, FO_PATHOBJ},
+        {"TrueType, bold of a heavy face", FO_TYPE_TRUETYPE | FO_SIM_BOLD, ANSI_CHARSET, 6, 0, 0.1f, 5, FO_HGLYPHS},
+        {"device", FO_TYPE_DEVICE, ANSI_CHARSET, 6, 0, 0.1f, 0, FO_HGLYPHS},
+        {"PostScript, 12 points", FO_TYPE_OPENTYPE | FO_POSTSCRIPT, ANSI_CHARSET, 6, 0, 0.1f, 5, FO_HGLYPHS},
+        {"PostScript, 120 points", FO_TYPE_OPENTYPE | FO_POSTSCRIPT, ANSI_CHARSET, 6, 0, 1.0f, 5, FO_PATHOBJ},
+        {"outline info bit, 120 points", FO_TYPE_OPENTYPE, ANSI_CHARSET, 6, 0x80000000u, 1.0f, 5, FO_PATHOBJ},
+        {"PostScript, light bold", FO_TYPE_OPENTYPE | FO_POSTSCRIPT | FO_SIM_BOLD, ANSI_CHARSET, 4, 0, 0.1f, 5,
+         FO_PATHOBJ},
+        {"no kind, no TrueType id", 0, ANSI_CHARSET, 6, 0, 0.1f, 0, FO_PATHOBJ},
+        {"no kind, a TrueType id", 0, ANSI_CHARSET, 6, 0, 0.1f, 5, FO_HGLYPHS},
+    };
+    auto mode = Fn<PFN_DrvGetGlyphMode>(INDEX_DrvGetGlyphMode);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        IFIMETRICS ifi = {};
+        ifi.cjThis = sizeof ifi;
+        ifi.fwdUnitsPerEm = 1000;
+        ifi.jWinCharSet = c.charset;
+        ifi.panose.bWeight = c.weight;
+        ifi.flInfo = c.flInfo;
+        XFORML xf = {c.scale, 0, 0, c.scale, 0, 0};
+        FONTOBJ *pfo = PdFontCreateDevice(1, &ifi, &xf, 600, 0, 0, 0);
+        ASSERT_NE(pfo, nullptr);
+        pfo->flFontType = c.type;
+        pfo->iTTUniq = c.ttUniq;
+        EXPECT_EQ(mode(d.pdev, pfo), c.mode);
+        PdFontFree(pfo);
+    }
+    std::vector<BYTE> notAPdev(sizeof(XLPDEV), 0);
+    SetLastError(0);
+    EXPECT_EQ(mode((DHPDEV)notAPdev.data(), nullptr), (ULONG)FO_HGLYPHS);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
