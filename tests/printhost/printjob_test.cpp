@@ -7,6 +7,7 @@
 #include "devmode/oemdev.h"
 #include "raster/raster.h"
 #include "xlcheck.h"
+#include "filetest.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string &path, const std::string &bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
 
 size_t CountOps(const xlcheck::Result &r, const char *name)
 {
@@ -51,20 +38,8 @@ size_t Images(const xlcheck::Result &r)
     return n;
 }
 
-class PrintJob : public ::testing::Test {
+class PrintJob : public TempDirTest {
 protected:
-    std::string dir;
-
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/printjob-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string Path(const std::string &name) const { return dir + "/" + name; }
-
     static int Run(const std::string &cmd)
     {
         int st = std::system(cmd.c_str());

@@ -4,78 +4,16 @@
 // given right to left or bottom to top, the white background of an old
 // presentation host, and the realised brushes.
 #include "rendhost.h"
-#include "xlout/xlout.h"
+#include "xlimgtest.h"
 
 #include <random>
 
 namespace {
 
-// An engine bitmap, locked for its lifetime.
-struct Bmp {
-    HSURF h = nullptr;
-    SURFOBJ *so = nullptr;
-    Bmp(LONG cx, LONG cy, ULONG fmt, bool topDown = true)
-    {
-        h = (HSURF)EngCreateBitmap(SIZEL{cx, cy}, 0, fmt, topDown ? BMF_TOPDOWN : 0, nullptr);
-        so = h ? EngLockSurface(h) : nullptr;
-    }
-    ~Bmp()
-    {
-        if (so)
-            EngUnlockSurface(so);
-        if (h)
-            EngDeleteSurface(h);
-    }
-    Bmp(const Bmp &) = delete;
-    Bmp &operator=(const Bmp &) = delete;
-
-    DWORD Bpp() const
-    {
-        static const DWORD bpp[] = {0, 1, 4, 8, 16, 24, 32};
-        return so->iBitmapFormat < 7 ? bpp[so->iBitmapFormat] : 0;
-    }
-    BYTE *Row(LONG y) const { return (BYTE *)so->pvScan0 + (ptrdiff_t)y * so->lDelta; }
-    ULONG Get(LONG x, LONG y) const
-    {
-        const BYTE *r = Row(y);
-        switch (Bpp()) {
-        case 1: return (r[x / 8] >> (7 - x % 8)) & 1;
-        case 4: return (x & 1) ? (r[x / 2] & 15) : (r[x / 2] >> 4);
-        case 8: return r[x];
-        case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
-        default: return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16);
-        }
-    }
-    // Random pixels; the padding of every row holds junk that must never
-    // be read.
-    void Randomize(uint32_t seed)
-    {
-        std::mt19937 rng(seed);
-        LONG stride = so->lDelta < 0 ? -so->lDelta : so->lDelta;
-        for (LONG y = 0; y < so->sizlBitmap.cy; ++y) {
-            BYTE *r = Row(y);
-            for (LONG i = 0; i < stride; ++i)
-                r[i] = (BYTE)rng();
-        }
-        // Bits past the last pixel of a 1- or 4-bpp row set, to show a shift.
-        DWORD bits = (DWORD)so->sizlBitmap.cx * Bpp();
-        if (Bpp() < 8 && bits % 8)
-            for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
-                Row(y)[bits / 8] |= (BYTE)(0xFF >> (bits % 8));
-    }
-};
-
-struct Xlate {
-    XLATEOBJ *p;
-    explicit Xlate(XLATEOBJ *x) : p(x) {}
-    ~Xlate() { PdXlateFree(p); }
-};
-
-struct Brush {
-    BRUSHOBJ *p;
-    explicit Brush(BRUSHOBJ *b) : p(b) {}
-    ~Brush() { PdBrushFree(p); }
-};
+using imgtest::Bmp;
+using imgtest::Brush;
+using imgtest::Colors;
+using imgtest::Xlate;
 
 struct Path {
     PATHOBJ *p = PdPathCreate();
@@ -88,16 +26,6 @@ void PushRgb(std::vector<uint8_t> &out, ULONG c)
     out.push_back((uint8_t)c);
     out.push_back((uint8_t)(c >> 8));
     out.push_back((uint8_t)(c >> 16));
-}
-
-std::vector<uint8_t> Colors(const xlcheck::Raster &ra)
-{
-    std::vector<uint8_t> out;
-    for (size_t y = 0; y < ra.rows.size(); ++y) {
-        std::vector<uint8_t> r = xlcheck::RowColors(ra, y);
-        out.insert(out.end(), r.begin(), r.end());
-    }
-    return out;
 }
 
 class Drawing : public RenderHost {
@@ -432,7 +360,7 @@ TEST_F(Drawing, RealisedBrushesHoldTheirBitsAndTable)
     for (LONG y = 0; y < 2; ++y)
         for (LONG x = 0; x < 3; ++x) {
             const BYTE *px = (const BYTE *)rb + hdr + 12 * y + 3 * x;
-            EXPECT_EQ((ULONG)(px[0] | px[1] << 8 | px[2] << 16), deep.Get(x, y)) << x << "," << y;
+            EXPECT_EQ((ULONG)(px[0] | px[1] << 8 | px[2] << 16), deep.Get(x, y) & 0xFFFFFF) << x << "," << y;
         }
 
     // A hatch: its two-entry table right behind the header.

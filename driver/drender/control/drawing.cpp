@@ -872,29 +872,56 @@ BOOL APIENTRY DrvPaint(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBr
     return TRUE;
 }
 
+namespace {
+
+// The encoder of a path call that goes on to draw (its route on, its clip
+// set), or null with *pResult the call's answer.
+XLENC *PathEncoder(XLPDEV *pdev, CLIPOBJ *pco, BOOL *pResult)
+{
+    if (!(pdev->dwHandledCalls & XLCALL_PATHS)) {
+        *pResult = FALSE;
+        return NULL;
+    }
+    XLENC *pe = PdevEnc(pdev);
+    if (!ApplyClipObj(pe, pco)) {
+        *pResult = FALSE;
+        return NULL;
+    }
+    return pe;
+}
+
+BYTE PathFillMode(FLONG flOptions)
+{
+    return (flOptions & FP_ALTERNATEMODE) ? eEvenOdd : eNonZeroWinding;
+}
+
+// The fill mode, then the path painted with the brush and pen in force.
+BOOL PaintPathObj(XLENC *pe, PATHOBJ *ppo, BYTE fillMode)
+{
+    XL_SetFillMode(pe, fillMode);
+    XL_WriteOperator(pe, XLOP_NewPath);
+    if (ppo)
+        WritePathObj(pe, ppo, FALSE);
+    XL_PaintPath(pe);
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL APIENTRY DrvFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, BRUSHOBJ *pbo, POINTL *pptlBrushOrg, MIX mix,
                           FLONG flOptions)
 {
     (void)pptlBrushOrg;
     BOOL r;
     XLPDEV *pdev = DrawingPdev(pso, &r);
-    if (!pdev)
+    XLENC *pe = pdev ? PathEncoder(pdev, pco, &r) : NULL;
+    if (!pe)
         return r;
-    if (!(pdev->dwHandledCalls & XLCALL_PATHS))
-        return FALSE;
-    XLENC *pe = PdevEnc(pdev);
-    if (!ApplyClipObj(pe, pco))
-        return FALSE;
     RealizeBrushObj(pdev, pbo);
     ApplyBrush(pe, pbo, 1);
     XL_SetROP(pe, Rop3OfMix(mix));
     XL_SetPenSource(pe, NULL, TRUE);
-    XL_SetFillMode(pe, (flOptions & FP_ALTERNATEMODE) ? eEvenOdd : eNonZeroWinding);
-    XL_WriteOperator(pe, XLOP_NewPath);
-    if (ppo)
-        WritePathObj(pe, ppo, FALSE);
-    XL_PaintPath(pe);
-    return TRUE;
+    return PaintPathObj(pe, ppo, PathFillMode(flOptions));
 }
 
 BOOL APIENTRY DrvStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pbo,
@@ -903,22 +930,13 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *
     (void)pptlBrushOrg;
     BOOL r;
     XLPDEV *pdev = DrawingPdev(pso, &r);
-    if (!pdev)
+    XLENC *pe = pdev ? PathEncoder(pdev, pco, &r) : NULL;
+    if (!pe)
         return r;
-    if (!(pdev->dwHandledCalls & XLCALL_PATHS))
-        return FALSE;
-    XLENC *pe = PdevEnc(pdev);
-    if (!ApplyClipObj(pe, pco))
-        return FALSE;
     ApplyBrush(pe, NULL, 0);
     XL_SetROP(pe, Rop3OfMix(mix));
     ApplyPen(pe, plineattrs, pbo, pxo, 0);
-    XL_SetFillMode(pe, eNonZeroWinding);
-    XL_WriteOperator(pe, XLOP_NewPath);
-    if (ppo)
-        WritePathObj(pe, ppo, FALSE);
-    XL_PaintPath(pe);
-    return TRUE;
+    return PaintPathObj(pe, ppo, eNonZeroWinding);
 }
 
 BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *pxo, BRUSHOBJ *pboStroke,
@@ -935,21 +953,16 @@ BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFO
     if (!(pdev->dwHandledCalls & XLCALL_PATHS))
         return EngStrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill,
                                     flOptions);
-    XLENC *pe = PdevEnc(pdev);
-    if (!ApplyClipObj(pe, pco))
-        return FALSE;
+    XLENC *pe = PathEncoder(pdev, pco, &r);
+    if (!pe)
+        return r;
     RealizeBrushObj(pdev, pboStroke);
     ApplyPen(pe, plineattrs, pboStroke, pxo, 0);
     RealizeBrushObj(pdev, pboFill);
     ApplyBrush(pe, pboFill, 1);
     XL_SetROP(pe, Rop3OfMix(mixFill));
     ApplyPen(pe, plineattrs, pboStroke, pxo, 1);
-    XL_SetFillMode(pe, (flOptions & FP_ALTERNATEMODE) ? eEvenOdd : eNonZeroWinding);
-    XL_WriteOperator(pe, XLOP_NewPath);
-    if (ppo)
-        WritePathObj(pe, ppo, FALSE);
-    XL_PaintPath(pe);
-    return TRUE;
+    return PaintPathObj(pe, ppo, PathFillMode(flOptions));
 }
 
 BOOL APIENTRY DrvLineTo(SURFOBJ *pso, CLIPOBJ *pco, BRUSHOBJ *pbo, LONG x1, LONG y1, LONG x2, LONG y2,
