@@ -69,9 +69,10 @@ protected:
         EXPECT_EQ(r.header.compare(0, 10, ") HP-PCL X"), 0) << r.header;
         return r;
     }
-    // A DEVMODE file of the sample driver for colour pages: the public part
-    // and the private settings with colour output.
-    std::string ColourDevMode()
+    // A DEVMODE file of the sample driver: the public part and the private
+    // settings, with colour output or grey, TrueType fonts substituted by
+    // resident ones or always downloaded.
+    std::string DevModeFile(bool colour, bool downloadFonts)
     {
         std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
         OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
@@ -80,15 +81,17 @@ protected:
         dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
         memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
         dm->dmPublic.dmFields = DM_COLOR;
-        dm->dmPublic.dmColor = DMCOLOR_COLOR;
+        dm->dmPublic.dmColor = colour ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
         BuildOEMDevTemplate(&dm->oem);
-        dm->oem.nColorMode = 0;
+        dm->oem.nColorMode = colour ? 0 : 1;
+        dm->oem.nTTFont = downloadFonts ? 1 : 0;
         SetOEMDevChecksum(&dm->oem);
         dm->dwSignature = DRVDEVMODE_SIGNATURE;
-        std::string p = Path("colour.dm");
+        std::string p = Path("settings.dm");
         Spit(p, std::string((const char *)buf.data(), buf.size()));
         return p;
     }
+    std::string ColourDevMode() { return DevModeFile(true, false); }
 };
 
 }  // namespace
@@ -106,8 +109,7 @@ TEST_F(PrintJob, TheSampleDocument)
     EXPECT_GT(CountOps(r, "SetClipRectangle") + CountOps(r, "SetClipReplace"), 0u);
 }
 
-// Ten pages of text (form feeds end the pages): each page has its lines,
-// the face is downloaded once.
+// Ten pages of text (form feeds end the pages).
 TEST_F(PrintJob, TenPagesOfText)
 {
     std::string text;
@@ -119,11 +121,16 @@ TEST_F(PrintJob, TenPagesOfText)
             text += "\f";
     }
     Spit(Path("ten.txt"), text);
-    Print("--font 'DejaVu Sans' '" + Path("ten.txt") + "'");
-    xlcheck::Result r = Check();
-    EXPECT_EQ(r.pages, 10);
-    EXPECT_GE(CountOps(r, "Text"), 200u);
-    EXPECT_EQ(CountOps(r, "BeginFontHeader"), 1u);
+    // In a resident font that stands for the face, and with the face
+    // downloaded (once for the whole job).
+    for (bool download : {false, true}) {
+        SCOPED_TRACE(download ? "downloaded" : "resident");
+        Print("--devmode '" + DevModeFile(false, download) + "' --font 'Arial' '" + Path("ten.txt") + "'");
+        xlcheck::Result r = Check();
+        EXPECT_EQ(r.pages, 10);
+        EXPECT_GE(CountOps(r, "Text"), 200u);
+        EXPECT_EQ(CountOps(r, "BeginFontHeader"), download ? 1u : 0u);
+    }
 }
 
 // A photo: smooth colours with grain, 1200 x 800, in colour and in grey.
