@@ -513,6 +513,118 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     return Outside(out, ph.bUtf8, buf, sizeof buf);
 }
 
+// The built-in media table of the per-page commands: media keyword of the
+// description's media-type list, then the media, weight, colour and
+// second-side words.
+struct PpsMediaRow {
+    const char *keyword, *media, *weight, *color, *secondSide;
+};
+const PpsMediaRow kPpsMedia[] = {
+    {"Plain", "PAPER", "NORMAL", "NONE", "OFF"},
+    {"Special", "SPECIAL", "NORMAL", "NONE", "OFF"},
+    {"Envelope", "ENVELOPE", "NORMAL", "NONE", "OFF"},
+    {"Letterhead", "LETTERHEAD", "NORMAL", "NONE", "OFF"},
+    {"OHP", "TRANSPARENCY", "NORMAL", "NONE", "OFF"},
+    {"SingleSided", "SINGLESIDEDONLY", "NORMAL", "NONE", "OFF"},
+    {"PlainPaper2nd", "PAPER", "NORMAL", "NONE", "ON"},
+    {"Thick1", "PAPER", "THICK", "NONE", "OFF"},
+    {"Thick2", "PAPER", "THICK2", "NONE", "OFF"},
+    {"Thick3", "PAPER", "THICK3", "NONE", "OFF"},
+    {"Thick4", "PAPER", "THICK4", "NONE", "OFF"},
+    {"Thick1_2nd", "PAPER", "THICK", "NONE", "ON"},
+    {"Thick2_2nd", "PAPER", "THICK2", "NONE", "ON"},
+    {"Thick3_2nd", "PAPER", "THICK3", "NONE", "ON"},
+    {"Thick4_2nd", "PAPER", "THICK4", "NONE", "ON"},
+    {"Color", "PAPER", "NORMAL", "OTHER", "OFF"},
+    {"Thick1Plus", "PAPER", "THICKPLUS", "NONE", "OFF"},
+    {"Thick1Plus_2nd", "PAPER", "THICKPLUS", "NONE", "ON"},
+};
+
+// The media type a tray feeds (0x7FFF: the document's tray).
+LONG TrayMediaType(const JOBCMDCTX *c, LONG tray)
+{
+    const OEMDEV *o = c->pOem;
+    if (tray == 0x7FFF)
+        tray = o->nDefaultSource;
+    if (tray == OEMDEV_TRAY_AUTO)
+        return MediaDetail(c) ? o->PTInfoAuto.nPaperType2 : o->nMediaType;
+    for (int i = 0; i < OEMDEV_TRAYS; i++)
+        if (o->PTInfoEach[i].nValue == tray)
+            return o->PTInfoEach[i].nPaperType2;
+    return 0;
+}
+
+// The built-in media row of the entry's tray: the first row of the
+// description's media-type list with the tray's media type whose keyword
+// the built-in table has; null when none.
+const PpsMediaRow *PpsMedia(const JOBCMDCTX *c, const JOBPERPAGE *e)
+{
+    if (!c->pfs || !c->pfs->pMediaType)
+        return NULL;
+    LONG id = TrayMediaType(c, e->nPaperSource);
+    for (const OPTROW240 *r = c->pfs->pMediaType; r->szKeyword[0]; r++) {
+        if (r->nId != id)
+            continue;
+        for (const PpsMediaRow &m : kPpsMedia)
+            if (strncmp(r->szKeyword, m.keyword, sizeof r->szKeyword) == 0)
+                return &m;
+    }
+    return NULL;
+}
+
+// The 13 words of the current per-page entry.
+int PPSParam2(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
+{
+    const JOBPERPAGE *e = CurrentEntry(c);
+    if (!e)
+        return Word(out, ph, "");
+    const OEMDEV *o = c->pOem;
+    const bool print = e->nPrintType >= 1 && e->nPrintType <= 3;
+    LPCSTR sides = e->nPrintType == 2 ? "ON" : e->nPrintType == 3 ? (o->nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    LONG tray = e->nPaperSource == 0x7FFF ? o->nDefaultSource : e->nPaperSource;
+    const TRAYKEYINFO *t = TrayRow(c, tray);
+    const PpsMediaRow *m = PpsMedia(c, e);
+    CHAR tab[8] = "NONE";
+    if (e->fgUseTabPaper) {
+        if (c->nNumberOfTab == 1)
+            snprintf(tab, sizeof tab, "TAB");
+        else if (c->nNumberOfTab >= 2 && c->nNumberOfTab <= 15)
+            snprintf(tab, sizeof tab, "TAB%d", (int)c->nNumberOfTab);
+    }
+    LPCSTR staple;
+    switch (e->nStaple) {
+    case 255: staple = o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF"; break;
+    case 1: staple = StapleWord(o->nStapleMode); break;
+    case 261: staple = "LEFT1POINT"; break;
+    case 262: staple = "RIGHT1POINT"; break;
+    case 263: case 264: case 265: staple = "ANY2POINT"; break;
+    case 266: staple = "CENTER"; break;
+    default: staple = "OFF"; break;
+    }
+    LPCSTR punch = "OFF";
+    if (c->pfs && c->pfs->caps.bPPS_HolePunch) {
+        if (e->nHolePunch == 255)
+            punch = o->bPunch ? PunchWord(o->nPunchNum) : "OFF";
+        else if (e->nHolePunch == 1)
+            punch = PunchWord(o->nPunchNum);
+    }
+    CHAR pages[24];
+    PdCopyText(pages, sizeof pages, e->szPages, sizeof e->szPages);
+    CHAR buf[1024];
+    snprintf(buf, sizeof buf, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", print ? "PRINT" : "BLANK", BindingWord(c),
+             sides, t ? t->szText : "", m ? m->media : "PAPER", m ? m->weight : "NORMAL", m ? m->color : "NONE",
+             "OFF", tab, staple, punch, e->fgStapleEnd == 1 ? "END" : "CONT", pages);
+    return Outside(out, ph.bUtf8, buf, sizeof buf);
+}
+
+// The second-side word of the current entry's media.
+int PPSMediaPrePrinted(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
+{
+    const JOBPERPAGE *e = CurrentEntry(c);
+    const PpsMediaRow *m = e ? PpsMedia(c, e) : NULL;
+    return Word(out, ph, m ? m->secondSide : "OFF");
+}
+
 int PPSIndex(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 {
     DWORD k = ParseUIntA(ph.szName + 8);
@@ -793,8 +905,8 @@ const NameRow kNames[] = {
     {"CP_Angle", kSettings, V(Word(out, ph, O->nAngle == 0 ? "45" : O->nAngle == 2 ? "315" : "0"))},
     // per-page values
     {"PPSParam", kSettings, PPSParam},
-    {"PPSParam2", kAny, Empty},
-    {"PPSMediaPrePrinted", kAny, Empty},
+    {"PPSParam2", kSettings, PPSParam2},
+    {"PPSMediaPrePrinted", kSettings, PPSMediaPrePrinted},
 };
 
 #undef V
