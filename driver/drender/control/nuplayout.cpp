@@ -100,6 +100,25 @@ LONG BindingPercent(const XLPDEV *pdev, const NUPBINDING *pb) { return CalcBindi
 
 bool BindingReduces(const NUPBINDING &b) { return b.bBinding && b.nBindingMode == 1; }
 
+// The user's zoom relative to the fit of the document on the output paper,
+// millionths: nScale x 100 / fit x 10,000.
+LONG UserScale(const XLPDEV *pdev)
+{
+    LONG z = CalcFitOutputZoom(pdev);
+    return z ? (LONG)((LONGLONG)PdevOem(pdev)->nScale * 100 / z * 10000) : 1000000;
+}
+
+// The reduction that keeps the binding margin, when binding mode 1 is on.
+void AddBindingScale(const XLPDEV *pdev, const NUPSTATE *st, NUPSTEPS *out)
+{
+    NUPBINDING b;
+    GetBindingValues(pdev, st, &b);
+    if (BindingReduces(b)) {
+        LONG z = CalcBindingZoom(pdev, &b);
+        Add(out, NUPSTEP_SCALE, z, z);
+    }
+}
+
 }  // namespace
 
 // ---- the layout table ----------------------------------------------------------
@@ -224,16 +243,10 @@ void BeginNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
     SetCellTransform(pdev, st, nCell, out);
     Add(out, NUPSTEP_SCALE, st->nZoomX, st->nZoomY);
     if (!o->bScaleAuto) {
-        LONG z = CalcFitOutputZoom(pdev);
-        LONG s = z ? (LONG)((LONGLONG)o->nScale * 100 / z * 10000) : 1000000;
+        LONG s = UserScale(pdev);
         Add(out, NUPSTEP_SCALE, s, s);
     }
-    NUPBINDING b;
-    GetBindingValues(pdev, st, &b);
-    if (BindingReduces(b)) {
-        LONG z = CalcBindingZoom(pdev, &b);
-        Add(out, NUPSTEP_SCALE, z, z);
-    }
+    AddBindingScale(pdev, st, out);
     Add(out, NUPSTEP_PAGECLIP);
 }
 
@@ -320,20 +333,9 @@ void SetPageTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *ou
     LONG x, y;
     SetPageShiftOrigin(pdev, st, nCell, &x, &y);
     Add(out, NUPSTEP_ORIGIN, x, y);
-    LONG s;
-    if (o->bScaleAuto) {
-        s = CalcAutoFitZoom(pdev, NULL, NULL);
-    } else {
-        LONG z = CalcFitOutputZoom(pdev);
-        s = z ? (LONG)((LONGLONG)o->nScale * 100 / z * 10000) : 1000000;
-    }
+    LONG s = o->bScaleAuto ? CalcAutoFitZoom(pdev, NULL, NULL) : UserScale(pdev);
     Add(out, NUPSTEP_SCALE, s, s);
-    NUPBINDING b;
-    GetBindingValues(pdev, st, &b);
-    if (BindingReduces(b)) {
-        LONG z = CalcBindingZoom(pdev, &b);
-        Add(out, NUPSTEP_SCALE, z, z);
-    }
+    AddBindingScale(pdev, st, out);
     if (!(o->bNup && o->nNup >= OEMDEV_NUP_POSTER_FIRST && o->nNup <= OEMDEV_NUP_POSTER_LAST))
         Add(out, NUPSTEP_PAGECLIP);
 }

@@ -458,6 +458,47 @@ LPCSTR PunchWord(LONG n)
     return "OFF";
 }
 
+// The tab-paper word of a per-page entry: "TAB", "TAB2" to "TAB15" by the
+// list's tab count, else "NONE".
+void EntryTabWord(const JOBCMDCTX *c, const JOBPERPAGE *e, CHAR *buf, size_t cb)
+{
+    snprintf(buf, cb, "NONE");
+    if (e->fgUseTabPaper) {
+        if (c->nNumberOfTab == 1)
+            snprintf(buf, cb, "TAB");
+        else if (c->nNumberOfTab >= 2 && c->nNumberOfTab <= 15)
+            snprintf(buf, cb, "TAB%d", (int)c->nNumberOfTab);
+    }
+}
+
+// The staple word of a per-page entry (255: as the job).
+LPCSTR EntryStapleWord(const OEMDEV *o, const JOBPERPAGE *e)
+{
+    switch (e->nStaple) {
+    case 255: return o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF";
+    case 1: return StapleWord(o->nStapleMode);
+    case 261: return "LEFT1POINT";
+    case 262: return "RIGHT1POINT";
+    case 263: case 264: case 265: return "ANY2POINT";
+    case 266: return "CENTER";
+    default: return "OFF";
+    }
+}
+
+// The punch word of a per-page entry (255: as the job), "OFF" unless the
+// description lets per-page entries punch.
+LPCSTR EntryPunchWord(const JOBCMDCTX *c, const JOBPERPAGE *e)
+{
+    const OEMDEV *o = c->pOem;
+    if (!c->pfs || !c->pfs->caps.bPPS_HolePunch)
+        return "OFF";
+    if (e->nHolePunch == 255)
+        return o->bPunch ? PunchWord(o->nPunchNum) : "OFF";
+    if (e->nHolePunch == 1)
+        return PunchWord(o->nPunchNum);
+    return "OFF";
+}
+
 int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 {
     const JOBPERPAGE *e = CurrentEntry(c);
@@ -479,30 +520,10 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     }
     if (m && m->nPaperPrePunched)
         punched = "ON";
-    CHAR tab[8] = "NONE";
-    if (e->fgUseTabPaper) {
-        if (c->nNumberOfTab == 1)
-            snprintf(tab, sizeof tab, "TAB");
-        else if (c->nNumberOfTab >= 2 && c->nNumberOfTab <= 15)
-            snprintf(tab, sizeof tab, "TAB%d", (int)c->nNumberOfTab);
-    }
-    LPCSTR staple;
-    switch (e->nStaple) {
-    case 255: staple = o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF"; break;
-    case 1: staple = StapleWord(o->nStapleMode); break;
-    case 261: staple = "LEFT1POINT"; break;
-    case 262: staple = "RIGHT1POINT"; break;
-    case 263: case 264: case 265: staple = "ANY2POINT"; break;
-    case 266: staple = "CENTER"; break;
-    default: staple = "OFF"; break;
-    }
-    LPCSTR punch = "OFF";
-    if (fs && fs->caps.bPPS_HolePunch) {
-        if (e->nHolePunch == 255)
-            punch = o->bPunch ? PunchWord(o->nPunchNum) : "OFF";
-        else if (e->nHolePunch == 1)
-            punch = PunchWord(o->nPunchNum);
-    }
+    CHAR tab[8];
+    EntryTabWord(c, e, tab, sizeof tab);
+    LPCSTR staple = EntryStapleWord(o, e);
+    LPCSTR punch = EntryPunchWord(c, e);
     // The page text comes from outside: the whole list goes as an outside
     // text (no backslash rule, made safe for the line).
     CHAR pages[24];
@@ -584,30 +605,10 @@ int PPSParam2(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     LONG tray = e->nPaperSource == 0x7FFF ? o->nDefaultSource : e->nPaperSource;
     const TRAYKEYINFO *t = TrayRow(c, tray);
     const PpsMediaRow *m = PpsMedia(c, e);
-    CHAR tab[8] = "NONE";
-    if (e->fgUseTabPaper) {
-        if (c->nNumberOfTab == 1)
-            snprintf(tab, sizeof tab, "TAB");
-        else if (c->nNumberOfTab >= 2 && c->nNumberOfTab <= 15)
-            snprintf(tab, sizeof tab, "TAB%d", (int)c->nNumberOfTab);
-    }
-    LPCSTR staple;
-    switch (e->nStaple) {
-    case 255: staple = o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF"; break;
-    case 1: staple = StapleWord(o->nStapleMode); break;
-    case 261: staple = "LEFT1POINT"; break;
-    case 262: staple = "RIGHT1POINT"; break;
-    case 263: case 264: case 265: staple = "ANY2POINT"; break;
-    case 266: staple = "CENTER"; break;
-    default: staple = "OFF"; break;
-    }
-    LPCSTR punch = "OFF";
-    if (c->pfs && c->pfs->caps.bPPS_HolePunch) {
-        if (e->nHolePunch == 255)
-            punch = o->bPunch ? PunchWord(o->nPunchNum) : "OFF";
-        else if (e->nHolePunch == 1)
-            punch = PunchWord(o->nPunchNum);
-    }
+    CHAR tab[8];
+    EntryTabWord(c, e, tab, sizeof tab);
+    LPCSTR staple = EntryStapleWord(o, e);
+    LPCSTR punch = EntryPunchWord(c, e);
     CHAR pages[24];
     PdCopyText(pages, sizeof pages, e->szPages, sizeof e->szPages);
     CHAR buf[1024];
