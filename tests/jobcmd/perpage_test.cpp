@@ -186,6 +186,20 @@ TEST(PageRanges, ChapterPagesRenumbered)
     EXPECT_EQ(Chapter({}, "2147483646-2147483647,2147483647"), "2147483646,2147483647");
 }
 
+// The "Chapter" value of the job header takes the per-page list's tab sheets.
+TEST(PageRanges, ChapterValueBehindTabSheets)
+{
+    Job j;
+    SetText(j.oem->szChapterPage, 161, "5,2");
+    EXPECT_EQ(j.Expand("\"%s{Set(Chapter),-1,,}\"").second, "2,5");
+    std::vector<PAGELISTENTRY> tabAt3 = {Entry("3", 0, true)};
+    j.ctx.pPageListEntries = tabAt3.data();
+    j.ctx.nPageListEntries = 1;
+    EXPECT_EQ(j.Expand("\"%s{Set(Chapter),-1,,}\"").second, "2,6");
+    // The placeholder's maximum bounds the text.
+    EXPECT_EQ(j.Expand("\"%s{Set(Chapter),3,,}\"").second, "2");
+}
+
 // ---- the words of "PPSParam2" and "PPSMediaPrePrinted" --------------------------
 
 namespace {

@@ -130,8 +130,9 @@ TEST_F(FormTest, HeaderVersionsAndSizes)
         Put(u"C:\\Forms\\f.zfo", c.file);
         BYTE header[FORMFILE_HEADER_MAX] = {};
         EXPECT_EQ(ReadFormHeader(u"C:\\Forms\\f.zfo", header) != FALSE, c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(memcmp(header, c.file.data(), header[6]), 0);
+        }
     }
     BYTE header[FORMFILE_HEADER_MAX];
     EXPECT_FALSE(ReadFormHeader(u"C:\\Forms\\missing.zfo", header));

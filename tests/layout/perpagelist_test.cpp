@@ -54,9 +54,19 @@ TEST(PerPageList, EntriesPreparedForTheHeader)
     const BYTE *img = l.Finish(5);
 
     LONG n = 0, tabs = 0;
-    JOBPERPAGE *p = PrepareJobPerPageList(img, TRUE, &n, &tabs);
+    PAGELISTENTRY *view = nullptr;
+    JOBPERPAGE *p = PrepareJobPerPageList(img, TRUE, &n, &tabs, &view);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(n, 3);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view[0].bTabSheet, 1);
+    EXPECT_EQ(view[2].bTabSheet, 0) << "tab paper without a text inserts no sheet";
+    EXPECT_EQ(view[1].szPageNumber[2], u'6');
+    // The chapter pages against the list as written: 5 moves behind the tab sheet.
+    CHAR chapter[32];
+    RenumberPageListText(view, n, "1,5", chapter, sizeof chapter);
+    EXPECT_STREQ(chapter, "1,6");
+    free(view);
     EXPECT_EQ(tabs, 5);
     EXPECT_STREQ(p[0].szPages, "2-4");
     EXPECT_EQ(p[0].nPrintType, 1) << "the range behind the inserted tab sheet is printed one-sided";
@@ -75,7 +85,7 @@ TEST(PerPageList, EntriesPreparedForTheHeader)
     free(p);
 
     // Without the description's tab-paper insertion the texts stand as typed.
-    p = PrepareJobPerPageList(img, FALSE, &n, &tabs);
+    p = PrepareJobPerPageList(img, FALSE, &n, &tabs, nullptr);
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p[0].szPages, "1-3");
     EXPECT_EQ(p[0].nPrintType, 0);
@@ -86,16 +96,16 @@ TEST(PerPageList, EntriesPreparedForTheHeader)
 TEST(PerPageList, CountsAndEmptyLists)
 {
     LONG n = 7, tabs = 7;
-    EXPECT_EQ(PrepareJobPerPageList(nullptr, TRUE, &n, &tabs), nullptr);
+    EXPECT_EQ(PrepareJobPerPageList(nullptr, TRUE, &n, &tabs, nullptr), nullptr);
     EXPECT_EQ(n, 0);
     ListImage empty;
-    EXPECT_EQ(PrepareJobPerPageList(empty.Finish(1, 0), TRUE, &n, &tabs), nullptr);
+    EXPECT_EQ(PrepareJobPerPageList(empty.Finish(1, 0), TRUE, &n, &tabs, nullptr), nullptr);
 
     // More entries than the header takes: the first JOBCMD_PERPAGE_MAX.
     ListImage big;
     for (int i = 0; i < JOBCMD_PERPAGE_MAX + 3; i++)
         big.Add(std::to_string(i + 1).c_str(), 1, 257, 0, 0, 0, 0, nullptr);
-    JOBPERPAGE *p = PrepareJobPerPageList(big.Finish(0), TRUE, &n, &tabs);
+    JOBPERPAGE *p = PrepareJobPerPageList(big.Finish(0), TRUE, &n, &tabs, nullptr);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(n, JOBCMD_PERPAGE_MAX);
     EXPECT_STREQ(p[JOBCMD_PERPAGE_MAX - 1].szPages, std::to_string(JOBCMD_PERPAGE_MAX).c_str());

@@ -35,10 +35,13 @@ void ReadPageListEntry(const BYTE *e, PAGELISTENTRY *pOut)
     pOut->bTabSheet = ReadLong(e + PERPAGEENTRY_USETAB) != 0 && firstTabChar != 0;
 }
 
-JOBPERPAGE *PrepareJobPerPageList(const BYTE *pList, BOOL bTabPaper, LONG *pnCount, LONG *pnNumberOfTab)
+JOBPERPAGE *PrepareJobPerPageList(const BYTE *pList, BOOL bTabPaper, LONG *pnCount, LONG *pnNumberOfTab,
+                                  PAGELISTENTRY **ppEntries)
 {
     *pnCount = 0;
     *pnNumberOfTab = 0;
+    if (ppEntries)
+        *ppEntries = NULL;
     if (!pList)
         return NULL;
     LONG count = ReadLong(pList + PERPAGELIST_COUNT);
@@ -82,7 +85,10 @@ JOBPERPAGE *PrepareJobPerPageList(const BYTE *pList, BOOL bTabPaper, LONG *pnCou
         static_assert(sizeof j.szPages == PAGETEXT_SLOT, "the header's page text slot");
         memcpy(j.szPages, texts[i], PAGETEXT_SLOT);
     }
-    free(view);
+    if (ppEntries)
+        *ppEntries = view;
+    else
+        free(view);
     free(texts);
     free(types);
     *pnCount = count;
@@ -90,12 +96,15 @@ JOBPERPAGE *PrepareJobPerPageList(const BYTE *pList, BOOL bTabPaper, LONG *pnCou
     return out;
 }
 
-JOBPERPAGE *PreparePdevPerPageList(const XLPDEV *pdev, LONG *pnCount, LONG *pnNumberOfTab)
+JOBPERPAGE *PreparePdevPerPageList(const XLPDEV *pdev, LONG *pnCount, LONG *pnNumberOfTab,
+                                   PAGELISTENTRY **ppEntries)
 {
     *pnCount = 0;
     *pnNumberOfTab = 0;
+    if (ppEntries)
+        *ppEntries = NULL;
     if (!PdevOem(pdev)->CoverMFP.bUsePerPageSet || !pdev->pPerPageList)
         return NULL;
     const FEATURESET *fs = pdev->pRun->pFeatureSet;
-    return PrepareJobPerPageList(pdev->pPerPageList, fs && fs->caps.bPPS_TabPaper, pnCount, pnNumberOfTab);
+    return PrepareJobPerPageList(pdev->pPerPageList, fs && fs->caps.bPPS_TabPaper, pnCount, pnNumberOfTab, ppEntries);
 }

@@ -31,9 +31,14 @@ void ReadPageListEntry(const BYTE *pEntry, PAGELISTENTRY *pOut);
 /* The entries of a list image prepared for the job header: a new array
  * (free()) of *pnCount entries, at most JOBCMD_PERPAGE_MAX, with the list's
  * tab count in *pnNumberOfTab; null without a list, entries or memory.
- * bTabPaper: the description's "PPS_TabPaper" capability (renumber). */
-JOBPERPAGE *PrepareJobPerPageList(const BYTE *pList, BOOL bTabPaper, LONG *pnCount, LONG *pnNumberOfTab);
+ * bTabPaper: the description's "PPS_TabPaper" capability (renumber).
+ * ppEntries (may be null) receives the entries as written, a new array
+ * (free()) of the same count, which the chapter pages are renumbered
+ * against (JOBCMDCTX.pPageListEntries). */
+JOBPERPAGE *PrepareJobPerPageList(const BYTE *pList, BOOL bTabPaper, LONG *pnCount, LONG *pnNumberOfTab,
+                                  PAGELISTENTRY **ppEntries);
 
 /* The same for the PDEV's list and settings: nothing unless the settings
  * use a per-page list and one is held. */
-JOBPERPAGE *PreparePdevPerPageList(const XLPDEV *pdev, LONG *pnCount, LONG *pnNumberOfTab);
+JOBPERPAGE *PreparePdevPerPageList(const XLPDEV *pdev, LONG *pnCount, LONG *pnNumberOfTab,
+                                   PAGELISTENTRY **ppEntries);

@@ -10,6 +10,7 @@
 #include "jobcmdint.h"
 #include "cipher/uicipher.h"
 #include "pdtext.h"
+#include "pagerange.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -353,62 +354,16 @@ int PBTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 }
 
 // Chapter pages: ascending page numbers, each once, from a page list of
-// numbers and ranges ("1,5-7").  Written up to the working capacity; a range
+// numbers and ranges ("1,5-7"), moved behind the tab sheets the job's
+// per-page list inserts.  Written up to the working capacity; a range
 // never makes more numbers than fit.
 int Chapter(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 {
-    const CHAR *s = c->pOem->szChapterPage;
-    size_t n = PdTextLen(s, sizeof c->pOem->szChapterPage);
-    struct Range { DWORD a, b; } r[96];
-    int nr = 0;
-    for (size_t i = 0; i < n && nr < 96;) {
-        while (i < n && (s[i] < '0' || s[i] > '9'))
-            i++;
-        if (i >= n)
-            break;
-        DWORD a = 0, b;
-        while (i < n && s[i] >= '0' && s[i] <= '9' && a < 100000000)
-            a = a * 10 + (DWORD)(s[i++] - '0');
-        b = a;
-        size_t j = i;
-        while (j < n && s[j] == ' ')
-            j++;
-        if (j < n && s[j] == '-') {
-            i = j + 1;
-            while (i < n && s[i] == ' ')
-                i++;
-            b = 0;
-            while (i < n && s[i] >= '0' && s[i] <= '9' && b < 100000000)
-                b = b * 10 + (DWORD)(s[i++] - '0');
-        }
-        if (a > b) {
-            DWORD t = a;
-            a = b;
-            b = t;
-        }
-        if (a)
-            r[nr++] = {a, b};
-    }
-    CHAR buf[512] = {0};
-    size_t len = 0;
-    DWORD next = 1;
-    for (;;) {
-        DWORD best = 0;
-        for (int k = 0; k < nr; k++) {
-            DWORD cand = r[k].a > next ? r[k].a : next;
-            if (cand <= r[k].b && (!best || cand < best))
-                best = cand;
-        }
-        if (!best)
-            break;
-        CHAR num[16];
-        int w = snprintf(num, sizeof num, len ? ",%lu" : "%lu", (unsigned long)best);
-        if (len + (size_t)w >= out.cbCap || len + (size_t)w >= sizeof buf)
-            break;
-        memcpy(buf + len, num, (size_t)w);
-        len += (size_t)w;
-        next = best + 1;
-    }
+    CHAR list[sizeof c->pOem->szChapterPage + 1];
+    PdCopyText(list, sizeof list, c->pOem->szChapterPage, sizeof c->pOem->szChapterPage);
+    CHAR buf[512];
+    DWORD cap = out.cbCap < sizeof buf ? out.cbCap : (DWORD)sizeof buf;
+    RenumberPageListText(c->pPageListEntries, c->pPageListEntries ? c->nPageListEntries : 0, list, buf, cap);
     return Word(out, ph, buf);
 }
 
