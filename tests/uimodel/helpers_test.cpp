@@ -343,3 +343,99 @@ TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
 }
 
 } // namespace
+
+namespace {
+
+int CALLBACK FirstFace(const LOGFONTW *lf, const TEXTMETRICW *, DWORD, LPARAM lParam)
+{
+    *(std::u16string *)lParam = (const char16_t *)lf->lfFaceName;
+    return 0;
+}
+
+// A face the display knows.
+std::u16string KnownFace()
+{
+    std::u16string face;
+    HDC dc = CreateDCW(u"DISPLAY", NULL, NULL, NULL);
+    LOGFONTW lf = {};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &lf, (FONTENUMPROCW)FirstFace, (LPARAM)&face, 0);
+    DeleteDC(dc);
+    return face;
+}
+
+WMARKINFO Watermark(const char *key, const char16_t *title, const char16_t *face, WORD size)
+{
+    WMARKINFO w = {};
+    strcpy(w.szKey, key);
+    PdCopyText(w.szWmkTitle, 32, title);
+    PdCopyText(w.szWmkStr, 129, title);
+    PdCopyText(w.szFontName, 32, face);
+    w.wSize = size;
+    w.crColor = 0x808080;
+    return w;
+}
+
+} // namespace
+
+TEST(Watermarks, FaceUnknownToTheDisplayBecomesArial)
+{
+    std::u16string known = KnownFace();
+    ASSERT_FALSE(known.empty());
+    WMARKINFO w = Watermark("WM_1", u"T", known.c_str(), 10);
+    CheckWMarkFont(&w);
+    EXPECT_EQ(std::u16string(w.szFontName), known);
+    for (const char16_t *face : {u"No Such Face At All", u""}) {
+        WMARKINFO u = Watermark("WM_1", u"T", face, 10);
+        memset(u.szFontName + 20, 0x55, sizeof u.szFontName - 40); // stale bytes behind the text
+        CheckWMarkFont(&u);
+        WCHAR arial[32] = {'A', 'r', 'i', 'a', 'l'};
+        EXPECT_EQ(memcmp(u.szFontName, arial, sizeof arial), 0);
+    }
+}
+
+// The record's watermark against the display-ordered lists: a full match
+// (faces checked on both sides) gives its position; otherwise the entry at
+// the stored position, or the first, supplies the watermark.
+TEST(Watermarks, SyncWithTheDisplayOrder)
+{
+    std::u16string known = KnownFace();
+    const WMARKINFO pub[] = {Watermark("P1", u"Public one", known.c_str(), 40),
+                             Watermark("P2", u"Public two", u"No Such Face", 50)};
+    const WMARKINFO priv[] = {Watermark("", u"Mine", known.c_str(), 60)};
+    WMORDER order[3] = {};
+    SetWMarkOrderEntry(&order[0], &priv[0], FALSE);
+    SetWMarkOrderEntry(&order[1], &pub[1], TRUE);
+    SetWMarkOrderEntry(&order[2], &pub[0], TRUE);
+    const WMARKLISTS lists = {order, 3, pub, 2, priv, 1};
+
+    alignas(8) OEMDEV o;
+    BuildOEMDevTemplate(&o);
+    // Public two with its unknown face matches once both faces are checked.
+    o.bWmk = 1;
+    memcpy(&o.WmkInfo, &pub[1], sizeof o.WmkInfo);
+    o.WmkInfo.bBkGrnd = 1; // not compared
+    o.wWmkListPos = 0;
+    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(o.wWmkListPos, 1);
+    EXPECT_EQ(std::u16string(o.WmkInfo.szFontName), u"Arial");
+    EXPECT_EQ(o.WmkInfo.bBkGrnd, 1);
+    // A changed size matches nothing: the stored position's watermark wins.
+    memcpy(&o.WmkInfo, &pub[0], sizeof o.WmkInfo);
+    o.WmkInfo.wSize = 41;
+    o.wWmkListPos = 2;
+    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(o.wWmkListPos, 2);
+    EXPECT_EQ(o.WmkInfo.wSize, 40);
+    // Watermark off, a position beyond the list: the first entry.
+    o.bWmk = 0;
+    o.wWmkListPos = 9;
+    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(o.wWmkListPos, 0);
+    EXPECT_EQ(std::u16string(o.WmkInfo.szWmkTitle), u"Mine");
+    // An empty order list leaves the record alone.
+    o.wWmkListPos = 9;
+    const WMARKLISTS none = {order, 0, pub, 2, priv, 1};
+    SyncWMarkInfoLists(&o, &none);
+    EXPECT_EQ(o.wWmkListPos, 9);
+}
