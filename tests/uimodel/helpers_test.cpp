@@ -3,6 +3,7 @@
 // the platform's script.
 #include "uifixture.h"
 #include "model/helpers.h"
+#include "drawitem.h"
 #include "pdtext.h"
 
 namespace {
@@ -340,6 +341,104 @@ TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(ImageList_GetImageCount(empty), 0);
     ImageList_Destroy(empty);
+}
+
+// A 32-bit DIB section of w x h selected into a memory DC, filled with one
+// colour.
+struct Canvas {
+    HDC dc = NULL;
+    HBITMAP bm = NULL;
+    HGDIOBJ old = NULL;
+    Canvas(int w, int h, COLORREF fill)
+    {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+        dc = CreateCompatibleDC(NULL);
+        old = SelectObject(dc, bm);
+        RECT r = {0, 0, w, h};
+        HBRUSH b = CreateSolidBrush(fill);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bm);
+    }
+};
+
+TEST(DrawItems, BitmapSizeAndBackgroundsByStateAndControlKind)
+{
+    HBITMAP bm = CreateBitmap(20, 10, 1, 1, NULL);
+    EXPECT_EQ(GetBitmapSize(bm), 20ull | (10ull << 32));
+    DeleteObject(bm);
+    HBRUSH brush = CreateSolidBrush(0);
+    EXPECT_EQ(GetBitmapSize((HBITMAP)brush), 0ull);
+    DeleteObject(brush);
+    EXPECT_EQ(GetBitmapSize(NULL), 0ull);
+
+    const struct {
+        UINT type, state;
+        int colour;
+    } cases[] = {
+        {ODT_COMBOBOX, 0, COLOR_WINDOW},
+        {ODT_COMBOBOX, ODS_SELECTED, COLOR_HIGHLIGHT},
+        {ODT_COMBOBOX, ODS_DISABLED, COLOR_BTNFACE},
+        {ODT_COMBOBOX, ODS_SELECTED | ODS_DISABLED, COLOR_INACTIVECAPTION},
+        {ODT_LISTBOX, ODS_DISABLED, COLOR_WINDOW},
+        {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_HIGHLIGHT},
+    };
+    for (const auto &c : cases) {
+        Canvas cv(8, 8, RGB(1, 2, 3));
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = c.type;
+        dis.itemState = c.state;
+        dis.hDC = cv.dc;
+        dis.rcItem = RECT{2, 2, 6, 6};
+        DrawItemBackground(&dis);
+        EXPECT_EQ(PdGdiGetPixel(cv.dc, 3, 3), GetSysColor(c.colour)) << c.type << " " << c.state;
+        EXPECT_EQ(PdGdiGetPixel(cv.dc, 1, 1), RGB(1, 2, 3));
+    }
+    Canvas cv(8, 8, RGB(255, 255, 255));
+    DRAWITEMSTRUCT dis = {};
+    dis.hDC = cv.dc;
+    dis.rcItem = RECT{1, 1, 7, 7};
+    DrawItemFocusRect(&dis);
+    EXPECT_NE(PdGdiGetPixel(cv.dc, 1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 4, 4), RGB(255, 255, 255));
+}
+
+TEST_F(HelperTest, HintIconCentredThroughItsMask)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE img = LoadLibraryW(u"PDIMGRES.DLL");
+    ASSERT_NE(img, nullptr);
+    ui_->hImgRes = img;
+    EXPECT_EQ(GetImgResInst(), img);
+    Canvas cv(40, 30, RGB(0, 255, 0));
+    DRAWITEMSTRUCT dis = {};
+    dis.hDC = cv.dc;
+    dis.rcItem = RECT{0, 0, 40, 30};
+    DrawHintIcon(NULL, &dis);
+    // The 16 x 16 icon lands at (12, 7): its corners are transparent.
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 12, 7), RGB(0, 255, 0));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 12 + 3, 7 + 8), RGB(0, 102, 204));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 12 + 7, 7 + 8), RGB(255, 255, 255));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 11, 15), RGB(0, 255, 0));
+    ui_->hImgRes = NULL;
+    FreeLibrary(img);
+    // Without the image module nothing is drawn.
+    Canvas blank(40, 30, RGB(0, 255, 0));
+    dis.hDC = blank.dc;
+    DrawHintIcon(NULL, &dis);
+    EXPECT_EQ(PdGdiGetPixel(blank.dc, 12 + 3, 7 + 8), RGB(0, 255, 0));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/uitexts.h"
 #include "pdmodule.h"
 #include "prnquery.h"
+#include "drawitem.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -530,6 +531,42 @@ HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes)
     if (masks)
         DeleteObject(masks);
     return list;
+}
+
+PDEXPORT HMODULE WINAPI GetImgResInst(void)
+{
+    PDUIMODEL *ui = PdModule()->pUi;
+    return ui ? ui->hImgRes : NULL;
+}
+
+void DrawHintIconFrom(HMODULE hImgRes, const DRAWITEMSTRUCT *pdis)
+{
+    if (!hImgRes || !pdis)
+        return;
+    HBITMAP image = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(410));
+    HBITMAP mask = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(411));
+    HDC mem = (image && mask) ? CreateCompatibleDC(pdis->hDC) : NULL;
+    if (mem) {
+        ULONGLONG size = GetBitmapSize(image);
+        const LONG w = (LONG)(DWORD)size, h = (LONG)(DWORD)(size >> 32);
+        const RECT &r = pdis->rcItem;
+        const LONG x = r.left + (r.right - r.left) / 2 - w / 2, y = r.top + (r.bottom - r.top) / 2 - h / 2;
+        HGDIOBJ old = SelectObject(mem, mask);
+        BitBlt(pdis->hDC, x, y, w, h, mem, 0, 0, SRCAND);
+        SelectObject(mem, image);
+        BitBlt(pdis->hDC, x, y, w, h, mem, 0, 0, SRCINVERT);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    if (image)
+        DeleteObject(image);
+    if (mask)
+        DeleteObject(mask);
+}
+
+void DrawHintIcon(LPVOID, const DRAWITEMSTRUCT *pdis)
+{
+    DrawHintIconFrom(GetImgResInst(), pdis);
 }
 
 HIMAGELIST CreateCheckImageList(void)

@@ -127,3 +127,11 @@ int MyMessageBoxStr(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, U
 HIMAGELIST CreateCheckImageList(void);
 /* The same from a given resource module. */
 HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes);
+/* The image module (PDIMGRES) loaded at process attach; exported for the
+ * device module's dialogs. */
+PDEXPORT HMODULE WINAPI GetImgResInst(void);
+typedef HMODULE(WINAPI *PFN_GetImgResInst)(void);
+/* The hint icon (bitmaps 410 and 411 of the image module, image and mask)
+ * centred in the item rectangle; nothing without the bitmaps or a DC. */
+void DrawHintIcon(LPVOID pReserved, const DRAWITEMSTRUCT *pdis);
+void DrawHintIconFrom(HMODULE hImgRes, const DRAWITEMSTRUCT *pdis);
