@@ -6,6 +6,8 @@
 #include "model/paperindex.h"
 #include "model/devcaps.h"
 #include "model/paperlists.h"
+#include "userreg/credstore.h"
+#include "devmode/sheetrules.h"
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
 
@@ -51,6 +53,16 @@ protected:
         in.dmFields = fields;
         fill(in);
         DmMergeDMode(&model_, &pub_, &oem_, &in, NULL, NULL);
+    }
+    // The per-user job control of printer "P1" as the services read it.
+    LONG ExcelJobCtrlOfPrinter()
+    {
+        HANDLE h = NULL;
+        if (!OpenPrinterW((LPWSTR)u"P1", &h, NULL))
+            return -1;
+        LONG v = GetExcelJobCtrl(&model_, h);
+        ClosePrinter(h);
+        return v;
     }
     PAPERSIZEITEM *Row(LONG id)
     {
@@ -590,4 +602,49 @@ TEST_F(DmServices, TwoPageAreaCarriesTheRowsResolutionMargins)
     EXPECT_EQ(memcmp(a.ResMargin, r->PaperResMargin, sizeof a.ResMargin), 0);
     EXPECT_EQ(a.rcExtra.bottom, 10);
     EXPECT_EQ(a.byReserved[95], 0);
+}
+
+// The spreadsheet host's job control: with the user's "ExcelJobCtrl" on, a
+// DEVMODE of EXCEL.EXE keeps its duplex whatever the public field says,
+// and its public duplex comes from the template; another program's does
+// not.
+TEST_F(DmServices, SpreadsheetJobControlKeepsTheDuplex)
+{
+    ASSERT_TRUE(PdAddPrinter(u"P1", u"USB001", u"Model Driver", TRUE));
+    HANDLE h = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"P1", &h, NULL));
+    WCHAR path[260];
+    ASSERT_TRUE(BuildUserRegPath(h, path));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_WRITE, NULL, &key, NULL), ERROR_SUCCESS);
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, (const BYTE *)&one, sizeof one), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ClosePrinter(h);
+    EXPECT_EQ(ExcelJobCtrlOfPrinter(), 1);
+
+    model_.Template.nDuplex = 1;
+    for (const char16_t *exe : {u"EXCEL.EXE", u"excel.exe", u"WINWORD.EXE"}) {
+        bool excel = std::u16string(exe) != u"WINWORD.EXE";
+        PdSetExeName(exe);
+        memset(oem_.szAppName, 0, sizeof oem_.szAppName);
+        memcpy(oem_.szAppName, exe, std::char_traits<char16_t>::length(exe) * 2);
+        oem_.nDuplex = 2;
+        oem_.bMusenToji = 0;
+        DEVMODEW in;
+        memset(&in, 0, sizeof in);
+        in.dmSize = sizeof in;
+        in.dmSpecVersion = 0x401;
+        in.dmFields = DM_DUPLEX;
+        in.dmDuplex = 1;
+        DmMergeDMode(&model_, &pub_, &oem_, &in, u"P1", NULL);
+        EXPECT_EQ(oem_.nDuplex, excel ? 2 : 1) << (const char *)nullptr;
+        // The public duplex: the template's simplex for the spreadsheet
+        // host, the record's own otherwise.
+        EXPECT_EQ(pub_.dmDuplex, 1);
+        oem_.nDuplex = 2;
+        DmUpdateCmnDModeArea(&model_, &pub_, &oem_, NULL, u"P1");
+        EXPECT_EQ(pub_.dmDuplex, excel ? 1 : (IsLongEdgeBinding(fs_, oem_.nOrientation, &oem_) ? 2 : 3));
+    }
+    PdSetExeName(NULL);
 }
