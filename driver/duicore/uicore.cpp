@@ -111,7 +111,8 @@ void InitUiControls(HMODULE hModule)
     HMODULE theme = LoadLibraryW(WSTR("UxTheme.dll"));
     if (theme) {
         typedef void(WINAPI * PFN_SetThemeAppProperties)(DWORD);
-        PFN_SetThemeAppProperties set = (PFN_SetThemeAppProperties)(void *)GetProcAddress(theme, "SetThemeAppProperties");
+        PFN_SetThemeAppProperties set =
+            (PFN_SetThemeAppProperties)(void *)GetProcAddress(theme, "SetThemeAppProperties");
         if (set)
             set(7);
         FreeLibrary(theme);

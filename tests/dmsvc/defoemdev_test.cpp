@@ -256,7 +256,8 @@ TEST(DefaultOEMDev, DefaultPerPageEntryFromItsListsDefaults)
     } cases[] = {{"PPSTray2", 258}, {"PPSNoSuchTray", 0}, {nullptr, 0}};
     for (const auto &c : cases) {
         ZpdBuilder b;
-        b.Records("PerPageListPrintType", 148, {{"PPS_1Sided", u"1-sided", 1}, {"PPS_2Sided", u"2-sided", 2}}, 1);
+        b.Records("PerPageListPrintType", 148, {{"PPS_1Sided", u"1-sided", 1}, {"PPS_2Sided", u"2-sided", 2}},
+                  1);
         b.Records("PerPageListStaple", 148, {{"PPS_StapleOff", u"Off", 0}, {"PPS_Staple1", u"1", 0x123}}, 1);
         if (c.paperSrcKey)
             b.Entries("PerPageListPaperSrc", {{"PPSAuto", u"Auto"}, {c.paperSrcKey, u"Tray"}}, 1);

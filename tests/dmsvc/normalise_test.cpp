@@ -264,7 +264,8 @@ OPTROW288 FinishRow(const char *key, LONG id, LONG left, LONG right, LONG top)
 // that edge change the field.
 TEST(Normalisers, StapleAndPunchVariantsFollowTheBindingEdge)
 {
-    OPTROW288 rows[4] = {FinishRow("Staple1", 1, 11, 12, 0), FinishRow("Staple2", 2, 21, 0, 23), FinishRow("", 3, 1, 1, 1)};
+    OPTROW288 rows[4] = {FinishRow("Staple1", 1, 11, 12, 0), FinishRow("Staple2", 2, 21, 0, 23),
+                         FinishRow("", 3, 1, 1, 1)};
     rows[3] = OPTROW288();
     FEATURESET fs = Model(false, false);
     fs.pStaple = rows;
