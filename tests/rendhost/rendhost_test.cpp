@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -539,6 +540,86 @@ TEST_F(RenderHost, AMissingFontModuleFailsThePdevWithItsError)
     DHPDEV p = Enable(AppDevMode(600, 600, 1), &gi, &di);
     EXPECT_NE(p, nullptr);
     Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+// The resident fonts of the private settings answer the font queries: faces
+// 1..n each with its own metrics, nothing outside them.
+TEST_F(RenderHost, TheResidentFontsOfTheSettingsAnswerTheFontQueries)
+{
+    auto query = Fn<PFN_DrvQueryFont>(INDEX_DrvQueryFont);
+    auto tree = Fn<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+    auto data = Fn<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData);
+    for (BYTE n : {(BYTE)128, (BYTE)3, (BYTE)0}) {
+        SCOPED_TRACE(n);
+        std::vector<BYTE> dm = AppDevMode(600, 600, 1);
+        OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
+        odm->oem.byDevFontNum = n;
+        SetOEMDevChecksum(&odm->oem);
+        GDIINFO gi;
+        DEVINFO di;
+        DHPDEV p = Enable(dm, &gi, &di);
+        ASSERT_NE(p, nullptr) << GetLastError();
+        EXPECT_EQ(di.cFonts, 0u);
+        std::set<std::u16string> names;
+        int glyphSets = 0;
+        for (ULONG face = 0; face <= 130; ++face) {
+            ULONG_PTR id = 7;
+            IFIMETRICS *ifi = query(p, 0, face, &id);
+            EXPECT_EQ(id, 0u);
+            EXPECT_EQ(ifi != nullptr, face >= 1 && face <= n) << face;
+            if (!ifi)
+                continue;
+            names.insert(std::u16string((const char16_t *)((const BYTE *)ifi + ifi->dpwszFaceName)));
+            id = 7;
+            if (tree(p, 0, face, QFT_GLYPHSET, &id))
+                ++glyphSets;
+            EXPECT_EQ(id, 0u);
+            EXPECT_EQ(tree(p, 0, face, QFT_KERNPAIRS, &id), nullptr);
+        }
+        EXPECT_EQ(names.size(), (size_t)n);
+        EXPECT_EQ(names.count(u""), 0u);
+        if (n)
+            EXPECT_GT(glyphSets, 0);
+        // No font object, or a metrics buffer too small: nothing written.
+        EXPECT_EQ(data(p, nullptr, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), (LONG)FD_ERROR);
+        BYTE small[8] = {};
+        EXPECT_EQ(data(p, nullptr, QFD_MAXEXTENTS, 0, nullptr, small, sizeof small), (LONG)FD_ERROR);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+    }
+}
+
+// The ANSI fonts of two PDEVs share the engine's glyph set: closing one PDEV
+// leaves the other's set whole.
+TEST_F(RenderHost, TwoPdevsKeepTheirFontGlyphSetsApart)
+{
+    auto tree = Fn<PFN_DrvQueryFontTree>(INDEX_DrvQueryFontTree);
+    std::vector<BYTE> dm = AppDevMode(600, 600, 1);
+    OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
+    odm->oem.byDevFontNum = 3;
+    SetOEMDevChecksum(&odm->oem);
+    GDIINFO gi;
+    DEVINFO di;
+    DHPDEV first = Enable(dm, &gi, &di);
+    DHPDEV second = Enable(dm, &gi, &di);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ULONG_PTR id = 0;
+    const FD_GLYPHSET *a = (const FD_GLYPHSET *)tree(first, 0, 1, QFT_GLYPHSET, &id);
+    const FD_GLYPHSET *b = (const FD_GLYPHSET *)tree(second, 0, 1, QFT_GLYPHSET, &id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a, b);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(first);
+    ASSERT_GT(b->cRuns, 0u);
+    ULONG glyphs = 0;
+    for (ULONG r = 0; r < b->cRuns; ++r) {
+        ASSERT_NE(b->awcrun[r].phg, nullptr);
+        for (USHORT g = 0; g < b->awcrun[r].cGlyphs; ++g)
+            (void)b->awcrun[r].phg[g];
+        glyphs += b->awcrun[r].cGlyphs;
+    }
+    EXPECT_EQ(glyphs, b->cGlyphsSupported);
+    EXPECT_EQ(b, (const FD_GLYPHSET *)tree(second, 0, 2, QFT_GLYPHSET, &id));
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(second);
 }
 
 // Without its description beside it the module does not start: the loader

@@ -78,4 +78,5 @@ void RenderModuleDetach(void)
     if (g_attachRef)
         ReleaseDescriptionRef();
     g_attachRef = false;
+    FreeSharedGlyphSets();
 }

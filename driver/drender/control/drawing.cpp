@@ -216,37 +216,48 @@ BOOL APIENTRY DrvStrokePath(SURFOBJ *pso, PATHOBJ *ppo, CLIPOBJ *pco, XFORMOBJ *
     return NotDrawn(pso);
 }
 
+// The resident-font queries: faces 1..n of the PDEV's table.
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR *pid)
 {
-    (void)iFile, (void)iFace;
+    (void)iFile;
     if (!IsValidPDEV(dhpdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
     }
     if (pid)
         *pid = 0;
-    return NULL;
+    return QueryDevFont(&((XLPDEV *)dhpdev)->pRun->devFonts, iFace);
 }
 
 PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR *pid)
 {
-    (void)iFile, (void)iFace, (void)iMode;
+    (void)iFile;
     if (!IsValidPDEV(dhpdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return NULL;
     }
     if (pid)
         *pid = 0;
-    return NULL;
+    return QueryDevFontTree(&((XLPDEV *)dhpdev)->pRun->devFonts, iFace, iMode);
 }
 
 LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ *pfo, ULONG iMode, HGLYPH hg, GLYPHDATA *pgd, PVOID pv,
                                ULONG cjSize)
 {
-    (void)pfo, (void)iMode, (void)hg, (void)pgd, (void)pv, (void)cjSize;
-    if (!IsValidPDEV(dhpdev))
+    if (!IsValidPDEV(dhpdev)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-    return FD_ERROR;
+        return (LONG)FD_ERROR;
+    }
+    // The device metrics are written only into a buffer that holds them;
+    // a glyph's query writes its GLYPHDATA only.
+    FD_DEVICEMETRICS *pdm = NULL;
+    if (iMode == QFD_MAXEXTENTS && pv) {
+        if (cjSize < sizeof(FD_DEVICEMETRICS))
+            return (LONG)FD_ERROR;
+        pdm = (FD_DEVICEMETRICS *)pv;
+    }
+    XLPDEV *pdev = (XLPDEV *)dhpdev;
+    return QueryDevFontData(&pdev->pRun->devFonts, pdev->nResY, pfo, iMode, hg, pgd, pdm);
 }
 
 VOID APIENTRY DrvDestroyFont(FONTOBJ *pfo)

@@ -266,7 +266,9 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     // 11. Event 1.
     if (!ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_ENABLED))
         return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
-    // 12. No device fonts are reported.
+    // 12. The resident-font table of the private settings; no device fonts
+    // are reported.
+    LoadDevFonts(&pdev->pRun->devFonts, pdev->hFontModule, (BYTE)OEMDevDeviceFonts(PdevOem(pdev)));
     pdev->cDevFonts = 0;
     pdev->fHorizStrike = 0;
     // 13. GDIINFO and DEVINFO into the caller's buffers.
@@ -305,6 +307,7 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev)
         return;
     }
     ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_DISABLED);
+    FreeDevFonts(&pdev->pRun->devFonts);
     if (pdev->hpal)
         EngDeletePalette(pdev->hpal);
     if (pdev->hFontModule)

@@ -69,6 +69,7 @@ void FreePdevRecord(XLPDEV *pdev)
         return;
     if (XLRUN *run = pdev->pRun) {
         XL_EndCapture(pdev);
+        FreeDevFonts(&run->devFonts);
         XL_EncFree(&run->enc);
         XlFreeMem(run);
         pdev->pRun = NULL;

@@ -11,6 +11,7 @@
 #include "pdbase.h"
 #include "xlpdev.h"
 #include "xlout/xlout.h"
+#include "xlout/xltext.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
@@ -68,6 +69,7 @@ typedef struct _XLRUN {
     FEATURESET *pFeatureSet;          /* the description's, or null */
     DEVOPTIONITEM *pDevOptionTable;
     WORD wDefaultPaperId;             /* 0xFFFF: none */
+    XLDEVFONTS devFonts;              /* the resident fonts of the private settings */
 } XLRUN;
 
 /* The private settings of the PDEV's image. */

@@ -3,9 +3,27 @@
 // PCL XL name, style simulation and symbol set; and the answers to the
 // engine's device-font queries.
 #include "xltext.h"
+#include <mutex>
 #include <string.h>
 
 namespace {
+
+// The engine computes one and the same glyph set for every ANSI and symbol
+// font (the 256 codes of code page 0), so it is computed once per process
+// and shared by the entries of every PDEV. A user-mode graphics module has
+// no memory service of the engine to free it with: the set lives as long as
+// the module and is handed back at unload through the engine's EngFreeMem
+// where the engine exports one (otherwise it goes with the process).
+std::mutex g_ansiSetLock;
+FD_GLYPHSET *g_ansiSet;
+
+FD_GLYPHSET *SharedAnsiGlyphSet()
+{
+    std::lock_guard<std::mutex> lock(g_ansiSetLock);
+    if (!g_ansiSet)
+        g_ansiSet = EngComputeGlyphSet(0, 0, 256);
+    return g_ansiSet;
+}
 
 // IFIMETRICS.flInfo of the copies.
 const ULONG kInfoVariable = 0x00082038;
@@ -94,7 +112,7 @@ void LoadEntry(DEVFONTENTRY *e, HANDLE hModule, int id)
     // Shift-JIS fonts have none (the module holds theirs only under a
     // named type).
     if (ifi->jWinCharSet == ANSI_CHARSET || ifi->jWinCharSet == SYMBOL_CHARSET) {
-        e->pGlyphSet = EngComputeGlyphSet(0, 0, 256);
+        e->pGlyphSet = SharedAnsiGlyphSet();
     } else if (ifi->jWinCharSet == SHIFTJIS_CHARSET) {
         ULONG cbSet = 0;
         const BYTE *set = (const BYTE *)EngFindResource(hModule, 1, XL_DEVFONT_RT_GLYPHSET, &cbSet);
@@ -194,6 +212,19 @@ void LoadDevFonts(XLDEVFONTS *pdf, HANDLE hModule, BYTE byDevFontNum)
         LoadEntry(&pdf->pEntries[i], hModule, i + 1);
 }
 
+void FreeSharedGlyphSets(void)
+{
+    std::lock_guard<std::mutex> lock(g_ansiSetLock);
+    if (!g_ansiSet)
+        return;
+    typedef VOID(APIENTRY * FREEMEM)(PVOID);
+    HMODULE hEngine = GetModuleHandleW(WSTR("gdi32.dll"));
+    FREEMEM pfnFree = hEngine ? (FREEMEM)(void *)GetProcAddress(hEngine, "EngFreeMem") : NULL;
+    if (pfnFree)
+        pfnFree(g_ansiSet);
+    g_ansiSet = NULL;
+}
+
 void FreeDevFonts(XLDEVFONTS *pdf)
 {
     if (!pdf->pEntries)
@@ -201,12 +232,9 @@ void FreeDevFonts(XLDEVFONTS *pdf)
     for (WORD i = 0; i < pdf->cEntries; ++i) {
         DEVFONTENTRY *e = &pdf->pEntries[i];
         XlFreeMem(e->pWidths);
-        if (e->pGlyphSet) {
-            if (e->pIfi && e->pIfi->jWinCharSet == SHIFTJIS_CHARSET)
-                XlFreeMem(e->pGlyphSet);
-            else
-                EngFreeMem(e->pGlyphSet);
-        }
+        // Only a Shift-JIS font owns its glyph set; the others share one.
+        if (e->pGlyphSet && e->pIfi && e->pIfi->jWinCharSet == SHIFTJIS_CHARSET)
+            XlFreeMem(e->pGlyphSet);
         XlFreeMem(e->pIfi);
     }
     XlFreeMem(pdf->pEntries);

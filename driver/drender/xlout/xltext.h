@@ -218,6 +218,8 @@ typedef struct _XLDEVFONTS {
  * (hModule from EngLoadModule; null leaves every entry empty). */
 void LoadDevFonts(XLDEVFONTS *pdf, HANDLE hModule, BYTE byDevFontNum);
 void FreeDevFonts(XLDEVFONTS *pdf);
+/* At module unload: the glyph set the ANSI and symbol fonts share. */
+void FreeSharedGlyphSets(void);
 IFIMETRICS *QueryDevFont(XLDEVFONTS *pdf, ULONG iFace);
 PVOID QueryDevFontTree(XLDEVFONTS *pdf, ULONG iFace, ULONG iMode);
 LONG QueryDevFontData(XLDEVFONTS *pdf, LONG nResoV, FONTOBJ *pfo, ULONG iMode, HGLYPH hg, GLYPHDATA *pgd,
