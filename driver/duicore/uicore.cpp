@@ -5,6 +5,8 @@
 #include "cipher/uicipher.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "loginmsg.h"
+#include <commctrl.h>
 #include <string.h>
 
 namespace {
@@ -37,6 +39,7 @@ void LoadDescriptionTablesFile(ZPDFILE *pFile, PDMODEL *m)
     }
     FreeMediaTypeLists(m->pMediaTypeLists);
     m->pMediaTypeLists = CreateMediaTypeLists(pFile, m->pFeatureSet);
+    LoadMessageStrTable(pFile);
 }
 
 void LoadDescriptionTables(HMODULE hModule, PDMODEL *m)
@@ -58,6 +61,7 @@ void FreeDescriptionTables(PDMODEL *m)
     m->pFeatureSet = NULL;
     FreeMediaTypeLists(m->pMediaTypeLists);
     m->pMediaTypeLists = NULL;
+    FreeMessageStrTable();
 }
 
 HMODULE LoadUIProc(void)
@@ -92,8 +96,33 @@ int GetOSVersionCode(void)
     return -1;
 }
 
+void InitUiControls(HMODULE hModule)
+{
+    // The pages get the common controls of the module's manifest.
+    ULONG_PTR cookie;
+    HANDLE ctx = EnterModuleActCtx(hModule, &cookie);
+    InitCommonControls();
+    INITCOMMONCONTROLSEX icc;
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&icc);
+    // Themed non-client area, controls and web content, where the system
+    // has themes.
+    HMODULE theme = LoadLibraryW(WSTR("UxTheme.dll"));
+    if (theme) {
+        typedef void(WINAPI * PFN_SetThemeAppProperties)(DWORD);
+        PFN_SetThemeAppProperties set =
+            (PFN_SetThemeAppProperties)(void *)GetProcAddress(theme, "SetThemeAppProperties");
+        if (set)
+            set(7);
+        FreeLibrary(theme);
+    }
+    LeaveModuleActCtx(ctx, cookie);
+}
+
 BOOL UiCoreAttach(void)
 {
+    InitUiControls(PdModuleHandle());
     LoadDescriptionTables(PdModuleHandle(), &PdModule()->Model);
     return TRUE;
 }

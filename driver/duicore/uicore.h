@@ -1,8 +1,8 @@
 /* PDUICORE's start-up and its loaders of the sibling modules.  At process
  * attach it reads PDDEVDEP.ZPD beside it into its own settings model (the
  * feature set, the device-option table, the default installed options, the
- * cipher selection, the vendor word, the media-type lists); at detach it
- * frees them and PDUIPROC. */
+ * cipher selection, the vendor word, the media-type lists, the login-result
+ * messages); at detach it frees them and PDUIPROC. */
 #pragma once
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
@@ -25,6 +25,10 @@ HMODULE LoadDevDep(void);
 /* 102 NT 4; 2 Windows 95, 3 the later 4.x systems of that family; 103
  * Windows 2000, 104 XP, 105 5.2, 104 any other 5.x; -1 otherwise. */
 int GetOSVersionCode(void);
+
+/* The common controls (standard classes) and the themes under the
+ * module's activation context. */
+void InitUiControls(HMODULE hModule);
 
 /* The module's entry steps (run by the entry glue). */
 BOOL UiCoreAttach(void);

@@ -57,26 +57,43 @@ BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cch
     return TRUE;
 }
 
-HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName)
+HANDLE EnterModuleActCtx(HMODULE hModule, ULONG_PTR *pCookie)
 {
-    WCHAR path[MAX_PATH];
-    if (!BuildSiblingPath(hModule, pszName, path, MAX_PATH))
-        return NULL;
-    // The context of the module's own manifest (resource 2); a module
-    // without one loads its sibling in the caller's context.
+    // The context of the module's own manifest (resource 2).
     ACTCTXW ctx;
     memset(&ctx, 0, sizeof ctx);
     ctx.cbSize = sizeof ctx;
     ctx.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
     ctx.hModule = hModule;
     ctx.lpResourceName = MAKEINTRESOURCEW(2);
+    *pCookie = 0;
     HANDLE hCtx = CreateActCtxW(&ctx);
-    ULONG_PTR cookie = 0;
-    BOOL active = hCtx != INVALID_HANDLE_VALUE && ActivateActCtx(hCtx, &cookie);
-    HMODULE h = LoadLibraryW(path);
-    if (active)
-        DeactivateActCtx(0, cookie);
-    if (hCtx != INVALID_HANDLE_VALUE)
+    if (hCtx == INVALID_HANDLE_VALUE)
+        return INVALID_HANDLE_VALUE;
+    if (!ActivateActCtx(hCtx, pCookie)) {
         ReleaseActCtx(hCtx);
+        return INVALID_HANDLE_VALUE;
+    }
+    return hCtx;
+}
+
+void LeaveModuleActCtx(HANDLE hCtx, ULONG_PTR cookie)
+{
+    if (hCtx == INVALID_HANDLE_VALUE)
+        return;
+    DeactivateActCtx(0, cookie);
+    ReleaseActCtx(hCtx);
+}
+
+HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName)
+{
+    WCHAR path[MAX_PATH];
+    if (!BuildSiblingPath(hModule, pszName, path, MAX_PATH))
+        return NULL;
+    // A module without a manifest loads its sibling in the caller's context.
+    ULONG_PTR cookie;
+    HANDLE hCtx = EnterModuleActCtx(hModule, &cookie);
+    HMODULE h = LoadLibraryW(path);
+    LeaveModuleActCtx(hCtx, cookie);
     return h;
 }

@@ -50,3 +50,8 @@ BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cch
  * common-controls version of its manifest applies.  Null when it cannot be
  * loaded. */
 HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName);
+/* Activates the context of the module's own manifest; INVALID_HANDLE_VALUE
+ * when it has none (the caller's context stays).  LeaveModuleActCtx undoes
+ * it. */
+HANDLE EnterModuleActCtx(HMODULE hModule, ULONG_PTR *pCookie);
+void LeaveModuleActCtx(HANDLE hCtx, ULONG_PTR cookie);

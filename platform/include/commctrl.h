@@ -1,7 +1,32 @@
-/* Common-controls names of the stand-in platform: the image lists. */
+/* Common-controls names of the stand-in platform: start-up and the image
+ * lists. */
 #pragma once
 #include <windows.h>
 
+/* ---- start-up ------------------------------------------------------------- */
+typedef struct tagINITCOMMONCONTROLSEX {
+    DWORD dwSize; /* 8 */
+    DWORD dwICC;  /* ICC_* classes to register */
+} INITCOMMONCONTROLSEX, *LPINITCOMMONCONTROLSEX;
+
+#define ICC_LISTVIEW_CLASSES 0x00000001
+#define ICC_TREEVIEW_CLASSES 0x00000002
+#define ICC_BAR_CLASSES 0x00000004
+#define ICC_TAB_CLASSES 0x00000008
+#define ICC_UPDOWN_CLASS 0x00000010
+#define ICC_PROGRESS_CLASS 0x00000020
+#define ICC_WIN95_CLASSES 0x000000FF
+#define ICC_STANDARD_CLASSES 0x00004000
+
+/* Registers the common control classes of the module's common-controls
+ * version.  No windows exist here: the calls are recorded for the tests
+ * (pdplat/testapi_user.h). */
+PDAPI void WINAPI InitCommonControls(void);
+/* FALSE (ERROR_INVALID_PARAMETER) for a null record or a dwSize other
+ * than 8. */
+PDAPI BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX *picce);
+
+/* ---- image lists ----------------------------------------------------------- */
 typedef struct _IMAGELIST *HIMAGELIST;
 
 #define ILC_MASK 0x00000001

@@ -243,3 +243,43 @@ TEST(DefaultOEMDev, FontModuleListDecidesTheSubstitutionRows)
     FreeLibrary(fonts);
     PdSetDriverDir(NULL);
 }
+
+// The entry a new per-page entry starts from: print type and staple from
+// their lists' default records, the paper source as a tray id of the
+// module's tray table (0 when the keyword names no tray), the insert-page
+// value; the rest stays zero.
+TEST(DefaultOEMDev, DefaultPerPageEntryFromItsListsDefaults)
+{
+    const struct {
+        const char *paperSrcKey; // null: no such section
+        LONG paperSrc;
+    } cases[] = {{"PPSTray2", 258}, {"PPSNoSuchTray", 0}, {nullptr, 0}};
+    for (const auto &c : cases) {
+        ZpdBuilder b;
+        b.Records("PerPageListPrintType", 148, {{"PPS_1Sided", u"1-sided", 1}, {"PPS_2Sided", u"2-sided", 2}},
+                  1);
+        b.Records("PerPageListStaple", 148, {{"PPS_StapleOff", u"Off", 0}, {"PPS_Staple1", u"1", 0x123}}, 1);
+        if (c.paperSrcKey)
+            b.Entries("PerPageListPaperSrc", {{"PPSAuto", u"Auto"}, {c.paperSrcKey, u"Tray"}}, 1);
+        b.Range("PPSInsertPage", 0, 99, 7);
+        Built m(b.Build());
+        m.Run();
+        const PERPAGEENTRY &e = m.model.DefaultPerPage;
+        EXPECT_EQ(+e.nPrintType, 2);
+        EXPECT_EQ(+e.nStaple, 0x123);
+        EXPECT_EQ(+e.nPaperSource, c.paperSrc) << (c.paperSrcKey ? c.paperSrcKey : "none");
+        EXPECT_EQ(+e.wInsertPage, 7);
+        PERPAGEENTRY rest = e;
+        rest.nPrintType = rest.nPaperSource = 0;
+        rest.nStaple = 0;
+        rest.wInsertPage = 0;
+        EXPECT_EQ(memcmp(&rest, std::vector<BYTE>(sizeof rest).data(), sizeof rest), 0);
+    }
+    // Without the sections the entry stays as built in.
+    ZpdBuilder b;
+    b.Range("Copies", 1, 999, 1);
+    Built m(b.Build());
+    m.Run();
+    EXPECT_EQ(memcmp(&m.model.DefaultPerPage, std::vector<BYTE>(sizeof(PERPAGEENTRY)).data(), sizeof(PERPAGEENTRY)),
+              0);
+}

@@ -5,11 +5,15 @@
 #include "model/dmservices.h"
 #include "model/paperindex.h"
 #include "model/devcaps.h"
+#include "model/paperlists.h"
+#include "userreg/credstore.h"
+#include "devmode/sheetrules.h"
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,6 +53,16 @@ protected:
         in.dmFields = fields;
         fill(in);
         DmMergeDMode(&model_, &pub_, &oem_, &in, NULL, NULL);
+    }
+    // The per-user job control of printer "P1" as the services read it.
+    LONG ExcelJobCtrlOfPrinter()
+    {
+        HANDLE h = NULL;
+        if (!OpenPrinterW((LPWSTR)u"P1", &h, NULL))
+            return -1;
+        LONG v = GetExcelJobCtrl(&model_, h);
+        ClosePrinter(h);
+        return v;
     }
     PAPERSIZEITEM *Row(LONG id)
     {
@@ -386,4 +400,251 @@ TEST_F(DmServices, CapabilityAnswersAndListsAgreeWithThePaperList)
     EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPENAMES, NULL), mt);
     if (mt > 0)
         EXPECT_EQ(mids[0], (DWORD)fs_->pMediaType[0].nId);
+}
+
+namespace {
+
+std::u16string Text(const WCHAR *w)
+{
+    return std::u16string((const char16_t *)w);
+}
+
+void AddTestForm(HANDLE h, const char16_t *name, LONG w, LONG l)
+{
+    FORM_INFO_1W f;
+    memset(&f, 0, sizeof f);
+    f.pName = (LPWSTR)name;
+    f.Size.cx = w;
+    f.Size.cy = l;
+    f.ImageableArea.right = w;
+    f.ImageableArea.bottom = l;
+    ASSERT_TRUE(AddFormW(h, 1, (LPBYTE)&f));
+}
+
+} // namespace
+
+// The pages' input and output lists: model rows with their heads, custom
+// papers with their printable rectangles, the usable forms numbered by
+// their place in the spooler's whole list; the output list keeps only the
+// forms inside the user-size range.
+TEST_F(DmServices, DocumentPaperListsOfModelCustomAndFormPapers)
+{
+    ASSERT_TRUE(PdAddPrinter(u"P1", u"USB001", u"Model Driver", TRUE));
+    HANDLE h = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"P1", &h, NULL));
+    fs_->nUserWidthMin = 900;
+    fs_->nUserWidthMax = 2500;
+    fs_->nUserLengthMin = 1400;
+    fs_->nUserLengthMax = 3600;
+    fs_->rcUserPaperMargin = RECT{41, 42, 43, 44};
+    PRINTER_DEFAULTSW admin = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
+    HANDLE ha = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"P1", &ha, &admin));
+    AddTestForm(ha, u"Inside Form", 200000, 300000);
+    AddTestForm(ha, u"A3 Sized Form", 297000, 420000); // outside the range, a model paper's size
+    AddTestForm(ha, u"Odd Form", 299000, 420000);      // outside, no equal paper: refused
+    ClosePrinter(ha);
+    CUSTOMPAPERDATA data;
+    memset(&data, 0, sizeof data);
+    data.PaperCount = 2;
+    for (int i = 0; i < 2; i++) {
+        CUSTOMPAPER &c = data.Paper[i];
+        c.nPaperId = (SHORT)(512 + i);
+        c.szName[0] = (WCHAR)('X' + i);
+        c.nWidth = 150000 + i;
+        c.nLength = 250000;
+        c.rcImage[0] = 1000;
+        c.rcImage[1] = 2000;
+        c.rcImage[2] = 3000;
+        c.rcImage[3] = 4000;
+        c.nUnit = (SHORT)i;
+    }
+    DWORD need = 0, forms = 0;
+    EnumFormsW(h, 1, NULL, 0, &need, &forms);
+    std::vector<BYTE> fb(need);
+    ASSERT_TRUE(EnumFormsW(h, 1, fb.data(), need, &need, &forms));
+    const FORM_INFO_1W *fi = (const FORM_INFO_1W *)fb.data();
+    const int m = CountOptionRows(fs_->pPaperSize, sizeof(PAPERSIZEITEM));
+
+    PAPERLISTITEM *in = nullptr;
+    int nIn = BuildInPaperList(&model_, u"P1", &data, TRUE, &in);
+    ASSERT_NE(in, nullptr);
+    for (int i = 0; i < m; i++) {
+        const PAPERSIZEITEM &r = fs_->pPaperSize[i];
+        EXPECT_EQ(in[i].cbSize, 188u);
+        EXPECT_STREQ(in[i].szKeyword, r.szKeyword);
+        EXPECT_EQ(in[i].nId, r.nId);
+        EXPECT_EQ(in[i].nPaperId, r.nId);
+        EXPECT_EQ(in[i].nWidth, r.nPaperWidth);
+        EXPECT_EQ(in[i].rcPaper.bottom, r.rcPaperMargin.bottom);
+        EXPECT_EQ(Text(in[i].szName), Text(r.szName));
+    }
+    for (int i = 0; i < 2; i++) {
+        const PAPERLISTITEM &c = in[m + i];
+        EXPECT_STREQ(c.szKeyword, "CustomPaper");
+        EXPECT_EQ(c.wMarker, OPTIONITEM_MARKER);
+        EXPECT_EQ(c.nId, 512 + i);
+        EXPECT_EQ(c.nWidth, 1500);
+        EXPECT_EQ(c.nWidthRaw, 150000 + i);
+        EXPECT_EQ(c.rcPaper.left, 10);
+        EXPECT_EQ(c.rcPaper.top, 20);
+        EXPECT_EQ(c.rcPaper.right, 1470);
+        EXPECT_EQ(c.rcPaper.bottom, 2460);
+        EXPECT_EQ(c.nUnit, i);
+    }
+    // The forms: each usable one once, under its place in the whole list.
+    std::vector<std::u16string> inRange, outOfRange;
+    for (int i = m + 2; i < nIn; i++) {
+        const PAPERLISTITEM &f = in[i];
+        ASSERT_STREQ(f.szKeyword, "OutServerPaper");
+        LONG pos = (f.nPaperId & 0xFFF) - 1;
+        ASSERT_TRUE(f.nPaperId & 0x1000);
+        ASSERT_LT(pos, (LONG)forms);
+        EXPECT_EQ(Text(f.szName), Text(fi[pos].pName));
+        EXPECT_EQ(f.nWidthRaw, fi[pos].Size.cx);
+        EXPECT_EQ(f.nLength, fi[pos].Size.cy / 100);
+        EXPECT_EQ(f.rcPaper.right, 43);
+        EXPECT_TRUE(IsFormUsable(fs_, &data, &fi[pos], NULL));
+        (f.bInUserRange ? inRange : outOfRange).push_back(Text(f.szName));
+    }
+    auto has = [](const std::vector<std::u16string> &v, const char16_t *s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    EXPECT_TRUE(has(inRange, u"Inside Form"));
+    EXPECT_TRUE(has(outOfRange, u"A3 Sized Form"));
+    EXPECT_FALSE(has(inRange, u"Odd Form") || has(outOfRange, u"Odd Form"));
+    EXPECT_FALSE(has(inRange, u"A4") || has(outOfRange, u"A4"));
+    EXPECT_EQ(in[nIn].cbSize, 0u); // the end row
+
+    PAPERLISTITEM *out = nullptr;
+    int nOut = BuildOutPaperList(&model_, &data, in, &out);
+    ASSERT_NE(out, nullptr);
+    const int outs = CountOptionRows(fs_->pOutPaperSize, sizeof(OUTPAPERITEM));
+    ASSERT_EQ(nOut, outs + 2 + (int)inRange.size());
+    for (int i = 0; i < outs; i++) {
+        EXPECT_EQ(out[i].nPaperId, fs_->pOutPaperSize[i].nId);
+        EXPECT_EQ(out[i].cbSize, 188u);
+        EXPECT_EQ(Text(out[i].szName), Text(fs_->pOutPaperSize[i].szName));
+    }
+    EXPECT_STREQ(out[outs].szKeyword, "OutCustomPaper");
+    EXPECT_EQ(out[outs + 1].rcPaper.right, in[m + 1].rcPaper.right);
+    for (int i = outs + 2; i < nOut; i++) {
+        EXPECT_EQ(out[i].bInUserRange, 1);
+        EXPECT_NE(Text(out[i].szName), u"A3 Sized Form");
+    }
+    FreePaperListItems(out);
+    FreePaperListItems(in);
+
+    // Without forms, or without a printer, the model and custom rows only.
+    for (LPCWSTR name : {(LPCWSTR)u"P1", (LPCWSTR)NULL}) {
+        EXPECT_EQ(BuildInPaperList(&model_, name, &data, name == NULL, &in), m + 2);
+        FreePaperListItems(in);
+    }
+    EXPECT_EQ(BuildInPaperList(&model_, u"No Such Printer", NULL, TRUE, &in), m);
+    FreePaperListItems(in);
+    ClosePrinter(h);
+}
+
+// The paper the record prints on, by the kind of the document paper and the
+// output-size code.
+TEST_F(DmServices, OutputPaperExtentByPaperKindAndOutputCode)
+{
+    const PAPERSIZEITEM *a4 = Row(9), *a3 = Row(8);
+    ASSERT_TRUE(a4 && a3);
+    oem_.sizInUserDefPaperMM = SIZE16{1000, 1500};
+    oem_.sizOutUserDefPaperMM = SIZE16{1100, 1600};
+    oem_.sizOutPaper = SIZE16{1200, 1700};
+    oem_.sizServerPaper = SIZE16{2000, 3000};
+    const struct {
+        LONG paper, code;
+        BOOL ok;
+        LONG w, l;
+    } cases[] = {
+        {9, 356, TRUE, a4->nPaperWidth, a4->nPaperLength},
+        {9, 8, TRUE, a3->nPaperWidth, a3->nPaperLength},
+        {256, 256, TRUE, 1100, 1600},
+        {256, 357, TRUE, 1000, 1500},
+        {256, 358, TRUE, 1500, 2000},
+        {512, 512, TRUE, 1200, 1700},
+        {512, 356, TRUE, 2000, 3000},
+        {512, 358, TRUE, 3000, 4000},
+        {0x1003, 0x1003, TRUE, 1200, 1700},
+        {777, 356, FALSE, 0, 0},
+    };
+    for (const auto &c : cases) {
+        oem_.nPaperSize = (SHORT)c.paper;
+        oem_.nOutPaperSize = (SHORT)c.code;
+        LONG size[2] = {0, 0};
+        EXPECT_EQ(GetOutPaperExtent(fs_, &oem_, size), c.ok) << c.paper << " " << c.code;
+        EXPECT_EQ(size[0], c.w) << c.paper << " " << c.code;
+        EXPECT_EQ(size[1], c.l) << c.paper << " " << c.code;
+    }
+}
+
+// The two-pages-per-sheet area carries the paper row's per-resolution
+// margins and extra values beside its size and margins.
+TEST_F(DmServices, TwoPageAreaCarriesTheRowsResolutionMargins)
+{
+    PAPERSIZEITEM *r = Row(9);
+    ASSERT_NE(r, nullptr);
+    r->bCustomDefined = 1;
+    r->nLayoutValues[1] = 1480;
+    r->nLayoutValues[2] = 2100;
+    for (int i = 0; i < 6; i++)
+        r->PaperResMargin[i] = PAPERRESMARGIN{300 * (i + 1), RECT{i, i + 1, i + 2, i + 3}};
+    r->rcPaperExtra = RECT{7, 8, 9, 10};
+    HALFSHEETAREA a;
+    memset(&a, 0xCC, sizeof a);
+    ASSERT_TRUE(GetHalfSheetArea(&model_, 9, FALSE, &oem_, &a));
+    EXPECT_EQ(a.cx, 1480);
+    EXPECT_EQ(a.cy, 2100);
+    EXPECT_EQ(a.left, r->rcPaperMargin.left);
+    EXPECT_EQ(memcmp(a.ResMargin, r->PaperResMargin, sizeof a.ResMargin), 0);
+    EXPECT_EQ(a.rcExtra.bottom, 10);
+    EXPECT_EQ(a.byReserved[95], 0);
+}
+
+// The spreadsheet host's job control: with the user's "ExcelJobCtrl" on, a
+// DEVMODE of EXCEL.EXE keeps its duplex whatever the public field says,
+// and its public duplex comes from the template; another program's does
+// not.
+TEST_F(DmServices, SpreadsheetJobControlKeepsTheDuplex)
+{
+    ASSERT_TRUE(PdAddPrinter(u"P1", u"USB001", u"Model Driver", TRUE));
+    HANDLE h = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"P1", &h, NULL));
+    WCHAR path[260];
+    ASSERT_TRUE(BuildUserRegPath(h, path));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_WRITE, NULL, &key, NULL), ERROR_SUCCESS);
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"ExcelJobCtrl", 0, REG_DWORD, (const BYTE *)&one, sizeof one), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ClosePrinter(h);
+    EXPECT_EQ(ExcelJobCtrlOfPrinter(), 1);
+
+    model_.Template.nDuplex = 1;
+    for (const char16_t *exe : {u"EXCEL.EXE", u"excel.exe", u"WINWORD.EXE"}) {
+        bool excel = std::u16string(exe) != u"WINWORD.EXE";
+        PdSetExeName(exe);
+        memset(oem_.szAppName, 0, sizeof oem_.szAppName);
+        memcpy(oem_.szAppName, exe, std::char_traits<char16_t>::length(exe) * 2);
+        oem_.nDuplex = 2;
+        oem_.bMusenToji = 0;
+        DEVMODEW in;
+        memset(&in, 0, sizeof in);
+        in.dmSize = sizeof in;
+        in.dmSpecVersion = 0x401;
+        in.dmFields = DM_DUPLEX;
+        in.dmDuplex = 1;
+        DmMergeDMode(&model_, &pub_, &oem_, &in, u"P1", NULL);
+        EXPECT_EQ(oem_.nDuplex, excel ? 2 : 1) << (const char *)nullptr;
+        // The public duplex: the template's simplex for the spreadsheet
+        // host, the record's own otherwise.
+        EXPECT_EQ(pub_.dmDuplex, 1);
+        oem_.nDuplex = 2;
+        DmUpdateCmnDModeArea(&model_, &pub_, &oem_, NULL, u"P1");
+        EXPECT_EQ(pub_.dmDuplex, excel ? 1 : (IsLongEdgeBinding(fs_, oem_.nOrientation, &oem_) ? 2 : 3));
+    }
+    PdSetExeName(NULL);
 }

@@ -7,6 +7,9 @@
 #include "pdmodule.h"
 #include "pdplat/testapi.h"
 
+#include "loginmsg.h"
+#include "zpdbuild.h"
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -267,4 +270,65 @@ TEST_F(Envelope, SpoolerRoundTripKeepsThePrivateRecord)
     while (first < sizeof want && ((BYTE *)&out.dm.oem)[first] == ((BYTE *)&want)[first])
         first++;
     EXPECT_EQ(first, sizeof want) << "first differing byte of the record";
+}
+
+// PDUICORE's start-up: the common controls with the standard classes.
+TEST(UiCoreStartup, CommonControlsWithTheStandardClasses)
+{
+    PdCommonControlsReset();
+    InitUiControls(NULL);
+    PDCOMMONCONTROLSLOG log;
+    PdGetCommonControlsLog(&log);
+    EXPECT_EQ(log.nInitCalls, 1u);
+    EXPECT_EQ(log.nInitExCalls, 1u);
+    EXPECT_EQ(log.dwICC, (DWORD)ICC_STANDARD_CLASSES);
+    INITCOMMONCONTROLSEX bad = {4, ICC_STANDARD_CLASSES};
+    EXPECT_FALSE(InitCommonControlsEx(&bad));
+}
+
+// The login-result texts: loaded by message number from "MessageStr",
+// looked up by result code, then by error word, then the catch-all row.
+TEST(LoginResults, TextsByResultCodeAndErrorWord)
+{
+    EXPECT_FALSE(LoadMessageStrTable(NULL));
+    ZpdBuilder b;
+    const std::u16string longText(290, u'x'); // the longest text a description holds
+    b.Entries("MessageStr", {{"Msg008", u"Login"},
+                             {"Msg420", u"Logged in"},
+                             {"Msg424", u"Refused\\nTry again"},
+                             {"Msg426", u"Access denied"},
+                             {"Msg422", longText},
+                             {"Msg999", u"Not a login message"}});
+    std::vector<BYTE> bytes = b.Build();
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
+    ASSERT_TRUE(LoadMessageStrTable(&f));
+    auto text = [](const WCHAR *w) { return w ? std::u16string((const char16_t *)w) : std::u16string(u"(none)"); };
+    const struct {
+        LONG result;
+        const char *error;
+        std::u16string want;
+    } cases[] = {
+        {0, NULL, u"Logged in"},
+        {0, "AuthAccessDenied", u"Logged in"},
+        {1, NULL, u"Refused \nTry again"},
+        {6, NULL, u"Refused \nTry again"},
+        {5, "authaccessdenied", u"Access denied"},
+        {5, "AuthAccessDeniedTrack", u"(none)"}, // its own row, whose message is missing
+        {5, "AuthAccess", std::u16string(289, u'x')},
+        {5, NULL, std::u16string(289, u'x')},
+        {5, "AuthServerBusy", u"(none)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text(FindMessageStr(c.result, c.error)), c.want) << c.result << " " << (c.error ? c.error : "");
+    EXPECT_EQ(text(GetMessageStrCaption()), u"Login");
+    EXPECT_EQ(text(GetLoginMessageText(442)), u"(none)");
+
+    // A description without the section empties the table.
+    ZpdBuilder none;
+    none.Range("Copies", 1, 9, 1);
+    std::vector<BYTE> nb = none.Build();
+    ZpdAttachBuffer(&f, nb.data(), (DWORD)nb.size());
+    EXPECT_FALSE(LoadMessageStrTable(&f));
+    EXPECT_EQ(FindMessageStr(0, NULL), nullptr);
 }

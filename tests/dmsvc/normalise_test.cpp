@@ -238,3 +238,147 @@ TEST(Normalisers, MulDivRoundsToNearestInSixtyFourBits)
     for (const auto &c : cases)
         EXPECT_EQ(PdMulDiv(c.a, c.b, c.c), c.r) << c.a << "*" << c.b << "/" << c.c;
 }
+
+namespace {
+
+// A staple or punch option row with variants for left, right and top
+// binding (0: none for that edge).
+OPTROW288 FinishRow(const char *key, LONG id, LONG left, LONG right, LONG top)
+{
+    OPTROW288 r;
+    memset(&r, 0, sizeof r);
+    r.cbSize = sizeof r;
+    snprintf(r.szKeyword, sizeof r.szKeyword, "%s", key);
+    r.nId = id;
+    const LONG v[3] = {left, right, top};
+    for (int e = 0; e < 3; e++) {
+        r.nPosition[4 * e] = v[e] != 0;
+        r.nPosition[4 * e + 2] = v[e];
+    }
+    return r;
+}
+
+} // namespace
+
+// Staple and punch variants follow the effective binding edge: only left,
+// right and top binding have variants, and only rows that name one for
+// that edge change the field.
+TEST(Normalisers, StapleAndPunchVariantsFollowTheBindingEdge)
+{
+    OPTROW288 rows[4] = {FinishRow("Staple1", 1, 11, 12, 0), FinishRow("Staple2", 2, 21, 0, 23),
+                         FinishRow("", 3, 1, 1, 1)};
+    rows[3] = OPTROW288();
+    FEATURESET fs = Model(false, false);
+    fs.pStaple = rows;
+    fs.pHolePunch = rows;
+    const struct {
+        int mode, binding, want;
+    } cases[] = {
+        {1, 15, 11}, {1, 16, 12}, {1, 17, 1},  // no top variant for row 1
+        {2, 15, 21}, {2, 16, 2},  {2, 17, 23},
+        {3, 15, 3},                            // behind the end row
+        {1, 0, 1},   {1, 14, 11},              // 14 resolves to left binding on a portrait A4 sheet
+        {9, 15, 9},                            // no row with that id
+    };
+    for (const auto &c : cases) {
+        Rec r;
+        r.o.nOrientation = 1;
+        r.o.bNup = 0;
+        r.o.nDuplex = 1;
+        r.o.nBinding = (BYTE)c.binding;
+        r.o.nStapleMode = (BYTE)c.mode;
+        r.o.nPunchNum = (BYTE)c.mode;
+        EXPECT_EQ(AdjustStaplePos(&fs, &r.o), c.want != c.mode) << c.mode << " " << c.binding;
+        EXPECT_EQ(r.o.nStapleMode, c.want) << c.mode << " " << c.binding;
+        EXPECT_EQ(AdjustPunchPos(&fs, &r.o), c.want != c.mode);
+        EXPECT_EQ(r.o.nPunchNum, c.want);
+    }
+    fs.pStaple = nullptr;
+    Rec r;
+    r.o.nBinding = 15;
+    r.o.nStapleMode = 1;
+    EXPECT_EQ(AdjustStaplePos(&fs, &r.o), 0);
+}
+
+// The spool rules undo the driver's poster and booklet when the host
+// spools, the printer is raw-only or the model lacks the poster; the whole
+// normaliser runs them first and reports any change.
+TEST(Normalisers, SpoolRulesAndTheWholeNormaliser)
+{
+    Rec tmpl;
+    tmpl.o.nNup = 2;
+    tmpl.o.nDuplex = 1;
+    for (int poster : {0, 1})
+        for (int asks : {0, 1})
+            for (int raw : {0, 1}) {
+                FEATURESET fs = Model(false, true);
+                fs.caps.bPoster = poster;
+                DEVMODEW dm;
+                memset(&dm, 0, sizeof dm);
+                dm.dmDuplex = 3;
+                SPOOLSHEETINFO s = {&tmpl.o, &dm, asks, raw};
+                bool undo = !poster || asks || raw;
+                Rec r;
+                r.o.bNup = 1;
+                r.o.nNup = 8;
+                r.o.nDuplex = 3;
+                EXPECT_EQ(ResetPosterNupForSpool(&fs, &r.o, &s), undo ? 1 : 0);
+                EXPECT_EQ(r.o.nNup, undo ? 2 : 8);
+                bool undoBooklet = asks || raw;
+                EXPECT_EQ(ResetDriverBookletForSpool(&fs, &r.o, &s), undoBooklet ? 1 : 0);
+                EXPECT_EQ(r.o.nDuplex, undoBooklet ? 1 : 3);
+                EXPECT_EQ(dm.dmDuplex, undoBooklet ? 1 : 3);
+                // A printer booklet is not the driver's: left alone.
+                fs.caps.bBookletPrint = 0;
+                r.o.nDuplex = 3;
+                EXPECT_EQ(ResetDriverBookletForSpool(&fs, &r.o, &s), 0);
+            }
+
+    FEATURESET fs = Model(false, true);
+    SPOOLSHEETINFO s = {&tmpl.o, nullptr, TRUE, FALSE};
+    Rec r;
+    r.o.bNup = 1;
+    r.o.nNup = 7;
+    r.o.nOrientation = 1;
+    r.o.nPageLayout = 0;
+    r.o.nColorMode = 0;
+    EXPECT_NE(NormalizeOEMDevRecord(&fs, &r.o, &s, TRUE), 0);
+    // The poster gave way to the template's 4-up before the N-up order was
+    // checked.
+    EXPECT_EQ(r.o.nNup, 2);
+    EXPECT_EQ(r.o.nPageLayout, 4);
+    EXPECT_EQ(r.o.nColorMode, 1);
+    // A second run finds nothing to change; the colour mode is not reported.
+    r.o.nColorMode = 0;
+    EXPECT_EQ(NormalizeOEMDevRecord(&fs, &r.o, &s, TRUE), 0);
+    EXPECT_EQ(r.o.nColorMode, 1);
+    // Without a sheet of the plug-in layout the poster stays.
+    r.o.nNup = 7;
+    NormalizeOEMDevRecord(&fs, &r.o, nullptr, FALSE);
+    EXPECT_EQ(r.o.nNup, 7);
+}
+
+// The binding position after a change: the four-position scheme converts,
+// the two-position scheme follows the orientation only while the device
+// binds.
+TEST(Normalisers, UpdateBindingPosBySchemeAndBinder)
+{
+    Rec r;
+    r.o.bNup = 0;
+    r.o.nOrientation = 2;
+    r.o.nBinding = 0;
+    FEATURESET four = Model(true, false);
+    EXPECT_EQ(UpdateBindingPos(&four, &r.o), 1);
+    EXPECT_EQ(r.o.nBinding, 2);
+    FEATURESET two = Model(false, false);
+    r.o.nBinding = 15;
+    r.o.nDuplex = 1;
+    EXPECT_EQ(UpdateBindingPos(&two, &r.o), 0);
+    EXPECT_EQ(r.o.nBinding, 15);
+    r.o.nDuplex = 3; // booklet on the device
+    EXPECT_EQ(UpdateBindingPos(&two, &r.o), 1);
+    EXPECT_EQ(r.o.nBinding, 17);
+    FEATURESET driverBooklet = Model(false, true);
+    r.o.nBinding = 15;
+    EXPECT_EQ(UpdateBindingPos(&driverBooklet, &r.o), 0);
+}

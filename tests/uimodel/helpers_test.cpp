@@ -3,6 +3,7 @@
 // the platform's script.
 #include "uifixture.h"
 #include "model/helpers.h"
+#include "drawitem.h"
 #include "pdtext.h"
 
 namespace {
@@ -342,4 +343,198 @@ TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
     ImageList_Destroy(empty);
 }
 
+// A 32-bit DIB section of w x h selected into a memory DC, filled with one
+// colour.
+struct Canvas {
+    HDC dc = NULL;
+    HBITMAP bm = NULL;
+    HGDIOBJ old = NULL;
+    Canvas(int w, int h, COLORREF fill)
+    {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+        dc = CreateCompatibleDC(NULL);
+        old = SelectObject(dc, bm);
+        RECT r = {0, 0, w, h};
+        HBRUSH b = CreateSolidBrush(fill);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bm);
+    }
+};
+
+TEST(DrawItems, BitmapSizeAndBackgroundsByStateAndControlKind)
+{
+    HBITMAP bm = CreateBitmap(20, 10, 1, 1, NULL);
+    EXPECT_EQ(GetBitmapSize(bm), 20ull | (10ull << 32));
+    DeleteObject(bm);
+    HBRUSH brush = CreateSolidBrush(0);
+    EXPECT_EQ(GetBitmapSize((HBITMAP)brush), 0ull);
+    DeleteObject(brush);
+    EXPECT_EQ(GetBitmapSize(NULL), 0ull);
+
+    const struct {
+        UINT type, state;
+        int colour;
+    } cases[] = {
+        {ODT_COMBOBOX, 0, COLOR_WINDOW},
+        {ODT_COMBOBOX, ODS_SELECTED, COLOR_HIGHLIGHT},
+        {ODT_COMBOBOX, ODS_DISABLED, COLOR_BTNFACE},
+        {ODT_COMBOBOX, ODS_SELECTED | ODS_DISABLED, COLOR_INACTIVECAPTION},
+        {ODT_LISTBOX, ODS_DISABLED, COLOR_WINDOW},
+        {ODT_LISTBOX, ODS_SELECTED | ODS_DISABLED, COLOR_HIGHLIGHT},
+    };
+    for (const auto &c : cases) {
+        Canvas cv(8, 8, RGB(1, 2, 3));
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = c.type;
+        dis.itemState = c.state;
+        dis.hDC = cv.dc;
+        dis.rcItem = RECT{2, 2, 6, 6};
+        DrawItemBackground(&dis);
+        EXPECT_EQ(PdGdiGetPixel(cv.dc, 3, 3), GetSysColor(c.colour)) << c.type << " " << c.state;
+        EXPECT_EQ(PdGdiGetPixel(cv.dc, 1, 1), RGB(1, 2, 3));
+    }
+    Canvas cv(8, 8, RGB(255, 255, 255));
+    DRAWITEMSTRUCT dis = {};
+    dis.hDC = cv.dc;
+    dis.rcItem = RECT{1, 1, 7, 7};
+    DrawItemFocusRect(&dis);
+    EXPECT_NE(PdGdiGetPixel(cv.dc, 1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 4, 4), RGB(255, 255, 255));
+}
+
+TEST_F(HelperTest, HintIconCentredThroughItsMask)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE img = LoadLibraryW(u"PDIMGRES.DLL");
+    ASSERT_NE(img, nullptr);
+    ui_->hImgRes = img;
+    EXPECT_EQ(GetImgResInst(), img);
+    Canvas cv(40, 30, RGB(0, 255, 0));
+    DRAWITEMSTRUCT dis = {};
+    dis.hDC = cv.dc;
+    dis.rcItem = RECT{0, 0, 40, 30};
+    DrawHintIcon(NULL, &dis);
+    // The 16 x 16 icon lands at (12, 7): its corners are transparent.
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 12, 7), RGB(0, 255, 0));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 12 + 3, 7 + 8), RGB(0, 102, 204));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 12 + 7, 7 + 8), RGB(255, 255, 255));
+    EXPECT_EQ(PdGdiGetPixel(cv.dc, 11, 15), RGB(0, 255, 0));
+    ui_->hImgRes = NULL;
+    FreeLibrary(img);
+    // Without the image module nothing is drawn.
+    Canvas blank(40, 30, RGB(0, 255, 0));
+    dis.hDC = blank.dc;
+    DrawHintIcon(NULL, &dis);
+    EXPECT_EQ(PdGdiGetPixel(blank.dc, 12 + 3, 7 + 8), RGB(0, 255, 0));
+}
+
 } // namespace
+
+namespace {
+
+int CALLBACK FirstFace(const LOGFONTW *lf, const TEXTMETRICW *, DWORD, LPARAM lParam)
+{
+    *(std::u16string *)lParam = (const char16_t *)lf->lfFaceName;
+    return 0;
+}
+
+// A face the display knows.
+std::u16string KnownFace()
+{
+    std::u16string face;
+    HDC dc = CreateDCW(u"DISPLAY", NULL, NULL, NULL);
+    LOGFONTW lf = {};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &lf, (FONTENUMPROCW)FirstFace, (LPARAM)&face, 0);
+    DeleteDC(dc);
+    return face;
+}
+
+WMARKINFO Watermark(const char *key, const char16_t *title, const char16_t *face, WORD size)
+{
+    WMARKINFO w = {};
+    strcpy(w.szKey, key);
+    PdCopyText(w.szWmkTitle, 32, title);
+    PdCopyText(w.szWmkStr, 129, title);
+    PdCopyText(w.szFontName, 32, face);
+    w.wSize = size;
+    w.crColor = 0x808080;
+    return w;
+}
+
+} // namespace
+
+TEST(Watermarks, FaceUnknownToTheDisplayBecomesArial)
+{
+    std::u16string known = KnownFace();
+    ASSERT_FALSE(known.empty());
+    WMARKINFO w = Watermark("WM_1", u"T", known.c_str(), 10);
+    CheckWMarkFont(&w);
+    EXPECT_EQ(std::u16string(w.szFontName), known);
+    for (const char16_t *face : {u"No Such Face At All", u""}) {
+        WMARKINFO u = Watermark("WM_1", u"T", face, 10);
+        memset(u.szFontName + 20, 0x55, sizeof u.szFontName - 40); // stale bytes behind the text
+        CheckWMarkFont(&u);
+        WCHAR arial[32] = {'A', 'r', 'i', 'a', 'l'};
+        EXPECT_EQ(memcmp(u.szFontName, arial, sizeof arial), 0);
+    }
+}
+
+// The record's watermark against the display-ordered lists: a full match
+// (faces checked on both sides) gives its position; otherwise the entry at
+// the stored position, or the first, supplies the watermark.
+TEST(Watermarks, SyncWithTheDisplayOrder)
+{
+    std::u16string known = KnownFace();
+    const WMARKINFO pub[] = {Watermark("P1", u"Public one", known.c_str(), 40),
+                             Watermark("P2", u"Public two", u"No Such Face", 50)};
+    const WMARKINFO priv[] = {Watermark("", u"Mine", known.c_str(), 60)};
+    WMORDER order[3] = {};
+    SetWMarkOrderEntry(&order[0], &priv[0], FALSE);
+    SetWMarkOrderEntry(&order[1], &pub[1], TRUE);
+    SetWMarkOrderEntry(&order[2], &pub[0], TRUE);
+    const WMARKLISTS lists = {order, 3, pub, 2, priv, 1};
+
+    alignas(8) OEMDEV o;
+    BuildOEMDevTemplate(&o);
+    // Public two with its unknown face matches once both faces are checked.
+    o.bWmk = 1;
+    memcpy(&o.WmkInfo, &pub[1], sizeof o.WmkInfo);
+    o.WmkInfo.bBkGrnd = 1; // not compared
+    o.wWmkListPos = 0;
+    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(o.wWmkListPos, 1);
+    EXPECT_EQ(std::u16string(o.WmkInfo.szFontName), u"Arial");
+    EXPECT_EQ(o.WmkInfo.bBkGrnd, 1);
+    // A changed size matches nothing: the stored position's watermark wins.
+    memcpy(&o.WmkInfo, &pub[0], sizeof o.WmkInfo);
+    o.WmkInfo.wSize = 41;
+    o.wWmkListPos = 2;
+    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(o.wWmkListPos, 2);
+    EXPECT_EQ(o.WmkInfo.wSize, 40);
+    // Watermark off, a position beyond the list: the first entry.
+    o.bWmk = 0;
+    o.wWmkListPos = 9;
+    SyncWMarkInfoLists(&o, &lists);
+    EXPECT_EQ(o.wWmkListPos, 0);
+    EXPECT_EQ(std::u16string(o.WmkInfo.szWmkTitle), u"Mine");
+    // An empty order list leaves the record alone.
+    o.wWmkListPos = 9;
+    const WMARKLISTS none = {order, 0, pub, 2, priv, 1};
+    SyncWMarkInfoLists(&o, &none);
+    EXPECT_EQ(o.wWmkListPos, 9);
+}

@@ -382,6 +382,8 @@ BOOL GetHalfSheetArea(const PDMODEL *m, LONG id, BOOL bOutput, const OEMDEV *poe
     a.top = row->rcPaperMargin.top;
     a.right = row->rcPaperMargin.right;
     a.bottom = row->rcPaperMargin.bottom;
+    memcpy(a.ResMargin, row->PaperResMargin, sizeof a.ResMargin);
+    a.rcExtra = row->rcPaperExtra;
     if (pArea)
         *pArea = a;
     return TRUE;

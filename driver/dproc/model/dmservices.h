@@ -50,12 +50,19 @@ LONG GetExcelJobCtrl(const PDMODEL *pModel, HANDLE hPrinter);
  * their row; 0 for an unknown model paper. */
 int GetPaperDimension(const PDMODEL *pModel, const OEMDEV *poem, LONG nPaperId, BOOL bOutput, LONG size[2],
                       LONG margins[4]);
-/* The page area of one of two pages on a sheet (width, length, four
- * margins; 0.1 mm). */
+/* The page area of one of two pages on a sheet, 256 bytes: width, length
+ * and four margins (0.1 mm), then the per-resolution margins and the extra
+ * values of the paper row the area comes from. */
 typedef struct tagHALFSHEETAREA {
     LONG cx, cy;
     LONG left, top, right, bottom;
+    PAPERRESMARGIN ResMargin[6];
+    RECT rcExtra;
+    BYTE byReserved[96];
 } HALFSHEETAREA;
+static_assert(sizeof(HALFSHEETAREA) == 256 && offsetof(HALFSHEETAREA, ResMargin) == 24 &&
+                  offsetof(HALFSHEETAREA, rcExtra) == 144,
+              "HALFSHEETAREA");
 BOOL GetHalfSheetArea(const PDMODEL *pModel, LONG nPaperId, BOOL bOutput, const OEMDEV *poem, HALFSHEETAREA *pArea);
 BOOL GetTwoPageArea(const PDMODEL *pModel, const OEMDEV *poem, HALFSHEETAREA *pArea);
 /* The fit-to-paper zoom in percent (products in 64 bits); 100 when a side

@@ -5,6 +5,7 @@
 #include "model/uitexts.h"
 #include "pdmodule.h"
 #include "prnquery.h"
+#include "drawitem.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -252,6 +253,101 @@ BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk)
     return n == m && memcmp(pEntry->szName, pWmk->szWmkTitle, n * sizeof(WCHAR)) == 0;
 }
 
+namespace {
+
+int CALLBACK FaceFound(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM lParam)
+{
+    *(BOOL *)lParam = TRUE;
+    return 0;
+}
+
+template <size_t N> bool SameText(const WCHAR (&a)[N], const WCHAR (&b)[N])
+{
+    size_t n = PdTextLen(a, N), m = PdTextLen(b, N);
+    return n == m && memcmp(a, b, n * sizeof(WCHAR)) == 0;
+}
+
+// The fields by which a watermark is recognised in the lists (the
+// background, first-page and multi-stamp flags are not among them).
+bool SameWatermark(const WMARKINFO &a, const WMARKINFO &b)
+{
+    return strncmp(a.szKey, b.szKey, sizeof a.szKey) == 0 && SameText(a.szWmkTitle, b.szWmkTitle) &&
+           SameText(a.szWmkStr, b.szWmkStr) && SameText(a.szFontName, b.szFontName) && a.nStyle == b.nStyle &&
+           a.wSize == b.wSize && a.crColor == b.crColor && a.nAngle == b.nAngle &&
+           memcmp(&a.ptWmkPos, &b.ptWmkPos, sizeof a.ptWmkPos) == 0 &&
+           memcmp(&a.ptStrPOS, &b.ptStrPOS, sizeof a.ptStrPOS) == 0 && a.wFrame == b.wFrame;
+}
+
+// The list an order entry points into.
+const WMARKINFO *ListOf(const WMARKLISTS *l, const WMORDER &e, int *pn)
+{
+    *pn = e.bPublic ? l->nPublic : l->nPrivate;
+    const WMARKINFO *list = e.bPublic ? l->pPublic : l->pPrivate;
+    if (!list || *pn < 0)
+        *pn = 0;
+    return list;
+}
+
+} // namespace
+
+void CheckWMarkFont(WMARKINFO *pWmk)
+{
+    if (!pWmk)
+        return;
+    BOOL found = FALSE;
+    size_t n = PdTextLen(pWmk->szFontName, 32);
+    HDC dc = n ? CreateDCW(WSTR("DISPLAY"), NULL, NULL, NULL) : NULL;
+    if (dc) {
+        LOGFONTW lf;
+        memset(&lf, 0, sizeof lf);
+        lf.lfCharSet = DEFAULT_CHARSET;
+        memcpy(lf.lfFaceName, pWmk->szFontName, (n < LF_FACESIZE ? n : LF_FACESIZE - 1) * sizeof(WCHAR));
+        EnumFontFamiliesExW(dc, &lf, (FONTENUMPROCW)FaceFound, (LPARAM)&found, 0);
+        DeleteDC(dc);
+    }
+    if (!found) {
+        memset(pWmk->szFontName, 0, sizeof pWmk->szFontName);
+        memcpy(pWmk->szFontName, WSTR("Arial"), 5 * sizeof(WCHAR));
+    }
+}
+
+void SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l)
+{
+    if (!poem || !l || !l->pOrder || l->nOrder <= 0)
+        return;
+    if (poem->bWmk) {
+        WMARKINFO mine;
+        memcpy(&mine, &poem->WmkInfo, sizeof mine);
+        CheckWMarkFont(&mine);
+        for (int i = 0; i < l->nOrder; i++) {
+            int n;
+            const WMARKINFO *list = ListOf(l, l->pOrder[i], &n);
+            for (int j = 0; j < n; j++) {
+                if (!IsWMarkOrderMatch(&l->pOrder[i], &list[j]))
+                    continue;
+                WMARKINFO theirs;
+                memcpy(&theirs, &list[j], sizeof theirs);
+                CheckWMarkFont(&theirs);
+                if (SameWatermark(mine, theirs)) {
+                    poem->wWmkListPos = (WORD)i;
+                    memcpy(&poem->WmkInfo, &mine, sizeof mine);
+                    return;
+                }
+            }
+        }
+    }
+    int c = poem->wWmkListPos < l->nOrder ? poem->wWmkListPos : 0;
+    int n;
+    const WMARKINFO *list = ListOf(l, l->pOrder[c], &n);
+    for (int j = 0; j < n; j++)
+        if (IsWMarkOrderMatch(&l->pOrder[c], &list[j])) {
+            memcpy(&poem->WmkInfo, &list[j], sizeof poem->WmkInfo);
+            CheckWMarkFont(&poem->WmkInfo);
+            break;
+        }
+    poem->wWmkListPos = (WORD)c;
+}
+
 void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic)
 {
     if (!pEntry || !pWmk)
@@ -435,6 +531,42 @@ HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes)
     if (masks)
         DeleteObject(masks);
     return list;
+}
+
+PDEXPORT HMODULE WINAPI GetImgResInst(void)
+{
+    PDUIMODEL *ui = PdModule()->pUi;
+    return ui ? ui->hImgRes : NULL;
+}
+
+void DrawHintIconFrom(HMODULE hImgRes, const DRAWITEMSTRUCT *pdis)
+{
+    if (!hImgRes || !pdis)
+        return;
+    HBITMAP image = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(410));
+    HBITMAP mask = LoadBitmapW(hImgRes, MAKEINTRESOURCEW(411));
+    HDC mem = (image && mask) ? CreateCompatibleDC(pdis->hDC) : NULL;
+    if (mem) {
+        ULONGLONG size = GetBitmapSize(image);
+        const LONG w = (LONG)(DWORD)size, h = (LONG)(DWORD)(size >> 32);
+        const RECT &r = pdis->rcItem;
+        const LONG x = r.left + (r.right - r.left) / 2 - w / 2, y = r.top + (r.bottom - r.top) / 2 - h / 2;
+        HGDIOBJ old = SelectObject(mem, mask);
+        BitBlt(pdis->hDC, x, y, w, h, mem, 0, 0, SRCAND);
+        SelectObject(mem, image);
+        BitBlt(pdis->hDC, x, y, w, h, mem, 0, 0, SRCINVERT);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    if (image)
+        DeleteObject(image);
+    if (mask)
+        DeleteObject(mask);
+}
+
+void DrawHintIcon(LPVOID, const DRAWITEMSTRUCT *pdis)
+{
+    DrawHintIconFrom(GetImgResInst(), pdis);
 }
 
 HIMAGELIST CreateCheckImageList(void)

@@ -57,6 +57,27 @@ static_assert(sizeof(WMORDER) == 100 && offsetof(WMORDER, bPublic) == 32 && offs
 BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk);
 void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic);
 
+/* Keeps the face of a watermark only when the display knows it; otherwise
+ * (or without a display context) the face becomes "Arial". */
+void CheckWMarkFont(WMARKINFO *pWmk);
+/* The sheet's watermark lists in display order: the order entries and the
+ * public and private watermarks they name. */
+typedef struct tagWMARKLISTS {
+    const WMORDER *pOrder;
+    int nOrder;
+    const WMARKINFO *pPublic;
+    int nPublic;
+    const WMARKINFO *pPrivate;
+    int nPrivate;
+} WMARKLISTS;
+/* Keeps WmkInfo and wWmkListPos in step with the display order: with the
+ * watermark on, the first order entry whose watermark equals WmkInfo (key,
+ * texts, face, style, size, colour, angle, positions, frame; faces checked
+ * first) becomes the position; otherwise the watermark of the entry at
+ * wWmkListPos (0 when beyond the list) is copied into WmkInfo.  An empty
+ * order list changes nothing. */
+void SyncWMarkInfoLists(OEMDEV *pOem, const WMARKLISTS *pLists);
+
 /* ---- printer and system ----------------------------------------------------- */
 /* TRUE when the printer opens with PRINTER_ACCESS_ADMINISTER. */
 BOOL HasPrinterAdminAccess(const WCHAR *pszPrinter);
@@ -106,3 +127,11 @@ int MyMessageBoxStr(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, U
 HIMAGELIST CreateCheckImageList(void);
 /* The same from a given resource module. */
 HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes);
+/* The image module (PDIMGRES) loaded at process attach; exported for the
+ * device module's dialogs. */
+PDEXPORT HMODULE WINAPI GetImgResInst(void);
+typedef HMODULE(WINAPI *PFN_GetImgResInst)(void);
+/* The hint icon (bitmaps 410 and 411 of the image module, image and mask)
+ * centred in the item rectangle; nothing without the bitmaps or a DC. */
+void DrawHintIcon(LPVOID pReserved, const DRAWITEMSTRUCT *pdis);
+void DrawHintIconFrom(HMODULE hImgRes, const DRAWITEMSTRUCT *pdis);

@@ -15,6 +15,7 @@
 #include "pdbase.h"
 #include "feature/featureset.h"
 #include "devmode/oemdev.h"
+#include "devmode/perpage.h"
 
 /* ---- message tables ------------------------------------------------------ */
 #define MSGTABLE_ROWS 999
@@ -211,20 +212,7 @@ typedef struct tagDDPROCTABLE {
 
 extern const char *const g_DDProcExports[DDPROC_SLOTS];
 
-/* ---- the tab paper --------------------------------------------------------- */
-#pragma pack(push, 1)
-typedef struct tagTABPAPER {
-    LONG nPaperSize;
-    SIZEL sizPaper;
-    LONG ofsHorzTab;
-    LONG nNumberOfTab;
-    LONG nSpaceAbove;
-    LONG nSpaceBelow;
-    LONG nGap;
-    LONG nTextPosition;
-} TABPAPER;
-#pragma pack(pop)
-static_assert(sizeof(TABPAPER) == 36, "TABPAPER");
+/* ---- the tab paper (TABPAPER, devmode/perpage.h) ---------------------------- */
 
 /* ---- the settings-file error messages -------------------------------------- */
 #define SPRINST_ERRMSG_ROWS 16 /* "ERMSG_00" to "ERMSG_14" and "ERMSG_XX" */

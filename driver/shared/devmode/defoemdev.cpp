@@ -406,6 +406,19 @@ void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKe
         t->nOutBin = (SHORT)id;
     if (DefaultId(f, "OutputOrder", sizeof(ZPDOPTIONREC), &id))
         t->nOutputMode = (BYTE)id;
+    // 13-15: the default per-page entry.
+    {
+        PERPAGEENTRY &e = pModel->DefaultPerPage;
+        if (DefaultId(f, "PerPageListStaple", sizeof(ZPDOPTIONREC), &id))
+            e.nStaple = (SHORT)id;
+        if (DefaultId(f, "PerPageListPrintType", sizeof(ZPDOPTIONREC), &id))
+            e.nPrintType = id;
+        CHAR key[kKeyChars];
+        if (DefaultKey(f, "PerPageListPaperSrc", key))
+            e.nPaperSource = FindTrayIdByListKey(trays, "PerPageListPaperSrc", key, &id) ? id : 0;
+        if (GetZpdDefaultValue(f, "PPSInsertPage", &v))
+            e.wInsertPage = (WORD)v;
+    }
     // 16-18: binding and image shifts.
     if (GetZpdDefaultValue(f, "BindShift_Front", &v)) {
         t->nBindingUp = (SHORT)v;

@@ -209,6 +209,92 @@ int AdjustBindingForOrient(OEMDEV *p)
     return AdjustBindingForOrientation(p, p->nOrientation);
 }
 
+int UpdateBindingPos(const FEATURESET *pfs, OEMDEV *p)
+{
+    if (FourBind(pfs))
+        return ConvertBindingPos(pfs, p);
+    if (IsBindingFollowsOrient(pfs, p))
+        return AdjustBindingForOrient(p);
+    return 0;
+}
+
+namespace {
+
+// The variant of a staple or punch option for a left, right or top binding:
+// the option rows hold, from byte 240, a flag and a variant id for each of
+// the three edges, eight bytes apart.
+int AdjustFinishPos(const FEATURESET *pfs, const OPTROW288 *rows, OEMDEV *p, BYTE &field)
+{
+    int e = GetBindingEdge(pfs, p->nOrientation, p);
+    if (!rows || e < OEMDEV_BIND_LEFT || e > OEMDEV_BIND_TOP)
+        return 0;
+    for (const OPTROW288 *r = rows; r->szKeyword[0]; r++) {
+        if (r->nId != field)
+            continue;
+        int k = (e - OEMDEV_BIND_LEFT) * 4;
+        if (!r->nPosition[k])
+            return 0;
+        return Set(field, r->nPosition[k + 2]);
+    }
+    return 0;
+}
+
+} // namespace
+
+int AdjustStaplePos(const FEATURESET *pfs, OEMDEV *p)
+{
+    return pfs ? AdjustFinishPos(pfs, pfs->pStaple, p, p->nStapleMode) : 0;
+}
+
+int AdjustPunchPos(const FEATURESET *pfs, OEMDEV *p)
+{
+    return pfs ? AdjustFinishPos(pfs, pfs->pHolePunch, p, p->nPunchNum) : 0;
+}
+
+static BOOL SpoolUndoes(const SPOOLSHEETINFO *s)
+{
+    return s->bSpoolAsks || s->bRawOnly;
+}
+
+int ResetPosterNupForSpool(const FEATURESET *pfs, OEMDEV *p, const SPOOLSHEETINFO *s)
+{
+    if (!p || !s || !s->pTemplate || p->nNup < OEMDEV_NUP_POSTER_FIRST || p->nNup > OEMDEV_NUP_POSTER_LAST)
+        return 0;
+    if (pfs && pfs->caps.bPoster && !SpoolUndoes(s))
+        return 0;
+    return Set(p->nNup, s->pTemplate->nNup);
+}
+
+int ResetDriverBookletForSpool(const FEATURESET *pfs, OEMDEV *p, const SPOOLSHEETINFO *s)
+{
+    if (!p || !s || !s->pTemplate || !pfs || pfs->caps.bBookletPrint != 1 || p->nDuplex != OEMDEV_DUPLEX_BOOKLET ||
+        !SpoolUndoes(s))
+        return 0;
+    int r = Set(p->nDuplex, s->pTemplate->nDuplex);
+    if (s->pdm && s->pTemplate->nDuplex == 1)
+        s->pdm->dmDuplex = 1;
+    return r;
+}
+
+int NormalizeOEMDevRecord(const FEATURESET *pfs, OEMDEV *p, const SPOOLSHEETINFO *pSpool, BOOL bMonoDriver)
+{
+    if (!p)
+        return 0;
+    int r = 0;
+    if (pSpool) {
+        r |= ResetPosterNupForSpool(pfs, p, pSpool);
+        r |= ResetDriverBookletForSpool(pfs, p, pSpool);
+    }
+    r |= UpdateBindingPos(pfs, p);
+    r |= AdjustNupLayout(p);
+    r |= AdjustStaplePos(pfs, p);
+    r |= AdjustBookletOrder(p);
+    r |= AdjustLayoutMode(pfs, p);
+    if (bMonoDriver)
+        p->nColorMode = OEMDEV_COLOR_GREY;
+    return r;
+}
+
 int MergeCmnDuplexFourBind(OEMDEV *p, int d)
 {
     if (d != 2 && d != 3)

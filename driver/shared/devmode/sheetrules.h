@@ -58,6 +58,42 @@ int MergeCmnDuplexFourBind(OEMDEV *p, int d);
 /* Two-position models, public duplex 2 or 3 with the incoming orientation. */
 int MergeCmnDuplexBinding(const FEATURESET *pfs, OEMDEV *p, int dmDuplex, int dmOrientation);
 
+/* The binding position after a change of the record: on four-position
+ * models ConvertBindingPos, else AdjustBindingForOrient while the device
+ * binds (printer booklet or adhesive binding). */
+int UpdateBindingPos(const FEATURESET *pfs, OEMDEV *p);
+/* The staple (punch) variant for a left, right or top binding: when the
+ * effective binding edge is 15, 16 or 17 and the option row of nStapleMode
+ * (nPunchNum) has a variant for that edge, the field becomes it. */
+int AdjustStaplePos(const FEATURESET *pfs, OEMDEV *p);
+int AdjustPunchPos(const FEATURESET *pfs, OEMDEV *p);
+
+/* What a sheet of the plug-in layout tells about spooling: the module's
+ * template, the sheet's public DEVMODE (may be null), whether the host's
+ * spool option asks for the driver's own layouts to be undone (only
+ * counted on Windows 2000 and later: the caller decides) and whether the
+ * printer is raw-only. */
+typedef struct tagSPOOLSHEETINFO {
+    const OEMDEV *pTemplate;
+    DEVMODEW *pdm;
+    BOOL bSpoolAsks;
+    BOOL bRawOnly;
+} SPOOLSHEETINFO;
+/* A poster (nNup 7-9) back to the template's nNup when the model has no
+ * poster, the spool option asks for it or the printer is raw-only. */
+int ResetPosterNupForSpool(const FEATURESET *pfs, OEMDEV *p, const SPOOLSHEETINFO *pInfo);
+/* On models whose booklet is the driver's: booklet (nDuplex 3) back to the
+ * template's nDuplex (and dmDuplex to 1 when that is 1) under the same
+ * conditions. */
+int ResetDriverBookletForSpool(const FEATURESET *pfs, OEMDEV *p, const SPOOLSHEETINFO *pInfo);
+
+/* Every normaliser of a record after a change, in order: the two spool
+ * rules (only with pSpool, a sheet of the plug-in layout), the binding
+ * position, the N-up order, the staple position, the booklet order, the
+ * combination mode; a monochrome driver forces nColorMode 1 (not
+ * reported).  Non-zero when a normaliser changed the record. */
+int NormalizeOEMDevRecord(const FEATURESET *pfs, OEMDEV *p, const SPOOLSHEETINFO *pSpool, BOOL bMonoDriver);
+
 /* ---- the public duplex code ----------------------------------------------- */
 /* dmDuplex from the record: nDuplex 1 gives 1; 3 or adhesive binding 2;
  * 2 gives 2 on a long-edge binding, else 3; other values leave it.  1 when

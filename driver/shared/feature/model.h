@@ -13,6 +13,7 @@
 #include "feature/optiontable.h"
 #include "devmode/devoption.h"
 #include "devmode/oemdev.h"
+#include "devmode/perpage.h"
 
 /* The built-in maker name; "RegistryKeySetting"/"VendorName" of the
  * description replaces it.  It is the vendor word of every per-user
@@ -40,6 +41,10 @@ typedef struct tagPDMODEL {
      * the description's defaults (InitDefaultOEMDev).  Byte-packed: copy it
      * whole, never take the address of a member. */
     OEMDEV Template;
+    /* The entry from which a new per-page entry takes its values: zero,
+     * then the description's print type, paper source, staple and insert
+     * page (InitDefaultOEMDev). */
+    PERPAGEENTRY DefaultPerPage;
 } PDMODEL, *PPDMODEL;
 
 /* Puts the built-in contents into a model (tray table, default installed

@@ -1,4 +1,4 @@
-/* Test API: message boxes.
+/* Test API: message boxes, common-controls start-up.
  * Linux only; tests set the platform's state through these and read it back. */
 #pragma once
 #include <windows.h>
@@ -25,3 +25,16 @@ typedef struct _PDMESSAGEBOXLOG {
 /* The index-th box since the reset; its texts stay valid until the next
  * reset.  FALSE when there are not that many. */
 PDAPI BOOL PdGetMessageBox(DWORD index, PDMESSAGEBOXLOG *pOut);
+
+/* ---- common-controls start-up ----
+ * Calls of InitCommonControls and InitCommonControlsEx since the last
+ * reset: their number, the union of the classes asked for, and how many
+ * of them ran inside an activation context. */
+typedef struct _PDCOMMONCONTROLSLOG {
+    DWORD nInitCalls;   /* InitCommonControls */
+    DWORD nInitExCalls; /* InitCommonControlsEx that succeeded */
+    DWORD dwICC;
+    DWORD nUnderActCtx;
+} PDCOMMONCONTROLSLOG;
+PDAPI void PdCommonControlsReset(void);
+PDAPI void PdGetCommonControlsLog(PDCOMMONCONTROLSLOG *pOut);

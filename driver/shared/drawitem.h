@@ -1,0 +1,14 @@
+/* Small drawing helpers of the owner-drawn controls that the user-interface
+ * module and the device module share. */
+#pragma once
+#include "pdbase.h"
+
+/* Width in the low and height in the high 32 bits; 0 when the handle is no
+ * bitmap. */
+ULONGLONG GetBitmapSize(HBITMAP hBitmap);
+/* The focus rectangle around the item. */
+void DrawItemFocusRect(const DRAWITEMSTRUCT *pdis);
+/* The item's background: the highlight when selected, the window colour
+ * otherwise; a disabled item that is not a list-box item takes the
+ * inactive-caption colour when selected and the button face otherwise. */
+void DrawItemBackground(const DRAWITEMSTRUCT *pdis);
