@@ -92,6 +92,8 @@ protected:
     PFN_DrvEscape esc = nullptr;
 
     virtual std::string DriverDir() { return PD_BIN_DIR; }
+    // The printer's stored settings, before the PDEV is made.
+    virtual void PreparePrinter() {}
 
     void SetUp() override
     {
@@ -102,6 +104,7 @@ protected:
         PdSpoolReset();
         ASSERT_TRUE(PdAddPrinter(WSTR("XL Sample"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
         ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Sample"), &hPrinter, nullptr));
+        ASSERT_NO_FATAL_FAILURE(PreparePrinter());
         dll = LoadLibraryW(kDriverDll);
         ASSERT_NE(dll, nullptr) << GetLastError();
         auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
@@ -569,6 +572,20 @@ protected:
     void (*lastCall)(const char **, const char **, const char **) = nullptr;
 
     std::string DriverDir() override { return StandInFolder(); }
+    // The stand-in PDUIPROC has no settings defaults for PDUICORE to build
+    // the printer's settings from: the printer keeps its own, whole.
+    void PreparePrinter() override
+    {
+        std::vector<BYTE> stored = AppDevMode();
+        ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), (DEVMODEW *)stored.data(), (DWORD)stored.size()));
+        std::vector<BYTE> part(1024, 0);
+        ASSERT_EQ(PdSetPrinterDataRaw(WSTR("XL Sample"), NULL, WSTR("Private DevMode01"), REG_BINARY, part.data(),
+                                      1024),
+                  (DWORD)ERROR_SUCCESS);
+        ASSERT_EQ(PdSetPrinterDataRaw(WSTR("XL Sample"), NULL, WSTR("Private DevMode02"), REG_BINARY, part.data(),
+                                      220),
+                  (DWORD)ERROR_SUCCESS);
+    }
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Escape::SetUp());

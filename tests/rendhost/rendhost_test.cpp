@@ -720,7 +720,8 @@ TEST_F(RenderJobs, WithoutATrailerGroupNothingFollowsTheSession)
     namespace fs = std::filesystem;
     fs::path dir = fs::path(RENDHOST_TMP) / "notrailer";
     fs::create_directories(dir);
-    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCIPHER.DAT"})
+    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCIPHER.DAT", "PDUICORE.DLL",
+                          "PDUICORE.ZPD", "PDUIPROC.DLL", "PDDLGRES.DLL", "PDIMGRES.DLL"})
         if (fs::exists(fs::path(PD_BIN_DIR) / f))
             fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
     std::ifstream in(fs::path(PD_SOURCE_DIR) / "data" / "pdcmdset.zpds", std::ios::binary);

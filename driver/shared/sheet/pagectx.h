@@ -20,6 +20,7 @@
 #include "devmode/devoption.h"
 #include "devmode/devdmode.h"
 #include "devmode/custompaper.h"
+#include "devmode/perpage.h"
 
 /* ---- page context ------------------------------------------------------------
  * The property-page record as the page receives it; only lParam (the sheet
@@ -37,19 +38,8 @@
     F(R, LONG, nValue, [64], 8, 256, 0)            \
     F(R, TRAYINFO, Trays, [10], 264, 480, 0)
 
-/* ---- per-page lists ----------------------------------------------------------
- * The header of a per-page list (82 bytes) and its 574-byte entries. */
-#define PERPAGELIST_SIZE 82u
-#define PERPAGE_ENTRY_SIZE 574u
+/* ---- per-page lists (their records: devmode/perpage.h) ---------------------- */
 #define PERPAGE_LISTS 10
-#define PD_PERPAGELIST_FIELDS(F, R)                \
-    F(R, WCHAR, szName, [17], 0, 34, 0)            \
-    F(R, DWORD, nCount, , 34, 4, 0)                \
-    F(R, BYTE *, pEntries, , 38, 8, 0)             \
-    F(R, BYTE, TabPaper, [36], 46, 36, 0)
-/* The 32-bit tab paper flag of an entry: non-zero when the page is on tab
- * paper. */
-#define PERPAGE_ENTRY_TABFLAG 82
 
 /* ---- sheet work area -------------------------------------------------------- */
 #define SHEETWORK_SIZE 3556u
@@ -164,14 +154,12 @@
 #pragma pack(push, 1)
 PD_DECLARE_RECORD(PAGECTX, PD_PAGECTX_FIELDS)
 PD_DECLARE_RECORD(DEVACQINFO, PD_DEVACQINFO_FIELDS)
-PD_DECLARE_RECORD(PERPAGELIST, PD_PERPAGELIST_FIELDS)
 PD_DECLARE_RECORD(SHEETWORK, PD_SHEETWORK_FIELDS)
 PD_DECLARE_RECORD(SHEETSTATE, PD_SHEETSTATE_FIELDS)
 #pragma pack(pop)
 
 PD_CHECK_RECORD(PAGECTX, PD_PAGECTX_FIELDS, 56)
 PD_CHECK_RECORD(DEVACQINFO, PD_DEVACQINFO_FIELDS, DEVACQINFO_SIZE)
-PD_CHECK_RECORD(PERPAGELIST, PD_PERPAGELIST_FIELDS, PERPAGELIST_SIZE)
 PD_CHECK_RECORD(SHEETWORK, PD_SHEETWORK_FIELDS, SHEETWORK_SIZE)
 PD_CHECK_RECORD(SHEETSTATE, PD_SHEETSTATE_FIELDS, SHEETSTATE_SIZE)
 static_assert(offsetof(DRVDEVMODE, dm) + offsetof(OEMDEVMODE, oem) == 224, "private record in the image");

@@ -8,30 +8,9 @@
  * as their byte images. */
 #pragma once
 #include "pdbase.h"
-
-#define PERPAGE_ENTRY_SIZE 574u
-#define PERPAGE_TABPAPER_SIZE 36u
-#define PERPAGE_NAME_CCH 17u
-
-#pragma pack(push, 1)
-/* A list in memory (82 bytes): the header, zero-filled global memory, with
- * its entries in a second global block of 574 bytes per entry. */
-typedef struct tagPERPAGELIST {
-    WCHAR szName[PERPAGE_NAME_CCH];
-    DWORD nCount;
-    BYTE *pEntries;
-    BYTE TabPaper[PERPAGE_TABPAPER_SIZE]; /* the list's TABPAPER */
-} PERPAGELIST, *PPERPAGELIST;
-#pragma pack(pop)
-
-#ifdef __cplusplus
-static_assert(sizeof(PERPAGELIST) == 82 && offsetof(PERPAGELIST, nCount) == 34 &&
-                  offsetof(PERPAGELIST, pEntries) == 38 && offsetof(PERPAGELIST, TabPaper) == 46,
-              "PERPAGELIST");
-#endif
+#include "devmode/perpage.h"
 
 /* Fields of an entry read outside the dialogs. */
-#define PERPAGE_ENTRY_TABFLAG 82   /* 32-bit: the page is on tab paper */
 #define PERPAGE_ENTRY_TABTEXT 86   /* WCHAR[193]: the text printed on the tab */
 #define PERPAGE_ENTRY_TABTEXT_CCH 193
 #define PERPAGE_ENTRY_HIDDEN 570   /* 16-bit: non-zero for an entry the job skips */
