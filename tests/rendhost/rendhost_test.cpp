@@ -713,6 +713,30 @@ TEST_F(RenderJobs, CollatedCopiesAreSentOnceInTheHeader)
     }
 }
 
+// The job owner's driver job id, stored under the owner's per-user key by
+// the interface side, reaches the job header.
+TEST_F(RenderJobs, TheOwnersDriverJobIdReachesTheJobHeader)
+{
+    PdSetUserSid("S-1-5-21-1000-2000-3000-1001", u"pduser");
+    HMODULE ui = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL"));
+    ASSERT_NE(ui, nullptr);
+    auto company = (void(WINAPI *)(WCHAR *, UINT))(void *)GetProcAddress(ui, "GetCompanyName");
+    ASSERT_NE(company, nullptr);
+    WCHAR vendor[64] = {};
+    company(vendor, 64);
+    FreeLibrary(ui);
+    std::u16string path = u"S-1-5-21-1000-2000-3000-1001\\Software\\" + std::u16string((const char16_t *)vendor) +
+                          u"\\PCL XL Driver\\XL Sample";
+    HKEY k = NULL;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (LPCWSTR)path.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &k, NULL),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, WSTR("DriverJobId"), 0, REG_BINARY, (const BYTE *)"JOB-0042", 9), ERROR_SUCCESS);
+    RegCloseKey(k);
+    xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_TRUE(HasPjl(r, "@PJL SET DRIVERJOBID=\"JOB-0042\"")) << r.listing;
+}
+
 // Without a "Trailer" group in the command file the job ends with the
 // session's end: no PJL follows the stream.
 TEST_F(RenderJobs, WithoutATrailerGroupNothingFollowsTheSession)

@@ -4,10 +4,13 @@
 // captured job one page to a sheet.
 #include "pdbase.h"
 #include "control/jobseq.h"
+#include "control/ownerreg.h"
+#include "control/perpage.h"
 #include "feature/model.h"
 #include "xlout/xltext.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -228,10 +231,23 @@ BOOL BeginJob(XLPDEV *pdev)
     pe->wCopyOverride = 0;
     // The PJL job header of the command file.  Copies collated by the device
     // are sent once, there: each page then asks for one copy.
+    // The job owner's stored credentials and driver job id go into the
+    // settings before the header's values are gathered; the per-page list
+    // held for the job feeds the header's per-page groups.
+    ReadJobUserAuth(pdev);
     JOBCMDCTX ctx;
     TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
     FillJobContext(pdev, &ctx, trays);
+    LONG nPerPage = 0, nTabs = 0;
+    PAGELISTENTRY *pListEntries = NULL;
+    JOBPERPAGE *pPerPage = PreparePdevPerPageList(pdev, &nPerPage, &nTabs, &pListEntries);
+    ctx.pPerPage = pPerPage;
+    ctx.nPerPage = pPerPage ? nPerPage : 0;
+    ctx.nNumberOfTab = pPerPage ? nTabs : 0;
+    ctx.pPageListEntries = pListEntries;
     WriteJobStartCommands(&ctx);
+    free(pPerPage);
+    free(pListEntries);
     if (ctx.nCollatedCopies)
         pe->wCopyOverride = 1;
     // The stream header with the protocol class and revision of the model.
