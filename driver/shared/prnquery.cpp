@@ -1,7 +1,8 @@
-// The printer's name and driver name from a printer handle.
+// Printer queries through the spooler and the registry.
 #include "pdbase.h"
 #include "prnquery.h"
 #include "pdtext.h"
+#include "devmode/oemdev.h"
 #include <string.h>
 
 namespace {
@@ -52,5 +53,87 @@ BOOL QueryPrnDriverName(HANDLE hPrinter, LPWSTR pszOut)
     if (ok)
         PdCopyText(pszOut, PRN_DRIVER_NAME_CCH, (LPCWSTR)info->pName);
     LocalFree(rec);
+    return ok;
+}
+
+namespace {
+
+BYTE *ReadInfo2(HANDLE hPrinter)
+{
+    return ReadRecord([&](BYTE *b, DWORD cb, DWORD *pNeed) { return GetPrinterW(hPrinter, 2, b, cb, pNeed); });
+}
+
+} // namespace
+
+void BuildPrinterKeyName(LPCWSTR pszPrinter, LPWSTR pszOut)
+{
+    static const WCHAR kBase[] = WSTR("System\\CurrentControlSet\\Control\\Print\\Printers\\");
+    const size_t base = sizeof kBase / sizeof kBase[0] - 1;
+    memcpy(pszOut, kBase, base * sizeof(WCHAR));
+    size_t n = 0;
+    for (; pszPrinter && n < MAX_PATH - 1 && pszPrinter[n]; n++)
+        pszOut[base + n] = pszPrinter[n] == '\\' ? ',' : pszPrinter[n];
+    pszOut[base + n] = 0;
+}
+
+BOOL IsPrnConnection(HANDLE hPrinter)
+{
+    BYTE *rec = ReadInfo2(hPrinter);
+    if (!rec)
+        return FALSE;
+    WCHAR key[PRN_KEY_CCH];
+    BuildPrinterKeyName(((const PRINTER_INFO_2W *)rec)->pPrinterName, key);
+    LocalFree(rec);
+    HKEY h = NULL;
+    LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h);
+    if (rc == ERROR_SUCCESS)
+        RegCloseKey(h);
+    return rc == ERROR_FILE_NOT_FOUND;
+}
+
+BOOL IsRawOnlyPrinter(HANDLE hPrinter)
+{
+    BYTE *rec = ReadInfo2(hPrinter);
+    if (!rec)
+        return FALSE;
+    BOOL raw = (((const PRINTER_INFO_2W *)rec)->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) != 0;
+    LocalFree(rec);
+    return raw;
+}
+
+BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR pszPrinterName)
+{
+    HANDLE own = NULL;
+    if (!hPrinter && pszPrinterName && pszPrinterName[0] && !OpenPrinterW((LPWSTR)pszPrinterName, &own, NULL))
+        own = NULL;
+    HANDLE h = hPrinter ? hPrinter : own;
+    BYTE *rec = h ? ReadInfo2(h) : NULL;
+    BOOL mono = FALSE;
+    if (rec) {
+        LPCWSTR d = ((const PRINTER_INFO_2W *)rec)->pDriverName;
+        size_t n = d ? PdTextLen(d, 1024) : 0;
+        static const WCHAR tail[] = WSTR("Mono");
+        mono = n >= 4 && memcmp(d + n - 4, tail, 4 * sizeof(WCHAR)) == 0;
+        LocalFree(rec);
+    }
+    if (own)
+        ClosePrinter(own);
+    return mono;
+}
+
+BOOL ReadDefaultOEMDevData(HANDLE hPrinter, void *pOut)
+{
+    if (!hPrinter)
+        return FALSE;
+    BYTE *buf = (BYTE *)LocalAlloc(LMEM_FIXED, OEMDEV_SIZE);
+    if (!buf)
+        return FALSE;
+    DWORD type = 0, need = 0;
+    BOOL ok = GetPrinterDataW(hPrinter, (LPWSTR)WSTR("DefaultOEMDEV"), &type, buf, OEMDEV_SIZE, &need) ==
+                  ERROR_SUCCESS &&
+              need == OEMDEV_SIZE;
+    if (ok && pOut)
+        memcpy(pOut, buf, OEMDEV_SIZE);
+    LocalFree(buf);
     return ok;
 }

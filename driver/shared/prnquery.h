@@ -1,4 +1,7 @@
-/* The printer's own names as the spooler gives them for a printer handle. */
+/* What the spooler tells of a printer: its names, whether it is a
+ * connection to another machine's printer or takes raw data only, whether
+ * its driver is the monochrome one, and the stored default private
+ * record.  Every query answers failure through its result. */
 #pragma once
 #include "pdbase.h"
 
@@ -9,3 +12,24 @@ BOOL QueryPrnName(HANDLE hPrinter, LPWSTR pszOut, DWORD cchOut);
  * characters (cut to 259); FALSE when it cannot be read. */
 #define PRN_DRIVER_NAME_CCH 260
 BOOL QueryPrnDriverName(HANDLE hPrinter, LPWSTR pszOut);
+
+/* TRUE when the printer is a connection to another machine's printer: its
+ * full name (PRINTER_INFO_2, at most 259 characters) with every backslash
+ * turned into a comma is no key under the local machine's printer keys.
+ * FALSE when the key exists, on any other error, or when the printer
+ * cannot be read. */
+BOOL IsPrnConnection(HANDLE hPrinter);
+/* The registry key of a printer name under the local machine's printer
+ * keys: "System\CurrentControlSet\Control\Print\Printers\" and the name
+ * (cut to 259 characters) with its backslashes turned into commas. */
+#define PRN_KEY_CCH 320
+void BuildPrinterKeyName(LPCWSTR pszPrinter, LPWSTR pszOut);
+/* TRUE when the printer takes raw data only (PRINTER_ATTRIBUTE_RAW_ONLY). */
+BOOL IsRawOnlyPrinter(HANDLE hPrinter);
+/* TRUE when the printer's driver name ends with "Mono" (case counts); with a
+ * null handle the printer is opened by name. */
+BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR pszPrinterName);
+/* TRUE when printer data "DefaultOEMDEV" can be read and is exactly one
+ * private record (10,576 bytes) long; the record then goes to pOut when it
+ * is not null (pOut is untouched otherwise). */
+BOOL ReadDefaultOEMDevData(HANDLE hPrinter, void *pOut);

@@ -59,7 +59,8 @@ TEST(Normalisers, SheetDirectionAndStyleGroupOverEveryNupAndOrientation)
             r.o.nOrientation = (BYTE)orient;
             bool portrait = orient == 1;
             bool turned = on && (n == 1 || n == 3);
-            bool unknown = on && (n == 0 || n == 6 || n >= 10);
+            // N-up on with code 0 lays the page as no N-up does.
+            bool unknown = on && (n == 6 || n >= 10);
             int dir = unknown ? -1 : ((turned == portrait) ? 1 : 0);
             EXPECT_EQ(GetNupSheetDirection(&r.o), dir) << Describe(r.o);
             int group = !on ? -1 : (n == 1 ? (portrait ? 0 : 1) : ((n >= 2 && n <= 5) ? 2 : -1));
@@ -155,7 +156,7 @@ TEST(Normalisers, NupOrderBookletOrderAndCombinationModeOverTheirDomains)
                             r.o.bLayout = (BYTE)layout;
                             r.o.nLayoutMode = (BYTE)v;
                             bool turned = on && (n == 1 || n == 3);
-                            bool unknown = on && (n == 0 || n == 6 || n >= 10);
+                            bool unknown = on && (n == 6 || n >= 10);
                             int sheet;
                             if (duplex == 3 && driverBooklet)
                                 sheet = 3 - orient;

@@ -224,7 +224,8 @@ TEST(JobStart, GoldenRowsPerGroupAndValue)
         {"PaperOption1", [](Job &j) { j.fs->caps.bPaperOption1 = 1; j.oem->bPaperOption1 = 1; }, "PaperOption1ON"},
         {"WithHeaderPage", [](Job &) {}, ""},
         {"TrayMapping", [](Job &) {}, "TrayMappingOFF"},
-        {"PrintPositionSetting", [](Job &j) { j.fs->caps.bPrintPosition = 1; }, ""},
+        // A paper that takes no print position.
+        {"PrintPositionSetting", [](Job &j) { j.fs->caps.bPrintPosition = 1; j.ctx.bPrintPositionPaper = FALSE; }, ""},
         {"PrintPositionSetting", [](Job &j) { j.fs->caps.bPrintPosition = 1; j.ctx.bPrintPositionPaper = TRUE; j.oem->nPrintPosition = 2; }, "PrnPos_BackEdge"},
         {"MediaWeight", [](Job &) {}, "MediaWeight"},
         {"OutputTray", [](Job &) {}, "OutputTray"},

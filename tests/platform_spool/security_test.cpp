@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,6 +83,36 @@ TEST_F(SecurityTest, ThreadTokenOnlyWhenTheTestGivesOne)
     PdSetProcessTokenFails(TRUE);
     EXPECT_FALSE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
     EXPECT_EQ((DWORD)ERROR_ACCESS_DENIED, GetLastError());
+}
+
+TEST_F(SecurityTest, ImpersonationGivesOnlyThatThreadAThreadTokenOfTheOtherUser)
+{
+    HANDLE user = PdCreateUserToken("S-1-5-21-1000-2000-3000-2002");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(PdCreateUserToken("not a sid"), nullptr);
+    ASSERT_TRUE(ImpersonateLoggedOnUser(user));
+    HANDLE token = NULL;
+    ASSERT_TRUE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token));
+    EXPECT_EQ(std::u16string(u"S-1-5-21-1000-2000-3000-2002"), TokenSidText(token));
+    CloseHandle(token);
+    // Another thread acts as the process.
+    DWORD otherErr = 0;
+    std::thread([&] {
+        HANDLE t = NULL;
+        if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &t))
+            otherErr = GetLastError();
+    }).join();
+    EXPECT_EQ((DWORD)ERROR_NO_TOKEN, otherErr);
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    EXPECT_EQ(std::u16string(u"S-1-5-21-1000-2000-3000-1001"), TokenSidText(token));
+    CloseHandle(token);
+
+    EXPECT_TRUE(RevertToSelf());
+    EXPECT_FALSE(OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token));
+    EXPECT_EQ((DWORD)ERROR_NO_TOKEN, GetLastError());
+    CloseHandle(user);
+    EXPECT_FALSE(ImpersonateLoggedOnUser(user));
+    EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
 }
 
 TEST_F(SecurityTest, UserSetByTheTestReachesTokensNameAndCurrentUserHive)

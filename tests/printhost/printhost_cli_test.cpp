@@ -3,6 +3,7 @@
 // a folder of its own, given with --driver-dir): jobs of text, pictures and
 // page scripts, the DEVMODE options, --list, and bad input.
 #include "raster/raster.h"
+#include "filetest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,6 @@ struct Outcome {
     int rc = -1;
     std::string out, err;
 };
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::string &path, const std::string &bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
 
 bool Exists(const std::string &path)
 {
@@ -77,20 +64,8 @@ std::string Be32(uint32_t v)
     return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
 }
 
-class PrintHost : public ::testing::Test {
+class PrintHost : public TempDirTest {
 protected:
-    std::string dir;
-
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/printhost-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string Path(const std::string &name) const { return dir + "/" + name; }
-
     Outcome Print(const std::string &args)
     {
         Outcome r;

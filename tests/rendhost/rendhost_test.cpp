@@ -3,167 +3,9 @@
 // GDIINFO and DEVINFO, the surface, one document of one page, and the job
 // the spooler holds; two PDEVs printing at once; a missing description
 // and a missing font module.
-#include "pdbase.h"
-#include "pdddi.h"
-#include "devmode/oemdev.h"
-#include "xlpdev.h"
-#include "pdplat/testapi.h"
-#include "xlcheck.h"
+#include "rendhost.h"
 
-#include <gtest/gtest.h>
-#include <cstring>
-#include <filesystem>
-#include <functional>
 #include <set>
-#include <string>
-#include <vector>
-
-namespace {
-
-const WCHAR kDriverDll[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDXLREND.DLL");
-
-typedef ULONG(APIENTRY *PFN_QUERYTABLE)(DRVFN *, ULONG);
-
-// The handlers of the table by index.
-struct Table {
-    DRVFN fn[32];
-    PFN get(ULONG index) const
-    {
-        for (const DRVFN &f : fn)
-            if (f.iFunc == index)
-                return f.pfn;
-        return nullptr;
-    }
-};
-
-// The application's DEVMODE of the sample driver: the settings template at
-// the given resolution and orientation.
-std::vector<BYTE> AppDevMode(SHORT resoH, SHORT resoV, BYTE orientation)
-{
-    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
-    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
-    dm->dmPublic.dmSpecVersion = 0x401;
-    dm->dmPublic.dmSize = sizeof(DEVMODEW);
-    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
-    BuildOEMDevTemplate(&dm->oem);
-    dm->oem.nResoH = resoH;
-    dm->oem.nResoV = resoV;
-    dm->oem.nResoHV = 848;
-    dm->oem.nOrientation = orientation;
-    SetOEMDevChecksum(&dm->oem);
-    dm->dwSignature = DRVDEVMODE_SIGNATURE;
-    return buf;
-}
-
-class RenderHost : public ::testing::Test {
-protected:
-    HMODULE dll = nullptr;
-    Table t = {};
-    HANDLE hPrinter = nullptr;
-
-    void SetUp() override
-    {
-        PdSetDriverDir(PD_BIN_DIR);
-        PdRegistryReset();
-        PdSpoolReset();
-        ASSERT_TRUE(PdAddPrinter(WSTR("XL Sample"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
-        ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Sample"), &hPrinter, nullptr));
-        dll = LoadLibraryW(kDriverDll);
-        ASSERT_NE(dll, nullptr) << GetLastError();
-        auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
-        ASSERT_NE(query, nullptr);
-        ASSERT_EQ(query(t.fn, 32), 32u);
-    }
-    void TearDown() override
-    {
-        if (hPrinter)
-            ClosePrinter(hPrinter);
-        if (dll)
-            FreeLibrary(dll);
-        PdSpoolReset();
-        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
-    }
-
-    template <class F> F Fn(ULONG index) { return (F)(void *)t.get(index); }
-
-    // A PDEV of the printer for an application DEVMODE; GDIINFO and DEVINFO
-    // as the engine receives them.
-    DHPDEV Enable(const std::vector<BYTE> &dm, GDIINFO *gi, DEVINFO *di, HDEV hdev = nullptr,
-                  HANDLE printer = nullptr)
-    {
-        memset(gi, 0, sizeof *gi);
-        memset(di, 0, sizeof *di);
-        HSURF patterns[HS_DDI_MAX] = {(HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1, (HSURF)1};
-        DHPDEV p = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
-            (DEVMODEW *)dm.data(), (LPWSTR)WSTR("USB001"), HS_DDI_MAX, patterns, sizeof *gi, (ULONG *)gi, sizeof *di,
-            di, hdev, (LPWSTR)WSTR("XL Sample"), printer ? printer : hPrinter);
-        if (p) {
-            for (HSURF h : patterns)
-                EXPECT_EQ(h, nullptr);
-        }
-        return p;
-    }
-
-    // One document of one page on a PDEV with its surface; the job's bytes.
-    struct Device {
-        HDEV hdev = nullptr;
-        DHPDEV pdev = nullptr;
-        HSURF hsurf = nullptr;
-        SURFOBJ *so = nullptr;
-        DWORD jobId = 0;
-        HANDLE printer = nullptr;
-    };
-    void Open(Device &d, HANDLE printer)
-    {
-        d.printer = printer;
-        d.hdev = PdEngCreateDevice(t.fn, 32);
-        ASSERT_NE(d.hdev, nullptr);
-        GDIINFO gi;
-        DEVINFO di;
-        d.pdev = Enable(AppDevMode(600, 600, 1), &gi, &di, d.hdev, printer);
-        ASSERT_NE(d.pdev, nullptr) << GetLastError();
-        ASSERT_TRUE(PdEngSetDevicePdev(d.hdev, d.pdev, di.hpalDefault, &gi));
-        Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(d.pdev, d.hdev);
-        d.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(d.pdev);
-        ASSERT_NE(d.hsurf, nullptr);
-        EXPECT_EQ(PdEngSurfaceHooks(d.hsurf), 0x225FBu);
-        EXPECT_FALSE(PdEngSurfaceIsBanding(d.hsurf));
-        d.so = EngLockSurface(d.hsurf);
-        ASSERT_NE(d.so, nullptr);
-        EXPECT_EQ(d.so->dhpdev, d.pdev);
-        DOC_INFO_1W doc = {};
-        doc.pDocName = (LPWSTR)WSTR("host test");
-        d.jobId = StartDocPrinterW(printer, 1, (LPBYTE)&doc);
-        ASSERT_NE(d.jobId, 0u);
-        ASSERT_TRUE(Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(d.so, (LPWSTR)WSTR("host test\nsecond line"), d.jobId));
-    }
-    void Close(Device &d)
-    {
-        EXPECT_TRUE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0));
-        EndDocPrinter(d.printer);
-        EngUnlockSurface(d.so);
-        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
-        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
-        PdEngDeleteDevice(d.hdev);
-    }
-    std::vector<uint8_t> JobBytes(DWORD jobId)
-    {
-        const BYTE *p = nullptr;
-        size_t cb = 0;
-        EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
-        return std::vector<uint8_t>(p, p + cb);
-    }
-    // The job read back as PCL XL: its pages, with no error in the stream.
-    xlcheck::Result CheckedJob(DWORD jobId)
-    {
-        std::vector<uint8_t> job = JobBytes(jobId);
-        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
-        EXPECT_TRUE(r.errors.empty()) << r.listing;
-        return r;
-    }
-};
-
-}  // namespace
 
 TEST_F(RenderHost, TheTableHoldsTheThirtyTwoHandlersInOrder)
 {
@@ -196,11 +38,17 @@ TEST_F(RenderHost, OneDocumentOfOnePageReachesTheSpooler)
     ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
     Close(d);
     std::vector<uint8_t> job = JobBytes(d.jobId);
-    const std::string head = ") HP-PCL XL;2;1;\n";
-    ASSERT_GE(job.size(), head.size());
-    EXPECT_EQ(std::string(job.begin(), job.begin() + head.size()), head);
+    // The PJL job header of the command file, the stream header, the
+    // stream, the PJL trailer.
+    const std::string uel = "\x1B%-12345X", eoj = uel + "@PJL EOJ\r\n" + uel;
+    ASSERT_GE(job.size(), eoj.size());
+    EXPECT_EQ(std::string(job.begin(), job.begin() + uel.size()), uel);
+    EXPECT_EQ(std::string(job.end() - eoj.size(), job.end()), eoj);
     xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
     EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(r.header, ") HP-PCL XL;2;1;");
+    ASSERT_FALSE(r.pjl.empty());
+    EXPECT_EQ(r.pjl.back(), "@PJL ENTER LANGUAGE=PCLXL");
     EXPECT_EQ(r.pages, 1);
     EXPECT_NE(r.listing.find("BeginSession UnitsPerMeasure=(600,600)"), std::string::npos) << r.listing;
     EXPECT_NE(r.listing.find("EndSession"), std::string::npos) << r.listing;
@@ -246,8 +94,40 @@ TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
     EXPECT_EQ(next->anPageCount[0], 0u);                      // the first counter is not carried
     EXPECT_EQ(next->anPageCount[1], 1u);
     Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
-    Close(d);
-    EXPECT_EQ(CheckedJob(d.jobId).pages, 1);
+
+    // As the engine does it: a new PDEV on a device of its own takes the job
+    // over, its surface carries the next page and the end of the document;
+    // it writes no second job header, stream header or session.
+    Device n;
+    n.printer = d.printer;
+    n.jobId = d.jobId;
+    n.hdev = PdEngCreateDevice(t.fn, 32);
+    n.pdev = Enable(AppDevMode(600, 600, 2), &gi, &di, n.hdev);
+    ASSERT_NE(n.pdev, nullptr);
+    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
+    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
+    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
+    ASSERT_NE(n.hsurf, nullptr);
+    n.so = EngLockSurface(n.hsurf);
+    EngUnlockSurface(d.so);
+    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+    PdEngDeleteDevice(d.hdev);
+    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(n.so));
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(n.so));
+    Close(n);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    EXPECT_EQ(r.pages, 3);
+    int jobs = 0, sessions = 0;
+    for (const std::string &l : r.pjl)
+        jobs += l.rfind("@PJL JOB", 0) == 0;
+    for (const xlcheck::Op &op : r.ops)
+        sessions += op.name == "BeginSession";
+    EXPECT_EQ(jobs, 1);
+    EXPECT_EQ(sessions, 1);
+    EXPECT_NE(r.listing.find("Orientation=1"), std::string::npos) << r.listing;   // the new page is landscape
 }
 
 TEST_F(RenderHost, EndDocWithoutAPageWritesNothing)
@@ -296,7 +176,7 @@ TEST_F(RenderHost, TheBandEntriesFrameThePageOfABandingSurface)
 // not touched.  With a good PDEV every drawing call marks the page drawn;
 // the drawing routes not built answer as when switched off (FALSE), and
 // under discard every call answers TRUE without a byte reaching the sink.
-TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForRoutesSwitchedOff)
+TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForTheirRoutes)
 {
     Device d;
     ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter));
@@ -350,13 +230,24 @@ TEST_F(RenderHost, HandlersCheckTheirPdevAndAnswerForRoutesSwitchedOff)
     EXPECT_EQ(memcmp(before.data(), rec, sizeof(XLPDEV)), 0);
     rec->wSignature2 = XLPDEV_SIGNATURE;
 
-    // Routes switched off: FALSE, and the page is drawn on.
+    // Drawn through the encoder: TRUE, and the page is drawn on.
     for (const Call &c : drawing) {
         SCOPED_TRACE(c.name);
         rec->bPageDrawn = 0;
-        EXPECT_FALSE(c.call());
+        EXPECT_TRUE(c.call());
         EXPECT_EQ(rec->bPageDrawn, 1u);
     }
+    // With the path and line routes switched off those calls answer FALSE
+    // (the engine draws them); a paint has no other route.
+    const DWORD handled = rec->dwHandledCalls;
+    rec->dwHandledCalls = 0;
+    for (const Call &c : drawing) {
+        SCOPED_TRACE(c.name);
+        rec->bPageDrawn = 0;
+        EXPECT_EQ(c.call(), std::string(c.name) == "DrvPaint");
+        EXPECT_EQ(rec->bPageDrawn, 1u);
+    }
+    rec->dwHandledCalls = handled;
     // Under discard: TRUE for every drawing call, the blit among them, and
     // no byte for the sink.
     rec->bDiscardOutput = 1;
@@ -501,7 +392,7 @@ TEST_F(RenderHost, GdiInfoAndDevInfoOverResolutionsAndOrientations)
         EXPECT_EQ(di.lfAnsiVarFont.lfPitchAndFamily, 34);
         EXPECT_EQ(di.lfAnsiFixFont.lfPitchAndFamily, 49);
         EXPECT_EQ(di.lfAnsiFixFont.lfFaceName[0], 'C');
-        // No printer-wide block is stored, so EMF spooling is off: no journaling.
+        // No printer-wide block is stored: the defaults' block has EMF spooling off, so no journaling.
         EXPECT_EQ(di.flGraphicsCaps, 0x11Du | GCAPS_DONTJOURNAL);
         EXPECT_EQ(di.iDitherFormat, (ULONG)BMF_24BPP);
         EXPECT_EQ(di.cFonts, 0u);
@@ -540,6 +431,58 @@ TEST_F(RenderHost, AMissingFontModuleFailsThePdevWithItsError)
     DHPDEV p = Enable(AppDevMode(600, 600, 1), &gi, &di);
     EXPECT_NE(p, nullptr);
     Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+}
+
+// The printer's own settings without the second part of their printer-wide
+// block: the PDEV runs from PDUICORE's defaults, the public part included;
+// with the whole block it runs from the printer's settings.  Without
+// PDUICORE and without a valid printer DEVMODE the PDEV fails instead of
+// running from settings nobody built.
+TEST_F(RenderHost, AnIncompletePrinterBlockGivesThePdevTheDefaultsModulesImage)
+{
+    std::vector<BYTE> stored = AppDevMode(300, 300, 2);
+    OEMDEVMODE *sdm = (OEMDEVMODE *)stored.data();
+    sdm->oem.nCopies = 7;
+    SetOEMDevChecksum(&sdm->oem);
+    sdm->dmPublic.dmOrientation = 2;
+    ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), &sdm->dmPublic, DRVDM_SIZE));
+    std::vector<BYTE> part1(1024, 0);
+    ASSERT_EQ(PdSetPrinterDataRaw(WSTR("XL Sample"), NULL, WSTR("Private DevMode01"), REG_BINARY, part1.data(), 1024),
+              (DWORD)ERROR_SUCCESS);
+    // An application DEVMODE of another version: only its public fields count.
+    std::vector<BYTE> app = AppDevMode(600, 600, 1);
+    ((DEVMODEW *)app.data())->dmSpecVersion = 0x400;
+    GDIINFO gi;
+    DEVINFO di;
+    DHPDEV p = Enable(app, &gi, &di);
+    ASSERT_NE(p, nullptr) << GetLastError();
+    const DRVDEVMODE &img = ((const XLPDEV *)p)->dmImage;
+    EXPECT_EQ(img.dm.dwSignature, DRVDEVMODE_SIGNATURE);
+    EXPECT_EQ(img.dm.dmPublic.dmSpecVersion, DRVDM_SPECVERSION);
+    EXPECT_TRUE(IsValidOEMDev(&img.dm.oem));
+    EXPECT_NE(img.dm.oem.nCopies, 7);
+    EXPECT_NE(img.dm.oem.nResoH, 0);
+    EXPECT_NE(img.dm.oem.nPaperSize, 0);
+    EXPECT_EQ(img.dm.dmPublic.dmPrintQuality, img.dm.oem.nResoH);
+    EXPECT_EQ(std::u16string((const char16_t *)img.dm.dmPublic.dmDeviceName), u"XL Sample");
+    EXPECT_NE(gi.ulLogPixelsX, 0u);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+
+    // The whole block: the printer's settings.
+    ASSERT_EQ(PdSetPrinterDataRaw(WSTR("XL Sample"), NULL, WSTR("Private DevMode02"), REG_BINARY, part1.data(), 220),
+              (DWORD)ERROR_SUCCESS);
+    p = Enable(app, &gi, &di);
+    ASSERT_NE(p, nullptr) << GetLastError();
+    EXPECT_EQ(((const XLPDEV *)p)->dmImage.dm.oem.nCopies, 7);
+    EXPECT_EQ(gi.ulLogPixelsX, 300u);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(p);
+
+    ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), NULL, 0));
+    PdSetModuleAbsent(WSTR("PDUICORE.DLL"), TRUE);
+    SetLastError(0);
+    EXPECT_EQ(Enable(app, &gi, &di), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND);
+    PdSetModuleAbsent(WSTR("PDUICORE.DLL"), FALSE);
 }
 
 // The resident fonts of the private settings answer the font queries: faces
@@ -645,4 +588,205 @@ TEST(RenderHostDescription, AMissingDescriptionRefusesTheModule)
     if (h)
         FreeLibrary(h);
     PdMapPath(WSTR("C:\\NoDescription"), nullptr);
+}
+
+// ---- whole jobs of the sequencer ------------------------------------------------------
+
+namespace {
+
+std::vector<BYTE> WithOem(std::vector<BYTE> dm, const std::function<void(OEMDEV &)> &change)
+{
+    OEMDEVMODE *odm = (OEMDEVMODE *)dm.data();
+    change(odm->oem);
+    SetOEMDevChecksum(&odm->oem);
+    return dm;
+}
+
+int CountOps(const xlcheck::Result &r, const std::string &name)
+{
+    int n = 0;
+    for (const xlcheck::Op &op : r.ops)
+        n += op.name == name;
+    return n;
+}
+
+bool HasPjl(const xlcheck::Result &r, const std::string &line)
+{
+    for (const std::string &l : r.pjl)
+        if (l == line)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+class RenderJobs : public RenderHost {
+protected:
+    // A document of n pages on a PDEV of these settings; the job read back.
+    xlcheck::Result Print(const std::vector<BYTE> &dm, int pages, std::vector<uint8_t> *bytes = nullptr)
+    {
+        Device d;
+        Open(d, hPrinter, dm);
+        if (HasFatalFailure())
+            return {};
+        for (int i = 0; i < pages; i++) {
+            EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+            EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+        }
+        Close(d);
+        if (bytes)
+            *bytes = JobBytes(d.jobId);
+        return CheckedJob(d.jobId);
+    }
+};
+
+// A document of blank pages under blank-page skip is captured and written
+// as the job's frames only: job header, session, trailer, no page.
+TEST_F(RenderJobs, ABlankOnlyDocumentGivesTheFramesOnly)
+{
+    std::vector<uint8_t> job;
+    xlcheck::Result r = Print(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) { o.bStopBlankPaper = 1; }), 3, &job);
+    EXPECT_EQ(r.pages, 0);
+    EXPECT_EQ(CountOps(r, "BeginPage"), 0);
+    EXPECT_EQ(CountOps(r, "BeginSession"), 1);
+    EXPECT_EQ(CountOps(r, "EndSession"), 1);
+    EXPECT_TRUE(HasPjl(r, "@PJL ENTER LANGUAGE=PCLXL"));
+    const std::string eoj = "\x1B%-12345X@PJL EOJ\r\n\x1B%-12345X";
+    ASSERT_GE(job.size(), eoj.size());
+    EXPECT_EQ(std::string(job.end() - eoj.size(), job.end()), eoj);
+    // No store file is left behind.
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(WSTR("C:\\Windows\\Temp\\zp*.tmp"), &fd);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+}
+
+// The colour, grey and resolution variants of the sample model: each job
+// reads without an error, with the header lines and session of its variant.
+TEST_F(RenderJobs, TheSampleModelsVariantsReadWithoutAnError)
+{
+    struct Row {
+        const char *name;
+        SHORT reso;
+        BYTE colorMode;
+        const char *pjl;
+    };
+    const Row rows[] = {
+        {"colour", 600, 0, "@PJL SET RENDERMODE=COLOR"},
+        {"grey", 600, OEMDEV_COLOR_GREY, "@PJL SET RENDERMODE=GRAYSCALE"},
+        {"300 dpi", 300, 0, "@PJL SET RENDERMODE=COLOR"},
+        {"1200 dpi", 1200, 0, "@PJL SET RENDERMODE=COLOR"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r =
+            Print(WithOem(AppDevMode(row.reso, row.reso, 1), [&](OEMDEV &o) { o.nColorMode = row.colorMode; }), 2);
+        EXPECT_EQ(r.pages, 2);
+        EXPECT_TRUE(HasPjl(r, row.pjl)) << r.listing;
+        std::string units = "UnitsPerMeasure=(" + std::to_string(row.reso) + "," + std::to_string(row.reso) + ")";
+        EXPECT_NE(r.listing.find(units), std::string::npos) << r.listing;
+    }
+}
+
+// Collated copies are asked for once, in the job header; each page then
+// asks for one copy.  Uncollated copies go with every page.
+TEST_F(RenderJobs, CollatedCopiesAreSentOnceInTheHeader)
+{
+    for (BYTE collate : {(BYTE)1, (BYTE)0}) {
+        SCOPED_TRACE(collate);
+        xlcheck::Result r = Print(WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) {
+                                      o.nCopies = 3;
+                                      o.bCollate = collate;
+                                  }),
+                                  2);
+        EXPECT_TRUE(HasPjl(r, collate ? "@PJL SET QTY=3" : "@PJL SET COPIES=3")) << r.listing;
+        int pages = 0;
+        for (const xlcheck::Op &op : r.ops)
+            if (op.name == "EndPage") {
+                const xlcheck::Attr *a = op.find(0x31);
+                ASSERT_NE(a, nullptr);
+                EXPECT_EQ(a->v.integer(0), collate ? 1 : 3);
+                ++pages;
+            }
+        EXPECT_EQ(pages, 2);
+    }
+}
+
+// Without a "Trailer" group in the command file the job ends with the
+// session's end: no PJL follows the stream.
+TEST_F(RenderJobs, WithoutATrailerGroupNothingFollowsTheSession)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(RENDHOST_TMP) / "notrailer";
+    fs::create_directories(dir);
+    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCIPHER.DAT", "PDUICORE.DLL",
+                          "PDUICORE.ZPD", "PDUIPROC.DLL", "PDDLGRES.DLL", "PDIMGRES.DLL"})
+        if (fs::exists(fs::path(PD_BIN_DIR) / f))
+            fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+    std::ifstream in(fs::path(PD_SOURCE_DIR) / "data" / "pdcmdset.zpds", std::ios::binary);
+    std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t a = src.find("group Trailer");
+    ASSERT_NE(a, std::string::npos);
+    size_t b = src.find("\n\n", a);
+    src.erase(a, (b == std::string::npos ? src.size() : b + 1) - a);
+    std::ofstream(dir / "pdcmdset.zpds", std::ios::binary) << src;
+    std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / "PDCMDSET.ZPD").string() + " " +
+                      (dir / "pdcmdset.zpds").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    // The module of that folder drives the job.
+    FreeLibrary(dll);
+    PdSetDriverDir(dir.string().c_str());
+    dll = LoadLibraryW(kDriverDll);
+    ASSERT_NE(dll, nullptr) << GetLastError();
+    auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+    ASSERT_EQ(query(t.fn, 32), 32u);
+    std::vector<uint8_t> job;
+    xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1, &job);
+    PdSetDriverDir(PD_BIN_DIR);
+    EXPECT_EQ(r.pages, 1);
+    EXPECT_TRUE(HasPjl(r, "@PJL ENTER LANGUAGE=PCLXL"));   // the header is there
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(job.back(), 0x42);                            // EndSession is the last byte
+    EXPECT_EQ(CountOps(r, "CloseDataSource"), 1);
+}
+
+// A job that cannot be stored or written fails: DrvEndDoc answers FALSE,
+// the spooler's job is cancelled, and nothing of it is printed.
+TEST_F(RenderJobs, AJobThatCannotBeStoredOrWrittenFails)
+{
+    struct Row {
+        const char *name;
+        bool longTemp;
+        SIZE_T failAfter;
+    };
+    for (const Row &row : {Row{"temporary folder of 247 characters", true, (SIZE_T)-1},
+                           Row{"WritePrinter fails", false, 100}}) {
+        SCOPED_TRACE(row.name);
+        std::u16string temp = u"C:\\Windows\\Temp\\" + std::u16string(230, u't');
+        if (row.longTemp)
+            PdSetTempPath((LPCWSTR)temp.c_str());
+        Device d;
+        ASSERT_NO_FATAL_FAILURE(
+            Open(d, hPrinter, WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) { o.bStopBlankPaper = row.longTemp; })));
+        PdSetWritePrinterFailAfter(row.failAfter);
+        auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+        auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+        EXPECT_FALSE(start(d.so) && send(d.so));
+        SetLastError(0);
+        EXPECT_FALSE(Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(d.so, 0));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_PRINT_CANCELLED);
+        PdSetWritePrinterFailAfter((SIZE_T)-1);
+        PdSetTempPath(nullptr);
+        BYTE info[4096];
+        DWORD need = 0;
+        ASSERT_TRUE(GetJobW(d.printer, d.jobId, 1, info, sizeof info, &need));
+        EXPECT_TRUE(((JOB_INFO_1W *)info)->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED));
+        EndDocPrinter(d.printer);
+        EngUnlockSurface(d.so);
+        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+        PdEngDeleteDevice(d.hdev);
+    }
 }

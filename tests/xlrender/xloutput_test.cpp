@@ -177,8 +177,12 @@ TEST_F(XlSinkFaultTest, CaptureGoesToThePageStore)
 {
     ASSERT_TRUE(XL_BeginCapture(pdev));
     EXPECT_TRUE(WriteOutputData(pdev, "captured page", 13));
-    ASSERT_NE(pdev->pRun->out.pCapture, nullptr);
-    EXPECT_EQ(std::string((const char *)pdev->pRun->out.pCapture->pb, pdev->pRun->out.pCapture->cb), "captured page");
+    CAPSTORE *store = pdev->pRun->job.pPageStore;
+    ASSERT_NE(store, nullptr);
+    char back[32] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadCaptureStore(store, 0, back, sizeof back, &got));
+    EXPECT_EQ(std::string(back, got), "captured page");
     XL_EndCapture(pdev);
     EXPECT_TRUE(WriteOutputData(pdev, "spooled", 7));
     EXPECT_TRUE(FlushSpoolData(pdev));

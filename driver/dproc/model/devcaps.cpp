@@ -1,5 +1,6 @@
 // DeviceCapabilities answers of the user-interface module.
 #include "pdbase.h"
+#include "sheet/pagehelp.h"
 #include "model/devcaps.h"
 #include "model/paperindex.h"
 #include "model/uimodel.h"
@@ -59,21 +60,7 @@ PrintRate RateOf(const PDMODEL *m, const DEVDMODE *block)
     if (!block || !m->pDevOptionTable || !fs->pMachineInfo)
         return r;
     CHAR machine[33] = {0};
-    int i = 0;
-    for (const DEVOPTIONITEM *o = m->pDevOptionTable; o->szKeyword[0]; o++, i++) {
-        CHAR kw[33];
-        PdCopyText(kw, sizeof kw, o->szKeyword, 32);
-        if (!PdNameEqualI(kw, "OpMachine") || i >= DEVOPTION_MAX_OPTIONS)
-            continue;
-        LONG choice = block->DevOption.nOptionValue[i];
-        int n = 0;
-        for (const OPTROW144 *c = o->pChoices; c && c->szKeyword[0]; c++, n++)
-            if (n == choice) {
-                PdCopyText(machine, sizeof machine, c->szKeyword, 32);
-                break;
-            }
-        break;
-    }
+    GetDevOptionChoiceKey(m, &block->DevOption, "OpMachine", machine, sizeof machine);
     if (!machine[0])
         return r;
     for (LONG k = 0; k < fs->nMachineInfo; k++) {

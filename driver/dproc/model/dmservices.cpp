@@ -158,19 +158,6 @@ WORD Prc_GetDriverVersion(void)
     return PRC_DRIVER_VERSION;
 }
 
-BOOL IsExcelProcess(void)
-{
-    WCHAR path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return FALSE;
-    DWORD base = 0;
-    for (DWORD i = 0; i < n; i++)
-        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
-            base = i + 1;
-    return PdTextEqualI(path + base, n - base, WSTR("EXCEL.EXE"), 9);
-}
-
 LONG GetExcelJobCtrl(const PDMODEL *m, HANDLE hPrinter)
 {
     LONG v = (m && m->pFeatureSet) ? m->pFeatureSet->nExcelJobCtrl : 0;
@@ -186,55 +173,10 @@ LONG GetExcelJobCtrl(const PDMODEL *m, HANDLE hPrinter)
     return v;
 }
 
-BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR pszPrinterName)
-{
-    PrinterByName own(hPrinter ? NULL : pszPrinterName);
-    HANDLE h = hPrinter ? hPrinter : own.h;
-    if (!h)
-        return FALSE;
-    DWORD need = 0;
-    GetPrinterW(h, 2, NULL, 0, &need);
-    if (!need)
-        return FALSE;
-    BYTE *buf = (BYTE *)LocalAlloc(LMEM_FIXED, need);
-    if (!buf)
-        return FALSE;
-    BOOL mono = FALSE;
-    if (GetPrinterW(h, 2, buf, need, &need)) {
-        LPCWSTR d = ((PRINTER_INFO_2W *)buf)->pDriverName;
-        size_t n = d ? PdTextLen(d, 1024) : 0;
-        static const WCHAR tail[] = WSTR("Mono");
-        mono = n >= 4 && memcmp(d + n - 4, tail, 4 * sizeof(WCHAR)) == 0;
-    }
-    LocalFree(buf);
-    return mono;
-}
-
 void SetDefaultPaperByLocale(PDMODEL *m)
 {
-    if (!m || !m->pFeatureSet)
-        return;
-    CHAR key[32];
-    GetLocaleDefaultPaperKey(m->pFeatureSet, key, sizeof key);
-    OEMDEV *t = &m->Template;
-    for (const PAPERSIZEITEM *row = m->pFeatureSet->pPaperSize; key[0] && row && row->szKeyword[0]; row++) {
-        CHAR kw[33];
-        PdCopyText(kw, sizeof kw, row->szKeyword, 32);
-        if (!PdNameEqualI(kw, key))
-            continue;
-        t->nPaperSize = (SHORT)row->nId;
-        t->sizPaper.cx = (SHORT)row->nPaperWidth;
-        t->sizPaper.cy = (SHORT)row->nPaperLength;
-        t->rcMargin.left = (SHORT)row->rcPaperMargin.left;
-        t->rcMargin.top = (SHORT)row->rcPaperMargin.top;
-        t->rcMargin.right = (SHORT)row->rcPaperMargin.right;
-        t->rcMargin.bottom = (SHORT)row->rcPaperMargin.bottom;
-        break;
-    }
-    WCHAR measure[4] = {0};
-    BYTE unit = (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) && measure[0] == '1') ? 1 : 0;
-    t->byUnitInUserDefPaper = t->byUnitOutUserDefPaper = unit;
-    t->byBindingUnit = t->byImageShiftUnit = t->byPBUnit = t->byTABImageShiftUnit = unit;
+    if (m && m->pFeatureSet)
+        SetDefaultPaperByLocale(m->pFeatureSet, &m->Template);
 }
 
 BOOL DmResetDocDMode(PDMODEL *m, DEVMODEW *pdm, OEMDEV *poem, LPCWSTR printer)

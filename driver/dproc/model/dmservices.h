@@ -8,6 +8,8 @@
 #include "pdbase.h"
 #include "feature/model.h"
 #include "devmode/devdmode.h"
+#include "prnquery.h"
+#include "sheet/sysquery.h"
 
 #define PRC_DRIVER_VERSION 0x0100
 
@@ -39,14 +41,9 @@ int DmMergeDMode(PDMODEL *pModel, DEVMODEW *pdmOut, OEMDEV *poem, const DEVMODEW
 /* The locale's default paper into the template (id, size, margins) and the
  * six unit bytes by the locale's measuring system. */
 void SetDefaultPaperByLocale(PDMODEL *pModel);
-/* TRUE when the printer's driver name ends with "Mono" (case counts); with a
- * null handle the printer is opened by name. */
-BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR pszPrinterName);
 /* The per-user "ExcelJobCtrl" of the printer, else the feature set's
  * default. */
 LONG GetExcelJobCtrl(const PDMODEL *pModel, HANDLE hPrinter);
-/* The calling process's executable is EXCEL.EXE (case ignored). */
-BOOL IsExcelProcess(void);
 
 /* Size (0.1 mm) and margins of a paper id: 256 the user size, custom papers
  * and forms the record's sizes with the user-paper margins, model papers

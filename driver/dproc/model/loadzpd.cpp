@@ -696,34 +696,6 @@ void UiBindCoverLists(void *ctx, BOOL bFrontPrint, BOOL bBackPrint)
 
 } // namespace
 
-LONG GetLocaleCountryCode(void)
-{
-    WCHAR text[16];
-    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, text, 16))
-        return 0;
-    LONG v = 0;
-    for (int i = 0; i < 6 && text[i] >= '0' && text[i] <= '9'; i++)
-        v = v * 10 + (text[i] - '0');
-    return v;
-}
-
-LONG GetLocaleDefaultPaperKey(PFEATURESET pFs, LPSTR pszOut, DWORD cbOut)
-{
-    LONG country = GetLocaleCountryCode();
-    LONG id = (country == 1 || country == 2) ? 1 : 9;
-    if (pszOut && cbOut)
-        pszOut[0] = 0;
-    if (!pFs)
-        return id;
-    for (PPAPERSIZEITEM row = pFs->pPaperSize; row && row->szKeyword[0]; row++)
-        if (row->nId == id) {
-            if (pszOut && cbOut)
-                PdCopyText(pszOut, cbOut, row->szKeyword, sizeof row->szKeyword);
-            break;
-        }
-    return id;
-}
-
 void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
 {
     if (!pFile || !pModel || !pUi)

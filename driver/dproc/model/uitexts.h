@@ -13,6 +13,7 @@
 #include "zpd/zpdfile.h"
 #include "model/uimodel.h"
 #include "feature/model.h"
+#include "sheet/sysquery.h"
 
 /* Walks the entry chain of a section in file order, calling f(entry, key)
  * for each entry whose key can be read (cut to cchKey - 1 characters, at
@@ -95,13 +96,6 @@ PDEXPORT BOOL WINAPI SetDispStringSingle(HMODULE hModule, LPCSTR pszSection, LPC
 typedef BOOL(WINAPI *PFN_SetDispStringSingle)(HMODULE, LPCSTR, LPCSTR, LPWSTR);
 
 /* ---- the device description at attach ---------------------------------- */
-/* The locale's default paper keyword (paper id 1 for country codes 1 and
- * 2, else 9: the keyword of the first paper row with that id; empty when
- * none) into cbOut bytes; answers the id. */
-LONG GetLocaleDefaultPaperKey(PFEATURESET pFs, LPSTR pszOut, DWORD cbOut);
-/* The LOCALE_ICOUNTRY of the user's default locale; 0 when unreadable. */
-LONG GetLocaleCountryCode(void);
-
 /* Reads PDDEVDEP.ZPD beside the module into the module's settings model
  * (feature set, default installed options, device-option table, media-type
  * lists, maker name, cipher settings) and into PDUIPROC's tables.  Without

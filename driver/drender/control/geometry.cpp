@@ -4,6 +4,7 @@
 #include "pdbase.h"
 #include "control/xlcontrol.h"
 #include "feature/paperid.h"
+#include "sheet/trayrules.h"
 
 #include <string.h>
 
@@ -402,26 +403,43 @@ LONG CalcFitOutputZoom(const XLPDEV *pdev)
     return (z >= zmin && z <= zmax) ? (LONG)z : 100;
 }
 
+namespace {
+
+// The snapshot laid over a copy of the PDEV's settings.
+void ApplyPageSnapshot(const XLPDEV *pdev, const PAGESNAPSHOT *ps, OEMDEV *s)
+{
+    memcpy(s, PdevOem(pdev), sizeof *s);
+    s->nPaperSize = (SHORT)ps->nPaperSize;
+    s->sizPaper.cx = (SHORT)ps->cxPaper;
+    s->sizPaper.cy = (SHORT)ps->cyPaper;
+    s->nMediaType = (SHORT)ps->nMediaType;
+    s->nDefaultSource = (SHORT)ps->nDefaultSource;
+    s->nOrientation = (BYTE)ps->nOrientation;
+    s->nDuplex = (BYTE)ps->nDuplex;
+    s->bRotate180 = (BYTE)ps->bRotate180;
+    s->nBinding = (BYTE)ps->nBinding;
+}
+
+} // namespace
+
 void GetPagePaperKey(const XLPDEV *pdev, const PAGESNAPSHOT *ps, LPCSTR *ppszKeyword, WORD *pwPaperId)
 {
     const FEATURESET *pfs = pdev->pRun->pFeatureSet;
     OEMDEV s;
-    memcpy(&s, PdevOem(pdev), sizeof s);
-    s.nPaperSize = (SHORT)ps->nPaperSize;
-    s.sizPaper.cx = (SHORT)ps->cxPaper;
-    s.sizPaper.cy = (SHORT)ps->cyPaper;
-    s.nMediaType = (SHORT)ps->nMediaType;
-    s.nDefaultSource = (SHORT)ps->nDefaultSource;
-    s.nOrientation = (BYTE)ps->nOrientation;
-    s.nDuplex = (BYTE)ps->nDuplex;
-    s.bRotate180 = (BYTE)ps->bRotate180;
-    s.nBinding = (BYTE)ps->nBinding;
+    ApplyPageSnapshot(pdev, ps, &s);
     WORD id = 0;
     if (!GetOutPaperKey(pfs, &s, ppszKeyword, &id, NULL, NULL)) {
         *ppszKeyword = NULL;
         id = (WORD)GetOutPaperId(pfs, s.nPaperSize, s.nOutPaperSize);
     }
     *pwPaperId = id;
+}
+
+BOOL IsPageLongEdgeBinding(const XLPDEV *pdev, LONG nOrientation, const PAGESNAPSHOT *ps)
+{
+    OEMDEV s;
+    ApplyPageSnapshot(pdev, ps, &s);
+    return IsLongEdgeBindingXL(pdev->pRun ? pdev->pRun->pFeatureSet : NULL, (int)nOrientation, &s);
 }
 
 void SetPdevGeometry(XLPDEV *pdev, LONG nOrientation)

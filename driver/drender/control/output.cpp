@@ -22,12 +22,12 @@ void SpoolLoop(XLPDEV *pdev, const BYTE *pb, DWORD cb)
     while (cb && !Aborted(pdev)) {
         DWORD written = 0;
         if (!s.pfnWrite || !s.pfnWrite(pdev->hPrinter, (LPVOID)pb, cb, &written) || written > cb) {
-            pdev->fJob |= XLJOB_ABORTED;
+            FailJob(pdev);
             break;
         }
         if (written == 0) {
             if (++zeroWrites > XL_ZERO_WRITE_RETRIES)
-                pdev->fJob |= XLJOB_ABORTED;
+                FailJob(pdev);
             continue;
         }
         zeroWrites = 0;
@@ -41,32 +41,6 @@ BYTE *OutputBuffer(XLPDEV *pdev)
 {
     BYTE *r = pdev->work.apRegion[XLWORK_OUTPUT];
     return r ? r + XLWORK_OUTPUT_DATA : NULL;
-}
-
-BOOL AppendCapture(XLCAPSTORE *st, const BYTE *pb, DWORD cb)
-{
-    if (cb > 0xFFFFFFFFu - st->cb)
-        return FALSE;
-    if (st->cb + cb > st->cbAlloc) {
-        ULONGLONG want = (ULONGLONG)st->cbAlloc * 2;
-        if (want < (ULONGLONG)st->cb + cb)
-            want = (ULONGLONG)st->cb + cb;
-        if (want < 4096)
-            want = 4096;
-        if (want > 0xFFFFFFFFu)
-            want = 0xFFFFFFFFu;
-        BYTE *pn = (BYTE *)XlAllocMem((ULONG)want, FALSE);
-        if (!pn)
-            return FALSE;
-        if (st->cb)
-            memcpy(pn, st->pb, st->cb);
-        XlFreeMem(st->pb);
-        st->pb = pn;
-        st->cbAlloc = (DWORD)want;
-    }
-    memcpy(st->pb + st->cb, pb, cb);
-    st->cb += cb;
-    return TRUE;
 }
 
 }  // namespace
@@ -116,18 +90,36 @@ BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb)
         return TRUE;
     if (!pdev || !pv)
         return FALSE;
-    XLOUTPUT &s = pdev->pRun->out;
-    if (pdev->bCaptureOn && s.pCapture)
-        return AppendCapture(s.pCapture, (const BYTE *)pv, cb);
+    XLJOBSTATE &j = pdev->pRun->job;
+    if (pdev->bCaptureOn && j.pPageStore) {
+        if (AppendCaptureStore(j.pPageStore, pv, cb))
+            return TRUE;
+        // A page that cannot be captured would be missing from the job.
+        FailJob(pdev);
+        return FALSE;
+    }
     return WriteSpoolData(pdev, pv, cb);
+}
+
+void FailJob(XLPDEV *pdev)
+{
+    XLJOBSTATE &j = pdev->pRun->job;
+    pdev->fJob |= XLJOB_ABORTED;
+    if (j.bJobFailed)
+        return;
+    j.bJobFailed = 1;
+    DWORD id = j.dwSpoolJobId ? j.dwSpoolJobId : pdev->nJobId ? pdev->nJobId : pdev->nJobIdKept;
+    if (id && pdev->hPrinter)
+        SetJobW(pdev->hPrinter, id, 0, NULL, JOB_CONTROL_CANCEL);
 }
 
 BOOL XL_BeginCapture(XLPDEV *pdev)
 {
-    XLOUTPUT &s = pdev->pRun->out;
-    if (!s.pCapture) {
-        s.pCapture = (XLCAPSTORE *)XlAllocMem(sizeof(XLCAPSTORE), TRUE);
-        if (!s.pCapture)
+    XLJOBSTATE &j = pdev->pRun->job;
+    if (!j.pPageStore) {
+        DWORD id = pdev->nJobId ? pdev->nJobId : pdev->nJobIdKept;
+        j.pPageStore = CreateCaptureStore(id, CAPSTORE_MEMORY);
+        if (!j.pPageStore)
             return FALSE;
     }
     pdev->bCaptureOn = 1;
@@ -137,10 +129,7 @@ BOOL XL_BeginCapture(XLPDEV *pdev)
 void XL_EndCapture(XLPDEV *pdev)
 {
     pdev->bCaptureOn = 0;
-    XLOUTPUT &s = pdev->pRun->out;
-    if (XLCAPSTORE *st = s.pCapture) {
-        XlFreeMem(st->pb);
-        XlFreeMem(st);
-        s.pCapture = NULL;
-    }
+    XLJOBSTATE &j = pdev->pRun->job;
+    FreeCaptureStore(j.pPageStore);
+    j.pPageStore = NULL;
 }

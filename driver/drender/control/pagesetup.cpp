@@ -156,7 +156,7 @@ BOOL XL_BeginPage(XLPDEV *pdev, PAGESNAPSHOT *S)
     pi.nOrientation = S->nOrientation;
     pi.nDuplex = S->nDuplex;
     pi.bRotate180 = S->bRotate180 != 0;
-    pi.bLongEdgeBinding = IsPageLongEdgeBinding(S->nOrientation, S);
+    pi.bLongEdgeBinding = IsPageLongEdgeBinding(pdev, S->nOrientation, S);
     pi.bSidesGroup = FindBeginPageGroup(pdev, "BP_DoubleSides") != NULL;
     pi.wPaperId = paperId;
 

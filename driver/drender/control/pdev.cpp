@@ -214,8 +214,10 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     run->pDevOptionTable = DescDevOptionTable();
     run->wDefaultPaperId = DescDefaultPaperId();
     // 3. The settings image.
-    if (!BuildRenderSettings(pdev, hDriver, pdm))
-        return FailEnable(pdev, ERROR_INVALID_PARAMETER);
+    if (!BuildRenderSettings(pdev->pSettings, pdm, hDriver, printerName, RENDSET_PDEV)) {
+        DWORD err = GetLastError();
+        return FailEnable(pdev, err ? err : ERROR_INVALID_PARAMETER);
+    }
     // 5. Device constants.
     SetDeviceConstants(pdev);
     // 6. Names, page and band parameters.

@@ -3,6 +3,8 @@
 #include "pdbase.h"
 #include "pdmodule.h"
 #include "control/xlcontrol.h"
+#include "control/jobseq.h"
+#include "control/escape.h"
 #include "jpegparam.h"
 #include "xlout/xltext.h"
 #include "feature/paperid.h"
@@ -67,8 +69,11 @@ void FreePdevRecord(XLPDEV *pdev)
 {
     if (!pdev)
         return;
+    FreeEscapeState(pdev);
     if (XLRUN *run = pdev->pRun) {
         XL_EndCapture(pdev);
+        FreeJobState(pdev);
+        FreeCommandSet(&run->cmds);
         FreeDevFonts(&run->devFonts);
         XL_EncFree(&run->enc);
         XlFreeMem(run);
@@ -202,19 +207,31 @@ BOOL ResetPDEVEvent(XLPDEV *pdev, DRVDEVMODE *pSettings, int nEvent)
         XL_FreeGSCache(&enc.gs);
     if (nEvent == XLEVENT_PDEV_ENABLED || nEvent == XLEVENT_PDEV_DISABLED)
         pdev->bDiscardOutput = 0;
-    if (nEvent == XLEVENT_PDEV_ENABLED)
+    if (nEvent == XLEVENT_PDEV_ENABLED) {
+        // The command file beside the module, then the colour commands of
+        // the description.
+        XLRUN *run = pdev->pRun;
+        FreeCommandSet(&run->cmds);
+        LoadCommandFile(PdModuleHandle(), &run->cmds);
+        pdev->pBeginPageGroups = run->cmds.pBeginPage;
+        pdev->pStartGroups = run->cmds.pStart;
+        pdev->pEndGroups = run->cmds.pEnd;
         LoadColorSettingCommands(pdev);
-    if (nEvent == XLEVENT_PDEV_DISABLED)
+    }
+    if (nEvent == XLEVENT_PDEV_DISABLED) {
         FreeColorSettingCommands(pdev);
+        FreeCommandSet(&pdev->pRun->cmds);
+        pdev->pBeginPageGroups = pdev->pStartGroups = pdev->pEndGroups = NULL;
+    }
     return TRUE;
 }
 
 void XL_GraphicsStateReset(XLPDEV *pdev)
 {
-    XL_ResetGSCacheForPage(&PdevEnc(pdev)->gs, GetNupLayout(PdevOem(pdev)) != 0);
     // Bitmap soft fonts do not outlive the graphics state.
     if (PdevOem(pdev)->nFontDownLoad == 2)
         RemoveAllSoftFonts(PdevEnc(pdev));
+    XL_ResetGSCacheForPage(&PdevEnc(pdev)->gs, GetNupLayout(PdevOem(pdev)) != 0);
 }
 
 void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
@@ -223,33 +240,91 @@ void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
     memset(ps, 0, sizeof(*ps));
     const OEMDEV &o = *PdevOem(pdev);
     ps->nPaperSize = o.nPaperSize;
-    ps->nOrientation = o.nOrientation;
-    ps->nDuplex = o.nDuplex;
-    ps->nBinding = o.nBinding;
-    ps->nDefaultSource = o.nDefaultSource;
+    ps->cxPaper = (SHORT)pdev->geomPage.cxPaper;
+    ps->cyPaper = (SHORT)pdev->geomPage.cyPaper;
+    ps->nOutPaperSize = o.nOutPaperSize;
+    ps->cxOutPaper = o.sizOutPaper.cx;
+    ps->cyOutPaper = o.sizOutPaper.cy;
     ps->nMediaType = o.nMediaType;
+    ps->nDefaultSource = o.nDefaultSource;
+    ps->nOrientation = o.nOrientation;
+    ps->nScale = o.nScale;
+    ps->nBinding = o.nBinding;
+    ps->bBinding = o.bBinding;
+    ps->nBindingUp = o.nBindingUp;
+    ps->nBindingDown = o.nBindingDown;
+    ps->bNup = o.bNup;
+    ps->nNup = o.nNup;
+    ps->nDuplex = o.nDuplex;
     ps->bRotate180 = o.bRotate180;
-    ps->cxPaper = pdev->geomPage.cxPaper;
-    ps->cyPaper = pdev->geomPage.cyPaper;
+    ps->nPageLayout = o.nPageLayout;
+    ps->bPageBorder = o.bPageBorder;
+    ps->bImgShift = o.bImgShift;
+    ps->bWmk = o.bWmk;
+    ps->wWmkListPos = (SHORT)o.wWmkListPos;
+    static_assert(sizeof(o.WmkInfo) == sizeof(ps->abWmkInfo), "the watermark record");
+    memcpy(ps->abWmkInfo, &o.WmkInfo, sizeof ps->abWmkInfo);
+    ps->bHeadFooter = o.bHeadFooter;
+    ps->bNumbering = o.bNumbering;
+    ps->nNumberingType = o.nNumberingType;
+    ps->nNumberingDensity = o.nNumberingDensity;
+    ps->nNumberingColor = o.nNumberingColor;
+    ps->nNumberingMode = o.nNumberingMode;
+    ps->nNumberingStartNum = o.nNumberingStartNum;
+    ps->bDateStamp = o.bDateStamp;
+    ps->nDateStampType = o.nDateStampType;
+    ps->nDateStampMode = o.nDateStampMode;
+    ps->bPageStamp = o.bPageStamp;
+    ps->nPageStampMode = o.nPageStampMode;
+    ps->nPageStampStartPage = o.nPageStampStartPage;
+    ps->nPageStampStartNum = o.nPageStampStartNum;
+    ps->bySessionMark = pdev->bSessionStarted ? 1 : 0;
+    ps->byTabMark = PAGESNAP_TAB_NONE;
+}
+
+void ApplyPageSettings(OEMDEV *o, const PAGESNAPSHOT *ps)
+{
+    o->nPaperSize = ps->nPaperSize;
+    o->sizPaper.cx = ps->cxPaper;
+    o->sizPaper.cy = ps->cyPaper;
+    o->nOutPaperSize = ps->nOutPaperSize;
+    o->sizOutPaper.cx = ps->cxOutPaper;
+    o->sizOutPaper.cy = ps->cyOutPaper;
+    o->nMediaType = ps->nMediaType;
+    o->nDefaultSource = ps->nDefaultSource;
+    o->nOrientation = ps->nOrientation;
+    o->nScale = ps->nScale;
+    o->nBinding = ps->nBinding;
+    o->bBinding = ps->bBinding;
+    o->nBindingUp = ps->nBindingUp;
+    o->nBindingDown = ps->nBindingDown;
+    o->bNup = ps->bNup;
+    o->nNup = ps->nNup;
+    o->nDuplex = ps->nDuplex;
+    o->bRotate180 = ps->bRotate180;
+    o->nPageLayout = ps->nPageLayout;
+    o->bPageBorder = ps->bPageBorder;
+    o->bImgShift = ps->bImgShift;
+    o->bWmk = ps->bWmk;
+    o->wWmkListPos = (WORD)ps->wWmkListPos;
+    memcpy(&o->WmkInfo, ps->abWmkInfo, sizeof ps->abWmkInfo);
+    o->bHeadFooter = ps->bHeadFooter;
+    o->bNumbering = ps->bNumbering;
+    o->nNumberingType = ps->nNumberingType;
+    o->nNumberingDensity = ps->nNumberingDensity;
+    o->nNumberingColor = ps->nNumberingColor;
+    o->nNumberingMode = ps->nNumberingMode;
+    o->nNumberingStartNum = ps->nNumberingStartNum;
+    o->bDateStamp = ps->bDateStamp;
+    o->nDateStampType = ps->nDateStampType;
+    o->nDateStampMode = ps->nDateStampMode;
+    o->bPageStamp = ps->bPageStamp;
+    o->nPageStampMode = ps->nPageStampMode;
+    o->nPageStampStartPage = ps->nPageStampStartPage;
+    o->nPageStampStartNum = ps->nPageStampStartNum;
 }
 
 const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id)
 {
     return FindOptionRowById(rows, id);
-}
-
-BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps)
-{
-    // The long-edge codes and the automatic binding lie on the long edge;
-    // left and right lie on the long edge of a portrait page, top on the
-    // long edge of a landscape page.
-    LONG b = ps->nBinding;
-    if ((b >= OEMDEV_BIND_LONG_LEFT && b <= OEMDEV_BIND_LONG_BOTTOM) || b == OEMDEV_BIND_LONG ||
-        b == OEMDEV_BIND_AUTO)
-        return TRUE;
-    if (b == OEMDEV_BIND_LEFT || b == OEMDEV_BIND_RIGHT)
-        return nOrientation != OEMDEV_ORIENT_LANDSCAPE;
-    if (b == OEMDEV_BIND_TOP)
-        return nOrientation == OEMDEV_ORIENT_LANDSCAPE;
-    return FALSE;
 }

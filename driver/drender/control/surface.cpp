@@ -334,19 +334,34 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ *pso, FLONG fl)
         return FALSE;
     if (fl & ED_ABORTDOC)
         pdev->fJob |= XLJOB_ABORTED;
+    const bool abortedByCaller = (fl & ED_ABORTDOC) != 0;
+    XLJOBSTATE &job = pdev->pRun->job;
+    if (!job.dwSpoolJobId)
+        job.dwSpoolJobId = pdev->nJobId ? pdev->nJobId : pdev->nJobIdKept;
     pdev->nJobIdKept = 0;
     pdev->bSessionStarted = 0;
+    bool failed = job.bJobFailed != 0;
     if (pdev->fJob & XLJOB_HEADER_WRITTEN) {
-        FinishJob(pdev);
+        failed = !FinishJob(pdev) || failed;
         pdev->fJob &= ~(DWORD)XLJOB_HEADER_WRITTEN;
     }
-    FlushSpoolData(pdev);
+    failed = !FlushSpoolData(pdev) || failed;
+    // A job that could not be stored or written is reported, and the
+    // spooler's job is cancelled, so that no page vanishes silently.
+    if (failed && !abortedByCaller)
+        FailJob(pdev);
+    job.bJobFailed = 0;
+    job.dwSpoolJobId = 0;
     pdev->anPageCount[0] = pdev->anPageCount[1] = 0;
     pdev->fJob = 0;
     pdev->nCellCount = 0;
     pdev->dwSeq26428 = 0;
     // The next job starts with a sink that has no error.
     XlSinkClearError(&pdev->pRun->out.sink);
+    if (failed && !abortedByCaller) {
+        SetLastError(ERROR_PRINT_CANCELLED);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -363,7 +378,7 @@ BOOL APIENTRY DrvStartPage(SURFOBJ *pso)
     StartSequencedPage(pdev);
     SelectBand(pdev, 0);
     EraseBand(pdev);
-    return TRUE;
+    return !pdev->pRun->job.bJobFailed;
 }
 
 BOOL APIENTRY DrvSendPage(SURFOBJ *pso)
@@ -376,7 +391,7 @@ BOOL APIENTRY DrvSendPage(SURFOBJ *pso)
     EraseBand(pdev);
     EndSequencedPage(pdev);
     FlushSpoolData(pdev);
-    return TRUE;
+    return !pdev->pRun->job.bJobFailed;
 }
 
 BOOL APIENTRY DrvStartBanding(SURFOBJ *pso, POINTL *pptl)

@@ -16,21 +16,10 @@
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include "jobcmd/jobcmd.h"
+#include "control/capstore.h"
 
 /* ---- records of the page sequencer that the encoder's answers need -------- */
 
-/* The page-relevant settings of one page. */
-typedef struct _PAGESNAPSHOT {
-    LONG nPaperSize;
-    LONG cxPaper, cyPaper;            /* 0.1 mm */
-    LONG nMediaType;
-    LONG nDefaultSource;
-    LONG nOrientation;                /* 1 portrait, 2 landscape */
-    LONG nDuplex;                     /* 1 one-sided */
-    LONG bRotate180;
-    LONG nBinding;
-    BYTE byFlag;
-} PAGESNAPSHOT;
 
 /* Colour-setting command groups of the device description: a group's pairs
  * {command group, variant} (the command file's colour-mode rows) end with an
@@ -47,21 +36,34 @@ typedef struct _COLORCMDGROUP {
 
 typedef BOOL (WINAPI *PFN_XLSPOOLWRITE)(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcbWritten);
 
-/* Page store that captured output is appended to. */
-typedef struct _XLCAPSTORE {
-    BYTE *pb;
-    DWORD cb;
-    DWORD cbAlloc;
-} XLCAPSTORE;
-
 /* The PDEV's output: what the encoder's sink writes into. */
 typedef struct _XLOUTPUT {
     XLSINK sink;                      /* the encoder's sink; first, so the sink finds its output */
     XLPDEV *pdev;
     PFN_XLSPOOLWRITE pfnWrite;        /* WritePrinter, or a stand-in of the same form */
     ULONGLONG cbSent;                 /* bytes handed to the spooler */
-    XLCAPSTORE *pCapture;
 } XLOUTPUT;
+
+/* What the job and page sequencer keeps of a job beyond the PDEV's own
+ * fields (bCaptureOn, nPages, nSideCount, nCellCount, bSessionStarted, the
+ * tab-sheet flags and the current page's snapshot are there).  A PDEV reset
+ * in the middle of a job moves it to the new PDEV. */
+typedef struct _XLJOBSTATE {
+    CAPSTORE *pPageStore;             /* memory: the page being captured */
+    CAPSTORE *pJobStore;              /* file: every finished page and the job frames */
+    CAPPAGEINFO *pFrames;             /* job header and trailer */
+    DWORD nFrames;
+    CAPPAGEINFO *pPages;              /* the captured pages in document order (nPages of the PDEV) */
+    DWORD bCaptureJob;                /* the job runs in capture mode */
+    DWORD bSheetOpen;
+    DWORD bNewSheet;                  /* the next page starts a new sheet */
+    BYTE nPageDuplex;                 /* duplex code of the current page */
+    BYTE bHeaderCaptured;
+    WORD nSheetOrientation;
+    DWORD bJobFailed;                 /* the job could not be stored or written */
+    DWORD dwSpoolJobId;               /* the spooler's job, for cancelling a failed one */
+    DWORD bTabCapture;                /* a tab sheet is being captured: its store is the page store */
+} XLJOBSTATE;
 
 typedef struct _XLRUN {
     XLOUTPUT out;
@@ -70,6 +72,8 @@ typedef struct _XLRUN {
     DEVOPTIONITEM *pDevOptionTable;
     WORD wDefaultPaperId;             /* 0xFFFF: none */
     XLDEVFONTS devFonts;              /* the resident fonts of the private settings */
+    XLJOBSTATE job;                   /* the job and page sequencer's */
+    CMDSET cmds;                      /* the command file: BeginPage, job start and end groups */
 } XLRUN;
 
 /* The private settings of the PDEV's image. */
@@ -127,9 +131,14 @@ BOOL WriteOutputData(XLPDEV *pdev, const void *pv, DWORD cb);
  * this many times in a row before the job is aborted. */
 #define XL_ZERO_WRITE_RETRIES 8
 
-/* Page capture into a memory store (XL_EndCapture frees the store). */
+/* Page capture into a memory page store (made when there is none);
+ * XL_EndCapture turns capture off and frees the page store. */
 BOOL XL_BeginCapture(XLPDEV *pdev);
 void XL_EndCapture(XLPDEV *pdev);
+/* The job cannot be stored or written: it is aborted (nothing more reaches
+ * the spooler), the spooler's job is cancelled and DrvEndDoc reports the
+ * failure. */
+void FailJob(XLPDEV *pdev);
 
 /* ---- surface, bands, work memory, halftone cells ---------------------------- */
 
@@ -242,7 +251,15 @@ const CMDVARIANT *FindBeginPageGroup(XLPDEV *pdev, LPCSTR pszGroup);
 void XL_UpdatePageClip(XLPDEV *pdev);
 void GetPageCellSize(XLPDEV *pdev, LONG *pw, LONG *ph);
 void GetScaledPrintableSize(XLPDEV *pdev, LONG *pw, LONG *ph);
+/* The page-relevant settings into a snapshot (session mark from the PDEV,
+ * no tab mark), and a snapshot's fields back into settings (the marks
+ * stay out). */
 void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps);
-BOOL IsPageLongEdgeBinding(LONG nOrientation, const PAGESNAPSHOT *ps);
+/* Whether the page's sheet is bound on its long edge: the shared long-edge
+ * rule over the snapshot laid over a copy of the settings. */
+BOOL IsPageLongEdgeBinding(const XLPDEV *pdev, LONG nOrientation, const PAGESNAPSHOT *ps);
+void ApplyPageSettings(OEMDEV *poem, const PAGESNAPSHOT *ps);
+/* The current page's snapshot (kept in the PDEV). */
+static inline PAGESNAPSHOT *PdevSnapshot(XLPDEV *pdev) { return (PAGESNAPSHOT *)pdev->abPageSnapshot; }
 /* The option row with that id in an array of the feature set, or null. */
 const OPTIONITEM *XL_FindOptionRow(const void *rows, LONG id);

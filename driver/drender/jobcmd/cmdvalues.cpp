@@ -10,6 +10,7 @@
 #include "jobcmdint.h"
 #include "cipher/uicipher.h"
 #include "pdtext.h"
+#include "pagerange.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -270,7 +271,7 @@ int InTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 int Media(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, int which)
 {
     const OEMDEV *o = c->pOem;
-    const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource);
+    const PTINFO *m = GetTrayMediaEntry(o, o->nDefaultSource);
     if (which == 0 && !MediaDetail(c))
         return Word(out, ph, c->pfs ? OptionText(c->pfs->pMediaType, o->nMediaType) : "");
     if (!MediaDetail(c) || !m)
@@ -311,19 +312,17 @@ int CoverTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, LONG tra
 
 int CoverMedia(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, LONG tray, int which)
 {
-    if (tray == 0x7FFF)
-        tray = c->pOem->nDefaultSource;
-    const PTINFO *m = TrayMediaEntry(c->pOem, tray);
-    if (which == 3)
-        return Word(out, ph, m && m->nPaperPrePunched ? "ON" : "OFF");
+    const OEMDEV *o = c->pOem;
     const FEATURESET *fs = c->pfs;
-    if (!m || !fs)
+    if (which == 3)
+        return Word(out, ph, GetTrayPrePunched(fs, tray, o) ? "ON" : "OFF");
+    if (!fs)
         return Word(out, ph, "NOSET");
     if (which == 0)
-        return Word(out, ph, OptionText(fs->pMediaType, m->nPaperType2, "NOSET"));
+        return Word(out, ph, OptionText(fs->pMediaType, GetTrayMediaType(fs, tray, o), "NOSET"));
     if (which == 1)
-        return Word(out, ph, OptionText(fs->pMediaWeight, m->nPaperWeight, "NOSET"));
-    return Word(out, ph, OptionText(fs->pMediaColor, m->nPaperColor, "NOSET"));
+        return Word(out, ph, OptionText(fs->pMediaWeight, GetTrayMediaWeight(fs, tray, o), "NOSET"));
+    return Word(out, ph, OptionText(fs->pMediaColor, GetTrayMediaColor(fs, tray, o), "NOSET"));
 }
 
 int PBTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
@@ -353,62 +352,16 @@ int PBTray(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 }
 
 // Chapter pages: ascending page numbers, each once, from a page list of
-// numbers and ranges ("1,5-7").  Written up to the working capacity; a range
+// numbers and ranges ("1,5-7"), moved behind the tab sheets the job's
+// per-page list inserts.  Written up to the working capacity; a range
 // never makes more numbers than fit.
 int Chapter(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 {
-    const CHAR *s = c->pOem->szChapterPage;
-    size_t n = PdTextLen(s, sizeof c->pOem->szChapterPage);
-    struct Range { DWORD a, b; } r[96];
-    int nr = 0;
-    for (size_t i = 0; i < n && nr < 96;) {
-        while (i < n && (s[i] < '0' || s[i] > '9'))
-            i++;
-        if (i >= n)
-            break;
-        DWORD a = 0, b;
-        while (i < n && s[i] >= '0' && s[i] <= '9' && a < 100000000)
-            a = a * 10 + (DWORD)(s[i++] - '0');
-        b = a;
-        size_t j = i;
-        while (j < n && s[j] == ' ')
-            j++;
-        if (j < n && s[j] == '-') {
-            i = j + 1;
-            while (i < n && s[i] == ' ')
-                i++;
-            b = 0;
-            while (i < n && s[i] >= '0' && s[i] <= '9' && b < 100000000)
-                b = b * 10 + (DWORD)(s[i++] - '0');
-        }
-        if (a > b) {
-            DWORD t = a;
-            a = b;
-            b = t;
-        }
-        if (a)
-            r[nr++] = {a, b};
-    }
-    CHAR buf[512] = {0};
-    size_t len = 0;
-    DWORD next = 1;
-    for (;;) {
-        DWORD best = 0;
-        for (int k = 0; k < nr; k++) {
-            DWORD cand = r[k].a > next ? r[k].a : next;
-            if (cand <= r[k].b && (!best || cand < best))
-                best = cand;
-        }
-        if (!best)
-            break;
-        CHAR num[16];
-        int w = snprintf(num, sizeof num, len ? ",%lu" : "%lu", (unsigned long)best);
-        if (len + (size_t)w >= out.cbCap || len + (size_t)w >= sizeof buf)
-            break;
-        memcpy(buf + len, num, (size_t)w);
-        len += (size_t)w;
-        next = best + 1;
-    }
+    CHAR list[sizeof c->pOem->szChapterPage + 1];
+    PdCopyText(list, sizeof list, c->pOem->szChapterPage, sizeof c->pOem->szChapterPage);
+    CHAR buf[512];
+    DWORD cap = out.cbCap < sizeof buf ? out.cbCap : (DWORD)sizeof buf;
+    RenumberPageListText(c->pPageListEntries, c->pPageListEntries ? c->nPageListEntries : 0, list, buf, cap);
     return Word(out, ph, buf);
 }
 
@@ -458,6 +411,47 @@ LPCSTR PunchWord(LONG n)
     return "OFF";
 }
 
+// The tab-paper word of a per-page entry: "TAB", "TAB2" to "TAB15" by the
+// list's tab count, else "NONE".
+void EntryTabWord(const JOBCMDCTX *c, const JOBPERPAGE *e, CHAR *buf, size_t cb)
+{
+    snprintf(buf, cb, "NONE");
+    if (e->fgUseTabPaper) {
+        if (c->nNumberOfTab == 1)
+            snprintf(buf, cb, "TAB");
+        else if (c->nNumberOfTab >= 2 && c->nNumberOfTab <= 15)
+            snprintf(buf, cb, "TAB%d", (int)c->nNumberOfTab);
+    }
+}
+
+// The staple word of a per-page entry (255: as the job).
+LPCSTR EntryStapleWord(const OEMDEV *o, const JOBPERPAGE *e)
+{
+    switch (e->nStaple) {
+    case 255: return o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF";
+    case 1: return StapleWord(o->nStapleMode);
+    case 261: return "LEFT1POINT";
+    case 262: return "RIGHT1POINT";
+    case 263: case 264: case 265: return "ANY2POINT";
+    case 266: return "CENTER";
+    default: return "OFF";
+    }
+}
+
+// The punch word of a per-page entry (255: as the job), "OFF" unless the
+// description lets per-page entries punch.
+LPCSTR EntryPunchWord(const JOBCMDCTX *c, const JOBPERPAGE *e)
+{
+    const OEMDEV *o = c->pOem;
+    if (!c->pfs || !c->pfs->caps.bPPS_HolePunch)
+        return "OFF";
+    if (e->nHolePunch == 255)
+        return o->bPunch ? PunchWord(o->nPunchNum) : "OFF";
+    if (e->nHolePunch == 1)
+        return PunchWord(o->nPunchNum);
+    return "OFF";
+}
+
 int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
 {
     const JOBPERPAGE *e = CurrentEntry(c);
@@ -469,7 +463,7 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     LONG tray = e->nPaperSource == 0x7FFF ? o->nDefaultSource : e->nPaperSource;
     const TRAYKEYINFO *t = TrayRow(c, tray);
     LPCSTR trayText = t ? t->szText : "";
-    const PTINFO *m = (tray == 1001 || tray == 1002) ? NULL : TrayMediaEntry(o, tray);
+    const PTINFO *m = (tray == 1001 || tray == 1002) ? NULL : GetTrayMediaEntry(o, tray);
     const FEATURESET *fs = c->pfs;
     LPCSTR type = "NOSET", weight = "NOSET", color = "NOSET", punched = "OFF";
     if (m && fs) {
@@ -479,30 +473,10 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     }
     if (m && m->nPaperPrePunched)
         punched = "ON";
-    CHAR tab[8] = "NONE";
-    if (e->fgUseTabPaper) {
-        if (c->nNumberOfTab == 1)
-            snprintf(tab, sizeof tab, "TAB");
-        else if (c->nNumberOfTab >= 2 && c->nNumberOfTab <= 15)
-            snprintf(tab, sizeof tab, "TAB%d", (int)c->nNumberOfTab);
-    }
-    LPCSTR staple;
-    switch (e->nStaple) {
-    case 255: staple = o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF"; break;
-    case 1: staple = StapleWord(o->nStapleMode); break;
-    case 261: staple = "LEFT1POINT"; break;
-    case 262: staple = "RIGHT1POINT"; break;
-    case 263: case 264: case 265: staple = "ANY2POINT"; break;
-    case 266: staple = "CENTER"; break;
-    default: staple = "OFF"; break;
-    }
-    LPCSTR punch = "OFF";
-    if (fs && fs->caps.bPPS_HolePunch) {
-        if (e->nHolePunch == 255)
-            punch = o->bPunch ? PunchWord(o->nPunchNum) : "OFF";
-        else if (e->nHolePunch == 1)
-            punch = PunchWord(o->nPunchNum);
-    }
+    CHAR tab[8];
+    EntryTabWord(c, e, tab, sizeof tab);
+    LPCSTR staple = EntryStapleWord(o, e);
+    LPCSTR punch = EntryPunchWord(c, e);
     // The page text comes from outside: the whole list goes as an outside
     // text (no backslash rule, made safe for the line).
     CHAR pages[24];
@@ -511,6 +485,98 @@ int PPSParam(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     snprintf(buf, sizeof buf, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", sheet, BindingWord(c), sides, trayText, type,
              weight, color, punched, tab, staple, punch, e->fgStapleEnd == 1 ? "END" : "CONT", pages);
     return Outside(out, ph.bUtf8, buf, sizeof buf);
+}
+
+// The built-in media table of the per-page commands: media keyword of the
+// description's media-type list, then the media, weight, colour and
+// second-side words.
+struct PpsMediaRow {
+    const char *keyword, *media, *weight, *color, *secondSide;
+};
+const PpsMediaRow kPpsMedia[] = {
+    {"Plain", "PAPER", "NORMAL", "NONE", "OFF"},
+    {"Special", "SPECIAL", "NORMAL", "NONE", "OFF"},
+    {"Envelope", "ENVELOPE", "NORMAL", "NONE", "OFF"},
+    {"Letterhead", "LETTERHEAD", "NORMAL", "NONE", "OFF"},
+    {"OHP", "TRANSPARENCY", "NORMAL", "NONE", "OFF"},
+    {"SingleSided", "SINGLESIDEDONLY", "NORMAL", "NONE", "OFF"},
+    {"PlainPaper2nd", "PAPER", "NORMAL", "NONE", "ON"},
+    {"Thick1", "PAPER", "THICK", "NONE", "OFF"},
+    {"Thick2", "PAPER", "THICK2", "NONE", "OFF"},
+    {"Thick3", "PAPER", "THICK3", "NONE", "OFF"},
+    {"Thick4", "PAPER", "THICK4", "NONE", "OFF"},
+    {"Thick1_2nd", "PAPER", "THICK", "NONE", "ON"},
+    {"Thick2_2nd", "PAPER", "THICK2", "NONE", "ON"},
+    {"Thick3_2nd", "PAPER", "THICK3", "NONE", "ON"},
+    {"Thick4_2nd", "PAPER", "THICK4", "NONE", "ON"},
+    {"Color", "PAPER", "NORMAL", "OTHER", "OFF"},
+    {"Thick1Plus", "PAPER", "THICKPLUS", "NONE", "OFF"},
+    {"Thick1Plus_2nd", "PAPER", "THICKPLUS", "NONE", "ON"},
+};
+
+// The media type a tray feeds (0x7FFF: the document's tray).
+LONG TrayMediaType(const JOBCMDCTX *c, LONG tray)
+{
+    const OEMDEV *o = c->pOem;
+    if (tray == 0x7FFF)
+        tray = o->nDefaultSource;
+    if (tray == OEMDEV_TRAY_AUTO)
+        return MediaDetail(c) ? o->PTInfoAuto.nPaperType2 : o->nMediaType;
+    for (int i = 0; i < OEMDEV_TRAYS; i++)
+        if (o->PTInfoEach[i].nValue == tray)
+            return o->PTInfoEach[i].nPaperType2;
+    return 0;
+}
+
+// The built-in media row of the entry's tray: the first row of the
+// description's media-type list with the tray's media type whose keyword
+// the built-in table has; null when none.
+const PpsMediaRow *PpsMedia(const JOBCMDCTX *c, const JOBPERPAGE *e)
+{
+    if (!c->pfs || !c->pfs->pMediaType)
+        return NULL;
+    LONG id = TrayMediaType(c, e->nPaperSource);
+    for (const OPTROW240 *r = c->pfs->pMediaType; r->szKeyword[0]; r++) {
+        if (r->nId != id)
+            continue;
+        for (const PpsMediaRow &m : kPpsMedia)
+            if (strncmp(r->szKeyword, m.keyword, sizeof r->szKeyword) == 0)
+                return &m;
+    }
+    return NULL;
+}
+
+// The 13 words of the current per-page entry.
+int PPSParam2(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
+{
+    const JOBPERPAGE *e = CurrentEntry(c);
+    if (!e)
+        return Word(out, ph, "");
+    const OEMDEV *o = c->pOem;
+    const bool print = e->nPrintType >= 1 && e->nPrintType <= 3;
+    LPCSTR sides = e->nPrintType == 2 ? "ON" : e->nPrintType == 3 ? (o->nDuplex == 1 ? "OFF" : "ON") : "OFF";
+    LONG tray = e->nPaperSource == 0x7FFF ? o->nDefaultSource : e->nPaperSource;
+    const TRAYKEYINFO *t = TrayRow(c, tray);
+    const PpsMediaRow *m = PpsMedia(c, e);
+    CHAR tab[8];
+    EntryTabWord(c, e, tab, sizeof tab);
+    LPCSTR staple = EntryStapleWord(o, e);
+    LPCSTR punch = EntryPunchWord(c, e);
+    CHAR pages[24];
+    PdCopyText(pages, sizeof pages, e->szPages, sizeof e->szPages);
+    CHAR buf[1024];
+    snprintf(buf, sizeof buf, "%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s", print ? "PRINT" : "BLANK", BindingWord(c),
+             sides, t ? t->szText : "", m ? m->media : "PAPER", m ? m->weight : "NORMAL", m ? m->color : "NONE",
+             "OFF", tab, staple, punch, e->fgStapleEnd == 1 ? "END" : "CONT", pages);
+    return Outside(out, ph.bUtf8, buf, sizeof buf);
+}
+
+// The second-side word of the current entry's media.
+int PPSMediaPrePrinted(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
+{
+    const JOBPERPAGE *e = CurrentEntry(c);
+    const PpsMediaRow *m = e ? PpsMedia(c, e) : NULL;
+    return Word(out, ph, m ? m->secondSide : "OFF");
 }
 
 int PPSIndex(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
@@ -793,8 +859,8 @@ const NameRow kNames[] = {
     {"CP_Angle", kSettings, V(Word(out, ph, O->nAngle == 0 ? "45" : O->nAngle == 2 ? "315" : "0"))},
     // per-page values
     {"PPSParam", kSettings, PPSParam},
-    {"PPSParam2", kAny, Empty},
-    {"PPSMediaPrePrinted", kAny, Empty},
+    {"PPSParam2", kSettings, PPSParam2},
+    {"PPSMediaPrePrinted", kSettings, PPSMediaPrePrinted},
 };
 
 #undef V
@@ -802,16 +868,6 @@ const NameRow kNames[] = {
 #undef O
 
 } // namespace
-
-const PTINFO *TrayMediaEntry(const OEMDEV *o, LONG tray)
-{
-    if (tray == OEMDEV_TRAY_AUTO)
-        return &o->PTInfoAuto;
-    for (int i = 0; i < OEMDEV_TRAYS; i++)
-        if (o->PTInfoEach[i].nValue == tray)
-            return &o->PTInfoEach[i];
-    return NULL;
-}
 
 int JobPunchHoles(LONG n)
 {

@@ -138,6 +138,10 @@ typedef struct _JOBCMDCTX {
     const JOBPERPAGE *pPerPage;       /* the job's per-page list, or null */
     LONG nPerPage;
     LONG nNumberOfTab;                /* tab sheets of the list's tab paper */
+    /* the list's entries as written (page texts, print types, tab sheets),
+     * against which the chapter pages are renumbered; null: none */
+    const struct _PAGELISTENTRY *pPageListEntries;
+    LONG nPageListEntries;
 
     /* answers of the paper geometry and the binding resolver */
     LONG nOutPaperId;                 /* output paper id; 0 when it cannot be resolved */

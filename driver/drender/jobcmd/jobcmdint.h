@@ -2,6 +2,7 @@
  * value function hands back. */
 #pragma once
 #include "jobcmd.h"
+#include "sheet/trayrules.h"
 
 #define CMDMARK_NONE 0
 #define CMDMARK_DES 1
@@ -47,10 +48,6 @@ DWORD ParseUIntA(LPCSTR psz);
 /* The named value (step 5 of the value source): 1 or 0 as the line may be
  * written. */
 int GetNamedValue(JOBCMDCTX *pCtx, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out);
-
-/* The media entry of a tray: PTInfoAuto for the automatic tray, else the
- * first PTInfoEach entry of that tray; null when there is none. */
-const PTINFO *TrayMediaEntry(const OEMDEV *pOem, LONG nTray);
 
 /* Holes of the job's punch code: 1 or 4-6 two, 2 or 7-9 three, 3 or 10-12
  * four; 0 for any other code.  The "HolePunch" group and value both read

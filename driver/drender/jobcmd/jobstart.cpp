@@ -4,6 +4,7 @@
 // variants the file lacks, emit nothing.
 #include "jobcmdint.h"
 #include "pdtext.h"
+#include "feature/paperid.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -278,11 +279,9 @@ const GroupRule kRules[] = {
     {"MediaColor", R(j.Emit(j.g))},
     {"OutputTray", R(j.Emit(j.g))},
     {"MediaType_cb", R(const FEATURESET *fs = j.c->pfs;
-                       const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource);
-                       LONG id = fs && fs->caps.bMediaTypeDetail ? (m ? m->nPaperType2 : -1) : o->nMediaType;
-                       for (const OPTROW240 *r = fs ? fs->pMediaType : NULL; r && r->szKeyword[0]; r++)
-                           if (r->nId == id) { char k[33]; PdCopyText(k, sizeof k, r->szKeyword, 32); j.Emit(k); break; })},
-    {"MediaPrepunched", R(if (Cap(j, &FEATURECAPS::bMediaTypeDetail)) { const PTINFO *m = TrayMediaEntry(o, o->nDefaultSource); j.Emit(m && m->nPaperPrePunched ? "Punch_ON" : "Punch_OFF"); })},
+                       int i = 0;
+                       if (fs && GetTrayMediaIndex(fs, o, &i)) { char k[33]; PdCopyText(k, sizeof k, fs->pMediaType[i].szKeyword, 32); j.Emit(k); })},
+    {"MediaPrepunched", R(if (Cap(j, &FEATURECAPS::bMediaTypeDetail)) { const PTINFO *m = GetTrayMediaEntry(o, o->nDefaultSource); j.Emit(m && m->nPaperPrePunched ? "Punch_ON" : "Punch_OFF"); })},
     {"PaperArrangement", R(if (Cap(j, &FEATURECAPS::bPaperArrangement)) j.Emit("PaperArrangement"))},
     // layout and finishing
     {"Nup", R(static const char *const w[] = {NULL, "2up", "4up", "6up", "9up", "16up"};
@@ -424,6 +423,11 @@ void InitJobCmdContext(JOBCMDCTX *pCtx, const CMDSET *pCmds, const FEATURESET *p
     pCtx->nEncModelId = pCmds ? pCmds->nEncModelId : 0;
     pCtx->nPerPageIndex = -1;
     pCtx->nMsItem = -1;
+    if (pOem) {
+        LONG paper = GetOutPaperId(pfs, pOem->nPaperSize, pOem->nOutPaperSize);
+        pCtx->nAutoBinding = GetPageAutoBindingEdge(pfs, paper, pOem->nOrientation, pOem);
+        pCtx->bPrintPositionPaper = IsPrintPositionPaper(pfs, pOem->nPaperSize, pOem->nOutPaperSize);
+    }
 }
 
 void WriteJobStartCommands(JOBCMDCTX *pCtx)

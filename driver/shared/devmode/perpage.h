@@ -7,6 +7,13 @@
 #include "devmode/pdrecord.h"
 
 #define PERPAGE_LIST_NAME_CCH 17
+#define PERPAGE_NAME_CCH PERPAGE_LIST_NAME_CCH
+#define PERPAGE_ENTRY_SIZE 574u
+#define PERPAGE_TABPAPER_SIZE 36u
+#define PERPAGELIST_SIZE 82u
+/* The 32-bit tab paper flag of an entry (fgUseTabPaper): non-zero when the
+ * page is on tab paper. */
+#define PERPAGE_ENTRY_TABFLAG 82
 #define PERPAGE_PAGENUMBER_CCH 33
 #define PERPAGE_TABTEXT_CCH 193
 #define PERPAGE_FONTNAME_CCH 32
@@ -57,19 +64,23 @@
 PD_DECLARE_RECORD(TABTEXT, PD_TABTEXT_FIELDS)
 PD_DECLARE_RECORD(PERPAGEENTRY, PD_PERPAGEENTRY_FIELDS)
 PD_DECLARE_RECORD(TABPAPER, PD_TABPAPER_FIELDS)
-/* The list header: its name, its entries (a block the list owns) and its
- * tab paper. */
+/* The list header: its name, its entries (a block the list owns, nCount
+ * PERPAGEENTRY images of 574 bytes) and its tab paper (a TABPAPER image).
+ * The list travels as byte images, so entries and tab paper are bytes. */
 typedef struct _PERPAGELIST {
     WCHAR szName[PERPAGE_LIST_NAME_CCH];
-    DWORD dwCount;
-    PERPAGEENTRY *pEntries;
-    TABPAPER TabPaper;
+    DWORD nCount;
+    BYTE *pEntries;
+    BYTE TabPaper[PERPAGE_TABPAPER_SIZE];
 } PERPAGELIST, *PPERPAGELIST;
 #pragma pack(pop)
 
 PD_CHECK_RECORD(TABTEXT, PD_TABTEXT_FIELDS, 478)
 PD_CHECK_RECORD(PERPAGEENTRY, PD_PERPAGEENTRY_FIELDS, 574)
 PD_CHECK_RECORD(TABPAPER, PD_TABPAPER_FIELDS, 36)
-static_assert(offsetof(PERPAGELIST, dwCount) == 34 && offsetof(PERPAGELIST, TabPaper) == 46 &&
-                  (sizeof(void *) != 8 || (offsetof(PERPAGELIST, pEntries) == 38 && sizeof(PERPAGELIST) == 82)),
+static_assert(offsetof(PERPAGELIST, nCount) == 34 && offsetof(PERPAGELIST, TabPaper) == 46 &&
+                  (sizeof(void *) != 8 || (offsetof(PERPAGELIST, pEntries) == 38 && sizeof(PERPAGELIST) == PERPAGELIST_SIZE)),
               "PERPAGELIST");
+static_assert(sizeof(PERPAGEENTRY) == PERPAGE_ENTRY_SIZE && sizeof(TABPAPER) == PERPAGE_TABPAPER_SIZE &&
+                  offsetof(PERPAGEENTRY, fgUseTabPaper) == PERPAGE_ENTRY_TABFLAG,
+              "per-page records");

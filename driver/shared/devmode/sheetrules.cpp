@@ -29,6 +29,16 @@ NupKind KindOfNup(const OEMDEV *p)
     return NUP_UNKNOWN;
 }
 
+// The N-up code that decides how the page lies on the sheet: nNup while
+// N-up is on, 0 when it is off or a poster (7-9).  Codes of 6 and above
+// leave the sheet's direction open.
+int SheetNupCode(const OEMDEV *p)
+{
+    if (!p->bNup || (p->nNup >= OEMDEV_NUP_POSTER_FIRST && p->nNup <= OEMDEV_NUP_POSTER_LAST))
+        return 0;
+    return p->nNup;
+}
+
 int Set(BYTE &field, int v)
 {
     if (field == v)
@@ -61,14 +71,13 @@ BOOL IsNupUnknown(const OEMDEV *p)
 
 int GetSheetOrientation(const FEATURESET *pfs, int nOrientation, const OEMDEV *p)
 {
-    int o = nOrientation == OEMDEV_ORIENT_PORTRAIT ? 1 : 2;
+    BOOL portrait = nOrientation == OEMDEV_ORIENT_PORTRAIT;
     if (p->nDuplex == OEMDEV_DUPLEX_BOOKLET && pfs && pfs->caps.bBookletPrint == 1)
-        return 3 - o;
-    NupKind k = KindOfNup(p);
-    if (k == NUP_UNKNOWN)
-        return o;
-    if (k == NUP_TURNED)
-        o = 3 - o;
+        return portrait ? 2 : 1;
+    int u = SheetNupCode(p);
+    if (u >= 6)
+        return nOrientation;
+    int o = (u == OEMDEV_NUP_2UP || u == OEMDEV_NUP_6UP) ? (portrait ? 2 : 1) : (portrait ? 1 : 2);
     if (p->bLayout)
         o = 3 - o;
     return o;
@@ -76,11 +85,12 @@ int GetSheetOrientation(const FEATURESET *pfs, int nOrientation, const OEMDEV *p
 
 int GetNupSheetDirection(const OEMDEV *p)
 {
-    NupKind k = KindOfNup(p);
-    if (k == NUP_UNKNOWN)
+    int u = SheetNupCode(p);
+    if (u >= 6)
         return -1;
     BOOL portrait = p->nOrientation == OEMDEV_ORIENT_PORTRAIT;
-    return (k == NUP_TURNED) == portrait ? 1 : 0;
+    BOOL turned = u == OEMDEV_NUP_2UP || u == OEMDEV_NUP_6UP;
+    return turned == portrait ? 1 : 0;
 }
 
 int GetNupStyleGroup(const OEMDEV *p)

@@ -25,9 +25,11 @@ BOOL IsNupTurned(const OEMDEV *p);
  * is unknown; posters (7-9) included. */
 BOOL IsNupUnknown(const OEMDEV *p);
 /* 1 portrait sheet, 2 landscape sheet for a page orientation (1 portrait,
- * any other value landscape). */
+ * any other value landscape); with an N-up code of 6 or above (posters
+ * aside) the orientation passed in, as it is. */
 int GetSheetOrientation(const FEATURESET *pfs, int nOrientation, const OEMDEV *p);
-/* 0 portrait sheet, 1 landscape sheet, -1 unknown. */
+/* 0 portrait sheet, 1 landscape sheet, -1 unknown (N-up code 6 and
+ * above; posters count as no N-up, N-up on with code 0 as well). */
 int GetNupSheetDirection(const OEMDEV *p);
 /* 0 2-up on a portrait page, 1 2-up on a landscape page, 2 4-up to 16-up,
  * -1 otherwise. */

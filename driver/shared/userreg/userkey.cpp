@@ -8,6 +8,13 @@ namespace {
 
 typedef BOOL(WINAPI *PFN_ConvertSidToStringSidW)(PSID, LPWSTR *);
 
+DWORD OpenOrCreate(HKEY hRoot, LPCWSTR pszPath, BOOL bCreate, REGSAM sam, PHKEY phKey)
+{
+    if (bCreate)
+        return (DWORD)RegCreateKeyExW(hRoot, pszPath, 0, NULL, REG_OPTION_NON_VOLATILE, sam, NULL, phKey, NULL);
+    return (DWORD)RegOpenKeyExW(hRoot, pszPath, 0, sam, phKey);
+}
+
 // Appends "%lu" of a number; FALSE when it does not fit.
 BOOL AppendNumber(LPWSTR out, DWORD cchOut, DWORD *pn, unsigned long long v)
 {
@@ -36,8 +43,9 @@ BOOL AppendChars(LPWSTR out, DWORD cchOut, DWORD *pn, const char *s)
     return TRUE;
 }
 
-// The key under HKEY_USERS named by the SID text and the subkey.
-DWORD CreateUnderSid(LPCWSTR pszSid, LPCWSTR pszSubKey, PHKEY phKey)
+// The key under HKEY_USERS named by the SID text and the subkey, created
+// (bCreate) or opened with sam.
+DWORD OpenUnderSid(LPCWSTR pszSid, LPCWSTR pszSubKey, BOOL bCreate, REGSAM sam, PHKEY phKey)
 {
     size_t ns = PdTextLen(pszSid, 0x7FFF), nk = PdTextLen(pszSubKey, 0x7FFF);
     LPWSTR path = (LPWSTR)LocalAlloc(LPTR, (ns + 1 + nk + 1) * sizeof(WCHAR));
@@ -48,8 +56,7 @@ DWORD CreateUnderSid(LPCWSTR pszSid, LPCWSTR pszSubKey, PHKEY phKey)
         path[ns] = '\\';
         memcpy(path + ns + 1, pszSubKey, nk * sizeof(WCHAR));
     }
-    DWORD err = (DWORD)RegCreateKeyExW(HKEY_USERS, path, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                                       phKey, NULL);
+    DWORD err = OpenOrCreate(HKEY_USERS, path, bCreate, sam, phKey);
     LocalFree(path);
     return err;
 }
@@ -164,7 +171,11 @@ DWORD GetTokenSidString(HANDLE hToken, LPWSTR pszOut, LPDWORD pcchOut)
     return err;
 }
 
-DWORD CreateUserRegKey(LPCWSTR pszSubKey, PHKEY phKey)
+namespace {
+
+// The per-user key of the calling thread's user (else the process's user,
+// else HKEY_CURRENT_USER), created or opened.
+DWORD OpenUserKey(LPCWSTR pszSubKey, BOOL bCreate, REGSAM sam, PHKEY phKey)
 {
     if (!phKey)
         return ERROR_INVALID_PARAMETER;
@@ -180,7 +191,7 @@ DWORD CreateUserRegKey(LPCWSTR pszSubKey, PHKEY phKey)
             (sid = (LPWSTR)LocalAlloc(LPTR, cch * sizeof(WCHAR))) != NULL &&
             GetTokenSidString(hToken, sid, &cch) == NO_ERROR) {
             CloseHandle(hToken);
-            DWORD err = CreateUnderSid(sid, sub, phKey);
+            DWORD err = OpenUnderSid(sid, sub, bCreate, sam, phKey);
             LocalFree(sid);
             return err;
         }
@@ -188,6 +199,116 @@ DWORD CreateUserRegKey(LPCWSTR pszSubKey, PHKEY phKey)
             LocalFree(sid);
         CloseHandle(hToken);
     }
-    return (DWORD)RegCreateKeyExW(HKEY_CURRENT_USER, sub, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
-                                  phKey, NULL);
+    return OpenOrCreate(HKEY_CURRENT_USER, sub, bCreate, sam, phKey);
+}
+
+// Copies n units of src to out at *pn; FALSE when that and a terminator do
+// not fit cchOut.
+BOOL Append(LPWSTR out, DWORD cchOut, DWORD *pn, LPCWSTR src, size_t n)
+{
+    if (*pn + n + 1 > cchOut)
+        return FALSE;
+    memcpy(out + *pn, src, n * sizeof(WCHAR));
+    *pn += (DWORD)n;
+    out[*pn] = 0;
+    return TRUE;
+}
+
+const WCHAR kCsrPrefix[] = {'C', 'S', 'R', '|', 0};
+
+// "CSR|<server>\<queue>": the server, a backslash and the queue's value
+// "Printer Driver" of the client-side-rendering key.
+DWORD CsrPrinterPart(LPCWSTR pszRest, LPWSTR pszOut, DWORD cchOut)
+{
+    size_t nRest = PdTextLen(pszRest, 0x7FFF), cut = 0;
+    while (cut < nRest && pszRest[cut] != '\\')
+        ++cut;
+    if (cut == nRest)
+        return ERROR_INVALID_PARAMETER;
+    static const char kBase[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
+                                "Client Side Rendering Print Provider\\Servers\\";
+    static const char kPrinters[] = "\\Printers\\";
+    const size_t nBase = sizeof kBase - 1, nPrinters = sizeof kPrinters - 1;
+    LPWSTR path = (LPWSTR)LocalAlloc(LPTR, (nBase + nRest + nPrinters + 1) * sizeof(WCHAR));
+    if (!path)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    size_t n = 0;
+    for (size_t i = 0; i < nBase; i++)
+        path[n++] = (WCHAR)kBase[i];
+    memcpy(path + n, pszRest, cut * sizeof(WCHAR));
+    n += cut;
+    for (size_t i = 0; i < nPrinters; i++)
+        path[n++] = (WCHAR)kPrinters[i];
+    memcpy(path + n, pszRest + cut + 1, (nRest - cut - 1) * sizeof(WCHAR));
+    HKEY key = NULL;
+    DWORD err = (DWORD)RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+    LocalFree(path);
+    if (err != ERROR_SUCCESS)
+        return err;
+    DWORD at = 0;
+    const WCHAR sep[] = {'\\', 0};
+    if (!Append(pszOut, cchOut, &at, pszRest, cut) || !Append(pszOut, cchOut, &at, sep, 1) || at + 2 > cchOut) {
+        RegCloseKey(key);
+        pszOut[0] = 0;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    // The value into the rest of the buffer, one unit kept for the
+    // terminator the registry may leave out.
+    DWORD type = 0, cb = (cchOut - at - 1) * sizeof(WCHAR);
+    err = (DWORD)RegQueryValueExW(key, WSTR("Printer Driver"), NULL, &type, (LPBYTE)(pszOut + at), &cb);
+    RegCloseKey(key);
+    if (err == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ)
+        err = ERROR_INVALID_DATA;
+    if (err == ERROR_MORE_DATA)
+        err = ERROR_INSUFFICIENT_BUFFER;
+    if (err != ERROR_SUCCESS) {
+        pszOut[0] = 0;
+        return err;
+    }
+    pszOut[at + cb / sizeof(WCHAR)] = 0;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+DWORD CreateUserRegKey(LPCWSTR pszSubKey, PHKEY phKey)
+{
+    return OpenUserKey(pszSubKey, TRUE, KEY_ALL_ACCESS, phKey);
+}
+
+DWORD OpenUserRegKey(LPCWSTR pszSubKey, REGSAM samDesired, PHKEY phKey)
+{
+    return OpenUserKey(pszSubKey, FALSE, samDesired, phKey);
+}
+
+DWORD BuildRegPrinterPart(LPCWSTR pszName, LPCWSTR pszServer, LPWSTR pszOut, DWORD cchOut)
+{
+    if (!pszName || !pszOut || !cchOut)
+        return ERROR_INVALID_PARAMETER;
+    pszOut[0] = 0;
+    while (*pszName == '\\')
+        ++pszName;
+    size_t nName = PdTextLen(pszName, 0x7FFF);
+    if (nName >= 4 && memcmp(pszName, kCsrPrefix, 4 * sizeof(WCHAR)) == 0)
+        return CsrPrinterPart(pszName + 4, pszOut, cchOut);
+    DWORD at = 0;
+    size_t nServer = pszServer ? PdTextLen(pszServer, 0x7FFF) : 0;
+    BOOL ok;
+    if (!nServer || (nName > nServer && pszName[nServer] == '\\' && PdTextEqualI(pszName, nServer, pszServer, nServer))) {
+        ok = Append(pszOut, cchOut, &at, pszName, nName);
+    } else {
+        const WCHAR sep[] = {'\\', 0};
+        ok = Append(pszOut, cchOut, &at, pszServer, nServer) && Append(pszOut, cchOut, &at, sep, 1) &&
+             Append(pszOut, cchOut, &at, pszName, nName);
+    }
+    if (!ok) {
+        pszOut[0] = 0;
+        return ERROR_INSUFFICIENT_BUFFER;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD GetRegPrinterName(LPCWSTR pszName, LPCWSTR pszServer, LPWSTR pszOut)
+{
+    return BuildRegPrinterPart(pszName, pszServer, pszOut, REG_PRINTER_NAME_CCH);
 }

@@ -30,3 +30,22 @@ DWORD FormatSidString(PSID pSid, LPWSTR pszOut, DWORD cchOut);
  * KEY_ALL_ACCESS: 0 or the registry or system error; 87 without phKey.  The
  * caller closes the key. */
 DWORD CreateUserRegKey(LPCWSTR pszSubKey, PHKEY phKey);
+/* Opens the same key with samDesired, never creating it: a reader passes
+ * KEY_READ and finds ERROR_FILE_NOT_FOUND when nothing was ever stored. */
+DWORD OpenUserRegKey(LPCWSTR pszSubKey, REGSAM samDesired, PHKEY phKey);
+
+/* ---- the printer part of a per-user key ------------------------------------- */
+#define REG_PRINTER_NAME_CCH 260
+
+/* The printer part of the key for pszName as seen from pszServer (null: no
+ * server) into cchOut units: leading backslashes skipped; a client-side
+ * rendering name "CSR|<server>\<queue>" gives the server, a backslash and
+ * the value "Printer Driver" of that queue's client-side-rendering key; any
+ * other name is taken as it is without a server, or when it already begins
+ * with the server and a backslash (the server's name in any letter case),
+ * else becomes "<server>\<name>".  0; 87 without a name or for a "CSR|"
+ * name without a backslash; 122 when the result does not fit; else the
+ * registry's error. */
+DWORD BuildRegPrinterPart(LPCWSTR pszName, LPCWSTR pszServer, LPWSTR pszOut, DWORD cchOut);
+/* The same into a buffer of REG_PRINTER_NAME_CCH units. */
+DWORD GetRegPrinterName(LPCWSTR pszName, LPCWSTR pszServer, LPWSTR pszOut);

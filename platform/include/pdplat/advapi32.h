@@ -202,6 +202,10 @@ PDAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PH
 PDAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL OpenAsSelf, PHANDLE TokenHandle);
 PDAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
                                       LPVOID TokenInformation, DWORD TokenInformationLength, PDWORD ReturnLength);
+/* The calling thread acts as the token's user (its thread token) until
+ * RevertToSelf. */
+PDAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken);
+PDAPI BOOL WINAPI RevertToSelf(void);
 PDAPI BOOL WINAPI IsValidSid(PSID pSid);
 PDAPI DWORD WINAPI GetLengthSid(PSID pSid);
 PDAPI PSID_IDENTIFIER_AUTHORITY WINAPI GetSidIdentifierAuthority(PSID pSid);

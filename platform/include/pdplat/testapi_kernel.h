@@ -11,6 +11,10 @@
 PDAPI void PdSetDriverDir(const char *linuxDir);
 /* Maps any other Windows folder; linuxDir NULL removes the mapping. */
 PDAPI void PdMapPath(LPCWSTR winPrefix, const char *linuxDir);
+/* The folder GetTempPathW answers (as the TMP variable sets it on the
+ * system), a backslash added when it has none; NULL goes back to
+ * C:\Windows\Temp. */
+PDAPI void PdSetTempPath(LPCWSTR winPath);
 /* Empties the sandbox and lays out its standard folders again
  * (C:\Windows\System32, C:\Windows\Temp). */
 PDAPI void PdSandboxReset(void);

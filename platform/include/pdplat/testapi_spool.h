@@ -19,6 +19,9 @@ PDAPI BOOL PdSetUserSid(const char *stringSid, LPCWSTR userName);
 /* Whether the calling thread has an impersonation token (default: none, so
  * OpenThreadToken fails with ERROR_NO_TOKEN).  Applies to every thread. */
 PDAPI void PdSetThreadToken(BOOL has);
+/* A token of the user with that string SID (for ImpersonateLoggedOnUser);
+ * null when the text is not a SID.  CloseHandle closes it. */
+PDAPI HANDLE PdCreateUserToken(const char *stringSid);
 /* OpenProcessToken fails with ERROR_ACCESS_DENIED while set. */
 PDAPI void PdSetProcessTokenFails(BOOL fails);
 

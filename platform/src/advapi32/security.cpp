@@ -1,5 +1,6 @@
 // Tokens and SIDs of the stand-in platform: one configured user, a process
-// token and (when a test says so) a thread token of that user.
+// token and (when a test says so) a thread token of that user; a thread that
+// impersonates a token's user gets a thread token of that user instead.
 #include <windows.h>
 #include "pdplat/testapi_spool.h"
 #include "advinternal.h"
@@ -24,6 +25,10 @@ struct Security {
 };
 
 bool ParseSid(const std::u16string &text, std::vector<BYTE> &out);
+
+// The user the calling thread impersonates (ImpersonateLoggedOnUser until
+// RevertToSelf); empty while it acts as the process.
+thread_local std::vector<BYTE> t_impersonated;
 
 Security &Sec()
 {
@@ -129,10 +134,13 @@ std::u16string SidToText(const BYTE *b)
     return pdk::FromUtf8(s);
 }
 
-BOOL NewToken(PHANDLE TokenHandle)
+// A new token of the user sid, or of the configured user when sid is null.
+BOOL NewToken(PHANDLE TokenHandle, const std::vector<BYTE> *sid = nullptr)
 {
     Token *t = new Token();
-    {
+    if (sid) {
+        t->sid = *sid;
+    } else {
         Security &s = Sec();
         std::lock_guard<std::mutex> lock(s.mu);
         t->sid = s.sid;
@@ -234,9 +242,41 @@ PDAPI BOOL WINAPI OpenThreadToken(HANDLE ThreadHandle, DWORD DesiredAccess, BOOL
     (void)ThreadHandle;
     (void)DesiredAccess;
     (void)OpenAsSelf;
+    if (!t_impersonated.empty()) {
+        if (!TokenHandle) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return NewToken(TokenHandle, &t_impersonated);
+    }
     return OpenToken(TokenHandle, [](const Security &s) -> DWORD {
         return s.threadToken ? NO_ERROR : ERROR_NO_TOKEN;
     });
+}
+
+PDAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken)
+{
+    Token *t = static_cast<Token *>(pdk::HandleGet(hToken, &kTokenKind));
+    if (!t) return FALSE;  // ERROR_INVALID_HANDLE set
+    t_impersonated = t->sid;
+    return TRUE;
+}
+
+PDAPI BOOL WINAPI RevertToSelf(void)
+{
+    t_impersonated.clear();
+    return TRUE;
+}
+
+PDAPI HANDLE PdCreateUserToken(const char *stringSid)
+{
+    std::vector<BYTE> sid;
+    if (!stringSid || !ParseSid(pdk::FromUtf8(stringSid), sid)) {
+        SetLastError(ERROR_INVALID_SID);
+        return NULL;
+    }
+    HANDLE h = NULL;
+    return NewToken(&h, &sid) ? h : NULL;
 }
 
 PDAPI BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,

@@ -672,9 +672,19 @@ PDAPI UINT WINAPI GetWindowsDirectoryA(LPSTR buf, UINT n) { return CopyOutSizedA
 PDAPI UINT WINAPI GetSystemDirectoryA(LPSTR buf, UINT n) { return CopyOutSizedA(WideToMb(CP_ACP, kSystemDir, -1), buf, n); }
 
 namespace {
+std::mutex g_tempLock;
+std::u16string g_tempPath;   // empty: the default
+
 std::u16string TempPath()
 {
-    std::u16string t = std::u16string(kTempDir) + u"\\";
+    std::u16string t;
+    {
+        std::lock_guard<std::mutex> lock(g_tempLock);
+        t = g_tempPath;
+    }
+    if (!t.empty())
+        return t;
+    t = std::u16string(kTempDir) + u"\\";
     std::string l;
     if (WinToLinux(t, l))
         mkdir(l.c_str(), 0777);
@@ -683,6 +693,15 @@ std::u16string TempPath()
 }  // namespace
 
 PDAPI DWORD WINAPI GetTempPathW(DWORD n, LPWSTR buf) { return CopyOutSized(TempPath(), buf, n); }
+
+PDAPI void PdSetTempPath(LPCWSTR winPath)
+{
+    std::u16string t = winPath ? WStr(winPath) : std::u16string();
+    if (!t.empty() && t.back() != u'\\')
+        t += u'\\';
+    std::lock_guard<std::mutex> lock(g_tempLock);
+    g_tempPath = t;
+}
 PDAPI DWORD WINAPI GetTempPathA(DWORD n, LPSTR buf) { return CopyOutSizedA(WideToMb(CP_ACP, TempPath().c_str(), -1), buf, n); }
 
 PDAPI UINT WINAPI GetTempFileNameW(LPCWSTR dir, LPCWSTR prefix, UINT unique, LPWSTR out)

@@ -1,0 +1,12 @@
+// The fax entry points: this driver has no fax, so they show nothing.
+#include "pdbase.h"
+
+PDEXPORT LONG WINAPI FaxCoverSheet_PopupDialog(void)
+{
+    return -1;
+}
+
+PDEXPORT LONG WINAPI Popup_FaxSendToDlg(void)
+{
+    return 2;
+}

@@ -1,0 +1,277 @@
+// Overlay form files: the header check, the body loaded into a byte store,
+// the registered form of a job found under the job owner's key, and the
+// first captured page written into a form file being created.
+#include "pdbase.h"
+#include "control/overlay.h"
+#include "userreg/userkey.h"
+#include "prnquery.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+struct FileCloser {
+    HANDLE h;
+    ~FileCloser()
+    {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+};
+
+HANDLE OpenForRead(LPCWSTR pszPath)
+{
+    return CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+WORD ReadWord(const BYTE *pb) { return (WORD)(pb[0] | (pb[1] << 8)); }
+
+size_t WideLen(const WCHAR *p, size_t cchMax)
+{
+    size_t n = 0;
+    while (n < cchMax && p[n])
+        n++;
+    return n;
+}
+
+// Appends a text to a bounded wide buffer (always terminated).
+void Append(WCHAR *pOut, size_t cchOut, size_t *pLen, const WCHAR *psz, size_t cchMax = 0x7FFF)
+{
+    size_t n = WideLen(psz, cchMax);
+    for (size_t i = 0; i < n && *pLen + 1 < cchOut; i++)
+        pOut[(*pLen)++] = psz[i];
+    pOut[*pLen] = 0;
+}
+
+const WCHAR *SkipBackslashes(const WCHAR *p)
+{
+    while (*p == '\\')
+        p++;
+    return p;
+}
+
+// The job owner's key of a path, opened for reading only (nothing is
+// created): HKEY_USERS\<SID of the thread's or the process's token user>,
+// else HKEY_CURRENT_USER.  The one place this file touches the registry's
+// user hives.
+DWORD OpenJobOwnerKey(LPCWSTR pszSubKey, HKEY *phKey)
+{
+    HANDLE hToken = NULL;
+    BOOL haveToken = OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &hToken);
+    if (!haveToken && GetLastError() == ERROR_NO_TOKEN)
+        haveToken = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken);
+    if (haveToken) {
+        WCHAR sid[192];
+        DWORD cch = 192;
+        DWORD err = GetTokenSidString(hToken, sid, &cch);
+        CloseHandle(hToken);
+        if (err == NO_ERROR) {
+            WCHAR path[192 + 1 + FORMFILE_KEY_CCH];
+            size_t len = 0;
+            Append(path, sizeof path / sizeof path[0], &len, sid);
+            Append(path, sizeof path / sizeof path[0], &len, WSTR("\\"));
+            Append(path, sizeof path / sizeof path[0], &len, pszSubKey);
+            return (DWORD)RegOpenKeyExW(HKEY_USERS, path, 0, KEY_READ, phKey);
+        }
+    }
+    return (DWORD)RegOpenKeyExW(HKEY_CURRENT_USER, pszSubKey, 0, KEY_READ, phKey);
+}
+
+// The registry form of a printer name.  A client-side-rendering queue name
+// ("CSR|server\printer") is left as it stands until the job owner's
+// registry reader resolves it; the name itself is the fallback.
+void ResolveOwnerPrinterName(const WCHAR *pszName, WCHAR *pOut, size_t cchOut, size_t *pLen)
+{
+    Append(pOut, cchOut, pLen, pszName);
+}
+
+// Cuts a form file being created back to nothing: a header without its
+// body must not pass for a form.
+void DiscardFormFile(HANDLE h)
+{
+    if (SetFilePointer(h, 0, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER)
+        SetEndOfFile(h);
+}
+
+}  // namespace
+
+BOOL ReadFileFully(HANDLE hFile, void *pv, DWORD cb, DWORD *pcbRead)
+{
+    DWORD total = 0;
+    while (total < cb) {
+        DWORD got = 0;
+        if (!ReadFile(hFile, (BYTE *)pv + total, cb - total, &got, NULL)) {
+            *pcbRead = total;
+            return FALSE;
+        }
+        if (!got)
+            break;
+        total += got;
+    }
+    *pcbRead = total;
+    return TRUE;
+}
+
+BOOL ReadFormHeader(LPCWSTR pszPath, BYTE pHeader[FORMFILE_HEADER_MAX])
+{
+    FileCloser f{OpenForRead(pszPath)};
+    if (f.h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BYTE head[8];
+    DWORD got = 0;
+    if (!ReadFileFully(f.h, head, 8, &got) || got != 8)
+        return FALSE;
+    if (memcmp(head, FORMFILE_MAGIC, 4) != 0)
+        return FALSE;
+    const WORD version = ReadWord(head + 4), size = ReadWord(head + 6);
+    if (!((version == 1 && size == FORMFILE_HEADER_V1) || (version == 2 && size == FORMFILE_HEADER_V2)))
+        return FALSE;
+    memcpy(pHeader, head, 8);
+    return ReadFileFully(f.h, pHeader + 8, size - 8u, &got) && got == size - 8u;
+}
+
+BOOL LoadFormBody(LPCWSTR pszPath, WORD cbHeader, XlByteStore *pStore)
+{
+    FileCloser f{OpenForRead(pszPath)};
+    if (f.h == INVALID_HANDLE_VALUE || SetFilePointer(f.h, cbHeader, NULL, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return FALSE;
+    BYTE *buf = (BYTE *)malloc(FORMFILE_PIECE);
+    if (!buf)
+        return FALSE;
+    BOOL ok = FALSE;
+    DWORD offset = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFileFully(f.h, buf, FORMFILE_PIECE, &got))
+            break;
+        if (got && !pStore->WriteAt(offset, buf, got))
+            break;
+        if (got > 0xFFFFFFFFu - offset)
+            break;   // a body the store's offsets cannot hold
+        offset += got;
+        if (got < FORMFILE_PIECE) {
+            ok = TRUE;
+            break;
+        }
+    }
+    free(buf);
+    return ok;
+}
+
+BOOL GetPrinterDriverName(LPCWSTR pszPrinter, WCHAR szOut[PRN_DRIVER_NAME_CCH])
+{
+    memset(szOut, 0, PRN_DRIVER_NAME_CCH * sizeof(WCHAR));
+    HANDLE h = NULL;
+    if (!OpenPrinterW((LPWSTR)pszPrinter, &h, NULL))
+        return FALSE;
+    BOOL ok = QueryPrnDriverName(h, szOut) && szOut[0];
+    ClosePrinter(h);
+    return ok;
+}
+
+void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, WCHAR szOut[FORMFILE_KEY_CCH])
+{
+    size_t len = 0;
+    szOut[0] = 0;
+    Append(szOut, FORMFILE_KEY_CCH, &len, WSTR("Software\\"));
+    Append(szOut, FORMFILE_KEY_CCH, &len, pszVendor ? pszVendor : WSTR(""));
+    Append(szOut, FORMFILE_KEY_CCH, &len, WSTR("\\"));
+    Append(szOut, FORMFILE_KEY_CCH, &len, pszDriver);
+    Append(szOut, FORMFILE_KEY_CCH, &len, WSTR("\\"));
+    Append(szOut, FORMFILE_KEY_CCH, &len, SkipBackslashes(pszPrinter));
+}
+
+BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore)
+{
+    const OEMDEV *o = PdevOem(pdev);
+    if (!pStore || o->nFormListPos < 0)
+        return FALSE;
+
+    // The printer name in the form the spooler knows it: a printer on a
+    // server keeps its two leading backslashes for the driver query.
+    const WCHAR *name = SkipBackslashes(pdev->szPrinterName);
+    WCHAR work[FORMFILE_KEY_CCH];
+    size_t len = 0;
+    work[0] = 0;
+    bool remote = false;
+    for (const WCHAR *p = name; p < pdev->szPrinterName + 260 && *p; p++)
+        remote = remote || *p == '\\';
+    if (remote)
+        Append(work, FORMFILE_KEY_CCH, &len, WSTR("\\\\"));
+    ResolveOwnerPrinterName(name, work, FORMFILE_KEY_CCH, &len);
+
+    WCHAR driver[PRN_DRIVER_NAME_CCH];
+    if (!GetPrinterDriverName(work, driver))
+        return FALSE;
+    WCHAR key[FORMFILE_KEY_CCH];
+    BuildUserKeyPath(DescVendorName(), driver, work, key);
+
+    HKEY hKey = NULL;
+    if (OpenJobOwnerKey(key, &hKey) != ERROR_SUCCESS)
+        return FALSE;
+    WCHAR value[16] = WSTR("Form");
+    {
+        // "Form%d" with the 1-based list position.
+        WCHAR digits[8];
+        int nd = 0;
+        for (LONG n = o->nFormListPos + 1; n > 0 && nd < 7; n /= 10)
+            digits[nd++] = (WCHAR)('0' + n % 10);
+        int k = 4;
+        while (nd)
+            value[k++] = digits[--nd];
+        value[k] = 0;
+    }
+    WCHAR path[FORMFILE_PATH_CCH + 1];
+    memset(path, 0, sizeof path);
+    DWORD type = 0, cb = FORMFILE_PATH_CCH * sizeof(WCHAR);
+    LSTATUS st = RegQueryValueExW(hKey, value, NULL, &type, (LPBYTE)path, &cb);
+    RegCloseKey(hKey);
+    if (st != ERROR_SUCCESS || type != REG_SZ || !path[0])
+        return FALSE;
+
+    BYTE header[FORMFILE_HEADER_MAX];
+    if (!ReadFormHeader(path, header))
+        return FALSE;
+    pStore->Empty();
+    return LoadFormBody(path, ReadWord(header + 6), pStore);
+}
+
+BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage)
+{
+    if (pdev->hFormFile == -1)
+        return FALSE;
+    HANDLE h = (HANDLE)(ULONG_PTR)pdev->hFormFile;
+    pdev->hFormFile = -1;   // the handle is this call's now, and closed by it
+    if (!pPage || !pPage->pStore) {
+        CloseHandle(h);
+        return FALSE;
+    }
+    BYTE *buf = (BYTE *)malloc(FORMFILE_PIECE);
+    BOOL ok = buf != NULL;
+    DWORD done = 0;
+    while (ok && done < pPage->cbLength) {
+        DWORD want = pPage->cbLength - done;
+        if (want > FORMFILE_PIECE)
+            want = FORMFILE_PIECE;
+        DWORD got = 0;
+        if (!pPage->pStore->ReadAt(pPage->dwOffset + done, buf, want, &got) || got != want) {
+            ok = FALSE;
+            break;
+        }
+        for (DWORD w = 0; w < got;) {
+            DWORD put = 0;
+            if (!WriteFile(h, buf + w, got - w, &put, NULL) || !put) {
+                ok = FALSE;
+                break;
+            }
+            w += put;
+        }
+        done += got;
+    }
+    free(buf);
+    if (!ok)
+        DiscardFormFile(h);
+    CloseHandle(h);
+    return ok;
+}

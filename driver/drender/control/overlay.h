@@ -1,0 +1,71 @@
+/* Overlay form files: one printed page kept as a file, a header followed by
+ * the PCL XL operators of the page's content (without BeginPage and
+ * EndPage).
+ *
+ *   byte 0   "ZFO1"
+ *   byte 4   16-bit header version: 1 or 2
+ *   byte 6   16-bit header size: 96 with version 1, 224 with version 2
+ *   header size .. end of file: the page body
+ *
+ * The rest of the header belongs to the printer-interface core, which
+ * creates form files; the renderer checks the header, loads a registered
+ * form's body into a byte store for the overlay stream, and writes the
+ * first captured page of a form-creating job behind the header of the file
+ * that the core hands over (XLESC_SETFORMFILE). */
+#pragma once
+#include "control/xlcontrol.h"
+#include "prnquery.h"
+
+#define FORMFILE_MAGIC "ZFO1"
+#define FORMFILE_HEADER_MAX 224
+#define FORMFILE_HEADER_V1 96
+#define FORMFILE_HEADER_V2 224
+#define FORMFILE_PIECE 65536u          /* bytes moved per read or write */
+#define FORMFILE_PATH_CCH 260          /* "Form%d" values keep at most 259 characters */
+#define FORMFILE_KEY_CCH 520
+
+/* The byte store a form body is loaded into or a captured page is read
+ * from: the capture store of the page sequencer stands behind it. */
+class XlByteStore {
+public:
+    virtual ~XlByteStore() {}
+    /* Writes cb bytes at dwOffset (growing the store); FALSE on failure. */
+    virtual BOOL WriteAt(DWORD dwOffset, const void *pv, DWORD cb) = 0;
+    /* Reads up to cb bytes from dwOffset; *pcbRead the count; FALSE on
+     * failure. */
+    virtual BOOL ReadAt(DWORD dwOffset, void *pv, DWORD cb, DWORD *pcbRead) = 0;
+    virtual DWORD Length() const = 0;
+    /* Drops the content (the store may keep its memory). */
+    virtual void Empty() = 0;
+};
+
+/* One captured byte run. */
+typedef struct _XLBYTERUN {
+    XlByteStore *pStore;
+    DWORD dwOffset;
+    DWORD cbLength;
+} XLBYTERUN;
+
+/* 1 when the file has a valid, complete header: the header's bytes (its
+ * size, at most 224) in pHeader. */
+BOOL ReadFormHeader(LPCWSTR pszPath, BYTE pHeader[FORMFILE_HEADER_MAX]);
+/* The body behind cbHeader bytes into the store from its offset 0: 1 when
+ * the whole body is there. */
+BOOL LoadFormBody(LPCWSTR pszPath, WORD cbHeader, XlByteStore *pStore);
+/* ReadFile until cb bytes are read or a call reads nothing: FALSE only when
+ * a call fails. */
+BOOL ReadFileFully(HANDLE hFile, void *pv, DWORD cb, DWORD *pcbRead);
+/* The driver name of a printer (260 characters, zero-filled first). */
+BOOL GetPrinterDriverName(LPCWSTR pszPrinter, WCHAR szOut[PRN_DRIVER_NAME_CCH]);
+/* "Software\<vendor>\<driver>\<printer without leading backslashes>", cut at
+ * 519 characters. */
+void BuildUserKeyPath(LPCWSTR pszVendor, LPCWSTR pszDriver, LPCWSTR pszPrinter, WCHAR szOut[FORMFILE_KEY_CCH]);
+
+/* The form registered for the job's nFormListPos under the job owner's key
+ * of the printer, loaded into the (emptied) store: 1 when loaded. */
+BOOL LoadJobOverlayForm(XLPDEV *pdev, XlByteStore *pStore);
+/* The captured page (null: none) written behind the header of the form
+ * file the core handed over; the file is closed and hFormFile becomes -1.
+ * On a failed read or write the file is cut to nothing (a form file whose
+ * body was lost must not be taken for a form) and the result is FALSE. */
+BOOL WriteFormFile(XLPDEV *pdev, const XLBYTERUN *pPage);

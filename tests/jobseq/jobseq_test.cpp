@@ -1,0 +1,312 @@
+// The job and page sequencer on a PDEV of its own: tab sheets after pages
+// and inserted ones, the side counter in both modes, capture mode with
+// blank pages dropped and the job replayed, and a job that cannot be
+// captured failed instead of printed without its pages.
+#include "xlrtest.h"
+#include "control/jobseq.h"
+#include "feature/featureset.h"
+#include "pdplat/testapi_kernel.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+int CountOps(const xlcheck::Result &r, const std::string &name)
+{
+    int n = 0;
+    for (const xlcheck::Op &op : r.ops)
+        n += op.name == name;
+    return n;
+}
+
+class Sequencer : public XlPdevTest {
+protected:
+    std::unique_ptr<FEATURESET> fs{new FEATURESET()};
+
+    void SetUp() override
+    {
+        XlPdevTest::SetUp();
+        fs->nPDLTypeMajor = 2;
+        fs->nPDLTypeMinor = 1;
+        pdev->pRun->pFeatureSet = fs.get();
+        pdev->nJobId = 0x51;
+    }
+    void TearDown() override
+    {
+        TestAllocFailAt(0);
+        XlPdevTest::TearDown();
+    }
+    // A page with a filled rectangle, or a blank one.
+    void Page(bool drawn)
+    {
+        ASSERT_TRUE(StartSequencedPage(pdev));
+        if (drawn) {
+            const BYTE black[3] = {0, 0, 0};
+            XL_SetColorSpace(pe, eRGB, nullptr, 0);
+            XL_SetBrushSource(pe, black, 0, FALSE);
+            XL_SetPenSource(pe, black, FALSE);
+            XLBOX16 box = {100, 100, 900, 700};
+            XL_Rectangle(pe, &box);
+        }
+        EndSequencedPage(pdev);
+    }
+    xlcheck::Result Check(const Bytes &job)
+    {
+        xlcheck::Result r = xlcheck::CheckJob(job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << Joined(r.errors) << r.listing;
+        return r;
+    }
+};
+
+}  // namespace
+
+// The tab stream runs at the end of a page only when a tab sheet was
+// defined and asked for after pages; an inserted tab sheet is a sheet of its
+// own that does not count as a side.
+TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
+{
+    struct Row {
+        bool define, after;
+        int execs;
+    };
+    for (const Row &r : {Row{true, true, 2}, Row{true, false, 0}, Row{false, true, 0}, Row{false, false, 0}}) {
+        SCOPED_TRACE(std::to_string(r.define) + std::to_string(r.after));
+        pdev->bTabDefined = 0;
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        if (r.define) {
+            ASSERT_TRUE(BeginTabCapture(pdev));
+            EXPECT_EQ(pdev->bTabDefined, 1u);
+            const BYTE grey = 128;
+            XL_SetColorSpace(pe, eGray, nullptr, 0);
+            XL_SetBrushSource(pe, &grey, 0, TRUE);
+            XLBOX16 tab = {0, 0, 300, 300};
+            XL_Rectangle(pe, &tab);
+            ASSERT_TRUE(EndTabCapture(pdev));
+        }
+        pdev->bTabAfterPage = r.after;
+        Page(true);
+        Page(false);
+        EXPECT_TRUE(FinishJob(pdev));
+        pdev->bSessionStarted = 0;
+        pdev->fJob = 0;
+        xlcheck::Result j = Check(Take());
+        EXPECT_EQ(j.pages, 2);
+        EXPECT_EQ(CountOps(j, "ExecStream"), r.execs);
+        EXPECT_EQ(CountOps(j, "BeginStream"), r.define ? 1 : 0);
+        EXPECT_NE(j.listing.find("TABPROC"), r.define ? std::string::npos : std::string::size_type(0));
+    }
+
+    // An inserted tab sheet: a page of its own, the side counter as before.
+    ASSERT_TRUE(BeginJob(pdev));
+    ASSERT_TRUE(BeginTabCapture(pdev));
+    ASSERT_TRUE(EndTabCapture(pdev));
+    pdev->bTabAfterPage = 0;
+    Page(true);
+    const DWORD sides = pdev->nSideCount;
+    ASSERT_TRUE(InsertTabSheet(pdev));
+    EXPECT_EQ(pdev->nSideCount, sides);
+    EXPECT_EQ(pdev->bTabDrawing, 0u);
+    Page(true);
+    EXPECT_TRUE(FinishJob(pdev));
+    xlcheck::Result j = Check(Take());
+    EXPECT_EQ(j.pages, 3);
+    EXPECT_EQ(CountOps(j, "ExecStream"), 1);
+}
+
+// Simplex pages take a whole sheet each (the counter moves to the next even
+// value) in both modes; duplex pages take a side; a PDEV reset that changes
+// the sheet on an odd side leaves the back side blank.
+TEST_F(Sequencer, TheSideCounterFollowsSheetsAndSides)
+{
+    struct Row {
+        BYTE duplex;
+        bool capture;
+        DWORD after[3];
+    };
+    for (const Row &r : {Row{OEMDEV_DUPLEX_SIMPLEX, false, {2, 4, 6}}, Row{OEMDEV_DUPLEX_SIMPLEX, true, {2, 4, 6}},
+                         Row{OEMDEV_DUPLEX_DUPLEX, false, {1, 2, 3}}, Row{OEMDEV_DUPLEX_DUPLEX, true, {1, 2, 3}}}) {
+        SCOPED_TRACE(std::to_string(r.duplex) + (r.capture ? " capture" : " direct"));
+        PdevOem(pdev)->nDuplex = r.duplex;
+        PdevOem(pdev)->bStopBlankPaper = r.capture;
+        TellEncoderSettings(pdev);
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        EXPECT_EQ(pdev->pRun->job.bCaptureJob, r.capture ? 1u : 0u);
+        for (DWORD i = 0; i < 3; i++) {
+            Page(true);
+            EXPECT_EQ(pdev->nSideCount, r.after[i]) << i;
+        }
+        EXPECT_TRUE(FinishJob(pdev));
+        EXPECT_EQ(pdev->nSideCount, 0u);
+        pdev->bSessionStarted = 0;
+        pdev->fJob = 0;
+        xlcheck::Result j = Check(Take());
+        EXPECT_EQ(j.pages, 3);
+    }
+}
+
+// Capture mode: nothing reaches the spool before the document ends; blank
+// pages are dropped; the replay writes the header frame, the pages with
+// their own settings and the trailer frame; the stores are gone afterwards.
+TEST_F(Sequencer, ACapturedJobIsReplayedWithoutItsBlankPages)
+{
+    OEMDEV *o = PdevOem(pdev);
+    o->bStopBlankPaper = 1;
+    TellEncoderSettings(pdev);
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    XLJOBSTATE &j = pdev->pRun->job;
+    ASSERT_NE(j.pPageStore, nullptr);
+    ASSERT_NE(j.pJobStore, nullptr);
+    EXPECT_EQ(j.pJobStore->wKind, CAPSTORE_FILE);
+    EXPECT_EQ(j.bHeaderCaptured, 1);
+    std::u16string store((const char16_t *)j.pJobStore->szPath);
+    Page(false);
+    Page(true);
+    o->nDefaultSource = 3;   // the third page comes from another tray
+    Page(true);
+    Page(false);
+    EXPECT_EQ(pdev->nPages, 2u);
+    EXPECT_EQ(j.pPages[0].snap.bySessionMark, 1);
+    EXPECT_EQ(j.pPages[1].snap.nDefaultSource, 3);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(FinishJob(pdev));
+    EXPECT_EQ(j.pJobStore, nullptr);
+    EXPECT_EQ(pdev->nPages, 0u);
+    EXPECT_EQ(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
+    xlcheck::Result r = Check(Take());
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_EQ(CountOps(r, "BeginSession"), 1);
+    EXPECT_EQ(CountOps(r, "EndSession"), 1);
+
+    // Only blank pages: the frames and no page.
+    pdev->bSessionStarted = 0;
+    pdev->fJob = 0;
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(false);
+    Page(false);
+    EXPECT_TRUE(FinishJob(pdev));
+    r = Check(Take());
+    EXPECT_EQ(r.pages, 0);
+    EXPECT_EQ(CountOps(r, "BeginPage"), 0);
+    EXPECT_EQ(CountOps(r, "OpenDataSource"), 1);
+    EXPECT_EQ(CountOps(r, "CloseDataSource"), 1);
+}
+
+// A page that cannot be captured fails the job: nothing of it reaches the
+// spool and the job end reports it.
+TEST_F(Sequencer, AnAllocationFailureWhileCapturingFailsTheJob)
+{
+    PdevOem(pdev)->bStopBlankPaper = 1;
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+    ASSERT_TRUE(StartSequencedPage(pdev));
+    std::vector<BYTE> big(70000, 0x41);
+    TestAllocFailAt(1);   // the page store's growth
+    EXPECT_FALSE(WriteOutputData(pdev, big.data(), (DWORD)big.size()));
+    TestAllocFailAt(0);
+    EXPECT_TRUE(pdev->pRun->job.bJobFailed);
+    EXPECT_TRUE(pdev->fJob & XLJOB_ABORTED);
+    EndSequencedPage(pdev);
+    EXPECT_FALSE(FinishJob(pdev));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(pdev->pRun->job.pJobStore, nullptr);
+}
+
+// A capture-mode job whose job store cannot be made (the temporary folder
+// is too long) is failed at once instead of losing its pages at the end.
+TEST_F(Sequencer, AJobWithoutItsStoreIsFailedAtItsStart)
+{
+    std::u16string longTemp = u"C:\\Windows\\Temp\\" + std::u16string(240, u'x');
+    PdSetTempPath((LPCWSTR)longTemp.c_str());
+    PdevOem(pdev)->bStopBlankPaper = 1;
+    EXPECT_FALSE(BeginJob(pdev));
+    PdSetTempPath(nullptr);
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    EXPECT_TRUE(pdev->pRun->job.bJobFailed);
+    EXPECT_EQ(pdev->pRun->job.pPageStore, nullptr);
+    EXPECT_FALSE(StartSequencedPage(pdev));
+    EXPECT_FALSE(EndSequencedPage(pdev));
+    EXPECT_FALSE(FinishJob(pdev));
+    EXPECT_TRUE(Take().empty());
+}
+
+// A PDEV reset in the middle of a captured job: the stores and the pages
+// captured so far go to the new PDEV, the old one is freed without them,
+// and the job ends whole on the new one with its header once.
+TEST_F(Sequencer, ACapturedJobMovesToTheNewPdevAtAReset)
+{
+    PdevOem(pdev)->bStopBlankPaper = 1;
+    TellEncoderSettings(pdev);
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+    ASSERT_TRUE(StartSequencedPage(pdev));   // left open for the reset to end
+
+    Bytes spooled2;
+    XLPDEV *next = XL_AllocPdev(&spooled2, SpoolToVector);
+    ASSERT_NE(next, nullptr);
+    next->pRun->pFeatureSet = fs.get();
+    OEMDEV *on = PdevOem(next);
+    *on = *PdevOem(pdev);
+    on->nOrientation = OEMDEV_ORIENT_LANDSCAPE;
+    on->nCopies = 7;                          // not a page-level setting: the job's stays
+    SetDeviceConstants(next);
+    ResetPDEVEvent(next, next->pSettings, XLEVENT_SURFACE_ENABLED);
+    const std::u16string store((const char16_t *)pdev->pRun->job.pJobStore->szPath);
+
+    if (pdev->fJob & XLJOB_PAGE_OPEN)
+        EndSequencedPage(pdev);
+    TransferJobState(pdev, next);
+    next->fJob = pdev->fJob;
+    EXPECT_EQ(pdev->pRun->job.pJobStore, nullptr);
+    EXPECT_EQ(next->nPages, 1u);   // the open page was blank
+    EXPECT_EQ(next->bSessionStarted, 1);
+    EXPECT_EQ(PdevOem(next)->nOrientation, OEMDEV_ORIENT_LANDSCAPE);
+    EXPECT_EQ(PdevOem(next)->nCopies, PdevOem(pdev)->nCopies);
+    XL_FreePdev(pdev);
+    pdev = next;
+    pe = PdevEnc(pdev);
+    EXPECT_NE(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    Page(true);
+    EXPECT_TRUE(FinishJob(pdev));
+    FlushSpoolData(pdev);
+    xlcheck::Result r = Check(spooled2);
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_EQ(CountOps(r, "BeginSession"), 1);
+    EXPECT_EQ(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
+    pdev = XL_AllocPdev(&spooled, SpoolToVector);   // for the fixture's tear-down
+    XL_FreePdev(next);
+}
+
+// A new PDEV that has a job id of its own keeps its settings; only the
+// credentials of the document's start and the device options follow the
+// job to it.
+TEST_F(Sequencer, ANewPdevWithItsOwnJobIdKeepsItsSettingsButGetsTheCredentials)
+{
+    OEMDEV *o = PdevOem(pdev);
+    o->nUserType = 1;
+    memcpy(o->szDepartmentName, "0042", 5);
+    o->nDepartmentPassLen = 7;
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+
+    Bytes other;
+    XLPDEV *next = XL_AllocPdev(&other, SpoolToVector);
+    ASSERT_NE(next, nullptr);
+    next->nJobId = 0x99;
+    PdevOem(next)->nCopies = 5;
+    TransferJobState(pdev, next);
+    EXPECT_EQ(next->bSessionStarted, 1);
+    EXPECT_EQ(PdevOem(next)->nCopies, 5);
+    EXPECT_EQ(PdevOem(next)->nUserType, 1);
+    EXPECT_STREQ(PdevOem(next)->szDepartmentName, "0042");
+    EXPECT_EQ(PdevOem(next)->nDepartmentPassLen, 7);
+    XL_FreePdev(next);
+}

@@ -1,0 +1,297 @@
+// Overlay form files: the header check, bodies loaded into a byte store,
+// the form a job names found under the job owner's key of the printer (the
+// vendor of the description's registry key setting), and the captured page
+// written behind the header of a form file being created.
+#include "xlrtest.h"
+#include "control/overlay.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "pdplat/testapi.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *kSid = "S-1-5-21-1000-2000-3000-1001";
+
+// A byte store in memory; reads fail from failReadsFrom on.
+class MemStore : public XlByteStore {
+public:
+    Bytes bytes;
+    DWORD failReadsFrom = 0xFFFFFFFF;
+    int empties = 0;
+    BOOL WriteAt(DWORD off, const void *pv, DWORD cb) override
+    {
+        if (bytes.size() < (size_t)off + cb)
+            bytes.resize((size_t)off + cb);
+        memcpy(bytes.data() + off, pv, cb);
+        return TRUE;
+    }
+    BOOL ReadAt(DWORD off, void *pv, DWORD cb, DWORD *pcb) override
+    {
+        *pcb = 0;
+        if (off + cb > failReadsFrom || off > bytes.size())
+            return FALSE;
+        DWORD n = (DWORD)std::min<size_t>(cb, bytes.size() - off);
+        memcpy(pv, bytes.data() + off, n);
+        *pcb = n;
+        return TRUE;
+    }
+    DWORD Length() const override { return (DWORD)bytes.size(); }
+    void Empty() override
+    {
+        bytes.clear();
+        empties++;
+    }
+};
+
+Bytes Pattern(size_t n, uint8_t seed)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++)
+        b[i] = (uint8_t)(i * 7 + seed + (i >> 8));
+    return b;
+}
+
+// A form file: magic, version, size, the rest of a header of `total` bytes
+// (its declared size or not), then the body.
+Bytes Form(const char *magic, WORD version, WORD size, size_t total, const Bytes &body)
+{
+    Bytes b(total, 0xEE);
+    memcpy(b.data(), magic, 4);
+    b[4] = (uint8_t)version, b[5] = (uint8_t)(version >> 8);
+    b[6] = (uint8_t)size, b[7] = (uint8_t)(size >> 8);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PdSandboxReset();
+        PdRegistryReset();
+        PdSpoolReset();
+        PdSetUserSid(kSid, u"pduser");
+        PdSetThreadToken(FALSE);
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\Forms", nullptr));
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdRegistryReset();
+    }
+    static void Put(const WCHAR *path, const Bytes &b)
+    {
+        HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        ASSERT_TRUE(b.empty() || WriteFile(h, b.data(), (DWORD)b.size(), &n, nullptr));
+        CloseHandle(h);
+    }
+    static Bytes Get(const WCHAR *path)
+    {
+        HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        Bytes b;
+        if (h == INVALID_HANDLE_VALUE)
+            return b;
+        BYTE buf[4096];
+        DWORD n;
+        while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n)
+            b.insert(b.end(), buf, buf + n);
+        CloseHandle(h);
+        return b;
+    }
+};
+
+}  // namespace
+
+TEST_F(FormTest, HeaderVersionsAndSizes)
+{
+    const Bytes body = Pattern(10, 1);
+    const struct {
+        const char *what;
+        Bytes file;
+        bool ok;
+    } cases[] = {
+        {"version 1, 96 bytes", Form("ZFO1", 1, 96, 96, body), true},
+        {"version 2, 224 bytes", Form("ZFO1", 2, 224, 224, body), true},
+        {"version 2 with 96 bytes", Form("ZFO1", 2, 96, 96, body), false},
+        {"version 1 with 224 bytes", Form("ZFO1", 1, 224, 224, body), false},
+        {"version 3", Form("ZFO1", 3, 224, 224, body), false},
+        {"another magic", Form("ZFO2", 2, 224, 224, body), false},
+        {"shorter than its header", Form("ZFO1", 2, 224, 200, {}), false},
+        {"seven bytes", Bytes{'Z', 'F', 'O', '1', 2, 0, 224}, false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(u"C:\\Forms\\f.zfo", c.file);
+        BYTE header[FORMFILE_HEADER_MAX] = {};
+        EXPECT_EQ(ReadFormHeader(u"C:\\Forms\\f.zfo", header) != FALSE, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(memcmp(header, c.file.data(), header[6]), 0);
+        }
+    }
+    BYTE header[FORMFILE_HEADER_MAX];
+    EXPECT_FALSE(ReadFormHeader(u"C:\\Forms\\missing.zfo", header));
+}
+
+TEST_F(FormTest, BodiesLoadWhole)
+{
+    for (size_t n : {size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(65537), size_t(200000)}) {
+        SCOPED_TRACE(n);
+        Bytes body = Pattern(n, (uint8_t)n);
+        Put(u"C:\\Forms\\f.zfo", Form("ZFO1", 1, 96, 96, body));
+        MemStore s;
+        ASSERT_TRUE(LoadFormBody(u"C:\\Forms\\f.zfo", 96, &s));
+        EXPECT_TRUE(s.bytes == body) << "the body starts at byte 96 and is whole";
+    }
+    MemStore s;
+    EXPECT_FALSE(LoadFormBody(u"C:\\Forms\\missing.zfo", 96, &s));
+}
+
+class JobFormTest : public FormTest {
+protected:
+    XLPDEV *pdev = nullptr;
+    WCHAR savedVendor[PDMODEL_MAKER_CCH] = {};
+
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        memcpy(savedVendor, PdModule()->Model.szMakerName, sizeof savedVendor);
+        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+        ASSERT_TRUE(PdAddPrinter(u"Office", u"USB001", u"PD Driver", TRUE));
+        pdev = XL_AllocPdev(nullptr, nullptr);
+        ASSERT_NE(pdev, nullptr);
+        PdCopyText(pdev->szPrinterName, 260, u"Office");
+        PdevOem(pdev)->bOverlay = 1;
+        PdevOem(pdev)->nFormListPos = 0;
+    }
+    void TearDown() override
+    {
+        XL_FreePdev(pdev);
+        memcpy(PdModule()->Model.szMakerName, savedVendor, sizeof savedVendor);
+        FormTest::TearDown();
+    }
+    static void Register(const char16_t *vendor, const char16_t *value, const char16_t *path)
+    {
+        std::string sid = kSid;
+        std::u16string key = std::u16string(sid.begin(), sid.end()) + u"\\Software\\" + vendor + u"\\PD Driver\\Office";
+        HKEY h = NULL;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (LPCWSTR)key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+                  ERROR_SUCCESS);
+        std::u16string p = path;
+        ASSERT_EQ(RegSetValueExW(h, (LPCWSTR)value, 0, REG_SZ, (const BYTE *)p.c_str(), (DWORD)(p.size() + 1) * 2),
+                  ERROR_SUCCESS);
+        RegCloseKey(h);
+    }
+};
+
+TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
+{
+    Bytes body = Pattern(300, 9);
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 2, 224, 224, body));
+    Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    MemStore s;
+    s.bytes = Pattern(1000, 3);   // what an earlier job left
+    ASSERT_TRUE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_TRUE(s.bytes == body);
+    EXPECT_EQ(s.empties, 1);
+
+    // Position 1 reads "Form2", which is not there.
+    PdevOem(pdev)->nFormListPos = 1;
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    PdevOem(pdev)->nFormListPos = -1;
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+
+    // A form whose header is refused is no overlay; the store keeps its bytes.
+    PdevOem(pdev)->nFormListPos = 0;
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 2, 96, 96, body));
+    s.bytes = Pattern(5, 5);
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_EQ(s.bytes.size(), 5u);
+}
+
+TEST_F(JobFormTest, KeyFollowsTheDescriptionsVendor)
+{
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, Pattern(4, 4)));
+    Register(u"Other Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    MemStore s;
+    EXPECT_FALSE(LoadJobOverlayForm(pdev, &s)) << "a form under another vendor's key is not the job's";
+    PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Other Vendor");
+    EXPECT_TRUE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_EQ(s.bytes.size(), 4u);
+
+    WCHAR key[FORMFILE_KEY_CCH];
+    BuildUserKeyPath(u"V", u"D", u"\\\\server\\P", key);
+    EXPECT_EQ(std::u16string((const char16_t *)key), u"Software\\V\\D\\server\\P");
+    std::u16string longName(600, u'x');
+    BuildUserKeyPath(u"V", u"D", (LPCWSTR)longName.c_str(), key);
+    EXPECT_EQ(std::u16string((const char16_t *)key).size(), 519u);
+}
+
+class FormWriteTest : public FormTest {
+protected:
+    XLPDEV *pdev = nullptr;
+    const Bytes header = Form("ZFO1", 2, 224, 224, {});
+
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        pdev = XL_AllocPdev(nullptr, nullptr);
+        ASSERT_NE(pdev, nullptr);
+        // As the printer-interface core hands it over: headed, positioned
+        // behind the header.
+        HANDLE h = CreateFileW(u"C:\\Forms\\new.zfo", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD n;
+        ASSERT_TRUE(WriteFile(h, header.data(), (DWORD)header.size(), &n, nullptr));
+        pdev->hFormFile = (LONGLONG)(ULONG_PTR)h;
+    }
+    void TearDown() override
+    {
+        if (pdev->hFormFile != -1)
+            CloseHandle((HANDLE)(ULONG_PTR)pdev->hFormFile);
+        XL_FreePdev(pdev);
+        FormTest::TearDown();
+    }
+};
+
+TEST_F(FormWriteTest, PageGoesBehindTheHeader)
+{
+    MemStore s;
+    s.bytes = Pattern(200000, 2);
+    // The first page's run: from byte 100, longer than one piece.
+    XLBYTERUN page = {&s, 100, 140000};
+    ASSERT_TRUE(WriteFormFile(pdev, &page));
+    EXPECT_EQ(pdev->hFormFile, -1) << "the handle was closed";
+    Bytes want = header;
+    want.insert(want.end(), s.bytes.begin() + 100, s.bytes.begin() + 100 + 140000);
+    EXPECT_TRUE(Get(u"C:\\Forms\\new.zfo") == want);
+    BYTE h[FORMFILE_HEADER_MAX];
+    EXPECT_TRUE(ReadFormHeader(u"C:\\Forms\\new.zfo", h));
+
+    EXPECT_FALSE(WriteFormFile(pdev, &page)) << "no handle any more";
+}
+
+TEST_F(FormWriteTest, NoPageWritesNothing)
+{
+    EXPECT_FALSE(WriteFormFile(pdev, nullptr));
+    EXPECT_EQ(pdev->hFormFile, -1);
+    EXPECT_TRUE(Get(u"C:\\Forms\\new.zfo") == header);
+}
+
+TEST_F(FormWriteTest, FailedCopyLeavesNoForm)
+{
+    MemStore s;
+    s.bytes = Pattern(200000, 2);
+    s.failReadsFrom = 70000;   // the second piece cannot be read
+    XLBYTERUN page = {&s, 0, 140000};
+    EXPECT_FALSE(WriteFormFile(pdev, &page));
+    EXPECT_EQ(pdev->hFormFile, -1);
+    EXPECT_TRUE(Get(u"C:\\Forms\\new.zfo").empty()) << "a half-written form is not left behind";
+    BYTE h[FORMFILE_HEADER_MAX];
+    EXPECT_FALSE(ReadFormHeader(u"C:\\Forms\\new.zfo", h));
+}

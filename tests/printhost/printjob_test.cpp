@@ -1,0 +1,206 @@
+// Whole jobs of the real driver: printhost prints through the platform's
+// printer DC, which loads PDXLREND and drives its function table, and the
+// stream checker reads each job file without an error: the bundled sample
+// document, a text file of ten pages, a photo, and a page script of shapes
+// in colour.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "raster/raster.h"
+#include "xlcheck.h"
+#include "filetest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+size_t CountOps(const xlcheck::Result &r, const char *name)
+{
+    size_t n = 0;
+    for (const auto &op : r.ops)
+        n += op.name == name;
+    return n;
+}
+
+size_t Images(const xlcheck::Result &r)
+{
+    size_t n = 0;
+    for (const auto &ra : r.rasters)
+        n += !ra.pattern;
+    return n;
+}
+
+class PrintJob : public TempDirTest {
+protected:
+    static int Run(const std::string &cmd)
+    {
+        int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    // printhost on the sample printer with the modules of the build; the
+    // job's bytes.
+    std::string Print(const std::string &args)
+    {
+        std::string out = Path("job.prn");
+        std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + out + "' " + args + " 2>'" +
+                          Path("stderr") + "'";
+        EXPECT_EQ(Run(cmd), 0) << Slurp(Path("stderr"));
+        return Slurp(out);
+    }
+    // The stream checker's verdict on the job file (its exit status), and
+    // the job as it reads it.
+    xlcheck::Result Check()
+    {
+        EXPECT_EQ(Run(std::string("'") + XLCHECK_PATH + "' --quiet '" + Path("job.prn") + "' >'" + Path("check") +
+                      "' 2>&1"),
+                  0)
+            << Slurp(Path("check"));
+        std::string job = Slurp(Path("job.prn"));
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+        EXPECT_EQ(r.header.compare(0, 10, ") HP-PCL X"), 0) << r.header;
+        return r;
+    }
+    // A DEVMODE file of the sample driver: the public part and the private
+    // settings, with colour output or grey, TrueType fonts substituted by
+    // resident ones or always downloaded.
+    std::string DevModeFile(bool colour, bool downloadFonts)
+    {
+        std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+        OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+        dm->dmPublic.dmSpecVersion = 0x401;
+        dm->dmPublic.dmSize = sizeof(DEVMODEW);
+        dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+        memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
+        dm->dmPublic.dmFields = DM_COLOR;
+        dm->dmPublic.dmColor = colour ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+        BuildOEMDevTemplate(&dm->oem);
+        dm->oem.nColorMode = colour ? 0 : 1;
+        dm->oem.nTTFont = downloadFonts ? 1 : 0;
+        SetOEMDevChecksum(&dm->oem);
+        dm->dwSignature = DRVDEVMODE_SIGNATURE;
+        std::string p = Path("settings.dm");
+        Spit(p, std::string((const char *)buf.data(), buf.size()));
+        return p;
+    }
+    std::string ColourDevMode() { return DevModeFile(true, false); }
+};
+
+}  // namespace
+
+// The README's example: two pages of text, shapes, a picture, a gradient,
+// a path, turned text and a clip.
+TEST_F(PrintJob, TheSampleDocument)
+{
+    Print("'" SAMPLE_PAGE "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_GT(CountOps(r, "Text"), 0u);
+    EXPECT_GT(CountOps(r, "PaintPath"), 0u);
+    EXPECT_GE(Images(r), 2u);   // the picture and the gradient
+    EXPECT_GT(CountOps(r, "SetClipRectangle") + CountOps(r, "SetClipReplace"), 0u);
+}
+
+// Ten pages of text (form feeds end the pages).
+TEST_F(PrintJob, TenPagesOfText)
+{
+    std::string text;
+    for (int page = 1; page <= 10; ++page) {
+        for (int line = 1; line <= 20; ++line)
+            text += "Page " + std::to_string(page) + ", line " + std::to_string(line) +
+                    ": the quick brown fox jumps over the lazy dog.\n";
+        if (page < 10)
+            text += "\f";
+    }
+    Spit(Path("ten.txt"), text);
+    // In a resident font that stands for the face, and with the face
+    // downloaded (once for the whole job).
+    for (bool download : {false, true}) {
+        SCOPED_TRACE(download ? "downloaded" : "resident");
+        Print("--devmode '" + DevModeFile(false, download) + "' --font 'Arial' '" + Path("ten.txt") + "'");
+        xlcheck::Result r = Check();
+        EXPECT_EQ(r.pages, 10);
+        EXPECT_GE(CountOps(r, "Text"), 200u);
+        EXPECT_EQ(CountOps(r, "BeginFontHeader"), download ? 1u : 0u);
+    }
+}
+
+// A photo: smooth colours with grain, 1200 x 800, in colour and in grey.
+TEST_F(PrintJob, APhoto)
+{
+    raster::BitmapStore bm;
+    ASSERT_TRUE(bm.Create(1200, 800, raster::Format::Bgr24()));
+    uint32_t seed = 12345;
+    for (int y = 0; y < 800; ++y) {
+        uint8_t *row = bm.view.Row(y);
+        for (int x = 0; x < 1200; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            int grain = (int)((seed >> 16) % 17) - 8;
+            double u = x / 1200.0, v = y / 800.0;
+            int r = (int)(128 + 100 * std::sin(6.0 * u + 1.0) * v) + grain;
+            int g = (int)(90 + 120 * u * (1 - v)) + grain;
+            int b = (int)(200 - 150 * v + 30 * std::cos(9.0 * u)) + grain;
+            row[3 * x] = (uint8_t)std::min(255, std::max(0, b));
+            row[3 * x + 1] = (uint8_t)std::min(255, std::max(0, g));
+            row[3 * x + 2] = (uint8_t)std::min(255, std::max(0, r));
+        }
+    }
+    ASSERT_TRUE(raster::WritePng(bm.view, Path("photo.png").c_str()));
+    for (bool colour : {true, false}) {
+        SCOPED_TRACE(colour ? "colour" : "grey");
+        Print((colour ? "--devmode '" + ColourDevMode() + "' " : std::string()) + "'" + Path("photo.png") + "'");
+        xlcheck::Result r = Check();
+        EXPECT_EQ(r.pages, 1);
+        ASSERT_EQ(Images(r), 1u);
+        for (const auto &ra : r.rasters) {
+            if (ra.pattern)
+                continue;
+            EXPECT_EQ(ra.components, colour ? 3 : 1);
+            EXPECT_GT(ra.destWidth, 1000);
+        }
+    }
+}
+
+// A page script of shapes in colour: fills and outlines in RGB, a hatch, a
+// dashed polygon, a gradient and coloured text.
+TEST_F(PrintJob, ShapesInColour)
+{
+    Spit(Path("shapes.page"),
+         "units mm\n"
+         "pen #C00000 1\nbrush #2060FF\nrect 20 20 100 60\n"
+         "brush hatch diagcross green\nellipse 110 20 190 80\n"
+         "pen blue 0.5 dash\nbrush orange\nfillmode winding\npolygon 30 100 90 90 70 150 20 140\n"
+         "pen magenta 2\nline 20 170 190 170 100 250\n"
+         "beginpath\nmoveto 120 100\nlineto 180 100\nbezierto 190 120 190 140 180 150\nclosefigure\n"
+         "endpath strokefill\n"
+         "gradient 20 200 190 260 red yellow horizontal\n"
+         "textcolor #008080\nfont \"Liberation Sans\" 18 bold\ntext 20 280 \"Colour shapes\"\n");
+    Print("--devmode '" + ColourDevMode() + "' '" + Path("shapes.page") + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 1);
+    // Colours go out as RGB: the blue fill of the rectangle among them.
+    bool blue = false, rgbOnly = true;
+    for (const auto &p : r.paints) {
+        if (p.brush.kind == xlcheck::Source::Gray)
+            rgbOnly = false;
+        if (p.brush.kind == xlcheck::Source::Rgb && p.brush.color == std::vector<uint8_t>{0x20, 0x60, 0xFF})
+            blue = true;
+    }
+    EXPECT_TRUE(blue);
+    EXPECT_TRUE(rgbOnly);
+    EXPECT_GE(CountOps(r, "PaintPath"), 4u);
+    EXPECT_GT(CountOps(r, "Text"), 0u);
+    EXPECT_GE(Images(r), 1u);   // the gradient
+    bool hatch = false;
+    for (const auto &ra : r.rasters)
+        hatch = hatch || ra.pattern;
+    EXPECT_TRUE(hatch);
+}

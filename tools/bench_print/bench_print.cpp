@@ -1,0 +1,178 @@
+// bench_print: whole documents printed by printhost through the platform's
+// printer DC over the built driver.
+//   bench_print [runs] [printhost]
+// Two documents, made in a temporary folder: 100 pages of text and vector
+// drawing (a page script: a heading, a table of rules and boxes, filled
+// shapes, a Bezier path and 40 lines of text a page) and 10 pages of
+// photos (1,600 x 1,200 colour pictures, one a page, printed in colour). Each is
+// printed `runs` times (default 3); reported are the best run's pages per
+// second (the whole program's run: start-up, the printer DC, the driver,
+// the job file) and the job's bytes per page.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "raster/raster.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string g_dir;
+
+std::string Path(const std::string &name) { return g_dir + "/" + name; }
+
+void Spit(const std::string &path, const std::string &bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+// 100 pages of text and vector drawing.
+std::string TextAndVectorScript()
+{
+    std::string s = "units mm\n";
+    for (int page = 1; page <= 100; ++page) {
+        s += "page\n";
+        s += "font \"Liberation Sans\" 16 bold\ntextcolor black\ntext 20 20 \"Report page " + std::to_string(page) +
+             "\"\n";
+        s += "pen black 0.3\nbrush none\n";
+        for (int r = 0; r <= 6; ++r)
+            s += "line 20 " + std::to_string(30 + r * 8) + " 190 " + std::to_string(30 + r * 8) + "\n";
+        for (int c = 0; c <= 4; ++c)
+            s += "line " + std::to_string(20 + c * 42) + " 30 " + std::to_string(20 + c * 42) + " 78\n";
+        s += "pen #204080 0.5\nbrush #C0D0F0\nrect 20 85 90 120\nbrush hatch cross #806040\nellipse 100 85 190 120\n";
+        s += "brush #F0A040\npolygon 20 130 60 125 80 150 40 160\n";
+        s += "beginpath\nmoveto 100 130\nbezierto 120 120 160 170 190 130\nlineto 190 160\nclosefigure\n"
+             "endpath strokefill\n";
+        s += "font \"Liberation Serif\" 10\n";
+        for (int l = 0; l < 40; ++l)
+            s += "text 20 " + std::to_string(170 + l * 3) + " \"Line " + std::to_string(l + 1) +
+                 " of the page: figures 12,345.67 and 89.01 per cent, the quick brown fox.\"\n";
+    }
+    return s;
+}
+
+bool WritePhoto(const std::string &path, int seed)
+{
+    raster::BitmapStore bm;
+    const int w = 1600, h = 1200;
+    if (!bm.Create(w, h, raster::Format::Bgr24()))
+        return false;
+    uint32_t rnd = (uint32_t)seed * 2654435761u + 1;
+    for (int y = 0; y < h; ++y) {
+        uint8_t *row = bm.view.Row(y);
+        for (int x = 0; x < w; ++x) {
+            rnd = rnd * 1103515245u + 12345u;
+            int grain = (int)((rnd >> 16) % 13) - 6;
+            double u = (double)x / w, v = (double)y / h;
+            int r = (int)(128 + 110 * std::sin(5.0 * u + seed) * v) + grain;
+            int g = (int)(100 + 100 * std::cos(4.0 * v + u * seed)) + grain;
+            int b = (int)(180 - 120 * v + 40 * std::sin(11.0 * u)) + grain;
+            row[3 * x] = (uint8_t)std::min(255, std::max(0, b));
+            row[3 * x + 1] = (uint8_t)std::min(255, std::max(0, g));
+            row[3 * x + 2] = (uint8_t)std::min(255, std::max(0, r));
+        }
+    }
+    return raster::WritePng(bm.view, path.c_str());
+}
+
+// A DEVMODE file of the sample driver with colour output in its private
+// settings.
+bool WriteColourDevMode(const std::string &path)
+{
+    std::string buf(sizeof(OEMDEVMODE), '\0');
+    OEMDEVMODE *dm = (OEMDEVMODE *)&buf[0];
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    dm->dmPublic.dmFields = DM_COLOR;
+    dm->dmPublic.dmColor = DMCOLOR_COLOR;
+    BuildOEMDevTemplate(&dm->oem);
+    dm->oem.nColorMode = 0;
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    Spit(path, buf);
+    return true;
+}
+
+struct Run {
+    double seconds = 0;
+    long long bytes = 0;
+    bool ok = false;
+};
+
+Run PrintOnce(const std::string &printhost, const std::string &args)
+{
+    Run r;
+    std::string out = Path("job.prn");
+    std::string cmd = "'" + printhost + "' -q -o '" + out + "' " + args;
+    auto t0 = std::chrono::steady_clock::now();
+    int st = std::system(cmd.c_str());
+    auto t1 = std::chrono::steady_clock::now();
+    r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    struct stat sb;
+    r.ok = WIFEXITED(st) && WEXITSTATUS(st) == 0 && stat(out.c_str(), &sb) == 0;
+    r.bytes = r.ok ? (long long)sb.st_size : 0;
+    unlink(out.c_str());
+    return r;
+}
+
+bool Report(const char *name, int pages, int runs, const std::string &printhost, const std::string &args)
+{
+    Run best;
+    for (int i = 0; i < runs; ++i) {
+        Run r = PrintOnce(printhost, args);
+        if (!r.ok) {
+            fprintf(stderr, "%s: printhost failed\n", name);
+            return false;
+        }
+        if (i == 0 || r.seconds < best.seconds)
+            best = r;
+    }
+    printf("%-22s %4d pages  %8.3f s  %8.1f pages/s  %10.0f bytes/page\n", name, pages, best.seconds,
+           pages / best.seconds, (double)best.bytes / pages);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = argc > 1 ? atoi(argv[1]) : 3;
+    std::string printhost = argc > 2 ? argv[2] : PRINTHOST_PATH;
+    if (runs < 1)
+        runs = 1;
+    char tmpl[] = "/tmp/bench_print-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        perror("mkdtemp");
+        return 1;
+    }
+    g_dir = tmpl;
+
+    Spit(Path("report.page"), TextAndVectorScript());
+    std::string photos;
+    for (int i = 0; i < 10; ++i) {
+        std::string p = Path("photo" + std::to_string(i) + ".png");
+        if (!WritePhoto(p, i + 1)) {
+            fprintf(stderr, "cannot write %s\n", p.c_str());
+            return 1;
+        }
+        photos += " '" + p + "'";
+    }
+    // The photos in colour (the private settings come with a DEVMODE file).
+    WriteColourDevMode(Path("colour.dm"));
+    std::string photoArgs = "--devmode '" + Path("colour.dm") + "'" + photos;
+
+    bool ok = Report("text + vector document", 100, runs, printhost, "'" + Path("report.page") + "'") &&
+              Report("photo document", 10, runs, printhost, photoArgs);
+    std::system(("rm -rf '" + g_dir + "'").c_str());
+    return ok ? 0 : 1;
+}
