@@ -14,6 +14,11 @@
 #include <memory>
 #include <string.h>
 
+// Fields of packed records are compared by value (a reference to one may
+// be misaligned).
+template <class T> static T V(T v) { return v; }
+
+
 namespace {
 
 // A sheet record of the core with its DEVMODE image.
@@ -219,11 +224,11 @@ TEST(PerPageList, CopiesHeaderAndEveryEntry)
         src.pEntries = count ? entries.get() : NULL;
         PERPAGELIST *copy = DupPerPageList(&src);
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->nCount, count);
+        EXPECT_EQ(V(copy->nCount), count);
         EXPECT_EQ(copy->szName[0], 'L');
         EXPECT_EQ(copy->TabPaper[0], 9);
-        ASSERT_NE(copy->pEntries, nullptr);
-        EXPECT_NE(copy->pEntries, src.pEntries);
+        ASSERT_NE(V(copy->pEntries), nullptr);
+        EXPECT_NE(V(copy->pEntries), V(src.pEntries));
         EXPECT_EQ(memcmp(copy->pEntries, entries.get(), count * PERPAGE_ENTRY_SIZE), 0);
         FreePerPageList(copy);
     }
