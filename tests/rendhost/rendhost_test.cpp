@@ -814,3 +814,144 @@ TEST_F(RenderJobs, AJobThatCannotBeStoredOrWrittenFails)
         PdEngDeleteDevice(d.hdev);
     }
 }
+
+// ---- N-up sheets in a direct job ---------------------------------------------------------
+
+namespace {
+
+std::vector<BYTE> NupDevMode(BYTE nup, BYTE orientation = 1)
+{
+    return WithOem(AppDevMode(600, 600, orientation), [&](OEMDEV &o) {
+        o.bNup = 1;
+        o.nNup = nup;
+    });
+}
+
+// The operators of each page, BeginPage to EndPage.
+std::vector<std::vector<const xlcheck::Op *>> Sheets(const xlcheck::Result &r)
+{
+    std::vector<std::vector<const xlcheck::Op *>> sheets;
+    bool open = false;
+    for (const xlcheck::Op &op : r.ops) {
+        if (op.name == "BeginPage") {
+            sheets.emplace_back();
+            open = true;
+        }
+        if (open)
+            sheets.back().push_back(&op);
+        if (op.name == "EndPage")
+            open = false;
+    }
+    return sheets;
+}
+
+int CountIn(const std::vector<const xlcheck::Op *> &ops, const std::string &name)
+{
+    int n = 0;
+    for (const xlcheck::Op *op : ops)
+        n += op->name == name;
+    return n;
+}
+
+}  // namespace
+
+// Pages fill the cells of a sheet: the sheet ends when its cells are full
+// or the document ends, each cell is put in place by the page operators.
+TEST_F(RenderJobs, NupPagesFillTheCellsOfASheet)
+{
+    struct Row {
+        const char *name;
+        BYTE nup;
+        int pages;
+        int sheets;
+        int cellsOnFirst;
+    };
+    for (const Row &row : {Row{"2-up x 3 pages", OEMDEV_NUP_2UP, 3, 2, 2}, Row{"4-up x 5 pages", 2, 5, 2, 4},
+                           Row{"6-up x 6 pages", OEMDEV_NUP_6UP, 6, 1, 6}}) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r = Print(NupDevMode(row.nup), row.pages);
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(CountOps(r, "EndPage"), row.sheets);
+        auto sheets = Sheets(r);
+        ASSERT_EQ((int)sheets.size(), row.sheets);
+        // Each cell after the sheet's first starts from the default page
+        // coordinates; every cell has its origin and its scale.
+        EXPECT_EQ(CountIn(sheets[0], "SetPageDefaultCTM"), row.cellsOnFirst - 1);
+        EXPECT_GE(CountIn(sheets[0], "SetPageOrigin"), row.cellsOnFirst);
+        EXPECT_GE(CountIn(sheets[0], "SetPageScale"), row.cellsOnFirst);
+    }
+}
+
+// The cells of a 2-up sheet lie side by side on a landscape sheet: two
+// different origins, a reduced scale, a landscape BeginPage.
+TEST_F(RenderJobs, TwoUpCellsHaveTheirOwnOriginsOnALandscapeSheet)
+{
+    xlcheck::Result r = Print(NupDevMode(OEMDEV_NUP_2UP), 2);
+    ASSERT_TRUE(r.errors.empty()) << r.listing;
+    auto sheets = Sheets(r);
+    ASSERT_EQ(sheets.size(), 1u);
+    const xlcheck::Attr *orient = sheets[0][0]->find(0x28);
+    ASSERT_NE(orient, nullptr);
+    EXPECT_EQ(orient->v.integer(0), 1);   // landscape
+    std::vector<std::pair<int64_t, int64_t>> origins;
+    int reduced = 0;
+    for (const xlcheck::Op *op : sheets[0])
+        if (op->name == "SetPageOrigin") {
+            const xlcheck::Attr *a = op->find(0x2A);
+            ASSERT_NE(a, nullptr);
+            origins.emplace_back(a->v.integer(0), a->v.integer(1));
+        } else if (op->name == "SetPageScale") {
+            const xlcheck::Attr *a = op->find(0x2B);
+            ASSERT_NE(a, nullptr) << r.listing;
+            reduced += a->v.integer(0) == 0;   // below 100 %
+        }
+    EXPECT_GE(reduced, 2) << r.listing;
+    ASSERT_GE(origins.size(), 2u);
+    EXPECT_NE(origins.front(), origins.back()) << r.listing;
+}
+
+// A paper change in the middle of a 4-up sheet ends it after its two
+// cells; the pages after it begin a sheet of their own.
+TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, NupDevMode(2)));
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(start(d.so));
+        ASSERT_TRUE(send(d.so));
+    }
+    std::vector<BYTE> letter = WithOem(NupDevMode(2), [](OEMDEV &o) { o.nPaperSize = 1; });
+    ((OEMDEVMODE *)letter.data())->dmPublic.dmPaperSize = 1;
+    ((OEMDEVMODE *)letter.data())->dmPublic.dmFields |= DM_PAPERSIZE;
+    Device n;
+    n.printer = d.printer;
+    n.jobId = d.jobId;
+    n.hdev = PdEngCreateDevice(t.fn, 32);
+    GDIINFO gi;
+    DEVINFO di;
+    n.pdev = Enable(letter, &gi, &di, n.hdev);
+    ASSERT_NE(n.pdev, nullptr);
+    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
+    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
+    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
+    ASSERT_NE(n.hsurf, nullptr);
+    n.so = EngLockSurface(n.hsurf);
+    EngUnlockSurface(d.so);
+    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+    PdEngDeleteDevice(d.hdev);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(start(n.so));
+        ASSERT_TRUE(send(n.so));
+    }
+    Close(n);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    auto sheets = Sheets(r);
+    ASSERT_EQ(sheets.size(), 2u) << r.listing;
+    EXPECT_EQ(CountIn(sheets[0], "SetPageDefaultCTM"), 1);   // two cells
+    EXPECT_EQ(CountIn(sheets[1], "SetPageDefaultCTM"), 2);   // three cells
+}

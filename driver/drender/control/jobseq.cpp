@@ -4,6 +4,7 @@
 // captured job one page to a sheet.
 #include "pdbase.h"
 #include "control/jobseq.h"
+#include "control/nuplayout.h"
 #include "control/ownerreg.h"
 #include "control/perpage.h"
 #include "feature/model.h"
@@ -30,9 +31,24 @@ WORD PageCopies(XLPDEV *pdev)
     return o->bCollate ? 1 : (WORD)o->nCopies;
 }
 
-// Cells of one sheet: pages are placed one to a sheet here; composed
-// layouts place their cells through the layout code.
-DWORD CellsPerSheet(XLPDEV *) { return 1; }
+// Cells of one sheet: those of the N-up row or the driver's booklet, else
+// one page to a sheet.
+DWORD CellsPerSheet(const XLPDEV *pdev)
+{
+    return IsCellLayout(pdev) ? (DWORD)NupCellCount(GetNupLayoutRow(pdev)) : 1;
+}
+
+// A sheet of cells is partly filled.
+bool SheetPartlyFilled(const XLPDEV *pdev)
+{
+    return IsCellLayout(pdev) && pdev->nCellCount % CellsPerSheet(pdev) != 0;
+}
+
+// Writes a page's transform; FALSE when the sink failed.
+BOOL WriteSteps(XLPDEV *pdev, const NUPSTEPS &steps)
+{
+    return steps.n ? WriteNupSteps(pdev, &steps) : TRUE;
+}
 
 bool CaptureWanted(XLPDEV *pdev)
 {
@@ -207,6 +223,13 @@ BOOL BeginJob(XLPDEV *pdev)
     XLJOBSTATE &j = Job(pdev);
     if (!j.dwSpoolJobId)
         j.dwSpoolJobId = StoreId(pdev);
+    // Cells are laid on a sheet of the layout's orientation: the settings
+    // take it, and the page geometry follows.
+    if (IsCellLayout(pdev)) {
+        OEMDEV *o = PdevOem(pdev);
+        o->nOrientation = (BYTE)NupSheetOrientation(GetNupLayoutRow(pdev), o->nOrientation);
+        SetPdevGeometry(pdev, o->nOrientation);
+    }
     // Capture mode, with its two stores.  A job that would need them and
     // cannot have them is failed rather than printed without its pages.
     if (CaptureWanted(pdev)) {
@@ -284,10 +307,30 @@ BOOL StartSequencedPage(XLPDEV *pdev)
         j.nPageDuplex = PdevSnapshot(pdev)->nDuplex;
         if (IsCellLayout(pdev))
             ++pdev->nCellCount;
+    } else if (IsCellLayout(pdev)) {
+        // A sheet begins at its first cell; every page goes into its cell.
+        if (NupIsFirstCell(pdev, pdev->nCellCount)) {
+            SavePageSettings(pdev, PdevSnapshot(pdev));
+            ok = XL_BeginPage(pdev, PdevSnapshot(pdev));
+            j.nSheetOrientation = PdevSnapshot(pdev)->nOrientation;
+            j.nup.nSheetOrientation = j.nSheetOrientation;
+            j.bSheetOpen = 1;
+        }
+        NUPSTEPS steps = {};
+        PlaceNupCell(pdev, &j.nup, pdev->nCellCount, &steps);
+        ok = WriteSteps(pdev, steps) && ok;
+        ++pdev->nCellCount;
+        j.nPageDuplex = PdevOem(pdev)->nDuplex;
+        memset(pdev->abPageSnapshot, 0, sizeof pdev->abPageSnapshot);
     } else {
         ok = XL_BeginCurrentPage(pdev);
         j.nPageDuplex = PdevOem(pdev)->nDuplex;
+        j.nSheetOrientation = PdevOem(pdev)->nOrientation;
+        j.nup.nSheetOrientation = j.nSheetOrientation;
         j.bSheetOpen = 1;
+        NUPSTEPS steps = {};
+        SetPageTransform(pdev, &j.nup, pdev->nCellCount, &steps);
+        ok = WriteSteps(pdev, steps) && ok;
         memset(pdev->abPageSnapshot, 0, sizeof pdev->abPageSnapshot);
     }
     ok = OpenPageState(pdev) && ok;
@@ -301,8 +344,14 @@ BOOL EndSequencedPage(XLPDEV *pdev)
     BOOL ok = TRUE;
     if (j.bCaptureJob) {
         ok = EndCapturedPage(pdev);
+    } else if (IsCellLayout(pdev) && PdevOem(pdev)->bNupBorder_ui &&
+               !DrawCellBorder(pdev, &j.nup, (LONG)pdev->nCellCount)) {
+        ok = FALSE;
+    }
+    if (j.bCaptureJob || SheetPartlyFilled(pdev)) {
+        // The sheet stays open for its next cell.
     } else {
-        ok = TabStep(pdev);
+        ok = TabStep(pdev) && ok;
         ok = EndPageWithCopies(pdev, PageCopies(pdev)) && ok;
         j.bSheetOpen = 0;
         j.bNewSheet = 0;
@@ -395,8 +444,9 @@ BOOL FinishJob(XLPDEV *pdev)
         ResetCaptureStore(j.pPageStore, TRUE);
         if (!(pdev->fJob & XLJOB_PAGE_ENDED))
             ok = EndCapturedPage(pdev);
-    } else if ((pdev->fJob & XLJOB_PAGE_OPEN) || !(pdev->fJob & XLJOB_PAGE_ENDED)) {
-        // A page still open is closed: the stream ends balanced.
+    } else if (IsCellLayout(pdev) ? SheetPartlyFilled(pdev)
+                                  : ((pdev->fJob & XLJOB_PAGE_OPEN) || !(pdev->fJob & XLJOB_PAGE_ENDED))) {
+        // A page or a sheet still open is closed: the stream ends balanced.
         ok = TabStep(pdev);
         ok = EndPageWithCopies(pdev, PageCopies(pdev)) && ok;
         j.bSheetOpen = 0;
@@ -423,6 +473,10 @@ BOOL FinishJob(XLPDEV *pdev)
     ReleaseStores(j, pdev);
     pdev->nCellCount = 0;
     SetSideCount(pdev, 0);
+    // The settings get back the document's orientation.
+    if (IsCellLayout(pdev))
+        PdevOem(pdev)->nOrientation = (BYTE)GetDocOrientation(pdev);
+    memset(&j.nup, 0, sizeof j.nup);
     j.nSheetOrientation = 0;
     const BOOL failed = Failed(pdev);
     j.bJobFailed = 0;
@@ -742,7 +796,21 @@ void TransferJobState(XLPDEV *pOld, XLPDEV *pNew)
     if (jn.bCaptureJob)
         return;   // the replay compares the snapshots
     jn.bNewSheet = IsSheetChanged(pNew->pRun->pFeatureSet, PdevOem(pOld), on);
-    if (jn.bNewSheet && (en->dwSheetSides & 1))
+    if (IsCellLayout(pNew) || IsCellLayout(pOld)) {
+        // A sheet of cells continues unless the sheet or the layout changes.
+        if (!jn.bNewSheet && !IsLayoutChanged(PdevOem(pOld), on))
+            return;
+        if (pNew->nCellCount % CellsPerSheet(pOld) != 0) {
+            // The partly filled sheet is closed.
+            TabStep(pNew);
+            EndPageWithCopies(pNew, PageCopies(pNew));
+            jn.bSheetOpen = 0;
+        } else if (en->dwSheetSides & 1) {
+            SetSideCount(pNew, en->dwSheetSides + 1);
+        }
+        pNew->nCellCount = 0;
+    } else if (jn.bNewSheet && (en->dwSheetSides & 1)) {
         SetSideCount(pNew, en->dwSheetSides + 1);   // the back side stays blank
+    }
     jn.bNewSheet = 0;
 }
