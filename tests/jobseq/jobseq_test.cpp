@@ -310,3 +310,23 @@ TEST_F(Sequencer, ANewPdevWithItsOwnJobIdKeepsItsSettingsButGetsTheCredentials)
     EXPECT_EQ(PdevOem(next)->nDepartmentPassLen, 7);
     XL_FreePdev(next);
 }
+
+// The booklet order rule on its own: eight pages, both orders.
+TEST(BookletOrder, EightPagesInBothOrders)
+{
+    for (BYTE order : {(BYTE)1, (BYTE)2}) {
+        SCOPED_TRACE(order);
+        CAPPAGEINFO p[8] = {};
+        for (int i = 0; i < 8; i++)
+            p[i].nKind = i + 1;
+        ASSERT_TRUE(OrderBookletPages(p, 8, 0, order));
+        std::vector<LONG> got;
+        for (const CAPPAGEINFO &e : p)
+            got.push_back(e.nKind);
+        const std::vector<LONG> want =
+            order == 1 ? std::vector<LONG>{8, 1, 2, 7, 6, 3, 4, 5} : std::vector<LONG>{1, 8, 7, 2, 3, 6, 5, 4};
+        EXPECT_EQ(got, want);
+    }
+    CAPPAGEINFO odd[6] = {};
+    EXPECT_FALSE(OrderBookletPages(odd, 6, 0, 1));
+}

@@ -955,3 +955,92 @@ TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
     EXPECT_EQ(CountIn(sheets[0], "SetPageDefaultCTM"), 1);   // two cells
     EXPECT_EQ(CountIn(sheets[1], "SetPageDefaultCTM"), 2);   // three cells
 }
+
+// ---- replay of captured jobs -----------------------------------------------------------
+
+class RenderReplay : public RenderJobs {
+protected:
+    // A document whose page k (from 1) carries k filled rectangles, so the
+    // pages can be told apart in the job.
+    xlcheck::Result PrintMarked(const std::vector<BYTE> &dm, int pages)
+    {
+        Device d;
+        Open(d, hPrinter, dm);
+        if (HasFatalFailure())
+            return {};
+        BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
+        for (int i = 1; i <= pages; i++) {
+            EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+            for (int k = 0; k < i; k++) {
+                RECTL rc = {100 + 40 * k, 100, 130 + 40 * k, 160};
+                EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
+                                                                nullptr, brush, nullptr, 0xF0F0));
+            }
+            EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+        }
+        PdBrushFree(brush);
+        Close(d);
+        return CheckedJob(d.jobId);
+    }
+
+    // The marks of each cell of each side: cells are split where the page
+    // coordinates are set back to the default.
+    static std::vector<std::vector<int>> CellMarks(const xlcheck::Result &r)
+    {
+        std::vector<std::vector<int>> sides;
+        for (const auto &sheet : Sheets(r)) {
+            std::vector<int> cells(1, 0);
+            for (const xlcheck::Op *op : sheet) {
+                if (op->name == "SetPageDefaultCTM")
+                    cells.push_back(0);
+                else if (op->name == "Rectangle")
+                    ++cells.back();
+            }
+            sides.push_back(cells);
+        }
+        return sides;
+    }
+};
+
+// A six-page booklet the driver composes is padded to eight pages and
+// imposed: 8, 1 / 2, 7 on the first sheet, 6, 3 / 4, 5 on the second.
+TEST_F(RenderReplay, ASixPageBookletIsImposedOnTwoSheets)
+{
+    xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; }), 6);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    const std::vector<std::vector<int>> want = {{0, 1}, {2, 0}, {6, 3}, {4, 5}};
+    EXPECT_EQ(CellMarks(r), want) << r.listing;
+}
+
+// A 2 x 2 poster: the page is defined once as a stream, printed on four
+// sheets, then removed.
+TEST_F(RenderReplay, ATwoByTwoPosterTilesOnePageOverFourSheets)
+{
+    xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) {
+                                        o.bNup = 1;
+                                        o.nNup = OEMDEV_NUP_POSTER_FIRST;
+                                    }),
+                                    1);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(CountOps(r, "BeginPage"), 4);
+    EXPECT_EQ(CountOps(r, "EndPage"), 4);
+    EXPECT_EQ(CountOps(r, "BeginStream"), 1);
+    EXPECT_EQ(CountOps(r, "ExecStream"), 4);
+    EXPECT_EQ(CountOps(r, "RemoveStream"), 1);
+    EXPECT_NE(r.listing.find("P1"), std::string::npos) << r.listing;
+}
+
+// A captured N-up job (blank-page skip makes it one) fills its sheets as a
+// direct one does; the blank page leaves no cell.
+TEST_F(RenderReplay, ACapturedFourUpJobFillsItsSheets)
+{
+    xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) {
+                                        o.bNup = 1;
+                                        o.nNup = 2;
+                                        o.bStopBlankPaper = 1;
+                                    }),
+                                    5);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    const std::vector<std::vector<int>> want = {{1, 2, 3, 4}, {5}};
+    EXPECT_EQ(CellMarks(r), want) << r.listing;
+}
