@@ -438,3 +438,43 @@ TEST_F(Sequencer, AFormJobWritesItsFirstPageIntoTheFormFile)
     CloseHandle(h);
     DeleteFileW(WSTR("C:\\Windows\\Temp\\newform.zfo"));
 }
+
+// The overlay's sides: nOverlay 3 puts it on the first side only; after a
+// front cover the driver prints in cover mode 1, the first side is the one
+// after the cover (its two sides when printing on both).
+TEST_F(Sequencer, TheOverlayRuleCountsSidesAfterTheCover)
+{
+    fs->caps.bFCoverPrint = 1;
+    OEMDEV *o = PdevOem(pdev);
+    o->bOverlay = 1;
+    o->nFormListPos = 0;
+    struct Row {
+        BYTE overlay, duplex, cover;
+        std::vector<bool> due;   // for side counters 0, 1, 2, 3, 4
+    };
+    const Row rows[] = {
+        {3, 2, 0, {true, false, false, false, false}},
+        {3, 2, 1, {false, false, true, false, false}},
+        {3, 1, 1, {false, false, true, true, false}},   // one side a sheet: counted in sheets
+        {2, 2, 0, {true, true, true, true, true}},
+        {4, 2, 0, {false, true, false, true, false}},
+        {5, 2, 0, {true, false, true, false, true}},
+        {4, 1, 0, {false, false, true, true, false}},
+        {1, 2, 0, {false, false, false, false, false}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.overlay) + " " + std::to_string(r.duplex) + " " + std::to_string(r.cover));
+        o->nOverlay = r.overlay;
+        o->nDuplex = r.duplex;
+        o->bFrontCover = r.cover;
+        o->nFrontCoverMode = 1;
+        for (DWORD s = 0; s < 5; s++) {
+            pdev->nSideCount = s;
+            EXPECT_EQ(IsOverlayDue(pdev) != FALSE, r.due[s]) << s;
+        }
+    }
+    o->nOverlay = 2;
+    o->bCreateForm = 1;   // a job that creates a form places none
+    pdev->nSideCount = 0;
+    EXPECT_FALSE(IsOverlayDue(pdev));
+}

@@ -811,6 +811,27 @@ void TransferJobState(XLPDEV *pOld, XLPDEV *pNew)
 
 // ---- composed replay ---------------------------------------------------------------------
 
+BOOL IsOverlayDue(const XLPDEV *pdev)
+{
+    const OEMDEV *o = PdevOem(pdev);
+    if (!(o->bOverlay == 1 && o->nFormListPos != -1 && !o->bCreateForm))
+        return FALSE;
+    const bool simplex = o->nDuplex == OEMDEV_DUPLEX_SIMPLEX;
+    LONG s = (LONG)(simplex ? pdev->nSideCount / 2 : pdev->nSideCount) + 1;
+    if (IsDriverFrontCover(pdev) && o->nFrontCoverMode == 1)
+        s -= simplex ? 1 : 2;
+    if (s <= 0)
+        return FALSE;
+    switch (o->nOverlay) {
+    case 2: return TRUE;
+    case 3: return s == 1;
+    case 4: return s % 2 == 0;
+    case 5: return s % 2 == 1;
+    default: return FALSE;
+    }
+}
+
+
 // Imposition order of count entries (a multiple of 4), in place: each sheet
 // takes the last and the first page on one side, the second and the last
 // but one on the other; the reversed order swaps the cells.
@@ -967,25 +988,7 @@ BOOL PlaceOverlay(Replay &r)
 // The overlay on the sides its rule selects.
 BOOL PlaceOverlayIfDue(Replay &r)
 {
-    XLPDEV *pdev = r.pdev;
-    const OEMDEV *o = PdevOem(pdev);
-    if (!OverlayWanted(o))
-        return TRUE;
-    const bool simplex = o->nDuplex == OEMDEV_DUPLEX_SIMPLEX;
-    LONG s = (LONG)(simplex ? pdev->nSideCount / 2 : pdev->nSideCount) + 1;
-    if (IsDriverFrontCover(pdev) && o->nFrontCoverMode == 1)
-        s -= simplex ? 1 : 2;
-    if (s <= 0)
-        return TRUE;
-    bool due;
-    switch (o->nOverlay) {
-    case 2: due = true; break;
-    case 3: due = s == 1; break;
-    case 4: due = s % 2 == 0; break;
-    case 5: due = s % 2 == 1; break;
-    default: due = false; break;
-    }
-    return due ? PlaceOverlay(r) : TRUE;
+    return IsOverlayDue(r.pdev) ? PlaceOverlay(r) : TRUE;
 }
 
 // The tab step of a sheet by the tab mark of its first page; EndPage.
