@@ -465,7 +465,7 @@ std::u16string KnownFace()
 
 WMARKINFO Watermark(const char *key, const char16_t *title, const char16_t *face, WORD size)
 {
-    WMARKINFO w = {};
+    alignas(8) WMARKINFO w = {};
     strcpy(w.szKey, key);
     PdCopyText(w.szWmkTitle, 32, title);
     PdCopyText(w.szWmkStr, 129, title);
@@ -481,11 +481,11 @@ TEST(Watermarks, FaceUnknownToTheDisplayBecomesArial)
 {
     std::u16string known = KnownFace();
     ASSERT_FALSE(known.empty());
-    WMARKINFO w = Watermark("WM_1", u"T", known.c_str(), 10);
+    alignas(8) WMARKINFO w = Watermark("WM_1", u"T", known.c_str(), 10);
     CheckWMarkFont(&w);
     EXPECT_EQ(std::u16string(w.szFontName), known);
     for (const char16_t *face : {u"No Such Face At All", u""}) {
-        WMARKINFO u = Watermark("WM_1", u"T", face, 10);
+        alignas(8) WMARKINFO u = Watermark("WM_1", u"T", face, 10);
         memset(u.szFontName + 20, 0x55, sizeof u.szFontName - 40); // stale bytes behind the text
         CheckWMarkFont(&u);
         WCHAR arial[32] = {'A', 'r', 'i', 'a', 'l'};

@@ -315,18 +315,22 @@ void SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l)
 {
     if (!poem || !l || !l->pOrder || l->nOrder <= 0)
         return;
+    // The records are byte-packed and lie anywhere in their lists: each is
+    // looked at through an aligned copy.
+    alignas(8) WMORDER entry;
+    alignas(8) WMARKINFO theirs;
     if (poem->bWmk) {
-        WMARKINFO mine;
+        alignas(8) WMARKINFO mine;
         memcpy(&mine, &poem->WmkInfo, sizeof mine);
         CheckWMarkFont(&mine);
         for (int i = 0; i < l->nOrder; i++) {
+            memcpy(&entry, &l->pOrder[i], sizeof entry);
             int n;
-            const WMARKINFO *list = ListOf(l, l->pOrder[i], &n);
+            const WMARKINFO *list = ListOf(l, entry, &n);
             for (int j = 0; j < n; j++) {
-                if (!IsWMarkOrderMatch(&l->pOrder[i], &list[j]))
-                    continue;
-                WMARKINFO theirs;
                 memcpy(&theirs, &list[j], sizeof theirs);
+                if (!IsWMarkOrderMatch(&entry, &theirs))
+                    continue;
                 CheckWMarkFont(&theirs);
                 if (SameWatermark(mine, theirs)) {
                     poem->wWmkListPos = (WORD)i;
@@ -337,14 +341,17 @@ void SyncWMarkInfoLists(OEMDEV *poem, const WMARKLISTS *l)
         }
     }
     int c = poem->wWmkListPos < l->nOrder ? poem->wWmkListPos : 0;
+    memcpy(&entry, &l->pOrder[c], sizeof entry);
     int n;
-    const WMARKINFO *list = ListOf(l, l->pOrder[c], &n);
-    for (int j = 0; j < n; j++)
-        if (IsWMarkOrderMatch(&l->pOrder[c], &list[j])) {
-            memcpy(&poem->WmkInfo, &list[j], sizeof poem->WmkInfo);
-            CheckWMarkFont(&poem->WmkInfo);
+    const WMARKINFO *list = ListOf(l, entry, &n);
+    for (int j = 0; j < n; j++) {
+        memcpy(&theirs, &list[j], sizeof theirs);
+        if (IsWMarkOrderMatch(&entry, &theirs)) {
+            CheckWMarkFont(&theirs);
+            memcpy(&poem->WmkInfo, &theirs, sizeof theirs);
             break;
         }
+    }
     poem->wWmkListPos = (WORD)c;
 }
 

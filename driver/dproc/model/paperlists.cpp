@@ -120,7 +120,7 @@ int BuildInPaperList(const PDMODEL *m, LPCWSTR pszPrinter, const CUSTOMPAPERDATA
         it.nPaperId = row.nId;
         it.nWidth = row.nPaperWidth;
         it.nLength = row.nPaperLength;
-        it.rcPaper = row.rcPaperMargin;
+        memcpy(&it.rcPaper, &row.rcPaperMargin, sizeof it.rcPaper);
     }
     for (UINT i = 0; i < customs; i++)
         CustomRow(list[n++], data->Paper[i], "CustomPaper");
@@ -140,7 +140,7 @@ int BuildInPaperList(const PDMODEL *m, LPCWSTR pszPrinter, const CUSTOMPAPERDATA
             it.nLength = f[i].Size.cy / 100;
             it.nWidthRaw = f[i].Size.cx;
             it.nLengthRaw = f[i].Size.cy;
-            it.rcPaper = fs->rcUserPaperMargin;
+            memcpy(&it.rcPaper, &fs->rcUserPaperMargin, sizeof it.rcPaper);
             it.bInUserRange = (LONG)inRange;
         }
     }
