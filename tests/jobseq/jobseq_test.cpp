@@ -310,3 +310,171 @@ TEST_F(Sequencer, ANewPdevWithItsOwnJobIdKeepsItsSettingsButGetsTheCredentials)
     EXPECT_EQ(PdevOem(next)->nDepartmentPassLen, 7);
     XL_FreePdev(next);
 }
+
+// The booklet order rule on its own: eight pages, both orders.
+TEST(BookletOrder, EightPagesInBothOrders)
+{
+    for (BYTE order : {(BYTE)1, (BYTE)2}) {
+        SCOPED_TRACE(order);
+        CAPPAGEINFO p[8] = {};
+        for (int i = 0; i < 8; i++)
+            p[i].nKind = i + 1;
+        ASSERT_TRUE(OrderBookletPages(p, 8, 0, order));
+        std::vector<LONG> got;
+        for (const CAPPAGEINFO &e : p)
+            got.push_back(e.nKind);
+        const std::vector<LONG> want =
+            order == 1 ? std::vector<LONG>{8, 1, 2, 7, 6, 3, 4, 5} : std::vector<LONG>{1, 8, 7, 2, 3, 6, 5, 4};
+        EXPECT_EQ(got, want);
+    }
+    CAPPAGEINFO odd[6] = {};
+    EXPECT_FALSE(OrderBookletPages(odd, 6, 0, 1));
+}
+
+namespace {
+
+int RectanglesOn(const xlcheck::Result &r, int side)
+{
+    int s = -1, n = 0;
+    for (const xlcheck::Op &op : r.ops) {
+        s += op.name == "BeginPage";
+        n += s == side && op.name == "Rectangle";
+    }
+    return n;
+}
+
+}  // namespace
+
+// A booklet body that would begin on the back of a sheet gets an empty side
+// first: the booklet's sheets begin on a front side.
+TEST_F(Sequencer, ABookletBodyOnABackSideGetsABlankSideFirst)
+{
+    fs->caps.bBookletPrint = 1;
+    OEMDEV *o = PdevOem(pdev);
+    o->bStopBlankPaper = 1;
+    o->nDuplex = 2;
+    TellEncoderSettings(pdev);
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+    o->nDuplex = OEMDEV_DUPLEX_BOOKLET;
+    for (int i = 0; i < 4; i++)
+        Page(true);
+    ASSERT_TRUE(FinishJob(pdev));
+    xlcheck::Result r = Check(Take());
+    EXPECT_EQ(CountOps(r, "BeginPage"), 4);
+    EXPECT_EQ(RectanglesOn(r, 0), 1);
+    EXPECT_EQ(RectanglesOn(r, 1), 0);   // the empty side
+    EXPECT_EQ(RectanglesOn(r, 2), 2);
+    EXPECT_EQ(RectanglesOn(r, 3), 2) << r.listing;
+}
+
+// An allocation that fails anywhere in the job's end (frames, replay buffer,
+// imposition) fails the job: either the whole job with its trailer is
+// written and the end succeeds, or the end reports the failure and the job
+// is aborted.
+TEST_F(Sequencer, AFailureDuringTheReplayFailsTheJob)
+{
+    fs->caps.bBookletPrint = 1;
+    OEMDEV *o = PdevOem(pdev);
+    int failures = 0;
+    for (int n = 1; n <= 8; n++) {
+        SCOPED_TRACE(n);
+        pdev->bSessionStarted = 0;
+        pdev->fJob = 0;
+        pdev->pRun->job.bJobFailed = 0;
+        o->nDuplex = OEMDEV_DUPLEX_BOOKLET;
+        o->nOrientation = 1;
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        for (int i = 0; i < 5; i++)
+            Page(true);
+        Take();
+        TestAllocFailAt(n);
+        const BOOL ok = FinishJob(pdev);
+        TestAllocFailAt(0);
+        Bytes job = Take();
+        if (ok) {
+            xlcheck::Result r = Check(job);
+            EXPECT_EQ(CountOps(r, "BeginPage"), 4);
+            EXPECT_EQ(CountOps(r, "EndSession"), 1);
+            ASSERT_FALSE(r.ops.empty());
+            EXPECT_EQ(r.ops.back().name, "EndSession");   // the trailer frame is there
+        } else {
+            ++failures;
+            EXPECT_TRUE(pdev->fJob & XLJOB_ABORTED);
+        }
+        EXPECT_EQ(pdev->pRun->job.pJobStore, nullptr);
+    }
+    EXPECT_GE(failures, 2);
+}
+
+// A job that creates a form writes its first page behind the header of the
+// form file it was handed, and nothing to the printer; the second page is
+// not kept.
+TEST_F(Sequencer, AFormJobWritesItsFirstPageIntoTheFormFile)
+{
+    HANDLE h = CreateFileW(WSTR("C:\\Windows\\Temp\\newform.zfo"), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    BYTE header[96] = {'Z', 'F', 'O', '1', 1, 0, 96, 0};
+    DWORD put = 0;
+    ASSERT_TRUE(WriteFile(h, header, sizeof header, &put, nullptr));
+    pdev->hFormFile = (LONGLONG)(ULONG_PTR)h;
+    PdevOem(pdev)->bCreateForm = 1;
+    ASSERT_TRUE(BeginJob(pdev));
+    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Page(true);
+    const DWORD first = pdev->pRun->job.pPages[0].cbLength;
+    Page(true);
+    EXPECT_EQ(pdev->nPages, 1u);
+    EXPECT_TRUE(FinishJob(pdev));
+    EXPECT_EQ(pdev->hFormFile, -1);
+    EXPECT_TRUE(Take().empty());
+    h = CreateFileW(WSTR("C:\\Windows\\Temp\\newform.zfo"), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(h, nullptr), 96u + first);
+    CloseHandle(h);
+    DeleteFileW(WSTR("C:\\Windows\\Temp\\newform.zfo"));
+}
+
+// The overlay's sides: nOverlay 3 puts it on the first side only; after a
+// front cover the driver prints in cover mode 1, the first side is the one
+// after the cover (its two sides when printing on both).
+TEST_F(Sequencer, TheOverlayRuleCountsSidesAfterTheCover)
+{
+    fs->caps.bFCoverPrint = 1;
+    OEMDEV *o = PdevOem(pdev);
+    o->bOverlay = 1;
+    o->nFormListPos = 0;
+    struct Row {
+        BYTE overlay, duplex, cover;
+        std::vector<bool> due;   // for side counters 0, 1, 2, 3, 4
+    };
+    const Row rows[] = {
+        {3, 2, 0, {true, false, false, false, false}},
+        {3, 2, 1, {false, false, true, false, false}},
+        {3, 1, 1, {false, false, true, true, false}},   // one side a sheet: counted in sheets
+        {2, 2, 0, {true, true, true, true, true}},
+        {4, 2, 0, {false, true, false, true, false}},
+        {5, 2, 0, {true, false, true, false, true}},
+        {4, 1, 0, {false, false, true, true, false}},
+        {1, 2, 0, {false, false, false, false, false}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.overlay) + " " + std::to_string(r.duplex) + " " + std::to_string(r.cover));
+        o->nOverlay = r.overlay;
+        o->nDuplex = r.duplex;
+        o->bFrontCover = r.cover;
+        o->nFrontCoverMode = 1;
+        for (DWORD s = 0; s < 5; s++) {
+            pdev->nSideCount = s;
+            EXPECT_EQ(IsOverlayDue(pdev) != FALSE, r.due[s]) << s;
+        }
+    }
+    o->nOverlay = 2;
+    o->bCreateForm = 1;   // a job that creates a form places none
+    pdev->nSideCount = 0;
+    EXPECT_FALSE(IsOverlayDue(pdev));
+}

@@ -4,6 +4,8 @@
 // written behind the header of a form file being created.
 #include "xlrtest.h"
 #include "control/overlay.h"
+#include "control/jobseq.h"
+#include "feature/featureset.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "pdplat/testapi.h"
@@ -294,4 +296,62 @@ TEST_F(FormWriteTest, FailedCopyLeavesNoForm)
     EXPECT_TRUE(Get(u"C:\\Forms\\new.zfo").empty()) << "a half-written form is not left behind";
     BYTE h[FORMFILE_HEADER_MAX];
     EXPECT_FALSE(ReadFormHeader(u"C:\\Forms\\new.zfo", h));
+}
+
+// A job with an overlay: the registered form is defined once as the stream
+// "O0" and executed on the sides its rule selects.  nOverlay 3 puts it on
+// the first side; after a front cover the driver prints in cover mode 1,
+// on the first side after the cover.
+TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
+{
+    Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, Bytes()));
+    Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    FEATURESET fs = {};
+    fs.nPDLTypeMajor = 2;
+    fs.nPDLTypeMinor = 1;
+    fs.caps.bFCoverPrint = 1;
+    for (BYTE cover : {(BYTE)0, (BYTE)1}) {
+        SCOPED_TRACE(cover);
+        Bytes spooled;
+        XLPDEV *job = XL_AllocPdev(&spooled, SpoolToVector);
+        ASSERT_NE(job, nullptr);
+        job->pRun->pFeatureSet = &fs;
+        job->nJobId = 0x52;
+        PdCopyText(job->szPrinterName, 260, u"Office");
+        OEMDEV *o = PdevOem(job);
+        o->nResoH = o->nResoV = 600;
+        o->nOrientation = OEMDEV_ORIENT_PORTRAIT;
+        o->nScale = 100;
+        o->bScaleAuto = 1;
+        o->nDuplex = 2;
+        o->bOverlay = 1;
+        o->nFormListPos = 0;
+        o->nOverlay = 3;
+        o->bFrontCover = cover;
+        o->nFrontCoverMode = 1;
+        SetDeviceConstants(job);
+        ResetPDEVEvent(job, job->pSettings, XLEVENT_SURFACE_ENABLED);
+        ASSERT_TRUE(BeginJob(job));
+        job->fJob |= XLJOB_HEADER_WRITTEN;
+        for (int i = 0; i < 4; i++) {
+            ASSERT_TRUE(StartSequencedPage(job));
+            ASSERT_TRUE(EndSequencedPage(job));
+        }
+        ASSERT_TRUE(FinishJob(job));
+        FlushSpoolData(job);
+        XL_FreePdev(job);
+        xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        int side = -1, streams = 0;
+        std::vector<int> sides;
+        for (const xlcheck::Op &op : r.ops) {
+            side += op.name == "BeginPage";
+            streams += op.name == "BeginStream";
+            if (op.name == "ExecStream")
+                sides.push_back(side);
+        }
+        EXPECT_EQ(streams, 1);
+        EXPECT_EQ(sides, std::vector<int>{cover ? 2 : 0}) << r.listing;
+        EXPECT_NE(r.listing.find("O0"), std::string::npos);
+    }
 }

@@ -72,7 +72,7 @@ protected:
     // A DEVMODE file of the sample driver: the public part and the private
     // settings, with colour output or grey, TrueType fonts substituted by
     // resident ones or always downloaded.
-    std::string DevModeFile(bool colour, bool downloadFonts)
+    std::string DevModeFile(bool colour, bool downloadFonts, void (*change)(OEMDEV &) = nullptr)
     {
         std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
         OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
@@ -85,6 +85,8 @@ protected:
         BuildOEMDevTemplate(&dm->oem);
         dm->oem.nColorMode = colour ? 0 : 1;
         dm->oem.nTTFont = downloadFonts ? 1 : 0;
+        if (change)
+            change(dm->oem);
         SetOEMDevChecksum(&dm->oem);
         dm->dwSignature = DRVDEVMODE_SIGNATURE;
         std::string p = Path("settings.dm");
@@ -203,4 +205,45 @@ TEST_F(PrintJob, ShapesInColour)
     for (const auto &ra : r.rasters)
         hatch = hatch || ra.pattern;
     EXPECT_TRUE(hatch);
+}
+
+// The sample document arranged: four pages to a sheet, as a booklet the
+// driver composes (two pages padded to four, on the two sides of a sheet),
+// and as a 2 x 2 poster (each page a stream printed on four sheets).
+TEST_F(PrintJob, TheSampleDocumentArranged)
+{
+    struct Row {
+        const char *name;
+        void (*change)(OEMDEV &);
+        int sheets;
+        size_t streams;
+    };
+    const Row rows[] = {
+        {"4-up",
+         [](OEMDEV &o) {
+             o.bNup = 1;
+             o.nNup = 2;
+         },
+         1, 0},
+        {"booklet", [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; }, 2, 0},
+        {"2 x 2 poster",
+         [](OEMDEV &o) {
+             o.bNup = 1;
+             o.nNup = OEMDEV_NUP_POSTER_FIRST;
+         },
+         8, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Print("--devmode '" + DevModeFile(false, false, row.change) + "' '" SAMPLE_PAGE "'");
+        xlcheck::Result r = Check();
+        EXPECT_EQ(r.pages, row.sheets);
+        // A poster's pages are inside its streams, executed once per tile.
+        if (row.streams)
+            EXPECT_EQ(CountOps(r, "ExecStream"), (size_t)row.sheets);
+        else
+            EXPECT_GT(CountOps(r, "Text"), 0u);
+        EXPECT_EQ(CountOps(r, "BeginStream"), row.streams);
+        EXPECT_EQ(CountOps(r, "RemoveStream"), row.streams);
+    }
 }

@@ -814,3 +814,233 @@ TEST_F(RenderJobs, AJobThatCannotBeStoredOrWrittenFails)
         PdEngDeleteDevice(d.hdev);
     }
 }
+
+// ---- N-up sheets in a direct job ---------------------------------------------------------
+
+namespace {
+
+std::vector<BYTE> NupDevMode(BYTE nup, BYTE orientation = 1)
+{
+    return WithOem(AppDevMode(600, 600, orientation), [&](OEMDEV &o) {
+        o.bNup = 1;
+        o.nNup = nup;
+    });
+}
+
+// The operators of each page, BeginPage to EndPage.
+std::vector<std::vector<const xlcheck::Op *>> Sheets(const xlcheck::Result &r)
+{
+    std::vector<std::vector<const xlcheck::Op *>> sheets;
+    bool open = false;
+    for (const xlcheck::Op &op : r.ops) {
+        if (op.name == "BeginPage") {
+            sheets.emplace_back();
+            open = true;
+        }
+        if (open)
+            sheets.back().push_back(&op);
+        if (op.name == "EndPage")
+            open = false;
+    }
+    return sheets;
+}
+
+int CountIn(const std::vector<const xlcheck::Op *> &ops, const std::string &name)
+{
+    int n = 0;
+    for (const xlcheck::Op *op : ops)
+        n += op->name == name;
+    return n;
+}
+
+}  // namespace
+
+// Pages fill the cells of a sheet: the sheet ends when its cells are full
+// or the document ends, each cell is put in place by the page operators.
+TEST_F(RenderJobs, NupPagesFillTheCellsOfASheet)
+{
+    struct Row {
+        const char *name;
+        BYTE nup;
+        int pages;
+        int sheets;
+        int cellsOnFirst;
+    };
+    for (const Row &row : {Row{"2-up x 3 pages", OEMDEV_NUP_2UP, 3, 2, 2}, Row{"4-up x 5 pages", 2, 5, 2, 4},
+                           Row{"6-up x 6 pages", OEMDEV_NUP_6UP, 6, 1, 6}}) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r = Print(NupDevMode(row.nup), row.pages);
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(CountOps(r, "EndPage"), row.sheets);
+        auto sheets = Sheets(r);
+        ASSERT_EQ((int)sheets.size(), row.sheets);
+        // Each cell after the sheet's first starts from the default page
+        // coordinates; every cell has its origin and its scale.
+        EXPECT_EQ(CountIn(sheets[0], "SetPageDefaultCTM"), row.cellsOnFirst - 1);
+        EXPECT_GE(CountIn(sheets[0], "SetPageOrigin"), row.cellsOnFirst);
+        EXPECT_GE(CountIn(sheets[0], "SetPageScale"), row.cellsOnFirst);
+    }
+}
+
+// The cells of a 2-up sheet lie side by side on a landscape sheet: two
+// different origins, a reduced scale, a landscape BeginPage.
+TEST_F(RenderJobs, TwoUpCellsHaveTheirOwnOriginsOnALandscapeSheet)
+{
+    xlcheck::Result r = Print(NupDevMode(OEMDEV_NUP_2UP), 2);
+    ASSERT_TRUE(r.errors.empty()) << r.listing;
+    auto sheets = Sheets(r);
+    ASSERT_EQ(sheets.size(), 1u);
+    const xlcheck::Attr *orient = sheets[0][0]->find(0x28);
+    ASSERT_NE(orient, nullptr);
+    EXPECT_EQ(orient->v.integer(0), 1);   // landscape
+    std::vector<std::pair<int64_t, int64_t>> origins;
+    int reduced = 0;
+    for (const xlcheck::Op *op : sheets[0])
+        if (op->name == "SetPageOrigin") {
+            const xlcheck::Attr *a = op->find(0x2A);
+            ASSERT_NE(a, nullptr);
+            origins.emplace_back(a->v.integer(0), a->v.integer(1));
+        } else if (op->name == "SetPageScale") {
+            const xlcheck::Attr *a = op->find(0x2B);
+            ASSERT_NE(a, nullptr) << r.listing;
+            reduced += a->v.integer(0) == 0;   // below 100 %
+        }
+    EXPECT_GE(reduced, 2) << r.listing;
+    ASSERT_GE(origins.size(), 2u);
+    EXPECT_NE(origins.front(), origins.back()) << r.listing;
+}
+
+// A paper change in the middle of a 4-up sheet ends it after its two
+// cells; the pages after it begin a sheet of their own.
+TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
+{
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, NupDevMode(2)));
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(start(d.so));
+        ASSERT_TRUE(send(d.so));
+    }
+    std::vector<BYTE> letter = WithOem(NupDevMode(2), [](OEMDEV &o) { o.nPaperSize = 1; });
+    ((OEMDEVMODE *)letter.data())->dmPublic.dmPaperSize = 1;
+    ((OEMDEVMODE *)letter.data())->dmPublic.dmFields |= DM_PAPERSIZE;
+    Device n;
+    n.printer = d.printer;
+    n.jobId = d.jobId;
+    n.hdev = PdEngCreateDevice(t.fn, 32);
+    GDIINFO gi;
+    DEVINFO di;
+    n.pdev = Enable(letter, &gi, &di, n.hdev);
+    ASSERT_NE(n.pdev, nullptr);
+    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
+    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
+    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
+    ASSERT_NE(n.hsurf, nullptr);
+    n.so = EngLockSurface(n.hsurf);
+    EngUnlockSurface(d.so);
+    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+    PdEngDeleteDevice(d.hdev);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(start(n.so));
+        ASSERT_TRUE(send(n.so));
+    }
+    Close(n);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    auto sheets = Sheets(r);
+    ASSERT_EQ(sheets.size(), 2u) << r.listing;
+    EXPECT_EQ(CountIn(sheets[0], "SetPageDefaultCTM"), 1);   // two cells
+    EXPECT_EQ(CountIn(sheets[1], "SetPageDefaultCTM"), 2);   // three cells
+}
+
+// ---- replay of captured jobs -----------------------------------------------------------
+
+class RenderReplay : public RenderJobs {
+protected:
+    // A document whose page k (from 1) carries k filled rectangles, so the
+    // pages can be told apart in the job.
+    xlcheck::Result PrintMarked(const std::vector<BYTE> &dm, int pages)
+    {
+        Device d;
+        Open(d, hPrinter, dm);
+        if (HasFatalFailure())
+            return {};
+        BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
+        for (int i = 1; i <= pages; i++) {
+            EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+            for (int k = 0; k < i; k++) {
+                RECTL rc = {100 + 40 * k, 100, 130 + 40 * k, 160};
+                EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
+                                                                nullptr, brush, nullptr, 0xF0F0));
+            }
+            EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+        }
+        PdBrushFree(brush);
+        Close(d);
+        return CheckedJob(d.jobId);
+    }
+
+    // The marks of each cell of each side: cells are split where the page
+    // coordinates are set back to the default.
+    static std::vector<std::vector<int>> CellMarks(const xlcheck::Result &r)
+    {
+        std::vector<std::vector<int>> sides;
+        for (const auto &sheet : Sheets(r)) {
+            std::vector<int> cells(1, 0);
+            for (const xlcheck::Op *op : sheet) {
+                if (op->name == "SetPageDefaultCTM")
+                    cells.push_back(0);
+                else if (op->name == "Rectangle")
+                    ++cells.back();
+            }
+            sides.push_back(cells);
+        }
+        return sides;
+    }
+};
+
+// A six-page booklet the driver composes is padded to eight pages and
+// imposed: 8, 1 / 2, 7 on the first sheet, 6, 3 / 4, 5 on the second.
+TEST_F(RenderReplay, ASixPageBookletIsImposedOnTwoSheets)
+{
+    xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; }), 6);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    const std::vector<std::vector<int>> want = {{0, 1}, {2, 0}, {6, 3}, {4, 5}};
+    EXPECT_EQ(CellMarks(r), want) << r.listing;
+}
+
+// A 2 x 2 poster: the page is defined once as a stream, printed on four
+// sheets, then removed.
+TEST_F(RenderReplay, ATwoByTwoPosterTilesOnePageOverFourSheets)
+{
+    xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) {
+                                        o.bNup = 1;
+                                        o.nNup = OEMDEV_NUP_POSTER_FIRST;
+                                    }),
+                                    1);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_EQ(CountOps(r, "BeginPage"), 4);
+    EXPECT_EQ(CountOps(r, "EndPage"), 4);
+    EXPECT_EQ(CountOps(r, "BeginStream"), 1);
+    EXPECT_EQ(CountOps(r, "ExecStream"), 4);
+    EXPECT_EQ(CountOps(r, "RemoveStream"), 1);
+    EXPECT_NE(r.listing.find("P1"), std::string::npos) << r.listing;
+}
+
+// A captured N-up job (blank-page skip makes it one) fills its sheets as a
+// direct one does; the blank page leaves no cell.
+TEST_F(RenderReplay, ACapturedFourUpJobFillsItsSheets)
+{
+    xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) {
+                                        o.bNup = 1;
+                                        o.nNup = 2;
+                                        o.bStopBlankPaper = 1;
+                                    }),
+                                    5);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    const std::vector<std::vector<int>> want = {{1, 2, 3, 4}, {5}};
+    EXPECT_EQ(CellMarks(r), want) << r.listing;
+}

@@ -62,6 +62,16 @@ BOOL MergePageCapture(XLPDEV *pdev);
 /* Writes the captured job: the header frame, each page on a sheet of its
  * own with its settings, the trailer frame. */
 BOOL ReplayCapturedJob(XLPDEV *pdev);
+/* Puts count entries (a multiple of 4) into booklet imposition order in
+ * place: sheet i takes the last and the first page of what remains on its
+ * front, the next two on its back (with booklet order 2 or 4 the cells are
+ * swapped).  FALSE when count is no multiple of 4 or memory runs out. */
+BOOL OrderBookletPages(CAPPAGEINFO *p, DWORD count, LONG nBinding, LONG nBookletOrder);
+/* The overlay goes on the current side (the side counter): by nOverlay,
+ * 2 every side, 3 the first, 4 even sides, 5 odd sides, counted in sheets
+ * for one-sided printing and after a front cover the driver prints in
+ * cover mode 1. */
+BOOL IsOverlayDue(const XLPDEV *pdev);
 /* Copies one captured run to the spool, or to the end of pTarget, through
  * pBuf (CAPSTORE_CHUNK bytes).  A run of length 0 copies nothing. */
 BOOL CopyCapturedBytes(XLPDEV *pdev, const CAPPAGEINFO *pRun, BYTE *pBuf, CAPSTORE *pTarget);

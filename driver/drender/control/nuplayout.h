@@ -22,30 +22,8 @@
  * nine and sixteen pages), 6 the booklet the driver composes. */
 #define NUPROW_NONE 0
 #define NUPROW_BOOKLET 6
-#define NUP_MAX_CELLS 16
 
-/* The binding group of the settings as recorded for a sheet. */
-typedef struct _NUPBINDING {
-    LONG nOrientation;
-    LONG bRotate180;
-    LONG nBinding;
-    LONG bBinding;
-    LONG nBindingUp;                  /* mm, front side */
-    LONG nBindingDown;                /* mm, back side */
-    LONG bImgShift;
-    LONG nBindingMode;                /* 1: the page is reduced to keep the binding margin */
-} NUPBINDING;
-
-typedef struct _NUPSTATE {
-    LONG nSheetOrientation;           /* 1 portrait sheet, else landscape (set by the sequencer) */
-    POINTL aptCell[NUP_MAX_CELLS];    /* cell origins, dots */
-    LONG cxCell, cyCell;
-    LONG nZoomX, nZoomY;              /* millionths */
-    LONG cxScaled, cyScaled;          /* the page's printable area at that zoom, dots */
-    LONG xCentre, yCentre;            /* centring offsets in the cell */
-    const BYTE *pOrder;               /* page k of a sheet goes into cell pOrder[k] */
-    NUPBINDING sheet;                 /* recorded at the first cell of a sheet */
-} NUPSTATE;
+/* NUPBINDING and NUPSTATE are declared with the job state in xlcontrol.h. */
 
 /* One step of a page transform. */
 enum {

@@ -44,6 +44,31 @@ typedef struct _XLOUTPUT {
     ULONGLONG cbSent;                 /* bytes handed to the spooler */
 } XLOUTPUT;
 
+/* The N-up arrangement state of a job (nuplayout.h). */
+#define NUP_MAX_CELLS 16
+/* The binding group of the settings as recorded for a sheet. */
+typedef struct _NUPBINDING {
+    LONG nOrientation;
+    LONG bRotate180;
+    LONG nBinding;
+    LONG bBinding;
+    LONG nBindingUp;                  /* mm, front side */
+    LONG nBindingDown;                /* mm, back side */
+    LONG bImgShift;
+    LONG nBindingMode;                /* 1: the page is reduced to keep the binding margin */
+} NUPBINDING;
+
+typedef struct _NUPSTATE {
+    LONG nSheetOrientation;           /* 1 portrait sheet, else landscape (set by the sequencer) */
+    POINTL aptCell[NUP_MAX_CELLS];    /* cell origins, dots */
+    LONG cxCell, cyCell;
+    LONG nZoomX, nZoomY;              /* millionths */
+    LONG cxScaled, cyScaled;          /* the page's printable area at that zoom, dots */
+    LONG xCentre, yCentre;            /* centring offsets in the cell */
+    const BYTE *pOrder;               /* page k of a sheet goes into cell pOrder[k] */
+    NUPBINDING sheet;                 /* recorded at the first cell of a sheet */
+} NUPSTATE;
+
 /* What the job and page sequencer keeps of a job beyond the PDEV's own
  * fields (bCaptureOn, nPages, nSideCount, nCellCount, bSessionStarted, the
  * tab-sheet flags and the current page's snapshot are there).  A PDEV reset
@@ -63,6 +88,7 @@ typedef struct _XLJOBSTATE {
     DWORD bJobFailed;                 /* the job could not be stored or written */
     DWORD dwSpoolJobId;               /* the spooler's job, for cancelling a failed one */
     DWORD bTabCapture;                /* a tab sheet is being captured: its store is the page store */
+    NUPSTATE nup;                     /* cells of the sheet being filled */
 } XLJOBSTATE;
 
 typedef struct _XLRUN {
