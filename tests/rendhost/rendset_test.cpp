@@ -115,7 +115,7 @@ TEST(RenderSettings, TheImageCheckRefusesEveryDamagedPart)
         const char *what;
         void (*damage)(DRVDEVMODE *);
     } rows[] = {
-        {"spec version 0x400", [](DRVDEVMODE *i) { i->dm.dmPublic.dmSpecVersion = 0x400; }},
+        {"DEVMODE version 0x400", [](DRVDEVMODE *i) { i->dm.dmPublic.dmSpecVersion = 0x400; }},
         {"dmSize", [](DRVDEVMODE *i) { i->dm.dmPublic.dmSize = 218; }},
         {"dmDriverExtra", [](DRVDEVMODE *i) { i->dm.dmPublic.dmDriverExtra = 10000; }},
         {"signature", [](DRVDEVMODE *i) { i->dm.dwSignature = 0; }},
