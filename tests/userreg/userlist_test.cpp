@@ -209,7 +209,7 @@ TEST_F(UserListTest, AListReadsOnlyToItsCountAndStopsAtAMissingOrMisSizedEntry)
         EXPECT_EQ((DWORD)list->nCount, r.expect);
         for (DWORD i = 0; i < list->nCount; i++)
             EXPECT_EQ(list->pEntries[i * PERPAGE_ENTRY_SIZE], (BYTE)(i + 1));
-        FreeInterSheetList(list);
+        FreePerPageList(list);
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(UserListTest, ListsRoundTripAndAnEmptyListWritesNameCountAndTabPaper)
     ASSERT_EQ((DWORD)back->nCount, 2u);
     EXPECT_EQ(back->pEntries[PERPAGE_ENTRY_SIZE], 2);
     EXPECT_EQ(back->TabPaper[0], 9);
-    FreeInterSheetList(back);
+    FreePerPageList(back);
 
     // A shorter list over it: the count decides what is read back.
     list->nCount = 0;
@@ -237,8 +237,8 @@ TEST_F(UserListTest, ListsRoundTripAndAnEmptyListWritesNameCountAndTabPaper)
     back = GetRegInterSheetList(NULL, WSTR("Srv\\Q"), WSTR("Drv"), 3);
     EXPECT_EQ((DWORD)back->nCount, 0u);
     EXPECT_EQ((BYTE *)back->pEntries, nullptr);
-    FreeInterSheetList(back);
-    FreeInterSheetList(list);
+    FreePerPageList(back);
+    FreePerPageList(list);
 
     HKEY k = NULL;
     std::u16string path = ListKey(kProcessSid, u"Srv\\Q", 3);
@@ -252,7 +252,7 @@ TEST_F(UserListTest, ListsRoundTripAndAnEmptyListWritesNameCountAndTabPaper)
     PERPAGELIST *none = GetRegInterSheetList(NULL, WSTR("Other"), WSTR("Drv"), 1);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ((DWORD)none->nCount, 0u);
-    FreeInterSheetList(none);
+    FreePerPageList(none);
     EXPECT_FALSE(KeyExists(HKEY_USERS, U16(kProcessSid) + u"\\Software\\Maker\\Drv\\Other"));
 }
 

@@ -235,7 +235,7 @@ BOOL OwnerPerPageListHasTabText(const XLPDEV *pdev)
     PERPAGELIST *list =
         ReadUserPerPageList(machine.data(), DescVendorName(), name, driver, PdevOem(pdev)->CoverMFP.nPerPageList);
     BOOL has = HasTabTextEntry(list);
-    FreeInterSheetList(list);
+    FreePerPageList(list);
     return has;
 }
 

@@ -26,7 +26,7 @@ DWORD ReadJobUserAuthFor(XLPDEV *pdev, LPCWSTR pszVendor);
 
 /* The owner's per-page list nList (null when memory runs out; empty when
  * nothing is stored).  Entries the job skips (16-bit word at 570 set) are
- * left out.  Free it with FreeInterSheetList. */
+ * left out.  Free it with FreePerPageList. */
 PERPAGELIST *ReadUserPerPageList(LPCWSTR pszMachine, LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver,
                                  int nList);
 /* TRUE when an entry puts its page on tab paper and has a tab text. */

@@ -84,3 +84,7 @@ static_assert(offsetof(PERPAGELIST, nCount) == 34 && offsetof(PERPAGELIST, TabPa
 static_assert(sizeof(PERPAGEENTRY) == PERPAGE_ENTRY_SIZE && sizeof(TABPAPER) == PERPAGE_TABPAPER_SIZE &&
                   offsetof(PERPAGEENTRY, fgUseTabPaper) == PERPAGE_ENTRY_TABFLAG,
               "per-page records");
+
+/* Frees a list's entries and the list (null: nothing); both are global
+ * memory. */
+void FreePerPageList(PERPAGELIST *pList);

@@ -213,5 +213,3 @@ PERPAGELIST *GetPagePerPageList(const PAGECTX *pCtx, int n);
  * same content and a new array holding copies of all entries; null when
  * memory runs out (nothing stays allocated) or for a null list. */
 PERPAGELIST *DupPerPageList(const PERPAGELIST *pList);
-/* Frees the entry array and the header; null is ignored. */
-void FreePerPageList(PERPAGELIST *pList);

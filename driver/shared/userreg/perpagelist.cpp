@@ -152,15 +152,6 @@ BOOL WriteInterSheetListKey(HKEY hKey, const PERPAGELIST *pList)
            RegSetValueExW(hKey, kTab, 0, REG_BINARY, pList->TabPaper, PERPAGE_TABPAPER_SIZE) == ERROR_SUCCESS;
 }
 
-void FreeInterSheetList(PERPAGELIST *pList)
-{
-    if (!pList)
-        return;
-    if (pList->pEntries)
-        GlobalFree(pList->pEntries);
-    GlobalFree(pList);
-}
-
 HKEY OpenRegInterSheetList(LPCWSTR pszMaker, LPCWSTR pszPrinter, LPCWSTR pszDriver, int nList, BOOL bWrite)
 {
     (void)pszMaker;  // the process's maker name decides

@@ -29,8 +29,6 @@ PERPAGELIST *ReadInterSheetListKey(HKEY hKey, BOOL bSkipHidden);
 /* Writes the list into an open key: the name, the entries, the count and
  * the tab paper; FALSE at the first write the registry refuses. */
 BOOL WriteInterSheetListKey(HKEY hKey, const PERPAGELIST *pList);
-/* Frees a list and its entries (null: nothing). */
-void FreeInterSheetList(PERPAGELIST *pList);
 
 /* The list key of the calling user for a printer name (its printer part
  * taken without a server) and driver name under the process's maker name
