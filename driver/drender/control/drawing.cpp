@@ -279,6 +279,40 @@ void OffsetRect(RECTL *prc, LONG dx, LONG dy)
     prc->bottom += dy;
 }
 
+// The clip of a drawing made into a temporary bitmap whose origin is the
+// point (x, y) of the page: a rectangle clip is moved to the bitmap's origin
+// until Restore; a region the engine keeps cannot be moved with the bitmap,
+// so the whole area is drawn (Get answers null) and the device clips the
+// image.
+class ClipAtBitmap {
+public:
+    ClipAtBitmap(CLIPOBJ *pco, LONG x, LONG y)
+        : m_pco(pco), m_moved(pco && pco->iDComplexity == DC_RECT),
+          m_region(pco && pco->iDComplexity != DC_RECT && pco->iDComplexity != DC_TRIVIAL)
+    {
+        if (m_moved) {
+            m_saved = pco->rclBounds;
+            OffsetRect(&pco->rclBounds, -x, -y);
+        }
+    }
+    ~ClipAtBitmap() { Restore(); }
+    ClipAtBitmap(const ClipAtBitmap &) = delete;
+    ClipAtBitmap &operator=(const ClipAtBitmap &) = delete;
+    CLIPOBJ *Get() const { return m_region ? NULL : m_pco; }
+    void Restore()
+    {
+        if (m_moved)
+            m_pco->rclBounds = m_saved;
+        m_moved = false;
+    }
+
+private:
+    CLIPOBJ *m_pco;
+    bool m_moved;
+    bool m_region;
+    RECTL m_saved = {0, 0, 0, 0};
+};
+
 // ---- the host application -------------------------------------------------------------
 
 // An old presentation host paints a white page background with its first
@@ -391,22 +425,12 @@ BOOL MaskedStretchBltROP(XLPDEV *pdev, SURFOBJ *psoSrc, SURFOBJ *psoMask, CLIPOB
     // The destination and the clip at the bitmap's origin.
     RECTL shifted = *prclDest;
     OffsetRect(&shifted, -dst.left, -dst.top);
-    RECTL savedBounds = {0, 0, 0, 0};
-    CLIPOBJ *pcoTmp = pco;
-    if (pco && pco->iDComplexity == DC_RECT) {
-        savedBounds = pco->rclBounds;
-        OffsetRect(&pco->rclBounds, -dst.left, -dst.top);
-    } else if (pco && pco->iDComplexity != DC_TRIVIAL) {
-        // A region the engine keeps cannot be moved with the bitmap: the
-        // whole area is drawn and the device clips the image.
-        pcoTmp = NULL;
-    }
+    ClipAtBitmap clip(pco, dst.left, dst.top);
     COLORADJUSTMENT *ca = (pdev->dwImageFlags & XLIMG_ENCODER_BLTROP) ? pca : StretchCa(pdev, pca);
     POINTL ht = BandHalftoneOrigin(pdev, pptlHTOrg);
-    BOOL ok = EngStretchBltROP(tmp.so, psoSrc, psoMask, pcoTmp, pxlo, ca, &ht, &shifted, prclSrc, pptlMask, HALFTONE,
-                               pbo, rop4);
-    if (pcoTmp && pco->iDComplexity == DC_RECT)
-        pco->rclBounds = savedBounds;
+    BOOL ok = EngStretchBltROP(tmp.so, psoSrc, psoMask, clip.Get(), pxlo, ca, &ht, &shifted, prclSrc, pptlMask,
+                               HALFTONE, pbo, rop4);
+    clip.Restore();
     if (!ok)
         return FALSE;
     POINTL org = {0, 0};
@@ -543,18 +567,10 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
     }
     RECTL shifted = ext;
     OffsetRect(&shifted, -ext.left, -ext.top);
-    RECTL savedBounds = {0, 0, 0, 0};
-    CLIPOBJ *pcoTmp = pco;
-    if (pco && pco->iDComplexity == DC_RECT) {
-        savedBounds = pco->rclBounds;
-        OffsetRect(&pco->rclBounds, -ext.left, -ext.top);
-    } else if (pco && pco->iDComplexity != DC_TRIVIAL) {
-        pcoTmp = NULL;   // the device clips the image with the region
-    }
+    ClipAtBitmap clip(pco, ext.left, ext.top);
     POINTL dither = BandHalftoneOrigin(pdev, pptlDitherOrg);
-    BOOL ok = EngGradientFill(tmp.so, pcoTmp, NULL, pv, nVertex, pMesh, nMesh, &shifted, &dither, ulMode);
-    if (pcoTmp && pco->iDComplexity == DC_RECT)
-        pco->rclBounds = savedBounds;
+    BOOL ok = EngGradientFill(tmp.so, clip.Get(), NULL, pv, nVertex, pMesh, nMesh, &shifted, &dither, ulMode);
+    clip.Restore();
 
     if (ok) {
         XLENC *pe = PdevEnc(pdev);
