@@ -183,8 +183,10 @@ typedef struct tagCREATESTRUCTW {
 #define GWL_ID (-12)
 #define GWL_USERDATA (-21)
 
-/* The extra bytes of a dialog window ("#32770"): the message result, the
- * dialog procedure and a pointer for its owner. */
+/* The extra bytes of a dialog window: the message result, the dialog
+ * procedure and a pointer for its owner.  The system's dialog class
+ * "#32770" (atom 32770) has DLGWINDOWEXTRA of them; there is no dialog
+ * manager behind it, so its procedure answers as DefWindowProcW does. */
 #define DLGWINDOWEXTRA 30
 #define DWLP_MSGRESULT 0
 #define DWLP_DLGPROC 8
