@@ -336,7 +336,7 @@ TEST_F(WindowTest, ExtraBytesByOffset)
     } cases[] = {
         {16, true, true},   {17, true, false},  {20, false, true},  {21, false, false}, {24, false, false},
         {-1, true, false},  {-2, false, false}, {-100, true, false}, {0x7FFFFFFF, true, false},
-        {GWLP_USERDATA, true, true}, {GWL_USERDATA, false, true}, {GWLP_ID, true, true},
+        {GWLP_USERDATA, true, true}, {GWLP_USERDATA, false, true}, {GWLP_ID, true, true},
         {GWLP_WNDPROC, true, true},
         // A procedure does not fit the 32-bit form.
         {GWLP_WNDPROC, false, false},
@@ -361,8 +361,8 @@ TEST_F(WindowTest, ExtraBytesByOffset)
     // The 32-bit forms of the window's own fields see the low half and
     // store a sign-extended value.
     SetWindowLongPtrW(h, GWLP_USERDATA, 0x100000002LL);
-    EXPECT_EQ(GetWindowLongW(h, GWL_USERDATA), 2);
-    EXPECT_EQ(SetWindowLongW(h, GWL_USERDATA, -3), 2);
+    EXPECT_EQ(GetWindowLongW(h, GWLP_USERDATA), 2);
+    EXPECT_EQ(SetWindowLongW(h, GWLP_USERDATA, -3), 2);
     EXPECT_EQ(GetWindowLongPtrW(h, GWLP_USERDATA), -3);
 
     // A class without extra bytes has none to offer.

@@ -181,7 +181,6 @@ typedef struct tagCREATESTRUCTW {
 #define GWLP_ID (-12)
 #define GWLP_USERDATA (-21)
 #define GWL_ID (-12)
-#define GWL_USERDATA (-21)
 
 /* The extra bytes of a dialog window: the message result, the dialog
  * procedure and a pointer for its owner.  The system's dialog class
@@ -242,9 +241,9 @@ PDAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg,
  * forms answer the previous value. */
 PDAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 PDAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
-/* The 32-bit forms: extra bytes, GWL_ID and GWL_USERDATA (its low 32 bits;
- * setting it clears the high ones).  A procedure does not fit in 32 bits:
- * GWLP_WNDPROC is not an index here. */
+/* The 32-bit forms: extra bytes, and the identifier and user data (their
+ * low 32 bits; a value set is sign-extended).  A procedure does not fit in
+ * 32 bits: GWLP_WNDPROC is not an index here. */
 PDAPI LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
 PDAPI LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
 
