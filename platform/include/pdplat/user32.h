@@ -110,8 +110,8 @@ typedef struct tagDRAWITEMSTRUCT {
 /* ---- windows ---------------------------------------------------------------
  * The window core: classes, windows with their extra bytes, and messages
  * sent straight to a window's procedure.  Nothing is shown or painted and
- * there is no message queue.  A handle names one window only: once the
- * window is destroyed its handle never comes back for another. */
+ * there is no message queue.  A destroyed window's handle names nothing:
+ * it is not handed to another window until a billion more were made. */
 typedef LRESULT (CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
 #define WM_CREATE 0x0001

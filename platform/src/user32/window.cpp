@@ -50,9 +50,9 @@ struct Tables {
     std::unordered_map<std::u16string, ATOM> atoms; // upper-case name -> atom
     ATOM nextAtom = kFirstStringAtom;
     std::unordered_map<ULONG_PTR, Window *> windows;
-    // Handles are 32-bit values handed out in order and skipped while in
-    // use, so a destroyed window's handle comes back only after 2^31 more
-    // windows; a stale handle names nothing in between.
+    // Handles are even 32-bit values handed out in order (those in use
+    // skipped), so a destroyed window's handle comes back only after about
+    // a billion more windows; a stale handle names nothing in between.
     uint32_t nextHandle = 0x10010;
     uint64_t seq = 0;
 
