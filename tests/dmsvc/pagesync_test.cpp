@@ -116,6 +116,15 @@ bool HasPaperNamed(const void *list, const char16_t *name)
     return false;
 }
 
+// A document page's procedure at WM_DESTROY.
+WNDPROC g_pageProc;
+LRESULT CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_DESTROY)
+        FreeDocPaperLists(hwnd, 0);
+    return CallWindowProcW(g_pageProc, hwnd, msg, wParam, lParam);
+}
+
 } // namespace
 
 TEST_F(PageSync, NormalisersReachTheLiveRecordOrACopyOfIt)
@@ -318,6 +327,27 @@ TEST_F(PageSync, DocumentPaperListsOncePerSheet)
     EXPECT_EQ(plain.Work().CustomPaper.PaperCount, 0);
     EXPECT_EQ(plain.Work().nInPaperList, models);
     EXPECT_EQ(plain.Work().nOutPaperList, outs);
+
+    // A page frees them when its window goes: its context is in the
+    // window's DWLP_USER slot.
+    {
+        Sheet s(u"P1");
+        HWND page = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+        ASSERT_NE(page, nullptr);
+        SetWindowLongPtrW(page, DWLP_USER, (LONG_PTR)&s.ctx);
+        g_pageProc = (WNDPROC)SetWindowLongPtrW(page, GWLP_WNDPROC, (LONG_PTR)PageProc);
+        ASSERT_TRUE(CreateDocPaperLists(page, WM_INITDIALOG, 0, &s.ctx));
+        ASSERT_NE(s.Work().pInPaperList, nullptr);
+        EXPECT_TRUE(DestroyWindow(page));
+        EXPECT_EQ(s.Work().pInPaperList, nullptr);
+        EXPECT_EQ(s.Work().pOutPaperList, nullptr);
+        EXPECT_EQ(s.Work().bPaperListsBuilt, 0);
+        // A window without a context frees nothing.
+        HWND bare = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+        FreeDocPaperLists(bare, 0);
+        DestroyWindow(bare);
+        FreeDocPaperLists(NULL, 0);
+    }
 
     // No work area: nothing to build.
     Sheet host(u"P1");
