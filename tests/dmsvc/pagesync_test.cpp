@@ -22,6 +22,13 @@
 
 namespace {
 
+// Fields of packed records are compared by value (a reference to one may
+// be misaligned).
+template <class T> T V(T v)
+{
+    return v;
+}
+
 // A sheet record of the core for one printer, with its DEVMODE image.
 struct Sheet {
     std::unique_ptr<SHEETSTATE> state{new SHEETSTATE()};
@@ -138,7 +145,7 @@ TEST_F(PageSync, NormalisersReachTheLiveRecordOrACopyOfIt)
     live.nOrientation = 2; // a landscape sheet
     live.nBinding = 6;
     EXPECT_EQ(UpdateBindingPos(&s.ctx), 1);
-    EXPECT_EQ(live.nBinding, 4);
+    EXPECT_EQ(V(live.nBinding), 4);
     EXPECT_EQ(UpdateBindingPos(&s.ctx), 0);
 
     // A copy is normalised; the live record stays as it was.
@@ -168,8 +175,8 @@ TEST_F(PageSync, NormalisersReachTheLiveRecordOrACopyOfIt)
     mono.Live().nColorMode = 0;
     memcpy(&copy, &mono.Live(), sizeof copy);
     NormalizeOEMDev(&mono.ctx, &copy);
-    EXPECT_EQ(copy.nColorMode, 1);
-    EXPECT_EQ(mono.Live().nColorMode, 0);
+    EXPECT_EQ(V(copy.nColorMode), 1);
+    EXPECT_EQ(V(mono.Live().nColorMode), 0);
 
     // The spooling adjustments: only a plug-in host's sheet, which this
     // driver never builds; a poster on a raw-only printer stays.
@@ -178,7 +185,7 @@ TEST_F(PageSync, NormalisersReachTheLiveRecordOrACopyOfIt)
     live.nDuplex = 3;
     EXPECT_EQ(AdjustPosterForSpool(&s.ctx), 0);
     EXPECT_EQ(AdjustBookletForSpool(&s.ctx), 0);
-    EXPECT_EQ(live.nNup, 8);
+    EXPECT_EQ(V(live.nNup), 8);
 
     // No context, no buffer, a host layout, an empty sheet.
     Sheet host(u"P1");
@@ -199,8 +206,8 @@ TEST_F(PageSync, NormalisersReachTheLiveRecordOrACopyOfIt)
 TEST_F(PageSync, StapleVariantOfTheLiveRecordsBindingEdge)
 {
     // Give the model's first staple row a right-binding variant.
-    ASSERT_NE(fs_->pStaple, nullptr);
-    OPTROW288 *row = (OPTROW288 *)fs_->pStaple;
+    OPTROW288 *row = fs_->pStaple; // a field of the packed feature set, read by value
+    ASSERT_NE(row, nullptr);
     ASSERT_NE(row->szKeyword[0], 0);
     row->nPosition[0] = 0;  // left binding: none
     row->nPosition[4] = 1;  // right binding: remap
@@ -214,18 +221,22 @@ TEST_F(PageSync, StapleVariantOfTheLiveRecordsBindingEdge)
     EXPECT_EQ(AdjustStaplePos(&s.ctx), 0);
     live.nBinding = 16;
     EXPECT_EQ(AdjustStaplePos(&s.ctx), 1);
-    EXPECT_EQ(live.nStapleMode, 77);
+    EXPECT_EQ(V(live.nStapleMode), 77);
 }
 
 TEST_F(PageSync, WatermarkRecordFollowsTheSheetsLists)
 {
     Sheet s(u"P1");
-    alignas(8) WMARKINFO pub[2] = {};
+    // The records are 449 bytes: the second of an array lies at an odd
+    // address, so each is filled aligned and copied in.
+    WMARKINFO pub[2];
     for (int i = 0; i < 2; i++) {
-        snprintf(pub[i].szKey, sizeof pub[i].szKey, "P%d", i + 1);
-        PdCopyText(pub[i].szWmkTitle, 32, (LPCWSTR)(i ? u"Two" : u"One"));
-        PdCopyText(pub[i].szFontName, 32, (LPCWSTR)u"Arial");
-        pub[i].wSize = (WORD)(40 + i);
+        alignas(8) WMARKINFO w = {};
+        snprintf(w.szKey, sizeof w.szKey, "P%d", i + 1);
+        PdCopyText(w.szWmkTitle, 32, (LPCWSTR)(i ? u"Two" : u"One"));
+        PdCopyText(w.szFontName, 32, (LPCWSTR)u"Arial");
+        w.wSize = (WORD)(40 + i);
+        memcpy(&pub[i], &w, sizeof w);
     }
     WMORDER order[2] = {};
     SetWMarkOrderEntry(&order[0], &pub[1], TRUE);
@@ -242,16 +253,16 @@ TEST_F(PageSync, WatermarkRecordFollowsTheSheetsLists)
     memcpy(&o.WmkInfo, &pub[0], sizeof o.WmkInfo);
     o.wWmkListPos = 0;
     SyncWMarkInfo(&s.ctx, &o);
-    EXPECT_EQ(o.wWmkListPos, 1);
+    EXPECT_EQ(V(o.wWmkListPos), 1);
 
     // Counts without lists behind them, or no work area: nothing changes.
     w.pWmOrder = NULL;
     o.wWmkListPos = 7;
     SyncWMarkInfo(&s.ctx, &o);
-    EXPECT_EQ(o.wWmkListPos, 7);
+    EXPECT_EQ(V(o.wWmkListPos), 7);
     SyncWMarkInfo(NULL, &o);
     SyncWMarkInfo(&s.ctx, NULL);
-    EXPECT_EQ(o.wWmkListPos, 7);
+    EXPECT_EQ(V(o.wWmkListPos), 7);
 }
 
 TEST_F(PageSync, DocumentPaperListsOncePerSheet)
@@ -281,7 +292,7 @@ TEST_F(PageSync, DocumentPaperListsOncePerSheet)
         SHEETWORK &w = s.Work();
         memset(&w.CustomPaper, 0x5A, sizeof w.CustomPaper); // stale bytes
         ASSERT_TRUE(CreateDocPaperLists(NULL, 0, 0, &s.ctx));
-        EXPECT_EQ(w.bPaperListsBuilt, 1);
+        EXPECT_EQ(V(w.bPaperListsBuilt), 1);
         EXPECT_EQ(memcmp(&w.CustomPaper, &data, sizeof data), 0);
         // The lists are the printer's: its custom paper, and the spooler's
         // forms only when the installed options ask for them.
@@ -290,8 +301,8 @@ TEST_F(PageSync, DocumentPaperListsOncePerSheet)
         int nOut = BuildOutPaperList(&PdModule()->Model, &data, in0, &out0);
         FreePaperListItems(in0);
         FreePaperListItems(out0);
-        EXPECT_EQ(w.nInPaperList, nIn);
-        EXPECT_EQ(w.nOutPaperList, nOut);
+        EXPECT_EQ(V(w.nInPaperList), nIn);
+        EXPECT_EQ(V(w.nOutPaperList), nOut);
         EXPECT_EQ(CountRows(w.pInPaperList), nIn);
         EXPECT_EQ(CountRows(w.pOutPaperList), nOut);
         EXPECT_TRUE(HasPaper(w.pInPaperList, 512));
@@ -305,16 +316,16 @@ TEST_F(PageSync, DocumentPaperListsOncePerSheet)
         // The next page of the same sheet finds them built.
         void *in = w.pInPaperList, *out = w.pOutPaperList;
         EXPECT_FALSE(CreateDocPaperLists(NULL, 0, 0, &s.ctx));
-        EXPECT_EQ(w.pInPaperList, in);
-        EXPECT_EQ(w.pOutPaperList, out);
+        EXPECT_EQ(V(w.pInPaperList), in);
+        EXPECT_EQ(V(w.pOutPaperList), out);
 
         // Freed with the page; a page opened later builds them again.
         FreeSheetPaperLists(&s.ctx);
-        EXPECT_EQ(w.pInPaperList, nullptr);
-        EXPECT_EQ(w.pOutPaperList, nullptr);
-        EXPECT_EQ(w.nInPaperList, 0);
-        EXPECT_EQ(w.nOutPaperList, 0);
-        EXPECT_EQ(w.bPaperListsBuilt, 0);
+        EXPECT_EQ(V(w.pInPaperList), nullptr);
+        EXPECT_EQ(V(w.pOutPaperList), nullptr);
+        EXPECT_EQ(V(w.nInPaperList), 0);
+        EXPECT_EQ(V(w.nOutPaperList), 0);
+        EXPECT_EQ(V(w.bPaperListsBuilt), 0);
         EXPECT_TRUE(CreateDocPaperLists(NULL, 0, 0, &s.ctx));
     }
 
@@ -324,9 +335,9 @@ TEST_F(PageSync, DocumentPaperListsOncePerSheet)
     Sheet plain(u"P2");
     memset(&plain.Work().CustomPaper, 0x5A, sizeof plain.Work().CustomPaper);
     ASSERT_TRUE(CreateDocPaperLists(NULL, 0, 0, &plain.ctx));
-    EXPECT_EQ(plain.Work().CustomPaper.PaperCount, 0);
-    EXPECT_EQ(plain.Work().nInPaperList, models);
-    EXPECT_EQ(plain.Work().nOutPaperList, outs);
+    EXPECT_EQ(V(plain.Work().CustomPaper.PaperCount), 0);
+    EXPECT_EQ(V(plain.Work().nInPaperList), models);
+    EXPECT_EQ(V(plain.Work().nOutPaperList), outs);
 
     // A page frees them when its window goes: its context is in the
     // window's DWLP_USER slot.
@@ -337,11 +348,11 @@ TEST_F(PageSync, DocumentPaperListsOncePerSheet)
         SetWindowLongPtrW(page, DWLP_USER, (LONG_PTR)&s.ctx);
         g_pageProc = (WNDPROC)SetWindowLongPtrW(page, GWLP_WNDPROC, (LONG_PTR)PageProc);
         ASSERT_TRUE(CreateDocPaperLists(page, WM_INITDIALOG, 0, &s.ctx));
-        ASSERT_NE(s.Work().pInPaperList, nullptr);
+        ASSERT_NE(V(s.Work().pInPaperList), nullptr);
         EXPECT_TRUE(DestroyWindow(page));
-        EXPECT_EQ(s.Work().pInPaperList, nullptr);
-        EXPECT_EQ(s.Work().pOutPaperList, nullptr);
-        EXPECT_EQ(s.Work().bPaperListsBuilt, 0);
+        EXPECT_EQ(V(s.Work().pInPaperList), nullptr);
+        EXPECT_EQ(V(s.Work().pOutPaperList), nullptr);
+        EXPECT_EQ(V(s.Work().bPaperListsBuilt), 0);
         // A window without a context frees nothing.
         HWND bare = CreateWindowExW(0, u"#32770", u"Page", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
         FreeDocPaperLists(bare, 0);

@@ -8,6 +8,8 @@
 #include "pdmodule.h"
 #include "prnquery.h"
 
+#include <string.h>
+
 namespace {
 
 const FEATURESET *Features()
@@ -72,19 +74,23 @@ BOOL CreateDocPaperLists(HWND, UINT, WPARAM, const PAGECTX *pCtx)
     if (!w || w->bPaperListsBuilt)
         return FALSE;
     const PDMODEL *m = &PdModule()->Model;
-    // The buffer is zeroed when the printer has no custom papers.
-    GetCustomPaperData(GetPagePrinter(pCtx), &w->CustomPaper);
+    // The work area's copy lies at an odd offset of the packed sheet record:
+    // the lists are built from an aligned copy.  It is zeroed when the
+    // printer has no custom papers.
+    CUSTOMPAPERDATA data;
+    GetCustomPaperData(GetPagePrinter(pCtx), &data);
+    memcpy(&w->CustomPaper, &data, sizeof data);
     const DEVOPTION *d = GetPageDevOption(pCtx);
     BOOL bForms = d && d->nUseServerForm;
     if (!w->pInPaperList) {
         PAPERLISTITEM *in = NULL;
-        int n = BuildInPaperList(m, GetPagePrinterName(pCtx), &w->CustomPaper, bForms, &in);
+        int n = BuildInPaperList(m, GetPagePrinterName(pCtx), &data, bForms, &in);
         w->pInPaperList = in;
         w->nInPaperList = in ? n : 0;
     }
     if (!w->pOutPaperList) {
         PAPERLISTITEM *out = NULL;
-        int n = BuildOutPaperList(m, &w->CustomPaper, (const PAPERLISTITEM *)w->pInPaperList, &out);
+        int n = BuildOutPaperList(m, &data, (const PAPERLISTITEM *)w->pInPaperList, &out);
         w->pOutPaperList = out;
         w->nOutPaperList = out ? n : 0;
     }
