@@ -4,6 +4,7 @@
 // the spooler holds; two PDEVs printing at once; a missing description
 // and a missing font module.
 #include "rendhost.h"
+#include "xlout/xlout.h"
 
 #include <set>
 
@@ -1043,4 +1044,92 @@ TEST_F(RenderReplay, ACapturedFourUpJobFillsItsSheets)
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     const std::vector<std::vector<int>> want = {{1, 2, 3, 4}, {5}};
     EXPECT_EQ(CellMarks(r), want) << r.listing;
+}
+
+// The dotted frame of a poster's page area on every tile: after the tile,
+// from the default page coordinates moved to the area's corner, a black
+// dotted pen without a brush draws the area's rectangle.  A4 at 600 dpi:
+// the printable area of 4,762 x 6,818 dots at (99, 99).  Off, no tile has
+// it.
+TEST_F(RenderReplay, ThePosterMarginLineFramesEveryTile)
+{
+    struct Row {
+        const char *name;
+        BYTE line, colorMode;
+        int64_t colorSpace;   // of the frame: 1 grey, 2 RGB
+    };
+    for (const Row &row : {Row{"off", 0, 0, 0}, Row{"colour", 1, 0, 2}, Row{"grey", 1, OEMDEV_COLOR_GREY, 1}}) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) {
+                                            o.bNup = 1;
+                                            o.nNup = OEMDEV_NUP_POSTER_FIRST;
+                                            o.nPosterMarginLine = row.line;
+                                            o.nColorMode = row.colorMode;
+                                        }),
+                                        1);
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        auto sheets = Sheets(r);
+        ASSERT_EQ(sheets.size(), 4u);
+        for (size_t s = 0; s < sheets.size(); s++) {
+            SCOPED_TRACE(s);
+            const auto &ops = sheets[s];
+            // The frame follows the tile's stream and its own graphics state.
+            size_t at = 0;
+            while (at < ops.size() && ops[at]->name != "SetLineDash")
+                ++at;
+            if (!row.line) {
+                EXPECT_EQ(at, ops.size()) << r.listing;
+                EXPECT_EQ(CountIn(ops, "Rectangle"), 0);
+                continue;
+            }
+            ASSERT_LT(at, ops.size()) << r.listing;
+            size_t push = at, exec = 0;
+            while (push > 0 && ops[push]->name != "PushGS")
+                --push;
+            for (size_t i = 0; i < push; i++)
+                if (ops[i]->name == "ExecStream")
+                    exec = i;
+            EXPECT_GT(exec, 0u);
+            // The fill mode is the default one here: it is written only when
+            // the encoder does not know it so.
+            std::vector<const xlcheck::Op *> frame;
+            for (size_t i = push; i < ops.size() && frame.size() < 10; i++) {
+                if (ops[i]->name == "SetFillMode") {
+                    const xlcheck::Attr *fill = ops[i]->find(XLA_FillMode);
+                    ASSERT_NE(fill, nullptr);
+                    EXPECT_EQ(fill->v.integer(0), 0);
+                    continue;
+                }
+                frame.push_back(ops[i]);
+            }
+            std::vector<std::string> names;
+            for (const xlcheck::Op *op : frame)
+                names.push_back(op->name);
+            EXPECT_EQ(names, (std::vector<std::string>{"PushGS", "SetPageDefaultCTM", "SetPageOrigin", "SetColorSpace",
+                                                       "SetPenSource", "SetLineDash", "SetBrushSource", "Rectangle",
+                                                       "PaintPath", "PopGS"}))
+                << r.listing;
+            ASSERT_EQ(frame.size(), 10u);
+            const xlcheck::Attr *origin = frame[2]->find(XLA_PageOrigin);
+            ASSERT_NE(origin, nullptr);
+            EXPECT_EQ(origin->v.i, (std::vector<int64_t>{99, 99}));
+            const xlcheck::Attr *space = frame[3]->find(XLA_ColorSpace);
+            ASSERT_NE(space, nullptr);
+            EXPECT_EQ(space->v.integer(0), row.colorSpace);
+            const xlcheck::Attr *dash = frame[5]->find(XLA_LineDashStyle);
+            ASSERT_NE(dash, nullptr) << r.listing;
+            EXPECT_EQ(dash->v.i, (std::vector<int64_t>{15, 30}));   // dots at 600 dpi
+            const xlcheck::Attr *box = frame[7]->find(XLA_BoundingBox);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->v.i, (std::vector<int64_t>{0, 0, 4761, 6817}));
+            int painted = 0;
+            for (const xlcheck::Paint &p : r.paints)
+                if (p.offset == frame[7]->offset) {
+                    ++painted;
+                    EXPECT_EQ(p.brush.kind, xlcheck::Source::Null);
+                    EXPECT_EQ(p.pen.color, std::vector<uint8_t>(row.colorSpace == 1 ? 1 : 3, 0));
+                }
+            EXPECT_EQ(painted, 1);
+        }
+    }
 }
