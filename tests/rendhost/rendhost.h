@@ -83,6 +83,7 @@ protected:
             ClosePrinter(hPrinter);
         if (dll)
             FreeLibrary(dll);
+        PdSetDriverDir(PD_BIN_DIR);
         PdSpoolReset();
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
     }

@@ -639,6 +639,53 @@ protected:
             *bytes = JobBytes(d.jobId);
         return CheckedJob(d.jobId);
     }
+
+    // The build's modules and descriptions copied into a folder of their
+    // own, where one description is compiled again from its sources with
+    // one source file changed by `edit`; the renderer of that folder then
+    // drives the table.  `main` is the description's main source and `file`
+    // the one changed (the main one or one it includes), both under data/.
+    void UseEditedDescription(const std::string &folder, const std::string &main, const std::string &file,
+                              const std::function<void(std::string &)> &edit)
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::path(RENDHOST_TMP) / folder, src = dir / "src";
+        fs::remove_all(dir);
+        fs::create_directories(src);
+        for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCMDSET.ZPD",
+                              "PDCIPHER.DAT", "PDUICORE.DLL", "PDUICORE.ZPD", "PDUIPROC.DLL", "PDDLGRES.DLL",
+                              "PDIMGRES.DLL"})
+            if (fs::exists(fs::path(PD_BIN_DIR) / f))
+                fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+        const fs::path data = fs::path(PD_SOURCE_DIR) / "data";
+        for (const fs::directory_entry &e : fs::directory_iterator((data / main).parent_path()))
+            if (e.is_regular_file())
+                fs::copy_file(e.path(), src / e.path().filename());
+        const fs::path changed = src / fs::path(file).filename();
+        std::string text;
+        {
+            std::ifstream in(changed, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string before = text;
+        edit(text);
+        ASSERT_NE(text, before) << file;
+        std::ofstream(changed, std::ios::binary) << text;
+        std::string out = fs::path(main).stem().string();
+        for (char &c : out)
+            c = (char)toupper((unsigned char)c);
+        std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / (out + ".ZPD")).string() + " " +
+                          (src / fs::path(main).filename()).string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+        FreeLibrary(dll);
+        PdSetDriverDir(dir.string().c_str());
+        dll = LoadLibraryW(kDriverDll);
+        ASSERT_NE(dll, nullptr) << GetLastError();
+        auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+        ASSERT_NE(query, nullptr);
+        ASSERT_EQ(query(t.fn, 32), 32u);
+    }
 };
 
 // A document of blank pages under blank-page skip is captured and written
@@ -742,31 +789,13 @@ TEST_F(RenderJobs, TheOwnersDriverJobIdReachesTheJobHeader)
 // session's end: no PJL follows the stream.
 TEST_F(RenderJobs, WithoutATrailerGroupNothingFollowsTheSession)
 {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(RENDHOST_TMP) / "notrailer";
-    fs::create_directories(dir);
-    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCIPHER.DAT", "PDUICORE.DLL",
-                          "PDUICORE.ZPD", "PDUIPROC.DLL", "PDDLGRES.DLL", "PDIMGRES.DLL"})
-        if (fs::exists(fs::path(PD_BIN_DIR) / f))
-            fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
-    std::ifstream in(fs::path(PD_SOURCE_DIR) / "data" / "pdcmdset.zpds", std::ios::binary);
-    std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t a = src.find("group Trailer");
-    ASSERT_NE(a, std::string::npos);
-    size_t b = src.find("\n\n", a);
-    src.erase(a, (b == std::string::npos ? src.size() : b + 1) - a);
-    std::ofstream(dir / "pdcmdset.zpds", std::ios::binary) << src;
-    std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / "PDCMDSET.ZPD").string() + " " +
-                      (dir / "pdcmdset.zpds").string();
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-
+    ASSERT_NO_FATAL_FAILURE(UseEditedDescription("notrailer", "pdcmdset.zpds", "pdcmdset.zpds", [](std::string &src) {
+        size_t a = src.find("group Trailer");
+        ASSERT_NE(a, std::string::npos);
+        size_t b = src.find("\n\n", a);
+        src.erase(a, (b == std::string::npos ? src.size() : b + 1) - a);
+    }));
     // The module of that folder drives the job.
-    FreeLibrary(dll);
-    PdSetDriverDir(dir.string().c_str());
-    dll = LoadLibraryW(kDriverDll);
-    ASSERT_NE(dll, nullptr) << GetLastError();
-    auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
-    ASSERT_EQ(query(t.fn, 32), 32u);
     std::vector<uint8_t> job;
     xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1, &job);
     PdSetDriverDir(PD_BIN_DIR);
@@ -1131,5 +1160,77 @@ TEST_F(RenderReplay, ThePosterMarginLineFramesEveryTile)
                 }
             EXPECT_EQ(painted, 1);
         }
+    }
+}
+
+namespace {
+
+// An attribute of each side's BeginPage, -1 where it is not written (the
+// tray is written only when it changes).
+std::vector<int64_t> SideAttr(const xlcheck::Result &r, uint8_t attr)
+{
+    std::vector<int64_t> v;
+    for (const xlcheck::Op &op : r.ops)
+        if (op.name == "BeginPage") {
+            const xlcheck::Attr *a = op.find(attr);
+            v.push_back(a ? a->v.integer(0) : -1);
+        }
+    return v;
+}
+
+}  // namespace
+
+// A six-page booklet with the covers the driver composes: the cover sheet
+// comes first, from the cover tray, with the front cover page in the right
+// cell of its outer side and the back cover page in the left one (a page
+// taken for a cover leaves the body), its back side turned over as every
+// back side of the booklet; the body is imposed after it, padded to whole
+// sheets, from the pages' own tray.  Mode 1 gives a cover sheet
+// with nothing printed on it.
+TEST_F(RenderReplay, TheDriversCoverSheetOfABookletComesFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        UseEditedDescription("drivercovers", "pddevdep/pddevdep.zpds", "pddevdep/features.zpds", [](std::string &src) {
+            for (const char *key : {"FCoverPrint = ", "BCoverPrint = "}) {
+                size_t a = src.find(std::string(key) + "Device");
+                ASSERT_NE(a, std::string::npos) << key;
+                src.replace(a + strlen(key), 6, "Driver");
+            }
+        }));
+    struct Row {
+        const char *name;
+        BYTE frontMode, backMode;   // 0: no cover
+        std::vector<std::vector<int>> marks;
+        std::vector<int64_t> sources;   // Tray 2 is MediaSource 5, Tray 3 7, automatic 1
+    };
+    const Row rows[] = {
+        {"front cover page", 2, 0, {{0, 1}, {0, 0}, {0, 2}, {3, 0}, {0, 4}, {5, 6}}, {5, -1, 1, -1, -1, -1}},
+        {"two front cover pages and a back cover page", 3, 2, {{6, 1}, {2, 0}, {0, 3}, {4, 5}}, {5, -1, 1, -1}},
+        {"front cover page and two back cover pages", 2, 3, {{6, 1}, {0, 5}, {0, 2}, {3, 4}}, {5, -1, 1, -1}},
+        {"back cover page only, from the back cover tray", 0, 2, {{6, 0}, {0, 0}, {0, 1}, {2, 0}, {0, 3}, {4, 5}},
+         {7, -1, 1, -1, -1, -1}},
+        {"blank front cover", 1, 0, {{0, 0}, {0, 0}, {0, 1}, {2, 0}, {6, 3}, {4, 5}}, {5, -1, 1, -1, -1, -1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) {
+                                            o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+                                            o.bFrontCover = row.frontMode != 0;
+                                            o.nFrontCoverMode = row.frontMode;
+                                            o.nFrontCoverTray = 258;
+                                            o.bBackCover = row.backMode != 0;
+                                            o.nBackCoverMode = row.backMode;
+                                            o.nBackCoverTray = 259;
+                                        }),
+                                        6);
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(CellMarks(r), row.marks) << r.listing;
+        EXPECT_EQ(SideAttr(r, XLA_MediaSource), row.sources) << r.listing;
+        // Every sheet, the cover sheet among them, is landscape with its
+        // back side turned over (reversed landscape).
+        std::vector<int64_t> turns;
+        for (size_t i = 0; i < row.marks.size(); i++)
+            turns.push_back(i % 2 ? 3 : 1);
+        EXPECT_EQ(SideAttr(r, XLA_Orientation), turns) << r.listing;
     }
 }
