@@ -5,6 +5,7 @@
 // and a missing font module.
 #include "rendhost.h"
 #include "xlout/xlout.h"
+#include "xlesc.h"
 
 #include <set>
 
@@ -991,8 +992,10 @@ TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
 class RenderReplay : public RenderJobs {
 protected:
     // A document whose page k (from 1) carries k filled rectangles, so the
-    // pages can be told apart in the job.
-    xlcheck::Result PrintMarked(const std::vector<BYTE> &dm, int pages)
+    // pages can be told apart in the job; `onPage` runs at the start of
+    // each page (with k) before its rectangles.
+    xlcheck::Result PrintMarked(const std::vector<BYTE> &dm, int pages,
+                                const std::function<void(Device &, int)> &onPage = nullptr)
     {
         Device d;
         Open(d, hPrinter, dm);
@@ -1001,6 +1004,8 @@ protected:
         BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
         for (int i = 1; i <= pages; i++) {
             EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+            if (onPage)
+                onPage(d, i);
             for (int k = 0; k < i; k++) {
                 RECTL rc = {100 + 40 * k, 100, 130 + 40 * k, 160};
                 EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
@@ -1232,5 +1237,82 @@ TEST_F(RenderReplay, TheDriversCoverSheetOfABookletComesFirst)
         for (size_t i = 0; i < row.marks.size(); i++)
             turns.push_back(i % 2 ? 3 : 1);
         EXPECT_EQ(SideAttr(r, XLA_Orientation), turns) << r.listing;
+    }
+}
+
+namespace {
+
+// How often each side runs the tab stream.
+std::vector<int> TabRuns(const xlcheck::Result &r)
+{
+    std::vector<int> v;
+    for (const auto &sheet : Sheets(r)) {
+        int n = 0;
+        for (const xlcheck::Op *op : sheet)
+            if (op->name == "ExecStream")
+                if (const xlcheck::Attr *a = op->find(XLA_StreamName))
+                    n += a->v.i == std::vector<int64_t>{'T', 'A', 'B', 'P', 'R', 'O', 'C'};
+        v.push_back(n);
+    }
+    return v;
+}
+
+}  // namespace
+
+// Tab sheets in a captured 4-up job of six pages (sheets of pages 1-4 and
+// 5-6): the tab mark of a sheet's first page decides the sheet's tab step,
+// whatever the marks of its other pages.  Mark 1 runs the tab stream on
+// the sheet before it ends; mark 0 follows the sheet with a tab sheet of
+// its own.  A mark can be given to a page already captured by its index.
+TEST_F(RenderReplay, TheTabMarkOfASheetsFirstPageDecidesItsTabStep)
+{
+    struct Mark {
+        int atPage;      // sent while this page (from 1) is drawn
+        DWORD index;     // of the page marked; kCurrent for the page drawn
+        BYTE mark;
+    };
+    const DWORD kCurrent = 0xFFFFFFFFu;
+    struct Row {
+        const char *name;
+        std::vector<Mark> marks;
+        std::vector<std::vector<int>> cells;
+        std::vector<int> tabRuns;
+    };
+    const std::vector<std::vector<int>> twoSheets = {{1, 2, 3, 4}, {5, 6}};
+    const Row rows[] = {
+        {"none", {}, twoSheets, {0, 0}},
+        {"first page, on the sheet", {{1, kCurrent, 1}}, twoSheets, {1, 0}},
+        {"second page only", {{2, kCurrent, 1}, {2, kCurrent, 0}}, twoSheets, {0, 0}},
+        {"fifth page, a tab sheet after", {{5, kCurrent, 0}}, {{1, 2, 3, 4}, {5, 6}, {0}}, {0, 0, 1}},
+        {"both kinds", {{1, kCurrent, 0}, {5, kCurrent, 1}}, {{1, 2, 3, 4}, {0}, {5, 6}}, {0, 1, 1}},
+        {"first page marked by its index later", {{3, 0, 1}}, twoSheets, {1, 0}},
+        {"an index beyond the captured pages marks the page drawn", {{5, 7, 1}}, twoSheets, {0, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto esc = Fn<PFN_DrvEscape>(INDEX_DrvEscape);
+        xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) {
+                                            o.bNup = 1;
+                                            o.nNup = 2;
+                                            o.bStopBlankPaper = 1;
+                                        }),
+                                        6, [&](Device &d, int page) {
+                                            if (page == 1) {
+                                                // The tab sheet's drawing becomes the tab stream.
+                                                ASSERT_EQ(esc(d.so, XLESC_BEGINTABCAPTURE, 0, nullptr, 0, nullptr), 1u);
+                                                ASSERT_EQ(esc(d.so, XLESC_SETCLIPTOPAGE, 0, nullptr, 0, nullptr), 1u);
+                                                ASSERT_EQ(esc(d.so, XLESC_ENDTABCAPTURE, 0, nullptr, 0, nullptr), 1u);
+                                            }
+                                            for (const Mark &m : row.marks)
+                                                if (m.atPage == page) {
+                                                    BYTE in[XLESC_PAGESNAPFLAG_SIZE];
+                                                    memcpy(in, &m.index, 4);
+                                                    in[4] = m.mark;
+                                                    EXPECT_EQ(esc(d.so, XLESC_SETPAGESNAPFLAG, sizeof in, in, 0, nullptr), 1u);
+                                                }
+                                        });
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(CellMarks(r), row.cells) << r.listing;
+        EXPECT_EQ(TabRuns(r), row.tabRuns) << r.listing;
     }
 }
