@@ -7,6 +7,7 @@
 #include "xlout/xlout.h"
 #include "xlesc.h"
 
+#include <cmath>
 #include <set>
 
 TEST_F(RenderHost, TheTableHoldsTheThirtyTwoHandlersInOrder)
@@ -641,6 +642,33 @@ protected:
         return CheckedJob(d.jobId);
     }
 
+    // The document goes on on a new PDEV of these settings, as the engine
+    // does when the application resets its DC between pages: the new PDEV
+    // on a device of its own takes the job over, the old one is closed, and
+    // `d` becomes the new one.
+    void ResetTo(Device &d, const std::vector<BYTE> &dm)
+    {
+        Device n;
+        n.printer = d.printer;
+        n.jobId = d.jobId;
+        n.hdev = PdEngCreateDevice(t.fn, 32);
+        GDIINFO gi;
+        DEVINFO di;
+        n.pdev = Enable(dm, &gi, &di, n.hdev);
+        ASSERT_NE(n.pdev, nullptr);
+        ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
+        Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+        ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
+        n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
+        ASSERT_NE(n.hsurf, nullptr);
+        n.so = EngLockSurface(n.hsurf);
+        EngUnlockSurface(d.so);
+        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+        PdEngDeleteDevice(d.hdev);
+        d = n;
+    }
+
     // The build's modules and descriptions copied into a folder of their
     // own, where one description is compiled again from its sources with
     // one source file changed by `edit`; the renderer of that folder then
@@ -956,29 +984,12 @@ TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
     std::vector<BYTE> letter = WithOem(NupDevMode(2), [](OEMDEV &o) { o.nPaperSize = 1; });
     ((OEMDEVMODE *)letter.data())->dmPublic.dmPaperSize = 1;
     ((OEMDEVMODE *)letter.data())->dmPublic.dmFields |= DM_PAPERSIZE;
-    Device n;
-    n.printer = d.printer;
-    n.jobId = d.jobId;
-    n.hdev = PdEngCreateDevice(t.fn, 32);
-    GDIINFO gi;
-    DEVINFO di;
-    n.pdev = Enable(letter, &gi, &di, n.hdev);
-    ASSERT_NE(n.pdev, nullptr);
-    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
-    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
-    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
-    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
-    ASSERT_NE(n.hsurf, nullptr);
-    n.so = EngLockSurface(n.hsurf);
-    EngUnlockSurface(d.so);
-    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
-    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
-    PdEngDeleteDevice(d.hdev);
+    ASSERT_NO_FATAL_FAILURE(ResetTo(d, letter));
     for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(start(n.so));
-        ASSERT_TRUE(send(n.so));
+        ASSERT_TRUE(start(d.so));
+        ASSERT_TRUE(send(d.so));
     }
-    Close(n);
+    Close(d);
     xlcheck::Result r = CheckedJob(d.jobId);
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     auto sheets = Sheets(r);
@@ -1001,21 +1012,27 @@ protected:
         Open(d, hPrinter, dm);
         if (HasFatalFailure())
             return {};
-        BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
         for (int i = 1; i <= pages; i++) {
             EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
             if (onPage)
                 onPage(d, i);
-            for (int k = 0; k < i; k++) {
-                RECTL rc = {100 + 40 * k, 100, 130 + 40 * k, 160};
-                EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
-                                                                nullptr, brush, nullptr, 0xF0F0));
-            }
+            MarkPage(d, i);
             EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
         }
-        PdBrushFree(brush);
         Close(d);
         return CheckedJob(d.jobId);
+    }
+
+    // The k filled rectangles of page k on the open page.
+    void MarkPage(Device &d, int k)
+    {
+        BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
+        for (int i = 0; i < k; i++) {
+            RECTL rc = {100 + 40 * i, 100, 130 + 40 * i, 160};
+            EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
+                                                            nullptr, brush, nullptr, 0xF0F0));
+        }
+        PdBrushFree(brush);
     }
 
     // The marks of each cell of each side: cells are split where the page
@@ -1314,5 +1331,98 @@ TEST_F(RenderReplay, TheTabMarkOfASheetsFirstPageDecidesItsTabStep)
         EXPECT_TRUE(r.errors.empty()) << r.listing;
         EXPECT_EQ(CellMarks(r), row.cells) << r.listing;
         EXPECT_EQ(TabRuns(r), row.tabRuns) << r.listing;
+    }
+}
+
+namespace {
+
+// The page setup of the second cell of the first sheet: the origins,
+// rotations and scales after the page coordinates are first set back, as
+// "Origin x,y", "Rotation a" and "Scale millionths".
+std::vector<std::string> SecondCellSetup(const xlcheck::Result &r)
+{
+    std::vector<std::string> v;
+    auto sheets = Sheets(r);
+    if (sheets.empty())
+        return v;
+    bool in = false;
+    for (const xlcheck::Op *op : sheets[0]) {
+        if (op->name == "SetPageDefaultCTM") {
+            if (in)
+                break;
+            in = true;
+            continue;
+        }
+        if (!in)
+            continue;
+        if (op->name == "SetPageOrigin") {
+            const xlcheck::Attr *a = op->find(XLA_PageOrigin);
+            v.push_back(a ? "Origin " + std::to_string(a->v.integer(0)) + "," + std::to_string(a->v.integer(1)) : "?");
+        } else if (op->name == "SetPageRotation") {
+            const xlcheck::Attr *a = op->find(XLA_PageAngle);
+            v.push_back(a ? "Rotation " + std::to_string(a->v.integer(0)) : "?");
+        } else if (op->name == "SetPageScale") {
+            const xlcheck::Attr *a = op->find(XLA_PageScale);
+            v.push_back(a ? "Scale " + std::to_string(std::llround(a->v.at(0) * 1e6)) : "?");
+        } else {
+            break;
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+// A page whose settings differ from the first page of its 4-up sheet (the
+// application reset its DC between them) is turned in its cell, in a
+// captured job as in a direct one.  A4 portrait sheet at 600 dpi: cells of
+// 2,381 x 3,409 dots from (99, 99); a portrait page at 480,000 millionths
+// is 2,285 x 3,272 dots, centred at 48, 68 in its cell; a landscape page at
+// 339,300 (3,409 / 7,016 would give more) is 2,313 x 1,615 dots, centred
+// at 34, 897.  The second cell lies at 2,480 across.
+TEST_F(RenderReplay, APageTurnedInItsCellInACapturedJobAsInADirectOne)
+{
+    struct Row {
+        const char *name;
+        BYTE binding;              // of both pages
+        BYTE orientation, rotate180;   // of the second page
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"rotated 180", 0, 1, 1, {"Scale 1000000", "Origin 2528,167", "Origin 2285,3272", "Rotation 180", "Scale 480000"}},
+        {"landscape, bound on the long left edge: right turn", 0, 2, 0,
+         {"Scale 1000000", "Origin 2514,996", "Origin 0,1615", "Rotation 90", "Scale 339300"}},
+        {"landscape, bound on the long right edge: left turn", 1, 2, 0,
+         {"Scale 1000000", "Origin 2514,996", "Origin 2313,0", "Rotation -90", "Scale 339300"}},
+        {"landscape and rotated 180: right turn, then the turned sizes", 0, 2, 1,
+         {"Scale 1000000", "Origin 2514,996", "Origin 0,1615", "Rotation 90", "Origin 1615,2313", "Rotation 180",
+          "Scale 339300"}},
+    };
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    for (const Row &row : rows) {
+        for (BYTE captured : {(BYTE)0, (BYTE)1}) {
+            SCOPED_TRACE(std::string(row.name) + (captured ? ", captured" : ", direct"));
+            auto settings = [&](BYTE orientation, BYTE rotate180) {
+                return WithOem(NupDevMode(2, orientation), [&](OEMDEV &o) {
+                    o.nBinding = row.binding;
+                    o.bRotate180 = rotate180;
+                    o.bStopBlankPaper = captured;
+                });
+            };
+            Device d;
+            ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, settings(1, 0)));
+            ASSERT_TRUE(start(d.so));
+            MarkPage(d, 1);
+            ASSERT_TRUE(send(d.so));
+            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(row.orientation, row.rotate180)));
+            ASSERT_TRUE(start(d.so));
+            MarkPage(d, 2);
+            ASSERT_TRUE(send(d.so));
+            Close(d);
+            xlcheck::Result r = CheckedJob(d.jobId);
+            EXPECT_EQ(CountOps(r, "BeginPage"), 1) << r.listing;
+            EXPECT_EQ(SecondCellSetup(r), row.want) << r.listing;
+        }
     }
 }
