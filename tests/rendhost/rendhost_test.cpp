@@ -1336,17 +1336,17 @@ TEST_F(RenderReplay, TheTabMarkOfASheetsFirstPageDecidesItsTabStep)
 
 namespace {
 
-// The page setup of the second cell of the first sheet: the origins,
-// rotations and scales after the page coordinates are first set back, as
-// "Origin x,y", "Rotation a" and "Scale millionths".
-std::vector<std::string> SecondCellSetup(const xlcheck::Result &r)
+// The page setup of the second cell of a side: the origins, rotations and
+// scales after the page coordinates are first set back, as "Origin x,y",
+// "Rotation a" and "Scale millionths".
+std::vector<std::string> SecondCellSetup(const xlcheck::Result &r, size_t side = 0)
 {
     std::vector<std::string> v;
     auto sheets = Sheets(r);
-    if (sheets.empty())
+    if (sheets.size() <= side)
         return v;
     bool in = false;
-    for (const xlcheck::Op *op : sheets[0]) {
+    for (const xlcheck::Op *op : sheets[side]) {
         if (op->name == "SetPageDefaultCTM") {
             if (in)
                 break;
@@ -1424,5 +1424,44 @@ TEST_F(RenderReplay, APageTurnedInItsCellInACapturedJobAsInADirectOne)
             EXPECT_EQ(CountOps(r, "BeginPage"), 1) << r.listing;
             EXPECT_EQ(SecondCellSetup(r), row.want) << r.listing;
         }
+    }
+}
+
+// The booklet's cells too take each page's own settings: pages 3 and 4 of a
+// four-page booklet, after a reset of the DC, are turned by 180 degrees,
+// and each shares a side with a page that is not (imposed as 4, 1 / 2, 3).
+// Landscape A4 sheet at 600 dpi: cells of 3,409 x 4,762 dots from (99,
+// 99); the page at 678,700 millionths is 3,231 x 4,627 dots, centred at
+// 89, 67 in its cell.
+TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
+{
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    auto settings = [](BYTE orientation, BYTE rotate180) {
+        return WithOem(AppDevMode(600, 600, orientation), [&](OEMDEV &o) {
+            o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+            o.bRotate180 = rotate180;
+        });
+    };
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, settings(1, 0)));
+    for (int k = 1; k <= 4; k++) {
+        // The booklet's sheet is landscape: so are the later pages.
+        if (k == 3)
+            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(2, 1)));
+        ASSERT_TRUE(start(d.so));
+        MarkPage(d, k);
+        ASSERT_TRUE(send(d.so));
+    }
+    Close(d);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    const std::vector<std::vector<int>> marks = {{4, 1}, {2, 3}};
+    EXPECT_EQ(CellMarks(r), marks) << r.listing;
+    for (size_t side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(SecondCellSetup(r, side), (std::vector<std::string>{"Scale 1000000", "Origin 3597,166",
+                                                                        "Origin 3231,4627", "Rotation 180",
+                                                                        "Scale 678700"}))
+            << r.listing;
     }
 }
