@@ -101,26 +101,11 @@ TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
     // As the engine does it: a new PDEV on a device of its own takes the job
     // over, its surface carries the next page and the end of the document;
     // it writes no second job header, stream header or session.
-    Device n;
-    n.printer = d.printer;
-    n.jobId = d.jobId;
-    n.hdev = PdEngCreateDevice(t.fn, 32);
-    n.pdev = Enable(AppDevMode(600, 600, 2), &gi, &di, n.hdev);
-    ASSERT_NE(n.pdev, nullptr);
-    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
-    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+    ASSERT_NO_FATAL_FAILURE(
+        ResetTo(d, AppDevMode(600, 600, 2), [&] { EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so)); }));
     ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
-    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
-    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
-    ASSERT_NE(n.hsurf, nullptr);
-    n.so = EngLockSurface(n.hsurf);
-    EngUnlockSurface(d.so);
-    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
-    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
-    PdEngDeleteDevice(d.hdev);
-    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(n.so));
-    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(n.so));
-    Close(n);
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    Close(d);
     xlcheck::Result r = CheckedJob(d.jobId);
     EXPECT_EQ(r.pages, 3);
     int jobs = 0, sessions = 0;
@@ -640,33 +625,6 @@ protected:
         if (bytes)
             *bytes = JobBytes(d.jobId);
         return CheckedJob(d.jobId);
-    }
-
-    // The document goes on on a new PDEV of these settings, as the engine
-    // does when the application resets its DC between pages: the new PDEV
-    // on a device of its own takes the job over, the old one is closed, and
-    // `d` becomes the new one.
-    void ResetTo(Device &d, const std::vector<BYTE> &dm)
-    {
-        Device n;
-        n.printer = d.printer;
-        n.jobId = d.jobId;
-        n.hdev = PdEngCreateDevice(t.fn, 32);
-        GDIINFO gi;
-        DEVINFO di;
-        n.pdev = Enable(dm, &gi, &di, n.hdev);
-        ASSERT_NE(n.pdev, nullptr);
-        ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
-        Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
-        ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
-        n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
-        ASSERT_NE(n.hsurf, nullptr);
-        n.so = EngLockSurface(n.hsurf);
-        EngUnlockSurface(d.so);
-        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
-        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
-        PdEngDeleteDevice(d.hdev);
-        d = n;
     }
 
     // The build's modules and descriptions copied into a folder of their
