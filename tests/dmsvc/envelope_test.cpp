@@ -284,6 +284,27 @@ TEST(UiCoreStartup, CommonControlsWithTheStandardClasses)
     EXPECT_EQ(log.dwICC, (DWORD)ICC_STANDARD_CLASSES);
     INITCOMMONCONTROLSEX bad = {4, ICC_STANDARD_CLASSES};
     EXPECT_FALSE(InitCommonControlsEx(&bad));
+
+    // Loaded as the spooler loads it, the module starts the controls in
+    // the context of its own manifest; a module without one starts them in
+    // the caller's.
+    PdSetDriverDir(PD_BIN_DIR);
+    const struct {
+        const char16_t *file;
+        DWORD underCtx;
+    } modules[] = {{u"PDUICORE.DLL", 2}, {u"PDJPEGLB.DLL", 0}};
+    for (const auto &m : modules) {
+        HMODULE h = LoadLibraryW((std::u16string(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\") + m.file).c_str());
+        ASSERT_NE(h, nullptr);
+        PdCommonControlsReset();
+        InitUiControls(h);
+        PdGetCommonControlsLog(&log);
+        EXPECT_EQ(log.nInitCalls + log.nInitExCalls, 2u);
+        EXPECT_EQ(log.nUnderActCtx, m.underCtx) << (m.underCtx ? "PDUICORE" : "PDJPEGLB");
+        EXPECT_EQ(PdGetActCtxDepth(), 0);
+        FreeLibrary(h);
+    }
+    PdSetDriverDir(NULL);
 }
 
 // The login-result texts: loaded by message number from "MessageStr",

@@ -136,19 +136,6 @@ struct TempBitmap {
     ~TempBitmap() { Free(); }
 };
 
-DWORD BitsOfFormat(ULONG fmt)
-{
-    switch (fmt) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-    }
-}
-
 BYTE *ScanLine(SURFOBJ *pso, LONG y)
 {
     return (BYTE *)pso->pvScan0 + (LONGLONG)y * pso->lDelta;

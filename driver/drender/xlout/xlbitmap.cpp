@@ -12,19 +12,6 @@ const LONG kJpegMinWidth = 1280;          // narrower images never go out as JPE
 const DWORD kBlockBytes = 65532;          // a block of rows stays below 64 KB
 const DWORD kMaxRowCount = 0xFFFF;        // the byte count before a delta-row row is 16 bits
 
-DWORD BppOf(ULONG fmt)
-{
-    switch (fmt) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
-    }
-}
-
 bool IsWhiteByte(BYTE b) { return b >= 0xFE; }
 bool IsWhiteTriple(const BYTE *p) { return IsWhiteByte(p[0]) && IsWhiteByte(p[1]) && IsWhiteByte(p[2]); }
 
@@ -227,7 +214,7 @@ BOOL WriteImageEx(XLENC *pe, SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptl
 {
     if (!pso || !psiz || !prclDst)
         return FALSE;
-    DWORD srcBpp = BppOf(pso->iBitmapFormat);
+    DWORD srcBpp = BitsOfFormat(pso->iBitmapFormat);
     if (!srcBpp || !pso->pvScan0)
         return FALSE;
     POINTL org = pptlSrc ? *pptlSrc : POINTL{0, 0};
@@ -300,7 +287,7 @@ BOOL ConvToGrey(SURFOBJ *pso, const SIZEL *psiz, const POINTL *pptlSrc, XLATEOBJ
 {
     if (!pso || !psiz || !psoGrey || !pso->pvScan0 || !psoGrey->pvScan0 || psoGrey->iBitmapFormat != BMF_8BPP)
         return FALSE;
-    DWORD bpp = BppOf(pso->iBitmapFormat);
+    DWORD bpp = BitsOfFormat(pso->iBitmapFormat);
     if (!bpp)
         return FALSE;
     POINTL org = pptlSrc ? *pptlSrc : POINTL{0, 0};
@@ -626,7 +613,7 @@ BOOL BitBltImage(XLENC *pe, SURFOBJ *psoTrg, SURFOBJ *psoSrc, SURFOBJ *psoMask, 
     if (!psoSrc || !prclDst)
         return TRUE;
     SIZEL siz = {prclDst->right - prclDst->left, prclDst->bottom - prclDst->top};
-    DWORD bpp = BppOf(psoSrc->iBitmapFormat);
+    DWORD bpp = BitsOfFormat(psoSrc->iBitmapFormat);
     if (pe->bGreyOutput && bpp >= 16)
         return WriteGreyImage(pe, psoSrc, &siz, pptlSrc, prclDst, pxlo, TRUE, FALSE,
                               pe->bPrintBlack && pe->nPrintBlack == 1, false);
@@ -674,7 +661,7 @@ BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psiz
         view.lDelta = -view.lDelta;
         org.y = view.sizlBitmap.cy - org.y - siz.cy;
     }
-    DWORD bpp = BppOf(psoSrc->iBitmapFormat);
+    DWORD bpp = BitsOfFormat(psoSrc->iBitmapFormat);
     ULONGLONG dstArea = (ULONGLONG)(dst.right - dst.left) * (ULONGLONG)(dst.bottom - dst.top);
     ULONGLONG srcArea = (siz.cx > 0 && siz.cy > 0) ? (ULONGLONG)siz.cx * (ULONGLONG)siz.cy : 0;
     SURFOBJ *src = &view;
@@ -715,4 +702,17 @@ BOOL StretchBltImage(XLENC *pe, CLIPOBJ *pco, SURFOBJ *psoSrc, const SIZEL *psiz
             result = FALSE;
     }
     return result;
+}
+
+DWORD BitsOfFormat(ULONG fmt)
+{
+    switch (fmt) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+    }
 }

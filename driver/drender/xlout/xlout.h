@@ -457,6 +457,9 @@ BOOL ConvertLineAttrs(XLENC *pe, const LINEATTRS *pla, XFORMOBJ *pxo, XLPENDESC 
 BOOL WriteWmkBackgroundPattern(XLENC *pe);
 
 /* ---- raster images ---------------------------------------------------------------- */
+/* Bits per pixel of a surface format (BMF_*); 0 for a format without a
+ * fixed pixel size. */
+DWORD BitsOfFormat(ULONG iBitmapFormat);
 
 /* Row conversion flags of a 16-, 24- or 32-bpp source. */
 #define XLCONV_XLATE 0x2        /* through the colour translation */

@@ -43,6 +43,12 @@ HANDLE GetPagePrinter(const PAGECTX *pCtx)
     return s ? s->hPrinter : (HANDLE)(LONG_PTR)-1;
 }
 
+LPCWSTR GetPagePrinterName(const PAGECTX *pCtx)
+{
+    SHEETSTATE *s = Sheet(pCtx);
+    return s ? s->szPrinterName : NULL;
+}
+
 DEVMODEW *GetPagePublicDM(const PAGECTX *pCtx)
 {
     SHEETSTATE *s = Sheet(pCtx);

@@ -125,7 +125,8 @@
     F(R, BYTE, byLayout, , 0, 1, 0)                           \
     F(R, BYTE, byCore1, [3151], 1, 3151, 0)                   \
     F(R, HANDLE, hPrinter, , 3152, 8, 0)                      \
-    F(R, BYTE, byCore2, [2600], 3160, 2600, 0)                \
+    F(R, WCHAR, szPrinterName, [260], 3160, 520, 0)           \
+    F(R, BYTE, byCore2, [2080], 3680, 2080, 0)                \
     F(R, LONG, bEditable, , 5760, 4, 0)                       \
     F(R, BYTE, byCore3, [4], 5764, 4, 0)                      \
     F(R, LONG, nSheetMode, , 5768, 4, 0)                      \
@@ -179,6 +180,8 @@ PAGECTX *GetEmptyPageCtx(void);
 OEMDEV *GetPageOEMDev(const PAGECTX *pCtx);
 /* The sheet's printer handle; (HANDLE)-1 without context. */
 HANDLE GetPagePrinter(const PAGECTX *pCtx);
+/* The sheet's printer name; null without context. */
+LPCWSTR GetPagePrinterName(const PAGECTX *pCtx);
 /* The DEVMODE image, its public DEVMODEW first. */
 DEVMODEW *GetPagePublicDM(const PAGECTX *pCtx);
 /* The installed options inside the image's device block; null without

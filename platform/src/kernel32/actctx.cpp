@@ -1,6 +1,7 @@
 // Activation contexts.  There is no side-by-side assembly store here: a
 // context records what it was created from and always activates, unless a
-// test makes contexts fail.  Each thread keeps its own stack of activations.
+// test makes contexts fail; one made from a module's manifest resource
+// needs the module to hold it.  Each thread keeps its own stack of activations.
 #include "kinternal.h"
 #include "pdplat/testapi_kernel.h"
 
@@ -48,6 +49,13 @@ PDAPI HANDLE WINAPI CreateActCtxW(PCACTCTXW a)
 {
     if (!a || a->cbSize < sizeof(ACTCTXW) - sizeof(HMODULE) || g_actFails) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    // A context from a module's resource needs the module to hold that
+    // manifest.
+    if ((a->dwFlags & ACTCTX_FLAG_HMODULE_VALID) && a->hModule && (a->dwFlags & ACTCTX_FLAG_RESOURCE_NAME_VALID) &&
+        !FindResourceW(a->hModule, a->lpResourceName, RT_MANIFEST)) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     ActCtx *c = new ActCtx;
