@@ -1335,9 +1335,9 @@ std::vector<std::string> SecondCellSetup(const xlcheck::Result &r, size_t side =
 // application reset its DC between them) is turned in its cell, in a
 // captured job as in a direct one.  A4 portrait sheet at 600 dpi: cells of
 // 2,381 x 3,409 dots from (99, 99); a portrait page at 480,000 millionths
-// is 2,285 x 3,272 dots, centred at 48, 68 in its cell; a landscape page at
-// 339,300 (3,409 / 7,016 would give more) is 2,313 x 1,615 dots, centred
-// at 34, 897.  The second cell lies at 2,480 across.
+// (2,381 / 4,960, the narrower fit) is 2,285 x 3,272 dots, centred at 48,
+// 68 in its cell; a landscape page at 339,300 (2,381 / 7,016) is 2,313 x
+// 1,615 dots, centred at 34, 897.  The second cell lies at 2,480 across.
 TEST_F(RenderReplay, APageTurnedInItsCellInACapturedJobAsInADirectOne)
 {
     struct Row {
