@@ -19,8 +19,8 @@ typedef struct tagINITCOMMONCONTROLSEX {
 #define ICC_STANDARD_CLASSES 0x00004000
 
 /* Registers the common control classes of the module's common-controls
- * version.  No windows exist here: the calls are recorded for the tests
- * (pdplat/testapi_user.h). */
+ * version.  No control classes exist here: the calls are recorded for the
+ * tests (pdplat/testapi_user.h). */
 PDAPI void WINAPI InitCommonControls(void);
 /* FALSE (ERROR_INVALID_PARAMETER) for a null record or a dwSize other
  * than 8. */

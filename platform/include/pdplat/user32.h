@@ -107,4 +107,144 @@ typedef struct tagDRAWITEMSTRUCT {
     ULONG_PTR itemData;
 } DRAWITEMSTRUCT, *PDRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
 
+/* ---- windows ---------------------------------------------------------------
+ * The window core: classes, windows with their extra bytes, and messages
+ * sent straight to a window's procedure.  Nothing is shown or painted and
+ * there is no message queue.  A destroyed window's handle names nothing:
+ * it is not handed to another window until a billion more were made. */
+typedef LRESULT (CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_INITDIALOG 0x0110
+
+#define WS_OVERLAPPED 0x00000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_CHILD 0x40000000L
+#define WS_POPUP 0x80000000L
+
+#define CW_USEDEFAULT ((int)0x80000000)
+
+/* A class every module may create windows of, not only its own. */
+#define CS_GLOBALCLASS 0x4000
+
+typedef struct tagWNDCLASSEXW {
+    UINT cbSize; /* 80 */
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+} WNDCLASSEXW, *PWNDCLASSEXW, *LPWNDCLASSEXW;
+
+typedef struct tagWNDCLASSW {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+} WNDCLASSW, *PWNDCLASSW, *LPWNDCLASSW;
+
+/* What WM_NCCREATE and WM_CREATE carry in lParam: the arguments of
+ * CreateWindowExW, lpCreateParams being its last one. */
+typedef struct tagCREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCTW, *LPCREATESTRUCTW;
+
+/* Window longs: negative indexes name the window's own fields, others are
+ * byte offsets into its extra bytes (cbWndExtra of its class). */
+#define GWLP_WNDPROC (-4)
+#define GWLP_ID (-12)
+#define GWLP_USERDATA (-21)
+#define GWL_ID (-12)
+
+/* The extra bytes of a dialog window: the message result, the dialog
+ * procedure and a pointer for its owner.  The system's dialog class
+ * "#32770" (atom 32770) has DLGWINDOWEXTRA of them; there is no dialog
+ * manager behind it, so its procedure answers as DefWindowProcW does. */
+#define DLGWINDOWEXTRA 30
+#define DWLP_MSGRESULT 0
+#define DWLP_DLGPROC 8
+#define DWLP_USER 16
+
+/* Registers a window class; its atom, or 0 with ERROR_CLASS_ALREADY_EXISTS
+ * when the module (or, for a CS_GLOBALCLASS, any module) already has a class
+ * of that name, ERROR_INVALID_PARAMETER for a bad record.  A null hInstance
+ * stands for the program's own module. */
+PDAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW *lpwcx);
+PDAPI ATOM WINAPI RegisterClassW(const WNDCLASSW *lpWndClass);
+/* Removes a class the module registered (by name or atom): FALSE with
+ * ERROR_CLASS_DOES_NOT_EXIST when it has none of that name,
+ * ERROR_CLASS_HAS_WINDOWS while windows of it exist. */
+PDAPI BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
+
+/* Creates a window of a class named or given by atom (the module's own
+ * classes first, then global ones, then the system's "#32770"), sends it
+ * WM_NCCREATE and WM_CREATE with the same CREATESTRUCTW and answers its
+ * handle.  When WM_NCCREATE answers FALSE the window gets WM_NCDESTROY,
+ * when WM_CREATE answers -1 it gets WM_DESTROY and WM_NCDESTROY; either way
+ * the result is NULL.  Other failures: ERROR_CANNOT_FIND_WND_CLASS,
+ * ERROR_INVALID_WINDOW_HANDLE (parent), ERROR_TLW_WITH_WSCHILD (WS_CHILD
+ * without a parent), ERROR_INVALID_MENU_HANDLE (a menu for a top-level
+ * window: there are no menus).  For a WS_CHILD window hMenu is its
+ * identifier; a top-level window with a parent is owned by that parent's
+ * top-level window. */
+PDAPI HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
+                                  int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                                  HINSTANCE hInstance, LPVOID lpParam);
+/* Destroys the windows the window owns, sends it WM_DESTROY, destroys its
+ * children (each: WM_DESTROY, its own children, WM_NCDESTROY), sends it
+ * WM_NCDESTROY and frees it.  The handle stays valid until WM_NCDESTROY
+ * has returned. */
+PDAPI BOOL WINAPI DestroyWindow(HWND hWnd);
+PDAPI BOOL WINAPI IsWindow(HWND hWnd);
+/* A WS_CHILD window's parent, a WS_POPUP window's owner, else NULL. */
+PDAPI HWND WINAPI GetParent(HWND hWnd);
+
+/* WM_NCCREATE answers TRUE, every other message 0. */
+PDAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+/* Calls the window's procedure and answers its result; 0 with
+ * ERROR_INVALID_WINDOW_HANDLE for a handle that names no window. */
+PDAPI LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+/* Calls a procedure (a subclass passes on to the one it replaced); 0 for a
+ * null procedure. */
+PDAPI LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+/* Window longs.  An extra-bytes offset must leave room for the whole value
+ * (offset + 8, or + 4 for the 32-bit forms, at most cbWndExtra); otherwise,
+ * and for an unknown negative index, 0 with ERROR_INVALID_INDEX.  A handle
+ * that names no window gives 0 with ERROR_INVALID_WINDOW_HANDLE.  The Set
+ * forms answer the previous value. */
+PDAPI LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
+PDAPI LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+/* The 32-bit forms: extra bytes, and the identifier and user data (their
+ * low 32 bits; a value set is sign-extended).  A procedure does not fit in
+ * 32 bits: GWLP_WNDPROC is not an index here. */
+PDAPI LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
+PDAPI LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
+
 #include "pdplat/user32_text.h"
