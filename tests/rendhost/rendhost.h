@@ -83,6 +83,7 @@ protected:
             ClosePrinter(hPrinter);
         if (dll)
             FreeLibrary(dll);
+        PdSetDriverDir(PD_BIN_DIR);
         PdSpoolReset();
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
     }
@@ -149,6 +150,36 @@ protected:
         Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
         PdEngDeleteDevice(d.hdev);
     }
+    // The document goes on on a new PDEV of these settings, as the engine
+    // does when the application resets its DC: the new PDEV on a device of
+    // its own takes the job over, the old one is closed, and `d` becomes the
+    // new one.  `beforeReset` runs on the old PDEV once the new one is
+    // complete.
+    void ResetTo(Device &d, const std::vector<BYTE> &dm, const std::function<void()> &beforeReset = nullptr)
+    {
+        Device n;
+        n.printer = d.printer;
+        n.jobId = d.jobId;
+        n.hdev = PdEngCreateDevice(t.fn, 32);
+        GDIINFO gi;
+        DEVINFO di;
+        n.pdev = Enable(dm, &gi, &di, n.hdev);
+        ASSERT_NE(n.pdev, nullptr);
+        ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
+        Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+        if (beforeReset)
+            beforeReset();
+        ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
+        n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
+        ASSERT_NE(n.hsurf, nullptr);
+        n.so = EngLockSurface(n.hsurf);
+        EngUnlockSurface(d.so);
+        Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
+        Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
+        PdEngDeleteDevice(d.hdev);
+        d = n;
+    }
+
     std::vector<uint8_t> JobBytes(DWORD jobId)
     {
         const BYTE *p = nullptr;

@@ -4,7 +4,10 @@
 // the spooler holds; two PDEVs printing at once; a missing description
 // and a missing font module.
 #include "rendhost.h"
+#include "xlout/xlout.h"
+#include "xlesc.h"
 
+#include <cmath>
 #include <set>
 
 TEST_F(RenderHost, TheTableHoldsTheThirtyTwoHandlersInOrder)
@@ -98,26 +101,11 @@ TEST_F(RenderHost, DocumentNameJobIdsAndAMidJobReset)
     // As the engine does it: a new PDEV on a device of its own takes the job
     // over, its surface carries the next page and the end of the document;
     // it writes no second job header, stream header or session.
-    Device n;
-    n.printer = d.printer;
-    n.jobId = d.jobId;
-    n.hdev = PdEngCreateDevice(t.fn, 32);
-    n.pdev = Enable(AppDevMode(600, 600, 2), &gi, &di, n.hdev);
-    ASSERT_NE(n.pdev, nullptr);
-    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
-    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
+    ASSERT_NO_FATAL_FAILURE(
+        ResetTo(d, AppDevMode(600, 600, 2), [&] { EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so)); }));
     ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
-    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
-    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
-    ASSERT_NE(n.hsurf, nullptr);
-    n.so = EngLockSurface(n.hsurf);
-    EngUnlockSurface(d.so);
-    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
-    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
-    PdEngDeleteDevice(d.hdev);
-    ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(n.so));
-    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(n.so));
-    Close(n);
+    ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+    Close(d);
     xlcheck::Result r = CheckedJob(d.jobId);
     EXPECT_EQ(r.pages, 3);
     int jobs = 0, sessions = 0;
@@ -638,6 +626,53 @@ protected:
             *bytes = JobBytes(d.jobId);
         return CheckedJob(d.jobId);
     }
+
+    // The build's modules and descriptions copied into a folder of their
+    // own, where one description is compiled again from its sources with
+    // one source file changed by `edit`; the renderer of that folder then
+    // drives the table.  `main` is the description's main source and `file`
+    // the one changed (the main one or one it includes), both under data/.
+    void UseEditedDescription(const std::string &folder, const std::string &main, const std::string &file,
+                              const std::function<void(std::string &)> &edit)
+    {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::path(RENDHOST_TMP) / folder, src = dir / "src";
+        fs::remove_all(dir);
+        fs::create_directories(src);
+        for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCMDSET.ZPD",
+                              "PDCIPHER.DAT", "PDUICORE.DLL", "PDUICORE.ZPD", "PDUIPROC.DLL", "PDDLGRES.DLL",
+                              "PDIMGRES.DLL"})
+            if (fs::exists(fs::path(PD_BIN_DIR) / f))
+                fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+        const fs::path data = fs::path(PD_SOURCE_DIR) / "data";
+        for (const fs::directory_entry &e : fs::directory_iterator((data / main).parent_path()))
+            if (e.is_regular_file())
+                fs::copy_file(e.path(), src / e.path().filename());
+        const fs::path changed = src / fs::path(file).filename();
+        std::string text;
+        {
+            std::ifstream in(changed, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string before = text;
+        edit(text);
+        ASSERT_NE(text, before) << file;
+        std::ofstream(changed, std::ios::binary) << text;
+        std::string out = fs::path(main).stem().string();
+        for (char &c : out)
+            c = (char)toupper((unsigned char)c);
+        std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / (out + ".ZPD")).string() + " " +
+                          (src / fs::path(main).filename()).string();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+        FreeLibrary(dll);
+        PdSetDriverDir(dir.string().c_str());
+        dll = LoadLibraryW(kDriverDll);
+        ASSERT_NE(dll, nullptr) << GetLastError();
+        auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
+        ASSERT_NE(query, nullptr);
+        ASSERT_EQ(query(t.fn, 32), 32u);
+    }
 };
 
 // A document of blank pages under blank-page skip is captured and written
@@ -741,31 +776,13 @@ TEST_F(RenderJobs, TheOwnersDriverJobIdReachesTheJobHeader)
 // session's end: no PJL follows the stream.
 TEST_F(RenderJobs, WithoutATrailerGroupNothingFollowsTheSession)
 {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(RENDHOST_TMP) / "notrailer";
-    fs::create_directories(dir);
-    for (const char *f : {"PDXLREND.DLL", "PDXLFONT.DLL", "PDDEVDEP.ZPD", "PDCOMMON.ZPD", "PDCIPHER.DAT", "PDUICORE.DLL",
-                          "PDUICORE.ZPD", "PDUIPROC.DLL", "PDDLGRES.DLL", "PDIMGRES.DLL"})
-        if (fs::exists(fs::path(PD_BIN_DIR) / f))
-            fs::copy_file(fs::path(PD_BIN_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
-    std::ifstream in(fs::path(PD_SOURCE_DIR) / "data" / "pdcmdset.zpds", std::ios::binary);
-    std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t a = src.find("group Trailer");
-    ASSERT_NE(a, std::string::npos);
-    size_t b = src.find("\n\n", a);
-    src.erase(a, (b == std::string::npos ? src.size() : b + 1) - a);
-    std::ofstream(dir / "pdcmdset.zpds", std::ios::binary) << src;
-    std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / "PDCMDSET.ZPD").string() + " " +
-                      (dir / "pdcmdset.zpds").string();
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-
+    ASSERT_NO_FATAL_FAILURE(UseEditedDescription("notrailer", "pdcmdset.zpds", "pdcmdset.zpds", [](std::string &src) {
+        size_t a = src.find("group Trailer");
+        ASSERT_NE(a, std::string::npos);
+        size_t b = src.find("\n\n", a);
+        src.erase(a, (b == std::string::npos ? src.size() : b + 1) - a);
+    }));
     // The module of that folder drives the job.
-    FreeLibrary(dll);
-    PdSetDriverDir(dir.string().c_str());
-    dll = LoadLibraryW(kDriverDll);
-    ASSERT_NE(dll, nullptr) << GetLastError();
-    auto query = (PFN_QUERYTABLE)(void *)GetProcAddress(dll, "QueryFunctionTblPtr");
-    ASSERT_EQ(query(t.fn, 32), 32u);
     std::vector<uint8_t> job;
     xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1, &job);
     PdSetDriverDir(PD_BIN_DIR);
@@ -925,29 +942,12 @@ TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
     std::vector<BYTE> letter = WithOem(NupDevMode(2), [](OEMDEV &o) { o.nPaperSize = 1; });
     ((OEMDEVMODE *)letter.data())->dmPublic.dmPaperSize = 1;
     ((OEMDEVMODE *)letter.data())->dmPublic.dmFields |= DM_PAPERSIZE;
-    Device n;
-    n.printer = d.printer;
-    n.jobId = d.jobId;
-    n.hdev = PdEngCreateDevice(t.fn, 32);
-    GDIINFO gi;
-    DEVINFO di;
-    n.pdev = Enable(letter, &gi, &di, n.hdev);
-    ASSERT_NE(n.pdev, nullptr);
-    ASSERT_TRUE(PdEngSetDevicePdev(n.hdev, n.pdev, di.hpalDefault, &gi));
-    Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(n.pdev, n.hdev);
-    ASSERT_TRUE(Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(d.pdev, n.pdev));
-    n.hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(n.pdev);
-    ASSERT_NE(n.hsurf, nullptr);
-    n.so = EngLockSurface(n.hsurf);
-    EngUnlockSurface(d.so);
-    Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)(d.pdev);
-    Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(d.pdev);
-    PdEngDeleteDevice(d.hdev);
+    ASSERT_NO_FATAL_FAILURE(ResetTo(d, letter));
     for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(start(n.so));
-        ASSERT_TRUE(send(n.so));
+        ASSERT_TRUE(start(d.so));
+        ASSERT_TRUE(send(d.so));
     }
-    Close(n);
+    Close(d);
     xlcheck::Result r = CheckedJob(d.jobId);
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     auto sheets = Sheets(r);
@@ -961,26 +961,36 @@ TEST_F(RenderJobs, APaperChangeEndsAFourUpSheet)
 class RenderReplay : public RenderJobs {
 protected:
     // A document whose page k (from 1) carries k filled rectangles, so the
-    // pages can be told apart in the job.
-    xlcheck::Result PrintMarked(const std::vector<BYTE> &dm, int pages)
+    // pages can be told apart in the job; `onPage` runs at the start of
+    // each page (with k) before its rectangles.
+    xlcheck::Result PrintMarked(const std::vector<BYTE> &dm, int pages,
+                                const std::function<void(Device &, int)> &onPage = nullptr)
     {
         Device d;
         Open(d, hPrinter, dm);
         if (HasFatalFailure())
             return {};
-        BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
         for (int i = 1; i <= pages; i++) {
             EXPECT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
-            for (int k = 0; k < i; k++) {
-                RECTL rc = {100 + 40 * k, 100, 130 + 40 * k, 160};
-                EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
-                                                                nullptr, brush, nullptr, 0xF0F0));
-            }
+            if (onPage)
+                onPage(d, i);
+            MarkPage(d, i);
             EXPECT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
         }
-        PdBrushFree(brush);
         Close(d);
         return CheckedJob(d.jobId);
+    }
+
+    // The k filled rectangles of page k on the open page.
+    void MarkPage(Device &d, int k)
+    {
+        BRUSHOBJ *brush = PdBrushCreateSolid(d.so, 0x3366CC, 0x3366CC);
+        for (int i = 0; i < k; i++) {
+            RECTL rc = {100 + 40 * i, 100, 130 + 40 * i, 160};
+            EXPECT_TRUE(Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(d.so, nullptr, nullptr, nullptr, nullptr, &rc, nullptr,
+                                                            nullptr, brush, nullptr, 0xF0F0));
+        }
+        PdBrushFree(brush);
     }
 
     // The marks of each cell of each side: cells are split where the page
@@ -1043,4 +1053,373 @@ TEST_F(RenderReplay, ACapturedFourUpJobFillsItsSheets)
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     const std::vector<std::vector<int>> want = {{1, 2, 3, 4}, {5}};
     EXPECT_EQ(CellMarks(r), want) << r.listing;
+}
+
+// The dotted frame of a poster's page area on every tile: after the tile,
+// from the default page coordinates moved to the area's corner, a black
+// dotted pen without a brush draws the area's rectangle.  A4 at 600 dpi:
+// the printable area of 4,762 x 6,818 dots at (99, 99).  Off, no tile has
+// it.
+TEST_F(RenderReplay, ThePosterMarginLineFramesEveryTile)
+{
+    struct Row {
+        const char *name;
+        BYTE line, colorMode;
+        int64_t colorSpace;   // of the frame: 1 grey, 2 RGB
+    };
+    for (const Row &row : {Row{"off", 0, 0, 0}, Row{"colour", 1, 0, 2}, Row{"grey", 1, OEMDEV_COLOR_GREY, 1}}) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) {
+                                            o.bNup = 1;
+                                            o.nNup = OEMDEV_NUP_POSTER_FIRST;
+                                            o.nPosterMarginLine = row.line;
+                                            o.nColorMode = row.colorMode;
+                                        }),
+                                        1);
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        auto sheets = Sheets(r);
+        ASSERT_EQ(sheets.size(), 4u);
+        for (size_t s = 0; s < sheets.size(); s++) {
+            SCOPED_TRACE(s);
+            const auto &ops = sheets[s];
+            // The frame follows the tile's stream and its own graphics state.
+            size_t at = 0;
+            while (at < ops.size() && ops[at]->name != "SetLineDash")
+                ++at;
+            if (!row.line) {
+                EXPECT_EQ(at, ops.size()) << r.listing;
+                EXPECT_EQ(CountIn(ops, "Rectangle"), 0);
+                continue;
+            }
+            ASSERT_LT(at, ops.size()) << r.listing;
+            size_t push = at, exec = 0;
+            while (push > 0 && ops[push]->name != "PushGS")
+                --push;
+            for (size_t i = 0; i < push; i++)
+                if (ops[i]->name == "ExecStream")
+                    exec = i;
+            EXPECT_GT(exec, 0u);
+            // The fill mode is the default one here: it is written only when
+            // the encoder does not know it so.
+            std::vector<const xlcheck::Op *> frame;
+            for (size_t i = push; i < ops.size() && frame.size() < 10; i++) {
+                if (ops[i]->name == "SetFillMode") {
+                    const xlcheck::Attr *fill = ops[i]->find(XLA_FillMode);
+                    ASSERT_NE(fill, nullptr);
+                    EXPECT_EQ(fill->v.integer(0), 0);
+                    continue;
+                }
+                frame.push_back(ops[i]);
+            }
+            std::vector<std::string> names;
+            for (const xlcheck::Op *op : frame)
+                names.push_back(op->name);
+            EXPECT_EQ(names, (std::vector<std::string>{"PushGS", "SetPageDefaultCTM", "SetPageOrigin", "SetColorSpace",
+                                                       "SetPenSource", "SetLineDash", "SetBrushSource", "Rectangle",
+                                                       "PaintPath", "PopGS"}))
+                << r.listing;
+            ASSERT_EQ(frame.size(), 10u);
+            const xlcheck::Attr *origin = frame[2]->find(XLA_PageOrigin);
+            ASSERT_NE(origin, nullptr);
+            EXPECT_EQ(origin->v.i, (std::vector<int64_t>{99, 99}));
+            const xlcheck::Attr *space = frame[3]->find(XLA_ColorSpace);
+            ASSERT_NE(space, nullptr);
+            EXPECT_EQ(space->v.integer(0), row.colorSpace);
+            const xlcheck::Attr *dash = frame[5]->find(XLA_LineDashStyle);
+            ASSERT_NE(dash, nullptr) << r.listing;
+            EXPECT_EQ(dash->v.i, (std::vector<int64_t>{15, 30}));   // dots at 600 dpi
+            const xlcheck::Attr *box = frame[7]->find(XLA_BoundingBox);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->v.i, (std::vector<int64_t>{0, 0, 4761, 6817}));
+            int painted = 0;
+            for (const xlcheck::Paint &p : r.paints)
+                if (p.offset == frame[7]->offset) {
+                    ++painted;
+                    EXPECT_EQ(p.brush.kind, xlcheck::Source::Null);
+                    EXPECT_EQ(p.pen.color, std::vector<uint8_t>(row.colorSpace == 1 ? 1 : 3, 0));
+                }
+            EXPECT_EQ(painted, 1);
+        }
+    }
+}
+
+namespace {
+
+// An attribute of each side's BeginPage, -1 where it is not written (the
+// tray is written only when it changes).
+std::vector<int64_t> SideAttr(const xlcheck::Result &r, uint8_t attr)
+{
+    std::vector<int64_t> v;
+    for (const xlcheck::Op &op : r.ops)
+        if (op.name == "BeginPage") {
+            const xlcheck::Attr *a = op.find(attr);
+            v.push_back(a ? a->v.integer(0) : -1);
+        }
+    return v;
+}
+
+}  // namespace
+
+// A six-page booklet with the covers the driver composes: the cover sheet
+// comes first, from the cover tray, with the front cover page in the right
+// cell of its outer side and the back cover page in the left one (a page
+// taken for a cover leaves the body), its back side turned over as every
+// back side of the booklet; the body is imposed after it, padded to whole
+// sheets, from the pages' own tray.  Mode 1 gives a cover sheet
+// with nothing printed on it.
+TEST_F(RenderReplay, TheDriversCoverSheetOfABookletComesFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        UseEditedDescription("drivercovers", "pddevdep/pddevdep.zpds", "pddevdep/features.zpds", [](std::string &src) {
+            for (const char *key : {"FCoverPrint = ", "BCoverPrint = "}) {
+                size_t a = src.find(std::string(key) + "Device");
+                ASSERT_NE(a, std::string::npos) << key;
+                src.replace(a + strlen(key), 6, "Driver");
+            }
+        }));
+    struct Row {
+        const char *name;
+        BYTE frontMode, backMode;   // 0: no cover
+        std::vector<std::vector<int>> marks;
+        std::vector<int64_t> sources;   // Tray 2 is MediaSource 5, Tray 3 7, automatic 1
+    };
+    const Row rows[] = {
+        {"front cover page", 2, 0, {{0, 1}, {0, 0}, {0, 2}, {3, 0}, {0, 4}, {5, 6}}, {5, -1, 1, -1, -1, -1}},
+        {"two front cover pages and a back cover page", 3, 2, {{6, 1}, {2, 0}, {0, 3}, {4, 5}}, {5, -1, 1, -1}},
+        {"front cover page and two back cover pages", 2, 3, {{6, 1}, {0, 5}, {0, 2}, {3, 4}}, {5, -1, 1, -1}},
+        {"back cover page only, from the back cover tray", 0, 2, {{6, 0}, {0, 0}, {0, 1}, {2, 0}, {0, 3}, {4, 5}},
+         {7, -1, 1, -1, -1, -1}},
+        {"blank front cover", 1, 0, {{0, 0}, {0, 0}, {0, 1}, {2, 0}, {6, 3}, {4, 5}}, {5, -1, 1, -1, -1, -1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [&](OEMDEV &o) {
+                                            o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+                                            o.bFrontCover = row.frontMode != 0;
+                                            o.nFrontCoverMode = row.frontMode;
+                                            o.nFrontCoverTray = 258;
+                                            o.bBackCover = row.backMode != 0;
+                                            o.nBackCoverMode = row.backMode;
+                                            o.nBackCoverTray = 259;
+                                        }),
+                                        6);
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(CellMarks(r), row.marks) << r.listing;
+        EXPECT_EQ(SideAttr(r, XLA_MediaSource), row.sources) << r.listing;
+        // Every sheet, the cover sheet among them, is landscape with its
+        // back side turned over (reversed landscape).
+        std::vector<int64_t> turns;
+        for (size_t i = 0; i < row.marks.size(); i++)
+            turns.push_back(i % 2 ? 3 : 1);
+        EXPECT_EQ(SideAttr(r, XLA_Orientation), turns) << r.listing;
+    }
+}
+
+namespace {
+
+// How often each side runs the tab stream.
+std::vector<int> TabRuns(const xlcheck::Result &r)
+{
+    std::vector<int> v;
+    for (const auto &sheet : Sheets(r)) {
+        int n = 0;
+        for (const xlcheck::Op *op : sheet)
+            if (op->name == "ExecStream")
+                if (const xlcheck::Attr *a = op->find(XLA_StreamName))
+                    n += a->v.i == std::vector<int64_t>{'T', 'A', 'B', 'P', 'R', 'O', 'C'};
+        v.push_back(n);
+    }
+    return v;
+}
+
+}  // namespace
+
+// Tab sheets in a captured 4-up job of six pages (sheets of pages 1-4 and
+// 5-6): the tab mark of a sheet's first page decides the sheet's tab step,
+// whatever the marks of its other pages.  Mark 1 runs the tab stream on
+// the sheet before it ends; mark 0 follows the sheet with a tab sheet of
+// its own.  A mark can be given to a page already captured by its index.
+TEST_F(RenderReplay, TheTabMarkOfASheetsFirstPageDecidesItsTabStep)
+{
+    struct Mark {
+        int atPage;      // sent while this page (from 1) is drawn
+        DWORD index;     // of the page marked; kCurrent for the page drawn
+        BYTE mark;
+    };
+    const DWORD kCurrent = 0xFFFFFFFFu;
+    struct Row {
+        const char *name;
+        std::vector<Mark> marks;
+        std::vector<std::vector<int>> cells;
+        std::vector<int> tabRuns;
+    };
+    const std::vector<std::vector<int>> twoSheets = {{1, 2, 3, 4}, {5, 6}};
+    const Row rows[] = {
+        {"none", {}, twoSheets, {0, 0}},
+        {"first page, on the sheet", {{1, kCurrent, 1}}, twoSheets, {1, 0}},
+        {"second page only", {{2, kCurrent, 1}, {2, kCurrent, 0}}, twoSheets, {0, 0}},
+        {"fifth page, a tab sheet after", {{5, kCurrent, 0}}, {{1, 2, 3, 4}, {5, 6}, {0}}, {0, 0, 1}},
+        {"both kinds", {{1, kCurrent, 0}, {5, kCurrent, 1}}, {{1, 2, 3, 4}, {0}, {5, 6}}, {0, 1, 1}},
+        {"first page marked by its index later", {{3, 0, 1}}, twoSheets, {1, 0}},
+        {"an index beyond the captured pages marks the page drawn", {{5, 7, 1}}, twoSheets, {0, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto esc = Fn<PFN_DrvEscape>(INDEX_DrvEscape);
+        xlcheck::Result r = PrintMarked(WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) {
+                                            o.bNup = 1;
+                                            o.nNup = 2;
+                                            o.bStopBlankPaper = 1;
+                                        }),
+                                        6, [&](Device &d, int page) {
+                                            if (page == 1) {
+                                                // The tab sheet's drawing becomes the tab stream.
+                                                ASSERT_EQ(esc(d.so, XLESC_BEGINTABCAPTURE, 0, nullptr, 0, nullptr), 1u);
+                                                ASSERT_EQ(esc(d.so, XLESC_SETCLIPTOPAGE, 0, nullptr, 0, nullptr), 1u);
+                                                ASSERT_EQ(esc(d.so, XLESC_ENDTABCAPTURE, 0, nullptr, 0, nullptr), 1u);
+                                            }
+                                            for (const Mark &m : row.marks)
+                                                if (m.atPage == page) {
+                                                    BYTE in[XLESC_PAGESNAPFLAG_SIZE];
+                                                    memcpy(in, &m.index, 4);
+                                                    in[4] = m.mark;
+                                                    EXPECT_EQ(esc(d.so, XLESC_SETPAGESNAPFLAG, sizeof in, in, 0, nullptr), 1u);
+                                                }
+                                        });
+        EXPECT_TRUE(r.errors.empty()) << r.listing;
+        EXPECT_EQ(CellMarks(r), row.cells) << r.listing;
+        EXPECT_EQ(TabRuns(r), row.tabRuns) << r.listing;
+    }
+}
+
+namespace {
+
+// The page setup of the second cell of a side: the origins, rotations and
+// scales after the page coordinates are first set back, as "Origin x,y",
+// "Rotation a" and "Scale millionths".
+std::vector<std::string> SecondCellSetup(const xlcheck::Result &r, size_t side = 0)
+{
+    std::vector<std::string> v;
+    auto sheets = Sheets(r);
+    if (sheets.size() <= side)
+        return v;
+    bool in = false;
+    for (const xlcheck::Op *op : sheets[side]) {
+        if (op->name == "SetPageDefaultCTM") {
+            if (in)
+                break;
+            in = true;
+            continue;
+        }
+        if (!in)
+            continue;
+        if (op->name == "SetPageOrigin") {
+            const xlcheck::Attr *a = op->find(XLA_PageOrigin);
+            v.push_back(a ? "Origin " + std::to_string(a->v.integer(0)) + "," + std::to_string(a->v.integer(1)) : "?");
+        } else if (op->name == "SetPageRotation") {
+            const xlcheck::Attr *a = op->find(XLA_PageAngle);
+            v.push_back(a ? "Rotation " + std::to_string(a->v.integer(0)) : "?");
+        } else if (op->name == "SetPageScale") {
+            const xlcheck::Attr *a = op->find(XLA_PageScale);
+            v.push_back(a ? "Scale " + std::to_string(std::llround(a->v.at(0) * 1e6)) : "?");
+        } else {
+            break;
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+// A page whose settings differ from the first page of its 4-up sheet (the
+// application reset its DC between them) is turned in its cell, in a
+// captured job as in a direct one.  A4 portrait sheet at 600 dpi: cells of
+// 2,381 x 3,409 dots from (99, 99); a portrait page at 480,000 millionths
+// (2,381 / 4,960, the narrower fit) is 2,285 x 3,272 dots, centred at 48,
+// 68 in its cell; a landscape page at 339,300 (2,381 / 7,016) is 2,313 x
+// 1,615 dots, centred at 34, 897.  The second cell lies at 2,480 across.
+TEST_F(RenderReplay, APageTurnedInItsCellInACapturedJobAsInADirectOne)
+{
+    struct Row {
+        const char *name;
+        BYTE binding;              // of both pages
+        BYTE orientation, rotate180;   // of the second page
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"rotated 180", 0, 1, 1, {"Scale 1000000", "Origin 2528,167", "Origin 2285,3272", "Rotation 180", "Scale 480000"}},
+        {"landscape, bound on the long left edge: right turn", 0, 2, 0,
+         {"Scale 1000000", "Origin 2514,996", "Origin 0,1615", "Rotation 90", "Scale 339300"}},
+        {"landscape, bound on the long right edge: left turn", 1, 2, 0,
+         {"Scale 1000000", "Origin 2514,996", "Origin 2313,0", "Rotation -90", "Scale 339300"}},
+        {"landscape and rotated 180: right turn, then the turned sizes", 0, 2, 1,
+         {"Scale 1000000", "Origin 2514,996", "Origin 0,1615", "Rotation 90", "Origin 1615,2313", "Rotation 180",
+          "Scale 339300"}},
+    };
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    for (const Row &row : rows) {
+        for (BYTE captured : {(BYTE)0, (BYTE)1}) {
+            SCOPED_TRACE(std::string(row.name) + (captured ? ", captured" : ", direct"));
+            auto settings = [&](BYTE orientation, BYTE rotate180) {
+                return WithOem(NupDevMode(2, orientation), [&](OEMDEV &o) {
+                    o.nBinding = row.binding;
+                    o.bRotate180 = rotate180;
+                    o.bStopBlankPaper = captured;
+                });
+            };
+            Device d;
+            ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, settings(1, 0)));
+            ASSERT_TRUE(start(d.so));
+            MarkPage(d, 1);
+            ASSERT_TRUE(send(d.so));
+            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(row.orientation, row.rotate180)));
+            ASSERT_TRUE(start(d.so));
+            MarkPage(d, 2);
+            ASSERT_TRUE(send(d.so));
+            Close(d);
+            xlcheck::Result r = CheckedJob(d.jobId);
+            EXPECT_EQ(CountOps(r, "BeginPage"), 1) << r.listing;
+            EXPECT_EQ(SecondCellSetup(r), row.want) << r.listing;
+        }
+    }
+}
+
+// The booklet's cells too take each page's own settings: pages 3 and 4 of a
+// four-page booklet, after a reset of the DC, are turned by 180 degrees,
+// and each shares a side with a page that is not (imposed as 4, 1 / 2, 3).
+// Landscape A4 sheet at 600 dpi: cells of 3,409 x 4,762 dots from (99,
+// 99); the page at 678,700 millionths is 3,231 x 4,627 dots, centred at
+// 89, 67 in its cell.
+TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
+{
+    auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+    auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+    auto settings = [](BYTE orientation, BYTE rotate180) {
+        return WithOem(AppDevMode(600, 600, orientation), [&](OEMDEV &o) {
+            o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+            o.bRotate180 = rotate180;
+        });
+    };
+    Device d;
+    ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, settings(1, 0)));
+    for (int k = 1; k <= 4; k++) {
+        // The booklet's sheet is landscape: so are the later pages.
+        if (k == 3)
+            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(2, 1)));
+        ASSERT_TRUE(start(d.so));
+        MarkPage(d, k);
+        ASSERT_TRUE(send(d.so));
+    }
+    Close(d);
+    xlcheck::Result r = CheckedJob(d.jobId);
+    const std::vector<std::vector<int>> marks = {{4, 1}, {2, 3}};
+    EXPECT_EQ(CellMarks(r), marks) << r.listing;
+    for (size_t side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(SecondCellSetup(r, side), (std::vector<std::string>{"Scale 1000000", "Origin 3597,166",
+                                                                        "Origin 3231,4627", "Rotation 180",
+                                                                        "Scale 678700"}))
+            << r.listing;
+    }
 }

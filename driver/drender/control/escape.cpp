@@ -256,12 +256,20 @@ ULONG PrivateEscape(XLPDEV *pdev, DWORD code, ULONG cjIn, const void *pvIn, ULON
     case XLESC_SETPERPAGELIST:
         return SetPerPageList(pdev, cjIn, pvIn);
     case XLESC_SETPAGESNAPFLAG:
-        // Captured pages keep their snapshots with the capture; until a page
-        // is captured the mark goes to the current page's snapshot.
+    {
+        // A page already captured keeps its snapshot with the capture and
+        // is marked there; any other index marks the current page.
         if (!HasBlock(pvIn, cjIn, XLESC_PAGESNAPFLAG_SIZE))
             return 0;
-        pdev->abPageSnapshot[kTabMarkAt] = in[4];
+        DWORD index;
+        memcpy(&index, in, 4);
+        XLJOBSTATE &j = pdev->pRun->job;
+        if (index < pdev->nPages && j.pPages)
+            j.pPages[index].snap.byTabMark = in[4];
+        else
+            pdev->abPageSnapshot[kTabMarkAt] = in[4];
         return 1;
+    }
     case XLESC_FREEPERPAGELIST:
         FreePerPageList(pdev);
         return 1;

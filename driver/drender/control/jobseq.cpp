@@ -1111,6 +1111,10 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
                 pdev->nCellCount = 0;
                 break;
             }
+            // Each page goes into its cell with its own settings: a page
+            // turned against the sheet's first one is turned in its cell.
+            if (d > a)
+                ApplySnapshot(pdev, j.pPages[d].snap);
             ResetPageDrawing(pdev);
             if (cells)
                 ok = PlaceCell(pdev);
@@ -1214,6 +1218,8 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
                 pdev->nCellCount = 0;
                 break;
             }
+            if (e > i)
+                ApplySnapshot(pdev, p[e].snap);
             ResetPageDrawing(pdev);
             if (booklet)
                 ok = PlaceCell(pdev);

@@ -240,8 +240,9 @@ void SavePageSettings(XLPDEV *pdev, PAGESNAPSHOT *ps)
     memset(ps, 0, sizeof(*ps));
     const OEMDEV &o = *PdevOem(pdev);
     ps->nPaperSize = o.nPaperSize;
-    ps->cxPaper = (SHORT)pdev->geomPage.cxPaper;
-    ps->cyPaper = (SHORT)pdev->geomPage.cyPaper;
+    // The paper as the settings give it, whatever the page's orientation.
+    ps->cxPaper = o.sizPaper.cx;
+    ps->cyPaper = o.sizPaper.cy;
     ps->nOutPaperSize = o.nOutPaperSize;
     ps->cxOutPaper = o.sizOutPaper.cx;
     ps->cyOutPaper = o.sizOutPaper.cy;
