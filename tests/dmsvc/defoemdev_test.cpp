@@ -4,6 +4,7 @@
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
 #include "zpdbuild.h"
+#include "samplemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,12 @@ namespace {
 
 // A model built from description bytes, its template filled by the builder.
 struct Built {
-    std::vector<BYTE> bytes;
-    ZPDFILE file;
+    ModelSource source;
+    ZPDFILE &file = source.file;
     PDMODEL model;
-    explicit Built(std::vector<BYTE> b) : bytes(std::move(b))
+    explicit Built(std::vector<BYTE> b)
     {
-        ZpdAttachBuffer(&file, bytes.data(), (DWORD)bytes.size());
-        InitModel(&model, TRUE);
-        model.pFeatureSet = CreateFeatureSet(&file, &model);
+        source.Build(&model, std::move(b));
     }
     ~Built() { FreeModel(&model); }
     const OEMDEV &Run(HMODULE hFonts = NULL, const DEFOEMDEVHOOKS *hooks = NULL)
@@ -33,12 +32,6 @@ struct Built {
         return model.Template;
     }
 };
-
-std::vector<BYTE> ReadBytes(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 LONG ByteSum(const std::string &s)
 {
@@ -230,7 +223,7 @@ TEST(DefaultOEMDev, FontModuleListDecidesTheSubstitutionRows)
     };
     for (const auto &c : cases) {
         setFamilies(c.families);
-        Built m(ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD"));
+        Built m(ReadFileBytes(SampleDescriptionPath()));
         const OEMDEV &t = m.Run(fonts);
         ASSERT_EQ(t.SubFontEntryNum, c.faces.size()) << c.families;
         for (size_t i = 0; i < c.faces.size(); i++) {

@@ -10,6 +10,7 @@
 #include "devmode/sheetrules.h"
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
+#include "samplemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,8 @@ class DmServices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream f(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD", std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes_.empty());
-        ZpdAttachBuffer(&file_, bytes_.data(), (DWORD)bytes_.size());
-        InitModel(&model_, TRUE);
-        model_.pFeatureSet = CreateFeatureSet(&file_, &model_);
-        ASSERT_NE(model_.pFeatureSet, nullptr);
-        fs_ = model_.pFeatureSet;
+        fs_ = source_.Build(&model_, ReadFileBytes(SampleDescriptionPath()));
+        ASSERT_NE(fs_, nullptr);
         memcpy(&oem_, &model_.Template, sizeof oem_);
         memset(&pub_, 0, sizeof pub_);
         PdSpoolReset();
@@ -72,8 +67,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<BYTE> bytes_;
-    ZPDFILE file_;
+    ModelSource source_;
     PDMODEL model_;
     FEATURESET *fs_ = nullptr;
     alignas(8) OEMDEV oem_;
@@ -398,8 +392,9 @@ TEST_F(DmServices, CapabilityAnswersAndListsAgreeWithThePaperList)
     std::vector<DWORD> mids(mt > 0 ? mt : 1);
     EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPES, mids.data()), mt);
     EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, NULL, DC_MEDIATYPENAMES, NULL), mt);
-    if (mt > 0)
+    if (mt > 0) {
         EXPECT_EQ(mids[0], (DWORD)fs_->pMediaType[0].nId);
+    }
 }
 
 namespace {

@@ -11,11 +11,10 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "pdplat/testapi.h"
+#include "samplemodel.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,15 +60,8 @@ class PageSync : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream f(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD", std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(bytes_.empty());
-        ZpdAttachBuffer(&file_, bytes_.data(), (DWORD)bytes_.size());
-        PDMODEL *m = &PdModule()->Model;
-        InitModel(m, TRUE);
-        m->pFeatureSet = CreateFeatureSet(&file_, m);
-        ASSERT_NE(m->pFeatureSet, nullptr);
-        fs_ = m->pFeatureSet;
+        fs_ = source_.Build(&PdModule()->Model, ReadFileBytes(SampleDescriptionPath()));
+        ASSERT_NE(fs_, nullptr);
         PdSpoolReset();
         PdRegistryReset();
     }
@@ -78,8 +70,7 @@ protected:
         FreeModel(&PdModule()->Model);
         PdSpoolReset();
     }
-    std::vector<BYTE> bytes_;
-    ZPDFILE file_;
+    ModelSource source_;
     FEATURESET *fs_ = nullptr;
 };
 
