@@ -4,7 +4,7 @@
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
 #include "zpdbuild.h"
-#include "samplemodel.h"
+#include "dmsvctest.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "devmode/sheetrules.h"
 #include "feature/feature.h"
 #include "pdplat/testapi.h"
-#include "samplemodel.h"
+#include "dmsvctest.h"
 
 #include <gtest/gtest.h>
 
@@ -404,18 +404,6 @@ std::u16string Text(const WCHAR *w)
     return std::u16string((const char16_t *)w);
 }
 
-void AddTestForm(HANDLE h, const char16_t *name, LONG w, LONG l)
-{
-    FORM_INFO_1W f;
-    memset(&f, 0, sizeof f);
-    f.pName = (LPWSTR)name;
-    f.Size.cx = w;
-    f.Size.cy = l;
-    f.ImageableArea.right = w;
-    f.ImageableArea.bottom = l;
-    ASSERT_TRUE(AddFormW(h, 1, (LPBYTE)&f));
-}
-
 } // namespace
 
 // The pages' input and output lists: model rows with their heads, custom
@@ -432,13 +420,9 @@ TEST_F(DmServices, DocumentPaperListsOfModelCustomAndFormPapers)
     fs_->nUserLengthMin = 1400;
     fs_->nUserLengthMax = 3600;
     fs_->rcUserPaperMargin = RECT{41, 42, 43, 44};
-    PRINTER_DEFAULTSW admin = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
-    HANDLE ha = NULL;
-    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"P1", &ha, &admin));
-    AddTestForm(ha, u"Inside Form", 200000, 300000);
-    AddTestForm(ha, u"A3 Sized Form", 297000, 420000); // outside the range, a model paper's size
-    AddTestForm(ha, u"Odd Form", 299000, 420000);      // outside, no equal paper: refused
-    ClosePrinter(ha);
+    AddPrinterForm(u"P1", u"Inside Form", 200000, 300000);
+    AddPrinterForm(u"P1", u"A3 Sized Form", 297000, 420000); // outside the range, a model paper's size
+    AddPrinterForm(u"P1", u"Odd Form", 299000, 420000);      // outside, no equal paper: refused
     CUSTOMPAPERDATA data;
     memset(&data, 0, sizeof data);
     data.PaperCount = 2;

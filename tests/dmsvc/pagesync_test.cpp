@@ -11,7 +11,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "pdplat/testapi.h"
-#include "samplemodel.h"
+#include "dmsvctest.h"
 
 #include <gtest/gtest.h>
 
@@ -73,22 +73,6 @@ protected:
     ModelSource source_;
     FEATURESET *fs_ = nullptr;
 };
-
-void AddPrinterForm(const char16_t *printer, const char16_t *name, LONG w, LONG l)
-{
-    PRINTER_DEFAULTSW admin = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
-    HANDLE h = NULL;
-    ASSERT_TRUE(OpenPrinterW((LPWSTR)printer, &h, &admin));
-    FORM_INFO_1W f;
-    memset(&f, 0, sizeof f);
-    f.pName = (LPWSTR)name;
-    f.Size.cx = w;
-    f.Size.cy = l;
-    f.ImageableArea.right = w;
-    f.ImageableArea.bottom = l;
-    EXPECT_TRUE(AddFormW(h, 1, (LPBYTE)&f));
-    ClosePrinter(h);
-}
 
 int CountRows(const void *list)
 {

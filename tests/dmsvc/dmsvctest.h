@@ -1,8 +1,11 @@
-// A settings model built from description bytes: the sample model beside
-// the built modules, or any other description a test compiles.
+// What the settings-model tests share: a model built from description
+// bytes (the sample model beside the built modules, or any other
+// description a test compiles) and spooler forms of a test printer.
 #pragma once
 #include "pdbase.h"
 #include "feature/feature.h"
+#include <gtest/gtest.h>
+#include <string.h>
 
 #include <fstream>
 #include <iterator>
@@ -35,3 +38,22 @@ struct ModelSource {
         return pModel->pFeatureSet;
     }
 };
+
+// Adds a form of w x l (0.001 mm), all of it printable, to the printer's
+// spooler forms.
+inline void AddPrinterForm(const char16_t *printer, const char16_t *name, LONG w, LONG l)
+{
+    PRINTER_DEFAULTSW admin = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
+    HANDLE h = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)printer, &h, &admin));
+    FORM_INFO_1W f;
+    memset(&f, 0, sizeof f);
+    f.pName = (LPWSTR)name;
+    f.Size.cx = w;
+    f.Size.cy = l;
+    f.ImageableArea.right = w;
+    f.ImageableArea.bottom = l;
+    BOOL added = AddFormW(h, 1, (LPBYTE)&f);
+    ClosePrinter(h);
+    ASSERT_TRUE(added);
+}
