@@ -62,7 +62,7 @@ struct Source {
         case kIndexed: {
             std::vector<ULONG> colors;
             std::mt19937 rng(seed + 1);
-            for (DWORD i = 0; i < (1u << BppOf(f.fmt)); ++i)
+            for (DWORD i = 0; i < (1u << BppOfFormat(f.fmt)); ++i)
                 colors.push_back(rng() & 0xFFFFFF);
             pal.reset(new Palette(PAL_INDEXED, colors));
             break;
@@ -210,9 +210,9 @@ TEST_F(XlImageTest, ImagesDecodeToTheirSourcePixels)
                     EXPECT_EQ(ra.destHeight, 2 * h);
                     EXPECT_EQ(ra.x, 100);
                     EXPECT_EQ(ra.y, 200);
-                    EXPECT_EQ(ra.indexed, BppOf(f.fmt) <= 8);
+                    EXPECT_EQ(ra.indexed, BppOfFormat(f.fmt) <= 8);
                     EXPECT_EQ(ra.components, 3);
-                    unsigned want = BppOf(f.fmt) <= 8 && method == eRLECompression
+                    unsigned want = BppOfFormat(f.fmt) <= 8 && method == eRLECompression
                                         ? (1u << eRLECompression) | (1u << eNoCompression)
                                         : 1u << eDeltaRowCompression;
                     EXPECT_EQ(ra.compressions & ~want, 0u);
@@ -304,7 +304,7 @@ TEST_F(XlImageTest, PalettesOfIndexedImages)
 TEST_F(XlImageTest, JpegBlocksDecodeCloseToTheSource)
 {
     for (const Format &f : kFormats) {
-        if (BppOf(f.fmt) < 16)
+        if (BppOfFormat(f.fmt) < 16)
             continue;
         for (LONG sampling : {JPEG_SAMPLING_420, JPEG_SAMPLING_422, JPEG_SAMPLING_444})
             for (bool whole : {true, false}) {

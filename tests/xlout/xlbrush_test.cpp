@@ -372,7 +372,7 @@ TEST_F(XlTest, PatternBrushesReadBackAsTheirBitmaps)
                 Device dev(pe);
                 Bmp pat(cx, 5, fmt, topDown);
                 pat.Randomize(fmt * 7 + cx);
-                HPALETTE hp = BppOf(fmt) <= 8 ? indexed.h : BppOf(fmt) == 16 ? rgb16.h : bgr.h;
+                HPALETTE hp = BppOfFormat(fmt) <= 8 ? indexed.h : BppOfFormat(fmt) == 16 ? rgb16.h : bgr.h;
                 PdEngSurfaceSetPalette(pat.h, hp);
                 Xlate xl(PdXlateCreate(hp, dev.pal.h));
                 Brush pb(PdBrushCreatePattern(dev.target->so, pat.so, xl.p));

@@ -4,6 +4,7 @@
 #pragma once
 #include "xltest.h"
 #include "pdplat/testapi.h"
+#include "../support/engbitmap.h"
 
 #include <cstring>
 #include <memory>
@@ -11,72 +12,7 @@
 
 namespace imgtest {
 
-inline DWORD BppOf(ULONG fmt)
-{
-    static const DWORD bpp[] = {0, 1, 4, 8, 16, 24, 32};
-    return fmt < 7 ? bpp[fmt] : 0;
-}
-
-// An engine bitmap, locked for its lifetime.
-struct Bmp {
-    HSURF h = nullptr;
-    SURFOBJ *so = nullptr;
-    Bmp(LONG cx, LONG cy, ULONG fmt, bool topDown = true)
-    {
-        h = (HSURF)EngCreateBitmap(SIZEL{cx, cy}, 0, fmt, topDown ? BMF_TOPDOWN : 0, nullptr);
-        so = h ? EngLockSurface(h) : nullptr;
-    }
-    ~Bmp()
-    {
-        if (so)
-            EngUnlockSurface(so);
-        if (h)
-            EngDeleteSurface(h);
-    }
-    Bmp(const Bmp &) = delete;
-    Bmp &operator=(const Bmp &) = delete;
-
-    DWORD Bpp() const { return BppOf(so->iBitmapFormat); }
-    BYTE *Row(LONG y) const { return (BYTE *)so->pvScan0 + (ptrdiff_t)y * so->lDelta; }
-    ULONG Get(LONG x, LONG y) const
-    {
-        const BYTE *r = Row(y);
-        switch (Bpp()) {
-        case 1: return (r[x / 8] >> (7 - x % 8)) & 1;
-        case 4: return (x & 1) ? (r[x / 2] & 15) : (r[x / 2] >> 4);
-        case 8: return r[x];
-        case 16: return r[2 * x] | (r[2 * x + 1] << 8);
-        case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
-        default: return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16) | ((ULONG)r[4 * x + 3] << 24);
-        }
-    }
-    void Set(LONG x, LONG y, ULONG v)
-    {
-        BYTE *r = Row(y);
-        switch (Bpp()) {
-        case 1: r[x / 8] = (BYTE)((r[x / 8] & ~(0x80 >> (x % 8))) | ((v & 1) << (7 - x % 8))); break;
-        case 4: r[x / 2] = (BYTE)((x & 1) ? ((r[x / 2] & 0xF0) | (v & 15)) : ((r[x / 2] & 15) | ((v & 15) << 4))); break;
-        case 8: r[x] = (BYTE)v; break;
-        case 16: r[2 * x] = (BYTE)v; r[2 * x + 1] = (BYTE)(v >> 8); break;
-        case 24: r[3 * x] = (BYTE)v; r[3 * x + 1] = (BYTE)(v >> 8); r[3 * x + 2] = (BYTE)(v >> 16); break;
-        default: std::memcpy(r + 4 * x, &v, 4); break;
-        }
-    }
-    // Every pixel a value from rng (16 bits: 15 of them); the row padding
-    // holds junk that must never be read.
-    void Randomize(uint32_t seed)
-    {
-        std::mt19937 rng(seed);
-        LONG stride = so->lDelta < 0 ? -so->lDelta : so->lDelta;
-        for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
-            std::memset(Row(y), 0xA5, (size_t)stride);
-        DWORD bpp = Bpp();
-        ULONG mask = bpp >= 32 ? 0xFFFFFFFF : bpp == 16 ? 0x7FFF : (1u << bpp) - 1;
-        for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
-            for (LONG x = 0; x < so->sizlBitmap.cx; ++x)
-                Set(x, y, rng() & mask);
-    }
-};
+using Bmp = EngBitmap;
 
 struct Palette {
     HPALETTE h;
@@ -174,7 +110,7 @@ inline BOOL APIENTRY TestRealizeBrush(BRUSHOBJ *pbo, SURFOBJ *psoTarget, SURFOBJ
         return FALSE;
     SURFOBJ *src = psoPattern;
     std::unique_ptr<Bmp> grey;
-    DWORD bpp = BppOf(src->iBitmapFormat);
+    DWORD bpp = BppOfFormat(src->iBitmapFormat);
     SIZEL siz = src->sizlBitmap;
     if (pe->bGreyOutput && bpp >= 16) {
         grey.reset(new Bmp(siz.cx, siz.cy, BMF_8BPP));
