@@ -15,6 +15,7 @@
 #include "xlesc.h"
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
+#include "rendhost.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -28,24 +29,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const WCHAR kDriverDll[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDXLREND.DLL");
 const WCHAR kUiProcDll[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL");
 
-typedef ULONG(APIENTRY *PFN_QUERYTABLE)(DRVFN *, ULONG);
-
+// The sample printer's settings at 600 dpi, two copies.
 std::vector<BYTE> AppDevMode()
 {
-    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    std::vector<BYTE> buf = AppDevMode(600, 600, OEMDEV_ORIENT_PORTRAIT);
     OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
-    dm->dmPublic.dmSpecVersion = 0x401;
-    dm->dmPublic.dmSize = sizeof(DEVMODEW);
-    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
-    BuildOEMDevTemplate(&dm->oem);
-    dm->oem.nResoH = dm->oem.nResoV = 600;
-    dm->oem.nResoHV = 848;
     dm->oem.nCopies = 2;
     SetOEMDevChecksum(&dm->oem);
-    dm->dwSignature = DRVDEVMODE_SIGNATURE;
     return buf;
 }
 
@@ -229,8 +221,9 @@ TEST_F(Escape, InputBlocksAbsentShortExactLong)
         EXPECT_EQ(Esc(r.code, r.cb + 9, longer.get()), 1u);
         after = Pdev();
         EXPECT_EQ(memcmp(after.data() + r.at, longer.get() + r.from, r.cbKept), 0);
-        if (r.cbKept + 1 == r.cb)   // a text field: its last byte is the terminator
+        if (r.cbKept + 1 == r.cb) { // a text field: its last byte is the terminator
             EXPECT_EQ(after[r.at + r.cbKept], 0);
+        }
     }
     // The settings and the form file as they were.
     const std::vector<BYTE> dm = AppDevMode();
@@ -449,8 +442,9 @@ TEST_F(Escape, AuthInfoByteMap)
             moved[m.to + i] = true;
     }
     for (size_t i = 0; i < OEMDEV_SIZE; i++)
-        if (!moved[i])
+        if (!moved[i]) {
             ASSERT_EQ(after[kOem + i], before[kOem + i]) << "settings byte " << i;
+        }
     EXPECT_EQ(memcmp(after.data(), before.data(), kOem), 0);
     EXPECT_EQ(memcmp(after.data() + kOem + OEMDEV_SIZE, before.data() + kOem + OEMDEV_SIZE, 26744 - kOem - OEMDEV_SIZE),
               0);
