@@ -17,6 +17,41 @@ template <class C> static inline size_t PdTextLen(const C *p, size_t cchMax)
     return n;
 }
 
+
+/* Appends a text (ANSI or UTF-16) to the cchOut-character buffer at *pn,
+ * moving *pn and keeping the buffer terminated; FALSE, with nothing
+ * appended, when the text and a terminator do not fit. */
+template <class C> static inline BOOL PdAppendText(LPWSTR out, DWORD cchOut, DWORD *pn, const C *s)
+{
+    size_t k = PdTextLen(s, 0x7FFF);
+    if (*pn + k + 1 > cchOut)
+        return FALSE;
+    for (size_t i = 0; i < k; i++)
+        out[(*pn)++] = (WCHAR)s[i];
+    out[*pn] = 0;
+    return TRUE;
+}
+
+/* The same for "%lld" of a number. */
+static inline BOOL PdAppendNumber(LPWSTR out, DWORD cchOut, DWORD *pn, LONGLONG v)
+{
+    char digits[24];
+    int k = 0;
+    ULONGLONG u = v < 0 ? 0ull - (ULONGLONG)v : (ULONGLONG)v;
+    do {
+        digits[k++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    char text[26];
+    int n = 0;
+    if (v < 0)
+        text[n++] = '-';
+    while (k)
+        text[n++] = digits[--k];
+    text[n] = 0;
+    return PdAppendText(out, cchOut, pn, text);
+}
+
 /* Copies the text (at most cchSrc characters of it, fewer at its
  * terminator) into cchDst characters, cut to cchDst - 1 and always
  * terminated.  A null source gives an empty text; cchDst 0 writes nothing.

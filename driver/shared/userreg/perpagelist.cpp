@@ -12,45 +12,13 @@ const WCHAR kName[] = {'I', 'n', 't', 'e', 'r', 'S', 'h', 'e', 'e', 't', 'L', 'i
 const WCHAR kCount[] = {'I', 'S', 'P', 'a', 'g', 'e', 'L', 'i', 's', 't', 'N', 'u', 'm', 0};
 const WCHAR kTab[] = {'T', 'a', 'b', 'S', 'e', 't', 't', 'i', 'n', 'g', 'D', 'a', 't', 'a', 0};
 
-// Appends a text (wide or ASCII) at *pn; FALSE when it and a terminator do
-// not fit.
-template <class C> BOOL Put(LPWSTR out, DWORD cchOut, DWORD *pn, const C *s)
-{
-    size_t k = PdTextLen(s, 0x7FFF);
-    if (*pn + k + 1 > cchOut)
-        return FALSE;
-    for (size_t i = 0; i < k; i++)
-        out[(*pn)++] = (WCHAR)s[i];
-    out[*pn] = 0;
-    return TRUE;
-}
-
-BOOL PutNumber(LPWSTR out, DWORD cchOut, DWORD *pn, long long v)
-{
-    char digits[24];
-    int k = 0;
-    unsigned long long u = v < 0 ? 0ull - (unsigned long long)v : (unsigned long long)v;
-    do {
-        digits[k++] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u);
-    char text[26];
-    int n = 0;
-    if (v < 0)
-        text[n++] = '-';
-    while (k)
-        text[n++] = digits[--k];
-    text[n] = 0;
-    return Put(out, cchOut, pn, text);
-}
-
 // "ISPageListData<u>".
 void EntryValueName(DWORD u, WCHAR (&name)[32])
 {
     DWORD n = 0;
     name[0] = 0;
-    Put(name, 32, &n, "ISPageListData");
-    PutNumber(name, 32, &n, u);
+    PdAppendText(name, 32, &n, "ISPageListData");
+    PdAppendNumber(name, 32, &n, u);
 }
 
 } // namespace
@@ -62,11 +30,11 @@ BOOL BuildInterSheetListPath(LPCWSTR pszMaker, LPCWSTR pszDriver, LPCWSTR pszPri
         return FALSE;
     DWORD n = 0;
     pszOut[0] = 0;
-    BOOL ok = Put(pszOut, cchOut, &n, "Software\\") && Put(pszOut, cchOut, &n, pszMaker ? pszMaker : WSTR("")) &&
-              Put(pszOut, cchOut, &n, "\\") && Put(pszOut, cchOut, &n, pszDriver ? pszDriver : WSTR("")) &&
-              Put(pszOut, cchOut, &n, "\\") &&
-              Put(pszOut, cchOut, &n, pszPrinterPart ? pszPrinterPart : WSTR("")) &&
-              Put(pszOut, cchOut, &n, "\\InterSheetList") && PutNumber(pszOut, cchOut, &n, nList);
+    BOOL ok = PdAppendText(pszOut, cchOut, &n, "Software\\") && PdAppendText(pszOut, cchOut, &n, pszMaker ? pszMaker : WSTR("")) &&
+              PdAppendText(pszOut, cchOut, &n, "\\") && PdAppendText(pszOut, cchOut, &n, pszDriver ? pszDriver : WSTR("")) &&
+              PdAppendText(pszOut, cchOut, &n, "\\") &&
+              PdAppendText(pszOut, cchOut, &n, pszPrinterPart ? pszPrinterPart : WSTR("")) &&
+              PdAppendText(pszOut, cchOut, &n, "\\InterSheetList") && PdAppendNumber(pszOut, cchOut, &n, nList);
     if (!ok)
         pszOut[0] = 0;
     return ok;

@@ -15,34 +15,6 @@ DWORD OpenOrCreate(HKEY hRoot, LPCWSTR pszPath, BOOL bCreate, REGSAM sam, PHKEY 
     return (DWORD)RegOpenKeyExW(hRoot, pszPath, 0, sam, phKey);
 }
 
-// Appends "%lu" of a number; FALSE when it does not fit.
-BOOL AppendNumber(LPWSTR out, DWORD cchOut, DWORD *pn, unsigned long long v)
-{
-    WCHAR digits[24];
-    int k = 0;
-    do {
-        digits[k++] = (WCHAR)('0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (*pn + k + 1 > cchOut)
-        return FALSE;
-    while (k)
-        out[(*pn)++] = digits[--k];
-    out[*pn] = 0;
-    return TRUE;
-}
-
-BOOL AppendChars(LPWSTR out, DWORD cchOut, DWORD *pn, const char *s)
-{
-    size_t k = strlen(s);
-    if (*pn + k + 1 > cchOut)
-        return FALSE;
-    for (size_t i = 0; i < k; i++)
-        out[(*pn)++] = (WCHAR)s[i];
-    out[*pn] = 0;
-    return TRUE;
-}
-
 // The key under HKEY_USERS named by the SID text and the subkey, created
 // (bCreate) or opened with sam.
 DWORD OpenUnderSid(LPCWSTR pszSid, LPCWSTR pszSubKey, BOOL bCreate, REGSAM sam, PHKEY phKey)
@@ -70,23 +42,23 @@ DWORD FormatSidString(PSID pSid, LPWSTR pszOut, DWORD cchOut)
     DWORD n = 0;
     pszOut[0] = 0;
     const SID_IDENTIFIER_AUTHORITY *a = GetSidIdentifierAuthority(pSid);
-    BOOL ok = AppendChars(pszOut, cchOut, &n, "S-") && AppendNumber(pszOut, cchOut, &n, SID_REVISION) &&
-              AppendChars(pszOut, cchOut, &n, "-");
+    BOOL ok = PdAppendText(pszOut, cchOut, &n, "S-") && PdAppendNumber(pszOut, cchOut, &n, SID_REVISION) &&
+              PdAppendText(pszOut, cchOut, &n, "-");
     if (ok && a->Value[0] == 0 && a->Value[1] == 0) {
-        ok = AppendNumber(pszOut, cchOut, &n,
+        ok = PdAppendNumber(pszOut, cchOut, &n,
                           ((DWORD)a->Value[2] << 24) | ((DWORD)a->Value[3] << 16) | ((DWORD)a->Value[4] << 8) |
                               a->Value[5]);
     } else if (ok) {
         static const char hex[] = "0123456789abcdef";
-        ok = AppendChars(pszOut, cchOut, &n, "0x");
+        ok = PdAppendText(pszOut, cchOut, &n, "0x");
         for (int i = 0; ok && i < 6; i++) {
             char two[3] = {hex[a->Value[i] >> 4], hex[a->Value[i] & 15], 0};
-            ok = AppendChars(pszOut, cchOut, &n, two);
+            ok = PdAppendText(pszOut, cchOut, &n, two);
         }
     }
     UCHAR count = *GetSidSubAuthorityCount(pSid);
     for (UCHAR i = 0; ok && i < count; i++)
-        ok = AppendChars(pszOut, cchOut, &n, "-") && AppendNumber(pszOut, cchOut, &n, *GetSidSubAuthority(pSid, i));
+        ok = PdAppendText(pszOut, cchOut, &n, "-") && PdAppendNumber(pszOut, cchOut, &n, *GetSidSubAuthority(pSid, i));
     if (!ok) {
         pszOut[0] = 0;
         return 0;
