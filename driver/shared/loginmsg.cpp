@@ -58,27 +58,17 @@ void FreeMessageStrTable(void)
 
 BOOL LoadMessageStrTable(ZPDFILE *pFile)
 {
-    ZPDSECT s;
     if (!pFile)
         return FALSE;
-    if (!OpenZpdSection(pFile, "MessageStr", &s)) {
-        FreeMessageStrTable();
-        return FALSE;
-    }
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[ZPD_MAX_STRING + 1];
-        if (!ReadZpdStringA(pFile, e.dwKey, key, sizeof key))
-            continue;
+    BOOL failed = FALSE;
+    BOOL found = WalkZpdSection(pFile, "MessageStr", ZPD_MAX_STRING + 1, [&](const ZPDENTRY &e, LPCSTR key) {
         LONG n = GetFirstNumberA(key);
         for (LoginResultMsg &r : g_rows) {
             if (r.nMsg != n)
                 continue;
             WCHAR *text = (WCHAR *)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, kTextChars * sizeof(WCHAR));
             if (!text) {
-                FreeMessageStrTable();
+                failed = TRUE;
                 return FALSE;
             }
             ReadZpdStringW(pFile, e.dwText, text, kTextChars);
@@ -91,6 +81,11 @@ BOOL LoadMessageStrTable(ZPDFILE *pFile)
                 LocalFree(r.pText);
             r.pText = text;
         }
+        return TRUE;
+    });
+    if (!found || failed) {
+        FreeMessageStrTable();
+        return FALSE;
     }
     return TRUE;
 }

@@ -15,25 +15,6 @@
 #include "feature/model.h"
 #include "sheet/sysquery.h"
 
-/* Walks the entry chain of a section in file order, calling f(entry, key)
- * for each entry whose key can be read (cut to cchKey - 1 characters, at
- * most 290); f answers FALSE to stop.  FALSE when the section is missing. */
-template <class F> BOOL WalkZpdSection(ZPDFILE *pFile, LPCSTR pszSection, DWORD cchKey, F f)
-{
-    ZPDSECT s;
-    if (!OpenZpdSection(pFile, pszSection, &s))
-        return FALSE;
-    ZPDCHAIN chain;
-    ZPDENTRY e;
-    ZpdChainBegin(&s, &chain);
-    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
-        CHAR key[ZPD_MAX_STRING + 1];
-        if (ReadZpdStringA(pFile, e.dwKey, key, cchKey < sizeof key ? cchKey : sizeof key) && !f(e, key))
-            break;
-    }
-    return TRUE;
-}
-
 /* The message-table row an entry key names: its first number (the key cut
  * to 31 characters), 0 without digits; -1 for a number of 999 or more,
  * which names no row. */

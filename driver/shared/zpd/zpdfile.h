@@ -108,6 +108,25 @@ BOOL ReadZpdRecordOffset(ZPDFILE *pFile, const ZPDINDEX *pIndex, DWORD i, DWORD 
 void ZpdChainBegin(const ZPDSECT *pSect, ZPDCHAIN *pChain);
 BOOL ZpdChainNext(ZPDFILE *pFile, ZPDCHAIN *pChain, ZPDENTRY *pEntry, DWORD *pOffset);
 
+/* Walks the entry chain of a section in file order, calling f(entry, key)
+ * for each entry whose key can be read (cut to cchKey - 1 characters, at
+ * most 290); f answers FALSE to stop.  FALSE when the section is missing. */
+template <class F> BOOL WalkZpdSection(ZPDFILE *pFile, LPCSTR pszSection, DWORD cchKey, F f)
+{
+    ZPDSECT s;
+    if (!OpenZpdSection(pFile, pszSection, &s))
+        return FALSE;
+    ZPDCHAIN chain;
+    ZPDENTRY e;
+    ZpdChainBegin(&s, &chain);
+    while (ZpdChainNext(pFile, &chain, &e, NULL)) {
+        CHAR key[ZPD_MAX_STRING + 1];
+        if (ReadZpdStringA(pFile, e.dwKey, key, cchKey < sizeof key ? cchKey : sizeof key) && !f(e, key))
+            break;
+    }
+    return TRUE;
+}
+
 /* Pair sections: the nested index {count, -, array} named by the first
  * record-table slot, then pair i at array + 64 i (long pairs 288 i). */
 BOOL ReadZpdPairIndex(ZPDFILE *pFile, const ZPDSECT *pSect, ZPDINDEX *pPairs);
