@@ -66,3 +66,5 @@ PDAPI int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF
 PDAPI BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle);
 PDAPI int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
 PDAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int *cx, int *cy);
+
+#include "pdplat/comctl_tab.h"

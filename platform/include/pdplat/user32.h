@@ -114,16 +114,7 @@ typedef struct tagDRAWITEMSTRUCT {
  * it is not handed to another window until a billion more were made. */
 typedef LRESULT (CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
-#define WM_CREATE 0x0001
-#define WM_DESTROY 0x0002
-#define WM_NCCREATE 0x0081
-#define WM_NCDESTROY 0x0082
-#define WM_INITDIALOG 0x0110
-
-#define WS_OVERLAPPED 0x00000000L
-#define WS_VISIBLE 0x10000000L
-#define WS_CHILD 0x40000000L
-#define WS_POPUP 0x80000000L
+#include "user32_msg.h"
 
 #define CW_USEDEFAULT ((int)0x80000000)
 

@@ -4,6 +4,7 @@
 // destroy and query windows freely.
 #include <windows.h>
 #include "../kernel32/kinternal.h"
+#include "sysclass.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -29,6 +30,8 @@ struct WndClass {
     WNDPROC proc;
     int cbWndExtra;
     DWORD windows; // windows of the class alive
+    UINT style = 0;
+    HBRUSH background = NULL;
 };
 
 struct Window {
@@ -275,6 +278,21 @@ LONG_PTR AccessLong(HWND h, int index, size_t size, bool set, LONG_PTR value)
 
 } // namespace
 
+void PdDeclareSystemClass(const PdSystemClass &cls)
+{
+    if (!cls.name || IS_INTRESOURCE(cls.name) || !cls.name[0] || !cls.proc || cls.cbWndExtra < 0)
+        return;
+    Tables &t = T();
+    std::lock_guard<std::mutex> lock(t.mu);
+    ATOM atom = AtomOf(t, cls.name, true);
+    if (!atom)
+        return;
+    for (const WndClass &c : t.classes)
+        if (c.atom == atom && c.system)
+            return;
+    t.classes.push_back({atom, NULL, true, true, cls.proc, cls.cbWndExtra, 0, cls.style, cls.hbrBackground});
+}
+
 PDAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW *wc)
 {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXW) || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) ||
@@ -297,7 +315,7 @@ PDAPI ATOM WINAPI RegisterClassExW(const WNDCLASSEXW *wc)
             return 0;
         }
     }
-    t.classes.push_back({atom, module, global, false, wc->lpfnWndProc, wc->cbWndExtra, 0});
+    t.classes.push_back({atom, module, global, false, wc->lpfnWndProc, wc->cbWndExtra, 0, wc->style, wc->hbrBackground});
     return atom;
 }
 
