@@ -511,7 +511,7 @@
 #define IDC_RADIO_1477                       1477
 #define IDC_EDIT_1478                        1478
 #define IDC_SPIN_1479                        1479
-#define IDC_LIST_1480                        1480
+#define IDC_LABEL_1480                       1480
 #define IDC_COLADJ_BLACK                     1481
 #define IDC_TRACKBAR_1483                    1483
 #define IDC_LABEL_1484                       1484
