@@ -59,6 +59,27 @@ def with_item_style(data, cid, new_style):
     raise KeyError(cid)
 
 
+def with_item_pos(data, cid, x, y):
+    d = rescheck.parse_dialog(data)
+    b = bytearray(data)
+    p = 18
+    for _ in range(3):
+        _, p = rescheck._sz_or_ord(b, p)
+    if d['style'] & rescheck.DS_SETFONT:
+        _, p = rescheck._sz_or_ord(b, p + 2)
+    for it in d['items']:
+        p = (p + 3) & ~3
+        if it['id'] == cid:
+            struct.pack_into('<hh', b, p + 8, x, y)
+            return bytes(b)
+        p += 18
+        _, p = rescheck._sz_or_ord(b, p)
+        _, p = rescheck._sz_or_ord(b, p)
+        extra, = struct.unpack_from('<H', b, p)
+        p += 2 + extra
+    raise KeyError(cid)
+
+
 def run(res, expected=None, code=None):
     cmd = [sys.executable, TOOL, '--res', res]
     if expected:
@@ -90,6 +111,8 @@ def main():
     extra_expected = os.path.join(tmp, 'expected.txt')
     open(extra_expected, 'w').write(open(expected).read() + 'C %d 4999 label\n' % FONT_DLG)
     font = rescheck.parse_dialog([d for t, n, l, d in entries if t == 5 and n == FONT_DLG][0])
+    def font_item(cid):
+        return [it for it in font['items'] if it['id'] == cid][0]
     check_id = [it['id'] for it in font['items'] if it['class'] == 'button' and it['style'] & 0xF == 3][0]
 
     cases = [
@@ -123,6 +146,10 @@ def main():
          None, empty_code, 1, 'extended template'),
         ('control of the wrong style', res_file('ctlstyle', patch(entries, FONT_DLG, lambda d: with_item_style(d, check_id, 0x50010000))),
          None, empty_code, 1, 'control %d is button 0x50010000' % check_id),
+        ('overlapping controls', res_file('overlap', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 2, *font_item(1)['rect'][:2]))),
+         None, empty_code, 1, 'controls 1 and 2 overlap'),
+        ('control outside the template', res_file('outside', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 9, font['rect'][2] - 10, 0))),
+         None, empty_code, 1, 'control 9 lies outside the template'),
     ]
     failed = 0
     for name, r, exp, code, want_rc, want_text in cases:

@@ -1,6 +1,7 @@
 // Opens every dialog template of PDDLGRES.DLL on real user32 and comctl32
-// (under wine), finds the expected controls by id, class and style and
-// saves a picture of each template.
+// (under wine), finds the expected controls by id, class and style, checks
+// that each lies inside its dialog and that its text fits, and saves a
+// picture of each template.
 //
 //   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR
 //
@@ -180,7 +181,7 @@ int main(int argc, char** argv)
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 700, 700,
                                 nullptr, nullptr, nullptr, nullptr);
     std::string outdir = argv[4];
-    int errors = 0, controls = 0;
+    int errors = 0, controls = 0, texts = 0;
     for (const Template& t : templates) {
         HRSRC rs = FindResourceExW(mod, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(t.id),
                                    MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
@@ -202,6 +203,10 @@ int main(int argc, char** argv)
                      SWP_NOSIZE | SWP_SHOWWINDOW);
         Found f{dlg, {}};
         EnumChildWindows(dlg, Collect, reinterpret_cast<LPARAM>(&f));
+        RECT client;
+        GetClientRect(dlg, &client);
+        HDC dc = GetDC(dlg);
+        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
         for (const auto& c : t.controls) {
             ++controls;
             auto it = f.byId.find(c.first);
@@ -219,7 +224,29 @@ int main(int argc, char** argv)
                             cls, style, c.second.c_str());
                 ++errors;
             }
+            RECT r;
+            GetWindowRect(it->second, &r);
+            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+            if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) {
+                std::printf("template %d: control %d lies outside the dialog\n", t.id, c.first);
+                ++errors;
+            }
+            // The text fits: labels as they are, boxes and buttons with room for
+            // their mark or frame.
+            int pad = c.second == "label" ? 0 : (c.second == "check" || c.second == "radio") ? 16
+                    : c.second == "group" ? 10 : (c.second == "button" || c.second == "defbutton") ? 4 : -1;
+            WCHAR text[256];
+            int n = GetWindowTextW(it->second, text, 256);
+            SIZE ext = {};
+            if (pad >= 0 && n > 0 && GetTextExtentPoint32W(dc, text, n, &ext) && ++texts &&
+                ext.cx + pad > r.right - r.left) {
+                std::printf("template %d: text of control %d needs %ld pixels, has %ld\n", t.id,
+                            c.first, ext.cx + pad, r.right - r.left);
+                ++errors;
+            }
         }
+        SelectObject(dc, oldFont);
+        ReleaseDC(dlg, dc);
         RedrawWindow(dlg, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump();
@@ -231,7 +258,7 @@ int main(int argc, char** argv)
         DestroyWindow(dlg);
     }
     DestroyWindow(host);
-    std::printf("dlgwine: %zu templates, %d controls checked, %d errors\n", templates.size(),
-                controls, errors);
+    std::printf("dlgwine: %zu templates, %d controls checked, %d texts measured, %d errors\n",
+                templates.size(), controls, texts, errors);
     return errors ? 1 : 0;
 }

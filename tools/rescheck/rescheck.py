@@ -9,6 +9,7 @@ sources, and fails when
     language than 1041, or has the wrong caption, style or font,
   - a dialog resource is not on the list,
   - an expected control is missing or has the wrong class or style,
+  - controls overlap one another or lie outside their template,
   - a control id that the code uses on a template (GetDlgItem,
     SendDlgItemMessage and the other dialog-item calls, control tables)
     is missing from it.
@@ -223,6 +224,33 @@ def scan_code(roots, names):
 
 # ---------------------------------------------------------------- checks
 
+def layout_errors(t, d):
+    """Controls outside the template or overlapping one another, in dialog
+    units.  A combo box counts with the height of its closed field; a group
+    box may hold other controls but must not cut through them."""
+    errs = []
+    _, _, cx, cy = d['rect']
+    boxes = []
+    for it in d['items']:
+        x, y, w, h = it['rect']
+        if it['class'] == 'combobox':
+            h = min(h, 14)
+        if x < 0 or y < 0 or x + w > cx or y + h > cy:
+            errs.append('template %d: control %d lies outside the template' % (t, it['id']))
+        group = it['class'] == 'button' and it['style'] & 0xF == 7
+        boxes.append((it['id'], group, x, y, x + w, y + h))
+    for i, a in enumerate(boxes):
+        for b in boxes[i + 1:]:
+            if a[2] >= b[4] or b[2] >= a[4] or a[3] >= b[5] or b[3] >= a[5]:
+                continue
+            if a[1] or b[1]:
+                g, o = (a, b) if a[1] else (b, a)
+                if g[2] <= o[2] and g[3] <= o[3] and o[4] <= g[4] and o[5] <= g[5]:
+                    continue
+            errs.append('template %d: controls %d and %d overlap' % (t, a[0], b[0]))
+    return errs
+
+
 def check(resources, templates, controls, kinds, uses, list_out=None):
     errors = []
     dialogs = {}
@@ -272,6 +300,7 @@ def check(resources, templates, controls, kinds, uses, list_out=None):
             if it['class'] != cls or it['style'] & mask != value:
                 errors.append('template %d: control %d is %s 0x%08X, expected %s (%s)'
                               % (t, cid, it['class'], it['style'], k, cls))
+        errors += layout_errors(t, d)
         for cid, where in sorted(uses.get(t, {}).items()):
             if cid not in items:
                 errors.append('%s: control %d used on template %d, which lacks it' % (where, cid, t))
