@@ -289,7 +289,7 @@
 #define IDC_PICTURE_1203                     1203
 #define IDC_PRINT_POSITION_SETTING           1204
 #define IDC_OVERLAY                          1205
-#define IDC_LABEL_1206                       1206
+#define IDC_SPIN_1206                        1206
 #define IDC_WATERMARK                        1208
 #define IDC_BUTTON_1210                      1210
 #define IDC_PICTURE_1211                     1211
