@@ -1,0 +1,264 @@
+// Opens every dialog template of PDDLGRES.DLL on real user32 and comctl32
+// (under wine), finds the expected controls by id, class and style, checks
+// that each lies inside its dialog and that its text fits, and saves a
+// picture of each template.
+//
+//   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR
+//
+// Exit code 0 when every template opens with all its expected controls.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Kind {
+    std::string cls;
+    DWORD mask = 0, value = 0;
+};
+
+struct Template {
+    int id = 0;
+    std::string kind;     // dialog, page or panel
+    std::vector<std::pair<int, std::string>> controls;
+};
+
+bool ReadKinds(const char* path, std::map<std::string, Kind>& kinds)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream s(line);
+        std::string name, cls, mask, value;
+        if (!(s >> name >> cls >> mask >> value)) continue;
+        Kind k;
+        k.cls = cls;
+        k.mask = std::strtoul(mask.c_str(), nullptr, 0);
+        k.value = std::strtoul(value.c_str(), nullptr, 0);
+        kinds[name] = k;
+    }
+    return true;
+}
+
+bool ReadTemplates(const char* path, std::vector<Template>& out)
+{
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string tag;
+        s >> tag;
+        if (tag == "T") {
+            Template t;
+            s >> t.id >> t.kind;
+            out.push_back(t);
+        } else if (tag == "C" && !out.empty()) {
+            int t = 0, id = 0;
+            std::string kind;
+            s >> t >> id >> kind;
+            if (t == out.back().id) out.back().controls.emplace_back(id, kind);
+        }
+    }
+    return true;
+}
+
+INT_PTR CALLBACK TrivialProc(HWND, UINT msg, WPARAM, LPARAM)
+{
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+struct Found {
+    HWND dlg;
+    std::map<int, HWND> byId;
+};
+
+BOOL CALLBACK Collect(HWND w, LPARAM lp)
+{
+    Found* f = reinterpret_cast<Found*>(lp);
+    if (GetParent(w) != f->dlg) return TRUE;   // only the dialog's own controls
+    int id = GetDlgCtrlID(w);
+    if (!f->byId.count(id)) f->byId[id] = w;
+    return TRUE;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void Pump()
+{
+    for (int round = 0; round < 6; ++round) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        Sleep(10);
+    }
+}
+
+// Copies the window's area of the screen into a 24-bit BMP file (the window
+// is on top of a virtual screen of its own).
+bool SaveWindowBmp(HWND w, const std::string& path)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD stride = ((cx * 3) + 3) & ~3u;
+    DWORD size = stride * cy;
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(BITMAPINFOHEADER);
+    fh.bfSize = fh.bfOffBits + size;
+    bool ok = false;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
+             std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
+             std::fwrite(bits, size, 1, f) == 1;
+        std::fclose(f);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR\n");
+        return 2;
+    }
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES |
+                                               ICC_TAB_CLASSES | ICC_BAR_CLASSES |
+                                               ICC_UPDOWN_CLASS | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+
+    std::map<std::string, Kind> kinds;
+    std::vector<Template> templates;
+    if (!ReadKinds(argv[3], kinds) || !ReadTemplates(argv[2], templates)) {
+        std::fprintf(stderr, "dlgwine: cannot read the lists\n");
+        return 2;
+    }
+    HMODULE mod = LoadLibraryA(argv[1]);
+    if (!mod) {
+        std::fprintf(stderr, "dlgwine: cannot load %s (%lu)\n", argv[1], GetLastError());
+        return 2;
+    }
+    // Panels are child dialogs: they get a plain host window.
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 700, 700,
+                                nullptr, nullptr, nullptr, nullptr);
+    std::string outdir = argv[4];
+    int errors = 0, controls = 0, texts = 0;
+    for (const Template& t : templates) {
+        HRSRC rs = FindResourceExW(mod, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(t.id),
+                                   MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+        HGLOBAL g = rs ? LoadResource(mod, rs) : nullptr;
+        auto* tmpl = g ? static_cast<LPCDLGTEMPLATEW>(LockResource(g)) : nullptr;
+        if (!tmpl) {
+            std::printf("template %d: no resource\n", t.id);
+            ++errors;
+            continue;
+        }
+        bool panel = t.kind == "panel";
+        HWND dlg = CreateDialogIndirectParamW(mod, tmpl, panel ? host : nullptr, TrivialProc, 0);
+        if (!dlg) {
+            std::printf("template %d: not created (%lu)\n", t.id, GetLastError());
+            ++errors;
+            continue;
+        }
+        SetWindowPos(dlg, HWND_TOP, panel ? 0 : 10, panel ? 0 : 10, 0, 0,
+                     SWP_NOSIZE | SWP_SHOWWINDOW);
+        Found f{dlg, {}};
+        EnumChildWindows(dlg, Collect, reinterpret_cast<LPARAM>(&f));
+        RECT client;
+        GetClientRect(dlg, &client);
+        HDC dc = GetDC(dlg);
+        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
+        for (const auto& c : t.controls) {
+            ++controls;
+            auto it = f.byId.find(c.first);
+            const Kind& k = kinds[c.second];
+            if (it == f.byId.end()) {
+                std::printf("template %d: control %d (%s) not found\n", t.id, c.first, c.second.c_str());
+                ++errors;
+                continue;
+            }
+            char cls[64] = {};
+            GetClassNameA(it->second, cls, sizeof cls);
+            DWORD style = static_cast<DWORD>(GetWindowLongW(it->second, GWL_STYLE));
+            if (Lower(cls) != k.cls || (style & k.mask) != k.value) {
+                std::printf("template %d: control %d is %s 0x%08lX, expected %s\n", t.id, c.first,
+                            cls, style, c.second.c_str());
+                ++errors;
+            }
+            RECT r;
+            GetWindowRect(it->second, &r);
+            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+            if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) {
+                std::printf("template %d: control %d lies outside the dialog\n", t.id, c.first);
+                ++errors;
+            }
+            // The text fits: labels as they are, boxes and buttons with room for
+            // their mark or frame.
+            int pad = c.second == "label" ? 0 : (c.second == "check" || c.second == "radio") ? 16
+                    : c.second == "group" ? 10 : (c.second == "button" || c.second == "defbutton") ? 4 : -1;
+            WCHAR text[256];
+            int n = GetWindowTextW(it->second, text, 256);
+            SIZE ext = {};
+            if (pad >= 0 && n > 0 && GetTextExtentPoint32W(dc, text, n, &ext) && ++texts &&
+                ext.cx + pad > r.right - r.left) {
+                std::printf("template %d: text of control %d needs %ld pixels, has %ld\n", t.id,
+                            c.first, ext.cx + pad, r.right - r.left);
+                ++errors;
+            }
+        }
+        SelectObject(dc, oldFont);
+        ReleaseDC(dlg, dc);
+        RedrawWindow(dlg, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        std::string bmp = outdir + "\\dlg" + std::to_string(t.id) + ".bmp";
+        if (!SaveWindowBmp(panel ? host : dlg, bmp)) {
+            std::printf("template %d: no picture\n", t.id);
+            ++errors;
+        }
+        DestroyWindow(dlg);
+    }
+    DestroyWindow(host);
+    std::printf("dlgwine: %zu templates, %d controls checked, %d texts measured, %d errors\n",
+                templates.size(), controls, texts, errors);
+    return errors ? 1 : 0;
+}

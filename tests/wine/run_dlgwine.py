@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Runs dlgwine.exe under wine on a virtual X server (one wine start for all
+templates) and turns its BMP pictures into PNG files beside them.
+
+Exit codes: 0 passed, 1 failed, 77 wine or xvfb-run is not installed."""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+
+def bmp_to_png(src, dst):
+    b = open(src, 'rb').read()
+    off, = struct.unpack_from('<I', b, 10)
+    w, h, _, bpp = struct.unpack_from('<iiHH', b, 18)
+    if bpp != 24:
+        raise ValueError('%s: %d bits per pixel' % (src, bpp))
+    stride = (w * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(h)):
+        sy = abs(h) - 1 - y if h > 0 else y
+        line = b[off + sy * stride: off + sy * stride + w * 3]
+        rgb = bytearray(line)
+        rgb[0::3], rgb[2::3] = line[2::3], line[0::3]
+        rows.append(b'\0' + bytes(rgb))
+
+    def chunk(tag, data):
+        c = struct.pack('>I', len(data)) + tag + data
+        return c + struct.pack('>I', zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, abs(h), 8, 2, 0, 0, 0))
+           + chunk(b'IDAT', zlib.compress(b''.join(rows), 6)) + chunk(b'IEND', b''))
+    open(dst, 'wb').write(png)
+
+
+def winpath(p):
+    return 'Z:' + os.path.abspath(p).replace('/', '\\')
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for a in ('exe', 'dll', 'expected', 'kinds', 'work'):
+        ap.add_argument('--' + a, required=True)
+    a = ap.parse_args()
+    wine = shutil.which('wine64') or shutil.which('wine')
+    if not wine and os.access('/usr/lib/wine/wine64', os.X_OK):
+        wine = '/usr/lib/wine/wine64'    # Debian's wine64 package without the wine wrapper
+    xvfb = shutil.which('xvfb-run')
+    if not wine or not xvfb:
+        print('SKIP: wine (wine64) and xvfb-run are needed for this test; they are not installed')
+        return 77
+    for f in (a.exe, a.dll):
+        if not os.path.exists(f):
+            print('missing %s: build the Windows build (build-win) first' % f)
+            return 1
+    shots = os.path.join(a.work, 'screenshots')
+    os.makedirs(shots, exist_ok=True)
+    for f in os.listdir(shots):
+        os.remove(os.path.join(shots, f))
+    env = dict(os.environ, WINEPREFIX=os.path.join(a.work, 'wineprefix'), WINEDEBUG='-all',
+               WINEDLLOVERRIDES='mscoree,mshtml=')
+    # Unmanaged windows: without a window manager wine would wait for each
+    # window's state change when it is hidden or destroyed.
+    user_reg = os.path.join(env['WINEPREFIX'], 'user.reg')
+    if not os.path.exists(user_reg) or '"Managed"="N"' not in open(user_reg, errors='replace').read():
+        subprocess.run([wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed',
+                        '/d', 'N', '/f'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=300)
+    cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winpath(a.dll),
+           winpath(a.expected), winpath(a.kinds), winpath(shots)]
+    p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                       timeout=540)
+    out = p.stdout.decode('utf-8', 'replace')
+    print(out)
+    n = 0
+    for f in sorted(os.listdir(shots)):
+        if f.endswith('.bmp'):
+            bmp_to_png(os.path.join(shots, f), os.path.join(shots, f[:-4] + '.png'))
+            os.remove(os.path.join(shots, f))
+            n += 1
+    print('%d pictures in %s' % (n, shots))
+    if p.returncode != 0 or 'dlgwine:' not in out:
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
