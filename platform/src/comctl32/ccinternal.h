@@ -98,6 +98,9 @@ void FillSolid(HDC dc, const RECT &r, COLORREF c);
 void Edge3D(HDC dc, const RECT &r, bool raised);
 void DrawText1(HDC dc, HFONT font, const std::u16string &s, RECT r, UINT format, COLORREF colour);
 
+// A top-down 32-bit DIB section.
+HBITMAP Dib(int w, int h);
+
 // The window core's services, in one place: repainting, timers, focus,
 // capture, geometry and texts of other windows.
 void Invalidate(HWND h);

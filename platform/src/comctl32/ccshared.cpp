@@ -175,6 +175,18 @@ void DrawText1(HDC dc, HFONT font, const std::u16string &s, RECT r, UINT format,
     SelectObject(dc, old);
 }
 
+HBITMAP Dib(int w, int h)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    return CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+}
+
 void Invalidate(HWND h)
 {
     (void)h; // nothing is painted until asked

@@ -613,7 +613,7 @@ HIMAGELIST MakeCheckImages()
     if (!il)
         return NULL;
     HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bm = CreateCompatibleBitmap(dc, 32, 16);
+    HBITMAP bm = cc::Dib(32, 16);
     HGDIOBJ old = SelectObject(dc, bm);
     RECT all = {0, 0, 32, 16};
     cc::FillSolid(dc, all, RGB(255, 0, 255));
