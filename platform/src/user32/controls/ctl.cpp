@@ -201,8 +201,8 @@ RECT Client(HWND h)
         r.bottom = c->cy;
         // A sunken edge takes two pixels of each side, a border one.
         int inset = (c->exStyle & WS_EX_CLIENTEDGE) ? 2 : (c->style & WS_BORDER) ? 1 : 0;
-        r.right -= 2 * inset;
-        r.bottom -= 2 * inset;
+        r.right -= 2 * inset + BarSpace(h, SB_VERT);
+        r.bottom -= 2 * inset + BarSpace(h, SB_HORZ);
         if (r.right < 0)
             r.right = 0;
         if (r.bottom < 0)

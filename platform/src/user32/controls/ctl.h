@@ -52,6 +52,9 @@
 #define HTTRANSPARENT (-1)
 #define HTCLIENT 1
 #endif
+#ifndef WM_NCLBUTTONDBLCLK
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#endif
 #ifndef KF_ALTDOWN
 #define KF_ALTDOWN 0x2000
 #endif
@@ -100,6 +103,9 @@ template <class T> T *Get(HWND h)
 // WS_GROUP sibling at or before h up to the next WS_GROUP one.
 std::vector<HWND> GroupOf(HWND parent, HWND h);
 bool IsButton(HWND h);
+// Pixels a window's shown scroll bar (SB_HORZ, SB_VERT) takes from its
+// client area.
+int BarSpace(HWND h, int bar);
 // Handles what every control answers alike (text, font, size, enable,
 // destruction) after the control's own procedure; true when handled.
 bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result);
