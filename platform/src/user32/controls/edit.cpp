@@ -1,5 +1,5 @@
 // The "Edit" class: single-line fields and the multi-line text view.
-#include "ctl.h"
+#include "listbox.h"
 
 #include <algorithm>
 
@@ -426,9 +426,19 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Char(e, (WCHAR)wp);
         ScrollToCaret(e);
         return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+Down and Alt+Up open and close a combo box's list.
+        if ((wp == VK_DOWN || wp == VK_UP) && IsCombo(GetParent(h)))
+            return SendMessageW(GetParent(h), msg, wp, lp);
+        break;
     case WM_KEYDOWN: {
         LRESULT ignored;
         Common(e, msg, wp, lp, &ignored);
+        // The edit field of a combo box leaves the list keys to it.
+        if (!Multi(e) && IsCombo(GetParent(h)) &&
+            (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4 || wp == VK_RETURN ||
+             wp == VK_ESCAPE))
+            return SendMessageW(GetParent(h), msg, wp, lp);
         KeyDown(e, wp);
         ScrollToCaret(e);
         return 0;
@@ -480,6 +490,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         e->tracking = false;
         Invalidate(h);
         Notify(h, EN_KILLFOCUS);
+        if (IsCombo(GetParent(h)))
+            SendMessageW(GetParent(h), kEditLostFocus, wp, 0);
         return 0;
     case WM_SIZE:
     case WM_SETFONT: {

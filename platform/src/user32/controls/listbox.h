@@ -18,6 +18,13 @@ const UINT kListHilite = WM_USER + 0x3E2;
 // From the combo box to its list: track the mouse (wParam 1) or stop.
 const UINT kListTrack = WM_USER + 0x3E3;
 
+// From a combo box's edit child to the combo box: the edit lost the focus
+// to wParam's window.
+const UINT kEditLostFocus = WM_USER + 0x3E4;
+
+// Whether a window is a combo box (its edit child hands it some keys).
+bool IsCombo(HWND h);
+
 // The rows that fit the list's height.
 int ListRows(HWND list);
 
