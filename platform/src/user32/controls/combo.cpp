@@ -487,7 +487,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDBLCLK: {
         if (!Enabled(h))
             return 0;
-        if (FocusWindow() != h && FocusWindow() != c->edit)
+        HWND f = FocusWindow();
+        if (f != h && (!c->edit || f != c->edit))
             Focus(h);
         int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
         RECT b = ButtonRect(c);
