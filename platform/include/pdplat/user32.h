@@ -239,3 +239,4 @@ PDAPI LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex);
 PDAPI LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
 
 #include "pdplat/user32_text.h"
+#include "pdplat/user32_controls.h"
