@@ -207,3 +207,36 @@ TEST_F(UpDownTest, BuddyAndAccelerators)
 }
 
 } // namespace
+
+namespace {
+
+TEST(UpDownWithEdit, TheEditBuddyReportsItsNewTextAfterTheScroll)
+{
+    Parent parent;
+    HWND edit = parent.Child(u"Edit", 0, 10, 10, 60, 20, 100);
+    HWND ud = parent.Child(UPDOWN_CLASSW, UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
+    SendMessageW(ud, UDM_SETBUDDY, (WPARAM)edit, 0);
+    SendMessageW(ud, UDM_SETRANGE32, 0, 20);
+    SendMessageW(ud, UDM_SETPOS32, 0, 9);
+    parent.Clear();
+    Click(ud, 8, 4);
+    std::vector<std::pair<UINT, int>> got;
+    for (const Event &e : parent.events)
+        got.push_back({e.msg, e.code});
+    std::vector<std::pair<UINT, int>> want = {
+        {WM_NOTIFY, (int)UDN_DELTAPOS}, {WM_VSCROLL, SB_THUMBPOSITION}, {WM_COMMAND, EN_UPDATE},
+        {WM_COMMAND, EN_CHANGE},        {WM_VSCROLL, SB_ENDSCROLL},
+    };
+    EXPECT_EQ(got, want);
+    WCHAR buf[16] = {0};
+    SendMessageW(edit, WM_GETTEXT, 16, (LPARAM)buf);
+    EXPECT_EQ(std::u16string((const char16_t *)buf), u"10");
+
+    // the position is read back from what was typed into the edit
+    SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)u"0x");
+    EXPECT_NE(HIWORD(SendMessageW(ud, UDM_GETPOS, 0, 0)), 0);
+    SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)u"17");
+    EXPECT_EQ(SendMessageW(ud, UDM_GETPOS, 0, 0), 17);
+}
+
+} // namespace
