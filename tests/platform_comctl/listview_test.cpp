@@ -504,3 +504,137 @@ TEST_F(ListViewTest, HeaderClicksBecomeColumnClicks)
 }
 
 } // namespace
+
+namespace {
+
+// A parent answering the list view's owner-draw and custom-draw questions.
+struct DrawLog {
+    std::vector<UINT> drawn;        // itemID of each WM_DRAWITEM
+    std::vector<UINT> drawnState;   // its itemState
+    std::vector<DWORD> stages;      // NM_CUSTOMDRAW stages
+    UINT measuredType = 0;
+    LRESULT prepaintAnswer = CDRF_NOTIFYITEMDRAW;
+};
+DrawLog *g_draw = nullptr;
+
+LRESULT CALLBACK DrawParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_MEASUREITEM) {
+        UINT *mi = (UINT *)lp; // CtlType, CtlID, itemID, itemWidth, itemHeight
+        g_draw->measuredType = mi[0];
+        mi[4] = 30;
+        return TRUE;
+    }
+    if (msg == WM_DRAWITEM) {
+        DRAWITEMSTRUCT *di = (DRAWITEMSTRUCT *)lp;
+        EXPECT_EQ(di->CtlType, 102u); // ODT_LISTVIEW
+        EXPECT_EQ(di->rcItem.bottom - di->rcItem.top, 30);
+        g_draw->drawn.push_back(di->itemID);
+        g_draw->drawnState.push_back(di->itemState);
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY && ((NMHDR *)lp)->code == NM_CUSTOMDRAW) {
+        NMLVCUSTOMDRAW *cd = (NMLVCUSTOMDRAW *)lp;
+        g_draw->stages.push_back(cd->nmcd.dwDrawStage);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+            return g_draw->prepaintAnswer;
+        if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 1)
+            return CDRF_SKIPDEFAULT;
+        return CDRF_DODEFAULT;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+HWND DrawParent()
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DrawParentProc;
+        wc.lpszClassName = u"CcDrawParent";
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    return CreateWindowExW(0, u"CcDrawParent", u"", 0, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+}
+
+void Paint(HWND lv)
+{
+    HDC dc = CreateCompatibleDC(NULL);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 200;
+    bi.bmiHeader.biHeight = -150;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, 0);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
+HWND ThreeItems(HWND parent, DWORD style)
+{
+    HWND lv = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | LVS_REPORT | style, 0, 0, 200, 150, parent,
+                              (HMENU)3, NULL, NULL);
+    LVCOLUMNW c = {};
+    c.mask = LVCF_WIDTH;
+    c.cx = 150;
+    SendMessageW(lv, LVM_INSERTCOLUMNW, 0, (LPARAM)&c);
+    for (int i = 0; i < 3; i++) {
+        LVITEMW it = {};
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = (LPWSTR)u"x";
+        SendMessageW(lv, LVM_INSERTITEMW, 0, (LPARAM)&it);
+    }
+    return lv;
+}
+
+TEST(ListViewDrawing, OwnerDrawnRowsAreMeasuredAndDrawnByTheParent)
+{
+    DrawLog log;
+    g_draw = &log;
+    HWND parent = DrawParent();
+    HWND lv = ThreeItems(parent, LVS_OWNERDRAWFIXED);
+    EXPECT_EQ(log.measuredType, 102u);
+    RECT r = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&r);
+    EXPECT_EQ(r.bottom - r.top, 30);
+    LVITEMW st = {};
+    st.state = st.stateMask = LVIS_SELECTED;
+    SendMessageW(lv, LVM_SETITEMSTATE, 2, (LPARAM)&st);
+    Paint(lv);
+    EXPECT_EQ(log.drawn, (std::vector<UINT>{0, 1, 2}));
+    EXPECT_EQ(log.drawnState[2] & ODS_SELECTED, (UINT)ODS_SELECTED);
+    EXPECT_EQ(log.drawnState[0] & ODS_SELECTED, 0u);
+    DestroyWindow(parent);
+    g_draw = nullptr;
+}
+
+TEST(ListViewDrawing, CustomDrawAsksPerItemOnlyWhenTold)
+{
+    struct Case {
+        LRESULT prepaint;
+        std::vector<DWORD> stages;
+    } cases[] = {
+        {CDRF_DODEFAULT, {CDDS_PREPAINT}},
+        {CDRF_NOTIFYITEMDRAW, {CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPREPAINT}},
+    };
+    for (const Case &c : cases) {
+        DrawLog log;
+        log.prepaintAnswer = c.prepaint;
+        g_draw = &log;
+        HWND parent = DrawParent();
+        HWND lv = ThreeItems(parent, 0);
+        Paint(lv);
+        EXPECT_EQ(log.stages, c.stages);
+        DestroyWindow(parent);
+        g_draw = nullptr;
+    }
+}
+
+} // namespace
