@@ -210,3 +210,54 @@ TEST_F(TooltipTest, SubclassedToolWindowsFeedTheTip)
 }
 
 } // namespace
+
+namespace {
+
+// The frame's extent of a tip painted on white: its right and bottom edges.
+SIZE PaintedSize(HWND tip)
+{
+    HDC dc = CreateCompatibleDC(NULL);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 400;
+    bi.bmiHeader.biHeight = -200;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECT all = {0, 0, 400, 200};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    IntersectClipRect(dc, 0, 0, 400, 200);
+    SendMessageW(tip, WM_PRINTCLIENT, (WPARAM)dc, 0);
+    SIZE sz = {0, 0};
+    const DWORD *px = (const DWORD *)bits;
+    for (int x = 0; x < 400; x++)
+        if ((px[x] & 0xFFFFFF) == 0)
+            sz.cx = x + 1;
+    for (int y = 0; y < 200; y++)
+        if ((px[(size_t)y * 400] & 0xFFFFFF) == 0)
+            sz.cy = y + 1;
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    return sz;
+}
+
+TEST_F(TooltipTest, LongTextWrapsAtTheMaximumWidth)
+{
+    const char16_t *text = u"A long explanation of what this setting does to every page";
+    TOOLINFOW ti = Info(1, text, TTF_TRACK | TTF_ABSOLUTE);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+    SIZE one = PaintedSize(tip);
+    ASSERT_GT(one.cx, 150);
+    SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 120);
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+    SIZE wrapped = PaintedSize(tip);
+    EXPECT_LE(wrapped.cx, 120);
+    EXPECT_GE(wrapped.cy, one.cy + 2 * (one.cy - 10)); // three lines or more
+}
+
+} // namespace
