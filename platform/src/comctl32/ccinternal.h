@@ -118,4 +118,24 @@ std::u16string TextOf(HWND h);
 void SetTextOf(HWND h, const std::u16string &s);
 UINT DoubleClickTime();
 
+// WM_PAINT (through the window core's paint DC, or the DC in wParam) and
+// WM_PRINTCLIENT: calls paint(dc).
+template <class F> LRESULT OnPaint(HWND h, UINT msg, WPARAM wp, F paint)
+{
+    if (msg == WM_PRINTCLIENT || wp) {
+        paint((HDC)wp);
+        return 0;
+    }
+#ifdef GW_HWNDPREV
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (dc)
+        paint(dc);
+    EndPaint(h, &ps);
+    return 0;
+#else
+    return DefWindowProcW(h, msg, wp, 0);
+#endif
+}
+
 } // namespace cc

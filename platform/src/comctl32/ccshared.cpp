@@ -187,9 +187,73 @@ HBITMAP Dib(int w, int h)
     return CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
 }
 
+// With the window core's windowing names (present once it manages
+// geometry, timers and painting) the controls use them; without, the
+// controls keep their state and are painted only through WM_PRINTCLIENT.
+#ifdef GW_HWNDPREV
+
 void Invalidate(HWND h)
 {
-    (void)h; // nothing is painted until asked
+    InvalidateRect(h, NULL, TRUE);
+}
+
+void StartTimer(HWND h, UINT_PTR id, UINT ms)
+{
+    SetTimer(h, id, ms, NULL);
+}
+
+void StopTimer(HWND h, UINT_PTR id)
+{
+    KillTimer(h, id);
+}
+
+void TakeFocus(HWND h)
+{
+    if (GetFocus() != h)
+        SetFocus(h);
+}
+
+void Capture(HWND h, bool on)
+{
+    if (on)
+        SetCapture(h);
+    else if (GetCapture() == h)
+        ReleaseCapture();
+}
+
+bool RectInParent(HWND h, RECT *r)
+{
+    if (!GetWindowRect(h, r))
+        return false;
+    HWND parent = GetParent(h);
+    if (parent)
+        MapWindowPoints(NULL, parent, (POINT *)r, 2);
+    return true;
+}
+
+void Place(HWND h, int x, int y, int cx, int cy)
+{
+    SetWindowPos(h, NULL, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShowPopup(HWND h, bool show)
+{
+    if (show)
+        SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else
+        ShowWindow(h, SW_HIDE);
+}
+
+HWND PreviousSibling(HWND h)
+{
+    return GetWindow(h, GW_HWNDPREV);
+}
+
+#else
+
+void Invalidate(HWND h)
+{
+    (void)h;
 }
 
 void StartTimer(HWND h, UINT_PTR id, UINT ms)
@@ -243,6 +307,8 @@ HWND PreviousSibling(HWND h)
     (void)h;
     return NULL;
 }
+
+#endif
 
 std::u16string TextOf(HWND h)
 {

@@ -192,9 +192,9 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         cc::Set(hwnd, nullptr);
         delete h;
         return DefWindowProcW(hwnd, msg, wp, lp);
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(h, (HDC)wp);
-        return 0;
+        return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(h, dc); });
     case HDM_GETITEMCOUNT:
         return (LRESULT)h->items.size();
     case HDM_INSERTITEMW: {

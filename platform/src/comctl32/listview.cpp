@@ -949,9 +949,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETFONT:
         return (LRESULT)l->font;
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(l, (HDC)wp);
-        return 0;
+        return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(l, dc); });
     case WM_NOTIFY:
         if (lp && ((NMHDR *)lp)->hwndFrom == l->header)
             return OnHeaderNotify(l, (NMHDR *)lp);

@@ -84,9 +84,9 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         cc::Set(h, nullptr);
         delete p;
         return DefWindowProcW(h, msg, wp, lp);
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(p, (HDC)wp);
-        return 0;
+        return cc::OnPaint(h, msg, wp, [&](HDC dc) { Paint(p, dc); });
     case PBM_SETRANGE:
         return SetRange(p, (int)(WORD)LOWORD(lp), (int)(WORD)HIWORD(lp));
     case PBM_SETRANGE32:

@@ -407,9 +407,9 @@ LRESULT CALLBACK TipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         delete tp;
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(tp, (HDC)wp);
-        return 0;
+        return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(tp, dc); });
     case WM_NCHITTEST:
         if (tp->current >= 0 && (tp->tools[(size_t)tp->current].flags & TTF_TRANSPARENT))
             return kHtTransparent;

@@ -146,9 +146,9 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         cc::Set(h, nullptr);
         delete t;
         return DefWindowProcW(h, msg, wp, lp);
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(t, (HDC)wp);
-        return 0;
+        return cc::OnPaint(h, msg, wp, [&](HDC dc) { Paint(t, dc); });
     case WM_LBUTTONDOWN: {
         cc::TakeFocus(h);
         POINT p = {cc::XOf(lp), cc::YOf(lp)};

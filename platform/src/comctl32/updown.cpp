@@ -345,9 +345,9 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         cc::Set(h, nullptr);
         delete u;
         return DefWindowProcW(h, msg, wp, lp);
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(u, (HDC)wp);
-        return 0;
+        return cc::OnPaint(h, msg, wp, [&](HDC dc) { Paint(u, dc); });
     case WM_LBUTTONDOWN: {
         int x = cc::XOf(lp), y = cc::YOf(lp);
         int dir = (u->style & UDS_HORZ) ? (x < u->cx / 2 ? -1 : 1) : (y < u->cy / 2 ? 1 : -1);
