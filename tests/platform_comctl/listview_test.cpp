@@ -322,6 +322,16 @@ TEST_F(ListViewTest, DeleteItemsAndTheDeleteAllRule)
     EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (int)LVN_DELETEALLITEMS);
 }
 
+TEST_F(ListViewTest, DestroyingTheListReportsItsItemsGoing)
+{
+    Make(0, 2);
+    DestroyWindow(lv);
+    std::vector<int> codes;
+    for (const Event &e : parent.Of(WM_NOTIFY))
+        codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<int>{(int)LVN_DELETEALLITEMS, (int)LVN_DELETEITEM, (int)LVN_DELETEITEM}));
+}
+
 TEST_F(ListViewTest, CheckBoxesToggleByClickAndBySpace)
 {
     Make();

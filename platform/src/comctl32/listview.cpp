@@ -922,8 +922,11 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         Measure(l);
         return 0;
     }
-    case WM_NCDESTROY:
+    case WM_DESTROY:
+        // the parent hears of the items going while both windows still live
         DeleteAll(l);
+        return 0;
+    case WM_NCDESTROY:
         if (l->ownState)
             ImageList_Destroy(l->ownState);
         if (!(l->style & LVS_SHAREIMAGELISTS)) {
