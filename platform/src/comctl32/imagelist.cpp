@@ -18,6 +18,8 @@ struct _IMAGELIST {
     DWORD *imageBits = nullptr; // top-down rows of cx * capacity pixels, 0x00RRGGBB
     HBITMAP mask = NULL;
     BYTE *maskBits = nullptr;   // top-down rows of cx * capacity bits
+    COLORREF bk = CLR_NONE;
+    int overlays[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 namespace {
@@ -249,37 +251,231 @@ PDAPI int WINAPI ImageList_AddMasked(HIMAGELIST himl, HBITMAP hbmImage, COLORREF
     return AddImages(himl, hbmImage, NULL, true, crMask);
 }
 
-PDAPI BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle)
+namespace {
+
+// Draws w x h pixels of image i (lock held); `image` replaces the list's
+// bitmap as the source when given (a blended copy, same layout).
+BOOL DrawLocked(_IMAGELIST *l, int i, HDC hdcDst, int x, int y, int w, int h, UINT fStyle, HBITMAP image)
 {
-    std::lock_guard<std::mutex> lock(Lock());
-    if (!Valid(himl) || i < 0 || i >= himl->count || !hdcDst)
-        return FALSE;
     HDC src = CreateCompatibleDC(NULL);
     if (!src)
         return FALSE;
-    int sx = i * himl->cx;
+    int sx = i * l->cx;
+    if (!image)
+        image = l->image;
     BOOL ok;
     HGDIOBJ old;
     if (fStyle & ILD_MASK) {
-        if (!himl->mask) {
+        if (!l->mask) {
             DeleteDC(src);
             return FALSE;
         }
-        old = SelectObject(src, himl->mask);
-        ok = BitBlt(hdcDst, x, y, himl->cx, himl->cy, src, sx, 0, SRCCOPY);
-    } else if (!himl->mask || (fStyle & ILD_IMAGE)) {
-        old = SelectObject(src, himl->image);
-        ok = BitBlt(hdcDst, x, y, himl->cx, himl->cy, src, sx, 0, SRCCOPY);
+        old = SelectObject(src, l->mask);
+        ok = BitBlt(hdcDst, x, y, w, h, src, sx, 0, SRCCOPY);
+    } else if (!l->mask || (fStyle & ILD_IMAGE)) {
+        old = SelectObject(src, image);
+        ok = BitBlt(hdcDst, x, y, w, h, src, sx, 0, SRCCOPY);
     } else {
-        old = SelectObject(src, himl->mask);
-        ok = BitBlt(hdcDst, x, y, himl->cx, himl->cy, src, sx, 0, SRCAND);
-        SelectObject(src, himl->image);
-        ok = ok && BitBlt(hdcDst, x, y, himl->cx, himl->cy, src, sx, 0, SRCPAINT);
+        old = SelectObject(src, l->mask);
+        ok = BitBlt(hdcDst, x, y, w, h, src, sx, 0, SRCAND);
+        SelectObject(src, image);
+        ok = ok && BitBlt(hdcDst, x, y, w, h, src, sx, 0, SRCPAINT);
     }
     SelectObject(src, old);
     DeleteDC(src);
     return ok;
 }
+
+// A copy of the list's bitmap with image i's visible pixels blended
+// towards a colour by a quarter or a half.
+HBITMAP Blended(_IMAGELIST *l, int i, COLORREF fg, int percent)
+{
+    void *bits = nullptr;
+    HBITMAP bm = MakeDib(l->cx * l->capacity, l->cy, 32, &bits);
+    if (!bm)
+        return NULL;
+    size_t width = (size_t)l->cx * l->capacity;
+    memcpy(bits, l->imageBits, width * l->cy * 4);
+    DWORD *p = (DWORD *)bits;
+    int fr = GetRValue(fg), fgG = GetGValue(fg), fb = GetBValue(fg);
+    for (int y = 0; y < l->cy; y++)
+        for (int x = i * l->cx; x < (i + 1) * l->cx; x++) {
+            if (l->mask && MaskBit(l, x, y))
+                continue;
+            DWORD &c = p[(size_t)y * width + x];
+            int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            r += (fr - r) * percent / 100;
+            g += (fgG - g) * percent / 100;
+            b += (fb - b) * percent / 100;
+            c = ((DWORD)r << 16) | ((DWORD)g << 8) | (DWORD)b;
+        }
+    return bm;
+}
+
+} // namespace
+
+PDAPI BOOL WINAPI ImageList_Draw(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, UINT fStyle)
+{
+    return ImageList_DrawEx(himl, i, hdcDst, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, fStyle);
+}
+
+PDAPI BOOL WINAPI ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdcDst, int x, int y, int dx, int dy,
+                                   COLORREF rgbBk, COLORREF rgbFg, UINT fStyle)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl) || i < 0 || i >= himl->count || !hdcDst)
+        return FALSE;
+    _IMAGELIST *l = himl;
+    int w = dx > 0 && dx < l->cx ? dx : l->cx, h = dy > 0 && dy < l->cy ? dy : l->cy;
+    COLORREF bk = rgbBk == CLR_DEFAULT ? l->bk : rgbBk;
+    // A background colour fills behind a masked image unless it is drawn
+    // transparently.
+    if (l->mask && bk != CLR_NONE && !(fStyle & (ILD_TRANSPARENT | ILD_MASK | ILD_IMAGE))) {
+        RECT r = {x, y, x + w, y + h};
+        HBRUSH b = CreateSolidBrush(bk);
+        FillRect(hdcDst, &r, b);
+        DeleteObject(b);
+    }
+    HBITMAP blended = NULL;
+    if ((fStyle & (ILD_BLEND25 | ILD_BLEND50)) && !(fStyle & ILD_MASK) && rgbFg != CLR_NONE) {
+        COLORREF fg = rgbFg == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : rgbFg;
+        blended = Blended(l, i, fg, (fStyle & ILD_BLEND50) ? 50 : 25);
+    }
+    BOOL ok = DrawLocked(l, i, hdcDst, x, y, w, h, fStyle, blended);
+    if (blended)
+        DeleteObject(blended);
+    int overlay = (int)((fStyle & ILD_OVERLAYMASK) >> 8);
+    if (ok && overlay > 0 && overlay < 16) {
+        int o = l->overlays[overlay];
+        if (o >= 0 && o < l->count)
+            DrawLocked(l, o, hdcDst, x, y, w, h, ILD_TRANSPARENT, NULL);
+    }
+    return ok;
+}
+
+PDAPI BOOL WINAPI ImageList_Replace(HIMAGELIST himl, int i, HBITMAP hbmImage, HBITMAP hbmMask)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl) || i < 0 || i >= himl->count || !hbmImage)
+        return FALSE;
+    _IMAGELIST *l = himl;
+    int h = 0;
+    if (ImagesIn(l, hbmImage, &h) < 1 || !CopyBitmap(hbmImage, l->image, i * l->cx, l->cx, h))
+        return FALSE;
+    if (l->mask) {
+        for (int y = 0; y < l->cy; y++)
+            for (int x = i * l->cx; x < (i + 1) * l->cx; x++)
+                SetMaskBit(l, x, y, false);
+        int mh = 0;
+        if (hbmMask && ImagesIn(l, hbmMask, &mh) >= 1)
+            CopyBitmap(hbmMask, l->mask, i * l->cx, l->cx, mh);
+        Blacken(l, i, 1);
+    }
+    return TRUE;
+}
+
+PDAPI BOOL WINAPI ImageList_Remove(HIMAGELIST himl, int i)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl) || i < -1 || i >= himl->count)
+        return FALSE;
+    _IMAGELIST *l = himl;
+    if (i == -1) {
+        l->count = 0;
+        return TRUE;
+    }
+    size_t width = (size_t)l->cx * l->capacity;
+    for (int y = 0; y < l->cy; y++) {
+        DWORD *row = l->imageBits + (size_t)y * width;
+        memmove(row + (size_t)i * l->cx, row + (size_t)(i + 1) * l->cx,
+                (size_t)(l->count - i - 1) * l->cx * 4);
+        if (l->mask)
+            for (int x = i * l->cx; x < (l->count - 1) * l->cx; x++)
+                SetMaskBit(l, x, y, MaskBit(l, x + l->cx, y));
+    }
+    l->count--;
+    return TRUE;
+}
+
+PDAPI COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST himl, COLORREF clrBk)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl))
+        return CLR_NONE;
+    COLORREF old = himl->bk;
+    himl->bk = clrBk;
+    return old;
+}
+
+PDAPI COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST himl)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    return Valid(himl) ? himl->bk : CLR_NONE;
+}
+
+PDAPI BOOL WINAPI ImageList_GetImageInfo(HIMAGELIST himl, int i, IMAGEINFO *pImageInfo)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl) || !pImageInfo || i < 0 || i >= himl->count)
+        return FALSE;
+    pImageInfo->hbmImage = himl->image;
+    pImageInfo->hbmMask = himl->mask;
+    pImageInfo->Unused1 = pImageInfo->Unused2 = 0;
+    pImageInfo->rcImage = RECT{i * himl->cx, 0, (i + 1) * himl->cx, himl->cy};
+    return TRUE;
+}
+
+PDAPI BOOL WINAPI ImageList_SetImageCount(HIMAGELIST himl, UINT uNewCount)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl) || uNewCount > 0x8000 || !Reserve(himl, uNewCount > 0 ? (int)uNewCount : 1))
+        return FALSE;
+    _IMAGELIST *l = himl;
+    size_t width = (size_t)l->cx * l->capacity;
+    for (int k = l->count; k < (int)uNewCount; k++)
+        for (int y = 0; y < l->cy; y++) {
+            memset(l->imageBits + (size_t)y * width + (size_t)k * l->cx, 0, (size_t)l->cx * 4);
+            if (l->mask)
+                for (int x = k * l->cx; x < (k + 1) * l->cx; x++)
+                    SetMaskBit(l, x, y, false);
+        }
+    l->count = (int)uNewCount;
+    return TRUE;
+}
+
+PDAPI HIMAGELIST WINAPI ImageList_Duplicate(HIMAGELIST himl)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl))
+        return NULL;
+    _IMAGELIST *l = new _IMAGELIST();
+    l->cx = himl->cx;
+    l->cy = himl->cy;
+    l->flags = himl->flags;
+    l->grow = himl->grow;
+    if (!Reserve(l, himl->capacity)) {
+        delete l;
+        return NULL;
+    }
+    memcpy(l->imageBits, himl->imageBits, (size_t)l->cx * l->capacity * l->cy * 4);
+    if (l->mask)
+        memcpy(l->maskBits, himl->maskBits, (size_t)MaskStride(l->cx * l->capacity) * l->cy);
+    l->count = himl->count;
+    l->bk = himl->bk;
+    memcpy(l->overlays, himl->overlays, sizeof l->overlays);
+    Live().insert(l);
+    return l;
+}
+
+PDAPI BOOL WINAPI ImageList_SetOverlayImage(HIMAGELIST himl, int iImage, int iOverlay)
+{
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!Valid(himl) || iOverlay < 1 || iOverlay > 15 || iImage < -1 || iImage >= himl->count)
+        return FALSE;
+    himl->overlays[iOverlay] = iImage;
+    return TRUE;
+}
+
 
 PDAPI int WINAPI ImageList_GetImageCount(HIMAGELIST himl)
 {
