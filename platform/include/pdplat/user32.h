@@ -276,7 +276,8 @@ PDAPI LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong);
 
 #include "pdplat/user32_text.h"
 
-/* ==== the window manager =============================================== * Windows have rectangles (a top-level window's in screen coordinates, a
+/* ==== the window manager ======================================================
+ * Windows have rectangles (a top-level window's in screen coordinates, a
  * child's in its parent's client coordinates), a frame around the client
  * area drawn from their styles, a z-order among their siblings, text, and
  * the visible, enabled, focus, active and capture states.  Every thread has
@@ -786,5 +787,4 @@ PDAPI HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 #ifndef ERROR_CONTROL_ID_NOT_FOUND
 #define ERROR_CONTROL_ID_NOT_FOUND 1421L
 #endif
-=======
 #include "pdplat/user32_controls.h"
