@@ -334,4 +334,12 @@ bool ComparePng(const char *a, const char *b, int tolerance, int &worst, long &d
     return true;
 }
 
+COLORREF PngPixel(const char *path, int x, int y)
+{
+    raster::BitmapStore b;
+    if (!raster::ReadPng(path, b) || x < 0 || y < 0 || x >= b.view.width || y >= b.view.height)
+        return 0xFFFFFFFF;
+    return raster::ColorrefFromRgb(raster::PixelColor(b.view, x, y));
+}
+
 } // namespace uit

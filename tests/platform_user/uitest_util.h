@@ -55,4 +55,7 @@ HINSTANCE TestModule();
 // their sizes differ.
 bool ComparePng(const char *a, const char *b, int tolerance, int &worst, long &differing);
 
+// The colour of one pixel of a PNG file (0xFFFFFFFF when it cannot be read).
+COLORREF PngPixel(const char *path, int x, int y);
+
 } // namespace uit

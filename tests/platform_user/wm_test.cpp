@@ -282,6 +282,42 @@ TEST_F(WmTest, UpdateRegionsGiveOnePaintAndOneErase)
     EXPECT_EQ(MessagesOf(h, {WM_PAINT, WM_ERASEBKGND}), std::vector<UINT>{WM_PAINT});
 }
 
+TEST_F(WmTest, ParentsDrawAroundTheirChildrenWithClipChildren)
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = uit::LogProc;
+        wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+        wc.lpszClassName = u"PdTestRed";
+        RegisterClassExW(&wc);
+        wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+        wc.lpszClassName = u"PdTestBlue";
+        RegisterClassExW(&wc);
+    }
+    struct Case {
+        DWORD parentStyle;
+        COLORREF wantAtChild;
+    } cases[] = {{WS_CLIPCHILDREN, RGB(0, 0, 255)}, {0, RGB(255, 0, 0)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parentStyle);
+        HWND top = CreateWindowExW(0, u"PdTestRed", u"", WS_POPUP | WS_VISIBLE | c.parentStyle, 0, 0, 60, 40, NULL,
+                                   NULL, NULL, NULL);
+        windows_.push_back(top);
+        Child(top, 1, 20, 10, 20, 20, WS_VISIBLE, u"PdTestBlue");
+        std::string png = ::testing::TempDir() + "clip.png";
+        ASSERT_TRUE(PdTestCaptureWindow(top, png.c_str())); // everything painted once
+        // Only the parent paints again.
+        RedrawWindow(top, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+        ASSERT_TRUE(PdTestCaptureWindow(top, png.c_str()));
+        EXPECT_EQ(uit::PngPixel(png.c_str(), 30, 20), c.wantAtChild);
+        EXPECT_EQ(uit::PngPixel(png.c_str(), 5, 5), RGB(255, 0, 0));
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(WmTest, TextTreeAndLookups)
 {
     HWND top = Top(WS_POPUP, 0, 0, 100, 100);
