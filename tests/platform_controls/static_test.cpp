@@ -2,6 +2,8 @@
 // drawing and the colour message.
 #include "ctltest.h"
 
+#include <pdplat/testapi_kernel.h>
+
 namespace {
 
 using namespace ctltest;
@@ -49,6 +51,38 @@ TEST_F(Statics, ImageMessages)
     DestroyWindow(bmp);
     DeleteObject(a);
     DeleteObject(b);
+}
+
+// A picture's text names a bitmap of the module the control is made for:
+// "\xFFFF" and the ordinal, or a name.  A missing one leaves it empty.
+TEST_F(Statics, PictureFromTheModulesResources)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE mod = LoadLibraryW(u"PDIMGRES.DLL");
+    ASSERT_NE(mod, nullptr);
+    struct Case {
+        const char16_t *name;
+        bool found;
+    };
+    const char16_t byOrdinal[] = {0xFFFF, 10034, 0};
+    const char16_t missing[] = {0xFFFF, 10033, 0};
+    const Case cases[] = {{byOrdinal, true}, {missing, false}, {u"#10034", true}, {u"NOSUCHBITMAP", false}};
+    for (const Case &c : cases) {
+        HWND s = CreateWindowExW(0, u"Static", c.name, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, 5, 5, P().hwnd,
+                                 (HMENU)147, (HINSTANCE)mod, NULL);
+        ASSERT_NE(s, (HWND)NULL);
+        HBITMAP b = (HBITMAP)SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP, 0);
+        EXPECT_EQ(b != NULL, c.found);
+        if (b) {
+            BITMAP bm = {};
+            GetObjectW(b, sizeof bm, &bm);
+            EXPECT_EQ(bm.bmWidth, 15);
+            EXPECT_EQ(bm.bmHeight, 45);
+        }
+        EXPECT_EQ(Text(s), u"");
+        DestroyWindow(s);
+    }
+    FreeLibrary(mod);
 }
 
 // Painting: WM_CTLCOLORSTATIC for every kind that paints; SS_OWNERDRAW

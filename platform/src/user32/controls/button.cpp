@@ -194,8 +194,8 @@ void Paint(HWND h, HDC dc)
             FocusRect(dc, f);
         }
     } else if (type == BS_GROUPBOX) {
+        // The inside of a group box is left to what lies under it.
         HBRUSH br = CtlColor(h, dc, WM_CTLCOLORSTATIC);
-        FillRect(dc, &rc, br);
         TEXTMETRICW tm = {};
         GetTextMetricsW(dc, &tm);
         RECT frame = {rc.left, rc.top + tm.tmHeight / 2, rc.right, rc.bottom};
