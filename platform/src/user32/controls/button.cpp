@@ -349,10 +349,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             v = BST_CHECKED;
         if (IsRadio(type)) {
             // A checked radio button is the group's tab stop.
-            if (v == BST_CHECKED)
-                b->style |= WS_TABSTOP;
-            else
-                b->style &= ~WS_TABSTOP;
+            Restyle(b, v == BST_CHECKED ? (b->style | WS_TABSTOP) : (b->style & ~WS_TABSTOP));
         }
         if (b->check != v) {
             b->check = v;
@@ -366,7 +363,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SetPushed(b, wp != 0);
         return 0;
     case BM_SETSTYLE:
-        b->style = (b->style & 0xFFFF0000u) | (DWORD)(wp & 0xFFFF);
+        Restyle(b, (b->style & 0xFFFF0000u) | (DWORD)(wp & 0xFFFF));
         if (LOWORD(lp))
             Redraw(b);
         return 0;

@@ -544,19 +544,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (Multi(e))
             return 0;
         e->password = (WCHAR)wp;
-        if (wp)
-            e->style |= ES_PASSWORD;
-        else
-            e->style &= ~ES_PASSWORD;
+        Restyle(e, wp ? (e->style | ES_PASSWORD) : (e->style & ~ES_PASSWORD));
         Invalidate(h);
         return 0;
     case EM_GETPASSWORDCHAR:
         return e->password;
     case EM_SETREADONLY:
-        if (wp)
-            e->style |= ES_READONLY;
-        else
-            e->style &= ~ES_READONLY;
+        Restyle(e, wp ? (e->style | ES_READONLY) : (e->style & ~ES_READONLY));
         Invalidate(h);
         return TRUE;
     case EM_CANUNDO:

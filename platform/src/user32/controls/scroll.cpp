@@ -624,12 +624,7 @@ PDAPI BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow)
         return FALSE;
     if (wBar == SB_CTL) {
         // A scroll-bar control is shown or hidden as a window.
-        if (Ctl *c = Find(hWnd)) {
-            if (bShow)
-                c->style |= WS_VISIBLE;
-            else
-                c->style &= ~WS_VISIBLE;
-        }
+        ShowControl(hWnd, bShow != 0);
         return TRUE;
     }
     if (wBar != SB_HORZ && wBar != SB_VERT && wBar != SB_BOTH) {
