@@ -125,6 +125,14 @@ void DrawContent(Button *b, HDC dc, RECT r, UINT format, bool enabled)
         DeleteDC(mem);
         return;
     }
+#if PDCTL_WINDOW_MANAGER
+    if ((b->style & BS_ICON) && b->icon) {
+        int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
+        int x = (format & DT_CENTER) ? (r.left + r.right - w) / 2 : (format & DT_RIGHT) ? r.right - w : r.left;
+        DrawIconEx(dc, x, (r.top + r.bottom - hh) / 2, b->icon, w, hh, 0, NULL, DI_NORMAL);
+        return;
+    }
+#endif
     if (b->style & (BS_BITMAP | BS_ICON))
         return;
     DrawLabel(dc, b->text, r, format, false, enabled);

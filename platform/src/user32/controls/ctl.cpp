@@ -335,6 +335,13 @@ void Resize(HWND h, int cx, int cy)
     SetWindowPos(h, NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void ResizeBy(HWND h, int dcx, int dcy)
+{
+    RECT r = {};
+    if (GetWindowRect(h, &r))
+        Resize(h, r.right - r.left + dcx, r.bottom - r.top + dcy);
+}
+
 void Place(HWND h, int x, int y, int cx, int cy)
 {
     SetWindowPos(h, NULL, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -462,6 +469,14 @@ void Resize(HWND h, int cx, int cy)
     if (Ctl *c = Get<Ctl>(h)) {
         c->cx = cx;
         c->cy = cy;
+    }
+}
+
+void ResizeBy(HWND h, int dcx, int dcy)
+{
+    if (Ctl *c = Get<Ctl>(h)) {
+        c->cx += dcx;
+        c->cy += dcy;
     }
 }
 

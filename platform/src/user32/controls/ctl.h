@@ -153,6 +153,7 @@ POINT FromScreen(HWND h, POINT p);
 void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show);
 // Sizes a window (keeping its place) or places a child.
 void Resize(HWND h, int cx, int cy);
+void ResizeBy(HWND h, int dcx, int dcy);
 void Place(HWND h, int x, int y, int cx, int cy);
 // Paints a control: WM_PAINT (wParam an HDC, or BeginPaint) and
 // WM_PRINTCLIENT call paint with the DC.

@@ -440,6 +440,12 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         l->itemHeight = (UINT)FontHeight(l->font);
         if (l->style & LBS_OWNERDRAWFIXED)
             l->itemHeight = Measure(l, 0, 0);
+        // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
+        if (!(l->style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !l->combo && l->itemHeight) {
+            int extra = Client(h).bottom % (int)l->itemHeight;
+            if (extra && Client(h).bottom > (int)l->itemHeight)
+                ResizeBy(h, 0, -extra);
+        }
         UpdateScroll(l);
         return 0;
     case WM_GETDLGCODE:
