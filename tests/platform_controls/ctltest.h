@@ -2,6 +2,7 @@
 // controls tell it, and the way the tests press keys and the mouse.
 #pragma once
 #include <windows.h>
+#include <pdplat/testapi_user.h>
 
 #include <gtest/gtest.h>
 

@@ -123,6 +123,8 @@ HWND ControlTest::Make(LPCWSTR cls, LPCWSTR text, DWORD style, int x, int y, int
                            (HMENU)(ULONG_PTR)id, NULL, NULL);
 }
 
+// Presses, releases and moves without a click go straight to the window
+// (the window manager routes them to the capture window the same way).
 void Press(HWND h, int x, int y)
 {
     SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(x, y));
@@ -137,6 +139,52 @@ void MoveTo(HWND h, int x, int y)
 {
     SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(x, y));
 }
+
+#ifdef PDKEY_SHIFT
+// With the window manager's input: clicks and keys as a person's, through
+// its queue, hit testing, capture and focus.
+
+static void FocusOn(HWND h)
+{
+    if (GetFocus() != h)
+        SetFocus(h);
+}
+
+void Click(HWND h, int x, int y, WPARAM keys)
+{
+    if (keys & MK_SHIFT)
+        PdTestSetKeyState(VK_SHIFT, 0x80);
+    PdTestClick(h, x, y);
+    if (keys & MK_SHIFT)
+        PdTestSetKeyState(VK_SHIFT, 0);
+}
+
+void DoubleClick(HWND h, int x, int y)
+{
+    PdTestDoubleClick(h, x, y);
+}
+
+void Key(HWND h, UINT vk, bool shift)
+{
+    FocusOn(h);
+    PdTestKey(vk, shift ? PDKEY_SHIFT : 0);
+}
+
+void SysKey(HWND h, UINT vk)
+{
+    FocusOn(h);
+    PdTestKey(vk, PDKEY_ALT);
+}
+
+void Type(HWND h, const std::u16string &text)
+{
+    FocusOn(h);
+    PdTestType(text.c_str());
+}
+
+#else
+// Without it: the messages a person's input would bring, sent to the
+// window.
 
 void Click(HWND h, int x, int y, WPARAM keys)
 {
@@ -174,6 +222,8 @@ void Type(HWND h, const std::u16string &text)
     for (char16_t c : text)
         SendMessageW(h, WM_CHAR, c, 1);
 }
+
+#endif
 
 std::u16string Text(HWND h)
 {
