@@ -131,7 +131,7 @@ TEST_F(Combos, FocusLossWithTheListDropped)
     Click(c, 20, 8);
     EXPECT_EQ(SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
     P().Clear();
-    Click(other, 5, 5);
+    FocusTo(other);
     EXPECT_EQ(P().Codes(kId), (std::vector<UINT>{CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}));
     EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
     EXPECT_EQ(SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);

@@ -110,6 +110,8 @@ void MoveTo(HWND h, int x, int y);
 // the window given).
 void Key(HWND h, UINT vk, bool shift = false);
 void SysKey(HWND h, UINT vk);
+// Moves the keyboard focus to a window (as the Tab key would).
+void FocusTo(HWND h);
 void Type(HWND h, const std::u16string &text);
 
 std::u16string Text(HWND h);

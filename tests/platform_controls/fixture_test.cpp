@@ -164,6 +164,12 @@ void DoubleClick(HWND h, int x, int y)
     PdTestDoubleClick(h, x, y);
 }
 
+void FocusTo(HWND h)
+{
+    SetFocus(h);
+    PdTestPump();
+}
+
 void Key(HWND h, UINT vk, bool shift)
 {
     FocusOn(h);
@@ -209,6 +215,13 @@ void Key(HWND h, UINT vk, bool shift)
     SendMessageW(h, WM_KEYUP, vk, 0xC0000001);
     if (shift)
         SendMessageW(h, WM_KEYUP, 0x10, 0xC0000001);
+}
+
+void FocusTo(HWND h)
+{
+    // A press takes the focus.
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(1, 1));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELONG(1, 1));
 }
 
 void SysKey(HWND h, UINT vk)
