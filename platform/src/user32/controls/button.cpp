@@ -244,7 +244,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
         Attach(h, new Button(), (const CREATESTRUCTW *)lp, Ctl::KButton);
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Button *b = Get<Button>(h);
     if (!b)

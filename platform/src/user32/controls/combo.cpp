@@ -384,7 +384,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         // A combo box of no kind is a simple one.
         if ((c->style & 3) == 0)
             c->style |= CBS_SIMPLE;
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Combo *c = Get<Combo>(h);
     if (!c)

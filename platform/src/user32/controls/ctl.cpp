@@ -91,6 +91,8 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
     switch (msg) {
     case WM_SETTEXT:
         c->text = lp ? std::u16string((LPCWSTR)lp) : std::u16string();
+        // The window keeps its text too.
+        DefWindowProcW(c->hwnd, msg, wp, lp);
         Invalidate(c->hwnd);
         *result = TRUE;
         return true;

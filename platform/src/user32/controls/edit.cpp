@@ -112,6 +112,7 @@ int LineHeight(const Edit *e)
 
 void Changed(Edit *e, bool change)
 {
+    DefWindowProcW(e->hwnd, WM_SETTEXT, 0, (LPARAM)e->text.c_str()); // the window's copy
     Layout(e);
     Invalidate(e->hwnd);
     Notify(e->hwnd, EN_UPDATE);
@@ -397,7 +398,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             e->password = u'*';
         if (Multi(e))
             e->password = 0;
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Edit *e = Get<Edit>(h);
     if (!e)

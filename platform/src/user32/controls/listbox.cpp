@@ -428,7 +428,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (l->style & LBS_COMBOBOX)
             l->combo = (HWND)cs->lpCreateParams;
         l->text.clear();
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     List *l = Get<List>(h);
     if (!l)

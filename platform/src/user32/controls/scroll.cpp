@@ -308,7 +308,7 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         ScrollCtl *c = new ScrollCtl();
         Attach(h, c, (const CREATESTRUCTW *)lp, Ctl::KScroll);
         c->text.clear();
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     ScrollCtl *c = Get<ScrollCtl>(h);
     if (!c)

@@ -200,7 +200,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Attach(h, s, cs, Ctl::KStatic);
         if (Type(s->style) == SS_BITMAP || Type(s->style) == SS_ICON)
             s->text.clear();
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Static *s = Get<Static>(h);
     if (!s)
