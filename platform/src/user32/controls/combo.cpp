@@ -384,6 +384,9 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         // A combo box of no kind is a simple one.
         if ((c->style & 3) == 0)
             c->style |= CBS_SIMPLE;
+        // The scroll bars of its style are its list's, not its own.
+        if (c->style & (WS_VSCROLL | WS_HSCROLL))
+            Restyle(c, c->style & ~(WS_VSCROLL | WS_HSCROLL));
         return DefWindowProcW(h, msg, wp, lp);
     }
     Combo *c = Get<Combo>(h);
@@ -413,7 +416,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_KILLFOCUS:
         c->focused = false;
-        if ((HWND)wp == c->edit && c->edit)
+        if (((HWND)wp == c->edit && c->edit) || ((HWND)wp == c->list && c->list))
             return 0;
         if (c->hasFocus) {
             CloseUp(c, false);

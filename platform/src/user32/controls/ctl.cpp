@@ -138,6 +138,7 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
             c->style = ((const DWORD *)lp)[1];
         return true;
     case WM_NCDESTROY: {
+        ForgetBars(c->hwnd);
         WmState &s = Wm();
         if (s.focus == c->hwnd)
             s.focus = NULL;
@@ -200,7 +201,9 @@ void ShowControl(HWND h, bool show)
 bool Enabled(HWND h)
 {
 #if PDCTL_WINDOW_MANAGER
-    return IsWindowEnabled(h) != FALSE;
+    // WM_ENABLE sent to a control disables it as EnableWindow does.
+    Ctl *c = Find(h);
+    return IsWindowEnabled(h) != FALSE && !(c && (c->style & WS_DISABLED));
 #else
     return !(Style(h) & WS_DISABLED);
 #endif

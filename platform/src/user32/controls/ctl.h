@@ -115,6 +115,8 @@ bool IsButton(HWND h);
 // Pixels a window's shown scroll bar (SB_HORZ, SB_VERT) takes from its
 // client area.
 int BarSpace(HWND h, int bar);
+// Drops the scroll-bar state of a window going away.
+void ForgetBars(HWND h);
 // Handles what every control answers alike (text, font, size, enable,
 // destruction) after the control's own procedure; true when handled.
 bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result);

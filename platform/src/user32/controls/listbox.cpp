@@ -36,6 +36,12 @@ bool HasStrings(const List *l)
     return !OwnerDraw(l) || (l->style & LBS_HASSTRINGS);
 }
 
+// 0 for a drop list (a pop-up window), 1 for a list inside its window.
+int Kind(const List *l)
+{
+    return (l->style & WS_CHILD) ? 1 : 0;
+}
+
 bool MultiSel(const List *l)
 {
     return (l->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
@@ -782,7 +788,17 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSEWHEEL:
         SetTop(l, l->top - (short)HIWORD(wp) / 120 * 3);
         return 0;
+    case WM_MOUSEACTIVATE:
+        // A drop list is clicked without taking the activation.
+        if (l->combo)
+            return 3; // MA_NOACTIVATE
+        break;
     case WM_SETFOCUS:
+        if (l->combo && Kind(l) == 0) {
+            // The combo box keeps the focus while its list is used.
+            Focus(l->combo);
+            return 0;
+        }
         l->focused = true;
         Invalidate(h);
         if (!l->combo)

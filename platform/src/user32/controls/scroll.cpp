@@ -554,6 +554,12 @@ int BarSpace(HWND h, int bar)
     return shown ? kBarSize : 0;
 }
 
+void ForgetBars(HWND h)
+{
+    std::lock_guard<std::mutex> lock(T().mu);
+    T().wins.erase(h);
+}
+
 } // namespace pdctl
 
 using namespace pdctl;
