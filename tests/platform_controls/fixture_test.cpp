@@ -293,6 +293,7 @@ TEST_F(Fixture, CommandLayoutFontAndTextAreShared)
         EXPECT_EQ(first->id, id);
         EXPECT_EQ(first->code, c.expectCode);
         EXPECT_EQ(Text(h), c.text);
+        DestroyWindow(h);
         id++;
     }
 }

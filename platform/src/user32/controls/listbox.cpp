@@ -24,6 +24,7 @@ struct List : Ctl {
     bool tracking = false;
     int downCur = -1; // the selection when the button went down
     bool moved = false;
+    bool vscroll = false; // made with WS_VSCROLL: the bar comes and goes with the items
 };
 
 bool OwnerDraw(const List *l)
@@ -174,7 +175,7 @@ int Rows(const List *l)
 
 void UpdateScroll(List *l)
 {
-    if (!(l->style & WS_VSCROLL))
+    if (!l->vscroll)
         return;
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
@@ -433,6 +434,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Attach(h, l, cs, Ctl::KList);
         if (l->style & LBS_COMBOBOX)
             l->combo = (HWND)cs->lpCreateParams;
+        l->vscroll = (l->style & WS_VSCROLL) != 0;
         l->text.clear();
         return DefWindowProcW(h, msg, wp, lp);
     }
