@@ -131,7 +131,7 @@ TEST_F(Combos, FocusLossWithTheListDropped)
     Click(c, 20, 8);
     EXPECT_EQ(SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
     P().Clear();
-    Click(other, 5, 5);
+    FocusTo(other);
     EXPECT_EQ(P().Codes(kId), (std::vector<UINT>{CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}));
     EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
     EXPECT_EQ(SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
@@ -240,6 +240,11 @@ TEST_F(Combos, DropDownHasAnEditField)
     EXPECT_EQ(Text(edit), u"A4");
     EXPECT_TRUE(P().Codes(kId).empty());
     EXPECT_EQ(SendMessageW(c, CB_GETEDITSEL, 0, 0), MAKELONG(0, 2));
+    // The focus given to the combo box goes on to its edit field, and the
+    // parent hears of it once.
+    FocusTo(c);
+    EXPECT_EQ(P().Codes(kId), (std::vector<UINT>{CBN_SETFOCUS}));
+    P().Clear();
     EXPECT_EQ(SendMessageW(c, CB_SETEDITSEL, 0, MAKELONG(1, 2)), TRUE);
     DWORD a = 0, b = 0;
     SendMessageW(c, CB_GETEDITSEL, (WPARAM)&a, (LPARAM)&b);
@@ -256,11 +261,6 @@ TEST_F(Combos, DropDownHasAnEditField)
     Key(edit, VK_DOWN);
     EXPECT_EQ(P().Codes(kId), (std::vector<UINT>{CBN_SELENDOK, CBN_SELCHANGE}));
     EXPECT_EQ(Text(c), u"A5");
-    // The focus given to the combo box goes on to its edit field, and the
-    // parent hears of it once.
-    P().Clear();
-    SendMessageW(c, WM_SETFOCUS, 0, 0);
-    EXPECT_EQ(P().Codes(kId), (std::vector<UINT>{CBN_SETFOCUS}));
 }
 
 // Owner-drawn combo boxes: WM_MEASUREITEM for the selection field (-1)

@@ -2,6 +2,7 @@
 // controls tell it, and the way the tests press keys and the mouse.
 #pragma once
 #include <windows.h>
+#include <pdplat/testapi_user.h>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,8 @@ void MoveTo(HWND h, int x, int y);
 // the window given).
 void Key(HWND h, UINT vk, bool shift = false);
 void SysKey(HWND h, UINT vk);
+// Moves the keyboard focus to a window (as the Tab key would).
+void FocusTo(HWND h);
 void Type(HWND h, const std::u16string &text);
 
 std::u16string Text(HWND h);

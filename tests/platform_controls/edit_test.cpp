@@ -71,6 +71,7 @@ TEST_F(Edits, TypingThroughEachStyle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style);
         HWND e = Field(c.style);
+        FocusTo(e);
         P().Clear();
         Type(e, c.typed);
         EXPECT_EQ(Text(e), c.shown);
@@ -96,6 +97,7 @@ TEST_F(Edits, LimitCutsWhatTheUserEnters)
     EXPECT_EQ(SendMessageW(e, EM_GETLIMITTEXT, 0, 0), 30000);
     SendMessageW(e, EM_LIMITTEXT, 3, 0);
     EXPECT_EQ(SendMessageW(e, EM_GETLIMITTEXT, 0, 0), 3);
+    FocusTo(e);
     P().Clear();
     Type(e, u"abcde");
     EXPECT_EQ(Text(e), u"abc");

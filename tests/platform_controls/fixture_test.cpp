@@ -123,6 +123,8 @@ HWND ControlTest::Make(LPCWSTR cls, LPCWSTR text, DWORD style, int x, int y, int
                            (HMENU)(ULONG_PTR)id, NULL, NULL);
 }
 
+// Presses, releases and moves without a click go straight to the window
+// (the window manager routes them to the capture window the same way).
 void Press(HWND h, int x, int y)
 {
     SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(x, y));
@@ -137,6 +139,58 @@ void MoveTo(HWND h, int x, int y)
 {
     SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(x, y));
 }
+
+#ifdef PDKEY_SHIFT
+// With the window manager's input: clicks and keys as a person's, through
+// its queue, hit testing, capture and focus.
+
+static void FocusOn(HWND h)
+{
+    if (GetFocus() != h)
+        SetFocus(h);
+}
+
+void Click(HWND h, int x, int y, WPARAM keys)
+{
+    if (keys & MK_SHIFT)
+        PdTestSetKeyState(VK_SHIFT, 0x80);
+    PdTestClick(h, x, y);
+    if (keys & MK_SHIFT)
+        PdTestSetKeyState(VK_SHIFT, 0);
+}
+
+void DoubleClick(HWND h, int x, int y)
+{
+    PdTestDoubleClick(h, x, y);
+}
+
+void FocusTo(HWND h)
+{
+    SetFocus(h);
+    PdTestPump();
+}
+
+void Key(HWND h, UINT vk, bool shift)
+{
+    FocusOn(h);
+    PdTestKey(vk, shift ? PDKEY_SHIFT : 0);
+}
+
+void SysKey(HWND h, UINT vk)
+{
+    FocusOn(h);
+    PdTestKey(vk, PDKEY_ALT);
+}
+
+void Type(HWND h, const std::u16string &text)
+{
+    FocusOn(h);
+    PdTestType(text.c_str());
+}
+
+#else
+// Without it: the messages a person's input would bring, sent to the
+// window.
 
 void Click(HWND h, int x, int y, WPARAM keys)
 {
@@ -163,6 +217,13 @@ void Key(HWND h, UINT vk, bool shift)
         SendMessageW(h, WM_KEYUP, 0x10, 0xC0000001);
 }
 
+void FocusTo(HWND h)
+{
+    // A press takes the focus.
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(1, 1));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELONG(1, 1));
+}
+
 void SysKey(HWND h, UINT vk)
 {
     SendMessageW(h, WM_SYSKEYDOWN, vk, 0x20000001);
@@ -174,6 +235,8 @@ void Type(HWND h, const std::u16string &text)
     for (char16_t c : text)
         SendMessageW(h, WM_CHAR, c, 1);
 }
+
+#endif
 
 std::u16string Text(HWND h)
 {
@@ -230,6 +293,7 @@ TEST_F(Fixture, CommandLayoutFontAndTextAreShared)
         EXPECT_EQ(first->id, id);
         EXPECT_EQ(first->code, c.expectCode);
         EXPECT_EQ(Text(h), c.text);
+        DestroyWindow(h);
         id++;
     }
 }

@@ -125,6 +125,14 @@ void DrawContent(Button *b, HDC dc, RECT r, UINT format, bool enabled)
         DeleteDC(mem);
         return;
     }
+#if PDCTL_WINDOW_MANAGER
+    if ((b->style & BS_ICON) && b->icon) {
+        int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
+        int x = (format & DT_CENTER) ? (r.left + r.right - w) / 2 : (format & DT_RIGHT) ? r.right - w : r.left;
+        DrawIconEx(dc, x, (r.top + r.bottom - hh) / 2, b->icon, w, hh, 0, NULL, DI_NORMAL);
+        return;
+    }
+#endif
     if (b->style & (BS_BITMAP | BS_ICON))
         return;
     DrawLabel(dc, b->text, r, format, false, enabled);
@@ -194,8 +202,8 @@ void Paint(HWND h, HDC dc)
             FocusRect(dc, f);
         }
     } else if (type == BS_GROUPBOX) {
+        // The inside of a group box is left to what lies under it.
         HBRUSH br = CtlColor(h, dc, WM_CTLCOLORSTATIC);
-        FillRect(dc, &rc, br);
         TEXTMETRICW tm = {};
         GetTextMetricsW(dc, &tm);
         RECT frame = {rc.left, rc.top + tm.tmHeight / 2, rc.right, rc.bottom};
@@ -236,7 +244,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
         Attach(h, new Button(), (const CREATESTRUCTW *)lp, Ctl::KButton);
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Button *b = Get<Button>(h);
     if (!b)
@@ -349,10 +357,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             v = BST_CHECKED;
         if (IsRadio(type)) {
             // A checked radio button is the group's tab stop.
-            if (v == BST_CHECKED)
-                b->style |= WS_TABSTOP;
-            else
-                b->style &= ~WS_TABSTOP;
+            Restyle(b, v == BST_CHECKED ? (b->style | WS_TABSTOP) : (b->style & ~WS_TABSTOP));
         }
         if (b->check != v) {
             b->check = v;
@@ -366,7 +371,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SetPushed(b, wp != 0);
         return 0;
     case BM_SETSTYLE:
-        b->style = (b->style & 0xFFFF0000u) | (DWORD)(wp & 0xFFFF);
+        Restyle(b, (b->style & 0xFFFF0000u) | (DWORD)(wp & 0xFFFF));
         if (LOWORD(lp))
             Redraw(b);
         return 0;

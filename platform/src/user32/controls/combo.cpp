@@ -315,27 +315,19 @@ void MeasureField(Combo *c)
     }
 }
 
+// Keeps a drop-down box as high as its field and places the edit field
+// and a simple box's list.
 void Layout(Combo *c)
 {
-    if (Kind(c) != CBS_SIMPLE)
+    if (Kind(c) != CBS_SIMPLE && c->cy != WindowHeight(c)) {
         c->cy = WindowHeight(c);
+        Resize(c->hwnd, c->cx, c->cy);
+    }
     RECT r = ItemRect(c);
-    if (c->edit) {
-        if (Ctl *e = Find(c->edit)) {
-            e->x = r.left;
-            e->y = r.top;
-            e->cx = r.right - r.left;
-            e->cy = r.bottom - r.top;
-        }
-    }
-    if (Kind(c) == CBS_SIMPLE && c->list) {
-        if (Ctl *l = Find(c->list)) {
-            l->x = 0;
-            l->y = WindowHeight(c);
-            l->cx = c->cx;
-            l->cy = std::max(0, c->cy - WindowHeight(c));
-        }
-    }
+    if (c->edit)
+        Place(c->edit, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (Kind(c) == CBS_SIMPLE && c->list)
+        Place(c->list, 0, WindowHeight(c), c->cx, std::max(0, c->cy - WindowHeight(c)));
 }
 
 bool CreateParts(Combo *c)
@@ -392,7 +384,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         // A combo box of no kind is a simple one.
         if ((c->style & 3) == 0)
             c->style |= CBS_SIMPLE;
-        return TRUE;
+        // The scroll bars of its style are its list's, not its own.
+        if (c->style & (WS_VSCROLL | WS_HSCROLL))
+            Restyle(c, c->style & ~(WS_VSCROLL | WS_HSCROLL));
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Combo *c = Get<Combo>(h);
     if (!c)
@@ -421,7 +416,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_KILLFOCUS:
         c->focused = false;
-        if ((HWND)wp == c->edit && c->edit)
+        if (((HWND)wp == c->edit && c->edit) || ((HWND)wp == c->list && c->list))
             return 0;
         if (c->hasFocus) {
             CloseUp(c, false);
@@ -722,6 +717,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SIZE: {
+        // A drop-down box given a new height takes it as the height of
+        // field and list together.
+        if (Kind(c) != CBS_SIMPLE && HIWORD(lp) != WindowHeight(c))
+            c->dropHeight = HIWORD(lp);
         LRESULT r;
         Common(c, msg, wp, lp, &r);
         Layout(c);

@@ -43,31 +43,21 @@ Ctl *Find(HWND h)
     return it == r.live.end() ? nullptr : it->second;
 }
 
-std::vector<HWND> GroupOf(HWND parent, HWND h)
+// The group of h among its siblings (in order): from the nearest WS_GROUP
+// sibling at or before it up to the next WS_GROUP one.
+static std::vector<HWND> GroupFrom(const std::vector<HWND> &sib, HWND h)
 {
-    std::vector<Ctl *> sib;
-    {
-        Registry &r = Reg();
-        std::lock_guard<std::mutex> lock(r.mu);
-        for (auto &e : r.live)
-            if ((e.second->style & WS_CHILD) && GetParent(e.first) == parent)
-                sib.push_back(e.second);
-    }
-    std::sort(sib.begin(), sib.end(), [](Ctl *a, Ctl *b) { return a->seq < b->seq; });
-    size_t at = sib.size();
-    for (size_t i = 0; i < sib.size(); i++)
-        if (sib[i]->hwnd == h)
-            at = i;
+    size_t at = std::find(sib.begin(), sib.end(), h) - sib.begin();
     std::vector<HWND> out;
     if (at == sib.size())
         return out;
     size_t first = at;
-    while (first > 0 && !(sib[first]->style & WS_GROUP))
+    while (first > 0 && !(Style(sib[first]) & WS_GROUP))
         first--;
     for (size_t i = first; i < sib.size(); i++) {
-        if (i > first && (sib[i]->style & WS_GROUP))
+        if (i > first && (Style(sib[i]) & WS_GROUP))
             break;
-        out.push_back(sib[i]->hwnd);
+        out.push_back(sib[i]);
     }
     return out;
 }
@@ -101,6 +91,8 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
     switch (msg) {
     case WM_SETTEXT:
         c->text = lp ? std::u16string((LPCWSTR)lp) : std::u16string();
+        // The window keeps its text too.
+        DefWindowProcW(c->hwnd, msg, wp, lp);
         Invalidate(c->hwnd);
         *result = TRUE;
         return true;
@@ -146,6 +138,7 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
             c->style = ((const DWORD *)lp)[1];
         return true;
     case WM_NCDESTROY: {
+        ForgetBars(c->hwnd);
         WmState &s = Wm();
         if (s.focus == c->hwnd)
             s.focus = NULL;
@@ -173,29 +166,64 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
 
 DWORD Style(HWND h)
 {
+#if PDCTL_WINDOW_MANAGER
+    if (!Find(h))
+        return (DWORD)GetWindowLongW(h, GWL_STYLE);
+#endif
     Ctl *c = Get<Ctl>(h);
     return c ? c->style : 0;
 }
 
-void SetStyle(HWND h, DWORD style)
+void Restyle(Ctl *c, DWORD style)
 {
-    if (Ctl *c = Get<Ctl>(h))
-        c->style = style;
+    c->style = style;
+#if PDCTL_WINDOW_MANAGER
+    if ((DWORD)GetWindowLongW(c->hwnd, GWL_STYLE) != style)
+        SetWindowLongW(c->hwnd, GWL_STYLE, (LONG)style);
+    c->style = style;
+#endif
+}
+
+void ShowControl(HWND h, bool show)
+{
+#if PDCTL_WINDOW_MANAGER
+    ShowWindow(h, show ? SW_SHOW : SW_HIDE);
+#else
+    if (Ctl *c = Find(h)) {
+        if (show)
+            c->style |= WS_VISIBLE;
+        else
+            c->style &= ~WS_VISIBLE;
+    }
+#endif
 }
 
 bool Enabled(HWND h)
 {
+#if PDCTL_WINDOW_MANAGER
+    // WM_ENABLE sent to a control disables it as EnableWindow does.
+    Ctl *c = Find(h);
+    return IsWindowEnabled(h) != FALSE && !(c && (c->style & WS_DISABLED));
+#else
     return !(Style(h) & WS_DISABLED);
+#endif
 }
 
 bool Visible(HWND h)
 {
+#if PDCTL_WINDOW_MANAGER
+    return IsWindowVisible(h) != FALSE;
+#else
     return (Style(h) & WS_VISIBLE) != 0;
+#endif
 }
 
 RECT Client(HWND h)
 {
     RECT r = {0, 0, 0, 0};
+#if PDCTL_WINDOW_MANAGER
+    GetClientRect(h, &r);
+#else
     if (Ctl *c = Get<Ctl>(h)) {
         r.right = c->cx;
         r.bottom = c->cy;
@@ -208,6 +236,7 @@ RECT Client(HWND h)
         if (r.bottom < 0)
             r.bottom = 0;
     }
+#endif
     return r;
 }
 
@@ -243,6 +272,110 @@ HBRUSH CtlColor(HWND h, HDC dc, UINT msg)
     SetBkColor(dc, Sys(COLOR_BTNFACE));
     return GetSysColorBrush(COLOR_BTNFACE);
 }
+
+#if PDCTL_WINDOW_MANAGER
+
+void Focus(HWND h)
+{
+    if (GetFocus() != h)
+        SetFocus(h);
+}
+
+HWND FocusWindow()
+{
+    return GetFocus();
+}
+
+void Capture(HWND h)
+{
+    SetCapture(h);
+}
+
+void ReleaseCap(HWND h)
+{
+    if (GetCapture() == h)
+        ReleaseCapture();
+}
+
+HWND CaptureWindow()
+{
+    return GetCapture();
+}
+
+void Invalidate(HWND h)
+{
+    if (h && IsWindow(h))
+        InvalidateRect(h, NULL, TRUE);
+}
+
+bool ShiftDown()
+{
+    return GetKeyState(VK_SHIFT) < 0;
+}
+
+bool ControlDown()
+{
+    return GetKeyState(VK_CONTROL) < 0;
+}
+
+POINT ToScreen(HWND h, POINT p)
+{
+    ClientToScreen(h, &p);
+    return p;
+}
+
+POINT FromScreen(HWND h, POINT p)
+{
+    ScreenToClient(h, &p);
+    return p;
+}
+
+void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show)
+{
+    SetWindowPos(h, NULL, x, y, cx, cy, SWP_NOACTIVATE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void Resize(HWND h, int cx, int cy)
+{
+    SetWindowPos(h, NULL, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ResizeBy(HWND h, int dcx, int dcy)
+{
+    RECT r = {};
+    if (GetWindowRect(h, &r))
+        Resize(h, r.right - r.left + dcx, r.bottom - r.top + dcy);
+}
+
+void Place(HWND h, int x, int y, int cx, int cy)
+{
+    SetWindowPos(h, NULL, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::vector<HWND> GroupOf(HWND parent, HWND h)
+{
+    std::vector<HWND> sib;
+    for (HWND w = GetWindow(h, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (GetParent(w) == parent)
+            sib.push_back(w);
+    return GroupFrom(sib, h);
+}
+
+LRESULT PaintMessage(HWND h, WPARAM wp, void (*paint)(HWND, HDC))
+{
+    if (wp) {
+        paint(h, (HDC)wp);
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    if (dc)
+        paint(h, dc);
+    EndPaint(h, &ps);
+    return 0;
+}
+
+#else
 
 void Focus(HWND h)
 {
@@ -336,12 +469,57 @@ void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show)
     }
 }
 
+void Resize(HWND h, int cx, int cy)
+{
+    if (Ctl *c = Get<Ctl>(h)) {
+        c->cx = cx;
+        c->cy = cy;
+    }
+}
+
+void ResizeBy(HWND h, int dcx, int dcy)
+{
+    if (Ctl *c = Get<Ctl>(h)) {
+        c->cx += dcx;
+        c->cy += dcy;
+    }
+}
+
+void Place(HWND h, int x, int y, int cx, int cy)
+{
+    if (Ctl *c = Get<Ctl>(h)) {
+        c->x = x;
+        c->y = y;
+        c->cx = cx;
+        c->cy = cy;
+    }
+}
+
+std::vector<HWND> GroupOf(HWND parent, HWND h)
+{
+    std::vector<Ctl *> recs;
+    {
+        Registry &r = Reg();
+        std::lock_guard<std::mutex> lock(r.mu);
+        for (auto &e : r.live)
+            if ((e.second->style & WS_CHILD) && GetParent(e.first) == parent)
+                recs.push_back(e.second);
+    }
+    std::sort(recs.begin(), recs.end(), [](Ctl *a, Ctl *b) { return a->seq < b->seq; });
+    std::vector<HWND> sib;
+    for (Ctl *c : recs)
+        sib.push_back(c->hwnd);
+    return GroupFrom(sib, h);
+}
+
 LRESULT PaintMessage(HWND h, WPARAM wp, void (*paint)(HWND, HDC))
 {
     if (wp)
         paint(h, (HDC)wp);
     return 0;
 }
+
+#endif
 
 HFONT DefaultFont()
 {

@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+// The window manager's functions are used when it has them (its header
+// then defines SWP_NOSIZE); otherwise the controls keep focus, capture, key
+// state and geometry themselves.
+#ifdef SWP_NOSIZE
+#define PDCTL_WINDOW_MANAGER 1
+#else
+#define PDCTL_WINDOW_MANAGER 0
+#endif
+
 // Names of the window manager the controls use; its own header may hold
 // them already.
 #ifndef DLGC_WANTARROWS
@@ -106,13 +115,17 @@ bool IsButton(HWND h);
 // Pixels a window's shown scroll bar (SB_HORZ, SB_VERT) takes from its
 // client area.
 int BarSpace(HWND h, int bar);
+// Drops the scroll-bar state of a window going away.
+void ForgetBars(HWND h);
 // Handles what every control answers alike (text, font, size, enable,
 // destruction) after the control's own procedure; true when handled.
 bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result);
 
 // Style bits: the window's as the window manager keeps them.
 DWORD Style(HWND h);
-void SetStyle(HWND h, DWORD style);
+// Changes a control's style bits (its record's and the window's).
+void Restyle(Ctl *c, DWORD style);
+void ShowControl(HWND h, bool show);
 bool Enabled(HWND h);
 bool Visible(HWND h);
 RECT Client(HWND h);
@@ -140,6 +153,10 @@ POINT ToScreen(HWND h, POINT p);
 POINT FromScreen(HWND h, POINT p);
 // Places, shows and hides a pop-up window (the drop list of a combo box).
 void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show);
+// Sizes a window (keeping its place) or places a child.
+void Resize(HWND h, int cx, int cy);
+void ResizeBy(HWND h, int dcx, int dcy);
+void Place(HWND h, int x, int y, int cx, int cy);
 // Paints a control: WM_PAINT (wParam an HDC, or BeginPaint) and
 // WM_PRINTCLIENT call paint with the DC.
 LRESULT PaintMessage(HWND h, WPARAM wp, void (*paint)(HWND, HDC));

@@ -112,6 +112,7 @@ int LineHeight(const Edit *e)
 
 void Changed(Edit *e, bool change)
 {
+    DefWindowProcW(e->hwnd, WM_SETTEXT, 0, (LPARAM)e->text.c_str()); // the window's copy
     Layout(e);
     Invalidate(e->hwnd);
     Notify(e->hwnd, EN_UPDATE);
@@ -397,7 +398,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             e->password = u'*';
         if (Multi(e))
             e->password = 0;
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Edit *e = Get<Edit>(h);
     if (!e)
@@ -544,19 +545,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (Multi(e))
             return 0;
         e->password = (WCHAR)wp;
-        if (wp)
-            e->style |= ES_PASSWORD;
-        else
-            e->style &= ~ES_PASSWORD;
+        Restyle(e, wp ? (e->style | ES_PASSWORD) : (e->style & ~ES_PASSWORD));
         Invalidate(h);
         return 0;
     case EM_GETPASSWORDCHAR:
         return e->password;
     case EM_SETREADONLY:
-        if (wp)
-            e->style |= ES_READONLY;
-        else
-            e->style &= ~ES_READONLY;
+        Restyle(e, wp ? (e->style | ES_READONLY) : (e->style & ~ES_READONLY));
         Invalidate(h);
         return TRUE;
     case EM_CANUNDO:

@@ -24,6 +24,7 @@ struct List : Ctl {
     bool tracking = false;
     int downCur = -1; // the selection when the button went down
     bool moved = false;
+    bool vscroll = false; // made with WS_VSCROLL: the bar comes and goes with the items
 };
 
 bool OwnerDraw(const List *l)
@@ -34,6 +35,12 @@ bool OwnerDraw(const List *l)
 bool HasStrings(const List *l)
 {
     return !OwnerDraw(l) || (l->style & LBS_HASSTRINGS);
+}
+
+// 0 for a drop list (a pop-up window), 1 for a list inside its window.
+int Kind(const List *l)
+{
+    return (l->style & WS_CHILD) ? 1 : 0;
 }
 
 bool MultiSel(const List *l)
@@ -168,7 +175,7 @@ int Rows(const List *l)
 
 void UpdateScroll(List *l)
 {
-    if (!(l->style & WS_VSCROLL))
+    if (!l->vscroll)
         return;
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
@@ -427,8 +434,9 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Attach(h, l, cs, Ctl::KList);
         if (l->style & LBS_COMBOBOX)
             l->combo = (HWND)cs->lpCreateParams;
+        l->vscroll = (l->style & WS_VSCROLL) != 0;
         l->text.clear();
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     List *l = Get<List>(h);
     if (!l)
@@ -440,6 +448,12 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         l->itemHeight = (UINT)FontHeight(l->font);
         if (l->style & LBS_OWNERDRAWFIXED)
             l->itemHeight = Measure(l, 0, 0);
+        // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
+        if (!(l->style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !l->combo && l->itemHeight) {
+            int extra = Client(h).bottom % (int)l->itemHeight;
+            if (extra && Client(h).bottom > (int)l->itemHeight)
+                ResizeBy(h, 0, -extra);
+        }
         UpdateScroll(l);
         return 0;
     case WM_GETDLGCODE:
@@ -776,7 +790,17 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSEWHEEL:
         SetTop(l, l->top - (short)HIWORD(wp) / 120 * 3);
         return 0;
+    case WM_MOUSEACTIVATE:
+        // A drop list is clicked without taking the activation.
+        if (l->combo)
+            return 3; // MA_NOACTIVATE
+        break;
     case WM_SETFOCUS:
+        if (l->combo && Kind(l) == 0) {
+            // The combo box keeps the focus while its list is used.
+            Focus(l->combo);
+            return 0;
+        }
         l->focused = true;
         Invalidate(h);
         if (!l->combo)

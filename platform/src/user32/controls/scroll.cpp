@@ -308,7 +308,7 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         ScrollCtl *c = new ScrollCtl();
         Attach(h, c, (const CREATESTRUCTW *)lp, Ctl::KScroll);
         c->text.clear();
-        return TRUE;
+        return DefWindowProcW(h, msg, wp, lp);
     }
     ScrollCtl *c = Get<ScrollCtl>(h);
     if (!c)
@@ -481,6 +481,19 @@ bool HasStyleBar(HWND h, int bar)
 // the client area.
 bool NcBarRect(HWND h, int bar, RECT *out)
 {
+#if PDCTL_WINDOW_MANAGER
+    RECT wr, cr;
+    if (!GetWindowRect(h, &wr) || !GetClientRect(h, &cr))
+        return false;
+    POINT o = {0, 0};
+    ClientToScreen(h, &o);
+    int x = o.x - wr.left, y = o.y - wr.top;
+    if (bar == SB_VERT)
+        *out = RECT{x + cr.right, y, x + cr.right + GetSystemMetrics(SM_CXVSCROLL), y + cr.bottom};
+    else
+        *out = RECT{x, y + cr.bottom, x + cr.right, y + cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+    return true;
+#else
     Ctl *c = Find(h);
     if (!c)
         return false;
@@ -495,6 +508,40 @@ bool NcBarRect(HWND h, int bar, RECT *out)
     else
         *out = RECT{cl.left, cl.bottom, cl.right, cl.bottom + kBarSize};
     return true;
+#endif
+}
+
+// A point of the screen in window coordinates.
+POINT WindowPoint(HWND h, POINT screen)
+{
+#if PDCTL_WINDOW_MANAGER
+    RECT wr = {0, 0, 0, 0};
+    GetWindowRect(h, &wr);
+    return POINT{screen.x - wr.left, screen.y - wr.top};
+#else
+    POINT origin = ToScreen(h, POINT{0, 0});
+    Ctl *c = Find(h);
+    int inset = c ? ((c->exStyle & WS_EX_CLIENTEDGE) ? 2 : (c->style & WS_BORDER) ? 1 : 0) : 0;
+    return POINT{screen.x - origin.x + inset, screen.y - origin.y + inset};
+#endif
+}
+
+// Shows or hides a window's bar in its style, so the frame makes room.
+void SyncStyle(HWND h, int bar, bool shown)
+{
+#if PDCTL_WINDOW_MANAGER
+    DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+    DWORD st = (DWORD)GetWindowLongW(h, GWL_STYLE);
+    DWORD ns = shown ? (st | bit) : (st & ~bit);
+    if (ns == st)
+        return;
+    SetWindowLongW(h, GWL_STYLE, (LONG)ns);
+    SetWindowPos(h, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+#else
+    (void)h;
+    (void)bar;
+    (void)shown;
+#endif
 }
 
 } // namespace
@@ -505,6 +552,12 @@ int BarSpace(HWND h, int bar)
     Bar *b = WinBar(h, bar, false);
     bool shown = b && b->set ? b->shown : HasStyleBar(h, bar);
     return shown ? kBarSize : 0;
+}
+
+void ForgetBars(HWND h)
+{
+    std::lock_guard<std::mutex> lock(T().mu);
+    T().wins.erase(h);
 }
 
 } // namespace pdctl
@@ -526,10 +579,12 @@ PDAPI int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL red
     if (!IsWindow(hwnd))
         return 0;
     int pos;
+    bool shown = false, changedShown = false;
     {
         std::lock_guard<std::mutex> lock(T().mu);
         Bar *b = WinBar(hwnd, nBar, true);
         pos = Apply(b->si, *lpsi);
+        bool before = b->set ? b->shown : HasStyleBar(hwnd, nBar);
         // A bar with nothing to scroll goes away unless asked to stay
         // (disabled).
         bool needed = b->si.nMax > b->si.nMin && (long long)b->si.nPage <= (long long)b->si.nMax - b->si.nMin;
@@ -541,7 +596,11 @@ PDAPI int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL red
             else if (needed && b->disabled == ESB_DISABLE_BOTH)
                 b->disabled = 0;
         }
+        shown = b->shown;
+        changedShown = b->set && shown != before;
     }
+    if (changedShown)
+        SyncStyle(hwnd, nBar, shown);
     if (redraw)
         Invalidate(hwnd);
     return pos;
@@ -624,12 +683,7 @@ PDAPI BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow)
         return FALSE;
     if (wBar == SB_CTL) {
         // A scroll-bar control is shown or hidden as a window.
-        if (Ctl *c = Find(hWnd)) {
-            if (bShow)
-                c->style |= WS_VISIBLE;
-            else
-                c->style &= ~WS_VISIBLE;
-        }
+        ShowControl(hWnd, bShow != 0);
         return TRUE;
     }
     if (wBar != SB_HORZ && wBar != SB_VERT && wBar != SB_BOTH) {
@@ -646,6 +700,9 @@ PDAPI BOOL WINAPI ShowScrollBar(HWND hWnd, int wBar, BOOL bShow)
             bar->set = true;
         }
     }
+    for (int b = SB_HORZ; b <= SB_VERT; b++)
+        if (wBar == SB_BOTH || wBar == b)
+            SyncStyle(hWnd, b, bShow != 0);
     Invalidate(hWnd);
     return TRUE;
 }
@@ -702,11 +759,7 @@ void PdNcPaintScrollBars(HWND hwnd, HDC hdc)
 
 LRESULT PdNcScrollBarMouse(HWND hwnd, UINT msg, POINT screenPt)
 {
-    POINT origin = ToScreen(hwnd, POINT{0, 0});
-    // Window coordinates: the client origin less the frame inset.
-    Ctl *c = Find(hwnd);
-    int inset = c ? ((c->exStyle & WS_EX_CLIENTEDGE) ? 2 : (c->style & WS_BORDER) ? 1 : 0) : 0;
-    POINT p = {screenPt.x - origin.x + inset, screenPt.y - origin.y + inset};
+    POINT p = WindowPoint(hwnd, screenPt);
     Track &t = Tr();
     if (t.hwnd == hwnd && t.bar != SB_CTL) {
         bool vert = t.bar == SB_VERT;

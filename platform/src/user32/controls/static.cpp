@@ -21,9 +21,10 @@ void FitToImage(Static *s)
     if (!s->bitmap || (s->style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)))
         return;
     BITMAP bm = {};
-    if (GetObjectW(s->bitmap, sizeof bm, &bm)) {
+    if (GetObjectW(s->bitmap, sizeof bm, &bm) && (s->cx != bm.bmWidth || s->cy != bm.bmHeight)) {
         s->cx = bm.bmWidth;
         s->cy = bm.bmHeight;
+        Resize(s->hwnd, bm.bmWidth, bm.bmHeight);
     }
 }
 
@@ -43,6 +44,10 @@ void LoadPicture(Static *s, const CREATESTRUCTW *cs)
         s->ownsBitmap = s->bitmap != NULL;
         FitToImage(s);
     }
+#if PDCTL_WINDOW_MANAGER
+    if (Type(s->style) == SS_ICON)
+        s->icon = LoadIconW(cs->hInstance, name);
+#endif
     s->text.clear();
 }
 
@@ -145,6 +150,16 @@ void Paint(HWND h, HDC dc)
         break;
     case SS_ICON:
         FillRect(dc, &rc, br);
+#if PDCTL_WINDOW_MANAGER
+        if (s->icon) {
+            // The icon's own size, centred with SS_CENTERIMAGE.
+            int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
+            int x = (s->style & SS_CENTERIMAGE) ? (rc.right - w) / 2 : 0;
+            int y = (s->style & SS_CENTERIMAGE) ? (rc.bottom - hh) / 2 : 0;
+            DrawIconEx(dc, x, y, s->icon, (s->style & SS_REALSIZEIMAGE) ? 0 : w, (s->style & SS_REALSIZEIMAGE) ? 0 : hh, 0,
+                       NULL, DI_NORMAL);
+        }
+#endif
         break;
     default: {
         FillRect(dc, &rc, br);
@@ -183,10 +198,9 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         const CREATESTRUCTW *cs = (const CREATESTRUCTW *)lp;
         Static *s = new Static();
         Attach(h, s, cs, Ctl::KStatic);
-        UINT type = Type(s->style);
-        if (type == SS_BITMAP || type == SS_ICON)
-            LoadPicture(s, cs);
-        return TRUE;
+        if (Type(s->style) == SS_BITMAP || Type(s->style) == SS_ICON)
+            s->text.clear();
+        return DefWindowProcW(h, msg, wp, lp);
     }
     Static *s = Get<Static>(h);
     if (!s)
@@ -194,6 +208,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     UINT type = Type(s->style);
     switch (msg) {
     case WM_CREATE:
+        if (type == SS_BITMAP || type == SS_ICON)
+            LoadPicture(s, (const CREATESTRUCTW *)lp);
         return 0;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
