@@ -1404,9 +1404,10 @@ TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
     Device d;
     ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, settings(1, 0)));
     for (int k = 1; k <= 4; k++) {
-        // The booklet's sheet is landscape: so are the later pages.
+        // The later pages stay portrait, as the first ones: they lie in
+        // their cells as those do, only turned half round.
         if (k == 3)
-            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(2, 1)));
+            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(1, 1)));
         ASSERT_TRUE(start(d.so));
         MarkPage(d, k);
         ASSERT_TRUE(send(d.so));
@@ -1421,5 +1422,57 @@ TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
                                                                         "Origin 3231,4627", "Rotation 180",
                                                                         "Scale 678700"}))
             << r.listing;
+    }
+}
+
+namespace {
+
+// The page operators of a job, first BeginPage to last EndPage, as listed.
+std::string PageListing(const xlcheck::Result &r)
+{
+    const size_t a = r.listing.find("BeginPage"), b = r.listing.rfind("EndPage");
+    return a == std::string::npos || b == std::string::npos ? std::string() : r.listing.substr(a, b - a);
+}
+
+}  // namespace
+
+// A reset of the DC to the same settings in the middle of an N-up or
+// booklet job changes nothing on the sheets: the cells keep the sheet the
+// job began with, in direct and in captured jobs.
+TEST_F(RenderReplay, AResetToTheSameSettingsMidJobLeavesTheSheetsAsTheyWere)
+{
+    struct Row {
+        const char *name;
+        std::vector<BYTE> dm;
+        int pages;
+    };
+    const Row rows[] = {
+        {"2-up", NupDevMode(OEMDEV_NUP_2UP), 4},
+        {"6-up", NupDevMode(OEMDEV_NUP_6UP), 8},
+        {"2-up landscape", NupDevMode(OEMDEV_NUP_2UP, 2), 3},
+        {"2-up captured", WithOem(NupDevMode(OEMDEV_NUP_2UP), [](OEMDEV &o) { o.bStopBlankPaper = 1; }), 4},
+        {"booklet", WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; }), 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const xlcheck::Result plain = PrintMarked(row.dm, row.pages);
+        ASSERT_TRUE(plain.errors.empty()) << plain.listing;
+        ASSERT_FALSE(PageListing(plain).empty()) << plain.listing;
+        for (int after : {1, 2}) {
+            SCOPED_TRACE("reset after page " + std::to_string(after));
+            Device d;
+            ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, row.dm));
+            for (int k = 1; k <= row.pages; k++) {
+                if (k == after + 1)
+                    ASSERT_NO_FATAL_FAILURE(ResetTo(d, row.dm));
+                ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+                MarkPage(d, k);
+                ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+            }
+            Close(d);
+            const xlcheck::Result reset = CheckedJob(d.jobId);
+            EXPECT_TRUE(reset.errors.empty()) << reset.listing;
+            EXPECT_EQ(PageListing(reset), PageListing(plain));
+        }
     }
 }

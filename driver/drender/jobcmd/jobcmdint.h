@@ -50,6 +50,5 @@ DWORD ParseUIntA(LPCSTR psz);
 int GetNamedValue(JOBCMDCTX *pCtx, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out);
 
 /* Holes of the job's punch code: 1 or 4-6 two, 2 or 7-9 three, 3 or 10-12
- * four; 0 for any other code.  The "HolePunch" group and value both read
- * it, so they never disagree. */
+ * four; 0 for any other code: the variant of the "HolePunch" group. */
 int JobPunchHoles(LONG nPunchNum);
