@@ -598,6 +598,14 @@ int CountOps(const xlcheck::Result &r, const std::string &name)
     return n;
 }
 
+std::string PjlText(const xlcheck::Result &r)
+{
+    std::string s;
+    for (const std::string &l : r.pjl)
+        s += l + "\n";
+    return s;
+}
+
 bool HasPjl(const xlcheck::Result &r, const std::string &line)
 {
     for (const std::string &l : r.pjl)
@@ -770,6 +778,45 @@ TEST_F(RenderJobs, TheOwnersDriverJobIdReachesTheJobHeader)
     xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1);
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     EXPECT_TRUE(HasPjl(r, "@PJL SET DRIVERJOBID=\"JOB-0042\"")) << r.listing;
+}
+
+// The job header reads the host name the printer's device block holds (the
+// printer's settings valid beside it), and
+// a model without the "DevUserAuthentication" option sends the public user
+// rather than switching authentication off.
+TEST_F(RenderJobs, TheHeaderTakesTheDeviceBlocksHostAndTheModelsAuthentication)
+{
+    HANDLE h = NULL;
+    PRINTER_DEFAULTSW all = {NULL, NULL, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Sample"), &h, &all));
+    DEVDMODE block = {};
+    BuildDefaultDevDMode(&block, NULL);
+    const char16_t host[] = u"WKS-0042";
+    memcpy((BYTE *)&block + 1181, host, sizeof host);
+    ASSERT_EQ(WritePrinterDevDMode(h, &block), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    const std::vector<BYTE> printerDm = AppDevMode(600, 600, 1);
+    ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), (const DEVMODEW *)printerDm.data(), (DWORD)printerDm.size()));
+
+    xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_TRUE(HasPjl(r, "@PJL SET HOSTNAME=\"WKS-0042\"")) << PjlText(r);
+    EXPECT_TRUE(HasPjl(r, "@PJL SET USERAUTH=OFF")) << r.listing;
+
+    ASSERT_NO_FATAL_FAILURE(
+        UseEditedDescription("noauth", "pddevdep/pddevdep.zpds", "pddevdep/options.zpds", [](std::string &src) {
+            const size_t a = src.find("DevUserAuthentication = ");
+            ASSERT_NE(a, std::string::npos);
+            src.erase(a, src.find('\n', a) + 1 - a);
+            const size_t b = src.find("[DevUserAuthentication]");
+            ASSERT_NE(b, std::string::npos);
+            src.erase(b, src.find("\n\n", b) + 2 - b);
+        }));
+    r = Print(AppDevMode(600, 600, 1), 1);
+    PdSetDriverDir(PD_BIN_DIR);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_FALSE(HasPjl(r, "@PJL SET USERAUTH=OFF")) << r.listing;
+    EXPECT_NE(PjlText(r).find("@PJL SET USERID="), std::string::npos) << PjlText(r);
 }
 
 // Without a "Trailer" group in the command file the job ends with the
