@@ -171,6 +171,29 @@ TEST_F(TextOut, SetFontOnlyWhenTheFontChanges)
     EXPECT_EQ(o.text->find(XLA_YSpacingData), nullptr);
 }
 
+// One font used for text and then for glyph-index text: the font is
+// removed and sent again under its name, and selected again before the
+// text that uses it; so is the text after that, back in the first kind.
+TEST_F(TextOut, AFontSentAgainUnderItsNameIsSelectedAgain)
+{
+    FONTOBJ *pfo = Font(Lf(u"DejaVu Sans", -100));
+    Outcome first = Run(pfo, u"Hi");
+    ASSERT_EQ(first.header, "GT");
+    ASSERT_EQ(first.font.substr(0, 2), "BP");
+    for (FLONG kind : {(FLONG)SO_GLYPHINDEX_TEXTOUT, (FLONG)0}) {
+        SCOPED_TRACE(kind);
+        Outcome o = Run(pfo, kind ? u"\x2B\x4C" : u"Hi", 1252, kind);
+        EXPECT_EQ(CountOps(o.r, "RemoveFont"), 1u);
+        EXPECT_EQ(o.font, first.font) << "the text names the font the device has just been sent";
+        // RemoveFont, the new font, SetFont, then the text.
+        std::vector<std::string> order;
+        for (const auto &op : o.r.ops)
+            if (op.name == "RemoveFont" || op.name == "BeginFontHeader" || op.name == "SetFont" || op.name == "Text")
+                order.push_back(op.name);
+        EXPECT_EQ(order, (std::vector<std::string>{"RemoveFont", "BeginFontHeader", "SetFont", "Text"}));
+    }
+}
+
 TEST_F(TextOut, AnglesBoldShearAndScale)
 {
     // 90 degrees.

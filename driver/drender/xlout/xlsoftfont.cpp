@@ -89,6 +89,12 @@ void RemoveEntryFonts(XLENC *pe, SOFTFONTENTRY *e)
 {
     for (WORD v = 0; v < e->cVariants; ++v)
         XL_RemoveFont(pe, e->szFontName);
+    // The device has no font of that name any more: the next text selects
+    // its font again, even one sent again under the same name.
+    if (e->cVariants && strncmp(e->szFontName, pe->gs.szFontName, sizeof pe->gs.szFontName) == 0) {
+        memset(pe->gs.szFontName, 0, sizeof pe->gs.szFontName);
+        pe->gs.dwTextState = 0;
+    }
     FreeEntryFonts(e);
 }
 
