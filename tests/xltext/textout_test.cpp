@@ -232,6 +232,47 @@ TEST_F(TextOut, AnglesBoldShearAndScale)
     EXPECT_NEAR(sh->find(XLA_CharShear)->v.f[0], 0.31623, 1e-5);
 }
 
+// Underline and strike-out: every extra rectangle is filled, over the
+// opaque background, before the text.
+TEST_F(TextOut, UnderlineAndStrikeOutLieOverTheBackground)
+{
+    FONTOBJ *pfo = Font(Lf(u"Arial", -100));
+    STROBJ *s = Str(pfo, u"Hi");
+    RECTL extra[3] = {{600, 1210, 700, 1215}, {600, 1180, 700, 1185}, {0, 0, 0, 0}};
+    RECTL opaque = {590, 1100, 710, 1220};
+    ASSERT_TRUE(RenderTextOut(&ctx, nullptr, s, pfo, nullptr, extra, &opaque, nullptr, nullptr, nullptr, 0x0D0D));
+    xlcheck::Result r = TakeChecked();
+    EXPECT_TRUE(r.errors.empty()) << Joined(r.errors);
+    std::vector<std::vector<int64_t>> boxes;
+    bool textSeen = false;
+    for (const auto &op : r.ops) {
+        if (op.name == "Text")
+            textSeen = true;
+        if (op.name == "Rectangle") {
+            EXPECT_FALSE(textSeen) << "the rectangles come before the text";
+            boxes.push_back(op.find(XLA_BoundingBox)->v.i);
+        }
+    }
+    EXPECT_TRUE(textSeen);
+    EXPECT_EQ(boxes, (std::vector<std::vector<int64_t>>{{590, 1100, 710, 1220}, {600, 1210, 700, 1215},
+                                                       {600, 1180, 700, 1185}}));
+}
+
+// Text sent as bitmap glyphs takes no character attribute of an earlier,
+// emboldened text: the bold value goes back to none.
+TEST_F(TextOut, BitmapGlyphsDoNotInheritTheCharacterAttributes)
+{
+    AddSubstitution("DejaVu Sans", 2);
+    Outcome o = Run(Font(Lf(u"DejaVu Sans", -100, 700)), u"Bold");
+    ASSERT_NE(FindOp(o.r, "SetCharBoldValue"), nullptr);
+    set.nFontDownLoad = 2;
+    o = Run(Font(Lf(u"DejaVu Serif", -100)), u"Plain");
+    ASSERT_EQ(o.header, "BR");
+    const xlcheck::Op *bv = FindOp(o.r, "SetCharBoldValue");
+    ASSERT_NE(bv, nullptr) << "the bold value of the earlier text is taken back";
+    EXPECT_EQ(bv->find(XLA_CharBoldValue)->v.f[0], 0.0);
+}
+
 TEST_F(TextOut, TextAngleTable)
 {
     struct Case {
