@@ -77,6 +77,8 @@ TEST(XlChecker, ReportsUnbalancedJobs)
         {"big-endian data", head + session + std::string("\xC0\x00\xF8\x88\xC0\x00\xF8\x82\x48", 9),
          "big-endian"},
         {"text after the stream", head + session + "\x42" + kUEL + "garbage\n", "text after the stream"},
+        {"RemoveStream between pages", head + session + open + std::string("\xC8\xC0\x02P1\xF8\x8B\x5F", 8),
+         "RemoveStream outside a page"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);

@@ -631,6 +631,10 @@ void Checker::Operator(Op &op, bool orphanValues)
             Error(op.offset, "EndStream without a stream");
         stream_ = false;
         return;
+    case 0x5F:
+        // Interpreters take RemoveStream as a page operator only.
+        needPage();
+        return;
     case 0x4F: fontHeader_ = true; return;
     case 0x50:
         if (!fontHeader_ || !op.hasData)

@@ -1216,11 +1216,14 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
                     ok = DrawPosterMarginLine(pdev, x, y, w, h) && ok;
                     if (o->nFormLaying == 1)
                         ok = PlaceOverlayIfDue(r) && ok;
+                    // The page's stream goes with its last tile, inside
+                    // that tile's page where every interpreter takes it.
+                    if (row == n - 1 && k == n - 1)
+                        ok = StreamCommand(pdev, XLOP_RemoveStream, name) && ok;
                     ok = EndSheet(r, tabMark) && ok;
                     XL_GraphicsStateReset(pdev);
                     XL_GraphicsStateReset(pdev);
                 }
-            ok = ok && StreamCommand(pdev, XLOP_RemoveStream, name);
         } else {
             if (o->nFormLaying == 1)
                 ok = PlaceOverlayIfDue(r) && ok;
