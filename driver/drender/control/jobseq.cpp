@@ -339,19 +339,9 @@ BOOL BeginJob(XLPDEV *pdev)
         pe->wCopyOverride = 1;
     // The stream header with the protocol class and revision of the model.
     const FEATURESET *pfs = pdev->pRun->pFeatureSet;
-    char header[48];
-    int n = snprintf(header, sizeof header, ") HP-PCL XL;%d;%d;\n", pfs ? pfs->nPDLTypeMajor : 0,
-                     pfs ? pfs->nPDLTypeMinor : 0);
-    BOOL ok = WriteOutputData(pdev, header, (DWORD)n);
+    BOOL ok = XL_WriteStreamHeader(pe, pfs ? pfs->nPDLTypeMajor : 0, pfs ? pfs->nPDLTypeMinor : 0);
     ok = XL_BeginSession(pe) && ok;
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, eDefaultDataSource);
-    XlSeqAttr(&q, XLA_SourceType);
-    XlSeqUByte(&q, eBinaryLowByteFirst);
-    XlSeqAttr(&q, XLA_DataOrg);
-    XlSeqOp(&q, XLOP_OpenDataSource);
-    ok = XlSeqFlush(&q) && ok;
+    ok = XL_OpenDataSource(pe) && ok;
     if (pdev->bCaptureOn && j.pJobStore)
         ok = CaptureJobFrame(pdev, CAPRUN_HEADER) && ok;
     pdev->bSessionStarted = 1;
