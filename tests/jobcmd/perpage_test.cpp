@@ -186,7 +186,8 @@ TEST(PageRanges, ChapterPagesRenumbered)
     EXPECT_EQ(Chapter({}, "2147483646-2147483647,2147483647"), "2147483646,2147483647");
 }
 
-// The "Chapter" value of the job header takes the per-page list's tab sheets.
+// The "Chapter" value of the job header takes the tab sheets of the
+// per-page list whose lines the header holds.
 TEST(PageRanges, ChapterValueBehindTabSheets)
 {
     Job j;
@@ -195,6 +196,8 @@ TEST(PageRanges, ChapterValueBehindTabSheets)
     std::vector<PAGELISTENTRY> tabAt3 = {Entry("3", 0, true)};
     j.ctx.pPageListEntries = tabAt3.data();
     j.ctx.nPageListEntries = 1;
+    EXPECT_EQ(j.Expand("\"%s{Set(Chapter),-1,,}\"").second, "2,5") << "a list not written moves nothing";
+    j.ctx.bPageListExpanded = TRUE;
     EXPECT_EQ(j.Expand("\"%s{Set(Chapter),-1,,}\"").second, "2,6");
     // The placeholder's maximum bounds the text.
     EXPECT_EQ(j.Expand("\"%s{Set(Chapter),3,,}\"").second, "2");

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST_F(Secrets, AesDeviceGetsHexThatOpenSslReadsBack)
 {
     Job j;
     j.fs->byMachineEncryption = 1;
+    j.ctx.bOpMachine = TRUE;
     SetText(j.ctx.szOpMachine, 32, "MERLIN-35");  // key id 3, model id 2 in the key file
     for (const std::string &clear : std::vector<std::string>{"0123456789", "pass word+\"x", std::string(63, 'z')}) {
         SCOPED_TRACE(clear);
@@ -137,6 +139,7 @@ TEST_F(Secrets, BlockDeviceGets72BytesThatOpenSslReadsBack)
     machines[0].pPairs = pairs;
     j.fs->pMachineInfo = machines;
     j.fs->nMachineInfo = 2;
+    j.ctx.bOpMachine = TRUE;
     SetText(j.ctx.szOpMachine, 32, "opmachine2");
     const std::string clear = "0123456789";
     StoreSecret(j.oem->bySecurePrintPass, &j.oem->nSecurePrintPassLen, clear);
@@ -222,7 +225,10 @@ TEST_F(Secrets, DeviceKeyTextOfThePrinter)
     EXPECT_EQ(AesOpen(deviceKey, Unhex(got.second)), "0123456789");
 }
 
-TEST(DeviceKeys, WholeKeywordsOnlyAndOnePairPerJob)
+// Keywords match the code names without case over the shorter length, so a
+// prefix names the first family it begins and the empty keyword the first
+// row; without the "OpMachine" option the command file's pair stands.
+TEST(DeviceKeys, ShorterLengthMatchesAndOnePairPerJob)
 {
     CipherScope cipher;
     ASSERT_TRUE(cipher.ok);
@@ -230,31 +236,47 @@ TEST(DeviceKeys, WholeKeywordsOnlyAndOnePairPerJob)
     set.nEncKeyId = 9;
     set.nEncModelId = 12;
     Job j(&set);
+    const MACHINEKEYROW &firstAes = cipher.keys.aesMachine[0];
     struct Row {
         const char *keyword;
+        BOOL option;
         LONG mode, key, model;
     } rows[] = {
-        {"MERLIN-35", CMDENC_AES, 3, 2},
-        {"merlin-35", CMDENC_AES, 3, 2},
-        {"MERLIN", CMDENC_AES, 9, 12},        // a prefix names no family
-        {"MERLIN-350", CMDENC_AES, 9, 12},
-        {"", CMDENC_AES, 9, 12},              // nor does the empty keyword
-        {"CURLEW-34", CMDENC_BLOCK, 3, 4},
-        {"CURLEW-34", CMDENC_AES, 9, 12},     // each mode has its own table
+        {"MERLIN-35", TRUE, CMDENC_AES, 3, 2},
+        {"merlin-35", TRUE, CMDENC_AES, 3, 2},
+        {"MERLIN-350", TRUE, CMDENC_AES, 3, 2},   // the code name is the shorter
+        {"", TRUE, CMDENC_AES, firstAes.nKeyId, firstAes.nModelId},
+        {"MERLIN-35", FALSE, CMDENC_AES, 9, 12},  // no option: the command file's pair
+        {"CURLEW-34", TRUE, CMDENC_BLOCK, 3, 4},
+        {"CURLEW-34", TRUE, CMDENC_AES, 9, 12},   // each mode has its own table
     };
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.keyword);
+        SCOPED_TRACE(std::string(r.keyword) + (r.option ? "" : ", no option"));
+        j.ctx.bOpMachine = r.option;
         SetText(j.ctx.szOpMachine, 32, r.keyword);
         LONG key = -1, model = -1;
         GetDeviceKeyId(&j.ctx, r.mode, &key, &model);
         EXPECT_EQ(key, r.key);
         EXPECT_EQ(model, r.model);
     }
+    // a prefix takes the first code name it begins
+    for (DWORD i = 0; i < cipher.keys.nAesMachines; i++) {
+        const MACHINEKEYROW &row = cipher.keys.aesMachine[i];
+        if (strncasecmp(row.szCode, "MERLIN", 6) != 0)
+            continue;
+        j.ctx.bOpMachine = TRUE;
+        SetText(j.ctx.szOpMachine, 32, "MERLIN");
+        LONG key = -1, model = -1;
+        GetDeviceKeyId(&j.ctx, CMDENC_AES, &key, &model);
+        EXPECT_EQ(key, row.nKeyId) << row.szCode;
+        EXPECT_EQ(model, row.nModelId) << row.szCode;
+        break;
+    }
     // another PDEV reading its command file later does not change this job
     set.nEncKeyId = 2;
     set.nEncModelId = 0;
     LONG key = -1, model = -1;
-    SetText(j.ctx.szOpMachine, 32, "");
+    j.ctx.bOpMachine = FALSE;
     GetDeviceKeyId(&j.ctx, CMDENC_AES, &key, &model);
     EXPECT_EQ(key, 9);
     EXPECT_EQ(model, 12);

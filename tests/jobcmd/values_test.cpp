@@ -213,8 +213,10 @@ TEST(Values, WordsAndNumbersTable)
         {"Staple", [](Job &j) { j.oem->bStaple = 1; j.oem->nStapleMode = 6; }, "ANY2POINT"},
         {"Staple", [](Job &j) { j.oem->bCenterStapleFold = 1; }, "CENTER"},
         {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 3; }, "4"},
-        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 4; }, "2"},
-        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 12; }, "4"},
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 1; }, "2"},
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 4; }, "OFF"},   // a per-page code
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 12; }, "OFF"},
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 0; j.oem->nPunchNum = 2; }, "OFF"},
         {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 13; }, "OFF"},
         {"ImgShiftMFP_FrontH", [](Job &j) { j.oem->ImgShiftFronSide.nX = 25; }, "-25"},
         {"ImgShiftMFP_FrontH", [](Job &j) { j.oem->ImgShiftFronSide.nX = 25; j.oem->ImgShiftFronSide.byHShift = 1; }, "25"},

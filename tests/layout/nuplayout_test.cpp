@@ -9,6 +9,7 @@
 // worked out by hand from those sizes.
 #include "xlrtest.h"
 #include "control/nuplayout.h"
+#include "feature/paperid.h"
 #include "xlcheck.h"
 
 #include <cstring>
@@ -69,15 +70,20 @@ protected:
         o->nPageLayout = 0;
     }
     // N-up code n; the sheet of a page in orientation `page`, as the
-    // sequencer sets it up at job start.
+    // sequencer sets it up at job start: the settings keep the page's
+    // orientation, the geometry is the sheet's.
     void UseNup(LONG n, LONG page)
     {
         o->bNup = 1;
         o->nNup = (BYTE)n;
         st.nSheetOrientation = NupSheetOrientation(GetNupLayoutRow(pdev), page);
-        o->nOrientation = (BYTE)st.nSheetOrientation;
+        o->nOrientation = (BYTE)page;
         SetPdevGeometry(pdev, st.nSheetOrientation);
+        EXPECT_EQ(LaidOrientation(pdev), st.nSheetOrientation);
     }
+    // The document orientation of a page that lies in orientation `laid`
+    // on the sheets of the layout in force.
+    BYTE DocOrientation(LONG laid) { return (BYTE)NupSheetOrientation(GetNupLayoutRow(pdev), laid); }
     std::vector<Step> Place(LONG cell)
     {
         NUPSTEPS s = {};
@@ -209,16 +215,40 @@ TEST_F(NupTest, TurnsAndRotationPerCase)
             st.nSheetOrientation = c.firstPage;
         }
         SetPdevGeometry(pdev, st.nSheetOrientation);
-        o->nOrientation = (BYTE)c.firstPage;
+        o->nOrientation = DocOrientation(c.firstPage);
         o->nBinding = (BYTE)c.binding;
         std::vector<Step> first = Place(0);
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(first.front(), Origin(0, 0)) << "the first cell begins the sheet without a reset";
-        o->nOrientation = (BYTE)c.page;
+        o->nOrientation = DocOrientation(c.page);
         o->bRotate180 = c.rotate180;
         EXPECT_EQ(Place(1), c.want);
     }
     o->nDuplex = OEMDEV_DUPLEX_SIMPLEX;
+}
+
+// The fit zoom of an N-up job reads a user-sized document paper at the
+// user's size, never at the paper table's row for user sizes.
+TEST_F(NupTest, TheFitZoomOfAUserSizedPageTakesTheUsersSize)
+{
+    papers.insert(papers.end() - 1, Paper("CustomSize", PAPERID_USER, 4400, 6200));
+    fs.pPaperSize = papers.data();
+    o->bNup = 1;
+    o->nNup = 2;
+    o->nOutPaperSize = 9;   // A4
+    o->nPaperSize = PAPERID_USER;
+    const struct {
+        SHORT cx, cy;
+        LONG want;
+    } rows[] = {{2100, 2970, 100}, {1050, 1485, 200}, {4200, 2970, 50}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.cx);
+        o->sizInUserDefPaperMM.cx = r.cx;
+        o->sizInUserDefPaperMM.cy = r.cy;
+        EXPECT_EQ(CalcFitOutputZoom(pdev), r.want);
+    }
+    o->nPaperSize = 9;   // a table paper keeps its row
+    EXPECT_EQ(CalcFitOutputZoom(pdev), 100);
 }
 
 TEST_F(NupTest, BindingShiftInDots)
@@ -341,7 +371,7 @@ TEST_F(NupTest, StreamCheckerReadsThePageSetup)
     o->nBinding = 0;
     Place(0);
     Take();
-    o->nOrientation = 1;
+    o->nOrientation = 2;   // a landscape page: it lies turned in its cell
     o->bRotate180 = 1;
     NUPSTEPS s = {};
     PlaceNupCell(pdev, &st, 1, &s);

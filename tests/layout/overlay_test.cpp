@@ -177,10 +177,11 @@ protected:
         memcpy(PdModule()->Model.szMakerName, savedVendor, sizeof savedVendor);
         FormTest::TearDown();
     }
-    static void Register(const char16_t *vendor, const char16_t *value, const char16_t *path)
+    static void Register(const char16_t *vendor, const char16_t *value, const char16_t *path,
+                         const char16_t *printer = u"Office")
     {
         std::string sid = kSid;
-        std::u16string key = std::u16string(sid.begin(), sid.end()) + u"\\Software\\" + vendor + u"\\PD Driver\\Office";
+        std::u16string key = std::u16string(sid.begin(), sid.end()) + u"\\Software\\" + vendor + u"\\PD Driver\\" + printer;
         HKEY h = NULL;
         ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (LPCWSTR)key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
                   ERROR_SUCCESS);
@@ -214,6 +215,28 @@ TEST_F(JobFormTest, ListPositionNamesTheRegistryValue)
     s.bytes = Pattern(5, 5);
     EXPECT_FALSE(LoadJobOverlayForm(pdev, &s));
     EXPECT_EQ(s.bytes.size(), 5u);
+}
+
+// A client-side-rendering queue reads the form under the printer its
+// provider names on the server.
+TEST_F(JobFormTest, AClientSideRenderingQueueReadsItsServerPrintersForm)
+{
+    const std::u16string csr = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Print\\Providers\\"
+                               u"Client Side Rendering Print Provider\\Servers\\Srv\\Printers\\Queue 1";
+    HKEY k = NULL;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (LPCWSTR)csr.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &k, NULL),
+              ERROR_SUCCESS);
+    const char16_t real[] = u"Office";
+    ASSERT_EQ(RegSetValueExW(k, WSTR("Printer Driver"), 0, REG_SZ, (const BYTE *)real, sizeof real), ERROR_SUCCESS);
+    RegCloseKey(k);
+    ASSERT_TRUE(PdAddPrinter(u"\\\\Srv\\Office", u"USB001", u"PD Driver", TRUE));
+    Bytes body = Pattern(40, 7);
+    Put(u"C:\\Forms\\srv.zfo", Form("ZFO1", 2, 224, 224, body));
+    Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\srv.zfo", u"Srv\\Office");
+    PdCopyText(pdev->szPrinterName, 260, u"CSR|Srv\\Queue 1");
+    MemStore s;
+    ASSERT_TRUE(LoadJobOverlayForm(pdev, &s));
+    EXPECT_TRUE(s.bytes == body);
 }
 
 TEST_F(JobFormTest, KeyFollowsTheDescriptionsVendor)

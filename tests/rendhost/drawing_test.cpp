@@ -6,6 +6,7 @@
 #include "rendhost.h"
 #include "xlimgtest.h"
 
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -391,6 +392,53 @@ TEST_F(Drawing, RealisedBrushesHoldTheirBitsAndTable)
     }
     ASSERT_EQ(r.paints.size(), 1u);
     EXPECT_EQ(r.paints[0].name, "Rectangle");
+}
+
+// A gradient whose extents reach the 32-bit limits (an application's
+// transform scaled it a millionfold) is drawn where it meets the page, from a
+// bitmap of that part only; one wholly off the page draws nothing.
+TEST_F(Drawing, AGradientAtTheCoordinateLimitsIsBoundedByThePage)
+{
+    struct Row {
+        const char *why;
+        TRIVERTEX v[2];
+        RECTL ext;
+        size_t images;
+        int64_t x, y;
+    };
+    const Row rows[] = {
+        {"both limits", {{INT32_MIN, INT32_MIN, 0xFF00, 0, 0, 0}, {INT32_MAX, INT32_MAX, 0, 0, 0xFF00, 0}},
+         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 1, 0, 0},
+        {"from the page into the far right", {{100, 200, 0xFF00, 0, 0, 0}, {2000000000, 232, 0, 0, 0xFF00, 0}},
+         {100, 200, 2000000000, 232}, 1, 100, 200},
+        {"wholly off the page", {{-2000000000, -2000000000, 0, 0, 0, 0}, {-1000000000, -1000000000, 0, 0, 0, 0}},
+         {-2000000000, -2000000000, -1000000000, -1000000000}, 0, 0, 0},
+    };
+    size_t images = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        TRIVERTEX v[2] = {row.v[0], row.v[1]};
+        GRADIENT_RECT gr = {0, 1};
+        RECTL ext = row.ext;
+        POINTL dither = {0, 0};
+        EXPECT_TRUE(Fn<PFN_DrvGradientFill>(INDEX_DrvGradientFill)(d.so, nullptr, nullptr, v, 2, &gr, 1, &ext,
+                                                                    &dither, GRADIENT_FILL_RECT_H));
+        images += row.images;
+    }
+    xlcheck::Result r = Finish();
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    ASSERT_EQ(r.rasters.size(), images);
+    size_t k = 0;
+    for (const Row &row : rows) {
+        if (!row.images)
+            continue;
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(r.rasters[k].x, row.x);
+        EXPECT_EQ(r.rasters[k].y, row.y);
+        EXPECT_GT(r.rasters[k].destWidth, 0);
+        EXPECT_LE(r.rasters[k].destWidth, 7016) << "no wider than the page";
+        ++k;
+    }
 }
 
 // A gradient is drawn from a white 32-bit bitmap of its extents that the

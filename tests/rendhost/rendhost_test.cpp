@@ -598,6 +598,14 @@ int CountOps(const xlcheck::Result &r, const std::string &name)
     return n;
 }
 
+std::string PjlText(const xlcheck::Result &r)
+{
+    std::string s;
+    for (const std::string &l : r.pjl)
+        s += l + "\n";
+    return s;
+}
+
 bool HasPjl(const xlcheck::Result &r, const std::string &line)
 {
     for (const std::string &l : r.pjl)
@@ -770,6 +778,45 @@ TEST_F(RenderJobs, TheOwnersDriverJobIdReachesTheJobHeader)
     xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1);
     EXPECT_TRUE(r.errors.empty()) << r.listing;
     EXPECT_TRUE(HasPjl(r, "@PJL SET DRIVERJOBID=\"JOB-0042\"")) << r.listing;
+}
+
+// The job header reads the host name the printer's device block holds (the
+// printer's settings valid beside it), and
+// a model without the "DevUserAuthentication" option sends the public user
+// rather than switching authentication off.
+TEST_F(RenderJobs, TheHeaderTakesTheDeviceBlocksHostAndTheModelsAuthentication)
+{
+    HANDLE h = NULL;
+    PRINTER_DEFAULTSW all = {NULL, NULL, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Sample"), &h, &all));
+    DEVDMODE block = {};
+    BuildDefaultDevDMode(&block, NULL);
+    const char16_t host[] = u"WKS-0042";
+    memcpy((BYTE *)&block + 1181, host, sizeof host);
+    ASSERT_EQ(WritePrinterDevDMode(h, &block), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    const std::vector<BYTE> printerDm = AppDevMode(600, 600, 1);
+    ASSERT_TRUE(PdSetPrinterDevMode(WSTR("XL Sample"), (const DEVMODEW *)printerDm.data(), (DWORD)printerDm.size()));
+
+    xlcheck::Result r = Print(AppDevMode(600, 600, 1), 1);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_TRUE(HasPjl(r, "@PJL SET HOSTNAME=\"WKS-0042\"")) << PjlText(r);
+    EXPECT_TRUE(HasPjl(r, "@PJL SET USERAUTH=OFF")) << r.listing;
+
+    ASSERT_NO_FATAL_FAILURE(
+        UseEditedDescription("noauth", "pddevdep/pddevdep.zpds", "pddevdep/options.zpds", [](std::string &src) {
+            const size_t a = src.find("DevUserAuthentication = ");
+            ASSERT_NE(a, std::string::npos);
+            src.erase(a, src.find('\n', a) + 1 - a);
+            const size_t b = src.find("[DevUserAuthentication]");
+            ASSERT_NE(b, std::string::npos);
+            src.erase(b, src.find("\n\n", b) + 2 - b);
+        }));
+    r = Print(AppDevMode(600, 600, 1), 1);
+    PdSetDriverDir(PD_BIN_DIR);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    EXPECT_FALSE(HasPjl(r, "@PJL SET USERAUTH=OFF")) << r.listing;
+    EXPECT_NE(PjlText(r).find("@PJL SET USERID="), std::string::npos) << PjlText(r);
 }
 
 // Without a "Trailer" group in the command file the job ends with the
@@ -1404,9 +1451,10 @@ TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
     Device d;
     ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, settings(1, 0)));
     for (int k = 1; k <= 4; k++) {
-        // The booklet's sheet is landscape: so are the later pages.
+        // The later pages stay portrait, as the first ones: they lie in
+        // their cells as those do, only turned half round.
         if (k == 3)
-            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(2, 1)));
+            ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(1, 1)));
         ASSERT_TRUE(start(d.so));
         MarkPage(d, k);
         ASSERT_TRUE(send(d.so));
@@ -1421,5 +1469,57 @@ TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
                                                                         "Origin 3231,4627", "Rotation 180",
                                                                         "Scale 678700"}))
             << r.listing;
+    }
+}
+
+namespace {
+
+// The page operators of a job, first BeginPage to last EndPage, as listed.
+std::string PageListing(const xlcheck::Result &r)
+{
+    const size_t a = r.listing.find("BeginPage"), b = r.listing.rfind("EndPage");
+    return a == std::string::npos || b == std::string::npos ? std::string() : r.listing.substr(a, b - a);
+}
+
+}  // namespace
+
+// A reset of the DC to the same settings in the middle of an N-up or
+// booklet job changes nothing on the sheets: the cells keep the sheet the
+// job began with, in direct and in captured jobs.
+TEST_F(RenderReplay, AResetToTheSameSettingsMidJobLeavesTheSheetsAsTheyWere)
+{
+    struct Row {
+        const char *name;
+        std::vector<BYTE> dm;
+        int pages;
+    };
+    const Row rows[] = {
+        {"2-up", NupDevMode(OEMDEV_NUP_2UP), 4},
+        {"6-up", NupDevMode(OEMDEV_NUP_6UP), 8},
+        {"2-up landscape", NupDevMode(OEMDEV_NUP_2UP, 2), 3},
+        {"2-up captured", WithOem(NupDevMode(OEMDEV_NUP_2UP), [](OEMDEV &o) { o.bStopBlankPaper = 1; }), 4},
+        {"booklet", WithOem(AppDevMode(600, 600, 1), [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; }), 4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const xlcheck::Result plain = PrintMarked(row.dm, row.pages);
+        ASSERT_TRUE(plain.errors.empty()) << plain.listing;
+        ASSERT_FALSE(PageListing(plain).empty()) << plain.listing;
+        for (int after : {1, 2}) {
+            SCOPED_TRACE("reset after page " + std::to_string(after));
+            Device d;
+            ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, row.dm));
+            for (int k = 1; k <= row.pages; k++) {
+                if (k == after + 1)
+                    ASSERT_NO_FATAL_FAILURE(ResetTo(d, row.dm));
+                ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
+                MarkPage(d, k);
+                ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));
+            }
+            Close(d);
+            const xlcheck::Result reset = CheckedJob(d.jobId);
+            EXPECT_TRUE(reset.errors.empty()) << reset.listing;
+            EXPECT_EQ(PageListing(reset), PageListing(plain));
+        }
     }
 }

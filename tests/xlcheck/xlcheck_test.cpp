@@ -70,13 +70,15 @@ TEST(XlChecker, ReportsUnbalancedJobs)
     std::string page = std::string("\xC0\x00\xF8\x28\x43", 5);
     const Row rows[] = {
         {"no header", "@PJL X\n\x41", "text before the stream header"},
-        {"class 4", std::string(kUEL) + ") PCL XL;4;0;x\n", "is not 2.0, 2.1 or 3.0"},
+        {"class 4", std::string(kUEL) + ") PCL XL;4;0;x\n", "is not 1.1, 2.0, 2.1 or 3.0"},
         {"page without session", head + page, "BeginPage outside a session"},
         {"page never ended", head + session + open + page, "stream ends inside a page"},
         {"session with the source open", head + session + open + "\x42", "data source open"},
         {"big-endian data", head + session + std::string("\xC0\x00\xF8\x88\xC0\x00\xF8\x82\x48", 9),
          "big-endian"},
         {"text after the stream", head + session + "\x42" + kUEL + "garbage\n", "text after the stream"},
+        {"RemoveStream between pages", head + session + open + std::string("\xC8\xC0\x02P1\xF8\x8B\x5F", 8),
+         "RemoveStream outside a page"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
@@ -122,6 +124,73 @@ TEST(XlChecker, WrongValueShapesAreReportedNotReadPast)
                       std::string("\xC0\x00\xF8\x88\xC8\xC1\x00\x00\xF8\x82\x48", 11);   // DataOrg: empty array
     xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
     EXPECT_NE(Joined(res.errors).find("big-endian"), std::string::npos) << Joined(res.errors);
+}
+
+// Run-length data is one stream over a block's padded rows: runs that go on
+// past a row's end decode as other producers write them; a run past the
+// block is malformed.  An 8-bit grey image of 3 x 2 pixels, rows padded to 4.
+TEST(XlChecker, RunLengthRunsContinueAcrossRowEnds)
+{
+    auto image = [](const Bytes &rle) {
+        Bytes b = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62, 0xC1, 0x03, 0x00, 0xF8, 0x6C,
+                   0xC1, 0x02, 0x00, 0xF8, 0x6B, 0xD1, 0x30, 0x00, 0x20, 0x00, 0xF8, 0x67, 0xB0,
+                   0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x02, 0x00, 0xF8, 0x63, 0xC0, 0x01, 0xF8, 0x65,
+                   0xB1, 0xFB, (uint8_t)rle.size()};
+        b.insert(b.end(), rle.begin(), rle.end());
+        b.push_back(0xB2);
+        return b;
+    };
+    struct Row {
+        const char *why;
+        Bytes rle;
+        std::vector<std::vector<uint8_t>> rows;   // empty: malformed
+    };
+    const Row rows[] = {
+        {"one run over both rows", {0xF9, 0x11}, {{0x11, 0x11, 0x11}, {0x11, 0x11, 0x11}}},
+        {"a run from a row's end into the next", {0x02, 1, 2, 3, 0xFC, 9},
+         {{1, 2, 3}, {9, 9, 9}}},
+        {"a row at a time", {0xFD, 0x22, 0x02, 4, 5, 6, 0x00, 0x00}, {{0x22, 0x22, 0x22}, {4, 5, 6}}},
+        {"a run past the block", {0xF7, 0x11}, {}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        const Bytes stream = image(r.rle);
+        xlcheck::Result res = xlcheck::CheckStream(stream.data(), stream.size(), false);
+        if (r.rows.empty()) {
+            EXPECT_NE(Joined(res.errors).find("malformed run-length"), std::string::npos) << Joined(res.errors);
+            continue;
+        }
+        EXPECT_TRUE(res.errors.empty()) << Joined(res.errors);
+        ASSERT_EQ(res.rasters.size(), 1u);
+        EXPECT_EQ(res.rasters[0].rows, r.rows);
+    }
+}
+
+// Jobs of other producers that established interpreters read: the protocol
+// class 1.1 header is taken, and a narrower integer where an attribute takes
+// a wider one is a warning, not an error; a real where an integer is taken
+// stays an error.
+TEST(XlChecker, LeniencyOfInterpretersIsAWarning)
+{
+    const std::string head = std::string(kUEL) + "@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;1;1;x\n";
+    const std::string session("\xD1\x58\x02\x58\x02\xF8\x89\xC0\x00\xF8\x86\x41", 12);
+    const std::string open("\xC0\x00\xF8\x88\xC0\x01\xF8\x82\x48", 9);
+    const std::string close("\x49\x42", 2);
+    std::string job = head + session + open + close;
+    xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(res.errors.empty()) << Joined(res.errors);
+    EXPECT_EQ(res.protocolClass, 1);
+    EXPECT_EQ(res.protocolRevision, 1);
+
+    // ReadChar's CharCode as a ubyte and as a real32 (the character's data aside).
+    const Bytes ubyteCode = {0xC0, 0x41, 0xF8, 0xA2, 0x53};
+    const Bytes realCode = {0xC5, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0xA2, 0x53};
+    xlcheck::Result w = xlcheck::CheckStream(ubyteCode.data(), ubyteCode.size(), false);
+    EXPECT_EQ(Joined(w.errors).find("CharCode"), std::string::npos) << Joined(w.errors);
+    EXPECT_NE(Joined(w.warnings).find("CharCode has the wrong data type 0xc0"), std::string::npos)
+        << Joined(w.warnings);
+    xlcheck::Result e = xlcheck::CheckStream(realCode.data(), realCode.size(), false);
+    EXPECT_NE(Joined(e.errors).find("CharCode has the wrong data type 0xc5"), std::string::npos) << Joined(e.errors);
 }
 
 // A real where an integer is read is held within -2^32..2^32 (NaN is 0):

@@ -14,7 +14,11 @@ TEST_F(XlTest, SessionAndPageTransformOperators)
     pe->sOriginY = 300;
     struct R { const char *what; std::function<void()> write; const char *hex; };
     const R rows[] = {
+        // ") HP-PCL XL;2;1;" and a line feed
+        {"stream header", [&] { XL_WriteStreamHeader(pe, 2, 1); },
+         "29 20 48 50 2D 50 43 4C 20 58 4C 3B 32 3B 31 3B 0A"},
         {"session", [&] { XL_BeginSession(pe); }, "D1 58 02 B0 04 F8 89 C0 00 F8 86 C0 02 F8 8F 41"},
+        {"data source", [&] { XL_OpenDataSource(pe); }, "C0 00 F8 88 C0 01 F8 82 48"},
         {"origin", [&] { XL_SetPageOrigin(pe); }, "D3 F6 FF 2C 01 F8 2A 75"},
         {"rotation", [&] { XL_SetPageRotation(pe, 90); }, "C3 5A 00 F8 29 76"},
         {"scale", [&] { XL_SetPageScale(pe, 500000, 1000000); }, "D5 00 00 00 3F 00 00 80 3F F8 2B 77"},

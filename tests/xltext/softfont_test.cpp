@@ -304,6 +304,46 @@ TEST_F(SoftFonts, ShiftJisCmapsAreReadByTheCodePageCode)
     ti.pCmap = nullptr;
 }
 
+// A character the code page of a Shift-JIS or Wansung subtable cannot hold
+// has no glyph of its own (the font's default one stands for it), never the
+// glyph of the conversion's '?'.
+TEST_F(SoftFonts, ACharacterTheCodePageCannotHoldIsNotAQuestionMark)
+{
+    // One segment 0x20-0x7E -> +100, then the closing 0xFFFF segment.
+    Bytes sub(14 + 4 * 4 + 2, 0);
+    Put16(sub, 0, 4);
+    Put16(sub, 2, (uint16_t)sub.size());
+    Put16(sub, 6, 4);
+    const uint16_t end[2] = {0x7E, 0xFFFF}, start[2] = {0x20, 0xFFFF}, delta[2] = {100, 1};
+    for (int i = 0; i < 2; ++i) {
+        Put16(sub, 14 + 2 * i, end[i]);
+        Put16(sub, 14 + 4 + 2 + 2 * i, start[i]);
+        Put16(sub, 14 + 8 + 2 + 2 * i, delta[i]);
+    }
+    TTDOWNLOADINFO ti = {};
+    ti.pCmap = sub.data();
+    ti.cbCmap = (DWORD)sub.size();
+    ti.wSegCountX2 = 4;
+    ti.wSegCount = 2;
+    ti.wEndCountAt = 14;
+    ti.wStartCountAt = 14 + 4 + 2;
+    ti.wIdDeltaAt = ti.wStartCountAt + 4;
+    const struct {
+        WORD encoding;
+        WCHAR c;
+        WORD want;
+    } rows[] = {
+        {2, u'A', 'A' + 100}, {2, u'?', '?' + 100}, {2, 0xAC00, 0},   // a Hangul syllable in code page 932
+        {5, u'A', 'A' + 100}, {5, 0x3042, 0},                         // a kana in the ANSI code page
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::to_string(r.encoding) + " " + std::to_string(r.c));
+        ti.wEncodingId = r.encoding;
+        EXPECT_EQ(TrueTypeGlyphIndex(&ti, r.c), r.want);
+    }
+    ti.pCmap = nullptr;
+}
+
 // Damaged font files: every one is refused by the check and goes out as
 // bitmap glyphs, never as a soft font read past the file.
 TEST_F(SoftFonts, DamagedFontsFallBackToBitmapGlyphs)

@@ -171,6 +171,29 @@ TEST_F(TextOut, SetFontOnlyWhenTheFontChanges)
     EXPECT_EQ(o.text->find(XLA_YSpacingData), nullptr);
 }
 
+// One font used for text and then for glyph-index text: the font is
+// removed and sent again under its name, and selected again before the
+// text that uses it; so is the text after that, back in the first kind.
+TEST_F(TextOut, AFontSentAgainUnderItsNameIsSelectedAgain)
+{
+    FONTOBJ *pfo = Font(Lf(u"DejaVu Sans", -100));
+    Outcome first = Run(pfo, u"Hi");
+    ASSERT_EQ(first.header, "GT");
+    ASSERT_EQ(first.font.substr(0, 2), "BP");
+    for (FLONG kind : {(FLONG)SO_GLYPHINDEX_TEXTOUT, (FLONG)0}) {
+        SCOPED_TRACE(kind);
+        Outcome o = Run(pfo, kind ? u"\x2B\x4C" : u"Hi", 1252, kind);
+        EXPECT_EQ(CountOps(o.r, "RemoveFont"), 1u);
+        EXPECT_EQ(o.font, first.font) << "the text names the font the device has just been sent";
+        // RemoveFont, the new font, SetFont, then the text.
+        std::vector<std::string> order;
+        for (const auto &op : o.r.ops)
+            if (op.name == "RemoveFont" || op.name == "BeginFontHeader" || op.name == "SetFont" || op.name == "Text")
+                order.push_back(op.name);
+        EXPECT_EQ(order, (std::vector<std::string>{"RemoveFont", "BeginFontHeader", "SetFont", "Text"}));
+    }
+}
+
 TEST_F(TextOut, AnglesBoldShearAndScale)
 {
     // 90 degrees.
@@ -207,6 +230,47 @@ TEST_F(TextOut, AnglesBoldShearAndScale)
     const xlcheck::Op *sh = FindOp(o.r, "SetCharShear");
     ASSERT_NE(sh, nullptr);
     EXPECT_NEAR(sh->find(XLA_CharShear)->v.f[0], 0.31623, 1e-5);
+}
+
+// Underline and strike-out: every extra rectangle is filled, over the
+// opaque background, before the text.
+TEST_F(TextOut, UnderlineAndStrikeOutLieOverTheBackground)
+{
+    FONTOBJ *pfo = Font(Lf(u"Arial", -100));
+    STROBJ *s = Str(pfo, u"Hi");
+    RECTL extra[3] = {{600, 1210, 700, 1215}, {600, 1180, 700, 1185}, {0, 0, 0, 0}};
+    RECTL opaque = {590, 1100, 710, 1220};
+    ASSERT_TRUE(RenderTextOut(&ctx, nullptr, s, pfo, nullptr, extra, &opaque, nullptr, nullptr, nullptr, 0x0D0D));
+    xlcheck::Result r = TakeChecked();
+    EXPECT_TRUE(r.errors.empty()) << Joined(r.errors);
+    std::vector<std::vector<int64_t>> boxes;
+    bool textSeen = false;
+    for (const auto &op : r.ops) {
+        if (op.name == "Text")
+            textSeen = true;
+        if (op.name == "Rectangle") {
+            EXPECT_FALSE(textSeen) << "the rectangles come before the text";
+            boxes.push_back(op.find(XLA_BoundingBox)->v.i);
+        }
+    }
+    EXPECT_TRUE(textSeen);
+    EXPECT_EQ(boxes, (std::vector<std::vector<int64_t>>{{590, 1100, 710, 1220}, {600, 1210, 700, 1215},
+                                                       {600, 1180, 700, 1185}}));
+}
+
+// Text sent as bitmap glyphs takes no character attribute of an earlier,
+// emboldened text: the bold value goes back to none.
+TEST_F(TextOut, BitmapGlyphsDoNotInheritTheCharacterAttributes)
+{
+    AddSubstitution("DejaVu Sans", 2);
+    Outcome o = Run(Font(Lf(u"DejaVu Sans", -100, 700)), u"Bold");
+    ASSERT_NE(FindOp(o.r, "SetCharBoldValue"), nullptr);
+    set.nFontDownLoad = 2;
+    o = Run(Font(Lf(u"DejaVu Serif", -100)), u"Plain");
+    ASSERT_EQ(o.header, "BR");
+    const xlcheck::Op *bv = FindOp(o.r, "SetCharBoldValue");
+    ASSERT_NE(bv, nullptr) << "the bold value of the earlier text is taken back";
+    EXPECT_EQ(bv->find(XLA_CharBoldValue)->v.f[0], 0.0);
 }
 
 TEST_F(TextOut, TextAngleTable)

@@ -62,6 +62,8 @@ int main(int argc, char **argv)
     xlcheck::Result r = stream ? xlcheck::CheckStream(data.data(), data.size(), false, opt)
                                : xlcheck::CheckJob(data.data(), data.size(), opt);
     printf("%zu operators, %d pages, %zu errors\n", r.opCount, r.pages, r.errorCount);
+    for (const std::string &w : r.warnings)
+        printf("warning: %s\n", w.c_str());
     for (const std::string &e : r.errors)
         printf("error: %s\n", e.c_str());
     if (r.errorCount > r.errors.size())

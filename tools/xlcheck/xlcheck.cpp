@@ -295,6 +295,11 @@ private:
     ImageState img_;
     int64_t cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0;
 
+    void Warn(size_t at, const std::string &msg)
+    {
+        if (r_.warnings.size() < o_.maxErrors)
+            r_.warnings.push_back("at " + Hex(at) + ": " + msg);
+    }
     void Error(size_t at, const std::string &msg)
     {
         if (r_.errors.size() < o_.maxErrors)
@@ -523,6 +528,20 @@ size_t Checker::Run(bool requireSession)
 
 const Attr *Get(const Op &op, uint8_t id) { return op.find(id); }
 
+// A single unsigned integer of a narrower type (ubyte or uint16) where the
+// attribute takes a wider integer or a real: interpreters read the value
+// unchanged, and other producers write it so.
+bool WidenedInteger(uint8_t tag, const char *tags)
+{
+    static const uint8_t kWider[2][5] = {{0xC1, 0xC2, 0xC3, 0xC4, 0xC5}, {0xC2, 0xC4, 0xC5, 0, 0}};
+    if (tag != 0xC0 && tag != 0xC1)
+        return false;
+    for (uint8_t w : kWider[tag == 0xC0 ? 0 : 1])
+        if (w && strchr(tags, (char)w))
+            return true;
+    return false;
+}
+
 // The first element of an attribute's value as an integer; 0 for a missing
 // attribute or an empty array (a wrong data type is reported elsewhere).
 int64_t First(const Attr *a) { return a && a->v.size() ? a->v.integer(0) : 0; }
@@ -540,9 +559,14 @@ void Checker::Operator(Op &op, bool orphanValues)
                 Error(op.offset, op.name + ": unknown attribute id 0x" + Hex(a.id).substr(4));
                 continue;
             }
-            if (!strchr(ai->tags, (char)a.v.tag))
-                Error(op.offset, op.name + ": attribute " + ai->name + " has the wrong data type 0x" +
-                                     Hex(a.v.tag).substr(4));
+            if (strchr(ai->tags, (char)a.v.tag))
+                continue;
+            const std::string what = op.name + ": attribute " + ai->name + " has the wrong data type 0x" +
+                                     Hex(a.v.tag).substr(4);
+            if (WidenedInteger(a.v.tag, ai->tags))
+                Warn(op.offset, what + " (read as the wider type it takes)");
+            else
+                Error(op.offset, what);
         }
     }
 
@@ -630,6 +654,10 @@ void Checker::Operator(Op &op, bool orphanValues)
         if (!stream_)
             Error(op.offset, "EndStream without a stream");
         stream_ = false;
+        return;
+    case 0x5F:
+        // Interpreters take RemoveStream as a page operator only.
+        needPage();
         return;
     case 0x4F: fontHeader_ = true; return;
     case 0x50:
@@ -1035,6 +1063,22 @@ void Checker::ImageData(const Op &op)
             AddRow(ra, std::vector<uint8_t>());
         return;
     }
+    // Run-length data is one stream over the block's padded rows: a run may
+    // go on past a row's end into the next row.
+    std::vector<uint8_t> rleBlock;
+    if (mode == 1) {
+        size_t used = 0;
+        if (rows > 0 && (size_t)rows > SIZE_MAX / (padded ? padded : 1)) {
+            Error(op.offset, op.name + ": a block too large to decode");
+            return;
+        }
+        if (!DecodeRunLength(p + at, n - at, padded * (size_t)rows, rleBlock, &used)) {
+            Error(op.offset, op.name + ": malformed run-length data of " + std::to_string(rows) + " rows from row " +
+                                 std::to_string(ra.rowCount));
+            return;
+        }
+        at += used;
+    }
     for (int64_t r = 0; r < rows; ++r) {
         std::vector<uint8_t> row;
         if (mode == 0) {
@@ -1045,13 +1089,7 @@ void Checker::ImageData(const Op &op)
             row.assign(p + at, p + at + img_.rowBytes);
             at += padded;
         } else if (mode == 1) {
-            size_t used = 0;
-            if (!DecodeRunLength(p + at, n - at, padded, row, &used)) {
-                Error(op.offset, op.name + ": malformed run-length row " + std::to_string(ra.rowCount));
-                return;
-            }
-            row.resize(img_.rowBytes);
-            at += used;
+            row.assign(rleBlock.begin() + (size_t)r * padded, rleBlock.begin() + (size_t)r * padded + img_.rowBytes);
         } else if (mode == 3) {
             if (n - at < 2) {
                 Error(op.offset, op.name + ": delta row without its byte count");
@@ -1297,11 +1335,13 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt)
     } else {
         r.protocolClass = HeaderNumber(r.header.c_str() + s1 + 1);
         r.protocolRevision = s2 == std::string::npos ? -1 : HeaderNumber(r.header.c_str() + s2 + 1);
-        bool ok = (r.protocolClass == 2 && (r.protocolRevision == 0 || r.protocolRevision == 1)) ||
+        // The published protocol classes.
+        bool ok = (r.protocolClass == 1 && r.protocolRevision == 1) ||
+                  (r.protocolClass == 2 && (r.protocolRevision == 0 || r.protocolRevision == 1)) ||
                   (r.protocolClass == 3 && r.protocolRevision == 0);
         if (!ok)
             jobError("protocol class " + std::to_string(r.protocolClass) + "." +
-                               std::to_string(r.protocolRevision) + " is not 2.0, 2.1 or 3.0");
+                               std::to_string(r.protocolRevision) + " is not 1.1, 2.0, 2.1 or 3.0");
     }
     if (opt.listing)
         opt.listing("HDR  " + r.header + " (class " + std::to_string(r.protocolClass) + "." +
@@ -1321,6 +1361,7 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt)
         if (r.errors.size() < opt.maxErrors)
             r.errors.push_back(e);
     r.errorCount += s.errorCount;
+    r.warnings = std::move(s.warnings);
     // After the stream: the universal exit language and PJL lines only.
     if (end < n) {
         if (n - end < kUELLen || memcmp(p + end, kUEL, kUELLen) != 0) {

@@ -124,6 +124,9 @@ struct Result {
     std::vector<Raster> rasters;
     std::vector<Paint> paints;        // kept with keepOps
     std::vector<std::string> errors;  // empty: the stream is well formed
+    // Leniencies that established interpreters accept (an integer of a
+    // narrower type than the attribute takes): read, and reported here.
+    std::vector<std::string> warnings;
     std::string listing;
     int pages = 0;
     size_t opCount = 0;               // operators read
@@ -137,7 +140,9 @@ Result CheckJob(const uint8_t *p, size_t n, const Options &opt = Options());
 Result CheckStream(const uint8_t *p, size_t n, bool requireSession = false, const Options &opt = Options());
 
 // Decoders of the protocol's row compression. Each returns false for data that
-// is malformed for a row of rowBytes bytes.
+// is malformed for a row of rowBytes bytes.  A run-length stream may cover
+// several rows: runs continue across row ends, so a block of rows is decoded
+// as one with rowBytes the block's padded size.
 bool DecodeDeltaRow(const uint8_t *p, size_t n, std::vector<uint8_t> &seedAndRow);
 bool DecodeRunLength(const uint8_t *p, size_t n, size_t rowBytes, std::vector<uint8_t> &row,
                      size_t *consumed);

@@ -525,7 +525,20 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
     if (!pptlDitherOrg || !prclExtents)
         return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg,
                                ulMode);
+    // The bitmap covers the extents within the surface and the page only:
+    // extents near the 32-bit limits (a large transform) would overflow its
+    // size.
     RECTL ext = *prclExtents;
+    const LONG cxMax = psoDest->sizlBitmap.cx > pdev->geomPage.cxPaperDots ? psoDest->sizlBitmap.cx
+                                                                          : pdev->geomPage.cxPaperDots;
+    const LONG cyMax = psoDest->sizlBitmap.cy > pdev->geomPage.cyPaperDots ? psoDest->sizlBitmap.cy
+                                                                          : pdev->geomPage.cyPaperDots;
+    if (ext.left < 0) ext.left = 0;
+    if (ext.top < 0) ext.top = 0;
+    if (ext.right > cxMax) ext.right = cxMax;
+    if (ext.bottom > cyMax) ext.bottom = cyMax;
+    if (ext.right <= ext.left || ext.bottom <= ext.top)
+        return TRUE;   // nothing of it lies on the page
     SIZEL siz = {ext.right - ext.left, ext.bottom - ext.top};
     TempBitmap tmp;
     if (!tmp.Create(siz, BMF_32BPP, BMF_TOPDOWN, pdev->hdev))
@@ -547,9 +560,16 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
         if (!pv)
             return FALSE;
         memcpy(pv, pVertex, cbVertex);
+        // Moved in 64 bits and held within 32: a vertex far off the page
+        // stays far off it.
+        auto moved = [](LONG v, LONG by) {
+            const LONGLONG lo = -2147483647LL - 1, hi = 2147483647LL;
+            const LONGLONG m = (LONGLONG)v - by;
+            return (LONG)(m < lo ? lo : m > hi ? hi : m);
+        };
         for (ULONG i = 0; i < nVertex; ++i) {
-            pv[i].x -= ext.left;
-            pv[i].y -= ext.top;
+            pv[i].x = moved(pv[i].x, ext.left);
+            pv[i].y = moved(pv[i].y, ext.top);
         }
     }
     RECTL shifted = ext;

@@ -369,25 +369,48 @@ LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *
     return pg->yMarginDots;
 }
 
+BOOL GetDocPaperExtentMargin(const XLPDEV *pdev, LONG nPaperId, SIZEL *psiz, LONG anMargin[4])
+{
+    const OEMDEV *poem = PdevOem(pdev);
+    const FEATURESET *pfs = pdev->pRun->pFeatureSet;
+    LONG cx, cy;
+    Margins m;
+    if (IsCustomOrFormPaperId(nPaperId) || nPaperId == PAPERID_USER) {
+        // A size of the user's or of a form: the description's margins for
+        // the resolution, in 0.1 mm.
+        const SIZE16 siz = nPaperId == PAPERID_USER ? poem->sizInUserDefPaperMM : poem->sizServerPaper;
+        cx = siz.cx, cy = siz.cy;
+        const LONG dpi = poem->nResoH > 0 ? poem->nResoH : 600;
+        RECT rc;
+        GetResolutionMargins(pfs, &rc, dpi);
+        auto tenths = [dpi](LONG dots) { return (LONG)(((LONGLONG)dots * 2540 / dpi + 9) / 10); };
+        m.l = tenths(rc.left), m.t = tenths(rc.top), m.r = tenths(rc.right), m.b = tenths(rc.bottom);
+    } else if (const PAPERSIZEITEM *row = FindPaperRow(pfs, nPaperId)) {
+        cx = row->nPaperWidth, cy = row->nPaperLength;
+        m = RowMargins(row);
+    } else {
+        return FALSE;
+    }
+    if (psiz)
+        psiz->cx = cx, psiz->cy = cy;
+    if (anMargin)
+        anMargin[0] = m.l, anMargin[1] = m.t, anMargin[2] = m.r, anMargin[3] = m.b;
+    return TRUE;
+}
+
 LONG CalcFitOutputZoom(const XLPDEV *pdev)
 {
     const OEMDEV *poem = PdevOem(pdev);
     const FEATURESET *pfs = pdev->pRun->pFeatureSet;
     if (IsOutPaperSameAsDoc(pfs, poem) || (!GetNupLayout(poem) && !IsDriverBooklet(pdev)))
         return 100;
-    // The document paper: its row, or the size the settings give a paper
-    // the table does not hold.
-    LONG dcx, dcy;
-    Margins dm;
-    if (const PAPERSIZEITEM *row = FindPaperRow(pfs, poem->nPaperSize)) {
-        dcx = row->nPaperWidth, dcy = row->nPaperLength;
-        dm = RowMargins(row);
-    } else if (IsCustomOrFormPaperId(poem->nPaperSize) || poem->nPaperSize == PAPERID_USER) {
-        dcx = poem->sizPaper.cx, dcy = poem->sizPaper.cy;
-        dm = OemMargins(poem);
-    } else {
+    SIZEL doc;
+    LONG mm[4];
+    if (!GetDocPaperExtentMargin(pdev, poem->nPaperSize, &doc, mm))
         return 100;
-    }
+    const LONG dcx = doc.cx, dcy = doc.cy;
+    Margins dm;
+    dm.l = mm[0], dm.t = mm[1], dm.r = mm[2], dm.b = mm[3];
     SIZEL out;
     LONG om[4];
     if (!GetOutPaperExtentMargin(pfs, poem, &out, om))

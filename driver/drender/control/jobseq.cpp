@@ -8,7 +8,9 @@
 #include "control/overlay.h"
 #include "control/ownerreg.h"
 #include "control/perpage.h"
+#include "feature/feature.h"
 #include "feature/model.h"
+#include "pdtext.h"
 #include "xlout/xltext.h"
 
 #include <stdio.h>
@@ -90,6 +92,8 @@ const COLORCMDROW *ColorModeRows(XLPDEV *pdev, const char *name)
     return NULL;
 }
 
+// The kind of user authentication the device option selects; a model
+// without the option, or another choice, is none of the four.
 LONG AuthKind(const DEVOPTION *d)
 {
     static const struct {
@@ -102,15 +106,57 @@ LONG AuthKind(const DEVOPTION *d)
     for (const auto &k : kKinds)
         if (IsDevOptionSelected(d, "DevUserAuthentication", k.choice))
             return k.kind;
-    return JOBAUTH_DISABLED;
+    return JOBAUTH_OTHER;
+}
+
+// The keyword of the installed "OpMachine" choice; FALSE without the option.
+BOOL MachineChoice(const XLPDEV *pdev, CHAR out[32])
+{
+    out[0] = 0;
+    const DEVOPTION *d = &pdev->pSettings->devDMode.DevOption;
+    for (const DEVOPTIONITEM *o = pdev->pRun->pDevOptionTable; o && o->szKeyword[0]; o++) {
+        if (!PdNameEqualI(o->szKeyword, "OpMachine") || o->nIndex < 0 || o->nIndex >= DEVOPTION_MAX_OPTIONS ||
+            !o->pChoices)
+            continue;
+        const LONG v = d->nOptionValue[o->nIndex];
+        if (v >= 0 && v < CountOptionRows(o->pChoices, sizeof(OPTROW144)))
+            PdCopyText(out, 32, o->pChoices[v].szKeyword, sizeof o->pChoices[v].szKeyword);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The host-name text of the settings image's device block: up to 17
+// UTF-16 characters at byte 1,181.
+const size_t kHostNameOffset = 1181;
+const size_t kHostNameChars = 17;
+
+void HostNameOf(const XLPDEV *pdev, WCHAR out[kHostNameChars + 1])
+{
+    static_assert(kHostNameOffset + kHostNameChars * sizeof(WCHAR) <= sizeof(DEVDMODE), "inside the block");
+    memcpy(out, (const BYTE *)&pdev->pSettings->devDMode + kHostNameOffset, kHostNameChars * sizeof(WCHAR));
+    out[kHostNameChars] = 0;
 }
 
 // The job context of the command templates for this PDEV's job; the trays
 // array receives the built-in input trays.
-void FillJobContext(XLPDEV *pdev, JOBCMDCTX *c, TRAYKEYINFO *pTrays)
+// What the job context points to while a header or trailer is written: the
+// settings with the orientation of the sheets the pages lie on, the
+// built-in input trays and the host name.
+struct JobContextData {
+    OEMDEV laid;
+    TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
+    WCHAR host[kHostNameChars + 1];
+};
+
+void FillJobContext(XLPDEV *pdev, JOBCMDCTX *c, JobContextData *pData)
 {
+    OEMDEV *pLaid = &pData->laid;
+    TRAYKEYINFO *pTrays = pData->trays;
     const FEATURESET *pfs = pdev->pRun->pFeatureSet;
-    const OEMDEV *o = PdevOem(pdev);
+    *pLaid = *PdevOem(pdev);
+    pLaid->nOrientation = (BYTE)LaidOrientation(pdev);
+    const OEMDEV *o = pLaid;
     const DEVOPTION *d = &pdev->pSettings->devDMode.DevOption;
     InitJobCmdContext(c, &pdev->pRun->cmds, pfs, o, d, WriteJobLine, pdev);
     c->pColorModes[0] = ColorModeRows(pdev, "Color_Auto");
@@ -122,6 +168,9 @@ void FillJobContext(XLPDEV *pdev, JOBCMDCTX *c, TRAYKEYINFO *pTrays)
     c->nLanguageId = pfs ? pfs->nCountry : 0;
     c->nAuthKind = AuthKind(d);
     c->nAuthUserKind = o->nUserType;
+    c->bOpMachine = MachineChoice(pdev, c->szOpMachine);
+    HostNameOf(pdev, pData->host);
+    c->pszHostName = pData->host;
     c->bAccountTrackOff = IsDevOptionSelected(d, "DevAccountTrack", "DevAccountTrack_Dis");
     c->hPrinter = pdev->hPrinter;
     c->nJobId = pdev->nJobId;
@@ -240,13 +289,10 @@ BOOL BeginJob(XLPDEV *pdev)
     XLJOBSTATE &j = Job(pdev);
     if (!j.dwSpoolJobId)
         j.dwSpoolJobId = StoreId(pdev);
-    // Cells are laid on a sheet of the layout's orientation: the settings
-    // take it, and the page geometry follows.
-    if (IsCellLayout(pdev)) {
-        OEMDEV *o = PdevOem(pdev);
-        o->nOrientation = (BYTE)NupSheetOrientation(GetNupLayoutRow(pdev), o->nOrientation);
-        SetPdevGeometry(pdev, o->nOrientation);
-    }
+    // Cells are laid on a sheet of the layout's orientation: the page
+    // geometry follows it; the settings keep the document's orientation.
+    if (IsCellLayout(pdev))
+        SetPdevGeometry(pdev, LaidOrientation(pdev));
     // Capture mode, with its two stores.  A job that would need them and
     // cannot have them is failed rather than printed without its pages.
     if (CaptureWanted(pdev)) {
@@ -276,8 +322,8 @@ BOOL BeginJob(XLPDEV *pdev)
     // held for the job feeds the header's per-page groups.
     ReadJobUserAuth(pdev);
     JOBCMDCTX ctx;
-    TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
-    FillJobContext(pdev, &ctx, trays);
+    JobContextData data;
+    FillJobContext(pdev, &ctx, &data);
     LONG nPerPage = 0, nTabs = 0;
     PAGELISTENTRY *pListEntries = NULL;
     JOBPERPAGE *pPerPage = PreparePdevPerPageList(pdev, &nPerPage, &nTabs, &pListEntries);
@@ -285,6 +331,7 @@ BOOL BeginJob(XLPDEV *pdev)
     ctx.nPerPage = pPerPage ? nPerPage : 0;
     ctx.nNumberOfTab = pPerPage ? nTabs : 0;
     ctx.pPageListEntries = pListEntries;
+    ctx.nPageListEntries = pListEntries ? nPerPage : 0;
     WriteJobStartCommands(&ctx);
     free(pPerPage);
     free(pListEntries);
@@ -292,19 +339,9 @@ BOOL BeginJob(XLPDEV *pdev)
         pe->wCopyOverride = 1;
     // The stream header with the protocol class and revision of the model.
     const FEATURESET *pfs = pdev->pRun->pFeatureSet;
-    char header[48];
-    int n = snprintf(header, sizeof header, ") HP-PCL XL;%d;%d;\n", pfs ? pfs->nPDLTypeMajor : 0,
-                     pfs ? pfs->nPDLTypeMinor : 0);
-    BOOL ok = WriteOutputData(pdev, header, (DWORD)n);
+    BOOL ok = XL_WriteStreamHeader(pe, pfs ? pfs->nPDLTypeMajor : 0, pfs ? pfs->nPDLTypeMinor : 0);
     ok = XL_BeginSession(pe) && ok;
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, eDefaultDataSource);
-    XlSeqAttr(&q, XLA_SourceType);
-    XlSeqUByte(&q, eBinaryLowByteFirst);
-    XlSeqAttr(&q, XLA_DataOrg);
-    XlSeqOp(&q, XLOP_OpenDataSource);
-    ok = XlSeqFlush(&q) && ok;
+    ok = XL_OpenDataSource(pe) && ok;
     if (pdev->bCaptureOn && j.pJobStore)
         ok = CaptureJobFrame(pdev, CAPRUN_HEADER) && ok;
     pdev->bSessionStarted = 1;
@@ -328,6 +365,7 @@ BOOL StartSequencedPage(XLPDEV *pdev)
         // A sheet begins at its first cell; every page goes into its cell.
         if (NupIsFirstCell(pdev, pdev->nCellCount)) {
             SavePageSettings(pdev, PdevSnapshot(pdev));
+            PdevSnapshot(pdev)->nOrientation = (BYTE)LaidOrientation(pdev);
             ok = XL_BeginPage(pdev, PdevSnapshot(pdev));
             j.nSheetOrientation = PdevSnapshot(pdev)->nOrientation;
             j.nup.nSheetOrientation = j.nSheetOrientation;
@@ -475,8 +513,8 @@ BOOL FinishJob(XLPDEV *pdev)
     ok = XL_WriteOperator(pe, XLOP_EndSession) && ok;
     // The trailer of the command file.
     JOBCMDCTX ctx;
-    TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
-    FillJobContext(pdev, &ctx, trays);
+    JobContextData data;
+    FillJobContext(pdev, &ctx, &data);
     WriteJobEndCommands(&ctx);
     SetSideCount(pdev, 0);
     j.bSheetOpen = 0;
@@ -506,9 +544,6 @@ BOOL FinishJob(XLPDEV *pdev)
     ReleaseStores(j, pdev);
     pdev->nCellCount = 0;
     SetSideCount(pdev, 0);
-    // The settings get back the document's orientation.
-    if (IsCellLayout(pdev))
-        PdevOem(pdev)->nOrientation = (BYTE)GetDocOrientation(pdev);
     memset(&j.nup, 0, sizeof j.nup);
     j.nSheetOrientation = 0;
     const BOOL failed = Failed(pdev);
@@ -788,7 +823,10 @@ void TransferJobState(XLPDEV *pOld, XLPDEV *pNew)
     on->sizPaper = before.sizPaper;
     on->nBindingMode = before.nBindingMode;
     if (jn.bCaptureJob)
-        return;   // the replay compares the snapshots
+        return;   // the replay compares the snapshots and sets the geometry
+    // Cells of the job lie on sheets of their layout's orientation.
+    if (IsCellLayout(pNew))
+        SetPdevGeometry(pNew, LaidOrientation(pNew));
     jn.bNewSheet = IsSheetChanged(pNew->pRun->pFeatureSet, PdevOem(pOld), on);
     if (IsCellLayout(pNew) || IsCellLayout(pOld)) {
         // A sheet of cells continues unless the sheet or the layout changes.
@@ -890,9 +928,8 @@ struct Replay {
 // The settings of a page in force, the document geometry following.
 void ApplySnapshot(XLPDEV *pdev, const PAGESNAPSHOT &snap)
 {
-    OEMDEV *o = PdevOem(pdev);
-    ApplyPageSettings(o, &snap);
-    SetPdevGeometry(pdev, o->nOrientation);
+    ApplyPageSettings(PdevOem(pdev), &snap);
+    SetPdevGeometry(pdev, LaidOrientation(pdev));
 }
 
 // The settings of two pages need a new sheet or a new layout between them.
@@ -907,9 +944,13 @@ bool PagesDiffer(Replay &r, const PAGESNAPSHOT &a, const PAGESNAPSHOT &b, bool *
     return sheet || IsLayoutChanged(&x, &y);
 }
 
+// A sheet for the page whose settings are in force: cells lie on a sheet of
+// their layout's orientation.
 BOOL BeginSheet(XLPDEV *pdev, const PAGESNAPSHOT &snap)
 {
     PAGESNAPSHOT s = snap;
+    if (IsCellLayout(pdev))
+        s.nOrientation = (BYTE)LaidOrientation(pdev);
     BOOL ok = XL_BeginPage(pdev, &s);
     XLJOBSTATE &j = Job(pdev);
     PdevEnc(pdev)->nLastSides = s.nDuplex;
@@ -1165,11 +1206,14 @@ BOOL ReplayNupPages(Replay &r, DWORD a, DWORD b)
                     ok = DrawPosterMarginLine(pdev, x, y, w, h) && ok;
                     if (o->nFormLaying == 1)
                         ok = PlaceOverlayIfDue(r) && ok;
+                    // The page's stream goes with its last tile, inside
+                    // that tile's page where every interpreter takes it.
+                    if (row == n - 1 && k == n - 1)
+                        ok = StreamCommand(pdev, XLOP_RemoveStream, name) && ok;
                     ok = EndSheet(r, tabMark) && ok;
                     XL_GraphicsStateReset(pdev);
                     XL_GraphicsStateReset(pdev);
                 }
-            ok = ok && StreamCommand(pdev, XLOP_RemoveStream, name);
         } else {
             if (o->nFormLaying == 1)
                 ok = PlaceOverlayIfDue(r) && ok;
@@ -1198,6 +1242,7 @@ BOOL ReplayBookletPages(Replay &r, CAPPAGEINFO *p, DWORD count, BOOL flip)
         if (local.nOrientation != remembered)
             toggle = !toggle;
         remembered = local.nOrientation;
+        local.nOrientation = (BYTE)LaidOrientation(pdev);
         bool turn = toggle;
         if ((PdevEnc(pdev)->dwSheetSides & 1) &&
             IsPageLongEdgeBinding(pdev, NupSheetOrientation(NUPROW_BOOKLET, local.nOrientation), &local))

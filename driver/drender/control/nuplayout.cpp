@@ -161,13 +161,10 @@ const BYTE *NupCellOrder(LONG row, LONG nPageLayout, LONG nSheetOrientation)
     }
 }
 
-LONG GetDocOrientation(const XLPDEV *pdev)
+LONG LaidOrientation(const XLPDEV *pdev)
 {
-    LONG o = PdevOem(pdev)->nOrientation;
-    LONG row = GetNupLayoutRow(pdev);
-    if (row == 1 || row == 3 || row == NUPROW_BOOKLET)
-        return o == OEMDEV_ORIENT_PORTRAIT ? OEMDEV_ORIENT_LANDSCAPE : OEMDEV_ORIENT_PORTRAIT;
-    return o;
+    const LONG o = PdevOem(pdev)->nOrientation;
+    return Cells(pdev) ? NupSheetOrientation(GetNupLayoutRow(pdev), o) : o;
 }
 
 BOOL NupIsFirstCell(const XLPDEV *pdev, LONG nCell)
@@ -236,7 +233,7 @@ void BeginNupCell(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *out)
         Add(out, NUPSTEP_DEFAULTCTM);
         Add(out, NUPSTEP_SCALE, 1000000, 1000000);
     } else {
-        st->sheet.nOrientation = o->nOrientation;
+        st->sheet.nOrientation = LaidOrientation(pdev);
         st->sheet.bRotate180 = o->bRotate180;
         st->sheet.nBinding = o->nBinding;
     }
@@ -272,7 +269,7 @@ void SetCellTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *ou
     Add(out, NUPSTEP_ORIGIN, x + bx + ix, y + by + iy);
 
     LONG t = l * st->cxScaled / 100, u = l * st->cyScaled / 100;
-    const LONG R = st->sheet.nOrientation, P = o->nOrientation, N = GetNupLayout(o), K = o->nBinding;
+    const LONG R = st->sheet.nOrientation, P = LaidOrientation(pdev), N = GetNupLayout(o), K = o->nBinding;
     const bool booklet = IsDriverBooklet(pdev) != FALSE;
     const bool manyUp = N == 2 || N == 4 || N == 5;
     const bool fewUp = N == 1 || N == 3 || booklet;
@@ -342,9 +339,8 @@ void SetPageTransform(const XLPDEV *pdev, NUPSTATE *st, LONG nCell, NUPSTEPS *ou
 
 LONG CalcAutoFitZoom(const XLPDEV *pdev, LONG *pzx, LONG *pzy)
 {
-    LONG sheet = NupSheetOrientation(GetNupLayoutRow(pdev), GetDocOrientation(pdev));
     PAGEGEOMETRY G;
-    Geometry(pdev, sheet, &G);
+    Geometry(pdev, LaidOrientation(pdev), &G);
     const PAGEGEOMETRY &O = pdev->geomOut;
     LONGLONG zx = 1000000, zy = 1000000;
     if (O.cxPrintableDots > 0)
@@ -387,7 +383,7 @@ void GetBindingValues(const XLPDEV *pdev, const NUPSTATE *st, NUPBINDING *pb)
         *pb = st->sheet;
         return;
     }
-    pb->nOrientation = o->nOrientation;
+    pb->nOrientation = LaidOrientation(pdev);
     pb->bRotate180 = o->bRotate180;
     pb->nBinding = o->nBinding;
     pb->bBinding = o->bBinding;

@@ -54,9 +54,10 @@ LONG NupSheetOrientation(LONG row, LONG nPageOrientation);
 void NupGrid(LONG row, LONG nSheetOrientation, LONG *pnCols, LONG *pnRows);
 /* The cell order of a row for nPageLayout and the sheet orientation. */
 const BYTE *NupCellOrder(LONG row, LONG nPageLayout, LONG nSheetOrientation);
-/* The document orientation the sheet is chosen for: turned for two and
- * six pages and the booklet. */
-LONG GetDocOrientation(const XLPDEV *pdev);
+/* The orientation the page takes on the sheets of its layout: the settings
+ * keep the document's own orientation, and two and six pages and the
+ * booklet lie turned on their sheets.  Without cells, the page's own. */
+LONG LaidOrientation(const XLPDEV *pdev);
 /* A cell index that begins a new sheet. */
 BOOL NupIsFirstCell(const XLPDEV *pdev, LONG nCell);
 

@@ -3,6 +3,7 @@
 // first captured page written into a form file being created.
 #include "pdbase.h"
 #include "control/overlay.h"
+#include "control/ownerreg.h"
 #include "userreg/userkey.h"
 #include "prnquery.h"
 
@@ -78,12 +79,16 @@ DWORD OpenJobOwnerKey(LPCWSTR pszSubKey, HKEY *phKey)
     return (DWORD)RegOpenKeyExW(HKEY_CURRENT_USER, pszSubKey, 0, KEY_READ, phKey);
 }
 
-// The registry form of a printer name.  A client-side-rendering queue name
-// ("CSR|server\printer") is left as it stands until the job owner's
-// registry reader resolves it; the name itself is the fallback.
+// The registry form of a printer name: a client-side-rendering queue name
+// ("CSR|server\queue") becomes the server and the queue's driver-side
+// printer name; a name that cannot be resolved stands as it is.
 void ResolveOwnerPrinterName(const WCHAR *pszName, WCHAR *pOut, size_t cchOut, size_t *pLen)
 {
-    Append(pOut, cchOut, pLen, pszName);
+    WCHAR real[FORMFILE_KEY_CCH];
+    if (GetRealPrinterName(pszName, NULL, real, FORMFILE_KEY_CCH) == ERROR_SUCCESS && real[0])
+        Append(pOut, cchOut, pLen, real);
+    else
+        Append(pOut, cchOut, pLen, pszName);
 }
 
 // Cuts a form file being created back to nothing: a header without its

@@ -197,7 +197,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
 {
     (void)hdev;
     (void)pwszDeviceName;
-    // 1. The description context and the printer's name.
+    // The description context and the printer's name.
     if (!AddDescriptionRef())
         return NULL;   // the last error tells why
     WCHAR printerName[260];
@@ -205,7 +205,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
         DWORD err = GetLastError();
         return FailEnable(NULL, err ? err : ERROR_INVALID_PRINTER_NAME);
     }
-    // 2. The record.
+    // The record.
     XLPDEV *pdev = NewPdevRecord();
     if (!pdev)
         return FailEnable(NULL, ERROR_NOT_ENOUGH_MEMORY);
@@ -213,14 +213,14 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     run->pFeatureSet = DescFeatureSet();
     run->pDevOptionTable = DescDevOptionTable();
     run->wDefaultPaperId = DescDefaultPaperId();
-    // 3. The settings image.
+    // The settings image.
     if (!BuildRenderSettings(pdev->pSettings, pdm, hDriver, printerName, RENDSET_PDEV)) {
         DWORD err = GetLastError();
         return FailEnable(pdev, err ? err : ERROR_INVALID_PARAMETER);
     }
-    // 5. Device constants.
+    // Device constants.
     SetDeviceConstants(pdev);
-    // 6. Names, page and band parameters.
+    // Names, page and band parameters.
     memset(pdev->szPrinterName, 0, offsetof(XLPDEV, abGSCache) - 8 - offsetof(XLPDEV, szPrinterName));
     PdCopyText(pdev->szPrinterName, kNameChars + 1, printerName);
     if (pwszLogAddress)
@@ -233,13 +233,13 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
                                                               : XLBAND_LANDSCAPE;
     const LONG params[6] = {1, 1, 4, 1, flags, 0};
     memcpy(pdev->anBandParams, params, sizeof params);
-    // 7. Default fonts: 12 points at the horizontal resolution.
+    // Default fonts: 12 points at the horizontal resolution.
     LONG height = -((pdev->nResX * 12 + 71) / 72);
     SetFont(&pdev->lfDefault, height, SHIFTJIS_CHARSET, 17,
             WSTR("\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"));
     SetFont(&pdev->lfAnsiVar, height, ANSI_CHARSET, 34, WSTR("Helvetica"));
     SetFont(&pdev->lfAnsiFixed, height, ANSI_CHARSET, 49, WSTR("Courier"));
-    // 8. The resident-font module from the driver folder.
+    // The resident-font module from the driver folder.
     if (pdev->dwDevFlags & XLDEV_FONT_MODULE) {
         WCHAR path[MAX_PATH];
         if (!FontModulePath(hDriver, path, MAX_PATH))
@@ -250,11 +250,11 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
             return FailEnable(pdev, err ? err : ERROR_MOD_NOT_FOUND);
         }
     }
-    // 9. The default palette.
+    // The default palette.
     pdev->hpal = EngCreatePalette(pdev->nColorKind == XLPDEV_COLOR_RGB ? PAL_RGB : PAL_BGR, 0, NULL, 0, 0, 0);
     if (!pdev->hpal)
         return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
-    // 10. Counters, copies and halftone data.
+    // Counters, copies and halftone data.
     pdev->nPortrait = pdev->nOrientation;
     pdev->nResXCopy = pdev->nResX;
     pdev->nResYCopy = pdev->nResY;
@@ -265,15 +265,15 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     pdev->htCells2 = pdev->htCells1;
     BuiltinHalftoneInfo(&pdev->htInfo);
     BuiltinColorAdjustment(&pdev->ca);
-    // 11. Event 1.
+    // The encoder and the command file told of the new PDEV.
     if (!ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_ENABLED))
         return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
-    // 12. The resident-font table of the private settings; no device fonts
+    // The resident-font table of the private settings; no device fonts
     // are reported.
     LoadDevFonts(&pdev->pRun->devFonts, pdev->hFontModule, (BYTE)OEMDevDeviceFonts(PdevOem(pdev)));
     pdev->cDevFonts = 0;
     pdev->fHorizStrike = 0;
-    // 13. GDIINFO and DEVINFO into the caller's buffers.
+    // GDIINFO and DEVINFO into the caller's buffers.
     if (pdevcaps && cjCaps) {
         GDIINFO gi;
         FillGdiInfo(pdev, &gi);

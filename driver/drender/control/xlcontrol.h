@@ -253,6 +253,10 @@ BOOL IsOutPaperSameAsDoc(const FEATURESET *pfs, const OEMDEV *poem);
 LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *pg, const OEMDEV *poem,
                      LONG nOrientation);
 /* The fit zoom of the document page on the output sheet, percent. */
+/* The document paper nPaperId in 0.1 mm with its margins (left, top, right,
+ * bottom): the user's size, a form's size or the paper table's row; FALSE
+ * for a paper the table does not hold. */
+BOOL GetDocPaperExtentMargin(const XLPDEV *pdev, LONG nPaperId, SIZEL *psiz, LONG anMargin[4]);
 LONG CalcFitOutputZoom(const XLPDEV *pdev);
 /* The page's output paper: the snapshot laid over a copy of the settings. */
 void GetPagePaperKey(const XLPDEV *pdev, const PAGESNAPSHOT *ps, LPCSTR *ppszKeyword, WORD *pwPaperId);

@@ -14,20 +14,28 @@ namespace {
 const DWORD kBlockText = 64;   // characters of the block form
 const DWORD kBlockBytes = 72;  // enciphered, with the pad block
 
+// Two names match without case over the shorter of their lengths, so an
+// empty name matches any.
+bool ShorterMatch(const CHAR *a, size_t cbA, const CHAR *b, size_t cbB)
+{
+    const size_t na = PdTextLen(a, cbA), nb = PdTextLen(b, cbB);
+    const size_t n = na < nb ? na : nb;
+    return PdTextEqualI(a, n, b, n) != FALSE;
+}
+
 // The keyword a machine is known under: the "EncryptionKey" property of the
-// machine-table row named like the keyword, else the keyword itself.
+// first machine-table row named like the keyword that has one, else the
+// keyword itself.
 void MachineKeyword(const JOBCMDCTX *c, CHAR out[32])
 {
     PdCopyText(out, 32, c->szOpMachine, sizeof c->szOpMachine);
     const FEATURESET *fs = c->pfs;
-    if (!fs || !out[0])
+    if (!fs)
         return;
     PMACHINEINFO rows = fs->pMachineInfo;
     LONG n = fs->nMachineInfo;
     for (LONG i = 0; rows && i < n && rows[i].szName[0]; i++) {
-        CHAR name[17];
-        PdCopyText(name, sizeof name, rows[i].szName, sizeof rows[i].szName);
-        if (!PdNameEqualI(name, out) || !rows[i].pPairs)
+        if (!ShorterMatch(rows[i].szName, sizeof rows[i].szName, out, 32) || !rows[i].pPairs)
             continue;
         for (LONG k = 0; k < rows[i].nPairs && rows[i].pPairs[k].szKey[0]; k++) {
             CHAR key[17];
@@ -54,15 +62,16 @@ LONG GetDeviceKeyId(const JOBCMDCTX *pCtx, LONG nMode, LONG *pnKeyId, LONG *pnMo
 {
     LONG key = pCtx ? pCtx->nEncKeyId : 1, model = pCtx ? pCtx->nEncModelId : 0;
     const CIPHERKEYS *keys = GetCipherKeys();
-    if (pCtx && keys) {
+    // Without the "OpMachine" option the defaults stand.
+    if (pCtx && pCtx->bOpMachine && keys) {
         CHAR word[32];
         MachineKeyword(pCtx, word);
         const MACHINEKEYROW *rows = nMode == CMDENC_AES ? keys->aesMachine : keys->desMachine;
         DWORD n = nMode == CMDENC_AES ? keys->nAesMachines : keys->nDesMachines;
-        // The whole keyword must match: an empty or cut keyword names no
-        // family.
-        for (DWORD i = 0; word[0] && i < n; i++)
-            if (PdNameEqualI(rows[i].szCode, word)) {
+        // The first family whose code name matches over the shorter length:
+        // an empty keyword takes the first row.
+        for (DWORD i = 0; i < n; i++)
+            if (ShorterMatch(rows[i].szCode, sizeof rows[i].szCode, word, sizeof word)) {
                 key = rows[i].nKeyId;
                 model = rows[i].nModelId;
                 break;

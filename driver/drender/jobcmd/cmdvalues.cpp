@@ -361,7 +361,10 @@ int Chapter(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     PdCopyText(list, sizeof list, c->pOem->szChapterPage, sizeof c->pOem->szChapterPage);
     CHAR buf[512];
     DWORD cap = out.cbCap < sizeof buf ? out.cbCap : (DWORD)sizeof buf;
-    RenumberPageListText(c->pPageListEntries, c->pPageListEntries ? c->nPageListEntries : 0, list, buf, cap);
+    // The tab sheets of the per-page list move the pages only when its
+    // lines went into this header.
+    const bool current = c->bPageListExpanded && c->pPageListEntries;
+    RenumberPageListText(current ? c->pPageListEntries : NULL, current ? c->nPageListEntries : 0, list, buf, cap);
     return Word(out, ph, buf);
 }
 
@@ -734,8 +737,10 @@ const NameRow kNames[] = {
     {"Binding", kSettings, V(Word(out, ph, BindingWord(c)))},
     {"Staple", kSettings, V(Word(out, ph, O->bStaple ? StapleWord(O->nStapleMode) : O->bCenterStapleFold ? "CENTER" : "OFF"))},
     {"HolePunch", kSettings, [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int {
-         static const char *const w[] = {"OFF", NULL, "2", "3", "4"};
-         return Word(out, ph, w[O->bPunch ? JobPunchHoles(O->nPunchNum) : 0]);
+         // The value takes the job-wide codes 1-3 only: the per-page codes
+         // 4-12 are not holes here.
+         const LONG n = O->bPunch ? O->nPunchNum : 0;
+         return Word(out, ph, n == 1 ? "2" : n == 2 ? "3" : n == 3 ? "4" : "OFF");
      }},
     {"Chapter", kSettings, Chapter},
     {"DivideFinish", kSettings, V(Num(out, ph, O->nPageLoopNum))},

@@ -126,7 +126,8 @@ typedef struct _JOBCMDCTX {
     LONG nAuthKind;                   /* JOBAUTH_... */
     BOOL bAccountTrackOff;            /* "DevAccountTrack" is "DevAccountTrack_Dis" */
     LONG nAuthUserKind;               /* 1 registered user, else public */
-    CHAR szOpMachine[32];             /* keyword of the "OpMachine" choice; empty without it */
+    BOOL bOpMachine;                  /* the model has the "OpMachine" option */
+    CHAR szOpMachine[32];             /* keyword of its selected choice */
 
     /* the system and the job */
     HANDLE hPrinter;
@@ -161,7 +162,8 @@ typedef struct _JOBCMDCTX {
     LONG nCollatedCopies;
     LONG nMsItem;                     /* current middle-server item */
     LONG nMsSkipped;
-    BOOL bChapterList;                /* the per-page list renumbers the chapter pages */
+    BOOL bPageListExpanded;           /* the per-page list's lines were written: the
+                                       * chapter pages are renumbered against it */
     LONG nPerPageIndex;               /* current per-page entry, -1 outside a list */
 } JOBCMDCTX;
 

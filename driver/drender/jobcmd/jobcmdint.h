@@ -45,11 +45,10 @@ DWORD PutWideValue(const WCHAR *psz, size_t cchMax, BOOL bUtf8, BYTE *pDst, DWOR
  * shared with the page-start words). */
 DWORD ParseUIntA(LPCSTR psz);
 
-/* The named value (step 5 of the value source): 1 or 0 as the line may be
- * written. */
+/* The value of a placeholder named by the system (neither a setting nor a
+ * constant): 1 or 0 as the line may be written. */
 int GetNamedValue(JOBCMDCTX *pCtx, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out);
 
 /* Holes of the job's punch code: 1 or 4-6 two, 2 or 7-9 three, 3 or 10-12
- * four; 0 for any other code.  The "HolePunch" group and value both read
- * it, so they never disagree. */
+ * four; 0 for any other code: the variant of the "HolePunch" group. */
 int JobPunchHoles(LONG nPunchNum);

@@ -321,7 +321,7 @@ const GroupRule kRules[] = {
     {"PIBackCover", R(if (o->CoverMFP.bPIBCover) j.Emit(o->CoverMFP.nPIBCoverTray == 1002 ? "PIBTray2" : "PIBTray1"); else j.Emit("PIBackCoverOFF"))},
     {"OHP_Interleave", R(if (!o->bOHP || Cap(j, &FEATURECAPS::bOHPPrint)) j.Emit("OHP_InterleaveOFF");
                          else j.Emit(o->nOHPMode == 1 ? "Blank_OHPInt" : o->nOHPMode == 2 ? "Duplicate_OHPInt" : "OHP_InterleaveOFF"))},
-    {"Chapter", R(if (o->bChapterMode && o->szChapterPage[0]) { j.c->bChapterList = TRUE; j.Emit("ChapterON"); } else j.Emit("ChapterOFF"))},
+    {"Chapter", R(if (o->bChapterMode && o->szChapterPage[0]) j.Emit("ChapterON"); else j.Emit("ChapterOFF"))},
     {"ImageShift", R(if (Cap(j, &FEATURECAPS::bImageShiftPrint)) return;
                      if (!o->bImgShift) j.Emit("ImageShiftOFF");
                      else if (Cap(j, &FEATURECAPS::bImageShift_SwitchSetup) && o->nImgShiftSetting == 1) j.Emit("ImgShiftMFP_Printer");
@@ -385,6 +385,7 @@ void PerPageHook(JOBCMDCTX *c, LONG n, const CMDVARIANT *v)
         c->nPerPageIndex = i;
         EmitCommandVariant(c, v, "PerPageSet");
     }
+    c->bPageListExpanded = count > 0;
     c->nPerPageIndex = -1;
 }
 

@@ -287,6 +287,11 @@ void XL_ResetGSCacheForPage(XLGSCACHE *gs, BOOL bNup);
 void XL_FreeGSCache(XLGSCACHE *gs);
 
 /* ---- session and page operators ------------------------------------------------ */
+/* The stream header of a protocol class and revision, ") HP-PCL XL;c;r;"
+ * with a line feed, the binary stream's little-endian binding. */
+BOOL XL_WriteStreamHeader(XLENC *pe, LONG nClass, LONG nRevision);
+/* OpenDataSource of the default source, binary with the low byte first. */
+BOOL XL_OpenDataSource(XLENC *pe);
 BOOL XL_BeginSession(XLENC *pe);
 /* MediaSource, Orientation, MediaSize, MediaType, the sides and BeginPage,
  * with the vendor-unique texts of the variants first. */

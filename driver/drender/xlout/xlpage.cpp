@@ -4,6 +4,7 @@
 #include "xlout.h"
 #include "devmode/oemdev.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -98,6 +99,30 @@ DWORD ParseUIntA(LPCSTR psz)
 }
 
 // ---- writers ------------------------------------------------------------------------
+
+BOOL XL_WriteStreamHeader(XLENC *pe, LONG nClass, LONG nRevision)
+{
+    char header[48];
+    const int n = snprintf(header, sizeof header, ") HP-PCL XL;%ld;%ld;\n", (long)nClass, (long)nRevision);
+    if (n <= 0 || (size_t)n >= sizeof header)
+        return FALSE;
+    XLSEQ q;
+    XlSeqInit(&q, pe);
+    XlSeqBytes(&q, header, (DWORD)n);
+    return XlSeqFlush(&q);
+}
+
+BOOL XL_OpenDataSource(XLENC *pe)
+{
+    XLSEQ q;
+    XlSeqInit(&q, pe);
+    XlSeqUByte(&q, eDefaultDataSource);
+    XlSeqAttr(&q, XLA_SourceType);
+    XlSeqUByte(&q, eBinaryLowByteFirst);
+    XlSeqAttr(&q, XLA_DataOrg);
+    XlSeqOp(&q, XLOP_OpenDataSource);
+    return XlSeqFlush(&q);
+}
 
 BOOL XL_BeginSession(XLENC *pe)
 {

@@ -89,6 +89,12 @@ void RemoveEntryFonts(XLENC *pe, SOFTFONTENTRY *e)
 {
     for (WORD v = 0; v < e->cVariants; ++v)
         XL_RemoveFont(pe, e->szFontName);
+    // The device has no font of that name any more: the next text selects
+    // its font again, even one sent again under the same name.
+    if (e->cVariants && strncmp(e->szFontName, pe->gs.szFontName, sizeof pe->gs.szFontName) == 0) {
+        memset(pe->gs.szFontName, 0, sizeof pe->gs.szFontName);
+        pe->gs.dwTextState = 0;
+    }
     FreeEntryFonts(e);
 }
 
@@ -638,6 +644,8 @@ DWORD FindTtcFontOffset(FONTOBJ *pfo, const BYTE *pb, DWORD cb)
             case 0x411: fits = charset == SHIFTJIS_CHARSET; break;
             case 0x804: case 0x1004: fits = charset == GB2312_CHARSET; break;
             case 0x404: case 0xC04: case 0x1404: fits = charset == CHINESEBIG5_CHARSET; break;
+            // Korean names fit the Hangul charset (129), the one Korean
+            // fonts are realised with; the Johab charset (130) is not seen.
             case 0x412: fits = charset == HANGUL_CHARSET; break;
             case 0x40D: fits = charset == HEBREW_CHARSET; break;
             case 0x419: fits = charset == RUSSIAN_CHARSET; break;
@@ -767,6 +775,11 @@ WORD TrueTypeGlyphIndex(TTDOWNLOADINFO *ti, WCHAR c)
         BOOL usedDefault = FALSE;
         UINT cp = ti->wEncodingId == 2 ? 932 : CP_ACP;
         int n = WideCharToMultiByte(cp, 0, &c, 1, mb, sizeof mb, NULL, &usedDefault);
+        // A character the code page cannot hold has no code here: the
+        // font's default glyph stands for it, never the '?' of the
+        // conversion.
+        if (usedDefault)
+            return 0;
         if (n == 1)
             code = (BYTE)mb[0];
         else if (n == 2)

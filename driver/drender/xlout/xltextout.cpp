@@ -105,6 +105,8 @@ void PrepareFill(XLTEXTCTX *ptc, BRUSHOBJ *pbo, BYTE rop3, bool realize)
     XL_SetFillMode(pe, 1);
 }
 
+const int kMaxExtraRects = 3;
+
 void FillRect(XLTEXTCTX *ptc, const RECTL *prc, BRUSHOBJ *pbo, BYTE mix)
 {
     PrepareFill(ptc, pbo, RopOfMix(mix), true);
@@ -499,10 +501,16 @@ BOOL RenderTextOut(XLTEXTCTX *ptc, SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CL
     if (!pstro || !pfo)
         return TRUE;
     ApplyClipObj(pe, pco);
-    if (prclExtra)
-        FillRect(ptc, prclExtra, pboFore, (BYTE)(mix & 0xFF));
+    // The opaque background first, then every extra rectangle (underline
+    // and strike-out) over it: the array ends with an empty rectangle and
+    // holds at most three.
     if (prclOpaque)
         FillRect(ptc, prclOpaque, pboOpaque, (BYTE)((mix >> 8) & 0xFF));
+    for (const RECTL *r = prclExtra; r && r < prclExtra + kMaxExtraRects; ++r) {
+        if (!r->left && !r->top && !r->right && !r->bottom)
+            break;
+        FillRect(ptc, r, pboFore, (BYTE)(mix & 0xFF));
+    }
     PrepareFill(ptc, pboFore, kTextRop, false);
 
     Choice ch = ChooseFont(ptc, pstro, pfo);
@@ -515,14 +523,17 @@ BOOL RenderTextOut(XLTEXTCTX *ptc, SURFOBJ *pso, STROBJ *pstro, FONTOBJ *pfo, CL
     CHAR softName[64] = {0};
     if (ch.kind == kSoft) {
         ch.bitmap = ptc->pSet->nFontDownLoad == 2 || ch.vertical || ch.postscript;
-        if (ch.vertical || ch.postscript) {
+        if (!DownloadSoft(ptc, ch, pstro, pfo, softName))
+            return TRUE;
+        // Bitmap glyphs (also those of a damaged font file) carry their own
+        // weight, slant and size: no character attribute of an earlier
+        // text applies to them.
+        if (ch.bitmap) {
             XL_SetCharBoldValue(pe, 0);
             XL_SetCharShear(pe, 0, 0);
             XL_SetCharScale(pe, 1, 1);
             XL_SetCharAngle(pe, 0);
         }
-        if (!DownloadSoft(ptc, ch, pstro, pfo, softName))
-            return TRUE;
     }
     XFORMOBJ *pxo = FONTOBJ_pxoGetXform(pfo);
     IFIMETRICS *own = FONTOBJ_pifi(pfo);

@@ -47,8 +47,9 @@
     F(R, HTCOLORINFO, ColorInfo, , 12, 120, 0)
 
 /* The block.  The reserved tail is written by nothing here; the renderer
- * reads a host-name text at 1,181 and a colour adjustment in its last 24
- * bytes. */
+ * reads the job header's host name from it (17 UTF-16 characters from byte
+ * 1,181 of the block, 81 into the tail) and a colour adjustment in its
+ * last 24 bytes. */
 #define PD_DEVDMODE_FIELDS(F, R)                    \
     F(R, HTINFO, HTInfo, , 0, 132, 0)               \
     F(R, DEVOPTION, DevOption, , 132, 968, 0)       \
