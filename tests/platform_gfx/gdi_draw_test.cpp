@@ -248,6 +248,56 @@ TEST_F(GdiShapes, PathBrackets)
     EXPECT_FALSE(EndPath(dc_));
 }
 
+// WidenPath turns the closed bracket into the outline of its stroke with
+// the selected pen: filled, it lights what stroking lights (give or take a
+// pixel along the edges); a one-pixel pen or an open bracket has none.
+TEST_F(GdiShapes, WidenPath)
+{
+    auto bracket = [&] {
+        BeginPath(dc_);
+        MoveToEx(dc_, 4, 6, nullptr);
+        LineTo(dc_, 26, 10);
+        LineTo(dc_, 10, 26);
+        EndPath(dc_);
+    };
+    Make(32, 32);
+    HPEN thin = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc_, thin);
+    bracket();
+    EXPECT_FALSE(WidenPath(dc_));  // a cosmetic pen
+    BeginPath(dc_);
+    LineTo(dc_, 5, 5);
+    EXPECT_FALSE(WidenPath(dc_));  // still open
+    AbortPath(dc_);
+
+    HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+    SelectObject(dc_, wide);
+    bracket();
+    ASSERT_TRUE(StrokePath(dc_));
+    std::vector<std::string> stroked = Pic();
+    Make(32, 32);
+    SelectObject(dc_, wide);
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(dc_, WINDING);
+    bracket();
+    ASSERT_TRUE(WidenPath(dc_));
+    ASSERT_TRUE(FillPath(dc_));
+    std::vector<std::string> filled = Pic();
+    int lit = 0, differ = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            lit += stroked[y][x] == '#';
+            differ += stroked[y][x] != filled[y][x];
+        }
+    EXPECT_GT(lit, 100);
+    EXPECT_LE(differ * 10, lit);
+    EXPECT_EQ(filled[8][15], '#');  // on the first segment
+    EXPECT_EQ(filled[20][20], '.');  // inside the turn, off the line
+    SelectObject(dc_, oldPen);
+    DeleteObject(thin);
+    DeleteObject(wide);
+}
+
 TEST_F(GdiShapes, ClipRegions)
 {
     HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);

@@ -10,6 +10,8 @@
 //   FillPath                      DrvFillPath          -> EngFillPath
 //   StrokePath                    DrvLineTo (a lone cosmetic solid segment),
 //                                 DrvStrokePath        -> EngStrokePath
+//   StrokePath, wide pen, device  DrvFillPath of the widened path (winding)
+//   without GCAPS_GEOMETRICWIDE   -> DrvPaint of the stroke's pixels
 //   StrokeAndFillPath             DrvStrokeAndFillPath -> EngStrokeAndFillPath
 //                                 (not hooked: the fill, then the stroke)
 //   FillRegion                    DrvPaint             -> EngPaint
@@ -408,12 +410,33 @@ bool StrokeOnce(PrinterDevice &d, const raster::Path &path, const PenUse &pen, i
 bool Stroke(PrinterDevice &d, const raster::Path &path, const PenUse &pen, int rop2, const raster::Region *clip)
 {
     if (!pen.pen.cosmetic && !d.Caps2(GCAPS_GEOMETRICWIDE)) {
-        // The device draws no wide lines: the line widened into a region.
-        raster::Region rgn;
-        if (!raster::StrokeToRegion(path, pen.pen, rgn))
-            return false;
+        // The device draws no wide lines: the line's outline filled as a
+        // path when the device fills paths, else its pixels as a region.
         BrushHold b;
         if (!SolidBrush(d, pen.color, b))
+            return false;
+        raster::Path wide;
+        if (d.Hooked(HOOK_FILLPATH) && CanFill(d, raster::FillRule::Winding) && raster::WidenPath(path, pen.pen, wide)) {
+            if (wide.Empty())
+                return true;
+            raster::Path scratch;
+            const raster::Path &use = Flat(d, wide, scratch);
+            ClipHold pco;
+            int vis = MakeClip(clip, PathBounds(use, 1), pco);
+            if (vis <= 0)
+                return vis == 0;
+            PathHold ppo;
+            ppo.ppo = eng::PathFromRaster(use);
+            if (!ppo.ppo)
+                return false;
+            POINTL org = b.origin;
+            MIX mix = MixOf(rop2, false);
+            d.Log("DrvFillPath %u curves, mix %04X, winding (widened)", (unsigned)ppo.ppo->cCurves, (unsigned)mix);
+            if (d.Drv<PFN_DrvFillPath>(INDEX_DrvFillPath)(d.Pso(), ppo.ppo, pco.pco, b.pbo, &org, mix, FP_WINDINGMODE))
+                return true;
+        }
+        raster::Region rgn;
+        if (!raster::StrokeToRegion(path, pen.pen, rgn))
             return false;
         return PaintRegion(d, rgn, b, raster::Rop3FromRop2(rop2), clip);
     }

@@ -472,6 +472,10 @@ bool StrokePath(const Bitmap &dst, const Path &path, const Pen &pen, const Brush
                 const Region *clip, const Brush *gapBrush = nullptr);
 // The pixels a geometric stroke covers, as a region (used to widen a path).
 bool StrokeToRegion(const Path &path, const Pen &pen, Region &out);
+// The outline of a geometric stroke: a path whose inside, filled with the
+// winding rule, is what the stroke covers (round joins and caps as Béziers).
+// False for a cosmetic pen or one of no width or no area.
+bool WidenPath(const Path &path, const Pen &pen, Path &out);
 
 // ---- gradients -----------------------------------------------------------------
 
