@@ -3,6 +3,7 @@
 // gradients, saved states.
 #include "gdi_fixture.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -443,4 +444,27 @@ TEST_F(GdiShapes, SavedStates)
     EXPECT_FALSE(RestoreDC(dc_, -1));
     SelectObject(dc_, before);
     EXPECT_TRUE(DeleteObject(red));
+}
+
+// Shapes and text at the ends of the 32-bit range, directly and through a
+// transform that carries ordinary numbers there, draw what lies on the
+// bitmap without overflowing.
+TEST_F(GdiShapes, CoordinatesAtTheLimits)
+{
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Rectangle(dc_, INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+    EXPECT_EQ(Px(8, 8), RGB(0, 0, 0));
+    HPEN pen = CreatePen(PS_SOLID, 9, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc_, pen);
+    POINT pts[3] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}};
+    EXPECT_TRUE(Polyline(dc_, pts, 3));
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+    EXPECT_TRUE(TextOutW(dc_, INT_MAX - 3, INT_MAX - 3, u"Far", 3));
+    EXPECT_TRUE(TextOutW(dc_, INT_MIN, INT_MIN, u"Far", 3));
+    SetGraphicsMode(dc_, GM_ADVANCED);
+    XFORM xf = {1e6f, 0, 0, 1e6f, 0, 0};
+    ASSERT_TRUE(SetWorldTransform(dc_, &xf));
+    EXPECT_TRUE(Ellipse(dc_, -5000, -5000, 5000, 5000));
+    EXPECT_TRUE(TextOutW(dc_, 3000, 3000, u"Far", 3));
 }

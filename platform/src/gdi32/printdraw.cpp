@@ -496,11 +496,12 @@ bool PrinterDevice::Blt(const BltCall &c)
         RECTL dst = c.dst;
         POINTL at = {c.srcRect.left, c.srcRect.top};
         if (rop4 == 0xCCCC && Hooked(HOOK_COPYBITS)) {
-            Log("DrvCopyBits %dx%d", (int)(dst.right - dst.left), (int)(dst.bottom - dst.top));
+            Log("DrvCopyBits %lldx%lld", (long long)dst.right - dst.left, (long long)dst.bottom - dst.top);
             if (Drv<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(pso_, src.so, pco.pco, x.pxlo, &dst, &at))
                 return true;
         } else if (Hooked(HOOK_BITBLT)) {
-            Log("DrvBitBlt rop %04X, %dx%d", (unsigned)rop4, (int)(dst.right - dst.left), (int)(dst.bottom - dst.top));
+            Log("DrvBitBlt rop %04X, %lldx%lld", (unsigned)rop4, (long long)dst.right - dst.left,
+                (long long)dst.bottom - dst.top);
             if (Drv<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(pso_, src.so, nullptr, pco.pco, x.pxlo, &dst, &at, nullptr, b.pbo,
                                                     &org, rop4))
                 return true;
@@ -513,8 +514,9 @@ bool PrinterDevice::Blt(const BltCall &c)
     POINTL ht = org;
     ULONG mode = (ULONG)c.stretchMode;
     if (rop4 == 0xCCCC && Hooked(HOOK_STRETCHBLT)) {
-        Log("DrvStretchBlt %dx%d to %dx%d, mode %u", (int)(sr.right - sr.left), (int)(sr.bottom - sr.top),
-            (int)(dst.right - dst.left), (int)(dst.bottom - dst.top), (unsigned)mode);
+        Log("DrvStretchBlt %lldx%lld to %lldx%lld, mode %u", (long long)sr.right - sr.left,
+            (long long)sr.bottom - sr.top, (long long)dst.right - dst.left, (long long)dst.bottom - dst.top,
+            (unsigned)mode);
         if (Drv<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(pso_, src.so, nullptr, pco.pco, x.pxlo, &ca, &ht, &dst, &sr,
                                                         nullptr, mode))
             return true;
@@ -659,6 +661,8 @@ bool PrinterDevice::DrawMask(int32_t x, int32_t y, const raster::MaskView &mask,
         return true;
     if (mask.width <= 0 || mask.height <= 0 || !mask.bits)
         return true;
+    if ((int64_t)x + mask.width > INT32_MAX || (int64_t)y + mask.height > INT32_MAX)
+        return true;  // beyond any surface
     RECTL dst = {x, y, x + mask.width, y + mask.height};
     ClipHold pco;
     int vis = MakeClip(clip, dst, pco);
