@@ -441,3 +441,31 @@ TEST(RasterWiden, RefusesWhatHasNoOutline)
     EXPECT_GE(l, INT32_MIN / 2);
     EXPECT_LE(r, INT32_MAX / 2);
 }
+
+// A wide line longer than an image surface can be is outlined in pieces:
+// whole, and within a window when one is given.
+TEST(RasterWiden, LongWideLineAsARegion)
+{
+    Path line;
+    line.MoveTo(P(-20000, 30));
+    line.LineTo(P(20000, 30));
+    Pen pen;
+    pen.cosmetic = false;
+    pen.width = 6;
+    pen.cap = LineCap::Flat;
+    Region whole;
+    ASSERT_TRUE(StrokeToRegion(line, pen, whole));
+    RECTL b = whole.Bounds();
+    EXPECT_EQ(b.left, -20000);
+    EXPECT_EQ(b.right, 20000);
+    EXPECT_EQ(b.bottom - b.top, 6);
+    EXPECT_TRUE(whole.Contains(8192, 30));   // across the pieces' seams
+    EXPECT_TRUE(whole.Contains(-8193, 30));
+    RECTL page = {0, 0, 5000, 7000};
+    Region part;
+    ASSERT_TRUE(StrokeToRegion(line, pen, part, &page));
+    b = part.Bounds();
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.right, 5000);
+    EXPECT_EQ(part.RectCount(), 1u);
+}

@@ -435,8 +435,17 @@ bool Stroke(PrinterDevice &d, const raster::Path &path, const PenUse &pen, int r
             if (d.Drv<PFN_DrvFillPath>(INDEX_DrvFillPath)(d.Pso(), ppo.ppo, pco.pco, b.pbo, &org, mix, FP_WINDINGMODE))
                 return true;
         }
+        // Only what can show: the page, within the clip.
+        RECTL page = {0, 0, d.Caps().horzRes, d.Caps().vertRes};
+        if (clip) {
+            RECTL cb = clip->Bounds();
+            page = RECTL{std::max(page.left, cb.left), std::max(page.top, cb.top), std::min(page.right, cb.right),
+                         std::min(page.bottom, cb.bottom)};
+            if (page.right <= page.left || page.bottom <= page.top)
+                return true;
+        }
         raster::Region rgn;
-        if (!raster::StrokeToRegion(path, pen.pen, rgn))
+        if (!raster::StrokeToRegion(path, pen.pen, rgn, &page))
             return false;
         return PaintRegion(d, rgn, b, raster::Rop3FromRop2(rop2), clip);
     }
