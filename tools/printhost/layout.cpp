@@ -229,7 +229,8 @@ bool PrintText(Job &job, const std::string &source, const std::u16string &text, 
         } while (ok && pos < line.size());
         if (!ok || end >= text.size())
             break;
-        if (text[end] == u'\f' && !newPage()) {
+        // A form feed that ends the file ends its last page; none follows.
+        if (text[end] == u'\f' && text.find_first_not_of(u"\r\n", end + 1) != std::u16string::npos && !newPage()) {
             err = "the page could not be started";
             ok = false;
         }
