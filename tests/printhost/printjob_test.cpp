@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -268,4 +269,18 @@ TEST_F(PrintJob, TheSampleDocumentArranged)
         EXPECT_EQ(CountOps(r, "BeginStream"), row.streams);
         EXPECT_EQ(CountOps(r, "RemoveStream"), row.streams);
     }
+}
+
+// Settings that make the driver create a form send nothing to the printer:
+// printhost says so and writes no job file.
+TEST_F(PrintJob, AFormBeingCreatedMakesNoJob)
+{
+    Spit(Path("a.txt"), "text\n");
+    std::string dm = DevModeFile(false, false, [](OEMDEV &o) { o.bCreateForm = 1; });
+    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + Path("form.prn") + "' --devmode '" + dm +
+                      "' '" + Path("a.txt") + "' 2>'" + Path("stderr") + "'";
+    EXPECT_EQ(Run(cmd), 1);
+    EXPECT_NE(Slurp(Path("stderr")).find("the driver sent nothing to print"), std::string::npos)
+        << Slurp(Path("stderr"));
+    EXPECT_NE(access(Path("form.prn").c_str(), F_OK), 0);
 }

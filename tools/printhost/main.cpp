@@ -631,6 +631,10 @@ int Run(int argc, char **argv)
     size_t cb = 0;
     if (!PdGetJobBytes((DWORD)jobId, &bytes, &cb))
         return fail("the spooler has no job " + std::to_string(jobId));
+    // A driver may print nothing, as when the private settings ask it to
+    // create a form in place of printing: no empty job file is written.
+    if (cb == 0)
+        return fail("the driver sent nothing to print (are the settings those of a form being created?)");
     FILE *f = std::fopen(g_temp, "wb");
     bool written = f && (cb == 0 || std::fwrite(bytes, 1, cb, f) == cb);
     written = f && std::fclose(f) == 0 && written;
