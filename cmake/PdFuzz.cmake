@@ -5,10 +5,30 @@
 # out-of-bounds accesses.  PD_FUZZ_SECONDS in the test's environment gives
 # every target a time budget beyond its fixed inputs (scripts/test.sh sets it
 # for the sanitizer run).
+#
+# With -DPD_LIBFUZZER=ON (clang only) the targets are built for clang's
+# libFuzzer instead: its own main, coverage-guided, with the targets' seeds
+# (PdFuzzSeeds and the SEEDS files) written into a corpus folder at start
+# (tests/support/fuzz_driver_libfuzzer.cpp); the test runs ITERATIONS inputs.
+option(PD_LIBFUZZER "Build the fuzz targets for clang's libFuzzer" OFF)
+if(PD_LIBFUZZER AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "PD_LIBFUZZER needs clang (CXX=clang++)")
+endif()
+
 function(pd_add_fuzz_test name)
   cmake_parse_arguments(F "" "ITERATIONS" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT F_ITERATIONS)
     set(F_ITERATIONS 20000)
+  endif()
+  if(PD_LIBFUZZER)
+    add_executable(fuzz_${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_driver_libfuzzer.cpp)
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+    string(REPLACE ";" "\\;" seedList "${F_SEEDS}")
+    add_test(NAME fuzz_${name} COMMAND fuzz_${name} -runs=${F_ITERATIONS} -seed=12345)
+    set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "PD_FUZZ_SEED_FILES=${seedList}")
+    return()
   endif()
   add_executable(fuzz_${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_driver.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})

@@ -4,7 +4,17 @@
 #include "pdbase.h"
 #include "jpegint.h"
 
+#include <cpuid.h>
+
 namespace {
+
+// LZCNT (CPUID 0x80000001, ECX bit 5), asked of the processor directly: not
+// every compiler's processor check knows its name.
+bool HasLzcnt()
+{
+    unsigned int a, b, c, d;
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) && (c & (1u << 5)) != 0;
+}
 
 // The processor's AVX2 with the bit instructions the AVX2 coder uses.  The
 // compiler's check also asks the system whether it saves the 256-bit
@@ -13,7 +23,7 @@ bool HasAvx2()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("popcnt");
+           HasLzcnt() && __builtin_cpu_supports("popcnt");
 }
 
 const bool s_bAvx2 = HasAvx2();

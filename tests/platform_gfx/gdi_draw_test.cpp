@@ -3,6 +3,7 @@
 // gradients, saved states.
 #include "gdi_fixture.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -248,6 +249,56 @@ TEST_F(GdiShapes, PathBrackets)
     EXPECT_FALSE(EndPath(dc_));
 }
 
+// WidenPath turns the closed bracket into the outline of its stroke with
+// the selected pen: filled, it lights what stroking lights (give or take a
+// pixel along the edges); a one-pixel pen or an open bracket has none.
+TEST_F(GdiShapes, WidenPath)
+{
+    auto bracket = [&] {
+        BeginPath(dc_);
+        MoveToEx(dc_, 4, 6, nullptr);
+        LineTo(dc_, 26, 10);
+        LineTo(dc_, 10, 26);
+        EndPath(dc_);
+    };
+    Make(32, 32);
+    HPEN thin = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc_, thin);
+    bracket();
+    EXPECT_FALSE(WidenPath(dc_));  // a cosmetic pen
+    BeginPath(dc_);
+    LineTo(dc_, 5, 5);
+    EXPECT_FALSE(WidenPath(dc_));  // still open
+    AbortPath(dc_);
+
+    HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+    SelectObject(dc_, wide);
+    bracket();
+    ASSERT_TRUE(StrokePath(dc_));
+    std::vector<std::string> stroked = Pic();
+    Make(32, 32);
+    SelectObject(dc_, wide);
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    SetPolyFillMode(dc_, WINDING);
+    bracket();
+    ASSERT_TRUE(WidenPath(dc_));
+    ASSERT_TRUE(FillPath(dc_));
+    std::vector<std::string> filled = Pic();
+    int lit = 0, differ = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            lit += stroked[y][x] == '#';
+            differ += stroked[y][x] != filled[y][x];
+        }
+    EXPECT_GT(lit, 100);
+    EXPECT_LE(differ * 10, lit);
+    EXPECT_EQ(filled[8][15], '#');  // on the first segment
+    EXPECT_EQ(filled[20][20], '.');  // inside the turn, off the line
+    SelectObject(dc_, oldPen);
+    DeleteObject(thin);
+    DeleteObject(wide);
+}
+
 TEST_F(GdiShapes, ClipRegions)
 {
     HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
@@ -393,4 +444,27 @@ TEST_F(GdiShapes, SavedStates)
     EXPECT_FALSE(RestoreDC(dc_, -1));
     SelectObject(dc_, before);
     EXPECT_TRUE(DeleteObject(red));
+}
+
+// Shapes and text at the ends of the 32-bit range, directly and through a
+// transform that carries ordinary numbers there, draw what lies on the
+// bitmap without overflowing.
+TEST_F(GdiShapes, CoordinatesAtTheLimits)
+{
+    SelectObject(dc_, GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Rectangle(dc_, INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+    EXPECT_EQ(Px(8, 8), RGB(0, 0, 0));
+    HPEN pen = CreatePen(PS_SOLID, 9, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc_, pen);
+    POINT pts[3] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}};
+    EXPECT_TRUE(Polyline(dc_, pts, 3));
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+    EXPECT_TRUE(TextOutW(dc_, INT_MAX - 3, INT_MAX - 3, u"Far", 3));
+    EXPECT_TRUE(TextOutW(dc_, INT_MIN, INT_MIN, u"Far", 3));
+    SetGraphicsMode(dc_, GM_ADVANCED);
+    XFORM xf = {1e6f, 0, 0, 1e6f, 0, 0};
+    ASSERT_TRUE(SetWorldTransform(dc_, &xf));
+    EXPECT_TRUE(Ellipse(dc_, -5000, -5000, 5000, 5000));
+    EXPECT_TRUE(TextOutW(dc_, 3000, 3000, u"Far", 3));
 }

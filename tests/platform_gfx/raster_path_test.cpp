@@ -317,3 +317,155 @@ TEST(RasterPath, HugeCoordinatesStayInside)
     wide.width = 5;
     EXPECT_TRUE(StrokePath(bm.view, p, wide, b, 0xF0, nullptr));
 }
+
+namespace {
+
+struct WidenCase {
+    const char *name;
+    Path path;
+    Pen pen;
+};
+
+Pen Geometric(double width, LineCap cap, LineJoin join, std::vector<double> dashes = {})
+{
+    Pen p;
+    p.cosmetic = false;
+    p.width = width;
+    p.cap = cap;
+    p.join = join;
+    p.dashes = std::move(dashes);
+    return p;
+}
+
+Path Open(std::initializer_list<PointFx> pts)
+{
+    Path p;
+    bool first = true;
+    for (PointFx q : pts) {
+        if (first)
+            p.MoveTo(q);
+        else
+            p.LineTo(q);
+        first = false;
+    }
+    return p;
+}
+
+}  // namespace
+
+// The widened outline, filled by the winding rule, covers what the stroke
+// itself lights: pixels differ only along the edges (rounding, and where
+// the stroker lights a few pixels past the crossing of a sharp turn's inner
+// edges), never inside or far outside, and few of them.
+TEST(RasterWiden, OutlineFillsWhatTheStrokeCovers)
+{
+    Path ellipse;
+    ellipse.AddEllipse(P(8, 10).x, P(8, 10).y, P(56, 50).x, P(56, 50).y);
+    Path two = Polygon({P(6, 6), P(40, 6), P(40, 40), P(6, 40)});
+    two.Append(Polygon({P(58, 58), P(58, 24), P(24, 24), P(24, 58)}));  // the other way round, overlapping
+    Path curve;
+    curve.MoveTo(P(6, 50));
+    curve.BezierTo(P(20, -10), P(40, 80), P(58, 10));
+    Pen turned = Geometric(4, LineCap::Round, LineJoin::Round);
+    turned.m11 = 0.8;
+    turned.m12 = 0.6;
+    turned.m21 = -1.2;
+    turned.m22 = 1.6;
+    const WidenCase cases[] = {
+        {"segment, flat", Open({P(8, 30), P(56, 34)}), Geometric(9, LineCap::Flat, LineJoin::Round)},
+        {"segment, square", Open({P(10, 12), P(50, 47.3)}), Geometric(7, LineCap::Square, LineJoin::Round)},
+        {"zigzag, miter", Open({P(6, 50), P(20, 10), P(34, 50), P(48, 12), P(58, 40)}),
+         Geometric(6, LineCap::Flat, LineJoin::Miter)},
+        {"zigzag, bevel", Open({P(6, 50), P(20, 10), P(34, 50), P(48, 12)}), Geometric(8, LineCap::Round, LineJoin::Bevel)},
+        {"sharp turn, round", Open({P(6, 20), P(58, 24), P(8, 30)}), Geometric(10, LineCap::Round, LineJoin::Round)},
+        {"short segments, wide pen", Open({P(20, 20), P(22, 21), P(21, 23), P(40, 40)}),
+         Geometric(16, LineCap::Round, LineJoin::Miter)},
+        {"ellipse", ellipse, Geometric(6, LineCap::Round, LineJoin::Round)},
+        {"two rings both ways", two, Geometric(5, LineCap::Flat, LineJoin::Miter)},
+        {"curve", curve, Geometric(5, LineCap::Square, LineJoin::Round)},
+        {"dashes", Open({P(4, 30), P(60, 30), P(60, 50)}), Geometric(4, LineCap::Flat, LineJoin::Miter, {6, 3, 0, 3})},
+        {"dotted ring", two, Geometric(3, LineCap::Round, LineJoin::Round, {0, 5})},
+        {"pen transform", Open({P(10, 10), P(50, 20), P(30, 50)}), turned},
+        {"a point", Open({P(30, 30), P(30, 30)}), Geometric(10, LineCap::Round, LineJoin::Round)},
+    };
+    for (const WidenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Path wide;
+        ASSERT_TRUE(WidenPath(c.path, c.pen, wide));
+        ASSERT_FALSE(wide.Empty());
+        BitmapStore want = Make(64, 64, 8), got = Make(64, 64, 8);
+        Brush b;
+        b.color = 1;
+        ASSERT_TRUE(StrokePath(want.view, c.path, c.pen, b, 0xF0, nullptr));
+        ASSERT_TRUE(FillPath(got.view, wide, FillRule::Winding, b, 0xF0, nullptr));
+        int lit = 0, differ = 0, stray = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint32_t w = GetPixelValue(want.view, x, y), g = GetPixelValue(got.view, x, y);
+                lit += w != 0;
+                if (w != g) {
+                    ++differ;
+                    // A pixel that differs lies within three of the stroke's edge.
+                    bool edge = false;
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx) {
+                            int nx = x + dx, ny = y + dy;
+                            if (nx >= 0 && ny >= 0 && nx < 64 && ny < 64 && GetPixelValue(want.view, nx, ny) != w)
+                                edge = true;
+                        }
+                    stray += !edge;
+                }
+            }
+        EXPECT_GT(lit, 0);
+        EXPECT_EQ(stray, 0) << "pixels away from the stroke's edge differ";
+        EXPECT_LE(differ * 20, lit) << differ << " of " << lit;
+    }
+}
+
+TEST(RasterWiden, RefusesWhatHasNoOutline)
+{
+    Path line = Open({P(1, 1), P(9, 9)});
+    Path out;
+    EXPECT_FALSE(WidenPath(line, Pen(), out));  // cosmetic
+    Pen flat = Geometric(4, LineCap::Round, LineJoin::Round);
+    flat.m22 = 0;
+    flat.m21 = 0;
+    EXPECT_FALSE(WidenPath(line, flat, out));  // a transform of no area
+    Pen none = Geometric(0, LineCap::Round, LineJoin::Round);
+    EXPECT_FALSE(WidenPath(line, none, out));
+    // Far coordinates stay within 28.4.
+    Path far = Polygon({PointFx{INT32_MIN, INT32_MIN}, PointFx{INT32_MAX, INT32_MIN}, PointFx{INT32_MAX, INT32_MAX}});
+    ASSERT_TRUE(WidenPath(far, Geometric(100, LineCap::Square, LineJoin::Miter), out));
+    FIX l, t, r, b;
+    out.Bounds(l, t, r, b);
+    EXPECT_GE(l, INT32_MIN / 2);
+    EXPECT_LE(r, INT32_MAX / 2);
+}
+
+// A wide line longer than an image surface can be is outlined in pieces:
+// whole, and within a window when one is given.
+TEST(RasterWiden, LongWideLineAsARegion)
+{
+    Path line;
+    line.MoveTo(P(-20000, 30));
+    line.LineTo(P(20000, 30));
+    Pen pen;
+    pen.cosmetic = false;
+    pen.width = 6;
+    pen.cap = LineCap::Flat;
+    Region whole;
+    ASSERT_TRUE(StrokeToRegion(line, pen, whole));
+    RECTL b = whole.Bounds();
+    EXPECT_EQ(b.left, -20000);
+    EXPECT_EQ(b.right, 20000);
+    EXPECT_EQ(b.bottom - b.top, 6);
+    EXPECT_TRUE(whole.Contains(8192, 30));   // across the pieces' seams
+    EXPECT_TRUE(whole.Contains(-8193, 30));
+    RECTL page = {0, 0, 5000, 7000};
+    Region part;
+    ASSERT_TRUE(StrokeToRegion(line, pen, part, &page));
+    b = part.Bounds();
+    EXPECT_EQ(b.left, 0);
+    EXPECT_EQ(b.right, 5000);
+    EXPECT_EQ(part.RectCount(), 1u);
+}

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -587,6 +588,9 @@ TEST_F(PrinterDc, ObjectsBecomeTheEngineObjectsOfTheCalls)
          {"DrvStrokePath cosmetic brush solid FFFFFF", "DrvStrokePath cosmetic styled [1,1] brush solid FF0000"}},
         {"wide pen, widened by the host", 0,
          [&](HDC dc) { withPen(dc, CreatePen(PS_SOLID, 5, RGB(0, 0, 255)), OPAQUE, [&](HDC d) { Polyline(d, line, 3); }); },
+         {"DrvFillPath winding mix 0D0D brush solid 0000FF clip trivial (10,22.5)(107.5,22.5)(107.5,70)"}},
+        {"wide pen, no winding fill: its pixels", GCAPS_BEZIERS | GCAPS_ALTERNATEFILL,
+         [&](HDC dc) { withPen(dc, CreatePen(PS_SOLID, 5, RGB(0, 0, 255)), OPAQUE, [&](HDC d) { Polyline(d, line, 3); }); },
          {"DrvPaint mix 0D0D brush solid 0000FF clip complex"}},
         {"wide pen, the driver's own", GCAPS_GEOMETRICWIDE | GCAPS_BEZIERS | GCAPS_ALTERNATEFILL | GCAPS_WINDINGFILL,
          [&](HDC dc) { withPen(dc, CreatePen(PS_SOLID, 5, RGB(0, 0, 255)), OPAQUE, [&](HDC d) { Polyline(d, line, 3); }); },
@@ -775,6 +779,65 @@ TEST_F(PrinterDc, TransformTable)
             }
         }
         EXPECT_NE(s[0].find(want), std::string::npos) << s[0] << " / " << want;
+        EXPECT_TRUE(DeleteDC(dc));
+    }
+}
+
+// Drawing at the ends of the 32-bit coordinate range, directly and through
+// transforms that carry ordinary numbers there, neither overflows nor fails
+// the page: every shape, line, text and picture call comes back.
+TEST_F(PrinterDc, CoordinatesAtTheLimits)
+{
+    const int lo = INT_MIN, hi = INT_MAX;
+    struct Case {
+        const char *name;
+        std::function<void(HDC)> draw;
+    } cases[] = {
+        {"rectangle", [&](HDC dc) { Rectangle(dc, lo, lo, hi, hi); }},
+        {"ellipse", [&](HDC dc) { Ellipse(dc, lo + 1, 10, hi, 20); }},
+        {"wide lines", [&](HDC dc) {
+             HPEN pen = CreatePen(PS_SOLID, 40, RGB(0, 0, 0));
+             HGDIOBJ old = SelectObject(dc, pen);
+             POINT pts[3] = {{lo, lo}, {hi, 0}, {0, hi}};
+             Polyline(dc, pts, 3);
+             MoveToEx(dc, 10, 10, nullptr);
+             LineTo(dc, hi, 10);
+             SelectObject(dc, old);
+             DeleteObject(pen);
+         }},
+        {"text", [&](HDC dc) {
+             TextOutW(dc, hi - 5, hi - 5, u"Wide", 4);
+             TextOutW(dc, lo, lo, u"Wide", 4);
+             INT dx[4] = {hi, hi, hi, hi};
+             RECT box = {lo, lo, hi, hi};
+             ExtTextOutW(dc, 100, 100, ETO_OPAQUE, &box, u"Wide", 4, dx);
+         }},
+        {"picture", [&](HDC dc) {
+             BITMAPINFO bi = {};
+             bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+             bi.bmiHeader.biWidth = 2;
+             bi.bmiHeader.biHeight = 2;
+             bi.bmiHeader.biPlanes = 1;
+             bi.bmiHeader.biBitCount = 24;
+             uint8_t px[16] = {};
+             StretchDIBits(dc, lo, lo, hi, hi, 0, 0, 2, 2, px, &bi, DIB_RGB_COLORS, SRCCOPY);
+             StretchDIBits(dc, hi - 1, 0, hi, 10, 0, 0, 2, 2, px, &bi, DIB_RGB_COLORS, SRCCOPY);
+         }},
+        {"scaled far out", [&](HDC dc) {
+             SetGraphicsMode(dc, GM_ADVANCED);
+             XFORM xf = {1e6f, 0, 0, 1e6f, 0, 0};
+             SetWorldTransform(dc, &xf);
+             Rectangle(dc, -5000, -5000, 5000, 5000);
+             Ellipse(dc, 0, 0, 3000, 3000);
+             TextOutW(dc, 2000, 2000, u"Far", 3);
+             ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HDC dc = OpenPage();
+        c.draw(dc);
+        EXPECT_GT(EndPage(dc), 0);
         EXPECT_TRUE(DeleteDC(dc));
     }
 }

@@ -2,6 +2,12 @@
 // (built under the renderer's and the printer-interface DLL's file names in
 // a folder of its own, given with --driver-dir): jobs of text, pictures and
 // page scripts, the DEVMODE options, --list, and bad input.
+#include <cstdio>
+#include <jpeglib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <csignal>
+#include <unistd.h>
 #include "raster/raster.h"
 #include "filetest.h"
 
@@ -105,6 +111,35 @@ protected:
         unlink(p.c_str());
         return bytes;
     }
+    // A colour JPEG of w x h pixels.
+    std::string Jpeg(int w, int h)
+    {
+        jpeg_compress_struct c;
+        jpeg_error_mgr e;
+        c.err = jpeg_std_error(&e);
+        jpeg_create_compress(&c);
+        unsigned char *buf = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&c, &buf, &size);
+        c.image_width = (JDIMENSION)w;
+        c.image_height = (JDIMENSION)h;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&c);
+        jpeg_start_compress(&c, TRUE);
+        std::vector<unsigned char> row((size_t)w * 3);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w * 3; ++x)
+                row[(size_t)x] = (unsigned char)(x * 7 + y * 13);
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&c, &r, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+        std::string bytes((const char *)buf, size);
+        free(buf);
+        return bytes;
+    }
 };
 
 }  // namespace
@@ -198,6 +233,13 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
     Spit(Path("binary.txt"), std::string("ab\xff\xfe cd", 7));
     Spit(Path("bad.page"), "units mm\nrect 1 2 3\n");
     Spit(Path("ok.txt"), "fine\n");
+    Spit(Path("bom.txt"), "\xEF\xBB\xBF");
+    Spit(Path("short.ppm"), "P6\n8000 8000\n255\n");  // 17 bytes announcing 192 MB
+    Spit(Path("neg.pgm"), "P2\n2 -2\n255\n");
+    Spit(Path("negsample.pgm"), "P2\n2 1\n255\n4 -4\n");
+    std::string jpeg = Jpeg(64, 64);
+    Spit(Path("cut.jpg"), jpeg.substr(0, jpeg.size() * 2 / 3));
+    ASSERT_EQ(mkfifo(Path("pipe.txt").c_str(), 0600), 0);
     struct Case {
         std::string args, message;
         int rc;
@@ -209,6 +251,13 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
         {"'" + Path("binary.txt") + "'", "binary.txt: not UTF-8 text (byte 2)", 1},
         {"'" + Path("bad.page") + "'", "bad.page:2: \"rect\" takes X1 Y1 X2 Y2", 1},
         {"'" + Path("missing.txt") + "'", "missing.txt: No such file or directory", 1},
+        {"'" + Path("bom.txt") + "'", "bom.txt: empty file (a byte-order mark and no text)", 1},
+        {"'" + Path("short.ppm") + "'", "short.ppm: the PNM file ends early", 1},
+        {"'" + Path("neg.pgm") + "'", "neg.pgm: a negative number in the PNM header", 1},
+        {"'" + Path("negsample.pgm") + "'", "negsample.pgm: a negative sample", 1},
+        {"'" + Path("cut.jpg") + "'", "cut.jpg: a damaged JPEG file", 1},
+        {"'" + Path("pipe.txt") + "'", "pipe.txt: is not a regular file", 1},
+        {"/dev/zero", "/dev/zero: is not a regular file", 1},
         {"-p 'Nobody' '" + Path("ok.txt") + "'", "no printer named \"Nobody\"", 1},
         {"--bogus '" + Path("ok.txt") + "'", "unknown option --bogus", 2},
         {"--copies 0 '" + Path("ok.txt") + "'", "bad value for --copies", 2},
@@ -219,7 +268,8 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
         EXPECT_EQ(r.rc, c.rc);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(Path("job.prn")));
-        EXPECT_EQ(Leftovers({"empty.txt", "cut.png", "huge.png", "huge.ppm", "binary.txt", "bad.page", "ok.txt"}),
+        EXPECT_EQ(Leftovers({"empty.txt", "cut.png", "huge.png", "huge.ppm", "binary.txt", "bad.page", "ok.txt", "bom.txt",
+                             "short.ppm", "neg.pgm", "negsample.pgm", "cut.jpg", "pipe.txt"}),
                   std::vector<std::string>());
     }
     // An output path that cannot be written.
@@ -234,4 +284,58 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
     r = Print("-o '" + Path("old.prn") + "' '" + Path("empty.txt") + "'");
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(Slurp(Path("old.prn")), "old");
+}
+
+// What a user expects of a document's small cases: a form feed that ends a
+// text file makes no blank page after it; a figure closed twice prints; the
+// job file gets the permissions the umask gives; an interrupted run leaves
+// nothing in the temporary folder.
+TEST_F(PrintHost, EdgesOfDocumentsAndRuns)
+{
+    Spit(Path("ff.txt"), "one page\f");
+    Spit(Path("ffnl.txt"), "one page\f\n");
+    Spit(Path("two.txt"), "one page\ftwo\n");
+    Spit(Path("close2.page"), "beginpath\nmoveto 10 10\nlineto 50 50\nlineto 10 50\nclosefigure\nclosefigure\n"
+                              "endpath stroke\n");
+    const struct {
+        const char *file;
+        int pages;
+    } docs[] = {{"ff.txt", 1}, {"ffnl.txt", 1}, {"two.txt", 2}, {"close2.page", 1}};
+    for (const auto &d : docs) {
+        SCOPED_TRACE(d.file);
+        Outcome r = Print("-o '" + Path("job.prn") + "' '" + Path(d.file) + "'");
+        ASSERT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(Count(Slurp(Path("job.prn")), "PAGE "), d.pages);
+    }
+    for (mode_t mask : {(mode_t)022, (mode_t)077}) {
+        mode_t old = umask(mask);
+        Outcome r = Print("-o '" + Path("perm.prn") + "' '" + Path("ff.txt") + "'");
+        umask(old);
+        ASSERT_EQ(r.rc, 0) << r.err;
+        struct stat st;
+        ASSERT_EQ(stat(Path("perm.prn").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        unlink(Path("perm.prn").c_str());
+    }
+    // Interrupted while it prints a long text: the temporary folder given is
+    // left empty.
+    std::string tmp = Path("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    std::string text;
+    while (text.size() < 3000000)
+        text += "words of a long text to keep the printer busy for a while\n";
+    Spit(Path("long.txt"), text);
+    std::string cmd = "TMPDIR='" + tmp + "' '" + PRINTHOST_PATH + "' -q --driver-dir '" + FAKE_BIN_DIR + "' -o '" +
+                      Path("long.prn") + "' '" + Path("long.txt") + "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+    int st = std::system(cmd.c_str());
+    EXPECT_NE(st, 0);
+    DIR *d = opendir(tmp.c_str());
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> left;
+    while (dirent *e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            left.push_back(e->d_name);
+    closedir(d);
+    EXPECT_EQ(left, std::vector<std::string>());
+    EXPECT_FALSE(Exists(Path("long.prn")));
 }

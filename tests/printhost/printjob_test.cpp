@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -207,6 +208,28 @@ TEST_F(PrintJob, ShapesInColour)
     EXPECT_TRUE(hatch);
 }
 
+// Wide pens reach a driver that draws no wide lines as their outlines
+// filled as paths, not as thousands of rectangles of their pixels: a page of
+// wide-pen shapes (round and mitred joins, dashes, curves) stays small and
+// reads back whole.
+TEST_F(PrintJob, WideLinesAreFilledOutlines)
+{
+    Spit(Path("wide.page"),
+         "units mm\n"
+         "pen #C00000 1\nbrush none\nrect 20 20 100 60\nellipse 110 20 190 80\n"
+         "pen blue 0.5 dash\npolygon 30 100 90 90 70 150 20 140\n"
+         "pen magenta 2\nline 20 170 190 170 100 250\n"
+         "pen black 1.5\nbezier 20 265 60 200 140 300 190 265\n"
+         "beginpath\nmoveto 120 100\nlineto 180 100\nbezierto 190 120 190 140 180 150\nclosefigure\n"
+         "endpath stroke\n");
+    std::string job = Print("--devmode '" + ColourDevMode() + "' '" + Path("wide.page") + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 1);
+    EXPECT_GE(CountOps(r, "PaintPath"), 6u);
+    // As regions of pixel rows the same page took over 300 KB.
+    EXPECT_LT(job.size(), 40000u);
+}
+
 // The sample document arranged: four pages to a sheet, as a booklet the
 // driver composes (two pages padded to four, on the two sides of a sheet),
 // and as a 2 x 2 poster (each page a stream printed on four sheets).
@@ -246,4 +269,18 @@ TEST_F(PrintJob, TheSampleDocumentArranged)
         EXPECT_EQ(CountOps(r, "BeginStream"), row.streams);
         EXPECT_EQ(CountOps(r, "RemoveStream"), row.streams);
     }
+}
+
+// Settings that make the driver create a form send nothing to the printer:
+// printhost says so and writes no job file.
+TEST_F(PrintJob, AFormBeingCreatedMakesNoJob)
+{
+    Spit(Path("a.txt"), "text\n");
+    std::string dm = DevModeFile(false, false, [](OEMDEV &o) { o.bCreateForm = 1; });
+    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + Path("form.prn") + "' --devmode '" + dm +
+                      "' '" + Path("a.txt") + "' 2>'" + Path("stderr") + "'";
+    EXPECT_EQ(Run(cmd), 1);
+    EXPECT_NE(Slurp(Path("stderr")).find("the driver sent nothing to print"), std::string::npos)
+        << Slurp(Path("stderr"));
+    EXPECT_NE(access(Path("form.prn").c_str(), F_OK), 0);
 }

@@ -7,7 +7,8 @@
 // photos (1,600 x 1,200 colour pictures, one a page, printed in colour). Each is
 // printed `runs` times (default 3); reported are the best run's pages per
 // second (the whole program's run: start-up, the printer DC, the driver,
-// the job file) and the job's bytes per page.
+// the job file) and the job's bytes per page; then a text file of one
+// 200 KB line, whose wrapping must cost what its pages cost.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "raster/raster.h"
@@ -137,8 +138,11 @@ bool Report(const char *name, int pages, int runs, const std::string &printhost,
         if (i == 0 || r.seconds < best.seconds)
             best = r;
     }
-    printf("%-22s %4d pages  %8.3f s  %8.1f pages/s  %10.0f bytes/page\n", name, pages, best.seconds,
-           pages / best.seconds, (double)best.bytes / pages);
+    if (pages > 0)
+        printf("%-22s %4d pages  %8.3f s  %8.1f pages/s  %10.0f bytes/page\n", name, pages, best.seconds,
+               pages / best.seconds, (double)best.bytes / pages);
+    else
+        printf("%-22s one job     %8.3f s  %10lld bytes\n", name, best.seconds, best.bytes);
     return true;
 }
 
@@ -171,8 +175,16 @@ int main(int argc, char **argv)
     WriteColourDevMode(Path("colour.dm"));
     std::string photoArgs = "--devmode '" + Path("colour.dm") + "'" + photos;
 
+    // A text file of one 200 KB line (words and blanks, no line break):
+    // wrapped into some sixty pages.
+    std::string longLine;
+    while (longLine.size() < 200000)
+        longLine += "wrapped words of one long line ";
+    Spit(Path("longline.txt"), longLine);
+
     bool ok = Report("text + vector document", 100, runs, printhost, "'" + Path("report.page") + "'") &&
-              Report("photo document", 10, runs, printhost, photoArgs);
+              Report("photo document", 10, runs, printhost, photoArgs) &&
+              Report("one 200 KB text line", 0, runs, printhost, "'" + Path("longline.txt") + "'");
     std::system(("rm -rf '" + g_dir + "'").c_str());
     return ok ? 0 : 1;
 }

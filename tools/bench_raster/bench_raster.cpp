@@ -4,9 +4,13 @@
 //      rules and stroked with cosmetic and wide pens
 //   3. a 2,000 x 2,000 image stretched onto the whole page with HALFTONE
 //      (and with COLORONCOLOR for comparison)
+//   4. an engine path (the DDI's PATHOBJ) of 100,000 lines and 100,000
+//      Beziers in alternating records, as a page-wide polyline makes one
 // Prints the time of each part and pixels per second (pixels of the areas
-// drawn).  Usage: bench_raster [out.png]  (writes the final page when given)
+// drawn; for the path, records per second).  Usage: bench_raster [out.png]
+// (writes the final page when given)
 #include "raster/raster.h"
+#include "pdplat/testapi_ddi.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +131,26 @@ int main(int argc, char **argv)
             Report(mode == StretchMode::Halftone ? "stretch 2000x2000 to A4, HALFTONE" : "stretch 2000x2000 to A4, COLORONCOLOR",
                    Seconds(t), (double)kW * kH);
         }
+    }
+    // 4. An engine path built record by record.
+    {
+        auto t = std::chrono::steady_clock::now();
+        PATHOBJ *ppo = PdPathCreate();
+        bool ok = ppo && PdPathMoveTo(ppo, 0, 0);
+        for (int i = 0; ok && i < 100000; ++i) {
+            FIX x = (FIX)(i % 4000) * 16;
+            POINTFIX line = {x, 160};
+            POINTFIX bez[3] = {{x + 4, 0}, {x + 8, 320}, {x + 12, 160}};
+            ok = PdPathPolyLineTo(ppo, &line, 1) && PdPathPolyBezierTo(ppo, bez, 3);
+        }
+        double sec = Seconds(t);
+        if (!ok || ppo->cCurves != 200000) {
+            std::fprintf(stderr, "the engine path was not built\n");
+            return 1;
+        }
+        std::printf("%-44s %8.3f s  %10u records  %9.0f records/s\n", "engine path, 100,000 lines + 100,000 Beziers",
+                    sec, (unsigned)PdPathRecordCount(ppo), PdPathRecordCount(ppo) / sec);
+        PdPathFree(ppo);
     }
     if (argc > 1 && !WritePng(page.view, argv[1])) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

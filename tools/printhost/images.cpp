@@ -13,23 +13,60 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace printhost {
 
 bool ReadFile(const std::string &path, std::string &out, std::string &err)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Regular files only: a device or a pipe could give bytes without end
+    // or none at all (opened without waiting for a writer).
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         err = std::strerror(errno);
         return false;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        err = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        return false;
+    }
+    if ((uint64_t)st.st_size > kMaxFileBytes) {
+        close(fd);
+        err = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+        return false;
+    }
     out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
+    bool bad = false;
+    try {
+        out.reserve((size_t)st.st_size);
+        char buf[65536];
+        for (;;) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                bad = n < 0;
+                break;
+            }
+            if (out.size() + (size_t)n > kMaxFileBytes) {
+                close(fd);
+                err = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+                return false;
+            }
+            out.append(buf, (size_t)n);
+        }
+    } catch (const std::bad_alloc &) {
+        close(fd);
+        out.clear();
+        err = "not enough memory to read it";
+        return false;
+    }
+    close(fd);
     if (bad) {
         err = "cannot be read";
         return false;
@@ -160,7 +197,13 @@ void JpegExit(j_common_ptr cinfo)
     longjmp(e->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr, int) {}
+// Messages are not shown; warnings (a file cut short, damaged data) are
+// counted as the library's own handler counts them.
+void JpegQuiet(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        cinfo->err->num_warnings++;
+}
 
 bool LoadJpeg(const std::string &data, Image &out, std::string &err)
 {
@@ -214,6 +257,7 @@ bool LoadJpeg(const std::string &data, Image &out, std::string &err)
 bool LoadPnm(const std::string &data, Image &out, std::string &err)
 {
     size_t at = 2;
+    bool negative = false;
     auto number = [&](int64_t &v) {
         for (;;) {
             while (at < data.size() && std::isspace((unsigned char)data[at]))
@@ -224,6 +268,10 @@ bool LoadPnm(const std::string &data, Image &out, std::string &err)
                 continue;
             }
             break;
+        }
+        if (at < data.size() && data[at] == '-') {
+            negative = true;
+            return false;
         }
         if (at >= data.size() || !std::isdigit((unsigned char)data[at]))
             return false;
@@ -238,7 +286,7 @@ bool LoadPnm(const std::string &data, Image &out, std::string &err)
     char kind = data[1];
     int64_t w, h, maxval;
     if (!number(w) || !number(h) || !number(maxval)) {
-        err = "a damaged PNM header";
+        err = negative ? "a negative number in the PNM header" : "a damaged PNM header";
         return false;
     }
     if (!SizeOk(w, h, err))
@@ -249,18 +297,23 @@ bool LoadPnm(const std::string &data, Image &out, std::string &err)
     }
     int channels = (kind == '3' || kind == '6') ? 3 : 1;
     size_t count = (size_t)w * h * channels;
+    // The data must be there before anything is allocated for it: binary
+    // samples of one or two bytes, plain ones of a digit and a blank at least.
+    bool binary = kind == '5' || kind == '6';
+    size_t bytes = binary ? (maxval > 255 ? 2 : 1) : 2;
+    size_t first = binary ? at + 1 : at;
+    if (data.size() < first || (data.size() - first + (binary ? 0 : 1)) / bytes < count) {
+        err = "the PNM file ends early: its header announces " + std::to_string(w) + " x " + std::to_string(h) +
+              " pixels";
+        return false;
+    }
     out.width = (int)w;
     out.height = (int)h;
     out.channels = channels;
     out.pixels.assign(count, 0);
     auto scale = [&](int64_t v) { return (uint8_t)((v * 255 + maxval / 2) / maxval); };
-    if (kind == '5' || kind == '6') {
+    if (binary) {
         ++at;  // the one whitespace after the maximum value
-        size_t bytes = maxval > 255 ? 2 : 1;
-        if (data.size() < at || (data.size() - at) / bytes < count) {
-            err = "the PNM file ends early";
-            return false;
-        }
         for (size_t i = 0; i < count; ++i) {
             int64_t v = bytes == 2 ? ((uint8_t)data[at + 2 * i] << 8 | (uint8_t)data[at + 2 * i + 1])
                                    : (uint8_t)data[at + i];
@@ -271,7 +324,7 @@ bool LoadPnm(const std::string &data, Image &out, std::string &err)
     for (size_t i = 0; i < count; ++i) {
         int64_t v;
         if (!number(v)) {
-            err = "the PNM file ends early";
+            err = negative ? "a negative sample in the PNM file" : "the PNM file ends early";
             return false;
         }
         out.pixels[i] = scale(std::min(v, maxval));

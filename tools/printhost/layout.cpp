@@ -122,9 +122,19 @@ LONG Width(HDC dc, const char16_t *s, size_t n)
 // broken after a space when one is there; at least one character.
 size_t Fit(HDC dc, const char16_t *s, size_t n, LONG width)
 {
-    if (Width(dc, s, n) <= width)
-        return n;
+    // A prefix twice as long each time until one does not fit: what is
+    // measured stays within twice what the printed line holds, however long
+    // the rest of the file's line is.
     size_t lo = 1, hi = n;  // lo fits (or is the least taken), hi does not
+    for (size_t k = std::min<size_t>(n, 64);; k = std::min(n, 2 * k)) {
+        if (Width(dc, s, k) > width) {
+            hi = k;
+            break;
+        }
+        if (k == n)
+            return n;
+        lo = k;
+    }
     while (hi - lo > 1) {
         size_t mid = (lo + hi) / 2;
         if (Width(dc, s, mid) <= width)
@@ -219,7 +229,8 @@ bool PrintText(Job &job, const std::string &source, const std::u16string &text, 
         } while (ok && pos < line.size());
         if (!ok || end >= text.size())
             break;
-        if (text[end] == u'\f' && !newPage()) {
+        // A form feed that ends the file ends its last page; none follows.
+        if (text[end] == u'\f' && text.find_first_not_of(u"\r\n", end + 1) != std::u16string::npos && !newPage()) {
             err = "the page could not be started";
             ok = false;
         }

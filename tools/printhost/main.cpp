@@ -14,9 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,10 +62,57 @@ const char kUsage[] =
 
 char g_temp[4096];  // the job file being written, removed on an interruption
 
+char g_work[4096];  // printhost's temporary folder, the platform's sandbox within it
+
+// Removes the folder at dir (opened by its parent pfd) and all it holds with
+// calls safe in a signal handler.
+void RemoveTree(int pfd, const char *name, int depth)
+{
+    int fd = openat(pfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && depth < 32) {
+        char buf[4096];
+        for (;;) {
+            long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            for (long off = 0; off < n;) {
+                struct Entry {
+                    uint64_t ino;
+                    int64_t off;
+                    unsigned short reclen;
+                    unsigned char type;
+                    char name[1];
+                };
+                const Entry *e = reinterpret_cast<const Entry *>(buf + off);
+                off += e->reclen;
+                if (!std::strcmp(e->name, ".") || !std::strcmp(e->name, ".."))
+                    continue;
+                if (e->type == DT_DIR)
+                    RemoveTree(fd, e->name, depth + 1);
+                else
+                    unlinkat(fd, e->name, 0);
+            }
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    unlinkat(pfd, name, AT_REMOVEDIR);
+}
+
+void RemoveWork()
+{
+    if (g_work[0])
+        RemoveTree(AT_FDCWD, g_work, 0);
+    g_work[0] = 0;
+}
+
 void OnSignal(int sig)
 {
     if (g_temp[0])
         unlink(g_temp);
+    RemoveWork();
+    signal(sig, SIG_DFL);
+    raise(sig);
     _exit(128 + sig);
 }
 
@@ -281,6 +331,10 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
         err = "is a folder";
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        err = "is not a regular file";
+        return false;
+    }
     if (EndsWith(path, ".page")) {
         in.kind = Input::PageScript;
         std::string bytes;
@@ -308,7 +362,13 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
         err = "empty file";
         return false;
     }
-    return DecodeUtf8(bytes, in.text, err);
+    if (!DecodeUtf8(bytes, in.text, err))
+        return false;
+    if (in.text.empty()) {  // a byte-order mark alone
+        err = "empty file (a byte-order mark and no text)";
+        return false;
+    }
+    return true;
 }
 
 // ---- the printer ----
@@ -431,7 +491,35 @@ void ListLine(HDC, const char *line, void *)
 
 }  // namespace
 
+int Run(int argc, char **argv);
+
 int main(int argc, char **argv)
+{
+    // The platform keeps its files in a folder of the temporary folder;
+    // printhost puts it inside a folder of its own, which it removes on an
+    // interruption or an abort as well as at the end.
+    const char *tmp = getenv("TMPDIR");
+    std::string base = (tmp && *tmp) ? tmp : "/tmp";
+    std::string work = base + "/printhost-XXXXXX";
+    if (work.size() < sizeof g_work) {
+        std::strcpy(g_work, work.c_str());
+        if (mkdtemp(g_work)) {
+            setenv("TMPDIR", g_work, 1);
+            std::atexit(RemoveWork);  // after the platform's own clean-up
+        } else {
+            g_work[0] = 0;
+        }
+    }
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGABRT})
+        std::signal(sig, OnSignal);
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return Error("not enough memory");
+    }
+}
+
+int Run(int argc, char **argv)
 {
     Options o;
     int rc = ParseOptions(argc, argv, o);
@@ -475,10 +563,11 @@ int main(int argc, char **argv)
             g_temp[0] = 0;
             return Error("cannot write " + o.output + ": " + std::strerror(errno));
         }
+        // The job file gets the permissions the user's umask gives new files.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
         close(fd);
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGHUP, OnSignal);
     }
     auto fail = [&](const std::string &m) {
         if (g_temp[0])
@@ -542,6 +631,10 @@ int main(int argc, char **argv)
     size_t cb = 0;
     if (!PdGetJobBytes((DWORD)jobId, &bytes, &cb))
         return fail("the spooler has no job " + std::to_string(jobId));
+    // A driver may print nothing, as when the private settings ask it to
+    // create a form in place of printing: no empty job file is written.
+    if (cb == 0)
+        return fail("the driver sent nothing to print (are the settings those of a form being created?)");
     FILE *f = std::fopen(g_temp, "wb");
     bool written = f && (cb == 0 || std::fwrite(bytes, 1, cb, f) == cb);
     written = f && std::fclose(f) == 0 && written;

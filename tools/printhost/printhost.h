@@ -23,6 +23,8 @@ struct Image {
 // held in memory at three bytes a pixel).
 const int kMaxSide = 65535;
 const int64_t kMaxPixels = 64ll * 1024 * 1024;
+// The largest input file read.
+const uint64_t kMaxFileBytes = 256ull << 20;
 
 // PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes.  False
 // with a message saying what is wrong.

@@ -466,8 +466,10 @@ bool Painter::Run(const Command &c)
         POINT pts[3] = {P(n, 0), P(n, 2), P(n, 4)};
         return PolyBezierTo(dc_, pts, 3) != FALSE;
     }
-    if (op == "closefigure")
-        return CloseFigure(dc_) != FALSE;
+    if (op == "closefigure") {
+        CloseFigure(dc_);  // with no figure open (closed already) nothing changes
+        return true;
+    }
     if (op == "endpath") {
         if (!EndPath(dc_))
             return false;

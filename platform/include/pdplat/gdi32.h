@@ -689,6 +689,7 @@ PDAPI BOOL WINAPI CloseFigure(HDC hdc);
 PDAPI BOOL WINAPI StrokePath(HDC hdc);
 PDAPI BOOL WINAPI FillPath(HDC hdc);
 PDAPI BOOL WINAPI StrokeAndFillPath(HDC hdc);
+PDAPI BOOL WINAPI WidenPath(HDC hdc);
 
 /* Regions and clipping */
 PDAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);

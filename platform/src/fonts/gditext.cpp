@@ -151,14 +151,17 @@ pdfont::TextRun Glyphs(const pdfont::Font &font, const TextState &st, LPCWSTR s,
         LONG placed = 0;
         for (UINT i = 0; i < c; ++i) {
             sum += dx[(size_t)i * step];
-            LONG at = (LONG)std::lround(sum * st.sx);
+            // Places beyond any surface are held at 2^26 pixels, so that
+            // differences and sums of advances stay within 32 bits.
+            LONG at = (LONG)std::max(-67108864.0, std::min(67108864.0, std::round(sum * st.sx)));
             run.advances[i] = at - placed;
             placed = at;
         }
     }
-    run.width = 0;
+    int64_t width = 0;
     for (LONG a : run.advances)
-        run.width += a;
+        width += a;
+    run.width = (LONG)std::max<int64_t>(-(1 << 30), std::min<int64_t>(1 << 30, width));
     return run;
 }
 

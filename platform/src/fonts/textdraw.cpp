@@ -1,6 +1,7 @@
 // Text geometry in device space.
 #include "textdraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pdfont {
@@ -56,7 +57,11 @@ POINT AlignedOrigin(const Font &font, UINT align, POINT ref, LONG width)
     else
         down = tm.tmAscent;
     Frame f(font);
-    return {ref.x + (LONG)std::lround(along * f.c + down * f.s), ref.y + (LONG)std::lround(-along * f.s + down * f.c)};
+    auto at = [](LONG base, double d) {
+        double v = std::floor((double)base + d + 0.5);
+        return (LONG)std::max(-2147483648.0, std::min(2147483647.0, v));
+    };
+    return {at(ref.x, along * f.c + down * f.s), at(ref.y, -along * f.s + down * f.c)};
 }
 
 void ForEachGlyphMask(const GlyphLine &line, bool antialias, const MaskSink &sink)

@@ -313,14 +313,21 @@ Xf DeviceXform(const DcObj &dc)
 
 namespace {
 
+// Device coordinates are kept within +-2^26 pixels: far beyond any surface,
+// and so small that their 28.4 forms, sums and differences, and sizes
+// computed from them stay within 32 bits.
+const double kDeviceLimit = 67108864.0;
+
+double Safe(double v)
+{
+    if (!(v == v))
+        return 0;
+    return std::max(-kDeviceLimit, std::min(kDeviceLimit, v));
+}
+
 LONG RoundL(double v)
 {
-    double r = std::floor(v + 0.5);
-    if (r > 2147483647.0)
-        return 2147483647;
-    if (r < -2147483648.0)
-        return (LONG)-2147483648.0;
-    return (LONG)r;
+    return (LONG)std::floor(Safe(v) + 0.5);
 }
 
 }  // namespace
@@ -336,10 +343,7 @@ raster::PointFx ToDeviceFx(const DcObj &dc, double x, double y)
 {
     double ox, oy;
     DeviceXform(dc).Apply(x, y, ox, oy);
-    auto fx = [](double v) {
-        double r = std::floor(v * 16 + 0.5);
-        return (FIX)std::max(std::min(r, 2147483647.0), -2147483648.0);
-    };
+    auto fx = [](double v) { return (FIX)std::floor(Safe(v) * 16 + 0.5); };
     return raster::PointFx{fx(ox), fx(oy)};
 }
 

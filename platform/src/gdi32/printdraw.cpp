@@ -10,6 +10,8 @@
 //   FillPath                      DrvFillPath          -> EngFillPath
 //   StrokePath                    DrvLineTo (a lone cosmetic solid segment),
 //                                 DrvStrokePath        -> EngStrokePath
+//   StrokePath, wide pen, device  DrvFillPath of the widened path (winding)
+//   without GCAPS_GEOMETRICWIDE   -> DrvPaint of the stroke's pixels
 //   StrokeAndFillPath             DrvStrokeAndFillPath -> EngStrokeAndFillPath
 //                                 (not hooked: the fill, then the stroke)
 //   FillRegion                    DrvPaint             -> EngPaint
@@ -408,12 +410,42 @@ bool StrokeOnce(PrinterDevice &d, const raster::Path &path, const PenUse &pen, i
 bool Stroke(PrinterDevice &d, const raster::Path &path, const PenUse &pen, int rop2, const raster::Region *clip)
 {
     if (!pen.pen.cosmetic && !d.Caps2(GCAPS_GEOMETRICWIDE)) {
-        // The device draws no wide lines: the line widened into a region.
-        raster::Region rgn;
-        if (!raster::StrokeToRegion(path, pen.pen, rgn))
-            return false;
+        // The device draws no wide lines: the line's outline filled as a
+        // path when the device fills paths, else its pixels as a region.
         BrushHold b;
         if (!SolidBrush(d, pen.color, b))
+            return false;
+        raster::Path wide;
+        if (d.Hooked(HOOK_FILLPATH) && CanFill(d, raster::FillRule::Winding) && raster::WidenPath(path, pen.pen, wide)) {
+            if (wide.Empty())
+                return true;
+            raster::Path scratch;
+            const raster::Path &use = Flat(d, wide, scratch);
+            ClipHold pco;
+            int vis = MakeClip(clip, PathBounds(use, 1), pco);
+            if (vis <= 0)
+                return vis == 0;
+            PathHold ppo;
+            ppo.ppo = eng::PathFromRaster(use);
+            if (!ppo.ppo)
+                return false;
+            POINTL org = b.origin;
+            MIX mix = MixOf(rop2, false);
+            d.Log("DrvFillPath %u curves, mix %04X, winding (widened)", (unsigned)ppo.ppo->cCurves, (unsigned)mix);
+            if (d.Drv<PFN_DrvFillPath>(INDEX_DrvFillPath)(d.Pso(), ppo.ppo, pco.pco, b.pbo, &org, mix, FP_WINDINGMODE))
+                return true;
+        }
+        // Only what can show: the page, within the clip.
+        RECTL page = {0, 0, d.Caps().horzRes, d.Caps().vertRes};
+        if (clip) {
+            RECTL cb = clip->Bounds();
+            page = RECTL{std::max(page.left, cb.left), std::max(page.top, cb.top), std::min(page.right, cb.right),
+                         std::min(page.bottom, cb.bottom)};
+            if (page.right <= page.left || page.bottom <= page.top)
+                return true;
+        }
+        raster::Region rgn;
+        if (!raster::StrokeToRegion(path, pen.pen, rgn, &page))
             return false;
         return PaintRegion(d, rgn, b, raster::Rop3FromRop2(rop2), clip);
     }
@@ -473,11 +505,12 @@ bool PrinterDevice::Blt(const BltCall &c)
         RECTL dst = c.dst;
         POINTL at = {c.srcRect.left, c.srcRect.top};
         if (rop4 == 0xCCCC && Hooked(HOOK_COPYBITS)) {
-            Log("DrvCopyBits %dx%d", (int)(dst.right - dst.left), (int)(dst.bottom - dst.top));
+            Log("DrvCopyBits %lldx%lld", (long long)dst.right - dst.left, (long long)dst.bottom - dst.top);
             if (Drv<PFN_DrvCopyBits>(INDEX_DrvCopyBits)(pso_, src.so, pco.pco, x.pxlo, &dst, &at))
                 return true;
         } else if (Hooked(HOOK_BITBLT)) {
-            Log("DrvBitBlt rop %04X, %dx%d", (unsigned)rop4, (int)(dst.right - dst.left), (int)(dst.bottom - dst.top));
+            Log("DrvBitBlt rop %04X, %lldx%lld", (unsigned)rop4, (long long)dst.right - dst.left,
+                (long long)dst.bottom - dst.top);
             if (Drv<PFN_DrvBitBlt>(INDEX_DrvBitBlt)(pso_, src.so, nullptr, pco.pco, x.pxlo, &dst, &at, nullptr, b.pbo,
                                                     &org, rop4))
                 return true;
@@ -490,8 +523,9 @@ bool PrinterDevice::Blt(const BltCall &c)
     POINTL ht = org;
     ULONG mode = (ULONG)c.stretchMode;
     if (rop4 == 0xCCCC && Hooked(HOOK_STRETCHBLT)) {
-        Log("DrvStretchBlt %dx%d to %dx%d, mode %u", (int)(sr.right - sr.left), (int)(sr.bottom - sr.top),
-            (int)(dst.right - dst.left), (int)(dst.bottom - dst.top), (unsigned)mode);
+        Log("DrvStretchBlt %lldx%lld to %lldx%lld, mode %u", (long long)sr.right - sr.left,
+            (long long)sr.bottom - sr.top, (long long)dst.right - dst.left, (long long)dst.bottom - dst.top,
+            (unsigned)mode);
         if (Drv<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(pso_, src.so, nullptr, pco.pco, x.pxlo, &ca, &ht, &dst, &sr,
                                                         nullptr, mode))
             return true;
@@ -636,6 +670,8 @@ bool PrinterDevice::DrawMask(int32_t x, int32_t y, const raster::MaskView &mask,
         return true;
     if (mask.width <= 0 || mask.height <= 0 || !mask.bits)
         return true;
+    if ((int64_t)x + mask.width > INT32_MAX || (int64_t)y + mask.height > INT32_MAX)
+        return true;  // beyond any surface
     RECTL dst = {x, y, x + mask.width, y + mask.height};
     ClipHold pco;
     int vis = MakeClip(clip, dst, pco);

@@ -310,8 +310,12 @@ bool PrinterDevice::Text(const TextCall &c)
     // widest glyph), the opaque box and the bars.
     RECTL bounds = str.so->rclBkGround;
     LONG over = (LONG)std::min<ULONG>(pf->pfo->cxMax, 1 << 20);
-    if (bounds.right > bounds.left)
-        bounds = RECTL{bounds.left - over, bounds.top - over, bounds.right + over, bounds.bottom + over};
+    if (bounds.right > bounds.left) {
+        auto add = [](LONG v, int64_t d) {
+            return (LONG)std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, (int64_t)v + d));
+        };
+        bounds = RECTL{add(bounds.left, -over), add(bounds.top, -over), add(bounds.right, over), add(bounds.bottom, over)};
+    }
     if (c.opaque)
         Grow(bounds, c.opaqueBox);
     for (const RECTL &r : c.bars)

@@ -470,8 +470,13 @@ struct Pen {
 // draws the gaps; null leaves them alone.
 bool StrokePath(const Bitmap &dst, const Path &path, const Pen &pen, const Brush &brush, uint32_t rop3,
                 const Region *clip, const Brush *gapBrush = nullptr);
-// The pixels a geometric stroke covers, as a region (used to widen a path).
-bool StrokeToRegion(const Path &path, const Pen &pen, Region &out);
+// The pixels a stroke covers, as a region, within the rectangle given (all
+// of them without one).
+bool StrokeToRegion(const Path &path, const Pen &pen, Region &out, const RECTL *within = nullptr);
+// The outline of a geometric stroke: a path whose inside, filled with the
+// winding rule, is what the stroke covers (round joins and caps as Béziers).
+// False for a cosmetic pen or one of no width or no area.
+bool WidenPath(const Path &path, const Pen &pen, Path &out);
 
 // ---- gradients -----------------------------------------------------------------
 

@@ -37,12 +37,23 @@ Region::Region()
     pixman_region32_init(&r_);
 }
 
+namespace {
+
+// A region of one rectangle given by its edges (no width that could overflow).
+void InitBox(pixman_region32_t &rgn, const RECTL &r)
+{
+    pixman_box32_t box = {r.left, r.top, r.right, r.bottom};
+    pixman_region32_init_rects(&rgn, &box, 1);
+}
+
+}  // namespace
+
 Region::Region(const RECTL &r)
 {
     if (RectEmpty(r))
         pixman_region32_init(&r_);
     else
-        pixman_region32_init_rect(&r_, r.left, r.top, (unsigned)(r.right - r.left), (unsigned)(r.bottom - r.top));
+        InitBox(r_, r);
 }
 
 Region::Region(const RECTL *rects, size_t n)
@@ -101,7 +112,7 @@ void Region::SetRect(const RECTL &r)
     if (RectEmpty(r))
         pixman_region32_init(&r_);
     else
-        pixman_region32_init_rect(&r_, r.left, r.top, (unsigned)(r.right - r.left), (unsigned)(r.bottom - r.top));
+        InitBox(r_, r);
 }
 
 bool Region::IsEmpty() const

@@ -272,6 +272,41 @@ template <class F> void MaskRuns(const std::vector<uint8_t> &mask, const RECTL &
     }
 }
 
+// Calls f(row, x0, x1) for each covered run of a geometric stroke within
+// limit, the area drawn in tiles that an image surface can hold.
+template <class F> bool StrokeRuns(const Path &path, const Pen &pen, const RECTL &limit, F f)
+{
+    const int64_t kTile = 8192;
+    FIX l, t, r, b;
+    path.Bounds(l, t, r, b);
+    double scale = std::max(std::hypot(pen.m11, pen.m12), std::hypot(pen.m21, pen.m22));
+    double reach = pen.width / 2 * scale * std::max(pen.join == LineJoin::Miter ? pen.miterLimit : 1.0, 1.5) + 2;
+    if (!std::isfinite(reach) || reach > 1e7)
+        reach = 1e7;
+    RECTL want{(LONG)std::max<double>(std::floor(l / 16.0 - reach), INT32_MIN / 2),
+               (LONG)std::max<double>(std::floor(t / 16.0 - reach), INT32_MIN / 2),
+               (LONG)std::min<double>(std::ceil(r / 16.0 + reach) + 1, INT32_MAX / 2),
+               (LONG)std::min<double>(std::ceil(b / 16.0 + reach) + 1, INT32_MAX / 2)};
+    RECTL area = RectIntersect(want, limit);
+    if (RectEmpty(area))
+        return true;
+    if ((int64_t)(area.right - area.left) * (area.bottom - area.top) > ((int64_t)1 << 32))
+        return false;  // more pixels than any page has
+    std::vector<uint8_t> mask;
+    for (int64_t ty = area.top; ty < area.bottom; ty += kTile)
+        for (int64_t tx = area.left; tx < area.right; tx += kTile) {
+            RECTL tile{(LONG)tx, (LONG)ty, (LONG)std::min<int64_t>(tx + kTile, area.right),
+                       (LONG)std::min<int64_t>(ty + kTile, area.bottom)};
+            RECTL box;
+            int stride = 0;
+            if (!StrokeMask(path, pen, tile, mask, box, stride))
+                return false;
+            if (!RectEmpty(box))
+                MaskRuns(mask, box, stride, f);
+        }
+    return true;
+}
+
 }  // namespace
 
 bool StrokePath(const Bitmap &dst, const Path &path, const Pen &pen, const Brush &brush, uint32_t rop3,
@@ -296,39 +331,26 @@ bool StrokePath(const Bitmap &dst, const Path &path, const Pen &pen, const Brush
         return true;
     }
     RECTL limit = clip ? RectIntersect(bounds, clip->Bounds()) : bounds;
-    std::vector<uint8_t> mask;
-    RECTL box;
-    int stride = 0;
-    if (!StrokeMask(path, pen, limit, mask, box, stride))
-        return false;
-    if (RectEmpty(box))
-        return true;
-    MaskRuns(mask, box, stride, [&](int32_t y, int32_t x0, int32_t x1) {
+    return StrokeRuns(path, pen, limit, [&](int32_t y, int32_t x0, int32_t x1) {
         ForEachClipSpan(clip, bounds, y, x0, x1, [&](int32_t a, int32_t b) { comp.Span(y, a, b - a); });
     });
-    return true;
 }
 
-bool StrokeToRegion(const Path &path, const Pen &pen, Region &out)
+bool StrokeToRegion(const Path &path, const Pen &pen, Region &out, const RECTL *within)
 {
     out.Clear();
     std::vector<RECTL> rects;
     if (pen.cosmetic) {
-        RECTL limit{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+        RECTL limit = within ? *within : RECTL{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
         CosmeticRuns(path, pen, limit, [&](int32_t y, int32_t x0, int32_t x1, bool on) {
             if (on)
                 rects.push_back(RECTL{x0, y, x1, y + 1});
         });
     } else {
-        RECTL limit{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
-        std::vector<uint8_t> mask;
-        RECTL box;
-        int stride = 0;
-        if (!StrokeMask(path, pen, limit, mask, box, stride))
+        RECTL limit = within ? *within : RECTL{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+        if (!StrokeRuns(path, pen, limit,
+                        [&](int32_t y, int32_t x0, int32_t x1) { rects.push_back(RECTL{x0, y, x1, y + 1}); }))
             return false;
-        if (!RectEmpty(box))
-            MaskRuns(mask, box, stride,
-                     [&](int32_t y, int32_t x0, int32_t x1) { rects.push_back(RECTL{x0, y, x1, y + 1}); });
     }
     if (rects.empty())
         return true;

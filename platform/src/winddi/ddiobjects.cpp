@@ -75,6 +75,21 @@ void UpdatePathInfo(Path *p)
     p->po.fl = fl;
 }
 
+// Counts count points added to the path (drawn of them lines or Bezier
+// points) into cCurves and fl, without walking what was there.
+void CountPoints(Path *p, FLONG flags, const POINTFIX *pts, ULONG count, ULONG drawn)
+{
+    if (flags & PD_BEZIERS) {
+        p->po.fl |= PO_BEZIERS;
+        p->po.cCurves += drawn / 3;
+    } else {
+        p->po.cCurves += drawn;
+    }
+    for (ULONG i = 0; i < count && (p->po.fl & PO_ALL_INTEGERS); ++i)
+        if ((pts[i].x & 15) || (pts[i].y & 15))
+            p->po.fl &= ~(FLONG)PO_ALL_INTEGERS;
+}
+
 // Adds a record of count points and brings cCurves and fl up to date.
 void AddRecord(Path *p, FLONG flags, const POINTFIX *pts, ULONG count)
 {
@@ -82,7 +97,7 @@ void AddRecord(Path *p, FLONG flags, const POINTFIX *pts, ULONG count)
     r.flags = flags;
     r.pts.assign(pts, pts + count);
     p->recs.push_back(std::move(r));
-    UpdatePathInfo(p);
+    CountPoints(p, flags, pts, count, (flags & PD_BEGINSUBPATH) ? (count ? count - 1 : 0) : count);
 }
 
 Path *NewPath()
@@ -306,7 +321,7 @@ static BOOL AppendToFigure(PATHOBJ *ppo, const POINTFIX *pptfx, ULONG count, FLO
     if ((last.flags & PD_BEGINSUBPATH) && last.pts.size() == 1) {
         last.flags |= kind;
         last.pts.insert(last.pts.end(), pptfx, pptfx + count);
-        UpdatePathInfo(p);
+        CountPoints(p, kind, pptfx, count, count);
     } else {
         AddRecord(p, kind, pptfx, count);
     }

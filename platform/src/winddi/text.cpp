@@ -43,6 +43,14 @@ struct FontObj : ArenaObject {
 
 namespace {
 
+// A device coordinate computed in floating point, kept within 32 bits.
+LONG Clamped(double v)
+{
+    if (!(v == v))
+        return 0;
+    return (LONG)std::max(-2147483648.0, std::min(2147483647.0, v));
+}
+
 FontObj *AsFont(const FONTOBJ *pfo)
 {
     return FindAs<FontObj>(pfo, Kind::Font);
@@ -692,7 +700,7 @@ PDAPI STROBJ *PdStrCreate(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y,
             continue;
         GLYPHPOS gp = {};
         gp.hg = glyphs[i];
-        gp.ptl = POINTL{x + (LONG)std::lround(along * ca), y - (LONG)std::lround(along * sa)};
+        gp.ptl = POINTL{Clamped(x + std::round(along * ca)), Clamped(y - std::round(along * sa))};
         s->pos.push_back(gp);
         LONG step = pdx ? pdx[i] : adv[i];
         sameAdvance = sameAdvance && step == adv[0];
@@ -712,7 +720,7 @@ PDAPI STROBJ *PdStrCreate(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y,
     so.cGlyphs = (ULONG)s->pos.size();
     so.flAccel = flAccelExtra | (pdx ? 0 : SO_FLAG_DEFAULT_PLACEMENT) | (font.escapement() == 0 ? SO_HORIZONTAL : 0);
     so.ulCharInc = (!pdx && font.face().Fixed() && sameAdvance && !adv.empty()) ? (ULONG)adv[0] : 0;
-    so.rclBkGround = RECTL{(LONG)std::floor(l), (LONG)std::floor(t), (LONG)std::ceil(r), (LONG)std::ceil(b)};
+    so.rclBkGround = RECTL{Clamped(std::floor(l)), Clamped(std::floor(t)), Clamped(std::ceil(r)), Clamped(std::ceil(b))};
     so.pgp = s->pos.empty() ? nullptr : s->pos.data();
     so.pwszOrg = s->text.empty() ? nullptr : &s->text[0];
     Register(&s->so, Kind::Str, s);

@@ -1,0 +1,78 @@
+// The seed hook of a fuzz target under clang's libFuzzer (-DPD_LIBFUZZER=ON).
+// libFuzzer has its own main and never calls PdFuzzSeeds; here, before it
+// reads its arguments, the target's built-in seeds and the seed files named
+// in PD_FUZZ_SEED_FILES (separated by ';') are written into a fresh folder
+// that is added to the command line as a corpus folder, so fuzzing starts
+// from them as it does under the project's own driver.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern "C" __attribute__((weak)) void PdFuzzSeeds(std::vector<std::vector<uint8_t>> *seeds);
+
+namespace {
+
+std::vector<char *> g_args;
+std::string g_corpus;
+
+void Write(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+// The seed folder goes when the run ends (libFuzzer ends by exit).
+void RemoveCorpus()
+{
+    for (size_t i = 0;; ++i)
+        if (std::remove((g_corpus + "/seed-" + std::to_string(i)).c_str()) != 0)
+            break;
+    rmdir(g_corpus.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    if (PdFuzzSeeds)
+        PdFuzzSeeds(&seeds);
+    if (const char *files = std::getenv("PD_FUZZ_SEED_FILES")) {
+        std::string list = files;
+        size_t at = 0;
+        while (at <= list.size()) {
+            size_t end = list.find(';', at);
+            if (end == std::string::npos)
+                end = list.size();
+            std::string name = list.substr(at, end - at);
+            std::ifstream f(name, std::ios::binary);
+            if (!name.empty() && f)
+                seeds.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            at = end + 1;
+        }
+    }
+    if (seeds.empty())
+        return 0;
+    const char *tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdfuzz-seeds-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data()))
+        return 0;
+    g_corpus = buf.data();
+    for (size_t i = 0; i < seeds.size(); ++i)
+        Write(g_corpus + "/seed-" + std::to_string(i), seeds[i]);
+    std::atexit(RemoveCorpus);
+    g_args.assign(*argv, *argv + *argc);
+    g_args.push_back(&g_corpus[0]);
+    g_args.push_back(nullptr);
+    *argc = (int)g_args.size() - 1;
+    *argv = g_args.data();
+    return 0;
+}
