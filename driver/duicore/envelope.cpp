@@ -9,17 +9,6 @@
 
 namespace {
 
-typedef WORD (*PFN_VERSION)(void);
-typedef BOOL (*PFN_RESETDOC)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
-typedef BOOL (*PFN_RESETDEV)(DEVDMODE *, LPVOID, LPCWSTR);
-typedef int (*PFN_UPDATE)(DEVMODEW *, OEMDEV *, DEVDMODE *, LPVOID, LPCWSTR);
-typedef void (*PFN_NORMALIZE)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
-typedef int (*PFN_MERGE)(DEVMODEW *, OEMDEV *, LPVOID, const DEVMODEW *, LPCWSTR, const DEVOPTION *);
-
-template <class T> T Service(const char *name)
-{
-    return (T)(void *)UIProcExport(name);
-}
 
 const FEATURESET *FeatureSet(void)
 {
@@ -90,7 +79,7 @@ BOOL CopyPublic(const DEVMODEW *in, SIZE_T cbIn, DEVMODEW *out)
 
 WORD GetDriverVersion(void)
 {
-    PFN_VERSION f = Service<PFN_VERSION>("Prc_GetDriverVersion");
+    PFN_Prc_GetDriverVersion f = UIProc()->Prc_GetDriverVersion;
     return f ? f() : 0;
 }
 
@@ -195,11 +184,11 @@ BOOL _UdcResetSelfDMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName
         return FALSE;
     memset(&img->dm.dmPublic, 0, sizeof img->dm.dmPublic);
     HeaderRule(img, hPrinter);
-    PFN_RESETDOC resetDoc = Service<PFN_RESETDOC>("Prc_ResetDocDMode");
+    PFN_Prc_ResetDocDMode resetDoc = UIProc()->Prc_ResetDocDMode;
     if (!resetDoc)
         return FALSE;
     BOOL r = resetDoc(&img->dm.dmPublic, &img->dm.oem, NULL, pszPrinterName);
-    PFN_RESETDEV resetDev = Service<PFN_RESETDEV>("Prc_ResetDevDMode");
+    PFN_Prc_ResetDevDMode resetDev = UIProc()->Prc_ResetDevDMode;
     if (r && resetDev)
         return resetDev(&img->devDMode, NULL, pszPrinterName);
     return r;
@@ -210,7 +199,7 @@ void UpdateCmnArea(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
     if (!img)
         return;
     HeaderRule(img, hPrinter);
-    PFN_UPDATE update = Service<PFN_UPDATE>("Prc_UpdateCmnDModeArea");
+    PFN_Prc_UpdateCmnDModeArea update = UIProc()->Prc_UpdateCmnDModeArea;
     if (update)
         update(&img->dm.dmPublic, &img->dm.oem, &img->devDMode, NULL, pszPrinterName);
 }
@@ -220,7 +209,7 @@ void NormalizeDrvDevMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterNam
     if (!img)
         return;
     img->dm.oem.hPrinter = hPrinter;
-    PFN_NORMALIZE normalize = Service<PFN_NORMALIZE>("Prc_NormalizeDMode");
+    PFN_Prc_NormalizeDMode normalize = UIProc()->Prc_NormalizeDMode;
     if (normalize)
         normalize(&img->dm.dmPublic, &img->dm.oem, NULL, pszPrinterName);
     const FEATURESET *fs = FeatureSet();
@@ -300,7 +289,7 @@ BOOL MergeDrvDevModeEx(DRVDEVMODE *pOut, const DEVMODEW *pIn, SIZE_T cbIn, HANDL
         work->dm.oem.hPrinter = hPrinter;
         DEVMODEW pub;
         if (CopyPublic(pIn, cbIn, &pub)) {
-            PFN_MERGE merge = Service<PFN_MERGE>("Prc_MergeDMode");
+            PFN_Prc_MergeDMode merge = UIProc()->Prc_MergeDMode;
             if (merge)
                 merge(&work->dm.dmPublic, &work->dm.oem, NULL, &pub, pszPrinterName, &work->devDMode.DevOption);
         }

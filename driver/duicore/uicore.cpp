@@ -11,7 +11,9 @@
 
 namespace {
 
-HMODULE s_hUIProc;
+// One binding of PDUIPROC for the process: made at the first use, freed at
+// detach.
+PduiprocApi s_UIProc;
 
 } // namespace
 
@@ -66,15 +68,15 @@ void FreeDescriptionTables(PDMODEL *m)
 
 HMODULE LoadUIProc(void)
 {
-    if (!s_hUIProc)
-        s_hUIProc = LoadSiblingLibrary(PdModuleHandle(), WSTR("PDUIPROC.DLL"));
-    return s_hUIProc;
+    if (!s_UIProc.hModule)
+        PdIfaceBind(&s_UIProc, PdModuleHandle());
+    return s_UIProc.hModule;
 }
 
-FARPROC UIProcExport(const char *pszName)
+const PduiprocApi *UIProc(void)
 {
-    HMODULE h = LoadUIProc();
-    return h ? GetProcAddress(h, pszName) : NULL;
+    LoadUIProc();
+    return &s_UIProc;
 }
 
 HMODULE LoadDevDep(void)
@@ -130,8 +132,5 @@ BOOL UiCoreAttach(void)
 void UiCoreDetach(void)
 {
     FreeDescriptionTables(&PdModule()->Model);
-    if (s_hUIProc) {
-        FreeLibrary(s_hUIProc);
-        s_hUIProc = NULL;
-    }
+    PdIfaceFree(&s_UIProc);
 }

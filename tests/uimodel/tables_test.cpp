@@ -71,7 +71,11 @@ TEST_F(UiModelTest, CounterModelShowsTheLoadingRules)
     EXPECT_EQ(std::u16string(w0.szWmkStr), u"DRAFT COPY");
     EXPECT_EQ(w0.ptWmkPos.y, 20);
     EXPECT_EQ(w0.bFstPg, 1);
-    EXPECT_EQ((LONG)w0.crColor, ui_->nWmkColor);
+    // The default settings' grey of "WM_TextDensity" 64 (255 - 64 = 0xBF),
+    // not the red of the private record's template.
+    EXPECT_EQ(ui_->nWmkColor, 0xBFBFBF);
+    EXPECT_EQ(w0.crColor, 0xBFBFBFu);
+    EXPECT_EQ(ui_->NewWmk.crColor, 0xBFBFBFu);
     EXPECT_STREQ(ui_->WmkTable[1].szKey, "WM_B");
     EXPECT_STREQ(ui_->WmkTable[2].szKey, "WM_C");
     EXPECT_EQ(ui_->WmkTable[3].szKey[0], 0);

@@ -5,32 +5,14 @@
 #include "prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "iface/pduiproc_iface.h"
 
-#include <mutex>
 #include <string.h>
 #include <vector>
 
 namespace {
 
-typedef void(WINAPI *PFN_GETCOMPANYNAME)(WCHAR *, UINT);
-
-const WCHAR kUiProc[] = WSTR("PDUIPROC.DLL");
 const DWORD kNameCch = 260;
-
-// PDUIPROC stays loaded for the process once found.
-PFN_GETCOMPANYNAME CompanyNameFn()
-{
-    static std::once_flag once;
-    static PFN_GETCOMPANYNAME pfn = NULL;
-    std::call_once(once, [] {
-        WCHAR path[MAX_PATH];
-        if (!BuildSiblingPath(PdModuleHandle(), kUiProc, path, MAX_PATH))
-            return;
-        if (HMODULE h = LoadLibraryW(path))
-            pfn = (PFN_GETCOMPANYNAME)(void *)GetProcAddress(h, "GetCompanyName");
-    });
-    return pfn;
-}
 
 // The machine a job was sent from, without leading backslashes; empty when
 // the job cannot be read.
@@ -142,11 +124,15 @@ DWORD GetRealPrinterName(LPCWSTR pszPrinterName, LPCWSTR pszMachine, LPWSTR pszO
 
 DWORD ReadJobUserAuth(XLPDEV *pdev)
 {
-    PFN_GETCOMPANYNAME company = CompanyNameFn();
-    if (!company)
-        return ERROR_INVALID_HANDLE;
     WCHAR vendor[kNameCch] = {};
-    company(vendor, kNameCch);
+    {
+        // PDUIPROC is loaded (inside the module's activation context) for
+        // this question only and freed after it.
+        PdSiblingCall<PduiprocApi> uiproc(PdModuleHandle());
+        if (!uiproc || !uiproc->GetCompanyName)
+            return ERROR_INVALID_HANDLE;
+        uiproc->GetCompanyName(vendor, kNameCch);
+    }
     vendor[kNameCch - 1] = 0;
     return ReadJobUserAuthFor(pdev, vendor);
 }

@@ -9,14 +9,12 @@
 #include "zpd/zpdfile.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "iface/pduicore_iface.h"
 
 #include <string.h>
 
 namespace {
 
-typedef BOOL (*PFN_RESETSELFDMODE)(DRVDEVMODE *, HANDLE, LPCWSTR);
-
-const WCHAR kUiCore[] = WSTR("PDUICORE.DLL");
 const SIZE_T kImageSize = sizeof(DRVDEVMODE);
 const SIZE_T kPrivateSize = sizeof(OEMDEV);
 const SIZE_T kSignatureBytes = 8;  // the signature and the 4 bytes after it
@@ -31,11 +29,12 @@ void StampImage(DRVDEVMODE *img)
 // export is missing or what it built is not a valid image.
 BOOL ResetFromUiCore(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
 {
-    HMODULE h = LoadSiblingLibrary(PdModuleHandle(), kUiCore);
-    if (!h)
+    // Loaded for this call only.
+    PdSiblingCall<PduicoreApi> uicore(PdModuleHandle());
+    if (!uicore)
         return FALSE;
     BOOL ok = FALSE;
-    if (PFN_RESETSELFDMODE pfn = (PFN_RESETSELFDMODE)(void *)GetProcAddress(h, "_UdcResetSelfDMode")) {
+    if (PFN__UdcResetSelfDMode pfn = uicore->_UdcResetSelfDMode) {
         DRVDEVMODE *work = (DRVDEVMODE *)GlobalAlloc(GPTR, kImageSize);
         if (work) {
             pfn(work, hPrinter, pszPrinterName);
@@ -46,7 +45,6 @@ BOOL ResetFromUiCore(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
             GlobalFree(work);
         }
     }
-    FreeLibrary(h);
     return ok;
 }
 

@@ -93,7 +93,7 @@ void GetDevAddressText(HANDLE hPrinter, const DEVOPTION *pDevOpt, LPSTR pszOut)
         CHAR addr[DEVADDR_TEXT_BYTES];
         memset(addr, 0, sizeof addr);
         if (!QueryPrnName(hPrinter, name, MAX_PATH) ||
-            !GetPrinterPortIPAddress(name, addr, DEVADDR_TEXT_BYTES - 1, &len))
+            !GetPrinterPortIPAddress(name, addr, DEVADDR_TEXT_BYTES, &len))
             memset(addr, 0, sizeof addr);
         addr[DEVADDR_TEXT_BYTES - 1] = 0;
         memcpy(pszOut, addr, DEVADDR_TEXT_BYTES);
