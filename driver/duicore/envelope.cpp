@@ -5,6 +5,7 @@
 #include "userreg/credstore.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "settings/settingsvc.h"
 #include <string.h>
 
 namespace {
@@ -133,27 +134,16 @@ void StampAppInfo(OEMDEV *poem)
 
 BOOL IsExcelProgram(void)
 {
-    WCHAR path[MAX_PATH];
-    DWORD base = 0, n = ExePath(path, &base);
-    return n && PdTextEqualI(path + base, n - base, WSTR("EXCEL.EXE"), 9);
+    return IsSpreadsheetProgram();
 }
 
 BOOL ReadExcelJobCtrl(HANDLE hPrinter, LONG *pValue)
 {
     const FEATURESET *fs = FeatureSet();
     LONG v = fs ? fs->nExcelJobCtrl : 0;
+    BOOL ok = ReadUserExcelJobCtrl(hPrinter, &v);
     if (pValue)
         *pValue = v;
-    WCHAR path[MAX_PATH];
-    HKEY key;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) || RegOpenKeyW(HKEY_CURRENT_USER, path, &key) != ERROR_SUCCESS)
-        return FALSE;
-    DWORD type = 0, data = 0, cb = sizeof data;
-    BOOL ok = RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
-              cb == sizeof data;
-    RegCloseKey(key);
-    if (ok && pValue)
-        *pValue = (LONG)data;
     return ok;
 }
 
@@ -226,28 +216,23 @@ BOOL LoadPrinterDrvDevMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterN
     if (!img)
         return TRUE;
     memset(img, 0, DRVDM_SIZE);
-    BOOL copied = FALSE;
     DWORD need = 0;
-    if (!GetPrinterW(hPrinter, 2, NULL, 0, &need) && GetLastError() == ERROR_INSUFFICIENT_BUFFER && need) {
-        BYTE *buf = (BYTE *)LocalAlloc(LMEM_FIXED, need);
-        if (buf && GetPrinterW(hPrinter, 2, buf, need, &need)) {
-            const DEVMODEW *dm = ((PRINTER_INFO_2W *)buf)->pDevMode;
-            const BYTE *at = (const BYTE *)dm;
-            // The DEVMODE must lie inside what the spooler returned.
-            if (dm && at >= buf && at + offsetof(DEVMODEW, dmDriverExtra) + 2 <= buf + need) {
-                SIZE_T room = (SIZE_T)(buf + need - at);
-                WORD cb = (WORD)(dm->dmSize + dm->dmDriverExtra);
-                SIZE_T n = cb < DRVDM_SIZE ? cb : DRVDM_SIZE;
-                if (n > room)
-                    n = room;
-                memcpy(img, dm, n);
-                copied = n > 0;
-            }
+    SIZE_T got = 0;
+    if (BYTE *buf = ReadPrinterRecord(hPrinter, 2, sizeof(PRINTER_INFO_2W), &need)) {
+        const DEVMODEW *dm = ((PRINTER_INFO_2W *)buf)->pDevMode;
+        const BYTE *at = (const BYTE *)dm;
+        // The DEVMODE must lie inside what the spooler returned.
+        if (dm && at >= buf && at + offsetof(DEVMODEW, dmDriverExtra) + 2 <= buf + need) {
+            SIZE_T room = (SIZE_T)(buf + need - at);
+            WORD cb = (WORD)(dm->dmSize + dm->dmDriverExtra);
+            got = cb < DRVDM_SIZE ? cb : DRVDM_SIZE;
+            if (got > room)
+                got = room;
+            memcpy(img, dm, got);
         }
-        if (buf)
-            LocalFree(buf);
+        LocalFree(buf);
     }
-    if (copied && img->dm.dmPublic.dmSpecVersion == DRVDM_SPECVERSION && ValidateDrvDevMode(&img->dm.dmPublic) &&
+    if (got && img->dm.dmPublic.dmSpecVersion == DRVDM_SPECVERSION && ValidateDrvDevModeEx(&img->dm.dmPublic, got) &&
         ReadPrinterDevDMode(hPrinter, &img->devDMode) == ERROR_SUCCESS)
         return TRUE;
     memset(img, 0, sizeof *img);

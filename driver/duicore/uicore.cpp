@@ -6,6 +6,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "loginmsg.h"
+#include "settings/settingsvc.h"
 #include <commctrl.h>
 #include <string.h>
 
@@ -87,9 +88,7 @@ HMODULE LoadDevDep(void)
 int GetOSVersionCode(void)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    if (!GetVersionExW(&vi))
+    if (!GetSystemVersion(&vi))
         return -1;
     if (vi.dwMajorVersion == 4)
         return vi.dwPlatformId == VER_PLATFORM_WIN32_NT ? 102 : (vi.dwMinorVersion == 0 ? 2 : 3);

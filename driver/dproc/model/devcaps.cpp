@@ -6,6 +6,7 @@
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "settings/settingsvc.h"
 #include <stdlib.h>
 #include <string.h>
 
@@ -14,9 +15,7 @@ namespace {
 BOOL Win2000OrLater(void)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion >= 5;
+    return GetSystemVersion(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion >= 5;
 }
 
 struct PrintRate {

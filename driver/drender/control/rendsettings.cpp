@@ -10,6 +10,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "iface/pduicore_iface.h"
+#include "settings/settingsvc.h"
 
 #include <string.h>
 
@@ -50,18 +51,7 @@ BOOL ResetFromUiCore(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
 
 LONG ExcelJobCtrlOf(HANDLE hPrinter, const FEATURESET *pfs)
 {
-    LONG v = pfs ? pfs->nExcelJobCtrl : 0;
-    WCHAR path[MAX_PATH];
-    HKEY key = NULL;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) ||
-        RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return v;
-    DWORD type = 0, data = 0, cb = sizeof data;
-    if (RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
-        type == REG_DWORD && cb == sizeof data)
-        v = (LONG)data;
-    RegCloseKey(key);
-    return v;
+    return GetUserExcelJobCtrl(hPrinter, pfs ? pfs->nExcelJobCtrl : 0);
 }
 
 // The installed "OpMachine" choice names a machine whose "PrintableWidth"
@@ -149,9 +139,9 @@ void AimFourPosition(OEMDEV *p, int d)
 
 BOOL IsExcelHost(const OEMDEV *p)
 {
-    static const WCHAR kExcel[] = WSTR("EXCEL.EXE");
-    size_t n = PdTextLen(p->szAppName, 15);
-    return n == ARRAYSIZE(kExcel) - 1 && PdTextEqualI(p->szAppName, n, kExcel, n);
+    WCHAR name[16];
+    memcpy(name, p->szAppName, sizeof name);
+    return IsSpreadsheetAppName(name);
 }
 
 void MergeDuplex(OEMDEV *p, const DEVMODEW *a, const FEATURESET *pfs, BOOL excelHost)
