@@ -3,26 +3,16 @@
 // rules shown by a counter-model.
 #include "uifixture.h"
 #include "uidump.h"
+#include "golden.h"
 
 #include <cstdio>
 
 namespace {
 
-// Compares a dump with its checked-in text; on a difference the dump is
-// written beside the test's models for review.
 void ExpectDump(const std::string &got, const char *name)
 {
-    std::string want = ReadText(std::string(UIMODEL_EXPECT_DIR) + "/" + name + ".txt");
-    std::string actual = std::string(UIMODEL_DATA_DIR) + "/" + name + ".actual.txt";
-    std::remove(actual.c_str());
-    if (got != want) {
-        FILE *f = fopen(actual.c_str(), "wb");
-        if (f) {
-            fwrite(got.data(), 1, got.size(), f);
-            fclose(f);
-        }
-        ADD_FAILURE() << "the tables differ from expected/" << name << ".txt; see " << actual;
-    }
+    EXPECT_TRUE(MatchesGolden(got, std::string(UIMODEL_EXPECT_DIR) + "/" + name + ".txt",
+                              std::string(UIMODEL_DATA_DIR) + "/" + name + ".actual.txt"));
 }
 
 TEST_F(UiModelTest, SampleModelMatchesItsDump)
