@@ -6,6 +6,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "settings/settingsvc.h"
+#include "devmode/devmodecheck.h"
 #include <string.h>
 
 namespace {
@@ -86,18 +87,7 @@ WORD GetDriverVersion(void)
 
 BOOL ValidateDrvDevModeEx(const DEVMODEW *pdm, SIZE_T cbAvail)
 {
-    const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pdm->dmDriverExtra;
-    if (!pdm || cbAvail < head)
-        return FALSE;
-    if (pdm->dmDriverVersion != GetDriverVersion() || pdm->dmSize != DRVDM_PUBLIC_SIZE ||
-        pdm->dmDriverExtra != DRVDM_DRIVER_EXTRA)
-        return FALSE;
-    // From here on the DEVMODE declares 10,808 bytes; it must hold them.
-    if (cbAvail < DRVDM_SIZE)
-        return FALSE;
-    const OEMDEVMODE *dm = (const OEMDEVMODE *)pdm;
-    return dm->dwSignature == DRVDEVMODE_SIGNATURE && dm->oem.dwSize2 == OEMDEV_SIZE && OEMDevHeaderValid(&dm->oem) &&
-           OEMDevChecksumValid(&dm->oem);
+    return CheckDrvDevModeForCore(pdm, cbAvail, GetDriverVersion());
 }
 
 BOOL ValidateDrvDevMode(const DEVMODEW *pdm)

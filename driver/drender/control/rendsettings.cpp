@@ -11,6 +11,7 @@
 #include "pdtext.h"
 #include "iface/pduicore_iface.h"
 #include "settings/settingsvc.h"
+#include "devmode/devmodecheck.h"
 
 #include <string.h>
 
@@ -174,11 +175,9 @@ void MergeDuplex(OEMDEV *p, const DEVMODEW *a, const FEATURESET *pfs, BOOL excel
 
 BOOL CheckDevModeImage(const DEVMODEW *pdm)
 {
-    if (!pdm || pdm->dmSpecVersion != DRVDM_SPECVERSION || pdm->dmSize != DRVDM_PUBLIC_SIZE ||
-        pdm->dmDriverExtra != DRVDM_DRIVER_EXTRA)
-        return FALSE;
-    const OEMDEVMODE *dm = (const OEMDEVMODE *)pdm;
-    return dm->dwSignature == DRVDEVMODE_SIGNATURE && OEMDevHeaderValid(&dm->oem) && OEMDevChecksumValid(&dm->oem);
+    // The bytes the DEVMODE declares (the spooler's and the engine's DEVMODEs
+    // hold them).
+    return pdm && CheckDrvDevModeForRenderer(pdm, (SIZE_T)pdm->dmSize + pdm->dmDriverExtra);
 }
 
 BOOL LoadPrinterDevModeImage(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
