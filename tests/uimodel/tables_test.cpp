@@ -63,9 +63,9 @@ TEST_F(UiModelTest, CounterModelShowsTheLoadingRules)
     EXPECT_EQ(w0.bFstPg, 1);
     // The default settings' grey of "WM_TextDensity" 64 (255 - 64 = 0xBF),
     // not the red of the private record's template.
-    EXPECT_EQ(ui_->nWmkColor, 0xBFBFBF);
-    EXPECT_EQ(w0.crColor, 0xBFBFBFu);
-    EXPECT_EQ(ui_->NewWmk.crColor, 0xBFBFBFu);
+    EXPECT_EQ(+ui_->nWmkColor, 0xBFBFBF);
+    EXPECT_EQ(+w0.crColor, 0xBFBFBFu);
+    EXPECT_EQ(+ui_->NewWmk.crColor, 0xBFBFBFu);
     EXPECT_STREQ(ui_->WmkTable[1].szKey, "WM_B");
     EXPECT_STREQ(ui_->WmkTable[2].szKey, "WM_C");
     EXPECT_EQ(ui_->WmkTable[3].szKey[0], 0);
