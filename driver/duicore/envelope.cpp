@@ -5,21 +5,12 @@
 #include "userreg/credstore.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "settings/settingsvc.h"
+#include "devmode/devmodecheck.h"
 #include <string.h>
 
 namespace {
 
-typedef WORD (*PFN_VERSION)(void);
-typedef BOOL (*PFN_RESETDOC)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
-typedef BOOL (*PFN_RESETDEV)(DEVDMODE *, LPVOID, LPCWSTR);
-typedef int (*PFN_UPDATE)(DEVMODEW *, OEMDEV *, DEVDMODE *, LPVOID, LPCWSTR);
-typedef void (*PFN_NORMALIZE)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
-typedef int (*PFN_MERGE)(DEVMODEW *, OEMDEV *, LPVOID, const DEVMODEW *, LPCWSTR, const DEVOPTION *);
-
-template <class T> T Service(const char *name)
-{
-    return (T)(void *)UIProcExport(name);
-}
 
 const FEATURESET *FeatureSet(void)
 {
@@ -90,24 +81,13 @@ BOOL CopyPublic(const DEVMODEW *in, SIZE_T cbIn, DEVMODEW *out)
 
 WORD GetDriverVersion(void)
 {
-    PFN_VERSION f = Service<PFN_VERSION>("Prc_GetDriverVersion");
+    PFN_Prc_GetDriverVersion f = UIProc()->Prc_GetDriverVersion;
     return f ? f() : 0;
 }
 
 BOOL ValidateDrvDevModeEx(const DEVMODEW *pdm, SIZE_T cbAvail)
 {
-    const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pdm->dmDriverExtra;
-    if (!pdm || cbAvail < head)
-        return FALSE;
-    if (pdm->dmDriverVersion != GetDriverVersion() || pdm->dmSize != DRVDM_PUBLIC_SIZE ||
-        pdm->dmDriverExtra != DRVDM_DRIVER_EXTRA)
-        return FALSE;
-    // From here on the DEVMODE declares 10,808 bytes; it must hold them.
-    if (cbAvail < DRVDM_SIZE)
-        return FALSE;
-    const OEMDEVMODE *dm = (const OEMDEVMODE *)pdm;
-    return dm->dwSignature == DRVDEVMODE_SIGNATURE && dm->oem.dwSize2 == OEMDEV_SIZE && OEMDevHeaderValid(&dm->oem) &&
-           OEMDevChecksumValid(&dm->oem);
+    return CheckDrvDevModeForCore(pdm, cbAvail, GetDriverVersion());
 }
 
 BOOL ValidateDrvDevMode(const DEVMODEW *pdm)
@@ -144,27 +124,16 @@ void StampAppInfo(OEMDEV *poem)
 
 BOOL IsExcelProgram(void)
 {
-    WCHAR path[MAX_PATH];
-    DWORD base = 0, n = ExePath(path, &base);
-    return n && PdTextEqualI(path + base, n - base, WSTR("EXCEL.EXE"), 9);
+    return IsSpreadsheetProgram();
 }
 
 BOOL ReadExcelJobCtrl(HANDLE hPrinter, LONG *pValue)
 {
     const FEATURESET *fs = FeatureSet();
     LONG v = fs ? fs->nExcelJobCtrl : 0;
+    BOOL ok = ReadUserExcelJobCtrl(hPrinter, &v);
     if (pValue)
         *pValue = v;
-    WCHAR path[MAX_PATH];
-    HKEY key;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) || RegOpenKeyW(HKEY_CURRENT_USER, path, &key) != ERROR_SUCCESS)
-        return FALSE;
-    DWORD type = 0, data = 0, cb = sizeof data;
-    BOOL ok = RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
-              cb == sizeof data;
-    RegCloseKey(key);
-    if (ok && pValue)
-        *pValue = (LONG)data;
     return ok;
 }
 
@@ -195,11 +164,11 @@ BOOL _UdcResetSelfDMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName
         return FALSE;
     memset(&img->dm.dmPublic, 0, sizeof img->dm.dmPublic);
     HeaderRule(img, hPrinter);
-    PFN_RESETDOC resetDoc = Service<PFN_RESETDOC>("Prc_ResetDocDMode");
+    PFN_Prc_ResetDocDMode resetDoc = UIProc()->Prc_ResetDocDMode;
     if (!resetDoc)
         return FALSE;
     BOOL r = resetDoc(&img->dm.dmPublic, &img->dm.oem, NULL, pszPrinterName);
-    PFN_RESETDEV resetDev = Service<PFN_RESETDEV>("Prc_ResetDevDMode");
+    PFN_Prc_ResetDevDMode resetDev = UIProc()->Prc_ResetDevDMode;
     if (r && resetDev)
         return resetDev(&img->devDMode, NULL, pszPrinterName);
     return r;
@@ -210,7 +179,7 @@ void UpdateCmnArea(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
     if (!img)
         return;
     HeaderRule(img, hPrinter);
-    PFN_UPDATE update = Service<PFN_UPDATE>("Prc_UpdateCmnDModeArea");
+    PFN_Prc_UpdateCmnDModeArea update = UIProc()->Prc_UpdateCmnDModeArea;
     if (update)
         update(&img->dm.dmPublic, &img->dm.oem, &img->devDMode, NULL, pszPrinterName);
 }
@@ -220,7 +189,7 @@ void NormalizeDrvDevMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterNam
     if (!img)
         return;
     img->dm.oem.hPrinter = hPrinter;
-    PFN_NORMALIZE normalize = Service<PFN_NORMALIZE>("Prc_NormalizeDMode");
+    PFN_Prc_NormalizeDMode normalize = UIProc()->Prc_NormalizeDMode;
     if (normalize)
         normalize(&img->dm.dmPublic, &img->dm.oem, NULL, pszPrinterName);
     const FEATURESET *fs = FeatureSet();
@@ -237,28 +206,23 @@ BOOL LoadPrinterDrvDevMode(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterN
     if (!img)
         return TRUE;
     memset(img, 0, DRVDM_SIZE);
-    BOOL copied = FALSE;
     DWORD need = 0;
-    if (!GetPrinterW(hPrinter, 2, NULL, 0, &need) && GetLastError() == ERROR_INSUFFICIENT_BUFFER && need) {
-        BYTE *buf = (BYTE *)LocalAlloc(LMEM_FIXED, need);
-        if (buf && GetPrinterW(hPrinter, 2, buf, need, &need)) {
-            const DEVMODEW *dm = ((PRINTER_INFO_2W *)buf)->pDevMode;
-            const BYTE *at = (const BYTE *)dm;
-            // The DEVMODE must lie inside what the spooler returned.
-            if (dm && at >= buf && at + offsetof(DEVMODEW, dmDriverExtra) + 2 <= buf + need) {
-                SIZE_T room = (SIZE_T)(buf + need - at);
-                WORD cb = (WORD)(dm->dmSize + dm->dmDriverExtra);
-                SIZE_T n = cb < DRVDM_SIZE ? cb : DRVDM_SIZE;
-                if (n > room)
-                    n = room;
-                memcpy(img, dm, n);
-                copied = n > 0;
-            }
+    SIZE_T got = 0;
+    if (BYTE *buf = ReadPrinterRecord(hPrinter, 2, sizeof(PRINTER_INFO_2W), &need)) {
+        const DEVMODEW *dm = ((PRINTER_INFO_2W *)buf)->pDevMode;
+        const BYTE *at = (const BYTE *)dm;
+        // The DEVMODE must lie inside what the spooler returned.
+        if (dm && at >= buf && at + offsetof(DEVMODEW, dmDriverExtra) + 2 <= buf + need) {
+            SIZE_T room = (SIZE_T)(buf + need - at);
+            WORD cb = (WORD)(dm->dmSize + dm->dmDriverExtra);
+            got = cb < DRVDM_SIZE ? cb : DRVDM_SIZE;
+            if (got > room)
+                got = room;
+            memcpy(img, dm, got);
         }
-        if (buf)
-            LocalFree(buf);
+        LocalFree(buf);
     }
-    if (copied && img->dm.dmPublic.dmSpecVersion == DRVDM_SPECVERSION && ValidateDrvDevMode(&img->dm.dmPublic) &&
+    if (got && img->dm.dmPublic.dmSpecVersion == DRVDM_SPECVERSION && ValidateDrvDevModeEx(&img->dm.dmPublic, got) &&
         ReadPrinterDevDMode(hPrinter, &img->devDMode) == ERROR_SUCCESS)
         return TRUE;
     memset(img, 0, sizeof *img);
@@ -300,7 +264,7 @@ BOOL MergeDrvDevModeEx(DRVDEVMODE *pOut, const DEVMODEW *pIn, SIZE_T cbIn, HANDL
         work->dm.oem.hPrinter = hPrinter;
         DEVMODEW pub;
         if (CopyPublic(pIn, cbIn, &pub)) {
-            PFN_MERGE merge = Service<PFN_MERGE>("Prc_MergeDMode");
+            PFN_Prc_MergeDMode merge = UIProc()->Prc_MergeDMode;
             if (merge)
                 merge(&work->dm.dmPublic, &work->dm.oem, NULL, &pub, pszPrinterName, &work->devDMode.DevOption);
         }

@@ -39,8 +39,7 @@ BOOL LoadPrinterDrvDevMode(DRVDEVMODE *pImage, HANDLE hPrinter, LPCWSTR pszPrint
 BOOL SavePrinterDevDMode(const DRVDEVMODE *pImage, HANDLE hPrinter);
 /* The exported default builder; the signature and checksum are its
  * callers'. */
-extern "C" PDEXPORT BOOL _UdcResetSelfDMode(DRVDEVMODE *pImage, HANDLE hPrinter, LPCWSTR pszPrinterName);
-typedef BOOL (*PFN_UdcResetSelfDMode)(DRVDEVMODE *, HANDLE, LPCWSTR);
+#include "iface/pduicore_iface.h" /* _UdcResetSelfDMode */
 /* Public header rule, then PDUIPROC's public fields. */
 void UpdateCmnArea(DRVDEVMODE *pImage, HANDLE hPrinter, LPCWSTR pszPrinterName);
 void NormalizeDrvDevMode(DRVDEVMODE *pImage, HANDLE hPrinter, LPCWSTR pszPrinterName);

@@ -6,12 +6,15 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "loginmsg.h"
+#include "settings/settingsvc.h"
 #include <commctrl.h>
 #include <string.h>
 
 namespace {
 
-HMODULE s_hUIProc;
+// One binding of PDUIPROC for the process: made at the first use, freed at
+// detach.
+PduiprocApi s_UIProc;
 
 } // namespace
 
@@ -66,15 +69,15 @@ void FreeDescriptionTables(PDMODEL *m)
 
 HMODULE LoadUIProc(void)
 {
-    if (!s_hUIProc)
-        s_hUIProc = LoadSiblingLibrary(PdModuleHandle(), WSTR("PDUIPROC.DLL"));
-    return s_hUIProc;
+    if (!s_UIProc.hModule)
+        PdIfaceBind(&s_UIProc, PdModuleHandle());
+    return s_UIProc.hModule;
 }
 
-FARPROC UIProcExport(const char *pszName)
+const PduiprocApi *UIProc(void)
 {
-    HMODULE h = LoadUIProc();
-    return h ? GetProcAddress(h, pszName) : NULL;
+    LoadUIProc();
+    return &s_UIProc;
 }
 
 HMODULE LoadDevDep(void)
@@ -85,9 +88,7 @@ HMODULE LoadDevDep(void)
 int GetOSVersionCode(void)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    if (!GetVersionExW(&vi))
+    if (!GetSystemVersion(&vi))
         return -1;
     if (vi.dwMajorVersion == 4)
         return vi.dwPlatformId == VER_PLATFORM_WIN32_NT ? 102 : (vi.dwMinorVersion == 0 ? 2 : 3);
@@ -130,8 +131,5 @@ BOOL UiCoreAttach(void)
 void UiCoreDetach(void)
 {
     FreeDescriptionTables(&PdModule()->Model);
-    if (s_hUIProc) {
-        FreeLibrary(s_hUIProc);
-        s_hUIProc = NULL;
-    }
+    PdIfaceFree(&s_UIProc);
 }

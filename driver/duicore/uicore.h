@@ -5,6 +5,7 @@
  * messages); at detach it frees them and PDUIPROC. */
 #pragma once
 #include "pdbase.h"
+#include "iface/pduiproc_iface.h"
 #include "zpd/zpdfile.h"
 #include "feature/model.h"
 
@@ -17,8 +18,9 @@ void FreeDescriptionTables(PDMODEL *pModel);
 /* PDUIPROC.DLL beside this module, loaded on first use and kept until
  * detach; a failed load is tried again at the next call. */
 HMODULE LoadUIProc(void);
-/* The address of a PDUIPROC export, or null (module or export missing). */
-FARPROC UIProcExport(const char *pszName);
+/* PDUIPROC's exports, bound with the load of LoadUIProc (every pointer
+ * null while the module cannot be loaded). */
+const PduiprocApi *UIProc(void);
 /* PDDEVDEP.DLL beside this module; the caller frees it. */
 HMODULE LoadDevDep(void);
 

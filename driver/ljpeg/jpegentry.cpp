@@ -9,6 +9,7 @@
 // encoding at once never see each other's failure bits.
 #include "pdbase.h"
 #include "jpegint.h"
+#include "iface/pdjpeglb_iface.h"
 #include <string.h>
 
 namespace {

@@ -29,10 +29,7 @@ typedef struct _XLUSERFONTENTRY {
 
 /* The four exports: nKind 0 lists the families from the type-259 resources
  * (UTF-16 names), any other value from the type-258 ones (ANSI names). */
-PDEXPORT BOOL WINAPI InitXLFontData(int nKind);
-PDEXPORT WORD WINAPI GetXLFontCount(void);
-PDEXPORT BOOL WINAPI GetXLFontData(WORD index, WORD *pFamily, void *pName, WORD cbName, WORD *pCharSet);
-PDEXPORT void WINAPI TermXLFontData(void);
+#include "iface/pdxlfont_iface.h"
 
 /* The filter's answer for an ANSI family name (module state). */
 BOOL XLFontNameAccepted(LPCSTR pszName);

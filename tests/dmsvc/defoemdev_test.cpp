@@ -237,6 +237,25 @@ TEST(DefaultOEMDev, FontModuleListDecidesTheSubstitutionRows)
     PdSetDriverDir(NULL);
 }
 
+// The sample description against the built resident-font module: every
+// one of its nine substitution rows names a family the module lists.
+TEST(DefaultOEMDev, TheSampleSubstitutesNineFacesWithTheBuiltFontModule)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE fonts = LoadLibraryW(WSTR("PDXLFONT.DLL"));
+    ASSERT_NE(fonts, nullptr);
+    Built m(ReadFileBytes(SampleDescriptionPath()));
+    const OEMDEV &t = m.Run(fonts);
+    ASSERT_EQ(t.SubFontEntryNum, 9);
+    const char *const families[] = {"Arial",     "CG Times", "Courier",  "Symbol",  "Wingdings",
+                                    "Univers",   "Garamond", "CG Times", "Univers"};
+    for (int i = 0; i < 9; i++)
+        EXPECT_STREQ(t.SubPrnFontName[i], families[i]) << i;
+    EXPECT_STREQ(t.SubTTFontName[6], "Garamond");
+    FreeLibrary(fonts);
+    PdSetDriverDir(NULL);
+}
+
 // The entry a new per-page entry starts from: print type and staple from
 // their lists' default records, the paper source as a tray id of the
 // module's tray table (0 when the keyword names no tray), the insert-page

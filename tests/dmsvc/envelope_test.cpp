@@ -4,6 +4,8 @@
 #include "pdbase.h"
 #include "envelope.h"
 #include "uicore.h"
+#include "settings/settingsvc.h"
+#include "userreg/credstore.h"
 #include "pdmodule.h"
 #include "pdplat/testapi.h"
 
@@ -352,4 +354,62 @@ TEST(LoginResults, TextsByResultCodeAndErrorWord)
     ZpdAttachBuffer(&f, nb.data(), (DWORD)nb.size());
     EXPECT_FALSE(LoadMessageStrTable(&f));
     EXPECT_EQ(FindMessageStr(0, NULL), nullptr);
+}
+
+// The per-user spreadsheet job control as each module reads it: PDUICORE's
+// header rule (linked here), PDUIPROC's merge (the built module, through
+// its export) and the shared reader the renderer's settings image calls.
+// Only a 4-byte REG_DWORD counts; any other value leaves the default 0.
+TEST_F(Envelope, EveryModuleReadsTheSameSpreadsheetJobControl)
+{
+    struct Value {
+        const char *what;
+        DWORD type;
+        DWORD cb;
+        DWORD data;
+        LONG want;
+    };
+    const Value cases[] = {
+        {"no value", 0, 0, 0, 0},
+        {"REG_DWORD 1", REG_DWORD, 4, 1, 1},
+        {"REG_DWORD 0", REG_DWORD, 4, 0, 0},
+        {"REG_BINARY of 4 bytes", REG_BINARY, 4, 1, 0},
+        {"REG_DWORD of 2 bytes", REG_DWORD, 2, 1, 0},
+    };
+    HMODULE ui = LoadUIProc();
+    auto merge = (PFN_Prc_MergeDMode)(void *)GetProcAddress(ui, "Prc_MergeDMode");
+    ASSERT_NE(merge, nullptr);
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(BuildUserRegPath(h_, path));
+    PdSetExeName(u"EXCEL.EXE");
+    for (const Value &c : cases) {
+        SCOPED_TRACE(c.what);
+        PdRegistryReset();
+        if (c.type) {
+            HKEY key;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_WRITE, NULL, &key, NULL),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExW(key, WSTR("ExcelJobCtrl"), 0, c.type, (const BYTE *)&c.data, c.cb),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        // The shared reader.
+        EXPECT_EQ(GetUserExcelJobCtrl(h_, 0), c.want);
+        // PDUICORE: the spreadsheet's DEVMODE offers no duplex field when
+        // the control is 1.
+        alignas(8) static DRVDEVMODE img;
+        ASSERT_TRUE(MergeDrvDevMode(&img, NULL, h_, (LPCWSTR)kPrinter, MERGE_COPYOUT));
+        EXPECT_EQ((img.dm.dmPublic.dmFields & DM_DUPLEX) == 0, c.want == 1);
+        // PDUIPROC: with the control on, an application's duplex request
+        // does not reach the spreadsheet's private settings.
+        alignas(8) static DRVDEVMODE out;
+        Defaults(&out);
+        memcpy(out.dm.oem.szAppName, u"EXCEL.EXE", sizeof u"EXCEL.EXE");
+        out.dm.oem.nDuplex = OEMDEV_DUPLEX_SIMPLEX;
+        DEVMODEW in = out.dm.dmPublic;
+        in.dmFields = DM_DUPLEX;
+        in.dmDuplex = DMDUP_VERTICAL;
+        merge(&out.dm.dmPublic, &out.dm.oem, NULL, &in, (LPCWSTR)kPrinter, NULL);
+        EXPECT_EQ(out.dm.oem.nDuplex == OEMDEV_DUPLEX_SIMPLEX, c.want != 0);
+    }
 }

@@ -1,6 +1,7 @@
 // The feature set built from whole descriptions: the sample model and the
 // counter-models against checked-in readable expectations, and the reader
 // cases that need a shape the compiler refuses.
+#include "golden.h"
 #include "pdbase.h"
 #include "feature/feature.h"
 #include "feature/optiontable.h"
@@ -20,14 +21,6 @@ std::vector<BYTE> ReadBytes(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);
     return std::vector<BYTE>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // Everything a module builds from its description, in loader order, as text.
@@ -73,14 +66,8 @@ TEST_F(FeatureSetTest, ModelsMatchTheirExpectations)
         ZPDFILE f;
         ZpdAttachBuffer(&f, bytes.data(), (DWORD)bytes.size());
         std::string got = BuildAndDump(&f);
-        std::string want = ReadText(std::string(FEATURE_EXPECT_DIR) + "/" + m.name + ".txt");
-        std::string actual = std::string(FEATURE_DATA_DIR) + "/" + m.name + ".actual.txt";
-        std::remove(actual.c_str());
-        if (got != want) {
-            std::ofstream(actual, std::ios::binary) << got;
-            ADD_FAILURE() << "the " << m.name << " model differs from tests/feature/expected/" << m.name
-                          << ".txt; the built text is in " << FEATURE_DATA_DIR << "/" << m.name << ".actual.txt";
-        }
+        EXPECT_TRUE(MatchesGolden(got, std::string(FEATURE_EXPECT_DIR) + "/" + m.name + ".txt",
+                                  std::string(FEATURE_DATA_DIR) + "/" + m.name + ".actual.txt"));
         // The file opened from disk gives the same picture as the bytes.
         std::string path = m.path;
         std::u16string wpath(path.begin(), path.end());

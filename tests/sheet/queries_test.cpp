@@ -194,6 +194,30 @@ TEST_F(SpoolTest, DeviceAddressBySource)
     ClosePrinter(usb);
 }
 
+TEST_F(SpoolTest, PortAddressesUpToSixtyTwoCharactersComeBackWhole)
+{
+    // 62 characters and the NUL fill the 63-byte text exactly; one more does
+    // not fit and the text is emptied.
+    const std::string host62 = std::string(58, 'h') + ".lan", host63 = host62 + "x";
+    static const struct { const char16_t *port, *printer; bool fits; } cases[] = {
+        {u"IP_62", u"P62", true}, {u"IP_63", u"P63", false}};
+    for (const auto &c : cases) {
+        const std::string &host = c.fits ? host62 : host63;
+        SCOPED_TRACE(host.size());
+        std::u16string whost(host.begin(), host.end());
+        ASSERT_TRUE(PdAddPort(c.port, u"Standard TCP/IP Port", whost.c_str(), NULL));
+        ASSERT_TRUE(PdAddPrinter(c.printer, c.port, u"Model Driver", TRUE));
+        HANDLE h = Open(c.printer);
+        DEVOPTION opt;
+        memset(&opt, 0, sizeof opt);
+        CHAR out[DEVADDR_TEXT_BYTES];
+        memset(out, 'z', sizeof out);
+        GetDevAddressText(h, &opt, out);
+        EXPECT_EQ(std::string(out, strnlen(out, sizeof out)), c.fits ? host : std::string());
+        ClosePrinter(h);
+    }
+}
+
 TEST(SystemQueries, WindowsVersionKinds)
 {
     static const struct { DWORD major, minor, platform; int kind; } cases[] = {

@@ -76,17 +76,22 @@ TEST_F(StartupTest, PdddevdepBindsEverySlotByNameOnce)
     HMODULE h = Host();
     LoadDDProcModule(h, ui_);
     ASSERT_NE(ui_->DDProc.hModule, nullptr);
+    EXPECT_EQ(ui_->DDProc.missing, 0u);
     for (int i = 0; i < DDPROC_SLOTS; i++) {
-        SCOPED_TRACE(g_DDProcExports[i]);
-        ASSERT_NE(ui_->DDProc.pfn[i], nullptr);
-        EXPECT_EQ(((INT_PTR(WINAPI *)(void))ui_->DDProc.pfn[i])(), i + 1);
+        SCOPED_TRACE(PddevdepApi::Names()[i]);
+        ASSERT_NE(PdIfaceSlot(&ui_->DDProc, i), nullptr);
+        EXPECT_EQ(((INT_PTR(WINAPI *)(void))PdIfaceSlot(&ui_->DDProc, i))(), i + 1);
     }
+    // The typed pointers are the same slots, by name.
+    EXPECT_EQ((FARPROC)(void *)ui_->DDProc.DrawPrinterView, PdIfaceSlot(&ui_->DDProc, 0));
+    EXPECT_EQ((FARPROC)(void *)ui_->DDProc.DDProc_DeviceCapabilities, PdIfaceSlot(&ui_->DDProc, 12));
+    EXPECT_EQ((FARPROC)(void *)ui_->DDProc.DDProc_InputTrayStatus_USB, PdIfaceSlot(&ui_->DDProc, 25));
     HMODULE bound = ui_->DDProc.hModule;
     LoadDDProcModule(h, ui_); // bound once
     EXPECT_EQ(ui_->DDProc.hModule, bound);
     FreeDDProcModule(ui_);
-    for (FARPROC p : ui_->DDProc.pfn)
-        EXPECT_EQ(p, nullptr);
+    for (int i = 0; i < DDPROC_SLOTS; i++)
+        EXPECT_EQ(PdIfaceSlot(&ui_->DDProc, i), nullptr);
     EXPECT_EQ(ui_->DDProc.hModule, nullptr);
 }
 
@@ -95,8 +100,9 @@ TEST_F(StartupTest, AMissingExportLeavesOnlyItsSlotNull)
     PdSetExportAbsent(u"PDDEVDEP.DLL", "MIB_ProfileRequest", TRUE);
     LoadDDProcModule(Host(), ui_);
     for (int i = 0; i < DDPROC_SLOTS; i++)
-        EXPECT_EQ(ui_->DDProc.pfn[i] == nullptr, strcmp(g_DDProcExports[i], "MIB_ProfileRequest") == 0)
-            << g_DDProcExports[i];
+        EXPECT_EQ(PdIfaceSlot(&ui_->DDProc, i) == nullptr, strcmp(PddevdepApi::Names()[i], "MIB_ProfileRequest") == 0)
+            << PddevdepApi::Names()[i];
+    EXPECT_EQ(ui_->DDProc.missing, 1ull << 7);
 }
 
 TEST_F(StartupTest, WithoutPddevdepEverySlotIsNull)
@@ -104,8 +110,9 @@ TEST_F(StartupTest, WithoutPddevdepEverySlotIsNull)
     PdSetModuleAbsent(u"PDDEVDEP.DLL", TRUE);
     LoadDDProcModule(Host(), ui_);
     EXPECT_EQ(ui_->DDProc.hModule, nullptr);
-    for (FARPROC p : ui_->DDProc.pfn)
-        EXPECT_EQ(p, nullptr);
+    for (int i = 0; i < DDPROC_SLOTS; i++)
+        EXPECT_EQ(PdIfaceSlot(&ui_->DDProc, i), nullptr);
+    EXPECT_EQ(ui_->DDProc.missing, (1ull << DDPROC_SLOTS) - 1);
     FreeDDProcModule(ui_);
 }
 

@@ -3,26 +3,16 @@
 // rules shown by a counter-model.
 #include "uifixture.h"
 #include "uidump.h"
+#include "golden.h"
 
 #include <cstdio>
 
 namespace {
 
-// Compares a dump with its checked-in text; on a difference the dump is
-// written beside the test's models for review.
 void ExpectDump(const std::string &got, const char *name)
 {
-    std::string want = ReadText(std::string(UIMODEL_EXPECT_DIR) + "/" + name + ".txt");
-    std::string actual = std::string(UIMODEL_DATA_DIR) + "/" + name + ".actual.txt";
-    std::remove(actual.c_str());
-    if (got != want) {
-        FILE *f = fopen(actual.c_str(), "wb");
-        if (f) {
-            fwrite(got.data(), 1, got.size(), f);
-            fclose(f);
-        }
-        ADD_FAILURE() << "the tables differ from expected/" << name << ".txt; see " << actual;
-    }
+    EXPECT_TRUE(MatchesGolden(got, std::string(UIMODEL_EXPECT_DIR) + "/" + name + ".txt",
+                              std::string(UIMODEL_DATA_DIR) + "/" + name + ".actual.txt"));
 }
 
 TEST_F(UiModelTest, SampleModelMatchesItsDump)
@@ -71,7 +61,11 @@ TEST_F(UiModelTest, CounterModelShowsTheLoadingRules)
     EXPECT_EQ(std::u16string(w0.szWmkStr), u"DRAFT COPY");
     EXPECT_EQ(w0.ptWmkPos.y, 20);
     EXPECT_EQ(w0.bFstPg, 1);
-    EXPECT_EQ((LONG)w0.crColor, ui_->nWmkColor);
+    // The default settings' grey of "WM_TextDensity" 64 (255 - 64 = 0xBF),
+    // not the red of the private record's template.
+    EXPECT_EQ(+ui_->nWmkColor, 0xBFBFBF);
+    EXPECT_EQ(+w0.crColor, 0xBFBFBFu);
+    EXPECT_EQ(+ui_->NewWmk.crColor, 0xBFBFBFu);
     EXPECT_STREQ(ui_->WmkTable[1].szKey, "WM_B");
     EXPECT_STREQ(ui_->WmkTable[2].szKey, "WM_C");
     EXPECT_EQ(ui_->WmkTable[3].szKey[0], 0);

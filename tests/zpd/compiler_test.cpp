@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zpdtest.h"
+#include "feature/capability.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -219,6 +220,27 @@ TEST(Compiler, MalformedSourcesAreRefused)
             EXPECT_EQ(msg.compare(0, where.size(), where), 0) << msg;
             EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
         }
+    }
+}
+
+// The compiler checks every FeatureSetting value by the readers' own
+// capability table: an Enable/Disable key refuses other words, a TYPEn key
+// other forms, and the other keys take their word as it is.
+TEST(Compiler, FeatureValuesFollowTheReadersCapabilityTable)
+{
+    ASSERT_GT(g_nFeatureCapKeys, 100);
+    for (int i = 0; i < g_nFeatureCapKeys; i++) {
+        const FEATURECAPKEY &k = g_FeatureCapKeys[i];
+        SCOPED_TRACE(k.pszKey);
+        const bool checked = k.nRule == CAPRULE_ENABLE || k.nRule == CAPRULE_DISABLE || k.nRule == CAPRULE_TYPE;
+        bool refused = false;
+        try {
+            CompileText("caps.zpds", std::string("@file = PDDEVDEP\n[FeatureSetting] : pairs\n") + k.pszKey +
+                                         " = Sometimes\n");
+        } catch (const zpdc::SourceError &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, checked);
     }
 }
 

@@ -2,33 +2,21 @@
 // about the content of a description (keywords, ids, capacities, values).
 #include "compiler.h"
 #include "model/uimodel.h"
+#include "feature/capability.h"
 
 namespace zpdc {
 
 namespace {
 
-// FeatureSetting keys whose value is Enable/Disable, and the TYPEn keys.
-const char *kEnableKeys[] = {
-    "OHP_Interleave", "ColorSeparation", "TonerSave", "Point4Character", "DiminBarcode", "ImageCompression",
-    "QualityOption", "Dnst_TonerSave", "Dnst_DraftPrint", "Smoothing_op", "Thinning", "Thinning_op", "EdgeType",
-    "EdgeType_op", "PatternQuality", "ColorAdjustIccProf", "PaperOption1", "PaperOption2", "Poster",
-    "PerPageSetting", "PICover", "MediaTypeDetail", "MediaWeight", "MediaColor", "MediaPrePunched", "JobOffset",
-    "BoxSave", "Engine2in1", "Chapter", "BindingShift", "ImageShift", "ImageShift_SwitchSetup", "Staple",
-    "HolePunch", "CenterStaple", "CenterErase", "Folding", "AdhesiveBind", "Trim", "DivideOutput", "OutputTray",
-    "OutputOrder", "PileMode", "Tandem", "PerfectBinding", "TABImageShift", "PaperArrangement", "PPS_PaperSrc",
-    "PPS_MediaType", "PPS_Staple", "PPS_FinishStapling", "PPS_HolePunch", "PPS_TabPaper", "PPS_TabPosition",
-    "PPS_TabPaperSetting", "PPS_InsertPage", "PPS_PunchSetting", "PPS_StapleSetting", "HeaderFooter",
-    "NumberDlg_Type", "NumberDlg_Color", "CopyProtect", "Overlay", "DateTimePage", "2Color", "GlossyMode",
-    "EMFSpool", "UserAuthentication", "AccountTrack", "PaperSourceTraySetting", "PrintPosition",
-    "QrDeckWebConnect", "QrDeckDataAdmin", "QrDeckPrnComplete", "FirstSheetAll", "HardSecurityMode", "UserData",
-    "ExcelJobCtrl", "RectOutMode", "EncryptionKey", "Paper_L_LargerThan_W", "AuthenticationServerSetting",
-    "AuthenticationVerify", "AccountTrackSetting", "MultiDepartmentMng", "EmailNotify", "TreeDomainName",
-    "ExpenseCode", "ExpenseCodePassword", "InterimAuthenticSetting", "UseDeviceLinkProfile",
-    "Dlg_MediaType_DevStatus", "MediaTypeInfo", "VerifyAuthentic", "Separator_HostName", "Separator_AccessNum",
-    "PublicUserAuthentication",
-};
-const char *kTypeKeys[] = {"Dlg_ColorSetting", "PrinterOverlay_MgrType", "CopyProtect_DlgType", "DateTimePage_DlgType",
-                           "HeaderFooter_DlgType", "CustomPaperType", "Watermark_DrawType", "Dlg_MediaType"};
+// The rule of a FeatureSetting key, from the readers' own capability table
+// (0 for a key outside it).
+int CapRuleOf(const std::string &k)
+{
+    for (int i = 0; i < g_nFeatureCapKeys; i++)
+        if (NameEq(k, g_FeatureCapKeys[i].pszKey))
+            return g_FeatureCapKeys[i].nRule;
+    return 0;
+}
 
 // Staple keywords whose ids the position table fixes.
 const struct {
@@ -108,9 +96,10 @@ const struct {
 
 void CheckFeatureValue(const Line &ln, const std::string &k, const std::string &v)
 {
-    if (InList(k, kEnableKeys, sizeof(kEnableKeys) / sizeof(kEnableKeys[0])) && v != "Enable" && v != "Disable")
+    const int rule = CapRuleOf(k);
+    if ((rule == CAPRULE_ENABLE || rule == CAPRULE_DISABLE) && v != "Enable" && v != "Disable")
         ln.at.Fail("'" + k + "' takes Enable or Disable, not '" + v + "'");
-    if (InList(k, kTypeKeys, sizeof(kTypeKeys) / sizeof(kTypeKeys[0]))) {
+    if (rule == CAPRULE_TYPE) {
         bool ok = v.size() > 4 && v.size() <= 7 && v.compare(0, 4, "TYPE") == 0 && v[4] != '0';
         for (size_t q = 4; ok && q < v.size(); q++)
             ok = v[q] >= '0' && v[q] <= '9';

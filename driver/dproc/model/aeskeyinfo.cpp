@@ -2,6 +2,7 @@
  * first initialised. */
 #include "pdbase.h"
 #include "cipher/uicipher.h"
+#include "iface/pduiproc_iface.h"
 #include "cipher/cipherprim.h"
 
 /* With key id 0 the printer's key text comes from four GUIDs (64 bytes) kept

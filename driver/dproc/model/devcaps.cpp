@@ -6,20 +6,16 @@
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "settings/settingsvc.h"
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
-#define DDPROC_SLOT_DEVCAPS 12
-typedef BOOL (*PFN_DDPROC_DEVCAPS)(PFEATURESET, PDEVOPTIONITEM, OEMDEV *, DEVOPTION *, WORD, void *, LONG *);
-
 BOOL Win2000OrLater(void)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion >= 5;
+    return GetSystemVersion(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion >= 5;
 }
 
 struct PrintRate {
@@ -195,11 +191,11 @@ LONG Prc_DeviceCapabilities(DEVMODEW *pdm, OEMDEV *poem, DEVDMODE *pDevDMode, LP
         return -1;
     PDMODULECTX *ctx = PdModule();
     if (ctx->pUi) {
-        PFN_DDPROC_DEVCAPS hook = (PFN_DDPROC_DEVCAPS)(void *)ctx->pUi->DDProc.pfn[DDPROC_SLOT_DEVCAPS];
-        LONG result = -1;
+        PFN_DDProc_DeviceCapabilities hook = ctx->pUi->DDProc.DDProc_DeviceCapabilities;
+        DWORD result = (DWORD)-1;
         if (hook && hook(ctx->Model.pFeatureSet, ctx->Model.pDevOptionTable, poem,
                          pDevDMode ? &pDevDMode->DevOption : NULL, wIndex, pOutput, &result))
-            return result;
+            return (LONG)result;
     }
     return DmDeviceCapabilities(&ctx->Model, pdm, poem, pDevDMode, wIndex, pOutput);
 }

@@ -11,6 +11,5 @@
 LONG DmDeviceCapabilities(const PDMODEL *pModel, const DEVMODEW *pdm, const OEMDEV *poem, const DEVDMODE *pDevDMode,
                           WORD wIndex, void *pOutput);
 
-PDEXPORT LONG Prc_DeviceCapabilities(DEVMODEW *pdm, OEMDEV *poem, DEVDMODE *pDevDMode, LPVOID pReserved, WORD wIndex,
-                                     void *pOutput);
-typedef LONG (*PFN_Prc_DeviceCapabilities)(DEVMODEW *, OEMDEV *, DEVDMODE *, LPVOID, WORD, void *);
+/* Prc_DeviceCapabilities is declared by its list (iface/pduiproc_iface.h). */
+#include "iface/pduiproc_iface.h"

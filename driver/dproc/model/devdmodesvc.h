@@ -3,20 +3,18 @@
 #pragma once
 #include "pdbase.h"
 #include "devmode/devdmode.h"
+#include "iface/pduiproc_iface.h"
 
-/* Clears the 1,244 bytes of pBlock, writes the default halftone description
+/* The exports are declared by their list (iface/pduiproc_iface.h).
+ *
+ * Prc_ResetDevDMode: clears the 1,244 bytes of pBlock, writes the default halftone description
  * and copies the module's default installed options behind it; 1.  The two
  * further arguments (0 and the printer name) are not used.  A null block
- * gives 0 and writes nothing. */
-PDEXPORT BOOL Prc_ResetDevDMode(DEVDMODE *pBlock, LPVOID pReserved, LPCWSTR pszPrinterName);
-typedef BOOL (*PFN_Prc_ResetDevDMode)(DEVDMODE *, LPVOID, LPCWSTR);
+ * gives 0 and writes nothing.
+ *
+ * Prc_ResetDevOption: copies the module's default installed options into
+ * pDevOption; nothing for null. */
 
-/* Copies the module's default installed options into pDevOption; nothing
- * for null. */
-PDEXPORT void Prc_ResetDevOption(DEVOPTION *pDevOption);
-typedef void (*PFN_Prc_ResetDevOption)(DEVOPTION *);
-
-typedef OEMDEV *(*PFN_FindOEMDevPtr)(const DEVMODEW *);
 
 /* The installed options that the resets copy: the module's default (the
  * built-in contents with the description's defaults written over them at

@@ -1,4 +1,5 @@
 // PDUIPROC's DEVMODE services and the per-page record pool.
+#include "settings/settingsvc.h"
 #include "pdbase.h"
 #include "model/dmservices.h"
 #include "model/paperindex.h"
@@ -145,8 +146,7 @@ BOOL AppIsExcel(const OEMDEV *poem)
 {
     WCHAR name[16];
     memcpy(name, poem->szAppName, sizeof name);
-    name[15] = 0;
-    return PdTextEqualI(name, PdTextLen(name, 15), WSTR("EXCEL.EXE"), 9);
+    return IsSpreadsheetAppName(name);
 }
 
 PERPAGEPOOLENTRY s_PerPagePool[PERPAGE_POOL_LISTS][PERPAGE_POOL_ENTRIES];
@@ -160,17 +160,7 @@ WORD Prc_GetDriverVersion(void)
 
 LONG GetExcelJobCtrl(const PDMODEL *m, HANDLE hPrinter)
 {
-    LONG v = (m && m->pFeatureSet) ? m->pFeatureSet->nExcelJobCtrl : 0;
-    WCHAR path[MAX_PATH];
-    HKEY key;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) || RegOpenKeyW(HKEY_CURRENT_USER, path, &key) != ERROR_SUCCESS)
-        return v;
-    DWORD type = 0, data = 0, cb = sizeof data;
-    if (RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
-        cb == sizeof data)
-        v = (LONG)data;
-    RegCloseKey(key);
-    return v;
+    return GetUserExcelJobCtrl(hPrinter, (m && m->pFeatureSet) ? m->pFeatureSet->nExcelJobCtrl : 0);
 }
 
 void SetDefaultPaperByLocale(PDMODEL *m)

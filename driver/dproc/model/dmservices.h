@@ -13,19 +13,8 @@
 
 #define PRC_DRIVER_VERSION 0x0100
 
-/* ---- exports ------------------------------------------------------------- */
-PDEXPORT WORD Prc_GetDriverVersion(void);
-typedef WORD (*PFN_Prc_GetDriverVersion)(void);
-PDEXPORT BOOL Prc_ResetDocDMode(DEVMODEW *pdm, OEMDEV *poem, LPVOID pReserved, LPCWSTR pszPrinterName);
-typedef BOOL (*PFN_Prc_ResetDocDMode)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
-PDEXPORT int Prc_UpdateCmnDModeArea(DEVMODEW *pdm, OEMDEV *poem, DEVDMODE *pDevDMode, LPVOID pReserved,
-                                    LPCWSTR pszPrinterName);
-typedef int (*PFN_Prc_UpdateCmnDModeArea)(DEVMODEW *, OEMDEV *, DEVDMODE *, LPVOID, LPCWSTR);
-PDEXPORT int Prc_MergeDMode(DEVMODEW *pdmOut, OEMDEV *poem, LPVOID pReserved, const DEVMODEW *pdmIn,
-                            LPCWSTR pszPrinterName, const DEVOPTION *pDevOption);
-typedef int (*PFN_Prc_MergeDMode)(DEVMODEW *, OEMDEV *, LPVOID, const DEVMODEW *, LPCWSTR, const DEVOPTION *);
-PDEXPORT void Prc_NormalizeDMode(DEVMODEW *pdm, OEMDEV *poem, LPVOID pReserved, LPCWSTR pszPrinterName);
-typedef void (*PFN_Prc_NormalizeDMode)(DEVMODEW *, OEMDEV *, LPVOID, LPCWSTR);
+/* ---- exports (declared by their list, iface/pduiproc_iface.h) ----------- */
+#include "iface/pduiproc_iface.h"
 
 /* ---- the same over a given model ------------------------------------------ */
 BOOL DmResetDocDMode(PDMODEL *pModel, DEVMODEW *pdm, OEMDEV *poem, LPCWSTR pszPrinterName);

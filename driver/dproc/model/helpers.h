@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include "devmode/oemdev.h"
 #include "model/uimodel.h"
+#include "iface/pduiproc_iface.h"
 
 /* ---- fixed-point texts ----------------------------------------------------
  * Values are integers scaled by 10, 100 or 1000. */
@@ -95,10 +96,6 @@ const WCHAR *FindLangTag(LONG nLangId);
 /* PDUIPROC's exports: the locale's default paper keyword (strlen + 1; copied
  * and terminated when dst and size are given) and the maker name (count
  * characters cleared, at most count - 1 copied). */
-PDEXPORT UINT WINAPI Prc_GetDefaultInPaperKey(CHAR *pszDst, UINT cbSize);
-PDEXPORT void WINAPI GetCompanyName(WCHAR *pszDst, UINT cchCount);
-typedef UINT(WINAPI *PFN_Prc_GetDefaultInPaperKey)(CHAR *, UINT);
-typedef void(WINAPI *PFN_GetCompanyName)(WCHAR *, UINT);
 
 /* ---- messages -------------------------------------------------------------- */
 /* Row r of "MessageStr" into count characters (cleared first, cut), each
@@ -129,8 +126,6 @@ HIMAGELIST CreateCheckImageList(void);
 HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes);
 /* The image module (PDIMGRES) loaded at process attach; exported for the
  * device module's dialogs. */
-PDEXPORT HMODULE WINAPI GetImgResInst(void);
-typedef HMODULE(WINAPI *PFN_GetImgResInst)(void);
 /* The hint icon (bitmaps 410 and 411 of the image module, image and mask)
  * centred in the item rectangle; nothing without the bitmaps or a DC. */
 void DrawHintIcon(LPVOID pReserved, const DRAWITEMSTRUCT *pdis);

@@ -446,6 +446,9 @@ void ReadWatermarkFonts(ZPDFILE *pFile, PDUIMODEL *pUi)
 void ReadWatermarks(ZPDFILE *pFile, PDUIMODEL *pUi)
 {
     ZPDSECT s;
+    // Every watermark and the new one take the default settings' colour.
+    pUi->nWmkColor = (LONG)DefaultWatermarkColor(pFile);
+    pUi->NewWmk.crColor = pUi->nWmkColor;
     if (!OpenZpdSection(pFile, "Watermark", &s))
         return;
     memset(pUi->WmkTable, 0, sizeof pUi->WmkTable);

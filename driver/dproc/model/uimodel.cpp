@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "model/uibuiltin.h"
 #include "pdtext.h"
+#include "devmode/defoemdev.h"
 #include <string.h>
 
 namespace {
@@ -143,13 +144,9 @@ void BuildDestinationLists(PDUIMODEL *pUi)
 
 void BuildWatermarks(PDUIMODEL *pUi)
 {
-    OEMDEV *tmpl = (OEMDEV *)Alloc(sizeof(OEMDEV));
-    pUi->nWmkColor = 0x808080;
-    if (tmpl) {
-        BuildOEMDevTemplate(tmpl);
-        pUi->nWmkColor = tmpl->WmkInfo.crColor;
-        Free(tmpl);
-    }
+    // The colour of the default private settings (not of the record
+    // template, whose watermark is red): grey without a description.
+    pUi->nWmkColor = (LONG)DefaultWatermarkColor(NULL);
     for (int i = 0; i < g_WmkDefaultCount && i < WMARK_TABLE_ROWS; i++) {
         const WmkDef &d = g_WmkDefaults[i];
         alignas(8) WMARKINFO w;

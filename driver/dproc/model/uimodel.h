@@ -16,6 +16,7 @@
 #include "feature/featureset.h"
 #include "devmode/oemdev.h"
 #include "devmode/perpage.h"
+#include "iface/pddevdep_iface.h"
 
 /* ---- message tables ------------------------------------------------------ */
 #define MSGTABLE_ROWS 999
@@ -204,13 +205,11 @@ typedef struct tagPAGEHINTROW {
     HGLOBAL hState;   /* 36-byte movable block */
 } PAGEHINTROW;
 
+/* PDDEVDEP's 26 exports as typed pointers (iface/pddevdep_iface.h), bound
+ * by name in the order of its list; null: missing. */
 #define DDPROC_SLOTS 26
-typedef struct tagDDPROCTABLE {
-    FARPROC pfn[DDPROC_SLOTS]; /* in the order of g_DDProcExports; null: missing */
-    HMODULE hModule;
-} DDPROCTABLE;
-
-extern const char *const g_DDProcExports[DDPROC_SLOTS];
+static_assert(PddevdepApi::kCount == DDPROC_SLOTS, "PDDEVDEP binds 26 exports");
+typedef PddevdepApi DDPROCTABLE;
 
 /* ---- the tab paper (TABPAPER, devmode/perpage.h) ---------------------------- */
 

@@ -81,20 +81,15 @@ void LoadDDProcModule(HMODULE hModule, PDUIMODEL *pUi)
 {
     if (!pUi || pUi->DDProc.hModule)
         return;
-    HMODULE h = LoadSiblingLibrary(hModule, WSTR("PDDEVDEP.DLL"));
-    if (!h)
-        return;
-    for (int i = 0; i < DDPROC_SLOTS; i++)
-        pUi->DDProc.pfn[i] = GetProcAddress(h, g_DDProcExports[i]);
-    pUi->DDProc.hModule = h;
+    // Bound once for the process; FreeDDProcModule frees the load.
+    PdIfaceBind(&pUi->DDProc, hModule);
 }
 
 void FreeDDProcModule(PDUIMODEL *pUi)
 {
     if (!pUi || !pUi->DDProc.hModule)
         return;
-    FreeLibrary(pUi->DDProc.hModule);
-    memset(&pUi->DDProc, 0, sizeof pUi->DDProc);
+    PdIfaceFree(&pUi->DDProc);
 }
 
 LPCWSTR LockMessageRow(PDUIMODEL *pUi, int t, int r)

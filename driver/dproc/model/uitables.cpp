@@ -1422,14 +1422,3 @@ const char *const g_RangeSections[RANGE_COUNT] = {
     "TABImageShift",      "PBSpinWidth",        "TABImageShiftValue", "PIFInsertPage",      "PIBInsertPage",
 };
 
-const char *const g_DDProcExports[DDPROC_SLOTS] = {
-    "DrawPrinterView",       "MIB_IsAccessOK",          "MIB_IsModelOK",
-    "MIB_OptionRequest",     "MIB_MrkSupRequest",       "MIB_OverlayRequest",
-    "MIB_FreeOverlayInfo",   "MIB_ProfileRequest",      "MIB_FreeProfileInfo",
-    "GET_MrkSupItemList",    "DrawLogoImage",           "DrawLogoVersionTab",
-    "DDProc_DeviceCapabilities", "DDProc_DlgProc",      "DDProc_FeatureNameItemTable",
-    "DDProc_FeatureNameValuePtr", "DDProc_GetPrinterIPAddress", "DDProc_OptionRequest",
-    "DDProc_InputTrayStatus", "DDProc_IsEnableBdcLib",  "DDProc_IsCommunicateDevice",
-    "DDProc_GetPrinterStatus_USB", "DDProc_DeletePrinterStatus_USB", "DDProc_IsSupportModel_USB",
-    "DDProc_OptionRequest_USB", "DDProc_InputTrayStatus_USB",
-};

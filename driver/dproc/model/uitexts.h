@@ -12,6 +12,7 @@
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
 #include "model/uimodel.h"
+#include "iface/pduiproc_iface.h"
 #include "feature/model.h"
 #include "sheet/sysquery.h"
 
@@ -73,8 +74,6 @@ LPCSTR SprinstErrorMsgKey(int i);
  * PDDEVDEP.ZPD beside hModule into pszOut (291 units, cut to 290).  TRUE
  * when the key was found, also when its text is empty (pszOut is then left
  * as it was); FALSE when the file, the section or the key is missing. */
-PDEXPORT BOOL WINAPI SetDispStringSingle(HMODULE hModule, LPCSTR pszSection, LPCSTR pszKey, LPWSTR pszOut);
-typedef BOOL(WINAPI *PFN_SetDispStringSingle)(HMODULE, LPCSTR, LPCSTR, LPWSTR);
 
 /* ---- the device description at attach ---------------------------------- */
 /* Reads PDDEVDEP.ZPD beside the module into the module's settings model

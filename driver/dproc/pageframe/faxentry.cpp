@@ -1,5 +1,6 @@
 // The fax entry points: this driver has no fax, so they show nothing.
 #include "pdbase.h"
+#include "iface/pduiproc_iface.h"
 
 PDEXPORT LONG WINAPI FaxCoverSheet_PopupDialog(void)
 {

@@ -9,6 +9,7 @@
 #include "zpd/zpdfile.h"
 #include "feature/feature.h"
 #include "cipher/uicipher.h"
+#include "iface/pduiproc_iface.h"
 
 #include <mutex>
 #include <string.h>
@@ -20,24 +21,18 @@ namespace {
 std::mutex g_descLock;
 
 const WCHAR kDescription[] = WSTR("PDDEVDEP.ZPD");
-const WCHAR kUiProc[] = WSTR("PDUIPROC.DLL");
-
-typedef unsigned(WINAPI *PFN_GETDEFAULTPAPERKEY)(CHAR *pszOut, unsigned cb);
-
 // The default input paper keyword from PDUIPROC; FALSE when there is none
 // (no module, no export, or the answer 0).
 bool GetDefaultInPaperKey(CHAR *pszOut, unsigned cb)
 {
-    HMODULE h = LoadSiblingLibrary(PdModuleHandle(), kUiProc);
-    if (!h)
-        return false;
+    // Loaded for this call only.
+    PdSiblingCall<PduiprocApi> uiproc(PdModuleHandle());
     bool ok = false;
-    if (PFN_GETDEFAULTPAPERKEY pfn = (PFN_GETDEFAULTPAPERKEY)(void *)GetProcAddress(h, "Prc_GetDefaultInPaperKey")) {
+    if (PFN_Prc_GetDefaultInPaperKey pfn = uiproc ? uiproc->Prc_GetDefaultInPaperKey : NULL) {
         memset(pszOut, 0, cb);
         ok = pfn(pszOut, cb) != 0 && pszOut[0];
         pszOut[cb - 1] = 0;
     }
-    FreeLibrary(h);
     return ok;
 }
 

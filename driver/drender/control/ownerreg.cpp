@@ -5,32 +5,16 @@
 #include "prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "iface/pduiproc_iface.h"
+#include "settings/settingsvc.h"
 
-#include <mutex>
 #include <string.h>
+#include <memory>
 #include <vector>
 
 namespace {
 
-typedef void(WINAPI *PFN_GETCOMPANYNAME)(WCHAR *, UINT);
-
-const WCHAR kUiProc[] = WSTR("PDUIPROC.DLL");
 const DWORD kNameCch = 260;
-
-// PDUIPROC stays loaded for the process once found.
-PFN_GETCOMPANYNAME CompanyNameFn()
-{
-    static std::once_flag once;
-    static PFN_GETCOMPANYNAME pfn = NULL;
-    std::call_once(once, [] {
-        WCHAR path[MAX_PATH];
-        if (!BuildSiblingPath(PdModuleHandle(), kUiProc, path, MAX_PATH))
-            return;
-        if (HMODULE h = LoadLibraryW(path))
-            pfn = (PFN_GETCOMPANYNAME)(void *)GetProcAddress(h, "GetCompanyName");
-    });
-    return pfn;
-}
 
 // The machine a job was sent from, without leading backslashes; empty when
 // the job cannot be read.
@@ -39,21 +23,20 @@ std::vector<WCHAR> JobMachine(HANDLE hPrinter, DWORD nJobId)
     std::vector<WCHAR> out(1, 0);
     if (!hPrinter || !nJobId)
         return out;
-    DWORD need = 0;
-    GetJobW(hPrinter, nJobId, 1, NULL, 0, &need);
-    if (need < sizeof(JOB_INFO_1W) || need > 0x10000)
+    BYTE *buf = ReadJobRecord(hPrinter, nJobId, 1, sizeof(JOB_INFO_1W), NULL);
+    if (!buf)
         return out;
-    std::vector<BYTE> buf(need);
-    if (!GetJobW(hPrinter, nJobId, 1, buf.data(), need, &need))
+    LPCWSTR m = ((const JOB_INFO_1W *)buf)->pMachineName;
+    if (!m) {
+        LocalFree(buf);
         return out;
-    LPCWSTR m = ((const JOB_INFO_1W *)buf.data())->pMachineName;
-    if (!m)
-        return out;
+    }
     while (*m == '\\')
         ++m;
     size_t n = PdTextLen(m, kNameCch - 1);
     out.assign(m, m + n);
     out.push_back(0);
+    LocalFree(buf);
     return out;
 }
 
@@ -142,11 +125,15 @@ DWORD GetRealPrinterName(LPCWSTR pszPrinterName, LPCWSTR pszMachine, LPWSTR pszO
 
 DWORD ReadJobUserAuth(XLPDEV *pdev)
 {
-    PFN_GETCOMPANYNAME company = CompanyNameFn();
-    if (!company)
-        return ERROR_INVALID_HANDLE;
     WCHAR vendor[kNameCch] = {};
-    company(vendor, kNameCch);
+    {
+        // PDUIPROC is loaded (inside the module's activation context) for
+        // this question only and freed after it.
+        PdSiblingCall<PduiprocApi> uiproc(PdModuleHandle());
+        if (!uiproc || !uiproc->GetCompanyName)
+            return ERROR_INVALID_HANDLE;
+        uiproc->GetCompanyName(vendor, kNameCch);
+    }
     vendor[kNameCch - 1] = 0;
     return ReadJobUserAuthFor(pdev, vendor);
 }
@@ -244,14 +231,14 @@ BOOL GetPrinterField(HANDLE hPrinter, LPVOID pOut, DWORD cbOut, int nSelector)
     if (!pOut)
         return FALSE;
     memset(pOut, 0, cbOut);
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 2, NULL, 0, &need);
-    if (need < sizeof(PRINTER_INFO_2W) || need > (16u << 20))
+    DWORD cb = 0;
+    // The record's strings and DEVMODE point into its own block.
+    std::unique_ptr<BYTE, HLOCAL (*)(HLOCAL)> rec(ReadPrinterRecord(hPrinter, 2, sizeof(PRINTER_INFO_2W), &cb),
+                                                 LocalFree);
+    if (!rec)
         return FALSE;
-    std::vector<BYTE> buf(need);
-    if (!GetPrinterW(hPrinter, 2, buf.data(), need, &need))
-        return FALSE;
-    const PRINTER_INFO_2W *pi = (const PRINTER_INFO_2W *)buf.data();
+    const BYTE *base = rec.get();
+    const PRINTER_INFO_2W *pi = (const PRINTER_INFO_2W *)base;
     LPCWSTR text = NULL;
     switch (nSelector) {
     case PRNFIELD_DRIVER:
@@ -261,8 +248,8 @@ BOOL GetPrinterField(HANDLE hPrinter, LPVOID pOut, DWORD cbOut, int nSelector)
     case PRNFIELD_NAME: text = pi->pPrinterName; break;
     case PRNFIELD_DEVMODE: {
         const DEVMODEW *dm = pi->pDevMode;
-        const BYTE *at = (const BYTE *)dm, *end = buf.data() + buf.size();
-        if (!dm || at < buf.data() || at + offsetof(DEVMODEW, dmDriverExtra) + sizeof dm->dmDriverExtra > end)
+        const BYTE *at = (const BYTE *)dm, *end = base + cb;
+        if (!dm || at < base || at + offsetof(DEVMODEW, dmDriverExtra) + sizeof dm->dmDriverExtra > end)
             return FALSE;
         SIZE_T n = (SIZE_T)dm->dmSize + dm->dmDriverExtra;
         if (n > cbOut)

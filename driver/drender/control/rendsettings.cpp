@@ -9,14 +9,14 @@
 #include "zpd/zpdfile.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "iface/pduicore_iface.h"
+#include "settings/settingsvc.h"
+#include "devmode/devmodecheck.h"
 
 #include <string.h>
 
 namespace {
 
-typedef BOOL (*PFN_RESETSELFDMODE)(DRVDEVMODE *, HANDLE, LPCWSTR);
-
-const WCHAR kUiCore[] = WSTR("PDUICORE.DLL");
 const SIZE_T kImageSize = sizeof(DRVDEVMODE);
 const SIZE_T kPrivateSize = sizeof(OEMDEV);
 const SIZE_T kSignatureBytes = 8;  // the signature and the 4 bytes after it
@@ -31,11 +31,12 @@ void StampImage(DRVDEVMODE *img)
 // export is missing or what it built is not a valid image.
 BOOL ResetFromUiCore(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
 {
-    HMODULE h = LoadSiblingLibrary(PdModuleHandle(), kUiCore);
-    if (!h)
+    // Loaded for this call only.
+    PdSiblingCall<PduicoreApi> uicore(PdModuleHandle());
+    if (!uicore)
         return FALSE;
     BOOL ok = FALSE;
-    if (PFN_RESETSELFDMODE pfn = (PFN_RESETSELFDMODE)(void *)GetProcAddress(h, "_UdcResetSelfDMode")) {
+    if (PFN__UdcResetSelfDMode pfn = uicore->_UdcResetSelfDMode) {
         DRVDEVMODE *work = (DRVDEVMODE *)GlobalAlloc(GPTR, kImageSize);
         if (work) {
             pfn(work, hPrinter, pszPrinterName);
@@ -46,24 +47,12 @@ BOOL ResetFromUiCore(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)
             GlobalFree(work);
         }
     }
-    FreeLibrary(h);
     return ok;
 }
 
 LONG ExcelJobCtrlOf(HANDLE hPrinter, const FEATURESET *pfs)
 {
-    LONG v = pfs ? pfs->nExcelJobCtrl : 0;
-    WCHAR path[MAX_PATH];
-    HKEY key = NULL;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) ||
-        RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return v;
-    DWORD type = 0, data = 0, cb = sizeof data;
-    if (RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
-        type == REG_DWORD && cb == sizeof data)
-        v = (LONG)data;
-    RegCloseKey(key);
-    return v;
+    return GetUserExcelJobCtrl(hPrinter, pfs ? pfs->nExcelJobCtrl : 0);
 }
 
 // The installed "OpMachine" choice names a machine whose "PrintableWidth"
@@ -151,9 +140,9 @@ void AimFourPosition(OEMDEV *p, int d)
 
 BOOL IsExcelHost(const OEMDEV *p)
 {
-    static const WCHAR kExcel[] = WSTR("EXCEL.EXE");
-    size_t n = PdTextLen(p->szAppName, 15);
-    return n == ARRAYSIZE(kExcel) - 1 && PdTextEqualI(p->szAppName, n, kExcel, n);
+    WCHAR name[16];
+    memcpy(name, p->szAppName, sizeof name);
+    return IsSpreadsheetAppName(name);
 }
 
 void MergeDuplex(OEMDEV *p, const DEVMODEW *a, const FEATURESET *pfs, BOOL excelHost)
@@ -186,11 +175,9 @@ void MergeDuplex(OEMDEV *p, const DEVMODEW *a, const FEATURESET *pfs, BOOL excel
 
 BOOL CheckDevModeImage(const DEVMODEW *pdm)
 {
-    if (!pdm || pdm->dmSpecVersion != DRVDM_SPECVERSION || pdm->dmSize != DRVDM_PUBLIC_SIZE ||
-        pdm->dmDriverExtra != DRVDM_DRIVER_EXTRA)
-        return FALSE;
-    const OEMDEVMODE *dm = (const OEMDEVMODE *)pdm;
-    return dm->dwSignature == DRVDEVMODE_SIGNATURE && OEMDevHeaderValid(&dm->oem) && OEMDevChecksumValid(&dm->oem);
+    // The bytes the DEVMODE declares (the spooler's and the engine's DEVMODEs
+    // hold them).
+    return pdm && CheckDrvDevModeForRenderer(pdm, (SIZE_T)pdm->dmSize + pdm->dmDriverExtra);
 }
 
 BOOL LoadPrinterDevModeImage(DRVDEVMODE *img, HANDLE hPrinter, LPCWSTR pszPrinterName)

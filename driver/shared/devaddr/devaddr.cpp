@@ -1,4 +1,5 @@
 // The device's network address from the printer's port.
+#include "settings/settingsvc.h"
 #include "pdbase.h"
 #include "devaddr/devaddr.h"
 #include "pdtext.h"
@@ -61,9 +62,7 @@ BOOL ContainsI(LPCWSTR text, const char *needle)
 BOOL IsWindowsAtLeast(DWORD major, DWORD minor)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    if (!GetVersionExW(&vi) || vi.dwPlatformId != VER_PLATFORM_WIN32_NT)
+    if (!GetSystemVersion(&vi) || vi.dwPlatformId != VER_PLATFORM_WIN32_NT)
         return FALSE;
     return vi.dwMajorVersion > major || (vi.dwMajorVersion == major && vi.dwMinorVersion >= minor);
 }
@@ -252,29 +251,14 @@ BOOL CopyRange(LPCWSTR begin, LPCWSTR end, LPWSTR pszOut, DWORD cchOut)
     return TRUE;
 }
 
-// Reads the printer's PRINTER_INFO_5 into a new global block (the buffer
+// Reads the printer's PRINTER_INFO_5 into a new local block (the buffer
 // grows while the spooler asks for more); null on failure.
 PRINTER_INFO_5W *ReadPrinterInfo5(LPCWSTR pszPrinter)
 {
     HANDLE hPrinter = NULL;
     if (!pszPrinter || !OpenPrinterW((LPWSTR)pszPrinter, &hPrinter, NULL))
         return NULL;
-    PRINTER_INFO_5W *info = NULL;
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 5, NULL, 0, &need);
-    for (int tries = 0; tries < 4 && need && need < 0x100000; tries++) {
-        info = (PRINTER_INFO_5W *)GlobalAlloc(GPTR, need);
-        if (!info)
-            break;
-        DWORD more = 0;
-        if (GetPrinterW(hPrinter, 5, (LPBYTE)info, need, &more))
-            break;
-        GlobalFree(info);
-        info = NULL;
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || more <= need)
-            break;
-        need = more;
-    }
+    PRINTER_INFO_5W *info = (PRINTER_INFO_5W *)ReadPrinterRecord(hPrinter, 5, sizeof(PRINTER_INFO_5W), NULL);
     ClosePrinter(hPrinter);
     return info;
 }
@@ -287,7 +271,7 @@ BOOL GetPrinterPortIPAddress(LPCWSTR pszPrinter, LPSTR pszOut, DWORD cbOut, LPDW
     if (!info)
         return FALSE;
     BOOL ok = info->pPortName ? GetPortIPAddress(pszPrinter, info->pPortName, pszOut, cbOut, pcbLength) : FALSE;
-    GlobalFree(info);
+    LocalFree(info);
     return ok;
 }
 
@@ -474,7 +458,7 @@ BOOL GetNetPrinterHost(LPCWSTR pszPrinter, LPCWSTR pszPort, LPSTR pszOut, DWORD 
     if (!info)
         return FALSE;
     BOOL network = (info->Attributes & PRINTER_ATTRIBUTE_NETWORK) != 0;
-    GlobalFree(info);
+    LocalFree(info);
     if (!network)
         return FALSE;
     return GetHttpPortHost(pszPort, pszOut, cbOut, pcbLength) || GetUncPortHost(pszPort, pszOut, cbOut, pcbLength);

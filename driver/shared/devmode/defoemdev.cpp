@@ -4,6 +4,7 @@
 #include "devmode/defoemdev.h"
 #include "feature/feature.h"
 #include "pdmodule.h"
+#include "iface/pdxlfont_iface.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -228,26 +229,25 @@ BOOL GetZpdDefaultOption(ZPDFILE *pFile, LPCSTR pszSection, const BYTE *pRows, D
     return TRUE;
 }
 
+COLORREF DefaultWatermarkColor(ZPDFILE *pFile)
+{
+    LONG v = 0;
+    if (!pFile || !GetZpdDefaultValue(pFile, "WM_TextDensity", &v))
+        return 0x808080;
+    DWORD g = 255 - (DWORD)(v < 0 ? 0 : (v > 255 ? 255 : v));
+    return g | (g << 8) | (g << 16);
+}
+
 void LoadXLFontSubList(HMODULE hModule, ZPDFILE *pFile, LPCWSTR pszFontModule, OEMDEV *t)
 {
-    typedef BOOL(WINAPI * PFN_INIT)(int);
-    typedef void(WINAPI * PFN_TERM)(void);
-    typedef WORD(WINAPI * PFN_COUNT)(void);
-    typedef BOOL(WINAPI * PFN_DATA)(WORD, WORD *, void *, WORD, WORD *);
     if (!t || !pszFontModule)
         return;
-    HMODULE h = LoadSiblingLibrary(hModule, pszFontModule);
-    if (!h)
+    // The font module is loaded for this reading only.
+    PdSiblingCall<PdxlfontApi> font(hModule, pszFontModule);
+    if (!font || font->missing || !font->InitXLFontData(0))
         return;
-    PFN_INIT pInit = (PFN_INIT)(void *)GetProcAddress(h, "InitXLFontData");
-    PFN_TERM pTerm = (PFN_TERM)(void *)GetProcAddress(h, "TermXLFontData");
-    PFN_COUNT pCount = (PFN_COUNT)(void *)GetProcAddress(h, "GetXLFontCount");
-    PFN_DATA pData = (PFN_DATA)(void *)GetProcAddress(h, "GetXLFontData");
-    if (!pInit || !pTerm || !pCount || !pData || !pInit(0)) {
-        FreeLibrary(h);
-        return;
-    }
-    WORD n = pCount();
+    PFN_GetXLFontData pData = font->GetXLFontData;
+    WORD n = font->GetXLFontCount();
     memset(t->SubTTFontName, 0, sizeof t->SubTTFontName);
     memset(t->bySubPrnFontIndex, 0, sizeof t->bySubPrnFontIndex);
     memset(t->SubPrnFontName, 0, sizeof t->SubPrnFontName);
@@ -284,8 +284,7 @@ void LoadXLFontSubList(HMODULE hModule, ZPDFILE *pFile, LPCWSTR pszFontModule, O
     t->SubFontEntryNum = (WORD)rows;
     for (UINT r = 0; r < rows; r++)
         t->SubTTFontNameNumber[r] = OEMDevFontNameNumber(t->SubTTFontName[r]);
-    pTerm();
-    FreeLibrary(h);
+    font->TermXLFontData();
 }
 
 void InitDefaultPTInfoEach(const FEATURESET *pFs, const TRAYKEYINFO *pTrays, OEMDEV *t)
@@ -470,13 +469,7 @@ void InitDefaultOEMDev(ZPDFILE *f, PDMODEL *pModel, int nMode, LPCSTR pszPaperKe
     // 23-26: overlay location, watermark and its density, numbering.
     SetLocation(f, "OvlForm_Location", (const BYTE *)fs->pOvlFormLocation, t);
     SetWatermark(f, t);
-    if (GetZpdDefaultValue(f, "WM_TextDensity", &v)) {
-        LONG d = v < 0 ? 0 : (v > 255 ? 255 : v);
-        LONG g = 255 - d;
-        t->WmkInfo.crColor = g | (g << 8) | (g << 16);
-    } else {
-        t->WmkInfo.crColor = 0x808080;
-    }
+    t->WmkInfo.crColor = DefaultWatermarkColor(f);
     if (GetZpdDefaultValue(f, "NME_StartNumber", &v))
         t->nNumberingStartNum = (SHORT)v;
     // 27-30: colour matching of text, images and graphics.

@@ -35,6 +35,10 @@ void InitDefaultOEMDev(ZPDFILE *pFile, PDMODEL *pModel, int nMode, LPCSTR pszPap
 /* ---- the small readers ------------------------------------------------------ */
 /* The default of a value section; FALSE when the section is missing. */
 BOOL GetZpdDefaultValue(ZPDFILE *pFile, LPCSTR pszSection, LONG *pnValue);
+/* The watermark colour of the default private settings: grey of
+ * 255 - "WM_TextDensity" (clamped to 0...255) in red, green and blue;
+ * 0x808080 without the section or without a description (null). */
+COLORREF DefaultWatermarkColor(ZPDFILE *pFile);
 /* The default special tray of a tray list ("FCoverTray", ...) as a tray id
  * of the module's tray table; FALSE when the section is missing, its default
  * keyword has 127 characters or more, or no tray row holds it. */

@@ -1,4 +1,5 @@
 // The locale, system and device-address queries.
+#include "settings/settingsvc.h"
 #include "pdbase.h"
 #include "sheet/sysquery.h"
 #include "feature/capability.h"
@@ -58,23 +59,13 @@ void SetDefaultPaperByLocale(const FEATURESET *pfs, OEMDEV *t)
 
 BOOL IsExcelProcess(void)
 {
-    WCHAR path[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return FALSE;
-    path[n] = 0;
-    DWORD base = n;
-    while (base > 0 && path[base - 1] != '\\' && path[base - 1] != '/' && path[base - 1] != ':')
-        base--;
-    return PdTextEqualI(path + base, n - base, WSTR("EXCEL.EXE"), 9);
+    return IsSpreadsheetProgram();
 }
 
 int GetOSVersionKind(void)
 {
     OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    if (!GetVersionExW(&vi))
+    if (!GetSystemVersion(&vi))
         return -1;
     if (vi.dwMajorVersion == 4)
         return vi.dwPlatformId == VER_PLATFORM_WIN32_NT ? 0 : -1;
@@ -93,7 +84,7 @@ void GetDevAddressText(HANDLE hPrinter, const DEVOPTION *pDevOpt, LPSTR pszOut)
         CHAR addr[DEVADDR_TEXT_BYTES];
         memset(addr, 0, sizeof addr);
         if (!QueryPrnName(hPrinter, name, MAX_PATH) ||
-            !GetPrinterPortIPAddress(name, addr, DEVADDR_TEXT_BYTES - 1, &len))
+            !GetPrinterPortIPAddress(name, addr, DEVADDR_TEXT_BYTES, &len))
             memset(addr, 0, sizeof addr);
         addr[DEVADDR_TEXT_BYTES - 1] = 0;
         memcpy(pszOut, addr, DEVADDR_TEXT_BYTES);

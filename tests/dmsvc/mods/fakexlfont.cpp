@@ -7,7 +7,7 @@ namespace {
 int g_families = 32;
 bool g_open;
 const char *const kNames[32] = {"Arial",   "Courier", "Univers", "CG Times", "Symbol", "Wingdings",
-                                "Garamond Antiqua"};
+                                "Garamond"};
 } // namespace
 
 extern "C" PDEXPORT void FakeSetFamilies(int n)

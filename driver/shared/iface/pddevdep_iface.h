@@ -1,0 +1,77 @@
+/* PDDEVDEP's 26 exports, in the order PDUIPROC binds them at its start-up:
+ * the printer picture and logos, the SNMP queries, the device hook of every
+ * page and dialog, the network and USB option and tray questions.  Every
+ * caller tests its pointer and skips the step when it is null. */
+#pragma once
+#include "iface/ifacebind.h"
+#include "devmode/devdmode.h"
+#include "feature/featureset.h"
+#include "feature/optiontable.h"
+
+/* An option question to the device: the caller names the option, the
+ * device module writes the answer (64 bytes). */
+typedef struct tagOPTREQITEM {
+    CHAR szKeyword[32];
+    CHAR szAnswer[32];
+} OPTREQITEM;
+
+/* A tray question: the caller names the tray, the device module writes the
+ * paper answers (228 bytes). */
+typedef struct tagTRAYSTATUS {
+    CHAR szTray[32];
+    CHAR szPaperSize[32];
+    CHAR szOrientation[32];
+    CHAR szMediaType[32];
+    CHAR szMediaWeight[32];
+    CHAR szMediaColor[32];
+    CHAR szPrePunched[32];
+    DWORD dwReserved; /* at 224 */
+} TRAYSTATUS;
+static_assert(sizeof(OPTREQITEM) == 64, "OPTREQITEM is 64 bytes");
+static_assert(sizeof(TRAYSTATUS) == 228 && offsetof(TRAYSTATUS, dwReserved) == 224, "TRAYSTATUS is 228 bytes");
+
+/* Records the device module owns; callers only pass them on. */
+typedef struct tagPRNSTATUSLIST PRNSTATUSLIST;
+typedef struct tagPRNVIEWINFO PRNVIEWINFO;
+typedef struct tagMRKSUPREQ MRKSUPREQ;
+typedef struct tagMRKSUPITEM MRKSUPITEM;
+typedef struct tagOVERLAYINFO OVERLAYINFO;
+typedef struct tagPROFILEINFO PROFILEINFO;
+
+#define PDDEVDEP_EXPORTS(X)                                                                                    \
+    X(DrawPrinterView, INT, WINAPI, (HDC hdc, RECT * prc, PRNVIEWINFO * pInfo))                                \
+    X(MIB_IsAccessOK, BOOL, WINAPI, (char *pszAddress))                                                        \
+    X(MIB_IsModelOK, BOOL, WINAPI, (void *pAny))                                                               \
+    X(MIB_OptionRequest, BOOL, WINAPI, (char *pszAddress, UINT nCount, OPTREQITEM * pItems))                   \
+    X(MIB_MrkSupRequest, BOOL, WINAPI, (char *pszAddress, UINT nCount, MRKSUPREQ * pItems))                    \
+    X(MIB_OverlayRequest, OVERLAYINFO *, WINAPI, (char *pszAddress, INT nKind))                                \
+    X(MIB_FreeOverlayInfo, void, WINAPI, (OVERLAYINFO * pInfo))                                                \
+    X(MIB_ProfileRequest, PROFILEINFO *, WINAPI, (char *pszAddress))                                           \
+    X(MIB_FreeProfileInfo, void, WINAPI, (PROFILEINFO * pInfo))                                                \
+    X(GET_MrkSupItemList, MRKSUPITEM *, WINAPI, (void))                                                        \
+    X(DrawLogoImage, INT, WINAPI, (HDC hdc, HWND hPage, RECT * prcUnused, INT nPageId))                        \
+    X(DrawLogoVersionTab, INT, WINAPI, (HDC hdc, LPVOID pUnused, INT x, INT y))                                \
+    X(DDProc_DeviceCapabilities, BOOL, WINAPI,                                                                 \
+      (FEATURESET * pFeatures, DEVOPTIONITEM * pOptions, OEMDEV * poem, DEVOPTION * pDevOption, WORD wIndex,   \
+       void *pOutput, DWORD *pResult))                                                                         \
+    X(DDProc_DlgProc, INT_PTR, WINAPI,                                                                         \
+      (UINT nTemplateId, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL * pbHandled))                \
+    X(DDProc_FeatureNameItemTable, void *, WINAPI, (LPCSTR pszKeyword))                                        \
+    X(DDProc_FeatureNameValuePtr, void *, WINAPI,                                                              \
+      (LPCSTR pszKeyword, OEMDEV * poem, DEVOPTION * pDevOption, DWORD * pType))                               \
+    X(DDProc_GetPrinterIPAddress, BOOL, WINAPI,                                                                \
+      (WCHAR * pszPrinterName, DEVOPTION * pDevOption, char *pszOut, UINT cbOut, DWORD *pcbNeeded))            \
+    X(DDProc_OptionRequest, BOOL, WINAPI, (char *pszAddress, UINT nCount, OPTREQITEM * pItems))                \
+    X(DDProc_InputTrayStatus, BOOL, WINAPI, (char *pszAddress, UINT nCount, TRAYSTATUS * pItems))              \
+    X(DDProc_IsEnableBdcLib, BOOL, WINAPI, (void))                                                             \
+    X(DDProc_IsCommunicateDevice, BOOL, WINAPI, (char *pszAddress, INT * pbSupported))                         \
+    X(DDProc_GetPrinterStatus_USB, PRNSTATUSLIST *, WINAPI, (HANDLE hPrinter))                                 \
+    X(DDProc_DeletePrinterStatus_USB, void, WINAPI, (PRNSTATUSLIST * pList))                                   \
+    X(DDProc_IsSupportModel_USB, BOOL, WINAPI, (LPVOID pUnused, PRNSTATUSLIST * pList))                        \
+    X(DDProc_OptionRequest_USB, BOOL, WINAPI,                                                                  \
+      (LPVOID pUnused, PRNSTATUSLIST * pList, UINT nCount, OPTREQITEM * pItems))                               \
+    X(DDProc_InputTrayStatus_USB, BOOL, WINAPI,                                                                \
+      (LPVOID pUnused, PRNSTATUSLIST * pList, UINT nCount, TRAYSTATUS * pItems))
+
+PD_IFACE_DECLARE(PDDEVDEP_EXPORTS)
+PD_IFACE_BINDER(PddevdepApi, PDDEVDEP_EXPORTS, WSTR("PDDEVDEP.DLL"))

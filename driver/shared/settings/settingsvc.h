@@ -1,0 +1,33 @@
+/* The questions about the settings that every module asks the same way:
+ * the per-user spreadsheet job control, whether the calling program is the
+ * spreadsheet, the system's version, and spooler records read with the
+ * two-call pattern under one size limit. */
+#pragma once
+#include "pdbase.h"
+
+/* The per-user "ExcelJobCtrl" of the printer (HKEY_CURRENT_USER, the
+ * per-user key of the printer): only a REG_DWORD of exactly 4 bytes counts.
+ * TRUE with *pValue when it was read; FALSE (and *pValue untouched)
+ * otherwise. */
+BOOL ReadUserExcelJobCtrl(HANDLE hPrinter, LONG *pValue);
+/* The same, or nDefault when it cannot be read. */
+LONG GetUserExcelJobCtrl(HANDLE hPrinter, LONG nDefault);
+
+/* TRUE when the calling program's file name is EXCEL.EXE (case ignored). */
+BOOL IsSpreadsheetProgram(void);
+/* TRUE when a stored program name (16 characters, read up to the 15th)
+ * is EXCEL.EXE (case ignored). */
+BOOL IsSpreadsheetAppName(const WCHAR *pszAppName16);
+
+/* The system's version (GetVersionExW); FALSE when it cannot be read. */
+BOOL GetSystemVersion(OSVERSIONINFOW *pvi);
+
+/* The largest spooler record read (1 MiB). */
+#define SPOOL_RECORD_MAX (1u << 20)
+/* A spooler record into a new zero-filled local block (LocalFree it): the
+ * size first, then the record (again while the spooler asks for more, a few
+ * times).  Null when the size is 0, below cbMin or above SPOOL_RECORD_MAX, or
+ * the record cannot be read.  *pcb (may be null) gets the block's size. */
+BYTE *ReadPrinterRecord(HANDLE hPrinter, DWORD level, DWORD cbMin, DWORD *pcb);
+BYTE *ReadDriverRecord(HANDLE hPrinter, DWORD level, DWORD cbMin, DWORD *pcb);
+BYTE *ReadJobRecord(HANDLE hPrinter, DWORD nJobId, DWORD level, DWORD cbMin, DWORD *pcb);
