@@ -270,7 +270,6 @@ def draw(kind, w, h):
     elif name == 'edge':
         for y in range(h):
             for x in range(w):
-                d = min(x, y) if w > h else min(x, y)
                 cv.px[y][x] = GREY if (y if w > h else x) < min(w, h) // 2 + 1 else SILVER
     elif name == 'border':
         cv.fill(0, 0, w, h, WHITE)
@@ -281,7 +280,6 @@ def draw(kind, w, h):
         cv.fill(0, 0, w, h, WHITE)
         cv.frame(0, 0, w, h, BLACK)
         cv.text(w // 2 - (4 * len(up) - 1) // 2, 4, up, BLACK)
-        cv.text(2, 4, '', BLACK)
         if arg.startswith('-'):
             t = cv.turned()
             t.transparent_corner = True
@@ -304,7 +302,7 @@ def draw(kind, w, h):
         cv.disc(w // 2, h // 2 + 6, 7, RED)
         cv.disc(w // 2, h // 2 + 6, 5, WHITE)
     elif name == 'tabs':
-        n = int(arg) if arg != '6' else 6
+        n = int(arg)
         step = 10
         for i in reversed(range(min(n, 6))):
             x = 4 + step * i
@@ -392,7 +390,6 @@ def dib(cv, bpp, transparent, palette=None):
     stride = (cv.w * bpp + 31) // 32 * 4
     rows = []
     for y in reversed(range(cv.h)):
-        bits = 0
         row = bytearray(stride)
         for x in range(cv.w):
             c = cv.px[y][x]
@@ -419,7 +416,8 @@ def read_table(path):
     rows = []
     with open(path, encoding='utf-8') as f:
         for line in f:
-            line = line.split('#', 1)[0] if line.startswith('#') else line
+            if line.startswith('#'):
+                continue
             parts = line.split(None, 4)
             if len(parts) < 4:
                 continue
