@@ -1,0 +1,538 @@
+#!/usr/bin/env python3
+"""Draws the bitmaps, icons and cursors of the image module.
+
+imggen.py <bitmaps.txt> <icons.txt> <source folder> <output folder>
+
+Reads the two descriptions, draws every picture they name and writes, into
+the output folder, one BMP file per bitmap (bmp/<id>.bmp), the icon and
+cursor images and their group directories as raw resource records
+(ico/<id>.bin, cur/<id>.bin, grp/<id>.bin) and images.rc, the resource
+script that names them all.  Icon and cursor images are written as
+numbered records of their own so that their ids are the ones the
+description gives (icons 1 up, the cursors after them).
+"""
+import os
+import struct
+import sys
+
+# The 16 colours of the 4-bit pictures; the 8-bit ones add a grey ramp and a
+# 6 x 6 x 6 colour cube after them.
+PAL16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+         (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
+         (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+BLACK, DRED, DGREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER, GREY, RED, GREEN, YELLOW, BLUE, \
+    MAGENTA, CYAN, WHITE = range(16)
+PAL256 = PAL16 + [(v * 255 // 39,) * 3 for v in range(40)] + \
+    [(r * 51, g * 51, b * 51) for r in range(6) for g in range(6) for b in range(6)]
+PAL256 += [(0, 0, 0)] * (256 - len(PAL256))
+COLOURS = {'black': BLACK, 'red': RED, 'green': GREEN, 'blue': BLUE, 'yellow': YELLOW,
+           'magenta': MAGENTA, 'cyan': CYAN, 'white': WHITE, 'gray': GREY, 'grey': GREY,
+           'orange': OLIVE, 'purple': PURPLE, 'brown': DRED, 'pink': MAGENTA}
+
+# 3 x 5 glyphs of the digits and the few letters the pictures write.
+FONT = {'0': '111101101101111', '1': '010110010010111', '2': '111001111100111',
+        '3': '111001111001111', '4': '101101111001001', '5': '111100111001111',
+        '6': '111100111101111', '7': '111001010010010', '8': '111101111101111',
+        '9': '111101111001111', 'A': '010101111101101', 'B': '110101110101110',
+        'C': '011100100100011', 'i': '010000010010010', '!': '010010010000010',
+        'X': '101101010101101'}
+
+
+class Canvas:
+    """Palette indices, None where the picture is transparent."""
+
+    def __init__(self, w, h, fill=None):
+        self.w, self.h = w, h
+        self.px = [[fill] * w for _ in range(h)]
+        self.transparent_corner = True
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def fill(self, x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(self.h, y1)):
+            row = self.px[y]
+            for x in range(max(0, x0), min(self.w, x1)):
+                row[x] = c
+
+    def frame(self, x0, y0, x1, y1, c):
+        self.fill(x0, y0, x1, y0 + 1, c)
+        self.fill(x0, y1 - 1, x1, y1, c)
+        self.fill(x0, y0, x0 + 1, y1, c)
+        self.fill(x1 - 1, y0, x1, y1, c)
+
+    def line(self, x0, y0, x1, y1, c):
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.set(x0, y0, c)
+            if x0 == x1 and y0 == y1:
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def disc(self, cx, cy, r, c):
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.set(x, y, c)
+
+    def text(self, x, y, s, c, scale=1):
+        for ch in s:
+            g = FONT.get(ch)
+            if g:
+                for i, b in enumerate(g):
+                    if b == '1':
+                        self.fill(x + (i % 3) * scale, y + (i // 3) * scale,
+                                  x + (i % 3 + 1) * scale, y + (i // 3 + 1) * scale, c)
+            x += 4 * scale
+
+    def turned(self):
+        out = Canvas(self.w, self.h)
+        out.px = [list(reversed(r)) for r in reversed(self.px)]
+        return out
+
+
+def grid_of(n, landscape):
+    cols, rows = {1: (1, 1), 2: (2, 1), 4: (2, 2), 6: (3, 2), 9: (3, 3), 16: (4, 4)}[n]
+    return (cols, rows) if landscape else (rows, cols) if n in (2, 6) else (cols, rows)
+
+
+def sheet(cv, x0, y0, x1, y1, lines=True):
+    """A white sheet with a folded top-right corner; text lines run along its
+    long side when landscape, so its orientation reads at a glance."""
+    cv.fill(x0, y0, x1, y1, WHITE)
+    cv.frame(x0, y0, x1, y1, BLACK)
+    w, h = x1 - x0, y1 - y0
+    k = max(2, min(w, h) // 6)
+    for i in range(k):
+        cv.fill(x1 - k + i, y0, x1, y0 + i + 1, None if cv.transparent_corner else WHITE)
+        cv.set(x1 - k + i, y0 + i, BLACK)
+    cv.line(x1 - k, y0, x1 - k, y0 + k, GREY)
+    cv.line(x1 - k, y0 + k, x1 - 1, y0 + k, GREY)
+    if lines and w > 8 and h > 8:
+        m = max(2, min(w, h) // 8)
+        # a heading block at the top-left shows which way up the sheet is
+        cv.fill(x0 + m, y0 + m, x0 + m + max(2, w // 3), y0 + m + max(1, h // 12), NAVY)
+        y = y0 + m + max(1, h // 12) + max(2, h // 14)
+        while y < y1 - m:
+            cv.fill(x0 + m, y, x1 - m - (k if y < y0 + k + 2 else 0), y + 1, GREY)
+            y += max(3, h // 10)
+
+
+def subject(cv, kind, x0, y0, x1, y1):
+    """Draws one preview subject into the rectangle."""
+    name, _, arg = kind.partition(':')
+    w, h = x1 - x0, y1 - y0
+    land = w > h
+    if name in ('sheet', 'text'):
+        sheet(cv, x0, y0, x1, y1)
+    elif name == 'nup':
+        n = int(arg)
+        sheet(cv, x0, y0, x1, y1, lines=False)
+        cols, rows = grid_of(n, land)
+        m = 3
+        cw, ch = (w - 2 * m) / cols, (h - 2 * m) / rows
+        for r in range(rows):
+            for c in range(cols):
+                a, b = int(x0 + m + c * cw), int(y0 + m + r * ch)
+                a2, b2 = int(x0 + m + (c + 1) * cw) - 1, int(y0 + m + (r + 1) * ch) - 1
+                cv.frame(a, b, a2, b2, NAVY)
+                if a2 - a > 6 and b2 - b > 6:
+                    cv.fill(a + 2, b + 2, a2 - 2, b + 3, GREY)
+                    cv.fill(a + 2, b + 5, a2 - 3, b + 6, GREY)
+    elif name == 'staple':
+        sheet(cv, x0, y0, x1, y1)
+        if arg == '1':
+            cv.line(x0 + 3, y0 + 8, x0 + 8, y0 + 3, BLACK)
+            cv.line(x0 + 4, y0 + 8, x0 + 8, y0 + 4, BLACK)
+        else:
+            for yy in (y0 + h // 3, y0 + 2 * h // 3):
+                cv.fill(x0 + 3, yy - 3, x0 + 5, yy + 3, BLACK)
+    elif name == 'punch':
+        sheet(cv, x0, y0, x1, y1)
+        n = int(arg)
+        for i in range(n):
+            cv.disc(x0 + 5, y0 + h * (i + 1) // (n + 1), max(1, min(w, h) // 20), BLACK)
+    elif name == 'duplex':
+        off = max(2, min(w, h) // 8)
+        sheet(cv, x0 + off, y0, x1, y1 - off, lines=False)
+        sheet(cv, x0, y0 + off, x1 - off, y1)
+        cx, cy = (x0 + x1) // 2, (y0 + y1) // 2
+        if arg == 'long' and not land or arg == 'short' and land:
+            cv.line(cx - w // 4, cy, cx + w // 4, cy, RED)
+            cv.line(cx + w // 4, cy, cx + w // 4 - 3, cy - 3, RED)
+            cv.line(cx + w // 4, cy, cx + w // 4 - 3, cy + 3, RED)
+        else:
+            cv.line(cx, cy - h // 4, cx, cy + h // 4, RED)
+            cv.line(cx, cy + h // 4, cx - 3, cy + h // 4 - 3, RED)
+            cv.line(cx, cy + h // 4, cx + 3, cy + h // 4 - 3, RED)
+    elif name == 'booklet':
+        if land:
+            sheet(cv, x0, y0, (x0 + x1) // 2 + 1, y1)
+            sheet(cv, (x0 + x1) // 2, y0, x1, y1)
+        else:
+            sheet(cv, x0, y0, x1, (y0 + y1) // 2 + 1)
+            sheet(cv, x0, (y0 + y1) // 2, x1, y1)
+    elif name == 'poster':
+        n = int(arg)
+        sheet(cv, x0, y0, x1, y1, lines=False)
+        cv.disc((x0 + x1) // 2, (y0 + y1) // 2, min(w, h) // 3, CYAN)
+        for i in range(1, n):
+            for y in range(y0, y1, 3):
+                cv.set(x0 + w * i // n, y, RED)
+    elif name == 'shift':
+        sheet(cv, x0, y0, x1, y1, lines=False)
+        m = max(4, w // 5)
+        cv.fill(x0 + m, y0 + 4, x1 - 3, y1 - 4, SILVER)
+        for y in range(y0 + 2, y1 - 2, 2):
+            cv.set(x0 + m - 2, y, RED)
+        cv.line(x0 + 3, (y0 + y1) // 2, x0 + m - 3, (y0 + y1) // 2, RED)
+    elif name == 'tray':
+        fill = {'': 4, 'empty': 0, 'low': 1}[arg]
+        cv.fill(x0 + 1, y0 + h // 3, x1 - 1, y1 - 1, GREY)
+        cv.frame(x0 + 1, y0 + h // 3, x1 - 1, y1 - 1, BLACK)
+        for i in range(fill):
+            cv.fill(x0 + 3, y1 - 3 - 2 * (i + 1), x1 - 3, y1 - 2 - 2 * (i + 1), WHITE)
+    elif name == 'outsheet':
+        sheet(cv, x0 + 4, y0 + 2, x1 - 4, y1 - 2) if arg == 'p' else sheet(cv, x0 + 2, y0 + 6, x1 - 2, y1 - 6)
+    else:
+        sheet(cv, x0, y0, x1, y1)
+
+
+CELL_SUBJECTS = ['sheet', 'nup:2', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet',
+                 'poster:4', 'shift', 'nup:9', 'staple:2', 'punch:3', 'duplex:short', 'nup:6']
+
+
+def draw(kind, w, h):
+    name, _, arg = kind.partition(':')
+    cv = Canvas(w, h)
+    cv.transparent_corner = True
+    if name in ('strip', 'presets', 'nupdir', 'outsheet'):
+        cell = w
+        for i in range(h // cell):
+            y = i * cell
+            if name == 'nupdir':
+                sub = ['nup:2', 'nup:4', 'nup:6', 'nup:9', 'nup:16', 'sheet'][i % 6]
+                subject(cv, sub, 2, y + 4, cell - 2, y + cell - 4)
+            elif name == 'outsheet':
+                sub = ['sheet', 'duplex:long', 'booklet'][i % 3]
+                if arg == 'l':
+                    subject(cv, sub, 1, y + 7, cell - 1, y + cell - 7)
+                else:
+                    subject(cv, sub, 7, y + 1, cell - 7, y + cell - 1)
+            elif name == 'presets':
+                cv.fill(1, y + 1, cell - 1, y + cell - 1, [NAVY, TEAL, DGREEN, PURPLE, DRED][i % 5])
+                cv.text(2, y + 5, str(i % 10), WHITE) if cell < 18 else None
+                cv.fill(9, y + 3, 14, y + 8, WHITE)
+            else:
+                subject(cv, CELL_SUBJECTS[i % len(CELL_SUBJECTS)], 6, y + 2, cell - 6, y + cell - 2)
+    elif name in ('stop', 'nogo'):
+        r = min(w, h) // 2 - 1
+        cv.disc(w // 2, h // 2, r, RED)
+        if name == 'stop':
+            cv.fill(w // 2 - r + 3, h // 2 - 1, w // 2 + r - 2, h // 2 + 1, WHITE)
+        else:
+            cv.line(w // 2 - r // 2, h // 2 - r // 2, w // 2 + r // 2, h // 2 + r // 2, WHITE)
+            cv.line(w // 2 + r // 2, h // 2 - r // 2, w // 2 - r // 2, h // 2 + r // 2, WHITE)
+    elif name == 'warn':
+        for y in range(1, h - 1):
+            half = (y * (w // 2)) // (h - 2)
+            cv.fill(w // 2 - half, y, w // 2 + half + 1, y + 1, YELLOW)
+        cv.line(0, h - 2, w // 2, 1, BLACK)
+        cv.line(w - 1, h - 2, w // 2, 1, BLACK)
+        cv.fill(0, h - 2, w, h - 1, BLACK)
+        cv.text(w // 2 - 1, h // 2 - 2, '!', BLACK)
+    elif name == 'info':
+        cv.disc(w // 2, h // 2, min(w, h) // 2 - 1, BLUE)
+        cv.text(w // 2 - 1, h // 2 - 3, 'i', WHITE)
+    elif name in ('special', 'special2'):
+        cv.disc(w // 2, h // 2, min(w, h) // 2 - 1, DGREEN if name == 'special' else PURPLE)
+        cv.text(w // 2 - 1, h // 2 - 2, '!' if name == 'special' else 'i', WHITE)
+    elif name == 'device':
+        cv.fill(1, 5, w - 1, h - 3, SILVER)
+        cv.frame(1, 5, w - 1, h - 3, BLACK)
+        cv.fill(4, 1, w - 4, 6, WHITE)
+        cv.frame(4, 1, w - 4, 6, BLACK)
+        cv.fill(3, h - 6, w - 3, h - 5, BLACK)
+        cv.set(w - 4, 7, GREEN)
+    elif name == 'tile':
+        for y in range(h):
+            for x in range(w):
+                cv.px[y][x] = 16 + 30 + ((x // 8 + y // 8) % 2) * 4
+    elif name == 'edge':
+        for y in range(h):
+            for x in range(w):
+                cv.px[y][x] = GREY if (y if w > h else x) < min(w, h) // 2 + 1 else SILVER
+    elif name == 'border':
+        cv.fill(0, 0, w, h, WHITE)
+        cv.frame(0, 0, w, h, BLACK)
+        cv.frame(1, 1, w - 1, h - 1, BLACK)
+    elif name == 'digit':
+        up = arg.lstrip('-')
+        cv.fill(0, 0, w, h, WHITE)
+        cv.frame(0, 0, w, h, BLACK)
+        cv.text(w // 2 - (4 * len(up) - 1) // 2, 4, up, BLACK)
+        if arg.startswith('-'):
+            t = cv.turned()
+            t.transparent_corner = True
+            cv = t
+    elif name == 'quality':
+        n = int(arg)
+        for y in range(h):
+            for x in range(w):
+                v = (x * 39) // w
+                levels = [40, 8, 40, 2, 16, 4, 6, 40, 10, 40, 40, 40, 2, 5, 3, 40, 40, 20][n % 18]
+                cv.px[y][x] = 16 + (v * levels // 40) * 39 // max(1, levels - 1) if y > h * 2 // 3 else None
+        base = 56 + (n * 37) % 216
+        cv.disc(w // 3, h // 3, h // 4, base)
+        cv.fill(w // 2 + 4, h // 6, w - 10, h // 2, 56 + 5 * 36)
+        for i in range(5):
+            cv.fill(w // 2 + 8, h // 6 + 6 + 8 * i, w - 14 - (i * 7) % 20, h // 6 + 8 + 8 * i, BLACK)
+        cv.text(4, h * 2 // 3 - 14, str(n + 1), BLACK, 2)
+    elif name == 'printtype':
+        sheet(cv, 0, 0, w, h)
+        cv.disc(w // 2, h // 2 + 6, 7, RED)
+        cv.disc(w // 2, h // 2 + 6, 5, WHITE)
+    elif name == 'tabs':
+        n = int(arg)
+        step = 10
+        for i in reversed(range(min(n, 6))):
+            x = 4 + step * i
+            ty = 8 + (h - 40) * i // max(1, min(n, 6))
+            cv.fill(w - 24, ty, w - 4, ty + 24, [YELLOW, CYAN, GREEN, MAGENTA, SILVER, RED][i])
+            cv.frame(w - 24, ty, w - 4, ty + 24, BLACK)
+            sheet(cv, x, 4 + 2 * i, w - 20 - 4 * (min(n, 6) - 1 - i), h - 4 - 2 * (min(n, 6) - 1 - i))
+        if n == 6:
+            cv.text(w - 20, h - 20, 'X', BLACK, 3)
+    elif name == 'sharemark':
+        cv.disc(5, 5, 2, NAVY); cv.disc(10, 5, 2, NAVY)
+        cv.fill(2, 9, 14, 14, NAVY)
+        cv.disc(8, 20, 3, DGREEN)
+        cv.fill(4, 25, 13, 30, DGREEN)
+    elif name == 'swatch':
+        cv.fill(1, 1, w - 1, h - 1, COLOURS[arg])
+        cv.frame(1, 1, w - 1, h - 1, BLACK)
+    elif name == 'badge':
+        cv.fill(0, 0, w, h, COLOURS[arg])
+        cv.frame(0, 0, w, h, BLACK)
+    elif name == 'book':
+        land = w > h
+        cv.fill(0, 0, w, h, WHITE)
+        cv.frame(0, 0, w, h, BLACK)
+        if land:
+            cv.fill(0, 0, 8, h, NAVY)
+        else:
+            cv.fill(0, 0, w, 8, NAVY)
+        sheet(cv, 14 if land else 4, 4 if land else 14, w - 4, h - 4)
+    elif name == 'finish':
+        cv.frame(0, 0, w, h, GREY)
+        if 'staple' in arg:
+            cv.line(3, 10, 10, 3, BLACK)
+            if 'double' in arg:
+                cv.line(12, 20, 19, 13, BLACK)
+        elif 'punch' in arg:
+            for i in (1, 2, 3):
+                cv.disc(w * i // 4, h // 2, 2, BLACK)
+        else:
+            cv.line(w // 2, 0, w // 2, h - 1, RED)
+            if 'tri' in arg or 'Z' in arg:
+                cv.line(w // 3, 0, w // 3, h - 1, RED)
+    elif name == 'output':
+        cv.fill(2, 10, w - 2, h - 8, SILVER)
+        cv.frame(2, 10, w - 2, h - 8, BLACK)
+        sheet(cv, 8, 2, w - 8, 14, lines=False)
+        sheet(cv, 8, h - 10, w - 8, h - 1, lines=False)
+        cv.line(w // 2, h - 8, w // 2, h - 3, RED)
+    elif name == 'setting':
+        n = int(arg)
+        sub = ['sheet', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet', 'poster:4', 'shift',
+               'nup:2', 'tray', 'staple:2', 'punch:3'][n % 12]
+        subject(cv, sub, 7, 2, 32, 32) if sub != 'tray' else subject(cv, sub, 3, 3, 36, 31)
+        cv.fill(0, h - 9, 11, h, [NAVY, DGREEN, DRED, PURPLE, TEAL][n % 5])
+        cv.text(1, h - 7, str(n % 100)[-2:], WHITE)
+    elif name == 'check':
+        cv.fill(0, 0, h, h, WHITE)
+        cv.frame(0, 0, h, h, BLACK)
+        if arg == 'on':
+            cv.line(2, h // 2, h // 2 - 1, h - 3, BLACK)
+            cv.line(h // 2 - 1, h - 3, h - 3, 2, BLACK)
+            cv.line(2, h // 2 + 1, h // 2 - 1, h - 2, BLACK)
+        if w > h:
+            cv.text(h + 1, 4, '1' if arg == 'on' else '0', BLACK)
+    elif name == 'arrow':
+        if arg == 'right':
+            cv.fill(1, h // 2 - 2, w - 6, h // 2 + 2, BLUE)
+            for i in range(7):
+                cv.fill(w - 8 + i, h // 2 - 7 + i, w - 7 + i, h // 2 + 8 - i, BLUE)
+        else:
+            cv.fill(w // 2 - 2, 1, w // 2 + 2, h - 6, BLUE)
+            for i in range(7):
+                cv.fill(w // 2 - 7 + i, h - 8 + i, w // 2 + 8 - i, h - 7 + i, BLUE)
+    elif name == 'lock':
+        cv.fill(3, 7, 13, 15, OLIVE)
+        cv.frame(5, 2, 11, 9, BLACK)
+    else:
+        subject(cv, kind, 0, 0, w, h)
+    return cv
+
+
+def dib(cv, bpp, transparent, palette=None):
+    """BITMAPINFOHEADER, colour table and bottom-up rows of the canvas."""
+    pal = palette or ({1: [(0, 0, 0), (255, 255, 255)], 4: PAL16, 8: PAL256}[bpp])
+    stride = (cv.w * bpp + 31) // 32 * 4
+    rows = []
+    for y in reversed(range(cv.h)):
+        row = bytearray(stride)
+        for x in range(cv.w):
+            c = cv.px[y][x]
+            v = transparent if c is None else c
+            if bpp == 1:
+                row[x // 8] |= (v & 1) << (7 - x % 8)
+            elif bpp == 4:
+                row[x // 2] |= (v & 15) << (4 if x % 2 == 0 else 0)
+            else:
+                row[x] = v
+        rows.append(bytes(row))
+    data = b''.join(rows)
+    hdr = struct.pack('<IiiHHIIiiII', 40, cv.w, cv.h, 1, bpp, 0, len(data), 2835, 2835, len(pal), 0)
+    return hdr + b''.join(struct.pack('<BBBB', b, g, r, 0) for r, g, b in pal) + data
+
+
+def mask_canvas(src):
+    m = Canvas(src.w, src.h)
+    m.px = [[1 if c is None else 0 for c in r] for r in src.px]
+    return m
+
+
+def read_table(path):
+    rows = []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            if line.startswith('#'):
+                continue
+            parts = line.split(None, 4)
+            if len(parts) < 4:
+                continue
+            w, h = map(int, parts[1].split('x'))
+            rows.append((int(parts[0]), w, h, int(parts[2]), parts[3], parts[4].strip() if len(parts) > 4 else ''))
+    return rows
+
+
+def icon_image(kind, size, bpp):
+    """The XOR and AND halves of one icon image, as RT_ICON holds them."""
+    cv = draw(kind, size, size)
+    hdr = dib(cv, bpp, BLACK)
+    body = hdr[40:]
+    m = dib(mask_canvas(cv), 1, 0)
+    and_bits = m[40 + 8:]
+    top = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, bpp, 0, 0, 0, 0, 16 if bpp == 4 else 0, 0)
+    return top + body + and_bits
+
+
+def cursor_image(kind, size, hot):
+    """A 1-bit cursor: hot spot, then the XOR and AND halves."""
+    cv = Canvas(size, size)
+    if kind == 'hand':
+        cv.fill(12, 2, 16, 20, BLACK); cv.fill(16, 8, 26, 26, BLACK); cv.fill(8, 16, 12, 24, BLACK)
+        cv.fill(13, 3, 15, 21, WHITE); cv.fill(17, 9, 25, 25, WHITE); cv.fill(9, 17, 11, 23, WHITE)
+    else:
+        for i in range(18):
+            cv.fill(0, i, i // 2 + 1 if i < 16 else 1, i + 1, BLACK)
+        cv.line(0, 0, 11, 11, BLACK)
+        cv.fill(12, 16, 30, 30, WHITE); cv.frame(12, 16, 30, 30, BLACK)
+        cv.fill(15, 20, 27, 21, BLACK); cv.fill(15, 24, 25, 25, BLACK)
+    xor = Canvas(size, size)
+    xor.px = [[1 if c == WHITE else 0 for c in r] for r in cv.px]
+    x = dib(xor, 1, 0)
+    and_bits = dib(mask_canvas(cv), 1, 0)[48:]
+    top = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
+    return struct.pack('<HH', *hot) + top + x[40:] + and_bits
+
+
+def main():
+    table, icons, src, out = sys.argv[1:5]
+    for sub in ('bmp', 'ico', 'cur', 'grp'):
+        os.makedirs(os.path.join(out, sub), exist_ok=True)
+    rc = ['// Written by imggen from data/rindimg; do not edit.', 'LANGUAGE 0x11, 0x01']
+    rows = read_table(table)
+    drawn = {}
+    for i, w, h, bpp, kind, _ in rows:
+        if not kind.startswith(('mask:', 'file:')):
+            drawn[i] = draw(kind, w, h)
+    masked = {int(k[5:]) for _, _, _, _, k, _ in rows if k.startswith('mask:')}
+    for i, w, h, bpp, kind, _ in rows:
+        if kind.startswith('file:'):
+            path = os.path.join(src, kind[5:])
+        else:
+            if kind.startswith('mask:'):
+                cv = mask_canvas(drawn[int(kind[5:])])
+                if (cv.w, cv.h) != (w, h):
+                    raise SystemExit(f'{i}: mask size differs from {kind[5:]}')
+                data = dib(cv, 1, 1)
+            else:
+                cv = drawn[i]
+                if bpp == 1:
+                    cv.px = [[1 if c in (None, WHITE) else 0 for c in r] for r in cv.px]
+                    data = dib(cv, 1, 1)
+                else:
+                    data = dib(cv, bpp, BLACK if i in masked else WHITE)
+            path = os.path.join(out, 'bmp', f'{i}.bmp')
+            off = 14 + 40 + 4 * struct.unpack_from('<I', data, 32)[0]
+            with open(path, 'wb') as f:
+                f.write(b'BM' + struct.pack('<IHHI', 14 + len(data), 0, 0, off) + data)
+        rc.append(f'{i} BITMAP "{path}"')
+
+    # icons.txt: "icon <group id> <image id>:<size>:<bpp> ... <picture> <what>" and
+    # "cursor <group id> <image id>:<size>:<hot x>,<hot y> <picture> <what>"
+    with open(icons, encoding='utf-8') as f:
+        for line in f:
+            p = line.split()
+            if not p or p[0].startswith('#'):
+                continue
+            gid = int(p[1])
+            imgs = []
+            for q in p[2:]:
+                if not (q[0].isdigit() and ':' in q):
+                    break
+                imgs.append(q)
+            kind = p[2 + len(imgs)]
+            entries = []
+            for q in imgs:
+                a = q.split(':')
+                iid, size = int(a[0]), int(a[1])
+                if p[0] == 'icon':
+                    bpp = int(a[2])
+                    data = icon_image(kind, size, bpp)
+                    entries.append(struct.pack('<BBBBHHIH', size % 256, size % 256, 16 if bpp == 4 else 0, 0, 1, bpp,
+                                               len(data), iid))
+                    name, rtype = os.path.join(out, 'ico', f'{iid}.bin'), 3
+                else:
+                    hx, hy = map(int, a[2].split(','))
+                    data = cursor_image(kind, size, (hx, hy))
+                    entries.append(struct.pack('<HHHHIH', size, size * 2, 1, 1, len(data), iid))
+                    name, rtype = os.path.join(out, 'cur', f'{iid}.bin'), 1
+                with open(name, 'wb') as g:
+                    g.write(data)
+                rc.append(f'{iid} {rtype} "{name}"')
+            grp = struct.pack('<HHH', 0, 1 if p[0] == 'icon' else 2, len(entries)) + b''.join(entries)
+            name = os.path.join(out, 'grp', f'{gid}.bin')
+            with open(name, 'wb') as g:
+                g.write(grp)
+            rc.append(f'{gid} {14 if p[0] == "icon" else 12} "{name}"')
+    text = '\n'.join(rc) + '\n'
+    target = os.path.join(out, 'images.rc')
+    if not os.path.exists(target) or open(target).read() != text:
+        with open(target, 'w') as f:
+            f.write(text)
+
+
+if __name__ == '__main__':
+    main()
