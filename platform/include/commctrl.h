@@ -68,3 +68,4 @@ PDAPI int WINAPI ImageList_GetImageCount(HIMAGELIST himl);
 PDAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST himl, int *cx, int *cy);
 
 #include "pdplat/comctl_tab.h"
+#include "pdplat/prsht.h"
