@@ -38,3 +38,64 @@ typedef struct _PDCOMMONCONTROLSLOG {
 } PDCOMMONCONTROLSLOG;
 PDAPI void PdCommonControlsReset(void);
 PDAPI void PdGetCommonControlsLog(PDCOMMONCONTROLSLOG *pOut);
+
+/* ---- driving windows ----
+ * Every action goes the way a person's would: input is queued for the
+ * calling thread and then the queue is run until it is idle (dialog
+ * messages through IsDialogMessageW, mouse messages to the capture window
+ * or the window WM_NCHITTEST finds under the point, keys to the focus
+ * window). */
+/* Modifier keys held during a PdTestKey. */
+#define PDKEY_SHIFT 0x0001
+#define PDKEY_CONTROL 0x0002
+#define PDKEY_ALT 0x0004
+
+/* A left click at a point of the window's client area; the click on a
+ * control goes to its centre. */
+PDAPI BOOL PdTestClick(HWND hwnd, int x, int y);
+PDAPI BOOL PdTestClickControl(HWND hwnd);
+PDAPI BOOL PdTestDoubleClick(HWND hwnd, int x, int y);
+PDAPI BOOL PdTestRightClick(HWND hwnd, int x, int y);
+/* A key pressed and released with the modifiers held. */
+PDAPI BOOL PdTestKey(UINT vk, UINT modifiers);
+/* Types each character of the text (keys where the layout has them). */
+PDAPI BOOL PdTestType(LPCWSTR text);
+/* The state GetKeyState and GetKeyboardState report for a key: 0x80 down,
+ * 0x01 toggled. */
+PDAPI void PdTestSetKeyState(UINT vk, BYTE state);
+/* Moves the virtual clock on (switching it on at the current tick count if
+ * it was off), running the timers that fall due on the way in order. */
+PDAPI void PdTestAdvanceClock(DWORD ms);
+/* Runs the calling thread's queue until it is empty; the messages run. */
+PDAPI DWORD PdTestPump(void);
+/* Paints what is due and writes the window, its frame, its children and the
+ * owned windows over it as a PNG. */
+PDAPI BOOL PdTestCaptureWindow(HWND hwnd, const char *pngPath);
+/* The window and its descendants, one line each, indented by depth:
+ * class, id, text, style, state and rectangle.  Answers the characters
+ * needed (with the terminator); writes at most cch of them. */
+PDAPI DWORD PdTestDumpWindowTree(HWND hwnd, char *buffer, DWORD cch);
+
+/* ---- the modal script ----
+ * Handlers run one per modal loop, first in first out: the next modal loop
+ * to start calls the next handler with the dialog once the dialog is shown
+ * and idle.  A modal dialog nothing ends gets the default answer. */
+typedef void (*PDDIALOGHANDLER)(HWND hDlg, void *context);
+PDAPI void PdTestOnNextDialog(PDDIALOGHANDLER handler, void *context);
+/* The default answer (IDCANCEL unless set). */
+PDAPI void PdTestSetDefaultDialogAnswer(INT_PTR answer);
+/* Forgets queued handlers, the default answer and the broadcast log. */
+PDAPI void PdTestDialogReset(void);
+/* Modal loops started since the last reset. */
+PDAPI DWORD PdTestGetModalCount(void);
+
+/* ---- broadcasts ----
+ * Messages sent or posted to HWND_BROADCAST, in order. */
+typedef struct _PDBROADCASTLOG {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LPCWSTR pText; /* WM_DEVMODECHANGE/WM_SETTINGCHANGE: the text lParam named, else NULL */
+} PDBROADCASTLOG;
+PDAPI DWORD PdTestGetBroadcastCount(void);
+PDAPI BOOL PdTestGetBroadcast(DWORD index, PDBROADCASTLOG *pOut);
