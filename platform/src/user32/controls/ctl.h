@@ -1,0 +1,190 @@
+// What the standard controls share: the record every control keeps, the
+// way they reach their parent and the window manager, and the classic
+// drawing pieces (3-D edges, glyphs, mnemonic text).
+#pragma once
+#include <windows.h>
+#include "../sysclass.h"
+
+#include <string>
+#include <vector>
+
+// The window manager's functions are used when it has them (its header
+// then defines SWP_NOSIZE); otherwise the controls keep focus, capture, key
+// state and geometry themselves.
+#ifdef SWP_NOSIZE
+#define PDCTL_WINDOW_MANAGER 1
+#else
+#define PDCTL_WINDOW_MANAGER 0
+#endif
+
+// Names of the window manager the controls use; its own header may hold
+// them already.
+#ifndef DLGC_WANTARROWS
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+#endif
+#ifndef VK_BACK
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_DELETE 0x2E
+#define VK_F4 0x73
+#endif
+#ifndef MK_LBUTTON
+#define MK_LBUTTON 0x0001
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#endif
+#ifndef HTTRANSPARENT
+#define HTTRANSPARENT (-1)
+#define HTCLIENT 1
+#endif
+#ifndef WM_NCLBUTTONDBLCLK
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#endif
+#ifndef KF_ALTDOWN
+#define KF_ALTDOWN 0x2000
+#endif
+#ifndef MAKEWPARAM
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#endif
+#ifndef MAKELPARAM
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#endif
+#ifndef GET_X_LPARAM
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+#endif
+
+namespace pdctl {
+
+// The record every control window keeps, found by its handle.
+struct Ctl {
+    enum Kind { KButton, KEdit, KStatic, KList, KCombo, KScroll };
+    Kind kind = KButton;
+    unsigned long long seq = 0; // creation order
+    HWND hwnd = NULL;
+    DWORD style = 0, exStyle = 0;
+    int x = 0, y = 0, cx = 0, cy = 0; // the window's rectangle in its parent
+    HFONT font = NULL;
+    bool focused = false;
+    std::u16string text;
+    HINSTANCE module = NULL; // the module the control was created for
+    virtual ~Ctl() {}
+};
+
+// Extra bytes every control class declares (room for a pointer, as the
+// system's classes have).
+const int kExtra = sizeof(void *);
+
+// Keeps the record of a new window (WM_NCCREATE) and fills its common
+// fields from the creation record; the record is freed at WM_NCDESTROY by
+// Common().
+void Attach(HWND h, Ctl *c, const CREATESTRUCTW *cs, Ctl::Kind kind);
+Ctl *Find(HWND h);
+template <class T> T *Get(HWND h)
+{
+    return static_cast<T *>(Find(h));
+}
+// The siblings of a radio button's group in order: from the nearest
+// WS_GROUP sibling at or before h up to the next WS_GROUP one.
+std::vector<HWND> GroupOf(HWND parent, HWND h);
+bool IsButton(HWND h);
+// Pixels a window's shown scroll bar (SB_HORZ, SB_VERT) takes from its
+// client area.
+int BarSpace(HWND h, int bar);
+// Handles what every control answers alike (text, font, size, enable,
+// destruction) after the control's own procedure; true when handled.
+bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result);
+
+// Style bits: the window's as the window manager keeps them.
+DWORD Style(HWND h);
+// Changes a control's style bits (its record's and the window's).
+void Restyle(Ctl *c, DWORD style);
+void ShowControl(HWND h, bool show);
+bool Enabled(HWND h);
+bool Visible(HWND h);
+RECT Client(HWND h);
+HWND Parent(HWND h);
+UINT Id(HWND h);
+// WM_COMMAND to the parent: the control id in the low word, the code in
+// the high word, the control in lParam.
+void Notify(HWND h, UINT code);
+// WM_CTLCOLOR* to the parent: the brush it answers, else the default of
+// that kind (button face or window background).
+HBRUSH CtlColor(HWND h, HDC dc, UINT msg);
+
+// Focus, capture and repainting through the window manager.
+void Focus(HWND h);
+HWND FocusWindow();
+void Capture(HWND h);
+void ReleaseCap(HWND h);
+HWND CaptureWindow();
+void Invalidate(HWND h);
+// Whether Shift or Control is down now.
+bool ShiftDown();
+bool ControlDown();
+// Screen position of a point of a window's client area and back.
+POINT ToScreen(HWND h, POINT p);
+POINT FromScreen(HWND h, POINT p);
+// Places, shows and hides a pop-up window (the drop list of a combo box).
+void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show);
+// Sizes a window (keeping its place) or places a child.
+void Resize(HWND h, int cx, int cy);
+void ResizeBy(HWND h, int dcx, int dcy);
+void Place(HWND h, int x, int y, int cx, int cy);
+// Paints a control: WM_PAINT (wParam an HDC, or BeginPaint) and
+// WM_PRINTCLIENT call paint with the DC.
+LRESULT PaintMessage(HWND h, WPARAM wp, void (*paint)(HWND, HDC));
+// A DC on the screen for measuring text in a font (released by the
+// caller with ReleaseMeasureDC).
+HDC MeasureDC(HFONT font);
+void ReleaseMeasureDC(HDC dc);
+int FontHeight(HFONT font);
+HFONT DefaultFont();
+
+// ---- drawing -------------------------------------------------------------
+COLORREF Sys(int index);
+void Fill(HDC dc, const RECT &r, COLORREF c);
+void HLine(HDC dc, int x0, int x1, int y, COLORREF c);
+void VLine(HDC dc, int x, int y0, int y1, COLORREF c);
+// The two-pixel edges: a raised button face, a pressed one, a sunken field.
+void EdgeRaised(HDC dc, const RECT &r);
+void EdgePressed(HDC dc, const RECT &r);
+void EdgeSunken(HDC dc, const RECT &r);
+// A one-pixel etched line pair (group boxes, etched statics).
+void Etched(HDC dc, const RECT &r, bool horz, bool vert);
+void FocusRect(HDC dc, const RECT &r);
+// Check and radio glyphs (13 x 13) at x, y.
+void CheckGlyph(HDC dc, int x, int y, int state, bool enabled, bool pushed);
+void RadioGlyph(HDC dc, int x, int y, bool checked, bool enabled, bool pushed);
+// The drop arrow of a combo box or a scroll-bar arrow, in a button face.
+enum Arrow { ArrowUp, ArrowDown, ArrowLeft, ArrowRight };
+void ArrowGlyph(HDC dc, const RECT &r, Arrow a, bool enabled);
+// Text with '&' mnemonics (unless noPrefix), aligned by DT_* format, in the
+// DC's font; disabled text is embossed grey.  Answers the text's bounds.
+RECT DrawLabel(HDC dc, const std::u16string &text, RECT r, UINT format, bool noPrefix, bool enabled);
+
+} // namespace pdctl
