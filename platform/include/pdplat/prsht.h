@@ -47,7 +47,7 @@ typedef struct _PROPSHEETPAGEW {
     HINSTANCE hInstance;
     union {
         LPCWSTR pszTemplate;
-        const void *pResource; /* PSP_DLGINDIRECT: the DLGTEMPLATE(EX) */
+        LPCDLGTEMPLATEW pResource; /* PSP_DLGINDIRECT: the DLGTEMPLATE(EX) */
     };
     union {
         HICON hIcon;

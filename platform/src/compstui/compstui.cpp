@@ -348,6 +348,3 @@ PDAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropS
     DestroyNode(s, s.root, r >= 0 ? 1 : 0, true);
     return answer;
 }
-INT_PTR PdRunPropertySheetModal(LPCPROPSHEETHEADERW, HWND *) { return -1; }
-PDAPI HPROPSHEETPAGE WINAPI CreatePropertySheetPageW(LPCPROPSHEETPAGEW) { return nullptr; }
-PDAPI BOOL WINAPI DestroyPropertySheetPage(HPROPSHEETPAGE) { return FALSE; }
