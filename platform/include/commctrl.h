@@ -749,3 +749,4 @@ typedef struct tagNMTTDISPINFOW {
 typedef NMTTDISPINFOW NMTTDISPINFO;
 
 #include "pdplat/comctl_tab.h"
+#include "pdplat/prsht.h"

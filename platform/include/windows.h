@@ -7,3 +7,4 @@
 #include "pdplat/user32.h"
 #include "pdplat/gdi32.h"
 #include "pdplat/ole32.h"
+#include "pdplat/shellhelp.h"

@@ -9,3 +9,6 @@
 #include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_fonts.h"
+#include "pdplat/testapi_shell.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_comdlg.h"

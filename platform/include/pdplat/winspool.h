@@ -351,8 +351,25 @@ PDAPI BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD 
                                     DWORD cbBuf, LPDWORD pcbNeeded);
 PDAPI BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level,
                                              LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded);
+/* The printer's DEVMODE through its printer-interface DLL's
+ * DrvDocumentPropertySheets: fMode 0 answers the size; DM_IN_PROMPT opens
+ * the document sheet (IDOK or IDCANCEL); otherwise no UI (IDOK).  -1 on
+ * failure.  A DLL without that entry point leaves the spooler's own
+ * answer (the stored DEVMODE, the input's public part over it). */
 PDAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
                                       PDEVMODEW pDevModeInput, DWORD fMode);
+/* The document sheet in its advanced form (DM_ADVANCED); the size when
+ * pDevModeOutput is null. */
+PDAPI LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                              PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+/* The printer sheet (DrvDevicePropertySheets), read-only (DPS_NOPERMISSION)
+ * on a handle without PRINTER_ACCESS_ADMINISTER.  FALSE when the DLL has
+ * no such sheet or it could not be shown. */
+PDAPI BOOL WINAPI PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
+/* The printer-interface DLL's DrvDeviceCapabilities answer for the named
+ * printer; -1 when the printer or the entry point is missing. */
+PDAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                     const DEVMODEW *pDevMode);
 
 /* Printer data: these return a system error code (ERROR_SUCCESS on success). */
 PDAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
@@ -400,6 +417,9 @@ PDAPI BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DW
 #define GetPrinterDriver GetPrinterDriverW
 #define GetPrinterDriverDirectory GetPrinterDriverDirectoryW
 #define DocumentProperties DocumentPropertiesW
+#define AdvancedDocumentProperties AdvancedDocumentPropertiesW
+#define PrinterProperties PrinterPropertiesW
+#define DeviceCapabilities DeviceCapabilitiesW
 #define GetPrinterData GetPrinterDataW
 #define GetPrinterDataEx GetPrinterDataExW
 #define SetPrinterData SetPrinterDataW

@@ -1,0 +1,12 @@
+/* Test API: answers for the file dialogs.  Each GetOpenFileNameW or
+ * GetSaveFileNameW takes the next queued answer once it is shown: the
+ * name is typed into its file-name field and OK pressed (a NULL answer
+ * presses Cancel), so the dialog's checks and the hook's CDN_FILEOK run as
+ * for a person.  With the queue empty the dialog runs in the modal loop
+ * like any dialog (PdTestOnNextDialog). */
+#pragma once
+#include <windows.h>
+
+PDAPI void PdTestQueueFileDialogAnswer(LPCWSTR path);
+/* Empties the queue. */
+PDAPI void PdTestFileDialogReset(void);

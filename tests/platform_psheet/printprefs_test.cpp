@@ -1,0 +1,99 @@
+// printprefs end to end: over the recording printer-interface DLL (built
+// as PDUICORE.DLL in a folder of its own) a script changes the first page
+// and the DEVMODE file comes out with the change; over the build's own
+// modules, which offer no sheet yet, the tool says so and fails.
+#include "recpsui/recpsui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result RunTool(const std::string &args)
+{
+    std::string cmd = std::string(PRINTPREFS_PATH) + " " + args + " 2>&1";
+    Result r{-1, ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        r.out += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string Temp(const char *name)
+{
+    std::string d = std::string(PSHEET_OUT_DIR) + "/printprefs";
+    mkdir(d.c_str(), 0755);
+    return d + "/" + name;
+}
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+TEST(PrintPrefs, ScriptChangesThePageAndTheDevModeComesOut)
+{
+    std::string dm = Temp("prefs.dm"), pngs = Temp("");
+    unlink(dm.c_str());
+    Result r = RunTool("--driver-dir " FAKE_UICORE_DIR " -o " + dm + " --png-dir " + pngs +
+                       " -e 'page \"Layout\"; check 1014; type 1020 \"3\"; click IDOK'");
+    ASSERT_EQ(0, r.status) << r.out;
+    std::string bytes = Slurp(dm);
+    ASSERT_EQ(sizeof(DEVMODEW) + RECPS_DRIVER_EXTRA, bytes.size());
+    const DEVMODEW *d = (const DEVMODEW *)bytes.data();
+    EXPECT_EQ(DMORIENT_LANDSCAPE, d->dmOrientation);
+    EXPECT_EQ(3, d->dmCopies);
+    EXPECT_EQ(std::u16string(u"XL Sample"), std::u16string(d->dmDeviceName));
+    // One PNG when the sheet opened and one after the page action.
+    EXPECT_NE(std::string::npos, r.out.find("01-layout.png")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("02-layout.png")) << r.out;
+    struct stat st;
+    EXPECT_EQ(0, stat((pngs + "01-layout.png").c_str(), &st));
+}
+
+TEST(PrintPrefs, ErrorsAreSaidPlainly)
+{
+    struct Case {
+        const char *name;
+        std::string args;
+        int status;
+        const char *says;
+    } cases[] = {
+        {"cancelled", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") + " -e 'click IDCANCEL'", 3,
+         "cancelled"},
+        {"no such page", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") + " -e 'page \"Nowhere\"'", 1,
+         "line 1: no page \"Nowhere\""},
+        {"unknown action", "-e 'frobnicate 3'", 1, "unknown action \"frobnicate\""},
+        {"the build's module has no sheet", "--driver-dir " PD_BIN_DIR, 1, "offers no property sheet"},
+        {"wrong option", "--nonsense", 2, "unknown option"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = RunTool(c.args);
+        EXPECT_EQ(c.status, r.status) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find(c.says)) << r.out;
+    }
+}
+
+}  // namespace
