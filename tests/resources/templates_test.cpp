@@ -250,7 +250,6 @@ TEST_F(Templates, UnknownTemplateAndOtherLanguageAreNotFound)
     EXPECT_NE(FindResourceW(mod, MAKEINTRESOURCEW(IDD_FONTSETTING), MAKEINTRESOURCEW(5)), nullptr);
 }
 
-#ifdef PD_HAVE_DIALOG_MANAGER
 
 INT_PTR CALLBACK Trivial(HWND, UINT msg, WPARAM, LPARAM)
 {
@@ -265,43 +264,6 @@ std::u16string ClassOf(HWND w)
     for (auto& c : s)
         if (c >= 'A' && c <= 'Z') c = (char16_t)(c + 32);
     return s;
-}
-
-// Writes a window's picture (WM_PRINT through PrintWindow into a DIB section)
-// as a 24-bit BMP file.
-bool SavePicture(HWND w, const std::string& path)
-{
-    RECT r;
-    GetWindowRect(w, &r);
-    int cx = r.right - r.left, cy = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = cx;
-    bi.bmiHeader.biHeight = cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    bool ok = PrintWindow(w, mem, 0) && bits;
-    if (ok) {
-        uint32_t stride = ((uint32_t)cx * 3 + 3) & ~3u, size = stride * (uint32_t)cy;
-        uint8_t fh[14] = {'B', 'M'};
-        uint32_t total = 14 + 40 + size, off = 54;
-        std::memcpy(fh + 2, &total, 4);
-        std::memcpy(fh + 10, &off, 4);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ok = f && std::fwrite(fh, 14, 1, f) == 1 && std::fwrite(&bi.bmiHeader, 40, 1, f) == 1 &&
-             std::fwrite(bits, size, 1, f) == 1;
-        if (f) std::fclose(f);
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
 }
 
 TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
@@ -331,7 +293,13 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
             }
             const Kind& k = kinds.at(c.second);
             EXPECT_EQ(ClassOf(w), FromUtf8(k.cls)) << "control " << c.first;
-            EXPECT_EQ((uint32_t)GetWindowLongW(w, GWL_STYLE) & k.mask, k.value) << "control " << c.first;
+            uint32_t style = (uint32_t)GetWindowLongW(w, GWL_STYLE) & k.mask;
+            // The dialog manager moves the default-button look to the push
+            // button that has the focus, so a push button may show either.
+            if (k.cls == "button" && k.value <= 1)
+                EXPECT_LE(style, 1u) << "control " << c.first;
+            else
+                EXPECT_EQ(style, k.value) << "control " << c.first;
             RECT r;
             GetWindowRect(w, &r);
             MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
@@ -349,7 +317,7 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         }
         SelectObject(dc, oldFont);
         ReleaseDC(dlg, dc);
-        EXPECT_TRUE(SavePicture(dlg, std::string(PD_PICTURE_DIR) + "/dlg" + std::to_string(e.id) + ".bmp"));
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, (std::string(PD_PICTURE_DIR) + "/dlg" + std::to_string(e.id) + ".png").c_str()));
         DestroyWindow(dlg);
     }
     DestroyWindow(host);
@@ -381,6 +349,6 @@ TEST_F(Templates, CopyOfFontSettingOpensModal)
               77);
 }
 
-#endif  // PD_HAVE_DIALOG_MANAGER
+
 
 }  // namespace
