@@ -317,6 +317,7 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         }
         SelectObject(dc, oldFont);
         ReleaseDC(dlg, dc);
+        ShowWindow(dlg, SW_SHOW);
         EXPECT_TRUE(PdTestCaptureWindow(dlg, (std::string(PD_PICTURE_DIR) + "/dlg" + std::to_string(e.id) + ".png").c_str()));
         DestroyWindow(dlg);
     }
