@@ -270,6 +270,7 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
 {
     HWND host = CreateWindowExW(0, u"STATIC", u"host", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
                                 nullptr, nullptr);
+    ShowWindow(host, SW_SHOW); // a panel is pictured inside its shown host
     for (const Expected& e : list) {
         SCOPED_TRACE("template " + std::to_string(e.id));
         DWORD size = 0;
