@@ -282,4 +282,50 @@ TEST_F(Lists, ScrollsWhenItemsOverflow)
     EXPECT_EQ(HIWORD(SendMessageW(l, LB_ITEMFROMPOINT, 0, MAKELONG(500, 1))), 1);
 }
 
+// A click on an overflowing list's own scroll bar: the list hears
+// WM_VSCROLL with the part's code, then SB_ENDSCROLL, and scrolls.
+std::vector<WORD> g_scrollCodes;
+WNDPROC g_listProc;
+LRESULT CALLBACK ScrollLogProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_VSCROLL)
+        g_scrollCodes.push_back(LOWORD(w));
+    return CallWindowProcW(g_listProc, h, m, w, l);
+}
+
+TEST_F(Lists, ClicksOnTheOwnScrollBarScroll)
+{
+    HWND l = Make(u"ListBox", NULL, WS_VSCROLL | LBS_NOTIFY, 0, 0, 120, 100, 91);
+    for (int i = 0; i < 30; i++)
+        SendMessageW(l, LB_ADDSTRING, 0, (LPARAM)(u"row " + std::u16string(1, (char16_t)(u'A' + i))).c_str());
+    g_listProc = (WNDPROC)SetWindowLongPtrW(l, GWLP_WNDPROC, (LONG_PTR)ScrollLogProc);
+    RECT c;
+    GetClientRect(l, &c);
+    int bar = c.right + GetSystemMetrics(SM_CXVSCROLL) / 2, arrow = GetSystemMetrics(SM_CYVSCROLL);
+    SCROLLINFO si = {sizeof si, SIF_ALL};
+    ASSERT_TRUE(GetScrollInfo(l, SB_VERT, &si));
+    int page = (int)si.nPage;
+    struct {
+        int y;
+        WORD code;
+        int top; // the top index after the click
+    } steps[] = {
+        {c.bottom - arrow / 2, SB_LINEDOWN, 1},
+        {c.bottom - arrow / 2, SB_LINEDOWN, 2},
+        {arrow / 2, SB_LINEUP, 1},
+        {c.bottom - arrow - 2, SB_PAGEDOWN, 1 + page},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.y);
+        g_scrollCodes.clear();
+        Click(l, bar, s.y);
+        EXPECT_EQ(g_scrollCodes, (std::vector<WORD>{s.code, SB_ENDSCROLL}));
+        EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), s.top);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    // The press on the bar leaves the selection alone.
+    EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), LB_ERR);
+    SetWindowLongPtrW(l, GWLP_WNDPROC, (LONG_PTR)g_listProc);
+}
+
 } // namespace

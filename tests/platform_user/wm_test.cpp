@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -187,6 +188,81 @@ TEST_F(WmTest, MouseGoesToTheCaptureOrTheWindowUnderIt)
     // Without hit testing the child above the point answers, transparent or not.
     EXPECT_EQ(ChildWindowFromPoint(top, POINT{160, 20}), group);
     EXPECT_EQ(ChildWindowFromPointEx(top, POINT{250, 180}, CWP_ALL), top);
+}
+
+// A press in an inactive window asks WM_MOUSEACTIVATE of the window under
+// it, which lets its parent decide through DefWindowProc; the answer
+// decides the activation and whether the press is delivered.
+struct MouseActivateAnswers {
+    static LRESULT child, parent;
+    static WNDPROC childOld, parentOld;
+    static std::vector<std::pair<HWND, LPARAM>> asked;
+    static LRESULT CALLBACK Child(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_MOUSEACTIVATE) {
+            asked.push_back({h, l});
+            if (child)
+                return child;
+        }
+        return CallWindowProcW(childOld, h, m, w, l);
+    }
+    static LRESULT CALLBACK Parent(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        if (m == WM_MOUSEACTIVATE) {
+            asked.push_back({h, l});
+            if (parent)
+                return parent;
+        }
+        return CallWindowProcW(parentOld, h, m, w, l);
+    }
+};
+LRESULT MouseActivateAnswers::child, MouseActivateAnswers::parent;
+WNDPROC MouseActivateAnswers::childOld, MouseActivateAnswers::parentOld;
+std::vector<std::pair<HWND, LPARAM>> MouseActivateAnswers::asked;
+
+TEST_F(WmTest, PressInAnInactiveWindowAsksMouseActivate)
+{
+    using A = MouseActivateAnswers;
+    struct Case {
+        LRESULT child, parent;
+        size_t asked;
+        bool activates, delivered;
+    } cases[] = {
+        {0, 0, 2, true, true},
+        {MA_NOACTIVATE, 0, 1, false, true},
+        {MA_NOACTIVATEANDEAT, 0, 1, false, false},
+        {MA_ACTIVATEANDEAT, 0, 1, true, false},
+        {0, MA_NOACTIVATE, 2, false, true},
+        {0, MA_NOACTIVATEANDEAT, 2, false, false},
+    };
+    for (const Case &c : cases) {
+        HWND active = Top(WS_POPUP | WS_VISIBLE, 0, 0, 80, 80);
+        HWND other = Top(WS_POPUP | WS_VISIBLE, 100, 100, 200, 150);
+        HWND child = Child(other, 1, 10, 10, 100, 100);
+        A::childOld = (WNDPROC)SetWindowLongPtrW(child, GWLP_WNDPROC, (LONG_PTR)A::Child);
+        A::parentOld = (WNDPROC)SetWindowLongPtrW(other, GWLP_WNDPROC, (LONG_PTR)A::Parent);
+        A::child = c.child;
+        A::parent = c.parent;
+        SetActiveWindow(active);
+        ASSERT_EQ(GetActiveWindow(), active);
+        A::asked.clear();
+        Log().clear();
+        PdTestClick(other, 30, 30);
+        SCOPED_TRACE(testing::Message() << "child " << c.child << " parent " << c.parent);
+        ASSERT_EQ(A::asked.size(), c.asked);
+        EXPECT_EQ(A::asked[0].first, child);
+        EXPECT_EQ(A::asked[0].second, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+        EXPECT_EQ(GetActiveWindow(), c.activates ? other : active);
+        EXPECT_EQ(MessagesOf(child, {WM_LBUTTONDOWN}).size(), c.delivered ? 1u : 0u);
+        // A press in the active window asks nothing.
+        if (c.activates) {
+            A::asked.clear();
+            PdTestClick(other, 30, 30);
+            EXPECT_TRUE(A::asked.empty());
+        }
+        DestroyWindow(other);
+        DestroyWindow(active);
+    }
 }
 
 TEST_F(WmTest, QueuePostsPeeksAndTranslates)

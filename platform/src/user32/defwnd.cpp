@@ -1,6 +1,7 @@
 // The default window procedure.
 #include <windows.h>
 #include "wininternal.h"
+#include "controls/ncscroll.h"
 
 #include <string.h>
 
@@ -51,7 +52,23 @@ HWND Upward(HWND hwnd)
     return GetWindow(hwnd, GW_OWNER);
 }
 
+HWND &Tracker()
+{
+    static thread_local HWND h;
+    return h;
+}
+
 } // namespace
+
+HWND pdu::NcBarTracker()
+{
+    return Tracker();
+}
+
+void pdu::SetNcBarTracker(HWND hwnd)
+{
+    Tracker() = hwnd;
+}
 
 PDAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
@@ -154,6 +171,16 @@ PDAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessageW(hWnd, WM_CLOSE, 0, 0);
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            // The bar follows the mouse, wherever it goes, until release.
+            if (PdNcScrollBarMouse(hWnd, Msg, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) && IsWindow(hWnd)) {
+                SetCapture(hWnd);
+                Tracker() = hWnd;
+            }
+        }
+        return 0;
     case WM_NCLBUTTONUP:
         if (wParam == HTCLOSE)
             SendMessageW(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
@@ -210,6 +237,12 @@ PDAPI LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM l
         return 0;
     }
     case WM_MOUSEACTIVATE:
+        // A child lets its parent decide first.
+        if (GetWindowLongW(hWnd, GWL_STYLE) & WS_CHILD) {
+            if (HWND p = GetParent(hWnd))
+                if (LRESULT r = SendMessageW(p, WM_MOUSEACTIVATE, wParam, lParam))
+                    return r;
+        }
         return MA_ACTIVATE;
     default:
         return 0;

@@ -2,6 +2,7 @@
 // edges, frame controls and the window frame.
 #include <windows.h>
 #include "wininternal.h"
+#include "controls/ncscroll.h"
 
 #include <string.h>
 
@@ -513,23 +514,7 @@ void DrawFrame(HWND hwnd, HDC hdc, bool active)
         InflateRect(&e, 2, 2);
         DrawEdge(hdc, &e, EDGE_SUNKEN, BF_RECT);
     }
-    // Scroll bar bands: two arrow boxes and the track between.
-    if (!IsRectEmpty(&l.vscroll)) {
-        RECT v = l.vscroll;
-        int a = v.right - v.left;
-        FillRect(hdc, &v, GetSysColorBrush(COLOR_SCROLLBAR));
-        RECT up = {v.left, v.top, v.right, v.top + a}, down = {v.left, v.bottom - a, v.right, v.bottom};
-        DrawFrameControl(hdc, &up, DFC_SCROLL, DFCS_SCROLLUP);
-        DrawFrameControl(hdc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
-    }
-    if (!IsRectEmpty(&l.hscroll)) {
-        RECT h = l.hscroll;
-        int a = h.bottom - h.top;
-        FillRect(hdc, &h, GetSysColorBrush(COLOR_SCROLLBAR));
-        RECT left = {h.left, h.top, h.left + a, h.bottom}, right = {h.right - a, h.top, h.right, h.bottom};
-        DrawFrameControl(hdc, &left, DFC_SCROLL, DFCS_SCROLLLEFT);
-        DrawFrameControl(hdc, &right, DFC_SCROLL, DFCS_SCROLLRIGHT);
-    }
+    PdNcPaintScrollBars(hwnd, hdc);
     if (!IsRectEmpty(&l.vscroll) && !IsRectEmpty(&l.hscroll))
         Fill(hdc, l.vscroll.left, l.hscroll.top, l.vscroll.right - l.vscroll.left, l.hscroll.bottom - l.hscroll.top,
              COLOR_BTNFACE);

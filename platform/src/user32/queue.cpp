@@ -5,6 +5,7 @@
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_user.h"
 #include "wininternal.h"
+#include "controls/ncscroll.h"
 
 #include <string.h>
 
@@ -164,12 +165,31 @@ bool Resolve(MSG &m, Raw raw)
         }
         bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
                     msg == WM_RBUTTONDBLCLK;
-        if (down) {
-            HWND top = GetAncestor(target, GA_ROOT);
-            if (top && GetActiveWindow() != top)
-                SetActiveWindow(top);
+        if (capture && capture == NcBarTracker() && (msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP)) {
+            // A press on the window's own scroll bar: the bar takes the
+            // mouse until the button comes up.
+            PdNcScrollBarMouse(capture, msg, pt);
+            if (msg == WM_LBUTTONUP) {
+                SetNcBarTracker(NULL);
+                if (GetCapture() == capture)
+                    ReleaseCapture();
+            }
+            return false;
         }
         LRESULT hit = capture ? HTCLIENT : SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+        if (down && !capture) {
+            // A press in a window whose top-level window is not active asks
+            // the window (and, through DefWindowProc, its parents) whether
+            // to activate and whether the press goes on.
+            HWND top = GetAncestor(target, GA_ROOT);
+            if (top && GetActiveWindow() != top) {
+                LRESULT ma = SendMessageW(target, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM((WORD)hit, msg));
+                if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) && IsWindow(top))
+                    SetActiveWindow(top);
+                if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT || !IsWindow(target))
+                    return false;
+            }
+        }
         m.hwnd = target;
         if (hit == HTCLIENT) {
             POINT c = pt;

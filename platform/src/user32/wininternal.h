@@ -96,6 +96,10 @@ void PaintAllDue();
 void DropWindowDCs(Window *w);
 // Draws the frame of a window into a DC whose origin is its window corner.
 void DrawFrame(HWND hwnd, HDC hdc, bool active);
+// The window whose own scroll bar holds the mouse after a press on it (it
+// has the capture until the button comes up), or NULL.
+HWND NcBarTracker();
+void SetNcBarTracker(HWND hwnd);
 // The brush of a class background (a COLOR_* + 1 value or a brush).
 HBRUSH ClassBrush(HBRUSH b);
 

@@ -793,7 +793,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSEACTIVATE:
         // A drop list is clicked without taking the activation.
         if (l->combo)
-            return 3; // MA_NOACTIVATE
+            return MA_NOACTIVATE;
         break;
     case WM_SETFOCUS:
         if (l->combo && Kind(l) == 0) {
