@@ -56,6 +56,9 @@ PDAPI BOOL PdTestClick(HWND hwnd, int x, int y);
 PDAPI BOOL PdTestClickControl(HWND hwnd);
 PDAPI BOOL PdTestDoubleClick(HWND hwnd, int x, int y);
 PDAPI BOOL PdTestRightClick(HWND hwnd, int x, int y);
+/* The mouse moved, no button pressed, to a point of the window's client
+ * area. */
+PDAPI BOOL PdTestMouseMove(HWND hwnd, int x, int y);
 /* A key pressed and released with the modifiers held. */
 PDAPI BOOL PdTestKey(UINT vk, UINT modifiers);
 /* Types each character of the text (keys where the layout has them). */

@@ -103,6 +103,16 @@ PDAPI BOOL PdTestClick(HWND hwnd, int x, int y)
     return TRUE;
 }
 
+PDAPI BOOL PdTestMouseMove(HWND hwnd, int x, int y)
+{
+    POINT p;
+    if (!ScreenPoint(hwnd, x, y, p))
+        return FALSE;
+    static const UINT seq[] = {WM_MOUSEMOVE};
+    Mouse(seq, 1, p);
+    return TRUE;
+}
+
 PDAPI BOOL PdTestClickControl(HWND hwnd)
 {
     RECT r;
