@@ -63,9 +63,14 @@ TEST_F(Combos, ChoosingWithTheMouse)
     EXPECT_EQ(Seen(), (Seq{{CBN_SETFOCUS, 0}, {CBN_DROPDOWN, 0}}));
     EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), TRUE);
     HWND list = Info(c).hwndList;
+    HWND active = GetActiveWindow();
+    ASSERT_NE(active, list);
     P().Clear();
     Click(list, 10, ItemY(c, 3));
     EXPECT_EQ(Seen(), (Seq{{CBN_SELENDOK, 3}, {CBN_CLOSEUP, 3}, {CBN_SELCHANGE, 3}}));
+    // The drop list is used without taking the activation.
+    EXPECT_EQ(GetActiveWindow(), active);
+    EXPECT_EQ(GetFocus(), c);
     EXPECT_EQ(SendMessageW(c, CB_GETDROPPEDSTATE, 0, 0), FALSE);
     EXPECT_EQ(Text(c), u"A5");
 
