@@ -1,6 +1,7 @@
 /* Bounded text helpers shared by the driver's code: the length of a text in
- * a fixed field, a copy that never leaves its destination, and the
- * comparison of names without regard to ASCII letter case.  They work on
+ * a fixed field, a copy that never leaves its destination, the
+ * comparison of names without regard to ASCII letter case and the value of a
+ * hexadecimal digit.  They work on
  * ANSI (CHAR or BYTE) and UTF-16 (WCHAR) texts alike. */
 #pragma once
 #include "pdbase.h"
@@ -17,6 +18,19 @@ template <class C> static inline size_t PdTextLen(const C *p, size_t cchMax)
     return n;
 }
 
+
+/* The value of a hexadecimal digit (either letter case); -1 for any other
+ * character. */
+static inline int PdHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 /* Appends a text (ANSI or UTF-16) to the cchOut-character buffer at *pn,
  * moving *pn and keeping the buffer terminated; FALSE, with nothing

@@ -200,7 +200,7 @@ typedef struct _XLPDEV {
     DWORD dwSeq26420;
     WORD nCellCount;                          /* 26,424: cells placed on the current sheet */
     WORD wSeq26426;
-    DWORD dwSeq26428;                         /* 26,428: cleared by DrvEndDoc */
+    DWORD bPageOpen;                          /* 26,428: page-open word, cleared by DrvEndDoc */
     BYTE abSeq26432[140];
     LONG nVertZoom;                           /* 26,572: millionths */
     BYTE abSeq26576[24];
@@ -340,7 +340,7 @@ XLPDEV_AT(bWmkDrawing, 26408);
 XLPDEV_AT(bTabDrawing, 26412);
 XLPDEV_AT(bPageDrawn, 26416);
 XLPDEV_AT(nCellCount, 26424);
-XLPDEV_AT(dwSeq26428, 26428);
+XLPDEV_AT(bPageOpen, 26428);
 XLPDEV_AT(nVertZoom, 26572);
 XLPDEV_AT(nCompress, 26600);
 XLPDEV_AT(nJpegSampling, 26604);

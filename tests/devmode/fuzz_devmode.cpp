@@ -70,7 +70,7 @@ void ReadRecord(const OEMDEV *p)
     for (UINT i = 0; i < items; i++) {
         const MSAUTHVALUE &v = in.Item[i].Value;
         switch (in.Item[i].nKind) {
-        case 1: case 5: case 9: case 10:
+        case MSAUTH_KIND_TEXT: case MSAUTH_KIND_STATIC: case MSAUTH_KIND_TEXTREC: case MSAUTH_KIND_TEXTREC2:
             ReadField(v.Text.byText, sizeof(v.Text.byText), v.Text.nTextLen, true);
             break;
         case MSAUTH_KIND_NUMBER:

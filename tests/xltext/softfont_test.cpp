@@ -1,7 +1,8 @@
 // The job's soft-font list and the TrueType soft fonts: names, reuse of the
 // oldest slot, sent-character maps; the "GT" header and the characters the
 // driver writes, re-assembled into a font file and read by fontTools; the
-// format-4 cmap with Shift-JIS codes; and damaged font files, which go out
+// face of a collection picked by its family name and charset; the format-4
+// cmap with Shift-JIS codes; and damaged font files, which go out
 // as bitmap glyphs.
 #include "xltexttest.h"
 
@@ -259,6 +260,58 @@ TEST_F(SoftFonts, CompositeComponentsAreSentAsComponents)
     EXPECT_EQ(codes[1], 0xE9);
     EXPECT_EQ(codes[2], 0xFFFF);
     EXPECT_EQ(codes[3], 0xFFFF);
+}
+
+// A face of a collection is picked by the family name recorded in the
+// language of the font's charset. Korean names go with charset 129, the
+// Hangul charset Korean Windows realises its fonts with; 130 is Johab, which
+// those fonts never carry, so a Johab font finds no Korean name and gets
+// the first face.
+TEST_F(SoftFonts, KoreanNamesOfACollectionGoWithTheHangulCharset)
+{
+    FONTOBJ *pfo = Font(Lf(u"DejaVu Sans", -120));
+    IFIMETRICS *ifi = FONTOBJ_pifi(pfo);
+    ASSERT_NE(ifi, nullptr);
+    const WCHAR *family = (const WCHAR *)((const BYTE *)ifi + ifi->dpwszFamilyName);
+    std::u16string name;
+    for (const WCHAR *w = family; *w; ++w)
+        name += (char16_t)*w;
+    // Two faces, each with one 'name' table holding one family name
+    // (platform 3, encoding 1, name id 1): the first English, the second Korean.
+    const size_t face = 12 + 16, table = 6 + 12;
+    const size_t cbName = table + 2 * name.size();
+    Bytes ttc(20 + 2 * (face + cbName), 0);
+    Put32(ttc, 0, 0x74746366);
+    Put32(ttc, 4, 0x00010000);
+    Put32(ttc, 8, 2);
+    const uint16_t langs[2] = {0x409, 0x412};
+    uint32_t bases[2];
+    for (int f = 0; f < 2; ++f) {
+        size_t base = 20 + f * (face + cbName), at = base + face;
+        bases[f] = (uint32_t)base;
+        Put32(ttc, 12 + 4 * f, (uint32_t)base);
+        Put32(ttc, base, 0x00010000);
+        Put16(ttc, base + 4, 1);
+        Put32(ttc, base + 12, 0x6E616D65);
+        Put32(ttc, base + 20, (uint32_t)at);
+        Put32(ttc, base + 24, (uint32_t)cbName);
+        Put16(ttc, at + 2, 1);
+        Put16(ttc, at + 4, (uint16_t)table);
+        Put16(ttc, at + 6, 3);
+        Put16(ttc, at + 8, 1);
+        Put16(ttc, at + 10, langs[f]);
+        Put16(ttc, at + 12, 1);
+        Put16(ttc, at + 14, (uint16_t)(2 * name.size()));
+        for (size_t k = 0; k < name.size(); ++k)
+            Put16(ttc, at + table + 2 * k, name[k]);
+    }
+    const BYTE savedCharset = ifi->jWinCharSet;
+    ifi->jWinCharSet = HANGUL_CHARSET;
+    EXPECT_EQ(FindTtcFontOffset(pfo, ttc.data(), (DWORD)ttc.size()), bases[1]);
+    // No name fits: the first face.
+    ifi->jWinCharSet = JOHAB_CHARSET;
+    EXPECT_EQ(FindTtcFontOffset(pfo, ttc.data(), (DWORD)ttc.size()), bases[0]);
+    ifi->jWinCharSet = savedCharset;
 }
 
 // Format 4 with Shift-JIS codes (encoding 2): a character is looked up by

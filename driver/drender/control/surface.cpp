@@ -355,7 +355,7 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ *pso, FLONG fl)
     pdev->anPageCount[0] = pdev->anPageCount[1] = 0;
     pdev->fJob = 0;
     pdev->nCellCount = 0;
-    pdev->dwSeq26428 = 0;
+    pdev->bPageOpen = 0;
     // The next job starts with a sink that has no error.
     XlSinkClearError(&pdev->pRun->out.sink);
     if (failed && !abortedByCaller) {

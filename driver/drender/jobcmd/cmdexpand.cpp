@@ -13,17 +13,6 @@
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
 // Unquotes; *pEnd: where the stored text goes on behind the template (its
 // closing quote), or null when the text ended without one.
 DWORD Unquote(LPCSTR s, BYTE *out, DWORD cbOut, LPCSTR *pEnd)
@@ -51,10 +40,11 @@ DWORD Unquote(LPCSTR s, BYTE *out, DWORD cbOut, LPCSTR *pEnd)
         case 'n': out[n++] = '\n'; break;
         case 'r': out[n++] = '\r'; break;
         case 'x': {
+            // A missing or non-hex digit counts as 0.
             int hi = 0, lo = 0;
-            if (*p) hi = HexDigit(*p++);
-            if (*p) lo = HexDigit(*p++);
-            out[n++] = (BYTE)(hi << 4 | lo);
+            if (*p) hi = PdHexDigit(*p++);
+            if (*p) lo = PdHexDigit(*p++);
+            out[n++] = (BYTE)((hi < 0 ? 0 : hi) << 4 | (lo < 0 ? 0 : lo));
             break;
         }
         default: out[n++] = (BYTE)e; break;  // \" \\ and any other

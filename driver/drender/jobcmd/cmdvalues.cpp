@@ -599,11 +599,11 @@ int InpControlType(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     if (!it)
         return 0;
     switch (it->nKind) {
-    case 1: case 9: case 10: return Word(out, ph, "STRING");
-    case 2: return Word(out, ph, "NUMERIC");
-    case 3: return Word(out, ph, "TOGGLE");
-    case 6: return Word(out, ph, "STATICSELECT");
-    case 4: {
+    case MSAUTH_KIND_TEXT: case MSAUTH_KIND_TEXTREC: case MSAUTH_KIND_TEXTREC2: return Word(out, ph, "STRING");
+    case MSAUTH_KIND_NUMBER: return Word(out, ph, "NUMERIC");
+    case MSAUTH_KIND_BOOL: return Word(out, ph, "TOGGLE");
+    case MSAUTH_KIND_SELECT: return Word(out, ph, "STATICSELECT");
+    case MSAUTH_KIND_DATETIME: {
         static const char *const w[] = {"DATEANDTIME1", "DATEANDTIME2", "DATEANDTIME3", "DATEANDTIME4"};
         BYTE k = it->Value.DateTime.nSubKind;
         return (k >= 1 && k <= 4) ? Word(out, ph, w[k - 1]) : 0;
@@ -796,7 +796,7 @@ const NameRow kNames[] = {
     {"InpControlCount", kSettings, [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int {
          LONG n = 0;
          for (LONG i = 0; i < ItemCount(O); i++)
-             n += O->MSAuthInput.Item[i].nKind != 5;
+             n += O->MSAuthInput.Item[i].nKind != MSAUTH_KIND_STATIC;
          CHAR b[16];
          snprintf(b, sizeof b, "%d", (int)n);
          (void)ph;

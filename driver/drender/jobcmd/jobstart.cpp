@@ -99,18 +99,18 @@ void UserAuthentication(const Job &j)
         for (LONG i = 0; i < n; i++) {
             const MSAUTHITEM &it = o->MSAuthInput.Item[i];
             c->nMsItem = i;
-            if (it.nKind == 5) {
+            if (it.nKind == MSAUTH_KIND_STATIC) {
                 c->nMsSkipped++;
                 continue;
             }
             j.Emit("Interim_ControlID");
             j.Emit("Interim_ControlType");
             switch (it.nKind) {
-            case 1: case 9: case 10: j.Emit("Interim_String"); break;
-            case 2: j.Emit("Interim_Numeric"); break;
-            case 3: j.Emit("Interim_Toggle"); break;
-            case 6: j.Emit("Interim_Select"); break;
-            case 4: {
+            case MSAUTH_KIND_TEXT: case MSAUTH_KIND_TEXTREC: case MSAUTH_KIND_TEXTREC2: j.Emit("Interim_String"); break;
+            case MSAUTH_KIND_NUMBER: j.Emit("Interim_Numeric"); break;
+            case MSAUTH_KIND_BOOL: j.Emit("Interim_Toggle"); break;
+            case MSAUTH_KIND_SELECT: j.Emit("Interim_Select"); break;
+            case MSAUTH_KIND_DATETIME: {
                 static const char *const date[] = {"Interim_Year", "Interim_Month", "Interim_Day"};
                 static const char *const time[] = {"Interim_Hour", "Interim_Minute"};
                 BYTE form = it.Value.DateTime.nSubKind;

@@ -67,23 +67,12 @@ bool ParseId(Line f, LONG *out)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 bool ParseDesKey(Line f, BYTE key[8])
 {
     if (f.n != 16)
         return false;
     for (int i = 0; i < 8; i++) {
-        int hi = HexDigit(f.p[2 * i]), lo = HexDigit(f.p[2 * i + 1]);
+        int hi = PdHexDigit(f.p[2 * i]), lo = PdHexDigit(f.p[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         key[i] = (BYTE)(hi * 16 + lo);

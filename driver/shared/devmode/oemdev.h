@@ -230,11 +230,15 @@
  * enciphered with the stored-password cipher and followed by its enciphered
  * length; where the value lies depends on the item's kind, so the 404 bytes
  * after byte 33 are one union (MSAUTHVALUE) with a view per kind. */
-#define MSAUTH_KIND_TEXT 1      /* also 5, 9 and 10 */
-#define MSAUTH_KIND_NUMBER 2
-#define MSAUTH_KIND_BOOL 3
+#define MSAUTH_KIND_TEXT 1          /* typed text */
+#define MSAUTH_KIND_NUMBER 2        /* "%ld" number */
+#define MSAUTH_KIND_BOOL 3          /* two-way choice, "1" or "0" */
 #define MSAUTH_KIND_DATETIME 4
-#define MSAUTH_KIND_SELECT 6
+#define MSAUTH_KIND_STATIC 5        /* static text: shown, never sent */
+#define MSAUTH_KIND_SELECT 6        /* value of the chosen list entry */
+#define MSAUTH_KIND_TABLE 7         /* control id and kind only */
+#define MSAUTH_KIND_TEXTREC 9       /* text records, held as kind 1 */
+#define MSAUTH_KIND_TEXTREC2 10
 
 /* Kinds 1, 5, 9, 10: text of at most 401 bytes. */
 #define PD_MSAUTHTEXT_FIELDS(F, R)              \
