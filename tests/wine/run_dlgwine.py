@@ -68,6 +68,15 @@ def main():
         subprocess.run([wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed',
                         '/d', 'N', '/f'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=300)
+    # The wine server of a new prefix outlives that first call with a desktop
+    # that has no display; windows of the test would then fail to be made.
+    # Wait for it to end before the test starts its own under the X server.
+    server = shutil.which('wineserver') or '/usr/lib/wine/wineserver'
+    if os.access(server, os.X_OK):
+        try:
+            subprocess.run([server, '-w'], env=env, timeout=60)
+        except subprocess.TimeoutExpired:
+            subprocess.run([server, '-k'], env=env)
     cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winpath(a.dll),
            winpath(a.expected), winpath(a.kinds), winpath(shots)]
     p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
