@@ -30,7 +30,7 @@ TEST(DevModeCheck, CoreAndRendererVariantsOverOneBody)
     };
     const Case cases[] = {
         {"valid", [](OEMDEVMODE *) {}, DRVDM_SIZE, true, true},
-        {"other spec version", [](OEMDEVMODE *d) { d->dmPublic.dmSpecVersion = 0x0400; }, DRVDM_SIZE, true, false},
+        {"a newer public record version", [](OEMDEVMODE *d) { d->dmPublic.dmSpecVersion = 0x0400; }, DRVDM_SIZE, true, false},
         {"other driver version", [](OEMDEVMODE *d) { d->dmPublic.dmDriverVersion = 0x0200; }, DRVDM_SIZE, false,
          true},
         {"one byte short", [](OEMDEVMODE *) {}, DRVDM_SIZE - 1, false, false},

@@ -17,65 +17,9 @@
 #define PDCTL_WINDOW_MANAGER 0
 #endif
 
-// Names of the window manager the controls use; its own header may hold
-// them already.
-#ifndef DLGC_WANTARROWS
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
-#endif
-#ifndef VK_BACK
-#define VK_BACK 0x08
-#define VK_TAB 0x09
-#define VK_RETURN 0x0D
-#define VK_SHIFT 0x10
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_ESCAPE 0x1B
-#define VK_SPACE 0x20
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_DELETE 0x2E
-#define VK_F4 0x73
-#endif
-#ifndef MK_LBUTTON
-#define MK_LBUTTON 0x0001
-#define MK_SHIFT 0x0004
-#define MK_CONTROL 0x0008
-#endif
-#ifndef HTTRANSPARENT
-#define HTTRANSPARENT (-1)
-#define HTCLIENT 1
-#endif
-#ifndef WM_NCLBUTTONDBLCLK
-#define WM_NCLBUTTONDBLCLK 0x00A3
-#endif
+// A key-flag name the window manager's header does not give.
 #ifndef KF_ALTDOWN
 #define KF_ALTDOWN 0x2000
-#endif
-#ifndef MAKEWPARAM
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
-#endif
-#ifndef MAKELPARAM
-#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
-#endif
-#ifndef GET_X_LPARAM
-#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
-#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 #endif
 
 namespace pdctl {
