@@ -3,7 +3,8 @@
 fault: a missing expected control, a control the code uses that its template
 lacks, a wrong caption, style, font, language, class or control style, a
 missing template, an extended template and a template not on the list;
-controls of a listed shared spot may overlap, no others."""
+controls of a listed shared spot may overlap, no others, and a listed
+control must share its spot."""
 import os
 import struct
 import subprocess
@@ -129,6 +130,7 @@ def main():
     shared = spots_file('spots-shared', 'S %d 2 1\n' % FONT_DLG)
     other = spots_file('spots-other', 'S %d 1 9\nS %d 2 9\n' % (FONT_DLG, FONT_DLG))
     absent = spots_file('spots-absent', 'S %d 1 4997\n' % FONT_DLG)
+    apart = spots_file('spots-apart', 'S %d 1 2\n' % FONT_DLG)
 
     cases = [
         # name, resources, expected list, code, expected exit code, text in the report[, spots]
@@ -166,6 +168,8 @@ def main():
         ('overlap in two other spots', overlap, None, empty_code, 1, 'controls 1 and 2 overlap', other),
         ('shared spot of a missing id', res, None, empty_code, 1,
          'shared spot names control 4997, which the template lacks', absent),
+        ('shared spot that shares nothing', res, None, empty_code, 1,
+         'control 1 of a shared spot shares it with none of its set', apart),
         ('control outside the template', res_file('outside', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 9, font['rect'][2] - 10, 0))),
          None, empty_code, 1, 'control 9 lies outside the template'),
     ]

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -382,6 +383,7 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         SelectObject(dc, oldFont);
         ReleaseDC(dlg, dc);
         std::vector<Placed> placed = PlacedControls(dlg);
+        std::vector<int> sharing;  // controls seen on a spot they share
         for (size_t i = 0; i < placed.size(); ++i) {
             for (size_t j = i + 1; j < placed.size(); ++j) {
                 const Placed& a = placed[i];
@@ -389,10 +391,18 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
                 RECT both;
                 if (!IntersectRect(&both, &a.r, &b.r)) continue;
                 if ((a.group && Inside(b.r, a.r)) || (b.group && Inside(a.r, b.r))) continue;
-                if (ShareSpot(spots[e.id], a.id, b.id)) continue;
+                if (ShareSpot(spots[e.id], a.id, b.id)) {
+                    sharing.push_back(a.id);
+                    sharing.push_back(b.id);
+                    continue;
+                }
                 ADD_FAILURE() << "controls " << a.id << " and " << b.id << " overlap";
             }
         }
+        for (const auto& set : spots[e.id])
+            for (int id : set)
+                EXPECT_NE(std::find(sharing.begin(), sharing.end(), id), sharing.end())
+                    << "control " << id << " of a shared spot shares it with none of its set";
         ShowWindow(dlg, SW_SHOW);
         EXPECT_TRUE(PdTestCaptureWindow(dlg, (std::string(PD_PICTURE_DIR) + "/dlg" + std::to_string(e.id) + ".png").c_str()));
         DestroyWindow(dlg);

@@ -259,17 +259,22 @@ def layout_errors(t, d, spots=()):
             errs.append('template %d: control %d lies outside the template' % (t, it['id']))
         group = it['class'] == 'button' and it['style'] & 0xF == 7
         boxes.append((it['id'], group, x, y, x + w, y + h))
+    sharing = set()
     for i, a in enumerate(boxes):
         for b in boxes[i + 1:]:
             if a[2] >= b[4] or b[2] >= a[4] or a[3] >= b[5] or b[3] >= a[5]:
                 continue
             if any(a[0] in s and b[0] in s for s in spots):
+                sharing.update((a[0], b[0]))
                 continue
             if a[1] or b[1]:
                 g, o = (a, b) if a[1] else (b, a)
                 if g[2] <= o[2] and g[3] <= o[3] and o[4] <= g[4] and o[5] <= g[5]:
                     continue
             errs.append('template %d: controls %d and %d overlap' % (t, a[0], b[0]))
+    for s in spots:
+        for cid in sorted((s & present) - sharing):
+            errs.append('template %d: control %d of a shared spot shares it with none of its set' % (t, cid))
     return errs
 
 
