@@ -2,7 +2,9 @@
 """The template checker passes the built resources and fails on each planted
 fault: a missing expected control, a control the code uses that its template
 lacks, a wrong caption, style, font, language, class or control style, a
-missing template, an extended template and a template not on the list."""
+missing template, an extended template and a template not on the list;
+controls of a listed shared spot may overlap, no others, and a listed
+control must share its spot."""
 import os
 import struct
 import subprocess
@@ -80,10 +82,12 @@ def with_item_pos(data, cid, x, y):
     raise KeyError(cid)
 
 
-def run(res, expected=None, code=None):
+def run(res, expected=None, code=None, spots=None):
     cmd = [sys.executable, TOOL, '--res', res]
     if expected:
         cmd += ['--expected', expected]
+    if spots:
+        cmd += ['--spots', spots]
     cmd += ['--code', code or os.path.join(TOP, 'driver')]
     p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return p.returncode, p.stdout.decode()
@@ -115,8 +119,21 @@ def main():
         return [it for it in font['items'] if it['id'] == cid][0]
     check_id = [it['id'] for it in font['items'] if it['class'] == 'button' and it['style'] & 0xF == 3][0]
 
+    spots = os.path.join(TOP, 'data', 'rdlg', 'shared-spots.txt')
+
+    def spots_file(name, text):
+        # the project's shared spots and the planted ones
+        p = os.path.join(tmp, name + '.txt')
+        open(p, 'w').write(open(spots).read() + text)
+        return p
+    overlap = res_file('overlap', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 2, *font_item(1)['rect'][:2])))
+    shared = spots_file('spots-shared', 'S %d 2 1\n' % FONT_DLG)
+    other = spots_file('spots-other', 'S %d 1 9\nS %d 2 9\n' % (FONT_DLG, FONT_DLG))
+    absent = spots_file('spots-absent', 'S %d 1 4997\n' % FONT_DLG)
+    apart = spots_file('spots-apart', 'S %d 1 2\n' % FONT_DLG)
+
     cases = [
-        # name, resources, expected list, code, expected exit code, text in the report
+        # name, resources, expected list, code, expected exit code, text in the report[, spots]
         ('built resources', res, None, None, 0, '0 errors'),
         ('rewritten unchanged', res_file('same', entries), None, empty_code, 0, '0 errors'),
         ('expected control missing', res, extra_expected, empty_code, 1, 'control 4999 (label) missing'),
@@ -146,14 +163,19 @@ def main():
          None, empty_code, 1, 'extended template'),
         ('control of the wrong style', res_file('ctlstyle', patch(entries, FONT_DLG, lambda d: with_item_style(d, check_id, 0x50010000))),
          None, empty_code, 1, 'control %d is button 0x50010000' % check_id),
-        ('overlapping controls', res_file('overlap', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 2, *font_item(1)['rect'][:2]))),
-         None, empty_code, 1, 'controls 1 and 2 overlap'),
+        ('overlapping controls', overlap, None, empty_code, 1, 'controls 1 and 2 overlap'),
+        ('overlap in a shared spot', overlap, None, empty_code, 0, '0 errors', shared),
+        ('overlap in two other spots', overlap, None, empty_code, 1, 'controls 1 and 2 overlap', other),
+        ('shared spot of a missing id', res, None, empty_code, 1,
+         'shared spot names control 4997, which the template lacks', absent),
+        ('shared spot that shares nothing', res, None, empty_code, 1,
+         'control 1 of a shared spot shares it with none of its set', apart),
         ('control outside the template', res_file('outside', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 9, font['rect'][2] - 10, 0))),
          None, empty_code, 1, 'control 9 lies outside the template'),
     ]
     failed = 0
-    for name, r, exp, code, want_rc, want_text in cases:
-        rc, out = run(r, exp, code)
+    for name, r, exp, code, want_rc, want_text, *spots in cases:
+        rc, out = run(r, exp, code, *spots)
         ok = rc == want_rc and want_text in out
         print('%-28s %s' % (name, 'ok' if ok else 'FAILED (exit %d)\n%s' % (rc, out[-2000:])))
         failed += not ok

@@ -3,8 +3,10 @@
 // 1041 with its caption and the expected controls.  Where the platform has
 // the dialog manager, every template is also created, its controls are
 // found by id, class and style, each static text fits its rectangle in the
-// dialog's font, every control lies inside its dialog, and a picture of each
-// is written to the build folder; DialogBoxIndirect runs on a copy of the
+// dialog's font, every control lies inside its dialog, no two controls lie on
+// one another (but for the sets of data/rdlg/shared-spots.txt, which the
+// code shows one at a time, and a group box around what it holds), and a
+// picture of each is written to the build folder; DialogBoxIndirect runs on a copy of the
 // Font Setting template.
 #include <windows.h>
 
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +79,35 @@ std::map<std::string, Kind> ReadKinds()
                        (uint32_t)std::strtoul(value.c_str(), nullptr, 0)};
     }
     return kinds;
+}
+
+// Template id -> the sets of control ids that may share one spot.
+std::map<int, std::vector<std::vector<int>>> ReadSpots()
+{
+    std::map<int, std::vector<std::vector<int>>> spots;
+    std::ifstream in(PD_SPOTS_FILE);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream s(line);
+        std::string tag;
+        int t = 0, id = 0;
+        if (!(s >> tag >> t) || tag != "S") continue;
+        std::vector<int> ids;
+        while (s >> id) ids.push_back(id);
+        spots[t].push_back(ids);
+    }
+    return spots;
+}
+
+bool ShareSpot(const std::vector<std::vector<int>>& sets, int a, int b)
+{
+    for (const auto& s : sets) {
+        bool hasA = false, hasB = false;
+        for (int id : s) hasA |= id == a, hasB |= id == b;
+        if (hasA && hasB) return true;
+    }
+    return false;
 }
 
 std::u16string FromUtf8(const std::string& s)
@@ -202,6 +234,7 @@ protected:
     HMODULE mod = nullptr;
     std::vector<Expected> list = ReadExpected();
     std::map<std::string, Kind> kinds = ReadKinds();
+    std::map<int, std::vector<std::vector<int>>> spots = ReadSpots();
 };
 
 // Every template of the list, read through the platform's resource functions
@@ -266,6 +299,37 @@ std::u16string ClassOf(HWND w)
     return s;
 }
 
+struct Placed {
+    int id;
+    bool group;
+    RECT r;
+};
+
+// Every child of a created dialog with its rectangle in the dialog's client
+// area; a combo box counts with its closed field (14 dialog units at most).
+std::vector<Placed> PlacedControls(HWND dlg)
+{
+    RECT field = {0, 0, 0, 14};
+    MapDialogRect(dlg, &field);
+    std::vector<Placed> out;
+    for (HWND w = GetWindow(dlg, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        Placed p = {GetDlgCtrlID(w), false, {}};
+        GetWindowRect(w, &p.r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&p.r), 2);
+        std::u16string cls = ClassOf(w);
+        if (cls == u"combobox" && p.r.bottom - p.r.top > field.bottom) p.r.bottom = p.r.top + field.bottom;
+        p.group = cls == u"button" && (GetWindowLongW(w, GWL_STYLE) & 0xF) == BS_GROUPBOX;
+        out.push_back(p);
+    }
+    return out;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
 TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
 {
     HWND host = CreateWindowExW(0, u"STATIC", u"host", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
@@ -318,6 +382,27 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         }
         SelectObject(dc, oldFont);
         ReleaseDC(dlg, dc);
+        std::vector<Placed> placed = PlacedControls(dlg);
+        std::vector<int> sharing;  // controls seen on a spot they share
+        for (size_t i = 0; i < placed.size(); ++i) {
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                const Placed& a = placed[i];
+                const Placed& b = placed[j];
+                RECT both;
+                if (!IntersectRect(&both, &a.r, &b.r)) continue;
+                if ((a.group && Inside(b.r, a.r)) || (b.group && Inside(a.r, b.r))) continue;
+                if (ShareSpot(spots[e.id], a.id, b.id)) {
+                    sharing.push_back(a.id);
+                    sharing.push_back(b.id);
+                    continue;
+                }
+                ADD_FAILURE() << "controls " << a.id << " and " << b.id << " overlap";
+            }
+        }
+        for (const auto& set : spots[e.id])
+            for (int id : set)
+                EXPECT_NE(std::find(sharing.begin(), sharing.end(), id), sharing.end())
+                    << "control " << id << " of a shared spot shares it with none of its set";
         ShowWindow(dlg, SW_SHOW);
         EXPECT_TRUE(PdTestCaptureWindow(dlg, (std::string(PD_PICTURE_DIR) + "/dlg" + std::to_string(e.id) + ".png").c_str()));
         DestroyWindow(dlg);

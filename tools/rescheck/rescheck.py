@@ -9,7 +9,9 @@ sources, and fails when
     language than 1041, or has the wrong caption, style or font,
   - a dialog resource is not on the list,
   - an expected control is missing or has the wrong class or style,
-  - controls overlap one another or lie outside their template,
+  - controls overlap one another or lie outside their template (controls
+    that the code shows one at a time may share one spot: the sets listed
+    in data/rdlg/shared-spots.txt),
   - a control id that the code uses on a template (GetDlgItem,
     SendDlgItemMessage and the other dialog-item calls, control tables)
     is missing from it.
@@ -65,6 +67,19 @@ def load_expected(path):
         else:
             raise SystemExit('%s:%d: bad line' % (path, n))
     return templates, controls
+
+
+def load_spots(path):
+    """template id -> [set of control ids that may share one spot]."""
+    spots = {}
+    for n, line in enumerate(open(path, encoding='utf-8'), 1):
+        line = line.split('#', 1)[0].split()
+        if not line:
+            continue
+        if line[0] != 'S' or len(line) < 4 or not all(x.isdigit() for x in line[1:]):
+            raise SystemExit('%s:%d: bad line' % (path, n))
+        spots.setdefault(int(line[1]), []).append(set(int(x) for x in line[2:]))
+    return spots
 
 
 def load_header(path):
@@ -224,11 +239,16 @@ def scan_code(roots, names):
 
 # ---------------------------------------------------------------- checks
 
-def layout_errors(t, d):
+def layout_errors(t, d, spots=()):
     """Controls outside the template or overlapping one another, in dialog
     units.  A combo box counts with the height of its closed field; a group
-    box may hold other controls but must not cut through them."""
+    box may hold other controls but must not cut through them; controls of
+    one shared-spot set may lie on one another."""
     errs = []
+    present = set(it['id'] for it in d['items'])
+    for s in spots:
+        for cid in sorted(s - present):
+            errs.append('template %d: shared spot names control %d, which the template lacks' % (t, cid))
     _, _, cx, cy = d['rect']
     boxes = []
     for it in d['items']:
@@ -239,19 +259,26 @@ def layout_errors(t, d):
             errs.append('template %d: control %d lies outside the template' % (t, it['id']))
         group = it['class'] == 'button' and it['style'] & 0xF == 7
         boxes.append((it['id'], group, x, y, x + w, y + h))
+    sharing = set()
     for i, a in enumerate(boxes):
         for b in boxes[i + 1:]:
             if a[2] >= b[4] or b[2] >= a[4] or a[3] >= b[5] or b[3] >= a[5]:
+                continue
+            if any(a[0] in s and b[0] in s for s in spots):
+                sharing.update((a[0], b[0]))
                 continue
             if a[1] or b[1]:
                 g, o = (a, b) if a[1] else (b, a)
                 if g[2] <= o[2] and g[3] <= o[3] and o[4] <= g[4] and o[5] <= g[5]:
                     continue
             errs.append('template %d: controls %d and %d overlap' % (t, a[0], b[0]))
+    for s in spots:
+        for cid in sorted((s & present) - sharing):
+            errs.append('template %d: control %d of a shared spot shares it with none of its set' % (t, cid))
     return errs
 
 
-def check(resources, templates, controls, kinds, uses, list_out=None):
+def check(resources, templates, controls, kinds, uses, list_out=None, spots=None):
     errors = []
     dialogs = {}
     for typ, name, lang, data in resources:
@@ -267,6 +294,8 @@ def check(resources, templates, controls, kinds, uses, list_out=None):
             errors.append('dialog %d: extended template (DLGTEMPLATEEX)' % name)
             continue
         dialogs[name] = d
+    for t in sorted(set(spots or {}) - set(templates)):
+        errors.append('shared spots of template %d, which is not on the list' % t)
     for t, (kind, caption) in sorted(templates.items()):
         d = dialogs.get(t)
         if d is None:
@@ -300,7 +329,7 @@ def check(resources, templates, controls, kinds, uses, list_out=None):
             if it['class'] != cls or it['style'] & mask != value:
                 errors.append('template %d: control %d is %s 0x%08X, expected %s (%s)'
                               % (t, cid, it['class'], it['style'], k, cls))
-        errors += layout_errors(t, d)
+        errors += layout_errors(t, d, (spots or {}).get(t, ()))
         for cid, where in sorted(uses.get(t, {}).items()):
             if cid not in items:
                 errors.append('%s: control %d used on template %d, which lacks it' % (where, cid, t))
@@ -319,6 +348,7 @@ def main(argv):
     src.add_argument('--res', help='compiled resources (.res)')
     src.add_argument('--pe', help='PE module (PDDLGRES.DLL of the Windows build)')
     ap.add_argument('--expected', default=os.path.join(top, 'data/rdlg/expected-controls.txt'))
+    ap.add_argument('--spots', default=os.path.join(top, 'data/rdlg/shared-spots.txt'))
     ap.add_argument('--kinds', default=os.path.join(here, 'kinds.txt'))
     ap.add_argument('--header', default=os.path.join(top, 'driver/shared/res/pdresid.h'))
     ap.add_argument('--code', action='append', help='source folder to scan (default: driver/)')
@@ -330,7 +360,7 @@ def main(argv):
     uses = scan_code(a.code or [os.path.join(top, 'driver')], names)
     resources = read_res(a.res) if a.res else read_pe(a.pe)
     listing = [] if a.list else None
-    errors, dialogs = check(resources, templates, controls, kinds, uses, listing)
+    errors, dialogs = check(resources, templates, controls, kinds, uses, listing, load_spots(a.spots))
     if listing:
         print('\n'.join(listing))
     ncontrols = sum(len(d['items']) for d in dialogs.values())

@@ -1191,4 +1191,9 @@
 #define IDC_FAXMODE_RES_LABEL                3044
 #define IDC_FAXMODE_RES                      3045
 
+/* Labels and group boxes added by the layout of the property pages and
+   panels (3300-3399). */
+#define IDC_LABEL_3300                       3300
+#define IDC_GROUP_3301                       3301
+
 #endif
