@@ -78,6 +78,8 @@ protected:
         std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
         OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
         dm->dmPublic.dmSpecVersion = 0x401;
+        dm->dmPublic.dmDriverVersion = 0x0100;
+        dm->dmPublic.dmCopies = 1;
         dm->dmPublic.dmSize = sizeof(DEVMODEW);
         dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
         memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);

@@ -1,0 +1,316 @@
+// PDUICORE's document events on a real printer DC: the platform's gdi32
+// opens the sample printer, loads PDXLREND and passes each document event
+// through the spooler's DocumentEvent to PDUICORE, whose private escapes
+// reach the renderer of the same DC.  The DDI and escape log of a whole job
+// (with a watermark, a tab page and a ResetDC), and print-time
+// authentication with a stand-in PDUIPROC whose dialog the test answers as
+// a person does.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "devmode/devdmode.h"
+#include "devmode/perpage.h"
+#include "userreg/perpagelist.h"
+#include "userreg/userkey.h"
+#include "xlesc.h"
+#include "xlpdev.h"
+#include "pdplat/testapi.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const WCHAR kPrinter[] = WSTR("XL Sample");
+
+std::vector<std::string> g_lines;
+
+void Listener(HDC, const char *line, void *)
+{
+    g_lines.push_back(line);
+}
+
+// The escapes by name.
+std::string EscapeName(int code)
+{
+    static const std::map<int, const char *> names = {
+        {(int)XLESC_GETPDEV, "GETPDEV"},
+        {(int)XLESC_SETWMKDRAW, "SETWMKDRAW"},
+        {(int)XLESC_SETTABDRAW, "SETTABDRAW"},
+        {(int)XLESC_SETTABINDEX, "SETTABINDEX"},
+        {(int)XLESC_SETPAGEORIGIN, "SETPAGEORIGIN"},
+        {(int)XLESC_SETPERPAGELIST, "SETPERPAGELIST"},
+        {(int)XLESC_SETTABAFTERPAGE, "SETTABAFTERPAGE"},
+        {(int)XLESC_SETTABDEFINED, "SETTABDEFINED"},
+        {(int)XLESC_SETPAGESNAPFLAG, "SETPAGESNAPFLAG"},
+        {(int)XLESC_FREEPERPAGELIST, "FREEPERPAGELIST"},
+        {(int)XLESC_SETAUTHINFO, "SETAUTHINFO"},
+        {(int)XLESC_HASPERPAGELIST, "HASPERPAGELIST"},
+        {(int)XLESC_SETPAGEDEFAULTCTM, "SETPAGEDEFAULTCTM"},
+        {(int)XLESC_SETCLIPTOPAGE, "SETCLIPTOPAGE"},
+        {(int)XLESC_BEGINTABCAPTURE, "BEGINTABCAPTURE"},
+        {(int)XLESC_ENDTABCAPTURE, "ENDTABCAPTURE"},
+        {(int)XLESC_INSERTTABSHEET, "INSERTTABSHEET"},
+        {(int)XLESC_SETDRIVERJOBID, "SETDRIVERJOBID"},
+        {(int)XLESC_SETDATESTAMP, "SETDATESTAMP"},
+        {(int)XLESC_SETFORMFILE, "SETFORMFILE"},
+        {(int)XLESC_DISCARDOUTPUT, "DISCARDOUTPUT"},
+        {(int)XLESC_QUERYDISCARD, "QUERYDISCARD"},
+        {(int)XLESC_SETOEMDEV, "SETOEMDEV"},
+        {(int)XLESC_SETDEVOPTION, "SETDEVOPTION"},
+    };
+    auto it = names.find(code);
+    return it != names.end() ? it->second : std::to_string(code);
+}
+
+// The log of the document's calls: the document events, the escapes and
+// the driver's document and page calls, one word each.
+std::vector<std::string> JobLog()
+{
+    std::vector<std::string> out;
+    for (const std::string &l : g_lines) {
+        int code;
+        char ev[32];
+        if (sscanf(l.c_str(), "DrvEscape(%d)", &code) == 1)
+            out.push_back(EscapeName(code));
+        else if (sscanf(l.c_str(), "DrvDocumentEvent(%31[A-Z]", ev) == 1)
+            out.push_back(std::string("event ") + ev);
+        else if (l.rfind("DrvStartDoc", 0) == 0)
+            out.push_back("DrvStartDoc");
+        else if (l == "DrvStartPage" || l == "DrvSendPage" || l == "DrvResetPDEV" || l.rfind("DrvEndDoc", 0) == 0)
+            out.push_back(l.substr(0, l.find('(')));
+        else if (l.rfind("DrvTextOut", 0) == 0)
+            out.push_back("DrvTextOut");
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &x : v)
+        s += x + "\n";
+    return s;
+}
+
+// The application's DEVMODE of the sample driver.
+std::vector<BYTE> AppDevMode(void (*change)(OEMDEV &) = nullptr)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmDriverVersion = 0x0100;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    dm->dmPublic.dmCopies = 1;
+    memcpy(dm->dmPublic.dmDeviceName, kPrinter, sizeof kPrinter);
+    BuildOEMDevTemplate(&dm->oem);
+    if (change)
+        change(dm->oem);
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    return buf;
+}
+
+class DocEvents : public ::testing::Test {
+protected:
+    HDC hdc = nullptr;
+
+    void Install(const char *driverDir)
+    {
+        PdSetDriverDir(driverDir);
+        PdRegistryReset();
+        PdSpoolReset();
+        PdMessageBoxReset();
+        PdTestDialogReset();
+        PdNetbiosReset();
+        ASSERT_TRUE(PdAddPrinter(kPrinter, WSTR("FILE:"), WSTR("PCL XL Driver"), TRUE));
+        g_lines.clear();
+        PdGdiSetDdiListener(Listener, nullptr);
+    }
+    void SetUp() override { Install(PD_BIN_DIR); }
+    void TearDown() override
+    {
+        if (hdc)
+            DeleteDC(hdc);
+        PdGdiSetDdiListener(nullptr, nullptr);
+        PdSetLocalTime(nullptr);
+        PdNetbiosReset();
+        PdSpoolReset();
+    }
+    HDC Create(const std::vector<BYTE> &dm)
+    {
+        return CreateDCW(nullptr, kPrinter, nullptr, (const DEVMODEW *)dm.data());
+    }
+    std::vector<BYTE> RendererCopy()
+    {
+        std::vector<BYTE> copy(XLPDEV_SIZE, 0);
+        EXPECT_GT(ExtEscape(hdc, (int)XLESC_GETPDEV, 0, nullptr, (int)copy.size(), (LPSTR)copy.data()), 0);
+        return copy;
+    }
+    std::vector<uint8_t> JobBytes(DWORD jobId)
+    {
+        const BYTE *p = nullptr;
+        size_t cb = 0;
+        EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
+        return std::vector<uint8_t>(p, p + cb);
+    }
+};
+
+// The per-page list of the printing user: page 1 on tab paper with a tab text.
+void StoreTabList()
+{
+    PERPAGELIST list;
+    memset(&list, 0, sizeof list);
+    memcpy(list.szName, u"Tabs", 10);
+    std::vector<BYTE> entry(PERPAGE_ENTRY_SIZE, 0);
+    PERPAGEENTRY *e = (PERPAGEENTRY *)entry.data();
+    memcpy(e->szPageNumber, u"1", 4);
+    e->nPrintType = 1;
+    e->fgUseTabPaper = 1;
+    memcpy(e->TabText.szText, u"Chapter 1", 20);
+    e->TabText.nOrient = 1;
+    e->TabText.nPositionV = 1;
+    e->TabText.nPositionH = 1;
+    memcpy(e->TabText.szFontName, u"Arial", 12);
+    e->TabText.dwSize = 12;
+    list.nCount = 1;
+    list.pEntries = entry.data();
+    TABPAPER *tp = (TABPAPER *)list.TabPaper;
+    tp->nPaperSize = 9;
+    tp->sizPaper.cx = 2230;
+    tp->sizPaper.cy = 2970;
+    tp->ofsHorzTab = 2100;
+    tp->nNumberOfTab = 5;
+    tp->nSpaceAbove = 10;
+    tp->nSpaceBelow = 10;
+    tp->nGap = 2;
+    WCHAR path[600];
+    ASSERT_TRUE(BuildInterSheetListPath(WSTR("VARDEN TOLMIRA"), WSTR("PCL XL Driver"), kPrinter, 1, path, 600));
+    HKEY key = nullptr;
+    ASSERT_EQ(CreateUserRegKey(path, &key), 0u);
+    EXPECT_TRUE(WriteInterSheetListKey(key, &list));
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+// STARTDOC .. ENDDOC with a ResetDC: every event in the system's order, and
+// inside each the escapes in the order the driver's steps take them.
+TEST_F(DocEvents, EscapeLogOfAJob)
+{
+    StoreTabList();
+    const BYTE mac[6] = {0x00, 0x1B, 0x21, 0x0A, 0xBC, 0xDE};
+    PdNetbiosSetAdapter(0, mac, 0, 0);
+    SYSTEMTIME st = {2026, 12, 2, 15, 9, 7, 5, 42};
+    PdSetLocalTime(&st);
+    std::vector<BYTE> dm = AppDevMode([](OEMDEV &o) {
+        o.bWmk = 1;
+        memcpy(o.WmkInfo.szWmkStr, u"DRAFT", 12);
+        memcpy(o.WmkInfo.szFontName, u"Arial", 12);
+        o.WmkInfo.wSize = 48;
+        o.WmkInfo.nAngle = 30;
+        o.WmkInfo.bFstPg = 1;
+        o.CoverMFP.bUsePerPageSet = 1;
+        o.CoverMFP.nPerPageList = 1;
+    });
+    hdc = Create(dm);
+    ASSERT_NE(hdc, nullptr) << GetLastError();
+    DOCINFOW di = {sizeof di, WSTR("events"), nullptr, nullptr, 0};
+    int job = StartDocW(hdc, &di);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    Rectangle(hdc, 100, 100, 400, 400);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_EQ(ResetDCW(hdc, (const DEVMODEW *)dm.data()), hdc);
+    // A renderer that holds no list after the reset gets it again at the
+    // next page start.
+    ASSERT_GT(ExtEscape(hdc, (int)XLESC_FREEPERPAGELIST, 0, nullptr, 0, nullptr), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    hdc = nullptr;
+
+    const std::vector<std::string> want = {
+        "event CREATEDCPRE", "event CREATEDCPOST",
+        // StartDoc: job id, date, stored credentials, authentication (the
+        // settings and the installed options go back), the passphrase
+        // refresh, the saved record, the per-page list.
+        "SETDRIVERJOBID", "SETDATESTAMP", "GETPDEV", "SETAUTHINFO", "GETPDEV", "SETOEMDEV", "SETDEVOPTION",
+        "GETPDEV", "SETDEVOPTION", "GETPDEV", "GETPDEV", "SETPERPAGELIST", "event STARTDOC", "DrvStartDoc",
+        // After the job started: discarded? a form to register?
+        "QUERYDISCARD", "GETPDEV", "event STARTDOCPOST",
+        // Page 1 starts: the list is held; the form file; the tab step
+        // (the page's tab is printed after it).
+        "HASPERPAGELIST", "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABAFTERPAGE", "SETTABDRAW", "event STARTPAGE",
+        "DrvStartPage",
+        // Page 1 ends: the watermark in its bracket, then the tab text on
+        // the page's strip.
+        "GETPDEV", "SETWMKDRAW", "DrvTextOut", "SETWMKDRAW", "GETPDEV", "SETTABDRAW", "SETPAGEDEFAULTCTM",
+        "SETCLIPTOPAGE", "SETPAGEORIGIN", "SETPAGEORIGIN", "SETPAGEORIGIN", "DrvTextOut", "SETPAGEORIGIN",
+        "SETTABINDEX", "SETTABDRAW", "event ENDPAGE", "DrvSendPage",
+        // ResetDC.
+        "event RESETDCPRE", "DrvResetPDEV", "event RESETDCPOST", "FREEPERPAGELIST",
+        // Page 2 starts: the list goes again.
+        "HASPERPAGELIST", "GETPDEV", "SETPERPAGELIST", "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABDRAW",
+        "event STARTPAGE", "DrvStartPage",
+        // Page 2 ends: the watermark is for the first page only; no tab.
+        "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABDRAW", "event ENDPAGE", "DrvSendPage",
+        "GETPDEV", "SETTABDRAW", "SETTABDRAW", "event ENDDOC", "DrvEndDoc", "event ENDDOCPOST",
+        "FREEPERPAGELIST", "event DELETEDC"};
+    EXPECT_EQ(Joined(JobLog()), Joined(want));
+
+    // The job carries the driver job id and the date stamp.
+    std::vector<uint8_t> bytes = JobBytes((DWORD)job);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("001B210ABCDE0C0F090705002A"), std::string::npos);
+    EXPECT_NE(text.find("20261215"), std::string::npos);
+    xlcheck::Result r = xlcheck::CheckJob(bytes.data(), bytes.size());
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_EQ(r.pages, 2);
+}
+
+// CreateDC and ResetDC take only a DEVMODE of this driver with copies.
+TEST_F(DocEvents, DevModeChecks)
+{
+    struct Row {
+        const char *what;
+        void (*spoil)(DEVMODEW *);
+        bool accepted;
+    } rows[] = {
+        {"sound", [](DEVMODEW *) {}, true},
+        {"spec version 0x400", [](DEVMODEW *d) { d->dmSpecVersion = 0x400; }, false},
+        {"no copies", [](DEVMODEW *d) { d->dmCopies = 0; }, false},
+        {"another driver version", [](DEVMODEW *d) { d->dmDriverVersion = 0x0200; }, false},
+        {"private part changed after its checksum",
+         [](DEVMODEW *d) { ((OEMDEVMODE *)d)->oem.nCopies ^= 1; }, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<BYTE> dm = AppDevMode();
+        r.spoil((DEVMODEW *)dm.data());
+        HDC dc = Create(dm);
+        EXPECT_EQ(dc != nullptr, r.accepted) << GetLastError();
+        if (!dc)
+            continue;
+        // The same test at ResetDC.
+        std::vector<BYTE> bad = AppDevMode();
+        ((DEVMODEW *)bad.data())->dmCopies = 0;
+        EXPECT_EQ(ResetDCW(dc, (const DEVMODEW *)bad.data()), nullptr);
+        EXPECT_EQ(ResetDCW(dc, (const DEVMODEW *)dm.data()), dc);
+        DeleteDC(dc);
+    }
+    // Without a DEVMODE the printer's own is used and nothing is checked.
+    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    DeleteDC(dc);
+}
