@@ -9,6 +9,7 @@
 #include "devmode/oemdev.h"
 #include "devmode/devdmode.h"
 #include "devmode/perpage.h"
+#include "devmode/devoption.h"
 #include "userreg/perpagelist.h"
 #include "userreg/userkey.h"
 #include "xlesc.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -313,4 +315,221 @@ TEST_F(DocEvents, DevModeChecks)
     HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
     EXPECT_NE(dc, nullptr);
     DeleteDC(dc);
+}
+
+// ---- print-time authentication ------------------------------------------------------
+
+namespace {
+
+const WCHAR kStandIn[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL");
+
+// The build's modules and files, with the stand-in PDUIPROC in place of the
+// real one.
+std::string StandInFolder()
+{
+    static std::string dir;
+    if (!dir.empty())
+        return dir;
+    char tmpl[] = "/tmp/pdauth.XXXXXX";
+    const char *made = mkdtemp(tmpl);
+    if (!made)
+        return std::string();
+    dir = made;
+    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
+        std::string name = e.path().filename().string();
+        if (name != "PDUIPROC.DLL")
+            fs::copy(e.path(), dir + "/" + name, fs::copy_options::recursive);
+    }
+    fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDUIPROC.DLL", dir + "/PDUIPROC.DLL");
+    std::atexit([] { fs::remove_all(dir); });
+    return dir;
+}
+
+// What the person types into the dialog and which button ends it.
+struct Answer {
+    const char16_t *name;
+    const char16_t *password;
+    int button;
+    const char *png;  // a picture of the dialog as shown, or null
+};
+
+void AnswerDialog(HWND hDlg, void *ctx)
+{
+    const Answer *a = (const Answer *)ctx;
+    if (a->png)
+        PdTestCaptureWindow(hDlg, a->png);
+    PdTestClickControl(GetDlgItem(hDlg, 1874));
+    PdTestType(a->name);
+    PdTestClickControl(GetDlgItem(hDlg, 2028));
+    PdTestType(a->password);
+    PdTestClickControl(GetDlgItem(hDlg, a->button));
+}
+
+class Authentication : public DocEvents {
+protected:
+    HMODULE ui = nullptr;
+    void (*setAccepted)(const char *) = nullptr;
+    const char *(*log)(void) = nullptr;
+
+    void SetUp() override
+    {
+        std::string dir = StandInFolder();
+        ASSERT_FALSE(dir.empty());
+        Install(dir.c_str());
+        ui = LoadLibraryW(kStandIn);
+        ASSERT_NE(ui, nullptr);
+        setAccepted = (decltype(setAccepted))(void *)GetProcAddress(ui, "AuthProcSetAccepted");
+        log = (decltype(log))(void *)GetProcAddress(ui, "AuthProcGetLog");
+        ASSERT_TRUE(setAccepted && log);
+        setAccepted("right-pass");
+        // The stand-in has no settings defaults for the printer's own
+        // settings: the printer keeps whole ones.
+        std::vector<BYTE> stored = AppDevMode();
+        ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, (DEVMODEW *)stored.data(), (DWORD)stored.size()));
+        std::vector<BYTE> part(1024, 0);
+        ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, WSTR("Private DevMode01"), REG_BINARY, part.data(), 1024),
+                  (DWORD)ERROR_SUCCESS);
+        ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, WSTR("Private DevMode02"), REG_BINARY, part.data(), 220),
+                  (DWORD)ERROR_SUCCESS);
+        hdc = Create(AppDevMode());
+        ASSERT_NE(hdc, nullptr) << GetLastError();
+        // The printer asks for the login at every job and checks it with
+        // the device at the address typed in the printer's settings.
+        std::vector<BYTE> copy = RendererCopy();
+        DEVOPTION *d = (DEVOPTION *)(copy.data() + 10956);
+        // Installed options 8 and 9 of the sample description: user
+        // authentication by the device ("DevUserAuthentic_Engin"), no
+        // department code ("DevAccountTrack_Dis").
+        d->nOptionValue[8] = 1;
+        d->nOptionValue[9] = 0;
+        d->nPopupAuthenticDlg = 1;
+        d->nVerifyAuthentic = 1;
+        d->byDestCustomize = 2;
+        memcpy(d->szAcquisitionDest, u"192.0.2.7", 20);
+        ASSERT_GT(ExtEscape(hdc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
+    }
+    void TearDown() override
+    {
+        DocEvents::TearDown();
+        if (ui)
+            FreeLibrary(ui);
+    }
+    int Start()
+    {
+        DOCINFOW di = {sizeof di, WSTR("secret job"), nullptr, nullptr, 0};
+        return StartDocW(hdc, &di);
+    }
+    // The user's saved record of the job's login.
+    std::vector<BYTE> Saved(const WCHAR *value)
+    {
+        HKEY key = nullptr;
+        std::vector<BYTE> out;
+        if (OpenUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), KEY_READ, &key) != 0)
+            return out;
+        DWORD type = 0, cb = 0;
+        if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS) {
+            out.resize(cb);
+            RegQueryValueExW(key, value, nullptr, &type, out.data(), &cb);
+        }
+        RegCloseKey(key);
+        return out;
+    }
+};
+
+bool Contains(const std::vector<BYTE> &hay, const char *needle)
+{
+    std::string h(hay.begin(), hay.end());
+    return h.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+// The right password: one dialog, the device takes the login, the job
+// prints and the record of the login is saved without the password in
+// clear.
+TEST_F(Authentication, RightPassword)
+{
+    std::string png = testing::TempDir() + "dialog2171.png";
+    Answer a = {u"alice", u"right-pass", IDOK, png.c_str()};
+    PdTestOnNextDialog(AnswerDialog, &a);
+    int job = Start();
+    ASSERT_GT(job, 0) << GetLastError();
+    EXPECT_STREQ(log(), "ask-auth:192.0.2.7 dialog ok login-ok");
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    std::vector<uint8_t> bytes = JobBytes((DWORD)job);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_FALSE(Contains(std::vector<BYTE>(bytes.begin(), bytes.end()), "right-pass"));
+
+    std::vector<BYTE> rec = Saved(WSTR("UserAuth"));
+    ASSERT_EQ(rec.size(), 497u);
+    EXPECT_EQ(rec[0], 1);  // a registered user
+    EXPECT_EQ(memcmp(rec.data() + 1, u"alice", 12), 0);
+    SHORT passLen;
+    memcpy(&passLen, rec.data() + 244, 2);
+    EXPECT_GT(passLen, 0);
+    EXPECT_FALSE(Contains(rec, "right-pass"));
+    EXPECT_EQ(Saved(WSTR("UserAuth_MiddleServer")).size(), 4452u);
+    std::vector<BYTE> set = Saved(WSTR("UserAuthSet"));
+    ASSERT_EQ(set.size(), 4u);
+    EXPECT_EQ(set[0], 1);
+    std::vector<BYTE> id = Saved(WSTR("DriverJobId"));
+    ASSERT_EQ(id.size(), 27u);
+    EXPECT_EQ(strlen((const char *)id.data()), 26u);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find((const char *)id.data()), std::string::npos);
+}
+
+// A wrong password: the device refuses, the message and the question to try
+// again are shown; Yes shows the dialog again and the right password prints.
+TEST_F(Authentication, WrongPasswordThenRight)
+{
+    Answer wrong = {u"alice", u"wrong-pass", IDOK, nullptr}, right = {u"", u"right-pass", IDOK, nullptr};
+    PdTestOnNextDialog(AnswerDialog, &wrong);
+    PdTestOnNextDialog(AnswerDialog, &right);
+    PdQueueMessageBoxAnswer(IDYES);
+    int job = Start();
+    ASSERT_GT(job, 0) << GetLastError();
+    EXPECT_STREQ(log(), "ask-auth:192.0.2.7 dialog ok login-refused dialog ok login-ok");
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG box;
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string((const char16_t *)box.pText),
+              u"The department code or password is wrong.\nLogging in to the device.");
+    EXPECT_EQ(std::u16string((const char16_t *)box.pCaption), u"Information");
+    EXPECT_EQ(box.uType, (UINT)(MB_YESNO | MB_ICONINFORMATION));
+    EXPECT_GT(EndDoc(hdc), 0);
+    EXPECT_EQ(PdGetJobCount(), 1u);
+}
+
+// No to the question, or Cancel in the dialog: the document does not start
+// and no job reaches the spooler.
+TEST_F(Authentication, CancelledLoginSendsNoJob)
+{
+    struct Row {
+        const char *what;
+        Answer answer;
+        int boxAnswer;  // 0: no box
+        const char *log;
+    } rows[] = {
+        {"No to trying again", {u"alice", u"wrong-pass", IDOK, nullptr}, IDNO,
+         "ask-auth:192.0.2.7 dialog ok login-refused"},
+        {"Cancel in the dialog", {u"alice", u"", IDCANCEL, nullptr}, 0, "ask-auth:192.0.2.7 dialog cancel"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        setAccepted("right-pass");
+        PdMessageBoxReset();
+        PdTestOnNextDialog(AnswerDialog, (void *)&r.answer);
+        if (r.boxAnswer)
+            PdQueueMessageBoxAnswer(r.boxAnswer);
+        EXPECT_LE(Start(), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
+        EXPECT_STREQ(log(), r.log);
+        EXPECT_EQ(PdGetMessageBoxCount(), r.boxAnswer ? 1u : 0u);
+        EXPECT_EQ(PdGetJobCount(), 0u);
+        // Nothing of the cancelled login is saved.
+        EXPECT_TRUE(Saved(WSTR("UserAuth")).empty());
+    }
 }
