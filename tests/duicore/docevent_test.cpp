@@ -365,12 +365,15 @@ void AnswerDialog(HWND hDlg, void *ctx)
     PdTestClickControl(GetDlgItem(hDlg, a->button));
 }
 
-class Authentication : public DocEvents {
+// The printer with the stand-in PDUIPROC, and a DC of it.
+class StandIn : public DocEvents {
 protected:
     HMODULE ui = nullptr;
     void (*setAccepted)(const char *) = nullptr;
+    void (*setForm)(LPCWSTR, LPCWSTR) = nullptr;
     const char *(*log)(void) = nullptr;
 
+    virtual std::vector<BYTE> JobDevMode() { return AppDevMode(); }
     void SetUp() override
     {
         std::string dir = StandInFolder();
@@ -379,9 +382,11 @@ protected:
         ui = LoadLibraryW(kStandIn);
         ASSERT_NE(ui, nullptr);
         setAccepted = (decltype(setAccepted))(void *)GetProcAddress(ui, "AuthProcSetAccepted");
+        setForm = (decltype(setForm))(void *)GetProcAddress(ui, "AuthProcSetFormAnswer");
         log = (decltype(log))(void *)GetProcAddress(ui, "AuthProcGetLog");
-        ASSERT_TRUE(setAccepted && log);
+        ASSERT_TRUE(setAccepted && setForm && log);
         setAccepted("right-pass");
+        setForm(WSTR(""), WSTR(""));
         // The stand-in has no settings defaults for the printer's own
         // settings: the printer keeps whole ones.
         std::vector<BYTE> stored = AppDevMode();
@@ -391,8 +396,42 @@ protected:
                   (DWORD)ERROR_SUCCESS);
         ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, WSTR("Private DevMode02"), REG_BINARY, part.data(), 220),
                   (DWORD)ERROR_SUCCESS);
-        hdc = Create(AppDevMode());
+        hdc = Create(JobDevMode());
         ASSERT_NE(hdc, nullptr) << GetLastError();
+    }
+    void TearDown() override
+    {
+        DocEvents::TearDown();
+        if (ui)
+            FreeLibrary(ui);
+    }
+    int Start()
+    {
+        DOCINFOW di = {sizeof di, WSTR("secret job"), nullptr, nullptr, 0};
+        return StartDocW(hdc, &di);
+    }
+    // A value of the user's key of the printer.
+    std::vector<BYTE> Saved(const WCHAR *value)
+    {
+        HKEY key = nullptr;
+        std::vector<BYTE> out;
+        if (OpenUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), KEY_READ, &key) != 0)
+            return out;
+        DWORD type = 0, cb = 0;
+        if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS) {
+            out.resize(cb);
+            RegQueryValueExW(key, value, nullptr, &type, out.data(), &cb);
+        }
+        RegCloseKey(key);
+        return out;
+    }
+};
+
+class Authentication : public StandIn {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StandIn::SetUp());
         // The printer asks for the login at every job and checks it with
         // the device at the address typed in the printer's settings.
         std::vector<BYTE> copy = RendererCopy();
@@ -407,32 +446,6 @@ protected:
         d->byDestCustomize = 2;
         memcpy(d->szAcquisitionDest, u"192.0.2.7", 20);
         ASSERT_GT(ExtEscape(hdc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
-    }
-    void TearDown() override
-    {
-        DocEvents::TearDown();
-        if (ui)
-            FreeLibrary(ui);
-    }
-    int Start()
-    {
-        DOCINFOW di = {sizeof di, WSTR("secret job"), nullptr, nullptr, 0};
-        return StartDocW(hdc, &di);
-    }
-    // The user's saved record of the job's login.
-    std::vector<BYTE> Saved(const WCHAR *value)
-    {
-        HKEY key = nullptr;
-        std::vector<BYTE> out;
-        if (OpenUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), KEY_READ, &key) != 0)
-            return out;
-        DWORD type = 0, cb = 0;
-        if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS) {
-            out.resize(cb);
-            RegQueryValueExW(key, value, nullptr, &type, out.data(), &cb);
-        }
-        RegCloseKey(key);
-        return out;
     }
 };
 
@@ -532,4 +545,132 @@ TEST_F(Authentication, CancelledLoginSendsNoJob)
         // Nothing of the cancelled login is saved.
         EXPECT_TRUE(Saved(WSTR("UserAuth")).empty());
     }
+}
+
+// ---- overlay form files -----------------------------------------------------------------
+
+namespace {
+
+class FormFiles : public StandIn {
+protected:
+    std::vector<BYTE> JobDevMode() override
+    {
+        return AppDevMode([](OEMDEV &o) {
+            o.bCreateForm = 1;
+            o.sizOutPaper.cx = 2100;
+            o.sizOutPaper.cy = 2970;
+            o.nResoH = 600;
+        });
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StandIn::SetUp());
+        ASSERT_TRUE(CreateDirectoryW(WSTR("C:\\Forms"), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    // The user's form list: FormCount (-1: none) and the paths.
+    void SetList(int count, std::vector<const char16_t *> paths)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(CreateUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), &key), 0u);
+        if (count >= 0) {
+            DWORD n = (DWORD)count;
+            RegSetValueExW(key, WSTR("FormCount"), 0, REG_DWORD, (const BYTE *)&n, 4);
+        }
+        for (size_t i = 0; i < paths.size(); ++i) {
+            WCHAR vname[16];
+            wsprintfW(vname, WSTR("Form%d"), (int)(i + 1));
+            RegSetValueExW(key, vname, 0, REG_SZ, (const BYTE *)paths[i],
+                           (DWORD)((std::char_traits<char16_t>::length(paths[i]) + 1) * 2));
+        }
+        RegCloseKey(key);
+    }
+    std::u16string ListPath(int n)
+    {
+        WCHAR vname[16];
+        wsprintfW(vname, WSTR("Form%d"), n);
+        std::vector<BYTE> v = Saved(vname);
+        return v.size() >= 2 ? std::u16string((const char16_t *)v.data()) : std::u16string();
+    }
+    std::string FileBytes(const char16_t *winPath)
+    {
+        char path[1024];
+        if (!PdToLinuxPath((LPCWSTR)winPath, path, sizeof path))
+            return std::string();
+        FILE *f = fopen(path, "rb");
+        if (!f)
+            return "(missing)";
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+        return s;
+    }
+    void WriteFile(const char16_t *winPath, const std::string &bytes)
+    {
+        char path[1024];
+        ASSERT_TRUE(PdToLinuxPath((LPCWSTR)winPath, path, sizeof path));
+        FILE *f = fopen(path, "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    void PrintOnePage()
+    {
+        ASSERT_GT(Start(), 0);
+        ASSERT_GT(StartPage(hdc), 0);
+        Rectangle(hdc, 100, 100, 400, 400);
+        ASSERT_GT(EndPage(hdc), 0);
+        EndDoc(hdc);
+        DeleteDC(hdc);
+        hdc = nullptr;
+    }
+};
+
+}  // namespace
+
+// A new form: the chosen file is registered as the list's last entry, gets
+// its 224-byte header and, behind it, the page the renderer captured.
+TEST_F(FormFiles, NewFormIsRegisteredAndCaptured)
+{
+    SetList(1, {u"C:\\Forms\\old.zfo"});
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\letter.zfo");
+    std::vector<BYTE> count = Saved(WSTR("FormCount"));
+    ASSERT_EQ(count.size(), 4u);
+    EXPECT_EQ(count[0], 2);
+    std::string file = FileBytes(u"C:\\Forms\\letter.zfo");
+    ASSERT_GT(file.size(), 224u);
+    EXPECT_EQ(file.substr(0, 8), std::string("ZFO1\x02\x00\xE0\x00", 8));
+    EXPECT_EQ(file.substr(16, 11), std::string("Letterhead\0", 11));
+    EXPECT_EQ(file.substr(80, 4), std::string("\x34\x08\x00\x00", 4));  // width 2100
+}
+
+// A path already in the list below its last entry becomes the last entry,
+// so that the page goes into the file just chosen and no other form is
+// overwritten.
+TEST_F(FormFiles, RegisteredPathMovesToTheEnd)
+{
+    WriteFile(u"C:\\Forms\\other.zfo", "other form");
+    SetList(2, {u"C:\\Forms\\letter.zfo", u"C:\\Forms\\other.zfo"});
+    setForm(WSTR("C:\\Forms\\LETTER.ZFO"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(ListPath(1), u"C:\\Forms\\other.zfo");
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\LETTER.ZFO");  // as chosen this time
+    EXPECT_EQ(Saved(WSTR("FormCount"))[0], 2);
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\other.zfo"), "other form");
+    EXPECT_GT(FileBytes(u"C:\\Forms\\letter.zfo").size(), 224u);
+}
+
+// Without a form list the chosen file is not touched at all.
+TEST_F(FormFiles, NoListLeavesTheFileAlone)
+{
+    WriteFile(u"C:\\Forms\\letter.zfo", "kept");
+    SetList(-1, {});
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\letter.zfo"), "kept");
+    EXPECT_TRUE(Saved(WSTR("FormCount")).empty());
 }

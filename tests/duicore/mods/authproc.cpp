@@ -21,6 +21,7 @@ struct PopupParam {
 };
 
 std::string g_log;
+std::u16string g_formPath, g_formName;
 std::string g_accepted = "right-pass";
 char g_detail[] = "AuthIllegalPassword";
 char g_none[] = "";
@@ -143,6 +144,32 @@ PDEXPORT BYTE *WINAPI LAPI_Hidden_StartupAndConnect(HANDLE hPrinter, const OEMDE
     bool ok = typed == g_accepted;
     Log(ok ? "login-ok" : "login-refused");
     return ok ? NewSession(0, g_none) : NewSession(4, g_detail);
+}
+
+// The overlay form dialog: the file and form name the person chooses (an
+// empty path: the dialog is cancelled).
+struct FormParam {
+    DWORD dwReserved;
+    LPCWSTR pszVendor, pszPrinter, pszDriver;
+    HWND hwndOwner;
+    WCHAR szPath[260];
+    WCHAR szFormName[64];
+} __attribute__((packed));
+
+PDEXPORT BOOL WINAPI GetFormFileName(FormParam *p)
+{
+    Log("form-dialog");
+    if (g_formPath.empty())
+        return FALSE;
+    lstrcpynW(p->szPath, (LPCWSTR)g_formPath.c_str(), 260);
+    lstrcpynW(p->szFormName, (LPCWSTR)g_formName.c_str(), 64);
+    return TRUE;
+}
+
+PDEXPORT void AuthProcSetFormAnswer(LPCWSTR pszPath, LPCWSTR pszName)
+{
+    g_formPath = (const char16_t *)pszPath;
+    g_formName = (const char16_t *)pszName;
 }
 
 PDEXPORT void AuthProcSetAccepted(const char *pszPass)
