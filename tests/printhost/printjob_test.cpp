@@ -78,6 +78,8 @@ protected:
         std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
         OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
         dm->dmPublic.dmSpecVersion = 0x401;
+        dm->dmPublic.dmDriverVersion = 0x0100;
+        dm->dmPublic.dmCopies = 1;
         dm->dmPublic.dmSize = sizeof(DEVMODEW);
         dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
         memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
@@ -283,4 +285,118 @@ TEST_F(PrintJob, AFormBeingCreatedMakesNoJob)
     EXPECT_NE(Slurp(Path("stderr")).find("the driver sent nothing to print"), std::string::npos)
         << Slurp(Path("stderr"));
     EXPECT_NE(access(Path("form.prn").c_str(), F_OK), 0);
+}
+
+namespace {
+
+int g_wmkAngle;
+POINT g_wmkPos;
+
+const xlcheck::Op *FindOp(const xlcheck::Result &r, const char *name, size_t from = 0)
+{
+    for (size_t i = from; i < r.ops.size(); ++i)
+        if (r.ops[i].name == name)
+            return &r.ops[i];
+    return nullptr;
+}
+
+// cos and sin of whole degrees in ten-thousandths, as the watermark's
+// tables give them (millionths truncated toward zero, then divided by 100).
+LONG Millionths(double v)
+{
+    double m = v * 1e6;
+    return std::fabs(m - std::round(m)) < 1e-6 ? (LONG)std::lround(m) : (LONG)std::trunc(m);
+}
+LONG Cf(int deg) { return Millionths(std::cos(deg * M_PI / 180.0)) / 100; }
+LONG Sf(int deg) { return Millionths(std::sin(deg * M_PI / 180.0)) / 100; }
+
+}  // namespace
+
+// A job with a watermark: printhost prints a page with the driver's
+// watermark settings, and the stream holds the watermark's text at the
+// angle asked for, its baseline starting where the watermark's rule puts
+// it: centred on the point (W/2 + x% of W/2, H/2 - y% of H/2), the text's
+// start at half its width left of it and its baseline at half the cell
+// height less the descent below it, turned about that point.
+TEST_F(PrintJob, WatermarkTextAtItsPlace)
+{
+    Spit(Path("blank.page"), "page\n");
+    // The text's measures at the watermark's size (60 points at 600 dpi).
+    HDC mem = CreateCompatibleDC(nullptr);
+    ASSERT_NE(mem, nullptr);
+    LOGFONTW lf = {};
+    lf.lfHeight = -500;
+    memcpy(lf.lfFaceName, u"Arial", 12);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(mem, font);
+    SIZE ext = {};
+    TEXTMETRICW tm = {};
+    ASSERT_TRUE(GetTextExtentPointW(mem, u"CONFIDENTIAL", 12, &ext));
+    ASSERT_TRUE(GetTextMetricsW(mem, &tm));
+    SelectObject(mem, old);
+    DeleteObject(font);
+    DeleteDC(mem);
+
+    struct Row {
+        int angle;
+        POINT pos;
+    } rows[] = {{0, {0, 0}}, {30, {0, 0}}, {90, {50, -50}}, {-45, {-20, 40}}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "angle " << row.angle << " at " << row.pos.x << "," << row.pos.y);
+        g_wmkAngle = row.angle;
+        g_wmkPos = row.pos;
+        Print("--devmode '" + DevModeFile(false, false, [](OEMDEV &o) {
+                  o.bWmk = 1;
+                  memcpy(o.WmkInfo.szWmkStr, u"CONFIDENTIAL", 26);
+                  memcpy(o.WmkInfo.szFontName, u"Arial", 12);
+                  o.WmkInfo.wSize = 60;
+                  o.WmkInfo.nAngle = (SHORT)g_wmkAngle;
+                  o.WmkInfo.ptWmkPos.x = g_wmkPos.x;
+                  o.WmkInfo.ptWmkPos.y = g_wmkPos.y;
+                  o.WmkInfo.crColor = RGB(255, 0, 0);
+              }) +
+              "' '" + Path("blank.page") + "'");
+        xlcheck::Result r = Check();
+        ASSERT_EQ(r.pages, 1);
+        const xlcheck::Op *clip = FindOp(r, "SetClipRectangle");
+        ASSERT_NE(clip, nullptr);
+        const xlcheck::Attr *box = clip->find(0x42);
+        ASSERT_NE(box, nullptr);
+        LONG W = (LONG)box->v.integer(2), H = (LONG)box->v.integer(3);
+        // The text, its angle and its start.
+        const xlcheck::Op *text = nullptr;
+        for (const xlcheck::Op &op : r.ops) {
+            const xlcheck::Attr *data = op.name == "Text" ? op.find(0xAB) : nullptr;
+            if (data) {
+                std::string s;
+                for (size_t k = 0; k < data->v.size(); ++k)
+                    s += (char)data->v.integer(k);
+                if (s == "CONFIDENTIAL")
+                    text = &op;
+            }
+        }
+        ASSERT_NE(text, nullptr) << "the watermark's text is not in the job";
+        const xlcheck::Op *angle = nullptr, *cursor = nullptr;
+        for (const xlcheck::Op &op : r.ops) {
+            if (&op == text)
+                break;
+            if (op.name == "SetCharAngle")
+                angle = &op;
+            if (op.name == "SetCursor")
+                cursor = &op;
+        }
+        ASSERT_NE(angle, nullptr);
+        ASSERT_NE(cursor, nullptr);
+        double a = angle->find(0xA1)->v.at(0);
+        EXPECT_NEAR(std::fmod(a + 360.0, 360.0), std::fmod(row.angle + 360.0, 360.0), 0.01);
+
+        LONG cx = W / 2 + row.pos.x * (W / 2) / 100, cy = H / 2 - (H / 2) * row.pos.y / 100;
+        LONG dx = -ext.cx / 2, dy = tm.tmHeight / 2 - tm.tmDescent;
+        LONG cf = Cf(row.angle), sf = Sf(row.angle);
+        LONG x = cx + (cf * dx + sf * dy) / 10000, y = cy + (cf * dy - sf * dx) / 10000;
+        const xlcheck::Attr *pt = cursor->find(0x4C);
+        ASSERT_NE(pt, nullptr);
+        EXPECT_NEAR(pt->v.at(0), x, 2.0);
+        EXPECT_NEAR(pt->v.at(1), y, 2.0);
+    }
 }

@@ -388,10 +388,34 @@ void InstallPrinter(const std::string &driverDir)
         return;
     auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
     LONG need = 0;
+    bool set = false;
     if (convert && !convert((LPWSTR)kPrinter, nullptr, nullptr, &need, kDriverDefault) && need > 0 && need < 65536) {
         std::vector<BYTE> dm((size_t)need, 0);
         if (convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)dm.data(), &need, kDriverDefault))
-            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size());
+            set = PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size()) != FALSE;
+    }
+    // Without the conversion, the module's own default builder: its image
+    // (public part, private settings) with the signature and checksum that
+    // make it a DEVMODE the printer-interface module accepts at CreateDC.
+    typedef BOOL (*PFN_ResetSelf)(void *pImage, HANDLE hPrinter, LPCWSTR pszPrinterName);
+    auto reset = (PFN_ResetSelf)(void *)GetProcAddress(ui, "_UdcResetSelfDMode");
+    HANDLE printer = nullptr;
+    if (!set && reset && OpenPrinterW((LPWSTR)kPrinter, &printer, nullptr)) {
+        const size_t kImage = 12064, kPublic = 10808, kPrivate = 224, kWords = 2643, kSignatureAt = 10800;
+        std::vector<BYTE> image(kImage, 0);
+        if (reset(image.data(), printer, kPrinter)) {
+            const DWORD signature = 0x28116119;
+            memcpy(image.data() + kSignatureAt, &signature, 4);
+            DWORD sum = 0;
+            for (size_t i = 0; i < kWords; ++i) {
+                DWORD w;
+                memcpy(&w, image.data() + kPrivate + 4 * i, 4);
+                sum += w;
+            }
+            memcpy(image.data() + kPrivate + 4 * kWords, &sum, 4);
+            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)image.data(), (DWORD)kPublic);
+        }
+        ClosePrinter(printer);
     }
     FreeLibrary(ui);
 }

@@ -12,3 +12,4 @@
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_comdlg.h"
+#include "pdplat/testapi_netbios.h"

@@ -371,6 +371,16 @@ PDAPI BOOL WINAPI PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
 PDAPI int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                      const DEVMODEW *pDevMode);
 
+/* A document event of a printer DC, handed to the printer-interface DLL's
+ * DrvDocumentEvent (winddiui.h): the DLL is loaded at a handle's first event
+ * and kept until its DC is deleted (DOCUMENTEVENT_DELETEDC, a refused
+ * DOCUMENTEVENT_CREATEDCPRE, or DOCUMENTEVENT_CREATEDCPOST without a DC when
+ * the creation failed).
+ * DOCUMENTEVENT_UNSUPPORTED (0) when the DLL or the entry point is missing,
+ * else the DLL's answer. */
+PDAPI int WINAPI DocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                               PVOID pvOut);
+
 /* Printer data: these return a system error code (ERROR_SUCCESS on success). */
 PDAPI DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                                    LPDWORD pcbNeeded);

@@ -85,9 +85,12 @@ void PrinterDevice::Log(const char *fmt, ...)
 
 int PrinterDevice::DocEvent(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out)
 {
-    if (!docEvent_)
+    // The spooler's DocumentEvent hands the event to the printer-interface
+    // DLL of the driver (its configuration file), which it keeps loaded
+    // from the first event to DOCUMENTEVENT_DELETEDC.
+    if (!hasUi_ || !hPrinter_)
         return DOCUMENTEVENT_UNSUPPORTED;
-    int r = docEvent_(hPrinter_, hdc_, event, cbIn, in, cbOut, out);
+    int r = DocumentEvent(hPrinter_, hdc_, event, cbIn, in, cbOut, out);
     Log("DrvDocumentEvent(%s) = %d", EventName(event), r);
     return r;
 }
@@ -154,12 +157,11 @@ bool PrinterDevice::Open(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEV
         }
     }
 
-    // The printer-interface DLL, when it is there and has the export.
+    // The printer-interface DLL gets the events when it is there and has
+    // the export.
     if (!uiPath_.empty()) {
         uiMod_ = LoadLibraryW(uiPath_.c_str());
-        if (uiMod_)
-            docEvent_ = reinterpret_cast<PFN_DocumentEvent>(
-                reinterpret_cast<void (*)(void)>(GetProcAddress(uiMod_, "DrvDocumentEvent")));
+        hasUi_ = uiMod_ && GetProcAddress(uiMod_, "DrvDocumentEvent");
     }
     std::u16string drvName = driver ? driver : u"";
     DOCEVENT_CREATEDCPRE pre = {const_cast<LPWSTR>(drvName.c_str()), const_cast<LPWSTR>(name_.c_str()),
@@ -338,7 +340,7 @@ void PrinterDevice::ReleaseModules()
         FreeLibrary(uiMod_);
         uiMod_ = nullptr;
     }
-    docEvent_ = nullptr;
+    hasUi_ = false;
     if (hPrinter_) {
         ClosePrinter(hPrinter_);
         hPrinter_ = nullptr;

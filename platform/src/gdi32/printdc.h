@@ -34,9 +34,6 @@
 
 namespace gdi {
 
-typedef int(WINAPI *PFN_DocumentEvent)(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
-                                       PVOID pvOut);
-
 // A device font the driver told of (DrvQueryFont, DrvQueryFontTree).
 struct DeviceFace {
     ULONG iFace = 0;
@@ -130,7 +127,7 @@ private:
     std::u16string name_, port_, driverPath_, uiPath_;
     HANDLE hPrinter_ = nullptr;
     HMODULE drvMod_ = nullptr, uiMod_ = nullptr;
-    PFN_DocumentEvent docEvent_ = nullptr;
+    bool hasUi_ = false;               // the printer-interface DLL has DrvDocumentEvent
     std::vector<DRVFN> table_;
     HDEV hdev_ = nullptr;
     DHPDEV dhpdev_ = nullptr;

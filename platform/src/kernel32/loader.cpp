@@ -59,6 +59,14 @@ const char16_t *const kSystemModules[] = {
     u"SHLWAPI.DLL",  u"UXTHEME.DLL",  u"WININET.DLL",  u"NETAPI32.DLL", u"SETUPAPI.DLL",
     u"COMPSTUI.DLL", u"WS2_32.DLL",   u"WSOCK32.DLL",  u"HHCTRL.OCX",   u"NTDLL.DLL"};
 
+// System modules that a process holds only while it loaded them: each
+// LoadLibrary counts, the last FreeLibrary unloads, and GetModuleHandle
+// finds them only in between.
+bool IsOnDemandSystemName(const std::u16string &baseUpper)
+{
+    return baseUpper == u"NETAPI32.DLL";
+}
+
 bool IsSystemName(const std::u16string &baseUpper)
 {
     for (auto n : kSystemModules)
@@ -155,7 +163,7 @@ Module *SystemModule(const std::u16string &baseUpper)
     m->dl = SelfHandle();
     m->dlName = NameInLinker(m->dl);
     m->pseudo = true;
-    m->refs = 1;  // loaded for the life of the process
+    m->refs = IsOnDemandSystemName(baseUpper) ? 0 : 1;  // else loaded for the life of the process
     return AddRecord(m);
 }
 
@@ -417,8 +425,11 @@ PDAPI BOOL WINAPI FreeLibrary(HMODULE h)
         return FALSE;
     }
     Module *m = (Module *)h;
-    if (m->pseudo)
+    if (m->pseudo) {
+        if (m != g_exe && IsOnDemandSystemName(m->baseUpper) && m->refs > 0)
+            --m->refs;
         return TRUE;
+    }
     if (m->refs <= 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -479,7 +490,7 @@ Module *FindLoaded(const std::u16string &name)
     if (dir.empty()) {
         if (Module *m = FindByBase(base))
             return m;
-        if (IsSystemName(base))
+        if (IsSystemName(base) && !IsOnDemandSystemName(base))
             return SystemModule(base);
         if (g_exe && ExeModule()->baseUpper == base)
             return g_exe;
@@ -489,7 +500,7 @@ Module *FindLoaded(const std::u16string &name)
     for (Module *m : g_modules)
         if (m->refs > 0 && EqualNoCase(m->winPath, full))
             return m;
-    if (IsSystemName(base) && EqualNoCase(NormalizeWinPath(dir), kSystemDir))
+    if (IsSystemName(base) && !IsOnDemandSystemName(base) && EqualNoCase(NormalizeWinPath(dir), kSystemDir))
         return SystemModule(base);
     return nullptr;
 }

@@ -1,0 +1,676 @@
+// PDUICORE's document events on a real printer DC: the platform's gdi32
+// opens the sample printer, loads PDXLREND and passes each document event
+// through the spooler's DocumentEvent to PDUICORE, whose private escapes
+// reach the renderer of the same DC.  The DDI and escape log of a whole job
+// (with a watermark, a tab page and a ResetDC), and print-time
+// authentication with a stand-in PDUIPROC whose dialog the test answers as
+// a person does.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "devmode/devdmode.h"
+#include "devmode/perpage.h"
+#include "devmode/devoption.h"
+#include "userreg/perpagelist.h"
+#include "userreg/userkey.h"
+#include "xlesc.h"
+#include "xlpdev.h"
+#include "pdplat/testapi.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const WCHAR kPrinter[] = WSTR("XL Sample");
+
+std::vector<std::string> g_lines;
+
+void Listener(HDC, const char *line, void *)
+{
+    g_lines.push_back(line);
+}
+
+// The escapes by name.
+std::string EscapeName(int code)
+{
+    static const std::map<int, const char *> names = {
+        {(int)XLESC_GETPDEV, "GETPDEV"},
+        {(int)XLESC_SETWMKDRAW, "SETWMKDRAW"},
+        {(int)XLESC_SETTABDRAW, "SETTABDRAW"},
+        {(int)XLESC_SETTABINDEX, "SETTABINDEX"},
+        {(int)XLESC_SETPAGEORIGIN, "SETPAGEORIGIN"},
+        {(int)XLESC_SETPERPAGELIST, "SETPERPAGELIST"},
+        {(int)XLESC_SETTABAFTERPAGE, "SETTABAFTERPAGE"},
+        {(int)XLESC_SETTABDEFINED, "SETTABDEFINED"},
+        {(int)XLESC_SETPAGESNAPFLAG, "SETPAGESNAPFLAG"},
+        {(int)XLESC_FREEPERPAGELIST, "FREEPERPAGELIST"},
+        {(int)XLESC_SETAUTHINFO, "SETAUTHINFO"},
+        {(int)XLESC_HASPERPAGELIST, "HASPERPAGELIST"},
+        {(int)XLESC_SETPAGEDEFAULTCTM, "SETPAGEDEFAULTCTM"},
+        {(int)XLESC_SETCLIPTOPAGE, "SETCLIPTOPAGE"},
+        {(int)XLESC_BEGINTABCAPTURE, "BEGINTABCAPTURE"},
+        {(int)XLESC_ENDTABCAPTURE, "ENDTABCAPTURE"},
+        {(int)XLESC_INSERTTABSHEET, "INSERTTABSHEET"},
+        {(int)XLESC_SETDRIVERJOBID, "SETDRIVERJOBID"},
+        {(int)XLESC_SETDATESTAMP, "SETDATESTAMP"},
+        {(int)XLESC_SETFORMFILE, "SETFORMFILE"},
+        {(int)XLESC_DISCARDOUTPUT, "DISCARDOUTPUT"},
+        {(int)XLESC_QUERYDISCARD, "QUERYDISCARD"},
+        {(int)XLESC_SETOEMDEV, "SETOEMDEV"},
+        {(int)XLESC_SETDEVOPTION, "SETDEVOPTION"},
+    };
+    auto it = names.find(code);
+    return it != names.end() ? it->second : std::to_string(code);
+}
+
+// The log of the document's calls: the document events, the escapes and
+// the driver's document and page calls, one word each.
+std::vector<std::string> JobLog()
+{
+    std::vector<std::string> out;
+    for (const std::string &l : g_lines) {
+        int code;
+        char ev[32];
+        if (sscanf(l.c_str(), "DrvEscape(%d)", &code) == 1)
+            out.push_back(EscapeName(code));
+        else if (sscanf(l.c_str(), "DrvDocumentEvent(%31[A-Z]", ev) == 1)
+            out.push_back(std::string("event ") + ev);
+        else if (l.rfind("DrvStartDoc", 0) == 0)
+            out.push_back("DrvStartDoc");
+        else if (l == "DrvStartPage" || l == "DrvSendPage" || l == "DrvResetPDEV" || l.rfind("DrvEndDoc", 0) == 0)
+            out.push_back(l.substr(0, l.find('(')));
+        else if (l.rfind("DrvTextOut", 0) == 0)
+            out.push_back("DrvTextOut");
+    }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &x : v)
+        s += x + "\n";
+    return s;
+}
+
+// The application's DEVMODE of the sample driver.
+std::vector<BYTE> AppDevMode(void (*change)(OEMDEV &) = nullptr)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmDriverVersion = 0x0100;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    dm->dmPublic.dmCopies = 1;
+    memcpy(dm->dmPublic.dmDeviceName, kPrinter, sizeof kPrinter);
+    BuildOEMDevTemplate(&dm->oem);
+    if (change)
+        change(dm->oem);
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    return buf;
+}
+
+class DocEvents : public ::testing::Test {
+protected:
+    HDC hdc = nullptr;
+
+    void Install(const char *driverDir)
+    {
+        PdSetDriverDir(driverDir);
+        PdRegistryReset();
+        PdSpoolReset();
+        PdMessageBoxReset();
+        PdTestDialogReset();
+        PdNetbiosReset();
+        ASSERT_TRUE(PdAddPrinter(kPrinter, WSTR("FILE:"), WSTR("PCL XL Driver"), TRUE));
+        g_lines.clear();
+        PdGdiSetDdiListener(Listener, nullptr);
+    }
+    void SetUp() override { Install(PD_BIN_DIR); }
+    void TearDown() override
+    {
+        if (hdc)
+            DeleteDC(hdc);
+        PdGdiSetDdiListener(nullptr, nullptr);
+        PdSetLocalTime(nullptr);
+        PdNetbiosReset();
+        PdSpoolReset();
+    }
+    HDC Create(const std::vector<BYTE> &dm)
+    {
+        return CreateDCW(nullptr, kPrinter, nullptr, (const DEVMODEW *)dm.data());
+    }
+    std::vector<BYTE> RendererCopy()
+    {
+        std::vector<BYTE> copy(XLPDEV_SIZE, 0);
+        EXPECT_GT(ExtEscape(hdc, (int)XLESC_GETPDEV, 0, nullptr, (int)copy.size(), (LPSTR)copy.data()), 0);
+        return copy;
+    }
+    std::vector<uint8_t> JobBytes(DWORD jobId)
+    {
+        const BYTE *p = nullptr;
+        size_t cb = 0;
+        EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
+        return std::vector<uint8_t>(p, p + cb);
+    }
+};
+
+// The per-page list of the printing user: page 1 on tab paper with a tab text.
+void StoreTabList()
+{
+    PERPAGELIST list;
+    memset(&list, 0, sizeof list);
+    memcpy(list.szName, u"Tabs", 10);
+    std::vector<BYTE> entry(PERPAGE_ENTRY_SIZE, 0);
+    PERPAGEENTRY *e = (PERPAGEENTRY *)entry.data();
+    memcpy(e->szPageNumber, u"1", 4);
+    e->nPrintType = 1;
+    e->fgUseTabPaper = 1;
+    memcpy(e->TabText.szText, u"Chapter 1", 20);
+    e->TabText.nOrient = 1;
+    e->TabText.nPositionV = 1;
+    e->TabText.nPositionH = 1;
+    memcpy(e->TabText.szFontName, u"Arial", 12);
+    e->TabText.dwSize = 12;
+    list.nCount = 1;
+    list.pEntries = entry.data();
+    TABPAPER *tp = (TABPAPER *)list.TabPaper;
+    tp->nPaperSize = 9;
+    tp->sizPaper.cx = 2230;
+    tp->sizPaper.cy = 2970;
+    tp->ofsHorzTab = 2100;
+    tp->nNumberOfTab = 5;
+    tp->nSpaceAbove = 10;
+    tp->nSpaceBelow = 10;
+    tp->nGap = 2;
+    WCHAR path[600];
+    ASSERT_TRUE(BuildInterSheetListPath(WSTR("VARDEN TOLMIRA"), WSTR("PCL XL Driver"), kPrinter, 1, path, 600));
+    HKEY key = nullptr;
+    ASSERT_EQ(CreateUserRegKey(path, &key), 0u);
+    EXPECT_TRUE(WriteInterSheetListKey(key, &list));
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+// STARTDOC .. ENDDOC with a ResetDC: every event in the system's order, and
+// inside each the escapes in the order the driver's steps take them.
+TEST_F(DocEvents, EscapeLogOfAJob)
+{
+    StoreTabList();
+    const BYTE mac[6] = {0x00, 0x1B, 0x21, 0x0A, 0xBC, 0xDE};
+    PdNetbiosSetAdapter(0, mac, 0, 0);
+    SYSTEMTIME st = {2026, 12, 2, 15, 9, 7, 5, 42};
+    PdSetLocalTime(&st);
+    std::vector<BYTE> dm = AppDevMode([](OEMDEV &o) {
+        o.bWmk = 1;
+        memcpy(o.WmkInfo.szWmkStr, u"DRAFT", 12);
+        memcpy(o.WmkInfo.szFontName, u"Arial", 12);
+        o.WmkInfo.wSize = 48;
+        o.WmkInfo.nAngle = 30;
+        o.WmkInfo.bFstPg = 1;
+        o.CoverMFP.bUsePerPageSet = 1;
+        o.CoverMFP.nPerPageList = 1;
+    });
+    hdc = Create(dm);
+    ASSERT_NE(hdc, nullptr) << GetLastError();
+    DOCINFOW di = {sizeof di, WSTR("events"), nullptr, nullptr, 0};
+    int job = StartDocW(hdc, &di);
+    ASSERT_GT(job, 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    Rectangle(hdc, 100, 100, 400, 400);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_EQ(ResetDCW(hdc, (const DEVMODEW *)dm.data()), hdc);
+    // A renderer that holds no list after the reset gets it again at the
+    // next page start.
+    ASSERT_GT(ExtEscape(hdc, (int)XLESC_FREEPERPAGELIST, 0, nullptr, 0, nullptr), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    hdc = nullptr;
+
+    const std::vector<std::string> want = {
+        "event CREATEDCPRE", "event CREATEDCPOST",
+        // StartDoc: job id, date, stored credentials, authentication (the
+        // settings and the installed options go back), the passphrase
+        // refresh, the saved record, the per-page list.
+        "SETDRIVERJOBID", "SETDATESTAMP", "GETPDEV", "SETAUTHINFO", "GETPDEV", "SETOEMDEV", "SETDEVOPTION",
+        "GETPDEV", "SETDEVOPTION", "GETPDEV", "GETPDEV", "SETPERPAGELIST", "event STARTDOC", "DrvStartDoc",
+        // After the job started: discarded? a form to register?
+        "QUERYDISCARD", "GETPDEV", "event STARTDOCPOST",
+        // Page 1 starts: the list is held; the form file; the tab step
+        // (the page's tab is printed after it).
+        "HASPERPAGELIST", "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABAFTERPAGE", "SETTABDRAW", "event STARTPAGE",
+        "DrvStartPage",
+        // Page 1 ends: the watermark in its bracket, then the tab text on
+        // the page's strip.
+        "GETPDEV", "SETWMKDRAW", "DrvTextOut", "SETWMKDRAW", "GETPDEV", "SETTABDRAW", "SETPAGEDEFAULTCTM",
+        "SETCLIPTOPAGE", "SETPAGEORIGIN", "SETPAGEORIGIN", "SETPAGEORIGIN", "DrvTextOut", "SETPAGEORIGIN",
+        "SETTABINDEX", "SETTABDRAW", "event ENDPAGE", "DrvSendPage",
+        // ResetDC.
+        "event RESETDCPRE", "DrvResetPDEV", "event RESETDCPOST", "FREEPERPAGELIST",
+        // Page 2 starts: the list goes again.
+        "HASPERPAGELIST", "GETPDEV", "SETPERPAGELIST", "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABDRAW",
+        "event STARTPAGE", "DrvStartPage",
+        // Page 2 ends: the watermark is for the first page only; no tab.
+        "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABDRAW", "event ENDPAGE", "DrvSendPage",
+        "GETPDEV", "SETTABDRAW", "SETTABDRAW", "event ENDDOC", "DrvEndDoc", "event ENDDOCPOST",
+        "FREEPERPAGELIST", "event DELETEDC"};
+    EXPECT_EQ(Joined(JobLog()), Joined(want));
+
+    // The job carries the driver job id and the date stamp.
+    std::vector<uint8_t> bytes = JobBytes((DWORD)job);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("001B210ABCDE0C0F090705002A"), std::string::npos);
+    EXPECT_NE(text.find("20261215"), std::string::npos);
+    xlcheck::Result r = xlcheck::CheckJob(bytes.data(), bytes.size());
+    EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_EQ(r.pages, 2);
+}
+
+// CreateDC and ResetDC take only a DEVMODE of this driver with copies.
+TEST_F(DocEvents, DevModeChecks)
+{
+    struct Row {
+        const char *what;
+        void (*spoil)(DEVMODEW *);
+        bool accepted;
+    } rows[] = {
+        {"sound", [](DEVMODEW *) {}, true},
+        {"spec version 0x400", [](DEVMODEW *d) { d->dmSpecVersion = 0x400; }, false},
+        {"no copies", [](DEVMODEW *d) { d->dmCopies = 0; }, false},
+        {"another driver version", [](DEVMODEW *d) { d->dmDriverVersion = 0x0200; }, false},
+        {"private part changed after its checksum",
+         [](DEVMODEW *d) { ((OEMDEVMODE *)d)->oem.nCopies ^= 1; }, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<BYTE> dm = AppDevMode();
+        r.spoil((DEVMODEW *)dm.data());
+        HDC dc = Create(dm);
+        EXPECT_EQ(dc != nullptr, r.accepted) << GetLastError();
+        if (!dc)
+            continue;
+        // The same test at ResetDC.
+        std::vector<BYTE> bad = AppDevMode();
+        ((DEVMODEW *)bad.data())->dmCopies = 0;
+        EXPECT_EQ(ResetDCW(dc, (const DEVMODEW *)bad.data()), nullptr);
+        EXPECT_EQ(ResetDCW(dc, (const DEVMODEW *)dm.data()), dc);
+        DeleteDC(dc);
+    }
+    // Without a DEVMODE the printer's own is used and nothing is checked.
+    HDC dc = CreateDCW(nullptr, kPrinter, nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    DeleteDC(dc);
+}
+
+// ---- print-time authentication ------------------------------------------------------
+
+namespace {
+
+const WCHAR kStandIn[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL");
+
+// The build's modules and files, with the stand-in PDUIPROC in place of the
+// real one.
+std::string StandInFolder()
+{
+    static std::string dir;
+    if (!dir.empty())
+        return dir;
+    char tmpl[] = "/tmp/pdauth.XXXXXX";
+    const char *made = mkdtemp(tmpl);
+    if (!made)
+        return std::string();
+    dir = made;
+    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
+        std::string name = e.path().filename().string();
+        if (name != "PDUIPROC.DLL")
+            fs::copy(e.path(), dir + "/" + name, fs::copy_options::recursive);
+    }
+    fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDUIPROC.DLL", dir + "/PDUIPROC.DLL");
+    std::atexit([] { fs::remove_all(dir); });
+    return dir;
+}
+
+// What the person types into the dialog and which button ends it.
+struct Answer {
+    const char16_t *name;
+    const char16_t *password;
+    int button;
+    const char *png;  // a picture of the dialog as shown, or null
+};
+
+void AnswerDialog(HWND hDlg, void *ctx)
+{
+    const Answer *a = (const Answer *)ctx;
+    if (a->png)
+        PdTestCaptureWindow(hDlg, a->png);
+    PdTestClickControl(GetDlgItem(hDlg, 1874));
+    PdTestType(a->name);
+    PdTestClickControl(GetDlgItem(hDlg, 2028));
+    PdTestType(a->password);
+    PdTestClickControl(GetDlgItem(hDlg, a->button));
+}
+
+// The printer with the stand-in PDUIPROC, and a DC of it.
+class StandIn : public DocEvents {
+protected:
+    HMODULE ui = nullptr;
+    void (*setAccepted)(const char *) = nullptr;
+    void (*setForm)(LPCWSTR, LPCWSTR) = nullptr;
+    const char *(*log)(void) = nullptr;
+
+    virtual std::vector<BYTE> JobDevMode() { return AppDevMode(); }
+    void SetUp() override
+    {
+        std::string dir = StandInFolder();
+        ASSERT_FALSE(dir.empty());
+        Install(dir.c_str());
+        ui = LoadLibraryW(kStandIn);
+        ASSERT_NE(ui, nullptr);
+        setAccepted = (decltype(setAccepted))(void *)GetProcAddress(ui, "AuthProcSetAccepted");
+        setForm = (decltype(setForm))(void *)GetProcAddress(ui, "AuthProcSetFormAnswer");
+        log = (decltype(log))(void *)GetProcAddress(ui, "AuthProcGetLog");
+        ASSERT_TRUE(setAccepted && setForm && log);
+        setAccepted("right-pass");
+        setForm(WSTR(""), WSTR(""));
+        // The stand-in has no settings defaults for the printer's own
+        // settings: the printer keeps whole ones.
+        std::vector<BYTE> stored = AppDevMode();
+        ASSERT_TRUE(PdSetPrinterDevMode(kPrinter, (DEVMODEW *)stored.data(), (DWORD)stored.size()));
+        std::vector<BYTE> part(1024, 0);
+        ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, WSTR("Private DevMode01"), REG_BINARY, part.data(), 1024),
+                  (DWORD)ERROR_SUCCESS);
+        ASSERT_EQ(PdSetPrinterDataRaw(kPrinter, NULL, WSTR("Private DevMode02"), REG_BINARY, part.data(), 220),
+                  (DWORD)ERROR_SUCCESS);
+        hdc = Create(JobDevMode());
+        ASSERT_NE(hdc, nullptr) << GetLastError();
+    }
+    void TearDown() override
+    {
+        DocEvents::TearDown();
+        if (ui)
+            FreeLibrary(ui);
+    }
+    int Start()
+    {
+        DOCINFOW di = {sizeof di, WSTR("secret job"), nullptr, nullptr, 0};
+        return StartDocW(hdc, &di);
+    }
+    // A value of the user's key of the printer.
+    std::vector<BYTE> Saved(const WCHAR *value)
+    {
+        HKEY key = nullptr;
+        std::vector<BYTE> out;
+        if (OpenUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), KEY_READ, &key) != 0)
+            return out;
+        DWORD type = 0, cb = 0;
+        if (RegQueryValueExW(key, value, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS) {
+            out.resize(cb);
+            RegQueryValueExW(key, value, nullptr, &type, out.data(), &cb);
+        }
+        RegCloseKey(key);
+        return out;
+    }
+};
+
+class Authentication : public StandIn {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StandIn::SetUp());
+        // The printer asks for the login at every job and checks it with
+        // the device at the address typed in the printer's settings.
+        std::vector<BYTE> copy = RendererCopy();
+        DEVOPTION *d = (DEVOPTION *)(copy.data() + 10956);
+        // Installed options 8 and 9 of the sample description: user
+        // authentication by the device ("DevUserAuthentic_Engin"), no
+        // department code ("DevAccountTrack_Dis").
+        d->nOptionValue[8] = 1;
+        d->nOptionValue[9] = 0;
+        d->nPopupAuthenticDlg = 1;
+        d->nVerifyAuthentic = 1;
+        d->byDestCustomize = 2;
+        memcpy(d->szAcquisitionDest, u"192.0.2.7", 20);
+        ASSERT_GT(ExtEscape(hdc, (int)XLESC_SETDEVOPTION, sizeof(DEVOPTION), (LPCSTR)d, 0, nullptr), 0);
+    }
+};
+
+bool Contains(const std::vector<BYTE> &hay, const char *needle)
+{
+    std::string h(hay.begin(), hay.end());
+    return h.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+// The right password: one dialog, the device takes the login, the job
+// prints and the record of the login is saved without the password in
+// clear.
+TEST_F(Authentication, RightPassword)
+{
+    std::string png = testing::TempDir() + "dialog2171.png";
+    Answer a = {u"alice", u"right-pass", IDOK, png.c_str()};
+    PdTestOnNextDialog(AnswerDialog, &a);
+    int job = Start();
+    ASSERT_GT(job, 0) << GetLastError();
+    EXPECT_STREQ(log(), "ask-auth:192.0.2.7 dialog ok login-ok");
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    std::vector<uint8_t> bytes = JobBytes((DWORD)job);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_FALSE(Contains(std::vector<BYTE>(bytes.begin(), bytes.end()), "right-pass"));
+
+    std::vector<BYTE> rec = Saved(WSTR("UserAuth"));
+    ASSERT_EQ(rec.size(), 497u);
+    EXPECT_EQ(rec[0], 1);  // a registered user
+    EXPECT_EQ(memcmp(rec.data() + 1, u"alice", 12), 0);
+    SHORT passLen;
+    memcpy(&passLen, rec.data() + 244, 2);
+    EXPECT_GT(passLen, 0);
+    EXPECT_FALSE(Contains(rec, "right-pass"));
+    EXPECT_EQ(Saved(WSTR("UserAuth_MiddleServer")).size(), 4452u);
+    std::vector<BYTE> set = Saved(WSTR("UserAuthSet"));
+    ASSERT_EQ(set.size(), 4u);
+    EXPECT_EQ(set[0], 1);
+    std::vector<BYTE> id = Saved(WSTR("DriverJobId"));
+    ASSERT_EQ(id.size(), 27u);
+    EXPECT_EQ(strlen((const char *)id.data()), 26u);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find((const char *)id.data()), std::string::npos);
+}
+
+// A wrong password: the device refuses, the message and the question to try
+// again are shown; Yes shows the dialog again and the right password prints.
+TEST_F(Authentication, WrongPasswordThenRight)
+{
+    Answer wrong = {u"alice", u"wrong-pass", IDOK, nullptr}, right = {u"", u"right-pass", IDOK, nullptr};
+    PdTestOnNextDialog(AnswerDialog, &wrong);
+    PdTestOnNextDialog(AnswerDialog, &right);
+    PdQueueMessageBoxAnswer(IDYES);
+    int job = Start();
+    ASSERT_GT(job, 0) << GetLastError();
+    EXPECT_STREQ(log(), "ask-auth:192.0.2.7 dialog ok login-refused dialog ok login-ok");
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG box;
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string((const char16_t *)box.pText),
+              u"The department code or password is wrong.\nLogging in to the device.");
+    EXPECT_EQ(std::u16string((const char16_t *)box.pCaption), u"Information");
+    EXPECT_EQ(box.uType, (UINT)(MB_YESNO | MB_ICONINFORMATION));
+    EXPECT_GT(EndDoc(hdc), 0);
+    EXPECT_EQ(PdGetJobCount(), 1u);
+}
+
+// No to the question, or Cancel in the dialog: the document does not start
+// and no job reaches the spooler.
+TEST_F(Authentication, CancelledLoginSendsNoJob)
+{
+    struct Row {
+        const char *what;
+        Answer answer;
+        int boxAnswer;  // 0: no box
+        const char *log;
+    } rows[] = {
+        {"No to trying again", {u"alice", u"wrong-pass", IDOK, nullptr}, IDNO,
+         "ask-auth:192.0.2.7 dialog ok login-refused"},
+        {"Cancel in the dialog", {u"alice", u"", IDCANCEL, nullptr}, 0, "ask-auth:192.0.2.7 dialog cancel"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        setAccepted("right-pass");
+        PdMessageBoxReset();
+        PdTestOnNextDialog(AnswerDialog, (void *)&r.answer);
+        if (r.boxAnswer)
+            PdQueueMessageBoxAnswer(r.boxAnswer);
+        EXPECT_LE(Start(), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_CANCELLED);
+        EXPECT_STREQ(log(), r.log);
+        EXPECT_EQ(PdGetMessageBoxCount(), r.boxAnswer ? 1u : 0u);
+        EXPECT_EQ(PdGetJobCount(), 0u);
+        // Nothing of the cancelled login is saved.
+        EXPECT_TRUE(Saved(WSTR("UserAuth")).empty());
+    }
+}
+
+// ---- overlay form files -----------------------------------------------------------------
+
+namespace {
+
+class FormFiles : public StandIn {
+protected:
+    std::vector<BYTE> JobDevMode() override
+    {
+        return AppDevMode([](OEMDEV &o) {
+            o.bCreateForm = 1;
+            o.sizOutPaper.cx = 2100;
+            o.sizOutPaper.cy = 2970;
+            o.nResoH = 600;
+        });
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StandIn::SetUp());
+        ASSERT_TRUE(CreateDirectoryW(WSTR("C:\\Forms"), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    // The user's form list: FormCount (-1: none) and the paths.
+    void SetList(int count, std::vector<const char16_t *> paths)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(CreateUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), &key), 0u);
+        if (count >= 0) {
+            DWORD n = (DWORD)count;
+            RegSetValueExW(key, WSTR("FormCount"), 0, REG_DWORD, (const BYTE *)&n, 4);
+        }
+        for (size_t i = 0; i < paths.size(); ++i) {
+            WCHAR vname[16];
+            wsprintfW(vname, WSTR("Form%d"), (int)(i + 1));
+            RegSetValueExW(key, vname, 0, REG_SZ, (const BYTE *)paths[i],
+                           (DWORD)((std::char_traits<char16_t>::length(paths[i]) + 1) * 2));
+        }
+        RegCloseKey(key);
+    }
+    std::u16string ListPath(int n)
+    {
+        WCHAR vname[16];
+        wsprintfW(vname, WSTR("Form%d"), n);
+        std::vector<BYTE> v = Saved(vname);
+        return v.size() >= 2 ? std::u16string((const char16_t *)v.data()) : std::u16string();
+    }
+    std::string FileBytes(const char16_t *winPath)
+    {
+        char path[1024];
+        if (!PdToLinuxPath((LPCWSTR)winPath, path, sizeof path))
+            return std::string();
+        FILE *f = fopen(path, "rb");
+        if (!f)
+            return "(missing)";
+        std::string s;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        fclose(f);
+        return s;
+    }
+    void WriteFile(const char16_t *winPath, const std::string &bytes)
+    {
+        char path[1024];
+        ASSERT_TRUE(PdToLinuxPath((LPCWSTR)winPath, path, sizeof path));
+        FILE *f = fopen(path, "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    void PrintOnePage()
+    {
+        ASSERT_GT(Start(), 0);
+        ASSERT_GT(StartPage(hdc), 0);
+        Rectangle(hdc, 100, 100, 400, 400);
+        ASSERT_GT(EndPage(hdc), 0);
+        EndDoc(hdc);
+        DeleteDC(hdc);
+        hdc = nullptr;
+    }
+};
+
+}  // namespace
+
+// A new form: the chosen file is registered as the list's last entry, gets
+// its 224-byte header and, behind it, the page the renderer captured.
+TEST_F(FormFiles, NewFormIsRegisteredAndCaptured)
+{
+    SetList(1, {u"C:\\Forms\\old.zfo"});
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\letter.zfo");
+    std::vector<BYTE> count = Saved(WSTR("FormCount"));
+    ASSERT_EQ(count.size(), 4u);
+    EXPECT_EQ(count[0], 2);
+    std::string file = FileBytes(u"C:\\Forms\\letter.zfo");
+    ASSERT_GT(file.size(), 224u);
+    EXPECT_EQ(file.substr(0, 8), std::string("ZFO1\x02\x00\xE0\x00", 8));
+    EXPECT_EQ(file.substr(16, 11), std::string("Letterhead\0", 11));
+    EXPECT_EQ(file.substr(80, 4), std::string("\x34\x08\x00\x00", 4));  // width 2100
+}
+
+// A path already in the list below its last entry becomes the last entry,
+// so that the page goes into the file just chosen and no other form is
+// overwritten.
+TEST_F(FormFiles, RegisteredPathMovesToTheEnd)
+{
+    WriteFile(u"C:\\Forms\\other.zfo", "other form");
+    SetList(2, {u"C:\\Forms\\letter.zfo", u"C:\\Forms\\other.zfo"});
+    setForm(WSTR("C:\\Forms\\LETTER.ZFO"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(ListPath(1), u"C:\\Forms\\other.zfo");
+    EXPECT_EQ(ListPath(2), u"C:\\Forms\\LETTER.ZFO");  // as chosen this time
+    EXPECT_EQ(Saved(WSTR("FormCount"))[0], 2);
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\other.zfo"), "other form");
+    EXPECT_GT(FileBytes(u"C:\\Forms\\letter.zfo").size(), 224u);
+}
+
+// Without a form list the chosen file is not touched at all.
+TEST_F(FormFiles, NoListLeavesTheFileAlone)
+{
+    WriteFile(u"C:\\Forms\\letter.zfo", "kept");
+    SetList(-1, {});
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(FileBytes(u"C:\\Forms\\letter.zfo"), "kept");
+    EXPECT_TRUE(Saved(WSTR("FormCount")).empty());
+}
