@@ -28,43 +28,51 @@ struct Item {
     DWORD style;
 };
 
-// The page: group boxes first (under their controls), then sixteen rows of
-// ten cells alternating two patterns, then list boxes and a list view, then
-// labels and etched lines up to the count.
-std::vector<Item> Layout()
+// The page: six group boxes holding sixteen rows of ten cells in two
+// alternating patterns (each group box before its controls, as a page
+// lists them), then list boxes and a list view, then labels and etched
+// lines up to the count.
+std::vector<Item> Layout(short &height)
 {
-    std::vector<Item> items;
-    for (int g = 0; g < 6; g++)
-        items.push_back({Group, 4, (short)(2 + g * 38), 432, (short)(g == 5 ? 26 : 36), 0});
     const Kind rowA[] = {Label, Edit, Label, Combo, Check, Check, Label, Edit, Radio, Radio};
     const Kind rowB[] = {Label, Combo, Label, Edit, Check, Label, Combo, Push, Check, Radio};
-    for (int r = 0; r < 16; r++) {
-        const Kind *row = r % 2 ? rowB : rowA;
-        short y = (short)(10 + r * 14);
-        bool upDownDone = false;
-        for (int c = 0; c < 10; c++) {
-            short x = (short)(8 + c * 42);
-            Kind k = row[c];
-            DWORD style = 0;
-            if (k == Radio && (c == 0 || row[c - 1] != Radio))
-                style = WS_GROUP;
-            items.push_back({k, x, y, 40, (short)(k == Combo ? 80 : 12), style});
-            // The first edit of a row gets an up-down at its right edge.
-            if (k == Edit && !upDownDone) {
-                items.push_back({UpDown, 0, 0, 10, 12, 0});
-                upDownDone = true;
+    std::vector<Item> items;
+    short y = 2;
+    int r = 0;
+    for (int g = 0; g < 6; g++) {
+        int rows = g < 4 ? 3 : 2;
+        items.push_back({Group, 4, y, 432, (short)(12 + rows * 14), 0});
+        for (int i = 0; i < rows; i++, r++) {
+            const Kind *row = r % 2 ? rowB : rowA;
+            short ry = (short)(y + 10 + i * 14);
+            bool upDownDone = false;
+            for (int c = 0; c < 10; c++) {
+                Kind k = row[c];
+                DWORD style = 0;
+                if (k == Radio && (c == 0 || row[c - 1] != Radio))
+                    style = WS_GROUP;
+                items.push_back({k, (short)(8 + c * 42), (short)(k == Label ? ry + 2 : ry), 40,
+                                 (short)(k == Combo ? 80 : k == Label ? 8 : 12), style});
+                // The first edit of a row gets an up-down at its right edge.
+                if (k == Edit && !upDownDone) {
+                    items.push_back({UpDown, 0, 0, 10, 12, 0});
+                    upDownDone = true;
+                }
             }
         }
+        y = (short)(y + 16 + rows * 14);
     }
     for (int l = 0; l < 6; l++)
-        items.push_back({List, (short)(8 + l * 46), 236, 44, 60, 0});
-    items.push_back({ListView, 286, 236, 150, 60, 0});
+        items.push_back({List, (short)(8 + l * 46), y, 44, 60, 0});
+    items.push_back({ListView, 286, y, 150, 60, 0});
+    y = (short)(y + 64);
     for (int i = 0; (int)items.size() < kControls; i++) {
         if (i % 2)
-            items.push_back({Line, (short)(8 + (i / 2) * 60), 300, 56, 1, 0});
+            items.push_back({Line, (short)(8 + (i / 2) * 60), y, 56, 1, 0});
         else
-            items.push_back({Label, (short)(8 + (i / 2) * 60), 304, 56, 8, 0});
+            items.push_back({Label, (short)(8 + (i / 2) * 60), (short)(y + 4), 56, 8, 0});
     }
+    height = (short)(y + 16);
     return items;
 }
 
@@ -81,7 +89,7 @@ void Dword(std::vector<WORD> &w, DWORD v)
     w.push_back((WORD)(v >> 16));
 }
 
-std::vector<WORD> BuildTemplate(const std::vector<Item> &items)
+std::vector<WORD> BuildTemplate(const std::vector<Item> &items, short height)
 {
     std::vector<WORD> w = {1, 0xFFFF};
     Dword(w, 0);
@@ -91,7 +99,7 @@ std::vector<WORD> BuildTemplate(const std::vector<Item> &items)
     w.push_back(0);
     w.push_back(0);
     w.push_back(440);
-    w.push_back(318);
+    w.push_back((WORD)height);
     w.push_back(0);
     w.push_back(0);
     Put(w, u"Bench");
@@ -195,12 +203,13 @@ int main(int argc, char **argv)
     if (count <= 0)
         count = 1000;
     const char *png = argc > 2 ? argv[2] : nullptr;
-    std::vector<Item> items = Layout();
+    short height = 0;
+    std::vector<Item> items = Layout(height);
     if ((int)items.size() != kControls) {
         fprintf(stderr, "uibench: the layout has %d controls\n", (int)items.size());
         return 1;
     }
-    std::vector<WORD> tmpl = BuildTemplate(items);
+    std::vector<WORD> tmpl = BuildTemplate(items, height);
     struct timespec t0, t1;
     clock_gettime(CLOCK_MONOTONIC, &t0);
     for (int i = 0; i < count; i++) {
