@@ -34,8 +34,8 @@ struct Icons {
     std::unordered_map<int, HICON> system; // IDI_/IDC_ ordinal -> shared icon
     HCURSOR current = NULL;
     PdModuleIconLoader loader = nullptr;
-    // LR_SHARED images of modules: (module, cursor, name, cx, cy) -> icon.
-    std::map<std::tuple<ULONG_PTR, bool, std::u16string, int, int>, HICON> shared;
+    // LR_SHARED images of modules: (module, group bytes, cursor, name, cx, cy) -> icon.
+    std::map<std::tuple<ULONG_PTR, ULONG_PTR, bool, std::u16string, int, int>, HICON> shared;
 };
 
 Icons &I()
@@ -372,9 +372,15 @@ HICON LoadIconImage(HINSTANCE module, LPCWSTR name, bool cursor, int cx, int cy,
         if (!cy)
             cy = GetSystemMetrics(cursor ? SM_CYCURSOR : SM_CYICON);
     }
+    // Shared images are known by the group's bytes as well as by the module
+    // handle, which a module loaded later may have again.
+    HRSRC group = FindResourceW(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
+    if (!group)
+        return NULL;
+    const void *groupBytes = LockResource(LoadResource(module, group));
     Icons &i = I();
     PdModuleIconLoader loader;
-    auto key = std::make_tuple((ULONG_PTR)module, cursor, NameKey(name), cx, cy);
+    auto key = std::make_tuple((ULONG_PTR)module, (ULONG_PTR)groupBytes, cursor, NameKey(name), cx, cy);
     {
         std::lock_guard<std::mutex> l(i.mu);
         loader = i.loader;
