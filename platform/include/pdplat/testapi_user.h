@@ -59,6 +59,12 @@ PDAPI BOOL PdTestRightClick(HWND hwnd, int x, int y);
 /* The mouse moved, no button pressed, to a point of the window's client
  * area. */
 PDAPI BOOL PdTestMouseMove(HWND hwnd, int x, int y);
+/* The left button pressed at a point of the window's client area and held:
+ * the press is delivered and the queue run, and the button stays down
+ * (timers of a held control run with PdTestAdvanceClock) until
+ * PdTestMouseUp lets it go at a point of a window's client area. */
+PDAPI BOOL PdTestMouseDown(HWND hwnd, int x, int y);
+PDAPI BOOL PdTestMouseUp(HWND hwnd, int x, int y);
 /* A key pressed and released with the modifiers held. */
 PDAPI BOOL PdTestKey(UINT vk, UINT modifiers);
 /* Types each character of the text (keys where the layout has them). */

@@ -718,8 +718,34 @@ PDAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 PDAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
                              UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 PDAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+
+/* LoadImageW: a module's bitmap, icon or cursor resource, or with a null
+ * module the system's icons and cursors.  An icon or cursor comes from the
+ * group's image whose size fits best; cx, cy 0 take the image's own size
+ * (the system's with LR_DEFAULTSIZE).  LR_SHARED images are loaded once
+ * and DestroyIcon leaves them. */
+#ifndef IMAGE_BITMAP
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#endif
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_LOADTRANSPARENT 0x00000020
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_CREATEDIBSECTION 0x00002000
+#define LR_SHARED 0x00008000
+PDAPI HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
+/* One RT_ICON or RT_CURSOR image (a cursor's starts with its hot spot) as
+ * an icon of cxDesired x cyDesired (0: the image's own size, the system's
+ * with LR_DEFAULTSIZE); dwVer is 0x00030000. */
+PDAPI HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int cxDesired,
+                                            int cyDesired, UINT Flags);
+PDAPI HICON WINAPI CreateIconFromResource(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer);
 PDAPI HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 PDAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor);
+PDAPI BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 PDAPI HCURSOR WINAPI GetCursor(void);
 
 /* ==== the dialog manager ======================================================= */

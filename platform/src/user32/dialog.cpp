@@ -1134,12 +1134,64 @@ PDAPI HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
     return hCtl;
 }
 
+namespace {
+
+// A mnemonic typed in the dialog (Alt+letter, or the letter alone when the
+// focused control takes no characters) acts on the next control after the
+// focus whose text has "&letter": a label or group box moves the focus to
+// the next tab stop after it, a button is clicked.
+bool Mnemonic(HWND hDlg, const MSG *m)
+{
+    if (m->message == WM_CHAR && (SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, (LPARAM)m) &
+                                  (DLGC_WANTCHARS | DLGC_WANTMESSAGE)))
+        return false;
+    auto upper = [](WCHAR c) { return c >= u'a' && c <= u'z' ? (WCHAR)(c - 32) : c; };
+    WCHAR key = upper((WCHAR)m->wParam);
+    std::vector<HWND> all;
+    Flatten(hDlg, all);
+    size_t n = all.size(), at = n - 1;
+    for (size_t i = 0; i < n; i++)
+        if (all[i] == GetFocus())
+            at = i;
+    for (size_t step = 1; key > u' ' && step <= n; step++) {
+        HWND c = all[(at + step) % n];
+        UINT code = DlgCode(c);
+        const UINT kButton = DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON;
+        if (!(code & (DLGC_STATIC | kButton)))
+            continue; // only labels and buttons carry mnemonics
+        WCHAR text[256];
+        int len = GetWindowTextW(c, text, 256);
+        bool prefix = !((code & DLGC_STATIC) && !(code & DLGC_BUTTON) && (GetWindowLongW(c, GWL_STYLE) & 0x0080));
+        int k = 0; // the character after the first single '&'
+        for (int i = 0; prefix && i + 1 < len && !k; i++)
+            if (text[i] == u'&')
+                k = text[i + 1] == u'&' ? (i++, 0) : i + 1;
+        if (!k || upper(text[k]) != key || !Usable(c))
+            continue;
+        if (code & DLGC_STATIC) {
+            HWND next = GetNextDlgTabItem(hDlg, c, FALSE);
+            if (next && next != c)
+                FocusControl(hDlg, next);
+        } else {
+            if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                FocusControl(hDlg, c);
+            SendMessageW(c, kBmClick, 0, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 PDAPI BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg)
 {
     if (!lpMsg || !IsWindow(hDlg))
         return FALSE;
     if (lpMsg->hwnd != hDlg && !IsChild(hDlg, lpMsg->hwnd))
         return FALSE;
+    if ((lpMsg->message == WM_CHAR || lpMsg->message == WM_SYSCHAR) && Mnemonic(hDlg, lpMsg))
+        return TRUE;
     if (lpMsg->message == WM_KEYDOWN) {
         UINT code = (UINT)SendMessageW(lpMsg->hwnd, WM_GETDLGCODE, lpMsg->wParam, (LPARAM)lpMsg);
         if (!(code & DLGC_WANTALLKEYS)) {

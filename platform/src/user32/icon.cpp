@@ -9,8 +9,12 @@
 #include <math.h>
 #include <string.h>
 
+#include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,8 @@ struct Icons {
     std::unordered_map<int, HICON> system; // IDI_/IDC_ ordinal -> shared icon
     HCURSOR current = NULL;
     PdModuleIconLoader loader = nullptr;
+    // LR_SHARED images of modules: (module, group bytes, cursor, name, cx, cy) -> icon.
+    std::map<std::tuple<ULONG_PTR, ULONG_PTR, bool, std::u16string, int, int>, HICON> shared;
 };
 
 Icons &I()
@@ -307,6 +313,11 @@ PDAPI BOOL WINAPI DestroyIcon(HICON hIcon)
     return TRUE;
 }
 
+PDAPI BOOL WINAPI DestroyCursor(HCURSOR hCursor)
+{
+    return DestroyIcon(hCursor);
+}
+
 PDAPI HICON WINAPI CopyIcon(HICON hIcon)
 {
     ICONINFO ii;
@@ -319,54 +330,274 @@ PDAPI HICON WINAPI CopyIcon(HICON hIcon)
     return h;
 }
 
-PDAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
+namespace {
+
+// A resource name as the shared table keeps it: "#id" or the upper-case name.
+std::u16string NameKey(LPCWSTR name)
 {
-    if (!hInstance) {
-        if (!IS_INTRESOURCE(lpIconName)) {
+    if (IS_INTRESOURCE(name)) {
+        std::string d = "#" + std::to_string(LOWORD(name));
+        return std::u16string(d.begin(), d.end());
+    }
+    std::u16string k;
+    for (const WCHAR *p = name; *p; p++)
+        k += (*p >= u'a' && *p <= u'z') ? (char16_t)(*p - 32) : (char16_t)*p;
+    return k;
+}
+
+bool KnownSystemCursor(WORD id)
+{
+    return (id >= 32512 && id <= 32516) || (id >= 32642 && id <= 32651 && id != 32647);
+}
+
+// An icon or cursor of a module (or of the system with a null module).
+HICON LoadIconImage(HINSTANCE module, LPCWSTR name, bool cursor, int cx, int cy, UINT flags)
+{
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    if (!module) {
+        // The system's pictures are built once and always shared.
+        WORD id = IS_INTRESOURCE(name) ? LOWORD(name) : 0;
+        if (!id || (cursor && !KnownSystemCursor(id))) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return NULL;
         }
-        return SystemIcon(LOWORD(lpIconName), false);
+        return SystemIcon(id, cursor);
     }
+    if (flags & LR_DEFAULTSIZE) {
+        if (!cx)
+            cx = GetSystemMetrics(cursor ? SM_CXCURSOR : SM_CXICON);
+        if (!cy)
+            cy = GetSystemMetrics(cursor ? SM_CYCURSOR : SM_CYICON);
+    }
+    // Shared images are known by the group's bytes as well as by the module
+    // handle, which a module loaded later may have again.
+    HRSRC group = FindResourceW(module, name, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON);
+    if (!group)
+        return NULL;
+    const void *groupBytes = LockResource(LoadResource(module, group));
+    Icons &i = I();
     PdModuleIconLoader loader;
+    auto key = std::make_tuple((ULONG_PTR)module, (ULONG_PTR)groupBytes, cursor, NameKey(name), cx, cy);
     {
-        Icons &i = I();
         std::lock_guard<std::mutex> l(i.mu);
         loader = i.loader;
+        if (flags & LR_SHARED) {
+            auto it = i.shared.find(key);
+            if (it != i.shared.end() && i.table.count((ULONG_PTR)it->second))
+                return it->second;
+        }
     }
     if (!loader) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return NULL;
     }
-    return loader(hInstance, lpIconName, FALSE);
+    HICON h = loader(module, name, cursor ? TRUE : FALSE, cx, cy, flags);
+    if (!h || !(flags & LR_SHARED))
+        return h;
+    std::lock_guard<std::mutex> l(i.mu);
+    auto ins = i.shared.emplace(key, h);
+    if (!ins.second && ins.first->second != h) {
+        // Another thread loaded it meanwhile: keep that one.
+        if (i.table.count((ULONG_PTR)ins.first->second)) {
+            HICON keep = ins.first->second;
+            auto it = i.table.find((ULONG_PTR)h);
+            IconObj o = it->second;
+            i.table.erase(it);
+            if (o.color)
+                DeleteObject(o.color);
+            DeleteObject(o.mask);
+            return keep;
+        }
+        ins.first->second = h;
+    }
+    auto it = i.table.find((ULONG_PTR)h);
+    if (it != i.table.end())
+        it->second.shared = true;
+    return h;
+}
+
+// Bytes of a DIB row of the given width and depth.
+unsigned long long Stride(long long width, int bpp)
+{
+    return ((unsigned long long)width * (unsigned)bpp + 31) / 32 * 4;
+}
+
+// A bitmap of cx x cy from src (sx x sy), stretched pixel for pixel;
+// monochrome stays monochrome, colour becomes 32 bpp.
+HBITMAP Resized(HBITMAP src, int sx, int sy, int cx, int cy, bool mono)
+{
+    HBITMAP out = NULL;
+    if (mono) {
+        out = CreateBitmap(cx, cy, 1, 1, NULL);
+    } else {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = cx;
+        bi.bmiHeader.biHeight = -cy;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void *bits = NULL;
+        out = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    }
+    if (!out)
+        return NULL;
+    HDC s = CreateCompatibleDC(NULL), d = CreateCompatibleDC(NULL);
+    HGDIOBJ os = SelectObject(s, src), od = SelectObject(d, out);
+    SetStretchBltMode(d, COLORONCOLOR);
+    StretchBlt(d, 0, 0, cx, cy, s, 0, 0, sx, sy, SRCCOPY);
+    SelectObject(s, os);
+    SelectObject(d, od);
+    DeleteDC(s);
+    DeleteDC(d);
+    return out;
+}
+
+} // namespace
+
+PDAPI HICON WINAPI CreateIconFromResourceEx(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer, int cxDesired,
+                                            int cyDesired, UINT Flags)
+{
+    // An image is a BITMAPINFOHEADER whose height counts both halves, its
+    // colour table, the XOR rows and the AND rows (1 bpp), bottom-up; a
+    // cursor's starts with the hot spot's two WORDs.
+    const BYTE *p = presbits;
+    DWORD cb = dwResSize;
+    if (!p || (dwVer != 0x00030000 && dwVer != 0x00020000) || cxDesired < 0 || cyDesired < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    WORD hot[2] = {0, 0};
+    if (!fIcon) {
+        if (cb < 4) {
+            SetLastError(ERROR_INVALID_DATA);
+            return NULL;
+        }
+        memcpy(hot, p, 4);
+        p += 4;
+        cb -= 4;
+    }
+    BITMAPINFOHEADER h;
+    if (cb < sizeof h) {
+        SetLastError(ERROR_INVALID_DATA);
+        return NULL;
+    }
+    memcpy(&h, p, sizeof h);
+    // Images stored as PNG are not read: only DIB images.
+    bool depth = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 24 ||
+                 h.biBitCount == 32;
+    if (h.biSize < sizeof h || h.biSize > cb || h.biWidth <= 0 || h.biWidth > 256 || h.biHeight <= 0 ||
+        h.biHeight > 512 || (h.biHeight & 1) || h.biPlanes != 1 || !depth || h.biCompression != BI_RGB ||
+        (h.biBitCount <= 8 && h.biClrUsed > (1u << h.biBitCount)) || (h.biBitCount > 8 && h.biClrUsed > 256)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return NULL;
+    }
+    int w = h.biWidth, ht = h.biHeight / 2;
+    DWORD colours = h.biClrUsed ? h.biClrUsed : h.biBitCount <= 8 ? (1u << h.biBitCount) : 0;
+    unsigned long long xorAt = (unsigned long long)h.biSize + colours * 4ull;
+    unsigned long long andAt = xorAt + Stride(w, h.biBitCount) * (unsigned)ht;
+    unsigned long long end = andAt + Stride(w, 1) * (unsigned)ht;
+    if (end > cb) {
+        SetLastError(ERROR_INVALID_DATA);
+        return NULL;
+    }
+    // The XOR half as a DIB of its own depth and colours.
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+    BITMAPINFOHEADER xh = h;
+    xh.biSize = sizeof xh;
+    xh.biHeight = ht;
+    xh.biSizeImage = 0;
+    xh.biClrUsed = colours;
+    memcpy(info.data(), &xh, sizeof xh);
+    memcpy(info.data() + sizeof xh, p + h.biSize, colours * 4);
+    void *xbits = NULL;
+    HBITMAP xorBm = CreateDIBSection(NULL, (const BITMAPINFO *)info.data(), DIB_RGB_COLORS, &xbits, NULL, 0);
+    // The AND half: 1 bpp, 0 where the image shows, 1 where the background does.
+    BITMAPINFOHEADER mh = xh;
+    mh.biBitCount = 1;
+    mh.biClrUsed = 2;
+    std::vector<BYTE> minfo(sizeof mh + 8, 0);
+    memcpy(minfo.data(), &mh, sizeof mh);
+    memset(minfo.data() + sizeof mh + 4, 0xFF, 3);
+    void *mbits = NULL;
+    HBITMAP andBm = CreateDIBSection(NULL, (const BITMAPINFO *)minfo.data(), DIB_RGB_COLORS, &mbits, NULL, 0);
+    if (!xorBm || !xbits || !andBm || !mbits) {
+        if (xorBm)
+            DeleteObject(xorBm);
+        if (andBm)
+            DeleteObject(andBm);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
+    memcpy(xbits, p + xorAt, (size_t)(andAt - xorAt));
+    memcpy(mbits, p + andAt, (size_t)(end - andAt));
+
+    if ((Flags & LR_DEFAULTSIZE) && !cxDesired)
+        cxDesired = GetSystemMetrics(fIcon ? SM_CXICON : SM_CXCURSOR);
+    if ((Flags & LR_DEFAULTSIZE) && !cyDesired)
+        cyDesired = GetSystemMetrics(fIcon ? SM_CYICON : SM_CYCURSOR);
+    int cx = cxDesired ? cxDesired : w, cy = cyDesired ? cyDesired : ht;
+    HBITMAP colour = xorBm, mask = andBm;
+    if (cx != w || cy != ht) {
+        colour = Resized(xorBm, w, ht, cx, cy, false);
+        mask = Resized(andBm, w, ht, cx, cy, true);
+        DeleteObject(xorBm);
+        DeleteObject(andBm);
+        if (!colour || !mask) {
+            if (colour)
+                DeleteObject(colour);
+            if (mask)
+                DeleteObject(mask);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return NULL;
+        }
+    }
+    ICONINFO ii;
+    ii.fIcon = fIcon ? TRUE : FALSE;
+    ii.xHotspot = (DWORD)((long long)hot[0] * cx / w);
+    ii.yHotspot = (DWORD)((long long)hot[1] * cy / ht);
+    ii.hbmColor = colour;
+    ii.hbmMask = mask;
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+
+PDAPI HICON WINAPI CreateIconFromResource(PBYTE presbits, DWORD dwResSize, BOOL fIcon, DWORD dwVer)
+{
+    return CreateIconFromResourceEx(presbits, dwResSize, fIcon, dwVer, 0, 0, LR_DEFAULTSIZE);
+}
+
+PDAPI HANDLE WINAPI LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad)
+{
+    if (!name || cx < 0 || cy < 0 || (fuLoad & LR_LOADFROMFILE)) {
+        // Images are read from resources only.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+    switch (type) {
+    case IMAGE_BITMAP:
+        return (HANDLE)LoadBitmapW(hInst, name);
+    case IMAGE_ICON:
+    case IMAGE_CURSOR:
+        return (HANDLE)LoadIconImage(hInst, name, type == IMAGE_CURSOR, cx, cy, fuLoad);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return NULL;
+    }
+}
+
+PDAPI HICON WINAPI LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName)
+{
+    return LoadIconImage(hInstance, lpIconName, false, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
 }
 
 PDAPI HCURSOR WINAPI LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName)
 {
-    if (!hInstance) {
-        if (!IS_INTRESOURCE(lpCursorName)) {
-            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-            return NULL;
-        }
-        WORD id = LOWORD(lpCursorName);
-        bool known = (id >= 32512 && id <= 32516) || (id >= 32642 && id <= 32651 && id != 32647);
-        if (!known) {
-            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-            return NULL;
-        }
-        return SystemIcon(id, true);
-    }
-    PdModuleIconLoader loader;
-    {
-        Icons &i = I();
-        std::lock_guard<std::mutex> l(i.mu);
-        loader = i.loader;
-    }
-    if (!loader) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return NULL;
-    }
-    return loader(hInstance, lpCursorName, TRUE);
+    return LoadIconImage(hInstance, lpCursorName, true, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
 }
 
 PDAPI HCURSOR WINAPI SetCursor(HCURSOR hCursor)

@@ -3,7 +3,8 @@
 #pragma once
 #include <windows.h>
 
-// Answers a new icon (or cursor) for a module's resource name, or NULL with
-// the last error set.
-typedef HICON (*PdModuleIconLoader)(HINSTANCE module, LPCWSTR name, BOOL cursor);
+// Answers a new icon (or cursor) for a module's resource name at cx x cy
+// (0: the chosen image's own size; LR_DEFAULTSIZE has been applied), or
+// NULL with the last error set.
+typedef HICON (*PdModuleIconLoader)(HINSTANCE module, LPCWSTR name, BOOL cursor, int cx, int cy, UINT flags);
 void PdSetModuleIconLoader(PdModuleIconLoader loader);

@@ -20,6 +20,8 @@ WPARAM MouseKeys()
         k |= MK_SHIFT;
     if (GetKeyState(VK_CONTROL) & 0x8000)
         k |= MK_CONTROL;
+    if (GetKeyState(VK_LBUTTON) & 0x8000)
+        k |= MK_LBUTTON; // held since a PdTestMouseDown
     return k;
 }
 
@@ -37,6 +39,8 @@ void Mouse(const UINT *msgs, int n, POINT p)
             keys |= MK_LBUTTON;
         if (msgs[i] == WM_RBUTTONDOWN)
             keys |= MK_RBUTTON;
+        if (msgs[i] == WM_LBUTTONUP)
+            keys &= ~(WPARAM)MK_LBUTTON;
         PostRawMouse(msgs[i], p, keys);
     }
     PdTestPump();
@@ -110,6 +114,26 @@ PDAPI BOOL PdTestMouseMove(HWND hwnd, int x, int y)
         return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE};
     Mouse(seq, 1, p);
+    return TRUE;
+}
+
+PDAPI BOOL PdTestMouseDown(HWND hwnd, int x, int y)
+{
+    POINT p;
+    if (!ScreenPoint(hwnd, x, y, p))
+        return FALSE;
+    static const UINT seq[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN};
+    Mouse(seq, 2, p);
+    return TRUE;
+}
+
+PDAPI BOOL PdTestMouseUp(HWND hwnd, int x, int y)
+{
+    POINT p;
+    if (!ScreenPoint(hwnd, x, y, p))
+        return FALSE;
+    static const UINT seq[] = {WM_MOUSEMOVE, WM_LBUTTONUP};
+    Mouse(seq, 2, p);
     return TRUE;
 }
 

@@ -202,7 +202,15 @@ struct Track {
     Part part = PartNone;
     int grab = 0; // the pointer's offset into the thumb
     int trackPos = 0;
+    POINT last = {0, 0}; // where the pointer is, as Press had it
 };
+
+// A held arrow or page part repeats its code: the first time after
+// kFirstRepeatMs, then every kRepeatMs, while the pointer stays on it.
+const UINT_PTR kRepeatTimer = 0xFFF0;
+const UINT kFirstRepeatMs = 200;
+const UINT kRepeatMs = 50;
+void CALLBACK Repeat(HWND h, UINT, UINT_PTR id, DWORD);
 Track &Tr()
 {
     static Track t;
@@ -274,16 +282,20 @@ void Press(HWND h, int bar, bool vert, const Geometry &g, const SCROLLINFO &s, P
     t.bar = bar;
     t.part = part;
     t.trackPos = s.nPos;
+    t.last = p;
     if (part == PartThumb) {
         t.grab = (vert ? p.y : p.x) - g.thumb0;
         return;
     }
     SendScroll(h, bar, vert, Code(part), 0);
+    if (Tr().hwnd == h)
+        SetTimer(h, kRepeatTimer, kFirstRepeatMs, Repeat);
 }
 
 void Move(const Geometry &g, const SCROLLINFO &s, POINT p, bool vert)
 {
     Track &t = Tr();
+    t.last = p;
     if (t.part != PartThumb)
         return;
     int pos = PosAt(g, s, (vert ? p.y : p.x) - t.grab);
@@ -297,6 +309,8 @@ void Release(bool vert)
 {
     Track t = Tr();
     Tr() = Track();
+    if (t.hwnd && t.part != PartThumb)
+        KillTimer(t.hwnd, kRepeatTimer);
     if (t.part == PartThumb)
         SendScroll(t.hwnd, t.bar, vert, SB_THUMBPOSITION, t.trackPos);
     SendScroll(t.hwnd, t.bar, vert, SB_ENDSCROLL, 0);
@@ -388,8 +402,8 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_LBUTTONUP:
         if (Tr().hwnd == h) {
-            ReleaseCap(h);
             Release(vert);
+            ReleaseCap(h);
             Invalidate(h);
         }
         return 0;
@@ -445,6 +459,13 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (Tr().hwnd == h)
             Tr() = Track();
         break;
+    case WM_CAPTURECHANGED:
+        // The press ends without the button coming up here.
+        if (Tr().hwnd == h && (HWND)lp != h) {
+            Release(vert);
+            Invalidate(h);
+        }
+        return 0;
     default:
         break;
     }
@@ -802,3 +823,45 @@ LRESULT PdNcScrollBarMouse(HWND hwnd, UINT msg, POINT screenPt)
     }
     return 0;
 }
+
+namespace pdctl {
+namespace {
+
+// The held part again, if the pointer is still on it; then the timer runs
+// at the repeat rate.
+void CALLBACK Repeat(HWND h, UINT, UINT_PTR id, DWORD)
+{
+    Track &t = Tr();
+    if (t.hwnd != h || t.part == PartNone || t.part == PartThumb) {
+        KillTimer(h, id);
+        return;
+    }
+    Geometry g;
+    if (t.bar == SB_CTL) {
+        ScrollCtl *c = Get<ScrollCtl>(h);
+        if (!c) {
+            KillTimer(h, id);
+            return;
+        }
+        g = CtlGeometry(c);
+    } else {
+        Bar bar;
+        {
+            std::lock_guard<std::mutex> lock(T().mu);
+            if (Bar *b = WinBar(h, t.bar, false))
+                bar = *b;
+        }
+        RECT r;
+        if (!NcBarRect(h, t.bar, &r)) {
+            KillTimer(h, id);
+            return;
+        }
+        g = Measure(r, t.bar == SB_VERT, bar.si, bar.disabled);
+    }
+    SetTimer(h, id, kRepeatMs, Repeat);
+    if (HitPart(g, t.last) == t.part)
+        SendScroll(h, t.bar, g.vert, Code(t.part), 0);
+}
+
+} // namespace
+} // namespace pdctl

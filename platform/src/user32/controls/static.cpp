@@ -28,6 +28,27 @@ void FitToImage(Static *s)
     }
 }
 
+#if PDCTL_WINDOW_MANAGER
+// Sizes the control to its icon unless it centres the icon or keeps its size.
+void FitToIcon(Static *s)
+{
+    ICONINFO ii;
+    if (!s->icon || (s->style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) || !GetIconInfo(s->icon, &ii))
+        return;
+    BITMAP bm = {};
+    GetObjectW(ii.hbmMask, sizeof bm, &bm);
+    int cx = bm.bmWidth, cy = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+    if (ii.hbmColor)
+        DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+    if (cx > 0 && cy > 0 && (s->cx != cx || s->cy != cy)) {
+        s->cx = cx;
+        s->cy = cy;
+        Resize(s->hwnd, cx, cy);
+    }
+}
+#endif
+
 // The template's text of a picture names a resource of the module: an
 // ordinal (0xFFFF, id) or a name.
 void LoadPicture(Static *s, const CREATESTRUCTW *cs)
@@ -45,8 +66,15 @@ void LoadPicture(Static *s, const CREATESTRUCTW *cs)
         FitToImage(s);
     }
 #if PDCTL_WINDOW_MANAGER
-    if (Type(s->style) == SS_ICON)
-        s->icon = LoadIconW(cs->hInstance, name);
+    if (Type(s->style) == SS_ICON) {
+        // The system's size unless the image keeps its own; a cursor of
+        // that name when there is no icon.
+        UINT size = (s->style & SS_REALSIZEIMAGE) ? 0 : LR_DEFAULTSIZE;
+        s->icon = (HICON)LoadImageW(cs->hInstance, name, IMAGE_ICON, 0, 0, size | LR_SHARED);
+        if (!s->icon)
+            s->icon = (HICON)LoadImageW(cs->hInstance, name, IMAGE_CURSOR, 0, 0, size | LR_SHARED);
+        FitToIcon(s);
+    }
 #endif
     s->text.clear();
 }
@@ -154,10 +182,19 @@ void Paint(HWND h, HDC dc)
         if (s->icon) {
             // The icon's own size, centred with SS_CENTERIMAGE.
             int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
+            ICONINFO ii;
+            if ((s->style & SS_REALSIZEIMAGE) && GetIconInfo(s->icon, &ii)) {
+                BITMAP bm = {};
+                GetObjectW(ii.hbmMask, sizeof bm, &bm);
+                w = bm.bmWidth;
+                hh = ii.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+                if (ii.hbmColor)
+                    DeleteObject(ii.hbmColor);
+                DeleteObject(ii.hbmMask);
+            }
             int x = (s->style & SS_CENTERIMAGE) ? (rc.right - w) / 2 : 0;
             int y = (s->style & SS_CENTERIMAGE) ? (rc.bottom - hh) / 2 : 0;
-            DrawIconEx(dc, x, y, s->icon, (s->style & SS_REALSIZEIMAGE) ? 0 : w, (s->style & SS_REALSIZEIMAGE) ? 0 : hh, 0,
-                       NULL, DI_NORMAL);
+            DrawIconEx(dc, x, y, s->icon, w, hh, 0, NULL, DI_NORMAL);
         }
 #endif
         break;
