@@ -133,7 +133,7 @@ TEST_F(Sequencer, TheSideCounterFollowsSheetsAndSides)
         TellEncoderSettings(pdev);
         ASSERT_TRUE(BeginJob(pdev));
         pdev->fJob |= XLJOB_HEADER_WRITTEN;
-        EXPECT_EQ(pdev->pRun->job.bCaptureJob, r.capture ? 1u : 0u);
+        EXPECT_EQ(pdev->pRun->job.nPagePath, r.capture ? (DWORD)JOBPATH_CAPTURED : (DWORD)JOBPATH_DIRECT);
         for (DWORD i = 0; i < 3; i++) {
             Page(true);
             EXPECT_EQ(pdev->nSideCount, r.after[i]) << i;
