@@ -92,6 +92,10 @@ void MoveJob(XLPDEV *pOld, XLPDEV *pNew)
         if (jo.nPagePath == JOBPATH_CAPTURED)
             MergePageCapture(pOld);
     }
+    // What the old PDEV still holds goes out before the new one writes (it
+    // closes a sheet of cells below, and has no output buffer of its own
+    // before its surface is enabled).
+    FlushSpoolData(pOld);
     // The job moves to the new PDEV: stores and run lists change hands.
     XLJOBSTATE &jn = Job(pNew);
     FreeJobState(pNew);

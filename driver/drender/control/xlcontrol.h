@@ -127,13 +127,6 @@ void FreePdevRecord(XLPDEV *pdev);
  * orientation, copies, halftone sources). */
 void SetDeviceConstants(XLPDEV *pdev);
 
-/* A record for the rendering control's own tests and tools: the built-in
- * settings template, the device constants, work memory, the output going
- * to hPrinter through pfnWrite (null: WritePrinter), the event reset of an
- * enabled PDEV.  Freed with XL_FreePdev. */
-XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite);
-void XL_FreePdev(XLPDEV *pdev);
-
 /* Events of ResetPDEVEvent. */
 #define XLEVENT_PDEV_ENABLED 1
 #define XLEVENT_PDEV_DISABLED 2

@@ -1,0 +1,185 @@
+// The test PDEV of pdevhelper.h.
+#include "pdevhelper.h"
+#include "control/ddihandlers.h"
+#include "devmode/oemdev.h"
+#include "pdmodule.h"
+#include "pdplat/testapi.h"
+#include "pdplat/testapi_ddi.h"
+
+#include <cstring>
+
+namespace pdevtest {
+
+namespace {
+
+// The module context of the renderer's code in this program, with the
+// built modules' folder as the program's own: the description and the
+// command file are found beside it.  Taken by the first open PDEV and
+// given back with the last.
+int g_users;
+
+void TakeEnvironment()
+{
+    if (g_users++)
+        return;
+    PdSetDriverDir(PD_BIN_DIR);
+    PdMapPath(WSTR("C:\\PdBin"), PD_BIN_DIR);
+    PdSetExeName(WSTR("C:\\PdBin\\pdevtest.exe"));
+    PdModuleAttach(NULL, 0);
+}
+
+void GiveEnvironmentBack()
+{
+    if (--g_users)
+        return;
+    PdModuleDetach();
+    PdSetExeName(NULL);
+    PdMapPath(WSTR("C:\\PdBin"), nullptr);
+}
+
+}  // namespace
+
+std::vector<BYTE> DevMode(const std::function<void(OEMDEV &)> &edit)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    BuildOEMDevTemplate(&dm->oem);
+    OEMDEV &o = dm->oem;
+    o.nResoH = o.nResoV = 600;
+    o.nOrientation = OEMDEV_ORIENT_PORTRAIT;
+    o.nDuplex = OEMDEV_DUPLEX_SIMPLEX;
+    o.nScale = 100;
+    o.bScaleAuto = 1;
+    o.nColorMode = 0;
+    o.bStopBlankPaper = 0;
+    if (edit)
+        edit(o);
+    SetOEMDevChecksum(&o);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    return buf;
+}
+
+BOOL TestPdev::Open(const std::vector<BYTE> &devMode, LPCWSTR printer)
+{
+    Close();
+    TakeEnvironment();
+    env_ = true;
+    taken_ = 0;
+    printer_ = (const char16_t *)printer;
+    if (!OpenPrinterW((LPWSTR)printer, &hPrinter, nullptr)) {
+        if (!PdAddPrinter(printer, WSTR("USB001"), WSTR("PCL XL Driver"), TRUE) ||
+            !OpenPrinterW((LPWSTR)printer, &hPrinter, nullptr)) {
+            hPrinter = nullptr;
+            Close();
+            return FALSE;
+        }
+    }
+    DRVFN fn[32];
+    QueryFunctionTblPtr(fn, 32);
+    hdev = PdEngCreateDevice(fn, 32);
+    GDIINFO gi = {};
+    DEVINFO di = {};
+    DHPDEV d = DrvEnablePDEV((DEVMODEW *)devMode.data(), (LPWSTR)WSTR("USB001"), 0, nullptr, sizeof gi,
+                             (ULONG *)&gi, sizeof di, &di, hdev, (LPWSTR)printer, hPrinter);
+    if (!d) {
+        DWORD err = GetLastError();
+        Close();
+        SetLastError(err);
+        return FALSE;
+    }
+    pdev = (XLPDEV *)d;
+    PdEngSetDevicePdev(hdev, d, di.hpalDefault, &gi);
+    DrvCompletePDEV(d, hdev);
+    hsurf = DrvEnableSurface(d);
+    so = hsurf ? EngLockSurface(hsurf) : nullptr;
+    DOC_INFO_1W doc = {};
+    doc.pDocName = (LPWSTR)WSTR("test document");
+    jobId = so ? StartDocPrinterW(hPrinter, 1, (LPBYTE)&doc) : 0;
+    if (!jobId || !DrvStartDoc(so, (LPWSTR)WSTR("test document"), jobId)) {
+        DWORD err = GetLastError();
+        Close();
+        SetLastError(err ? err : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL TestPdev::ResetTo(const std::vector<BYTE> &devMode, const std::function<void(XLPDEV *, XLPDEV *)> &between)
+{
+    if (!pdev)
+        return FALSE;
+    DRVFN fn[32];
+    QueryFunctionTblPtr(fn, 32);
+    HDEV hdevNew = PdEngCreateDevice(fn, 32);
+    GDIINFO gi = {};
+    DEVINFO di = {};
+    DHPDEV d = DrvEnablePDEV((DEVMODEW *)devMode.data(), (LPWSTR)WSTR("USB001"), 0, nullptr, sizeof gi,
+                             (ULONG *)&gi, sizeof di, &di, hdevNew, (LPWSTR)printer_.c_str(), hPrinter);
+    if (!d) {
+        PdEngDeleteDevice(hdevNew);
+        return FALSE;
+    }
+    PdEngSetDevicePdev(hdevNew, d, di.hpalDefault, &gi);
+    DrvCompletePDEV(d, hdevNew);
+    const BOOL ok = DrvResetPDEV((DHPDEV)pdev, d);
+    HSURF hsurfNew = DrvEnableSurface(d);
+    SURFOBJ *soNew = hsurfNew ? EngLockSurface(hsurfNew) : nullptr;
+    if (between)
+        between(pdev, (XLPDEV *)d);
+    if (so)
+        EngUnlockSurface(so);
+    if (hsurf)
+        DrvDisableSurface((DHPDEV)pdev);
+    DrvDisablePDEV((DHPDEV)pdev);
+    PdEngDeleteDevice(hdev);
+    pdev = (XLPDEV *)d;
+    hdev = hdevNew;
+    hsurf = hsurfNew;
+    so = soNew;
+    return ok && so;
+}
+
+void TestPdev::Close()
+{
+    if (!env_)
+        return;
+    env_ = false;
+    if (jobId)
+        EndDocPrinter(hPrinter);
+    if (so)
+        EngUnlockSurface(so);
+    if (pdev) {
+        if (hsurf)
+            DrvDisableSurface((DHPDEV)pdev);
+        DrvDisablePDEV((DHPDEV)pdev);
+    }
+    if (hdev)
+        PdEngDeleteDevice(hdev);
+    if (hPrinter)
+        ClosePrinter(hPrinter);
+    pdev = nullptr;
+    hPrinter = nullptr;
+    jobId = 0;
+    hdev = nullptr;
+    hsurf = nullptr;
+    so = nullptr;
+    GiveEnvironmentBack();
+}
+
+std::vector<uint8_t> TestPdev::Take()
+{
+    if (pdev)
+        FlushSpoolData(pdev);
+    const BYTE *p = nullptr;
+    size_t cb = 0;
+    if (!jobId || !PdGetJobBytes(jobId, &p, &cb) || cb <= taken_)
+        return {};
+    std::vector<uint8_t> r(p + taken_, p + cb);
+    taken_ = cb;
+    return r;
+}
+
+}  // namespace pdevtest
