@@ -5,6 +5,7 @@
 // captured failed instead of printed without its pages.
 #include "xlrtest.h"
 #include "control/jobseq.h"
+#include "xlesc.h"
 #include "feature/featureset.h"
 #include "pdplat/testapi_kernel.h"
 
@@ -97,7 +98,8 @@ TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
             XL_Rectangle(pe, &tab);
             ASSERT_TRUE(EndTabCapture(pdev));
         }
-        pdev->bTabAfterPage = r.after;
+        const DWORD after = r.after;
+        ASSERT_EQ(job.Escape(XLESC_SETTABAFTERPAGE, 4, &after), 1u);
         Page(true);
         Page(false);
         EXPECT_TRUE(FinishJob(pdev));
@@ -113,7 +115,8 @@ TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
     ASSERT_TRUE(BeginJob(pdev));
     ASSERT_TRUE(BeginTabCapture(pdev));
     ASSERT_TRUE(EndTabCapture(pdev));
-    pdev->bTabAfterPage = 0;
+    const DWORD notAfter = 0;
+    ASSERT_EQ(job.Escape(XLESC_SETTABAFTERPAGE, 4, &notAfter), 1u);
     Page(true);
     const DWORD sides = pdev->nSideCount;
     ASSERT_TRUE(InsertTabSheet(pdev));
@@ -451,7 +454,8 @@ TEST_F(Sequencer, AFormJobWritesItsFirstPageIntoTheFormFile)
     DWORD put = 0;
     ASSERT_TRUE(WriteFile(h, header, sizeof header, &put, nullptr));
     Reopen([](OEMDEV &o) { o.bCreateForm = 1; });
-    pdev->hFormFile = (LONGLONG)(ULONG_PTR)h;
+    const LONGLONG form = (LONGLONG)(ULONG_PTR)h;   // as the printer-interface core hands it over
+    ASSERT_EQ(job.Escape(XLESC_SETFORMFILE, sizeof form, &form), 1u);
     Begin();
     Page(true);
     const DWORD first = pdev->pRun->job.pPages[0].cbLength;

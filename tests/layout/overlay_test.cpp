@@ -5,6 +5,7 @@
 #include "xlrtest.h"
 #include "control/overlay.h"
 #include "control/jobseq.h"
+#include "xlesc.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -239,7 +240,11 @@ TEST_F(JobFormTest, AClientSideRenderingQueueReadsItsServerPrintersForm)
     Bytes body = Pattern(40, 7);
     Put(u"C:\\Forms\\srv.zfo", Form("ZFO1", 2, 224, 224, body));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\srv.zfo", u"Srv\\Office");
-    PdCopyText(pdev->szPrinterName, 260, u"CSR|Srv\\Queue 1");
+    // The queue's PDEV, as the client side renders for it.
+    ASSERT_TRUE(job.Open(OverlaySettings(), u"CSR|Srv\\Queue 1")) << GetLastError();
+    pdev = job.pdev;
+    PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+    ASSERT_EQ(std::u16string((const char16_t *)pdev->szPrinterName), u"CSR|Srv\\Queue 1");
     MemStore s;
     ASSERT_TRUE(LoadJobOverlayForm(pdev, &s));
     EXPECT_TRUE(s.bytes == body);
@@ -280,7 +285,8 @@ protected:
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         DWORD n;
         ASSERT_TRUE(WriteFile(h, header.data(), (DWORD)header.size(), &n, nullptr));
-        pdev->hFormFile = (LONGLONG)(ULONG_PTR)h;
+        const LONGLONG form = (LONGLONG)(ULONG_PTR)h;
+        ASSERT_EQ(job.Escape(XLESC_SETFORMFILE, sizeof form, &form), 1u);
     }
     void TearDown() override
     {

@@ -169,6 +169,11 @@ void TestPdev::Close()
     GiveEnvironmentBack();
 }
 
+ULONG TestPdev::Escape(ULONG code, ULONG cjIn, const void *pvIn)
+{
+    return so ? DrvEscape(so, code, cjIn, (PVOID)pvIn, 0, nullptr) : 0;
+}
+
 std::vector<uint8_t> TestPdev::Take()
 {
     if (pdev)

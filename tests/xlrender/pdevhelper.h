@@ -43,6 +43,9 @@ public:
     // DrvResetPDEV with the old and the new PDEV.
     BOOL ResetTo(const std::vector<BYTE> &devMode,
                  const std::function<void(XLPDEV *pOld, XLPDEV *pNew)> &between = nullptr);
+    // A private escape of the printer-interface side through DrvEscape
+    // (input block only); what the escape answers.
+    ULONG Escape(ULONG code, ULONG cjIn, const void *pvIn);
     // The spooler's bytes of the document not taken yet (the PDEV's output
     // flushed first).
     std::vector<uint8_t> Take();
