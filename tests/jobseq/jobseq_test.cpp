@@ -29,6 +29,7 @@ protected:
     {
         TestAllocFailAt(0);
         XlPdevTest::TearDown();
+        pdevtest::UseDescriptionFolder(nullptr);
     }
     // A new PDEV and document of the fixture's settings changed by edit.
     void Reopen(const std::function<void(OEMDEV &)> &edit)
@@ -477,14 +478,12 @@ TEST_F(Sequencer, AFormJobWritesItsFirstPageIntoTheFormFile)
 // after the cover (its two sides when printing on both).
 TEST_F(Sequencer, TheOverlayRuleCountsSidesAfterTheCover)
 {
-    // The sample description's covers are the device's: a model whose
-    // front cover the driver prints.
-    FEATURESET fs = *pdev->pRun->pFeatureSet;
-    fs.caps.bFCoverPrint = 1;
-    pdev->pRun->pFeatureSet = &fs;
-    OEMDEV *o = PdevOem(pdev);
-    o->bOverlay = 1;
-    o->nFormListPos = 0;
+    // A model whose front cover the driver prints.
+    job.Close();
+    const std::string desc =
+        pdevtest::CompileSampleDescription(::testing::TempDir(), "jobseq-driver-cover", {"FCoverPrint = Driver"});
+    ASSERT_FALSE(desc.empty());
+    pdevtest::UseDescriptionFolder(desc.c_str());
     struct Row {
         BYTE overlay, duplex, cover;
         std::vector<bool> due;   // for side counters 0, 1, 2, 3, 4
@@ -499,20 +498,26 @@ TEST_F(Sequencer, TheOverlayRuleCountsSidesAfterTheCover)
         {4, 1, 0, {false, false, true, true, false}},
         {1, 2, 0, {false, false, false, false, false}},
     };
+    auto overlay = [](BYTE rule, BYTE duplex, BYTE cover, BYTE createForm) {
+        return [=](OEMDEV &o) {
+            o.bOverlay = 1;
+            o.nFormListPos = 0;
+            o.nOverlay = rule;
+            o.nDuplex = duplex;
+            o.bFrontCover = cover;
+            o.nFrontCoverMode = 1;
+            o.bCreateForm = createForm;
+        };
+    };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.overlay) + " " + std::to_string(r.duplex) + " " + std::to_string(r.cover));
-        o->nOverlay = r.overlay;
-        o->nDuplex = r.duplex;
-        o->bFrontCover = r.cover;
-        o->nFrontCoverMode = 1;
+        Reopen(overlay(r.overlay, r.duplex, r.cover, 0));
+        ASSERT_TRUE(pdev->pRun->pFeatureSet->caps.bFCoverPrint);
         for (DWORD s = 0; s < 5; s++) {
-            pdev->nSideCount = s;
+            SetSideCount(pdev, s);
             EXPECT_EQ(IsOverlayDue(pdev) != FALSE, r.due[s]) << s;
         }
     }
-    o->nOverlay = 2;
-    o->bCreateForm = 1;   // a job that creates a form places none
-    pdev->nSideCount = 0;
+    Reopen(overlay(2, 2, 0, 1));   // a job that creates a form places none
     EXPECT_FALSE(IsOverlayDue(pdev));
-    pdev->pRun->pFeatureSet = DescFeatureSet();
 }

@@ -172,6 +172,7 @@ protected:
     void TearDown() override
     {
         job.Close();
+        pdevtest::UseDescriptionFolder(nullptr);
         FormTest::TearDown();
     }
     // The overlay of list position 0, changed by edit.
@@ -342,6 +343,12 @@ TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
 {
     Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, Bytes()));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
+    // A model whose front cover the driver prints.
+    job.Close();
+    const std::string desc =
+        pdevtest::CompileSampleDescription(::testing::TempDir(), "layout-driver-cover", {"FCoverPrint = Driver"});
+    ASSERT_FALSE(desc.empty());
+    pdevtest::UseDescriptionFolder(desc.c_str());
     for (BYTE cover : {(BYTE)0, (BYTE)1}) {
         SCOPED_TRACE(cover);
         ASSERT_TRUE(job.Open(OverlaySettings([&](OEMDEV &o) {
@@ -353,11 +360,7 @@ TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
                              u"Office"));
         pdev = job.pdev;
         PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
-        // The sample description's covers are the device's: a model whose
-        // front cover the driver prints.
-        FEATURESET fs = *pdev->pRun->pFeatureSet;
-        fs.caps.bFCoverPrint = 1;
-        pdev->pRun->pFeatureSet = &fs;
+        ASSERT_TRUE(pdev->pRun->pFeatureSet->caps.bFCoverPrint);
         ASSERT_TRUE(BeginJob(pdev));
         pdev->fJob |= XLJOB_HEADER_WRITTEN;
         for (int i = 0; i < 4; i++) {
@@ -365,7 +368,6 @@ TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
             ASSERT_TRUE(EndSequencedPage(pdev));
         }
         ASSERT_TRUE(FinishJob(pdev));
-        pdev->pRun->pFeatureSet = DescFeatureSet();
         const Bytes spooled = job.Take();
         xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
         EXPECT_TRUE(r.errors.empty()) << r.listing;

@@ -6,24 +6,28 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_ddi.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace pdevtest {
 
 namespace {
 
 // The module context of the renderer's code in this program, with the
-// built modules' folder as the program's own: the description and the
-// command file are found beside it.  Taken by the first open PDEV and
-// given back with the last.
+// built modules' folder (or the description folder a test names) as the
+// program's own: the description and the command file are found beside
+// it.  Taken by the first open PDEV and given back with the last.
 int g_users;
+std::string g_descDir;
 
 void TakeEnvironment()
 {
     if (g_users++)
         return;
     PdSetDriverDir(PD_BIN_DIR);
-    PdMapPath(WSTR("C:\\PdBin"), PD_BIN_DIR);
+    PdMapPath(WSTR("C:\\PdBin"), g_descDir.empty() ? PD_BIN_DIR : g_descDir.c_str());
     PdSetExeName(WSTR("C:\\PdBin\\pdevtest.exe"));
     PdModuleAttach(NULL, 0);
 }
@@ -38,6 +42,48 @@ void GiveEnvironmentBack()
 }
 
 }  // namespace
+
+void UseDescriptionFolder(const char *linuxDir)
+{
+    g_descDir = linuxDir ? linuxDir : "";
+}
+
+std::string CompileSampleDescription(const std::string &tmpDir, const std::string &name,
+                                     const std::vector<std::string> &changes)
+{
+    namespace fsys = std::filesystem;
+    const fsys::path src = fsys::path(PD_SOURCE_DIR) / "data" / "pddevdep";
+    const fsys::path dir = fsys::path(tmpDir) / name;
+    std::error_code ec;
+    fsys::remove_all(dir, ec);
+    fsys::create_directories(dir, ec);
+    for (const auto &e : fsys::directory_iterator(src)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ofstream out(dir / e.path().filename(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            for (const std::string &c : changes) {
+                const std::string key = c.substr(0, c.find(" = ") + 3);
+                if (line.compare(0, key.size(), key) == 0)
+                    line = c;
+            }
+            out << line << '\n';
+        }
+    }
+    const std::string cmd = std::string(ZPDC_PATH) + " -o " + (dir / "PDDEVDEP.ZPD").string() + " " +
+                            (dir / "pddevdep.zpds").string();
+    if (std::system(cmd.c_str()) != 0)
+        return std::string();
+    // Everything else the modules find beside them comes from the built
+    // modules' folder.
+    for (const auto &e : fsys::directory_iterator(PD_BIN_DIR)) {
+        if (!fsys::exists(dir / e.path().filename()))
+            fsys::create_symlink(e.path(), dir / e.path().filename(), ec);
+        if (ec)
+            return std::string();
+    }
+    return dir.string();
+}
 
 std::vector<BYTE> DevMode(const std::function<void(OEMDEV &)> &edit)
 {

@@ -22,6 +22,20 @@ namespace pdevtest {
 // checksum is set after it.
 std::vector<BYTE> DevMode(const std::function<void(OEMDEV &)> &edit = nullptr);
 
+// The folder (a Linux path) whose description PDDEVDEP.ZPD the next PDEVs
+// read, for a test of a model other than the sample; null: the built
+// modules' folder.  The description is read by the first PDEV while none
+// is open, so this is set before it.
+void UseDescriptionFolder(const char *linuxDir);
+
+// The sample description's sources (data/pddevdep) compiled into a folder
+// of its own under tmpDir with each line "key = ..." of `changes` in place
+// of the line of that key, beside links to the other files of the built
+// modules' folder; the folder, or an empty string when it could not be
+// made.
+std::string CompileSampleDescription(const std::string &tmpDir, const std::string &name,
+                                     const std::vector<std::string> &changes);
+
 // One PDEV with its surface and an open document.  Open fails (FALSE, the
 // reason in the last error) when the printer, the PDEV or the surface
 // cannot be made.
