@@ -29,7 +29,6 @@ bool CaptureWanted(XLPDEV *pdev)
            (o->bNup && o->nNup >= OEMDEV_NUP_POSTER_FIRST && o->nNup <= OEMDEV_NUP_POSTER_LAST);
 }
 
-
 // ---- the job header ------------------------------------------------------------------
 
 BOOL WriteJobLine(void *pv, const void *pb, DWORD cb)
@@ -91,8 +90,6 @@ void HostNameOf(const XLPDEV *pdev, WCHAR out[kHostNameChars + 1])
     out[kHostNameChars] = 0;
 }
 
-// The job context of the command templates for this PDEV's job; the trays
-// array receives the built-in input trays.
 // What the job context points to while a header or trailer is written: the
 // settings with the orientation of the sheets the pages lie on, the
 // built-in input trays and the host name.
@@ -102,6 +99,7 @@ struct JobContextData {
     WCHAR host[kHostNameChars + 1];
 };
 
+// The job context of the command templates for this PDEV's job.
 void FillJobContext(XLPDEV *pdev, JOBCMDCTX *c, JobContextData *pData)
 {
     OEMDEV *pLaid = &pData->laid;

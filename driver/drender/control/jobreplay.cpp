@@ -31,7 +31,6 @@ BOOL IsOverlayDue(const XLPDEV *pdev)
     }
 }
 
-
 // Imposition order of count entries (a multiple of 4), in place: each sheet
 // takes the last and the first page on one side, the second and the last
 // but one on the other; the reversed order swaps the cells.
@@ -62,7 +61,6 @@ BOOL OrderBookletPages(CAPPAGEINFO *p, DWORD count, LONG nBinding, LONG nBooklet
     XlFreeMem(in);
     return TRUE;
 }
-
 
 namespace {
 
