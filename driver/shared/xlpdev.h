@@ -135,7 +135,10 @@ typedef struct _XLPDEV {
     DWORD dwDevFlags;                         /* 15,096 */
     DWORD dwImageFlags;                       /* 15,100 */
     DWORD dwHandledCalls;                     /* 15,104 */
-    DWORD dwConst15108;                       /* 15,108: 1 */
+    /* 15,108: meaning not known.  Written 1 when the device constants are
+     * reset (SetDeviceConstants, at PDEV enable); nothing in either module
+     * reads it. */
+    DWORD dwConst15108;
     DWORD acbOptBuf[5];                       /* 15,112: sizes of five optional work buffers */
     DWORD dwReserved15132;
     WCHAR szPrinterName[260];                 /* 15,136 */

@@ -1,13 +1,16 @@
-// The job and page sequencer on a PDEV of its own: tab sheets after pages
-// and inserted ones, the side counter in both modes, capture mode with
+// The job and page sequencer on PDEVs made through DrvEnablePDEV: tab
+// sheets after pages and inserted ones, the side counter in both modes, the
+// page path chosen at the job's start and after a reset, capture mode with
 // blank pages dropped and the job replayed, and a job that cannot be
 // captured failed instead of printed without its pages.
 #include "xlrtest.h"
 #include "control/jobseq.h"
+#include "xlesc.h"
 #include "feature/featureset.h"
 #include "pdplat/testapi_kernel.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -22,20 +25,32 @@ int CountOps(const xlcheck::Result &r, const std::string &name)
 
 class Sequencer : public XlPdevTest {
 protected:
-    std::unique_ptr<FEATURESET> fs{new FEATURESET()};
-
-    void SetUp() override
-    {
-        XlPdevTest::SetUp();
-        fs->nPDLTypeMajor = 2;
-        fs->nPDLTypeMinor = 1;
-        pdev->pRun->pFeatureSet = fs.get();
-        pdev->nJobId = 0x51;
-    }
     void TearDown() override
     {
         TestAllocFailAt(0);
         XlPdevTest::TearDown();
+        pdevtest::UseDescriptionFolder(nullptr);
+    }
+    // A new PDEV and document of the fixture's settings changed by edit.
+    void Reopen(const std::function<void(OEMDEV &)> &edit)
+    {
+        ASSERT_TRUE(job.Open(pdevtest::DevMode(edit))) << GetLastError();
+        pdev = job.pdev;
+        pe = PdevEnc(pdev);
+    }
+    // The document goes on on a new PDEV of these settings.
+    void ResetTo(const std::function<void(OEMDEV &)> &edit,
+                 const std::function<void(XLPDEV *, XLPDEV *)> &between = nullptr)
+    {
+        ASSERT_TRUE(job.ResetTo(pdevtest::DevMode(edit), between));
+        pdev = job.pdev;
+        pe = PdevEnc(pdev);
+    }
+    // The job's start as the first page makes it.
+    void Begin()
+    {
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
     }
     // A page with a filled rectangle, or a blank one.
     void Page(bool drawn)
@@ -72,9 +87,8 @@ TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
     };
     for (const Row &r : {Row{true, true, 2}, Row{true, false, 0}, Row{false, true, 0}, Row{false, false, 0}}) {
         SCOPED_TRACE(std::to_string(r.define) + std::to_string(r.after));
-        pdev->bTabDefined = 0;
-        ASSERT_TRUE(BeginJob(pdev));
-        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        Reopen([](OEMDEV &) {});
+        Begin();
         if (r.define) {
             ASSERT_TRUE(BeginTabCapture(pdev));
             EXPECT_EQ(pdev->bTabDefined, 1u);
@@ -85,12 +99,11 @@ TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
             XL_Rectangle(pe, &tab);
             ASSERT_TRUE(EndTabCapture(pdev));
         }
-        pdev->bTabAfterPage = r.after;
+        const DWORD after = r.after;
+        ASSERT_EQ(job.Escape(XLESC_SETTABAFTERPAGE, 4, &after), 1u);
         Page(true);
         Page(false);
         EXPECT_TRUE(FinishJob(pdev));
-        pdev->bSessionStarted = 0;
-        pdev->fJob = 0;
         xlcheck::Result j = Check(Take());
         EXPECT_EQ(j.pages, 2);
         EXPECT_EQ(CountOps(j, "ExecStream"), r.execs);
@@ -99,10 +112,12 @@ TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
     }
 
     // An inserted tab sheet: a page of its own, the side counter as before.
+    Reopen([](OEMDEV &) {});
     ASSERT_TRUE(BeginJob(pdev));
     ASSERT_TRUE(BeginTabCapture(pdev));
     ASSERT_TRUE(EndTabCapture(pdev));
-    pdev->bTabAfterPage = 0;
+    const DWORD notAfter = 0;
+    ASSERT_EQ(job.Escape(XLESC_SETTABAFTERPAGE, 4, &notAfter), 1u);
     Page(true);
     const DWORD sides = pdev->nSideCount;
     ASSERT_TRUE(InsertTabSheet(pdev));
@@ -116,8 +131,7 @@ TEST_F(Sequencer, TheTabStreamRunsOnlyWithBothFlags)
 }
 
 // Simplex pages take a whole sheet each (the counter moves to the next even
-// value) in both modes; duplex pages take a side; a PDEV reset that changes
-// the sheet on an odd side leaves the back side blank.
+// value) in both modes; duplex pages take a side.
 TEST_F(Sequencer, TheSideCounterFollowsSheetsAndSides)
 {
     struct Row {
@@ -128,22 +142,62 @@ TEST_F(Sequencer, TheSideCounterFollowsSheetsAndSides)
     for (const Row &r : {Row{OEMDEV_DUPLEX_SIMPLEX, false, {2, 4, 6}}, Row{OEMDEV_DUPLEX_SIMPLEX, true, {2, 4, 6}},
                          Row{OEMDEV_DUPLEX_DUPLEX, false, {1, 2, 3}}, Row{OEMDEV_DUPLEX_DUPLEX, true, {1, 2, 3}}}) {
         SCOPED_TRACE(std::to_string(r.duplex) + (r.capture ? " capture" : " direct"));
-        PdevOem(pdev)->nDuplex = r.duplex;
-        PdevOem(pdev)->bStopBlankPaper = r.capture;
-        TellEncoderSettings(pdev);
-        ASSERT_TRUE(BeginJob(pdev));
-        pdev->fJob |= XLJOB_HEADER_WRITTEN;
-        EXPECT_EQ(pdev->pRun->job.bCaptureJob, r.capture ? 1u : 0u);
+        Reopen([&](OEMDEV &o) {
+            o.nDuplex = r.duplex;
+            o.bStopBlankPaper = r.capture;
+        });
+        Begin();
+        EXPECT_EQ(pdev->pRun->job.nPagePath, r.capture ? (DWORD)JOBPATH_CAPTURED : (DWORD)JOBPATH_DIRECT);
         for (DWORD i = 0; i < 3; i++) {
             Page(true);
             EXPECT_EQ(pdev->nSideCount, r.after[i]) << i;
         }
         EXPECT_TRUE(FinishJob(pdev));
         EXPECT_EQ(pdev->nSideCount, 0u);
-        pdev->bSessionStarted = 0;
-        pdev->fJob = 0;
         xlcheck::Result j = Check(Take());
         EXPECT_EQ(j.pages, 3);
+    }
+}
+
+// The page path is chosen when the job begins (capture for blank-page
+// skip and the driver's booklets, cells for N-up, else direct) and again
+// after a PDEV reset: a captured job stays captured, the others follow the
+// new settings.
+TEST_F(Sequencer, ThePagePathIsChosenAtTheStartAndAfterAReset)
+{
+    const std::function<void(OEMDEV &)> plain = [](OEMDEV &) {};
+    const std::function<void(OEMDEV &)> twoUp = [](OEMDEV &o) {
+        o.bNup = 1;
+        o.nNup = OEMDEV_NUP_2UP;
+    };
+    const std::function<void(OEMDEV &)> skip = [](OEMDEV &o) { o.bStopBlankPaper = 1; };
+    const std::function<void(OEMDEV &)> booklet = [](OEMDEV &o) { o.nDuplex = OEMDEV_DUPLEX_BOOKLET; };
+    struct Row {
+        const char *name;
+        const std::function<void(OEMDEV &)> *first, *after;
+        JOBPAGEPATH atStart, afterReset;
+    };
+    const Row rows[] = {
+        {"direct, then N-up", &plain, &twoUp, JOBPATH_DIRECT, JOBPATH_CELLS},
+        {"N-up, then plain", &twoUp, &plain, JOBPATH_CELLS, JOBPATH_DIRECT},
+        {"N-up, then N-up", &twoUp, &twoUp, JOBPATH_CELLS, JOBPATH_CELLS},
+        {"blank-page skip, then plain", &skip, &plain, JOBPATH_CAPTURED, JOBPATH_CAPTURED},
+        {"driver booklet, then N-up", &booklet, &twoUp, JOBPATH_CAPTURED, JOBPATH_CAPTURED},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Reopen(*r.first);
+        Begin();
+        EXPECT_EQ(pdev->pRun->job.nPagePath, (DWORD)r.atStart);
+        Page(true);
+        ResetTo(*r.after);
+        EXPECT_EQ(pdev->pRun->job.nPagePath, (DWORD)r.afterReset);
+        Page(true);
+        Page(true);
+        EXPECT_TRUE(FinishJob(pdev));
+        xlcheck::Result j = Check(Take());
+        EXPECT_GE(j.pages, 2);
+        EXPECT_EQ(CountOps(j, "BeginSession"), 1);
     }
 }
 
@@ -152,28 +206,30 @@ TEST_F(Sequencer, TheSideCounterFollowsSheetsAndSides)
 // their own settings and the trailer frame; the stores are gone afterwards.
 TEST_F(Sequencer, ACapturedJobIsReplayedWithoutItsBlankPages)
 {
-    OEMDEV *o = PdevOem(pdev);
-    o->bStopBlankPaper = 1;
-    TellEncoderSettings(pdev);
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
-    XLJOBSTATE &j = pdev->pRun->job;
-    ASSERT_NE(j.pPageStore, nullptr);
-    ASSERT_NE(j.pJobStore, nullptr);
-    EXPECT_EQ(j.pJobStore->wKind, CAPSTORE_FILE);
-    EXPECT_EQ(j.bHeaderCaptured, 1);
-    std::u16string store((const char16_t *)j.pJobStore->szPath);
+    Reopen([](OEMDEV &o) { o.bStopBlankPaper = 1; });
+    Begin();
+    XLJOBSTATE *j = &pdev->pRun->job;
+    ASSERT_NE(j->pPageStore, nullptr);
+    ASSERT_NE(j->pJobStore, nullptr);
+    EXPECT_EQ(j->pJobStore->wKind, CAPSTORE_FILE);
+    EXPECT_EQ(j->bHeaderCaptured, 1);
+    std::u16string store((const char16_t *)j->pJobStore->szPath);
     Page(false);
     Page(true);
-    o->nDefaultSource = 3;   // the third page comes from another tray
+    // The third page comes from another tray.
+    ResetTo([](OEMDEV &o) {
+        o.bStopBlankPaper = 1;
+        o.nDefaultSource = 3;
+    });
+    j = &pdev->pRun->job;
     Page(true);
     Page(false);
     EXPECT_EQ(pdev->nPages, 2u);
-    EXPECT_EQ(j.pPages[0].snap.bySessionMark, 1);
-    EXPECT_EQ(j.pPages[1].snap.nDefaultSource, 3);
+    EXPECT_EQ(j->pPages[0].snap.bySessionMark, 1);
+    EXPECT_EQ(j->pPages[1].snap.nDefaultSource, 3);
     EXPECT_TRUE(Take().empty());
     EXPECT_TRUE(FinishJob(pdev));
-    EXPECT_EQ(j.pJobStore, nullptr);
+    EXPECT_EQ(j->pJobStore, nullptr);
     EXPECT_EQ(pdev->nPages, 0u);
     EXPECT_EQ(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
     xlcheck::Result r = Check(Take());
@@ -182,10 +238,8 @@ TEST_F(Sequencer, ACapturedJobIsReplayedWithoutItsBlankPages)
     EXPECT_EQ(CountOps(r, "EndSession"), 1);
 
     // Only blank pages: the frames and no page.
-    pdev->bSessionStarted = 0;
-    pdev->fJob = 0;
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Reopen([](OEMDEV &o) { o.bStopBlankPaper = 1; });
+    Begin();
     Page(false);
     Page(false);
     EXPECT_TRUE(FinishJob(pdev));
@@ -200,9 +254,8 @@ TEST_F(Sequencer, ACapturedJobIsReplayedWithoutItsBlankPages)
 // spool and the job end reports it.
 TEST_F(Sequencer, AnAllocationFailureWhileCapturingFailsTheJob)
 {
-    PdevOem(pdev)->bStopBlankPaper = 1;
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Reopen([](OEMDEV &o) { o.bStopBlankPaper = 1; });
+    Begin();
     Page(true);
     ASSERT_TRUE(StartSequencedPage(pdev));
     std::vector<BYTE> big(70000, 0x41);
@@ -221,9 +274,9 @@ TEST_F(Sequencer, AnAllocationFailureWhileCapturingFailsTheJob)
 // is too long) is failed at once instead of losing its pages at the end.
 TEST_F(Sequencer, AJobWithoutItsStoreIsFailedAtItsStart)
 {
+    Reopen([](OEMDEV &o) { o.bStopBlankPaper = 1; });
     std::u16string longTemp = u"C:\\Windows\\Temp\\" + std::u16string(240, u'x');
     PdSetTempPath((LPCWSTR)longTemp.c_str());
-    PdevOem(pdev)->bStopBlankPaper = 1;
     EXPECT_FALSE(BeginJob(pdev));
     PdSetTempPath(nullptr);
     pdev->fJob |= XLJOB_HEADER_WRITTEN;
@@ -240,48 +293,34 @@ TEST_F(Sequencer, AJobWithoutItsStoreIsFailedAtItsStart)
 // and the job ends whole on the new one with its header once.
 TEST_F(Sequencer, ACapturedJobMovesToTheNewPdevAtAReset)
 {
-    PdevOem(pdev)->bStopBlankPaper = 1;
-    TellEncoderSettings(pdev);
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Reopen([](OEMDEV &o) { o.bStopBlankPaper = 1; });
+    Begin();
     Page(true);
     ASSERT_TRUE(StartSequencedPage(pdev));   // left open for the reset to end
-
-    Bytes spooled2;
-    XLPDEV *next = XL_AllocPdev(&spooled2, SpoolToVector);
-    ASSERT_NE(next, nullptr);
-    next->pRun->pFeatureSet = fs.get();
-    OEMDEV *on = PdevOem(next);
-    *on = *PdevOem(pdev);
-    on->nOrientation = OEMDEV_ORIENT_LANDSCAPE;
-    on->nCopies = 7;                          // not a page-level setting: the job's stays
-    SetDeviceConstants(next);
-    ResetPDEVEvent(next, next->pSettings, XLEVENT_SURFACE_ENABLED);
     const std::u16string store((const char16_t *)pdev->pRun->job.pJobStore->szPath);
+    const SHORT copies = PdevOem(pdev)->nCopies;
 
-    if (pdev->fJob & XLJOB_PAGE_OPEN)
-        EndSequencedPage(pdev);
-    TransferJobState(pdev, next);
-    next->fJob = pdev->fJob;
-    EXPECT_EQ(pdev->pRun->job.pJobStore, nullptr);
-    EXPECT_EQ(next->nPages, 1u);   // the open page was blank
-    EXPECT_EQ(next->bSessionStarted, 1);
-    EXPECT_EQ(PdevOem(next)->nOrientation, OEMDEV_ORIENT_LANDSCAPE);
-    EXPECT_EQ(PdevOem(next)->nCopies, PdevOem(pdev)->nCopies);
-    XL_FreePdev(pdev);
-    pdev = next;
-    pe = PdevEnc(pdev);
+    ResetTo(
+        [](OEMDEV &o) {
+            o.bStopBlankPaper = 1;
+            o.nOrientation = OEMDEV_ORIENT_LANDSCAPE;
+            o.nCopies = 7;                    // not a page-level setting: the job's stays
+        },
+        [&](XLPDEV *pOld, XLPDEV *pNew) {
+            EXPECT_EQ(pOld->pRun->job.pJobStore, nullptr);
+            EXPECT_EQ(pNew->nPages, 1u);      // the open page was blank
+            EXPECT_EQ(pNew->bSessionStarted, 1);
+            EXPECT_EQ(PdevOem(pNew)->nOrientation, OEMDEV_ORIENT_LANDSCAPE);
+            EXPECT_EQ(PdevOem(pNew)->nCopies, copies);
+        });
     EXPECT_NE(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
 
     Page(true);
     EXPECT_TRUE(FinishJob(pdev));
-    FlushSpoolData(pdev);
-    xlcheck::Result r = Check(spooled2);
+    xlcheck::Result r = Check(Take());
     EXPECT_EQ(r.pages, 2);
     EXPECT_EQ(CountOps(r, "BeginSession"), 1);
     EXPECT_EQ(GetFileAttributesW((LPCWSTR)store.c_str()), INVALID_FILE_ATTRIBUTES);
-    pdev = XL_AllocPdev(&spooled, SpoolToVector);   // for the fixture's tear-down
-    XL_FreePdev(next);
 }
 
 // A new PDEV that has a job id of its own keeps its settings; only the
@@ -289,26 +328,24 @@ TEST_F(Sequencer, ACapturedJobMovesToTheNewPdevAtAReset)
 // job to it.
 TEST_F(Sequencer, ANewPdevWithItsOwnJobIdKeepsItsSettingsButGetsTheCredentials)
 {
-    OEMDEV *o = PdevOem(pdev);
-    o->nUserType = 1;
-    memcpy(o->szDepartmentName, "0042", 5);
-    o->nDepartmentPassLen = 7;
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Reopen([](OEMDEV &o) {
+        o.nUserType = 1;
+        memcpy(o.szDepartmentName, "0042", 5);
+        o.nDepartmentPassLen = 7;
+    });
+    Begin();
     Page(true);
 
-    Bytes other;
-    XLPDEV *next = XL_AllocPdev(&other, SpoolToVector);
-    ASSERT_NE(next, nullptr);
-    next->nJobId = 0x99;
-    PdevOem(next)->nCopies = 5;
+    pdevtest::TestPdev other;
+    ASSERT_TRUE(other.Open(pdevtest::DevMode([](OEMDEV &o) { o.nCopies = 5; })));
+    XLPDEV *next = other.pdev;
+    ASSERT_NE(next->nJobId, 0u);
     TransferJobState(pdev, next);
     EXPECT_EQ(next->bSessionStarted, 1);
     EXPECT_EQ(PdevOem(next)->nCopies, 5);
     EXPECT_EQ(PdevOem(next)->nUserType, 1);
     EXPECT_STREQ(PdevOem(next)->szDepartmentName, "0042");
     EXPECT_EQ(PdevOem(next)->nDepartmentPassLen, 7);
-    XL_FreePdev(next);
 }
 
 // The booklet order rule on its own: eight pages, both orders.
@@ -349,15 +386,16 @@ int RectanglesOn(const xlcheck::Result &r, int side)
 // first: the booklet's sheets begin on a front side.
 TEST_F(Sequencer, ABookletBodyOnABackSideGetsABlankSideFirst)
 {
-    fs->caps.bBookletPrint = 1;
-    OEMDEV *o = PdevOem(pdev);
-    o->bStopBlankPaper = 1;
-    o->nDuplex = 2;
-    TellEncoderSettings(pdev);
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Reopen([](OEMDEV &o) {
+        o.bStopBlankPaper = 1;
+        o.nDuplex = 2;
+    });
+    Begin();
     Page(true);
-    o->nDuplex = OEMDEV_DUPLEX_BOOKLET;
+    ResetTo([](OEMDEV &o) {
+        o.bStopBlankPaper = 1;
+        o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+    });
     for (int i = 0; i < 4; i++)
         Page(true);
     ASSERT_TRUE(FinishJob(pdev));
@@ -375,18 +413,14 @@ TEST_F(Sequencer, ABookletBodyOnABackSideGetsABlankSideFirst)
 // is aborted.
 TEST_F(Sequencer, AFailureDuringTheReplayFailsTheJob)
 {
-    fs->caps.bBookletPrint = 1;
-    OEMDEV *o = PdevOem(pdev);
     int failures = 0;
     for (int n = 1; n <= 8; n++) {
         SCOPED_TRACE(n);
-        pdev->bSessionStarted = 0;
-        pdev->fJob = 0;
-        pdev->pRun->job.bJobFailed = 0;
-        o->nDuplex = OEMDEV_DUPLEX_BOOKLET;
-        o->nOrientation = 1;
-        ASSERT_TRUE(BeginJob(pdev));
-        pdev->fJob |= XLJOB_HEADER_WRITTEN;
+        Reopen([](OEMDEV &o) {
+            o.nDuplex = OEMDEV_DUPLEX_BOOKLET;
+            o.nOrientation = 1;
+        });
+        Begin();
         for (int i = 0; i < 5; i++)
             Page(true);
         Take();
@@ -420,10 +454,10 @@ TEST_F(Sequencer, AFormJobWritesItsFirstPageIntoTheFormFile)
     BYTE header[96] = {'Z', 'F', 'O', '1', 1, 0, 96, 0};
     DWORD put = 0;
     ASSERT_TRUE(WriteFile(h, header, sizeof header, &put, nullptr));
-    pdev->hFormFile = (LONGLONG)(ULONG_PTR)h;
-    PdevOem(pdev)->bCreateForm = 1;
-    ASSERT_TRUE(BeginJob(pdev));
-    pdev->fJob |= XLJOB_HEADER_WRITTEN;
+    Reopen([](OEMDEV &o) { o.bCreateForm = 1; });
+    const LONGLONG form = (LONGLONG)(ULONG_PTR)h;   // as the printer-interface core hands it over
+    ASSERT_EQ(job.Escape(XLESC_SETFORMFILE, sizeof form, &form), 1u);
+    Begin();
     Page(true);
     const DWORD first = pdev->pRun->job.pPages[0].cbLength;
     Page(true);
@@ -444,10 +478,12 @@ TEST_F(Sequencer, AFormJobWritesItsFirstPageIntoTheFormFile)
 // after the cover (its two sides when printing on both).
 TEST_F(Sequencer, TheOverlayRuleCountsSidesAfterTheCover)
 {
-    fs->caps.bFCoverPrint = 1;
-    OEMDEV *o = PdevOem(pdev);
-    o->bOverlay = 1;
-    o->nFormListPos = 0;
+    // A model whose front cover the driver prints.
+    job.Close();
+    const std::string desc =
+        pdevtest::CompileSampleDescription(::testing::TempDir(), "jobseq-driver-cover", {"FCoverPrint = Driver"});
+    ASSERT_FALSE(desc.empty());
+    pdevtest::UseDescriptionFolder(desc.c_str());
     struct Row {
         BYTE overlay, duplex, cover;
         std::vector<bool> due;   // for side counters 0, 1, 2, 3, 4
@@ -462,19 +498,26 @@ TEST_F(Sequencer, TheOverlayRuleCountsSidesAfterTheCover)
         {4, 1, 0, {false, false, true, true, false}},
         {1, 2, 0, {false, false, false, false, false}},
     };
+    auto overlay = [](BYTE rule, BYTE duplex, BYTE cover, BYTE createForm) {
+        return [=](OEMDEV &o) {
+            o.bOverlay = 1;
+            o.nFormListPos = 0;
+            o.nOverlay = rule;
+            o.nDuplex = duplex;
+            o.bFrontCover = cover;
+            o.nFrontCoverMode = 1;
+            o.bCreateForm = createForm;
+        };
+    };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::to_string(r.overlay) + " " + std::to_string(r.duplex) + " " + std::to_string(r.cover));
-        o->nOverlay = r.overlay;
-        o->nDuplex = r.duplex;
-        o->bFrontCover = r.cover;
-        o->nFrontCoverMode = 1;
+        Reopen(overlay(r.overlay, r.duplex, r.cover, 0));
+        ASSERT_TRUE(pdev->pRun->pFeatureSet->caps.bFCoverPrint);
         for (DWORD s = 0; s < 5; s++) {
-            pdev->nSideCount = s;
+            SetSideCount(pdev, s);
             EXPECT_EQ(IsOverlayDue(pdev) != FALSE, r.due[s]) << s;
         }
     }
-    o->nOverlay = 2;
-    o->bCreateForm = 1;   // a job that creates a form places none
-    pdev->nSideCount = 0;
+    Reopen(overlay(2, 2, 0, 1));   // a job that creates a form places none
     EXPECT_FALSE(IsOverlayDue(pdev));
 }

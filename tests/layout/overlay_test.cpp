@@ -5,12 +5,14 @@
 #include "xlrtest.h"
 #include "control/overlay.h"
 #include "control/jobseq.h"
+#include "xlesc.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "pdplat/testapi.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,26 +158,32 @@ TEST_F(FormTest, BodiesLoadWhole)
 
 class JobFormTest : public FormTest {
 protected:
+    pdevtest::TestPdev job;
     XLPDEV *pdev = nullptr;
-    WCHAR savedVendor[PDMODEL_MAKER_CCH] = {};
 
     void SetUp() override
     {
         FormTest::SetUp();
-        memcpy(savedVendor, PdModule()->Model.szMakerName, sizeof savedVendor);
-        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
         ASSERT_TRUE(PdAddPrinter(u"Office", u"USB001", u"PD Driver", TRUE));
-        pdev = XL_AllocPdev(nullptr, nullptr);
-        ASSERT_NE(pdev, nullptr);
-        PdCopyText(pdev->szPrinterName, 260, u"Office");
-        PdevOem(pdev)->bOverlay = 1;
-        PdevOem(pdev)->nFormListPos = 0;
+        ASSERT_TRUE(job.Open(OverlaySettings(), u"Office")) << GetLastError();
+        pdev = job.pdev;
+        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
     }
     void TearDown() override
     {
-        XL_FreePdev(pdev);
-        memcpy(PdModule()->Model.szMakerName, savedVendor, sizeof savedVendor);
+        job.Close();
+        pdevtest::UseDescriptionFolder(nullptr);
         FormTest::TearDown();
+    }
+    // The overlay of list position 0, changed by edit.
+    static std::vector<BYTE> OverlaySettings(const std::function<void(OEMDEV &)> &edit = nullptr)
+    {
+        return pdevtest::DevMode([&](OEMDEV &o) {
+            o.bOverlay = 1;
+            o.nFormListPos = 0;
+            if (edit)
+                edit(o);
+        });
     }
     static void Register(const char16_t *vendor, const char16_t *value, const char16_t *path,
                          const char16_t *printer = u"Office")
@@ -233,7 +241,11 @@ TEST_F(JobFormTest, AClientSideRenderingQueueReadsItsServerPrintersForm)
     Bytes body = Pattern(40, 7);
     Put(u"C:\\Forms\\srv.zfo", Form("ZFO1", 2, 224, 224, body));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\srv.zfo", u"Srv\\Office");
-    PdCopyText(pdev->szPrinterName, 260, u"CSR|Srv\\Queue 1");
+    // The queue's PDEV, as the client side renders for it.
+    ASSERT_TRUE(job.Open(OverlaySettings(), u"CSR|Srv\\Queue 1")) << GetLastError();
+    pdev = job.pdev;
+    PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+    ASSERT_EQ(std::u16string((const char16_t *)pdev->szPrinterName), u"CSR|Srv\\Queue 1");
     MemStore s;
     ASSERT_TRUE(LoadJobOverlayForm(pdev, &s));
     EXPECT_TRUE(s.bytes == body);
@@ -259,27 +271,29 @@ TEST_F(JobFormTest, KeyFollowsTheDescriptionsVendor)
 
 class FormWriteTest : public FormTest {
 protected:
+    pdevtest::TestPdev job;
     XLPDEV *pdev = nullptr;
     const Bytes header = Form("ZFO1", 2, 224, 224, {});
 
     void SetUp() override
     {
         FormTest::SetUp();
-        pdev = XL_AllocPdev(nullptr, nullptr);
-        ASSERT_NE(pdev, nullptr);
+        ASSERT_TRUE(job.Open()) << GetLastError();
+        pdev = job.pdev;
         // As the printer-interface core hands it over: headed, positioned
         // behind the header.
         HANDLE h = CreateFileW(u"C:\\Forms\\new.zfo", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         DWORD n;
         ASSERT_TRUE(WriteFile(h, header.data(), (DWORD)header.size(), &n, nullptr));
-        pdev->hFormFile = (LONGLONG)(ULONG_PTR)h;
+        const LONGLONG form = (LONGLONG)(ULONG_PTR)h;
+        ASSERT_EQ(job.Escape(XLESC_SETFORMFILE, sizeof form, &form), 1u);
     }
     void TearDown() override
     {
-        if (pdev->hFormFile != -1)
+        if (pdev && pdev->hFormFile != -1)
             CloseHandle((HANDLE)(ULONG_PTR)pdev->hFormFile);
-        XL_FreePdev(pdev);
+        job.Close();
         FormTest::TearDown();
     }
 };
@@ -329,40 +343,32 @@ TEST_F(JobFormTest, TheOverlayStreamRunsOnTheSidesOfItsRule)
 {
     Put(u"C:\\Forms\\one.zfo", Form("ZFO1", 1, 96, 96, Bytes()));
     Register(u"Sample Vendor", u"Form1", u"C:\\Forms\\one.zfo");
-    FEATURESET fs = {};
-    fs.nPDLTypeMajor = 2;
-    fs.nPDLTypeMinor = 1;
-    fs.caps.bFCoverPrint = 1;
+    // A model whose front cover the driver prints.
+    job.Close();
+    const std::string desc =
+        pdevtest::CompileSampleDescription(::testing::TempDir(), "layout-driver-cover", {"FCoverPrint = Driver"});
+    ASSERT_FALSE(desc.empty());
+    pdevtest::UseDescriptionFolder(desc.c_str());
     for (BYTE cover : {(BYTE)0, (BYTE)1}) {
         SCOPED_TRACE(cover);
-        Bytes spooled;
-        XLPDEV *job = XL_AllocPdev(&spooled, SpoolToVector);
-        ASSERT_NE(job, nullptr);
-        job->pRun->pFeatureSet = &fs;
-        job->nJobId = 0x52;
-        PdCopyText(job->szPrinterName, 260, u"Office");
-        OEMDEV *o = PdevOem(job);
-        o->nResoH = o->nResoV = 600;
-        o->nOrientation = OEMDEV_ORIENT_PORTRAIT;
-        o->nScale = 100;
-        o->bScaleAuto = 1;
-        o->nDuplex = 2;
-        o->bOverlay = 1;
-        o->nFormListPos = 0;
-        o->nOverlay = 3;
-        o->bFrontCover = cover;
-        o->nFrontCoverMode = 1;
-        SetDeviceConstants(job);
-        ResetPDEVEvent(job, job->pSettings, XLEVENT_SURFACE_ENABLED);
-        ASSERT_TRUE(BeginJob(job));
-        job->fJob |= XLJOB_HEADER_WRITTEN;
+        ASSERT_TRUE(job.Open(OverlaySettings([&](OEMDEV &o) {
+                                 o.nDuplex = 2;
+                                 o.nOverlay = 3;
+                                 o.bFrontCover = cover;
+                                 o.nFrontCoverMode = 1;
+                             }),
+                             u"Office"));
+        pdev = job.pdev;
+        PdCopyText(PdModule()->Model.szMakerName, PDMODEL_MAKER_CCH, u"Sample Vendor");
+        ASSERT_TRUE(pdev->pRun->pFeatureSet->caps.bFCoverPrint);
+        ASSERT_TRUE(BeginJob(pdev));
+        pdev->fJob |= XLJOB_HEADER_WRITTEN;
         for (int i = 0; i < 4; i++) {
-            ASSERT_TRUE(StartSequencedPage(job));
-            ASSERT_TRUE(EndSequencedPage(job));
+            ASSERT_TRUE(StartSequencedPage(pdev));
+            ASSERT_TRUE(EndSequencedPage(pdev));
         }
-        ASSERT_TRUE(FinishJob(job));
-        FlushSpoolData(job);
-        XL_FreePdev(job);
+        ASSERT_TRUE(FinishJob(pdev));
+        const Bytes spooled = job.Take();
         xlcheck::Result r = xlcheck::CheckJob(spooled.data(), spooled.size());
         EXPECT_TRUE(r.errors.empty()) << r.listing;
         int side = -1, streams = 0;

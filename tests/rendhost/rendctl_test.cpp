@@ -5,6 +5,7 @@
 // journaling rule.
 #include "pdbase.h"
 #include "control/xlcontrol.h"
+#include "pdevhelper.h"
 #include "pdmodule.h"
 #include "pdplat/testapi.h"
 #include "zpd/zpdfile.h"
@@ -195,8 +196,9 @@ TEST(PageGeometry, OutputSheetAndDeviceLayoutSheet)
 // of the built-in table against a computation of their own.
 TEST(Surface, BandLayoutAndHalftoneCells)
 {
-    XLPDEV *pdev = XL_AllocPdev(nullptr, nullptr);
-    ASSERT_NE(pdev, nullptr);
+    pdevtest::TestPdev job;
+    ASSERT_TRUE(job.Open()) << GetLastError();
+    XLPDEV *pdev = job.pdev;
     pdev->geomSheet.cxPrintableDots = 4960;
     pdev->geomSheet.cyPrintableDots = 7014;
     pdev->anBandParams[4] = XLBAND_PORTRAIT;
@@ -259,13 +261,15 @@ TEST(Surface, BandLayoutAndHalftoneCells)
     BuildHalftoneCell(9, g_abThreshold8x8, 100, cell);
     for (BYTE b : cell)
         EXPECT_EQ(b, 0);
-    XL_FreePdev(pdev);
+    pdev->pRun->pFeatureSet = DescFeatureSet();
+    job.Close();
 }
 
 TEST(DeviceInfo, PrintableWidthLimitAndJournaling)
 {
-    XLPDEV *pdev = XL_AllocPdev(nullptr, nullptr);
-    ASSERT_NE(pdev, nullptr);
+    pdevtest::TestPdev job;
+    ASSERT_TRUE(job.Open()) << GetLastError();
+    XLPDEV *pdev = job.pdev;
     Model m;
     pdev->pRun->pFeatureSet = &m.fs;
     pdev->nPortrait = 1;
@@ -306,7 +310,8 @@ TEST(DeviceInfo, PrintableWidthLimitAndJournaling)
     pdev->fHorizStrike = 1;
     FillDevInfo(pdev, &di);
     EXPECT_EQ(di.flGraphicsCaps & GCAPS_HORIZSTRIKE, (FLONG)GCAPS_HORIZSTRIKE);
-    XL_FreePdev(pdev);
+    pdev->pRun->pFeatureSet = DescFeatureSet();
+    job.Close();
 }
 
 TEST(FeatureFlags, SelectorsAndCellLayouts)
@@ -325,8 +330,9 @@ TEST(FeatureFlags, SelectorsAndCellLayouts)
     fs.caps.bBookletPrint = 0;
     EXPECT_FALSE(FeatureSetFlag(&fs, 0x100));
 
-    XLPDEV *pdev = XL_AllocPdev(nullptr, nullptr);
-    ASSERT_NE(pdev, nullptr);
+    pdevtest::TestPdev job;
+    ASSERT_TRUE(job.Open()) << GetLastError();
+    XLPDEV *pdev = job.pdev;
     pdev->pRun->pFeatureSet = &fs;
     OEMDEV *o = PdevOem(pdev);
     o->bNup = 1;
@@ -344,7 +350,8 @@ TEST(FeatureFlags, SelectorsAndCellLayouts)
     EXPECT_FALSE(IsDriverFrontCover(pdev));
     fs.caps.bFCoverPrint = 1;
     EXPECT_TRUE(IsDriverFrontCover(pdev));
-    XL_FreePdev(pdev);
+    pdev->pRun->pFeatureSet = DescFeatureSet();
+    job.Close();
 }
 
 // ---- the description -------------------------------------------------------------

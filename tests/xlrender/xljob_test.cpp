@@ -229,9 +229,10 @@ struct FailingSpool {
     Bytes got;
     size_t failAfter;
 };
-BOOL WINAPI FailingWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
+FailingSpool *g_failing;
+BOOL WINAPI FailingWrite(HANDLE, LPVOID pv, DWORD cb, LPDWORD pcb)
 {
-    auto *f = static_cast<FailingSpool *>(h);
+    FailingSpool *f = g_failing;
     if (f->got.size() + cb > f->failAfter)
         return FALSE;
     f->got.insert(f->got.end(), (const uint8_t *)pv, (const uint8_t *)pv + cb);
@@ -245,11 +246,12 @@ BOOL WINAPI FailingWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
 TEST(XlRenderErrors, AFailedSpoolWriteIsCarriedUpToTheWriters)
 {
     FailingSpool spool{{}, 20};
-    XLPDEV *pdev = XL_AllocPdev(&spool, FailingWrite);
-    ASSERT_NE(pdev, nullptr);
+    g_failing = &spool;
+    pdevtest::TestPdev job;
+    ASSERT_TRUE(job.Open()) << GetLastError();
+    XLPDEV *pdev = job.pdev;
+    pdev->pRun->out.pfnWrite = FailingWrite;   // a spooler that refuses past 20 bytes
     XLENC *pe = PdevEnc(pdev);
-    pe->dwResX = pe->dwResY = 600;
-    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
     EXPECT_TRUE(XL_BeginSession(pe));                      // 16 bytes: held in the spool buffer
     EXPECT_EQ(XlSinkError(pe->pSink), XLERR_NONE);
     const Bytes data(600, 0x5A);                           // beyond the buffer: written directly
@@ -262,5 +264,6 @@ TEST(XlRenderErrors, AFailedSpoolWriteIsCarriedUpToTheWriters)
     EXPECT_FALSE(XL_SetPenWidth(pe, 3));                   // cached or not, the sink has failed
     FlushSpoolData(pdev);
     EXPECT_EQ(spool.got.size(), sent);
-    XL_FreePdev(pdev);
+    job.Close();
+    g_failing = nullptr;
 }

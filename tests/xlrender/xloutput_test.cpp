@@ -1,7 +1,7 @@
 // The output sink: the 512-byte gathering buffer, direct writes of large
 // pieces, the abort and discard switches, a spooler that fails or takes
-// nothing, and page capture; then a failing WritePrinter of the platform's
-// spooler.
+// nothing, and page capture (a stand-in spooler behind the PDEV's output);
+// then a failing WritePrinter of the platform's spooler.
 #include "xlrtest.h"
 #include "pdplat/testapi.h"
 
@@ -20,9 +20,12 @@ struct FakeSpool {
     DWORD maxTake = 0xFFFFFFFF;
 };
 
-BOOL WINAPI FakeWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
+// The spool the stand-in writes into.
+FakeSpool *g_spool;
+
+BOOL WINAPI FakeWrite(HANDLE, LPVOID pv, DWORD cb, LPDWORD pcb)
 {
-    auto *f = static_cast<FakeSpool *>(h);
+    FakeSpool *f = g_spool;
     f->calls.push_back(cb);
     *pcb = 0;
     if (f->failAt && f->calls.size() == f->failAt)
@@ -35,18 +38,35 @@ BOOL WINAPI FakeWrite(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
     return TRUE;
 }
 
+// A PDEV whose output goes to the stand-in: the spooler's answers call by
+// call are what these tests vary.
 class XlSinkFaultTest : public ::testing::Test {
 protected:
     FakeSpool spool;
+    pdevtest::TestPdev job;
     XLPDEV *pdev = nullptr;
     void SetUp() override
     {
-        pdev = XL_AllocPdev(&spool, FakeWrite);
-        ASSERT_NE(pdev, nullptr);
+        Reopen();
         ASSERT_EQ(pdev->work.cbOutCapacity, 512u);
         ASSERT_EQ(pdev->work.acbRegion[XLWORK_OUTPUT], 65536u);
     }
-    void TearDown() override { XL_FreePdev(pdev); }
+    void TearDown() override
+    {
+        job.Close();
+        g_spool = nullptr;
+    }
+    // A new PDEV writing into a new spool of these faults.
+    void Reopen(unsigned failAt = 0, unsigned zeroFor = 0)
+    {
+        spool = FakeSpool();
+        spool.failAt = failAt;
+        spool.zeroFor = zeroFor;
+        g_spool = &spool;
+        ASSERT_TRUE(job.Open()) << GetLastError();
+        pdev = job.pdev;
+        pdev->pRun->out.pfnWrite = FakeWrite;
+    }
     BOOL Put(DWORD n, uint8_t fill = 'x')
     {
         std::vector<uint8_t> b(n, fill);
@@ -121,12 +141,7 @@ TEST_F(XlSinkFaultTest, FaultTable)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        XL_FreePdev(pdev);
-        spool = FakeSpool();
-        spool.failAt = r.failAt;
-        spool.zeroFor = r.zeroFor;
-        pdev = XL_AllocPdev(&spool, FakeWrite);
-        ASSERT_NE(pdev, nullptr);
+        Reopen(r.failAt, r.zeroFor);
         EXPECT_EQ(Put(r.firstWrite), r.firstResult);
         EXPECT_EQ(spool.calls.size(), r.callsAfterFirst);
         EXPECT_EQ(Aborted(), r.aborted);
@@ -141,19 +156,14 @@ TEST_F(XlSinkFaultTest, FaultTable)
 
     // A failure at the second call: the flush of the buffered bytes
     // succeeds, the direct write fails.
-    XL_FreePdev(pdev);
-    spool = FakeSpool();
-    spool.failAt = 2;
-    pdev = XL_AllocPdev(&spool, FakeWrite);
+    Reopen(2);
     EXPECT_TRUE(Put(100));
     EXPECT_FALSE(Put(600));
     EXPECT_EQ(spool.calls, (std::vector<DWORD>{100, 600}));
     EXPECT_TRUE(Aborted());
 
     // Abort (as an aborted document sets it), then a 1-byte write.
-    XL_FreePdev(pdev);
-    spool = FakeSpool();
-    pdev = XL_AllocPdev(&spool, FakeWrite);
+    Reopen();
     EXPECT_TRUE(Put(5));
     pdev->fJob |= XLJOB_ABORTED;
     EXPECT_FALSE(Put(1));
@@ -195,15 +205,9 @@ TEST(XlSinkSpooler, AFailedWritePrinterAbortsTheJobOutput)
 {
     PdRegistryReset();
     PdSpoolReset();
-    ASSERT_TRUE(PdAddPrinter(WSTR("XL Printer"), WSTR("USB001"), WSTR("PCL XL Driver"), TRUE));
-    HANDLE hPrinter = nullptr;
-    ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("XL Printer"), &hPrinter, nullptr));
-    DOC_INFO_1W di = {};
-    di.pDocName = (LPWSTR)WSTR("sink");
-    DWORD jobId = StartDocPrinterW(hPrinter, 1, (LPBYTE)&di);
-    ASSERT_NE(jobId, 0u);
-    XLPDEV *pdev = XL_AllocPdev(hPrinter, nullptr);
-    ASSERT_NE(pdev, nullptr);
+    pdevtest::TestPdev job;
+    ASSERT_TRUE(job.Open()) << GetLastError();
+    XLPDEV *pdev = job.pdev;
     PdSetWritePrinterFailAfter(12);
     EXPECT_TRUE(WriteSpoolData(pdev, "0123456789", 10));
     EXPECT_TRUE(FlushSpoolData(pdev));
@@ -214,10 +218,8 @@ TEST(XlSinkSpooler, AFailedWritePrinterAbortsTheJobOutput)
     EXPECT_FALSE(WriteSpoolData(pdev, "after", 5));
     const BYTE *p = nullptr;
     size_t cb = 0;
-    EXPECT_TRUE(PdGetJobBytes(jobId, &p, &cb));
+    EXPECT_TRUE(PdGetJobBytes(job.jobId, &p, &cb));
     EXPECT_EQ(cb, 12u);
-    XL_FreePdev(pdev);
-    EndDocPrinter(hPrinter);
-    ClosePrinter(hPrinter);
+    job.Close();
     PdSpoolReset();
 }

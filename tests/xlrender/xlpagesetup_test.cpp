@@ -58,6 +58,7 @@ protected:
         fs.pPaperSize = papers.data();
         fs.pOutPaperSize = (POUTPAPERITEM)outPapers.data();
         pdev->pRun->pFeatureSet = &fs;
+        pdev->pBeginPageGroups = nullptr;   // the tests install the groups they need
         PdevOem(pdev)->nPaperSize = 9;
         PdevOem(pdev)->nOutPaperSize = 356;
     }

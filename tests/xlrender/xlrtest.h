@@ -1,49 +1,27 @@
-// Shared fixture of the rendering-control tests (beside the encoder's): a PDEV whose output is
-// spooled into a vector, with the settings of a plain colour page at
-// 600 dpi, and its encoder writing into the PDEV's output.
+// Shared fixture of the rendering-control tests (beside the encoder's): a
+// PDEV of the sample printer made through DrvEnablePDEV with the settings
+// of a plain colour page at 600 dpi (pdevhelper.h), an open document, and
+// the document's bytes read back from the spooler.
 #pragma once
 #include "xltest.h"
 #include "control/xlcontrol.h"
-
-inline BOOL WINAPI SpoolToVector(HANDLE h, LPVOID pv, DWORD cb, LPDWORD pcb)
-{
-    auto *v = static_cast<Bytes *>(h);
-    v->insert(v->end(), (const uint8_t *)pv, (const uint8_t *)pv + cb);
-    *pcb = cb;
-    return TRUE;
-}
+#include "pdevhelper.h"
 
 class XlPdevTest : public ::testing::Test {
 protected:
-    Bytes spooled;
+    pdevtest::TestPdev job;
     XLPDEV *pdev = nullptr;
     XLENC *pe = nullptr;
 
     void SetUp() override
     {
-        pdev = XL_AllocPdev(&spooled, SpoolToVector);
-        ASSERT_NE(pdev, nullptr);
+        ASSERT_TRUE(job.Open()) << GetLastError();
+        pdev = job.pdev;
         pe = PdevEnc(pdev);
-        OEMDEV *oem = PdevOem(pdev);
-        oem->nResoH = oem->nResoV = 600;
-        oem->nOrientation = OEMDEV_ORIENT_PORTRAIT;
-        oem->nDuplex = OEMDEV_DUPLEX_SIMPLEX;
-        oem->nScale = 100;
-        oem->bScaleAuto = 1;
-        oem->nColorMode = 0;
-        oem->bStopBlankPaper = 0;
-        SetDeviceConstants(pdev);
-        ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
     }
-    void TearDown() override { XL_FreePdev(pdev); }
+    void TearDown() override { job.Close(); }
 
     // Everything written since the last call.
-    Bytes Take()
-    {
-        FlushSpoolData(pdev);
-        Bytes r;
-        r.swap(spooled);
-        return r;
-    }
+    Bytes Take() { return job.Take(); }
     std::string TakeHex() { return HexOf(Take()); }
 };

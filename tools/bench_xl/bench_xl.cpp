@@ -7,6 +7,7 @@
 // compression ratio (raw bytes / compressed bytes).
 #include "pdbase.h"
 #include "control/xlcontrol.h"
+#include "pdevhelper.h"
 #include "pdplat/testapi_ddi.h"
 
 #include <chrono>
@@ -97,12 +98,16 @@ std::vector<BYTE> MakePage(int w, int h)
 int main(int argc, char **argv)
 {
     double seconds = argc > 1 ? atof(argv[1]) : 2.0;
-    XLPDEV *pdev = XL_AllocPdev(nullptr, CountOnly);
-    if (!pdev)
+    // A PDEV of the sample printer at 600 dpi, made as a job makes it; its
+    // bytes are counted instead of spooled.
+    pdevtest::TestPdev job;
+    if (!job.Open()) {
+        fprintf(stderr, "bench_xl: no PDEV (error %u)\n", (unsigned)GetLastError());
         return 1;
+    }
+    XLPDEV *pdev = job.pdev;
+    pdev->pRun->out.pfnWrite = CountOnly;
     XLENC *pe = PdevEnc(pdev);
-    pe->dwResX = pe->dwResY = 600;
-    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_SURFACE_ENABLED);
 
     // ---- paths -----------------------------------------------------------
     const int kSegments = 100000;
@@ -155,6 +160,6 @@ int main(int argc, char **argv)
                method == 0 ? "delta row" : "run-length", raw / 1e6, perPage2 * 1e3, raw / perPage2 / 1e6,
                raw / compressed, compressed);
     }
-    XL_FreePdev(pdev);
+    job.Close();
     return 0;
 }

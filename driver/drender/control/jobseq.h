@@ -1,12 +1,18 @@
 /* The job and page sequencer: one print job per document (PJL job header,
  * PCL XL stream header, session and data source, pages, session end, PJL
- * trailer), in one of two modes chosen when the job begins:
- *   - direct: every byte goes to the spool as soon as it is produced;
- *   - capture: the job header, each page and the trailer are recorded in
+ * trailer).  Every page of a job takes one path (JOBPAGEPATH in the job
+ * state), chosen when the job begins and again after a PDEV reset:
+ *   - direct: a page to a sheet, every byte going to the spool as soon as
+ *     it is produced;
+ *   - cells: the same, the pages laid into the N-up or booklet cells of
+ *     their sheet;
+ *   - captured: the job header, each page and the trailer are recorded in
  *     capture stores (a memory page store and a file job store) and written
- *     out by the replay when the document ends.  Capture mode is chosen for
- *     whatever must see later pages first or drop pages: blank-page skip,
- *     driver-made booklets, overlay forms, form creation and posters.
+ *     out by the replay when the document ends.  A job is captured when it
+ *     must see later pages first or drop pages: blank-page skip,
+ *     driver-made booklets, overlay forms, form creation and posters; it
+ *     stays captured to its end.
+ * The sequencer's files share control/jobseqint.h.
  *
  * The document, page and band entry points call BeginJob, the page pair
  * and FinishJob; DrvResetPDEV calls TransferJobState; the private escapes

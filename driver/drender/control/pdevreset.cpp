@@ -107,39 +107,6 @@ void SetDeviceConstants(XLPDEV *pdev)
     pdev->dwConst15108 = 1;
 }
 
-XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite)
-{
-    XLPDEV *pdev = NewPdevRecord();
-    if (!pdev)
-        return NULL;
-    BuildOEMDevTemplate(&pdev->dmImage.dm.oem);
-    pdev->dmImage.dm.dwSignature = DRVDEVMODE_SIGNATURE;
-    BuildDefaultDevDMode(&pdev->dmImage.devDMode, NULL);
-    pdev->hPrinter = hPrinter;
-    if (pfnWrite)
-        pdev->pRun->out.pfnWrite = pfnWrite;
-    SetDeviceConstants(pdev);
-    pdev->nPortrait = pdev->nOrientation;
-    SetPdevGeometry(pdev, pdev->nOrientation);
-    pdev->htCells1.dwKind = 3;
-    memcpy(pdev->htCells1.abTable, g_abThreshold8x8, sizeof g_abThreshold8x8);
-    pdev->htCells2 = pdev->htCells1;
-    if (!AllocWorkMemory(pdev)) {
-        FreePdevRecord(pdev);
-        return NULL;
-    }
-    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_ENABLED);
-    return pdev;
-}
-
-void XL_FreePdev(XLPDEV *pdev)
-{
-    if (!pdev)
-        return;
-    ResetPDEVEvent(pdev, pdev->pSettings, XLEVENT_PDEV_DISABLED);
-    FreePdevRecord(pdev);
-}
-
 void TellEncoderSettings(XLPDEV *pdev)
 {
     const OEMDEV &oem = *PdevOem(pdev);

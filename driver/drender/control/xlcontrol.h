@@ -69,6 +69,14 @@ typedef struct _NUPSTATE {
     NUPBINDING sheet;                 /* recorded at the first cell of a sheet */
 } NUPSTATE;
 
+/* The path every page of a job takes, chosen when the job begins and again
+ * after a PDEV reset (jobseq.h): */
+typedef enum _JOBPAGEPATH {
+    JOBPATH_DIRECT = 0,               /* one page to a sheet, written as it comes */
+    JOBPATH_CELLS = 1,                /* N-up or booklet cells, written as they come */
+    JOBPATH_CAPTURED = 2,             /* captured into the stores, replayed at the job's end */
+} JOBPAGEPATH;
+
 /* What the job and page sequencer keeps of a job beyond the PDEV's own
  * fields (bCaptureOn, nPages, nSideCount, nCellCount, bSessionStarted, the
  * tab-sheet flags and the current page's snapshot are there).  A PDEV reset
@@ -79,7 +87,7 @@ typedef struct _XLJOBSTATE {
     CAPPAGEINFO *pFrames;             /* job header and trailer */
     DWORD nFrames;
     CAPPAGEINFO *pPages;              /* the captured pages in document order (nPages of the PDEV) */
-    DWORD bCaptureJob;                /* the job runs in capture mode */
+    DWORD nPagePath;                  /* JOBPAGEPATH: JOBPATH_CAPTURED for a job in capture mode */
     DWORD bSheetOpen;
     DWORD bNewSheet;                  /* the next page starts a new sheet */
     BYTE nPageDuplex;                 /* duplex code of the current page */
@@ -118,13 +126,6 @@ void FreePdevRecord(XLPDEV *pdev);
 /* The fixed device constants and the copies of the settings (resolutions,
  * orientation, copies, halftone sources). */
 void SetDeviceConstants(XLPDEV *pdev);
-
-/* A record for the rendering control's own tests and tools: the built-in
- * settings template, the device constants, work memory, the output going
- * to hPrinter through pfnWrite (null: WritePrinter), the event reset of an
- * enabled PDEV.  Freed with XL_FreePdev. */
-XLPDEV *XL_AllocPdev(HANDLE hPrinter, PFN_XLSPOOLWRITE pfnWrite);
-void XL_FreePdev(XLPDEV *pdev);
 
 /* Events of ResetPDEVEvent. */
 #define XLEVENT_PDEV_ENABLED 1
