@@ -1,9 +1,11 @@
 // Image lists: replacing, removing, counting, copying and drawing with a
 // background, a blend and an overlay.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
 #include <pdplat/testapi_gdi.h>
+
+using namespace uifx;
 
 namespace {
 

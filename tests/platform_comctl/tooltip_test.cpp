@@ -1,8 +1,10 @@
 // Tool tips: the tool records, their texts, the delays and the tip shown for
 // a tool.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace uifx;
 
 namespace {
 
@@ -17,7 +19,7 @@ struct Relay {
 };
 
 struct TooltipTest : ::testing::Test {
-    Parent parent;
+    RecordingParent parent;
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent.hwnd(), NULL,
                                NULL, NULL);
 
@@ -49,7 +51,7 @@ struct TooltipTest : ::testing::Test {
     std::vector<int> Codes()
     {
         std::vector<int> out;
-        for (const Event &e : parent.Of(WM_NOTIFY))
+        for (const Heard &e : parent.Of(WM_NOTIFY))
             out.push_back(e.code);
         return out;
     }
@@ -195,7 +197,7 @@ TEST_F(TooltipTest, TrackingToolsShowOnlyWhenActivated)
 
 TEST_F(TooltipTest, SubclassedToolWindowsFeedTheTip)
 {
-    HWND tool = parent.Child(u"CcTestBuddy", 0, 0, 0, 40, 40, 5);
+    HWND tool = parent.Child(u"PdTestBuddy", u"", 0, 0, 0, 40, 40, 5);
     TOOLINFOW ti = Info((UINT_PTR)tool, u"button", TTF_IDISHWND | TTF_SUBCLASS);
     SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
     SendMessageW(tool, WM_MOUSEMOVE, 0, MAKELONG(5, 5));

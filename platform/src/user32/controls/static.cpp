@@ -44,10 +44,8 @@ void LoadPicture(Static *s, const CREATESTRUCTW *cs)
         s->ownsBitmap = s->bitmap != NULL;
         FitToImage(s);
     }
-#if PDCTL_WINDOW_MANAGER
     if (Type(s->style) == SS_ICON)
         s->icon = LoadIconW(cs->hInstance, name);
-#endif
     s->text.clear();
 }
 
@@ -150,7 +148,6 @@ void Paint(HWND h, HDC dc)
         break;
     case SS_ICON:
         FillRect(dc, &rc, br);
-#if PDCTL_WINDOW_MANAGER
         if (s->icon) {
             // The icon's own size, centred with SS_CENTERIMAGE.
             int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
@@ -159,7 +156,6 @@ void Paint(HWND h, HDC dc)
             DrawIconEx(dc, x, y, s->icon, (s->style & SS_REALSIZEIMAGE) ? 0 : w, (s->style & SS_REALSIZEIMAGE) ? 0 : hh, 0,
                        NULL, DI_NORMAL);
         }
-#endif
         break;
     default: {
         FillRect(dc, &rc, br);
