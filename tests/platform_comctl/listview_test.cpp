@@ -572,20 +572,8 @@ HWND DrawParent()
 
 void Paint(HWND lv)
 {
-    HDC dc = CreateCompatibleDC(NULL);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 200;
-    bi.bmiHeader.biHeight = -150;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bm);
-    SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, 0);
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
+    Canvas c(200, 150);
+    SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)c.dc(), 0);
 }
 
 HWND ThreeItems(HWND parent, DWORD style)

@@ -20,13 +20,6 @@ struct Placed {
     int x, y, cx, cy;
 };
 
-void Fill(HDC dc, RECT r, COLORREF c)
-{
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
-
 void PaintAt(HDC dc, const Placed &p)
 {
     int saved = SaveDC(dc);
@@ -110,19 +103,10 @@ TEST(Painting, TestDialogMatchesTheReferencePicture)
     SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
     ASSERT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
 
-    HDC dc = CreateCompatibleDC(NULL);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bm);
-    Fill(dc, RECT{0, 0, kWidth, kHeight}, GetSysColor(COLOR_BTNFACE));
+    Canvas canvas(kWidth, kHeight, GetSysColor(COLOR_BTNFACE));
+    HDC dc = canvas.dc();
     // the up-down's buddy: a plain white field
-    Fill(dc, RECT{230, 10, 290, 32}, RGB(255, 255, 255));
+    canvas.Fill(RECT{230, 10, 290, 32}, RGB(255, 255, 255));
     for (const Placed &p : placed)
         PaintAt(dc, p);
     // the tip over the dialog; it draws its own frame at the size it chose
@@ -133,9 +117,6 @@ TEST(Painting, TestDialogMatchesTheReferencePicture)
     std::string ref = std::string(PD_SOURCE_DIR) + "/tests/platform_comctl/reference/controls.png";
     EXPECT_TRUE(MatchesReference(out, ref));
 
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
     DestroyWindow(tip);
 }
 

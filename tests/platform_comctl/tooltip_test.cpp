@@ -218,31 +218,16 @@ namespace {
 // The frame's extent of a tip painted on white: its right and bottom edges.
 SIZE PaintedSize(HWND tip)
 {
-    HDC dc = CreateCompatibleDC(NULL);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 400;
-    bi.bmiHeader.biHeight = -200;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bm);
-    RECT all = {0, 0, 400, 200};
-    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    IntersectClipRect(dc, 0, 0, 400, 200);
-    SendMessageW(tip, WM_PRINTCLIENT, (WPARAM)dc, 0);
+    Canvas c(400, 200, RGB(255, 255, 255));
+    IntersectClipRect(c.dc(), 0, 0, 400, 200);
+    SendMessageW(tip, WM_PRINTCLIENT, (WPARAM)c.dc(), 0);
     SIZE sz = {0, 0};
-    const DWORD *px = (const DWORD *)bits;
     for (int x = 0; x < 400; x++)
-        if ((px[x] & 0xFFFFFF) == 0)
+        if (c.At(x, 0) == RGB(0, 0, 0))
             sz.cx = x + 1;
     for (int y = 0; y < 200; y++)
-        if ((px[(size_t)y * 400] & 0xFFFFFF) == 0)
+        if (c.At(0, y) == RGB(0, 0, 0))
             sz.cy = y + 1;
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
     return sz;
 }
 

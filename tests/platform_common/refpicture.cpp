@@ -1,4 +1,4 @@
-// Captures against reference pictures (see uifixture.h).
+// Canvases, and captures against reference pictures (see uifixture.h).
 #include "uifixture.h"
 
 #include <png.h>
@@ -82,6 +82,60 @@ bool Copy(const std::string &from, const std::string &to)
         return ::testing::AssertionFailure() << differing << " pixels differ (by up to " << worst << ") from "
                                              << reference << "; the capture is " << capture;
     return ::testing::AssertionSuccess();
+}
+
+Canvas::Canvas(int w, int h) : w_(w), h_(h)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    bm_ = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+    bits_ = (const DWORD *)bits;
+    dc_ = CreateCompatibleDC(NULL);
+    old_ = SelectObject(dc_, bm_);
+}
+
+Canvas::Canvas(int w, int h, COLORREF fill) : Canvas(w, h)
+{
+    Fill(RECT{0, 0, w, h}, fill);
+}
+
+Canvas::~Canvas()
+{
+    if (HBITMAP bm = TakeBitmap())
+        DeleteObject(bm);
+}
+
+void Canvas::Fill(const RECT &r, COLORREF c)
+{
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(dc_, &r, b);
+    DeleteObject(b);
+}
+
+COLORREF Canvas::At(int x, int y) const
+{
+    if (!bits_ || x < 0 || y < 0 || x >= w_ || y >= h_)
+        return 0xFFFFFFFF;
+    DWORD px = bits_[(size_t)y * w_ + x]; // 0x00RRGGBB
+    return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+}
+
+HBITMAP Canvas::TakeBitmap()
+{
+    if (dc_) {
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+        dc_ = NULL;
+    }
+    HBITMAP bm = bm_;
+    bm_ = NULL;
+    bits_ = nullptr;
+    return bm;
 }
 
 COLORREF PngPixel(const std::string &path, int x, int y)

@@ -115,6 +115,31 @@ void MoveTo(HWND h, int x, int y);
 std::u16string Text(HWND h);
 
 // ---- pictures --------------------------------------------------------------
+// A memory DC drawing into a top-down 32-bpp DIB section of w x h (a
+// memory DC's own bitmap is monochrome): black, or filled with a colour.
+class Canvas {
+public:
+    Canvas(int w, int h);
+    Canvas(int w, int h, COLORREF fill);
+    ~Canvas();
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+
+    HDC dc() const { return dc_; }
+    void Fill(const RECT &r, COLORREF c);
+    // The colour of a pixel (0xFFFFFFFF outside).
+    COLORREF At(int x, int y) const;
+    // Hands the bitmap over, no longer selected: the canvas is done.
+    HBITMAP TakeBitmap();
+
+private:
+    HDC dc_ = NULL;
+    HBITMAP bm_ = NULL;
+    HGDIOBJ old_ = NULL;
+    const DWORD *bits_ = nullptr;
+    int w_ = 0, h_ = 0;
+};
+
 // Compares a capture with the reference picture: their sizes, then each
 // pixel, where a channel differing by more than tolerance makes the pixel
 // differ; succeeds with at most `allowed` differing pixels.  With

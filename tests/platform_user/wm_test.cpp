@@ -82,8 +82,9 @@ TEST_F(WmTest, FramesTakeTheirBandsFromTheWindowRectangle)
         EXPECT_EQ(o.y, 20 + c.top);
         RECT adj = {0, 0, client.right, client.bottom};
         AdjustWindowRectEx(&adj, c.style & ~(WS_VSCROLL | WS_HSCROLL), FALSE, c.ex);
-        if (!(c.style & (WS_VSCROLL | WS_HSCROLL)))
+        if (!(c.style & (WS_VSCROLL | WS_HSCROLL))) {
             EXPECT_EQ(adj.right - adj.left, 200);
+        }
     }
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
 }
