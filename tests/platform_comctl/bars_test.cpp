@@ -1,15 +1,17 @@
 // The trackbar's and the progress bar's positions and what the trackbar
 // reports for the mouse and the keys.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace uifx;
 
 namespace {
 
 TEST(Trackbar, RangePositionAndSizes)
 {
-    Parent parent;
-    HWND tb = parent.Child(TRACKBAR_CLASSW, TBS_AUTOTICKS, 0, 0, 200, 30, 1);
+    RecordingParent parent;
+    HWND tb = parent.Child(TRACKBAR_CLASSW, u"", TBS_AUTOTICKS, 0, 0, 200, 30, 1);
     EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMIN, 0, 0), 0);
     EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMAX, 0, 0), 100);
     EXPECT_EQ(SendMessageW(tb, TBM_GETPAGESIZE, 0, 0), 20);
@@ -31,7 +33,7 @@ TEST(Trackbar, RangePositionAndSizes)
     SendMessageW(tb, TBM_SETTICFREQ, 10, 0);
     EXPECT_EQ(SendMessageW(tb, TBM_GETNUMTICS, 0, 0), 5);
     // setting a position reports nothing
-    EXPECT_TRUE(parent.events.empty());
+    EXPECT_TRUE(parent.heard.empty());
 }
 
 TEST(Trackbar, KeysReportTheirCodesThenEndTrack)
@@ -47,8 +49,8 @@ TEST(Trackbar, KeysReportTheirCodesThenEndTrack)
     for (DWORD style : {(DWORD)TBS_HORZ, (DWORD)TBS_VERT}) {
         UINT scroll = style == TBS_VERT ? WM_VSCROLL : WM_HSCROLL;
         for (const Case &c : cases) {
-            Parent parent;
-            HWND tb = parent.Child(TRACKBAR_CLASSW, style, 0, 0, style == TBS_VERT ? 30 : 200,
+            RecordingParent parent;
+            HWND tb = parent.Child(TRACKBAR_CLASSW, u"", style, 0, 0, style == TBS_VERT ? 30 : 200,
                                    style == TBS_VERT ? 200 : 30, 1);
             SendMessageW(tb, TBM_SETPOS, TRUE, 50);
             Key(tb, c.vk);
@@ -62,8 +64,8 @@ TEST(Trackbar, KeysReportTheirCodesThenEndTrack)
 
 TEST(Trackbar, MousePagesOnTheChannelAndDragsTheThumb)
 {
-    Parent parent;
-    HWND tb = parent.Child(TRACKBAR_CLASSW, 0, 0, 0, 200, 30, 1);
+    RecordingParent parent;
+    HWND tb = parent.Child(TRACKBAR_CLASSW, u"", 0, 0, 0, 200, 30, 1);
     SendMessageW(tb, TBM_SETPOS, TRUE, 50);
     RECT thumb, channel;
     SendMessageW(tb, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
@@ -75,7 +77,7 @@ TEST(Trackbar, MousePagesOnTheChannelAndDragsTheThumb)
     EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 70);
     Click(tb, channel.left + 3, 15);
     EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 50);
-    std::vector<Event> s = parent.Of(WM_HSCROLL);
+    std::vector<Heard> s = parent.Of(WM_HSCROLL);
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0].code, TB_PAGEDOWN);
     EXPECT_EQ(s[1].code, TB_ENDTRACK);
@@ -100,8 +102,8 @@ TEST(Trackbar, MousePagesOnTheChannelAndDragsTheThumb)
 
 TEST(Progress, RangePositionStepsAndColours)
 {
-    Parent parent;
-    HWND pb = parent.Child(PROGRESS_CLASSW, 0, 0, 0, 200, 20, 1);
+    RecordingParent parent;
+    HWND pb = parent.Child(PROGRESS_CLASSW, u"", 0, 0, 0, 200, 20, 1);
     PBRANGE r = {};
     EXPECT_EQ(SendMessageW(pb, PBM_GETRANGE, TRUE, (LPARAM)&r), 0);
     EXPECT_EQ(r.iHigh, 100);
@@ -133,7 +135,7 @@ TEST(Progress, RangePositionStepsAndColours)
     EXPECT_EQ((COLORREF)SendMessageW(pb, PBM_SETBARCOLOR, 0, RGB(0, 128, 0)), CLR_DEFAULT);
     EXPECT_EQ((COLORREF)SendMessageW(pb, PBM_SETBARCOLOR, 0, RGB(1, 2, 3)), RGB(0, 128, 0));
     EXPECT_EQ((COLORREF)SendMessageW(pb, PBM_SETBKCOLOR, 0, RGB(9, 9, 9)), CLR_DEFAULT);
-    EXPECT_TRUE(parent.events.empty());
+    EXPECT_TRUE(parent.heard.empty());
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // The header control: items, layout, hit tests and what a click and a
 // divider drag report.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace uifx;
 
 namespace {
 
 struct HeaderTest : ::testing::Test {
-    Parent parent;
-    HWND hd = parent.Child(WC_HEADERW, HDS_HORZ | HDS_BUTTONS, 0, 0, 300, 20, 9);
+    RecordingParent parent;
+    HWND hd = parent.Child(WC_HEADERW, u"", HDS_HORZ | HDS_BUTTONS, 0, 0, 300, 20, 9);
     void SetUp() override
     {
         for (int i = 0; i < 3; i++) {
@@ -23,7 +25,7 @@ struct HeaderTest : ::testing::Test {
     std::vector<int> Codes()
     {
         std::vector<int> out;
-        for (const Event &e : parent.Of(WM_NOTIFY))
+        for (const Heard &e : parent.Of(WM_NOTIFY))
             out.push_back(e.code);
         return out;
     }

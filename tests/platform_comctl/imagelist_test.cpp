@@ -1,68 +1,26 @@
 // Image lists: replacing, removing, counting, copying and drawing with a
 // background, a blend and an overlay.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
-#include <pdplat/testapi_gdi.h>
+
+using namespace uifx;
 
 namespace {
 
 const COLORREF kKey = RGB(255, 0, 255);
 
-// A 32-bit bitmap (a memory DC's compatible bitmap would be monochrome).
-HBITMAP Dib(int w, int h)
-{
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    return CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-}
-
 // A strip of n 4x4 images: image k is solid colours[k] with its top-left
 // pixel in the key colour.
 HBITMAP Strip(const std::vector<COLORREF> &colours)
 {
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bm = Dib(4 * (int)colours.size(), 4);
-    HGDIOBJ old = SelectObject(dc, bm);
+    Canvas c(4 * (int)colours.size(), 4);
     for (size_t k = 0; k < colours.size(); k++) {
-        RECT r = {(LONG)k * 4, 0, (LONG)k * 4 + 4, 4};
-        HBRUSH b = CreateSolidBrush(colours[k]);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        RECT key = {(LONG)k * 4, 0, (LONG)k * 4 + 1, 1};
-        b = CreateSolidBrush(kKey);
-        FillRect(dc, &key, b);
-        DeleteObject(b);
+        c.Fill(RECT{(LONG)k * 4, 0, (LONG)k * 4 + 4, 4}, colours[k]);
+        c.Fill(RECT{(LONG)k * 4, 0, (LONG)k * 4 + 1, 1}, kKey);
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return bm;
+    return c.TakeBitmap();
 }
-
-struct Canvas {
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bm = Dib(16, 8);
-    HGDIOBJ old = SelectObject(dc, bm);
-    explicit Canvas(COLORREF fill)
-    {
-        RECT r = {0, 0, 16, 8};
-        HBRUSH b = CreateSolidBrush(fill);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bm);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) { return PdGdiGetPixel(dc, x, y) & 0xFFFFFF; }
-};
 
 TEST(ImageListMore, ReplaceRemoveCountAndDuplicate)
 {
@@ -73,14 +31,14 @@ TEST(ImageListMore, ReplaceRemoveCountAndDuplicate)
     EXPECT_TRUE(ImageList_Replace(il, 1, grey, NULL));
     EXPECT_FALSE(ImageList_Replace(il, 3, grey, NULL));
 
-    Canvas c(RGB(255, 255, 255));
-    ASSERT_TRUE(ImageList_Draw(il, 1, c.dc, 0, 0, ILD_NORMAL));
+    Canvas c(16, 8, RGB(255, 255, 255));
+    ASSERT_TRUE(ImageList_Draw(il, 1, c.dc(), 0, 0, ILD_NORMAL));
     EXPECT_EQ(c.At(2, 2), RGB(9, 9, 9));
     EXPECT_EQ(c.At(0, 0), kKey); // no mask given: the replaced image is opaque
 
     EXPECT_TRUE(ImageList_Remove(il, 0));
     EXPECT_EQ(ImageList_GetImageCount(il), 2);
-    ASSERT_TRUE(ImageList_Draw(il, 1, c.dc, 4, 0, ILD_NORMAL));
+    ASSERT_TRUE(ImageList_Draw(il, 1, c.dc(), 4, 0, ILD_NORMAL));
     EXPECT_EQ(c.At(6, 2), RGB(0, 0, 255));
     EXPECT_EQ(c.At(4, 0), RGB(255, 255, 255)); // its mask moved with it
     EXPECT_FALSE(ImageList_Remove(il, 2));
@@ -98,7 +56,7 @@ TEST(ImageListMore, ReplaceRemoveCountAndDuplicate)
     EXPECT_EQ(ImageList_GetImageCount(copy), 2);
     ImageList_Remove(il, -1);
     EXPECT_EQ(ImageList_GetImageCount(il), 0);
-    ASSERT_TRUE(ImageList_Draw(copy, 1, c.dc, 8, 0, ILD_NORMAL));
+    ASSERT_TRUE(ImageList_Draw(copy, 1, c.dc(), 8, 0, ILD_NORMAL));
     EXPECT_EQ(c.At(10, 2), RGB(0, 0, 255));
 
     EXPECT_TRUE(ImageList_SetImageCount(copy, 5));
@@ -132,8 +90,8 @@ TEST(ImageListMore, DrawExBackgroundBlendAndOverlay)
         {CLR_NONE, RGB(0, 0, 200), ILD_BLEND25, RGB(255, 255, 255), RGB(150, 0, 50)},
     };
     for (const Case &k : cases) {
-        Canvas c(RGB(255, 255, 255));
-        ASSERT_TRUE(ImageList_DrawEx(il, 0, c.dc, 2, 2, 0, 0, k.bk, k.fg, k.style));
+        Canvas c(16, 8, RGB(255, 255, 255));
+        ASSERT_TRUE(ImageList_DrawEx(il, 0, c.dc(), 2, 2, 0, 0, k.bk, k.fg, k.style));
         EXPECT_EQ(c.At(2, 2), k.corner) << k.style;
         EXPECT_EQ(c.At(4, 4), k.inside) << k.style;
     }
@@ -141,15 +99,15 @@ TEST(ImageListMore, DrawExBackgroundBlendAndOverlay)
     // image 1 as overlay 1 covers image 0 except where it is transparent
     EXPECT_TRUE(ImageList_SetOverlayImage(il, 1, 1));
     EXPECT_FALSE(ImageList_SetOverlayImage(il, 1, 16));
-    Canvas c(RGB(255, 255, 255));
-    ASSERT_TRUE(ImageList_DrawEx(il, 0, c.dc, 0, 0, 0, 0, CLR_NONE, CLR_NONE, INDEXTOOVERLAYMASK(1)));
+    Canvas c(16, 8, RGB(255, 255, 255));
+    ASSERT_TRUE(ImageList_DrawEx(il, 0, c.dc(), 0, 0, 0, 0, CLR_NONE, CLR_NONE, INDEXTOOVERLAYMASK(1)));
     EXPECT_EQ(c.At(2, 2), RGB(0, 0, 0));
     // a smaller size draws a part
-    Canvas d(RGB(255, 255, 255));
-    ASSERT_TRUE(ImageList_DrawEx(il, 0, d.dc, 0, 0, 2, 2, CLR_NONE, CLR_NONE, ILD_NORMAL));
+    Canvas d(16, 8, RGB(255, 255, 255));
+    ASSERT_TRUE(ImageList_DrawEx(il, 0, d.dc(), 0, 0, 2, 2, CLR_NONE, CLR_NONE, ILD_NORMAL));
     EXPECT_EQ(d.At(1, 1), RGB(200, 0, 0));
     EXPECT_EQ(d.At(3, 3), RGB(255, 255, 255));
-    EXPECT_FALSE(ImageList_DrawEx(il, 2, d.dc, 0, 0, 0, 0, CLR_NONE, CLR_NONE, 0));
+    EXPECT_FALSE(ImageList_DrawEx(il, 2, d.dc(), 0, 0, 0, 0, CLR_NONE, CLR_NONE, 0));
     ImageList_Destroy(il);
     DeleteObject(two);
 }

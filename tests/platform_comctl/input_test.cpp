@@ -2,15 +2,17 @@
 // manager's queue: the mouse resting on a tool tip's tool and the virtual
 // clock running on, clicks on an up-down control's arrows and on a list
 // view's items.
-#include "fixture.h"
+#include "uifixture.h"
 #include "pdplat/testapi_user.h"
 
 #include <gtest/gtest.h>
 
+using namespace uifx;
+
 namespace {
 
 struct InputTest : ::testing::Test {
-    Parent parent;
+    RecordingParent parent;
     void SetUp() override
     {
         ShowWindow(parent.hwnd(), SW_SHOW);
@@ -20,7 +22,7 @@ struct InputTest : ::testing::Test {
     std::vector<int> Notes()
     {
         std::vector<int> out;
-        for (const Event &e : parent.Of(WM_NOTIFY))
+        for (const Heard &e : parent.Of(WM_NOTIFY))
             out.push_back(e.code);
         return out;
     }
@@ -32,7 +34,7 @@ TEST_F(InputTest, ToolTipShowsAfterTheInitialDelayAndPopsAfterTheAutoPopDelay)
 {
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent.hwnd(), NULL,
                                NULL, NULL);
-    HWND tool = parent.Child(u"CcTestBuddy", 0, 10, 10, 40, 40, 5);
+    HWND tool = parent.Child(u"PdTestBuddy", u"", 0, 10, 10, 40, 40, 5);
     TOOLINFOW ti = {};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -66,8 +68,8 @@ TEST_F(InputTest, ToolTipShowsAfterTheInitialDelayAndPopsAfterTheAutoPopDelay)
 // the new position, the buddy's new text, then SB_ENDSCROLL.
 TEST_F(InputTest, UpDownArrowClicksStepTheBuddy)
 {
-    HWND edit = parent.Child(u"Edit", 0, 10, 10, 60, 20, 100);
-    HWND ud = parent.Child(UPDOWN_CLASSW, UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
+    HWND edit = parent.Child(u"Edit", u"", 0, 10, 10, 60, 20, 100);
+    HWND ud = parent.Child(UPDOWN_CLASSW, u"", UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
     SendMessageW(ud, UDM_SETBUDDY, (WPARAM)edit, 0);
     SendMessageW(ud, UDM_SETRANGE32, 0, 20);
     SendMessageW(ud, UDM_SETPOS32, 0, 19);
@@ -87,11 +89,11 @@ TEST_F(InputTest, UpDownArrowClicksStepTheBuddy)
         parent.Clear();
         ASSERT_TRUE(PdTestClick(ud, 8, c.y));
         PdTestPump();
-        std::vector<Event> notes = parent.Of(WM_NOTIFY);
+        std::vector<Heard> notes = parent.Of(WM_NOTIFY);
         ASSERT_EQ(notes.size(), 1u);
-        EXPECT_EQ(notes[0].code, (int)UDN_DELTAPOS);
+        EXPECT_EQ(notes[0].code, (UINT)UDN_DELTAPOS);
         EXPECT_EQ((int)notes[0].newState, c.delta);
-        std::vector<Event> scrolls = parent.Of(WM_VSCROLL);
+        std::vector<Heard> scrolls = parent.Of(WM_VSCROLL);
         if (c.moves) {
             ASSERT_EQ(scrolls.size(), 2u);
             EXPECT_EQ(scrolls[0].code, SB_THUMBPOSITION);
@@ -110,8 +112,7 @@ TEST_F(InputTest, UpDownArrowClicksStepTheBuddy)
 // it, then the new one that it gains the selection and the focus.
 TEST_F(InputTest, ListViewItemClicksChangeTheSelection)
 {
-    HWND lv = parent.Child(WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 300, 200, 7);
-    parent.listView = lv;
+    HWND lv = parent.Child(WC_LISTVIEWW, u"", LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 300, 200, 7);
     LVCOLUMNW col = {};
     col.mask = LVCF_TEXT | LVCF_WIDTH;
     col.pszText = (LPWSTR)u"Name";
@@ -147,9 +148,9 @@ TEST_F(InputTest, ListViewItemClicksChangeTheSelection)
         ASSERT_TRUE(PdTestClick(lv, (r.left + r.right) / 2, (r.top + r.bottom) / 2));
         PdTestPump();
         std::vector<std::vector<int>> got;
-        for (const Event &e : parent.Of(WM_NOTIFY))
-            if (e.code == (int)LVN_ITEMCHANGING || e.code == (int)LVN_ITEMCHANGED)
-                got.push_back({e.code, e.item, (int)e.oldState, (int)e.newState});
+        for (const Heard &e : parent.Of(WM_NOTIFY))
+            if (e.code == (UINT)LVN_ITEMCHANGING || e.code == (UINT)LVN_ITEMCHANGED)
+                got.push_back({(int)e.code, e.item, (int)e.oldState, (int)e.newState});
         EXPECT_EQ(got, c.changes);
         EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), c.item);
         EXPECT_EQ(GetFocus(), lv);

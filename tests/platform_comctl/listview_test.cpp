@@ -1,24 +1,25 @@
 // The list view in report mode: items and columns, states and the order of
 // their notifications for the mouse and the keys, rectangles and hit tests.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace uifx;
 
 namespace {
 
 const UINT kSelFoc = LVIS_SELECTED | LVIS_FOCUSED;
 
 struct ListViewTest : ::testing::Test {
-    Parent parent;
+    RecordingParent parent;
     HWND lv = NULL;
     DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS;
 
     void Make(DWORD extra = 0, int rows = 4)
     {
-        lv = parent.Child(WC_LISTVIEWW, style | extra, 0, 0, 300, 200, 7);
-        parent.listView = lv;
+        lv = parent.Child(WC_LISTVIEWW, u"", style | extra, 0, 0, 300, 200, 7);
         AddColumn(0, u"Name", 100);
         AddColumn(1, u"Size", 60);
         for (int i = 0; i < rows; i++) {
@@ -77,9 +78,9 @@ struct ListViewTest : ::testing::Test {
     std::vector<std::vector<int>> Changes()
     {
         std::vector<std::vector<int>> out;
-        for (const Event &e : parent.Of(WM_NOTIFY))
-            if (e.code == (int)LVN_ITEMCHANGING || e.code == (int)LVN_ITEMCHANGED)
-                out.push_back({e.code, e.item, (int)e.oldState, (int)e.newState});
+        for (const Heard &e : parent.Of(WM_NOTIFY))
+            if (e.code == (UINT)LVN_ITEMCHANGING || e.code == (UINT)LVN_ITEMCHANGED)
+                out.push_back({(int)e.code, e.item, (int)e.oldState, (int)e.newState});
         return out;
     }
 };
@@ -105,7 +106,7 @@ TEST_F(ListViewTest, ItemsSubitemsAndColumns)
     // inserting past the end appends; the insert is reported
     EXPECT_EQ(AddItem(99, u"last", 5), 4);
     ASSERT_EQ(parent.Of(WM_NOTIFY).size(), 1u);
-    EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (int)LVN_INSERTITEM);
+    EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (UINT)LVN_INSERTITEM);
     EXPECT_EQ(parent.Of(WM_NOTIFY)[0].item, 4);
 
     LVCOLUMNW c = {};
@@ -210,9 +211,9 @@ TEST_F(ListViewTest, AClickDeselectsTheOthersThenSelectsAndReportsTheClick)
         {(int)LVN_ITEMCHANGING, 2, 0, (int)kSelFoc}, {(int)LVN_ITEMCHANGED, 2, 0, (int)kSelFoc},
     };
     EXPECT_EQ(Changes(), want);
-    ASSERT_FALSE(parent.events.empty());
-    EXPECT_EQ(parent.events.back().code, (int)NM_CLICK);
-    EXPECT_EQ(parent.events.back().item, 2);
+    ASSERT_FALSE(parent.heard.empty());
+    EXPECT_EQ(parent.heard.back().code, (UINT)NM_CLICK);
+    EXPECT_EQ(parent.heard.back().item, 2);
     EXPECT_EQ(State(2), kSelFoc);
     EXPECT_EQ(State(0), 0u);
     EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 2);
@@ -223,8 +224,8 @@ TEST_F(ListViewTest, AClickDeselectsTheOthersThenSelectsAndReportsTheClick)
     parent.Clear();
     Click(lv, 50, 190);
     EXPECT_EQ(State(2), (UINT)LVIS_FOCUSED);
-    EXPECT_EQ(parent.events.back().code, (int)NM_CLICK);
-    EXPECT_EQ(parent.events.back().item, -1);
+    EXPECT_EQ(parent.heard.back().code, (UINT)NM_CLICK);
+    EXPECT_EQ(parent.heard.back().item, -1);
 }
 
 TEST_F(ListViewTest, ItemChangingVetoKeepsTheState)
@@ -248,6 +249,7 @@ TEST_F(ListViewTest, ItemChangingVetoKeepsTheState)
 TEST_F(ListViewTest, ArrowKeysMoveSelectionAndFocusAfterLvnKeyDown)
 {
     Make();
+    FocusTo(lv); // the keys go to the focus
     struct Case {
         UINT vk;
         int from, to;
@@ -260,9 +262,9 @@ TEST_F(ListViewTest, ArrowKeysMoveSelectionAndFocusAfterLvnKeyDown)
         SendMessageW(lv, LVM_SETITEMSTATE, c.from, (LPARAM)&st);
         parent.Clear();
         Key(lv, c.vk);
-        ASSERT_FALSE(parent.events.empty());
-        EXPECT_EQ(parent.events[0].code, (int)LVN_KEYDOWN);
-        EXPECT_EQ(parent.events[0].item, (int)c.vk);
+        ASSERT_FALSE(parent.heard.empty());
+        EXPECT_EQ(parent.heard[0].code, (UINT)LVN_KEYDOWN);
+        EXPECT_EQ(parent.heard[0].item, (int)c.vk);
         EXPECT_EQ(State(c.to), kSelFoc) << c.vk;
         if (c.from != c.to) {
             std::vector<std::vector<int>> want = {
@@ -295,19 +297,19 @@ TEST_F(ListViewTest, DeleteItemsAndTheDeleteAllRule)
     Make();
     EXPECT_TRUE(SendMessageW(lv, LVM_DELETEITEM, 1, 0));
     ASSERT_EQ(parent.Of(WM_NOTIFY).size(), 1u);
-    EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (int)LVN_DELETEITEM);
+    EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (UINT)LVN_DELETEITEM);
     EXPECT_EQ(parent.Of(WM_NOTIFY)[0].item, 1);
     EXPECT_EQ(Text(1, 0), u"item2");
 
     // the parent lets the per-item notifications come
     parent.Clear();
     SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
-    std::vector<Event> n = parent.Of(WM_NOTIFY);
+    std::vector<Heard> n = parent.Of(WM_NOTIFY);
     ASSERT_EQ(n.size(), 4u);
-    EXPECT_EQ(n[0].code, (int)LVN_DELETEALLITEMS);
+    EXPECT_EQ(n[0].code, (UINT)LVN_DELETEALLITEMS);
     EXPECT_EQ(n[0].item, -1);
     for (int i = 1; i < 4; i++) {
-        EXPECT_EQ(n[(size_t)i].code, (int)LVN_DELETEITEM);
+        EXPECT_EQ(n[(size_t)i].code, (UINT)LVN_DELETEITEM);
         EXPECT_EQ(n[(size_t)i].item, i - 1);
     }
     EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 0);
@@ -319,7 +321,7 @@ TEST_F(ListViewTest, DeleteItemsAndTheDeleteAllRule)
     parent.onNotify = [](NMHDR *h) -> LRESULT { return h->code == LVN_DELETEALLITEMS; };
     SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
     ASSERT_EQ(parent.Of(WM_NOTIFY).size(), 1u);
-    EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (int)LVN_DELETEALLITEMS);
+    EXPECT_EQ(parent.Of(WM_NOTIFY)[0].code, (UINT)LVN_DELETEALLITEMS);
 }
 
 TEST_F(ListViewTest, DestroyingTheListReportsItsItemsGoing)
@@ -327,7 +329,7 @@ TEST_F(ListViewTest, DestroyingTheListReportsItsItemsGoing)
     Make(0, 2);
     DestroyWindow(lv);
     std::vector<int> codes;
-    for (const Event &e : parent.Of(WM_NOTIFY))
+    for (const Heard &e : parent.Of(WM_NOTIFY))
         codes.push_back(e.code);
     EXPECT_EQ(codes, (std::vector<int>{(int)LVN_DELETEALLITEMS, (int)LVN_DELETEITEM, (int)LVN_DELETEITEM}));
 }
@@ -505,8 +507,8 @@ TEST_F(ListViewTest, HeaderClicksBecomeColumnClicks)
     HWND header = (HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0);
     Click(header, 130, 5);
     bool seen = false;
-    for (const Event &e : parent.Of(WM_NOTIFY))
-        if (e.code == (int)LVN_COLUMNCLICK) {
+    for (const Heard &e : parent.Of(WM_NOTIFY))
+        if (e.code == (UINT)LVN_COLUMNCLICK) {
             seen = true;
             EXPECT_EQ(e.item, -1);
         }
@@ -570,20 +572,8 @@ HWND DrawParent()
 
 void Paint(HWND lv)
 {
-    HDC dc = CreateCompatibleDC(NULL);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 200;
-    bi.bmiHeader.biHeight = -150;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bm);
-    SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, 0);
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
+    Canvas c(200, 150);
+    SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)c.dc(), 0);
 }
 
 HWND ThreeItems(HWND parent, DWORD style)

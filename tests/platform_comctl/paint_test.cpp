@@ -1,16 +1,15 @@
 // The controls' classic look: a test dialog holding one of each, painted
 // through WM_PRINTCLIENT and compared pixel by pixel with the reference
 // picture kept beside this test (PD_UPDATE_REFERENCE=1 rewrites it).
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
 #include <pdplat/testapi_gdi.h>
-#include <png.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+using namespace uifx;
 
 namespace {
 
@@ -21,13 +20,6 @@ struct Placed {
     int x, y, cx, cy;
 };
 
-void Fill(HDC dc, RECT r, COLORREF c)
-{
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
-
 void PaintAt(HDC dc, const Placed &p)
 {
     int saved = SaveDC(dc);
@@ -37,31 +29,12 @@ void PaintAt(HDC dc, const Placed &p)
     RestoreDC(dc, saved);
 }
 
-// Reads an RGB(A) PNG into 0x00RRGGBB pixels.
-bool ReadPng(const std::string &path, int *w, int *h, std::vector<unsigned> *out)
-{
-    png_image img = {};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str()))
-        return false;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> buf(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, NULL, buf.data(), 0, NULL))
-        return false;
-    *w = (int)img.width;
-    *h = (int)img.height;
-    out->resize((size_t)*w * *h);
-    for (size_t i = 0; i < out->size(); i++)
-        (*out)[i] = ((unsigned)buf[i * 3] << 16) | ((unsigned)buf[i * 3 + 1] << 8) | buf[i * 3 + 2];
-    return true;
-}
-
 TEST(Painting, TestDialogMatchesTheReferencePicture)
 {
-    Parent parent;
+    RecordingParent parent;
     std::vector<Placed> placed;
 
-    HWND lv = parent.Child(WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS, 10, 10, 200, 110, 1);
+    HWND lv = parent.Child(WC_LISTVIEWW, u"", LVS_REPORT | LVS_SHOWSELALWAYS, 10, 10, 200, 110, 1);
     SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     const char16_t *cols[] = {u"Name", u"Value"};
     for (int c = 0; c < 2; c++) {
@@ -96,24 +69,24 @@ TEST(Painting, TestDialogMatchesTheReferencePicture)
     SendMessageW(header, HDM_GETITEMRECT, 0, (LPARAM)&hr);
     placed.push_back({header, 10, 10, 200, hr.bottom});
 
-    HWND ud = parent.Child(UPDOWN_CLASSW, 0, 290, 10, 16, 22, 2);
+    HWND ud = parent.Child(UPDOWN_CLASSW, u"", 0, 290, 10, 16, 22, 2);
     placed.push_back({ud, 290, 10, 16, 22});
-    HWND ud2 = parent.Child(UPDOWN_CLASSW, UDS_HORZ, 230, 40, 32, 16, 3);
+    HWND ud2 = parent.Child(UPDOWN_CLASSW, u"", UDS_HORZ, 230, 40, 32, 16, 3);
     placed.push_back({ud2, 230, 40, 32, 16});
 
-    HWND tb = parent.Child(TRACKBAR_CLASSW, TBS_AUTOTICKS, 10, 130, 200, 32, 4);
+    HWND tb = parent.Child(TRACKBAR_CLASSW, u"", TBS_AUTOTICKS, 10, 130, 200, 32, 4);
     SendMessageW(tb, TBM_SETTICFREQ, 10, 0);
     SendMessageW(tb, TBM_SETPOS, TRUE, 30);
     placed.push_back({tb, 10, 130, 200, 32});
-    HWND tbv = parent.Child(TRACKBAR_CLASSW, TBS_VERT | TBS_AUTOTICKS | TBS_BOTH, 320, 60, 32, 120, 5);
+    HWND tbv = parent.Child(TRACKBAR_CLASSW, u"", TBS_VERT | TBS_AUTOTICKS | TBS_BOTH, 320, 60, 32, 120, 5);
     SendMessageW(tbv, TBM_SETTICFREQ, 20, 0);
     SendMessageW(tbv, TBM_SETPOS, TRUE, 70);
     placed.push_back({tbv, 320, 60, 32, 120});
 
-    HWND pb = parent.Child(PROGRESS_CLASSW, 0, 10, 175, 200, 18, 6);
+    HWND pb = parent.Child(PROGRESS_CLASSW, u"", 0, 10, 175, 200, 18, 6);
     SendMessageW(pb, PBM_SETPOS, 60, 0);
     placed.push_back({pb, 10, 175, 200, 18});
-    HWND pbs = parent.Child(PROGRESS_CLASSW, PBS_SMOOTH, 10, 200, 200, 18, 7);
+    HWND pbs = parent.Child(PROGRESS_CLASSW, u"", PBS_SMOOTH, 10, 200, 200, 18, 7);
     SendMessageW(pbs, PBM_SETPOS, 35, 0);
     SendMessageW(pbs, PBM_SETBARCOLOR, 0, RGB(0, 160, 0));
     placed.push_back({pbs, 10, 200, 200, 18});
@@ -130,49 +103,20 @@ TEST(Painting, TestDialogMatchesTheReferencePicture)
     SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
     ASSERT_TRUE(SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, 0));
 
-    HDC dc = CreateCompatibleDC(NULL);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = kWidth;
-    bi.bmiHeader.biHeight = -kHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bm);
-    Fill(dc, RECT{0, 0, kWidth, kHeight}, GetSysColor(COLOR_BTNFACE));
+    Canvas canvas(kWidth, kHeight, GetSysColor(COLOR_BTNFACE));
+    HDC dc = canvas.dc();
     // the up-down's buddy: a plain white field
-    Fill(dc, RECT{230, 10, 290, 32}, RGB(255, 255, 255));
+    canvas.Fill(RECT{230, 10, 290, 32}, RGB(255, 255, 255));
     for (const Placed &p : placed)
         PaintAt(dc, p);
     // the tip over the dialog; it draws its own frame at the size it chose
     PaintAt(dc, Placed{tip, 225, 185, 130, 50});
 
-    std::string ref = std::string(PD_SOURCE_DIR) + "/tests/platform_comctl/reference/controls.png";
-    const char *update = getenv("PD_UPDATE_REFERENCE");
-    if (update && *update == '1') {
-        ASSERT_TRUE(PdGdiWritePng(dc, ref.c_str()));
-    }
     std::string out = ::testing::TempDir() + "comctl_controls.png";
     ASSERT_TRUE(PdGdiWritePng(dc, out.c_str()));
+    std::string ref = std::string(PD_SOURCE_DIR) + "/tests/platform_comctl/reference/controls.png";
+    EXPECT_TRUE(MatchesReference(out, ref));
 
-    int w = 0, h = 0;
-    std::vector<unsigned> want;
-    ASSERT_TRUE(ReadPng(ref, &w, &h, &want)) << ref;
-    ASSERT_EQ(w, kWidth);
-    ASSERT_EQ(h, kHeight);
-    int differ = 0;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            if ((PdGdiGetPixel(dc, x, y) & 0xFFFFFF) !=
-                ((want[(size_t)y * w + x] >> 16) | (want[(size_t)y * w + x] & 0xFF00) |
-                 ((want[(size_t)y * w + x] & 0xFF) << 16)))
-                differ++;
-    EXPECT_EQ(differ, 0) << "the rendering is in " << out;
-
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
     DestroyWindow(tip);
 }
 

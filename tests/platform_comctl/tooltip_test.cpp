@@ -1,8 +1,10 @@
 // Tool tips: the tool records, their texts, the delays and the tip shown for
 // a tool.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace uifx;
 
 namespace {
 
@@ -17,7 +19,7 @@ struct Relay {
 };
 
 struct TooltipTest : ::testing::Test {
-    Parent parent;
+    RecordingParent parent;
     HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, parent.hwnd(), NULL,
                                NULL, NULL);
 
@@ -49,7 +51,7 @@ struct TooltipTest : ::testing::Test {
     std::vector<int> Codes()
     {
         std::vector<int> out;
-        for (const Event &e : parent.Of(WM_NOTIFY))
+        for (const Heard &e : parent.Of(WM_NOTIFY))
             out.push_back(e.code);
         return out;
     }
@@ -195,7 +197,7 @@ TEST_F(TooltipTest, TrackingToolsShowOnlyWhenActivated)
 
 TEST_F(TooltipTest, SubclassedToolWindowsFeedTheTip)
 {
-    HWND tool = parent.Child(u"CcTestBuddy", 0, 0, 0, 40, 40, 5);
+    HWND tool = parent.Child(u"PdTestBuddy", u"", 0, 0, 0, 40, 40, 5);
     TOOLINFOW ti = Info((UINT_PTR)tool, u"button", TTF_IDISHWND | TTF_SUBCLASS);
     SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
     SendMessageW(tool, WM_MOUSEMOVE, 0, MAKELONG(5, 5));
@@ -216,31 +218,16 @@ namespace {
 // The frame's extent of a tip painted on white: its right and bottom edges.
 SIZE PaintedSize(HWND tip)
 {
-    HDC dc = CreateCompatibleDC(NULL);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 400;
-    bi.bmiHeader.biHeight = -200;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HBITMAP bm = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ old = SelectObject(dc, bm);
-    RECT all = {0, 0, 400, 200};
-    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    IntersectClipRect(dc, 0, 0, 400, 200);
-    SendMessageW(tip, WM_PRINTCLIENT, (WPARAM)dc, 0);
+    Canvas c(400, 200, RGB(255, 255, 255));
+    IntersectClipRect(c.dc(), 0, 0, 400, 200);
+    SendMessageW(tip, WM_PRINTCLIENT, (WPARAM)c.dc(), 0);
     SIZE sz = {0, 0};
-    const DWORD *px = (const DWORD *)bits;
     for (int x = 0; x < 400; x++)
-        if ((px[x] & 0xFFFFFF) == 0)
+        if (c.At(x, 0) == RGB(0, 0, 0))
             sz.cx = x + 1;
     for (int y = 0; y < 200; y++)
-        if ((px[(size_t)y * 400] & 0xFFFFFF) == 0)
+        if (c.At(0, y) == RGB(0, 0, 0))
             sz.cy = y + 1;
-    SelectObject(dc, old);
-    DeleteObject(bm);
-    DeleteDC(dc);
     return sz;
 }
 

@@ -1,15 +1,17 @@
 // The up-down control: ranges, positions, the buddy's text and the order of
 // what a click reports.
-#include "fixture.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
+
+using namespace uifx;
 
 namespace {
 
 struct UpDownTest : ::testing::Test {
-    Parent parent;
+    RecordingParent parent;
     HWND buddy = parent.Buddy(100, u"0");
-    HWND ud = parent.Child(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ARROWKEYS, 70, 10, 16, 20, 101);
+    HWND ud = parent.Child(UPDOWN_CLASSW, u"", UDS_SETBUDDYINT | UDS_ARROWKEYS, 70, 10, 16, 20, 101);
     void SetUp() override { SendMessageW(ud, UDM_SETBUDDY, (WPARAM)buddy, 0); parent.Clear(); }
 };
 
@@ -77,9 +79,9 @@ TEST_F(UpDownTest, SetPosWritesTheBuddyInBaseTenOrSixteen)
 
 TEST(UpDownStyles, NoThousandsSeparatorWithUdsNoThousands)
 {
-    Parent parent;
+    RecordingParent parent;
     HWND buddy = parent.Buddy(100, u"");
-    HWND ud = parent.Child(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_NOTHOUSANDS, 0, 0, 16, 20, 101);
+    HWND ud = parent.Child(UPDOWN_CLASSW, u"", UDS_SETBUDDYINT | UDS_NOTHOUSANDS, 0, 0, 16, 20, 101);
     SendMessageW(ud, UDM_SETBUDDY, (WPARAM)buddy, 0);
     SendMessageW(ud, UDM_SETRANGE32, 0, 100000);
     SendMessageW(ud, UDM_SETPOS32, 0, 12345);
@@ -114,18 +116,18 @@ TEST_F(UpDownTest, AClickReportsDeltaPosThenScrollThenTheBuddysText)
     SendMessageW(ud, UDM_SETPOS, 0, 4);
     parent.Clear();
     Click(ud, 8, 4); // the upper arrow
-    ASSERT_EQ(parent.events.size(), 4u);
-    EXPECT_EQ(parent.events[0].msg, (UINT)WM_NOTIFY);
-    EXPECT_EQ(parent.events[0].code, (int)UDN_DELTAPOS);
-    EXPECT_EQ(parent.events[0].item, 4);
-    EXPECT_EQ((int)parent.events[0].newState, 1);
-    EXPECT_EQ(parent.events[1].msg, (UINT)WM_VSCROLL);
-    EXPECT_EQ(parent.events[1].code, SB_THUMBPOSITION);
-    EXPECT_EQ(parent.events[1].item, 5);
-    EXPECT_EQ(parent.events[2].msg, (UINT)WM_SETTEXT);
-    EXPECT_EQ(parent.events[2].text, u"5");
-    EXPECT_EQ(parent.events[3].msg, (UINT)WM_VSCROLL);
-    EXPECT_EQ(parent.events[3].code, SB_ENDSCROLL);
+    ASSERT_EQ(parent.heard.size(), 4u);
+    EXPECT_EQ(parent.heard[0].msg, (UINT)WM_NOTIFY);
+    EXPECT_EQ(parent.heard[0].code, (UINT)UDN_DELTAPOS);
+    EXPECT_EQ(parent.heard[0].item, 4);
+    EXPECT_EQ((int)parent.heard[0].newState, 1);
+    EXPECT_EQ(parent.heard[1].msg, (UINT)WM_VSCROLL);
+    EXPECT_EQ(parent.heard[1].code, SB_THUMBPOSITION);
+    EXPECT_EQ(parent.heard[1].item, 5);
+    EXPECT_EQ(parent.heard[2].msg, (UINT)WM_SETTEXT);
+    EXPECT_EQ(parent.heard[2].text, u"5");
+    EXPECT_EQ(parent.heard[3].msg, (UINT)WM_VSCROLL);
+    EXPECT_EQ(parent.heard[3].code, SB_ENDSCROLL);
 
     // the lower arrow of a reversed range moves up in numbers
     SendMessageW(ud, UDM_SETRANGE, 0, MAKELONG(0, 10));
@@ -146,7 +148,7 @@ TEST_F(UpDownTest, DeltaPosVetoLeavesEverythingAsItWas)
     EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 4);
     EXPECT_TRUE(parent.Of(WM_SETTEXT).empty());
     EXPECT_TRUE(parent.Of(WM_VSCROLL).size() <= 1u); // at most the closing SB_ENDSCROLL
-    for (const Event &e : parent.Of(WM_VSCROLL))
+    for (const Heard &e : parent.Of(WM_VSCROLL))
         EXPECT_EQ(e.code, SB_ENDSCROLL);
 }
 
@@ -161,8 +163,8 @@ TEST(UpDownStyles, LimitsStopOrWrap)
         {UDS_HORZ, 9, 1, 10}, // right half steps up
     };
     for (const Case &c : cases) {
-        Parent parent;
-        HWND ud = parent.Child(UPDOWN_CLASSW, c.style, 0, 0, 16, 20, 101);
+        RecordingParent parent;
+        HWND ud = parent.Child(UPDOWN_CLASSW, u"", c.style, 0, 0, 16, 20, 101);
         SendMessageW(ud, UDM_SETRANGE32, 0, 10);
         SendMessageW(ud, UDM_SETPOS32, 0, c.start);
         for (int i = 0; i < c.clicks; i++)
@@ -212,16 +214,16 @@ namespace {
 
 TEST(UpDownWithEdit, TheEditBuddyReportsItsNewTextAfterTheScroll)
 {
-    Parent parent;
-    HWND edit = parent.Child(u"Edit", 0, 10, 10, 60, 20, 100);
-    HWND ud = parent.Child(UPDOWN_CLASSW, UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
+    RecordingParent parent;
+    HWND edit = parent.Child(u"Edit", u"", 0, 10, 10, 60, 20, 100);
+    HWND ud = parent.Child(UPDOWN_CLASSW, u"", UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
     SendMessageW(ud, UDM_SETBUDDY, (WPARAM)edit, 0);
     SendMessageW(ud, UDM_SETRANGE32, 0, 20);
     SendMessageW(ud, UDM_SETPOS32, 0, 9);
     parent.Clear();
     Click(ud, 8, 4);
     std::vector<std::pair<UINT, int>> got;
-    for (const Event &e : parent.events)
+    for (const Heard &e : parent.heard)
         got.push_back({e.msg, e.code});
     std::vector<std::pair<UINT, int>> want = {
         {WM_NOTIFY, (int)UDN_DELTAPOS}, {WM_VSCROLL, SB_THUMBPOSITION}, {WM_COMMAND, EN_UPDATE},

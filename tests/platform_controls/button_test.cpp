@@ -1,10 +1,10 @@
 // Buttons: the auto forms, radio groups, clicks by mouse, space bar and
 // BM_CLICK, their notifications, dialog codes and owner drawing.
-#include "ctltest.h"
+#include "uifixture.h"
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 class Buttons : public ControlTest {};
 

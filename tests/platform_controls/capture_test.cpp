@@ -2,17 +2,11 @@
 // captured as the window manager paints it and compared pixel by pixel
 // with the reference image kept beside this file.  Setting
 // PD_UPDATE_REFERENCE=1 writes the reference instead.
-#include "ctltest.h"
-
-#ifdef PDKEY_SHIFT
-
-#include <png.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include "uifixture.h"
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 // A dialog template in memory: the header, then each item DWORD-aligned.
 struct Template {
@@ -68,21 +62,6 @@ INT_PTR CALLBACK QuietDialog(HWND, UINT msg, WPARAM, LPARAM)
     return msg == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-bool ReadPng(const char *path, int *w, int *h, std::vector<unsigned char> *rgba)
-{
-    png_image img = {};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path))
-        return false;
-    img.format = PNG_FORMAT_RGBA;
-    rgba->resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, NULL, rgba->data(), 0, NULL))
-        return false;
-    *w = (int)img.width;
-    *h = (int)img.height;
-    return true;
-}
-
 class Look : public ControlTest {};
 
 TEST_F(Look, DialogWithEachKindMatchesTheReference)
@@ -132,29 +111,8 @@ TEST_F(Look, DialogWithEachKindMatchesTheReference)
     std::string out = ::testing::TempDir() + "controls.png";
     ASSERT_TRUE(PdTestCaptureWindow(dlg, out.c_str()));
     std::string ref = std::string(PD_SOURCE_DIR) + "/tests/platform_controls/controls.png";
-    if (getenv("PD_UPDATE_REFERENCE")) {
-        FILE *in = fopen(out.c_str(), "rb"), *to = fopen(ref.c_str(), "wb");
-        ASSERT_TRUE(in && to);
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-            fwrite(buf, 1, n, to);
-        fclose(in);
-        fclose(to);
-    }
-    int w1, h1, w2, h2;
-    std::vector<unsigned char> a, b;
-    ASSERT_TRUE(ReadPng(out.c_str(), &w1, &h1, &a));
-    ASSERT_TRUE(ReadPng(ref.c_str(), &w2, &h2, &b)) << ref;
-    ASSERT_EQ(w1, w2);
-    ASSERT_EQ(h1, h2);
-    size_t differ = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        differ += memcmp(&a[i], &b[i], 4) != 0;
-    EXPECT_EQ(differ, 0u) << "pixels differ from " << ref << "; the capture is " << out;
+    EXPECT_TRUE(MatchesReference(out, ref));
     DestroyWindow(dlg);
 }
 
 } // namespace
-
-#endif

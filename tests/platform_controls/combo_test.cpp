@@ -2,11 +2,11 @@
 // open and closed, Escape and focus loss; the messages that change the
 // selection silently; owner-drawn items; the edit field of CBS_DROPDOWN;
 // bad indexes.
-#include "ctltest.h"
+#include "uifixture.h"
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 const UINT kId = 120;
 

@@ -1,11 +1,11 @@
 // Edit fields: the notifications of typing and of text set by the program,
 // the styles that filter what is typed, the limit, the selection and caret
 // keys, and the multi-line view's lines.
-#include "ctltest.h"
+#include "uifixture.h"
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 class Edits : public ControlTest {
 protected:
@@ -152,7 +152,7 @@ TEST_F(Edits, SelectionMessagesAndCaretKeys)
         {VK_RIGHT, false, MAKELONG(4, 4)}, {VK_END, true, MAKELONG(4, 11)}, {VK_HOME, false, MAKELONG(0, 0)},
     };
     for (const KeyCase &k : keys) {
-        Key(e, k.vk, k.shift);
+        Key(e, k.vk, k.shift ? PDKEY_SHIFT : 0);
         EXPECT_EQ(Sel(e), k.want) << k.vk;
     }
     // Delete and Backspace: the selection, else one character.

@@ -1,10 +1,10 @@
 // List boxes: selection by mouse and keys with LBN_SELCHANGE, sorting and
 // finding, owner-drawn items, keyboard hooks, scrolling and bad indexes.
-#include "ctltest.h"
+#include "uifixture.h"
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 class Lists : public ControlTest {
 protected:

@@ -1,11 +1,11 @@
 // Scroll bars: the control's range and position messages, the WM_VSCROLL /
 // WM_HSCROLL codes its arrows, page areas, thumb and keys send, and the
 // scroll-bar state of ordinary windows.
-#include "ctltest.h"
+#include "uifixture.h"
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 class Scrolls : public ControlTest {};
 
@@ -103,11 +103,11 @@ TEST_F(Scrolls, PartsAndKeysSendTheirCodes)
     std::vector<Heard> seen = P().Of(WM_VSCROLL);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].code, (UINT)SB_THUMBTRACK);
-    EXPECT_EQ(seen[0].data, (ULONG_PTR)si.nTrackPos);
+    EXPECT_EQ(seen[0].item, si.nTrackPos);
     EXPECT_EQ(seen[1].code, (UINT)SB_THUMBTRACK);
-    EXPECT_EQ(seen[1].data, 100u);
+    EXPECT_EQ(seen[1].item, 100);
     EXPECT_EQ(seen[2].code, (UINT)SB_THUMBPOSITION);
-    EXPECT_EQ(seen[2].data, 100u);
+    EXPECT_EQ(seen[2].item, 100);
     EXPECT_EQ(seen[3].code, (UINT)SB_ENDSCROLL);
 
     struct KeyCase {
@@ -138,7 +138,7 @@ TEST_F(Scrolls, PartsAndKeysSendTheirCodes)
 // bar, the page and position rules, the error answers.
 TEST_F(Scrolls, WindowScrollBarState)
 {
-    HWND w = CreateWindowExW(0, u"CtlTestParent", u"view", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, NULL, NULL, NULL,
+    HWND w = CreateWindowExW(0, u"PdTestParent", u"view", WS_POPUP | WS_VSCROLL, 0, 0, 100, 100, NULL, NULL, NULL,
                              NULL);
     ASSERT_NE(w, (HWND)NULL);
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 95, 0};
@@ -176,7 +176,7 @@ TEST_F(Scrolls, WindowScrollBarState)
     EXPECT_FALSE(ShowScrollBar((HWND)(ULONG_PTR)0x7FFFFFF0, SB_VERT, TRUE));
     EXPECT_FALSE(SetScrollRange(w, SB_VERT, -0x7FFFFFFF, 0x7FFFFFFF, FALSE));
     // A window without scroll bars has no state to read.
-    HWND plain = CreateWindowExW(0, u"CtlTestParent", u"plain", WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
+    HWND plain = CreateWindowExW(0, u"PdTestParent", u"plain", WS_POPUP, 0, 0, 50, 50, NULL, NULL, NULL, NULL);
     SCROLLINFO none = {sizeof none, SIF_ALL};
     EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &none));
     DestroyWindow(plain);

@@ -1,12 +1,12 @@
 // Static controls: SS_NOTIFY clicks, pictures and their messages, owner
 // drawing and the colour message.
-#include "ctltest.h"
+#include "uifixture.h"
 
 #include <pdplat/testapi_kernel.h>
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 class Statics : public ControlTest {};
 
@@ -68,7 +68,7 @@ TEST_F(Statics, PictureFromTheModulesResources)
     const char16_t missing[] = {0xFFFF, 10033, 0};
     const Case cases[] = {{byOrdinal, true}, {missing, false}, {u"#10034", true}, {u"NOSUCHBITMAP", false}};
     for (const Case &c : cases) {
-        HWND s = CreateWindowExW(0, u"Static", c.name, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, 5, 5, P().hwnd,
+        HWND s = CreateWindowExW(0, u"Static", c.name, WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, 5, 5, P().hwnd(),
                                  (HMENU)147, (HINSTANCE)mod, NULL);
         ASSERT_NE(s, (HWND)NULL);
         HBITMAP b = (HBITMAP)SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP, 0);

@@ -1,15 +1,13 @@
 // The person-level test verbs (pdplat/testapi_controls.h): each picks or
 // toggles through real clicks, so the parent hears what a user's choice
 // gives.
-#include "ctltest.h"
-
-#ifdef PDKEY_SHIFT
+#include "uifixture.h"
 
 #include <pdplat/testapi_controls.h>
 
 namespace {
 
-using namespace ctltest;
+using namespace uifx;
 
 class Verbs : public ControlTest {};
 
@@ -55,5 +53,3 @@ TEST_F(Verbs, PickAndToggleThroughClicks)
 }
 
 } // namespace
-
-#endif

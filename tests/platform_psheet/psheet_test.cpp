@@ -3,6 +3,7 @@
 // their answers steer the sheet, PSM_* messages, the page records' life and
 // the tab control on its own.
 #include "sheet_fixture.h"
+#include "uifixture.h"
 
 #include <cstdio>
 #include <string>
@@ -298,29 +299,13 @@ TEST_F(PropSheet, CaptureOfTwoPages)
 
 // ---- the tab control alone -----------------------------------------------------
 
+// A tab control of three items on the shared recording parent.
 struct TabHost {
-    HWND parent = nullptr, tab = nullptr;
-    static inline std::vector<UINT> codes;
-    static inline LRESULT veto = 0;
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    uifx::RecordingParent parent{WS_POPUP | WS_VISIBLE, 400, 200};
+    HWND tab = nullptr;
+    explicit TabHost(DWORD style = 0)
     {
-        if (m == WM_NOTIFY) {
-            UINT code = ((NMHDR *)l)->code;
-            codes.push_back(code);
-            return code == TCN_SELCHANGING ? veto : 0;
-        }
-        return DefWindowProcW(h, m, w, l);
-    }
-    TabHost(DWORD style = 0)
-    {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = u"TabHost";
-        RegisterClassW(&wc);
-        parent = CreateWindowExW(0, u"TabHost", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr,
-                                 nullptr);
-        tab = CreateWindowExW(0, WC_TABCONTROLW, u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 300, 150, parent,
-                              (HMENU)7, nullptr, nullptr);
+        tab = parent.Child(WC_TABCONTROLW, u"", style, 10, 10, 300, 150, 7);
         for (const char16_t *t : {u"First", u"Second", u"Third"}) {
             TCITEMW it = {};
             it.mask = TCIF_TEXT | TCIF_PARAM;
@@ -328,15 +313,26 @@ struct TabHost {
             it.lParam = 100 + (LPARAM)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
             SendMessageW(tab, TCM_INSERTITEMW, 99, (LPARAM)&it);
         }
-        codes.clear();
-        veto = 0;
+        parent.Clear();
     }
-    ~TabHost() { DestroyWindow(parent); }
+    // The parent answers TCN_SELCHANGING with veto.
+    void Veto(LRESULT veto)
+    {
+        parent.onNotify = [veto](NMHDR *h) -> LRESULT { return h->code == TCN_SELCHANGING ? veto : 0; };
+    }
+    // The notification codes the parent heard, in order.
+    std::vector<UINT> Codes() const
+    {
+        std::vector<UINT> out;
+        for (const uifx::Heard &h : parent.Of(WM_NOTIFY))
+            out.push_back(h.code);
+        return out;
+    }
     void Click(int i)
     {
         RECT r;
         SendMessageW(tab, TCM_GETITEMRECT, i, (LPARAM)&r);
-        PdTestClick(tab, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        uifx::Click(tab, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 };
 
@@ -351,20 +347,20 @@ TEST(TabControl, ClicksAndKeysAskThenChange)
     } cases[] = {
         {"click", 0, [](TabHost &t) { t.Click(2); }, 2, {TCN_SELCHANGING, TCN_SELCHANGE, NM_CLICK}},
         {"vetoed click", 1, [](TabHost &t) { t.Click(2); }, 0, {TCN_SELCHANGING, NM_CLICK}},
-        {"right arrow", 0, [](TabHost &t) { SetFocus(t.tab); PdTestKey(VK_RIGHT, 0); }, 1,
+        {"right arrow", 0, [](TabHost &t) { uifx::Key(t.tab, VK_RIGHT); }, 1,
          {TCN_KEYDOWN, TCN_SELCHANGING, TCN_SELCHANGE}},
         // The Ctrl key's own press is a TCN_KEYDOWN too.
-        {"ctrl+tab", 0, [](TabHost &t) { SetFocus(t.tab); PdTestKey(VK_TAB, PDKEY_CONTROL); }, 1,
+        {"ctrl+tab", 0, [](TabHost &t) { uifx::Key(t.tab, VK_TAB, PDKEY_CONTROL); }, 1,
          {TCN_KEYDOWN, TCN_KEYDOWN, TCN_SELCHANGING, TCN_SELCHANGE}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TabHost t;
-        TabHost::veto = c.veto;
+        t.Veto(c.veto);
         c.act(t);
         EXPECT_EQ(c.expectCur, (int)SendMessageW(t.tab, TCM_GETCURSEL, 0, 0));
         std::vector<UINT> got;
-        for (UINT code : TabHost::codes)
+        for (UINT code : t.Codes())
             if (code == TCN_SELCHANGING || code == TCN_SELCHANGE || code == NM_CLICK || code == TCN_KEYDOWN)
                 got.push_back(code);
         EXPECT_EQ(c.expectCodes, got);
@@ -387,7 +383,7 @@ TEST(TabControl, ItemsAndGeometry)
     EXPECT_FALSE(SendMessageW(tab, TCM_GETITEMW, 3, (LPARAM)&it));
     // TCM_SETCURSEL moves without notifications and answers the old one.
     EXPECT_EQ(0, (int)SendMessageW(tab, TCM_SETCURSEL, 2, 0));
-    EXPECT_TRUE(TabHost::codes.empty());
+    EXPECT_TRUE(t.Codes().empty());
     EXPECT_EQ(2, (int)SendMessageW(tab, TCM_GETCURFOCUS, 0, 0));
     // Item rectangles follow each other; a hit test finds them.
     RECT r0, r1;

@@ -5,11 +5,9 @@
 
 #include <windows.h>
 #include "pdplat/testapi_user.h"
+#include "uifixture.h"
 #include "uitest_util.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -57,22 +55,8 @@ TEST(PictureTest, DialogMatchesItsReference)
     std::string out = ::testing::TempDir() + "dialog.png";
     ASSERT_TRUE(PdTestCaptureWindow(dlg, out.c_str()));
     std::string ref = std::string(UIT_REF_DIR) + "/dialog.png";
-    const char *update = getenv("PD_UPDATE_REFERENCE");
-    if (update && *update == '1') {
-        FILE *in = fopen(out.c_str(), "rb"), *o = fopen(ref.c_str(), "wb");
-        ASSERT_TRUE(in && o);
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-            fwrite(buf, 1, n, o);
-        fclose(in);
-        fclose(o);
-    }
-    int worst = 0;
-    long differing = 0;
-    ASSERT_TRUE(uit::ComparePng(out.c_str(), ref.c_str(), 24, worst, differing)) << out << " vs " << ref;
     // Text is drawn through installed fonts: a few pixels may differ.
-    EXPECT_LE(differing, 40) << "worst channel difference " << worst;
+    EXPECT_TRUE(uifx::MatchesReference(out, ref, 24, 40));
     DestroyWindow(dlg);
 }
 

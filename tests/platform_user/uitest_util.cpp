@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "raster/raster.h"
-
 namespace uit {
 
 namespace {
@@ -18,6 +16,21 @@ void Record(HWND h, UINT m, WPARAM w, LPARAM l)
 void Notify(HWND h)
 {
     SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), 0), (LPARAM)h);
+}
+
+// The test controls keep their font in their first extra bytes.
+bool FontMessage(HWND h, UINT m, WPARAM w, LRESULT *result)
+{
+    if (m == WM_SETFONT) {
+        SetWindowLongPtrW(h, 0, (LONG_PTR)w);
+        *result = 0;
+        return true;
+    }
+    if (m == WM_GETFONT) {
+        *result = GetWindowLongPtrW(h, 0);
+        return true;
+    }
+    return false;
 }
 
 void PaintLabel(HWND h, HDC dc, RECT r, UINT format)
@@ -36,15 +49,13 @@ void PaintLabel(HWND h, HDC dc, RECT r, UINT format)
 LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     Record(h, m, w, l);
+    LRESULT font;
+    if (FontMessage(h, m, w, &font))
+        return font;
     switch (m) {
     case WM_NCCREATE:
         SetWindowLongPtrW(h, GWLP_USERDATA, 0);
         break;
-    case WM_SETFONT:
-        SetWindowLongPtrW(h, 0, (LONG_PTR)w);
-        return 0;
-    case WM_GETFONT:
-        return GetWindowLongPtrW(h, 0);
     case WM_GETDLGCODE:
         return DLGC_BUTTON | ((GetWindowLongW(h, GWL_STYLE) & 0xF) == 1 ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case kBmSetStyle:
@@ -98,12 +109,10 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l)
 LRESULT CALLBACK RadioProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     Record(h, m, w, l);
+    LRESULT font;
+    if (FontMessage(h, m, w, &font))
+        return font;
     switch (m) {
-    case WM_SETFONT:
-        SetWindowLongPtrW(h, 0, (LONG_PTR)w);
-        return 0;
-    case WM_GETFONT:
-        return GetWindowLongPtrW(h, 0);
     case WM_GETDLGCODE:
         return DLGC_BUTTON | DLGC_RADIOBUTTON;
     case kBmGetCheck:
@@ -137,12 +146,10 @@ LRESULT CALLBACK RadioProc(HWND h, UINT m, WPARAM w, LPARAM l)
 LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     Record(h, m, w, l);
+    LRESULT font;
+    if (FontMessage(h, m, w, &font))
+        return font;
     switch (m) {
-    case WM_SETFONT:
-        SetWindowLongPtrW(h, 0, (LONG_PTR)w);
-        return 0;
-    case WM_GETFONT:
-        return GetWindowLongPtrW(h, 0);
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_CHAR: {
@@ -308,38 +315,6 @@ HINSTANCE TestModule()
         return (HINSTANCE)LoadLibraryW(u"UITMOD.DLL");
     }();
     return h;
-}
-
-bool ComparePng(const char *a, const char *b, int tolerance, int &worst, long &differing)
-{
-    raster::BitmapStore x, y;
-    if (!raster::ReadPng(a, x) || !raster::ReadPng(b, y))
-        return false;
-    if (x.view.width != y.view.width || x.view.height != y.view.height)
-        return false;
-    worst = 0;
-    differing = 0;
-    for (int r = 0; r < x.view.height; r++)
-        for (int c = 0; c < x.view.width; c++) {
-            raster::Rgb p = raster::PixelColor(x.view, c, r), q = raster::PixelColor(y.view, c, r);
-            int d = 0;
-            for (int s = 0; s < 24; s += 8) {
-                int e = (int)((p >> s) & 255) - (int)((q >> s) & 255);
-                d = std::max(d, e < 0 ? -e : e);
-            }
-            worst = std::max(worst, d);
-            if (d > tolerance)
-                differing++;
-        }
-    return true;
-}
-
-COLORREF PngPixel(const char *path, int x, int y)
-{
-    raster::BitmapStore b;
-    if (!raster::ReadPng(path, b) || x < 0 || y < 0 || x >= b.view.width || y >= b.view.height)
-        return 0xFFFFFFFF;
-    return raster::ColorrefFromRgb(raster::PixelColor(b.view, x, y));
 }
 
 } // namespace uit

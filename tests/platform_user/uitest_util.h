@@ -1,6 +1,7 @@
 // Shared pieces of the window and dialog tests: small control classes that
 // behave like the standard ones where the dialog manager looks, a builder
-// of in-memory templates, a message log and a picture comparison.
+// of in-memory templates and a message log (the recording parent, input and
+// picture comparison are tests/platform_common's).
 #pragma once
 #include <windows.h>
 #include "pdplat/testapi_kernel.h"
@@ -49,13 +50,5 @@ private:
 
 // The module holding the test templates (loaded once).
 HINSTANCE TestModule();
-
-// The largest difference of one channel between two PNG files and how many
-// pixels differ by more than tolerance; false when one cannot be read or
-// their sizes differ.
-bool ComparePng(const char *a, const char *b, int tolerance, int &worst, long &differing);
-
-// The colour of one pixel of a PNG file (0xFFFFFFFF when it cannot be read).
-COLORREF PngPixel(const char *path, int x, int y);
 
 } // namespace uit

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_user.h"
+#include "uifixture.h"
 #include "uitest_util.h"
 
 #include <algorithm>
@@ -81,8 +82,9 @@ TEST_F(WmTest, FramesTakeTheirBandsFromTheWindowRectangle)
         EXPECT_EQ(o.y, 20 + c.top);
         RECT adj = {0, 0, client.right, client.bottom};
         AdjustWindowRectEx(&adj, c.style & ~(WS_VSCROLL | WS_HSCROLL), FALSE, c.ex);
-        if (!(c.style & (WS_VSCROLL | WS_HSCROLL)))
+        if (!(c.style & (WS_VSCROLL | WS_HSCROLL))) {
             EXPECT_EQ(adj.right - adj.left, 200);
+        }
     }
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
 }
@@ -388,8 +390,8 @@ TEST_F(WmTest, ParentsDrawAroundTheirChildrenWithClipChildren)
         // Only the parent paints again.
         RedrawWindow(top, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
         ASSERT_TRUE(PdTestCaptureWindow(top, png.c_str()));
-        EXPECT_EQ(uit::PngPixel(png.c_str(), 30, 20), c.wantAtChild);
-        EXPECT_EQ(uit::PngPixel(png.c_str(), 5, 5), RGB(255, 0, 0));
+        EXPECT_EQ(uifx::PngPixel(png, 30, 20), c.wantAtChild);
+        EXPECT_EQ(uifx::PngPixel(png, 5, 5), RGB(255, 0, 0));
         DestroyWindow(top);
     }
 }

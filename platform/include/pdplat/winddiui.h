@@ -5,6 +5,7 @@
 #pragma once
 #include "pdplat/basetypes.h"
 #include "pdplat/gdi32.h"
+#include "pdplat/winspool.h"
 
 /* Events (iEsc) and what pvIn points to. */
 #define DOCUMENTEVENT_FIRST 1
@@ -40,16 +41,6 @@ typedef struct _DOCEVENT_CREATEDCPRE {
 /* ---- document and printer property sheets ----------------------------------------- */
 /* fMode bits of DocumentPropertiesW and DOCUMENTPROPERTYHEADER besides
  * DM_IN_BUFFER, DM_OUT_BUFFER, DM_IN_PROMPT and DM_UPDATE (winspool.h). */
-#ifndef DM_UPDATE
-#define DM_UPDATE 1
-#define DM_COPY 2
-#define DM_PROMPT 4
-#define DM_MODIFY 8
-#define DM_IN_BUFFER DM_MODIFY
-#define DM_IN_PROMPT DM_PROMPT
-#define DM_OUT_BUFFER DM_COPY
-#define DM_OUT_DEFAULT DM_UPDATE
-#endif
 #define DM_ADVANCED 0x10
 #define DM_NOPERMISSION 0x20
 #define DM_USER_DEFAULT 0x40

@@ -328,8 +328,7 @@ typedef JOB_INFO_1W JOB_INFO_1, *PJOB_INFO_1, *LPJOB_INFO_1;
 typedef JOB_INFO_2W JOB_INFO_2, *PJOB_INFO_2, *LPJOB_INFO_2;
 typedef FORM_INFO_1W FORM_INFO_1, *PFORM_INFO_1, *LPFORM_INFO_1;
 
-/* ---- DocumentPropertiesW modes ------------------------------------------- */
-#ifndef DM_UPDATE
+/* ---- DocumentPropertiesW modes (winddiui.h adds the sheets' own) -------- */
 #define DM_UPDATE 1
 #define DM_COPY 2
 #define DM_PROMPT 4
@@ -338,7 +337,6 @@ typedef FORM_INFO_1W FORM_INFO_1, *PFORM_INFO_1, *LPFORM_INFO_1;
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_OUT_BUFFER DM_COPY
 #define DM_OUT_DEFAULT DM_UPDATE
-#endif
 
 /* ---- functions ----------------------------------------------------------- */
 /* A printer is named "name" or "\\server\name"; a NULL name opens the

@@ -1,41 +1,11 @@
 // What the common controls share: their per-window record, notifications to
-// the parent, the window's size and font, text measuring and a few names of
-// the window core's input that the controls read.
+// the parent, the window's size and font, text measuring and the window
+// manager's services they use.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
 
 #include <string>
-
-#ifndef VK_BACK
-#define VK_BACK 0x08
-#endif
-#ifndef VK_RETURN
-#define VK_RETURN 0x0D
-#endif
-#ifndef VK_SPACE
-#define VK_SPACE 0x20
-#endif
-#ifndef VK_PRIOR
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#endif
-#ifndef MK_LBUTTON
-#define MK_LBUTTON 0x0001
-#endif
-#ifndef SB_ENDSCROLL
-#define SB_THUMBPOSITION 4
-#define SB_ENDSCROLL 8
-#endif
-#ifndef WM_SETTEXT
-#define WM_SETTEXT 0x000C
-#endif
 
 namespace cc {
 
@@ -108,8 +78,8 @@ void StartTimer(HWND h, UINT_PTR id, UINT ms);
 void StopTimer(HWND h, UINT_PTR id);
 void TakeFocus(HWND h);
 void Capture(HWND h, bool on);
-// A window's rectangle in its parent's client coordinates; false when the
-// window core cannot tell.
+// A window's rectangle in its parent's client coordinates; false when it
+// is not a window.
 bool RectInParent(HWND h, RECT *r);
 void Place(HWND h, int x, int y, int cx, int cy);
 void ShowPopup(HWND h, bool show);
@@ -126,16 +96,12 @@ template <class F> LRESULT OnPaint(HWND h, UINT msg, WPARAM wp, F paint)
         paint((HDC)wp);
         return 0;
     }
-#ifdef GW_HWNDPREV
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     if (dc)
         paint(dc);
     EndPaint(h, &ps);
     return 0;
-#else
-    return DefWindowProcW(h, msg, wp, 0);
-#endif
 }
 
 } // namespace cc

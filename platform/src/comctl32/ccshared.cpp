@@ -187,10 +187,7 @@ HBITMAP Dib(int w, int h)
     return CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
 }
 
-// With the window core's windowing names (present once it manages
-// geometry, timers and painting) the controls use them; without, the
-// controls keep their state and are painted only through WM_PRINTCLIENT.
-#ifdef GW_HWNDPREV
+// The window manager's services the controls use.
 
 void Invalidate(HWND h)
 {
@@ -248,67 +245,6 @@ HWND PreviousSibling(HWND h)
 {
     return GetWindow(h, GW_HWNDPREV);
 }
-
-#else
-
-void Invalidate(HWND h)
-{
-    (void)h;
-}
-
-void StartTimer(HWND h, UINT_PTR id, UINT ms)
-{
-    (void)h;
-    (void)id;
-    (void)ms;
-}
-
-void StopTimer(HWND h, UINT_PTR id)
-{
-    (void)h;
-    (void)id;
-}
-
-void TakeFocus(HWND h)
-{
-    (void)h;
-}
-
-void Capture(HWND h, bool on)
-{
-    (void)h;
-    (void)on;
-}
-
-bool RectInParent(HWND h, RECT *r)
-{
-    (void)h;
-    (void)r;
-    return false;
-}
-
-void Place(HWND h, int x, int y, int cx, int cy)
-{
-    (void)h;
-    (void)x;
-    (void)y;
-    (void)cx;
-    (void)cy;
-}
-
-void ShowPopup(HWND h, bool show)
-{
-    (void)h;
-    (void)show;
-}
-
-HWND PreviousSibling(HWND h)
-{
-    (void)h;
-    return NULL;
-}
-
-#endif
 
 std::u16string TextOf(HWND h)
 {

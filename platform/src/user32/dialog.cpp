@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -1074,22 +1075,34 @@ PDAPI BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLastBut
 
 // ---- keyboard navigation ---------------------------------------------------------------
 
-PDAPI HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
+namespace {
+
+// A dialog's controls in tab order and the place of hCtl among them (their
+// count when it is not one of them); false, with the error set, when hDlg
+// is not a window.
+bool TabOrder(HWND hDlg, HWND hCtl, std::vector<HWND> &all, size_t &at)
 {
     if (!IsWindow(hDlg)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return NULL;
+        return false;
     }
-    std::vector<HWND> all;
     Flatten(hDlg, all);
+    at = (size_t)(std::find(all.begin(), all.end(), hCtl) - all.begin());
+    return true;
+}
+
+} // namespace
+
+PDAPI HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
+{
+    std::vector<HWND> all;
+    size_t start; // all.size(): "before the first"
+    if (!TabOrder(hDlg, hCtl, all, start))
+        return NULL;
     size_t n = all.size();
     if (!n)
         return NULL;
     auto tab = [&](HWND h) { return Usable(h) && (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP); };
-    size_t start = n; // "before the first"
-    for (size_t i = 0; i < n; i++)
-        if (all[i] == hCtl)
-            start = i;
     for (size_t step = 1; step <= n; step++) {
         size_t i;
         if (start == n)
@@ -1104,19 +1117,15 @@ PDAPI HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 
 PDAPI HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious)
 {
-    if (!IsWindow(hDlg)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return NULL;
-    }
     std::vector<HWND> all;
-    Flatten(hDlg, all);
+    size_t at;
+    if (!TabOrder(hDlg, hCtl, all, at))
+        return NULL;
     size_t n = all.size();
     if (!n)
         return NULL;
-    size_t at = 0;
-    for (size_t i = 0; i < n; i++)
-        if (all[i] == hCtl)
-            at = i;
+    if (at == n) // not one of the dialog's: the first item's group
+        at = 0;
     // The group: from the WS_GROUP item at or before the control to the
     // item before the next WS_GROUP.
     size_t first = at;

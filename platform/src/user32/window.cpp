@@ -850,12 +850,6 @@ void Restack(Window *w, HWND after)
     sib.insert(sib.begin() + (ptrdiff_t)pos, w->handle);
 }
 
-// The part of the parent a child covers, in the parent's client coordinates.
-raster::Region ChildArea(Window *w)
-{
-    return raster::Region(RECTL{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom});
-}
-
 void ExposeOld(Window *w, const RECT &old)
 {
     if ((w->style & WS_CHILD) && (w->style & WS_VISIBLE)) {
@@ -1450,6 +1444,24 @@ void ForgetWindowInput(HWND h)
 
 } // namespace pdu
 
+namespace {
+
+// The top-level window of h (NULL for NULL), under the lock; false, with
+// the error set, when h is not a window.
+bool TopLevelOf(HWND h, HWND *top)
+{
+    *top = NULL;
+    if (!h)
+        return true;
+    Window *w = FindOrFail(h);
+    if (!w)
+        return false;
+    *top = TopOf(w)->handle;
+    return true;
+}
+
+} // namespace
+
 PDAPI HWND WINAPI GetFocus(void)
 {
     Guard lock(Lock());
@@ -1458,16 +1470,12 @@ PDAPI HWND WINAPI GetFocus(void)
 
 PDAPI HWND WINAPI SetFocus(HWND hWnd)
 {
-    HWND old, top = NULL;
+    HWND old, top;
     {
         Guard lock(Lock());
         old = T().focus;
-        if (hWnd) {
-            Window *w = FindOrFail(hWnd);
-            if (!w)
-                return NULL;
-            top = TopOf(w)->handle;
-        }
+        if (!TopLevelOf(hWnd, &top))
+            return NULL;
     }
     if (hWnd == old)
         return old;
@@ -1503,12 +1511,8 @@ PDAPI HWND WINAPI SetActiveWindow(HWND hWnd)
     {
         Guard lock(Lock());
         old = T().active;
-        if (hWnd) {
-            Window *w = FindOrFail(hWnd);
-            if (!w)
-                return NULL;
-            hWnd = TopOf(w)->handle;
-        }
+        if (!TopLevelOf(hWnd, &hWnd))
+            return NULL;
         if (hWnd == old)
             return old;
         T().active = hWnd;

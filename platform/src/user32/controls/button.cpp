@@ -125,14 +125,12 @@ void DrawContent(Button *b, HDC dc, RECT r, UINT format, bool enabled)
         DeleteDC(mem);
         return;
     }
-#if PDCTL_WINDOW_MANAGER
     if ((b->style & BS_ICON) && b->icon) {
         int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
         int x = (format & DT_CENTER) ? (r.left + r.right - w) / 2 : (format & DT_RIGHT) ? r.right - w : r.left;
         DrawIconEx(dc, x, (r.top + r.bottom - hh) / 2, b->icon, w, hh, 0, NULL, DI_NORMAL);
         return;
     }
-#endif
     if (b->style & (BS_BITMAP | BS_ICON))
         return;
     DrawLabel(dc, b->text, r, format, false, enabled);
@@ -303,10 +301,6 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         return 0;
     case WM_KEYDOWN:
-        {
-            LRESULT ignored;
-            Common(b, msg, wp, lp, &ignored);
-        }
         if (wp == VK_SPACE && type != BS_GROUPBOX && Enabled(h)) {
             b->spaceDown = true;
             SetPushed(b, true);
@@ -391,18 +385,10 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Redraw(b);
         return old;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintMessage(h, wp, Paint);
     default:
         break;
     }
-    LRESULT r;
-    if (Common(b, msg, wp, lp, &r))
-        return r;
-    return DefWindowProcW(h, msg, wp, lp);
+    return DefControlProc(h, b, msg, wp, lp, Paint);
 }
 
 PdSystemClassRegistrar reg({u"Button", ButtonProc, 0x0008 /* CS_DBLCLKS */ | 0x0001 | 0x0002, kExtra, NULL});

@@ -482,7 +482,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDBLCLK: {
         if (!Enabled(h))
             return 0;
-        HWND f = FocusWindow();
+        HWND f = GetFocus();
         if (f != h && (!c->edit || f != c->edit))
             Focus(h);
         int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
@@ -510,15 +510,12 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         }
         break;
-    case WM_KEYDOWN: {
-        LRESULT ignored;
-        Common(c, msg, wp, lp, &ignored);
+    case WM_KEYDOWN:
         KeyDown(c, wp, (HIWORD(lp) & KF_ALTDOWN) != 0);
         return 0;
-    }
     case WM_CHAR: {
         if (c->edit) {
-            if (FocusWindow() != c->edit)
+            if (GetFocus() != c->edit)
                 SendMessageW(c->edit, msg, wp, lp);
             return 0;
         }
@@ -726,18 +723,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Layout(c);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintMessage(h, wp, Paint);
     default:
         break;
     }
-    LRESULT r;
-    if (Common(c, msg, wp, lp, &r))
-        return r;
-    return DefWindowProcW(h, msg, wp, lp);
+    return DefControlProc(h, c, msg, wp, lp, Paint);
 }
 
 PdSystemClassRegistrar reg({u"ComboBox", ComboProc, 0x0008 | 0x0001 | 0x0002, kExtra, NULL});

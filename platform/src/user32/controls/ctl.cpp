@@ -9,23 +9,9 @@ namespace pdctl {
 
 namespace {
 
-// Window-manager state the controls keep while the window core offers no
-// focus, capture or key state of its own.
-struct WmState {
-    HWND focus = NULL;
-    HWND capture = NULL;
-    bool shift = false, control = false;
-};
-WmState &Wm()
-{
-    static WmState s;
-    return s;
-}
-
 struct Registry {
     std::mutex mu;
     std::unordered_map<HWND, Ctl *> live;
-    unsigned long long seq = 0;
 };
 Registry &Reg()
 {
@@ -69,14 +55,11 @@ void Attach(HWND h, Ctl *c, const CREATESTRUCTW *cs, Ctl::Kind kind)
     {
         Registry &r = Reg();
         std::lock_guard<std::mutex> lock(r.mu);
-        c->seq = r.seq++;
         r.live[h] = c;
     }
     if (cs) {
         c->style = (DWORD)cs->style;
         c->exStyle = cs->dwExStyle;
-        c->x = cs->x;
-        c->y = cs->y;
         c->cx = cs->cx < 0 ? 0 : cs->cx;
         c->cy = cs->cy < 0 ? 0 : cs->cy;
         c->module = cs->hInstance;
@@ -122,10 +105,6 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
         c->cx = LOWORD(lp);
         c->cy = HIWORD(lp);
         return true;
-    case WM_MOVE:
-        c->x = GET_X_LPARAM(lp);
-        c->y = GET_Y_LPARAM(lp);
-        return true;
     case WM_ENABLE:
         if (wp)
             c->style &= ~WS_DISABLED;
@@ -139,11 +118,6 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
         return true;
     case WM_NCDESTROY: {
         ForgetBars(c->hwnd);
-        WmState &s = Wm();
-        if (s.focus == c->hwnd)
-            s.focus = NULL;
-        if (s.capture == c->hwnd)
-            s.capture = NULL;
         {
             Registry &r = Reg();
             std::lock_guard<std::mutex> lock(r.mu);
@@ -152,97 +126,59 @@ bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result)
         delete c;
         return true;
     }
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (wp == VK_SHIFT)
-            Wm().shift = msg == WM_KEYDOWN;
-        else if (wp == VK_CONTROL)
-            Wm().control = msg == WM_KEYDOWN;
-        return false;
     default:
         return false;
     }
 }
 
+LRESULT DefControlProc(HWND h, Ctl *c, UINT msg, WPARAM wp, LPARAM lp, void (*paint)(HWND, HDC))
+{
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintMessage(h, wp, paint);
+    }
+    LRESULT r;
+    if (Common(c, msg, wp, lp, &r))
+        return r;
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
 DWORD Style(HWND h)
 {
-#if PDCTL_WINDOW_MANAGER
-    if (!Find(h))
-        return (DWORD)GetWindowLongW(h, GWL_STYLE);
-#endif
-    Ctl *c = Get<Ctl>(h);
-    return c ? c->style : 0;
+    // A control's record keeps its style (WM_ENABLE changes it there);
+    // other windows answer the window manager's.
+    Ctl *c = Find(h);
+    return c ? c->style : (DWORD)GetWindowLongW(h, GWL_STYLE);
 }
 
 void Restyle(Ctl *c, DWORD style)
 {
     c->style = style;
-#if PDCTL_WINDOW_MANAGER
     if ((DWORD)GetWindowLongW(c->hwnd, GWL_STYLE) != style)
         SetWindowLongW(c->hwnd, GWL_STYLE, (LONG)style);
     c->style = style;
-#endif
 }
 
 void ShowControl(HWND h, bool show)
 {
-#if PDCTL_WINDOW_MANAGER
     ShowWindow(h, show ? SW_SHOW : SW_HIDE);
-#else
-    if (Ctl *c = Find(h)) {
-        if (show)
-            c->style |= WS_VISIBLE;
-        else
-            c->style &= ~WS_VISIBLE;
-    }
-#endif
 }
 
 bool Enabled(HWND h)
 {
-#if PDCTL_WINDOW_MANAGER
     // WM_ENABLE sent to a control disables it as EnableWindow does.
     Ctl *c = Find(h);
     return IsWindowEnabled(h) != FALSE && !(c && (c->style & WS_DISABLED));
-#else
-    return !(Style(h) & WS_DISABLED);
-#endif
-}
-
-bool Visible(HWND h)
-{
-#if PDCTL_WINDOW_MANAGER
-    return IsWindowVisible(h) != FALSE;
-#else
-    return (Style(h) & WS_VISIBLE) != 0;
-#endif
 }
 
 RECT Client(HWND h)
 {
     RECT r = {0, 0, 0, 0};
-#if PDCTL_WINDOW_MANAGER
     GetClientRect(h, &r);
-#else
-    if (Ctl *c = Get<Ctl>(h)) {
-        r.right = c->cx;
-        r.bottom = c->cy;
-        // A sunken edge takes two pixels of each side, a border one.
-        int inset = (c->exStyle & WS_EX_CLIENTEDGE) ? 2 : (c->style & WS_BORDER) ? 1 : 0;
-        r.right -= 2 * inset + BarSpace(h, SB_VERT);
-        r.bottom -= 2 * inset + BarSpace(h, SB_HORZ);
-        if (r.right < 0)
-            r.right = 0;
-        if (r.bottom < 0)
-            r.bottom = 0;
-    }
-#endif
     return r;
-}
-
-HWND Parent(HWND h)
-{
-    return GetParent(h);
 }
 
 UINT Id(HWND h)
@@ -252,14 +188,14 @@ UINT Id(HWND h)
 
 void Notify(HWND h, UINT code)
 {
-    HWND parent = Parent(h);
+    HWND parent = GetParent(h);
     if (parent)
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(Id(h), code), (LPARAM)h);
 }
 
 HBRUSH CtlColor(HWND h, HDC dc, UINT msg)
 {
-    HWND parent = Parent(h);
+    HWND parent = GetParent(h);
     HBRUSH b = parent ? (HBRUSH)SendMessageW(parent, msg, (WPARAM)dc, (LPARAM)h) : NULL;
     if (b)
         return b;
@@ -273,17 +209,10 @@ HBRUSH CtlColor(HWND h, HDC dc, UINT msg)
     return GetSysColorBrush(COLOR_BTNFACE);
 }
 
-#if PDCTL_WINDOW_MANAGER
-
 void Focus(HWND h)
 {
     if (GetFocus() != h)
         SetFocus(h);
-}
-
-HWND FocusWindow()
-{
-    return GetFocus();
 }
 
 void Capture(HWND h)
@@ -297,36 +226,15 @@ void ReleaseCap(HWND h)
         ReleaseCapture();
 }
 
-HWND CaptureWindow()
-{
-    return GetCapture();
-}
-
 void Invalidate(HWND h)
 {
     if (h && IsWindow(h))
         InvalidateRect(h, NULL, TRUE);
 }
 
-bool ShiftDown()
-{
-    return GetKeyState(VK_SHIFT) < 0;
-}
-
-bool ControlDown()
-{
-    return GetKeyState(VK_CONTROL) < 0;
-}
-
 POINT ToScreen(HWND h, POINT p)
 {
     ClientToScreen(h, &p);
-    return p;
-}
-
-POINT FromScreen(HWND h, POINT p)
-{
-    ScreenToClient(h, &p);
     return p;
 }
 
@@ -374,152 +282,6 @@ LRESULT PaintMessage(HWND h, WPARAM wp, void (*paint)(HWND, HDC))
     EndPaint(h, &ps);
     return 0;
 }
-
-#else
-
-void Focus(HWND h)
-{
-    WmState &s = Wm();
-    HWND old = s.focus;
-    if (old == h)
-        return;
-    s.focus = h;
-    if (old && IsWindow(old))
-        SendMessageW(old, WM_KILLFOCUS, (WPARAM)h, 0);
-    if (h && s.focus == h)
-        SendMessageW(h, WM_SETFOCUS, (WPARAM)old, 0);
-}
-
-HWND FocusWindow()
-{
-    return Wm().focus;
-}
-
-void Capture(HWND h)
-{
-    Wm().capture = h;
-}
-
-void ReleaseCap(HWND h)
-{
-    if (Wm().capture == h)
-        Wm().capture = NULL;
-}
-
-HWND CaptureWindow()
-{
-    return Wm().capture;
-}
-
-void Invalidate(HWND h)
-{
-    (void)h;
-}
-
-bool ShiftDown()
-{
-    return Wm().shift;
-}
-
-bool ControlDown()
-{
-    return Wm().control;
-}
-
-// Screen positions: the sum of the window rectangles up the parent chain.
-static POINT Origin(HWND h)
-{
-    POINT o = {0, 0};
-    for (HWND w = h; w;) {
-        Ctl *c = Get<Ctl>(w);
-        if (!c)
-            break;
-        o.x += c->x;
-        o.y += c->y;
-        if (!(c->style & WS_CHILD))
-            break;
-        w = GetParent(w);
-    }
-    return o;
-}
-
-POINT ToScreen(HWND h, POINT p)
-{
-    POINT o = Origin(h);
-    return POINT{p.x + o.x, p.y + o.y};
-}
-
-POINT FromScreen(HWND h, POINT p)
-{
-    POINT o = Origin(h);
-    return POINT{p.x - o.x, p.y - o.y};
-}
-
-void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show)
-{
-    if (Ctl *c = Get<Ctl>(h)) {
-        c->x = x;
-        c->y = y;
-        c->cx = cx;
-        c->cy = cy;
-        if (show)
-            c->style |= WS_VISIBLE;
-        else
-            c->style &= ~WS_VISIBLE;
-    }
-}
-
-void Resize(HWND h, int cx, int cy)
-{
-    if (Ctl *c = Get<Ctl>(h)) {
-        c->cx = cx;
-        c->cy = cy;
-    }
-}
-
-void ResizeBy(HWND h, int dcx, int dcy)
-{
-    if (Ctl *c = Get<Ctl>(h)) {
-        c->cx += dcx;
-        c->cy += dcy;
-    }
-}
-
-void Place(HWND h, int x, int y, int cx, int cy)
-{
-    if (Ctl *c = Get<Ctl>(h)) {
-        c->x = x;
-        c->y = y;
-        c->cx = cx;
-        c->cy = cy;
-    }
-}
-
-std::vector<HWND> GroupOf(HWND parent, HWND h)
-{
-    std::vector<Ctl *> recs;
-    {
-        Registry &r = Reg();
-        std::lock_guard<std::mutex> lock(r.mu);
-        for (auto &e : r.live)
-            if ((e.second->style & WS_CHILD) && GetParent(e.first) == parent)
-                recs.push_back(e.second);
-    }
-    std::sort(recs.begin(), recs.end(), [](Ctl *a, Ctl *b) { return a->seq < b->seq; });
-    std::vector<HWND> sib;
-    for (Ctl *c : recs)
-        sib.push_back(c->hwnd);
-    return GroupFrom(sib, h);
-}
-
-LRESULT PaintMessage(HWND h, WPARAM wp, void (*paint)(HWND, HDC))
-{
-    if (wp)
-        paint(h, (HDC)wp);
-    return 0;
-}
-
-#endif
 
 HFONT DefaultFont()
 {

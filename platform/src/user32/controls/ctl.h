@@ -8,15 +8,6 @@
 #include <string>
 #include <vector>
 
-// The window manager's functions are used when it has them (its header
-// then defines SWP_NOSIZE); otherwise the controls keep focus, capture, key
-// state and geometry themselves.
-#ifdef SWP_NOSIZE
-#define PDCTL_WINDOW_MANAGER 1
-#else
-#define PDCTL_WINDOW_MANAGER 0
-#endif
-
 // A key-flag name the window manager's header does not give.
 #ifndef KF_ALTDOWN
 #define KF_ALTDOWN 0x2000
@@ -28,10 +19,9 @@ namespace pdctl {
 struct Ctl {
     enum Kind { KButton, KEdit, KStatic, KList, KCombo, KScroll };
     Kind kind = KButton;
-    unsigned long long seq = 0; // creation order
     HWND hwnd = NULL;
     DWORD style = 0, exStyle = 0;
-    int x = 0, y = 0, cx = 0, cy = 0; // the window's rectangle in its parent
+    int cx = 0, cy = 0; // the window's size
     HFONT font = NULL;
     bool focused = false;
     std::u16string text;
@@ -56,24 +46,24 @@ template <class T> T *Get(HWND h)
 // WS_GROUP sibling at or before h up to the next WS_GROUP one.
 std::vector<HWND> GroupOf(HWND parent, HWND h);
 bool IsButton(HWND h);
-// Pixels a window's shown scroll bar (SB_HORZ, SB_VERT) takes from its
-// client area.
-int BarSpace(HWND h, int bar);
 // Drops the scroll-bar state of a window going away.
 void ForgetBars(HWND h);
 // Handles what every control answers alike (text, font, size, enable,
 // destruction) after the control's own procedure; true when handled.
 bool Common(Ctl *c, UINT msg, WPARAM wp, LPARAM lp, LRESULT *result);
+// The end of every control's procedure: WM_ERASEBKGND answered (paint
+// fills the background), WM_PAINT and WM_PRINTCLIENT drawn by paint, then
+// Common, then DefWindowProcW.
+LRESULT DefControlProc(HWND h, Ctl *c, UINT msg, WPARAM wp, LPARAM lp, void (*paint)(HWND, HDC));
 
-// Style bits: the window's as the window manager keeps them.
+// Style bits: a control's as its record keeps them, another window's as
+// the window manager does.
 DWORD Style(HWND h);
 // Changes a control's style bits (its record's and the window's).
 void Restyle(Ctl *c, DWORD style);
 void ShowControl(HWND h, bool show);
 bool Enabled(HWND h);
-bool Visible(HWND h);
 RECT Client(HWND h);
-HWND Parent(HWND h);
 UINT Id(HWND h);
 // WM_COMMAND to the parent: the control id in the low word, the code in
 // the high word, the control in lParam.
@@ -82,19 +72,13 @@ void Notify(HWND h, UINT code);
 // that kind (button face or window background).
 HBRUSH CtlColor(HWND h, HDC dc, UINT msg);
 
-// Focus, capture and repainting through the window manager.
+// Focus (unless the window has it already), capture and repainting.
 void Focus(HWND h);
-HWND FocusWindow();
 void Capture(HWND h);
 void ReleaseCap(HWND h);
-HWND CaptureWindow();
 void Invalidate(HWND h);
-// Whether Shift or Control is down now.
-bool ShiftDown();
-bool ControlDown();
-// Screen position of a point of a window's client area and back.
+// Screen position of a point of a window's client area.
 POINT ToScreen(HWND h, POINT p);
-POINT FromScreen(HWND h, POINT p);
 // Places, shows and hides a pop-up window (the drop list of a combo box).
 void PlacePopup(HWND h, int x, int y, int cx, int cy, bool show);
 // Sizes a window (keeping its place) or places a child.

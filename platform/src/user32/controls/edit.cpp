@@ -220,7 +220,7 @@ size_t CharFromPoint(Edit *e, int x, int y)
 
 void KeyDown(Edit *e, WPARAM vk)
 {
-    bool shift = ShiftDown();
+    bool shift = GetKeyState(VK_SHIFT) < 0;
     size_t len = e->text.size();
     switch (vk) {
     case VK_LEFT:
@@ -236,10 +236,10 @@ void KeyDown(Edit *e, WPARAM vk)
             MoveCaret(e, e->caret + (e->text.compare(e->caret, 2, u"\r\n") == 0 ? 2 : 1), shift);
         break;
     case VK_HOME:
-        MoveCaret(e, Multi(e) && !ControlDown() ? e->lines[LineOf(e, e->caret)].start : 0, shift);
+        MoveCaret(e, Multi(e) && GetKeyState(VK_CONTROL) >= 0 ? e->lines[LineOf(e, e->caret)].start : 0, shift);
         break;
     case VK_END:
-        if (Multi(e) && !ControlDown()) {
+        if (Multi(e) && GetKeyState(VK_CONTROL) >= 0) {
             const Line &ln = e->lines[LineOf(e, e->caret)];
             MoveCaret(e, ln.start + ln.len, shift);
         } else {
@@ -432,9 +432,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if ((wp == VK_DOWN || wp == VK_UP) && IsCombo(GetParent(h)))
             return SendMessageW(GetParent(h), msg, wp, lp);
         break;
-    case WM_KEYDOWN: {
-        LRESULT ignored;
-        Common(e, msg, wp, lp, &ignored);
+    case WM_KEYDOWN:
         // The edit field of a combo box leaves the list keys to it.
         if (!Multi(e) && IsCombo(GetParent(h)) &&
             (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4 || wp == VK_RETURN ||
@@ -443,17 +441,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         KeyDown(e, wp);
         ScrollToCaret(e);
         return 0;
-    }
-    case WM_KEYUP: {
-        LRESULT ignored;
-        Common(e, msg, wp, lp, &ignored);
+    case WM_KEYUP:
         return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (!Enabled(h))
             return 0;
-        if (FocusWindow() != h)
+        if (GetFocus() != h)
             Focus(h);
         MoveCaret(e, CharFromPoint(e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), (wp & MK_SHIFT) != 0);
         if (msg == WM_LBUTTONDBLCLK) {
@@ -646,18 +640,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         Invalidate(h);
         return TRUE;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintMessage(h, wp, Paint);
     default:
         break;
     }
-    LRESULT r;
-    if (Common(e, msg, wp, lp, &r))
-        return r;
-    return DefWindowProcW(h, msg, wp, lp);
+    return DefControlProc(h, e, msg, wp, lp, Paint);
 }
 
 PdSystemClassRegistrar reg({u"Edit", EditProc, 0x0008 | 0x0001 | 0x0002, kExtra, NULL});

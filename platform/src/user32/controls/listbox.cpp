@@ -655,7 +655,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         if (!Enabled(h))
             return 0;
-        if (FocusWindow() != h)
+        if (GetFocus() != h)
             Focus(h);
         if (msg == WM_LBUTTONDBLCLK) {
             if (l->style & LBS_NOTIFY)
@@ -723,8 +723,6 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_KEYDOWN: {
-        LRESULT ignored;
-        Common(l, msg, wp, lp, &ignored);
         int target = -1;
         if ((l->style & LBS_WANTKEYBOARDINPUT) && !l->combo) {
             LRESULT r = ToOwnerParent(l, WM_VKEYTOITEM, MAKEWPARAM(wp, l->caret), (LPARAM)h);
@@ -830,18 +828,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_DESTROY:
         Reset(l);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintMessage(h, wp, Paint);
     default:
         break;
     }
-    LRESULT r;
-    if (Common(l, msg, wp, lp, &r))
-        return r;
-    return DefWindowProcW(h, msg, wp, lp);
+    return DefControlProc(h, l, msg, wp, lp, Paint);
 }
 
 PdSystemClassRegistrar regList({u"ListBox", ListProc, 0x0008, kExtra, NULL});

@@ -14,8 +14,6 @@
 
 namespace pdctl {
 
-const int kBarSize = 17; // the width of a vertical bar, the height of a horizontal one
-
 namespace {
 
 struct Bar {
@@ -502,7 +500,6 @@ bool HasStyleBar(HWND h, int bar)
 // the client area.
 bool NcBarRect(HWND h, int bar, RECT *out)
 {
-#if PDCTL_WINDOW_MANAGER
     RECT wr, cr;
     if (!GetWindowRect(h, &wr) || !GetClientRect(h, &cr))
         return false;
@@ -514,43 +511,19 @@ bool NcBarRect(HWND h, int bar, RECT *out)
     else
         *out = RECT{x, y + cr.bottom, x + cr.right, y + cr.bottom + GetSystemMetrics(SM_CYHSCROLL)};
     return true;
-#else
-    Ctl *c = Find(h);
-    if (!c)
-        return false;
-    int inset = (c->exStyle & WS_EX_CLIENTEDGE) ? 2 : (c->style & WS_BORDER) ? 1 : 0;
-    RECT cl = Client(h);
-    cl.left += inset;
-    cl.right += inset;
-    cl.top += inset;
-    cl.bottom += inset;
-    if (bar == SB_VERT)
-        *out = RECT{cl.right, cl.top, cl.right + kBarSize, cl.bottom};
-    else
-        *out = RECT{cl.left, cl.bottom, cl.right, cl.bottom + kBarSize};
-    return true;
-#endif
 }
 
 // A point of the screen in window coordinates.
 POINT WindowPoint(HWND h, POINT screen)
 {
-#if PDCTL_WINDOW_MANAGER
     RECT wr = {0, 0, 0, 0};
     GetWindowRect(h, &wr);
     return POINT{screen.x - wr.left, screen.y - wr.top};
-#else
-    POINT origin = ToScreen(h, POINT{0, 0});
-    Ctl *c = Find(h);
-    int inset = c ? ((c->exStyle & WS_EX_CLIENTEDGE) ? 2 : (c->style & WS_BORDER) ? 1 : 0) : 0;
-    return POINT{screen.x - origin.x + inset, screen.y - origin.y + inset};
-#endif
 }
 
 // Shows or hides a window's bar in its style, so the frame makes room.
 void SyncStyle(HWND h, int bar, bool shown)
 {
-#if PDCTL_WINDOW_MANAGER
     DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     DWORD st = (DWORD)GetWindowLongW(h, GWL_STYLE);
     DWORD ns = shown ? (st | bit) : (st & ~bit);
@@ -558,22 +531,9 @@ void SyncStyle(HWND h, int bar, bool shown)
         return;
     SetWindowLongW(h, GWL_STYLE, (LONG)ns);
     SetWindowPos(h, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-#else
-    (void)h;
-    (void)bar;
-    (void)shown;
-#endif
 }
 
 } // namespace
-
-int BarSpace(HWND h, int bar)
-{
-    std::lock_guard<std::mutex> lock(T().mu);
-    Bar *b = WinBar(h, bar, false);
-    bool shown = b && b->set ? b->shown : HasStyleBar(h, bar);
-    return shown ? kBarSize : 0;
-}
 
 void ForgetBars(HWND h)
 {

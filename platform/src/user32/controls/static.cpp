@@ -28,7 +28,6 @@ void FitToImage(Static *s)
     }
 }
 
-#if PDCTL_WINDOW_MANAGER
 // Sizes the control to its icon unless it centres the icon or keeps its size.
 void FitToIcon(Static *s)
 {
@@ -47,7 +46,6 @@ void FitToIcon(Static *s)
         Resize(s->hwnd, cx, cy);
     }
 }
-#endif
 
 // The template's text of a picture names a resource of the module: an
 // ordinal (0xFFFF, id) or a name.
@@ -65,7 +63,6 @@ void LoadPicture(Static *s, const CREATESTRUCTW *cs)
         s->ownsBitmap = s->bitmap != NULL;
         FitToImage(s);
     }
-#if PDCTL_WINDOW_MANAGER
     if (Type(s->style) == SS_ICON) {
         // The system's size unless the image keeps its own; a cursor of
         // that name when there is no icon.
@@ -75,7 +72,6 @@ void LoadPicture(Static *s, const CREATESTRUCTW *cs)
             s->icon = (HICON)LoadImageW(cs->hInstance, name, IMAGE_CURSOR, 0, 0, size | LR_SHARED);
         FitToIcon(s);
     }
-#endif
     s->text.clear();
 }
 
@@ -178,7 +174,6 @@ void Paint(HWND h, HDC dc)
         break;
     case SS_ICON:
         FillRect(dc, &rc, br);
-#if PDCTL_WINDOW_MANAGER
         if (s->icon) {
             // The icon's own size, centred with SS_CENTERIMAGE.
             int w = GetSystemMetrics(SM_CXICON), hh = GetSystemMetrics(SM_CYICON);
@@ -196,7 +191,6 @@ void Paint(HWND h, HDC dc)
             int y = (s->style & SS_CENTERIMAGE) ? (rc.bottom - hh) / 2 : 0;
             DrawIconEx(dc, x, y, s->icon, w, hh, 0, NULL, DI_NORMAL);
         }
-#endif
         break;
     default: {
         FillRect(dc, &rc, br);

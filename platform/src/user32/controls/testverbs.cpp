@@ -5,8 +5,6 @@
 #include <pdplat/testapi_controls.h>
 #include <pdplat/testapi_user.h>
 
-#if PDCTL_WINDOW_MANAGER
-
 namespace {
 
 bool Usable(HWND h)
@@ -88,5 +86,3 @@ PDAPI BOOL PdTestToggleCheck(HWND hButton, UINT *pCheck)
         *pCheck = (UINT)SendMessageW(hButton, BM_GETCHECK, 0, 0);
     return ok;
 }
-
-#endif
