@@ -133,7 +133,8 @@ class Row:
         return w + sum(c.w for c in self.items) + HGAP * max(0, len(self.items) - 1) - self.joined()
 
     def joined(self):
-        return sum(HGAP for c in self.items if c.kind == 'spin')
+        return sum(HGAP for k, c in enumerate(self.items) if c.kind == 'spin' and k > 0 and
+                   self.items[k - 1].kind in ('edit', 'roedit', 'spin'))
 
 
 class Section:
@@ -280,16 +281,19 @@ def place_section(sec, x0, y0, width=None):
         if not r.full and label_w:
             x = inner_x + label_w + HGAP
         for c in r.items:
-            if c.kind == 'spin':
+            if c.kind == 'spin' and r.items.index(c) > 0 and \
+                    r.items[r.items.index(c) - 1].kind in ('edit', 'roedit', 'spin'):
                 x -= HGAP
             c.x = x
             ch = min(c.h, 14) if c.kind in ('combo', 'ocombo') else c.h
             c.y = y + (h - ch) // 2 if c.kind in ('label', 'stopicon', 'icon', 'spin', 'check', 'radio') else y
             if c.kind == 'label' and h >= 12:
                 c.y = y + 2
-            if c.kind == 'spin':
-                prev = r.items[r.items.index(c) - 1]
-                c.y, c.h = prev.y, prev.h
+            k = r.items.index(c)
+            if c.kind == 'spin' and k > 0 and r.items[k - 1].kind in ('edit', 'roedit', 'spin'):
+                c.y, c.h = r.items[k - 1].y, r.items[k - 1].h
+            elif c.kind == 'spin':
+                c.y, c.h = y, 12
             x += c.w + HGAP
         content_w = max(content_w, x - HGAP - inner_x)
         y += h + GAP
@@ -302,12 +306,8 @@ def place_section(sec, x0, y0, width=None):
     return w, height
 
 
-def layout(ctls):
-    size_controls(ctls)
-    bottom_names = ('IDOK', 'IDCANCEL', 'IDC_HELPBUTTON', 'IDC_DEFAULT')
-    bottom = [c for c in ctls if c.name in bottom_names]
-    seps = [c for c in ctls if c.kind == 'sep' and c.name == 'IDC_SEPARATOR']
-    body = [c for c in ctls if c not in bottom and c not in seps]
+def auto_columns(body):
+    """Sections and columns found from the controls alone."""
     sections = []
     for s in build_sections(order(body)):
         # a long run of rows outside group boxes is cut so it can take two columns
@@ -331,6 +331,79 @@ def layout(ctls):
             acc += h + 7
         split = max(1, min(split, len(sections) - 1))
         columns = [sections[:split], sections[split:]]
+    return columns
+
+
+def plan_columns(body, plan):
+    """Sections and columns as a plan gives them.  A plan is a list of lines:
+         group <id>        a group box; the rows up to "end" go inside it
+         end               closes the group box
+         row <ids> | <ids> labels in the label column, the rest from the field column
+         full <ids>        controls side by side from the left edge
+         col               the next sections go in a new column to the right
+         text <id> <text>  gives the control that text (then sized for it)
+       An id may carry a size: 1234:80 (width) or 1234:80x40.  Controls the
+       plan leaves out are set after it as the automatic layout would."""
+    by_id = {c.id: c for c in body}
+    used = set()
+    columns, sec = [[]], None
+
+    def ctl(tok):
+        cid, _, size = tok.partition(':')
+        c = by_id.get(int(cid))
+        if c is None:
+            raise SystemExit('plan: control %s is not in the template' % cid)
+        used.add(c.id)
+        if size:
+            w, _, h = size.partition('x')
+            c.w = int(w)
+            if h:
+                c.h = int(h)
+        return c
+    for line in plan:
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == 'text':
+            c = by_id.get(int(words[1]))
+            if c is None:
+                raise SystemExit('plan: control %s is not in the template' % words[1])
+            c.text = line.split(None, 2)[2] if len(words) > 2 else ''
+            size_controls([c])
+        elif words[0] == 'col':
+            columns.append([])
+            sec = None
+        elif words[0] == 'group':
+            sec = Section(ctl(words[1]))
+            columns[-1].append(sec)
+        elif words[0] == 'end':
+            sec = None
+        elif words[0] in ('row', 'full'):
+            if sec is None:
+                sec = Section()
+                columns[-1].append(sec)
+            if words[0] == 'full':
+                sec.rows.append(Row(None, [ctl(w) for w in words[1:]], full=True))
+            else:
+                left, _, right = ' '.join(words[1:]).partition('|')
+                lefts = [ctl(w) for w in left.split()]
+                sec.rows.append(Row(lefts[0] if lefts else None, [ctl(w) for w in right.split()]))
+        else:
+            raise SystemExit('plan: bad line %r' % line)
+    rest = [c for c in body if c.id not in used]
+    if rest:
+        print('plan leaves out %s' % ' '.join(str(c.id) for c in rest), file=sys.stderr)
+        columns[-1] += build_sections(order(rest))
+    return [c for c in columns if c]
+
+
+def layout(ctls, plan=None):
+    size_controls(ctls)
+    bottom_names = ('IDOK', 'IDCANCEL', 'IDC_HELPBUTTON', 'IDC_DEFAULT')
+    bottom = [c for c in ctls if c.name in bottom_names]
+    seps = [c for c in ctls if c.kind == 'sep' and c.name == 'IDC_SEPARATOR']
+    body = [c for c in ctls if c not in bottom and c not in seps]
+    columns = plan_columns(body, plan) if plan is not None else auto_columns(body)
     x = M
     bottom_y = M
     col_right = M
@@ -380,7 +453,7 @@ def layout(ctls):
     return width, height, ordered
 
 
-def process(path, names):
+def process(path, names, plan=None):
     lines = open(path, encoding='utf-8').read().split('\n')
     head, ctls, tail = [], [], []
     in_body = False
@@ -393,7 +466,7 @@ def process(path, names):
             head.append(ln)
         else:
             tail.append(ln)
-    width, height, ordered = layout(ctls)
+    width, height, ordered = layout(ctls, plan)
     for k, ln in enumerate(head):
         m = DIALOG_RE.match(ln)
         if m:
@@ -408,6 +481,7 @@ def main(argv):
     top = os.path.dirname(os.path.dirname(here))
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('--header', default=os.path.join(top, 'driver/shared/res/pdresid.h'))
+    ap.add_argument('--plan', help='file of layout plans, each headed "= <template id>"')
     ap.add_argument('rc', nargs='+')
     a = ap.parse_args(argv)
     names = {'IDOK': 1, 'IDCANCEL': 2}
@@ -415,8 +489,19 @@ def main(argv):
         m = re.match(r'#define\s+(ID\w+)\s+(\d+)', ln)
         if m:
             names[m.group(1)] = int(m.group(2))
+    plans = {}
+    if a.plan:
+        key = None
+        for ln in open(a.plan, encoding='utf-8'):
+            ln = ln.split('#', 1)[0].rstrip()
+            if ln.startswith('='):
+                key = int(ln[1:])
+                plans[key] = []
+            elif ln.strip() and key is not None:
+                plans[key].append(ln)
     for p in a.rc:
-        w, h = process(p, names)
+        tid = int(re.sub(r'\D', '', os.path.basename(p)) or 0)
+        w, h = process(p, names, plans.get(tid))
         print('%s: %d x %d' % (os.path.basename(p), w, h))
     return 0
 
