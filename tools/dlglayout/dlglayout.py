@@ -3,25 +3,35 @@
 form layout and writes the .rc back.
 
 A helper for laying out templates by hand: the .rc files stay the source, and
-what this tool writes is a starting point that is read, pictured and touched
-up.  It keeps every control line (text, id, class and style) and changes
-only the order of the lines, the positions and sizes, and the dialog's size:
+what this tool writes is a starting point that is read, pictured
+(build/tests/resources/pictures) and touched up in the .rc itself.  It keeps
+every control line (text, id, class and style) and changes only the order of
+the lines, the positions and sizes, and the dialog's size; with a plan it may
+also change a control's text.
 
+Sizes: edit 12 high, combo box 12 plus its drop-down, check box and radio
+button 10, push button 14 (OK, Cancel, Help, Default 50 wide), text 8, an
+up-down 10 wide right against its edit, 7-unit margins; group boxes hold
+their rows with 7 units inside.  Sections of rows go in columns; each section
+has one label column, and the fields start after its widest label.
+
+Without a plan the rows are found from the controls alone:
   - controls are taken in the order of their numeric ids; the controls whose
     names share a stem (IDC_SIZE, IDC_SIZE_1688, IDC_SIZE_1689) stay
     together, in id order, at the place of the first of them;
   - a text followed by a field (edit, combo box, list, trackbar) is the
-    field's label and goes left of it, in one label column per section; an
-    up-down control goes right against its edit, a short text after a field
-    (a unit or a range) and a stop or hint icon go right of it;
+    field's label and goes left of it; an up-down goes right against its
+    edit, a short text after a field (a unit or a range) and a stop or hint
+    icon go right of it;
   - a group box holds the controls that follow it up to the next group box;
   - check boxes, radio buttons and texts of their own take a row each;
-  - OK, Cancel and Help go bottom right (50 x 14 each), Default bottom left,
-    the separator line above them;
-  - the dialog is as large as its content with 7-unit margins; a long dialog
-    is set in two columns of sections.
+  - a long dialog is set in two columns of sections.
+With --plan the rows are the plan's (see plan_columns); a plan file holds
+plans for several templates, each headed "= <template id>".  In both cases
+OK, Cancel and Help go bottom right, Default bottom left and the separator
+line above them, and the dialog is as large as its content.
 
-  dlglayout.py [--header pdresid.h] dlg<id>.rc ...
+  dlglayout.py [--header pdresid.h] [--plan FILE] dlg<id>.rc ...
 """
 import argparse
 import os
