@@ -276,11 +276,19 @@ def attach(ctls, i, row):
     return i
 
 
-def place_section(sec, x0, y0, width=None):
-    """Positions the rows of a section; returns (width, height)."""
+def label_width(sections):
+    return max([r.label.w for s in sections for r in s.rows if r.label] or [0])
+
+
+def place_section(sec, x0, y0, label_w=None, field_pad=None):
+    """Positions the rows of a section, the fields after a label column of
+    label_w (the section's own widest label when None) that starts field_pad
+    units right of x0 (the group box's inner margin when None); returns
+    (width, height)."""
     inner_x = x0 + (GROUP_PAD if sec.group else 0)
     y = y0 + (GROUP_TOP if sec.group else 0)
-    label_w = max([r.label.w for r in sec.rows if r.label] or [0])
+    if label_w is None:
+        label_w = label_width([sec])
     content_w = 0
     for r in sec.rows:
         h = r.height()
@@ -289,7 +297,7 @@ def place_section(sec, x0, y0, width=None):
             r.label.x, r.label.y = x, y + (h - 8) // 2 if h > 8 else y
             r.label.y = y + 2 if h >= 12 else y
         if not r.full and label_w:
-            x = inner_x + label_w + HGAP
+            x = x0 + (inner_x - x0 if field_pad is None else field_pad) + label_w + HGAP
         for c in r.items:
             if c.kind == 'spin' and r.items.index(c) > 0 and \
                     r.items[r.items.index(c) - 1].kind in ('edit', 'roedit', 'spin'):
@@ -420,10 +428,13 @@ def layout(ctls, plan=None):
     for col in columns:
         if not col:
             continue
-        col_w = max(place_section(s, 0, 0)[0] for s in col)
+        # one label column for all sections of a column
+        lw = label_width(col)
+        pad = GROUP_PAD if any(s.group for s in col) else 0
+        col_w = max(place_section(s, 0, 0, lw, pad)[0] for s in col)
         y = M
         for s in col:
-            w, h = place_section(s, x, y)
+            w, h = place_section(s, x, y, lw, pad)
             if s.group:
                 s.group.x, s.group.y, s.group.w, s.group.h = x, y, col_w, h
             y += h + 7

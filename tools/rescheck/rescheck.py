@@ -325,12 +325,12 @@ def check(resources, templates, controls, kinds, uses, list_out=None, styles=Non
         if st & want != want or bad:
             errors.append('template %d: style 0x%08X' % (t, st))
         if styles is not None:
-            optional = DS_CONTEXTHELP | WS_VISIBLE
-            if st & optional != styles.get(t, 0):
-                errors.append('template %d: style 0x%08X, the style list wants%s%s' % (
-                    t, st, ' DS_CONTEXTHELP' if styles.get(t, 0) & DS_CONTEXTHELP else '',
-                    ' WS_VISIBLE' if styles.get(t, 0) & WS_VISIBLE else '') +
-                    ('' if styles.get(t, 0) else ' neither DS_CONTEXTHELP nor WS_VISIBLE'))
+            want_optional = styles.get(t, 0)
+            if st & (DS_CONTEXTHELP | WS_VISIBLE) != want_optional:
+                names = [n for n, bit in (('DS_CONTEXTHELP', DS_CONTEXTHELP), ('WS_VISIBLE', WS_VISIBLE))
+                         if want_optional & bit]
+                errors.append('template %d: style 0x%08X, the style list wants %s' % (
+                    t, st, ' and '.join(names) or 'neither DS_CONTEXTHELP nor WS_VISIBLE'))
         if d['caption'] != caption:
             errors.append('template %d: caption %r, expected %r' % (t, d['caption'], caption))
         face = '\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af' if t == 188 else 'MS Shell Dlg'
