@@ -2,7 +2,9 @@
 """The template checker passes the built resources and fails on each planted
 fault: a missing expected control, a control the code uses that its template
 lacks, a wrong caption, style, font, language, class or control style, a
-missing template, an extended template and a template not on the list;
+missing template, an extended template, a template not on the list, a
+dialog whose DS_CONTEXTHELP or WS_VISIBLE differs from the style list, and a
+style list with other counts of those styles or WS_VISIBLE on a page;
 controls of a listed shared spot may overlap, no others, and a listed
 control must share its spot."""
 import os
@@ -82,12 +84,14 @@ def with_item_pos(data, cid, x, y):
     raise KeyError(cid)
 
 
-def run(res, expected=None, code=None, spots=None):
+def run(res, expected=None, code=None, spots=None, styles=None):
     cmd = [sys.executable, TOOL, '--res', res]
     if expected:
         cmd += ['--expected', expected]
     if spots:
         cmd += ['--spots', spots]
+    if styles:
+        cmd += ['--styles', styles]
     cmd += ['--code', code or os.path.join(TOP, 'driver')]
     p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return p.returncode, p.stdout.decode()
@@ -132,8 +136,26 @@ def main():
     absent = spots_file('spots-absent', 'S %d 1 4997\n' % FONT_DLG)
     apart = spots_file('spots-apart', 'S %d 1 2\n' % FONT_DLG)
 
+    style_list = os.path.join(TOP, 'data', 'rdlg', 'dialog-styles.txt')
+    style_lines = open(style_list).read().splitlines()
+    visible_line = [l for l in style_lines if l.endswith(' WS_VISIBLE')][0]
+    visible_id = int(visible_line.split()[0])
+    help_line = [l for l in style_lines if l.endswith(' DS_CONTEXTHELP')][0]
+    help_id = int(help_line.split()[0])
+    page_id = [int(l.split()[1]) for l in open(expected) if l.startswith('T ') and ' page ' in l][0]
+
+    def styles_file(name, lines):
+        p = os.path.join(tmp, name + '.txt')
+        open(p, 'w').write('\n'.join(lines) + '\n')
+        return p
+
+    def set_style(tid, clear, add):
+        return res_file('st%d' % tid, patch(entries, tid, lambda d: struct.pack(
+            '<I', (struct.unpack_from('<I', d)[0] & ~clear) | add) + d[4:]))
+
     cases = [
-        # name, resources, expected list, code, expected exit code, text in the report[, spots]
+        # name, resources, expected list, code, expected exit code, text in the report[,
+        # {'spots': shared-spot list} or {'styles': style list}]
         ('built resources', res, None, None, 0, '0 errors'),
         ('rewritten unchanged', res_file('same', entries), None, empty_code, 0, '0 errors'),
         ('expected control missing', res, extra_expected, empty_code, 1, 'control 4999 (label) missing'),
@@ -164,18 +186,35 @@ def main():
         ('control of the wrong style', res_file('ctlstyle', patch(entries, FONT_DLG, lambda d: with_item_style(d, check_id, 0x50010000))),
          None, empty_code, 1, 'control %d is button 0x50010000' % check_id),
         ('overlapping controls', overlap, None, empty_code, 1, 'controls 1 and 2 overlap'),
-        ('overlap in a shared spot', overlap, None, empty_code, 0, '0 errors', shared),
-        ('overlap in two other spots', overlap, None, empty_code, 1, 'controls 1 and 2 overlap', other),
+        ('overlap in a shared spot', overlap, None, empty_code, 0, '0 errors', {'spots': shared}),
+        ('overlap in two other spots', overlap, None, empty_code, 1, 'controls 1 and 2 overlap', {'spots': other}),
         ('shared spot of a missing id', res, None, empty_code, 1,
-         'shared spot names control 4997, which the template lacks', absent),
+         'shared spot names control 4997, which the template lacks', {'spots': absent}),
         ('shared spot that shares nothing', res, None, empty_code, 1,
-         'control 1 of a shared spot shares it with none of its set', apart),
+         'control 1 of a shared spot shares it with none of its set', {'spots': apart}),
         ('control outside the template', res_file('outside', patch(entries, FONT_DLG, lambda d: with_item_pos(d, 9, font['rect'][2] - 10, 0))),
          None, empty_code, 1, 'control 9 lies outside the template'),
+        ('dialog lacks WS_VISIBLE', set_style(visible_id, rescheck.WS_VISIBLE, 0),
+         None, empty_code, 1, 'template %d: style' % visible_id),
+        ('dialog gains WS_VISIBLE', set_style(help_id, 0, rescheck.WS_VISIBLE),
+         None, empty_code, 1, 'template %d: style' % help_id),
+        ('dialog lacks DS_CONTEXTHELP', set_style(help_id, rescheck.DS_CONTEXTHELP, 0),
+         None, empty_code, 1, 'template %d: style' % help_id),
+        ('page gains DS_CONTEXTHELP', set_style(page_id, 0, rescheck.DS_CONTEXTHELP),
+         None, empty_code, 1, 'template %d: style' % page_id),
+        ('style list one help short', res, None, empty_code, 1,
+         '69 templates with DS_CONTEXTHELP, expected 70',
+         {'styles': styles_file('short', [l for l in style_lines if l != help_line])}),
+        ('style list one visible short', res, None, empty_code, 1,
+         '20 templates with WS_VISIBLE, expected 21',
+         {'styles': styles_file('novis', [l.replace(' WS_VISIBLE', '') if l == visible_line else l for l in style_lines])}),
+        ('style list visible page', res, None, empty_code, 1,
+         'WS_VISIBLE on template %d' % page_id,
+         {'styles': styles_file('page', style_lines + ['%d DS_CONTEXTHELP WS_VISIBLE' % page_id])}),
     ]
     failed = 0
-    for name, r, exp, code, want_rc, want_text, *spots in cases:
-        rc, out = run(r, exp, code, *spots)
+    for name, r, exp, code, want_rc, want_text, *opts in cases:
+        rc, out = run(r, exp, code, **(opts[0] if opts else {}))
         ok = rc == want_rc and want_text in out
         print('%-28s %s' % (name, 'ok' if ok else 'FAILED (exit %d)\n%s' % (rc, out[-2000:])))
         failed += not ok

@@ -1,7 +1,9 @@
 // Opens every dialog template of PDDLGRES.DLL on real user32 and comctl32
 // (under wine), finds the expected controls by id, class and style, checks
 // that each lies inside its dialog and that its text fits, and saves a
-// picture of each template.
+// picture of each template.  A template that carries WS_VISIBLE must get
+// WM_INITDIALOG while it is still hidden and unpainted and be shown when the
+// creation returns.
 //
 //   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR
 //
@@ -74,9 +76,21 @@ bool ReadTemplates(const char* path, std::vector<Template>& out)
     return true;
 }
 
-INT_PTR CALLBACK TrivialProc(HWND, UINT msg, WPARAM, LPARAM)
+// What a dialog procedure saw before and at WM_INITDIALOG.
+struct InitSeen {
+    bool init = false, visibleAtInit = false, paintedBeforeInit = false;
+} g_seen;
+
+INT_PTR CALLBACK TrivialProc(HWND dlg, UINT msg, WPARAM, LPARAM)
 {
-    return msg == WM_INITDIALOG ? TRUE : FALSE;
+    if (msg == WM_INITDIALOG) {
+        g_seen.init = true;
+        g_seen.visibleAtInit = IsWindowVisible(dlg) != FALSE;
+        return TRUE;
+    }
+    if ((msg == WM_PAINT || msg == WM_ERASEBKGND || msg == WM_NCPAINT) && !g_seen.init)
+        g_seen.paintedBeforeInit = true;
+    return FALSE;
 }
 
 struct Found {
@@ -193,11 +207,21 @@ int main(int argc, char** argv)
             continue;
         }
         bool panel = t.kind == "panel";
+        g_seen = InitSeen();
         HWND dlg = CreateDialogIndirectParamW(mod, tmpl, panel ? host : nullptr, TrivialProc, 0);
         if (!dlg) {
             std::printf("template %d: not created (%lu)\n", t.id, GetLastError());
             ++errors;
             continue;
+        }
+        if ((tmpl->style & WS_VISIBLE) &&
+            (!g_seen.init || g_seen.visibleAtInit || g_seen.paintedBeforeInit || !IsWindowVisible(dlg))) {
+            std::printf("template %d: WS_VISIBLE template %s\n", t.id,
+                        !g_seen.init ? "got no WM_INITDIALOG"
+                        : g_seen.visibleAtInit ? "was visible at WM_INITDIALOG"
+                        : g_seen.paintedBeforeInit ? "was painted before WM_INITDIALOG"
+                                                   : "is not shown after creation");
+            ++errors;
         }
         SetWindowPos(dlg, HWND_TOP, panel ? 0 : 10, panel ? 0 : 10, 0, 0,
                      SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -7,6 +7,10 @@ section of a PE module), the list of templates and expected controls
 sources, and fails when
   - a template of the list is missing, extended (DLGTEMPLATEEX), of another
     language than 1041, or has the wrong caption, style or font,
+  - a dialog or page carries DS_CONTEXTHELP or WS_VISIBLE other than the
+    style list (data/rdlg/dialog-styles.txt) says, or that list does not give
+    DS_CONTEXTHELP to exactly 70 of them and WS_VISIBLE to exactly 21 dialogs
+    among those,
   - a dialog resource is not on the list,
   - an expected control is missing or has the wrong class or style,
   - controls overlap one another or lie outside their template (controls
@@ -80,6 +84,43 @@ def load_spots(path):
             raise SystemExit('%s:%d: bad line' % (path, n))
         spots.setdefault(int(line[1]), []).append(set(int(x) for x in line[2:]))
     return spots
+
+
+# How many of the modal templates carry each of the two optional styles.
+CONTEXTHELP_COUNT = 70
+VISIBLE_COUNT = 21
+
+
+def load_styles(path, templates):
+    """template id -> the optional style bits it carries, and the list's errors."""
+    bits = {'DS_CONTEXTHELP': DS_CONTEXTHELP, 'WS_VISIBLE': WS_VISIBLE}
+    styles, errors = {}, []
+    for n, line in enumerate(open(path, encoding='utf-8'), 1):
+        words = line.split('#', 1)[0].split()
+        if not words:
+            continue
+        if not words[0].isdigit() or any(w not in bits for w in words[1:]):
+            raise SystemExit('%s:%d: bad line' % (path, n))
+        t = int(words[0])
+        if t in styles:
+            errors.append('style list: template %d twice' % t)
+        styles[t] = sum(bits[w] for w in set(words[1:]))
+    for t, st in sorted(styles.items()):
+        kind = templates.get(t, ('?',))[0]
+        if kind not in ('dialog', 'page'):
+            errors.append('style list: template %d is no dialog or page' % t)
+        elif st & WS_VISIBLE and (kind != 'dialog' or not st & DS_CONTEXTHELP):
+            errors.append('style list: WS_VISIBLE on template %d, which is no dialog with '
+                          'DS_CONTEXTHELP' % t)
+    help_count = sum(1 for st in styles.values() if st & DS_CONTEXTHELP)
+    visible_count = sum(1 for st in styles.values() if st & WS_VISIBLE)
+    if help_count != CONTEXTHELP_COUNT:
+        errors.append('style list: %d templates with DS_CONTEXTHELP, expected %d'
+                      % (help_count, CONTEXTHELP_COUNT))
+    if visible_count != VISIBLE_COUNT:
+        errors.append('style list: %d templates with WS_VISIBLE, expected %d'
+                      % (visible_count, VISIBLE_COUNT))
+    return styles, errors
 
 
 def load_header(path):
@@ -278,7 +319,9 @@ def layout_errors(t, d, spots=()):
     return errs
 
 
-def check(resources, templates, controls, kinds, uses, list_out=None, spots=None):
+def check(resources, templates, controls, kinds, uses, list_out=None, spots=None, styles=None):
+    """styles: template id -> the DS_CONTEXTHELP and WS_VISIBLE bits it must
+    carry (None: not checked)."""
     errors = []
     dialogs = {}
     for typ, name, lang, data in resources:
@@ -310,6 +353,13 @@ def check(resources, templates, controls, kinds, uses, list_out=None, spots=None
             bad = st & WS_CHILD
         if st & want != want or bad:
             errors.append('template %d: style 0x%08X' % (t, st))
+        if styles is not None:
+            want_optional = styles.get(t, 0)
+            if st & (DS_CONTEXTHELP | WS_VISIBLE) != want_optional:
+                names = [n for n, bit in (('DS_CONTEXTHELP', DS_CONTEXTHELP), ('WS_VISIBLE', WS_VISIBLE))
+                         if want_optional & bit]
+                errors.append('template %d: style 0x%08X, the style list wants %s' % (
+                    t, st, ' and '.join(names) or 'neither DS_CONTEXTHELP nor WS_VISIBLE'))
         if d['caption'] != caption:
             errors.append('template %d: caption %r, expected %r' % (t, d['caption'], caption))
         face = '\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af' if t == 188 else 'MS Shell Dlg'
@@ -350,17 +400,20 @@ def main(argv):
     ap.add_argument('--expected', default=os.path.join(top, 'data/rdlg/expected-controls.txt'))
     ap.add_argument('--spots', default=os.path.join(top, 'data/rdlg/shared-spots.txt'))
     ap.add_argument('--kinds', default=os.path.join(here, 'kinds.txt'))
+    ap.add_argument('--styles', default=os.path.join(top, 'data/rdlg/dialog-styles.txt'))
     ap.add_argument('--header', default=os.path.join(top, 'driver/shared/res/pdresid.h'))
     ap.add_argument('--code', action='append', help='source folder to scan (default: driver/)')
     ap.add_argument('--list', action='store_true', help='print each template and the ids the code uses')
     a = ap.parse_args(argv)
     templates, controls = load_expected(a.expected)
     kinds = load_kinds(a.kinds)
+    styles, style_errors = load_styles(a.styles, templates)
     names = load_header(a.header)
     uses = scan_code(a.code or [os.path.join(top, 'driver')], names)
     resources = read_res(a.res) if a.res else read_pe(a.pe)
     listing = [] if a.list else None
-    errors, dialogs = check(resources, templates, controls, kinds, uses, listing, load_spots(a.spots))
+    errors, dialogs = check(resources, templates, controls, kinds, uses, listing, load_spots(a.spots), styles)
+    errors = style_errors + errors
     if listing:
         print('\n'.join(listing))
     ncontrols = sum(len(d['items']) for d in dialogs.values())

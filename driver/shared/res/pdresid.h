@@ -825,6 +825,7 @@
 #define IDC_EDIT_1875                        1875
 #define IDC_DEPARTMENTNAME_1876              1876
 #define IDC_BUTTON_1877                      1877
+#define IDC_EMAILADDRESS_LABEL               1879
 #define IDC_EDIT_1880                        1880
 #define IDC_LABEL_1883                       1883
 #define IDC_LABEL_1885                       1885
