@@ -341,6 +341,21 @@ TEST(Compiler, IncludeInsideASectionKeepsTheSection)
     EXPECT_NE(text.find("W = \"w\""), std::string::npos) << text;
 }
 
+// The files a source was read from, for the build's depfile: the main
+// source first, each include where it was read, a file read twice named
+// once; blanks and '#' are escaped, '$' doubled.
+TEST(Compiler, DepfileNamesEveryFileRead)
+{
+    std::string part = WriteText("dep part.zpds", "[B] : entries\nZ = \"z\"\n");
+    std::string main = WriteText("dep_main.zpds", "@file = PDDEVDEP\n[A] : entries\n*X = \"x\"\n"
+                                                  "@include = \"dep part.zpds\"\n@include = \"dep part.zpds\"\n");
+    zpdc::Source src = zpdc::ParseSource(main);
+    EXPECT_EQ(src.files, (std::vector<std::string>{main, part, part}));
+    std::string dir = TempDir() + "/";
+    EXPECT_EQ(zpdc::DepfileRule("out/A#1$.ZPD", src.files),
+              "out/A\\#1$$.ZPD: \\\n  " + main + " \\\n  " + dir + "dep\\ part.zpds\n");
+}
+
 // Keywords are found by an index, not by comparing each record with every
 // earlier one: a section of 100,000 records compiles, and a duplicate at its
 // end is still found.
