@@ -39,6 +39,15 @@ std::string Upper(const char *s, size_t n)
     return u;
 }
 
+// The head of a row, copied: rows of 145 and 241 bytes stand at odd
+// addresses every other row.
+OPTIONITEM Head(const OPTIONITEM *row)
+{
+    alignas(8) OPTIONITEM h;
+    memcpy(&h, row, sizeof h);
+    return h;
+}
+
 bool Terminated(const WCHAR *s, size_t n)
 {
     for (size_t i = 0; i < n; i++)
@@ -76,7 +85,7 @@ protected:
     {
         std::set<LONG> ids;
         for (int r = 0; ListRow(l, r)->szKeyword[0]; r++)
-            ids.insert(ListRow(l, r)->nId);
+            ids.insert(Head(ListRow(l, r)).nId);
         return ids;
     }
     ZPDFILE file_ = {};
@@ -127,17 +136,18 @@ TEST_P(UiTableProperties, OptionListsEndInsideTheirRoomWithUniqueRows)
         std::set<std::string> keys;
         std::set<std::pair<LONG, int>> ids;
         for (int r = 0; r < n; r++) {
-            const OPTIONITEM *h = ListRow(l, r);
+            alignas(8) const OPTIONITEM head = Head(ListRow(l, r));
+            const OPTIONITEM *h = &head;
             SCOPED_TRACE(std::string(h->szKeyword, strnlen(h->szKeyword, 32)));
             EXPECT_EQ(h->cbSize, list.cbRow);
             EXPECT_EQ(h->wMarker, OPTIONITEM_MARKER);
             EXPECT_LT(strnlen(h->szKeyword, 32), 32u);
             EXPECT_TRUE(keys.insert(Upper(h->szKeyword, 32)).second) << "keyword twice";
             // A stamp of the device and one of the driver may share an id.
-            int device = list.cbRow == sizeof(OPTROW146) ? ((const OPTROW146 *)h)->byDevice : 0;
+            int device = list.cbRow == sizeof(OPTROW146) ? ((const OPTROW146 *)ListRow(l, r))->byDevice : 0;
             EXPECT_TRUE(ids.insert({h->nId, device}).second) << "id " << h->nId << " twice";
             WCHAR name[48];
-            GetRowName((const BYTE *)h, name);
+            GetRowName((const BYTE *)ListRow(l, r), name);
             EXPECT_TRUE(Terminated(name, OptionNameCch(list.cbRow)));
         }
     }
@@ -234,12 +244,12 @@ TEST_P(UiTableProperties, WatermarksAreGreyAndUseOfferedValues)
     int n = 0;
     bool ended = false;
     auto check = [&](const WMARKINFO &w) {
-        EXPECT_EQ(w.crColor, grey);
-        EXPECT_TRUE(styles.count(w.nStyle)) << "style " << w.nStyle;
-        EXPECT_TRUE(frames.count(w.wFrame)) << "frame " << w.wFrame;
-        EXPECT_LE(w.bBkGrnd, 1);
-        EXPECT_LE(w.bFstPg, 1);
-        EXPECT_LE(w.bMultiStamp, 1);
+        EXPECT_EQ(+w.crColor, grey);
+        EXPECT_TRUE(styles.count(+w.nStyle)) << "style " << +w.nStyle;
+        EXPECT_TRUE(frames.count(+w.wFrame)) << "frame " << +w.wFrame;
+        EXPECT_LE(+w.bBkGrnd, 1);
+        EXPECT_LE(+w.bFstPg, 1);
+        EXPECT_LE(+w.bMultiStamp, 1);
         EXPECT_TRUE(Terminated(w.szWmkStr, 129));
         EXPECT_TRUE(Terminated(w.szFontName, 32));
     };
