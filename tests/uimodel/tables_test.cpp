@@ -1,25 +1,12 @@
 // The tables of the pages and dialogs as the device description fills them:
-// golden dumps of the sample model and of no description, and the loading
-// rules shown by a counter-model.
+// without a description every table keeps its built-in contents, and the
+// loading rules shown by a counter-model.  What every table must be in any
+// case is checked in properties_test.cpp.
 #include "uifixture.h"
-#include "uidump.h"
-#include "golden.h"
 
 #include <cstdio>
 
 namespace {
-
-void ExpectDump(const std::string &got, const char *name)
-{
-    EXPECT_TRUE(MatchesGolden(got, std::string(UIMODEL_EXPECT_DIR) + "/" + name + ".txt",
-                              std::string(UIMODEL_DATA_DIR) + "/" + name + ".actual.txt"));
-}
-
-TEST_F(UiModelTest, SampleModelMatchesItsDump)
-{
-    LoadSample();
-    ExpectDump(DumpUiTables(&model_, ui_), "uitables_sample");
-}
 
 TEST_F(UiModelTest, WithoutADescriptionEveryTableKeepsItsBuiltInContents)
 {
@@ -32,7 +19,25 @@ TEST_F(UiModelTest, WithoutADescriptionEveryTableKeepsItsBuiltInContents)
     PdSetDriverDir(PD_BIN_DIR);
     EXPECT_EQ(model_.pFeatureSet, nullptr);
     EXPECT_EQ(std::u16string(model_.szMakerName), u"VARDEN TOLMIRA");
-    ExpectDump(DumpUiTables(&model_, ui_), "uitables_none");
+    // Every table as CreateUiModel built it.
+    PDUIMODEL *fresh = CreateUiModel();
+    ASSERT_NE(fresh, nullptr);
+    for (int t = 0; t < CTRLTEXT_COUNT; t++) {
+        int n = 0;
+        while (fresh->pCtrlText[t][n].szKey[0] || fresh->pCtrlText[t][n].nCtrlId[0])
+            n++;
+        EXPECT_EQ(memcmp(Table(t), fresh->pCtrlText[t], sizeof(CTRLTEXTTABLE) * (n + 1)), 0) << CtrlTextTableName(t);
+    }
+    for (int l = 0; l < OPTLIST_COUNT; l++) {
+        const OPTLIST &a = ui_->OptList[l], &b = fresh->OptList[l];
+        ASSERT_EQ(a.cbRow, b.cbRow);
+        EXPECT_EQ(memcmp(a.pRows, b.pRows, (size_t)a.cbRow * a.nCapacity), 0) << OptListName(l);
+    }
+    EXPECT_EQ(memcmp(ui_->WmkTable, fresh->WmkTable, sizeof ui_->WmkTable), 0);
+    EXPECT_EQ(memcmp(ui_->Limit, fresh->Limit, sizeof ui_->Limit), 0);
+    EXPECT_EQ(memcmp(ui_->PerPageColumn, fresh->PerPageColumn, sizeof ui_->PerPageColumn), 0);
+    EXPECT_EQ(memcmp(ui_->szWmkFont, fresh->szWmkFont, sizeof ui_->szWmkFont), 0);
+    FreeUiModel(fresh);
 }
 
 TEST_F(UiModelTest, TheSampleIsReadBesideTheModule)

@@ -97,9 +97,15 @@ TEST(Compiler, DumpCompilesBackToTheSameBytes)
 // A malformed source is refused with "file:line: error: reason".
 TEST(Compiler, MalformedSourcesAreRefused)
 {
+    // The cases of the command file stand in one group "G" of
+    // "PJL_StartCommand", those of the constraint file are one rule line.
+    auto InGroup = [](const char *variants) {
+        return std::string("@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n") + variants;
+    };
+    auto Rule = [](const char *rule) { return std::string("@file = PDUICORE\nrule ") + rule + "\n"; };
     struct Case {
         const char *what;
-        const char *text;
+        std::string text;
         int line;
         const char *reason;
     } cases[] = {
@@ -155,29 +161,29 @@ TEST(Compiler, MalformedSourcesAreRefused)
         {"machine prefix",
          "@file = PDDEVDEP\n[MachineInfo] : machine\nOpMachine1 = PrintRate:4\nOpMachine10 = PrintRate:5\n", 4,
          "begins with"},
-        {"template without quotes", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup NonUI1\n  StartJob = @PJL\n", 4,
+        {"template without quotes", InGroup("  StartJob = @PJL\n"), 4,
          "in quotes"},
-        {"text after template", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"x\" /OMITT\n", 4, "/OMIT"},
-        {"template \\x", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"\\x1\"\n", 4, "two hex digits"},
-        {"bad placeholder cipher", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"%s{Set(A),-1,,RSA}\"\n", 4,
+        {"text after template", InGroup("  V = \"x\" /OMITT\n"), 4, "/OMIT"},
+        {"template \\x", InGroup("  V = \"\\x1\"\n"), 4, "two hex digits"},
+        {"bad placeholder cipher", InGroup("  V = \"%s{Set(A),-1,,RSA}\"\n"), 4,
          "cipher"},
-        {"malformed placeholder", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"%s{Set A}\"\n", 4,
+        {"malformed placeholder", InGroup("  V = \"%s{Set A}\"\n"), 4,
          "malformed placeholder"},
-        {"duplicate group", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"x\"\ngroup G\n", 5, "duplicate group"},
-        {"duplicate variant", "@file = PDCMDSET\n[PJL_StartCommand]\ngroup G\n  V = \"x\"\n  V = \"y\"\n", 5,
+        {"duplicate group", InGroup("  V = \"x\"\ngroup G\n"), 5, "duplicate group"},
+        {"duplicate variant", InGroup("  V = \"x\"\n  V = \"y\"\n"), 5,
          "duplicate variant"},
         {"variant outside a group", "@file = PDCMDSET\n[PJL_StartCommand]\n  V = \"x\"\n", 3, "outside a group"},
-        {"expression does not parse", "@file = PDUICORE\nrule depend subject=A target=B if X == 1 && do disable\n", 2,
+        {"expression does not parse", Rule("depend subject=A target=B if X == 1 && do disable"), 2,
          "does not parse"},
-        {"missing parenthesis", "@file = PDUICORE\nrule depend subject=A if (X == 1 || Y == 2 do disable\n", 2,
+        {"missing parenthesis", Rule("depend subject=A if (X == 1 || Y == 2 do disable"), 2,
          "missing ')'"},
-        {"missing operator", "@file = PDUICORE\nrule depend subject=A if X do disable\n", 2, "operator"},
-        {"unknown rule type", "@file = PDUICORE\nrule forbid subject=A if X == 1 do disable\n", 2, "unknown rule type"},
-        {"prohibit without target", "@file = PDUICORE\nrule prohibit subject=A if X == 1 do prohibit(3)\n", 2,
+        {"missing operator", Rule("depend subject=A if X do disable"), 2, "operator"},
+        {"unknown rule type", Rule("forbid subject=A if X == 1 do disable"), 2, "unknown rule type"},
+        {"prohibit without target", Rule("prohibit subject=A if X == 1 do prohibit(3)"), 2,
          "without a target"},
-        {"hint without evaluate", "@file = PDUICORE\nrule hint subject=A if X == 1 do change(3)\n", 2,
+        {"hint without evaluate", Rule("hint subject=A if X == 1 do change(3)"), 2,
          "without evaluate"},
-        {"action row", "@file = PDUICORE\nrule depend subject=A if X == 1 do change(999)\n", 2, "0..998"},
+        {"action row", Rule("depend subject=A if X == 1 do change(999)"), 2, "0..998"},
         {"watermark size beyond 16 bits", "@file = PDDEVDEP\n[Watermark] : watermark\n*WM_001 = \"W\" size=65536\n", 3,
          "size: 65536 does not fit its field (0..65535)"},
         {"watermark style beyond 16 bits", "@file = PDDEVDEP\n[Watermark] : watermark\n*WM_001 = \"W\" style=40000\n", 3,
@@ -201,7 +207,7 @@ TEST(Compiler, MalformedSourcesAreRefused)
         {"lists nested too deep", "@file = PDDEVDEP\n[PaperSize] : paper\n*A4 = \"A4\" id=9 dots=((((((((((1))))))))))\n", 3,
          "lists nested deeper than 8 levels"},
         {"constraint value too long",
-         "@file = PDUICORE\nrule depend subject=A if X == V0123456789012345678901234567890 do disable\n", 2,
+         Rule("depend subject=A if X == V0123456789012345678901234567890 do disable"), 2,
          "constraint value too long"},
     };
     for (auto &c : cases) {
@@ -339,6 +345,21 @@ TEST(Compiler, IncludeInsideASectionKeepsTheSection)
     EXPECT_NE(sectionA.find("Y = \"y\""), std::string::npos) << text;
     EXPECT_NE(text.find("Z = \"z\""), std::string::npos) << text;
     EXPECT_NE(text.find("W = \"w\""), std::string::npos) << text;
+}
+
+// The files a source was read from, for the build's depfile: the main
+// source first, each include where it was read, a file read twice named
+// once; blanks and '#' are escaped, '$' doubled.
+TEST(Compiler, DepfileNamesEveryFileRead)
+{
+    std::string part = WriteText("dep part.zpds", "[B] : entries\nZ = \"z\"\n");
+    std::string main = WriteText("dep_main.zpds", "@file = PDDEVDEP\n[A] : entries\n*X = \"x\"\n"
+                                                  "@include = \"dep part.zpds\"\n@include = \"dep part.zpds\"\n");
+    zpdc::Source src = zpdc::ParseSource(main);
+    EXPECT_EQ(src.files, (std::vector<std::string>{main, part, part}));
+    std::string dir = TempDir() + "/";
+    EXPECT_EQ(zpdc::DepfileRule("out/A#1$.ZPD", src.files),
+              "out/A\\#1$$.ZPD: \\\n  " + main + " \\\n  " + dir + "dep\\ part.zpds\n");
 }
 
 // Keywords are found by an index, not by comparing each record with every

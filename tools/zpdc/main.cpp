@@ -1,7 +1,10 @@
 // zpdc: compiles a readable description source (*.zpds) into its binary
 // description file, or lists a binary file as readable text.
 //
-//   zpdc [--strict] -o OUT.ZPD SOURCE.zpds
+//   zpdc [--strict] [--depfile OUT.d] -o OUT.ZPD SOURCE.zpds
+//
+// --depfile writes a make-style rule naming the source and every file it
+// includes, for the build to rebuild OUT when any of them changes.
 //   zpdc --dump FILE.ZPD
 #include "compile.h"
 
@@ -11,11 +14,13 @@
 
 int main(int argc, char **argv)
 {
-    std::string out, in, dump;
+    std::string out, in, dump, depfile;
     zpdc::Options opt;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "-o") && i + 1 < argc)
             out = argv[++i];
+        else if (!strcmp(argv[i], "--depfile") && i + 1 < argc)
+            depfile = argv[++i];
         else if (!strcmp(argv[i], "--dump") && i + 1 < argc)
             dump = argv[++i];
         else if (!strcmp(argv[i], "--strict"))
@@ -23,7 +28,7 @@ int main(int argc, char **argv)
         else if (argv[i][0] != '-' && in.empty())
             in = argv[i];
         else {
-            fprintf(stderr, "usage: zpdc [--strict] -o OUT SOURCE | zpdc --dump FILE\n");
+            fprintf(stderr, "usage: zpdc [--strict] [--depfile DEP] -o OUT SOURCE | zpdc --dump FILE\n");
             return 2;
         }
     }
@@ -43,7 +48,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (in.empty() || out.empty()) {
-        fprintf(stderr, "usage: zpdc [--strict] -o OUT SOURCE | zpdc --dump FILE\n");
+        fprintf(stderr, "usage: zpdc [--strict] [--depfile DEP] -o OUT SOURCE | zpdc --dump FILE\n");
         return 2;
     }
     try {
@@ -59,6 +64,15 @@ int main(int argc, char **argv)
             fprintf(stderr, "%s: cannot write the file\n", out.c_str());
             std::remove(tmp.c_str());
             return 1;
+        }
+        if (!depfile.empty()) {
+            std::ofstream d(depfile, std::ios::binary | std::ios::trunc);
+            d << zpdc::DepfileRule(out, src.files);
+            d.close();
+            if (!d) {
+                fprintf(stderr, "%s: cannot write the file\n", depfile.c_str());
+                return 1;
+            }
         }
     } catch (const zpdc::SourceError &e) {
         fprintf(stderr, "%s\n", e.what());

@@ -1,6 +1,7 @@
 // Description compiler: the section forms and the sections the readers know
 // by name, with the form each is read as.
 #include "compiler.h"
+#include "zpd/zpdsections.h"
 
 namespace zpdc {
 
@@ -18,36 +19,19 @@ const struct {
     {"colorcmd", kFormColorCmd}, {"country", kFormCountry},   {"commands", kFormCommands},
 };
 
-// Sections whose form is fixed by the readers.  A source may leave the form
-// out for these; naming another form is an error.
+// Sections whose form is fixed by the readers: the description's section
+// list.  A source may leave the form out for these; naming another form is
+// an error.
+#define FORM_OF_STEP(name, form, reader, member) {name, #form},
+#define FORM_OF_MODEL_STEP(name, form, reader) {name, #form},
+#define FORM_OF_SECTION(name, form) {name, #form},
 const struct {
     const char *name;
     const char *form;
-} kSchema[] = {
-    {"FeatureSetting", "pairs"}, {"DevInfo", "pairs"}, {"PaperSizeFigure", "pairs"}, {"UI_Encryption", "pairs"},
-    {"RegistryKeySetting", "longpairs"}, {"ConsumSetting", "longpairs"}, {"DLManagerSetting", "longpairs"},
-    {"Country", "country"}, {"MachineInfo", "machine"}, {"Version", "entries"}, {"SupplySite", "supply"},
-    {"ColorSettingCommand", "colorcmd"}, {"XLUserDeviceFont", "fontfilter"}, {"XLFontSubList", "fontsub"},
-    {"DDBEX_ErrMsg", "entries"}, {"EasySet", "entries"}, {"Easy_ShowSetting", "entries"},
-    {"PaperSize", "paper"}, {"OutPaperSize", "outsize"}, {"InTray", "traytype"}, {"ALL_InTray", "traytype"},
-    {"MediaType", "traytype"}, {"Collate", "traytype"}, {"MediaWeight", "option"}, {"MediaColor", "option"},
-    {"MediaPrePunched", "option"}, {"OutputTray", "option"}, {"OutputMethod", "option"},
-    {"Resolution", "resolution"}, {"Staple", "option"}, {"HolePunch", "option"}, {"Folding", "option"},
-    {"Combination", "option"}, {"OutputOrder", "option"}, {"OHP_Interleave", "option"},
-    {"PaperArrangement", "option"}, {"PerPageListPrintType", "option"}, {"PerPageListStaple", "option"},
-    {"OvlForm_Location", "option"}, {"Prof_Location", "option"}, {"TabPaperPaperSize", "short"},
-    {"DeviceOption", "short"}, {"Watermark", "watermark"}, {"WM_Font", "entries"},
-    {"MessageStr", "entries"}, {"ChgMessageStr", "entries"}, {"CstMessageStr", "entries"},
-    {"ToolChipStr", "entries"}, {"ViewTipsStr", "entries"}, {"HintStr", "entries"},
-    {"Copies", "value"}, {"Zoom", "value"}, {"UserPaper_Width", "value"}, {"UserPaper_Length", "value"},
-    {"NME_StartNumber", "value"}, {"Dnst_Density", "value"}, {"ColAdj_Brightness", "value"},
-    {"ColAdj_Contrast", "value"}, {"DivideFinish", "value"}, {"BindShift_Front", "value"},
-    {"BindShift_Back", "value"}, {"WM_TextDensity", "value"}, {"PBSpinWidth", "value"},
-    {"TABImageShift", "value"}, {"TABImageShiftValue", "value"},
-    {"PaperOption1", "short"}, {"PaperOption2", "short"}, {"Img_Edge", "short"}, {"Text_Edge", "short"},
-    {"Graph_Edge", "short"}, {"EdgeType", "short"}, {"RectOutMode", "short"}, {"AutoAcquisition", "short"},
-    {"EMFSpool", "short"}, {"EncryptionKey", "short"}, {"Graphics", "short"}, {"MatchPaperColor", "short"},
-};
+} kSchema[] = {ZPD_DEVDEP_SECTIONS(FORM_OF_STEP, FORM_OF_MODEL_STEP, FORM_OF_SECTION)};
+#undef FORM_OF_STEP
+#undef FORM_OF_MODEL_STEP
+#undef FORM_OF_SECTION
 
 // Further sections read by name: texts, option texts, lists and value rules.
 const struct {
@@ -132,7 +116,6 @@ const struct {
     {"DoubleSides", "entries"},
     {"BindingEdge_PRN_Portrait", "entries"},
     {"BindingEdge_PRN_Landscape", "entries"},
-    {"BindingEdge_MFP", "entries"},
     {"BorderLine", "entries"},
     {"BookletBinding_Port", "entries"},
     {"BookletBinding_Land", "entries"},
@@ -234,23 +217,12 @@ const struct {
     {"Text_Destination", "entries"},
     {"Img_Destination", "entries"},
     {"Graph_Destination", "entries"},
-    {"FCoverTray", "entries"},
-    {"BCoverTray", "entries"},
-    {"SeparatePageTray", "entries"},
-    {"OHPIntTray", "entries"},
-    {"PIFrontCover", "entries"},
-    {"PIBackCover", "entries"},
-    {"PerPageListPaperSrc", "entries"},
-    {"MediaTypeList_Tray", "entries"},
     {"MediaTypeList_Size", "entries"},
     {"MediaTypeList_Type", "entries"},
     {"MediaTypeList_Weight", "entries"},
     {"MediaTypeList_Color", "entries"},
     {"MediaTypeList_Hole", "entries"},
     {"MediaTypeList_Orient", "entries"},
-    {"NME_Density", "entries"},
-    {"Smoothing_op", "entries"},
-    {"Thinning_op", "entries"},
     {"ImgShiftPrn_FrontH", "value"},
     {"ImgShiftPrn_FrontV", "value"},
     {"ImgShiftPrn_BackH", "value"},

@@ -1,6 +1,7 @@
 // Description compiler: reading the readable source.
 #include "source.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -533,6 +534,7 @@ void Reader::File(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw SourceError(path, 0, "cannot open the file");
+    src->files.push_back(path);
     std::string dir;
     size_t slash = path.rfind('/');
     if (slash != std::string::npos)
@@ -558,6 +560,26 @@ Source ParseSource(const std::string &path)
     if (src.kind.empty())
         throw SourceError(path, 1, "missing @file directive");
     return src;
+}
+
+std::string DepfileRule(const std::string &target, const std::vector<std::string> &files)
+{
+    auto escaped = [](const std::string &p) {
+        std::string o;
+        for (char c : p) {
+            if (c == ' ' || c == '#')
+                o += '\\';
+            else if (c == '$')
+                o += '$';
+            o += c;
+        }
+        return o;
+    };
+    std::string r = escaped(target) + ":";
+    for (size_t i = 0; i < files.size(); i++)
+        if (std::find(files.begin(), files.begin() + (long)i, files[i]) == files.begin() + (long)i)
+            r += " \\\n  " + escaped(files[i]);
+    return r + "\n";
 }
 
 } // namespace zpdc

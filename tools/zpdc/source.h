@@ -71,10 +71,15 @@ struct Source {
     Where versionAt;
     std::string versionKey, versionValue;
     std::vector<std::string> warnings;
+    std::vector<std::string> files; // the main source and every file it includes, as read
 };
 
 // Reads a source file (and its includes).
 Source ParseSource(const std::string &path);
+
+// The make-style rule "target: files..." that names what the output was
+// built from (blanks, '#' and '$' escaped for make and ninja).
+std::string DepfileRule(const std::string &target, const std::vector<std::string> &files);
 
 // Decodes a quoted string body (escapes \n kept as backslash + n when
 // keepNewline, \" \\ \uXXXX \xHH).  Fails with the reason.

@@ -183,26 +183,17 @@ void XlSeqDataLength(XLSEQ *q, DWORD n)
 BOOL XL_WriteAttrId(XLENC *pe, BYTE id, BOOL bForm)
 {
     // Attribute ids always go out as attr_ubyte.
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqAttr(&q, id);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqAttr, id);
 }
 
 BOOL XL_WriteUInt16(XLENC *pe, WORD v)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUInt16(&q, v);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqUInt16, v);
 }
 
 BOOL XL_WriteUInt16XY(XLENC *pe, WORD x, WORD y)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUInt16XY(&q, x, y);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqUInt16XY, x, y);
 }
 
 BOOL XL_WriteReal32XY(XLENC *pe, FLOAT x, FLOAT y)
@@ -210,52 +201,32 @@ BOOL XL_WriteReal32XY(XLENC *pe, FLOAT x, FLOAT y)
     DWORD xb, yb;
     memcpy(&xb, &x, 4);
     memcpy(&yb, &y, 4);
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqReal32XY(&q, xb, yb);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqReal32XY, xb, yb);
 }
 
 BOOL XL_WriteUByteArray(XLENC *pe, const BYTE *pb, WORD n)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByteArray(&q, pb, n);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqUByteArray, pb, n);
 }
 
 BOOL XL_WriteUInt16Array(XLENC *pe, const WORD *pw, WORD n)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUInt16Array(&q, pw, n);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqUInt16Array, pw, n);
 }
 
 BOOL XL_WriteSInt16Array(XLENC *pe, const SHORT *ps, WORD n)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqSInt16Array(&q, ps, n);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqSInt16Array, ps, n);
 }
 
 BOOL XL_WriteByteAttrOperator(XLENC *pe, BYTE value, BYTE attr, int op)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqUByte(&q, value);
-    XlSeqAttr(&q, attr);
-    XlSeqOp(&q, op);
-    return XlSeqFlush(&q);
+    return XlWriteValueAttrOp(pe, attr, op, XlSeqUByte, value);
 }
 
 BOOL XL_WriteOperator(XLENC *pe, int op)
 {
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqOp(&q, op);
-    return XlSeqFlush(&q);
+    return XlWriteSeq(pe, XlSeqOp, op);
 }
 
 BOOL XL_WriteData(XLENC *pe, const void *pv, DWORD cb)

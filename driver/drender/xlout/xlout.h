@@ -251,6 +251,26 @@ void XlSeqOp(XLSEQ *q, int op);                  /* the operator's byte; XLERR_O
 void XlSeqDataLength(XLSEQ *q, DWORD n);         /* 0xFB n or 0xFA n */
 /* Hands the sequence to the sink; FALSE (nothing written) when the sink has an error. */
 BOOL XlSeqFlush(XLSEQ *q);
+/* A sequence of its own: what append writes of args, handed to the sink. */
+template <class... P, class... A> BOOL XlWriteSeq(XLENC *pe, void (*append)(XLSEQ *, P...), A... args)
+{
+    XLSEQ q;
+    XlSeqInit(&q, pe);
+    append(&q, args...);
+    return XlSeqFlush(&q);
+}
+/* A value (what value writes of args), its attribute and an operator as
+ * one sequence. */
+template <class... P, class... A>
+BOOL XlWriteValueAttrOp(XLENC *pe, BYTE attr, int op, void (*value)(XLSEQ *, P...), A... args)
+{
+    XLSEQ q;
+    XlSeqInit(&q, pe);
+    value(&q, args...);
+    XlSeqAttr(&q, attr);
+    XlSeqOp(&q, op);
+    return XlSeqFlush(&q);
+}
 
 BOOL XL_WriteAttrId(XLENC *pe, BYTE id, BOOL bForm);
 BOOL XL_WriteUInt16(XLENC *pe, WORD v);
@@ -341,8 +361,11 @@ BOOL XL_PaintPath(XLENC *pe);
  * clipped to it along their segments; FALSE (XLERR_ALLOC) when the point
  * buffer cannot be had. */
 BOOL WritePathObj(XLENC *pe, PATHOBJ *ppo, BOOL bAsClip);
-BYTE MakeLineRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count);
-BYTE MakeBezierRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count);
+/* Makes count points relative in place, each to the end of the segment
+ * before it (a line's segment is one point, a Bezier curve's three), the
+ * first to start; answers the smallest type that holds every offset
+ * (eSByte or eSInt16). */
+BYTE MakeRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count, bool bezier);
 BOOL XL_SetClipMode(XLENC *pe, BYTE mode);
 BOOL XL_SetClipIntersect(XLENC *pe);
 BOOL XL_SetClipRectangle(XLENC *pe, SHORT l, SHORT t, SHORT r, SHORT b);

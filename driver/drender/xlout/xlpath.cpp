@@ -32,6 +32,13 @@ void SeqPoints(XLSEQ *q, const XLPOINT16 *ppt, DWORD count, BYTE type)
     }
 }
 
+// A relative point is an offset from the end of the segment before it: a
+// line's segment is one point, a Bezier curve's three.
+bool EndsSegment(DWORD i, bool bezier)
+{
+    return !bezier || i % 3 == 2;
+}
+
 // Whether every offset of a run (from its start point, as the relative form
 // would write it) fits a 16-bit value.
 bool RelativeFits(const XLPOINT16 *ppt, XLPOINT16 start, DWORD count, bool bezier)
@@ -41,9 +48,7 @@ bool RelativeFits(const XLPOINT16 *ppt, XLPOINT16 start, DWORD count, bool bezie
         LONG dx = (LONG)ppt[i].x - from.x, dy = (LONG)ppt[i].y - from.y;
         if (dx < kS16Min || dx > kS16Max || dy < kS16Min || dy > kS16Max)
             return false;
-        if (!bezier)
-            from = ppt[i];
-        else if (i % 3 == 2)
+        if (EndsSegment(i, bezier))
             from = ppt[i];
     }
     return true;
@@ -60,12 +65,9 @@ BOOL WriteRun(XLENC *pe, XLPOINT16 *ppt, DWORD count, XLPOINT16 start, bool bezi
         XLPOINT16 last = ppt[n - 1];
         if (pe->bWatermarkDraw || !RelativeFits(ppt, start, n, bezier)) {
             ok = bezier ? XL_BezierPath(pe, (WORD)n, ppt) : XL_LinePath(pe, (WORD)n, ppt);
-        } else if (bezier) {
-            BYTE type = MakeBezierRelative(ppt, start, (WORD)n);
-            ok = XL_BezierRelPath(pe, (WORD)n, ppt, type);
         } else {
-            BYTE type = MakeLineRelative(ppt, start, (WORD)n);
-            ok = XL_LineRelPath(pe, (WORD)n, ppt, type);
+            BYTE type = MakeRelative(ppt, start, (WORD)n, bezier);
+            ok = bezier ? XL_BezierRelPath(pe, (WORD)n, ppt, type) : XL_LineRelPath(pe, (WORD)n, ppt, type);
         }
         start = last;
         ppt += n;
@@ -365,22 +367,7 @@ BOOL XL_PaintPath(XLENC *pe)
 
 // ---- relative forms ------------------------------------------------------------------
 
-BYTE MakeLineRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
-{
-    BYTE type = eSByte;
-    XLPOINT16 prev = start;
-    for (WORD i = 0; i < count; ++i) {
-        XLPOINT16 cur = ppt[i];
-        ppt[i].x = (SHORT)(cur.x - prev.x);
-        ppt[i].y = (SHORT)(cur.y - prev.y);
-        if (ppt[i].x < -128 || ppt[i].x > 127 || ppt[i].y < -128 || ppt[i].y > 127)
-            type = eSInt16;
-        prev = cur;
-    }
-    return type;
-}
-
-BYTE MakeBezierRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
+BYTE MakeRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count, bool bezier)
 {
     BYTE type = eSByte;
     XLPOINT16 from = start;
@@ -390,8 +377,8 @@ BYTE MakeBezierRelative(XLPOINT16 *ppt, XLPOINT16 start, WORD count)
         ppt[i].y = (SHORT)(cur.y - from.y);
         if (ppt[i].x < -128 || ppt[i].x > 127 || ppt[i].y < -128 || ppt[i].y > 127)
             type = eSInt16;
-        if (i % 3 == 2)
-            from = cur;   // the next segment starts at this one's end
+        if (EndsSegment(i, bezier))
+            from = cur;
     }
     return type;
 }

@@ -77,12 +77,7 @@ BOOL XL_SetCharScale(XLENC *pe, FLOAT x, FLOAT y)
     gs->fCharScaleX = x;
     gs->fCharScaleY = y;
     gs->sCharAngle = -1;
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqReal32XY(&q, FloatBits(x), FloatBits(y));
-    XlSeqAttr(&q, XLA_CharScale);
-    XlSeqOp(&q, XLOP_SetCharScale);
-    return XlSeqFlush(&q);
+    return XlWriteValueAttrOp(pe, XLA_CharScale, XLOP_SetCharScale, XlSeqReal32XY, FloatBits(x), FloatBits(y));
 }
 
 BOOL XL_SetCharShear(XLENC *pe, FLOAT x, FLOAT y)
@@ -92,12 +87,7 @@ BOOL XL_SetCharShear(XLENC *pe, FLOAT x, FLOAT y)
         return XL_EncOk(pe);
     gs->fCharShearX = x;
     gs->fCharShearY = y;
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqReal32XY(&q, FloatBits(x), FloatBits(y));
-    XlSeqAttr(&q, XLA_CharShear);
-    XlSeqOp(&q, XLOP_SetCharShear);
-    return XlSeqFlush(&q);
+    return XlWriteValueAttrOp(pe, XLA_CharShear, XLOP_SetCharShear, XlSeqReal32XY, FloatBits(x), FloatBits(y));
 }
 
 BOOL XL_SetCharBoldValue(XLENC *pe, FLOAT v)
@@ -106,12 +96,7 @@ BOOL XL_SetCharBoldValue(XLENC *pe, FLOAT v)
     if (gs->fCharBold == v)
         return XL_EncOk(pe);
     gs->fCharBold = v;
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqReal32(&q, FloatBits(v));
-    XlSeqAttr(&q, XLA_CharBoldValue);
-    XlSeqOp(&q, XLOP_SetCharBoldValue);
-    return XlSeqFlush(&q);
+    return XlWriteValueAttrOp(pe, XLA_CharBoldValue, XLOP_SetCharBoldValue, XlSeqReal32, FloatBits(v));
 }
 
 BOOL XL_SetCharAngle(XLENC *pe, SHORT angle)
@@ -120,12 +105,7 @@ BOOL XL_SetCharAngle(XLENC *pe, SHORT angle)
     if (gs->sCharAngle == angle)
         return XL_EncOk(pe);
     gs->sCharAngle = angle;
-    XLSEQ q;
-    XlSeqInit(&q, pe);
-    XlSeqSInt16(&q, angle);
-    XlSeqAttr(&q, XLA_CharAngle);
-    XlSeqOp(&q, XLOP_SetCharAngle);
-    return XlSeqFlush(&q);
+    return XlWriteValueAttrOp(pe, XLA_CharAngle, XLOP_SetCharAngle, XlSeqSInt16, angle);
 }
 
 BOOL XL_Text(XLENC *pe, BOOL bWide, BOOL bGlyphIndex, BOOL bDbcs, const void *pText, const SHORT *px,

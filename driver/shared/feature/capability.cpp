@@ -185,6 +185,26 @@ static LONG ParseTypeValue(LPCSTR v)
     return n <= 255 ? n : 0;
 }
 
+// The rules that compare the value with one word: the field is nMatch for
+// that word and the other of 0 and 1 for any other value.
+struct WORDRULE {
+    BYTE nRule;
+    LPCSTR pszWord;
+    LONG nMatch;
+};
+static const WORDRULE kWordRules[] = {
+    {CAPRULE_ENABLE, "Enable", 1}, {CAPRULE_DISABLE, "Disable", 0},      {CAPRULE_DRIVER, "Driver", 1},
+    {CAPRULE_LINKAPI, "LinkAPI", 1}, {CAPRULE_4BIND, "4Bind", 1}, {CAPRULE_SOFTOVERLAY, "SoftOverlay", 1},
+};
+
+static const WORDRULE *FindWordRule(BYTE nRule)
+{
+    for (const WORDRULE &w : kWordRules)
+        if (w.nRule == nRule)
+            return &w;
+    return NULL;
+}
+
 void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bUiRules, LONG nLocaleCountry)
 {
     if (!pCaps || !pszKey)
@@ -196,30 +216,16 @@ void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bU
         if (!PdNameEqualI(pszKey, e.pszKey))
             continue;
         const int f = e.nField;
+        if (const WORDRULE *w = FindWordRule(e.nRule)) {
+            SetCap(pCaps, f, PdNameEqualI(pszValue, w->pszWord) ? w->nMatch : 1 - w->nMatch);
+            continue;
+        }
         switch (e.nRule) {
-        case CAPRULE_ENABLE:
-            SetCap(pCaps, f, PdNameEqualI(pszValue, "Enable") ? 1 : 0);
-            break;
-        case CAPRULE_DISABLE:
-            SetCap(pCaps, f, PdNameEqualI(pszValue, "Disable") ? 0 : 1);
-            break;
-        case CAPRULE_DRIVER:
-            SetCap(pCaps, f, PdNameEqualI(pszValue, "Driver") ? 1 : 0);
-            break;
         case CAPRULE_TYPE: {
             LONG n = ParseTypeValue(pszValue);
             SetCap(pCaps, f, n ? n : 1);
             break;
         }
-        case CAPRULE_LINKAPI:
-            SetCap(pCaps, f, PdNameEqualI(pszValue, "LinkAPI") ? 1 : 0);
-            break;
-        case CAPRULE_4BIND:
-            SetCap(pCaps, f, PdNameEqualI(pszValue, "4Bind") ? 1 : 0);
-            break;
-        case CAPRULE_SOFTOVERLAY:
-            SetCap(pCaps, f, PdNameEqualI(pszValue, "SoftOverlay") ? 1 : 0);
-            break;
         case CAPRULE_SEPARATEPAGE:
             if (PdNameEqualI(pszValue, "Disable")) {
                 SetCap(pCaps, f, 0);

@@ -9,6 +9,7 @@
 // fill (the reader refuses record tables that do not lie inside the file).
 #include "pdbase.h"
 #include "feature/feature.h"
+#include "zpd/zpdsections.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -586,64 +587,14 @@ const RowType kLastDigit = {sizeof(OPTROW144), EntryRow<LastDigitId>, NULL};
 const RowType kBindingEdges = {sizeof(OPTROW144), EntryRow<BindingEdgeId>, NULL};
 const RowType kTrayList = {sizeof(OPTROW144), EntryRow<TrayListId>, NULL};
 
-#define AT(m) offsetof(FEATURESET, m)
-
-// The build, in its order: "MediaTypeList_Tray" copies the input trays, so
-// it comes after them; the special tray lists take the ids that "ALL_InTray"
-// set.  The seven tray lists stand in the order of their bits 1 to 64.
-const Step kSteps[] = {
-    {"FeatureSetting", &kCapabilities, AT(caps)},
-    {"Copies", &kRangeMaxMin16, AT(nCopiesMax)},
-    {"UserPaper_Width", &kRangeMinMax16, AT(nUserWidthMin)},
-    {"UserPaper_Length", &kRangeMinMax16, AT(nUserLengthMin)},
-    {"NME_StartNumber", &kRangeMaxMin16, AT(nStartNumberMax)},
-    {"NME_Density", &kDensities, AT(pNMEDensity)},
-    {"DevInfo", &kDevInfo, AT(nPrintRatePPM)},
-    {"MachineInfo", &kMachines, AT(pMachineInfo)},
-    {"PaperSizeFigure", &kPaperFigure, AT(bPaperSizeFigureMFP)},
-    {"PaperSize", &kPapers, AT(pPaperSize)},
-    {"OutPaperSize", &kOutPapers, AT(pOutPaperSize)},
-    {"MediaType", &kMediaTypes, AT(pMediaType)},
-    {"InTray", &kInTrays, AT(pInTray)},
-    {"ALL_InTray", &kAllInTray, 0},
-    {"MediaTypeList_Tray", &kMtlTrays, AT(pMediaTypeListTray)},
-    {"OutputTray", &kOption272, AT(pOutputTray)},
-    {"MediaWeight", &kOption240, AT(pMediaWeight)},
-    {"MediaColor", &kOption240, AT(pMediaColor)},
-    {"Resolution", &kResolutions, AT(pResolution)},
-    {"Country", &kCountry, AT(nCountry)},
-    {"Combination", &kOption240, AT(pCombination)},
-    {"Folding", &kOption240, AT(pFolding)},
-    {"HolePunch", &kOption288, AT(pHolePunch)},
-    {"OutputOrder", &kOption240, AT(pOutputOrder)},
-    {"PerPageListPrintType", &kOption240, AT(pPerPageListPrintType)},
-    {"MediaPrePunched", &kOption240, AT(pMediaPrePunched)},
-    {"Staple", &kOption288, AT(pStaple)},
-    {"PerPageListStaple", &kOption240, AT(pPerPageListStaple)},
-    {"OutputMethod", &kOption272, AT(pOutputMethod)},
-    {"OvlForm_Location", &kOption272, AT(pOvlFormLocation)},
-    {"Prof_Location", &kOption272, AT(pProfLocation)},
-    {"FCoverTray", &kTrayList, AT(pFCoverTray)},
-    {"BCoverTray", &kTrayList, AT(pBCoverTray)},
-    {"SeparatePageTray", &kTrayList, AT(pSeparatePageTray)},
-    {"OHPIntTray", &kTrayList, AT(pOHPIntTray)},
-    {"PIFrontCover", &kTrayList, AT(pPIFrontCover)},
-    {"PIBackCover", &kTrayList, AT(pPIBackCover)},
-    {"PerPageListPaperSrc", &kTrayList, AT(pPerPageListPaperSrc)},
-    {"TabPaperPaperSize", &kTabPapers, AT(pTabPaperPaperSize)},
-    {"Collate", &kCollates, AT(pCollate)},
-    {"OHP_Interleave", &kOption272, AT(pOHPInterleave)},
-    {"PaperArrangement", &kOption272, AT(pPaperArrangement)},
-    {"Smoothing_op", &kLastDigit, AT(pSmoothingOp)},
-    {"Thinning_op", &kLastDigit, AT(pThinningOp)},
-    {"Dnst_Density", &kRangeMaxMin32, AT(nDensityMax)},
-    {"ColAdj_Brightness", &kRangeMaxMin32, AT(nBrightnessMax)},
-    {"ColAdj_Contrast", &kRangeMaxMin32, AT(nContrastMax)},
-    {"BindingEdge_MFP", &kBindingEdges, AT(pBindingEdgeMFP)},
-    {"Zoom", &kZoom, AT(nZoomMax)},
-};
-
-#undef AT
+// The build, in the order of the description's section list.
+#define STEP_ROW(name, form, reader, member) {name, &k##reader, offsetof(FEATURESET, member)},
+#define MODEL_STEP_ROW(name, form, reader) {name, &k##reader, 0},
+#define NO_STEP(name, form)
+const Step kSteps[] = {ZPD_DEVDEP_SECTIONS(STEP_ROW, MODEL_STEP_ROW, NO_STEP)};
+#undef STEP_ROW
+#undef MODEL_STEP_ROW
+#undef NO_STEP
 
 // Rows of a section from its record table: (count + 1) rows, the last one
 // the end row; the array goes to the member whether or not its records can
