@@ -8,6 +8,7 @@
 #include "devmode/defoemdev.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "loginmsg.h"
 #include <string.h>
 
 namespace {
@@ -709,6 +710,7 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
     if (!fs)
         return;
     ReadZpdVersion(pFile, pUi);
+    LoadEditRules(pFile, pUi->EditKeys);
 
     CHAR paperKey[32];
     LONG localeId = GetLocaleDefaultPaperKey(fs, paperKey, sizeof paperKey);
@@ -751,10 +753,12 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
         ReadDestinationList(pFile, pUi, 2);
         ReadDestinationList(pFile, pUi, 4);
     }
+    LoadPropTabHints(pFile, pUi->TabHints);
     LoadSprinstErrorMsg(pFile, pUi);
     LoadUIEncryptionInfo(pFile);
     FreeMediaTypeLists(pModel->pMediaTypeLists);
     pModel->pMediaTypeLists = CreateMediaTypeLists(pFile, fs);
+    LoadMessageStrTable(pFile);
 
     // The locale's paper, when the model has it, is the tab paper's too.
     if (paperKey[0])
@@ -781,7 +785,9 @@ void FreeDeviceZpdData(PDMODEL *pModel, PDUIMODEL *pUi)
         FreeMediaTypeLists(pModel->pMediaTypeLists);
         pModel->pMediaTypeLists = NULL;
     }
+    FreeMessageStrTable();
     if (pUi) {
+        FreeEditRules(pUi->EditKeys);
         FreeSprinstErrorMsg(pUi);
         for (int i = 0; i < OPTINDEX_ROWS; i++)
             if (g_OptIndexDefs[i].source <= OPTSRC_STAPLE && g_OptIndexDefs[i].source >= OPTSRC_COMBINATION)

@@ -259,6 +259,8 @@ PDUIMODEL *CreateUiModel(void)
     BuildWatermarks(pUi);
     BuildLabels(pUi);
     BuildSingleValues(pUi);
+    InitEditKeyTable(pUi->EditKeys);
+    InitTabHintTable(pUi->TabHints);
     return pUi;
 }
 

@@ -17,6 +17,8 @@
 #include "devmode/oemdev.h"
 #include "devmode/perpage.h"
 #include "iface/pddevdep_iface.h"
+#include "model/editrules.h"
+#include "model/constr.h"
 
 /* ---- message tables ------------------------------------------------------ */
 #define MSGTABLE_ROWS 999
@@ -285,6 +287,17 @@ typedef struct tagPDUIMODEL {
     WCHAR szCmdVersion[VERSION_TEXT_CCH];
     WCHAR szCstVersion[VERSION_TEXT_CCH];
     HGLOBAL hSprinstErrMsg[SPRINST_ERRMSG_ROWS];
+
+    /* The edit fields' input rules and the document tabs' tips. */
+    EDITKEYROW EditKeys[EDITKEY_ROWS + 1];
+    TABHINTROW TabHints[TABHINT_ROWS + 1];
+
+    /* The constraint rules and the check's state words. */
+    CONSTRFILE Constr;
+    LONG ConstrState[CONSTR_STATE_WORDS];
+    /* The control table and the rule index (constrctl.h), null until built. */
+    struct tagCTRLTABLE *pCtrlTable;
+    struct tagCONSTRINDEX *pConstrIndex;
 
     /* The locale's default paper and the tab-paper defaults. */
     LONG nLocalePaperId;
