@@ -316,6 +316,24 @@ TEST_F(Binding, EachSheetBindsItsOwnCopy)
     EXPECT_EQ(b->pRows[copies].nPending, -1);
     EXPECT_EQ(table_->pRows[copies].pValue, nullptr);
     EXPECT_FALSE(table_->pRows[copies].bDisabled);
+    // An option made unavailable on one sheet is marked there only; the
+    // model's shared option rows stay unmarked.
+    const LONG staple = Row("Staple_op");
+    SetOptionMark(a, staple, 2, TRUE);
+    EXPECT_TRUE(IsOptionMarked(a, staple, 2));
+    EXPECT_FALSE(IsOptionMarked(b, staple, 2));
+    EXPECT_FALSE(IsOptionMarked(a, staple, 1));
+    EXPECT_FALSE(IsOptionMarked(table_, staple, 2));
+    const BYTE *row2 = table_->pRows[staple].pOptions + 2 * table_->pRows[staple].cbOptionRow;
+    LONG flag;
+    memcpy(&flag, row2 + offsetof(OPTIONITEM, nUnavailable), sizeof flag);
+    EXPECT_EQ(flag, 0);
+    // Beyond the list, nothing is marked.
+    SetOptionMark(a, staple, a->pMarkCount[staple], TRUE);
+    EXPECT_FALSE(IsOptionMarked(a, staple, a->pMarkCount[staple]));
+    EXPECT_EQ(a->pMarkCount[staple], 6);
+    ClearOptionMarks(a);
+    EXPECT_FALSE(IsOptionMarked(a, staple, 2));
     DestroyControlTable(a);
     DestroyControlTable(b);
 }

@@ -249,3 +249,29 @@ TEST_F(EvalRule, TheIndexTiesConditionsAndSubjectsToRows)
 }
 
 } // namespace
+
+namespace {
+
+// Every rule of the sample names rows and options the sample model has, so
+// each one is evaluated against a sheet of the default settings.
+TEST_F(EvalRule, EveryRuleOfTheSampleCanBeEvaluated)
+{
+    RuleBytes b{zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDUICORE.ZPD")};
+    ASSERT_EQ(b.Read(&rules_), CONSTR_FILE_OK);
+    index_ = BuildConstraintIndex(&rules_, table_, &model_);
+    ASSERT_NE(index_, nullptr);
+    memcpy(&dev_, &model_.DefaultDevOption, sizeof dev_);
+    CONSTREVALCTX c = Ctx();
+    for (LONG k = 0; k < rules_.Header.nRules; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(GetSubjectCtrlRow(index_, sheet_, FALSE, k), 0);
+        const std::string r = Run(c, k);
+        EXPECT_TRUE(r == "true" || r == "false") << r;
+    }
+    // The sample forbids options in rules of their own group.
+    const CONSTRGROUP *prohibit = FindConstraintGroup(&rules_, CONSTR_RULE_PROHIBIT);
+    ASSERT_NE(prohibit, nullptr);
+    EXPECT_GT(prohibit->nRules, 5);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "devmode/sheetrules.h"
 #include "pdtext.h"
 #include <string.h>
+#include <initializer_list>
 #include <type_traits>
 
 namespace {
@@ -436,9 +437,25 @@ CTRLTABLE *CloneControlTable(const CTRLTABLE *src)
     if (!t)
         return NULL;
     *t = *src;
+    t->pMarks = NULL;
     t->pRows = (CTRLITEM *)GlobalAlloc(GPTR, sizeof(CTRLITEM) * ((SIZE_T)src->nRows + 1));
-    if (!t->pRows) {
-        GlobalFree(t);
+    t->pMarkFirst = (LONG *)GlobalAlloc(GPTR, sizeof(LONG) * ((SIZE_T)src->nRows + 1));
+    t->pMarkCount = (LONG *)GlobalAlloc(GPTR, sizeof(LONG) * ((SIZE_T)src->nRows + 1));
+    LONG marks = 0;
+    for (LONG i = 0; t->pMarkFirst && t->pMarkCount && i < src->nRows; i++) {
+        const CTRLITEM &row = src->pRows[i];
+        LONG n = 0;
+        for (const BYTE *p = row.pOptions; p && row.cbOptionRow && p[offsetof(OPTIONITEM, szKeyword)];
+             p += row.cbOptionRow)
+            n++;
+        t->pMarkFirst[i] = marks;
+        t->pMarkCount[i] = n;
+        marks += n;
+    }
+    if (t->pMarkFirst && t->pMarkCount)
+        t->pMarks = (BYTE *)GlobalAlloc(GPTR, (SIZE_T)(marks ? marks : 1));
+    if (!t->pRows || !t->pMarks) {
+        DestroyControlTable(t);
         return NULL;
     }
     memcpy(t->pRows, src->pRows, sizeof(CTRLITEM) * ((SIZE_T)src->nRows + 1));
@@ -456,9 +473,32 @@ void DestroyControlTable(CTRLTABLE *t)
 {
     if (!t)
         return;
-    if (t->pRows)
-        GlobalFree(t->pRows);
+    for (void *p : {(void *)t->pRows, (void *)t->pMarks, (void *)t->pMarkFirst, (void *)t->pMarkCount})
+        if (p)
+            GlobalFree(p);
     GlobalFree(t);
+}
+
+void SetOptionMark(CTRLTABLE *t, LONG nRow, LONG nPos, BOOL bOn)
+{
+    if (!t || !t->pMarks || nRow < 0 || nRow >= t->nRows || nPos < 0 || nPos >= t->pMarkCount[nRow])
+        return;
+    t->pMarks[t->pMarkFirst[nRow] + nPos] = bOn ? 1 : 0;
+}
+
+BOOL IsOptionMarked(const CTRLTABLE *t, LONG nRow, LONG nPos)
+{
+    if (!t || !t->pMarks || nRow < 0 || nRow >= t->nRows || nPos < 0 || nPos >= t->pMarkCount[nRow])
+        return FALSE;
+    return t->pMarks[t->pMarkFirst[nRow] + nPos] != 0;
+}
+
+void ClearOptionMarks(CTRLTABLE *t)
+{
+    if (!t || !t->pMarks || t->nRows <= 0)
+        return;
+    LONG last = t->nRows - 1;
+    memset(t->pMarks, 0, (SIZE_T)(t->pMarkFirst[last] + t->pMarkCount[last]));
 }
 
 BOOL SyncBindingEdgeRow(CTRLTABLE *t, const PDMODEL *pModel, const PDUIMODEL *pUi, const OEMDEV *poem)

@@ -101,6 +101,13 @@ typedef struct tagCTRLTABLE {
     LONG nRows;
     LONG nSpecial[CTRLROW_SPECIAL_COUNT];
     LONG nBindingEdgeRow; /* row of control 1046, -1 until found */
+    /* A sheet's copy only: one mark per option of every row's list (an
+     * option a constraint makes unavailable on this sheet), row r's marks
+     * from pMarkFirst[r] on, pMarkCount[r] of them.  The option lists
+     * themselves are shared and never marked. */
+    BYTE *pMarks;
+    LONG *pMarkFirst;
+    LONG *pMarkCount;
 } CTRLTABLE;
 
 /* The keyword of the binding-edge row that fits the model and the sheet:
@@ -115,6 +122,13 @@ CTRLTABLE *BuildControlTable(const PDMODEL *pModel, const PDUIMODEL *pUi);
 /* A sheet's own copy of the table (bindings cleared); null without memory. */
 CTRLTABLE *CloneControlTable(const CTRLTABLE *pTable);
 void DestroyControlTable(CTRLTABLE *pTable);
+
+/* The unavailable marks of a sheet's copy: set or clear the mark of option
+ * nPos of row nRow (nothing for a row or position out of range or a table
+ * without marks), ask it, clear every mark. */
+void SetOptionMark(CTRLTABLE *pTable, LONG nRow, LONG nPos, BOOL bUnavailable);
+BOOL IsOptionMarked(const CTRLTABLE *pTable, LONG nRow, LONG nPos);
+void ClearOptionMarks(CTRLTABLE *pTable);
 
 /* The icon id of a built-in row, 0 when the model lacks the feature. */
 LONG GetCtrlIconId(const FEATURESET *pFs, const CTRLDEF *pDef);

@@ -364,11 +364,9 @@ DWORD EvaluateRule(const CONSTREVALCTX *c, LONG nRule, LONG nCount, BOOL bInvolv
     const LONG nConds = rule.nConds;
     if (nCount > nConds)
         nCount = nConds;
-    BYTE *results = (BYTE *)GlobalAlloc(GPTR, (SIZE_T)(nConds ? nConds : 1));
-    // Without memory for the results the rule is not evaluated: an error,
-    // never a truth value.
-    if (!results)
-        return CONSTR_EVAL_NOMEMORY;
+    // One result per condition; a rule has at most 255, so the results need
+    // no allocation that could fail and leave the rule unevaluated.
+    BYTE results[256];
     const BOOL paperLists = c->pInPapers || c->pOutPapers;
     const BOOL secondAllowed = c->nDevOptionId < 0 && paperLists && bind.bPaperRule;
     DWORD result = CONSTR_EVAL_DONE;
@@ -385,7 +383,7 @@ DWORD EvaluateRule(const CONSTREVALCTX *c, LONG nRule, LONG nCount, BOOL bInvolv
         }
     }
     for (int pass = 0; result == CONSTR_EVAL_DONE && pass < 2; pass++) {
-        memset(results, 1, (SIZE_T)(nConds ? nConds : 1));
+        memset(results, 1, sizeof results);
         for (LONG i = 0; i < nCount && result == CONSTR_EVAL_DONE; i++) {
             LONG rowIndex = GetCondCtrlRow(c->pIndex, nRule, i);
             if (rowIndex < 0 || rowIndex >= c->pTable->nRows) {
@@ -435,6 +433,5 @@ DWORD EvaluateRule(const CONSTREVALCTX *c, LONG nRule, LONG nCount, BOOL bInvolv
             break;
         }
     }
-    GlobalFree(results);
     return result;
 }

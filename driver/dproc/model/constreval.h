@@ -28,7 +28,6 @@
 #define CONSTR_EVAL_NOTINVOLVED 111 /* the rule does not concern the changed control */
 #define CONSTR_EVAL_NOROW 0xFFFF   /* a condition cannot be evaluated */
 #define CONSTR_EVAL_NOVALUE 0xFFFE /* a condition's value cannot be converted */
-#define CONSTR_EVAL_NOMEMORY 0xFFFD /* no memory for the condition results: not evaluated */
 
 /* One rule's links, in rule order. */
 typedef struct tagCONSTRBIND {
@@ -103,6 +102,8 @@ LONG FindChangedCtrlRow(const CONSTREVALCTX *pCtx);
 /* Evaluates rule nRule with its first nCount conditions (the others count
  * as true).  With bInvolving a rule none of whose tested conditions names
  * the changed control's keyword answers 111.  The first condition's row
- * goes to *pFirstRow (when given), the truth to *pTruth (only with 110). */
+ * goes to *pFirstRow (when given), the truth to *pTruth (only with 110).
+ * The evaluation allocates nothing: 110 always means the rule was
+ * evaluated. */
 DWORD EvaluateRule(const CONSTREVALCTX *pCtx, LONG nRule, LONG nCount, BOOL bInvolving, LONG *pFirstRow,
                    BOOL *pTruth);
