@@ -16,11 +16,11 @@ namespace {
 // 32-bit code its listing gives.
 template <class T> constexpr LONG FieldType(LONG listed)
 {
-    return sizeof(T) == 1   ? (std::is_signed<T>::value ? CTRLV_CHAR : CTRLV_BYTE)
-           : sizeof(T) == 2 ? (std::is_signed<T>::value ? CTRLV_SHORT : CTRLV_WORD)
+    return sizeof(T) == 1   ? (std::is_signed<T>::value ? (LONG)CTRLV_CHAR : (LONG)CTRLV_BYTE)
+           : sizeof(T) == 2 ? (std::is_signed<T>::value ? (LONG)CTRLV_SHORT : (LONG)CTRLV_WORD)
            : sizeof(T) == 4 ? ((listed == 1 || listed == 2 || listed == 3 || listed == 7 || listed == 8 || listed == 10)
                                    ? listed
-                                   : CTRLV_LONG)
+                                   : (LONG)CTRLV_LONG)
                             : 0;
 }
 
