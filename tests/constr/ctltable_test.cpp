@@ -271,17 +271,17 @@ TEST_F(Binding, ValuesAreReadAndWrittenWithTheFieldsWidth)
     density.pValue = oem_ + b.dwOffset;
     Oem()->nCPE_CP_Contrast = 77;
     WriteBoundValue(&density, density.pValue, -3);
-    EXPECT_EQ(Oem()->nCPE_CP_Density, -3);
+    EXPECT_EQ((LONG)Oem()->nCPE_CP_Density, -3);
     EXPECT_EQ(ReadBoundValue(density.pValue, &density), -3);
-    EXPECT_EQ(Oem()->nCPE_CP_Contrast, 77);
+    EXPECT_EQ((LONG)Oem()->nCPE_CP_Contrast, 77);
     // A colour of 16 bits keeps its high byte.
     const CTRLITEM &colour = R("DPE_PageNumColor");
     WriteBoundValue(&colour, colour.pValue, 0x1234);
-    EXPECT_EQ(Oem()->DateTimePageNo.nPN_PrintNumColor, 0x1234);
+    EXPECT_EQ((LONG)Oem()->DateTimePageNo.nPN_PrintNumColor, 0x1234);
     // The watermark colour is 32 bits.
     const CTRLITEM &wm = R("WM_Color");
     WriteBoundValue(&wm, wm.pValue, 0x00C08040);
-    EXPECT_EQ(Oem()->WmkInfo.crColor, 0x00C08040);
+    EXPECT_EQ((LONG)Oem()->WmkInfo.crColor, 0x00C08040);
     // A text bound by its first character reads it as a signed number.
     Oem()->szTreeDomainName[0] = (CHAR)0xF0;
     const CTRLITEM &tree = R("TreeDomainName");

@@ -130,7 +130,7 @@ TEST_F(EvalRule, DefaultPaperIsTheLocalesPaper)
     sheet_ = CloneControlTable(table_);
     ASSERT_NE(sheet_, nullptr);
     Rules("rule depend subject=Copies target=1 if PaperSize == DefaultPaper do disable\n");
-    EXPECT_EQ(model_.Template.nPaperSize, 1);
+    EXPECT_EQ((LONG)model_.Template.nPaperSize, 1);
     Oem()->nPaperSize = 1;
     EXPECT_EQ(Run(Ctx()), "true");
     Oem()->nPaperSize = 9;

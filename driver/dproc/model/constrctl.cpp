@@ -208,12 +208,16 @@ DWORD RowSizeOf(const void *pList)
     return cb;
 }
 
-template <class P> const BYTE *ListOf(const P &p)
+// A pointer kept in a byte-packed record, read without assuming its
+// alignment.
+const BYTE *PointerAt(const void *at)
 {
     const void *v;
-    memcpy(&v, &p, sizeof v);
+    memcpy(&v, at, sizeof v);
     return (const BYTE *)v;
 }
+#define FS_LIST(fs, field) PointerAt((const BYTE *)(fs) + offsetof(FEATURESET, field))
+#define OPT_CHOICES(o) PointerAt((const BYTE *)(o) + offsetof(DEVOPTIONITEM, pChoices))
 
 // The feature set's own list of a keyword, or null when the keyword takes a
 // built-in list.
@@ -224,40 +228,40 @@ const BYTE *FeatureList(const FEATURESET *fs, LPCSTR kw, BOOL *pFound)
                                         "MediaType_Tray4", "MediaType_LCT", "MediaType_Manual"};
     for (const char *m : media)
         if (PdNameEqualI(kw, m))
-            return ListOf(fs->pMediaType);
+            return FS_LIST(fs, pMediaType);
     struct {
         const char *kw;
         const BYTE *list;
     } const map[] = {
-        {"PaperSize", ListOf(fs->pPaperSize)},
-        {"OutPaperSize", ListOf(fs->pOutPaperSize)},
-        {"InTray", ListOf(fs->pInTray)},
-        {"FCoverTray", ListOf(fs->pFCoverTray)},
-        {"BCoverTray", ListOf(fs->pBCoverTray)},
-        {"SeparatePageTray", ListOf(fs->pSeparatePageTray)},
-        {"OHPIntTray", ListOf(fs->pOHPIntTray)},
-        {"PIFrontCover_op", ListOf(fs->pPIFrontCover)},
-        {"PIBackCover_op", ListOf(fs->pPIBackCover)},
-        {"Resolution", ListOf(fs->pResolution)},
-        {"Combination_op", ListOf(fs->pCombination)},
-        {"Staple_op", ListOf(fs->pStaple)},
-        {"HolePunch_op", ListOf(fs->pHolePunch)},
-        {"Folding_op", ListOf(fs->pFolding)},
-        {"OutputTray", ListOf(fs->pOutputTray)},
-        {"OutputOrder", ListOf(fs->pOutputOrder)},
-        {"Collate", ListOf(fs->pCollate)},
-        {"OHP_Interleave_op", ListOf(fs->pOHPInterleave)},
-        {"PaperArrangement", ListOf(fs->pPaperArrangement)},
-        {"OutputMethod", ListOf(fs->pOutputMethod)},
-        {"PerPageListPrintType", ListOf(fs->pPerPageListPrintType)},
-        {"PerPageListPaperSrc", ListOf(fs->pPerPageListPaperSrc)},
-        {"PerPageListStaple", ListOf(fs->pPerPageListStaple)},
-        {"MediaTypeList_Tray", ListOf(fs->pMediaTypeListTray)},
-        {"NME_Density", ListOf(fs->pNMEDensity)},
-        {"Smoothing_op", ListOf(fs->pSmoothingOp)},
-        {"Thinning_op", ListOf(fs->pThinningOp)},
-        {"PerPagePunch", ListOf(fs->pHolePunch)},
-        {"PerPageStaple", ListOf(fs->pStaple)},
+        {"PaperSize", FS_LIST(fs, pPaperSize)},
+        {"OutPaperSize", FS_LIST(fs, pOutPaperSize)},
+        {"InTray", FS_LIST(fs, pInTray)},
+        {"FCoverTray", FS_LIST(fs, pFCoverTray)},
+        {"BCoverTray", FS_LIST(fs, pBCoverTray)},
+        {"SeparatePageTray", FS_LIST(fs, pSeparatePageTray)},
+        {"OHPIntTray", FS_LIST(fs, pOHPIntTray)},
+        {"PIFrontCover_op", FS_LIST(fs, pPIFrontCover)},
+        {"PIBackCover_op", FS_LIST(fs, pPIBackCover)},
+        {"Resolution", FS_LIST(fs, pResolution)},
+        {"Combination_op", FS_LIST(fs, pCombination)},
+        {"Staple_op", FS_LIST(fs, pStaple)},
+        {"HolePunch_op", FS_LIST(fs, pHolePunch)},
+        {"Folding_op", FS_LIST(fs, pFolding)},
+        {"OutputTray", FS_LIST(fs, pOutputTray)},
+        {"OutputOrder", FS_LIST(fs, pOutputOrder)},
+        {"Collate", FS_LIST(fs, pCollate)},
+        {"OHP_Interleave_op", FS_LIST(fs, pOHPInterleave)},
+        {"PaperArrangement", FS_LIST(fs, pPaperArrangement)},
+        {"OutputMethod", FS_LIST(fs, pOutputMethod)},
+        {"PerPageListPrintType", FS_LIST(fs, pPerPageListPrintType)},
+        {"PerPageListPaperSrc", FS_LIST(fs, pPerPageListPaperSrc)},
+        {"PerPageListStaple", FS_LIST(fs, pPerPageListStaple)},
+        {"MediaTypeList_Tray", FS_LIST(fs, pMediaTypeListTray)},
+        {"NME_Density", FS_LIST(fs, pNMEDensity)},
+        {"Smoothing_op", FS_LIST(fs, pSmoothingOp)},
+        {"Thinning_op", FS_LIST(fs, pThinningOp)},
+        {"PerPagePunch", FS_LIST(fs, pHolePunch)},
+        {"PerPageStaple", FS_LIST(fs, pStaple)},
     };
     for (auto &m : map)
         if (PdNameEqualI(kw, m.kw))
@@ -395,7 +399,7 @@ CTRLTABLE *BuildControlTable(const PDMODEL *pModel, const PDUIMODEL *pUi)
                 WidenKey(row.szKeyword, o->szKeyword);
                 row.bDevOption = TRUE;
                 row.nPending = -1;
-                row.pOptions = ListOf(o->pChoices);
+                row.pOptions = OPT_CHOICES(o);
                 row.cbOptionRow = RowSizeOf(row.pOptions);
             }
             continue;
@@ -523,8 +527,8 @@ BOOL SyncBindingEdgeRow(CTRLTABLE *t, const PDMODEL *pModel, const PDUIMODEL *pU
         row.pOptions = BuiltinList(pUi, OPTLIST_BINDING_PRN_PORT, &row.cbOptionRow);
     else if (PdNameEqualI(kw, "BindingEdge_PRN_Landscape"))
         row.pOptions = BuiltinList(pUi, OPTLIST_BINDING_PRN_LAND, &row.cbOptionRow);
-    else if (fs && ListOf(fs->pBindingEdgeMFP)) {
-        row.pOptions = ListOf(fs->pBindingEdgeMFP);
+    else if (fs && FS_LIST(fs, pBindingEdgeMFP)) {
+        row.pOptions = FS_LIST(fs, pBindingEdgeMFP);
         row.cbOptionRow = RowSizeOf(row.pOptions);
     } else
         row.pOptions = BuiltinList(pUi, OPTLIST_BINDING_MFP, &row.cbOptionRow);
@@ -577,7 +581,7 @@ BOOL FindCondBinding(const PDMODEL *pModel, const OEMDEV *poem, LPCWSTR kw, BOOL
         if (poem->nDefaultSource != OEMDEV_TRAY_AUTO && !bAutoTray) {
             entry = -2;
             LONG pos = 0, autos = 0;
-            const BYTE *row = ListOf(fs->pInTray);
+            const BYTE *row = FS_LIST(fs, pInTray);
             DWORD cb = RowSizeOf(row);
             for (; row && cb && ((const OPTIONITEM *)row)->szKeyword[0]; row += cb, pos++) {
                 LONG id;
