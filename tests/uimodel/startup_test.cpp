@@ -2,6 +2,9 @@
 // modules and the binding of PDDEVDEP's exports.
 #include "uifixture.h"
 #include "model/uibuiltin.h"
+#include "model/editrules.h"
+#include "model/constr.h"
+#include "model/constrctl.h"
 
 namespace {
 
@@ -183,7 +186,7 @@ TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
     EXPECT_EQ(ui_->HintList[0].nTemplateId, 100);
     EXPECT_NE(ui_->HintList[0].hRows, nullptr);
     // Edit rules: the copies field takes digits up to 999.
-    const EDITRULE *copies = FindEditRuleIn(ui_->EditKeys, 1011);
+    const EDITRULE *copies = FindEditRuleIn(ui_->pEditKeys, 1011);
     ASSERT_NE(copies, nullptr);
     EXPECT_EQ(copies->head.dwKind, (DWORD)ZPD_EDIT_NUMBER);
     EXPECT_EQ(copies->head.nMax, 999);
@@ -192,13 +195,17 @@ TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
     EXPECT_EQ(memcmp(copies->filter[1].pChars, "0123456789", 10), 0);
     EXPECT_EQ(copies->typing.dwMode, (DWORD)ZPD_CHECK_RANGE);
     // A field whose section the description lacks has no rule.
-    EXPECT_EQ(FindEditRuleIn(ui_->EditKeys, 1545), nullptr);
+    EXPECT_EQ(FindEditRuleIn(ui_->pEditKeys, 1545), nullptr);
     // Tab captions and hints.
-    EXPECT_EQ(std::u16string((const char16_t *)ui_->TabHints[0].szCaption), u"Basic");
-    EXPECT_EQ(std::u16string((const char16_t *)ui_->TabHints[0].szHint),
+    ASSERT_NE(ui_->pTabHints, nullptr);
+    EXPECT_EQ(std::u16string((const char16_t *)ui_->pTabHints[0].szCaption), u"Basic");
+    EXPECT_EQ(std::u16string((const char16_t *)ui_->pTabHints[0].szHint),
               u"Paper size, orientation, copies and paper source.");
     // The constraint rules and their version.
-    EXPECT_GT(ui_->Constr.Header.nRules, 0);
+    ASSERT_NE(ui_->pConstr, nullptr);
+    EXPECT_GT(ui_->pConstr->Header.nRules, 0);
+    EXPECT_NE(ui_->pCtrlTable, nullptr);
+    EXPECT_NE(ui_->pConstrIndex, nullptr);
     EXPECT_EQ(std::u16string((const char16_t *)ui_->szCstVersion), u"1.0.0");
     EXPECT_NE(ui_->szDriverVersion[0], 0);
     // PDDEVDEP of the bin folder has none of the 26 exports.
@@ -210,9 +217,10 @@ TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
         EXPECT_EQ(h, nullptr);
     EXPECT_EQ(ui_->hImgRes, nullptr);
     EXPECT_EQ(ui_->DDProc.hModule, nullptr);
-    EXPECT_EQ(ui_->Constr.Header.nRules, 0);
-    EXPECT_EQ(ui_->Constr.pRules, nullptr);
-    EXPECT_EQ(ui_->EditKeys[3].pRule, nullptr);
+    EXPECT_EQ(ui_->pConstr, nullptr);
+    EXPECT_EQ(ui_->pEditKeys, nullptr);
+    EXPECT_EQ(ui_->pCtrlTable, nullptr);
+    EXPECT_EQ(ui_->pConstrIndex, nullptr);
     EXPECT_EQ(model_.pFeatureSet, nullptr);
 }
 
@@ -231,10 +239,12 @@ TEST_F(WholeStartup, TheConstraintVersionNeedsItsKey)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         memcpy(ui_->szCstVersion, u"old", 8);
-        memset(&ui_->Constr.Header, 0, sizeof ui_->Constr.Header);
-        strcpy(ui_->Constr.Header.szVerKey, c.key);
-        strcpy(ui_->Constr.Header.szVerValue, c.value);
+        CONSTRFILE rules = {};
+        strcpy(rules.Header.szVerKey, c.key);
+        strcpy(rules.Header.szVerValue, c.value);
+        ui_->pConstr = &rules;
         SetConstraintVersion(ui_);
+        ui_->pConstr = nullptr;
         EXPECT_EQ(std::u16string((const char16_t *)ui_->szCstVersion), c.expected);
     }
 }

@@ -20,8 +20,6 @@
 
 #define CONSTR_STACK 20
 #define CONSTR_GROUPS 4
-/* The number of state words of the constraint check, cleared at attach. */
-#define CONSTR_STATE_WORDS 15
 
 /* One rule in memory; the pointers lead into the shared arrays. */
 typedef struct tagCONSTRRULE {

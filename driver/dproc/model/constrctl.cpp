@@ -874,8 +874,8 @@ void BuildConstraintTables(PDMODEL *pModel, PDUIMODEL *pUi)
     FreeConstraintIndex(pUi);
     FreeControlTable(pUi);
     pUi->pCtrlTable = BuildControlTable(pModel, pUi);
-    if (pUi->pCtrlTable)
-        pUi->pConstrIndex = BuildConstraintIndex(&pUi->Constr, pUi->pCtrlTable, pModel);
+    if (pUi->pCtrlTable && pUi->pConstr)
+        pUi->pConstrIndex = BuildConstraintIndex(pUi->pConstr, pUi->pCtrlTable, pModel);
 }
 
 void FreeControlTable(PDUIMODEL *pUi)

@@ -9,6 +9,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "loginmsg.h"
+#include "model/editrules.h"
 #include <string.h>
 
 namespace {
@@ -710,7 +711,11 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
     if (!fs)
         return;
     ReadZpdVersion(pFile, pUi);
-    LoadEditRules(pFile, pUi->EditKeys);
+    if (!pUi->pEditKeys) {
+        pUi->pEditKeys = (EDITKEYROW *)GlobalAlloc(GPTR, sizeof(EDITKEYROW) * (EDITKEY_ROWS + 1));
+        InitEditKeyTable(pUi->pEditKeys);
+    }
+    LoadEditRules(pFile, pUi->pEditKeys);
 
     CHAR paperKey[32];
     LONG localeId = GetLocaleDefaultPaperKey(fs, paperKey, sizeof paperKey);
@@ -753,7 +758,11 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
         ReadDestinationList(pFile, pUi, 2);
         ReadDestinationList(pFile, pUi, 4);
     }
-    LoadPropTabHints(pFile, pUi->TabHints);
+    if (!pUi->pTabHints) {
+        pUi->pTabHints = (TABHINTROW *)GlobalAlloc(GPTR, sizeof(TABHINTROW) * (TABHINT_ROWS + 1));
+        InitTabHintTable(pUi->pTabHints);
+    }
+    LoadPropTabHints(pFile, pUi->pTabHints);
     LoadSprinstErrorMsg(pFile, pUi);
     LoadUIEncryptionInfo(pFile);
     FreeMediaTypeLists(pModel->pMediaTypeLists);
@@ -787,7 +796,13 @@ void FreeDeviceZpdData(PDMODEL *pModel, PDUIMODEL *pUi)
     }
     FreeMessageStrTable();
     if (pUi) {
-        FreeEditRules(pUi->EditKeys);
+        FreeEditRules(pUi->pEditKeys);
+        if (pUi->pEditKeys)
+            GlobalFree(pUi->pEditKeys);
+        if (pUi->pTabHints)
+            GlobalFree(pUi->pTabHints);
+        pUi->pEditKeys = NULL;
+        pUi->pTabHints = NULL;
         FreeSprinstErrorMsg(pUi);
         for (int i = 0; i < OPTINDEX_ROWS; i++)
             if (g_OptIndexDefs[i].source <= OPTSRC_STAPLE && g_OptIndexDefs[i].source >= OPTSRC_COMBINATION)

@@ -259,8 +259,6 @@ PDUIMODEL *CreateUiModel(void)
     BuildWatermarks(pUi);
     BuildLabels(pUi);
     BuildSingleValues(pUi);
-    InitEditKeyTable(pUi->EditKeys);
-    InitTabHintTable(pUi->TabHints);
     return pUi;
 }
 

@@ -17,8 +17,6 @@
 #include "devmode/oemdev.h"
 #include "devmode/perpage.h"
 #include "iface/pddevdep_iface.h"
-#include "model/editrules.h"
-#include "model/constr.h"
 
 /* ---- message tables ------------------------------------------------------ */
 #define MSGTABLE_ROWS 999
@@ -220,6 +218,7 @@ typedef PddevdepApi DDPROCTABLE;
 #define SPRINST_ERRMSG_BYTES 290
 
 /* ---- the model ------------------------------------------------------------- */
+#define UI_CONSTR_STATE_WORDS 15 /* the constraint check's state words */
 #define WMARK_TABLE_ROWS 20
 #define WMARK_FONTS 32
 #define VERSION_TEXT_CCH 32
@@ -288,14 +287,16 @@ typedef struct tagPDUIMODEL {
     WCHAR szCstVersion[VERSION_TEXT_CCH];
     HGLOBAL hSprinstErrMsg[SPRINST_ERRMSG_ROWS];
 
-    /* The edit fields' input rules and the document tabs' tips. */
-    EDITKEYROW EditKeys[EDITKEY_ROWS + 1];
-    TABHINTROW TabHints[TABHINT_ROWS + 1];
+    /* The edit fields' input rules and the document tabs' tips
+     * (editrules.h), built with the description; null without it. */
+    struct tagEDITKEYROW *pEditKeys;
+    struct tagTABHINTROW *pTabHints;
 
-    /* The constraint rules and the check's state words. */
-    CONSTRFILE Constr;
-    LONG ConstrState[CONSTR_STATE_WORDS];
-    /* The control table and the rule index (constrctl.h), null until built. */
+    /* The constraint rules (constr.h), the check's state words, the control
+     * table and the rule index (constrctl.h, constreval.h); null until
+     * built. */
+    struct tagCONSTRFILE *pConstr;
+    LONG ConstrState[UI_CONSTR_STATE_WORDS];
     struct tagCTRLTABLE *pCtrlTable;
     struct tagCONSTRINDEX *pConstrIndex;
 

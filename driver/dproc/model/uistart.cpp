@@ -5,6 +5,7 @@
 #include "model/uitexts.h"
 #include "model/dmservices.h"
 #include "model/constrctl.h"
+#include "model/constr.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -114,9 +115,9 @@ void UnlockMessageTable(PDUIMODEL *pUi, int t)
 
 void SetConstraintVersion(PDUIMODEL *pUi)
 {
-    if (!pUi)
+    if (!pUi || !pUi->pConstr)
         return;
-    const CONSTRHEADER &h = pUi->Constr.Header;
+    const CONSTRHEADER &h = pUi->pConstr->Header;
     CHAR key[sizeof h.szVerKey + 1], value[sizeof h.szVerValue + 1];
     PdCopyText(key, sizeof key, h.szVerKey, sizeof h.szVerKey);
     if (!PdNameEqualI(key, "Ver_Cst"))
@@ -147,9 +148,12 @@ void BuildUiModel(HMODULE hModule, PDMODEL *pModel, PDUIMODEL *pUi)
     AllocHintLists(pUi);
     memset(pUi->ConstrState, 0, sizeof pUi->ConstrState);
     LoadDeviceZpd(hModule, pModel, pUi);
-    LoadConstraintZpd(hModule, &pUi->Constr);
+    if (!pUi->pConstr)
+        pUi->pConstr = (CONSTRFILE *)GlobalAlloc(GPTR, sizeof(CONSTRFILE));
+    LoadConstraintZpd(hModule, pUi->pConstr);
     LoadDDProcModule(hModule, pUi);
-    AllocPerPagePool(pModel, pUi->Constr.Header.nRules > 0 ? (DWORD)pUi->Constr.Header.nRules : 0);
+    const LONG nRules = pUi->pConstr ? pUi->pConstr->Header.nRules : 0;
+    AllocPerPagePool(pModel, nRules > 0 ? (DWORD)nRules : 0);
     BuildConstraintTables(pModel, pUi);
     ReadCommonZpdVersion(hModule, pUi);
     ReadCmdZpdVersion(hModule, pUi);
@@ -165,7 +169,11 @@ void FreeUiModelTables(PDMODEL *pModel, PDUIMODEL *pUi)
     FreePerPagePool();
     FreeResourceModules(pUi);
     FreeConstraintIndex(pUi);
-    FreeConstraintFile(&pUi->Constr);
+    if (pUi->pConstr) {
+        FreeConstraintFile(pUi->pConstr);
+        GlobalFree(pUi->pConstr);
+        pUi->pConstr = NULL;
+    }
     FreeDeviceZpdData(pModel, pUi);
     FreeControlTable(pUi);
     FreeDDProcModule(pUi);
