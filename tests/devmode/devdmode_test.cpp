@@ -135,7 +135,15 @@ TEST(DevDModeReset, ModuleAnswersItsDefaultFromAttach)
     DEVOPTION o;
     memset(&o, 0xCC, sizeof o);
     reset(&o);
-    ExpectBuiltinDevOption(reinterpret_cast<const BYTE *>(&o));
+    // The module read the sample description at attach: its ten installable
+    // options, and the locale's paper (Letter for the default locale) and
+    // the description's default media in every tray.
+    EXPECT_EQ((DWORD)o.nOptionCount, 10u);
+    for (int t = 0; t < 10; t++) {
+        EXPECT_EQ((LONG)o.TrayInfo[t].nPaperSize, 1) << t;
+        EXPECT_EQ((LONG)o.TrayInfo[t].nMediaType, 257) << t;
+    }
+    EXPECT_EQ((LONG)o.nDisplayConstMsg, 1);
     FreeLibrary(m);
     PdSetDriverDir(NULL);
 }

@@ -112,7 +112,10 @@ TEST_F(Envelope, DevModeOfEverySizeIsReadOnlyWithinIt)
 {
     alignas(8) static DRVDEVMODE good, out;
     Defaults(&good);
+    // The public copies agree with the private ones, as in every DEVMODE the
+    // driver hands out.
     good.dm.oem.nCopies = 4;
+    good.dm.dmPublic.dmCopies = 4;
     SetOEMDevChecksum(&good.dm.oem);
     for (size_t size = 0; size <= DRVDM_SIZE + 8; size++) {
         std::vector<BYTE> buf(size);
@@ -122,7 +125,10 @@ TEST_F(Envelope, DevModeOfEverySizeIsReadOnlyWithinIt)
         EXPECT_EQ(ValidateDrvDevModeEx(in, size), size >= DRVDM_SIZE) << size;
         if (size % 97 == 0 || size < 80 || size + 16 > DRVDM_SIZE) {
             ASSERT_TRUE(MergeDrvDevModeEx(&out, in, size, h_, (LPCWSTR)kPrinter, MERGE_INPUT | MERGE_COPYALL));
-            EXPECT_EQ(+out.dm.oem.nCopies, size >= DRVDM_SIZE ? 4 : 1) << size;
+            // A whole DEVMODE keeps its copies; a cut one gives its public
+            // copies when they lie inside what was given.
+            const size_t copiesEnd = offsetof(DEVMODEW, dmCopies) + sizeof(SHORT);
+            EXPECT_EQ(+out.dm.oem.nCopies, size >= copiesEnd ? 4 : 1) << size;
             EXPECT_TRUE(ValidateDrvDevMode(&out.dm.dmPublic)) << size;
         }
     }

@@ -79,10 +79,9 @@ TEST_F(BuiltModules, TheSettingsModuleAnswersItsServices)
     EXPECT_NE(pdm->dmPaperSize, 0);
 }
 
-// Waits for the settings module's start-up in its DllMain (the resource
-// modules, the description and the maker name loaded at process attach):
-// today the module answers from its built-in contents only.
-TEST_F(BuiltModules, DISABLED_TheSettingsModuleStartsUpWhenLoaded)
+// The settings module's start-up in its DllMain: the resource modules, the
+// description and the maker name loaded at process attach.
+TEST_F(BuiltModules, TheSettingsModuleStartsUpWhenLoaded)
 {
     PdSiblingCall<PduiprocApi> ui(caller_);
     ASSERT_TRUE((bool)ui);

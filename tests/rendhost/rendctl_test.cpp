@@ -464,7 +464,7 @@ TEST(Description, ReferenceCountUnderThreads)
     ASSERT_NE(built, nullptr);
     EXPECT_NE(DescDevOptionTable(), nullptr);
     EXPECT_EQ(Narrow(DescVendorName()), "VARDEN TOLMIRA");
-    EXPECT_EQ(DescDefaultPaperId(), 9);           // the "PaperSize" default entry (A4)
+    EXPECT_EQ(DescDefaultPaperId(), 1);           // the settings module's paper of the locale (Letter)
 
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; t++)

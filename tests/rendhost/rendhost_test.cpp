@@ -380,8 +380,9 @@ TEST_F(RenderHost, GdiInfoAndDevInfoOverResolutionsAndOrientations)
         EXPECT_EQ(di.lfAnsiVarFont.lfPitchAndFamily, 34);
         EXPECT_EQ(di.lfAnsiFixFont.lfPitchAndFamily, 49);
         EXPECT_EQ(di.lfAnsiFixFont.lfFaceName[0], 'C');
-        // No printer-wide block is stored: the defaults' block has EMF spooling off, so no journaling.
-        EXPECT_EQ(di.flGraphicsCaps, 0x11Du | GCAPS_DONTJOURNAL);
+        // No printer-wide block is stored: the defaults' block of the sample description has EMF
+        // spooling on, so journaling is allowed.
+        EXPECT_EQ(di.flGraphicsCaps, 0x11Du);
         EXPECT_EQ(di.iDitherFormat, (ULONG)BMF_24BPP);
         EXPECT_EQ(di.cFonts, 0u);
         EXPECT_NE(di.hpalDefault, nullptr);

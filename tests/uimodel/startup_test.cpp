@@ -2,6 +2,9 @@
 // modules and the binding of PDDEVDEP's exports.
 #include "uifixture.h"
 #include "model/uibuiltin.h"
+#include "model/editrules.h"
+#include "model/constr.h"
+#include "model/constrctl.h"
 
 namespace {
 
@@ -131,6 +134,119 @@ TEST_F(StartupTest, ResourceModulesBesideTheModule)
     LoadResourceModules(Host(), ui_);
     EXPECT_EQ(ui_->hImgRes, nullptr);
     EXPECT_EQ(ui_->hDlgRes, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The whole start-up as the module's attach runs it, on the built module's
+// folder, and its shut-down.
+class WholeStartup : public UiModelTest {
+protected:
+    void SetUp() override
+    {
+        UiModelTest::SetUp();
+        PdSetDriverDir(PD_BIN_DIR);
+        module_ = LoadLibraryW(u"PDUIPROC.DLL");
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override
+    {
+        FreeUiModelTables(&model_, ui_);
+        if (module_)
+            FreeLibrary(module_);
+        UiModelTest::TearDown();
+    }
+    std::u16string Row(int t, int r)
+    {
+        LPCWSTR row = LockMessageRow(ui_, t, r);
+        std::u16string s = row ? std::u16string((const char16_t *)row) : u"<none>";
+        UnlockMessageTable(ui_, t);
+        return s;
+    }
+    HMODULE module_ = NULL;
+};
+
+TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
+{
+    BuildUiModel(module_, &model_, ui_);
+    ASSERT_NE(model_.pFeatureSet, nullptr);
+    EXPECT_NE(ui_->hImgRes, nullptr);
+    EXPECT_NE(ui_->hDlgRes, nullptr);
+    // Message tables: each of the six has rows of the description.
+    for (int t = 0; t < MSGTABLE_COUNT; t++) {
+        SCOPED_TRACE(g_MsgTableSections[t]);
+        int filled = 0;
+        for (int r = 0; r < MSGTABLE_ROWS; r++)
+            filled += !Row(t, r).empty();
+        EXPECT_GT(filled, 0);
+    }
+    // Hint lists.
+    EXPECT_EQ(ui_->HintList[0].nTemplateId, 100);
+    EXPECT_NE(ui_->HintList[0].hRows, nullptr);
+    // Edit rules: the copies field takes digits up to 999.
+    const EDITRULE *copies = FindEditRuleIn(ui_->pEditKeys, 1011);
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->head.dwKind, (DWORD)ZPD_EDIT_NUMBER);
+    EXPECT_EQ(copies->head.nMax, 999);
+    EXPECT_EQ(copies->filter[1].dwMode, (DWORD)ZPD_FILTER_ALLOW);
+    ASSERT_EQ(copies->filter[1].cbChars, 10u);
+    EXPECT_EQ(memcmp(copies->filter[1].pChars, "0123456789", 10), 0);
+    EXPECT_EQ(copies->typing.dwMode, (DWORD)ZPD_CHECK_RANGE);
+    // A field whose section the description lacks has no rule.
+    EXPECT_EQ(FindEditRuleIn(ui_->pEditKeys, 1545), nullptr);
+    // Tab captions and hints.
+    ASSERT_NE(ui_->pTabHints, nullptr);
+    EXPECT_EQ(std::u16string((const char16_t *)ui_->pTabHints[0].szCaption), u"Basic");
+    EXPECT_EQ(std::u16string((const char16_t *)ui_->pTabHints[0].szHint),
+              u"Paper size, orientation, copies and paper source.");
+    // The constraint rules and their version.
+    ASSERT_NE(ui_->pConstr, nullptr);
+    EXPECT_GT(ui_->pConstr->Header.nRules, 0);
+    EXPECT_NE(ui_->pCtrlTable, nullptr);
+    EXPECT_NE(ui_->pConstrIndex, nullptr);
+    EXPECT_EQ(std::u16string((const char16_t *)ui_->szCstVersion), u"1.0.0");
+    EXPECT_NE(ui_->szDriverVersion[0], 0);
+    // PDDEVDEP of the bin folder has none of the 26 exports.
+    EXPECT_NE(ui_->DDProc.hModule, nullptr);
+    EXPECT_EQ(ui_->DDProc.missing, (1ull << DDPROC_SLOTS) - 1);
+
+    FreeUiModelTables(&model_, ui_);
+    for (HGLOBAL h : ui_->hMsgTable)
+        EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(ui_->hImgRes, nullptr);
+    EXPECT_EQ(ui_->DDProc.hModule, nullptr);
+    EXPECT_EQ(ui_->pConstr, nullptr);
+    EXPECT_EQ(ui_->pEditKeys, nullptr);
+    EXPECT_EQ(ui_->pCtrlTable, nullptr);
+    EXPECT_EQ(ui_->pConstrIndex, nullptr);
+    EXPECT_EQ(model_.pFeatureSet, nullptr);
+}
+
+TEST_F(WholeStartup, TheConstraintVersionNeedsItsKey)
+{
+    struct Case {
+        const char *key;
+        const char *value;
+        const char16_t *expected;
+    } cases[] = {
+        {"VER_CST", "2.5", u"2.5"},
+        {"ver_cst", "0123456789012345678901234567890123456789", u"0123456789012345678901234567890"},
+        {"Ver_Cmd", "9.9", u"old"},
+        {"", "9.9", u"old"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        memcpy(ui_->szCstVersion, u"old", 8);
+        CONSTRFILE rules = {};
+        strcpy(rules.Header.szVerKey, c.key);
+        strcpy(rules.Header.szVerValue, c.value);
+        ui_->pConstr = &rules;
+        SetConstraintVersion(ui_);
+        ui_->pConstr = nullptr;
+        EXPECT_EQ(std::u16string((const char16_t *)ui_->szCstVersion), c.expected);
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "devmode/defoemdev.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "loginmsg.h"
+#include "model/editrules.h"
 #include <string.h>
 
 namespace {
@@ -709,6 +711,11 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
     if (!fs)
         return;
     ReadZpdVersion(pFile, pUi);
+    if (!pUi->pEditKeys) {
+        pUi->pEditKeys = (EDITKEYROW *)GlobalAlloc(GPTR, sizeof(EDITKEYROW) * (EDITKEY_ROWS + 1));
+        InitEditKeyTable(pUi->pEditKeys);
+    }
+    LoadEditRules(pFile, pUi->pEditKeys);
 
     CHAR paperKey[32];
     LONG localeId = GetLocaleDefaultPaperKey(fs, paperKey, sizeof paperKey);
@@ -751,10 +758,16 @@ void LoadDeviceZpdFile(ZPDFILE *pFile, PDMODEL *pModel, PDUIMODEL *pUi)
         ReadDestinationList(pFile, pUi, 2);
         ReadDestinationList(pFile, pUi, 4);
     }
+    if (!pUi->pTabHints) {
+        pUi->pTabHints = (TABHINTROW *)GlobalAlloc(GPTR, sizeof(TABHINTROW) * (TABHINT_ROWS + 1));
+        InitTabHintTable(pUi->pTabHints);
+    }
+    LoadPropTabHints(pFile, pUi->pTabHints);
     LoadSprinstErrorMsg(pFile, pUi);
     LoadUIEncryptionInfo(pFile);
     FreeMediaTypeLists(pModel->pMediaTypeLists);
     pModel->pMediaTypeLists = CreateMediaTypeLists(pFile, fs);
+    LoadMessageStrTable(pFile);
 
     // The locale's paper, when the model has it, is the tab paper's too.
     if (paperKey[0])
@@ -781,7 +794,15 @@ void FreeDeviceZpdData(PDMODEL *pModel, PDUIMODEL *pUi)
         FreeMediaTypeLists(pModel->pMediaTypeLists);
         pModel->pMediaTypeLists = NULL;
     }
+    FreeMessageStrTable();
     if (pUi) {
+        FreeEditRules(pUi->pEditKeys);
+        if (pUi->pEditKeys)
+            GlobalFree(pUi->pEditKeys);
+        if (pUi->pTabHints)
+            GlobalFree(pUi->pTabHints);
+        pUi->pEditKeys = NULL;
+        pUi->pTabHints = NULL;
         FreeSprinstErrorMsg(pUi);
         for (int i = 0; i < OPTINDEX_ROWS; i++)
             if (g_OptIndexDefs[i].source <= OPTSRC_STAPLE && g_OptIndexDefs[i].source >= OPTSRC_COMBINATION)

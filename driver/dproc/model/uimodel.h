@@ -218,6 +218,7 @@ typedef PddevdepApi DDPROCTABLE;
 #define SPRINST_ERRMSG_BYTES 290
 
 /* ---- the model ------------------------------------------------------------- */
+#define UI_CONSTR_STATE_WORDS 15 /* the constraint check's state words */
 #define WMARK_TABLE_ROWS 20
 #define WMARK_FONTS 32
 #define VERSION_TEXT_CCH 32
@@ -285,6 +286,19 @@ typedef struct tagPDUIMODEL {
     WCHAR szCmdVersion[VERSION_TEXT_CCH];
     WCHAR szCstVersion[VERSION_TEXT_CCH];
     HGLOBAL hSprinstErrMsg[SPRINST_ERRMSG_ROWS];
+
+    /* The edit fields' input rules and the document tabs' tips
+     * (editrules.h), built with the description; null without it. */
+    struct tagEDITKEYROW *pEditKeys;
+    struct tagTABHINTROW *pTabHints;
+
+    /* The constraint rules (constr.h), the check's state words, the control
+     * table and the rule index (constrctl.h, constreval.h); null until
+     * built. */
+    struct tagCONSTRFILE *pConstr;
+    LONG ConstrState[UI_CONSTR_STATE_WORDS];
+    struct tagCTRLTABLE *pCtrlTable;
+    struct tagCONSTRINDEX *pConstrIndex;
 
     /* The locale's default paper and the tab-paper defaults. */
     LONG nLocalePaperId;

@@ -6,6 +6,7 @@
 #pragma once
 #include "pdbase.h"
 #include "model/uimodel.h"
+#include "feature/model.h"
 
 /* PDIMGRES.DLL, then PDDLGRES.DLL, from the module's folder. */
 void LoadResourceModules(HMODULE hModule, PDUIMODEL *pUi);
@@ -31,3 +32,20 @@ void FreeDDProcModule(PDUIMODEL *pUi);
 /* Row r of message table t, or null (no table, no row). */
 LPCWSTR LockMessageRow(PDUIMODEL *pUi, int t, int r);
 void UnlockMessageTable(PDUIMODEL *pUi, int t);
+
+/* The whole model of the module, in the order of the start-up: resource
+ * modules, message tables, hint lists, the description, the constraint
+ * rules, PDDEVDEP's exports, the per-page pool, the control table with its
+ * keyword binding and rule index, the version texts.  Nothing depends on an
+ * earlier piece having been had. */
+void BuildUiModel(HMODULE hModule, PDMODEL *pModel, PDUIMODEL *pUi);
+/* The shut-down: every table the start-up built, PDDEVDEP last. */
+void FreeUiModelTables(PDMODEL *pModel, PDUIMODEL *pUi);
+/* The constraint version text from the rule file's header when its key is
+ * "Ver_Cst" (any case). */
+void SetConstraintVersion(PDUIMODEL *pUi);
+
+/* The module's process attach and detach (the entry glue calls them): the
+ * model built into the module context, and freed. */
+BOOL UiProcAttach(void);
+void UiProcDetach(void);
