@@ -475,6 +475,37 @@ def draw(kind, w, h):
     elif name == 'fbadge':
         g, r = map(int, arg.split(','))
         finish_badge(cv, w, h, g, r)
+    elif name == 'orient':
+        sheet(cv, 7, 2, w - 7, h - 2) if arg == 'p' else sheet(cv, 2, 7, w - 2, h - 7)
+        cv.text(w // 2 - 3, h // 2 - 3, 'A', NAVY, 2)
+    elif name == 'collate':
+        # three copies of a two-page document: 1 2 1 2 1 2 or 1 1 1 2 2 2
+        order = '121212' if arg == '1' else '111222'
+        for k in range(6):
+            x, y = 1 + 5 * k, 4 + (k % 2) * 6
+            sheet(cv, x, y, x + 11, y + 18, lines=False)
+            cv.text(x + 2, y + 7, order[k], NAVY if order[k] == '1' else RED)
+    elif name == 'combo':
+        # two logical sheets on one: side by side or one above the other, the
+        # second one turned for the odd variants
+        n = int(arg)
+        across = n % 2 == 0
+        if across:
+            sheet(cv, 1, 6, w // 2 + 1, h - 6, lines=False)
+            sheet(cv, w // 2, 6, w - 1, h - 6, lines=False)
+            cv.text(6, h // 2 - 2, '1', NAVY)
+            cv.text(w // 2 + 6, h // 2 - 2, '2', RED if n >= 4 else NAVY)
+        else:
+            sheet(cv, 6, 1, w - 6, h // 2 + 1, lines=False)
+            sheet(cv, 6, h // 2, w - 6, h - 1, lines=False)
+            cv.text(w // 2 - 1, 6, '1', NAVY)
+            cv.text(w // 2 - 1, h // 2 + 5, '2', RED if n >= 4 else NAVY)
+    elif name == 'outsize':
+        sheet(cv, 1, 1, w - 9, h - 5, lines=False)
+        sheet(cv, 12, 12, w - 1, h - 1)
+        cv.line(4, 4, 14, 14, RED)
+        cv.line(14, 14, 10, 14, RED)
+        cv.line(14, 14, 14, 10, RED)
     elif name == 'bindpic':
         # a sheet bound along one edge: "parallel" keeps the page and shifts it
         # off the binding, "stretch" shrinks it to fit beside the binding
@@ -614,12 +645,17 @@ def draw(kind, w, h):
         sheet(cv, 8, h - 10, w - 8, h - 1, lines=False)
         cv.line(w // 2, h - 8, w // 2, h - 3, RED)
     elif name == 'setting':
+        arg, _, state = arg.partition(':')
         n = int(arg)
         sub = ['sheet', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet', 'poster:4', 'shift',
                'nup:2', 'tray', 'staple:2', 'punch:3'][n % 12]
         subject(cv, sub, 7, 2, 32, 32) if sub != 'tray' else subject(cv, sub, 3, 3, 36, 31)
         cv.fill(0, h - 9, 11, h, [NAVY, DGREEN, DRED, PURPLE, TEAL][n % 5])
         cv.text(1, h - 7, str(n % 100)[-2:], WHITE)
+        if state == 'off':
+            # the feature is off: a red bar across the picture
+            for k in range(3):
+                cv.line(12 + k, h - 4, w - 5 + k, 3, RED)
     elif name == 'check':
         cv.fill(0, 0, h, h, WHITE)
         cv.frame(0, 0, h, h, BLACK)
