@@ -403,6 +403,20 @@ def cell_picture(cv, name, arg, i, y, cell):
         px = [a + 3, (a + c) // 2 - 3, c - 9][k % 3]
         py = [b + 3, (b + d) // 2 - 2, d - 7][k // 3]
         cv.fill(px, py, px + 6, py + 4, RED)
+    elif name == 'cover':
+        # row 0 without a cover; the others a coloured cover sheet on the
+        # document, printed on (rows 1 and 3) or blank
+        a, b, c, d = port
+        if i:
+            sheet(cv, a + 3, b, c, d - 3, lines=False)
+            cv.fill(a, b + 3, c - 3, d, [WHITE, CYAN, YELLOW, GREEN, SILVER][i % 5])
+            cv.frame(a, b + 3, c - 3, d, BLACK)
+            if i in (1, 3):
+                for yy in range(b + 7, d - 3, 4):
+                    cv.fill(a + 3, yy, c - 6, yy + 1, BLACK)
+            cv.text(c - 5, d - 7 if arg == 'back' else b + 5, 'B' if arg == 'back' else 'A', NAVY)
+        else:
+            sheet(cv, *port)
     elif name == 'patsize':
         n = [8, 4, 2][i]
         for yy in range(y + 3, y + cell - 3):
@@ -430,7 +444,8 @@ def draw(kind, w, h):
     name, _, arg = kind.partition(':')
     cv = Canvas(w, h)
     cv.transparent_corner = True
-    if name in ('pagesper', 'order', 'borderkind', 'outsheet', 'bindpos', 'position', 'patsize', 'method'):
+    if name in ('pagesper', 'order', 'borderkind', 'outsheet', 'bindpos', 'position', 'patsize', 'method',
+                'cover'):
         for i in range(h // w):
             cell_picture(cv, name, arg, i, i * w, w)
     elif name in ('strip', 'presets', 'nupdir'):
@@ -614,8 +629,10 @@ def draw(kind, w, h):
         cv.fill(1, 1, w - 1, h - 1, COLOURS[arg])
         cv.frame(1, 1, w - 1, h - 1, BLACK)
     elif name == 'badge':
-        cv.fill(0, 0, w, h, COLOURS[arg])
-        cv.frame(0, 0, w, h, BLACK)
+        # the two inks of two-colour printing: black over the second colour
+        cv.fill(0, 0, w, h // 2, BLACK)
+        cv.fill(0, h // 2, w, h, COLOURS[arg])
+        cv.frame(0, 0, w, h, GREY)
     elif name == 'book':
         land = w > h
         cv.fill(0, 0, w, h, WHITE)
