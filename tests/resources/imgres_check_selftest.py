@@ -65,7 +65,8 @@ TABLE_CASES = [
     ('tab sheets at 4 bits', relist(463, (174, 183, 4, 'tabs:2')), 'fixed 463: listed 4 bits'),
     ('hand-drawn file of 24 bits', relist(410, (16, 16, 24, 'file:res/hint.bmp')), 'listed 410: 24 bits'),
     ('mask of another size', relist(486, (48, 47, 1, 'mask:485')), 'listed 486: mask of 485'),
-    ('picture where a mask is fixed', relist(465, (174, 183, 8, 'tabs:2')), 'fixed 465: listed as a mask'),
+    ('picture where a mask is fixed', relist(465, (174, 183, 8, 'tabs:2')), 'fixed 465: not a 1-bit mask'),
+    ('mask where a picture is fixed', relist(463, (174, 183, 1, 'mask:464')), 'fixed 463: listed as a mask'),
     ('id outside the ranges', relist(218, (65, 93, 4, 'sheet')), 'listed 218: outside the id ranges'),
     ('id dropped', lambda b: b.pop(11022), 'listed 11022: not listed'),
 ]

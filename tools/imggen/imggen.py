@@ -772,6 +772,20 @@ def cursor_image(kind, size, hot):
     return struct.pack('<HH', *hot) + top + x[40:] + and_bits
 
 
+CHANGED = []
+
+
+def put(path, data):
+    """Writes the file unless it already holds the data; notes a change."""
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    with open(path, 'wb') as f:
+        f.write(data)
+    CHANGED.append(path)
+
+
 def main():
     table, icons, src, out = sys.argv[1:5]
     for sub in ('bmp', 'ico', 'cur', 'grp'):
@@ -801,8 +815,7 @@ def main():
                     data = dib(cv, bpp, BLACK if i in masked else WHITE, getattr(cv, 'palette', None))
             path = os.path.join(out, 'bmp', f'{i}.bmp')
             off = 14 + 40 + 4 * struct.unpack_from('<I', data, 32)[0]
-            with open(path, 'wb') as f:
-                f.write(b'BM' + struct.pack('<IHHI', 14 + len(data), 0, 0, off) + data)
+            put(path, b'BM' + struct.pack('<IHHI', 14 + len(data), 0, 0, off) + data)
         rc.append(f'{i} BITMAP "{path}"')
 
     # icons.txt: "icon <group id> <image id>:<size>:<bpp> ... <picture> <what>" and
@@ -834,19 +847,18 @@ def main():
                     data = cursor_image(kind, size, (hx, hy))
                     entries.append(struct.pack('<HHHHIH', size, size * 2, 1, 1, len(data), iid))
                     name, rtype = os.path.join(out, 'cur', f'{iid}.bin'), 1
-                with open(name, 'wb') as g:
-                    g.write(data)
+                put(name, data)
                 rc.append(f'{iid} {rtype} "{name}"')
             grp = struct.pack('<HHH', 0, 1 if p[0] == 'icon' else 2, len(entries)) + b''.join(entries)
             name = os.path.join(out, 'grp', f'{gid}.bin')
-            with open(name, 'wb') as g:
-                g.write(grp)
+            put(name, grp)
             rc.append(f'{gid} {14 if p[0] == "icon" else 12} "{name}"')
-    text = '\n'.join(rc) + '\n'
+    # The resource script is rewritten when any picture changed, so that the
+    # build compiles the resources again (the script names the files only).
+    put(os.path.join(out, 'images.rc'), ('\n'.join(rc) + '\n').encode())
     target = os.path.join(out, 'images.rc')
-    if not os.path.exists(target) or open(target).read() != text:
-        with open(target, 'w') as f:
-            f.write(text)
+    if CHANGED and target not in CHANGED:
+        os.utime(target)
 
 
 if __name__ == '__main__':
