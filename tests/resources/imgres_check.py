@@ -5,9 +5,12 @@ imgres_check.py (--res <file.res> | --pe <file.dll>) <data folder> <strings.rc>
 
 Either build's resources are read (the .res that the Linux module embeds, or
 the resource directory of the PE) and compared with data/rindimg: exactly
-the listed bitmaps, each a DIB of the listed size and depth, the icon groups
-and cursors with their image ids, and the 512 strings of strings.rc, all of
-language 1041.  Prints every difference; the exit status is 1 if any.
+the listed bitmaps, each a DIB of the listed size and 1, 4 or 8 bits, the icon
+groups and cursors with their image ids, and the 512 strings of strings.rc,
+all of language 1041.  The bitmap list itself is held to fixed.txt (the sizes,
+depths, colour-table sizes and image/mask pairs the drawing code relies on),
+to the module's id ranges and count, and each mask to its image's size.
+Prints every difference; the exit status is 1 if any.
 """
 import re
 import struct
@@ -29,6 +32,14 @@ FIXED = {
     9953: 'PaperCassette4', 9955: 'PaperCassette5',
 }
 ABSENT = [0, 18, 2000, 2052, 9003, 9063, 9954, 9956]
+
+# The bitmap ids of the module, inclusive ranges, and their number.
+RANGES = [(178, 178), (180, 217), (219, 231), (236, 256), (258, 326), (331, 350), (369, 406), (408, 411),
+          (415, 452), (455, 455), (457, 457), (459, 459), (461, 472), (480, 483), (485, 540), (551, 782),
+          (801, 957), (963, 1008), (1012, 1012), (1015, 1016), (1019, 1053), (1063, 1065), (1067, 1087),
+          (5190, 5191), (6050, 6051), (6069, 6077), (9956, 10031), (10034, 10053), (11000, 11065),
+          (11100, 11101), (11104, 11139)]
+BITMAP_COUNT = 1027
 
 
 def res_entries(data):
@@ -100,13 +111,71 @@ def pe_entries(data):
 
 
 def read_bitmaps(path):
+    """id -> (width, height, bits, picture) of bitmaps.txt."""
     rows = {}
     for line in open(path, encoding='utf-8'):
         p = line.split()
         if p and p[0].isdigit():
             w, h = map(int, p[1].split('x'))
-            rows[int(p[0])] = (w, h, int(p[2]), p[3].startswith('file:'))
+            rows[int(p[0])] = (w, h, int(p[2]), p[3])
     return rows
+
+
+def read_fixed(path):
+    """id -> (sizes, bits, colours, mask of) of fixed.txt; see its header."""
+    rows = {}
+    for line in open(path, encoding='utf-8'):
+        p = line.split()
+        if p and p[0].isdigit():
+            rows[int(p[0])] = (p[1].split('|'), None if p[2] == '-' else int(p[2]),
+                               None if p[3] == '-' else int(p[3]), None if p[4] == '-' else int(p[4]))
+    return rows
+
+
+def size_matches(pattern, w, h):
+    if pattern == '*':
+        return True
+    pw, ph = pattern.split('x')
+    return pw in ('*', str(w)) and ph in ('*', str(h))
+
+
+def check_table(bitmaps, fixed):
+    """Differences of the bitmap list from the module's ranges and count, from
+    its own image/mask pairs and from the fixed rows."""
+    errors = []
+    inside = lambda i: any(a <= i <= b for a, b in RANGES)
+    wanted = {i for a, b in RANGES for i in range(a, b + 1)}
+    if len(wanted) != BITMAP_COUNT:
+        errors.append(f'id ranges hold {len(wanted)} ids')
+    for i in sorted(set(bitmaps) ^ wanted):
+        errors.append(f'listed {i}: ' + ('outside the id ranges' if i in bitmaps else 'not listed'))
+    for i, (w, h, bpp, kind) in sorted(bitmaps.items()):
+        if bpp not in (1, 4, 8):
+            errors.append(f'listed {i}: {bpp} bits per pixel')
+        if kind.startswith('mask:'):
+            of = int(kind[5:])
+            img = bitmaps.get(of)
+            if bpp != 1 or img is None or img[:2] != (w, h) or img[3].startswith('mask:'):
+                errors.append(f'listed {i}: mask of {of}, {w} x {h}, {bpp} bits')
+    for i, (sizes, bpp, colours, mask_of) in sorted(fixed.items()):
+        row = bitmaps.get(i)
+        if row is None:
+            errors.append(f'fixed {i}: not listed')
+            continue
+        w, h, b, kind = row
+        if not any(size_matches(z, w, h) for z in sizes):
+            errors.append(f'fixed {i}: listed {w} x {h}, fixed {"|".join(sizes)}')
+        if bpp is not None and b != bpp:
+            errors.append(f'fixed {i}: listed {b} bits, fixed {bpp}')
+        if mask_of is not None:
+            img = bitmaps.get(mask_of)
+            if b != 1 or img is None or img[:2] != (w, h) or \
+                    (kind.startswith('mask:') and kind != f'mask:{mask_of}' and
+                     bitmaps.get(int(kind[5:]), (0, 0))[:2] != (w, h)):
+                errors.append(f'fixed {i}: not a 1-bit mask the size of {mask_of}')
+        elif kind.startswith('mask:'):
+            errors.append(f'fixed {i}: listed as a mask, fixed as a picture')
+    return errors
 
 
 def read_icons(path):
@@ -151,8 +220,8 @@ def strings_of(entries, errors):
     return out
 
 
-def check(entries, bitmaps, groups, strings):
-    errors = []
+def check(entries, bitmaps, groups, strings, fixed=None):
+    errors = check_table(bitmaps, fixed) if fixed is not None else []
     by_type = {}
     for (t, n, lang), data in entries.items():
         by_type.setdefault(t, {})[n] = data
@@ -165,17 +234,20 @@ def check(entries, bitmaps, groups, strings):
     for i in sorted(set(bms) & set(bitmaps)):
         d = bms[i]
         hsize, w, h, planes, bpp = struct.unpack_from('<IiiHH', d, 0)
-        ew, eh, ebpp, hand = bitmaps[i]
+        ew, eh, ebpp, _ = bitmaps[i]
         if hsize != 40 or planes != 1 or (w, abs(h), bpp) != (ew, eh, ebpp):
             errors.append(f'bitmap {i}: {w} x {h}, {bpp} bits; listed {ew} x {eh}, {ebpp} bits')
             continue
-        if not hand and bpp not in (1, 4, 8):
+        if bpp not in (1, 4, 8):
             errors.append(f'bitmap {i}: {bpp} bits per pixel')
-        if bpp <= 8:
-            ncol = struct.unpack_from('<I', d, 32)[0] or (1 << bpp)
-            need = 40 + 4 * ncol + (w * bpp + 31) // 32 * 4 * abs(h)
-            if len(d) < need:
-                errors.append(f'bitmap {i}: {len(d)} bytes, its header asks for {need}')
+            continue
+        ncol = struct.unpack_from('<I', d, 32)[0] or (1 << bpp)
+        need = 40 + 4 * ncol + (w * bpp + 31) // 32 * 4 * abs(h)
+        if len(d) < need:
+            errors.append(f'bitmap {i}: {len(d)} bytes, its header asks for {need}')
+        want = fixed.get(i, (None, None, None, None))[2] if fixed else None
+        if want is not None and ncol != want:
+            errors.append(f'bitmap {i}: {ncol} colours, fixed {want}')
 
     for kind, gtype, itype in (('icon', RT_GROUP_ICON, RT_ICON), ('cursor', RT_GROUP_CURSOR, RT_CURSOR)):
         want = {g: imgs for g, (k, imgs) in groups.items() if k == kind}
@@ -232,7 +304,7 @@ def main(argv):
     data = open(argv[2], 'rb').read()
     entries = res_entries(data) if argv[1] == '--res' else pe_entries(data)
     errors = check(entries, read_bitmaps(f'{argv[3]}/bitmaps.txt'), read_icons(f'{argv[3]}/icons.txt'),
-                   read_strings(argv[4]))
+                   read_strings(argv[4]), read_fixed(f'{argv[3]}/fixed.txt'))
     for e in errors:
         print(e)
     n = sum(1 for k in entries if k[0] == RT_BITMAP)

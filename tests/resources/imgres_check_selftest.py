@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The image-module checker finds each kind of fault: every case spoils the
-compiled resources one way and expects its difference among those reported."""
+compiled resources or the bitmap list one way and expects its difference
+among those reported."""
 import os
 import struct
 import sys
@@ -48,13 +49,34 @@ CASES = [
     ('cursor image id', patch((12, 10033, ic.LANG), 6 + 12, '<H', 38), 'cursor group 10033 entry 0'),
     ('keyword changed', restring(9016 // 16 + 1, 'DuplexNoTumble', 'DuplexNoTumblX'), 'string 9016:'),
     ('string language', relang((6, 1, ic.LANG), 0x409), 'string block 1: language 0x409'),
+    ('colour table of another size', patch((2, 485, ic.LANG), 32, '<I', 256), 'bitmap 485: 256 colours, fixed 21'),
+]
+
+
+def relist(i, row):
+    return lambda b: b.__setitem__(i, row)
+
+
+# Edits of the bitmap list that the fixed rows, the id ranges or the
+# image/mask pairs must catch.
+TABLE_CASES = [
+    ('turn mark drawn at another size', relist(11000, (24, 96, 4, 'turn')), 'fixed 11000: listed 24 x 96'),
+    ('strip row count', relist(6050, (32, 864, 4, 'pagesper')), 'fixed 6050: listed 32 x 864'),
+    ('tab sheets at 4 bits', relist(463, (174, 183, 4, 'tabs:2')), 'fixed 463: listed 4 bits'),
+    ('hand-drawn file of 24 bits', relist(410, (16, 16, 24, 'file:res/hint.bmp')), 'listed 410: 24 bits'),
+    ('mask of another size', relist(486, (48, 47, 1, 'mask:485')), 'listed 486: mask of 485'),
+    ('picture where a mask is fixed', relist(465, (174, 183, 8, 'tabs:2')), 'fixed 465: not a 1-bit mask'),
+    ('mask where a picture is fixed', relist(463, (174, 183, 1, 'mask:464')), 'fixed 463: listed as a mask'),
+    ('id outside the ranges', relist(218, (65, 93, 4, 'sheet')), 'listed 218: outside the id ranges'),
+    ('id dropped', lambda b: b.pop(11022), 'listed 11022: not listed'),
 ]
 
 
 def main():
     res, data, strings = sys.argv[1:4]
     base = ic.res_entries(open(res, 'rb').read())
-    tables = ic.read_bitmaps(f'{data}/bitmaps.txt'), ic.read_icons(f'{data}/icons.txt'), ic.read_strings(strings)
+    tables = (ic.read_bitmaps(f'{data}/bitmaps.txt'), ic.read_icons(f'{data}/icons.txt'), ic.read_strings(strings),
+              ic.read_fixed(f'{data}/fixed.txt'))
     failed = 0
     if ic.check(dict(base), *tables):
         print('the unspoilt resources already differ')
@@ -66,7 +88,14 @@ def main():
         if not any(x.startswith(expect) for x in errs):
             print(f'{name}: expected "{expect}", got {errs[:3]}')
             failed += 1
-    print(f'{len(CASES)} cases, {failed} failed')
+    for name, spoil, expect in TABLE_CASES:
+        bitmaps = dict(tables[0])
+        spoil(bitmaps)
+        errs = ic.check_table(bitmaps, tables[3])
+        if not any(x.startswith(expect) for x in errs):
+            print(f'{name}: expected "{expect}", got {errs[:3]}')
+            failed += 1
+    print(f'{len(CASES) + len(TABLE_CASES)} cases, {failed} failed')
     return 1 if failed else 0
 
 

@@ -147,8 +147,14 @@ TEST_F(ImgRes, KnownBitmapSizes)
         {1020, 83, 109, 4},                      {1021, 109, 83, 4},
         {9956, 21, 27, 4},                       {9968, 146, 96, 4},
         {9972, 96, 146, 4},                      {IDB_OUTMETHOD_3, 32, 32, 4},
-        {IDB_SWATCH_RED, 16, 16, 4},             {IDB_HINTICON, 16, 16, 24},
-        {IDB_CHECKBOXES, 15, 45, 24},            {IDB_CHECKBOXES_MASK, 15, 45, 1},
+        {IDB_SWATCH_RED, 16, 16, 4},             {IDB_HINTICON, 16, 16, 8},
+        {IDB_CHECKBOXES, 15, 45, 8},             {IDB_CHECKBOXES_MASK, 15, 45, 1},
+        {485, 48, 48, 8},                        {486, 48, 48, 1},
+        {455, 32, 32, 4},                        {IDB_NUPDIRSTRIP, 32, 896, 4},
+        {11000, 24, 95, 4},                      {11004, 123, 29, 4},
+        {11012, 60, 91, 4},                      {11024, 36, 36, 4},
+        {9988, 115, 10, 4},                      {10008, 115, 9, 4},
+        {433, 115, 5, 4},                        {11022, 85, 7, 4},
     };
     for (const Row& r : rows) {
         DWORD size = 0;

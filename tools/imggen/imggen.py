@@ -201,10 +201,239 @@ def subject(cv, kind, x0, y0, x1, y1):
         cv.frame(x0 + 1, y0 + h // 3, x1 - 1, y1 - 1, BLACK)
         for i in range(fill):
             cv.fill(x0 + 3, y1 - 3 - 2 * (i + 1), x1 - 3, y1 - 2 - 2 * (i + 1), WHITE)
-    elif name == 'outsheet':
-        sheet(cv, x0 + 4, y0 + 2, x1 - 4, y1 - 2) if arg == 'p' else sheet(cv, x0 + 2, y0 + 6, x1 - 2, y1 - 6)
     else:
         sheet(cv, x0, y0, x1, y1)
+
+
+def bar_strip(cv, w, h, c):
+    """A binding bar along the strip's long side, edged in black."""
+    cv.fill(0, 0, w, h, c)
+    cv.frame(0, 0, w, h, BLACK)
+
+
+def marks_along(w, h, n):
+    """Centres of n marks spread along the long side of a w x h strip."""
+    long_side = max(w, h)
+    return [long_side * (2 * i + 1) // (2 * n) for i in range(n)]
+
+
+def turn_mark(cv, w, h):
+    """A curved arrow along the strip: the way the sheet turns over."""
+    across = w > h
+    L, T = (w, h) if across else (h, w)
+    pts = []
+    for i in range(4, L - 4):
+        t = (i - 4) / max(1, L - 9)
+        off = int((T - 6) * 4 * t * (1 - t))
+        pts.append((i, T - 3 - off))
+    for (a, b), (c, d) in zip(pts, pts[1:]):
+        for k in (0, 1):
+            if across:
+                cv.line(a, b - k, c, d - k, NAVY)
+            else:
+                cv.line(b - k, a, d - k, c, NAVY)
+    a, b = pts[-1]
+    for i in range(5):
+        for j in range(-i, i + 1):
+            x, y = a + 1 - i, b - 1 + j - 2
+            cv.set(*((x, y) if across else (y, x)), RED)
+
+
+def spread(cv, w, h):
+    """An open booklet: two facing pages with the fold between them."""
+    across = w > h
+    if across:
+        sheet(cv, 0, 0, w // 2 + 1, h)
+        sheet(cv, w // 2, 0, w, h)
+        cv.fill(w // 2 - 1, 0, w // 2 + 2, h, DRED)
+    else:
+        sheet(cv, 0, 0, w, h // 2 + 1)
+        sheet(cv, 0, h // 2, w, h)
+        cv.fill(0, h // 2 - 1, w, h // 2 + 2, DRED)
+
+
+def finish_badge(cv, w, h, group, row):
+    """A booklet badge: the fold (rows 2, 3) and the staples on it (rows 1, 3)."""
+    cv.fill(0, 0, w, h, WHITE)
+    cv.frame(0, 0, w, h, NAVY)
+    across = group in (0, 1)
+    if row in (2, 3):
+        for i in range(2, (w if across else h) - 2, 3):
+            cv.set(*((w // 2, i) if across else (i, h // 2)), RED)
+            cv.set(*((w // 2 + 1, i) if across else (i, h // 2 + 1)), RED)
+    if row in (1, 3):
+        for c in (w // 3, 2 * w // 3):
+            if across:
+                cv.fill(w // 2 - 1, c - 4, w // 2 + 2, c + 4, BLACK)
+            else:
+                cv.fill(c - 4, h // 2 - 1, c + 4, h // 2 + 2, BLACK)
+    if row == 0:
+        cv.text(w // 2 - 5, h // 2 - 2, 'B' if across else 'A', GREY, 1)
+
+
+def adjust_picture(kind, w, h):
+    """48 x 48 previews of the colour sliders with colour tables of their own:
+    a sun over a grey ramp (brightness), black and white halves (contrast) and
+    a colour wheel (chroma).  Index 0 is black."""
+    cv = Canvas(w, h)
+    cx, cy, r = w // 2, h // 2, min(w, h) // 2 - 2
+    if kind == 'brightness':
+        # a sun: white at the centre through yellow to orange at the rim, with rays
+        pal = [(0, 0, 0)] + [(255, 255 - v * 6, 255 - v * 13) for v in range(20)]
+        import math
+        for k in range(8):
+            a = k * math.pi / 4
+            cv.line(int(cx + math.cos(a) * r * 0.6), int(cy + math.sin(a) * r * 0.6),
+                    int(cx + math.cos(a) * r), int(cy + math.sin(a) * r), 20)
+        for y in range(h):
+            for x in range(w):
+                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+                if d <= r * 0.55:
+                    cv.px[y][x] = 1 + min(19, int(d * 20 / (r * 0.55 + 1)))
+    elif kind == 'contrast':
+        pal = [(0, 0, 0)] + [(v * 255 // 28,) * 3 for v in range(29)]
+        for y in range(h):
+            for x in range(w):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    cv.px[y][x] = 29 if x < cx else 1 + (y * 27) // h
+        cv.disc(cx + r // 2, cy, r // 4, 29)
+    else:
+        import colorsys
+        pal = [(0, 0, 0)] + [tuple(int(v * 255) for v in colorsys.hsv_to_rgb(i / 12, 1, 1)) for i in range(12)] \
+            + [(255, 255, 255)]
+        import math
+        for y in range(h):
+            for x in range(w):
+                d2 = (x - cx) ** 2 + (y - cy) ** 2
+                if d2 <= r * r:
+                    a = (math.atan2(y - cy, x - cx) / (2 * math.pi)) % 1.0
+                    cv.px[y][x] = 13 if d2 < (r // 3) ** 2 else 1 + int(a * 12) % 12
+    cv.palette = pal
+    return cv
+
+
+def ink_drop(cv, w, h, colour):
+    """A drop of one ink, for the colour balance rows."""
+    c = {'black': BLACK, 'cyan': CYAN, 'magenta': MAGENTA, 'yellow': YELLOW}[colour]
+    r = w // 3
+    cx, cy = w // 2, h - r - 3
+    cv.disc(cx, cy, r, c)
+    for y in range(3, cy):
+        half = (y - 3) * r // max(1, cy - 3)
+        cv.fill(cx - half, y, cx + half + 1, y + 1, c)
+    cv.line(cx, 2, cx - r, cy, BLACK)
+    cv.line(cx, 2, cx + r, cy, BLACK)
+    for y in range(cy, h):
+        for x in range(w):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= (r + 1) ** 2 and (x - cx) ** 2 + (y - cy) ** 2 > (r - 1) ** 2 \
+                    and y >= cy:
+                cv.set(x, y, BLACK)
+    cv.disc(cx - r // 3, cy - r // 3, max(1, r // 4), WHITE if c != WHITE else SILVER)
+
+
+def cell_picture(cv, name, arg, i, y, cell):
+    """Row i of a 32-pixel strip, drawn into the cell at y."""
+    x0, y0, x1, y1 = 0, y, cell, y + cell
+    port = (x0 + 7, y0 + 2, x1 - 7, y1 - 2)
+    land = (x0 + 2, y0 + 7, x1 - 2, y1 - 7)
+    if name == 'pagesper':
+        k, landscape = i // 2, i % 2
+        r = land if landscape else port
+        if k <= 5:
+            subject(cv, 'nup:%d' % [1, 2, 4, 6, 9, 16][k] if k else 'sheet', *r)
+        elif k >= 8:
+            subject(cv, 'poster:%d' % [2, 3, 4][(k - 8) % 3], *r)
+            if k >= 11:
+                cv.fill(r[0] + 2, r[3] - 6, r[0] + 8, r[3] - 2, NAVY)
+        else:
+            sheet(cv, *r, lines=False)
+    elif name == 'order':
+        if i < 4:
+            sheet(cv, *port, lines=False)
+            cx, cy = cell // 2, y + cell // 2
+            d = [(0, 1), (1, 0), (0, -1), (-1, 0)][i]
+            a = (cx - d[0] * 7, cy - d[1] * 7)
+            b = (cx + d[0] * 7, cy + d[1] * 7)
+            cv.line(a[0], a[1], b[0], b[1], RED)
+            cv.line(b[0], b[1], b[0] - 3 * d[0] - 3 * d[1], b[1] - 3 * d[1] - 3 * d[0], RED)
+            cv.line(b[0], b[1], b[0] - 3 * d[0] + 3 * d[1], b[1] - 3 * d[1] + 3 * d[0], RED)
+        else:
+            landscape = i % 2
+            r = land if landscape else port
+            sheet(cv, *r, lines=False)
+            order = {4: [0, 1, 2, 3], 6: [1, 0, 3, 2], 8: [0, 2, 1, 3], 10: [2, 0, 3, 1]}[i - landscape]
+            cw, ch = (r[2] - r[0]) // 2, (r[3] - r[1]) // 2
+            for n, cellno in enumerate(order):
+                cx0, cy0 = r[0] + (cellno % 2) * cw, r[1] + (cellno // 2) * ch
+                cv.text(cx0 + cw // 2 - 1, cy0 + ch // 2 - 2, str(n + 1), NAVY)
+    elif name == 'borderkind':
+        r = land if i % 2 else port
+        sheet(cv, *r, lines=False)
+        cv.frame(r[0] + 3, r[1] + 3, r[2] - 3, r[3] - 3, NAVY)
+        if i >= 2:
+            cv.frame(r[0] + 5, r[1] + 5, r[2] - 5, r[3] - 5, NAVY)
+    elif name == 'outsheet':
+        r = land if arg == 'l' else port
+        if i == 0:
+            subject(cv, 'sheet', *r)
+        elif i == 1:
+            subject(cv, 'duplex:long', *r)
+        else:
+            subject(cv, 'booklet', *r)
+            if i == 2:
+                cv.line(r[0], r[1], r[2] - 1, r[3] - 1, RED)
+                cv.line(r[2] - 1, r[1], r[0], r[3] - 1, RED)
+    elif name == 'bindpos':
+        r = port if i < 4 else land
+        if arg == 'duplex':
+            sheet(cv, r[0] + 3, r[1], r[2], r[3] - 3, lines=False)
+            sheet(cv, r[0], r[1] + 3, r[2] - 3, r[3])
+            r = (r[0], r[1] + 3, r[2] - 3, r[3])
+        else:
+            sheet(cv, *r)
+        side = ['l', 'r', 't', 'b', 't', 'b', 'l', 'r'][i]
+        a, b, c, d = r
+        bar = {'l': (a, b, a + 3, d), 'r': (c - 3, b, c, d), 't': (a, b, c, b + 3), 'b': (a, d - 3, c, d)}[side]
+        cv.fill(*bar, RED)
+    elif name == 'position':
+        r = land if i % 2 else port
+        sheet(cv, *r, lines=False)
+        k = i // 2
+        a, b, c, d = r
+        px = [a + 3, (a + c) // 2 - 3, c - 9][k % 3]
+        py = [b + 3, (b + d) // 2 - 2, d - 7][k // 3]
+        cv.fill(px, py, px + 6, py + 4, RED)
+    elif name == 'cover':
+        # row 0 without a cover; the others a coloured cover sheet on the
+        # document, printed on (rows 1 and 3) or blank
+        a, b, c, d = port
+        if i:
+            sheet(cv, a + 3, b, c, d - 3, lines=False)
+            cv.fill(a, b + 3, c - 3, d, [WHITE, CYAN, YELLOW, GREEN, SILVER][i % 5])
+            cv.frame(a, b + 3, c - 3, d, BLACK)
+            if i in (1, 3):
+                for yy in range(b + 7, d - 3, 4):
+                    cv.fill(a + 3, yy, c - 6, yy + 1, BLACK)
+            cv.text(c - 5, d - 7 if arg == 'back' else b + 5, 'B' if arg == 'back' else 'A', NAVY)
+        else:
+            sheet(cv, *port)
+    elif name == 'patsize':
+        n = [8, 4, 2][i]
+        for yy in range(y + 3, y + cell - 3):
+            for xx in range(3, cell - 3):
+                cv.px[yy][xx] = NAVY if ((xx // n + yy // n) % 2) else WHITE
+        cv.frame(2, y + 2, cell - 2, y + cell - 2, BLACK)
+    elif name == 'method':
+        sheet(cv, *port)
+        a, b, c, d = port
+        if arg == 'effect':
+            if i == 0:
+                cv.text(a + 3, (b + d) // 2 - 2, 'X', SILVER, 2)
+            else:
+                cv.text(a + 3, (b + d) // 2 - 2, 'X', GREY, 2)
+                cv.frame(a + 2, (b + d) // 2 - 4, c - 2, (b + d) // 2 + 9, GREY)
+        else:
+            cv.fill(a + 2, b + 4, c - 2, d - 4 if i == 0 else (b + d) // 2, SILVER)
 
 
 CELL_SUBJECTS = ['sheet', 'nup:2', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet',
@@ -215,25 +444,104 @@ def draw(kind, w, h):
     name, _, arg = kind.partition(':')
     cv = Canvas(w, h)
     cv.transparent_corner = True
-    if name in ('strip', 'presets', 'nupdir', 'outsheet'):
+    if name in ('pagesper', 'order', 'borderkind', 'outsheet', 'bindpos', 'position', 'patsize', 'method',
+                'cover'):
+        for i in range(h // w):
+            cell_picture(cv, name, arg, i, i * w, w)
+    elif name in ('strip', 'presets', 'nupdir'):
         cell = w
         for i in range(h // cell):
             y = i * cell
             if name == 'nupdir':
                 sub = ['nup:2', 'nup:4', 'nup:6', 'nup:9', 'nup:16', 'sheet'][i % 6]
                 subject(cv, sub, 2, y + 4, cell - 2, y + cell - 4)
-            elif name == 'outsheet':
-                sub = ['sheet', 'duplex:long', 'booklet'][i % 3]
-                if arg == 'l':
-                    subject(cv, sub, 1, y + 7, cell - 1, y + cell - 7)
-                else:
-                    subject(cv, sub, 7, y + 1, cell - 7, y + cell - 1)
             elif name == 'presets':
                 cv.fill(1, y + 1, cell - 1, y + cell - 1, [NAVY, TEAL, DGREEN, PURPLE, DRED][i % 5])
                 cv.text(2, y + 5, str(i % 10), WHITE) if cell < 18 else None
                 cv.fill(9, y + 3, 14, y + 8, WHITE)
             else:
                 subject(cv, CELL_SUBJECTS[i % len(CELL_SUBJECTS)], 6, y + 2, cell - 6, y + cell - 2)
+    elif name == 'bind':
+        bar_strip(cv, w, h, GREY if arg == 'thin' else DRED)
+        if arg == 'and':
+            cv.fill(0, 0, w, h, WHITE)
+            for i in range(0, max(w, h), 4):
+                cv.fill(*((i, 0, i + 2, h) if w > h else (0, i, w, i + 2)), GREY)
+    elif name == 'staples':
+        across = w > h
+        for c in marks_along(w, h, 2):
+            if across:
+                cv.fill(c - 6, h // 2 - 2, c + 6, h // 2 + 1, BLACK)
+                cv.fill(c - 6, h // 2 - 2, c - 4, h // 2 + 3, BLACK)
+                cv.fill(c + 4, h // 2 - 2, c + 6, h // 2 + 3, BLACK)
+            else:
+                cv.fill(w // 2 - 2, c - 6, w // 2 + 1, c + 6, BLACK)
+                cv.fill(w // 2 - 2, c - 6, w // 2 + 3, c - 4, BLACK)
+                cv.fill(w // 2 - 2, c + 4, w // 2 + 3, c + 6, BLACK)
+    elif name == 'punches':
+        across = w > h
+        for c in marks_along(w, h, int(arg)):
+            cv.disc(*((c, h // 2) if across else (w // 2, c)), min(w, h) // 2 - 1, BLACK)
+            cv.set(*((c, h // 2) if across else (w // 2, c)), GREY)
+    elif name == 'turn':
+        turn_mark(cv, w, h)
+    elif name == 'spread':
+        spread(cv, w, h)
+    elif name == 'fbadge':
+        g, r = map(int, arg.split(','))
+        finish_badge(cv, w, h, g, r)
+    elif name == 'orient':
+        sheet(cv, 7, 2, w - 7, h - 2) if arg == 'p' else sheet(cv, 2, 7, w - 2, h - 7)
+        cv.text(w // 2 - 3, h // 2 - 3, 'A', NAVY, 2)
+    elif name == 'collate':
+        # three copies of a two-page document: 1 2 1 2 1 2 or 1 1 1 2 2 2
+        order = '121212' if arg == '1' else '111222'
+        for k in range(6):
+            x, y = 1 + 5 * k, 4 + (k % 2) * 6
+            sheet(cv, x, y, x + 11, y + 18, lines=False)
+            cv.text(x + 2, y + 7, order[k], NAVY if order[k] == '1' else RED)
+    elif name == 'combo':
+        # two logical sheets on one: side by side or one above the other, the
+        # second one turned for the odd variants
+        n = int(arg)
+        across = n % 2 == 0
+        if across:
+            sheet(cv, 1, 6, w // 2 + 1, h - 6, lines=False)
+            sheet(cv, w // 2, 6, w - 1, h - 6, lines=False)
+            cv.text(6, h // 2 - 2, '1', NAVY)
+            cv.text(w // 2 + 6, h // 2 - 2, '2', RED if n >= 4 else NAVY)
+        else:
+            sheet(cv, 6, 1, w - 6, h // 2 + 1, lines=False)
+            sheet(cv, 6, h // 2, w - 6, h - 1, lines=False)
+            cv.text(w // 2 - 1, 6, '1', NAVY)
+            cv.text(w // 2 - 1, h // 2 + 5, '2', RED if n >= 4 else NAVY)
+    elif name == 'outsize':
+        sheet(cv, 1, 1, w - 9, h - 5, lines=False)
+        sheet(cv, 12, 12, w - 1, h - 1)
+        cv.line(4, 4, 14, 14, RED)
+        cv.line(14, 14, 10, 14, RED)
+        cv.line(14, 14, 14, 10, RED)
+    elif name == 'bindpic':
+        # a sheet bound along one edge: "parallel" keeps the page and shifts it
+        # off the binding, "stretch" shrinks it to fit beside the binding
+        side, mode = arg.split(',')
+        sheet(cv, 0, 0, w, h, lines=False)
+        bar = {'l': (1, 1, 7, h - 1), 'r': (w - 7, 1, w - 1, h - 1), 't': (1, 1, w - 1, 7),
+               'b': (1, h - 7, w - 1, h - 1)}[side]
+        cv.fill(*bar, DRED)
+        m = {'l': (12, 6, w - 6, h - 6), 'r': (6, 6, w - 12, h - 6), 't': (6, 12, w - 6, h - 6),
+             'b': (6, 6, w - 6, h - 12)}[side]
+        if mode == 'stretch':
+            cv.fill(*m, SILVER)
+            cv.frame(*m, NAVY)
+        else:
+            a, b, c, d = m
+            for y in range(b, d, 6):
+                cv.fill(a, y, c, y + 2, GREY)
+    elif name == 'adjust':
+        return adjust_picture(arg, w, h)
+    elif name == 'ink':
+        ink_drop(cv, w, h, arg)
     elif name in ('stop', 'nogo'):
         r = min(w, h) // 2 - 1
         cv.disc(w // 2, h // 2, r, RED)
@@ -321,8 +629,10 @@ def draw(kind, w, h):
         cv.fill(1, 1, w - 1, h - 1, COLOURS[arg])
         cv.frame(1, 1, w - 1, h - 1, BLACK)
     elif name == 'badge':
-        cv.fill(0, 0, w, h, COLOURS[arg])
-        cv.frame(0, 0, w, h, BLACK)
+        # the two inks of two-colour printing: black over the second colour
+        cv.fill(0, 0, w, h // 2, BLACK)
+        cv.fill(0, h // 2, w, h, COLOURS[arg])
+        cv.frame(0, 0, w, h, GREY)
     elif name == 'book':
         land = w > h
         cv.fill(0, 0, w, h, WHITE)
@@ -352,12 +662,17 @@ def draw(kind, w, h):
         sheet(cv, 8, h - 10, w - 8, h - 1, lines=False)
         cv.line(w // 2, h - 8, w // 2, h - 3, RED)
     elif name == 'setting':
+        arg, _, state = arg.partition(':')
         n = int(arg)
         sub = ['sheet', 'nup:4', 'staple:1', 'punch:2', 'duplex:long', 'booklet', 'poster:4', 'shift',
                'nup:2', 'tray', 'staple:2', 'punch:3'][n % 12]
         subject(cv, sub, 7, 2, 32, 32) if sub != 'tray' else subject(cv, sub, 3, 3, 36, 31)
         cv.fill(0, h - 9, 11, h, [NAVY, DGREEN, DRED, PURPLE, TEAL][n % 5])
         cv.text(1, h - 7, str(n % 100)[-2:], WHITE)
+        if state == 'off':
+            # the feature is off: a red bar across the picture
+            for k in range(3):
+                cv.line(12 + k, h - 4, w - 5 + k, 3, RED)
     elif name == 'check':
         cv.fill(0, 0, h, h, WHITE)
         cv.frame(0, 0, h, h, BLACK)
@@ -457,6 +772,20 @@ def cursor_image(kind, size, hot):
     return struct.pack('<HH', *hot) + top + x[40:] + and_bits
 
 
+CHANGED = []
+
+
+def put(path, data):
+    """Writes the file unless it already holds the data; notes a change."""
+    if os.path.exists(path):
+        with open(path, 'rb') as f:
+            if f.read() == data:
+                return
+    with open(path, 'wb') as f:
+        f.write(data)
+    CHANGED.append(path)
+
+
 def main():
     table, icons, src, out = sys.argv[1:5]
     for sub in ('bmp', 'ico', 'cur', 'grp'):
@@ -483,11 +812,10 @@ def main():
                     cv.px = [[1 if c in (None, WHITE) else 0 for c in r] for r in cv.px]
                     data = dib(cv, 1, 1)
                 else:
-                    data = dib(cv, bpp, BLACK if i in masked else WHITE)
+                    data = dib(cv, bpp, BLACK if i in masked else WHITE, getattr(cv, 'palette', None))
             path = os.path.join(out, 'bmp', f'{i}.bmp')
             off = 14 + 40 + 4 * struct.unpack_from('<I', data, 32)[0]
-            with open(path, 'wb') as f:
-                f.write(b'BM' + struct.pack('<IHHI', 14 + len(data), 0, 0, off) + data)
+            put(path, b'BM' + struct.pack('<IHHI', 14 + len(data), 0, 0, off) + data)
         rc.append(f'{i} BITMAP "{path}"')
 
     # icons.txt: "icon <group id> <image id>:<size>:<bpp> ... <picture> <what>" and
@@ -519,19 +847,18 @@ def main():
                     data = cursor_image(kind, size, (hx, hy))
                     entries.append(struct.pack('<HHHHIH', size, size * 2, 1, 1, len(data), iid))
                     name, rtype = os.path.join(out, 'cur', f'{iid}.bin'), 1
-                with open(name, 'wb') as g:
-                    g.write(data)
+                put(name, data)
                 rc.append(f'{iid} {rtype} "{name}"')
             grp = struct.pack('<HHH', 0, 1 if p[0] == 'icon' else 2, len(entries)) + b''.join(entries)
             name = os.path.join(out, 'grp', f'{gid}.bin')
-            with open(name, 'wb') as g:
-                g.write(grp)
+            put(name, grp)
             rc.append(f'{gid} {14 if p[0] == "icon" else 12} "{name}"')
-    text = '\n'.join(rc) + '\n'
+    # The resource script is rewritten when any picture changed, so that the
+    # build compiles the resources again (the script names the files only).
+    put(os.path.join(out, 'images.rc'), ('\n'.join(rc) + '\n').encode())
     target = os.path.join(out, 'images.rc')
-    if not os.path.exists(target) or open(target).read() != text:
-        with open(target, 'w') as f:
-            f.write(text)
+    if CHANGED and target not in CHANGED:
+        os.utime(target)
 
 
 if __name__ == '__main__':

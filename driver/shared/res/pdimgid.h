@@ -29,7 +29,7 @@
 #define IDB_SPECIALICON2_MASK                406
 #define IDB_HINTICON                         410
 #define IDB_HINTICON_MASK                    411
-#define IDB_OUTPUTSTRIP_LANDSCAPE            449  /* rows: simplex, duplex, booklet */
+#define IDB_OUTPUTSTRIP_LANDSCAPE            449  /* rows: simplex, duplex, booklet not allowed, booklet */
 #define IDB_OUTPUTSTRIP_LANDSCAPE_MASK       450
 #define IDB_OUTPUTSTRIP_PORTRAIT             451
 #define IDB_OUTPUTSTRIP_PORTRAIT_MASK        452
@@ -60,7 +60,7 @@
 #define IDB_SWATCH_MAGENTA                   1071
 #define IDB_SWATCH_RED                       1072
 #define IDB_SWATCH_YELLOW                    1073
-#define IDB_NUPDIRSTRIP                      6050 /* 32 x 32 cells */
+#define IDB_NUPDIRSTRIP                      6050 /* 28 cells of 32 x 32 */
 #define IDB_NUPDIRSTRIP_MASK                 6051
 #define IDB_PRINTTYPE2                       6077
 #define IDB_CHECKBOXES                       10034 /* 15 x 45: clear, checked, mixed */
