@@ -309,7 +309,7 @@ TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
     ImageList_GetIconSize(list, &cx, &cy);
     EXPECT_EQ(cx, 15);
     EXPECT_EQ(cy, 15);
-    // The checked state over a green page: the margin shows the page, the
+    // The ticked box over a green page: the margin shows the page, the
     // frame is grey, the mark black, the box white.
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -323,14 +323,19 @@ TEST_F(HelperTest, CheckBoxStatesFromTheImageModule)
         bits[i] = 0x00FF00;
     HDC dc = CreateCompatibleDC(NULL);
     HGDIOBJ old = SelectObject(dc, page);
-    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_NORMAL));
+    ASSERT_TRUE(ImageList_Draw(list, 2, dc, 0, 0, ILD_NORMAL));
     EXPECT_EQ(PdGdiGetPixel(dc, 0, 0), RGB(0, 255, 0));
     EXPECT_EQ(PdGdiGetPixel(dc, 1, 5), RGB(128, 128, 128));
     EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(0, 0, 0));
     EXPECT_EQ(PdGdiGetPixel(dc, 3, 3), RGB(255, 255, 255));
-    // The clear state has no mark.
-    ASSERT_TRUE(ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL));
+    // The empty box has no mark; the blank picture leaves the page as it is.
+    ASSERT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_NORMAL));
     EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(255, 255, 255));
+    for (int i = 0; i < 15 * 15; i++)
+        bits[i] = 0x00FF00;
+    ASSERT_TRUE(ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL));
+    EXPECT_EQ(PdGdiGetPixel(dc, 4, 7), RGB(0, 255, 0));
+    EXPECT_EQ(PdGdiGetPixel(dc, 1, 5), RGB(0, 255, 0));
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(page);

@@ -116,11 +116,12 @@ int MyMessageBoxStr(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, U
                     const WCHAR *b);
 
 /* ---- images ---------------------------------------------------------------- */
-/* The check-box states as an image list of 15 x 15 masked images (3 of
- * room, no growth): bitmaps 10034 (images) and 10035 (masks) of PDIMGRES,
- * each cut into three strips of a third of its height, top to bottom, each
- * image strip added with its mask strip.  Without the bitmaps the list is
- * empty; null when no list can be made. */
+/* The check-box pictures as an image list of 15 x 15 masked images (3 of
+ * room, no growth): 0 blank, 1 an empty box, 2 a ticked box.  They come
+ * from bitmaps 10034 (images) and 10035 (masks) of PDIMGRES, each cut into
+ * three strips of a third of its height, top to bottom, each image strip
+ * added with its mask strip.  Without the bitmaps the list is empty; null
+ * when no list can be made. */
 HIMAGELIST CreateCheckImageList(void);
 /* The same from a given resource module. */
 HIMAGELIST CreateCheckImageListFrom(HMODULE hImgRes);

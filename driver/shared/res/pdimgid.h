@@ -63,7 +63,7 @@
 #define IDB_NUPDIRSTRIP                      6050 /* 28 cells of 32 x 32 */
 #define IDB_NUPDIRSTRIP_MASK                 6051
 #define IDB_PRINTTYPE2                       6077
-#define IDB_CHECKBOXES                       10034 /* 15 x 45: clear, checked, mixed */
+#define IDB_CHECKBOXES                       10034 /* 15 x 45: blank, empty box, ticked box */
 #define IDB_CHECKBOXES_MASK                  10035
 
 /* Icon groups and cursors. */
