@@ -3,27 +3,29 @@
 // at the release) and the up-down control's arrows (UDN_DELTAPOS again,
 // with the acceleration table).  The button is pressed and released
 // through the test API, as a person holds it.
-#include "fixture.h"
+#include "uifixture.h"
 #include "pdplat/testapi_user.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-int Count(const std::vector<Event> &events, UINT msg, int code)
+using uifx::Heard;
+
+int Count(const std::vector<Heard> &events, UINT msg, int code)
 {
     int n = 0;
-    for (const Event &e : events)
-        n += e.msg == msg && e.code == code;
+    for (const Heard &e : events)
+        n += e.msg == msg && (int)e.code == code;
     return n;
 }
 
 // A window with its own scroll bar that keeps the codes it hears.
-std::vector<Event> g_paneEvents;
+std::vector<Heard> g_paneEvents;
 LRESULT CALLBACK PaneProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_VSCROLL) {
-        g_paneEvents.push_back(Event{msg, (int)LOWORD(wp)});
+        g_paneEvents.push_back(Heard{msg, 51, LOWORD(wp)});
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
@@ -60,12 +62,12 @@ protected:
         if (GetKeyState(VK_LBUTTON) & 0x8000)
             PdTestMouseUp(parent.hwnd(), 1, 1);
     }
-    Parent parent;
+    uifx::RecordingParent parent;
 };
 
 TEST_F(RepeatTest, AHeldScrollBarArrowRepeatsAfterTheDelayThenAtTheRate)
 {
-    HWND bar = parent.Child(u"ScrollBar", SBS_VERT, 10, 10, 17, 200, 50);
+    HWND bar = parent.Child(u"ScrollBar", u"", SBS_VERT, 10, 10, 17, 200, 50);
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 50, 0};
     SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si);
     parent.Clear();
@@ -80,22 +82,22 @@ TEST_F(RepeatTest, AHeldScrollBarArrowRepeatsAfterTheDelayThenAtTheRate)
     };
     for (const Step &s : steps) {
         PdTestAdvanceClock(s.advance);
-        EXPECT_EQ(Count(parent.events, WM_VSCROLL, SB_LINEDOWN), s.total) << "after +" << s.advance;
+        EXPECT_EQ(Count(parent.heard, WM_VSCROLL, SB_LINEDOWN), s.total) << "after +" << s.advance;
     }
-    EXPECT_EQ(Count(parent.events, WM_VSCROLL, SB_ENDSCROLL), 0);
+    EXPECT_EQ(Count(parent.heard, WM_VSCROLL, SB_ENDSCROLL), 0);
     // Off the arrow the repeats pause; back on it they go on.
     PdTestMouseMove(bar, 8, 100);
     PdTestAdvanceClock(200);
-    EXPECT_EQ(Count(parent.events, WM_VSCROLL, SB_LINEDOWN), 13);
+    EXPECT_EQ(Count(parent.heard, WM_VSCROLL, SB_LINEDOWN), 13);
     PdTestMouseMove(bar, 8, 195);
     PdTestAdvanceClock(50);
-    EXPECT_EQ(Count(parent.events, WM_VSCROLL, SB_LINEDOWN), 14);
+    EXPECT_EQ(Count(parent.heard, WM_VSCROLL, SB_LINEDOWN), 14);
     // The release ends the scroll once and stops the repeats.
     ASSERT_TRUE(PdTestMouseUp(bar, 8, 195));
     PdTestAdvanceClock(1000);
-    EXPECT_EQ(Count(parent.events, WM_VSCROLL, SB_LINEDOWN), 14);
-    ASSERT_EQ(Count(parent.events, WM_VSCROLL, SB_ENDSCROLL), 1);
-    EXPECT_EQ(parent.events.back().code, SB_ENDSCROLL);
+    EXPECT_EQ(Count(parent.heard, WM_VSCROLL, SB_LINEDOWN), 14);
+    ASSERT_EQ(Count(parent.heard, WM_VSCROLL, SB_ENDSCROLL), 1);
+    EXPECT_EQ(parent.heard.back().code, (UINT)SB_ENDSCROLL);
     DestroyWindow(bar);
 }
 
@@ -125,7 +127,7 @@ TEST_F(RepeatTest, PagePartsAndAWindowsOwnBarRepeatToo)
             GetClientRect(h, &cr);
             x = cr.right + 8;
         } else {
-            h = parent.Child(u"ScrollBar", SBS_VERT, 10, 10, 17, 200, 51);
+            h = parent.Child(u"ScrollBar", u"", SBS_VERT, 10, 10, 17, 200, 51);
             SendMessageW(h, SBM_SETSCROLLINFO, TRUE, (LPARAM)&si);
         }
         parent.Clear();
@@ -133,10 +135,10 @@ TEST_F(RepeatTest, PagePartsAndAWindowsOwnBarRepeatToo)
         ASSERT_TRUE(PdTestMouseDown(h, x, c.y));
         PdTestAdvanceClock(250);
         ASSERT_TRUE(PdTestMouseUp(h, x, c.y));
-        const std::vector<Event> &seen = c.ownBar ? g_paneEvents : parent.events;
+        const std::vector<Heard> &seen = c.ownBar ? g_paneEvents : parent.heard;
         EXPECT_EQ(Count(seen, WM_VSCROLL, c.code), 3);
         EXPECT_EQ(Count(seen, WM_VSCROLL, SB_ENDSCROLL), 1);
-        EXPECT_EQ(Count(parent.events, WM_VSCROLL, c.code), c.ownBar ? 0 : 3);
+        EXPECT_EQ(Count(parent.heard, WM_VSCROLL, c.code), c.ownBar ? 0 : 3);
         DestroyWindow(h);
     }
 }
@@ -162,7 +164,7 @@ TEST_F(RepeatTest, AHeldUpDownArrowRepeatsWithItsAcceleration)
     for (const Accel &a : cases) {
         SCOPED_TRACE(a.what);
         HWND buddy = parent.Buddy(100, u"0");
-        HWND ud = parent.Child(UPDOWN_CLASSW, UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
+        HWND ud = parent.Child(UPDOWN_CLASSW, u"", UDS_SETBUDDYINT, 70, 10, 16, 20, 101);
         SendMessageW(ud, UDM_SETBUDDY, (WPARAM)buddy, 0);
         SendMessageW(ud, UDM_SETRANGE32, 0, 10000);
         SendMessageW(ud, UDM_SETPOS32, 0, 0);
@@ -172,20 +174,20 @@ TEST_F(RepeatTest, AHeldUpDownArrowRepeatsWithItsAcceleration)
         ASSERT_TRUE(PdTestMouseDown(ud, 8, 4)); // the upper arrow
         for (const Step &s : a.steps) {
             PdTestAdvanceClock(s.advance);
-            EXPECT_EQ(Count(parent.events, WM_NOTIFY, (int)UDN_DELTAPOS), s.total) << "after +" << s.advance;
+            EXPECT_EQ(Count(parent.heard, WM_NOTIFY, (int)UDN_DELTAPOS), s.total) << "after +" << s.advance;
         }
         ASSERT_TRUE(PdTestMouseUp(ud, 8, 4));
         PdTestAdvanceClock(1000);
         std::vector<int> deltas;
         int sum = 0;
-        for (const Event &e : parent.events)
-            if (e.msg == WM_NOTIFY && e.code == (int)UDN_DELTAPOS) {
+        for (const Heard &e : parent.heard)
+            if (e.msg == WM_NOTIFY && e.code == (UINT)UDN_DELTAPOS) {
                 deltas.push_back((int)e.newState);
                 sum += (int)e.newState;
             }
         EXPECT_EQ(deltas, a.deltas);
         EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), sum);
-        EXPECT_EQ(Count(parent.events, WM_VSCROLL, SB_ENDSCROLL), 1);
+        EXPECT_EQ(Count(parent.heard, WM_VSCROLL, SB_ENDSCROLL), 1);
         DestroyWindow(ud);
         DestroyWindow(buddy);
     }
