@@ -161,10 +161,13 @@ TEST_F(ImageListTest, BitmapsOfAModulesResources)
     EXPECT_EQ(bm.bmHeight, 45);
     ASSERT_EQ(GetObjectW(masks, sizeof bm, &bm), (int)sizeof bm);
     EXPECT_EQ(bm.bmBitsPixel, 1);
-    // The margin of the first state is magenta in the image, set in the mask.
+    // The first picture is blank: magenta, all of it set in the mask.  The
+    // margin of the empty box below it is magenta too, its inside clear.
     EXPECT_EQ(PdGdiGetPixel(images, 0, 0), RGB(255, 0, 255));
-    EXPECT_EQ(PdGdiGetPixel(masks, 0, 0), RGB(255, 255, 255));
-    EXPECT_EQ(PdGdiGetPixel(masks, 5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(PdGdiGetPixel(masks, 5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(PdGdiGetPixel(images, 0, 15), RGB(255, 0, 255));
+    EXPECT_EQ(PdGdiGetPixel(masks, 0, 15), RGB(255, 255, 255));
+    EXPECT_EQ(PdGdiGetPixel(masks, 5, 20), RGB(0, 0, 0));
     DeleteObject(images);
     DeleteObject(masks);
     EXPECT_EQ(LoadBitmapW(h, MAKEINTRESOURCEW(10033)), nullptr);
