@@ -132,7 +132,6 @@
 #define IDC_LABEL_1007                       1007
 #define IDC_LABEL_1008                       1008
 #define IDC_TONERSAVE                        1009
-#define IDC_LABEL_1010                       1010
 #define IDC_COPIES                           1011
 #define IDC_COPIES_1012                      1012
 #define IDC_RESOLUTION                       1013
@@ -149,7 +148,6 @@
 #define IDC_STAPLE                           1026
 #define IDC_LABEL_1028                       1028
 #define IDC_PUNCH                            1029
-#define IDC_LABEL_1030                       1030
 #define IDC_LAYOUTMODE                       1031
 #define IDC_DEFAULT                          1032
 #define IDC_SCALE                            1033
@@ -190,15 +188,12 @@
 #define IDC_LABEL_1074                       1074
 #define IDC_LIST_1078                        1078
 #define IDC_SETTING                          1079
-#define IDC_LABEL_1080                       1080
 #define IDC_COMBO_1081                       1081
 #define IDC_LABEL_1083                       1083
 #define IDC_BASIC_WEIGHT                     1084
 #define IDC_BASIC_WEIGHT_1086                1086
 #define IDC_LABEL_1087                       1087
-#define IDC_LABEL_1088                       1088
 #define IDC_PAPER_COLOR                      1089
-#define IDC_LABEL_1090                       1090
 #define IDC_PAPER_COLOR_1091                 1091
 #define IDC_PERPAGELISTNAME_COMBO            1092
 #define IDC_OPENING                          1094
@@ -208,7 +203,6 @@
 #define IDC_PPS_STAPLESETTING                1100
 #define IDC_MYDIALOGBOX                      1101
 #define IDC_LABEL_1102                       1102
-#define IDC_AS_START_UP_WITHOUT_THE          1103
 #define IDC_SUMMARY                          1104
 #define IDC_LABEL_1105                       1105
 #define IDC_DISPLAY_CONSTRAINT_MESSAGE       1106
@@ -255,10 +249,9 @@
 #define IDC_OHPINTTRAY                       1155
 #define IDC_PI_BACK_COVER                    1157
 #define IDC_PER_PAGE_SETTING                 1159
-#define IDC_LABEL_1160                       1160
 #define IDC_HEADER_FOOTER_SETTING            1162
 #define IDC_COPY_PROTECT                     1164
-#define IDC_COMBO_1165                       1165
+#define IDC_LABEL_1165                       1165
 #define IDC_COPY_PROTECT_SETTING             1166
 #define IDC_STOPICON_1167                    1167
 #define IDC_STOPICON_1168                    1168
@@ -872,17 +865,12 @@
 #define IDC_EASYOPT_COLORPROFILE             1928
 #define IDC_STOPICON_1929                    1929
 #define IDC_STOPICON_1995                    1995
-#define IDC_LABEL_2010                       2010
-#define IDC_LABEL_2020                       2020
 #define IDC_PICTURE_2024                     2024
 #define IDC_PICTURE_2025                     2025
 #define IDC_PICTURE_2026                     2026
 #define IDC_SECPASSWORD_2027                 2027
 #define IDC_RECIPIENTPASSWORD                2028
 #define IDC_DEPARTMENTPASSWORD_2029          2029
-#define IDC_LABEL_2030                       2030
-#define IDC_LABEL_2040                       2040
-#define IDC_LABEL_2050                       2050
 #define IDC_LABEL_2052                       2052
 #define IDC_DPE_DATETIMEEDIT                 2058
 #define IDC_TEXT_2059                        2059
@@ -1133,7 +1121,6 @@
 #define IDC_WATERMARK_OP                     2523
 #define IDC_RECTOUTMODE                      2527
 #define IDC_RECTOUTMODE_2528                 2528
-#define IDC_STOPICON_2532                    2532
 #define IDC_SOFTOVERLAY                      2533
 #define IDC_STOPICON_2534                    2534
 #define IDC_STOPICON_2535                    2535
@@ -1144,8 +1131,6 @@
 #define IDC_NUMBERINGSTARTNUM_2541           2541
 #define IDC_ALWAYS_HIDDEN                    2542
 #define IDC_NUMBERINGDENSITY_2543            2543
-#define IDC_LABEL_2550                       2550
-#define IDC_LABEL_2555                       2555
 #define IDC_PROFILES_LABEL                   3001
 #define IDC_PROFILE_LIST                     3002
 #define IDC_PROFILE_ADD                      3003
