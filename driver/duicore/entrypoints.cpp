@@ -8,7 +8,7 @@
 #include "printinit.h"
 #include "uicore.h"
 #include <compstui.h>
-#include <winddiui.h>
+#include "uientry.h"
 #include <string.h>
 
 namespace {
@@ -20,7 +20,7 @@ const DWORD kFirstOemDevSize = 10576;
 
 // The no-sheet path of the document sheet entry: the size, or the merge of
 // the header's input DEVMODE into the printer's and its copy out.
-LONG DocumentPropertiesNoSheet(DOCUMENTPROPERTYHEADER *dph)
+LONG DocumentPropertiesNoSheet(PDDOCPROPHEADER *dph)
 {
     dph->cbOut = DRVDM_TOTAL_SIZE;
     if (dph->fMode == 0 || !dph->pdmOut)
@@ -69,8 +69,8 @@ BOOL FailWith(DWORD dwError)
 
 PDEXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO *pPSUIInfo, LPARAM lParam)
 {
-    DOCUMENTPROPERTYHEADER *dph =
-        (DOCUMENTPROPERTYHEADER *)(pPSUIInfo ? pPSUIInfo->lParamInit : lParam);
+    PDDOCPROPHEADER *dph =
+        (PDDOCPROPHEADER *)(pPSUIInfo ? pPSUIInfo->lParamInit : lParam);
     if (!dph)
         return -1;
     if (!pPSUIInfo)
@@ -85,7 +85,7 @@ PDEXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO *pPSUIInfo, LPARAM
     (void)lParam;
     if (!pPSUIInfo || !pPSUIInfo->lParamInit)
         return -1;
-    DEVICEPROPERTYHEADER *dph = (DEVICEPROPERTYHEADER *)pPSUIInfo->lParamInit;
+    PDDEVPROPHEADER *dph = (PDDEVPROPHEADER *)pPSUIInfo->lParamInit;
     if (pPSUIInfo->Reason == PROPSHEETUI_REASON_INIT && dph->hPrinter) {
         // A printer that missed its installation event is initialised the
         // first time its sheet opens.
@@ -108,7 +108,7 @@ PDEXPORT LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR ps
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    DOCUMENTPROPERTYHEADER dph;
+    PDDOCPROPHEADER dph;
     memset(&dph, 0, sizeof dph);
     dph.cbSize = sizeof dph;
     dph.hPrinter = hPrinter;
@@ -138,7 +138,7 @@ PDEXPORT LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR ps
 PDEXPORT LONG WINAPI DrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pszPrinterName,
                                                    PDEVMODEW pdmOut, PDEVMODEW pdmIn)
 {
-    return DrvDocumentProperties(hWnd, hPrinter, pszPrinterName, pdmOut, pdmIn, DM_COPY | DM_PROMPT | DM_ADVANCED);
+    return DrvDocumentProperties(hWnd, hPrinter, pszPrinterName, pdmOut, pdmIn, DM_COPY | DM_PROMPT | PDDM_ADVANCED);
 }
 
 PDEXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR pszPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, LONG *pcbNeeded,
@@ -146,7 +146,7 @@ PDEXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR pszPrinterName, PDEVMODEW pdmIn, P
 {
     HANDLE h = NULL;
     switch (fMode) {
-    case CDM_CONVERT:
+    case PDCDM_CONVERT:
         if (!pszPrinterName || !pdmIn || !pdmOut || !pcbNeeded)
             return FailWith(ERROR_INVALID_PARAMETER);
         if (*pcbNeeded < (LONG)DRVDM_TOTAL_SIZE)
@@ -157,7 +157,7 @@ PDEXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR pszPrinterName, PDEVMODEW pdmIn, P
         ClosePrinter(h);
         *pcbNeeded = DRVDM_TOTAL_SIZE;
         return TRUE;
-    case CDM_DRIVER_DEFAULT: {
+    case PDCDM_DRIVER_DEFAULT: {
         if (!pcbNeeded)
             return FailWith(ERROR_INVALID_PARAMETER);
         if (*pcbNeeded < (LONG)DRVDM_TOTAL_SIZE || !pdmOut) {
@@ -200,7 +200,7 @@ PDEXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR pszPrinterName, PDEVMODEW pdmIn, P
         *pcbNeeded = DRVDM_TOTAL_SIZE;
         return TRUE;
     }
-    default: // CDM_CONVERT351 and anything else
+    default: // PDCDM_CONVERT351 and anything else
         return FailWith(ERROR_INVALID_PARAMETER);
     }
 }
@@ -226,17 +226,17 @@ PDEXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR pszPrinterName, int iDriverEvent, DW
     (void)dwFlags;
     (void)lParam;
     switch (iDriverEvent) {
-    case PRINTER_EVENT_ADD_CONNECTION:
-    case PRINTER_EVENT_DELETE_CONNECTION:
-    case PRINTER_EVENT_CACHE_REFRESH:
-    case PRINTER_EVENT_CACHE_DELETE:
+    case PDPE_ADD_CONNECTION:
+    case PDPE_DELETE_CONNECTION:
+    case PDPE_CACHE_REFRESH:
+    case PDPE_CACHE_DELETE:
         return TRUE;
-    case PRINTER_EVENT_INITIALIZE:
+    case PDPE_INITIALIZE:
         // Once per printer: a repeated event must not reset the device
         // block or reseed the printer's cipher key.
         InitializeIfNeeded(pszPrinterName);
         return TRUE;
-    case PRINTER_EVENT_DELETE:
+    case PDPE_DELETE:
         // Nothing of the driver's outlives the printer: the deletion may go
         // on.
         return TRUE;
@@ -261,7 +261,7 @@ PDEXPORT BOOL WINAPI DevQueryPrint(HANDLE hPrinter, DEVMODEW *pDevMode, DWORD *p
     return TRUE;
 }
 
-PDEXPORT BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo)
+PDEXPORT BOOL WINAPI DevQueryPrintEx(struct _DEVQUERYPRINT_INFO *pDQPInfo)
 {
     (void)pDQPInfo;
     return TRUE;

@@ -3,7 +3,6 @@
 #include "iface/ifacebind.h"
 #include "devmode/devdmode.h"
 #include <compstui.h>
-#include <winddiui.h>
 
 #define PDUICORE_EXPORTS(X)                                                                                    \
     X(_UdcResetSelfDMode, BOOL, , (DRVDEVMODE * pImage, HANDLE hPrinter, LPCWSTR pszPrinterName))              \
@@ -22,7 +21,7 @@
     X(DrvPrinterEvent, BOOL, WINAPI, (LPWSTR pszPrinterName, int iDriverEvent, DWORD dwFlags, LPARAM lParam))  \
     X(DrvUpgradePrinter, BOOL, WINAPI, (DWORD dwLevel, LPBYTE pDriverUpgradeInfo))                             \
     X(DevQueryPrint, BOOL, WINAPI, (HANDLE hPrinter, DEVMODEW * pDevMode, DWORD * pResID))                     \
-    X(DevQueryPrintEx, BOOL, WINAPI, (PDEVQUERYPRINT_INFO pDQPInfo))                                           \
+    X(DevQueryPrintEx, BOOL, WINAPI, (struct _DEVQUERYPRINT_INFO * pDQPInfo))                                \
     X(DrvQueryColorProfile, BOOL, WINAPI,                                                                      \
       (HANDLE hPrinter, PDEVMODEW pDevMode, ULONG ulQueryMode, VOID * pvProfileData, ULONG * pcbProfileData,   \
        ULONG * pflProfileData))
