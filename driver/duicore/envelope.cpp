@@ -243,7 +243,6 @@ BOOL MergeDrvDevModeEx(DRVDEVMODE *pOut, const DEVMODEW *pIn, SIZE_T cbIn, HANDL
     if (!work)
         return FALSE;
     LoadPrinterDrvDevMode(work, hPrinter, pszPrinterName);
-    BOOL privateGood = TRUE;
     if ((dwFlags & MERGE_INPUT) && pIn) {
         if (cbIn == (SIZE_T)-1) {
             const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pIn->dmDriverExtra;
@@ -254,7 +253,6 @@ BOOL MergeDrvDevModeEx(DRVDEVMODE *pOut, const DEVMODEW *pIn, SIZE_T cbIn, HANDL
         }
         BOOL valid = cbIn >= offsetof(DEVMODEW, dmDriverVersion) && pIn->dmSpecVersion == DRVDM_SPECVERSION &&
                      ValidateDrvDevModeEx(pIn, cbIn);
-        privateGood = valid;
         if (valid) {
             const OEMDEVMODE *in = (const OEMDEVMODE *)pIn;
             memcpy(&work->dm.oem, &in->oem, sizeof work->dm.oem);
@@ -272,11 +270,12 @@ BOOL MergeDrvDevModeEx(DRVDEVMODE *pOut, const DEVMODEW *pIn, SIZE_T cbIn, HANDL
         NormalizeDrvDevMode(work, hPrinter, pszPrinterName);
     }
     if ((dwFlags & MERGE_COPYOUT) && pOut) {
+        // After an input that is not this driver's, the private part is the
+        // printer's own: the output buffer's old bytes never pass for
+        // settings.
         memcpy(&pOut->dm.dmPublic, &work->dm.dmPublic, sizeof pOut->dm.dmPublic);
-        if (privateGood) {
-            memcpy(&pOut->dm.oem, &work->dm.oem, sizeof pOut->dm.oem);
-            memcpy(&pOut->dm.dwSignature, &work->dm.dwSignature, 8);
-        }
+        memcpy(&pOut->dm.oem, &work->dm.oem, sizeof pOut->dm.oem);
+        memcpy(&pOut->dm.dwSignature, &work->dm.dwSignature, 8);
     }
     if ((dwFlags & MERGE_COPYALL) && pOut)
         memcpy(pOut, work, sizeof *pOut);

@@ -151,7 +151,8 @@ TEST_F(Envelope, MergeFlagsDecideWhatReachesTheOutput)
     } cases[] = {
         {MERGE_COPYOUT, false, false, true, false, true, false},
         {MERGE_INPUT | MERGE_COPYOUT, true, true, true, true, true, false},
-        {MERGE_INPUT | MERGE_COPYOUT, true, false, true, false, false, false},
+        // An input that is not the driver's leaves the printer's private part.
+        {MERGE_INPUT | MERGE_COPYOUT, true, false, true, false, true, false},
         {MERGE_INPUT | MERGE_COPYALL, true, true, true, true, true, true},
         {MERGE_COPYALL, true, true, true, false, true, true},
         {MERGE_INPUT, true, true, false, false, false, false},
