@@ -1,9 +1,12 @@
 /* PDUIPROC's exports: the settings services the printer-interface core and
  * the renderer call, the helpers of the device-dependent module and the
- * fax entries. */
+ * fax entries, and the control texts and dialog boxes of the device
+ * module's dialogs. */
 #pragma once
 #include "iface/ifacebind.h"
 #include "devmode/devdmode.h"
+
+struct tagCTRLTEXTTABLE;
 
 #define PDUIPROC_EXPORTS(X)                                                                                    \
     X(FindOEMDevPtr, OEMDEV *, , (const DEVMODEW *pdm))                                                        \
@@ -25,7 +28,11 @@
       (DEVMODEW * pdm, OEMDEV * poem, DEVDMODE * pDevDMode, LPVOID pReserved, WORD wIndex, void *pOutput))     \
     X(FaxCoverSheet_PopupDialog, LONG, WINAPI, (void))                                                         \
     X(Popup_FaxSendToDlg, LONG, WINAPI, (void))                                                                \
-    X(GetImgResInst, HMODULE, WINAPI, (void))
+    X(GetImgResInst, HMODULE, WINAPI, (void))                                                                  \
+    X(ReplaceDlgDispString, BOOL, WINAPI, (HWND hDlg, const struct tagCTRLTEXTTABLE *pTable))                  \
+    X(ReplaceDlgDispStringCmnItem, BOOL, WINAPI, (HWND hDlg, const struct tagCTRLTEXTTABLE *pTable))           \
+    X(MyDialogBox, INT_PTR, WINAPI,                                                                            \
+      (HINSTANCE hRes, HWND hParent, int nTemplateId, DLGPROC pfnDlgProc, LPARAM lInit))
 
 PD_IFACE_DECLARE(PDUIPROC_EXPORTS)
 PD_IFACE_BINDER(PduiprocApi, PDUIPROC_EXPORTS, WSTR("PDUIPROC.DLL"))

@@ -1,0 +1,71 @@
+/* The texts, dialog boxes, help and small drawing and window helpers that
+ * every page and dialog of the module shares.  The control-text tables
+ * themselves are filled at start-up (model/uimodel.h); the two functions
+ * here put a table's texts into an open dialog. */
+#pragma once
+#include "pdbase.h"
+#include "model/uimodel.h"
+#include "iface/pduiproc_iface.h"
+
+/* ---- control texts ----------------------------------------------------------
+ * ReplaceDlgDispString: every row up to the end row; each of its ids (at
+ * most 15, up to a 0 id) that is not -1 gets the row's text when the text is
+ * not empty: row 0 on the dialog's own caption, the others on the item of
+ * that id (a missing item is skipped).  ReplaceDlgDispStringCmnItem: the
+ * same, but rows 1 to 5 (the other labels of the preview button) are left
+ * out and row 0 goes to the item of its id.  Both answer TRUE (exports,
+ * declared in iface/pduiproc_iface.h). */
+
+/* ---- dialog boxes -------------------------------------------------------------
+ * MyDialogBox (export): a modal dialog of template nId from hRes, inside the
+ * module's activation context.  From NT 6 on a classic template is copied
+ * and DS_CONTEXTHELP cleared in the copy (no title-bar help button); an
+ * extended template, an older system or a template that cannot be copied
+ * is created by id.  Answers the EndDialog value, -1 when the dialog cannot
+ * be created or the context cannot be activated (the error stays set). */
+
+/* TRUE on the NT platform from major version 6 on. */
+BOOL IsWinNT6OrLater(void);
+
+/* Help beside the module: PDCOMMON.CHM through HtmlHelpW from NT 6 on (only
+ * HELP_CONTEXT, as HH_HELP_CONTEXT), else PDCOMMON.HLP through WinHelpW for
+ * every command.  Answers the help call's result, 0 when none is made. */
+ULONG_PTR ShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData);
+/* The help file's full path into pszOut (cchOut characters); FALSE when it
+ * does not fit. */
+BOOL GetDrvHelpPath(LPWSTR pszOut, DWORD cchOut);
+
+/* A warning box with caption and text from "MessageStr", both given as
+ * character offsets into the table (row x 290); FALSE and no box when either
+ * is empty or outside the table. */
+BOOL ShowMessageStrBox(HWND hOwner, DWORD dwCaptionPos, DWORD dwTextPos);
+
+/* ---- owner-drawn items ----------------------------------------------------------
+ * Text in COLOR_HIGHLIGHTTEXT when selected, else COLOR_GRAYTEXT when
+ * disabled, else COLOR_WINDOWTEXT, on a transparent background.  Pictures
+ * come from the image module and are freed after drawing. */
+/* A system icon (0: none) square in the item's height at its top left, the
+ * text at left + 20 (left + 4 in a combo box's edit field without icon). */
+void DrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
+/* The same; answers TextOutW's result (TRUE without text). */
+BOOL DrawItemSysIconTextEx(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
+/* Row nRow of a vertical strip of cells (image and mask bitmaps), stretched
+ * into a square of nCell at left + half the dialog base unit, the text
+ * behind it. */
+void DrawItemStripBitmapText(const DRAWITEMSTRUCT *pdis, UINT nImageId, UINT nMaskId, int nRow, LPCWSTR pszText,
+                             int nCell, int nSrcWidth);
+/* A 32 x 32 cell of a strip with an optional overlay pair on top. */
+void DrawItemIconOverlayText(const DRAWITEMSTRUCT *pdis, UINT nImageId, UINT nMaskId, int nRow, LPCWSTR pszText,
+                             UINT nOverlayId, UINT nOverlayMaskId);
+
+/* A logical palette of a bitmap's colour table (2, 16 or 256 entries by its
+ * depth); null for other depths or on failure. */
+HPALETTE CreateDIBPalette(const BITMAPINFO *pbi);
+
+/* ---- window helpers ---------------------------------------------------------- */
+void FocusDlgItem(HWND hDlg, int nId);
+BOOL ShowDlgItem(HWND hDlg, int nId, BOOL bShow);
+void ShowWnd(HWND hWnd, BOOL bShow);
+void EnableVisibleWnd(HWND hWnd, BOOL bEnable);
+void ScreenToClientRect(HWND hWnd, RECT *pRect);
+BOOL GetDlgItemRect(HWND hDlg, int nId, RECT *pRect);

@@ -1,0 +1,596 @@
+// Input rules of the edit fields: loading, filters, length cuts, ranges in
+// display units, warnings and the import check.
+#include "pageframe/editrule.h"
+#include "pageframe/dispstr.h"
+#include "model/helpers.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+EDITKEYWORD g_Keywords[EDITRULE_KEYWORDS] = {
+    {"Paper_Name", 1553, NULL},         {"UserPaper_Width", 1555, NULL},
+    {"UserPaper_Length", 1559, NULL},   {"Copies", 1011, NULL},
+    {"SecurePrintId", 1424, NULL},      {"SecPassword", 2027, NULL},
+    {"BoxFileName", 1421, NULL},        {"BoxNum", 1419, NULL},
+    {"BindShift_Front", 1362, NULL},    {"BindShift_Back", 1365, NULL},
+    {"ImgShiftPrn_FrontH", 1258, NULL}, {"ImgShiftPrn_FrontV", 1269, NULL},
+    {"ImgShiftPrn_BackH", 1265, NULL},  {"ImgShiftPrn_BackV", 1363, NULL},
+    {"OvlForm_FileName", 1572, NULL},   {"PBSpinWidth", 2319, NULL},
+    {"RecipientUserName", 1874, NULL},  {"RecipientPassword", 2028, NULL},
+    {"DepartmentName", 1870, NULL},     {"DepartmentPassword", 2029, NULL},
+    {"PerPageEditListName", 1626, NULL}, {"PerPageNumber", 1614, NULL},
+    {"PerPageCaption", 1146, NULL},     {"WM_String", 1678, NULL},
+    {"SaveEasy_Name", 1901, NULL},      {"SaveEasy_Comment", 1906, NULL},
+    {"DestPrinterName", 1857, NULL},    {"EncryptionKey_op", 2188, NULL},
+    {"Prof_FileName", 1543, NULL},      {"Prof_ProfName", 1545, NULL},
+    {"OvlForm_FormName", 1574, NULL},   {"TABImageShiftValue", 2325, NULL},
+};
+
+const DWORD kMaxFilterBytes = 4096; // a filter longer than this is damaged
+const int kTextCch = 1024;          // the longest text a field is read with
+
+// One character of a field with its ANSI form: a code unit up to 0xFF is
+// one byte, above it two (the code page's double-byte form, else the code
+// unit high byte first).  Filters and byte lengths work on this form, the
+// field always gets its UTF-16 characters back.
+struct FieldChar {
+    WCHAR w;
+    BYTE b[2];
+    int nb;
+};
+
+FieldChar MakeChar(WCHAR w)
+{
+    FieldChar c;
+    c.w = w;
+    if (w <= 0xFF) {
+        c.nb = 1;
+        c.b[0] = (BYTE)w;
+        c.b[1] = 0;
+        return c;
+    }
+    char mb[8];
+    BOOL lost = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, 0, &w, 1, mb, sizeof mb, NULL, &lost);
+    if (n == 2 && !lost) {
+        c.b[0] = (BYTE)mb[0];
+        c.b[1] = (BYTE)mb[1];
+    } else {
+        c.b[0] = (BYTE)(w >> 8);
+        c.b[1] = (BYTE)w;
+    }
+    c.nb = 2;
+    return c;
+}
+
+typedef std::vector<FieldChar> FieldText;
+
+FieldText MakeText(LPCWSTR p, size_t cchMax)
+{
+    FieldText t;
+    for (size_t i = 0; p && i < cchMax && p[i]; i++)
+        t.push_back(MakeChar(p[i]));
+    return t;
+}
+
+size_t AnsiLength(const FieldText &t)
+{
+    size_t n = 0;
+    for (const FieldChar &c : t)
+        n += (size_t)c.nb;
+    return n;
+}
+
+std::vector<WCHAR> WideOf(const FieldText &t)
+{
+    std::vector<WCHAR> w;
+    for (const FieldChar &c : t)
+        w.push_back(c.w);
+    w.push_back(0);
+    return w;
+}
+
+// Class of a character: 0 letter, 1 digit, 2 symbol, 3 double-byte.
+int ClassOf(const FieldChar &c)
+{
+    if (c.nb == 2)
+        return 3;
+    BYTE b = c.b[0];
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        return 0;
+    if (b >= '0' && b <= '9')
+        return 1;
+    return 2;
+}
+
+BOOL FilterHas(const EDITFILTER &f, const FieldChar &c, int cls)
+{
+    if (!f.pChars)
+        return FALSE;
+    if (cls == 3) {
+        for (DWORD i = 0; i + 1 < f.cbChars; i += 2)
+            if (f.pChars[i] == c.b[0] && f.pChars[i + 1] == c.b[1])
+                return TRUE;
+        return FALSE;
+    }
+    return memchr(f.pChars, c.b[0], f.cbChars) != NULL;
+}
+
+// Removes what the filters refuse; answers the number removed.
+int ApplyEditFilters(const EDITRULE *pRule, FieldText &t)
+{
+    int removed = 0;
+    for (int k = 0; k < EDITRULE_FILTERS; k++) {
+        const EDITFILTER &f = pRule->Filter[k];
+        if (f.dwMode != ZPD_FILTER_ALLOW && f.dwMode != ZPD_FILTER_DENY)
+            continue;
+        for (size_t i = 0; i < t.size();) {
+            if (ClassOf(t[i]) != k) {
+                i++;
+                continue;
+            }
+            BOOL has = FilterHas(f, t[i], k);
+            BOOL drop = f.dwMode == ZPD_FILTER_ALLOW ? !has : has;
+            if (drop) {
+                t.erase(t.begin() + (long)i);
+                removed++;
+            } else {
+                i++;
+            }
+        }
+    }
+    return removed;
+}
+
+BOOL AllDigits(const FieldText &t)
+{
+    for (const FieldChar &c : t)
+        if (c.nb != 1 || c.b[0] < '0' || c.b[0] > '9')
+            return FALSE;
+    return TRUE;
+}
+
+LONG ParsePlain(LPCWSTR p)
+{
+    while (*p == ' ')
+        p++;
+    BOOL neg = *p == '-';
+    if (*p == '-' || *p == '+')
+        p++;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > 0x7FFFFFFFLL)
+            v = 0x7FFFFFFFLL;
+    }
+    return (LONG)(neg ? -v : v);
+}
+
+// The field's value in its display unit.
+LONG ParseDisplay(LPCWSTR p, int nDispUnit)
+{
+    switch (nDispUnit) {
+    case 1: return StrToFixed2(p) / 100;
+    case 2: return StrToFixed2(p) / 10;
+    case 3: return StrToFixed2(p);
+    case 4: return StrToFixed3(p);
+    default: return ParsePlain(p);
+    }
+}
+
+BOOL InRange(const EDITRULE *pRule, LONG v, int nUnitKind, int nDispUnit)
+{
+    LONG lo = EditBoundToDisplay(pRule->nMin, nUnitKind, nDispUnit, TRUE);
+    LONG hi = EditBoundToDisplay(pRule->nMax, nUnitKind, nDispUnit, FALSE);
+    if (lo != ZPD_NO_BOUND && v < lo)
+        return FALSE;
+    if (hi != ZPD_NO_BOUND && v > hi)
+        return FALSE;
+    return TRUE;
+}
+
+// A display value as the field writes it.
+void DisplayText(LONG v, int nDispUnit, WCHAR *out, int cch)
+{
+    switch (nDispUnit) {
+    case 2: Fixed1ToStr(v, out, cch); break;
+    case 3: Fixed2ToStr(v, out, cch); break;
+    case 4: Fixed3ToStr(v, out, cch); break;
+    default: wsprintfW(out, WSTR("%d"), (int)v); break;
+    }
+}
+
+// A bound of the range warning: whole millimetres carry the true value in
+// parentheses when rounding moved the shown one beyond it.
+void WarningBoundText(LONG v, int nUnitKind, int nDispUnit, BOOL bMinimum, WCHAR *out, int cch)
+{
+    if (v == ZPD_NO_BOUND) {
+        PdCopyText(out, (size_t)cch, WSTR(" "));
+        return;
+    }
+    LONG shown = EditBoundToDisplay(v, nUnitKind, nDispUnit, bMinimum);
+    if (nDispUnit == 1) {
+        long long ten = (long long)shown * 10;
+        if (bMinimum ? ten < v : ten > v) {
+            WCHAR exact[24];
+            Fixed1ToStr(v, exact, 24);
+            wsprintfW(out, WSTR("%d(%s)"), (int)shown, exact);
+        } else {
+            wsprintfW(out, WSTR("%d"), (int)shown);
+        }
+        return;
+    }
+    if (nDispUnit >= 2 && nDispUnit <= 4) {
+        DisplayText(shown, nDispUnit, out, cch);
+        return;
+    }
+    wsprintfW(out, WSTR("%d"), (int)v);
+}
+
+// Back to the refused field.  The check runs while the focus is leaving
+// it, so the move is posted: sent at once it would be undone by the focus
+// change that is still under way.
+void RefocusField(HWND hDlg, int nCtrlId)
+{
+    HWND hItem = GetDlgItem(hDlg, nCtrlId);
+    if (hItem)
+        PostMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)hItem, 1);
+}
+
+void ShowEditRangeWarning(HWND hDlg, const EDITRULE *pRule, int nCtrlId, int nUnitKind, int nDispUnit)
+{
+    WCHAR lo[32], hi[32];
+    WarningBoundText(pRule->nMin, nUnitKind, nDispUnit, TRUE, lo, 32);
+    WarningBoundText(pRule->nMax, nUnitKind, nDispUnit, FALSE, hi, 32);
+    int format = (int)(nDispUnit == 3 || nDispUnit == 4 ? pRule->Typing.dwFormat2 : pRule->Typing.dwFormat1);
+    MyMessageBoxStr(hDlg, (int)pRule->Typing.dwCaption, (int)pRule->Typing.dwText, format, MB_ICONWARNING, lo, hi);
+    RefocusField(hDlg, nCtrlId);
+}
+
+struct FieldState {
+    WCHAR text[kTextCch + 1];
+    DWORD selStart, selEnd;
+};
+
+void ReadField(HWND hItem, FieldState &s)
+{
+    memset(s.text, 0, sizeof s.text);
+    GetWindowTextW(hItem, s.text, kTextCch + 1);
+    DWORD a = 0, b = 0;
+    SendMessageW(hItem, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    s.selStart = a;
+    s.selEnd = b;
+}
+
+void WriteField(HWND hItem, const FieldText &t, DWORD selStart, DWORD selEnd)
+{
+    std::vector<WCHAR> w = WideOf(t);
+    SetWindowTextW(hItem, w.data());
+    SendMessageW(hItem, EM_SETSEL, selStart, selEnd);
+}
+
+// The limit of a text field: the caller's, and no more than the rule's
+// maximum length when it has one.
+size_t TextLimit(const EDITRULE *pRule, int nLimit)
+{
+    size_t limit = nLimit > 0 ? (size_t)nLimit : (size_t)kTextCch;
+    if (pRule->dwMaxLength > 0 && pRule->dwMaxLength < limit)
+        limit = pRule->dwMaxLength;
+    return limit;
+}
+
+BOOL IsText(const EDITRULE *pRule)
+{
+    return pRule->dwKind == ZPD_EDIT_TEXTW || pRule->dwKind == ZPD_EDIT_TEXTA;
+}
+
+BOOL CheckEditText(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nUnitKind, int nDispUnit,
+                   int nLimit)
+{
+    if (!pRule || pRule->Typing.dwMode == ZPD_CHECK_NONE)
+        return TRUE;
+    HWND hItem = GetDlgItem(hDlg, nCtrlId);
+    if (!hItem)
+        return TRUE;
+    BOOL text = IsText(pRule);
+    size_t limit = text ? TextLimit(pRule, nLimit) : (size_t)kTextCch;
+    DWORD minLength = text ? pRule->dwMinLength : 0;
+    FieldState s;
+    ReadField(hItem, s);
+    FieldText t = MakeText(s.text, kTextCch);
+    DWORD mode = pRule->Typing.dwMode;
+    if (!t.empty()) {
+        FieldText f = t;
+        int removed = ApplyEditFilters(pRule, f);
+        if (removed && mode == ZPD_CHECK_FILTER) {
+            DWORD a = s.selStart > (DWORD)removed ? s.selStart - (DWORD)removed : 0;
+            DWORD b = s.selEnd > (DWORD)removed ? s.selEnd - (DWORD)removed : 0;
+            WriteField(hItem, f, a, b);
+            t = f;
+            s.selStart = a;
+            s.selEnd = b;
+        } else if (removed && mode == ZPD_CHECK_RANGE) {
+            ShowEditRangeWarning(hDlg, pRule, nCtrlId, nUnitKind, nDispUnit);
+            return FALSE;
+        } else if (!removed && mode == ZPD_CHECK_RANGE && (bNumeric || AllDigits(t))) {
+            std::vector<WCHAR> w = WideOf(t);
+            if (!InRange(pRule, ParseDisplay(w.data(), nDispUnit), nUnitKind, nDispUnit)) {
+                ShowEditRangeWarning(hDlg, pRule, nCtrlId, nUnitKind, nDispUnit);
+                return FALSE;
+            }
+        }
+    } else if (mode == ZPD_CHECK_RANGE && minLength > 0) {
+        ShowEditRangeWarning(hDlg, pRule, nCtrlId, nUnitKind, nDispUnit);
+        return FALSE;
+    }
+    if (pRule->dwKind == ZPD_EDIT_TEXTW && t.size() > limit) {
+        t.resize(limit);
+        WriteField(hItem, t, s.selStart, s.selEnd);
+    } else if (pRule->dwKind == ZPD_EDIT_TEXTA && AnsiLength(t) > limit) {
+        size_t bytes = 0, keep = 0;
+        while (keep < t.size() && bytes + (size_t)t[keep].nb <= limit)
+            bytes += (size_t)t[keep++].nb;
+        t.resize(keep);
+        WriteField(hItem, t, s.selStart, s.selEnd);
+    }
+    return TRUE;
+}
+
+// Leaving a field whose rule does not warn: a number beyond a bound becomes
+// that bound, written in the display unit.  Always accepts.
+BOOL ClampEditToRange(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nUnitKind, int nDispUnit)
+{
+    if (pRule->Typing.dwMode == ZPD_CHECK_NONE)
+        return TRUE;
+    HWND hItem = GetDlgItem(hDlg, nCtrlId);
+    if (!hItem)
+        return TRUE;
+    FieldState s;
+    ReadField(hItem, s);
+    FieldText t = MakeText(s.text, kTextCch);
+    if (t.empty())
+        return TRUE;
+    FieldText f = t;
+    if (ApplyEditFilters(pRule, f) || (!bNumeric && !AllDigits(t)))
+        return TRUE;
+    LONG v = ParseDisplay(s.text, nDispUnit);
+    LONG lo = EditBoundToDisplay(pRule->nMin, nUnitKind, nDispUnit, TRUE);
+    LONG hi = EditBoundToDisplay(pRule->nMax, nUnitKind, nDispUnit, FALSE);
+    LONG target;
+    if (lo != ZPD_NO_BOUND && v < lo)
+        target = lo;
+    else if (hi != ZPD_NO_BOUND && v > hi)
+        target = hi;
+    else
+        return TRUE;
+    WCHAR out[32];
+    DisplayText(target, nDispUnit, out, 32);
+    SetWindowTextW(hItem, out);
+    SendMessageW(hItem, EM_SETSEL, s.selStart, s.selEnd);
+    return TRUE;
+}
+
+BOOL CheckEditLength(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nLimit)
+{
+    if (pRule->Typing.dwMode == ZPD_CHECK_NONE || !IsText(pRule) || bNumeric)
+        return TRUE;
+    if (pRule->nMin != ZPD_NO_BOUND && pRule->nMax != ZPD_NO_BOUND)
+        return TRUE;
+    HWND hItem = GetDlgItem(hDlg, nCtrlId);
+    if (!hItem)
+        return TRUE;
+    size_t limit = TextLimit(pRule, nLimit);
+    size_t minLength = pRule->dwMaxLength ? pRule->dwMinLength : 0;
+    FieldState s;
+    ReadField(hItem, s);
+    FieldText t = MakeText(s.text, kTextCch);
+    size_t length = pRule->dwKind == ZPD_EDIT_TEXTA ? AnsiLength(t) : t.size();
+    if (length >= minLength && length <= limit)
+        return TRUE;
+    int extra = pRule->Length.dwCaption ? (int)pRule->Length.dwFormat1 : 0;
+    MyMessageBox(hDlg, (int)pRule->Length.dwCaption, (int)pRule->Length.dwText, extra, MB_ICONWARNING,
+                 (DWORD)minLength, (DWORD)limit);
+    RefocusField(hDlg, nCtrlId);
+    return FALSE;
+}
+
+void FreeRule(EDITRULE *pRule)
+{
+    if (!pRule)
+        return;
+    for (EDITFILTER &f : pRule->Filter)
+        if (f.pChars)
+            GlobalFree(f.pChars);
+    GlobalFree(pRule);
+}
+
+EDITRULE *ReadRule(ZPDFILE *pFile, DWORD dwSection)
+{
+    ZPDEDITRULEHEAD head;
+    DWORD at = dwSection + 64;
+    if (!ReadZpdBlock(pFile, at, sizeof head, &head))
+        return NULL;
+    EDITRULE *pRule = (EDITRULE *)GlobalAlloc(GPTR, sizeof(EDITRULE));
+    if (!pRule)
+        return NULL;
+    memcpy(pRule->lead, head.lead, sizeof pRule->lead);
+    pRule->dwKind = head.dwKind;
+    pRule->dwMinLength = head.dwMinLength;
+    pRule->dwMaxLength = head.dwMaxLength;
+    pRule->nMin = head.nMin;
+    pRule->nMax = head.nMax;
+    pRule->nDefault = head.nDefault;
+    at += sizeof head;
+    for (EDITFILTER &f : pRule->Filter) {
+        ZPDEDITFILTER zf;
+        if (!ReadZpdBlock(pFile, at, sizeof zf, &zf) || zf.cbChars > kMaxFilterBytes) {
+            FreeRule(pRule);
+            return NULL;
+        }
+        at += sizeof zf;
+        f.dwMode = zf.dwMode;
+        f.cbChars = zf.cbChars;
+        if (zf.cbChars) {
+            f.pChars = (BYTE *)GlobalAlloc(GPTR, zf.cbChars);
+            if (!f.pChars || !ReadZpdBlock(pFile, at, zf.cbChars, f.pChars)) {
+                FreeRule(pRule);
+                return NULL;
+            }
+        }
+        at += zf.cbChars;
+    }
+    if (!ReadZpdBlock(pFile, at, sizeof pRule->Typing, &pRule->Typing) ||
+        !ReadZpdBlock(pFile, at + sizeof pRule->Typing, sizeof pRule->Length, &pRule->Length)) {
+        FreeRule(pRule);
+        return NULL;
+    }
+    return pRule;
+}
+
+} // namespace
+
+const EDITKEYWORD *GetEditKeywords(void)
+{
+    return g_Keywords;
+}
+
+void LoadEditRules(ZPDFILE *pFile)
+{
+    FreeEditRules();
+    if (!pFile)
+        return;
+    for (EDITKEYWORD &k : g_Keywords) {
+        DWORD at = FindZpdSection(pFile, k.szKeyword);
+        if (at)
+            k.pRule = ReadRule(pFile, at);
+    }
+}
+
+void FreeEditRules(void)
+{
+    for (EDITKEYWORD &k : g_Keywords) {
+        FreeRule(k.pRule);
+        k.pRule = NULL;
+    }
+}
+
+const EDITRULE *FindEditRule(int nCtrlId)
+{
+    for (const EDITKEYWORD &k : g_Keywords)
+        if (k.nCtrlId == nCtrlId)
+            return k.pRule;
+    return NULL;
+}
+
+LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum)
+{
+    if (nValue == ZPD_NO_BOUND || (nUnitKind == 0 && nDispUnit == 0))
+        return nValue;
+    BOOL neg = nValue < 0;
+    long long a = neg ? -(long long)nValue : nValue, r;
+    // Rounding up the magnitude moves a negative value down: a minimum rounds
+    // its magnitude up when positive, down when negative; a maximum the other
+    // way.
+    BOOL up = bMinimum != neg;
+    switch (nDispUnit) {
+    case 1: r = (a + 5) / 10; break;
+    case 2: r = a; break;
+    case 3: r = up ? (a * 100 + 253) / 254 : a * 100 / 254; break;
+    case 4: r = up ? (a * 1000 + 253) / 254 : a * 1000 / 254; break;
+    default: r = a; break;
+    }
+    return (LONG)(neg ? -r : r);
+}
+
+void LimitEditText(HWND hDlg, void *, int nCtrlId, int nDefaultLimit)
+{
+    const EDITRULE *pRule = FindEditRule(nCtrlId);
+    if (pRule && pRule->dwKind == ZPD_EDIT_NUMBER)
+        return;
+    WPARAM limit = pRule ? (WPARAM)pRule->dwMaxLength : (WPARAM)nDefaultLimit;
+    SendDlgItemMessageW(hDlg, nCtrlId, EM_LIMITTEXT, limit, 0);
+}
+
+void SetEditRangeText(HWND hDlg, void *, int nEditId, int nUpDownId, int nLabelId, int nUnitKind, int nDispUnit)
+{
+    const EDITRULE *pRule = FindEditRule(nEditId);
+    if (!pRule)
+        return;
+    LONG lo = EditBoundToDisplay(pRule->nMin, nUnitKind, nDispUnit, TRUE);
+    LONG hi = EditBoundToDisplay(pRule->nMax, nUnitKind, nDispUnit, FALSE);
+    WCHAR loText[32], hiText[32];
+    DisplayText(lo, nDispUnit, loText, 32);
+    DisplayText(hi, nDispUnit, hiText, 32);
+    LPCWSTR unit = (nDispUnit == 1 || nDispUnit == 2) ? WSTR("mm ") : (nDispUnit == 3 || nDispUnit == 4) ? WSTR("inch ") : WSTR("");
+    size_t a = PdTextLen(loText, 32), b = PdTextLen(hiText, 32);
+    SendDlgItemMessageW(hDlg, nEditId, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
+    SendDlgItemMessageW(hDlg, nUpDownId, UDM_SETRANGE32, (WPARAM)lo, (LPARAM)hi);
+    WCHAR label[96];
+    wsprintfW(label, WSTR("%s[%s...%s]"), unit, loText, hiText);
+    SetDlgItemTextW(hDlg, nLabelId, label);
+}
+
+BOOL CheckEditOnChange(HWND hDlg, void *, int nCtrlId, int, int, int, int nLimit)
+{
+    const EDITRULE *pRule = FindEditRule(nCtrlId);
+    if (pRule && pRule->Typing.dwMode == ZPD_CHECK_FILTER)
+        CheckEditText(hDlg, pRule, nCtrlId, FALSE, 0, 0, nLimit);
+    return TRUE;
+}
+
+BOOL CheckEditNumOnChange(HWND hDlg, void *, int nCtrlId, int nUpDownId, int nUnitKind, int nDispUnit)
+{
+    const EDITRULE *pRule = FindEditRule(nCtrlId);
+    if (pRule && pRule->Typing.dwMode == ZPD_CHECK_FILTER)
+        CheckEditText(hDlg, pRule, nCtrlId, nUpDownId != 0, nUnitKind, nDispUnit, 16);
+    return TRUE;
+}
+
+BOOL CheckEditOnKillFocus(HWND hDlg, void *, int nCtrlId, int nUpDownId, int nUnitKind, int nDispUnit, int nLimit)
+{
+    const EDITRULE *pRule = FindEditRule(nCtrlId);
+    if (!pRule)
+        return TRUE;
+    BOOL bNumeric = nUpDownId != 0;
+    if (pRule->Length.dwMode == ZPD_CHECK_LENGTH && !CheckEditLength(hDlg, pRule, nCtrlId, bNumeric, nLimit))
+        return FALSE;
+    if (pRule->Typing.dwMode == ZPD_CHECK_RANGE)
+        return CheckEditText(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit, nLimit);
+    return ClampEditToRange(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit);
+}
+
+BOOL CheckTextByEditRule(LPCSTR pszKeyword, LPCWSTR pszText, int nMaxLength)
+{
+    if (!pszKeyword)
+        return TRUE;
+    const EDITRULE *pRule = NULL;
+    BOOL found = FALSE;
+    size_t n = PdTextLen(pszKeyword, 64);
+    for (const EDITKEYWORD &k : g_Keywords)
+        if (PdTextEqualI(k.szKeyword, PdTextLen(k.szKeyword, 64), pszKeyword, n)) {
+            pRule = k.pRule;
+            found = TRUE;
+            break;
+        }
+    if (!found || !pRule || pRule->Typing.dwMode == ZPD_CHECK_NONE)
+        return TRUE;
+    BOOL text = IsText(pRule);
+    size_t limit = text ? TextLimit(pRule, nMaxLength) : (size_t)kTextCch;
+    size_t minLength = text ? pRule->dwMinLength : 0;
+    FieldText t = MakeText(pszText, kTextCch);
+    if (!t.empty()) {
+        FieldText f = t;
+        if (ApplyEditFilters(pRule, f))
+            return FALSE;
+    }
+    if (pRule->dwKind == ZPD_EDIT_TEXTW)
+        return t.size() <= limit && t.size() >= minLength;
+    if (pRule->dwKind == ZPD_EDIT_TEXTA) {
+        size_t bytes = AnsiLength(t);
+        return bytes <= limit && bytes >= minLength;
+    }
+    return TRUE;
+}

@@ -1,0 +1,81 @@
+/* Input rules of the text and number fields of the pages and dialogs: which
+ * characters may be typed, how long a text may be, which numeric range is
+ * allowed and which messages explain a refusal.  The rules come from the
+ * description's value sections of the 32 field keywords, read once at
+ * process attach (LoadEditRules) and freed at detach (FreeEditRules).
+ *
+ * Numbers of the custom paper fields are held in tenths of a millimetre
+ * (unit kind 2) and shown in one of four display units: 1 whole
+ * millimetres, 2 tenths of a millimetre, 3 hundredths of an inch, 4
+ * thousandths of an inch.  Every other field passes unit kind 0 and display
+ * unit 0 and compares its value unchanged. */
+#pragma once
+#include "pdbase.h"
+#include "zpd/zpdfile.h"
+#include "zpd/zpdlayout.h"
+
+#define EDITRULE_KEYWORDS 32
+#define EDITRULE_FILTERS 4 /* letters, digits, symbols, double-byte characters */
+
+typedef struct tagEDITFILTER {
+    DWORD dwMode;  /* ZPD_FILTER_ALLOW, ZPD_FILTER_DENY, else no filter */
+    DWORD cbChars;
+    BYTE *pChars;  /* its own copy; two bytes a character in filter 3 */
+} EDITFILTER;
+
+typedef struct tagEDITRULE {
+    BYTE lead[24]; /* kept, not interpreted */
+    DWORD dwKind;  /* ZPD_EDIT_TEXTW, ZPD_EDIT_TEXTA, ZPD_EDIT_NUMBER */
+    DWORD dwMinLength;
+    DWORD dwMaxLength;
+    LONG nMin; /* ZPD_NO_BOUND: none */
+    LONG nMax;
+    LONG nDefault; /* kept, not interpreted */
+    EDITFILTER Filter[EDITRULE_FILTERS];
+    ZPDEDITCHECK Typing; /* ZPD_CHECK_FILTER, ZPD_CHECK_RANGE, ZPD_CHECK_NONE */
+    ZPDEDITCHECK Length; /* ZPD_CHECK_LENGTH */
+} EDITRULE;
+
+typedef struct tagEDITKEYWORD {
+    CHAR szKeyword[64];
+    int nCtrlId;
+    EDITRULE *pRule; /* null: the field has no rule */
+} EDITKEYWORD;
+
+/* The 32 keyword rows in their fixed order. */
+const EDITKEYWORD *GetEditKeywords(void);
+
+/* Start-up: the rule of every keyword whose section the open description
+ * has (rules already loaded are freed first).  Shut-down: frees them. */
+void LoadEditRules(ZPDFILE *pFile);
+void FreeEditRules(void);
+
+/* The rule of the first keyword row of that edit control, or null. */
+const EDITRULE *FindEditRule(int nCtrlId);
+
+/* EM_LIMITTEXT: the rule's maximum length, the default without a rule,
+ * nothing for a number rule. */
+void LimitEditText(HWND hDlg, void *pCtx, int nCtrlId, int nDefaultLimit);
+/* The range of a number field in its display unit: the edit's text limit,
+ * the up-down control's range and the label "<unit>[<min>...<max>]". */
+void SetEditRangeText(HWND hDlg, void *pCtx, int nEditId, int nUpDownId, int nLabelId, int nUnitKind,
+                      int nDispUnit);
+/* EN_CHANGE of a text field: filters and cuts when the rule asks for it
+ * while typing.  TRUE. */
+BOOL CheckEditOnChange(HWND hDlg, void *pCtx, int nCtrlId, int nReserved1, int nReserved2, int nReserved3,
+                       int nLimit);
+/* EN_CHANGE of a number field with a unit.  TRUE. */
+BOOL CheckEditNumOnChange(HWND hDlg, void *pCtx, int nCtrlId, int nUpDownId, int nUnitKind, int nDispUnit);
+/* Leaving a field (and before OK): FALSE when it was refused (a warning was
+ * shown and the focus is back in the field); a number out of its range is
+ * put back to the nearest bound when the rule does not warn. */
+BOOL CheckEditOnKillFocus(HWND hDlg, void *pCtx, int nCtrlId, int nUpDownId, int nUnitKind, int nDispUnit,
+                          int nLimit);
+/* The settings import: TRUE when the text suits the field of that keyword
+ * (keywords compare whole, letter case ignored; no rule: TRUE). */
+BOOL CheckTextByEditRule(LPCSTR pszKeyword, LPCWSTR pszText, int nMaxLength);
+
+/* A rule's bound (tenths of a millimetre with unit kind 2) in the display
+ * unit, rounded inwards for units 3 and 4 (a minimum never below, a maximum
+ * never above the true bound); ZPD_NO_BOUND stays. */
+LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum);
