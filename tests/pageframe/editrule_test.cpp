@@ -110,18 +110,14 @@ protected:
         ASSERT_FALSE(rules_.empty());
         ZPDFILE f;
         ZpdAttachBuffer(&f, rules_.data(), (DWORD)rules_.size());
-        // The test description's messages take the place of the sample's.
+        // The test description's messages and edit rules take the place of
+        // the sample's.
         AllocMessageTables(ui_);
+        FreeEditRules(ui_->pEditKeys);
         LoadDeviceZpdFile(&f, &model_, ui_);
-        LoadEditRules(&f);
         tmpl_ = BuildTemplate();
         g_use.clear();
         g_killFocus.clear();
-    }
-    void TearDown() override
-    {
-        FreeEditRules();
-        PageFrameTest::TearDown();
     }
     // Opens the dialog and runs f on it; OK ends it.
     void WithDialog(std::function<void(HWND)> f)
@@ -363,16 +359,16 @@ TEST_F(EditRuleTest, ImportCheck)
 TEST_F(EditRuleTest, RulesOfTheDescriptionAndNoneWithout)
 {
     int withRule = 0;
-    for (int i = 0; i < EDITRULE_KEYWORDS; i++)
-        withRule += GetEditKeywords()[i].pRule != nullptr;
+    for (const EDITKEYROW *k = ui_->pEditKeys; k && k->szKeyword[0]; k++)
+        withRule += k->pRule != nullptr;
     EXPECT_EQ(withRule, 8);
     const EDITRULE *r = FindEditRule(2027);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->dwKind, (DWORD)ZPD_EDIT_TEXTA);
-    EXPECT_EQ(r->Length.dwMode, (DWORD)ZPD_CHECK_LENGTH);
-    EXPECT_EQ(r->Filter[1].dwMode, 0u);
-    EXPECT_EQ(r->Filter[0].dwMode, (DWORD)ZPD_FILTER_ALLOW);
-    EXPECT_EQ(r->Filter[0].cbChars, 0u);
+    EXPECT_EQ(r->head.dwKind, (DWORD)ZPD_EDIT_TEXTA);
+    EXPECT_EQ(r->length.dwMode, (DWORD)ZPD_CHECK_LENGTH);
+    EXPECT_EQ(r->filter[1].dwMode, 0u);
+    EXPECT_EQ(r->filter[0].dwMode, (DWORD)ZPD_FILTER_ALLOW);
+    EXPECT_EQ(r->filter[0].cbChars, 0u);
     EXPECT_EQ(FindEditRule(1678), nullptr); // WM_String: no section
     EXPECT_EQ(FindEditRule(4242), nullptr);
 
@@ -381,15 +377,15 @@ TEST_F(EditRuleTest, RulesOfTheDescriptionAndNoneWithout)
     std::vector<BYTE> sample = ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
     ZPDFILE f;
     ZpdAttachBuffer(&f, sample.data(), (DWORD)sample.size());
-    LoadEditRules(&f);
+    LoadEditRules(&f, ui_->pEditKeys);
     EXPECT_NE(FindEditRule(1011), nullptr);
     DWORD at = FindZpdSection(&f, "SecPassword");
     ASSERT_NE(at, 0u);
     std::vector<BYTE> cut(sample.begin(), sample.begin() + at + 100);
     ZpdAttachBuffer(&f, cut.data(), (DWORD)cut.size());
-    LoadEditRules(&f);
+    LoadEditRules(&f, ui_->pEditKeys);
     EXPECT_EQ(FindEditRule(2027), nullptr);
-    FreeEditRules();
+    FreeEditRules(ui_->pEditKeys);
     EXPECT_EQ(FindEditRule(1011), nullptr);
 }
 

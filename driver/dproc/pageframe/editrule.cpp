@@ -3,6 +3,8 @@
 #include "pageframe/editrule.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>
@@ -10,26 +12,7 @@
 
 namespace {
 
-EDITKEYWORD g_Keywords[EDITRULE_KEYWORDS] = {
-    {"Paper_Name", 1553, NULL},         {"UserPaper_Width", 1555, NULL},
-    {"UserPaper_Length", 1559, NULL},   {"Copies", 1011, NULL},
-    {"SecurePrintId", 1424, NULL},      {"SecPassword", 2027, NULL},
-    {"BoxFileName", 1421, NULL},        {"BoxNum", 1419, NULL},
-    {"BindShift_Front", 1362, NULL},    {"BindShift_Back", 1365, NULL},
-    {"ImgShiftPrn_FrontH", 1258, NULL}, {"ImgShiftPrn_FrontV", 1269, NULL},
-    {"ImgShiftPrn_BackH", 1265, NULL},  {"ImgShiftPrn_BackV", 1363, NULL},
-    {"OvlForm_FileName", 1572, NULL},   {"PBSpinWidth", 2319, NULL},
-    {"RecipientUserName", 1874, NULL},  {"RecipientPassword", 2028, NULL},
-    {"DepartmentName", 1870, NULL},     {"DepartmentPassword", 2029, NULL},
-    {"PerPageEditListName", 1626, NULL}, {"PerPageNumber", 1614, NULL},
-    {"PerPageCaption", 1146, NULL},     {"WM_String", 1678, NULL},
-    {"SaveEasy_Name", 1901, NULL},      {"SaveEasy_Comment", 1906, NULL},
-    {"DestPrinterName", 1857, NULL},    {"EncryptionKey_op", 2188, NULL},
-    {"Prof_FileName", 1543, NULL},      {"Prof_ProfName", 1545, NULL},
-    {"OvlForm_FormName", 1574, NULL},   {"TABImageShiftValue", 2325, NULL},
-};
 
-const DWORD kMaxFilterBytes = 4096; // a filter longer than this is damaged
 const int kTextCch = 1024;          // the longest text a field is read with
 
 // One character of a field with its ANSI form: a code unit up to 0xFF is
@@ -123,8 +106,8 @@ BOOL FilterHas(const EDITFILTER &f, const FieldChar &c, int cls)
 int ApplyEditFilters(const EDITRULE *pRule, FieldText &t)
 {
     int removed = 0;
-    for (int k = 0; k < EDITRULE_FILTERS; k++) {
-        const EDITFILTER &f = pRule->Filter[k];
+    for (int k = 0; k < 4; k++) {
+        const EDITFILTER &f = pRule->filter[k];
         if (f.dwMode != ZPD_FILTER_ALLOW && f.dwMode != ZPD_FILTER_DENY)
             continue;
         for (size_t i = 0; i < t.size();) {
@@ -183,8 +166,8 @@ LONG ParseDisplay(LPCWSTR p, int nDispUnit)
 
 BOOL InRange(const EDITRULE *pRule, LONG v, int nUnitKind, int nDispUnit)
 {
-    LONG lo = EditBoundToDisplay(pRule->nMin, nUnitKind, nDispUnit, TRUE);
-    LONG hi = EditBoundToDisplay(pRule->nMax, nUnitKind, nDispUnit, FALSE);
+    LONG lo = EditBoundToDisplay(pRule->head.nMin, nUnitKind, nDispUnit, TRUE);
+    LONG hi = EditBoundToDisplay(pRule->head.nMax, nUnitKind, nDispUnit, FALSE);
     if (lo != ZPD_NO_BOUND && v < lo)
         return FALSE;
     if (hi != ZPD_NO_BOUND && v > hi)
@@ -243,10 +226,10 @@ void RefocusField(HWND hDlg, int nCtrlId)
 void ShowEditRangeWarning(HWND hDlg, const EDITRULE *pRule, int nCtrlId, int nUnitKind, int nDispUnit)
 {
     WCHAR lo[32], hi[32];
-    WarningBoundText(pRule->nMin, nUnitKind, nDispUnit, TRUE, lo, 32);
-    WarningBoundText(pRule->nMax, nUnitKind, nDispUnit, FALSE, hi, 32);
-    int format = (int)(nDispUnit == 3 || nDispUnit == 4 ? pRule->Typing.dwFormat2 : pRule->Typing.dwFormat1);
-    MyMessageBoxStr(hDlg, (int)pRule->Typing.dwCaption, (int)pRule->Typing.dwText, format, MB_ICONWARNING, lo, hi);
+    WarningBoundText(pRule->head.nMin, nUnitKind, nDispUnit, TRUE, lo, 32);
+    WarningBoundText(pRule->head.nMax, nUnitKind, nDispUnit, FALSE, hi, 32);
+    int format = (int)(nDispUnit == 3 || nDispUnit == 4 ? pRule->typing.dwFormat2 : pRule->typing.dwFormat1);
+    MyMessageBoxStr(hDlg, (int)pRule->typing.dwCaption, (int)pRule->typing.dwText, format, MB_ICONWARNING, lo, hi);
     RefocusField(hDlg, nCtrlId);
 }
 
@@ -277,31 +260,31 @@ void WriteField(HWND hItem, const FieldText &t, DWORD selStart, DWORD selEnd)
 size_t TextLimit(const EDITRULE *pRule, int nLimit)
 {
     size_t limit = nLimit > 0 ? (size_t)nLimit : (size_t)kTextCch;
-    if (pRule->dwMaxLength > 0 && pRule->dwMaxLength < limit)
-        limit = pRule->dwMaxLength;
+    if (pRule->head.dwMaxLength > 0 && pRule->head.dwMaxLength < limit)
+        limit = pRule->head.dwMaxLength;
     return limit;
 }
 
 BOOL IsText(const EDITRULE *pRule)
 {
-    return pRule->dwKind == ZPD_EDIT_TEXTW || pRule->dwKind == ZPD_EDIT_TEXTA;
+    return pRule->head.dwKind == ZPD_EDIT_TEXTW || pRule->head.dwKind == ZPD_EDIT_TEXTA;
 }
 
 BOOL CheckEditText(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nUnitKind, int nDispUnit,
                    int nLimit)
 {
-    if (!pRule || pRule->Typing.dwMode == ZPD_CHECK_NONE)
+    if (!pRule || pRule->typing.dwMode == ZPD_CHECK_NONE)
         return TRUE;
     HWND hItem = GetDlgItem(hDlg, nCtrlId);
     if (!hItem)
         return TRUE;
     BOOL text = IsText(pRule);
     size_t limit = text ? TextLimit(pRule, nLimit) : (size_t)kTextCch;
-    DWORD minLength = text ? pRule->dwMinLength : 0;
+    DWORD minLength = text ? pRule->head.dwMinLength : 0;
     FieldState s;
     ReadField(hItem, s);
     FieldText t = MakeText(s.text, kTextCch);
-    DWORD mode = pRule->Typing.dwMode;
+    DWORD mode = pRule->typing.dwMode;
     if (!t.empty()) {
         FieldText f = t;
         int removed = ApplyEditFilters(pRule, f);
@@ -326,10 +309,10 @@ BOOL CheckEditText(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric,
         ShowEditRangeWarning(hDlg, pRule, nCtrlId, nUnitKind, nDispUnit);
         return FALSE;
     }
-    if (pRule->dwKind == ZPD_EDIT_TEXTW && t.size() > limit) {
+    if (pRule->head.dwKind == ZPD_EDIT_TEXTW && t.size() > limit) {
         t.resize(limit);
         WriteField(hItem, t, s.selStart, s.selEnd);
-    } else if (pRule->dwKind == ZPD_EDIT_TEXTA && AnsiLength(t) > limit) {
+    } else if (pRule->head.dwKind == ZPD_EDIT_TEXTA && AnsiLength(t) > limit) {
         size_t bytes = 0, keep = 0;
         while (keep < t.size() && bytes + (size_t)t[keep].nb <= limit)
             bytes += (size_t)t[keep++].nb;
@@ -343,7 +326,7 @@ BOOL CheckEditText(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric,
 // that bound, written in the display unit.  Always accepts.
 BOOL ClampEditToRange(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nUnitKind, int nDispUnit)
 {
-    if (pRule->Typing.dwMode == ZPD_CHECK_NONE)
+    if (pRule->typing.dwMode == ZPD_CHECK_NONE)
         return TRUE;
     HWND hItem = GetDlgItem(hDlg, nCtrlId);
     if (!hItem)
@@ -357,8 +340,8 @@ BOOL ClampEditToRange(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumer
     if (ApplyEditFilters(pRule, f) || (!bNumeric && !AllDigits(t)))
         return TRUE;
     LONG v = ParseDisplay(s.text, nDispUnit);
-    LONG lo = EditBoundToDisplay(pRule->nMin, nUnitKind, nDispUnit, TRUE);
-    LONG hi = EditBoundToDisplay(pRule->nMax, nUnitKind, nDispUnit, FALSE);
+    LONG lo = EditBoundToDisplay(pRule->head.nMin, nUnitKind, nDispUnit, TRUE);
+    LONG hi = EditBoundToDisplay(pRule->head.nMax, nUnitKind, nDispUnit, FALSE);
     LONG target;
     if (lo != ZPD_NO_BOUND && v < lo)
         target = lo;
@@ -375,114 +358,44 @@ BOOL ClampEditToRange(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumer
 
 BOOL CheckEditLength(HWND hDlg, const EDITRULE *pRule, int nCtrlId, BOOL bNumeric, int nLimit)
 {
-    if (pRule->Typing.dwMode == ZPD_CHECK_NONE || !IsText(pRule) || bNumeric)
+    if (pRule->typing.dwMode == ZPD_CHECK_NONE || !IsText(pRule) || bNumeric)
         return TRUE;
-    if (pRule->nMin != ZPD_NO_BOUND && pRule->nMax != ZPD_NO_BOUND)
+    if (pRule->head.nMin != ZPD_NO_BOUND && pRule->head.nMax != ZPD_NO_BOUND)
         return TRUE;
     HWND hItem = GetDlgItem(hDlg, nCtrlId);
     if (!hItem)
         return TRUE;
     size_t limit = TextLimit(pRule, nLimit);
-    size_t minLength = pRule->dwMaxLength ? pRule->dwMinLength : 0;
+    size_t minLength = pRule->head.dwMaxLength ? pRule->head.dwMinLength : 0;
     FieldState s;
     ReadField(hItem, s);
     FieldText t = MakeText(s.text, kTextCch);
-    size_t length = pRule->dwKind == ZPD_EDIT_TEXTA ? AnsiLength(t) : t.size();
+    size_t length = pRule->head.dwKind == ZPD_EDIT_TEXTA ? AnsiLength(t) : t.size();
     if (length >= minLength && length <= limit)
         return TRUE;
-    int extra = pRule->Length.dwCaption ? (int)pRule->Length.dwFormat1 : 0;
-    MyMessageBox(hDlg, (int)pRule->Length.dwCaption, (int)pRule->Length.dwText, extra, MB_ICONWARNING,
+    int extra = pRule->length.dwCaption ? (int)pRule->length.dwFormat1 : 0;
+    MyMessageBox(hDlg, (int)pRule->length.dwCaption, (int)pRule->length.dwText, extra, MB_ICONWARNING,
                  (DWORD)minLength, (DWORD)limit);
     RefocusField(hDlg, nCtrlId);
     return FALSE;
 }
 
-void FreeRule(EDITRULE *pRule)
-{
-    if (!pRule)
-        return;
-    for (EDITFILTER &f : pRule->Filter)
-        if (f.pChars)
-            GlobalFree(f.pChars);
-    GlobalFree(pRule);
-}
+} // namespace
 
-EDITRULE *ReadRule(ZPDFILE *pFile, DWORD dwSection)
+namespace {
+
+// The edit keyword table of the module's model, or null before it is built.
+const EDITKEYROW *EditKeys(void)
 {
-    ZPDEDITRULEHEAD head;
-    DWORD at = dwSection + 64;
-    if (!ReadZpdBlock(pFile, at, sizeof head, &head))
-        return NULL;
-    EDITRULE *pRule = (EDITRULE *)GlobalAlloc(GPTR, sizeof(EDITRULE));
-    if (!pRule)
-        return NULL;
-    memcpy(pRule->lead, head.lead, sizeof pRule->lead);
-    pRule->dwKind = head.dwKind;
-    pRule->dwMinLength = head.dwMinLength;
-    pRule->dwMaxLength = head.dwMaxLength;
-    pRule->nMin = head.nMin;
-    pRule->nMax = head.nMax;
-    pRule->nDefault = head.nDefault;
-    at += sizeof head;
-    for (EDITFILTER &f : pRule->Filter) {
-        ZPDEDITFILTER zf;
-        if (!ReadZpdBlock(pFile, at, sizeof zf, &zf) || zf.cbChars > kMaxFilterBytes) {
-            FreeRule(pRule);
-            return NULL;
-        }
-        at += sizeof zf;
-        f.dwMode = zf.dwMode;
-        f.cbChars = zf.cbChars;
-        if (zf.cbChars) {
-            f.pChars = (BYTE *)GlobalAlloc(GPTR, zf.cbChars);
-            if (!f.pChars || !ReadZpdBlock(pFile, at, zf.cbChars, f.pChars)) {
-                FreeRule(pRule);
-                return NULL;
-            }
-        }
-        at += zf.cbChars;
-    }
-    if (!ReadZpdBlock(pFile, at, sizeof pRule->Typing, &pRule->Typing) ||
-        !ReadZpdBlock(pFile, at + sizeof pRule->Typing, sizeof pRule->Length, &pRule->Length)) {
-        FreeRule(pRule);
-        return NULL;
-    }
-    return pRule;
+    PDUIMODEL *ui = PdModule()->pUi;
+    return ui ? ui->pEditKeys : NULL;
 }
 
 } // namespace
 
-const EDITKEYWORD *GetEditKeywords(void)
-{
-    return g_Keywords;
-}
-
-void LoadEditRules(ZPDFILE *pFile)
-{
-    FreeEditRules();
-    if (!pFile)
-        return;
-    for (EDITKEYWORD &k : g_Keywords) {
-        DWORD at = FindZpdSection(pFile, k.szKeyword);
-        if (at)
-            k.pRule = ReadRule(pFile, at);
-    }
-}
-
-void FreeEditRules(void)
-{
-    for (EDITKEYWORD &k : g_Keywords) {
-        FreeRule(k.pRule);
-        k.pRule = NULL;
-    }
-}
-
 const EDITRULE *FindEditRule(int nCtrlId)
 {
-    for (const EDITKEYWORD &k : g_Keywords)
-        if (k.nCtrlId == nCtrlId)
-            return k.pRule;
-    return NULL;
+    return FindEditRuleIn(EditKeys(), nCtrlId);
 }
 
 LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum)
@@ -508,9 +421,9 @@ LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum
 void LimitEditText(HWND hDlg, void *, int nCtrlId, int nDefaultLimit)
 {
     const EDITRULE *pRule = FindEditRule(nCtrlId);
-    if (pRule && pRule->dwKind == ZPD_EDIT_NUMBER)
+    if (pRule && pRule->head.dwKind == ZPD_EDIT_NUMBER)
         return;
-    WPARAM limit = pRule ? (WPARAM)pRule->dwMaxLength : (WPARAM)nDefaultLimit;
+    WPARAM limit = pRule ? (WPARAM)pRule->head.dwMaxLength : (WPARAM)nDefaultLimit;
     SendDlgItemMessageW(hDlg, nCtrlId, EM_LIMITTEXT, limit, 0);
 }
 
@@ -519,8 +432,8 @@ void SetEditRangeText(HWND hDlg, void *, int nEditId, int nUpDownId, int nLabelI
     const EDITRULE *pRule = FindEditRule(nEditId);
     if (!pRule)
         return;
-    LONG lo = EditBoundToDisplay(pRule->nMin, nUnitKind, nDispUnit, TRUE);
-    LONG hi = EditBoundToDisplay(pRule->nMax, nUnitKind, nDispUnit, FALSE);
+    LONG lo = EditBoundToDisplay(pRule->head.nMin, nUnitKind, nDispUnit, TRUE);
+    LONG hi = EditBoundToDisplay(pRule->head.nMax, nUnitKind, nDispUnit, FALSE);
     WCHAR loText[32], hiText[32];
     DisplayText(lo, nDispUnit, loText, 32);
     DisplayText(hi, nDispUnit, hiText, 32);
@@ -536,7 +449,7 @@ void SetEditRangeText(HWND hDlg, void *, int nEditId, int nUpDownId, int nLabelI
 BOOL CheckEditOnChange(HWND hDlg, void *, int nCtrlId, int, int, int, int nLimit)
 {
     const EDITRULE *pRule = FindEditRule(nCtrlId);
-    if (pRule && pRule->Typing.dwMode == ZPD_CHECK_FILTER)
+    if (pRule && pRule->typing.dwMode == ZPD_CHECK_FILTER)
         CheckEditText(hDlg, pRule, nCtrlId, FALSE, 0, 0, nLimit);
     return TRUE;
 }
@@ -544,7 +457,7 @@ BOOL CheckEditOnChange(HWND hDlg, void *, int nCtrlId, int, int, int, int nLimit
 BOOL CheckEditNumOnChange(HWND hDlg, void *, int nCtrlId, int nUpDownId, int nUnitKind, int nDispUnit)
 {
     const EDITRULE *pRule = FindEditRule(nCtrlId);
-    if (pRule && pRule->Typing.dwMode == ZPD_CHECK_FILTER)
+    if (pRule && pRule->typing.dwMode == ZPD_CHECK_FILTER)
         CheckEditText(hDlg, pRule, nCtrlId, nUpDownId != 0, nUnitKind, nDispUnit, 16);
     return TRUE;
 }
@@ -555,9 +468,9 @@ BOOL CheckEditOnKillFocus(HWND hDlg, void *, int nCtrlId, int nUpDownId, int nUn
     if (!pRule)
         return TRUE;
     BOOL bNumeric = nUpDownId != 0;
-    if (pRule->Length.dwMode == ZPD_CHECK_LENGTH && !CheckEditLength(hDlg, pRule, nCtrlId, bNumeric, nLimit))
+    if (pRule->length.dwMode == ZPD_CHECK_LENGTH && !CheckEditLength(hDlg, pRule, nCtrlId, bNumeric, nLimit))
         return FALSE;
-    if (pRule->Typing.dwMode == ZPD_CHECK_RANGE)
+    if (pRule->typing.dwMode == ZPD_CHECK_RANGE)
         return CheckEditText(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit, nLimit);
     return ClampEditToRange(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit);
 }
@@ -569,26 +482,26 @@ BOOL CheckTextByEditRule(LPCSTR pszKeyword, LPCWSTR pszText, int nMaxLength)
     const EDITRULE *pRule = NULL;
     BOOL found = FALSE;
     size_t n = PdTextLen(pszKeyword, 64);
-    for (const EDITKEYWORD &k : g_Keywords)
-        if (PdTextEqualI(k.szKeyword, PdTextLen(k.szKeyword, 64), pszKeyword, n)) {
-            pRule = k.pRule;
+    for (const EDITKEYROW *k = EditKeys(); k && k->szKeyword[0]; k++)
+        if (PdTextEqualI(k->szKeyword, PdTextLen(k->szKeyword, 64), pszKeyword, n)) {
+            pRule = k->pRule;
             found = TRUE;
             break;
         }
-    if (!found || !pRule || pRule->Typing.dwMode == ZPD_CHECK_NONE)
+    if (!found || !pRule || pRule->typing.dwMode == ZPD_CHECK_NONE)
         return TRUE;
     BOOL text = IsText(pRule);
     size_t limit = text ? TextLimit(pRule, nMaxLength) : (size_t)kTextCch;
-    size_t minLength = text ? pRule->dwMinLength : 0;
+    size_t minLength = text ? pRule->head.dwMinLength : 0;
     FieldText t = MakeText(pszText, kTextCch);
     if (!t.empty()) {
         FieldText f = t;
         if (ApplyEditFilters(pRule, f))
             return FALSE;
     }
-    if (pRule->dwKind == ZPD_EDIT_TEXTW)
+    if (pRule->head.dwKind == ZPD_EDIT_TEXTW)
         return t.size() <= limit && t.size() >= minLength;
-    if (pRule->dwKind == ZPD_EDIT_TEXTA) {
+    if (pRule->head.dwKind == ZPD_EDIT_TEXTA) {
         size_t bytes = AnsiLength(t);
         return bytes <= limit && bytes >= minLength;
     }

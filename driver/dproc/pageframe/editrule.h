@@ -2,7 +2,7 @@
  * characters may be typed, how long a text may be, which numeric range is
  * allowed and which messages explain a refusal.  The rules come from the
  * description's value sections of the 32 field keywords, read once at
- * process attach (LoadEditRules) and freed at detach (FreeEditRules).
+ * process attach into the model and freed at detach.
  *
  * Numbers of the custom paper fields are held in tenths of a millimetre
  * (unit kind 2) and shown in one of four display units: 1 whole
@@ -13,44 +13,12 @@
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
 #include "zpd/zpdlayout.h"
+#include "model/editrules.h"
 
-#define EDITRULE_KEYWORDS 32
-#define EDITRULE_FILTERS 4 /* letters, digits, symbols, double-byte characters */
-
-typedef struct tagEDITFILTER {
-    DWORD dwMode;  /* ZPD_FILTER_ALLOW, ZPD_FILTER_DENY, else no filter */
-    DWORD cbChars;
-    BYTE *pChars;  /* its own copy; two bytes a character in filter 3 */
-} EDITFILTER;
-
-typedef struct tagEDITRULE {
-    BYTE lead[24]; /* kept, not interpreted */
-    DWORD dwKind;  /* ZPD_EDIT_TEXTW, ZPD_EDIT_TEXTA, ZPD_EDIT_NUMBER */
-    DWORD dwMinLength;
-    DWORD dwMaxLength;
-    LONG nMin; /* ZPD_NO_BOUND: none */
-    LONG nMax;
-    LONG nDefault; /* kept, not interpreted */
-    EDITFILTER Filter[EDITRULE_FILTERS];
-    ZPDEDITCHECK Typing; /* ZPD_CHECK_FILTER, ZPD_CHECK_RANGE, ZPD_CHECK_NONE */
-    ZPDEDITCHECK Length; /* ZPD_CHECK_LENGTH */
-} EDITRULE;
-
-typedef struct tagEDITKEYWORD {
-    CHAR szKeyword[64];
-    int nCtrlId;
-    EDITRULE *pRule; /* null: the field has no rule */
-} EDITKEYWORD;
-
-/* The 32 keyword rows in their fixed order. */
-const EDITKEYWORD *GetEditKeywords(void);
-
-/* Start-up: the rule of every keyword whose section the open description
- * has (rules already loaded are freed first).  Shut-down: frees them. */
-void LoadEditRules(ZPDFILE *pFile);
-void FreeEditRules(void);
-
-/* The rule of the first keyword row of that edit control, or null. */
+/* The rules themselves are the model's: read with the description at
+ * process attach into the edit keyword table (model/editrules.h). */
+/* The rule of the first keyword row of that edit control in the module's
+ * model, or null. */
 const EDITRULE *FindEditRule(int nCtrlId);
 
 /* EM_LIMITTEXT: the rule's maximum length, the default without a rule,
