@@ -11,7 +11,6 @@
 
 namespace {
 
-typedef BOOL(WINAPI *PFN_GetFormFileName)(FORMNAMEPARAM *pParam);
 
 const WCHAR kFormCount[] = WSTR("FormCount");
 
@@ -135,8 +134,9 @@ BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem)
     RegCloseKey(hKey);
     hKey = NULL;
 
-    HMODULE ui = LoadUIProc();
-    PFN_GetFormFileName ask = ui ? (PFN_GetFormFileName)(void *)GetProcAddress(ui, "GetFormFileName") : NULL;
+    PduiprocFormApi form;
+    PdIfaceBindLoaded(&form, LoadUIProc());
+    PFN_GetFormFileName ask = form.GetFormFileName;
     if (!ask)
         return FALSE;
     FORMNAMEPARAM *param = (FORMNAMEPARAM *)LocalAlloc(LPTR, sizeof(FORMNAMEPARAM));

@@ -16,17 +16,13 @@
 
 namespace {
 
-typedef INT_PTR(WINAPI *PFN_Popup)(AUTHPOPUPPARAM *pParam);
-typedef BYTE *(WINAPI *PFN_StartupAndGetAuth)(HANDLE hPrinter, LPCSTR pszAddress);
-typedef LONG(WINAPI *PFN_GetAuthType)(BYTE *pSession);
-typedef void(WINAPI *PFN_Cleanup)(BYTE *pSession);
-typedef BYTE *(WINAPI *PFN_HiddenConnect)(HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, LONG nFlag);
-typedef void(WINAPI *PFN_GetEncryption)(LONG nReserved, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption,
-                                        OEMDEV *pOem, INT *pOk, BYTE *pRecord);
-
-template <class F> F Proc(HMODULE h, const char *name)
+// The login exports of PDUIPROC, looked up in its load each time they are
+// needed.
+PduiprocLoginApi LoginApi(HMODULE ui)
 {
-    return h ? (F)(void *)GetProcAddress(h, name) : (F)NULL;
+    PduiprocLoginApi api;
+    PdIfaceBindLoaded(&api, ui);
+    return api;
 }
 
 // A text of the login-result table ("" when the description gave none).
@@ -87,9 +83,10 @@ BOOL GetDeviceAuthType(HMODULE ui, HANDLE hPrinter, LPCSTR pszAddress, LONG *pnT
 {
     if (!pszAddress || !*pszAddress)
         return FALSE;
-    PFN_StartupAndGetAuth start = Proc<PFN_StartupAndGetAuth>(ui, "LAPI_StartupAndGetAuth");
-    PFN_Cleanup cleanup = Proc<PFN_Cleanup>(ui, "LAPI_Cleanup");
-    PFN_GetAuthType type = Proc<PFN_GetAuthType>(ui, "LAPI_GetAuthType");
+    PduiprocLoginApi api = LoginApi(ui);
+    PFN_LAPI_StartupAndGetAuth start = api.LAPI_StartupAndGetAuth;
+    PFN_LAPI_Cleanup cleanup = api.LAPI_Cleanup;
+    PFN_LAPI_GetAuthType type = api.LAPI_GetAuthType;
     if (!start || !cleanup || !type)
         return FALSE;
     BYTE *s = start(hPrinter, pszAddress);
@@ -112,8 +109,9 @@ LONG VerifyDevLogin(HMODULE ui, HANDLE hPrinter, LPCSTR pszAddress, const OEMDEV
         pszDetail[0] = 0;
     if (!pszAddress || !*pszAddress)
         return 1;
-    PFN_HiddenConnect connect = Proc<PFN_HiddenConnect>(ui, "LAPI_Hidden_StartupAndConnect");
-    PFN_Cleanup cleanup = Proc<PFN_Cleanup>(ui, "LAPI_Cleanup");
+    PduiprocLoginApi api = LoginApi(ui);
+    PFN_LAPI_Hidden_StartupAndConnect connect = api.LAPI_Hidden_StartupAndConnect;
+    PFN_LAPI_Cleanup cleanup = api.LAPI_Cleanup;
     if (!connect || !cleanup)
         return 1;
     BYTE *s = connect(hPrinter, pOem, pszAddress, 0);
@@ -157,8 +155,9 @@ INT PrintTimeAuthentication(const FEATURESET *pfs, DEVOPTION *pdo, const DEVOPTI
     CHAR detail[260];
     if (pdo->nPopupAuthenticDlg) {
         for (;;) {
-            PFN_Popup popup = Proc<PFN_Popup>(
-                ui, middleDlg ? "Popup_MiddleServerAuthenticDlg" : "Popup_UserAuthenticDlg");
+            PduiprocLoginApi api = LoginApi(ui);
+            PFN_Popup_UserAuthenticDlg popup =
+                middleDlg ? api.Popup_MiddleServerAuthenticDlg : api.Popup_UserAuthenticDlg;
             if (!popup || popup(&param) != 1)
                 return AUTH_CANCEL;
             if (!verify || !answered || middleDlg)
@@ -260,7 +259,7 @@ BOOL RefreshJobEncryption(HANDLE hPrinter, HDC hdc)
     const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
     HMODULE ui = LoadUIProc();
     BOOL stored = FALSE;
-    PFN_GetEncryption get = Proc<PFN_GetEncryption>(ui, "LAPI_GetEncryption");
+    PFN_LAPI_GetEncryption get = LoginApi(ui).LAPI_GetEncryption;
     if (ui && pfs && pfs->caps.bEncryptionKey && pdo->bAutoAcquisition && get) {
         CHAR address[260];
         GetLoginDevAddress(hPrinter, pdo, address);

@@ -80,12 +80,17 @@ struct Surface {
     const char *const *names;
     int count;
     // false: the module does not export its list yet; its .def may hold
-    // only names of the list.
+    // only names of its lists.
     bool exported;
 };
 
+// A module may have more than one list: its .def holds the names of all of
+// them, and all of each list it exports.
 const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocApi::Names(), PduiprocApi::kCount, true},
+    {"dproc/PDUIPROC.def", PduiprocSettingsFileApi::Names(), PduiprocSettingsFileApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, false},
     {"duicore/PDUICORE.def", PduicoreApi::Names(), PduicoreApi::kCount, true},
     {"drender/PDXLREND.def", PdxlrendApi::Names(), PdxlrendApi::kCount, true},
     {"ljpeg/PDJPEGLB.def", PdjpeglbApi::Names(), PdjpeglbApi::kCount, true},
@@ -99,7 +104,13 @@ TEST(SurfaceLists, EveryListIsItsModulesDefFile)
         SCOPED_TRACE(s.def);
         std::string text = ReadFile(std::string(PD_DRIVER_DIR) + "/" + s.def);
         ASSERT_FALSE(text.empty());
-        Difference d = Compare(s.names, s.count, DefExports(text));
+        std::set<std::string> def = DefExports(text);
+        Difference d = Compare(s.names, s.count, def);
+        // The names of the module's other lists are listed too.
+        for (const Surface &o : kSurfaces)
+            if (std::string(o.def) == s.def)
+                for (int i = 0; i < o.count; i++)
+                    d.onlyInDef.erase(o.names[i]);
         EXPECT_TRUE(d.onlyInDef.empty()) << "exported but not listed: " << Join(d.onlyInDef);
         if (s.exported) {
             EXPECT_TRUE(d.onlyInList.empty()) << "listed but not exported: " << Join(d.onlyInList);
@@ -215,6 +226,25 @@ TEST_F(SiblingBinding, AOneUseBindingFreesItsLoad)
         EXPECT_EQ(same->hModule, font->hModule);
     }
     EXPECT_EQ(GetModuleHandleW(WSTR("PDXLFONT.DLL")), nullptr);
+}
+
+TEST_F(SiblingBinding, ABindingOfALoadedModuleLeavesTheLoadToItsOwner)
+{
+    PdSiblingCall<PdxlfontApi> owner(caller_);
+    ASSERT_TRUE((bool)owner);
+    PdSetExportAbsent(WSTR("PDXLFONT.DLL"), "GetXLFontCount", TRUE);
+    PdxlfontApi font;
+    PdIfaceBindLoaded(&font, owner->hModule);
+    EXPECT_EQ(font.hModule, nullptr);
+    EXPECT_EQ(font.missing, 1ull << 1);
+    EXPECT_EQ(font.GetXLFontData, owner->GetXLFontData);
+    PdIfaceFree(&font);
+    EXPECT_EQ(GetModuleHandleW(WSTR("PDXLFONT.DLL")), owner->hModule);
+
+    // No module: every pointer null and missing.
+    PdIfaceBindLoaded(&font, NULL);
+    EXPECT_EQ(font.missing, (1ull << PdxlfontApi::kCount) - 1);
+    EXPECT_EQ(font.GetXLFontData, nullptr);
 }
 
 } // namespace

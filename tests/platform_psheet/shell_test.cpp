@@ -58,8 +58,9 @@ TEST(ShellRecorders, EachCallIsLoggedWithItsArguments)
         EXPECT_EQ(expect[i].show, c.nShow);
         EXPECT_EQ(expect[i].command, c.nCommand);
         EXPECT_EQ(expect[i].data, c.dwData);
-        if (c.kind != PD_CREATE_PROCESS)
+        if (c.kind != PD_CREATE_PROCESS) {
             EXPECT_EQ(owner, c.hwnd);
+        }
     }
     EXPECT_FALSE(PdGetShellCall(4, nullptr));
 }

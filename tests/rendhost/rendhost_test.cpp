@@ -510,8 +510,9 @@ TEST_F(RenderHost, TheResidentFontsOfTheSettingsAnswerTheFontQueries)
         }
         EXPECT_EQ(names.size(), (size_t)n);
         EXPECT_EQ(names.count(u""), 0u);
-        if (n)
+        if (n) {
             EXPECT_GT(glyphSets, 0);
+        }
         // No font object, or a metrics buffer too small: nothing written.
         EXPECT_EQ(data(p, nullptr, QFD_MAXEXTENTS, 0, nullptr, nullptr, 0), (LONG)FD_ERROR);
         BYTE small[8] = {};
@@ -1454,8 +1455,9 @@ TEST_F(RenderReplay, ABookletPageIsPlacedWithItsOwnSettings)
     for (int k = 1; k <= 4; k++) {
         // The later pages stay portrait, as the first ones: they lie in
         // their cells as those do, only turned half round.
-        if (k == 3)
+        if (k == 3) {
             ASSERT_NO_FATAL_FAILURE(ResetTo(d, settings(1, 1)));
+        }
         ASSERT_TRUE(start(d.so));
         MarkPage(d, k);
         ASSERT_TRUE(send(d.so));
@@ -1511,8 +1513,9 @@ TEST_F(RenderReplay, AResetToTheSameSettingsMidJobLeavesTheSheetsAsTheyWere)
             Device d;
             ASSERT_NO_FATAL_FAILURE(Open(d, hPrinter, row.dm));
             for (int k = 1; k <= row.pages; k++) {
-                if (k == after + 1)
+                if (k == after + 1) {
                     ASSERT_NO_FATAL_FAILURE(ResetTo(d, row.dm));
+                }
                 ASSERT_TRUE(Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(d.so));
                 MarkPage(d, k);
                 ASSERT_TRUE(Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(d.so));

@@ -344,7 +344,9 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         ASSERT_NE(dlg, nullptr);
         WCHAR caption[128] = {};
         GetWindowTextW(dlg, caption, 128);
-        if (e.kind != "panel") EXPECT_EQ(std::u16string(caption), FromUtf8(e.caption));
+        if (e.kind != "panel") {
+            EXPECT_EQ(std::u16string(caption), FromUtf8(e.caption));
+        }
         RECT client;
         GetClientRect(dlg, &client);
         HFONT font = (HFONT)SendMessageW(dlg, WM_GETFONT, 0, 0);

@@ -13,6 +13,7 @@
 #include "control/escape.h"
 #include "control/jobseq.h"
 #include "control/xlcontrol.h"
+#include "iface/pduiproc_iface.h"
 #include "pdmodule.h"
 #include "userreg/credstore.h"
 #include "xlesc.h"
@@ -28,17 +29,6 @@
 #endif
 
 namespace {
-
-const WCHAR kUiProc[] = WSTR("PDUIPROC.DLL");
-
-// The settings-file functions of PDUIPROC: a result code 0..14 for
-// (printer name, settings-file path); the message text of a result code.
-typedef DWORD(WINAPI *PFN_SPRINSTFILE)(LPCSTR pszPrinter, LPCSTR pszPath);
-typedef LPCSTR(WINAPI *PFN_SPRINSTMSG)(DWORD dwCode);
-
-const char *const kSprinstNames[5] = {"SPRINST_SettingExport", "SPRINST_SettingImport",
-                                      "SPRINST_PersonalInfoImport", "SPRINST_DefaultSetting",
-                                      "SPRINST_GetErrorMsg"};
 
 bool IsSettingsFileCode(DWORD code)
 {
@@ -65,25 +55,16 @@ bool HasBlock(const void *pv, ULONG cb, ULONG cbMin)
 
 // ---- the settings-file bridge ----------------------------------------------------
 
-// PDUIPROC from this module's folder, loaded for one call and freed after it.
-class UiProc {
-public:
-    UiProc() : m_h(LoadSiblingLibrary(PdModuleHandle(), kUiProc)) {}
-    ~UiProc()
-    {
-        if (m_h)
-            FreeLibrary(m_h);
-    }
-    UiProc(const UiProc &) = delete;
-    UiProc &operator=(const UiProc &) = delete;
-    FARPROC Get(DWORD code) const
-    {
-        return m_h ? GetProcAddress(m_h, kSprinstNames[code - XLESC_SETTINGEXPORT]) : NULL;
-    }
+// PDUIPROC's settings-file functions from this module's folder, loaded for
+// one call and freed after it.
+typedef PdSiblingCall<PduiprocSettingsFileApi> UiProc;
 
-private:
-    HMODULE m_h;
-};
+// The function of a settings-file escape: the list is in the order of the
+// codes.
+FARPROC SettingsFileProc(const UiProc &ui, DWORD code)
+{
+    return PdIfaceSlot(ui.operator->(), (int)(code - XLESC_SETTINGEXPORT));
+}
 
 // One field of the settings-file input, cut inside its 4,096 bytes: the
 // sender need not end it with a zero.
@@ -98,11 +79,10 @@ ULONG SettingsFileEscape(DWORD code, ULONG cjIn, const void *pvIn, ULONG cjOut, 
     if (code == XLESC_GETERRORMSG) {
         if (!HasBlock(pvIn, cjIn, 4) || !HasBlock(pvOut, cjOut, 1))
             return 0;
-        UiProc ui;
-        PFN_SPRINSTMSG pfn = (PFN_SPRINSTMSG)(void *)ui.Get(code);
-        if (!pfn)
+        UiProc ui(PdModuleHandle());
+        if (!ui->SPRINST_GetErrorMsg)
             return 0;
-        LPCSTR psz = pfn(ReadU32(pvIn));
+        LPCSTR psz = ui->SPRINST_GetErrorMsg(ReadU32(pvIn));
         memset(pvOut, 0, cjOut);
         if (psz) {
             size_t n = strnlen(psz, cjOut - 1);
@@ -112,8 +92,14 @@ ULONG SettingsFileEscape(DWORD code, ULONG cjIn, const void *pvIn, ULONG cjOut, 
     }
     if (!HasBlock(pvIn, cjIn, XLESC_SETTINGS_IN) || !HasBlock(pvOut, cjOut, 4))
         return 0;
-    UiProc ui;
-    PFN_SPRINSTFILE pfn = (PFN_SPRINSTFILE)(void *)ui.Get(code);
+    UiProc ui(PdModuleHandle());
+    PFN_SPRINST_SettingExport pfn = NULL;   // the four file functions share one type
+    switch (code) {
+    case XLESC_SETTINGEXPORT: pfn = ui->SPRINST_SettingExport; break;
+    case XLESC_SETTINGIMPORT: pfn = ui->SPRINST_SettingImport; break;
+    case XLESC_PERSONALINFOIMPORT: pfn = ui->SPRINST_PersonalInfoImport; break;
+    case XLESC_DEFAULTSETTING: pfn = ui->SPRINST_DefaultSetting; break;
+    }
     if (!pfn)
         return 0;
     // The path first, the printer name behind it.
@@ -128,8 +114,8 @@ ULONG SettingsFileEscape(DWORD code, ULONG cjIn, const void *pvIn, ULONG cjOut, 
 // exports its function.
 ULONG SettingsFileSupported(DWORD code)
 {
-    UiProc ui;
-    return ui.Get(code) ? 1 : 0;
+    UiProc ui(PdModuleHandle());
+    return SettingsFileProc(ui, code) ? 1 : 0;
 }
 
 // ---- the job's byte sink ----------------------------------------------------------

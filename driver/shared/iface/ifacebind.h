@@ -62,6 +62,15 @@ template <class Api> BOOL PdIfaceBind(Api *api, HMODULE hCaller, LPCWSTR pszFile
     return api->hModule != NULL;
 }
 
+/* Fills *api from a module the caller has loaded already (null: every
+ * pointer null).  The record holds no load of its own: hModule stays null
+ * and PdIfaceFree frees nothing. */
+template <class Api> void PdIfaceBindLoaded(Api *api, HMODULE h)
+{
+    memset(api, 0, sizeof *api);
+    api->missing = PdBindExports(h, Api::Names(), Api::kCount, api);
+}
+
 /* Frees the load of PdIfaceBind and clears every pointer. */
 template <class Api> void PdIfaceFree(Api *api)
 {

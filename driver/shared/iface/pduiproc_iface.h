@@ -36,3 +36,40 @@ struct tagCTRLTEXTTABLE;
 
 PD_IFACE_DECLARE(PDUIPROC_EXPORTS)
 PD_IFACE_BINDER(PduiprocApi, PDUIPROC_EXPORTS, WSTR("PDUIPROC.DLL"))
+
+/* Exports PDUIPROC does not have yet, each group bound on its own from the
+ * same module (every pointer null until PDUIPROC exports it): the
+ * settings-file functions behind the renderer's settings-file escapes (in
+ * the order of those escapes), the device login with its dialogs, and the
+ * overlay form-file dialog.  The login session is an opaque block of
+ * PDUIPROC; the dialogs' parameter blocks are PDUICORE's records. */
+struct _AUTHPOPUPPARAM;
+struct _FORMNAMEPARAM;
+
+#define PDUIPROC_SETTINGSFILE_EXPORTS(X)                                                                       \
+    X(SPRINST_SettingExport, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                               \
+    X(SPRINST_SettingImport, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                               \
+    X(SPRINST_PersonalInfoImport, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                          \
+    X(SPRINST_DefaultSetting, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                              \
+    X(SPRINST_GetErrorMsg, LPCSTR, WINAPI, (DWORD dwCode))
+
+#define PDUIPROC_LOGIN_EXPORTS(X)                                                                              \
+    X(Popup_UserAuthenticDlg, INT_PTR, WINAPI, (struct _AUTHPOPUPPARAM * pParam))                              \
+    X(Popup_MiddleServerAuthenticDlg, INT_PTR, WINAPI, (struct _AUTHPOPUPPARAM * pParam))                      \
+    X(LAPI_StartupAndGetAuth, BYTE *, WINAPI, (HANDLE hPrinter, LPCSTR pszAddress))                            \
+    X(LAPI_GetAuthType, LONG, WINAPI, (BYTE * pSession))                                                       \
+    X(LAPI_Cleanup, void, WINAPI, (BYTE * pSession))                                                           \
+    X(LAPI_Hidden_StartupAndConnect, BYTE *, WINAPI,                                                           \
+      (HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, LONG nFlag))                                    \
+    X(LAPI_GetEncryption, void, WINAPI,                                                                        \
+      (LONG nReserved, HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION *pDevOption, OEMDEV *pOem, INT *pOk,      \
+       BYTE *pRecord))
+
+#define PDUIPROC_FORM_EXPORTS(X) X(GetFormFileName, BOOL, WINAPI, (struct _FORMNAMEPARAM * pParam))
+
+PD_IFACE_DECLARE(PDUIPROC_SETTINGSFILE_EXPORTS)
+PD_IFACE_BINDER(PduiprocSettingsFileApi, PDUIPROC_SETTINGSFILE_EXPORTS, WSTR("PDUIPROC.DLL"))
+PD_IFACE_DECLARE(PDUIPROC_LOGIN_EXPORTS)
+PD_IFACE_BINDER(PduiprocLoginApi, PDUIPROC_LOGIN_EXPORTS, WSTR("PDUIPROC.DLL"))
+PD_IFACE_DECLARE(PDUIPROC_FORM_EXPORTS)
+PD_IFACE_BINDER(PduiprocFormApi, PDUIPROC_FORM_EXPORTS, WSTR("PDUIPROC.DLL"))

@@ -232,8 +232,6 @@ void OnOk(FileDlg *d)
     EndDialog(d->hwnd, IDOK);
 }
 
-INT_PTR CALLBACK HookHostProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
 INT_PTR CALLBACK FileDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_INITDIALOG) {

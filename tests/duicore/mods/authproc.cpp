@@ -9,6 +9,7 @@
 #include "devmode/oemdev.h"
 #include "devmode/devoption.h"
 
+#include <stddef.h>
 #include <string.h>
 #include <string>
 
@@ -161,8 +162,13 @@ PDEXPORT BOOL WINAPI GetFormFileName(FormParam *p)
     Log("form-dialog");
     if (g_formPath.empty())
         return FALSE;
-    lstrcpynW(p->szPath, (LPCWSTR)g_formPath.c_str(), 260);
-    lstrcpynW(p->szFormName, (LPCWSTR)g_formName.c_str(), 64);
+    // The block is byte-packed: its texts are copied in, never written
+    // through a pointer to them.
+    WCHAR path[260], name[64];
+    lstrcpynW(path, (LPCWSTR)g_formPath.c_str(), 260);
+    lstrcpynW(name, (LPCWSTR)g_formName.c_str(), 64);
+    memcpy((BYTE *)p + offsetof(FormParam, szPath), path, sizeof path);
+    memcpy((BYTE *)p + offsetof(FormParam, szFormName), name, sizeof name);
     return TRUE;
 }
 

@@ -69,17 +69,6 @@ struct State {
     std::u16string title;
 };
 
-const char *ReasonName(WORD r)
-{
-    switch (r) {
-    case PROPSHEETUI_REASON_INIT: return "INIT";
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: return "GET_INFO_HEADER";
-    case PROPSHEETUI_REASON_DESTROY: return "DESTROY";
-    case PROPSHEETUI_REASON_SET_RESULT: return "SET_RESULT";
-    default: return "?";
-    }
-}
-
 const char *CodeName(UINT code)
 {
     switch (code) {

@@ -374,7 +374,7 @@ BOOL APIENTRY SendPage(SURFOBJ *pso)
         for (LONG x = 0; x < p->size.cx; ++x)
             ink += (r[3 * x] & r[3 * x + 1] & r[3 * x + 2]) != 0xFF;
     }
-    char b[64];
+    char b[96];   // room for every value at its widest
     snprintf(b, sizeof b, "PAGE %d %ldx%ld ink %ld\n", ++p->pages, (long)p->size.cx, (long)p->size.cy, ink);
     Write(p, b);
     // For a look at the pages: RECDRV_PNG_DIR=folder writes page-N.png there.
