@@ -102,8 +102,9 @@ TEST_F(DispStrTest, TemplateShowsTheDescriptionTextsAndLosesHelpButtonOnNewerSys
             // A control no row names keeps the template's text.
             EXPECT_EQ(ItemText(hDlg, IDC_ORIENTATION), u"Portrait");
             EXPECT_EQ((GetWindowLongW(hDlg, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0, c.helpButton);
-            if (c.major == 10)
+            if (c.major == 10) {
                 EXPECT_TRUE(PdTestCaptureWindow(hDlg, PAGEFRAME_PICTURE_DIR "/dialog151.png"));
+            }
         };
         PdTestOnNextDialog(VisitDialog, &v);
         EXPECT_EQ(MyDialogBox(dlgRes_, NULL, IDD_USERDEFINEDPAPER, TestDlgProc, (LPARAM)table), IDCANCEL);
