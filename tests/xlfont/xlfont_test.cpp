@@ -245,7 +245,11 @@ TEST_F(XlFontModule, ResourceLayouts)
         ASSERT_GT(r.size(), 300u);
         EXPECT_EQ(dw(r, 0), 60u);
         EXPECT_EQ(dw(r, 8), 60u);
-        const IFIMETRICS *ifi = (const IFIMETRICS *)&r[60];
+        // The record lies at byte 60 of the resource, 4-byte aligned only.
+        ASSERT_GE(r.size(), 60 + sizeof(IFIMETRICS));
+        IFIMETRICS ifiCopy;
+        memcpy(&ifiCopy, &r[60], sizeof ifiCopy);
+        const IFIMETRICS *ifi = &ifiCopy;
         EXPECT_EQ(ifi->jWinCharSet, c.charset);
         EXPECT_EQ((ifi->jWinPitchAndFamily & 0x0F) == 1, c.fixed);
         EXPECT_EQ(ifi->chFirstChar, 32);
