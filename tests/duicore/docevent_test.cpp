@@ -290,7 +290,7 @@ TEST_F(DocEvents, DevModeChecks)
         bool accepted;
     } rows[] = {
         {"sound", [](DEVMODEW *) {}, true},
-        {"spec version 0x400", [](DEVMODEW *d) { d->dmSpecVersion = 0x400; }, false},
+        {"public record version 0x400", [](DEVMODEW *d) { d->dmSpecVersion = 0x400; }, false},
         {"no copies", [](DEVMODEW *d) { d->dmCopies = 0; }, false},
         {"another driver version", [](DEVMODEW *d) { d->dmDriverVersion = 0x0200; }, false},
         {"private part changed after its checksum",
