@@ -55,24 +55,28 @@ bool BitmapSize(HBITMAP b, int &cx, int &cy, int &bpp)
     return true;
 }
 
+// A new bitmap of cx x cy for an icon's image: monochrome, or a 32-bpp
+// top-down DIB section.
+HBITMAP NewImageBitmap(int cx, int cy, bool mono)
+{
+    if (mono)
+        return CreateBitmap(cx, cy, 1, 1, NULL);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = NULL;
+    return CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
+}
+
 // A copy of a bitmap (same size; monochrome stays monochrome, colour
 // becomes 32 bpp).
 HBITMAP CopyBitmap(HBITMAP src, int cx, int cy, bool mono)
 {
     HDC s = CreateCompatibleDC(NULL), d = CreateCompatibleDC(NULL);
-    HBITMAP out = NULL;
-    if (mono) {
-        out = CreateBitmap(cx, cy, 1, 1, NULL);
-    } else {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = cx;
-        bi.bmiHeader.biHeight = -cy;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void *bits = NULL;
-        out = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    }
+    HBITMAP out = NewImageBitmap(cx, cy, mono);
     if (out) {
         HGDIOBJ os = SelectObject(s, src), od = SelectObject(d, out);
         BitBlt(d, 0, 0, cx, cy, s, 0, 0, SRCCOPY);
@@ -429,19 +433,7 @@ unsigned long long Stride(long long width, int bpp)
 // monochrome stays monochrome, colour becomes 32 bpp.
 HBITMAP Resized(HBITMAP src, int sx, int sy, int cx, int cy, bool mono)
 {
-    HBITMAP out = NULL;
-    if (mono) {
-        out = CreateBitmap(cx, cy, 1, 1, NULL);
-    } else {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = cx;
-        bi.bmiHeader.biHeight = -cy;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void *bits = NULL;
-        out = CreateDIBSection(NULL, &bi, DIB_RGB_COLORS, &bits, NULL, 0);
-    }
+    HBITMAP out = NewImageBitmap(cx, cy, mono);
     if (!out)
         return NULL;
     HDC s = CreateCompatibleDC(NULL), d = CreateCompatibleDC(NULL);
