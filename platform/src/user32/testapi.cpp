@@ -46,6 +46,17 @@ void Mouse(const UINT *msgs, int n, POINT p)
     PdTestPump();
 }
 
+// The messages a pointer at (x, y) of a window's client area sends, in
+// order; FALSE when the window is gone.
+BOOL MouseAt(HWND hwnd, int x, int y, const UINT *msgs, int n)
+{
+    POINT p;
+    if (!ScreenPoint(hwnd, x, y, p))
+        return FALSE;
+    Mouse(msgs, n, p);
+    return TRUE;
+}
+
 // The key and shift state that type a character (a US layout); false when
 // no key does.
 bool KeyFor(WCHAR ch, UINT &vk, bool &shift)
@@ -99,42 +110,26 @@ bool KeyFor(WCHAR ch, UINT &vk, bool &shift)
 
 PDAPI BOOL PdTestClick(HWND hwnd, int x, int y)
 {
-    POINT p;
-    if (!ScreenPoint(hwnd, x, y, p))
-        return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
-    Mouse(seq, 3, p);
-    return TRUE;
+    return MouseAt(hwnd, x, y, seq, 3);
 }
 
 PDAPI BOOL PdTestMouseMove(HWND hwnd, int x, int y)
 {
-    POINT p;
-    if (!ScreenPoint(hwnd, x, y, p))
-        return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE};
-    Mouse(seq, 1, p);
-    return TRUE;
+    return MouseAt(hwnd, x, y, seq, 1);
 }
 
 PDAPI BOOL PdTestMouseDown(HWND hwnd, int x, int y)
 {
-    POINT p;
-    if (!ScreenPoint(hwnd, x, y, p))
-        return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN};
-    Mouse(seq, 2, p);
-    return TRUE;
+    return MouseAt(hwnd, x, y, seq, 2);
 }
 
 PDAPI BOOL PdTestMouseUp(HWND hwnd, int x, int y)
 {
-    POINT p;
-    if (!ScreenPoint(hwnd, x, y, p))
-        return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE, WM_LBUTTONUP};
-    Mouse(seq, 2, p);
-    return TRUE;
+    return MouseAt(hwnd, x, y, seq, 2);
 }
 
 PDAPI BOOL PdTestClickControl(HWND hwnd)
@@ -147,22 +142,14 @@ PDAPI BOOL PdTestClickControl(HWND hwnd)
 
 PDAPI BOOL PdTestDoubleClick(HWND hwnd, int x, int y)
 {
-    POINT p;
-    if (!ScreenPoint(hwnd, x, y, p))
-        return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
-    Mouse(seq, 5, p);
-    return TRUE;
+    return MouseAt(hwnd, x, y, seq, 5);
 }
 
 PDAPI BOOL PdTestRightClick(HWND hwnd, int x, int y)
 {
-    POINT p;
-    if (!ScreenPoint(hwnd, x, y, p))
-        return FALSE;
     static const UINT seq[] = {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP};
-    Mouse(seq, 3, p);
-    return TRUE;
+    return MouseAt(hwnd, x, y, seq, 3);
 }
 
 PDAPI BOOL PdTestKey(UINT vk, UINT modifiers)
