@@ -307,6 +307,7 @@ struct Placed {
 
 // Every child of a created dialog with its rectangle in the dialog's client
 // area; a combo box counts with its closed field (14 dialog units at most).
+// Group boxes and static frames may hold other controls.
 std::vector<Placed> PlacedControls(HWND dlg)
 {
     RECT field = {0, 0, 0, 14};
@@ -318,7 +319,10 @@ std::vector<Placed> PlacedControls(HWND dlg)
         MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&p.r), 2);
         std::u16string cls = ClassOf(w);
         if (cls == u"combobox" && p.r.bottom - p.r.top > field.bottom) p.r.bottom = p.r.top + field.bottom;
-        p.group = cls == u"button" && (GetWindowLongW(w, GWL_STYLE) & 0xF) == BS_GROUPBOX;
+        LONG style = GetWindowLongW(w, GWL_STYLE);
+        LONG ss = style & SS_TYPEMASK;
+        p.group = (cls == u"button" && (style & 0xF) == BS_GROUPBOX) ||
+                  (cls == u"static" && (ss == SS_BLACKFRAME || ss == SS_GRAYFRAME || ss == SS_WHITEFRAME || ss == SS_ETCHEDFRAME));
         out.push_back(p);
     }
     return out;

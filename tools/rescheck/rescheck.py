@@ -283,7 +283,7 @@ def scan_code(roots, names):
 def layout_errors(t, d, spots=()):
     """Controls outside the template or overlapping one another, in dialog
     units.  A combo box counts with the height of its closed field; a group
-    box may hold other controls but must not cut through them; controls of
+    box or a frame may hold other controls but must not cut through them; controls of
     one shared-spot set may lie on one another."""
     errs = []
     present = set(it['id'] for it in d['items'])
@@ -298,7 +298,8 @@ def layout_errors(t, d, spots=()):
             h = min(h, 14)
         if x < 0 or y < 0 or x + w > cx or y + h > cy:
             errs.append('template %d: control %d lies outside the template' % (t, it['id']))
-        group = it['class'] == 'button' and it['style'] & 0xF == 7
+        group = ((it['class'] == 'button' and it['style'] & 0xF == 7)
+                 or (it['class'] == 'static' and it['style'] & 0x1F in (0x07, 0x08, 0x09, 0x12)))
         boxes.append((it['id'], group, x, y, x + w, y + h))
     sharing = set()
     for i, a in enumerate(boxes):

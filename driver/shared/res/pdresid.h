@@ -459,8 +459,8 @@
 #define IDC_EDIT_1436                        1436
 #define IDC_LABEL_1437                       1437
 #define IDC_LABEL_1438                       1438
-#define IDC_ICON_1439                        1439
-#define IDC_ICON_1440                        1440
+#define IDC_STOPICON_1439                    1439
+#define IDC_STOPICON_1440                    1440
 #define IDC_POSITION_100_100                 1441
 #define IDC_PTWMKPOS                         1442
 #define IDC_PTWMKPOS_1443                    1443
@@ -676,8 +676,8 @@
 #define IDC_PPS_TABPOSITION                  1676
 #define IDC_WMKTITLE                         1677
 #define IDC_WMKSTR                           1678
-#define IDC_LIST_1679                        1679
-#define IDC_LABEL_1680                       1680
+#define IDC_BUTTON_1679                      1679
+#define IDC_BUTTON_1680                      1680
 #define IDC_DISPLAY_ORDER                    1681
 #define IDC_WMKTITLE_1682                    1682
 #define IDC_WMKSTR_1683                      1683
@@ -693,7 +693,7 @@
 #define IDC_PREVIEW_1693                     1693
 #define IDC_CRCOLOR_1694                     1694
 #define IDC_CRCOLOR_1695                     1695
-#define IDC_100                              1696
+#define IDC_TRACKBAR_1696                    1696
 #define IDC_HORIZONTAL_POSITION              1697
 #define IDC_LABEL_1698                       1698
 #define IDC_LABEL_1699                       1699
