@@ -12,9 +12,8 @@ namespace {
 // Choices compared as whole names in any letter case.
 BOOL ChoiceIs(LPCSTR choice, LPCSTR name) { return choice && PdNameEqualI(choice, name); }
 
-// Draws bitmap nId of this module: with a target rectangle it is centred
-// on it, else its centre lies on (x, y).  FALSE when the bitmap is missing
-// or a GDI step failed.
+// Draws a bitmap with its top-left corner at (x, y) with the raster
+// operation given; FALSE when a GDI step failed.
 BOOL DrawBitmapAt(HDC hdc, HBITMAP hbm, int x, int y, DWORD rop)
 {
     BITMAP bm;
