@@ -271,7 +271,10 @@ TEST_F(Entry, DeviceCapabilitiesThroughTheSpooler)
     const Case cases[] = {
         {DC_FIELDS, 0x2003F0F}, {DC_DUPLEX, 1},     {DC_SIZE, 220},       {DC_EXTRA, 10588},
         {DC_VERSION, 0x401},    {DC_DRIVER, 0x100}, {DC_TRUETYPE, 4},     {DC_ORIENTATION, 90},
-        {DC_COLLATE, 0},        {DC_BINS, -1},      {DC_BINNAMES, -1},    {DC_NUP, -1},
+        {DC_COLLATE, 0},        {DC_NUP, -1},
+        // The device module counts the trays: Auto, trays 1 to 4 (installed
+        // by default) and the bypass tray.
+        {DC_BINS, 6},           {DC_BINNAMES, 6},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DeviceCapabilitiesW(kPrinter, WSTR("FILE:"), c.cap, nullptr, nullptr), c.answer) << c.cap;

@@ -207,10 +207,16 @@ TEST_F(SiblingBinding, MissingExportsAndModulesAreRecorded)
     for (int i = 0; i < PdxlfontApi::kCount; i++)
         EXPECT_EQ(PdIfaceSlot(&font, i), nullptr);
 
-    // The module PDDEVDEP of the bin folder exports none of its list yet.
+    // The module PDDEVDEP of the bin folder exports part of its list: the
+    // rows its .def holds bind, the others are recorded missing.
+    std::set<std::string> def = DefExports(ReadFile(std::string(PD_DRIVER_DIR) + "/ddproc/PDDEVDEP.def"));
+    ULONGLONG notExported = 0;
+    for (int i = 0; i < PddevdepApi::kCount; i++)
+        if (!def.count(PddevdepApi::Names()[i]))
+            notExported |= 1ull << i;
     PddevdepApi dev;
     ASSERT_TRUE(PdIfaceBind(&dev, caller_));
-    EXPECT_EQ(dev.missing, (1ull << PddevdepApi::kCount) - 1);
+    EXPECT_EQ(dev.missing, notExported);
     PdIfaceFree(&dev);
 }
 

@@ -38,6 +38,45 @@ typedef struct tagMRKSUPITEM MRKSUPITEM;
 typedef struct tagOVERLAYINFO OVERLAYINFO;
 typedef struct tagPROFILEINFO PROFILEINFO;
 
+/* ---- the printer-view request and the USB status list ----------------- */
+#pragma pack(push, 1)
+/* What the preview pane asks the printer picture to show (121 bytes,
+ * byte-packed; the two pointers are valid only during the call).  On the
+ * printer pages only bytes 0-16 are set. */
+struct tagPRNVIEWINFO {
+    BYTE bDocPage;                  /* 0: 1 for a document tab */
+    DEVOPTIONITEM *pDevOptionTable; /* 1 */
+    DEVOPTION *pDevOption;          /* 9 */
+    CHAR szInTrayKey[32];           /* 17: keyword of the selected input tray */
+    DWORD bOutBin[12];              /* 49: one flag per code of PRNVIEW_OUTBIN_CODES */
+    DWORD bCenterStaple;            /* 97 */
+    DWORD bCoverPITray1;            /* 101 */
+    DWORD bCoverPITray2;            /* 105 */
+    DWORD bFoldMode3;               /* 109 */
+    DWORD bFoldMode5;               /* 113 */
+    DWORD bTrim;                    /* 117 */
+};
+#pragma pack(pop)
+/* The output destination codes behind bOutBin, in flag order. */
+#define PRNVIEW_OUTBIN_CODES {258, 271, 272, 274, 276, 273, 275, 277, 278, 279, 280, 281}
+static_assert(sizeof(PRNVIEWINFO) == 121 && offsetof(PRNVIEWINFO, szInTrayKey) == 17 &&
+                  offsetof(PRNVIEWINFO, bOutBin) == 49 && offsetof(PRNVIEWINFO, bCenterStaple) == 97 &&
+                  offsetof(PRNVIEWINFO, bTrim) == 117,
+              "PRNVIEWINFO is 121 bytes");
+
+/* One key of the device's [PrinterStatus] answer (512 bytes). */
+typedef struct tagPRNSTATUSENTRY {
+    CHAR szKey[256];
+    CHAR szValue[256];
+} PRNSTATUSENTRY;
+/* The whole answer: one block, the entries right behind this 16-byte head,
+ * freed with DDProc_DeletePrinterStatus_USB. */
+struct tagPRNSTATUSLIST {
+    PRNSTATUSENTRY *pEntries;
+    ULONGLONG nCount;
+};
+static_assert(sizeof(PRNSTATUSENTRY) == 512 && sizeof(PRNSTATUSLIST) == 16, "PRNSTATUSLIST");
+
 #define PDDEVDEP_EXPORTS(X)                                                                                    \
     X(DrawPrinterView, INT, WINAPI, (HDC hdc, RECT * prc, PRNVIEWINFO * pInfo))                                \
     X(MIB_IsAccessOK, BOOL, WINAPI, (char *pszAddress))                                                        \

@@ -69,6 +69,24 @@ PDAPI void PdSetLocalTime(const SYSTEMTIME *st);
 /* Virtual tick count: while on, GetTickCount starts at 'startMs' and only
  * Sleep advances it (Sleep does not wait). */
 PDAPI void PdSetVirtualClock(BOOL on, DWORD startMs);
+/* ---- test threads standing for the world outside ----
+ * A test thread that plays a component outside the program (the device at a
+ * printer port, ...) takes its work through these waits.  Whatever the
+ * program hands such a thread (a post to its box, a time of the virtual
+ * clock it waits for), the program's call returns only once the thread has
+ * done with it: waits again, calls PdTestThreadDone or ends.  The two run in
+ * turns, so a test sees one order of events.  realTimeoutMs bounds each wait
+ * in real time. */
+/* The next value posted to box (names compare without case); FALSE when
+ * none came in time. */
+PDAPI BOOL PdTestThreadWaitPost(LPCWSTR box, DWORD *pValue, DWORD realTimeoutMs);
+/* Until the virtual clock reaches ms: a Sleep of the program that passes ms
+ * stops the clock there and lets this thread run.  TRUE at once when the
+ * clock is there already; FALSE when the virtual clock is off or the time did
+ * not come. */
+PDAPI BOOL PdTestThreadWaitClock(ULONGLONG ms, DWORD realTimeoutMs);
+/* The calling thread has done with what it took. */
+PDAPI void PdTestThreadDone(void);
 /* GetComputerNameW's answer (default "PDTESTPC"). */
 PDAPI void PdSetComputerName(LPCWSTR name);
 /* GetVersionExW's answer (default 10.0 build 19045, VER_PLATFORM_WIN32_NT). */

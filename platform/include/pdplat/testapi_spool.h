@@ -106,6 +106,12 @@ PDAPI BOOL PdGetJobBytes(DWORD jobId, const BYTE **data, size_t *cb);
 PDAPI DWORD PdGetJobStatus(DWORD jobId);
 /* Pages of the job (StartPagePrinter calls). */
 PDAPI DWORD PdGetJobPages(DWORD jobId);
+/* A test thread answers at the port (on) or nobody (off): every job ended
+ * with EndDocPrinter on a printer of that port is posted, by its id, to the
+ * test-thread box named after the port (PdTestThreadWaitPost of
+ * testapi_kernel.h), and EndDocPrinter returns once the thread has done
+ * with it.  PdSpoolReset ends every answerer. */
+PDAPI void PdSetPortAnswerer(LPCWSTR port, BOOL on);
 /* WritePrinter fails (FALSE, ERROR_WRITE_FAULT) once a job holds this many
  * bytes; the write that crosses the limit stores and reports the part up to
  * it.  (SIZE_T)-1 turns it off. */

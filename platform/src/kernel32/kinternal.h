@@ -39,6 +39,18 @@ void *HandleGet(HANDLE h, const HandleKind *kind);
 // when the handle is unknown (or of another kind when kind is not NULL).
 BOOL HandleClose(HANDLE h, const HandleKind *kind);
 
+// ---- the virtual clock and test threads (system.cpp, testthreads.cpp) ----
+// The virtual clock's time; false when the clock is off.
+bool VirtualClockNow(ULONGLONG *now);
+void SetVirtualTicks(ULONGLONG ticks);
+// Moves the virtual clock to 'target', stopping at every time a test thread
+// waits for (PdTestThreadWaitClock) until that thread waits again.
+void VirtualAdvance(ULONGLONG target);
+// Hands 'value' to the test thread that waits at box (PdTestThreadWaitPost),
+// then waits until every test thread holding work waits again or has ended.
+void TestThreadPost(const std::u16string &box, DWORD value);
+void TestThreadsSettle();
+
 // ---- paths ----
 // Normalised Windows form: upper/lower case kept, '\' separators, "." and
 // ".." resolved, relative paths taken from C:\.

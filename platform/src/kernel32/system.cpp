@@ -165,14 +165,30 @@ PDAPI ULONGLONG WINAPI GetTickCount64(void)
 
 PDAPI DWORD WINAPI GetTickCount(void) { return (DWORD)GetTickCount64(); }
 
+namespace pdk {
+
+bool VirtualClockNow(ULONGLONG *now)
+{
+    std::lock_guard<std::mutex> lock(g_sysLock);
+    *now = g_virtualTicks;
+    return g_virtualClock;
+}
+
+void SetVirtualTicks(ULONGLONG ticks)
+{
+    std::lock_guard<std::mutex> lock(g_sysLock);
+    g_virtualTicks = ticks;
+}
+
+}  // namespace pdk
+
 PDAPI void WINAPI Sleep(DWORD ms)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_sysLock);
-        if (g_virtualClock) {
-            g_virtualTicks += ms;
-            return;
-        }
+    ULONGLONG now;
+    if (pdk::VirtualClockNow(&now)) {
+        // Test threads waiting for a time on the way run at that time.
+        pdk::VirtualAdvance(now + ms);
+        return;
     }
     struct timespec ts = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {

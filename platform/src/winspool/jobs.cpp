@@ -202,15 +202,29 @@ PDAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWOR
 
 namespace {
 
-// Closes the handle's open job, finished or cancelled.
+// Closes the handle's open job, finished or cancelled.  A job ended on a
+// port that a test thread answers goes to that thread, and the call returns
+// once the thread has done with it.
 BOOL CloseJob(HANDLE hPrinter, bool cancel)
 {
-    Locked l;
-    PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
-    if (!ph) return FALSE;
-    if (!ph->job) return Fail(ERROR_SPL_NO_STARTDOC);
-    FinishJob(*ph->job, cancel);
-    ph->job.reset();
+    std::u16string answerPort;
+    DWORD jobId = 0;
+    {
+        Locked l;
+        PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
+        if (!ph) return FALSE;
+        if (!ph->job) return Fail(ERROR_SPL_NO_STARTDOC);
+        FinishJob(*ph->job, cancel);
+        if (!cancel && ph->job->printer)
+            for (const std::u16string &port : l.s.answeredPorts)
+                if (Same(port, ph->job->printer->port)) answerPort = port;
+        jobId = ph->job->id;
+        ph->job.reset();
+    }
+    if (!answerPort.empty()) {
+        pdk::TestThreadPost(answerPort, jobId);
+        pdk::TestThreadsSettle();
+    }
     return TRUE;
 }
 

@@ -105,6 +105,8 @@ struct Spooler {
     std::vector<Port> ports;
     SIZE_T failAfter = (SIZE_T)-1;
     bool formsReady = false;
+    // Ports whose ended jobs go to a test thread (PdSetPortAnswerer).
+    std::vector<std::u16string> answeredPorts;
 };
 
 Spooler &Spool();

@@ -16,7 +16,19 @@ PDAPI void PdSpoolReset(void)
     l.s.ports.clear();
     l.s.failAfter = (SIZE_T)-1;
     l.s.nextJobId = 2;
+    l.s.answeredPorts.clear();
     ResetFormsLocked(l.s);
+}
+
+PDAPI void PdSetPortAnswerer(LPCWSTR port, BOOL on)
+{
+    if (!port) return;
+    Locked l;
+    std::u16string name = port;
+    auto &v = l.s.answeredPorts;
+    for (auto it = v.begin(); it != v.end();)
+        it = Same(*it, name) ? v.erase(it) : it + 1;
+    if (on) v.push_back(name);
 }
 
 PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup)
