@@ -265,7 +265,9 @@ inline INT_PTR CALLBACK ConstrDialogTest::PageProc(HWND hDlg, UINT msg, WPARAM w
         const int id = LOWORD(wp), code = HIWORD(wp);
         BYTE *field = NULL;
         LONG value = 0;
-        if ((id == IDC_DUPLEX || id == IDC_NUP) && code == CBN_SELCHANGE) {
+        if ((id == IDC_DUPLEX || id == IDC_NUP) && code == CBN_SELCHANGE &&
+            !SendDlgItemMessageW(hDlg, id, CB_GETDROPPEDSTATE, 0, 0)) {
+            // A choice counts once the list is closed.
             LRESULT sel = SendDlgItemMessageW(hDlg, id, CB_GETCURSEL, 0, 0);
             value = ItemDataOptionId(SendDlgItemMessageW(hDlg, id, CB_GETITEMDATA, (WPARAM)sel, 0));
             field = id == IDC_DUPLEX ? &oem->nDuplex : &oem->nNup;

@@ -188,17 +188,27 @@ void MeasureHintArea(HWND hDlg, HINTAREA *a)
 
 void PlaceHintArea(HWND hDlg, LONG nMapped, BOOL bShow)
 {
-    PAGEHINTROW *row = FindPageHintRow(PdModule()->pUi, nMapped);
+    // The dialog's own measure, taken before the area was first moved; the
+    // table row of the id keeps the first one of the process.
     HINTAREA local;
     memset(&local, 0, sizeof local);
-    HINTAREA *a = row && row->hState ? (HINTAREA *)GlobalLock(row->hState) : NULL;
-    if (!a) {
-        a = &local;
+    HINTAREA *own = (HINTAREA *)GetDialogHintArea(hDlg);
+    if (!own)
+        own = &local;
+    PAGEHINTROW *row = FindPageHintRow(PdModule()->pUi, nMapped);
+    HINTAREA *shared = row && row->hState ? (HINTAREA *)GlobalLock(row->hState) : NULL;
+    if (!own->bMeasured) {
+        if (shared && shared->bMeasured)
+            *own = *shared;
+        else
+            MeasureHintArea(hDlg, own);
     }
-    MeasureHintArea(hDlg, a);
-    const RECT ri = a->rcIcon, rt = a->rcText;
-    if (a != &local)
+    if (shared) {
+        if (!shared->bMeasured)
+            *shared = *own;
         GlobalUnlock(row->hState);
+    }
+    const RECT ri = own->rcIcon, rt = own->rcText;
     HWND hIcon = GetDlgItem(hDlg, IDC_HINT_ICON), hText = GetDlgItem(hDlg, IDC_HINT_TEXT);
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (bShow) {

@@ -74,6 +74,9 @@ struct tagITEMTIPNODE **GetDialogItemTips(HWND hDlg, BOOL bCreate);
 /* Frees the dialog's copy and destroys its tool-tip windows (the combo-box
  * step does it at WM_DESTROY). */
 void ReleaseDialogIcons(HWND hDlg);
+/* The dialog's own record of its hint area (36 bytes, measured at its first
+ * hint, before anything moved), or null. */
+BYTE *GetDialogHintArea(HWND hDlg);
 /* Destroys every dialog's tool-tip windows and frees every copy (detach). */
 void FreeStopIconTables(void);
 

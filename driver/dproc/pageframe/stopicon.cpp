@@ -49,6 +49,7 @@ struct DLGICONS {
     HWND hDlg;
     STOPICONINFO rows[STOPICON_ROWS + 1];
     ITEMTIPNODE *pTips;
+    BYTE hintArea[HINTLIST_STATE_BYTES];
     DLGICONS *pNext;
 };
 DLGICONS *g_pDialogs;
@@ -134,6 +135,12 @@ ITEMTIPNODE **GetDialogItemTips(HWND hDlg, BOOL bCreate)
 {
     DLGICONS *d = FindDialog(hDlg, bCreate);
     return d ? &d->pTips : NULL;
+}
+
+BYTE *GetDialogHintArea(HWND hDlg)
+{
+    DLGICONS *d = FindDialog(hDlg, TRUE);
+    return d ? d->hintArea : NULL;
 }
 
 const ITEMTIPNODE *GetItemTipList(HWND hDlg)
