@@ -114,3 +114,48 @@ TEST_F(PerPageRules, AStateRuleOnAColumnHoldsWhenAnyEntryOfTheListInUseHoldsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
+{
+    UseRuleText("rule perpage subject=PerPageListStaple target=PPSStapleTop if PerPageListStaple == PPSStapleLeft && "
+                "DoubleSides == Booklet do change(121)\n");
+    struct Case {
+        int answer;
+        LONG result;
+    } cases[] = {{IDNO, CONSTR_RESULT_PPREFUSED}, {IDYES, CONSTR_RESULT_PERPAGE}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        PdMessageBoxReset();
+        auto sheet = NewSheet({1, 257, 1});
+        sheet->Oem()->nDuplex = 3;
+        // The dialog edits the sheet's first list; its second entry is the
+        // current one.
+        sheet->Sheet()->Work.pPerPageEdit[0] = (BYTE *)list_.get();
+        std::vector<BYTE> working(entries_.begin() + PERPAGE_ENTRY_SIZE, entries_.begin() + 2 * PERPAGE_ENTRY_SIZE);
+        SetPerPageCurrentEntry(1, 2, working.data());
+        HWND h = OpenPage(*sheet, 137);
+        EXPECT_TRUE(IsPerPageEntryChanged(0, 1));
+        EXPECT_FALSE(IsPerPageEntryChanged(0, 0)) << "only the current entry counts in the dialog";
+        EXPECT_TRUE(IsPerPageRuleChanged());
+
+        // The list's OK: the question of the current entry.
+        PdQueueMessageBoxAnswer(c.answer);
+        EXPECT_EQ(DoConstraints(0, h, NULL, 1539, -1), c.result);
+        // Accepted, the check goes on and reports the adjusted list.
+        ASSERT_EQ(PdGetMessageBoxCount(), c.answer == IDNO ? 1u : 2u);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(BoxText(1), Converted(MsgRow(MSGTABLE_MESSAGE, 400)));
+        }
+        EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
+        EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 121) + u"\n"));
+        EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(IsPerPageEntryRefused(0, 1), c.answer == IDNO);
+        EXPECT_EQ(IsPerPageRuleRefused(), c.answer == IDNO);
+        DestroyWindow(h);
+        SetPerPageCurrentEntry(0, 0, nullptr);
+    }
+}
+
+} // namespace
