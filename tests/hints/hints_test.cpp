@@ -313,3 +313,37 @@ TEST_F(PageHints, SheetTabsWhoseCaptionHasARowGetTheRowsHint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageHints, AnIconPanelCellTipJoinsItsRowsAndTakesTheWatermarkTitleAsText)
+{
+    auto sheet = NewSheet(false);
+    memcpy(sheet->Oem()->WmkInfo.szWmkTitle, u"CONFIDENTIAL %d", 16 * 2);
+    HWND h = OpenLayout(*sheet);
+    WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_VIEWTIP]);
+    memcpy(rows + 151 * MSGTABLE_ROW_CCH, u"Watermark: %s (100%%) %n", 25 * 2);
+    GlobalUnlock(ui_->hMsgTable[MSGTABLE_VIEWTIP]);
+    HWND tip = CreateToolTipWnd(h);
+    ASSERT_NE(tip, nullptr);
+    const RECT cell = {0, 0, 12, 12};
+    const LONG cellRows[] = {2, 151};
+    ASSERT_TRUE(AddIconPanelTip(h, tip, &cell, cellRows, 2));
+
+    // The tool lies over the cell, moved by the panel's place in the page.
+    RECT panel;
+    GetDlgItemRect(h, IDC_ICON_1123, &panel);
+    TOOLINFOW ti = {};
+    WCHAR text[600] = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, 0, (LPARAM)&ti));
+    EXPECT_EQ(ti.rect.left, panel.left);
+    EXPECT_EQ(ti.rect.top, panel.top);
+    EXPECT_EQ(ti.rect.right, panel.left + 12);
+    // The title is text, never a format; the row's other signs stay.
+    const std::u16string expected = MsgRow(MSGTABLE_VIEWTIP, 2) + u"\r\nWatermark: CONFIDENTIAL %d (100%) %n";
+    EXPECT_EQ(std::u16string(text), expected.substr(0, 79));
+}
+
+} // namespace
