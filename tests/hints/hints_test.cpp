@@ -347,3 +347,34 @@ TEST_F(PageHints, AnIconPanelCellTipJoinsItsRowsAndTakesTheWatermarkTitleAsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StopIconTable, HoldsEveryIconPlaceOnceWithItsPicturePair)
+{
+    int stop = 0, info = 0, other = 0, n = 0;
+    std::vector<LONG> ids;
+    for (const STOPICONDEF *d = g_StopIconDefs; d->nCtrlId; d++, n++) {
+        ids.push_back(d->nCtrlId);
+        if (d->wImageId == 198 && d->wMaskId == 199)
+            stop++;
+        else if (d->wImageId == 202 && d->wMaskId == 203)
+            info++;
+        else
+            other++;
+    }
+    EXPECT_EQ(n, STOPICON_ROWS);
+    EXPECT_EQ(stop, 92);
+    EXPECT_EQ(info, 37);
+    EXPECT_EQ(other, 5);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << "control ids are unique";
+    for (LONG id : {2226L, 2231L, 2232L, 2233L}) {
+        const STOPICONDEF *d = g_StopIconDefs;
+        while (d->nCtrlId && d->nCtrlId != id)
+            d++;
+        EXPECT_EQ(d->wImageId, 405) << id;
+    }
+}
+
+} // namespace
