@@ -62,6 +62,7 @@ std::string PngPath(const char *name)
 struct Seen {
     std::vector<std::u16string> tabs;
     std::u16string caption;
+    int outside = -1;
 };
 
 void ReadTabs(HWND sheet, Seen *seen)
@@ -86,6 +87,26 @@ void ReadTabs(HWND sheet, Seen *seen)
 HWND CurrentPage(HWND sheet)
 {
     return (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+}
+
+// The controls of a page that stick out of the page or out of the sheet's
+// client area (the page templates have a font of their own).
+int ControlsOutside(HWND sheet, HWND page)
+{
+    RECT pr, sr;
+    GetWindowRect(page, &pr);
+    GetClientRect(sheet, &sr);
+    MapWindowPoints(sheet, nullptr, (POINT *)&sr, 2);
+    int n = 0;
+    if (pr.left < sr.left || pr.top < sr.top || pr.right > sr.right || pr.bottom > sr.bottom)
+        ++n;
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        if (IsWindowVisible(c) && (r.left < pr.left || r.top < pr.top || r.right > pr.right || r.bottom > pr.bottom))
+            ++n;
+    }
+    return n;
 }
 
 // Copies typed into the Basics page's field: the old text goes first.
@@ -206,6 +227,7 @@ TEST_F(Sheets, DocumentSheetOkWritesTheSettingsBack)
             ReadTabs(sheet, &seen);
             PdTestCaptureWindow(sheet, PngPath("document-sheet.png").c_str());
             HWND page = CurrentPage(sheet);
+            seen.outside = ControlsOutside(sheet, page);
             TypeCopies(page, u"3");
             PdTestClickControl(GetDlgItem(page, IDC_COLLATE));
             ASSERT_TRUE(PdTestSheetClickTabTitle(sheet, u"Other"));
@@ -216,6 +238,8 @@ TEST_F(Sheets, DocumentSheetOkWritesTheSettingsBack)
     std::vector<BYTE> out(kDevModeSize, 0);
     ASSERT_EQ(Prompt(out, nullptr), IDOK);
     EXPECT_EQ(seen.tabs, (std::vector<std::u16string>{u"Basics", u"Other"}));
+    // The page is shown whole: nothing of it lies outside the sheet.
+    EXPECT_EQ(seen.outside, 0);
     EXPECT_EQ(ProcLog(), "basics:init basics:active other:init other:active basics:apply other:apply");
 
     const OEMDEVMODE *o = Dm(out);
