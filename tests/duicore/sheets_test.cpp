@@ -177,6 +177,16 @@ protected:
         PFN f = (PFN)(void *)GetProcAddress(hProc, "SheetProcGetLog");
         return f ? f() : "?";
     }
+    // Mode, permission and layout word of the sheet the last page saw.
+    std::vector<LONG> SheetSeen()
+    {
+        typedef void (*PFN)(LONG *);
+        PFN f = (PFN)(void *)GetProcAddress(hProc, "SheetProcGetSheet");
+        std::vector<LONG> v(3, -9);
+        if (f)
+            f(v.data());
+        return v;
+    }
     void Script(const ACQDEVSCRIPT *s)
     {
         PFN_AcqDevSetScript f = (PFN_AcqDevSetScript)(void *)GetProcAddress(hDev, "AcqDevSetScript");
@@ -383,4 +393,51 @@ TEST_F(Sheets, PrinterSheetAcquiresTheInstalledOptions)
     EXPECT_STREQ(now.TrayInfo[0].szKey, "InTray1");
     EXPECT_EQ(now.TrayInfo[0].nPaperSize, 1);
     EXPECT_EQ(PdTestGetBroadcastCount(), broadcasts + 1);
+}
+
+// The sheet mode the pages see follows the caller's fMode; a user without
+// the right to change the printer gets a read-only printer sheet.  The
+// first document sheet stores the user's Excel job control default.
+TEST_F(Sheets, SheetModesAndPermission)
+{
+    struct Case {
+        DWORD fMode;
+        LONG mode, permission;
+    };
+    const Case cases[] = {
+        {0, 0, 1},
+        {DM_ADVANCED, 1, 1},
+        {DM_USER_DEFAULT, 2, 1},
+        {DM_ADVANCED | DM_USER_DEFAULT, 1, 1},
+        {DM_USER_DEFAULT | DM_NOPERMISSION, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fMode);
+        PdTestOnNextDialog([](HWND sheet, void *) { PdTestSheetPressButton(sheet, IDCANCEL); }, nullptr);
+        std::vector<BYTE> out(kDevModeSize, 0);
+        EXPECT_EQ(DocumentPropertiesW(nullptr, hPrinter, (LPWSTR)kPrinter, (PDEVMODEW)out.data(), nullptr,
+                                      DM_IN_PROMPT | DM_OUT_BUFFER | c.fMode),
+                  IDCANCEL);
+        EXPECT_EQ(SheetSeen(), (std::vector<LONG>{c.mode, c.permission, 0}));
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sheets"), 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD value = 7, type = 0, cb = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(key, WSTR("ExcelJobCtrl"), nullptr, &type, (LPBYTE)&value, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(type, (DWORD)REG_DWORD);
+    EXPECT_EQ(value, 0u);
+    RegCloseKey(key);
+
+    PdTestOnNextDialog([](HWND sheet, void *) { PdTestSheetPressButton(sheet, IDCANCEL); }, nullptr);
+    ASSERT_TRUE(PrinterPropertiesW(nullptr, hPrinter));
+    EXPECT_EQ(SheetSeen(), (std::vector<LONG>{3, 1, 0x100}));
+    ASSERT_TRUE(PdSetPrinterAdmin(kPrinter, FALSE));
+    HANDLE user = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &user, nullptr));
+    PdTestOnNextDialog([](HWND sheet, void *) { PdTestSheetPressButton(sheet, IDCANCEL); }, nullptr);
+    ASSERT_TRUE(PrinterPropertiesW(nullptr, user));
+    EXPECT_EQ(SheetSeen(), (std::vector<LONG>{3, 0, 0x100}));
+    ClosePrinter(user);
 }

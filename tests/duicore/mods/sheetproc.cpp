@@ -19,6 +19,21 @@
 namespace {
 
 std::string g_log;
+// What the last page to open saw of its sheet: mode, permission, layout word.
+LONG g_sheet[3] = {-1, -1, -1};
+
+void NoteSheet(LPARAM lParam)
+{
+    const PAGECTX *ctx = (const PAGECTX *)lParam;
+    const SHEETSTATE *s = ctx ? (const SHEETSTATE *)ctx->lParam : NULL;
+    if (!s)
+        return;
+    WORD layout = 0;
+    memcpy(&layout, s, sizeof layout);
+    g_sheet[0] = s->nSheetMode;
+    g_sheet[1] = s->bEditable;
+    g_sheet[2] = layout;
+}
 
 void Log(const char *what, HWND)
 {
@@ -119,6 +134,7 @@ PDEXPORT INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam,
 {
     switch (uMsg) {
     case WM_INITDIALOG: {
+        NoteSheet(lParam);
         OEMDEV *o = GetPageOEMDev((const PAGECTX *)lParam);
         Log(o ? "basics:init" : "basics:init-without-sheet", hDlg);
         if (o) {
@@ -183,6 +199,7 @@ PDEXPORT INT_PTR CALLBACK Prc_PrnSettingsProc(HWND hDlg, UINT uMsg, WPARAM wPara
 {
     switch (uMsg) {
     case WM_INITDIALOG: {
+        NoteSheet(lParam);
         const PAGECTX *ctx = (const PAGECTX *)lParam;
         DEVOPTION *d = GetPageDevOption(ctx);
         Log(IsDevSheetEditable(ctx) ? "settings:init" : "settings:init-read-only", hDlg);
@@ -203,6 +220,11 @@ PDEXPORT INT_PTR CALLBACK Prc_PrnSettingsProc(HWND hDlg, UINT uMsg, WPARAM wPara
     default:
         return FALSE;
     }
+}
+
+PDEXPORT void SheetProcGetSheet(LONG *pOut)
+{
+    memcpy(pOut, g_sheet, sizeof g_sheet);
 }
 
 PDEXPORT const char *SheetProcGetLog(void)
