@@ -8,6 +8,7 @@
 #include "feature/featureset.h"
 #include "iface/pduiproc_iface.h"
 #include <commctrl.h>
+#include <stddef.h>
 #include <string.h>
 
 namespace {
@@ -66,6 +67,12 @@ const PduiprocPageApi *PageApi(void)
     }
     return &s_Pages;
 }
+
+// The page record up to its activation context (96 bytes).
+const UINT kPageRecordSize = (UINT)(offsetof(PROPSHEETPAGEW, hActCtx) + sizeof(HANDLE));
+#ifdef _WIN64
+static_assert(kPageRecordSize == 96, "page record with its activation context");
+#endif
 
 // fMode bits of a document sheet.
 const DWORD kDmUserDefault = 0x40;
@@ -280,7 +287,7 @@ BOOL AddSheetPages(CORESHEET *s, PROPSHEETUI_INFO *pInfo)
             continue;
         PROPSHEETPAGEW psp;
         memset(&psp, 0, sizeof psp);
-        psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+        psp.dwSize = kPageRecordSize;
         psp.dwFlags = PSP_HASHELP | (e.szTitle[0] ? PSP_USETITLE : 0);
         psp.hInstance = (e.dwFlags & SHEETPAGE_HASRES) ? e.hResModule : s->hDlgRes;
         psp.pszTemplate = MAKEINTRESOURCEW(e.nTemplateId);
