@@ -99,8 +99,10 @@ protected:
 TEST_F(Acquire, AnswersBecomeChoicesAndTrayPaper)
 {
     ACQDEVSCRIPT s = Answering();
+    // A device text fills its 32 bytes without a terminator: it matches
+    // nothing and nothing is read past it.
     s.pszOptions = "OpInTray3=disopintray3\nOpDuplex=EnaOpDuplex\nOpOutTrayUnit=OpOutTrayUnit1\n"
-                   "OpHDD=NoSuchChoice\nOpPunchKit=";
+                   "OpHDD=NoSuchChoice\nOpPunchKit=\nOpSaddleKit=EnaSaddleKitEnaSaddleKitEnaSaddleKitEna";
     s.pszTrays = "InTray1=a4,MediaTypeList_Landscape,,,,\nInTray2=8half11,MediaTypeList_Portrait,,,,\n"
                  "InTrayManual=NoSuchPaper,,,,,";
     setScript(&s);
@@ -117,6 +119,7 @@ TEST_F(Acquire, AnswersBecomeChoicesAndTrayPaper)
     EXPECT_EQ(opt.nOptionValue[Slot("OpOutTrayUnit")], 2);
     EXPECT_EQ(opt.nOptionValue[Slot("OpHDD")], 1);
     EXPECT_EQ(opt.nOptionValue[Slot("OpPunchKit")], before.nOptionValue[Slot("OpPunchKit")]);
+    EXPECT_EQ(opt.nOptionValue[Slot("OpSaddleKit")], before.nOptionValue[Slot("OpSaddleKit")]);
     // Tray rows in order without the automatic tray.
     EXPECT_STREQ(opt.TrayInfo[0].szKey, "InTray1");
     EXPECT_EQ(opt.TrayInfo[0].nTrayId, 257);
