@@ -360,8 +360,8 @@ TEST_F(Sheets, PrinterPropertiesExport)
 // device that does not answer leaves the stored options.
 TEST_F(Sheets, PrinterSheetAcquiresTheInstalledOptions)
 {
-    // A first sheet initialises the printer; then acquisition is switched
-    // on in its device block.
+    // A first sheet initialises the printer (the device did not answer);
+    // acquisition is on in its device block.
     PdTestOnNextDialog([](HWND sheet, void *) { PdTestSheetPressButton(sheet, IDOK); }, nullptr);
     ASSERT_TRUE(PrinterPropertiesW(nullptr, hPrinter));
     std::vector<BYTE> block = Block();
@@ -440,4 +440,27 @@ TEST_F(Sheets, SheetModesAndPermission)
     ASSERT_TRUE(PrinterPropertiesW(nullptr, user));
     EXPECT_EQ(SheetSeen(), (std::vector<LONG>{3, 0, 0x100}));
     ClosePrinter(user);
+}
+
+// A printer installed with automatic acquisition on (the sample's default)
+// asks its device once, at the installation event, and stores what the
+// device answered in its device block.
+TEST_F(Sheets, InstallationAsksTheDevice)
+{
+    ACQDEVSCRIPT s = {};
+    strcpy(s.szAddress, "192.0.2.9");
+    s.bBdcLib = s.bAnswers = s.bTakesPart = s.bOptionsOk = s.bTraysOk = TRUE;
+    s.pszTrays = "InTray2=8half11,,,,,";
+    Script(&s);
+    HMODULE ui = LoadLibraryW(ConfigSibling(WSTR("PDUICORE.DLL")).c_str());
+    ASSERT_NE(ui, nullptr);
+    PFN_DrvPrinterEvent event = (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent");
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(event((LPWSTR)kPrinter, PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0));
+    EXPECT_EQ(DevLog(), "address bdc comm options(10) trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual)");
+    DEVOPTION d = StoredOptions();
+    EXPECT_TRUE(d.bAutoAcquisition);
+    EXPECT_STREQ(d.TrayInfo[1].szKey, "InTray2");
+    EXPECT_EQ(d.TrayInfo[1].nPaperSize, 1);
+    FreeLibrary(ui);
 }
