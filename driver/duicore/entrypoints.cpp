@@ -9,6 +9,7 @@
 #include "uicore.h"
 #include <compstui.h>
 #include "uientry.h"
+#include "sheetstate.h"
 #include <string.h>
 
 namespace {
@@ -18,47 +19,6 @@ const WCHAR kEasySetFirstOEMDev[] = WSTR("EasySetFirstOEMDev");
 // The private part that the presets leave for the first default.
 const DWORD kFirstOemDevSize = 10576;
 
-// The no-sheet path of the document sheet entry: the size, or the merge of
-// the header's input DEVMODE into the printer's and its copy out.
-LONG DocumentPropertiesNoSheet(PDDOCPROPHEADER *dph)
-{
-    dph->cbOut = DRVDM_TOTAL_SIZE;
-    if (dph->fMode == 0 || !dph->pdmOut)
-        return DRVDM_TOTAL_SIZE;
-    if (dph->fMode & (DM_UPDATE | DM_COPY))
-        MergeDrvDevMode((DRVDEVMODE *)dph->pdmOut, dph->pdmIn, dph->hPrinter, dph->pszPrinterName,
-                        MERGE_INPUT | MERGE_COPYOUT);
-    return 1;
-}
-
-// A printer of the driver, first-time initialised when it never was.
-void InitializeIfNeeded(LPCWSTR pszPrinterName)
-{
-    if (pszPrinterName && *pszPrinterName && !IsPrinterInitialized(pszPrinterName)) {
-        InitializePrinter(pszPrinterName);
-        MarkPrinterInitialized(pszPrinterName);
-    }
-}
-
-// The printer's name of PRINTER_INFO_1 (empty when it cannot be had).
-void PrinterNameOf(HANDLE hPrinter, LPWSTR pszOut, DWORD cch)
-{
-    pszOut[0] = 0;
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 1, NULL, 0, &need);
-    if (!need)
-        return;
-    BYTE *buf = (BYTE *)GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, need);
-    if (!buf)
-        return;
-    if (GetPrinterW(hPrinter, 1, buf, need, &need)) {
-        const PRINTER_INFO_1W *pi = (const PRINTER_INFO_1W *)buf;
-        if (pi->pName)
-            lstrcpynW(pszOut, pi->pName, (int)cch);
-    }
-    GlobalFree((HGLOBAL)buf);
-}
-
 BOOL FailWith(DWORD dwError)
 {
     SetLastError(dwError);
@@ -66,38 +26,6 @@ BOOL FailWith(DWORD dwError)
 }
 
 } // namespace
-
-PDEXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO *pPSUIInfo, LPARAM lParam)
-{
-    PDDOCPROPHEADER *dph =
-        (PDDOCPROPHEADER *)(pPSUIInfo ? pPSUIInfo->lParamInit : lParam);
-    if (!dph)
-        return -1;
-    if (!pPSUIInfo)
-        return DocumentPropertiesNoSheet(dph);
-    // The sheet's pages are not offered by this module yet: without a sheet
-    // state every reason fails, so the caller shows no sheet.
-    return -1;
-}
-
-PDEXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO *pPSUIInfo, LPARAM lParam)
-{
-    (void)lParam;
-    if (!pPSUIInfo || !pPSUIInfo->lParamInit)
-        return -1;
-    PDDEVPROPHEADER *dph = (PDDEVPROPHEADER *)pPSUIInfo->lParamInit;
-    if (pPSUIInfo->Reason == PROPSHEETUI_REASON_INIT && dph->hPrinter) {
-        // A printer that missed its installation event is initialised the
-        // first time its sheet opens.
-        WCHAR name[260];
-        PrinterNameOf(dph->hPrinter, name, 260);
-        if (!name[0] && dph->pszPrinterName)
-            lstrcpynW(name, dph->pszPrinterName, 260);
-        InitializeIfNeeded(name);
-    }
-    // No sheet state without the pages: every reason fails.
-    return -1;
-}
 
 PDEXPORT LONG WINAPI DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pszPrinterName, PDEVMODEW pdmOut,
                                            PDEVMODEW pdmIn, DWORD fMode)

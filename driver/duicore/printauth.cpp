@@ -249,6 +249,42 @@ void StoreEncryptionKey(HANDLE hPrinter, LPCSTR pszPass, LONG nLen, LONG nKind, 
     SecureZeroMemory(buf, sizeof buf);
 }
 
+BOOL FetchDeviceEncryption(HANDLE hPrinter, OEMDEV *oem, DEVOPTION *pdo)
+{
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    HMODULE ui = LoadUIProc();
+    PFN_LAPI_GetEncryption get = LoginApi(ui).LAPI_GetEncryption;
+    if (!ui || !pfs || !pfs->caps.bEncryptionKey || !pdo->bAutoAcquisition || !get)
+        return FALSE;
+    CHAR address[260];
+    GetLoginDevAddress(hPrinter, pdo, address);
+    if (!address[0])
+        return FALSE;
+    BOOL stored = FALSE;
+    BYTE record[64];
+    memset(record, 0, sizeof record);
+    INT ok = 0;
+    get(0, hPrinter, address, pdo, oem, &ok, record);
+    if (ok) {
+        CHAR kindText[33];
+        memcpy(kindText, record, 32);
+        kindText[32] = 0;
+        LONG kind = lstrcmpiA(kindText, "FactoryDefault") == 0  ? 1
+                    : lstrcmpiA(kindText, "UserDefined") == 0  ? 2
+                    : lstrcmpiA(kindText, "Unidentified") == 0 ? 3
+                                                                : 0;
+        CHAR pass[21];
+        memset(pass, 0, sizeof pass);
+        for (int i = 0; i < 20 && i < 32 && record[32 + i]; ++i)
+            pass[i] = (CHAR)record[32 + i];
+        StoreEncryptionKey(hPrinter, pass, lstrlenA(pass), kind, pdo);
+        stored = TRUE;
+        SecureZeroMemory(pass, sizeof pass);
+    }
+    SecureZeroMemory(record, sizeof record);
+    return stored;
+}
+
 BOOL RefreshJobEncryption(HANDLE hPrinter, HDC hdc)
 {
     BYTE *copy = GetRendererCopy(hdc);
@@ -256,37 +292,7 @@ BOOL RefreshJobEncryption(HANDLE hPrinter, HDC hdc)
         return FALSE;
     OEMDEV *oem = CopyOem(copy);
     DEVOPTION *pdo = CopyDevOption(copy);
-    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
-    HMODULE ui = LoadUIProc();
-    BOOL stored = FALSE;
-    PFN_LAPI_GetEncryption get = LoginApi(ui).LAPI_GetEncryption;
-    if (ui && pfs && pfs->caps.bEncryptionKey && pdo->bAutoAcquisition && get) {
-        CHAR address[260];
-        GetLoginDevAddress(hPrinter, pdo, address);
-        if (address[0]) {
-            BYTE record[64];
-            memset(record, 0, sizeof record);
-            INT ok = 0;
-            get(0, hPrinter, address, pdo, oem, &ok, record);
-            if (ok) {
-                CHAR kindText[33];
-                memcpy(kindText, record, 32);
-                kindText[32] = 0;
-                LONG kind = lstrcmpiA(kindText, "FactoryDefault") == 0  ? 1
-                            : lstrcmpiA(kindText, "UserDefined") == 0  ? 2
-                            : lstrcmpiA(kindText, "Unidentified") == 0 ? 3
-                                                                        : 0;
-                CHAR pass[21];
-                memset(pass, 0, sizeof pass);
-                for (int i = 0; i < 20 && i < 32 && record[32 + i]; ++i)
-                    pass[i] = (CHAR)record[32 + i];
-                StoreEncryptionKey(hPrinter, pass, lstrlenA(pass), kind, pdo);
-                stored = TRUE;
-                SecureZeroMemory(pass, sizeof pass);
-            }
-            SecureZeroMemory(record, sizeof record);
-        }
-    }
+    BOOL stored = FetchDeviceEncryption(hPrinter, oem, pdo);
     SendXlEscape(hdc, XLESC_SETDEVOPTION, pdo, sizeof(DEVOPTION));
     SecureZeroMemory(copy, XLPDEV_SIZE);
     FreeRendererCopy(copy);

@@ -67,6 +67,10 @@ static_assert(offsetof(USERAUTHREC, byUserPass) == 163 && offsetof(USERAUTHREC, 
 BOOL SendStoredCredentials(HANDLE hPrinter, HDC hdc);
 INT AuthenticateJob(HANDLE hPrinter, HDC hdc);
 BOOL RefreshJobEncryption(HANDLE hPrinter, HDC hdc);
+/* The device's encryption passphrase through PDUIPROC's device link into
+ * the installed options, when the model has one and acquisition is on;
+ * TRUE when the device answered and the passphrase was stored. */
+BOOL FetchDeviceEncryption(HANDLE hPrinter, OEMDEV *pOem, DEVOPTION *pDevOption);
 LONG SaveJobAuthentication(HANDLE hPrinter, HDC hdc);
 
 /* The decision and the dialog loop: 1 print, 2 cancel. */

@@ -3,6 +3,8 @@
 #include "printinit.h"
 #include "uicore.h"
 #include "envelope.h"
+#include "acquire.h"
+#include "printauth.h"
 #include <string.h>
 
 namespace {
@@ -61,6 +63,14 @@ BOOL IsPrinterInitialized(LPCWSTR pszPrinterName)
     return done;
 }
 
+void InitializeIfNeeded(LPCWSTR pszPrinterName)
+{
+    if (pszPrinterName && *pszPrinterName && !IsPrinterInitialized(pszPrinterName)) {
+        InitializePrinter(pszPrinterName);
+        MarkPrinterInitialized(pszPrinterName);
+    }
+}
+
 BOOL MarkPrinterInitialized(LPCWSTR pszPrinterName)
 {
     HANDLE h = OpenPrinterAllAccess(pszPrinterName);
@@ -101,6 +111,25 @@ BOOL InitializePrinter(LPCWSTR pszPrinterName)
         // The default device block goes into the printer data.
         _UdcResetSelfDMode(img, h, pszPrinterName);
         img->dm.dwSignature = DRVDEVMODE_SIGNATURE;
+        DEVOPTION &opt = img->devDMode.DevOption;
+        if (opt.bAutoAcquisition) {
+            // The device's installed options, as far as it answers.
+            HMODULE dev = LoadDevDep();
+            if (dev) {
+                ACQTABLES tables;
+                GetModuleAcqTables(&tables);
+                if (AcquireDeviceOptions(FALSE, dev, pszPrinterName, &tables, NULL, &opt, NULL, NULL) == ACQ_DONE) {
+                    HANDLE h2 = OpenPrinterAllAccess(pszPrinterName);
+                    if (h2) {
+                        SavePrinterDevDMode(img, h2);
+                        ClosePrinter(h2);
+                    }
+                }
+                FreeLibrary(dev);
+            }
+            // The device's encryption passphrase.
+            FetchDeviceEncryption(h, &img->dm.oem, &opt);
+        }
         SavePrinterDevDMode(img, h);
         GlobalFree((HGLOBAL)img);
     }

@@ -14,6 +14,8 @@
 BOOL IsPrinterInitialized(LPCWSTR pszPrinterName);
 /* Writes "InitializeData" = 1; TRUE when the write succeeded. */
 BOOL MarkPrinterInitialized(LPCWSTR pszPrinterName);
+/* Initialises a printer of the driver that never was, and marks it. */
+void InitializeIfNeeded(LPCWSTR pszPrinterName);
 /* The initialisation steps; TRUE always. */
 BOOL InitializePrinter(LPCWSTR pszPrinterName);
 

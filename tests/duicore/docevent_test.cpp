@@ -95,6 +95,19 @@ std::vector<std::string> JobLog()
     return out;
 }
 
+// The printer DC tells the printer-interface DLL of every escape before the
+// driver gets it: an ESCAPE event ahead of each escape of a list.
+std::vector<std::string> WithEscapeEvents(const std::vector<std::string> &v)
+{
+    std::vector<std::string> out;
+    for (const std::string &s : v) {
+        if (s.rfind("event ", 0) != 0 && s.rfind("Drv", 0) != 0)
+            out.push_back("event ESCAPE");
+        out.push_back(s);
+    }
+    return out;
+}
+
 std::string Joined(const std::vector<std::string> &v)
 {
     std::string s;
@@ -269,7 +282,7 @@ TEST_F(DocEvents, EscapeLogOfAJob)
         "GETPDEV", "GETPDEV", "SETTABDRAW", "SETTABDRAW", "event ENDPAGE", "DrvSendPage",
         "GETPDEV", "SETTABDRAW", "SETTABDRAW", "event ENDDOC", "DrvEndDoc", "event ENDDOCPOST",
         "FREEPERPAGELIST", "event DELETEDC"};
-    EXPECT_EQ(Joined(JobLog()), Joined(want));
+    EXPECT_EQ(Joined(JobLog()), Joined(WithEscapeEvents(want)));
 
     // The job carries the driver job id and the date stamp.
     std::vector<uint8_t> bytes = JobBytes((DWORD)job);

@@ -92,6 +92,8 @@ const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocConstraintApi::Names(), PduiprocConstraintApi::kCount, true},
+    {"dproc/PDUIPROC.def", PduiprocPageApi::Names(), PduiprocPageApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocAcquireApi::Names(), PduiprocAcquireApi::kCount, false},
     {"duicore/PDUICORE.def", PduicoreApi::Names(), PduicoreApi::kCount, true},
     {"drender/PDXLREND.def", PdxlrendApi::Names(), PdxlrendApi::kCount, true},
     {"ljpeg/PDJPEGLB.def", PdjpeglbApi::Names(), PdjpeglbApi::kCount, true},

@@ -401,7 +401,7 @@ TEST_F(PrinterDc, DocumentEventsAreHonoured)
     ASSERT_GT(StartDocW(dc, &di), 0);
     ASSERT_GT(StartPage(dc), 0);
     ASSERT_GT(EndPage(dc), 0);
-    EXPECT_EQ(Names(g_rec), (std::vector<std::string>{"event STARTDOC", "DrvEscape", "DrvStartDoc",
+    EXPECT_EQ(Names(g_rec), (std::vector<std::string>{"event STARTDOC", "event ESCAPE", "DrvEscape", "DrvStartDoc",
                                                        "event STARTDOCPOST", "event STARTPAGE", "DrvStartPage",
                                                        "event ENDPAGE", "DrvStrokePath", "DrvSendPage"}))
         << Join(g_rec);
@@ -475,8 +475,10 @@ TEST_F(PrinterDc, EscapesGoToTheDriver)
     EXPECT_EQ(Escape(dc, 0x1234, 3, "xyz", out), 3);  // no output size: nothing copied
     EXPECT_STREQ(out, "abcd");
     EXPECT_EQ(ExtEscape(dc, 77, 0, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(g_rec, (std::vector<std::string>{"DrvEscape 8", "DrvEscape 8", "DrvEscape 4660", "DrvEscape 4660",
-                                               "DrvEscape 77"}));
+    // The printer-interface DLL hears of each one that goes to the driver.
+    EXPECT_EQ(g_rec, (std::vector<std::string>{"event ESCAPE", "DrvEscape 8", "event ESCAPE", "DrvEscape 8",
+                                               "event ESCAPE", "DrvEscape 4660", "event ESCAPE", "DrvEscape 4660",
+                                               "event ESCAPE", "DrvEscape 77"}));
     EXPECT_LT(ExtEscape(dc, 0x1234, -1, "abcd", 0, nullptr), 0);
     EXPECT_TRUE(DeleteDC(dc));
     // Other DCs know no escape.

@@ -4,6 +4,12 @@
 #include "devmode/devdmode.h"
 #include <compstui.h>
 
+/* The system's PrinterProperties has no ANSI and wide forms; a header set
+ * that maps the name onto a wide form would rename the driver's export. */
+#ifdef PrinterProperties
+#undef PrinterProperties
+#endif
+
 #define PDUICORE_EXPORTS(X)                                                                                    \
     X(_UdcResetSelfDMode, BOOL, , (DRVDEVMODE * pImage, HANDLE hPrinter, LPCWSTR pszPrinterName))              \
     X(DrvDocumentEvent, int, WINAPI,                                                                           \
@@ -24,7 +30,8 @@
     X(DevQueryPrintEx, BOOL, WINAPI, (struct _DEVQUERYPRINT_INFO * pDQPInfo))                                \
     X(DrvQueryColorProfile, BOOL, WINAPI,                                                                      \
       (HANDLE hPrinter, PDEVMODEW pDevMode, ULONG ulQueryMode, VOID * pvProfileData, ULONG * pcbProfileData,   \
-       ULONG * pflProfileData))
+       ULONG * pflProfileData))                                                                                \
+    X(PrinterProperties, BOOL, WINAPI, (HWND hWnd, HANDLE hPrinter))
 
 PD_IFACE_DECLARE(PDUICORE_EXPORTS)
 PD_IFACE_BINDER(PduicoreApi, PDUICORE_EXPORTS, WSTR("PDUICORE.DLL"))

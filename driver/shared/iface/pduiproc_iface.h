@@ -88,3 +88,28 @@ struct _PAGECTX;
 
 PD_IFACE_DECLARE(PDUIPROC_CONSTRAINT_EXPORTS)
 PD_IFACE_BINDER(PduiprocConstraintApi, PDUIPROC_CONSTRAINT_EXPORTS, WSTR("PDUIPROC.DLL"))
+
+/* The page procedures of the property sheets (templates 100, 101, 110, 113,
+ * 104, 196, 187, 156 and 157), which the printer-interface core binds by
+ * name and forwards every message of its pages to; and the device-link
+ * question the option acquisition asks for the authentication options.
+ * Lists of their own: PDUIPROC does not export them yet. */
+#define PDUIPROC_PAGE_EXPORTS(X)                                                                               \
+    X(Prc_DocPaper1Proc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))             \
+    X(Prc_DocPaper2Proc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))             \
+    X(Prc_DocFinishingProc_T2, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))       \
+    X(Prc_DocCoverPageProc_T2, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))       \
+    X(Prc_DocWOProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))                 \
+    X(Prc_DocQualityMonoProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))        \
+    X(Prc_DocOtherProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))              \
+    X(Prc_PrnDeviceOptionProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))       \
+    X(Prc_PrnSettingsProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))
+
+#define PDUIPROC_ACQUIRE_EXPORTS(X)                                                                            \
+    X(LAPI_GetAuthDevOption, void, WINAPI,                                                                     \
+      (HANDLE hPrinter, LPCSTR pszAddress, DEVOPTION * pDevOption, INT * pbChanged))
+
+PD_IFACE_DECLARE(PDUIPROC_PAGE_EXPORTS)
+PD_IFACE_BINDER(PduiprocPageApi, PDUIPROC_PAGE_EXPORTS, WSTR("PDUIPROC.DLL"))
+PD_IFACE_DECLARE(PDUIPROC_ACQUIRE_EXPORTS)
+PD_IFACE_BINDER(PduiprocAcquireApi, PDUIPROC_ACQUIRE_EXPORTS, WSTR("PDUIPROC.DLL"))

@@ -21,7 +21,7 @@
 #define DOCUMENTEVENT_ENDDOCPRE 8
 #define DOCUMENTEVENT_ABORTDOC 9
 #define DOCUMENTEVENT_DELETEDC 10
-#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ESCAPE 11       /* DOCEVENT_ESCAPE, before ExtEscape; pvOut: its output buffer */
 #define DOCUMENTEVENT_ENDDOCPOST 12
 #define DOCUMENTEVENT_STARTDOCPOST 13 /* the job id (DWORD *) of the started job */
 #define DOCUMENTEVENT_LAST 14
@@ -37,6 +37,13 @@ typedef struct _DOCEVENT_CREATEDCPRE {
     PDEVMODEW pdm;      /* the DEVMODE the application handed in (NULL: the printer's) */
     BOOL bIC;           /* an information DC */
 } DOCEVENT_CREATEDCPRE, *PDOCEVENT_CREATEDCPRE;
+
+/* The input of an ExtEscape call on a printer DC (16 bytes). */
+typedef struct _DOCEVENT_ESCAPE {
+    int iEscape;
+    int cjInput;
+    PVOID pvInData;
+} DOCEVENT_ESCAPE, *PDOCEVENT_ESCAPE;
 
 /* ---- document and printer property sheets ----------------------------------------- */
 /* fMode bits of DocumentPropertiesW and DOCUMENTPROPERTYHEADER besides

@@ -58,6 +58,7 @@ const char *EventName(int ev)
     case DOCUMENTEVENT_DELETEDC: return "DELETEDC";
     case DOCUMENTEVENT_ENDDOCPOST: return "ENDDOCPOST";
     case DOCUMENTEVENT_STARTDOCPOST: return "STARTDOCPOST";
+    case DOCUMENTEVENT_ESCAPE: return "ESCAPE";
     default: return "?";
     }
 }
@@ -602,6 +603,10 @@ int PrinterDevice::Escape(int code, int cjIn, const void *in, int cjOut, void *o
         if (asked == QUERYESCSUPPORT)
             return 1;
     }
+    // The printer-interface DLL hears of every escape that goes to the
+    // driver, before the driver; its answer does not stop the escape.
+    DOCEVENT_ESCAPE de = {code, cjIn, const_cast<void *>(in)};
+    DocEvent(DOCUMENTEVENT_ESCAPE, sizeof de, &de, (ULONG)cjOut, out);
     auto f = Drv<PFN_DrvEscape>(INDEX_DrvEscape);
     if (!f || !dhpdev_)
         return 0;

@@ -1,0 +1,336 @@
+// Option auto-acquisition through PDDEVDEP.
+#include "pdbase.h"
+#include "acquire.h"
+#include "pdmodule.h"
+#include "iface/pddevdep_iface.h"
+#include "iface/pduiproc_iface.h"
+#include "sheet/trayrules.h"
+#include <string.h>
+
+namespace {
+
+// The printer opened with the caller's default access, closed with the
+// object.
+struct OpenedPrinter {
+    HANDLE h = NULL;
+    explicit OpenedPrinter(LPCWSTR name)
+    {
+        if (!OpenPrinterW((LPWSTR)name, &h, NULL))
+            h = NULL;
+    }
+    ~OpenedPrinter()
+    {
+        if (h)
+            ClosePrinter(h);
+    }
+    OpenedPrinter(const OpenedPrinter &) = delete;
+    OpenedPrinter &operator=(const OpenedPrinter &) = delete;
+};
+
+BOOL IsNtAfter5(void)
+{
+    OSVERSIONINFOW vi;
+    memset(&vi, 0, sizeof vi);
+    vi.dwOSVersionInfoSize = sizeof vi;
+    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
+}
+
+// A text of the device (char[32]) as a terminated copy.
+void Answer(const CHAR (&in)[32], CHAR (&out)[32])
+{
+    memcpy(out, in, 32);
+    out[31] = 0;
+}
+
+void CopyKeyword(CHAR (&out)[32], const CHAR *in)
+{
+    memset(out, 0, sizeof out);
+    lstrcpynA(out, in, (int)sizeof out);
+}
+
+// The arrays PDDEVDEP fills, freed at the end of the acquisition.
+struct Work {
+    OPTREQITEM *pOptions = NULL;
+    TRAYSTATUS *pTrays = NULL;
+    PRNSTATUSLIST *pUsbList = NULL;
+    PFN_DDProc_DeletePrinterStatus_USB pfnDeleteUsb = NULL;
+    ~Work()
+    {
+        if (pOptions)
+            LocalFree(pOptions);
+        if (pTrays)
+            LocalFree(pTrays);
+        if (pUsbList && pfnDeleteUsb)
+            pfnDeleteUsb(pUsbList);
+    }
+};
+
+} // namespace
+
+BOOL FindOptionRowId(const OPTROW144 *pRows, LPCSTR pszKeyword, LONG *pnId)
+{
+    if (!pRows || !pszKeyword || !*pszKeyword)
+        return FALSE;
+    for (const OPTROW144 *r = pRows; r->szKeyword[0]; r++) {
+        CHAR key[33];
+        memcpy(key, r->szKeyword, 32);
+        key[32] = 0;
+        if (lstrcmpiA(key, pszKeyword) == 0) {
+            *pnId = r->nId;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL IsPrinterOnUsbPort(HANDLE hPrinter)
+{
+    DWORD need = 0;
+    GetPrinterW(hPrinter, 5, NULL, 0, &need);
+    if (!need)
+        return FALSE;
+    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
+    if (!buf)
+        return FALSE;
+    BOOL usb = FALSE;
+    if (GetPrinterW(hPrinter, 5, buf, need, &need)) {
+        // The USB printing class names its ports USB001, USB002, ...
+        LPCWSTR port = ((const PRINTER_INFO_5W *)buf)->pPortName;
+        if (port && (port[0] == 'U' || port[0] == 'u') && (port[1] == 'S' || port[1] == 's') &&
+            (port[2] == 'B' || port[2] == 'b') && port[3] >= '0' && port[3] <= '9')
+            usb = TRUE;
+    }
+    LocalFree(buf);
+    return usb;
+}
+
+BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsPending)
+{
+    DWORD need = 0;
+    GetPrinterW(hPrinter, 2, NULL, 0, &need);
+    if (!need)
+        return FALSE;
+    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
+    if (!buf)
+        return FALSE;
+    BOOL ok = GetPrinterW(hPrinter, 2, buf, need, &need);
+    if (ok) {
+        const PRINTER_INFO_2W *p2 = (const PRINTER_INFO_2W *)buf;
+        *pStatus = p2->Status;
+        *pAttributes = p2->Attributes;
+        *pbJobsPending = p2->cJobs != 0;
+    }
+    LocalFree(buf);
+    return ok;
+}
+
+ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pDevOption,
+                               BOOL *pbUsb, CHAR szAddress[64])
+{
+    *pbUsb = FALSE;
+    szAddress[0] = 0;
+    if (!hDevDep || !pszPrinterName || !pDevOption)
+        return ACQ_NO_ARGUMENT;
+    PFN_DDProc_GetPrinterIPAddress getAddress =
+        (PFN_DDProc_GetPrinterIPAddress)(void *)GetProcAddress(hDevDep, "DDProc_GetPrinterIPAddress");
+    if (!getAddress)
+        return ACQ_NO_EXPORT;
+    OpenedPrinter printer(pszPrinterName);
+    if (!printer.h)
+        return ACQ_NO_PRINTER;
+    CHAR address[64];
+    memset(address, 0, sizeof address);
+    DWORD need = 0;
+    if (getAddress((WCHAR *)pszPrinterName, pDevOption, address, sizeof address, &need)) {
+        address[63] = 0;
+        lstrcpynA(szAddress, address, 64);
+        return ACQ_DONE;
+    }
+    if (!bAllowUsb || !IsNtAfter5() || !IsPrinterOnUsbPort(printer.h))
+        return ACQ_NO_ADDRESS;
+    *pbUsb = TRUE;
+    DWORD status = 0, attributes = 0;
+    BOOL jobs = FALSE;
+    if (!GetPrinterQueueState(printer.h, &status, &attributes, &jobs))
+        return ACQ_DONE;
+    if (!(attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI))
+        return ACQ_USB_NO_BIDI;
+    if ((attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) || (status & PRINTER_STATUS_OFFLINE))
+        return ACQ_OFFLINE;
+    if (status & PRINTER_STATUS_PAUSED)
+        return ACQ_PAUSED;
+    if (jobs)
+        return ACQ_JOBS_WAITING;
+    return ACQ_DONE;
+}
+
+ACQRESULT AcquireDeviceOptions(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrinterName, const ACQTABLES *t,
+                               HMODULE hUiProc, DEVOPTION *pDevOption, BOOL *pbOptions, BOOL *pbTrays)
+{
+    if (!hDevDep || !pszPrinterName || !t || !t->pFeatureSet || !t->pDevOptionTable || !t->pMediaTypeLists ||
+        !pDevOption)
+        return ACQ_NO_ARGUMENT;
+    PddevdepApi dd;
+    PdIfaceBindLoaded(&dd, hDevDep);
+    if (!dd.DDProc_GetPrinterIPAddress || !dd.DDProc_IsEnableBdcLib || !dd.DDProc_IsCommunicateDevice ||
+        !dd.DDProc_OptionRequest || !dd.DDProc_InputTrayStatus || !dd.DDProc_GetPrinterStatus_USB ||
+        !dd.DDProc_DeletePrinterStatus_USB || !dd.DDProc_IsSupportModel_USB || !dd.DDProc_OptionRequest_USB ||
+        !dd.DDProc_InputTrayStatus_USB)
+        return ACQ_NO_EXPORT;
+    OpenedPrinter printer(pszPrinterName);
+    if (!printer.h)
+        return ACQ_NO_PRINTER;
+
+    BOOL usb = FALSE;
+    CHAR address[64];
+    ACQRESULT r = CheckDeviceReachable(bAllowUsb, hDevDep, pszPrinterName, pDevOption, &usb, address);
+    if (r != ACQ_DONE)
+        return r;
+    DEVOPTION work;
+    memcpy(&work, pDevOption, sizeof work);
+    Work w;
+    w.pfnDeleteUsb = dd.DDProc_DeletePrinterStatus_USB;
+
+    if (usb) {
+        w.pUsbList = dd.DDProc_GetPrinterStatus_USB(printer.h);
+        if (!w.pUsbList)
+            return ACQ_NO_ANSWER;
+        if (!dd.DDProc_IsSupportModel_USB(printer.h, w.pUsbList))
+            return ACQ_NOT_TAKING_PART;
+    } else {
+        if (!dd.DDProc_IsEnableBdcLib())
+            return ACQ_NO_BIDI_LIB;
+        INT takesPart = 0;
+        if (!dd.DDProc_IsCommunicateDevice(address, &takesPart))
+            return ACQ_NO_ANSWER;
+        if (!takesPart)
+            return ACQ_NOT_TAKING_PART;
+    }
+
+    // The installed options, named after the rows of the option table.
+    BOOL options = FALSE, trays = FALSE;
+    UINT n = 0;
+    while (t->pDevOptionTable[n].szKeyword[0])
+        n++;
+    if (n > 0) {
+        w.pOptions = (OPTREQITEM *)LocalAlloc(LPTR, (SIZE_T)n * sizeof(OPTREQITEM));
+        if (!w.pOptions)
+            return ACQ_NO_MEMORY;
+        for (UINT j = 0; j < n; j++)
+            CopyKeyword(w.pOptions[j].szKeyword, t->pDevOptionTable[j].szKeyword);
+        BOOL ok = usb ? dd.DDProc_OptionRequest_USB(printer.h, w.pUsbList, n, w.pOptions)
+                      : dd.DDProc_OptionRequest(address, n, w.pOptions);
+        if (!ok)
+            return ACQ_OPTIONS_FAILED;
+        for (UINT j = 0; j < n; j++) {
+            const DEVOPTIONITEM &row = t->pDevOptionTable[j];
+            // Only options with a slot in the record are kept: those past
+            // the 64th have none.
+            if (row.nIndex < 0 || row.nIndex >= DEVOPTION_MAX_OPTIONS || !row.pChoices)
+                continue;
+            CHAR answer[32];
+            Answer(w.pOptions[j].szAnswer, answer);
+            if (!answer[0])
+                continue;
+            for (LONG k = 0; row.pChoices[k].szKeyword[0]; k++) {
+                CHAR key[33];
+                memcpy(key, row.pChoices[k].szKeyword, 32);
+                key[32] = 0;
+                if (lstrcmpiA(key, answer) != 0)
+                    continue;
+                if (work.nOptionValue[row.nIndex] != k) {
+                    work.nOptionValue[row.nIndex] = k;
+                    options = TRUE;
+                }
+                break;
+            }
+        }
+    }
+
+    // The device link's authentication options, for a network device.
+    if (!usb && hUiProc) {
+        PduiprocAcquireApi ui;
+        PdIfaceBindLoaded(&ui, hUiProc);
+        if (ui.LAPI_GetAuthDevOption) {
+            INT changed = options;
+            ui.LAPI_GetAuthDevOption(printer.h, address, &work, &changed);
+            options = changed != 0;
+        }
+    }
+
+    // The trays but the automatic one; the first ten are recorded.
+    const INTRAYITEM *inTrays = t->pFeatureSet->pInTray;
+    UINT rows = 0;
+    if (inTrays)
+        while (inTrays[rows].szKeyword[0])
+            rows++;
+    if (rows > 0) {
+        w.pTrays = (TRAYSTATUS *)LocalAlloc(LPTR, (SIZE_T)rows * sizeof(TRAYSTATUS));
+        if (!w.pTrays)
+            return ACQ_NO_MEMORY;
+        const LONG autoId = GetAutoTrayId();
+        UINT count = 0;
+        for (UINT i = 0; i < rows; i++) {
+            if (inTrays[i].nId == autoId)
+                continue;
+            CopyKeyword(w.pTrays[count].szTray, inTrays[i].szKeyword);
+            if (count < 10) {
+                TRAYINFO &ti = work.TrayInfo[count];
+                CopyKeyword(ti.szKey, inTrays[i].szKeyword);
+                ti.nTrayId = inTrays[i].nId;
+            }
+            count++;
+        }
+        if (count > 0) {
+            BOOL ok = usb ? dd.DDProc_InputTrayStatus_USB(printer.h, w.pUsbList, count, w.pTrays)
+                          : dd.DDProc_InputTrayStatus(address, count, w.pTrays);
+            if (!ok)
+                return ACQ_TRAYS_FAILED;
+            const MEDIATYPELIST *m = t->pMediaTypeLists;
+            for (UINT k = 0; k < count && k < 10; k++) {
+                const TRAYSTATUS &a = w.pTrays[k];
+                TRAYINFO &ti = work.TrayInfo[k];
+                CHAR text[32];
+                LONG id = 0;
+                struct {
+                    const CHAR (*answer)[32];
+                    const OPTROW144 *rows;
+                    SHORT *field;
+                } shorts[] = {
+                    {&a.szPaperSize, m->pPaperSize, &ti.nPaperSize},
+                    {&a.szOrientation, m->pOrientation, &ti.nOrientation},
+                    {&a.szMediaType, m->pMediaType, &ti.nMediaType},
+                    {&a.szMediaWeight, m->pMediaWeight, &ti.nMediaWeight},
+                    {&a.szMediaColor, m->pMediaColor, &ti.nMediaColor},
+                };
+                for (auto &f : shorts) {
+                    Answer(*f.answer, text);
+                    if (FindOptionRowId(f.rows, text, &id)) {
+                        *f.field = (SHORT)id;
+                        trays = TRUE;
+                    }
+                }
+                Answer(a.szPrePunched, text);
+                if (FindOptionRowId(m->pPrePunched, text, &id)) {
+                    ti.nPrePunched = (BYTE)id;
+                    trays = TRUE;
+                }
+            }
+        }
+    }
+
+    if (pbOptions)
+        *pbOptions = options;
+    if (pbTrays)
+        *pbTrays = trays;
+    memcpy(pDevOption, &work, sizeof work);
+    return ACQ_DONE;
+}
+
+void GetModuleAcqTables(ACQTABLES *pOut)
+{
+    const PDMODEL &m = PdModule()->Model;
+    pOut->pFeatureSet = m.pFeatureSet;
+    pOut->pDevOptionTable = m.pDevOptionTable;
+    pOut->pMediaTypeLists = m.pMediaTypeLists;
+}

@@ -1,0 +1,171 @@
+// A stand-in for PDDEVDEP's option and tray questions, answering from the
+// script the test sets (acqdev.h) and logging every question.
+#include "pdbase.h"
+#include "acqdev.h"
+#include "iface/pddevdep_iface.h"
+
+#include <string.h>
+#include <string>
+
+struct tagPRNSTATUSLIST {
+    int nMagic;
+};
+
+namespace {
+
+ACQDEVSCRIPT g_script;
+std::string g_options, g_trays, g_log;
+tagPRNSTATUSLIST g_list = {0x5553};
+
+void Log(const std::string &s)
+{
+    if (!g_log.empty())
+        g_log += ' ';
+    g_log += s;
+}
+
+// The answer of "key=answer" lines for a key, or empty.
+std::string Lookup(const std::string &lines, const char *key)
+{
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos)
+            end = lines.size();
+        std::string line = lines.substr(at, end - at);
+        size_t eq = line.find('=');
+        if (eq != std::string::npos && line.substr(0, eq) == key)
+            return line.substr(eq + 1);
+        at = end + 1;
+    }
+    return std::string();
+}
+
+void Put(CHAR (&out)[32], const std::string &s)
+{
+    memset(out, 0, sizeof out);
+    // The device's text fills the field; a text of 32 characters or more
+    // has no terminator, as a device may send it.
+    memcpy(out, s.data(), s.size() < sizeof out ? s.size() : sizeof out);
+}
+
+BOOL Options(UINT n, OPTREQITEM *items)
+{
+    Log("options(" + std::to_string(n) + ")");
+    if (!g_script.bOptionsOk)
+        return FALSE;
+    for (UINT i = 0; i < n; i++)
+        Put(items[i].szAnswer, Lookup(g_options, items[i].szKeyword));
+    return TRUE;
+}
+
+BOOL Trays(UINT n, TRAYSTATUS *items)
+{
+    std::string names;
+    for (UINT i = 0; i < n; i++)
+        names += (i ? "," : "") + std::string(items[i].szTray);
+    Log("trays(" + std::to_string(n) + ":" + names + ")");
+    if (!g_script.bTraysOk)
+        return FALSE;
+    for (UINT i = 0; i < n; i++) {
+        std::string a = Lookup(g_trays, items[i].szTray);
+        CHAR(*fields[6])[32] = {&items[i].szPaperSize,   &items[i].szOrientation, &items[i].szMediaType,
+                                &items[i].szMediaWeight, &items[i].szMediaColor,  &items[i].szPrePunched};
+        for (int f = 0; f < 6; f++) {
+            size_t comma = a.find(',');
+            Put(*fields[f], a.substr(0, comma));
+            a = comma == std::string::npos ? std::string() : a.substr(comma + 1);
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+PDEXPORT void AcqDevSetScript(const ACQDEVSCRIPT *p)
+{
+    memset(&g_script, 0, sizeof g_script);
+    g_options.clear();
+    g_trays.clear();
+    g_log.clear();
+    if (!p)
+        return;
+    g_script = *p;
+    g_options = p->pszOptions ? p->pszOptions : "";
+    g_trays = p->pszTrays ? p->pszTrays : "";
+    g_script.pszOptions = g_script.pszTrays = NULL;
+}
+
+PDEXPORT const char *AcqDevGetLog(void)
+{
+    return g_log.c_str();
+}
+
+BOOL WINAPI DDProc_GetPrinterIPAddress(WCHAR *, DEVOPTION *, char *pszOut, UINT cbOut, DWORD *pcbNeeded)
+{
+    Log("address");
+    size_t n = strlen(g_script.szAddress);
+    if (!n)
+        return FALSE;
+    if (n + 1 > cbOut) {
+        *pcbNeeded = (DWORD)(n + 1);
+        return FALSE;
+    }
+    memcpy(pszOut, g_script.szAddress, n + 1);
+    return TRUE;
+}
+
+BOOL WINAPI DDProc_IsEnableBdcLib(void)
+{
+    Log("bdc");
+    return g_script.bBdcLib;
+}
+
+BOOL WINAPI DDProc_IsCommunicateDevice(char *, INT *pbSupported)
+{
+    Log("comm");
+    *pbSupported = g_script.bTakesPart;
+    return g_script.bAnswers;
+}
+
+BOOL WINAPI DDProc_OptionRequest(char *, UINT nCount, OPTREQITEM *pItems)
+{
+    return Options(nCount, pItems);
+}
+
+BOOL WINAPI DDProc_InputTrayStatus(char *, UINT nCount, TRAYSTATUS *pItems)
+{
+    return Trays(nCount, pItems);
+}
+
+PRNSTATUSLIST *WINAPI DDProc_GetPrinterStatus_USB(HANDLE)
+{
+    Log("usblist");
+    return g_script.bUsbList ? &g_list : NULL;
+}
+
+void WINAPI DDProc_DeletePrinterStatus_USB(PRNSTATUSLIST *pList)
+{
+    Log(pList == &g_list ? "usbfree" : "usbfree-foreign");
+}
+
+BOOL WINAPI DDProc_IsSupportModel_USB(LPVOID, PRNSTATUSLIST *)
+{
+    Log("usbmodel");
+    return g_script.bUsbModel;
+}
+
+BOOL WINAPI DDProc_OptionRequest_USB(LPVOID, PRNSTATUSLIST *, UINT nCount, OPTREQITEM *pItems)
+{
+    return Options(nCount, pItems);
+}
+
+BOOL WINAPI DDProc_InputTrayStatus_USB(LPVOID, PRNSTATUSLIST *, UINT nCount, TRAYSTATUS *pItems)
+{
+    return Trays(nCount, pItems);
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+{
+    return TRUE;
+}
