@@ -69,6 +69,7 @@ TEST(CheckSettingFile, LoadingFindsBrokenUtf8AndNulByLine)
         {"[OEMDEV]\r\nx=\xED\xA0\x80", 2, "malformed"},                 // a surrogate
         {std::string("[OEMDEV]\r\nnCopies=1\0", 20), 2, "NUL"},
         {"\xEF\xBB\xBF", 0, "no settings"},
+        {"[OEMDEV]\r\nnCopies=1\nbNup=1\r\n", 2, "LF alone"},
     };
     for (const Case &c : cases) {
         PutFile(WSTR("C:\\c.txt"), c.bytes);

@@ -1,7 +1,7 @@
 // Helpers of the settings document tests.
 #pragma once
 #include "pdbase.h"
-#include "filetest.h"
+#include "sandboxfile.h"
 #include "settings/settingdoc.h"
 
 namespace settingtest {

@@ -2,7 +2,7 @@
 // export and import, the header checks, refused files, the default data,
 // the personal-information file, and the renderer's escapes through a
 // printer DC that reach them.
-#include "filetest.h"
+#include "sandboxfile.h"
 #include "iface/pduiproc_iface.h"
 #include "devmode/oemdev.h"
 #include "pdplat/testapi.h"

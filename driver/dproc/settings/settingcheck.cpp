@@ -348,6 +348,8 @@ BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHEC
     if (i == bytes.size()) return Fail(c, 0, "the file holds no settings");
     while (i < bytes.size()) {
         unsigned char b = bytes[i];
+        if (b == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return Fail(c, line, "the line ends with LF alone: lines of a settings file end with CR LF");
         if (b == '\n') line++;
         if (b == 0) return Fail(c, line, "a NUL character in the text");
         if (b < 0x80) {
