@@ -2,6 +2,8 @@
 // restore gates, hostile counts and the printer-form number.
 #include "settingtest.h"
 #include "settings/settingrows.h"
+#include "pdplat/testapi_spool.h"
+#include <winspool.h>
 #include <functional>
 #include <vector>
 
@@ -247,6 +249,51 @@ TEST(CompanionSections, AllSectionsStandInTheirOrder)
     ASSERT_TRUE(ExchangePresetSections(SETTING_DIR_WRITE, p, &b));
     EXPECT_EQ(FindSettingSect(p, WSTR("DeviceOption")), nullptr);
     EXPECT_EQ(FindSettingLine(FindSettingSect(p, WSTR("OEMDEV")), WSTR("nOutputMethod")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A stored preset's text read into a bundle: restore byte 0 keeps the
+// paper and margins; a printer whose driver name ends in "Mono" prints
+// grey whatever the preset says.
+TEST(PresetSettings, RestoreFlagsAndTheMonoDriver)
+{
+    const W text = U("[DriverInfo]\r\nmodel=\"PCL XL Driver\"\r\n[EasySetName]\r\nname=\"Mine\"\r\n[OEMDEV]\r\n"
+                     "rcMargin.left=7\r\nnCopies=3\r\nnColorMode=0\r\n[Watermark_Private]\r\nWMInfoCnt=1\r\n"
+                     "WMInfo1.szWmkStr=\"W\"\r\n");
+    EASYSETHEADER h = {};
+    h.cbText = (DWORD)(text.size() * sizeof(WCHAR));
+    h.byRestore[RESTORE_COPIES] = 1;
+    h.byRestore[RESTORE_WATERMARK] = 1;
+    struct Case {
+        const WCHAR *driver;
+        BYTE colour;
+    } cases[] = {{WSTR("PCL XL Driver"), 0}, {WSTR("PCL XL Driver Mono"), 1}};
+    for (const Case &c : cases) {
+        PdSpoolReset();
+        ASSERT_TRUE(PdAddPrinter(WSTR("P"), WSTR("FILE:"), c.driver, TRUE));
+        HANDLE hp = nullptr;
+        ASSERT_TRUE(OpenPrinterW((LPWSTR)WSTR("P"), &hp, nullptr));
+        OEMDEV oem;
+        memset(&oem, 0, sizeof(oem));
+        oem.rcMargin.left = 50;
+        oem.nColorMode = 2;
+        SETTINGBUNDLE *b = ParsePresetSettings(hp, &h, (const WCHAR *)text.data(), &oem);
+        ClosePrinter(hp);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(oem.rcMargin.left, 50);
+        EXPECT_EQ(oem.nCopies, 3);
+        EXPECT_EQ(oem.nColorMode, c.colour);
+        EXPECT_EQ(W((const char16_t *)b->Header.szName), u"Mine");
+        ASSERT_EQ(b->nWmPrivateCount, 1u);
+        EXPECT_EQ(b->pWmPrivate[0].szWmkStr[0], 'W');
+        EXPECT_EQ(b->apPerPageList[0], nullptr); // restore byte 4 is 0: not read
+        FreeSettingBundle(b);
+        GlobalFree(b);
+    }
+    PdSpoolReset();
 }
 
 } // namespace

@@ -74,7 +74,9 @@ const SETTINGROW g_SourceTrayRows[6] = {
 const SETTINGROW g_AcquisitionRows[3] = {
     SETTING_ROW(DEVOPTION, bAutoAcquisition, "AutoAcquisition", nullptr),
     SETTING_ROW(DEVOPTION, byDestCustomize, "CustomAcquisition", nullptr),
-    SETTING_ROW(DEVOPTION, szAcquisitionDest, "IPAddress", nullptr),
+    // The address is read with room for 62 characters and its terminator.
+    {"IPAddress", nullptr, (DWORD)offsetof(DEVOPTION, szAcquisitionDest),
+     (DWORD)sizeof(((DEVOPTION *)nullptr)->szAcquisitionDest) - sizeof(WCHAR), PDFK_TEXTW},
 };
 const SETTINGROW g_InitialSettingRows[5] = {
     SETTING_ROW(DEVOPTION, nEMFSpool, "EMFSpool", nullptr),
@@ -551,13 +553,9 @@ BOOL ExchangeRows(int nDir, SETTINGDOC *pDoc, const WCHAR *pszSection, const SET
 BOOL ExchangeAcquisitionSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *b)
 {
     DEVOPTION &o = b->DevOption;
-    // The address is read with room for 63 characters and its terminator.
-    Result res;
-    res.Add(ExchangeRows(nDir, pDoc, WSTR("AcquistionSetting"), g_AcquisitionRows, 2, (BYTE *)&o));
-    res.Add(ExchangeSettingField(nDir, pDoc, WSTR("AcquistionSetting"), "IPAddress", (BYTE *)o.szAcquisitionDest,
-                                 PDFK_TEXTW, sizeof(o.szAcquisitionDest)));
+    BOOL ok = ExchangeRows(nDir, pDoc, WSTR("AcquistionSetting"), g_AcquisitionRows, 3, (BYTE *)&o);
     o.szAcquisitionDest[DEVOPTION_DEST_CHARS - 1] = 0;
-    return res.Done();
+    return ok;
 }
 
 BOOL ExchangeInitialSettingSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *b)

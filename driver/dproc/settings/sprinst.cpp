@@ -184,12 +184,12 @@ LPCSTR SprinstMessage(DWORD dwCode)
 
 // ---- the exports ---------------------------------------------------------------------
 
-LPCSTR WINAPI SPRINST_GetErrorMsg(DWORD dwCode)
+PDEXPORT LPCSTR WINAPI SPRINST_GetErrorMsg(DWORD dwCode)
 {
     return SprinstMessage(dwCode);
 }
 
-DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
+PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
 {
     WCHAR name[MAX_PATH], path[MAX_PATH];
     Printer pr;
@@ -220,7 +220,7 @@ DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
     return rc;
 }
 
-DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
+PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
 {
     WCHAR path[MAX_PATH];
     Bundle b;
@@ -241,7 +241,7 @@ DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
     return rc;
 }
 
-DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
+PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
 {
     WCHAR name[MAX_PATH], path[MAX_PATH];
     if (!Widen(pszPrinter, name)) return SPRINST_ERR_OPENPRINTER;
@@ -291,7 +291,7 @@ DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
     return SPRINST_OK;
 }
 
-DWORD WINAPI SPRINST_DefaultSetting(LPCSTR pszPrinter, LPCSTR pszPath)
+PDEXPORT DWORD WINAPI SPRINST_DefaultSetting(LPCSTR pszPrinter, LPCSTR pszPath)
 {
     WCHAR name[MAX_PATH], path[MAX_PATH];
     Printer pr;
@@ -380,7 +380,7 @@ bool PrefixNoCase(const WCHAR *key, const char *kw)
 
 } // namespace
 
-DWORD WINAPI SPRINST_PersonalInfoImport(LPCSTR pszPrinter, LPCSTR pszPath)
+PDEXPORT DWORD WINAPI SPRINST_PersonalInfoImport(LPCSTR pszPrinter, LPCSTR pszPath)
 {
     WCHAR name[MAX_PATH], path[MAX_PATH];
     if (!Widen(pszPrinter, name)) return SPRINST_ERR_OPENPRINTER;
