@@ -83,16 +83,17 @@ TEST(CompanionSections, PerPageListsRoundTrip)
     for (int k = 0; k < 10; k++) {
         ASSERT_NE(dst.apPerPageList[k], nullptr) << k; // every list exists after reading
         const PERPAGELIST *a = src.apPerPageList[k], *b = dst.apPerPageList[k];
+        const DWORD na = a ? a->nCount : 0, nb = b->nCount; // packed fields, read by value
         if (!a) {
-            EXPECT_EQ(b->nCount, 0u);
+            EXPECT_EQ(nb, 0u);
             EXPECT_EQ(b->szName[0], 0);
             continue;
         }
         EXPECT_EQ(0, memcmp(a->szName, b->szName, sizeof(a->szName)));
         EXPECT_EQ(0, memcmp(a->TabPaper, b->TabPaper, sizeof(a->TabPaper)));
-        ASSERT_EQ(a->nCount, b->nCount);
-        if (a->nCount) {
-            EXPECT_EQ(0, memcmp(a->pEntries, b->pEntries, a->nCount * PERPAGE_ENTRY_SIZE));
+        ASSERT_EQ(na, nb);
+        if (na) {
+            EXPECT_EQ(0, memcmp(a->pEntries, b->pEntries, na * PERPAGE_ENTRY_SIZE));
         }
     }
 }
