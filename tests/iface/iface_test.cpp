@@ -88,7 +88,7 @@ struct Surface {
 // them, and all of each list it exports.
 const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocApi::Names(), PduiprocApi::kCount, true},
-    {"dproc/PDUIPROC.def", PduiprocSettingsFileApi::Names(), PduiprocSettingsFileApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocSettingsFileApi::Names(), PduiprocSettingsFileApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocConstraintApi::Names(), PduiprocConstraintApi::kCount, true},

@@ -326,8 +326,8 @@ TEST_F(Escape, QueryReadsASixteenBitCode)
         {PASSTHROUGH, 2, 0},
         {SETCOPYCOUNT, 1, 0},      // short
         {SETCOPYCOUNT, 0, 0},      // absent
-        {XLESC_SETTINGEXPORT, 2, 0},   // the real PDUIPROC has no settings-file functions
-        {XLESC_GETERRORMSG, 2, 0},
+        {XLESC_SETTINGEXPORT, 2, 1},   // the real PDUIPROC's settings-file functions
+        {XLESC_GETERRORMSG, 2, 1},
     };
     for (const Row &r : rows) {
         auto in = Block(r.cb);

@@ -4,6 +4,7 @@
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
 #include "printhost.h"
+#include "settingsfile.h"
 
 #include <winspool.h>
 #include "pdplat/testapi.h"
@@ -54,6 +55,8 @@ const char kUsage[] =
     "      --color C            color or mono\n"
     "      --resolution N[xM]   dots per inch\n"
     "      --devmode FILE       a DEVMODE record (with the driver's private settings) to start from\n"
+    "      --settings FILE      a settings file of the driver: made the printer's settings, then printed with\n"
+    "      --export-settings FILE  write the printer's settings to a settings file (no FILE to print needed)\n"
     "  Text files:\n"
     "      --font FACE          the typeface (default \"Courier New\")\n"
     "      --size POINTS        the size (default 10)\n"
@@ -153,6 +156,7 @@ struct Options {
     std::u16string title;
     std::string driverDir = PD_BIN_DIR;
     std::string devmodeFile;
+    std::string settingsFile, exportSettingsFile;
     DWORD fields = 0;
     SHORT paper = 0, orientation = 0, copies = 0, collate = 0, duplex = 0, color = 0, resX = 0, resY = 0;
     TextStyle style;
@@ -194,7 +198,8 @@ int ParseOptions(int argc, char **argv, Options &o)
         }
         static const char *withValue[] = {"-o", "--output", "-p", "--printer", "--title", "--driver-dir",
                                           "--paper", "--orientation", "--copies", "--collate", "--duplex",
-                                          "--color", "--resolution", "--devmode", "--font", "--size", "--margins"};
+                                          "--color", "--resolution", "--devmode", "--font", "--size", "--margins",
+                                          "--settings", "--export-settings"};
         bool known = false;
         for (const char *k : withValue)
             known = known || a == k;
@@ -215,6 +220,10 @@ int ParseOptions(int argc, char **argv, Options &o)
             o.driverDir = v;
         } else if (a == "--devmode") {
             o.devmodeFile = v;
+        } else if (a == "--settings") {
+            o.settingsFile = v;
+        } else if (a == "--export-settings") {
+            o.exportSettingsFile = v;
         } else if (a == "--paper") {
             static const struct {
                 const char *name;
@@ -291,9 +300,11 @@ int ParseOptions(int argc, char **argv, Options &o)
                 o.style.margins[k] = m.size() == 1 ? m[0] : m[(size_t)k];
         }
     }
-    if (o.files.empty())
+    if (!o.settingsFile.empty() && !o.devmodeFile.empty())
+        return UsageError("--settings and --devmode both give the driver's settings: choose one");
+    if (o.files.empty() && o.exportSettingsFile.empty())
         return UsageError("no file to print");
-    if (o.output.empty() && !o.list)
+    if (o.output.empty() && !o.list && !o.files.empty())
         return UsageError("no job file given (-o FILE)");
     return 0;
 }
@@ -567,6 +578,17 @@ int Run(int argc, char **argv)
     }
     std::vector<BYTE> dm;
     std::string err;
+    // A settings file becomes the printer's settings before anything is
+    // printed; the printer's settings may then be written out.
+    if ((!o.settingsFile.empty() && !ImportSettingsFile(o.printer, o.settingsFile, err)) ||
+        (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
+        ClosePrinter(printer);
+        return Error(err);
+    }
+    if (o.files.empty()) {
+        ClosePrinter(printer);
+        return 0;
+    }
     if (!MakeDevMode(o, printer, dm, err)) {
         ClosePrinter(printer);
         return Error(err);

@@ -37,11 +37,12 @@ struct tagCTRLTEXTTABLE;
 PD_IFACE_DECLARE(PDUIPROC_EXPORTS)
 PD_IFACE_BINDER(PduiprocApi, PDUIPROC_EXPORTS, WSTR("PDUIPROC.DLL"))
 
-/* Exports PDUIPROC does not have yet, each group bound on its own from the
- * same module (every pointer null until PDUIPROC exports it): the
- * settings-file functions behind the renderer's settings-file escapes (in
- * the order of those escapes), the device login with its dialogs, and the
- * overlay form-file dialog.  The login session is an opaque block of
+/* Groups bound on their own from the same module: the settings-file
+ * functions behind the renderer's settings-file escapes (in the order of
+ * those escapes; the renderer binds them for each escape), with the check
+ * of a settings file that names its faulty line; and exports PDUIPROC does
+ * not have yet (every pointer null until PDUIPROC exports it): the device
+ * login with its dialogs, and the overlay form-file dialog.  The login session is an opaque block of
  * PDUIPROC; the dialogs' parameter blocks are PDUICORE's records. */
 struct _AUTHPOPUPPARAM;
 struct _FORMNAMEPARAM;
@@ -51,7 +52,8 @@ struct _FORMNAMEPARAM;
     X(SPRINST_SettingImport, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                               \
     X(SPRINST_PersonalInfoImport, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                          \
     X(SPRINST_DefaultSetting, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                              \
-    X(SPRINST_GetErrorMsg, LPCSTR, WINAPI, (DWORD dwCode))
+    X(SPRINST_GetErrorMsg, LPCSTR, WINAPI, (DWORD dwCode))                                                     \
+    X(SPRINST_CheckSettingFile, DWORD, WINAPI, (LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg))
 
 #define PDUIPROC_LOGIN_EXPORTS(X)                                                                              \
     X(Popup_UserAuthenticDlg, INT_PTR, WINAPI, (struct _AUTHPOPUPPARAM * pParam))                              \

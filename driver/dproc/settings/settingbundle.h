@@ -1,0 +1,168 @@
+/* Everything one settings text carries (SETTINGBUNDLE), and the section
+ * serialisers that write it into a settings document or read it back.
+ *
+ * One function per section serves both directions (1 write, 0 read) with
+ * one key table, so writer and reader always agree.  Reading is tolerant as
+ * the format asks (an absent integer reads 0, an absent ANSI text empty, an
+ * absent UTF-16 text leaves the field), but a count read from a text never
+ * sizes more than the record or list can hold: a larger count is cut to the
+ * capacity and the section reports failure (ERROR_INVALID_DATA).
+ *
+ * CheckSettingSections is the strict check of a document that comes from
+ * outside before anything of it is stored: it names the first line that is
+ * not a well-formed, in-range value of a known key. */
+#pragma once
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "devmode/devoption.h"
+#include "devmode/perpage.h"
+#include "devmode/custompaper.h"
+#include "model/helpers.h" /* WMORDER */
+#include "settings/settingdoc.h"
+
+#define SETTING_DIR_READ 0
+#define SETTING_DIR_WRITE 1
+
+/* Restore flags of a preset: what reading a preset may change. */
+#define RESTORE_PAPER 0        /* original size and orientation */
+#define RESTORE_COPIES 1
+#define RESTORE_PAPERTYPE 2    /* the paper-type list of the trays */
+#define RESTORE_OVERLAY 3
+#define RESTORE_PERPAGE 4
+#define RESTORE_WATERMARK 5    /* private watermarks and the order */
+#define RESTORE_WM_PUBLIC 6    /* with RESTORE_WATERMARK: the shared ones too */
+#define RESTORE_FLAGS 8
+
+/* Capacities of the lists a text may fill. */
+#define SETTING_MAX_PERPAGE_LISTS 10
+#define SETTING_MAX_PERPAGE_ENTRIES 9999 /* pages are numbered 1 to 9999 */
+#define SETTING_MAX_FORMS 1000
+#define SETTING_MAX_WM_PUBLIC 30
+#define SETTING_MAX_WM_PRIVATE 20
+#define SETTING_MAX_WM_ORDER 50
+
+#define EASYSET_MAGIC "VTES"
+#define EASYSET_FORMAT 1
+
+#pragma pack(push, 1)
+/* The header of a stored preset and of a settings file (780 bytes). */
+typedef struct tagEASYSETHEADER {
+    BYTE byMagic[4];        /* "VTES" */
+    DWORD dwVersion;        /* format number, 1 */
+    WCHAR szName[32];
+    WCHAR szComment[256];
+    WCHAR szModel[32];      /* the printer's driver name */
+    WCHAR szVersion[16];    /* the driver version text */
+    WCHAR szSystem[32];     /* "Windows NT x64" */
+    WCHAR szLanguage[8];    /* the user-interface language tag */
+    BYTE byRestore[RESTORE_FLAGS];
+    WORD wBuiltIn;
+    WORD wIconShown;
+    WORD wIconIndex;
+    WORD wReserved;
+    DWORD cbText;           /* bytes of the UTF-16 text that follows */
+} EASYSETHEADER;
+
+/* An overlay form of the list: a path of a form file on this computer, or a
+ * form held by the printer (1,040 bytes). */
+typedef struct tagFORMENTRY {
+    union {
+        WCHAR szPath[520];
+        struct {
+            CHAR szFname[41];
+            CHAR szFormName[64];
+            BYTE byReserved[3];
+            LONG nFormNumber;
+        } Prn;
+    };
+} FORMENTRY;
+#pragma pack(pop)
+static_assert(sizeof(EASYSETHEADER) == 780 && offsetof(EASYSETHEADER, byRestore) == 760 &&
+                  offsetof(EASYSETHEADER, cbText) == 776, "EASYSETHEADER");
+static_assert(sizeof(FORMENTRY) == 1040 && offsetof(FORMENTRY, Prn.szFormName) == 41 &&
+                  offsetof(FORMENTRY, Prn.nFormNumber) == 108, "FORMENTRY");
+
+typedef struct tagSETTINGBUNDLE {
+    EASYSETHEADER Header;
+    OEMDEV *pOEMDev; /* not owned */
+    PERPAGELIST *apPerPageList[SETTING_MAX_PERPAGE_LISTS];
+    FORMENTRY *pFormList;
+    DWORD nFormCount;
+    WMARKINFO *pWmPublic;
+    DWORD nWmPublicCount;
+    WMARKINFO *pWmPrivate;
+    DWORD nWmPrivateCount;
+    WMORDER *pWmOrder;
+    DWORD nWmOrderCount;
+    PROFINFO *pRGBSrcProf;
+    DWORD nRGBSrcProfCount;
+    PROFINFO *pSimProf;
+    DWORD nSimProfCount;
+    PROFINFO *pDestProf;
+    DWORD nDestProfCount;
+    DEVOPTION DevOption;
+    CUSTOMPAPERDATA CustomPaper;
+    BOOL bSoftOverlay; /* the model keeps overlay forms as files on this computer */
+} SETTINGBUNDLE;
+
+/* ---- the [OEMDEV] key table ------------------------------------------------ */
+typedef struct tagOEMDEVKEY {
+    CHAR szKey[64];  /* "PTInfoEach[3].nValue" */
+    DWORD dwOffset;
+    DWORD cbSize;    /* bytes of the field (texts: the whole array) */
+    BYTE byKind;     /* PDFK_* of devmode/fielddesc.h */
+    CHAR nGroup;     /* restore byte that gates reading, or -1 */
+    BYTE bOutputMethod;
+    BYTE bNotCarried; /* old password areas: written empty, never read */
+} OEMDEVKEY;
+
+/* The rows in file order, made once from the record's field list. */
+const OEMDEVKEY *GetOEMDevKeyTable(DWORD *pnRows);
+
+BOOL ExchangeOEMDEVSection(int nDir, SETTINGDOC *pDoc, BOOL bOutputMethod, OEMDEV *pOemDev, const BYTE *pbyRestore);
+
+/* ---- the other sections ------------------------------------------------------ */
+BOOL ExchangeDriverInfoSection(int nDir, SETTINGDOC *pDoc, EASYSETHEADER *pHeader);
+BOOL ExchangeInterSheetSections(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle, const BYTE *pbyRestore);
+BOOL ExchangeOverlaySection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle, const BYTE *pbyRestore);
+BOOL ExchangeWatermarkSection(BOOL bPublic, int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle,
+                              const BYTE *pbyRestore);
+BOOL ExchangeWatermarkOrderSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle, const BYTE *pbyRestore);
+BOOL ExchangeDeviceOptionSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+BOOL ExchangeSourceTraySection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+BOOL ExchangeAcquisitionSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+BOOL ExchangeInitialSettingSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+BOOL ExchangeQuorideckSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+BOOL ExchangeCustomPaperSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+
+/* The preset subset: [DriverInfo], [EasySetName], [OEMDEV] without the
+ * output method, the per-page lists, the forms and the watermarks, gated by
+ * the header's restore flags. */
+BOOL ExchangePresetSections(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+/* Every section of a settings file, nothing gated. */
+BOOL ExchangeAllSections(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *pBundle);
+
+/* A new bundle (GlobalAlloc) read from a stored preset's text, the OEMDEV
+ * read into pOemDev; null on failure (pOemDev keeps what was read). */
+SETTINGBUNDLE *ParsePresetSettings(HANDLE hPrinter, const EASYSETHEADER *pHeader, const WCHAR *pText,
+                                   OEMDEV *pOemDev);
+/* Frees the lists of the bundle (not the bundle, not pOEMDev). */
+void FreeSettingBundle(SETTINGBUNDLE *pBundle);
+
+/* ---- the strict check ---------------------------------------------------------- */
+typedef struct tagSETTINGCHECK {
+    DWORD nLine;       /* 1-based line of the first fault; 0 when none */
+    CHAR szMsg[256];   /* what is wrong, in plain words */
+} SETTINGCHECK;
+
+/* TRUE when every line of the document is a comment, a blank line, a
+ * header of a known section or a known key of its section with a value of
+ * the right form that fits its field, every count is within its list's
+ * capacity and is matched by entries, and no section or key stands twice.
+ * bSoftOverlay chooses the keys of [Overlay]. */
+BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHECK *pCheck);
+
+/* Loads a settings file for the strict check: FALSE with the line of the
+ * first ill-formed UTF-8 sequence (a truncated one included) or of a line
+ * too long to be read back whole, else the document in *ppDoc. */
+BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck);

@@ -1,0 +1,380 @@
+// The strict check of a settings file from outside: every line is a known
+// key of its section with a value that fits its field.
+#include "pdbase.h"
+#include "settings/settingrows.h"
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+BOOL Fail(SETTINGCHECK *c, DWORD nLine, const char *fmt, ...)
+{
+    c->nLine = nLine;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(c->szMsg, sizeof(c->szMsg), fmt, ap);
+    va_end(ap);
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+}
+
+std::string Narrow(const WCHAR *w, size_t max = 60)
+{
+    std::string s;
+    for (size_t i = 0; w[i] && i < max; i++) s += (w[i] >= 0x20 && w[i] < 0x7F) ? (char)w[i] : '?';
+    if (w[0] && s.size() == max) s += "...";
+    return s;
+}
+
+bool Equals(const WCHAR *w, const char *a)
+{
+    for (; *a; a++, w++)
+        if (*w != (WCHAR)(unsigned char)*a) return false;
+    return *w == 0;
+}
+
+// "pre" + decimal index from 1 (no leading zero) + "post": the index, else 0.
+DWORD MatchIndexed(const WCHAR *key, const char *pre, const char *post)
+{
+    size_t lp = strlen(pre);
+    for (size_t i = 0; i < lp; i++)
+        if (key[i] != (WCHAR)(unsigned char)pre[i]) return 0;
+    const WCHAR *p = key + lp;
+    if (*p < '1' || *p > '9') return 0;
+    DWORD v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        if (v > 100000) return 0;
+        v = v * 10 + (DWORD)(*p - '0');
+    }
+    return Equals(p, post) ? v : 0;
+}
+
+// The decoded length of a string value (as the reader decodes it).
+DWORD DecodedLen(const WCHAR *v, std::u16string *out)
+{
+    size_t n = 0;
+    while (v[n]) n++;
+    const WCHAR *b = v, *e = v + n;
+    if (n && *b == '"') {
+        b++;
+        if (n >= 2 && e[-1] == '"') e--;
+    }
+    out->clear();
+    for (const WCHAR *p = b; p < e; p++) {
+        WCHAR c = *p;
+        if (c == '\\') {
+            if (p + 1 >= e) break;
+            WCHAR d = *++p;
+            if (d == 'n') c = '\n';
+            else if (d == 'r') c = '\r';
+            else if (d == '"' || d == '\'' || d == '\\') c = d;
+            else continue;
+        }
+        out->push_back((char16_t)c);
+    }
+    return (DWORD)out->size();
+}
+
+// Checks a value for a field of the kind and size.
+BOOL CheckValue(SETTINGCHECK *c, const SETTINGLINE *l, BYTE kind, DWORD cb, LONG *pInt)
+{
+    const WCHAR *v = l->pszValue;
+    std::string key = Narrow(l->pszKey);
+    if (kind == PDFK_TEXTW || kind == PDFK_TEXTA) {
+        std::u16string s;
+        DWORD n = DecodedLen(v, &s);
+        DWORD max = kind == PDFK_TEXTW ? cb / 2 - 1 : cb - 1;
+        if (kind == PDFK_TEXTA && n) {
+            int cbA = WideCharToMultiByte(CP_ACP, 0, (const WCHAR *)s.data(), (int)n, nullptr, 0, nullptr, nullptr);
+            if (cbA <= 0) return Fail(c, l->nLineNo, "%s: the text cannot be written in the system code page", key.c_str());
+            n = (DWORD)cbA;
+        }
+        if (n > max)
+            return Fail(c, l->nLineNo, "%s: the text is longer than the field allows (%u %s at most)", key.c_str(),
+                        (unsigned)max, kind == PDFK_TEXTW ? "characters" : "bytes");
+        return TRUE;
+    }
+    const WCHAR *p = v;
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    if (*p < '0' || *p > '9') return Fail(c, l->nLineNo, "%s: \"%s\" is not a whole number", key.c_str(), Narrow(v).c_str());
+    long long x = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        x = x * 10 + (*p - '0');
+        if (x > 0xFFFFFFFFLL) x = 0x100000000LL;
+    }
+    if (*p) return Fail(c, l->nLineNo, "%s: \"%s\" is not a whole number", key.c_str(), Narrow(v).c_str());
+    if (neg) x = -x;
+    long long lo, hi;
+    switch (kind) {
+    case PDFK_BYTE: lo = 0, hi = 255; break;
+    case PDFK_CHAR: lo = -128, hi = 127; break;
+    case PDFK_WORD: lo = 0, hi = 65535; break;
+    case PDFK_SHORT: lo = -32768, hi = 32767; break;
+    default: lo = -2147483648LL, hi = 2147483647LL; break;
+    }
+    if (x < lo || x > hi)
+        return Fail(c, l->nLineNo, "%s: %s is out of range (%lld to %lld)", key.c_str(), Narrow(v).c_str(), lo, hi);
+    if (pInt) *pInt = (LONG)x;
+    return TRUE;
+}
+
+// A list's count key and entry rows inside a section.
+struct ListCheck {
+    const SETTINGLISTDESC *desc;
+    const SETTINGLINE *countLine = nullptr;
+    LONG count = 0;
+    std::vector<const SETTINGLINE *> firstOfEntry; // per index - 1
+};
+
+// What a section may hold.
+struct SectRules {
+    const SETTINGROW *rows = nullptr; // plain keys
+    DWORD nRows = 0;
+    const SETTINGROW *rows2 = nullptr;
+    DWORD nRows2 = 0;
+    const SETTINGLISTDESC *list = nullptr;
+    const SETTINGROW *fixedIndexed = nullptr; // indexed keys 1..fixedMax without a count
+    DWORD nFixed = 0, fixedMax = 0;
+    bool oemdev = false;
+};
+
+bool RulesFor(const WCHAR *name, BOOL bSoft, SectRules *r)
+{
+    if (Equals(name, "DriverInfo")) {
+        r->rows = g_DriverInfoRows, r->nRows = 5;
+    } else if (Equals(name, "EasySetName")) {
+        r->rows = g_EasySetNameRows, r->nRows = 2;
+    } else if (Equals(name, "OEMDEV")) {
+        r->oemdev = true;
+    } else if (MatchIndexed(name, "InterSheet", "") && MatchIndexed(name, "InterSheet", "") <= 10) {
+        r->rows = g_PerPageHeadRows, r->nRows = 1;
+        r->rows2 = g_TabPaperRows, r->nRows2 = 9;
+        r->list = &g_PerPageListDesc;
+    } else if (Equals(name, "Overlay")) {
+        r->list = bSoft ? &g_SoftFormListDesc : &g_PrnFormListDesc;
+    } else if (Equals(name, "Watermark_Private")) {
+        r->list = &g_WmPrivateListDesc;
+    } else if (Equals(name, "Watermark_Public")) {
+        r->list = &g_WmPublicListDesc;
+    } else if (Equals(name, "Watermark_Order")) {
+        r->list = &g_WmOrderListDesc;
+    } else if (Equals(name, "DeviceOption")) {
+        r->list = &g_OptionListDesc;
+    } else if (Equals(name, "SourceTraySetting")) {
+        r->fixedIndexed = g_SourceTrayRows, r->nFixed = 6, r->fixedMax = DEVOPTION_TRAYS;
+    } else if (Equals(name, "AcquistionSetting")) {
+        r->rows = g_AcquisitionRows, r->nRows = 3;
+    } else if (Equals(name, "InitialSetting")) {
+        r->rows = g_InitialSettingRows, r->nRows = 5;
+    } else if (Equals(name, "Quorideck")) {
+        r->rows = g_QuorideckRows, r->nRows = 1;
+    } else if (Equals(name, "CustomPaper")) {
+        r->list = &g_CustomPaperListDesc;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const OEMDEVKEY *FindOemKey(const WCHAR *key)
+{
+    DWORD n = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
+    for (DWORD i = 0; i < n; i++)
+        if (Equals(key, rows[i].szKey)) return &rows[i];
+    return nullptr;
+}
+
+BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
+{
+    SectRules r;
+    std::string name = Narrow(s->pszName);
+    if (!RulesFor(s->pszName, bSoft, &r)) return Fail(c, s->nLineNo, "unknown section [%s]", name.c_str());
+    ListCheck lc;
+    lc.desc = r.list;
+    std::vector<const WCHAR *> seen;
+    for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
+        if (l->nKind == SETTINGLINE_COMMENT) continue;
+        if (l->nKind == SETTINGLINE_NOKEY) {
+            const WCHAR *t = l->pszText;
+            while (*t == ' ' || *t == '\t') t++;
+            if (*t) return Fail(c, l->nLineNo, "[%s]: a line without a key", name.c_str());
+            continue;
+        }
+        // The raw line must not have been cut when it was read.
+        const WCHAR *eq = l->pszText;
+        while (*eq && *eq != '=') eq++;
+        if (!*eq) return Fail(c, l->nLineNo, "[%s]: \"%s\" is not a key=value line", name.c_str(), Narrow(l->pszText).c_str());
+        size_t cchVal = 0;
+        while (eq[1 + cchVal]) cchVal++;
+        if (cchVal > SETTINGDOC_MAX_FIELD || (size_t)(eq - l->pszText) > SETTINGDOC_MAX_FIELD)
+            return Fail(c, l->nLineNo, "[%s]: the line is longer than %u characters a side", name.c_str(),
+                        (unsigned)SETTINGDOC_MAX_FIELD);
+        for (const WCHAR *k : seen) {
+            const WCHAR *a = k, *b = l->pszKey;
+            while (*a && *a == *b) a++, b++;
+            if (*a == *b) return Fail(c, l->nLineNo, "[%s]: %s is given twice", name.c_str(), Narrow(l->pszKey).c_str());
+        }
+        seen.push_back(l->pszKey);
+        std::string key = Narrow(l->pszKey);
+        if (r.oemdev) {
+            const OEMDEVKEY *k = FindOemKey(l->pszKey);
+            if (!k) return Fail(c, l->nLineNo, "[OEMDEV]: unknown key %s", key.c_str());
+            if (!CheckValue(c, l, k->byKind, k->cbSize, nullptr)) return FALSE;
+            continue;
+        }
+        bool found = false;
+        for (DWORD i = 0; i < r.nRows && !found; i++)
+            if (Equals(l->pszKey, r.rows[i].pszPre)) {
+                found = true;
+                if (!CheckValue(c, l, r.rows[i].byKind, r.rows[i].cbSize, nullptr)) return FALSE;
+            }
+        for (DWORD i = 0; i < r.nRows2 && !found; i++)
+            if (Equals(l->pszKey, r.rows2[i].pszPre)) {
+                found = true;
+                if (!CheckValue(c, l, r.rows2[i].byKind, r.rows2[i].cbSize, nullptr)) return FALSE;
+            }
+        for (DWORD i = 0; i < r.nFixed && !found; i++) {
+            DWORD idx = MatchIndexed(l->pszKey, r.fixedIndexed[i].pszPre, r.fixedIndexed[i].pszPost);
+            if (!idx) continue;
+            if (idx > r.fixedMax) return Fail(c, l->nLineNo, "[%s]: %s: there are %u at most", name.c_str(), key.c_str(), (unsigned)r.fixedMax);
+            found = true;
+            if (!CheckValue(c, l, r.fixedIndexed[i].byKind, r.fixedIndexed[i].cbSize, nullptr)) return FALSE;
+        }
+        if (!found && lc.desc && Equals(l->pszKey, lc.desc->pszCountKey)) {
+            found = true;
+            if (!CheckValue(c, l, PDFK_LONG, 4, &lc.count)) return FALSE;
+            if (lc.count < 0 || (DWORD)lc.count > lc.desc->nMax)
+                return Fail(c, l->nLineNo, "[%s]: %s %ld is more than the %u entries the list can hold", name.c_str(),
+                            key.c_str(), (long)lc.count, (unsigned)lc.desc->nMax);
+            lc.countLine = l;
+        }
+        for (DWORD i = 0; lc.desc && i < lc.desc->nRows && !found; i++) {
+            DWORD idx = MatchIndexed(l->pszKey, lc.desc->pRows[i].pszPre, lc.desc->pRows[i].pszPost);
+            if (!idx) continue;
+            found = true;
+            if (idx > lc.desc->nMax)
+                return Fail(c, l->nLineNo, "[%s]: %s: the list holds %u entries at most", name.c_str(), key.c_str(),
+                            (unsigned)lc.desc->nMax);
+            if (!CheckValue(c, l, lc.desc->pRows[i].byKind, lc.desc->pRows[i].cbSize, nullptr)) return FALSE;
+            if (lc.firstOfEntry.size() < idx) lc.firstOfEntry.resize(idx, nullptr);
+            if (!lc.firstOfEntry[idx - 1]) lc.firstOfEntry[idx - 1] = l;
+        }
+        if (!found) return Fail(c, l->nLineNo, "[%s]: unknown key %s", name.c_str(), key.c_str());
+    }
+    if (lc.desc) {
+        for (size_t i = 0; i < lc.firstOfEntry.size(); i++)
+            if (lc.firstOfEntry[i] && (LONG)(i + 1) > lc.count)
+                return Fail(c, lc.firstOfEntry[i]->nLineNo, "[%s]: %s is beyond the count %s=%ld", name.c_str(),
+                            Narrow(lc.firstOfEntry[i]->pszKey).c_str(), lc.desc->pszCountKey, (long)lc.count);
+        for (LONG i = 0; i < lc.count; i++)
+            if ((size_t)i >= lc.firstOfEntry.size() || !lc.firstOfEntry[(size_t)i])
+                return Fail(c, lc.countLine->nLineNo, "[%s]: %s says %ld entries but entry %ld has no keys",
+                            name.c_str(), lc.desc->pszCountKey, (long)lc.count, (long)(i + 1));
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHECK *c)
+{
+    SETTINGCHECK dummy;
+    if (!c) c = &dummy;
+    memset(c, 0, sizeof(*c));
+    if (!pDoc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (const SETTINGSECT *s = pDoc->pFirstSect; s; s = s->pNextSect) {
+        if (!s->pszName[0]) {
+            for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
+                const WCHAR *t = l->pszText;
+                while (*t == ' ' || *t == '\t') t++;
+                if (l->nKind != SETTINGLINE_COMMENT && *t)
+                    return Fail(c, l->nLineNo, "a line before the first [section]");
+            }
+            continue;
+        }
+        for (const SETTINGSECT *o = pDoc->pFirstSect; o != s; o = o->pNextSect) {
+            const WCHAR *a = o->pszName, *b = s->pszName;
+            while (*a && *a == *b) a++, b++;
+            if (*a == *b) return Fail(c, s->nLineNo, "section [%s] is given twice", Narrow(s->pszName).c_str());
+        }
+        if (!CheckSection(s, bSoftOverlay, c)) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHECK *c)
+{
+    SETTINGCHECK dummy;
+    if (!c) c = &dummy;
+    memset(c, 0, sizeof(*c));
+    *ppDoc = nullptr;
+    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be opened (error %u)", (unsigned)err);
+        SetLastError(err);
+        return FALSE;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    DWORD n = 0;
+    BOOL ok = TRUE;
+    while ((ok = ReadFile(h, buf, sizeof(buf), &n, nullptr)) && n) {
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (bytes.size() > (64u << 20)) {
+            CloseHandle(h);
+            return Fail(c, 0, "the file is larger than 64 MiB");
+        }
+    }
+    DWORD err = GetLastError();
+    CloseHandle(h);
+    if (!ok) {
+        snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be read (error %u)", (unsigned)err);
+        SetLastError(err);
+        return FALSE;
+    }
+    // Well-formed UTF-8 (no overlong forms, surrogates or NUL), line by line.
+    size_t i = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+    DWORD line = 1;
+    if (i == bytes.size()) return Fail(c, 0, "the file holds no settings");
+    while (i < bytes.size()) {
+        unsigned char b = bytes[i];
+        if (b == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            return Fail(c, line, "the line ends with LF alone: lines of a settings file end with CR LF");
+        if (b == '\n') line++;
+        if (b == 0) return Fail(c, line, "a NUL character in the text");
+        if (b < 0x80) {
+            i++;
+            continue;
+        }
+        size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+        if (!len || b > 0xF4) return Fail(c, line, "the text is not UTF-8 (byte 0x%02X)", b);
+        if (i + len > bytes.size()) return Fail(c, line, "the text ends inside a UTF-8 character");
+        unsigned cp = b & (0xFF >> (len + 1));
+        for (size_t k = 1; k < len; k++) {
+            if ((bytes[i + k] & 0xC0) != 0x80) return Fail(c, line, "a broken UTF-8 character");
+            cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return Fail(c, line, "a malformed UTF-8 character");
+        i += len;
+    }
+    SETTINGDOC *doc = LoadSettingDoc(pszPath);
+    if (!doc) {
+        err = GetLastError();
+        snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be read as settings (error %u)", (unsigned)err);
+        SetLastError(err);
+        return FALSE;
+    }
+    *ppDoc = doc;
+    return TRUE;
+}

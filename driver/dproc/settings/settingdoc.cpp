@@ -1,0 +1,549 @@
+// The settings text document: parse, load, save, serialise, get and put.
+#include "pdbase.h"
+#include "settings/settingdoc.h"
+#include <string.h>
+
+namespace {
+
+bool IsBlank(WCHAR c)
+{
+    return c == ' ' || c == '\t';
+}
+
+DWORD WLen(const WCHAR *p)
+{
+    DWORD n = 0;
+    while (p[n]) n++;
+    return n;
+}
+
+bool WEq(const WCHAR *a, const WCHAR *b)
+{
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+// Trims blanks of [*pBegin, *pEnd).
+void Trim(const WCHAR **pBegin, const WCHAR **pEnd)
+{
+    while (*pBegin < *pEnd && IsBlank(**pBegin)) (*pBegin)++;
+    while (*pEnd > *pBegin && IsBlank((*pEnd)[-1])) (*pEnd)--;
+}
+
+BOOL Refuse()
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+// One block: the node, then the texts of the given lengths, each
+// NUL-terminated.
+void *AllocNode(size_t cbNode, const DWORD *pcch, int nTexts, WCHAR **ppTexts)
+{
+    size_t cb = cbNode;
+    for (int i = 0; i < nTexts; i++) cb += ((size_t)pcch[i] + 1) * sizeof(WCHAR);
+    BYTE *p = (BYTE *)GlobalAlloc(GPTR, cb);
+    if (!p) return nullptr;
+    WCHAR *w = (WCHAR *)(p + cbNode);
+    for (int i = 0; i < nTexts; i++) {
+        ppTexts[i] = w;
+        w += pcch[i] + 1;
+    }
+    return p;
+}
+
+// A line node from one raw line of cch characters.
+SETTINGLINE *BuildLine(const WCHAR *pRaw, DWORD cch)
+{
+    const WCHAR *b = pRaw, *e = pRaw + cch;
+    Trim(&b, &e);
+    if (b < e && *b == ';') {
+        DWORD len[1] = {cch};
+        WCHAR *t[1];
+        SETTINGLINE *l = (SETTINGLINE *)AllocNode(sizeof(SETTINGLINE), len, 1, t);
+        if (!l) return nullptr;
+        memcpy(t[0], pRaw, cch * sizeof(WCHAR));
+        l->pszText = t[0];
+        l->nKind = SETTINGLINE_COMMENT;
+        return l;
+    }
+    const WCHAR *kb, *ke, *vb = nullptr, *ve = nullptr;
+    const WCHAR *eq = nullptr;
+    for (DWORD i = 0; i < cch; i++)
+        if (pRaw[i] == '=') {
+            eq = pRaw + i;
+            break;
+        }
+    if (eq) {
+        kb = pRaw, ke = eq;
+        Trim(&kb, &ke);
+        vb = eq + 1, ve = pRaw + cch;
+        Trim(&vb, &ve);
+    } else {
+        kb = pRaw, ke = pRaw + cch;
+    }
+    DWORD cchKey = (DWORD)(ke - kb), cchVal = eq ? (DWORD)(ve - vb) : 0;
+    if (cchKey > SETTINGDOC_MAX_FIELD) cchKey = SETTINGDOC_MAX_FIELD;
+    if (cchVal > SETTINGDOC_MAX_FIELD) cchVal = SETTINGDOC_MAX_FIELD;
+    DWORD len[3] = {cch, cchKey, cchVal};
+    WCHAR *t[3];
+    SETTINGLINE *l = (SETTINGLINE *)AllocNode(sizeof(SETTINGLINE), len, 3, t);
+    if (!l) return nullptr;
+    memcpy(t[0], pRaw, cch * sizeof(WCHAR));
+    memcpy(t[1], kb, cchKey * sizeof(WCHAR));
+    if (cchVal) memcpy(t[2], vb, cchVal * sizeof(WCHAR));
+    l->pszText = t[0];
+    l->pszKey = t[1];
+    l->pszValue = t[2];
+    l->nKind = cchKey ? SETTINGLINE_KEY : SETTINGLINE_NOKEY;
+    return l;
+}
+
+SETTINGSECT *AppendSect(SETTINGDOC *pDoc, const WCHAR *pName, DWORD cch)
+{
+    if (cch > SETTINGDOC_MAX_SECTION) cch = SETTINGDOC_MAX_SECTION;
+    WCHAR *t[1];
+    SETTINGSECT *s = (SETTINGSECT *)AllocNode(sizeof(SETTINGSECT), &cch, 1, t);
+    if (!s) return nullptr;
+    memcpy(t[0], pName, cch * sizeof(WCHAR));
+    s->pszName = t[0];
+    s->pPrevSect = pDoc->pLastSect;
+    if (pDoc->pLastSect)
+        pDoc->pLastSect->pNextSect = s;
+    else
+        pDoc->pFirstSect = s;
+    pDoc->pLastSect = s;
+    return s;
+}
+
+void AppendLine(SETTINGSECT *s, SETTINGLINE *l)
+{
+    l->pPrevLine = s->pLastLine;
+    if (s->pLastLine)
+        s->pLastLine->pNextLine = l;
+    else
+        s->pFirstLine = l;
+    s->pLastLine = l;
+}
+
+// Parses one line into the document.
+BOOL ParseLine(SETTINGDOC *pDoc, SETTINGSECT **ppCur, const WCHAR *p, DWORD cch, DWORD nLineNo)
+{
+    const WCHAR *b = p, *e = p + cch;
+    Trim(&b, &e);
+    if (b < e && *b == '[') {
+        const WCHAR *close = nullptr;
+        for (const WCHAR *q = b + 1; q < e; q++)
+            if (*q == ']') {
+                close = q;
+                break;
+            }
+        if (close && close > b + 1) {
+            SETTINGSECT *s = AppendSect(pDoc, b + 1, (DWORD)(close - b - 1));
+            if (!s) return FALSE;
+            s->nLineNo = nLineNo;
+            *ppCur = s;
+            return TRUE;
+        }
+    }
+    if (!*ppCur) {
+        *ppCur = AppendSect(pDoc, p, 0);
+        if (!*ppCur) return FALSE;
+    }
+    SETTINGLINE *l = BuildLine(p, cch);
+    if (!l) return FALSE;
+    l->nLineNo = nLineNo;
+    AppendLine(*ppCur, l);
+    return TRUE;
+}
+
+// Writes (or, with pOut null, counts) the document's text.
+DWORD WriteText(const SETTINGDOC *pDoc, WCHAR *pOut)
+{
+    DWORD n = 0;
+    auto put = [&](const WCHAR *s, DWORD cch) {
+        if (pOut) memcpy(pOut + n, s, cch * sizeof(WCHAR));
+        n += cch;
+    };
+    static const WCHAR crlf[2] = {'\r', '\n'};
+    static const WCHAR open[1] = {'['}, close[1] = {']'};
+    DWORD lastKind = SETTINGLINE_NOKEY;
+    for (const SETTINGSECT *s = pDoc->pFirstSect; s; s = s->pNextSect) {
+        if (s->pszName[0]) {
+            put(open, 1);
+            put(s->pszName, WLen(s->pszName));
+            put(close, 1);
+            put(crlf, 2);
+        }
+        for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
+            put(l->pszText, WLen(l->pszText));
+            put(crlf, 2);
+            lastKind = l->nKind;
+        }
+        if (s->pNextSect && lastKind == SETTINGLINE_KEY) {
+            put(crlf, 2);
+            lastKind = SETTINGLINE_NOKEY;
+        }
+    }
+    return n;
+}
+
+// Reads a whole file into a LocalAlloc block.
+BYTE *ReadWholeFile(const WCHAR *pszPath, DWORD *pcb)
+{
+    HANDLE h = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    DWORD cbHigh = 0;
+    DWORD cb = GetFileSize(h, &cbHigh);
+    if ((cb == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || cbHigh || cb > 0x7FFFFFF0u) {
+        if (cbHigh || cb != INVALID_FILE_SIZE) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        CloseHandle(h);
+        return nullptr;
+    }
+    BYTE *p = (BYTE *)LocalAlloc(LPTR, (SIZE_T)cb + 1);
+    if (!p) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    DWORD got = 0;
+    while (got < cb) {
+        DWORD n = 0;
+        if (!ReadFile(h, p + got, cb - got, &n, nullptr)) {
+            DWORD err = GetLastError();
+            LocalFree(p);
+            CloseHandle(h);
+            SetLastError(err);
+            return nullptr;
+        }
+        if (!n) break;
+        got += n;
+    }
+    CloseHandle(h);
+    *pcb = got;
+    return p;
+}
+
+} // namespace
+
+SETTINGDOC *CreateSettingDoc(void)
+{
+    return (SETTINGDOC *)GlobalAlloc(GPTR, sizeof(SETTINGDOC));
+}
+
+SETTINGDOC *ParseSettingDoc(const WCHAR *pszText, DWORD cchText)
+{
+    if (!pszText || !cchText) {
+        Refuse();
+        return nullptr;
+    }
+    SETTINGDOC *pDoc = CreateSettingDoc();
+    if (!pDoc) return nullptr;
+    SETTINGSECT *cur = nullptr;
+    DWORD start = 0, lineNo = 1;
+    for (DWORD i = 0; i <= cchText; i++) {
+        bool end = i == cchText;
+        if (!end && !(pszText[i] == '\r' && i + 1 < cchText && pszText[i + 1] == '\n')) continue;
+        if (end && start == cchText) break; // text ending with CR LF: no empty line after it
+        if (!ParseLine(pDoc, &cur, pszText + start, i - start, lineNo)) {
+            DWORD err = GetLastError();
+            FreeSettingDoc(pDoc);
+            SetLastError(err);
+            return nullptr;
+        }
+        lineNo++;
+        if (end) break;
+        i++; // past the LF
+        start = i + 1;
+    }
+    return pDoc;
+}
+
+SETTINGDOC *LoadSettingDoc(const WCHAR *pszPath)
+{
+    if (!pszPath || !pszPath[0]) {
+        Refuse();
+        return nullptr;
+    }
+    DWORD cb = 0;
+    BYTE *p = ReadWholeFile(pszPath, &cb);
+    if (!p) return nullptr;
+    DWORD skip = (cb >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) ? 3 : 0;
+    SETTINGDOC *pDoc = nullptr;
+    if (cb <= skip) {
+        LocalFree(p);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    int cch = MultiByteToWideChar(CP_UTF8, 0, (const char *)p + skip, (int)(cb - skip), nullptr, 0);
+    WCHAR *w = cch > 0 ? (WCHAR *)LocalAlloc(LPTR, ((SIZE_T)cch + 1) * sizeof(WCHAR)) : nullptr;
+    if (w && MultiByteToWideChar(CP_UTF8, 0, (const char *)p + skip, (int)(cb - skip), w, cch) == cch) {
+        DWORD n = 0;
+        while (n < (DWORD)cch && w[n]) n++;
+        pDoc = ParseSettingDoc(w, n);
+    }
+    DWORD err = GetLastError();
+    if (w) LocalFree(w);
+    LocalFree(p);
+    SetLastError(err);
+    return pDoc;
+}
+
+HGLOBAL SerializeSettingDoc(const SETTINGDOC *pDoc, DWORD *pcb)
+{
+    if (!pDoc) {
+        Refuse();
+        return nullptr;
+    }
+    DWORD cch = WriteText(pDoc, nullptr);
+    HGLOBAL h = GlobalAlloc(GPTR, (SIZE_T)cch * sizeof(WCHAR) + sizeof(WCHAR));
+    if (!h) return nullptr;
+    WriteText(pDoc, (WCHAR *)h);
+    if (pcb) *pcb = cch * (DWORD)sizeof(WCHAR);
+    return h;
+}
+
+BOOL SaveSettingDoc(const SETTINGDOC *pDoc, const WCHAR *pszPath)
+{
+    if (!pDoc || !pszPath || !pszPath[0]) return Refuse();
+    DWORD cb = 0;
+    HGLOBAL hText = SerializeSettingDoc(pDoc, &cb);
+    if (!hText) return FALSE;
+    const WCHAR *w = (const WCHAR *)hText;
+    int cch = (int)(cb / sizeof(WCHAR));
+    HANDLE h = CreateFileW(pszPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        GlobalFree(hText);
+        SetLastError(err);
+        return FALSE;
+    }
+    BOOL ok = FALSE;
+    char *u = nullptr;
+    int cbU = cch ? WideCharToMultiByte(CP_UTF8, 0, w, cch, nullptr, 0, nullptr, nullptr) : 0;
+    if (!cch) SetLastError(ERROR_INVALID_PARAMETER); // an empty document is no text to convert
+    if (cbU > 0 && (u = (char *)LocalAlloc(LPTR, (SIZE_T)cbU + 3)) != nullptr &&
+        WideCharToMultiByte(CP_UTF8, 0, w, cch, u + 3, cbU, nullptr, nullptr) == cbU) {
+        u[0] = (char)0xEF, u[1] = (char)0xBB, u[2] = (char)0xBF;
+        DWORD total = (DWORD)cbU + 3, done = 0;
+        ok = TRUE;
+        while (done < total) {
+            DWORD n = 0;
+            if (!WriteFile(h, u + done, total - done, &n, nullptr) || !n) {
+                if (!n && GetLastError() == NO_ERROR) SetLastError(ERROR_WRITE_FAULT);
+                ok = FALSE;
+                break;
+            }
+            done += n;
+        }
+    }
+    DWORD err = GetLastError();
+    if (u) LocalFree(u);
+    CloseHandle(h);
+    GlobalFree(hText);
+    if (!ok) SetLastError(err);
+    return ok;
+}
+
+void FreeSettingDoc(SETTINGDOC *pDoc)
+{
+    if (!pDoc) return;
+    for (SETTINGSECT *s = pDoc->pFirstSect; s;) {
+        for (SETTINGLINE *l = s->pFirstLine; l;) {
+            SETTINGLINE *next = l->pNextLine;
+            GlobalFree(l);
+            l = next;
+        }
+        SETTINGSECT *next = s->pNextSect;
+        GlobalFree(s);
+        s = next;
+    }
+    GlobalFree(pDoc);
+}
+
+SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection)
+{
+    if (!pDoc || !pszSection) return nullptr;
+    for (SETTINGSECT *s = pDoc->pFirstSect; s; s = s->pNextSect)
+        if (WEq(s->pszName, pszSection)) return s;
+    return nullptr;
+}
+
+SETTINGLINE *FindSettingLine(const SETTINGSECT *pSect, const WCHAR *pszKey)
+{
+    if (!pSect || !pszKey) return nullptr;
+    for (SETTINGLINE *l = pSect->pFirstLine; l; l = l->pNextLine)
+        if (l->nKind == SETTINGLINE_KEY && WEq(l->pszKey, pszKey)) return l;
+    return nullptr;
+}
+
+BOOL GetDocValue(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, const WCHAR *pszDefault,
+                 WCHAR *pszOut, DWORD cchOut)
+{
+    if (!pDoc || !pszSection || !pszKey || !pszOut || !cchOut || !pszSection[0] || !pszKey[0]) return Refuse();
+    const SETTINGLINE *l = FindSettingLine(FindSettingSect(pDoc, pszSection), pszKey);
+    memset(pszOut, 0, (SIZE_T)cchOut * sizeof(WCHAR));
+    const WCHAR *src = (l && l->pszValue[0]) ? l->pszValue : (pszDefault ? pszDefault : WSTR(""));
+    DWORD n = WLen(src);
+    if (n > cchOut - 1) n = cchOut - 1;
+    memcpy(pszOut, src, (SIZE_T)n * sizeof(WCHAR));
+    return TRUE;
+}
+
+BOOL PutDocValue(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, const WCHAR *pszValue)
+{
+    if (!pDoc || !pszSection || !pszKey || !pszValue || !pszSection[0] || !pszKey[0] || !pszValue[0])
+        return Refuse();
+    DWORD cchKey = WLen(pszKey), cchVal = WLen(pszValue);
+    WCHAR *text = (WCHAR *)LocalAlloc(LPTR, ((SIZE_T)cchKey + cchVal + 2) * sizeof(WCHAR));
+    if (!text) return FALSE;
+    memcpy(text, pszKey, cchKey * sizeof(WCHAR));
+    text[cchKey] = '=';
+    memcpy(text + cchKey + 1, pszValue, cchVal * sizeof(WCHAR));
+    SETTINGLINE *l = BuildLine(text, cchKey + 1 + cchVal);
+    DWORD err = GetLastError();
+    LocalFree(text);
+    if (!l) {
+        SetLastError(err);
+        return FALSE;
+    }
+    SETTINGSECT *s = FindSettingSect(pDoc, pszSection);
+    if (!s && !(s = AppendSect(pDoc, pszSection, WLen(pszSection)))) {
+        err = GetLastError();
+        GlobalFree(l);
+        SetLastError(err);
+        return FALSE;
+    }
+    SETTINGLINE *old = FindSettingLine(s, pszKey);
+    if (!old) {
+        AppendLine(s, l);
+        return TRUE;
+    }
+    l->pPrevLine = old->pPrevLine;
+    l->pNextLine = old->pNextLine;
+    if (old->pPrevLine) old->pPrevLine->pNextLine = l;
+    else s->pFirstLine = l;
+    if (old->pNextLine) old->pNextLine->pPrevLine = l;
+    else s->pLastLine = l;
+    GlobalFree(old);
+    return TRUE;
+}
+
+BOOL PutDocString(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, const WCHAR *pszText)
+{
+    if (!pszText) return Refuse();
+    DWORD cch = WLen(pszText);
+    WCHAR *v = (WCHAR *)LocalAlloc(LPTR, ((SIZE_T)cch * 2 + 3) * sizeof(WCHAR));
+    if (!v) return FALSE;
+    DWORD n = 0;
+    v[n++] = '"';
+    for (DWORD i = 0; i < cch; i++) {
+        WCHAR c = pszText[i];
+        switch (c) {
+        case '\n': v[n++] = '\\', v[n++] = 'n'; break;
+        case '\r': v[n++] = '\\', v[n++] = 'r'; break;
+        case '"': v[n++] = '\\', v[n++] = '"'; break;
+        case '\'': v[n++] = '\\', v[n++] = '\''; break;
+        case '\\': v[n++] = '\\', v[n++] = '\\'; break;
+        default: v[n++] = c;
+        }
+    }
+    v[n++] = '"';
+    BOOL ok = PutDocValue(pDoc, pszSection, pszKey, v);
+    DWORD err = GetLastError();
+    LocalFree(v);
+    SetLastError(err);
+    return ok;
+}
+
+BOOL PutDocStringA(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, const CHAR *pszText)
+{
+    if (!pszText) return Refuse();
+    int cch = MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0);
+    if (cch <= 0) return FALSE;
+    WCHAR *w = (WCHAR *)LocalAlloc(LPTR, (SIZE_T)cch * sizeof(WCHAR));
+    if (!w) return FALSE;
+    BOOL ok = MultiByteToWideChar(CP_ACP, 0, pszText, -1, w, cch) == cch &&
+              PutDocString(pDoc, pszSection, pszKey, w);
+    DWORD err = GetLastError();
+    LocalFree(w);
+    SetLastError(err);
+    return ok;
+}
+
+BOOL GetDocString(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, WCHAR *pszOut, DWORD cchOut)
+{
+    if (!pszOut || !cchOut) return Refuse();
+    WCHAR raw[SETTINGDOC_STRING_CCH];
+    if (!GetDocValue(pDoc, pszSection, pszKey, nullptr, raw, SETTINGDOC_STRING_CCH)) return FALSE;
+    DWORD n = WLen(raw);
+    if (!n) return TRUE;
+    const WCHAR *b = raw, *e = raw + n;
+    if (*b == '"') {
+        b++;
+        if (n >= 2 && e[-1] == '"') e--;
+    }
+    memset(pszOut, 0, (SIZE_T)cchOut * sizeof(WCHAR));
+    DWORD o = 0;
+    for (const WCHAR *p = b; p < e && o < cchOut - 1; p++) {
+        WCHAR c = *p;
+        if (c == '\\') {
+            if (p + 1 >= e) break;
+            WCHAR d = *++p;
+            switch (d) {
+            case '"': case '\'': case '\\': c = d; break;
+            case 'n': c = '\n'; break;
+            case 'r': c = '\r'; break;
+            default: continue;
+            }
+        }
+        pszOut[o++] = c;
+    }
+    pszOut[cchOut - 1] = 0;
+    return TRUE;
+}
+
+BOOL GetDocStringA(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, CHAR *pszOut, DWORD cbOut)
+{
+    if (!pszOut || !cbOut) return Refuse();
+    WCHAR w[SETTINGDOC_STRING_CCH] = {0};
+    if (!GetDocString(pDoc, pszSection, pszKey, w, SETTINGDOC_STRING_CCH)) return FALSE;
+    return WideCharToMultiByte(CP_ACP, 0, w, -1, pszOut, (int)cbOut, nullptr, nullptr) > 0;
+}
+
+BOOL PutDocInt(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, LONG nValue)
+{
+    WCHAR buf[16];
+    DWORD n = 0;
+    unsigned long long u = nValue < 0 ? (unsigned long long)(-(long long)nValue) : (unsigned long long)nValue;
+    WCHAR digits[12];
+    int d = 0;
+    do {
+        digits[d++] = (WCHAR)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (nValue < 0) buf[n++] = '-';
+    while (d) buf[n++] = digits[--d];
+    buf[n] = 0;
+    return PutDocValue(pDoc, pszSection, pszKey, buf);
+}
+
+BOOL GetDocInt(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, LONG *pnValue)
+{
+    if (!pnValue) return Refuse();
+    WCHAR raw[SETTINGDOC_INT_CCH];
+    if (!GetDocValue(pDoc, pszSection, pszKey, WSTR("0"), raw, SETTINGDOC_INT_CCH)) return FALSE;
+    const WCHAR *p = raw;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > 0x80000000LL) v = 0x80000000LL; // saturate: the range check sees it
+    }
+    if (neg) v = -v;
+    if (v > 0x7FFFFFFFLL) v = 0x7FFFFFFFLL;
+    *pnValue = (LONG)v;
+    return TRUE;
+}

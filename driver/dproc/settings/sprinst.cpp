@@ -1,0 +1,495 @@
+// The settings-file exports: a printer's settings written to a settings
+// file and read back into its defaults, credentials imported from an INI
+// file, a settings file stored as the printer's default data, and the
+// texts of their result codes.
+#include "pdbase.h"
+#include "settings/sprinst.h"
+#include "cipher/uicipher.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pageframe/editrule.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "userreg/credstore.h"
+#include "userreg/perpagelist.h"
+#include <stdio.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+const WCHAR kSystemText[] = {'W', 'i', 'n', 'd', 'o', 'w', 's', ' ', 'N', 'T', ' ', 'x', '6', '4', 0};
+
+// The printer and file arguments: ANSI texts in 260-character buffers.
+bool Widen(LPCSTR psz, WCHAR (&out)[MAX_PATH])
+{
+    memset(out, 0, sizeof(out));
+    if (!psz) return false;
+    return MultiByteToWideChar(CP_ACP, 0, psz, -1, out, MAX_PATH) > 0;
+}
+
+struct Printer {
+    HANDLE h = nullptr;
+    ~Printer()
+    {
+        if (h) ClosePrinter(h);
+    }
+    bool Open(WCHAR *name, ACCESS_MASK access)
+    {
+        PRINTER_DEFAULTSW pd = {nullptr, nullptr, access};
+        return OpenPrinterW(name, &h, access ? &pd : nullptr) && h;
+    }
+};
+
+// The user's current DEVMODE of the printer and its private record.
+struct UserDevMode {
+    std::vector<BYTE> bytes;
+    OEMDEV *pOem = nullptr;
+    DEVMODEW *dm() { return (DEVMODEW *)bytes.data(); }
+    DWORD Fetch(HANDLE h, WCHAR *name)
+    {
+        LONG cb = DocumentPropertiesW(nullptr, h, name, nullptr, nullptr, 0);
+        if (cb <= 0) return SPRINST_ERR_DEVMODE;
+        try {
+            bytes.assign((size_t)cb, 0);
+        } catch (...) {
+            return SPRINST_ERR_MEMORY;
+        }
+        if (DocumentPropertiesW(nullptr, h, name, dm(), nullptr, DM_OUT_BUFFER) != IDOK) return SPRINST_ERR_DEVMODE;
+        pOem = FindOEMDevInDevMode(dm(), bytes.size());
+        return pOem ? SPRINST_OK : SPRINST_ERR_DEVMODE;
+    }
+};
+
+const FEATURESET *Features()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+BOOL SoftOverlay()
+{
+    const FEATURESET *f = Features();
+    return f && f->caps.bOverlay_DlgType;
+}
+
+void CopyW(WCHAR *dst, size_t cch, const WCHAR *src)
+{
+    size_t n = 0;
+    while (src && src[n] && n + 1 < cch) n++;
+    memcpy(dst, src, n * sizeof(WCHAR));
+    memset(dst + n, 0, (cch - n) * sizeof(WCHAR));
+}
+
+// The header of a file this driver writes.
+void BuildFileHeader(HANDLE hPrinter, EASYSETHEADER *h)
+{
+    memset(h, 0, sizeof(*h));
+    memcpy(h->byMagic, EASYSET_MAGIC, 4);
+    h->dwVersion = EASYSET_FORMAT;
+    CopyW(h->szName, 32, WSTR("DD-SETTING"));
+    CopyW(h->szModel, 32, GetPrnDriverName(hPrinter));
+    const PDUIMODEL *ui = PdModule()->pUi;
+    CopyW(h->szVersion, 16, ui ? ui->szDriverVersion : WSTR("1.2.6"));
+    CopyW(h->szSystem, 32, kSystemText);
+    CopyW(h->szLanguage, 8, GetUILangTag());
+}
+
+// A loaded and checked settings file read into the bundle: 0 or 7.
+DWORD ReadSettingFile(const WCHAR *path, SETTINGBUNDLE *b, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck)
+{
+    SETTINGDOC *doc = nullptr;
+    if (!LoadSettingDocChecked(path, &doc, pCheck) || !CheckSettingSections(doc, b->bSoftOverlay, pCheck)) {
+        FreeSettingDoc(doc);
+        return SPRINST_ERR_READFILE;
+    }
+    if (!ExchangeAllSections(SETTING_DIR_READ, doc, b)) {
+        FreeSettingDoc(doc);
+        return SPRINST_ERR_READFILE;
+    }
+    if (ppDoc)
+        *ppDoc = doc;
+    else
+        FreeSettingDoc(doc);
+    return SPRINST_OK;
+}
+
+// Everything a bundle owns, freed with it.
+struct Bundle : SETTINGBUNDLE {
+    Bundle() { memset((SETTINGBUNDLE *)this, 0, sizeof(SETTINGBUNDLE)); }
+    ~Bundle() { FreeSettingBundle(this); }
+};
+
+bool EqualNoCase(const WCHAR *a, const WCHAR *b)
+{
+    for (;; a++, b++) {
+        WCHAR x = *a >= 'a' && *a <= 'z' ? (WCHAR)(*a - 32) : *a;
+        WCHAR y = *b >= 'a' && *b <= 'z' ? (WCHAR)(*b - 32) : *b;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}
+
+bool Equal(const WCHAR *a, const WCHAR *b)
+{
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+} // namespace
+
+// ---- shared services ---------------------------------------------------------------
+
+DWORD ReadPrivateDevMode(HANDLE hPrinter, DEVDMODE *pBlock, DWORD *pdwError)
+{
+    memset(pBlock, 0, sizeof(*pBlock));
+    DWORD err = ReadPrinterDevDMode(hPrinter, pBlock);
+    if (pdwError) *pdwError = err;
+    return err == ERROR_SUCCESS ? SPRINST_OK : SPRINST_ERR_READDEVBLOCK;
+}
+
+DWORD WritePrivateDevMode(HANDLE hPrinter, const DEVDMODE *pBlock)
+{
+    return WritePrinterDevDMode(hPrinter, pBlock) == ERROR_SUCCESS ? SPRINST_OK : SPRINST_ERR_DEVBLOCK;
+}
+
+DWORD GetPrinterDevOption(HANDLE hPrinter, DEVOPTION *pOut)
+{
+    DEVDMODE block;
+    DWORD err = 0;
+    if (ReadPrivateDevMode(hPrinter, &block, &err) == SPRINST_OK) {
+        memcpy(pOut, &block.DevOption, sizeof(DEVOPTION));
+        return SPRINST_OK;
+    }
+    if (err != ERROR_FILE_NOT_FOUND) return SPRINST_ERR_READDEVBLOCK;
+    Prc_ResetDevOption(pOut);
+    return SPRINST_OK;
+}
+
+DWORD CheckSettingFileHeader(HANDLE hPrinter, const SETTINGBUNDLE *b)
+{
+    if (b->Header.dwVersion != EASYSET_FORMAT) return SPRINST_ERR_FORMAT;
+    if (!Equal(b->Header.szModel, GetPrnDriverName(hPrinter))) return SPRINST_ERR_MODEL;
+    if (!EqualNoCase(b->Header.szLanguage, GetUILangTag())) return SPRINST_ERR_LANGUAGE;
+    return SPRINST_OK;
+}
+
+LPCSTR SprinstMessage(DWORD dwCode)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui) return "";
+    if (dwCode < SPRINST_ERRMSG_ROWS - 1 && ui->hSprinstErrMsg[dwCode]) return (LPCSTR)ui->hSprinstErrMsg[dwCode];
+    if (ui->hSprinstErrMsg[SPRINST_ERRMSG_ROWS - 1]) return (LPCSTR)ui->hSprinstErrMsg[SPRINST_ERRMSG_ROWS - 1];
+    return "";
+}
+
+// ---- the exports ---------------------------------------------------------------------
+
+PDEXPORT LPCSTR WINAPI SPRINST_GetErrorMsg(DWORD dwCode)
+{
+    return SprinstMessage(dwCode);
+}
+
+PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
+{
+    WCHAR name[MAX_PATH], path[MAX_PATH];
+    Printer pr;
+    if (!Widen(pszPrinter, name) || !pr.Open(name, 0)) return SPRINST_ERR_OPENPRINTER;
+    if (!Widen(pszPath, path)) return SPRINST_ERR_WRITEFILE;
+    Bundle b;
+    b.bSoftOverlay = SoftOverlay();
+    BuildFileHeader(pr.h, &b.Header);
+    UserDevMode dm;
+    DWORD rc = dm.Fetch(pr.h, name);
+    if (rc) return rc;
+    b.pOEMDev = dm.pOem;
+    const WCHAR *driver = GetPrnDriverName(pr.h);
+    for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++) {
+        b.apPerPageList[k - 1] = GetRegInterSheetList(nullptr, name, driver, k);
+        if (!b.apPerPageList[k - 1]) return SPRINST_ERR_MEMORY;
+    }
+    // Overlay forms and watermark lists come from stores that this module
+    // does not keep yet: the file carries empty lists.
+    rc = GetPrinterDevOption(pr.h, &b.DevOption);
+    if (rc) return rc;
+    GetCustomPaperData(pr.h, &b.CustomPaper);
+    SETTINGDOC *doc = CreateSettingDoc();
+    if (!doc) return SPRINST_ERR_MEMORY;
+    rc = ExchangeAllSections(SETTING_DIR_WRITE, doc, &b) && SaveSettingDoc(doc, path) ? SPRINST_OK
+                                                                                      : SPRINST_ERR_WRITEFILE;
+    FreeSettingDoc(doc);
+    return rc;
+}
+
+PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
+{
+    WCHAR path[MAX_PATH];
+    Bundle b;
+    OEMDEV oem;
+    memset(&oem, 0, sizeof(oem));
+    b.pOEMDev = &oem;
+    b.bSoftOverlay = SoftOverlay();
+    SETTINGCHECK check = {};
+    DWORD rc = Widen(pszPath, path) ? ReadSettingFile(path, &b, nullptr, &check) : SPRINST_ERR_READFILE;
+    if (pszMsg && cbMsg) {
+        if (!rc)
+            pszMsg[0] = 0;
+        else if (check.nLine)
+            snprintf(pszMsg, cbMsg, "line %u: %s", (unsigned)check.nLine, check.szMsg);
+        else
+            snprintf(pszMsg, cbMsg, "%s", check.szMsg[0] ? check.szMsg : "the file cannot be read as settings");
+    }
+    return rc;
+}
+
+PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
+{
+    WCHAR name[MAX_PATH], path[MAX_PATH];
+    if (!Widen(pszPrinter, name)) return SPRINST_ERR_OPENPRINTER;
+    Printer pr;
+    bool admin = pr.Open(name, PRINTER_ALL_ACCESS);
+    if (!admin && !pr.Open(name, 0)) return SPRINST_ERR_OPENPRINTER;
+    UserDevMode dm;
+    DWORD rc = dm.Fetch(pr.h, name);
+    if (rc) return rc;
+    Bundle b;
+    b.bSoftOverlay = SoftOverlay();
+    b.pOEMDev = dm.pOem;
+    rc = GetPrinterDevOption(pr.h, &b.DevOption);
+    if (rc) return rc;
+    GetCustomPaperData(pr.h, &b.CustomPaper);
+    // The file is read into a copy: a file that is refused changes nothing.
+    OEMDEV work;
+    memcpy(&work, dm.pOem, sizeof(work));
+    b.pOEMDev = &work;
+    if (!Widen(pszPath, path) || ReadSettingFile(path, &b, nullptr, nullptr)) return SPRINST_ERR_READFILE;
+    rc = CheckSettingFileHeader(pr.h, &b);
+    if (rc) return rc;
+    memcpy(dm.pOem, &work, sizeof(work));
+    const WCHAR *driver = GetPrnDriverName(pr.h);
+    for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++)
+        if (b.apPerPageList[k - 1]) SetRegInterSheetList(nullptr, name, driver, k, b.apPerPageList[k - 1]);
+    // The public part of the DEVMODE follows the record.
+    DEVDMODE block;
+    DWORD err = 0;
+    if (ReadPrivateDevMode(pr.h, &block, &err) != SPRINST_OK) {
+        if (admin && err != ERROR_FILE_NOT_FOUND) return SPRINST_ERR_DEVBLOCK;
+        BuildDefaultDevDMode(&block, nullptr);
+        Prc_ResetDevOption(&block.DevOption);
+    }
+    if (admin) memcpy(&block.DevOption, &b.DevOption, sizeof(DEVOPTION));
+    Prc_UpdateCmnDModeArea(dm.dm(), dm.pOem, &block, nullptr, name);
+    if (admin) {
+        if (WritePrivateDevMode(pr.h, &block)) return SPRINST_ERR_DEVBLOCK;
+        SetPrinterDataW(pr.h, (LPWSTR)WSTR("CustomPaperData"), REG_BINARY, (BYTE *)&b.CustomPaper,
+                        sizeof(b.CustomPaper));
+    }
+    dm.pOem->hPrinter = nullptr; // a slot of the running sheet, never stored
+    SetOEMDevChecksum(dm.pOem);
+    PRINTER_INFO_8W info = {dm.dm()};
+    if (!SetPrinterW(pr.h, 9, (BYTE *)&info, 0)) return SPRINST_ERR_STOREDEVMODE;
+    if (admin && !SetPrinterW(pr.h, 8, (BYTE *)&info, 0)) return SPRINST_ERR_STOREDEVMODE;
+    return SPRINST_OK;
+}
+
+PDEXPORT DWORD WINAPI SPRINST_DefaultSetting(LPCSTR pszPrinter, LPCSTR pszPath)
+{
+    WCHAR name[MAX_PATH], path[MAX_PATH];
+    Printer pr;
+    if (!Widen(pszPrinter, name) || !pr.Open(name, PRINTER_ALL_ACCESS)) return SPRINST_ERR_OPENPRINTER;
+    UserDevMode dm;
+    DWORD rc = dm.Fetch(pr.h, name);
+    if (rc) return rc;
+    OEMDEV work;
+    memcpy(&work, dm.pOem, sizeof(work));
+    Bundle b;
+    b.bSoftOverlay = SoftOverlay();
+    b.pOEMDev = &work;
+    Prc_ResetDevOption(&b.DevOption);
+    SETTINGDOC *doc = nullptr;
+    if (!Widen(pszPath, path) || ReadSettingFile(path, &b, &doc, nullptr)) return SPRINST_ERR_READFILE;
+    rc = CheckSettingFileHeader(pr.h, &b);
+    if (!rc) {
+        work.hPrinter = nullptr;
+        work.nEasySetKind = 0;
+        memset(work.szEasySetName, 0, sizeof(work.szEasySetName));
+        SetOEMDevChecksum(&work);
+        DWORD cb = 0;
+        HGLOBAL text = SerializeSettingDoc(doc, &cb);
+        if (!text ||
+            SetPrinterDataW(pr.h, (LPWSTR)WSTR("DefaultOEMDEV"), REG_BINARY, (BYTE *)&work, sizeof(work)) ||
+            SetPrinterDataW(pr.h, (LPWSTR)WSTR("DefaultDevOption"), REG_BINARY, (BYTE *)&b.DevOption,
+                            sizeof(DEVOPTION)) ||
+            SetPrinterDataW(pr.h, (LPWSTR)WSTR("DefaultEasySet"), REG_BINARY, (BYTE *)text, cb))
+            rc = SPRINST_ERR_STOREDEFAULT;
+        if (text) GlobalFree(text);
+    }
+    FreeSettingDoc(doc);
+    return rc;
+}
+
+// ---- the personal-information file ----------------------------------------------------
+
+namespace {
+
+enum PiKind { PI_USERNAME, PI_USERKEY, PI_ANSI, PI_SECRET, PI_SERVER, PI_WIDE };
+struct PiRow {
+    const char *key;
+    const char *rule; // edit rule keyword, null for none
+    int maxChars;
+    PiKind kind;
+    DWORD off, cb;      // the field
+    DWORD offLen;       // the enciphered length (SECRET)
+    int feature;        // 0 none, 1 TreeDomainName, 2 ExpenseCode, 3 ExpenseCodePassword
+};
+#define PI_FIELD(m) (DWORD) offsetof(OEMDEV, m), (DWORD)sizeof(((OEMDEV *)nullptr)->m)
+const PiRow kPiRows[] = {
+    {"VTUserName", "RecipientUserName", 80, PI_USERNAME, PI_FIELD(szUserName), 0, 0},
+    {"VTUserKey", "RecipientPassword", 64, PI_SECRET, PI_FIELD(byUserPass), offsetof(OEMDEV, nUserPassLen), 0},
+    {"VTSectionName", "DepartmentName", 8, PI_ANSI, PI_FIELD(szDepartmentName), 0, 0},
+    {"VTSectionKey", "DepartmentPassword", 8, PI_SECRET, PI_FIELD(byDepartmentPass),
+     offsetof(OEMDEV, nDepartmentPassLen), 0},
+    {"ServerSetting", nullptr, 0, PI_SERVER, PI_FIELD(nServerSetting), 0, 0},
+    {"TreeDomainName", "TreeDomainName", 80, PI_ANSI, PI_FIELD(szTreeDomainName), 0, 1},
+    {"ExpenseCode", "ExpenseCode", 8, PI_ANSI, PI_FIELD(szExpenseCode), 0, 2},
+    {"ExpenseCodePassword", "ExpenseCodePassword", 8, PI_SECRET, PI_FIELD(byExpenseCodePass),
+     offsetof(OEMDEV, nExpenseCodePassLen), 3},
+    {"SecurePrintId", "SecurePrintId", 16, PI_ANSI, PI_FIELD(szSecurePrintId), 0, 0},
+    {"SecPassword", "SecPassword", 16, PI_SECRET, PI_FIELD(bySecurePrintPass), offsetof(OEMDEV, nSecurePrintPassLen), 0},
+    {"BoxFileName", "BoxFileName", 30, PI_WIDE, PI_FIELD(szBoxFileName), 0, 0},
+    {"BoxNum", "BoxNum", 16, PI_ANSI, PI_FIELD(szBoxNum), 0, 0},
+};
+const int kPiCount = (int)(sizeof(kPiRows) / sizeof(kPiRows[0]));
+
+bool FeatureOn(int f)
+{
+    const FEATURESET *fs = Features();
+    if (!f) return true;
+    if (!fs) return false;
+    return f == 1 ? fs->caps.bTreeDomainName != 0 : f == 2 ? fs->caps.bExpenseCode != 0 : fs->caps.bExpenseCodePassword != 0;
+}
+
+bool PrefixNoCase(const WCHAR *key, const char *kw)
+{
+    for (; *key; key++, kw++) {
+        WCHAR a = *key >= 'a' && *key <= 'z' ? (WCHAR)(*key - 32) : *key;
+        char b = *kw >= 'a' && *kw <= 'z' ? (char)(*kw - 32) : *kw;
+        if (!b || a != (WCHAR)(unsigned char)b) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PDEXPORT DWORD WINAPI SPRINST_PersonalInfoImport(LPCSTR pszPrinter, LPCSTR pszPath)
+{
+    WCHAR name[MAX_PATH], path[MAX_PATH];
+    if (!Widen(pszPrinter, name)) return SPRINST_ERR_OPENPRINTER;
+    Widen(pszPath, path);
+    const WCHAR *sect = WSTR("PersonalInfo");
+    // The key list, read into a buffer that grows until it holds it whole.
+    std::vector<WCHAR> keys;
+    DWORD got = 0;
+    for (DWORD cch = MAX_PATH;; cch += MAX_PATH) {
+        try {
+            keys.assign(cch, 0);
+        } catch (...) {
+            return SPRINST_ERR_MEMORY;
+        }
+        got = GetPrivateProfileStringW(sect, nullptr, WSTR(""), keys.data(), cch, path);
+        if (got < cch - 2 || cch > (1u << 20)) break;
+    }
+    bool selected[kPiCount] = {};
+    for (const WCHAR *k = keys.data(); *k; k += PdTextLen(k, keys.size()) + 1)
+        for (int i = 0; i < kPiCount; i++)
+            if (PrefixNoCase(k, kPiRows[i].key)) {
+                selected[i] = true;
+                break;
+            }
+    Printer pr;
+    if (!pr.Open(name, 0)) return SPRINST_ERR_OPENPRINTER;
+    UserDevMode dm;
+    DWORD rc = dm.Fetch(pr.h, name);
+    if (rc) return rc;
+    BYTE *oem = (BYTE *)dm.pOem;
+    bool rejected = false;
+    std::vector<WCHAR> w(keys.size() + 1, 0);
+    std::vector<CHAR> a(keys.size() * 2 + 128, 0);
+    for (int i = 0; i < kPiCount; i++) {
+        const PiRow &r = kPiRows[i];
+        if (!selected[i] || !FeatureOn(r.feature)) continue;
+        WCHAR wkey[32];
+        for (int j = 0; j < 32; j++)
+            if (!(wkey[j] = (WCHAR)(unsigned char)r.key[j])) break;
+        std::fill(w.begin(), w.end(), 0);
+        GetPrivateProfileStringW(sect, wkey, WSTR(""), w.data(), (DWORD)w.size() - 1, path);
+        if (!w[0]) continue;
+        if (r.kind == PI_SERVER) {
+            LONG v = 0;
+            const WCHAR *p = w.data();
+            bool ok = *p != 0;
+            for (; *p; p++) {
+                if (*p < '0' || *p > '9' || v > 1000) {
+                    ok = false;
+                    break;
+                }
+                v = v * 10 + (*p - '0');
+            }
+            if (!ok || v < 1 || v > 20) {
+                rejected = true;
+                continue;
+            }
+            SHORT s = (SHORT)v;
+            memcpy(oem + r.off, &s, 2);
+            continue;
+        }
+        if ((int)PdTextLen(w.data(), w.size()) > r.maxChars || !CheckTextByEditRule(r.rule, w.data(), r.maxChars)) {
+            rejected = true;
+            continue;
+        }
+        if (r.kind == PI_USERNAME && Equal(w.data(), WSTR("Public"))) {
+            dm.pOem->nUserType = 0;
+            continue;
+        }
+        if (r.kind == PI_USERNAME || r.kind == PI_WIDE) {
+            if (r.kind == PI_USERNAME) dm.pOem->nUserType = 1;
+            CopyW((WCHAR *)(oem + r.off), r.cb / sizeof(WCHAR), w.data());
+            continue;
+        }
+        std::fill(a.begin(), a.end(), 0);
+        if (WideCharToMultiByte(CP_ACP, 0, w.data(), -1, a.data(), (int)a.size() - 1, nullptr, nullptr) <= 0) {
+            rejected = true;
+            continue;
+        }
+        if (r.kind == PI_ANSI) {
+            if (strlen(a.data()) >= r.cb) {
+                rejected = true;
+                continue;
+            }
+            memset(oem + r.off, 0, r.cb);
+            memcpy(oem + r.off, a.data(), strlen(a.data()));
+            continue;
+        }
+        DWORD n = EncryptUIString(pr.h, (BYTE *)a.data(), (DWORD)a.size());
+        if (n > r.cb) n = r.cb;
+        memset(oem + r.off, 0, r.cb);
+        memcpy(oem + r.off, a.data(), n);
+        SHORT len = (SHORT)n;
+        memcpy(oem + r.offLen, &len, 2);
+        SecureZeroMemory(a.data(), a.size());
+    }
+    SecureZeroMemory(w.data(), w.size() * sizeof(WCHAR));
+    OEMDEV *p = dm.pOem;
+    if (selected[0]) {
+        if (p->nUserType == 0)
+            p->bUserAuthentication = 1;
+        else if (selected[1])
+            p->bUserAuthentication = (p->szUserName[0] && p->nUserPassLen > 0) ? 1 : 0;
+    }
+    if (selected[2] && selected[3]) p->bAccountTracking = (p->szDepartmentName[0] && p->nDepartmentPassLen > 0) ? 1 : 0;
+    p->hPrinter = nullptr;
+    SetOEMDevChecksum(p);
+    if (!WriteAuthRegValues(pr.h, p)) return SPRINST_ERR_STOREDEVMODE;
+    PRINTER_INFO_8W info = {dm.dm()};
+    if (!SetPrinterW(pr.h, 9, (BYTE *)&info, 0)) return SPRINST_ERR_STOREDEVMODE;
+    return rejected ? SPRINST_ERR_PERSONALVALUE : SPRINST_OK;
+}

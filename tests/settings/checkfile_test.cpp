@@ -1,0 +1,91 @@
+// The strict check of a settings file from outside: the first faulty line
+// and what is wrong with it.
+#include "settingtest.h"
+#include "settings/settingbundle.h"
+
+using namespace settingtest;
+
+namespace {
+
+TEST(CheckSettingFile, NamesTheFirstFaultyLine)
+{
+    struct Case {
+        const char *text;
+        BOOL soft;
+        DWORD line;
+        const char *words; // null: the text passes
+    } cases[] = {
+        {"; only a comment\r\n\r\n[OEMDEV]\r\nnCopies=2\r\n", FALSE, 0, nullptr},
+        {"nCopies=2\r\n[OEMDEV]", FALSE, 1, "before the first"},
+        {"[OEMDEV]\r\nnCopies=2\r\nnCopies=3", FALSE, 3, "given twice"},
+        {"[OEMDEV]\r\n[Overlay]\r\n[OEMDEV]", FALSE, 3, "section [OEMDEV] is given twice"},
+        {"[OEMDEV]\r\nnCopies=65536", FALSE, 2, "out of range (0 to 65535)"},
+        {"[OEMDEV]\r\nColorAdjustMFP.MatchAll.nBrightness=-129", FALSE, 2, "out of range (-128 to 127)"},
+        {"[OEMDEV]\r\nColorAdjustMFP.MatchAll.nBrightness=-128\r\nbPassthruOff=-2147483648", FALSE, 0, nullptr},
+        {"[OEMDEV]\r\nbPassthruOff=2147483648", FALSE, 2, "out of range"},
+        {"[OEMDEV]\r\nnCopies=\"2\"", FALSE, 2, "not a whole number"},
+        {"[OEMDEV]\r\nPTInfoEach[10].szKey=\"x\"", FALSE, 2, "unknown key"},
+        {"[OEMDEV]\r\nPTInfoAuto.szKey=\"0123456789012345678901234567890\"", FALSE, 0, nullptr},
+        {"[OEMDEV]\r\nPTInfoAuto.szKey=\"01234567890123456789012345678901\"", FALSE, 2, "31 bytes at most"},
+        {"[OEMDEV]\r\n=3", FALSE, 2, "without a key"},
+        {"[Overlay]\r\nFormListNum=1\r\nForm1.szPath=\"C:\\\\f.zfo\"", TRUE, 0, nullptr},
+        {"[Overlay]\r\nFormListNum=1\r\nForm1.szPath=\"C:\\\\f.zfo\"", FALSE, 3, "unknown key Form1.szPath"},
+        {"[Overlay]\r\nFormListNum=1\r\nForm1.szFname=\"A\"\r\nForm2.szFname=\"B\"", FALSE, 4, "beyond the count"},
+        {"[Overlay]\r\nForm1.szFname=\"A\"", FALSE, 2, "beyond the count"},
+        {"[Watermark_Order]\r\nWMOrderCnt=51", FALSE, 2, "can hold"},
+        {"[Watermark_Order]\r\nWMOrderCnt=1\r\nWMOrder01.bPublic=1", FALSE, 3, "unknown key"},
+        {"[InterSheet11]\r\nISPerPageNum=0", FALSE, 1, "unknown section"},
+        {"[InterSheet10]\r\nISPerPageNum=1\r\nISPerPage1.nStaple=-1\r\nTabPaper.nGap=4", FALSE, 0, nullptr},
+        {"[SourceTraySetting]\r\nPaperSize11=9", FALSE, 2, "at most"},
+        {"[CustomPaper]\r\nPaperCount=1\r\nname1=\"Card\"\r\nimage1.left=5", FALSE, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        DocPtr d(Parse(U(c.text)));
+        ASSERT_NE(d.p, nullptr) << c.text;
+        SETTINGCHECK chk;
+        BOOL ok = CheckSettingSections(d, c.soft, &chk);
+        if (!c.words) {
+            EXPECT_TRUE(ok) << c.text << " -> " << chk.nLine << ": " << chk.szMsg;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.text;
+        EXPECT_EQ(chk.nLine, c.line) << c.text << " -> " << chk.szMsg;
+        EXPECT_NE(std::string(chk.szMsg).find(c.words), std::string::npos) << c.text << " -> " << chk.szMsg;
+    }
+}
+
+TEST(CheckSettingFile, LoadingFindsBrokenUtf8AndNulByLine)
+{
+    PdSandboxReset();
+    struct Case {
+        std::string bytes;
+        DWORD line;
+        const char *words;
+    } cases[] = {
+        {"\xEF\xBB\xBF[OEMDEV]\r\nnCopies=1\r\n", 0, nullptr},
+        {"[OEMDEV]\r\nWmkInfo.szWmkStr=\"\xE2\x82\"", 2, "broken"},     // truncated inside the text
+        {"[OEMDEV]\r\nWmkInfo.szWmkStr=\"\xE2\x82", 2, "ends inside"},  // truncated at the end
+        {"[OEMDEV]\r\n\r\nx=\xC0\xAF", 3, "not UTF-8"},                 // overlong
+        {"[OEMDEV]\r\nx=\xED\xA0\x80", 2, "malformed"},                 // a surrogate
+        {std::string("[OEMDEV]\r\nnCopies=1\0", 20), 2, "NUL"},
+        {"\xEF\xBB\xBF", 0, "no settings"},
+        {"[OEMDEV]\r\nnCopies=1\nbNup=1\r\n", 2, "LF alone"},
+    };
+    for (const Case &c : cases) {
+        PutFile(WSTR("C:\\c.txt"), c.bytes);
+        SETTINGDOC *doc = nullptr;
+        SETTINGCHECK chk;
+        BOOL ok = LoadSettingDocChecked(WSTR("C:\\c.txt"), &doc, &chk);
+        FreeSettingDoc(doc);
+        if (!c.words) {
+            EXPECT_TRUE(ok) << chk.szMsg;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(chk.nLine, c.line) << chk.szMsg;
+        EXPECT_NE(std::string(chk.szMsg).find(c.words), std::string::npos) << chk.szMsg;
+    }
+}
+
+} // namespace

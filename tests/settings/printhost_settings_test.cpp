@@ -1,0 +1,143 @@
+// printhost with the driver's settings files: the printer's settings
+// written out and read back print the same job; a file edited for 4-up
+// colour with a watermark prints so; a bad file is refused by its line and
+// nothing is printed.
+#include "xlcheck.h"
+#include "filetest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class PrintSettings : public TempDirTest {
+protected:
+    static int Run(const std::string &cmd)
+    {
+        int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    int Host(const std::string &args)
+    {
+        return Run(std::string("'") + PRINTHOST_PATH + "' -q " + args + " 2>'" + Path("stderr") + "'");
+    }
+    std::string Print(const std::string &args)
+    {
+        unlink(Path("job.prn").c_str());
+        EXPECT_EQ(Host("-o '" + Path("job.prn") + "' " + args + " '" + Path("doc.txt") + "'"), 0)
+            << Slurp(Path("stderr"));
+        return Slurp(Path("job.prn"));
+    }
+    // The job with its driver job id (made anew for every job) blanked.
+    static std::string WithoutJobId(std::string job)
+    {
+        const std::string key = "DRIVERJOBID=\"";
+        size_t at = job.find(key);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+            for (size_t i = at + key.size(); i < job.size() && job[i] != '"'; i++) job[i] = 'x';
+        return job;
+    }
+    // The exported file with keys of [OEMDEV] given other values.
+    std::string Edited(const std::string &text, const std::vector<std::pair<std::string, std::string>> &keys)
+    {
+        std::string t = text;
+        for (const auto &k : keys) {
+            size_t at = t.find("\n" + k.first + "=");
+            EXPECT_NE(at, std::string::npos) << k.first;
+            if (at == std::string::npos) continue;
+            size_t end = t.find("\r\n", at + 1);
+            t.replace(at + 1, end - at - 1, k.first + "=" + k.second);
+        }
+        return t;
+    }
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        Spit(Path("doc.txt"), "page one\fpage two\fpage three\fpage four\n");
+        ASSERT_EQ(Host("--export-settings '" + Path("printer.txt") + "'"), 0) << Slurp(Path("stderr"));
+        exported = Slurp(Path("printer.txt"));
+        ASSERT_EQ(exported.compare(0, 17, "\xEF\xBB\xBF[DriverInfo]\r\n"), 0);
+    }
+    std::string exported;
+};
+
+TEST_F(PrintSettings, ExportedSettingsPrintTheSameJob)
+{
+    const std::string own = Print("");
+    const std::string viaFile = Print("--settings '" + Path("printer.txt") + "'");
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(WithoutJobId(own), WithoutJobId(viaFile));
+    // And the file written after the import is the same file.
+    ASSERT_EQ(Host("--settings '" + Path("printer.txt") + "' --export-settings '" + Path("again.txt") + "'"), 0);
+    EXPECT_EQ(Slurp(Path("again.txt")), exported);
+}
+
+TEST_F(PrintSettings, FourUpColourWithAWatermark)
+{
+    Spit(Path("fourup.txt"), Edited(exported, {{"bNup", "1"},
+                                               {"nNup", "2"},
+                                               {"nColorMode", "0"},
+                                               {"bWmk", "1"},
+                                               {"WmkInfo.szWmkStr", "\"DRAFT \\\"A\\\"\""}}));
+    std::string job = Print("--settings '" + Path("fourup.txt") + "'");
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_EQ(r.pages, 1); // four pages on one sheet
+    bool colourJob = false;
+    for (const std::string &l : r.pjl) colourJob |= l.find("RENDERMODE=COLOR") != std::string::npos;
+    EXPECT_TRUE(colourJob);
+    size_t rgb = 0, wmk = 0, pages = 0;
+    for (const xlcheck::Op &op : r.ops) {
+        const xlcheck::Attr *cs = op.name == "SetColorSpace" ? op.find(0x03) : nullptr;
+        if (cs && cs->v.integer(0) == 2) rgb++; // eRGB
+        const xlcheck::Attr *data = op.name == "Text" ? op.find(0xAB) : nullptr;
+        if (!data) continue;
+        std::string s;
+        for (size_t k = 0; k < data->v.size(); ++k) s += (char)data->v.integer(k);
+        wmk += s == "DRAFT \"A\"";
+        pages += s.compare(0, 5, "page ") == 0;
+    }
+    EXPECT_GT(rgb, 0u);
+    EXPECT_GE(wmk, 1u);
+    EXPECT_EQ(pages, 4u);
+    // Without the file the printer's own settings print in grey, one page a sheet.
+    std::string own = Print("");
+    xlcheck::Result g = xlcheck::CheckJob((const uint8_t *)own.data(), own.size());
+    EXPECT_EQ(g.pages, 4);
+}
+
+TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
+{
+    auto lineOf = [&](const std::string &key) {
+        size_t at = exported.find("\n" + key + "=");
+        return std::to_string(std::count(exported.begin(), exported.begin() + (ptrdiff_t)at, '\n') + 2);
+    };
+    struct Case {
+        std::string text, words;
+    } cases[] = {
+        {Edited(exported, {{"nNup", "300"}}), "line " + lineOf("nNup") + ": nNup: 300 is out of range"},
+        {Edited(exported, {{"nCopies", "two"}}), "line " + lineOf("nCopies") + ": nCopies: \"two\" is not a whole number"},
+        {exported + "[OEMDEV2]\r\n", "unknown section [OEMDEV2]"},
+        {exported.substr(0, exported.size() - 1) + "\xC3", "ends inside a UTF-8 character"},
+        {Edited(exported, {{"WMInfoCnt", "3"}}), "WMInfoCnt says 3 entries"},
+    };
+    for (const Case &c : cases) {
+        Spit(Path("bad.txt"), c.text);
+        unlink(Path("job.prn").c_str());
+        EXPECT_EQ(Host("--settings '" + Path("bad.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
+        std::string err = Slurp(Path("stderr"));
+        EXPECT_NE(err.find(Path("bad.txt") + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.words), std::string::npos) << err;
+        EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
+    }
+    // A file of another model: refused by the driver with its message.
+    Spit(Path("other.txt"), Edited(exported, {{"model", "\"Another Driver\""}}));
+    EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
+    EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// The settings-file exports of the built PDUIPROC on the sample printer:
+// export and import, the header checks, refused files, the default data,
+// the personal-information file, and the renderer's escapes through a
+// printer DC that reach them.
+#include "sandboxfile.h"
+#include "iface/pduiproc_iface.h"
+#include "devmode/oemdev.h"
+#include "pdplat/testapi.h"
+#include "xlesc.h"
+#include <algorithm>
+#include <vector>
+
+using namespace settingtest;
+
+namespace {
+
+const WCHAR *const kPrinter = WSTR("XL Sample");
+
+class Sprinst : public ::testing::Test {
+protected:
+    HMODULE caller = nullptr;
+    const PduiprocSettingsFileApi *api = nullptr;
+    PdSiblingCall<PduiprocSettingsFileApi> *ui = nullptr;
+
+    void Install(BOOL admin)
+    {
+        PdSpoolReset();
+        PdRegistryReset();
+        PdSandboxReset();
+        PdSetDriverDir(PD_BIN_DIR);
+        ASSERT_TRUE(PdAddPrinter(kPrinter, WSTR("FILE:"), WSTR("PCL XL Driver"), admin));
+        caller = LoadLibraryW(WSTR("PDJPEGLB.DLL"));
+        ASSERT_NE(caller, nullptr);
+        ui = new PdSiblingCall<PduiprocSettingsFileApi>(caller);
+        ASSERT_TRUE((bool)*ui);
+        ASSERT_EQ((*ui)->missing, 0u);
+        api = ui->operator->();
+    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Install(TRUE)); }
+    void TearDown() override
+    {
+        delete ui;
+        if (caller) FreeLibrary(caller);
+        PdSpoolReset();
+        PdRegistryReset();
+    }
+
+    // The user's DEVMODE of the printer as an application gets it.
+    std::vector<BYTE> UserDevMode()
+    {
+        HANDLE h = nullptr;
+        EXPECT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &h, nullptr));
+        LONG cb = DocumentPropertiesW(nullptr, h, (LPWSTR)kPrinter, nullptr, nullptr, 0);
+        std::vector<BYTE> dm(cb > 0 ? (size_t)cb : 0);
+        if (cb > 0) {
+            EXPECT_EQ(DocumentPropertiesW(nullptr, h, (LPWSTR)kPrinter, (DEVMODEW *)dm.data(), nullptr, DM_OUT_BUFFER),
+                      IDOK);
+        }
+        ClosePrinter(h);
+        return dm;
+    }
+    static OEMDEV *Oem(std::vector<BYTE> &dm) { return FindOEMDevInDevMode((DEVMODEW *)dm.data(), dm.size()); }
+    // The settings of a DEVMODE: its bytes without the private record's
+    // run-time printer handle and checksum.
+    static std::vector<BYTE> Settings(std::vector<BYTE> dm)
+    {
+        OEMDEV *p = Oem(dm);
+        EXPECT_NE(p, nullptr);
+        if (p) {
+            p->hPrinter = nullptr;
+            p->dwCheckSum = 0;
+        }
+        return dm;
+    }
+    // The text with the line of a key given another value.
+    static std::string SetKey(std::string s, const std::string &key, const std::string &value)
+    {
+        size_t at = s.find("\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at == std::string::npos) return s;
+        size_t end = s.find("\r\n", at + 1);
+        s.replace(at + 1, end - at - 1, key + "=" + value);
+        return s;
+    }
+
+    std::string Exported()
+    {
+        EXPECT_EQ(api->SPRINST_SettingExport("XL Sample", "C:\\exported.txt"), 0u);
+        return GetFile(WSTR("C:\\exported.txt"));
+    }
+    static std::string Replace(std::string s, const std::string &from, const std::string &to)
+    {
+        size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+        return s;
+    }
+};
+
+TEST_F(Sprinst, ExportThenImportChangesNoSetting)
+{
+    std::vector<BYTE> before = UserDevMode();
+    ASSERT_NE(Oem(before), nullptr);
+    std::string text = Exported();
+    ASSERT_EQ(text.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    EXPECT_NE(text.find("[DriverInfo]\r\nmodel=\"PCL XL Driver\""), std::string::npos);
+    EXPECT_NE(text.find("[EasySetName]\r\nname=\"DD-SETTING\""), std::string::npos);
+    EXPECT_NE(text.find("\r\nnOutputMethod="), std::string::npos);
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\exported.txt"), 0u);
+    std::vector<BYTE> after = UserDevMode();
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_EQ(Settings(before), Settings(after));
+    EXPECT_EQ(0, memcmp(before.data(), after.data(), sizeof(DEVMODEW)));
+}
+
+TEST_F(Sprinst, ImportTakesTheFilesSettings)
+{
+    std::string text = Exported();
+    text = SetKey(text, "nNup", "2");
+    text = SetKey(text, "bNup", "1");
+    text = SetKey(text, "bWmk", "1");
+    text = SetKey(text, "WmkInfo.szWmkStr", "\"DRAFT\\\"1\\\"\"");
+    PutFile(WSTR("C:\\edited.txt"), text);
+    ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\edited.txt"), 0u);
+    std::vector<BYTE> dm = UserDevMode();
+    OEMDEV *p = Oem(dm);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->bNup, 1);
+    EXPECT_EQ(p->nNup, 2);
+    EXPECT_EQ(p->bWmk, 1);
+    EXPECT_EQ(W((const char16_t *)p->WmkInfo.szWmkStr), u"DRAFT\"1\"");
+    EXPECT_TRUE(OEMDevChecksumValid(p));
+}
+
+TEST_F(Sprinst, HeaderChecksInTheirOrderBeforeAnythingIsStored)
+{
+    const std::string text = Exported();
+    const std::vector<BYTE> before = UserDevMode();
+    struct Case {
+        std::string from, to;
+        DWORD code;
+    } cases[] = {
+        {"versionnum=1", "versionnum=2", 13},
+        {"model=\"PCL XL Driver\"", "model=\"Other Driver\"", 10},
+        {"version=\"", "version=\"9", 0},        // version and system texts are not checked
+        {"system=\"Windows NT x64\"", "system=\"Other\"", 0},
+    };
+    for (const Case &c : cases) {
+        std::string t = Replace(text, c.from, c.to);
+        PutFile(WSTR("C:\\h.txt"), t);
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\h.txt"), c.code) << c.to;
+        EXPECT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\h.txt"), c.code) << c.to;
+    }
+    // Format before model before language.
+    size_t lang = text.find("language=\"");
+    ASSERT_NE(lang, std::string::npos);
+    std::string t = text;
+    t.replace(lang, 10, "language=\"XX");
+    PutFile(WSTR("C:\\h.txt"), t);
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\h.txt"), 11u);
+    PutFile(WSTR("C:\\h.txt"), Replace(t, "model=\"PCL XL Driver\"", "model=\"x\""));
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\h.txt"), 10u);
+    PutFile(WSTR("C:\\h.txt"), Replace(Replace(t, "model=\"PCL XL Driver\"", "model=\"x\""), "versionnum=1", "versionnum=0"));
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\h.txt"), 13u);
+}
+
+// Bad files: the check names the line, the import stores nothing.
+TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
+{
+    const std::string text = Exported();
+    std::vector<BYTE> before = UserDevMode();
+    auto lineOf = [&](const std::string &t, const std::string &what) {
+        size_t at = t.find(what);
+        return (unsigned)std::count(t.begin(), t.begin() + (ptrdiff_t)at, '\n') + 1;
+    };
+    struct Case {
+        std::string text;
+        unsigned line;
+        const char *words;
+    } cases[] = {
+        {SetKey(text, "nNup", "256"), lineOf(text, "\r\nnNup=") + 1, "out of range"},
+        {Replace(text, "\r\nnCopies=", "\r\nnCopiez="), lineOf(text, "\r\nnCopies=") + 1, "unknown key nCopiez"},
+        {SetKey(text, "bNup", "1x"), lineOf(text, "\r\nbNup=") + 1, "not a whole number"},
+        {Replace(text, "WMInfoCnt=0", "WMInfoCnt=2"), lineOf(text, "WMInfoCnt=0"), "entry 1 has no keys"},
+        {Replace(text, "OptionCount=", "OptionCount=65\r\nx"), lineOf(text, "OptionCount="), "can hold"},
+        {Replace(text, "WmkInfo.szWmkStr=\"", "WmkInfo.szWmkStr=\"" + std::string(200, 'w')),
+         lineOf(text, "WmkInfo.szWmkStr="), "longer than the field"},
+        {SetKey(text, "bWmk", std::string(1100, '0')), lineOf(text, "\r\nbWmk=") + 1,
+         "longer than"},
+        {Replace(text, "[Quorideck]", "[Quorideck]\r\nmystery"), lineOf(text, "[Quorideck]") + 1, "not a key=value"},
+        {Replace(text, "[CustomPaper]", "[CustomPapers]"), lineOf(text, "[CustomPaper]"), "unknown section"},
+        {text + "name=\"caf\xC3", lineOf(text + "~", "~"), "ends inside a UTF-8"},
+        {Replace(text, "model=\"PCL", "model=\"\xC3\x28PCL"), lineOf(text, "model="), "broken UTF-8"},
+    };
+    for (const Case &c : cases) {
+        PutFile(WSTR("C:\\bad.txt"), c.text);
+        char msg[256] = "x";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\bad.txt", msg, sizeof msg), 7u) << c.words;
+        EXPECT_NE(std::string(msg).find("line " + std::to_string(c.line) + ":"), std::string::npos)
+            << msg << " / expected line " << c.line;
+        EXPECT_NE(std::string(msg).find(c.words), std::string::npos) << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\bad.txt"), 7u) << c.words;
+        EXPECT_EQ(Settings(UserDevMode()), Settings(before)) << c.words;
+    }
+    char msg[64];
+    EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\exported.txt", msg, sizeof msg), 0u);
+    EXPECT_STREQ(msg, "");
+}
+
+TEST_F(Sprinst, MessagesOfTheResultCodes)
+{
+    EXPECT_STREQ(api->SPRINST_GetErrorMsg(0), "Completed.");
+    const std::string other = api->SPRINST_GetErrorMsg(15);
+    EXPECT_FALSE(other.empty());
+    EXPECT_EQ(other, api->SPRINST_GetErrorMsg((DWORD)-1));
+    EXPECT_NE(other, api->SPRINST_GetErrorMsg(7));
+}
+
+TEST_F(Sprinst, DefaultSettingStoresTheDefaultDataForAnAdministrator)
+{
+    Exported();
+    ASSERT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\exported.txt"), 0u);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &h, nullptr));
+    DWORD type = 0, need = 0;
+    std::vector<BYTE> oem(OEMDEV_SIZE + 8);
+    EXPECT_EQ(GetPrinterDataW(h, (LPWSTR)WSTR("DefaultOEMDEV"), &type, oem.data(), (DWORD)oem.size(), &need), 0u);
+    EXPECT_EQ(need, OEMDEV_SIZE);
+    EXPECT_TRUE(OEMDevChecksumValid((OEMDEV *)oem.data()));
+    EXPECT_EQ(((OEMDEV *)oem.data())->nEasySetKind, 0);
+    EXPECT_EQ(GetPrinterDataW(h, (LPWSTR)WSTR("DefaultDevOption"), &type, oem.data(), (DWORD)oem.size(), &need), 0u);
+    EXPECT_EQ(need, sizeof(DEVOPTION));
+    ClosePrinter(h);
+    // Without administrator rights the printer cannot be opened for it.
+    ASSERT_NO_FATAL_FAILURE(TearDown());
+    ASSERT_NO_FATAL_FAILURE(Install(FALSE));
+    Exported();
+    EXPECT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\exported.txt"), 1u);
+}
+
+// The credentials go to the user's own DEVMODE (level 9).
+TEST_F(Sprinst, PersonalInformation)
+{
+    auto userStored = [&]() {
+        HANDLE h = nullptr;
+        EXPECT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &h, nullptr));
+        DWORD need = 0;
+        GetPrinterW(h, 9, nullptr, 0, &need);
+        std::vector<BYTE> buf(need);
+        std::vector<BYTE> dm;
+        if (need && GetPrinterW(h, 9, buf.data(), need, &need)) {
+            const DEVMODEW *d = ((PRINTER_INFO_9W *)buf.data())->pDevMode;
+            if (d) dm.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
+        }
+        ClosePrinter(h);
+        return dm;
+    };
+    PutFile(WSTR("C:\\p.ini"), "[PersonalInfo]\r\nServerSetting=0\r\nSecurePrintId=1234\r\n");
+    EXPECT_EQ(api->SPRINST_PersonalInfoImport("XL Sample", "C:\\p.ini"), 14u);
+    std::vector<BYTE> dm = userStored();
+    ASSERT_NE(Oem(dm), nullptr);
+    EXPECT_STREQ(Oem(dm)->szSecurePrintId, "1234"); // imported though another value was refused
+    EXPECT_EQ(Oem(dm)->nServerSetting, 0);
+    PutFile(WSTR("C:\\p.ini"), "[PersonalInfo]\r\nServerSetting=21\r\n");
+    EXPECT_EQ(api->SPRINST_PersonalInfoImport("XL Sample", "C:\\p.ini"), 14u);
+    PutFile(WSTR("C:\\p.ini"), "[PersonalInfo]\r\nServerSetting=20\r\nVTUserName=Public\r\n");
+    EXPECT_EQ(api->SPRINST_PersonalInfoImport("XL Sample", "C:\\p.ini"), 0u);
+    dm = userStored();
+    ASSERT_NE(Oem(dm), nullptr);
+    EXPECT_EQ(Oem(dm)->nServerSetting, 20);
+    EXPECT_EQ(Oem(dm)->nUserType, 0);
+    EXPECT_EQ(Oem(dm)->bUserAuthentication, 1);
+    EXPECT_TRUE(OEMDevChecksumValid(Oem(dm)));
+    PutFile(WSTR("C:\\p.ini"), "[Other]\r\nx=1\r\n");
+    EXPECT_EQ(api->SPRINST_PersonalInfoImport("XL Sample", "C:\\p.ini"), 0u);
+}
+
+// Escapes 10000-10004 of an application's printer DC reach this PDUIPROC.
+TEST_F(Sprinst, RendererEscapesReachTheExports)
+{
+    HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto call = [&](int code, const char *path) {
+        std::vector<char> in(XLESC_SETTINGS_IN, 0);
+        strcpy(in.data(), path);
+        strcpy(in.data() + XLESC_SETTINGS_FIELD, "XL Sample");
+        DWORD out = 0xFFFF;
+        EXPECT_EQ(ExtEscape(dc, code, (int)in.size(), in.data(), 4, (LPSTR)&out), 1) << code;
+        return out;
+    };
+    EXPECT_EQ(call(XLESC_SETTINGEXPORT, "C:\\esc.txt"), 0u);
+    EXPECT_NE(GetFile(WSTR("C:\\esc.txt")).find("[OEMDEV]"), std::string::npos);
+    EXPECT_EQ(call(XLESC_SETTINGEXPORT + 1, "C:\\esc.txt"), 0u);
+    EXPECT_EQ(call(XLESC_SETTINGEXPORT + 1, "C:\\missing.txt"), 7u);
+    PutFile(WSTR("C:\\p.ini"), "[PersonalInfo]\r\nServerSetting=99\r\n");
+    EXPECT_EQ(call(XLESC_SETTINGEXPORT + 2, "C:\\p.ini"), 14u);
+    EXPECT_EQ(call(XLESC_SETTINGEXPORT + 3, "C:\\esc.txt"), 0u);
+    DWORD code = 0;
+    char text[64] = {};
+    EXPECT_EQ(ExtEscape(dc, XLESC_GETERRORMSG, 4, (LPCSTR)&code, sizeof text, text), 1);
+    EXPECT_STREQ(text, "Completed.");
+    DeleteDC(dc);
+    EXPECT_EQ(PdGetModuleRefCount(WSTR("PDUIPROC.DLL")), 1); // this test's own binding only
+}
+
+} // namespace

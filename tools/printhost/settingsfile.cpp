@@ -1,0 +1,141 @@
+// printhost: settings files through the driver's settings module
+// (PDUIPROC.DLL beside the printer's other modules): its check of a file,
+// its import and its export.
+#include "settingsfile.h"
+
+#include <windows.h>
+#include "pdplat/testapi.h"
+
+#include <string>
+#include <unistd.h>
+
+namespace printhost {
+
+namespace {
+
+const char16_t kSettingsModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL";
+// The host's files, seen by the platform under a drive of their own.
+const char16_t kHostDrive[] = u"Z:\\";
+
+typedef DWORD(WINAPI *PFN_File)(LPCSTR pszPrinter, LPCSTR pszPath);
+typedef DWORD(WINAPI *PFN_Check)(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
+typedef LPCSTR(WINAPI *PFN_Message)(DWORD dwCode);
+
+// The settings module, loaded for one call.
+struct SettingsModule {
+    HMODULE h = LoadLibraryW(kSettingsModule);
+    ~SettingsModule()
+    {
+        if (h)
+            FreeLibrary(h);
+    }
+    template <class T> T Get(const char *name) const
+    {
+        return h ? (T)(void *)GetProcAddress(h, name) : nullptr;
+    }
+    std::string Message(DWORD code) const
+    {
+        PFN_Message msg = Get<PFN_Message>("SPRINST_GetErrorMsg");
+        std::string text = msg ? msg(code) : "";
+        return (text.empty() ? "the driver's code " : text + " (code ") + std::to_string(code) +
+               (text.empty() ? "" : ")");
+    }
+};
+
+// The file's path as the platform sees it (ASCII only: the driver takes
+// paths in the system code page).
+bool WindowsPath(const std::string &file, std::string &out, std::string &err)
+{
+    std::string abs = file;
+    if (abs.empty() || abs[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) {
+            err = file + ": the current folder cannot be found";
+            return false;
+        }
+        abs = std::string(cwd) + "/" + file;
+    }
+    for (unsigned char c : abs)
+        if (c < 0x20 || c >= 0x7F) {
+            err = file + ": the driver takes only paths of plain ASCII characters";
+            return false;
+        }
+    if (abs.size() > 250) {
+        err = file + ": the path is longer than the driver takes";
+        return false;
+    }
+    static bool mapped = false;
+    if (!mapped) {
+        PdMapPath(kHostDrive, "/");
+        mapped = true;
+    }
+    out = "Z:";
+    for (char c : abs)
+        out += c == '/' ? '\\' : c;
+    return true;
+}
+
+bool PrinterName(const std::u16string &printer, std::string &out, std::string &err)
+{
+    out.clear();
+    for (char16_t c : printer) {
+        if (c >= 0x80) {
+            err = "the settings files need a printer name of ASCII characters";
+            return false;
+        }
+        out += (char)c;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ExportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err)
+{
+    std::string path, name;
+    if (!WindowsPath(file, path, err) || !PrinterName(printer, name, err))
+        return false;
+    SettingsModule ui;
+    PFN_File exportFn = ui.Get<PFN_File>("SPRINST_SettingExport");
+    if (!exportFn) {
+        err = "the driver has no settings-file functions";
+        return false;
+    }
+    DWORD code = exportFn(name.c_str(), path.c_str());
+    if (code) {
+        err = file + ": the settings could not be written: " + ui.Message(code);
+        return false;
+    }
+    return true;
+}
+
+bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err)
+{
+    std::string path, name;
+    if (!WindowsPath(file, path, err) || !PrinterName(printer, name, err))
+        return false;
+    if (access(file.c_str(), R_OK) != 0) {
+        err = file + ": the file cannot be read";
+        return false;
+    }
+    SettingsModule ui;
+    PFN_Check check = ui.Get<PFN_Check>("SPRINST_CheckSettingFile");
+    PFN_File importFn = ui.Get<PFN_File>("SPRINST_SettingImport");
+    if (!check || !importFn) {
+        err = "the driver has no settings-file functions";
+        return false;
+    }
+    char msg[512] = {};
+    if (check(path.c_str(), msg, sizeof msg)) {
+        err = file + ": " + msg;
+        return false;
+    }
+    DWORD code = importFn(name.c_str(), path.c_str());
+    if (code) {
+        err = file + ": the driver refused the settings: " + ui.Message(code);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace printhost

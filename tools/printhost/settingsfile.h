@@ -1,0 +1,16 @@
+// printhost: the driver's settings files (its readable form of every
+// setting), read and written through the driver's own settings-file
+// functions of its settings module.
+#pragma once
+#include <string>
+
+namespace printhost {
+
+// Writes the printer's current settings to a settings file.  False with a
+// message.
+bool ExportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err);
+// Checks a settings file and makes it the printer's settings.  A file that
+// is refused changes nothing; the message names its faulty line.
+bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err);
+
+}  // namespace printhost
