@@ -7,15 +7,12 @@
 #include <string.h>
 #include <string>
 
-struct tagPRNSTATUSLIST {
-    int nMagic;
-};
-
 namespace {
 
 ACQDEVSCRIPT g_script;
 std::string g_options, g_trays, g_log;
-tagPRNSTATUSLIST g_list = {0x5553};
+// An empty answer list the stand-in hands out and takes back.
+PRNSTATUSLIST g_list = {NULL, 0};
 
 void Log(const std::string &s)
 {
