@@ -137,8 +137,10 @@ extern "C" SNMPAPI WINAPI SnmpMgrRequest(LPSNMP_MGR_SESSION session, BYTE reques
     }
     std::vector<std::vector<unsigned>> names;
     for (UINT i = 0; i < variableBindings->len; i++) {
-        const AsnObjectIdentifier &n = variableBindings->list[i].name;
-        names.emplace_back(n.ids, n.ids + n.idLength);
+        // The records are 4-byte packed: the pointer is read by value.
+        const UINT *ids = variableBindings->list[i].name.ids;
+        UINT n = variableBindings->list[i].name.idLength;
+        names.push_back(std::vector<unsigned>(ids, ids + n));
     }
     long status = 0, index = 0;
     std::vector<std::vector<unsigned>> answerNames;

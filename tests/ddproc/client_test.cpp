@@ -60,7 +60,7 @@ protected:
         if (v.asnType == ASN_OBJECTIDENTIFIER)
             g.ids.assign(v.asnValue.object.ids, v.asnValue.object.ids + v.asnValue.object.idLength);
         SnmpBuiltinVarBindListFree(&list);
-        EXPECT_EQ(list.list, nullptr);
+        EXPECT_TRUE(list.list == nullptr);
         return g;
     }
     char community_[8] = "public";
@@ -261,12 +261,12 @@ TEST(BuiltinClientRecords, IdentifierTextsAndFreeing)
     AsnObjectIdentifier oid = {7, (UINT *)1};
     EXPECT_FALSE(SnmpBuiltinStrToOid((LPSTR) "3.1", &oid));
     EXPECT_EQ(oid.idLength, 0u);
-    EXPECT_EQ(oid.ids, nullptr);
+    EXPECT_TRUE(oid.ids == nullptr);
     EXPECT_FALSE(SnmpBuiltinStrToOid((LPSTR) "1.3.x", &oid));
     ASSERT_TRUE(SnmpBuiltinStrToOid((LPSTR) ".1.3.6.1.2.1.1.2.0", &oid));
     EXPECT_EQ(oid.idLength, 9u);
     SnmpBuiltinOidFree(&oid);
-    EXPECT_EQ(oid.ids, nullptr);
+    EXPECT_TRUE(oid.ids == nullptr);
 
     SnmpVarBind vb = {};
     ASSERT_TRUE(SnmpBuiltinStrToOid((LPSTR) "1.3.6", &vb.name));
@@ -276,8 +276,8 @@ TEST(BuiltinClientRecords, IdentifierTextsAndFreeing)
     vb.value.asnValue.string.dynamic = TRUE;
     SnmpBuiltinVarBindFree(&vb);
     EXPECT_EQ(vb.value.asnType, ASN_NULL);
-    EXPECT_EQ(vb.value.asnValue.string.stream, nullptr);
-    EXPECT_EQ(vb.name.ids, nullptr);
+    EXPECT_TRUE(vb.value.asnValue.string.stream == nullptr);
+    EXPECT_TRUE(vb.name.ids == nullptr);
     EXPECT_TRUE(SnmpBuiltinClose(nullptr));
 }
 
