@@ -1,12 +1,17 @@
 // The exports of the bidirectional-library client, the USB status job, the
 // printer view, the logos and the device capabilities answer here as they
 // do for a device that cannot be reached, until their own code is linked:
-// no picture drawn, no answer, no list.  Each is a weak definition, which
-// the module's own definition replaces.
+// no picture drawn, no answer, no list.  This file goes when they come.
+// (In the Linux build each is a weak definition, which the real one
+// replaces; the Windows linker cannot export a weak definition.)
 #include "pdbase.h"
 #include "iface/pddevdep_iface.h"
 
+#ifdef _WIN32
+#define PD_PENDING
+#else
 #define PD_PENDING __attribute__((weak))
+#endif
 
 PD_PENDING INT WINAPI DrawPrinterView(HDC, RECT *, PRNVIEWINFO *) { return 0; }
 PD_PENDING INT WINAPI DrawLogoImage(HDC, HWND, RECT *, INT) { return 0; }
