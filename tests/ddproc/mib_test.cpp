@@ -374,3 +374,38 @@ TEST(MibPaths, BuiltinAndSystemLibraryAnswerAlike)
 }
 
 }  // namespace
+
+namespace {
+
+// A system library that lacks one of its functions leaves SNMP unavailable
+// (the built-in client does not stand in); a system folder with only one of
+// the two libraries gets the built-in client.
+TEST(MibPaths, WhichClientTheTableBinds)
+{
+    BindPath(true);
+    UnbindSnmpMgrApi();
+    PdSetExportAbsent(u"MGMTAPI.DLL", "SnmpMgrRequest", TRUE);
+    EXPECT_FALSE(BindSnmpMgrApi());
+    PdSetExportAbsent(u"MGMTAPI.DLL", "SnmpMgrRequest", FALSE);
+    EXPECT_FALSE(SnmpFuncsBound());
+    int any;
+    SetLastError(0);
+    EXPECT_FALSE(MIB_IsModelOK(&any));
+    EXPECT_FALSE(MIB_IsAccessOK(kAddress));
+    EXPECT_EQ(MIB_ProfileRequest(kAddress), nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+
+    char dir[1024];
+    ASSERT_TRUE(PdToLinuxPath(u"C:\\Windows\\System32\\MGMTAPI.DLL", dir, sizeof dir));
+    remove(dir);
+    ASSERT_TRUE(BindSnmpMgrApi());
+    EXPECT_TRUE(DDSnmpFuncs()->pfnMgrOpen == SnmpBuiltinOpen);
+    // A second bind keeps what the first bound.
+    EXPECT_TRUE(BindSnmpMgrApi());
+    EXPECT_EQ(DDSnmpFuncs()->nBound, 1);
+    UnbindSnmpMgrApi();
+    BindPath(false);
+    UnbindSnmpMgrApi();
+}
+
+}  // namespace
