@@ -208,9 +208,9 @@ TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
     EXPECT_NE(ui_->pConstrIndex, nullptr);
     EXPECT_EQ(std::u16string((const char16_t *)ui_->szCstVersion), u"1.0.0");
     EXPECT_NE(ui_->szDriverVersion[0], 0);
-    // PDDEVDEP of the bin folder has none of the 26 exports.
+    // PDDEVDEP of the bin folder has all 26 exports.
     EXPECT_NE(ui_->DDProc.hModule, nullptr);
-    EXPECT_EQ(ui_->DDProc.missing, (1ull << DDPROC_SLOTS) - 1);
+    EXPECT_EQ(ui_->DDProc.missing, 0u);
 
     FreeUiModelTables(&model_, ui_);
     for (HGLOBAL h : ui_->hMsgTable)
