@@ -11,7 +11,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
     build-essential cmake ninja-build python3 \
     libgtest-dev libgmock-dev libbenchmark-dev \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    libjpeg-turbo-progs openssl snmpd snmp \
+    libjpeg-turbo-progs openssl snmpd snmp libsnmp-dev \
     libcairo2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev \
     libpng-dev libjpeg-dev python3-fonttools \
     fonts-liberation2 fonts-urw-base35 fonts-ipafont-gothic fonts-ipafont-mincho \

@@ -98,7 +98,8 @@ const Surface kSurfaces[] = {
     {"drender/PDXLREND.def", PdxlrendApi::Names(), PdxlrendApi::kCount, true},
     {"ljpeg/PDJPEGLB.def", PdjpeglbApi::Names(), PdjpeglbApi::kCount, true},
     {"rindfnt/PDXLFONT.def", PdxlfontApi::Names(), PdxlfontApi::kCount, true},
-    {"ddproc/PDDEVDEP.def", PddevdepApi::Names(), PddevdepApi::kCount, false},
+    {"ddproc/PDDEVDEP.def", PddevdepApi::Names(), PddevdepApi::kCount, true},
+    {"ddproc/PDDEVDEP.def", PddevdepReqInfoApi::Names(), PddevdepReqInfoApi::kCount, true},
 };
 
 TEST(SurfaceLists, EveryListIsItsModulesDefFile)
@@ -138,6 +139,7 @@ TEST(SurfaceLists, TheComparisonFindsBothKindsOfDifference)
 
 TEST(SurfaceLists, DevDepListsItsTwentySixExportsInBindingOrder)
 {
+    ASSERT_EQ(PddevdepApi::kCount + PddevdepReqInfoApi::kCount, 31);
     ASSERT_EQ(PddevdepApi::kCount, 26);
     EXPECT_STREQ(PddevdepApi::Names()[0], "DrawPrinterView");
     EXPECT_STREQ(PddevdepApi::Names()[12], "DDProc_DeviceCapabilities");
@@ -210,17 +212,14 @@ TEST_F(SiblingBinding, MissingExportsAndModulesAreRecorded)
     for (int i = 0; i < PdxlfontApi::kCount; i++)
         EXPECT_EQ(PdIfaceSlot(&font, i), nullptr);
 
-    // The module PDDEVDEP of the bin folder exports part of its list: the
-    // rows its .def holds bind, the others are recorded missing.
-    std::set<std::string> def = DefExports(ReadFile(std::string(PD_DRIVER_DIR) + "/ddproc/PDDEVDEP.def"));
-    ULONGLONG notExported = 0;
-    for (int i = 0; i < PddevdepApi::kCount; i++)
-        if (!def.count(PddevdepApi::Names()[i]))
-            notExported |= 1ull << i;
+    // PDDEVDEP of the bin folder without one of its exports.
+    PdSetExportAbsent(WSTR("PDDEVDEP.DLL"), "MIB_ProfileRequest", TRUE);
     PddevdepApi dev;
     ASSERT_TRUE(PdIfaceBind(&dev, caller_));
-    EXPECT_EQ(dev.missing, notExported);
+    EXPECT_EQ(dev.missing, 1ull << 7);
+    EXPECT_EQ(dev.MIB_ProfileRequest, nullptr);
     PdIfaceFree(&dev);
+    PdSetExportAbsent(WSTR("PDDEVDEP.DLL"), "MIB_ProfileRequest", FALSE);
 }
 
 TEST_F(SiblingBinding, AOneUseBindingFreesItsLoad)

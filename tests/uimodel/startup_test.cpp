@@ -208,13 +208,9 @@ TEST_F(WholeStartup, EveryTableOfTheStartUpIsFilled)
     EXPECT_NE(ui_->pConstrIndex, nullptr);
     EXPECT_EQ(std::u16string((const char16_t *)ui_->szCstVersion), u"1.0.0");
     EXPECT_NE(ui_->szDriverVersion[0], 0);
-    // PDDEVDEP of the bin folder: each of the 26 slots is bound exactly when
-    // the module exports it.
-    ASSERT_NE(ui_->DDProc.hModule, nullptr);
-    for (int i = 0; i < DDPROC_SLOTS; i++)
-        EXPECT_EQ((ui_->DDProc.missing >> i) & 1,
-                  GetProcAddress(ui_->DDProc.hModule, PddevdepApi::Names()[i]) ? 0ull : 1ull)
-            << PddevdepApi::Names()[i];
+    // PDDEVDEP of the bin folder has all 26 exports.
+    EXPECT_NE(ui_->DDProc.hModule, nullptr);
+    EXPECT_EQ(ui_->DDProc.missing, 0u);
 
     FreeUiModelTables(&model_, ui_);
     for (HGLOBAL h : ui_->hMsgTable)

@@ -1,7 +1,8 @@
-/* PDDEVDEP's 26 exports, in the order PDUIPROC binds them at its start-up:
- * the printer picture and logos, the SNMP queries, the device hook of every
- * page and dialog, the network and USB option and tray questions.  Every
- * caller tests its pointer and skips the step when it is null. */
+/* PDDEVDEP's 31 exports in two lists.  The first holds the 26 in the order
+ * PDUIPROC binds them at its start-up: the printer picture and logos, the
+ * SNMP queries, the device hook of every page and dialog, the network and
+ * USB option and tray questions.  Every caller tests its pointer and skips
+ * the step when it is null. */
 #pragma once
 #include "iface/ifacebind.h"
 #include "devmode/devdmode.h"
@@ -30,13 +31,69 @@ typedef struct tagTRAYSTATUS {
 static_assert(sizeof(OPTREQITEM) == 64, "OPTREQITEM is 64 bytes");
 static_assert(sizeof(TRAYSTATUS) == 228 && offsetof(TRAYSTATUS, dwReserved) == 224, "TRAYSTATUS is 228 bytes");
 
+/* A consumable question (44 bytes): the caller names the consumable, the
+ * device module writes its state, level and colour. */
+typedef struct tagMRKSUPREQ {
+    CHAR szName[32];
+    DWORD nState;
+    DWORD nLevel;
+    COLORREF crColor;
+} MRKSUPREQ;
+
+/* A row of the built-in consumable list (80 bytes).  nKind: 0 none, 1 level
+ * in percent, 2 state, 3 not available, 999 the end row. */
+typedef struct tagMRKSUPITEM {
+    CHAR szName[32];
+    DWORD nKind;
+    DWORD bEnabled;
+    DWORD bFlag;
+    CHAR szOidSuffix[32];
+    COLORREF crColor;
+} MRKSUPITEM;
+
+/* An overlay form stored in the device (288 bytes). */
+typedef struct tagOVERLAYENTRY {
+    CHAR szComment[128];
+    CHAR szName[128];
+    CHAR szLocation[32];
+} OVERLAYENTRY;
+
+/* One block: the count, a pointer to the entries (byte 16 of the same
+ * block) and the entries.  Freed with MIB_FreeOverlayInfo. */
+typedef struct tagOVERLAYINFO {
+    DWORD nCount;
+    OVERLAYENTRY *pEntries;
+} OVERLAYINFO;
+
+/* A colour profile stored in the device (292 bytes). */
+typedef struct tagPROFILEENTRY {
+    CHAR szName[128];
+    CHAR szKey[128];
+    CHAR szLocation[32];
+    INT nColorSpace;
+} PROFILEENTRY;
+
+/* One block: a 48-byte head of three lists, then list 1's entries, list
+ * 2's and list 3's.  Freed with MIB_FreeProfileInfo. */
+typedef struct tagPROFILEINFO {
+    DWORD nCount1;
+    PROFILEENTRY *pList1;
+    DWORD nCount2;
+    PROFILEENTRY *pList2;
+    DWORD nCount3;
+    PROFILEENTRY *pList3;
+} PROFILEINFO;
+
+static_assert(sizeof(MRKSUPREQ) == 44 && sizeof(MRKSUPITEM) == 80, "consumable records");
+static_assert(sizeof(OVERLAYENTRY) == 288 && sizeof(OVERLAYINFO) == 16 && offsetof(OVERLAYINFO, pEntries) == 8,
+              "overlay records");
+static_assert(sizeof(PROFILEENTRY) == 292 && sizeof(PROFILEINFO) == 48 && offsetof(PROFILEINFO, pList2) == 24 &&
+                  offsetof(PROFILEINFO, pList3) == 40,
+              "profile records");
+
 /* Records the device module owns; callers only pass them on. */
 typedef struct tagPRNSTATUSLIST PRNSTATUSLIST;
 typedef struct tagPRNVIEWINFO PRNVIEWINFO;
-typedef struct tagMRKSUPREQ MRKSUPREQ;
-typedef struct tagMRKSUPITEM MRKSUPITEM;
-typedef struct tagOVERLAYINFO OVERLAYINFO;
-typedef struct tagPROFILEINFO PROFILEINFO;
 
 /* ---- the printer-view request and the USB status list ----------------- */
 #pragma pack(push, 1)
@@ -114,3 +171,16 @@ static_assert(sizeof(PRNSTATUSENTRY) == 512 && sizeof(PRNSTATUSLIST) == 16, "PRN
 
 PD_IFACE_DECLARE(PDDEVDEP_EXPORTS)
 PD_IFACE_BINDER(PddevdepApi, PDDEVDEP_EXPORTS, WSTR("PDDEVDEP.DLL"))
+
+/* The other five: the descriptions of the SNMP requests (the model check,
+ * the option conditions, the consumable columns, the overlay and profile
+ * columns), which no module binds. */
+#define PDDEVDEP_REQINFO_EXPORTS(X)                                                                            \
+    X(MIB_ModelCheckInfo, void *, WINAPI, (void))                                                              \
+    X(MIB_OptionReqInfo, void *, WINAPI, (void))                                                               \
+    X(MIB_MrkSupReqInfo, void *, WINAPI, (void))                                                               \
+    X(MIB_OvlReqInfo, void *, WINAPI, (void))                                                                  \
+    X(MIB_CMProfReqInfo, void *, WINAPI, (void))
+
+PD_IFACE_DECLARE(PDDEVDEP_REQINFO_EXPORTS)
+PD_IFACE_BINDER(PddevdepReqInfoApi, PDDEVDEP_REQINFO_EXPORTS, WSTR("PDDEVDEP.DLL"))

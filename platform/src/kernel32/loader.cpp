@@ -463,7 +463,12 @@ PDAPI FARPROC WINAPI GetProcAddress(HMODULE h, LPCSTR proc)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    void *sym = m->dl ? dlsym(m->dl, proc) : nullptr;
+    void *sym = nullptr;
+    if (m->pseudo && (m->baseUpper == u"WS2_32.DLL" || m->baseUpper == u"WSOCK32.DLL") && m->dl)
+        // The sockets are linked under names of their own (winsock2.h).
+        sym = dlsym(m->dl, (std::string("pdws_") + proc).c_str());
+    if (!sym)
+        sym = m->dl ? dlsym(m->dl, proc) : nullptr;
     if (sym && m != g_exe) {
         // dlsym also searches the module's dependencies: only the module's
         // own exports count.
