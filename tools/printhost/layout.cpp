@@ -248,29 +248,37 @@ bool PrintText(Job &job, const std::string &source, const std::u16string &text, 
 
 bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
 {
-    // A top-down DIB: RGB as blue-green-red, grey through a grey palette;
-    // rows padded to four bytes.
+    // A bottom-up DIB, as programs usually hand pictures to a printer (the
+    // driver's compressed image path takes its rows in that order): RGB as
+    // blue-green-red, grey through a grey palette; rows padded to four
+    // bytes, the picture's last row first.  A picture decoded in that
+    // layout goes as it is.
     bool grey = image.channels == 1;
-    size_t stride = ((size_t)image.width * (grey ? 1 : 3) + 3) & ~(size_t)3;
-    std::vector<BYTE> bits(stride * image.height, 0);
-    for (int row = 0; row < image.height; ++row) {
-        const uint8_t *in = image.pixels.data() + (size_t)row * image.width * image.channels;
-        BYTE *out = bits.data() + stride * row;
-        if (grey) {
-            std::copy(in, in + image.width, out);
-        } else {
-            for (int col = 0; col < image.width; ++col) {
-                out[3 * col] = in[3 * col + 2];
-                out[3 * col + 1] = in[3 * col + 1];
-                out[3 * col + 2] = in[3 * col];
+    std::vector<BYTE> copy;
+    const BYTE *bits = image.pixels.data();
+    if (image.layout != Image::Dib) {
+        size_t stride = ((size_t)image.width * (grey ? 1 : 3) + 3) & ~(size_t)3;
+        copy.assign(stride * image.height, 0);
+        for (int row = 0; row < image.height; ++row) {
+            const uint8_t *in = image.pixels.data() + (size_t)row * image.width * image.channels;
+            BYTE *out = copy.data() + stride * (size_t)(image.height - 1 - row);
+            if (grey) {
+                std::copy(in, in + image.width, out);
+            } else {
+                for (int col = 0; col < image.width; ++col) {
+                    out[3 * col] = in[3 * col + 2];
+                    out[3 * col + 1] = in[3 * col + 1];
+                    out[3 * col + 2] = in[3 * col];
+                }
             }
         }
+        bits = copy.data();
     }
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + (grey ? 256 * sizeof(RGBQUAD) : 0), 0);
     BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
     bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi->bmiHeader.biWidth = image.width;
-    bmi->bmiHeader.biHeight = -image.height;
+    bmi->bmiHeader.biHeight = image.height;
     bmi->bmiHeader.biPlanes = 1;
     bmi->bmiHeader.biBitCount = grey ? 8 : 24;
     bmi->bmiHeader.biCompression = BI_RGB;
@@ -280,8 +288,7 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
             bmi->bmiColors[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
     }
     SetStretchBltMode(dc, HALFTONE);
-    return StretchDIBits(dc, x, y, w, h, 0, 0, image.width, image.height, bits.data(), bmi, DIB_RGB_COLORS,
-                         SRCCOPY) != 0;
+    return StretchDIBits(dc, x, y, w, h, 0, 0, image.width, image.height, bits, bmi, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err)

@@ -351,8 +351,10 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
     }
     if (EndsWith(path, ".png") || EndsWith(path, ".jpg") || EndsWith(path, ".jpeg") || EndsWith(path, ".ppm") ||
         EndsWith(path, ".pgm") || EndsWith(path, ".pnm") || LooksLikeImage(path)) {
+        // Checked now, decoded when its page is printed: one picture is in
+        // memory at a time.
         in.kind = Input::Picture;
-        return LoadImage(path, in.image, err);
+        return CheckImage(path, in.image, err);
     }
     in.kind = Input::Text;
     std::string bytes;
@@ -625,7 +627,11 @@ int Run(int argc, char **argv)
     for (const Input &in : inputs) {
         switch (in.kind) {
         case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
-        case Input::Picture: ok = PrintImage(job, in.path, in.image, o.style, err); break;
+        case Input::Picture: {
+            Image picture;
+            ok = LoadImage(in.path, picture, err, Image::Dib) && PrintImage(job, in.path, picture, o.style, err);
+            break;
+        }
         case Input::PageScript: ok = PrintScript(job, in.script, err); break;
         }
         if (!ok) {

@@ -11,12 +11,21 @@
 
 namespace printhost {
 
-// A decoded picture: rows top-down, 1 (grey) or 3 (red, green, blue) bytes a
-// pixel, no padding.
+// A decoded picture, 1 (grey) or 3 bytes a pixel, in one of two layouts:
+// Rows, top-down, red, green, blue, no padding; or Dib, the bits of a
+// bottom-up DIB (the last row first, blue, green, red, rows padded to four
+// bytes), handed to StretchDIBits as they are.
 struct Image {
+    enum Layout { Rows, Dib };
     int width = 0, height = 0;
     int channels = 3;
+    Layout layout = Rows;
     std::vector<uint8_t> pixels;
+    size_t Stride() const
+    {
+        size_t n = (size_t)width * channels;
+        return layout == Dib ? (n + 3) & ~(size_t)3 : n;
+    }
 };
 
 // The largest picture taken: sides and pixel count (the decoded image is
@@ -26,9 +35,13 @@ const int64_t kMaxPixels = 64ll * 1024 * 1024;
 // The largest input file read.
 const uint64_t kMaxFileBytes = 256ull << 20;
 
-// PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes.  False
-// with a message saying what is wrong.
-bool LoadImage(const std::string &path, Image &out, std::string &err);
+// PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes, decoded
+// in the layout asked for.  False with a message saying what is wrong.
+bool LoadImage(const std::string &path, Image &out, std::string &err, Image::Layout layout = Image::Rows);
+// The same checks with nothing kept: the kind of file, its header (size,
+// limits, colour layout) and its coded data read through one row at a time,
+// so that a damaged file is found; out gets the size and channels, no pixels.
+bool CheckImage(const std::string &path, Image &out, std::string &err);
 // Whether the file's first bytes are those of a picture it can read.
 bool LooksLikeImage(const std::string &path);
 
