@@ -617,7 +617,12 @@ int Run(int argc, char **argv)
         title = Wide(slash == std::string::npos ? first : first.substr(slash + 1));
     }
     DOCINFOW di = {sizeof di, title.c_str(), nullptr, nullptr, 0};
+    // The spooler writes the job's bytes straight into the job file as the
+    // driver sends them.
+    if (g_temp[0])
+        PdSetNextJobFile(g_temp);
     int jobId = StartDocW(dc, &di);
+    PdSetNextJobFile(nullptr);
     if (jobId <= 0) {
         DeleteDC(dc);
         return fail("the printer refused the document");
@@ -657,19 +662,16 @@ int Run(int argc, char **argv)
     if (o.output.empty())
         return 0;
 
-    const BYTE *bytes = nullptr;
-    size_t cb = 0;
-    if (!PdGetJobBytes((DWORD)jobId, &bytes, &cb))
+    // The spooler wrote the job into the file (EndDoc wrote its last bytes).
+    if (PdGetJobStatus((DWORD)jobId) == (DWORD)-1)
         return fail("the spooler has no job " + std::to_string(jobId));
+    struct stat jst;
+    if (stat(g_temp, &jst) != 0)
+        return fail("cannot write " + o.output + ": " + std::strerror(errno));
     // A driver may print nothing, as when the private settings ask it to
     // create a form in place of printing: no empty job file is written.
-    if (cb == 0)
+    if (jst.st_size == 0)
         return fail("the driver sent nothing to print (are the settings those of a form being created?)");
-    FILE *f = std::fopen(g_temp, "wb");
-    bool written = f && (cb == 0 || std::fwrite(bytes, 1, cb, f) == cb);
-    written = f && std::fclose(f) == 0 && written;
-    if (!written)
-        return fail("cannot write " + o.output + ": " + std::strerror(errno));
     if (std::rename(g_temp, o.output.c_str()) != 0)
         return fail("cannot write " + o.output + ": " + std::strerror(errno));
     g_temp[0] = 0;
