@@ -446,6 +446,48 @@ Xlate &Xlate::MonoDestination(Rgb background)
     return *this;
 }
 
+Xlate &Xlate::SwapSourceRedBlue(bool swap)
+{
+    swapSrc_ = swap;
+    Prepare();
+    return *this;
+}
+
+void Xlate::Channels::Of(const Format &f)
+{
+    direct = false;
+    if (f.bpp != 16 && f.bpp != 32)
+        return;
+    const uint32_t masks[3] = {f.rMask, f.gMask, f.bMask};
+    for (int i = 0; i < 3; ++i) {
+        mask[i] = masks[i];
+        MaskRun(masks[i], shift[i], width[i]);
+    }
+    direct = true;
+}
+
+// As DecodeValue and EncodeRgb do for the format, with the masks' runs known.
+Rgb Xlate::Channels::Decode(uint32_t v) const
+{
+    uint32_t c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = width[i] <= 0 ? 0 : Widen((v & mask[i]) >> shift[i], width[i]);
+    return RgbOf(c[0], c[1], c[2]);
+}
+
+uint32_t Xlate::Channels::Encode(Rgb c) const
+{
+    const uint32_t c8[3] = {RedOf(c), GreenOf(c), BlueOf(c)};
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (width[i] <= 0)
+            continue;
+        uint32_t x = width[i] >= 8 ? (c8[i] << (width[i] - 8)) : (c8[i] >> (8 - width[i]));
+        v |= (x << shift[i]) & mask[i];
+    }
+    return v;
+}
+
 Rgb Xlate::SourceRgb(uint32_t v) const
 {
     if (hasSrcColors_ && src_.IsIndexed()) {
@@ -454,7 +496,10 @@ Rgb Xlate::SourceRgb(uint32_t v) const
             return 0;
         return v < srcColors_.size() ? srcColors_[v] : srcColors_.back();
     }
-    return DecodeValue(src_, srcPal_, v);
+    Rgb c = srcCh_.direct ? srcCh_.Decode(v) : DecodeValue(src_, srcPal_, v);
+    if (swapSrc_ && !src_.IsIndexed())
+        c = RgbOf(BlueOf(c), GreenOf(c), RedOf(c));
+    return c;
 }
 
 uint32_t Xlate::DestValue(Rgb c) const
@@ -472,7 +517,7 @@ uint32_t Xlate::DestValue(Rgb c) const
         cache_[h] = std::make_pair(c, v);
         return v;
     }
-    return EncodeRgb(dst_, dstPal_, c);
+    return dstCh_.direct ? dstCh_.Encode(c) : EncodeRgb(dst_, dstPal_, c);
 }
 
 void Xlate::Prepare()
@@ -480,6 +525,8 @@ void Xlate::Prepare()
     table_.clear();
     cache_.clear();
     identity_ = false;
+    srcCh_.Of(src_);
+    dstCh_.Of(dst_);
     if (mono_) {
         // The background as the source holds it.
         if (hasSrcColors_ && src_.IsIndexed()) {
@@ -492,7 +539,7 @@ void Xlate::Prepare()
     }
     if (!src_.Valid() || !dst_.Valid())
         return;
-    if (!mono_ && !hasSrcColors_ && src_ == dst_) {
+    if (!mono_ && !hasSrcColors_ && !(swapSrc_ && !src_.IsIndexed()) && src_ == dst_) {
         if (!src_.IsIndexed()) {
             identity_ = true;
             return;

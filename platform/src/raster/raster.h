@@ -193,6 +193,8 @@ public:
     // A 1 bpp destination: source colours equal to background (as the source
     // format holds it) become 1, all others 0.
     Xlate &MonoDestination(Rgb background);
+    // Direct sources: the colour of a value has red and blue exchanged.
+    Xlate &SwapSourceRedBlue(bool swap = true);
 
     bool IsIdentity() const { return identity_; }
     uint32_t Map(uint32_t v) const;
@@ -208,7 +210,19 @@ public:
     const Format &DestFormat() const { return dst_; }
 
 private:
+    // The channels of a 16 or 32 bpp format, worked out once: where each
+    // mask's run of bits lies and how wide it is.
+    struct Channels {
+        bool direct = false;
+        uint32_t mask[3] = {0, 0, 0};
+        int shift[3] = {0, 0, 0}, width[3] = {0, 0, 0};
+        void Of(const Format &f);
+        Rgb Decode(uint32_t v) const;
+        uint32_t Encode(Rgb c) const;
+    };
     void Prepare();
+    Channels srcCh_, dstCh_;
+    bool swapSrc_ = false;
     Format src_, dst_;
     const Palette *srcPal_ = nullptr, *dstPal_ = nullptr;
     std::vector<Rgb> srcColors_;

@@ -161,6 +161,10 @@ public:
     // The colour a source value stands for, when the translation knows it.
     bool KnowsColors() const { return x_ && x_->hasPalettes; }
     raster::Rgb SourceColor(ULONG v) const { return x_->src.Color(v); }
+    // When the translation knows the colours of a direct source: the format
+    // they are read in and whether red and blue are exchanged (PAL_BGR,
+    // PAL_RGB, PAL_BITFIELDS).  False for indexed source palettes.
+    bool SourceFormat(raster::Format &f, bool &swap) const;
 
 private:
     const Xlate *x_ = nullptr;
