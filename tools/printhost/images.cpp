@@ -12,13 +12,59 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace printhost {
+
+namespace {
+
+const size_t kHugePage = (size_t)2 << 20;
+const size_t kMappedFrom = (size_t)4 << 20;
+
+size_t MappedLength(size_t cb)
+{
+    return (cb + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+}  // namespace
+
+void *AllocPictureMemory(size_t cb)
+{
+    if (cb < kMappedFrom)
+        return std::malloc(cb ? cb : 1);
+    size_t len = MappedLength(cb);
+    if (len < cb)
+        return nullptr;
+    void *p = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // Trimmed to a block aligned to the large page size.
+    uintptr_t start = (uintptr_t)p, aligned = (start + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap((void *)(aligned + len), start + kHugePage - aligned);
+#ifdef MADV_HUGEPAGE
+    madvise((void *)aligned, len, MADV_HUGEPAGE);
+#endif
+    return (void *)aligned;
+}
+
+void FreePictureMemory(void *p, size_t cb)
+{
+    if (!p)
+        return;
+    if (cb < kMappedFrom)
+        std::free(p);
+    else
+        munmap(p, MappedLength(cb));
+}
 
 bool ReadFile(const std::string &path, std::string &out, std::string &err)
 {

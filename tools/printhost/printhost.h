@@ -6,10 +6,40 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace printhost {
+
+// Memory for decoded pictures: large blocks mapped whole and offered for
+// transparent huge pages (a picture of a few hundred megabytes then costs
+// hundreds of times fewer page faults on first touch); small ones from the
+// heap.
+void *AllocPictureMemory(size_t cb);
+void FreePictureMemory(void *p, size_t cb);
+
+template <class T>
+struct PictureAllocator {
+    using value_type = T;
+    PictureAllocator() = default;
+    template <class U>
+    PictureAllocator(const PictureAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n > (size_t)-1 / sizeof(T))
+            throw std::bad_alloc();
+        void *p = AllocPictureMemory(n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n) { FreePictureMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PictureAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const PictureAllocator<U> &) const { return false; }
+};
 
 // A decoded picture, 1 (grey) or 3 bytes a pixel, in one of two layouts:
 // Rows, top-down, red, green, blue, no padding; or Dib, the bits of a
@@ -20,7 +50,7 @@ struct Image {
     int width = 0, height = 0;
     int channels = 3;
     Layout layout = Rows;
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t, PictureAllocator<uint8_t>> pixels;
     size_t Stride() const
     {
         size_t n = (size_t)width * channels;

@@ -207,8 +207,10 @@ BitmapStore &BitmapStore::operator=(BitmapStore &&o) noexcept
         view = o.view;
         pal = std::move(o.pal);
         mem_ = o.mem_;
+        size_ = o.size_;
         view.palette = &pal;
         o.mem_ = nullptr;
+        o.size_ = 0;
         o.view = Bitmap{};
     }
     return *this;
@@ -221,8 +223,9 @@ BitmapStore::~BitmapStore()
 
 void BitmapStore::Reset()
 {
-    std::free(mem_);
+    FreePixels(mem_, size_);
     mem_ = nullptr;
+    size_ = 0;
     view = Bitmap{};
     pal.colors.clear();
 }
@@ -238,9 +241,10 @@ bool BitmapStore::Create(int32_t width, int32_t height, const Format &format, bo
     uint64_t total = (uint64_t)s * (uint64_t)height;
     if (total > ((uint64_t)1 << 40))
         return false;
-    mem_ = static_cast<uint8_t *>(std::calloc(1, (size_t)total));
+    mem_ = static_cast<uint8_t *>(AllocPixels((size_t)total, true));
     if (!mem_)
         return false;
+    size_ = (size_t)total;
     view.width = width;
     view.height = height;
     view.format = format;

@@ -128,6 +128,11 @@ struct Bitmap {
     size_t ByteSize() const { return (size_t)(stride < 0 ? -stride : stride) * (size_t)height; }
 };
 
+// Memory for pixels: cb bytes (zeroed when asked), large blocks in whole
+// pages the system may back with huge pages.  FreePixels takes the same cb.
+void *AllocPixels(size_t cb, bool zero);
+void FreePixels(void *p, size_t cb);
+
 // Pixels and palette owned together.
 class BitmapStore {
 public:
@@ -151,6 +156,7 @@ public:
 
 private:
     uint8_t *mem_ = nullptr;
+    size_t size_ = 0;
 };
 
 // ---- pixels ----------------------------------------------------------------

@@ -116,7 +116,8 @@ struct Surface : ArenaObject {
     FLONG hooks = 0;
     bool banding = false;
     ULONG locks = 0;
-    uint8_t *own = nullptr;       // the engine's allocation of the bits
+    uint8_t *own = nullptr;       // the engine's allocation of the bits (raster::AllocPixels)
+    size_t ownSize = 0;           // its size
     HPALETTE pal = nullptr;       // the surface's own palette (tests), else the device's
     ULONG handingBack = 0;        // the driver's DrvCopyBits is taking an area back
 };
