@@ -122,6 +122,17 @@ bool ReadFile(const std::string &path, std::string &out, std::string &err)
 
 namespace {
 
+// The bytes past each row's pixels (a DIB's rows are padded): zero, as
+// the pixels themselves are all written by the decoders.
+void ZeroPadding(Image &im)
+{
+    size_t used = (size_t)im.width * im.channels, stride = im.Stride();
+    if (stride == used)
+        return;
+    for (int y = 0; y < im.height; ++y)
+        std::memset(im.pixels.data() + stride * y + used, 0, stride - used);
+}
+
 bool SizeOk(int64_t w, int64_t h, std::string &err)
 {
     if (w <= 0 || h <= 0) {
@@ -230,7 +241,8 @@ bool LoadPng(const std::string &data, Image &out, bool pixels, std::string &err)
         return true;
     }
     size_t stride = out.Stride();
-    out.pixels.assign(stride * h, 0);
+    out.pixels.resize(stride * h);
+    ZeroPadding(out);
     rows.resize(h);
     bool dib = out.layout == Image::Dib;
     if (dib && channels == 3)
@@ -330,7 +342,8 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
     out.height = (int)cinfo.output_height;
     out.channels = cinfo.output_components;
     size_t stride = out.Stride();
-    out.pixels.assign(stride * out.height, 0xFF);
+    out.pixels.resize(stride * out.height);
+    ZeroPadding(out);
     while (cinfo.output_scanline < cinfo.output_height) {
         size_t y = cinfo.output_scanline;
         JSAMPROW row = out.pixels.data() + stride * (dib ? out.height - 1 - y : y);
@@ -413,8 +426,10 @@ bool LoadPnm(const std::string &data, Image &out, bool pixels, std::string &err)
         return true;
     size_t stride = out.Stride(), rowSamples = (size_t)w * channels;
     bool dib = out.layout == Image::Dib;
-    if (pixels)
-        out.pixels.assign(stride * h, 0);
+    if (pixels) {
+        out.pixels.resize(stride * h);
+        ZeroPadding(out);
+    }
     // Sample i's place: its row (the last first in a DIB), blue and red
     // exchanged in a DIB.
     auto place = [&](size_t i) {
@@ -495,7 +510,9 @@ bool Load(const std::string &path, Image &out, bool pixels, std::string &err)
 
 bool LoadImage(const std::string &path, Image &out, std::string &err, Image::Layout layout)
 {
-    out = Image();
+    out.pixels.clear();  // its memory kept for this picture
+    out.width = out.height = 0;
+    out.channels = 3;
     out.layout = layout;
     return Load(path, out, true, err);
 }

@@ -629,11 +629,11 @@ int Run(int argc, char **argv)
     }
     Job job(dc, &reporter);
     bool ok = true;
+    Image picture;  // one picture decoded at a time, its memory used again
     for (const Input &in : inputs) {
         switch (in.kind) {
         case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
         case Input::Picture: {
-            Image picture;
             ok = LoadImage(in.path, picture, err, Image::Dib) && PrintImage(job, in.path, picture, o.style, err);
             break;
         }

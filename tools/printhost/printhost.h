@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ struct PictureAllocator {
         return static_cast<T *>(p);
     }
     void deallocate(T *p, size_t n) { FreePictureMemory(p, n * sizeof(T)); }
+    // Elements are left as they are made (a decoder writes every byte).
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new ((void *)p) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...a)
+    {
+        ::new ((void *)p) U(std::forward<A>(a)...);
+    }
     template <class U>
     bool operator==(const PictureAllocator<U> &) const { return true; }
     template <class U>
@@ -66,7 +78,8 @@ const int64_t kMaxPixels = 64ll * 1024 * 1024;
 const uint64_t kMaxFileBytes = 256ull << 20;
 
 // PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes, decoded
-// in the layout asked for.  False with a message saying what is wrong.
+// in the layout asked for; out's memory is used again when it is large
+// enough.  False with a message saying what is wrong.
 bool LoadImage(const std::string &path, Image &out, std::string &err, Image::Layout layout = Image::Rows);
 // The same checks with nothing kept: the kind of file, its header (size,
 // limits, colour layout) and its coded data read through one row at a time,
