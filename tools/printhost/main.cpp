@@ -303,7 +303,7 @@ int ParseOptions(int argc, char **argv, Options &o)
 struct Input {
     enum Kind { Text, Picture, PageScript } kind = Text;
     std::string path;
-    std::u16string text;
+    std::string text;  // a text file: its UTF-8 bytes, checked
     Image image;
     Script script;
 };
@@ -364,12 +364,14 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
         err = "empty file";
         return false;
     }
-    if (!DecodeUtf8(bytes, in.text, err))
+    // Checked whole now; kept as UTF-8 and decoded line by line as printed.
+    if (!DecodeUtf8Range(bytes, Utf8Bom(bytes), bytes.size(), nullptr, err))
         return false;
-    if (in.text.empty()) {  // a byte-order mark alone
+    if (bytes.size() == Utf8Bom(bytes)) {  // a byte-order mark alone
         err = "empty file (a byte-order mark and no text)";
         return false;
     }
+    in.text = std::move(bytes);
     return true;
 }
 

@@ -91,6 +91,11 @@ bool LooksLikeImage(const std::string &path);
 // A UTF-8 text as UTF-16 (a byte-order mark dropped); false for bytes that
 // are not UTF-8.
 bool DecodeUtf8(const std::string &bytes, std::u16string &out, std::string &err);
+// Bytes [from, to) of a UTF-8 text checked and, when out is given, appended
+// to it as UTF-16; an error names the byte's place in the whole text.
+bool DecodeUtf8Range(const std::string &bytes, size_t from, size_t to, std::u16string *out, std::string &err);
+// The length of a UTF-8 byte-order mark at the text's start (0 or 3).
+size_t Utf8Bom(const std::string &bytes);
 
 // Reads a whole file; false with a message.
 bool ReadFile(const std::string &path, std::string &out, std::string &err);
@@ -149,7 +154,8 @@ private:
 bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h);
 
 // Each input begins on a page of its own.  False with a message.
-bool PrintText(Job &job, const std::string &source, const std::u16string &text, const TextStyle &style,
+// A text file's bytes: UTF-8 (checked), a byte-order mark allowed.
+bool PrintText(Job &job, const std::string &source, const std::string &text, const TextStyle &style,
                std::string &err);
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err);
 bool PrintScript(Job &job, const Script &script, std::string &err);
