@@ -524,6 +524,44 @@ uint32_t Xlate::DestValue(Rgb c) const
     return dstCh_.direct ? dstCh_.Encode(c) : EncodeRgb(dst_, dstPal_, c);
 }
 
+void Xlate::SourceRgbRow(const uint32_t *in, Rgb *out, int32_t n) const
+{
+    bool indexedColors = hasSrcColors_ && src_.IsIndexed();
+    bool swap = swapSrc_ && !src_.IsIndexed();
+    if (!indexedColors && src_.bpp == 24) {
+        for (int32_t i = 0; i < n; ++i) {
+            Rgb c = in[i] & 0xFFFFFF;
+            out[i] = swap ? RgbOf(BlueOf(c), GreenOf(c), RedOf(c)) : c;
+        }
+        return;
+    }
+    if (!indexedColors && srcCh_.direct) {
+        for (int32_t i = 0; i < n; ++i) {
+            Rgb c = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : srcCh_.Decode(in[i]);
+            out[i] = swap && !(i > 0 && in[i] == in[i - 1]) ? RgbOf(BlueOf(c), GreenOf(c), RedOf(c)) : c;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : SourceRgb(in[i]);
+}
+
+void Xlate::DestValueRow(const Rgb *in, uint32_t *out, int32_t n) const
+{
+    if (!mono_ && dst_.bpp == 24) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = in[i] & 0xFFFFFF;
+        return;
+    }
+    if (!mono_ && dstCh_.direct) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : dstCh_.Encode(in[i]);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : DestValue(in[i]);
+}
+
 void Xlate::Prepare()
 {
     table_.clear();

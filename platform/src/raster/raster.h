@@ -209,6 +209,9 @@ public:
     Rgb SourceRgb(uint32_t v) const;
     // The destination value of a colour (what a source of that colour maps to).
     uint32_t DestValue(Rgb c) const;
+    // SourceRgb and DestValue of n values at once.
+    void SourceRgbRow(const uint32_t *in, Rgb *out, int32_t n) const;
+    void DestValueRow(const Rgb *in, uint32_t *out, int32_t n) const;
     // For indexed sources: the destination value of every source index.
     const std::vector<uint32_t> &Table() const { return table_; }
 
