@@ -287,6 +287,79 @@ TEST(EngStretchBlt, HalftoneAveragesColoursIntoTheDevicesByteOrder)
     EngDeletePalette(idx);
 }
 
+// Direct sources are halved and doubled by the halftoning stretch in their
+// own colours whichever way they come: a 24-bit source as it is or with the
+// device's bytes the other way round, bottom-up or top-down; a source whose
+// translation reads its colours as RGB words or through bit fields.
+TEST(EngStretchBlt, HalftoneReadsDirectSourcesInTheirColours)
+{
+    HPALETTE bgr = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+    HPALETTE rgb = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+    HPALETTE fields = EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0x0000FF, 0x00FF00, 0xFF0000);
+    struct Row {
+        const char *label;
+        ULONG srcFormat;
+        bool topDown;
+        HPALETTE srcPal;   // with a translation to BGR, else none
+        ULONG devMode;     // the destination's device palette, 0 none
+        bool swapped;      // the destination's bytes are the source's the other way round
+    } rows[] = {
+        {"24 bpp, no translation", BMF_24BPP, true, nullptr, 0, false},
+        {"24 bpp bottom-up", BMF_24BPP, false, nullptr, 0, false},
+        {"24 bpp onto an RGB device", BMF_24BPP, false, nullptr, PAL_RGB, true},
+        {"24 bpp read as RGB words", BMF_24BPP, true, rgb, 0, true},
+        {"32 bpp, no translation", BMF_32BPP, false, nullptr, 0, false},
+        {"32 bpp through bit fields", BMF_32BPP, true, fields, 0, true},
+    };
+    const LONG w = 6, h = 4;
+    auto value = [](LONG x, LONG y) {
+        return (ULONG)((x * 40 + 10) | (y * 60 + 5) << 8 | (250 - x * 30 - y * 7) << 16);
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.label);
+        Bmp src(w, h, r.srcFormat, r.topDown);
+        for (LONG y = 0; y < h; ++y)
+            for (LONG x = 0; x < w; ++x) {
+                BYTE *p = src.Row(y) + x * (r.srcFormat == BMF_32BPP ? 4 : 3);
+                ULONG v = value(x, y);
+                p[0] = (BYTE)v, p[1] = (BYTE)(v >> 8), p[2] = (BYTE)(v >> 16);
+            }
+        XLATEOBJ *xlo = r.srcPal ? PdXlateCreate(r.srcPal, bgr) : nullptr;
+        std::unique_ptr<Dev> dev(r.devMode ? new Dev(r.devMode) : nullptr);
+        auto channel = [&](ULONG v, int c) { return (int)((v >> (8 * (r.swapped ? 2 - c : c))) & 0xFF); };
+        for (int grow = 0; grow < 2; ++grow) {
+            LONG dw = grow ? 2 * w : w / 2, dh = grow ? 2 * h : h / 2;
+            Bmp dst(dw, dh, BMF_24BPP);
+            if (dev) {
+                ASSERT_TRUE(EngAssociateSurface(dst.h, dev->hdev, 0));
+            }
+            RECTL d = {0, 0, dw, dh}, s = {0, 0, w, h};
+            ASSERT_TRUE(EngStretchBlt(dst.so, src.so, nullptr, nullptr, xlo, nullptr, nullptr, &d, &s, nullptr, HALFTONE));
+            for (LONG y = 0; y < dh; ++y)
+                for (LONG x = 0; x < dw; ++x) {
+                    ULONG got = dst.Get(x, y);
+                    for (int c = 0; c < 3; ++c) {
+                        double want;
+                        if (grow) {
+                            want = channel(value(x / 2, y / 2), c);
+                        } else {
+                            want = (channel(value(2 * x, 2 * y), c) + channel(value(2 * x + 1, 2 * y), c) +
+                                    channel(value(2 * x, 2 * y + 1), c) + channel(value(2 * x + 1, 2 * y + 1), c)) /
+                                   4.0;
+                        }
+                        EXPECT_NEAR((double)((got >> (8 * c)) & 0xFF), want, 0.51)
+                            << (grow ? "grown " : "halved ") << x << "," << y << " byte " << c;
+                    }
+                }
+        }
+        if (xlo)
+            PdXlateFree(xlo);
+    }
+    EngDeletePalette(bgr);
+    EngDeletePalette(rgb);
+    EngDeletePalette(fields);
+}
+
 TEST(EngPaths, FillRulesLinesAndCosmeticStyles)
 {
     // A pentagram: the centre is inside by winding, outside by alternate.

@@ -4,7 +4,9 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace pf;
 
@@ -392,3 +394,43 @@ TEST_F(MetricsTest, OutlineMetricsComeFromTheTables)
 }
 
 }  // namespace
+
+// Glyph indexes and advances asked by several threads at once are the
+// answers one thread gets: across the basic plane (a symbol face, a
+// vertical face) and beyond it.
+TEST(GlyphAnswers, ManyThreadsGetTheAnswersOfOne)
+{
+    std::vector<char32_t> chars;
+    for (char32_t c = 0x20; c < 0x250; ++c)
+        chars.push_back(c);
+    for (char32_t c : {0x3042u, 0x30A2u, 0x4E00u, 0x6587u, 0xFF21u, 0xFF71u, 0xF041u, 0x1F600u, 0x10FFFFu})
+        chars.push_back(c);
+    for (const char16_t *face : {u"Arial", u"@MS Gothic", u"Symbol"}) {
+        LOGFONTW lf = Lf(face, -40);
+        auto lone = pdfont::Realize(lf);
+        ASSERT_TRUE(lone);
+        std::vector<UINT> glyphs;
+        std::vector<LONG> advances;
+        for (char32_t c : chars) {
+            glyphs.push_back(lone->GlyphIndex(c));
+            advances.push_back(lone->Advance(glyphs.back()));
+        }
+        auto shared = pdfont::Realize(Lf(face, -40));
+        std::vector<std::thread> threads;
+        std::atomic<int> wrong{0};
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 3; ++round)
+                    for (size_t k = 0; k < chars.size(); ++k) {
+                        size_t i = (k * 7 + (size_t)t * 13) % chars.size();
+                        UINT g = shared->GlyphIndex(chars[i]);
+                        if (g != glyphs[i] || shared->Advance(g) != advances[i])
+                            ++wrong;
+                    }
+            });
+        for (auto &th : threads)
+            th.join();
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_NE(glyphs[(size_t)('A' - 0x20)], 0u);
+    }
+}

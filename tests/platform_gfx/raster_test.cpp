@@ -266,6 +266,66 @@ TEST(RasterColour, TranslationBetweenFormats)
 
 // Colour to monochrome: the background colour becomes 1, all else 0;
 // monochrome to colour through a two-colour table (text and background).
+// A translation reads and writes a row as it reads and writes each value:
+// 16-bit and 32-bit masks of every width (the masks' runs worked out once),
+// 24 bits, with red and blue exchanged or not.
+TEST(RasterColour, RowsTranslateAsSingleValues)
+{
+    const Format formats[] = {Format::Rgb555(), Format::Rgb565(), Format::Bgr24(), Format::Xrgb32(),
+                              Format::Masks(32, 0x000000FF, 0x0000FF00, 0x00FF0000),
+                              Format::Masks(32, 0x3FF00000, 0x000FFC00, 0x000003FF),
+                              Format::Masks(16, 0x000F, 0x00F0, 0x0F00)};
+    std::vector<uint32_t> values;
+    for (uint32_t v : {0u, 0xFFFFFFFFu, 0x12345678u, 0x00FF00FFu, 0x80808080u, 0x7FFFu, 0xF800u, 0x3FFu})
+        values.insert(values.end(), {v, v});  // repeats take the row's shortcuts
+    for (uint32_t i = 0; i < 40; ++i)
+        values.push_back(i * 2654435761u);
+    for (const Format &src : formats)
+        for (const Format &dst : formats)
+            for (bool swap : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "src " << src.bpp << "/" << std::hex << src.rMask << " dst "
+                                                << dst.bpp << "/" << dst.rMask << (swap ? " swapped" : ""));
+                Xlate x(src, nullptr, dst, nullptr);
+                x.SwapSourceRedBlue(swap);
+                std::vector<uint32_t> in(values.size());
+                for (size_t i = 0; i < values.size(); ++i)
+                    in[i] = values[i] & src.ValueMask();
+                std::vector<Rgb> colours(in.size());
+                std::vector<uint32_t> out(in.size());
+                x.SourceRgbRow(in.data(), colours.data(), (int32_t)in.size());
+                x.DestValueRow(colours.data(), out.data(), (int32_t)in.size());
+                for (size_t i = 0; i < in.size(); ++i) {
+                    Rgb c = DecodeValue(src, nullptr, in[i]);
+                    if (swap)
+                        c = RgbOf(BlueOf(c), GreenOf(c), RedOf(c));
+                    ASSERT_EQ(colours[i], c) << i;
+                    ASSERT_EQ(x.SourceRgb(in[i]), c) << i;
+                    ASSERT_EQ(out[i], EncodeRgb(dst, nullptr, c)) << i;
+                    ASSERT_EQ(x.DestValue(c), out[i]) << i;
+                }
+            }
+}
+
+// Pixel memory of any size: zeroed when asked, a large block freed and
+// asked for again at the same size zeroed once more.
+TEST(RasterMemory, BlocksAreZeroedWhenAsked)
+{
+    for (size_t cb : {(size_t)100, (size_t)3 << 20, (size_t)9 << 20, ((size_t)9 << 20) + 1}) {
+        SCOPED_TRACE(cb);
+        for (int round = 0; round < 2; ++round) {
+            uint8_t *p = static_cast<uint8_t *>(AllocPixels(cb, true));
+            ASSERT_NE(p, nullptr);
+            size_t nonzero = 0;
+            for (size_t i = 0; i < cb; i += 4093)
+                nonzero += p[i] != 0;
+            nonzero += p[cb - 1] != 0;
+            EXPECT_EQ(nonzero, 0u);
+            std::memset(p, 0xA5, cb);
+            FreePixels(p, cb);
+        }
+    }
+}
+
 TEST(RasterColour, MonochromeRules)
 {
     BitmapStore col = Make(3, 1, 24);

@@ -2,7 +2,11 @@
 // fault switch, abort and cancel, and the job records.
 #include "spool_fixture.h"
 
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +75,72 @@ TEST_F(JobsTest, WrittenBytesAreCapturedExactly)
     EXPECT_EQ(std::vector<BYTE>{0x42}, JobBytes(id2));
     EXPECT_EQ(expected, JobBytes(id));
     EXPECT_EQ(2u, PdGetJobCount());
+}
+
+// The bytes reach the job's file while the document is being written, not
+// at its end: a large job is never held whole in memory.  A file named for
+// the next job receives exactly its bytes and stays after the job and a
+// reset; the job after it goes back to a spool file of its own.
+TEST_F(JobsTest, BytesGoToTheJobFileAsTheyArrive)
+{
+    char tmpl[] = "/tmp/pdspool-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl, path = dir + "/job.prn";
+    auto fileBytes = [&]() {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::string b = ss.str();
+        return std::vector<BYTE>(b.begin(), b.end());
+    };
+    PdSetNextJobFile(path.c_str());
+    DWORD id = Start();
+    std::vector<BYTE> sent;
+    // Small writes and large ones, past several buffers' worth.
+    for (int i = 0; i < 40; ++i) {
+        std::vector<BYTE> chunk(i % 4 == 3 ? 200000 : 5000 + i);
+        for (size_t k = 0; k < chunk.size(); ++k) chunk[k] = (BYTE)(k * 7 + i);
+        DWORD written = 0;
+        ASSERT_TRUE(WritePrinter(h_, chunk.data(), (DWORD)chunk.size(), &written));
+        ASSERT_EQ(chunk.size(), written);
+        sent.insert(sent.end(), chunk.begin(), chunk.end());
+        // What the file holds is the start of what was sent, and no more
+        // than a buffer's worth (64 KiB) short of it.
+        std::vector<BYTE> now = fileBytes();
+        ASSERT_LE(now.size(), sent.size());
+        EXPECT_GE(now.size() + 64 * 1024, sent.size()) << "write " << i;
+        EXPECT_TRUE(std::equal(now.begin(), now.end(), sent.begin())) << "write " << i;
+    }
+    // Read back while the job is open, and after it ended.
+    EXPECT_EQ(sent, JobBytes(id));
+    ASSERT_TRUE(EndDocPrinter(h_));
+    EXPECT_EQ(sent, fileBytes());
+    EXPECT_EQ(sent, JobBytes(id));
+
+    // The next job writes elsewhere; the named file keeps the first job.
+    DWORD id2 = Start(u"Second");
+    BYTE one = 0x5A;
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(h_, &one, 1, &written));
+    ASSERT_TRUE(EndDocPrinter(h_));
+    EXPECT_EQ(std::vector<BYTE>{0x5A}, JobBytes(id2));
+    EXPECT_EQ(sent, fileBytes());
+    PdSpoolReset();
+    EXPECT_EQ(sent, fileBytes());
+
+    // A file that cannot be made fails the start of the document; no job is
+    // made, and the name is not kept for the job after.
+    ASSERT_TRUE(PdAddPrinter(u"PD Printer", u"USB001", u"PD Driver", TRUE));
+    h_ = Open(u"PD Printer", PRINTER_ACCESS_USE);
+    PdSetNextJobFile((dir + "/no/such/folder/job.prn").c_str());
+    DOC_INFO_1W di = {W(u"Lost"), NULL, W(u"RAW")};
+    EXPECT_EQ(0u, StartDocPrinterW(h_, 1, (LPBYTE)&di));
+    EXPECT_EQ((DWORD)ERROR_FILE_NOT_FOUND, GetLastError());
+    EXPECT_EQ(0u, PdGetJobCount());
+    EXPECT_NE(0u, Start());
+    ASSERT_TRUE(EndDocPrinter(h_));
+    unlink(path.c_str());
+    rmdir(tmpl);
 }
 
 TEST_F(JobsTest, WritePrinterFailsOnceTheLimitIsReached)

@@ -138,38 +138,46 @@ TEST_F(PrintJob, TenPagesOfText)
     }
 }
 
-// A photo: smooth colours with grain, 1200 x 800, in colour and in grey.
+// A photo: smooth colours with grain, in colour and in grey.  printhost
+// hands a picture over bottom-up, as programs do, and so a colour photo wide
+// enough for the printer's JPEG (1,280 pixels and more) goes out as JPEG; a
+// narrower one as rows.
 TEST_F(PrintJob, APhoto)
 {
-    raster::BitmapStore bm;
-    ASSERT_TRUE(bm.Create(1200, 800, raster::Format::Bgr24()));
-    uint32_t seed = 12345;
-    for (int y = 0; y < 800; ++y) {
-        uint8_t *row = bm.view.Row(y);
-        for (int x = 0; x < 1200; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            int grain = (int)((seed >> 16) % 17) - 8;
-            double u = x / 1200.0, v = y / 800.0;
-            int r = (int)(128 + 100 * std::sin(6.0 * u + 1.0) * v) + grain;
-            int g = (int)(90 + 120 * u * (1 - v)) + grain;
-            int b = (int)(200 - 150 * v + 30 * std::cos(9.0 * u)) + grain;
-            row[3 * x] = (uint8_t)std::min(255, std::max(0, b));
-            row[3 * x + 1] = (uint8_t)std::min(255, std::max(0, g));
-            row[3 * x + 2] = (uint8_t)std::min(255, std::max(0, r));
+    for (int w : {1200, 1600}) {
+        const int h = w * 2 / 3;
+        raster::BitmapStore bm;
+        ASSERT_TRUE(bm.Create(w, h, raster::Format::Bgr24()));
+        uint32_t seed = 12345;
+        for (int y = 0; y < h; ++y) {
+            uint8_t *row = bm.view.Row(y);
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                int grain = (int)((seed >> 16) % 17) - 8;
+                double u = (double)x / w, v = (double)y / h;
+                int r = (int)(128 + 100 * std::sin(6.0 * u + 1.0) * v) + grain;
+                int g = (int)(90 + 120 * u * (1 - v)) + grain;
+                int b = (int)(200 - 150 * v + 30 * std::cos(9.0 * u)) + grain;
+                row[3 * x] = (uint8_t)std::min(255, std::max(0, b));
+                row[3 * x + 1] = (uint8_t)std::min(255, std::max(0, g));
+                row[3 * x + 2] = (uint8_t)std::min(255, std::max(0, r));
+            }
         }
-    }
-    ASSERT_TRUE(raster::WritePng(bm.view, Path("photo.png").c_str()));
-    for (bool colour : {true, false}) {
-        SCOPED_TRACE(colour ? "colour" : "grey");
-        Print((colour ? "--devmode '" + ColourDevMode() + "' " : std::string()) + "'" + Path("photo.png") + "'");
-        xlcheck::Result r = Check();
-        EXPECT_EQ(r.pages, 1);
-        ASSERT_EQ(Images(r), 1u);
-        for (const auto &ra : r.rasters) {
-            if (ra.pattern)
-                continue;
-            EXPECT_EQ(ra.components, colour ? 3 : 1);
-            EXPECT_GT(ra.destWidth, 1000);
+        ASSERT_TRUE(raster::WritePng(bm.view, Path("photo.png").c_str()));
+        for (bool colour : {true, false}) {
+            SCOPED_TRACE(std::to_string(w) + (colour ? " colour" : " grey"));
+            Print((colour ? "--devmode '" + ColourDevMode() + "' " : std::string()) + "'" + Path("photo.png") + "'");
+            xlcheck::Result r = Check();
+            EXPECT_EQ(r.pages, 1);
+            ASSERT_EQ(Images(r), 1u);
+            for (const auto &ra : r.rasters) {
+                if (ra.pattern)
+                    continue;
+                EXPECT_EQ(ra.components, colour ? 3 : 1);
+                EXPECT_GT(ra.destWidth, 1000);
+                bool jpeg = (ra.compressions & (1u << 2)) != 0;
+                EXPECT_EQ(jpeg, colour && w >= 1280) << ra.compressions;
+            }
         }
     }
 }

@@ -12,13 +12,59 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace printhost {
+
+namespace {
+
+const size_t kHugePage = (size_t)2 << 20;
+const size_t kMappedFrom = (size_t)4 << 20;
+
+size_t MappedLength(size_t cb)
+{
+    return (cb + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+}  // namespace
+
+void *AllocPictureMemory(size_t cb)
+{
+    if (cb < kMappedFrom)
+        return std::malloc(cb ? cb : 1);
+    size_t len = MappedLength(cb);
+    if (len < cb)
+        return nullptr;
+    void *p = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // Trimmed to a block aligned to the large page size.
+    uintptr_t start = (uintptr_t)p, aligned = (start + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap((void *)(aligned + len), start + kHugePage - aligned);
+#ifdef MADV_HUGEPAGE
+    madvise((void *)aligned, len, MADV_HUGEPAGE);
+#endif
+    return (void *)aligned;
+}
+
+void FreePictureMemory(void *p, size_t cb)
+{
+    if (!p)
+        return;
+    if (cb < kMappedFrom)
+        std::free(p);
+    else
+        munmap(p, MappedLength(cb));
+}
 
 bool ReadFile(const std::string &path, std::string &out, std::string &err)
 {
@@ -76,6 +122,17 @@ bool ReadFile(const std::string &path, std::string &out, std::string &err)
 
 namespace {
 
+// The bytes past each row's pixels (a DIB's rows are padded): zero, as
+// the pixels themselves are all written by the decoders.
+void ZeroPadding(Image &im)
+{
+    size_t used = (size_t)im.width * im.channels, stride = im.Stride();
+    if (stride == used)
+        return;
+    for (int y = 0; y < im.height; ++y)
+        std::memset(im.pixels.data() + stride * y + used, 0, stride - used);
+}
+
 bool SizeOk(int64_t w, int64_t h, std::string &err)
 {
     if (w <= 0 || h <= 0) {
@@ -116,7 +173,7 @@ void PngError(png_structp png, png_const_charp msg)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool LoadPng(const std::string &data, Image &out, std::string &err)
+bool LoadPng(const std::string &data, Image &out, bool pixels, std::string &err)
 {
     // The size the header announces, before anything else is read.
     if (data.size() >= 24 && !std::memcmp(data.data() + 12, "IHDR", 4)) {
@@ -172,10 +229,26 @@ bool LoadPng(const std::string &data, Image &out, std::string &err)
     out.width = (int)w;
     out.height = (int)h;
     out.channels = channels;
-    out.pixels.assign((size_t)w * h * channels, 0);
+    if (!pixels) {
+        // Every row inflated and its checksums tested, one row at a time.
+        std::vector<png_byte> row(png_get_rowbytes(png, info));
+        int passes = png_set_interlace_handling(png);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < h; ++y)
+                png_read_row(png, row.data(), nullptr);
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    size_t stride = out.Stride();
+    out.pixels.resize(stride * h);
+    ZeroPadding(out);
     rows.resize(h);
+    bool dib = out.layout == Image::Dib;
+    if (dib && channels == 3)
+        png_set_bgr(png);
     for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = out.pixels.data() + (size_t)y * w * channels;
+        rows[y] = out.pixels.data() + stride * (dib ? h - 1 - y : y);
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -205,7 +278,7 @@ void JpegQuiet(j_common_ptr cinfo, int level)
         cinfo->err->num_warnings++;
 }
 
-bool LoadJpeg(const std::string &data, Image &out, std::string &err)
+bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err)
 {
     jpeg_decompress_struct cinfo;
     JpegError jerr;
@@ -230,16 +303,53 @@ bool LoadJpeg(const std::string &data, Image &out, std::string &err)
         err = "CMYK JPEG files cannot be printed";
         return false;
     }
-    cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    bool grey = cinfo.num_components == 1, dib = out.layout == Image::Dib;
+    if (!pixels) {
+        // All the coded data read, as small as the library can make it (an
+        // eighth a side): what is damaged shows as in a full decode.
+        out.width = (int)cinfo.image_width;
+        out.height = (int)cinfo.image_height;
+        out.channels = grey ? 1 : 3;
+        cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 8;
+        cinfo.dct_method = JDCT_IFAST;
+        cinfo.do_fancy_upsampling = FALSE;
+        jpeg_start_decompress(&cinfo);
+        std::vector<JSAMPLE> row((size_t)cinfo.output_width * cinfo.output_components);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW r = row.data();
+            jpeg_read_scanlines(&cinfo, &r, 1);
+        }
+        bool damaged = jerr.mgr.num_warnings > 0;
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        if (damaged) {
+            err = "a damaged JPEG file: the data ends early or is corrupt";
+            return false;
+        }
+        return true;
+    }
+    bool swap = false;  // red and blue exchanged here, not by the library
+#ifdef JCS_EXTENSIONS
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : dib ? JCS_EXT_BGR : JCS_RGB;
+#else
+    cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    swap = dib && !grey;
+#endif
     jpeg_start_decompress(&cinfo);
     out.width = (int)cinfo.output_width;
     out.height = (int)cinfo.output_height;
     out.channels = cinfo.output_components;
-    size_t stride = (size_t)out.width * out.channels;
-    out.pixels.assign(stride * out.height, 0xFF);
+    size_t stride = out.Stride();
+    out.pixels.resize(stride * out.height);
+    ZeroPadding(out);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.pixels.data() + stride * cinfo.output_scanline;
+        size_t y = cinfo.output_scanline;
+        JSAMPROW row = out.pixels.data() + stride * (dib ? out.height - 1 - y : y);
         jpeg_read_scanlines(&cinfo, &row, 1);
+        for (int x = 0; swap && x < out.width; ++x)
+            std::swap(row[3 * x], row[3 * x + 2]);
     }
     // A file cut short reads as grey below the cut; libjpeg warns of it.
     bool cut = jerr.mgr.num_warnings > 0;
@@ -254,7 +364,7 @@ bool LoadJpeg(const std::string &data, Image &out, std::string &err)
 
 // ---- PNM ----
 
-bool LoadPnm(const std::string &data, Image &out, std::string &err)
+bool LoadPnm(const std::string &data, Image &out, bool pixels, std::string &err)
 {
     size_t at = 2;
     bool negative = false;
@@ -310,14 +420,31 @@ bool LoadPnm(const std::string &data, Image &out, std::string &err)
     out.width = (int)w;
     out.height = (int)h;
     out.channels = channels;
-    out.pixels.assign(count, 0);
+    // Plain samples are only known to be numbers once read: a check reads
+    // them too.
+    if (!pixels && binary)
+        return true;
+    size_t stride = out.Stride(), rowSamples = (size_t)w * channels;
+    bool dib = out.layout == Image::Dib;
+    if (pixels) {
+        out.pixels.resize(stride * h);
+        ZeroPadding(out);
+    }
+    // Sample i's place: its row (the last first in a DIB), blue and red
+    // exchanged in a DIB.
+    auto place = [&](size_t i) {
+        size_t y = i / rowSamples, k = i % rowSamples;
+        if (dib && channels == 3)
+            k = k - k % 3 + (2 - k % 3);
+        return stride * (dib ? (size_t)h - 1 - y : y) + k;
+    };
     auto scale = [&](int64_t v) { return (uint8_t)((v * 255 + maxval / 2) / maxval); };
     if (binary) {
         ++at;  // the one whitespace after the maximum value
         for (size_t i = 0; i < count; ++i) {
             int64_t v = bytes == 2 ? ((uint8_t)data[at + 2 * i] << 8 | (uint8_t)data[at + 2 * i + 1])
                                    : (uint8_t)data[at + i];
-            out.pixels[i] = scale(std::min(v, maxval));
+            out.pixels[place(i)] = scale(std::min(v, maxval));
         }
         return true;
     }
@@ -327,7 +454,8 @@ bool LoadPnm(const std::string &data, Image &out, std::string &err)
             err = negative ? "a negative sample in the PNM file" : "the PNM file ends early";
             return false;
         }
-        out.pixels[i] = scale(std::min(v, maxval));
+        if (pixels)
+            out.pixels[place(i)] = scale(std::min(v, maxval));
     }
     return true;
 }
@@ -359,7 +487,9 @@ bool LooksLikeImage(const std::string &path)
     return KindOf(std::string(buf, n)) != Kind::None;
 }
 
-bool LoadImage(const std::string &path, Image &out, std::string &err)
+namespace {
+
+bool Load(const std::string &path, Image &out, bool pixels, std::string &err)
 {
     std::string data;
     if (!ReadFile(path, data, err))
@@ -369,11 +499,28 @@ bool LoadImage(const std::string &path, Image &out, std::string &err)
         return false;
     }
     switch (KindOf(data)) {
-    case Kind::Png: return LoadPng(data, out, err);
-    case Kind::Jpeg: return LoadJpeg(data, out, err);
-    case Kind::Pnm: return LoadPnm(data, out, err);
+    case Kind::Png: return LoadPng(data, out, pixels, err);
+    case Kind::Jpeg: return LoadJpeg(data, out, pixels, err);
+    case Kind::Pnm: return LoadPnm(data, out, pixels, err);
     default: err = "not a PNG, JPEG, PPM or PGM picture"; return false;
     }
+}
+
+}  // namespace
+
+bool LoadImage(const std::string &path, Image &out, std::string &err, Image::Layout layout)
+{
+    out.pixels.clear();  // its memory kept for this picture
+    out.width = out.height = 0;
+    out.channels = 3;
+    out.layout = layout;
+    return Load(path, out, true, err);
+}
+
+bool CheckImage(const std::string &path, Image &out, std::string &err)
+{
+    out = Image();
+    return Load(path, out, false, err);
 }
 
 }  // namespace printhost

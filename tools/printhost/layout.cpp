@@ -24,13 +24,10 @@ bool Job::EndPage()
     return ::EndPage(dc_) > 0;
 }
 
-bool DecodeUtf8(const std::string &b, std::u16string &out, std::string &err)
+bool DecodeUtf8Range(const std::string &b, size_t from, size_t to, std::u16string *out, std::string &err)
 {
-    out.clear();
-    size_t i = 0;
-    if (b.size() >= 3 && (uint8_t)b[0] == 0xEF && (uint8_t)b[1] == 0xBB && (uint8_t)b[2] == 0xBF)
-        i = 3;
-    while (i < b.size()) {
+    size_t i = from;
+    while (i < to) {
         uint8_t c = (uint8_t)b[i];
         uint32_t cp;
         size_t n;
@@ -49,7 +46,7 @@ bool DecodeUtf8(const std::string &b, std::u16string &out, std::string &err)
         } else {
             n = 0;
         }
-        bool ok = n && i + n <= b.size();
+        bool ok = n && i + n <= to;
         for (size_t k = 1; ok && k < n; ++k) {
             uint8_t t = (uint8_t)b[i + k];
             ok = (t & 0xC0) == 0x80;
@@ -62,16 +59,29 @@ bool DecodeUtf8(const std::string &b, std::u16string &out, std::string &err)
             err = "not UTF-8 text (byte " + std::to_string(i) + ")";
             return false;
         }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += (char16_t)(0xD800 + (cp >> 10));
-            out += (char16_t)(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += (char16_t)cp;
+        if (out) {
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                *out += (char16_t)(0xD800 + (cp >> 10));
+                *out += (char16_t)(0xDC00 + (cp & 0x3FF));
+            } else {
+                *out += (char16_t)cp;
+            }
         }
         i += n;
     }
     return true;
+}
+
+size_t Utf8Bom(const std::string &b)
+{
+    return b.size() >= 3 && (uint8_t)b[0] == 0xEF && (uint8_t)b[1] == 0xBB && (uint8_t)b[2] == 0xBF ? 3 : 0;
+}
+
+bool DecodeUtf8(const std::string &b, std::u16string &out, std::string &err)
+{
+    out.clear();
+    return DecodeUtf8Range(b, Utf8Bom(b), b.size(), &out, err);
 }
 
 namespace {
@@ -152,7 +162,7 @@ size_t Fit(HDC dc, const char16_t *s, size_t n, LONG width)
 
 }  // namespace
 
-bool PrintText(Job &job, const std::string &source, const std::u16string &text, const TextStyle &style,
+bool PrintText(Job &job, const std::string &source, const std::string &text, const TextStyle &style,
                std::string &err)
 {
     HDC dc = job.dc();
@@ -190,16 +200,24 @@ bool PrintText(Job &job, const std::string &source, const std::u16string &text, 
         err = "the page could not be started";
         ok = false;
     }
-    size_t at = 0;
+    // The text stays UTF-8; one line at a time is decoded (a form feed or a
+    // line feed byte is never part of a longer sequence).
+    size_t at = Utf8Bom(text);
+    std::u16string raw, line;
     while (ok && at <= text.size()) {
-        size_t end = text.find_first_of(u"\n\f", at);
-        if (end == std::u16string::npos)
+        size_t end = text.find_first_of("\n\f", at);
+        if (end == std::string::npos)
             end = text.size();
+        raw.clear();
+        if (!DecodeUtf8Range(text, at, end, &raw, err)) {
+            ok = false;
+            break;
+        }
         // One line of the file: tabs to the next multiple of eight columns.
-        std::u16string line;
-        for (size_t i = at; i < end; ++i) {
-            char16_t c = text[i];
-            if (c == u'\r' && i + 1 == end)
+        line.clear();
+        for (size_t i = 0; i < raw.size(); ++i) {
+            char16_t c = raw[i];
+            if (c == u'\r' && i + 1 == raw.size())
                 continue;
             if (c == u'\t')
                 line.append(8 - line.size() % 8, u' ');
@@ -230,7 +248,7 @@ bool PrintText(Job &job, const std::string &source, const std::u16string &text, 
         if (!ok || end >= text.size())
             break;
         // A form feed that ends the file ends its last page; none follows.
-        if (text[end] == u'\f' && text.find_first_not_of(u"\r\n", end + 1) != std::u16string::npos && !newPage()) {
+        if (text[end] == '\f' && text.find_first_not_of("\r\n", end + 1) != std::string::npos && !newPage()) {
             err = "the page could not be started";
             ok = false;
         }
@@ -248,29 +266,37 @@ bool PrintText(Job &job, const std::string &source, const std::u16string &text, 
 
 bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
 {
-    // A top-down DIB: RGB as blue-green-red, grey through a grey palette;
-    // rows padded to four bytes.
+    // A bottom-up DIB, as programs usually hand pictures to a printer (the
+    // driver's compressed image path takes its rows in that order): RGB as
+    // blue-green-red, grey through a grey palette; rows padded to four
+    // bytes, the picture's last row first.  A picture decoded in that
+    // layout goes as it is.
     bool grey = image.channels == 1;
-    size_t stride = ((size_t)image.width * (grey ? 1 : 3) + 3) & ~(size_t)3;
-    std::vector<BYTE> bits(stride * image.height, 0);
-    for (int row = 0; row < image.height; ++row) {
-        const uint8_t *in = image.pixels.data() + (size_t)row * image.width * image.channels;
-        BYTE *out = bits.data() + stride * row;
-        if (grey) {
-            std::copy(in, in + image.width, out);
-        } else {
-            for (int col = 0; col < image.width; ++col) {
-                out[3 * col] = in[3 * col + 2];
-                out[3 * col + 1] = in[3 * col + 1];
-                out[3 * col + 2] = in[3 * col];
+    std::vector<BYTE> copy;
+    const BYTE *bits = image.pixels.data();
+    if (image.layout != Image::Dib) {
+        size_t stride = ((size_t)image.width * (grey ? 1 : 3) + 3) & ~(size_t)3;
+        copy.assign(stride * image.height, 0);
+        for (int row = 0; row < image.height; ++row) {
+            const uint8_t *in = image.pixels.data() + (size_t)row * image.width * image.channels;
+            BYTE *out = copy.data() + stride * (size_t)(image.height - 1 - row);
+            if (grey) {
+                std::copy(in, in + image.width, out);
+            } else {
+                for (int col = 0; col < image.width; ++col) {
+                    out[3 * col] = in[3 * col + 2];
+                    out[3 * col + 1] = in[3 * col + 1];
+                    out[3 * col + 2] = in[3 * col];
+                }
             }
         }
+        bits = copy.data();
     }
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + (grey ? 256 * sizeof(RGBQUAD) : 0), 0);
     BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
     bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi->bmiHeader.biWidth = image.width;
-    bmi->bmiHeader.biHeight = -image.height;
+    bmi->bmiHeader.biHeight = image.height;
     bmi->bmiHeader.biPlanes = 1;
     bmi->bmiHeader.biBitCount = grey ? 8 : 24;
     bmi->bmiHeader.biCompression = BI_RGB;
@@ -280,8 +306,7 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
             bmi->bmiColors[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
     }
     SetStretchBltMode(dc, HALFTONE);
-    return StretchDIBits(dc, x, y, w, h, 0, 0, image.width, image.height, bits.data(), bmi, DIB_RGB_COLORS,
-                         SRCCOPY) != 0;
+    return StretchDIBits(dc, x, y, w, h, 0, 0, image.width, image.height, bits, bmi, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err)

@@ -314,7 +314,7 @@ int ParseOptions(int argc, char **argv, Options &o)
 struct Input {
     enum Kind { Text, Picture, PageScript } kind = Text;
     std::string path;
-    std::u16string text;
+    std::string text;  // a text file: its UTF-8 bytes, checked
     Image image;
     Script script;
 };
@@ -362,8 +362,10 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
     }
     if (EndsWith(path, ".png") || EndsWith(path, ".jpg") || EndsWith(path, ".jpeg") || EndsWith(path, ".ppm") ||
         EndsWith(path, ".pgm") || EndsWith(path, ".pnm") || LooksLikeImage(path)) {
+        // Checked now, decoded when its page is printed: one picture is in
+        // memory at a time.
         in.kind = Input::Picture;
-        return LoadImage(path, in.image, err);
+        return CheckImage(path, in.image, err);
     }
     in.kind = Input::Text;
     std::string bytes;
@@ -373,12 +375,14 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
         err = "empty file";
         return false;
     }
-    if (!DecodeUtf8(bytes, in.text, err))
+    // Checked whole now; kept as UTF-8 and decoded line by line as printed.
+    if (!DecodeUtf8Range(bytes, Utf8Bom(bytes), bytes.size(), nullptr, err))
         return false;
-    if (in.text.empty()) {  // a byte-order mark alone
+    if (bytes.size() == Utf8Bom(bytes)) {  // a byte-order mark alone
         err = "empty file (a byte-order mark and no text)";
         return false;
     }
+    in.text = std::move(bytes);
     return true;
 }
 
@@ -637,17 +641,26 @@ int Run(int argc, char **argv)
         title = Wide(slash == std::string::npos ? first : first.substr(slash + 1));
     }
     DOCINFOW di = {sizeof di, title.c_str(), nullptr, nullptr, 0};
+    // The spooler writes the job's bytes straight into the job file as the
+    // driver sends them.
+    if (g_temp[0])
+        PdSetNextJobFile(g_temp);
     int jobId = StartDocW(dc, &di);
+    PdSetNextJobFile(nullptr);
     if (jobId <= 0) {
         DeleteDC(dc);
         return fail("the printer refused the document");
     }
     Job job(dc, &reporter);
     bool ok = true;
+    Image picture;  // one picture decoded at a time, its memory used again
     for (const Input &in : inputs) {
         switch (in.kind) {
         case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
-        case Input::Picture: ok = PrintImage(job, in.path, in.image, o.style, err); break;
+        case Input::Picture: {
+            ok = LoadImage(in.path, picture, err, Image::Dib) && PrintImage(job, in.path, picture, o.style, err);
+            break;
+        }
         case Input::PageScript: ok = PrintScript(job, in.script, err); break;
         }
         if (!ok) {
@@ -673,19 +686,16 @@ int Run(int argc, char **argv)
     if (o.output.empty())
         return 0;
 
-    const BYTE *bytes = nullptr;
-    size_t cb = 0;
-    if (!PdGetJobBytes((DWORD)jobId, &bytes, &cb))
+    // The spooler wrote the job into the file (EndDoc wrote its last bytes).
+    if (PdGetJobStatus((DWORD)jobId) == (DWORD)-1)
         return fail("the spooler has no job " + std::to_string(jobId));
+    struct stat jst;
+    if (stat(g_temp, &jst) != 0)
+        return fail("cannot write " + o.output + ": " + std::strerror(errno));
     // A driver may print nothing, as when the private settings ask it to
     // create a form in place of printing: no empty job file is written.
-    if (cb == 0)
+    if (jst.st_size == 0)
         return fail("the driver sent nothing to print (are the settings those of a form being created?)");
-    FILE *f = std::fopen(g_temp, "wb");
-    bool written = f && (cb == 0 || std::fwrite(bytes, 1, cb, f) == cb);
-    written = f && std::fclose(f) == 0 && written;
-    if (!written)
-        return fail("cannot write " + o.output + ": " + std::strerror(errno));
     if (std::rename(g_temp, o.output.c_str()) != 0)
         return fail("cannot write " + o.output + ": " + std::strerror(errno));
     g_temp[0] = 0;

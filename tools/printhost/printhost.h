@@ -6,17 +6,68 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace printhost {
 
-// A decoded picture: rows top-down, 1 (grey) or 3 (red, green, blue) bytes a
-// pixel, no padding.
+// Memory for decoded pictures: large blocks mapped whole and offered for
+// transparent huge pages (a picture of a few hundred megabytes then costs
+// hundreds of times fewer page faults on first touch); small ones from the
+// heap.
+void *AllocPictureMemory(size_t cb);
+void FreePictureMemory(void *p, size_t cb);
+
+template <class T>
+struct PictureAllocator {
+    using value_type = T;
+    PictureAllocator() = default;
+    template <class U>
+    PictureAllocator(const PictureAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n > (size_t)-1 / sizeof(T))
+            throw std::bad_alloc();
+        void *p = AllocPictureMemory(n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t n) { FreePictureMemory(p, n * sizeof(T)); }
+    // Elements are left as they are made (a decoder writes every byte).
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new ((void *)p) U;
+    }
+    template <class U, class... A>
+    void construct(U *p, A &&...a)
+    {
+        ::new ((void *)p) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const PictureAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const PictureAllocator<U> &) const { return false; }
+};
+
+// A decoded picture, 1 (grey) or 3 bytes a pixel, in one of two layouts:
+// Rows, top-down, red, green, blue, no padding; or Dib, the bits of a
+// bottom-up DIB (the last row first, blue, green, red, rows padded to four
+// bytes), handed to StretchDIBits as they are.
 struct Image {
+    enum Layout { Rows, Dib };
     int width = 0, height = 0;
     int channels = 3;
-    std::vector<uint8_t> pixels;
+    Layout layout = Rows;
+    std::vector<uint8_t, PictureAllocator<uint8_t>> pixels;
+    size_t Stride() const
+    {
+        size_t n = (size_t)width * channels;
+        return layout == Dib ? (n + 3) & ~(size_t)3 : n;
+    }
 };
 
 // The largest picture taken: sides and pixel count (the decoded image is
@@ -26,15 +77,25 @@ const int64_t kMaxPixels = 64ll * 1024 * 1024;
 // The largest input file read.
 const uint64_t kMaxFileBytes = 256ull << 20;
 
-// PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes.  False
-// with a message saying what is wrong.
-bool LoadImage(const std::string &path, Image &out, std::string &err);
+// PNG, JPEG or PNM (P2, P3, P5, P6), told by the file's first bytes, decoded
+// in the layout asked for; out's memory is used again when it is large
+// enough.  False with a message saying what is wrong.
+bool LoadImage(const std::string &path, Image &out, std::string &err, Image::Layout layout = Image::Rows);
+// The same checks with nothing kept: the kind of file, its header (size,
+// limits, colour layout) and its coded data read through one row at a time,
+// so that a damaged file is found; out gets the size and channels, no pixels.
+bool CheckImage(const std::string &path, Image &out, std::string &err);
 // Whether the file's first bytes are those of a picture it can read.
 bool LooksLikeImage(const std::string &path);
 
 // A UTF-8 text as UTF-16 (a byte-order mark dropped); false for bytes that
 // are not UTF-8.
 bool DecodeUtf8(const std::string &bytes, std::u16string &out, std::string &err);
+// Bytes [from, to) of a UTF-8 text checked and, when out is given, appended
+// to it as UTF-16; an error names the byte's place in the whole text.
+bool DecodeUtf8Range(const std::string &bytes, size_t from, size_t to, std::u16string *out, std::string &err);
+// The length of a UTF-8 byte-order mark at the text's start (0 or 3).
+size_t Utf8Bom(const std::string &bytes);
 
 // Reads a whole file; false with a message.
 bool ReadFile(const std::string &path, std::string &out, std::string &err);
@@ -93,7 +154,8 @@ private:
 bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h);
 
 // Each input begins on a page of its own.  False with a message.
-bool PrintText(Job &job, const std::string &source, const std::u16string &text, const TextStyle &style,
+// A text file's bytes: UTF-8 (checked), a byte-order mark allowed.
+bool PrintText(Job &job, const std::string &source, const std::string &text, const TextStyle &style,
                std::string &err);
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err);
 bool PrintScript(Job &job, const Script &script, std::string &err);

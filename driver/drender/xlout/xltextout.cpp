@@ -328,6 +328,44 @@ bool DownloadSoft(XLTEXTCTX *ptc, Choice &ch, STROBJ *pstro, FONTOBJ *pfo, CHAR 
     return true;
 }
 
+bool HasSurrogates(const WCHAR *text, WORD n)
+{
+    for (WORD i = 0; i < n; ++i)
+        if (text[i] >= 0xD800 && text[i] <= 0xDFFF)
+            return true;
+    return false;
+}
+
+// The Shift-JIS code of each code unit of a run, from one conversion of the
+// whole run: a lead byte (0x81-0x9F, 0xE0-0xFC) and its trail byte make one
+// code, any other byte one code of its own.  False when the run cannot be
+// taken whole (surrogates, a failed conversion, codes that do not come out
+// one per unit): the caller converts unit by unit.
+bool ShiftJisRun(const WCHAR *text, WORD n, WORD *out)
+{
+    if (!n || HasSurrogates(text, n))
+        return false;
+    char *mb = (char *)XlAllocMem((SIZE_T)n * 2, FALSE);
+    if (!mb)
+        return false;
+    int len = WideCharToMultiByte(932, 0, text, n, mb, n * 2, NULL, NULL);
+    int pos = 0;
+    WORD i = 0;
+    for (; len > 0 && i < n && pos < len; ++i) {
+        BYTE b = (BYTE)mb[pos];
+        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        if (lead && pos + 1 < len) {
+            out[i] = (WORD)(b << 8 | (BYTE)mb[pos + 1]);
+            pos += 2;
+        } else {
+            out[i] = b;
+            pos += 1;
+        }
+    }
+    XlFreeMem(mb);
+    return len > 0 && i == n && pos == len;
+}
+
 // The text's codes for the chosen font; false without memory.
 bool SendText(XLTEXTCTX *ptc, const Choice &ch, STROBJ *pstro, const SHORT *adv, WORD n)
 {
@@ -346,10 +384,15 @@ bool SendText(XLTEXTCTX *ptc, const Choice &ch, STROBJ *pstro, const SHORT *adv,
         BYTE *b = (BYTE *)XlAllocMem(n ? n : 1, TRUE);
         if (!b)
             return false;
-        for (WORD i = 0; i < n; ++i) {
-            char c = '?';
-            WideCharToMultiByte(1252, 0, &text[i], 1, &c, 1, NULL, NULL);
-            b[i] = (BYTE)c;
+        // One conversion for the run; a run with surrogates goes code unit
+        // by code unit, each unit one byte.
+        if (HasSurrogates(text, n) ||
+            WideCharToMultiByte(1252, 0, text, n, (char *)b, n, NULL, NULL) != (int)n) {
+            for (WORD i = 0; i < n; ++i) {
+                char c = '?';
+                WideCharToMultiByte(1252, 0, &text[i], 1, &c, 1, NULL, NULL);
+                b[i] = (BYTE)c;
+            }
         }
         XL_Text(pe, FALSE, glyphIndex, FALSE, b, px, py, n);
         XlFreeMem(b);
@@ -362,10 +405,12 @@ bool SendText(XLTEXTCTX *ptc, const Choice &ch, STROBJ *pstro, const SHORT *adv,
         bool single = true;
         for (WORD i = 0; i < n && single; ++i)
             single = text[i] <= 0x7E || (text[i] >= 0xFF61 && text[i] <= 0xFF9F);
-        for (WORD i = 0; i < n; ++i) {
-            char mb[4] = {0};
-            int m = WideCharToMultiByte(932, 0, &text[i], 1, mb, sizeof mb, NULL, NULL);
-            w[i] = m == 2 ? (WORD)((BYTE)mb[0] << 8 | (BYTE)mb[1]) : (WORD)(BYTE)mb[0];
+        if (!ShiftJisRun(text, n, w)) {
+            for (WORD i = 0; i < n; ++i) {
+                char mb[4] = {0};
+                int m = WideCharToMultiByte(932, 0, &text[i], 1, mb, sizeof mb, NULL, NULL);
+                w[i] = m == 2 ? (WORD)((BYTE)mb[0] << 8 | (BYTE)mb[1]) : (WORD)(BYTE)mb[0];
+            }
         }
         if (single) {
             BYTE *b = (BYTE *)w;   // narrowed in place, front to back

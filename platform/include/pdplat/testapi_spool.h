@@ -98,9 +98,16 @@ PDAPI BOOL PdGetLastPrinterSetInfo(LPCWSTR printer, DWORD *pdwAction, DWORD *pcC
 PDAPI DWORD PdGetJobCount(void);
 /* The id of the index-th job (0 when out of range). */
 PDAPI DWORD PdGetJobId(DWORD index);
-/* The bytes written to a job; the pointer stays valid until the job's next
- * WritePrinter or PdSpoolReset.  FALSE for an unknown job. */
+/* The bytes written to a job, read back from its spool file; the pointer
+ * stays valid until the job's next WritePrinter or PdSpoolReset.  FALSE for
+ * an unknown job or a spool file that cannot be read. */
 PDAPI BOOL PdGetJobBytes(DWORD jobId, const BYTE **data, size_t *cb);
+/* The next job started (StartDocPrinterW) writes its bytes to this file,
+ * created or emptied, as they arrive, instead of an unnamed spool file; the
+ * file stays when the job ends or is reset.  A file that cannot be opened
+ * fails that StartDocPrinterW with the system's error.  Taken by one job
+ * only; NULL forgets a file not yet taken. */
+PDAPI void PdSetNextJobFile(const char *path);
 /* JOB_STATUS_* flags of the job: SPOOLING while open, PRINTED once ended,
  * DELETED once aborted, cancelled or deleted; (DWORD)-1 for an unknown job. */
 PDAPI DWORD PdGetJobStatus(DWORD jobId);

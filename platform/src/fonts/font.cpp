@@ -10,9 +10,11 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace pdfont {
 
@@ -33,6 +35,54 @@ FIX To28_4(FT_Pos v)
 {
     return (FIX)((v >= 0 ? v + 2 : v - 1) / 4);
 }
+
+// A flat table of 32-bit answers for keys below 65,536 (code points of the
+// basic plane, glyph indexes), in pages of 256 made as they are needed.  A
+// key already answered is read without a lock; answers are written under
+// the font lock, each entry once.
+class FlatCache {
+public:
+    static const uint32_t kUnknown = 0xFFFFFFFFu;
+    FlatCache()
+    {
+        for (auto &p : pages_)
+            p.store(nullptr, std::memory_order_relaxed);
+    }
+    ~FlatCache()
+    {
+        for (auto &p : pages_)
+            delete[] p.load(std::memory_order_relaxed);
+    }
+    FlatCache(const FlatCache &) = delete;
+    FlatCache &operator=(const FlatCache &) = delete;
+    // kUnknown when the key is not answered yet (or beyond the table).
+    uint32_t Get(uint32_t key) const
+    {
+        if (key >= 65536)
+            return kUnknown;
+        const std::atomic<uint32_t> *page = pages_[key >> 8].load(std::memory_order_acquire);
+        return page ? page[key & 255].load(std::memory_order_relaxed) : kUnknown;
+    }
+    // Under the font lock.
+    void Put(uint32_t key, uint32_t value)
+    {
+        if (key >= 65536)
+            return;
+        std::atomic<uint32_t> *page = pages_[key >> 8].load(std::memory_order_relaxed);
+        if (!page) {
+            page = new (std::nothrow) std::atomic<uint32_t>[256];
+            if (!page)
+                return;
+            for (int i = 0; i < 256; ++i)
+                page[i].store(kUnknown, std::memory_order_relaxed);
+            pages_[key >> 8].store(page, std::memory_order_release);
+        }
+        page[key & 255].store(value, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::atomic<uint32_t> *> pages_[256];
+};
 
 // A glyph's outline, loaded and released under the lock.
 struct LoadedGlyph {
@@ -109,6 +159,8 @@ public:
 
     bool Open() const;
     std::u16string StyleName() const;
+    // The glyph of a character from the face's tables (under the lock).
+    UINT LookUpGlyph(char32_t ch) const;
 
 private:
     // A design value in font units to pixels.
@@ -126,7 +178,9 @@ private:
     double cos_ = 1.0, sin_ = 0.0;
     mutable FT_Face ft_ = nullptr;
     mutable std::shared_ptr<const std::vector<BYTE>> bytes_;
-    mutable std::map<UINT, LONG> advances_;
+    mutable std::map<UINT, LONG> advances_;  // glyphs past the flat table
+    mutable FlatCache glyphOf_;    // code point to glyph index
+    mutable FlatCache advanceOf_;  // glyph index to advance (as a 32-bit pattern)
     mutable bool vertRead_ = false;
     mutable std::map<UINT, UINT> vertForms_;
 };
@@ -247,9 +301,19 @@ UINT FontImpl::OutlineMetrics(UINT cb, OUTLINETEXTMETRICW *otm) const
 
 UINT FontImpl::GlyphIndex(char32_t ch) const
 {
+    uint32_t known = glyphOf_.Get((uint32_t)ch);
+    if (known != FlatCache::kUnknown)
+        return known;
     std::lock_guard<std::recursive_mutex> g(Lock());
     if (!Open())
         return 0;
+    UINT gi = LookUpGlyph(ch);
+    glyphOf_.Put((uint32_t)ch, gi);
+    return gi;
+}
+
+UINT FontImpl::LookUpGlyph(char32_t ch) const
+{
     FT_UInt gi = FT_Get_Char_Index(ft_, ch);
     // A symbol face answers for its codes both at 0x20-0xFF and at U+F020-U+F0FF.
     if (!gi && r_.face->symbol) {
@@ -346,13 +410,19 @@ bool FontImpl::Metrics(UINT glyph, GlyphMetrics &out) const
 
 LONG FontImpl::Advance(UINT glyph) const
 {
+    uint32_t known = advanceOf_.Get(glyph);
+    if (known != FlatCache::kUnknown)
+        return (LONG)(int32_t)known;
     std::lock_guard<std::recursive_mutex> g(Lock());
     auto it = advances_.find(glyph);
     if (it != advances_.end())
         return it->second;
     LoadedGlyph lg;
     LONG advance = Load(glyph, false, lg) ? lg.advance : 0;
-    advances_.emplace(glyph, advance);
+    if (glyph < 65536 && (uint32_t)(int32_t)advance != FlatCache::kUnknown)
+        advanceOf_.Put(glyph, (uint32_t)(int32_t)advance);
+    else
+        advances_.emplace(glyph, advance);
     return advance;
 }
 

@@ -207,8 +207,10 @@ BitmapStore &BitmapStore::operator=(BitmapStore &&o) noexcept
         view = o.view;
         pal = std::move(o.pal);
         mem_ = o.mem_;
+        size_ = o.size_;
         view.palette = &pal;
         o.mem_ = nullptr;
+        o.size_ = 0;
         o.view = Bitmap{};
     }
     return *this;
@@ -221,8 +223,9 @@ BitmapStore::~BitmapStore()
 
 void BitmapStore::Reset()
 {
-    std::free(mem_);
+    FreePixels(mem_, size_);
     mem_ = nullptr;
+    size_ = 0;
     view = Bitmap{};
     pal.colors.clear();
 }
@@ -238,9 +241,10 @@ bool BitmapStore::Create(int32_t width, int32_t height, const Format &format, bo
     uint64_t total = (uint64_t)s * (uint64_t)height;
     if (total > ((uint64_t)1 << 40))
         return false;
-    mem_ = static_cast<uint8_t *>(std::calloc(1, (size_t)total));
+    mem_ = static_cast<uint8_t *>(AllocPixels((size_t)total, true));
     if (!mem_)
         return false;
+    size_ = (size_t)total;
     view.width = width;
     view.height = height;
     view.format = format;
@@ -446,6 +450,48 @@ Xlate &Xlate::MonoDestination(Rgb background)
     return *this;
 }
 
+Xlate &Xlate::SwapSourceRedBlue(bool swap)
+{
+    swapSrc_ = swap;
+    Prepare();
+    return *this;
+}
+
+void Xlate::Channels::Of(const Format &f)
+{
+    direct = false;
+    if (f.bpp != 16 && f.bpp != 32)
+        return;
+    const uint32_t masks[3] = {f.rMask, f.gMask, f.bMask};
+    for (int i = 0; i < 3; ++i) {
+        mask[i] = masks[i];
+        MaskRun(masks[i], shift[i], width[i]);
+    }
+    direct = true;
+}
+
+// As DecodeValue and EncodeRgb do for the format, with the masks' runs known.
+Rgb Xlate::Channels::Decode(uint32_t v) const
+{
+    uint32_t c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = width[i] <= 0 ? 0 : Widen((v & mask[i]) >> shift[i], width[i]);
+    return RgbOf(c[0], c[1], c[2]);
+}
+
+uint32_t Xlate::Channels::Encode(Rgb c) const
+{
+    const uint32_t c8[3] = {RedOf(c), GreenOf(c), BlueOf(c)};
+    uint32_t v = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (width[i] <= 0)
+            continue;
+        uint32_t x = width[i] >= 8 ? (c8[i] << (width[i] - 8)) : (c8[i] >> (8 - width[i]));
+        v |= (x << shift[i]) & mask[i];
+    }
+    return v;
+}
+
 Rgb Xlate::SourceRgb(uint32_t v) const
 {
     if (hasSrcColors_ && src_.IsIndexed()) {
@@ -454,7 +500,10 @@ Rgb Xlate::SourceRgb(uint32_t v) const
             return 0;
         return v < srcColors_.size() ? srcColors_[v] : srcColors_.back();
     }
-    return DecodeValue(src_, srcPal_, v);
+    Rgb c = srcCh_.direct ? srcCh_.Decode(v) : DecodeValue(src_, srcPal_, v);
+    if (swapSrc_ && !src_.IsIndexed())
+        c = RgbOf(BlueOf(c), GreenOf(c), RedOf(c));
+    return c;
 }
 
 uint32_t Xlate::DestValue(Rgb c) const
@@ -472,7 +521,45 @@ uint32_t Xlate::DestValue(Rgb c) const
         cache_[h] = std::make_pair(c, v);
         return v;
     }
-    return EncodeRgb(dst_, dstPal_, c);
+    return dstCh_.direct ? dstCh_.Encode(c) : EncodeRgb(dst_, dstPal_, c);
+}
+
+void Xlate::SourceRgbRow(const uint32_t *in, Rgb *out, int32_t n) const
+{
+    bool indexedColors = hasSrcColors_ && src_.IsIndexed();
+    bool swap = swapSrc_ && !src_.IsIndexed();
+    if (!indexedColors && src_.bpp == 24) {
+        for (int32_t i = 0; i < n; ++i) {
+            Rgb c = in[i] & 0xFFFFFF;
+            out[i] = swap ? RgbOf(BlueOf(c), GreenOf(c), RedOf(c)) : c;
+        }
+        return;
+    }
+    if (!indexedColors && srcCh_.direct) {
+        for (int32_t i = 0; i < n; ++i) {
+            Rgb c = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : srcCh_.Decode(in[i]);
+            out[i] = swap && !(i > 0 && in[i] == in[i - 1]) ? RgbOf(BlueOf(c), GreenOf(c), RedOf(c)) : c;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : SourceRgb(in[i]);
+}
+
+void Xlate::DestValueRow(const Rgb *in, uint32_t *out, int32_t n) const
+{
+    if (!mono_ && dst_.bpp == 24) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = in[i] & 0xFFFFFF;
+        return;
+    }
+    if (!mono_ && dstCh_.direct) {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : dstCh_.Encode(in[i]);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = (i > 0 && in[i] == in[i - 1]) ? out[i - 1] : DestValue(in[i]);
 }
 
 void Xlate::Prepare()
@@ -480,6 +567,8 @@ void Xlate::Prepare()
     table_.clear();
     cache_.clear();
     identity_ = false;
+    srcCh_.Of(src_);
+    dstCh_.Of(dst_);
     if (mono_) {
         // The background as the source holds it.
         if (hasSrcColors_ && src_.IsIndexed()) {
@@ -492,7 +581,7 @@ void Xlate::Prepare()
     }
     if (!src_.Valid() || !dst_.Valid())
         return;
-    if (!mono_ && !hasSrcColors_ && src_ == dst_) {
+    if (!mono_ && !hasSrcColors_ && !(swapSrc_ && !src_.IsIndexed()) && src_ == dst_) {
         if (!src_.IsIndexed()) {
             identity_ = true;
             return;

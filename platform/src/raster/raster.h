@@ -128,6 +128,11 @@ struct Bitmap {
     size_t ByteSize() const { return (size_t)(stride < 0 ? -stride : stride) * (size_t)height; }
 };
 
+// Memory for pixels: cb bytes (zeroed when asked), large blocks in whole
+// pages the system may back with huge pages.  FreePixels takes the same cb.
+void *AllocPixels(size_t cb, bool zero);
+void FreePixels(void *p, size_t cb);
+
 // Pixels and palette owned together.
 class BitmapStore {
 public:
@@ -151,6 +156,7 @@ public:
 
 private:
     uint8_t *mem_ = nullptr;
+    size_t size_ = 0;
 };
 
 // ---- pixels ----------------------------------------------------------------
@@ -193,6 +199,8 @@ public:
     // A 1 bpp destination: source colours equal to background (as the source
     // format holds it) become 1, all others 0.
     Xlate &MonoDestination(Rgb background);
+    // Direct sources: the colour of a value has red and blue exchanged.
+    Xlate &SwapSourceRedBlue(bool swap = true);
 
     bool IsIdentity() const { return identity_; }
     uint32_t Map(uint32_t v) const;
@@ -201,6 +209,9 @@ public:
     Rgb SourceRgb(uint32_t v) const;
     // The destination value of a colour (what a source of that colour maps to).
     uint32_t DestValue(Rgb c) const;
+    // SourceRgb and DestValue of n values at once.
+    void SourceRgbRow(const uint32_t *in, Rgb *out, int32_t n) const;
+    void DestValueRow(const Rgb *in, uint32_t *out, int32_t n) const;
     // For indexed sources: the destination value of every source index.
     const std::vector<uint32_t> &Table() const { return table_; }
 
@@ -208,7 +219,19 @@ public:
     const Format &DestFormat() const { return dst_; }
 
 private:
+    // The channels of a 16 or 32 bpp format, worked out once: where each
+    // mask's run of bits lies and how wide it is.
+    struct Channels {
+        bool direct = false;
+        uint32_t mask[3] = {0, 0, 0};
+        int shift[3] = {0, 0, 0}, width[3] = {0, 0, 0};
+        void Of(const Format &f);
+        Rgb Decode(uint32_t v) const;
+        uint32_t Encode(Rgb c) const;
+    };
     void Prepare();
+    Channels srcCh_, dstCh_;
+    bool swapSrc_ = false;
     Format src_, dst_;
     const Palette *srcPal_ = nullptr, *dstPal_ = nullptr;
     std::vector<Rgb> srcColors_;

@@ -189,8 +189,7 @@ bool StretchBlt(const StretchParams &p)
                     victim = &h;
             }
             ReadRow(src, mx.srcMin, sy, srcSpan, srow.data());
-            for (int32_t i = 0; i < srcSpan; ++i)
-                decoded[i] = (i > 0 && srow[i] == srow[i - 1]) ? decoded[i - 1] : xl->SourceRgb(srow[i]);
+            xl->SourceRgbRow(srow.data(), decoded.data(), srcSpan);
             victim->row = sy;
             victim->stamp = ++clock;
             victim->rgb.assign((size_t)n * 3, 0);
@@ -210,6 +209,7 @@ bool StretchBlt(const StretchParams &p)
             return victim->rgb;
         };
         std::vector<uint64_t> acc((size_t)n * 3);
+        std::vector<Rgb> colours((size_t)n);
         for (int32_t y = area.top; y < area.bottom; ++y) {
             std::fill(acc.begin(), acc.end(), 0);
             for (const Tap *t = my.Begin(y); t != my.End(y); ++t) {
@@ -218,17 +218,10 @@ bool StretchBlt(const StretchParams &p)
                     acc[i] += (uint64_t)h[i] * t->w;
             }
             const uint64_t half = (uint64_t)1 << 27;
-            Rgb last = 0xFFFFFFFF;
-            uint32_t lastV = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                Rgb c = RgbOf((uint32_t)((acc[i * 3] + half) >> 28), (uint32_t)((acc[i * 3 + 1] + half) >> 28),
-                              (uint32_t)((acc[i * 3 + 2] + half) >> 28));
-                if (c != last) {
-                    last = c;
-                    lastV = xl->DestValue(c);
-                }
-                out[i] = lastV;
-            }
+            for (int32_t i = 0; i < n; ++i)
+                colours[i] = RgbOf((uint32_t)((acc[i * 3] + half) >> 28), (uint32_t)((acc[i * 3 + 1] + half) >> 28),
+                                   (uint32_t)((acc[i * 3 + 2] + half) >> 28));
+            xl->DestValueRow(colours.data(), out.data(), n);
             emit(y);
         }
         return true;

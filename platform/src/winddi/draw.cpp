@@ -151,6 +151,30 @@ bool ColorSource(Surface &src, XLATEOBJ *pxlo, const ColorModel &dstModel, RECTL
     return true;
 }
 
+// A direct source (24 or 32 bpp) whose colours follow from its values alone,
+// as its own model or the translation's source palette reads them: the
+// format they are read in and whether red and blue come exchanged as the
+// destination's core sees them.  Its rows can go to the halftoning filter
+// as they are, with no translated copy of the source.
+bool DirectColors(const SourceRead &in, const ColorModel &dstModel, raster::Format &f, bool &swap)
+{
+    int bpp = in.model.format.bpp;
+    if (bpp != 24 && bpp != 32)
+        return false;
+    const ValueMap &map = *in.map;
+    if (map.KnowsColors()) {
+        if (!map.SourceFormat(f, swap))
+            return false;
+    } else if (map.identity) {
+        f = in.model.format;
+        swap = in.model.swapRB;
+    } else {
+        return false;
+    }
+    swap = swap != dstModel.swapRB;
+    return true;
+}
+
 // The rectangle of the source a stretch reads, kept inside the source and
 // at least one pixel (pixels beyond the source read as its edge).
 RECTL StretchCrop(const RECTL &srcRect, const raster::Bitmap &src)
@@ -188,7 +212,17 @@ bool StretchInto(const raster::Bitmap &dst, const RECTL &dstRect, Surface &src, 
     raster::BitmapStore colors;
     SourceView values;
     raster::Xlate toDst;
-    if (iMode == HALFTONE) {
+    SourceRead direct;
+    raster::Format directFormat;
+    bool swap = false;
+    if (iMode == HALFTONE && direct.Open(src, pxlo) && DirectColors(direct, dstModel, directFormat, swap)) {
+        // Shrinking or growing a photo: its rows are read as they are.
+        toDst = raster::Xlate(directFormat, nullptr, dst.format, dst.palette);
+        toDst.SwapSourceRedBlue(swap);
+        sp.src = &sv;
+        sp.xlate = &toDst;
+        sp.srcRect = srcRect;
+    } else if (iMode == HALFTONE) {
         if (!ColorSource(src, pxlo, dstModel, crop, colors))
             return false;
         toDst = raster::Xlate(colors.view.format, nullptr, dst.format, dst.palette);

@@ -116,7 +116,8 @@ struct Surface : ArenaObject {
     FLONG hooks = 0;
     bool banding = false;
     ULONG locks = 0;
-    uint8_t *own = nullptr;       // the engine's allocation of the bits
+    uint8_t *own = nullptr;       // the engine's allocation of the bits (raster::AllocPixels)
+    size_t ownSize = 0;           // its size
     HPALETTE pal = nullptr;       // the surface's own palette (tests), else the device's
     ULONG handingBack = 0;        // the driver's DrvCopyBits is taking an area back
 };
@@ -161,6 +162,10 @@ public:
     // The colour a source value stands for, when the translation knows it.
     bool KnowsColors() const { return x_ && x_->hasPalettes; }
     raster::Rgb SourceColor(ULONG v) const { return x_->src.Color(v); }
+    // When the translation knows the colours of a direct source: the format
+    // they are read in and whether red and blue are exchanged (PAL_BGR,
+    // PAL_RGB, PAL_BITFIELDS).  False for indexed source palettes.
+    bool SourceFormat(raster::Format &f, bool &swap) const;
 
 private:
     const Xlate *x_ = nullptr;

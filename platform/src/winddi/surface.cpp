@@ -375,7 +375,7 @@ void FreeSurface(Surface *s)
 {
     DropHandle(s->so.hsurf);
     Unregister(&s->so);
-    std::free(s->own);
+    raster::FreePixels(s->own, s->ownSize);
     delete s;
 }
 
@@ -405,17 +405,18 @@ PDAPI HBITMAP APIENTRY EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, F
     uint8_t *bits = static_cast<uint8_t *>(pvBits);
     uint8_t *own = nullptr;
     if (!bits) {
-        own = static_cast<uint8_t *>((fl & BMF_NOZEROINIT) ? std::malloc(cb) : std::calloc(1, cb));
+        own = static_cast<uint8_t *>(raster::AllocPixels(cb, !(fl & BMF_NOZEROINIT)));
         if (!own)
             return nullptr;
         bits = own;
     }
     Surface *s = NewSurface(false);
     if (!s) {
-        std::free(own);
+        raster::FreePixels(own, cb);
         return nullptr;
     }
     s->own = own;
+    s->ownSize = own ? cb : 0;
     SURFOBJ &so = s->so;
     so.sizlBitmap = sizl;
     so.cjBits = (ULONG)cb;

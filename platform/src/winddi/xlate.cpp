@@ -116,6 +116,22 @@ ValueMap::ValueMap(XLATEOBJ *pxlo, int srcBpp)
     }
 }
 
+bool ValueMap::SourceFormat(raster::Format &f, bool &swap) const
+{
+    if (!KnowsColors())
+        return false;
+    const PalInfo &p = x_->src;
+    switch (p.mode) {
+    case PAL_BGR: f = raster::Format::Bgr24(); swap = false; return true;
+    case PAL_RGB: f = raster::Format::Bgr24(); swap = true; return true;
+    case PAL_BITFIELDS:
+        f = raster::Format::Masks(32, p.masks[0], p.masks[1], p.masks[2]);
+        swap = false;
+        return f.Valid();
+    default: return false;
+    }
+}
+
 ULONG ValueMap::Map(ULONG v) const
 {
     if (identity)

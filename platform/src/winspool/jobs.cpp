@@ -2,9 +2,105 @@
 #include "spoolint.h"
 #include "../advapi32/advinternal.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace pdspool;
 
 namespace pdspool {
+
+namespace {
+
+// Bytes a job gathers before they go to its file in one write.
+const size_t kSpoolBuffer = 64 * 1024;
+
+bool WriteAll(int fd, const BYTE *p, size_t cb)
+{
+    while (cb) {
+        ssize_t n = write(fd, p, cb);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        p += n;
+        cb -= (size_t)n;
+    }
+    return true;
+}
+
+// The job's file: the one named for it (created or emptied), else an
+// unnamed file in the platform's folder, gone once closed.
+int OpenSpoolFile(const std::string &named)
+{
+    if (!named.empty()) return open(named.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string &dir = pdk::SandboxRoot();
+#ifdef O_TMPFILE
+    int fd = open(dir.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+#endif
+    std::string templ = dir + "/spool-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    int tfd = mkostemp(buf.data(), O_CLOEXEC);
+    if (tfd >= 0) unlink(buf.data());
+    return tfd;
+}
+
+}  // namespace
+
+Job::~Job()
+{
+    if (fd >= 0) close(fd);
+}
+
+bool Job::Flush()
+{
+    if (pending.empty()) return true;
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    bool ok = WriteAll(fd, pending.data(), pending.size());
+    pending.clear();
+    return ok;
+}
+
+bool Job::Append(const BYTE *p, size_t cb)
+{
+    if (!cb) return true;
+    readBackValid = false;
+    size += cb;
+    if (pending.size() + cb <= kSpoolBuffer) {
+        if (pending.capacity() < kSpoolBuffer) pending.reserve(kSpoolBuffer);
+        pending.insert(pending.end(), p, p + cb);
+        return true;
+    }
+    if (!Flush()) return false;
+    if (cb >= kSpoolBuffer) return fd >= 0 ? WriteAll(fd, p, cb) : (errno = EBADF, false);
+    pending.insert(pending.end(), p, p + cb);
+    return true;
+}
+
+bool Job::ReadBack()
+{
+    if (readBackValid) return true;
+    if (!Flush()) return false;
+    readBack.resize((size_t)size);
+    size_t at = 0;
+    while (at < readBack.size()) {
+        ssize_t n = pread(fd, readBack.data() + at, readBack.size() - at, (off_t)at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readBack.clear();
+            return false;
+        }
+        at += (size_t)n;
+    }
+    readBackValid = true;
+    return true;
+}
 
 bool JobVisible(const Job &j)
 {
@@ -98,7 +194,7 @@ void FillJob2(Packer &pk, BYTE *rec, const Job &j, DWORD position)
     r.Priority = j.priority;
     r.Position = position;
     r.TotalPages = j.pages;
-    r.Size = (DWORD)j.bytes.size();
+    r.Size = (DWORD)std::min<ULONGLONG>(j.size, 0xFFFFFFFF);
     r.Submitted = j.submitted;
     r.PagesPrinted = (j.status & JOB_STATUS_PRINTED) ? j.pages : 0;
     if (rec) memcpy(rec, &r, sizeof r);
@@ -130,6 +226,12 @@ PDAPI DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInf
         return 0;
     }
     auto j = std::make_shared<Job>();
+    j->fd = OpenSpoolFile(l.s.nextJobFile);
+    l.s.nextJobFile.clear();
+    if (j->fd < 0) {
+        SetLastError(pdk::ErrnoToError(errno));
+        return 0;
+    }
     j->id = l.s.nextJobId++;
     j->printer = ph->printer;
     j->document = pdk::WStr(di->pDocName);
@@ -188,14 +290,14 @@ PDAPI BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWOR
     if (!j) return FALSE;
     if (j->status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) return Fail(ERROR_PRINT_CANCELLED);
     const BYTE *src = static_cast<const BYTE *>(pBuf);
-    SIZE_T have = j->bytes.size();
-    SIZE_T room = l.s.failAfter > have ? l.s.failAfter - have : 0;
+    ULONGLONG have = j->size;
+    ULONGLONG room = l.s.failAfter > have ? l.s.failAfter - have : 0;
     if (cbBuf > room) {
-        j->bytes.insert(j->bytes.end(), src, src + room);
+        if (!j->Append(src, (size_t)room)) return Fail(pdk::ErrnoToError(errno));
         *pcWritten = (DWORD)room;
         return Fail(ERROR_WRITE_FAULT);
     }
-    j->bytes.insert(j->bytes.end(), src, src + cbBuf);
+    if (!j->Append(src, cbBuf)) return Fail(pdk::ErrnoToError(errno));
     *pcWritten = cbBuf;
     return TRUE;
 }
@@ -209,18 +311,25 @@ BOOL CloseJob(HANDLE hPrinter, bool cancel)
 {
     std::u16string answerPort;
     DWORD jobId = 0;
+    bool written = true;
+    int err = 0;
     {
         Locked l;
         PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
         if (!ph) return FALSE;
         if (!ph->job) return Fail(ERROR_SPL_NO_STARTDOC);
+        // The last bytes go to the file; a file that refuses them fails the
+        // end of the document (the job is over all the same).
+        written = ph->job->Flush();
+        err = errno;
         FinishJob(*ph->job, cancel);
-        if (!cancel && ph->job->printer)
+        if (!cancel && written && ph->job->printer)
             for (const std::u16string &port : l.s.answeredPorts)
                 if (Same(port, ph->job->printer->port)) answerPort = port;
         jobId = ph->job->id;
         ph->job.reset();
     }
+    if (!written && !cancel) return Fail(pdk::ErrnoToError(err));
     if (!answerPort.empty()) {
         pdk::TestThreadPost(answerPort, jobId);
         pdk::TestThreadsSettle();

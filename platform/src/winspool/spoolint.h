@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string.h>
+#include <string>
 #include <vector>
 
 namespace pdspool {
@@ -57,7 +58,26 @@ struct Job {
     DWORD pages = 0;
     bool open = true;  // between StartDocPrinter and EndDocPrinter/AbortPrinter
     SYSTEMTIME submitted = {};
-    std::vector<BYTE> bytes;
+    // The bytes go to the job's spool file as they arrive, through a small
+    // buffer: an unnamed file in the platform's folder, or the file a test
+    // named for the job (PdSetNextJobFile).  Nothing of a job is kept in
+    // memory but the buffer, and a copy a test asks for (PdGetJobBytes).
+    int fd = -1;
+    ULONGLONG size = 0;          // bytes taken, in the file or the buffer
+    std::vector<BYTE> pending;   // taken, not yet written to the file
+    std::vector<BYTE> readBack;  // the file read back for PdGetJobBytes
+    bool readBackValid = false;
+
+    Job() = default;
+    Job(const Job &) = delete;
+    Job &operator=(const Job &) = delete;
+    ~Job();
+    // Writes the buffer to the file; false (errno set) when it could not.
+    bool Flush();
+    // Takes cb bytes; false (errno set) when the file refused them.
+    bool Append(const BYTE *p, size_t cb);
+    // The whole job read back into readBack; false when the file cannot be read.
+    bool ReadBack();
 };
 using JobPtr = std::shared_ptr<Job>;
 
@@ -104,6 +124,7 @@ struct Spooler {
     std::vector<std::pair<std::u16string, DriverFiles>> drivers;
     std::vector<Port> ports;
     SIZE_T failAfter = (SIZE_T)-1;
+    std::string nextJobFile;  // where the next job's bytes go (empty: an unnamed spool file)
     bool formsReady = false;
     // Ports whose ended jobs go to a test thread (PdSetPortAnswerer).
     std::vector<std::u16string> answeredPorts;

@@ -15,6 +15,7 @@ PDAPI void PdSpoolReset(void)
     l.s.drivers.clear();
     l.s.ports.clear();
     l.s.failAfter = (SIZE_T)-1;
+    l.s.nextJobFile.clear();
     l.s.nextJobId = 2;
     l.s.answeredPorts.clear();
     ResetFormsLocked(l.s);
@@ -195,9 +196,16 @@ PDAPI BOOL PdGetJobBytes(DWORD jobId, const BYTE **data, size_t *cb)
     Locked l;
     JobPtr j = FindJob(l.s, jobId);
     if (!j) return FALSE;
-    if (data) *data = j->bytes.data();
-    if (cb) *cb = j->bytes.size();
+    if (!j->ReadBack()) return FALSE;
+    if (data) *data = j->readBack.data();
+    if (cb) *cb = j->readBack.size();
     return TRUE;
+}
+
+PDAPI void PdSetNextJobFile(const char *path)
+{
+    Locked l;
+    l.s.nextJobFile = path ? path : "";
 }
 
 PDAPI DWORD PdGetJobStatus(DWORD jobId)
