@@ -91,6 +91,7 @@ const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocSettingsFileApi::Names(), PduiprocSettingsFileApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocConstraintApi::Names(), PduiprocConstraintApi::kCount, true},
     {"duicore/PDUICORE.def", PduicoreApi::Names(), PduicoreApi::kCount, true},
     {"drender/PDXLREND.def", PdxlrendApi::Names(), PdxlrendApi::kCount, true},
     {"ljpeg/PDJPEGLB.def", PdjpeglbApi::Names(), PdjpeglbApi::kCount, true},

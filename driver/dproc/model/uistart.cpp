@@ -6,6 +6,8 @@
 #include "model/dmservices.h"
 #include "model/constrctl.h"
 #include "model/constr.h"
+#include "model/constrcheck.h"
+#include "pageframe/hints.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -164,6 +166,8 @@ void FreeUiModelTables(PDMODEL *pModel, PDUIMODEL *pUi)
 {
     if (!pUi)
         return;
+    FreeStopIconTables();
+    FreeSheetCtrlTables();
     FreeMessageTables(pUi);
     FreeHintLists(pUi);
     FreePerPagePool();

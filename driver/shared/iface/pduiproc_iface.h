@@ -74,3 +74,18 @@ PD_IFACE_DECLARE(PDUIPROC_LOGIN_EXPORTS)
 PD_IFACE_BINDER(PduiprocLoginApi, PDUIPROC_LOGIN_EXPORTS, WSTR("PDUIPROC.DLL"))
 PD_IFACE_DECLARE(PDUIPROC_FORM_EXPORTS)
 PD_IFACE_BINDER(PduiprocFormApi, PDUIPROC_FORM_EXPORTS, WSTR("PDUIPROC.DLL"))
+
+/* The constraint check and the hint, stop-icon and tool-tip helpers that
+ * PDDEVDEP's dialogs bind while they are open.  The page context is the
+ * record of sheet/pagectx.h. */
+struct _PAGECTX;
+
+#define PDUIPROC_CONSTRAINT_EXPORTS(X)                                                                         \
+    X(DoConstraints, LONG, WINAPI, (LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId, LONG nOptionId))       \
+    X(DispHintControl, LONG, WINAPI, (HWND hDlg, struct _PAGECTX * pCtx, LONG nDlgId))                         \
+    X(StoreStopIconRectExp, BOOL, WINAPI, (HWND hDlg))                                                         \
+    X(CreateToolWnd, HWND, WINAPI, (HWND hDlg))                                                                \
+    X(ReqDrawStopInfoIconExp, BOOL, WINAPI, (HWND hDlg, LONG nCtrlId, const DRAWITEMSTRUCT *pdis))
+
+PD_IFACE_DECLARE(PDUIPROC_CONSTRAINT_EXPORTS)
+PD_IFACE_BINDER(PduiprocConstraintApi, PDUIPROC_CONSTRAINT_EXPORTS, WSTR("PDUIPROC.DLL"))

@@ -1,0 +1,722 @@
+// DoConstraints: the constraint check of a changed control.
+#include "pdbase.h"
+#include "model/constrint.h"
+#include "model/uistart.h"
+#include "model/helpers.h"
+#include "pageframe/hints.h"
+#include "pageframe/dispstr.h"
+#include "prnquery.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <string.h>
+#include <initializer_list>
+
+namespace {
+
+// ---- each sheet's copy of the control table ------------------------------------------
+
+struct SHEETTABLE {
+    const void *pSheet;
+    CTRLTABLE *pTable;
+    SHEETTABLE *pNext;
+};
+SHEETTABLE *g_pSheetTables;
+
+const void *SheetKey(const PAGECTX *pCtx)
+{
+    return pCtx->lParam ? (const void *)pCtx->lParam : (const void *)pCtx;
+}
+
+// The per-page kind the per-page dialog selected (0 none).
+LONG g_nPerPageKind;
+
+} // namespace
+
+CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pCtx || !pUi || !pUi->pCtrlTable)
+        return NULL;
+    const void *key = SheetKey(pCtx);
+    for (SHEETTABLE *s = g_pSheetTables; s; s = s->pNext)
+        if (s->pSheet == key)
+            return s->pTable;
+    SHEETTABLE *s = (SHEETTABLE *)GlobalAlloc(GPTR, sizeof(SHEETTABLE));
+    if (!s)
+        return NULL;
+    s->pTable = CloneControlTable(pUi->pCtrlTable);
+    if (!s->pTable) {
+        GlobalFree(s);
+        return NULL;
+    }
+    s->pSheet = key;
+    s->pNext = g_pSheetTables;
+    g_pSheetTables = s;
+    return s->pTable;
+}
+
+void ReleaseSheetCtrlTable(const PAGECTX *pCtx)
+{
+    if (!pCtx)
+        return;
+    const void *key = SheetKey(pCtx);
+    for (SHEETTABLE **pp = &g_pSheetTables; *pp; pp = &(*pp)->pNext)
+        if ((*pp)->pSheet == key) {
+            SHEETTABLE *s = *pp;
+            *pp = s->pNext;
+            DestroyControlTable(s->pTable);
+            GlobalFree(s);
+            return;
+        }
+}
+
+void FreeSheetCtrlTables(void)
+{
+    while (g_pSheetTables) {
+        SHEETTABLE *s = g_pSheetTables;
+        g_pSheetTables = s->pNext;
+        DestroyControlTable(s->pTable);
+        GlobalFree(s);
+    }
+}
+
+BOOL IsSheetOptionMarked(const PAGECTX *pCtx, LONG nRow, LONG nPos)
+{
+    CTRLTABLE *t = GetSheetCtrlTable(pCtx);
+    return t ? IsOptionMarked(t, nRow, nPos) : FALSE;
+}
+
+void ConvNewlineMark(WCHAR *s)
+{
+    if (!s)
+        return;
+    for (; s[0]; s++)
+        if (s[0] == '\\' && s[1] == 'n') {
+            s[0] = ' ';
+            s[1] = '\n';
+            s++;
+        }
+}
+
+// ---- message texts ------------------------------------------------------------------
+
+void CopyMessageRow(PDUIMODEL *pUi, int t, LONG r, WCHAR *out, UINT cch)
+{
+    if (!out || !cch)
+        return;
+    out[0] = 0;
+    LPCWSTR row = LockMessageRow(pUi, t, (int)r);
+    if (!row)
+        return;
+    PdCopyText(out, cch, row, MSGTABLE_ROW_CCH - 1);
+    UnlockMessageTable(pUi, t);
+}
+
+void InitConstrText(CONSTRTEXT *p)
+{
+    memset(p, 0, sizeof *p);
+}
+
+namespace {
+
+void AppendCut(WCHAR *buf, UINT cch, const WCHAR *add)
+{
+    UINT n = (UINT)PdTextLen(buf, cch);
+    for (; *add && n + 1 < cch; add++)
+        buf[n++] = *add;
+    buf[n] = 0;
+}
+
+} // namespace
+
+BOOL AddConstrTextRow(PDUIMODEL *pUi, CONSTRTEXT *p, int nTable, LONG nRow)
+{
+    if (!p || nRow < 0 || nRow >= MSGTABLE_ROWS || p->seen[nRow])
+        return FALSE;
+    WCHAR row[MSGTABLE_ROW_CCH];
+    CopyMessageRow(pUi, nTable, nRow, row, MSGTABLE_ROW_CCH);
+    p->seen[nRow] = 1;
+    if (p->nRows == 0) {
+        WCHAR head[MSGTABLE_ROW_CCH];
+        CopyMessageRow(pUi, nTable, 1, head, MSGTABLE_ROW_CCH);
+        ConvNewlineMark(head);
+        AppendCut(p->sz, CONSTR_TEXT_CCH, head);
+    } else {
+        AppendCut(p->sz, CONSTR_TEXT_CCH, WSTR("\r\n"));
+    }
+    AppendCut(p->sz, CONSTR_TEXT_CCH, row);
+    p->nRows++;
+    return TRUE;
+}
+
+namespace {
+
+int ShowConstrBox(CONSTRCALL *c, CONSTRTEXT *text, int nTable, UINT uType)
+{
+    WCHAR caption[MSGTABLE_ROW_CCH];
+    CopyMessageRow(c->pUi, nTable, 0, caption, MSGTABLE_ROW_CCH);
+    ConvNewlineMark(text->sz);
+    return MessageBoxW(GetActiveWindow(), text->sz, caption, uType);
+}
+
+} // namespace
+
+// ---- small lookups ---------------------------------------------------------------------
+
+const CONSTRGROUP *RuleGroup(const CONSTRCALL *c, DWORD nType)
+{
+    return c->rules ? FindConstraintGroup(c->rules, nType) : NULL;
+}
+
+BOOL CtrlInDialog(HWND hDlg, LONG nCtrlId)
+{
+    return nCtrlId > 0 && hDlg && GetDlgItem(hDlg, nCtrlId) != NULL;
+}
+
+LONG FindRowByKeyword(const CTRLTABLE *t, const char *kw)
+{
+    if (!t)
+        return -1;
+    for (LONG i = 0; i < t->nRows; i++) {
+        CHAR k[33];
+        int n = 0;
+        for (; n < 32 && t->pRows[i].szKeyword[n]; n++)
+            k[n] = (CHAR)t->pRows[i].szKeyword[n];
+        k[n] = 0;
+        if (strcmp(k, kw) == 0)
+            return i;
+    }
+    return -1;
+}
+
+LONG FindOptionPos(const CTRLITEM *row, const char *opt)
+{
+    if (!row || !row->pOptions || !row->cbOptionRow)
+        return -1;
+    LONG pos = 0;
+    for (const BYTE *p = row->pOptions;; p += row->cbOptionRow, pos++) {
+        CHAR key[33];
+        PdCopyText(key, sizeof key, (const CHAR *)(p + offsetof(OPTIONITEM, szKeyword)), 32);
+        if (!key[0])
+            return -1;
+        if (PdNameEqualI(key, opt))
+            return pos;
+    }
+}
+
+namespace {
+
+LONG TargetPos(const CONSTRCALL *c, LONG nRule, const CTRLITEM *row)
+{
+    return ValueTextToPos(row, c->rules->pRules[nRule].target.szValue);
+}
+
+// ---- prohibitions ------------------------------------------------------------------------
+
+BOOL CollectProhibitMessages(CONSTRCALL *c, CONSTRTEXT *text)
+{
+    if (c->nCtrlId == CONSTR_CTRL_PERPAGELIST)
+        return FALSE;
+    const LONG changed = FindChangedCtrlRow(&c->ev);
+    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PROHIBIT);
+    if (changed == 0xFFFF || !g)
+        return FALSE;
+    BOOL found = FALSE;
+    for (LONG k = 0; k < g->nRules; k++) {
+        const LONG r = g->pRules[k];
+        const CONSTRRULE &rule = c->rules->pRules[r];
+        if (GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r) != changed)
+            continue;
+        const CTRLITEM &row = c->t->pRows[changed];
+        if (row.nKind == CTRL_PERPAGE)
+            BindPerPageColumns(c->t, PerPageWorkingCopy());
+        for (BYTE a = 0; a < rule.nActions; a++) {
+            if (rule.pActions[a].nAction != CONSTR_ACT_PROHIBIT)
+                continue;
+            BOOL truth = FALSE;
+            if (EvaluateRule(&c->ev, r, rule.nConds, FALSE, NULL, &truth) != CONSTR_EVAL_DONE || !truth)
+                continue;
+            found = TRUE;
+            const LONG cur = ReadBoundValue(row.pValue, &row);
+            const LONG target = PosToValue(&row, TargetPos(c, r, &row), c->pModel);
+            if (cur == target || IsBothUserPaper(c->t, changed, cur, target))
+                AddConstrTextRow(c->pUi, text, MSGTABLE_CONFLICT, (LONG)rule.pActions[a].nParam);
+        }
+    }
+    return found;
+}
+
+// 101 when the box was shown, 0xFFFF without the changed control's row, 0
+// otherwise.
+LONG ConfirmProhibitedChoice(CONSTRCALL *c, LONG nSubjectRow, LONG nPos, CONSTRTEXT *text)
+{
+    const LONG changed = FindChangedCtrlRow(&c->ev);
+    if (changed == 0xFFFF)
+        return 0xFFFF;
+    if (nSubjectRow != changed || !IsOptionMarked(c->t, nSubjectRow, nPos))
+        return 0;
+    const CTRLITEM &row = c->t->pRows[nSubjectRow];
+    const LONG cur = ReadBoundValue(row.pValue, &row);
+    const LONG id = PosToValue(&row, nPos, c->pModel);
+    if (cur != id && !IsBothUserPaper(c->t, nSubjectRow, cur, id))
+        return 0;
+    ShowConstrBox(c, text, MSGTABLE_CONFLICT, MB_ICONWARNING);
+    return CONSTR_RESULT_CONFLICT;
+}
+
+// ---- dependent changes --------------------------------------------------------------------
+
+BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
+{
+    BOOL added = FALSE;
+    const BOOL perPageDlg = CtrlInDialog(c->hDlg, CONSTR_CTRL_PERPAGELIST) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE;
+    const BOOL mediaDlg = CtrlInDialog(c->hDlg, CONSTR_CTRL_MEDIATYPEDLG);
+    for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PERPAGE}) {
+        const CONSTRGROUP *g = RuleGroup(c, type);
+        if (!g)
+            continue;
+        if (type == CONSTR_RULE_PERPAGE && !perPageDlg)
+            continue;
+        // The input tray of the media-type dialog changes no setting.
+        if (type == CONSTR_RULE_DEPEND && mediaDlg && c->nCtrlId == 1006)
+            continue;
+        for (LONG k = 0; k < g->nRules; k++) {
+            const LONG r = g->pRules[k];
+            const CONSTRRULE &rule = c->rules->pRules[r];
+            BOOL truth = FALSE;
+            if (EvaluateRule(&c->ev, r, rule.nConds, c->bChanged, NULL, &truth) != CONSTR_EVAL_DONE || !truth)
+                continue;
+            const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
+            if (s < 0 || !c->t->pRows[s].pValue)
+                continue;
+            CTRLITEM &row = c->t->pRows[s];
+            const LONG pos = TargetPos(c, r, &row);
+            if (pos == (LONG)CONSTR_VAL_EMPTY)
+                continue;
+            const LONG value = PosToValue(&row, pos, c->pModel);
+            if (row.nKind != CTRL_EDIT && (value == (LONG)CONSTR_VAL_NONE || value == (LONG)CONSTR_VAL_NOLIST ||
+                                           value == (LONG)CONSTR_VAL_EMPTYSET))
+                continue;
+            const LONG cur = ReadBoundValue(row.pValue, &row);
+            if (cur == value) {
+                row.nPending = -1;
+                continue;
+            }
+            row.nPending = value;
+            c->pChangeFlags[r] = 1;
+            if (!c->bDisplayMsg)
+                continue;
+            for (BYTE a = 0; a < rule.nActions; a++)
+                if (rule.pActions[a].nAction == CONSTR_ACT_CHANGEMSG)
+                    added |= AddConstrTextRow(c->pUi, text, MSGTABLE_CHANGE, (LONG)rule.pActions[a].nParam);
+        }
+    }
+    return added;
+}
+
+BOOL AskChangeQuestion(CONSTRCALL *c, CONSTRTEXT *text)
+{
+    return ShowConstrBox(c, text, MSGTABLE_CHANGE, MB_ICONQUESTION | MB_YESNO) != IDNO;
+}
+
+// Selects the combo or list item whose option row has the id.
+BOOL SelectItemById(HWND hCtrl, BOOL bCombo, LONG nId)
+{
+    const UINT getCount = bCombo ? CB_GETCOUNT : LB_GETCOUNT;
+    const UINT getData = bCombo ? CB_GETITEMDATA : LB_GETITEMDATA;
+    const UINT setSel = bCombo ? CB_SETCURSEL : LB_SETCURSEL;
+    LRESULT n = SendMessageW(hCtrl, getCount, 0, 0);
+    for (LRESULT i = 0; i < n; i++) {
+        const LONG id = ItemDataOptionId(SendMessageW(hCtrl, getData, (WPARAM)i, 0));
+        if (id != -1 && id == nId) {
+            SendMessageW(hCtrl, setSel, (WPARAM)i, 0);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// The duplex combo lists display rows; the value maps to the row whose id
+// the list entry of that value names (word at 48) when its flag (52) is set.
+LONG MapDoubleSidesValue(const CTRLITEM &row, LONG value)
+{
+    if (!row.pOptions || row.cbOptionRow < 56)
+        return value;
+    for (const BYTE *p = row.pOptions; p[offsetof(OPTIONITEM, szKeyword)]; p += row.cbOptionRow) {
+        LONG id, mapped;
+        memcpy(&id, p + offsetof(OPTIONITEM, nId), sizeof id);
+        memcpy(&mapped, p + 48, sizeof mapped);
+        if (id == value && p[52])
+            return mapped;
+    }
+    return value;
+}
+
+BOOL ShowRowValue(CONSTRCALL *c, const CTRLITEM &row, LONG value)
+{
+    HWND h = GetDlgItem(c->hDlg, row.nCtrlId);
+    switch (row.nKind) {
+    case CTRL_COMBO:
+    case CTRL_LIST: {
+        LONG id = value;
+        if (FindRowByKeyword(c->t, "DoubleSides") == (LONG)(&row - c->t->pRows))
+            id = MapDoubleSidesValue(row, value);
+        SelectItemById(h, row.nKind == CTRL_COMBO, id);
+        return TRUE;
+    }
+    case CTRL_RADIO: {
+        if (!row.pOptions || !row.cbOptionRow)
+            return TRUE;
+        for (const BYTE *p = row.pOptions; p[offsetof(OPTIONITEM, szKeyword)]; p += row.cbOptionRow) {
+            CHAR opt[33];
+            PdCopyText(opt, sizeof opt, (const CHAR *)(p + offsetof(OPTIONITEM, szKeyword)), 32);
+            LONG id;
+            memcpy(&id, p + offsetof(OPTIONITEM, nId), sizeof id);
+            for (LONG i = 0; i < c->t->nRows; i++) {
+                const CTRLITEM &o = c->t->pRows[i];
+                if (o.nKind != CTRL_RADIO || memcmp(o.szKeyword, row.szKeyword, sizeof o.szKeyword) != 0)
+                    continue;
+                CHAR ok[33];
+                int n = 0;
+                for (; n < 32 && o.szOption[n]; n++)
+                    ok[n] = (CHAR)o.szOption[n];
+                ok[n] = 0;
+                if (PdNameEqualI(ok, opt) && CtrlInDialog(c->hDlg, o.nCtrlId))
+                    CheckDlgButton(c->hDlg, o.nCtrlId, id == value ? BST_CHECKED : BST_UNCHECKED);
+            }
+        }
+        return TRUE;
+    }
+    case CTRL_EDIT: {
+        const LONG pw = FindRowByKeyword(c->t, "Paper_Width"), pl = FindRowByKeyword(c->t, "Paper_Length");
+        const LONG self = (LONG)(&row - c->t->pRows);
+        if (self != pw && self != pl)
+            SetDlgItemInt(c->hDlg, row.nCtrlId, (UINT)value, TRUE);
+        return TRUE;
+    }
+    case CTRL_CHECK:
+        CheckDlgButton(c->hDlg, row.nCtrlId, value ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL ApplyPendingValue(CONSTRCALL *c, LONG nRule, LONG nRow)
+{
+    if (nRow < 0 || nRow >= c->t->nRows || !c->pChangeFlags[nRule])
+        return FALSE;
+    CTRLITEM &row = c->t->pRows[nRow];
+    if (row.nPending == -1) {
+        c->pChangeFlags[nRule] = 0;
+        return FALSE;
+    }
+    WriteBoundValue(&row, row.pValue, row.nPending);
+    BOOL shown = TRUE;
+    if (CtrlInDialog(c->hDlg, row.nCtrlId) && c->nOptionId < 0)
+        shown = ShowRowValue(c, row, row.nPending);
+    row.nPending = -1;
+    c->pChangeFlags[nRule] = 0;
+    return shown;
+}
+
+void DropPendingValues(CTRLTABLE *t)
+{
+    for (LONG i = 0; i < t->nRows; i++)
+        t->pRows[i].nPending = -1;
+}
+
+// ---- option marks and hints --------------------------------------------------------------
+
+struct MARKPAIR {
+    LONG nRow;
+    LONG nPos;
+    BOOL bMark;
+};
+
+void ApplyOptionMarks(CONSTRCALL *c)
+{
+    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PROHIBIT);
+    if (!g || g->nRules <= 0)
+        return;
+    MARKPAIR *pairs = (MARKPAIR *)LocalAlloc(LPTR, sizeof(MARKPAIR) * (SIZE_T)g->nRules);
+    if (!pairs)
+        return;
+    LONG nPairs = 0;
+    FreeItemTipList(c->hDlg);
+    for (LONG k = 0; k < g->nRules; k++) {
+        const LONG r = g->pRules[k];
+        const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
+        if (s < 0)
+            continue;
+        const CTRLITEM &row = c->t->pRows[s];
+        const LONG pos = TargetPos(c, r, &row);
+        if (pos == (LONG)CONSTR_VAL_NONE || pos < 0 || pos >= 0xFFEF)
+            continue;
+        if (row.nKind == CTRL_PERPAGE)
+            BindPerPageColumns(c->t, PerPageWorkingCopy());
+        BOOL truth = FALSE;
+        if (EvaluateRule(&c->ev, r, c->rules->pRules[r].nConds, FALSE, NULL, &truth) != CONSTR_EVAL_DONE)
+            continue;
+        LONG p = 0;
+        while (p < nPairs && !(pairs[p].nRow == s && pairs[p].nPos == pos))
+            p++;
+        if (p == nPairs) {
+            pairs[p].nRow = s;
+            pairs[p].nPos = pos;
+            nPairs++;
+        }
+        pairs[p].bMark |= truth;
+        SetOptionMark(c->t, s, pos, pairs[p].bMark);
+        // User-defined papers of the sheet's lists follow the paper rules.
+        const CONSTRBIND &b = c->index->pBind[r];
+        if (c->nOptionId < 0 && c->ev.pInPapers && b.bPaperRule &&
+            (s == c->t->nSpecial[CTRLROW_PAPERSIZE] || s == c->t->nSpecial[CTRLROW_OUTPAPERSIZE])) {
+            const BOOL bOut = s == c->t->nSpecial[CTRLROW_OUTPAPERSIZE];
+            PAPERLISTITEM *list = (PAPERLISTITEM *)(bOut ? c->ev.pOutPapers : c->ev.pInPapers);
+            LONG n = bOut ? c->ev.nOutPapers : c->ev.nInPapers;
+            for (LONG i = 0; list && i < n; i++) {
+                LONG id = list[i].nId;
+                if (IsUserPaperId(id))
+                    list[i].nUnavailable = pairs[p].bMark ? 1 : 0;
+            }
+        }
+    }
+    LocalFree(pairs);
+}
+
+void CollectPageHints(CONSTRCALL *c)
+{
+    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_HINT);
+    if (!g)
+        return;
+    for (LONG k = 0; k < g->nRules; k++) {
+        const LONG r = g->pRules[k];
+        const CONSTRRULE &rule = c->rules->pRules[r];
+        BOOL evaluated = FALSE, truth = FALSE;
+        LONG first = -1;
+        RunRuleActions(c, r, GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r), CONSTR_VAL_NONE, &evaluated, &truth,
+                       &first);
+        if (!evaluated || !truth || first < 0 || first >= c->t->nRows)
+            continue;
+        const CTRLITEM &row = c->t->pRows[first];
+        for (int d = 0; d < 10 && row.nDlgId[d]; d++)
+            for (BYTE a = 0; a < rule.nActions; a++)
+                AddPageHint(c->pUi, row.nDlgId[d], (LONG)rule.pActions[a].nParam);
+    }
+}
+
+void ShowStopIcons(CONSTRCALL *c)
+{
+    STOPICONINFO *table = GetStopIconTable(c->hDlg, TRUE);
+    for (STOPICONINFO *s = table; s && s->nCtrlId; s++) {
+        if (!CtrlInDialog(c->hDlg, s->nCtrlId))
+            continue;
+        ReqDrawStopInfoIcon(c->hDlg, s->nCtrlId, NULL);
+        if (s->hTip)
+            SetStopIconTool(c->hDlg, s);
+    }
+}
+
+// ---- the check ---------------------------------------------------------------------------
+
+LONG RunCheck(CONSTRCALL *c)
+{
+    LONG result = CONSTR_RESULT_KEEP;
+    CONSTRTEXT *conflict = (CONSTRTEXT *)LocalAlloc(LPTR, sizeof(CONSTRTEXT));
+    CONSTRTEXT *change = (CONSTRTEXT *)LocalAlloc(LPTR, sizeof(CONSTRTEXT));
+    const LONG nRules = c->rules && c->rules->Header.nRules > 0 ? c->rules->Header.nRules : 0;
+    c->pChangeFlags = (BYTE *)LocalAlloc(LPTR, (SIZE_T)nRules + 1);
+    BUILTINCHANGE *list1 = NULL, *list2 = NULL;
+    if (!conflict || !change || !c->pChangeFlags) {
+        result = CONSTR_RESULT_KEEP;
+        goto done;
+    }
+    if (c->nCtrlId != CONSTR_CTRL_PERPAGECHANGE && c->nCtrlId != CONSTR_CTRL_PERPAGELIST)
+        g_nPerPageKind = 0;
+    c->ev.nPerPageKind = g_nPerPageKind;
+
+    if (c->bChanged) {
+        const BOOL prohibited = CollectProhibitMessages(c, conflict);
+        const BOOL builtin = CheckBuiltinConflicts(c, conflict, TRUE);
+        if (prohibited) {
+            const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PROHIBIT);
+            for (LONG k = 0; g && k < g->nRules; k++) {
+                const LONG r = g->pRules[k];
+                const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
+                if (s < 0)
+                    continue;
+                const LONG pos = TargetPos(c, r, &c->t->pRows[s]);
+                if (pos == (LONG)CONSTR_VAL_NONE || pos == (LONG)CONSTR_VAL_EMPTY ||
+                    pos == (LONG)CONSTR_VAL_DEFAULTPAPER)
+                    continue;
+                if (ConfirmProhibitedChoice(c, s, pos, conflict) == CONSTR_RESULT_CONFLICT) {
+                    result = CONSTR_RESULT_CONFLICT;
+                    goto done;
+                }
+            }
+        }
+        if (builtin) {
+            ShowConstrBox(c, conflict, MSGTABLE_CONFLICT, MB_ICONWARNING);
+            result = CONSTR_RESULT_CONFLICT;
+            goto done;
+        }
+    } else {
+        ClearSpoolOptionMarks(c);
+    }
+
+    if (c->nCtrlId == CONSTR_CTRL_PERPAGELIST && !c->bDevSheet) {
+        int pp = CheckPerPageDialog(c);
+        if (pp == CONSTR_RESULT_PPREFUSED) {
+            result = CONSTR_RESULT_PPREFUSED;
+            goto done;
+        }
+        if (pp == CONSTR_RESULT_PERPAGE)
+            result = CONSTR_RESULT_PERPAGE;
+    }
+
+    {
+        BOOL asked = CollectDependentChanges(c, change);
+        static const LONG kBuiltinCtrls[] = {1078, 1081, 1149, 1208, 1610, 2189, 2190, 2266};
+        BOOL builtinCtrl = IsBindingAffectingCtrl(c, c->nCtrlId);
+        for (LONG id : kBuiltinCtrls)
+            builtinCtrl |= c->nCtrlId == id;
+        if (builtinCtrl)
+            asked |= CollectBuiltinChanges(c, &list1, change);
+        if (c->bChanged && asked && !AskChangeQuestion(c, change)) {
+            // Nothing the question announced may take effect later.
+            DropPendingValues(c->t);
+            result = CONSTR_RESULT_REFUSED;
+            goto done;
+        }
+    }
+
+    for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PERPAGE}) {
+        const CONSTRGROUP *g = RuleGroup(c, type);
+        for (LONG k = 0; g && k < g->nRules; k++) {
+            const LONG r = g->pRules[k];
+            if (!c->pChangeFlags[r])
+                continue;
+            const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
+            if (s >= 0 && c->t->pRows[s].nKind == CTRL_PERPAGE)
+                ApplyPerPagePending(c, r, s);
+            else
+                ApplyPendingValue(c, r, s);
+        }
+    }
+    ApplyBuiltinChanges(c, list1);
+    CollectBuiltinChanges2(c, &list2);
+    ApplyBuiltinChanges(c, list2);
+
+    if (!c->bDevSheet && ApplyPerPageRules(c) && c->bChanged)
+        ShowPerPageChangedInfo(c);
+
+    ComputeCtrlStates(c);
+    ClearPageHints(c->pUi);
+    for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PERPAGE}) {
+        if (type == CONSTR_RULE_PERPAGE && c->bDevSheet)
+            continue;
+        const CONSTRGROUP *g = RuleGroup(c, type);
+        for (LONG k = 0; g && k < g->nRules; k++) {
+            const LONG r = g->pRules[k];
+            const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
+            if (s < 0 || !CtrlInDialog(c->hDlg, c->t->pRows[s].nCtrlId))
+                continue;
+            const LONG pos = TargetPos(c, r, &c->t->pRows[s]);
+            if (pos == (LONG)CONSTR_VAL_NONE)
+                continue;
+            BOOL evaluated = FALSE, truth = FALSE;
+            RunRuleActions(c, r, s, pos, &evaluated, &truth, NULL);
+        }
+    }
+    ApplyOptionMarks(c);
+    CollectPageHints(c);
+    CheckBuiltinConflicts(c, NULL, FALSE);
+    BuildStopIconTips(c);
+    ShowStopIcons(c);
+    InvalidateRect(c->hDlg, NULL, TRUE);
+
+done:
+    if (conflict)
+        LocalFree(conflict);
+    if (change)
+        LocalFree(change);
+    if (c->pChangeFlags)
+        LocalFree(c->pChangeFlags);
+    c->pChangeFlags = NULL;
+    if (list1)
+        LocalFree(list1);
+    if (list2)
+        LocalFree(list2);
+    return result;
+}
+
+} // namespace
+
+PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId, LONG nOptionId)
+{
+    (void)hTip;
+    if (!hDlg)
+        return CONSTR_RESULT_NONE;
+    PAGECTX *pCtx = (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+    PDMODULECTX *m = PdModule();
+    if (!pCtx || !m->pUi)
+        return CONSTR_RESULT_NONE;
+    CONSTRCALL c;
+    memset(&c, 0, sizeof c);
+    c.hDlg = hDlg;
+    c.pCtx = pCtx;
+    c.pModel = &m->Model;
+    c.pUi = m->pUi;
+    c.nCtrlId = (LONG)(WORD)nCtrlId;
+    c.nOptionId = nOptionId < -1 ? -1 : nOptionId;
+    c.nDlgId = (LONG)GetWindowLongPtrW(hDlg, GWLP_ID);
+    c.pOem = GetPageOEMDev(pCtx);
+    c.pDev = GetPageDevOption(pCtx);
+    c.pWork = GetPageWork(pCtx);
+    c.t = GetSheetCtrlTable(pCtx);
+    c.rules = c.pUi->pConstr;
+    c.index = c.pUi->pConstrIndex;
+    if (!c.t)
+        return CONSTR_RESULT_NONE;
+    const SHEETSTATE *sheet = (const SHEETSTATE *)pCtx->lParam;
+    c.bOwnSheet = sheet && sheet->byLayout == 0;
+    c.bDevSheet = c.bOwnSheet && sheet->nSheetMode == SHEETMODE_DEVICE;
+
+    // Bind the sheet's copy to its records.
+    const BOOL lists = c.pWork && c.pWork->bPaperListsBuilt;
+    CTRLBINDCTX bind = {c.pModel, c.pUi, c.pOem, c.pDev, c.nCtrlId, NULL, FALSE};
+    BindControlValues(c.t, &bind);
+    if (c.nCtrlId == CONSTR_CTRL_PERPAGECHANGE)
+        BindPerPageColumns(c.t, PerPageWorkingCopy());
+    if (bBindOnly)
+        return CONSTR_RESULT_NONE;
+
+    c.ev.pRules = c.rules;
+    c.ev.pIndex = c.index;
+    c.ev.pTable = c.t;
+    c.ev.pModel = c.pModel;
+    c.ev.nDlgId = c.nDlgId;
+    c.ev.nChangedCtrlId = c.nCtrlId;
+    c.ev.nDevOptionId = c.nOptionId;
+    if (lists) {
+        c.ev.pInPapers = (const PAPERLISTITEM *)c.pWork->pInPaperList;
+        c.ev.nInPapers = c.pWork->nInPaperList;
+        c.ev.pOutPapers = (const PAPERLISTITEM *)c.pWork->pOutPaperList;
+        c.ev.nOutPapers = c.pWork->nOutPaperList;
+    }
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    HANDLE hPrinter = GetPagePrinter(pCtx);
+    c.bAdmin = printer && printer[0] ? HasPrinterAdminAccess(printer) : FALSE;
+    const BOOL hasPrinter = hPrinter && hPrinter != INVALID_HANDLE_VALUE;
+    c.bRawOnly = hasPrinter ? IsRawOnlyPrinter(hPrinter) : FALSE;
+    c.bNewSys = IsWinNT6OrLater();
+    c.bConnection = hasPrinter ? IsPrnConnection(hPrinter) : FALSE;
+    c.bDisplayMsg = c.pDev ? c.pDev->nDisplayConstMsg != 0 : TRUE;
+    c.bChanged = c.nCtrlId != 0;
+    if (c.bChanged)
+        InvalidateRect(hDlg, NULL, TRUE);
+    if (!c.rules || !c.index)
+        return CONSTR_RESULT_KEEP;
+    return RunCheck(&c);
+}

@@ -1,0 +1,107 @@
+/* The constraint check of a page or dialog: DoConstraints and its pieces.
+ *
+ * A page writes the user's new value into its sheet's settings and then
+ * calls DoConstraints with the control that changed (0 when the page opens
+ * or is refreshed).  The check binds the sheet's own copy of the control
+ * table, refuses a value a prohibition rule forbids, works out which other
+ * settings must follow, asks before changing them, applies the changes to
+ * the settings and the controls, recomputes the disabled controls, the
+ * unavailable options, the stop icons with their tips and the page hints,
+ * and tells the caller whether to keep or undo the user's change.
+ *
+ * Every sheet (every sheet record a page context leads to) has its own copy
+ * of the control table, made at its first check: bindings, pending values,
+ * disabled flags and unavailable marks of one sheet never show in another
+ * sheet of the same process.  The option lists of the model are never
+ * written. */
+#pragma once
+#include "pdbase.h"
+#include "model/constr.h"
+#include "model/constrctl.h"
+#include "model/constreval.h"
+#include "sheet/pagectx.h"
+#include "iface/pduiproc_iface.h"
+
+/* Results of DoConstraints. */
+#define CONSTR_RESULT_NONE 0        /* bind-only call, or no page context */
+#define CONSTR_RESULT_KEEP 199      /* the change stands */
+#define CONSTR_RESULT_REFUSED 100   /* the user answered No: undo */
+#define CONSTR_RESULT_CONFLICT 101  /* a conflict was shown: undo */
+#define CONSTR_RESULT_PERPAGE 103   /* per-page list check done: keep */
+#define CONSTR_RESULT_PPREFUSED 104 /* a per-page change was refused: undo */
+
+/* Controls the check knows by id. */
+#define CONSTR_CTRL_PERPAGELIST 1539   /* the per-page dialog's list */
+#define CONSTR_CTRL_PERPAGECHANGE 1610 /* the per-page setting change list */
+#define CONSTR_CTRL_MEDIATYPEDLG 1848  /* marks the media-type dialog */
+
+/* The limits of the texts the check builds. */
+#define CONSTR_TEXT_CCH 1024
+#define CONSTR_TIP_CCH 4096
+
+/* LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId,
+ *                           LONG nOptionId)
+ * (export, declared in iface/pduiproc_iface.h).  hDlg's page context is in
+ * its DWLP_USER slot; its template id is its GWLP_ID.  hTip is the caller's
+ * and not used.  nOptionId is the device option that changed (the option
+ * list's item data), else -1; values below -1 count as -1.  Answers one of
+ * the results above. */
+
+/* The sheet's own copy of the control table: made at the first call for a
+ * sheet record, kept until ReleaseSheetCtrlTable or the module's detach.
+ * Null without a context, without the process's table or without memory. */
+CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx);
+/* Frees the copy of the sheet record pCtx leads to (the sheet closes). */
+void ReleaseSheetCtrlTable(const PAGECTX *pCtx);
+/* Frees every sheet's copy and the per-page marks (detach). */
+void FreeSheetCtrlTables(void);
+
+/* TRUE when option nPos of row nRow is unavailable on the sheet of pCtx
+ * (the pages draw it greyed and refuse it). */
+BOOL IsSheetOptionMarked(const PAGECTX *pCtx, LONG nRow, LONG nPos);
+
+/* The watermark and overlay dialogs' enable test: bEnable 0 disables the
+ * control; otherwise the first row of that control whose templates hold
+ * nDlgId (any row of it for 0) decides by its disabled flag on the dialog's
+ * sheet, and a control without a row is enabled.  Hidden controls stay
+ * disabled.  Answers the state set. */
+BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved, BOOL bEnable);
+
+/* Every backslash-n pair of the text becomes a space and a line feed (in
+ * place). */
+void ConvNewlineMark(WCHAR *pszText);
+
+/* The option id of a combo or list item: item data below 0x10000 is the id
+ * itself, a larger one points at the item's option row; -1 for 0 or -1. */
+LONG ItemDataOptionId(LRESULT data);
+
+/* ---- per-option tips --------------------------------------------------------
+ * The tips of unavailable options, rebuilt by every check of a dialog and
+ * read by the combo-box tip of that dialog: one node per (control, option
+ * id). */
+typedef struct tagITEMTIPNODE {
+    LONG nCtrlId;
+    LONG nValue;
+    WCHAR *pszTip; /* CONSTR_TIP_CCH + 1 characters */
+    struct tagITEMTIPNODE *pNext;
+} ITEMTIPNODE;
+/* The list of the dialog's last check (null: none). */
+const ITEMTIPNODE *GetItemTipList(HWND hDlg);
+/* Drops the dialog's list (also when the dialog is gone). */
+void FreeItemTipList(HWND hDlg);
+
+/* ---- per-page entries ---------------------------------------------------------
+ * What the last run of the per-page rules marked: entry e (0-based) of the
+ * sheet's list l (0-9) was changed by a rule, and the user refused that
+ * change.  The marks are kept here, beside the entries, so a stored entry
+ * never carries them. */
+BOOL IsPerPageEntryChanged(int nList, int nEntry);
+BOOL IsPerPageEntryRefused(int nList, int nEntry);
+/* The per-page dialog's current entry: the list (1-10) it edits, the 1-based
+ * entry number and its working copy (574 bytes); the check binds the
+ * per-page columns to it and writes accepted changes into it. */
+void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy);
+/* TRUE when the last per-page check changed the current entry, and when the
+ * user refused that change. */
+BOOL IsPerPageRuleChanged(void);
+BOOL IsPerPageRuleRefused(void);

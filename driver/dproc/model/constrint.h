@@ -1,0 +1,95 @@
+// The constraint check's own pieces, shared by its files (constrcheck.cpp:
+// the check and its messages; constrstate.cpp: control states, stop icons,
+// option marks and the built-in checks; constrperpage.cpp: the per-page
+// rules).
+#pragma once
+#include "model/constrcheck.h"
+#include "model/uimodel.h"
+#include "feature/model.h"
+
+// What one check knows of its dialog and sheet.
+struct CONSTRCALL {
+    HWND hDlg;
+    const PAGECTX *pCtx;
+    const PDMODEL *pModel;
+    PDUIMODEL *pUi;
+    OEMDEV *pOem;
+    DEVOPTION *pDev;
+    SHEETWORK *pWork;
+    CTRLTABLE *t;
+    const CONSTRFILE *rules;
+    const CONSTRINDEX *index;
+    CONSTREVALCTX ev;
+    LONG nCtrlId;
+    LONG nOptionId;
+    LONG nDlgId;
+    BOOL bDevSheet;
+    BOOL bDisplayMsg;
+    BOOL bChanged;
+    BOOL bAdmin, bRawOnly, bNewSys, bConnection, bOwnSheet;
+    BYTE *pChangeFlags; // one per rule
+};
+
+// A message text built from table rows, each row at most once.
+struct CONSTRTEXT {
+    WCHAR sz[CONSTR_TEXT_CCH];
+    BYTE seen[MSGTABLE_ROWS];
+    int nRows;
+};
+void InitConstrText(CONSTRTEXT *p);
+// Adds row nRow of table nTable: the header row 1 (backslash-n converted)
+// before the first one, a new line before later ones; FALSE when the row
+// was there already or is empty.
+BOOL AddConstrTextRow(PDUIMODEL *pUi, CONSTRTEXT *p, int nTable, LONG nRow);
+// Row r of message table t copied into out (cch characters), "" when none.
+void CopyMessageRow(PDUIMODEL *pUi, int t, LONG r, WCHAR *out, UINT cch);
+
+// The rules of a type, in file order.
+const CONSTRGROUP *RuleGroup(const CONSTRCALL *c, DWORD nType);
+// TRUE when the control is a child of the dialog.
+BOOL CtrlInDialog(HWND hDlg, LONG nCtrlId);
+// Row lookups of the sheet's table by keyword (-1 none).
+LONG FindRowByKeyword(const CTRLTABLE *t, const char *kw);
+// Position of option keyword opt in the row's list (-1 none).
+LONG FindOptionPos(const CTRLITEM *row, const char *opt);
+
+// Control states and stop icons (constrstate.cpp).
+void ComputeCtrlStates(CONSTRCALL *c);
+BOOL RunRuleActions(CONSTRCALL *c, LONG nRule, LONG nSubjectRow, LONG nPos, BOOL *pEvaluated, BOOL *pTruth,
+                    LONG *pFirstRow);
+void ApplyCtrlEnable(CONSTRCALL *c, LONG nRow, LONG nPos);
+BOOL BuildStopIconTips(CONSTRCALL *c);
+BOOL SetBuiltinStopIcons(CONSTRCALL *c);
+void ClearSpoolOptionMarks(CONSTRCALL *c);
+BOOL CheckBuiltinConflicts(CONSTRCALL *c, CONSTRTEXT *pText, BOOL bMessages);
+BOOL IsBindingAffectingCtrl(const CONSTRCALL *c, LONG nCtrlId);
+// The evaluation count of the state passes: one less when the rule's
+// subject names a value.
+LONG StateCondCount(const CONSTRCALL *c, LONG nRule);
+// Evaluation of a rule for the state passes (per-page rules over the
+// entries); FALSE when it did not evaluate.
+BOOL EvaluateStateRule(CONSTRCALL *c, LONG nRule, LONG nCount, BOOL *pTruth);
+
+// Built-in change lists.
+typedef struct tagBUILTINCHANGE {
+    LONG nCtrlId;
+    void *pValue;
+    LONG nValueType;
+    LONG nValue;
+    LONG nRow;
+} BUILTINCHANGE;
+BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pText);
+BOOL CollectBuiltinChanges2(CONSTRCALL *c, BUILTINCHANGE **ppList);
+void ApplyBuiltinChanges(CONSTRCALL *c, const BUILTINCHANGE *pList);
+
+// The per-page rules (constrperpage.cpp).
+void BindPerPageColumns(CTRLTABLE *t, BYTE *pEntry);
+BOOL HasPerPageCond(const CONSTRCALL *c, LONG nRule);
+BOOL EvaluatePerPageRule(CONSTRCALL *c, LONG nRule, LONG nCount, BOOL *pTruth);
+BOOL ApplyPerPageRules(CONSTRCALL *c);
+// In the per-page dialog: FALSE when the user refused the change of the
+// current entry (the check answers 104).
+int CheckPerPageDialog(CONSTRCALL *c);
+void ApplyPerPagePending(CONSTRCALL *c, LONG nRule, LONG nRow);
+void ShowPerPageChangedInfo(CONSTRCALL *c);
+BYTE *PerPageWorkingCopy(void);

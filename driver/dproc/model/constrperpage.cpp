@@ -1,0 +1,407 @@
+// The per-page rules: rules whose conditions name the columns of the
+// per-page setting list, evaluated once per entry.
+#include "pdbase.h"
+#include "model/constrint.h"
+#include "model/uistart.h"
+#include "model/dmservices.h"
+#include "feature/featureset.h"
+#include "devmode/sheetrules.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <string.h>
+
+namespace {
+
+// The marks of the last run, kept beside the entries: an entry's own bytes
+// travel to printer data and to the renderer, which prints only entries
+// whose word at 570 is 0.
+BYTE g_EntryChanged[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+BYTE g_EntryRefused[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+BYTE g_ListChanged[PERPAGE_LISTS];
+
+// The per-page dialog's current entry.
+int g_nCurList;  // 1-10, 0 none
+int g_nCurEntry; // 1-based, 0 none
+BYTE *g_pWorking;
+BOOL g_bRuleChanged;
+BOOL g_bRuleRefused;
+
+struct PPFIELD {
+    const char *kw;
+    DWORD off;
+    LONG type;
+};
+const PPFIELD kFields[] = {
+    {"PerPageListPrintType", offsetof(PERPAGEENTRY, nPrintType), CTRLV_DEVOPT},
+    {"PerPageListTabPaper", offsetof(PERPAGEENTRY, fgUseTabPaper), CTRLV_DEVOPT},
+    {"PerPageListPaperSrc", offsetof(PERPAGEENTRY, nPaperSource), CTRLV_DEVOPT},
+    {"PerPageListStaple", offsetof(PERPAGEENTRY, nStaple), CTRLV_SHORT},
+    {"PerPageListStapleEnd", offsetof(PERPAGEENTRY, fgStapleEnd), CTRLV_DEVOPT},
+    {"PerPageListHolePunch", offsetof(PERPAGEENTRY, nHolePunch), CTRLV_SHORT},
+};
+
+const PPFIELD *FieldOf(const WCHAR *kw)
+{
+    CHAR k[33];
+    int n = 0;
+    for (; n < 32 && kw[n]; n++)
+        k[n] = (CHAR)kw[n];
+    k[n] = 0;
+    for (const PPFIELD &f : kFields)
+        if (strcmp(f.kw, k) == 0)
+            return &f;
+    return NULL;
+}
+
+BOOL InPerPageDialog(const CONSTRCALL *c)
+{
+    return CtrlInDialog(c->hDlg, CONSTR_CTRL_PERPAGELIST);
+}
+
+BYTE *EntryOf(PERPAGELIST *list, DWORD i)
+{
+    return list && list->pEntries && i < list->nCount ? list->pEntries + (SIZE_T)i * PERPAGE_ENTRY_SIZE : NULL;
+}
+
+void AddPoolMessage(CONSTRCALL *c, PERPAGEPOOLENTRY *pool, DWORD nRow)
+{
+    if (!pool || !pool->pMessages)
+        return;
+    const DWORD cap = c->rules && c->rules->Header.nRules > 0 ? (DWORD)c->rules->Header.nRules : 0;
+    for (DWORD i = 0; i < pool->nMessages; i++)
+        if (pool->pMessages[i] == nRow)
+            return;
+    if (pool->nMessages < cap)
+        pool->pMessages[pool->nMessages++] = nRow;
+}
+
+void WriteSnapshot(PERPAGEPOOLENTRY *pool, const CTRLITEM &row, BYTE *pEntry, LONG value)
+{
+    if (!pool || !pool->hEntry || !row.pValue)
+        return;
+    BYTE *snap = (BYTE *)GlobalLock(pool->hEntry);
+    if (!snap)
+        return;
+    const SIZE_T off = (SIZE_T)((const BYTE *)row.pValue - pEntry);
+    if (off < PERPAGE_ENTRY_SIZE)
+        WriteBoundValue(&row, snap + off, value);
+    GlobalUnlock(pool->hEntry);
+}
+
+} // namespace
+
+void BindPerPageColumns(CTRLTABLE *t, BYTE *pEntry)
+{
+    if (!t)
+        return;
+    for (LONG i = 0; i < t->nRows; i++) {
+        CTRLITEM &row = t->pRows[i];
+        if (row.nKind != CTRL_PERPAGE)
+            continue;
+        const PPFIELD *f = FieldOf(row.szKeyword);
+        if (!f)
+            continue;
+        row.pValue = pEntry ? pEntry + f->off : NULL;
+        row.nValueType = pEntry ? f->type : 0;
+    }
+}
+
+BOOL HasPerPageCond(const CONSTRCALL *c, LONG nRule)
+{
+    const CONSTRRULE &rule = c->rules->pRules[nRule];
+    for (LONG i = 0; i < rule.nConds; i++) {
+        LONG r = GetCondCtrlRow(c->index, nRule, i);
+        if (r >= 0 && r < c->t->nRows && c->t->pRows[r].nKind == CTRL_PERPAGE)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL EvaluatePerPageRule(CONSTRCALL *c, LONG nRule, LONG nCount, BOOL *pTruth)
+{
+    if (InPerPageDialog(c)) {
+        BindPerPageColumns(c->t, g_pWorking);
+        return EvaluateRule(&c->ev, nRule, nCount, FALSE, NULL, pTruth) == CONSTR_EVAL_DONE;
+    }
+    *pTruth = FALSE;
+    PERPAGELIST *list = c->pOem ? GetPagePerPageList(c->pCtx, c->pOem->CoverMFP.nPerPageList) : NULL;
+    if (!list || !list->nCount || !list->pEntries)
+        return TRUE;
+    BOOL any = FALSE;
+    for (DWORD i = 0; i < list->nCount; i++) {
+        BindPerPageColumns(c->t, EntryOf(list, i));
+        BOOL truth = FALSE;
+        if (EvaluateRule(&c->ev, nRule, nCount, FALSE, NULL, &truth) != CONSTR_EVAL_DONE) {
+            BindPerPageColumns(c->t, NULL);
+            return FALSE;
+        }
+        any |= truth;
+    }
+    BindPerPageColumns(c->t, NULL);
+    *pTruth = any;
+    return TRUE;
+}
+
+namespace {
+
+BOOL ApplyRulesToEntry(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent, int nList, DWORD nEntry,
+                       PERPAGEPOOLENTRY *pool, DWORD *pFlags)
+{
+    BOOL result = FALSE;
+    if (pool && pool->hEntry) {
+        BYTE *snap = (BYTE *)GlobalLock(pool->hEntry);
+        if (snap) {
+            memcpy(snap, pEntry, PERPAGE_ENTRY_SIZE);
+            GlobalUnlock(pool->hEntry);
+        }
+    }
+    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PERPAGE);
+    for (LONG k = 0; g && k < g->nRules; k++) {
+        const LONG r = g->pRules[k];
+        const CONSTRRULE &rule = c->rules->pRules[r];
+        BOOL truth = FALSE;
+        if (EvaluateRule(&c->ev, r, rule.nConds, FALSE, NULL, &truth) != CONSTR_EVAL_DONE || !truth)
+            continue;
+        const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, r);
+        if (s < 0 || !c->t->pRows[s].pValue)
+            continue;
+        CTRLITEM &row = c->t->pRows[s];
+        const LONG value = PosToValue(&row, ValueTextToPos(&row, rule.target.szValue), c->pModel);
+        if (value == (LONG)CONSTR_VAL_NONE || value == (LONG)CONSTR_VAL_EMPTYSET)
+            continue;
+        if (ReadBoundValue(row.pValue, &row) == value)
+            continue;
+        const BOOL column = row.nKind == CTRL_PERPAGE;
+        if (column && FieldOf(row.szKeyword) == &kFields[3])
+            *pFlags |= 1;
+        if (bDialog) {
+            if (!bCurrent)
+                continue;
+            result = TRUE;
+            g_EntryChanged[nList][nEntry] = 1;
+            g_bRuleChanged = TRUE;
+            if (column)
+                WriteSnapshot(pool, row, pEntry, value);
+            else
+                row.nPending = value;
+        } else {
+            g_ListChanged[nList] = 1;
+            if (pool)
+                pool->dwChanged = 1;
+            g_EntryChanged[nList][nEntry] = 1;
+            if (column) {
+                WriteSnapshot(pool, row, pEntry, value);
+                for (LONG i = 0; i + 1 < rule.nConds; i++) {
+                    LONG cr = GetCondCtrlRow(c->index, r, i);
+                    if (cr >= 0 && cr < c->t->nRows && c->t->pRows[cr].nCtrlId == c->nCtrlId && c->nCtrlId)
+                        result = TRUE;
+                }
+            } else {
+                row.nPending = value;
+            }
+        }
+        for (BYTE a = 0; a < rule.nActions; a++)
+            if (rule.pActions[a].nAction == CONSTR_ACT_CHANGEMSG)
+                AddPoolMessage(c, pool, rule.pActions[a].nParam);
+    }
+    return result;
+}
+
+BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent, int nList, DWORD nEntry,
+                        PERPAGEPOOLENTRY *pool)
+{
+    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
+    if (!fs || !c->pOem || !c->pOem->CoverMFP.bUsePerPageSet)
+        return FALSE;
+    SHORT staple;
+    memcpy(&staple, pEntry + offsetof(PERPAGEENTRY, nStaple), sizeof staple);
+    if (staple == 255)
+        return FALSE;
+    static const LONG from[] = {257, 258, 261, 262, 263, 264, 265, 266};
+    LONG mode = -1;
+    for (int i = 0; i < 8; i++)
+        if (from[i] == staple)
+            mode = i + 1;
+    const int code = GetBindingEdge(fs, c->pOem->nOrientation, c->pOem);
+    if (mode < 0 || code < 15 || code > 17)
+        return FALSE;
+    const OPTROW288 *row = fs->pStaple;
+    while (row && row->szKeyword[0] && row->nId != mode)
+        row++;
+    if (!row || !row->szKeyword[0] || row->nPosition[(code - 15) * 4 + 1] == 0)
+        return FALSE;
+    if (bDialog && !bCurrent)
+        return FALSE;
+    if (pool && pool->hEntry) {
+        BYTE *snap = (BYTE *)GlobalLock(pool->hEntry);
+        if (snap) {
+            const SHORT off = 255;
+            memcpy(snap + offsetof(PERPAGEENTRY, nStaple), &off, sizeof off);
+            GlobalUnlock(pool->hEntry);
+        }
+    }
+    g_EntryChanged[nList][nEntry] = 1;
+    if (bDialog)
+        g_bRuleChanged = TRUE;
+    else {
+        g_ListChanged[nList] = 1;
+        if (pool)
+            pool->dwChanged = 1;
+    }
+    AddPoolMessage(c, pool, 148);
+    return IsBindingAffectingCtrl(c, c->nCtrlId) || c->nCtrlId == 1159;
+}
+
+} // namespace
+
+BOOL ApplyPerPageRules(CONSTRCALL *c)
+{
+    memset(g_ListChanged, 0, sizeof g_ListChanged);
+    const BOOL bDialog = InPerPageDialog(c);
+    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
+    BOOL result = FALSE;
+    if (bDialog) {
+        g_bRuleChanged = FALSE;
+        g_bRuleRefused = FALSE;
+    }
+    for (int l = 0; l < PERPAGE_LISTS; l++) {
+        PERPAGELIST *list = NULL;
+        if (bDialog && c->pWork)
+            list = (PERPAGELIST *)c->pWork->pPerPageEdit[l];
+        else
+            list = GetPagePerPageList(c->pCtx, l + 1);
+        PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
+        for (DWORD e = 0; list && e < list->nCount && e < PERPAGE_POOL_ENTRIES; e++) {
+            BYTE *entry = EntryOf(list, e);
+            PERPAGEPOOLENTRY *p = pool ? &pool[e] : NULL;
+            if (!entry || !p || !p->hEntry)
+                continue;
+            p->nMessages = 0;
+            const BOOL current = bDialog && l + 1 == g_nCurList && (int)e + 1 == g_nCurEntry;
+            BYTE *bound = current && g_pWorking ? g_pWorking : entry;
+            BindPerPageColumns(c->t, bound);
+            if (!bDialog || current) {
+                g_EntryChanged[l][e] = 0;
+                g_EntryRefused[l][e] = 0;
+            }
+            DWORD flags = 0;
+            result |= ApplyRulesToEntry(c, bound, bDialog, current, l, e, p, &flags);
+            if (fs && fs->caps.bPPS_Staple && !(flags & 1))
+                result |= CheckPerPageStaple(c, bound, bDialog, current, l, e, p);
+        }
+    }
+    BindPerPageColumns(c->t, c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE ? g_pWorking : NULL);
+    return result;
+}
+
+int CheckPerPageDialog(CONSTRCALL *c)
+{
+    if (g_nCurList < 1 || g_nCurList > PERPAGE_LISTS || g_nCurEntry < 1 || g_nCurEntry > PERPAGE_POOL_ENTRIES)
+        return 0;
+    const int l = g_nCurList - 1, e = g_nCurEntry - 1;
+    if (!g_EntryChanged[l][e] || !g_bRuleChanged)
+        return CONSTR_RESULT_PERPAGE;
+    // The question: row 147, then the entry's message rows.
+    WCHAR *text = (WCHAR *)LocalAlloc(LPTR, sizeof(WCHAR) * CONSTR_TEXT_CCH);
+    if (!text)
+        return CONSTR_RESULT_PERPAGE;
+    WCHAR row[MSGTABLE_ROW_CCH];
+    auto add = [&](const WCHAR *s) {
+        size_t n = PdTextLen(text, CONSTR_TEXT_CCH);
+        for (; *s && n + 1 < CONSTR_TEXT_CCH; s++)
+            text[n++] = *s;
+        text[n] = 0;
+    };
+    CopyMessageRow(c->pUi, MSGTABLE_CHANGE, 147, row, MSGTABLE_ROW_CCH);
+    add(row);
+    size_t n = PdTextLen(row, MSGTABLE_ROW_CCH);
+    if (!(n >= 2 && row[n - 2] == '\\' && row[n - 1] == 'n'))
+        add(WSTR("\n"));
+    PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
+    if (pool && pool[e].pMessages)
+        for (DWORD i = 0; i < pool[e].nMessages; i++) {
+            CopyMessageRow(c->pUi, MSGTABLE_CHANGE, (LONG)pool[e].pMessages[i], row, MSGTABLE_ROW_CCH);
+            add(row);
+            add(WSTR("\n"));
+        }
+    ConvNewlineMark(text);
+    WCHAR caption[MSGTABLE_ROW_CCH];
+    CopyMessageRow(c->pUi, MSGTABLE_CHANGE, 0, caption, MSGTABLE_ROW_CCH);
+    const int answer = MessageBoxW(GetActiveWindow(), text, caption, MB_ICONQUESTION | MB_YESNO);
+    LocalFree(text);
+    if (answer != IDYES) {
+        g_EntryRefused[l][e] = 1;
+        g_bRuleRefused = TRUE;
+        return CONSTR_RESULT_PPREFUSED;
+    }
+    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PERPAGE);
+    for (LONG k = 0; g && k < g->nRules; k++) {
+        const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, g->pRules[k]);
+        if (s < 0 || c->t->pRows[s].nKind == CTRL_PERPAGE || c->t->pRows[s].nPending == -1)
+            continue;
+        WriteBoundValue(&c->t->pRows[s], c->t->pRows[s].pValue, c->t->pRows[s].nPending);
+        c->t->pRows[s].nPending = -1;
+    }
+    return CONSTR_RESULT_PERPAGE;
+}
+
+void ApplyPerPagePending(CONSTRCALL *c, LONG nRule, LONG nRow)
+{
+    CTRLITEM &row = c->t->pRows[nRow];
+    if (InPerPageDialog(c) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE && row.nPending != -1 && g_pWorking) {
+        BindPerPageColumns(c->t, g_pWorking);
+        WriteBoundValue(&row, row.pValue, row.nPending);
+        // The working copy goes back into the dialog's list.
+        PERPAGELIST *list = c->pWork && g_nCurList >= 1 && g_nCurList <= PERPAGE_LISTS
+                                ? (PERPAGELIST *)c->pWork->pPerPageEdit[g_nCurList - 1]
+                                : NULL;
+        BYTE *entry = EntryOf(list, (DWORD)(g_nCurEntry - 1));
+        if (entry && entry != g_pWorking)
+            memcpy(entry, g_pWorking, PERPAGE_ENTRY_SIZE);
+    }
+    row.nPending = -1;
+    c->pChangeFlags[nRule] = 0;
+}
+
+void ShowPerPageChangedInfo(CONSTRCALL *c)
+{
+    WCHAR text[MSGTABLE_ROW_CCH], caption[MSGTABLE_ROW_CCH];
+    CopyMessageRow(c->pUi, MSGTABLE_MESSAGE, 400, text, MSGTABLE_ROW_CCH);
+    CopyMessageRow(c->pUi, MSGTABLE_MESSAGE, 8, caption, MSGTABLE_ROW_CCH);
+    ConvNewlineMark(text);
+    MessageBoxW(GetActiveWindow(), text, caption, MB_ICONINFORMATION);
+}
+
+BYTE *PerPageWorkingCopy(void)
+{
+    return g_pWorking;
+}
+
+void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy)
+{
+    g_nCurList = nList;
+    g_nCurEntry = nEntry;
+    g_pWorking = pWorkingCopy;
+}
+
+BOOL IsPerPageEntryChanged(int nList, int nEntry)
+{
+    return nList >= 0 && nList < PERPAGE_LISTS && nEntry >= 0 && nEntry < PERPAGE_POOL_ENTRIES &&
+           g_EntryChanged[nList][nEntry];
+}
+
+BOOL IsPerPageEntryRefused(int nList, int nEntry)
+{
+    return nList >= 0 && nList < PERPAGE_LISTS && nEntry >= 0 && nEntry < PERPAGE_POOL_ENTRIES &&
+           g_EntryRefused[nList][nEntry];
+}
+
+BOOL IsPerPageRuleChanged(void)
+{
+    return g_bRuleChanged;
+}
+
+BOOL IsPerPageRuleRefused(void)
+{
+    return g_bRuleRefused;
+}

@@ -1,0 +1,318 @@
+// The hint area of the pages and dialogs and the page hint table.
+#include "pdbase.h"
+#include "pageframe/hints.h"
+#include "pageframe/dispstr.h"
+#include "model/uistart.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "feature/featureset.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <string.h>
+
+namespace {
+
+// The hint-area record of a dialog id: measured once for the process.
+struct HINTAREA {
+    LONG bMeasured;
+    RECT rcIcon;
+    RECT rcText;
+};
+static_assert(sizeof(HINTAREA) == HINTLIST_STATE_BYTES, "hint-area record");
+
+LONG MapHintDlgId(LONG nDlgId)
+{
+    switch (nDlgId) {
+    case 2286:
+    case 2287:
+        return 126;
+    case 2225:
+        return 115;
+    case 2516:
+    case 2517: {
+        const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+        return fs && fs->caps.nPrinterOverlay_MgrType == 2 ? 194 : 127;
+    }
+    default:
+        return nDlgId;
+    }
+}
+
+void AppendHintRow(WCHAR *text, LONG nRow)
+{
+    WCHAR row[MSGTABLE_ROW_CCH];
+    PDUIMODEL *pUi = PdModule()->pUi;
+    row[0] = 0;
+    LPCWSTR p = LockMessageRow(pUi, MSGTABLE_HINT, (int)nRow);
+    if (p) {
+        PdCopyText(row, MSGTABLE_ROW_CCH, p, MSGTABLE_ROW_CCH - 1);
+        UnlockMessageTable(pUi, MSGTABLE_HINT);
+    }
+    // A hint text takes CR LF for each backslash-n pair.
+    WCHAR conv[MSGTABLE_ROW_CCH * 2];
+    size_t n = 0;
+    for (const WCHAR *s = row; *s && n + 2 < sizeof conv / sizeof conv[0]; s++) {
+        if (s[0] == '\\' && s[1] == 'n') {
+            conv[n++] = '\r';
+            conv[n++] = '\n';
+            s++;
+        } else {
+            conv[n++] = *s;
+        }
+    }
+    conv[n] = 0;
+    AppendTextLine(text, HINT_TEXT_CCH, conv);
+}
+
+BOOL RowHasText(int nTable, LONG nRow)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    LPCWSTR p = LockMessageRow(pUi, nTable, (int)nRow);
+    BOOL has = p && p[0];
+    if (p)
+        UnlockMessageTable(pUi, nTable);
+    return has;
+}
+
+BOOL EditIsEmpty(HWND hDlg, int id)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    return !h || GetWindowTextLengthW(h) == 0;
+}
+
+// The page rule of a dialog id; TRUE when it added a line.
+BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    const SHEETWORK *w = GetPageWork(pCtx);
+    const size_t before = PdTextLen(text, HINT_TEXT_CCH);
+    switch (nDlgId) {
+    case 101:
+        if (p && p->nDuplex == 3)
+            AppendHintRow(text, 75);
+        break;
+    case 102:
+    case 156:
+    case 177:
+        if (RowHasText(MSGTABLE_HINT, 304))
+            AppendHintRow(text, 304);
+        break;
+    case 104:
+        if (w && w->nOverlayHintSwitch == 0)
+            AppendHintRow(text, 150);
+        break;
+    case 112:
+        if (p && p->bNup && (p->bFrontCover || p->bBackCover))
+            AppendHintRow(text, 130);
+        break;
+    case 115:
+        if (w && w->CustomPaper.PaperCount > 0 && EditIsEmpty(hDlg, 1553))
+            AppendHintRow(text, 291);
+        break;
+    case 132:
+        if (w && (w->dwSheetBits & SHEETBIT_USER_SECURE))
+            AppendHintRow(text, 56);
+        else if (w && (w->dwSheetBits & SHEETBIT_USER_BOX))
+            AppendHintRow(text, 57);
+        else
+            AppendHintRow(text, 58);
+        break;
+    case 151: {
+        const SHEETSTATE *s = pCtx ? (const SHEETSTATE *)pCtx->lParam : NULL;
+        if ((!s || s->byLayout != 0) && RowHasText(MSGTABLE_HINT, 13))
+            AppendHintRow(text, 13);
+        break;
+    }
+    case 2225:
+        if (!w || w->CustomPaper.PaperCount < CUSTOMPAPER_MAX)
+            AppendHintRow(text, 290);
+        break;
+    case 2286:
+        if (EditIsEmpty(hDlg, 1543))
+            AppendHintRow(text, 202);
+        break;
+    case 2287:
+        // The sheet's three profile lists: none yet, or some.
+        if (w && w->nRgbProfiles == 0 && w->nSimProfiles == 0 && w->nDestProfiles == 0)
+            AppendHintRow(text, 261);
+        else
+            AppendHintRow(text, 262);
+        break;
+    case 2516: {
+        HWND lv = GetDlgItem(hDlg, 1563);
+        if (!lv || SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) == 0)
+            AppendHintRow(text, 200);
+        else
+            AppendHintRow(text, 201);
+        break;
+    }
+    case 2517:
+        if (EditIsEmpty(hDlg, 1572))
+            AppendHintRow(text, 202);
+        break;
+    default:
+        break;
+    }
+    return PdTextLen(text, HINT_TEXT_CCH) > before;
+}
+
+void MeasureHintArea(HWND hDlg, HINTAREA *a)
+{
+    if (a->bMeasured)
+        return;
+    GetDlgItemRect(hDlg, IDC_HINT_TEXT, &a->rcText);
+    GetDlgItemRect(hDlg, IDC_HINT_ICON, &a->rcIcon);
+    // The icon's place is at least the size of the hint picture.
+    HMODULE img = PdModule()->pUi ? PdModule()->pUi->hImgRes : NULL;
+    HBITMAP bmp = img ? (HBITMAP)LoadImageW(img, MAKEINTRESOURCEW(410), IMAGE_BITMAP, 0, 0, 0) : NULL;
+    if (bmp) {
+        BITMAP bm;
+        if (GetObjectW(bmp, sizeof bm, &bm)) {
+            LONG w = a->rcIcon.right - a->rcIcon.left, h = a->rcIcon.bottom - a->rcIcon.top;
+            if (w < bm.bmWidth) {
+                LONG cx = (a->rcIcon.left + a->rcIcon.right) / 2;
+                a->rcIcon.left = cx - bm.bmWidth / 2;
+                a->rcIcon.right = a->rcIcon.left + bm.bmWidth;
+            }
+            if (h < bm.bmHeight) {
+                LONG cy = (a->rcIcon.top + a->rcIcon.bottom) / 2;
+                a->rcIcon.top = cy - bm.bmHeight / 2;
+                a->rcIcon.bottom = a->rcIcon.top + bm.bmHeight;
+            }
+        }
+        DeleteObject(bmp);
+    }
+    a->bMeasured = 1;
+}
+
+void PlaceHintArea(HWND hDlg, LONG nMapped, BOOL bShow)
+{
+    // The dialog's own measure, taken before the area was first moved; the
+    // table row of the id keeps the first one of the process.
+    HINTAREA local;
+    memset(&local, 0, sizeof local);
+    HINTAREA *own = (HINTAREA *)GetDialogHintArea(hDlg);
+    if (!own)
+        own = &local;
+    PAGEHINTROW *row = FindPageHintRow(PdModule()->pUi, nMapped);
+    HINTAREA *shared = row && row->hState ? (HINTAREA *)GlobalLock(row->hState) : NULL;
+    if (!own->bMeasured) {
+        if (shared && shared->bMeasured)
+            *own = *shared;
+        else
+            MeasureHintArea(hDlg, own);
+    }
+    if (shared) {
+        if (!shared->bMeasured)
+            *shared = *own;
+        GlobalUnlock(row->hState);
+    }
+    const RECT ri = own->rcIcon, rt = own->rcText;
+    HWND hIcon = GetDlgItem(hDlg, IDC_HINT_ICON), hText = GetDlgItem(hDlg, IDC_HINT_TEXT);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (bShow) {
+        if (hIcon)
+            SetWindowPos(hIcon, NULL, ri.left, ri.top, ri.right - ri.left, ri.bottom - ri.top, flags);
+        if (hText)
+            SetWindowPos(hText, NULL, rt.left, rt.top, rt.right - rt.left, rt.bottom - rt.top, flags);
+    } else {
+        if (hIcon)
+            SetWindowPos(hIcon, NULL, 0, 0, 0, 0, flags);
+        if (hText)
+            SetWindowPos(hText, NULL, 0, 0, 0, 0, flags);
+    }
+}
+
+} // namespace
+
+PAGEHINTROW *FindPageHintRow(PDUIMODEL *pUi, LONG nDlgId)
+{
+    if (!pUi || !nDlgId)
+        return NULL;
+    for (PAGEHINTROW *r = pUi->HintList; r->nTemplateId; r++)
+        if (r->nTemplateId == nDlgId)
+            return r;
+    return NULL;
+}
+
+void ClearPageHints(PDUIMODEL *pUi)
+{
+    if (!pUi)
+        return;
+    for (PAGEHINTROW *r = pUi->HintList; r->nTemplateId; r++) {
+        r->bActive = 0;
+        r->nRows = 0;
+    }
+}
+
+BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow)
+{
+    PAGEHINTROW *r = FindPageHintRow(pUi, nDlgId);
+    if (!r || !r->hRows)
+        return FALSE;
+    LONG *rows = (LONG *)GlobalLock(r->hRows);
+    if (!rows)
+        return FALSE;
+    BOOL added = FALSE;
+    LONG i = 0;
+    while (i < r->nRows && rows[i] != nHintRow)
+        i++;
+    if (i == r->nRows && r->nRows < HINT_ROWS_MAX) {
+        rows[r->nRows++] = nHintRow;
+        added = TRUE;
+    }
+    r->bActive = 1;
+    GlobalUnlock(r->hRows);
+    return added;
+}
+
+void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine)
+{
+    if (!pszText || cchText == 0)
+        return;
+    pszText[cchText - 1] = 0;
+    size_t n = PdTextLen(pszText, cchText);
+    auto put = [&](const WCHAR *s) {
+        for (; s && *s && n + 1 < cchText; s++)
+            pszText[n++] = *s;
+        pszText[n] = 0;
+    };
+    if (n)
+        put(WSTR("\r\n"));
+    put(pszLine);
+}
+
+PDEXPORT LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId)
+{
+    if (!hDlg)
+        return FALSE;
+    WCHAR *text = (WCHAR *)LocalAlloc(LPTR, sizeof(WCHAR) * HINT_TEXT_CCH);
+    if (!text)
+        return FALSE;
+    const BOOL own = PageHintRule(hDlg, pCtx, nDlgId, text);
+    const LONG mapped = MapHintDlgId(nDlgId);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    PAGEHINTROW *row = FindPageHintRow(pUi, mapped);
+    BOOL shown = FALSE;
+    if (row && row->bActive && row->hRows) {
+        const LONG *rows = (const LONG *)GlobalLock(row->hRows);
+        for (LONG i = 0; rows && i < row->nRows && rows[i] != 0; i++)
+            AppendHintRow(text, rows[i]);
+        if (rows)
+            GlobalUnlock(row->hRows);
+        shown = TRUE;
+    } else if (own) {
+        if (nDlgId == 132) {
+            WCHAR extra[HINT_TEXT_CCH] = {0};
+            AppendHintRow(extra, 55);
+            SetDlgItemTextW(hDlg, 2229, extra);
+        }
+        shown = TRUE;
+    }
+    PlaceHintArea(hDlg, mapped, shown);
+    if (shown)
+        SetDlgItemTextW(hDlg, IDC_HINT_TEXT, text);
+    LocalFree(text);
+    return shown;
+}

@@ -1,0 +1,138 @@
+/* Hints, stop and information icons and tool tips of the pages and dialogs.
+ *
+ * A page shows its state three ways: a hint text at its bottom (read-only
+ * edit 1016 beside hint icon 1015), small stop or information icons beside
+ * controls whose setting conflicts or needs attention, and tool tips on
+ * those icons, on ordinary controls, on the settings icon panel, on the
+ * sheet's tabs and on the items of a dropped combo list.  The constraint
+ * check (model/constrcheck.h) decides which hints and icons apply; this
+ * file holds the tables that connect the two, the hint display with its
+ * page rules, the icon drawing and every tool-tip window.
+ *
+ * Each dialog keeps its own copy of the stop-icon table (made when it
+ * stores its icon places or creates its tool windows, or at its first
+ * check), so two dialogs of one template open at once keep their own
+ * places, states and tips.  A dialog's copy goes when the dialog is
+ * destroyed (reclaimed at the next lookup) or at detach. */
+#pragma once
+#include "pdbase.h"
+#include "sheet/pagectx.h"
+#include "model/uimodel.h"
+#include "iface/pduiproc_iface.h"
+
+/* ---- hint area ------------------------------------------------------------- */
+#define IDC_HINT_ICON 1015
+#define IDC_HINT_TEXT 1016
+#define HINT_TEXT_CCH 2048
+#define HINT_ROWS_MAX 100
+
+/* LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId) (export):
+ * the page rule of nDlgId and the constraint hints of its row of the page
+ * hint table into the hint text, the hint area shown, or hidden when there
+ * is nothing to show.  Answers TRUE when a text is shown. */
+
+/* The page hint table's row of a template id (after the id mapping), or
+ * null. */
+PAGEHINTROW *FindPageHintRow(PDUIMODEL *pUi, LONG nDlgId);
+/* Clears every row's active flag and count. */
+void ClearPageHints(PDUIMODEL *pUi);
+/* Adds HintStr row nHintRow to the row of nDlgId (once, at most 100) and
+ * marks it active; FALSE when the dialog has no row or its list is full. */
+BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow);
+
+/* ---- stop and information icons --------------------------------------------- */
+#define STOPICON_ROWS 134
+typedef struct tagSTOPICONINFO {
+    RECT rcPlace;   /* where the icon stands when shown, dialog client coordinates */
+    LONG nCtrlId;   /* 0 ends the table */
+    WORD wImageId;  /* PDIMGRES bitmap pair */
+    WORD wMaskId;
+    LONG bShown;
+    HWND hTip;      /* tool-tip window owned by the icon control */
+    WCHAR szTip[4096];
+    /* The check's memory of the rows a tip holds and the header flag. */
+    LONG nHeader;
+    LONG nTipRows;
+    LONG aTipRows[20];
+} STOPICONINFO;
+
+/* The built-in rows: control id and bitmap pair of each of the 134 places. */
+typedef struct tagSTOPICONDEF {
+    LONG nCtrlId;
+    WORD wImageId;
+    WORD wMaskId;
+} STOPICONDEF;
+extern const STOPICONDEF g_StopIconDefs[STOPICON_ROWS + 1];
+
+/* The dialog's copy of the table (STOPICON_ROWS rows and the end row),
+ * made on first use when bCreate; null without memory or window. */
+STOPICONINFO *GetStopIconTable(HWND hDlg, BOOL bCreate);
+/* The row of a control in a table, or null. */
+STOPICONINFO *FindStopIconRow(STOPICONINFO *pTable, LONG nCtrlId);
+/* Per-dialog item-tip list head (constrcheck.h's ITEMTIPNODE). */
+struct tagITEMTIPNODE **GetDialogItemTips(HWND hDlg, BOOL bCreate);
+/* Frees the dialog's copy and destroys its tool-tip windows (the combo-box
+ * step does it at WM_DESTROY). */
+void ReleaseDialogIcons(HWND hDlg);
+/* The dialog's own record of its hint area (36 bytes, measured at its first
+ * hint, before anything moved), or null. */
+BYTE *GetDialogHintArea(HWND hDlg);
+/* Destroys every dialog's tool-tip windows and frees every copy (detach). */
+void FreeStopIconTables(void);
+
+/* StoreStopIconRect over the dialog's table: the window rectangle of every
+ * icon control of the dialog in its client coordinates.  Export:
+ * BOOL WINAPI StoreStopIconRectExp(HWND hDlg). */
+BOOL StoreStopIconRect(HWND hDlg);
+/* HWND WINAPI CreateToolWnd(HWND hDlg) (export): a new tool-tip window for
+ * every icon of the dialog (owned by the icon control), then one for the
+ * dialog itself, which is answered. */
+/* A "tooltips_class32" window with TTS_ALWAYSTIP owned by hOwner. */
+HWND CreateToolTipWnd(HWND hOwner);
+/* BOOL WINAPI ReqDrawStopInfoIconExp(HWND hDlg, LONG nCtrlId,
+ * const DRAWITEMSTRUCT *pdis) (export): a shown icon goes back to its place,
+ * is enabled and drawn; a hidden one is moved to 0,0 with no size and
+ * disabled.  FALSE when the control has no row or is not in the dialog. */
+BOOL ReqDrawStopInfoIcon(HWND hDlg, LONG nCtrlId, const DRAWITEMSTRUCT *pdis);
+/* The mask with SRCAND, then the image with SRCINVERT, unscaled from 0,0
+ * into the icon's client area; nothing when a bitmap is missing. */
+BOOL DrawStopInfoIcon(HWND hCtrl, HDC hdc, WORD wImageId, WORD wMaskId);
+/* TRUE when the icon of nCtrlId is not shown in the dialog or has no row. */
+BOOL IsStopIconHidden(HWND hDlg, LONG nCtrlId);
+/* The row's new tool-tip window (the old one destroyed); null when the
+ * control has no row or is not in the dialog. */
+HWND RecreateStopIconToolWnd(HWND hDlg, LONG nCtrlId);
+/* The Configure page's own stop icon (bitmaps 198/199), not in the table. */
+void DrawDevOptStopIcon(HWND hPage, LONG nCtrlId, const DRAWITEMSTRUCT *pdis, const RECT *prc, BOOL bShow);
+/* Puts a stop-icon row's tip on its tool-tip window (a sub-classed tool over
+ * the icon's client area, the common settings). */
+void SetStopIconTool(HWND hDlg, STOPICONINFO *pRow);
+
+/* ---- tool tips ---------------------------------------------------------------- */
+#define TOOLTIP_MAXWIDTH 1024
+#define TOOLTIP_AUTOPOP_MS 30000
+/* A TTF_SUBCLASS tool over the control's client area with ToolChipStr row
+ * nRow (nothing for -1 or without a tool-tip window). */
+BOOL AddToolChipTool(HWND hCtrl, HWND hTip, LONG nRow);
+/* The tool of one cell of the settings icon panel (control 1123): the cell
+ * moved by the panel's place in the page; the ViewTipsStr rows joined with
+ * CR LF, rows 151 and 152 formatted with the current watermark's title. */
+BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRows, LONG nRows);
+/* The combo-box step every page and dialog runs before its own handling:
+ * the extended interface at WM_INITDIALOG, the item tips of a dropped list
+ * (a 100-ms timer) and the restore of the selection when a drop-down is
+ * cancelled.  Never consumes the message (FALSE). */
+BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+void CALLBACK ComboTipTimerProc(HWND hDlg, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+/* The Finishing tab's owner-drawn combo box 1053 (the tab saves the previous
+ * procedure in SHEETWORK.pfnSavedComboProc and the tip in hComboToolTip). */
+LRESULT CALLBACK ComboTipSubclassProc(HWND hCombo, UINT uMsg, WPARAM wParam, LPARAM lParam);
+/* Tab tool tips: at WM_INITDIALOG of every document tab, a tool-tip window
+ * for the sheet's tab control (once per sheet) with a tool per tab whose
+ * caption has a row of the tab hint table. */
+void SetPropTabToolTips(HWND hPage);
+void AddPropTabTools(HWND hTab, HWND hTip);
+
+/* Appends a line to a text of cchText characters: the line alone when the
+ * text is empty, else CR LF and the line; never beyond cchText - 1. */
+void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine);

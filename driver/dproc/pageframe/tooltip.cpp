@@ -1,0 +1,373 @@
+// Tool tips of controls, of the settings icon panel, of the sheet's tabs and
+// of the items of a dropped combo list.
+#include "pdbase.h"
+#include "pageframe/hints.h"
+#include "pageframe/dispstr.h"
+#include "model/uistart.h"
+#include "model/editrules.h"
+#include "model/constrcheck.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <string.h>
+
+namespace {
+
+void CommonTipSettings(HWND hTip)
+{
+    SendMessageW(hTip, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAXWIDTH);
+    SendMessageW(hTip, TTM_SETDELAYTIME, TTDT_INITIAL, 0);
+    SendMessageW(hTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, TOOLTIP_AUTOPOP_MS);
+}
+
+void CopyRow(int table, LONG row, WCHAR *out, UINT cch)
+{
+    out[0] = 0;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    LPCWSTR p = LockMessageRow(pUi, table, (int)row);
+    if (p) {
+        PdCopyText(out, cch, p, MSGTABLE_ROW_CCH - 1);
+        UnlockMessageTable(pUi, table);
+    }
+}
+
+// The drop-down state of the dialog whose combo list is open.
+struct DROPSTATE {
+    HWND hCombo;
+    HWND hDlg;
+    UINT_PTR nTimer;
+    HWND hTrack;
+    LONG nLastHot;
+    LONG nSavedSel;
+    WCHAR szTip[CONSTR_TIP_CCH + 1];
+};
+DROPSTATE g_Drop = {NULL, NULL, 0, NULL, -1, -1, {0}};
+
+BOOL IsComboClass(HWND h)
+{
+    WCHAR cls[32];
+    if (!h || !GetClassNameW(h, cls, 32))
+        return FALSE;
+    return PdTextEqualI(cls, PdTextLen(cls, 32), WSTR("COMBOBOX"), 8);
+}
+
+void DestroyTrack(void)
+{
+    if (g_Drop.hTrack && IsWindow(g_Drop.hTrack))
+        DestroyWindow(g_Drop.hTrack);
+    g_Drop.hTrack = NULL;
+}
+
+// The built-in duplex rows of the duplex combo's item data.
+LONG DuplexValue(LRESULT data)
+{
+    static const LONG ids[] = {1, 2, 3}; // Simplex, Duplex, Booklet
+    for (LONG id : ids)
+        if (data == id)
+            return id;
+    return -1;
+}
+
+BOOL CALLBACK InitComboChild(HWND h, LPARAM)
+{
+    if (IsComboClass(h) && (GetWindowLongW(h, GWL_STYLE) & 3))
+        SendMessageW(h, CB_SETEXTENDEDUI, TRUE, 0);
+    return TRUE;
+}
+
+} // namespace
+
+LONG ItemDataOptionId(LRESULT data)
+{
+    if (data == 0 || data == -1)
+        return -1;
+    if (data > 0 && data < 0x10000)
+        return (LONG)data;
+    LONG id;
+    memcpy(&id, (const BYTE *)data + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+BOOL AddToolChipTool(HWND hCtrl, HWND hTip, LONG nRow)
+{
+    if (!hCtrl || !hTip || nRow == -1)
+        return FALSE;
+    WCHAR text[MSGTABLE_ROW_CCH];
+    CopyRow(MSGTABLE_TOOLTIP, nRow, text, MSGTABLE_ROW_CCH);
+    ConvNewlineMark(text);
+    CommonTipSettings(hTip);
+    TOOLINFOW ti;
+    memset(&ti, 0, sizeof ti);
+    ti.cbSize = TTTOOLINFOW_V3_SIZE;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = hCtrl;
+    GetClientRect(hCtrl, &ti.rect);
+    ti.lpszText = text;
+    return (BOOL)SendMessageW(hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+}
+
+BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRows, LONG nRows)
+{
+    if (!hPage || !hTip || !prcCell || !pRows)
+        return FALSE;
+    RECT panel = {0, 0, 0, 0};
+    GetDlgItemRect(hPage, 1123, &panel);
+    const PAGECTX *pCtx = (const PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER);
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    WCHAR title[33] = {0};
+    if (p)
+        memcpy(title, p->WmkInfo.szWmkTitle, sizeof p->WmkInfo.szWmkTitle);
+    WCHAR text[MSGTABLE_ROW_CCH * 4] = {0};
+    for (LONG i = 0; i < nRows; i++) {
+        WCHAR row[MSGTABLE_ROW_CCH];
+        CopyRow(MSGTABLE_VIEWTIP, pRows[i], row, MSGTABLE_ROW_CCH);
+        WCHAR line[322];
+        if (pRows[i] == 151 || pRows[i] == 152) {
+            // The row is a text with one place for the title: "%s" takes
+            // it and "%%" is a percent sign; nothing else of the row is
+            // read as a format.
+            size_t n = 0;
+            BOOL used = FALSE;
+            for (const WCHAR *s = row; *s && n + 1 < 322; s++) {
+                if (s[0] == '%' && s[1] == 's' && !used) {
+                    for (const WCHAR *t = title; *t && n + 1 < 322; t++)
+                        line[n++] = *t;
+                    used = TRUE;
+                    s++;
+                } else if (s[0] == '%' && s[1] == '%') {
+                    line[n++] = '%';
+                    s++;
+                } else {
+                    line[n++] = *s;
+                }
+            }
+            line[n] = 0;
+        } else {
+            PdCopyText(line, 322, row);
+        }
+        AppendTextLine(text, sizeof text / sizeof text[0], line);
+    }
+    ConvNewlineMark(text);
+    CommonTipSettings(hTip);
+    TOOLINFOW ti;
+    memset(&ti, 0, sizeof ti);
+    ti.cbSize = TTTOOLINFOW_V3_SIZE;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = hPage;
+    ti.uId = (UINT_PTR)(prcCell->left * 65536 + prcCell->top);
+    ti.rect = *prcCell;
+    ti.rect.left += panel.left;
+    ti.rect.right += panel.left;
+    ti.rect.top += panel.top;
+    ti.rect.bottom += panel.top;
+    ti.lpszText = text;
+    return (BOOL)SendMessageW(hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+}
+
+// ---- the combo-box step ------------------------------------------------------------------
+
+void CALLBACK ComboTipTimerProc(HWND hDlg, UINT, UINT_PTR, DWORD)
+{
+    HWND hCombo = g_Drop.hCombo;
+    if (!hCombo || !IsWindow(hCombo)) {
+        DestroyTrack();
+        return;
+    }
+    const LONG hot = (LONG)SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
+    const BOOL changed = hot != g_Drop.nLastHot;
+    g_Drop.nLastHot = hot;
+    const ITEMTIPNODE *node = NULL;
+    if (hot >= 0) {
+        const LONG id = GetDlgCtrlID(hCombo);
+        LRESULT data = SendMessageW(hCombo, CB_GETITEMDATA, (WPARAM)hot, 0);
+        const LONG value = id == 1286 ? DuplexValue(data) : ItemDataOptionId(data);
+        for (node = GetItemTipList(hDlg); node; node = node->pNext)
+            if (node->nCtrlId == id && node->nValue == value)
+                break;
+    }
+    if (!node || !node->pszTip || !node->pszTip[0]) {
+        DestroyTrack();
+        return;
+    }
+    PdCopyText(g_Drop.szTip, CONSTR_TIP_CCH + 1, node->pszTip);
+    ConvNewlineMark(g_Drop.szTip);
+    RECT list;
+    if (!SendMessageW(hCombo, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&list) || list.bottom <= list.top) {
+        GetWindowRect(hCombo, &list);
+        list.top = list.bottom;
+    }
+    LONG y = list.top;
+    const LONG top = (LONG)SendMessageW(hCombo, CB_GETTOPINDEX, 0, 0);
+    for (LONG i = top < 0 ? 0 : top; i < hot; i++)
+        y += (LONG)SendMessageW(hCombo, CB_GETITEMHEIGHT, (WPARAM)i, 0);
+    TOOLINFOW ti;
+    memset(&ti, 0, sizeof ti);
+    ti.cbSize = TTTOOLINFOW_V3_SIZE;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    ti.hwnd = hDlg;
+    ti.uId = 1;
+    ti.lpszText = g_Drop.szTip;
+    if (!g_Drop.hTrack) {
+        g_Drop.hTrack = CreateWindowExW(0, TOOLTIPS_CLASSW, NULL, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, hDlg, NULL, PdModuleHandle(), NULL);
+        if (!g_Drop.hTrack)
+            return;
+        SendMessageW(g_Drop.hTrack, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAXWIDTH);
+        SendMessageW(g_Drop.hTrack, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    } else if (changed) {
+        SendMessageW(g_Drop.hTrack, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+        SendMessageW(g_Drop.hTrack, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+    }
+    SendMessageW(g_Drop.hTrack, TTM_TRACKPOSITION, 0, MAKELPARAM(list.right, y));
+    SendMessageW(g_Drop.hTrack, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+}
+
+BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_INITDIALOG) {
+        EnumChildWindows(hDlg, InitComboChild, 0);
+        return FALSE;
+    }
+    if (uMsg == WM_DESTROY) {
+        if (g_Drop.hDlg == hDlg) {
+            if (g_Drop.nTimer)
+                KillTimer(hDlg, g_Drop.nTimer);
+            DestroyTrack();
+            g_Drop.hCombo = g_Drop.hDlg = NULL;
+            g_Drop.nTimer = 0;
+            g_Drop.nSavedSel = -1;
+        }
+        ReleaseDialogIcons(hDlg);
+        return FALSE;
+    }
+    if (uMsg != WM_COMMAND)
+        return FALSE;
+    HWND hCtrl = (HWND)lParam;
+    const UINT code = HIWORD(wParam);
+    if (code == CBN_DROPDOWN && hCtrl) {
+        g_Drop.hCombo = hCtrl;
+        g_Drop.hDlg = hDlg;
+        g_Drop.nLastHot = -1;
+        g_Drop.nTimer = SetTimer(hDlg, (UINT_PTR)LOWORD(wParam), 100, ComboTipTimerProc);
+    } else if (code == CBN_CLOSEUP) {
+        if (g_Drop.nTimer)
+            KillTimer(hDlg, g_Drop.nTimer);
+        g_Drop.nTimer = 0;
+        g_Drop.hCombo = NULL;
+        DestroyTrack();
+    }
+    if (hCtrl && IsComboClass(hCtrl) && SendMessageW(hCtrl, CB_GETEXTENDEDUI, 0, 0)) {
+        if (code == CBN_DROPDOWN)
+            g_Drop.nSavedSel = (LONG)SendMessageW(hCtrl, CB_GETCURSEL, 0, 0);
+        else if (code == CBN_SELENDOK)
+            g_Drop.nSavedSel = -1;
+        else if (code == CBN_SELENDCANCEL) {
+            if (g_Drop.nSavedSel >= 0)
+                PostMessageW(hCtrl, CB_SETCURSEL, (WPARAM)g_Drop.nSavedSel, 0);
+            g_Drop.nSavedSel = -1;
+        }
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK ComboTipSubclassProc(HWND hCombo, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const PAGECTX *pCtx = (const PAGECTX *)GetWindowLongPtrW(GetParent(hCombo), DWLP_USER);
+    SHEETWORK *w = GetPageWork(pCtx);
+    WNDPROC prev = w ? (WNDPROC)w->pfnSavedComboProc : NULL;
+    if (uMsg == WM_CTLCOLORLISTBOX && w) {
+        static WCHAR s_text[257];
+        TOOLINFOW ti;
+        memset(&ti, 0, sizeof ti);
+        ti.cbSize = TTTOOLINFOW_V3_SIZE;
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        ti.hwnd = hCombo;
+        ti.uId = 1;
+        ti.lpszText = s_text;
+        if (!w->hComboToolTip || !IsWindow(w->hComboToolTip)) {
+            w->hComboToolTip = CreateToolTipWnd(hCombo);
+            if (w->hComboToolTip)
+                SendMessageW(w->hComboToolTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+        }
+        HWND hList = (HWND)lParam;
+        RECT rcCombo, rcList;
+        GetWindowRect(hCombo, &rcCombo);
+        BOOL shown = FALSE;
+        if (w->hComboToolTip && hList && GetWindowRect(hList, &rcList) &&
+            (rcList.top >= rcCombo.bottom || rcList.bottom <= rcCombo.top)) {
+            const LONG sel = (LONG)SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
+            const LONG top = (LONG)SendMessageW(hCombo, CB_GETTOPINDEX, 0, 0);
+            const LONG h = (LONG)SendMessageW(hCombo, CB_GETITEMHEIGHT, 0, 0);
+            LONG y = rcList.top + (sel - top) * h;
+            if (sel >= 0 && y >= 0 && y >= rcList.top && y <= rcList.bottom - h) {
+                SendMessageW(w->hComboToolTip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+                WCHAR item[1024] = {0};
+                LRESULT len = SendMessageW(hCombo, CB_GETLBTEXTLEN, (WPARAM)sel, 0);
+                if (len >= 0 && len < 1024)
+                    SendMessageW(hCombo, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)item);
+                PdCopyText(s_text, 257, item);
+                SendMessageW(w->hComboToolTip, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+                SendMessageW(w->hComboToolTip, TTM_TRACKPOSITION, 0, MAKELPARAM(rcCombo.right, y));
+                SendMessageW(w->hComboToolTip, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+                shown = TRUE;
+            }
+        }
+        if (!shown && w->hComboToolTip)
+            SendMessageW(w->hComboToolTip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+    }
+    return prev ? CallWindowProcW(prev, hCombo, uMsg, wParam, lParam) : DefWindowProcW(hCombo, uMsg, wParam, lParam);
+}
+
+// ---- the sheet's tabs ------------------------------------------------------------------------
+
+void AddPropTabTools(HWND hTab, HWND hTip)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!hTab || !hTip || !pUi || !pUi->pTabHints)
+        return;
+    const LONG n = (LONG)SendMessageW(hTab, TCM_GETITEMCOUNT, 0, 0);
+    for (LONG i = 0; i < n; i++) {
+        RECT rc;
+        if (!SendMessageW(hTab, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&rc))
+            continue;
+        WCHAR caption[257] = {0};
+        TCITEMW item;
+        memset(&item, 0, sizeof item);
+        item.mask = TCIF_TEXT;
+        item.pszText = caption;
+        item.cchTextMax = 256;
+        if (!SendMessageW(hTab, TCM_GETITEMW, (WPARAM)i, (LPARAM)&item))
+            continue;
+        for (const TABHINTROW *r = pUi->pTabHints; r->szSection[0]; r++) {
+            if (!r->szCaption[0] || PdTextLen(r->szCaption, TABHINT_CAPTION_CCH) != PdTextLen(caption, 257) ||
+                memcmp(r->szCaption, caption, PdTextLen(caption, 257) * sizeof(WCHAR)) != 0)
+                continue;
+            WCHAR hint[TABHINT_TEXT_CCH];
+            PdCopyText(hint, TABHINT_TEXT_CCH, r->szHint, TABHINT_TEXT_CCH);
+            TOOLINFOW ti;
+            memset(&ti, 0, sizeof ti);
+            ti.cbSize = TTTOOLINFOW_V3_SIZE;
+            ti.hwnd = hTab;
+            ti.uId = (UINT_PTR)i;
+            ti.rect = rc;
+            ti.lpszText = hint;
+            SendMessageW(hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+            break;
+        }
+    }
+}
+
+void SetPropTabToolTips(HWND hPage)
+{
+    HWND hSheet = GetParent(hPage);
+    HWND hTab = hSheet ? (HWND)SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0) : NULL;
+    if (!hTab || SendMessageW(hTab, TCM_GETTOOLTIPS, 0, 0))
+        return;
+    HWND hTip = CreateToolTipWnd(hSheet);
+    if (!hTip)
+        return;
+    CommonTipSettings(hTip);
+    SendMessageW(hTab, TCM_SETTOOLTIPS, (WPARAM)hTip, 0);
+    AddPropTabTools(hTab, hTip);
+}

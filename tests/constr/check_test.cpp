@@ -1,0 +1,225 @@
+// The constraint check as a page meets it: a page of the template module
+// whose procedure writes the user's choice into its sheet and asks the
+// check; the tests act as a person (pick, click, hover, wait) and answer
+// the boxes the check shows.
+#include "dlgfixture.h"
+
+namespace {
+
+class ConstraintCheck : public ConstrDialogTest {
+protected:
+    // A sheet with the duplex unit installed (so the print style is free).
+    std::unique_ptr<TestSheet> NewSheet()
+    {
+        std::unique_ptr<TestSheet> s(new TestSheet(model_));
+        SetDevOptionChoice(s->Dev(), model_.pDevOptionTable, "OpDuplex", "EnaOpDuplex");
+        return s;
+    }
+    void SetMedia(TestSheet &s, const char *media)
+    {
+        CTRLBINDING b;
+        ASSERT_TRUE(FindOemBinding(&model_, s.Oem(), u"MediaType", FALSE, &b));
+        LONG id = IdOf("MediaType", media);
+        ASSERT_NE(id, -1);
+        CTRLITEM field = {};
+        field.nValueType = b.nValueType;
+        WriteBoundValue(&field, (BYTE *)s.Oem() + b.dwOffset, id);
+    }
+    void PickDuplex(HWND hDlg, const char *style)
+    {
+        int i = ComboIndexOfId(hDlg, IDC_DUPLEX, IdOf("DoubleSides", style));
+        ASSERT_GE(i, 0);
+        // The pick answers FALSE when the page undid the choice.
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_DUPLEX), i);
+        PdTestPump();
+    }
+    std::u16string HintText(HWND hDlg)
+    {
+        WCHAR buf[2048] = {};
+        GetDlgItemTextW(hDlg, IDC_HINTTEXT, buf, 2048);
+        return buf;
+    }
+};
+
+TEST_F(ConstraintCheck, BookletWithNupAsksTheQuestionAndNoLeavesEverythingAsItWas)
+{
+    auto sheet = NewSheet();
+    sheet->Oem()->bNup = 1;
+    sheet->Oem()->nNup = 2;
+    sheet->Oem()->nDuplex = 1;
+    HWND h = OpenLayout(*sheet);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u) << "opening the page asks nothing";
+    std::vector<BYTE> before((BYTE *)sheet->image.get(), (BYTE *)sheet->image.get() + sizeof(DRVDEVMODE));
+    const int duplexSel = ComboSel(h, IDC_DUPLEX), nupSel = ComboSel(h, IDC_NUP);
+
+    PdQueueMessageBoxAnswer(IDNO);
+    PickDuplex(h, "Booklet");
+
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
+    // The header line, then the rule's row, once.
+    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 121)));
+    EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(LastResult(h), CONSTR_RESULT_REFUSED);
+    std::vector<BYTE> after((BYTE *)sheet->image.get(), (BYTE *)sheet->image.get() + sizeof(DRVDEVMODE));
+    EXPECT_TRUE(before == after) << "the record is restored byte for byte";
+    EXPECT_EQ(ComboSel(h, IDC_DUPLEX), duplexSel);
+    EXPECT_EQ(ComboSel(h, IDC_NUP), nupSel);
+    EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_CHECKED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)));
+
+    // Another check does not take the refused change up.
+    PdQueueMessageBoxAnswer(IDNO);
+    PickDuplex(h, "Duplex");
+    EXPECT_EQ(sheet->Oem()->nDuplex, 2);
+    EXPECT_EQ(sheet->Oem()->bNup, 1);
+}
+
+TEST_F(ConstraintCheck, YesAppliesTheDependentChangeAndDisablesItsControl)
+{
+    auto sheet = NewSheet();
+    sheet->Oem()->bNup = 1;
+    sheet->Oem()->nNup = 2;
+    HWND h = OpenLayout(*sheet);
+    PdQueueMessageBoxAnswer(IDYES);
+    PickDuplex(h, "Booklet");
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(LastResult(h), CONSTR_RESULT_KEEP);
+    EXPECT_EQ(sheet->Oem()->nDuplex, 3);
+    EXPECT_EQ(sheet->Oem()->bNup, 0);
+    EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_UNCHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)));
+    // The Layout page's booklet line first, then the rules' hints.
+    EXPECT_EQ(HintText(h), MsgRow(MSGTABLE_HINT, 75) + u"\r\n" + MsgRow(MSGTABLE_HINT, 75));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, IDC_HINTTEXT)));
+    RECT rc;
+    GetWindowRect(GetDlgItem(h, IDC_HINTTEXT), &rc);
+    EXPECT_GT(rc.right - rc.left, 0);
+
+    // Back to one side: N-up may be chosen again, the hint area goes.
+    PickDuplex(h, "Simplex");
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)));
+    GetWindowRect(GetDlgItem(h, IDC_HINTTEXT), &rc);
+    EXPECT_EQ(rc.right - rc.left, 0) << "an empty hint hides the hint area";
+}
+
+TEST_F(ConstraintCheck, WhenNoQuestionIsAskedTheChangesAreSilent)
+{
+    struct Case {
+        const char *name;
+        bool atOpen;
+        short displayMsg;
+    } cases[] = {
+        {"the page opens with a holding rule", true, 1},
+        {"the device says not to show change messages", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdMessageBoxReset();
+        auto sheet = NewSheet();
+        sheet->Oem()->bNup = 1;
+        sheet->Oem()->nDuplex = c.atOpen ? 3 : 1;
+        sheet->Dev()->nDisplayConstMsg = c.displayMsg;
+        HWND h = OpenLayout(*sheet);
+        EXPECT_EQ(LastResult(h), CONSTR_RESULT_KEEP);
+        if (!c.atOpen)
+            PickDuplex(h, "Booklet");
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_EQ(sheet->Oem()->nDuplex, 3);
+        EXPECT_EQ(sheet->Oem()->bNup, 0);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_UNCHECKED);
+        DestroyWindow(h);
+    }
+}
+
+TEST_F(ConstraintCheck, MessageRowsAreTakenOnceAndTheTextStopsAtItsLimit)
+{
+    // Three rules with one row, then rows long enough to pass the limit.
+    std::string rules = "rule depend subject=Nup target=NupOFF if DoubleSides == Booklet do change(121)\n"
+                        "rule depend subject=Collate target=CollateON if DoubleSides == Booklet do change(121)\n"
+                        "rule depend subject=Staple target=StapleON if DoubleSides == Booklet do change(121)\n";
+    UseRuleText(rules);
+    auto sheet = NewSheet();
+    sheet->Oem()->bNup = 1;
+    sheet->Oem()->bCollate = 0;
+    HWND h = OpenLayout(*sheet);
+    PdQueueMessageBoxAnswer(IDNO);
+    PickDuplex(h, "Booklet");
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 121)));
+
+    // Rows of 289 characters: header, then as many rows as fit in 1,023.
+    WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_CHANGE]);
+    for (int r = 200; r < 206; r++) {
+        for (int i = 0; i < 289; i++)
+            rows[r * MSGTABLE_ROW_CCH + i] = (WCHAR)(u'a' + (r - 200));
+        rows[r * MSGTABLE_ROW_CCH + 289] = 0;
+    }
+    GlobalUnlock(ui_->hMsgTable[MSGTABLE_CHANGE]);
+    DestroyWindow(h);
+    rules.clear();
+    for (int r = 200; r < 206; r++)
+        rules += "rule depend subject=Nup target=NupOFF if DoubleSides == Booklet do change(" + std::to_string(r) + ")\n";
+    UseRuleText(rules);
+    auto sheet2 = NewSheet();
+    sheet2->Oem()->bNup = 1;
+    h = OpenLayout(*sheet2);
+    PdMessageBoxReset();
+    PdQueueMessageBoxAnswer(IDNO);
+    PickDuplex(h, "Booklet");
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    std::u16string text = BoxText(0);
+    EXPECT_EQ(text.size(), 1023u);
+    EXPECT_EQ(text.find(u"fff"), std::u16string::npos) << "rows beyond the limit are left out";
+}
+
+TEST_F(ConstraintCheck, AForbiddenChoiceIsRefusedWithTheConflictMessage)
+{
+    auto sheet = NewSheet();
+    SetMedia(*sheet, "OHP");
+    sheet->Oem()->nDuplex = 1;
+    HWND h = OpenLayout(*sheet);
+    const LONG row = Row("DoubleSides");
+    EXPECT_TRUE(IsSheetOptionMarked(&sheet->ctx, row, Pos("DoubleSides", "Duplex")));
+    EXPECT_FALSE(IsSheetOptionMarked(&sheet->ctx, row, Pos("DoubleSides", "Booklet")));
+
+    PickDuplex(h, "Duplex");
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CONFLICT, 0));
+    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CONFLICT, 1) + MsgRow(MSGTABLE_CONFLICT, 30)));
+    EXPECT_EQ(BoxType(0), (UINT)MB_ICONWARNING);
+    EXPECT_EQ(LastResult(h), CONSTR_RESULT_CONFLICT);
+    EXPECT_EQ(sheet->Oem()->nDuplex, 1);
+    EXPECT_EQ(ComboSel(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 1));
+}
+
+TEST_F(ConstraintCheck, TwoSheetsOpenAtOnceKeepTheirOwnMarksAndIcons)
+{
+    auto a = NewSheet(), b = NewSheet();
+    SetMedia(*a, "OHP");
+    a->Oem()->nDuplex = 1;
+    b->Oem()->nDuplex = 1;
+    HWND ha = OpenLayout(*a);
+    HWND hb = OpenLayout(*b);
+    // Side by side, so each gets its own clicks.
+    SetWindowPos(hb, NULL, 520, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const LONG row = Row("DoubleSides"), duplex = Pos("DoubleSides", "Duplex");
+    EXPECT_TRUE(IsSheetOptionMarked(&a->ctx, row, duplex));
+    EXPECT_FALSE(IsSheetOptionMarked(&b->ctx, row, duplex));
+    EXPECT_FALSE(IsStopIconHidden(ha, IDC_STOPICON_1113));
+    EXPECT_TRUE(IsStopIconHidden(hb, IDC_STOPICON_1113));
+
+    // A check of the first sheet marks nothing on the second.
+    PickDuplex(ha, "Duplex");
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    PickDuplex(hb, "Duplex");
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u) << "the second sheet may choose 2-sided";
+    EXPECT_EQ(LastResult(hb), CONSTR_RESULT_KEEP);
+    EXPECT_EQ(b->Oem()->nDuplex, 2);
+    EXPECT_TRUE(IsStopIconHidden(hb, IDC_STOPICON_1113));
+    EXPECT_FALSE(IsStopIconHidden(ha, IDC_STOPICON_1113));
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// Hints, stop icons and tool tips on a page of the template module, driven
+// as a person does: hover, wait, drop a list, move in it, cancel it.
+#include "dlgfixture.h"
+#include "pageframe/dispstr.h"
+
+namespace {
+
+class PageHints : public ConstrDialogTest {
+protected:
+    std::unique_ptr<TestSheet> NewSheet(bool transparency)
+    {
+        std::unique_ptr<TestSheet> s(new TestSheet(model_));
+        SetDevOptionChoice(s->Dev(), model_.pDevOptionTable, "OpDuplex", "EnaOpDuplex");
+        s->Oem()->nDuplex = 1;
+        if (transparency) {
+            CTRLBINDING b;
+            EXPECT_TRUE(FindOemBinding(&model_, s->Oem(), u"MediaType", FALSE, &b));
+            CTRLITEM field = {};
+            field.nValueType = b.nValueType;
+            WriteBoundValue(&field, (BYTE *)s->Oem() + b.dwOffset, IdOf("MediaType", "OHP"));
+        }
+        return s;
+    }
+    static std::u16string ShownTip(HWND hTip)
+    {
+        WCHAR text[4200] = {};
+        TOOLINFOW ti = {};
+        ti.cbSize = sizeof ti;
+        ti.lpszText = text;
+        if (!IsWindowVisible(hTip) || !SendMessageW(hTip, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
+            return u"<not shown>";
+        return text;
+    }
+    static HWND VisibleTip(DWORD pid = 0)
+    {
+        struct Find {
+            HWND found;
+        } f = {NULL};
+        EnumWindows(
+            [](HWND h, LPARAM lp) -> BOOL {
+                WCHAR cls[64] = {};
+                GetClassNameW(h, cls, 64);
+                if (std::u16string(cls) == u"tooltips_class32" && IsWindowVisible(h)) {
+                    ((Find *)lp)->found = h;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            (LPARAM)&f);
+        return f.found;
+    }
+    std::u16string HintText(HWND hDlg)
+    {
+        WCHAR buf[4096] = {};
+        GetDlgItemTextW(hDlg, IDC_HINTTEXT, buf, 4096);
+        return buf;
+    }
+    void SetHintRow(int r, const std::u16string &text)
+    {
+        WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_HINT]);
+        memset(rows + r * MSGTABLE_ROW_CCH, 0, MSGTABLE_ROW_CCH * sizeof(WCHAR));
+        memcpy(rows + r * MSGTABLE_ROW_CCH, text.data(), text.size() * sizeof(WCHAR));
+        GlobalUnlock(ui_->hMsgTable[MSGTABLE_HINT]);
+    }
+};
+
+TEST_F(PageHints, AStopIconShowsAtItsPlaceWithItsTipAfterTheDelay)
+{
+    auto sheet = NewSheet(true);
+    HWND h = OpenLayout(*sheet);
+    HWND icon = GetDlgItem(h, IDC_STOPICON_1113);
+    STOPICONINFO *row = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_STOPICON_1113);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->wImageId, 198);
+    EXPECT_FALSE(IsStopIconHidden(h, IDC_STOPICON_1113));
+    RECT rc;
+    GetDlgItemRect(h, IDC_STOPICON_1113, &rc);
+    EXPECT_EQ(rc.left, row->rcPlace.left);
+    EXPECT_EQ(rc.right - rc.left, row->rcPlace.right - row->rcPlace.left);
+    EXPECT_GT(rc.right - rc.left, 0);
+    EXPECT_TRUE(IsWindowEnabled(icon));
+
+    // The tip: the header line and the rule's row, shown at once on rest.
+    ASSERT_NE(row->hTip, nullptr);
+    EXPECT_EQ(ShownTip(row->hTip), u"<not shown>");
+    PdTestMouseMove(icon, 4, 4);
+    PdTestAdvanceClock(20);
+    PdTestPump();
+    const std::u16string tip = Converted(MsgRow(MSGTABLE_TOOLTIP, 1)) + MsgRow(MSGTABLE_TOOLTIP, 31);
+    EXPECT_EQ(std::u16string(row->szTip), tip);
+    // The tool's text as the tip reports it (80 characters at most).
+    EXPECT_EQ(ShownTip(row->hTip), tip.substr(0, 79));
+    // It goes after thirty seconds.
+    PdTestAdvanceClock(30100);
+    PdTestPump();
+    EXPECT_FALSE(IsWindowVisible(row->hTip));
+
+    const std::string png = std::string(HINTS_PICTURE_DIR) + "/layout-stopicon.png";
+    EXPECT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+}
+
+TEST_F(PageHints, AHiddenIconHasNoSizeAndIsDisabled)
+{
+    auto sheet = NewSheet(false);
+    HWND h = OpenLayout(*sheet);
+    HWND icon = GetDlgItem(h, IDC_STOPICON_1113);
+    EXPECT_TRUE(IsStopIconHidden(h, IDC_STOPICON_1113));
+    RECT rc;
+    GetWindowRect(icon, &rc);
+    EXPECT_EQ(rc.right - rc.left, 0);
+    EXPECT_EQ(rc.bottom - rc.top, 0);
+    EXPECT_FALSE(IsWindowEnabled(icon));
+    // A control without a row counts as hidden.
+    EXPECT_TRUE(IsStopIconHidden(h, IDC_DUPLEX));
+    EXPECT_FALSE(ReqDrawStopInfoIconExp(h, IDC_DUPLEX, nullptr));
+}
+
+TEST_F(PageHints, ADroppedListTipsItsForbiddenItemAndEscapeRestoresTheChoice)
+{
+    auto sheet = NewSheet(true);
+    HWND h = OpenLayout(*sheet);
+    HWND combo = GetDlgItem(h, IDC_DUPLEX);
+    EXPECT_TRUE(SendMessageW(combo, CB_GETEXTENDEDUI, 0, 0)) << "drop-down lists take the extended interface";
+    const int before = ComboSel(h, IDC_DUPLEX);
+    ASSERT_EQ(before, ComboIndexOfId(h, IDC_DUPLEX, 1));
+
+    // Open the list and move onto the forbidden 2-sided item.
+    RECT rc;
+    GetClientRect(combo, &rc);
+    PdTestClick(combo, rc.right - 5, rc.bottom / 2);
+    ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    PdTestKey(VK_DOWN, 0);
+    ASSERT_EQ(ComboSel(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 2));
+    EXPECT_EQ(VisibleTip(), nullptr) << "nothing before the timer";
+    PdTestAdvanceClock(100);
+    PdTestPump();
+    HWND tip = VisibleTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(ShownTip(tip), MsgRow(MSGTABLE_TOOLTIP, 31));
+    // Its place: at the list's right edge, at the top of the item.
+    RECT list, tipRect;
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&list);
+    GetWindowRect(tip, &tipRect);
+    const int itemH = (int)SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0);
+    EXPECT_EQ(tipRect.left, list.right);
+    EXPECT_EQ(tipRect.top, list.top + itemH);
+
+    // Back on 1-sided, which is free: no tip.
+    PdTestKey(VK_UP, 0);
+    PdTestAdvanceClock(100);
+    PdTestPump();
+    EXPECT_EQ(VisibleTip(), nullptr);
+
+    // Down again and cancel: the choice from before the drop-down is back.
+    PdTestKey(VK_DOWN, 0);
+    PdTestKey(VK_DOWN, 0);
+    ASSERT_EQ(ComboSel(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 3));
+    PdTestKey(VK_ESCAPE, 0);
+    PdTestPump();
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(ComboSel(h, IDC_DUPLEX), before);
+    EXPECT_EQ(sheet->Oem()->nDuplex, 1);
+    EXPECT_EQ(VisibleTip(), nullptr) << "closing the list ends its tip";
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+}
+
+TEST_F(PageHints, HintTextsFollowThePageRulesAndTheConstraintRows)
+{
+    auto sheet = NewSheet(false);
+    HWND h = OpenLayout(*sheet);
+    // Dialogs without a row of the hint table show only their own rule's
+    // line, or hide the hint area.
+    struct Case {
+        LONG id;
+        int row; // 0: hidden
+    } cases[] = {
+        {2286, 202}, // the profile name is empty (handled as 126, which has no row)
+        {2287, 261}, // no profiles
+        {2516, 200}, // no available forms
+        {2517, 202},
+        {2225, 290}, // fewer than ten custom papers
+        {101, 0},    // one-sided layout, no constraint hint
+    };
+    for (int r : {200, 202, 261, 290})
+        SetHintRow(r, u"Hint row " + std::u16string(1, (char16_t)(u'0' + r % 10)) + u"\\nsecond line");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(DispHintControl(h, &sheet->ctx, c.id), c.row ? TRUE : FALSE);
+        RECT rc;
+        GetWindowRect(GetDlgItem(h, IDC_HINTTEXT), &rc);
+        if (c.row) {
+            std::u16string expected = MsgRow(MSGTABLE_HINT, c.row);
+            expected.replace(expected.find(u"\\n"), 2, u"\r\n");
+            EXPECT_EQ(HintText(h), expected) << "a hint line takes CR LF for backslash-n";
+            EXPECT_GT(rc.right - rc.left, 0);
+        } else {
+            EXPECT_EQ(rc.right - rc.left, 0);
+        }
+    }
+
+    // A full row list: 100 rows at most, each once, the text cut at 2,047.
+    ClearPageHints(ui_);
+    for (int r = 1; r <= 120; r++) {
+        SetHintRow(r, std::u16string(30, (char16_t)(u'A' + r % 26)));
+        AddPageHint(ui_, 101, r);
+    }
+    EXPECT_FALSE(AddPageHint(ui_, 101, 5)) << "a row already listed";
+    PAGEHINTROW *row = FindPageHintRow(ui_, 101);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->nRows, 100);
+    EXPECT_TRUE(DispHintControl(h, &sheet->ctx, 101));
+    std::u16string text = HintText(h);
+    EXPECT_EQ(text.size(), 2047u);
+    EXPECT_EQ(text.substr(0, 32), std::u16string(30, u'B') + u"\r\n");
+}
+
+TEST_F(PageHints, LinesAreAppendedWithinTheirRoom)
+{
+    struct Case {
+        std::u16string text;
+        UINT room;
+        std::u16string line, expected;
+    } cases[] = {
+        {u"", 10, u"abc", u"abc"},
+        {u"abc", 10, u"def", u"abc\r\ndef"},
+        {u"abc", 7, u"def", u"abc\r\nd"},
+        {u"abcdefghi", 10, u"x", u"abcdefghi"},
+        {u"abcdefghij", 10, u"x", u"abcdefghi"}, // the text is ended at its room first
+    };
+    for (const Case &c : cases) {
+        std::vector<WCHAR> buf(c.text.begin(), c.text.end());
+        buf.resize(std::max<size_t>(c.room, buf.size() + 1), 0);
+        AppendTextLine(buf.data(), c.room, c.line.c_str());
+        EXPECT_TRUE(std::u16string(buf.data()) == c.expected);
+    }
+}
+
+TEST_F(PageHints, ReleasingTheTablesDestroysTheIconsTipWindows)
+{
+    auto sheet = NewSheet(true);
+    HWND h = OpenLayout(*sheet);
+    STOPICONINFO *row = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_STOPICON_1113);
+    ASSERT_NE(row, nullptr);
+    HWND tip = row->hTip;
+    ASSERT_TRUE(IsWindow(tip));
+    FreeStopIconTables();
+    EXPECT_FALSE(IsWindow(tip));
+    EXPECT_EQ(GetStopIconTable(h, FALSE), nullptr);
+}
+
+} // namespace
