@@ -114,6 +114,13 @@ void WarnRecorder(HWND, WPARAM, PAGECTX *)
     g_steps.push_back("warn");
 }
 
+std::vector<INT> g_logos;
+INT WINAPI LogoRecorder(HDC, HWND, RECT *, INT nIndex)
+{
+    g_logos.push_back(nIndex);
+    return 1;
+}
+
 int g_untitled = 0;
 void UntitledRecorder(HWND, OEMDEV *)
 {
@@ -130,7 +137,9 @@ protected:
         g_steps.clear();
         g_hookHandles = 0;
         g_untitled = 0;
+        g_logos.clear();
         ui_->DDProc.DDProc_DlgProc = HookRecorder;
+        ui_->DDProc.DrawLogoImage = LogoRecorder;
         g_PageFlowSteps = PAGEFLOWSTEPS();
         g_PageFlowSteps.pfnEasySetControlProc = EasySetRecorder;
         g_PageFlowSteps.pfnHandlePreviewPaneMsg = PreviewRecorder;
@@ -143,6 +152,7 @@ protected:
     void TearDown() override
     {
         ui_->DDProc.DDProc_DlgProc = nullptr;
+        ui_->DDProc.DrawLogoImage = nullptr;
         g_PageFlowSteps = PAGEFLOWSTEPS();
         for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
             PdTestSetKeyState(vk, 0);
@@ -240,6 +250,9 @@ TEST_F(PageSkeletonTest, PageShowsTheDescriptionsTextsAndTheRecord)
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_CHAPTERMODE)));
         EXPECT_FALSE(Enabled(h, IDC_CHAPTERMODE));
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PAGEFRAME_PICTURE_DIR "/layout_page.png"));
+        // The page's logo is drawn by the device module when it paints.
+        ASSERT_FALSE(g_logos.empty());
+        EXPECT_EQ(g_logos.back(), 2);
         PdTestSheetPressButton(hSheet, IDCANCEL);
     });
     pfs->caps.bChapter = chapter;
@@ -262,6 +275,12 @@ TEST_F(PageSkeletonTest, ChangeThenApplyWritesTheRecordAndCancelLeavesItByteForB
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
         EXPECT_EQ(g_untitled, 1);
         EXPECT_EQ(Bytes(&g_caller, sizeof g_caller), start) << "nothing saved before Apply";
+        // The same print style picked again changes nothing.
+        int same = ComboSel(h, IDC_DUPLEX);
+        ASSERT_GE(same, 0);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), same);
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+        EXPECT_EQ(g_untitled, 1);
         PdTestSheetPressButton(hSheet, PD_IDC_PSAPPLY);
         EXPECT_EQ(g_caller.bRotate180, 1);
         EXPECT_EQ(Bytes(&g_caller, sizeof g_caller), Bytes(sheet->Oem(), sizeof(OEMDEV)));
@@ -307,6 +326,37 @@ TEST_F(PageSkeletonTest, RefusedChangeIsUndoneAndTheRulesShowTheirHints)
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PAGEFRAME_PICTURE_DIR "/layout_page_booklet.png"));
         PdTestSheetPressButton(hSheet, IDCANCEL);
     });
+}
+
+TEST_F(PageSkeletonTest, PageWithoutAValidChoiceCannotBeLeft)
+{
+    // A print style no row of the list has: the list shows no choice.
+    auto sheet = NewSheet();
+    sheet->Oem()->nDuplex = 9;
+    RunSheet(*sheet, [&](HWND hSheet, HWND h) {
+        EXPECT_EQ(ComboSel(h, IDC_DUPLEX), -1);
+        PdTestSheetClickTab(hSheet, 1);
+        EXPECT_EQ(PropSheet_GetCurrentPageHwnd(hSheet), h) << "the sheet stays on the page";
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_DUPLEX));
+        // Once a style is chosen the page may be left, and the choice is
+        // in the record.
+        PdQueueMessageBoxAnswer(IDYES);
+        PickDuplex(h, "Simplex");
+        PdTestSheetClickTab(hSheet, 1);
+        EXPECT_NE(PropSheet_GetCurrentPageHwnd(hSheet), h);
+        EXPECT_EQ(sheet->Oem()->nDuplex, 1);
+        PdTestSheetPressButton(hSheet, IDCANCEL);
+    });
+    // On a sheet the user may not change, the disabled list holds nobody
+    // on the page, and its value stays.
+    auto locked = NewSheet(FALSE);
+    locked->Oem()->nDuplex = 9;
+    RunSheet(*locked, [&](HWND hSheet, HWND h) {
+        PdTestSheetClickTab(hSheet, 1);
+        EXPECT_NE(PropSheet_GetCurrentPageHwnd(hSheet), h);
+        PdTestSheetPressButton(hSheet, IDCANCEL);
+    });
+    EXPECT_EQ(locked->Oem()->nDuplex, 9);
 }
 
 TEST_F(PageSkeletonTest, ReadOnlySheetKeepsEveryListedControlDisabled)
