@@ -223,3 +223,66 @@ TEST_F(ConstraintCheck, TwoSheetsOpenAtOnceKeepTheirOwnMarksAndIcons)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConstraintCheck, AStapleThatDoesNotFitTheBindingEdgeIsRefused)
+{
+    // The staple table says: two staples at the left cannot go with the
+    // right binding edge (code 16), and names conflict row 7 for it.
+    OPTROW288 *rows = model_.pFeatureSet->pStaple;
+    OPTROW288 *left = nullptr;
+    for (OPTROW288 *r = rows; r && r->szKeyword[0]; r++)
+        if (strcmp(r->szKeyword, "TwoStaplesLeft") == 0)
+            left = r;
+    ASSERT_NE(left, nullptr);
+    const LONG savedRow = left->nPosition[5];
+    left->nPosition[5] = 7;
+    WCHAR *cst = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_CONFLICT]);
+    memcpy(cst + 7 * MSGTABLE_ROW_CCH, u"Staples on the binding side only.", 34 * 2);
+    GlobalUnlock(ui_->hMsgTable[MSGTABLE_CONFLICT]);
+
+    auto sheet = NewSheet();
+    sheet->Oem()->nBinding = 16;
+    sheet->Oem()->bStaple = 1;
+    sheet->Oem()->nStapleMode = 0;
+    HWND h = OpenPage(*sheet, IDD_FINISHPAGE_110);
+    const int before = ComboSel(h, IDC_STAPLE_1047);
+    PdTestPickComboIndex(GetDlgItem(h, IDC_STAPLE_1047), ComboIndexOfId(h, IDC_STAPLE_1047, left->nId));
+    PdTestPump();
+    left->nPosition[5] = savedRow;
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CONFLICT, 0));
+    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CONFLICT, 1)) + u"Staples on the binding side only.");
+    EXPECT_EQ(LastResult(h), CONSTR_RESULT_CONFLICT);
+    EXPECT_EQ(sheet->Oem()->nStapleMode, 0);
+    EXPECT_EQ(ComboSel(h, IDC_STAPLE_1047), before);
+}
+
+TEST_F(ConstraintCheck, DisablingARadioOptionDisablesThatButtonWhenAnyRuleHolds)
+{
+    // Two rules disable the Landscape button; the trailing condition on the
+    // subject itself is not part of the state test.
+    UseRuleText("rule depend subject=Orientation=Landscape target=Landscape if Copies >= 5 && "
+                "Orientation == Landscape do disable\n"
+                "rule depend subject=Orientation=Landscape target=Landscape if Copies < 2 && "
+                "Orientation == Landscape do disable\n");
+    struct Case {
+        short copies;
+        bool landscapeEnabled;
+    } cases[] = {{5, false}, {3, true}, {1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.copies);
+        auto sheet = NewSheet();
+        sheet->Oem()->nOrientation = 1;
+        sheet->Oem()->nCopies = c.copies;
+        HWND h = OpenPage(*sheet, IDD_BASICSPAGE);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, 1023)) != 0, c.landscapeEnabled);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, 1063)) != 0, c.landscapeEnabled) << "its companion";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 1020))) << "the Portrait button";
+        EXPECT_EQ(sheet->Oem()->nOrientation, 1) << "the full rule does not hold: nothing changes";
+        DestroyWindow(h);
+    }
+}
+
+} // namespace

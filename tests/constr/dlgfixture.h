@@ -17,6 +17,7 @@
 #include "pdplat/testapi_kernel.h"
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,9 +119,11 @@ protected:
     void UseRuleText(const std::string &text) { UseRules(CompileRules(text).bytes); }
 
     // The Layout page of a sheet, modeless, shown.
-    HWND OpenLayout(TestSheet &sheet)
+    HWND OpenLayout(TestSheet &sheet) { return OpenPage(sheet, IDD_LAYOUTPAGE); }
+    HWND OpenPage(TestSheet &sheet, LONG tpl)
     {
-        HWND h = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_LAYOUTPAGE), NULL, PageProc, (LPARAM)&sheet.ctx);
+        NextTemplate() = tpl;
+        HWND h = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(tpl), NULL, PageProc, (LPARAM)&sheet.ctx);
         EXPECT_NE(h, nullptr);
         if (h) {
             ShowWindow(h, SW_SHOW);
@@ -192,6 +195,11 @@ protected:
     }
 
     static INT_PTR CALLBACK PageProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp);
+    static LONG &NextTemplate()
+    {
+        static LONG id = IDD_LAYOUTPAGE;
+        return id;
+    }
 
     HMODULE dlgRes_ = nullptr;
     PDUIMODEL *savedUi_ = nullptr;
@@ -200,43 +208,78 @@ protected:
     std::vector<HWND> dialogs_;
 };
 
-// The test page: the Layout template with the N-up switch, the N-up list
-// and the print style bound to the sheet.
+// The test page: a template of the module whose combo boxes and check
+// boxes are bound to the sheet through its control table, as the driver's
+// pages bind theirs.  A choice is written into the setting, checked, and
+// undone when the check refuses it.
+inline bool RowOnTemplate(const CTRLITEM &row, LONG tpl)
+{
+    for (int k = 0; k < 10 && row.nDlgId[k]; k++)
+        if (row.nDlgId[k] == tpl)
+            return true;
+    return false;
+}
+
+inline CTRLITEM *BoundRow(CTRLTABLE *t, LONG tpl, int id)
+{
+    for (LONG i = 0; t && i < t->nRows; i++)
+        if (t->pRows[i].nCtrlId == id && RowOnTemplate(t->pRows[i], tpl) && t->pRows[i].pValue &&
+            (t->pRows[i].nKind == CTRL_COMBO || t->pRows[i].nKind == CTRL_CHECK))
+            return &t->pRows[i];
+    return nullptr;
+}
+
+inline void ShowRow(HWND hDlg, const CTRLITEM &row, LONG value)
+{
+    if (row.nKind == CTRL_CHECK) {
+        CheckDlgButton(hDlg, row.nCtrlId, value ? BST_CHECKED : BST_UNCHECKED);
+        return;
+    }
+    for (int i = 0, n = (int)SendDlgItemMessageW(hDlg, row.nCtrlId, CB_GETCOUNT, 0, 0); i < n; i++)
+        if (ItemDataOptionId(SendDlgItemMessageW(hDlg, row.nCtrlId, CB_GETITEMDATA, i, 0)) == value)
+            SendDlgItemMessageW(hDlg, row.nCtrlId, CB_SETCURSEL, i, 0);
+}
+
 inline INT_PTR CALLBACK ConstrDialogTest::PageProc(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     HandleComboBoxMsg(hDlg, msg, wp, lp);
     PAGECTX *ctx = (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+    const LONG tpl = (LONG)GetWindowLongPtrW(hDlg, GWLP_ID);
     switch (msg) {
     case WM_INITDIALOG: {
         ctx = (PAGECTX *)lp;
         SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)ctx);
-        SetWindowLongPtrW(hDlg, GWLP_ID, IDD_LAYOUTPAGE);
-        OEMDEV *oem = GetPageOEMDev(ctx);
+        SetWindowLongPtrW(hDlg, GWLP_ID, NextTemplate());
+        DoConstraints(1, hDlg, NULL, 0, -1);
         CTRLTABLE *t = GetSheetCtrlTable(ctx);
-        // The N-up list and the print style list: the rows of their option
-        // lists, the item data the option rows (print style: its ids).
-        for (const char *kw : {"Nup_op", "DoubleSides"}) {
-            LONG r = FindRowByKeyword(t, kw);
-            if (r < 0)
-                continue;
+        std::vector<LONG> filled;
+        for (LONG r = 0; t && r < t->nRows; r++) {
             const CTRLITEM &row = t->pRows[r];
+            CTRLITEM *bound = BoundRow(t, NextTemplate(), row.nCtrlId);
+            if (bound != &row || std::find(filled.begin(), filled.end(), row.nCtrlId) != filled.end())
+                continue;
+            filled.push_back(row.nCtrlId);
             HWND h = GetDlgItem(hDlg, row.nCtrlId);
-            for (const BYTE *p = row.pOptions; p && p[offsetof(OPTIONITEM, szKeyword)]; p += row.cbOptionRow) {
-                WCHAR name[48];
-                GetRowName(p, name);
-                LRESULT i = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
-                LONG id;
-                memcpy(&id, p + offsetof(OPTIONITEM, nId), sizeof id);
-                SendMessageW(h, CB_SETITEMDATA, (WPARAM)i, kw[0] == 'N' ? (LPARAM)p : (LPARAM)id);
-                if (id == (kw[0] == 'N' ? (LONG)oem->nNup : (LONG)oem->nDuplex))
-                    SendMessageW(h, CB_SETCURSEL, (WPARAM)i, 0);
+            if (!h)
+                continue;
+            if (row.nKind == CTRL_COMBO) {
+                // The print style's items carry their ids, the others their
+                // option rows.
+                for (const BYTE *p = row.pOptions; p && p[offsetof(OPTIONITEM, szKeyword)]; p += row.cbOptionRow) {
+                    WCHAR name[48];
+                    GetRowName(p, name);
+                    LRESULT i = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+                    LONG id;
+                    memcpy(&id, p + offsetof(OPTIONITEM, nId), sizeof id);
+                    SendMessageW(h, CB_SETITEMDATA, (WPARAM)i, row.nCtrlId == IDC_DUPLEX ? (LPARAM)id : (LPARAM)p);
+                }
             }
+            ShowRow(hDlg, row, ReadBoundValue(row.pValue, &row));
         }
-        CheckDlgButton(hDlg, IDC_NUP_1779, oem->bNup ? BST_CHECKED : BST_UNCHECKED);
         StoreStopIconRectExp(hDlg);
         CreateToolWnd(hDlg);
         Results()[hDlg] = DoConstraints(0, hDlg, NULL, 0, -1);
-        DispHintControl(hDlg, ctx, IDD_LAYOUTPAGE);
+        DispHintControl(hDlg, ctx, NextTemplate());
         return TRUE;
     }
     case WM_MEASUREITEM: {
@@ -261,37 +304,33 @@ inline INT_PTR CALLBACK ConstrDialogTest::PageProc(HWND hDlg, UINT msg, WPARAM w
     case WM_COMMAND: {
         if (!ctx)
             break;
-        OEMDEV *oem = GetPageOEMDev(ctx);
         const int id = LOWORD(wp), code = HIWORD(wp);
-        BYTE *field = NULL;
-        LONG value = 0;
-        if ((id == IDC_DUPLEX || id == IDC_NUP) && code == CBN_SELCHANGE &&
+        CTRLITEM *row = BoundRow(GetSheetCtrlTable(ctx), tpl, id);
+        if (!row)
+            break;
+        LONG value;
+        if (row->nKind == CTRL_COMBO && code == CBN_SELCHANGE &&
             !SendDlgItemMessageW(hDlg, id, CB_GETDROPPEDSTATE, 0, 0)) {
             // A choice counts once the list is closed.
             LRESULT sel = SendDlgItemMessageW(hDlg, id, CB_GETCURSEL, 0, 0);
             value = ItemDataOptionId(SendDlgItemMessageW(hDlg, id, CB_GETITEMDATA, (WPARAM)sel, 0));
-            field = id == IDC_DUPLEX ? &oem->nDuplex : &oem->nNup;
-        } else if (id == IDC_NUP_1779 && code == BN_CLICKED) {
+        } else if (row->nKind == CTRL_CHECK && code == BN_CLICKED) {
             value = IsDlgButtonChecked(hDlg, id) == BST_CHECKED;
-            field = &oem->bNup;
         } else {
             break;
         }
-        const BYTE old = *field;
-        *field = (BYTE)value;
+        void *field = row->pValue;
+        const CTRLITEM saved = *row;
+        const LONG old = ReadBoundValue(field, &saved);
+        WriteBoundValue(&saved, field, value);
         LONG r = DoConstraints(0, hDlg, NULL, id, -1);
         Results()[hDlg] = r;
         if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
             // Undo: the setting and the control go back.
-            *field = old;
-            if (id == IDC_NUP_1779)
-                CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
-            else
-                for (int i = 0, n = (int)SendDlgItemMessageW(hDlg, id, CB_GETCOUNT, 0, 0); i < n; i++)
-                    if (ItemDataOptionId(SendDlgItemMessageW(hDlg, id, CB_GETITEMDATA, i, 0)) == old)
-                        SendDlgItemMessageW(hDlg, id, CB_SETCURSEL, i, 0);
+            WriteBoundValue(&saved, field, old);
+            ShowRow(hDlg, saved, old);
         }
-        DispHintControl(hDlg, ctx, IDD_LAYOUTPAGE);
+        DispHintControl(hDlg, ctx, tpl);
         return TRUE;
     }
     default:

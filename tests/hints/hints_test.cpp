@@ -2,6 +2,9 @@
 // as a person does: hover, wait, drop a list, move in it, cancel it.
 #include "dlgfixture.h"
 #include "pageframe/dispstr.h"
+#include "model/editrules.h"
+#include "pdplat/testapi_psheet.h"
+#include <prsht.h>
 
 namespace {
 
@@ -246,6 +249,67 @@ TEST_F(PageHints, ReleasingTheTablesDestroysTheIconsTipWindows)
     FreeStopIconTables();
     EXPECT_FALSE(IsWindow(tip));
     EXPECT_EQ(GetStopIconTable(h, FALSE), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+INT_PTR CALLBACK TabPageProc(HWND hPage, UINT msg, WPARAM, LPARAM)
+{
+    if (msg == WM_INITDIALOG) {
+        SetPropTabToolTips(hPage);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(PageHints, SheetTabsWhoseCaptionHasARowGetTheRowsHint)
+{
+    ASSERT_NE(ui_->pTabHints, nullptr);
+    const TABHINTROW &first = ui_->pTabHints[0];
+    ASSERT_TRUE(first.szCaption[0]);
+    // The first tab carries the row's caption, the second one no row has.
+    std::u16string caption(first.szCaption), other = u"No Such Tab";
+    PROPSHEETPAGEW pages[2] = {};
+    HPROPSHEETPAGE handles[2];
+    const LONG templates[2] = {IDD_BASICSPAGE, IDD_LAYOUTPAGE};
+    const std::u16string *titles[2] = {&caption, &other};
+    for (int i = 0; i < 2; i++) {
+        pages[i].dwSize = sizeof(PROPSHEETPAGEW);
+        pages[i].dwFlags = PSP_USETITLE;
+        pages[i].hInstance = dlgRes_;
+        pages[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
+        pages[i].pfnDlgProc = TabPageProc;
+        pages[i].pszTitle = titles[i]->c_str();
+        handles[i] = CreatePropertySheetPageW(&pages[i]);
+        ASSERT_NE(handles[i], nullptr);
+    }
+    PROPSHEETHEADERW h = {};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_MODELESS | PSH_NOAPPLYNOW;
+    h.pszCaption = u"Sheet";
+    h.nPages = 2;
+    h.phpage = handles;
+    HWND sheet = (HWND)PropertySheetW(&h);
+    ASSERT_NE(sheet, nullptr);
+    PdTestPump();
+    HWND tab = (HWND)SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
+    HWND tip = (HWND)SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    // A second page's start adds nothing: the tab control has its tips.
+    PdTestSheetClickTab(sheet, 1);
+    EXPECT_EQ((HWND)SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0), tip);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+
+    RECT rc;
+    SendMessageW(tab, TCM_GETITEMRECT, 0, (LPARAM)&rc);
+    PdTestMouseMove(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestAdvanceClock(20);
+    PdTestPump();
+    EXPECT_EQ(ShownTip(tip), std::u16string(first.szHint).substr(0, 79));
+    DestroyWindow(sheet);
 }
 
 } // namespace

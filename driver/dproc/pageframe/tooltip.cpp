@@ -348,6 +348,9 @@ void AddPropTabTools(HWND hTab, HWND hTip)
             TOOLINFOW ti;
             memset(&ti, 0, sizeof ti);
             ti.cbSize = TTTOOLINFOW_V3_SIZE;
+            // The tip takes the tab control's mouse messages itself, so it
+            // does not depend on the control relaying them.
+            ti.uFlags = TTF_SUBCLASS;
             ti.hwnd = hTab;
             ti.uId = (UINT_PTR)i;
             ti.rect = rc;
