@@ -58,6 +58,16 @@ void UpdateItem(const HOSTDOCSHEET *d, OPTITEM *pItem, DWORD dwMode)
     pItem->Flags |= OPTIF_HIDE;
 }
 
+// The item's name begins with the len characters of pszStart; the compare
+// stops at the end of a shorter name.
+bool StartsWith(LPCWSTR pszName, LPCWSTR pszStart, size_t len)
+{
+    for (size_t j = 0; j < len; j++)
+        if (pszName[j] != pszStart[j])
+            return false;
+    return true;
+}
+
 // The slot of a device option in the installed options, or -1.
 int DevOptionSlot(const PDMODEL *m, LPCSTR pszKeyword)
 {
@@ -214,7 +224,7 @@ BOOL SyncHostInstallableItems(const PAGECTX *pCtx, const DEVOPTION *pDevOpt)
             continue;
         for (int k = 0; k < kCount; k++) {
             size_t len = PdTextLen(names[k], 64);
-            if (!len || slots[k] < 0 || memcmp(it[i].pName, names[k], len * sizeof(WCHAR)) != 0)
+            if (!len || slots[k] < 0 || !StartsWith(it[i].pName, names[k], len))
                 continue;
             LONG value = pDevOpt->nOptionValue[slots[k]];
             if (k == 0) {
