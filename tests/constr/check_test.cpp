@@ -286,3 +286,40 @@ TEST_F(ConstraintCheck, DisablingARadioOptionDisablesThatButtonWhenAnyRuleHolds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConstraintCheck, TheAllObjectsBalanceChangesForEveryObjectGroup)
+{
+    UseRuleText("rule depend subject=ColAdj_Cyan target=0 if DoubleSides == Booklet do change(121)\n");
+    struct Case {
+        const char *name;
+        CHAR all, text, photo;
+        bool asked;
+    } cases[] = {
+        {"the three groups already hold the value", 0, 0, 0, false},
+        {"the groups differ: the value counts as changed", 0, 5, 0, true},
+        {"all three differ from the value", 3, 3, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdMessageBoxReset();
+        auto sheet = NewSheet();
+        COLORADJUSTMFP &adj = sheet->Oem()->ColorAdjustMFP;
+        adj.nMatchSettings = 0;
+        adj.BalanceAll.nCyan = c.all;
+        adj.EachText.Balance.nCyan = c.text;
+        adj.EachPhoto.Balance.nCyan = c.photo;
+        HWND h = OpenLayout(*sheet);
+        PdQueueMessageBoxAnswer(IDYES);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 3));
+        PdTestPump();
+        EXPECT_EQ(PdGetMessageBoxCount(), c.asked ? 1u : 0u);
+        EXPECT_EQ(adj.BalanceAll.nCyan, 0);
+        EXPECT_EQ(adj.EachText.Balance.nCyan, 0);
+        EXPECT_EQ(adj.EachPhoto.Balance.nCyan, 0);
+        DestroyWindow(h);
+    }
+}
+
+} // namespace

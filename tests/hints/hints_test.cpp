@@ -313,3 +313,68 @@ TEST_F(PageHints, SheetTabsWhoseCaptionHasARowGetTheRowsHint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageHints, AnIconPanelCellTipJoinsItsRowsAndTakesTheWatermarkTitleAsText)
+{
+    auto sheet = NewSheet(false);
+    memcpy(sheet->Oem()->WmkInfo.szWmkTitle, u"CONFIDENTIAL %d", 16 * 2);
+    HWND h = OpenLayout(*sheet);
+    WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_VIEWTIP]);
+    memcpy(rows + 151 * MSGTABLE_ROW_CCH, u"Watermark: %s (100%%) %n", 25 * 2);
+    GlobalUnlock(ui_->hMsgTable[MSGTABLE_VIEWTIP]);
+    HWND tip = CreateToolTipWnd(h);
+    ASSERT_NE(tip, nullptr);
+    const RECT cell = {0, 0, 12, 12};
+    const LONG cellRows[] = {2, 151};
+    ASSERT_TRUE(AddIconPanelTip(h, tip, &cell, cellRows, 2));
+
+    // The tool lies over the cell, moved by the panel's place in the page.
+    RECT panel;
+    GetDlgItemRect(h, IDC_ICON_1123, &panel);
+    TOOLINFOW ti = {};
+    WCHAR text[600] = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, 0, (LPARAM)&ti));
+    EXPECT_EQ(ti.rect.left, panel.left);
+    EXPECT_EQ(ti.rect.top, panel.top);
+    EXPECT_EQ(ti.rect.right, panel.left + 12);
+    // The title is text, never a format; the row's other signs stay.
+    const std::u16string expected = MsgRow(MSGTABLE_VIEWTIP, 2) + u"\r\nWatermark: CONFIDENTIAL %d (100%) %n";
+    EXPECT_EQ(std::u16string(text), expected.substr(0, 79));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StopIconTable, HoldsEveryIconPlaceOnceWithItsPicturePair)
+{
+    int stop = 0, info = 0, other = 0, n = 0;
+    std::vector<LONG> ids;
+    for (const STOPICONDEF *d = g_StopIconDefs; d->nCtrlId; d++, n++) {
+        ids.push_back(d->nCtrlId);
+        if (d->wImageId == 198 && d->wMaskId == 199)
+            stop++;
+        else if (d->wImageId == 202 && d->wMaskId == 203)
+            info++;
+        else
+            other++;
+    }
+    EXPECT_EQ(n, STOPICON_ROWS);
+    EXPECT_EQ(stop, 92);
+    EXPECT_EQ(info, 37);
+    EXPECT_EQ(other, 5);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end()) == ids.end()) << "control ids are unique";
+    for (LONG id : {2226L, 2231L, 2232L, 2233L}) {
+        const STOPICONDEF *d = g_StopIconDefs;
+        while (d->nCtrlId && d->nCtrlId != id)
+            d++;
+        EXPECT_EQ(d->wImageId, 405) << id;
+    }
+}
+
+} // namespace

@@ -266,6 +266,28 @@ LONG ConfirmProhibitedChoice(CONSTRCALL *c, LONG nSubjectRow, LONG nPos, CONSTRT
 
 // ---- dependent changes --------------------------------------------------------------------
 
+// The colour balance of all objects: a row bound there also stands for the
+// text and photo groups, 11 and 22 bytes on.
+BOOL IsAllObjectsBalance(const CONSTRCALL *c, const CTRLITEM &row)
+{
+    if (!c->pOem || !row.pValue)
+        return FALSE;
+    const BYTE *all = (const BYTE *)&c->pOem->ColorAdjustMFP.BalanceAll;
+    const BYTE *p = (const BYTE *)row.pValue;
+    return p >= all && p < all + sizeof c->pOem->ColorAdjustMFP.BalanceAll;
+}
+
+LONG CurrentValue(const CONSTRCALL *c, const CTRLITEM &row)
+{
+    const LONG cur = ReadBoundValue(row.pValue, &row);
+    if (IsAllObjectsBalance(c, row)) {
+        const BYTE *p = (const BYTE *)row.pValue;
+        if (p[0] != p[11] || p[0] != p[22])
+            return 255;
+    }
+    return cur;
+}
+
 BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
 {
     BOOL added = FALSE;
@@ -297,7 +319,7 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
             if (row.nKind != CTRL_EDIT && (value == (LONG)CONSTR_VAL_NONE || value == (LONG)CONSTR_VAL_NOLIST ||
                                            value == (LONG)CONSTR_VAL_EMPTYSET))
                 continue;
-            const LONG cur = ReadBoundValue(row.pValue, &row);
+            const LONG cur = CurrentValue(c, row);
             if (cur == value) {
                 row.nPending = -1;
                 continue;
@@ -412,6 +434,10 @@ BOOL ApplyPendingValue(CONSTRCALL *c, LONG nRule, LONG nRow)
         return FALSE;
     }
     WriteBoundValue(&row, row.pValue, row.nPending);
+    if (IsAllObjectsBalance(c, row)) {
+        BYTE *p = (BYTE *)row.pValue;
+        p[11] = p[22] = (BYTE)row.nPending;
+    }
     BOOL shown = TRUE;
     if (CtrlInDialog(c->hDlg, row.nCtrlId) && c->nOptionId < 0)
         shown = ShowRowValue(c, row, row.nPending);
