@@ -195,6 +195,73 @@ int CutNumericText(WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint)
     return i;
 }
 
+void FilterNumericEditText(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint)
+{
+    if (!pszText)
+        return;
+    int n = CutNumericText(pszText, bAllowMinus, bAllowPoint);
+    SetDlgItemTextW(hDlg, nCtrlId, pszText);
+    SendDlgItemMessageW(hDlg, nCtrlId, EM_SETSEL, (WPARAM)n, (LPARAM)n);
+}
+
+namespace {
+
+// Column iCol of row iRow of a list view (at most 259 characters).
+void ListViewText(HWND hList, int iRow, int iCol, WCHAR *pszOut)
+{
+    pszOut[0] = 0;
+    LVITEMW it;
+    memset(&it, 0, sizeof it);
+    it.iSubItem = iCol;
+    it.pszText = pszOut;
+    it.cchTextMax = MAX_PATH;
+    SendMessageW(hList, LVM_GETITEMTEXTW, (WPARAM)iRow, (LPARAM)&it);
+}
+
+// No row of hList but iSkip has both texts in columns 0 and 2.
+BOOL NoRowWith(HWND hList, int iSkip, const WCHAR *pszName, const WCHAR *pszCol2)
+{
+    if (!hList)
+        return TRUE;
+    int n = (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        if (i == iSkip)
+            continue;
+        WCHAR a[MAX_PATH], c[MAX_PATH];
+        ListViewText(hList, i, 0, a);
+        ListViewText(hList, i, 2, c);
+        if (lstrcmpiW(a, pszName) == 0 && lstrcmpiW(c, pszCol2) == 0)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The name typed into nEditId is unique over the two lists for the place
+// (column 2) of the row selected in the edited list.
+BOOL IsUniqueListEntry(HWND hDlg, int nEditId, int nEditedListId, int nOtherListId)
+{
+    HWND hEdited = GetDlgItem(hDlg, nEditedListId);
+    int sel = hEdited ? (int)SendMessageW(hEdited, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) : -1;
+    if (sel < 0)
+        return TRUE;
+    WCHAR name[MAX_PATH] = {}, place[MAX_PATH];
+    GetDlgItemTextW(hDlg, nEditId, name, MAX_PATH);
+    ListViewText(hEdited, sel, 2, place);
+    return NoRowWith(hEdited, sel, name, place) && NoRowWith(GetDlgItem(hDlg, nOtherListId), -1, name, place);
+}
+
+} // namespace
+
+BOOL IsUniqueFormListEntry(HWND hDlg)
+{
+    return IsUniqueListEntry(hDlg, 1572, 1568, 1563);
+}
+
+BOOL IsUniqueProfileListEntry(HWND hDlg)
+{
+    return IsUniqueListEntry(hDlg, 1543, 1538, 1533);
+}
+
 WCHAR *LocalStrDup(const WCHAR *s)
 {
     if (!s)

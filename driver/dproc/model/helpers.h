@@ -30,6 +30,16 @@ int GetMaxDigits(int a, int b);
  * allowed with bAllowMinus, '.' with bAllowPoint, anywhere); answers the new
  * length.  The edit-field filter writes this back to its control. */
 int CutNumericText(WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint);
+/* The same cut written back to the edit control, the caret after its last
+ * character. */
+void FilterNumericEditText(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus, BOOL bAllowPoint);
+/* The management dialogs' duplicate checks: TRUE when no other row of the
+ * edited list (overlay forms: list view 1568, colour profiles: 1538) and no
+ * row of the other list (1563, 1533) has both the name typed in the edit
+ * (1572, 1543) in column 0 and the selected row's column 2 text in column
+ * 2, without regard to case; TRUE as well without a selected row. */
+BOOL IsUniqueFormListEntry(HWND hDlg);
+BOOL IsUniqueProfileListEntry(HWND hDlg);
 /* A zero-filled LocalAlloc copy with room for one more character; null for
  * a null text or without memory. */
 WCHAR *LocalStrDup(const WCHAR *s);

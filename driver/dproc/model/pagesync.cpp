@@ -2,6 +2,7 @@
 // page and the sheet's document paper lists.
 #include "pdbase.h"
 #include "model/pagesync.h"
+#include "pageframe/hostops.h"
 #include "model/helpers.h"
 #include "model/paperlists.h"
 #include "devmode/sheetrules.h"
@@ -31,14 +32,14 @@ int AdjustStaplePos(const PAGECTX *pCtx)
     return p ? AdjustStaplePos(Features(), p) : 0;
 }
 
-int AdjustPosterForSpool(const PAGECTX *)
+int AdjustPosterForSpool(const PAGECTX *pCtx)
 {
-    return 0;
+    return GetHostDocSheet(pCtx) ? FixPosterForSpool(pCtx) : 0;
 }
 
-int AdjustBookletForSpool(const PAGECTX *)
+int AdjustBookletForSpool(const PAGECTX *pCtx)
 {
-    return 0;
+    return GetHostDocSheet(pCtx) ? FixBookletForSpool(pCtx) : 0;
 }
 
 int NormalizeOEMDev(const PAGECTX *pCtx, OEMDEV *pBuffer)

@@ -32,7 +32,8 @@ struct tagCTRLTEXTTABLE;
     X(ReplaceDlgDispString, BOOL, WINAPI, (HWND hDlg, const struct tagCTRLTEXTTABLE *pTable))                  \
     X(ReplaceDlgDispStringCmnItem, BOOL, WINAPI, (HWND hDlg, const struct tagCTRLTEXTTABLE *pTable))           \
     X(MyDialogBox, INT_PTR, WINAPI,                                                                            \
-      (HINSTANCE hRes, HWND hParent, int nTemplateId, DLGPROC pfnDlgProc, LPARAM lInit))
+      (HINSTANCE hRes, HWND hParent, int nTemplateId, DLGPROC pfnDlgProc, LPARAM lInit))                    \
+    X(IsInstalledDLManager, BOOL, WINAPI, (void))
 
 PD_IFACE_DECLARE(PDUIPROC_EXPORTS)
 PD_IFACE_BINDER(PduiprocApi, PDUIPROC_EXPORTS, WSTR("PDUIPROC.DLL"))

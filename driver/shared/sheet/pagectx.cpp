@@ -2,6 +2,7 @@
 // of the sheet and copies of per-page lists.
 #include "pdbase.h"
 #include "sheet/pagectx.h"
+#include "sheet/hostsheet.h"
 #include "sheet/sysquery.h"
 #include "pdmodule.h"
 #include "prnquery.h"
@@ -23,7 +24,56 @@ SHEETSTATE *Sheet(const PAGECTX *pCtx)
     return s->byLayout == 0 ? s : NULL;
 }
 
+// The host's property-sheet block of a host document record, or null.
+HOSTUIPSPARAM *Uips(const HOSTDOCSHEET *d)
+{
+    return d ? d->pUips : NULL;
+}
+
+// The defaults buffer refilled: the printer's stored defaults of exactly
+// one private record, else the module's template adapted to the locale
+// (grey on a monochrome model).
+OEMDEV *FillDefaults(OEMDEV *out, HANDLE hPrinter)
+{
+    if (ReadDefaultOEMDevData(hPrinter, out))
+        return out;
+    PDMODEL *m = &PdModule()->Model;
+    SetDefaultPaperByLocale(m->pFeatureSet, &m->Template);
+    memcpy(out, &m->Template, sizeof *out);
+    if (IsMonoDriver(hPrinter, NULL))
+        out->nColorMode = OEMDEV_COLOR_GREY;
+    return out;
+}
+
 } // namespace
+
+HOSTDEVSHEET *GetHostDevSheet(const PAGECTX *pCtx)
+{
+    if (!pCtx || !pCtx->lParam)
+        return NULL;
+    BYTE *r = (BYTE *)pCtx->lParam;
+    return r[0] != 0 && r[1] == HOSTSHEET_DEVICE ? (HOSTDEVSHEET *)r : NULL;
+}
+
+HOSTDOCSHEET *GetHostDocSheet(const PAGECTX *pCtx)
+{
+    if (!pCtx || !pCtx->lParam)
+        return NULL;
+    BYTE *r = (BYTE *)pCtx->lParam;
+    if (r[0] == 0)
+        return NULL;
+    if (r[1] == HOSTSHEET_DOCUMENT)
+        return (HOSTDOCSHEET *)r;
+    if (r[1] == HOSTSHEET_DEVICE)
+        return ((HOSTDEVSHEET *)r)->pDocument;
+    return NULL;
+}
+
+DWORD GetHostSheetFlags(const PAGECTX *pCtx)
+{
+    HOSTUIPSPARAM *u = Uips(GetHostDocSheet(pCtx));
+    return u ? u->dwFlags : 0;
+}
 
 PAGECTX *GetEmptyPageCtx(void)
 {
@@ -33,89 +83,119 @@ PAGECTX *GetEmptyPageCtx(void)
 
 OEMDEV *GetPageOEMDev(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s && s->pImage ? &s->pImage->dm.oem : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->pImage ? &s->pImage->dm.oem : NULL;
+    if (HOSTDEVSHEET *v = GetHostDevSheet(pCtx))
+        return &v->OEMDev;
+    HOSTUIPSPARAM *u = Uips(GetHostDocSheet(pCtx));
+    return u ? (OEMDEV *)u->pPrivateDM : NULL;
 }
 
 HANDLE GetPagePrinter(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? s->hPrinter : (HANDLE)(LONG_PTR)-1;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->hPrinter;
+    if (HOSTDEVSHEET *v = GetHostDevSheet(pCtx))
+        return v->hPrinter;
+    HOSTUIPSPARAM *u = Uips(GetHostDocSheet(pCtx));
+    return u ? u->hPrinter : (HANDLE)(LONG_PTR)-1;
 }
 
 LPCWSTR GetPagePrinterName(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? s->szPrinterName : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->szPrinterName;
+    HOSTUIPSPARAM *u = Uips(GetHostDocSheet(pCtx));
+    return u ? u->pPrinterName : NULL;
 }
 
 DEVMODEW *GetPagePublicDM(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s && s->pImage ? &s->pImage->dm.dmPublic : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->pImage ? &s->pImage->dm.dmPublic : NULL;
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    return d && d->pCuip ? d->pCuip->pPublicDM : NULL;
 }
 
 DEVOPTION *GetPageDevOption(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s && s->pImage ? &s->pImage->devDMode.DevOption : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->pImage ? &s->pImage->devDMode.DevOption : NULL;
+    if (HOSTDEVSHEET *v = GetHostDevSheet(pCtx))
+        return v->pDevOption;
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    return d ? &d->DevOption : NULL;
 }
 
 SHEETWORK *GetPageWork(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? &s->Work : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return &s->Work;
+    if (HOSTDEVSHEET *v = GetHostDevSheet(pCtx))
+        return &v->Work;
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    return d ? &d->Work : NULL;
 }
 
 OEMDEV *GetPageSavedOEMDev(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? &s->SavedOEMDev : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return &s->SavedOEMDev;
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    return d ? &d->SavedOEMDev : NULL;
 }
 
 DEVACQINFO *GetPageAcquireInfo(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? &s->AcqInfo : NULL;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return &s->AcqInfo;
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    return d ? &d->AcqInfo : NULL;
 }
 
 LONG IsPageChanged(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? s->bChanged : 0;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->bChanged;
+    if (HOSTDEVSHEET *v = GetHostDevSheet(pCtx))
+        return v->bChanged;
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    return d ? d->bChanged : 0;
 }
 
+// In the host's layout the permissions and the kind of sheet come from the
+// host's sheet flags; a record without them counts as editable.
 BOOL IsDocSheetEditable(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? s->bEditable != 0 : TRUE;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->bEditable != 0;
+    return !(GetHostSheetFlags(pCtx) & HOSTFLAG_DOC_NOPERMISSION);
 }
 
 BOOL IsDevSheetEditable(const PAGECTX *pCtx)
 {
-    return IsDocSheetEditable(pCtx);
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->bEditable != 0;
+    return !(GetHostSheetFlags(pCtx) & HOSTFLAG_DEV_NOPERMISSION);
 }
 
 BOOL IsAppDocSheet(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    return s ? (s->nSheetMode == SHEETMODE_APPDOC || s->nSheetMode == SHEETMODE_APPDOC_ADVANCED) : TRUE;
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return s->nSheetMode == SHEETMODE_APPDOC || s->nSheetMode == SHEETMODE_APPDOC_ADVANCED;
+    DWORD f = GetHostSheetFlags(pCtx);
+    return (f & HOSTFLAG_DOC_ADVANCED) || !(f & HOSTFLAG_DOC_USERDEFAULT);
 }
 
 OEMDEV *GetDefaultOEMDev(const PAGECTX *pCtx)
 {
-    SHEETSTATE *s = Sheet(pCtx);
-    if (!s)
+    if (SHEETSTATE *s = Sheet(pCtx))
+        return FillDefaults(&s->DefaultOEMDev, s->hPrinter);
+    HOSTDOCSHEET *d = GetHostDocSheet(pCtx);
+    if (!d)
         return NULL;
-    OEMDEV *out = &s->DefaultOEMDev;
-    if (ReadDefaultOEMDevData(s->hPrinter, out))
-        return out;
-    PDMODEL *m = &PdModule()->Model;
-    SetDefaultPaperByLocale(m->pFeatureSet, &m->Template);
-    memcpy(out, &m->Template, sizeof *out);
-    if (IsMonoDriver(s->hPrinter, NULL))
-        out->nColorMode = OEMDEV_COLOR_GREY;
-    return out;
+    HOSTUIPSPARAM *u = Uips(d);
+    return FillDefaults(&d->DefaultOEMDev, u ? u->hPrinter : NULL);
 }
 
 void LoadPageDevAddress(const PAGECTX *pCtx)

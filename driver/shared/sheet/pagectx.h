@@ -168,8 +168,10 @@ static_assert(offsetof(DRVDEVMODE, dm) + offsetof(OEMDEVMODE, oem) == 224, "priv
 /* ---- accessors ----------------------------------------------------------------
  * Every accessor takes a page context (null allowed).  A context whose
  * sheet record has a first byte other than 0 belongs to a plug-in host's
- * layout, which no module of this driver builds; it answers as a missing
- * context does. */
+ * layout (sheet/hostsheet.h), which no module of this driver builds: the
+ * accessors read that record as the host lays it out, a device record
+ * answering with its linked document record where it has no field of its
+ * own; a record of another kind answers as a missing context does. */
 
 /* The process-wide empty context: zero-filled, its lParam leading to a
  * zero-filled sheet record of the full size.  A page that is asked before

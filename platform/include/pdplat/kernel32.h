@@ -336,6 +336,8 @@ PDAPI BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
 PDAPI DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 PDAPI DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 PDAPI BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes);
+/* The system folder: processes here do not change their folder. */
+PDAPI DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 PDAPI DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
 PDAPI DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 PDAPI UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
@@ -527,6 +529,7 @@ PDAPI BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *lpFrequency);
 #define GetFileAttributes GetFileAttributesW
 #define SetFileAttributes SetFileAttributesW
 #define GetTempPath GetTempPathW
+#define GetCurrentDirectory GetCurrentDirectoryW
 #define GetTempFileName GetTempFileNameW
 #define WIN32_FIND_DATA WIN32_FIND_DATAW
 #define PWIN32_FIND_DATA PWIN32_FIND_DATAW

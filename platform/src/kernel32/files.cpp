@@ -670,6 +670,9 @@ PDAPI UINT WINAPI GetWindowsDirectoryW(LPWSTR buf, UINT n) { return CopyOutSized
 PDAPI UINT WINAPI GetSystemDirectoryW(LPWSTR buf, UINT n) { return CopyOutSized(kSystemDir, buf, n); }
 PDAPI UINT WINAPI GetWindowsDirectoryA(LPSTR buf, UINT n) { return CopyOutSizedA(WideToMb(CP_ACP, kWindowsDir, -1), buf, n); }
 PDAPI UINT WINAPI GetSystemDirectoryA(LPSTR buf, UINT n) { return CopyOutSizedA(WideToMb(CP_ACP, kSystemDir, -1), buf, n); }
+// The process never changes its folder: it stays in the system folder, as
+// a spooler or host process does.
+PDAPI DWORD WINAPI GetCurrentDirectoryW(DWORD n, LPWSTR buf) { return CopyOutSized(kSystemDir, buf, n); }
 
 namespace {
 std::mutex g_tempLock;

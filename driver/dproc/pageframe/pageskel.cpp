@@ -1,0 +1,628 @@
+// The message flow, control handlers and notification steps shared by
+// every page and modal dialog of the module.
+#include "pdbase.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/hostops.h"
+#include "pageframe/pagewnd.h"
+#include "pageframe/hints.h"
+#include "model/constrcheck.h"
+#include "model/pagesync.h"
+#include "model/helpers.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <map>
+#include <string.h>
+
+PAGEFLOWSTEPS g_PageFlowSteps;
+
+namespace {
+
+// What each open page or dialog keeps beside its context: the tool-tip
+// window of its icons and the Enter-key toggles of its controls.  Kept per
+// window, so two sheets open at once never share them.
+struct PageInst {
+    HWND hTip = NULL;
+    std::map<LONG, bool> enterToggle;
+};
+std::map<HWND, PageInst> g_pages;
+
+const LONG kIdHint = 1015;
+const LONG kIdDefault = 1032;
+const LONG kIdHelp = 9;
+const LONG kIdPreview = 1235;
+const LONG kIdPreviewQuality = 1236;
+const LONG kIdIconPanel = 1123;
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+BOOL IsEditable(const PAGEDEF *pDef, const PAGECTX *pCtx)
+{
+    return pDef->nKind == PAGEKIND_PRINTER ? IsDevSheetEditable(pCtx) : IsDocSheetEditable(pCtx);
+}
+
+// The rows of a combo box of the table.
+const BYTE *RowsOf(const PAGECTRL *c, const PAGECTX *pCtx, DWORD *pcbRow)
+{
+    *pcbRow = 0;
+    if (c->pfnRows)
+        return c->pfnRows(pCtx, pcbRow);
+    PDUIMODEL *pUi = Ui();
+    if (!pUi || !c->pszList)
+        return NULL;
+    for (const OPTLISTINDEX *x = pUi->OptIndex; x->pszKeyword && x->pszKeyword[0]; x++)
+        if (strcmp(x->pszKeyword, c->pszList) == 0) {
+            *pcbRow = x->cbRow;
+            return x->pList;
+        }
+    return NULL;
+}
+
+void RowName(const BYTE *pRow, DWORD cbRow, WCHAR *pszOut)
+{
+    // Rows of 144 to 146 bytes keep a name of 48 units at byte 48, longer
+    // rows one of 32 units; names are copied out whole.
+    UINT cch = OptionNameCch(cbRow);
+    memcpy(pszOut, pRow + 48, cch * sizeof(WCHAR));
+    pszOut[cch] = 0;
+    pszOut[48] = 0;
+}
+
+LONG RowId(const BYTE *pRow)
+{
+    LONG id;
+    memcpy(&id, pRow + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+bool RowEnds(const BYTE *pRow)
+{
+    return pRow[offsetof(OPTIONITEM, szKeyword)] == 0;
+}
+
+void FillCombo(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    DWORD cb = 0;
+    const BYTE *rows = RowsOf(c, pCtx, &cb);
+    for (const BYTE *r = rows; r && cb && !RowEnds(r); r += cb) {
+        WCHAR name[49];
+        RowName(r, cb, name);
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+}
+
+// The value a control shows now: a check box's state, the chosen row's id;
+// FALSE when a combo box has no selection.
+BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
+{
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!h)
+        return FALSE;
+    if (c->nKind == PAGECTL_CHECK) {
+        *pValue = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED ? 1 : 0;
+        return TRUE;
+    }
+    if (c->nKind == PAGECTL_COMBO) {
+        LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+        if (sel < 0)
+            return FALSE;
+        LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+        if (data == CB_ERR || !data)
+            return FALSE;
+        *pValue = RowId((const BYTE *)data);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The control handler of a control of the table.
+BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return TRUE;
+    LONG old = GetPageField(pOem, c), value = old;
+    if (!ReadControl(hDlg, c, &value)) {
+        SetPageControl(hDlg, c, pOem);
+        return TRUE;
+    }
+    SetPageField(pOem, c, value);
+    LONG r = CheckPageConstraints(hDlg, c->nCtrlId);
+    if (r == 100 || r == 101) {
+        SetPageField(pOem, c, old);
+        SetPageControl(hDlg, c, pOem);
+    }
+    DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    if (GetPageField(pOem, c) != old)
+        NotifyPageChanged(hDlg, pDef, pCtx);
+    RefreshPage(hDlg, pDef, pCtx);
+    if (c->nPictureId) {
+        HWND hPic = GetDlgItem(hDlg, c->nPictureId);
+        if (hPic)
+            InvalidateRect(hPic, NULL, FALSE);
+    }
+    InvalidateRect(hDlg, NULL, FALSE);
+    return TRUE;
+}
+
+// The Default button: every field of the table to its default.
+void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kIdDefault);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    OEMDEV *pDef0 = GetDefaultOEMDev(pCtx);
+    if (!pOem || !pDef0)
+        return;
+    BOOL changed = FALSE;
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+        if (c->nKind == PAGECTL_LABEL)
+            continue;
+        LONG d = GetPageField(pDef0, c);
+        if (d == GetPageField(pOem, c))
+            continue;
+        SetPageField(pOem, c, d);
+        SetPageControl(hDlg, c, pOem);
+        changed = TRUE;
+    }
+    if (changed) {
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+        NotifyPageChanged(hDlg, pDef, pCtx);
+    }
+    RefreshPage(hDlg, pDef, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void HideByCapability(HWND hDlg, const PAGEDEF *pDef)
+{
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+        if (c->nCapability < 0)
+            continue;
+        LONG cap = 0;
+        if (pfs && (size_t)c->nCapability < sizeof(FEATURECAPS) / sizeof(LONG))
+            memcpy(&cap, (const BYTE *)&pfs->caps + c->nCapability * sizeof(LONG), sizeof cap);
+        if (!cap)
+            ShowDlgItem(hDlg, c->nCtrlId, FALSE);
+    }
+}
+
+void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    // The constraint check finds the page's template by the window's id.
+    SetWindowLongPtrW(hDlg, GWLP_ID, pDef->nTemplateId);
+    PageInst &inst = g_pages[hDlg];
+    inst = PageInst();
+    if (pDef->nKind == PAGEKIND_DIALOG) {
+        // Cancel puts back what the dialog opened with.
+        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+        if (pOem && pSaved)
+            memcpy(pSaved, pOem, sizeof *pSaved);
+    }
+    PDUIMODEL *pUi = Ui();
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        if (pDef->nTextTable >= 0 && pDef->nTextTable < CTRLTEXT_COUNT)
+            ReplaceDlgDispString(hDlg, pUi->pCtrlText[pDef->nTextTable]);
+    }
+    inst.hTip = CreateToolWnd(hDlg);
+    StoreStopIconRect(hDlg);
+    if (pDef->nKind == PAGEKIND_DIALOG)
+        CheckPageConstraints(hDlg, 0);
+    DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+}
+
+BOOL OnInitDialog(HWND hDlg, const PAGEDEF *pDef, LPARAM lParam)
+{
+    PAGECTX *pCtx = (PAGECTX *)lParam;
+    InitCommon(hDlg, pDef, pCtx);
+    if (pDef->pfnInit)
+        pDef->pfnInit(hDlg, pCtx);
+    HideByCapability(hDlg, pDef);
+    FillPageControls(hDlg, pDef, pCtx);
+    RefreshPage(hDlg, pDef, pCtx);
+    return FALSE;
+}
+
+void SetResult(HWND hDlg, LONG_PTR r)
+{
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+}
+
+// The page's text-fit report; 0 when it is not asked for.
+BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+    if (!mode)
+        return FALSE;
+    ClipTestMarkDialog(pDef->pszClipName, TRUE);
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+        if (c->nKind == PAGECTL_CHECK)
+            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_CHECK, NULL, mode);
+        else if (c->nKind == PAGECTL_LABEL)
+            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_STATIC, NULL, mode);
+        else if (c->nKind == PAGECTL_COMBO)
+            ClipTestComboItems(hDlg, c->nCtrlId, c->pszClipLabel, 0, mode);
+    }
+    if (pDef->pfnClipTest)
+        pDef->pfnClipTest(hDlg, mode);
+    ClipTestMarkDialog(pDef->pszClipName, FALSE);
+    return TRUE;
+}
+
+// Validation when the page is left: every combo box that can be read must
+// have a row; hidden, disabled and empty ones are skipped, so a page never
+// holds the user on a control that cannot be changed.
+BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+        HWND h = GetDlgItem(hDlg, c->nCtrlId);
+        if (!h || c->nKind == PAGECTL_LABEL || !IsWindowVisible(h) || !IsWindowEnabled(h))
+            continue;
+        if (c->nKind == PAGECTL_COMBO && SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
+            continue;
+        LONG v;
+        if (!ReadControl(hDlg, c, &v)) {
+            *pnFail = c->nCtrlId;
+            return FALSE;
+        }
+        SetPageField(pOem, c, v);
+    }
+    return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
+}
+
+INT_PTR OnNotify(HWND hDlg, const PAGEDEF *pDef, LPARAM lParam)
+{
+    const NMHDR *nm = (const NMHDR *)lParam;
+    PAGECTX *pCtx = GetPageCtxOrDummy(hDlg);
+    switch (nm->code) {
+    case PSN_SETACTIVE: {
+        HWND hSheet = GetParent(hDlg);
+        HWND hTab = (HWND)SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0);
+        if (hTab)
+            PostMessageW(hSheet, WM_NEXTDLGCTL, (WPARAM)hTab, TRUE);
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+        FillPageControls(hDlg, pDef, pCtx);
+        RefreshPage(hDlg, pDef, pCtx);
+        SetResult(hDlg, 0);
+        return TRUE;
+    }
+    case PSN_KILLACTIVE: {
+        LONG fail = 0;
+        if (!ValidatePage(hDlg, pDef, pCtx, &fail)) {
+            HWND h = GetDlgItem(hDlg, fail);
+            if (h)
+                SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+            SetResult(hDlg, TRUE);
+            return TRUE;
+        }
+        SetResult(hDlg, FALSE);
+        return TRUE;
+    }
+    case PSN_APPLY:
+        if (pDef->pfnApply)
+            pDef->pfnApply(hDlg, pCtx);
+        NotifyHostApplyNow(pCtx, NULL);
+        SetResult(hDlg, PSNRET_NOERROR);
+        return TRUE;
+    case PSN_HELP:
+        if (!RunClipTest(hDlg, pDef, pCtx))
+            ShowDrvHelp(hDlg, HELP_CONTEXT, pDef->dwHelpContext);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
+{
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    if (!pCtx)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    const PAGECTRL *c = FindPageCtrl(pDef, id);
+    if (c && ((c->nKind == PAGECTL_CHECK && code == BN_CLICKED) ||
+              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK)))
+        return HandleCtrlChange(hDlg, pDef, pCtx, c);
+    if (pDef->pfnCommand && pDef->pfnCommand(hDlg, pCtx, wParam))
+        return TRUE;
+    if (code != BN_CLICKED)
+        return FALSE;
+    if (id == kIdDefault) {
+        HandleDefault(hDlg, pDef, pCtx);
+        return TRUE;
+    }
+    if (pDef->nKind != PAGEKIND_DIALOG)
+        return FALSE;
+    switch (id) {
+    case IDOK:
+        if (pDef->pfnOk && !pDef->pfnOk(hDlg, pCtx))
+            return TRUE;
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case IDCANCEL: {
+        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+        if (pOem && pSaved)
+            memcpy(pOem, pSaved, sizeof *pOem);
+        EndDialog(hDlg, 2);
+        return TRUE;
+    }
+    case kIdHelp:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, pDef->dwHelpContext);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OnDrawItem(HWND hDlg, const PAGEDEF *pDef, const DRAWITEMSTRUCT *pdis)
+{
+    PAGECTX *pCtx = GetPageCtxOrDummy(hDlg);
+    if (pDef->pfnDrawItem && pDef->pfnDrawItem(hDlg, pCtx, pdis))
+        return TRUE;
+    LONG id = (LONG)pdis->CtlID;
+    if (id == kIdHint) {
+        DrawHintIcon(NULL, pdis);
+        return TRUE;
+    }
+    if ((id == kIdPreview || id == kIdPreviewQuality) && g_PageFlowSteps.pfnDrawPreviewPane) {
+        g_PageFlowSteps.pfnDrawPreviewPane(pDef->nTemplateId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+        return TRUE;
+    }
+    if (id == kIdIconPanel && g_PageFlowSteps.pfnDrawSettingIconPanel) {
+        g_PageFlowSteps.pfnDrawSettingIconPanel(pdis->hDC, &pdis->rcItem, hDlg, GetPageToolTip(hDlg));
+        return TRUE;
+    }
+    if (pdis->CtlType == ODT_COMBOBOX) {
+        // An owner-drawn combo item: its background, its text, the focus.
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        WCHAR text[CTRLTEXT_CCH + 1] = {};
+        if (pdis->itemID != (UINT)-1 &&
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        DrawItemSysIconText(pdis, 0, text);
+        if (pdis->itemState & ODS_FOCUS)
+            DrawFocusRect(pdis->hDC, &pdis->rcItem);
+        return TRUE;
+    }
+    if (pdis->CtlType == ODT_BUTTON)
+        return ReqDrawStopInfoIconExp(hDlg, id, pdis);
+    return FALSE;
+}
+
+INT_PTR OwnHandling(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInitDialog(hDlg, pDef, lParam);
+    case WM_COMMAND:
+        return OnCommand(hDlg, pDef, wParam);
+    case WM_NOTIFY:
+        return OnNotify(hDlg, pDef, lParam);
+    case WM_DRAWITEM:
+        return OnDrawItem(hDlg, pDef, (const DRAWITEMSTRUCT *)lParam);
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        const PAGECTRL *c = FindPageCtrl(pDef, (LONG)mis->CtlID);
+        if (!c || mis->CtlType != ODT_COMBOBOX || !c->nItemHeight)
+            return FALSE;
+        mis->itemHeight = (UINT)c->nItemHeight;
+        return TRUE;
+    }
+    case WM_PAINT: {
+        if (pDef->nKind != PAGEKIND_DOCUMENT)
+            return FALSE;
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hDlg, &ps);
+        PDUIMODEL *pUi = Ui();
+        if (hdc && pUi && pUi->DDProc.DrawLogoImage && pDef->nLogoIndex) {
+            RECT rc;
+            GetClientRect(hDlg, &rc);
+            pUi->DDProc.DrawLogoImage(hdc, hDlg, &rc, pDef->nLogoIndex);
+        }
+        EndPaint(hDlg, &ps);
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (pDef->pHelpIds && hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pDef->pHelpIds);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        if (pDef->pHelpIds)
+            ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pDef->pHelpIds);
+        return TRUE;
+    case WM_DESTROY:
+        g_pages.erase(hDlg);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+PAGECTX *GetStoredPageCtx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+HWND GetPageToolTip(HWND hDlg)
+{
+    auto it = g_pages.find(hDlg);
+    return it == g_pages.end() ? NULL : it->second.hTip;
+}
+
+LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
+{
+    const BYTE *p = (const BYTE *)pOem + c->wOffset;
+    switch (c->cbField) {
+    case 1:
+        return p[0];
+    case 2: {
+        SHORT v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        LONG v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+
+void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
+{
+    BYTE *p = (BYTE *)pOem + c->wOffset;
+    switch (c->cbField) {
+    case 1:
+        p[0] = (BYTE)nValue;
+        break;
+    case 2: {
+        SHORT v = (SHORT)nValue;
+        memcpy(p, &v, 2);
+        break;
+    }
+    default:
+        memcpy(p, &nValue, 4);
+        break;
+    }
+}
+
+const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
+{
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+        if (c->nCtrlId == nCtrlId)
+            return c;
+    return NULL;
+}
+
+void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+{
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!h || !pOem)
+        return;
+    LONG v = GetPageField(pOem, c);
+    if (c->nKind == PAGECTL_CHECK) {
+        CheckDlgButton(hDlg, c->nCtrlId, v ? BST_CHECKED : BST_UNCHECKED);
+    } else if (c->nKind == PAGECTL_COMBO) {
+        LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+        for (LRESULT i = 0; i < n && pick < 0; i++) {
+            LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+            if (data != CB_ERR && data && RowId((const BYTE *)data) == v)
+                pick = i;
+        }
+        SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+    }
+}
+
+void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
+        if (c->nKind == PAGECTL_COMBO)
+            FillCombo(hDlg, c, pCtx);
+        SetPageControl(hDlg, c, pOem);
+    }
+}
+
+void RunReadOnlyLoop(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    if (!pDef->pReadOnlyIds || IsEditable(pDef, pCtx))
+        return;
+    for (const LONG *id = pDef->pReadOnlyIds; *id > 0; id++) {
+        HWND h = GetDlgItem(hDlg, *id);
+        if (h)
+            EnableWindow(h, FALSE);
+    }
+}
+
+void RefreshPage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    if (pDef->pfnRefresh)
+        pDef->pfnRefresh(hDlg, pCtx);
+    RunReadOnlyLoop(hDlg, pDef, pCtx);
+}
+
+void NotifyPageChanged(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    if (pDef->nKind == PAGEKIND_DIALOG)
+        return;
+    SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
+    if (pDef->nKind == PAGEKIND_DOCUMENT && g_PageFlowSteps.pfnSetEasySetUntitled)
+        g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, GetPageOEMDev(pCtx));
+}
+
+LONG CheckPageConstraints(HWND hDlg, LONG nCtrlId)
+{
+    return DoConstraints(0, hDlg, GetPageToolTip(hDlg), nCtrlId, -1);
+}
+
+INT_PTR OpenPageDialog(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, int nTemplateId, DLGPROC pfnProc)
+{
+    PDUIMODEL *pUi = Ui();
+    INT_PTR r = MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, nTemplateId, pfnProc, (LPARAM)pCtx);
+    if (r == 1)
+        NotifyPageChanged(hDlg, pDef, pCtx);
+    FillPageControls(hDlg, pDef, pCtx);
+    RefreshPage(hDlg, pDef, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+    return r;
+}
+
+BOOL PageEnterToggleAllows(HWND hDlg, LONG nCtrlId)
+{
+    if (GetKeyState(VK_RETURN) >= 0)
+        return TRUE;
+    bool &t = g_pages[hDlg].enterToggle[nCtrlId];
+    bool before = t;
+    t = !t;
+    return !before;
+}
+
+INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    BOOL doc = pDef->nKind == PAGEKIND_DOCUMENT;
+    if (doc) {
+        if (uMsg == WM_INITDIALOG)
+            SetPropTabToolTips(hDlg);
+        if (g_PageFlowSteps.pfnEasySetControlProc)
+            g_PageFlowSteps.pfnEasySetControlProc(hDlg, uMsg, wParam, lParam);
+        if (uMsg == WM_INITDIALOG)
+            CreateDocPaperLists(hDlg, uMsg, wParam, (const PAGECTX *)lParam);
+        else if (uMsg == WM_DESTROY)
+            FreeDocPaperLists(hDlg, 0);
+        if (g_PageFlowSteps.pfnHandlePreviewPaneMsg)
+            g_PageFlowSteps.pfnHandlePreviewPaneMsg(pDef->nTemplateId, hDlg, uMsg, wParam, lParam);
+    }
+    PDUIMODEL *pUi = Ui();
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)pDef->nTemplateId, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
+    if (doc && uMsg == WM_INITDIALOG && g_PageFlowSteps.pfnWarnUserAuthNotSet)
+        g_PageFlowSteps.pfnWarnUserAuthNotSet(hDlg, wParam, (PAGECTX *)lParam);
+    return OwnHandling(pDef, hDlg, uMsg, wParam, lParam);
+}

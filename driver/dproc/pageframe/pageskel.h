@@ -1,0 +1,138 @@
+/* The common machinery of every property page and modal dialog of the
+ * module: one message flow, one control-handler pattern, one set of
+ * page-notification steps.  A page or dialog states what is its own in a
+ * PAGEDEF (template id, control-text table, control table, read-only list,
+ * help table, the few steps that differ) and its dialog procedure is one
+ * line:
+ *
+ *     INT_PTR CALLBACK Prc_DocPaper2Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+ *     { return RunPageProc(&g_LayoutPage, h, m, w, l); }
+ *
+ * The flow of every message:
+ *   document pages: tab tips (at WM_INITDIALOG), the preset group, the
+ *     paper lists (built at WM_INITDIALOG, freed at WM_DESTROY) and the
+ *     preview pane, before the rest;
+ *   all: the device module's hook with the template id (a message it marks
+ *     handled ends there with its result), the combo-box step, on document
+ *     pages the missing-user warning at WM_INITDIALOG, then the page's own
+ *     handling below.
+ *
+ * Own handling: WM_INITDIALOG (context stored, texts, tool windows, hints,
+ * the page's set-up, controls hidden by capability, controls filled, the
+ * read-only loop), WM_COMMAND (controls of the table through the handler
+ * pattern, the Default button, a dialog's OK/Cancel/Help, then the page's
+ * own commands), WM_NOTIFY (PSN_SETACTIVE refresh, PSN_KILLACTIVE
+ * validation, PSN_APPLY, PSN_HELP with the text-fit check), WM_DRAWITEM and
+ * WM_MEASUREITEM, WM_PAINT (document pages' logo), WM_HELP and
+ * WM_CONTEXTMENU, WM_DESTROY.
+ *
+ * Steps whose modules come later (the preset group, the preview pane, the
+ * missing-user warning) are reached through PAGEFLOWSTEPS; an empty entry
+ * skips its step. */
+#pragma once
+#include "pdbase.h"
+#include "sheet/pagectx.h"
+#include "model/uimodel.h"
+
+/* Kinds of procedure. */
+enum {
+    PAGEKIND_DOCUMENT = 1, /* a tab of the document sheet */
+    PAGEKIND_PRINTER = 2,  /* a tab of the device sheet */
+    PAGEKIND_DIALOG = 3    /* a modal dialog opened from a page */
+};
+
+/* What a control of the table edits. */
+enum {
+    PAGECTL_CHECK = 1, /* check box: the field is 1 when checked, else 0 */
+    PAGECTL_COMBO = 2, /* combo box of option rows: the field is the chosen row's id */
+    PAGECTL_LABEL = 3  /* text only: hidden with its feature, measured by the text-fit check */
+};
+
+/* The rows of a combo box: the list and its row size; null when the page
+ * has none. */
+typedef const BYTE *(*PFN_PAGEROWS)(const PAGECTX *pCtx, DWORD *pcbRow);
+
+typedef struct tagPAGECTRL {
+    LONG nCtrlId;        /* 0 ends the table */
+    LONG nKind;          /* PAGECTL_* */
+    WORD wOffset;        /* the field in the private record */
+    WORD cbField;        /* 1, 2 or 4 bytes */
+    LPCSTR pszList;      /* combo: keyword of the model's option list, or */
+    PFN_PAGEROWS pfnRows;/* the page's own rows */
+    LONG nCapability;    /* the feature-set capability (index of its int) whose 0 hides the control; -1 none */
+    LONG nItemHeight;    /* owner-drawn combo: 16 or 32 */
+    LONG nPictureId;     /* a picture control beside it, redrawn on a change; 0 none */
+    LPCWSTR pszClipLabel;/* combo: the label of its items in the text-fit report */
+} PAGECTRL;
+
+typedef struct tagPAGEDEF PAGEDEF;
+struct tagPAGEDEF {
+    LONG nTemplateId;        /* also the page id of the hook, hints and preview */
+    LONG nKind;              /* PAGEKIND_* */
+    int nTextTable;          /* CTRLTEXT_* of the page's own texts; -1 none */
+    LONG nLogoIndex;         /* document pages: the logo drawn at WM_PAINT; 0 none */
+    DWORD dwHelpContext;     /* the Help button's topic */
+    const DWORD *pHelpIds;   /* {control, context} pairs ending {0, 0} */
+    const LONG *pReadOnlyIds;/* ends at the first id that is not positive */
+    const PAGECTRL *pCtrls;  /* ends with a control id 0 */
+    LPCWSTR pszClipName;     /* the page's name in the text-fit report */
+    /* The page's own steps; each may be null. */
+    void (*pfnInit)(HWND hDlg, PAGECTX *pCtx);          /* limits, ranges, texts of the model */
+    void (*pfnRefresh)(HWND hDlg, PAGECTX *pCtx);       /* enables and shows by the settings */
+    BOOL (*pfnCommand)(HWND hDlg, PAGECTX *pCtx, WPARAM wParam); /* TRUE: handled */
+    BOOL (*pfnKillActive)(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId); /* FALSE: stay, focus on *pnFailId */
+    void (*pfnApply)(HWND hDlg, PAGECTX *pCtx);         /* derived fields before the sheet saves */
+    BOOL (*pfnDrawItem)(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis); /* TRUE: drawn */
+    BOOL (*pfnOk)(HWND hDlg, PAGECTX *pCtx);            /* dialogs: FALSE keeps the dialog open */
+    void (*pfnClipTest)(HWND hDlg, DWORD dwMode);       /* lines beyond the table's controls */
+};
+
+/* The steps of other parts of the module that the document pages run; the
+ * entries are filled by those parts (null: the step is skipped). */
+typedef struct tagPAGEFLOWSTEPS {
+    INT_PTR (*pfnEasySetControlProc)(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    INT_PTR (*pfnHandlePreviewPaneMsg)(LONG nPageId, HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    void (*pfnWarnUserAuthNotSet)(HWND hPage, WPARAM wParam, PAGECTX *pCtx);
+    void (*pfnSetEasySetUntitled)(HWND hPage, OEMDEV *pOem);
+    void (*pfnDrawPreviewPane)(LONG nPageId, HWND hPage, HDC hdc, const RECT *prc, PAGECTX *pCtx);
+    void (*pfnDrawSettingIconPanel)(HDC hdc, const RECT *prc, HWND hPage, HWND hTip);
+} PAGEFLOWSTEPS;
+extern PAGEFLOWSTEPS g_PageFlowSteps;
+
+/* The dialog procedure of a page or dialog. */
+INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+/* ---- pieces a page's own steps call ------------------------------------------ */
+/* The context in DWLP_USER, or null (a handler then does nothing). */
+PAGECTX *GetStoredPageCtx(HWND hDlg);
+/* The page's tool-tip window of its stop and information icons. */
+HWND GetPageToolTip(HWND hDlg);
+/* A control's field in the private record, and writing it. */
+LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *pCtrl);
+void SetPageField(OEMDEV *pOem, const PAGECTRL *pCtrl, LONG nValue);
+/* The row of the table of a control id, or null. */
+const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId);
+/* Fills the combo boxes with their rows and sets every control from the
+ * private record. */
+void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
+/* One control set from its field (a combo box with no row of that id shows
+ * no selection). */
+void SetPageControl(HWND hDlg, const PAGECTRL *pCtrl, const OEMDEV *pOem);
+/* The state refresher: the page's step, then the read-only loop. */
+void RefreshPage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
+/* Disables every control of the read-only list when the user may not
+ * change the sheet's settings (document or device permission by kind). */
+void RunReadOnlyLoop(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
+/* The sheet told of a change (PSM_CHANGED to the parent; a dialog has no
+ * sheet) and, on document pages, the preset selection made "Untitled". */
+void NotifyPageChanged(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
+/* The check of a change: DoConstraints with the page's tool tip. */
+LONG CheckPageConstraints(HWND hDlg, LONG nCtrlId);
+/* A modal dialog opened from the page with the page's context; when it
+ * ends with 1 the sheet is told, then the page is refilled and redrawn.
+ * Answers the dialog's result. */
+INT_PTR OpenPageDialog(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, int nTemplateId, DLGPROC pfnProc);
+/* TRUE when a selection that opens a dialog should open it: without the
+ * Enter key always; with it held, every other time (a toggle of the
+ * control on this window). */
+BOOL PageEnterToggleAllows(HWND hDlg, LONG nCtrlId);

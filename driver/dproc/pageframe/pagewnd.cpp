@@ -1,0 +1,58 @@
+// The page's context by its window, and two selections the printer pages
+// read.
+#include "pdbase.h"
+#include "pageframe/pagewnd.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+
+namespace {
+int g_nCurCustomPaperLine = -1;
+}
+
+PAGECTX *GetPageCtxOrDummy(HWND hPage)
+{
+    PAGECTX *p = hPage ? (PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER) : NULL;
+    return p ? p : GetEmptyPageCtx();
+}
+
+BOOL IsAuthDevOptSelected(HWND hPage, LPVOID)
+{
+    HWND hList = GetDlgItem(hPage, 1078);
+    if (!hList)
+        return FALSE;
+    LRESULT sel = SendMessageW(hList, LB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return FALSE;
+    LRESULT index = SendMessageW(hList, LB_GETITEMDATA, (WPARAM)sel, 0);
+    const PDMODEL *m = &PdModule()->Model;
+    if (index < 0 || !m->pDevOptionTable)
+        return FALSE;
+    const DEVOPTIONITEM *o = m->pDevOptionTable;
+    for (LRESULT i = 0; i < index; i++, o++)
+        if (!o->szKeyword[0])
+            return FALSE;
+    if (!o->szKeyword[0])
+        return FALSE;
+    CHAR kw[33];
+    PdCopyText(kw, sizeof kw, o->szKeyword, 32);
+    return PdNameEqualI(kw, "DevUserAuthentication") || PdNameEqualI(kw, "DevAccountTrack");
+}
+
+void SetCurCustomPaperLine(int nLine)
+{
+    g_nCurCustomPaperLine = nLine;
+}
+
+int GetCurCustomPaperLine(void)
+{
+    return g_nCurCustomPaperLine;
+}
+
+CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg)
+{
+    HWND hList = GetDlgItem(hDlg, 1547);
+    if (!hList || g_nCurCustomPaperLine < 0)
+        return NULL;
+    LRESULT data = SendMessageW(hList, LB_GETITEMDATA, (WPARAM)g_nCurCustomPaperLine, 0);
+    return data == LB_ERR ? NULL : (CUSTOMPAPER *)data;
+}

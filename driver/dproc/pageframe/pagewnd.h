@@ -1,0 +1,26 @@
+/* What a page finds through its window: its context, the selection of the
+ * Configure page's option list and the Custom Paper dialog's current
+ * paper. */
+#pragma once
+#include "pdbase.h"
+#include "sheet/pagectx.h"
+#include "devmode/custompaper.h"
+
+/* The context stored in the page's DWLP_USER slot, else the process-wide
+ * empty context (zero-filled, its sheet record zero-filled). */
+PAGECTX *GetPageCtxOrDummy(HWND hPage);
+
+/* TRUE when the selected line of the Configure page's option list (list box
+ * 1078, item data: the option's index in the device-option table) is the
+ * option "DevUserAuthentication" or "DevAccountTrack" (without regard to
+ * case). */
+BOOL IsAuthDevOptSelected(HWND hPage, LPVOID pReserved);
+
+/* The Custom Paper dialog's current paper: the line of list box 1547 that
+ * the dialog shows in its fields (-1: none).  One such dialog is open at a
+ * time. */
+void SetCurCustomPaperLine(int nLine);
+int GetCurCustomPaperLine(void);
+/* That line's record (its item data); null without the list box or without
+ * a current line. */
+CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg);
