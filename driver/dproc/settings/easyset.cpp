@@ -1,6 +1,9 @@
 /* EasySet preset records, the preset list and their chunked stores. */
 #include "settings/easyset.h"
 #include "pdtext.h"
+#include "pdmodule.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
 
 #include <winspool.h>
 
@@ -162,6 +165,38 @@ HKEY CreateUserKey(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver)
     if (RegCreateKeyW(HKEY_CURRENT_USER, path, &hKey) != ERROR_SUCCESS)
         return NULL;
     return hKey;
+}
+
+void CopyText(WCHAR *pszOut, DWORD cchOut, const WCHAR *pszIn)
+{
+    memset(pszOut, 0, cchOut * sizeof(WCHAR));
+    CopyName(pszOut, cchOut, pszIn);
+}
+
+/* The header fields read from [DriverInfo] and [EasySetName], with the
+ * restore flags, built-in and icon at their defaults. */
+BOOL ReadDocHeader(SETTINGDOC *pDoc, EASYSETHEADER *pHeader)
+{
+    memset(pHeader, 0, sizeof(*pHeader));
+    memcpy(pHeader->byMagic, EASYSET_MAGIC, 4);
+    if (!ExchangeDriverInfoSection(SETTING_DIR_READ, pDoc, pHeader))
+        return FALSE;
+    memcpy(pHeader->byMagic, EASYSET_MAGIC, 4);
+    memset(pHeader->byRestore, 0, sizeof(pHeader->byRestore));
+    pHeader->wBuiltIn = pHeader->wIconShown = pHeader->wIconIndex = pHeader->wReserved = 0;
+    pHeader->szName[31] = pHeader->szComment[255] = 0;
+    return TRUE;
+}
+
+EASYSETPRESET *PresetFromDoc(const EASYSETHEADER *pHeader, const SETTINGDOC *pDoc)
+{
+    DWORD cb = 0;
+    HGLOBAL h = SerializeSettingDoc(pDoc, &cb);
+    if (!h)
+        return NULL;
+    EASYSETPRESET *p = NewEasySetPreset(pHeader, h, cb);
+    GlobalFree(h);
+    return p;
 }
 
 } // namespace
@@ -401,7 +436,12 @@ BOOL LoadEasySetOrder(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, 
         if (!*comma)
             continue;
         LONG value = 0;
-        for (const WCHAR *d = text; d < comma && *d >= '0' && *d <= '9'; d++)
+        const WCHAR *d = text;
+        while (d < comma && (*d == ' ' || *d == '\t'))
+            d++;
+        if (d < comma && (*d == '-' || *d == '+'))
+            d++;
+        for (; d < comma && *d >= '0' && *d <= '9'; d++)
             value = value < 100000 ? value * 10 + (*d - '0') : value;
         EASYSETORDERENTRY *e = &pOrder->Entry[pOrder->nCount++];
         e->bPersonal = value != 0;
@@ -471,4 +511,81 @@ BOOL SaveEasySetOrder(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPr
     }
     RegCloseKey(hKey);
     return ok;
+}
+
+BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader)
+{
+    SETTINGDOC *doc = pszPath ? LoadSettingDoc(pszPath) : NULL;
+    if (!doc)
+        return FALSE;
+    EASYSETHEADER h;
+    BOOL ok = ReadDocHeader(doc, &h);
+    FreeSettingDoc(doc);
+    if (ok && pHeader)
+        *pHeader = h;
+    return ok;
+}
+
+EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc)
+{
+    EASYSETHEADER h;
+    if (!pDoc || !ReadDocHeader(pDoc, &h) || h.dwVersion != EASYSET_FORMAT)
+        return NULL;
+    return PresetFromDoc(&h, pDoc);
+}
+
+EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment)
+{
+    SETTINGDOC *doc = pszPath ? LoadSettingDoc(pszPath) : NULL;
+    if (!doc)
+        return NULL;
+    EASYSETHEADER h;
+    EASYSETPRESET *p = NULL;
+    if (ReadDocHeader(doc, &h) && h.dwVersion == EASYSET_FORMAT) {
+        if (pszName)
+            CopyText(h.szName, 32, pszName);
+        if (pszComment)
+            CopyText(h.szComment, 256, pszComment);
+        if (ExchangeDriverInfoSection(SETTING_DIR_WRITE, doc, &h))
+            p = PresetFromDoc(&h, doc);
+    }
+    FreeSettingDoc(doc);
+    return p;
+}
+
+EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter)
+{
+    if (!hPrinter)
+        return NULL;
+    DWORD type = 0, cb = 0;
+    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(WSTR("DefaultEasySet")), &type, NULL, 0, &cb) !=
+            ERROR_MORE_DATA ||
+        cb < sizeof(WCHAR))
+        return NULL;
+    std::vector<BYTE> text(cb);
+    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(WSTR("DefaultEasySet")), &type, text.data(), cb, &cb) !=
+            ERROR_SUCCESS ||
+        cb > text.size())
+        return NULL;
+    SETTINGDOC *doc = ParseSettingDoc((const WCHAR *)text.data(), cb / sizeof(WCHAR));
+    if (!doc)
+        return NULL;
+    EASYSETHEADER h;
+    memset(&h, 0, sizeof(h));
+    memcpy(h.byMagic, EASYSET_MAGIC, 4);
+    h.dwVersion = EASYSET_FORMAT;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    CopyText(h.szName, 32, ui && ui->szEasySetDefault[0] ? ui->szEasySetDefault : WSTR("Default"));
+    CopyText(h.szModel, 32, GetPrnDriverName(hPrinter));
+    CopyText(h.szVersion, 16, ui ? ui->szDriverVersion : WSTR("1.2.6"));
+    CopyText(h.szSystem, 32, WSTR("Windows NT x64"));
+    CopyText(h.szLanguage, 8, GetUILangTag());
+    h.wBuiltIn = 1;
+    EASYSETPRESET *p = NULL;
+    if (ExchangeDriverInfoSection(SETTING_DIR_WRITE, doc, &h))
+        p = PresetFromDoc(&h, doc);
+    FreeSettingDoc(doc);
+    if (p)
+        p->bDefault = TRUE;
+    return p;
 }

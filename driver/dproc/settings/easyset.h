@@ -87,3 +87,12 @@ BOOL SavePersonalEasySets(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR p
 BOOL LoadEasySetOrder(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, EASYSETORDER *pOrder);
 void SortEasySetList(const EASYSETORDER *pOrder, EASYSETLIST *pList);
 BOOL SaveEasySetOrder(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver);
+
+/* Presets made from settings texts.  A text from a file or from printer data
+ * is outside input: it is parsed and checked by the document reader before
+ * anything is sized from it. */
+BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader);
+EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc);
+EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment);
+/* The Default preset from printer data "DefaultEasySet"; null without one. */
+EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter);
