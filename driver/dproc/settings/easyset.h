@@ -1,0 +1,98 @@
+/* EasySet presets: the in-memory preset record and list of a property
+ * sheet, and their stores.
+ *
+ * Shared presets live in the printer's data, personal ones under the user's
+ * key HKEY_CURRENT_USER\Software\<vendor>\<driver>\<printer>.  Both stores
+ * hold one byte stream, every preset as its 780-byte header followed by its
+ * UTF-16 text, cut into REG_BINARY chunks "EasySetData0001", ... of at most
+ * 16,384 bytes, with their number in "EasySetDataCnt".  The display order is
+ * kept per user in "EasySetOrder01", ... ("%d," personal flag and name) and
+ * "EasySetOrderCnt".
+ *
+ * A stored stream comes from outside: a record is taken only when its magic
+ * and format number are right and its text lies wholly inside the bytes
+ * read; reading stops at the first record that is not. */
+#pragma once
+#include "pdbase.h"
+#include "settings/settingbundle.h"
+
+#define EASYSET_CHUNK 16384
+#define EASYSET_MAX_SHARED 30   /* the Default preset included */
+#define EASYSET_MAX_PERSONAL 20
+#define EASYSET_MAX_ALL 50
+#define EASYSET_NAME_CHARS 31
+#define EASYSET_COMMENT_CHARS 255
+/* The most chunks a reader looks at: far more than 50 presets need. */
+#define EASYSET_MAX_CHUNKS 4096
+
+typedef struct tagEASYSETPRESET {
+    BOOL bDefault;
+    BOOL bPersonal;
+    EASYSETHEADER Header; /* Header.cbText: the text's length */
+    WCHAR *pText;         /* the bytes right behind this record */
+    struct tagEASYSETPRESET *pPrev;
+    struct tagEASYSETPRESET *pNext;
+} EASYSETPRESET;
+
+typedef struct tagEASYSETCOMBOTIP {
+    HWND hTip;
+    int nItem;
+} EASYSETCOMBOTIP;
+
+typedef struct tagEASYSETLIST {
+    EASYSETPRESET *pFirst;
+    EASYSETPRESET *pLast;
+    EASYSETPRESET *pCurrent;
+    EASYSETCOMBOTIP Tip;
+} EASYSETLIST;
+
+typedef struct tagEASYSETORDERENTRY {
+    WCHAR szName[32];
+    BOOL bPersonal;
+} EASYSETORDERENTRY;
+
+typedef struct tagEASYSETORDER {
+    DWORD nCount;
+    EASYSETORDERENTRY Entry[EASYSET_MAX_ALL];
+} EASYSETORDER;
+
+/* A new record (LocalAlloc, zero-filled) of the header and cbText bytes of
+ * text; null when the header is not a preset's or the text is missing. */
+EASYSETPRESET *NewEasySetPreset(const EASYSETHEADER *pHeader, const void *pText, DWORD cbText);
+void FreeEasySetPreset(EASYSETPRESET *pPreset);
+
+BOOL AppendEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset, BOOL bPersonal);
+EASYSETPRESET *FindEasySet(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal);
+EASYSETPRESET *DuplicateEasySet(const EASYSETPRESET *pPreset);
+void ClearEasySetList(EASYSETLIST *pList);
+/* Takes the preset out of the list without freeing it. */
+void UnlinkEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
+
+/* Appends the records of a stored stream; returns how many were taken. */
+DWORD ParseEasySetStream(const BYTE *pb, DWORD cb, BOOL bPersonal, EASYSETLIST *pList);
+
+/* The per-user key path "Software\vendor\driver\printer". */
+BOOL BuildEasySetUserPath(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, LPWSTR pszOut, DWORD cchOut);
+
+BOOL LoadSharedEasySets(HANDLE hPrinter, EASYSETLIST *pList);
+BOOL LoadPersonalEasySets(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, EASYSETLIST *pList);
+
+BOOL WriteEasySetPrinterData(HANDLE hPrinter, const BYTE *pb, DWORD cb);
+BOOL WriteEasySetRegistry(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, const BYTE *pb, DWORD cb);
+
+BOOL SaveSharedEasySets(const EASYSETLIST *pList, HANDLE hPrinter);
+BOOL SaveSharedEasySetsByName(const EASYSETLIST *pList, LPCWSTR pszPrinter);
+BOOL SavePersonalEasySets(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver);
+
+BOOL LoadEasySetOrder(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, EASYSETORDER *pOrder);
+void SortEasySetList(const EASYSETORDER *pOrder, EASYSETLIST *pList);
+BOOL SaveEasySetOrder(const EASYSETLIST *pList, LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver);
+
+/* Presets made from settings texts.  A text from a file or from printer data
+ * is outside input: it is parsed and checked by the document reader before
+ * anything is sized from it. */
+BOOL ReadEasySetFileHeader(LPCWSTR pszPath, EASYSETHEADER *pHeader);
+EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc);
+EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment);
+/* The Default preset from printer data "DefaultEasySet"; null without one. */
+EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter);
