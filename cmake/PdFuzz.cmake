@@ -4,7 +4,8 @@
 # It runs in every build; in the sanitizer build it is what finds
 # out-of-bounds accesses.  PD_FUZZ_SECONDS in the test's environment gives
 # every target a time budget beyond its fixed inputs (scripts/test.sh sets it
-# for the sanitizer run).
+# for the sanitizer run).  ITERATIONS is sized so that the fixed inputs take
+# a few seconds under the sanitizers and the budget goes on from there.
 #
 # With -DPD_LIBFUZZER=ON (clang only) the targets are built for clang's
 # libFuzzer instead: its own main, coverage-guided, with the targets' seeds

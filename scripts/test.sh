@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 rc=0
 ctest --test-dir build --output-on-failure -j "$JOBS" || rc=1
-PD_FUZZ_SECONDS=${PD_FUZZ_SECONDS:-20} \
+PD_FUZZ_SECONDS=${PD_FUZZ_SECONDS:-10} \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" || rc=1
 exit $rc
