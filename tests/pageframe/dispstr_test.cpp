@@ -100,7 +100,7 @@ TEST_F(DispStrTest, TemplateShowsTheDescriptionTextsAndLosesHelpButtonOnNewerSys
             EXPECT_EQ(ItemText(hDlg, IDC_INCH), u"Inches");
             EXPECT_EQ(ItemText(hDlg, IDCANCEL), u"Cancel");
             // A control no row names keeps the template's text.
-            EXPECT_EQ(ItemText(hDlg, IDC_ORIENTATION), u"Portrait");
+            EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_RANGE), u"mm [90...297]");
             EXPECT_EQ((GetWindowLongW(hDlg, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0, c.helpButton);
             if (c.major == 10) {
                 EXPECT_TRUE(PdTestCaptureWindow(hDlg, PAGEFRAME_PICTURE_DIR "/dialog151.png"));
@@ -126,14 +126,14 @@ TEST_F(DispStrTest, RowsSetOnlyTheirControlsAndOnlyWithText)
             strcpy(rows[r].szKey, "k");
         });
     row(0, {IDD_USERDEFINEDPAPER}, u"Caption");
-    row(1, {IDC_ORIENTATION, -1, IDC_ORIENTATION_1023, 0, IDC_MM}, u"Both");
+    row(1, {IDC_WIDTH_RANGE, -1, IDC_LENGTH_RANGE, 0, IDC_MM}, u"Both");
     row(2, {IDC_INCH}, u"");         // empty: the template's text stays
     row(3, {4999, IDC_WIDTH_1379}, u"Past a missing item");
     Visit v;
     v.check = [&](HWND hDlg) {
         EXPECT_EQ(TextOf(hDlg), u"Caption");
-        EXPECT_EQ(ItemText(hDlg, IDC_ORIENTATION), u"Both");
-        EXPECT_EQ(ItemText(hDlg, IDC_ORIENTATION_1023), u"Both");
+        EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_RANGE), u"Both");
+        EXPECT_EQ(ItemText(hDlg, IDC_LENGTH_RANGE), u"Both");
         EXPECT_EQ(ItemText(hDlg, IDC_MM), u"mm"); // after the 0 id
         EXPECT_EQ(ItemText(hDlg, IDC_INCH), u"inch");
         EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_1379), u"Past a missing item");
@@ -145,9 +145,9 @@ TEST_F(DispStrTest, RowsSetOnlyTheirControlsAndOnlyWithText)
     // The common walk puts row 0 on its control, never on the caption, and a
     // control named by several rows keeps the first row's text.
     CTRLTEXTTABLE common[4] = {};
-    common[0].nCtrlId[0] = IDC_ORIENTATION;
+    common[0].nCtrlId[0] = IDC_WIDTH_RANGE;
     PdCopyText(common[0].szText, CTRLTEXT_CCH, WSTR("First label"));
-    common[1].nCtrlId[0] = IDC_ORIENTATION;
+    common[1].nCtrlId[0] = IDC_WIDTH_RANGE;
     PdCopyText(common[1].szText, CTRLTEXT_CCH, WSTR("Second label"));
     common[2].nCtrlId[0] = IDC_MM;
     PdCopyText(common[2].szText, CTRLTEXT_CCH, WSTR("Common mm"));
@@ -156,7 +156,7 @@ TEST_F(DispStrTest, RowsSetOnlyTheirControlsAndOnlyWithText)
     Visit w;
     w.check = [&](HWND hDlg) {
         EXPECT_EQ(TextOf(hDlg), u"User Defined Paper");
-        EXPECT_EQ(ItemText(hDlg, IDC_ORIENTATION), u"First label");
+        EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_RANGE), u"First label");
         EXPECT_EQ(ItemText(hDlg, IDC_MM), u"Common mm");
     };
     PdTestOnNextDialog(VisitDialog, &w);
@@ -378,8 +378,8 @@ TEST_F(DispStrTest, WindowHelpers)
         EXPECT_EQ(r.right - r.left, w.right - w.left);
         EXPECT_FALSE(GetDlgItemRect(hDlg, 4999, &r));
         // The focus moves to an item, once.
-        FocusDlgItem(hDlg, IDC_ORIENTATION);
-        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_ORIENTATION));
+        FocusDlgItem(hDlg, IDC_WIDTH);
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_WIDTH));
     };
     CTRLTEXTTABLE none[1] = {};
     PdTestOnNextDialog(VisitDialog, &v);
