@@ -15,3 +15,5 @@ target_include_directories(imgres_tests PRIVATE ${PROJECT_SOURCE_DIR}/driver/sha
 target_compile_definitions(imgres_tests PRIVATE PD_BIN_DIR="${PD_BIN_DIR}" PD_IMG_DATA_DIR="${_imgdata}")
 add_dependencies(imgres_tests pdimgres)
 gtest_discover_tests(imgres_tests TEST_PREFIX "imgres." DISCOVERY_TIMEOUT 60)
+add_test(NAME imgres_panel_icons
+         COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/imggen_icons_test.py ${PROJECT_SOURCE_DIR})

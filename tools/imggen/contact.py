@@ -2,6 +2,7 @@
 """Tiles the bitmaps of the image module into one PNG, each under its id.
 
 contact.py <bitmaps.txt> <bmp folder> <source folder> <out.png> [first id] [last id]
+contact.py <bitmaps.txt> <bmp folder> <source folder> <out.png> --ids 801-957,1086 [--scale 3]
 
 The bmp folder is imggen's output (bmp/<id>.bmp); "file:" rows are read from
 the source folder.  A picture that has a mask is shown through it, on a light
@@ -54,21 +55,40 @@ def png(path, px):
 
 def main():
     table, bmps, src, out = sys.argv[1:5]
-    lo = int(sys.argv[5]) if len(sys.argv) > 5 else 0
-    hi = int(sys.argv[6]) if len(sys.argv) > 6 else 1 << 30
+    rest = sys.argv[5:]
+    scale, ids = 1, None
+    if '--scale' in rest:
+        k = rest.index('--scale')
+        scale = int(rest[k + 1])
+        del rest[k:k + 2]
+    if '--ids' in rest:
+        # only the pictures of these id ranges, their masks left out
+        k = rest.index('--ids')
+        spans = [tuple(map(int, (a.split('-') * 2)[:2])) for a in rest[k + 1].split(',')]
+        ids = lambda i: any(a <= i <= b for a, b in spans)
+        del rest[k:k + 2]
+    lo = int(rest[0]) if len(rest) > 0 else 0
+    hi = int(rest[1]) if len(rest) > 1 else 1 << 30
     rows = read_table(table)
     path = {i: os.path.join(src, kind[5:]) if kind.startswith('file:') else os.path.join(bmps, f'{i}.bmp')
             for i, _, _, _, kind, _ in rows}
     mask_of = {int(kind[5:]): i for i, _, _, _, kind, _ in rows if kind.startswith('mask:')}
     mask_of[410], mask_of[10034] = 411, 10035
+    # the settings panel draws three interleave and three watermark icons
+    # through one mask each
+    mask_of[899] = mask_of[900] = 898
+    mask_of[908] = mask_of[909] = 906
     tiles = []
     for i, w, h, bpp, kind, _ in rows:
+        if ids and not (ids(i) and not kind.startswith('mask:')):
+            continue
         if lo <= i <= hi:
             img = read_bmp(path[i])
             if i in mask_of:
                 m = read_bmp(path[mask_of[i]])
                 img = [[PAGE if m[y][x] == (255, 255, 255) else c for x, c in enumerate(r)]
                        for y, r in enumerate(img)]
+            img = [[c for c in r for _ in range(scale)] for r in img for _ in range(scale)]
             tiles.append((i, img))
     # shelf packing: tiles left to right, a new shelf when the row is full
     places, x, y, shelf = [], 4, 4, 0

@@ -440,6 +440,396 @@ CELL_SUBJECTS = ['sheet', 'nup:2', 'nup:4', 'staple:1', 'punch:2', 'duplex:long'
                  'poster:4', 'shift', 'nup:9', 'staple:2', 'punch:3', 'duplex:short', 'nup:6']
 
 
+
+# The 39 x 34 icons of the settings panel.  Each is a small sheet (or a pair)
+# with the mark that tells the variant apart; an "off" variant is greyed and
+# crossed by a red bar.  The panel draws some of them in layers (a secure or
+# waiting mark over the plain sheet, covers behind and before the body of a
+# document), so those pictures keep to their own part of the cell.
+
+def small_sheet(cv, x0, y0, x1, y1, ink=GREY, head=NAVY, lines=True):
+    """A sheet with a folded corner whose text lines are drawn in the ink given."""
+    cv.fill(x0, y0, x1, y1, WHITE)
+    cv.frame(x0, y0, x1, y1, BLACK)
+    k = 4
+    for i in range(k):
+        cv.fill(x1 - k + i, y0, x1, y0 + i + 1, None)
+        cv.set(x1 - k + i, y0 + i, BLACK)
+    cv.line(x1 - k, y0, x1 - k, y0 + k, GREY)
+    cv.line(x1 - k, y0 + k, x1 - 1, y0 + k, GREY)
+    if lines:
+        cv.fill(x0 + 2, y0 + 2, x0 + 2 + (x1 - x0) // 3, y0 + 4, head)
+        for y in range(y0 + 6, y1 - 2, 3):
+            cv.fill(x0 + 2, y, x1 - 2, y + 1, ink)
+
+
+def cross_off(cv, x0, y0, x1, y1, clip=False):
+    """A red bar from the bottom-left to the top-right corner of the box;
+    clipped, it stays on what is drawn (the outline of a shared mask)."""
+    inside = [r[:] for r in cv.px]
+    for k in range(3):
+        cv.line(x0 + k, y1 - 1, x1 - 3 + k, y0, RED)
+    if clip:
+        for y, r in enumerate(inside):
+            for x, c in enumerate(r):
+                if c is None:
+                    cv.px[y][x] = None
+
+
+def grey_out(cv):
+    """Turns the drawn colours into greys: the setting is off."""
+    keep = {None, WHITE, BLACK}
+    for row in cv.px:
+        for x, c in enumerate(row):
+            if c not in keep:
+                row[x] = SILVER if c in (GREY, SILVER, YELLOW, CYAN, GREEN) else GREY
+    for row in cv.px:
+        for x, c in enumerate(row):
+            if c == BLACK:
+                row[x] = GREY
+
+
+def padlock(cv, x, y, body=OLIVE):
+    """A 10 x 12 padlock with its top-left corner at (x, y)."""
+    cv.frame(x + 2, y, x + 8, y + 6, BLACK)
+    cv.frame(x + 3, y + 1, x + 7, y + 6, BLACK)
+    cv.fill(x, y + 5, x + 10, y + 12, body)
+    cv.frame(x, y + 5, x + 10, y + 12, BLACK)
+    cv.fill(x + 4, y + 7, x + 6, y + 10, BLACK)
+
+
+def clock(cv, cx, cy, r=6):
+    cv.disc(cx, cy, r, BLACK)
+    cv.disc(cx, cy, r - 1, WHITE)
+    cv.line(cx, cy, cx, cy - r + 2, BLACK)
+    cv.line(cx, cy, cx + r - 3, cy, RED)
+
+
+def person(cv, x, y, c=NAVY):
+    """A head and shoulders 11 wide and 13 high from (x, y)."""
+    cv.disc(x + 5, y + 3, 3, c)
+    for i in range(6):
+        cv.fill(x + 3 - i // 2 - (1 if i > 2 else 0), y + 7 + i, x + 8 + i // 2 + (1 if i > 2 else 0), y + 8 + i, c)
+
+
+def key(cv, x, y):
+    """A key 14 wide lying along y + 3."""
+    cv.disc(x + 3, y + 3, 3, OLIVE)
+    cv.set(x + 3, y + 3, WHITE)
+    cv.fill(x + 5, y + 2, x + 14, y + 4, OLIVE)
+    cv.fill(x + 10, y + 4, x + 12, y + 7, OLIVE)
+    cv.fill(x + 13, y + 4, x + 14, y + 6, OLIVE)
+
+
+def box(cv, x0, y0, x1, y1, c=TEAL):
+    """An open box (a document store) seen from the front."""
+    cv.fill(x0, y0, x1, y1, c)
+    cv.frame(x0, y0, x1, y1, BLACK)
+    cv.fill(x0 + 3, y0 + 3, x1 - 3, y0 + 5, BLACK)
+
+
+def arrow_down(cv, x, y0, y1, c=RED):
+    cv.fill(x - 1, y0, x + 1, y1 - 3, c)
+    for i in range(4):
+        cv.fill(x - 4 + i, y1 - 4 + i, x + 4 - i, y1 - 3 + i, c)
+
+
+# Side views of the folds: the sheet's path as joined horizontal panels.
+FOLD_PATHS = {
+    'half': [(8, 'r'), (22, None)],
+    'z': [(8, 'l'), (15, 'r'), (22, None)],
+    'letter': [(8, 'r'), (22, 'l'), (15, None)],
+    'zigzag': [(6, 'l'), (12, 'r'), (18, 'l'), (24, None)],
+    'parallel': [(6, 'r'), (24, 'l'), (18, 'r'), (12, None)],
+    'gate': None,
+    'mletter': [(8, 'r'), (22, 'l'), (15, None)],
+    'mhalf': [(8, 'r'), (22, None)],
+    'flat': [(15, None)],
+}
+
+
+def fold_profile(cv, shape, c, x0=24, x1=37):
+    """The side view of a folded sheet in the right part of the icon."""
+    if shape == 'gate':
+        cv.fill(x0, 22, x1, 24, c)
+        cv.fill(x0, 10, x0 + 2, 24, c)
+        cv.fill(x1 - 2, 10, x1, 24, c)
+        cv.fill(x0, 10, (x0 + x1) // 2 - 1, 12, c)
+        cv.fill((x0 + x1) // 2 + 1, 10, x1, 12, c)
+        return
+    path = FOLD_PATHS[shape]
+    layers = 2 if shape in ('mletter', 'mhalf') else 1
+    for layer in range(layers):
+        d = 2 * layer
+        for (y, turn), nxt in zip(path, path[1:] + [None]):
+            cv.fill(x0 + d, y + d, x1 - d, y + d + 1, c if layer == 0 else NAVY)
+            if nxt:
+                ya, yb = sorted((y + d, nxt[0] + d))
+                x = x0 + d if turn == 'l' else x1 - d - 1
+                cv.fill(x, ya, x + 1, yb + 1, c if layer == 0 else NAVY)
+
+
+def fold_icon(cv, w, h, arg):
+    """An opened sheet with its fold lines and the side view of the fold.
+    Folds with the printed side inward mark their lines as red valleys, those
+    with it outward as blue mountains."""
+    shape, _, way = arg.partition(',')
+    extra = ''
+    if '+' in way:
+        way, _, extra = way.partition('+')
+    small_sheet(cv, 1, 2, 22, 32, lines=False)
+    n = {'half': 1, 'z': 2, 'letter': 2, 'zigzag': 3, 'parallel': 3, 'gate': 2, 'mletter': 2,
+         'mhalf': 1, 'flat': 0, 'saddle': 1}[shape]
+    c = BLUE if way == 'out' else RED
+    for i in range(1, n + 1):
+        x = 1 + 21 * i // (n + 1)
+        for y in range(4, 31, 3):
+            cv.fill(x, y, x + 1, y + 2, c)
+    if shape == 'saddle':
+        for y in (9, 23):
+            cv.fill(11, y - 3, 13, y + 3, BLACK)
+        shape = 'half'
+    if shape in ('mletter', 'mhalf'):
+        # several sheets folded together: a second sheet behind the first
+        cv.fill(2, 30, 22, 33, SILVER)
+        cv.frame(2, 30, 22, 33, BLACK)
+    fold_profile(cv, shape, NAVY if way != 'out' else TEAL)
+    if extra == 'trim':
+        # the fore edge trimmed: a cut line with a blade mark
+        for y in range(2, 32, 2):
+            cv.set(37, y, RED)
+        cv.fill(34, 27, 39, 29, BLACK)
+        cv.disc(35, 31, 2, BLACK)
+
+
+def cover_layer(cv, arg):
+    """The parts of the cover icon, drawn over one another by the panel: the
+    back insert and back cover behind the body, the front cover and front
+    insert before it."""
+    if arg in ('body', 'body-covers', 'body-perpage'):
+        small_sheet(cv, 9, 6, 30, 29)
+        if arg == 'body-perpage':
+            for i, c in enumerate((YELLOW, GREEN, MAGENTA)):
+                cv.fill(30, 9 + 6 * i, 33, 13 + 6 * i, c)
+                cv.frame(30, 9 + 6 * i, 33, 13 + 6 * i, BLACK)
+        elif arg == 'body-covers':
+            cv.fill(10, 27, 29, 28, CYAN)
+    else:
+        part, _, mode = arg.partition(',')
+        x0, y0 = {'back': (15, 10), 'backpi': (17, 13), 'front': (4, 2), 'frontpi': (1, 0)}[part]
+        x1, y1 = x0 + 21, y0 + 21
+        colour = OLIVE if part.endswith('pi') else CYAN
+        cv.fill(x0, y0, x1, y1, colour)
+        cv.frame(x0, y0, x1, y1, BLACK)
+        if mode == 'printed':
+            cv.fill(x0 + 2, y0 + 2, x0 + 10, y0 + 4, NAVY)
+            for y in range(y0 + 6, y1 - 2, 3):
+                cv.fill(x0 + 2, y, x1 - 2, y + 1, BLACK)
+        if part.endswith('pi'):
+            # fed from the inserter: a small tray under the corner
+            cv.fill(x1 - 8, y1 - 5, x1 - 1, y1 - 1, WHITE)
+            cv.frame(x1 - 8, y1 - 5, x1 - 1, y1 - 1, BLACK)
+
+
+def watermark_text(cv, c):
+    """Large letters climbing across the sheet from bottom-left to top-right."""
+    for k, ch in enumerate('ABC'):
+        cv.text(8 + 8 * k, 20 - 7 * k, ch, c, 2)
+
+
+def panel_icon(cv, w, h, kind, arg):
+    off = 'off' in arg.split(',') and kind != 'out'
+    if kind == 'out':
+        if arg == 'normal':
+            small_sheet(cv, 10, 3, 29, 31)
+        elif arg == 'secure':
+            padlock(cv, 26, 19)
+        elif arg == 'wait':
+            clock(cv, 31, 25)
+        elif arg == 'store':
+            small_sheet(cv, 9, 1, 29, 21)
+            arrow_down(cv, 19, 12, 24)
+            box(cv, 5, 22, 34, 33)
+        elif arg == 'saveprint':
+            small_sheet(cv, 2, 1, 18, 20)
+            box(cv, 1, 22, 19, 33)
+            arrow_down(cv, 10, 13, 24)
+            small_sheet(cv, 21, 6, 38, 30)
+        elif arg == 'proof':
+            for i in (2, 1):
+                cv.fill(14 + 3 * i, 3 + 2 * i, 34 + 3 * i, 29 + 2 * i, WHITE)
+                cv.frame(14 + 3 * i, 3 + 2 * i, 34 + 3 * i, 29 + 2 * i, BLACK)
+            small_sheet(cv, 3, 3, 23, 31)
+            cv.disc(13, 19, 5, RED)
+            cv.disc(13, 19, 4, WHITE)
+            cv.text(12, 17, '1', RED)
+        elif arg == 'touch':
+            small_sheet(cv, 2, 3, 20, 31)
+            cv.fill(22, 12, 38, 24, BLUE)
+            cv.frame(22, 12, 38, 24, BLACK)
+            cv.fill(24, 15, 29, 19, YELLOW)
+            for r in (5, 8):
+                for a in range(-3, 4):
+                    cv.set(30 + a, 10 - r + abs(a) // 2 + 4, NAVY)
+        elif arg == 'form':
+            small_sheet(cv, 3, 2, 24, 31, lines=False)
+            for y in (8, 14, 20, 26):
+                cv.fill(5, y, 22, y + 1, PURPLE)
+            cv.fill(12, 8, 13, 27, PURPLE)
+            arrow_down(cv, 30, 4, 18, RED)
+            box(cv, 25, 19, 38, 30, TEAL)
+        elif arg == 'tandem':
+            # two printers side by side, seen at the edges of the cell
+            for x in (0, 30):
+                cv.fill(x, 20, x + 9, 31, SILVER)
+                cv.frame(x, 20, x + 9, 31, BLACK)
+                cv.fill(x + 1, 16, x + 8, 20, WHITE)
+                cv.frame(x + 1, 16, x + 8, 21, BLACK)
+            cv.fill(9, 25, 30, 27, NAVY)
+        return
+    if kind == 'shift':
+        small_sheet(cv, 3, 2, 34, 32, lines=False)
+        cv.fill(15, 8, 31, 28, SILVER)
+        cv.frame(15, 8, 31, 28, NAVY)
+        for y in range(4, 31, 2):
+            cv.set(12, y, RED)
+        cv.line(5, 18, 11, 18, RED)
+        cv.line(11, 18, 9, 16, RED)
+        cv.line(11, 18, 9, 20, RED)
+    elif kind == 'chapter':
+        small_sheet(cv, 12, 5, 34, 32)
+        small_sheet(cv, 4, 1, 26, 28)
+        cv.fill(6, 4, 22, 8, RED)
+        cv.fill(28, 7, 32, 15, RED)
+    elif kind == 'divide':
+        for x0 in (2, 21):
+            for i in (2, 1, 0):
+                small_sheet(cv, x0 + 2 * i, 8 - 3 * i, x0 + 14 + 2 * i, 30 - 3 * i, lines=False)
+            cv.fill(x0 + 2, 9, x0 + 12, 11, NAVY)
+        for y in range(1, 33, 3):
+            cv.fill(19, y, 20, y + 2, RED)
+    elif kind == 'ohp':
+        # a transparency laid over its interleaved sheet; the same outline in
+        # every variant, since the variants share one mask
+        cv.fill(3, 7, 24, 33, WHITE)
+        cv.frame(3, 7, 24, 33, BLACK)
+        if arg == 'printed':
+            for y in range(10, 31, 3):
+                cv.fill(5, y, 14, y + 1, GREY)
+        cv.fill(14, 1, 37, 27, CYAN)
+        cv.frame(14, 1, 37, 27, TEAL)
+        cv.frame(15, 2, 36, 26, WHITE)
+        cv.line(18, 22, 30, 6, WHITE)
+        cv.line(22, 22, 32, 9, WHITE)
+        if arg == 'printed':
+            cv.text(5, 26, '2', RED)
+    elif kind == 'wmk':
+        # one outline for all three: they share a mask
+        small_sheet(cv, 5, 1, 34, 33, lines=False)
+        if arg == 'behind':
+            watermark_text(cv, SILVER)
+        cv.fill(7, 3, 17, 5, NAVY)
+        for y in range(8, 31, 3):
+            cv.fill(7, y, 32, y + 1, GREY)
+        if arg == 'on':
+            watermark_text(cv, MAGENTA)
+        elif arg == 'behind':
+            for y in range(8, 31, 3):
+                cv.fill(7, y, 32, y + 1, BLACK)
+    elif kind == 'protect':
+        small_sheet(cv, 3, 1, 29, 33, lines=False)
+        if arg != 'off':
+            for y in range(4, 31, 2):
+                for x in range(5 + y % 4 // 2, 27, 2):
+                    cv.set(x, y, SILVER)
+        cv.fill(5, 3, 14, 5, NAVY)
+        for y in range(8, 31, 4):
+            cv.fill(5, y, 27, y + 1, BLACK)
+        if arg == 'composite':
+            cv.text(9, 13, 'C', RED, 2)
+        # a shield
+        for i in range(14):
+            half = 7 if i < 8 else 7 - (i - 7)
+            cv.fill(31 - half, 15 + i, 32 + half, 16 + i, NAVY)
+        cv.fill(29, 18, 34, 24, WHITE)
+        cv.fill(30, 19, 33, 23, NAVY)
+    elif kind == 'auth':
+        person(cv, 3, 6)
+        person(cv, 6, 18)
+        key(cv, 20, 10)
+        cv.fill(20, 22, 36, 30, WHITE)
+        cv.frame(20, 22, 36, 30, BLACK)
+        for i in range(4):
+            cv.fill(22 + 3 * i, 25, 24 + 3 * i, 27, BLACK)
+    elif kind == 'account':
+        person(cv, 2, 4)
+        cv.fill(15, 8, 38, 24, WHITE)
+        cv.frame(15, 8, 38, 24, BLACK)
+        cv.text(17, 11, '123', NAVY, 1)
+        cv.fill(17, 19, 36, 21, DGREEN)
+        small_sheet(cv, 2, 19, 14, 33, lines=False)
+    elif kind == 'datepage':
+        small_sheet(cv, 6, 1, 33, 33, lines=False)
+        for y in range(12, 24, 3):
+            cv.fill(8, y, 31, y + 1, GREY)
+        date = arg in ('date', 'both', 'off')
+        page = arg in ('page', 'both', 'off')
+        if date:
+            cv.fill(8, 3, 21, 10, WHITE)
+            cv.fill(8, 3, 21, 5, RED)
+            cv.frame(8, 3, 21, 10, BLACK)
+            for x in range(10, 20, 3):
+                cv.fill(x, 7, x + 2, 8, BLACK)
+        if page:
+            cv.fill(11, 27, 15, 28, BLACK)
+            cv.text(17, 25, '1', NAVY)
+            cv.fill(22, 27, 26, 28, BLACK)
+    elif kind == 'hf':
+        small_sheet(cv, 6, 1, 33, 33, lines=False)
+        for y in range(11, 24, 3):
+            cv.fill(8, y, 31, y + 1, GREY)
+        for part, y in (('header', 3), ('footer', 26)):
+            if arg in (part, 'both', 'off'):
+                cv.fill(8, y, 31, y + 5, BLUE)
+                cv.frame(8, y, 31, y + 5, NAVY)
+    elif kind == 'overlay':
+        mode, _, wmk = arg.partition(',')
+        cv.fill(3, 1, 25, 25, WHITE)
+        cv.frame(3, 1, 25, 25, PURPLE)
+        for y in (6, 12, 18):
+            cv.fill(4, y, 24, y + 1, PURPLE)
+        cv.fill(12, 2, 13, 24, PURPLE)
+        small_sheet(cv, 12, 8, 35, 33)
+        if wmk:
+            for k, ch in enumerate('AB'):
+                cv.text(16 + 8 * k, 21 - 6 * k, ch, MAGENTA, 2)
+        if mode == 'form':
+            arrow_down(cv, 6, 19, 33, RED)
+    elif kind == 'preset':
+        subject(cv, arg, 9, 1, 38, 33)
+        # the star of a kept setting
+        pts = [(5, 0), (6, 3), (10, 4), (7, 6), (8, 10), (5, 8), (2, 10), (3, 6), (0, 4), (4, 3)]
+        for y in range(11):
+            xs = []
+            for (xa, ya), (xb, yb) in zip(pts, pts[1:] + pts[:1]):
+                if (ya <= y < yb) or (yb <= y < ya):
+                    xs.append(xa + (y - ya) * (xb - xa) / (yb - ya))
+            xs.sort()
+            for a, b in zip(xs[::2], xs[1::2]):
+                cv.fill(int(a + 0.5) + 1, y + 1, int(b + 0.5) + 2, y + 2, YELLOW)
+        for (xa, ya), (xb, yb) in zip(pts, pts[1:] + pts[:1]):
+            cv.line(xa + 1, ya + 1, xb + 1, yb + 1, OLIVE)
+    elif kind == 'fold':
+        fold_icon(cv, w, h, arg)
+    elif kind == 'cover':
+        cover_layer(cv, arg)
+    elif kind == 'spare':
+        small_sheet(cv, 10, 3, 29, 31, ink=SILVER, head=SILVER)
+    if off:
+        grey_out(cv)
+        cross_off(cv, 4, 3, 36, 32, clip=kind in ('ohp', 'wmk'))
+
+
 def draw(kind, w, h):
     name, _, arg = kind.partition(':')
     cv = Canvas(w, h)
@@ -661,6 +1051,9 @@ def draw(kind, w, h):
         sheet(cv, 8, 2, w - 8, 14, lines=False)
         sheet(cv, 8, h - 10, w - 8, h - 1, lines=False)
         cv.line(w // 2, h - 8, w // 2, h - 3, RED)
+    elif name == 'icon':
+        sub, _, rest = arg.partition(':')
+        panel_icon(cv, w, h, sub, rest)
     elif name == 'setting':
         arg, _, state = arg.partition(':')
         n = int(arg)
