@@ -337,7 +337,7 @@ namespace {
 const WCHAR kStandIn[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL");
 
 // The build's modules and files, with the stand-in PDUIPROC in place of the
-// real one.
+// real one and the stand-in notification library beside them.
 std::string StandInFolder()
 {
     static std::string dir;
@@ -354,6 +354,7 @@ std::string StandInFolder()
             fs::copy(e.path(), dir + "/" + name, fs::copy_options::recursive);
     }
     fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDUIPROC.DLL", dir + "/PDUIPROC.DLL");
+    fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDPRNNTF.DLL", dir + "/PDPRNNTF.DLL");
     std::atexit([] { fs::remove_all(dir); });
     return dir;
 }
@@ -385,6 +386,8 @@ protected:
     void (*setAccepted)(const char *) = nullptr;
     void (*setForm)(LPCWSTR, LPCWSTR) = nullptr;
     const char *(*log)(void) = nullptr;
+    HMODULE ntf = nullptr;
+    const char *(*notified)(void) = nullptr;
 
     virtual std::vector<BYTE> JobDevMode() { return AppDevMode(); }
     void SetUp() override
@@ -398,6 +401,13 @@ protected:
         setForm = (decltype(setForm))(void *)GetProcAddress(ui, "AuthProcSetFormAnswer");
         log = (decltype(log))(void *)GetProcAddress(ui, "AuthProcGetLog");
         ASSERT_TRUE(setAccepted && setForm && log);
+        // Held loaded so that its record of calls outlives each job's load.
+        ntf = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDPRNNTF.DLL"));
+        ASSERT_NE(ntf, nullptr);
+        notified = (decltype(notified))(void *)GetProcAddress(ntf, "PrnNtfGetLog");
+        void (*clear)(void) = (void (*)(void))(void *)GetProcAddress(ntf, "PrnNtfClearLog");
+        ASSERT_TRUE(notified && clear);
+        clear();
         setAccepted("right-pass");
         setForm(WSTR(""), WSTR(""));
         // The stand-in has no settings defaults for the printer's own
@@ -415,6 +425,8 @@ protected:
     void TearDown() override
     {
         DocEvents::TearDown();
+        if (ntf)
+            FreeLibrary(ntf);
         if (ui)
             FreeLibrary(ui);
     }
@@ -505,6 +517,9 @@ TEST_F(Authentication, RightPassword)
     ASSERT_EQ(id.size(), 27u);
     EXPECT_EQ(strlen((const char *)id.data()), 26u);
     EXPECT_NE(std::string(bytes.begin(), bytes.end()).find((const char *)id.data()), std::string::npos);
+    // The notification library was told of this job once, with its id and
+    // the printer's name.
+    EXPECT_EQ(std::string(notified()), std::string((const char *)id.data()) + "|XL Sample\n");
 }
 
 // A wrong password: the device refuses, the message and the question to try
