@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -290,6 +291,72 @@ TEST_F(Entry, DeviceCapabilitiesThroughTheSpooler)
     memcpy(Dm(app)->oem.szOwner, "OTHERDRV", 8);
     SetOEMDevChecksum(&Dm(app)->oem);
     EXPECT_EQ(DeviceCapabilitiesW(kPrinter, WSTR("FILE:"), DC_ORIENTATION, nullptr, pdm), 90);
+}
+
+// The capabilities that come from the description, through the spooler:
+// the paper list answered alike by its four queries, extents, resolutions,
+// media types, and -1 for an index the driver does not answer.
+TEST_F(Entry, DescriptionCapabilitiesThroughTheSpooler)
+{
+    auto dc = [](WORD cap, void *out) {
+        return DeviceCapabilitiesW(kPrinter, WSTR("FILE:"), cap, (LPWSTR)out, nullptr);
+    };
+    int papers = dc(DC_PAPERS, nullptr);
+    ASSERT_GT(papers, 0);
+    EXPECT_EQ(dc(DC_PAPERSIZE, nullptr), papers);
+    EXPECT_EQ(dc(DC_PAPERNAMES, nullptr), papers);
+    EXPECT_EQ(dc(DC_MEDIAREADY, nullptr), papers);
+    std::vector<WORD> ids(papers + 1, 0xFFFF);
+    std::vector<POINT> sizes(papers + 1, POINT{-1, -1});
+    std::vector<WCHAR> names(64 * (papers + 1), 0x7777);
+    EXPECT_EQ(dc(DC_PAPERS, ids.data()), papers);
+    EXPECT_EQ(dc(DC_PAPERSIZE, sizes.data()), papers);
+    EXPECT_EQ(dc(DC_PAPERNAMES, names.data()), papers);
+    EXPECT_EQ(ids[papers], 0xFFFF);  // nothing past the count
+    EXPECT_EQ(names[64 * papers], 0x7777);
+    for (int i = 0; i < papers; i++) {
+        EXPECT_NE(ids[i], 0) << i;
+        EXPECT_GT(sizes[i].x, 0) << i;
+        EXPECT_GT(sizes[i].y, 0) << i;
+        EXPECT_NE(names[64 * i], 0) << i;
+    }
+    // A4 is among the model's papers, 210 x 297 mm.
+    auto a4 = std::find(ids.begin(), ids.begin() + papers, (WORD)DMPAPER_A4);
+    ASSERT_NE(a4, ids.begin() + papers);
+    EXPECT_EQ(sizes[a4 - ids.begin()].x, 2100);
+    EXPECT_EQ(sizes[a4 - ids.begin()].y, 2970);
+
+    POINT minExt = {}, maxExt = {};
+    int packedMin = dc(DC_MINEXTENT, &minExt), packedMax = dc(DC_MAXEXTENT, &maxExt);
+    EXPECT_EQ(packedMin, (int)MAKELONG(minExt.x, minExt.y));
+    EXPECT_EQ(packedMax, (int)MAKELONG(maxExt.x, maxExt.y));
+    EXPECT_GT(minExt.x, 0);
+    EXPECT_LT(minExt.x, maxExt.x);
+    EXPECT_LT(minExt.y, maxExt.y);
+
+    int res = dc(DC_ENUMRESOLUTIONS, nullptr);
+    ASSERT_GT(res, 0);
+    std::vector<LONG> pairs(2 * res);
+    EXPECT_EQ(dc(DC_ENUMRESOLUTIONS, pairs.data()), res);
+    for (int i = 0; i < res; i++)
+        for (int j = i + 1; j < res; j++)
+            EXPECT_FALSE(pairs[2 * i] == pairs[2 * j] && pairs[2 * i + 1] == pairs[2 * j + 1]) << i << " " << j;
+
+    int media = dc(DC_MEDIATYPES, nullptr);
+    ASSERT_GT(media, 0);
+    EXPECT_EQ(dc(DC_MEDIATYPENAMES, nullptr), media);
+    std::vector<DWORD> mediaIds(media);
+    EXPECT_EQ(dc(DC_MEDIATYPES, mediaIds.data()), media);
+    EXPECT_NE(mediaIds[0], 0u);
+
+    EXPECT_GT(dc(DC_COPIES, nullptr), 1);
+    EXPECT_EQ(dc(DC_COLORDEVICE, nullptr), 1);  // the sample model prints colour
+    EXPECT_GE(dc(DC_PRINTRATE, nullptr), 0);
+    EXPECT_GE(dc(DC_PRINTRATEPPM, nullptr), 0);
+    EXPECT_GE(dc(DC_PRINTRATEUNIT, nullptr), 1);
+    int staple = dc(DC_STAPLE, nullptr);
+    EXPECT_TRUE(staple == 0 || staple == 1) << staple;
+    EXPECT_EQ(dc(DC_FILEDEPENDENCIES, nullptr), -1);
 }
 
 // The spooler's printer events: initialisation once per printer.
