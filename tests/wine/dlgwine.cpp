@@ -167,12 +167,49 @@ bool SaveWindowBmp(HWND w, const std::string& path)
     return ok;
 }
 
+// Loads each module of a list ("<module path> <export>" lines, one export a
+// line) the way a program does and looks up every export; reports what does
+// not load or resolve.
+int CheckExports(const char* list)
+{
+    std::ifstream in(list);
+    if (!in) {
+        std::fprintf(stderr, "dlgwine: cannot read %s\n", list);
+        return 2;
+    }
+    std::map<std::string, HMODULE> mods;
+    int names = 0, missing = 0;
+    std::string path, name;
+    while (in >> path >> name) {
+        auto it = mods.find(path);
+        if (it == mods.end()) {
+            HMODULE h = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+            if (!h)
+                std::printf("module %s does not load (%lu)\n", path.c_str(), GetLastError());
+            it = mods.emplace(path, h).first;
+        }
+        names++;
+        if (!it->second || !GetProcAddress(it->second, name.c_str())) {
+            std::printf("export %s of %s does not resolve\n", name.c_str(), path.c_str());
+            missing++;
+        }
+    }
+    for (auto& m : mods)
+        if (m.second)
+            FreeLibrary(m.second);
+    std::printf("dlgwine: %zu modules, %d exports, %d missing\n", mods.size(), names, missing);
+    return missing ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--exports") == 0)
+        return CheckExports(argv[2]);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR\n");
+        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR\n"
+                             "       dlgwine --exports LIST\n");
         return 2;
     }
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES |

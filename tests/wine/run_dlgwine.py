@@ -43,6 +43,8 @@ def main():
     ap = argparse.ArgumentParser()
     for a in ('exe', 'dll', 'expected', 'kinds', 'work'):
         ap.add_argument('--' + a, required=True)
+    ap.add_argument('--defs', nargs='*', default=[],
+                    help='.def files of the modules beside --dll whose exports must resolve when loaded')
     a = ap.parse_args()
     wine = shutil.which('wine64') or shutil.which('wine')
     if not wine and os.access('/usr/lib/wine/wine64', os.X_OK):
@@ -92,6 +94,22 @@ def main():
     print('%d pictures in %s' % (n, shots))
     if p.returncode != 0 or 'dlgwine:' not in out:
         return 1
+    if a.defs:
+        # Every module loaded as a program loads it, every export looked up.
+        bindir = os.path.dirname(os.path.abspath(a.dll))
+        listing = os.path.join(a.work, 'exports.txt')
+        with open(listing, 'w') as f:
+            for d in a.defs:
+                lines = [l.strip() for l in open(d) if l.strip() and not l.startswith(';')]
+                module = lines[0].split()[1]
+                for name in lines[lines.index('EXPORTS') + 1:]:
+                    f.write('%s %s\n' % (winpath(os.path.join(bindir, module)), name.split()[0]))
+        p = subprocess.run([xvfb, '-a', wine, a.exe, '--exports', winpath(listing)], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        out = p.stdout.decode('utf-8', 'replace')
+        print(out)
+        if p.returncode != 0 or 'dlgwine:' not in out:
+            return 1
     return 0
 
 
