@@ -347,62 +347,74 @@ TEST_F(PrintHost, EdgesOfDocumentsAndRuns)
 
 // Pictures reach the printer upright and in their colours whatever their
 // file: a picture of four coloured quarters in each format (the page drawn
-// by the recording driver, looked at in the middle of each quarter).
+// by the recording driver, looked at in the middle of each quarter); and one
+// larger than the page, which the host shrinks before drawing it.
 TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
 {
-    const int w = 40, h = 30;
-    // Top left red, top right green, bottom left blue, bottom right yellow.
-    auto colour = [&](int x, int y, int c) {
-        static const unsigned char q[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
-        return q[(y >= h / 2) * 2 + (x >= w / 2)][c];
+    struct Case {
+        int w, h;
+        std::vector<const char *> files;
     };
-    std::string p6 = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    std::string p3 = "P3\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    raster::BitmapStore bm;
-    ASSERT_TRUE(bm.Create(w, h, raster::Format::Bgr24()));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t *px = bm.view.Row(y) + 3 * x;
-            for (int c = 0; c < 3; ++c) {
-                p6 += (char)colour(x, y, c);
-                p3 += std::to_string(colour(x, y, c)) + " ";
-                px[2 - c] = colour(x, y, c);
-            }
-        }
-    Spit(Path("q6.ppm"), p6);
-    Spit(Path("q3.ppm"), p3);
-    ASSERT_TRUE(raster::WritePng(bm.view, Path("q.png").c_str()));
-    for (const char *file : {"q6.ppm", "q3.ppm", "q.png"}) {
-        SCOPED_TRACE(file);
-        std::string pngDir = Path("pages");
-        std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
-        ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
-        Outcome r = Print("-o '" + Path("job.prn") + "' --margins 0 '" + Path(file) + "'");
-        unsetenv("RECDRV_PNG_DIR");
-        ASSERT_EQ(r.rc, 0) << r.err;
-        raster::BitmapStore page;
-        ASSERT_TRUE(raster::ReadPng((pngDir + "/page-1.png").c_str(), page));
-        // The picture's box on the page, from the ink.
-        int left = page.view.width, top = page.view.height, right = -1, bottom = -1;
-        for (int y = 0; y < page.view.height; ++y)
-            for (int x = 0; x < page.view.width; ++x) {
-                if ((raster::PixelColor(page.view, x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
+    const Case cases[] = {{40, 30, {"q6.ppm", "q3.ppm", "q.png"}}, {2000, 1500, {"q6.ppm", "q.png"}}};
+    for (const Case &k : cases) {
+        const int w = k.w, h = k.h;
+        // Top left red, top right green, bottom left blue, bottom right yellow.
+        auto colour = [&](int x, int y, int c) {
+            static const unsigned char q[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+            return q[(y >= h / 2) * 2 + (x >= w / 2)][c];
+        };
+        std::string p6 = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        std::string p3 = "P3\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        raster::BitmapStore bm;
+        ASSERT_TRUE(bm.Create(w, h, raster::Format::Bgr24()));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t *px = bm.view.Row(y) + 3 * x;
+                for (int c = 0; c < 3; ++c) {
+                    p6 += (char)colour(x, y, c);
+                    if (w < 100)
+                        p3 += std::to_string(colour(x, y, c)) + " ";
+                    px[2 - c] = colour(x, y, c);
                 }
             }
-        ASSERT_GT(right, left);
-        ASSERT_GT(bottom, top);
-        for (int qy = 0; qy < 2; ++qy)
-            for (int qx = 0; qx < 2; ++qx) {
-                int x = left + (right - left) * (1 + 2 * qx) / 4, y = top + (bottom - top) * (1 + 2 * qy) / 4;
-                raster::Rgb v = raster::PixelColor(page.view, x, y);
-                int sx = qx ? w - 1 : 0, sy = qy ? h - 1 : 0;
-                EXPECT_EQ(raster::RedOf(v), colour(sx, sy, 0)) << qx << "," << qy;
-                EXPECT_EQ(raster::GreenOf(v), colour(sx, sy, 1)) << qx << "," << qy;
-                EXPECT_EQ(raster::BlueOf(v), colour(sx, sy, 2)) << qx << "," << qy;
+        Spit(Path("q6.ppm"), p6);
+        Spit(Path("q3.ppm"), p3);
+        ASSERT_TRUE(raster::WritePng(bm.view, Path("q.png").c_str()));
+        for (const char *file : k.files) {
+            SCOPED_TRACE(std::string(file) + " " + std::to_string(w) + "x" + std::to_string(h));
+            std::string pngDir = Path("pages");
+            std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
+            ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
+            Outcome r = Print("-o '" + Path("job.prn") + "' --margins 0 '" + Path(file) + "'");
+            unsetenv("RECDRV_PNG_DIR");
+            ASSERT_EQ(r.rc, 0) << r.err;
+            raster::BitmapStore page;
+            ASSERT_TRUE(raster::ReadPng((pngDir + "/page-1.png").c_str(), page));
+            // The picture's box on the page, from the ink.
+            int left = page.view.width, top = page.view.height, right = -1, bottom = -1;
+            for (int y = 0; y < page.view.height; ++y)
+                for (int x = 0; x < page.view.width; ++x) {
+                    if ((raster::PixelColor(page.view, x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            ASSERT_GT(right, left);
+            ASSERT_GT(bottom, top);
+            if (w > page.view.width) {
+                EXPECT_LT(right - left, w);  // drawn smaller than it is
             }
+            for (int qy = 0; qy < 2; ++qy)
+                for (int qx = 0; qx < 2; ++qx) {
+                    int x = left + (right - left) * (1 + 2 * qx) / 4, y = top + (bottom - top) * (1 + 2 * qy) / 4;
+                    raster::Rgb v = raster::PixelColor(page.view, x, y);
+                    int sx = qx ? w - 1 : 0, sy = qy ? h - 1 : 0;
+                    EXPECT_EQ(raster::RedOf(v), colour(sx, sy, 0)) << qx << "," << qy;
+                    EXPECT_EQ(raster::GreenOf(v), colour(sx, sy, 1)) << qx << "," << qy;
+                    EXPECT_EQ(raster::BlueOf(v), colour(sx, sy, 2)) << qx << "," << qy;
+                }
+        }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace printhost {
 
@@ -264,17 +265,137 @@ bool PrintText(Job &job, const std::string &source, const std::string &text, con
     return ok;
 }
 
+namespace {
+
+// Area weights of one side shrunk from src to dst pixels: output pixel i
+// covers source [i * src / dst, (i + 1) * src / dst); each source pixel it
+// touches weighs its share of that interval, the weights of one output pixel
+// summing to 4,096 (so that two passes of them and a byte fit 32 bits).
+struct AreaTaps {
+    std::vector<int> first;       // first source pixel of each output pixel
+    std::vector<int> count;       // source pixels it covers
+    std::vector<uint32_t> weight; // count[i] weights per output pixel, in order
+    std::vector<size_t> at;       // where output pixel i's weights begin
+};
+
+AreaTaps ShrinkTaps(int src, int dst)
+{
+    AreaTaps t;
+    t.first.resize(dst);
+    t.count.resize(dst);
+    t.at.resize(dst);
+    double step = (double)src / dst;
+    for (int i = 0; i < dst; ++i) {
+        double a = i * step, b = (i + 1) * step;
+        int j0 = (int)a, j1 = std::min(src - 1, (int)std::ceil(b) - 1);
+        t.first[i] = j0;
+        t.count[i] = j1 - j0 + 1;
+        t.at[i] = t.weight.size();
+        uint32_t sum = 0;
+        size_t biggest = t.weight.size();
+        for (int j = j0; j <= j1; ++j) {
+            double cover = std::min(b, (double)j + 1) - std::max(a, (double)j);
+            uint32_t w = (uint32_t)std::lround(std::max(0.0, cover) / step * 4096.0);
+            t.weight.push_back(w);
+            sum += w;
+            if (w > t.weight[biggest])
+                biggest = t.weight.size() - 1;
+        }
+        t.weight[biggest] += 4096 - sum;  // rounding goes to the largest share
+    }
+    return t;
+}
+
+// The picture shrunk to w x h by averaging the source pixels each output
+// pixel covers, written as a bottom-up DIB (blue-green-red or grey, rows
+// padded to four bytes).  Source rows are filtered across once each and at
+// most two output rows are open at a time.
+std::unique_ptr<BYTE[]> ShrinkToDib(const Image &image, int w, int h)
+{
+    const int ch = image.channels == 1 ? 1 : 3;
+    const bool dib = image.layout == Image::Dib;
+    const size_t inStride = image.Stride();
+    const size_t outStride = ((size_t)w * ch + 3) & ~(size_t)3;
+    // Written whole below (each row's padding too): no zeroing first.
+    std::unique_ptr<BYTE[]> out(new BYTE[outStride * h]);
+    AreaTaps tx = ShrinkTaps(image.width, w), ty = ShrinkTaps(image.height, h);
+    std::vector<uint32_t> across((size_t)w * ch);
+    std::vector<uint32_t> acc((size_t)w * ch);
+    int acrossRow = -1;
+    auto filterRow = [&](int r) {
+        if (r == acrossRow)
+            return;
+        const uint8_t *in = image.pixels.data() + inStride * (size_t)(dib ? image.height - 1 - r : r);
+        for (int i = 0; i < w; ++i) {
+            const uint32_t *wt = tx.weight.data() + tx.at[i];
+            const uint8_t *px = in + (size_t)tx.first[i] * ch;
+            uint32_t s0 = 0, s1 = 0, s2 = 0;
+            for (int k = 0; k < tx.count[i]; ++k, px += ch) {
+                s0 += wt[k] * px[0];
+                if (ch == 3) {
+                    s1 += wt[k] * px[1];
+                    s2 += wt[k] * px[2];
+                }
+            }
+            uint32_t *o = across.data() + (size_t)i * ch;
+            o[0] = s0;
+            if (ch == 3) {
+                o[1] = s1;
+                o[2] = s2;
+            }
+        }
+        acrossRow = r;
+    };
+    for (int o = 0; o < h; ++o) {
+        const uint32_t *wt = ty.weight.data() + ty.at[o];
+        const size_t n = across.size();
+        uint32_t *a = acc.data();
+        const uint32_t *f = across.data();
+        for (int k = 0; k < ty.count[o]; ++k) {
+            filterRow(ty.first[o] + k);
+            const uint32_t wk = wt[k];
+            if (k == 0)
+                for (size_t m = 0; m < n; ++m)
+                    a[m] = wk * f[m];
+            else
+                for (size_t m = 0; m < n; ++m)
+                    a[m] += wk * f[m];
+        }
+        BYTE *row = out.get() + outStride * (size_t)(h - 1 - o);
+        std::fill(row + (size_t)w * ch, row + outStride, 0);
+        // Rows of a DIB are blue-green-red already; others are red first.
+        const bool swap = ch == 3 && !dib;
+        for (size_t m = 0; m < n; ++m)
+            row[m] = (BYTE)std::min<uint32_t>(255, (a[m] + (1u << 23)) >> 24);
+        if (swap)
+            for (int i = 0; i < w; ++i)
+                std::swap(row[3 * i], row[3 * i + 2]);
+    }
+    return out;
+}
+
+}  // namespace
+
 bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
 {
     // A bottom-up DIB, as programs usually hand pictures to a printer (the
     // driver's compressed image path takes its rows in that order): RGB as
     // blue-green-red, grey through a grey palette; rows padded to four
     // bytes, the picture's last row first.  A picture decoded in that
-    // layout goes as it is.
+    // layout goes as it is.  A picture drawn smaller than it is is shrunk
+    // here first, as a program prepares a picture for the device, so that it
+    // reaches the device at its own size and in that order.
     bool grey = image.channels == 1;
     std::vector<BYTE> copy;
+    std::unique_ptr<BYTE[]> shrunk;
     const BYTE *bits = image.pixels.data();
-    if (image.layout != Image::Dib) {
+    int srcW = image.width, srcH = image.height;
+    if (w > 0 && h > 0 && w <= image.width && h <= image.height && (w < image.width || h < image.height)) {
+        shrunk = ShrinkToDib(image, w, h);
+        bits = shrunk.get();
+        srcW = w;
+        srcH = h;
+    } else if (image.layout != Image::Dib) {
         size_t stride = ((size_t)image.width * (grey ? 1 : 3) + 3) & ~(size_t)3;
         copy.assign(stride * image.height, 0);
         for (int row = 0; row < image.height; ++row) {
@@ -295,8 +416,8 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + (grey ? 256 * sizeof(RGBQUAD) : 0), 0);
     BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
     bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi->bmiHeader.biWidth = image.width;
-    bmi->bmiHeader.biHeight = image.height;
+    bmi->bmiHeader.biWidth = srcW;
+    bmi->bmiHeader.biHeight = srcH;
     bmi->bmiHeader.biPlanes = 1;
     bmi->bmiHeader.biBitCount = grey ? 8 : 24;
     bmi->bmiHeader.biCompression = BI_RGB;
@@ -306,7 +427,7 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
             bmi->bmiColors[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
     }
     SetStretchBltMode(dc, HALFTONE);
-    return StretchDIBits(dc, x, y, w, h, 0, 0, image.width, image.height, bits, bmi, DIB_RGB_COLORS, SRCCOPY) != 0;
+    return StretchDIBits(dc, x, y, w, h, 0, 0, srcW, srcH, bits, bmi, DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err)
