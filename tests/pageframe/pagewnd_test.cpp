@@ -29,14 +29,14 @@ INT_PTR CALLBACK OwnDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM lParam)
     return FALSE;
 }
 
-struct Visit {
+struct CancelVisit {
     std::function<void(HWND)> check;
     bool ran = false;
 };
 
-void VisitDialog(HWND hDlg, void *ctx)
+void VisitThenCancel(HWND hDlg, void *ctx)
 {
-    Visit *v = (Visit *)ctx;
+    CancelVisit *v = (CancelVisit *)ctx;
     v->ran = true;
     v->check(hDlg);
     PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
@@ -60,9 +60,9 @@ protected:
     }
     void Run(int id, LPARAM init, std::function<void(HWND)> check)
     {
-        Visit v;
+        CancelVisit v;
         v.check = check;
-        PdTestOnNextDialog(VisitDialog, &v);
+        PdTestOnNextDialog(VisitThenCancel, &v);
         MyDialogBox(dlgRes_, NULL, id, OwnDlgProc, init);
         EXPECT_TRUE(v.ran);
     }

@@ -7,7 +7,7 @@ using namespace pf;
 
 namespace {
 
-const raster::Rgb kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000;
+const raster::Rgb kWhitePx = 0xFFFFFF, kBlackPx = 0, kRedPx = 0xFF0000;
 
 class TextDrawTest : public FontTest {
 protected:
@@ -16,7 +16,7 @@ protected:
         ASSERT_TRUE(page_.Create(w, h, raster::Format::Xrgb32()));
         RECTL all = {0, 0, w, h};
         raster::Brush white;
-        white.color = kWhite;
+        white.color = kWhitePx;
         raster::FillRects(page_.view, &all, 1, white, 0xF0, nullptr);
     }
     raster::Rgb At(int32_t x, int32_t y) const { return raster::PixelColor(page_.view, x, y); }
@@ -26,7 +26,7 @@ protected:
         RECTL r = {-1, -1, -1, -1};
         for (int32_t y = 0; y < page_.view.height; ++y)
             for (int32_t x = 0; x < page_.view.width; ++x)
-                if (At(x, y) != kWhite) {
+                if (At(x, y) != kWhitePx) {
                     if (r.left < 0) {
                         r = {x, y, x + 1, y + 1};
                     } else {
@@ -62,7 +62,7 @@ TEST_F(TextDrawTest, GlyphsLandAtTheirOriginsAsTheirBitmaps)
     std::u16string text = u"AV";
     pdfont::TextRun run = pdfont::Layout(*f, text.data(), text.size());
     pdfont::GlyphLine line{f.get(), run.glyphs.data(), run.advances.data(), run.glyphs.size(), {50, 150}};
-    Draw(line, kBlack, false, nullptr);
+    Draw(line, kBlackPx, false, nullptr);
 
     pdfont::GlyphBitmap a, v;
     ASSERT_TRUE(f->Bitmap(run.glyphs[0], 1, a));
@@ -72,7 +72,7 @@ TEST_F(TextDrawTest, GlyphsLandAtTheirOriginsAsTheirBitmaps)
         for (LONG x = 0; x < a.width; ++x) {
             bool set = (a.bits[(size_t)y * a.stride + x / 8] >> (7 - x % 8)) & 1;
             if (set) {
-                ASSERT_EQ(kBlack, At(50 + a.left + x, 150 + a.top + y)) << x << "," << y;
+                ASSERT_EQ(kBlackPx, At(50 + a.left + x, 150 + a.top + y)) << x << "," << y;
             }
         }
     RECTL ink = Ink();
@@ -84,10 +84,10 @@ TEST_F(TextDrawTest, GlyphsLandAtTheirOriginsAsTheirBitmaps)
     // Clipped to a region: nothing outside it.
     Page(400, 200);
     raster::Region clip(RECTL{0, 0, 80, 200});
-    Draw(line, kRed, true, &clip);
+    Draw(line, kRedPx, true, &clip);
     ink = Ink();
     EXPECT_EQ(80, ink.right);
-    EXPECT_EQ(kRed, At(70, 120));  // inside the A's right leg at full coverage
+    EXPECT_EQ(kRedPx, At(70, 120));  // inside the A's right leg at full coverage
 }
 
 TEST_F(TextDrawTest, AlignmentMovesTheOriginAlongTheBaselineAndAscent)
@@ -129,7 +129,7 @@ TEST_F(TextDrawTest, UnderlineAndOpaqueBoxCoverTheLine)
     pdfont::TextRun run = pdfont::Layout(*f, text.data(), text.size());
     pdfont::GlyphLine line{f.get(), run.glyphs.data(), run.advances.data(), run.glyphs.size(), {10, 60}};
 
-    Fill(pdfont::LineBoxPath(line), kRed, nullptr);
+    Fill(pdfont::LineBoxPath(line), kRedPx, nullptr);
     RECTL box = Ink();
     EXPECT_EQ(10, box.left);
     EXPECT_EQ(60 - tm.tmAscent, box.top);
@@ -137,7 +137,7 @@ TEST_F(TextDrawTest, UnderlineAndOpaqueBoxCoverTheLine)
     EXPECT_EQ(60 + tm.tmDescent, box.bottom);
 
     Page(300, 100);
-    Draw(line, kBlack, false, nullptr);
+    Draw(line, kBlackPx, false, nullptr);
     // The bar runs under the whole line, below the baseline.
     std::vector<BYTE> buf(f->OutlineMetrics(0, nullptr));
     auto *otm = reinterpret_cast<OUTLINETEXTMETRICW *>(buf.data());
@@ -145,9 +145,9 @@ TEST_F(TextDrawTest, UnderlineAndOpaqueBoxCoverTheLine)
     LONG barTop = 60 - otm->otmsUnderscorePosition;
     ASSERT_GT(barTop, 60);
     for (LONG x = 10; x < 10 + run.width; ++x)
-        EXPECT_EQ(kBlack, At(x, barTop)) << x;
-    EXPECT_EQ(kWhite, At(10 + run.width, barTop));
-    EXPECT_EQ(kWhite, At(9, barTop));
+        EXPECT_EQ(kBlackPx, At(x, barTop)) << x;
+    EXPECT_EQ(kWhitePx, At(10 + run.width, barTop));
+    EXPECT_EQ(kWhitePx, At(9, barTop));
     lf.lfUnderline = 0;
     EXPECT_TRUE(pdfont::DecorationPath({pdfont::Realize(lf).get(), run.glyphs.data(), run.advances.data(), 2, {0, 0}}).Empty());
 }

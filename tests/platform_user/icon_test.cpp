@@ -78,7 +78,7 @@ protected:
     HMODULE mod_ = NULL;
 };
 
-const COLORREF kGreen = RGB(0, 160, 0), kRed = RGB(200, 0, 0), kBlue = RGB(0, 0, 200),
+const COLORREF kIconGreen = RGB(0, 160, 0), kIconRed = RGB(200, 0, 0), kIconBlue = RGB(0, 0, 200),
                kGrey = RGB(128, 128, 128);
 
 TEST_F(ModuleIconTest, TheGroupGivesTheImageThatFitsBest)
@@ -90,13 +90,13 @@ TEST_F(ModuleIconTest, TheGroupGivesTheImageThatFitsBest)
         int wantCx;
         COLORREF colour;
     } cases[] = {
-        {16, 16, 0, 16, kRed},              // exact size; the deeper of two
-        {32, 32, 0, 32, kBlue},             // exact size
-        {20, 20, 0, 20, kRed},              // closest, stretched to the size asked
-        {24, 24, 0, 24, kRed},              // as close to both: the deeper one
-        {0, 0, 0, 32, kBlue},               // chosen for the system's size, at its own size
-        {0, 0, LR_DEFAULTSIZE, 32, kBlue},  // the system's size
-        {64, 64, 0, 64, kBlue},
+        {16, 16, 0, 16, kIconRed},              // exact size; the deeper of two
+        {32, 32, 0, 32, kIconBlue},             // exact size
+        {20, 20, 0, 20, kIconRed},              // closest, stretched to the size asked
+        {24, 24, 0, 24, kIconRed},              // as close to both: the deeper one
+        {0, 0, 0, 32, kIconBlue},               // chosen for the system's size, at its own size
+        {0, 0, LR_DEFAULTSIZE, 32, kIconBlue},  // the system's size
+        {64, 64, 0, 64, kIconBlue},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.cx << "x" << c.cy << " flags " << c.flags);
@@ -115,7 +115,7 @@ TEST_F(ModuleIconTest, TheGroupGivesTheImageThatFitsBest)
     // The same image by name string and by "#id".
     HICON byName = (HICON)LoadImageW(mod_, u"#300", IMAGE_ICON, 16, 16, 0);
     ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(Drawn(byName).At(10, 10), kRed);
+    EXPECT_EQ(Drawn(byName).At(10, 10), kIconRed);
     DestroyIcon(byName);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ModuleIconTest, DamagedGroupsAndImagesAreRefused)
     // An entry may claim any size: the image is read within its own resource.
     HICON bounded = (HICON)LoadImageW(mod_, MAKEINTRESOURCEW(307), IMAGE_ICON, 16, 16, 0);
     ASSERT_NE(bounded, nullptr);
-    EXPECT_EQ(Drawn(bounded).At(10, 10), kRed);
+    EXPECT_EQ(Drawn(bounded).At(10, 10), kIconRed);
     DestroyIcon(bounded);
     // Each cut of a good image, through the reader itself.
     HRSRC r = FindResourceW(mod_, MAKEINTRESOURCEW(2), RT_ICON);

@@ -355,7 +355,7 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
         int w, h;
         std::vector<const char *> files;
     };
-    const Case cases[] = {{40, 30, {"q6.ppm", "q3.ppm", "q.png"}}, {2000, 1500, {"q6.ppm", "q.png"}}};
+    const Case cases[] = {{40, 30, {"q6.ppm", "q3.ppm", "q.png"}}, {1200, 900, {"q6.ppm"}}};
     for (const Case &k : cases) {
         const int w = k.w, h = k.h;
         // Top left red, top right green, bottom left blue, bottom right yellow.

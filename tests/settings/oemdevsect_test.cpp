@@ -10,7 +10,7 @@ using namespace settingtest;
 
 namespace {
 
-const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+const BYTE kAllSections[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 std::vector<BYTE> Zero()
 {
@@ -112,7 +112,7 @@ TEST(OemDevSection, EveryRowRoundTripsAloneIntoAZeroedRecord)
             // Through the text, as a file carries it.
             DocPtr back(Parse(Text(d)));
             std::vector<BYTE> dst = Zero();
-            ASSERT_TRUE(ExchangeOEMDEVSection(SETTING_DIR_READ, back, TRUE, (OEMDEV *)dst.data(), kAll)) << r.szKey;
+            ASSERT_TRUE(ExchangeOEMDEVSection(SETTING_DIR_READ, back, TRUE, (OEMDEV *)dst.data(), kAllSections)) << r.szKey;
             if (r.bNotCarried) {
                 EXPECT_EQ(dst, Zero()) << r.szKey << " must not be read";
                 continue;
@@ -170,7 +170,7 @@ TEST(OemDevSection, ReadingGatesGroupsAndFollowsTheRulesOfAbsentKeys)
     EXPECT_EQ(p->szChapterPage[0], 0); // absent ANSI text reads empty
     EXPECT_EQ(W((const char16_t *)p->WmkInfo.szWmkTitle), u"keep"); // absent UTF-16 text kept
     EXPECT_EQ(p->sizOutPaper.cx, 0);   // 356: the output size follows the (ungated-out: 0) paper
-    ASSERT_TRUE(ExchangeOEMDEVSection(SETTING_DIR_READ, d, TRUE, p, kAll) == FALSE); // still the A32 key
+    ASSERT_TRUE(ExchangeOEMDEVSection(SETTING_DIR_READ, d, TRUE, p, kAllSections) == FALSE); // still the A32 key
     EXPECT_EQ(p->nCopies, 7);
     EXPECT_EQ(p->nOutputMethod, 1);
     EXPECT_EQ(p->rcMargin.left, 0);

@@ -16,7 +16,7 @@
 
 // Fields of packed records are compared by value (a reference to one may
 // be misaligned).
-template <class T> static T V(T v) { return v; }
+template <class T> static T Same(T v) { return v; }
 
 
 namespace {
@@ -290,13 +290,13 @@ TEST(PageHelpers, NupOptionTable)
     int n = 0;
     for (const BYTE *row = (const BYTE *)t;; row += ((const NUPOPTROW *)row)->cbSize, n++) {
         const NUPOPTROW *r = (const NUPOPTROW *)row;
-        ASSERT_EQ(V(r->cbSize), 146u);
+        ASSERT_EQ(Same(r->cbSize), 146u);
         if (!r->szKeyword[0])
             break;
         ASSERT_LT(n, 8);
         EXPECT_STREQ(r->szKeyword, want[n].kw);
-        EXPECT_EQ(V(r->nId), want[n].id);
-        EXPECT_EQ(V(r->wMarker), OPTIONITEM_MARKER);
+        EXPECT_EQ(Same(r->nId), want[n].id);
+        EXPECT_EQ(Same(r->wMarker), OPTIONITEM_MARKER);
         EXPECT_EQ(std::u16string((const char16_t *)r->szName), want[n].name);
     }
     EXPECT_EQ(n, 8);
@@ -338,21 +338,21 @@ TEST(PageHelpers, PrintableWidthOfTheSelectedMachine)
     // Machine B has no printable width: nothing changes.
     dev.nOptionValue[1] = 1;
     SetModelPrintableWidth(&m, &dev);
-    EXPECT_EQ(V(fs.nPrintableWidth), 777);
+    EXPECT_EQ(Same(fs.nPrintableWidth), 777);
     // A choice beyond the list.
     dev.nOptionValue[1] = 5;
     SetModelPrintableWidth(&m, &dev);
-    EXPECT_EQ(V(fs.nPrintableWidth), 777);
+    EXPECT_EQ(Same(fs.nPrintableWidth), 777);
     // "MachineA" matches "machinea1" over the shorter length; the first
     // property beginning with "PrintableWidth" counts.
     dev.nOptionValue[1] = 0;
     SetModelPrintableWidth(&m, &dev);
-    EXPECT_EQ(V(fs.nPrintableWidth), 2970);
+    EXPECT_EQ(Same(fs.nPrintableWidth), 2970);
     // Without the option nothing is looked up.
     strcpy(opts[1].szKeyword, "OpMachine2");
     fs.nPrintableWidth = 777;
     SetModelPrintableWidth(&m, &dev);
-    EXPECT_EQ(V(fs.nPrintableWidth), 777);
+    EXPECT_EQ(Same(fs.nPrintableWidth), 777);
 }
 
 TEST(SystemQueries, TrueTypeFaceLookup)
