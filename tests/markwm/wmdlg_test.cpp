@@ -5,6 +5,7 @@
 #include "markwm_fixture.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/wmpreview.h"
+#include "markdlg/dtfmtdlg.h"
 #include "pdplat/testapi_psheet.h"
 #include "xlcheck.h"
 #include <prsht.h>
@@ -20,11 +21,16 @@ namespace {
 
 // ---- the host page: its button opens the dialog ------------------------------------------
 
+// The dialog the page's button opens (the watermark dialog unless a test
+// says otherwise).
+INT_PTR (*g_open)(HWND, PAGECTX *) = OpenWatermarkDlg;
+INT_PTR g_opened;
+
 BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     if (wParam != IDC_STYLE_SETTING)
         return FALSE;
-    OpenWatermarkDlg(hDlg, pCtx);
+    g_opened = g_open(hDlg, pCtx);
     return TRUE;
 }
 
@@ -48,6 +54,7 @@ protected:
         MarkWmTest::SetUp();
         g_PageFlowSteps = PAGEFLOWSTEPS();
         PdTestSheetLogReset();
+        g_open = OpenWatermarkDlg;
     }
     void TearDown() override
     {
@@ -105,9 +112,10 @@ protected:
                 PdTestSheetPressButton(hSheet, IDCANCEL);
             },
             this);
+        g_opened = -5;
         PropertySheetW(&h);
         EXPECT_TRUE(ran_) << "the dialog was not shown";
-        return result_;
+        return g_opened;
     }
     static bool On(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
     static std::u16string Text(HWND h, int id)
@@ -477,6 +485,81 @@ TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamilies)
         EXPECT_EQ((size_t)n, expected.size()) << "each family once";
         Press(h, IDCANCEL);
     });
+}
+
+// ---- the date/time format dialog ------------------------------------------------------
+
+TEST(DateTimeFormat, SampleLine)
+{
+    struct Case {
+        const char16_t *date, *time;
+        BOOL on;
+        const char16_t *sample;
+    } cases[] = {
+        {u"'YY/MM/DD'", u"'HH:MM'", TRUE, u"YY/MM/DD HH:MM"},
+        {u"'YY/MM/DD'", u"'HH:MM'", FALSE, u"YY/MM/DD"},
+        {u"YY/MM/DD", u"H:MM", TRUE, u"YY/MM/DD H:MM"},
+        {u"\"DD MMM YYYY\"", nullptr, TRUE, u"DD MMM YYYY"},
+        {nullptr, u"HH:MM", FALSE, u""},
+        {u"''", u"'HH:MM'", TRUE, u"HH:MM"},
+    };
+    for (const Case &c : cases) {
+        WCHAR out[140];
+        MakeDateTimeSample(c.date, c.time, c.on, out, 140);
+        EXPECT_EQ(std::u16string(out), c.sample) << (c.date ? std::string(c.date, c.date + 2) : "null");
+    }
+}
+
+INT_PTR OpenDatePage(HWND h, PAGECTX *p)
+{
+    return OpenDateTimeFormatDlg(h, p, DTFORMAT_TARGET_DATEPAGE);
+}
+INT_PTR OpenCopyProtect(HWND h, PAGECTX *p)
+{
+    return OpenDateTimeFormatDlg(h, p, DTFORMAT_TARGET_COPYPROTECT);
+}
+
+TEST_F(WatermarkDialog, DateTimeFormatEditsOnlyItsGroup)
+{
+    NewSheet();
+    Oem()->DPE_DateTime.wDateFormat = 0;
+    Oem()->DPE_DateTime.bTimeFormat = 0;
+    Oem()->DPE_DateTime.wTimeFormat = 1;
+    DATETIMEFORMAT cp = Oem()->CP_DateTime;
+    g_open = OpenDatePage;
+    INT_PTR r = RunDialog([&](HWND h) {
+        EXPECT_FALSE(On(h, IDC_COMBO_2087)) << "no time printed: its format waits";
+        EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"YY/MM/DD");
+        Pick(h, IDC_COMBO_2085, 4);
+        Press(h, IDC_PRINT_THE_TIME);
+        EXPECT_TRUE(On(h, IDC_COMBO_2087));
+        Pick(h, IDC_COMBO_2087, 2);
+        EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"DD/MM/YY HH:MM");
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg2083.png"));
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(Oem()->DPE_DateTime.wDateFormat, 4);
+    EXPECT_EQ(Oem()->DPE_DateTime.bTimeFormat, 1);
+    EXPECT_EQ(Oem()->DPE_DateTime.wTimeFormat, 2);
+    EXPECT_EQ(memcmp(&Oem()->CP_DateTime, &cp, sizeof cp), 0);
+
+    // The copy-protect group: Default then Cancel leaves it as it was; a
+    // format no row carries holds OK on the date list.
+    Oem()->CP_DateTime.wDateFormat = 77;
+    OEMDEV before = *Oem();
+    g_open = OpenCopyProtect;
+    r = RunDialog([&](HWND h) {
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_2085, CB_GETCURSEL, 0, 0), CB_ERR);
+        Press(h, IDOK);
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_COMBO_2085));
+        Press(h, IDC_DEFAULT);
+        EXPECT_NE(Oem()->CP_DateTime.wDateFormat, 77);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
 }
 
 // ---- the preview's pieces ---------------------------------------------------------------
