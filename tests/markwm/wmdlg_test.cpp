@@ -6,6 +6,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/wmpreview.h"
 #include "markdlg/dtfmtdlg.h"
+#include "markdlg/numdlg.h"
 #include "pdplat/testapi_psheet.h"
 #include "xlcheck.h"
 #include <prsht.h>
@@ -560,6 +561,47 @@ TEST_F(WatermarkDialog, DateTimeFormatEditsOnlyItsGroup)
     });
     EXPECT_EQ(r, IDCANCEL);
     EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
+}
+
+// ---- the numbering dialog ------------------------------------------------------------
+
+TEST_F(WatermarkDialog, NumberingStartNumberAndLists)
+{
+    NewSheet();
+    FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    ASSERT_NE(fs, nullptr);
+    // A range whose top is not all nines, so a number above it fits the field.
+    const SHORT saved = fs->nStartNumberMax;
+    fs->nStartNumberMax = 500;
+    const SHORT lo = fs->nStartNumberMin, hi = fs->nStartNumberMax;
+    ASSERT_LT(lo, hi);
+    Oem()->nNumberingColor = 5;
+    Oem()->nNumberingStartNum = lo;
+    g_open = OpenNumberingDlg;
+    INT_PTR r = RunDialog([&](HWND h) {
+        std::string digits = std::to_string(hi > -lo ? hi : lo);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_NUMBERINGSTARTNUM_1714, EM_GETLIMITTEXT, 0, 0), (LRESULT)digits.size());
+        std::u16string label = Text(h, IDC_NUMBERINGSTARTNUM_1716);
+        std::string his = std::to_string(hi);
+        EXPECT_NE(label.find(std::u16string(his.begin(), his.end())), std::u16string::npos) << "the limits in the label";
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_NUMBERINGCOLOR)));
+        // Letters go as they are typed; a number above the range holds OK.
+        Retype(h, IDC_NUMBERINGSTARTNUM_1714, u"12a3");
+        EXPECT_EQ(Text(h, IDC_NUMBERINGSTARTNUM_1714), u"123");
+        std::string above = std::to_string((int)hi + 1);
+        Retype(h, IDC_NUMBERINGSTARTNUM_1714, std::u16string(above.begin(), above.end()).c_str());
+        Press(h, IDOK);
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_NUMBERINGSTARTNUM_1714));
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg193.png"));
+        Press(h, IDC_DEFAULT);
+        Retype(h, IDC_NUMBERINGSTARTNUM_1714, u"12");
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Oem()->nNumberingStartNum, 12);
+    EXPECT_EQ(Oem()->nNumberingColor, 5) << "Default leaves the colour";
+    fs->nStartNumberMax = saved;
 }
 
 // ---- the preview's pieces ---------------------------------------------------------------
