@@ -51,8 +51,8 @@ protected:
         w.wFrame = 1;
         return w;
     }
-    static std::u16string Title(const WMARKINFO &w) { return std::u16string(w.szWmkTitle, PdTextLen(w.szWmkTitle, 32)); }
-    static std::u16string Name(const WMORDER &o) { return std::u16string(o.szName, PdTextLen(o.szName, 32)); }
+    static std::u16string Title(WMARKINFO w) { return std::u16string(w.szWmkTitle, PdTextLen(w.szWmkTitle, 32)); }
+    static std::u16string Name(WMORDER o) { return std::u16string(o.szName, PdTextLen(o.szName, 32)); }
     static DWORD PrinterDword(const char16_t *value)
     {
         HANDLE h = Open();

@@ -165,7 +165,7 @@ protected:
     int Defaults() const
     {
         int n = 0;
-        while (n < WMARK_TABLE_ROWS && ui_->WmkTable[n].szWmkTitle[0])
+        while (n < WMARK_TABLE_ROWS && HasWMarkTitle(&ui_->WmkTable[n]))
             n++;
         return n;
     }

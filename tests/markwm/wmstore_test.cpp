@@ -10,7 +10,7 @@ using WatermarkStore = MarkWmTest;
 int DefaultCount(PDUIMODEL *ui)
 {
     int n = 0;
-    while (n < WMARK_TABLE_ROWS && ui->WmkTable[n].szWmkTitle[0])
+    while (n < WMARK_TABLE_ROWS && HasWMarkTitle(&ui->WmkTable[n]))
         n++;
     return n;
 }
@@ -150,11 +150,14 @@ TEST_F(WatermarkStore, PrivateListUnderTheUsersKey)
 
 TEST_F(WatermarkStore, DisplayOrderKeepsTheStoredEntriesThatStillName)
 {
-    WMARKINFO pub[2] = {Wmk("WM_001", u"P1"), Wmk("", u"P2")};
+    alignas(8) WMARKINFO pub0 = Wmk("WM_001", u"P1"), pub1 = Wmk("", u"P2");
+    WMARKINFO pub[2];
+    memcpy(&pub[0], &pub0, sizeof pub0);
+    memcpy(&pub[1], &pub1, sizeof pub1);
     WMARKINFO priv[1] = {Wmk("", u"Q1")};
-    WMORDER stored[4];
+    alignas(8) WMORDER stored[4];
     SetWMarkOrderEntry(&stored[0], &priv[0], FALSE);
-    SetWMarkOrderEntry(&stored[1], &pub[0], TRUE);
+    SetWMarkOrderEntry(&stored[1], &pub0, TRUE);
     WMARKINFO gone = Wmk("", u"Gone");
     SetWMarkOrderEntry(&stored[2], &gone, TRUE);
     // The same name on the public side does not name the private record.
@@ -183,8 +186,8 @@ TEST_F(WatermarkStore, DisplayOrderKeepsTheStoredEntriesThatStillName)
     // The clearing stops at the first missing number: 07 stays, unread.
     HKEY k = nullptr;
     ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, (UserKey() + u"\\WMOrder").c_str(), &k), ERROR_SUCCESS);
-    WMORDER e;
-    SetWMarkOrderEntry(&e, &pub[1], TRUE);
+    alignas(8) WMORDER e;
+    SetWMarkOrderEntry(&e, &pub1, TRUE);
     for (const char16_t *v : {u"WMOrder00", u"WMOrder01", u"WMOrder02", u"WMOrder03", u"WMOrder04", u"WMOrder07"})
         ASSERT_EQ(RegSetValueExW(k, v, 0, REG_BINARY, (BYTE *)&e, sizeof e), ERROR_SUCCESS);
     ASSERT_TRUE(SaveWMarkOrder(nullptr, WM_PRINTER, WM_DRIVER, stored, 1));

@@ -6,7 +6,6 @@
 #include "pageframe/hints.h"
 #include "pdmodule.h"
 #include "pdtext.h"
-#include "res/pdresid.h"
 
 #include <initializer_list>
 #include <string.h>
@@ -193,14 +192,20 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case kTime: {
         if (code != CBN_SELCHANGE)
             return FALSE;
-        WORD &field = id == kDate ? g->wDateFormat : g->wTimeFormat;
-        WORD old = field;
+        // The group lies unaligned in the record: its fields are set by name.
+        WORD old = id == kDate ? g->wDateFormat : g->wTimeFormat;
         const BYTE *r = SelectedRow(hDlg, id);
-        if (r)
-            field = (WORD)RowId(r);
+        WORD value = r ? (WORD)RowId(r) : old;
+        if (id == kDate)
+            g->wDateFormat = value;
+        else
+            g->wTimeFormat = value;
         LONG res = Check(hDlg, id);
         if (res == 100 || res == 101) {
-            field = old;
+            if (id == kDate)
+                g->wDateFormat = old;
+            else
+                g->wTimeFormat = old;
             ShowGroup(hDlg, pOem);
         }
         Refresh(hDlg);

@@ -15,7 +15,6 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "prnquery.h"
-#include "res/pdresid.h"
 
 #include <commctrl.h>
 #include <prsht.h>
@@ -346,14 +345,19 @@ void FillList(HWND hDlg, PAGECTX *pCtx)
         it->bPublic = order[i].bPublic ? 1 : 0;
         const WMARKINFO *list = order[i].bPublic ? w->pPublicWmarks : w->pPrivateWmarks;
         LONG n = order[i].bPublic ? w->nPublicWmarks : w->nPrivateWmarks;
-        for (LONG k = 0; list && k < n; k++)
-            if (IsWMarkOrderMatch(&order[i], &list[k])) {
-                memcpy(&it->rec, &list[k], sizeof it->rec);
+        alignas(8) WMORDER e;
+        memcpy(&e, &order[i], sizeof e);
+        for (LONG k = 0; list && k < n; k++) {
+            alignas(8) WMARKINFO w;
+            memcpy(&w, &list[k], sizeof w);
+            if (IsWMarkOrderMatch(&e, &w)) {
+                memcpy(&it->rec, &w, sizeof it->rec);
                 TerminateWMarkTexts(&it->rec);
                 break;
             }
+        }
         WCHAR name[33];
-        PdCopyText(name, 33, order[i].szName, 32);
+        PdCopyText(name, 33, e.szName, 32);
         LRESULT at = Send(hDlg, kList, LB_ADDSTRING, 0, (LPARAM)name);
         if (at == LB_ERR || at == LB_ERRSPACE) {
             LocalFree(it);
@@ -858,7 +862,7 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     PdCopyText(rec.szWmkTitle, 32, name.c_str());
     PdCopyText(rec.szWmkStr, 129, text.c_str());
     if (st.bPublic && IsBuiltin(pOem->WmkInfo))
-        for (int i = 0; i < WMARK_TABLE_ROWS && pUi->WmkTable[i].szWmkTitle[0]; i++)
+        for (int i = 0; i < WMARK_TABLE_ROWS && HasWMarkTitle(&pUi->WmkTable[i]); i++)
             if (lstrcmpiA(pUi->WmkTable[i].szKey, pOem->WmkInfo.szKey) == 0) {
                 memcpy(&rec, &pUi->WmkTable[i], sizeof rec);
                 break;

@@ -32,7 +32,7 @@ int DefaultTable(const WMARKINFO **ppTable)
     if (!pUi)
         return 0;
     int n = 0;
-    while (n < WMARK_TABLE_ROWS && pUi->WmkTable[n].szWmkTitle[0])
+    while (n < WMARK_TABLE_ROWS && HasWMarkTitle(&pUi->WmkTable[n]))
         n++;
     *ppTable = pUi->WmkTable;
     return n;
@@ -94,10 +94,20 @@ BOOL ReadCount(HKEY k, DWORD *pn)
 
 void TerminateWMarkTexts(WMARKINFO *p)
 {
-    p->szKey[sizeof p->szKey - 1] = 0;
-    p->szWmkTitle[31] = 0;
-    p->szWmkStr[128] = 0;
-    p->szFontName[31] = 0;
+    alignas(8) WMARKINFO w;
+    memcpy(&w, p, sizeof w);
+    w.szKey[sizeof w.szKey - 1] = 0;
+    w.szWmkTitle[31] = 0;
+    w.szWmkStr[128] = 0;
+    w.szFontName[31] = 0;
+    memcpy(p, &w, sizeof w);
+}
+
+BOOL HasWMarkTitle(const WMARKINFO *p)
+{
+    WCHAR c;
+    memcpy(&c, (const BYTE *)p + offsetof(WMARKINFO, szWmkTitle), sizeof c);
+    return c != 0;
 }
 
 BOOL BuildWMarkUserKeyPath(LPCWSTR pszPrinter, LPCWSTR pszDriver, LPWSTR pszOut, DWORD cchOut)
@@ -288,7 +298,7 @@ int LoadWMarkOrder(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, int nPublic, 
         for (int n = 0; taken < total && n < 100; n++) {
             WCHAR name[32];
             OrderName(name, n);
-            WMORDER e;
+            alignas(8) WMORDER e;
             memset(&e, 0, sizeof e);
             DWORD type = 0, cb = sizeof e;
             if (RegQueryValueExW(k, name, NULL, &type, (BYTE *)&e, &cb) != ERROR_SUCCESS)
@@ -298,8 +308,11 @@ int LoadWMarkOrder(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, int nPublic, 
             const WMARKINFO *list = e.bPublic ? pPublic : pPrivate;
             int count = e.bPublic ? nPublic : nPrivate;
             bool found = false;
-            for (int i = 0; i < count && !found; i++)
-                found = IsWMarkOrderMatch(&e, &list[i]) != FALSE;
+            for (int i = 0; i < count && !found; i++) {
+                alignas(8) WMARKINFO w;
+                memcpy(&w, &list[i], sizeof w);
+                found = IsWMarkOrderMatch(&e, &w) != FALSE;
+            }
             // An entry that names the same watermark as a taken one is
             // dropped: each watermark shows once.
             for (int t = 0; found && t < taken; t++)
@@ -315,11 +328,16 @@ int LoadWMarkOrder(LPCWSTR, LPCWSTR pszPrinter, LPCWSTR pszDriver, int nPublic, 
         const WMARKINFO *list = pass == 0 ? pPublic : pPrivate;
         int count = pass == 0 ? nPublic : nPrivate;
         for (int i = 0; i < count && taken < total; i++) {
+            alignas(8) WMARKINFO w;
+            memcpy(&w, &list[i], sizeof w);
             bool named = false;
-            for (int t = 0; t < taken && !named; t++)
-                named = (order[t].bPublic != 0) == (pass == 0) && IsWMarkOrderMatch(&order[t], &list[i]);
+            for (int t = 0; t < taken && !named; t++) {
+                alignas(8) WMORDER o;
+                memcpy(&o, &order[t], sizeof o);
+                named = (o.bPublic != 0) == (pass == 0) && IsWMarkOrderMatch(&o, &w);
+            }
             if (!named)
-                SetWMarkOrderEntry(&order[taken++], &list[i], pass == 0);
+                SetWMarkOrderEntry(&order[taken++], &w, pass == 0);
         }
     }
     if (!taken) {

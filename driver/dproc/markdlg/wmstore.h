@@ -57,5 +57,9 @@ BOOL SaveWMarkOrder(LPCWSTR pszVendor, LPCWSTR pszPrinter, LPCWSTR pszDriver, co
  * FALSE when it does not fit. */
 BOOL BuildWMarkUserKeyPath(LPCWSTR pszPrinter, LPCWSTR pszDriver, LPWSTR pszOut, DWORD cchOut);
 
-/* Terminates the texts of a record read from outside inside their fields. */
+/* Terminates the texts of a record read from outside inside their fields.
+ * Records of a list lie 449 bytes apart, so a record may start at any
+ * address: both helpers go through a copy of their own. */
 void TerminateWMarkTexts(WMARKINFO *pWmk);
+/* TRUE when the record has a name. */
+BOOL HasWMarkTitle(const WMARKINFO *pWmk);

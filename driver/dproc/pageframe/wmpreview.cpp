@@ -1,7 +1,6 @@
 // The watermark preview: the drawing record and its painting.
 #include "pageframe/wmpreview.h"
 #include "pdtext.h"
-#include "res/pdresid.h"
 
 #include <math.h>
 #include <string.h>
