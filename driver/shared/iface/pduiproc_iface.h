@@ -116,3 +116,12 @@ PD_IFACE_DECLARE(PDUIPROC_PAGE_EXPORTS)
 PD_IFACE_BINDER(PduiprocPageApi, PDUIPROC_PAGE_EXPORTS, WSTR("PDUIPROC.DLL"))
 PD_IFACE_DECLARE(PDUIPROC_ACQUIRE_EXPORTS)
 PD_IFACE_BINDER(PduiprocAcquireApi, PDUIPROC_ACQUIRE_EXPORTS, WSTR("PDUIPROC.DLL"))
+
+/* The default watermarks of a printer, written at its first-time
+ * initialisation (by wide name; the ANSI form for other callers). */
+#define PDUIPROC_WMARK_EXPORTS(X)                                                                              \
+    X(Prc_RegDefWMarkW, BOOL, WINAPI, (LPCWSTR pszPrinterName))                                                \
+    X(Prc_RegDefWMarkA, BOOL, WINAPI, (LPCSTR pszPrinterName))
+
+PD_IFACE_DECLARE(PDUIPROC_WMARK_EXPORTS)
+PD_IFACE_BINDER(PduiprocWMarkApi, PDUIPROC_WMARK_EXPORTS, WSTR("PDUIPROC.DLL"))

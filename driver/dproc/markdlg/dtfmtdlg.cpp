@@ -1,0 +1,308 @@
+// The Date/Time format dialog.
+#include "markdlg/dtfmtdlg.h"
+#include "model/constrcheck.h"
+#include "model/uimodel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+enum { kTemplate = 2083, kDateLabel = 2084, kDate = 2085, kTimeCheck = 2086, kTime = 2087, kSampleLabel = 2088,
+       kSample = 2089, kDefault = 1032, kHelp = 9 };
+
+const DWORD kHelpIds[] = {2084, 5910, 2085, 5910, 2086, 5920, 2087, 5920, 2088, 5930, 2089, 5930, 1032, 9510, 0, 0};
+
+// One dialog at a time: its target, its copy of the record, its tip window.
+int g_target = DTFORMAT_TARGET_DATEPAGE;
+OEMDEV g_saved;
+HWND g_hTip;
+
+PDUIMODEL *Ui()
+{
+    return PdModule() ? PdModule()->pUi : NULL;
+}
+
+PAGECTX *Ctx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+DATETIMEFORMAT *Group(OEMDEV *pOem)
+{
+    if (!pOem)
+        return NULL;
+    return g_target == DTFORMAT_TARGET_COPYPROTECT ? &pOem->CP_DateTime : &pOem->DPE_DateTime;
+}
+
+const BYTE *Rows(int nList, DWORD *pcb)
+{
+    *pcb = 0;
+    PDUIMODEL *pUi = Ui();
+    if (!pUi || !pUi->OptList[nList].pRows)
+        return NULL;
+    *pcb = pUi->OptList[nList].cbRow;
+    return pUi->OptList[nList].pRows;
+}
+
+LONG RowId(const BYTE *r)
+{
+    LONG id;
+    memcpy(&id, r + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+void Fill(HWND hDlg, int id, int list, LONG sel)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    DWORD cb;
+    const BYTE *rows = Rows(list, &cb);
+    LRESULT chosen = -1;
+    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        WCHAR name[49] = {};
+        UINT cch = OptionNameCch(cb);
+        memcpy(name, r + 48, (cch < 48 ? cch : 48) * sizeof(WCHAR));
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at < 0)
+            continue;
+        SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+        if (RowId(r) == sel)
+            chosen = at;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)chosen, 0);
+}
+
+const BYTE *SelectedRow(HWND hDlg, int id)
+{
+    LRESULT i = SendDlgItemMessageW(hDlg, id, CB_GETCURSEL, 0, 0);
+    if (i == CB_ERR)
+        return NULL;
+    LRESULT d = SendDlgItemMessageW(hDlg, id, CB_GETITEMDATA, (WPARAM)i, 0);
+    return d == CB_ERR ? NULL : (const BYTE *)d;
+}
+
+void SelectedText(HWND hDlg, int id, WCHAR *out)
+{
+    out[0] = 0;
+    LRESULT i = SendDlgItemMessageW(hDlg, id, CB_GETCURSEL, 0, 0);
+    if (i != CB_ERR && SendDlgItemMessageW(hDlg, id, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 64)
+        SendDlgItemMessageW(hDlg, id, CB_GETLBTEXT, (WPARAM)i, (LPARAM)out);
+}
+
+void ShowGroup(HWND hDlg, OEMDEV *pOem)
+{
+    DATETIMEFORMAT *g = Group(pOem);
+    if (!g)
+        return;
+    Fill(hDlg, kDate, OPTLIST_DATEFORMAT, g->wDateFormat);
+    Fill(hDlg, kTime, OPTLIST_TIMEFORMAT, g->wTimeFormat);
+    CheckDlgButton(hDlg, kTimeCheck, g->bTimeFormat ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void Refresh(HWND hDlg)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    DATETIMEFORMAT *g = Group(GetPageOEMDev(pCtx));
+    WCHAR date[64], time[64], sample[140];
+    SelectedText(hDlg, kDate, date);
+    SelectedText(hDlg, kTime, time);
+    MakeDateTimeSample(SelectedRow(hDlg, kDate) ? date : NULL, SelectedRow(hDlg, kTime) ? time : NULL,
+                       IsDlgButtonChecked(hDlg, kTimeCheck) == BST_CHECKED, sample, 140);
+    SetDlgItemTextW(hDlg, kSample, sample);
+    EnableVisibleWnd(GetDlgItem(hDlg, kTime), g && g->bTimeFormat);
+    if (!IsDocSheetEditable(pCtx))
+        for (int id : {kDateLabel, kDate, kTimeCheck, kTime, kSampleLabel, kSample, kDefault})
+            EnableWindow(GetDlgItem(hDlg, id), FALSE);
+}
+
+LONG Check(HWND hDlg, LONG id)
+{
+    return DoConstraints(FALSE, hDlg, g_hTip, id, -1);
+}
+
+BOOL OnCommand(HWND hDlg, WPARAM wParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DATETIMEFORMAT *g = Group(pOem);
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (!g)
+        return FALSE;
+    switch (id) {
+    case IDOK: {
+        const BYTE *d = SelectedRow(hDlg, kDate);
+        if (!d) {
+            FocusDlgItem(hDlg, kDate);
+            return TRUE;
+        }
+        g->wDateFormat = (WORD)RowId(d);
+        const BYTE *t = SelectedRow(hDlg, kTime);
+        if (!t) {
+            FocusDlgItem(hDlg, kTime);
+            return TRUE;
+        }
+        g->wTimeFormat = (WORD)RowId(t);
+        g->bTimeFormat = IsDlgButtonChecked(hDlg, kTimeCheck) == BST_CHECKED;
+        EndDialog(hDlg, IDOK);
+        return TRUE;
+    }
+    case IDCANCEL:
+        memcpy(pOem, &g_saved, sizeof g_saved);
+        EndDialog(hDlg, IDCANCEL);
+        return TRUE;
+    case kHelp:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, 5900);
+        return TRUE;
+    case kDefault: {
+        if (code != BN_CLICKED)
+            return FALSE;
+        FocusDlgItem(hDlg, kDefault);
+        OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        DATETIMEFORMAT *gd = Group(pDef);
+        if (gd) {
+            g->wDateFormat = gd->wDateFormat;
+            g->bTimeFormat = gd->bTimeFormat;
+            g->wTimeFormat = gd->wTimeFormat;
+        }
+        ShowGroup(hDlg, pOem);
+        Check(hDlg, 0);
+        Refresh(hDlg);
+        return TRUE;
+    }
+    case kTimeCheck: {
+        if (code != BN_CLICKED)
+            return FALSE;
+        LONG old = g->bTimeFormat;
+        g->bTimeFormat = IsDlgButtonChecked(hDlg, kTimeCheck) == BST_CHECKED;
+        LONG r = Check(hDlg, kTimeCheck);
+        if (r == 100 || r == 101) {
+            g->bTimeFormat = old;
+            CheckDlgButton(hDlg, kTimeCheck, old ? BST_CHECKED : BST_UNCHECKED);
+        }
+        Refresh(hDlg);
+        return TRUE;
+    }
+    case kDate:
+    case kTime: {
+        if (code != CBN_SELCHANGE)
+            return FALSE;
+        // The group lies unaligned in the record: its fields are set by name.
+        WORD old = id == kDate ? g->wDateFormat : g->wTimeFormat;
+        const BYTE *r = SelectedRow(hDlg, id);
+        WORD value = r ? (WORD)RowId(r) : old;
+        if (id == kDate)
+            g->wDateFormat = value;
+        else
+            g->wTimeFormat = value;
+        LONG res = Check(hDlg, id);
+        if (res == 100 || res == 101) {
+            if (id == kDate)
+                g->wDateFormat = old;
+            else
+                g->wTimeFormat = old;
+            ShowGroup(hDlg, pOem);
+        }
+        Refresh(hDlg);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// The sample's part of one display text: quote marks around it go.
+void Part(LPCWSTR p, WCHAR *out, size_t cch)
+{
+    out[0] = 0;
+    if (!p)
+        return;
+    size_t n = PdTextLen(p, 63);
+    if (n >= 2 && (p[0] == '\'' || p[0] == '"') && p[n - 1] == p[0]) {
+        p++;
+        n -= 2;
+    }
+    if (n >= cch)
+        n = cch - 1;
+    memcpy(out, p, n * sizeof(WCHAR));
+    out[n] = 0;
+}
+
+} // namespace
+
+void MakeDateTimeSample(LPCWSTR pszDate, LPCWSTR pszTime, BOOL bTime, WCHAR *pszOut, size_t cchOut)
+{
+    if (!pszOut || !cchOut)
+        return;
+    WCHAR d[64], t[64], line[140];
+    Part(pszDate, d, 64);
+    Part(pszTime, t, 64);
+    PdCopyText(line, 140, d);
+    if (bTime && t[0] && d[0]) {
+        lstrcatW(line, WSTR(" "));
+        lstrcatW(line, t);
+    } else if (bTime && t[0])
+        PdCopyText(line, 140, t);
+    PdCopyText(pszOut, cchOut, line);
+}
+
+INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = Ui();
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(kTemplate, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
+    switch (uMsg) {
+    case WM_INITDIALOG: {
+        PAGECTX *pCtx = (PAGECTX *)lParam;
+        SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+        SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
+        if (pUi) {
+            ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+            ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_DATETIMEFORMAT]);
+        }
+        StoreStopIconRect(hDlg);
+        g_hTip = CreateToolTipWnd(hDlg);
+        OEMDEV *pOem = GetPageOEMDev(pCtx);
+        if (pOem)
+            memcpy(&g_saved, pOem, sizeof g_saved);
+        ShowGroup(hDlg, pOem);
+        Refresh(hDlg);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        return OnCommand(hDlg, wParam);
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelpIds);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelpIds);
+        return TRUE;
+    case WM_DESTROY:
+        if (g_hTip && IsWindow(g_hTip))
+            DestroyWindow(g_hTip);
+        g_hTip = NULL;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OpenDateTimeFormatDlg(HWND hOwner, PAGECTX *pCtx, int nTarget)
+{
+    g_target = nTarget == DTFORMAT_TARGET_COPYPROTECT ? DTFORMAT_TARGET_COPYPROTECT : DTFORMAT_TARGET_DATEPAGE;
+    PDUIMODEL *pUi = Ui();
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, kTemplate, DateTimeFormatDlgProc, (LPARAM)pCtx);
+}

@@ -1,0 +1,261 @@
+// The Numbering dialog.
+#include "markdlg/numdlg.h"
+#include "feature/featureset.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/pageskel.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+
+#include <string.h>
+#include <vector>
+
+namespace {
+
+enum { kTemplate = 193, kType = 1706, kMode = 1708, kDensity = 2342, kStart = 1714, kSpin = 1715,
+       kRangeLabel = 1716, kDefault = 1032 };
+
+PDUIMODEL *Ui()
+{
+    return PdModule() ? PdModule()->pUi : NULL;
+}
+
+FEATURESET *Features()
+{
+    return PdModule() ? PdModule()->Model.pFeatureSet : NULL;
+}
+
+// The description's density rows with the values the record keeps.
+std::vector<BYTE> g_density;
+
+const BYTE *DensityRows(const PAGECTX *, DWORD *pcb)
+{
+    *pcb = 0;
+    g_density.clear();
+    FEATURESET *fs = Features();
+    if (!fs || !fs->pNMEDensity)
+        return NULL;
+    const DWORD cb = sizeof(OPTROW144);
+    for (const BYTE *p = (const BYTE *)fs->pNMEDensity; p[offsetof(OPTIONITEM, szKeyword)]; p += cb) {
+        size_t at = g_density.size();
+        g_density.insert(g_density.end(), p, p + cb);
+        CHAR kw[33];
+        memcpy(kw, p + offsetof(OPTIONITEM, szKeyword), 32);
+        kw[32] = 0;
+        LONG v = NumberingDensityValue(kw);
+        memcpy(&g_density[at + offsetof(OPTIONITEM, nId)], &v, sizeof v);
+    }
+    if (g_density.empty())
+        return NULL;
+    g_density.insert(g_density.end(), cb, 0);
+    *pcb = cb;
+    return g_density.data();
+}
+
+#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
+
+const PAGECTRL kCtrls[] = {
+    {1705, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Type), 0, 0, nullptr},
+    {kType, PAGECTL_COMBO, FIELD(nNumberingType), "NME_Type", nullptr, CAP(bNumberDlg_Type), 16, 0,
+     WSTR("NME_Type Combo")},
+    {2539, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Type), 0, 0, nullptr},
+    {kMode, PAGECTL_COMBO, FIELD(nNumberingMode), "NME_PagetoPrint", nullptr, -1, 16, 0,
+     WSTR("NME_PagetoPrint Combo")},
+    {2341, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Color), 0, 0, nullptr},
+    {kDensity, PAGECTL_COMBO, FIELD(nNumberingDensity), nullptr, DensityRows, CAP(bNumberDlg_Color), 16, 0,
+     WSTR("NME_Density Combo")},
+    {2543, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Color), 0, 0, nullptr},
+    {1710, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
+    {1712, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
+    {0},
+};
+
+const LONG kReadOnly[] = {1705, 1706, 1710, 1708, 1717, 1039, 2341, 2342, 1712, 1714, 1715, 1716, 1579, 1032, 0};
+const DWORD kHelpIds[] = {1705, 5440, 1706, 5440, 1710, 5420, 1708, 5420, 1717, 5450, 1039, 5450,
+                          1712, 5430, 1714, 5430, 1715, 5430, 1716, 5430, 2341, 5450, 2342, 5450,
+                          1032, 9510, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 0, 0};
+
+void Init(HWND hDlg, PAGECTX *pCtx);
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+BOOL Ok(HWND hDlg, PAGECTX *pCtx);
+
+const PAGEDEF kDialog = {
+    kTemplate, PAGEKIND_DIALOG, CTRLTEXT_NUMBERINGEDIT, 0, 5441, kHelpIds, kReadOnly, kCtrls,
+    WSTR("Numbering Edit"), Init, nullptr, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+};
+
+void Range(LONG *pMin, LONG *pMax)
+{
+    FEATURESET *fs = Features();
+    *pMin = fs ? fs->nStartNumberMin : 1;
+    *pMax = fs ? fs->nStartNumberMax : 9999;
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    LONG lo, hi;
+    Range(&lo, &hi);
+    SendDlgItemMessageW(hDlg, kStart, EM_LIMITTEXT, (WPARAM)GetMaxDigits(hi, lo), 0);
+    SendDlgItemMessageW(hDlg, kSpin, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(hDlg, kSpin, UDM_SETRANGE32, (WPARAM)lo, hi);
+    // The label's row is a format with the two limits; a row that is not
+    // such a format shows as it stands; without a row the limits are shown
+    // in the template's form.
+    WCHAR plain[64];
+    wsprintfW(plain, WSTR("[%d...%d]"), (int)lo, (int)hi);
+    SetDlgItemTextW(hDlg, kRangeLabel, plain);
+    PDUIMODEL *pUi = Ui();
+    const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_NUMBERINGEDIT] : NULL;
+    for (; t && (t->nCtrlId[0] || t->szKey[0]); t++) {
+        bool mine = false;
+        for (int k = 0; k < CTRLTEXT_IDS && t->nCtrlId[k]; k++)
+            mine |= t->nCtrlId[k] == kRangeLabel;
+        if (!mine)
+            continue;
+        int conv = 0;
+        bool bad = false;
+        for (int k = 0; k + 1 < CTRLTEXT_CCH && t->szText[k]; k++)
+            if (t->szText[k] == '%') {
+                WCHAR c = t->szText[k + 1];
+                if (c == '%') {
+                    k++;
+                    continue;
+                }
+                int j = k + 1;
+                while (j < CTRLTEXT_CCH && ((t->szText[j] >= '0' && t->szText[j] <= '9') || t->szText[j] == '-'))
+                    j++;
+                if (j < CTRLTEXT_CCH && (t->szText[j] == 'd' || t->szText[j] == 'i' || t->szText[j] == 'u'))
+                    conv++;
+                else
+                    bad = true;
+            }
+        WCHAR text[CTRLTEXT_CCH + 1];
+        PdCopyText(text, CTRLTEXT_CCH + 1, t->szText, CTRLTEXT_CCH);
+        WCHAR out[1024];
+        if (!bad && conv == 2) {
+            wsprintfW(out, text, (int)lo, (int)hi);
+            out[47] = 0;
+        } else
+            PdCopyText(out, 48, text);
+        SetDlgItemTextW(hDlg, kRangeLabel, out);
+        break;
+    }
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        SendDlgItemMessageW(hDlg, kSpin, UDM_SETPOS32, 0, pOem->nNumberingStartNum);
+    for (int id : {1717, 1039, 2542})
+        ShowWindow(GetDlgItem(hDlg, id), SW_HIDE);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (id == kStart && code == EN_CHANGE) {
+        WCHAR t[16] = {};
+        GetDlgItemTextW(hDlg, kStart, t, 16);
+        WCHAR c[16];
+        memcpy(c, t, sizeof c);
+        if (CutNumericText(c, FALSE, FALSE) != (int)PdTextLen(t, 16))
+            FilterNumericEditText(hDlg, kStart, t, FALSE, FALSE);
+        return TRUE;
+    }
+    if (id == kStart && code == EN_KILLFOCUS) {
+        if (CheckPageConstraints(hDlg, kStart) == 100) {
+            FocusDlgItem(hDlg, kStart);
+            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
+        } else
+            DispHintControl(hDlg, pCtx, kTemplate);
+        return TRUE;
+    }
+    if (id == kDefault && code == BN_CLICKED && pOem) {
+        FocusDlgItem(hDlg, kDefault);
+        OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        if (!pDef)
+            return TRUE;
+        BOOL changed = pOem->nNumberingType != pDef->nNumberingType ||
+                       pOem->nNumberingDensity != pDef->nNumberingDensity ||
+                       pOem->nNumberingMode != pDef->nNumberingMode ||
+                       pOem->nNumberingStartNum != pDef->nNumberingStartNum;
+        pOem->nNumberingType = pDef->nNumberingType;
+        pOem->nNumberingDensity = pDef->nNumberingDensity;
+        pOem->nNumberingMode = pDef->nNumberingMode;
+        pOem->nNumberingStartNum = pDef->nNumberingStartNum;
+        FillPageControls(hDlg, &kDialog, pCtx);
+        SendDlgItemMessageW(hDlg, kSpin, UDM_SETPOS32, 0, pOem->nNumberingStartNum);
+        if (changed) {
+            CheckPageConstraints(hDlg, 0);
+            DispHintControl(hDlg, pCtx, kTemplate);
+        }
+        RunReadOnlyLoop(hDlg, &kDialog, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// OK: every shown list needs a row; the start number its range.  A list
+// that is hidden or empty (no density rows in the description) holds
+// nothing up.
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return TRUE;
+    for (int id : {(int)kType, (int)kDensity, (int)kMode}) {
+        HWND h = GetDlgItem(hDlg, id);
+        if (!h || !IsWindowVisible(h) || SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
+            continue;
+        LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+        if (sel == CB_ERR) {
+            FocusDlgItem(hDlg, id);
+            return FALSE;
+        }
+        const PAGECTRL *c = FindPageCtrl(&kDialog, id);
+        LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+        if (c && d && d != CB_ERR) {
+            LONG v;
+            memcpy(&v, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof v);
+            SetPageField(pOem, c, v);
+        }
+    }
+    WCHAR t[16] = {};
+    GetDlgItemTextW(hDlg, kStart, t, 16);
+    LONG v = 0;
+    for (int k = 0; t[k] >= '0' && t[k] <= '9' && v < 100000; k++)
+        v = v * 10 + (t[k] - '0');
+    LONG lo, hi;
+    Range(&lo, &hi);
+    if (v < lo || v > hi) {
+        FocusDlgItem(hDlg, kStart);
+        return FALSE;
+    }
+    pOem->nNumberingStartNum = (SHORT)v;
+    return TRUE;
+}
+
+} // namespace
+
+LONG NumberingDensityValue(LPCSTR kw)
+{
+    if (kw && !strcmp(kw, "NME_Density_Light"))
+        return 1;
+    if (kw && !strcmp(kw, "NME_Density_Dark"))
+        return 3;
+    return 2;
+}
+
+INT_PTR CALLBACK NumberingEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenNumberingDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = Ui();
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, NumberingEditDlgProc, (LPARAM)pCtx);
+}

@@ -1,0 +1,1424 @@
+// The Watermark Setting dialog.
+#include "markdlg/wmdlg.h"
+#include "markdlg/wmstore.h"
+#include "drawitem.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "model/uistart.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pageframe/hints.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/wmpreview.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "prnquery.h"
+
+#include <commctrl.h>
+#include <prsht.h>
+#include <map>
+#include <string>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+typedef std::basic_string<WCHAR> WStr;
+
+// Controls.
+enum {
+    kList = 1681, kUp = 1679, kDown = 1680, kName = 1677, kText = 1678, kNewAdd = 1602, kDelete = 1684,
+    kPreview = 1693, kTrackY = 1696, kTrackX = 1697, kEditX = 1443, kSpinX = 1444, kEditY = 1447,
+    kSpinY = 1448, kCenter = 1342, kEditAngle = 1344, kSpinAngle = 1346, kFont = 1350, kStyle = 1352,
+    kColorLabel = 1687, kColor = 1351, kEditSize = 1689, kSpinSize = 1349, kFrame = 1692, kSwatch = 1451,
+    kDensity = 1675, kSharing = 1581, kBkGrnd = 1056, kFstPg = 1054, kMulti = 1234, kDefault = 1032,
+    kHelp = 9, kIconNew = 2217, kIconDelete = 2218, kIconSharing = 2219, kInfoY = 1439, kInfoX = 1440,
+};
+const UINT kSwitchMsg = WM_USER + 512;
+const LONG kTemplate = 111;
+
+#pragma pack(push, 1)
+struct WmItem {
+    DWORD bPublic;
+    WMARKINFO rec;
+};
+#pragma pack(pop)
+static_assert(sizeof(WmItem) == 453, "list item block");
+
+// What one open dialog keeps beside the record.
+struct WmDlg {
+    BOOL bPublic = FALSE;  // sharing state of the current watermark
+    BOOL bAdmin = FALSE;   // may change public watermarks
+    BOOL bAdminPlain = FALSE;
+    int nPublic = 0, nPrivate = 0;
+    BOOL bAdding = FALSE;
+    BOOL bStarted = FALSE; // the current entry chosen once the combos are filled
+    int nFilling = 0;      // controls being set from the record: no handling
+    WMKDRAWINFO draw;
+    HWND hTipY = NULL, hTipX = NULL;
+};
+std::map<HWND, WmDlg> g_dlgs;
+
+WmDlg &State(HWND h)
+{
+    return g_dlgs[h];
+}
+
+PDUIMODEL *Ui()
+{
+    return PdModule() ? PdModule()->pUi : NULL;
+}
+
+#define WFIELD(f) (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, f)), (WORD)1
+
+// The style and frame rows of the model with the values the record keeps.
+std::vector<BYTE> g_styleRows, g_frameRows;
+DWORD g_styleCb, g_frameCb;
+
+const BYTE *MappedRows(const char *list, std::vector<BYTE> &buf, DWORD *pcb, LONG (*map)(LPCSTR))
+{
+    *pcb = 0;
+    PDUIMODEL *pUi = Ui();
+    if (!pUi)
+        return NULL;
+    for (const OPTLISTINDEX *x = pUi->OptIndex; x->pszKeyword && x->pszKeyword[0]; x++) {
+        if (strcmp(x->pszKeyword, list) != 0 || !x->pList || !x->cbRow)
+            continue;
+        const BYTE *p = (const BYTE *)x->pList;
+        DWORD cb = x->cbRow;
+        buf.clear();
+        for (; p[offsetof(OPTIONITEM, szKeyword)]; p += cb) {
+            size_t at = buf.size();
+            buf.insert(buf.end(), p, p + cb);
+            CHAR kw[33];
+            memcpy(kw, p + offsetof(OPTIONITEM, szKeyword), 32);
+            kw[32] = 0;
+            LONG v = map(kw);
+            memcpy(&buf[at + offsetof(OPTIONITEM, nId)], &v, sizeof v);
+        }
+        buf.insert(buf.end(), cb, 0);
+        *pcb = cb;
+        return buf.data();
+    }
+    return NULL;
+}
+
+const BYTE *StyleRows(const PAGECTX *, DWORD *pcb)
+{
+    *pcb = g_styleCb;
+    return g_styleRows.empty() ? NULL : g_styleRows.data();
+}
+const BYTE *FrameRows(const PAGECTX *, DWORD *pcb)
+{
+    *pcb = g_frameCb;
+    return g_frameRows.empty() ? NULL : g_frameRows.data();
+}
+
+const PAGECTRL kCtrls[] = {
+    {kStyle, PAGECTL_COMBO, (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, nStyle)), 2, nullptr, StyleRows,
+     -1, 16, kPreview, WSTR("WM_Style Combo")},
+    {kFrame, PAGECTL_COMBO, (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, wFrame)), 2, nullptr, FrameRows,
+     -1, 16, kPreview, WSTR("WM_Box Combo")},
+    {kBkGrnd, PAGECTL_CHECK, WFIELD(bBkGrnd), nullptr, nullptr, -1, 0, kPreview, nullptr},
+    {kFstPg, PAGECTL_CHECK, WFIELD(bFstPg), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kMulti, PAGECTL_CHECK, WFIELD(bMultiStamp), nullptr, nullptr, -1, 0, kPreview, nullptr},
+    {0},
+};
+
+const LONG kReadOnly[] = {1450, 1681, 1679, 1680, 1682, 1677, 1683, 1678, 1602, 1684, 1685, 1350, 1686, 1352,
+                          1687, 1351, 1675, 1688, 1689, 1349, 1690, 1383, 1344, 1346, 1384, 1691, 1692, 1696,
+                          1698, 1699, 1697, 1700, 1701, 1441, 1442, 1443, 1444, 1445, 1446, 1447, 1448, 1449,
+                          1342, 1385, 1694, 1695, 1581, 1056, 1054, 1234, 1032, 0};
+
+const DWORD kHelpIds[] = {
+    1450, 5250, 1681, 5250, 1679, 5250, 1680, 5250, 1682, 5110, 1677, 5110, 1683, 5120, 1678, 5120,
+    1602, 5260, 1684, 5270, 1439, 5190, 1696, 5190, 1698, 5190, 1699, 5190, 1440, 5190, 1697, 5190,
+    1701, 5190, 1700, 5190, 1441, 5200, 1442, 5210, 1443, 5210, 1444, 5210, 1445, 5210, 1446, 5220,
+    1447, 5220, 1448, 5220, 1449, 5220, 1342, 5230, 1383, 5160, 1344, 5160, 1346, 5160, 1384, 5160,
+    1685, 5130, 1350, 5130, 1686, 5150, 1352, 5150, 1687, 5170, 1351, 5170, 1688, 5140, 1689, 5140,
+    1349, 5140, 1690, 5140, 1691, 5180, 1692, 5180, 1385, 5280, 1451, 5280, 1694, 5280, 1675, 5280,
+    1695, 5280, 1581, 5240, 1056, 5030, 1054, 5040, 1234, 5050, 1032, 9510, 1693, (DWORD)-1, 1069, (DWORD)-1,
+    0, 0};
+
+void Init(HWND hDlg, PAGECTX *pCtx);
+void Refresh(HWND hDlg, PAGECTX *pCtx);
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
+BOOL Ok(HWND hDlg, PAGECTX *pCtx);
+void ClipTest(HWND hDlg, DWORD dwMode);
+
+const PAGEDEF kDialog = {
+    kTemplate, PAGEKIND_DIALOG, CTRLTEXT_WATERMARK, 0, 5000, kHelpIds, kReadOnly, kCtrls,
+    WSTR("Edit Watermark Tab"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, ClipTest,
+};
+
+// ---- small helpers ---------------------------------------------------------------
+
+LRESULT Send(HWND hDlg, int id, UINT m, WPARAM w = 0, LPARAM l = 0)
+{
+    return SendDlgItemMessageW(hDlg, id, m, w, l);
+}
+
+WStr EditText(HWND hDlg, int id, int cchMax)
+{
+    std::vector<WCHAR> buf((size_t)cchMax + 1, 0);
+    GetDlgItemTextW(hDlg, id, buf.data(), cchMax + 1);
+    return WStr(buf.data());
+}
+
+// A signed number of an edit; FALSE when it holds none.
+BOOL EditNumber(HWND hDlg, int id, LONG *pv)
+{
+    WStr t = EditText(hDlg, id, 16);
+    if (t.empty())
+        return FALSE;
+    size_t i = 0;
+    bool neg = false;
+    if (t[0] == '-') {
+        neg = true;
+        i = 1;
+    }
+    if (i >= t.size())
+        return FALSE;
+    LONG v = 0;
+    for (; i < t.size(); i++) {
+        if (t[i] < '0' || t[i] > '9' || v > 100000)
+            return FALSE;
+        v = v * 10 + (t[i] - '0');
+    }
+    *pv = neg ? -v : v;
+    return TRUE;
+}
+
+BOOL NumberIn(HWND hDlg, int id, LONG lo, LONG hi, LONG *pv)
+{
+    return EditNumber(hDlg, id, pv) && *pv >= lo && *pv <= hi;
+}
+
+// The stored value of a combo item: its row's id.
+LONG RowValue(HWND hDlg, int id, int i)
+{
+    LRESULT d = Send(hDlg, id, CB_GETITEMDATA, (WPARAM)i);
+    if (d == CB_ERR || !d)
+        return 0;
+    LONG v;
+    memcpy(&v, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof v);
+    return v;
+}
+
+void Focus(HWND hDlg, int id)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (h)
+        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+}
+
+int ItemCount(HWND hDlg)
+{
+    LRESULT n = Send(hDlg, kList, LB_GETCOUNT);
+    return n > 0 ? (int)n : 0;
+}
+
+WmItem *Item(HWND hDlg, int i)
+{
+    if (i < 0 || i >= ItemCount(hDlg))
+        return NULL;
+    LRESULT d = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)i);
+    return d == LB_ERR ? NULL : (WmItem *)d;
+}
+
+int Selection(HWND hDlg)
+{
+    LRESULT s = Send(hDlg, kList, LB_GETCURSEL);
+    return s == LB_ERR ? -1 : (int)s;
+}
+
+void Repaint(HWND hDlg, int id)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (h)
+        InvalidateRect(h, NULL, FALSE);
+}
+
+void Changed(HWND hDlg, PAGECTX *pCtx)
+{
+    SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
+    if (g_PageFlowSteps.pfnSetEasySetUntitled)
+        g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, GetPageOEMDev(pCtx));
+}
+
+LONG Check(HWND hDlg, LONG id)
+{
+    return CheckPageConstraints(hDlg, id);
+}
+
+BOOL IsBuiltin(const WMARKINFO &w)
+{
+    return w.szKey[0] != 0;
+}
+
+// The preview's page: the paper of the public settings in points (A4
+// without one).
+void SetPreviewPage(WMKDRAWINFO &d, PAGECTX *pCtx)
+{
+    LONG w = 2100, h = 2970;
+    const DEVMODEW *dm = GetPagePublicDM(pCtx);
+    if (dm && dm->dmPaperWidth > 0 && dm->dmPaperLength > 0) {
+        w = dm->dmPaperWidth;
+        h = dm->dmPaperLength;
+    }
+    if (dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE) {
+        LONG t = w;
+        w = h;
+        h = t;
+    }
+    w = w * 72 / 254;
+    h = h * 72 / 254;
+    SetRect(&d.rcPaper, 0, 0, w, h);
+    SetRect(&d.rcPage, 0, 0, w, h);
+    d.nPaperWidth = w;
+    d.nPaperHeight = h;
+}
+
+void RefreshPreview(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        MakeWmkDrawInfo(&State(hDlg).draw, &pOem->WmkInfo);
+    Repaint(hDlg, kPreview);
+    Repaint(hDlg, kSwatch);
+}
+
+// ---- controls from the record ------------------------------------------------------
+
+void SetNumber(HWND hDlg, int spin, LONG v)
+{
+    Send(hDlg, spin, UDM_SETPOS32, 0, v);
+}
+
+void ShowRecord(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    WmDlg &st = State(hDlg);
+    st.nFilling++;
+    const WMARKINFO &w = pOem->WmkInfo;
+    WCHAR t[130];
+    PdCopyText(t, 32, w.szWmkTitle, 32);
+    SetDlgItemTextW(hDlg, kName, t);
+    PdCopyText(t, 130, w.szWmkStr, 129);
+    SetDlgItemTextW(hDlg, kText, t);
+    WCHAR face[32];
+    PdCopyText(face, 32, w.szFontName, 32);
+    LRESULT f = Send(hDlg, kFont, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face);
+    Send(hDlg, kFont, CB_SETCURSEL, f == CB_ERR ? (WPARAM)-1 : (WPARAM)f);
+    SetNumber(hDlg, kSpinSize, w.wSize);
+    SetNumber(hDlg, kSpinAngle, w.nAngle);
+    SetNumber(hDlg, kSpinX, w.ptWmkPos.x);
+    SetNumber(hDlg, kSpinY, w.ptWmkPos.y);
+    Send(hDlg, kTrackX, TBM_SETPOS, TRUE, w.ptWmkPos.x);
+    Send(hDlg, kTrackY, TBM_SETPOS, TRUE, -w.ptWmkPos.y);
+    Send(hDlg, kDensity, TBM_SETPOS, TRUE, 255 - GetRValue(w.crColor));
+    CheckDlgButton(hDlg, kSharing, st.bPublic ? BST_CHECKED : BST_UNCHECKED);
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        SetPageControl(hDlg, c, pOem);
+    st.nFilling--;
+    RefreshPreview(hDlg, pCtx);
+}
+
+// ---- the list ------------------------------------------------------------------------
+
+void FillList(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    Send(hDlg, kList, LB_RESETCONTENT);
+    if (!w || !w->pWmOrder)
+        return;
+    const WMORDER *order = (const WMORDER *)w->pWmOrder;
+    for (LONG i = 0; i < w->nWmOrder && i < WMARK_ORDER_MAX; i++) {
+        WmItem *it = (WmItem *)LocalAlloc(LPTR, sizeof(WmItem));
+        if (!it)
+            break;
+        it->bPublic = order[i].bPublic ? 1 : 0;
+        const WMARKINFO *list = order[i].bPublic ? w->pPublicWmarks : w->pPrivateWmarks;
+        LONG n = order[i].bPublic ? w->nPublicWmarks : w->nPrivateWmarks;
+        alignas(8) WMORDER e;
+        memcpy(&e, &order[i], sizeof e);
+        for (LONG k = 0; list && k < n; k++) {
+            alignas(8) WMARKINFO w;
+            memcpy(&w, &list[k], sizeof w);
+            if (IsWMarkOrderMatch(&e, &w)) {
+                memcpy(&it->rec, &w, sizeof it->rec);
+                TerminateWMarkTexts(&it->rec);
+                break;
+            }
+        }
+        WCHAR name[33];
+        PdCopyText(name, 33, e.szName, 32);
+        LRESULT at = Send(hDlg, kList, LB_ADDSTRING, 0, (LPARAM)name);
+        if (at == LB_ERR || at == LB_ERRSPACE) {
+            LocalFree(it);
+            break;
+        }
+        Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+    }
+}
+
+void FreeItems(HWND hDlg)
+{
+    for (int i = ItemCount(hDlg) - 1; i >= 0; i--) {
+        WmItem *it = Item(hDlg, i);
+        if (it)
+            LocalFree(it);
+        Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)i, 0);
+    }
+}
+
+void EnableRules(HWND hDlg, PAGECTX *pCtx);
+
+// The current entry: the record position, selected, WmkInfo from its item.
+void SelectCurrent(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    int n = ItemCount(hDlg);
+    if (!pOem || !n)
+        return;
+    if (pOem->wWmkListPos >= n) {
+        pOem->wWmkListPos = 0;
+        Changed(hDlg, pCtx);
+    }
+    WmItem *it = Item(hDlg, pOem->wWmkListPos);
+    if (it) {
+        if (memcmp(&it->rec, &pOem->WmkInfo, sizeof it->rec) != 0 && (it->rec.szWmkTitle[0] || st.bAdding))
+            memcpy(&pOem->WmkInfo, &it->rec, sizeof it->rec);
+        st.bPublic = it->bPublic != 0;
+    }
+    Send(hDlg, kList, LB_SETCURSEL, pOem->wWmkListPos);
+    EnableRules(hDlg, pCtx);
+}
+
+// Reads and checks the edits into WmkInfo; FALSE with the focus on the
+// failing control.
+BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    WMARKINFO &w = pOem->WmkInfo;
+    WmDlg &st = State(hDlg);
+    WStr name = EditText(hDlg, kName, 61);
+    if (name.empty()) {
+        MyMessageBox(hDlg, 1, 3, 140, MB_ICONWARNING, 0, 0);
+        Focus(hDlg, kName);
+        return FALSE;
+    }
+    if (name.size() > 31)
+        name.resize(31);
+    int cur = pOem->wWmkListPos;
+    for (int i = 0; i < ItemCount(hDlg); i++) {
+        WmItem *it = Item(hDlg, i);
+        if (i == cur || !it)
+            continue;
+        if (PdTextLen(it->rec.szWmkTitle, 32) == name.size() &&
+            memcmp(it->rec.szWmkTitle, name.data(), name.size() * sizeof(WCHAR)) == 0) {
+            MyMessageBoxStr(hDlg, 1, 4, 180, MB_ICONWARNING, name.c_str(), NULL);
+            Focus(hDlg, kName);
+            return FALSE;
+        }
+    }
+    memset(w.szWmkTitle, 0, sizeof w.szWmkTitle);
+    PdCopyText(w.szWmkTitle, 32, name.c_str());
+    WStr text = EditText(hDlg, kText, 128);
+    if (text.empty()) {
+        MyMessageBox(hDlg, 1, 3, 141, MB_ICONWARNING, 0, 0);
+        Focus(hDlg, kText);
+        return FALSE;
+    }
+    memset(w.szWmkStr, 0, sizeof w.szWmkStr);
+    PdCopyText(w.szWmkStr, 129, text.c_str());
+    LRESULT f = Send(hDlg, kFont, CB_GETCURSEL);
+    if (f != CB_ERR && Send(hDlg, kFont, CB_GETLBTEXTLEN, (WPARAM)f) < 64) {
+        WCHAR face[64] = {};
+        Send(hDlg, kFont, CB_GETLBTEXT, (WPARAM)f, (LPARAM)face);
+        memset(w.szFontName, 0, sizeof w.szFontName);
+        PdCopyText(w.szFontName, 32, face);
+    }
+    LONG v;
+    if (!NumberIn(hDlg, kEditSize, 7, 600, &v)) {
+        Focus(hDlg, kEditSize);
+        return FALSE;
+    }
+    w.wSize = (WORD)v;
+    // A style or frame the list does not hold (a description's or a
+    // settings file's value) stays as it is: the entry can still be left.
+    LRESULT s = Send(hDlg, kStyle, CB_GETCURSEL);
+    if (s != CB_ERR)
+        w.nStyle = (SHORT)RowValue(hDlg, kStyle, (int)s);
+    if (!NumberIn(hDlg, kEditAngle, -180, 180, &v)) {
+        Focus(hDlg, kEditAngle);
+        return FALSE;
+    }
+    w.nAngle = (SHORT)v;
+    LONG p = (LONG)Send(hDlg, kDensity, TBM_GETPOS);
+    w.crColor = RGB(255 - p, 255 - p, 255 - p);
+    LRESULT fr = Send(hDlg, kFrame, CB_GETCURSEL);
+    if (fr != CB_ERR)
+        w.wFrame = (WORD)RowValue(hDlg, kFrame, (int)fr);
+    if (!NumberIn(hDlg, kEditX, -100, 100, &v)) {
+        Focus(hDlg, kEditX);
+        return FALSE;
+    }
+    w.ptWmkPos.x = v;
+    if (!NumberIn(hDlg, kEditY, -100, 100, &v)) {
+        Focus(hDlg, kEditY);
+        return FALSE;
+    }
+    w.ptWmkPos.y = v;
+    st.bPublic = IsDlgButtonChecked(hDlg, kSharing) == BST_CHECKED;
+    WmItem *it = Item(hDlg, cur);
+    if (it)
+        it->bPublic = st.bPublic ? 1 : 0;
+    w.bBkGrnd = IsDlgButtonChecked(hDlg, kBkGrnd) == BST_CHECKED;
+    w.bFstPg = IsDlgButtonChecked(hDlg, kFstPg) == BST_CHECKED;
+    w.bMultiStamp = IsDlgButtonChecked(hDlg, kMulti) == BST_CHECKED;
+    return TRUE;
+}
+
+// Stores the current entry and takes the selected one.
+BOOL CommitAndSwitch(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem || !ItemCount(hDlg))
+        return TRUE;
+    int sel = Selection(hDlg);
+    if (sel < 0)
+        return FALSE;
+    if (!StoreEdits(hDlg, pCtx))
+        return FALSE;
+    WmDlg &st = State(hDlg);
+    WmItem *cur = Item(hDlg, pOem->wWmkListPos);
+    if (cur) {
+        memcpy(&cur->rec, &pOem->WmkInfo, sizeof cur->rec);
+        cur->bPublic = st.bPublic ? 1 : 0;
+    }
+    WmItem *next = Item(hDlg, sel);
+    if (next) {
+        memcpy(&pOem->WmkInfo, &next->rec, sizeof next->rec);
+        st.bPublic = next->bPublic != 0;
+    }
+    pOem->wWmkListPos = (WORD)sel;
+    return TRUE;
+}
+
+void Reselect(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        Send(hDlg, kList, LB_SETCURSEL, pOem->wWmkListPos);
+}
+
+// After a switch: the list's own check, restoring the position on a refusal.
+void CheckListChange(HWND hDlg, PAGECTX *pCtx, WORD wOldPos)
+{
+    LONG r = Check(hDlg, kList);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if ((r == 100 || r == 101) && pOem) {
+        pOem->wWmkListPos = wOldPos;
+        Reselect(hDlg, pCtx);
+    }
+    DispHintControl(hDlg, pCtx, kTemplate);
+}
+
+// ---- enabling rules and stop icons -----------------------------------------------------
+
+void CountItems(HWND hDlg, int *pPub, int *pPriv)
+{
+    *pPub = *pPriv = 0;
+    for (int i = 0; i < ItemCount(hDlg); i++) {
+        WmItem *it = Item(hDlg, i);
+        if (it && it->bPublic)
+            ++*pPub;
+        else
+            ++*pPriv;
+    }
+}
+
+void ShowIcon(HWND hDlg, LONG id, LONG row)
+{
+    STOPICONINFO *s = FindStopIconRow(GetStopIconTable(hDlg, TRUE), id);
+    if (!s)
+        return;
+    s->bShown = row > 0;
+    s->szTip[0] = 0;
+    if (row > 0) {
+        PDUIMODEL *pUi = Ui();
+        LPCWSTR t = pUi ? LockMessageRow(pUi, MSGTABLE_TOOLTIP, row) : NULL;
+        if (t)
+            PdCopyText(s->szTip, 4096, t);
+        if (pUi)
+            UnlockMessageTable(pUi, MSGTABLE_TOOLTIP);
+        SetStopIconTool(hDlg, s);
+    }
+    Repaint(hDlg, id);
+}
+
+void StopIcons(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    BOOL admin = st.bAdminPlain;
+    int pub = st.nPublic, priv = st.nPrivate;
+    LONG rowNew = 0, rowDel = 0, rowShare = 0;
+    if (admin && pub >= WMARK_PUBLIC_MAX && priv >= WMARK_PRIVATE_MAX)
+        rowNew = 182;
+    else if (!admin && priv >= WMARK_PRIVATE_MAX)
+        rowNew = 183;
+    int sel = Selection(hDlg);
+    WmItem *it = Item(hDlg, sel);
+    if (it) {
+        if (!admin && st.bPublic && !IsBuiltin(it->rec))
+            rowDel = 184;
+        else if (IsBuiltin(it->rec))
+            rowDel = 185;
+    }
+    if (!admin)
+        rowShare = 20;
+    else if (sel >= 0 && pOem) {
+        WmItem *cur = Item(hDlg, pOem->wWmkListPos);
+        if (st.bPublic && cur && cur->bPublic) {
+            if (IsBuiltin(cur->rec))
+                rowShare = 186;
+            else if (priv >= WMARK_PRIVATE_MAX)
+                rowShare = 21;
+        } else if (!st.bPublic && pub >= WMARK_PUBLIC_MAX)
+            rowShare = 22;
+    }
+    ShowIcon(hDlg, kIconNew, rowNew);
+    ShowIcon(hDlg, kIconDelete, rowDel);
+    ShowIcon(hDlg, kIconSharing, rowShare);
+}
+
+void Enable(HWND hDlg, int id, BOOL on)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (h)
+        EnableVisibleWnd(h, on);
+}
+
+void EnableRules(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    int pub, priv;
+    CountItems(hDlg, &pub, &priv);
+    st.nPublic = pub;
+    st.nPrivate = priv;
+    int n = ItemCount(hDlg);
+    BOOL any = n > 0;
+    BOOL builtin = pOem && IsBuiltin(pOem->WmkInfo);
+    BOOL edit = (!st.bPublic || st.bAdmin) && any;
+    static const int kEditIds[] = {kName, kText, kFont, kStyle, kDensity, kEditSize, kSpinSize, kEditAngle,
+                                   kSpinAngle, kFrame, kTrackX, kTrackY, kEditX, kEditY, kSpinX, kSpinY,
+                                   kCenter};
+    for (int id : kEditIds)
+        Enable(hDlg, id, edit);
+    BOOL share = st.bAdmin && any &&
+                 (st.bPublic ? (!builtin && priv < WMARK_PRIVATE_MAX) : pub < WMARK_PUBLIC_MAX);
+    Enable(hDlg, kSharing, share);
+    Enable(hDlg, kNewAdd,
+           st.bAdmin ? (pub < WMARK_PUBLIC_MAX || priv < WMARK_PRIVATE_MAX) : priv < WMARK_PRIVATE_MAX);
+    Enable(hDlg, kDelete, any && (!st.bPublic || (st.bAdmin && !builtin)));
+    int pos = pOem ? pOem->wWmkListPos : 0;
+    Enable(hDlg, kUp, any && pos > 0);
+    Enable(hDlg, kDown, pos + 1 < n);
+    for (int id : {(int)kBkGrnd, (int)kFstPg, (int)kMulti, (int)kDefault})
+        Enable(hDlg, id, any);
+    // A focus left on a disabled control moves on.
+    HWND f = GetFocus();
+    if (f && GetParent(f) == hDlg && !IsWindowEnabled(f))
+        SendMessageW(hDlg, WM_NEXTDLGCTL, 0, FALSE);
+    RunReadOnlyLoop(hDlg, &kDialog, pCtx);
+    StopIcons(hDlg, pCtx);
+}
+
+// ---- steps of the skeleton ---------------------------------------------------------------
+
+int CALLBACK FontFound(const LOGFONTW *plf, const TEXTMETRICW *, DWORD type, LPARAM lParam)
+{
+    if ((type & TRUETYPE_FONTTYPE) && !(type & DEVICE_FONTTYPE) && plf->lfFaceName[0] != '@') {
+        std::vector<WStr> *v = (std::vector<WStr> *)lParam;
+        WCHAR face[LF_FACESIZE];
+        PdCopyText(face, LF_FACESIZE, plf->lfFaceName, LF_FACESIZE);
+        v->push_back(face);
+    }
+    return 1;
+}
+
+void FillFonts(HWND hDlg)
+{
+    Send(hDlg, kFont, CB_RESETCONTENT);
+    std::vector<WStr> faces;
+    HDC dc = CreateDCW(WSTR("DISPLAY"), NULL, NULL, NULL);
+    if (dc) {
+        EnumFontFamiliesW(dc, NULL, (FONTENUMPROCW)FontFound, (LPARAM)&faces);
+        DeleteDC(dc);
+    }
+    for (const WStr &f : faces)
+        if (Send(hDlg, kFont, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f.c_str()) == CB_ERR)
+            Send(hDlg, kFont, CB_ADDSTRING, 0, (LPARAM)f.c_str());
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    st = WmDlg();
+    memset(&st.draw, 0, sizeof st.draw);
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    st.bAdminPlain = printer && HasPrinterAdminAccess(printer);
+    HANDLE hp = GetPagePrinter(pCtx);
+    st.bAdmin = st.bAdminPlain &&
+                !(IsAppDocSheet(pCtx) && hp && hp != (HANDLE)-1 && IsPrnConnection(hp));
+    st.nFilling++;
+    g_styleRows.clear();
+    g_frameRows.clear();
+    MappedRows("WM_Style", g_styleRows, &g_styleCb, WmkStyleValue);
+    MappedRows("WM_Box", g_frameRows, &g_frameCb, WmkFrameValue);
+    // The two information icons' tips.
+    st.hTipY = CreateToolTipWnd(hDlg);
+    st.hTipX = CreateToolTipWnd(hDlg);
+    AddToolChipTool(GetDlgItem(hDlg, kInfoY), st.hTipY, 180);
+    AddToolChipTool(GetDlgItem(hDlg, kInfoX), st.hTipX, 181);
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (pOem && (!w || w->nWmOrder <= 0 || !w->pWmOrder)) {
+        PDUIMODEL *pUi = Ui();
+        if (pUi)
+            memcpy(&pOem->WmkInfo, &pUi->NewWmk, sizeof pOem->WmkInfo);
+    }
+    SetPreviewPage(st.draw, pCtx);
+    if (pOem)
+        MakeWmkDrawInfo(&st.draw, &pOem->WmkInfo);
+    ShowWindow(GetDlgItem(hDlg, kColorLabel), SW_HIDE);
+    EnableWindow(GetDlgItem(hDlg, kColorLabel), FALSE);
+    ShowWindow(GetDlgItem(hDlg, kColor), SW_HIDE);
+    EnableWindow(GetDlgItem(hDlg, kColor), FALSE);
+    // Limits: the fields' capacities.
+    Send(hDlg, kName, EM_LIMITTEXT, 31);
+    LimitEditText(hDlg, pCtx, kText, 128);
+    Send(hDlg, kEditSize, EM_LIMITTEXT, 3);
+    Send(hDlg, kSpinSize, UDM_SETBASE, 10);
+    Send(hDlg, kSpinSize, UDM_SETRANGE32, 7, 600);
+    Send(hDlg, kEditAngle, EM_LIMITTEXT, 4);
+    Send(hDlg, kSpinAngle, UDM_SETRANGE32, (WPARAM)-180, 180);
+    for (int e : {(int)kEditX, (int)kEditY})
+        Send(hDlg, e, EM_LIMITTEXT, 4);
+    Send(hDlg, kSpinX, UDM_SETRANGE32, (WPARAM)-100, 100);
+    Send(hDlg, kSpinY, UDM_SETRANGE32, (WPARAM)-100, 100);
+    Send(hDlg, kDensity, TBM_SETRANGEMIN, FALSE, 0);
+    Send(hDlg, kDensity, TBM_SETRANGEMAX, TRUE, 255);
+    Send(hDlg, kDensity, TBM_SETPAGESIZE, 0, 32);
+    Send(hDlg, kDensity, TBM_SETTICFREQ, 32, 0);
+    for (int t : {(int)kTrackX, (int)kTrackY}) {
+        Send(hDlg, t, TBM_SETRANGEMIN, FALSE, -100);
+        Send(hDlg, t, TBM_SETRANGEMAX, TRUE, 100);
+        Send(hDlg, t, TBM_SETPAGESIZE, 0, 10);
+        Send(hDlg, t, TBM_SETLINESIZE, 0, 1);
+    }
+    Send(hDlg, kList, LB_SETITEMHEIGHT, 0, 16);
+    FillList(hDlg, pCtx);
+    FillFonts(hDlg);
+    st.nFilling--;
+}
+
+// The first refresh comes at the end of the set-up: the current entry is
+// chosen then, once the combos hold their rows.
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    WmDlg &st = State(hDlg);
+    if (st.nFilling)
+        return;
+    if (!st.bStarted) {
+        st.bStarted = TRUE;
+        SelectCurrent(hDlg, pCtx);
+        ShowRecord(hDlg, pCtx);
+        Check(hDlg, kList);
+        DispHintControl(hDlg, pCtx, kTemplate);
+    }
+    EnableRules(hDlg, pCtx);
+}
+
+void RefreshAll(HWND hDlg, PAGECTX *pCtx)
+{
+    ShowRecord(hDlg, pCtx);
+    EnableRules(hDlg, pCtx);
+}
+
+void OnSelChange(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    WORD old = pOem->wWmkListPos;
+    if (Selection(hDlg) == (int)old)
+        return;
+    if (!CommitAndSwitch(hDlg, pCtx)) {
+        Reselect(hDlg, pCtx);
+        return;
+    }
+    CheckListChange(hDlg, pCtx, old);
+    Send(hDlg, kList, LB_SETCURSEL, pOem->wWmkListPos);
+    RefreshAll(hDlg, pCtx);
+    InvalidateRect(GetDlgItem(hDlg, kList), NULL, FALSE);
+}
+
+void OnNewAdd(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    PDUIMODEL *pUi = Ui();
+    if (!pOem || !pUi)
+        return;
+    WORD old = pOem->wWmkListPos;
+    if (!CommitAndSwitch(hDlg, pCtx)) {
+        Reselect(hDlg, pCtx);
+        return;
+    }
+    CheckListChange(hDlg, pCtx, old);
+    WmItem *it = (WmItem *)LocalAlloc(LPTR, sizeof(WmItem));
+    if (!it)
+        return;
+    int pub, priv;
+    CountItems(hDlg, &pub, &priv);
+    it->bPublic = st.bAdmin && pub < WMARK_PUBLIC_MAX ? 1 : 0;
+    memcpy(&it->rec, &pUi->NewWmk, sizeof it->rec);
+    LRESULT at = Send(hDlg, kList, LB_ADDSTRING, 0, (LPARAM)WSTR(""));
+    if (at == LB_ERR || at == LB_ERRSPACE) {
+        LocalFree(it);
+        return;
+    }
+    Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+    Send(hDlg, kList, LB_SETCURSEL, (WPARAM)at);
+    pOem->wWmkListPos = (WORD)at;
+    memcpy(&pOem->WmkInfo, &it->rec, sizeof it->rec);
+    st.bPublic = it->bPublic != 0;
+    RefreshAll(hDlg, pCtx);
+    Focus(hDlg, kName);
+    Check(hDlg, kList);
+}
+
+void OnDelete(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    int sel = Selection(hDlg);
+    WmItem *it = Item(hDlg, sel);
+    if (!pOem || !it)
+        return;
+    WCHAR name[33];
+    PdCopyText(name, 33, it->rec.szWmkTitle, 32);
+    if (MyMessageBoxStr(hDlg, 5, 6, 320, MB_ICONQUESTION | MB_YESNO, name, NULL) == IDNO)
+        return;
+    LocalFree(it);
+    Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
+    int n = ItemCount(hDlg);
+    if (!n) {
+        pOem->wWmkListPos = 0;
+        PDUIMODEL *pUi = Ui();
+        if (pUi)
+            memcpy(&pOem->WmkInfo, &pUi->NewWmk, sizeof pOem->WmkInfo);
+        st.bPublic = FALSE;
+    } else {
+        int next = sel < n ? sel : n - 1;
+        WmItem *nx = Item(hDlg, next);
+        pOem->wWmkListPos = (WORD)next;
+        if (nx) {
+            memcpy(&pOem->WmkInfo, &nx->rec, sizeof nx->rec);
+            st.bPublic = nx->bPublic != 0;
+        }
+        Send(hDlg, kList, LB_SETCURSEL, (WPARAM)next);
+    }
+    ShowRecord(hDlg, pCtx);
+    Check(hDlg, 0);
+    DispHintControl(hDlg, pCtx, kTemplate);
+    EnableRules(hDlg, pCtx);
+    Check(hDlg, kList);
+}
+
+void OnDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    PDUIMODEL *pUi = Ui();
+    WmDlg &st = State(hDlg);
+    Focus(hDlg, kDefault);
+    if (!pOem || !pUi)
+        return;
+    WMARKINFO rec;
+    memcpy(&rec, &pUi->NewWmk, sizeof rec);
+    WStr name = EditText(hDlg, kName, 31), text = EditText(hDlg, kText, 128);
+    PdCopyText(rec.szWmkTitle, 32, name.c_str());
+    PdCopyText(rec.szWmkStr, 129, text.c_str());
+    if (st.bPublic && IsBuiltin(pOem->WmkInfo))
+        for (int i = 0; i < WMARK_TABLE_ROWS && HasWMarkTitle(&pUi->WmkTable[i]); i++)
+            if (lstrcmpiA(pUi->WmkTable[i].szKey, pOem->WmkInfo.szKey) == 0) {
+                memcpy(&rec, &pUi->WmkTable[i], sizeof rec);
+                break;
+            }
+    memcpy(&pOem->WmkInfo, &rec, sizeof rec);
+    Check(hDlg, 0);
+    DispHintControl(hDlg, pCtx, kTemplate);
+    RefreshAll(hDlg, pCtx);
+}
+
+// A value changed: checked, put back on a refusal.
+template <class T> void CheckedStore(HWND hDlg, PAGECTX *pCtx, LONG id, T &field, T value)
+{
+    T old = field;
+    field = value;
+    LONG r = Check(hDlg, id);
+    if (r == 100 || r == 101) {
+        field = old;
+        ShowRecord(hDlg, pCtx);
+    }
+    DispHintControl(hDlg, pCtx, kTemplate);
+    EnableRules(hDlg, pCtx);
+}
+
+// Digits and a minus only; the filter's own rewrite of the text is not
+// handled again.
+void FilterEdit(HWND hDlg, int id)
+{
+    WCHAR t[16] = {};
+    GetDlgItemTextW(hDlg, id, t, 16);
+    WmDlg &st = State(hDlg);
+    st.nFilling++;
+    FilterNumericEditText(hDlg, id, t, TRUE, FALSE);
+    st.nFilling--;
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    WmDlg &st = State(hDlg);
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (!pOem)
+        return FALSE;
+    WMARKINFO &w = pOem->WmkInfo;
+    LONG v;
+    if (code == EN_CHANGE && st.nFilling)
+        return TRUE;
+    switch (id) {
+    case kName:
+        if (code == EN_CHANGE) {
+            int sel = Selection(hDlg);
+            WStr t = EditText(hDlg, kName, 61);
+            WCHAR cur[64] = {};
+            if (sel >= 0 && Send(hDlg, kList, LB_GETTEXTLEN, (WPARAM)sel) < 63)
+                Send(hDlg, kList, LB_GETTEXT, (WPARAM)sel, (LPARAM)cur);
+            if (sel >= 0 && t != cur) {
+                LRESULT data = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)sel);
+                SendMessageW(GetDlgItem(hDlg, kList), WM_SETREDRAW, FALSE, 0);
+                Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
+                Send(hDlg, kList, LB_INSERTSTRING, (WPARAM)sel, (LPARAM)t.c_str());
+                Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)sel, data);
+                Send(hDlg, kList, LB_SETCURSEL, (WPARAM)sel);
+                SendMessageW(GetDlgItem(hDlg, kList), WM_SETREDRAW, TRUE, 0);
+                Repaint(hDlg, kList);
+            }
+        }
+        return TRUE;
+    case kText:
+        if (code == EN_CHANGE) {
+            CheckEditOnChange(hDlg, pCtx, kText, 0, 0, 0, 128);
+            WStr t = EditText(hDlg, kText, 128);
+            memset(w.szWmkStr, 0, sizeof w.szWmkStr);
+            PdCopyText(w.szWmkStr, 129, t.c_str());
+            RefreshPreview(hDlg, pCtx);
+        }
+        return TRUE;
+    case kEditSize:
+        if (code == EN_CHANGE && NumberIn(hDlg, kEditSize, 7, 600, &v)) {
+            w.wSize = (WORD)v;
+            RefreshPreview(hDlg, pCtx);
+        }
+        return TRUE;
+    case kEditAngle:
+        if (code == EN_CHANGE) {
+            FilterEdit(hDlg, kEditAngle);
+            if (NumberIn(hDlg, kEditAngle, -180, 180, &v)) {
+                w.nAngle = (SHORT)v;
+                RefreshPreview(hDlg, pCtx);
+            }
+        }
+        return TRUE;
+    case kEditX:
+    case kEditY:
+        if (code == EN_CHANGE) {
+            FilterEdit(hDlg, id);
+            if (NumberIn(hDlg, id, -100, 100, &v)) {
+                if (id == kEditX) {
+                    w.ptWmkPos.x = v;
+                    Send(hDlg, kTrackX, TBM_SETPOS, TRUE, v);
+                } else {
+                    w.ptWmkPos.y = v;
+                    Send(hDlg, kTrackY, TBM_SETPOS, TRUE, -v);
+                }
+                RefreshPreview(hDlg, pCtx);
+            }
+        }
+        return TRUE;
+    case kCenter:
+        if (code == BN_CLICKED) {
+            SetDlgItemTextW(hDlg, kEditX, WSTR("0"));
+            SetDlgItemTextW(hDlg, kEditY, WSTR("0"));
+        }
+        return TRUE;
+    case kFont:
+        if (code == CBN_SELENDOK) {
+            LRESULT f = Send(hDlg, kFont, CB_GETCURSEL);
+            if (f != CB_ERR && Send(hDlg, kFont, CB_GETLBTEXTLEN, (WPARAM)f) < 64) {
+                WCHAR face[64] = {};
+                Send(hDlg, kFont, CB_GETLBTEXT, (WPARAM)f, (LPARAM)face);
+                WCHAR old[32];
+                memcpy(old, w.szFontName, sizeof old);
+                memset(w.szFontName, 0, sizeof w.szFontName);
+                PdCopyText(w.szFontName, 32, face);
+                LONG r = Check(hDlg, kFont);
+                if (r == 100 || r == 101) {
+                    memcpy(w.szFontName, old, sizeof old);
+                    ShowRecord(hDlg, pCtx);
+                }
+                DispHintControl(hDlg, pCtx, kTemplate);
+                EnableRules(hDlg, pCtx);
+                RefreshPreview(hDlg, pCtx);
+            }
+        }
+        return TRUE;
+    case kList:
+        if (code == LBN_SELCHANGE)
+            OnSelChange(hDlg, pCtx);
+        return TRUE;
+    case kSharing:
+        if (code == BN_CLICKED) {
+            BOOL old = st.bPublic;
+            st.bPublic = IsDlgButtonChecked(hDlg, kSharing) == BST_CHECKED;
+            WmItem *it = Item(hDlg, pOem->wWmkListPos);
+            DWORD oldItem = it ? it->bPublic : 0;
+            if (it)
+                it->bPublic = st.bPublic ? 1 : 0;
+            LONG r = Check(hDlg, kSharing);
+            if (r == 100 || r == 101) {
+                st.bPublic = old;
+                if (it)
+                    it->bPublic = oldItem;
+                CheckDlgButton(hDlg, kSharing, old ? BST_CHECKED : BST_UNCHECKED);
+            }
+            DispHintControl(hDlg, pCtx, kTemplate);
+            EnableRules(hDlg, pCtx);
+            Repaint(hDlg, kList);
+        }
+        return TRUE;
+    case kUp:
+    case kDown:
+        if (code == BN_CLICKED) {
+            int sel = Selection(hDlg);
+            int to = id == kUp ? sel - 1 : sel + 1;
+            if (sel < 0 || to < 0 || to >= ItemCount(hDlg))
+                return TRUE;
+            WCHAR text[64] = {};
+            if (Send(hDlg, kList, LB_GETTEXTLEN, (WPARAM)sel) < 63)
+                Send(hDlg, kList, LB_GETTEXT, (WPARAM)sel, (LPARAM)text);
+            LRESULT data = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)sel);
+            Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
+            Send(hDlg, kList, LB_INSERTSTRING, (WPARAM)to, (LPARAM)text);
+            Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)to, data);
+            Send(hDlg, kList, LB_SETCURSEL, (WPARAM)to);
+            pOem->wWmkListPos = (WORD)to;
+            EnableRules(hDlg, pCtx);
+        }
+        return TRUE;
+    case kNewAdd:
+        if (code == BN_CLICKED)
+            OnNewAdd(hDlg, pCtx);
+        return TRUE;
+    case kDelete:
+        if (code == BN_CLICKED)
+            OnDelete(hDlg, pCtx);
+        return TRUE;
+    case kDefault:
+        if (code == BN_CLICKED)
+            OnDefault(hDlg, pCtx);
+        return TRUE;
+    case kHelp:
+        if (code == BN_CLICKED) {
+            DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+            if (mode) {
+                ClipTestMarkDialog(kDialog.pszClipName, TRUE);
+                ClipTest(hDlg, mode);
+                ClipTestMarkDialog(kDialog.pszClipName, FALSE);
+            } else
+                ShowDrvHelp(hDlg, HELP_CONTEXT, 5000);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// Sizes, angle and position on OK: a value out of range is named.
+BOOL OkRange(HWND hDlg, int id, LONG lo, LONG hi, int row)
+{
+    LONG r = Check(hDlg, id);
+    LONG v;
+    if (!NumberIn(hDlg, id, lo, hi, &v)) {
+        MyMessageBox(hDlg, 1, 2, row, MB_ICONWARNING, (DWORD)lo, (DWORD)hi);
+        Focus(hDlg, id);
+        return FALSE;
+    }
+    if (r == 100) {
+        Focus(hDlg, id);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
+    }
+    return TRUE;
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    SHEETWORK *work = GetPageWork(pCtx);
+    if (!pOem)
+        return TRUE;
+    if (!CheckEditOnKillFocus(hDlg, pCtx, kText, 0, 0, 0, 128))
+        return FALSE;
+    if (ItemCount(hDlg)) {
+        if (!OkRange(hDlg, kEditSize, 7, 600, 70) || !OkRange(hDlg, kEditAngle, -180, 180, 71) ||
+            !OkRange(hDlg, kEditX, -100, 100, 72) || !OkRange(hDlg, kEditY, -100, 100, 72))
+            return FALSE;
+    }
+    WORD old = pOem->wWmkListPos;
+    if (!CommitAndSwitch(hDlg, pCtx))
+        return FALSE;
+    CheckListChange(hDlg, pCtx, old);
+    if (!work)
+        return TRUE;
+    // The sheet's lists in list order.
+    int n = ItemCount(hDlg), pub, priv;
+    CountItems(hDlg, &pub, &priv);
+    WMARKINFO *pPub = (WMARKINFO *)LocalAlloc(LPTR, ((SIZE_T)pub + 1) * sizeof(WMARKINFO));
+    WMARKINFO *pPriv = (WMARKINFO *)LocalAlloc(LPTR, ((SIZE_T)priv + 1) * sizeof(WMARKINFO));
+    WMORDER *pOrder = (WMORDER *)LocalAlloc(LPTR, ((SIZE_T)n + 1) * sizeof(WMORDER));
+    if (!pPub || !pPriv || !pOrder) {
+        if (pPub)
+            LocalFree(pPub);
+        if (pPriv)
+            LocalFree(pPriv);
+        if (pOrder)
+            LocalFree(pOrder);
+        return FALSE;
+    }
+    int a = 0, b = 0;
+    for (int i = 0; i < n; i++) {
+        WmItem *it = Item(hDlg, i);
+        if (!it)
+            continue;
+        if (it->bPublic)
+            memcpy(&pPub[a++], &it->rec, sizeof it->rec);
+        else
+            memcpy(&pPriv[b++], &it->rec, sizeof it->rec);
+        SetWMarkOrderEntry(&pOrder[i], &it->rec, it->bPublic != 0);
+    }
+    FreeSheetWMarkLists(work);
+    work->pPublicWmarks = pPub;
+    work->nPublicWmarks = a;
+    work->pPrivateWmarks = pPriv;
+    work->nPrivateWmarks = b;
+    work->pWmOrder = (BYTE *)pOrder;
+    work->nWmOrder = n;
+    return TRUE;
+}
+
+void DrawListItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->itemID == (UINT)-1)
+        return;
+    DrawItemBackground(pdis);
+    BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+    BOOL dis = (pdis->itemState & ODS_DISABLED) != 0;
+    SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : dis ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(pdis->hDC, TRANSPARENT);
+    WmItem *it = (WmItem *)pdis->itemData;
+    LONG half = LOWORD(GetDialogBaseUnits()) / 2;
+    PDUIMODEL *pUi = Ui();
+    int top = pdis->rcItem.top + (pdis->rcItem.bottom - pdis->rcItem.top - 16) / 2;
+    if (pUi && pUi->hImgRes) {
+        HBITMAP img = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(482), IMAGE_BITMAP, 0, 0, 0);
+        HBITMAP mask = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(483), IMAGE_BITMAP, 0, 0, 0);
+        HDC mem = CreateCompatibleDC(pdis->hDC);
+        int row = it && it->bPublic ? 0 : 16;
+        if (mem && img && mask) {
+            HGDIOBJ old = SelectObject(mem, mask);
+            BitBlt(pdis->hDC, pdis->rcItem.left + half, top, 16, 16, mem, 0, row, SRCAND);
+            SelectObject(mem, img);
+            BitBlt(pdis->hDC, pdis->rcItem.left + half, top, 16, 16, mem, 0, row, SRCINVERT);
+            SelectObject(mem, old);
+        }
+        if (mem)
+            DeleteDC(mem);
+        if (img)
+            DeleteObject(img);
+        if (mask)
+            DeleteObject(mask);
+    }
+    WCHAR text[64] = {};
+    if (SendMessageW(pdis->hwndItem, LB_GETTEXTLEN, pdis->itemID, 0) < 63)
+        SendMessageW(pdis->hwndItem, LB_GETTEXT, pdis->itemID, (LPARAM)text);
+    RECT rc = pdis->rcItem;
+    rc.left += half + half + 16;
+    DrawTextW(pdis->hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (pdis->itemAction & ODA_FOCUS || pdis->itemState & ODS_FOCUS)
+        DrawItemFocusRect(pdis);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if ((pdis->itemAction & ODA_SELECT) && sel && pOem && (int)pdis->itemID != pOem->wWmkListPos)
+        PostMessageW(hDlg, kSwitchMsg, 0, 0);
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    switch (pdis->CtlID) {
+    case kList:
+        DrawListItem(hDlg, pCtx, pdis);
+        return TRUE;
+    case kPreview:
+        if (pOem) {
+            WmDlg &st = State(hDlg);
+            DrawWmkPreview(&st.draw, hDlg, pdis->hDC, pOem, pCtx);
+        }
+        return TRUE;
+    case kSwatch: {
+        LONG p = (LONG)Send(hDlg, kDensity, TBM_GETPOS);
+        HBRUSH br = CreateSolidBrush(RGB(255 - p, 255 - p, 255 - p));
+        HGDIOBJ oldBr = SelectObject(pdis->hDC, br);
+        HGDIOBJ oldPen = SelectObject(pdis->hDC, GetStockObject(BLACK_PEN));
+        Rectangle(pdis->hDC, pdis->rcItem.left, pdis->rcItem.top, pdis->rcItem.right, pdis->rcItem.bottom);
+        SelectObject(pdis->hDC, oldPen);
+        SelectObject(pdis->hDC, oldBr);
+        DeleteObject(br);
+        return TRUE;
+    }
+    case kInfoY:
+        DrawStopInfoIcon(pdis->hwndItem, pdis->hDC, 405, 406);
+        return TRUE;
+    case kInfoX:
+        DrawStopInfoIcon(pdis->hwndItem, pdis->hDC, 200, 201);
+        return TRUE;
+    case kIconNew:
+    case kIconDelete:
+    case kIconSharing:
+        return ReqDrawStopInfoIcon(hDlg, (LONG)pdis->CtlID, pdis);
+    default:
+        return FALSE;
+    }
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    ClipTestCtrlText(hDlg, 1450, 5, NULL, mode);
+    LONG extra = 16 + (LOWORD(GetDialogBaseUnits()) & ~1);
+    ClipTestListItems(hDlg, kList, WSTR("Watermark List"), extra, mode);
+    static const struct {
+        int id, kind;
+    } rows1[] = {{1679, 1}, {1680, 1}, {1682, 2}, {1683, 2}, {1602, 1}, {1684, 1}, {1698, 2}, {1699, 2},
+                 {1700, 2}, {1701, 2}, {1441, 5}, {1442, 2}, {1445, 2}, {1446, 2}, {1449, 2}, {1342, 1},
+                 {1383, 2}, {1384, 2}, {1685, 2}};
+    for (const auto &r : rows1)
+        ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
+    ClipTestComboItems(hDlg, kFont, WSTR("WM_Font Combo"), 0, mode);
+    ClipTestCtrlText(hDlg, 1686, 2, NULL, mode);
+    ClipTestComboItems(hDlg, kStyle, WSTR("WM_Style Combo"), 20, mode);
+    ClipTestCtrlText(hDlg, 1687, 2, NULL, mode);
+    ClipTestComboItems(hDlg, kColor, WSTR("WM_Color Combo"), 20, mode);
+    for (int id : {1688, 1690, 1691})
+        ClipTestCtrlText(hDlg, id, 2, NULL, mode);
+    ClipTestComboItems(hDlg, kFrame, WSTR("WM_Box Combo"), 20, mode);
+    for (int id : {1385, 1694, 1695})
+        ClipTestCtrlText(hDlg, id, 2, NULL, mode);
+    for (int id : {1581, 1056, 1054, 1234})
+        ClipTestCtrlText(hDlg, id, 3, NULL, mode);
+    for (int id : {1, 2, 1032, 9})
+        ClipTestCtrlText(hDlg, id, 1, NULL, mode);
+}
+
+} // namespace
+
+LONG WmkStyleValue(LPCSTR kw)
+{
+    if (!kw)
+        return 0;
+    if (!strcmp(kw, "WM_Style_R"))
+        return 1;
+    if (!strcmp(kw, "WM_Style_I"))
+        return 2;
+    if (!strcmp(kw, "WM_Style_B"))
+        return 3;
+    if (!strcmp(kw, "WM_Style_BI"))
+        return 4;
+    return 0;
+}
+
+LONG WmkFrameValue(LPCSTR kw)
+{
+    if (!kw)
+        return 0;
+    if (!strcmp(kw, "WM_NoBox"))
+        return 1;
+    if (!strcmp(kw, "WM_Circle"))
+        return 2;
+    if (!strcmp(kw, "WM_Square"))
+        return 3;
+    return 0;
+}
+
+INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
+    switch (uMsg) {
+    case WM_NOTIFY: {
+        const NMHDR *nm = (const NMHDR *)lParam;
+        if (pOem && nm && nm->code == UDN_DELTAPOS) {
+            const NMUPDOWN *ud = (const NMUPDOWN *)lParam;
+            LONG to = ud->iPos + ud->iDelta;
+            if (to < -100)
+                to = -100;
+            if (to > 100)
+                to = 100;
+            if (nm->idFrom == (UINT_PTR)kSpinX)
+                SendDlgItemMessageW(hDlg, kTrackX, TBM_SETPOS, TRUE, to);
+            else if (nm->idFrom == (UINT_PTR)kSpinY)
+                SendDlgItemMessageW(hDlg, kTrackY, TBM_SETPOS, TRUE, -to);
+        }
+        break;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (pOem && lParam) {
+            int id = GetDlgCtrlID((HWND)lParam);
+            LONG pos = (LONG)SendMessageW((HWND)lParam, TBM_GETPOS, 0, 0);
+            if (id == kTrackX)
+                SendDlgItemMessageW(hDlg, kSpinX, UDM_SETPOS32, 0, pos);
+            else if (id == kTrackY)
+                SendDlgItemMessageW(hDlg, kSpinY, UDM_SETPOS32, 0, -pos);
+            else if (id == kDensity) {
+                pOem->WmkInfo.crColor = RGB(255 - pos, 255 - pos, 255 - pos);
+                RefreshPreview(hDlg, pCtx);
+            }
+            return TRUE;
+        }
+        break;
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (mis && (mis->CtlID == (UINT)kColor || mis->CtlID == (UINT)kList)) {
+            mis->itemHeight = 16;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_DESTROY:
+        FreeItems(hDlg);
+        {
+            WmDlg &st = State(hDlg);
+            if (st.hTipX)
+                DestroyWindow(st.hTipX);
+            if (st.hTipY)
+                DestroyWindow(st.hTipY);
+        }
+        g_dlgs.erase(hDlg);
+        break;
+    default:
+        if (uMsg == kSwitchMsg) {
+            if (pCtx)
+                OnSelChange(hDlg, pCtx);
+            return TRUE;
+        }
+        break;
+    }
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenWatermarkDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = Ui();
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, WatermarkDlgProc, (LPARAM)pCtx);
+}
+
+// ---- the sheet's lists ------------------------------------------------------------------
+
+void FreeSheetWMarkLists(SHEETWORK *w)
+{
+    if (!w)
+        return;
+    if (w->pPublicWmarks)
+        LocalFree(w->pPublicWmarks);
+    if (w->pPrivateWmarks)
+        LocalFree(w->pPrivateWmarks);
+    if (w->pWmOrder)
+        LocalFree(w->pWmOrder);
+    w->pPublicWmarks = w->pPrivateWmarks = NULL;
+    w->pWmOrder = NULL;
+    w->nPublicWmarks = w->nPrivateWmarks = w->nWmOrder = 0;
+}
+
+void LoadSheetWMarkLists(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    HANDLE hp = GetPagePrinter(pCtx);
+    if (!w || !printer)
+        return;
+    FreeSheetWMarkLists(w);
+    const WCHAR *drv = GetPrnDriverName(hp);
+    WCHAR driver[260];
+    PdCopyText(driver, 260, drv ? drv : WSTR(""));
+    const WCHAR *maker = PdModule() ? PdModule()->Model.szMakerName : NULL;
+    WMARKINFO *pub = NULL, *priv = NULL;
+    int np = hp && hp != (HANDLE)-1 ? LoadPublicWMarkList(hp, &pub) : 0;
+    int nq = LoadPrivateWMarkList(maker, printer, driver, &priv);
+    if (np > WMARK_PUBLIC_MAX)
+        np = WMARK_PUBLIC_MAX;
+    if (nq > WMARK_PRIVATE_MAX)
+        nq = WMARK_PRIVATE_MAX;
+    WMORDER *order = NULL;
+    int no = LoadWMarkOrder(maker, printer, driver, np, pub, nq, priv, &order);
+    if (no > WMARK_ORDER_MAX)
+        no = WMARK_ORDER_MAX;
+    w->pPublicWmarks = pub;
+    w->nPublicWmarks = pub ? np : 0;
+    w->pPrivateWmarks = priv;
+    w->nPrivateWmarks = priv ? nq : 0;
+    w->pWmOrder = (BYTE *)order;
+    w->nWmOrder = order ? no : 0;
+}
+
+BOOL SaveSheetWMarkLists(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    if (!w || !printer)
+        return FALSE;
+    const WCHAR *drv = GetPrnDriverName(GetPagePrinter(pCtx));
+    WCHAR driver[260];
+    PdCopyText(driver, 260, drv ? drv : WSTR(""));
+    const WCHAR *maker = PdModule() ? PdModule()->Model.szMakerName : NULL;
+    static const WMARKINFO kNone = {};
+    BOOL ok = TRUE;
+    if (HasPrinterAdminAccess(printer))
+        ok = SavePublicWMarkList(printer, w->pPublicWmarks ? w->pPublicWmarks : &kNone, w->nPublicWmarks);
+    ok = SavePrivateWMarkList(maker, printer, driver, w->pPrivateWmarks, w->nPrivateWmarks) && ok;
+    ok = SaveWMarkOrder(maker, printer, driver, (const WMORDER *)w->pWmOrder, w->nWmOrder) && ok;
+    return ok;
+}

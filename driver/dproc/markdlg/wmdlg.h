@@ -1,0 +1,28 @@
+/* The Watermark Setting dialog (template 111): the sheet's watermarks in
+ * display order, the current one edited beside them with a live preview.
+ * It edits memory only: WmkInfo and wWmkListPos of the live private
+ * record, and on OK the sheet's three lists (SHEETWORK). */
+#pragma once
+#include "pdbase.h"
+#include "sheet/pagectx.h"
+
+/* What the Overlay tab's Watermark button calls: the dialog over hPage
+ * with the page's context.  Answers 1 (OK) or 2 (Cancel), -1 when it
+ * cannot be shown. */
+INT_PTR OpenWatermarkDlg(HWND hPage, PAGECTX *pCtx);
+INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+/* The sheet's lists from the store (public of the printer, private and
+ * order of the user), cut to 30, 20 and 50; what was loaded before is
+ * freed.  And their release. */
+void LoadSheetWMarkLists(PAGECTX *pCtx);
+void FreeSheetWMarkLists(SHEETWORK *pWork);
+/* The sheet's lists into the store; TRUE when all three were written (the
+ * public list only when the user may administer the printer). */
+BOOL SaveSheetWMarkLists(PAGECTX *pCtx);
+
+/* Stored values of the style and frame combos by the rows' keywords:
+ * "WM_Style_R" 1, "WM_Style_I" 2, "WM_Style_B" 3, "WM_Style_BI" 4;
+ * "WM_NoBox" 1, "WM_Circle" 2, "WM_Square" 3; 0 for another keyword. */
+LONG WmkStyleValue(LPCSTR pszKeyword);
+LONG WmkFrameValue(LPCSTR pszKeyword);

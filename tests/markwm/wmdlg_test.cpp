@@ -1,0 +1,654 @@
+// The Watermark Setting dialog as a person meets it: opened from a page of
+// a platform property sheet by the page's button, driven by clicks and
+// typing, its preview drawn, and a watermark made there printed through
+// printhost with the real modules.
+#include "markwm_fixture.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/wmpreview.h"
+#include "markdlg/dtfmtdlg.h"
+#include "markdlg/numdlg.h"
+#include "pdplat/testapi_psheet.h"
+#include "xlcheck.h"
+#include <prsht.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+// ---- the host page: its button opens the dialog ------------------------------------------
+
+// The dialog the page's button opens (the watermark dialog unless a test
+// says otherwise).
+INT_PTR (*g_open)(HWND, PAGECTX *) = OpenWatermarkDlg;
+INT_PTR g_opened;
+
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam != IDC_STYLE_SETTING)
+        return FALSE;
+    g_opened = g_open(hDlg, pCtx);
+    return TRUE;
+}
+
+const PAGECTRL kHostCtrls[] = {{0}};
+const PAGEDEF kHostPage = {
+    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, kHostCtrls,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+std::function<void(HWND)> *g_script;
+
+class WatermarkDialog : public MarkWmTest {
+protected:
+    void SetUp() override
+    {
+        MarkWmTest::SetUp();
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+        PdTestSheetLogReset();
+        g_open = OpenWatermarkDlg;
+    }
+    void TearDown() override
+    {
+        if (sheet_) {
+            FreeSheetWMarkLists(GetPageWork(&sheet_->ctx));
+            if (sheet_->Sheet()->hPrinter)
+                ClosePrinter(sheet_->Sheet()->hPrinter);
+        }
+        sheet_.reset();
+        MarkWmTest::TearDown();
+    }
+    // A sheet of the printer with the stored lists loaded.
+    TestSheet &NewSheet(LONG mode = SHEETMODE_USERDEFAULT)
+    {
+        sheet_.reset(new TestSheet(model_, mode));
+        SHEETSTATE *s = sheet_->Sheet();
+        PdCopyText(s->szPrinterName, 260, (const WCHAR *)WM_PRINTER);
+        s->hPrinter = Open();
+        s->bEditable = TRUE;
+        LoadSheetWMarkLists(&sheet_->ctx);
+        return *sheet_;
+    }
+    // The sheet with the host page; the script runs in the dialog, and the
+    // dialog's result comes back.
+    INT_PTR RunDialog(std::function<void(HWND)> script)
+    {
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = dlgRes_;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
+        page.pszTitle = u"Overlay";
+        page.pfnDlgProc = HostProc;
+        page.lParam = (LPARAM)sheet_->Sheet();
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = u"Printing Preferences";
+        h.nPages = 1;
+        h.ppsp = &page;
+        g_script = &script;
+        result_ = -5;
+        ran_ = false;
+        PdTestOnNextDialog(
+            [](HWND hSheet, void *self) {
+                WatermarkDialog *t = (WatermarkDialog *)self;
+                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
+                PdTestOnNextDialog(
+                    [](HWND hDlg, void *self2) {
+                        ((WatermarkDialog *)self2)->ran_ = true;
+                        (*g_script)(hDlg);
+                    },
+                    t);
+                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
+                PdTestSheetPressButton(hSheet, IDCANCEL);
+            },
+            this);
+        g_opened = -5;
+        PropertySheetW(&h);
+        EXPECT_TRUE(ran_) << "the dialog was not shown";
+        return g_opened;
+    }
+    static bool On(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+    static std::u16string Text(HWND h, int id)
+    {
+        WCHAR buf[300] = {};
+        GetDlgItemTextW(h, id, buf, 300);
+        return buf;
+    }
+    // A person replaces an edit's text.
+    static void Retype(HWND h, int id, const char16_t *text)
+    {
+        HWND e = GetDlgItem(h, id);
+        ASSERT_TRUE(PdTestClickControl(e));
+        PdTestKey(VK_END, 0);
+        PdTestKey(VK_HOME, PDKEY_SHIFT);
+        PdTestType(text);
+        PdTestPump();
+    }
+    static int ComboIndexOfValue(HWND h, int id, LONG v)
+    {
+        int n = (int)SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            LRESULT d = SendDlgItemMessageW(h, id, CB_GETITEMDATA, i, 0);
+            LONG got;
+            memcpy(&got, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof got);
+            if (got == v)
+                return i;
+        }
+        return -1;
+    }
+    static void Pick(HWND h, int id, LONG value)
+    {
+        int i = ComboIndexOfValue(h, id, value);
+        ASSERT_GE(i, 0);
+        ASSERT_TRUE(PdTestPickComboIndex(GetDlgItem(h, id), i));
+        PdTestPump();
+    }
+    static void Press(HWND h, int id)
+    {
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(h, id)));
+        PdTestPump();
+    }
+    static int ListCount(HWND h) { return (int)SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETCOUNT, 0, 0); }
+    SHEETWORK *Work() { return GetPageWork(&sheet_->ctx); }
+    OEMDEV *Oem() { return sheet_->Oem(); }
+    int Defaults() const
+    {
+        int n = 0;
+        while (n < WMARK_TABLE_ROWS && HasWMarkTitle(&ui_->WmkTable[n]))
+            n++;
+        return n;
+    }
+    std::unique_ptr<TestSheet> sheet_;
+    INT_PTR result_ = 0;
+    bool ran_ = false;
+};
+
+// ---- the watermark made in the dialog -----------------------------------------------------
+
+std::string Slurp(const std::string &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// printhost prints a one-page script with the watermark of a record on a
+// monochrome setting; the job as the stream checker reads it.
+xlcheck::Result PrintWith(const WMARKINFO &w)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmDriverVersion = 0x0100;
+    dm->dmPublic.dmCopies = 1;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
+    dm->dmPublic.dmFields = DM_COLOR;
+    dm->dmPublic.dmColor = DMCOLOR_MONOCHROME;
+    BuildOEMDevTemplate(&dm->oem);
+    dm->oem.nColorMode = 1;
+    dm->oem.bWmk = 1;
+    memcpy(&dm->oem.WmkInfo, &w, sizeof w);
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    std::string dir = MARKWM_WORK_DIR;
+    std::ofstream(dir + "/wm.dm", std::ios::binary).write((const char *)buf.data(), (std::streamsize)buf.size());
+    std::ofstream(dir + "/blank.page") << "page\n";
+    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + dir + "/wm.prn' --devmode '" + dir +
+                      "/wm.dm' '" + dir + "/blank.page' 2>'" + dir + "/wm.err'";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(dir + "/wm.err");
+    std::string job = Slurp(dir + "/wm.prn");
+    return xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+}
+
+std::string OpText(const xlcheck::Op &op)
+{
+    const xlcheck::Attr *data = op.name == "Text" ? op.find(0xAB) : nullptr;
+    std::string s;
+    for (size_t k = 0; data && k < data->v.size(); ++k)
+        s += (char)data->v.integer(k);
+    return s;
+}
+
+TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    NewSheet();
+    const int n = Defaults();
+    ASSERT_EQ(Work()->nWmOrder, n);
+    INT_PTR r = RunDialog([&](HWND h) {
+        EXPECT_EQ(ListCount(h), n);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_WM_COLOR_COMBO)));
+        Press(h, IDC_ADD_A_WATERMARK);
+        ASSERT_EQ(ListCount(h), n + 1);
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_WMKTITLE));
+        PdTestType(u"Mine");
+        PdTestPump();
+        // The list shows the name as it is typed.
+        WCHAR item[64] = {};
+        SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETTEXT, n, (LPARAM)item);
+        EXPECT_EQ(std::u16string(item), u"Mine");
+        Retype(h, IDC_WMKSTR, u"Hello Mark");
+        Retype(h, IDC_SIZE_1689, u"96");
+        Retype(h, IDC_ANGLE, u"30");
+        Retype(h, IDC_PTWMKPOS_1443, u"20");
+        Retype(h, IDC_PTWMKPOS_1447, u"-10");
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_HORIZONTAL_POSITION, TBM_GETPOS, 0, 0), 20);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_TRACKBAR_1696, TBM_GETPOS, 0, 0), 10) << "shown inverted";
+        Pick(h, IDC_STYLE, 3);
+        Pick(h, IDC_FRAME_1692, 3);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(h, IDC_FONTNAME), u"Arial"));
+        PdTestPump();
+        // The preview follows the record at once.
+        EXPECT_EQ(std::u16string(Oem()->WmkInfo.szWmkStr), u"Hello Mark");
+        EXPECT_EQ(Oem()->WmkInfo.nAngle, 30);
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_new.png"));
+        Press(h, IDOK);
+    });
+    (void)r;
+    const WMARKINFO &w = Oem()->WmkInfo;
+    EXPECT_EQ(Title(w), u"Mine");
+    EXPECT_EQ(std::u16string(w.szWmkStr), u"Hello Mark");
+    EXPECT_EQ(w.wSize, 96);
+    EXPECT_EQ(w.nAngle, 30);
+    EXPECT_EQ(w.ptWmkPos.x, 20);
+    EXPECT_EQ(w.ptWmkPos.y, -10);
+    EXPECT_EQ(w.nStyle, 3);
+    EXPECT_EQ(w.wFrame, 3);
+    EXPECT_EQ(std::u16string(w.szFontName), u"Arial");
+    EXPECT_EQ(w.szKey[0], 0);
+    EXPECT_EQ(Oem()->wWmkListPos, n);
+    // An administrator's new watermark is public; the order ends with it.
+    ASSERT_EQ(Work()->nPublicWmarks, n + 1);
+    EXPECT_EQ(Work()->nWmOrder, n + 1);
+    EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[n]), u"Mine");
+
+    // Stored, and read back by the next sheet.
+    ASSERT_TRUE(SaveSheetWMarkLists(&sheet_->ctx));
+    HANDLE hp = Open();
+    WMARKINFO *pub = nullptr;
+    ASSERT_EQ(LoadPublicWMarkList(hp, &pub), n + 1);
+    EXPECT_EQ(memcmp(&pub[n], &w, sizeof w), 0);
+    LocalFree(pub);
+    ClosePrinter(hp);
+
+    // Printed: the text at its angle, in grey on the monochrome setting.
+    struct Row {
+        COLORREF colour;
+        int grey;
+    } rows[] = {{(COLORREF)w.crColor, (GetGValue(w.crColor) * 59 + GetBValue(w.crColor) * 11 + GetRValue(w.crColor) * 30) / 100},
+                {RGB(255, 0, 0), 76}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "colour " << std::hex << row.colour);
+        WMARKINFO p = w;
+        p.crColor = row.colour;
+        xlcheck::Result job = PrintWith(p);
+        EXPECT_TRUE(job.errors.empty()) << (job.errors.empty() ? "" : job.errors.front());
+        const xlcheck::Op *text = nullptr, *angle = nullptr, *brush = nullptr;
+        for (const xlcheck::Op &op : job.ops) {
+            if (OpText(op) == "Hello Mark") {
+                text = &op;
+                break;
+            }
+            if (op.name == "SetCharAngle")
+                angle = &op;
+            if (op.name == "SetBrushSource")
+                brush = &op;
+        }
+        ASSERT_NE(text, nullptr) << "the watermark's text is not in the job";
+        ASSERT_NE(angle, nullptr);
+        EXPECT_NEAR(angle->find(0xA1)->v.at(0), 30.0, 0.01);
+        ASSERT_NE(brush, nullptr);
+        const xlcheck::Attr *grey = brush->find(0x09);
+        ASSERT_NE(grey, nullptr) << "the text is drawn in grey";
+        EXPECT_NEAR(grey->v.at(0), row.grey, 1.0);
+    }
+}
+
+TEST_F(WatermarkDialog, AnEmptyListStartsFromTheNewWatermark)
+{
+    NewSheet();
+    ASSERT_EQ(Work()->nWmOrder, 0);
+    RunDialog([&](HWND h) {
+        EXPECT_EQ(ListCount(h), 0);
+        for (int id : {IDC_WMKTITLE, IDC_WMKSTR, IDC_FONTNAME, IDC_STYLE, IDC_SIZE_1689, IDC_ANGLE, IDC_FRAME_1692,
+                       IDC_PTWMKPOS_1443, IDC_CENTER, IDC_DELETE_1684, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP,
+                       IDC_DEFAULT, IDC_PUBLIC})
+            EXPECT_FALSE(On(h, id)) << id;
+        EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
+        EXPECT_EQ(Text(h, IDC_SIZE_1689), u"72");
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_empty.png"));
+        // Deleting the only entry leaves empty lists on OK.
+        Press(h, IDC_ADD_A_WATERMARK);
+        PdTestType(u"Only");
+        Retype(h, IDC_WMKSTR, u"Only");
+        PdQueueMessageBoxAnswer(IDYES);
+        Press(h, IDC_DELETE_1684);
+        EXPECT_EQ(ListCount(h), 0);
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(Work()->nPublicWmarks, 0);
+    EXPECT_EQ(Work()->nPrivateWmarks, 0);
+    EXPECT_EQ(Work()->nWmOrder, 0);
+}
+
+TEST_F(WatermarkDialog, RightsDecideWhatMayChange)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    ASSERT_TRUE(PdSetPrinterAdmin(WM_PRINTER, FALSE));
+    NewSheet();
+    const int n = Defaults();
+    RunDialog([&](HWND h) {
+        // A public watermark of someone who may not administer the printer.
+        EXPECT_FALSE(On(h, IDC_WMKTITLE));
+        EXPECT_FALSE(On(h, IDC_SIZE_1689));
+        EXPECT_FALSE(On(h, IDC_PUBLIC));
+        EXPECT_FALSE(On(h, IDC_DELETE_1684));
+        EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
+        EXPECT_FALSE(IsStopIconHidden(h, IDC_STOPICON_2219)) << "Sharing says why";
+        Press(h, IDC_ADD_A_WATERMARK);
+        EXPECT_TRUE(On(h, IDC_WMKTITLE)) << "a private watermark is the user's own";
+        EXPECT_TRUE(On(h, IDC_DELETE_1684));
+        PdTestType(u"Private");
+        Retype(h, IDC_WMKSTR, u"Mine");
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(Work()->nPublicWmarks, n);
+    EXPECT_EQ(Work()->nPrivateWmarks, 1);
+    EXPECT_EQ(((WMORDER *)Work()->pWmOrder)[n].bPublic, 0u);
+}
+
+TEST_F(WatermarkDialog, ABuiltInWatermarkStaysAndDefaultRestoresIt)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    NewSheet();
+    Oem()->wWmkListPos = 0;
+    WMARKINFO builtin = ui_->WmkTable[0];
+    RunDialog([&](HWND h) {
+        EXPECT_EQ(Text(h, IDC_WMKTITLE), Title(builtin));
+        EXPECT_TRUE(On(h, IDC_WMKTITLE)) << "an administrator edits it";
+        EXPECT_FALSE(On(h, IDC_DELETE_1684));
+        EXPECT_FALSE(On(h, IDC_PUBLIC));
+        EXPECT_FALSE(IsStopIconHidden(h, IDC_STOPICON_2218));
+        Retype(h, IDC_SIZE_1689, u"333");
+        Retype(h, IDC_WMKTITLE, u"Renamed");
+        EXPECT_EQ(Oem()->WmkInfo.wSize, 333);
+        Press(h, IDC_DEFAULT);
+        EXPECT_EQ(memcmp(&Oem()->WmkInfo, &builtin, sizeof builtin), 0) << "the built-in record comes back whole";
+        std::string sz = std::to_string(builtin.wSize);
+        EXPECT_EQ(Text(h, IDC_SIZE_1689), std::u16string(sz.begin(), sz.end()));
+        Press(h, IDCANCEL);
+    });
+}
+
+TEST_F(WatermarkDialog, NamesAreUniqueWithTheirCase)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    NewSheet();
+    std::u16string taken = Title(ui_->WmkTable[0]);
+    std::u16string variant = taken;
+    for (auto &c : variant)
+        if (c >= u'A' && c <= u'Z')
+            c = (char16_t)(c - u'A' + u'a');
+    ASSERT_NE(variant, taken);
+    RunDialog([&](HWND h) {
+        Press(h, IDC_ADD_A_WATERMARK);
+        PdTestType(taken.c_str());
+        Retype(h, IDC_WMKSTR, u"x");
+        DWORD boxes = PdGetMessageBoxCount();
+        PdQueueMessageBoxAnswer(IDOK);
+        Press(h, IDOK);
+        ASSERT_EQ(PdGetMessageBoxCount(), boxes + 1);
+        EXPECT_NE(BoxText(boxes).find(taken), std::u16string::npos);
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_WMKTITLE));
+        Retype(h, IDC_WMKTITLE, variant.c_str());
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(Title(Oem()->WmkInfo), variant);
+}
+
+TEST_F(WatermarkDialog, PositionControlsAndOrder)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    NewSheet();
+    const int n = Defaults();
+    ASSERT_GE(n, 2);
+    WMORDER first = ((WMORDER *)Work()->pWmOrder)[0];
+    Oem()->wWmkListPos = 0;
+    OEMDEV before = *Oem();
+    RunDialog([&](HWND h) {
+        // The vertical trackbar at its top is y = +100, the up-down the opposite of it.
+        HWND tb = GetDlgItem(h, IDC_TRACKBAR_1696);
+        ASSERT_TRUE(PdTestClickControl(tb));
+        PdTestKey(VK_HOME, 0);
+        PdTestPump();
+        EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), -100);
+        EXPECT_EQ(Text(h, IDC_PTWMKPOS_1447), u"100");
+        EXPECT_EQ(Oem()->WmkInfo.ptWmkPos.y, 100);
+        Press(h, IDC_CENTER);
+        EXPECT_EQ(Oem()->WmkInfo.ptWmkPos.y, 0);
+        EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 0);
+        // Cancel: the record as it was, the lists untouched.
+        Press(h, IDC_BUTTON_1680);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
+    EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[0]), Name(first));
+    RunDialog([&](HWND h) {
+        Press(h, IDC_BUTTON_1680);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETCURSEL, 0, 0), 1);
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[1]), Name(first)) << "moving down changes only the order";
+    EXPECT_EQ(Work()->nWmOrder, n);
+    EXPECT_EQ(Oem()->wWmkListPos, 1);
+}
+
+TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamilies)
+{
+    NewSheet();
+    std::set<std::u16string> expected;
+    HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    EnumFontFamiliesW(
+        dc, nullptr,
+        (FONTENUMPROCW)[](const LOGFONTW *lf, const TEXTMETRICW *, DWORD type, LPARAM p)->int {
+            if ((type & TRUETYPE_FONTTYPE) && !(type & DEVICE_FONTTYPE) && lf->lfFaceName[0] != u'@')
+                ((std::set<std::u16string> *)p)->insert(lf->lfFaceName);
+            return 1;
+        },
+        (LPARAM)&expected);
+    DeleteDC(dc);
+    ASSERT_FALSE(expected.empty());
+    RunDialog([&](HWND h) {
+        std::set<std::u16string> shown;
+        int n = (int)SendDlgItemMessageW(h, IDC_FONTNAME, CB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            WCHAR face[64] = {};
+            SendDlgItemMessageW(h, IDC_FONTNAME, CB_GETLBTEXT, i, (LPARAM)face);
+            shown.insert(face);
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ((size_t)n, expected.size()) << "each family once";
+        Press(h, IDCANCEL);
+    });
+}
+
+// ---- the date/time format dialog ------------------------------------------------------
+
+TEST(DateTimeFormat, SampleLine)
+{
+    struct Case {
+        const char16_t *date, *time;
+        BOOL on;
+        const char16_t *sample;
+    } cases[] = {
+        {u"'YY/MM/DD'", u"'HH:MM'", TRUE, u"YY/MM/DD HH:MM"},
+        {u"'YY/MM/DD'", u"'HH:MM'", FALSE, u"YY/MM/DD"},
+        {u"YY/MM/DD", u"H:MM", TRUE, u"YY/MM/DD H:MM"},
+        {u"\"DD MMM YYYY\"", nullptr, TRUE, u"DD MMM YYYY"},
+        {nullptr, u"HH:MM", FALSE, u""},
+        {u"''", u"'HH:MM'", TRUE, u"HH:MM"},
+    };
+    for (const Case &c : cases) {
+        WCHAR out[140];
+        MakeDateTimeSample(c.date, c.time, c.on, out, 140);
+        EXPECT_EQ(std::u16string(out), c.sample) << (c.date ? std::string(c.date, c.date + 2) : "null");
+    }
+}
+
+INT_PTR OpenDatePage(HWND h, PAGECTX *p)
+{
+    return OpenDateTimeFormatDlg(h, p, DTFORMAT_TARGET_DATEPAGE);
+}
+INT_PTR OpenCopyProtect(HWND h, PAGECTX *p)
+{
+    return OpenDateTimeFormatDlg(h, p, DTFORMAT_TARGET_COPYPROTECT);
+}
+
+TEST_F(WatermarkDialog, DateTimeFormatEditsOnlyItsGroup)
+{
+    NewSheet();
+    Oem()->DPE_DateTime.wDateFormat = 0;
+    Oem()->DPE_DateTime.bTimeFormat = 0;
+    Oem()->DPE_DateTime.wTimeFormat = 1;
+    DATETIMEFORMAT cp = Oem()->CP_DateTime;
+    g_open = OpenDatePage;
+    INT_PTR r = RunDialog([&](HWND h) {
+        EXPECT_FALSE(On(h, IDC_COMBO_2087)) << "no time printed: its format waits";
+        EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"YY/MM/DD");
+        Pick(h, IDC_COMBO_2085, 4);
+        Press(h, IDC_PRINT_THE_TIME);
+        EXPECT_TRUE(On(h, IDC_COMBO_2087));
+        Pick(h, IDC_COMBO_2087, 2);
+        EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"DD/MM/YY HH:MM");
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg2083.png"));
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(Oem()->DPE_DateTime.wDateFormat, 4);
+    EXPECT_EQ(Oem()->DPE_DateTime.bTimeFormat, 1);
+    EXPECT_EQ(Oem()->DPE_DateTime.wTimeFormat, 2);
+    EXPECT_EQ(memcmp(&Oem()->CP_DateTime, &cp, sizeof cp), 0);
+
+    // The copy-protect group: Default then Cancel leaves it as it was; a
+    // format no row carries holds OK on the date list.
+    Oem()->CP_DateTime.wDateFormat = 77;
+    OEMDEV before = *Oem();
+    g_open = OpenCopyProtect;
+    r = RunDialog([&](HWND h) {
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_2085, CB_GETCURSEL, 0, 0), CB_ERR);
+        Press(h, IDOK);
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_COMBO_2085));
+        Press(h, IDC_DEFAULT);
+        EXPECT_NE(Oem()->CP_DateTime.wDateFormat, 77);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
+}
+
+// ---- the numbering dialog ------------------------------------------------------------
+
+TEST_F(WatermarkDialog, NumberingStartNumberAndLists)
+{
+    NewSheet();
+    FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    ASSERT_NE(fs, nullptr);
+    // A range whose top is not all nines, so a number above it fits the field.
+    const SHORT saved = fs->nStartNumberMax;
+    fs->nStartNumberMax = 500;
+    const SHORT lo = fs->nStartNumberMin, hi = fs->nStartNumberMax;
+    ASSERT_LT(lo, hi);
+    Oem()->nNumberingColor = 5;
+    Oem()->nNumberingStartNum = lo;
+    g_open = OpenNumberingDlg;
+    INT_PTR r = RunDialog([&](HWND h) {
+        std::string digits = std::to_string(hi > -lo ? hi : lo);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_NUMBERINGSTARTNUM_1714, EM_GETLIMITTEXT, 0, 0), (LRESULT)digits.size());
+        std::u16string label = Text(h, IDC_NUMBERINGSTARTNUM_1716);
+        std::string his = std::to_string(hi);
+        EXPECT_NE(label.find(std::u16string(his.begin(), his.end())), std::u16string::npos) << "the limits in the label";
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_NUMBERINGCOLOR)));
+        // Letters go as they are typed; a number above the range holds OK.
+        Retype(h, IDC_NUMBERINGSTARTNUM_1714, u"12a3");
+        EXPECT_EQ(Text(h, IDC_NUMBERINGSTARTNUM_1714), u"123");
+        std::string above = std::to_string((int)hi + 1);
+        Retype(h, IDC_NUMBERINGSTARTNUM_1714, std::u16string(above.begin(), above.end()).c_str());
+        Press(h, IDOK);
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_NUMBERINGSTARTNUM_1714));
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg193.png"));
+        Press(h, IDC_DEFAULT);
+        Retype(h, IDC_NUMBERINGSTARTNUM_1714, u"12");
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Oem()->nNumberingStartNum, 12);
+    EXPECT_EQ(Oem()->nNumberingColor, 5) << "Default leaves the colour";
+    fs->nStartNumberMax = saved;
+}
+
+// ---- the preview's pieces ---------------------------------------------------------------
+
+TEST(WatermarkPreview, DrawingRecordAndPlace)
+{
+    EXPECT_EQ(WmkCos(0), 1000000);
+    EXPECT_EQ(WmkCos(180), -1000000);
+    EXPECT_EQ(WmkCos(-180), -1000000);
+    EXPECT_EQ(WmkSin(-45), -707106);
+    EXPECT_EQ(WmkCos(-45), 707106);
+    EXPECT_EQ(WmkSin(90), 1000000);
+
+    // Red is grey 76; lightened as a background text first.
+    EXPECT_EQ(WmkPreviewGrey(RGB(255, 0, 0), FALSE), 76);
+    EXPECT_EQ(WmkPreviewGrey(RGB(0, 0, 0), TRUE), 125);
+
+    WMKDRAWINFO d = {};
+    WMARKINFO w = {};
+    memcpy(w.szFontName, u"Courier", 16);
+    memcpy(w.szWmkStr, u"Draft", 12);
+    w.nStyle = 4;
+    w.wSize = 48;
+    w.nAngle = -45;
+    w.wFrame = 2;
+    w.ptWmkPos.x = 10;
+    MakeWmkDrawInfo(&d, &w);
+    EXPECT_EQ(std::u16string(d.lfFont.lfFaceName), u"Courier New");
+    EXPECT_EQ(d.lfFont.lfHeight, 48);
+    EXPECT_EQ(d.lfFont.lfEscapement, -450);
+    EXPECT_EQ(d.lfFont.lfWeight, FW_BOLD);
+    EXPECT_TRUE(d.lfFont.lfItalic);
+    EXPECT_EQ(d.lfFont.lfOutPrecision, OUT_TT_ONLY_PRECIS);
+    EXPECT_EQ(d.nFrame, 2);
+    EXPECT_EQ(d.nPosX, 10);
+    SetWmkFontStyle(&d, 7);
+    EXPECT_EQ(d.lfFont.lfWeight, FW_BOLD) << "another style changes nothing";
+
+    // A landscape page in a client 120 pixels wide: 80 % of the width, centred.
+    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 120, 90, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    SetRect(&d.rcPaper, 0, 0, 842, 595);
+    CalcWmkPreviewRect(&d, host);
+    EXPECT_EQ(d.rcPreview.right - d.rcPreview.left, 96);
+    EXPECT_EQ(d.rcPreview.left, 12);
+    EXPECT_EQ(d.rcPreview.bottom - d.rcPreview.top, (LONG)(595 * (96.0f / 842.0f)));
+    DestroyWindow(host);
+}
+
+} // namespace
