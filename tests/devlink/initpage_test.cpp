@@ -4,6 +4,9 @@
 // department, with the secrets stored enciphered.
 #include "lnkfixture.h"
 #include "auth/initpage.h"
+#include "auth/authwarn.h"
+#include "feature/optiontable.h"
+#include "pageframe/pageskel.h"
 #include "res/pdresid.h"
 #include "sheet/pagectx.h"
 #include "pdplat/testapi_controls.h"
@@ -234,6 +237,36 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
     });
     EXPECT_STREQ(o->szDepartmentName, "0042");
     EXPECT_EQ(Clear(o->byDepartmentPass, sizeof o->byDepartmentPass, o->nDepartmentPassLen), "12345678");
+}
+
+TEST_F(InitPage, MissingUserWarnedOncePerSheet)
+{
+    struct Case {
+        const char *choice;
+        BYTE type;
+        const char16_t *name;
+        bool warn;
+    } cases[] = {
+        {"DevUserAuthentic_Engin", 1, u"", true},      {"DevUserAuthentic_Engin", 1, u"bob", false},
+        {"DevUserAuthentic_Engin", 0, u"", false},     {"DevUserAuthentic_Dis", 1, u"", false},
+        {"DevUserAuthentic_GeneralSV", 2, u"x", true},
+    };
+    g_PageFlowSteps.pfnWarnUserAuthNotSet = WarnUserAuthNotSet;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        sheet_.reset(new Sheet(h_));
+        ASSERT_TRUE(SetDevOptionChoice(&sheet_->image->devDMode.DevOption, PdModule()->Model.pDevOptionTable,
+                                       "DevUserAuthentication", c.choice));
+        sheet_->Oem()->nUserType = c.type;
+        memset(sheet_->Oem()->szUserName, 0, sizeof sheet_->Oem()->szUserName);
+        for (size_t i = 0; c.name[i]; i++)
+            sheet_->Oem()->szUserName[i] = c.name[i];
+        PdMessageBoxReset();
+        for (int open = 0; open < 2; open++)
+            RunSheet([&](HWND s, HWND) { PdTestSheetPressButton(s, IDCANCEL); });
+        EXPECT_EQ(PdGetMessageBoxCount(), c.warn ? 1u : 0u);
+    }
+    g_PageFlowSteps.pfnWarnUserAuthNotSet = nullptr;
 }
 
 }  // namespace
