@@ -4,3 +4,14 @@
 #pragma once
 #include "pdbase.h"
 #include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+
+/* The dialogs, opened from the page with its context; 1 after OK, 2 after
+ * Cancel (the sheet is told of a change after OK). */
+INT_PTR OpenAttestationSettingDlg(HWND hPage, const PAGEDEF *pPage, PAGECTX *pCtx);
+INT_PTR OpenAccountTrackSettingDlg(HWND hPage, const PAGEDEF *pPage, PAGECTX *pCtx);
+INT_PTR OpenEmailAddressSettingDlg(HWND hPage, const PAGEDEF *pPage, PAGECTX *pCtx);
+INT_PTR CALLBACK AttestationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AccountTrackSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK EmailAddressSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+/* The access number rule and the e-mail address rule are in authrules.h. */
