@@ -125,3 +125,11 @@ PD_IFACE_BINDER(PduiprocAcquireApi, PDUIPROC_ACQUIRE_EXPORTS, WSTR("PDUIPROC.DLL
 
 PD_IFACE_DECLARE(PDUIPROC_WMARK_EXPORTS)
 PD_IFACE_BINDER(PduiprocWMarkApi, PDUIPROC_WMARK_EXPORTS, WSTR("PDUIPROC.DLL"))
+
+/* The Initialize page's procedure (template 161), bound by name like the
+ * pages above. */
+#define PDUIPROC_AUTHPAGE_EXPORTS(X)                                                                           \
+    X(Prc_DocInitializeProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))
+
+PD_IFACE_DECLARE(PDUIPROC_AUTHPAGE_EXPORTS)
+PD_IFACE_BINDER(PduiprocAuthPageApi, PDUIPROC_AUTHPAGE_EXPORTS, WSTR("PDUIPROC.DLL"))

@@ -1,0 +1,137 @@
+// The Attestation Setting dialog: public or registered user, the user's name and
+// password.
+#include "pdbase.h"
+#include "auth/initpage.h"
+#include "auth/authui.h"
+#include "auth/authrules.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include "cipher/uicipher.h"
+#include "model/helpers.h"
+#include "pdmodule.h"
+
+#include <initializer_list>
+#include <string.h>
+
+using namespace authui;
+
+namespace {
+
+// ---- Attestation Setting (158) ------------------------------------------------------
+
+const LONG kAttestReadOnly[] = {IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_RECIPIENTUSERNAME_1874,
+                                IDC_RECIPIENTPASSWORD, IDC_DEFAULT, 0};
+const DWORD kAttestHelp[] = {IDC_PUBLICUSER, 13100, IDC_RECIPIENTUSER, 13110, IDC_RECIPIENTUSERNAME, 13120,
+                             IDC_RECIPIENTUSERNAME_1874, 13120, IDC_SECPASSWORD, 13130, IDC_RECIPIENTPASSWORD, 13130,
+                             IDC_DEFAULT, 9510, 0, 0};
+extern const PAGEDEF kAttestDialog;
+
+void AttestRefresh(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    BOOL on = pOem && pOem->nUserType != 0;
+    EnableVisible(hDlg, IDC_RECIPIENTUSERNAME_1874, on);
+    EnableVisible(hDlg, IDC_RECIPIENTPASSWORD, on);
+}
+
+void AttestShow(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem->nUserType == 0 || pOem->nUserType == 1) {
+        CheckDlgButton(hDlg, IDC_PUBLICUSER, pOem->nUserType == 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_RECIPIENTUSER, pOem->nUserType == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+    WCHAR name[81];
+    memcpy(name, pOem->szUserName, sizeof name);
+    name[80] = 0;
+    SetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name);
+    SetSecretText(hDlg, IDC_RECIPIENTPASSWORD, PrinterOf(pCtx), pOem->byUserPass, sizeof pOem->byUserPass,
+                  pOem->nUserPassLen);
+}
+
+void AttestInit(HWND hDlg, PAGECTX *pCtx)
+{
+    LimitEditText(hDlg, pCtx, IDC_RECIPIENTUSERNAME_1874, 80);
+    LimitEditText(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 64);
+    if (GetPageOEMDev(pCtx))
+        AttestShow(hDlg, pCtx);
+}
+
+BOOL AttestCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    if (wParam == IDC_PUBLICUSER || wParam == IDC_RECIPIENTUSER) {
+        BYTE old = pOem->nUserType;
+        pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
+        LONG r = CheckPageConstraints(hDlg, (LONG)wParam);
+        if (r == 100 || r == 101) {
+            pOem->nUserType = old;
+            AttestShow(hDlg, pCtx);
+        }
+        RefreshPage(hDlg, &kAttestDialog, pCtx);
+        return TRUE;
+    }
+    if (HIWORD(wParam) == EN_UPDATE) {
+        if (LOWORD(wParam) == IDC_RECIPIENTUSERNAME_1874)
+            CheckEditOnChange(hDlg, pCtx, IDC_RECIPIENTUSERNAME_1874, 0, 0, 0, 80);
+        else if (LOWORD(wParam) == IDC_RECIPIENTPASSWORD)
+            CheckEditOnChange(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0, 64);
+        return FALSE;
+    }
+    if (wParam == IDC_DEFAULT) {
+        OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        SetFocus(GetDlgItem(hDlg, IDC_DEFAULT));
+        if (!pDef)
+            return TRUE;
+        pOem->nUserType = pDef->nUserType;
+        memcpy(pOem->szUserName, pDef->szUserName, sizeof pOem->szUserName);
+        memcpy(pOem->byUserPass, pDef->byUserPass, sizeof pOem->byUserPass);
+        pOem->nUserPassLen = pDef->nUserPassLen;
+        AttestShow(hDlg, pCtx);
+        RefreshPage(hDlg, &kAttestDialog, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL AttestOk(HWND hDlg, PAGECTX *pCtx)
+{
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_RECIPIENTUSERNAME_1874, 0, 0, 0, 80) ||
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0, 64))
+        return FALSE;
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return TRUE;
+    WCHAR name[81] = {};
+    GetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name, 81);
+    memset(pOem->szUserName, 0, sizeof pOem->szUserName);
+    PdCopyText(pOem->szUserName, 81, name, 80);
+    CHAR pass[128] = {};
+    GetTextA(hDlg, IDC_RECIPIENTPASSWORD, pass, 81);
+    Encipher(PrinterOf(pCtx), pass, pOem->byUserPass, sizeof pOem->byUserPass, &pOem->nUserPassLen);
+    Wipe(pass, sizeof pass);
+    return TRUE;
+}
+
+const PAGEDEF kAttestDialog = {
+    IDD_ATTESTATIONSETTING, PAGEKIND_DIALOG, CTRLTEXT_USERAUTHSETTING, 0, 13090, kAttestHelp, kAttestReadOnly,
+    kNoCtrls, WSTR("Attestation Setting"), AttestInit, AttestRefresh, AttestCommand, nullptr, nullptr, nullptr,
+    AttestOk, nullptr,
+};
+
+}  // namespace
+
+INT_PTR CALLBACK AttestationSettingDlgProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kAttestDialog, h, m, w, l);
+}
+
+INT_PTR OpenAttestationSettingDlg(HWND hPage, const PAGEDEF *pPage, PAGECTX *pCtx)
+{
+    return OpenPageDialog(hPage, pPage, pCtx, IDD_ATTESTATIONSETTING, AttestationSettingDlgProc);
+}

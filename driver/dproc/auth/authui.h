@@ -1,0 +1,30 @@
+/* Helpers shared by the Initialize page and its dialogs. */
+#pragma once
+#include "pdbase.h"
+#include "pageframe/pageskel.h"
+#include "feature/featureset.h"
+
+#include <stddef.h>
+
+#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+
+namespace authui {
+
+void Wipe(void *p, size_t cb);
+/* ANSI texts of a control, through its UTF-16 text. */
+void SetTextA(HWND hDlg, int id, const CHAR *text);
+void GetTextA(HWND hDlg, int id, CHAR *out, int cbOut);
+const FEATURECAPS *Caps();
+HANDLE PrinterOf(PAGECTX *pCtx);
+void Show(HWND hDlg, int id, BOOL show);
+/* Enables a control only when it is shown. */
+void EnableVisible(HWND hDlg, int id, BOOL enable);
+/* A stored secret deciphered (empty when it does not read), and a typed one
+ * enciphered into its zero-filled field. */
+void Decipher(HANDLE hPrinter, const BYTE *field, size_t cbField, SHORT len, CHAR *out, size_t cbOut);
+void Encipher(HANDLE hPrinter, const CHAR *clear, BYTE *field, size_t cbField, SHORT *pLen);
+void SetSecretText(HWND hDlg, int id, HANDLE hPrinter, const BYTE *field, size_t cbField, SHORT len);
+/* The control table of a dialog without table controls. */
+extern const PAGECTRL kNoCtrls[];
+
+}  // namespace authui

@@ -1,0 +1,193 @@
+// The Initialize page: attestation, department administration with its
+// access number, and e-mail notification, each with its dialog.
+#include "pdbase.h"
+#include "auth/initpage.h"
+#include "auth/authui.h"
+#include "auth/authrules.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include "cipher/uicipher.h"
+#include "model/helpers.h"
+#include "pdmodule.h"
+
+#include <initializer_list>
+#include <string.h>
+
+using namespace authui;
+
+namespace {
+
+void InitPageInit(HWND hDlg, PAGECTX *pCtx);
+void InitPageRefresh(HWND hDlg, PAGECTX *pCtx);
+BOOL InitPageCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+BOOL InitPageKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId);
+extern const PAGECTRL kInitCtrls[];
+extern const LONG kInitReadOnly[];
+extern const DWORD kInitHelp[];
+
+const PAGEDEF kInitPage = {
+    IDD_INITIALIZEPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_INITIALIZE, 0, 13000, kInitHelp, kInitReadOnly, kInitCtrls,
+    WSTR("Initialize Tab"), InitPageInit, InitPageRefresh, InitPageCommand, InitPageKillActive, nullptr, nullptr,
+    nullptr, nullptr,
+};
+
+// ---- the Initialize page ----------------------------------------------------------
+
+extern const PAGECTRL kInitCtrls[] = {
+    {IDC_USERAUTHENTICATION, PAGECTL_CHECK, FIELD(bUserAuthentication), nullptr, nullptr, -1, 0, 0, nullptr},
+    {IDC_ACCOUNTTRACK, PAGECTL_CHECK, FIELD(bAccountTracking), nullptr, nullptr, -1, 0, 0, nullptr},
+    {IDC_EMAILNOTIFY, PAGECTL_CHECK, FIELD(bEmailNotify), nullptr, nullptr, -1, 0, 0, nullptr},
+    {0},
+};
+extern const LONG kInitReadOnly[] = {IDC_USERAUTHENTICATION, IDC_USERAUTHENTICATIONSETTING, IDC_ACCOUNTTRACK,
+                              IDC_ACCOUNTTRACKSETTING, IDC_EDIT_1875, IDC_EMAILNOTIFY,
+                              IDC_EMAILNOTIFICATIONSETTING, IDC_DEFAULT, 0};
+extern const DWORD kInitHelp[] = {IDC_USERAUTHENTICATION, 13010, IDC_USERAUTHENTICATIONSETTING, 13020,
+                           IDC_ACCOUNTTRACK, 13030, IDC_ACCOUNTTRACKSETTING, 13040,
+                           IDC_EDIT_1875, 13050, IDC_EMAILNOTIFY, 13060,
+                           IDC_EMAILNOTIFICATIONSETTING, 13070, IDC_DEFAULT, 9510, 0, 0};
+
+void ReadAccessNumber(HWND hDlg, OEMDEV *pOem)
+{
+    CHAR text[5] = {};
+    GetTextA(hDlg, IDC_EDIT_1875, text, sizeof text);
+    memset(pOem->szAccessNumber, 0, sizeof pOem->szAccessNumber);
+    PdCopyText(pOem->szAccessNumber, sizeof pOem->szAccessNumber, text, 4);
+}
+
+void InitPageInit(HWND hDlg, PAGECTX *pCtx)
+{
+    SendDlgItemMessageW(hDlg, IDC_EDIT_1875, EM_LIMITTEXT, 4, 0);
+    const FEATURECAPS *c = Caps();
+    BOOL user = c && c->bUserAuthentication, track = c && c->bAccountTrackSetting,
+         multi = c && c->bMultiDepartmentMng, mail = c && c->bEmailNotify;
+    Show(hDlg, IDC_USERAUTHENTICATION, user);
+    Show(hDlg, IDC_USERAUTHENTICATIONSETTING, user);
+    Show(hDlg, IDC_ACCOUNTTRACK, track);
+    Show(hDlg, IDC_ACCOUNTTRACKSETTING, track && multi);
+    for (int id : {IDC_DEPARTMENTPASSWORD, IDC_EDIT_1875, IDC_DEPARTMENTPASSWORDRANGE})
+        Show(hDlg, id, track && !multi);
+    Show(hDlg, IDC_EMAILNOTIFY, mail);
+    Show(hDlg, IDC_EMAILNOTIFICATIONSETTING, mail);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem) {
+        CHAR n[5] = {};
+        PdCopyText(n, sizeof n, pOem->szAccessNumber, 4);
+        SetTextA(hDlg, IDC_EDIT_1875, n);
+    }
+}
+
+void InitPageRefresh(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    EnableVisible(hDlg, IDC_USERAUTHENTICATIONSETTING, pOem->bUserAuthentication != 0);
+    EnableVisible(hDlg, IDC_ACCOUNTTRACKSETTING, pOem->bAccountTracking != 0);
+    EnableVisible(hDlg, IDC_EDIT_1875, pOem->bAccountTracking != 0);
+    EnableVisible(hDlg, IDC_EMAILNOTIFICATIONSETTING, pOem->bEmailNotify != 0);
+}
+
+// The access number warning: caption row 1; row 2 with every backslash a
+// line feed and the character after it a blank, two line feeds, row 246.
+void AccessNumberWarning(HWND hDlg)
+{
+    WCHAR caption[290] = {}, row2[290] = {}, row246[290] = {}, text[600] = {};
+    LoadMsgString(1, caption, 290);
+    LoadMsgString(2, row2, 290);
+    LoadMsgString(246, row246, 290);
+    size_t n = 0;
+    for (size_t i = 0; row2[i] && n < 580; i++) {
+        if (row2[i] == '\\') {
+            text[n++] = '\n';
+            if (row2[i + 1]) {
+                text[n++] = ' ';
+                i++;
+            }
+        } else {
+            text[n++] = row2[i];
+        }
+    }
+    text[n++] = '\n';
+    text[n++] = '\n';
+    for (size_t i = 0; row246[i] && n < 598; i++)
+        text[n++] = row246[i];
+    MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
+}
+
+BOOL InitPageKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return TRUE;
+    ReadAccessNumber(hDlg, pOem);
+    if (!IsValidAccessNumber(pOem->szAccessNumber)) {
+        AccessNumberWarning(hDlg);
+        *pnFailId = IDC_EDIT_1875;
+        return FALSE;
+    }
+    pOem->bUserAuthentication = IsDlgButtonChecked(hDlg, IDC_USERAUTHENTICATION) == BST_CHECKED;
+    pOem->bAccountTracking = IsDlgButtonChecked(hDlg, IDC_ACCOUNTTRACK) == BST_CHECKED;
+    pOem->bEmailNotify = IsDlgButtonChecked(hDlg, IDC_EMAILNOTIFY) == BST_CHECKED;
+    return TRUE;
+}
+
+BOOL InitPageCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    switch (wParam) {
+    case IDC_USERAUTHENTICATIONSETTING:
+        OpenAttestationSettingDlg(hDlg, &kInitPage, pCtx);
+        return TRUE;
+    case IDC_ACCOUNTTRACKSETTING:
+        OpenAccountTrackSettingDlg(hDlg, &kInitPage, pCtx);
+        return TRUE;
+    case IDC_EMAILNOTIFICATIONSETTING:
+        OpenEmailAddressSettingDlg(hDlg, &kInitPage, pCtx);
+        return TRUE;
+    case IDC_DRIVERVERSION:
+        return TRUE;
+    case IDC_DEFAULT: {
+        OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        if (!pOem || !pDef)
+            return TRUE;
+        SetFocus(GetDlgItem(hDlg, IDC_DEFAULT));
+        memcpy(pOem->szAccessNumber, pDef->szAccessNumber, sizeof pOem->szAccessNumber);
+        pOem->bUserAuthentication = pDef->bUserAuthentication;
+        pOem->bAccountTracking = pDef->bAccountTracking;
+        pOem->bEmailNotify = pDef->bEmailNotify;
+        CHAR n[5] = {};
+        PdCopyText(n, sizeof n, pDef->szAccessNumber, 4);
+        // Setting the text runs its change handler: a different number marks
+        // the sheet changed.
+        SetTextA(hDlg, IDC_EDIT_1875, n);
+        for (const PAGECTRL *c = kInitCtrls; c->nCtrlId; c++)
+            SetPageControl(hDlg, c, pOem);
+        RefreshPage(hDlg, &kInitPage, pCtx);
+        InvalidateRect(hDlg, NULL, FALSE);
+        return TRUE;
+    }
+    default:
+        break;
+    }
+    if (LOWORD(wParam) == IDC_EDIT_1875 && HIWORD(wParam) == EN_CHANGE && pOem) {
+        CHAR old[5] = {};
+        PdCopyText(old, sizeof old, pOem->szAccessNumber, 4);
+        ReadAccessNumber(hDlg, pOem);
+        if (strcmp(old, pOem->szAccessNumber) != 0)
+            NotifyPageChanged(hDlg, &kInitPage, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_DocInitializeProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return RunPageProc(&kInitPage, hDlg, uMsg, wParam, lParam);
+}

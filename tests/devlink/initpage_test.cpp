@@ -1,0 +1,272 @@
+// The Initialize page in a property sheet of the platform and its three
+// dialogs, driven as a person does: the access number checked when the page
+// is left, the notification address, the registered user and the
+// department, with the secrets stored enciphered.
+#include "lnkfixture.h"
+#include "auth/initpage.h"
+#include "auth/authwarn.h"
+#include "feature/optiontable.h"
+#include "pageframe/pageskel.h"
+#include "res/pdresid.h"
+#include "sheet/pagectx.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
+
+#include <prsht.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+typedef std::basic_string<WCHAR> WStr;
+
+
+struct Sheet {
+    std::vector<BYTE> state = std::vector<BYTE>(SHEETSTATE_SIZE);
+    std::unique_ptr<DRVDEVMODE> image{new DRVDEVMODE()};
+    Sheet(HANDLE hPrinter)
+    {
+        memset(image.get(), 0, sizeof(DRVDEVMODE));
+        memcpy(&image->dm.oem, &PdModule()->Model.Template, sizeof(OEMDEV));
+        memcpy(&image->devDMode.DevOption, &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
+        SHEETSTATE *s = State();
+        s->hPrinter = hPrinter;
+        s->nSheetMode = SHEETMODE_USERDEFAULT;
+        s->bEditable = TRUE;
+        s->pImage = image.get();
+    }
+    SHEETSTATE *State() { return (SHEETSTATE *)state.data(); }
+    OEMDEV *Oem() { return &image->dm.oem; }
+};
+
+class InitPage : public DevLink {
+protected:
+    void SetUp() override
+    {
+        DevLink::SetUp();
+        PdTestDialogReset();
+        PdTestSheetLogReset();
+        caps_ = PdModule()->Model.pFeatureSet->caps;
+        PdModule()->Model.pFeatureSet->caps.bEmailNotify = TRUE;
+        PdModule()->Model.pFeatureSet->caps.bUserAuthentication = TRUE;
+        PdModule()->Model.pFeatureSet->caps.bAccountTrackSetting = TRUE;
+        PdModule()->Model.pFeatureSet->caps.bMultiDepartmentMng = FALSE;
+        sheet_.reset(new Sheet(h_));
+    }
+    void TearDown() override
+    {
+        PdModule()->Model.pFeatureSet->caps = caps_;
+        PdTestDialogReset();
+        DevLink::TearDown();
+    }
+    // Runs a sheet of the Initialize page; the script gets the sheet and the
+    // page.
+    INT_PTR RunSheet(std::function<void(HWND, HWND)> script)
+    {
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = PdModule()->pUi->hDlgRes;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_INITIALIZEPAGE);
+        page.pszTitle = u"Initialize";
+        page.pfnDlgProc = Prc_DocInitializeProc;
+        page.lParam = (LPARAM)sheet_->State();
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = u"Printing Preferences";
+        h.nPages = 1;
+        h.ppsp = &page;
+        static std::function<void(HWND, HWND)> *pending;
+        pending = &script;
+        PdTestOnNextDialog([](HWND s, void *) { (*pending)(s, PropSheet_GetCurrentPageHwnd(s)); }, nullptr);
+        return PropertySheetW(&h);
+    }
+    // Opens a dialog from the page's button and runs the script in it.
+    static void OnDialog(HWND page, int button, std::function<void(HWND)> script)
+    {
+        static std::function<void(HWND)> *pending;
+        pending = &script;
+        PdTestOnNextDialog([](HWND d, void *) { (*pending)(d); }, nullptr);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, button))) << button;
+        PdTestClickControl(GetDlgItem(page, button));
+    }
+    static void TypeInto(HWND hDlg, int id, const char16_t *text)
+    {
+        HWND e = GetDlgItem(hDlg, id);
+        PdTestClickControl(e);
+        PdTestKey(VK_END, 0);
+        for (int i = 0; i < 140; i++)
+            PdTestKey(VK_BACK, 0);
+        PdTestType(text);
+    }
+    std::string Clear(const BYTE *field, size_t cb, SHORT len)
+    {
+        BYTE buf[128] = {};
+        memcpy(buf, field, cb);
+        DecryptUIString(h_, buf, (DWORD)len, (DWORD)cb);
+        return (const char *)buf;
+    }
+    FEATURECAPS caps_;
+    std::unique_ptr<Sheet> sheet_;
+};
+
+TEST_F(InitPage, AccessNumberCheckedWhenThePageIsLeft)
+{
+    struct Case {
+        const char16_t *typed;
+        bool accepted;
+    } cases[] = {{u"", true},      {u"0001", false}, {u"12", false},
+                 {u"0000", false}, {u"0002", true},  {u"9999", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        PdMessageBoxReset();
+        sheet_->Oem()->bAccountTracking = 0;
+        memset(sheet_->Oem()->szAccessNumber, 0, sizeof sheet_->Oem()->szAccessNumber);
+        bool stayed = false;
+        RunSheet([&](HWND s, HWND page) {
+            PdTestClickControl(GetDlgItem(page, IDC_ACCOUNTTRACK));
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_EDIT_1875)));
+            TypeInto(page, IDC_EDIT_1875, c.typed);
+            PdTestSheetPressButton(s, IDOK);
+            stayed = IsWindowVisible(s) && PdGetMessageBoxCount() > 0;
+            if (stayed) {
+                EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_EDIT_1875));
+                PdTestSheetPressButton(s, IDCANCEL);
+            }
+        });
+        EXPECT_EQ(stayed, !c.accepted);
+        EXPECT_EQ(PdGetMessageBoxCount(), c.accepted ? 0u : 1u);
+        if (c.accepted) {
+            std::u16string t(c.typed);
+            EXPECT_EQ(std::string(sheet_->Oem()->szAccessNumber), std::string(t.begin(), t.end()));
+        }
+    }
+}
+
+TEST_F(InitPage, EmailAddressDialog)
+{
+    struct Case {
+        const char16_t *typed;
+        bool accepted;
+    } cases[] = {
+        {u"user@example.com", true}, {u"", false}, {u"@example.com", false}, {u"a@b@c", false}, {u"x@", false},
+    };
+    for (const Case &c : cases) {
+        std::u16string t(c.typed);
+        SCOPED_TRACE(std::string(t.begin(), t.end()));
+        PdMessageBoxReset();
+        strcpy(sheet_->Oem()->szEmailAddress, "old@example.com");
+        sheet_->Oem()->bEmailNotify = 0;
+        INT_PTR result = 0;
+        RunSheet([&](HWND s, HWND page) {
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_EMAILNOTIFICATIONSETTING)));
+            PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
+            OnDialog(page, IDC_EMAILNOTIFICATIONSETTING, [&](HWND d) {
+                TypeInto(d, IDC_EDIT_1880, c.typed);
+                if (c.accepted)
+                    PdTestCaptureWindow(d, DEVLINK_OUT "/email.png");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+                if (IsWindowVisible(d)) {
+                    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1880));
+                    // Refused: Cancel puts back the address read by OK.
+                    PdTestClickControl(GetDlgItem(d, IDCANCEL));
+                    result = 2;
+                } else {
+                    result = 1;
+                }
+            });
+            PdTestSheetPressButton(s, IDCANCEL);
+        });
+        EXPECT_EQ(result, c.accepted ? 1 : 2);
+        EXPECT_EQ(PdGetMessageBoxCount(), c.accepted ? 0u : 1u);
+        EXPECT_EQ(std::string(sheet_->Oem()->szEmailAddress),
+                  c.accepted ? std::string(t.begin(), t.end()) : std::string("old@example.com"));
+    }
+}
+
+TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
+{
+    OEMDEV *o = sheet_->Oem();
+    o->nUserType = 0;
+    RunSheet([&](HWND s, HWND page) {
+        PdTestCaptureWindow(s, DEVLINK_OUT "/initpage.png");
+        PdTestClickControl(GetDlgItem(page, IDC_USERAUTHENTICATION));
+        OnDialog(page, IDC_USERAUTHENTICATIONSETTING, [&](HWND d) {
+            // A public user: name and password are disabled.
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874)));
+            PdTestClickControl(GetDlgItem(d, IDC_RECIPIENTUSER));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTPASSWORD)));
+            TypeInto(d, IDC_RECIPIENTUSERNAME_1874, u"alice");
+            TypeInto(d, IDC_RECIPIENTPASSWORD, u"Secret-1");
+            PdTestCaptureWindow(d, DEVLINK_OUT "/attestation.png");
+            PdTestClickControl(GetDlgItem(d, IDOK));
+        });
+        OnDialog(page, IDC_USERAUTHENTICATIONSETTING, [&](HWND d) {
+            // The stored password comes back deciphered into its field.
+            WCHAR t[64] = {};
+            GetDlgItemTextW(d, IDC_RECIPIENTPASSWORD, t, 64);
+            EXPECT_EQ(WStr(t), WStr(u"Secret-1"));
+            TypeInto(d, IDC_RECIPIENTUSERNAME_1874, u"changed");
+            PdTestClickControl(GetDlgItem(d, IDCANCEL));
+        });
+        PdModule()->Model.pFeatureSet->caps.bMultiDepartmentMng = TRUE;
+        PdTestSheetPressButton(s, IDCANCEL);
+    });
+    EXPECT_EQ(o->nUserType, 1);
+    EXPECT_EQ(WStr((const WCHAR *)o->szUserName), WStr(u"alice"));
+    EXPECT_GT(o->nUserPassLen, 0);
+    std::string raw((const char *)o->byUserPass, sizeof o->byUserPass);
+    EXPECT_EQ(raw.find("Secret"), std::string::npos);
+    EXPECT_EQ(Clear(o->byUserPass, sizeof o->byUserPass, o->nUserPassLen), "Secret-1");
+
+    // With several departments the page shows the department dialog's
+    // button instead of the access number.
+    RunSheet([&](HWND s, HWND page) {
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_EDIT_1875)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_ACCOUNTTRACKSETTING)));
+        PdTestClickControl(GetDlgItem(page, IDC_ACCOUNTTRACK));
+        OnDialog(page, IDC_ACCOUNTTRACKSETTING, [&](HWND d) {
+            TypeInto(d, IDC_DEPARTMENTNAME, u"0042");
+            TypeInto(d, IDC_DEPARTMENTPASSWORD_2029, u"12345678");
+            PdTestCaptureWindow(d, DEVLINK_OUT "/department.png");
+            PdTestClickControl(GetDlgItem(d, IDOK));
+        });
+        PdTestSheetPressButton(s, IDCANCEL);
+    });
+    EXPECT_STREQ(o->szDepartmentName, "0042");
+    EXPECT_EQ(Clear(o->byDepartmentPass, sizeof o->byDepartmentPass, o->nDepartmentPassLen), "12345678");
+}
+
+TEST_F(InitPage, MissingUserWarnedOncePerSheet)
+{
+    struct Case {
+        const char *choice;
+        BYTE type;
+        const char16_t *name;
+        bool warn;
+    } cases[] = {
+        {"DevUserAuthentic_Engin", 1, u"", true},      {"DevUserAuthentic_Engin", 1, u"bob", false},
+        {"DevUserAuthentic_Engin", 0, u"", false},     {"DevUserAuthentic_Dis", 1, u"", false},
+        {"DevUserAuthentic_GeneralSV", 2, u"x", true},
+    };
+    g_PageFlowSteps.pfnWarnUserAuthNotSet = WarnUserAuthNotSet;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        sheet_.reset(new Sheet(h_));
+        ASSERT_TRUE(SetDevOptionChoice(&sheet_->image->devDMode.DevOption, PdModule()->Model.pDevOptionTable,
+                                       "DevUserAuthentication", c.choice));
+        sheet_->Oem()->nUserType = c.type;
+        memset(sheet_->Oem()->szUserName, 0, sizeof sheet_->Oem()->szUserName);
+        for (size_t i = 0; c.name[i]; i++)
+            sheet_->Oem()->szUserName[i] = c.name[i];
+        PdMessageBoxReset();
+        for (int open = 0; open < 2; open++)
+            RunSheet([&](HWND s, HWND) { PdTestSheetPressButton(s, IDCANCEL); });
+        EXPECT_EQ(PdGetMessageBoxCount(), c.warn ? 1u : 0u);
+    }
+    g_PageFlowSteps.pfnWarnUserAuthNotSet = nullptr;
+}
+
+}  // namespace
