@@ -247,4 +247,74 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
     EXPECT_EQ(List(2)->nCount, 0u);
 }
 
+TEST_F(PerPageDialogTest, ListNameEditRenamesTheListAndRefusesEmptyAndUsedNames)
+{
+    RunDialog([&](HWND hDlg) {
+        struct Step {
+            const char16_t *name; // typed over the name
+            int button;
+            DWORD boxes;          // message boxes so far
+        };
+        // Empty, then the name of list 1, refused; Default then Cancel keeps
+        // the old name; a name differing from list 1 only by case is taken.
+        static const Step steps[] = {{u"", IDOK, 1}, {u"List 1", IDOK, 2}, {nullptr, IDC_DEFAULT, 2},
+                                     {u"LIST 1", IDOK, 2}};
+        static const Step *cur;
+        static std::function<void(HWND)> *snap;
+        std::function<void(HWND)> picture = [](HWND h) {
+            EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/listname.png"));
+        };
+        snap = &picture;
+        cur = steps;
+        PdTestOnNextDialog(
+            [](HWND hName, void *) {
+                (*snap)(hName);
+                for (; cur->button == IDOK || cur->button == IDC_DEFAULT; cur++) {
+                    HWND e = GetDlgItem(hName, IDC_THE_LIST_NAME);
+                    if (cur->name) {
+                        SetFocus(e);
+                        SendMessageW(e, EM_SETSEL, 0, -1);
+                        PdTestKey(VK_DELETE, 0);
+                        PdTestType(cur->name);
+                    }
+                    PdTestClickControl(GetDlgItem(hName, cur->button));
+                    PdTestPump();
+                    EXPECT_EQ(PdGetMessageBoxCount(), cur->boxes) << (cur - steps);
+                    if (cur->button == IDC_DEFAULT) {
+                        EXPECT_EQ(Text(hName, IDC_THE_LIST_NAME), u"List 2");
+                        PdTestClickControl(GetDlgItem(hName, IDCANCEL));
+                        cur++;
+                        return;
+                    }
+                    if (!IsWindow(hName))
+                        return;
+                }
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1095));
+        PdTestPump();
+        // Cancel: the name is as before.
+        WCHAR t[32] = {};
+        SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETLBTEXT, 1, (LPARAM)t);
+        EXPECT_EQ(std::u16string(t), u"List 2");
+        PdTestOnNextDialog(
+            [](HWND hName, void *) {
+                HWND e = GetDlgItem(hName, IDC_THE_LIST_NAME);
+                SetFocus(e);
+                SendMessageW(e, EM_SETSEL, 0, -1);
+                PdTestKey(VK_DELETE, 0);
+                PdTestType(u"LIST 1");
+                PdTestClickControl(GetDlgItem(hName, IDOK));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1095));
+        PdTestPump();
+        SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETLBTEXT, 1, (LPARAM)t);
+        EXPECT_EQ(std::u16string(t), u"LIST 1");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(std::u16string((const char16_t *)List(2)->szName), u"LIST 1");
+    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+}
+
 } // namespace

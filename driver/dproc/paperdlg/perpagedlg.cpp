@@ -562,6 +562,39 @@ void PutListsIntoSheet(PERPAGELIST *const *lists)
 
 // ---- commands ----------------------------------------------------------------------
 
+// The dialog's state in the sheet's work area for a sub-dialog: the
+// working lists, the list being edited and the current entry, and a fresh
+// copy of the working list in the sheet's place.
+void Publish()
+{
+    SHEETWORK *w = GetPageWork(g_st.ctx);
+    if (!w)
+        return;
+    w->nPerPageEditIndex = g_st.list;
+    for (int k = 0; k < PERPAGE_LISTS; k++)
+        w->pPerPageEdit[k] = (BYTE *)g_st.work[k];
+    w->nPerPageSelRow = EntryRow() ? g_st.row : 1;
+    Renumber();
+    if (PERPAGELIST *copy = Cur() ? DupPerPageList(Cur()) : nullptr) {
+        FreePerPageList((PERPAGELIST *)w->pPerPageList[g_st.list]);
+        w->pPerPageList[g_st.list] = (BYTE *)copy;
+    }
+}
+
+void FillListNames(HWND hDlg);
+
+void OnEditName(HWND hDlg)
+{
+    Publish();
+    const PDUIMODEL *ui = PdModule()->pUi;
+    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, IDD_LISTNAMEEDIT, PerPageListNameDlgProc, (LPARAM)g_st.ctx);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+    if (r == 1) {
+        FillListNames(hDlg);
+        InvalidateRect(hDlg, nullptr, FALSE);
+    }
+}
+
 void OnAdd(HWND hDlg)
 {
     if (EntryRow() && !Validate(hDlg, TRUE)) {
@@ -829,6 +862,7 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 {
     switch (wParam) {
     case ID_ADD: OnAdd(hDlg); return TRUE;
+    case 1095: OnEditName(hDlg); return TRUE;
     case ID_DELETE: OnDelete(hDlg); return TRUE;
     case ID_UP: OnMove(hDlg, -1); return TRUE;
     case ID_DOWN: OnMove(hDlg, 1); return TRUE;

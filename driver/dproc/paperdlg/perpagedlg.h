@@ -11,6 +11,12 @@
 /* The dialog procedure; its initialisation parameter is the page context. */
 INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+/* The List Name Edit dialog (template 138): renames the list that the
+ * Per Page Setting dialog published in the sheet's work area (the ten
+ * working lists and the index of the one being edited).  Cancel puts the
+ * header back as it was. */
+INT_PTR CALLBACK PerPageListNameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
 /* Opens the dialog from a page (the Cover Page's button): the lists of the
  * sheet that are not loaded yet are loaded first, the current row is 0.
  * Answers 1 for OK, 2 for Cancel, -1 when it cannot be opened; on OK the
