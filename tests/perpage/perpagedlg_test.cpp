@@ -9,6 +9,11 @@
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #ifndef PERPAGE_PICTURE_DIR
 #define PERPAGE_PICTURE_DIR "."
@@ -315,6 +320,142 @@ TEST_F(PerPageDialogTest, ListNameEditRenamesTheListAndRefusesEmptyAndUsedNames)
     });
     EXPECT_EQ(std::u16string((const char16_t *)List(2)->szName), u"LIST 1");
     EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+}
+
+// ---- the list through the printer ----------------------------------------------
+
+std::string Slurp(const std::string &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+std::string Utf8(const WCHAR *w, size_t cch)
+{
+    std::string r;
+    for (size_t i = 0; i < cch && w[i]; i++)
+        r += w[i] < 0x80 ? (char)w[i] : '?';
+    return r;
+}
+// The section of a list as the settings text gives it.
+std::string InterSheetSection(int n, const PERPAGELIST *l)
+{
+    std::ostringstream o;
+    o << "[InterSheet" << n << "]\r\nInterSheetListName=\"" << Utf8((const WCHAR *)l->szName, 17) << "\"\r\n";
+    o << "ISPerPageNum=" << l->nCount << "\r\n";
+    for (DWORD i = 0; i < l->nCount; i++) {
+        const PERPAGEENTRY *e = PerPageEntryAt(l, i);
+        std::string k = "ISPerPage" + std::to_string(i + 1) + ".";
+        o << k << "szPageNumber=\"" << Utf8((const WCHAR *)e->szPageNumber, 33) << "\"\r\n"
+          << k << "nPrintType=" << e->nPrintType << "\r\n" << k << "nPaperSource=" << e->nPaperSource << "\r\n"
+          << k << "nStaple=" << e->nStaple << "\r\n" << k << "nHolePunch=" << e->nHolePunch << "\r\n"
+          << k << "fgStapleEnd=" << e->fgStapleEnd << "\r\n" << k << "fgUseTabPaper=" << e->fgUseTabPaper << "\r\n"
+          << k << "TabText.szText=\"" << Utf8((const WCHAR *)e->TabText.szText, 193) << "\"\r\n"
+          << k << "TabText.nTabPos=" << e->TabText.nTabPos << "\r\n" << k << "TabText.nOrient=" << e->TabText.nOrient
+          << "\r\n" << k << "TabText.nPositionV=" << e->TabText.nPositionV << "\r\n" << k
+          << "TabText.nPositionH=" << e->TabText.nPositionH << "\r\n" << k << "TabText.szFontName=\""
+          << Utf8((const WCHAR *)e->TabText.szFontName, 32) << "\"\r\n" << k << "TabText.nStyle=" << e->TabText.nStyle
+          << "\r\n" << k << "TabText.dwSize=" << e->TabText.dwSize << "\r\n" << k
+          << "TabText.nRealTabPos=" << e->TabText.nRealTabPos << "\r\n" << k << "nIndex=" << e->nIndex << "\r\n";
+    }
+    TABPAPER t;
+    memcpy(&t, l->TabPaper, sizeof t);
+    o << "TabPaper.nPaperSize=" << t.nPaperSize << "\r\nTabPaper.sizPaper.cx=" << t.sizPaper.cx
+      << "\r\nTabPaper.sizPaper.cy=" << t.sizPaper.cy << "\r\nTabPaper.ofsHorzTab=" << t.ofsHorzTab
+      << "\r\nTabPaper.nNumberOfTab=" << t.nNumberOfTab << "\r\nTabPaper.nSpaceAbove=" << t.nSpaceAbove
+      << "\r\nTabPaper.nSpaceBelow=" << t.nSpaceBelow << "\r\nTabPaper.nGap=" << t.nGap
+      << "\r\nTabPaper.nTextPosition=" << t.nTextPosition << "\r\n";
+    return o.str();
+}
+void ReplaceLine(std::string &text, const std::string &key, const std::string &value)
+{
+    size_t at = text.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    size_t end = text.find("\r\n", at + 2);
+    text.replace(at + 2, end - at - 2, key + "=" + value);
+}
+int RunShell(const std::string &cmd)
+{
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST_F(PerPageDialogTest, AListMadeInTheDialogIsPrintedEntryByEntry)
+{
+    LONG tray = 0;
+    for (const OPTROW144 *r = fs_->pPerPageListPaperSrc; r && r->szKeyword[0] && !tray; r++)
+        if (r->nId != 32767)
+            tray = r->nId;
+    ASSERT_NE(tray, 0);
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"1");
+        Choose(hDlg, u"Tab Paper", 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        PdTestType(u"Intro");
+        Choose(hDlg, u"Print Type", 1);
+        Add(hDlg, u"2-3");
+        Choose(hDlg, u"Print Type", 1);
+        Choose(hDlg, u"Staple End", 1);
+        Add(hDlg, u"4");
+        Choose(hDlg, u"Print Type", 1);
+        Choose(hDlg, u"Paper Tray", tray);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    const PERPAGELIST *l = List(2);
+    ASSERT_EQ(l->nCount, 3u);
+    EXPECT_EQ(PerPageEntryAt(l, 2)->nPaperSource, tray);
+
+    // The sheet's list goes to the user's settings as a settings file says
+    // it, the document uses list 2, and the job is printed.
+    char tmpl[] = "/tmp/perpage_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    std::string host = std::string("'") + PRINTHOST_PATH + "' --driver-dir '" PD_BIN_DIR "' ";
+    ASSERT_EQ(RunShell(host + "-q --export-settings '" + dir + "/base.txt' 2>'" + dir + "/err'"), 0) << Slurp(dir + "/err");
+    std::string text = Slurp(dir + "/base.txt");
+    size_t a = text.find("[InterSheet2]"), b = text.find("[InterSheet3]");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+    text.replace(a, b - a, InterSheetSection(2, l) + "\r\n");
+    ReplaceLine(text, "CoverMFP.bUsePerPageSet", "1");
+    ReplaceLine(text, "CoverMFP.nPerPageList", "2");
+    {
+        std::ofstream f(dir + "/perpage.txt", std::ios::binary);
+        f << text;
+    }
+    ASSERT_EQ(RunShell(host + "-q --settings '" + dir + "/perpage.txt' -o '" + dir + "/job.prn' '" SAMPLE_PAGE "' 2>'" + dir +
+                  "/err'"),
+              0)
+        << Slurp(dir + "/err");
+    std::string job = Slurp(dir + "/job.prn");
+    std::vector<std::string> lines;
+    for (size_t p = job.find("@PJL SET PERPAGE="); p != std::string::npos; p = job.find("@PJL SET PERPAGE=", p + 1))
+        lines.push_back(job.substr(p + 17, job.find("\r\n", p) - p - 17));
+    ASSERT_EQ(lines.size(), 3u) << job.substr(0, 2000);
+    // Index, sheet, binding, sides, tray, media, weight, colour, punched,
+    // tab, staple, punch, stapling, pages.
+    auto fields = [](const std::string &x) {
+        std::vector<std::string> f;
+        std::stringstream ss(x);
+        for (std::string w; std::getline(ss, w, ',');)
+            f.push_back(w);
+        if (!x.empty() && x.back() == ',')
+            f.push_back("");
+        return f;
+    };
+    const struct {
+        const char *index, *tab, *stapling, *pages;
+    } want[] = {{"1", "TAB", "CONT", "1"}, {"2", "NONE", "END", "2-3"}, {"3", "NONE", "CONT", "4"}};
+    for (size_t i = 0; i < 3; i++) {
+        std::vector<std::string> f = fields(lines[i]);
+        ASSERT_GE(f.size(), 13u) << lines[i];
+        EXPECT_EQ(f[0], want[i].index) << lines[i];
+        EXPECT_EQ(f[1], "PRINT") << lines[i];
+        EXPECT_EQ(f[9].substr(0, strlen(want[i].tab)), want[i].tab) << lines[i];
+        EXPECT_EQ(f[12], want[i].stapling) << lines[i];
+        EXPECT_EQ(f.back(), want[i].pages) << lines[i];
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 } // namespace
