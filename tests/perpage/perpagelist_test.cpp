@@ -126,7 +126,8 @@ TEST(PerPageTabNumbering, StartPagesAndMissingTables)
     memcpy(list.TabPaper, &t, sizeof t);
     const char16_t *texts[] = {u"12-14", u"7,2", u"3"};
     for (DWORD i = 0; i < 3; i++) {
-        memcpy(PerPageEntryAt(&list, i)->szPageNumber, texts[i], 12);
+        for (int k = 0; texts[i][k]; k++)
+            PerPageEntryAt(&list, i)->szPageNumber[k] = texts[i][k];
         PerPageEntryAt(&list, i)->fgUseTabPaper = i < 2;
     }
     LONG real[PERPAGE_TAB_TABLE], start[PERPAGE_TAB_TABLE];
