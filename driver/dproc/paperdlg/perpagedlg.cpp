@@ -1,0 +1,1031 @@
+// The Per Page Setting dialog: the list view of the current list, the
+// entry controls, the checks of the page texts and the hand-over of the
+// edited lists to the sheet.
+#include "paperdlg/perpagedlg.h"
+#include "paperdlg/pagelist.h"
+#include "paperdlg/perpagelist.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "userreg/perpagelist.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+enum { ID_LISTNAME = 1092, ID_LIST = 1539, ID_UP = 1612, ID_DOWN = 1105, ID_ADD = 1102, ID_DELETE = 1098,
+       ID_TABSETTING = 1109, ID_PUNCH = 1107, ID_STAPLE = 1100, ID_PAGES = 1614, ID_ITEMS = 1609, ID_VALUES = 1610,
+       ID_TABPOS = 1676, ID_CAPTION = 1146, ID_CAPDETAIL = 1620 };
+
+// Setting kinds: 1 print type, 2 paper source, 3 staple, 4 stapling at the
+// end, 5 punch, 6 tab paper, 8 tab position.
+struct ValueRows {
+    const BYTE *p;
+    DWORD cb;
+};
+
+struct DlgState {
+    PAGECTX *ctx = nullptr;
+    PERPAGELIST *work[PERPAGE_LISTS] = {};
+    PERPAGELIST *backup[PERPAGE_LISTS] = {};
+    int list = 0;      // 0 to 9
+    int row = 0;       // current list-view row; 0 and n+1 are the document rows
+    PERPAGEENTRY entry; // the work entry
+    LONG kind = 1;
+    BOOL filling = FALSE;
+    LONG real[PERPAGE_TAB_TABLE] = {}, start[PERPAGE_TAB_TABLE] = {};
+    LONG colKind[PERPAGE_COLUMNS] = {}; // the setting kind of each list-view column
+    int nCols = 0;
+};
+DlgState g_st;
+
+const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
+                          1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
+                          1614, 3310, 2234, 3310, 1609, 3300, 1616, 3320, 1610, 3320, 1674, 3330, 1676, 3330,
+                          1618, 3340, 1146, 3340, 1620, 3350, 1199, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {1139, 1087, 1092, 1095, 1102, 1098, 1107, 1100, 1109, 1284, 1613, 1614, 2234, 1616,
+                          1610, 1612, 1105, 1618, 1146, 1674, 1676, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+const FEATURECAPS *Caps()
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    return fs ? &fs->caps : nullptr;
+}
+BOOL Feature(LONG FEATURECAPS::*f)
+{
+    const FEATURECAPS *c = Caps();
+    return c && c->*f;
+}
+LONG EditLines()
+{
+    const FEATURECAPS *c = Caps();
+    LONG n = c ? c->nPPS_LVEditLines : 20;
+    return n < 20 ? 20 : n > 256 ? 256 : n;
+}
+
+PERPAGELIST *Cur()
+{
+    return g_st.work[g_st.list];
+}
+DWORD Count()
+{
+    PERPAGELIST *l = Cur();
+    return l && l->pEntries ? l->nCount : 0;
+}
+BOOL EntryRow()
+{
+    return g_st.row >= 1 && (DWORD)g_st.row <= Count();
+}
+PERPAGEENTRY *RowEntry(int row)
+{
+    return row >= 1 && (DWORD)row <= Count() ? PerPageEntryAt(Cur(), (DWORD)row - 1) : nullptr;
+}
+
+// The built-in entry of a new row.
+void DefaultEntry(PERPAGEENTRY *e)
+{
+    memset(e, 0, sizeof *e);
+    e->nPaperSource = 32767;
+    e->nStaple = 255;
+    e->nHolePunch = 255;
+    e->TabText.nPositionV = 1;
+    e->TabText.nPositionH = 1;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    PdCopyText((WCHAR *)e->TabText.szFontName, PERPAGE_FONTNAME_CCH, ui && ui->szTabFontName[0] ? (LPCWSTR)ui->szTabFontName : u"Arial");
+    e->TabText.dwSize = 12;
+    e->TabText.nRealTabPos = 1;
+    e->wInsertPage = 1;
+}
+
+ValueRows RowsOf(LONG kind)
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    switch (kind) {
+    case 1: return {fs ? (const BYTE *)fs->pPerPageListPrintType : nullptr, sizeof(OPTROW240)};
+    case 2: return {fs ? (const BYTE *)fs->pPerPageListPaperSrc : nullptr, sizeof(OPTROW144)};
+    case 3: return {fs ? (const BYTE *)fs->pPerPageListStaple : nullptr, sizeof(OPTROW240)};
+    case 4: return ui ? ValueRows{ui->OptList[OPTLIST_PPL_STAPLEEND].pRows, ui->OptList[OPTLIST_PPL_STAPLEEND].cbRow} : ValueRows{};
+    case 5: return ui ? ValueRows{ui->OptList[OPTLIST_PPL_HOLEPUNCH].pRows, ui->OptList[OPTLIST_PPL_HOLEPUNCH].cbRow} : ValueRows{};
+    case 6: return ui ? ValueRows{ui->OptList[OPTLIST_PPL_TABPAPER].pRows, ui->OptList[OPTLIST_PPL_TABPAPER].cbRow} : ValueRows{};
+    default: return {};
+    }
+}
+const OPTIONITEM *RowAt(ValueRows r, DWORD i)
+{
+    if (!r.p || !r.cb)
+        return nullptr;
+    const OPTIONITEM *o = (const OPTIONITEM *)(r.p + (size_t)i * r.cb);
+    return o->szKeyword[0] ? o : nullptr;
+}
+LPCWSTR RowName(const OPTIONITEM *o)
+{
+    return (LPCWSTR)((const BYTE *)o + sizeof(OPTIONITEM));
+}
+const OPTIONITEM *FindRow(LONG kind, LONG id)
+{
+    ValueRows r = RowsOf(kind);
+    for (DWORD i = 0; const OPTIONITEM *o = RowAt(r, i); i++)
+        if (o->nId == id)
+            return o;
+    return nullptr;
+}
+
+LONG GetField(const PERPAGEENTRY *e, LONG kind)
+{
+    switch (kind) {
+    case 1: return e->nPrintType;
+    case 2: return e->nPaperSource;
+    case 3: return e->nStaple;
+    case 4: return e->fgStapleEnd;
+    case 5: return e->nHolePunch;
+    case 6: return e->fgUseTabPaper;
+    default: return 0;
+    }
+}
+void SetField(PERPAGEENTRY *e, LONG kind, LONG v)
+{
+    switch (kind) {
+    case 1: e->nPrintType = v; break;
+    case 2: e->nPaperSource = v; break;
+    case 3: e->nStaple = (SHORT)v; break;
+    case 4: e->fgStapleEnd = v; break;
+    case 5: e->nHolePunch = (SHORT)v; break;
+    case 6: e->fgUseTabPaper = v; break;
+    default: break;
+    }
+}
+
+BOOL KindShown(LONG kind)
+{
+    switch (kind) {
+    case 2: return Feature(&FEATURECAPS::bPPS_PaperSrc);
+    case 3: return Feature(&FEATURECAPS::bPPS_Staple);
+    case 4: return Feature(&FEATURECAPS::bPPS_FinishStapling);
+    case 5: return Feature(&FEATURECAPS::bPPS_HolePunch);
+    case 6: return Feature(&FEATURECAPS::bPPS_TabPaperSetting);
+    case 7: return Feature(&FEATURECAPS::bPPS_TabPaper);
+    case 8: return Feature(&FEATURECAPS::bPPS_TabPosition);
+    default: return TRUE;
+    }
+}
+
+LONG NumberOfTabs()
+{
+    LONG n = 0;
+    if (Cur())
+        memcpy(&n, Cur()->TabPaper + offsetof(TABPAPER, nNumberOfTab), sizeof n);
+    return n;
+}
+
+void RecomputeTabs()
+{
+    if (Count())
+        ComputeRealTabPositions(Cur(), g_st.real, g_st.start);
+}
+
+// The text of one cell of an entry row.
+void CellText(const PERPAGEENTRY *e, int row, LONG kind, LPWSTR out, DWORD cch)
+{
+    out[0] = 0;
+    if (kind == 0) {
+        PdCopyText(out, cch, (LPCWSTR)e->szPageNumber, PERPAGE_PAGENUMBER_CCH);
+    } else if (kind >= 1 && kind <= 6) {
+        if (const OPTIONITEM *o = FindRow(kind, GetField(e, kind)))
+            PdCopyText(out, cch, RowName(o), 32);
+    } else if (kind == 7) {
+        PdCopyText(out, cch, (LPCWSTR)e->TabText.szText, PERPAGE_TABTEXT_CCH);
+    } else if (kind == 8) {
+        FormatTabPositionCell(e, g_st.real[row - 1], NumberOfTabs(), out, cch);
+    }
+}
+
+void DocCellText(int row, LONG kind, LPWSTR out, DWORD cch)
+{
+    out[0] = 0;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (kind == 0 && ui)
+        PdCopyText(out, cch, (LPCWSTR)ui->PerPageLabel[row == 0 ? LABEL_PPLIST_TYPESTART : LABEL_PPLIST_TYPEEND].szText,
+                   CTRLTEXT_CCH);
+}
+
+// ---- the list view -----------------------------------------------------------
+
+void FillColumns(HWND hDlg)
+{
+    HWND lv = GetDlgItem(hDlg, ID_LIST);
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui)
+        return;
+    int col = 0;
+    g_st.nCols = 0;
+    for (int i = 0; i < PERPAGE_COLUMNS; i++) {
+        const PERPAGECOLUMN &c = ui->PerPageColumn[i];
+        if (!KindShown(c.nKind))
+            continue;
+        LVCOLUMNW lc = {};
+        lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        lc.pszText = (LPWSTR)c.szText;
+        HDC hdc = GetDC(lv);
+        SIZE sz = {};
+        int len = (int)PdTextLen((LPCWSTR)c.szText, CTRLTEXT_CCH);
+        GetTextExtentPoint32W(hdc, (LPCWSTR)c.szText, len, &sz);
+        ReleaseDC(lv, hdc);
+        lc.cx = sz.cx + 12 + (col == 0 ? 20 : 0);
+        lc.iSubItem = col;
+        g_st.colKind[col] = c.nKind;
+        SendMessageW(lv, LVM_INSERTCOLUMNW, (WPARAM)col, (LPARAM)&lc);
+        col++;
+    }
+    g_st.nCols = col;
+}
+
+LONG ColumnKind(HWND, int col)
+{
+    return col < g_st.nCols ? g_st.colKind[col] : -1;
+}
+
+void FillRows(HWND hDlg)
+{
+    HWND lv = GetDlgItem(hDlg, ID_LIST);
+    g_st.filling = TRUE;
+    SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+    int rows = (int)Count() + 2;
+    for (int r = 0; r < rows; r++) {
+        LVITEMW it = {};
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = r;
+        WCHAR text[64];
+        if (PERPAGEENTRY *e = RowEntry(r))
+            CellText(e, r, 0, text, 64);
+        else
+            DocCellText(r, 0, text, 64);
+        it.pszText = text;
+        it.lParam = r;
+        SendMessageW(lv, LVM_INSERTITEMW, 0, (LPARAM)&it);
+    }
+    g_st.filling = FALSE;
+}
+
+void SelectRow(HWND hDlg, int row)
+{
+    HWND lv = GetDlgItem(hDlg, ID_LIST);
+    LVITEMW it = {};
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(lv, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&it);
+    SendMessageW(lv, LVM_ENSUREVISIBLE, (WPARAM)row, FALSE);
+}
+
+void DrawListRow(const DRAWITEMSTRUCT *d)
+{
+    HWND lv = d->hwndItem;
+    BOOL sel = (d->itemState & ODS_SELECTED) != 0;
+    RECT rc = d->rcItem;
+    RECT client;
+    GetClientRect(lv, &client);
+    rc.left = client.left + 1;
+    rc.right = client.right - 1;
+    HBRUSH br = GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    FillRect(d->hDC, &rc, br);
+    SetBkMode(d->hDC, TRANSPARENT);
+    SetTextColor(d->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    int row = (int)d->itemID, x = d->rcItem.left;
+    PERPAGEENTRY *e = RowEntry(row);
+    for (int col = 0;; col++) {
+        LONG kind = ColumnKind(lv, col);
+        if (kind < 0)
+            break;
+        int w = (int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0);
+        WCHAR text[200];
+        if (e)
+            CellText(e, row, kind, text, 200);
+        else
+            DocCellText(row, kind, text, 200);
+        RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
+        ExtTextOutW(d->hDC, x + 3 + (col == 0 ? 20 : 0), d->rcItem.top + 2, ETO_CLIPPED, &cell, text,
+                    (UINT)PdTextLen((LPCWSTR)text, 200), nullptr);
+        x += w;
+    }
+    if ((d->itemState & ODS_FOCUS) && GetFocus() == lv)
+        DrawFocusRect(d->hDC, &rc);
+}
+
+void RedrawList(HWND hDlg)
+{
+    InvalidateRect(GetDlgItem(hDlg, ID_LIST), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(hDlg, IDC_PREVIEW), nullptr, FALSE);
+}
+
+// ---- the entry controls --------------------------------------------------------
+
+const PERPAGEENTRY &ShownEntry()
+{
+    static PERPAGEENTRY def;
+    if (g_st.entry.wSkip && g_st.entry.byReserved[0]) {
+        DefaultEntry(&def);
+        return def;
+    }
+    return g_st.entry;
+}
+
+void FillItems(HWND hDlg, BOOL keep)
+{
+    HWND lb = GetDlgItem(hDlg, ID_ITEMS);
+    int sel = keep ? (int)SendMessageW(lb, LB_GETCURSEL, 0, 0) : 0;
+    g_st.filling = TRUE;
+    SendMessageW(lb, LB_RESETCONTENT, 0, 0);
+    const PDUIMODEL *ui = PdModule()->pUi;
+    static const LONG kOrder[] = {1, 6, 2, 3, 4, 5};
+    for (LONG kind : kOrder) {
+        if (!KindShown(kind) || !ui)
+            continue;
+        PERPAGEENTRY shown = ShownEntry();
+        const OPTIONITEM *o = FindRow(kind, GetField(&shown, kind));
+        if (!o && kind == 2)
+            o = FindRow(kind, 32767);
+        if (!o)
+            continue;
+        LPCWSTR name = u"";
+        for (int i = 0; i < PERPAGE_COLUMNS; i++)
+            if (ui->PerPageColumn[i].nKind == kind)
+                name = (LPCWSTR)ui->PerPageColumn[i].szText;
+        WCHAR text[128] = {};
+        DWORD n = 0;
+        PdAppendText(text, 128, &n, name);
+        PdAppendText(text, 128, &n, u"\t");
+        PdAppendText(text, 128, &n, RowName(o));
+        int at = (int)SendMessageW(lb, LB_ADDSTRING, 0, (LPARAM)text);
+        SendMessageW(lb, LB_SETITEMDATA, (WPARAM)at, kind);
+    }
+    int count = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0);
+    if (sel < 0 || sel >= count)
+        sel = 0;
+    SendMessageW(lb, LB_SETCURSEL, (WPARAM)sel, 0);
+    g_st.kind = count ? (LONG)SendMessageW(lb, LB_GETITEMDATA, (WPARAM)sel, 0) : 1;
+    g_st.filling = FALSE;
+}
+
+void FillValues(HWND hDlg)
+{
+    HWND cb = GetDlgItem(hDlg, ID_VALUES);
+    g_st.filling = TRUE;
+    SendMessageW(cb, CB_RESETCONTENT, 0, 0);
+    ValueRows r = RowsOf(g_st.kind);
+    LONG cur = GetField(&ShownEntry(), g_st.kind);
+    for (DWORD i = 0; const OPTIONITEM *o = RowAt(r, i); i++) {
+        int at = (int)SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)RowName(o));
+        SendMessageW(cb, CB_SETITEMDATA, (WPARAM)at, o->nId);
+        if (o->nId == cur)
+            SendMessageW(cb, CB_SETCURSEL, (WPARAM)at, 0);
+    }
+    g_st.filling = FALSE;
+}
+
+void FillTabPositions(HWND hDlg)
+{
+    HWND cb = GetDlgItem(hDlg, ID_TABPOS);
+    g_st.filling = TRUE;
+    SendMessageW(cb, CB_RESETCONTENT, 0, 0);
+    LONG n = NumberOfTabs();
+    if (n > 15)
+        n = 15;
+    if (g_st.entry.TabText.nTabPos > n)
+        g_st.entry.TabText.nTabPos = 0;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    const OPTIONITEM *cont = ui ? RowAt({ui->OptList[OPTLIST_PP_TABPOSITION].pRows, ui->OptList[OPTLIST_PP_TABPOSITION].cbRow}, 0) : nullptr;
+    SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : u"Auto"));
+    SendMessageW(cb, CB_SETITEMDATA, 0, 0);
+    for (LONG p = 1; p <= n; p++) {
+        WCHAR t[16] = {};
+        DWORD k = 0;
+        PdAppendNumber(t, 16, &k, p);
+        PdAppendText(t, 16, &k, u"/");
+        PdAppendNumber(t, 16, &k, n);
+        SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
+        SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
+    }
+    SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.entry.TabText.nTabPos, 0);
+    g_st.filling = FALSE;
+}
+
+void SetEntryTexts(HWND hDlg)
+{
+    g_st.filling = TRUE;
+    WCHAR pages[PERPAGE_PAGENUMBER_CCH] = {}, caption[PERPAGE_TABTEXT_CCH] = {};
+    if (EntryRow()) {
+        PdCopyText(pages, PERPAGE_PAGENUMBER_CCH, (LPCWSTR)g_st.entry.szPageNumber, PERPAGE_PAGENUMBER_CCH);
+        PdCopyText(caption, PERPAGE_TABTEXT_CCH, (LPCWSTR)g_st.entry.TabText.szText, PERPAGE_TABTEXT_CCH);
+    }
+    SetDlgItemTextW(hDlg, ID_PAGES, pages);
+    SetDlgItemTextW(hDlg, ID_CAPTION, caption);
+    g_st.filling = FALSE;
+}
+
+void Enable(HWND hDlg, int id, BOOL on)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    // A hidden control is never enabled.
+    if (!h || !(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE))
+        on = FALSE;
+    if (h && !on && GetFocus() == h)
+        PostMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, ID_LIST), TRUE);
+    if (h)
+        EnableWindow(h, on);
+}
+
+void ApplyEnableRules(HWND hDlg)
+{
+    BOOL entry = EntryRow();
+    Enable(hDlg, ID_ADD, (LONG)Count() < EditLines());
+    Enable(hDlg, ID_UP, entry && g_st.row >= 2);
+    Enable(hDlg, ID_DOWN, entry && (DWORD)g_st.row < Count());
+    Enable(hDlg, ID_DELETE, entry);
+    Enable(hDlg, ID_TABSETTING, TRUE);
+    BOOL locked = g_st.entry.wSkip && g_st.entry.byReserved[0];
+    BOOL on = entry && !locked;
+    static const int kEntryCtrls[] = {1613, ID_PAGES, 2234, ID_ITEMS, 1616, ID_VALUES};
+    for (int id : kEntryCtrls)
+        Enable(hDlg, id, on);
+    BOOL tab = on && g_st.entry.fgUseTabPaper;
+    for (int id : {1674, (int)ID_TABPOS, 1618, (int)ID_CAPTION})
+        Enable(hDlg, id, tab);
+    Enable(hDlg, ID_CAPDETAIL, tab && g_st.entry.TabText.szText[0]);
+    if (!IsDocSheetEditable(g_st.ctx))
+        for (const LONG *p = kReadOnly; *p > 0; p++)
+            EnableWindow(GetDlgItem(hDlg, (int)*p), FALSE);
+}
+
+void ShowEntryControls(HWND hDlg)
+{
+    SetEntryTexts(hDlg);
+    FillItems(hDlg, TRUE);
+    FillValues(hDlg);
+    FillTabPositions(hDlg);
+}
+
+// The entries in row order carry their rows as nIndex.
+void Renumber()
+{
+    for (DWORD i = 0; i < Count(); i++)
+        PerPageEntryAt(Cur(), i)->nIndex = (LONG)i + 1;
+}
+
+// ---- validation ------------------------------------------------------------------
+
+void MakeCurrent(HWND hDlg, int row)
+{
+    g_st.row = row;
+    if (PERPAGEENTRY *e = RowEntry(row))
+        memcpy(&g_st.entry, e, sizeof *e);
+    else
+        DefaultEntry(&g_st.entry);
+    SetPerPageCurrentEntry(g_st.list, row > 0 ? row - 1 : 0, (BYTE *)&g_st.entry);
+}
+
+BOOL Validate(HWND hDlg, BOOL all)
+{
+    if (all) {
+        for (DWORD i = 0; i < Count(); i++)
+            if (!PerPageEntryAt(Cur(), i)->szPageNumber[0]) {
+                SelectRow(hDlg, (int)i + 1);
+                MakeCurrent(hDlg, (int)i + 1);
+                ShowEntryControls(hDlg);
+                MyMessageBox(hDlg, 1, 3, 131, MB_ICONWARNING, 0, 0);
+                return FALSE;
+            }
+    } else {
+        if ((g_st.entry.wSkip || (RowEntry(g_st.row) && RowEntry(g_st.row)->wSkip)) &&
+            !IsWindowEnabled(GetDlgItem(hDlg, ID_PAGES)))
+            return TRUE;
+        if (!GetWindowTextLengthW(GetDlgItem(hDlg, ID_PAGES))) {
+            MyMessageBox(hDlg, 1, 3, 131, MB_ICONWARNING, 0, 0);
+            return FALSE;
+        }
+    }
+    if (!Count())
+        return TRUE;
+    PageListMaxPage = 9999;
+    PageListMaxTotal = 9999;
+    LPWSTR overlap = nullptr;
+    LONG r = NormalizePerPageListPages(PerPageEntryAt(Cur(), 0), Count(), &overlap);
+    BOOL ok = TRUE;
+    if (r == PAGELIST_OVERLAP) {
+        MyMessageBoxStr(hDlg, 1, 230, 0, MB_ICONWARNING, overlap, nullptr);
+        ok = FALSE;
+    } else if (r == PAGELIST_TOOLARGE) {
+        MyMessageBox(hDlg, 1, 231, 0, MB_ICONWARNING, 0, 0);
+        ok = FALSE;
+    } else if (r >= PAGELIST_ZERO && r <= PAGELIST_HYPHEN) {
+        MyMessageBox(hDlg, 1, 232, 0, MB_ICONWARNING, 0, 0);
+        ok = FALSE;
+    } else if (r == PAGELIST_TOTAL) {
+        MyMessageBox(hDlg, 1, 233, 0, MB_ICONWARNING, 0, 0);
+        ok = FALSE;
+    }
+    if (overlap)
+        GlobalFree(overlap);
+    if (ok && EntryRow()) {
+        // The canonical text of the current entry is what the edit shows.
+        memcpy(g_st.entry.szPageNumber, RowEntry(g_st.row)->szPageNumber, sizeof g_st.entry.szPageNumber);
+        SetEntryTexts(hDlg);
+    }
+    RedrawList(hDlg);
+    return ok;
+}
+
+// ---- the sheet's lists -------------------------------------------------------------
+
+void PutListsIntoSheet(PERPAGELIST *const *lists)
+{
+    SHEETWORK *w = GetPageWork(g_st.ctx);
+    if (!w)
+        return;
+    for (int k = 0; k < PERPAGE_LISTS; k++) {
+        PERPAGELIST *old = (PERPAGELIST *)w->pPerPageList[k];
+        if (!old || !lists[k])
+            continue;
+        PERPAGELIST *copy = DupPerPageList(lists[k]);
+        if (!copy)
+            continue;
+        FreePerPageList(old);
+        w->pPerPageList[k] = (BYTE *)copy;
+    }
+}
+
+// ---- commands ----------------------------------------------------------------------
+
+// The dialog's state in the sheet's work area for a sub-dialog: the
+// working lists, the list being edited and the current entry, and a fresh
+// copy of the working list in the sheet's place.
+void Publish()
+{
+    SHEETWORK *w = GetPageWork(g_st.ctx);
+    if (!w)
+        return;
+    w->nPerPageEditIndex = g_st.list;
+    for (int k = 0; k < PERPAGE_LISTS; k++)
+        w->pPerPageEdit[k] = (BYTE *)g_st.work[k];
+    w->nPerPageSelRow = EntryRow() ? g_st.row : 1;
+    Renumber();
+    if (PERPAGELIST *copy = Cur() ? DupPerPageList(Cur()) : nullptr) {
+        FreePerPageList((PERPAGELIST *)w->pPerPageList[g_st.list]);
+        w->pPerPageList[g_st.list] = (BYTE *)copy;
+    }
+}
+
+void FillListNames(HWND hDlg);
+
+void OnEditName(HWND hDlg)
+{
+    Publish();
+    const PDUIMODEL *ui = PdModule()->pUi;
+    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, IDD_LISTNAMEEDIT, PerPageListNameDlgProc, (LPARAM)g_st.ctx);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+    if (r == 1) {
+        FillListNames(hDlg);
+        InvalidateRect(hDlg, nullptr, FALSE);
+    }
+}
+
+void OnAdd(HWND hDlg)
+{
+    if (EntryRow() && !Validate(hDlg, TRUE)) {
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
+        return;
+    }
+    PERPAGELIST *l = Cur();
+    if (!l || (LONG)Count() >= EditLines())
+        return;
+    Renumber();
+    DWORD n = Count();
+    BYTE *grown = (BYTE *)GlobalAlloc(GPTR, (size_t)(n + 1) * PERPAGE_ENTRY_SIZE);
+    if (!grown)
+        return;
+    if (n)
+        memcpy(grown, l->pEntries, (size_t)n * PERPAGE_ENTRY_SIZE);
+    PERPAGEENTRY def;
+    DefaultEntry(&def);
+    def.nIndex = (LONG)n + 1;
+    memcpy(grown + (size_t)n * PERPAGE_ENTRY_SIZE, &def, sizeof def);
+    if (l->pEntries)
+        GlobalFree(l->pEntries);
+    l->pEntries = grown;
+    l->nCount = n + 1;
+    FillRows(hDlg);
+    MakeCurrent(hDlg, (int)n + 1);
+    SelectRow(hDlg, (int)n + 1);
+    FillItems(hDlg, FALSE);
+    ShowEntryControls(hDlg);
+    SetFocus(GetDlgItem(hDlg, ID_PAGES));
+    ApplyEnableRules(hDlg);
+}
+
+void OnDelete(HWND hDlg)
+{
+    if (!EntryRow())
+        return;
+    PERPAGELIST *l = Cur();
+    DWORD i = (DWORD)g_st.row - 1, n = Count();
+    memmove(l->pEntries + (size_t)i * PERPAGE_ENTRY_SIZE, l->pEntries + (size_t)(i + 1) * PERPAGE_ENTRY_SIZE,
+            (size_t)(n - i - 1) * PERPAGE_ENTRY_SIZE);
+    l->nCount = n - 1;
+    Renumber();
+    RecomputeTabs();
+    int row = g_st.row;
+    FillRows(hDlg);
+    MakeCurrent(hDlg, row);
+    SelectRow(hDlg, row);
+    FillItems(hDlg, FALSE);
+    ShowEntryControls(hDlg);
+    CheckPageConstraints(hDlg, 0);
+    ApplyEnableRules(hDlg);
+    RedrawList(hDlg);
+}
+
+void OnMove(HWND hDlg, int delta)
+{
+    if (!EntryRow() || !Validate(hDlg, FALSE)) {
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
+        return;
+    }
+    int other = g_st.row + delta;
+    if (other < 1 || (DWORD)other > Count())
+        return;
+    PERPAGEENTRY tmp;
+    memcpy(&tmp, RowEntry(g_st.row), sizeof tmp);
+    memcpy(RowEntry(g_st.row), RowEntry(other), sizeof tmp);
+    memcpy(RowEntry(other), &tmp, sizeof tmp);
+    Renumber();
+    RecomputeTabs();
+    MakeCurrent(hDlg, other);
+    SelectRow(hDlg, other);
+    FillItems(hDlg, FALSE);
+    ShowEntryControls(hDlg);
+    ApplyEnableRules(hDlg);
+    RedrawList(hDlg);
+}
+
+void OnPagesChanged(HWND hDlg)
+{
+    if (g_st.filling || !EntryRow())
+        return;
+    WCHAR text[21] = {};
+    GetDlgItemTextW(hDlg, ID_PAGES, text, 21);
+    PERPAGEENTRY *e = RowEntry(g_st.row);
+    memset(e->szPageNumber, 0, sizeof e->szPageNumber);
+    PdCopyText((WCHAR *)e->szPageNumber, PERPAGE_PAGENUMBER_CCH, (LPCWSTR)text);
+    e->nIndex = g_st.row;
+    memcpy(g_st.entry.szPageNumber, e->szPageNumber, sizeof e->szPageNumber);
+    RecomputeTabs();
+    ApplyEnableRules(hDlg);
+    RedrawList(hDlg);
+}
+
+void OnCaptionChanged(HWND hDlg)
+{
+    if (g_st.filling)
+        return;
+    WCHAR text[PERPAGE_TABTEXT_CCH] = {};
+    GetDlgItemTextW(hDlg, ID_CAPTION, text, PERPAGE_TABTEXT_CCH);
+    memset(g_st.entry.TabText.szText, 0, sizeof g_st.entry.TabText.szText);
+    PdCopyText((WCHAR *)g_st.entry.TabText.szText, PERPAGE_TABTEXT_CCH, (LPCWSTR)text);
+    if (PERPAGEENTRY *e = RowEntry(g_st.row))
+        memcpy(e->TabText.szText, g_st.entry.TabText.szText, sizeof e->TabText.szText);
+    ApplyEnableRules(hDlg);
+    RedrawList(hDlg);
+}
+
+void OnValueChosen(HWND hDlg)
+{
+    if (g_st.filling)
+        return;
+    HWND cb = GetDlgItem(hDlg, ID_VALUES);
+    int sel = (int)SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return;
+    PERPAGEENTRY kept;
+    memcpy(&kept, &g_st.entry, sizeof kept);
+    LONG id = (LONG)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
+    SetField(&g_st.entry, g_st.kind, id);
+    if (g_st.kind == 6 && id == 0) {
+        memset(g_st.entry.TabText.szText, 0, sizeof g_st.entry.TabText.szText);
+        g_st.filling = TRUE;
+        SetDlgItemTextW(hDlg, ID_CAPTION, u"");
+        g_st.filling = FALSE;
+    }
+    PERPAGEENTRY *e = RowEntry(g_st.row);
+    LONG r = 0;
+    if (e) {
+        memcpy(e, &g_st.entry, sizeof *e);
+        SetPerPageCurrentEntry(g_st.list, g_st.row - 1, (BYTE *)&g_st.entry);
+        r = CheckPageConstraints(hDlg, ID_VALUES);
+    }
+    if (!e || r == 100 || r == 101 || r == 104) {
+        memcpy(&g_st.entry, &kept, sizeof kept);
+        if (e)
+            memcpy(e, &kept, sizeof kept);
+        FillValues(hDlg);
+    }
+    FillItems(hDlg, TRUE);
+    SetFocus(cb);
+    RecomputeTabs();
+    ApplyEnableRules(hDlg);
+    RedrawList(hDlg);
+}
+
+void OnTabPosChosen(HWND hDlg)
+{
+    if (g_st.filling)
+        return;
+    HWND cb = GetDlgItem(hDlg, ID_TABPOS);
+    int sel = (int)SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return;
+    LONG old = g_st.entry.TabText.nTabPos, pos = (LONG)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
+    g_st.entry.TabText.nTabPos = pos;
+    PERPAGEENTRY *e = RowEntry(g_st.row);
+    if (e)
+        e->TabText.nTabPos = pos;
+    LONG r = CheckPageConstraints(hDlg, ID_TABPOS);
+    if (r == 100 || r == 101) {
+        g_st.entry.TabText.nTabPos = old;
+        if (e)
+            e->TabText.nTabPos = old;
+        SendMessageW(cb, CB_SETCURSEL, (WPARAM)old, 0);
+    }
+    RecomputeTabs();
+    RedrawList(hDlg);
+}
+
+void OnListChosen(HWND hDlg)
+{
+    HWND cb = GetDlgItem(hDlg, ID_LISTNAME);
+    int sel = (int)SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    if (g_st.filling || sel < 0 || sel == g_st.list)
+        return;
+    if (EntryRow() && !Validate(hDlg, TRUE)) {
+        SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
+        return;
+    }
+    OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    SHORT old = oem ? oem->CoverMFP.nPerPageList : 0;
+    if (oem)
+        oem->CoverMFP.nPerPageList = (SHORT)(sel + 1);
+    LONG r = CheckPageConstraints(hDlg, ID_LISTNAME);
+    if (r == 100 || r == 101) {
+        if (oem)
+            oem->CoverMFP.nPerPageList = old;
+        SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+        return;
+    }
+    Renumber();
+    g_st.list = sel;
+    RecomputeTabs();
+    FillRows(hDlg);
+    MakeCurrent(hDlg, 0);
+    SelectRow(hDlg, 0);
+    FillItems(hDlg, FALSE);
+    ShowEntryControls(hDlg);
+    if (g_PageFlowSteps.pfnSetEasySetUntitled && oem)
+        g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, oem);
+    ApplyEnableRules(hDlg);
+}
+
+void FillListNames(HWND hDlg)
+{
+    HWND cb = GetDlgItem(hDlg, ID_LISTNAME);
+    g_st.filling = TRUE;
+    SendMessageW(cb, CB_RESETCONTENT, 0, 0);
+    const PDUIMODEL *ui = PdModule()->pUi;
+    for (int k = 0; k < PERPAGE_LISTS; k++) {
+        WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
+        if (g_st.work[k] && g_st.work[k]->szName[0])
+            PdCopyText(name, PERPAGE_LIST_NAME_CCH, (LPCWSTR)g_st.work[k]->szName, PERPAGE_LIST_NAME_CCH);
+        else if (ui)
+            if (const OPTIONITEM *o = RowAt({ui->OptList[OPTLIST_PERPAGESETTING].pRows, ui->OptList[OPTLIST_PERPAGESETTING].cbRow}, (DWORD)k))
+                PdCopyText(name, PERPAGE_LIST_NAME_CCH, RowName(o), 16);
+        SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)name);
+    }
+    SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+    g_st.filling = FALSE;
+}
+
+// ---- the page definition's steps ------------------------------------------------
+
+void PerPageInit(HWND hDlg, PAGECTX *pCtx)
+{
+    g_st.ctx = pCtx;
+    g_st.filling = FALSE;
+    SendDlgItemMessageW(hDlg, ID_PAGES, EM_LIMITTEXT, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20, 0);
+    SendDlgItemMessageW(hDlg, ID_CAPTION, EM_LIMITTEXT, 192, 0);
+    for (int k = 0; k < PERPAGE_LISTS; k++) {
+        PERPAGELIST *l = GetPagePerPageList(pCtx, k + 1);
+        g_st.work[k] = l ? DupPerPageList(l) : nullptr;
+        g_st.backup[k] = l ? DupPerPageList(l) : nullptr;
+    }
+    OEMDEV *oem = GetPageOEMDev(pCtx);
+    int n = oem ? oem->CoverMFP.nPerPageList : 1;
+    g_st.list = n >= 1 && n <= PERPAGE_LISTS ? n - 1 : 0;
+    RecomputeTabs();
+    FillColumns(hDlg);
+    FillRows(hDlg);
+    MakeCurrent(hDlg, 0);
+    SelectRow(hDlg, 0);
+    FillListNames(hDlg);
+    FillItems(hDlg, FALSE);
+    ShowEntryControls(hDlg);
+    ApplyEnableRules(hDlg);
+    struct {
+        int id;
+        LONG FEATURECAPS::*f;
+    } hide[] = {{1618, &FEATURECAPS::bPPS_TabPaper},     {ID_CAPTION, &FEATURECAPS::bPPS_TabPaper},
+                {ID_CAPDETAIL, &FEATURECAPS::bPPS_TabPaper}, {1674, &FEATURECAPS::bPPS_TabPosition},
+                {ID_TABPOS, &FEATURECAPS::bPPS_TabPosition}, {ID_TABSETTING, &FEATURECAPS::bPPS_TabPaperSetting},
+                {ID_PUNCH, &FEATURECAPS::bPPS_PunchSetting}, {ID_STAPLE, &FEATURECAPS::bPPS_StapleSetting}};
+    for (auto &h : hide)
+        if (!Feature(h.f)) {
+            ShowWindow(GetDlgItem(hDlg, h.id), SW_HIDE);
+            EnableWindow(GetDlgItem(hDlg, h.id), FALSE);
+        }
+}
+
+BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
+{
+    switch (wParam) {
+    case ID_ADD: OnAdd(hDlg); return TRUE;
+    case 1095: OnEditName(hDlg); return TRUE;
+    case ID_DELETE: OnDelete(hDlg); return TRUE;
+    case ID_UP: OnMove(hDlg, -1); return TRUE;
+    case ID_DOWN: OnMove(hDlg, 1); return TRUE;
+    case MAKEWPARAM(ID_PAGES, EN_CHANGE): OnPagesChanged(hDlg); return TRUE;
+    case MAKEWPARAM(ID_CAPTION, EN_CHANGE): OnCaptionChanged(hDlg); return TRUE;
+    case MAKEWPARAM(ID_ITEMS, LBN_SELCHANGE):
+        if (!g_st.filling) {
+            int sel = (int)SendDlgItemMessageW(hDlg, ID_ITEMS, LB_GETCURSEL, 0, 0);
+            g_st.kind = (LONG)SendDlgItemMessageW(hDlg, ID_ITEMS, LB_GETITEMDATA, (WPARAM)sel, 0);
+            FillValues(hDlg);
+            ApplyEnableRules(hDlg);
+        }
+        return TRUE;
+    case MAKEWPARAM(ID_VALUES, CBN_SELENDOK): OnValueChosen(hDlg); return TRUE;
+    case MAKEWPARAM(ID_TABPOS, CBN_SELENDOK): OnTabPosChosen(hDlg); return TRUE;
+    case MAKEWPARAM(ID_LISTNAME, CBN_SELENDOK): OnListChosen(hDlg); return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL PerPageOk(HWND hDlg, PAGECTX *)
+{
+    if (EntryRow() && !Validate(hDlg, TRUE)) {
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
+        return FALSE;
+    }
+    for (int k = 0; k < PERPAGE_LISTS; k++)
+        if (g_st.work[k] && g_st.work[k]->pEntries)
+            for (DWORD i = 0; i < g_st.work[k]->nCount; i++)
+                PerPageEntryAt(g_st.work[k], i)->nIndex = (LONG)i + 1;
+    PutListsIntoSheet(g_st.work);
+    return TRUE;
+}
+
+BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
+{
+    if (d->CtlID == ID_LIST) {
+        if (d->itemID != (UINT)-1)
+            DrawListRow(d);
+        return TRUE;
+    }
+    if (d->CtlType == ODT_COMBOBOX) {
+        BOOL sel = (d->itemState & ODS_SELECTED) != 0;
+        FillRect(d->hDC, &d->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        if (d->itemID == (UINT)-1)
+            return TRUE;
+        WCHAR text[64] = {};
+        SendMessageW(d->hwndItem, CB_GETLBTEXT, d->itemID, (LPARAM)text);
+        SetBkMode(d->hDC, TRANSPARENT);
+        SetTextColor(d->hDC, GetSysColor(!(d->itemState & ODS_DISABLED) ? (sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)
+                                                                          : COLOR_GRAYTEXT));
+        RECT rc = d->rcItem;
+        rc.left += 2;
+        DrawTextW(d->hDC, text, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const PAGEDEF kPerPageDialog = {
+    IDD_PERPAGESETTING_137, PAGEKIND_DIALOG, CTRLTEXT_PERPAGE, 0, 3200, kHelpIds, kReadOnly, kNoCtrls,
+    u"Per Page Settings - Edit List Dialog", PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
+    PerPageOk, nullptr,
+};
+
+BOOL OnListNotify(HWND hDlg, const NMHDR *h)
+{
+    if (h->idFrom != ID_LIST || g_st.filling)
+        return FALSE;
+    const NMLISTVIEW *nm = (const NMLISTVIEW *)h;
+    if (h->code == LVN_ITEMCHANGING) {
+        if (nm->iItem == g_st.row || !(nm->uNewState & LVIS_SELECTED) || (nm->uOldState & LVIS_SELECTED))
+            return FALSE;
+        if (!EntryRow() || Validate(hDlg, FALSE))
+            return FALSE;
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    if (h->code == LVN_ITEMCHANGED && nm->iItem != g_st.row && (nm->uNewState & LVIS_SELECTED) &&
+        !(nm->uOldState & LVIS_SELECTED)) {
+        MakeCurrent(hDlg, nm->iItem);
+        ShowEntryControls(hDlg);
+        if (EntryRow())
+            CheckPageConstraints(hDlg, ID_LIST);
+        ApplyEnableRules(hDlg);
+        RedrawList(hDlg);
+    }
+    return FALSE;
+}
+
+void FreeState()
+{
+    for (int k = 0; k < PERPAGE_LISTS; k++) {
+        FreePerPageList(g_st.work[k]);
+        FreePerPageList(g_st.backup[k]);
+        g_st.work[k] = g_st.backup[k] = nullptr;
+    }
+    SetPerPageCurrentEntry(-1, -1, nullptr);
+}
+
+} // namespace
+
+INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_NOTIFY:
+        if (OnListNotify(hDlg, (const NMHDR *)lParam))
+            return TRUE;
+        break;
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
+        if (m->CtlID == ID_LISTNAME || m->CtlID == ID_VALUES || m->CtlID == ID_TABPOS) {
+            m->itemHeight = 16;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_COMMAND:
+        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg))
+            PutListsIntoSheet(g_st.backup);
+        break;
+    case WM_DESTROY:
+        FreeState();
+        break;
+    default:
+        break;
+    }
+    return RunPageProc(&kPerPageDialog, hDlg, uMsg, wParam, lParam);
+}
+
+void LoadSheetPerPageLists(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return;
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    const WCHAR *driver = GetPrnDriverName(GetPagePrinter(pCtx));
+    for (int k = 1; k <= PERPAGE_LISTS; k++) {
+        if (w->pPerPageList[k - 1])
+            continue;
+        PERPAGELIST *l = printer ? GetRegInterSheetList(nullptr, printer, driver, k) : nullptr;
+        if (!l)
+            l = (PERPAGELIST *)GlobalAlloc(GPTR, sizeof(PERPAGELIST));
+        if (!l)
+            continue;
+        SetPerPageListDefaults(l, k);
+        w->pPerPageList[k - 1] = (BYTE *)l;
+    }
+}
+
+INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx)
+{
+    LoadSheetPerPageLists(pCtx);
+    if (SHEETWORK *w = GetPageWork(pCtx))
+        w->nPerPageSelRow = 0;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING_137, PerPageSettingDlgProc,
+                            (LPARAM)pCtx);
+    if (r == 1) {
+        PostMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+        if (g_PageFlowSteps.pfnSetEasySetUntitled && GetPageOEMDev(pCtx))
+            g_PageFlowSteps.pfnSetEasySetUntitled(hPage, GetPageOEMDev(pCtx));
+    }
+    return r;
+}

@@ -1,0 +1,123 @@
+// The List Name Edit dialog: renames the list that the Per Page Setting
+// dialog published as the one being edited.
+#include "paperdlg/perpagedlg.h"
+#include "paperdlg/perpagelist.h"
+#include "pageframe/pageskel.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <string.h>
+
+namespace {
+
+const int kIdName = 1626, kIdDefault = 1032;
+const DWORD kHelpIds[] = {1623, 3400, 1626, 3400, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+PERPAGELIST g_saved; // the header as it was at open, for Cancel
+
+PERPAGELIST *Edited(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w || w->nPerPageEditIndex < 0 || w->nPerPageEditIndex >= PERPAGE_LISTS)
+        return nullptr;
+    return (PERPAGELIST *)w->pPerPageEdit[w->nPerPageEditIndex];
+}
+
+void NameInit(HWND hDlg, PAGECTX *pCtx)
+{
+    PERPAGELIST *l = Edited(pCtx);
+    if (l)
+        memcpy(&g_saved, l, sizeof g_saved);
+    SendDlgItemMessageW(hDlg, kIdName, EM_LIMITTEXT, 16, 0);
+    WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
+    if (l)
+        PdCopyText(name, PERPAGE_LIST_NAME_CCH, (LPCWSTR)l->szName, PERPAGE_LIST_NAME_CCH);
+    SetDlgItemTextW(hDlg, kIdName, name);
+}
+
+BOOL NameOk(HWND hDlg, PAGECTX *pCtx)
+{
+    PERPAGELIST *l = Edited(pCtx);
+    WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
+    GetDlgItemTextW(hDlg, kIdName, name, PERPAGE_LIST_NAME_CCH);
+    if (!name[0]) {
+        MyMessageBox(hDlg, 1, 3, 130, MB_ICONWARNING, 0, 0);
+        SetFocus(GetDlgItem(hDlg, kIdName));
+        return FALSE;
+    }
+    SHEETWORK *w = GetPageWork(pCtx);
+    for (int k = 0; w && k < PERPAGE_LISTS; k++) {
+        const PERPAGELIST *o = (const PERPAGELIST *)w->pPerPageEdit[k];
+        if (k == w->nPerPageEditIndex || !o)
+            continue;
+        WCHAR other[PERPAGE_LIST_NAME_CCH] = {};
+        PdCopyText(other, PERPAGE_LIST_NAME_CCH, (LPCWSTR)o->szName, PERPAGE_LIST_NAME_CCH);
+        if (lstrcmpW(other, name) == 0) {
+            MyMessageBoxStr(hDlg, 1, 4, 170, MB_ICONWARNING, name, nullptr);
+            SetFocus(GetDlgItem(hDlg, kIdName));
+            return FALSE;
+        }
+    }
+    if (l) {
+        memset(l->szName, 0, sizeof l->szName);
+        PdCopyText((WCHAR *)l->szName, PERPAGE_LIST_NAME_CCH, (LPCWSTR)name);
+    }
+    return TRUE;
+}
+
+BOOL NameCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam != kIdDefault)
+        return FALSE;
+    PERPAGELIST *l = Edited(pCtx);
+    OEMDEV *oem = GetPageOEMDev(pCtx);
+    int n = oem ? oem->CoverMFP.nPerPageList : 0;
+    WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
+    const PDUIMODEL *ui = PdModule()->pUi;
+    BOOL found = FALSE;
+    if (ui) {
+        const OPTLIST &rows = ui->OptList[OPTLIST_PERPAGESETTING];
+        for (DWORD i = 0; rows.pRows && rows.cbRow; i++) {
+            const OPTIONITEM *o = (const OPTIONITEM *)(rows.pRows + (size_t)i * rows.cbRow);
+            if (!o->szKeyword[0])
+                break;
+            if (o->nId == n) {
+                PdCopyText(name, PERPAGE_LIST_NAME_CCH, (LPCWSTR)((const BYTE *)o + sizeof(OPTIONITEM)), 16);
+                found = TRUE;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        DWORD k = 0;
+        PdAppendText(name, PERPAGE_LIST_NAME_CCH, &k, u"List ");
+        PdAppendNumber(name, PERPAGE_LIST_NAME_CCH, &k, n);
+    }
+    if (l) {
+        memset(l->szName, 0, sizeof l->szName);
+        memcpy(l->szName, name, sizeof name);
+    }
+    CheckPageConstraints(hDlg, 0);
+    SetDlgItemTextW(hDlg, kIdName, name);
+    SetFocus(GetDlgItem(hDlg, kIdDefault));
+    return TRUE;
+}
+
+const PAGEDEF kListNameDialog = {
+    IDD_LISTNAMEEDIT, PAGEKIND_DIALOG, CTRLTEXT_PERPAGELISTNAME, 0, 3410, kHelpIds, nullptr, kNoCtrls,
+    u"Per Page List Name Dialog", NameInit, nullptr, NameCommand, nullptr, nullptr, nullptr, NameOk, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK PerPageListNameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_COMMAND && wParam == IDCANCEL) {
+        if (PERPAGELIST *l = Edited(GetStoredPageCtx(hDlg)))
+            memcpy(l, &g_saved, sizeof g_saved);
+    }
+    return RunPageProc(&kListNameDialog, hDlg, uMsg, wParam, lParam);
+}

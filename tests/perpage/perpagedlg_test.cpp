@@ -1,0 +1,461 @@
+// The Per Page Setting dialog as a person meets it: opened from a button of
+// a test page on the sample model, entries added, their pages typed and
+// their settings chosen, the page texts checked, and what OK and Cancel
+// leave in the sheet's work area.
+#include "dlgfixture.h"
+#include "paperdlg/perpagedlg.h"
+#include "paperdlg/perpagelist.h"
+#include "pageframe/pageskel.h"
+#include "pdplat/testapi_user.h"
+#include "pdplat/testapi_controls.h"
+#include <functional>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef PERPAGE_PICTURE_DIR
+#define PERPAGE_PICTURE_DIR "."
+#endif
+
+namespace {
+
+// The test page: the Layout template, whose Style button opens the dialog.
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam != IDC_STYLE_SETTING)
+        return FALSE;
+    OpenPerPageSettingDlg(hDlg, pCtx);
+    return TRUE;
+}
+const PAGECTRL kNone[] = {{0}};
+const PAGEDEF kHostPage = {
+    IDD_LAYOUTPAGE, PAGEKIND_PRINTER, -1, 0, 0, nullptr, nullptr, kNone,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+class PerPageDialogTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        fs_ = PdModule()->Model.pFeatureSet;
+        ASSERT_NE(fs_, nullptr);
+        saved_ = fs_->caps;
+        for (LONG FEATURECAPS::*f : {&FEATURECAPS::bPPS_PaperSrc, &FEATURECAPS::bPPS_Staple, &FEATURECAPS::bPPS_FinishStapling,
+                                     &FEATURECAPS::bPPS_HolePunch, &FEATURECAPS::bPPS_TabPaper, &FEATURECAPS::bPPS_TabPosition,
+                                     &FEATURECAPS::bPPS_TabPaperSetting, &FEATURECAPS::bPPS_PunchSetting,
+                                     &FEATURECAPS::bPPS_StapleSetting})
+            fs_->caps.*f = 1;
+        fs_->caps.nPPS_LVEditLines = 20;
+        sheet_.reset(new TestSheet(model_));
+        sheet_->Sheet()->bEditable = TRUE;
+        sheet_->Oem()->CoverMFP.bUsePerPageSet = 1;
+        sheet_->Oem()->CoverMFP.nPerPageList = 2;
+        PdMessageBoxReset();
+    }
+    void TearDown() override
+    {
+        if (host_)
+            DestroyWindow(host_);
+        SHEETWORK *w = GetPageWork(&sheet_->ctx);
+        for (int k = 0; k < PERPAGE_LISTS; k++) {
+            FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
+            w->pPerPageList[k] = nullptr;
+        }
+        fs_->caps = saved_;
+        ConstrDialogTest::TearDown();
+    }
+    // Opens the dialog from the test page; the script sees the dialog.
+    void RunDialog(std::function<void(HWND)> script)
+    {
+        if (!host_) {
+            host_ = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_LAYOUTPAGE), NULL, HostProc, (LPARAM)&sheet_->ctx);
+            ASSERT_NE(host_, nullptr);
+            ShowWindow(host_, SW_SHOW);
+            PdTestPump();
+        }
+        static std::function<void(HWND)> *pending;
+        pending = &script;
+        ran_ = false;
+        PdTestOnNextDialog(
+            [](HWND hDlg, void *self) {
+                ((PerPageDialogTest *)self)->ran_ = true;
+                (*pending)(hDlg);
+            },
+            this);
+        PdTestClickControl(GetDlgItem(host_, IDC_STYLE_SETTING));
+        EXPECT_TRUE(ran_);
+    }
+    PERPAGELIST *List(int n) { return GetPagePerPageList(&sheet_->ctx, n); }
+    static std::u16string Text(HWND h, int id)
+    {
+        WCHAR buf[300] = {};
+        GetDlgItemTextW(h, id, buf, 300);
+        return buf;
+    }
+    // Picks the setting item of a kind's name, then the value of an id.
+    static void Choose(HWND hDlg, const char16_t *item, LONG id)
+    {
+        HWND lb = GetDlgItem(hDlg, IDC_PERPAGEADDEDIT_LIST);
+        int n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0), at = -1;
+        for (int i = 0; i < n; i++) {
+            WCHAR t[128] = {};
+            SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+            if (std::u16string(t).rfind(item, 0) == 0)
+                at = i;
+        }
+        ASSERT_GE(at, 0) << "no item";
+        PdTestPickListIndex(lb, at);
+        PdTestPump();
+        HWND cb = GetDlgItem(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO);
+        int m = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0), v = -1;
+        for (int i = 0; i < m; i++)
+            if ((LONG)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)i, 0) == id)
+                v = i;
+        ASSERT_GE(v, 0) << "no value " << id;
+        PdTestPickComboIndex(cb, v);
+        PdTestPump();
+    }
+    static void Add(HWND hDlg, const char16_t *pages)
+    {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1102));
+        PdTestPump();
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1614));
+        PdTestType(pages);
+        PdTestPump();
+    }
+    static void ClickRow(HWND hDlg, int row)
+    {
+        HWND lv = GetDlgItem(hDlg, IDC_LISTVIEW_1539);
+        RECT rc = {};
+        rc.left = LVIR_BOUNDS;
+        SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc);
+        PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+        PdTestPump();
+    }
+    static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETITEMCOUNT, 0, 0); }
+    static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+
+    FEATURESET *fs_ = nullptr;
+    FEATURECAPS saved_;
+    std::unique_ptr<TestSheet> sheet_;
+    HWND host_ = nullptr;
+    bool ran_ = false;
+};
+
+TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
+{
+    RunDialog([&](HWND hDlg) {
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_open.png"));
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCOUNT, 0, 0), 10);
+        // An empty list: the two document rows only.
+        EXPECT_EQ(Rows(hDlg), 2);
+        EXPECT_TRUE(Enabled(hDlg, IDC_BUTTON_1102));
+        for (int id : {IDC_BUTTON_1612, IDC_BUTTON_1105, IDC_BUTTON_1098, IDC_EDIT_1614, IDC_PERPAGEADDEDIT_LIST})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        // The page text takes 14 characters with tab paper.
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_EDIT_1614, EM_GETLIMITTEXT, 0, 0), 14);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    // The sheet's lists were loaded with their defaults.
+    ASSERT_NE(List(2), nullptr);
+    EXPECT_NE(List(2)->szName[0], 0);
+    EXPECT_EQ(List(2)->nCount, 0u);
+}
+
+TEST_F(PerPageDialogTest, ThreeEntriesMadeInTheDialogReachTheSheet)
+{
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"5");
+        EXPECT_EQ(Rows(hDlg), 3);
+        Choose(hDlg, u"Tab Paper", 1);
+        EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1146));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        PdTestType(u"Chapter 1");
+        PdTestPump();
+        Add(hDlg, u"2-4");
+        Choose(hDlg, u"Staple End", 1);
+        Add(hDlg, u"8,7,6");
+        EXPECT_EQ(Rows(hDlg), 5);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_entries.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    PERPAGELIST *l = List(2);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->nCount, 3u);
+    PERPAGEENTRY *a = PerPageEntryAt(l, 0), *b = PerPageEntryAt(l, 1), *c = PerPageEntryAt(l, 2);
+    EXPECT_EQ(std::u16string((const char16_t *)a->szPageNumber), u"5");
+    EXPECT_EQ(a->fgUseTabPaper, 1);
+    EXPECT_EQ(std::u16string((const char16_t *)a->TabText.szText), u"Chapter 1");
+    EXPECT_EQ(b->fgStapleEnd, 1);
+    // OK wrote the canonical page text back.
+    EXPECT_EQ(std::u16string((const char16_t *)c->szPageNumber), u"6-8");
+    EXPECT_EQ(a->nIndex, 1);
+    EXPECT_EQ(c->nIndex, 3);
+    EXPECT_EQ(c->nPaperSource, 32767);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+}
+
+TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
+{
+    RunDialog([&](HWND hDlg) {
+        // Add with the new entry's pages empty: the message, no second entry.
+        Add(hDlg, u"");
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1102));
+        PdTestPump();
+        EXPECT_EQ(Rows(hDlg), 3);
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        // Overlapping pages of one class: OK refused, the dialog stays.
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1614));
+        PdTestType(u"1-5");
+        Add(hDlg, u"3");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        PdTestPump();
+        EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+        // A number too large, then a bad text.
+        PdTestKey(VK_BACK, 0);
+        PdTestType(u"10000");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        PdTestPump();
+        EXPECT_EQ(PdGetMessageBoxCount(), 3u);
+        for (int i = 0; i < 5; i++)
+            PdTestKey(VK_BACK, 0);
+        PdTestType(u"6,,7");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        PdTestPump();
+        EXPECT_EQ(PdGetMessageBoxCount(), 4u);
+        // Delete the last entry: the closing row is current, the entry
+        // controls go off.
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));
+        PdTestPump();
+        EXPECT_EQ(Rows(hDlg), 3);
+        EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
+        EXPECT_FALSE(Enabled(hDlg, IDC_BUTTON_1098));
+        // Back on the first entry, which now passes.
+        ClickRow(hDlg, 1);
+        EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"1-5");
+        EXPECT_TRUE(Enabled(hDlg, IDC_BUTTON_1098));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    std::vector<PDMESSAGEBOXLOG> boxes(PdGetMessageBoxCount());
+    for (DWORD i = 0; i < boxes.size(); i++)
+        PdGetMessageBox(i, &boxes[i]);
+    // Cancel leaves the sheet's list as it was at open.
+    ASSERT_NE(List(2), nullptr);
+    EXPECT_EQ(List(2)->nCount, 0u);
+}
+
+TEST_F(PerPageDialogTest, ListNameEditRenamesTheListAndRefusesEmptyAndUsedNames)
+{
+    RunDialog([&](HWND hDlg) {
+        struct Step {
+            const char16_t *name; // typed over the name
+            int button;
+            DWORD boxes;          // message boxes so far
+        };
+        // Empty, then the name of list 1, refused; Default then Cancel keeps
+        // the old name; a name differing from list 1 only by case is taken.
+        static const Step steps[] = {{u"", IDOK, 1}, {u"List 1", IDOK, 2}, {nullptr, IDC_DEFAULT, 2},
+                                     {u"LIST 1", IDOK, 2}};
+        static const Step *cur;
+        static std::function<void(HWND)> *snap;
+        std::function<void(HWND)> picture = [](HWND h) {
+            EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/listname.png"));
+        };
+        snap = &picture;
+        cur = steps;
+        PdTestOnNextDialog(
+            [](HWND hName, void *) {
+                (*snap)(hName);
+                for (; cur->button == IDOK || cur->button == IDC_DEFAULT; cur++) {
+                    HWND e = GetDlgItem(hName, IDC_THE_LIST_NAME);
+                    if (cur->name) {
+                        SetFocus(e);
+                        SendMessageW(e, EM_SETSEL, 0, -1);
+                        PdTestKey(VK_DELETE, 0);
+                        PdTestType(cur->name);
+                    }
+                    PdTestClickControl(GetDlgItem(hName, cur->button));
+                    PdTestPump();
+                    EXPECT_EQ(PdGetMessageBoxCount(), cur->boxes) << (cur - steps);
+                    if (cur->button == IDC_DEFAULT) {
+                        EXPECT_EQ(Text(hName, IDC_THE_LIST_NAME), u"List 2");
+                        PdTestClickControl(GetDlgItem(hName, IDCANCEL));
+                        cur++;
+                        return;
+                    }
+                    if (!IsWindow(hName))
+                        return;
+                }
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1095));
+        PdTestPump();
+        // Cancel: the name is as before.
+        WCHAR t[32] = {};
+        SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETLBTEXT, 1, (LPARAM)t);
+        EXPECT_EQ(std::u16string(t), u"List 2");
+        PdTestOnNextDialog(
+            [](HWND hName, void *) {
+                HWND e = GetDlgItem(hName, IDC_THE_LIST_NAME);
+                SetFocus(e);
+                SendMessageW(e, EM_SETSEL, 0, -1);
+                PdTestKey(VK_DELETE, 0);
+                PdTestType(u"LIST 1");
+                PdTestClickControl(GetDlgItem(hName, IDOK));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1095));
+        PdTestPump();
+        SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETLBTEXT, 1, (LPARAM)t);
+        EXPECT_EQ(std::u16string(t), u"LIST 1");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(std::u16string((const char16_t *)List(2)->szName), u"LIST 1");
+    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+}
+
+// ---- the list through the printer ----------------------------------------------
+
+std::string Slurp(const std::string &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+std::string Utf8(const WCHAR *w, size_t cch)
+{
+    std::string r;
+    for (size_t i = 0; i < cch && w[i]; i++)
+        r += w[i] < 0x80 ? (char)w[i] : '?';
+    return r;
+}
+// The section of a list as the settings text gives it.
+std::string InterSheetSection(int n, const PERPAGELIST *l)
+{
+    std::ostringstream o;
+    o << "[InterSheet" << n << "]\r\nInterSheetListName=\"" << Utf8((const WCHAR *)l->szName, 17) << "\"\r\n";
+    o << "ISPerPageNum=" << l->nCount << "\r\n";
+    for (DWORD i = 0; i < l->nCount; i++) {
+        const PERPAGEENTRY *e = PerPageEntryAt(l, i);
+        std::string k = "ISPerPage" + std::to_string(i + 1) + ".";
+        o << k << "szPageNumber=\"" << Utf8((const WCHAR *)e->szPageNumber, 33) << "\"\r\n"
+          << k << "nPrintType=" << e->nPrintType << "\r\n" << k << "nPaperSource=" << e->nPaperSource << "\r\n"
+          << k << "nStaple=" << e->nStaple << "\r\n" << k << "nHolePunch=" << e->nHolePunch << "\r\n"
+          << k << "fgStapleEnd=" << e->fgStapleEnd << "\r\n" << k << "fgUseTabPaper=" << e->fgUseTabPaper << "\r\n"
+          << k << "TabText.szText=\"" << Utf8((const WCHAR *)e->TabText.szText, 193) << "\"\r\n"
+          << k << "TabText.nTabPos=" << e->TabText.nTabPos << "\r\n" << k << "TabText.nOrient=" << e->TabText.nOrient
+          << "\r\n" << k << "TabText.nPositionV=" << e->TabText.nPositionV << "\r\n" << k
+          << "TabText.nPositionH=" << e->TabText.nPositionH << "\r\n" << k << "TabText.szFontName=\""
+          << Utf8((const WCHAR *)e->TabText.szFontName, 32) << "\"\r\n" << k << "TabText.nStyle=" << e->TabText.nStyle
+          << "\r\n" << k << "TabText.dwSize=" << e->TabText.dwSize << "\r\n" << k
+          << "TabText.nRealTabPos=" << e->TabText.nRealTabPos << "\r\n" << k << "nIndex=" << e->nIndex << "\r\n";
+    }
+    TABPAPER t;
+    memcpy(&t, l->TabPaper, sizeof t);
+    o << "TabPaper.nPaperSize=" << t.nPaperSize << "\r\nTabPaper.sizPaper.cx=" << t.sizPaper.cx
+      << "\r\nTabPaper.sizPaper.cy=" << t.sizPaper.cy << "\r\nTabPaper.ofsHorzTab=" << t.ofsHorzTab
+      << "\r\nTabPaper.nNumberOfTab=" << t.nNumberOfTab << "\r\nTabPaper.nSpaceAbove=" << t.nSpaceAbove
+      << "\r\nTabPaper.nSpaceBelow=" << t.nSpaceBelow << "\r\nTabPaper.nGap=" << t.nGap
+      << "\r\nTabPaper.nTextPosition=" << t.nTextPosition << "\r\n";
+    return o.str();
+}
+void ReplaceLine(std::string &text, const std::string &key, const std::string &value)
+{
+    size_t at = text.find("\r\n" + key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    size_t end = text.find("\r\n", at + 2);
+    text.replace(at + 2, end - at - 2, key + "=" + value);
+}
+int RunShell(const std::string &cmd)
+{
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST_F(PerPageDialogTest, AListMadeInTheDialogIsPrintedEntryByEntry)
+{
+    LONG tray = 0;
+    for (const OPTROW144 *r = fs_->pPerPageListPaperSrc; r && r->szKeyword[0] && !tray; r++)
+        if (r->nId != 32767)
+            tray = r->nId;
+    ASSERT_NE(tray, 0);
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"1");
+        Choose(hDlg, u"Tab Paper", 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        PdTestType(u"Intro");
+        Choose(hDlg, u"Print Type", 1);
+        Add(hDlg, u"2-3");
+        Choose(hDlg, u"Print Type", 1);
+        Choose(hDlg, u"Staple End", 1);
+        Add(hDlg, u"4");
+        Choose(hDlg, u"Print Type", 1);
+        Choose(hDlg, u"Paper Tray", tray);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    const PERPAGELIST *l = List(2);
+    ASSERT_EQ(l->nCount, 3u);
+    EXPECT_EQ(PerPageEntryAt(l, 2)->nPaperSource, tray);
+
+    // The sheet's list goes to the user's settings as a settings file says
+    // it, the document uses list 2, and the job is printed.
+    char tmpl[] = "/tmp/perpage_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    std::string host = std::string("'") + PRINTHOST_PATH + "' --driver-dir '" PD_BIN_DIR "' ";
+    ASSERT_EQ(RunShell(host + "-q --export-settings '" + dir + "/base.txt' 2>'" + dir + "/err'"), 0) << Slurp(dir + "/err");
+    std::string text = Slurp(dir + "/base.txt");
+    size_t a = text.find("[InterSheet2]"), b = text.find("[InterSheet3]");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+    text.replace(a, b - a, InterSheetSection(2, l) + "\r\n");
+    ReplaceLine(text, "CoverMFP.bUsePerPageSet", "1");
+    ReplaceLine(text, "CoverMFP.nPerPageList", "2");
+    {
+        std::ofstream f(dir + "/perpage.txt", std::ios::binary);
+        f << text;
+    }
+    ASSERT_EQ(RunShell(host + "-q --settings '" + dir + "/perpage.txt' -o '" + dir + "/job.prn' '" SAMPLE_PAGE "' 2>'" + dir +
+                  "/err'"),
+              0)
+        << Slurp(dir + "/err");
+    std::string job = Slurp(dir + "/job.prn");
+    std::vector<std::string> lines;
+    for (size_t p = job.find("@PJL SET PERPAGE="); p != std::string::npos; p = job.find("@PJL SET PERPAGE=", p + 1))
+        lines.push_back(job.substr(p + 17, job.find("\r\n", p) - p - 17));
+    ASSERT_EQ(lines.size(), 3u) << job.substr(0, 2000);
+    // Index, sheet, binding, sides, tray, media, weight, colour, punched,
+    // tab, staple, punch, stapling, pages.
+    auto fields = [](const std::string &x) {
+        std::vector<std::string> f;
+        std::stringstream ss(x);
+        for (std::string w; std::getline(ss, w, ',');)
+            f.push_back(w);
+        if (!x.empty() && x.back() == ',')
+            f.push_back("");
+        return f;
+    };
+    const struct {
+        const char *index, *tab, *stapling, *pages;
+    } want[] = {{"1", "TAB", "CONT", "1"}, {"2", "NONE", "END", "2-3"}, {"3", "NONE", "CONT", "4"}};
+    for (size_t i = 0; i < 3; i++) {
+        std::vector<std::string> f = fields(lines[i]);
+        ASSERT_GE(f.size(), 13u) << lines[i];
+        EXPECT_EQ(f[0], want[i].index) << lines[i];
+        EXPECT_EQ(f[1], "PRINT") << lines[i];
+        EXPECT_EQ(f[9].substr(0, strlen(want[i].tab)), want[i].tab) << lines[i];
+        EXPECT_EQ(f[12], want[i].stapling) << lines[i];
+        EXPECT_EQ(f.back(), want[i].pages) << lines[i];
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+} // namespace
