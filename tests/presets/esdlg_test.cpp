@@ -1,0 +1,459 @@
+// The Save Easy Set and Easy Set Option Setting dialogs as a person meets
+// them: a document page of the template module, built on the page
+// skeleton, whose Save and Edit buttons open the dialogs; the sheet's
+// preset list and the stores behind it are read back after each step.
+#include "dlgfixture.h"
+#include "pageframe/pageskel.h"
+#include "settings/esdlg.h"
+#include "settings/essheet.h"
+#include "devmode/fielddesc.h"
+#include "pdplat/testapi.h"
+#include "pdplat/testapi_spool.h"
+#include <winspool.h>
+
+#include <functional>
+
+namespace {
+
+typedef std::u16string W;
+
+const WCHAR *kPrinter = (const WCHAR *)u"PD Printer";
+const WCHAR *kDriver = (const WCHAR *)u"PD Driver";
+
+// What the host page's buttons open.
+EASYSETLIST *g_list = nullptr;
+BYTE *g_flags = nullptr; // the preset flags the Edit button hands the Option dialog
+INT_PTR g_result = -100;
+
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam == IDC_EASYSETSAVE) {
+        g_result = OpenSaveEasySetDlg(hDlg, pCtx);
+        return TRUE;
+    }
+    if (wParam == IDC_EASYSETEDIT) {
+        g_result = OpenEasySetOptDlg(hDlg, pCtx, g_flags);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const PAGECTRL kNoCtrls[] = {{0}};
+const PAGEDEF kHostPage = {
+    IDD_BASICSPAGE, PAGEKIND_DOCUMENT, -1, 0, 0, nullptr, nullptr, kNoCtrls,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+struct Script {
+    std::function<void(HWND)> fn;
+    bool ran = false;
+};
+void RunScript(HWND hDlg, void *p)
+{
+    Script *s = (Script *)p;
+    s->ran = true;
+    s->fn(hDlg);
+}
+
+EASYSETHEADER Header(const W &name)
+{
+    EASYSETHEADER h;
+    memset(&h, 0, sizeof h);
+    memcpy(h.byMagic, "VTES", 4);
+    h.dwVersion = 1;
+    for (size_t i = 0; i < name.size() && i < 31; i++)
+        h.szName[i] = name[i];
+    return h;
+}
+
+class EasySetDialogTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        PdRegistryReset();
+        PdSpoolReset();
+        PdSetUserSid("S-1-5-21-1000-2000-3000-1001", (LPCWSTR)u"pduser");
+        ASSERT_TRUE(PdAddPrinter(kPrinter, (LPCWSTR)u"USB001", kDriver, TRUE));
+        PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &hPrinter_, &pd));
+        sheet_.reset(new TestSheet(model_));
+        sheet_->Sheet()->hPrinter = hPrinter_;
+        memcpy(sheet_->Sheet()->szPrinterName, kPrinter, 22);
+        list_ = EASYSETLIST();
+        sheet_->Sheet()->Work.pEasySetList = &list_;
+        g_list = &list_;
+        g_result = -100;
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+    }
+    void TearDown() override
+    {
+        if (page_ && IsWindow(page_))
+            DestroyWindow(page_);
+        ClearEasySetList(&list_);
+        if (hPrinter_)
+            ClosePrinter(hPrinter_);
+        PdSpoolReset();
+        PdRegistryReset();
+        ConstrDialogTest::TearDown();
+    }
+    void Admin(BOOL allowed) { PdSetPrinterAdmin(kPrinter, allowed); }
+    HWND Page()
+    {
+        if (!page_) {
+            page_ = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BASICSPAGE), NULL, HostProc,
+                                       (LPARAM)&sheet_->ctx);
+            EXPECT_NE(page_, nullptr);
+            ShowWindow(page_, SW_SHOW);
+            PdTestPump();
+        }
+        return page_;
+    }
+    // Opens the dialog behind a button of the page and runs the script in it.
+    INT_PTR Open(int button, std::function<void(HWND)> fn)
+    {
+        Script s{fn};
+        PdTestOnNextDialog(RunScript, &s);
+        PdTestClickControl(GetDlgItem(Page(), button));
+        PdTestPump();
+        EXPECT_TRUE(s.ran);
+        return g_result;
+    }
+    // Fills the list with the Default preset, shared and personal presets.
+    void Fill(int nShared, int nPersonal)
+    {
+        EASYSETHEADER h = Header(u"Default");
+        h.wBuiltIn = 1;
+        EASYSETPRESET *d = NewEasySetPreset(&h, u"x", 2);
+        d->bDefault = TRUE;
+        ASSERT_TRUE(AppendEasySet(&list_, d, FALSE));
+        for (int i = 0; i < nShared + nPersonal; i++) {
+            std::string n = (i < nShared ? "Shared " : "Mine ") + std::to_string(i);
+            EASYSETHEADER hh = Header(W(n.begin(), n.end()));
+            ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&hh, u"x", 2), i >= nShared));
+        }
+    }
+    static void TypeInto(HWND hDlg, int id, const char16_t *text)
+    {
+        HWND e = GetDlgItem(hDlg, id);
+        SetFocus(e);
+        SendMessageW(e, EM_SETSEL, 0, -1);
+        PdTestKey(VK_DELETE, 0);
+        PdTestType((LPCWSTR)text);
+    }
+    static bool Checked(HWND h, int id) { return IsDlgButtonChecked(h, id) == BST_CHECKED; }
+    static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+    static bool Visible(HWND h, int id) { return IsWindowVisible(GetDlgItem(h, id)) != FALSE; }
+    std::vector<W> Names(const EASYSETLIST &l)
+    {
+        std::vector<W> out;
+        for (const EASYSETPRESET *p = l.pFirst; p; p = p->pNext)
+            out.push_back(W((const char16_t *)p->Header.szName) + (p->bPersonal ? u"/1" : u"/0"));
+        return out;
+    }
+    // The stored presets: shared from printer data, personal from the user's key.
+    std::vector<W> Stored()
+    {
+        EASYSETLIST l = {};
+        LoadSharedEasySets(hPrinter_, &l);
+        LoadPersonalEasySets(GetEasySetVendor(), kPrinter, kDriver, &l);
+        std::vector<W> out = Names(l);
+        ClearEasySetList(&l);
+        return out;
+    }
+    std::u16string Row(int r) { return MsgRow(0, r); }
+
+    HANDLE hPrinter_ = NULL;
+    std::unique_ptr<TestSheet> sheet_;
+    EASYSETLIST list_ = {};
+    HWND page_ = nullptr;
+};
+
+// ---- Save Easy Set ---------------------------------------------------------------
+
+TEST_F(EasySetDialogTest, SharingFollowsTheUsersRightsAndTheRoomLeft)
+{
+    struct Case {
+        const char *what;
+        BOOL admin;
+        int shared, personal; // besides the Default preset
+        bool checked, enabled;
+    } cases[] = {
+        {"no administrator access", FALSE, 0, 0, false, false},
+        {"administrator, room for both", TRUE, 3, 2, true, true},
+        {"administrator, 30 non-personal presets", TRUE, 29, 0, false, false},
+        {"administrator, 20 personal presets", TRUE, 5, 20, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearEasySetList(&list_);
+        Fill(c.shared, c.personal);
+        Admin(c.admin);
+        Open(IDC_EASYSETSAVE, [&](HWND h) {
+            EXPECT_EQ(Checked(h, IDC_SAVEEASY_SHARING), c.checked);
+            EXPECT_EQ(Enabled(h, IDC_SAVEEASY_SHARING), c.enabled);
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        EXPECT_EQ(g_result, 2);
+    }
+}
+
+TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnce)
+{
+    Fill(1, 0);
+    Admin(FALSE);
+    ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
+    sheet_->Oem()->nCopies = 7;
+    Open(IDC_EASYSETSAVE, [&](HWND h) {
+        // The icon list: "000" to "079", starting on "056", Icon checked.
+        HWND icons = GetDlgItem(h, IDC_COMBO_1903);
+        ASSERT_EQ(SendMessageW(icons, CB_GETCOUNT, 0, 0), 80);
+        WCHAR t[8] = {};
+        SendMessageW(icons, CB_GETLBTEXT, 79, (LPARAM)t);
+        EXPECT_EQ(W((const char16_t *)t), u"079");
+        EXPECT_EQ(SendMessageW(icons, CB_GETCURSEL, 0, 0), 56);
+        EXPECT_TRUE(Checked(h, IDC_SAVEEASY_ICON));
+        TypeInto(h, IDC_EDIT_1901, u"My Office");
+        TypeInto(h, IDC_EDIT_1906, u"Two-sided, stapled");
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/save_easyset.png"));
+        // Icon off: the list goes grey, its choice is kept.
+        PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_ICON), nullptr);
+        EXPECT_FALSE(Enabled(h, IDC_COMBO_1903));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    ASSERT_EQ(g_result, 1);
+    EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Shared 0/0", u"My Office/1"}));
+    ASSERT_NE(list_.pCurrent, nullptr);
+    const EASYSETPRESET *p = list_.pCurrent;
+    EXPECT_EQ(W((const char16_t *)p->Header.szName), u"My Office");
+    EXPECT_EQ(W((const char16_t *)p->Header.szComment), u"Two-sided, stapled");
+    EXPECT_EQ(p->Header.wIconShown, 0);
+    EXPECT_EQ(p->Header.wIconIndex, 56);
+    EXPECT_EQ(p->Header.wBuiltIn, 0);
+    for (BYTE f : p->Header.byRestore)
+        EXPECT_EQ(f, 0);
+    // The store: the personal preset under the user's key, the order too.
+    EXPECT_EQ(Stored(), (std::vector<W>{u"Shared 0/0", u"My Office/1"}));
+    EASYSETORDER order = {};
+    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kPrinter, kDriver, &order));
+    ASSERT_EQ(order.nCount, 3u);
+    EXPECT_EQ(W((const char16_t *)order.Entry[2].szName), u"My Office");
+    EXPECT_TRUE(order.Entry[2].bPersonal);
+    // The preset holds the settings it was made from.
+    OEMDEV *copy = new OEMDEV();
+    memcpy(copy, sheet_->Oem(), sizeof(OEMDEV));
+    copy->nCopies = 1;
+    EASYSETPRESET *stored = DuplicateEasySet(p);
+    stored->Header.byRestore[1] = 1; // copies
+    EXPECT_TRUE(ApplyEasySetOEMDEV(&sheet_->ctx, stored, copy));
+    EXPECT_EQ(copy->nCopies, 7);
+    FreeEasySetPreset(stored);
+    delete copy;
+}
+
+TEST_F(EasySetDialogTest, AdministratorWithThirtySharedPresetsIsForcedToPersonal)
+{
+    Fill(29, 0);
+    Admin(TRUE);
+    Open(IDC_EASYSETSAVE, [&](HWND h) {
+        EXPECT_FALSE(Checked(h, IDC_SAVEEASY_SHARING));
+        // A person cannot tick the greyed box.
+        PdTestClickControl(GetDlgItem(h, IDC_SAVEEASY_SHARING));
+        EXPECT_FALSE(Checked(h, IDC_SAVEEASY_SHARING));
+        TypeInto(h, IDC_EDIT_1901, u"Overflow");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    ASSERT_EQ(g_result, 1);
+    ASSERT_NE(list_.pCurrent, nullptr);
+    EXPECT_TRUE(list_.pCurrent->bPersonal);
+    DWORD shared = 0, personal = 0;
+    CountEasySets(&list_, &shared, &personal);
+    EXPECT_EQ(shared, 30u);
+    EXPECT_EQ(personal, 1u);
+}
+
+TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
+{
+    Fill(0, 0);
+    EASYSETHEADER h = Header(u"Office");
+    ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), TRUE));
+    Admin(FALSE);
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        // Empty: rows 1 / 3 + 100, the dialog stays, the name has the focus.
+        PdTestClickControl(GetDlgItem(d, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxCaption(0), Row(1));
+        EXPECT_EQ(BoxText(0), Row(3) + Row(100));
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1901));
+        // The same personal name: rows 1 / 4 + 160 with the name.
+        TypeInto(d, IDC_EDIT_1901, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(BoxCaption(1), Row(1));
+        EXPECT_NE(BoxText(1).find(u"Office"), std::u16string::npos);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1901));
+        // Another letter case is another name.
+        TypeInto(d, IDC_EDIT_1901, u"office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+    });
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+    EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Office/1", u"office/1"}));
+}
+
+TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNothing)
+{
+    Fill(0, 0);
+    EASYSETHEADER h = Header(u"Office");
+    ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), FALSE));
+    Admin(TRUE);
+    const std::vector<W> before = Names(list_);
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        TypeInto(d, IDC_EDIT_1901, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDCANCEL));
+    });
+    EXPECT_EQ(g_result, 2);
+    EXPECT_EQ(Names(list_), before);
+    EXPECT_TRUE(Stored().empty());
+    // Unticked Sharing: a personal Office beside the shared one, in the
+    // user's key only.
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        PdTestToggleCheck(GetDlgItem(d, IDC_SAVEEASY_SHARING), nullptr);
+        TypeInto(d, IDC_EDIT_1901, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+    });
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    EXPECT_EQ(Stored(), (std::vector<W>{u"Office/1"}));
+}
+
+// ---- Easy Set Option Setting -------------------------------------------------------
+
+TEST_F(EasySetDialogTest, OptionBoxesShowAndWriteTheRestoreFlags)
+{
+    struct Case {
+        const char *what;
+        BOOL admin;
+        int button;          // Select All, Default or none, before the end
+        int end;             // OK or Cancel
+        BYTE start[8], want[8];
+    } cases[] = {
+        {"administrator, OK writes the boxes", TRUE, 0, IDOK, {1, 0, 1, 0, 1, 0, 1, 1}, {1, 0, 1, 0, 1, 0, 1, 1}},
+        {"Select All then OK", TRUE, IDC_EASYOPT_SELECTALL, IDOK, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}},
+        {"Select All then Cancel", TRUE, IDC_EASYOPT_SELECTALL, IDCANCEL, {0, 1, 0, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 0, 0, 1}},
+        {"Default then OK keeps flag 7", TRUE, IDC_DEFAULT, IDOK, {1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"non-administrator keeps flag 6", FALSE, IDC_DEFAULT, IDOK, {1, 1, 1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}},
+        {"non-administrator, Select All", FALSE, IDC_EASYOPT_SELECTALL, IDOK, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Admin(c.admin);
+        BYTE flags[8];
+        memcpy(flags, c.start, 8);
+        g_flags = flags;
+        Open(IDC_EASYSETEDIT, [&](HWND h) {
+            EXPECT_FALSE(Visible(h, IDC_EASYOPT_COLORPROFILE));
+            EXPECT_EQ(Checked(h, IDC_EASYOPT_PAPER), c.start[0] != 0);
+            EXPECT_EQ(Enabled(h, IDC_EASYOPT_WMPUB), c.admin != FALSE);
+            if (!c.admin) {
+                EXPECT_FALSE(Checked(h, IDC_EASYOPT_WMPUB));
+            }
+            if (c.button)
+                PdTestClickControl(GetDlgItem(h, c.button));
+            if (c.end == IDOK && c.button == IDC_EASYOPT_SELECTALL && c.admin) {
+                EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/easyset_option.png"));
+            }
+            PdTestClickControl(GetDlgItem(h, c.end));
+        });
+        EXPECT_EQ(g_result, c.end == IDOK ? 1 : 2);
+        EXPECT_EQ(std::vector<BYTE>(flags, flags + 8), std::vector<BYTE>(c.want, c.want + 8));
+    }
+    g_flags = nullptr;
+}
+
+// ---- the sheet's selection and a preset's settings -----------------------------------
+
+TEST_F(EasySetDialogTest, ListSelectionsAreKeptInsideTheLists)
+{
+    struct Case {
+        LONG forms, pub, priv;
+        SHORT formPos;
+        WORD wmPos;
+        BYTE overlay;
+        SHORT wantForm;
+        WORD wantWm;
+        BYTE wantOverlay;
+        BOOL reset;
+    } cases[] = {
+        {0, 2, 1, 3, 1, 1, -1, 1, 0, FALSE},
+        {3, 0, 0, 5, 0, 1, 0, 0, 1, TRUE},
+        {3, 2, 1, -1, 3, 1, 0, 0, 1, TRUE},
+        {3, 2, 1, 2, 2, 1, 2, 2, 1, FALSE},
+    };
+    for (const Case &c : cases) {
+        OEMDEV *o = new OEMDEV();
+        o->nFormListPos = c.formPos;
+        o->wWmkListPos = c.wmPos;
+        o->bOverlay = c.overlay;
+        EXPECT_EQ(ClampOEMDevListSelections(c.forms, c.pub, c.priv, o), c.reset);
+        EXPECT_EQ(o->nFormListPos, c.wantForm);
+        EXPECT_EQ(o->wWmkListPos, c.wantWm);
+        EXPECT_EQ(o->bOverlay, c.wantOverlay);
+        delete o;
+    }
+}
+
+TEST_F(EasySetDialogTest, PresetMatchesUntilAGatedKeyChangesAndABrokenTextChangesNothing)
+{
+    Fill(0, 0);
+    sheet_->Oem()->nCopies = 3;
+    static const BYTE kCopies[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+    EASYSETPRESET *p = BuildEasySetPreset(u"Three", nullptr, kCopies, 0, 0, 0, hPrinter_, kPrinter,
+                                          sheet_->Oem(), &sheet_->ctx);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+    MarkEasySetSelection(sheet_->Oem(), p);
+    EXPECT_EQ(sheet_->Oem()->nEasySetKind, 2);
+    SelectEasySetByDMode(&sheet_->ctx, &list_, TRUE);
+    EXPECT_EQ(list_.pCurrent, p);
+    sheet_->Oem()->nCopies = 4;
+    SelectEasySetByDMode(&sheet_->ctx, &list_, TRUE);
+    EXPECT_EQ(list_.pCurrent, nullptr);
+    // Without the copies flag the copies do not decide.
+    p->Header.byRestore[1] = 0;
+    SelectEasySetByDMode(&sheet_->ctx, &list_, TRUE);
+    EXPECT_EQ(list_.pCurrent, p);
+    // A name no preset of that kind has selects none.
+    sheet_->Oem()->nEasySetKind = 1;
+    SelectEasySetByDMode(&sheet_->ctx, &list_, FALSE);
+    EXPECT_EQ(list_.pCurrent, nullptr);
+
+    // A text whose [OEMDEV] breaks off after the copies were read leaves
+    // the record as it was: the last ANSI text of the section holds a text
+    // longer than its field.
+    DWORD nRows = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
+    std::string last;
+    for (DWORD i = 0; i < nRows; i++)
+        if (rows[i].byKind == PDFK_TEXTA && !rows[i].bNotCarried && !rows[i].bOutputMethod)
+            last = rows[i].szKey;
+    ASSERT_FALSE(last.empty());
+    std::u16string t = u"[DriverInfo]\r\nversionnum=1\r\n[OEMDEV]\r\nnCopies=9\r\n" +
+                       std::u16string(last.begin(), last.end()) + u"=\"" + std::u16string(1000, u'a') + u"\"\r\n";
+    EASYSETHEADER h = Header(u"Broken");
+    memset(h.byRestore, 1, sizeof h.byRestore);
+    EASYSETPRESET *bad = NewEasySetPreset(&h, t.data(), (DWORD)(t.size() * 2));
+    ASSERT_NE(bad, nullptr);
+    std::vector<BYTE> before((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV));
+    EXPECT_FALSE(ApplyEasySetOEMDEV(&sheet_->ctx, bad, sheet_->Oem()));
+    EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), before);
+    FreeEasySetPreset(bad);
+}
+
+} // namespace
