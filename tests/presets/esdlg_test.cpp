@@ -6,6 +6,10 @@
 #include "pageframe/pageskel.h"
 #include "settings/esdlg.h"
 #include "settings/essheet.h"
+#include "settings/esfactory.h"
+#include "sandboxfile.h"
+#include "zpdtest.h"
+#include "model/helpers.h"
 #include "devmode/fielddesc.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_spool.h"
@@ -457,3 +461,101 @@ TEST_F(EasySetDialogTest, PresetMatchesUntilAGatedKeyChangesAndABrokenTextChange
 }
 
 } // namespace
+
+// ---- factory presets ---------------------------------------------------------------
+
+namespace factory {
+
+std::string File(const char *name, const char *model, const char *lang, const char *comment, int copies)
+{
+    std::string s = "\xEF\xBB\xBF[DriverInfo]\r\nmodel=\"";
+    s += model;
+    s += "\"\r\nversion=\"1.2.6\"\r\nversionnum=1\r\nlanguage=\"";
+    s += lang;
+    s += "\"\r\n\r\n[EasySetName]\r\nname=\"";
+    s += name;
+    s += "\"\r\ncomment=\"";
+    s += comment;
+    s += "\"\r\n\r\n[OEMDEV]\r\nnCopies=" + std::to_string(copies) + "\r\n";
+    return s;
+}
+
+} // namespace factory
+
+TEST_F(EasySetDialogTest, FactoryPresetsAreInstalledOnceFromTheDescription)
+{
+    using settingtest::PutFile;
+    CreateDirectoryW((LPCWSTR)u"C:\\drv", NULL);
+    const std::string lang = zpdtest::Narrow(GetUILangTag());
+    PutFile((LPCWSTR)u"C:\\drv\\std.txt", factory::File("", "PD Driver", "", "", 2));
+    PutFile((LPCWSTR)u"C:\\drv\\dup.txt", factory::File("Standard colour", "PD Driver", lang.c_str(), "dup", 3));
+    PutFile((LPCWSTR)u"C:\\drv\\foreign.txt", factory::File("Foreign", "PD Driver", "XX-YY", "x", 4));
+    PutFile((LPCWSTR)u"C:\\drv\\other.txt", factory::File("Other model", "Another Driver", "", "x", 5));
+    PutFile((LPCWSTR)u"C:\\drv\\eco.txt", factory::File("Eco", "PD Driver", lang.c_str(), "Saves toner", 6));
+    std::vector<uint8_t> desc = zpdtest::CompileText("factory.zpds",
+        "@file = PDDEVDEP\n[EasySet] : entries\n"
+        "*Std = \"std.txt\"\n"
+        "Dup = \"dup.txt\"\n"
+        "Foreign = \"foreign.txt\"\n"
+        "Other = \"other.txt\"\n"
+        "Missing = \"missing.txt\"\n"
+        "Eco = \"eco.txt\"\n"
+        "[EasySetName_std] : entries\n"
+        "Name = \"Standard colour\"\n"
+        "comment = \"Everyday printing.\\\\nTwo sides\\\\\\\\back\"\n");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(hPrinter_, &l));
+    EXPECT_EQ(Names(l), (std::vector<W>{u"Standard colour/0", u"Eco/0"}));
+    ASSERT_NE(l.pFirst, nullptr);
+    const EASYSETHEADER &h = l.pFirst->Header;
+    EXPECT_EQ(W((const char16_t *)h.szComment), u"Everyday printing.\r\nTwo sides\\back");
+    EXPECT_EQ(W((const char16_t *)h.szLanguage), W((const char16_t *)GetUILangTag()));
+    EXPECT_EQ(h.wBuiltIn, 1);
+    ClearEasySetList(&l);
+
+    // The default entry's settings are the printer's first settings.
+    DWORD type = 0, need = 0;
+    OEMDEV *first = new OEMDEV();
+    ASSERT_EQ(GetPrinterDataW(hPrinter_, (LPWSTR)u"EasySetFirstOEMDev", &type, (LPBYTE)first, sizeof(OEMDEV), &need),
+              (DWORD)ERROR_SUCCESS);
+    EXPECT_EQ(need, sizeof(OEMDEV));
+    EXPECT_EQ(first->nEasySetKind, 1);
+    EXPECT_EQ(W((const char16_t *)first->szEasySetName), u"Standard colour");
+    delete first;
+
+    // A second call changes nothing, even with the presets gone.
+    ASSERT_TRUE(SaveSharedEasySets(&l, hPrinter_));
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+    EXPECT_TRUE(Stored().empty());
+
+    // Without the done mark the installation runs again; a description
+    // without the section stores an empty list and marks the printer.
+    ASSERT_EQ(DeletePrinterDataW(hPrinter_, (LPWSTR)u"SetEasySetPreset"), (DWORD)ERROR_SUCCESS);
+    std::vector<uint8_t> none = zpdtest::CompileText("none.zpds", "@file = PDDEVDEP\n[Other] : entries\nA = \"a\"\n");
+    ZpdAttachBuffer(&f, none.data(), (DWORD)none.size());
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+    DWORD done = 0;
+    ASSERT_EQ(GetPrinterDataW(hPrinter_, (LPWSTR)u"SetEasySetPreset", &type, (LPBYTE)&done, 4, &need),
+              (DWORD)ERROR_SUCCESS);
+    EXPECT_EQ(done, 1u);
+}
+
+TEST_F(EasySetDialogTest, FactoryCommentEscapes)
+{
+    struct Case {
+        const char16_t *in, *out;
+        DWORD cch;
+    } cases[] = {
+        {u"a\\nb", u"a\r\nb", 256},     {u"a\\\\b", u"a\\b", 256}, {u"a\\rb", u"ab", 256},
+        {u"a\\xb", u"axb", 256},        {u"end\\", u"end\\", 256}, {u"abc\\nd", u"abc", 5},
+    };
+    for (const Case &c : cases) {
+        WCHAR out[256];
+        ConvertEasySetComment((LPCWSTR)c.in, out, c.cch);
+        EXPECT_EQ(W((const char16_t *)out), W(c.out)) << zpdtest::Narrow((const WCHAR *)c.in);
+    }
+}
