@@ -7,6 +7,7 @@
 #include "settings/esdlg.h"
 #include "settings/essheet.h"
 #include "settings/esfactory.h"
+#include "settings/esviewer.h"
 #include "sandboxfile.h"
 #include "zpdtest.h"
 #include "model/helpers.h"
@@ -16,6 +17,7 @@
 #include <winspool.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -35,8 +37,12 @@ BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         g_result = OpenSaveEasySetDlg(hDlg, pCtx);
         return TRUE;
     }
-    if (wParam == IDC_EASYSETEDIT) {
+    if (wParam == IDC_PAPER_SETTING) {
         g_result = OpenEasySetOptDlg(hDlg, pCtx, g_flags);
+        return TRUE;
+    }
+    if (wParam == IDC_EASYSETEDIT) {
+        g_result = OpenEditEasySetDlg(hDlg, pCtx);
         return TRUE;
     }
     return FALSE;
@@ -361,7 +367,7 @@ TEST_F(EasySetDialogTest, OptionBoxesShowAndWriteTheRestoreFlags)
         BYTE flags[8];
         memcpy(flags, c.start, 8);
         g_flags = flags;
-        Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Open(IDC_PAPER_SETTING, [&](HWND h) {
             EXPECT_FALSE(Visible(h, IDC_EASYOPT_COLORPROFILE));
             EXPECT_EQ(Checked(h, IDC_EASYOPT_PAPER), c.start[0] != 0);
             EXPECT_EQ(Enabled(h, IDC_EASYOPT_WMPUB), c.admin != FALSE);
@@ -557,5 +563,350 @@ TEST_F(EasySetDialogTest, FactoryCommentEscapes)
         WCHAR out[256];
         ConvertEasySetComment((LPCWSTR)c.in, out, c.cch);
         EXPECT_EQ(W((const char16_t *)out), W(c.out)) << zpdtest::Narrow((const WCHAR *)c.in);
+    }
+}
+
+// ---- Edit Easy Set -------------------------------------------------------------------
+
+namespace edit {
+
+// The raw bytes of every stored preset value: printer data and user key.
+std::vector<std::vector<BYTE>> g_fileReqs;
+W g_importPath, g_exportPath;
+int g_fileCalls = 0;
+
+BOOL FileDialog(EASYSETFILEREQ *r)
+{
+    g_fileCalls++;
+    const W &path = r->bImport ? g_importPath : g_exportPath;
+    if (path.empty())
+        return FALSE;
+    memcpy(r->szPath, path.c_str(), (path.size() + 1) * 2);
+    if (r->bImport) {
+        memcpy(r->szName, u"Imported", 18);
+        memcpy(r->szComment, u"From a file", 24);
+    }
+    return TRUE;
+}
+
+} // namespace edit
+
+class EasySetEditTest : public EasySetDialogTest {
+protected:
+    void SetUp() override
+    {
+        EasySetDialogTest::SetUp();
+        edit::g_importPath.clear();
+        edit::g_exportPath.clear();
+        edit::g_fileCalls = 0;
+        g_pfnEasySetFileDialog = edit::FileDialog;
+        // The description's count text of the dialog.
+        for (CTRLTEXTTABLE *r = ui_->pCtrlText[CTRLTEXT_EDITEASYSET]; r->szKey[0]; r++)
+            if (!strcmp(r->szKey, "EditEasy_Num")) {
+                memset(r->szText, 0, sizeof r->szText);
+                memcpy(r->szText, u"%d left", 16);
+            }
+    }
+    void TearDown() override
+    {
+        g_pfnEasySetFileDialog = nullptr;
+        EasySetDialogTest::TearDown();
+    }
+    // Default, two shared presets and two personal ones, stored.
+    void Stock()
+    {
+        Fill(2, 2);
+        ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
+        ASSERT_TRUE(SavePersonalEasySets(&list_, GetEasySetVendor(), kPrinter, kDriver));
+        ASSERT_TRUE(SaveEasySetOrder(&list_, GetEasySetVendor(), kPrinter, kDriver));
+    }
+    // Every stored value of the presets, by name.
+    std::map<W, std::vector<BYTE>> Store()
+    {
+        std::map<W, std::vector<BYTE>> out;
+        const char16_t *names[] = {u"EasySetDataCnt", u"EasySetData0001", u"EasySetData0002"};
+        for (const char16_t *n : names) {
+            DWORD type = 0, need = 0;
+            std::vector<BYTE> v(40000);
+            if (GetPrinterDataW(hPrinter_, (LPWSTR)n, &type, v.data(), (DWORD)v.size(), &need) == ERROR_SUCCESS) {
+                v.resize(need);
+                out[W(u"P:") + n] = v;
+            }
+        }
+        WCHAR path[520];
+        BuildEasySetUserPath(GetEasySetVendor(), kPrinter, kDriver, path, 520);
+        HKEY k = NULL;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+            for (DWORD i = 0;; i++) {
+                WCHAR name[64];
+                DWORD cch = 64, type = 0, cb = 40000;
+                std::vector<BYTE> v(cb);
+                if (RegEnumValueW(k, i, name, &cch, NULL, &type, v.data(), &cb) != ERROR_SUCCESS)
+                    break;
+                v.resize(cb);
+                out[W(u"U:") + W((const char16_t *)name)] = v;
+            }
+            RegCloseKey(k);
+        }
+        return out;
+    }
+    static int Sel(HWND h) { return (int)SendDlgItemMessageW(h, IDC_LIST_1907, LB_GETCURSEL, 0, 0); }
+    static void Pick(HWND h, int i)
+    {
+        HWND l = GetDlgItem(h, IDC_LIST_1907);
+        RECT rc;
+        SendMessageW(l, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&rc);
+        PdTestClick(l, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PdTestPump();
+    }
+    static std::vector<W> Items(HWND h)
+    {
+        std::vector<W> out;
+        HWND l = GetDlgItem(h, IDC_LIST_1907);
+        for (int i = 0, n = (int)SendMessageW(l, LB_GETCOUNT, 0, 0); i < n; i++) {
+            const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(l, LB_GETITEMDATA, i, 0);
+            out.push_back(it && it->pPreset ? W((const char16_t *)it->pPreset->Header.szName) +
+                                                  (it->pPreset->bPersonal ? u"/1" : u"/0")
+                                            : W(u"?"));
+        }
+        return out;
+    }
+    static W Text(HWND h, int id)
+    {
+        WCHAR b[300] = {};
+        GetDlgItemTextW(h, id, b, 300);
+        return (const char16_t *)b;
+    }
+    void Click(HWND h, int id)
+    {
+        PdTestClickControl(GetDlgItem(h, id));
+        PdTestPump();
+    }
+};
+
+TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
+{
+    Stock();
+    Admin(TRUE);
+    settingtest::PutFile((LPCWSTR)u"C:\\in.txt", factory::File("File preset", "PD Driver", "", "x", 3));
+    edit::g_importPath = u"C:\\in.txt";
+    edit::g_exportPath = u"C:\\out.txt";
+    const auto before = Store();
+    ASSERT_FALSE(before.empty());
+    const std::vector<W> names = Names(list_);
+    const std::vector<BYTE> live((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV));
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Shared 1/0", u"Mine 2/1", u"Mine 3/1"}));
+        // Up and Down on the third entry.
+        Pick(h, 2);
+        EXPECT_EQ(Text(h, IDC_EDIT_1901), u"Shared 1");
+        Click(h, IDC_EDITEASY_UP);
+        EXPECT_EQ(Sel(h), 1);
+        Click(h, IDC_EDITEASY_DOWN);
+        Click(h, IDC_EDITEASY_DOWN);
+        EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Mine 2/1", u"Shared 1/0", u"Mine 3/1"}));
+        // Rename, then export: the file holds the committed name.
+        TypeInto(h, IDC_EDIT_1901, u"Renamed");
+        Click(h, IDC_EDITEASY_EXPORT);
+        EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\out.txt").find("Renamed"), std::string::npos);
+        // Delete the last entry, answering Yes.
+        Pick(h, 4);
+        PdQueueMessageBoxAnswer(IDYES);
+        Click(h, IDC_EDITEASY_DEL);
+        EXPECT_EQ(Items(h).size(), 4u);
+        EXPECT_EQ(Sel(h), 3);
+        // Import: a new personal entry at the end, selected.
+        Click(h, IDC_EDITEASY_IMPORT);
+        EXPECT_EQ(Items(h).back(), u"Imported/1");
+        EXPECT_EQ(Sel(h), 4);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset.png"));
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(g_result, 2);
+    EXPECT_EQ(Store(), before);
+    EXPECT_EQ(Names(list_), names);
+    EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), live);
+}
+
+TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)
+{
+    Stock();
+    Admin(TRUE);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Pick(h, 3);
+        Click(h, IDC_EDITEASY_UP);
+        Click(h, IDC_EDITEASY_UP);
+        TypeInto(h, IDC_EDIT_1901, u"First mine");
+        // Sharing off for the shared preset now in fourth place.
+        Pick(h, 3);
+        EXPECT_EQ(Text(h, IDC_EDIT_1901), u"Shared 1");
+        PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_SHARING), nullptr);
+        PdTestPump();
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(g_result, 1);
+    const std::vector<W> want{u"Default/0", u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"};
+    EXPECT_EQ(Names(list_), want);
+    // Read back: the order values put the stored presets in the same order.
+    EASYSETLIST l = {};
+    LoadSharedEasySets(hPrinter_, &l);
+    LoadPersonalEasySets(GetEasySetVendor(), kPrinter, kDriver, &l);
+    EASYSETORDER order = {};
+    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kPrinter, kDriver, &order));
+    SortEasySetList(&order, &l);
+    EXPECT_EQ(Names(l), (std::vector<W>{u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"}));
+    ClearEasySetList(&l);
+}
+
+TEST_F(EasySetEditTest, NamesDefaultPresetAndTheCountFollowTheRules)
+{
+    Fill(0, 2);
+    struct Case {
+        BOOL admin;
+        const char16_t *count;
+    } cases[] = {{TRUE, u"47 left"}, {FALSE, u"18 left"}};
+    for (const Case &c : cases) {
+        Admin(c.admin);
+        Open(IDC_EASYSETEDIT, [&](HWND h) {
+            EXPECT_EQ(Text(h, IDC_EDITEASY_NUM), c.count);
+            // The Default preset: moved, exported, never renamed or deleted.
+            Pick(h, 0);
+            EXPECT_FALSE(Enabled(h, IDC_EDIT_1901));
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_DEL));
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_OPTION));
+            EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_SHARING));
+            EXPECT_TRUE(Enabled(h, IDC_EDITEASY_EXPORT));
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_UP));
+            EXPECT_TRUE(Enabled(h, IDC_EDITEASY_DOWN));
+            // A personal preset renamed to its neighbour's name is kept
+            // when it is left; an empty name locks the list and OK.
+            Pick(h, 1);
+            TypeInto(h, IDC_EDIT_1901, u"");
+            EXPECT_FALSE(Enabled(h, IDC_LIST_1907));
+            EXPECT_FALSE(Enabled(h, IDOK));
+            TypeInto(h, IDC_EDIT_1901, u"Mine 1");
+            EXPECT_TRUE(Enabled(h, IDC_LIST_1907));
+            EXPECT_TRUE(Enabled(h, IDOK));
+            const DWORD boxes = PdGetMessageBoxCount();
+            Pick(h, 2);
+            EXPECT_EQ(PdGetMessageBoxCount(), boxes + 1);
+            EXPECT_EQ(BoxCaption(boxes), Row(1));
+            EXPECT_EQ(Sel(h), 1);
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_EDIT_1901));
+            Click(h, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(EasySetEditTest, OptionOfTheSelectedPresetIsKeptOnItsCopy)
+{
+    Fill(1, 0);
+    Admin(TRUE);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Pick(h, 1);
+        Script opt{[&](HWND o) {
+            Click(o, IDC_EASYOPT_SELECTALL);
+            Click(o, IDOK);
+        }};
+        PdTestOnNextDialog(RunScript, &opt);
+        Click(h, IDC_EDITEASY_OPTION);
+        EXPECT_TRUE(opt.ran);
+        Click(h, IDOK);
+    });
+    ASSERT_EQ(g_result, 1);
+    const EASYSETPRESET *p = list_.pFirst->pNext;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(p->Header.byRestore, p->Header.byRestore + 8),
+              (std::vector<BYTE>{1, 1, 1, 1, 1, 1, 1, 0}));
+}
+
+// ---- the settings viewer --------------------------------------------------------------
+
+TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
+{
+    Fill(0, 0);
+    OEMDEV *o = sheet_->Oem();
+    o->nCopies = 7;
+    o->bWmk = 1;
+    memcpy(o->WmkInfo.szWmkTitle, u"Draft", 12);
+    o->WmkInfo.crColor = 0x00202040;
+    o->dwStartNumber = 42;
+    o->bDigit = 0;
+    static const BYTE kNone[8] = {0};
+    EASYSETPRESET *p = BuildEasySetPreset(u"Viewed", nullptr, kNone, 0, 0, 0, hPrinter_, kPrinter, o, &sheet_->ctx);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+    o->nCopies = 1;
+    o->bWmk = 0;
+    Admin(TRUE);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Click(h, IDC_SETTING_LIST);
+        HWND lv = GetDlgItem(h, IDC_LISTVIEW_1916), tab = GetDlgItem(h, IDC_TAB_1915);
+        EXPECT_TRUE(IsWindowVisible(lv));
+        EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 7);
+        Pick(h, 1);
+        auto cell = [&](int r, int c) {
+            WCHAR t[100] = {};
+            LVITEMW it = {};
+            it.iSubItem = c;
+            it.pszText = t;
+            it.cchTextMax = 100;
+            SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&it);
+            return W((const char16_t *)t);
+        };
+        // Basic tab: the copies of the preset, not of the sheet.
+        bool copies = false;
+        for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++)
+            copies |= cell(r, 1) == u"7";
+        EXPECT_TRUE(copies);
+        // The Overlay tab, clicked: watermark title and text density.
+        RECT rc;
+        SendMessageW(tab, TCM_GETITEMRECT, 4, (LPARAM)&rc);
+        PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PdTestPump();
+        EXPECT_EQ(cell(0, 1), u"Draft");
+        EXPECT_EQ(cell(4, 1), u"191");
+        // The distribution number without digits setting: eight places.
+        int n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0);
+        bool numbered = false;
+        for (int r = 0; r < n; r++)
+            numbered |= cell(r, 2) == u"00000042";
+        EXPECT_EQ(numbered, model_.pFeatureSet->caps.bCopyProtect != 0);
+        // Separators: hyphens in the used columns only (the labels of the
+        // first column are not in the sample description).
+        std::vector<bool> used(3, false);
+        std::vector<int> seps;
+        for (int r = 0; r < n; r++) {
+            LVITEMW it = {};
+            it.mask = LVIF_PARAM;
+            it.iItem = r;
+            SendMessageW(lv, LVM_GETITEMW, 0, (LPARAM)&it);
+            if (it.lParam == 1) {
+                seps.push_back(r);
+                continue;
+            }
+            for (int c = 0; c < 3; c++)
+                used[c] = used[c] || !cell(r, c).empty();
+        }
+        ASSERT_EQ(seps.size(), 2u);
+        for (int r : seps)
+            for (int c = 0; c < 3; c++)
+                EXPECT_EQ(cell(r, c), used[c] ? W(60, u'-') : W()) << "column " << c;
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset_viewer.png"));
+        Click(h, IDCANCEL);
+    });
+}
+
+TEST(EasySetViewer, TrimmedDecimals)
+{
+    struct Case {
+        LONG v, scale;
+        const char16_t *want;
+    } cases[] = {{2159, 10, u"215.9"}, {2794, 10, u"279.4"}, {2100, 10, u"210"},
+                 {8270, 1000, u"8.27"}, {-5, 10, u"-0.5"},  {1100, 100, u"11"}};
+    for (const Case &c : cases) {
+        WCHAR out[32];
+        FormatTrimmedDecimal(c.v, c.scale, out, 32);
+        EXPECT_EQ(W((const char16_t *)out), W(c.want));
     }
 }
