@@ -910,3 +910,19 @@ TEST(EasySetViewer, TrimmedDecimals)
         EXPECT_EQ(W((const char16_t *)out), W(c.want));
     }
 }
+
+TEST_F(EasySetDialogTest, ViewerLabelsComeFromTheDescription)
+{
+    std::vector<uint8_t> desc = zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    LoadEasySetLabelsFrom(&f);
+    WCHAR t[260];
+    GetEasySetLabel("es_copies", t);
+    EXPECT_EQ(W((const char16_t *)t), u"Copies");
+    GetEasySetLabel("ES_NoSuchRow", t);
+    EXPECT_EQ(W((const char16_t *)t), u"");
+    FreeEasySetLabels();
+    GetEasySetLabel("ES_Copies", t);
+    EXPECT_EQ(W((const char16_t *)t), u"");
+}

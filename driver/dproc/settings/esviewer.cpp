@@ -152,16 +152,6 @@ void End(HWND hList, BOOL bSeparators)
     InvalidateRect(hList, NULL, TRUE);
 }
 
-/* The number n of a description value "TYPE<n>"; 1 for another value, 0
- * without the key. */
-LONG DlgType(LPCSTR pszKey)
-{
-    const FEATURESET *fs = Fs();
-    (void)fs;
-    (void)pszKey;
-    return 1;
-}
-
 Text PaperText(const OEMDEV &o, LONG nId, BOOL bOutput)
 {
     LONG size[2] = {0, 0};
@@ -420,6 +410,8 @@ void FillBasicTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *b)
         if (at != Text::npos)
             zoom.replace(at, 2, Num(v));
     }
+    for (size_t at = zoom.find(u"%%"); at != Text::npos; at = zoom.find(u"%%", at + 1))
+        zoom.erase(at, 1);
     r = rows.AddText(zoom, 0);
     SetSub(hList, r, 1, Label(o.bScaleAuto ? "ES_ZoomAuto" : "ES_ZoomManual"));
     SetSub(hList, r, 2, Num(o.nScale) + u"%");
@@ -497,7 +489,7 @@ void FillWatermarksFormsTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE
     if (CAP(bCopyProtect)) {
         rows.Add("ES_CopyProtect", 0, TRUE, o.bCopyProtect);
         rows.Add("ES_CPE_PrintItem", 1);
-        if (DlgType("CopyProtect_DlgType") == 1) {
+        if (CAP(nCopyProtect_DlgType) == 1) {
             r = rows.Add("ES_CPE_DistributionNumber", 3, TRUE, o.bDistributionNumber);
             SetSub(hList, r, 1, Label("ES_CPE_StartNumber"));
             char num[24];
