@@ -4,6 +4,7 @@
 #include "pdmodule.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
+#include "sheet/pagectx.h"
 
 #include <winspool.h>
 
@@ -587,5 +588,100 @@ EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter)
     FreeSettingDoc(doc);
     if (p)
         p->bDefault = TRUE;
+    return p;
+}
+
+LPCWSTR GetEasySetVendor(void)
+{
+    const WCHAR *v = PdModule()->Model.szMakerName;
+    if (v[0])
+        return v;
+    static WCHAR maker[PDMODEL_MAKER_CCH];
+    for (size_t i = 0; i + 1 < PDMODEL_MAKER_CCH && PDMODEL_MAKER_NAME[i]; i++)
+        maker[i] = (WCHAR)(BYTE)PDMODEL_MAKER_NAME[i];
+    return maker;
+}
+
+void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal)
+{
+    DWORD s = 0, p = 0;
+    for (const EASYSETPRESET *e = pList ? pList->pFirst : NULL; e; e = e->pNext)
+        (e->bPersonal ? p : s)++;
+    if (pnShared)
+        *pnShared = s;
+    if (pnPersonal)
+        *pnPersonal = p;
+}
+
+EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYTE *pbyRestore, WORD wBuiltIn,
+                                  WORD wIconShown, WORD wIconIndex, HANDLE hPrinter, LPCWSTR pszPrinter,
+                                  OEMDEV *pOemDev, const PAGECTX *pCtx)
+{
+    (void)pszPrinter;
+    if (!pszName || !pOemDev)
+        return NULL;
+    SETTINGBUNDLE b;
+    memset(&b, 0, sizeof(b));
+    EASYSETHEADER &h = b.Header;
+    memcpy(h.byMagic, EASYSET_MAGIC, 4);
+    h.dwVersion = EASYSET_FORMAT;
+    CopyText(h.szName, 32, pszName);
+    CopyText(h.szComment, 256, pszComment ? pszComment : WSTR(""));
+    const PDUIMODEL *ui = PdModule()->pUi;
+    CopyText(h.szModel, 32, hPrinter && hPrinter != INVALID_HANDLE_VALUE ? GetPrnDriverName(hPrinter) : WSTR(""));
+    CopyText(h.szVersion, 16, ui && ui->szDriverVersion[0] ? ui->szDriverVersion : WSTR("1.2.6"));
+    CopyText(h.szSystem, 32, WSTR("Windows NT x64"));
+    CopyText(h.szLanguage, 8, GetUILangTag());
+    if (pbyRestore)
+        memcpy(h.byRestore, pbyRestore, RESTORE_FLAGS);
+    h.wBuiltIn = wBuiltIn;
+    h.wIconShown = wIconShown;
+    h.wIconIndex = wIconIndex;
+    b.pOEMDev = pOemDev;
+    // The sheet's lists are lent to the bundle for writing only: the bundle
+    // is never freed with FreeSettingBundle.
+    SHEETWORK *w = pCtx ? GetPageWork(pCtx) : NULL;
+    if (w) {
+        for (int n = 1; n <= SETTING_MAX_PERPAGE_LISTS; n++)
+            b.apPerPageList[n - 1] = GetPagePerPageList(pCtx, n);
+        if (w->pPublicWmarks && w->nPublicWmarks > 0) {
+            b.pWmPublic = w->pPublicWmarks;
+            b.nWmPublicCount = (DWORD)(w->nPublicWmarks < SETTING_MAX_WM_PUBLIC ? w->nPublicWmarks : SETTING_MAX_WM_PUBLIC);
+        }
+        if (w->pPrivateWmarks && w->nPrivateWmarks > 0) {
+            b.pWmPrivate = w->pPrivateWmarks;
+            b.nWmPrivateCount = (DWORD)(w->nPrivateWmarks < SETTING_MAX_WM_PRIVATE ? w->nPrivateWmarks : SETTING_MAX_WM_PRIVATE);
+        }
+        if (w->pWmOrder && w->nWmOrder > 0) {
+            b.pWmOrder = (WMORDER *)w->pWmOrder;
+            b.nWmOrderCount = (DWORD)(w->nWmOrder < SETTING_MAX_WM_ORDER ? w->nWmOrder : SETTING_MAX_WM_ORDER);
+        }
+    }
+    SETTINGDOC *doc = CreateSettingDoc();
+    if (!doc)
+        return NULL;
+    EASYSETPRESET *p = NULL;
+    if (ExchangePresetSections(SETTING_DIR_WRITE, doc, &b))
+        p = PresetFromDoc(&h, doc);
+    FreeSettingDoc(doc);
+    return p;
+}
+
+EASYSETPRESET *RewriteEasySetHeader(const EASYSETPRESET *pPreset)
+{
+    if (!pPreset || !pPreset->pText)
+        return NULL;
+    SETTINGDOC *doc = ParseSettingDoc(pPreset->pText, pPreset->Header.cbText / sizeof(WCHAR));
+    if (!doc)
+        return NULL;
+    EASYSETHEADER h = pPreset->Header;
+    EASYSETPRESET *p = NULL;
+    if (ExchangeDriverInfoSection(SETTING_DIR_WRITE, doc, &h))
+        p = PresetFromDoc(&h, doc);
+    FreeSettingDoc(doc);
+    if (p) {
+        p->bDefault = pPreset->bDefault;
+        p->bPersonal = pPreset->bPersonal;
+    }
     return p;
 }

@@ -15,6 +15,7 @@
 #pragma once
 #include "pdbase.h"
 #include "settings/settingbundle.h"
+#include "sheet/pagectx.h"
 
 #define EASYSET_CHUNK 16384
 #define EASYSET_MAX_SHARED 30   /* the Default preset included */
@@ -96,3 +97,23 @@ EASYSETPRESET *BuildEasySetFromDoc(SETTINGDOC *pDoc);
 EASYSETPRESET *ImportEasySetFile(LPCWSTR pszPath, LPCWSTR pszName, LPCWSTR pszComment);
 /* The Default preset from printer data "DefaultEasySet"; null without one. */
 EASYSETPRESET *LoadDefaultEasySet(HANDLE hPrinter);
+
+/* A new preset of the given record: the header (name cut to 31 characters,
+ * comment to 255, the driver's model, version, system and language, the
+ * given restore flags, built-in and icon), then the preset's sections.  With
+ * a page context the lists are the sheet's (per-page lists, watermarks and
+ * their order, colour profiles); without one the standard watermarks as the
+ * public ones and per-page lists holding their defaults.  Null on failure. */
+EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYTE *pbyRestore, WORD wBuiltIn,
+                                  WORD wIconShown, WORD wIconIndex, HANDLE hPrinter, LPCWSTR pszPrinter,
+                                  OEMDEV *pOemDev, const PAGECTX *pCtx);
+/* A new preset whose text carries the preset's current header (name,
+ * comment, restore flags written into [DriverInfo]/[EasySetName]); the
+ * personal and default marks are kept.  Null when the text cannot be read
+ * back (the caller keeps the old record). */
+EASYSETPRESET *RewriteEasySetHeader(const EASYSETPRESET *pPreset);
+/* The vendor name of the per-user key. */
+LPCWSTR GetEasySetVendor(void);
+/* How many presets of the list are personal and how many are not (the
+ * Default preset counts as not personal). */
+void CountEasySets(const EASYSETLIST *pList, DWORD *pnShared, DWORD *pnPersonal);

@@ -54,7 +54,8 @@ struct _FORMNAMEPARAM;
     X(SPRINST_PersonalInfoImport, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                          \
     X(SPRINST_DefaultSetting, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                              \
     X(SPRINST_GetErrorMsg, LPCSTR, WINAPI, (DWORD dwCode))                                                     \
-    X(SPRINST_CheckSettingFile, DWORD, WINAPI, (LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg))
+    X(SPRINST_CheckSettingFile, DWORD, WINAPI, (LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg))                   \
+    X(SetEasySetPreset, BOOL, WINAPI, (LPCWSTR pszPrinter))
 
 #define PDUIPROC_LOGIN_EXPORTS(X)                                                                              \
     X(Popup_UserAuthenticDlg, INT_PTR, WINAPI, (struct _AUTHPOPUPPARAM * pParam))                              \

@@ -1,0 +1,358 @@
+/* Save Easy Set. */
+#include "settings/esdlg.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pageframe/hints.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "prnquery.h"
+#include "res/pdresid.h"
+#include "res/pdimgid.h"
+
+#include <string.h>
+#include <wchar.h>
+
+namespace {
+
+const int kNameLimit = 30;
+const int kCommentLimit = 255;
+const int kFirstIcon = 56; /* the icon a new preset starts with */
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+/* The device module's hook first; TRUE when it handled the message. */
+BOOL OfferToHook(UINT nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
+{
+    PDUIMODEL *ui = Ui();
+    if (!ui || !ui->DDProc.DDProc_DlgProc)
+        return FALSE;
+    BOOL handled = FALSE;
+    INT_PTR r = ui->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
+    if (handled)
+        *pResult = r;
+    return handled;
+}
+
+BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pIds)
+{
+    if (uMsg == WM_HELP) {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pIds);
+        return TRUE;
+    }
+    if (uMsg == WM_CONTEXTMENU) {
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pIds);
+        return TRUE;
+    }
+    (void)hDlg;
+    return FALSE;
+}
+
+void PutTexts(HWND hDlg, int nTable)
+{
+    PDUIMODEL *ui = Ui();
+    if (!ui)
+        return;
+    ReplaceDlgDispStringCmnItem(hDlg, ui->pCtrlText[CTRLTEXT_COMMON]);
+    ReplaceDlgDispString(hDlg, ui->pCtrlText[nTable]);
+}
+
+EASYSETLIST *SheetList(const PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    return w ? (EASYSETLIST *)w->pEasySetList : NULL;
+}
+
+BOOL PrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
+{
+    szOut[0] = 0;
+    HANDLE h = GetPagePrinter(pCtx);
+    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
+        return TRUE;
+    LPCWSTR n = GetPagePrinterName(pCtx);
+    if (!n)
+        return FALSE;
+    while (*n == u'\\')
+        n++;
+    size_t i = 0;
+    for (; i < 259 && n[i]; i++)
+        szOut[i] = n[i];
+    szOut[i] = 0;
+    return szOut[0] != 0;
+}
+
+BOOL IsAdmin(const PAGECTX *pCtx)
+{
+    WCHAR name[260];
+    return PrinterName(pCtx, name) && HasPrinterAdminAccess(name);
+}
+
+void DriverName(const PAGECTX *pCtx, WCHAR szOut[260])
+{
+    szOut[0] = 0;
+    HANDLE h = GetPagePrinter(pCtx);
+    if (h && h != INVALID_HANDLE_VALUE)
+        QueryPrnDriverName(h, szOut);
+}
+
+void Enable(HWND hDlg, int nId, BOOL bEnable)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (!h)
+        return;
+    if (bEnable)
+        EnableVisibleWnd(h, TRUE);
+    else
+        EnableWindow(h, FALSE);
+}
+
+// ---- Save Easy Set ---------------------------------------------------------------
+
+const DWORD kSaveHelp[] = {1900, 9600, 1901, 9600, 1902, 9630, 1903, 9630, 1904, 9620, 1905, 9610, 1906, 9610, 0, 0};
+
+HWND g_hSaveTip;
+
+void InitSaveEasySetDlg(HWND hDlg, PAGECTX *pCtx)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    PutTexts(hDlg, CTRLTEXT_SAVEEASYSET);
+    g_hSaveTip = CreateToolWnd(hDlg);
+    StoreStopIconRect(hDlg);
+    DoConstraints(0, hDlg, g_hSaveTip, 0, -1);
+    DispHintControl(hDlg, pCtx, IDD_SAVEEASYSET);
+    LimitEditText(hDlg, pCtx, IDC_EDIT_1901, kNameLimit);
+    LimitEditText(hDlg, pCtx, IDC_EDIT_1906, kCommentLimit);
+
+    // Sharing: who may store for everybody, and where there is room.
+    BOOL checked = FALSE, enabled = FALSE;
+    if (IsAdmin(pCtx)) {
+        const EASYSETLIST *list = SheetList(pCtx);
+        DWORD shared = 0, personal = 0;
+        CountEasySets(list, &shared, &personal);
+        if (!list) {
+            checked = enabled = TRUE;
+        } else if (shared >= EASYSET_MAX_SHARED) {
+            checked = enabled = FALSE;
+        } else if (personal >= EASYSET_MAX_PERSONAL) {
+            checked = TRUE;
+        } else {
+            checked = enabled = TRUE;
+        }
+    }
+    CheckDlgButton(hDlg, IDC_SAVEEASY_SHARING, checked ? BST_CHECKED : BST_UNCHECKED);
+    Enable(hDlg, IDC_SAVEEASY_SHARING, enabled);
+
+    HWND hIcons = GetDlgItem(hDlg, IDC_COMBO_1903);
+    int n = FillEasySetIconList(hIcons, kFirstIcon);
+    if (n > 0) {
+        CheckDlgButton(hDlg, IDC_SAVEEASY_ICON, BST_CHECKED);
+    } else {
+        Enable(hDlg, IDC_SAVEEASY_ICON, FALSE);
+        Enable(hDlg, IDC_COMBO_1903, FALSE);
+    }
+    if (IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) != BST_CHECKED)
+        Enable(hDlg, IDC_COMBO_1903, FALSE);
+}
+
+void FocusName(HWND hDlg)
+{
+    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1901), TRUE);
+}
+
+void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
+{
+    HANDLE hPrinter = GetPagePrinter(pCtx);
+    WCHAR printer[260], driver[260];
+    PrinterName(pCtx, printer);
+    DriverName(pCtx, driver);
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_1901, 0, 0, 0, kNameLimit) ||
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_1906, 0, 0, 0, kCommentLimit))
+        return;
+    const BOOL personal = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_SHARING) != BST_CHECKED;
+    WCHAR name[32] = {0};
+    GetDlgItemTextW(hDlg, IDC_EDIT_1901, name, 32);
+    if (!name[0]) {
+        MyMessageBox(hDlg, 1, 3, 100, MB_ICONWARNING, 0, 0);
+        FocusName(hDlg);
+        return;
+    }
+    EASYSETLIST *list = SheetList(pCtx);
+    if (FindEasySet(list, name, personal)) {
+        MyMessageBoxStr(hDlg, 1, 4, 160, MB_ICONWARNING, name, NULL);
+        FocusName(hDlg);
+        return;
+    }
+    // The store keeps to its capacity whatever the boxes showed.
+    DWORD shared = 0, personals = 0;
+    CountEasySets(list, &shared, &personals);
+    if (list && (personal ? personals >= EASYSET_MAX_PERSONAL : shared >= EASYSET_MAX_SHARED))
+        return;
+    WCHAR comment[256] = {0};
+    GetDlgItemTextW(hDlg, IDC_EDIT_1906, comment, 256);
+    const BOOL shown = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED;
+    LRESULT icon = SendDlgItemMessageW(hDlg, IDC_COMBO_1903, CB_GETCURSEL, 0, 0);
+    if (icon < 0) {
+        FocusDlgItem(hDlg, IDC_COMBO_1903);
+        return;
+    }
+    static const BYTE kNoRestore[RESTORE_FLAGS] = {0};
+    EASYSETPRESET *p = BuildEasySetPreset(name, comment, kNoRestore, 0, (WORD)(shown ? 1 : 0), (WORD)icon, hPrinter,
+                                          printer, GetPageOEMDev(pCtx), pCtx);
+    if (!p)
+        return;
+    if (!list || !AppendEasySet(list, p, personal)) {
+        FreeEasySetPreset(p);
+        return;
+    }
+    list->pCurrent = p;
+    LPCWSTR vendor = GetEasySetVendor();
+    if (personal)
+        SavePersonalEasySets(list, vendor, printer, driver);
+    else
+        SaveSharedEasySetsByName(list, printer);
+    SaveEasySetOrder(list, vendor, printer, driver);
+    EndDialog(hDlg, 1);
+}
+
+} // namespace
+
+// ---- the icon list ------------------------------------------------------------------
+
+int GetEasySetIconCount(void)
+{
+    PDUIMODEL *ui = Ui();
+    HBITMAP h = ui && ui->hImgRes ? LoadBitmapW(ui->hImgRes, MAKEINTRESOURCEW(IDB_PRESETSTRIP)) : NULL;
+    if (!h)
+        return 0;
+    BITMAP bm;
+    memset(&bm, 0, sizeof bm);
+    int n = 0;
+    if (GetObjectW(h, sizeof bm, &bm))
+        n = (bm.bmWidth > bm.bmHeight ? bm.bmWidth : bm.bmHeight) / 16;
+    DeleteObject(h);
+    return n;
+}
+
+int FillEasySetIconList(HWND hCombo, int nSel)
+{
+    int n = GetEasySetIconCount();
+    if (!hCombo)
+        return n;
+    SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[8];
+        t[0] = (WCHAR)(u'0' + i / 100 % 10);
+        t[1] = (WCHAR)(u'0' + i / 10 % 10);
+        t[2] = (WCHAR)(u'0' + i % 10);
+        t[3] = 0;
+        SendMessageW(hCombo, CB_ADDSTRING, 0, (LPARAM)t);
+    }
+    if (n > 0)
+        SendMessageW(hCombo, CB_SETCURSEL, (WPARAM)(nSel < n ? nSel : 0), 0);
+    return n;
+}
+
+void DrawEasySetIconItem(const DRAWITEMSTRUCT *pdis)
+{
+    if (!pdis || (pdis->CtlType != ODT_COMBOBOX && pdis->CtlType != ODT_LISTBOX))
+        return;
+    const RECT &rc = pdis->rcItem;
+    HDC dc = pdis->hDC;
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        FillRect(dc, &rc, GetSysColorBrush((pdis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        PDUIMODEL *ui = Ui();
+        HBITMAP img = ui && ui->hImgRes ? LoadBitmapW(ui->hImgRes, MAKEINTRESOURCEW(IDB_PRESETSTRIP)) : NULL;
+        HBITMAP mask = ui && ui->hImgRes ? LoadBitmapW(ui->hImgRes, MAKEINTRESOURCEW(IDB_PRESETSTRIP_MASK)) : NULL;
+        if (img && mask) {
+            HDC mem = CreateCompatibleDC(dc);
+            int x = rc.left + (rc.right - rc.left - 16) / 2, y = rc.top + (rc.bottom - rc.top - 16) / 2;
+            int row = (int)pdis->itemID * 16;
+            HGDIOBJ old = SelectObject(mem, mask);
+            BitBlt(dc, x, y, 16, 16, mem, 0, row, SRCAND);
+            SelectObject(mem, img);
+            BitBlt(dc, x, y, 16, 16, mem, 0, row, SRCINVERT);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        if (img)
+            DeleteObject(img);
+        if (mask)
+            DeleteObject(mask);
+    }
+    if ((pdis->itemAction & ODA_FOCUS) ||
+        ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawFocusRect(dc, &rc);
+}
+
+// ---- the procedures -----------------------------------------------------------------
+
+INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR r = 0;
+    if (OfferToHook(IDD_SAVEEASYSET, hDlg, uMsg, wParam, lParam, &r))
+        return r;
+    HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
+    switch (uMsg) {
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
+        if (wParam == IDC_COMBO_1903) {
+            DrawEasySetIconItem(d);
+            return TRUE;
+        }
+        if (wParam == IDC_STOPICON_1995) {
+            ReqDrawStopInfoIcon(hDlg, IDC_STOPICON_1995, d);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        return Help(hDlg, uMsg, wParam, lParam, kSaveHelp);
+    case WM_INITDIALOG:
+        InitSaveEasySetDlg(hDlg, (PAGECTX *)lParam);
+        return FALSE;
+    case WM_COMMAND: {
+        PAGECTX *pCtx = (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+        if (!pCtx)
+            return FALSE;
+        if (wParam == IDOK) {
+            OnSaveEasySetOK(hDlg, pCtx);
+            return TRUE;
+        }
+        if (wParam == IDCANCEL) {
+            EndDialog(hDlg, 2);
+            return TRUE;
+        }
+        if (wParam == IDC_HELPBUTTON) {
+            ShowDrvHelp(hDlg, HELP_CONTEXT, 9595);
+            return TRUE;
+        }
+        if (wParam == IDC_SAVEEASY_ICON) {
+            Enable(hDlg, IDC_COMBO_1903, IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED);
+            return TRUE;
+        }
+        if (wParam == MAKEWPARAM(IDC_EDIT_1901, EN_UPDATE))
+            return CheckEditOnChange(hDlg, pCtx, IDC_EDIT_1901, 0, 0, 0, kNameLimit);
+        if (wParam == MAKEWPARAM(IDC_EDIT_1906, EN_UPDATE))
+            return CheckEditOnChange(hDlg, pCtx, IDC_EDIT_1906, 0, 0, 0, kCommentLimit);
+        return FALSE;
+    }
+    case WM_DESTROY:
+        g_hSaveTip = NULL;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OpenSaveEasySetDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *ui = Ui();
+    return MyDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_SAVEEASYSET, SaveEasySetDlgProc, (LPARAM)pCtx);
+}

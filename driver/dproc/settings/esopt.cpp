@@ -1,0 +1,177 @@
+/* Easy Set Option Setting: the eight restore flags of one preset. */
+#include "settings/esdlg.h"
+#include "pageframe/dispstr.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "prnquery.h"
+#include "res/pdresid.h"
+
+#include <string.h>
+
+namespace {
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+BOOL OfferToHook(UINT nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
+{
+    PDUIMODEL *ui = Ui();
+    if (!ui || !ui->DDProc.DDProc_DlgProc)
+        return FALSE;
+    BOOL handled = FALSE;
+    INT_PTR r = ui->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
+    if (handled)
+        *pResult = r;
+    return handled;
+}
+
+BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pIds)
+{
+    if (uMsg == WM_HELP) {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pIds);
+        return TRUE;
+    }
+    ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pIds);
+    (void)hDlg;
+    return TRUE;
+}
+
+BOOL IsAdmin(const PAGECTX *pCtx)
+{
+    WCHAR name[260] = {0};
+    HANDLE h = GetPagePrinter(pCtx);
+    if (!(h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, name, 260))) {
+        LPCWSTR n = GetPagePrinterName(pCtx);
+        if (!n)
+            return FALSE;
+        while (*n == u'\\')
+            n++;
+        for (size_t i = 0; i < 259 && n[i]; i++)
+            name[i] = n[i];
+    }
+    return name[0] && HasPrinterAdminAccess(name);
+}
+
+void PutTexts(HWND hDlg)
+{
+    PDUIMODEL *ui = Ui();
+    if (!ui)
+        return;
+    ReplaceDlgDispStringCmnItem(hDlg, ui->pCtrlText[CTRLTEXT_COMMON]);
+    ReplaceDlgDispString(hDlg, ui->pCtrlText[CTRLTEXT_EASYSETOPT]);
+}
+
+// ---- Easy Set Option Setting -------------------------------------------------------
+
+const DWORD kOptHelp[] = {1919, 9850, 1920, 9860, 1921, 9870, 1922, 9880, 1923, 9890, 1924, 9900,
+                          1925, 9910, 1926, 9920, 1928, 9921, 1034, 9923, 1032, 9510, 0,    0};
+
+const int kOptBoxes[7] = {IDC_EASYOPT_PAPER,       IDC_EASYOPT_COPIES, IDC_EASYOPT_PAPERTYPELIST,
+                          IDC_EASYOPT_OVERLAYLIST, IDC_EASYOPT_PERPAGELIST, IDC_EASYOPT_WMLIST,
+                          IDC_EASYOPT_WMPUB};
+
+void ShowEasySetOptFlags(HWND hDlg, const PAGECTX *pCtx, const BYTE *pbyFlags)
+{
+    for (int i = 0; i < 7; i++)
+        CheckDlgButton(hDlg, kOptBoxes[i], pbyFlags[i] ? BST_CHECKED : BST_UNCHECKED);
+    if (!IsAdmin(pCtx)) {
+        CheckDlgButton(hDlg, IDC_EASYOPT_WMPUB, BST_UNCHECKED);
+        EnableWindow(GetDlgItem(hDlg, IDC_EASYOPT_WMPUB), FALSE);
+    }
+}
+
+LONG Capability(size_t nOffset)
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    if (!fs)
+        return 0;
+    LONG v = 0;
+    memcpy(&v, (const BYTE *)&fs->caps + nOffset, sizeof v);
+    return v;
+}
+
+void InitEasySetOptDlg(HWND hDlg, EASYSETOPTPARAM *pParam)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pParam);
+    PutTexts(hDlg);
+    ShowDlgItem(hDlg, IDC_EASYOPT_COLORPROFILE, FALSE);
+    ShowEasySetOptFlags(hDlg, pParam->pCtx, pParam->pbyRestore);
+    if (!Capability(offsetof(FEATURECAPS, bPaperSourceTraySetting)))
+        ShowDlgItem(hDlg, IDC_EASYOPT_PAPERTYPELIST, FALSE);
+    if (!Capability(offsetof(FEATURECAPS, bOverlay_DlgType)))
+        ShowDlgItem(hDlg, IDC_EASYOPT_OVERLAYLIST, FALSE);
+    if (!Capability(offsetof(FEATURECAPS, bPerPageSetting)))
+        ShowDlgItem(hDlg, IDC_EASYOPT_PERPAGELIST, FALSE);
+}
+
+BOOL EasySetOptCommand(HWND hDlg, WPARAM wParam)
+{
+    EASYSETOPTPARAM *p = (EASYSETOPTPARAM *)GetWindowLongPtrW(hDlg, DWLP_USER);
+    if (!p)
+        return FALSE;
+    switch (wParam) {
+    case IDOK: {
+        for (int i = 0; i < 6; i++)
+            p->pbyRestore[i] = IsDlgButtonChecked(hDlg, kOptBoxes[i]) == BST_CHECKED ? 1 : 0;
+        if (IsAdmin(p->pCtx))
+            p->pbyRestore[6] = IsDlgButtonChecked(hDlg, IDC_EASYOPT_WMPUB) == BST_CHECKED ? 1 : 0;
+        EndDialog(hDlg, 1);
+        return TRUE;
+    }
+    case IDCANCEL:
+        EndDialog(hDlg, 2);
+        return TRUE;
+    case IDC_HELPBUTTON:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, 9845);
+        return FALSE;
+    case IDC_DEFAULT: {
+        static const BYTE kNone[RESTORE_FLAGS] = {0};
+        FocusDlgItem(hDlg, IDC_DEFAULT);
+        ShowEasySetOptFlags(hDlg, p->pCtx, kNone);
+        return TRUE;
+    }
+    case IDC_EASYOPT_SELECTALL: {
+        static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+        ShowEasySetOptFlags(hDlg, p->pCtx, kAll);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK EasySetOptDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR r = 0;
+    if (OfferToHook(IDD_EASYSETOPTIONSETTING, hDlg, uMsg, wParam, lParam, &r))
+        return r;
+    switch (uMsg) {
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        return Help(hDlg, uMsg, wParam, lParam, kOptHelp);
+    case WM_INITDIALOG:
+        InitEasySetOptDlg(hDlg, (EASYSETOPTPARAM *)lParam);
+        return FALSE;
+    case WM_COMMAND:
+        return EasySetOptCommand(hDlg, wParam);
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OpenEasySetOptDlg(HWND hOwner, PAGECTX *pCtx, BYTE *pbyRestore)
+{
+    if (!pbyRestore)
+        return 2;
+    EASYSETOPTPARAM param = {pCtx, pbyRestore};
+    PDUIMODEL *ui = Ui();
+    return MyDialogBox(ui ? ui->hDlgRes : NULL, hOwner, IDD_EASYSETOPTIONSETTING, EasySetOptDlgProc,
+                       (LPARAM)&param);
+}

@@ -1,0 +1,26 @@
+/* A sheet and its EasySet presets: reading a preset's [OEMDEV] part over a
+ * record, the test whether the sheet still holds a preset's settings, the
+ * current preset taken from the record's selection, and the list
+ * selections kept inside the lists. */
+#pragma once
+#include "pdbase.h"
+#include "settings/easyset.h"
+#include "sheet/pagectx.h"
+
+/* Reads the preset's [OEMDEV] part over pOem as its restore flags allow,
+ * then normalises the result and keeps the watermark record in step.  The
+ * text is read into a copy first: a preset that cannot be read leaves pOem
+ * as it was.  FALSE for a null record or an unreadable text. */
+BOOL ApplyEasySetOEMDEV(const PAGECTX *pCtx, const EASYSETPRESET *pPreset, OEMDEV *pOem);
+/* TRUE when reading the preset's [OEMDEV] part would not change the sheet's
+ * live record (the lists of the preset are not compared). */
+BOOL IsEasySetMatchingDMode(const PAGECTX *pCtx, const EASYSETPRESET *pPreset);
+/* The list's current preset from the record's selection kind and name; with
+ * bCheck a preset whose settings no longer match is not current. */
+void SelectEasySetByDMode(const PAGECTX *pCtx, EASYSETLIST *pList, BOOL bCheck);
+/* The form and watermark selections inside their lists: TRUE when the
+ * watermark selection was reset to 0. */
+BOOL ClampOEMDevListSelections(LONG nForms, LONG nPublic, LONG nPrivate, OEMDEV *pOem);
+/* The selection of the record set to the preset (kind 0 for the Default
+ * preset, 1 shared, 2 personal, with its name). */
+void MarkEasySetSelection(OEMDEV *pOem, const EASYSETPRESET *pPreset);

@@ -1,0 +1,928 @@
+// The Save Easy Set and Easy Set Option Setting dialogs as a person meets
+// them: a document page of the template module, built on the page
+// skeleton, whose Save and Edit buttons open the dialogs; the sheet's
+// preset list and the stores behind it are read back after each step.
+#include "dlgfixture.h"
+#include "pageframe/pageskel.h"
+#include "settings/esdlg.h"
+#include "settings/essheet.h"
+#include "settings/esfactory.h"
+#include "settings/esviewer.h"
+#include "sandboxfile.h"
+#include "zpdtest.h"
+#include "model/helpers.h"
+#include "devmode/fielddesc.h"
+#include "pdplat/testapi.h"
+#include "pdplat/testapi_spool.h"
+#include <winspool.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+typedef std::u16string W;
+
+const WCHAR *kPrinter = (const WCHAR *)u"PD Printer";
+const WCHAR *kDriver = (const WCHAR *)u"PD Driver";
+
+// What the host page's buttons open.
+EASYSETLIST *g_list = nullptr;
+BYTE *g_flags = nullptr; // the preset flags the Edit button hands the Option dialog
+INT_PTR g_result = -100;
+
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam == IDC_EASYSETSAVE) {
+        g_result = OpenSaveEasySetDlg(hDlg, pCtx);
+        return TRUE;
+    }
+    if (wParam == IDC_PAPER_SETTING) {
+        g_result = OpenEasySetOptDlg(hDlg, pCtx, g_flags);
+        return TRUE;
+    }
+    if (wParam == IDC_EASYSETEDIT) {
+        g_result = OpenEditEasySetDlg(hDlg, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const PAGECTRL kNoCtrls[] = {{0}};
+const PAGEDEF kHostPage = {
+    IDD_BASICSPAGE, PAGEKIND_DOCUMENT, -1, 0, 0, nullptr, nullptr, kNoCtrls,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+struct Script {
+    std::function<void(HWND)> fn;
+    bool ran = false;
+};
+void RunScript(HWND hDlg, void *p)
+{
+    Script *s = (Script *)p;
+    s->ran = true;
+    s->fn(hDlg);
+}
+
+EASYSETHEADER Header(const W &name)
+{
+    EASYSETHEADER h;
+    memset(&h, 0, sizeof h);
+    memcpy(h.byMagic, "VTES", 4);
+    h.dwVersion = 1;
+    for (size_t i = 0; i < name.size() && i < 31; i++)
+        h.szName[i] = name[i];
+    return h;
+}
+
+class EasySetDialogTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        PdRegistryReset();
+        PdSpoolReset();
+        PdSetUserSid("S-1-5-21-1000-2000-3000-1001", (LPCWSTR)u"pduser");
+        ASSERT_TRUE(PdAddPrinter(kPrinter, (LPCWSTR)u"USB001", kDriver, TRUE));
+        PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &hPrinter_, &pd));
+        sheet_.reset(new TestSheet(model_));
+        sheet_->Sheet()->hPrinter = hPrinter_;
+        memcpy(sheet_->Sheet()->szPrinterName, kPrinter, 22);
+        list_ = EASYSETLIST();
+        sheet_->Sheet()->Work.pEasySetList = &list_;
+        g_list = &list_;
+        g_result = -100;
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+    }
+    void TearDown() override
+    {
+        if (page_ && IsWindow(page_))
+            DestroyWindow(page_);
+        ClearEasySetList(&list_);
+        if (hPrinter_)
+            ClosePrinter(hPrinter_);
+        PdSpoolReset();
+        PdRegistryReset();
+        ConstrDialogTest::TearDown();
+    }
+    void Admin(BOOL allowed) { PdSetPrinterAdmin(kPrinter, allowed); }
+    HWND Page()
+    {
+        if (!page_) {
+            page_ = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BASICSPAGE), NULL, HostProc,
+                                       (LPARAM)&sheet_->ctx);
+            EXPECT_NE(page_, nullptr);
+            ShowWindow(page_, SW_SHOW);
+            PdTestPump();
+        }
+        return page_;
+    }
+    // Opens the dialog behind a button of the page and runs the script in it.
+    INT_PTR Open(int button, std::function<void(HWND)> fn)
+    {
+        Script s{fn};
+        PdTestOnNextDialog(RunScript, &s);
+        PdTestClickControl(GetDlgItem(Page(), button));
+        PdTestPump();
+        EXPECT_TRUE(s.ran);
+        return g_result;
+    }
+    // Fills the list with the Default preset, shared and personal presets.
+    void Fill(int nShared, int nPersonal)
+    {
+        EASYSETHEADER h = Header(u"Default");
+        h.wBuiltIn = 1;
+        EASYSETPRESET *d = NewEasySetPreset(&h, u"x", 2);
+        d->bDefault = TRUE;
+        ASSERT_TRUE(AppendEasySet(&list_, d, FALSE));
+        for (int i = 0; i < nShared + nPersonal; i++) {
+            std::string n = (i < nShared ? "Shared " : "Mine ") + std::to_string(i);
+            EASYSETHEADER hh = Header(W(n.begin(), n.end()));
+            ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&hh, u"x", 2), i >= nShared));
+        }
+    }
+    static void TypeInto(HWND hDlg, int id, const char16_t *text)
+    {
+        HWND e = GetDlgItem(hDlg, id);
+        SetFocus(e);
+        SendMessageW(e, EM_SETSEL, 0, -1);
+        PdTestKey(VK_DELETE, 0);
+        PdTestType((LPCWSTR)text);
+    }
+    static bool Checked(HWND h, int id) { return IsDlgButtonChecked(h, id) == BST_CHECKED; }
+    static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+    static bool Visible(HWND h, int id) { return IsWindowVisible(GetDlgItem(h, id)) != FALSE; }
+    std::vector<W> Names(const EASYSETLIST &l)
+    {
+        std::vector<W> out;
+        for (const EASYSETPRESET *p = l.pFirst; p; p = p->pNext)
+            out.push_back(W((const char16_t *)p->Header.szName) + (p->bPersonal ? u"/1" : u"/0"));
+        return out;
+    }
+    // The stored presets: shared from printer data, personal from the user's key.
+    std::vector<W> Stored()
+    {
+        EASYSETLIST l = {};
+        LoadSharedEasySets(hPrinter_, &l);
+        LoadPersonalEasySets(GetEasySetVendor(), kPrinter, kDriver, &l);
+        std::vector<W> out = Names(l);
+        ClearEasySetList(&l);
+        return out;
+    }
+    std::u16string Row(int r) { return MsgRow(0, r); }
+
+    HANDLE hPrinter_ = NULL;
+    std::unique_ptr<TestSheet> sheet_;
+    EASYSETLIST list_ = {};
+    HWND page_ = nullptr;
+};
+
+// ---- Save Easy Set ---------------------------------------------------------------
+
+TEST_F(EasySetDialogTest, SharingFollowsTheUsersRightsAndTheRoomLeft)
+{
+    struct Case {
+        const char *what;
+        BOOL admin;
+        int shared, personal; // besides the Default preset
+        bool checked, enabled;
+    } cases[] = {
+        {"no administrator access", FALSE, 0, 0, false, false},
+        {"administrator, room for both", TRUE, 3, 2, true, true},
+        {"administrator, 30 non-personal presets", TRUE, 29, 0, false, false},
+        {"administrator, 20 personal presets", TRUE, 5, 20, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearEasySetList(&list_);
+        Fill(c.shared, c.personal);
+        Admin(c.admin);
+        Open(IDC_EASYSETSAVE, [&](HWND h) {
+            EXPECT_EQ(Checked(h, IDC_SAVEEASY_SHARING), c.checked);
+            EXPECT_EQ(Enabled(h, IDC_SAVEEASY_SHARING), c.enabled);
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        EXPECT_EQ(g_result, 2);
+    }
+}
+
+TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnce)
+{
+    Fill(1, 0);
+    Admin(FALSE);
+    ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
+    sheet_->Oem()->nCopies = 7;
+    Open(IDC_EASYSETSAVE, [&](HWND h) {
+        // The icon list: "000" to "079", starting on "056", Icon checked.
+        HWND icons = GetDlgItem(h, IDC_COMBO_1903);
+        ASSERT_EQ(SendMessageW(icons, CB_GETCOUNT, 0, 0), 80);
+        WCHAR t[8] = {};
+        SendMessageW(icons, CB_GETLBTEXT, 79, (LPARAM)t);
+        EXPECT_EQ(W((const char16_t *)t), u"079");
+        EXPECT_EQ(SendMessageW(icons, CB_GETCURSEL, 0, 0), 56);
+        EXPECT_TRUE(Checked(h, IDC_SAVEEASY_ICON));
+        TypeInto(h, IDC_EDIT_1901, u"My Office");
+        TypeInto(h, IDC_EDIT_1906, u"Two-sided, stapled");
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/save_easyset.png"));
+        // Icon off: the list goes grey, its choice is kept.
+        PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_ICON), nullptr);
+        EXPECT_FALSE(Enabled(h, IDC_COMBO_1903));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    ASSERT_EQ(g_result, 1);
+    EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Shared 0/0", u"My Office/1"}));
+    ASSERT_NE(list_.pCurrent, nullptr);
+    const EASYSETPRESET *p = list_.pCurrent;
+    EXPECT_EQ(W((const char16_t *)p->Header.szName), u"My Office");
+    EXPECT_EQ(W((const char16_t *)p->Header.szComment), u"Two-sided, stapled");
+    EXPECT_EQ(p->Header.wIconShown, 0);
+    EXPECT_EQ(p->Header.wIconIndex, 56);
+    EXPECT_EQ(p->Header.wBuiltIn, 0);
+    for (BYTE f : p->Header.byRestore)
+        EXPECT_EQ(f, 0);
+    // The store: the personal preset under the user's key, the order too.
+    EXPECT_EQ(Stored(), (std::vector<W>{u"Shared 0/0", u"My Office/1"}));
+    EASYSETORDER order = {};
+    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kPrinter, kDriver, &order));
+    ASSERT_EQ(order.nCount, 3u);
+    EXPECT_EQ(W((const char16_t *)order.Entry[2].szName), u"My Office");
+    EXPECT_TRUE(order.Entry[2].bPersonal);
+    // The preset holds the settings it was made from.
+    OEMDEV *copy = new OEMDEV();
+    memcpy(copy, sheet_->Oem(), sizeof(OEMDEV));
+    copy->nCopies = 1;
+    EASYSETPRESET *stored = DuplicateEasySet(p);
+    stored->Header.byRestore[1] = 1; // copies
+    EXPECT_TRUE(ApplyEasySetOEMDEV(&sheet_->ctx, stored, copy));
+    EXPECT_EQ(copy->nCopies, 7);
+    FreeEasySetPreset(stored);
+    delete copy;
+}
+
+TEST_F(EasySetDialogTest, AdministratorWithThirtySharedPresetsIsForcedToPersonal)
+{
+    Fill(29, 0);
+    Admin(TRUE);
+    Open(IDC_EASYSETSAVE, [&](HWND h) {
+        EXPECT_FALSE(Checked(h, IDC_SAVEEASY_SHARING));
+        // A person cannot tick the greyed box.
+        PdTestClickControl(GetDlgItem(h, IDC_SAVEEASY_SHARING));
+        EXPECT_FALSE(Checked(h, IDC_SAVEEASY_SHARING));
+        TypeInto(h, IDC_EDIT_1901, u"Overflow");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    ASSERT_EQ(g_result, 1);
+    ASSERT_NE(list_.pCurrent, nullptr);
+    EXPECT_TRUE(list_.pCurrent->bPersonal);
+    DWORD shared = 0, personal = 0;
+    CountEasySets(&list_, &shared, &personal);
+    EXPECT_EQ(shared, 30u);
+    EXPECT_EQ(personal, 1u);
+}
+
+TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
+{
+    Fill(0, 0);
+    EASYSETHEADER h = Header(u"Office");
+    ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), TRUE));
+    Admin(FALSE);
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        // Empty: rows 1 / 3 + 100, the dialog stays, the name has the focus.
+        PdTestClickControl(GetDlgItem(d, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxCaption(0), Row(1));
+        EXPECT_EQ(BoxText(0), Row(3) + Row(100));
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1901));
+        // The same personal name: rows 1 / 4 + 160 with the name.
+        TypeInto(d, IDC_EDIT_1901, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(BoxCaption(1), Row(1));
+        EXPECT_NE(BoxText(1).find(u"Office"), std::u16string::npos);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1901));
+        // Another letter case is another name.
+        TypeInto(d, IDC_EDIT_1901, u"office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+    });
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+    EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Office/1", u"office/1"}));
+}
+
+TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNothing)
+{
+    Fill(0, 0);
+    EASYSETHEADER h = Header(u"Office");
+    ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), FALSE));
+    Admin(TRUE);
+    const std::vector<W> before = Names(list_);
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        TypeInto(d, IDC_EDIT_1901, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDCANCEL));
+    });
+    EXPECT_EQ(g_result, 2);
+    EXPECT_EQ(Names(list_), before);
+    EXPECT_TRUE(Stored().empty());
+    // Unticked Sharing: a personal Office beside the shared one, in the
+    // user's key only.
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        PdTestToggleCheck(GetDlgItem(d, IDC_SAVEEASY_SHARING), nullptr);
+        TypeInto(d, IDC_EDIT_1901, u"Office");
+        PdTestClickControl(GetDlgItem(d, IDOK));
+    });
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    EXPECT_EQ(Stored(), (std::vector<W>{u"Office/1"}));
+}
+
+// ---- Easy Set Option Setting -------------------------------------------------------
+
+TEST_F(EasySetDialogTest, OptionBoxesShowAndWriteTheRestoreFlags)
+{
+    struct Case {
+        const char *what;
+        BOOL admin;
+        int button;          // Select All, Default or none, before the end
+        int end;             // OK or Cancel
+        BYTE start[8], want[8];
+    } cases[] = {
+        {"administrator, OK writes the boxes", TRUE, 0, IDOK, {1, 0, 1, 0, 1, 0, 1, 1}, {1, 0, 1, 0, 1, 0, 1, 1}},
+        {"Select All then OK", TRUE, IDC_EASYOPT_SELECTALL, IDOK, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0}},
+        {"Select All then Cancel", TRUE, IDC_EASYOPT_SELECTALL, IDCANCEL, {0, 1, 0, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 0, 0, 1}},
+        {"Default then OK keeps flag 7", TRUE, IDC_DEFAULT, IDOK, {1, 1, 1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"non-administrator keeps flag 6", FALSE, IDC_DEFAULT, IDOK, {1, 1, 1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 0, 1, 0}},
+        {"non-administrator, Select All", FALSE, IDC_EASYOPT_SELECTALL, IDOK, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Admin(c.admin);
+        BYTE flags[8];
+        memcpy(flags, c.start, 8);
+        g_flags = flags;
+        Open(IDC_PAPER_SETTING, [&](HWND h) {
+            EXPECT_FALSE(Visible(h, IDC_EASYOPT_COLORPROFILE));
+            EXPECT_EQ(Checked(h, IDC_EASYOPT_PAPER), c.start[0] != 0);
+            EXPECT_EQ(Enabled(h, IDC_EASYOPT_WMPUB), c.admin != FALSE);
+            if (!c.admin) {
+                EXPECT_FALSE(Checked(h, IDC_EASYOPT_WMPUB));
+            }
+            if (c.button)
+                PdTestClickControl(GetDlgItem(h, c.button));
+            if (c.end == IDOK && c.button == IDC_EASYOPT_SELECTALL && c.admin) {
+                EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/easyset_option.png"));
+            }
+            PdTestClickControl(GetDlgItem(h, c.end));
+        });
+        EXPECT_EQ(g_result, c.end == IDOK ? 1 : 2);
+        EXPECT_EQ(std::vector<BYTE>(flags, flags + 8), std::vector<BYTE>(c.want, c.want + 8));
+    }
+    g_flags = nullptr;
+}
+
+// ---- the sheet's selection and a preset's settings -----------------------------------
+
+TEST_F(EasySetDialogTest, ListSelectionsAreKeptInsideTheLists)
+{
+    struct Case {
+        LONG forms, pub, priv;
+        SHORT formPos;
+        WORD wmPos;
+        BYTE overlay;
+        SHORT wantForm;
+        WORD wantWm;
+        BYTE wantOverlay;
+        BOOL reset;
+    } cases[] = {
+        {0, 2, 1, 3, 1, 1, -1, 1, 0, FALSE},
+        {3, 0, 0, 5, 0, 1, 0, 0, 1, TRUE},
+        {3, 2, 1, -1, 3, 1, 0, 0, 1, TRUE},
+        {3, 2, 1, 2, 2, 1, 2, 2, 1, FALSE},
+    };
+    for (const Case &c : cases) {
+        OEMDEV *o = new OEMDEV();
+        o->nFormListPos = c.formPos;
+        o->wWmkListPos = c.wmPos;
+        o->bOverlay = c.overlay;
+        EXPECT_EQ(ClampOEMDevListSelections(c.forms, c.pub, c.priv, o), c.reset);
+        EXPECT_EQ(o->nFormListPos, c.wantForm);
+        EXPECT_EQ(o->wWmkListPos, c.wantWm);
+        EXPECT_EQ(o->bOverlay, c.wantOverlay);
+        delete o;
+    }
+}
+
+TEST_F(EasySetDialogTest, PresetMatchesUntilAGatedKeyChangesAndABrokenTextChangesNothing)
+{
+    Fill(0, 0);
+    sheet_->Oem()->nCopies = 3;
+    static const BYTE kCopies[8] = {0, 1, 0, 0, 0, 0, 0, 0};
+    EASYSETPRESET *p = BuildEasySetPreset(u"Three", nullptr, kCopies, 0, 0, 0, hPrinter_, kPrinter,
+                                          sheet_->Oem(), &sheet_->ctx);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+    MarkEasySetSelection(sheet_->Oem(), p);
+    EXPECT_EQ(sheet_->Oem()->nEasySetKind, 2);
+    SelectEasySetByDMode(&sheet_->ctx, &list_, TRUE);
+    EXPECT_EQ(list_.pCurrent, p);
+    sheet_->Oem()->nCopies = 4;
+    SelectEasySetByDMode(&sheet_->ctx, &list_, TRUE);
+    EXPECT_EQ(list_.pCurrent, nullptr);
+    // Without the copies flag the copies do not decide.
+    p->Header.byRestore[1] = 0;
+    SelectEasySetByDMode(&sheet_->ctx, &list_, TRUE);
+    EXPECT_EQ(list_.pCurrent, p);
+    // A name no preset of that kind has selects none.
+    sheet_->Oem()->nEasySetKind = 1;
+    SelectEasySetByDMode(&sheet_->ctx, &list_, FALSE);
+    EXPECT_EQ(list_.pCurrent, nullptr);
+
+    // A text whose [OEMDEV] breaks off after the copies were read leaves
+    // the record as it was: the last ANSI text of the section holds a text
+    // longer than its field.
+    DWORD nRows = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
+    std::string last;
+    for (DWORD i = 0; i < nRows; i++)
+        if (rows[i].byKind == PDFK_TEXTA && !rows[i].bNotCarried && !rows[i].bOutputMethod)
+            last = rows[i].szKey;
+    ASSERT_FALSE(last.empty());
+    std::u16string t = u"[DriverInfo]\r\nversionnum=1\r\n[OEMDEV]\r\nnCopies=9\r\n" +
+                       std::u16string(last.begin(), last.end()) + u"=\"" + std::u16string(1000, u'a') + u"\"\r\n";
+    EASYSETHEADER h = Header(u"Broken");
+    memset(h.byRestore, 1, sizeof h.byRestore);
+    EASYSETPRESET *bad = NewEasySetPreset(&h, t.data(), (DWORD)(t.size() * 2));
+    ASSERT_NE(bad, nullptr);
+    std::vector<BYTE> before((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV));
+    EXPECT_FALSE(ApplyEasySetOEMDEV(&sheet_->ctx, bad, sheet_->Oem()));
+    EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), before);
+    FreeEasySetPreset(bad);
+}
+
+} // namespace
+
+// ---- factory presets ---------------------------------------------------------------
+
+namespace factory {
+
+std::string File(const char *name, const char *model, const char *lang, const char *comment, int copies)
+{
+    std::string s = "\xEF\xBB\xBF[DriverInfo]\r\nmodel=\"";
+    s += model;
+    s += "\"\r\nversion=\"1.2.6\"\r\nversionnum=1\r\nlanguage=\"";
+    s += lang;
+    s += "\"\r\n\r\n[EasySetName]\r\nname=\"";
+    s += name;
+    s += "\"\r\ncomment=\"";
+    s += comment;
+    s += "\"\r\n\r\n[OEMDEV]\r\nnCopies=" + std::to_string(copies) + "\r\n";
+    return s;
+}
+
+} // namespace factory
+
+TEST_F(EasySetDialogTest, FactoryPresetsAreInstalledOnceFromTheDescription)
+{
+    using settingtest::PutFile;
+    CreateDirectoryW((LPCWSTR)u"C:\\drv", NULL);
+    const std::string lang = zpdtest::Narrow(GetUILangTag());
+    PutFile((LPCWSTR)u"C:\\drv\\std.txt", factory::File("", "PD Driver", "", "", 2));
+    PutFile((LPCWSTR)u"C:\\drv\\dup.txt", factory::File("Standard colour", "PD Driver", lang.c_str(), "dup", 3));
+    PutFile((LPCWSTR)u"C:\\drv\\foreign.txt", factory::File("Foreign", "PD Driver", "XX-YY", "x", 4));
+    PutFile((LPCWSTR)u"C:\\drv\\other.txt", factory::File("Other model", "Another Driver", "", "x", 5));
+    PutFile((LPCWSTR)u"C:\\drv\\eco.txt", factory::File("Eco", "PD Driver", lang.c_str(), "Saves toner", 6));
+    std::vector<uint8_t> desc = zpdtest::CompileText("factory.zpds",
+        "@file = PDDEVDEP\n[EasySet] : entries\n"
+        "*Std = \"std.txt\"\n"
+        "Dup = \"dup.txt\"\n"
+        "Foreign = \"foreign.txt\"\n"
+        "Other = \"other.txt\"\n"
+        "Missing = \"missing.txt\"\n"
+        "Eco = \"eco.txt\"\n"
+        "[EasySetName_std] : entries\n"
+        "Name = \"Standard colour\"\n"
+        "comment = \"Everyday printing.\\\\nTwo sides\\\\\\\\back\"\n");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(hPrinter_, &l));
+    EXPECT_EQ(Names(l), (std::vector<W>{u"Standard colour/0", u"Eco/0"}));
+    ASSERT_NE(l.pFirst, nullptr);
+    const EASYSETHEADER &h = l.pFirst->Header;
+    EXPECT_EQ(W((const char16_t *)h.szComment), u"Everyday printing.\r\nTwo sides\\back");
+    EXPECT_EQ(W((const char16_t *)h.szLanguage), W((const char16_t *)GetUILangTag()));
+    EXPECT_EQ(h.wBuiltIn, 1);
+    ClearEasySetList(&l);
+
+    // The default entry's settings are the printer's first settings.
+    DWORD type = 0, need = 0;
+    OEMDEV *first = new OEMDEV();
+    ASSERT_EQ(GetPrinterDataW(hPrinter_, (LPWSTR)u"EasySetFirstOEMDev", &type, (LPBYTE)first, sizeof(OEMDEV), &need),
+              (DWORD)ERROR_SUCCESS);
+    EXPECT_EQ(need, sizeof(OEMDEV));
+    EXPECT_EQ(first->nEasySetKind, 1);
+    EXPECT_EQ(W((const char16_t *)first->szEasySetName), u"Standard colour");
+    delete first;
+
+    // A second call changes nothing, even with the presets gone.
+    ASSERT_TRUE(SaveSharedEasySets(&l, hPrinter_));
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+    EXPECT_TRUE(Stored().empty());
+
+    // Without the done mark the installation runs again; a description
+    // without the section stores an empty list and marks the printer.
+    ASSERT_EQ(DeletePrinterDataW(hPrinter_, (LPWSTR)u"SetEasySetPreset"), (DWORD)ERROR_SUCCESS);
+    std::vector<uint8_t> none = zpdtest::CompileText("none.zpds", "@file = PDDEVDEP\n[Other] : entries\nA = \"a\"\n");
+    ZpdAttachBuffer(&f, none.data(), (DWORD)none.size());
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+    DWORD done = 0;
+    ASSERT_EQ(GetPrinterDataW(hPrinter_, (LPWSTR)u"SetEasySetPreset", &type, (LPBYTE)&done, 4, &need),
+              (DWORD)ERROR_SUCCESS);
+    EXPECT_EQ(done, 1u);
+}
+
+TEST_F(EasySetDialogTest, FactoryCommentEscapes)
+{
+    struct Case {
+        const char16_t *in, *out;
+        DWORD cch;
+    } cases[] = {
+        {u"a\\nb", u"a\r\nb", 256},     {u"a\\\\b", u"a\\b", 256}, {u"a\\rb", u"ab", 256},
+        {u"a\\xb", u"axb", 256},        {u"end\\", u"end\\", 256}, {u"abc\\nd", u"abc", 5},
+    };
+    for (const Case &c : cases) {
+        WCHAR out[256];
+        ConvertEasySetComment((LPCWSTR)c.in, out, c.cch);
+        EXPECT_EQ(W((const char16_t *)out), W(c.out)) << zpdtest::Narrow((const WCHAR *)c.in);
+    }
+}
+
+// ---- Edit Easy Set -------------------------------------------------------------------
+
+namespace edit {
+
+// The raw bytes of every stored preset value: printer data and user key.
+std::vector<std::vector<BYTE>> g_fileReqs;
+W g_importPath, g_exportPath;
+int g_fileCalls = 0;
+
+BOOL FileDialog(EASYSETFILEREQ *r)
+{
+    g_fileCalls++;
+    const W &path = r->bImport ? g_importPath : g_exportPath;
+    if (path.empty())
+        return FALSE;
+    memcpy(r->szPath, path.c_str(), (path.size() + 1) * 2);
+    if (r->bImport) {
+        memcpy(r->szName, u"Imported", 18);
+        memcpy(r->szComment, u"From a file", 24);
+    }
+    return TRUE;
+}
+
+} // namespace edit
+
+class EasySetEditTest : public EasySetDialogTest {
+protected:
+    void SetUp() override
+    {
+        EasySetDialogTest::SetUp();
+        edit::g_importPath.clear();
+        edit::g_exportPath.clear();
+        edit::g_fileCalls = 0;
+        g_pfnEasySetFileDialog = edit::FileDialog;
+        // The description's count text of the dialog.
+        for (CTRLTEXTTABLE *r = ui_->pCtrlText[CTRLTEXT_EDITEASYSET]; r->szKey[0]; r++)
+            if (!strcmp(r->szKey, "EditEasy_Num")) {
+                memset(r->szText, 0, sizeof r->szText);
+                memcpy(r->szText, u"%d left", 16);
+            }
+    }
+    void TearDown() override
+    {
+        g_pfnEasySetFileDialog = nullptr;
+        EasySetDialogTest::TearDown();
+    }
+    // Default, two shared presets and two personal ones, stored.
+    void Stock()
+    {
+        Fill(2, 2);
+        ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
+        ASSERT_TRUE(SavePersonalEasySets(&list_, GetEasySetVendor(), kPrinter, kDriver));
+        ASSERT_TRUE(SaveEasySetOrder(&list_, GetEasySetVendor(), kPrinter, kDriver));
+    }
+    // Every stored value of the presets, by name.
+    std::map<W, std::vector<BYTE>> Store()
+    {
+        std::map<W, std::vector<BYTE>> out;
+        const char16_t *names[] = {u"EasySetDataCnt", u"EasySetData0001", u"EasySetData0002"};
+        for (const char16_t *n : names) {
+            DWORD type = 0, need = 0;
+            std::vector<BYTE> v(40000);
+            if (GetPrinterDataW(hPrinter_, (LPWSTR)n, &type, v.data(), (DWORD)v.size(), &need) == ERROR_SUCCESS) {
+                v.resize(need);
+                out[W(u"P:") + n] = v;
+            }
+        }
+        WCHAR path[520];
+        BuildEasySetUserPath(GetEasySetVendor(), kPrinter, kDriver, path, 520);
+        HKEY k = NULL;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+            for (DWORD i = 0;; i++) {
+                WCHAR name[64];
+                DWORD cch = 64, type = 0, cb = 40000;
+                std::vector<BYTE> v(cb);
+                if (RegEnumValueW(k, i, name, &cch, NULL, &type, v.data(), &cb) != ERROR_SUCCESS)
+                    break;
+                v.resize(cb);
+                out[W(u"U:") + W((const char16_t *)name)] = v;
+            }
+            RegCloseKey(k);
+        }
+        return out;
+    }
+    static int Sel(HWND h) { return (int)SendDlgItemMessageW(h, IDC_LIST_1907, LB_GETCURSEL, 0, 0); }
+    static void Pick(HWND h, int i)
+    {
+        HWND l = GetDlgItem(h, IDC_LIST_1907);
+        RECT rc;
+        SendMessageW(l, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&rc);
+        PdTestClick(l, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PdTestPump();
+    }
+    static std::vector<W> Items(HWND h)
+    {
+        std::vector<W> out;
+        HWND l = GetDlgItem(h, IDC_LIST_1907);
+        for (int i = 0, n = (int)SendMessageW(l, LB_GETCOUNT, 0, 0); i < n; i++) {
+            const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(l, LB_GETITEMDATA, i, 0);
+            out.push_back(it && it->pPreset ? W((const char16_t *)it->pPreset->Header.szName) +
+                                                  (it->pPreset->bPersonal ? u"/1" : u"/0")
+                                            : W(u"?"));
+        }
+        return out;
+    }
+    static W Text(HWND h, int id)
+    {
+        WCHAR b[300] = {};
+        GetDlgItemTextW(h, id, b, 300);
+        return (const char16_t *)b;
+    }
+    void Click(HWND h, int id)
+    {
+        PdTestClickControl(GetDlgItem(h, id));
+        PdTestPump();
+    }
+};
+
+TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
+{
+    Stock();
+    Admin(TRUE);
+    settingtest::PutFile((LPCWSTR)u"C:\\in.txt", factory::File("File preset", "PD Driver", "", "x", 3));
+    edit::g_importPath = u"C:\\in.txt";
+    edit::g_exportPath = u"C:\\out.txt";
+    const auto before = Store();
+    ASSERT_FALSE(before.empty());
+    const std::vector<W> names = Names(list_);
+    const std::vector<BYTE> live((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV));
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Shared 1/0", u"Mine 2/1", u"Mine 3/1"}));
+        // Up and Down on the third entry.
+        Pick(h, 2);
+        EXPECT_EQ(Text(h, IDC_EDIT_1901), u"Shared 1");
+        Click(h, IDC_EDITEASY_UP);
+        EXPECT_EQ(Sel(h), 1);
+        Click(h, IDC_EDITEASY_DOWN);
+        Click(h, IDC_EDITEASY_DOWN);
+        EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Mine 2/1", u"Shared 1/0", u"Mine 3/1"}));
+        // Rename, then export: the file holds the committed name.
+        TypeInto(h, IDC_EDIT_1901, u"Renamed");
+        Click(h, IDC_EDITEASY_EXPORT);
+        EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\out.txt").find("Renamed"), std::string::npos);
+        // Delete the last entry, answering Yes.
+        Pick(h, 4);
+        PdQueueMessageBoxAnswer(IDYES);
+        Click(h, IDC_EDITEASY_DEL);
+        EXPECT_EQ(Items(h).size(), 4u);
+        EXPECT_EQ(Sel(h), 3);
+        // Import: a new personal entry at the end, selected.
+        Click(h, IDC_EDITEASY_IMPORT);
+        EXPECT_EQ(Items(h).back(), u"Imported/1");
+        EXPECT_EQ(Sel(h), 4);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset.png"));
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(g_result, 2);
+    EXPECT_EQ(Store(), before);
+    EXPECT_EQ(Names(list_), names);
+    EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), live);
+}
+
+TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)
+{
+    Stock();
+    Admin(TRUE);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Pick(h, 3);
+        Click(h, IDC_EDITEASY_UP);
+        Click(h, IDC_EDITEASY_UP);
+        TypeInto(h, IDC_EDIT_1901, u"First mine");
+        // Sharing off for the shared preset now in fourth place.
+        Pick(h, 3);
+        EXPECT_EQ(Text(h, IDC_EDIT_1901), u"Shared 1");
+        PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_SHARING), nullptr);
+        PdTestPump();
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(g_result, 1);
+    const std::vector<W> want{u"Default/0", u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"};
+    EXPECT_EQ(Names(list_), want);
+    // Read back: the order values put the stored presets in the same order.
+    EASYSETLIST l = {};
+    LoadSharedEasySets(hPrinter_, &l);
+    LoadPersonalEasySets(GetEasySetVendor(), kPrinter, kDriver, &l);
+    EASYSETORDER order = {};
+    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kPrinter, kDriver, &order));
+    SortEasySetList(&order, &l);
+    EXPECT_EQ(Names(l), (std::vector<W>{u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"}));
+    ClearEasySetList(&l);
+}
+
+TEST_F(EasySetEditTest, NamesDefaultPresetAndTheCountFollowTheRules)
+{
+    Fill(0, 2);
+    struct Case {
+        BOOL admin;
+        const char16_t *count;
+    } cases[] = {{TRUE, u"47 left"}, {FALSE, u"18 left"}};
+    for (const Case &c : cases) {
+        Admin(c.admin);
+        Open(IDC_EASYSETEDIT, [&](HWND h) {
+            EXPECT_EQ(Text(h, IDC_EDITEASY_NUM), c.count);
+            // The Default preset: moved, exported, never renamed or deleted.
+            Pick(h, 0);
+            EXPECT_FALSE(Enabled(h, IDC_EDIT_1901));
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_DEL));
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_OPTION));
+            EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_SHARING));
+            EXPECT_TRUE(Enabled(h, IDC_EDITEASY_EXPORT));
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_UP));
+            EXPECT_TRUE(Enabled(h, IDC_EDITEASY_DOWN));
+            // A personal preset renamed to its neighbour's name is kept
+            // when it is left; an empty name locks the list and OK.
+            Pick(h, 1);
+            TypeInto(h, IDC_EDIT_1901, u"");
+            EXPECT_FALSE(Enabled(h, IDC_LIST_1907));
+            EXPECT_FALSE(Enabled(h, IDOK));
+            TypeInto(h, IDC_EDIT_1901, u"Mine 1");
+            EXPECT_TRUE(Enabled(h, IDC_LIST_1907));
+            EXPECT_TRUE(Enabled(h, IDOK));
+            const DWORD boxes = PdGetMessageBoxCount();
+            Pick(h, 2);
+            EXPECT_EQ(PdGetMessageBoxCount(), boxes + 1);
+            EXPECT_EQ(BoxCaption(boxes), Row(1));
+            EXPECT_EQ(Sel(h), 1);
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_EDIT_1901));
+            Click(h, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(EasySetEditTest, OptionOfTheSelectedPresetIsKeptOnItsCopy)
+{
+    Fill(1, 0);
+    Admin(TRUE);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Pick(h, 1);
+        Script opt{[&](HWND o) {
+            Click(o, IDC_EASYOPT_SELECTALL);
+            Click(o, IDOK);
+        }};
+        PdTestOnNextDialog(RunScript, &opt);
+        Click(h, IDC_EDITEASY_OPTION);
+        EXPECT_TRUE(opt.ran);
+        Click(h, IDOK);
+    });
+    ASSERT_EQ(g_result, 1);
+    const EASYSETPRESET *p = list_.pFirst->pNext;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::vector<BYTE>(p->Header.byRestore, p->Header.byRestore + 8),
+              (std::vector<BYTE>{1, 1, 1, 1, 1, 1, 1, 0}));
+}
+
+// ---- the settings viewer --------------------------------------------------------------
+
+TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
+{
+    Fill(0, 0);
+    OEMDEV *o = sheet_->Oem();
+    o->nCopies = 7;
+    o->bWmk = 1;
+    memcpy(o->WmkInfo.szWmkTitle, u"Draft", 12);
+    o->WmkInfo.crColor = 0x00202040;
+    o->dwStartNumber = 42;
+    o->bDigit = 0;
+    static const BYTE kNone[8] = {0};
+    EASYSETPRESET *p = BuildEasySetPreset(u"Viewed", nullptr, kNone, 0, 0, 0, hPrinter_, kPrinter, o, &sheet_->ctx);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+    o->nCopies = 1;
+    o->bWmk = 0;
+    Admin(TRUE);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Click(h, IDC_SETTING_LIST);
+        HWND lv = GetDlgItem(h, IDC_LISTVIEW_1916), tab = GetDlgItem(h, IDC_TAB_1915);
+        EXPECT_TRUE(IsWindowVisible(lv));
+        EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 7);
+        Pick(h, 1);
+        auto cell = [&](int r, int c) {
+            WCHAR t[100] = {};
+            LVITEMW it = {};
+            it.iSubItem = c;
+            it.pszText = t;
+            it.cchTextMax = 100;
+            SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&it);
+            return W((const char16_t *)t);
+        };
+        // Basic tab: the copies of the preset, not of the sheet.
+        bool copies = false;
+        for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++)
+            copies |= cell(r, 1) == u"7";
+        EXPECT_TRUE(copies);
+        // The Overlay tab, clicked: watermark title and text density.
+        RECT rc;
+        SendMessageW(tab, TCM_GETITEMRECT, 4, (LPARAM)&rc);
+        PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        PdTestPump();
+        EXPECT_EQ(cell(0, 1), u"Draft");
+        EXPECT_EQ(cell(4, 1), u"191");
+        // The distribution number without digits setting: eight places.
+        int n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0);
+        bool numbered = false;
+        for (int r = 0; r < n; r++)
+            numbered |= cell(r, 2) == u"00000042";
+        EXPECT_EQ(numbered, model_.pFeatureSet->caps.bCopyProtect != 0);
+        // Separators: hyphens in the used columns only (the labels of the
+        // first column are not in the sample description).
+        std::vector<bool> used(3, false);
+        std::vector<int> seps;
+        for (int r = 0; r < n; r++) {
+            LVITEMW it = {};
+            it.mask = LVIF_PARAM;
+            it.iItem = r;
+            SendMessageW(lv, LVM_GETITEMW, 0, (LPARAM)&it);
+            if (it.lParam == 1) {
+                seps.push_back(r);
+                continue;
+            }
+            for (int c = 0; c < 3; c++)
+                used[c] = used[c] || !cell(r, c).empty();
+        }
+        ASSERT_EQ(seps.size(), 2u);
+        for (int r : seps)
+            for (int c = 0; c < 3; c++)
+                EXPECT_EQ(cell(r, c), used[c] ? W(60, u'-') : W()) << "column " << c;
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset_viewer.png"));
+        Click(h, IDCANCEL);
+    });
+}
+
+TEST(EasySetViewer, TrimmedDecimals)
+{
+    struct Case {
+        LONG v, scale;
+        const char16_t *want;
+    } cases[] = {{2159, 10, u"215.9"}, {2794, 10, u"279.4"}, {2100, 10, u"210"},
+                 {8270, 1000, u"8.27"}, {-5, 10, u"-0.5"},  {1100, 100, u"11"}};
+    for (const Case &c : cases) {
+        WCHAR out[32];
+        FormatTrimmedDecimal(c.v, c.scale, out, 32);
+        EXPECT_EQ(W((const char16_t *)out), W(c.want));
+    }
+}
+
+TEST_F(EasySetDialogTest, ViewerLabelsComeFromTheDescription)
+{
+    std::vector<uint8_t> desc = zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    LoadEasySetLabelsFrom(&f);
+    WCHAR t[260];
+    GetEasySetLabel("es_copies", t);
+    EXPECT_EQ(W((const char16_t *)t), u"Copies");
+    GetEasySetLabel("ES_NoSuchRow", t);
+    EXPECT_EQ(W((const char16_t *)t), u"");
+    FreeEasySetLabels();
+    GetEasySetLabel("ES_Copies", t);
+    EXPECT_EQ(W((const char16_t *)t), u"");
+}
