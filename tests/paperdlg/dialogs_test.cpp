@@ -621,4 +621,125 @@ TEST_F(PaperDialogTest, PerfectBindingInInchesAndCancel)
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
 }
 
+// ---- Binding Margin ------------------------------------------------------------------
+
+TEST(BindingMarginNumbers, ConversionsAndPictures)
+{
+    struct Case {
+        LONG mm, inch, inchIn, mmOut;
+    } cases[] = {{10, 39, 39, 10}, {25, 98, 100, 25}, {50, 197, 196, 50}, {0, 0, 0, 0}, {1, 4, 4, 1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(BindMMToInch(c.mm), c.inch) << c.mm;
+        EXPECT_EQ(BindInchToMM(c.inchIn), c.mmOut) << c.inchIn;
+    }
+    struct Pic {
+        BYTE mode;
+        int sheet, edge;
+        WORD image, mask;
+    } pics[] = {
+        {1, 1, 16, 1031, 1043}, {1, 1, 1, 1031, 1043}, {0, 1, 17, 1026, 1038}, {0, 1, 7, 1074, 1075},
+        {0, 1, 15, 1024, 1036}, {0, 2, 2, 1029, 1041},  {0, 2, 3, 1076, 1077},  {0, 2, 16, 1028, 1040},
+        {0, 2, 15, 1027, 1039}, {1, 2, 17, 1035, 1047}, {1, 2, 3, 1080, 1081},  {1, 2, 5, 1034, 1046},
+        {1, 2, 0, 1033, 1045},  {1, 1, 6, 1032, 1044},  {1, 1, 7, 1078, 1079},  {1, 1, 15, 1030, 1042},
+    };
+    for (const Pic &p : pics) {
+        WORD mask = 0;
+        EXPECT_EQ(BindingPictureId(p.mode, p.sheet, p.edge, &mask), p.image) << int(p.mode) << p.sheet << p.edge;
+        EXPECT_EQ(mask, p.mask);
+    }
+}
+
+TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
+{
+    for (int i : {RANGE_BINDSHIFT_FRONT, RANGE_BINDSHIFT_BACK})
+        ui_->Limit[i] = VALUELIMIT{0, 50};
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nDuplex = 2;
+    o->byBindingUnit = 0;
+    o->bBindingSame = 1;
+    o->nBindingUp = 10;
+    o->nBindingUp_Inch = 39;
+    o->nBindingDown = 10;
+    o->nBindingDown_Inch = 39;
+    o->nBindingMode = 0;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BINDSHIFT, "Dlg_SetBindShift"));
+        EXPECT_EQ(Text(h, 1347), u"mm [0...50]");
+        EXPECT_EQ(Text(h, 1362), u"10");
+        EXPECT_FALSE(Enabled(h, 1365)) << "the back side takes the front margin";
+        // Typing the front margin shows it in the back field at once.
+        TypeInto(h, 1362, u"12");
+        EXPECT_EQ(Text(h, 1365), u"12");
+        EXPECT_EQ(o->nBindingUp, 12);
+        EXPECT_EQ(o->nBindingDown, 12);
+        EXPECT_EQ(o->nBindingDown_Inch, 47);
+        // Points are not taken in millimetres.
+        TypeInto(h, 1362, u"5.5");
+        EXPECT_EQ(Text(h, 1362), u"55");
+        EXPECT_EQ(o->nBindingUp, 5) << "the 5 typed first is kept; 55 is out of range";
+        TypeInto(h, 1362, u"50");
+        // To inch: 50 mm is 1.97 inch, clamped to 1.96; back to mm: 50.
+        PdTestClickControl(GetDlgItem(h, 1241));
+        EXPECT_EQ(o->byBindingUnit, 1);
+        EXPECT_EQ(Text(h, 1347), u"inch [0.00...1.96]");
+        EXPECT_EQ(Text(h, 1362), u"1.96");
+        EXPECT_EQ(o->nBindingUp_Inch, 196);
+        TypeInto(h, 1362, u"0.39");
+        EXPECT_EQ(o->nBindingUp, 10);
+        TypeInto(h, 1362, u"1.00");
+        EXPECT_EQ(o->nBindingUp, 25);
+        EXPECT_EQ(o->nBindingUp_Inch, 100);
+        // Stretch mode: the picture follows.
+        PdTestClickControl(GetDlgItem(h, 1243));
+        EXPECT_EQ(o->nBindingMode, 1);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_inch.png"));
+        PdTestClickControl(GetDlgItem(h, 1240));
+        EXPECT_EQ(Text(h, 1362), u"25");
+        // The back side of its own, out of range: its warning, its focus.
+        PdTestClickControl(GetDlgItem(h, 1423));
+        EXPECT_EQ(o->bBindingSame, 0);
+        EXPECT_TRUE(Enabled(h, 1365));
+        TypeInto(h, 1365, u"60");
+        PdMessageBoxReset();
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        std::u16string t = BoxText(0);
+        EXPECT_NE(t.find(u"Binding margin: 0 to 50 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, 1365));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+}
+
+TEST_F(PaperDialogTest, BindingMarginOneSidedOpensWithTheBackAsTheFront)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nDuplex = 1;
+    o->byBindingUnit = 0;
+    o->bBindingSame = 0;
+    o->nBindingUp = 7;
+    o->nBindingUp_Inch = 28;
+    o->nBindingDown = 3;
+    o->nBindingDown_Inch = 12;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
+        EXPECT_EQ(IsDlgButtonChecked(h, 1423), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->nBindingDown, 7);
+        EXPECT_EQ(Text(h, 1365), u"7");
+        for (int id : {1423, 1345, 1365, 1367, 1348})
+            EXPECT_FALSE(Enabled(h, id)) << id;
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_onesided.png"));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel undoes the adjustment of the opening";
+    RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) { PdTestClickControl(GetDlgItem(h, IDOK)); });
+    EXPECT_EQ(o->bBindingSame, 1);
+    EXPECT_EQ(o->nBindingDown, 7);
+    EXPECT_EQ(o->nBindingDown_Inch, 28);
+}
+
 } // namespace

@@ -23,3 +23,13 @@ INT_PTR CALLBACK ImgShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
  * button 2305. */
 INT_PTR OpenPerfectBindingDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK PerfectBindingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+/* Binding Margin Setting (template 117), from the Layout page's button
+ * 1052; margins in whole millimetres and hundredths of an inch. */
+INT_PTR OpenBindShiftDlg(HWND hPage, PAGECTX *pCtx);
+INT_PTR CALLBACK BindShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LONG BindMMToInch(LONG nMM);
+LONG BindInchToMM(LONG nInch);
+/* The binding picture (image id; *pwMask its mask) for a mode (0 parallel,
+ * 1 stretch), a sheet (1 portrait) and an effective binding code. */
+WORD BindingPictureId(BYTE nMode, int nSheetOrient, int nEdge, WORD *pwMask);

@@ -258,7 +258,7 @@ BOOL OnShiftSpinDelta(HWND hDlg, PAGECTX *pCtx, const SHIFTDLG *pDlg, const NMUP
     return TRUE;
 }
 
-void ShowShiftRangeMessage(HWND hDlg, const OEMDEV *pOem, const SHIFTDLG *pDlg, LONG nMin, LONG nMax)
+void ShowRangeWarning(HWND hDlg, int nUnitRow, LONG a, LONG b, LONG c, LONG d)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
     WCHAR caption[MSGTABLE_ROW_CCH] = {}, format[2 * MSGTABLE_ROW_CCH + 4] = {}, row[MSGTABLE_ROW_CCH] = {};
@@ -279,19 +279,25 @@ void ShowShiftRangeMessage(HWND hDlg, const OEMDEV *pOem, const SHIFTDLG *pDlg, 
     size_t n = PdTextLen(format, MSGTABLE_ROW_CCH);
     format[n++] = '\n';
     format[n++] = '\n';
-    BOOL inch = GetShiftUnit(pDlg, pOem) != 0;
-    LoadMsgString(inch ? pDlg->nRowInch : pDlg->nRowMM, row, MSGTABLE_ROW_CCH);
+    LoadMsgString(nUnitRow, row, MSGTABLE_ROW_CCH);
     PdCopyText(format + n, MSGTABLE_ROW_CCH, row, MSGTABLE_ROW_CCH);
-    // wsprintfW writes at most 1,024 characters and the terminator.
+    // wsprintfW writes at most 1,024 characters and the terminator; a row
+    // that is no format of numbers is shown as it stands.
     WCHAR text[1025] = {};
     if (!FormatTakesNumbers(format))
         PdCopyText(text, 1025, format, sizeof format / sizeof format[0]);
-    else if (inch) {
-        LONG rmin = nMin % 1000;
-        wsprintfW(text, format, nMin / 1000, rmin < 0 ? -rmin : rmin, nMax / 1000, nMax % 1000);
-    } else
-        wsprintfW(text, format, nMin / 10, nMax / 10, 0, 0);
+    else
+        wsprintfW(text, format, a, b, c, d);
     MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
+}
+
+void ShowShiftRangeMessage(HWND hDlg, const OEMDEV *pOem, const SHIFTDLG *pDlg, LONG nMin, LONG nMax)
+{
+    if (GetShiftUnit(pDlg, pOem)) {
+        LONG rmin = nMin % 1000;
+        ShowRangeWarning(hDlg, pDlg->nRowInch, nMin / 1000, rmin < 0 ? -rmin : rmin, nMax / 1000, nMax % 1000);
+    } else
+        ShowRangeWarning(hDlg, pDlg->nRowMM, nMin / 10, nMax / 10, 0, 0);
 }
 
 BOOL StoreAllShiftFields(HWND hDlg, PAGECTX *pCtx, const SHIFTDLG *pDlg)

@@ -62,6 +62,9 @@ void OnShiftEditUpdate(HWND hDlg, PAGECTX *pCtx, const SHIFTDLG *pDlg, const SHI
 BOOL OnShiftSpinDelta(HWND hDlg, PAGECTX *pCtx, const SHIFTDLG *pDlg, const NMUPDOWN *pnm);
 /* The range warning for bounds in the unit shown. */
 void ShowShiftRangeMessage(HWND hDlg, const OEMDEV *pOem, const SHIFTDLG *pDlg, LONG nMin, LONG nMax);
+/* The range warning of any length field: caption row 1, row 2, a blank
+ * line and the unit's row filled with up to four numbers. */
+void ShowRangeWarning(HWND hDlg, int nUnitRow, LONG a, LONG b, LONG c, LONG d);
 /* OK: stores every field without clamping; at the first that fails the
  * warning is shown, the focus goes to its edit and FALSE is answered. */
 BOOL StoreAllShiftFields(HWND hDlg, PAGECTX *pCtx, const SHIFTDLG *pDlg);
