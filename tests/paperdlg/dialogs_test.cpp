@@ -742,4 +742,46 @@ TEST_F(PaperDialogTest, BindingMarginOneSidedOpensWithTheBackAsTheFront)
     EXPECT_EQ(o->nBindingDown_Inch, 28);
 }
 
+// ---- Booklet ---------------------------------------------------------------------------
+
+TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nOrientation = 2;
+    o->nBookletOrder = 1;
+    o->bBookletBorder = 0;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BOOKLETSTYLE, "Dlg_SetBookletStyle"));
+        EXPECT_EQ(SendDlgItemMessageW(h, 1590, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_GE(ComboIndexOfId(h, 1590, 3), 0);
+        EXPECT_GE(ComboIndexOfId(h, 1590, 4), 0);
+        // A left opening on a landscape page becomes the top one.
+        EXPECT_EQ(o->nBookletOrder, 3);
+        EXPECT_EQ(ComboSel(h, 1590), ComboIndexOfId(h, 1590, 3));
+        PdTestPickComboIndex(GetDlgItem(h, 1590), ComboIndexOfId(h, 1590, 4));
+        EXPECT_EQ(o->nBookletOrder, 4);
+        PdTestToggleCheck(GetDlgItem(h, 1406), nullptr);
+        EXPECT_EQ(o->bBookletBorder, 1);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg134.png"));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "also the adjustment made at opening is undone";
+
+    o->nOrientation = 1;
+    r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
+        EXPECT_EQ(SendDlgItemMessageW(h, 1590, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_GE(ComboIndexOfId(h, 1590, 1), 0);
+        PdTestPickComboIndex(GetDlgItem(h, 1590), ComboIndexOfId(h, 1590, 2));
+        PdTestToggleCheck(GetDlgItem(h, 1406), nullptr);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nBookletOrder, 2);
+    EXPECT_EQ(o->bBookletBorder, 1);
+    EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+}
+
 } // namespace

@@ -33,3 +33,8 @@ LONG BindInchToMM(LONG nInch);
 /* The binding picture (image id; *pwMask its mask) for a mode (0 parallel,
  * 1 stretch), a sheet (1 portrait) and an effective binding code. */
 WORD BindingPictureId(BYTE nMode, int nSheetOrient, int nEdge, WORD *pwMask);
+
+/* Booklet Setting (template 134), from the Layout page's button 1128; its
+ * checks use the tool tip of the page underneath. */
+INT_PTR OpenBookletStyleDlg(HWND hPage, PAGECTX *pCtx);
+INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
