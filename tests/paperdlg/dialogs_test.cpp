@@ -5,6 +5,7 @@
 #include "dlgfixture.h"
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
+#include "paperdlg/mediatypelist.h"
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
@@ -782,6 +783,44 @@ TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
     EXPECT_EQ(o->nBookletOrder, 2);
     EXPECT_EQ(o->bBookletBorder, 1);
     EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+}
+
+// ---- media-type list: columns and editable settings ------------------------------------
+
+TEST_F(PaperDialogTest, MediaColumnsAndSettingsFollowTheDialogTypeAndCapabilities)
+{
+    FEATURECAPS &caps = PdModule()->Model.pFeatureSet->caps;
+    const FEATURECAPS keep = caps;
+    struct Case {
+        LONG type, weight, color, hole;
+        const char *columns;  // T S O Y W C H shown as letters, '-' hidden
+        const char *settings; // Size Orient Type Weight Color Hole editable
+    } cases[] = {
+        {1, 1, 1, 1, "TSOYWCH", "--YWCH"}, {1, 0, 1, 0, "TSOY-C-", "--Y-C-"}, {2, 1, 1, 1, "TSOY-CH", "--Y-CH"},
+        {3, 1, 1, 1, "TSOY---", "--Y---"}, {0, 1, 1, 1, "TSOYWCH", "------"}, {7, 1, 0, 1, "TSOYW-H", "------"},
+        {2, 1, 0, 0, "TSOY---", "--Y---"},
+    };
+    const char letters[] = "TSOYWCH";
+    for (const Case &c : cases) {
+        caps.nDlg_MediaType = c.type;
+        caps.bMediaWeight = c.weight;
+        caps.bMediaColor = c.color;
+        caps.bMediaPrePunched = c.hole;
+        std::string cols, sets;
+        for (int i = 0; i < MEDIACOL_COUNT; i++)
+            cols += IsMediaColumnShown(i) ? letters[i] : '-';
+        for (int i = MEDIACOL_SIZE; i < MEDIACOL_COUNT; i++)
+            sets += IsMediaSettingShown(g_MediaColumnKeys[i]) ? letters[i] : '-';
+        EXPECT_EQ(cols, c.columns) << "type " << c.type;
+        EXPECT_EQ(sets, c.settings) << "type " << c.type;
+    }
+    // Keys are compared case-sensitively; an unknown key counts as the type.
+    caps.nDlg_MediaType = 2;
+    caps.bMediaWeight = caps.bMediaColor = caps.bMediaPrePunched = 1;
+    EXPECT_TRUE(IsMediaSettingShown("mediatypelist_size"));
+    EXPECT_TRUE(IsMediaSettingShown("Anything"));
+    EXPECT_FALSE(IsMediaSettingShown(nullptr));
+    caps = keep;
 }
 
 } // namespace
