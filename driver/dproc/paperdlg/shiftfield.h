@@ -27,7 +27,7 @@ typedef struct tagSHIFTDLG {
     int nRowMM, nRowInch;       /* "MessageStr" rows of the range warning */
 } SHIFTDLG;
 
-/* ---- pure pieces --------------------------------------------------------- */
+/* ---- numbers and texts ----------------------------------------------------- */
 /* 0.1 mm to 0.001 inch and back, rounded to the nearest. */
 LONG ShiftMMToInch(LONG nMM);
 LONG ShiftInchToMM(LONG nInch);
