@@ -1,0 +1,471 @@
+// The Binding Margin Setting dialog: the front and back margins in whole
+// millimetres or hundredths of an inch, the back side the same as the
+// front, parallel shift or stretch, and a picture of the binding.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/shiftfield.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "devmode/sheetrules.h"
+#include "feature/featureset.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <initializer_list>
+
+namespace {
+
+enum : LONG {
+    kModeGroup = 1410, kPicture = 1591, kParallel = 1242, kStretch = 1243, kFrontLabel = 1343, kFrontEdit = 1362,
+    kFrontSpin = 1364, kFrontRange = 1347, kBackLabel = 1345, kBackEdit = 1365, kBackSpin = 1367, kBackRange = 1348,
+    kSame = 1423, kUnitGroup = 1409, kMM = 1240, kInch = 1241, kDefault = 1032,
+};
+
+const DWORD kHelpIds[] = {1410, 2340, 1591, 2340, 1242, 2340, 1243, 2340, 1343, 2300, 1362, 2300, 1364, 2300,
+                          1347, 2300, 1345, 2310, 1399, 2310, 1365, 2310, 1367, 2310, 1348, 2310, 1423, 2320,
+                          1409, 2330, 1240, 2330, 1241, 2330, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {1235, 1410, 1242, 1243, 1343, 1362, 1364, 1347, 1345, 1365,
+                          1367, 1348, 1423, 1409, 1240, 1241, 1032, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+extern const PAGEDEF kDialog;
+
+// One margin: its controls, range and the two members.
+struct Side {
+    LONG nEdit, nSpin, nLabel;
+    int nRange;
+    SHORT OEMDEV::*pMM;
+    SHORT OEMDEV::*pInch;
+};
+const Side kFront = {kFrontEdit, kFrontSpin, kFrontRange, RANGE_BINDSHIFT_FRONT, &OEMDEV::nBindingUp,
+                     &OEMDEV::nBindingUp_Inch};
+const Side kBack = {kBackEdit, kBackSpin, kBackRange, RANGE_BINDSHIFT_BACK, &OEMDEV::nBindingDown,
+                    &OEMDEV::nBindingDown_Inch};
+
+} // namespace
+
+LONG BindMMToInch(LONG nMM)
+{
+    return (nMM * 1000 + 127) / 254;
+}
+
+LONG BindInchToMM(LONG nInch)
+{
+    return ((nInch * 254 + 50) / 100 + 5) / 10;
+}
+
+namespace {
+
+void Range(const Side &s, BYTE unit, LONG *pMin, LONG *pMax)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    LONG mn = pUi ? pUi->Limit[s.nRange].nMin : 0, mx = pUi ? pUi->Limit[s.nRange].nMax : 0;
+    if (unit) {
+        *pMin = (mn * 1000 + 253) / 254;
+        *pMax = mx * 1000 / 254;
+    } else {
+        *pMin = mn;
+        *pMax = mx;
+    }
+}
+
+void ValueText(BYTE unit, LONG v, WCHAR *out, int cch)
+{
+    if (unit)
+        Fixed2ToStr(v, out, cch);
+    else
+        wsprintfW(out, WSTR("%d"), (int)v);
+}
+
+BOOL *SpinEcho(PAGECTX *pCtx)
+{
+    return ShiftSpinFlag(pCtx);
+}
+
+void SetRanges(HWND hDlg, const OEMDEV *o)
+{
+    for (const Side *s : {&kFront, &kBack}) {
+        LONG mn, mx;
+        Range(*s, o->byBindingUnit, &mn, &mx);
+        WCHAR lo[32] = {}, hi[32] = {}, label[260] = {};
+        ValueText(o->byBindingUnit, mn, lo, 32);
+        ValueText(o->byBindingUnit, mx, hi, 32);
+        size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
+        SendDlgItemMessageW(hDlg, s->nEdit, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
+        SendDlgItemMessageW(hDlg, s->nSpin, UDM_SETRANGE, 0, MAKELPARAM((WORD)(SHORT)mx, (WORD)(SHORT)mn));
+        if (o->byBindingUnit) {
+            LONG rmin = mn % 100, rmax = mx % 100;
+            wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / 100), (int)(rmin < 0 ? -rmin : rmin),
+                      (int)(mx / 100), (int)(rmax < 0 ? -rmax : rmax));
+        } else
+            wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
+        SetDlgItemTextW(hDlg, s->nLabel, label);
+    }
+}
+
+void ShowSide(HWND hDlg, const OEMDEV *o, const Side &s)
+{
+    LONG v = o->byBindingUnit ? o->*s.pInch : o->*s.pMM;
+    WCHAR text[32] = {};
+    ValueText(o->byBindingUnit, v, text, 32);
+    SendDlgItemMessageW(hDlg, s.nSpin, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)v, 0));
+    SetDlgItemTextW(hDlg, s.nEdit, text);
+}
+
+void ShowChoices(HWND hDlg, const OEMDEV *o)
+{
+    CheckDlgButton(hDlg, kMM, o->byBindingUnit ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, kInch, o->byBindingUnit ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kParallel, o->nBindingMode == 1 ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, kStretch, o->nBindingMode == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL StoreSide(HWND hDlg, OEMDEV *o, const Side &s, BOOL bClamp)
+{
+    WCHAR text[260] = {};
+    GetDlgItemTextW(hDlg, s.nEdit, text, 260);
+    if (!text[0])
+        return FALSE;
+    LONG mn, mx, v;
+    Range(s, o->byBindingUnit, &mn, &mx);
+    if (o->byBindingUnit)
+        v = StrToFixed2(text);
+    else {
+        BOOL ok = FALSE;
+        v = (LONG)(INT)GetDlgItemInt(hDlg, s.nEdit, &ok, TRUE);
+        if (!ok)
+            return FALSE;
+    }
+    if (v < mn || v > mx) {
+        if (!bClamp)
+            return FALSE;
+        v = v < mn ? mn : mx;
+    }
+    if (o->byBindingUnit) {
+        o->*s.pInch = (SHORT)v;
+        o->*s.pMM = (SHORT)BindInchToMM(v);
+    } else {
+        o->*s.pMM = (SHORT)v;
+        o->*s.pInch = (SHORT)BindMMToInch(v);
+    }
+    return TRUE;
+}
+
+void CopyFrontToBack(OEMDEV *o)
+{
+    o->nBindingDown = o->nBindingUp;
+    o->nBindingDown_Inch = o->nBindingUp_Inch;
+}
+
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    BOOL twoSided = o->nDuplex != 1;
+    EnableVisibleWnd(GetDlgItem(hDlg, kSame), twoSided);
+    for (LONG id : {kBackLabel, kBackEdit, kBackSpin, kBackRange})
+        EnableVisibleWnd(GetDlgItem(hDlg, id), twoSided && !o->bBindingSame);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    // One-sided printing has no back margin of its own; the saved copy was
+    // taken before, so Cancel undoes this.
+    if (o->nDuplex == 1) {
+        o->bBindingSame = 1;
+        CopyFrontToBack(o);
+    }
+    if (BOOL *e = SpinEcho(pCtx))
+        *e = FALSE;
+    for (const Side *s : {&kFront, &kBack}) {
+        HWND hSpin = GetDlgItem(hDlg, s->nSpin);
+        if (!hSpin)
+            continue;
+        LONG_PTR style = GetWindowLongPtrW(hSpin, GWL_STYLE);
+        if (style & UDS_SETBUDDYINT)
+            SetWindowLongPtrW(hSpin, GWL_STYLE, style & ~(LONG_PTR)UDS_SETBUDDYINT);
+        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, s->nEdit), 0);
+        SendMessageW(hSpin, UDM_SETBASE, 10, 0);
+    }
+    SetRanges(hDlg, o);
+    ShowSide(hDlg, o, kFront);
+    ShowSide(hDlg, o, kBack);
+    ShowChoices(hDlg, o);
+}
+
+void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Side &s)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    WCHAR text[260] = {};
+    GetDlgItemTextW(hDlg, s.nEdit, text, 260);
+    WCHAR cut[260];
+    memcpy(cut, text, sizeof cut);
+    CutNumericText(cut, FALSE, o->byBindingUnit != 0);
+    if (memcmp(cut, text, sizeof cut) != 0)
+        FilterNumericEditText(hDlg, s.nEdit, text, FALSE, o->byBindingUnit != 0);
+    LONG v = o->byBindingUnit ? StrToFixed2(cut) : (StrToFixed2(cut) / 10 + 5) / 10;
+    BOOL *e = SpinEcho(pCtx);
+    if (e && *e)
+        *e = FALSE;
+    else
+        SendDlgItemMessageW(hDlg, s.nSpin, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)v, 0));
+    StoreSide(hDlg, o, s, FALSE);
+    if (&s == &kFront && o->bBindingSame)
+        SetDlgItemTextW(hDlg, kBackEdit, cut);
+}
+
+BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
+{
+    HWND hSpin = pnm->hdr.hwndFrom;
+    HWND hBuddy = (HWND)SendMessageW(hSpin, UDM_GETBUDDY, 0, 0);
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!hBuddy || !o)
+        return TRUE;
+    DWORD r = (DWORD)SendMessageW(hSpin, UDM_GETRANGE, 0, 0);
+    LONG hi = (SHORT)LOWORD(r), lo = (SHORT)HIWORD(r);
+    LONG mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
+    LONG v = pnm->iPos + pnm->iDelta;
+    v = v < mn ? mn : v > mx ? mx : v;
+    WCHAR text[32] = {};
+    ValueText(o->byBindingUnit, v, text, 32);
+    if (BOOL *e = SpinEcho(pCtx))
+        *e = TRUE;
+    SetWindowTextW(hBuddy, text);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
+    return TRUE;
+}
+
+void Warn(HWND hDlg, const OEMDEV *o, const Side &s)
+{
+    LONG mn, mx;
+    Range(s, o->byBindingUnit, &mn, &mx);
+    if (o->byBindingUnit)
+        ShowRangeWarning(hDlg, 41, mn / 100, mn % 100, mx / 100, mx % 100);
+    else
+        ShowRangeWarning(hDlg, 40, mn, mx, 0, 0);
+    FocusDlgItem(hDlg, s.nEdit);
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return TRUE;
+    o->byBindingUnit = IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1;
+    o->bBindingSame = IsDlgButtonChecked(hDlg, kSame) == BST_CHECKED ? 1 : 0;
+    if (!StoreSide(hDlg, o, kFront, FALSE)) {
+        Warn(hDlg, o, kFront);
+        return FALSE;
+    }
+    if (o->bBindingSame)
+        CopyFrontToBack(o);
+    else if (!StoreSide(hDlg, o, kBack, FALSE)) {
+        Warn(hDlg, o, kBack);
+        return FALSE;
+    }
+    o->nBindingMode = IsDlgButtonChecked(hDlg, kParallel) == BST_CHECKED ? 0 : 1;
+    return TRUE;
+}
+
+void Default(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefault);
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!o || !d)
+        return;
+    o->nBindingMode = d->nBindingMode;
+    o->bBindingSame = d->bBindingSame;
+    o->nBindingUp = d->nBindingUp;
+    o->nBindingDown = d->nBindingDown;
+    o->byBindingUnit = d->byBindingUnit;
+    o->nBindingUp_Inch = (SHORT)BindMMToInch(o->nBindingUp);
+    o->nBindingDown_Inch = (SHORT)BindMMToInch(o->nBindingDown);
+    if (o->bBindingSame)
+        CopyFrontToBack(o);
+    ShowChoices(hDlg, o);
+    SetRanges(hDlg, o);
+    ShowSide(hDlg, o, kFront);
+    ShowSide(hDlg, o, kBack);
+    CheckPageConstraints(hDlg, 0);
+    DispHintControl(hDlg, pCtx, IDD_BINDINGMARGINSETTING);
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    static const LONG rows[][2] = {{1410, 5}, {1242, 4}, {1243, 4}, {1343, 2}, {1347, 2}, {1345, 2}, {1348, 2},
+                                   {1423, 3}, {1409, 5}, {1240, 4}, {1241, 4}, {1, 1},    {2, 1},    {1032, 1},
+                                   {9, 1}};
+    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
+    for (const auto &r : rows)
+        ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);
+    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
+}
+
+// A byte of the record set from a control: written, checked, undone on a
+// refusal.
+BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE v, LONG id)
+{
+    BYTE old = *pField;
+    *pField = v;
+    LONG r = CheckPageConstraints(hDlg, id);
+    BOOL kept = r != 100 && r != 101;
+    if (!kept) {
+        *pField = old;
+        ShowChoices(hDlg, GetPageOEMDev(pCtx));
+    }
+    DispHintControl(hDlg, pCtx, IDD_BINDINGMARGINSETTING);
+    return kept;
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (code == EN_CHANGE && (id == kFrontEdit || id == kBackEdit)) {
+        OnEditChange(hDlg, pCtx, id == kFrontEdit ? kFront : kBack);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kSame:
+        if (ChangeByte(hDlg, pCtx, &o->bBindingSame, IsDlgButtonChecked(hDlg, kSame) == BST_CHECKED, id) &&
+            o->bBindingSame) {
+            CopyFrontToBack(o);
+            ShowSide(hDlg, o, kBack);
+        }
+        break;
+    case kMM:
+    case kInch: {
+        StoreSide(hDlg, o, kFront, TRUE);
+        StoreSide(hDlg, o, kBack, TRUE);
+        ChangeByte(hDlg, pCtx, &o->byBindingUnit, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1, id);
+        SetRanges(hDlg, o);
+        ShowSide(hDlg, o, kFront);
+        ShowSide(hDlg, o, kBack);
+        StoreSide(hDlg, o, kFront, TRUE);
+        StoreSide(hDlg, o, kBack, TRUE);
+        ShowSide(hDlg, o, kFront);
+        ShowSide(hDlg, o, kBack);
+        break;
+    }
+    case kParallel:
+    case kStretch:
+        ChangeByte(hDlg, pCtx, &o->nBindingMode, IsDlgButtonChecked(hDlg, kParallel) == BST_CHECKED ? 0 : 1, id);
+        InvalidateRect(GetDlgItem(hDlg, kPicture), NULL, TRUE);
+        break;
+    case kDefault:
+        Default(hDlg, pCtx);
+        InvalidateRect(GetDlgItem(hDlg, kPicture), NULL, TRUE);
+        break;
+    case IDC_HELPBUTTON: {
+        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+        if (mode)
+            ClipTest(hDlg, mode);
+        else
+            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+    RefreshPage(hDlg, &kDialog, pCtx);
+    return TRUE;
+}
+
+} // namespace
+
+WORD BindingPictureId(BYTE nMode, int nSheetOrient, int nEdge, WORD *pwMask)
+{
+    // {image, mask} by mode, sheet and edge.
+    static const WORD kPort[2][4][2] = {{{1025, 1037}, {1026, 1038}, {1074, 1075}, {1024, 1036}},
+                                        {{1031, 1043}, {1032, 1044}, {1078, 1079}, {1030, 1042}}};
+    static const WORD kLand[2][4][2] = {{{1029, 1041}, {1076, 1077}, {1028, 1040}, {1027, 1039}},
+                                        {{1035, 1047}, {1080, 1081}, {1034, 1046}, {1033, 1045}}};
+    int m = nMode == 1 ? 1 : 0, k;
+    const WORD *pair;
+    if (nSheetOrient == 1) {
+        k = (nEdge == 1 || nEdge == 16) ? 0 : (nEdge == 6 || nEdge == 17) ? 1 : nEdge == 7 ? 2 : 3;
+        pair = kPort[m][k];
+    } else {
+        k = (nEdge == 2 || nEdge == 17) ? 0 : nEdge == 3 ? 1 : (nEdge == 5 || nEdge == 16) ? 2 : 3;
+        pair = kLand[m][k];
+    }
+    if (pwMask)
+        *pwMask = pair[1];
+    return pair[0];
+}
+
+namespace {
+
+BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->CtlID != (UINT)kPicture)
+        return FALSE;
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!o || !pUi || !pUi->hImgRes)
+        return TRUE;
+    int orient = GetSheetOrientation(pfs, o->nOrientation, o);
+    int edge = GetBindingEdge(pfs, orient, o);
+    WORD mask = 0, image = BindingPictureId(o->nBindingMode, orient, edge, &mask);
+    HBITMAP hImage = LoadBitmapW(pUi->hImgRes, MAKEINTRESOURCEW(image));
+    HBITMAP hMask = LoadBitmapW(pUi->hImgRes, MAKEINTRESOURCEW(mask));
+    if (hImage && hMask) {
+        BITMAP bm = {};
+        GetObjectW(hImage, sizeof bm, &bm);
+        HDC mem = CreateCompatibleDC(pdis->hDC);
+        if (mem) {
+            HGDIOBJ old = SelectObject(mem, hMask);
+            BitBlt(pdis->hDC, pdis->rcItem.left, pdis->rcItem.top, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCAND);
+            SelectObject(mem, hImage);
+            BitBlt(pdis->hDC, pdis->rcItem.left, pdis->rcItem.top, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCINVERT);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+    }
+    if (hImage)
+        DeleteObject(hImage);
+    if (hMask)
+        DeleteObject(hMask);
+    return TRUE;
+}
+
+const PAGEDEF kDialog = {
+    IDD_BINDINGMARGINSETTING, PAGEKIND_DIALOG, CTRLTEXT_BINDSHIFT, 0, 2290, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("Binding Margin Settings Dialog"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK BindShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        if (pCtx)
+            return OnSpinDelta(hDlg, pCtx, (const NMUPDOWN *)lParam);
+    }
+    if (uMsg == WM_DESTROY)
+        ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenBindShiftDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_BINDINGMARGINSETTING, BindShiftDlgProc, (LPARAM)pCtx);
+}

@@ -1,0 +1,238 @@
+// The Booklet Setting dialog: the booklet's opening direction, offered for
+// the page orientation, and the border line.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "model/uimodel.h"
+#include "model/constrcheck.h"
+#include "devmode/sheetrules.h"
+#include "feature/featureset.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+enum : LONG { kPreview = 1235, kLabel = 1586, kDirection = 1590, kBorder = 1406, kDefault = 1032 };
+const LONG kLayoutPageId = 101; // the preview is the Layout page's
+
+const DWORD kHelpIds[] = {1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820, 1235, (DWORD)-1,
+                          1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {1235, 1586, 1590, 1406, 1032, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+extern const PAGEDEF kDialog;
+
+// The directions of the page orientation: option rows of the model.
+const BYTE *DirectionRows(const OEMDEV *o, DWORD *pcb)
+{
+    *pcb = 0;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return NULL;
+    const OPTLIST &l = pUi->OptList[o->nOrientation == 1 ? OPTLIST_BOOKLET_PORT : OPTLIST_BOOKLET_LAND];
+    *pcb = l.cbRow;
+    return l.pRows;
+}
+
+void SelectDirection(HWND hDlg, BYTE nOrder)
+{
+    HWND h = GetDlgItem(hDlg, kDirection);
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
+    for (int i = 0; i < n && at < 0; i++)
+        if (ItemDataOptionId(SendMessageW(h, CB_GETITEMDATA, i, 0)) == nOrder)
+            at = i;
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
+}
+
+// The id of the chosen row; FALSE without a choice.
+BOOL ChosenDirection(HWND hDlg, BYTE *pOrder)
+{
+    HWND h = GetDlgItem(hDlg, kDirection);
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return FALSE;
+    LONG id = ItemDataOptionId(SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0));
+    if (id < 0)
+        return FALSE;
+    *pOrder = (BYTE)id;
+    return TRUE;
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    HWND h = GetDlgItem(hDlg, kDirection);
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    DWORD cb = 0;
+    const BYTE *rows = DirectionRows(o, &cb);
+    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        WCHAR name[49] = {};
+        memcpy(name, r + 48, 48 * sizeof(WCHAR));
+        name[48] = 0;
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+    SendMessageW(h, CB_SETITEMHEIGHT, (WPARAM)-1, 32);
+    SendMessageW(h, CB_SETITEMHEIGHT, 0, 32);
+    AdjustBookletOrder(o);
+    SelectDirection(hDlg, o->nBookletOrder);
+    CheckDlgButton(hDlg, kBorder, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void Repaint(HWND hDlg)
+{
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
+    ClipTestCtrlText(hDlg, kLabel, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, kDirection, WSTR("BookletBinding Combo"), LOWORD(GetDialogBaseUnits()) + 32, mode);
+    ClipTestCtrlText(hDlg, kBorder, CLIPKIND_CHECK, NULL, mode);
+    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)kDefault, (LONG)IDC_HELPBUTTON})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (id == kDirection && code == CBN_SELENDOK) {
+        BYTE old = o->nBookletOrder, v;
+        if (ChosenDirection(hDlg, &v)) {
+            o->nBookletOrder = v;
+            AdjustBookletOrder(o);
+        }
+        LONG r = CheckPageConstraints(hDlg, kDirection);
+        if (r == 100 || r == 101) {
+            o->nBookletOrder = old;
+            SelectDirection(hDlg, old);
+        }
+        DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
+        if (o->nBookletOrder != old)
+            AdjustBookletOrder(o);
+        RefreshPage(hDlg, &kDialog, pCtx);
+        Repaint(hDlg);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    if (id == kBorder) {
+        BYTE old = o->bBookletBorder;
+        o->bBookletBorder = IsDlgButtonChecked(hDlg, kBorder) == BST_CHECKED ? 1 : 0;
+        LONG r = CheckPageConstraints(hDlg, kBorder);
+        if (r == 100 || r == 101) {
+            o->bBookletBorder = old;
+            CheckDlgButton(hDlg, kBorder, old ? BST_CHECKED : BST_UNCHECKED);
+        }
+        DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
+        RefreshPage(hDlg, &kDialog, pCtx);
+        Repaint(hDlg);
+        return TRUE;
+    }
+    if (id == kDefault) {
+        FocusDlgItem(hDlg, kDefault);
+        const OEMDEV *d = GetDefaultOEMDev(pCtx);
+        if (d) {
+            if (o->nBookletOrder != d->nBookletOrder) {
+                o->nBookletOrder = d->nBookletOrder;
+                AdjustBookletOrder(o);
+            }
+            o->bBookletBorder = d->bBookletBorder;
+        }
+        SelectDirection(hDlg, o->nBookletOrder);
+        CheckDlgButton(hDlg, kBorder, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
+        RefreshPage(hDlg, &kDialog, pCtx);
+        Repaint(hDlg);
+        return TRUE;
+    }
+    if (id == IDC_HELPBUTTON) {
+        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+        if (mode)
+            ClipTest(hDlg, mode);
+        else
+            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    BYTE v;
+    if (!o || !ChosenDirection(hDlg, &v))
+        return FALSE; // no direction chosen: the dialog stays
+    o->nBookletOrder = v;
+    o->bBookletBorder = IsDlgButtonChecked(hDlg, kBorder) == BST_CHECKED ? 1 : 0;
+    return TRUE;
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->CtlID == (UINT)kPreview) {
+        if (g_PageFlowSteps.pfnDrawPreviewPane)
+            g_PageFlowSteps.pfnDrawPreviewPane(kLayoutPageId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+        return TRUE;
+    }
+    if (pdis->CtlID != (UINT)kDirection)
+        return FALSE;
+    if (pdis->itemID == (UINT)-1) {
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+        return TRUE;
+    }
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        LRESULT data = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        if (data != CB_ERR && (ULONG_PTR)data >= 0x10000) {
+            WCHAR text[CTRLTEXT_CCH + 1] = {};
+            if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+                SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+            DrawItemStripBitmapText(pdis, 6050, 6051, 0, text, 32, 32);
+        }
+    }
+    if (pdis->itemAction & ODA_FOCUS)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
+const PAGEDEF kDialog = {
+    IDD_BOOKLETSETTING, PAGEKIND_DIALOG, CTRLTEXT_BOOKLETSTYLE, 0, 2800, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("Combination Details Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_MEASUREITEM && lParam) {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (mis->CtlID == (UINT)kDirection) {
+            mis->itemHeight = 32;
+            return TRUE;
+        }
+    }
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenBookletStyleDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_BOOKLETSETTING, BookletStyleDlgProc, (LPARAM)pCtx);
+}

@@ -1,0 +1,163 @@
+// The Perfect Binding Setting dialog: the cover's print mode and tray, both
+// sides and trimming, and the spine width as a shift field in the unit the
+// record keeps for it.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/shiftfield.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/uimodel.h"
+#include "model/constrcheck.h"
+#include "feature/featureset.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <stddef.h>
+#include <initializer_list>
+
+namespace {
+
+enum : LONG {
+    kModeLabel = 2310, kMode = 2311, kTrayLabel = 2312, kTray = 2313, kDuplex = 2314, kTrim = 2315,
+    kBackLabel = 2317, kSpineLabel = 2318, kEdit = 2319, kSpin = 2320, kRange = 2321, kDefault = 1032,
+};
+
+const SHIFTFIELD kFields[] = {
+    {kEdit, kSpin, kRange, (WORD)offsetof(OEMDEV, nPBSpineWidth), (WORD)offsetof(OEMDEV, nPBSpineWidth_Inch),
+     RANGE_PBSPINWIDTH},
+};
+const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byPBUnit), kFields, 1, 57, 58};
+
+#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+const PAGECTRL kCtrls[] = {
+    {kMode, PAGECTL_COMBO, FIELD(nPBCoverMode), "PBCoverMode", nullptr, -1, 16, 0, WSTR("Cover Mode Combo")},
+    {kTray, PAGECTL_COMBO, FIELD(nPBCoverTray), "PBCoverTray", nullptr, -1, 16, 0, WSTR("Cover Tray Combo")},
+    {kDuplex, PAGECTL_CHECK, FIELD(bPBCoverDuplex), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kTrim, PAGECTL_CHECK, FIELD(bPBCoverTriming), nullptr, nullptr, -1, 0, 0, nullptr},
+    {0},
+};
+#undef FIELD
+
+const DWORD kHelpIds[] = {2310, 22320, 2311, 22320, 2312, 22330, 2313, 22330, 2314, 22340, 2315, 22350,
+                          2317, 22360, 2318, 22360, 2316, 22360, 2319, 22360, 2320, 22360, 2321, 22360,
+                          1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {2310, 2311, 2312, 2313, 2314, 2315, 2317, 2319, 2320, 1409, 1240, 1241, 1032, 0};
+
+extern const PAGEDEF kDialog;
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    for (LONG id = kModeLabel; id <= kTrim; id++)
+        EnableVisibleWnd(GetDlgItem(hDlg, id), TRUE);
+    SetShiftEditRanges(hDlg, pCtx, &kShift);
+    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
+}
+
+// The spine width counts only for a printed cover.
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    BOOL on = o && o->nPBCoverMode >= 3;
+    for (LONG id : {kBackLabel, kSpineLabel, kEdit, kSpin, kRange})
+        EnableVisibleWnd(GetDlgItem(hDlg, id), on);
+}
+
+void Default(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefault);
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!o || !d)
+        return;
+    o->nPBCoverMode = d->nPBCoverMode;
+    o->nPBCoverTray = d->nPBCoverTray;
+    o->bPBCoverDuplex = d->bPBCoverDuplex;
+    o->bPBCoverTriming = d->bPBCoverTriming;
+    o->nPBSpineWidth = d->nPBSpineWidth;
+    o->byPBUnit = d->byPBUnit;
+    o->nPBSpineWidth_Inch = (SHORT)ShiftMMToInch(d->nPBSpineWidth);
+    SetShiftEditRanges(hDlg, pCtx, &kShift);
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        SetPageControl(hDlg, c, o);
+    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
+    CheckPageConstraints(hDlg, 0);
+    DispHintControl(hDlg, pCtx, IDD_PERFECTBINDINGSETTING);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (id == kEdit && code == EN_UPDATE) {
+        OnShiftEditUpdate(hDlg, pCtx, &kShift, &kFields[0]);
+        return TRUE;
+    }
+    if (id == kDefault && code == BN_CLICKED) {
+        Default(hDlg, pCtx);
+        RefreshPage(hDlg, &kDialog, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    return StoreAllShiftFields(hDlg, pCtx, &kShift);
+}
+
+// The option items: a row the constraint check marked carries its icon.
+BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->CtlID != (UINT)kMode && pdis->CtlID != (UINT)kTray)
+        return FALSE;
+    if (pdis->itemID == (UINT)-1) {
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+        return TRUE;
+    }
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        WCHAR text[CTRLTEXT_CCH + 1] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        LRESULT data = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        WORD icon = 0;
+        if (data != CB_ERR && (ULONG_PTR)data >= 0x10000) {
+            const OPTIONITEM *row = (const OPTIONITEM *)data;
+            if (row->nUnavailable)
+                icon = row->wMarker;
+        }
+        DrawItemSysIconText(pdis, icon, text);
+    }
+    if ((pdis->itemAction & ODA_FOCUS) ||
+        ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    (void)hDlg;
+    return TRUE;
+}
+
+const PAGEDEF kDialog = {
+    IDD_PERFECTBINDINGSETTING, PAGEKIND_DIALOG, CTRLTEXT_PERFECTBINDING, 0, 22300, kHelpIds, kReadOnly, kCtrls,
+    WSTR("Perfect Binding Setting Dialog"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK PerfectBindingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        if (pCtx)
+            return OnShiftSpinDelta(hDlg, pCtx, &kShift, (const NMUPDOWN *)lParam);
+    }
+    if (uMsg == WM_DESTROY)
+        ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenPerfectBindingDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PERFECTBINDINGSETTING, PerfectBindingDlgProc,
+                       (LPARAM)pCtx);
+}

@@ -1,0 +1,104 @@
+// The TAB Image Shift setting dialog: one shift field, in the unit the
+// record keeps for it.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/shiftfield.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/uimodel.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <stddef.h>
+
+namespace {
+
+const LONG kIdEdit = 2325, kIdSpin = 2326, kIdRange = 2327, kIdLabel = 2324, kIdDefault = 1032;
+
+const SHIFTFIELD kFields[] = {
+    {kIdEdit, kIdSpin, kIdRange, (WORD)offsetof(OEMDEV, nTabImageShift), (WORD)offsetof(OEMDEV, nTabImageShift_Inch),
+     RANGE_TABIMAGESHIFT},
+};
+const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byTABImageShiftUnit), kFields, 1, 55, 56};
+
+const DWORD kHelpIds[] = {2324, 22410, 2325, 22410, 2326, 22410, 2327, 22410, 1409, 22420,
+                          1240, 22420, 1241, 22420, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {2325, 2326, 1409, 1240, 1241, 1032, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    SetShiftEditRanges(hDlg, pCtx, &kShift);
+    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
+}
+
+void Refresh(HWND hDlg, PAGECTX *)
+{
+    for (LONG id = kIdLabel; id <= kIdRange; id++)
+        EnableVisibleWnd(GetDlgItem(hDlg, id), TRUE);
+}
+
+void Default(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kIdDefault);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+    if (!pOem || !pDef)
+        return;
+    pOem->nTabImageShift = pDef->nTabImageShift;
+    pOem->byTABImageShiftUnit = pDef->byTABImageShiftUnit;
+    pOem->nTabImageShift_Inch = (SHORT)ShiftMMToInch(pDef->nTabImageShift);
+    SetShiftEditRanges(hDlg, pCtx, &kShift);
+    ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
+    CheckPageConstraints(hDlg, 0);
+    DispHintControl(hDlg, pCtx, IDD_TABIMAGESHIFTSETTING);
+}
+
+extern const PAGEDEF kDialog;
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (id == kIdEdit && code == EN_UPDATE) {
+        OnShiftEditUpdate(hDlg, pCtx, &kShift, &kFields[0]);
+        return TRUE;
+    }
+    if (id == kIdDefault && code == BN_CLICKED) {
+        Default(hDlg, pCtx);
+        RefreshPage(hDlg, &kDialog, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    return StoreAllShiftFields(hDlg, pCtx, &kShift);
+}
+
+const PAGEDEF kDialog = {
+    IDD_TABIMAGESHIFTSETTING, PAGEKIND_DIALOG, CTRLTEXT_TABIMAGESHIFT, 0, 22400, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("TABImageShift Setting Dialog"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK TABImageShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        if (pCtx)
+            return OnShiftSpinDelta(hDlg, pCtx, &kShift, (const NMUPDOWN *)lParam);
+    }
+    if (uMsg == WM_DESTROY)
+        ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenTABImageShiftDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_TABIMAGESHIFTSETTING, TABImageShiftDlgProc,
+                       (LPARAM)pCtx);
+}

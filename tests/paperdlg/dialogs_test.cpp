@@ -1,0 +1,826 @@
+// The paper and layout dialogs as a person meets them: a page built on the
+// page skeleton in a property sheet of the platform opens each dialog from
+// its button through the dialog's opener; the dialog is driven through the
+// test API (clicks, typing, the up-down's arrows).
+#include "dlgfixture.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/shiftfield.h"
+#include "paperdlg/mediatypelist.h"
+#include "pageframe/pageskel.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_shell.h"
+#include <prsht.h>
+#include <functional>
+
+namespace {
+
+// ---- the host page -------------------------------------------------------------
+
+INT_PTR (*g_opener)(HWND, PAGECTX *) = nullptr;
+INT_PTR g_lastResult = 0;
+extern const PAGEDEF kHostPage;
+
+// The page's button opens the dialog under test; after OK the page marks
+// the sheet changed, as the driver's pages do.
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam != IDC_STYLE_SETTING || !g_opener)
+        return FALSE;
+    g_lastResult = g_opener(hDlg, pCtx);
+    if (g_lastResult == 1)
+        NotifyPageChanged(hDlg, &kHostPage, pCtx);
+    return TRUE;
+}
+
+const PAGECTRL kHostCtrls[] = {{0}};
+const PAGEDEF kHostPage = {
+    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, kHostCtrls,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+std::vector<BYTE> Bytes(const void *p, size_t n)
+{
+    return std::vector<BYTE>((const BYTE *)p, (const BYTE *)p + n);
+}
+
+class PaperDialogTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+        PdTestSheetLogReset();
+        PdShellReset();
+    }
+    void TearDown() override
+    {
+        g_opener = nullptr;
+        PdShellReset();
+        ConstrDialogTest::TearDown();
+    }
+    std::unique_ptr<TestSheet> NewSheet(BOOL editable = TRUE)
+    {
+        std::unique_ptr<TestSheet> s(new TestSheet(model_));
+        s->Sheet()->bEditable = editable;
+        return s;
+    }
+    // Opens the host page in a sheet, clicks its button and runs the script
+    // on the dialog; answers the dialog's end code.
+    INT_PTR RunDialog(TestSheet &sheet, INT_PTR (*opener)(HWND, PAGECTX *), std::function<void(HWND)> script)
+    {
+        g_opener = opener;
+        g_lastResult = 0;
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = dlgRes_;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
+        page.pszTitle = u"Layout";
+        page.pfnDlgProc = HostProc;
+        page.lParam = (LPARAM)sheet.Sheet();
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = u"Printing Preferences";
+        h.nPages = 1;
+        h.ppsp = &page;
+        struct Run {
+            std::function<void(HWND)> *script;
+            bool ran = false;
+        } run{&script};
+        PdTestOnNextDialog(
+            [](HWND hSheet, void *p) {
+                Run *r = (Run *)p;
+                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
+                PdTestOnNextDialog(
+                    [](HWND hDlg, void *q) {
+                        Run *r2 = (Run *)q;
+                        r2->ran = true;
+                        (*r2->script)(hDlg);
+                    },
+                    r);
+                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
+                PdTestSheetPressButton(hSheet, IDCANCEL);
+            },
+            &run);
+        PropertySheetW(&h);
+        EXPECT_TRUE(run.ran);
+        return g_lastResult;
+    }
+    static std::u16string Text(HWND h, int id)
+    {
+        WCHAR buf[300] = {};
+        GetDlgItemTextW(h, id, buf, 300);
+        return buf;
+    }
+    static std::u16string Caption(HWND h)
+    {
+        WCHAR buf[300] = {};
+        GetWindowTextW(h, buf, 300);
+        return buf;
+    }
+    static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+    // Replaces an edit's text as a person does: click, select to the end
+    // from the start, type.
+    static void TypeInto(HWND hDlg, int id, const char16_t *text)
+    {
+        PdTestClickControl(GetDlgItem(hDlg, id));
+        PdTestKey(VK_HOME, 0);
+        PdTestKey(VK_END, PDKEY_SHIFT);
+        if (*text)
+            PdTestType((LPCWSTR)text);
+        else
+            PdTestKey(VK_DELETE, 0);
+    }
+    // One click on the up (or down) arrow of an up-down.
+    static void Spin(HWND hDlg, int id, bool up)
+    {
+        HWND h = GetDlgItem(hDlg, id);
+        RECT rc;
+        GetClientRect(h, &rc);
+        PdTestClick(h, rc.right / 2, up ? 1 : rc.bottom - 2);
+    }
+};
+
+// ---- TAB Image Shift -------------------------------------------------------------
+
+const int kTabEdit = 2325, kTabSpin = 2326, kTabRange = 2327;
+
+TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRange)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->byTABImageShiftUnit = 0;
+    o->nTabImageShift = 127;
+    o->nTabImageShift_Inch = 500;
+    INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_TABIMAGESHIFT, "Dlg_TABImageShift"));
+        EXPECT_EQ(Text(h, 2324), RowText(CTRLTEXT_TABIMAGESHIFT, "TABImageShiftValue"));
+        EXPECT_EQ(Text(h, kTabRange), u"mm[10.0...15.0]");
+        EXPECT_EQ(Text(h, kTabEdit), u"12.7");
+        EXPECT_EQ(SendDlgItemMessageW(h, kTabEdit, EM_GETLIMITTEXT, 0, 0), 4);
+        // Typing an in-range value stores it at once, in both units.
+        TypeInto(h, kTabEdit, u"12.5");
+        EXPECT_EQ(o->nTabImageShift, 125);
+        EXPECT_EQ(o->nTabImageShift_Inch, 492);
+        EXPECT_EQ(LOWORD(SendDlgItemMessageW(h, kTabSpin, UDM_GETPOS, 0, 0)), 125);
+        // The text is cut at a letter while typing.
+        TypeInto(h, kTabEdit, u"13x");
+        EXPECT_EQ(Text(h, kTabEdit), u"13");
+        EXPECT_EQ(o->nTabImageShift, 130);
+        // Below the range: nothing is stored, and OK is refused with the
+        // range in whole millimetres, the focus on the field.
+        TypeInto(h, kTabEdit, u"9.9");
+        EXPECT_EQ(o->nTabImageShift, 130);
+        PdMessageBoxReset();
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 1));
+        std::u16string lead = MsgRow(MSGTABLE_MESSAGE, 2);
+        for (size_t i = 0; i < lead.size(); i++)
+            if (lead[i] == u'\\') {
+                lead[i] = u'\n';
+                if (i + 1 < lead.size())
+                    lead[++i] = u' ';
+            }
+        EXPECT_EQ(BoxText(0), lead + u"\n\n" + u"Tab image shift: 10 to 15 (0.1 mm)");
+        EXPECT_EQ(BoxType(0) & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, kTabEdit));
+        // An empty field is refused the same way.
+        TypeInto(h, kTabEdit, u"");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+        TypeInto(h, kTabEdit, u"14.25");
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg2322_mm.png"));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nTabImageShift, 142);
+    EXPECT_EQ(o->nTabImageShift_Inch, 559);
+    EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+}
+
+TEST_F(PaperDialogTest, TabShiftInInchesAndTheUpDownKeepToTheRange)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->byTABImageShiftUnit = 1;
+    o->nTabImageShift = 127;
+    o->nTabImageShift_Inch = 500;
+    INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Text(h, kTabRange), u"inch[0.394...0.590]");
+        EXPECT_EQ(Text(h, kTabEdit), u"0.500");
+        EXPECT_EQ(SendDlgItemMessageW(h, kTabEdit, EM_GETLIMITTEXT, 0, 0), 5);
+        TypeInto(h, kTabEdit, u"0.58");
+        EXPECT_EQ(o->nTabImageShift_Inch, 580);
+        EXPECT_EQ(o->nTabImageShift, 147);
+        // Each arrow click is one thousandth; the text keeps three decimals
+        // and the maximum is never passed.
+        Spin(h, kTabSpin, true);
+        EXPECT_EQ(Text(h, kTabEdit), u"0.581");
+        EXPECT_EQ(o->nTabImageShift_Inch, 581);
+        for (int i = 0; i < 20; i++)
+            Spin(h, kTabSpin, true);
+        EXPECT_EQ(Text(h, kTabEdit), u"0.590");
+        EXPECT_EQ(o->nTabImageShift_Inch, 590);
+        EXPECT_EQ(o->nTabImageShift, 150);
+        Spin(h, kTabSpin, false);
+        EXPECT_EQ(Text(h, kTabEdit), u"0.589");
+        // Typing moves the up-down: the next click counts from the text.
+        TypeInto(h, kTabEdit, u"0.4");
+        Spin(h, kTabSpin, false);
+        EXPECT_EQ(Text(h, kTabEdit), u"0.399");
+        EXPECT_EQ(o->nTabImageShift_Inch, 399);
+        EXPECT_EQ(o->nTabImageShift, 101);
+        // Above the range in inches: the warning names the inch range.
+        TypeInto(h, kTabEdit, u"0.6");
+        PdMessageBoxReset();
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        std::u16string t = BoxText(0);
+        EXPECT_NE(t.find(u"Tab image shift: 0.394 to 0.590 inch"), std::u16string::npos) << std::string(t.begin(), t.end());
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg2322_inch.png"));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+}
+
+TEST_F(PaperDialogTest, TabShiftCancelRestoresAndDefaultTakesTheDefaults)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->byTABImageShiftUnit = 1;
+    o->nTabImageShift = 110;
+    o->nTabImageShift_Inch = 433;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    const OEMDEV &d = PdModule()->Model.Template;
+    INT_PTR r = RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+        EXPECT_EQ(o->byTABImageShiftUnit, d.byTABImageShiftUnit);
+        EXPECT_EQ(o->nTabImageShift, d.nTabImageShift);
+        EXPECT_EQ(o->nTabImageShift_Inch, ShiftMMToInch(d.nTabImageShift));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_DEFAULT));
+        EXPECT_EQ(Text(h, kTabRange), d.byTABImageShiftUnit ? u"inch[0.394...0.590]" : u"mm[10.0...15.0]");
+        TypeInto(h, kTabEdit, d.byTABImageShiftUnit ? u"0.45" : u"11.1");
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back every field";
+    EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+}
+
+TEST_F(PaperDialogTest, TabShiftOnAReadOnlySheetShowsTheValueOnly)
+{
+    auto sheet = NewSheet(FALSE);
+    sheet->Oem()->byTABImageShiftUnit = 0;
+    sheet->Oem()->nTabImageShift = 120;
+    RunDialog(*sheet, OpenTABImageShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Text(h, kTabEdit), u"12.0");
+        EXPECT_FALSE(Enabled(h, kTabEdit));
+        EXPECT_FALSE(Enabled(h, kTabSpin));
+        EXPECT_FALSE(Enabled(h, IDC_DEFAULT));
+        EXPECT_TRUE(Enabled(h, IDOK));
+        // Help opens the dialog's topic.
+        PdTestClickControl(GetDlgItem(h, IDC_HELPBUTTON));
+        ASSERT_EQ(PdGetShellCallCount(), 1u);
+        PDSHELLCALL call;
+        PdGetShellCall(0, &call);
+        EXPECT_EQ(call.dwData, 22400u);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(sheet->Oem()->nTabImageShift, 120);
+}
+
+// ---- Print Position ----------------------------------------------------------------
+
+const int kTop = 1892, kCentre = 1893, kBack = 1894;
+
+TEST_F(PaperDialogTest, PrintPositionRadiosWriteTheSettingAndCancelPutsItBack)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nPrintPosition = 0;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_PRINTPOSITION, "Dlg_PrintPosition"));
+        EXPECT_EQ(Text(h, kCentre), RowText(CTRLTEXT_PRINTPOSITION, "PrnPos_Center"));
+        EXPECT_EQ(IsDlgButtonChecked(h, kTop), (UINT)BST_CHECKED);
+        // The pictures draw as enabled ones.
+        EXPECT_TRUE(Enabled(h, 1896));
+        EXPECT_TRUE(Enabled(h, 1897));
+        PdTestClickControl(GetDlgItem(h, kCentre));
+        EXPECT_EQ(o->nPrintPosition, 1);
+        EXPECT_EQ(IsDlgButtonChecked(h, kTop), (UINT)BST_UNCHECKED);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg163_centre.png"));
+        PdTestClickControl(GetDlgItem(h, kBack));
+        EXPECT_EQ(o->nPrintPosition, 2);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg163_back.png"));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+
+    r = RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, kBack));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nPrintPosition, 2);
+    EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+}
+
+TEST_F(PaperDialogTest, PrintPositionOutsideTheChoicesIsKeptAndDefaultRestores)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nPrintPosition = 7;
+    INT_PTR r = RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
+        for (int id : {kTop, kCentre, kBack})
+            EXPECT_EQ(IsDlgButtonChecked(h, id), (UINT)BST_UNCHECKED) << id;
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg163_none.png"));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nPrintPosition, 7) << "OK with no choice keeps the value";
+
+    const BYTE def = PdModule()->Model.Template.nPrintPosition;
+    o->nPrintPosition = def == 2 ? 0 : 2;
+    RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+        EXPECT_EQ(o->nPrintPosition, def);
+        EXPECT_EQ(IsDlgButtonChecked(h, kTop + def), (UINT)BST_CHECKED);
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_DEFAULT));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(o->nPrintPosition, def);
+}
+
+TEST_F(PaperDialogTest, PrintPositionOnAReadOnlySheet)
+{
+    auto sheet = NewSheet(FALSE);
+    sheet->Oem()->nPrintPosition = 1;
+    RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
+        for (int id : {kTop, kCentre, kBack, 1895, (int)IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(h, id)) << id;
+        EXPECT_EQ(IsDlgButtonChecked(h, kCentre), (UINT)BST_CHECKED);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(sheet->Oem()->nPrintPosition, 1);
+}
+
+
+// ---- Image Shift -------------------------------------------------------------------
+
+enum {
+    kDriver = 1244, kPrinter = 1245, kFrontLeft = 1246, kFrontRight = 1247, kFrontUp = 1248, kFrontDown = 1249,
+    kFrontH = 1258, kFrontHLabel = 1257, kFrontV = 1269, kBackLeft = 1250, kBackRight = 1251, kBackUp = 1252,
+    kBackDown = 1253, kBackH = 1265, kBackHSpin = 1266, kBackV = 1363, kAuto = 1607, kMM = 1240, kInch = 1241,
+};
+
+class ImageShiftTest : public PaperDialogTest {
+protected:
+    void SetUp() override
+    {
+        PaperDialogTest::SetUp();
+        FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+        ASSERT_NE(pfs, nullptr);
+        switchSetup_ = pfs->caps.bImageShift_SwitchSetup;
+        pfs->caps.bImageShift_SwitchSetup = 1;
+    }
+    void TearDown() override
+    {
+        PdModule()->Model.pFeatureSet->caps.bImageShift_SwitchSetup = switchSetup_;
+        PaperDialogTest::TearDown();
+    }
+    std::unique_ptr<TestSheet> ShiftSheet(BYTE duplex, BYTE autoBack)
+    {
+        auto s = NewSheet();
+        OEMDEV *o = s->Oem();
+        o->nDuplex = duplex;
+        o->byImageShiftUnit = 0;
+        o->nImgShiftSetting = 0;
+        o->bImgShiftBackAuto = autoBack;
+        o->ImgShiftFronSide = IMGSHIFTSIDE();
+        o->ImgShiftBackSide = IMGSHIFTSIDE();
+        return s;
+    }
+    LONG switchSetup_ = 0;
+};
+
+TEST_F(ImageShiftTest, BackSideFollowsTheFrontSideOnlyWithAuto)
+{
+    auto sheet = ShiftSheet(2, 1);
+    OEMDEV *o = sheet->Oem();
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_IMGSHIFTMFP, "Dlg_SetImgShiftMFP"));
+        EXPECT_EQ(Text(h, kFrontHLabel), u"mm[-250.0...250.0]");
+        EXPECT_EQ(IsDlgButtonChecked(h, kAuto), (UINT)BST_CHECKED);
+        EXPECT_FALSE(Enabled(h, kBackH)) << "the back side is derived";
+        // Front left 5.0 mm: the back side gets 5.0 mm to the right.
+        PdTestClickControl(GetDlgItem(h, kFrontLeft));
+        TypeInto(h, kFrontH, u"5.0");
+        EXPECT_EQ(o->ImgShiftFronSide.nX, 50);
+        EXPECT_EQ(o->ImgShiftBackSide.nX, 50);
+        EXPECT_EQ(o->ImgShiftBackSide.nX_Inch, 197);
+        EXPECT_EQ(Text(h, kBackH), u"5.0");
+        EXPECT_EQ(o->ImgShiftBackSide.byHShift, 1);
+        EXPECT_EQ(IsDlgButtonChecked(h, kBackRight), (UINT)BST_CHECKED);
+        // Front down: back up.
+        PdTestClickControl(GetDlgItem(h, kFrontDown));
+        EXPECT_EQ(o->ImgShiftFronSide.byVShift, 1);
+        EXPECT_EQ(o->ImgShiftBackSide.byVShift, 0);
+        EXPECT_EQ(IsDlgButtonChecked(h, kBackUp), (UINT)BST_CHECKED);
+        TypeInto(h, kFrontV, u"-12.34");
+        EXPECT_EQ(o->ImgShiftFronSide.nY, -123);
+        EXPECT_EQ(o->ImgShiftBackSide.nY, -123);
+        EXPECT_EQ(o->ImgShiftBackSide.nY_Inch, -483); // the bias is added before the cut toward zero
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg182_auto.png"));
+        // Auto off: the back side is the user's again and stays put.
+        PdTestClickControl(GetDlgItem(h, kAuto));
+        EXPECT_EQ(o->bImgShiftBackAuto, 0);
+        EXPECT_TRUE(Enabled(h, kBackH));
+        TypeInto(h, kFrontH, u"7");
+        EXPECT_EQ(o->ImgShiftFronSide.nX, 70);
+        EXPECT_EQ(o->ImgShiftBackSide.nX, 50);
+        PdTestClickControl(GetDlgItem(h, kFrontRight));
+        EXPECT_EQ(o->ImgShiftBackSide.byHShift, 1);
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel restores the mirrored fields too";
+}
+
+TEST_F(ImageShiftTest, EnableRulesFollowPrintStyleAndSettingSource)
+{
+    struct Case {
+        BYTE duplex, setting, autoBack;
+        bool front, autoBox, back;
+    } cases[] = {
+        {1, 0, 0, true, false, false},  // one-sided: no back side
+        {2, 0, 0, true, true, true},
+        {2, 0, 1, true, true, false},   // the back side follows the front side
+        {2, 1, 0, false, false, false}, // the printer's own setting
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.duplex) << int(c.setting) << int(c.autoBack));
+        auto sheet = ShiftSheet(c.duplex, c.autoBack);
+        sheet->Oem()->nImgShiftSetting = c.setting;
+        RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
+            for (int id : {kFrontLeft, kFrontH, kMM, kInch})
+                EXPECT_EQ(Enabled(h, id), c.front) << id;
+            EXPECT_EQ(Enabled(h, kAuto), c.autoBox);
+            for (int id : {kBackLeft, kBackRight, kBackH, kBackHSpin, kBackV})
+                EXPECT_EQ(Enabled(h, id), c.back) << id;
+            EXPECT_TRUE(Enabled(h, kDriver));
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+    }
+    // Without the model's choice of setting source its radios are hidden.
+    PdModule()->Model.pFeatureSet->caps.bImageShift_SwitchSetup = 0;
+    auto sheet = ShiftSheet(2, 0);
+    RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, kDriver)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, kPrinter)));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+}
+
+TEST_F(ImageShiftTest, UnitChangeConvertsAndClampsAndOkChecksEveryField)
+{
+    // The range of the examples: 0 to 250.0 mm.
+    for (int i : {RANGE_IMGSHIFTMFP_FRONTH, RANGE_IMGSHIFTMFP_FRONTV, RANGE_IMGSHIFTMFP_BACKH, RANGE_IMGSHIFTMFP_BACKV})
+        ui_->Limit[i] = VALUELIMIT{0, 2500};
+    auto sheet = ShiftSheet(2, 0);
+    OEMDEV *o = sheet->Oem();
+    o->ImgShiftFronSide.nX = 2500;
+    o->ImgShiftFronSide.nX_Inch = 9843;
+    INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Text(h, kFrontHLabel), u"mm[0.0...250.0]");
+        EXPECT_EQ(Text(h, kFrontH), u"250.0");
+        // A value below the range is pulled to the bound by a unit change.
+        TypeInto(h, kFrontV, u"-1.5");
+        EXPECT_EQ(o->ImgShiftFronSide.nY, 0) << "not stored while typing";
+        PdTestClickControl(GetDlgItem(h, kInch));
+        EXPECT_EQ(o->byImageShiftUnit, 1);
+        EXPECT_EQ(Text(h, kFrontHLabel), u"inch[0.000...9.842]");
+        EXPECT_EQ(Text(h, kFrontH), u"9.842");
+        EXPECT_EQ(o->ImgShiftFronSide.nX_Inch, 9842);
+        EXPECT_EQ(o->ImgShiftFronSide.nX, 2500);
+        EXPECT_EQ(Text(h, kFrontV), u"0.000");
+        EXPECT_EQ(SendDlgItemMessageW(h, kFrontH, EM_GETLIMITTEXT, 0, 0), 5);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg182_inch.png"));
+        PdTestClickControl(GetDlgItem(h, kMM));
+        EXPECT_EQ(Text(h, kFrontH), u"250.0");
+        EXPECT_EQ(o->ImgShiftFronSide.nX, 2500);
+        // OK with the back vertical amount empty: its warning, its focus.
+        TypeInto(h, kBackV, u"");
+        PdMessageBoxReset();
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        std::u16string t = BoxText(0);
+        EXPECT_NE(t.find(u"Image shift: 0 to 250 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, kBackV));
+        TypeInto(h, kBackV, u"3");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->ImgShiftBackSide.nY, 30);
+    EXPECT_EQ(o->ImgShiftBackSide.nY_Inch, 118);
+}
+
+TEST_F(ImageShiftTest, DefaultComputesTheInchMembers)
+{
+    auto sheet = ShiftSheet(2, 0);
+    OEMDEV *o = sheet->Oem();
+    OEMDEV &d = PdModule()->Model.Template;
+    const OEMDEV keep = d;
+    d.ImgShiftFronSide.nX = 55;
+    d.ImgShiftFronSide.nX_Inch = 1; // never copied
+    d.ImgShiftBackSide.nInterval = 100;
+    d.byImageShiftUnit = 0;
+    d.bImgShiftBackAuto = 0;
+    o->ImgShiftFronSide.nX = 10;
+    RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+        EXPECT_EQ(o->ImgShiftFronSide.nX, 55);
+        EXPECT_EQ(o->ImgShiftFronSide.nX_Inch, 217);
+        EXPECT_EQ(o->ImgShiftBackSide.nInterval_Inch, 394);
+        EXPECT_EQ(o->byImageShiftUnit, d.byImageShiftUnit); // the locale's unit
+        EXPECT_EQ(Text(h, kFrontH), o->byImageShiftUnit ? u"0.217" : u"5.5");
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    d = keep;
+}
+
+// ---- Perfect Binding -----------------------------------------------------------------
+
+TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nPBCoverMode = 1;
+    o->nPBCoverTray = 1;
+    o->byPBUnit = 0;
+    o->nPBSpineWidth = 100;
+    o->nPBSpineWidth_Inch = 394;
+    INT_PTR r = RunDialog(*sheet, OpenPerfectBindingDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_PERFECTBINDING, "Dlg_PerfectBinding"));
+        EXPECT_EQ(ComboSel(h, 2311), ComboIndexOfId(h, 2311, 1));
+        EXPECT_EQ(Text(h, 2321), u"mm[1.0...30.0]");
+        for (int id : {2317, 2318, 2319, 2320, 2321})
+            EXPECT_FALSE(Enabled(h, id)) << id;
+        int print2 = ComboIndexOfId(h, 2311, 3);
+        ASSERT_GE(print2, 0);
+        PdTestPickComboIndex(GetDlgItem(h, 2311), print2);
+        EXPECT_EQ(o->nPBCoverMode, 3);
+        for (int id : {2317, 2318, 2319, 2320, 2321})
+            EXPECT_TRUE(Enabled(h, id)) << id;
+        // Half a millimetre is below the range: not stored, refused on OK.
+        TypeInto(h, 2319, u"0.5");
+        EXPECT_EQ(o->nPBSpineWidth, 100);
+        PdMessageBoxReset();
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        std::u16string t = BoxText(0);
+        EXPECT_NE(t.find(u"Spine width: 1 to 30 (0.1 mm)"), std::u16string::npos) << std::string(t.begin(), t.end());
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, 2319));
+        TypeInto(h, 2319, u"20.5");
+        PdTestToggleCheck(GetDlgItem(h, 2314), nullptr);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg2308.png"));
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nPBSpineWidth, 205);
+    EXPECT_EQ(o->nPBSpineWidth_Inch, 807);
+    EXPECT_EQ(o->bPBCoverDuplex, 1);
+}
+
+TEST_F(PaperDialogTest, PerfectBindingInInchesAndCancel)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nPBCoverMode = 4;
+    o->byPBUnit = 1;
+    o->nPBSpineWidth = 100;
+    o->nPBSpineWidth_Inch = 394;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    RunDialog(*sheet, OpenPerfectBindingDlg, [&](HWND h) {
+        EXPECT_EQ(Text(h, 2321), u"inch[0.040...1.181]");
+        EXPECT_EQ(Text(h, 2319), u"0.394");
+        TypeInto(h, 2319, u"1");
+        EXPECT_EQ(o->nPBSpineWidth_Inch, 1000);
+        EXPECT_EQ(o->nPBSpineWidth, 254);
+        PdTestToggleCheck(GetDlgItem(h, 2315), nullptr);
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+}
+
+// ---- Binding Margin ------------------------------------------------------------------
+
+TEST(BindingMarginNumbers, ConversionsAndPictures)
+{
+    struct Case {
+        LONG mm, inch, inchIn, mmOut;
+    } cases[] = {{10, 39, 39, 10}, {25, 98, 100, 25}, {50, 197, 196, 50}, {0, 0, 0, 0}, {1, 4, 4, 1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(BindMMToInch(c.mm), c.inch) << c.mm;
+        EXPECT_EQ(BindInchToMM(c.inchIn), c.mmOut) << c.inchIn;
+    }
+    struct Pic {
+        BYTE mode;
+        int sheet, edge;
+        WORD image, mask;
+    } pics[] = {
+        {1, 1, 16, 1031, 1043}, {1, 1, 1, 1031, 1043}, {0, 1, 17, 1026, 1038}, {0, 1, 7, 1074, 1075},
+        {0, 1, 15, 1024, 1036}, {0, 2, 2, 1029, 1041},  {0, 2, 3, 1076, 1077},  {0, 2, 16, 1028, 1040},
+        {0, 2, 15, 1027, 1039}, {1, 2, 17, 1035, 1047}, {1, 2, 3, 1080, 1081},  {1, 2, 5, 1034, 1046},
+        {1, 2, 0, 1033, 1045},  {1, 1, 6, 1032, 1044},  {1, 1, 7, 1078, 1079},  {1, 1, 15, 1030, 1042},
+    };
+    for (const Pic &p : pics) {
+        WORD mask = 0;
+        EXPECT_EQ(BindingPictureId(p.mode, p.sheet, p.edge, &mask), p.image) << int(p.mode) << p.sheet << p.edge;
+        EXPECT_EQ(mask, p.mask);
+    }
+}
+
+TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
+{
+    for (int i : {RANGE_BINDSHIFT_FRONT, RANGE_BINDSHIFT_BACK})
+        ui_->Limit[i] = VALUELIMIT{0, 50};
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nDuplex = 2;
+    o->byBindingUnit = 0;
+    o->bBindingSame = 1;
+    o->nBindingUp = 10;
+    o->nBindingUp_Inch = 39;
+    o->nBindingDown = 10;
+    o->nBindingDown_Inch = 39;
+    o->nBindingMode = 0;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BINDSHIFT, "Dlg_SetBindShift"));
+        EXPECT_EQ(Text(h, 1347), u"mm [0...50]");
+        EXPECT_EQ(Text(h, 1362), u"10");
+        EXPECT_FALSE(Enabled(h, 1365)) << "the back side takes the front margin";
+        // Typing the front margin shows it in the back field at once.
+        TypeInto(h, 1362, u"12");
+        EXPECT_EQ(Text(h, 1365), u"12");
+        EXPECT_EQ(o->nBindingUp, 12);
+        EXPECT_EQ(o->nBindingDown, 12);
+        EXPECT_EQ(o->nBindingDown_Inch, 47);
+        // Points are not taken in millimetres.
+        TypeInto(h, 1362, u"5.5");
+        EXPECT_EQ(Text(h, 1362), u"55");
+        EXPECT_EQ(o->nBindingUp, 5) << "the 5 typed first is kept; 55 is out of range";
+        TypeInto(h, 1362, u"50");
+        // To inch: 50 mm is 1.97 inch, clamped to 1.96; back to mm: 50.
+        PdTestClickControl(GetDlgItem(h, 1241));
+        EXPECT_EQ(o->byBindingUnit, 1);
+        EXPECT_EQ(Text(h, 1347), u"inch [0.00...1.96]");
+        EXPECT_EQ(Text(h, 1362), u"1.96");
+        EXPECT_EQ(o->nBindingUp_Inch, 196);
+        TypeInto(h, 1362, u"0.39");
+        EXPECT_EQ(o->nBindingUp, 10);
+        TypeInto(h, 1362, u"1.00");
+        EXPECT_EQ(o->nBindingUp, 25);
+        EXPECT_EQ(o->nBindingUp_Inch, 100);
+        // Stretch mode: the picture follows.
+        PdTestClickControl(GetDlgItem(h, 1243));
+        EXPECT_EQ(o->nBindingMode, 1);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_inch.png"));
+        PdTestClickControl(GetDlgItem(h, 1240));
+        EXPECT_EQ(Text(h, 1362), u"25");
+        // The back side of its own, out of range: its warning, its focus.
+        PdTestClickControl(GetDlgItem(h, 1423));
+        EXPECT_EQ(o->bBindingSame, 0);
+        EXPECT_TRUE(Enabled(h, 1365));
+        TypeInto(h, 1365, u"60");
+        PdMessageBoxReset();
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        std::u16string t = BoxText(0);
+        EXPECT_NE(t.find(u"Binding margin: 0 to 50 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, 1365));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+}
+
+TEST_F(PaperDialogTest, BindingMarginOneSidedOpensWithTheBackAsTheFront)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nDuplex = 1;
+    o->byBindingUnit = 0;
+    o->bBindingSame = 0;
+    o->nBindingUp = 7;
+    o->nBindingUp_Inch = 28;
+    o->nBindingDown = 3;
+    o->nBindingDown_Inch = 12;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
+        EXPECT_EQ(IsDlgButtonChecked(h, 1423), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->nBindingDown, 7);
+        EXPECT_EQ(Text(h, 1365), u"7");
+        for (int id : {1423, 1345, 1365, 1367, 1348})
+            EXPECT_FALSE(Enabled(h, id)) << id;
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_onesided.png"));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel undoes the adjustment of the opening";
+    RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) { PdTestClickControl(GetDlgItem(h, IDOK)); });
+    EXPECT_EQ(o->bBindingSame, 1);
+    EXPECT_EQ(o->nBindingDown, 7);
+    EXPECT_EQ(o->nBindingDown_Inch, 28);
+}
+
+// ---- Booklet ---------------------------------------------------------------------------
+
+TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nOrientation = 2;
+    o->nBookletOrder = 1;
+    o->bBookletBorder = 0;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
+        EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BOOKLETSTYLE, "Dlg_SetBookletStyle"));
+        EXPECT_EQ(SendDlgItemMessageW(h, 1590, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_GE(ComboIndexOfId(h, 1590, 3), 0);
+        EXPECT_GE(ComboIndexOfId(h, 1590, 4), 0);
+        // A left opening on a landscape page becomes the top one.
+        EXPECT_EQ(o->nBookletOrder, 3);
+        EXPECT_EQ(ComboSel(h, 1590), ComboIndexOfId(h, 1590, 3));
+        PdTestPickComboIndex(GetDlgItem(h, 1590), ComboIndexOfId(h, 1590, 4));
+        EXPECT_EQ(o->nBookletOrder, 4);
+        PdTestToggleCheck(GetDlgItem(h, 1406), nullptr);
+        EXPECT_EQ(o->bBookletBorder, 1);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg134.png"));
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "also the adjustment made at opening is undone";
+
+    o->nOrientation = 1;
+    r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
+        EXPECT_EQ(SendDlgItemMessageW(h, 1590, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_GE(ComboIndexOfId(h, 1590, 1), 0);
+        PdTestPickComboIndex(GetDlgItem(h, 1590), ComboIndexOfId(h, 1590, 2));
+        PdTestToggleCheck(GetDlgItem(h, 1406), nullptr);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nBookletOrder, 2);
+    EXPECT_EQ(o->bBookletBorder, 1);
+    EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+}
+
+// ---- media-type list: columns and editable settings ------------------------------------
+
+TEST_F(PaperDialogTest, MediaColumnsAndSettingsFollowTheDialogTypeAndCapabilities)
+{
+    FEATURECAPS &caps = PdModule()->Model.pFeatureSet->caps;
+    const FEATURECAPS keep = caps;
+    struct Case {
+        LONG type, weight, color, hole;
+        const char *columns;  // T S O Y W C H shown as letters, '-' hidden
+        const char *settings; // Size Orient Type Weight Color Hole editable
+    } cases[] = {
+        {1, 1, 1, 1, "TSOYWCH", "--YWCH"}, {1, 0, 1, 0, "TSOY-C-", "--Y-C-"}, {2, 1, 1, 1, "TSOY-CH", "--Y-CH"},
+        {3, 1, 1, 1, "TSOY---", "--Y---"}, {0, 1, 1, 1, "TSOYWCH", "------"}, {7, 1, 0, 1, "TSOYW-H", "------"},
+        {2, 1, 0, 0, "TSOY---", "--Y---"},
+    };
+    const char letters[] = "TSOYWCH";
+    for (const Case &c : cases) {
+        caps.nDlg_MediaType = c.type;
+        caps.bMediaWeight = c.weight;
+        caps.bMediaColor = c.color;
+        caps.bMediaPrePunched = c.hole;
+        std::string cols, sets;
+        for (int i = 0; i < MEDIACOL_COUNT; i++)
+            cols += IsMediaColumnShown(i) ? letters[i] : '-';
+        for (int i = MEDIACOL_SIZE; i < MEDIACOL_COUNT; i++)
+            sets += IsMediaSettingShown(g_MediaColumnKeys[i]) ? letters[i] : '-';
+        EXPECT_EQ(cols, c.columns) << "type " << c.type;
+        EXPECT_EQ(sets, c.settings) << "type " << c.type;
+    }
+    // Keys are compared case-sensitively; an unknown key counts as the type.
+    caps.nDlg_MediaType = 2;
+    caps.bMediaWeight = caps.bMediaColor = caps.bMediaPrePunched = 1;
+    EXPECT_TRUE(IsMediaSettingShown("mediatypelist_size"));
+    EXPECT_TRUE(IsMediaSettingShown("Anything"));
+    EXPECT_FALSE(IsMediaSettingShown(nullptr));
+    caps = keep;
+}
+
+} // namespace
