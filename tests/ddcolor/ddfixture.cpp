@@ -18,7 +18,11 @@ public:
         PdSetDriverDir(DDCOLOR_DRV);
         g_hFake = LoadLibraryW(u"PDUIPROC.DLL");
         ASSERT_NE(g_hFake, nullptr);
-        g_fake = ((PFN_FakeUi_State)GetProcAddress(g_hFake, "FakeUi_State"))();
+        FARPROC f = GetProcAddress(g_hFake, "FakeUi_State");
+        ASSERT_NE(f, nullptr);
+        PFN_FakeUi_State get;
+        memcpy(&get, &f, sizeof get);
+        g_fake = get();
         PdModuleAttach(g_hFake, 0);
         ASSERT_TRUE(DDProcAttach());
         ASSERT_NE(DDProcDlgResModule(), nullptr);

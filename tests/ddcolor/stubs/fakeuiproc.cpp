@@ -55,3 +55,4 @@ BOOL WINAPI ReqDrawStopInfoIconExp(HWND, LONG, const DRAWITEMSTRUCT *)
     g_state.nIconDraws++;
     return TRUE;
 }
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
