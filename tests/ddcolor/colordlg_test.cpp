@@ -102,7 +102,8 @@ TEST_F(ColourDialogTest, OpeningSavesTheRecordBindsTheHelpersAndShowsTheStoredCh
     Run(2508, sheet, [&](HWND h) {
         EXPECT_EQ(Bytes(&sheet.State()->SavedOEMDev, sizeof(OEMDEV)), Bytes(oem, sizeof(OEMDEV)));
         EXPECT_EQ(FakeUi()->nTextCalls, 2);
-        EXPECT_EQ(FakeUi()->nConstraintCalls, 1);
+        // Once at opening and once when the dialog became active.
+        EXPECT_EQ(FakeUi()->nConstraintCalls, 2);
         EXPECT_EQ(FakeUi()->nLastHintId, 125);
         EXPECT_EQ(ComboData(h, 1354, ComboSel(h, 1354)), 1);
         EXPECT_EQ(ComboData(h, 1334, ComboSel(h, 1334)), 2);

@@ -64,6 +64,8 @@ protected:
                     },
                     self);
                 PdTestClickControl(GetDlgItem(hPage, 1847));
+                if (!t->mediaRan_)
+                    PdTestDialogReset();  // the handler of a dialog that never came
                 t->changed_ = PdTestSheetGetChangedCount();
                 PdTestSheetPressButton(hSheet, IDCANCEL);
             },
@@ -72,7 +74,16 @@ protected:
         EXPECT_EQ(mediaRan_, expectDialog);
     }
     static void Click(HWND h, int id) { PdTestClickControl(GetDlgItem(h, id)); }
-    static void SelectRow(HWND h, int row) { PdTestPickListIndex(GetDlgItem(h, IDC_MT_TRAYLIST), row); }
+    // A click in the middle of the row's tray name.
+    static void SelectRow(HWND h, int row)
+    {
+        HWND hList = GetDlgItem(h, IDC_MT_TRAYLIST);
+        RECT rc = {};
+        rc.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageW(hList, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc));
+        PdTestClick(hList, rc.left + 10, (rc.top + rc.bottom) / 2);
+        ASSERT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), row);
+    }
     static int Rows(HWND h) { return (int)SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_GETITEMCOUNT, 0, 0); }
     static int Columns(HWND h)
     {
