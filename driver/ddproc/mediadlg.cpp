@@ -388,7 +388,7 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (!mis)
+        if (!mis || (mis->CtlID != IDC_MT_TRAYLIST && mis->CtlType != ODT_COMBOBOX))
             return FALSE;
         mis->itemHeight = 16;
         return TRUE;
