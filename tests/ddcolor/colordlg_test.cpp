@@ -7,6 +7,7 @@
 #include "iface/pddevdep_iface.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_controls.h"
+#include "sheet/hostsheet.h"
 
 #include <string.h>
 
@@ -131,6 +132,51 @@ TEST_F(ColourDialogTest, TheCoreLayoutShowsTheShortRgbListsAndTheSimulationProfi
         EXPECT_EQ(ComboText(h, 1524, builtin + 1), u"Plain ");
         Click(h, IDCANCEL);
     });
+}
+
+TEST_F(ColourDialogTest, ThePlugInLayoutShowsTheLongRgbListsWithTheSheetsProfiles)
+{
+    std::vector<BYTE> doc(sizeof(HOSTDOCSHEET));
+    HOSTDOCSHEET *d = (HOSTDOCSHEET *)doc.data();
+    HOSTUIPSPARAM uips = {};
+    OEMDEV oem;
+    memcpy(&oem, &PdModule()->Model.Template, sizeof oem);
+    d->byLayout = 1;
+    d->byKind = HOSTSHEET_DOCUMENT;
+    d->pUips = &uips;
+    uips.pPrivateDM = &oem;
+    std::vector<PROFINFO> rgb = {Profile(u"Adobe", u"ADB", 0)};
+    d->Work.pRgbProfiles = (BYTE *)rgb.data();
+    d->Work.nRgbProfiles = 1;
+    PAGECTX ctx = {};
+    ctx.lParam = (LPARAM)d;
+    int longRows = 0;
+    for (const OPTROW144 *r = DDProcTables()->Colour[DDCOLOR_IMG_RGBPROF]; r->szKeyword[0]; r++)
+        longRows++;
+    // The host's permission flag of the document sheet: read-only first.
+    struct Visit {
+        int rows;
+        bool readOnly;
+    } v{longRows, true};
+    for (DWORD flags : {(DWORD)HOSTFLAG_DOC_NOPERMISSION, 0u}) {
+        uips.dwFlags = flags;
+        v.readOnly = flags != 0;
+        g_template = 124;
+        PdTestOnNextDialog(
+            [](HWND h, void *p) {
+                Visit *v = (Visit *)p;
+                EXPECT_EQ(ComboCount(h, 1504), v->rows + 1);
+                EXPECT_EQ(ComboData(h, 1504, v->rows), 256);
+                EXPECT_EQ(Enabled(h, 1504), !v->readOnly);
+                if (!v->readOnly)
+                    PdTestPickComboIndex(GetDlgItem(h, 1504), v->rows);
+                PdTestClickControl(GetDlgItem(h, IDOK));
+            },
+            &v);
+        DialogBoxParamW(DDProcDlgResModule(), MAKEINTRESOURCEW(124), NULL, ColourHost, (LPARAM)&ctx);
+    }
+    EXPECT_EQ(oem.nImageRGBColor, 256);
+    EXPECT_EQ(std::u16string(oem.ImageRGBSc.szDownloadName), u"ADB");
 }
 
 // ---- profile choices ---------------------------------------------------------------------
