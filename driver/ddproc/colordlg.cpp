@@ -3,7 +3,6 @@
 #include "devdlg.h"
 #include "ddtables.h"
 #include "pdmodule.h"
-#include "drawitem.h"
 #include "iface/pduiproc_iface.h"
 #include <stddef.h>
 #include <string.h>
@@ -707,7 +706,7 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
 void DrawCombo(const Member &m, HWND hDlg, const DRAWITEMSTRUCT *dis)
 {
     if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DrawItemBackground(dis);
+        DevDrawItemBackground(dis);
         Engine e(m, hDlg);
         WCHAR text[200];
         UINT icon = 0;
@@ -717,7 +716,7 @@ void DrawCombo(const Member &m, HWND hDlg, const DRAWITEMSTRUCT *dis)
     }
     if ((dis->itemAction & ODA_FOCUS) ||
         ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
-        DrawItemFocusRect(dis);
+        DevDrawItemFocusRect(dis);
 }
 
 INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL *pbHandled)

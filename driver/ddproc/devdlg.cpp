@@ -4,7 +4,6 @@
 #include "pdtext.h"
 #include "feature/featureset.h"
 #include "sheet/hostsheet.h"
-#include "drawitem.h"
 #include <htmlhelp.h>
 #include <stdio.h>
 #include <string.h>
@@ -187,4 +186,23 @@ void DevDrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR ps
         TextOutW(pdis->hDC, x, rc.top + 1, pszText, (int)PdTextLen(pszText, 1024));
     SetBkMode(pdis->hDC, oldMode);
     SetTextColor(pdis->hDC, oldText);
+}
+
+void DevDrawItemBackground(const DRAWITEMSTRUCT *pdis)
+{
+    if (!pdis || !pdis->hDC)
+        return;
+    bool selected = (pdis->itemState & ODS_SELECTED) != 0;
+    int colour = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    if ((pdis->itemState & ODS_DISABLED) && pdis->CtlType != ODT_LISTBOX)
+        colour = selected ? COLOR_INACTIVECAPTION : COLOR_BTNFACE;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
+    FillRect(pdis->hDC, &pdis->rcItem, brush);
+    DeleteObject(brush);
+}
+
+void DevDrawItemFocusRect(const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis && pdis->hDC)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
 }

@@ -44,3 +44,10 @@ ULONG_PTR DevShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData);
  * icon); COLOR_HIGHLIGHTTEXT when selected, COLOR_GRAYTEXT when disabled,
  * else COLOR_WINDOWTEXT. */
 void DevDrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
+
+/* An owner-drawn item's background: the highlight when selected, the window
+ * colour otherwise; a disabled item that is not a list-box item takes the
+ * inactive-caption colour when selected and the button face otherwise. */
+void DevDrawItemBackground(const DRAWITEMSTRUCT *pdis);
+/* The focus rectangle around the item. */
+void DevDrawItemFocusRect(const DRAWITEMSTRUCT *pdis);

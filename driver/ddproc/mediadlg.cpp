@@ -4,7 +4,6 @@
 #include "devdlg.h"
 #include "ddstart.h"
 #include "pdmodule.h"
-#include "drawitem.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include "iface/pduiproc_iface.h"
@@ -334,13 +333,13 @@ void Change(HWND hDlg, int variant, const MediaCombo &c)
 void DrawComboItem(const DRAWITEMSTRUCT *dis)
 {
     if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DrawItemBackground(dis);
+        DevDrawItemBackground(dis);
         const OPTROW144 *r = (const OPTROW144 *)dis->itemData;
         if (r && dis->itemData != (ULONG_PTR)CB_ERR)
             DevDrawItemSysIconText(dis, r->nUnavailable ? r->wMarker : 0, r->szName);
     }
     if ((dis->itemAction & ODA_FOCUS) || ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
-        DrawItemFocusRect(dis);
+        DevDrawItemFocusRect(dis);
 }
 
 INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

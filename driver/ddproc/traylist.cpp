@@ -1,8 +1,8 @@
 // The tray list of the media-type setting dialogs.
 #include "traylist.h"
 #include "ddstart.h"
+#include "devdlg.h"
 #include "pdmodule.h"
-#include "drawitem.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include <commctrl.h>
@@ -169,7 +169,7 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
     HDC dc = pdis->hDC;
     int saved = SaveDC(dc);
     if (pdis->itemID == (UINT)-1) {
-        DrawItemFocusRect(pdis);
+        DevDrawItemFocusRect(pdis);
         RestoreDC(dc, saved);
         return;
     }
