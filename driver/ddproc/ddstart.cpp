@@ -3,16 +3,14 @@
 #include "pdmodule.h"
 #include "iface/pddevdep_iface.h"
 #include "snmpfuncs.h"
+#include "colordlg.h"
+#include "mediadlg.h"
 
 namespace {
 
 DDTABLES g_tables;
 HMODULE g_hDlgRes;
 
-// The dialogs behind the hook, one per route.  A route whose dialog is not
-// there answers 0 and leaves the message to the caller.
-const DDDLGPROC kColourProcs[DDROUTE_COUNT] = {};
-const DDMEDIATYPEPROC kMediaTypeProc = nullptr;
 
 const UINT kMediaTypeButton = 1847;
 
@@ -74,12 +72,9 @@ INT_PTR WINAPI DDProc_DlgProc(UINT nTemplateId, HWND hDlg, UINT uMsg, WPARAM wPa
 {
     const PFEATURESET fs = PdModule()->Model.pFeatureSet;
     DDROUTE r = DDProcRouteOf(nTemplateId, hDlg, uMsg, wParam, fs ? fs->caps.nDlg_ColorSetting : 0);
-    if (r == DDROUTE_MEDIATYPE) {
-        if (!kMediaTypeProc)
-            return 0;
-        return (INT_PTR)kMediaTypeProc(hDlg, (LPVOID)GetWindowLongPtrW(hDlg, DWLP_USER), pbHandled);
-    }
-    if (r == DDROUTE_NONE || !kColourProcs[r])
-        return 0;
-    return kColourProcs[r](hDlg, uMsg, wParam, lParam, pbHandled);
+    // Button 1847 of the Configure page opens the media-type setting.
+    if (r == DDROUTE_MEDIATYPE)
+        return (INT_PTR)OpenMediaTypeDialogHook(hDlg, (LPVOID)GetWindowLongPtrW(hDlg, DWLP_USER), pbHandled);
+    DDDLGPROC proc = ColorSettingProcOf(r);
+    return proc ? proc(hDlg, uMsg, wParam, lParam, pbHandled) : 0;
 }

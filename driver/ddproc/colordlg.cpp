@@ -1,0 +1,874 @@
+// The colour-setting dialog family: one engine driven by a table per member.
+#include "colordlg.h"
+#include "devdlg.h"
+#include "ddtables.h"
+#include "pdmodule.h"
+#include "iface/pduiproc_iface.h"
+#include <stddef.h>
+#include <string.h>
+
+namespace {
+
+// ---- roles ----------------------------------------------------------------
+
+enum Kind { K_PLAIN, K_COMMONRGB, K_RGB, K_CMYK, K_SIM, K_DEST, K_CHECK, K_RADIO };
+
+// A control of the family: its combo list (index into the colour lists, -1
+// none), the field it writes, the profile record beside it, the object
+// (0 text, 1 image, 2 graphics; for RGB sources also the short table).
+struct Role {
+    int ctrl;
+    Kind kind;
+    int list;
+    size_t field;
+    int width;
+    size_t prof;  // 0: none
+    int obj;
+};
+
+#define OFS(f) offsetof(OEMDEV, f)
+const size_t kImg = OFS(ColorImage), kChar = OFS(ColorChar), kGraph = OFS(ColorGraphics);
+
+const Role kRoles[] = {
+    {1634, K_COMMONRGB, DDCOLOR_RGBPROF, OFS(nCommonRGBColor), 2, 0, -1},
+    {1504, K_RGB, DDCOLOR_IMG_RGBPROF, OFS(nImageRGBColor), 2, OFS(ImageRGBSc), 1},
+    {1354, K_PLAIN, DDCOLOR_IMG_COLORMATCH, kImg + 0, 1, 0, 1},
+    {1335, K_PLAIN, DDCOLOR_IMG_GRAY, kImg + 2, 1, 0, 1},
+    {1599, K_DEST, -1, OFS(nImageDestColor), 2, OFS(ImageDestSc), 1},
+    {1332, K_PLAIN, DDCOLOR_IMG_HALFTONE, kImg + 1, 1, 0, 1},
+    {2509, K_CHECK, -1, OFS(nImgEdge), 1, 0, 1},
+    {1509, K_RGB, DDCOLOR_TEXT_RGBPROF, OFS(nCharRGBColor), 2, OFS(CharRGBSc), 0},
+    {1353, K_PLAIN, DDCOLOR_TEXT_COLORMATCH, kChar + 0, 1, 0, 0},
+    {1334, K_PLAIN, DDCOLOR_TEXT_GRAY, kChar + 2, 1, 0, 0},
+    {1592, K_DEST, -1, OFS(nCharDestColor), 2, OFS(CharDestSc), 0},
+    {1330, K_PLAIN, DDCOLOR_TEXT_HALFTONE, kChar + 1, 1, 0, 0},
+    {2510, K_CHECK, -1, OFS(nTextEdge), 1, 0, 0},
+    {1513, K_RGB, DDCOLOR_GRAPH_RGBPROF, OFS(nGraphicsRGBColor), 2, OFS(GraphRGBSc), 2},
+    {1516, K_PLAIN, DDCOLOR_GRAPH_COLORMATCH, kGraph + 0, 1, 0, 2},
+    {1519, K_PLAIN, DDCOLOR_GRAPH_GRAY, kGraph + 2, 1, 0, 2},
+    {1584, K_DEST, -1, OFS(nGraphDestColor), 2, OFS(GraphDestSc), 2},
+    {1522, K_PLAIN, DDCOLOR_GRAPH_HALFTONE, kGraph + 1, 1, 0, 2},
+    {2511, K_CHECK, -1, OFS(nGraphEdge), 1, 0, 2},
+    {1477, K_RADIO, -1, OFS(nColorGraphics), 1, 0, -1},
+    {1475, K_RADIO, -1, OFS(nColorGraphics), 1, 0, -1},
+    {1524, K_SIM, DDCOLOR_SIMULATION, OFS(nSimProfileMode), 2, OFS(SimProfile), -1},
+    {1526, K_CHECK, -1, OFS(bMatchPaperColor), 1, 0, -1},
+    {1627, K_CMYK, DDCOLOR_SIMU_CMYKGRAY, OFS(nSimCMYKGray), 2, 0, -1},
+    {1525, K_DEST, DDCOLOR_DESTINATION, OFS(nDestProfileMode), 2, OFS(DestProfile), -1},
+};
+
+const Role *RoleOf(int ctrl)
+{
+    for (const Role &r : kRoles)
+        if (r.ctrl == ctrl)
+            return &r;
+    return NULL;
+}
+
+// Help contexts of the family's controls; -1 marks a control without help.
+const DWORD kHelpCtx[][2] = {
+    {1501, 6640}, {1502, 6650}, {1504, 6650}, {1468, 6660}, {1354, 6660}, {1469, 6670}, {1335, 6670},
+    {1471, 6675}, {1332, 6675}, {2509, 6677}, {1506, 6680}, {1507, 6690}, {1509, 6690}, {1465, 6700},
+    {1353, 6700}, {1466, 6710}, {1334, 6710}, {1467, 6720}, {1330, 6720}, {2510, 6721}, {1473, 6730},
+    {1511, 6740}, {1513, 6740}, {1514, 6750}, {1516, 6750}, {1517, 6760}, {1519, 6760}, {1520, 6770},
+    {1522, 6770}, {2511, 6771}, {1477, 6780}, {1475, 6790}, {1398, 6810}, {1524, 6810}, {1408, 6820},
+    {1525, 6820}, {1526, 6830}, {1393, 6840}, {1528, 6850}, {1625, 6855}, {1627, 6855}, {1597, 6860},
+    {1599, 6860}, {1589, 6865}, {1592, 6865}, {1582, 6870}, {1584, 6870}, {1632, 6634}, {1636, 6634},
+    {1634, 6634}, {1032, 9510}, {1523, 0xFFFFFFFF}, {1630, 0xFFFFFFFF}, {1069, 0xFFFFFFFF},
+};
+
+// ---- members ----------------------------------------------------------------
+
+enum Activate { A_NONE, A_RESELECT, A_REFILL, A_RESELECT_HALFTONES };
+
+struct FieldSpan {
+    size_t ofs, size;
+};
+#define SPAN(f) {OFS(f), sizeof(((OEMDEV *)0)->f)}
+
+struct Member {
+    UINT nTemplate;
+    LONG nHintId;
+    DWORD dwHelp;
+    bool bProfiles;      // lists with the sheet's profiles, Manage Profiles and Download Manager
+    const int *pFill;    // combos in filling order
+    const int *pSelect;  // controls in selecting order (1477 stands for the radio pair); OK stores the same
+    const FieldSpan *pDefault;
+    Activate activate;
+    bool bRefreshMsg;       // WM_USER + 100
+    bool bRefreshStoresRadio;
+    bool bEdgeHandled;      // the edge boxes have change handling
+    const int *pReadOnly;
+};
+
+const FieldSpan kDef123[] = {SPAN(nImageRGBColor), SPAN(ImageRGBSc), SPAN(ColorImage), SPAN(nCharRGBColor),
+                             SPAN(CharRGBSc),      SPAN(ColorChar),   SPAN(nColorGraphics), {0, 0}};
+const FieldSpan kDef125[] = {SPAN(nCommonRGBColor), SPAN(ColorImage), SPAN(ColorChar), SPAN(nColorGraphics), {0, 0}};
+const FieldSpan kDef2506[] = {SPAN(nImageRGBColor), SPAN(ImageRGBSc), SPAN(ColorImage),    SPAN(nImgEdge),
+                              SPAN(nCharRGBColor),  SPAN(CharRGBSc),  SPAN(ColorChar),     SPAN(nTextEdge),
+                              SPAN(nGraphicsRGBColor), SPAN(GraphRGBSc), SPAN(ColorGraphics), SPAN(GraphDestSc),
+                              SPAN(nGraphEdge),     {0, 0}};
+const FieldSpan kDef2529[] = {SPAN(ColorImage), SPAN(ColorChar), SPAN(ColorGraphics), {0, 0}};
+const FieldSpan kDef122[] = {SPAN(nImageRGBColor), SPAN(ImageRGBSc),  SPAN(ColorImage),      SPAN(nCharRGBColor),
+                             SPAN(CharRGBSc),      SPAN(ColorChar),   SPAN(nColorGraphics),  SPAN(nSimProfileMode),
+                             SPAN(SimProfile),     SPAN(bMatchPaperColor), SPAN(nSimCMYKGray), SPAN(nDestProfileMode),
+                             SPAN(DestProfile),    {0, 0}};
+const FieldSpan kDef124[] = {SPAN(nImageRGBColor), SPAN(ImageRGBSc),  SPAN(ColorImage),     SPAN(nCharRGBColor),
+                             SPAN(CharRGBSc),      SPAN(ColorChar),   SPAN(nColorGraphics), SPAN(nSimProfileMode),
+                             SPAN(SimProfile),     SPAN(bMatchPaperColor), SPAN(nSimCMYKGray), {0, 0}};
+#define DEF128_FIELDS                                                                                          \
+    SPAN(nImageRGBColor), SPAN(ImageRGBSc), SPAN(ColorImage), SPAN(nImageDestColor), SPAN(ImageDestSc),        \
+        SPAN(nCharRGBColor), SPAN(CharRGBSc), SPAN(ColorChar), SPAN(nCharDestColor), SPAN(CharDestSc),         \
+        SPAN(nGraphicsRGBColor), SPAN(GraphRGBSc), SPAN(ColorGraphics), SPAN(nGraphDestColor),                 \
+        SPAN(GraphDestSc), SPAN(nSimProfileMode), SPAN(SimProfile), SPAN(bMatchPaperColor), SPAN(nSimCMYKGray)
+const FieldSpan kDef128[] = {DEF128_FIELDS, {0, 0}};
+const FieldSpan kDef2505[] = {DEF128_FIELDS, SPAN(nImgEdge), SPAN(nTextEdge), SPAN(nGraphEdge), {0, 0}};
+
+const int kFill123[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 0};
+const int kSel123[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1477, 0};
+const int kRo123a[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1477, 1475, 1032, 0};
+const int kRo123b[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1471, 1332, 1506, 1507,
+                       1509, 1465, 1353, 1466, 1334, 1467, 1330, 1473, 1477, 1475, 1032, 0};
+const int kFill125[] = {1634, 1354, 1332, 1353, 1334, 1330, 0};
+const int kSel125[] = {1634, 1354, 1332, 1353, 1334, 1330, 1477, 0};
+const int kRo125[] = {1632, 1634, 1501, 1468, 1354, 1471, 1332, 1506, 1465,
+                      1353, 1466, 1334, 1467, 1330, 1473, 1477, 1475, 1032, 0};
+const int kFill2508[] = {1634, 1354, 1335, 1332, 1353, 1334, 1330, 0};
+const int kSel2508[] = {1634, 1354, 1335, 1332, 1353, 1334, 1330, 1477, 0};
+const int kRo2508[] = {1632, 1634, 1501, 1468, 1354, 1469, 1335, 1471, 1332, 1506,
+                       1465, 1353, 1466, 1334, 1467, 1330, 1473, 1477, 1475, 1032, 0};
+const int kFill2506[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1513, 1516, 1519, 1522, 0};
+const int kSel2506[] = {1504, 1354, 1335, 1332, 2509, 1509, 1353, 1334, 1330, 2510, 1513, 1516, 1519, 1522, 2511, 0};
+const int kRo2506[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1471, 1332, 2509, 1506, 1507, 1509, 1465, 1353, 1466,
+                       1334, 1467, 1330, 2510, 1473, 1511, 1513, 1514, 1516, 1517, 1519, 1520, 1522, 2511, 1032, 0};
+const int kFill2529[] = {1332, 1330, 1522, 0};
+const int kRo2529[] = {1501, 1471, 1332, 1506, 1467, 1330, 1473, 1520, 1522, 1032, 0};
+const int kFill122[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1524, 1627, 1525, 0};
+const int kSel122[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1477, 1524, 1526, 1627, 1525, 0};
+const int kRo122[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1471, 1332, 1506, 1509, 1465, 1353, 1466, 1334, 1467,
+                      1330, 1473, 1477, 1475, 1523, 1398, 1524, 1526, 1625, 1627, 1630, 1408, 1525, 1528, 1393, 1032, 0};
+const int kFill124[] = {1504, 1354, 1332, 1509, 1353, 1334, 1330, 1524, 1627, 0};
+const int kSel124[] = {1504, 1354, 1332, 1509, 1353, 1334, 1330, 1477, 1524, 1526, 1627, 0};
+const int kRo124[] = {1501, 1502, 1504, 1468, 1354, 1471, 1332, 1506, 1507, 1509, 1465, 1353, 1466, 1334,
+                      1467, 1330, 1473, 1477, 1475, 1523, 1398, 1524, 1526, 1625, 1627, 1528, 1393, 1032, 0};
+const int kFill2507[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1524, 1627, 0};
+const int kSel2507[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1477, 1524, 1526, 1627, 0};
+const int kRo2507[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1471, 1332, 1506, 1507, 1509, 1465, 1353, 1466,
+                       1334, 1467, 1330, 1473, 1477, 1475, 1523, 1398, 1524, 1526, 1625, 1627, 1528, 1393, 1032, 0};
+const int kFill128[] = {1504, 1354, 1335, 1599, 1332, 1509, 1353, 1334, 1592, 1330, 1513, 1516, 1519, 1584, 1522,
+                        1524, 1627, 0};
+const int kSel128[] = {1504, 1354, 1335, 1599, 1332, 1509, 1353, 1334, 1592, 1330, 1513, 1516, 1519, 1584, 1522,
+                       1524, 1526, 1627, 0};
+const int kSel2505[] = {1504, 1354, 1335, 1599, 1332, 2509, 1509, 1353, 1334, 1592, 1330, 2510,
+                        1513, 1516, 1519, 1584, 1522, 2511, 1524, 1526, 1627, 0};
+const int kRo128[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1597, 1599, 1471, 1332, 1506, 1507, 1509,
+                      1465, 1353, 1466, 1334, 1589, 1592, 1467, 1330, 1473, 1511, 1513, 1514, 1516, 1517,
+                      1519, 1582, 1584, 1520, 1522, 1523, 1398, 1524, 1526, 1625, 1627, 1393, 1528, 1032, 0};
+const int kRo2505[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1597, 1599, 1471, 1332, 2509, 1506, 1507, 1509,
+                       1465, 1353, 1466, 1334, 1589, 1592, 1467, 1330, 2510, 1473, 1511, 1513, 1514, 1516, 1517,
+                       1519, 1582, 1584, 1520, 1522, 2511, 1523, 1398, 1524, 1526, 1625, 1627, 1393, 1528, 1032, 0};
+
+const Member kMembers[] = {
+    // template, hint, help, profiles, fill, select, default, activate, refresh msg, radio on refresh, edge handled, read-only
+    {122, 122, 6610, true, kFill122, kSel122, kDef122, A_REFILL, true, true, true, kRo122},
+    {123, 123, 6621, false, kFill123, kSel123, kDef123, A_RESELECT, false, false, true, kRo123a},
+    {123, 123, 6600, false, kFill123, kSel123, kDef123, A_RESELECT, false, false, true, kRo123b},
+    {124, 124, 6630, true, kFill124, kSel124, kDef124, A_REFILL, true, true, true, kRo124},
+    {125, 125, 6620, false, kFill125, kSel125, kDef125, A_RESELECT, false, false, true, kRo125},
+    {128, 128, 6631, true, kFill128, kSel128, kDef128, A_REFILL, true, false, true, kRo128},
+    {2505, 128, 6633, true, kFill128, kSel2505, kDef2505, A_NONE, true, false, false, kRo2505},
+    {2506, 123, 6632, false, kFill2506, kSel2506, kDef2506, A_NONE, false, false, true, kRo2506},
+    {2507, 124, 6630, true, kFill2507, kSel2507, kDef124, A_REFILL, true, true, true, kRo2507},
+    {2508, 125, 6620, false, kFill2508, kSel2508, kDef125, A_RESELECT, false, false, true, kRo2508},
+    {2529, 125, 6636, false, kFill2529, kFill2529, kDef2529, A_RESELECT_HALFTONES, false, false, true, kRo2529},
+    {2530, 125, 6636, false, kFill2529, kFill2529, kDef2529, A_RESELECT_HALFTONES, false, false, true, kRo2529},
+};
+
+int Rows(const OPTROW144 *table)
+{
+    int n = 0;
+    for (; table && table[n].szKeyword[0]; n++)
+        ;
+    return n;
+}
+
+bool Has(const int *ids, int id)
+{
+    for (; *ids; ids++)
+        if (*ids == id)
+            return true;
+    return false;
+}
+
+// ---- module state while a dialog is open --------------------------------------
+
+struct OpenState {
+    HMODULE hUiProc;
+    HWND hTool;
+    PFN_DoConstraints pfnDoConstraints;
+    PFN_DispHintControl pfnDispHint;
+    LONG nHintId;
+    PduiprocApi ui;
+    PduiprocConstraintApi cons;
+    DWORD help[2 * 64 + 2];
+};
+OpenState g_state;
+
+PAGECTX *CtxOf(HWND hDlg) { return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER); }
+
+// The core's sheet layout (first byte 0) takes the short RGB-source tables.
+bool IsCoreLayout(const PAGECTX *ctx)
+{
+    return ctx && ctx->lParam && *(const BYTE *)ctx->lParam == 0;
+}
+
+const OPTROW144 *TableOf(const Role *r, const PAGECTX *ctx)
+{
+    DDTABLES *t = DDProcTables();
+    if (r->kind == K_DEST && r->list < 0) {
+        static const int kDestIndex[3] = {0, 1, 2};  // text, image, graphics
+        return t->Dest[kDestIndex[r->obj]];
+    }
+    if (r->list < 0)
+        return NULL;
+    if (r->kind == K_RGB && IsCoreLayout(ctx)) {
+        static const int kShort[3] = {DDSHORT_TEXT, DDSHORT_IMG, DDSHORT_GRAPH};
+        return t->Short[kShort[r->obj]];
+    }
+    return t->Colour[r->list];
+}
+
+// One of the sheet's three profile lists (0 RGB sources, 1 simulation,
+// 2 destinations); *pCount its number of entries.
+const PROFINFO *ProfileList(const PAGECTX *ctx, int which, LONG *pCount)
+{
+    *pCount = 0;
+    SHEETWORK *w = ctx ? GetPageWork(ctx) : NULL;
+    if (!w)
+        return NULL;
+    BYTE *p = which == 0 ? w->pRgbProfiles : which == 1 ? w->pSimProfiles : w->pDestProfiles;
+    LONG n = which == 0 ? w->nRgbProfiles : which == 1 ? w->nSimProfiles : w->nDestProfiles;
+    if (!p || n <= 0)
+        return NULL;
+    *pCount = n;
+    return (const PROFINFO *)p;
+}
+
+const PROFINFO *ProfileAt(const PAGECTX *ctx, int which, LONG i)
+{
+    LONG n;
+    const PROFINFO *list = ProfileList(ctx, which, &n);
+    return list && i >= 0 && i < n ? &list[i] : NULL;
+}
+
+// ---- fields --------------------------------------------------------------------
+
+BYTE *FieldPtr(OEMDEV *oem, size_t ofs) { return (BYTE *)oem + ofs; }
+
+LONG GetField(OEMDEV *oem, const Role *r)
+{
+    if (r->width == 1)
+        return *FieldPtr(oem, r->field);
+    SHORT v;
+    memcpy(&v, FieldPtr(oem, r->field), 2);
+    return v;
+}
+
+void SetField(OEMDEV *oem, const Role *r, LONG v)
+{
+    if (r->width == 1) {
+        *FieldPtr(oem, r->field) = (BYTE)v;
+        return;
+    }
+    SHORT s = (SHORT)v;
+    memcpy(FieldPtr(oem, r->field), &s, 2);
+}
+
+void SetProf(OEMDEV *oem, size_t ofs, const PROFINFO *p)
+{
+    if (p)
+        memcpy(FieldPtr(oem, ofs), p, sizeof(PROFINFO));
+    else
+        memset(FieldPtr(oem, ofs), 0, sizeof(PROFINFO));
+}
+
+// A zero record with the display text of the table row of id as its name.
+void SetProfName(OEMDEV *oem, size_t ofs, const OPTROW144 *table, LONG id)
+{
+    SetProf(oem, ofs, NULL);
+    for (const OPTROW144 *row = table; row && row->szKeyword[0]; row++)
+        if (row->nId == id) {
+            PROFINFO p = {};
+            memcpy(p.szProfileName, row->szName, 40 * sizeof(WCHAR));
+            p.szProfileName[40] = 0;
+            SetProf(oem, ofs, &p);
+            return;
+        }
+}
+
+// ---- combo helpers ---------------------------------------------------------------
+
+int FindData(HWND hCombo, LONG data)
+{
+    int n = (int)SendMessageW(hCombo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++)
+        if ((LONG)SendMessageW(hCombo, CB_GETITEMDATA, (WPARAM)i, 0) == data)
+            return i;
+    return -1;
+}
+
+void AddEntry(HWND hCombo, LPCWSTR text, LONG data)
+{
+    LRESULT i = SendMessageW(hCombo, CB_ADDSTRING, 0, (LPARAM)text);
+    if (i >= 0)
+        SendMessageW(hCombo, CB_SETITEMDATA, (WPARAM)i, (LPARAM)data);
+}
+
+void AddProfiles(HWND hCombo, const PAGECTX *ctx, int which, LONG base)
+{
+    LONG n;
+    const PROFINFO *list = ProfileList(ctx, which, &n);
+    for (LONG i = 0; list && i < n; i++) {
+        WCHAR text[200];
+        FormatProfileDispName(&list[i], text, 200);
+        AddEntry(hCombo, text, base + i);
+    }
+}
+
+// ---- the engine ---------------------------------------------------------------------
+
+class Engine {
+public:
+    Engine(const Member &m, HWND hDlg) : m_(m), h_(hDlg), ctx_(CtxOf(hDlg)), oem_(GetPageOEMDev(ctx_)) {}
+
+    void Fill(int id)
+    {
+        const Role *r = RoleOf(id);
+        HWND c = GetDlgItem(h_, id);
+        if (!r || !c)
+            return;
+        SendMessageW(c, CB_RESETCONTENT, 0, 0);
+        for (const OPTROW144 *row = TableOf(r, ctx_); row && row->szKeyword[0]; row++)
+            AddEntry(c, row->szName, row->nId);
+        if (!m_.bProfiles)
+            return;
+        if (r->kind == K_RGB && ctx_ && !IsCoreLayout(ctx_))
+            AddProfiles(c, ctx_, 0, 256);
+        else if (r->kind == K_SIM)
+            AddProfiles(c, ctx_, 1, 128);
+        else if (r->kind == K_DEST)
+            AddProfiles(c, ctx_, 2, 128);
+    }
+    void FillAll()
+    {
+        for (const int *p = m_.pFill; *p; p++)
+            Fill(*p);
+    }
+
+    void Select(int id)
+    {
+        const Role *r = RoleOf(id);
+        HWND c = GetDlgItem(h_, id);
+        if (!r || !c || !oem_)
+            return;
+        LONG v = GetField(oem_, r);
+        switch (r->kind) {
+        case K_PLAIN:
+            SendMessageW(c, CB_SETCURSEL, (WPARAM)FindData(c, v), 0);
+            break;
+        case K_COMMONRGB:
+        case K_RGB:
+        case K_CMYK: {
+            int i = FindData(c, v);
+            if (i >= 0) {
+                SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
+            } else {
+                SendMessageW(c, CB_SETCURSEL, 0, 0);
+                Store(id);
+            }
+            break;
+        }
+        case K_SIM: {
+            int i = FindData(c, v);
+            // The profiles stand after the built-in rows the list holds.
+            if (i < 0) {
+                i = FindByName(1, r->prof);
+                if (i >= 0)
+                    i += Rows(TableOf(r, ctx_));
+            }
+            if (i >= 0 && i < (int)SendMessageW(c, CB_GETCOUNT, 0, 0)) {
+                SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
+            } else {
+                SendMessageW(c, CB_SETCURSEL, 0, 0);
+                Store(id);
+            }
+            break;
+        }
+        case K_DEST: {
+            int i = v == 0 ? 0 : FindByName(2, r->prof);
+            if (v != 0 && i >= 0)
+                i += Rows(TableOf(r, ctx_));
+            if (i >= 0 && i < (int)SendMessageW(c, CB_GETCOUNT, 0, 0)) {
+                SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
+            } else {
+                SendMessageW(c, CB_SETCURSEL, 0, 0);
+                Store(id);
+            }
+            break;
+        }
+        case K_CHECK:
+            CheckDlgButton(h_, id, v ? BST_CHECKED : BST_UNCHECKED);
+            break;
+        case K_RADIO:
+            CheckDlgButton(h_, 1477, v == 1 ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(h_, 1475, v == 1 ? BST_UNCHECKED : BST_CHECKED);
+            break;
+        }
+    }
+    void SelectAll()
+    {
+        for (const int *p = m_.pSelect; *p; p++)
+            Select(*p);
+    }
+
+    // Writes the control into the live record.  A combo box without a
+    // selection keeps the field as it is.
+    void Store(int id)
+    {
+        const Role *r = RoleOf(id);
+        HWND c = GetDlgItem(h_, id);
+        if (!r || !c || !oem_)
+            return;
+        if (r->kind == K_CHECK) {
+            SetField(oem_, r, IsDlgButtonChecked(h_, id) == BST_CHECKED ? 1 : 0);
+            return;
+        }
+        if (r->kind == K_RADIO) {
+            StoreRadio();
+            return;
+        }
+        LRESULT sel = SendMessageW(c, CB_GETCURSEL, 0, 0);
+        if (sel < 0)
+            return;
+        LONG data = (LONG)SendMessageW(c, CB_GETITEMDATA, (WPARAM)sel, 0);
+        switch (r->kind) {
+        case K_RGB:
+            SetField(oem_, r, data);
+            if (m_.bProfiles)
+                StoreRgbProf(r->prof, data, TableOf(r, ctx_));
+            break;
+        case K_SIM:
+            SetField(oem_, r, data);
+            if (data > 127)
+                SetProf(oem_, r->prof, ProfileAt(ctx_, 1, data - 128));
+            else
+                SetProfName(oem_, r->prof, TableOf(r, ctx_), data);
+            break;
+        case K_DEST: {
+            // Entries after the built-in ones name profiles; an index the
+            // profile list does not hold stores the automatic choice.
+            int builtin = Rows(TableOf(r, ctx_));
+            const PROFINFO *p = sel >= builtin ? ProfileAt(ctx_, 2, (LONG)sel - builtin) : NULL;
+            SetField(oem_, r, p ? 128 : 0);
+            SetProf(oem_, r->prof, p);
+            break;
+        }
+        default:
+            SetField(oem_, r, data);
+            break;
+        }
+    }
+    void StoreAll()
+    {
+        for (const int *p = m_.pSelect; *p; p++)
+            Store(*p);
+    }
+
+    // The graphics fields follow the image (1477) or the text controls.
+    void StoreRadio()
+    {
+        BOOL asImage = IsDlgButtonChecked(h_, 1477) == BST_CHECKED;
+        SetField(oem_, RoleOf(1477), asImage ? 1 : 0);
+        int rgb = asImage ? 1504 : 1509;
+        const int src[3] = {asImage ? 1354 : 1353, asImage ? 1332 : 1330, asImage ? 1335 : 1334};
+        BYTE *g = FieldPtr(oem_, kGraph);
+        for (int k = 0; k < 3; k++)
+            g[k] = (BYTE)SelectedData(src[k]);
+        if (Has(m_.pFill, 1504)) {
+            LONG v = SelectedData(rgb);
+            SetField(oem_, RoleOf(1513), v);
+            if (m_.bProfiles)
+                StoreRgbProf(OFS(GraphRGBSc), v, TableOf(RoleOf(1513), ctx_));
+        }
+    }
+
+    // A change of control id: kept field, store, constraint check, hint.
+    void Change(int id)
+    {
+        const Role *r = RoleOf(id);
+        if (!r || !oem_)
+            return;
+        LONG kept = GetField(oem_, r);
+        PROFINFO keptProf = {};
+        if (r->prof)
+            memcpy(&keptProf, FieldPtr(oem_, r->prof), sizeof keptProf);
+        Store(id);
+        if (g_state.pfnDoConstraints) {
+            LONG res = g_state.pfnDoConstraints(0, h_, g_state.hTool, id, -1);
+            if (res == 100 || res == 101) {
+                SetField(oem_, r, kept);
+                if (r->prof)
+                    memcpy(FieldPtr(oem_, r->prof), &keptProf, sizeof keptProf);
+                Select(id);
+            }
+        }
+        Hint();
+    }
+
+    void Hint()
+    {
+        if (g_state.pfnDispHint)
+            g_state.pfnDispHint(h_, (struct _PAGECTX *)ctx_, g_state.nHintId);
+    }
+    void CheckAll()
+    {
+        if (g_state.pfnDoConstraints)
+            g_state.pfnDoConstraints(0, h_, g_state.hTool, 0, -1);
+        Hint();
+    }
+
+    void Default()
+    {
+        OEMDEV *def = GetDefaultOEMDev(ctx_);
+        FocusItem(1032);
+        if (def && oem_)
+            for (const FieldSpan *s = m_.pDefault; s->size; s++)
+                memcpy(FieldPtr(oem_, s->ofs), FieldPtr(def, s->ofs), s->size);
+        CheckAll();
+        SelectAll();
+    }
+
+    OEMDEV *Oem() const { return oem_; }
+    PAGECTX *Ctx() const { return ctx_; }
+
+    // The text and icon of a combo entry.
+    bool EntryOf(int id, LONG data, WCHAR *text, int cch, UINT *pIcon)
+    {
+        const Role *r = RoleOf(id);
+        *pIcon = 0;
+        text[0] = 0;
+        if (!r)
+            return false;
+        for (const OPTROW144 *row = TableOf(r, ctx_); row && row->szKeyword[0]; row++)
+            if (row->nId == data) {
+                if (row->nUnavailable)
+                    *pIcon = row->wMarker;
+                memcpy(text, row->szName, sizeof row->szName < (size_t)cch * sizeof(WCHAR) ? sizeof row->szName
+                                                                                             : (size_t)cch * sizeof(WCHAR));
+                text[cch - 1] = 0;
+                return true;
+            }
+        const PROFINFO *p = NULL;
+        if (r->kind == K_RGB && data >= 256)
+            p = ProfileAt(ctx_, 0, data - 256);
+        else if (r->kind == K_SIM && data >= 128)
+            p = ProfileAt(ctx_, 1, data - 128);
+        else if (r->kind == K_DEST && data >= 128)
+            p = ProfileAt(ctx_, 2, data - 128);
+        if (!p)
+            return false;
+        FormatProfileDispName(p, text, cch);
+        return true;
+    }
+
+private:
+    LONG SelectedData(int id)
+    {
+        HWND c = GetDlgItem(h_, id);
+        if (!c)
+            return 0;
+        LRESULT sel = SendMessageW(c, CB_GETCURSEL, 0, 0);
+        return sel < 0 ? 0 : (LONG)SendMessageW(c, CB_GETITEMDATA, (WPARAM)sel, 0);
+    }
+    void StoreRgbProf(size_t ofs, LONG v, const OPTROW144 *table)
+    {
+        if (v >= 256)
+            SetProf(oem_, ofs, ProfileAt(ctx_, 0, v - 256));
+        else
+            SetProfName(oem_, ofs, table, v);
+    }
+    int FindByName(int which, size_t ofs)
+    {
+        LONG n;
+        const PROFINFO *list = ProfileList(ctx_, which, &n);
+        const PROFINFO *cur = (const PROFINFO *)FieldPtr(oem_, ofs);
+        WCHAR want[41];
+        memcpy(want, cur->szDownloadName, sizeof want);
+        want[40] = 0;
+        for (LONG i = 0; list && i < n; i++) {
+            WCHAR name[41];
+            memcpy(name, list[i].szDownloadName, sizeof name);
+            name[40] = 0;
+            if (lstrcmpiW(name, want) == 0)
+                return (int)i;
+        }
+        return -1;
+    }
+    void FocusItem(int id)
+    {
+        if (HWND c = GetDlgItem(h_, id))
+            SendMessageW(h_, WM_NEXTDLGCTL, (WPARAM)c, TRUE);
+    }
+
+    const Member &m_;
+    HWND h_;
+    PAGECTX *ctx_;
+    OEMDEV *oem_;
+};
+
+// The help table of the open dialog: one pair per control of its template
+// that has a context, in template order.
+struct HelpCollect {
+    DWORD *out;
+    int n, cap;
+};
+BOOL CALLBACK CollectHelp(HWND hChild, LPARAM l)
+{
+    HelpCollect *hc = (HelpCollect *)l;
+    int id = GetDlgCtrlID(hChild);
+    for (const auto &p : kHelpCtx)
+        if ((int)p[0] == id && hc->n + 2 < hc->cap) {
+            hc->out[hc->n++] = p[0];
+            hc->out[hc->n++] = p[1];
+            break;
+        }
+    return TRUE;
+}
+
+void BuildHelpTable(HWND hDlg)
+{
+    HelpCollect hc = {g_state.help, 0, (int)(sizeof g_state.help / sizeof g_state.help[0])};
+    EnumChildWindows(hDlg, CollectHelp, (LPARAM)&hc);
+    g_state.help[hc.n] = g_state.help[hc.n + 1] = 0;
+}
+
+void ReleaseUiProc()
+{
+    if (g_state.hUiProc)
+        FreeLibrary(g_state.hUiProc);
+    g_state = OpenState{};
+}
+
+INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+    ReleaseUiProc();
+    g_state.nHintId = m.nHintId;
+    PAGECTX *ctx = (PAGECTX *)lParam;
+    WCHAR path[MAX_PATH + 1];
+    memset(path, 0, sizeof path);
+    GetUIProcDllPath(path);
+    g_state.hUiProc = LoadLibraryW(path);
+    if (g_state.hUiProc) {
+        PdIfaceBindLoaded(&g_state.ui, g_state.hUiProc);
+        PdIfaceBindLoaded(&g_state.cons, g_state.hUiProc);
+        DDTABLES *t = DDProcTables();
+        if (g_state.ui.ReplaceDlgDispStringCmnItem)
+            g_state.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
+        if (g_state.ui.ReplaceDlgDispString)
+            g_state.ui.ReplaceDlgDispString(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_COLORSETTING]);
+        if (g_state.cons.CreateToolWnd)
+            g_state.hTool = g_state.cons.CreateToolWnd(hDlg);
+        if (g_state.cons.StoreStopIconRectExp)
+            g_state.cons.StoreStopIconRectExp(hDlg);
+        g_state.pfnDoConstraints = g_state.cons.DoConstraints;
+        if (g_state.pfnDoConstraints)
+            g_state.pfnDoConstraints(0, hDlg, g_state.hTool, 0, -1);
+        g_state.pfnDispHint = g_state.cons.DispHintControl;
+        if (g_state.pfnDispHint)
+            g_state.pfnDispHint(hDlg, (struct _PAGECTX *)ctx, g_state.nHintId);
+    }
+    OEMDEV *live = GetPageOEMDev(ctx);
+    OEMDEV *saved = GetPageSavedOEMDev(ctx);
+    if (live && saved && live != saved)
+        memcpy(saved, live, sizeof(OEMDEV));
+    Engine e(m, hDlg);
+    e.FillAll();
+    e.SelectAll();
+    if (m.bProfiles && g_state.ui.IsInstalledDLManager && !g_state.ui.IsInstalledDLManager())
+        EnableWindow(GetDlgItem(hDlg, 1393), FALSE);
+    if (!IsDevDlgEditable(ctx))
+        DisableReadOnlyDlgItems(hDlg, m.pReadOnly);
+    BuildHelpTable(hDlg);
+    return 0;
+}
+
+void DrawCombo(const Member &m, HWND hDlg, const DRAWITEMSTRUCT *dis)
+{
+    if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        DevDrawItemBackground(dis);
+        Engine e(m, hDlg);
+        WCHAR text[200];
+        UINT icon = 0;
+        if (!e.EntryOf((int)dis->CtlID, (LONG)dis->itemData, text, 200, &icon))
+            text[0] = 0;
+        DevDrawItemSysIconText(dis, icon, text);
+    }
+    if ((dis->itemAction & ODA_FOCUS) ||
+        ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
+        DevDrawItemFocusRect(dis);
+}
+
+INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL *pbHandled)
+{
+    auto handled = [&]() {
+        if (pbHandled)
+            *pbHandled = TRUE;
+    };
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        handled();
+        return InitDialog(m, hDlg, lParam);
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        int code = HIWORD(wParam);
+        Engine e(m, hDlg);
+        switch (id) {
+        case IDOK:
+            e.StoreAll();
+            handled();
+            EndDialog(hDlg, 1);
+            return 0;
+        case IDCANCEL: {
+            OEMDEV *live = e.Oem();
+            OEMDEV *saved = GetPageSavedOEMDev(e.Ctx());
+            if (live && saved && live != saved)
+                memcpy(live, saved, sizeof(OEMDEV));
+            handled();
+            EndDialog(hDlg, 2);
+            return 0;
+        }
+        case 9:
+            DevShowDrvHelp(hDlg, HELP_CONTEXT, m.dwHelp);
+            handled();
+            return 0;
+        case 1032:
+            e.Default();
+            handled();
+            return 0;
+        case 1528:
+        case 1393:
+            // The host manages profiles and starts the download manager.
+            return m.bProfiles ? 1 : 0;
+        default:
+            break;
+        }
+        const Role *r = RoleOf(id);
+        if (!r || !GetDlgItem(hDlg, id))
+            return 0;
+        bool combo = r->kind != K_CHECK && r->kind != K_RADIO;
+        if (combo ? code != CBN_SELENDOK : code != BN_CLICKED)
+            return 0;
+        if (!combo && r->kind == K_CHECK && id >= 2509 && id <= 2511 && !m.bEdgeHandled)
+            return 0;
+        e.Change(id);
+        handled();
+        return 0;
+    }
+    case WM_ACTIVATE: {
+        if (LOWORD(wParam) == WA_INACTIVE || m.activate == A_NONE || !CtxOf(hDlg))
+            return 0;
+        Engine e(m, hDlg);
+        e.CheckAll();
+        if (m.activate == A_REFILL)
+            e.FillAll();
+        if (m.activate == A_RESELECT_HALFTONES) {
+            e.Select(1332);
+            e.Select(1330);
+        } else {
+            e.SelectAll();
+        }
+        handled();
+        return 0;
+    }
+    case WM_COLORDLG_REFRESH: {
+        if (!m.bRefreshMsg)
+            return 0;
+        Engine e(m, hDlg);
+        e.FillAll();
+        e.SelectAll();
+        if (m.bRefreshStoresRadio)
+            e.StoreRadio();
+        handled();
+        return 0;
+    }
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (!mis || mis->CtlType != ODT_COMBOBOX || !Has(m.pFill, (int)mis->CtlID))
+            return 0;
+        mis->itemHeight = 16;
+        handled();
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *dis = (const DRAWITEMSTRUCT *)lParam;
+        if (!dis)
+            return 0;
+        if (dis->CtlType == ODT_BUTTON) {
+            if (!g_state.hUiProc || !g_state.cons.ReqDrawStopInfoIconExp)
+                return 0;
+            g_state.cons.ReqDrawStopInfoIconExp(hDlg, (LONG)dis->CtlID, dis);
+            handled();
+            return TRUE;
+        }
+        if (dis->CtlType != ODT_COMBOBOX || !Has(m.pFill, (int)dis->CtlID))
+            return 0;
+        DrawCombo(m, hDlg, dis);
+        handled();
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            DevShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)g_state.help);
+        handled();
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        DevShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)g_state.help);
+        handled();
+        return 0;
+    case WM_DESTROY:
+        ReleaseUiProc();
+        handled();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+template <int I> INT_PTR WINAPI ProcOf(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL *pbHandled)
+{
+    return MemberProc(kMembers[I], hDlg, uMsg, wParam, lParam, pbHandled);
+}
+
+}  // namespace
+
+DDDLGPROC ColorSettingProcOf(DDROUTE r)
+{
+    switch (r) {
+    case DDROUTE_COLOR_122: return ProcOf<0>;
+    case DDROUTE_COLORSETTING_1: return ProcOf<1>;
+    case DDROUTE_COLORSETTING_2: return ProcOf<2>;
+    case DDROUTE_COLOR_124: return ProcOf<3>;
+    case DDROUTE_COLOR_125: return ProcOf<4>;
+    case DDROUTE_COLOR_128: return ProcOf<5>;
+    case DDROUTE_COLOR_2505: return ProcOf<6>;
+    case DDROUTE_COLOR_2506: return ProcOf<7>;
+    case DDROUTE_COLOR_2507: return ProcOf<8>;
+    case DDROUTE_COLOR_2508: return ProcOf<9>;
+    case DDROUTE_COLOR_2529: return ProcOf<10>;
+    case DDROUTE_COLOR_2530: return ProcOf<11>;
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,208 @@
+// Helpers of PDDEVDEP's own dialogs.
+#include "devdlg.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "feature/featureset.h"
+#include "sheet/hostsheet.h"
+#include <htmlhelp.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// The list views subclassed for full-width repaints and their previous
+// procedures; a dialog of this module has one such list.
+struct RepaintSlot {
+    HWND hWnd;
+    WNDPROC pfnOld;
+};
+RepaintSlot g_repaint[4];
+
+WNDPROC OldProcOf(HWND h)
+{
+    for (const RepaintSlot &s : g_repaint)
+        if (s.hWnd == h)
+            return s.pfnOld;
+    return NULL;
+}
+
+BOOL IsNT6OrLater()
+{
+    OSVERSIONINFOW vi;
+    memset(&vi, 0, sizeof vi);
+    vi.dwOSVersionInfoSize = sizeof vi;
+    if (!GetVersionExW(&vi))
+        return FALSE;
+    return vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
+}
+
+}  // namespace
+
+void GetUIProcDllPath(WCHAR pszPath[MAX_PATH])
+{
+    static const WCHAR kName[] = WSTR("PDUIPROC.DLL");
+    WCHAR self[MAX_PATH + 1];
+    memset(self, 0, sizeof self);
+    DWORD n = GetModuleFileNameW(PdModuleHandle(), self, MAX_PATH);
+    if (n == 0 || n > MAX_PATH)
+        return;
+    DWORD cut = n >= 12 ? n - 12 : 0;
+    memcpy(self + cut, kName, 12 * sizeof(WCHAR));
+    DWORD len = cut + 12;
+    if (len > MAX_PATH)
+        len = MAX_PATH;
+    memcpy(pszPath, self, len * sizeof(WCHAR));
+}
+
+BOOL IsDevDlgEditable(const PAGECTX *pCtx)
+{
+    if (!pCtx || !pCtx->lParam)
+        return TRUE;
+    const SHEETSTATE *s = (const SHEETSTATE *)pCtx->lParam;
+    if (s->byLayout == 0)
+        return s->bEditable != 0;
+    return !(GetHostSheetFlags(pCtx) & HOSTFLAG_DOC_NOPERMISSION);
+}
+
+void DisableReadOnlyDlgItems(HWND hDlg, const int *pIds)
+{
+    for (; pIds && *pIds > 0; pIds++)
+        if (HWND h = GetDlgItem(hDlg, *pIds))
+            EnableWindow(h, FALSE);
+}
+
+LRESULT CALLBACK FullWidthRepaintProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC old = OldProcOf(hWnd);
+    if (uMsg == WM_PAINT) {
+        RECT upd, client;
+        if (GetUpdateRect(hWnd, &upd, FALSE) && GetClientRect(hWnd, &client)) {
+            upd.left = client.left;
+            upd.right = client.right;
+            InvalidateRect(hWnd, &upd, FALSE);
+        }
+    }
+    if (uMsg == WM_NCDESTROY) {
+        for (RepaintSlot &s : g_repaint)
+            if (s.hWnd == hWnd)
+                s = RepaintSlot{};
+        if (old)
+            SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)old);
+    }
+    return old ? CallWindowProcW(old, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+WNDPROC SubclassFullWidthRepaint(HWND hList)
+{
+    if (!hList)
+        return NULL;
+    if (WNDPROC old = OldProcOf(hList))
+        return old;
+    for (RepaintSlot &s : g_repaint)
+        if (!s.hWnd) {
+            WNDPROC old = (WNDPROC)GetWindowLongPtrW(hList, GWLP_WNDPROC);
+            s.hWnd = hList;
+            s.pfnOld = old;
+            SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)FullWidthRepaintProc);
+            return old;
+        }
+    return NULL;
+}
+
+void FormatProfileDispName(const PROFINFO *pProf, LPWSTR pszOut, int cchOut)
+{
+    if (!pszOut || cchOut <= 0)
+        return;
+    pszOut[0] = 0;
+    if (!pProf)
+        return;
+    WCHAR name[41], down[41], where[49] = {};
+    memcpy(name, pProf->szProfileName, sizeof name);
+    memcpy(down, pProf->szDownloadName, sizeof down);
+    name[40] = down[40] = 0;
+    DWORD type = pProf->dwSrcType;
+    const PFEATURESET fs = PdModule()->Model.pFeatureSet;
+    if (fs && fs->pProfLocation)
+        for (const OPTROW272 *r = fs->pProfLocation; r->szKeyword[0]; r++)
+            if ((DWORD)r->nId == type) {
+                memcpy(where, r->szName, sizeof r->szName);
+                where[48] = 0;
+                break;
+            }
+    // Pieces joined by hand: the output is cut, never overrun.
+    const WCHAR *parts[5];
+    int n = 0;
+    parts[n++] = down;
+    if (name[0]) {
+        parts[n++] = WSTR(" (");
+        parts[n++] = name;
+        parts[n++] = WSTR(") ");
+    } else {
+        parts[n++] = WSTR(" ");
+    }
+    int len = 0;
+    for (int i = 0; i <= n; i++) {
+        const WCHAR *p = i < n ? parts[i] : where;
+        for (; *p && len < cchOut - 1; p++)
+            pszOut[len++] = *p;
+    }
+    pszOut[len] = 0;
+}
+
+ULONG_PTR DevShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData)
+{
+    BOOL nt6 = IsNT6OrLater();
+    WCHAR path[MAX_PATH];
+    if (!BuildSiblingPath(PdModuleHandle(), nt6 ? WSTR("PDCOMMON.CHM") : WSTR("PDCOMMON.HLP"), path, MAX_PATH))
+        return 0;
+    if (nt6) {
+        if (uCommand != HELP_CONTEXT)
+            return 0;
+        return (ULONG_PTR)HtmlHelpW(hWnd, path, HH_HELP_CONTEXT, dwData);
+    }
+    return (ULONG_PTR)WinHelpW(hWnd, path, uCommand, dwData);
+}
+
+void DevDrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
+{
+    if (!pdis || !pdis->hDC)
+        return;
+    const RECT &rc = pdis->rcItem;
+    int side = rc.bottom - rc.top;
+    if (nIconId) {
+        HICON hIcon = LoadIconW(NULL, MAKEINTRESOURCEW(nIconId));
+        if (hIcon)
+            DrawIconEx(pdis->hDC, rc.left, rc.top, hIcon, side, side, 0, NULL, DI_NORMAL);
+    }
+    int x = rc.left + 20;
+    if (!nIconId && (pdis->itemState & ODS_COMBOBOXEDIT))
+        x = rc.left + 4;
+    COLORREF colour = GetSysColor((pdis->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
+                                  : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                     : COLOR_WINDOWTEXT);
+    COLORREF oldText = SetTextColor(pdis->hDC, colour);
+    int oldMode = SetBkMode(pdis->hDC, TRANSPARENT);
+    if (pszText)
+        TextOutW(pdis->hDC, x, rc.top + 1, pszText, (int)PdTextLen(pszText, 1024));
+    SetBkMode(pdis->hDC, oldMode);
+    SetTextColor(pdis->hDC, oldText);
+}
+
+void DevDrawItemBackground(const DRAWITEMSTRUCT *pdis)
+{
+    if (!pdis || !pdis->hDC)
+        return;
+    bool selected = (pdis->itemState & ODS_SELECTED) != 0;
+    int colour = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+    if ((pdis->itemState & ODS_DISABLED) && pdis->CtlType != ODT_LISTBOX)
+        colour = selected ? COLOR_INACTIVECAPTION : COLOR_BTNFACE;
+    HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
+    FillRect(pdis->hDC, &pdis->rcItem, brush);
+    DeleteObject(brush);
+}
+
+void DevDrawItemFocusRect(const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis && pdis->hDC)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+}

@@ -1,0 +1,474 @@
+// The media-type setting dialogs and their opener.
+#include "mediadlg.h"
+#include "traylist.h"
+#include "devdlg.h"
+#include "ddstart.h"
+#include "pdmodule.h"
+#include "feature/featureset.h"
+#include "feature/optiontable.h"
+#include "iface/pduiproc_iface.h"
+#include <commctrl.h>
+#include <stddef.h>
+#include <string.h>
+
+namespace {
+
+const LONG kHintId = 155;
+const DWORD kHelpContext = 7300;
+const UINT kPortraitIcon = 473, kLandscapeIcon = 474;
+
+// A combo of the dialogs: its tray field, its media list and its label.
+struct MediaCombo {
+    int ctrl;
+    int label;
+    size_t field;
+    bool byteField;
+    size_t list;  // offset of the array in MEDIATYPELIST
+};
+const MediaCombo kCombos[] = {
+    {1860, 1859, offsetof(TRAYINFO, nPaperSize), false, offsetof(MEDIATYPELIST, pPaperSize)},
+    {1862, 1861, offsetof(TRAYINFO, nOrientation), false, offsetof(MEDIATYPELIST, pOrientation)},
+    {1003, 1005, offsetof(TRAYINFO, nMediaType), false, offsetof(MEDIATYPELIST, pMediaType)},
+    {1086, 1084, offsetof(TRAYINFO, nMediaWeight), false, offsetof(MEDIATYPELIST, pMediaWeight)},
+    {1091, 1089, offsetof(TRAYINFO, nMediaColor), false, offsetof(MEDIATYPELIST, pMediaColor)},
+    {1094, 1097, offsetof(TRAYINFO, nPrePunched), true, offsetof(MEDIATYPELIST, pPrePunched)},
+};
+
+struct Variant {
+    int nCombos;  // the first n rows of kCombos
+    bool bFeatureHiding;
+    const DWORD *pHelp;
+    const int *pReadOnly;
+};
+const DWORD kHelp155[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340, 1005, 7350,
+                          1003, 7350, 1084, 7360, 1086, 7360, 1089, 7370, 1091, 7370, 1097, 7380, 1094, 7380, 0, 0};
+const DWORD kHelp165[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340,
+                          1005, 7350, 1003, 7350, 1089, 7370, 1091, 7370, 1097, 7380, 1094, 7380, 0, 0};
+const DWORD kHelp166[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330,
+                          1861, 7340, 1862, 7340, 1005, 7350, 1003, 7350, 0, 0};
+const int kRo155[] = {1844, 1860, 1862, 1003, 1086, 1091, 1094, 0};
+const int kRo165[] = {1844, 1860, 1862, 1003, 1091, 1094, 0};
+const int kRo166[] = {1844, 1860, 1862, 1003, 0};
+// 165 has no weight: its combos are rows 0-2, 4 and 5.
+const int kCombos155[] = {0, 1, 2, 3, 4, 5, -1};
+const int kCombos165[] = {0, 1, 2, 4, 5, -1};
+const int kCombos166[] = {0, 1, 2, -1};
+
+struct VariantDef {
+    const int *combos;
+    const DWORD *help;
+    const int *readOnly;
+};
+const VariantDef kVariants[3] = {{kCombos155, kHelp155, kRo155}, {kCombos165, kHelp165, kRo165},
+                                 {kCombos166, kHelp166, kRo166}};
+
+// Module state of the open dialog.
+struct MediaState {
+    HMODULE hUiProc;
+    HWND hTool;
+    PduiprocApi ui;
+    PduiprocConstraintApi cons;
+    HIMAGELIST hImages;
+};
+MediaState g_media;
+// Each template's saved tray values.
+TRAYINFO g_saved[3][10];
+
+PAGECTX *CtxOf(HWND h) { return (PAGECTX *)GetWindowLongPtrW(h, DWLP_USER); }
+
+const OPTROW144 *ListOf(const MediaCombo &c)
+{
+    const MEDIATYPELIST *ml = PdModule()->Model.pMediaTypeLists;
+    if (!ml)
+        return NULL;
+    const OPTROW144 *p;
+    memcpy(&p, (const BYTE *)ml + c.list, sizeof p);
+    return p;
+}
+
+LONG GetTrayField(const TRAYINFO *t, const MediaCombo &c)
+{
+    const BYTE *p = (const BYTE *)t + c.field;
+    if (c.byteField)
+        return *p;
+    SHORT v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+void SetTrayField(TRAYINFO *t, const MediaCombo &c, LONG v)
+{
+    BYTE *p = (BYTE *)t + c.field;
+    if (c.byteField) {
+        *p = (BYTE)v;
+        return;
+    }
+    SHORT s = (SHORT)v;
+    memcpy(p, &s, 2);
+}
+
+int SelectedRow(HWND hDlg)
+{
+    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    return hList ? (int)SendMessageW(hList, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED) : -1;
+}
+
+// The tray of the selected row, -1 with none.
+int SelectedTray(HWND hDlg)
+{
+    int k = GetTrayListRowTray(hDlg, SelectedRow(hDlg));
+    return k >= 0 && k < 10 ? k : -1;
+}
+
+void FillCombo(HWND hDlg, const MediaCombo &c)
+{
+    HWND h = GetDlgItem(hDlg, c.ctrl);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const OPTROW144 *r = ListOf(c); r && r->szKeyword[0]; r++) {
+        LRESULT i = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)r->szName);
+        if (i >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)i, (LPARAM)r);
+    }
+}
+
+void ShowCombo(HWND hDlg, const MediaCombo &c)
+{
+    HWND h = GetDlgItem(hDlg, c.ctrl);
+    DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
+    int k = SelectedTray(hDlg);
+    if (!h || !dev || k < 0)
+        return;
+    LONG want = GetTrayField(&dev->TrayInfo[k], c);
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0);
+    int found = -1;
+    for (int i = 0; i < n && found < 0; i++) {
+        const OPTROW144 *r = (const OPTROW144 *)SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (r && (c.byteField ? (LONG)(BYTE)r->nId : (LONG)(SHORT)r->nId) == want)
+            found = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)found, 0);
+}
+
+int StoreCombo(HWND hDlg, const MediaCombo &c)
+{
+    HWND h = GetDlgItem(hDlg, c.ctrl);
+    DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
+    LRESULT sel = h ? SendMessageW(h, CB_GETCURSEL, 0, 0) : CB_ERR;
+    if (sel < 0)
+        return 0;
+    int k = SelectedTray(hDlg);
+    const OPTROW144 *r = (const OPTROW144 *)SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (dev && k >= 0 && r)
+        SetTrayField(&dev->TrayInfo[k], c, r->nId);
+    return 1;
+}
+
+void ReadOnly(HWND hDlg, const VariantDef &v)
+{
+    if (!IsDevDlgEditable(CtxOf(hDlg)))
+        DisableReadOnlyDlgItems(hDlg, v.readOnly);
+}
+
+void ShowAll(HWND hDlg, const VariantDef &v)
+{
+    for (const int *p = v.combos; *p >= 0; p++)
+        ShowCombo(hDlg, kCombos[*p]);
+}
+
+void Hint(HWND hDlg)
+{
+    if (g_media.cons.DispHintControl)
+        g_media.cons.DispHintControl(hDlg, (struct _PAGECTX *)CtxOf(hDlg), kHintId);
+}
+
+void CheckAll(HWND hDlg)
+{
+    if (g_media.cons.DoConstraints)
+        g_media.cons.DoConstraints(0, hDlg, g_media.hTool, 0, -1);
+}
+
+void AddIcon(HIMAGELIST il, HMODULE hImg, UINT id)
+{
+    HICON icon = (HICON)LoadImageW(hImg, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0);
+    ICONINFO ii = {};
+    if (icon && GetIconInfo(icon, &ii)) {
+        ImageList_Add(il, ii.hbmColor, ii.hbmMask);
+        if (ii.hbmColor)
+            DeleteObject(ii.hbmColor);
+        if (ii.hbmMask)
+            DeleteObject(ii.hbmMask);
+    }
+    if (icon)
+        DestroyIcon(icon);
+}
+
+void ReleaseUiProc()
+{
+    if (g_media.hUiProc)
+        FreeLibrary(g_media.hUiProc);
+    g_media.hUiProc = NULL;
+    memset(&g_media.ui, 0, sizeof g_media.ui);
+    memset(&g_media.cons, 0, sizeof g_media.cons);
+    g_media.hTool = NULL;
+}
+
+void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
+{
+    const VariantDef &v = kVariants[variant];
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)ctx);
+    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    SubclassFullWidthRepaint(hList);
+    ReleaseUiProc();
+    WCHAR path[MAX_PATH + 1];
+    memset(path, 0, sizeof path);
+    GetUIProcDllPath(path);
+    g_media.hUiProc = LoadLibraryW(path);
+    if (g_media.hUiProc) {
+        PdIfaceBindLoaded(&g_media.ui, g_media.hUiProc);
+        PdIfaceBindLoaded(&g_media.cons, g_media.hUiProc);
+        DDTABLES *t = DDProcTables();
+        if (g_media.ui.ReplaceDlgDispStringCmnItem)
+            g_media.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
+        if (g_media.ui.ReplaceDlgDispString)
+            g_media.ui.ReplaceDlgDispString(hDlg,
+                                            (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PAPERSOURCETRAY]);
+        if (g_media.cons.CreateToolWnd)
+            g_media.hTool = g_media.cons.CreateToolWnd(hDlg);
+        if (g_media.cons.StoreStopIconRectExp)
+            g_media.cons.StoreStopIconRectExp(hDlg);
+        CheckAll(hDlg);
+        Hint(hDlg);
+        if (g_media.ui.GetImgResInst && hList) {
+            HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
+            if (il) {
+                HMODULE hImg = g_media.ui.GetImgResInst();
+                AddIcon(il, hImg, kPortraitIcon);
+                AddIcon(il, hImg, kLandscapeIcon);
+                HIMAGELIST old = (HIMAGELIST)SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)il);
+                if (old && old != il)
+                    ImageList_Destroy(old);
+                g_media.hImages = il;
+            }
+            SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
+        }
+    }
+    if (DEVOPTION *dev = GetPageDevOption(ctx))
+        memcpy(g_saved[variant], dev->TrayInfo, sizeof g_saved[variant]);
+    InitTrayListColumns(hDlg);
+    FillTrayList(hDlg, ctx);
+    if (hList) {
+        LVITEMW it = {};
+        it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        it.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(hList, LVM_SETITEMSTATE, 0, (LPARAM)&it);
+    }
+    for (const int *p = v.combos; *p >= 0; p++)
+        FillCombo(hDlg, kCombos[*p]);
+    ShowAll(hDlg, v);
+    if (variant < 2) {
+        const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+        struct {
+            int row;
+            LONG has;
+        } features[3] = {{3, fs ? fs->caps.bMediaWeight : 0},
+                         {4, fs ? fs->caps.bMediaColor : 0},
+                         {5, fs ? fs->caps.bMediaPrePunched : 0}};
+        for (const auto &f : features) {
+            if (f.has || (variant == 1 && f.row == 3))
+                continue;
+            const int ids[2] = {kCombos[f.row].label, kCombos[f.row].ctrl};
+            for (int id : ids)
+                if (HWND h = GetDlgItem(hDlg, id)) {
+                    ShowWindow(h, SW_HIDE);
+                    EnableWindow(h, FALSE);
+                }
+        }
+    }
+    ReadOnly(hDlg, v);
+}
+
+void RestoreSaved(HWND hDlg, int variant)
+{
+    DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
+    if (!dev)
+        return;
+    for (int k = 0; k < 10; k++)
+        for (const int *p = kVariants[variant].combos; *p >= 0; p++)
+            SetTrayField(&dev->TrayInfo[k], kCombos[*p], GetTrayField(&g_saved[variant][k], kCombos[*p]));
+}
+
+void Change(HWND hDlg, int variant, const MediaCombo &c)
+{
+    DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
+    int k = SelectedTray(hDlg);
+    if (k < 0 || !dev)
+        return;
+    LONG kept = GetTrayField(&dev->TrayInfo[k], c);
+    StoreCombo(hDlg, c);
+    if (g_media.cons.DoConstraints) {
+        LONG r = g_media.cons.DoConstraints(0, hDlg, g_media.hTool, c.ctrl, -1);
+        if (r == 100 || r == 101) {
+            SetTrayField(&dev->TrayInfo[k], c, kept);
+            ShowCombo(hDlg, c);
+        }
+    }
+    Hint(hDlg);
+    ReadOnly(hDlg, kVariants[variant]);
+    FillTrayList(hDlg, CtxOf(hDlg));
+    HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+    int n = hList ? (int)SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0) : 0;
+    for (int row = 0; row < n; row++)
+        if (GetTrayListRowTray(hDlg, row) == k) {
+            LVITEMW it = {};
+            it.stateMask = LVIS_SELECTED;
+            it.state = LVIS_SELECTED;
+            SendMessageW(hList, LVM_SETITEMSTATE, (WPARAM)row, (LPARAM)&it);
+            SendMessageW(hList, LVM_ENSUREVISIBLE, (WPARAM)row, FALSE);
+            break;
+        }
+}
+
+void DrawComboItem(const DRAWITEMSTRUCT *dis)
+{
+    if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        DevDrawItemBackground(dis);
+        const OPTROW144 *r = (const OPTROW144 *)dis->itemData;
+        if (r && dis->itemData != (ULONG_PTR)CB_ERR)
+            DevDrawItemSysIconText(dis, r->nUnavailable ? r->wMarker : 0, r->szName);
+    }
+    if ((dis->itemAction & ODA_FOCUS) || ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
+        DevDrawItemFocusRect(dis);
+}
+
+INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const VariantDef &v = kVariants[variant];
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        InitDialog(hDlg, variant, (PAGECTX *)lParam);
+        return 0;
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDOK:
+            EndDialog(hDlg, 1);
+            return 1;
+        case IDCANCEL:
+            RestoreSaved(hDlg, variant);
+            EndDialog(hDlg, 2);
+            return 1;
+        case 9:
+            DevShowDrvHelp(hDlg, HELP_CONTEXT, kHelpContext);
+            return 1;
+        default:
+            break;
+        }
+        if (HIWORD(wParam) == CBN_SELENDOK)
+            for (const int *p = v.combos; *p >= 0; p++)
+                if (kCombos[*p].ctrl == (int)LOWORD(wParam)) {
+                    Change(hDlg, variant, kCombos[*p]);
+                    return 1;
+                }
+        return 0;
+    case WM_NOTIFY: {
+        const NMHDR *nm = (const NMHDR *)lParam;
+        if (nm && nm->idFrom == IDC_MT_TRAYLIST && nm->code == LVN_ITEMCHANGED)
+            ShowAll(hDlg, v);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && CtxOf(hDlg)) {
+            CheckAll(hDlg);
+            Hint(hDlg);
+            ShowAll(hDlg, v);
+            ReadOnly(hDlg, v);
+        }
+        return 0;
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (!mis || (mis->CtlID != IDC_MT_TRAYLIST && mis->CtlType != ODT_COMBOBOX))
+            return FALSE;
+        mis->itemHeight = 16;
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *dis = (const DRAWITEMSTRUCT *)lParam;
+        if (!dis)
+            return FALSE;
+        if (dis->CtlID == IDC_MT_TRAYLIST)
+            DrawTrayListItem(hDlg, dis);
+        else if (dis->CtlType == ODT_COMBOBOX)
+            DrawComboItem(dis);
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            DevShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)v.help);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        DevShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)v.help);
+        return TRUE;
+    case WM_DESTROY: {
+        HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
+        if (hList)
+            SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
+        if (g_media.hImages)
+            ImageList_Destroy(g_media.hImages);
+        g_media.hImages = NULL;
+        ReleaseUiProc();
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK MediaTypeSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return MediaProc(0, hDlg, uMsg, wParam, lParam);
+}
+INT_PTR CALLBACK MediaTypeSettingDlgProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return MediaProc(1, hDlg, uMsg, wParam, lParam);
+}
+INT_PTR CALLBACK MediaTypeSettingDlgProc_T3(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return MediaProc(2, hDlg, uMsg, wParam, lParam);
+}
+
+INT WINAPI OpenMediaTypeDialog(HWND hPage, LPVOID pPageContext)
+{
+    SetWindowLongPtrW(hPage, DWLP_USER, (LONG_PTR)pPageContext);
+    WCHAR path[MAX_PATH + 1];
+    memset(path, 0, sizeof path);
+    GetUIProcDllPath(path);
+    HMODULE hUi = LoadLibraryW(path);
+    if (!hUi)
+        return 0;
+    PduiprocApi api;
+    PdIfaceBindLoaded(&api, hUi);
+    static const struct {
+        int tmpl;
+        DLGPROC proc;
+    } kTypes[3] = {{155, MediaTypeSettingDlgProc}, {165, MediaTypeSettingDlgProc_T2}, {166, MediaTypeSettingDlgProc_T3}};
+    LONG type = MediaTypeDialogType();
+    if (api.MyDialogBox && type >= 1 && type <= 3) {
+        INT_PTR r = api.MyDialogBox(DDProcDlgResModule(), hPage, kTypes[type - 1].tmpl, kTypes[type - 1].proc,
+                                    (LPARAM)pPageContext);
+        if (r == 1)
+            SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+    }
+    FreeLibrary(hUi);
+    return 0;
+}
+
+INT WINAPI OpenMediaTypeDialogHook(HWND hPage, LPVOID pPageContext, BOOL *pbHandled)
+{
+    (void)pbHandled;  // the page goes on handling the click
+    return OpenMediaTypeDialog(hPage, pPageContext);
+}
