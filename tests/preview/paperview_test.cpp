@@ -285,7 +285,11 @@ TEST_F(PaperViewTest, SettingsIconPanel)
         uifx::Canvas c(160, 90);
         RECT r = {0, 0, 160, 90};
         BitmapLog().clear();
-        DrawSettingIconPanel(c.dc(), &r, h, nullptr);
+        HWND tip = GetPageToolTip(h);
+        ASSERT_NE(tip, nullptr);
+        const LRESULT tools = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+        DrawSettingIconPanel(c.dc(), &r, h, tip);
+        EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) - tools, 7) << "one tip per cell drawn";
         EXPECT_EQ(BitmapLog(), (std::vector<int>{
                                    803, 804,   // output method: plain print
                                    819, 820,   // image shift on

@@ -166,6 +166,29 @@ TEST_F(PaneTest, ScrollOnAnEmptyRangeStaysAtZero)
     });
 }
 
+TEST_F(PaneTest, ViewByPage)
+{
+    auto sheet = NewSheet();
+    uifx::Canvas c(120, 100);
+    RECT r = {0, 0, 120, 100};
+    // The printer pages always show the printer view, options only.
+    DrawPreviewPane(156, nullptr, c.dc(), &r, &sheet->ctx);
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0][0], 0);
+    // The Quality tab's other view is the quality picture.
+    BitmapLog().clear();
+    DrawPreviewPane(105, nullptr, c.dc(), &r, &sheet->ctx);
+    EXPECT_EQ(BitmapLog().size(), 2u);
+    EXPECT_EQ(BitmapLog()[0], 371);
+    // Without the device module's export the printer view leaves the pane
+    // as it was, frame included.
+    ui_->DDProc.DrawPrinterView = nullptr;
+    uifx::Canvas empty(120, 100, RGB(1, 2, 3));
+    DrawPreviewPane(157, nullptr, empty.dc(), &r, &sheet->ctx);
+    for (int x : {0, 1, 60, 119})
+        EXPECT_EQ(empty.At(x, 1), RGB(1, 2, 3)) << x;
+}
+
 // ---- the printer-view request -----------------------------------------------------
 
 TEST_F(PreviewTest, PrinterViewRequestBytes)

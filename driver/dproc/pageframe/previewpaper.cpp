@@ -12,6 +12,8 @@
 #include <math.h>
 #include <string.h>
 
+PFN_PAPERVIEWWMK g_pfnPaperViewWatermark = NULL;
+
 namespace {
 
 const FEATURESET *Fs()
@@ -462,6 +464,8 @@ void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
         DrawPageBorders(mem, &P, o, L, &B);
         DrawPageNumbers(mem, &B, o, L);
         DrawWatermarkMarks(mem, &B, o, pCtx, L);
+        if (g_pfnPaperViewWatermark)
+            g_pfnPaperViewWatermark(mem, &B, o, pCtx, L);
         DrawBookletSpread(mem, &S, o, L);
         DrawBindingMarks(mem, &P, o, L);
         DrawPunchMarks(mem, &P, o, L);
