@@ -129,7 +129,7 @@ BOOL GetCaptionPaperSize(const PAGECTX *pCtx, const OEMDEV *o, LONG nPaperId, BO
 {
     const FEATURESET *fs = Fs();
     if (prcMargin && fs)
-        *prcMargin = fs->rcUserPaperMargin;
+        memcpy(prcMargin, (const BYTE *)fs + offsetof(FEATURESET, rcUserPaperMargin), sizeof(RECT));
     bool have;
     const PAPERLISTITEM *e = FindListEntry(pCtx, bOutput, nPaperId, &have);
     if (!have)
@@ -144,8 +144,12 @@ BOOL GetCaptionPaperSize(const PAGECTX *pCtx, const OEMDEV *o, LONG nPaperId, BO
         return TRUE;
     }
     if (nPaperId == 256) {
-        const SIZE16 mm = bOutput ? o->sizOutUserDefPaperMM : o->sizInUserDefPaperMM;
-        const SIZE32 in = bOutput ? o->sizOutUserDefPaperIN : o->sizInUserDefPaperIN;
+        SIZE16 mm;
+        SIZE32 in;
+        memcpy(&mm, (const BYTE *)o + (bOutput ? offsetof(OEMDEV, sizOutUserDefPaperMM) : offsetof(OEMDEV, sizInUserDefPaperMM)),
+               sizeof mm);
+        memcpy(&in, (const BYTE *)o + (bOutput ? offsetof(OEMDEV, sizOutUserDefPaperIN) : offsetof(OEMDEV, sizInUserDefPaperIN)),
+               sizeof in);
         *pcx = mm.cx;
         *pcy = mm.cy;
         LONG ex = (in.cx * 254 + 5) / 10, ey = (in.cy * 254 + 5) / 10;
@@ -162,7 +166,7 @@ BOOL GetCaptionPaperSize(const PAGECTX *pCtx, const OEMDEV *o, LONG nPaperId, BO
             *pcx = r->nPaperWidth;
             *pcy = r->nPaperLength;
             if (prcMargin)
-                *prcMargin = r->rcPaperMargin;
+                memcpy(prcMargin, (const BYTE *)r + offsetof(PAPERSIZEITEM, rcPaperMargin), sizeof(RECT));
             return TRUE;
         }
     }
@@ -240,7 +244,9 @@ void FormatCaptionSize(const PAGECTX *, const OEMDEV *o, LONG id, BOOL bOutput, 
     const bool thousandths = fs && fs->bPaperSizeFigureMFP;
     LONG w, l;
     if (id == 256) {
-        const SIZE32 in = bOutput ? o->sizOutUserDefPaperIN : o->sizInUserDefPaperIN;
+        SIZE32 in;
+        memcpy(&in, (const BYTE *)o + (bOutput ? offsetof(OEMDEV, sizOutUserDefPaperIN) : offsetof(OEMDEV, sizInUserDefPaperIN)),
+               sizeof in);
         w = in.cx;
         l = in.cy;
     } else {
