@@ -1,0 +1,520 @@
+// The paper view: a picture of the printed sheet composed from fixed
+// bitmaps of the image module in a memory bitmap: background and colour
+// badge, the sheet, the content picture, the overlay mark, page borders and
+// N-up grid, page numbers, watermark marks, the finishing layers and the
+// caption.  Pending values of an open dialog are laid over the live private
+// record for the paint and taken off again afterwards.
+#include "pageframe/preview.h"
+#include "devmode/sheetrules.h"
+#include "model/dmservices.h"
+#include "pdmodule.h"
+
+#include <math.h>
+#include <string.h>
+
+PFN_PAPERVIEWWMK g_pfnPaperViewWatermark = NULL;
+
+namespace {
+
+const FEATURESET *Fs()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+LONG Abs(LONG v)
+{
+    return v < 0 ? -v : v;
+}
+
+void Centred(const RECT &r, LONG w, LONG h, int *px, int *py)
+{
+    *px = r.left + (r.right - r.left) / 2 - w / 2;
+    *py = r.top + (r.bottom - r.top) / 2 - h / 2;
+}
+
+// The pending values, in pair order: their offset and width in the record.
+struct PendingField {
+    size_t off;
+    size_t cb;
+};
+const PendingField kPending[PVPAP_COUNT] = {
+    {offsetof(OEMDEV, nOrientation), 1},       {offsetof(OEMDEV, nPaperSize), 2},
+    {offsetof(OEMDEV, nOutPaperSize), 2},      {offsetof(OEMDEV, bNup), 1},
+    {offsetof(OEMDEV, nNup), 1},               {offsetof(OEMDEV, bLayout), 1},
+    {offsetof(OEMDEV, nLayoutMode), 1},        {offsetof(OEMDEV, nDuplex), 1},
+    {offsetof(OEMDEV, nBinding), 1},           {offsetof(OEMDEV, bStaple), 1},
+    {offsetof(OEMDEV, nStapleMode), 1},        {offsetof(OEMDEV, bPunch), 1},
+    {offsetof(OEMDEV, nPunchNum), 1},          {offsetof(OEMDEV, sizInUserDefPaperMM), 4},
+    {offsetof(OEMDEV, sizInUserDefPaperIN), 8}, {offsetof(OEMDEV, sizOutUserDefPaperMM), 4},
+    {offsetof(OEMDEV, sizOutUserDefPaperIN), 8}, {offsetof(OEMDEV, nPageLayout), 1},
+};
+
+void ApplyPending(OEMDEV *o, const BYTE *work)
+{
+    for (int i = 0; i < PVPAP_COUNT; i++) {
+        const BYTE *slot = work + PV_WORK_PAPERPENDING + i * 9;
+        if (slot[0])
+            memcpy((BYTE *)o + kPending[i].off, slot + 1, kPending[i].cb);
+    }
+}
+
+// The sine and cosine tables of the watermark marks, tenths of a degree.
+struct WmkTables {
+    short sn[3601];
+    short cs[3601];
+    WmkTables()
+    {
+        const double k = 3.14159265358979323846 / 1800.0;
+        for (int i = 0; i <= 3600; i++) {
+            sn[i] = (short)(1000.0 * sin((i + 5) * k));
+            cs[i] = (short)(1000.0 * cos((i + 5) * k));
+        }
+    }
+};
+const WmkTables &Tables()
+{
+    static const WmkTables t;
+    return t;
+}
+int TableIndex(int n)
+{
+    if (n < 0)
+        n = 0;
+    return n > 3600 ? n % 3600 : n;
+}
+
+}  // namespace
+
+int WmkSin(int n)
+{
+    return Tables().sn[TableIndex(n)];
+}
+
+int WmkCos(int n)
+{
+    return Tables().cs[TableIndex(n)];
+}
+
+void GetPaperViewVars(const OEMDEV *o, const PAGECTX *pCtx, PAPERVIEWVARS *pv)
+{
+    memset(pv, 0, sizeof *pv);
+    const FEATURESET *fs = Fs();
+    const bool poster = o->bNup && o->nNup >= 7 && o->nNup <= 9;
+    pv->bPoster = poster;
+    pv->u = (o->bNup && !poster && o->nNup <= 5) ? o->nNup : 0;
+    pv->bCombo = o->bLayout && o->nLayoutMode <= 5;
+    pv->bBooklet = o->nDuplex == 3;
+    pv->bDrvBooklet = pv->bBooklet && fs && fs->caps.bBookletPrint == 1;
+    pv->bFourPos = fs && fs->caps.bBindingEdge;
+    pv->bHostLayout = pCtx && pCtx->lParam && *(const BYTE *)pCtx->lParam != 0;
+    pv->nEdge = GetBindingEdge(fs, o->nOrientation, o);
+}
+
+// ---- layers -------------------------------------------------------------------
+
+void DrawPaperBackground(HDC hdc, const RECT *prc, const OEMDEV *o)
+{
+    HBITMAP tile = LoadPreviewBitmap(204);
+    if (tile) {
+        BITMAP bm = {};
+        GetObjectW(tile, sizeof bm, &bm);
+        HDC mem = CreateCompatibleDC(hdc);
+        HGDIOBJ old = SelectObject(mem, tile);
+        for (LONG y = prc->top; bm.bmHeight > 0 && y < prc->bottom; y += bm.bmHeight)
+            for (LONG x = prc->left; bm.bmWidth > 0 && x < prc->right; x += bm.bmWidth) {
+                LONG w = prc->right - x < bm.bmWidth ? prc->right - x : bm.bmWidth;
+                LONG h = prc->bottom - y < bm.bmHeight ? prc->bottom - y : bm.bmHeight;
+                BitBlt(hdc, x, y, w, h, mem, 0, 0, SRCCOPY);
+            }
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(tile);
+    }
+    if (o->nColorMode != 2)
+        return;
+    static const int kBadge[6] = {9956, 9964, 9960, 9962, 9966, 9958};
+    if (o->nSelectTwoColors > 5)
+        return;
+    const bool combo = o->bLayout && o->nLayoutMode <= 5;
+    if (!combo && o->nOrientation != 1 && o->nOrientation != 2)
+        return;
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    int s = 4;
+    if (!v.bBooklet && o->nOrientation == 1 && GetSheetOrientation(Fs(), o->nOrientation, o) == 1)
+        s = 0;
+    const int img = kBadge[o->nSelectTwoColors];
+    DrawMaskedBitmap(hdc, img, img + 1, 15, prc->top + (Abs(prc->bottom - prc->top) - 27 + s) / 2 + 27);
+}
+
+void DrawSheetImage(HDC hdc, const RECT *prc, const OEMDEV *o, RECT *pP, RECT *pS, int *pL)
+{
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    int img = 0, mask = 0, mx = 4, my = 4, L = 0;
+    const int u = v.u, orient = o->nOrientation;
+    const bool turn13 = u == 1 || u == 3;
+    if (v.bBooklet) {
+        if (orient == 1)
+            (turn13 ? (img = 213, L = 0) : (img = 215, L = 1));
+        else if (orient == 2)
+            (turn13 ? (img = 215, L = 1) : (img = 213, L = 0));
+        else
+            mx = my = 0;
+        mask = img ? img + 1 : 0;
+    } else if (v.bPoster) {
+        const int k = o->nNup - 7;
+        if (o->nPosterMarginLine == 0) {
+            if (orient != 1)
+                img = 9977 + 2 * k, mask = 9976 + 2 * k, L = 1;
+            else
+                img = 9983 + 2 * k, mask = 9982 + 2 * k, L = 0;
+        } else {
+            if (orient != 1)
+                img = 530 + 2 * k, mask = 529 + 2 * k, L = 1;
+            else
+                img = 536 + 2 * k, mask = 535 + 2 * k, L = 0;
+        }
+    } else {
+        int o2 = orient;
+        bool have = true;
+        if (v.bCombo && o2 != 1 && o2 != 2)
+            o2 = 2;
+        bool land = false;
+        if (o2 == 2)
+            land = !turn13;
+        else if (o2 == 1)
+            land = turn13;
+        else
+            have = false;
+        if (v.bCombo)
+            land = !land;
+        const int b = o->nBinding;
+        if (have && land) {
+            L = 1;
+            if (!o->bMusenToji)
+                img = 215, mask = 216;
+            else if (b <= 7 || b == 11 || (b >= 14 && b <= 17))
+                img = 9968, mask = 9969, mx = 30, my = 0;
+        } else if (have) {
+            if (!o->bMusenToji)
+                img = 213, mask = 214;
+            else if (b == 1 || b == 3 || b == 5 || b == 7 || b == 16)
+                img = 9974, mask = 9975, mx = 10, my = 30;
+            else if (b == 0 || b == 2 || b == 4 || b == 6 || b == 10 || b == 14 || b == 15 || b == 17)
+                img = 9972, mask = 9973, mx = 0, my = 30;
+        }
+    }
+    SIZE sz = {0, 0};
+    if (!img || !GetPreviewBitmapSize(img, &sz)) {
+        SetRect(pP, 0, 0, 0, 0);
+        SetRect(pS, 0, 0, 0, 0);
+        *pL = (img == 0 && L == 1 && o->bMusenToji && !v.bBooklet && !v.bPoster) ? 1 : 0;
+        return;
+    }
+    const int x = prc->left + (Abs(prc->right - prc->left) + mx - sz.cx) / 2;
+    const int y = prc->top + (Abs(prc->bottom - prc->top) - 27 + my - sz.cy) / 2 + 27;
+    DrawMaskedBitmap(hdc, img, mask, x, y);
+    SetRect(pS, x, y, x + sz.cx, y + sz.cy);
+    SetRect(pP, x, y, x + sz.cx - mx, y + sz.cy - my);
+    *pL = L;
+}
+
+void DrawPageContentImage(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
+{
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    int row = L ? 0 : 1;
+    if (v.bBooklet) {
+        row = L ? 2 : 3;
+    } else if (v.bCombo) {
+        switch (o->nLayoutMode) {
+        case 0:
+        case 1: row = L ? 2 : 3; break;
+        case 2: if (L) row = 4; break;
+        case 3: if (L) row = 5; break;
+        case 4: if (!L) row = 6; break;
+        case 5: if (!L) row = 7; break;
+        }
+    }
+    int col = 0;
+    if (!o->bScaleAuto) {
+        int fit = CalcFitPaperZoom(&PdModule()->Model, o);
+        col = o->nScale > fit ? 1 : (o->nScale < fit ? 2 : 0);
+    }
+    const int u = v.u;
+    int id;
+    if (row <= 1) {
+        static const int base[3] = {259, 283, 271};
+        id = base[col] + 2 * u + row;
+    } else {
+        id = 659 + 18 * u + 3 * (row - 2) + col;
+    }
+    SIZE sz;
+    if (!GetPreviewBitmapSize(id, &sz))
+        return;
+    int x, y;
+    Centred(*pP, sz.cx, sz.cy, &x, &y);
+    DrawPlainBitmap(hdc, id, x, y, v.bPoster ? SRCAND : SRCCOPY);
+}
+
+void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *o, int L)
+{
+    if (!o->bOverlay)
+        return;
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    if (!v.bBooklet) {
+        const int id = L ? 331 : 332;
+        SIZE sz;
+        if (!GetPreviewBitmapSize(id, &sz))
+            return;
+        int x, y;
+        Centred(*pP, sz.cx, sz.cy, &x, &y);
+        DrawPlainBitmap(hdc, id, x, y, SRCAND);
+        return;
+    }
+    const int img = L ? 11020 : 11018;
+    SIZE sz;
+    if (!GetPreviewBitmapSize(img, &sz))
+        return;
+    const LONG w = pP->right - pP->left, h = pP->bottom - pP->top;
+    int dx = 0, dy = 0;
+    if (L) {
+        bool toRight = v.bDrvBooklet ? o->nBookletOrder == 2 : o->nBinding == 16;
+        dx = toRight ? 4 - w / 4 : w / 4 - 4;
+    } else if (v.bDrvBooklet) {
+        dy = o->nBookletOrder == 4 ? 4 - h / 4 : h / 4 - 4;
+    } else {
+        dy = h / 4 - 4;
+    }
+    int x, y;
+    Centred(*pP, sz.cx, sz.cy, &x, &y);
+    DrawMaskedBitmap(hdc, img, img + 1, x + dx, y + dy);
+}
+
+void DrawPageBorders(HDC hdc, const RECT *pP, const OEMDEV *o, int L, RECT *pB)
+{
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    const int m = o->nLayoutMode;
+    const bool half = (v.bCombo && (m <= 1 || (m <= 3 && L) || (m >= 4 && !L))) || v.bBooklet;
+    const int border = half ? (L ? 348 : 350) : (L ? 295 : 296);
+    SIZE sz = {0, 0};
+    int x = 0, y = 0;
+    if (GetPreviewBitmapSize(border, &sz)) {
+        Centred(*pP, sz.cx, sz.cy, &x, &y);
+        if ((v.u != 0 && o->bNupBorder_ui && o->bPageBorder == 1) || (v.bDrvBooklet && o->bBookletBorder))
+            DrawPlainBitmap(hdc, border, x, y, SRCAND);
+    }
+    SetRect(pB, x, y, x + sz.cx, y + sz.cy);
+    if (!o->bNupBorder_ui || v.u == 0)
+        return;
+    static const int kHalf[5][2] = {{334, 337}, {339, 340}, {341, 342}, {343, 344}, {345, 346}};
+    static const int kFull[5][2] = {{297, 298}, {299, 300}, {301, 302}, {303, 304}, {305, 306}};
+    const int grid = half ? kHalf[v.u - 1][L ? 0 : 1] : kFull[v.u - 1][L ? 0 : 1];
+    SIZE g;
+    if (!GetPreviewBitmapSize(grid, &g))
+        return;
+    int gx, gy;
+    Centred(*pP, g.cx, g.cy, &gx, &gy);
+    if (v.u == 1 && !half) {
+        if (L)
+            gx = pP->left + (pP->right - pP->left) / 2;
+        else
+            gy = pP->top + (pP->bottom - pP->top) / 2;
+    }
+    DrawPlainBitmap(hdc, grid, gx, gy, SRCAND);
+}
+
+void DrawWatermarkMarks(HDC hdc, const RECT *pB, const OEMDEV *o, const PAGECTX *pCtx, int L)
+{
+    if (!o->bWmk)
+        return;
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, pCtx, &v);
+    if (v.bDrvBooklet && v.bHostLayout)
+        return;
+    // The halves.
+    RECT areas[2] = {*pB, *pB};
+    int t = 1;
+    const LONG W = pB->right - pB->left, H = pB->bottom - pB->top;
+    const int m = o->nLayoutMode;
+    bool topBottom = false, leftRight = false;
+    if (v.bCombo && !L && (m <= 1 || m == 4 || m == 5))
+        topBottom = true;
+    else if (v.bCombo && L && m <= 3)
+        leftRight = true;
+    else if (v.bBooklet)
+        (L ? leftRight : topBottom) = true;
+    if (topBottom) {
+        t = 2;
+        areas[0].bottom = pB->top + H / 2;
+        areas[1].top = pB->top + H / 2;
+    } else if (leftRight) {
+        t = 2;
+        areas[0].right = pB->left + W / 2;
+        areas[1].left = pB->left + W / 2;
+    }
+    const bool split = t == 2;
+    const bool o1 = split ? (L == 0) : (L != 0);
+    static const int kPoints[6] = {10, 6, 4, 4, 3, 2};
+    static const int kSplitPoints[6] = {6, 4, 3, 2, 1, 1};
+    int rows = 1, cols = 1;
+    switch (v.u) {
+    case 1: rows = o1 ? 1 : 2; cols = o1 ? 2 : 1; break;
+    case 2: rows = cols = 2; break;
+    case 3: rows = o1 ? 2 : 3; cols = o1 ? 3 : 2; break;
+    case 4: rows = cols = 3; break;
+    case 5: rows = cols = 4; break;
+    default: break;
+    }
+    const int points = split ? kSplitPoints[v.u] : kPoints[v.u];
+
+    int angle = o->WmkInfo.nAngle * 10;
+    if (angle < 0)
+        angle += 3600;
+    else if (angle > 3600)
+        angle -= 3600;
+    LOGFONTW lf;
+    memset(&lf, 0, sizeof lf);
+    lf.lfHeight = -MulDiv(points, GetDeviceCaps(hdc, LOGPIXELSY), 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfEscapement = lf.lfOrientation = angle;
+    static const WCHAR kFace[] = WSTR("Times New Roman");
+    memcpy(lf.lfFaceName, kFace, sizeof kFace);
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font)
+        return;
+    HGDIOBJ oldFont = SelectObject(hdc, font);
+    COLORREF c = (COLORREF)o->WmkInfo.crColor;
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (o->WmkInfo.bBkGrnd) {
+        r = r / 2 + 125;
+        g = g / 2 + 125;
+        b = b / 2 + 125;
+    }
+    const int grey = (g * 59 + b * 11 + r * 30) / 100;
+    COLORREF oldColor = SetTextColor(hdc, RGB(grey, grey, grey));
+    int oldMode = SetBkMode(hdc, TRANSPARENT);
+    static const WCHAR kText[] = WSTR("********");
+    SIZE ext = {0, 0};
+    GetTextExtentPoint32W(hdc, kText, 8, &ext);
+    const int cx = MulDiv(ext.cx, 1, 2), cy = MulDiv(ext.cy, 1, 2);
+    const int cs = WmkCos(angle), sn = WmkSin(angle);
+    const LONG px = o->WmkInfo.ptWmkPos.x, py = o->WmkInfo.ptWmkPos.y;
+    for (int a = 0; a < t; a++) {
+        const RECT &A = areas[a];
+        const LONG aw = A.right - A.left, ah = A.bottom - A.top;
+        for (int i = 0; i < rows; i++)
+            for (int j = 0; j < cols; j++) {
+                RECT cell = {A.left + MulDiv(aw, j, cols), A.top + MulDiv(ah, i, rows),
+                             A.left + MulDiv(aw, j + 1, cols), A.top + MulDiv(ah, i + 1, rows)};
+                const LONG ccx = (cell.left + cell.right) / 2, ccy = (cell.top + cell.bottom) / 2;
+                LONG x = ccx + MulDiv(-sn * cy - cs * cx, 1, 1000);
+                LONG y = ccy + MulDiv(sn * cx - cs * cy, 1, 1000);
+                const LONG cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+                if (px >= -100 && px <= -34)
+                    x -= cw / 3;
+                else if (px >= 34 && px <= 100)
+                    x += cw / 3;
+                if (py >= -100 && py <= -34)
+                    y += ch / 3;
+                else if (py >= 34 && py <= 100)
+                    y -= ch / 3;
+                ExtTextOutW(hdc, x, y, ETO_CLIPPED, &cell, kText, 8, NULL);
+            }
+    }
+    SetBkMode(hdc, oldMode);
+    SetTextColor(hdc, oldColor);
+    SelectObject(hdc, oldFont);
+    DeleteObject(font);
+}
+
+// ---- the whole view ------------------------------------------------------------
+
+void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
+{
+    if (!hdc || !prc)
+        return;
+    OEMDEV *live = GetPageOEMDev(pCtx);
+    if (!live)
+        return;
+    BYTE *work = (BYTE *)GetPageWork(pCtx);
+    OEMDEV *saved = new OEMDEV;
+    memcpy(saved, live, sizeof(OEMDEV));
+    if (work)
+        ApplyPending(live, work);
+
+    const LONG w = prc->right - prc->left, h = prc->bottom - prc->top;
+    HDC mem = CreateCompatibleDC(hdc);
+    HBITMAP bmp = mem ? CreateCompatibleBitmap(hdc, w < 0 ? -w : w, h < 0 ? -h : h) : NULL;
+    if (mem && bmp) {
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        const OEMDEV *o = live;
+        RECT inner = {prc->left + 2, prc->top + 2, prc->right - 2, prc->bottom - 2};
+        DrawPaperBackground(mem, &inner, o);
+        SetStretchBltMode(mem, COLORONCOLOR);
+        RECT P, S, B;
+        int L = 0;
+        DrawSheetImage(mem, &inner, o, &P, &S, &L);
+        DrawPageContentImage(mem, &P, o, L);
+        DrawOverlayMark(mem, &P, o, L);
+        DrawPageBorders(mem, &P, o, L, &B);
+        DrawPageNumbers(mem, &B, o, L);
+        DrawWatermarkMarks(mem, &B, o, pCtx, L);
+        if (g_pfnPaperViewWatermark)
+            g_pfnPaperViewWatermark(mem, &B, o, pCtx, L);
+        DrawBookletSpread(mem, &S, o, L);
+        DrawBindingMarks(mem, &P, o, L);
+        DrawPunchMarks(mem, &P, o, L);
+        DrawStapleMarks(mem, &P, o, L);
+        DrawDuplexTurnMark(mem, &P, o, L);
+        DrawBookletFinishBadge(mem, &S, o, L);
+        LOGFONTW lf;
+        memset(&lf, 0, sizeof lf);
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        lf.lfHeight = -MulDiv(9, GetDeviceCaps(hdc, LOGPIXELSY), 72);
+        lf.lfWidth = 0;
+        lf.lfWeight = FW_BOLD;
+        DrawPaperCaption(mem, &inner, pCtx, &lf);
+        DrawSunkenFrame(mem, prc);
+        BitBlt(hdc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, oldBmp);
+    }
+    if (work)
+        memcpy(live, saved, sizeof(OEMDEV));
+    delete saved;
+    if (bmp)
+        DeleteObject(bmp);
+    if (mem)
+        DeleteDC(mem);
+}
+
+void DrawPaperViewOfDMode(const OEMDEV *o, HDC hdc, const RECT *prc, PAGECTX *pCtx, BOOL bFull)
+{
+    if (!o || !hdc || !prc)
+        return;
+    const OEMDEV *own = GetPageOEMDev(pCtx);
+    SetStretchBltMode(hdc, COLORONCOLOR);
+    RECT R = *prc, P, S, B;
+    int L = 0;
+    DrawSheetImage(hdc, &R, o, &P, &S, &L);
+    if (bFull) {
+        if (own)
+            DrawPageContentImage(hdc, &P, own, L);
+        DrawPageBorders(hdc, &P, o, L, &B);
+        R = B;
+        DrawBindingMarks(hdc, &P, o, L);
+    }
+    DrawPunchMarks(hdc, &P, o, L);
+    DrawStapleMarks(hdc, &P, o, L);
+    if (bFull) {
+        if (own)
+            DrawOverlayMark(hdc, &P, own, L);
+        DrawWatermarkMarks(hdc, &R, o, pCtx, L);
+        DrawDuplexTurnMark(hdc, &P, o, L);
+        DrawSunkenFrame(hdc, prc);
+    }
+}

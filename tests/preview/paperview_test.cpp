@@ -1,0 +1,316 @@
+// The paper view's pictures against reference pictures kept with the tests,
+// each with the list of bitmaps it drew; the choice of the finishing marks;
+// the settings icon panel.
+#include "previewfx.h"
+#include "pdplat/testapi_gdi.h"
+#include "model/paperlists.h"
+
+#include <fstream>
+#include <sstream>
+
+using namespace pvtest;
+
+namespace {
+
+const int kPaneW = 180, kPaneH = 170;
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string IdsText(const std::vector<int> &ids)
+{
+    std::string s;
+    for (int id : ids)
+        s += std::to_string(id) + "\n";
+    return s;
+}
+
+class PaperViewTest : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        sheet_ = NewSheet();
+        OEMDEV *o = sheet_->Oem();
+        o->nOrientation = 1;
+        o->nPaperSize = 9;
+        o->nOutPaperSize = 356;
+        o->nCopies = 1;
+        o->bScaleAuto = 1;
+        o->bNup = 0;
+        o->bLayout = 0;
+        o->nDuplex = 1;
+        o->bWmk = 0;
+        o->bOverlay = 0;
+        o->bStaple = o->bPunch = o->bCenterStapleFold = o->bFolding = 0;
+        o->bBinding = 0;
+        o->nBinding = 15;
+        o->bMusenToji = 0;
+        o->nColorMode = 0;
+        o->bNupBorder_ui = 1;
+        o->bPageBorder = 1;
+        // One entry makes the input list exist (sizes of custom papers come
+        // from it).
+        SHEETWORK *w = GetPageWork(&sheet_->ctx);
+        memset(list_, 0, sizeof list_);
+        list_[0].nPaperId = 9;
+        w->pInPaperList = list_;
+        w->nInPaperList = 1;
+    }
+    OEMDEV *Oem() { return sheet_->Oem(); }
+    // Draws the view, writes its picture and compares it and its bitmap
+    // list with the references.
+    void Check(const char *name)
+    {
+        uifx::Canvas c(kPaneW, kPaneH);
+        BitmapLog().clear();
+        DrawPaper(*sheet_, c, kPaneW, kPaneH);
+        const std::string png = std::string(PREVIEW_PICTURE_DIR "/") + name + ".png";
+        ASSERT_TRUE(PdGdiWritePng(c.dc(), png.c_str())) << name;
+        const std::string ref = std::string(PREVIEW_REF_DIR "/") + name;
+        EXPECT_TRUE(uifx::MatchesReference(png, ref + ".png")) << name;
+        const std::string ids = IdsText(BitmapLog());
+        if (getenv("PD_UPDATE_REFERENCE") && std::string(getenv("PD_UPDATE_REFERENCE")) == "1")
+            std::ofstream(ref + ".ids") << ids;
+        EXPECT_EQ(ids, ReadText(ref + ".ids")) << name << ": the bitmaps drawn";
+    }
+    std::unique_ptr<TestSheet> sheet_;
+    PAPERLISTITEM list_[2];
+};
+
+TEST_F(PaperViewTest, SheetsAndLayouts)
+{
+    Check("a4_portrait");
+    Oem()->nOrientation = 2;
+    Check("a4_landscape");
+    Oem()->nOrientation = 1;
+    Oem()->bNup = 1;
+    Oem()->nNup = 1;
+    Oem()->nPageLayout = 0;
+    Check("nup2_portrait");
+    Oem()->nNup = 2;
+    Oem()->nPageLayout = 4;
+    Check("nup4");
+    Oem()->bNup = 0;
+    Oem()->nDuplex = 3;
+    Oem()->nBookletOrder = 1;
+    Check("booklet");
+    Oem()->nDuplex = 1;
+    Oem()->bNup = 1;
+    Oem()->nNup = 7;
+    Oem()->nPosterMarginLine = 1;
+    Oem()->nOrientation = 2;
+    Check("poster_2x2");
+}
+
+TEST_F(PaperViewTest, WatermarkMarks)
+{
+    Oem()->bWmk = 1;
+    Oem()->WmkInfo.crColor = RGB(200, 0, 0);
+    Oem()->WmkInfo.bBkGrnd = 0;
+    Oem()->WmkInfo.ptWmkPos.x = 0;
+    Oem()->WmkInfo.ptWmkPos.y = 0;
+    const struct {
+        int angle;
+        const char *name;
+    } angles[] = {{-45, "wmk_minus45"}, {45, "wmk_45"}, {180, "wmk_180"}};
+    for (const auto &a : angles) {
+        Oem()->WmkInfo.nAngle = (SHORT)a.angle;
+        Check(a.name);
+    }
+    // One mark per cell of a 4-up sheet.
+    Oem()->WmkInfo.nAngle = 45;
+    Oem()->bNup = 1;
+    Oem()->nNup = 2;
+    Oem()->nPageLayout = 4;
+    Check("wmk_tiled_4up");
+    // The tables: sin and cos of (i + 5) tenths of a degree, truncated.
+    EXPECT_EQ(WmkSin(0), 8);   // sin 0.5 degrees = 0.0087
+    EXPECT_EQ(WmkCos(0), 999);
+    EXPECT_EQ(WmkSin(895), 1000);  // sin 90 degrees
+    EXPECT_EQ(WmkCos(1795), -1000);
+    EXPECT_EQ(WmkSin(450), 713);  // sin 45.5 degrees = 0.7133
+    EXPECT_EQ(WmkSin(3601), WmkSin(1)) << "indexes above 3600 are reduced";
+}
+
+TEST_F(PaperViewTest, FinishingAndCaption)
+{
+    Oem()->bStaple = 1;
+    Oem()->nStapleMode = 1;
+    Check("staple_left");
+    Oem()->bStaple = 0;
+    Oem()->bPunch = 1;
+    Oem()->nPunchNum = 2;
+    Check("punch_left");
+    Oem()->bPunch = 0;
+    Oem()->nDuplex = 2;
+    Check("duplex_left");
+    Oem()->nDuplex = 1;
+    // A user size of 210.0 x 297.5 mm, three copies.
+    Oem()->nPaperSize = 256;
+    Oem()->byUnitInUserDefPaper = 0;
+    Oem()->sizInUserDefPaperMM.cx = 2100;
+    Oem()->sizInUserDefPaperMM.cy = 2975;
+    Oem()->nCopies = 3;
+    Check("caption_custom");
+}
+
+// The layers' choice of bitmap (the log of one layer at a time).
+TEST_F(PaperViewTest, FinishingMarkChoices)
+{
+    FEATURESET *fs = Fs();
+    const LONG booklet = fs->caps.bBookletPrint, fourPos = fs->caps.bBindingEdge;
+    fs->caps.bBookletPrint = 0;
+    fs->caps.bBindingEdge = 0;
+    uifx::Canvas c(200, 200);
+    const RECT P = {40, 40, 157, 129};
+    auto ids = [&](std::function<void()> draw) {
+        BitmapLog().clear();
+        draw();
+        return BitmapLog();
+    };
+    OEMDEV *o = Oem();
+    // Punching with left binding on a landscape sheet: the portrait
+    // series of edge 11 (two holes: 10022 and its mask).
+    o->bPunch = 1;
+    o->nPunchNum = 1;
+    o->nBinding = 15;
+    EXPECT_EQ(ids([&] { DrawPunchMarks(c.dc(), &P, o, 1); }), (std::vector<int>{10022, 10023}));
+    o->bPunch = 0;
+    // Centre staple outside booklet, whatever the binding edge.
+    o->bCenterStapleFold = 1;
+    o->nBinding = 17;
+    EXPECT_EQ(ids([&] { DrawStapleMarks(c.dc(), &P, o, 1); }), (std::vector<int>{10004, 10005}));
+    EXPECT_EQ(ids([&] { DrawStapleMarks(c.dc(), &P, o, 0); }), (std::vector<int>{10002, 10003}));
+    o->bCenterStapleFold = 0;
+    // A printer-composed booklet without binding on a landscape sheet.
+    o->nDuplex = 3;
+    o->bBinding = 0;
+    o->nBinding = 15;
+    EXPECT_EQ(ids([&] { DrawBindingMarks(c.dc(), &P, o, 1); }), (std::vector<int>{11063}));
+    o->bStaple = 1;
+    EXPECT_EQ(ids([&] { DrawStapleMarks(c.dc(), &P, o, 1); }), (std::vector<int>{10004, 10005}));
+    // Badge: staple alone, group 0 (11032 + 2).
+    EXPECT_EQ(ids([&] { DrawBookletFinishBadge(c.dc(), &P, o, 1); }), (std::vector<int>{11034, 11035}));
+    o->bStaple = 0;
+    o->nDuplex = 2;
+    // Duplex with automatic binding of a paper whose row reverses it, on a
+    // portrait sheet: the top edge, mark 6.
+    PAPERSIZEITEM *row = nullptr;
+    for (PAPERSIZEITEM *r = fs->pPaperSize; r && r->szKeyword[0]; r++)
+        if (r->nId == 9)
+            row = r;
+    ASSERT_NE(row, nullptr);
+    const LONG reverse = row->bAutoBindReverse;
+    row->bAutoBindReverse = 1;
+    o->nBinding = 14;
+    o->nOrientation = 1;
+    EXPECT_EQ(ids([&] { DrawDuplexTurnMark(c.dc(), &P, o, 0); }), (std::vector<int>{11010, 11011}));
+    row->bAutoBindReverse = reverse;
+    // Binding strips on a two-position model: left edge on a portrait sheet.
+    o->nDuplex = 1;
+    o->nBinding = 15;
+    o->bBinding = 1;
+    EXPECT_EQ(ids([&] { DrawBindingMarks(c.dc(), &P, o, 0); }), (std::vector<int>{439, 440}));
+    // Staples at edge 0 with a mode that has no place of its own still
+    // draw (at the top-left corner).
+    fs->caps.bBindingEdge = 1;
+    o->nBinding = 0;
+    o->bStaple = 1;
+    o->nStapleMode = 1;
+    EXPECT_EQ(ids([&] { DrawStapleMarks(c.dc(), &P, o, 1); }), (std::vector<int>{9988, 9989}));
+    fs->caps.bBookletPrint = booklet;
+    fs->caps.bBindingEdge = fourPos;
+}
+
+TEST_F(PaperViewTest, QualityViewPicksThePictureOfTheColourMatch)
+{
+    uifx::Canvas c(kPaneW, kPaneH);
+    RECT r = {0, 0, kPaneW, kPaneH};
+    for (int match : {0, 7}) {
+        Oem()->nColorMatch = (BYTE)match;
+        BitmapLog().clear();
+        DrawQualityView(c.dc(), &r, &sheet_->ctx);
+        EXPECT_EQ(BitmapLog(), (std::vector<int>{371, 372})) << match;
+    }
+    Oem()->nColorMatch = 2;
+    BitmapLog().clear();
+    DrawQualityView(c.dc(), &r, &sheet_->ctx);
+    EXPECT_EQ(BitmapLog(), (std::vector<int>{389, 390}));
+    ASSERT_TRUE(PdGdiWritePng(c.dc(), PREVIEW_PICTURE_DIR "/quality_2.png"));
+}
+
+TEST_F(PaperViewTest, SettingsIconPanel)
+{
+    FEATURESET *fs = Fs();
+    const FEATURECAPS caps = fs->caps;
+    fs->caps.bImageShift = 1;
+    fs->caps.bChapter = 1;
+    fs->caps.bFolding = 1;
+    fs->caps.bCenterStaple = 0;
+    fs->caps.bOverlay = 0;
+    fs->caps.bDateTimePage = 1;
+    fs->caps.bCopyProtect = 0;
+    fs->caps.bOHP_Interleave = 0;
+    fs->caps.bDivideOutput = 0;
+    fs->caps.bUserAuthentication = 0;
+    fs->caps.bAccountTrackSetting = 0;
+    fs->caps.bHeaderFooterNumber_HF = 0;
+    fs->caps.bTandem = 0;
+    fs->caps.bTrim = 0;
+    fs->caps.bPerPageSetting = 0;
+    fs->caps.bPICover = 0;
+    OEMDEV *o = Oem();
+    o->bCreateForm = 0;
+    o->nOutputMethod = 0;
+    o->bImgShift = 1;
+    o->bChapterMode = 0;
+    o->bFolding = 1;
+    o->nFoldingMode = 3;
+    o->bFrontCover = o->bBackCover = 0;
+    o->bWmk = 1;
+    o->WmkInfo.bBkGrnd = 1;
+    o->DateTimePageNo.bDateTime = 0;
+    o->DateTimePageNo.bPageNo = 1;
+    // The sheet builds its own paper lists.
+    GetPageWork(&sheet_->ctx)->pInPaperList = nullptr;
+    GetPageWork(&sheet_->ctx)->nInPaperList = 0;
+    RunSheet(*sheet_, [&](HWND hSheet, HWND h) {
+        // A 160 x 90 control: cells of 30 x 28, icons scaled to 30 x 26.
+        uifx::Canvas c(160, 90);
+        RECT r = {0, 0, 160, 90};
+        BitmapLog().clear();
+        HWND tip = GetPageToolTip(h);
+        ASSERT_NE(tip, nullptr);
+        const LRESULT tools = SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0);
+        DrawSettingIconPanel(c.dc(), &r, h, tip);
+        EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) - tools, 7) << "one tip per cell drawn";
+        EXPECT_EQ(BitmapLog(), (std::vector<int>{
+                                   803, 804,   // output method: plain print
+                                   819, 820,   // image shift on
+                                   821, 822,   // chapters off
+                                   845, 846,   // folding mode 3: the default folding icon
+                                   871, 872,   // no cover
+                                   909, 906,   // watermark on a background, no overlay
+                                   11124, 11125, // page number only
+                               }));
+        ASSERT_TRUE(PdGdiWritePng(c.dc(), PREVIEW_PICTURE_DIR "/icon_panel.png"));
+        EXPECT_TRUE(uifx::MatchesReference(PREVIEW_PICTURE_DIR "/icon_panel.png", PREVIEW_REF_DIR "/icon_panel.png"));
+        // A larger control draws the icons unscaled at the cells' corners.
+        uifx::Canvas big(260, 130);
+        RECT rb = {0, 0, 260, 130};
+        DrawSettingIconPanel(big.dc(), &rb, h, nullptr);
+        // Cell (0, 0) starts at (3, 3); the icon covers its top-left area
+        // and leaves the cell's right part (x 43-53) white.
+        EXPECT_EQ(big.At(48, 20), RGB(255, 255, 255));
+        PdTestSheetPressButton(hSheet, IDCANCEL);
+    });
+    fs->caps = caps;
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// What the preview tests share: the sample model made the module's own with
+// the image and template modules loaded, a sheet record, the log of the
+// bitmaps the previews load, and a Layout tab built on the page skeleton
+// whose pane is the preview.
+#pragma once
+#include "dlgfixture.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/preview.h"
+#include "../platform_common/uifixture.h"
+#include <prsht.h>
+#include <functional>
+
+namespace pvtest {
+
+inline std::vector<int> &BitmapLog()
+{
+    static std::vector<int> log;
+    return log;
+}
+inline void LogBitmap(int id)
+{
+    BitmapLog().push_back(id);
+}
+
+inline std::vector<BYTE> Bytes(const void *p, size_t n)
+{
+    return std::vector<BYTE>((const BYTE *)p, (const BYTE *)p + n);
+}
+
+extern const PAGEDEF kLayoutTab;
+inline INT_PTR CALLBACK LayoutTabProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kLayoutTab, h, m, w, l);
+}
+
+class PreviewTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+        InstallPreviewSteps();
+        BitmapLog().clear();
+        g_pfnPreviewBitmapLog = LogBitmap;
+    }
+    void TearDown() override
+    {
+        g_pfnPreviewBitmapLog = nullptr;
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+        ConstrDialogTest::TearDown();
+    }
+    FEATURESET *Fs() { return PdModule()->Model.pFeatureSet; }
+    std::unique_ptr<TestSheet> NewSheet()
+    {
+        std::unique_ptr<TestSheet> s(new TestSheet(model_));
+        return s;
+    }
+    // A sheet of two Layout tabs over the sheet record; the script gets the
+    // sheet window and the first tab.
+    void RunSheet(TestSheet &sheet, std::function<void(HWND, HWND)> script)
+    {
+        PROPSHEETPAGEW pages[2] = {};
+        const char16_t *titles[2] = {u"Layout", u"Layout 2"};
+        for (int i = 0; i < 2; i++) {
+            pages[i].dwSize = sizeof pages[i];
+            pages[i].dwFlags = PSP_USETITLE;
+            pages[i].hInstance = dlgRes_;
+            pages[i].pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
+            pages[i].pszTitle = titles[i];
+            pages[i].pfnDlgProc = LayoutTabProc;
+            pages[i].lParam = (LPARAM)sheet.Sheet();
+        }
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = u"Printing Preferences";
+        h.nPages = 2;
+        h.ppsp = pages;
+        static std::function<void(HWND, HWND)> *pending;
+        pending = &script;
+        static bool ran;
+        ran = false;
+        PdTestOnNextDialog(
+            [](HWND hSheet, void *) {
+                ran = true;
+                (*pending)(hSheet, PropSheet_GetCurrentPageHwnd(hSheet));
+            },
+            nullptr);
+        PropertySheetW(&h);
+        EXPECT_TRUE(ran);
+    }
+    // The paper view of a record drawn into a canvas of w x h.
+    void DrawPaper(TestSheet &sheet, uifx::Canvas &c, int w, int h)
+    {
+        RECT r = {0, 0, w, h};
+        DrawPaperView(c.dc(), &r, &sheet.ctx);
+    }
+};
+
+}  // namespace pvtest
