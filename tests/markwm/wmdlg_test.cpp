@@ -608,12 +608,12 @@ TEST_F(WatermarkDialog, NumberingStartNumberAndLists)
 
 TEST(WatermarkPreview, DrawingRecordAndPlace)
 {
-    EXPECT_EQ(WmkCos(0), 1000000);
-    EXPECT_EQ(WmkCos(180), -1000000);
-    EXPECT_EQ(WmkCos(-180), -1000000);
-    EXPECT_EQ(WmkSin(-45), -707106);
-    EXPECT_EQ(WmkCos(-45), 707106);
-    EXPECT_EQ(WmkSin(90), 1000000);
+    EXPECT_EQ(WmkDegreeCos(0), 1000000);
+    EXPECT_EQ(WmkDegreeCos(180), -1000000);
+    EXPECT_EQ(WmkDegreeCos(-180), -1000000);
+    EXPECT_EQ(WmkDegreeSin(-45), -707106);
+    EXPECT_EQ(WmkDegreeCos(-45), 707106);
+    EXPECT_EQ(WmkDegreeSin(90), 1000000);
 
     // Red is grey 76; lightened as a background text first.
     EXPECT_EQ(WmkPreviewGrey(RGB(255, 0, 0), FALSE), 76);

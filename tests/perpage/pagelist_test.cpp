@@ -1,6 +1,7 @@
 // Page-list texts: the canonical form, every refusal with its code, the
 // overlap text, the page total, and a per-page list whose ranges of
 // different classes may share pages.
+#include "narrow.h"
 #include <gtest/gtest.h>
 #include "paperdlg/pagelist.h"
 #include "pdmodule.h"
@@ -12,13 +13,6 @@ namespace {
 std::u16string W(const char *s)
 {
     return std::u16string(s, s + strlen(s));
-}
-std::string A(LPCWSTR s)
-{
-    std::string r;
-    for (; s && *s; s++)
-        r += (char)*s;
-    return r;
 }
 
 class PageListTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 // The defaults of a per-page list read without a name, and the numbering
 // of the tab positions as the caption-position cells show it.
+#include "narrow.h"
 #include <gtest/gtest.h>
 #include "paperdlg/perpagelist.h"
 #include "model/uimodel.h"
@@ -10,13 +11,6 @@
 
 namespace {
 
-std::string A(LPCWSTR s)
-{
-    std::string r;
-    for (; s && *s; s++)
-        r += (char)*s;
-    return r;
-}
 
 TEST(PerPageListDefaults, NameFromTheRowAndDefaultTabPaper)
 {

@@ -23,8 +23,8 @@ namespace {
 
 typedef std::u16string W;
 
-const WCHAR *kPrinter = (const WCHAR *)u"PD Printer";
-const WCHAR *kDriver = (const WCHAR *)u"PD Driver";
+const WCHAR *kHostPrinter = (const WCHAR *)u"PD Printer";
+const WCHAR *kHostDriver = (const WCHAR *)u"PD Driver";
 
 // What the host page's buttons open.
 EASYSETLIST *g_list = nullptr;
@@ -70,7 +70,7 @@ void RunScript(HWND hDlg, void *p)
     s->fn(hDlg);
 }
 
-EASYSETHEADER Header(const W &name)
+EASYSETHEADER PresetHeader(const W &name)
 {
     EASYSETHEADER h;
     memset(&h, 0, sizeof h);
@@ -89,12 +89,12 @@ protected:
         PdRegistryReset();
         PdSpoolReset();
         PdSetUserSid("S-1-5-21-1000-2000-3000-1001", (LPCWSTR)u"pduser");
-        ASSERT_TRUE(PdAddPrinter(kPrinter, (LPCWSTR)u"USB001", kDriver, TRUE));
+        ASSERT_TRUE(PdAddPrinter(kHostPrinter, (LPCWSTR)u"USB001", kHostDriver, TRUE));
         PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ACCESS_ADMINISTER};
-        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &hPrinter_, &pd));
+        ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kHostPrinter), &hPrinter_, &pd));
         sheet_.reset(new TestSheet(model_));
         sheet_->Sheet()->hPrinter = hPrinter_;
-        memcpy(sheet_->Sheet()->szPrinterName, kPrinter, 22);
+        memcpy(sheet_->Sheet()->szPrinterName, kHostPrinter, 22);
         list_ = EASYSETLIST();
         sheet_->Sheet()->Work.pEasySetList = &list_;
         g_list = &list_;
@@ -112,7 +112,7 @@ protected:
         PdRegistryReset();
         ConstrDialogTest::TearDown();
     }
-    void Admin(BOOL allowed) { PdSetPrinterAdmin(kPrinter, allowed); }
+    void Admin(BOOL allowed) { PdSetPrinterAdmin(kHostPrinter, allowed); }
     HWND Page()
     {
         if (!page_) {
@@ -137,14 +137,14 @@ protected:
     // Fills the list with the Default preset, shared and personal presets.
     void Fill(int nShared, int nPersonal)
     {
-        EASYSETHEADER h = Header(u"Default");
+        EASYSETHEADER h = PresetHeader(u"Default");
         h.wBuiltIn = 1;
         EASYSETPRESET *d = NewEasySetPreset(&h, u"x", 2);
         d->bDefault = TRUE;
         ASSERT_TRUE(AppendEasySet(&list_, d, FALSE));
         for (int i = 0; i < nShared + nPersonal; i++) {
             std::string n = (i < nShared ? "Shared " : "Mine ") + std::to_string(i);
-            EASYSETHEADER hh = Header(W(n.begin(), n.end()));
+            EASYSETHEADER hh = PresetHeader(W(n.begin(), n.end()));
             ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&hh, u"x", 2), i >= nShared));
         }
     }
@@ -171,7 +171,7 @@ protected:
     {
         EASYSETLIST l = {};
         LoadSharedEasySets(hPrinter_, &l);
-        LoadPersonalEasySets(GetEasySetVendor(), kPrinter, kDriver, &l);
+        LoadPersonalEasySets(GetEasySetVendor(), kHostPrinter, kHostDriver, &l);
         std::vector<W> out = Names(l);
         ClearEasySetList(&l);
         return out;
@@ -250,7 +250,7 @@ TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnc
     // The store: the personal preset under the user's key, the order too.
     EXPECT_EQ(Stored(), (std::vector<W>{u"Shared 0/0", u"My Office/1"}));
     EASYSETORDER order = {};
-    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kPrinter, kDriver, &order));
+    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kHostPrinter, kHostDriver, &order));
     ASSERT_EQ(order.nCount, 3u);
     EXPECT_EQ(W((const char16_t *)order.Entry[2].szName), u"My Office");
     EXPECT_TRUE(order.Entry[2].bPersonal);
@@ -290,7 +290,7 @@ TEST_F(EasySetDialogTest, AdministratorWithThirtySharedPresetsIsForcedToPersonal
 TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
 {
     Fill(0, 0);
-    EASYSETHEADER h = Header(u"Office");
+    EASYSETHEADER h = PresetHeader(u"Office");
     ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), TRUE));
     Admin(FALSE);
     Open(IDC_EASYSETSAVE, [&](HWND d) {
@@ -320,7 +320,7 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
 TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNothing)
 {
     Fill(0, 0);
-    EASYSETHEADER h = Header(u"Office");
+    EASYSETHEADER h = PresetHeader(u"Office");
     ASSERT_TRUE(AppendEasySet(&list_, NewEasySetPreset(&h, u"x", 2), FALSE));
     Admin(TRUE);
     const std::vector<W> before = Names(list_);
@@ -424,7 +424,7 @@ TEST_F(EasySetDialogTest, PresetMatchesUntilAGatedKeyChangesAndABrokenTextChange
     Fill(0, 0);
     sheet_->Oem()->nCopies = 3;
     static const BYTE kCopies[8] = {0, 1, 0, 0, 0, 0, 0, 0};
-    EASYSETPRESET *p = BuildEasySetPreset(u"Three", nullptr, kCopies, 0, 0, 0, hPrinter_, kPrinter,
+    EASYSETPRESET *p = BuildEasySetPreset(u"Three", nullptr, kCopies, 0, 0, 0, hPrinter_, kHostPrinter,
                                           sheet_->Oem(), &sheet_->ctx);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
@@ -456,7 +456,7 @@ TEST_F(EasySetDialogTest, PresetMatchesUntilAGatedKeyChangesAndABrokenTextChange
     ASSERT_FALSE(last.empty());
     std::u16string t = u"[DriverInfo]\r\nversionnum=1\r\n[OEMDEV]\r\nnCopies=9\r\n" +
                        std::u16string(last.begin(), last.end()) + u"=\"" + std::u16string(1000, u'a') + u"\"\r\n";
-    EASYSETHEADER h = Header(u"Broken");
+    EASYSETHEADER h = PresetHeader(u"Broken");
     memset(h.byRestore, 1, sizeof h.byRestore);
     EASYSETPRESET *bad = NewEasySetPreset(&h, t.data(), (DWORD)(t.size() * 2));
     ASSERT_NE(bad, nullptr);
@@ -617,8 +617,8 @@ protected:
     {
         Fill(2, 2);
         ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
-        ASSERT_TRUE(SavePersonalEasySets(&list_, GetEasySetVendor(), kPrinter, kDriver));
-        ASSERT_TRUE(SaveEasySetOrder(&list_, GetEasySetVendor(), kPrinter, kDriver));
+        ASSERT_TRUE(SavePersonalEasySets(&list_, GetEasySetVendor(), kHostPrinter, kHostDriver));
+        ASSERT_TRUE(SaveEasySetOrder(&list_, GetEasySetVendor(), kHostPrinter, kHostDriver));
     }
     // Every stored value of the presets, by name.
     std::map<W, std::vector<BYTE>> Store()
@@ -634,7 +634,7 @@ protected:
             }
         }
         WCHAR path[520];
-        BuildEasySetUserPath(GetEasySetVendor(), kPrinter, kDriver, path, 520);
+        BuildEasySetUserPath(GetEasySetVendor(), kHostPrinter, kHostDriver, path, 520);
         HKEY k = NULL;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &k) == ERROR_SUCCESS) {
             for (DWORD i = 0;; i++) {
@@ -750,9 +750,9 @@ TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)
     // Read back: the order values put the stored presets in the same order.
     EASYSETLIST l = {};
     LoadSharedEasySets(hPrinter_, &l);
-    LoadPersonalEasySets(GetEasySetVendor(), kPrinter, kDriver, &l);
+    LoadPersonalEasySets(GetEasySetVendor(), kHostPrinter, kHostDriver, &l);
     EASYSETORDER order = {};
-    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kPrinter, kDriver, &order));
+    ASSERT_TRUE(LoadEasySetOrder(GetEasySetVendor(), kHostPrinter, kHostDriver, &order));
     SortEasySetList(&order, &l);
     EXPECT_EQ(Names(l), (std::vector<W>{u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"}));
     ClearEasySetList(&l);
@@ -833,7 +833,7 @@ TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
     o->dwStartNumber = 42;
     o->bDigit = 0;
     static const BYTE kNone[8] = {0};
-    EASYSETPRESET *p = BuildEasySetPreset(u"Viewed", nullptr, kNone, 0, 0, 0, hPrinter_, kPrinter, o, &sheet_->ctx);
+    EASYSETPRESET *p = BuildEasySetPreset(u"Viewed", nullptr, kNone, 0, 0, 0, hPrinter_, kHostPrinter, o, &sheet_->ctx);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
     o->nCopies = 1;

@@ -165,12 +165,12 @@ void DrawWmkOverlayMarks(HDC hdc, const RECT &r)
 
 } // namespace
 
-LONG WmkCos(int nAngle)
+LONG WmkDegreeCos(int nAngle)
 {
     return Tables().cosv[AngleIndex(nAngle)];
 }
 
-LONG WmkSin(int nAngle)
+LONG WmkDegreeSin(int nAngle)
 {
     return Tables().sinv[AngleIndex(nAngle)];
 }

@@ -24,8 +24,8 @@ typedef struct tagWMKDRAWINFO {
 } WMKDRAWINFO;
 
 /* cos and sin of a whole angle (-180 to 180) in millionths, truncated. */
-LONG WmkCos(int nAngle);
-LONG WmkSin(int nAngle);
+LONG WmkDegreeCos(int nAngle);
+LONG WmkDegreeSin(int nAngle);
 
 /* Text, font (the installed family of that face, else the default GUI
  * font's with the face's name; "Courier" becomes "Courier New"), colour,
