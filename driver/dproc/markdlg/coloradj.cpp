@@ -116,8 +116,15 @@ BOOL StoreEdit(HWND hDlg, int g, BOOL bFilter)
         return FALSE;
     WCHAR text[64] = {};
     GetDlgItemTextW(hDlg, kGroups[g].ids[EDIT], text, 64);
-    if (bFilter)
-        FilterNumericEditText(hDlg, kGroups[g].ids[EDIT], text, TRUE, FALSE);
+    if (bFilter) {
+        // Written back only when the cut changes the text: writing it is a
+        // change of its own.
+        WCHAR cut[64];
+        memcpy(cut, text, sizeof cut);
+        size_t before = (size_t)lstrlenW(cut);
+        if ((size_t)CutNumericText(cut, TRUE, FALSE) != before)
+            FilterNumericEditText(hDlg, kGroups[g].ids[EDIT], text, TRUE, FALSE);
+    }
     LONG v, lo, hi;
     Range(g, &lo, &hi);
     if (!ReadSigned(text, &v) || v < lo || v > hi)

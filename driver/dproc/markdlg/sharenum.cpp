@@ -51,6 +51,18 @@ BOOL ReadNumber(const WCHAR *psz, LONG *pValue)
     return v >= kMin;
 }
 
+/* The text cut at its first character that is not allowed, written back
+ * only when the cut changes it (writing it back is a change of its own). */
+void Filter(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus)
+{
+    WCHAR cut[64];
+    memcpy(cut, pszText, sizeof cut);
+    cut[63] = 0;
+    size_t before = (size_t)lstrlenW(cut);
+    if ((size_t)CutNumericText(cut, bAllowMinus, FALSE) != before)
+        FilterNumericEditText(hDlg, nCtrlId, pszText, bAllowMinus, FALSE);
+}
+
 void WriteSample(HWND hDlg, PAGECTX *pCtx)
 {
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -160,7 +172,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         if (code != EN_CHANGE)
             return FALSE;
         GetDlgItemTextW(hDlg, IDC_EDIT_2109, text, 64);
-        FilterNumericEditText(hDlg, IDC_EDIT_2109, text, FALSE, FALSE);
+        Filter(hDlg, IDC_EDIT_2109, text, FALSE);
         if (ReadNumber(text, &v))
             pOem->dwStartNumber = v;
         WriteSample(hDlg, pCtx);

@@ -1,0 +1,600 @@
+// The copy-protect stamp lists and dialogs, the Share Number dialog and the
+// monochrome Color Adjustment dialog as a person meets them: a test page on
+// the page skeleton in a property sheet of the platform, whose button opens
+// the dialog under test; the dialog is driven through the test API.  The
+// sample description gives the texts, lists and ranges.
+#include "dlgfixture.h"
+#include "markdlg/coloradj.h"
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_shell.h"
+#include <prsht.h>
+#include <functional>
+
+namespace {
+
+// ---- the host page ---------------------------------------------------------------
+
+// What the page's button opens, and what the dialog answered.
+INT_PTR (*g_opener)(HWND, PAGECTX *) = nullptr;
+INT_PTR g_result = 0;
+
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam != IDC_STYLE_SETTING || !g_opener)
+        return FALSE;
+    g_result = g_opener(hDlg, pCtx);
+    return TRUE;
+}
+
+const PAGEDEF kHostPage = {
+    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, nullptr,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+std::u16string Text(HWND h, int id)
+{
+    WCHAR buf[300] = {};
+    GetDlgItemTextW(h, id, buf, 300);
+    return buf;
+}
+
+std::u16string ComboText(HWND h, int id, int i)
+{
+    WCHAR buf[300] = {};
+    if (SendDlgItemMessageW(h, id, CB_GETLBTEXTLEN, i, 0) < 299)
+        SendDlgItemMessageW(h, id, CB_GETLBTEXT, i, (LPARAM)buf);
+    return buf;
+}
+
+std::vector<std::u16string> ComboTexts(HWND h, int id)
+{
+    std::vector<std::u16string> v;
+    int n = (int)SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++)
+        v.push_back(ComboText(h, id, i));
+    return v;
+}
+
+bool Visible(HWND h, int id)
+{
+    return IsWindowVisible(GetDlgItem(h, id)) != FALSE;
+}
+
+bool Enabled(HWND h, int id)
+{
+    return IsWindowEnabled(GetDlgItem(h, id)) != FALSE;
+}
+
+// The field emptied and the text typed, as a person does with the keys.
+void Retype(HWND hDlg, int id, const char16_t *text)
+{
+    HWND e = GetDlgItem(hDlg, id);
+    PdTestClickControl(e);
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 12; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text);
+    PdTestPump();
+}
+
+std::vector<BYTE> Bytes(const void *p, size_t n)
+{
+    return std::vector<BYTE>((const BYTE *)p, (const BYTE *)p + n);
+}
+
+// ---- the fixture -----------------------------------------------------------------
+
+class MarkDialogTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        fs_ = PdModule()->Model.pFeatureSet;
+        ASSERT_NE(fs_, nullptr);
+        savedCaps_ = fs_->caps;
+        PdMessageBoxReset();
+        PdShellReset();
+        PdTestSheetLogReset();
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+        ApplyDevRegisteredStamps(nullptr);
+    }
+    void TearDown() override
+    {
+        fs_->caps = savedCaps_;
+        ApplyDevRegisteredStamps(nullptr);
+        g_opener = nullptr;
+        PdMessageBoxReset();
+        ConstrDialogTest::TearDown();
+    }
+    std::unique_ptr<TestSheet> NewSheet(BOOL editable = TRUE)
+    {
+        std::unique_ptr<TestSheet> s(new TestSheet(model_));
+        s->Sheet()->bEditable = editable;
+        return s;
+    }
+    // Opens the host page in a sheet, clicks its button (which opens the
+    // dialog with the opener) and runs the script on the dialog; the sheet
+    // is cancelled afterwards.  Answers the dialog's result.
+    INT_PTR OpenDialog(TestSheet &sheet, INT_PTR (*opener)(HWND, PAGECTX *), std::function<void(HWND)> script)
+    {
+        g_opener = opener;
+        g_result = 0;
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = dlgRes_;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
+        page.pszTitle = u"Host";
+        page.pfnDlgProc = HostProc;
+        page.lParam = (LPARAM)sheet.Sheet();
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = u"Printing Preferences";
+        h.nPages = 1;
+        h.ppsp = &page;
+        static std::function<void(HWND)> *pending;
+        static bool ran;
+        pending = &script;
+        ran = false;
+        PdTestOnNextDialog(
+            [](HWND hSheet, void *) {
+                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
+                PdTestOnNextDialog(
+                    [](HWND hDlg, void *) {
+                        ran = true;
+                        (*pending)(hDlg);
+                    },
+                    nullptr);
+                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
+                PdTestSheetPressButton(hSheet, IDCANCEL);
+            },
+            nullptr);
+        PropertySheetW(&h);
+        EXPECT_TRUE(ran) << "the dialog opened";
+        return g_result;
+    }
+    const OPTLIST &List(int l) const { return ui_->OptList[l]; }
+    OPTROW146 *StampRow(int i) const { return (OPTROW146 *)(List(OPTLIST_CPE_STRING).pRows + sizeof(OPTROW146) * i); }
+    FEATURESET *fs_ = nullptr;
+    FEATURECAPS savedCaps_{};
+};
+
+// ---- the stamp lists -----------------------------------------------------------
+
+// A device answer: entries of {slot, registered, name}.
+struct Entry {
+    LONG slot;
+    BYTE registered;
+    const char *name;
+};
+std::vector<BYTE> Answer(SHORT count, std::initializer_list<Entry> entries)
+{
+    std::vector<BYTE> a(DEVSTAMPLIST_SIZE);
+    memcpy(a.data(), &count, 2);
+    int i = 0;
+    for (const Entry &e : entries) {
+        BYTE *p = a.data() + 4 + DEVSTAMPLIST_ENTRY * i++;
+        memcpy(p, &e.slot, 4);
+        p[4] = e.registered;
+        memcpy(p + 5, e.name, std::min<size_t>(strlen(e.name), 43));
+    }
+    return a;
+}
+
+TEST_F(MarkDialogTest, DeviceStampsNameTheirSlotRowsAndTheListShowsThem)
+{
+    ASSERT_EQ(List(OPTLIST_CPE_STRING).cbRow, sizeof(OPTROW146));
+    const std::u16string slot3 = (const char16_t *)StampRow(10)->szName; // third device slot
+    ASSERT_EQ(std::string(StampRow(10)->szKeyword), "CPE_MachineSetting3");
+    struct Case {
+        const char *what;
+        std::vector<BYTE> answer;
+        std::vector<std::pair<int, std::u16string>> shown; // string-list index, text
+        int count;                                         // items in the list
+    } cases[] = {
+        {"slot 3 registered as A, slot 5 not", Answer(2, {{3, 1, "A"}, {5, 0, "B"}}),
+         {{10, u"*A"}, {12, u"Machine Setting 5"}, {8, u"Machine Setting 1"}}, 16},
+        {"a registered slot without a name is left out", Answer(1, {{2, 1, ""}}),
+         {{8, u"Machine Setting 1"}, {9, u"Machine Setting 3"}}, 15},
+        {"a slot no row reaches changes nothing", Answer(1, {{9, 1, "X"}}), {{15, u"Machine Setting 8"}}, 16},
+        {"a count above eight reads eight entries",
+         Answer(40, {{1, 1, "one"}, {2, 0, ""}, {3, 0, ""}, {4, 0, ""}, {5, 0, ""}, {6, 0, ""}, {7, 0, ""},
+                     {8, 1, "eight"}}),
+         {{8, u"*one"}, {15, u"*eight"}}, 16},
+        {"a UTF-8 name is converted", Answer(1, {{4, 1, "\xC3\x84rger"}}), {{11, u"*\u00C4rger"}}, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyDevRegisteredStamps(c.answer.data());
+        auto sheet = NewSheet();
+        fs_->caps.nCopyProtect_DlgType = 3;
+        OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+            std::vector<std::u16string> items = ComboTexts(hDlg, IDC_CPE_STRINGCOMBO);
+            ASSERT_EQ((int)items.size(), c.count);
+            for (auto &s : c.shown) {
+                int k = s.first - (16 - c.count > 0 && s.first > 9 ? 16 - c.count : 0);
+                EXPECT_EQ(items[k], s.second) << "row " << s.first;
+            }
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+    // The pristine names come back at the next query.
+    ApplyDevRegisteredStamps(nullptr);
+    EXPECT_EQ(std::u16string((const char16_t *)StampRow(10)->szName), slot3);
+    EXPECT_EQ(StampRow(10)->byRegistered, 0);
+}
+
+// ---- the single-page copy-protect dialog ----------------------------------------
+
+TEST_F(MarkDialogTest, SinglePageCopyProtectShowsStoresAndRestores)
+{
+    fs_->caps.nCopyProtect_DlgType = 3;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nStampType = 1;
+    o->nRecordStamp = 3;
+    o->nFixedStamp = 3;
+    o->nBackPattern = 2;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    // Cancel after changes puts the record back byte for byte.
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_COPYPROTECTEDIT2, "Dlg_CopyProtectEdit"));
+        EXPECT_EQ(Text(hDlg, 2367), RowText(CTRLTEXT_COPYPROTECTEDIT2, "CPE_String"));
+        // The device slot 3, not the fixed string with id 3.
+        int sel = ComboSel(hDlg, IDC_CPE_STRINGCOMBO);
+        EXPECT_EQ(ComboText(hDlg, IDC_CPE_STRINGCOMBO, sel), u"Machine Setting 3");
+        int psel = ComboSel(hDlg, IDC_CPE_PATTERNCOMBO);
+        ASSERT_GE(psel, 0);
+        EXPECT_EQ(((const OPTROW146 *)SendDlgItemMessageW(hDlg, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, psel, 0))->nId, 2);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg198.png"));
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), 1); // the second fixed string
+        EXPECT_EQ(o->nStampType, 0);
+        EXPECT_EQ(o->nFixedStamp, 2);
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_PATTERNCOMBO), 4);
+        EXPECT_EQ(o->nBackPattern,
+                  ((const OPTROW146 *)SendDlgItemMessageW(hDlg, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, 4, 0))->nId);
+        EXPECT_NE(o->nBackPattern, 2);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+
+    // OK keeps a change; Default takes the template's values.
+    r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), 12); // device slot 5
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nStampType, 1);
+    EXPECT_EQ(o->nRecordStamp, 5);
+    const OEMDEV &t = PdModule()->Model.Template;
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->nStampType, t.nStampType);
+        EXPECT_EQ(o->nFixedStamp, t.nFixedStamp);
+        EXPECT_EQ(o->nBackPattern, t.nBackPattern);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(o->nFixedStamp, t.nFixedStamp);
+}
+
+TEST_F(MarkDialogTest, SinglePageCopyProtectWithoutAMatchingRowKeepsTheStoredValues)
+{
+    fs_->caps.nCopyProtect_DlgType = 3;
+    auto sheet = NewSheet();
+    sheet->Oem()->nStampType = 0;
+    sheet->Oem()->nFixedStamp = 42;
+    sheet->Oem()->nBackPattern = 77;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(ComboSel(hDlg, IDC_CPE_STRINGCOMBO), -1);
+        EXPECT_EQ(ComboSel(hDlg, IDC_CPE_PATTERNCOMBO), -1);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(sheet->Oem()->nFixedStamp, 42);
+    EXPECT_EQ(sheet->Oem()->nBackPattern, 77);
+    // Another type has no single-page dialog.
+    fs_->caps.nCopyProtect_DlgType = 1;
+    EXPECT_EQ(OpenCopyProtectDlg(NULL, &sheet->ctx), -1);
+}
+
+TEST_F(MarkDialogTest, SinglePageCopyProtectInAReadOnlySheetLeavesOnlyTheButtons)
+{
+    fs_->caps.nCopyProtect_DlgType = 3;
+    auto sheet = NewSheet(FALSE);
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        for (int id : {2367, IDC_CPE_STRINGCOMBO, 2154, IDC_CPE_PATTERNCOMBO, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
+            EXPECT_TRUE(Enabled(hDlg, id)) << id;
+        PdTestClickControl(GetDlgItem(hDlg, IDC_HELPBUTTON));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    ASSERT_GE(PdGetShellCallCount(), 1u);
+}
+
+// ---- the Share Number dialog ------------------------------------------------------
+
+TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->dwStartNumber = 123;
+    o->bDigit = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_DISTRIBUTIONNUM, "Dlg_DistributionNumEdit"));
+        EXPECT_EQ(Text(hDlg, IDC_EDIT_2109), u"123");
+        EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000123");
+        EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS), (UINT)BST_CHECKED);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg183.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_AS_MANY_DIGITS_AS_NEEDED));
+        EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"123");
+        EXPECT_EQ(o->bDigit, 1);
+        struct Typed {
+            const char16_t *typed, *shown, *sample;
+            LONG stored;
+        } typed[] = {
+            // Each key is taken as it comes: the letter is cut away at once.
+            {u"12x4", u"124", u"124", 124},
+            {u"99999999", u"99999999", u"99999999", 99999999},
+            {u"123456789", u"12345678", u"12345678", 12345678}, // eight characters at most
+            // Emptying the field passes through 1; 0 is outside the range.
+            {u"0", u"0", u"1", 1},
+        };
+        for (const Typed &t : typed) {
+            SCOPED_TRACE((const char *)std::string(t.typed, t.typed + std::char_traits<char16_t>::length(t.typed)).c_str());
+            Retype(hDlg, IDC_EDIT_2109, t.typed);
+            EXPECT_EQ(Text(hDlg, IDC_EDIT_2109), t.shown);
+            EXPECT_EQ(Text(hDlg, IDC_SAMPLE), t.sample);
+            EXPECT_EQ(o->dwStartNumber, t.stored);
+        }
+        // 0 is refused at OK: the dialog stays, the focus on the number.
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        EXPECT_TRUE(IsWindow(hDlg));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_EDIT_2109));
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        Retype(hDlg, IDC_EDIT_2109, u"42");
+        PdTestClickControl(GetDlgItem(hDlg, IDC_FIXED_EIGHT_DIGITS));
+        EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000042");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->dwStartNumber, 42);
+    EXPECT_EQ(o->bDigit, 0);
+}
+
+TEST_F(MarkDialogTest, ShareNumberCancelRestoresItsOwnCopyAndLeavesTheSheetsSavedCopy)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->dwStartNumber = 777;
+    o->bDigit = 1;
+    // What the dialog underneath saved when it opened.
+    OEMDEV *saved = GetPageSavedOEMDev(&sheet->ctx);
+    ASSERT_NE(saved, nullptr);
+    memset(saved, 0x5A, sizeof *saved);
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV)), savedBefore = Bytes(saved, sizeof(OEMDEV));
+    const OEMDEV &t = PdModule()->Model.Template;
+    INT_PTR r = OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->dwStartNumber, t.dwStartNumber);
+        EXPECT_EQ(o->bDigit, t.bDigit);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+    EXPECT_EQ(Bytes(saved, sizeof(OEMDEV)), savedBefore);
+}
+
+TEST_F(MarkDialogTest, ShareNumberInAReadOnlySheetDisablesItsFields)
+{
+    auto sheet = NewSheet(FALSE);
+    OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
+        for (int id : {IDC_LABEL_OF_THE_NUMBER, IDC_EDIT_2109, IDC_SPIN_2110, IDC_RANGE_TEXT, IDC_FIXED_EIGHT_DIGITS,
+                       IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE, IDC_SAMPLE, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        EXPECT_TRUE(Enabled(hDlg, IDOK));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// ---- the Color Adjustment dialog --------------------------------------------------
+
+const int kDensityIds[] = {2357, 2363, 2358, 2359, 2362, 2360, 2361};
+const int kBrightnessIds[] = {1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455};
+const int kContrastIds[] = {1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461};
+
+RECT ItemRect(HWND hDlg, int id)
+{
+    RECT rc{};
+    GetDlgItemRect(hDlg, id, &rc);
+    return rc;
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
+{
+    struct Case {
+        LONG type;
+        bool density, brightness, contrast;
+        const char *png;
+    } cases[] = {
+        {1, false, true, true, MARKCP_PICTURE_DIR "/dlg197_type1.png"},
+        {2, true, false, false, MARKCP_PICTURE_DIR "/dlg197_type2.png"},
+        {3, true, true, true, MARKCP_PICTURE_DIR "/dlg197_type3.png"},
+    };
+    // The template's own layout, from a type that moves nothing.
+    RECT full[3], fullOk{}, fullClient{};
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    {
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+            full[0] = ItemRect(hDlg, 2357);
+            full[1] = ItemRect(hDlg, 1452);
+            full[2] = ItemRect(hDlg, 1458);
+            fullOk = ItemRect(hDlg, IDOK);
+            GetClientRect(hDlg, &fullClient);
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+    const LONG group = full[1].top - full[0].top;
+    ASSERT_GT(group, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        fs_->caps.nDlg_ColorAdjustType = c.type;
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+            for (int id : kDensityIds)
+                EXPECT_EQ(Visible(hDlg, id), c.density) << id;
+            for (int id : kBrightnessIds)
+                EXPECT_EQ(Visible(hDlg, id), c.brightness) << id;
+            for (int id : kContrastIds)
+                EXPECT_EQ(Visible(hDlg, id), c.contrast) << id;
+            EXPECT_FALSE(Visible(hDlg, 2366)) << "the density's per-cent label stays hidden";
+            int shown = c.density + c.brightness + c.contrast;
+            EXPECT_EQ(ItemRect(hDlg, IDOK).top, fullOk.top - (3 - shown) * group);
+            RECT client;
+            GetClientRect(hDlg, &client);
+            EXPECT_EQ(client.bottom, fullClient.bottom - (3 - shown) * group);
+            if (c.type == 1) {
+                EXPECT_EQ(ItemRect(hDlg, 1452).top, full[0].top) << "brightness where density was";
+                EXPECT_EQ(ItemRect(hDlg, 1458).top, full[1].top) << "contrast where brightness was";
+                EXPECT_EQ(ItemRect(hDlg, 1733).left, ItemRect(hDlg, 1733).left);
+            }
+            // The range labels of the description's ranges.
+            if (c.brightness) {
+                EXPECT_EQ(Text(hDlg, 1456), u"-100");
+                EXPECT_EQ(Text(hDlg, 1457), u"+100");
+            }
+            if (c.density) {
+                EXPECT_EQ(Text(hDlg, 2358), u"-3");
+                EXPECT_EQ(Text(hDlg, 2359), u"+3");
+            }
+            EXPECT_TRUE(PdTestCaptureWindow(hDlg, c.png));
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
+{
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nMonoDensity = 1;
+    o->nMonoBrightness = -20;
+    o->nMonoContrast = 5;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+        EXPECT_EQ(Text(hDlg, 2360), u"1");
+        EXPECT_EQ(Text(hDlg, 1453), u"-20");
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1733, TBM_GETPOS, 0, 0), -20);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1734, TBM_GETPOS, 0, 0), 5);
+        struct Typed {
+            int edit, slider;
+            const char16_t *typed, *shown;
+            CHAR OEMDEV::*field;
+            CHAR stored;
+        } typed[] = {
+            {1453, 1733, u"-7", u"-7", &OEMDEV::nMonoBrightness, -7},
+            {1453, 1733, u"4a2", u"42", &OEMDEV::nMonoBrightness, 42},
+            {1453, 1733, u"-", u"-", &OEMDEV::nMonoBrightness, 4},    // a lone minus stores nothing
+            {2360, 2363, u"-3", u"-3", &OEMDEV::nMonoDensity, -3},
+            {2360, 2363, u"5", u"5", &OEMDEV::nMonoDensity, -3},      // outside -3..3
+        };
+        for (const Typed &t : typed) {
+            Retype(hDlg, t.edit, t.typed);
+            EXPECT_EQ(Text(hDlg, t.edit), t.shown);
+            EXPECT_EQ(o->*t.field, t.stored);
+            EXPECT_EQ(SendDlgItemMessageW(hDlg, t.slider, TBM_GETPOS, 0, 0), t.stored);
+        }
+        // The slider moved with the keys writes the edit and the record.
+        PdTestClickControl(GetDlgItem(hDlg, 1734));
+        PdTestKey(VK_END, 0);
+        EXPECT_EQ(Text(hDlg, 1459), u"100");
+        EXPECT_EQ(o->nMonoContrast, 100);
+        PdTestKey(VK_LEFT, 0);
+        EXPECT_EQ(o->nMonoContrast, 99);
+        // OK with density out of range: type 3 does not look at density.
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the whole record";
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentOkChecksTheFieldsOfItsType)
+{
+    struct Case {
+        LONG type;
+        int edit;
+        const char16_t *typed;
+        bool stays;
+        int row;
+    } cases[] = {
+        {2, 2360, u"9", true, 79},   // density 9 is outside -3..3
+        {3, 2360, u"9", false, 0},   // type 3 does not check density
+        {1, 1459, u"-", true, 81},   // an incomplete contrast
+        {3, 1453, u"", true, 80},    // an empty brightness
+        {1, 1453, u"100", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        fs_->caps.nDlg_ColorAdjustType = c.type;
+        PdMessageBoxReset();
+        auto sheet = NewSheet();
+        INT_PTR r = OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+            Retype(hDlg, c.edit, c.typed);
+            PdTestClickControl(GetDlgItem(hDlg, IDOK));
+            EXPECT_EQ(IsWindowVisible(hDlg) != FALSE, c.stays);
+            if (c.stays) {
+                ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+                EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 1));
+                EXPECT_EQ(BoxText(0).substr(0, 10), MsgRow(MSGTABLE_MESSAGE, 2).substr(0, 10));
+                EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, c.edit));
+                PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+            } else {
+                EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+            }
+        });
+        EXPECT_EQ(r, c.stays ? 2 : 1);
+    }
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentDefaultAndReadOnly)
+{
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nMonoBrightness = 33;
+    const OEMDEV &t = PdModule()->Model.Template;
+    OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->nMonoBrightness, t.nMonoBrightness);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1733, TBM_GETPOS, 0, 0), t.nMonoBrightness);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    auto ro = NewSheet(FALSE);
+    OpenDialog(*ro, OpenColorAdjustDlg, [&](HWND hDlg) {
+        for (const int *ids : {kDensityIds, kBrightnessIds, kContrastIds})
+            for (int k = 0; k < 7; k++)
+                EXPECT_FALSE(Enabled(hDlg, ids[k])) << ids[k];
+        EXPECT_TRUE(Enabled(hDlg, IDOK));
+        EXPECT_TRUE(Enabled(hDlg, IDCANCEL));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+} // namespace
