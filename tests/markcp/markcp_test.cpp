@@ -305,9 +305,6 @@ TEST_F(MarkDialogTest, SinglePageCopyProtectWithoutAMatchingRowKeepsTheStoredVal
     EXPECT_EQ(r, 1);
     EXPECT_EQ(sheet->Oem()->nFixedStamp, 42);
     EXPECT_EQ(sheet->Oem()->nBackPattern, 77);
-    // Another type has no single-page dialog.
-    fs_->caps.nCopyProtect_DlgType = 1;
-    EXPECT_EQ(OpenCopyProtectDlg(NULL, &sheet->ctx), -1);
 }
 
 TEST_F(MarkDialogTest, SinglePageCopyProtectInAReadOnlySheetLeavesOnlyTheButtons)

@@ -111,7 +111,9 @@ INT_PTR OpenCopyProtectDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
     const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
-    if (!pUi || !pfs || pfs->caps.nCopyProtect_DlgType != 3)
+    if (!pUi || !pfs)
         return -1;
-    return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_198, CopyProtectEditDlgProc_T3, (LPARAM)pCtx);
+    if (pfs->caps.nCopyProtect_DlgType == 3)
+        return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_198, CopyProtectEditDlgProc_T3, (LPARAM)pCtx);
+    return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_2124, CopyProtectEditDlgProc, (LPARAM)pCtx);
 }
