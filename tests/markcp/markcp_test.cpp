@@ -322,6 +322,258 @@ TEST_F(MarkDialogTest, SinglePageCopyProtectInAReadOnlySheetLeavesOnlyTheButtons
     ASSERT_GE(PdGetShellCallCount(), 1u);
 }
 
+// ---- the tabbed copy-protect dialog --------------------------------------------
+
+std::vector<BYTE> g_deviceAnswer;
+int g_deviceAsked = 0;
+BOOL DeviceAnswers(HWND, PAGECTX *, BYTE *pAnswer)
+{
+    g_deviceAsked++;
+    if (g_deviceAnswer.empty())
+        return FALSE; // no connection
+    memcpy(pAnswer, g_deviceAnswer.data(), DEVSTAMPLIST_SIZE);
+    return TRUE;
+}
+
+HWND TabPage(HWND hFrame, int index)
+{
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    SendDlgItemMessageW(hFrame, 2125, TCM_GETITEMW, index, (LPARAM)&item);
+    return (HWND)item.lParam;
+}
+
+std::u16string TabCaption(HWND hFrame, int index)
+{
+    WCHAR buf[64] = {};
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = 64;
+    SendDlgItemMessageW(hFrame, 2125, TCM_GETITEMW, index, (LPARAM)&item);
+    return buf;
+}
+
+// The person clicks the tab's label.
+void ClickTab(HWND hFrame, int index)
+{
+    HWND hTab = GetDlgItem(hFrame, 2125);
+    RECT rc = {};
+    SendMessageW(hTab, TCM_GETITEMRECT, index, (LPARAM)&rc);
+    PdTestClick(hTab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+}
+
+class CopyProtectFrameTest : public MarkDialogTest {
+protected:
+    void SetUp() override
+    {
+        MarkDialogTest::SetUp();
+        g_deviceAnswer.clear();
+        g_deviceAsked = 0;
+        g_pfnQueryDevStamps = DeviceAnswers;
+        fs_->caps.nCopyProtect_DlgType = 1;
+    }
+    void TearDown() override
+    {
+        g_pfnQueryDevStamps = nullptr;
+        MarkDialogTest::TearDown();
+    }
+    std::unique_ptr<TestSheet> CopyProtectSheet(BOOL editable = TRUE)
+    {
+        auto s = NewSheet(editable);
+        OEMDEV *o = s->Oem();
+        o->bCopyProtect = 1;
+        o->bStamp = 1;
+        o->nStampType = 0;
+        o->nFixedStamp = 2;
+        o->bTimeDate = o->bSerialNo = o->bDistributionNumber = o->bJobNumber = 0;
+        o->dwStartNumber = 42;
+        o->bDigit = 0;
+        o->nPatternSize = 1;
+        o->nAngle = 1;
+        o->bCompositeMethod = 1;
+        o->nPattern = 0;
+        o->nCPE_CP_Placement = 0;
+        o->nCPE_CP_Color = 6;
+        o->nCPE_SS_Placement = 1;
+        o->nCPE_SS_Color = 7;
+        o->nBackPattern = 3;
+        return s;
+    }
+};
+
+TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
+{
+    g_deviceAnswer = Answer(2, {{3, 1, "A"}, {5, 0, "B"}});
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(g_deviceAsked, 1);
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_COPYPROTECTEDIT, "Dlg_CopyProtectEdit"));
+        EXPECT_EQ(TabCaption(hDlg, 0), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_PrintItem"));
+        EXPECT_EQ(TabCaption(hDlg, 1), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_CompositeMethod"));
+        HWND text = TabPage(hDlg, 0), pattern = TabPage(hDlg, 1);
+        ASSERT_TRUE(IsWindow(text));
+        ASSERT_TRUE(IsWindow(pattern));
+        EXPECT_TRUE(IsWindowVisible(text));
+        EXPECT_FALSE(IsWindowVisible(pattern));
+        // The device's stamp with an asterisk; the record's fixed string chosen.
+        std::vector<std::u16string> items = ComboTexts(text, IDC_CPE_STRINGCOMBO);
+        ASSERT_EQ(items.size(), 16u);
+        EXPECT_EQ(items[10], u"*A");
+        EXPECT_EQ(ComboSel(text, IDC_CPE_STRINGCOMBO), 1);
+        EXPECT_EQ(Text(text, 2137), u"00000042");
+        EXPECT_TRUE(Visible(text, 2128));
+        EXPECT_FALSE(Enabled(text, 2131)) << "the date format follows the date item";
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_text.png"));
+        // The person chooses the large size and the date; the record follows.
+        PdTestPickComboIndex(GetDlgItem(text, 2142), ComboIndexOfId(text, 2142, 3));
+        EXPECT_EQ(o->nPatternSize, 3) << "the large size stores 3";
+        PdTestClickControl(GetDlgItem(text, 2130));
+        EXPECT_EQ(o->bTimeDate, 1);
+        EXPECT_TRUE(Enabled(text, 2131));
+        ClickTab(hDlg, 1);
+        EXPECT_FALSE(IsWindowVisible(text));
+        EXPECT_TRUE(IsWindowVisible(pattern));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_pattern.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the record";
+
+    // A second opening without a connection keeps the names of the first.
+    g_deviceAnswer.clear();
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(ComboText(TabPage(hDlg, 0), IDC_CPE_STRINGCOMBO, 10), u"*A");
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+TEST_F(CopyProtectFrameTest, AtLeastOneItemStaysChosen)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bStamp = 0;
+    o->nFixedStamp = 5;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        // Opening with nothing chosen turns the first fixed string on, silently.
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->nFixedStamp, 1);
+        // Unticking the only item: the warning, and the item ticked again.
+        PdTestClickControl(GetDlgItem(text, 2128));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxText(0), MsgRow(MSGTABLE_MESSAGE, 260));
+        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->bStamp, 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    // Cancel keeps the correction made while opening.
+    EXPECT_EQ(o->bStamp, 1);
+    EXPECT_EQ(o->nFixedStamp, 1);
+}
+
+TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTheFramesCopy)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bDistributionNumber = 1;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        EXPECT_TRUE(Enabled(text, 2138));
+        auto okWith77 = [](HWND hShare, void *) {
+            Retype(hShare, IDC_EDIT_2109, u"77");
+            PdTestClickControl(GetDlgItem(hShare, IDC_AS_MANY_DIGITS_AS_NEEDED));
+            PdTestClickControl(GetDlgItem(hShare, IDOK));
+        };
+        PdTestOnNextDialog(okWith77, nullptr);
+        PdTestClickControl(GetDlgItem(text, 2138));
+        EXPECT_EQ(Text(text, 2137), u"77");
+        EXPECT_EQ(o->dwStartNumber, 77);
+        auto cancel = [](HWND hShare, void *) {
+            Retype(hShare, IDC_EDIT_2109, u"5");
+            PdTestClickControl(GetDlgItem(hShare, IDCANCEL));
+        };
+        PdTestOnNextDialog(cancel, nullptr);
+        PdTestClickControl(GetDlgItem(text, 2138));
+        EXPECT_EQ(o->dwStartNumber, 77);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "the frame's Cancel puts back its own opening";
+}
+
+TEST_F(CopyProtectFrameTest, PatternPageFollowsTheMethodAndKeepsTheColoursHidden)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    const OEMDEV &t = PdModule()->Model.Template;
+    o->nCPE_CP_Density = 1;
+    o->nCPE_SS_Density = -1;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        ClickTab(hDlg, 1);
+        HWND pat = TabPage(hDlg, 1);
+        EXPECT_EQ(IsDlgButtonChecked(pat, 2147), (UINT)BST_CHECKED);
+        EXPECT_TRUE(Enabled(pat, 2151));
+        EXPECT_TRUE(Enabled(pat, IDC_CPE_PATTERNCOMBO));
+        EXPECT_FALSE(Enabled(pat, 2161));
+        for (int id : {2156, 2157, 2158, 2162, 2105, 2164})
+            EXPECT_FALSE(Visible(pat, id)) << id;
+        EXPECT_GE(ComboSel(pat, 2157), 0) << "the hidden colour list shows the record's colour";
+        // The stamp method: the groups change places.
+        PdTestClickControl(GetDlgItem(pat, 2148));
+        EXPECT_EQ(o->bCompositeMethod, 0);
+        EXPECT_FALSE(Enabled(pat, 2151));
+        EXPECT_TRUE(Enabled(pat, 2161));
+        PdTestPickComboIndex(GetDlgItem(pat, 2161), ComboIndexOfId(pat, 2161, 0));
+        EXPECT_EQ(o->nCPE_SS_Placement, 0);
+        // Default puts back the colours' density too.
+        PdTestClickControl(GetDlgItem(pat, IDC_DEFAULT));
+        EXPECT_EQ(o->nCPE_CP_Density, t.nCPE_CP_Density);
+        EXPECT_EQ(o->nCPE_SS_Density, t.nCPE_SS_Density);
+        EXPECT_EQ(o->bCompositeMethod, t.bCompositeMethod);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nCPE_CP_Color, t.nCPE_CP_Color) << "leaving stores the hidden colour list";
+}
+
+TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
+{
+    fs_->caps.nCopyProtect_DlgType = 2;
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bJobNumber = 1;
+    o->bCompositeMethod = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(TabCaption(hDlg, 1), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_CompositeMethod"));
+        HWND text = TabPage(hDlg, 0), pat = TabPage(hDlg, 1);
+        for (int id : {2230, 2135, 2136, 2137, 2138, 2139})
+            EXPECT_FALSE(Visible(text, id)) << id;
+        ClickTab(hDlg, 1);
+        EXPECT_EQ(GetDlgItem(pat, 2147), nullptr) << "the short page has no method";
+        EXPECT_FALSE(Enabled(pat, 2151)) << "the effect follows the stored stamp method";
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_short.png"));
+        ClickTab(hDlg, 0);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->bJobNumber, 1) << "the hidden job number is stored as it was";
+    // The borrowed text row is given back.
+    bool has2145 = false;
+    for (const CTRLTEXTTABLE *row = Table(CTRLTEXT_COPYPROTECTEDIT); row->szKey[0]; row++)
+        for (int k = 0; k < CTRLTEXT_IDS && row->nCtrlId[k]; k++)
+            has2145 |= row->nCtrlId[k] == 2145;
+    EXPECT_TRUE(has2145);
+}
+
 // ---- the Share Number dialog ------------------------------------------------------
 
 TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)

@@ -165,8 +165,9 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
         SendMessageW(hTab, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&rcItem);
         GetWindowRect(t.hPage, &rcPage);
         LONG w = rcPage.right - rcPage.left, areaW = rcArea.right - rcArea.left;
-        SetWindowPos(t.hPage, NULL, rcArea.left + (areaW / 2 - w / 2), rcArea.top + (rcItem.bottom - rcItem.top), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+        // Above the tab control, which was made first.
+        SetWindowPos(t.hPage, HWND_TOP, rcArea.left + (areaW / 2 - w / 2), rcArea.top + (rcItem.bottom - rcItem.top),
+                     0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
         if (i == 0)
             EnterPage(t.hPage);
     }

@@ -178,3 +178,10 @@ BOOL StoreBackPatternCombo(HWND hWnd, PAGECTX *pCtx)
         pOem->nBackPattern = (BYTE)r->nId;
     return TRUE;
 }
+
+const BYTE *CopyProtectListRows(int nList, DWORD *pcbRow)
+{
+    const OPTLIST *l = nList >= 0 && nList < OPTLIST_COUNT ? List(nList) : NULL;
+    *pcbRow = l && l->pRows ? l->cbRow : 0;
+    return *pcbRow ? l->pRows : NULL;
+}

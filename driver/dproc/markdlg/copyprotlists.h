@@ -31,3 +31,7 @@ void SelectBackPatternCombo(HWND hWnd, const PAGECTX *pCtx);
 /* The selected row into the private record; FALSE without a selection. */
 BOOL StoreStampStringCombo(HWND hWnd, PAGECTX *pCtx);
 BOOL StoreBackPatternCombo(HWND hWnd, PAGECTX *pCtx);
+
+/* The rows of one of the model's option lists (OPTLIST_*) and their size;
+ * null when the list is missing. */
+const BYTE *CopyProtectListRows(int nList, DWORD *pcbRow);

@@ -26,17 +26,38 @@ enum {
     kIdDefault = 1032
 };
 
+const BYTE *EffectRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_CP_EFFECT, pcb);
+}
+const BYTE *CpPlacementRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_CP_PLACEMENT, pcb);
+}
+const BYTE *CpColorRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_CP_COLOR, pcb);
+}
+const BYTE *SsPlacementRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_SS_PLACEMENT, pcb);
+}
+const BYTE *SsColorRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_SS_COLOR, pcb);
+}
+
 /* The lists every form of the page selects and stores. */
 const PAGECTRL kCtrls[] = {
-    {kIdEffect, PAGECTL_COMBO, FIELD(nPattern), "CPE_CP_Effect", nullptr, -1, 32, 0, u"Effect"},
-    {kIdCpPlacement, PAGECTL_COMBO, FIELD(nCPE_CP_Placement), "CPE_CP_Placement", nullptr, -1, 32, 0, u"Placement"},
-    {kIdCpColor, PAGECTL_COMBO, FIELD(nCPE_CP_Color), "CPE_CP_Color", nullptr, -1, 16, 0, u"Color"},
+    {kIdEffect, PAGECTL_COMBO, FIELD(nPattern), nullptr, EffectRows, -1, 32, 0, u"Effect"},
+    {kIdCpPlacement, PAGECTL_COMBO, FIELD(nCPE_CP_Placement), nullptr, CpPlacementRows, -1, 32, 0, u"Placement"},
+    {kIdCpColor, PAGECTL_COMBO, FIELD(nCPE_CP_Color), nullptr, CpColorRows, -1, 16, 0, u"Color"},
     {0},
 };
 /* The stamp's lists: only the full page selects and stores them. */
 const PAGECTRL kStampCtrls[] = {
-    {kIdSsPlacement, PAGECTL_COMBO, FIELD(nCPE_SS_Placement), "CPE_SS_Placement", nullptr, -1, 32, 0, u"Placement"},
-    {kIdSsColor, PAGECTL_COMBO, FIELD(nCPE_SS_Color), "CPE_SS_Color", nullptr, -1, 16, 0, u"Color"},
+    {kIdSsPlacement, PAGECTL_COMBO, FIELD(nCPE_SS_Placement), nullptr, SsPlacementRows, -1, 32, 0, u"Placement"},
+    {kIdSsColor, PAGECTL_COMBO, FIELD(nCPE_SS_Color), nullptr, SsColorRows, -1, 16, 0, u"Color"},
     {0},
 };
 const LONG kReadOnly[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157,
@@ -71,21 +92,17 @@ LONG Check(HWND hDlg, LONG nCtrlId)
 void FillList(HWND hDlg, const PAGECTRL *c)
 {
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (!h || !pUi)
+    if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
-    for (const OPTLISTINDEX *x = pUi->OptIndex; x->pszKeyword && x->pszKeyword[0]; x++) {
-        if (strcmp(x->pszKeyword, c->pszList) != 0)
-            continue;
-        for (const BYTE *r = x->pList; r && r[offsetof(OPTIONITEM, szKeyword)]; r += x->cbRow) {
-            WCHAR name[49] = {};
-            GetRowName(r, name);
-            LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
-            if (at >= 0)
-                SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
-        }
-        return;
+    DWORD cb = 0;
+    const BYTE *rows = c->pfnRows(NULL, &cb);
+    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        WCHAR name[49] = {};
+        GetRowName(r, name);
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
     }
 }
 

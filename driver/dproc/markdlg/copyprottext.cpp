@@ -26,14 +26,23 @@ enum {
     kIdShareEdit = 2138, kIdJob = 2139, kIdSize = 2142, kIdAngle = 2144, kIdDefault = 1032
 };
 
+const BYTE *SizeRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_TEXTSIZE, pcb);
+}
+const BYTE *AngleRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_TEXTANGLE, pcb);
+}
+
 const PAGECTRL kCtrls[] = {
     {kIdStamp, PAGECTL_CHECK, FIELD(bStamp), nullptr, nullptr, -1, 0, 0, nullptr},
     {kIdDateTime, PAGECTL_CHECK, FIELD(bTimeDate), nullptr, nullptr, -1, 0, 0, nullptr},
     {kIdSerial, PAGECTL_CHECK, FIELD(bSerialNo), nullptr, nullptr, -1, 0, 0, nullptr},
     {kIdShare, PAGECTL_CHECK, FIELD(bDistributionNumber), nullptr, nullptr, -1, 0, 0, nullptr},
     {kIdJob, PAGECTL_CHECK, FIELD(bJobNumber), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdSize, PAGECTL_COMBO, FIELD(nPatternSize), "CPE_TextSize", nullptr, -1, 0, 0, u"Text Size"},
-    {kIdAngle, PAGECTL_COMBO, FIELD(nAngle), "CPE_TextAngle", nullptr, -1, 32, 0, u"Text Angle"},
+    {kIdSize, PAGECTL_COMBO, FIELD(nPatternSize), nullptr, SizeRows, -1, 0, 0, u"Text Size"},
+    {kIdAngle, PAGECTL_COMBO, FIELD(nAngle), nullptr, AngleRows, -1, 32, 0, u"Text Angle"},
     {0},
 };
 const LONG kReadOnly[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137,
