@@ -574,6 +574,88 @@ TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
     EXPECT_TRUE(has2145);
 }
 
+// ---- the copy-protect colour dialogs -------------------------------------------
+
+INT_PTR OpenPatternColor(HWND h, PAGECTX *p)
+{
+    return OpenCopyProtectColorDlg(h, p, FALSE);
+}
+INT_PTR OpenStampColor(HWND h, PAGECTX *p)
+{
+    return OpenCopyProtectColorDlg(h, p, TRUE);
+}
+
+TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nCPE_CP_Color = 6;
+    o->nCPE_CP_Density = 0;
+    o->nCPE_CP_Contrast = 1;
+    OEMDEV *saved = GetPageSavedOEMDev(&sheet->ctx);
+    memset(saved, 0x33, sizeof *saved);
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV)), savedBefore = Bytes(saved, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenPatternColor, [&](HWND hDlg) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_CPE_CP_COLOR, "Dlg_CPE_CP_ColorSetting"));
+        EXPECT_EQ(ComboSel(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 6));
+        EXPECT_EQ(Text(hDlg, 2101), u"1");
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 2100, TBM_GETPOS, 0, 0), 1);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
+        Retype(hDlg, 2095, u"-1");
+        EXPECT_EQ(o->nCPE_CP_Density, -1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 2094, TBM_GETPOS, 0, 0), -1);
+        PdTestClickControl(GetDlgItem(hDlg, 2100));
+        PdTestKey(VK_END, 0);
+        EXPECT_EQ(Text(hDlg, 2101), u"2");
+        EXPECT_EQ(o->nCPE_CP_Contrast, 2);
+        // 5 is outside -2..2: nothing stored, and OK stays on the field.
+        Retype(hDlg, 2101, u"5");
+        EXPECT_EQ(o->nCPE_CP_Contrast, 2);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        EXPECT_TRUE(IsWindowVisible(hDlg));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 2101));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the dialog's own copy";
+    EXPECT_EQ(Bytes(saved, sizeof(OEMDEV)), savedBefore) << "the sheet's saved copy belongs to the dialog underneath";
+    r = OpenDialog(*sheet, OpenPatternColor, [&](HWND hDlg) {
+        PdTestPickComboIndex(GetDlgItem(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 7));
+        EXPECT_EQ(o->nCPE_CP_Color, 6) << "the colour is stored at OK";
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nCPE_CP_Color, 7);
+}
+
+TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nCPE_SS_Color = 1;
+    o->nCPE_SS_Density = 1;
+    const OEMDEV &t = PdModule()->Model.Template;
+    INT_PTR r = OpenDialog(*sheet, OpenStampColor, [&](HWND hDlg) {
+        EXPECT_EQ(Text(hDlg, 2109), u"1");
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2103.png"));
+        PdTestPickComboIndex(GetDlgItem(hDlg, 2105), ComboIndexOfId(hDlg, 2105, 7));
+        EXPECT_EQ(o->nCPE_SS_Color, 7);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->nCPE_SS_Color, t.nCPE_SS_Color);
+        EXPECT_EQ(o->nCPE_SS_Density, t.nCPE_SS_Density);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    auto ro = NewSheet(FALSE);
+    OpenDialog(*ro, OpenStampColor, [&](HWND hDlg) {
+        for (int id : {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 // ---- the Share Number dialog ------------------------------------------------------
 
 TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)

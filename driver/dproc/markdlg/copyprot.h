@@ -47,3 +47,12 @@ typedef BOOL (*PFN_CPDATETIMESAMPLE)(const PAGECTX *pCtx, WCHAR *pszOut, int cch
 typedef INT_PTR (*PFN_CPDATETIMEDLG)(HWND hOwner, PAGECTX *pCtx);
 extern PFN_CPDATETIMESAMPLE g_pfnCopyProtectDateSample;
 extern PFN_CPDATETIMEDLG g_pfnCopyProtectDateDlg;
+
+/* The colour dialogs of the copy-protect pattern (template 2090: colour,
+ * density and contrast) and of the stamp (template 2103: colour and
+ * density).  Each keeps its own copy of the record for Cancel, so the
+ * copy-protect dialog underneath keeps the sheet's saved copy.  Opened with
+ * the page context; 1 OK, 2 Cancel, -1 when it cannot open. */
+INT_PTR CALLBACK CPColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+INT_PTR OpenCopyProtectColorDlg(HWND hOwner, PAGECTX *pCtx, BOOL bStamp);

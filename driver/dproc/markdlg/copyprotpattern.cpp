@@ -260,6 +260,14 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         RefreshPage(hDlg, pDef, pCtx);
         return TRUE;
     }
+    case kIdCpColorButton:
+        if (OpenCopyProtectColorDlg(hDlg, pCtx, FALSE) == IDOK)
+            SetPageControl(hDlg, &kCtrls[2], pOem);
+        return TRUE;
+    case kIdSsColorButton:
+        if (OpenCopyProtectColorDlg(hDlg, pCtx, TRUE) == IDOK)
+            SetPageControl(hDlg, &kStampCtrls[1], pOem);
+        return TRUE;
     default:
         return FALSE;
     }
