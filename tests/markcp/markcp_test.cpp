@@ -5,6 +5,7 @@
 // sample description gives the texts, lists and ranges.
 #include "dlgfixture.h"
 #include "markdlg/coloradj.h"
+#include "markdlg/colorprev.h"
 #include "markdlg/copyprot.h"
 #include "markdlg/copyprotlists.h"
 #include "pageframe/pageskel.h"
@@ -13,6 +14,8 @@
 #include "pdplat/testapi_shell.h"
 #include <prsht.h>
 #include <functional>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -654,6 +657,169 @@ TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
+}
+
+// ---- the colour preview pictures -------------------------------------------------
+
+// A small 8-bit DIB: header, colour table, pixels (one row per colour run).
+struct SmallDib {
+    std::vector<BYTE> bytes;
+    BITMAPINFOHEADER *Header() { return (BITMAPINFOHEADER *)bytes.data(); }
+    RGBQUAD *Colors() { return (RGBQUAD *)(bytes.data() + sizeof(BITMAPINFOHEADER)); }
+};
+SmallDib MakeDib(std::vector<RGBQUAD> colors, std::vector<BYTE> pixels, int width)
+{
+    SmallDib d;
+    int rows = (int)pixels.size() / width, stride = (width + 3) / 4 * 4;
+    d.bytes.resize(sizeof(BITMAPINFOHEADER) + 4 * colors.size() + (size_t)rows * stride);
+    BITMAPINFOHEADER *h = d.Header();
+    h->biSize = sizeof *h;
+    h->biWidth = width;
+    h->biHeight = rows;
+    h->biPlanes = 1;
+    h->biBitCount = 8;
+    h->biClrUsed = (DWORD)colors.size();
+    memcpy(d.Colors(), colors.data(), 4 * colors.size());
+    BYTE *bits = d.bytes.data() + sizeof(BITMAPINFOHEADER) + 4 * colors.size();
+    for (int y = 0; y < rows; y++)
+        memcpy(bits + y * stride, pixels.data() + y * width, width);
+    return d;
+}
+
+TEST(ColorPreview, ToneTableFollowsBrightnessAndContrast)
+{
+    // Grey levels 10, 100 and 200 on four pixels each: the median lightness is 100.
+    SmallDib d = MakeDib({{10, 10, 10, 0}, {100, 100, 100, 0}, {200, 200, 200, 0}},
+                         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, 4);
+    struct Case {
+        int contrast, brightness;
+        std::vector<std::pair<int, int>> entries; // input, output
+    } cases[] = {
+        {0, 0, {{0, 0}, {128, 128}, {255, 255}}},
+        {0, 100, {{0, 100}, {155, 255}, {200, 255}}},
+        {0, -100, {{0, 0}, {100, 0}, {200, 100}}},
+        {100, 0, {{0, 0}, {99, 0}, {100, 255}, {255, 255}}}, // full contrast splits at the median
+        {-100, 0, {{0, 100}, {255, 100}}},                    // no contrast: everything at the median
+        {50, 0, {{50, 0}, {100, MulDiv(255, 50, 128)}, {178, 255}}},
+        {-50, 10, {{0, 60}, {255, 187}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contrast << "/" << c.brightness);
+        BYTE *t = BuildToneTable(c.contrast, c.brightness, d.Header());
+        ASSERT_NE(t, nullptr);
+        for (auto &e : c.entries) {
+            EXPECT_EQ(t[e.first], e.second) << "entry " << e.first;
+            EXPECT_EQ(t[256 + e.first], t[e.first]);
+            EXPECT_EQ(t[512 + e.first], t[e.first]);
+        }
+        LocalFree(t);
+    }
+    // The table changes the colour table of an 8-bit picture only.
+    BYTE *t = BuildToneTable(0, 100, d.Header());
+    EXPECT_TRUE(ApplyToneTable(t, d.Header()));
+    EXPECT_EQ(d.Colors()[0].rgbRed, 110);
+    EXPECT_EQ(d.Colors()[2].rgbBlue, 255);
+    d.Header()->biBitCount = 4;
+    EXPECT_FALSE(ApplyToneTable(t, d.Header()));
+    LocalFree(t);
+}
+
+TEST(ColorPreview, HsvConversionRoundTripsAndTiesFollowGreenBlueRed)
+{
+    RGBQUAD c[] = {{0, 0, 255, 0}, {0, 255, 255, 0}, {255, 0, 255, 0}, {40, 200, 90, 0}, {128, 128, 128, 0}};
+    // RGBQUAD is blue, green, red: red; yellow (green and red tie: green's rule); magenta (blue and red: blue's).
+    double h[5], s[5], v[5];
+    RgbToHsvPalette(c, h, s, v, 5);
+    EXPECT_DOUBLE_EQ(h[0], 0);
+    EXPECT_DOUBLE_EQ(h[1], 60);
+    EXPECT_DOUBLE_EQ(h[2], 300);
+    EXPECT_DOUBLE_EQ(s[4], 0);
+    RGBQUAD back[5] = {};
+    HsvToRgbPalette(h, s, v, back, 5);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_NEAR(back[i].rgbRed, c[i].rgbRed, 1) << i;
+        EXPECT_NEAR(back[i].rgbGreen, c[i].rgbGreen, 1) << i;
+        EXPECT_NEAR(back[i].rgbBlue, c[i].rgbBlue, 1) << i;
+    }
+    // Saturation taken away entirely: every entry grey at its value.
+    double none[5] = {};
+    HsvToRgbPalette(h, none, v, back, 5);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(back[i].rgbRed, back[i].rgbGreen);
+        EXPECT_EQ(back[i].rgbGreen, back[i].rgbBlue);
+    }
+}
+
+// The three pictures in owner-drawn buttons of a small window, as the
+// colour-matching panel shows them.
+struct PreviewValues {
+    int b, c, s;
+};
+PreviewValues g_preview;
+
+LRESULT CALLBACK PreviewHostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_DRAWITEM) {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)l;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        switch (pdis->CtlID) {
+        case 2024:
+            DrawAdjustPreview(h, pdis, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, g_preview.b, 0, 0);
+            break;
+        case 2025:
+            DrawAdjustPreview(h, pdis, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 0, g_preview.c, 0);
+            break;
+        case 2026:
+            DrawAdjustPreview(h, pdis, ADJPREV_CHROMA_IMAGE, ADJPREV_CHROMA_MASK, 0, 0, g_preview.s);
+            break;
+        case 2027: // a picture whose mask is missing
+            DrawAdjustPreview(h, pdis, ADJPREV_CHROMA_IMAGE, 65000, 0, 0, 0);
+            break;
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+std::vector<char> ReadFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST_F(MarkDialogTest, PreviewPicturesEqualTheirReferences)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PreviewHostProc;
+    wc.lpszClassName = u"MarkcpPreviewHost";
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, u"MarkcpPreviewHost", u"Preview", WS_POPUP | WS_VISIBLE, 0, 0, 240, 60, NULL,
+                                NULL, NULL, NULL);
+    ASSERT_NE(host, nullptr);
+    for (int i = 0; i < 4; i++)
+        CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 4 + 58 * i, 2, 56, 56,
+                                     host, (HMENU)(INT_PTR)(2024 + i), NULL, NULL);
+    struct Case {
+        const char *name;
+        PreviewValues v;
+    } cases[] = {
+        {"plain", {0, 0, 0}},       {"bright9", {9, 0, 0}},     {"dark9", {-9, 0, 0}},
+        {"contrast9", {0, 9, 0}},   {"contrast-9", {0, -9, 0}}, {"mixed", {4, -3, 5}},
+        {"chroma9", {0, 0, 9}},     {"chroma-9", {0, 0, -9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_preview = c.v;
+        InvalidateRect(host, NULL, TRUE);
+        const std::string out = std::string(MARKCP_PICTURE_DIR) + "/preview_" + c.name + ".png";
+        ASSERT_TRUE(PdTestCaptureWindow(host, out.c_str()));
+        const std::vector<char> ref = ReadFile(std::string(MARKCP_REF_DIR) + "/preview_" + c.name + ".png");
+        ASSERT_FALSE(ref.empty()) << "no reference picture";
+        EXPECT_TRUE(ReadFile(out) == ref) << out << " differs from its reference";
+    }
+    DestroyWindow(host);
+    UnregisterClassW(u"MarkcpPreviewHost", NULL);
 }
 
 // ---- the Share Number dialog ------------------------------------------------------
