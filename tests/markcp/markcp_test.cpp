@@ -14,6 +14,9 @@
 #include "pdplat/testapi_shell.h"
 #include <prsht.h>
 #include <functional>
+#include <cstdlib>
+#include <sys/wait.h>
+#include "xlcheck.h"
 #include <fstream>
 #include <iterator>
 
@@ -575,6 +578,69 @@ TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
         for (int k = 0; k < CTRLTEXT_IDS && row->nCtrlId[k]; k++)
             has2145 |= row->nCtrlId[k] == 2145;
     EXPECT_TRUE(has2145);
+}
+
+// A job printed with what the person chose in the dialog carries the copy
+// protection: printhost prints a page through the real modules with the
+// sheet's record, and the job is read back.
+std::string PrintWithRecord(const OEMDEV &oem, const std::string &dir)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmDriverVersion = 0x0100;
+    dm->dmPublic.dmCopies = 1;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
+    dm->dmPublic.dmFields = DM_COLOR;
+    dm->dmPublic.dmColor = DMCOLOR_MONOCHROME;
+    memcpy(&dm->oem, &oem, sizeof oem);
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    const std::string dmPath = dir + "/settings.dm", page = dir + "/blank.page", out = dir + "/job.prn";
+    std::ofstream(dmPath, std::ios::binary).write((const char *)buf.data(), (std::streamsize)buf.size());
+    std::ofstream(page) << "page\n";
+    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + out + "' --devmode '" + dmPath + "' '" +
+                      page + "' 2>'" + dir + "/stderr'";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    std::ifstream f(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CopyProtectFrameTest, AJobCarriesThePatternAndTextChosenInTheDialog)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bCompositeMethod = 0;
+    LONG chosen = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0), pat = TabPage(hDlg, 1);
+        PdTestClickControl(GetDlgItem(text, 2139)); // the job number too
+        ClickTab(hDlg, 1);
+        PdTestClickControl(GetDlgItem(pat, 2147)); // the copy-protect pattern
+        int k = (int)SendDlgItemMessageW(pat, IDC_CPE_PATTERNCOMBO, CB_GETCOUNT, 0, 0) - 1;
+        PdTestPickComboIndex(GetDlgItem(pat, IDC_CPE_PATTERNCOMBO), k);
+        chosen = ((const OPTROW146 *)SendDlgItemMessageW(pat, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, k, 0))->nId;
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    ASSERT_EQ(r, 1);
+    ASSERT_EQ(o->bCompositeMethod, 1);
+    ASSERT_EQ(o->nBackPattern, chosen);
+    char tmpl[] = "/tmp/markcp-job-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string job = PrintWithRecord(*o, tmpl);
+    std::system((std::string("rm -rf '") + tmpl + "'").c_str());
+    ASSERT_FALSE(job.empty());
+    char background[64];
+    snprintf(background, sizeof background, "@PJL SET COPYGUARDBACKGROUND=%ld\r\n", (long)(chosen >= 2 && chosen <= 8 ? chosen : 1));
+    for (const char *line : {"@PJL SET COPYGUARD=ON\r\n", "@PJL SET COPYGUARDMETHOD=PATTERN\r\n",
+                             "@PJL SET COPYGUARDTEXT=ON\r\n", (const char *)background})
+        EXPECT_NE(job.find(line), std::string::npos) << line;
+    xlcheck::Result x = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(x.errors.empty()) << x.errors.front();
+    EXPECT_EQ(x.pages, 1);
 }
 
 // ---- the copy-protect colour dialogs -------------------------------------------
