@@ -451,10 +451,11 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
     EXPECT_EQ(r, 2);
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the record";
 
-    // A second opening without a connection keeps the names of the first.
+    // A second opening without a connection shows no names of the first
+    // (they may belong to another printer).
     g_deviceAnswer.clear();
     OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
-        EXPECT_EQ(ComboText(TabPage(hDlg, 0), IDC_CPE_STRINGCOMBO, 10), u"*A");
+        EXPECT_EQ(ComboText(TabPage(hDlg, 0), IDC_CPE_STRINGCOMBO, 10), u"Machine Setting 3");
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }
@@ -565,7 +566,7 @@ TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
             EXPECT_FALSE(Visible(text, id)) << id;
         ClickTab(hDlg, 1);
         EXPECT_EQ(GetDlgItem(pat, 2147), nullptr) << "the short page has no method";
-        EXPECT_FALSE(Enabled(pat, 2151)) << "the effect follows the stored stamp method";
+        EXPECT_TRUE(Enabled(pat, 2151)) << "the short page's lists stay editable with the stamp method stored";
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_short.png"));
         ClickTab(hDlg, 0);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
@@ -1108,7 +1109,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentOkChecksTheFieldsOfItsType)
         int row;
     } cases[] = {
         {2, 2360, u"9", true, 79},   // density 9 is outside -3..3
-        {3, 2360, u"9", false, 0},   // type 3 does not check density
+        {3, 2360, u"9", true, 79},   // density shown beside the others is checked too
         {1, 1459, u"-", true, 81},   // an incomplete contrast
         {3, 1453, u"", true, 80},    // an empty brightness
         {1, 1453, u"100", false, 0},

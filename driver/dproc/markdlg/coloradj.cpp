@@ -247,15 +247,12 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     return FALSE;
 }
 
+/* Every group the dialog shows is checked, density included when shown
+ * beside the other two: a value the person sees is never left unchecked. */
 BOOL CheckOnOk(HWND hDlg)
 {
-    static const int kDensity[] = {DENSITY}, kOthers[] = {BRIGHTNESS, CONTRAST};
-    bool t2 = AdjustType() == 2;
-    const int *list = t2 ? kDensity : kOthers;
-    int n = t2 ? 1 : 2;
-    for (int i = 0; i < n; i++) {
-        int g = list[i];
-        if (StoreEdit(hDlg, g, FALSE))
+    for (int g = 0; g < 3; g++) {
+        if (!Shown(g) || StoreEdit(hDlg, g, FALSE))
             continue;
         LONG lo, hi;
         Range(g, &lo, &hi);

@@ -98,16 +98,18 @@ void EnterPage(HWND hPage)
     EnableWindow(hPage, TRUE);
 }
 
+/* Every opening starts from the description's names: names a device gave
+ * at an earlier opening (perhaps of another printer) are never shown for a
+ * device that says nothing now. */
 void AskDevice(HWND hDlg, PAGECTX *pCtx)
 {
-    if (!g_pfnQueryDevStamps)
-        return;
-    BYTE *pAnswer = (BYTE *)LocalAlloc(LPTR, DEVSTAMPLIST_SIZE);
-    if (!pAnswer)
-        return;
-    if (g_pfnQueryDevStamps(hDlg, pCtx, pAnswer))
+    BYTE *pAnswer = g_pfnQueryDevStamps ? (BYTE *)LocalAlloc(LPTR, DEVSTAMPLIST_SIZE) : NULL;
+    if (pAnswer && g_pfnQueryDevStamps(hDlg, pCtx, pAnswer))
         ApplyDevRegisteredStamps(pAnswer);
-    LocalFree(pAnswer);
+    else
+        ApplyDevRegisteredStamps(NULL);
+    if (pAnswer)
+        LocalFree(pAnswer);
 }
 
 void UndoTypeSwap()

@@ -141,7 +141,9 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    BOOL m = pOem->bCompositeMethod != 0;
+    // The short page has no method to choose and holds only the pattern's
+    // settings: they stay editable whatever method the record holds.
+    BOOL m = DlgType() == 2 || pOem->bCompositeMethod != 0;
     for (int id = 2149; id <= 2158; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), m);
     for (int id = 2159; id <= 2162; id++)

@@ -92,11 +92,11 @@ bool NoneChosen(HWND hDlg)
 }
 
 /* The warning that at least one item must be chosen, then the stamp
- * string chosen; nothing without the warning's texts. */
+ * string chosen.  Without the warning's texts the string is chosen all the
+ * same: a stamp with no item is never left behind. */
 void RequireOneItem(HWND hDlg, PAGECTX *pCtx)
 {
-    if (!ShowMessageStrBox(hDlg, 7 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH))
-        return;
+    ShowMessageStrBox(hDlg, 7 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH);
     FocusDlgItem(hDlg, kIdStamp);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
@@ -153,10 +153,8 @@ void Leave(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    if (NoneChosen(hDlg) && ShowMessageStrBox(hDlg, 7 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH)) {
-        FocusDlgItem(hDlg, kIdStamp);
-        pOem->bStamp = 1;
-        CheckDlgButton(hDlg, kIdStamp, BST_CHECKED);
+    if (NoneChosen(hDlg)) {
+        RequireOneItem(hDlg, pCtx);
         return;
     }
     auto ticked = [&](int id) { return (BYTE)(IsDlgButtonChecked(hDlg, id) == BST_CHECKED); };
