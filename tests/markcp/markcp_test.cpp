@@ -486,6 +486,30 @@ TEST_F(CopyProtectFrameTest, AtLeastOneItemStaysChosen)
     EXPECT_EQ(o->nFixedStamp, 1);
 }
 
+TEST_F(CopyProtectFrameTest, WithoutTheWarningsTextsTheStampStringIsChosenAllTheSame)
+{
+    // The description without the warning's text.
+    WCHAR *row = (WCHAR *)LockMessageRow(ui_, MSGTABLE_MESSAGE, 260);
+    ASSERT_NE(row, nullptr);
+    const std::u16string kept = row;
+    row[0] = 0;
+    UnlockMessageTable(ui_, MSGTABLE_MESSAGE);
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        PdTestClickControl(GetDlgItem(text, 2128));
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->bStamp, 1) << "a stamp with no item is never left";
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(o->bStamp, 1);
+    row = (WCHAR *)LockMessageRow(ui_, MSGTABLE_MESSAGE, 260);
+    memcpy(row, kept.c_str(), (kept.size() + 1) * sizeof(WCHAR));
+    UnlockMessageTable(ui_, MSGTABLE_MESSAGE);
+}
+
 TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTheFramesCopy)
 {
     auto sheet = CopyProtectSheet();
