@@ -45,7 +45,7 @@ void SaturationStep(BITMAPINFOHEADER *pbi, int nSat)
 {
     DWORD n = GetDIBColorCount(pbi);
     RGBQUAD *c = Colors(pbi);
-    HMODULE hShl = LoadLibraryW(u"shlwapi.dll");
+    HMODULE hShl = LoadLibraryW(WSTR("shlwapi.dll"));
     PFN_RGBTOHLS toHls = hShl ? (PFN_RGBTOHLS)(void *)GetProcAddress(hShl, "ColorRGBToHLS") : NULL;
     PFN_HLSTORGB toRgb = hShl ? (PFN_HLSTORGB)(void *)GetProcAddress(hShl, "ColorHLSToRGB") : NULL;
     if (toHls && toRgb) {

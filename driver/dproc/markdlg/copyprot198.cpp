@@ -97,7 +97,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 
 const PAGEDEF kDlg = {
     IDD_COPYPROTECTEDIT_198, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT2, 0, 4700, kHelp, kReadOnly, NULL,
-    u"Copy Protect", Init, NULL, Command, NULL, NULL, NULL, Ok, NULL,
+    WSTR("Copy Protect"), Init, NULL, Command, NULL, NULL, NULL, Ok, NULL,
 };
 
 } // namespace

@@ -49,15 +49,15 @@ const BYTE *SsColorRows(const PAGECTX *, DWORD *pcb)
 
 /* The lists every form of the page selects and stores. */
 const PAGECTRL kCtrls[] = {
-    {kIdEffect, PAGECTL_COMBO, FIELD(nPattern), nullptr, EffectRows, -1, 32, 0, u"Effect"},
-    {kIdCpPlacement, PAGECTL_COMBO, FIELD(nCPE_CP_Placement), nullptr, CpPlacementRows, -1, 32, 0, u"Placement"},
-    {kIdCpColor, PAGECTL_COMBO, FIELD(nCPE_CP_Color), nullptr, CpColorRows, -1, 16, 0, u"Color"},
+    {kIdEffect, PAGECTL_COMBO, FIELD(nPattern), nullptr, EffectRows, -1, 32, 0, WSTR("Effect")},
+    {kIdCpPlacement, PAGECTL_COMBO, FIELD(nCPE_CP_Placement), nullptr, CpPlacementRows, -1, 32, 0, WSTR("Placement")},
+    {kIdCpColor, PAGECTL_COMBO, FIELD(nCPE_CP_Color), nullptr, CpColorRows, -1, 16, 0, WSTR("Color")},
     {0},
 };
 /* The stamp's lists: only the full page selects and stores them. */
 const PAGECTRL kStampCtrls[] = {
-    {kIdSsPlacement, PAGECTL_COMBO, FIELD(nCPE_SS_Placement), nullptr, SsPlacementRows, -1, 32, 0, u"Placement"},
-    {kIdSsColor, PAGECTL_COMBO, FIELD(nCPE_SS_Color), nullptr, SsColorRows, -1, 16, 0, u"Color"},
+    {kIdSsPlacement, PAGECTL_COMBO, FIELD(nCPE_SS_Placement), nullptr, SsPlacementRows, -1, 32, 0, WSTR("Placement")},
+    {kIdSsColor, PAGECTL_COMBO, FIELD(nCPE_SS_Color), nullptr, SsColorRows, -1, 16, 0, WSTR("Color")},
     {0},
 };
 const LONG kReadOnly[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157,
@@ -361,11 +361,11 @@ const PAGECTRL kAllCtrls[] = {
 
 const PAGEDEF kFullPage = {
     IDD_COPYPROTECTPATTERNPAGE, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, nullptr,
-    u"Copy Protect: Composite Method", Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    WSTR("Copy Protect: Composite Method"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
 };
 const PAGEDEF kShortPage = {
     IDD_PANEL_192, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, nullptr,
-    u"Copy Protect: Composite Method", Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    WSTR("Copy Protect: Composite Method"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
 };
 
 } // namespace

@@ -41,8 +41,8 @@ const PAGECTRL kCtrls[] = {
     {kIdSerial, PAGECTL_CHECK, FIELD(bSerialNo), nullptr, nullptr, -1, 0, 0, nullptr},
     {kIdShare, PAGECTL_CHECK, FIELD(bDistributionNumber), nullptr, nullptr, -1, 0, 0, nullptr},
     {kIdJob, PAGECTL_CHECK, FIELD(bJobNumber), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdSize, PAGECTL_COMBO, FIELD(nPatternSize), nullptr, SizeRows, -1, 0, 0, u"Text Size"},
-    {kIdAngle, PAGECTL_COMBO, FIELD(nAngle), nullptr, AngleRows, -1, 32, 0, u"Text Angle"},
+    {kIdSize, PAGECTL_COMBO, FIELD(nPatternSize), nullptr, SizeRows, -1, 0, 0, WSTR("Text Size")},
+    {kIdAngle, PAGECTL_COMBO, FIELD(nAngle), nullptr, AngleRows, -1, 32, 0, WSTR("Text Angle")},
     {0},
 };
 const LONG kReadOnly[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137,
@@ -260,7 +260,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 const PAGEDEF kPage = {
     IDD_COPYPROTECTTEXTPAGE, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, kCtrls,
-    u"Copy Protect: Print Items", Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    WSTR("Copy Protect: Print Items"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
 };
 
 } // namespace
