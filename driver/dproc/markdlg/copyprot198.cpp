@@ -1,0 +1,119 @@
+/* The single-page copy-protect dialog (template 198): the protect string
+ * and the copy pattern, from the shared stamp lists.  The device is not
+ * asked for its stamps here. */
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/constrcheck.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+
+namespace {
+
+const LONG kIdDefault = 1032;
+const LONG kIdStringLabel = 2367;
+const LONG kIdPatternLabel = 2154;
+
+const DWORD kHelp[] = {kIdStringLabel, 4731, IDC_CPE_STRINGCOMBO, 4731, kIdPatternLabel, 4920,
+                       IDC_CPE_PATTERNCOMBO, 4920, kIdDefault, 9510, 1069, (DWORD)-1, 0, 0};
+const LONG kReadOnly[] = {kIdStringLabel, IDC_CPE_STRINGCOMBO, kIdPatternLabel, IDC_CPE_PATTERNCOMBO, kIdDefault, 0};
+
+extern const PAGEDEF kDlg;
+
+LONG Check(HWND hDlg, LONG nCtrlId)
+{
+    return DoConstraints(0, hDlg, NULL, nCtrlId, -1);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    FillStampStringCombo(hDlg);
+    FillBackPatternCombo(hDlg);
+    SelectStampStringCombo(hDlg, pCtx);
+    SelectBackPatternCombo(hDlg, pCtx);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (!pOem)
+        return FALSE;
+    if (id == kIdDefault && code == BN_CLICKED) {
+        FocusDlgItem(hDlg, kIdDefault);
+        const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        if (pDef) {
+            pOem->nStampType = pDef->nStampType;
+            pOem->nFixedStamp = pDef->nFixedStamp;
+            pOem->nRecordStamp = pDef->nRecordStamp;
+            pOem->nBackPattern = pDef->nBackPattern;
+        }
+        SelectStampStringCombo(hDlg, pCtx);
+        SelectBackPatternCombo(hDlg, pCtx);
+        Check(hDlg, 0);
+        DispHintControl(hDlg, pCtx, IDD_COPYPROTECTEDIT_198);
+        RefreshPage(hDlg, &kDlg, pCtx);
+        return TRUE;
+    }
+    if (code != CBN_SELENDOK)
+        return FALSE;
+    if (id == IDC_CPE_STRINGCOMBO) {
+        BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
+        StoreStampStringCombo(hDlg, pCtx);
+        LONG r = Check(hDlg, id);
+        if (r == 100 || r == 101) {
+            pOem->nStampType = type;
+            pOem->nFixedStamp = fixed;
+            pOem->nRecordStamp = rec;
+            SelectStampStringCombo(hDlg, pCtx);
+        }
+        RefreshPage(hDlg, &kDlg, pCtx);
+        return TRUE;
+    }
+    if (id == IDC_CPE_PATTERNCOMBO) {
+        BYTE old = pOem->nBackPattern;
+        StoreBackPatternCombo(hDlg, pCtx);
+        LONG r = Check(hDlg, id);
+        if (r == 100 || r == 101) {
+            pOem->nBackPattern = old;
+            SelectBackPatternCombo(hDlg, pCtx);
+        }
+        RefreshPage(hDlg, &kDlg, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    // A list without a selection leaves its fields as they are.
+    StoreStampStringCombo(hDlg, pCtx);
+    StoreBackPatternCombo(hDlg, pCtx);
+    return TRUE;
+}
+
+const PAGEDEF kDlg = {
+    IDD_COPYPROTECTEDIT_198, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT2, 0, 4700, kHelp, kReadOnly, NULL,
+    WSTR("Copy Protect"), Init, NULL, Command, NULL, NULL, NULL, Ok, NULL,
+};
+
+} // namespace
+
+INT_PTR CALLBACK CopyProtectEditDlgProc_T3(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return RunPageProc(&kDlg, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenCopyProtectDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    if (!pUi || !pfs)
+        return -1;
+    if (pfs->caps.nCopyProtect_DlgType == 3)
+        return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_198, CopyProtectEditDlgProc_T3, (LPARAM)pCtx);
+    return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_2124, CopyProtectEditDlgProc, (LPARAM)pCtx);
+}

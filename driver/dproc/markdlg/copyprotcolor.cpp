@@ -1,0 +1,391 @@
+/* The colour dialogs of the copy-protect output: the pattern's colour,
+ * density and contrast (template 2090) and the stamp's colour and density
+ * (template 2103).  Slider, edit field and up-down of a value always show
+ * the same number. */
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/pageskel.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+struct Value {
+    int nSlider, nEdit, nSpin;
+    size_t nField; /* signed 16-bit field of the record */
+    LONG nMin, nMax;
+    int nMsgRow;
+};
+
+struct ColorDlg {
+    LONG nTemplateId;
+    int nTextTable;
+    int nColorList; /* OPTLIST_* */
+    int nColorCtrl;
+    size_t nColorField;
+    Value values[2];
+    int nValues;
+    DWORD dwHelp;
+    const DWORD *pHelpIds;
+    int readOnly[16];
+    bool bStampRules; /* the stamp dialog checks its colour at once and marks conflicts */
+};
+
+const DWORD kCpHelp[] = {2091, 4932, 2092, 4932, 2093, 5810, 2094, 5810, 2095, 5810, 2096, 5810, 2097, 5810,
+                         2098, 5810, 2099, 5820, 2100, 5820, 2101, 5820, 2102, 5820, 2120, 5820, 2121, 5820,
+                         IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kSsHelp[] = {2104, 4972, 2105, 4972, 2106, 5860, 2108, 5860, 2109, 5860, 2110, 5860, 2111, 5860,
+                         2112, 5860, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+
+const ColorDlg kPatternDlg = {
+    IDD_UCOPYCADJUST, CTRLTEXT_CPE_CP_COLOR, OPTLIST_CPE_CP_COLOR, 2092, offsetof(OEMDEV, nCPE_CP_Color),
+    {{2094, 2095, 2096, offsetof(OEMDEV, nCPE_CP_Density), -1, 1, 94},
+     {2100, 2101, 2102, offsetof(OEMDEV, nCPE_CP_Contrast), -2, 2, 95}},
+    2, 5800, kCpHelp,
+    {2091, 2092, 2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2101, 2102, 2120, 2121, IDC_DEFAULT, 0},
+    false,
+};
+const ColorDlg kStampDlg = {
+    IDD_PSPCADJUST, CTRLTEXT_CPE_SS_COLOR, OPTLIST_CPE_SS_COLOR, 2105, offsetof(OEMDEV, nCPE_SS_Color),
+    {{2108, 2109, 2110, offsetof(OEMDEV, nCPE_SS_Density), -1, 1, 94}, {}},
+    1, 5850, kSsHelp,
+    {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, IDC_DEFAULT, 0},
+    true,
+};
+
+/* What Cancel puts back: the dialog's own copy (one at a time). */
+OEMDEV g_saved;
+
+PAGECTX *Ctx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+SHORT GetShort(const OEMDEV *pOem, size_t off)
+{
+    SHORT v;
+    memcpy(&v, (const BYTE *)pOem + off, sizeof v);
+    return v;
+}
+
+void SetShort(OEMDEV *pOem, size_t off, LONG v)
+{
+    SHORT s = (SHORT)v;
+    memcpy((BYTE *)pOem + off, &s, sizeof s);
+}
+
+void ReadOnlyRule(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
+{
+    if (IsDocSheetEditable(pCtx))
+        return;
+    for (const int *id = d.readOnly; *id; id++) {
+        HWND h = GetDlgItem(hDlg, *id);
+        if (h)
+            EnableWindow(h, FALSE);
+    }
+}
+
+BOOL ReadSigned(const WCHAR *p, LONG *pValue)
+{
+    bool neg = *p == u'-';
+    if (neg)
+        p++;
+    if (!*p)
+        return FALSE;
+    LONG v = 0;
+    for (; *p; p++) {
+        if (*p < u'0' || *p > u'9' || v > 100000)
+            return FALSE;
+        v = v * 10 + (*p - u'0');
+    }
+    *pValue = neg ? -v : v;
+    return TRUE;
+}
+
+/* The edit of a value read into its field (and the slider moved) when it
+ * holds a number of the range. */
+BOOL StoreValue(HWND hDlg, const Value &v, BOOL bFilter)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
+    if (!pOem)
+        return FALSE;
+    WCHAR text[64] = {};
+    GetDlgItemTextW(hDlg, v.nEdit, text, 64);
+    if (bFilter) {
+        WCHAR cut[64];
+        memcpy(cut, text, sizeof cut);
+        if (CutNumericText(cut, TRUE, FALSE) != lstrlenW(text))
+            FilterNumericEditText(hDlg, v.nEdit, text, TRUE, FALSE);
+    }
+    LONG n;
+    if (!ReadSigned(text, &n) || n < v.nMin || n > v.nMax)
+        return FALSE;
+    SetShort(pOem, v.nField, n);
+    SendDlgItemMessageW(hDlg, v.nSlider, TBM_SETPOS, TRUE, n);
+    return TRUE;
+}
+
+void SelectColor(HWND hDlg, const ColorDlg &d, const OEMDEV *pOem)
+{
+    HWND h = GetDlgItem(hDlg, d.nColorCtrl);
+    if (!h)
+        return;
+    LONG want = GetShort(pOem, d.nColorField);
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+    for (LRESULT i = 0; i < n && pick < 0; i++) {
+        LRESULT r = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (r && r != CB_ERR && ((const OPTIONITEM *)r)->nId == want)
+            pick = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+}
+
+void ShowValues(HWND hDlg, const ColorDlg &d, const OEMDEV *pOem)
+{
+    SelectColor(hDlg, d, pOem);
+    for (int i = 0; i < d.nValues; i++) {
+        const Value &v = d.values[i];
+        LONG n = GetShort(pOem, v.nField);
+        char a[16];
+        snprintf(a, sizeof a, "%ld", (long)n);
+        WCHAR w[16] = {};
+        for (int k = 0; a[k]; k++)
+            w[k] = (WCHAR)a[k];
+        SetDlgItemTextW(hDlg, v.nEdit, w);
+        SendDlgItemMessageW(hDlg, v.nSpin, UDM_SETPOS32, 0, n);
+    }
+}
+
+const OPTIONITEM *SelectedColor(HWND hDlg, const ColorDlg &d)
+{
+    HWND h = GetDlgItem(hDlg, d.nColorCtrl);
+    LRESULT sel = h ? SendMessageW(h, CB_GETCURSEL, 0, 0) : -1;
+    LRESULT r = sel >= 0 ? SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0) : 0;
+    return r && r != CB_ERR ? (const OPTIONITEM *)r : NULL;
+}
+
+BOOL OnInit(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    SetWindowLongPtrW(hDlg, GWLP_ID, d.nTemplateId);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        ReplaceDlgDispString(hDlg, pUi->pCtrlText[d.nTextTable]);
+    }
+    CreateToolWnd(hDlg);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    memcpy(&g_saved, pOem, sizeof g_saved);
+    HWND hColor = GetDlgItem(hDlg, d.nColorCtrl);
+    if (hColor) {
+        SendMessageW(hColor, CB_RESETCONTENT, 0, 0);
+        DWORD cb = 0;
+        const BYTE *rows = CopyProtectListRows(d.nColorList, &cb);
+        for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+            WCHAR name[49] = {};
+            GetRowName(r, name);
+            LRESULT at = SendMessageW(hColor, CB_ADDSTRING, 0, (LPARAM)name);
+            if (at >= 0)
+                SendMessageW(hColor, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+        }
+    }
+    for (int i = 0; i < d.nValues; i++) {
+        const Value &v = d.values[i];
+        SendDlgItemMessageW(hDlg, v.nEdit, EM_LIMITTEXT, 2, 0);
+        if (SendDlgItemMessageW(hDlg, v.nSpin, UDM_GETBASE, 0, 0) != 10)
+            SendDlgItemMessageW(hDlg, v.nSpin, UDM_SETBASE, 10, 0);
+        SendDlgItemMessageW(hDlg, v.nSpin, UDM_SETRANGE32, (WPARAM)v.nMin, (LPARAM)v.nMax);
+        SendDlgItemMessageW(hDlg, v.nSlider, TBM_SETRANGEMIN, FALSE, v.nMin);
+        SendDlgItemMessageW(hDlg, v.nSlider, TBM_SETRANGEMAX, TRUE, v.nMax);
+    }
+    ShowValues(hDlg, d, pOem);
+    ReadOnlyRule(hDlg, d, pCtx);
+    return FALSE;
+}
+
+BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
+    if (!pOem)
+        return FALSE;
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (code == EN_CHANGE) {
+        for (int i = 0; i < d.nValues; i++)
+            if (id == d.values[i].nEdit) {
+                StoreValue(hDlg, d.values[i], TRUE);
+                return TRUE;
+            }
+        return FALSE;
+    }
+    if (code == CBN_SELENDOK && id == d.nColorCtrl && d.bStampRules) {
+        const OPTIONITEM *row = SelectedColor(hDlg, d);
+        if (!row)
+            return TRUE;
+        LONG old = GetShort(pOem, d.nColorField);
+        SetShort(pOem, d.nColorField, row->nId);
+        LONG r = DoConstraints(0, hDlg, NULL, id, -1);
+        if (r == 100 || r == 101) {
+            SetShort(pOem, d.nColorField, old);
+            SelectColor(hDlg, d, pOem);
+        }
+        ReadOnlyRule(hDlg, d, pCtx);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case IDOK: {
+        const OPTIONITEM *row = SelectedColor(hDlg, d);
+        if (!row) {
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, d.nColorCtrl), TRUE);
+            return TRUE;
+        }
+        SetShort(pOem, d.nColorField, row->nId);
+        for (int i = 0; i < d.nValues; i++) {
+            const Value &v = d.values[i];
+            if (StoreValue(hDlg, v, FALSE))
+                continue;
+            WCHAR row94[8] = {};
+            LoadMsgString(v.nMsgRow, row94, 8);
+            if (row94[0])
+                MyMessageBox(hDlg, 1, 2, v.nMsgRow, MB_ICONWARNING, (DWORD)v.nMin, (DWORD)v.nMax);
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, v.nEdit), TRUE);
+            return TRUE;
+        }
+        EndDialog(hDlg, IDOK);
+        return TRUE;
+    }
+    case IDCANCEL:
+        memcpy(pOem, &g_saved, sizeof *pOem);
+        EndDialog(hDlg, IDCANCEL);
+        return TRUE;
+    case IDC_HELPBUTTON:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, d.dwHelp);
+        return TRUE;
+    case IDC_DEFAULT: {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
+        const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        if (pDef) {
+            SetShort(pOem, d.nColorField, GetShort(pDef, d.nColorField));
+            for (int i = 0; i < d.nValues; i++)
+                SetShort(pOem, d.values[i].nField, GetShort(pDef, d.values[i].nField));
+        }
+        ShowValues(hDlg, d, pOem);
+        ReadOnlyRule(hDlg, d, pCtx);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+/* The swatch of a colour id. */
+UINT Swatch(LONG id)
+{
+    static const UINT kSwatch[] = {1068, 1072, 1070, 1067, 1073, 1071, 1069};
+    return id >= 1 && id <= 7 ? kSwatch[id - 1] : 1068;
+}
+
+BOOL OnDrawItem(HWND hDlg, const ColorDlg &d, const DRAWITEMSTRUCT *pdis)
+{
+    if (!pdis || pdis->CtlID != (UINT)d.nColorCtrl)
+        return FALSE;
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        LRESULT r = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        const OPTIONITEM *row = r && r != CB_ERR ? (const OPTIONITEM *)r : NULL;
+        WCHAR text[64] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < 63)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        if (d.bStampRules && row && row->nUnavailable)
+            DrawItemSysIconText(pdis, row->wMarker, text);
+        else
+            DrawItemStripBitmapText(pdis, Swatch(row ? row->nId : 0), 1063, 0, text, 16, 16);
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
+        pdis->itemID == (UINT)-1)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
+INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)d.nTemplateId, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInit(hDlg, d, (PAGECTX *)lParam);
+    case WM_COMMAND:
+        return OnCommand(hDlg, d, wParam);
+    case WM_HSCROLL:
+        if (!Ctx(hDlg))
+            return FALSE;
+        for (int i = 0; i < d.nValues; i++)
+            if ((HWND)lParam && (HWND)lParam == GetDlgItem(hDlg, d.values[i].nSlider)) {
+                LONG pos = (LONG)SendMessageW((HWND)lParam, TBM_GETPOS, 0, 0);
+                SendDlgItemMessageW(hDlg, d.values[i].nSpin, UDM_SETPOS32, 0, pos);
+                StoreValue(hDlg, d.values[i], TRUE);
+            }
+        return TRUE;
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (!mis || mis->CtlID != (UINT)d.nColorCtrl)
+            return FALSE;
+        mis->itemHeight = 20;
+        return TRUE;
+    }
+    case WM_DRAWITEM:
+        return OnDrawItem(hDlg, d, (const DRAWITEMSTRUCT *)lParam);
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)d.pHelpIds);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)d.pHelpIds);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK CPColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(kPatternDlg, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(kStampDlg, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenCopyProtectColorDlg(HWND hOwner, PAGECTX *pCtx, BOOL bStamp)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return -1;
+    return bStamp ? MyDialogBox(pUi->hDlgRes, hOwner, IDD_PSPCADJUST, SSColorAdjustDlgProc, (LPARAM)pCtx)
+                  : MyDialogBox(pUi->hDlgRes, hOwner, IDD_UCOPYCADJUST, CPColorAdjustDlgProc, (LPARAM)pCtx);
+}

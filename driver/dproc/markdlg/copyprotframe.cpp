@@ -1,0 +1,287 @@
+/* The tabbed copy-protect dialog (template 2124): the text page and the
+ * pattern page as modeless children over a tab control, the device's
+ * registered stamps asked at each opening. */
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <string.h>
+
+PFN_QUERYDEVSTAMPS g_pfnQueryDevStamps = NULL;
+
+namespace {
+
+const int kIdTab = 2125;
+const int kTplPattern = IDD_COPYPROTECTPATTERNPAGE; /* 2145 */
+const int kTplPatternShort = IDD_PANEL_192;
+
+struct CopyProtectTab {
+    LONG nTemplateId;
+    DLGPROC pfnProc;
+    WCHAR szCaption[CTRLTEXT_CCH];
+    HWND hPage;
+};
+/* One copy-protect dialog at a time per process. */
+CopyProtectTab g_tabs[2] = {
+    {IDD_COPYPROTECTTEXTPAGE, CopyProtectTextPageProc, {}, NULL},
+    {kTplPattern, CopyProtectPatternPageProc, {}, NULL},
+};
+/* The control-text row whose id the short pattern page borrowed. */
+LONG *g_pSwappedId = NULL;
+
+PAGECTX *Ctx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+LONG DlgType()
+{
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    return pfs ? pfs->caps.nCopyProtect_DlgType : 0;
+}
+
+CTRLTEXTTABLE *Texts()
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return pUi ? pUi->pCtrlText[CTRLTEXT_COPYPROTECTEDIT] : NULL;
+}
+
+LONG *FindTextId(LONG nId)
+{
+    for (CTRLTEXTTABLE *r = Texts(); r && (r->nCtrlId[0] || r->szKey[0]); r++)
+        for (int k = 0; k < CTRLTEXT_IDS && r->nCtrlId[k]; k++)
+            if (r->nCtrlId[k] == nId)
+                return &r->nCtrlId[k];
+    return NULL;
+}
+
+const WCHAR *TextOf(LONG nId)
+{
+    for (CTRLTEXTTABLE *r = Texts(); r && (r->nCtrlId[0] || r->szKey[0]); r++)
+        if (r != Texts())
+            for (int k = 0; k < CTRLTEXT_IDS && r->nCtrlId[k]; k++)
+                if (r->nCtrlId[k] == nId)
+                    return r->szText;
+    return NULL;
+}
+
+int CurrentTab(HWND hDlg)
+{
+    return (int)SendDlgItemMessageW(hDlg, kIdTab, TCM_GETCURSEL, 0, 0);
+}
+
+HWND PageOnTop(HWND hDlg)
+{
+    int i = CurrentTab(hDlg);
+    return i >= 0 && i < 2 ? g_tabs[i].hPage : NULL;
+}
+
+LONG_PTR LeavePage(HWND hPage)
+{
+    if (!hPage || !IsWindow(hPage))
+        return 0;
+    SetWindowLongPtrW(hPage, DWLP_MSGRESULT, 0);
+    SendMessageW(hPage, CPM_LEAVEPAGE, 0, 0);
+    return GetWindowLongPtrW(hPage, DWLP_MSGRESULT);
+}
+
+void EnterPage(HWND hPage)
+{
+    if (!hPage || !IsWindow(hPage))
+        return;
+    SendMessageW(hPage, CPM_ENTERPAGE, 0, 0);
+    ShowWindow(hPage, SW_SHOW);
+    EnableWindow(hPage, TRUE);
+}
+
+/* Every opening starts from the description's names: names a device gave
+ * at an earlier opening (perhaps of another printer) are never shown for a
+ * device that says nothing now. */
+void AskDevice(HWND hDlg, PAGECTX *pCtx)
+{
+    BYTE *pAnswer = g_pfnQueryDevStamps ? (BYTE *)LocalAlloc(LPTR, DEVSTAMPLIST_SIZE) : NULL;
+    if (pAnswer && g_pfnQueryDevStamps(hDlg, pCtx, pAnswer))
+        ApplyDevRegisteredStamps(pAnswer);
+    else
+        ApplyDevRegisteredStamps(NULL);
+    if (pAnswer)
+        LocalFree(pAnswer);
+}
+
+void UndoTypeSwap()
+{
+    g_tabs[1].nTemplateId = kTplPattern;
+    if (g_pSwappedId)
+        *g_pSwappedId = kTplPattern;
+    g_pSwappedId = NULL;
+}
+
+BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    LoadPageDevAddress(pCtx);
+    AskDevice(hDlg, pCtx);
+    if (DlgType() == 2) {
+        g_tabs[1].nTemplateId = kTplPatternShort;
+        g_pSwappedId = FindTextId(kTplPattern);
+        if (g_pSwappedId)
+            *g_pSwappedId = kTplPatternShort;
+    }
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        ReplaceDlgDispString(hDlg, Texts());
+    }
+    for (CopyProtectTab &t : g_tabs) {
+        const WCHAR *p = TextOf(t.nTemplateId);
+        memset(t.szCaption, 0, sizeof t.szCaption);
+        if (p)
+            memcpy(t.szCaption, p, sizeof t.szCaption - sizeof(WCHAR));
+    }
+    StoreStopIconRect(hDlg);
+    HWND hTab = GetDlgItem(hDlg, kIdTab);
+    RECT rcArea = {};
+    if (hTab) {
+        GetWindowRect(hTab, &rcArea);
+        SendMessageW(hTab, TCM_ADJUSTRECT, FALSE, (LPARAM)&rcArea);
+        ScreenToClientRect(hDlg, &rcArea);
+    }
+    for (int i = 0; i < 2; i++) {
+        CopyProtectTab &t = g_tabs[i];
+        t.hPage = CreateDialogParamW(pUi ? pUi->hDlgRes : NULL, MAKEINTRESOURCEW(t.nTemplateId), hDlg, t.pfnProc,
+                                     (LPARAM)pCtx);
+        if (!t.hPage) {
+            DestroyWindow(hDlg);
+            return FALSE;
+        }
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = t.szCaption;
+        item.lParam = (LPARAM)t.hPage;
+        SendMessageW(hTab, TCM_INSERTITEMW, (WPARAM)i, (LPARAM)&item);
+        RECT rcItem = {}, rcPage = {};
+        SendMessageW(hTab, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)&rcItem);
+        GetWindowRect(t.hPage, &rcPage);
+        LONG w = rcPage.right - rcPage.left, areaW = rcArea.right - rcArea.left;
+        // Above the tab control, which was made first.
+        SetWindowPos(t.hPage, HWND_TOP, rcArea.left + (areaW / 2 - w / 2), rcArea.top + (rcItem.bottom - rcItem.top),
+                     0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOACTIVATE);
+        if (i == 0)
+            EnterPage(t.hPage);
+    }
+    PostMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)hTab, TRUE);
+    // The pages have set themselves up: a correction made while opening is
+    // part of what Cancel puts back.
+    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+    if (pOem && pSaved)
+        memcpy(pSaved, pOem, sizeof *pSaved);
+    return FALSE;
+}
+
+BOOL OnNotify(HWND hDlg, const NMHDR *nm)
+{
+    if (!nm || nm->idFrom != (UINT_PTR)kIdTab)
+        return FALSE;
+    if (nm->code == TCN_SELCHANGING) {
+        HWND hPage = PageOnTop(hDlg);
+        if (hPage && IsWindow(hPage)) {
+            if (LeavePage(hPage)) {
+                SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
+            } else {
+                ShowWindow(hPage, SW_HIDE);
+                EnableWindow(hPage, FALSE);
+            }
+        }
+        return TRUE;
+    }
+    if (nm->code == TCN_SELCHANGE) {
+        EnterPage(PageOnTop(hDlg));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL OnCommand(HWND hDlg, WPARAM wParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    if (!pCtx)
+        return FALSE;
+    int id = LOWORD(wParam);
+    switch (id) {
+    case IDOK:
+        if (!LeavePage(PageOnTop(hDlg)))
+            EndDialog(hDlg, IDOK);
+        return TRUE;
+    case IDCANCEL: {
+        OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+        if (pOem && pSaved)
+            memcpy(pOem, pSaved, sizeof *pOem);
+        EndDialog(hDlg, IDCANCEL);
+        return TRUE;
+    }
+    case IDC_HELPBUTTON:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, 4700);
+        return TRUE;
+    case 1032:
+    case 2133:
+    case 2138:
+    case 2158:
+    case 2164: {
+        // A page's button reached through its mnemonic.
+        HWND hPage = PageOnTop(hDlg);
+        if (hPage)
+            SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(hPage, id));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK CopyProtectEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_COPYPROTECTEDIT_2124, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInit(hDlg, (PAGECTX *)lParam);
+    case WM_NOTIFY:
+        return OnNotify(hDlg, (const NMHDR *)lParam);
+    case WM_COMMAND:
+        return OnCommand(hDlg, wParam);
+    case WM_HELP: {
+        static const DWORD kNone[] = {0, 0};
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kNone);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU: {
+        static const DWORD kNone[] = {0, 0};
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kNone);
+        return TRUE;
+    }
+    case WM_DESTROY:
+        UndoTypeSwap();
+        for (CopyProtectTab &t : g_tabs) {
+            if (t.hPage && IsWindow(t.hPage))
+                DestroyWindow(t.hPage);
+            t.hPage = NULL;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

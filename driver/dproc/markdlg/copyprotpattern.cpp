@@ -1,0 +1,396 @@
+/* The pattern page of the copy-protect dialog (template 2145, or 192 for
+ * the short form of dialog type 2): the composition method, the copy-protect
+ * pattern's effect, placement and background, and the stamp's placement.
+ * The colour lists and their adjustment buttons stay hidden, so the colours
+ * keep what the record holds. */
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/pagewnd.h"
+#include "model/constrcheck.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+
+enum {
+    kIdPicture = 2146, kIdMethodPattern = 2147, kIdMethodStamp = 2148, kIdEffect = 2151, kIdCpPlacement = 2153,
+    kIdCpColor = 2157, kIdCpColorButton = 2158, kIdSsPlacement = 2161, kIdSsColor = 2105, kIdSsColorButton = 2164,
+    kIdDefault = 1032
+};
+
+const BYTE *EffectRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_CP_EFFECT, pcb);
+}
+const BYTE *CpPlacementRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_CP_PLACEMENT, pcb);
+}
+const BYTE *CpColorRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_CP_COLOR, pcb);
+}
+const BYTE *SsPlacementRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_SS_PLACEMENT, pcb);
+}
+const BYTE *SsColorRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_SS_COLOR, pcb);
+}
+
+/* The lists every form of the page selects and stores. */
+const PAGECTRL kCtrls[] = {
+    {kIdEffect, PAGECTL_COMBO, FIELD(nPattern), nullptr, EffectRows, -1, 32, 0, WSTR("Effect")},
+    {kIdCpPlacement, PAGECTL_COMBO, FIELD(nCPE_CP_Placement), nullptr, CpPlacementRows, -1, 32, 0, WSTR("Placement")},
+    {kIdCpColor, PAGECTL_COMBO, FIELD(nCPE_CP_Color), nullptr, CpColorRows, -1, 16, 0, WSTR("Color")},
+    {0},
+};
+/* The stamp's lists: only the full page selects and stores them. */
+const PAGECTRL kStampCtrls[] = {
+    {kIdSsPlacement, PAGECTL_COMBO, FIELD(nCPE_SS_Placement), nullptr, SsPlacementRows, -1, 32, 0, WSTR("Placement")},
+    {kIdSsColor, PAGECTL_COMBO, FIELD(nCPE_SS_Color), nullptr, SsColorRows, -1, 16, 0, WSTR("Color")},
+    {0},
+};
+const LONG kReadOnly[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157,
+                          2159, 2160, 2161, 2162, 2105, kIdDefault, 0};
+const DWORD kHelp[] = {2146, (DWORD)-1, 2147, 4870, 2148, 4880, 2149, 4890, 2150, 4900, 2151, 4900, 2152, 4910,
+                       2153, 4910, 2154, 4920, 2155, 4920, 2156, 4930, 2157, 4930, 2158, 4940, 2159, 4950,
+                       2160, 4960, 2161, 4960, 2162, 4970, 2105, 4970, 2164, 4980, kIdDefault, 9510, 0, 0};
+
+extern const PAGEDEF kFullPage, kShortPage;
+
+LONG DlgType()
+{
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    return pfs ? pfs->caps.nCopyProtect_DlgType : 0;
+}
+
+bool Full()
+{
+    return DlgType() == 1;
+}
+
+const PAGEDEF *Def()
+{
+    return DlgType() == 2 ? &kShortPage : &kFullPage;
+}
+
+LONG Check(HWND hDlg, LONG nCtrlId)
+{
+    return DoConstraints(0, hDlg, GetPageToolTip(hDlg), nCtrlId, -1);
+}
+
+void FillList(HWND hDlg, const PAGECTRL *c)
+{
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    DWORD cb = 0;
+    const BYTE *rows = c->pfnRows(NULL, &cb);
+    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        WCHAR name[49] = {};
+        GetRowName(r, name);
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+}
+
+void StoreList(HWND hDlg, OEMDEV *pOem, const PAGECTRL *c)
+{
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    LRESULT sel = h ? SendMessageW(h, CB_GETCURSEL, 0, 0) : -1;
+    LRESULT d = sel >= 0 ? SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0) : 0;
+    if (sel >= 0 && d && d != CB_ERR) {
+        LONG id;
+        memcpy(&id, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof id);
+        SetPageField(pOem, c, id);
+    }
+}
+
+void SetRadios(HWND hDlg, const OEMDEV *pOem)
+{
+    CheckDlgButton(hDlg, kIdMethodPattern, pOem->bCompositeMethod ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kIdMethodStamp, pOem->bCompositeMethod ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void Select(HWND hDlg, const OEMDEV *pOem)
+{
+    SetRadios(hDlg, pOem);
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        SetPageControl(hDlg, c, pOem);
+    if (!Full())
+        return;
+    SelectBackPatternCombo(hDlg, GetStoredPageCtx(hDlg));
+    for (const PAGECTRL *c = kStampCtrls; c->nCtrlId; c++)
+        SetPageControl(hDlg, c, pOem);
+}
+
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    // The short page has no method to choose and holds only the pattern's
+    // settings: they stay editable whatever method the record holds.
+    BOOL m = DlgType() == 2 || pOem->bCompositeMethod != 0;
+    for (int id = 2149; id <= 2158; id++)
+        EnableVisibleWnd(GetDlgItem(hDlg, id), m);
+    for (int id = 2159; id <= 2162; id++)
+        EnableVisibleWnd(GetDlgItem(hDlg, id), !m);
+    EnableVisibleWnd(GetDlgItem(hDlg, kIdSsColor), !m);
+    EnableVisibleWnd(GetDlgItem(hDlg, kIdSsColorButton), !m);
+    for (int id : {2156, (int)kIdCpColor, (int)kIdCpColorButton, 2162, (int)kIdSsColor, (int)kIdSsColorButton})
+        ShowDlgItem(hDlg, id, FALSE);
+}
+
+void ShowAll(HWND hDlg, PAGECTX *pCtx)
+{
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        FillList(hDlg, c);
+    FillBackPatternCombo(hDlg);
+    for (const PAGECTRL *c = kStampCtrls; c->nCtrlId; c++)
+        FillList(hDlg, c);
+    if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
+        Select(hDlg, pOem);
+    RefreshPage(hDlg, Def(), pCtx);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    ShowAll(hDlg, pCtx);
+}
+
+void Leave(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    if (Full())
+        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, kIdMethodPattern) == BST_CHECKED ? 1 : 0;
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        StoreList(hDlg, pOem, c);
+    if (!Full())
+        return;
+    StoreBackPatternCombo(hDlg, pCtx);
+    for (const PAGECTRL *c = kStampCtrls; c->nCtrlId; c++)
+        StoreList(hDlg, pOem, c);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    const PAGEDEF *pDef = Def();
+    if (code == CBN_SELENDOK) {
+        const PAGECTRL *c = NULL;
+        for (const PAGECTRL *s = kStampCtrls; s->nCtrlId; s++)
+            if (s->nCtrlId == id)
+                c = s;
+        if (c) {
+            LONG old = GetPageField(pOem, c);
+            StoreList(hDlg, pOem, c);
+            LONG r = Check(hDlg, id);
+            if (r == 100 || r == 101) {
+                SetPageField(pOem, c, old);
+                SetPageControl(hDlg, c, pOem);
+            }
+        } else if (id == IDC_CPE_PATTERNCOMBO) {
+            BYTE old = pOem->nBackPattern;
+            StoreBackPatternCombo(hDlg, pCtx);
+            LONG r = Check(hDlg, id);
+            if (r == 100 || r == 101) {
+                pOem->nBackPattern = old;
+                SelectBackPatternCombo(hDlg, pCtx);
+            }
+        } else {
+            return FALSE;
+        }
+        RefreshPage(hDlg, pDef, pCtx);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kIdMethodPattern:
+    case kIdMethodStamp: {
+        CheckDlgButton(hDlg, kIdMethodPattern, id == kIdMethodPattern ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, kIdMethodStamp, id == kIdMethodStamp ? BST_CHECKED : BST_UNCHECKED);
+        BYTE old = pOem->bCompositeMethod;
+        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, kIdMethodPattern) == BST_CHECKED ? 1 : 0;
+        LONG r = Check(hDlg, id);
+        if (r == 100 || r == 101) {
+            pOem->bCompositeMethod = old;
+            SetRadios(hDlg, pOem);
+        }
+        InvalidateRect(GetDlgItem(hDlg, kIdPicture), NULL, TRUE);
+        RefreshPage(hDlg, pDef, pCtx);
+        return TRUE;
+    }
+    case kIdDefault: {
+        FocusDlgItem(hDlg, kIdDefault);
+        const OEMDEV *d = GetDefaultOEMDev(pCtx);
+        if (d) {
+            pOem->bCompositeMethod = d->bCompositeMethod;
+            pOem->nPattern = d->nPattern;
+            pOem->nBackPattern = d->nBackPattern;
+            pOem->nCPE_CP_Placement = d->nCPE_CP_Placement;
+            pOem->nCPE_CP_Color = d->nCPE_CP_Color;
+            pOem->nCPE_SS_Placement = d->nCPE_SS_Placement;
+            pOem->nCPE_SS_Color = d->nCPE_SS_Color;
+            pOem->nCPE_CP_Density = d->nCPE_CP_Density;
+            pOem->nCPE_CP_Contrast = d->nCPE_CP_Contrast;
+            pOem->nCPE_SS_Density = d->nCPE_SS_Density;
+        }
+        Select(hDlg, pOem);
+        Check(hDlg, 0);
+        if (Full())
+            InvalidateRect(GetDlgItem(hDlg, kIdPicture), NULL, TRUE);
+        RefreshPage(hDlg, pDef, pCtx);
+        return TRUE;
+    }
+    case kIdCpColorButton:
+        if (OpenCopyProtectColorDlg(hDlg, pCtx, FALSE) == IDOK)
+            SetPageControl(hDlg, &kCtrls[2], pOem);
+        return TRUE;
+    case kIdSsColorButton:
+        if (OpenCopyProtectColorDlg(hDlg, pCtx, TRUE) == IDOK)
+            SetPageControl(hDlg, &kStampCtrls[1], pOem);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+/* The colour swatch of a colour id; 0 for none. */
+UINT Swatch(LONG id)
+{
+    switch (id) {
+    case 1:
+        return 1068;
+    case 6:
+        return 1071;
+    case 7:
+        return 1069;
+    default:
+        return 0;
+    }
+}
+
+void DrawPicture(HWND hDlg, const DRAWITEMSTRUCT *pdis)
+{
+    const OEMDEV *pOem = GetPageOEMDev(GetPageCtxOrDummy(hDlg));
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pOem || !pUi || !pUi->hImgRes)
+        return;
+    BOOL m = pOem->bCompositeMethod != 0;
+    HBITMAP hImage = LoadBitmapW(pUi->hImgRes, MAKEINTRESOURCEW(m ? 11110 : 11108));
+    HBITMAP hMask = LoadBitmapW(pUi->hImgRes, MAKEINTRESOURCEW(m ? 11111 : 11109));
+    HDC mem = CreateCompatibleDC(pdis->hDC);
+    BITMAP bm = {};
+    if (hImage && hMask && mem && GetObjectW(hImage, sizeof bm, &bm)) {
+        int x = pdis->rcItem.left + ((pdis->rcItem.right - pdis->rcItem.left) - bm.bmWidth) / 2;
+        int y = pdis->rcItem.top;
+        HGDIOBJ old = SelectObject(mem, hMask);
+        BitBlt(pdis->hDC, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCAND);
+        SelectObject(mem, hImage);
+        BitBlt(pdis->hDC, x, y, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCINVERT);
+        SelectObject(mem, old);
+    }
+    if (mem)
+        DeleteDC(mem);
+    if (hImage)
+        DeleteObject(hImage);
+    if (hMask)
+        DeleteObject(hMask);
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    LONG ctl = (LONG)pdis->CtlID;
+    if (ctl == kIdPicture) {
+        DrawPicture(hDlg, pdis);
+        return TRUE;
+    }
+    if (ctl != kIdEffect && ctl != kIdCpPlacement && ctl != kIdSsPlacement && ctl != kIdCpColor && ctl != kIdSsColor)
+        return FALSE;
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        LRESULT d = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        const OPTIONITEM *row = d && d != CB_ERR ? (const OPTIONITEM *)d : NULL;
+        LONG id = row ? row->nId : -1;
+        WCHAR text[64] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < 63)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        LONG row01 = id == 0 || id == 1 ? id : 0;
+        if (ctl == kIdEffect)
+            DrawItemStripBitmapText(pdis, 11106, 11107, row01, text, 32, 32);
+        else if (ctl == kIdCpPlacement || ctl == kIdSsPlacement)
+            DrawItemStripBitmapText(pdis, 11104, 11105, row01, text, 32, 32);
+        else if (ctl == kIdSsColor && row && row->nUnavailable)
+            DrawItemSysIconText(pdis, row->wMarker, text);
+        else if (Swatch(id))
+            DrawItemStripBitmapText(pdis, Swatch(id), 1063, 0, text, 16, 16);
+        else
+            DrawItemSysIconText(pdis, 0, text);
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
+        pdis->itemID == (UINT)-1)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
+/* The measures of the owner-drawn lists come from both tables. */
+const PAGECTRL kAllCtrls[] = {
+    kCtrls[0], kCtrls[1], kCtrls[2], kStampCtrls[0], kStampCtrls[1], {0},
+};
+
+const PAGEDEF kFullPage = {
+    IDD_COPYPROTECTPATTERNPAGE, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, nullptr,
+    WSTR("Copy Protect: Composite Method"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+};
+const PAGEDEF kShortPage = {
+    IDD_PANEL_192, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, nullptr,
+    WSTR("Copy Protect: Composite Method"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK CopyProtectPatternPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_MEASUREITEM) {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        for (const PAGECTRL *c = kAllCtrls; c->nCtrlId; c++)
+            if (mis && mis->CtlType == ODT_COMBOBOX && (UINT)c->nCtrlId == mis->CtlID) {
+                mis->itemHeight = (UINT)c->nItemHeight;
+                return TRUE;
+            }
+    }
+    INT_PTR r = RunPageProc(Def(), hDlg, uMsg, wParam, lParam);
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    if (uMsg == CPM_ENTERPAGE && pCtx) {
+        DoConstraints(0, hDlg, NULL, 0, -1);
+        ShowAll(hDlg, pCtx);
+        return TRUE;
+    }
+    if (uMsg == CPM_LEAVEPAGE && pCtx) {
+        Leave(hDlg, pCtx);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
+        return TRUE;
+    }
+    return r;
+}

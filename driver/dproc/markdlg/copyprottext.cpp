@@ -1,0 +1,284 @@
+/* The text page of the copy-protect dialog (template 2126): the items of
+ * the stamp text and its size and angle.  At least one item stays chosen. */
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <initializer_list>
+#include <stdio.h>
+#include <string.h>
+
+PFN_CPDATETIMESAMPLE g_pfnCopyProtectDateSample = NULL;
+PFN_CPDATETIMEDLG g_pfnCopyProtectDateDlg = NULL;
+
+namespace {
+
+#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+
+enum {
+    kIdStamp = 2128, kIdDateTime = 2130, kIdDateLabel = 2131, kIdDateSample = 2132, kIdDateEdit = 2133,
+    kIdSerial = 2134, kIdShare = 2135, kIdShareIcon = 2230, kIdStartLabel = 2136, kIdStartText = 2137,
+    kIdShareEdit = 2138, kIdJob = 2139, kIdSize = 2142, kIdAngle = 2144, kIdDefault = 1032
+};
+
+const BYTE *SizeRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_TEXTSIZE, pcb);
+}
+const BYTE *AngleRows(const PAGECTX *, DWORD *pcb)
+{
+    return CopyProtectListRows(OPTLIST_CPE_TEXTANGLE, pcb);
+}
+
+const PAGECTRL kCtrls[] = {
+    {kIdStamp, PAGECTL_CHECK, FIELD(bStamp), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kIdDateTime, PAGECTL_CHECK, FIELD(bTimeDate), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kIdSerial, PAGECTL_CHECK, FIELD(bSerialNo), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kIdShare, PAGECTL_CHECK, FIELD(bDistributionNumber), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kIdJob, PAGECTL_CHECK, FIELD(bJobNumber), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kIdSize, PAGECTL_COMBO, FIELD(nPatternSize), nullptr, SizeRows, -1, 0, 0, WSTR("Text Size")},
+    {kIdAngle, PAGECTL_COMBO, FIELD(nAngle), nullptr, AngleRows, -1, 32, 0, WSTR("Text Angle")},
+    {0},
+};
+const LONG kReadOnly[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137,
+                          2139, 2140, 2141, 2142, 2143, 2144, kIdDefault, 0};
+const DWORD kHelp[] = {2127, 4720, 2128, 4730, 2129, 4730, 2130, 4740, 2131, 4750, 2132, 4750, 2133, 4760,
+                       2134, 4770, 2135, 4780, 2136, 4790, 2137, 4790, 2138, 4800, 2139, 4810, 2140, 4820,
+                       2141, 4830, 2142, 4830, 2143, 4840, 2144, 4840, kIdDefault, 9510, 0, 0};
+
+extern const PAGEDEF kPage;
+
+LONG DlgType()
+{
+    const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
+    return pfs ? pfs->caps.nCopyProtect_DlgType : 0;
+}
+
+/* The Overlay tab's tool tip is the page's own here: the page is reached
+ * only through the copy-protect dialog. */
+LONG Check(HWND hDlg, LONG nCtrlId)
+{
+    return DoConstraints(0, hDlg, GetPageToolTip(hDlg), nCtrlId, -1);
+}
+
+void ShowSample(HWND hDlg, PAGECTX *pCtx)
+{
+    WCHAR text[64] = {};
+    if (g_pfnCopyProtectDateSample && g_pfnCopyProtectDateSample(pCtx, text, 64))
+        SetDlgItemTextW(hDlg, kIdDateSample, text);
+}
+
+void ShowStartNumber(HWND hDlg, const OEMDEV *pOem)
+{
+    char a[24];
+    snprintf(a, sizeof a, pOem->bDigit ? "%d" : "%08d", (int)pOem->dwStartNumber);
+    WCHAR w[24] = {};
+    for (int i = 0; a[i] && i < 23; i++)
+        w[i] = (WCHAR)a[i];
+    SetDlgItemTextW(hDlg, kIdStartText, w);
+}
+
+bool NoneChosen(HWND hDlg)
+{
+    for (int id : {kIdStamp, kIdDateTime, kIdSerial, kIdShare, kIdJob})
+        if (IsDlgButtonChecked(hDlg, id) == BST_CHECKED)
+            return false;
+    return true;
+}
+
+/* The warning that at least one item must be chosen, then the stamp
+ * string chosen.  Without the warning's texts the string is chosen all the
+ * same: a stamp with no item is never left behind. */
+void RequireOneItem(HWND hDlg, PAGECTX *pCtx)
+{
+    ShowMessageStrBox(hDlg, 7 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH);
+    FocusDlgItem(hDlg, kIdStamp);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        pOem->bStamp = 1;
+    CheckDlgButton(hDlg, kIdStamp, BST_CHECKED);
+}
+
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    if (NoneChosen(hDlg))
+        RequireOneItem(hDlg, pCtx);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), pOem->bStamp != 0);
+    for (int id : {kIdDateLabel, kIdDateSample, kIdDateEdit})
+        EnableVisibleWnd(GetDlgItem(hDlg, id), pOem->bTimeDate != 0);
+    for (int id : {kIdStartLabel, kIdStartText, kIdShareEdit})
+        EnableVisibleWnd(GetDlgItem(hDlg, id), pOem->bDistributionNumber != 0);
+    if (DlgType() == 2)
+        for (int id : {kIdShareIcon, kIdShare, kIdStartLabel, kIdStartText, kIdShareEdit, kIdJob})
+            ShowDlgItem(hDlg, id, FALSE);
+}
+
+void ShowAll(HWND hDlg, PAGECTX *pCtx)
+{
+    FillPageControls(hDlg, &kPage, pCtx);
+    FillStampStringCombo(hDlg);
+    SelectStampStringCombo(hDlg, pCtx);
+    ShowSample(hDlg, pCtx);
+    if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
+        ShowStartNumber(hDlg, pOem);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem && !pOem->bStamp && !pOem->bTimeDate && !pOem->bSerialNo && !pOem->bDistributionNumber &&
+        !pOem->bJobNumber) {
+        // Nothing chosen: the first fixed string, without a word.
+        pOem->bStamp = 1;
+        pOem->nStampType = 0;
+        pOem->nFixedStamp = 1;
+    }
+    FillStampStringCombo(hDlg);
+    SelectStampStringCombo(hDlg, pCtx);
+    ShowSample(hDlg, pCtx);
+    if (pOem)
+        ShowStartNumber(hDlg, pOem);
+}
+
+void Leave(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    if (NoneChosen(hDlg)) {
+        RequireOneItem(hDlg, pCtx);
+        return;
+    }
+    auto ticked = [&](int id) { return (BYTE)(IsDlgButtonChecked(hDlg, id) == BST_CHECKED); };
+    pOem->bStamp = ticked(kIdStamp);
+    StoreStampStringCombo(hDlg, pCtx);
+    pOem->bTimeDate = ticked(kIdDateTime);
+    pOem->bSerialNo = ticked(kIdSerial);
+    pOem->bDistributionNumber = ticked(kIdShare);
+    pOem->bJobNumber = ticked(kIdJob);
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++) {
+        if (c->nKind != PAGECTL_COMBO)
+            continue;
+        HWND h = GetDlgItem(hDlg, c->nCtrlId);
+        LRESULT sel = h ? SendMessageW(h, CB_GETCURSEL, 0, 0) : -1;
+        LRESULT d = sel >= 0 ? SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0) : 0;
+        if (sel >= 0 && d && d != CB_ERR)
+            SetPageField(pOem, c, ((const OPTIONITEM *)d)->nId);
+    }
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (id == IDC_CPE_STRINGCOMBO && code == CBN_SELENDOK) {
+        BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
+        StoreStampStringCombo(hDlg, pCtx);
+        LONG r = Check(hDlg, id);
+        if (r == 100 || r == 101) {
+            pOem->nStampType = type;
+            pOem->nFixedStamp = fixed;
+            pOem->nRecordStamp = rec;
+            SelectStampStringCombo(hDlg, pCtx);
+        }
+        RefreshPage(hDlg, &kPage, pCtx);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kIdDefault: {
+        FocusDlgItem(hDlg, kIdDefault);
+        const OEMDEV *d = GetDefaultOEMDev(pCtx);
+        if (d) {
+            pOem->bStamp = d->bStamp;
+            pOem->nStampType = d->nStampType;
+            pOem->nFixedStamp = d->nFixedStamp;
+            pOem->nRecordStamp = d->nRecordStamp;
+            pOem->bTimeDate = d->bTimeDate;
+            memcpy(&pOem->CP_DateTime, &d->CP_DateTime, sizeof pOem->CP_DateTime);
+            pOem->bSerialNo = d->bSerialNo;
+            pOem->bDistributionNumber = d->bDistributionNumber;
+            pOem->dwStartNumber = d->dwStartNumber;
+            pOem->bDigit = d->bDigit;
+            pOem->bJobNumber = d->bJobNumber;
+            pOem->nPatternSize = d->nPatternSize;
+            pOem->nAngle = d->nAngle;
+        }
+        for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+            SetPageControl(hDlg, c, pOem);
+        SelectStampStringCombo(hDlg, pCtx);
+        ShowSample(hDlg, pCtx);
+        ShowStartNumber(hDlg, pOem);
+        Check(hDlg, 0);
+        RefreshPage(hDlg, &kPage, pCtx);
+        return TRUE;
+    }
+    case kIdDateEdit:
+        if (g_pfnCopyProtectDateDlg && g_pfnCopyProtectDateDlg(hDlg, pCtx) == IDOK)
+            ShowSample(hDlg, pCtx);
+        return TRUE;
+    case kIdShareEdit:
+        if (OpenShareNumberDlg(hDlg, pCtx) == IDOK)
+            ShowStartNumber(hDlg, pOem);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->CtlID != (UINT)kIdAngle)
+        return FALSE;
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        LRESULT d = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        LONG optId = d && d != CB_ERR ? ((const OPTIONITEM *)d)->nId : -1;
+        WCHAR text[64] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < 63)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        DrawItemStripBitmapText(pdis, 11100, 11101, optId == 0 ? 2 : optId == 1 ? 1 : 0, text, 32, 32);
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
+        pdis->itemID == (UINT)-1)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
+const PAGEDEF kPage = {
+    IDD_COPYPROTECTTEXTPAGE, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, kCtrls,
+    WSTR("Copy Protect: Print Items"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK CopyProtectTextPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    if (uMsg == CPM_ENTERPAGE && pCtx) {
+        DoConstraints(0, hDlg, NULL, 0, -1);
+        ShowAll(hDlg, pCtx);
+        RefreshPage(hDlg, &kPage, pCtx);
+        return TRUE;
+    }
+    if (uMsg == CPM_LEAVEPAGE && pCtx) {
+        Leave(hDlg, pCtx);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
+        return TRUE;
+    }
+    return r;
+}

@@ -1,0 +1,221 @@
+/* The Share Number dialog (template 183): the first share number of the
+ * copy-protect stamp, printed with eight fixed digits or with as many as it
+ * needs, and a sample of the result.  It runs no constraint check. */
+#include "markdlg/copyprot.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const LONG kMin = 1;
+const LONG kMax = 99999999;
+
+const DWORD kHelp[] = {IDC_LABEL_OF_THE_NUMBER, 5950, IDC_EDIT_2109, 5950, IDC_SPIN_2110, 5950,
+                       IDC_RANGE_TEXT, 5950, IDC_FIXED_EIGHT_DIGITS, 5960, IDC_AS_MANY_DIGITS_AS_NEEDED, 5970,
+                       IDC_LABEL_OF_THE_SAMPLE, 5980, IDC_SAMPLE, 5980, IDC_SEPARATOR, (DWORD)-1,
+                       IDC_DEFAULT, 9510, 0, 0};
+const int kReadOnly[] = {IDC_LABEL_OF_THE_NUMBER, IDC_EDIT_2109, IDC_SPIN_2110, IDC_RANGE_TEXT,
+                         IDC_FIXED_EIGHT_DIGITS, IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE,
+                         IDC_SAMPLE, IDC_DEFAULT};
+
+/* What Cancel puts back: one dialog at a time per process. */
+OEMDEV g_saved;
+
+PAGECTX *Ctx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+/* The decimal number of a text of digits; FALSE for an empty text, other
+ * characters, or a number beyond the range. */
+BOOL ReadNumber(const WCHAR *psz, LONG *pValue)
+{
+    if (!psz[0])
+        return FALSE;
+    LONG v = 0;
+    for (; *psz; psz++) {
+        if (*psz < u'0' || *psz > u'9')
+            return FALSE;
+        v = v * 10 + (*psz - u'0');
+        if (v > kMax)
+            return FALSE;
+    }
+    *pValue = v;
+    return v >= kMin;
+}
+
+/* The text cut at its first character that is not allowed, written back
+ * only when the cut changes it (writing it back is a change of its own). */
+void Filter(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus)
+{
+    WCHAR cut[64];
+    memcpy(cut, pszText, sizeof cut);
+    cut[63] = 0;
+    size_t before = (size_t)lstrlenW(cut);
+    if ((size_t)CutNumericText(cut, bAllowMinus, FALSE) != before)
+        FilterNumericEditText(hDlg, nCtrlId, pszText, bAllowMinus, FALSE);
+}
+
+void WriteSample(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    char a[24];
+    snprintf(a, sizeof a, pOem->bDigit ? "%ld" : "%08ld", (long)pOem->dwStartNumber);
+    WCHAR w[24] = {};
+    for (int i = 0; a[i] && i < 23; i++)
+        w[i] = (WCHAR)a[i];
+    SetDlgItemTextW(hDlg, IDC_SAMPLE, w);
+    if (!IsDocSheetEditable(pCtx))
+        for (int id : kReadOnly) {
+            HWND h = GetDlgItem(hDlg, id);
+            if (h)
+                EnableWindow(h, FALSE);
+        }
+}
+
+void ShowValues(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    WriteSample(hDlg, pCtx);
+    SendDlgItemMessageW(hDlg, IDC_SPIN_2110, UDM_SETPOS32, 0, (LPARAM)pOem->dwStartNumber);
+    CheckRadioButton(hDlg, IDC_FIXED_EIGHT_DIGITS, IDC_AS_MANY_DIGITS_AS_NEEDED,
+                     pOem->bDigit ? IDC_AS_MANY_DIGITS_AS_NEEDED : IDC_FIXED_EIGHT_DIGITS);
+    WriteSample(hDlg, pCtx);
+}
+
+BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_DISTRIBUTIONNUM]);
+    }
+    CreateToolWnd(hDlg);
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        memcpy(&g_saved, pOem, sizeof g_saved);
+    SendDlgItemMessageW(hDlg, IDC_EDIT_2109, EM_LIMITTEXT, 8, 0);
+    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_2110);
+    if (hSpin) {
+        if (SendMessageW(hSpin, UDM_GETBASE, 0, 0) != 10)
+            SendMessageW(hSpin, UDM_SETBASE, 10, 0);
+        SendMessageW(hSpin, UDM_SETRANGE32, (WPARAM)kMin, (LPARAM)kMax);
+    }
+    ShowValues(hDlg, pCtx);
+    return FALSE;
+}
+
+BOOL OnCommand(HWND hDlg, WPARAM wParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
+    if (!pOem)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    WCHAR text[64] = {};
+    LONG v;
+    switch (id) {
+    case IDOK:
+        if (code != BN_CLICKED)
+            return FALSE;
+        GetDlgItemTextW(hDlg, IDC_EDIT_2109, text, 64);
+        if (!ReadNumber(text, &v)) {
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_2109), TRUE);
+            return TRUE;
+        }
+        pOem->dwStartNumber = v;
+        pOem->bDigit = IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS) == BST_CHECKED ? 0 : 1;
+        EndDialog(hDlg, IDOK);
+        return TRUE;
+    case IDCANCEL:
+        if (code != BN_CLICKED)
+            return FALSE;
+        memcpy(pOem, &g_saved, sizeof *pOem);
+        EndDialog(hDlg, IDCANCEL);
+        return TRUE;
+    case IDC_HELPBUTTON:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, 5940);
+        return TRUE;
+    case IDC_DEFAULT: {
+        if (code != BN_CLICKED)
+            return FALSE;
+        FocusDlgItem(hDlg, IDC_DEFAULT);
+        const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        if (pDef) {
+            pOem->dwStartNumber = pDef->dwStartNumber;
+            pOem->bDigit = pDef->bDigit;
+        }
+        ShowValues(hDlg, pCtx);
+        return TRUE;
+    }
+    case IDC_FIXED_EIGHT_DIGITS:
+    case IDC_AS_MANY_DIGITS_AS_NEEDED:
+        if (code != BN_CLICKED)
+            return FALSE;
+        pOem->bDigit = IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS) == BST_CHECKED ? 0 : 1;
+        WriteSample(hDlg, pCtx);
+        return TRUE;
+    case IDC_EDIT_2109:
+        if (code != EN_CHANGE)
+            return FALSE;
+        GetDlgItemTextW(hDlg, IDC_EDIT_2109, text, 64);
+        Filter(hDlg, IDC_EDIT_2109, text, FALSE);
+        if (ReadNumber(text, &v))
+            pOem->dwStartNumber = v;
+        WriteSample(hDlg, pCtx);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_SHARENUMBER, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInit(hDlg, (PAGECTX *)lParam);
+    case WM_COMMAND:
+        return OnCommand(hDlg, wParam);
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OpenShareNumberDlg(HWND hOwner, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return -1;
+    return MyDialogBox(pUi->hDlgRes, hOwner, IDD_SHARENUMBER, ShareNumberDlgProc, (LPARAM)pCtx);
+}

@@ -1,0 +1,1188 @@
+// The copy-protect stamp lists and dialogs, the Share Number dialog and the
+// monochrome Color Adjustment dialog as a person meets them: a test page on
+// the page skeleton in a property sheet of the platform, whose button opens
+// the dialog under test; the dialog is driven through the test API.  The
+// sample description gives the texts, lists and ranges.
+#include "dlgfixture.h"
+#include "markdlg/coloradj.h"
+#include "markdlg/colorprev.h"
+#include "markdlg/copyprot.h"
+#include "markdlg/copyprotlists.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_shell.h"
+#include <prsht.h>
+#include <functional>
+#include <cstdlib>
+#include <sys/wait.h>
+#include "xlcheck.h"
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// ---- the host page ---------------------------------------------------------------
+
+// What the page's button opens, and what the dialog answered.
+INT_PTR (*g_opener)(HWND, PAGECTX *) = nullptr;
+INT_PTR g_result = 0;
+
+BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam != IDC_STYLE_SETTING || !g_opener)
+        return FALSE;
+    g_result = g_opener(hDlg, pCtx);
+    return TRUE;
+}
+
+const PAGEDEF kHostPage = {
+    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, nullptr,
+    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHostPage, h, m, w, l);
+}
+
+std::u16string Text(HWND h, int id)
+{
+    WCHAR buf[300] = {};
+    GetDlgItemTextW(h, id, buf, 300);
+    return buf;
+}
+
+std::u16string ComboText(HWND h, int id, int i)
+{
+    WCHAR buf[300] = {};
+    if (SendDlgItemMessageW(h, id, CB_GETLBTEXTLEN, i, 0) < 299)
+        SendDlgItemMessageW(h, id, CB_GETLBTEXT, i, (LPARAM)buf);
+    return buf;
+}
+
+std::vector<std::u16string> ComboTexts(HWND h, int id)
+{
+    std::vector<std::u16string> v;
+    int n = (int)SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++)
+        v.push_back(ComboText(h, id, i));
+    return v;
+}
+
+bool Visible(HWND h, int id)
+{
+    return IsWindowVisible(GetDlgItem(h, id)) != FALSE;
+}
+
+bool Enabled(HWND h, int id)
+{
+    return IsWindowEnabled(GetDlgItem(h, id)) != FALSE;
+}
+
+// The field emptied and the text typed, as a person does with the keys.
+void Retype(HWND hDlg, int id, const char16_t *text)
+{
+    HWND e = GetDlgItem(hDlg, id);
+    PdTestClickControl(e);
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 12; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text);
+    PdTestPump();
+}
+
+std::vector<BYTE> Bytes(const void *p, size_t n)
+{
+    return std::vector<BYTE>((const BYTE *)p, (const BYTE *)p + n);
+}
+
+// ---- the fixture -----------------------------------------------------------------
+
+class MarkDialogTest : public ConstrDialogTest {
+protected:
+    void SetUp() override
+    {
+        ConstrDialogTest::SetUp();
+        fs_ = PdModule()->Model.pFeatureSet;
+        ASSERT_NE(fs_, nullptr);
+        savedCaps_ = fs_->caps;
+        PdMessageBoxReset();
+        PdShellReset();
+        PdTestSheetLogReset();
+        g_PageFlowSteps = PAGEFLOWSTEPS();
+        ApplyDevRegisteredStamps(nullptr);
+    }
+    void TearDown() override
+    {
+        fs_->caps = savedCaps_;
+        ApplyDevRegisteredStamps(nullptr);
+        g_opener = nullptr;
+        PdMessageBoxReset();
+        ConstrDialogTest::TearDown();
+    }
+    std::unique_ptr<TestSheet> NewSheet(BOOL editable = TRUE)
+    {
+        std::unique_ptr<TestSheet> s(new TestSheet(model_));
+        s->Sheet()->bEditable = editable;
+        return s;
+    }
+    // Opens the host page in a sheet, clicks its button (which opens the
+    // dialog with the opener) and runs the script on the dialog; the sheet
+    // is cancelled afterwards.  Answers the dialog's result.
+    INT_PTR OpenDialog(TestSheet &sheet, INT_PTR (*opener)(HWND, PAGECTX *), std::function<void(HWND)> script)
+    {
+        g_opener = opener;
+        g_result = 0;
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = dlgRes_;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
+        page.pszTitle = u"Host";
+        page.pfnDlgProc = HostProc;
+        page.lParam = (LPARAM)sheet.Sheet();
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = u"Printing Preferences";
+        h.nPages = 1;
+        h.ppsp = &page;
+        static std::function<void(HWND)> *pending;
+        static bool ran;
+        pending = &script;
+        ran = false;
+        PdTestOnNextDialog(
+            [](HWND hSheet, void *) {
+                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
+                PdTestOnNextDialog(
+                    [](HWND hDlg, void *) {
+                        ran = true;
+                        (*pending)(hDlg);
+                    },
+                    nullptr);
+                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
+                PdTestSheetPressButton(hSheet, IDCANCEL);
+            },
+            nullptr);
+        PropertySheetW(&h);
+        EXPECT_TRUE(ran) << "the dialog opened";
+        return g_result;
+    }
+    const OPTLIST &List(int l) const { return ui_->OptList[l]; }
+    OPTROW146 *StampRow(int i) const { return (OPTROW146 *)(List(OPTLIST_CPE_STRING).pRows + sizeof(OPTROW146) * i); }
+    FEATURESET *fs_ = nullptr;
+    FEATURECAPS savedCaps_{};
+};
+
+// ---- the stamp lists -----------------------------------------------------------
+
+// A device answer: entries of {slot, registered, name}.
+struct Entry {
+    LONG slot;
+    BYTE registered;
+    const char *name;
+};
+std::vector<BYTE> Answer(SHORT count, std::initializer_list<Entry> entries)
+{
+    std::vector<BYTE> a(DEVSTAMPLIST_SIZE);
+    memcpy(a.data(), &count, 2);
+    int i = 0;
+    for (const Entry &e : entries) {
+        BYTE *p = a.data() + 4 + DEVSTAMPLIST_ENTRY * i++;
+        memcpy(p, &e.slot, 4);
+        p[4] = e.registered;
+        memcpy(p + 5, e.name, std::min<size_t>(strlen(e.name), 43));
+    }
+    return a;
+}
+
+TEST_F(MarkDialogTest, DeviceStampsNameTheirSlotRowsAndTheListShowsThem)
+{
+    ASSERT_EQ(List(OPTLIST_CPE_STRING).cbRow, sizeof(OPTROW146));
+    const std::u16string slot3 = (const char16_t *)StampRow(10)->szName; // third device slot
+    ASSERT_EQ(std::string(StampRow(10)->szKeyword), "CPE_MachineSetting3");
+    struct Case {
+        const char *what;
+        std::vector<BYTE> answer;
+        std::vector<std::pair<int, std::u16string>> shown; // string-list index, text
+        int count;                                         // items in the list
+    } cases[] = {
+        {"slot 3 registered as A, slot 5 not", Answer(2, {{3, 1, "A"}, {5, 0, "B"}}),
+         {{10, u"*A"}, {12, u"Machine Setting 5"}, {8, u"Machine Setting 1"}}, 16},
+        {"a registered slot without a name is left out", Answer(1, {{2, 1, ""}}),
+         {{8, u"Machine Setting 1"}, {9, u"Machine Setting 3"}}, 15},
+        {"a slot no row reaches changes nothing", Answer(1, {{9, 1, "X"}}), {{15, u"Machine Setting 8"}}, 16},
+        {"a count above eight reads eight entries",
+         Answer(40, {{1, 1, "one"}, {2, 0, ""}, {3, 0, ""}, {4, 0, ""}, {5, 0, ""}, {6, 0, ""}, {7, 0, ""},
+                     {8, 1, "eight"}}),
+         {{8, u"*one"}, {15, u"*eight"}}, 16},
+        {"a UTF-8 name is converted", Answer(1, {{4, 1, "\xC3\x84rger"}}), {{11, u"*\u00C4rger"}}, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyDevRegisteredStamps(c.answer.data());
+        auto sheet = NewSheet();
+        fs_->caps.nCopyProtect_DlgType = 3;
+        OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+            std::vector<std::u16string> items = ComboTexts(hDlg, IDC_CPE_STRINGCOMBO);
+            ASSERT_EQ((int)items.size(), c.count);
+            for (auto &s : c.shown) {
+                int k = s.first - (16 - c.count > 0 && s.first > 9 ? 16 - c.count : 0);
+                EXPECT_EQ(items[k], s.second) << "row " << s.first;
+            }
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+    // The pristine names come back at the next query.
+    ApplyDevRegisteredStamps(nullptr);
+    EXPECT_EQ(std::u16string((const char16_t *)StampRow(10)->szName), slot3);
+    EXPECT_EQ(StampRow(10)->byRegistered, 0);
+}
+
+// ---- the single-page copy-protect dialog ----------------------------------------
+
+TEST_F(MarkDialogTest, SinglePageCopyProtectShowsStoresAndRestores)
+{
+    fs_->caps.nCopyProtect_DlgType = 3;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nStampType = 1;
+    o->nRecordStamp = 3;
+    o->nFixedStamp = 3;
+    o->nBackPattern = 2;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    // Cancel after changes puts the record back byte for byte.
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_COPYPROTECTEDIT2, "Dlg_CopyProtectEdit"));
+        EXPECT_EQ(Text(hDlg, 2367), RowText(CTRLTEXT_COPYPROTECTEDIT2, "CPE_String"));
+        // The device slot 3, not the fixed string with id 3.
+        int sel = ComboSel(hDlg, IDC_CPE_STRINGCOMBO);
+        EXPECT_EQ(ComboText(hDlg, IDC_CPE_STRINGCOMBO, sel), u"Machine Setting 3");
+        int psel = ComboSel(hDlg, IDC_CPE_PATTERNCOMBO);
+        ASSERT_GE(psel, 0);
+        EXPECT_EQ(((const OPTROW146 *)SendDlgItemMessageW(hDlg, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, psel, 0))->nId, 2);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg198.png"));
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), 1); // the second fixed string
+        EXPECT_EQ(o->nStampType, 0);
+        EXPECT_EQ(o->nFixedStamp, 2);
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_PATTERNCOMBO), 4);
+        EXPECT_EQ(o->nBackPattern,
+                  ((const OPTROW146 *)SendDlgItemMessageW(hDlg, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, 4, 0))->nId);
+        EXPECT_NE(o->nBackPattern, 2);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+
+    // OK keeps a change; Default takes the template's values.
+    r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), 12); // device slot 5
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nStampType, 1);
+    EXPECT_EQ(o->nRecordStamp, 5);
+    const OEMDEV &t = PdModule()->Model.Template;
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->nStampType, t.nStampType);
+        EXPECT_EQ(o->nFixedStamp, t.nFixedStamp);
+        EXPECT_EQ(o->nBackPattern, t.nBackPattern);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(o->nFixedStamp, t.nFixedStamp);
+}
+
+TEST_F(MarkDialogTest, SinglePageCopyProtectWithoutAMatchingRowKeepsTheStoredValues)
+{
+    fs_->caps.nCopyProtect_DlgType = 3;
+    auto sheet = NewSheet();
+    sheet->Oem()->nStampType = 0;
+    sheet->Oem()->nFixedStamp = 42;
+    sheet->Oem()->nBackPattern = 77;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(ComboSel(hDlg, IDC_CPE_STRINGCOMBO), -1);
+        EXPECT_EQ(ComboSel(hDlg, IDC_CPE_PATTERNCOMBO), -1);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(sheet->Oem()->nFixedStamp, 42);
+    EXPECT_EQ(sheet->Oem()->nBackPattern, 77);
+}
+
+TEST_F(MarkDialogTest, SinglePageCopyProtectInAReadOnlySheetLeavesOnlyTheButtons)
+{
+    fs_->caps.nCopyProtect_DlgType = 3;
+    auto sheet = NewSheet(FALSE);
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        for (int id : {2367, IDC_CPE_STRINGCOMBO, 2154, IDC_CPE_PATTERNCOMBO, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
+            EXPECT_TRUE(Enabled(hDlg, id)) << id;
+        PdTestClickControl(GetDlgItem(hDlg, IDC_HELPBUTTON));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    ASSERT_GE(PdGetShellCallCount(), 1u);
+}
+
+// ---- the tabbed copy-protect dialog --------------------------------------------
+
+std::vector<BYTE> g_deviceAnswer;
+int g_deviceAsked = 0;
+BOOL DeviceAnswers(HWND, PAGECTX *, BYTE *pAnswer)
+{
+    g_deviceAsked++;
+    if (g_deviceAnswer.empty())
+        return FALSE; // no connection
+    memcpy(pAnswer, g_deviceAnswer.data(), DEVSTAMPLIST_SIZE);
+    return TRUE;
+}
+
+HWND TabPage(HWND hFrame, int index)
+{
+    TCITEMW item = {};
+    item.mask = TCIF_PARAM;
+    SendDlgItemMessageW(hFrame, 2125, TCM_GETITEMW, index, (LPARAM)&item);
+    return (HWND)item.lParam;
+}
+
+std::u16string TabCaption(HWND hFrame, int index)
+{
+    WCHAR buf[64] = {};
+    TCITEMW item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = 64;
+    SendDlgItemMessageW(hFrame, 2125, TCM_GETITEMW, index, (LPARAM)&item);
+    return buf;
+}
+
+// The person clicks the tab's label.
+void ClickTab(HWND hFrame, int index)
+{
+    HWND hTab = GetDlgItem(hFrame, 2125);
+    RECT rc = {};
+    SendMessageW(hTab, TCM_GETITEMRECT, index, (LPARAM)&rc);
+    PdTestClick(hTab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+}
+
+class CopyProtectFrameTest : public MarkDialogTest {
+protected:
+    void SetUp() override
+    {
+        MarkDialogTest::SetUp();
+        g_deviceAnswer.clear();
+        g_deviceAsked = 0;
+        g_pfnQueryDevStamps = DeviceAnswers;
+        fs_->caps.nCopyProtect_DlgType = 1;
+    }
+    void TearDown() override
+    {
+        g_pfnQueryDevStamps = nullptr;
+        MarkDialogTest::TearDown();
+    }
+    std::unique_ptr<TestSheet> CopyProtectSheet(BOOL editable = TRUE)
+    {
+        auto s = NewSheet(editable);
+        OEMDEV *o = s->Oem();
+        o->bCopyProtect = 1;
+        o->bStamp = 1;
+        o->nStampType = 0;
+        o->nFixedStamp = 2;
+        o->bTimeDate = o->bSerialNo = o->bDistributionNumber = o->bJobNumber = 0;
+        o->dwStartNumber = 42;
+        o->bDigit = 0;
+        o->nPatternSize = 1;
+        o->nAngle = 1;
+        o->bCompositeMethod = 1;
+        o->nPattern = 0;
+        o->nCPE_CP_Placement = 0;
+        o->nCPE_CP_Color = 6;
+        o->nCPE_SS_Placement = 1;
+        o->nCPE_SS_Color = 7;
+        o->nBackPattern = 3;
+        return s;
+    }
+};
+
+TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
+{
+    g_deviceAnswer = Answer(2, {{3, 1, "A"}, {5, 0, "B"}});
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(g_deviceAsked, 1);
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_COPYPROTECTEDIT, "Dlg_CopyProtectEdit"));
+        EXPECT_EQ(TabCaption(hDlg, 0), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_PrintItem"));
+        EXPECT_EQ(TabCaption(hDlg, 1), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_CompositeMethod"));
+        HWND text = TabPage(hDlg, 0), pattern = TabPage(hDlg, 1);
+        ASSERT_TRUE(IsWindow(text));
+        ASSERT_TRUE(IsWindow(pattern));
+        EXPECT_TRUE(IsWindowVisible(text));
+        EXPECT_FALSE(IsWindowVisible(pattern));
+        // The device's stamp with an asterisk; the record's fixed string chosen.
+        std::vector<std::u16string> items = ComboTexts(text, IDC_CPE_STRINGCOMBO);
+        ASSERT_EQ(items.size(), 16u);
+        EXPECT_EQ(items[10], u"*A");
+        EXPECT_EQ(ComboSel(text, IDC_CPE_STRINGCOMBO), 1);
+        EXPECT_EQ(Text(text, 2137), u"00000042");
+        EXPECT_TRUE(Visible(text, 2128));
+        EXPECT_FALSE(Enabled(text, 2131)) << "the date format follows the date item";
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_text.png"));
+        // The person chooses the large size and the date; the record follows.
+        PdTestPickComboIndex(GetDlgItem(text, 2142), ComboIndexOfId(text, 2142, 3));
+        EXPECT_EQ(o->nPatternSize, 3) << "the large size stores 3";
+        PdTestClickControl(GetDlgItem(text, 2130));
+        EXPECT_EQ(o->bTimeDate, 1);
+        EXPECT_TRUE(Enabled(text, 2131));
+        ClickTab(hDlg, 1);
+        EXPECT_FALSE(IsWindowVisible(text));
+        EXPECT_TRUE(IsWindowVisible(pattern));
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_pattern.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the record";
+
+    // A second opening without a connection shows no names of the first
+    // (they may belong to another printer).
+    g_deviceAnswer.clear();
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(ComboText(TabPage(hDlg, 0), IDC_CPE_STRINGCOMBO, 10), u"Machine Setting 3");
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+TEST_F(CopyProtectFrameTest, AtLeastOneItemStaysChosen)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bStamp = 0;
+    o->nFixedStamp = 5;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        // Opening with nothing chosen turns the first fixed string on, silently.
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->nFixedStamp, 1);
+        // Unticking the only item: the warning, and the item ticked again.
+        PdTestClickControl(GetDlgItem(text, 2128));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxText(0), MsgRow(MSGTABLE_MESSAGE, 260));
+        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->bStamp, 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    // Cancel keeps the correction made while opening.
+    EXPECT_EQ(o->bStamp, 1);
+    EXPECT_EQ(o->nFixedStamp, 1);
+}
+
+TEST_F(CopyProtectFrameTest, WithoutTheWarningsTextsTheStampStringIsChosenAllTheSame)
+{
+    // The description without the warning's text.
+    WCHAR *row = (WCHAR *)LockMessageRow(ui_, MSGTABLE_MESSAGE, 260);
+    ASSERT_NE(row, nullptr);
+    const std::u16string kept = row;
+    row[0] = 0;
+    UnlockMessageTable(ui_, MSGTABLE_MESSAGE);
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        PdTestClickControl(GetDlgItem(text, 2128));
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(o->bStamp, 1) << "a stamp with no item is never left";
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(o->bStamp, 1);
+    row = (WCHAR *)LockMessageRow(ui_, MSGTABLE_MESSAGE, 260);
+    memcpy(row, kept.c_str(), (kept.size() + 1) * sizeof(WCHAR));
+    UnlockMessageTable(ui_, MSGTABLE_MESSAGE);
+}
+
+TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTheFramesCopy)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bDistributionNumber = 1;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        EXPECT_TRUE(Enabled(text, 2138));
+        auto okWith77 = [](HWND hShare, void *) {
+            Retype(hShare, IDC_EDIT_2109, u"77");
+            PdTestClickControl(GetDlgItem(hShare, IDC_AS_MANY_DIGITS_AS_NEEDED));
+            PdTestClickControl(GetDlgItem(hShare, IDOK));
+        };
+        PdTestOnNextDialog(okWith77, nullptr);
+        PdTestClickControl(GetDlgItem(text, 2138));
+        EXPECT_EQ(Text(text, 2137), u"77");
+        EXPECT_EQ(o->dwStartNumber, 77);
+        auto cancel = [](HWND hShare, void *) {
+            Retype(hShare, IDC_EDIT_2109, u"5");
+            PdTestClickControl(GetDlgItem(hShare, IDCANCEL));
+        };
+        PdTestOnNextDialog(cancel, nullptr);
+        PdTestClickControl(GetDlgItem(text, 2138));
+        EXPECT_EQ(o->dwStartNumber, 77);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "the frame's Cancel puts back its own opening";
+}
+
+TEST_F(CopyProtectFrameTest, PatternPageFollowsTheMethodAndKeepsTheColoursHidden)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    const OEMDEV &t = PdModule()->Model.Template;
+    o->nCPE_CP_Density = 1;
+    o->nCPE_SS_Density = -1;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        ClickTab(hDlg, 1);
+        HWND pat = TabPage(hDlg, 1);
+        EXPECT_EQ(IsDlgButtonChecked(pat, 2147), (UINT)BST_CHECKED);
+        EXPECT_TRUE(Enabled(pat, 2151));
+        EXPECT_TRUE(Enabled(pat, IDC_CPE_PATTERNCOMBO));
+        EXPECT_FALSE(Enabled(pat, 2161));
+        for (int id : {2156, 2157, 2158, 2162, 2105, 2164})
+            EXPECT_FALSE(Visible(pat, id)) << id;
+        EXPECT_GE(ComboSel(pat, 2157), 0) << "the hidden colour list shows the record's colour";
+        // The stamp method: the groups change places.
+        PdTestClickControl(GetDlgItem(pat, 2148));
+        EXPECT_EQ(o->bCompositeMethod, 0);
+        EXPECT_FALSE(Enabled(pat, 2151));
+        EXPECT_TRUE(Enabled(pat, 2161));
+        PdTestPickComboIndex(GetDlgItem(pat, 2161), ComboIndexOfId(pat, 2161, 0));
+        EXPECT_EQ(o->nCPE_SS_Placement, 0);
+        // Default puts back the colours' density too.
+        PdTestClickControl(GetDlgItem(pat, IDC_DEFAULT));
+        EXPECT_EQ(o->nCPE_CP_Density, t.nCPE_CP_Density);
+        EXPECT_EQ(o->nCPE_SS_Density, t.nCPE_SS_Density);
+        EXPECT_EQ(o->bCompositeMethod, t.bCompositeMethod);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nCPE_CP_Color, t.nCPE_CP_Color) << "leaving stores the hidden colour list";
+}
+
+TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
+{
+    fs_->caps.nCopyProtect_DlgType = 2;
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bJobNumber = 1;
+    o->bCompositeMethod = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        EXPECT_EQ(TabCaption(hDlg, 1), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_CompositeMethod"));
+        HWND text = TabPage(hDlg, 0), pat = TabPage(hDlg, 1);
+        for (int id : {2230, 2135, 2136, 2137, 2138, 2139})
+            EXPECT_FALSE(Visible(text, id)) << id;
+        ClickTab(hDlg, 1);
+        EXPECT_EQ(GetDlgItem(pat, 2147), nullptr) << "the short page has no method";
+        EXPECT_TRUE(Enabled(pat, 2151)) << "the short page's lists stay editable with the stamp method stored";
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_short.png"));
+        ClickTab(hDlg, 0);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->bJobNumber, 1) << "the hidden job number is stored as it was";
+    // The borrowed text row is given back.
+    bool has2145 = false;
+    for (const CTRLTEXTTABLE *row = Table(CTRLTEXT_COPYPROTECTEDIT); row->szKey[0]; row++)
+        for (int k = 0; k < CTRLTEXT_IDS && row->nCtrlId[k]; k++)
+            has2145 |= row->nCtrlId[k] == 2145;
+    EXPECT_TRUE(has2145);
+}
+
+// A job printed with what the person chose in the dialog carries the copy
+// protection: printhost prints a page through the real modules with the
+// sheet's record, and the job is read back.
+std::string PrintWithRecord(const OEMDEV &oem, const std::string &dir)
+{
+    std::vector<BYTE> buf(sizeof(OEMDEVMODE), 0);
+    OEMDEVMODE *dm = (OEMDEVMODE *)buf.data();
+    dm->dmPublic.dmSpecVersion = 0x401;
+    dm->dmPublic.dmDriverVersion = 0x0100;
+    dm->dmPublic.dmCopies = 1;
+    dm->dmPublic.dmSize = sizeof(DEVMODEW);
+    dm->dmPublic.dmDriverExtra = (WORD)(sizeof(OEMDEVMODE) - sizeof(DEVMODEW));
+    memcpy(dm->dmPublic.dmDeviceName, u"XL Sample", 20);
+    dm->dmPublic.dmFields = DM_COLOR;
+    dm->dmPublic.dmColor = DMCOLOR_MONOCHROME;
+    memcpy(&dm->oem, &oem, sizeof oem);
+    SetOEMDevChecksum(&dm->oem);
+    dm->dwSignature = DRVDEVMODE_SIGNATURE;
+    const std::string dmPath = dir + "/settings.dm", page = dir + "/blank.page", out = dir + "/job.prn";
+    std::ofstream(dmPath, std::ios::binary).write((const char *)buf.data(), (std::streamsize)buf.size());
+    std::ofstream(page) << "page\n";
+    std::string cmd = std::string("'") + PRINTHOST_PATH + "' -q -o '" + out + "' --devmode '" + dmPath + "' '" +
+                      page + "' 2>'" + dir + "/stderr'";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    std::ifstream f(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CopyProtectFrameTest, AJobCarriesThePatternAndTextChosenInTheDialog)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bCompositeMethod = 0;
+    LONG chosen = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0), pat = TabPage(hDlg, 1);
+        PdTestClickControl(GetDlgItem(text, 2139)); // the job number too
+        ClickTab(hDlg, 1);
+        PdTestClickControl(GetDlgItem(pat, 2147)); // the copy-protect pattern
+        int k = (int)SendDlgItemMessageW(pat, IDC_CPE_PATTERNCOMBO, CB_GETCOUNT, 0, 0) - 1;
+        PdTestPickComboIndex(GetDlgItem(pat, IDC_CPE_PATTERNCOMBO), k);
+        chosen = ((const OPTROW146 *)SendDlgItemMessageW(pat, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, k, 0))->nId;
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    ASSERT_EQ(r, 1);
+    ASSERT_EQ(o->bCompositeMethod, 1);
+    ASSERT_EQ(o->nBackPattern, chosen);
+    char tmpl[] = "/tmp/markcp-job-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string job = PrintWithRecord(*o, tmpl);
+    std::system((std::string("rm -rf '") + tmpl + "'").c_str());
+    ASSERT_FALSE(job.empty());
+    char background[64];
+    snprintf(background, sizeof background, "@PJL SET COPYGUARDBACKGROUND=%ld\r\n", (long)(chosen >= 2 && chosen <= 8 ? chosen : 1));
+    for (const char *line : {"@PJL SET COPYGUARD=ON\r\n", "@PJL SET COPYGUARDMETHOD=PATTERN\r\n",
+                             "@PJL SET COPYGUARDTEXT=ON\r\n", (const char *)background})
+        EXPECT_NE(job.find(line), std::string::npos) << line;
+    xlcheck::Result x = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(x.errors.empty()) << x.errors.front();
+    EXPECT_EQ(x.pages, 1);
+}
+
+// ---- the copy-protect colour dialogs -------------------------------------------
+
+INT_PTR OpenPatternColor(HWND h, PAGECTX *p)
+{
+    return OpenCopyProtectColorDlg(h, p, FALSE);
+}
+INT_PTR OpenStampColor(HWND h, PAGECTX *p)
+{
+    return OpenCopyProtectColorDlg(h, p, TRUE);
+}
+
+TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nCPE_CP_Color = 6;
+    o->nCPE_CP_Density = 0;
+    o->nCPE_CP_Contrast = 1;
+    OEMDEV *saved = GetPageSavedOEMDev(&sheet->ctx);
+    memset(saved, 0x33, sizeof *saved);
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV)), savedBefore = Bytes(saved, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenPatternColor, [&](HWND hDlg) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_CPE_CP_COLOR, "Dlg_CPE_CP_ColorSetting"));
+        EXPECT_EQ(ComboSel(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 6));
+        EXPECT_EQ(Text(hDlg, 2101), u"1");
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 2100, TBM_GETPOS, 0, 0), 1);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
+        Retype(hDlg, 2095, u"-1");
+        EXPECT_EQ(o->nCPE_CP_Density, -1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 2094, TBM_GETPOS, 0, 0), -1);
+        PdTestClickControl(GetDlgItem(hDlg, 2100));
+        PdTestKey(VK_END, 0);
+        EXPECT_EQ(Text(hDlg, 2101), u"2");
+        EXPECT_EQ(o->nCPE_CP_Contrast, 2);
+        // 5 is outside -2..2: nothing stored, and OK stays on the field.
+        Retype(hDlg, 2101, u"5");
+        EXPECT_EQ(o->nCPE_CP_Contrast, 2);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        EXPECT_TRUE(IsWindowVisible(hDlg));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 2101));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the dialog's own copy";
+    EXPECT_EQ(Bytes(saved, sizeof(OEMDEV)), savedBefore) << "the sheet's saved copy belongs to the dialog underneath";
+    r = OpenDialog(*sheet, OpenPatternColor, [&](HWND hDlg) {
+        PdTestPickComboIndex(GetDlgItem(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 7));
+        EXPECT_EQ(o->nCPE_CP_Color, 6) << "the colour is stored at OK";
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->nCPE_CP_Color, 7);
+}
+
+TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nCPE_SS_Color = 1;
+    o->nCPE_SS_Density = 1;
+    const OEMDEV &t = PdModule()->Model.Template;
+    INT_PTR r = OpenDialog(*sheet, OpenStampColor, [&](HWND hDlg) {
+        EXPECT_EQ(Text(hDlg, 2109), u"1");
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2103.png"));
+        PdTestPickComboIndex(GetDlgItem(hDlg, 2105), ComboIndexOfId(hDlg, 2105, 7));
+        EXPECT_EQ(o->nCPE_SS_Color, 7);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->nCPE_SS_Color, t.nCPE_SS_Color);
+        EXPECT_EQ(o->nCPE_SS_Density, t.nCPE_SS_Density);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    auto ro = NewSheet(FALSE);
+    OpenDialog(*ro, OpenStampColor, [&](HWND hDlg) {
+        for (int id : {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// ---- the colour preview pictures -------------------------------------------------
+
+// A small 8-bit DIB: header, colour table, pixels (one row per colour run).
+struct SmallDib {
+    std::vector<BYTE> bytes;
+    BITMAPINFOHEADER *Header() { return (BITMAPINFOHEADER *)bytes.data(); }
+    RGBQUAD *Colors() { return (RGBQUAD *)(bytes.data() + sizeof(BITMAPINFOHEADER)); }
+};
+SmallDib MakeDib(std::vector<RGBQUAD> colors, std::vector<BYTE> pixels, int width)
+{
+    SmallDib d;
+    int rows = (int)pixels.size() / width, stride = (width + 3) / 4 * 4;
+    d.bytes.resize(sizeof(BITMAPINFOHEADER) + 4 * colors.size() + (size_t)rows * stride);
+    BITMAPINFOHEADER *h = d.Header();
+    h->biSize = sizeof *h;
+    h->biWidth = width;
+    h->biHeight = rows;
+    h->biPlanes = 1;
+    h->biBitCount = 8;
+    h->biClrUsed = (DWORD)colors.size();
+    memcpy(d.Colors(), colors.data(), 4 * colors.size());
+    BYTE *bits = d.bytes.data() + sizeof(BITMAPINFOHEADER) + 4 * colors.size();
+    for (int y = 0; y < rows; y++)
+        memcpy(bits + y * stride, pixels.data() + y * width, width);
+    return d;
+}
+
+TEST(ColorPreview, ToneTableFollowsBrightnessAndContrast)
+{
+    // Grey levels 10, 100 and 200 on four pixels each: the median lightness is 100.
+    SmallDib d = MakeDib({{10, 10, 10, 0}, {100, 100, 100, 0}, {200, 200, 200, 0}},
+                         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2}, 4);
+    struct Case {
+        int contrast, brightness;
+        std::vector<std::pair<int, int>> entries; // input, output
+    } cases[] = {
+        {0, 0, {{0, 0}, {128, 128}, {255, 255}}},
+        {0, 100, {{0, 100}, {155, 255}, {200, 255}}},
+        {0, -100, {{0, 0}, {100, 0}, {200, 100}}},
+        {100, 0, {{0, 0}, {99, 0}, {100, 255}, {255, 255}}}, // full contrast splits at the median
+        {-100, 0, {{0, 100}, {255, 100}}},                    // no contrast: everything at the median
+        {50, 0, {{50, 0}, {100, MulDiv(255, 50, 128)}, {178, 255}}},
+        {-50, 10, {{0, 60}, {255, 187}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contrast << "/" << c.brightness);
+        BYTE *t = BuildToneTable(c.contrast, c.brightness, d.Header());
+        ASSERT_NE(t, nullptr);
+        for (auto &e : c.entries) {
+            EXPECT_EQ(t[e.first], e.second) << "entry " << e.first;
+            EXPECT_EQ(t[256 + e.first], t[e.first]);
+            EXPECT_EQ(t[512 + e.first], t[e.first]);
+        }
+        LocalFree(t);
+    }
+    // The table changes the colour table of an 8-bit picture only.
+    BYTE *t = BuildToneTable(0, 100, d.Header());
+    EXPECT_TRUE(ApplyToneTable(t, d.Header()));
+    EXPECT_EQ(d.Colors()[0].rgbRed, 110);
+    EXPECT_EQ(d.Colors()[2].rgbBlue, 255);
+    d.Header()->biBitCount = 4;
+    EXPECT_FALSE(ApplyToneTable(t, d.Header()));
+    LocalFree(t);
+}
+
+TEST(ColorPreview, HsvConversionRoundTripsAndTiesFollowGreenBlueRed)
+{
+    RGBQUAD c[] = {{0, 0, 255, 0}, {0, 255, 255, 0}, {255, 0, 255, 0}, {40, 200, 90, 0}, {128, 128, 128, 0}};
+    // RGBQUAD is blue, green, red: red; yellow (green and red tie: green's rule); magenta (blue and red: blue's).
+    double h[5], s[5], v[5];
+    RgbToHsvPalette(c, h, s, v, 5);
+    EXPECT_DOUBLE_EQ(h[0], 0);
+    EXPECT_DOUBLE_EQ(h[1], 60);
+    EXPECT_DOUBLE_EQ(h[2], 300);
+    EXPECT_DOUBLE_EQ(s[4], 0);
+    RGBQUAD back[5] = {};
+    HsvToRgbPalette(h, s, v, back, 5);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_NEAR(back[i].rgbRed, c[i].rgbRed, 1) << i;
+        EXPECT_NEAR(back[i].rgbGreen, c[i].rgbGreen, 1) << i;
+        EXPECT_NEAR(back[i].rgbBlue, c[i].rgbBlue, 1) << i;
+    }
+    // Saturation taken away entirely: every entry grey at its value.
+    double none[5] = {};
+    HsvToRgbPalette(h, none, v, back, 5);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(back[i].rgbRed, back[i].rgbGreen);
+        EXPECT_EQ(back[i].rgbGreen, back[i].rgbBlue);
+    }
+}
+
+// The three pictures in owner-drawn buttons of a small window, as the
+// colour-matching panel shows them.
+struct PreviewValues {
+    int b, c, s;
+};
+PreviewValues g_preview;
+
+LRESULT CALLBACK PreviewHostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_DRAWITEM) {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)l;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        switch (pdis->CtlID) {
+        case 2024:
+            DrawAdjustPreview(h, pdis, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, g_preview.b, 0, 0);
+            break;
+        case 2025:
+            DrawAdjustPreview(h, pdis, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 0, g_preview.c, 0);
+            break;
+        case 2026:
+            DrawAdjustPreview(h, pdis, ADJPREV_CHROMA_IMAGE, ADJPREV_CHROMA_MASK, 0, 0, g_preview.s);
+            break;
+        case 2027: // a picture whose mask is missing
+            DrawAdjustPreview(h, pdis, ADJPREV_CHROMA_IMAGE, 65000, 0, 0, 0);
+            break;
+        }
+        return TRUE;
+    }
+    return DefWindowProcW(h, m, w, l);
+}
+
+std::vector<char> ReadFile(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST_F(MarkDialogTest, PreviewPicturesEqualTheirReferences)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PreviewHostProc;
+    wc.lpszClassName = u"MarkcpPreviewHost";
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, u"MarkcpPreviewHost", u"Preview", WS_POPUP | WS_VISIBLE, 0, 0, 240, 60, NULL,
+                                NULL, NULL, NULL);
+    ASSERT_NE(host, nullptr);
+    for (int i = 0; i < 4; i++)
+        CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 4 + 58 * i, 2, 56, 56,
+                                     host, (HMENU)(INT_PTR)(2024 + i), NULL, NULL);
+    struct Case {
+        const char *name;
+        PreviewValues v;
+    } cases[] = {
+        {"plain", {0, 0, 0}},       {"bright9", {9, 0, 0}},     {"dark9", {-9, 0, 0}},
+        {"contrast9", {0, 9, 0}},   {"contrast-9", {0, -9, 0}}, {"mixed", {4, -3, 5}},
+        {"chroma9", {0, 0, 9}},     {"chroma-9", {0, 0, -9}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_preview = c.v;
+        InvalidateRect(host, NULL, TRUE);
+        const std::string out = std::string(MARKCP_PICTURE_DIR) + "/preview_" + c.name + ".png";
+        ASSERT_TRUE(PdTestCaptureWindow(host, out.c_str()));
+        const std::vector<char> ref = ReadFile(std::string(MARKCP_REF_DIR) + "/preview_" + c.name + ".png");
+        ASSERT_FALSE(ref.empty()) << "no reference picture";
+        EXPECT_TRUE(ReadFile(out) == ref) << out << " differs from its reference";
+    }
+    DestroyWindow(host);
+    UnregisterClassW(u"MarkcpPreviewHost", NULL);
+}
+
+// ---- the Share Number dialog ------------------------------------------------------
+
+TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->dwStartNumber = 123;
+    o->bDigit = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
+        WCHAR caption[64] = {};
+        GetWindowTextW(hDlg, caption, 64);
+        EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_DISTRIBUTIONNUM, "Dlg_DistributionNumEdit"));
+        EXPECT_EQ(Text(hDlg, IDC_EDIT_2109), u"123");
+        EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000123");
+        EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS), (UINT)BST_CHECKED);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg183.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_AS_MANY_DIGITS_AS_NEEDED));
+        EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"123");
+        EXPECT_EQ(o->bDigit, 1);
+        struct Typed {
+            const char16_t *typed, *shown, *sample;
+            LONG stored;
+        } typed[] = {
+            // Each key is taken as it comes: the letter is cut away at once.
+            {u"12x4", u"124", u"124", 124},
+            {u"99999999", u"99999999", u"99999999", 99999999},
+            {u"123456789", u"12345678", u"12345678", 12345678}, // eight characters at most
+            // Emptying the field passes through 1; 0 is outside the range.
+            {u"0", u"0", u"1", 1},
+        };
+        for (const Typed &t : typed) {
+            SCOPED_TRACE((const char *)std::string(t.typed, t.typed + std::char_traits<char16_t>::length(t.typed)).c_str());
+            Retype(hDlg, IDC_EDIT_2109, t.typed);
+            EXPECT_EQ(Text(hDlg, IDC_EDIT_2109), t.shown);
+            EXPECT_EQ(Text(hDlg, IDC_SAMPLE), t.sample);
+            EXPECT_EQ(o->dwStartNumber, t.stored);
+        }
+        // 0 is refused at OK: the dialog stays, the focus on the number.
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        EXPECT_TRUE(IsWindow(hDlg));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_EDIT_2109));
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        Retype(hDlg, IDC_EDIT_2109, u"42");
+        PdTestClickControl(GetDlgItem(hDlg, IDC_FIXED_EIGHT_DIGITS));
+        EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000042");
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->dwStartNumber, 42);
+    EXPECT_EQ(o->bDigit, 0);
+}
+
+TEST_F(MarkDialogTest, ShareNumberCancelRestoresItsOwnCopyAndLeavesTheSheetsSavedCopy)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->dwStartNumber = 777;
+    o->bDigit = 1;
+    // What the dialog underneath saved when it opened.
+    OEMDEV *saved = GetPageSavedOEMDev(&sheet->ctx);
+    ASSERT_NE(saved, nullptr);
+    memset(saved, 0x5A, sizeof *saved);
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV)), savedBefore = Bytes(saved, sizeof(OEMDEV));
+    const OEMDEV &t = PdModule()->Model.Template;
+    INT_PTR r = OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->dwStartNumber, t.dwStartNumber);
+        EXPECT_EQ(o->bDigit, t.bDigit);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
+    EXPECT_EQ(Bytes(saved, sizeof(OEMDEV)), savedBefore);
+}
+
+TEST_F(MarkDialogTest, ShareNumberInAReadOnlySheetDisablesItsFields)
+{
+    auto sheet = NewSheet(FALSE);
+    OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
+        for (int id : {IDC_LABEL_OF_THE_NUMBER, IDC_EDIT_2109, IDC_SPIN_2110, IDC_RANGE_TEXT, IDC_FIXED_EIGHT_DIGITS,
+                       IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE, IDC_SAMPLE, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(hDlg, id)) << id;
+        EXPECT_TRUE(Enabled(hDlg, IDOK));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// ---- the Color Adjustment dialog --------------------------------------------------
+
+const int kDensityIds[] = {2357, 2363, 2358, 2359, 2362, 2360, 2361};
+const int kBrightnessIds[] = {1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455};
+const int kContrastIds[] = {1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461};
+
+RECT ItemRect(HWND hDlg, int id)
+{
+    RECT rc{};
+    GetDlgItemRect(hDlg, id, &rc);
+    return rc;
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
+{
+    struct Case {
+        LONG type;
+        bool density, brightness, contrast;
+        const char *png;
+    } cases[] = {
+        {1, false, true, true, MARKCP_PICTURE_DIR "/dlg197_type1.png"},
+        {2, true, false, false, MARKCP_PICTURE_DIR "/dlg197_type2.png"},
+        {3, true, true, true, MARKCP_PICTURE_DIR "/dlg197_type3.png"},
+    };
+    // The template's own layout, from a type that moves nothing.
+    RECT full[3], fullOk{}, fullClient{};
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    {
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+            full[0] = ItemRect(hDlg, 2357);
+            full[1] = ItemRect(hDlg, 1452);
+            full[2] = ItemRect(hDlg, 1458);
+            fullOk = ItemRect(hDlg, IDOK);
+            GetClientRect(hDlg, &fullClient);
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+    const LONG group = full[1].top - full[0].top;
+    ASSERT_GT(group, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        fs_->caps.nDlg_ColorAdjustType = c.type;
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+            for (int id : kDensityIds)
+                EXPECT_EQ(Visible(hDlg, id), c.density) << id;
+            for (int id : kBrightnessIds)
+                EXPECT_EQ(Visible(hDlg, id), c.brightness) << id;
+            for (int id : kContrastIds)
+                EXPECT_EQ(Visible(hDlg, id), c.contrast) << id;
+            EXPECT_FALSE(Visible(hDlg, 2366)) << "the density's per-cent label stays hidden";
+            int shown = c.density + c.brightness + c.contrast;
+            EXPECT_EQ(ItemRect(hDlg, IDOK).top, fullOk.top - (3 - shown) * group);
+            RECT client;
+            GetClientRect(hDlg, &client);
+            EXPECT_EQ(client.bottom, fullClient.bottom - (3 - shown) * group);
+            if (c.type == 1) {
+                EXPECT_EQ(ItemRect(hDlg, 1452).top, full[0].top) << "brightness where density was";
+                EXPECT_EQ(ItemRect(hDlg, 1458).top, full[1].top) << "contrast where brightness was";
+                EXPECT_EQ(ItemRect(hDlg, 1733).left, ItemRect(hDlg, 1733).left);
+            }
+            // The range labels of the description's ranges.
+            if (c.brightness) {
+                EXPECT_EQ(Text(hDlg, 1456), u"-100");
+                EXPECT_EQ(Text(hDlg, 1457), u"+100");
+            }
+            if (c.density) {
+                EXPECT_EQ(Text(hDlg, 2358), u"-3");
+                EXPECT_EQ(Text(hDlg, 2359), u"+3");
+            }
+            EXPECT_TRUE(PdTestCaptureWindow(hDlg, c.png));
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
+{
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nMonoDensity = 1;
+    o->nMonoBrightness = -20;
+    o->nMonoContrast = 5;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    INT_PTR r = OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+        EXPECT_EQ(Text(hDlg, 2360), u"1");
+        EXPECT_EQ(Text(hDlg, 1453), u"-20");
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1733, TBM_GETPOS, 0, 0), -20);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1734, TBM_GETPOS, 0, 0), 5);
+        struct Typed {
+            int edit, slider;
+            const char16_t *typed, *shown;
+            CHAR OEMDEV::*field;
+            CHAR stored;
+        } typed[] = {
+            {1453, 1733, u"-7", u"-7", &OEMDEV::nMonoBrightness, -7},
+            {1453, 1733, u"4a2", u"42", &OEMDEV::nMonoBrightness, 42},
+            {1453, 1733, u"-", u"-", &OEMDEV::nMonoBrightness, 4},    // a lone minus stores nothing
+            {2360, 2363, u"-3", u"-3", &OEMDEV::nMonoDensity, -3},
+            {2360, 2363, u"5", u"5", &OEMDEV::nMonoDensity, -3},      // outside -3..3
+        };
+        for (const Typed &t : typed) {
+            Retype(hDlg, t.edit, t.typed);
+            EXPECT_EQ(Text(hDlg, t.edit), t.shown);
+            EXPECT_EQ(o->*t.field, t.stored);
+            EXPECT_EQ(SendDlgItemMessageW(hDlg, t.slider, TBM_GETPOS, 0, 0), t.stored);
+        }
+        // The slider moved with the keys writes the edit and the record.
+        PdTestClickControl(GetDlgItem(hDlg, 1734));
+        PdTestKey(VK_END, 0);
+        EXPECT_EQ(Text(hDlg, 1459), u"100");
+        EXPECT_EQ(o->nMonoContrast, 100);
+        PdTestKey(VK_LEFT, 0);
+        EXPECT_EQ(o->nMonoContrast, 99);
+        // OK with density out of range: type 3 does not look at density.
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the whole record";
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentOkChecksTheFieldsOfItsType)
+{
+    struct Case {
+        LONG type;
+        int edit;
+        const char16_t *typed;
+        bool stays;
+        int row;
+    } cases[] = {
+        {2, 2360, u"9", true, 79},   // density 9 is outside -3..3
+        {3, 2360, u"9", true, 79},   // density shown beside the others is checked too
+        {1, 1459, u"-", true, 81},   // an incomplete contrast
+        {3, 1453, u"", true, 80},    // an empty brightness
+        {1, 1453, u"100", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        fs_->caps.nDlg_ColorAdjustType = c.type;
+        PdMessageBoxReset();
+        auto sheet = NewSheet();
+        INT_PTR r = OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+            Retype(hDlg, c.edit, c.typed);
+            PdTestClickControl(GetDlgItem(hDlg, IDOK));
+            EXPECT_EQ(IsWindowVisible(hDlg) != FALSE, c.stays);
+            if (c.stays) {
+                ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+                EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 1));
+                EXPECT_EQ(BoxText(0).substr(0, 10), MsgRow(MSGTABLE_MESSAGE, 2).substr(0, 10));
+                EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, c.edit));
+                PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+            } else {
+                EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+            }
+        });
+        EXPECT_EQ(r, c.stays ? 2 : 1);
+    }
+}
+
+TEST_F(MarkDialogTest, ColorAdjustmentDefaultAndReadOnly)
+{
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nMonoBrightness = 33;
+    const OEMDEV &t = PdModule()->Model.Template;
+    OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
+        EXPECT_EQ(o->nMonoBrightness, t.nMonoBrightness);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1733, TBM_GETPOS, 0, 0), t.nMonoBrightness);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    auto ro = NewSheet(FALSE);
+    OpenDialog(*ro, OpenColorAdjustDlg, [&](HWND hDlg) {
+        for (const int *ids : {kDensityIds, kBrightnessIds, kContrastIds})
+            for (int k = 0; k < 7; k++)
+                EXPECT_FALSE(Enabled(hDlg, ids[k])) << ids[k];
+        EXPECT_TRUE(Enabled(hDlg, IDOK));
+        EXPECT_TRUE(Enabled(hDlg, IDCANCEL));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+} // namespace
