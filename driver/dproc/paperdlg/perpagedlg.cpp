@@ -1,4 +1,4 @@
-// The Per Page Setting dialog: the list view of the current list, the
+// The Per Page Setting dialog (IDD_PERPAGESETTING_137): the list view of the current list, the
 // entry controls, the checks of the page texts and the hand-over of the
 // edited lists to the sheet.
 #include "paperdlg/perpagedlg.h"
