@@ -90,7 +90,7 @@ const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocApi::Names(), PduiprocApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocSettingsFileApi::Names(), PduiprocSettingsFileApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, false},
-    {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocConstraintApi::Names(), PduiprocConstraintApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocPageApi::Names(), PduiprocPageApi::kCount, false},
     {"dproc/PDUIPROC.def", PduiprocAcquireApi::Names(), PduiprocAcquireApi::kCount, false},

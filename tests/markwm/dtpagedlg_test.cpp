@@ -1,0 +1,130 @@
+// The Date / Time / Page Edit dialog opened from a page: the layout chosen
+// by the feature set, the start fields, OK's checks (hidden colour lists and
+// the start fields of a switched-off stamp hold nothing up), "Date Edit"
+// and Default.
+#include "markwm_host.h"
+#include "markdlg/dtpagedlg.h"
+#include "feature/featureset.h"
+
+namespace {
+
+class DateTimePage : public MarkDialogTest {
+protected:
+    void SetUp() override
+    {
+        MarkDialogTest::SetUp();
+        g_open = OpenDateTimePageDlg;
+        saved_ = PdModule()->Model.pFeatureSet->caps.nDateTimePage_DlgType;
+    }
+    void TearDown() override
+    {
+        PdModule()->Model.pFeatureSet->caps.nDateTimePage_DlgType = saved_;
+        MarkDialogTest::TearDown();
+    }
+    static void SetType(LONG t) { PdModule()->Model.pFeatureSet->caps.nDateTimePage_DlgType = t; }
+    DATETIMEPAGENO &Dtp() { return Oem()->DateTimePageNo; }
+    LONG saved_ = 0;
+};
+
+TEST(DateTimePageLayout, TypeOneIsTheFullTemplate)
+{
+    EXPECT_EQ(DateTimePageTemplate(1), 2055);
+    for (LONG t : {0L, 2L, 3L, 255L, -1L})
+        EXPECT_EQ(DateTimePageTemplate(t), 191) << t;
+}
+
+TEST_F(DateTimePage, FullLayoutStartFieldsHiddenColoursAndDateEdit)
+{
+    NewSheet();
+    SetType(1);
+    Dtp().bDateTime = 1;
+    Dtp().bPageNo = 1;
+    Dtp().nDT_Color = 0; // no row: the hidden list has no selection
+    Dtp().nPN_PrintNumColor = 0;
+    Dtp().nDT_Position = 5;
+    Dtp().nPN_StartPage = 3;
+    Oem()->DPE_DateTime.wDateFormat = 0;
+    INT_PTR r = RunDialog([&](HWND h) {
+        ASSERT_NE(GetDlgItem(h, IDC_DPE_DATETIMESAMPLE), nullptr) << "template 2055";
+        for (int id : {IDC_DPE_DATETIMECOLORLIST, IDC_DPE_PAGENUMCOLORLIST})
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, id)));
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_EDIT_2240, EM_GETLIMITTEXT, 0, 0), 5);
+        EXPECT_EQ(Text(h, IDC_EDIT_2240), u"3");
+        EXPECT_EQ(ComboIndexOfValue(h, IDC_DPE_DATETIMEPOSITIONLIST, 5),
+                  (int)SendDlgItemMessageW(h, IDC_DPE_DATETIMEPOSITIONLIST, CB_GETCURSEL, 0, 0));
+        // Letters go as they are typed.
+        Retype(h, IDC_EDIT_2240, u"12a3");
+        EXPECT_EQ(Text(h, IDC_EDIT_2240), u"123");
+        EXPECT_EQ(Dtp().nPN_StartPage, 123);
+        // "Date Edit" changes the format and the sample line follows.
+        std::u16string before = Text(h, IDC_DPE_DATETIMESAMPLE);
+        EXPECT_FALSE(before.empty());
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                Pick(d, IDC_COMBO_2085, 4);
+                Press(d, IDOK);
+            },
+            nullptr);
+        Press(h, IDC_DPE_DATETIMEEDIT);
+        EXPECT_NE(Text(h, IDC_DPE_DATETIMESAMPLE), before);
+        // The cover list follows its box.
+        EXPECT_EQ(On(h, IDC_PAGESTAMPMODE_1051), IsDlgButtonChecked(h, IDC_DPE_PAGENUMPRINTCOVER) == BST_CHECKED);
+        // Switching the date off disables its lists.
+        Press(h, IDC_DPE_DATETIME);
+        EXPECT_EQ(Dtp().bDateTime, 0);
+        EXPECT_FALSE(On(h, IDC_DPE_DATETIMEPAGETOPRINT));
+        EXPECT_FALSE(On(h, IDC_DPE_DATETIMEPOSITIONLIST));
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg2055.png"));
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, IDOK) << "hidden colour lists hold nothing up";
+    EXPECT_EQ(Dtp().nPN_StartPage, 123);
+    EXPECT_EQ(Dtp().bDateTime, 0);
+    EXPECT_EQ(Dtp().nDT_Position, 5);
+    EXPECT_EQ(Oem()->DPE_DateTime.wDateFormat, 4);
+}
+
+TEST_F(DateTimePage, ShortLayoutOkChecksDefaultAndCancel)
+{
+    NewSheet();
+    SetType(2);
+    Dtp().bPageNo = 0;
+    Dtp().nPN_StartPage = 7;
+    Oem()->DPE_DateTime.wDateFormat = 4;
+    INT_PTR r = RunDialog([&](HWND h) {
+        EXPECT_EQ(GetDlgItem(h, IDC_DPE_DATETIMESAMPLE), nullptr) << "template 191";
+        EXPECT_FALSE(On(h, IDC_EDIT_2240));
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg191.png"));
+        Press(h, IDC_DPE_PAGENUMBER);
+        EXPECT_TRUE(On(h, IDC_EDIT_2240));
+        // An empty start field with numbering on: OK stays on it.
+        Retype(h, IDC_EDIT_2240, u"");
+        PdTestKey(VK_DELETE, 0);
+        PdTestPump();
+        ASSERT_EQ(Text(h, IDC_EDIT_2240), u"");
+        Press(h, IDOK);
+        EXPECT_TRUE(IsWindow(h));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_EDIT_2240));
+        // Numbering off again: the empty field no longer holds OK.
+        Press(h, IDC_DPE_PAGENUMBER);
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(Dtp().bPageNo, 0);
+    EXPECT_EQ(Dtp().nPN_StartPage, 7);
+
+    // Default brings back the stamps but not the date format; Cancel all.
+    Dtp().nPN_StartNum = 444;
+    OEMDEV before = *Oem();
+    const DATETIMEPAGENO def = GetDefaultOEMDev(&sheet_->ctx)->DateTimePageNo;
+    r = RunDialog([&](HWND h) {
+        Press(h, IDC_DEFAULT);
+        EXPECT_EQ(Dtp().nPN_StartNum, def.nPN_StartNum);
+        EXPECT_EQ(Oem()->DPE_DateTime.wDateFormat, 4);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, IDCANCEL);
+    EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
+}
+
+} // namespace
