@@ -12,8 +12,8 @@ DWORD PageListMaxTotal = 9999;
 
 namespace {
 
-const WCHAR kListChars[] = u"0123456789-,";
-const WCHAR kDigits[] = u"0123456789";
+const WCHAR kListChars[] = WSTR("0123456789-,");
+const WCHAR kDigits[] = WSTR("0123456789");
 
 size_t TextLen(LPCWSTR p)
 {
@@ -285,7 +285,7 @@ LONG FormatPageRanges(const PAGERANGE *pRanges, DWORD nCount, LPWSTR *ppszText)
         DWORD m = 0;
         PdAppendNumber(piece, 16, &m, pRanges[i].nFirst);
         if (pRanges[i].nLast != pRanges[i].nFirst) {
-            PdAppendText(piece, 16, &m, u"-");
+            PdAppendText(piece, 16, &m, WSTR("-"));
             PdAppendNumber(piece, 16, &m, pRanges[i].nLast);
         }
         if (!m) {
@@ -293,7 +293,7 @@ LONG FormatPageRanges(const PAGERANGE *pRanges, DWORD nCount, LPWSTR *ppszText)
             return PAGELIST_FORMAT;
         }
         if (i)
-            PdAppendText(out, cch, &n, u",");
+            PdAppendText(out, cch, &n, WSTR(","));
         PdAppendText(out, cch, &n, piece);
     }
     *ppszText = out;

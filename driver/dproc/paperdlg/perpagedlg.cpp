@@ -98,7 +98,7 @@ void DefaultEntry(PERPAGEENTRY *e)
     e->TabText.nPositionV = 1;
     e->TabText.nPositionH = 1;
     const PDUIMODEL *ui = PdModule()->pUi;
-    PdCopyText((WCHAR *)e->TabText.szFontName, PERPAGE_FONTNAME_CCH, ui && ui->szTabFontName[0] ? (LPCWSTR)ui->szTabFontName : u"Arial");
+    PdCopyText((WCHAR *)e->TabText.szFontName, PERPAGE_FONTNAME_CCH, ui && ui->szTabFontName[0] ? (LPCWSTR)ui->szTabFontName : WSTR("Arial"));
     e->TabText.dwSize = 12;
     e->TabText.nRealTabPos = 1;
     e->wInsertPage = 1;
@@ -353,14 +353,14 @@ void FillItems(HWND hDlg, BOOL keep)
             o = FindRow(kind, 32767);
         if (!o)
             continue;
-        LPCWSTR name = u"";
+        LPCWSTR name = WSTR("");
         for (int i = 0; i < PERPAGE_COLUMNS; i++)
             if (ui->PerPageColumn[i].nKind == kind)
                 name = (LPCWSTR)ui->PerPageColumn[i].szText;
         WCHAR text[128] = {};
         DWORD n = 0;
         PdAppendText(text, 128, &n, name);
-        PdAppendText(text, 128, &n, u"\t");
+        PdAppendText(text, 128, &n, WSTR("\t"));
         PdAppendText(text, 128, &n, RowName(o));
         int at = (int)SendMessageW(lb, LB_ADDSTRING, 0, (LPARAM)text);
         SendMessageW(lb, LB_SETITEMDATA, (WPARAM)at, kind);
@@ -401,13 +401,13 @@ void FillTabPositions(HWND hDlg)
         g_st.entry.TabText.nTabPos = 0;
     const PDUIMODEL *ui = PdModule()->pUi;
     const OPTIONITEM *cont = ui ? RowAt({ui->OptList[OPTLIST_PP_TABPOSITION].pRows, ui->OptList[OPTLIST_PP_TABPOSITION].cbRow}, 0) : nullptr;
-    SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : u"Auto"));
+    SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
     SendMessageW(cb, CB_SETITEMDATA, 0, 0);
     for (LONG p = 1; p <= n; p++) {
         WCHAR t[16] = {};
         DWORD k = 0;
         PdAppendNumber(t, 16, &k, p);
-        PdAppendText(t, 16, &k, u"/");
+        PdAppendText(t, 16, &k, WSTR("/"));
         PdAppendNumber(t, 16, &k, n);
         SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
@@ -718,7 +718,7 @@ void OnValueChosen(HWND hDlg)
     if (g_st.kind == 6 && id == 0) {
         memset(g_st.entry.TabText.szText, 0, sizeof g_st.entry.TabText.szText);
         g_st.filling = TRUE;
-        SetDlgItemTextW(hDlg, ID_CAPTION, u"");
+        SetDlgItemTextW(hDlg, ID_CAPTION, WSTR(""));
         g_st.filling = FALSE;
     }
     PERPAGEENTRY *e = RowEntry(g_st.row);
@@ -924,7 +924,7 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
 
 const PAGEDEF kPerPageDialog = {
     IDD_PERPAGESETTING_137, PAGEKIND_DIALOG, CTRLTEXT_PERPAGE, 0, 3200, kHelpIds, kReadOnly, kNoCtrls,
-    u"Per Page Settings - Edit List Dialog", PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
+    WSTR("Per Page Settings - Edit List Dialog"), PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
     PerPageOk, nullptr,
 };
 

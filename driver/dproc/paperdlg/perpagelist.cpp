@@ -120,8 +120,8 @@ void FormatTabPositionCell(const PERPAGEENTRY *pEntry, LONG nRealPos, LONG nNumb
         return;
     DWORD n = 0;
     if (!EntryLong(pEntry, offsetof(PERPAGEENTRY, TabText) + offsetof(TABTEXT, nTabPos)))
-        PdAppendText(pszOut, cch, &n, u"*");
+        PdAppendText(pszOut, cch, &n, WSTR("*"));
     PdAppendNumber(pszOut, cch, &n, nRealPos);
-    PdAppendText(pszOut, cch, &n, u"/");
+    PdAppendText(pszOut, cch, &n, WSTR("/"));
     PdAppendNumber(pszOut, cch, &n, nNumberOfTab);
 }

@@ -93,7 +93,7 @@ BOOL NameCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     }
     if (!found) {
         DWORD k = 0;
-        PdAppendText(name, PERPAGE_LIST_NAME_CCH, &k, u"List ");
+        PdAppendText(name, PERPAGE_LIST_NAME_CCH, &k, WSTR("List "));
         PdAppendNumber(name, PERPAGE_LIST_NAME_CCH, &k, n);
     }
     if (l) {
@@ -108,7 +108,7 @@ BOOL NameCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 const PAGEDEF kListNameDialog = {
     IDD_LISTNAMEEDIT, PAGEKIND_DIALOG, CTRLTEXT_PERPAGELISTNAME, 0, 3410, kHelpIds, nullptr, kNoCtrls,
-    u"Per Page List Name Dialog", NameInit, nullptr, NameCommand, nullptr, nullptr, nullptr, NameOk, nullptr,
+    WSTR("Per Page List Name Dialog"), NameInit, nullptr, NameCommand, nullptr, nullptr, nullptr, NameOk, nullptr,
 };
 
 } // namespace
