@@ -9,13 +9,13 @@
 #pragma once
 #include "control/xlcontrol.h"
 #include "pagerange.h"
+#include "xlesc.h"
 
 #define PERPAGELIST_HEADER 82
 #define PERPAGELIST_COUNT 34
 #define PERPAGELIST_ENTRIES 38
 #define PERPAGELIST_TABPAPER 46
 #define PERPAGELIST_NUMBEROFTAB (PERPAGELIST_TABPAPER + 16)   /* TABPAPER.nNumberOfTab */
-#define PERPAGEENTRY_SIZE 574
 #define PERPAGEENTRY_PAGENUMBER 0      /* WCHAR[33] */
 #define PERPAGEENTRY_PRINTTYPE 66
 #define PERPAGEENTRY_PAPERSOURCE 70
