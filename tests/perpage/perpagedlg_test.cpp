@@ -443,14 +443,17 @@ TEST_F(PerPageDialogTest, AListMadeInTheDialogIsPrintedEntryByEntry)
             f.push_back("");
         return f;
     };
+    // The tray word is the device text the description gives the tray:
+    // "Same as Body" stands for the document's tray (automatic here).
     const struct {
-        const char *index, *tab, *stapling, *pages;
-    } want[] = {{"1", "TAB", "CONT", "1"}, {"2", "NONE", "END", "2-3"}, {"3", "NONE", "CONT", "4"}};
+        const char *index, *tray, *tab, *stapling, *pages;
+    } want[] = {{"1", "AUTO", "TAB", "CONT", "1"}, {"2", "AUTO", "NONE", "END", "2-3"}, {"3", "TRAY1", "NONE", "CONT", "4"}};
     for (size_t i = 0; i < 3; i++) {
         std::vector<std::string> f = fields(lines[i]);
         ASSERT_GE(f.size(), 13u) << lines[i];
         EXPECT_EQ(f[0], want[i].index) << lines[i];
         EXPECT_EQ(f[1], "PRINT") << lines[i];
+        EXPECT_EQ(f[4], want[i].tray) << lines[i];
         EXPECT_EQ(f[9].substr(0, strlen(want[i].tab)), want[i].tab) << lines[i];
         EXPECT_EQ(f[12], want[i].stapling) << lines[i];
         EXPECT_EQ(f.back(), want[i].pages) << lines[i];

@@ -108,6 +108,12 @@ LONG GetDescriptionRefCount(void)
 }
 
 FEATURESET *DescFeatureSet(void) { return PdModule()->Model.pFeatureSet; }
+
+const TRAYKEYINFO *DescTrayKeyInfo(void)
+{
+    PDMODULECTX *m = PdModule();
+    return m->Model.pFeatureSet ? m->Model.TrayKeyInfo : NULL;
+}
 DEVOPTIONITEM *DescDevOptionTable(void) { return PdModule()->Model.pDevOptionTable; }
 WORD DescDefaultPaperId(void) { return PdModule()->wDefaultPaperId; }
 LPCWSTR DescVendorName(void) { return PdModule()->Model.szMakerName; }

@@ -114,7 +114,12 @@ void FillJobContext(XLPDEV *pdev, JOBCMDCTX *c, JobContextData *pData)
     c->pColorModes[1] = ColorModeRows(pdev, "Color_Photo");
     c->pColorModes[2] = ColorModeRows(pdev, "Color_Presen");
     c->pColorModes[3] = ColorModeRows(pdev, "Color_Disable");
-    InitTrayKeyInfo(pTrays);
+    // The tray words of the commands are the device texts the description
+    // gave the built-in tray table.
+    if (const TRAYKEYINFO *desc = DescTrayKeyInfo())
+        memcpy(pTrays, desc, sizeof pData->trays);
+    else
+        InitTrayKeyInfo(pTrays);
     c->pTrays = pTrays;
     c->nLanguageId = pfs ? pfs->nCountry : 0;
     c->nAuthKind = AuthKind(d);

@@ -193,6 +193,9 @@ BOOL AddDescriptionRef(void);
 void ReleaseDescriptionRef(void);
 LONG GetDescriptionRefCount(void);
 FEATURESET *DescFeatureSet(void);
+/* The built-in input-tray table with the ids and device texts the
+ * description's "ALL_InTray" gave it; null while no description is held. */
+const TRAYKEYINFO *DescTrayKeyInfo(void);
 DEVOPTIONITEM *DescDevOptionTable(void);
 WORD DescDefaultPaperId(void);
 LPCWSTR DescVendorName(void);
