@@ -333,14 +333,7 @@ const PAGEDEF kDialog = {
 
 INT_PTR CALLBACK ImgShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
-        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-        if (pCtx)
-            return OnShiftSpinDelta(hDlg, pCtx, &kShift, (const NMUPDOWN *)lParam);
-    }
-    if (uMsg == WM_DESTROY)
-        ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
-    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+    return RunShiftDlgProc(&kDialog, &kShift, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR OpenImgShiftDlg(HWND hPage, PAGECTX *pCtx)

@@ -335,3 +335,15 @@ void ForgetShiftSpinFlag(PAGECTX *pCtx)
     if (pCtx)
         g_spinFlags.erase(GetPageWork(pCtx));
 }
+
+INT_PTR RunShiftDlgProc(const PAGEDEF *pDef, const SHIFTDLG *pDlg, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == UDN_DELTAPOS) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        if (pCtx)
+            return OnShiftSpinDelta(hDlg, pCtx, pDlg, (const NMUPDOWN *)lParam);
+    }
+    if (uMsg == WM_DESTROY)
+        ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
+    return RunPageProc(pDef, hDlg, uMsg, wParam, lParam);
+}

@@ -10,6 +10,7 @@
 #include "pdbase.h"
 #include <commctrl.h>
 #include "sheet/pagectx.h"
+#include "pageframe/pageskel.h"
 
 typedef struct tagSHIFTFIELD {
     LONG nEditId;   /* the edit control */
@@ -74,3 +75,9 @@ const SHIFTFIELD *FindShiftField(const SHIFTDLG *pDlg, LONG nCtrlId);
  * dialog closes. */
 BOOL *ShiftSpinFlag(PAGECTX *pCtx);
 void ForgetShiftSpinFlag(PAGECTX *pCtx);
+
+/* The procedure of a dialog of shift fields: its up-downs move their fields
+ * (OnShiftSpinDelta), the spin-echo flag is forgotten when it closes, and
+ * every other message goes to the page skeleton with pDef. */
+INT_PTR RunShiftDlgProc(const PAGEDEF *pDef, const SHIFTDLG *pDlg, HWND hDlg, UINT uMsg, WPARAM wParam,
+                        LPARAM lParam);
