@@ -14,6 +14,38 @@
 #include <string.h>
 #include <wchar.h>
 
+BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
+{
+    szOut[0] = 0;
+    HANDLE h = GetPagePrinter(pCtx);
+    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
+        return TRUE;
+    LPCWSTR n = GetPagePrinterName(pCtx);
+    if (!n)
+        return FALSE;
+    while (*n == u'\\')
+        n++;
+    size_t i = 0;
+    for (; i < 259 && n[i]; i++)
+        szOut[i] = n[i];
+    szOut[i] = 0;
+    return szOut[0] != 0;
+}
+
+BOOL IsEasySetAdmin(const PAGECTX *pCtx)
+{
+    WCHAR name[260];
+    return GetEasySetPrinterName(pCtx, name) && HasPrinterAdminAccess(name);
+}
+
+void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260])
+{
+    szOut[0] = 0;
+    HANDLE h = GetPagePrinter(pCtx);
+    if (h && h != INVALID_HANDLE_VALUE)
+        QueryPrnDriverName(h, szOut);
+}
+
 namespace {
 
 const int kNameLimit = 30;
@@ -69,38 +101,6 @@ EASYSETLIST *SheetList(const PAGECTX *pCtx)
     return w ? (EASYSETLIST *)w->pEasySetList : NULL;
 }
 
-BOOL PrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
-        return TRUE;
-    LPCWSTR n = GetPagePrinterName(pCtx);
-    if (!n)
-        return FALSE;
-    while (*n == u'\\')
-        n++;
-    size_t i = 0;
-    for (; i < 259 && n[i]; i++)
-        szOut[i] = n[i];
-    szOut[i] = 0;
-    return szOut[0] != 0;
-}
-
-BOOL IsAdmin(const PAGECTX *pCtx)
-{
-    WCHAR name[260];
-    return PrinterName(pCtx, name) && HasPrinterAdminAccess(name);
-}
-
-void DriverName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE)
-        QueryPrnDriverName(h, szOut);
-}
-
 void Enable(HWND hDlg, int nId, BOOL bEnable)
 {
     HWND h = GetDlgItem(hDlg, nId);
@@ -131,7 +131,7 @@ void InitSaveEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 
     // Sharing: who may store for everybody, and where there is room.
     BOOL checked = FALSE, enabled = FALSE;
-    if (IsAdmin(pCtx)) {
+    if (IsEasySetAdmin(pCtx)) {
         const EASYSETLIST *list = SheetList(pCtx);
         DWORD shared = 0, personal = 0;
         CountEasySets(list, &shared, &personal);
@@ -169,8 +169,8 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
 {
     HANDLE hPrinter = GetPagePrinter(pCtx);
     WCHAR printer[260], driver[260];
-    PrinterName(pCtx, printer);
-    DriverName(pCtx, driver);
+    GetEasySetPrinterName(pCtx, printer);
+    GetEasySetDriverName(pCtx, driver);
     if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_1901, 0, 0, 0, kNameLimit) ||
         !CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_1906, 0, 0, 0, kCommentLimit))
         return;

@@ -7,6 +7,13 @@
 #include "sheet/pagectx.h"
 #include "settings/easyset.h"
 
+/* The sheet's printer name (from its handle, else its name without leading
+ * backslashes), FALSE when there is none; whether the user may change that
+ * printer's shared presets; its driver name (empty without a handle). */
+BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260]);
+BOOL IsEasySetAdmin(const PAGECTX *pCtx);
+void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
+
 /* The owner's record of the Option dialog. */
 typedef struct tagEASYSETOPTPARAM {
     PAGECTX *pCtx;

@@ -78,30 +78,6 @@ void Enable(HWND hDlg, int nId, BOOL bEnable)
         EnableWindow(h, FALSE);
 }
 
-BOOL PrinterName(const PAGECTX *pCtx, WCHAR szOut[260])
-{
-    szOut[0] = 0;
-    HANDLE h = GetPagePrinter(pCtx);
-    if (h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, szOut, 260))
-        return TRUE;
-    LPCWSTR n = GetPagePrinterName(pCtx);
-    if (!n)
-        return FALSE;
-    while (*n == u'\\')
-        n++;
-    size_t i = 0;
-    for (; i < 259 && n[i]; i++)
-        szOut[i] = n[i];
-    szOut[i] = 0;
-    return szOut[0] != 0;
-}
-
-BOOL IsAdmin(const PAGECTX *pCtx)
-{
-    WCHAR name[260];
-    return PrinterName(pCtx, name) && HasPrinterAdminAccess(name);
-}
-
 void CountItems(HWND hDlg, DWORD *pnShared, DWORD *pnPersonal)
 {
     DWORD s = 0, p = 0;
@@ -187,7 +163,7 @@ void UpdateEasySetDownButton(HWND hDlg)
 void UpdateEditEasySetControls(HWND hDlg)
 {
     const PAGECTX *pCtx = Ctx(hDlg);
-    const BOOL admin = IsAdmin(pCtx);
+    const BOOL admin = IsEasySetAdmin(pCtx);
     DWORD shared = 0, personal = 0;
     CountItems(hDlg, &shared, &personal);
     EASYSETPRESET *cur = GetEasySetListPreset(hDlg, g_nCurrent);
@@ -220,7 +196,7 @@ void ShowEasySetRemaining(HWND hDlg)
     DWORD shared = 0, personal = 0;
     CountItems(hDlg, &shared, &personal);
     LONG n = (LONG)EASYSET_MAX_PERSONAL - (LONG)personal;
-    if (IsAdmin(Ctx(hDlg)))
+    if (IsEasySetAdmin(Ctx(hDlg)))
         n += (LONG)EASYSET_MAX_SHARED - (LONG)shared;
     // The row is a format with one number ("%d").
     WCHAR out[300];
@@ -538,11 +514,9 @@ void OnEditEasySetOK(HWND hDlg)
             if (it->bSelected)
                 list->pCurrent = copy;
         }
-        WCHAR printer[260], driver[260] = {0};
-        PrinterName(pCtx, printer);
-        HANDLE h = GetPagePrinter(pCtx);
-        if (h && h != INVALID_HANDLE_VALUE)
-            QueryPrnDriverName(h, driver);
+        WCHAR printer[260], driver[260];
+        GetEasySetPrinterName(pCtx, printer);
+        GetEasySetDriverName(pCtx, driver);
         LPCWSTR vendor = GetEasySetVendor();
         SavePersonalEasySets(list, vendor, printer, driver);
         SaveSharedEasySetsByName(list, printer);

@@ -41,22 +41,6 @@ BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pIds)
     return TRUE;
 }
 
-BOOL IsAdmin(const PAGECTX *pCtx)
-{
-    WCHAR name[260] = {0};
-    HANDLE h = GetPagePrinter(pCtx);
-    if (!(h && h != INVALID_HANDLE_VALUE && QueryPrnName(h, name, 260))) {
-        LPCWSTR n = GetPagePrinterName(pCtx);
-        if (!n)
-            return FALSE;
-        while (*n == u'\\')
-            n++;
-        for (size_t i = 0; i < 259 && n[i]; i++)
-            name[i] = n[i];
-    }
-    return name[0] && HasPrinterAdminAccess(name);
-}
-
 void PutTexts(HWND hDlg)
 {
     PDUIMODEL *ui = Ui();
@@ -79,7 +63,7 @@ void ShowEasySetOptFlags(HWND hDlg, const PAGECTX *pCtx, const BYTE *pbyFlags)
 {
     for (int i = 0; i < 7; i++)
         CheckDlgButton(hDlg, kOptBoxes[i], pbyFlags[i] ? BST_CHECKED : BST_UNCHECKED);
-    if (!IsAdmin(pCtx)) {
+    if (!IsEasySetAdmin(pCtx)) {
         CheckDlgButton(hDlg, IDC_EASYOPT_WMPUB, BST_UNCHECKED);
         EnableWindow(GetDlgItem(hDlg, IDC_EASYOPT_WMPUB), FALSE);
     }
@@ -118,7 +102,7 @@ BOOL EasySetOptCommand(HWND hDlg, WPARAM wParam)
     case IDOK: {
         for (int i = 0; i < 6; i++)
             p->pbyRestore[i] = IsDlgButtonChecked(hDlg, kOptBoxes[i]) == BST_CHECKED ? 1 : 0;
-        if (IsAdmin(p->pCtx))
+        if (IsEasySetAdmin(p->pCtx))
             p->pbyRestore[6] = IsDlgButtonChecked(hDlg, IDC_EASYOPT_WMPUB) == BST_CHECKED ? 1 : 0;
         EndDialog(hDlg, 1);
         return TRUE;
