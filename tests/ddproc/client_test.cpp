@@ -232,11 +232,12 @@ TEST_F(BuiltinClient, ASilentDeviceCostsTheTimeOutAfterFiveSends)
 
 TEST_F(BuiltinClient, ALateAnswerIsTakenAfterTheNextSend)
 {
+    // The answer to the first send comes only once the second send has
+    // arrived, so it is late however slowly the machine runs.
     FakeAgent agent([](const Bytes &r, int n) {
-        FakeReply f{{SnmpAnswer("public", RequestIdOf(r), 0, 0, RequestNameOf(r), 2, {5})}};
         if (n == 1)
-            f.delayMs = 150;  // past the first wait of 100 ms
-        return f;
+            return FakeReply{};
+        return FakeReply{{SnmpAnswer("public", RequestIdOf(r), 0, 0, RequestNameOf(r), 2, {5})}};
     });
     Use(agent);
     Open(500);

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -42,8 +41,6 @@ struct FakeAgent::Impl {
                 count = (int)requests.size();
             }
             FakeReply r = script(req, count);
-            if (r.delayMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
             for (const Bytes &d : r.datagrams)
                 sendto(fd, d.data(), d.size(), 0, (sockaddr *)&from, fl);
         }

@@ -1,7 +1,7 @@
 // A scripted SNMP agent on a loopback UDP port, on a thread of its own: for
 // every datagram it receives it keeps the bytes and sends back what the
-// test's script answers (any number of datagrams, after an optional
-// delay).  It speaks no SNMP itself; tests build the answers.
+// test's script answers (any number of datagrams, or none).  It speaks no
+// SNMP itself; tests build the answers.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,7 +12,6 @@ using Bytes = std::vector<uint8_t>;
 
 struct FakeReply {
     std::vector<Bytes> datagrams;
-    int delayMs = 0;
 };
 
 class FakeAgent {
