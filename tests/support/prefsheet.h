@@ -1,0 +1,153 @@
+// The sample printer's real sheets, opened as an application and the
+// printers folder open them: the printing preferences through
+// DocumentPropertiesW with DM_IN_PROMPT and the printer properties through
+// PrinterPropertiesW, with the build's own eight modules, by the platform's
+// spooler and compstui.  The test's script runs inside the sheet the way a
+// person works it (switch page, click, type, select; the platform's test
+// API), and the sheet's answer and the DEVMODE come back.
+//
+// A test program using it defines PD_BIN_DIR (the build's module folder).
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+#include <winspool.h>
+
+#include "pdplat/testapi.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace prefsheet {
+
+inline const WCHAR *PrinterName()
+{
+    return (const WCHAR *)u"XL Sample";
+}
+
+// A fresh registry and spooler with the sample printer on the build's
+// modules; false when the printer cannot be added.
+inline bool InstallSamplePrinter(const char *port = "FILE:")
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    PdRegistryReset();
+    PdSpoolReset();
+    PdTestDialogReset();
+    PdMessageBoxReset();
+    PdTestSheetLogReset();
+    std::u16string p(port, port + strlen(port));
+    return PdAddPrinter(PrinterName(), (LPCWSTR)p.c_str(), (LPCWSTR)u"PCL XL Driver", TRUE) != FALSE;
+}
+
+inline HANDLE OpenSamplePrinter()
+{
+    PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW((LPWSTR)PrinterName(), &h, &pd))
+        return nullptr;
+    return h;
+}
+
+struct Result {
+    LONG rc = -1;               // IDOK, IDCANCEL or < 0
+    std::vector<BYTE> devmode;  // what DM_OUT_BUFFER wrote (the whole buffer)
+    bool scriptRan = false;
+};
+
+namespace detail {
+inline std::function<void(HWND)> *&Script()
+{
+    static std::function<void(HWND)> *s;
+    return s;
+}
+inline bool &Ran()
+{
+    static bool r;
+    return r;
+}
+inline void OnSheet(HWND sheet, void *)
+{
+    Ran() = true;
+    if (Script() && *Script())
+        (*Script())(sheet);
+    // A script that leaves the sheet open ends it with Cancel.
+    if (IsWindow(sheet))
+        PdTestSheetPressButton(sheet, IDCANCEL);
+}
+}  // namespace detail
+
+// The printing preferences of the sample printer, from `in` when given.
+inline Result OpenPrintingPreferences(std::function<void(HWND sheet)> script, const std::vector<BYTE> *in = nullptr)
+{
+    Result r;
+    HANDLE h = OpenSamplePrinter();
+    if (!h)
+        return r;
+    LONG size = DocumentPropertiesW(nullptr, h, (LPWSTR)PrinterName(), nullptr, nullptr, 0);
+    if (size > 0) {
+        r.devmode.assign((size_t)size, 0);
+        detail::Script() = &script;
+        detail::Ran() = false;
+        PdTestOnNextDialog(detail::OnSheet, nullptr);
+        r.rc = DocumentPropertiesW(nullptr, h, (LPWSTR)PrinterName(), (DEVMODEW *)r.devmode.data(),
+                                   in ? (DEVMODEW *)const_cast<BYTE *>(in->data()) : nullptr,
+                                   DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0));
+        detail::Script() = nullptr;
+        r.scriptRan = detail::Ran();
+    }
+    ClosePrinter(h);
+    return r;
+}
+
+// The printer properties of the sample printer; rc is 1 when the sheet was
+// shown.
+inline Result OpenPrinterProperties(std::function<void(HWND sheet)> script)
+{
+    Result r;
+    HANDLE h = OpenSamplePrinter();
+    if (!h)
+        return r;
+    detail::Script() = &script;
+    detail::Ran() = false;
+    PdTestOnNextDialog(detail::OnSheet, nullptr);
+    r.rc = PrinterPropertiesW(nullptr, h) ? 1 : 0;
+    detail::Script() = nullptr;
+    r.scriptRan = detail::Ran();
+    ClosePrinter(h);
+    return r;
+}
+
+// The page shown now.
+inline HWND CurrentPage(HWND sheet)
+{
+    return (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+}
+
+// Switches to the page of that title; the page's window, or null.
+inline HWND ShowPage(HWND sheet, const char16_t *title)
+{
+    if (!PdTestSheetClickTabTitle(sheet, (LPCWSTR)title))
+        return nullptr;
+    return CurrentPage(sheet);
+}
+
+// The tab titles of the sheet, in order.
+inline std::vector<std::u16string> PageTitles(HWND sheet)
+{
+    std::vector<std::u16string> out;
+    HWND tab = (HWND)SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
+    int n = (int)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR buf[128] = {};
+        TCITEMW it = {};
+        it.mask = TCIF_TEXT;
+        it.pszText = buf;
+        it.cchTextMax = 128;
+        SendMessageW(tab, TCM_GETITEMW, i, (LPARAM)&it);
+        out.push_back((const char16_t *)buf);
+    }
+    return out;
+}
+
+}  // namespace prefsheet
