@@ -184,17 +184,6 @@ TEST_F(Entry, MergeOfApplicationDevModes)
     }
 }
 
-TEST_F(Entry, PromptWithoutPagesShowsNoSheetAndFails)
-{
-    std::vector<BYTE> out(kDevModeSize, 0);
-    PdTestDialogReset();
-    EXPECT_EQ(DocumentPropertiesW(nullptr, hPrinter, (LPWSTR)kPrinter, (PDEVMODEW)out.data(), nullptr,
-                                  DM_IN_PROMPT | DM_OUT_BUFFER),
-              -1);
-    auto adv = Export<PFN_DrvAdvancedDocumentProperties>("DrvAdvancedDocumentProperties");
-    EXPECT_EQ(adv(nullptr, hPrinter, (LPWSTR)kPrinter, (PDEVMODEW)out.data(), nullptr), -1);
-}
-
 TEST_F(Entry, ConvertDevMode)
 {
     auto convert = Export<PFN_DrvConvertDevMode>("DrvConvertDevMode");

@@ -8,6 +8,7 @@
 #include "model/constr.h"
 #include "model/constrcheck.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -191,6 +192,7 @@ BOOL UiProcAttach(void)
     ctx->pUi = CreateUiModel();
     if (ctx->pUi)
         BuildUiModel(ctx->hModule, &ctx->Model, ctx->pUi);
+    InstallPageFlowSteps();
     return TRUE;
 }
 
