@@ -38,3 +38,19 @@ WORD BindingPictureId(BYTE nMode, int nSheetOrient, int nEdge, WORD *pwMask);
  * checks use the tool tip of the page underneath. */
 INT_PTR OpenBookletStyleDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+/* Paper Setting (template 130), from the Basics page's button 1287. */
+INT_PTR OpenPaperSettingDlg(HWND hPage, PAGECTX *pCtx);
+/* Paper Settings - auto tray (template 164), from the Basics page's button
+ * 1898. */
+INT_PTR OpenAutoPaperSettingDlg(HWND hPage, PAGECTX *pCtx);
+/* User Defined Paper (template 151), from the Basics page's paper combos
+ * (1000: the input paper, bOutput FALSE; 1040: the output paper, TRUE); the
+ * page sets the spin flags of the sheet's work area before calling. */
+INT_PTR OpenUserPaperDlg(HWND hPage, PAGECTX *pCtx, BOOL bOutput);
+/* Style Setting (template 116), from the Layout page's button 1124. */
+INT_PTR OpenStyleSettingDlg(HWND hPage, PAGECTX *pCtx);
+/* The owner-drawn pages-per-sheet combo (1025) of the Layout page and the
+ * Style dialog, and its selection from the record's N-up. */
+void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis);
+LRESULT SelectNupCombo(HWND hWnd, PAGECTX *pCtx);
