@@ -398,6 +398,7 @@
 #define IDC_ANGLE_1346                       1346
 #define IDC_FRONT_MARGIN                     1347
 #define IDC_BACK_MARGIN                      1348
+#undef IDC_SIZE /* the system's name of a cursor; here a control */
 #define IDC_SIZE                             1349
 #define IDC_FONTNAME                         1350
 #define IDC_WM_COLOR_COMBO                   1351

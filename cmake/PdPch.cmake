@@ -1,0 +1,41 @@
+# pd_precompile_system_headers(<folder>)
+#
+# Gives every static library with C++ sources under <folder> a precompiled
+# <windows.h>.  The libraries' compile definitions differ (module names,
+# entry hooks), so each precompiles its own; that costs a couple of seconds
+# a library against about a second saved in each of its files.
+function(pd_precompile_system_headers dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    get_target_property(srcs ${t} SOURCES)
+    get_target_property(srcdir ${t} SOURCE_DIR)
+    set(has_cxx OFF)
+    foreach(s ${srcs})
+      if(s MATCHES "\\.cpp$")
+        set(has_cxx ON)
+        # Sockets' header must come before <windows.h>: such a file reads
+        # the headers itself.
+        if(IS_ABSOLUTE ${s})
+          set(path ${s})
+        else()
+          set(path ${srcdir}/${s})
+        endif()
+        file(STRINGS ${path} sock REGEX "include <winsock2.h>")
+        if(sock)
+          set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endif()
+    endforeach()
+    if(has_cxx)
+      target_precompile_headers(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:<windows.h$<ANGLE-R>>)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    pd_precompile_system_headers(${d})
+  endforeach()
+endfunction()
