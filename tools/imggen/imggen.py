@@ -105,6 +105,17 @@ def grid_of(n, landscape):
     return (cols, rows) if landscape else (rows, cols) if n in (2, 6) else (cols, rows)
 
 
+def grid_lines(cv, x0, y0, x1, y1, cols, rows):
+    """The inner lines of a cols x rows grid over the box."""
+    w, h = x1 - x0, y1 - y0
+    for c in range(1, cols):
+        x = x0 + c * w // cols
+        cv.fill(x, y0, x + 1, y1, BLACK)
+    for r in range(1, rows):
+        y = y0 + r * h // rows
+        cv.fill(x0, y, x1, y + 1, BLACK)
+
+
 def sheet(cv, x0, y0, x1, y1, lines=True):
     """A white sheet with a folded top-right corner; text lines run along its
     long side when landscape, so its orientation reads at a glance."""
@@ -973,6 +984,43 @@ def draw(kind, w, h):
         cv.fill(0, 0, w, h, WHITE)
         cv.frame(0, 0, w, h, BLACK)
         cv.frame(1, 1, w - 1, h - 1, BLACK)
+        if arg == 'half':
+            # the two halves of a combined sheet each get their frame
+            cv.fill(*((w // 2 - 1, 0, w // 2 + 1, h) if w > h else (0, h // 2 - 1, w, h // 2 + 1)), BLACK)
+    elif name == 'line':
+        cv.fill(0, 0, w, h, BLACK)
+    elif name == 'grid':
+        # the lines between the pages of an N-up sheet, drawn over the
+        # content (white leaves it as it is)
+        cv.fill(0, 0, w, h, WHITE)
+        cols, rows = map(int, arg.split(','))
+        grid_lines(cv, 0, 0, w, h, cols, rows)
+    elif name == 'halfgrid':
+        # N-up on each half of a combined sheet: the halves' divider, then
+        # each half's grid with the pages turned to the half's shape
+        cv.fill(0, 0, w, h, WHITE)
+        across = w > h
+        halves = [(0, 0, w // 2, h), (w // 2, 0, w, h)] if across else [(0, 0, w, h // 2), (0, h // 2, w, h)]
+        cv.fill(*((w // 2, 0, w // 2 + 1, h) if across else (0, h // 2, w, h // 2 + 1)), BLACK)
+        for x0, y0, x1, y1 in halves:
+            cols, rows = grid_of(int(arg), x1 - x0 > y1 - y0)
+            grid_lines(cv, x0, y0, x1, y1, cols, rows)
+    elif name == 'form':
+        # an overlay form over the content: its frame, a letterhead band and
+        # a footer rule in grey (white leaves the content as it is)
+        cv.fill(0, 0, w, h, WHITE)
+        m = max(2, min(w, h) // 12)
+        cv.frame(m, m, w - m, h - m, GREY)
+        cv.fill(m + 2, m + 2, w - m - 2, m + 2 + max(3, h // 9), SILVER)
+        cv.fill(m + 2, m + 2, m + 2 + max(4, w // 5), m + 2 + max(3, h // 9), GREY)
+        cv.fill(m + 2, h - m - 4, w - m - 2, h - m - 3, GREY)
+    elif name == 'formmark':
+        # the overlay form on one page of a booklet spread: a small sheet
+        # with the form's band
+        cv.fill(0, 0, w, h, WHITE)
+        cv.frame(0, 0, w, h, BLACK)
+        cv.fill(2, 2, w - 2, 2 + max(2, h // 5), GREY)
+        cv.fill(2, h - 3, w - 2, h - 2, GREY)
     elif name == 'digit':
         up = arg.lstrip('-')
         cv.fill(0, 0, w, h, WHITE)
