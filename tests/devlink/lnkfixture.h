@@ -6,6 +6,7 @@
 #include "auth/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "model/uistart.h"
+#include "pageframe/pageskel.h"
 #include "pdmodule.h"
 #include "pdplat/testapi.h"
 
@@ -26,6 +27,8 @@ protected:
         s_anchor = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL"));
         PdModuleAttach(s_anchor, PDMODULE_UIRULES);
         UiProcAttach();
+        // The pages here run only the steps a test puts in.
+        g_PageFlowSteps = PAGEFLOWSTEPS();
     }
     static void TearDownTestSuite()
     {

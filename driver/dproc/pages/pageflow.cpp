@@ -3,9 +3,22 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/preview.h"
 #include "auth/authwarn.h"
+#include "settings/eslists.h"
+
+namespace {
+
+INT_PTR EasySetStep(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    EasySetControlProc(hPage, uMsg, wParam, lParam);
+    return 0;
+}
+
+} // namespace
 
 void InstallPageFlowSteps(void)
 {
     InstallPreviewSteps();
     g_PageFlowSteps.pfnWarnUserAuthNotSet = WarnUserAuthNotSet;
+    g_PageFlowSteps.pfnEasySetControlProc = EasySetStep;
+    g_PageFlowSteps.pfnSetEasySetUntitled = SetEasySetUntitled;
 }

@@ -1,0 +1,251 @@
+/* The preset group at the top right of every document page: the presets of
+ * the sheet in combo 1132 (an "Untitled" entry last for settings that
+ * belong to none), Save (1133) and Edit (1134). */
+#include "settings/eslists.h"
+#include "settings/essheet.h"
+#include "settings/esdlg.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/pagewnd.h"
+#include "prnquery.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+
+#include <string.h>
+
+namespace {
+
+EASYSETLIST *SheetPresets(const PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    return w ? (EASYSETLIST *)w->pEasySetList : NULL;
+}
+
+PAGECTX *StoredCtx(HWND hPage)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER);
+}
+
+LPCWSTR UntitledName()
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    return ui && ui->szEasySetUntitled[0] ? ui->szEasySetUntitled : WSTR("Untitled");
+}
+
+void FillEasySetCombo(HWND hPage, EASYSETLIST *l)
+{
+    HWND combo = GetDlgItem(hPage, IDC_EASYSETLIST);
+    FreeEasySetComboItems(&l->Tip);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    int i = 0;
+    for (EASYSETPRESET *p = l->pFirst; p; p = p->pNext, i++) {
+        SendMessageW(combo, CB_INSERTSTRING, (WPARAM)i, (LPARAM)p->Header.szName);
+        SendMessageW(combo, CB_SETITEMDATA, (WPARAM)i, (LPARAM)p);
+    }
+}
+
+void SelectEasySetComboItem(HWND hPage, const EASYSETLIST *l)
+{
+    HWND combo = GetDlgItem(hPage, IDC_EASYSETLIST);
+    const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; i++) {
+        if ((const EASYSETPRESET *)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0) == l->pCurrent) {
+            SendMessageW(combo, CB_SETCURSEL, (WPARAM)i, 0);
+            return;
+        }
+    }
+    LRESULT at = SendMessageW(combo, CB_INSERTSTRING, (WPARAM)n, (LPARAM)UntitledName());
+    SendMessageW(combo, CB_SETITEMDATA, (WPARAM)at, 0);
+    SendMessageW(combo, CB_SETCURSEL, (WPARAM)at, 0);
+}
+
+// Save is for "Untitled" settings while the store has room for the user;
+// an application's document sheet on a printer connection saves nothing.
+void UpdateEasySetSaveButton(HWND hPage, PAGECTX *pCtx, const EASYSETLIST *l)
+{
+    HWND combo = GetDlgItem(hPage, IDC_EASYSETLIST);
+    LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    BOOL save = sel != CB_ERR && SendMessageW(combo, CB_GETITEMDATA, (WPARAM)sel, 0) == 0;
+    if (save) {
+        DWORD shared = 0, personal = 0;
+        CountEasySets(l, &shared, &personal);
+        save = IsEasySetAdmin(pCtx) ? shared + personal < EASYSET_MAX_ALL : personal < EASYSET_MAX_PERSONAL;
+    }
+    HANDLE hp = GetPagePrinter(pCtx);
+    if (IsAppDocSheet(pCtx) && hp && hp != (HANDLE)-1 && IsPrnConnection(hp)) {
+        save = FALSE;
+        EnableWindow(GetDlgItem(hPage, IDC_EASYSETEDIT), FALSE);
+    }
+    EnableVisibleWnd(GetDlgItem(hPage, IDC_EASYSETSAVE), save);
+}
+
+void RefreshGroup(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
+{
+    FillEasySetCombo(hPage, l);
+    SelectEasySetComboItem(hPage, l);
+    UpdateEasySetSaveButton(hPage, pCtx, l);
+}
+
+// The record follows the current preset; the sheet is told when it changed.
+void SyncEasySetSelection(HWND hPage, const EASYSETLIST *l, OEMDEV *o)
+{
+    BOOL changed = FALSE;
+    if (l->pCurrent) {
+        OEMDEV probe;
+        memcpy(&probe, o, sizeof probe);
+        MarkEasySetSelection(&probe, l->pCurrent);
+        if (probe.nEasySetKind != o->nEasySetKind ||
+            memcmp(probe.szEasySetName, o->szEasySetName, sizeof o->szEasySetName) != 0) {
+            o->nEasySetKind = probe.nEasySetKind;
+            memcpy(o->szEasySetName, probe.szEasySetName, sizeof o->szEasySetName);
+            changed = TRUE;
+        }
+    } else if (o->nEasySetKind != 3) {
+        o->nEasySetKind = 3;
+        memset(o->szEasySetName, 0, sizeof o->szEasySetName);
+        changed = TRUE;
+    }
+    if (changed)
+        SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+}
+
+void SendSetActive(HWND hPage)
+{
+    NMHDR h = {NULL, 0, (UINT)PSN_SETACTIVE};
+    SendMessageW(hPage, WM_NOTIFY, 0, (LPARAM)&h);
+}
+
+void ApplySelectedEasySet(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
+{
+    LRESULT sel = SendDlgItemMessageW(hPage, IDC_EASYSETLIST, CB_GETCURSEL, 0, 0);
+    EASYSETPRESET *p = l->pFirst;
+    for (LRESULT i = 0; p && i < sel; i++)
+        p = p->pNext;
+    if (sel < 0)
+        p = NULL;
+    l->pCurrent = p;
+    if (p) {
+        ApplyEasySet(p, pCtx);
+        SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+    }
+    SendSetActive(hPage);
+    InvalidateRect(hPage, NULL, TRUE);
+}
+
+void OnEasySetSave(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
+{
+    NMHDR h = {GetParent(hPage), 0, (UINT)PSN_KILLACTIVE};
+    SetWindowLongPtrW(hPage, DWLP_MSGRESULT, 0);
+    if (SendMessageW(hPage, WM_NOTIFY, 0, (LPARAM)&h) && GetWindowLongPtrW(hPage, DWLP_MSGRESULT))
+        return;
+    if (OpenSaveEasySetDlg(hPage, pCtx) != 1)
+        return;
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (o)
+        SyncEasySetSelection(hPage, l, o);
+    RefreshGroup(hPage, pCtx, l);
+    SetFocus(hPage);
+}
+
+void OnEasySetEdit(HWND hPage, PAGECTX *pCtx)
+{
+    if (OpenEditEasySetDlg(hPage, pCtx) == 1) {
+        // The dialog may have rebuilt the list.
+        EASYSETLIST *l = SheetPresets(pCtx);
+        OEMDEV *o = GetPageOEMDev(pCtx);
+        if (l && o) {
+            SyncEasySetSelection(hPage, l, o);
+            SelectEasySetByDMode(pCtx, l, FALSE);
+            RefreshGroup(hPage, pCtx, l);
+        }
+    }
+    InvalidateRect(hPage, NULL, TRUE);
+}
+
+void SaveEasySetOnApply(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return;
+    if (!w->pEasySetWork)
+        w->pEasySetWork = (void *)hPage;
+    if (w->pEasySetWork != (void *)hPage)
+        return;
+    WCHAR printer[260], driver[260];
+    printer[0] = 0;
+    GetEasySetPrinterName(pCtx, printer);
+    GetEasySetDriverName(pCtx, driver);
+    SaveEasySetOrder(l, GetEasySetVendor(), printer, driver);
+    SaveSheetLists(pCtx);
+}
+
+} // namespace
+
+void FreeEasySetComboItems(EASYSETCOMBOTIP *pTip)
+{
+    if (!pTip)
+        return;
+    if (pTip->hTip)
+        DestroyWindow(pTip->hTip);
+    pTip->hTip = NULL;
+    pTip->nItem = -1;
+}
+
+void SetEasySetUntitled(HWND hPage, OEMDEV *pOem)
+{
+    PAGECTX *pCtx = StoredCtx(hPage);
+    EASYSETLIST *l = pCtx ? SheetPresets(pCtx) : NULL;
+    if (!l || !pOem)
+        return;
+    pOem->nEasySetKind = 3;
+    memset(pOem->szEasySetName, 0, sizeof pOem->szEasySetName);
+    l->pCurrent = NULL;
+    SelectEasySetComboItem(hPage, l);
+    UpdateEasySetSaveButton(hPage, pCtx, l);
+}
+
+void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_INITDIALOG) {
+        PAGECTX *pCtx = (PAGECTX *)lParam;
+        SetWindowLongPtrW(hPage, DWLP_USER, lParam);
+        LoadSheetLists(pCtx);
+        SHEETWORK *w = GetPageWork(pCtx);
+        if (w && !w->pEasySetList)
+            w->pEasySetList = LoadEasySetList(pCtx);
+        return;
+    }
+    PAGECTX *pCtx = StoredCtx(hPage);
+    EASYSETLIST *l = pCtx ? SheetPresets(pCtx) : NULL;
+    switch (uMsg) {
+    case WM_DRAWITEM:
+        if (wParam == IDC_EASYSETLIST)
+            DrawEasySetItem(hPage, (const DRAWITEMSTRUCT *)lParam, 1);
+        break;
+    case WM_NOTIFY: {
+        const NMHDR *h = (const NMHDR *)lParam;
+        if (!l || !h)
+            break;
+        if (h->code == (UINT)PSN_SETACTIVE)
+            RefreshGroup(hPage, pCtx, l);
+        else if (h->code == (UINT)PSN_APPLY)
+            SaveEasySetOnApply(hPage, pCtx, l);
+        break;
+    }
+    case WM_COMMAND:
+        if (!l)
+            break;
+        if (LOWORD(wParam) == IDC_EASYSETSAVE && HIWORD(wParam) == BN_CLICKED)
+            OnEasySetSave(hPage, pCtx, l);
+        else if (LOWORD(wParam) == IDC_EASYSETEDIT && HIWORD(wParam) == BN_CLICKED)
+            OnEasySetEdit(hPage, pCtx);
+        else if (LOWORD(wParam) == IDC_EASYSETLIST && HIWORD(wParam) == CBN_SELENDOK)
+            ApplySelectedEasySet(hPage, pCtx, l);
+        break;
+    case WM_DESTROY:
+        if (pCtx)
+            FreeSheetLists(GetPageWork(pCtx));
+        break;
+    }
+}

@@ -1,0 +1,37 @@
+/* A document sheet's companion lists and preset list (kept in SHEETWORK):
+ * loaded at the first page's start, stored when the sheet is applied, freed
+ * when the first page goes away; and a preset applied to the sheet. */
+#pragma once
+#include "pdbase.h"
+#include "settings/easyset.h"
+#include "settings/settingbundle.h"
+#include "sheet/pagectx.h"
+
+/* Fills every empty list slot (forms, watermarks with their order, the ten
+ * per-page lists, the colour-profile lists) and, once per sheet, puts the
+ * user's stored credentials into the live record. */
+void LoadSheetLists(PAGECTX *pCtx);
+/* Stores the lists and the credentials; TRUE when the credentials were
+ * written. */
+BOOL SaveSheetLists(PAGECTX *pCtx);
+/* Frees the preset list and every companion list, clearing the slots. */
+void FreeSheetLists(SHEETWORK *pWork);
+
+/* The sheet's preset list: the Default preset first, then the shared and
+ * personal ones in the user's order, the current one marked (and applied
+ * again when the record still holds it); null when no Default preset can be
+ * made. */
+EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
+/* Applies a preset to the sheet's record and lists as its restore flags
+ * say; a preset that cannot be read changes nothing. */
+void ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx);
+void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms);
+void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrder);
+/* The form and watermark selections of the record inside the sheet's lists. */
+void ClampSheetListSelections(const PAGECTX *pCtx, OEMDEV *pOem);
+
+/* ---- the preset group of every document page (combo 1132, Save 1133, Edit 1134) */
+void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam);
+/* The sheet's settings belong to no preset any more ("Untitled"). */
+void SetEasySetUntitled(HWND hPage, OEMDEV *pOem);
+void FreeEasySetComboItems(EASYSETCOMBOTIP *pTip);
