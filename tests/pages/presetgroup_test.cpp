@@ -6,6 +6,7 @@
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 namespace presetgroup_test {
@@ -26,23 +27,47 @@ class PresetGroup : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
     void TearDown() override { PdSpoolReset(); }
+    // The printer's settings (a fresh printer's are its Default preset)
+    // marked as belonging to no preset.
+    std::vector<BYTE> UntitledDevMode()
+    {
+        prefsheet::Result first =
+            prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+        if (first.rc != IDOK)
+            return {};
+        OEMDEVMODE *dm = (OEMDEVMODE *)first.devmode.data();
+        EXPECT_EQ(dm->oem.nEasySetKind, 0);
+        dm->oem.nEasySetKind = 3;
+        SetOEMDevChecksum(&dm->oem);
+        return first.devmode;
+    }
 };
+
+void NameThePreset(HWND dlg, void *)
+{
+    SetFocus(GetDlgItem(dlg, IDC_EDIT_1901));
+    PdTestType((LPCWSTR)u"Proofs");
+    SetFocus(GetDlgItem(dlg, IDC_EDIT_1906));
+    PdTestType((LPCWSTR)u"draft copies for the team");
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+}
+
+HWND VisibleTip()
+{
+    for (HWND w = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); w;
+         w = FindWindowExW(nullptr, w, (LPCWSTR)u"tooltips_class32", nullptr))
+        if (IsWindowVisible(w))
+            return w;
+    return nullptr;
+}
 
 // Settings that belong to no preset show "Untitled" after the presets, and
 // only then may they be saved; the person picks the Default preset with the
 // keyboard, and OK hands back a DEVMODE marked with it.
 TEST_F(PresetGroup, UntitledSettingsAndTheDefaultPresetChosen)
 {
-    prefsheet::Result first = prefsheet::OpenPrintingPreferences([](HWND sheet) {
-        PdTestSheetPressButton(sheet, IDOK);
-    });
-    ASSERT_EQ(first.rc, IDOK);
-    std::vector<BYTE> in = first.devmode;
-    OEMDEVMODE *dm = (OEMDEVMODE *)in.data();
-    // A fresh printer's settings are its Default preset.
-    EXPECT_EQ(dm->oem.nEasySetKind, 0);
-    dm->oem.nEasySetKind = 3;
-    SetOEMDevChecksum(&dm->oem);
+    std::vector<BYTE> in = UntitledDevMode();
+    ASSERT_FALSE(in.empty());
 
     std::vector<std::u16string> texts;
     LRESULT selBefore = -1;
@@ -72,6 +97,58 @@ TEST_F(PresetGroup, UntitledSettingsAndTheDefaultPresetChosen)
     const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
     EXPECT_EQ(o->nEasySetKind, 0);
     EXPECT_EQ(o->szEasySetName[0], 0);
+}
+
+// Save stores the untitled settings as a preset that becomes current; in
+// the dropped list its comment shows beside the list, and goes when the
+// list closes.
+TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
+{
+    std::vector<BYTE> in = UntitledDevMode();
+    ASSERT_FALSE(in.empty());
+    std::vector<std::u16string> texts;
+    std::u16string tip;
+    bool tipAfterClose = true;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(NameThePreset, nullptr);
+            PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+            HWND combo = GetDlgItem(page, IDC_EASYSETLIST);
+            texts = ComboTexts(combo);
+            SetFocus(combo);
+            PdTestKey(VK_F4, 0);  // drop the list
+            PdTestAdvanceClock(150);
+            PdTestPump();
+            HWND t = VisibleTip();
+            if (t) {
+                WCHAR buf[300] = {};
+                TTTOOLINFOW ti = {};
+                ti.cbSize = sizeof ti;
+                ti.hwnd = page;
+                ti.uId = (UINT_PTR)page;
+                ti.lpszText = buf;
+                SendMessageW(t, TTM_GETTEXTW, 300, (LPARAM)&ti);
+                tip = (const char16_t *)buf;
+                PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/presetgroup_tip.png");
+            }
+            PdTestKey(VK_ESCAPE, 0);
+            PdTestAdvanceClock(150);
+            PdTestPump();
+            tipAfterClose = VisibleTip() != nullptr;
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &in);
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], u"Proofs");
+    EXPECT_EQ(tip, u"draft copies for the team");
+    EXPECT_FALSE(tipAfterClose);
+    const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
+    // The printer's administrator stores it for everybody (a shared preset).
+    EXPECT_EQ(o->nEasySetKind, 1);
+    EXPECT_EQ(std::u16string((const char16_t *)o->szEasySetName), u"Proofs");
 }
 
 }  // namespace presetgroup_test

@@ -35,9 +35,15 @@ typedef struct tagEASYSETPRESET {
     struct tagEASYSETPRESET *pNext;
 } EASYSETPRESET;
 
+/* The comment tip of the preset combo while its list is dropped: the
+ * tooltip window, the last selection it saw (-1 after a reset), the page
+ * and combo, and the polling timer. */
 typedef struct tagEASYSETCOMBOTIP {
     HWND hTip;
     int nItem;
+    HWND hPage;
+    HWND hCombo;
+    UINT_PTR nTimer;
 } EASYSETCOMBOTIP;
 
 typedef struct tagEASYSETLIST {

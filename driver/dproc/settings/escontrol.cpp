@@ -12,6 +12,7 @@
 #include "pdmodule.h"
 #include "res/pdresid.h"
 
+#include <commctrl.h>
 #include <string.h>
 
 namespace {
@@ -180,15 +181,105 @@ void SaveEasySetOnApply(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
     SaveSheetLists(pCtx);
 }
 
+void DestroyTip(EASYSETCOMBOTIP *t)
+{
+    if (t->hTip)
+        DestroyWindow(t->hTip);
+    t->hTip = NULL;
+}
+
+// Shows the comment of the preset under the selection of the dropped list
+// beside the list, follows the selection and hides for presets without one.
+void ShowEasySetCommentTip(EASYSETLIST *l, UINT_PTR idEvent)
+{
+    EASYSETCOMBOTIP *t = &l->Tip;
+    if (!t->hCombo || idEvent != t->nTimer)
+        return;
+    const LRESULT sel = SendMessageW(t->hCombo, CB_GETCURSEL, 0, 0);
+    const BOOL moved = sel != t->nItem;
+    t->nItem = (int)sel;
+    const EASYSETPRESET *p =
+        sel >= 0 ? (const EASYSETPRESET *)SendMessageW(t->hCombo, CB_GETITEMDATA, (WPARAM)sel, 0) : NULL;
+    if (!p || p == (const EASYSETPRESET *)CB_ERR || !p->Header.szComment[0]) {
+        DestroyTip(t);
+        return;
+    }
+    const LRESULT top = SendMessageW(t->hCombo, CB_GETTOPINDEX, 0, 0);
+    int y = 0;
+    for (LRESULT i = top; i < sel; i++)
+        y += (int)SendMessageW(t->hCombo, CB_GETITEMHEIGHT, (WPARAM)i, 0);
+    RECT rc;
+    HWND list = FindWindowW(WSTR("ComboLBox"), NULL);
+    GetWindowRect(list ? list : t->hCombo, &rc);
+    y += list ? rc.top : rc.bottom;
+    const int x = rc.right;
+    WCHAR text[256];
+    memcpy(text, p->Header.szComment, sizeof text);
+    text[255] = 0;
+    TTTOOLINFOW ti;
+    memset(&ti, 0, sizeof ti);
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
+    ti.hwnd = t->hPage;
+    ti.uId = (UINT_PTR)t->hPage;
+    ti.lpszText = text;
+    if (!t->hTip) {
+        t->hTip = CreateWindowExW(0, WSTR("tooltips_class32"), NULL, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, t->hPage, NULL, NULL, NULL);
+        if (!t->hTip)
+            return;
+        SendMessageW(t->hTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+        SendMessageW(t->hTip, TTM_SETMAXTIPWIDTH, 0, 1024);
+        SendMessageW(t->hTip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+    } else if (moved) {
+        SendMessageW(t->hTip, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+        SendMessageW(t->hTip, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+    }
+    const int h = sel >= 0 ? (int)SendMessageW(t->hCombo, CB_GETITEMHEIGHT, (WPARAM)sel, 0) : 0;
+    const BOOL visible = (!list || rc.bottom >= y + h) && sel >= top;
+    if (visible)
+        SendMessageW(t->hTip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+    SendMessageW(t->hTip, TTM_TRACKACTIVATE, visible, (LPARAM)&ti);
+}
+
+void CALLBACK EasySetTipTimerProc(HWND hPage, UINT, UINT_PTR idEvent, DWORD)
+{
+    PAGECTX *pCtx = GetPageCtxOrDummy(hPage);
+    EASYSETLIST *l = SheetPresets(pCtx);
+    if (l)
+        ShowEasySetCommentTip(l, idEvent);
+}
+
+void HandleEasySetComboTip(HWND hPage, EASYSETLIST *l, UINT code)
+{
+    EASYSETCOMBOTIP *t = &l->Tip;
+    if (code == CBN_DROPDOWN) {
+        t->nItem = -1;
+        t->hPage = hPage;
+        t->hCombo = GetDlgItem(hPage, IDC_EASYSETLIST);
+        const UINT_PTR id = IDC_EASYSETLIST + GetTickCount();
+        t->nTimer = SetTimer(hPage, id, 100, EasySetTipTimerProc) ? id : 0;
+    } else if (code == CBN_CLOSEUP) {
+        t->hCombo = NULL;
+        DestroyTip(t);
+        if (t->nTimer)
+            KillTimer(t->hPage, t->nTimer);
+        t->hPage = NULL;
+        t->nTimer = 0;
+    }
+}
+
 } // namespace
 
 void FreeEasySetComboItems(EASYSETCOMBOTIP *pTip)
 {
     if (!pTip)
         return;
-    if (pTip->hTip)
-        DestroyWindow(pTip->hTip);
-    pTip->hTip = NULL;
+    DestroyTip(pTip);
+    if (pTip->nTimer && pTip->hPage)
+        KillTimer(pTip->hPage, pTip->nTimer);
+    pTip->nTimer = 0;
+    pTip->hPage = pTip->hCombo = NULL;
     pTip->nItem = -1;
 }
 
@@ -236,6 +327,8 @@ void EasySetControlProc(HWND hPage, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (!l)
             break;
+        if (LOWORD(wParam) == IDC_EASYSETLIST)
+            HandleEasySetComboTip(hPage, l, HIWORD(wParam));
         if (LOWORD(wParam) == IDC_EASYSETSAVE && HIWORD(wParam) == BN_CLICKED)
             OnEasySetSave(hPage, pCtx, l);
         else if (LOWORD(wParam) == IDC_EASYSETEDIT && HIWORD(wParam) == BN_CLICKED)
