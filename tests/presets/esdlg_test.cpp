@@ -609,7 +609,8 @@ protected:
     }
     void TearDown() override
     {
-        g_pfnEasySetFileDialog = nullptr;
+        g_pfnEasySetFileDialog = ShowEasySetFileDialog;
+        PdTestFileDialogReset();
         EasySetDialogTest::TearDown();
     }
     // Default, two shared presets and two personal ones, stored.
@@ -726,6 +727,59 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
     EXPECT_EQ(Store(), before);
     EXPECT_EQ(Names(list_), names);
     EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), live);
+}
+
+// Export and Import through the preset-file dialog as a person uses it: the
+// name typed without extension gets ".ZSF"; the export shows the preset's
+// name and comment read-only; choosing the file for an import shows the
+// name and comment of its header, which the new personal preset takes (a
+// shared preset of that name is no obstacle).
+TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
+{
+    Fill(1, 1);
+    static const BYTE kNoRestore[RESTORE_FLAGS] = {0};
+    EASYSETPRESET *made = BuildEasySetPreset((LPCWSTR)u"Team", (LPCWSTR)u"for the team", kNoRestore, 0, 0, 0,
+                                             hPrinter_, kHostPrinter, sheet_->Oem(), nullptr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, made, FALSE));
+    ASSERT_TRUE(SaveSharedEasySets(&list_, hPrinter_));
+    ASSERT_TRUE(SavePersonalEasySets(&list_, GetEasySetVendor(), kHostPrinter, kHostDriver));
+    Admin(TRUE);
+    g_pfnEasySetFileDialog = ShowEasySetFileDialog;
+    W exportName, exportComment;
+    bool readOnly = false;
+    std::tuple<W *, W *, bool *> seen(&exportName, &exportComment, &readOnly);
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Mine 1/1", u"Team/0"}));
+        Pick(h, 3);
+        PdTestOnNextDialog(
+            [](HWND file, void *p) {
+                auto *seen = (std::tuple<W *, W *, bool *> *)p;
+                HWND panel = FindWindowExW(file, nullptr, nullptr, nullptr);
+                for (; panel && !GetDlgItem(panel, IDC_EDIT_1901); panel = FindWindowExW(file, panel, nullptr, nullptr)) {
+                }
+                ASSERT_NE(panel, nullptr);
+                *std::get<0>(*seen) = Text(panel, IDC_EDIT_1901);
+                *std::get<1>(*seen) = Text(panel, IDC_EDIT_1906);
+                *std::get<2>(*seen) = (GetWindowLongW(GetDlgItem(panel, IDC_EDIT_1901), GWL_STYLE) & ES_READONLY) != 0;
+                PdTestCaptureWindow(file, PRESETS_PICTURE_DIR "/easyset_export.png");
+                SetFocus(GetDlgItem(file, 1152));  // the file-name field
+                PdTestType((LPCWSTR)u"C:\\team");
+                PdTestClickControl(GetDlgItem(file, IDOK));
+            },
+            &seen);
+        Click(h, IDC_EDITEASY_EXPORT);
+        EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\team.ZSF").find("Team"), std::string::npos);
+        PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team.ZSF");
+        Click(h, IDC_EDITEASY_IMPORT);
+        EXPECT_EQ(Items(h).back(), u"Team/1");
+        EXPECT_EQ(Text(h, IDC_EDIT_1906), u"for the team");
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(exportName, u"Team");
+    EXPECT_EQ(exportComment, u"for the team");
+    EXPECT_TRUE(readOnly);
 }
 
 TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)

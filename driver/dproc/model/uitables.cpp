@@ -81,12 +81,14 @@ const CtrlRowDef kImportEasySet[] = {
     {{169}, "Dlg_ImportEasySet", WSTR("Import Easy Set")},
     {{1900}, "EasySetFile_Name", WSTR("EasySet name(&E)")},
     {{1905}, "EasySetFile_Comment", WSTR("Comment(&C)")},
+    {{-1}, "ImportEasyFile_Filter", WSTR("Easy Set Files (*.ZSF)|*.ZSF|All Files|*.*|")},
 };
 
 const CtrlRowDef kExportEasySet[] = {
     {{169}, "Dlg_ExportEasySet", WSTR("Export Easy Set")},
     {{1900}, "EasySetFile_Name", WSTR("EasySet name(&E)")},
     {{1905}, "EasySetFile_Comment", WSTR("Comment(&C)")},
+    {{-1}, "ExportEasyFile_Filter", WSTR("Easy Set Files (*.ZSF)|*.ZSF|All Files|*.*|")},
 };
 
 const CtrlRowDef kBasic[] = {

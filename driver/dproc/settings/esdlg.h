@@ -63,6 +63,15 @@ typedef struct tagEASYSETFILEREQ {
 } EASYSETFILEREQ;
 typedef BOOL (*PFN_EASYSETFILEDIALOG)(EASYSETFILEREQ *pReq);
 extern PFN_EASYSETFILEDIALOG g_pfnEasySetFileDialog;
+/* The preset-file dialog itself (the default of the pointer above): the
+ * common Open (import) or Save As (export) dialog with the name and comment
+ * panel (template 169); TRUE when a file was confirmed, the request's path,
+ * name and comment then filled.  An import file is checked before the
+ * dialog closes: readable header, a name, no personal preset of that name
+ * in the Edit dialog's list, this driver, system and language, and a
+ * question for another driver version. */
+BOOL ShowEasySetFileDialog(EASYSETFILEREQ *pReq);
+UINT_PTR CALLBACK EasySetFileDlgHookProc(HWND hChild, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* The Edit button of a page's preset group: 1 when the sheet's list was

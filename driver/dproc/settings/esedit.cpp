@@ -17,7 +17,7 @@
 #include <commctrl.h>
 #include <string.h>
 
-PFN_EASYSETFILEDIALOG g_pfnEasySetFileDialog = NULL;
+PFN_EASYSETFILEDIALOG g_pfnEasySetFileDialog = ShowEasySetFileDialog;
 
 namespace {
 
