@@ -35,6 +35,11 @@ protected:
         ASSERT_TRUE((bool)*ui);
         ASSERT_EQ((*ui)->missing, 0u);
         api = ui->operator->();
+        // The standard watermarks, as a printer's first-time set-up stores
+        // them (it needs the right to administer the printer).
+        PdSiblingCall<PduiprocWMarkApi> wm(caller);
+        ASSERT_TRUE((bool)wm);
+        if (admin) ASSERT_TRUE(wm->Prc_RegDefWMarkW(kPrinter));
     }
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Install(TRUE)); }
     void TearDown() override
@@ -130,6 +135,42 @@ TEST_F(Sprinst, ImportTakesTheFilesSettings)
     EXPECT_EQ(p->bWmk, 1);
     EXPECT_EQ(W((const char16_t *)p->WmkInfo.szWmkStr), u"DRAFT\"1\"");
     EXPECT_TRUE(OEMDevChecksumValid(p));
+}
+
+// The file carries the stored watermark lists, their order and the per-page
+// lists with their defaults; an import puts the watermarks back in the
+// stores (an administrator's public list included).
+TEST_F(Sprinst, WatermarkAndPerPageListsTravelWithTheFile)
+{
+    std::string text = Exported();
+    size_t pub = text.find("[Watermark_Public]");
+    ASSERT_NE(pub, std::string::npos);
+    std::string section = text.substr(pub, text.find("\r\n[", pub + 1) - pub);
+    EXPECT_EQ(section.find("WMInfoCnt=0"), std::string::npos) << section.substr(0, 200);
+    EXPECT_NE(section.find("WMInfoCnt="), std::string::npos);
+    EXPECT_NE(text.find("[Watermark_Order]"), std::string::npos);
+    // A per-page list the user never named carries its default name.
+    size_t list1 = text.find("[InterSheet1]");
+    ASSERT_NE(list1, std::string::npos);
+    EXPECT_EQ(text.find("InterSheetListName=\"\"", list1), std::string::npos);
+    // The printer's public watermarks are emptied; an import brings them back.
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &h, &pd));
+    auto publicCount = [&]() {
+        DWORD n = 0, type = 0, need = 0;
+        GetPrinterDataW(h, (LPWSTR)WSTR("WMInfoCnt"), &type, (BYTE *)&n, sizeof n, &need);
+        return n;
+    };
+    const DWORD before = publicCount();
+    ASSERT_GT(before, 0u);
+    DWORD zero = 0;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)WSTR("WMInfoCnt"), REG_DWORD, (BYTE *)&zero, sizeof zero), 0u);
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\exported.txt"), 0u);
+    EXPECT_EQ(publicCount(), before);
+    ClosePrinter(h);
+    EXPECT_EQ(GetFile(WSTR("C:\\exported.txt")), text);
+    EXPECT_EQ(Exported(), text);
 }
 
 TEST_F(Sprinst, HeaderChecksInTheirOrderBeforeAnythingIsStored)

@@ -118,8 +118,8 @@ void LoadSheetLists(PAGECTX *pCtx)
         if (w->pPerPageList[n])
             continue;
         PERPAGELIST *l = GetRegInterSheetList(Maker(), printer, driver, n + 1);
-        if (l && l->nCount == 0)
-            SetPerPageListDefaults(l, n + 1);
+        if (l)
+            SetPerPageListDefaults(l, n + 1);  // a list without a name gets them
         w->pPerPageList[n] = (BYTE *)l;
     }
     if (hp && hp != (HANDLE)-1) {

@@ -12,6 +12,11 @@
 #include "pdtext.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
+#include "markdlg/formlist.h"
+#include "markdlg/wmstore.h"
+#include "model/profiles.h"
+#include "paperdlg/perpagelist.h"
+#include "settings/essheet.h"
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -135,6 +140,123 @@ bool Equal(const WCHAR *a, const WCHAR *b)
     return *a == *b;
 }
 
+// A copy of n records in a block of the bundle's allocator (null for none).
+template <class T> T *BundleCopy(const T *p, DWORD n)
+{
+    if (!p || !n) return nullptr;
+    T *out = (T *)GlobalAlloc(GPTR, sizeof(T) * n);
+    if (out) memcpy(out, p, sizeof(T) * n);
+    return out;
+}
+
+// The overlay forms of the user into the bundle: the host form files or the
+// registered printer forms, by the model's kind.  FALSE when memory is short.
+bool ExportForms(const WCHAR *printer, const WCHAR *driver, SETTINGBUNDLE *b)
+{
+    std::vector<FORMENTRY> forms;
+    if (b->bSoftOverlay) {
+        FORMFILELIST *l = LoadFormFileList(nullptr, printer, driver);
+        for (FORMFILEITEM *i = l ? l->pFirst : nullptr; i; i = i->pNext) {
+            FORMENTRY e;
+            memset(&e, 0, sizeof e);
+            PdCopyText(e.szPath, 520, i->pszPath, 519);
+            forms.push_back(e);
+        }
+        if (l) FreeFormFileList(l);
+    } else {
+        PRNFORMLIST *l = LoadPrnFormList(printer, driver);
+        for (PRNFORMITEM *i = l ? l->pFirst : nullptr; i; i = i->pNext) {
+            if (!i->bRegistered) continue;
+            FORMENTRY e;
+            memset(&e, 0, sizeof e);
+            memcpy(e.Prn.szFname, i->szFname, 40);
+            memcpy(e.Prn.szFormName, i->szFormName, 63);
+            e.Prn.nFormNumber = i->nLocation;
+            forms.push_back(e);
+        }
+        if (l) FreePrnFormList(l);
+    }
+    b->nFormCount = (DWORD)forms.size();
+    b->pFormList = BundleCopy(forms.data(), b->nFormCount);
+    return forms.empty() || b->pFormList;
+}
+
+// The stored watermarks and their order, and the colour-profile lists.
+bool ExportLists(HANDLE hPrinter, const WCHAR *printer, const WCHAR *driver, SETTINGBUNDLE *b)
+{
+    const WCHAR *maker = PdModule()->Model.szMakerName;
+    WMARKINFO *pub = nullptr, *priv = nullptr;
+    int np = LoadPublicWMarkList(hPrinter, &pub);
+    int nq = LoadPrivateWMarkList(maker, printer, driver, &priv);
+    np = np < 0 ? 0 : (np > SETTING_MAX_WM_PUBLIC ? SETTING_MAX_WM_PUBLIC : np);
+    nq = nq < 0 ? 0 : (nq > SETTING_MAX_WM_PRIVATE ? SETTING_MAX_WM_PRIVATE : nq);
+    WMORDER *order = nullptr;
+    int no = LoadWMarkOrder(maker, printer, driver, np, pub, nq, priv, &order);
+    no = no < 0 ? 0 : (no > SETTING_MAX_WM_ORDER ? SETTING_MAX_WM_ORDER : no);
+    b->pWmPublic = BundleCopy(pub, (DWORD)np);
+    b->nWmPublicCount = b->pWmPublic ? (DWORD)np : 0;
+    b->pWmPrivate = BundleCopy(priv, (DWORD)nq);
+    b->nWmPrivateCount = b->pWmPrivate ? (DWORD)nq : 0;
+    b->pWmOrder = BundleCopy(order, (DWORD)no);
+    b->nWmOrderCount = b->pWmOrder ? (DWORD)no : 0;
+    bool ok = (!np || b->pWmPublic) && (!nq || b->pWmPrivate) && (!no || b->pWmOrder);
+    if (pub) LocalFree(pub);
+    if (priv) LocalFree(priv);
+    if (order) LocalFree(order);
+    DWORD (*readers[3])(HANDLE, PROFINFO **, LONG *) = {GetRegRGBSrcProfList, GetRegSimuProfList,
+                                                         GetRegDestProfList};
+    PROFINFO **lists[3] = {&b->pRGBSrcProf, &b->pSimProf, &b->pDestProf};
+    DWORD *counts[3] = {&b->nRGBSrcProfCount, &b->nSimProfCount, &b->nDestProfCount};
+    for (int k = 0; k < 3; k++) {
+        PROFINFO *p = nullptr;
+        LONG n = 0;
+        readers[k](hPrinter, &p, &n);
+        if (n > 0 && p) {
+            *lists[k] = BundleCopy(p, (DWORD)n);
+            *counts[k] = *lists[k] ? (DWORD)n : 0;
+            ok = ok && *lists[k];
+        }
+        if (p) LocalFree(p);
+    }
+    return ok;
+}
+
+// The bundle's forms replace the user's stored list; the number added.
+LONG ImportForms(const WCHAR *printer, const WCHAR *driver, const SETTINGBUNDLE *b)
+{
+    LONG added = 0;
+    if (b->bSoftOverlay) {
+        FORMFILELIST *l = LoadFormFileList(nullptr, printer, driver);
+        if (!l) return 0;
+        while (l->pFirst) RemoveFormFileItem(l, l->pFirst);
+        for (DWORD i = 0; b->pFormList && i < b->nFormCount; i++) {
+            WCHAR path[521];
+            PdCopyText(path, 521, b->pFormList[i].szPath, 520);
+            if (AddFormFileItem(path, l)) added++;
+        }
+        SaveFormFileList(l);
+        FreeFormFileList(l);
+        return added;
+    }
+    PRNFORMLIST *l = LoadPrnFormList(printer, driver);
+    if (!l) return 0;
+    while (l->pFirst) RemovePrnFormItem(l, l->pFirst);
+    for (DWORD i = 0; b->pFormList && i < b->nFormCount; i++) {
+        CHAR fname[42];
+        memcpy(fname, b->pFormList[i].Prn.szFname, 41);
+        fname[41] = 0;
+        PRNFORMITEM *it = AddPrnFormItem(l, fname, b->pFormList[i].Prn.nFormNumber);
+        if (!it) continue;
+        memcpy(it->szFormName, b->pFormList[i].Prn.szFormName, 63);
+        it->szFormName[63] = 0;
+        it->bRegistered = TRUE;
+        added++;
+    }
+    SavePrnFormList(l);
+    FreePrnFormList(l);
+    return added;
+}
+
 } // namespace
 
 // ---- shared services ---------------------------------------------------------------
@@ -206,9 +328,9 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
     for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++) {
         b.apPerPageList[k - 1] = GetRegInterSheetList(nullptr, name, driver, k);
         if (!b.apPerPageList[k - 1]) return SPRINST_ERR_MEMORY;
+        SetPerPageListDefaults(b.apPerPageList[k - 1], k);  // a list without a name gets them
     }
-    // Overlay forms and watermark lists come from stores that this module
-    // does not keep yet: the file carries empty lists.
+    if (!ExportForms(name, driver, &b) || !ExportLists(pr.h, name, driver, &b)) return SPRINST_ERR_MEMORY;
     rc = GetPrinterDevOption(pr.h, &b.DevOption);
     if (rc) return rc;
     GetCustomPaperData(pr.h, &b.CustomPaper);
@@ -268,6 +390,12 @@ PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
     const WCHAR *driver = GetPrnDriverName(pr.h);
     for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++)
         if (b.apPerPageList[k - 1]) SetRegInterSheetList(nullptr, name, driver, k, b.apPerPageList[k - 1]);
+    const LONG forms = ImportForms(name, driver, &b);
+    const WCHAR *maker = PdModule()->Model.szMakerName;
+    if (admin) SavePublicWMarkList(name, b.pWmPublic, (int)b.nWmPublicCount);
+    SavePrivateWMarkList(maker, name, driver, b.pWmPrivate, (int)b.nWmPrivateCount);
+    SaveWMarkOrder(maker, name, driver, b.pWmOrder, (int)b.nWmOrderCount);
+    ClampOEMDevListSelections(forms, (LONG)b.nWmPublicCount, (LONG)b.nWmPrivateCount, dm.pOem);
     // The public part of the DEVMODE follows the record.
     DEVDMODE block;
     DWORD err = 0;
