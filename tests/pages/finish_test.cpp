@@ -392,6 +392,34 @@ TEST_F(FinishAllFeatures, ShowingThePageMovesPositionsToTheBindingEdge)
     EXPECT_EQ(punches, wantPunches);
 }
 
+// Default puts every finishing setting of the page back, the ones without
+// a settings key too, and tells the sheet.
+TEST_F(FinishAllFeatures, DefaultPutsTheFinishingSettingsBack)
+{
+    const std::vector<BYTE> before = UntouchedSettings();
+    DWORD changes = 0;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            for (int id : {1026, 1044, 1182, 1183, 1055, 2304, 2306})
+                Click(page, id);
+            TypeInto(page, 1184, u"12");
+            PdTestSheetLogReset();
+            Click(page, 1032);
+            changes = PdTestSheetGetChangedCount();
+            for (int id : {1026, 1044, 1182, 1183, 1055, 2304, 2306})
+                EXPECT_EQ(IsDlgButtonChecked(page, id), (UINT)BST_UNCHECKED) << id;
+            EXPECT_EQ(Text(GetDlgItem(page, 1184)), u"1");
+            EXPECT_FALSE(Enabled(page, 2305));
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &before);
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_GE(changes, 1u);
+    EXPECT_EQ(Differences(before, r.devmode), std::vector<size_t>());
+}
+
 // The number of sets per division: out of range it keeps the user on the
 // page with the range, clearing the division brings the default back, and
 // the spin stops at the maximum.
