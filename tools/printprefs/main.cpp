@@ -9,6 +9,7 @@
 #include <winspool.h>
 
 #include "pdplat/testapi.h"
+#include "pdplat/testapi_controls.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -271,10 +272,16 @@ bool Do(HWND sheet, const Action &a, bool &closed)
         if (i < 0)
             return fail("control " + a.args[0] + " has no entry \"" + a.args[1] + "\"");
         SetFocus(ctl);
-        // The choice a person makes with the keyboard: Home, then Down to it.
-        PdTestKey(VK_HOME, 0);
-        for (LRESULT k = 0; k < i; ++k)
-            PdTestKey(VK_DOWN, 0);
+        if (combo && SendMessageW(ctl, CB_GETEXTENDEDUI, 0, 0)) {
+            // Down opens the list of such a combo box: the entry is picked
+            // from the open list with the mouse.
+            PdTestPickComboIndex(ctl, (int)i);
+        } else {
+            // The choice a person makes with the keyboard: Home, then Down to it.
+            PdTestKey(VK_HOME, 0);
+            for (LRESULT k = 0; k < i; ++k)
+                PdTestKey(VK_DOWN, 0);
+        }
         if (SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
             return fail("control " + a.args[0] + " did not take the entry \"" + a.args[1] + "\"");
     } else {  // click

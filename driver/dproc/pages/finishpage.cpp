@@ -1,0 +1,636 @@
+// The Finish page of the document sheet (template 110): staple, punch,
+// centre staple and erase, fold, trim, division into sets, the finish tray
+// and its mode, paper arrangement, upper load, tandem, perfect binding and
+// tab image shift.
+#include "pdbase.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
+#include "pageframe/cliptest.h"
+#include "pages/finishpos.h"
+#include "paperdlg/paperdlg.h"
+#include "devmode/sheetrules.h"
+#include "model/helpers.h"
+#include "settings/easyset.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <map>
+#include <string.h>
+
+namespace {
+
+const LONG kPageId = IDD_FINISHPAGE_110;
+const int kMsgCaptionRow = 1;
+const int kMsgRangeRow = 2;
+const int kMsgDivisionRow = 50;
+const UINT kWarningIcon = 32515;
+
+#define CAP(name) (LONG)(offsetof(FEATURECAPS, name) / sizeof(LONG))
+#define OFS(f) (WORD) offsetof(OEMDEV, f)
+
+const FEATURESET *Features()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+LONG Cap(LONG index)
+{
+    const FEATURESET *fs = Features();
+    LONG v = 0;
+    if (fs && index >= 0 && (size_t)index < sizeof(FEATURECAPS) / sizeof(LONG))
+        memcpy(&v, (const BYTE *)&fs->caps + index * sizeof(LONG), sizeof v);
+    return v;
+}
+
+// ---- the option lists of the combo boxes ------------------------------------
+#define ROWS_OF(fn, member, type)                                  \
+    const BYTE *fn(const PAGECTX *, DWORD *pcbRow)                 \
+    {                                                              \
+        const FEATURESET *fs = Features();                         \
+        *pcbRow = fs && fs->member ? (DWORD)sizeof(type) : 0;      \
+        return fs ? (const BYTE *)fs->member : NULL;               \
+    }
+ROWS_OF(StapleRows, pStaple, OPTROW288)
+ROWS_OF(PunchRows, pHolePunch, OPTROW288)
+ROWS_OF(FoldRows, pFolding, OPTROW240)
+ROWS_OF(TrayRows, pOutputTray, OPTROW272)
+ROWS_OF(ModeRows, pOutputOrder, OPTROW240)
+ROWS_OF(ArrangementRows, pPaperArrangement, OPTROW272)
+#undef ROWS_OF
+
+// The combo boxes come first, in the order the page reads them when it is
+// left; the check boxes whose change needs nothing beyond the common
+// handler follow; the labels are here for the text-fit report.
+const PAGECTRL kFinishCtrls[] = {
+    {IDC_STAPLE_1047, PAGECTL_COMBO, OFS(nStapleMode), 1, NULL, StapleRows, -1, 16, 0, WSTR("Staple Combo")},
+    {IDC_HOLEPUNCH, PAGECTL_COMBO, OFS(nPunchNum), 1, NULL, PunchRows, -1, 16, 0, WSTR("HolePunch Combo")},
+    {IDC_OUTPUTTRAY, PAGECTL_COMBO, OFS(nOutBin), 2, NULL, TrayRows, -1, 16, 0, WSTR("OutputTray Combo")},
+    {IDC_OUTPUTORDER, PAGECTL_COMBO, OFS(nOutputMode), 1, NULL, ModeRows, -1, 16, 0, WSTR("OutputOrder Combo")},
+    {IDC_FOLDING, PAGECTL_COMBO, OFS(nFoldingMode), 1, NULL, FoldRows, -1, 32, 0, WSTR("Folding Combo")},
+    {IDC_PAPERARRANGEMENT_2118, PAGECTL_COMBO, OFS(bPaperArrangement), 1, NULL, ArrangementRows, -1, 16, 0,
+     WSTR("PaperArrangement Combo")},
+    {IDC_STAPLE, PAGECTL_CHECK, OFS(bStaple), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_PUNCH, PAGECTL_CHECK, OFS(bPunch), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_FOLD, PAGECTL_CHECK, OFS(bFolding), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_CENTER_STAPLE, PAGECTL_CHECK, OFS(bCenterStapleFold), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_CENTER_ERASE, PAGECTL_CHECK, OFS(bCenterErase), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_TRIM, PAGECTL_CHECK, OFS(bTrim), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_UPPER_LOAD_PERMISSION, PAGECTL_CHECK, OFS(bPileMode), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_TANDEM_MODE, PAGECTL_CHECK, OFS(bTandem), 1, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_DIVISION_CREDIT, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_1_999, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_FINISH_TRAY, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_FINISH_TRAY_MODE, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
+    {IDC_PAPERARRANGEMENT, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
+    {0},
+};
+
+// The groups a model without the feature does not show.
+struct CapGroup {
+    LONG nCap;
+    LONG ids[7];
+};
+const CapGroup kCapGroups[] = {
+    {CAP(bStaple), {1026, 1047, 2197}},
+    {CAP(bHolePunch), {1029, 1050, 2198}},
+    {CAP(bCenterStaple), {1780, 2200}},
+    {CAP(bCenterErase), {1781, 2201}},
+    {CAP(bFolding), {1037, 1053, 2199}},
+    {CAP(bTrim), {1044, 2202}},
+    {CAP(bDivideOutput), {2203, 1182, 1021, 1184, 1185, 1186}},
+    {CAP(bOutputTray), {1177, 1179, 2204}},
+    {CAP(bOutputOrder), {1142, 1144, 2205}},
+    {CAP(bPileMode), {1183, 2207}},
+    {CAP(bTandem), {1055, 2208}},
+    {CAP(bPerfectBinding), {2304, 2305, 2303}},
+    {CAP(bTABImageShift), {2306, 2307}},
+    {CAP(bPaperArrangement), {2117, 2118, 2206}},
+};
+
+const LONG kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 1029, 1050, 1780,
+                             1781, 1037, 1053, 1044, 1182, 1021, 1184, 1186, 1177, 1179, 1142, 1144,
+                             1183, 1055, 2304, 2306, 2117, 2118, 1032, 0};
+
+const DWORD kHelpIds[] = {
+    1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
+    1069, (DWORD)-1, 1026, 12190, 1047, 12190, 1029, 12200, 1050, 12200, 1780, 12210, 1781, 12215,
+    1037, 12220, 1053, 12220, 1044, 12240, 1135, (DWORD)-1, 1182, 12250, 1021, 12260, 1184, 12260,
+    1185, 12260, 1186, 12270, 1177, 12280, 1179, 12280, 1142, 12290, 1144, 12290, 1183, 12300,
+    1055, 12310, 2304, 12330, 2305, 12340, 2306, 12350, 2307, 12360, 1074, (DWORD)-1, 1015, (DWORD)-1,
+    1016, (DWORD)-1, 1201, 9520, 1130, 11000, 2117, 12320, 2118, 12320, 1032, 9510, 0, 0};
+
+// The fields the Default button puts back, in its order.
+struct FieldDef {
+    WORD wOffset;
+    WORD cbField;
+};
+const FieldDef kDefaultFields[] = {
+    {OFS(bStaple), 1},      {OFS(nStapleMode), 1},    {OFS(bPunch), 1},      {OFS(nPunchNum), 1},
+    {OFS(bCenterStapleFold), 1}, {OFS(bCenterErase), 1}, {OFS(bFolding), 1}, {OFS(nFoldingMode), 1},
+    {OFS(bTrim), 1},        {OFS(bPageLoop), 1},      {OFS(nPageLoopNum), 2}, {OFS(nOutBin), 2},
+    {OFS(nOutputMode), 1},  {OFS(bPileMode), 1},      {OFS(bTandem), 1},     {OFS(bPerfectBinding), 1},
+    {OFS(bTabImageShift), 1}, {OFS(bPaperArrangement), 1},
+};
+
+// Set while the spin and the edit write each other, so the edit's change
+// does not move the spin again.
+std::map<HWND, bool> g_spinWrites;
+// Set while the page puts the stored number into the edit and the spin.
+std::map<HWND, bool> g_loading;
+
+template <class F> void SpinWrite(HWND hDlg, F f)
+{
+    bool &busy = g_spinWrites[hDlg];
+    const bool was = busy;
+    busy = true;
+    f();
+    g_spinWrites[hDlg] = was;
+}
+
+const PAGEDEF *FinishPage();
+
+VALUELIMIT DivisionRange()
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi)
+        return pUi->Limit[RANGE_DIVIDEFINISH];
+    VALUELIMIT v = {1, 9999};
+    return v;
+}
+
+void Changed(HWND hDlg)
+{
+    SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
+}
+
+// The division number into the edit and the spin.
+void SetDivision(HWND hDlg, const OEMDEV *p)
+{
+    g_loading[hDlg] = true;
+    SpinWrite(hDlg, [&] {
+        SendDlgItemMessageW(hDlg, IDC_SPIN_1185, UDM_SETPOS32, 0, (LPARAM)p->nPageLoopNum);
+        SetDlgItemInt(hDlg, IDC_EDIT_1184, (UINT)(LONG)p->nPageLoopNum, TRUE);
+    });
+    g_loading[hDlg] = false;
+}
+
+// The controls that are not in the common table.
+void SetOwnControls(HWND hDlg, const OEMDEV *p)
+{
+    CheckDlgButton(hDlg, IDC_DIVISION_FINISH, p->bPageLoop ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_PERFECT_BINDING, p->bPerfectBinding ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_TAB_IMAGE_SHIFT, p->bTabImageShift ? BST_CHECKED : BST_UNCHECKED);
+    SetDivision(hDlg, p);
+}
+
+// A model without paper arrangement keeps its combo box empty.
+void EmptyArrangementWithoutFeature(HWND hDlg)
+{
+    if (!Cap(CAP(bPaperArrangement)))
+        SendDlgItemMessageW(hDlg, IDC_PAPERARRANGEMENT_2118, CB_RESETCONTENT, 0, 0);
+}
+
+// ---- the page's steps -------------------------------------------------------
+void InitFinish(HWND hDlg, PAGECTX *pCtx)
+{
+    const VALUELIMIT r = DivisionRange();
+    SendDlgItemMessageW(hDlg, IDC_EDIT_1184, EM_LIMITTEXT, (WPARAM)GetMaxDigits(r.nMin, r.nMax), 0);
+    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1185);
+    if (hSpin) {
+        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1184), 0);
+        if (SendMessageW(hSpin, UDM_GETBASE, 0, 0) != 10)
+            SendMessageW(hSpin, UDM_SETBASE, 10, 0);
+        SendMessageW(hSpin, UDM_SETRANGE32, (WPARAM)r.nMin, (LPARAM)r.nMax);
+    }
+    // The range beside the field comes from the model.
+    WCHAR range[40];
+    wsprintfW(range, WSTR("[%d...%d]"), (int)r.nMin, (int)r.nMax);
+    SetDlgItemTextW(hDlg, IDC_1_999, range);
+
+    for (const CapGroup &g : kCapGroups)
+        if (!Cap(g.nCap))
+            for (LONG id : g.ids)
+                if (id)
+                    ShowDlgItem(hDlg, id, FALSE);
+
+    SHEETWORK *w = GetPageWork(pCtx);
+    HWND hFold = GetDlgItem(hDlg, IDC_FOLDING);
+    if (w && hFold) {
+        w->nSubclassedComboId = IDC_FOLDING;
+        w->pfnSavedComboProc = (void *)SetWindowLongPtrW(hFold, GWLP_WNDPROC, (LONG_PTR)ComboTipSubclassProc);
+    }
+    EmptyArrangementWithoutFeature(hDlg);
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SetOwnControls(hDlg, p);
+}
+
+void RefreshFinish(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    UpdateStaplePunchPosFlags(hDlg, pCtx);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_STAPLE_1047), p->bStaple != 0);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_HOLEPUNCH), p->bPunch != 0);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_FOLDING), p->bFolding != 0);
+    for (int id : {IDC_DIVISION_CREDIT, IDC_EDIT_1184, IDC_SPIN_1185, IDC_1_999})
+        EnableVisibleWnd(GetDlgItem(hDlg, id), p->bPageLoop != 0);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_PERFECT_BINDING_SETTING), p->bPerfectBinding != 0);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_TAB_IMAGESHIFT_SETTING), p->bTabImageShift != 0);
+    EnableDevWebPageButton(hDlg, pCtx);
+}
+
+// A check box of the page's own: the common handler's steps, with the
+// preset selection left alone for perfect binding and tab image shift.
+void HandleOwnCheck(HWND hDlg, PAGECTX *pCtx, int nId, BYTE *pField, bool bUntitle)
+{
+    const BYTE old = *pField;
+    *pField = IsDlgButtonChecked(hDlg, nId) == BST_CHECKED ? 1 : 0;
+    const LONG r = CheckPageConstraints(hDlg, nId);
+    UpdateStaplePunchPosFlags(hDlg, pCtx);
+    if (r == 100 || r == 101) {
+        *pField = old;
+        CheckDlgButton(hDlg, nId, old ? BST_CHECKED : BST_UNCHECKED);
+    }
+    DispHintControl(hDlg, pCtx, kPageId);
+    if (*pField != old) {
+        if (bUntitle)
+            NotifyPageChanged(hDlg, FinishPage(), pCtx);
+        else
+            Changed(hDlg);
+    }
+    RefreshPage(hDlg, FinishPage(), pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// Division off with a number out of range: the default number comes back
+// first, so the page can be left again.
+void HandleDivisionCheck(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    const VALUELIMIT r = DivisionRange();
+    if (IsDlgButtonChecked(hDlg, IDC_DIVISION_FINISH) != BST_CHECKED && d &&
+        (p->nPageLoopNum < r.nMin || p->nPageLoopNum > r.nMax)) {
+        p->nPageLoopNum = d->nPageLoopNum;
+        SetDivision(hDlg, p);
+        CheckPageConstraints(hDlg, 0);
+        UpdateStaplePunchPosFlags(hDlg, pCtx);
+        DispHintControl(hDlg, pCtx, kPageId);
+        NotifyPageChanged(hDlg, FinishPage(), pCtx);
+    }
+    HandleOwnCheck(hDlg, pCtx, IDC_DIVISION_FINISH, &p->bPageLoop, true);
+}
+
+void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (g_loading[hDlg])
+        return;
+    BOOL ok = FALSE;
+    if (!g_spinWrites[hDlg]) {
+        // A typed number moves the spin when it lies in the spin's range
+        // (the spin would write its own limit over a number outside it).
+        const UINT typed = GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, FALSE);
+        const VALUELIMIT r = DivisionRange();
+        HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1185);
+        if (ok && hSpin && (LONG)typed >= r.nMin && (LONG)typed <= r.nMax &&
+            SendMessageW(hSpin, UDM_GETPOS32, 0, 0) != (LRESULT)typed)
+            SpinWrite(hDlg, [&] { SendMessageW(hSpin, UDM_SETPOS32, 0, (LPARAM)typed); });
+    }
+    const SHORT old = p->nPageLoopNum;
+    p->nPageLoopNum = (SHORT)(LONG)GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, TRUE);
+    if (p->nPageLoopNum != old)
+        NotifyPageChanged(hDlg, FinishPage(), pCtx);
+    RefreshPage(hDlg, FinishPage(), pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void HandleDivisionLeave(HWND hDlg, PAGECTX *pCtx)
+{
+    const LONG r = CheckPageConstraints(hDlg, IDC_EDIT_1184);
+    UpdateStaplePunchPosFlags(hDlg, pCtx);
+    if (r == 100) {
+        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1184), TRUE);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
+        return;
+    }
+    DispHintControl(hDlg, pCtx, kPageId);
+}
+
+void HandleDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, IDC_DEFAULT);
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!p || !d)
+        return;
+    bool changed = false;
+    for (const FieldDef &f : kDefaultFields) {
+        BYTE *to = (BYTE *)p + f.wOffset;
+        const BYTE *from = (const BYTE *)d + f.wOffset;
+        if (memcmp(to, from, f.cbField) == 0)
+            continue;
+        memcpy(to, from, f.cbField);
+        changed = true;
+        if (f.wOffset == OFS(nStapleMode))
+            AdjustStaplePos(Features(), p);
+        else if (f.wOffset == OFS(nPunchNum))
+            AdjustPunchPos(Features(), p);
+    }
+    FillPageControls(hDlg, FinishPage(), pCtx);
+    EmptyArrangementWithoutFeature(hDlg);
+    SetOwnControls(hDlg, p);
+    if (changed) {
+        CheckPageConstraints(hDlg, 0);
+        UpdateStaplePunchPosFlags(hDlg, pCtx);
+        DispHintControl(hDlg, pCtx, kPageId);
+        NotifyPageChanged(hDlg, FinishPage(), pCtx);
+    }
+    RefreshPage(hDlg, FinishPage(), pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// The perfect-binding and tab image-shift dialogs: after OK the sheet is
+// told of the change; the preset selection stays as it was.
+void OpenSettingDialog(HWND hDlg, PAGECTX *pCtx, INT_PTR (*pfnOpen)(HWND, PAGECTX *))
+{
+    if (pfnOpen(hDlg, pCtx) != 1)
+        return;
+    Changed(hDlg);
+    RefreshPage(hDlg, FinishPage(), pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return FALSE;
+    const int id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (id == IDC_EDIT_1184 && code == EN_CHANGE) {
+        HandleDivisionChange(hDlg, pCtx);
+        return TRUE;
+    }
+    if (id == IDC_EDIT_1184 && code == EN_KILLFOCUS) {
+        HandleDivisionLeave(hDlg, pCtx);
+        return TRUE;
+    }
+    if (id == IDC_FOLDING && code == CBN_CLOSEUP) {
+        SHEETWORK *w = GetPageWork(pCtx);
+        if (w && w->hComboToolTip) {
+            DestroyWindow(w->hComboToolTip);
+            w->hComboToolTip = NULL;
+        }
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case IDC_DIVISION_FINISH:
+        HandleDivisionCheck(hDlg, pCtx);
+        return TRUE;
+    case IDC_PERFECT_BINDING:
+        HandleOwnCheck(hDlg, pCtx, id, &p->bPerfectBinding, false);
+        return TRUE;
+    case IDC_TAB_IMAGE_SHIFT:
+        HandleOwnCheck(hDlg, pCtx, id, &p->bTabImageShift, false);
+        return TRUE;
+    case IDC_PERFECT_BINDING_SETTING:
+        OpenSettingDialog(hDlg, pCtx, OpenPerfectBindingDlg);
+        return TRUE;
+    case IDC_TAB_IMAGESHIFT_SETTING:
+        OpenSettingDialog(hDlg, pCtx, OpenTABImageShiftDlg);
+        return TRUE;
+    case IDC_DEFAULT:
+        HandleDefault(hDlg, pCtx);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// After the combo boxes: the division number in range (when the field can
+// be changed), then perfect binding from its box.
+BOOL KillActiveFinish(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return TRUE;
+    HWND hEdit = GetDlgItem(hDlg, IDC_EDIT_1184);
+    if (hEdit && IsWindowVisible(hEdit) && IsWindowEnabled(hEdit)) {
+        const VALUELIMIT r = DivisionRange();
+        BOOL ok = FALSE;
+        const LONG v = (LONG)GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, TRUE);
+        if (!ok || v < r.nMin || v > r.nMax) {
+            MyMessageBox(hDlg, kMsgCaptionRow, kMsgRangeRow, kMsgDivisionRow, MB_ICONWARNING, (DWORD)r.nMin,
+                         (DWORD)r.nMax);
+            *pnFailId = IDC_EDIT_1184;
+            return FALSE;
+        }
+    }
+    const bool on = IsDlgButtonChecked(hDlg, IDC_PERFECT_BINDING) == BST_CHECKED;
+    if (on != (p->bPerfectBinding != 0))
+        p->bPerfectBinding = on ? 1 : 0;
+    return TRUE;
+}
+
+// The fold picture of an option id: a 32 x 32 cell of a list-picture strip
+// of the image module and its mask.
+void FoldPicture(LONG nId, UINT *pImage, UINT *pMask)
+{
+    static const UINT kStrip[16] = {0, 1003, 1003, 979, 991, 993, 995, 1005, 999, 981, 983, 985, 987, 989, 1001, 997};
+    if (nId >= 1 && nId <= 15) {
+        *pImage = kStrip[nId];
+        *pMask = kStrip[nId] + 1;
+    } else {
+        *pImage = 178;
+        *pMask = 180;
+    }
+}
+
+BOOL DrawItemFinish(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
+{
+    const LONG id = (LONG)pdis->CtlID;
+    if (pdis->CtlType != ODT_COMBOBOX ||
+        (id != IDC_STAPLE_1047 && id != IDC_HOLEPUNCH && id != IDC_OUTPUTTRAY && id != IDC_OUTPUTORDER &&
+         id != IDC_PAPERARRANGEMENT_2118 && id != IDC_FOLDING))
+        return FALSE;
+    const BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+    FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    WCHAR text[CTRLTEXT_CCH + 1] = {};
+    const OPTIONITEM *row = NULL;
+    if (pdis->itemID != (UINT)-1) {
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        const LRESULT data = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        if (data != CB_ERR && data)
+            row = (const OPTIONITEM *)data;
+    }
+    if (id == IDC_FOLDING) {
+        UINT image = 0, mask = 0;
+        if (row) {
+            FoldPicture(row->nId, &image, &mask);
+            DrawItemIconOverlayText(pdis, image, mask, 0, text, 0, 0);
+        }
+    } else {
+        DrawItemSysIconText(pdis, row && row->nUnavailable ? kWarningIcon : 0, text);
+    }
+    if (pdis->itemState & ODS_FOCUS)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
+void ClipTestFinish(HWND hDlg, DWORD dwMode)
+{
+    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, dwMode);
+    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
+    for (int id : {1133, 1134})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
+    for (int id : {1182, 2304, 2306})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, dwMode);
+    for (int id : {1032, 1130, 1201, 2305, 2307})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
+}
+
+const PAGEDEF kFinishPage = {
+    kPageId, PAGEKIND_DOCUMENT, CTRLTEXT_FINISHING, 2, 12001, kHelpIds, kReadOnlyIds, kFinishCtrls,
+    WSTR("Finish Tab"), InitFinish, RefreshFinish, CommandFinish, KillActiveFinish, nullptr, DrawItemFinish,
+    nullptr, ClipTestFinish,
+};
+
+const PAGEDEF *FinishPage()
+{
+    return &kFinishPage;
+}
+
+// ---- steps around the common flow -------------------------------------------
+// Activation: the marks of the position rows start clean, and a position
+// that does not suit the binding edge moves to its variant.
+void BeforeSetActive(HWND hDlg)
+{
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    const FEATURESET *fs = Features();
+    if (!p || !fs)
+        return;
+    for (POPTROW288 rows : {fs->pStaple, fs->pHolePunch})
+        for (POPTROW288 r = rows; r && r->szKeyword[0]; r++)
+            r->nUnavailable = 0;
+    SHEETWORK *w = GetPageWork(pCtx);
+    const EASYSETLIST *list = w ? (const EASYSETLIST *)w->pEasySetList : NULL;
+    const bool untitle = list && list->pCurrent && list->pCurrent->Header.byRestore[0];
+    if (AdjustStaplePos(fs, p)) {
+        Changed(hDlg);
+        if (untitle && g_PageFlowSteps.pfnSetEasySetUntitled)
+            g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, p);
+    }
+    if (AdjustPunchPos(fs, p)) {
+        Changed(hDlg);
+        if (untitle && g_PageFlowSteps.pfnSetEasySetUntitled)
+            g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, p);
+    }
+}
+
+void AfterSetActive(HWND hDlg)
+{
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    EmptyArrangementWithoutFeature(hDlg);
+    SetOwnControls(hDlg, p);
+    RefreshPage(hDlg, FinishPage(), pCtx);
+}
+
+// Leaving the page: a combo box that can be changed but shows no row (its
+// stored value names none) takes the row of the default settings, else its
+// first row, so the page never holds the user without a word.
+void PickMissingRows(HWND hDlg)
+{
+    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!p)
+        return;
+    bool changed = false;
+    for (const PAGECTRL *c = kFinishCtrls; c->nCtrlId; c++) {
+        HWND h = GetDlgItem(hDlg, c->nCtrlId);
+        if (c->nKind != PAGECTL_COMBO || !h || !IsWindowVisible(h) || !IsWindowEnabled(h) ||
+            SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0 || SendMessageW(h, CB_GETCURSEL, 0, 0) >= 0)
+            continue;
+        const LONG old = GetPageField(p, c);
+        if (d)
+            SetPageControl(hDlg, c, d);
+        if (SendMessageW(h, CB_GETCURSEL, 0, 0) < 0)
+            SendMessageW(h, CB_SETCURSEL, 0, 0);
+        const LRESULT data = SendMessageW(h, CB_GETITEMDATA, SendMessageW(h, CB_GETCURSEL, 0, 0), 0);
+        if (data == CB_ERR || !data)
+            continue;
+        SetPageField(p, c, ((const OPTIONITEM *)data)->nId);
+        changed = changed || GetPageField(p, c) != old;
+    }
+    if (changed)
+        NotifyPageChanged(hDlg, FinishPage(), pCtx);
+}
+
+// The spin moves the number within its range and writes it into the edit.
+void OnSpinDelta(HWND hDlg, const NMUPDOWN *nm)
+{
+    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1185);
+    if (!hSpin)
+        return;
+    LONG lo = 0, hi = 0;
+    SendMessageW(hSpin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+    LONG v = nm->iPos + nm->iDelta;
+    if (v < lo)
+        v = lo;
+    if (v > hi)
+        v = hi;
+    SpinWrite(hDlg, [&] { SetDlgItemInt(hDlg, IDC_EDIT_1184, (UINT)v, TRUE); });
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
+}
+
+void OnDestroy(HWND hDlg)
+{
+    g_spinWrites.erase(hDlg);
+    g_loading.erase(hDlg);
+    SHEETWORK *w = GetPageWork(GetStoredPageCtx(hDlg));
+    if (!w)
+        return;
+    if (w->hComboToolTip) {
+        DestroyWindow(w->hComboToolTip);
+        w->hComboToolTip = NULL;
+    }
+    HWND hFold = GetDlgItem(hDlg, IDC_FOLDING);
+    if (hFold && w->pfnSavedComboProc && w->nSubclassedComboId == IDC_FOLDING)
+        SetWindowLongPtrW(hFold, GWLP_WNDPROC, (LONG_PTR)w->pfnSavedComboProc);
+    w->pfnSavedComboProc = NULL;
+    w->nSubclassedComboId = 0;
+}
+
+} // namespace
+
+INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    const NMHDR *nm = uMsg == WM_NOTIFY ? (const NMHDR *)lParam : NULL;
+    if (nm && nm->code == PSN_SETACTIVE)
+        BeforeSetActive(hDlg);
+    else if (nm && nm->code == PSN_KILLACTIVE)
+        PickMissingRows(hDlg);
+    else if (uMsg == WM_DESTROY)
+        OnDestroy(hDlg);
+    const INT_PTR r = RunPageProc(&kFinishPage, hDlg, uMsg, wParam, lParam);
+    if (nm && nm->code == PSN_SETACTIVE)
+        AfterSetActive(hDlg);
+    else if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_SPIN_1185 && GetStoredPageCtx(hDlg)) {
+        OnSpinDelta(hDlg, (const NMUPDOWN *)lParam);
+        return TRUE;
+    }
+    return r;
+}

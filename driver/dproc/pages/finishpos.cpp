@@ -1,0 +1,153 @@
+// The staple and punch positions marked by the binding edge, and the
+// finishing combo boxes of the live private record.
+#include "pdbase.h"
+#include "pages/finishpos.h"
+#include "devmode/sheetrules.h"
+#include "model/uibuiltin.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include <string.h>
+
+namespace {
+
+const FEATURESET *Features()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+// ORs the edge's remap flag of the built-in table into every row whose
+// keyword the table knows.
+void MarkRows(POPTROW288 rows, const PositionDef *table, int count, int edge)
+{
+    if (!rows || edge < OEMDEV_BIND_LEFT || edge > OEMDEV_BIND_TOP)
+        return;
+    const int k = (edge - OEMDEV_BIND_LEFT) * 4;
+    for (POPTROW288 r = rows; r->szKeyword[0]; r++)
+        for (int t = 0; t < count; t++) {
+            char key[sizeof r->szKeyword + 1] = {};
+            memcpy(key, r->szKeyword, sizeof r->szKeyword);
+            if (strcmp(key, table[t].key) == 0) {
+                r->nUnavailable |= table[t].v[k];
+                break;
+            }
+        }
+}
+
+LONG RowIdOf(LRESULT data)
+{
+    LONG id = 0;
+    memcpy(&id, (const BYTE *)data + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+// The item whose row has the id, or none.
+void SelectById(HWND hPage, int nCtrlId, LONG nValue)
+{
+    HWND h = GetDlgItem(hPage, nCtrlId);
+    if (!h)
+        return;
+    const LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+    LRESULT pick = -1;
+    for (LRESULT i = 0; i < n && pick < 0; i++) {
+        const LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (data != CB_ERR && data && RowIdOf(data) == nValue)
+            pick = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+}
+
+BOOL ReadId(HWND hPage, int nCtrlId, LONG *pValue)
+{
+    HWND h = GetDlgItem(hPage, nCtrlId);
+    if (!h)
+        return FALSE;
+    const LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return FALSE;
+    const LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (data == CB_ERR || !data)
+        return FALSE;
+    *pValue = RowIdOf(data);
+    return TRUE;
+}
+
+} // namespace
+
+int UpdateStaplePunchPosFlags(HWND hPage, const PAGECTX *pCtx)
+{
+    const FEATURESET *fs = Features();
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!fs || fs->caps.bBindingEdge)
+        return 1;
+    if (p) {
+        const int edge = GetBindingEdge(fs, p->nOrientation, p);
+        MarkRows(fs->pStaple, g_StaplePositions, 6, edge);
+        MarkRows(fs->pHolePunch, g_PunchPositions, 9, edge);
+    }
+    InvalidateRect(hPage, NULL, FALSE);
+    return 1;
+}
+
+void SelectStapleCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SelectById(hPage, IDC_STAPLE_1047, p->nStapleMode);
+}
+
+void SelectPunchCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SelectById(hPage, IDC_HOLEPUNCH, p->nPunchNum);
+}
+
+void SelectOutputTrayCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SelectById(hPage, IDC_OUTPUTTRAY, (SHORT)p->nOutBin);
+}
+
+void SelectOutputModeCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SelectById(hPage, IDC_OUTPUTORDER, p->nOutputMode);
+}
+
+BOOL ReadStapleCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    LONG v;
+    if (!p || !ReadId(hPage, IDC_STAPLE_1047, &v))
+        return FALSE;
+    p->nStapleMode = (BYTE)v;
+    return TRUE;
+}
+
+BOOL ReadPunchCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    LONG v;
+    if (!p || !ReadId(hPage, IDC_HOLEPUNCH, &v))
+        return FALSE;
+    p->nPunchNum = (BYTE)v;
+    return TRUE;
+}
+
+BOOL ReadOutputTrayCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    LONG v;
+    if (!p || !ReadId(hPage, IDC_OUTPUTTRAY, &v))
+        return FALSE;
+    p->nOutBin = (SHORT)v;
+    return TRUE;
+}
+
+BOOL ReadOutputModeCombo(HWND hPage, const PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    LONG v;
+    if (!p || !ReadId(hPage, IDC_OUTPUTORDER, &v))
+        return FALSE;
+    p->nOutputMode = (BYTE)v;
+    return TRUE;
+}

@@ -1,0 +1,473 @@
+// The Finishing page of the printing preferences, worked as a person does:
+// the sample printer's finisher groups, a model with every finishing
+// feature, the staple and punch positions moved to the binding edge when
+// the page is shown, the checks made when the page is left, Cancel and OK,
+// and a job printed with the settings chosen here.
+#include "prefsheet.h"
+
+#include "devmode/oemdev.h"
+#include "feature/featureset.h"
+#include "pdplat/testapi_controls.h"
+#include "res/pdresid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace finish_test {
+
+const char16_t *const kTitle = u"Finishing";
+
+const OEMDEV &Oem(const std::vector<BYTE> &dm)
+{
+    return ((const OEMDEVMODE *)dm.data())->oem;
+}
+
+bool Visible(HWND page, int id)
+{
+    HWND h = GetDlgItem(page, id);
+    return h && IsWindowVisible(h);
+}
+
+bool Enabled(HWND page, int id)
+{
+    HWND h = GetDlgItem(page, id);
+    return h && IsWindowEnabled(h);
+}
+
+// The option row of a combo box item.
+const OPTIONITEM *Row(HWND page, int id, int item)
+{
+    LRESULT data = SendDlgItemMessageW(page, id, CB_GETITEMDATA, (WPARAM)item, 0);
+    return data == CB_ERR ? nullptr : (const OPTIONITEM *)data;
+}
+
+LONG SelectedId(HWND page, int id)
+{
+    LRESULT sel = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
+    const OPTIONITEM *r = sel < 0 ? nullptr : Row(page, id, (int)sel);
+    return r ? r->nId : -1;
+}
+
+// The constraint marks of a combo's rows by keyword.
+std::map<std::string, LONG> Marks(HWND page, int id)
+{
+    std::map<std::string, LONG> m;
+    int n = (int)SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++)
+        if (const OPTIONITEM *r = Row(page, id, i))
+            m[std::string(r->szKeyword, strnlen(r->szKeyword, sizeof r->szKeyword))] = r->nUnavailable;
+    return m;
+}
+
+std::u16string Text(HWND h)
+{
+    WCHAR buf[128] = {};
+    GetWindowTextW(h, buf, 128);
+    return (const char16_t *)buf;
+}
+
+void Click(HWND page, int id)
+{
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, id)));
+    PdTestPump();
+}
+
+void TypeInto(HWND page, int id, const char16_t *text)
+{
+    HWND h = GetDlgItem(page, id);
+    ASSERT_TRUE(PdTestClickControl(h));
+    SendMessageW(h, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(PdTestType((LPCWSTR)text));
+    PdTestPump();
+}
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The settings the sheet gives back when nothing is changed.
+std::vector<BYTE> UntouchedSettings()
+{
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+    EXPECT_EQ(r.rc, IDOK);
+    return r.devmode;
+}
+
+std::vector<BYTE> WithChecksum(std::vector<BYTE> dm)
+{
+    SetOEMDevChecksum(&((OEMDEVMODE *)dm.data())->oem);
+    return dm;
+}
+
+// The offsets of the bytes two private settings records differ in, the
+// checksum and the printer handle of the running sheet left out.
+std::vector<size_t> Differences(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
+{
+    std::vector<size_t> out;
+    const size_t oem = offsetof(OEMDEVMODE, oem);
+    const size_t sum = oem + offsetof(OEMDEV, dwCheckSum);
+    const size_t handle = oem + offsetof(OEMDEV, hPrinter);
+    for (size_t i = oem; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i] && (i < sum || i >= sum + sizeof(DWORD)) && (i < handle || i >= handle + sizeof(HANDLE)))
+            out.push_back(i - oem);
+    return out;
+}
+
+class FinishPage : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+};
+
+// A model with every finishing feature: the sample description with the
+// capabilities the sample leaves out and the punch kit installed, compiled into a folder of its own
+// beside links to the built modules.
+class FinishAllFeatures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        namespace fsys = std::filesystem;
+        const fsys::path src = fsys::path(PD_SOURCE_DIR) / "data" / "pddevdep";
+        dir_ = fsys::path(::testing::TempDir()) / "finish-all-features";
+        std::error_code ec;
+        fsys::remove_all(dir_, ec);
+        fsys::create_directories(dir_);
+        for (const auto &e : fsys::directory_iterator(src)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ofstream out(dir_ / e.path().filename(), std::ios::binary);
+            std::string line;
+            while (std::getline(in, line)) {
+                // The punch kit is installed.
+                if (line.rfind("*DisOpPunchKit", 0) == 0)
+                    line = line.substr(1);
+                else if (line.rfind("EnaOpPunchKit", 0) == 0)
+                    line = "*" + line;
+                out << line << '\n';
+                if (line == "[FeatureSetting] : pairs")
+                    out << "CenterErase = Enable\nTrim = Enable\nDivideOutput = Enable\nPileMode = Enable\n"
+                           "Tandem = Enable\nPerfectBinding = Enable\nTABImageShift = Enable\n";
+            }
+        }
+        const std::string cmd = std::string(ZPDC_PATH) + " -o '" + (dir_ / "PDDEVDEP.ZPD").string() + "' '" +
+                                (dir_ / "pddevdep.zpds").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        for (const auto &e : fsys::directory_iterator(PD_BIN_DIR))
+            if (!fsys::exists(dir_ / e.path().filename()))
+                fsys::create_symlink(e.path(), dir_ / e.path().filename());
+        PdSetDriverDir(dir_.c_str());
+        PdRegistryReset();
+        PdSpoolReset();
+        PdTestDialogReset();
+        PdMessageBoxReset();
+        PdTestSheetLogReset();
+        ASSERT_TRUE(PdAddPrinter(prefsheet::PrinterName(), (LPCWSTR)u"FILE:", (LPCWSTR)u"PCL XL Driver", TRUE));
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    std::filesystem::path dir_;
+};
+
+// ---- the sample printer ------------------------------------------------------
+
+TEST_F(FinishPage, TheSampleShowsItsFinisherAndHidesWhatItLacks)
+{
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        // Showing the page changes nothing.
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-sample.png"));
+        for (int id : {1026, 1047, 2197, 1029, 1050, 1037, 1053, 1780, 1177, 1179, 1142, 1144, 2117, 2118})
+            EXPECT_TRUE(Visible(page, id)) << id;
+        for (int id : {1781, 1044, 1182, 1021, 1184, 1185, 1186, 1183, 1055, 2304, 2305, 2306, 2307})
+            EXPECT_FALSE(Visible(page, id)) << id;
+        // Each list holds its rows; a position is chosen only while its
+        // feature is on.
+        EXPECT_EQ(SendDlgItemMessageW(page, 1047, CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1050, CB_GETCOUNT, 0, 0), 7);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1053, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendDlgItemMessageW(page, 1179, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_FALSE(Enabled(page, 1047));
+        Click(page, 1026);
+        EXPECT_TRUE(Enabled(page, 1047));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+}
+
+TEST_F(FinishPage, CancelLeavesTheSettingsAndOkWritesOnlyWhatChanged)
+{
+    const std::vector<BYTE> before = UntouchedSettings();
+    const std::vector<BYTE> kept = before;
+    auto choose = [](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        Click(page, 1026);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, 1047), (LPCWSTR)u"1 Staple (Top Left)"));
+        PdTestPump();
+        Click(page, 1029);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, 1179), (LPCWSTR)u"Finisher Tray 2"));
+        PdTestPump();
+    };
+    prefsheet::Result cancelled = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            choose(sheet);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &before);
+    EXPECT_EQ(cancelled.rc, IDCANCEL);
+    // Cancel hands nothing back and leaves the caller's settings as they were.
+    EXPECT_EQ(before, kept);
+    EXPECT_TRUE(std::all_of(cancelled.devmode.begin(), cancelled.devmode.end(), [](BYTE b) { return b == 0; }) ||
+                Differences(before, cancelled.devmode).empty());
+
+    prefsheet::Result ok = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            choose(sheet);
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &before);
+    ASSERT_EQ(ok.rc, IDOK);
+    const OEMDEV &o = Oem(ok.devmode);
+    EXPECT_EQ(o.bStaple, 1);
+    EXPECT_EQ(o.nStapleMode, 3);
+    EXPECT_EQ(o.bPunch, 1);
+    EXPECT_EQ(o.nOutBin, 259);
+    // 257 -> 259 changes the tray's low byte only.
+    const std::vector<size_t> expected = {offsetof(OEMDEV, bStaple), offsetof(OEMDEV, nStapleMode),
+                                          offsetof(OEMDEV, bPunch), offsetof(OEMDEV, nOutBin)};
+    EXPECT_EQ(Differences(before, ok.devmode), expected);
+}
+
+// A stored choice that names no row of its list does not hold the user on
+// the page: leaving it takes the default row.
+TEST_F(FinishPage, AChoiceThatNamesNoRowTakesTheDefaultWhenThePageIsLeft)
+{
+    std::vector<BYTE> in = UntouchedSettings();
+    ((OEMDEVMODE *)in.data())->oem.nOutputMode = 99;
+    in = WithChecksum(in);
+    HWND left = nullptr;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(SelectedId(page, 1144), -1);
+            left = prefsheet::ShowPage(sheet, u"Other");
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &in);
+    EXPECT_NE(left, nullptr);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode).nOutputMode, 0);
+}
+
+// Through the tools: printprefs chooses a staple position and saves the
+// settings, printhost prints a job with them.
+TEST_F(FinishPage, AStapleChosenHereReachesTheJob)
+{
+    const std::string dir = ::testing::TempDir() + "finish-e2e";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string cmd = std::string("'") + PRINTPREFS_PATH + "' --driver-dir '" + PD_BIN_DIR +
+                      "' -e 'page \"Finishing\"; check 1026; select 1047 \"1 Staple (Top Left)\"' -o '" +
+                      dir + "/prefs.dm' --png-dir '" + dir + "' >/dev/null 2>'" + dir + "/prefs.err'";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(dir + "/prefs.err");
+    std::ofstream(dir + "/one.page") << "page\n";
+    cmd = std::string("'") + PRINTHOST_PATH + "' -q --driver-dir '" + PD_BIN_DIR + "' -o '" + dir +
+          "/job.prn' --devmode '" + dir + "/prefs.dm' '" + dir + "/one.page' 2>'" + dir + "/job.err'";
+    st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(dir + "/job.err");
+    const std::string job = Slurp(dir + "/job.prn");
+    EXPECT_NE(job.find("@PJL SET STAPLE=LEFT1POINT\r\n"), std::string::npos);
+    EXPECT_EQ(job.find("@PJL SET STAPLE=OFF"), std::string::npos);
+}
+
+// ---- a model with every finishing feature -------------------------------------
+
+TEST_F(FinishAllFeatures, EveryGroupIsShownAndWorked)
+{
+    int dialogs = 0;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        for (int id : {1026, 1047, 1029, 1050, 1037, 1053, 1780, 1781, 1044, 1182, 1021, 1184, 1185, 1186, 1177,
+                       1179, 1142, 1144, 2117, 2118, 1183, 1055, 2304, 2305, 2306, 2307})
+            EXPECT_TRUE(Visible(page, id)) << id;
+        EXPECT_EQ(Text(GetDlgItem(page, 1186)), u"[1...9999]");
+        // The setting buttons wait for their switches.
+        EXPECT_FALSE(Enabled(page, 2305));
+        EXPECT_FALSE(Enabled(page, 2307));
+
+        PdTestSheetLogReset();
+        Click(page, 2304);
+        EXPECT_TRUE(Enabled(page, 2305));
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+        auto pressOk = [](HWND dlg, void *n) {
+            ++*(int *)n;
+            PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+        };
+        PdTestOnNextDialog(pressOk, &dialogs);
+        Click(page, 2305);
+        Click(page, 2306);
+        PdTestOnNextDialog(pressOk, &dialogs);
+        Click(page, 2307);
+        Click(page, 1044);
+        Click(page, 1183);
+        Click(page, 1055);
+        Click(page, 1781);
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-all.png"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(dialogs, 2);
+    const OEMDEV &o = Oem(r.devmode);
+    EXPECT_EQ(o.bPerfectBinding, 1);
+    EXPECT_EQ(o.bTabImageShift, 1);
+    EXPECT_EQ(o.bTrim, 1);
+    EXPECT_EQ(o.bPileMode, 1);
+    EXPECT_EQ(o.bTandem, 1);
+    EXPECT_EQ(o.bCenterErase, 1);
+}
+
+// With a right binding, a left-hand punch moves to its right-hand variant
+// when the page is shown and the sheet is told; the staple and punch
+// positions that do not suit the edge are marked.
+TEST_F(FinishAllFeatures, ShowingThePageMovesPositionsToTheBindingEdge)
+{
+    std::vector<BYTE> in = UntouchedSettings();
+    OEMDEV &o = ((OEMDEVMODE *)in.data())->oem;
+    o.nBinding = OEMDEV_BIND_RIGHT;
+    o.bStaple = 0;
+    o.nStapleMode = 3; // one staple top left
+    o.bPunch = 1;
+    o.nPunchNum = 4; // two holes left
+    in = WithChecksum(in);
+    PdTestSheetLogReset();
+    std::map<std::string, LONG> staples, punches;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            EXPECT_GE(PdTestSheetGetChangedCount(), 1u);
+            EXPECT_EQ(SelectedId(page, 1047), 4);
+            EXPECT_EQ(SelectedId(page, 1050), 5);
+            EXPECT_TRUE(Enabled(page, 1050));
+            staples = Marks(page, 1047);
+            punches = Marks(page, 1050);
+            EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-right-binding.png"));
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &in);
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode).nStapleMode, 4);
+    EXPECT_EQ(Oem(r.devmode).nPunchNum, 5);
+    EXPECT_EQ(Oem(r.devmode).nBinding, OEMDEV_BIND_RIGHT);
+    const std::map<std::string, LONG> wantStaples = {{"StapleOFF", 0},        {"OneStapleLeftTop", 1},
+                                                     {"OneStapleRightTop", 0}, {"TwoStaplesLeft", 1},
+                                                     {"TwoStaplesRight", 0},   {"TwoStaplesTop", 1}};
+    const std::map<std::string, LONG> wantPunches = {{"HolePunchOFF", 0},  {"TwoHolesLeft", 1},  {"TwoHolesRight", 0},
+                                                     {"TwoHolesTop", 1},   {"FourHolesLeft", 1}, {"FourHolesRight", 0},
+                                                     {"FourHolesTop", 1}};
+    EXPECT_EQ(staples, wantStaples);
+    EXPECT_EQ(punches, wantPunches);
+}
+
+// Default puts every finishing setting of the page back, the ones without
+// a settings key too, and tells the sheet.
+TEST_F(FinishAllFeatures, DefaultPutsTheFinishingSettingsBack)
+{
+    const std::vector<BYTE> before = UntouchedSettings();
+    DWORD changes = 0;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            for (int id : {1026, 1044, 1182, 1183, 1055, 2304, 2306})
+                Click(page, id);
+            TypeInto(page, 1184, u"12");
+            PdTestSheetLogReset();
+            Click(page, 1032);
+            changes = PdTestSheetGetChangedCount();
+            for (int id : {1026, 1044, 1182, 1183, 1055, 2304, 2306})
+                EXPECT_EQ(IsDlgButtonChecked(page, id), (UINT)BST_UNCHECKED) << id;
+            EXPECT_EQ(Text(GetDlgItem(page, 1184)), u"1");
+            EXPECT_FALSE(Enabled(page, 2305));
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &before);
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_GE(changes, 1u);
+    EXPECT_EQ(Differences(before, r.devmode), std::vector<size_t>());
+}
+
+// The number of sets per division: out of range it keeps the user on the
+// page with the range, clearing the division brings the default back, and
+// the spin stops at the maximum.
+TEST_F(FinishAllFeatures, TheDivisionNumberIsCheckedWhenThePageIsLeft)
+{
+    HWND stayed = nullptr, focus = nullptr;
+    std::u16string afterClear, afterSpin;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        Click(page, 1182);
+        ASSERT_TRUE(Enabled(page, 1184));
+        TypeInto(page, 1184, u"0");
+        PdMessageBoxReset();
+        prefsheet::ShowPage(sheet, u"Other");
+        stayed = prefsheet::CurrentPage(sheet);
+        focus = GetFocus();
+        EXPECT_EQ(stayed, page);
+        EXPECT_EQ(focus, GetDlgItem(page, 1184));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        PDMESSAGEBOXLOG box = {};
+        ASSERT_TRUE(PdGetMessageBox(0, &box));
+        const std::u16string text = (const char16_t *)box.pText;
+        EXPECT_NE(text.find(u"1"), std::u16string::npos);
+        EXPECT_NE(text.find(u"9999"), std::u16string::npos);
+        EXPECT_TRUE(box.uType & MB_ICONWARNING);
+
+        // Clearing the division puts the default number back.
+        Click(page, 1182);
+        afterClear = Text(GetDlgItem(page, 1184));
+        EXPECT_NE(prefsheet::ShowPage(sheet, u"Other"), page);
+        page = prefsheet::ShowPage(sheet, kTitle);
+
+        Click(page, 1182);
+        TypeInto(page, 1184, u"9999");
+        HWND spin = GetDlgItem(page, 1185);
+        RECT rc;
+        GetClientRect(spin, &rc);
+        PdTestClick(spin, rc.right / 2, 1);
+        PdTestPump();
+        afterSpin = Text(GetDlgItem(page, 1184));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(afterClear, u"1");
+    EXPECT_EQ(afterSpin, u"9999");
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode).bPageLoop, 1);
+    EXPECT_EQ(Oem(r.devmode).nPageLoopNum, 9999);
+}
+
+}  // namespace finish_test
