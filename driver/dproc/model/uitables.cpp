@@ -103,8 +103,8 @@ const CtrlRowDef kBasic[] = {
     {{1287}, "MediaTypeSetting", WSTR("Paper Setting...")},
     {{1898}, "MediaTypeAutoSetting", WSTR("Auto Paper Setting...")},
     {{1136}, "OutputMethod", WSTR("Output Method")},
-    {{1285}, "UserSetting", WSTR("User Setting...")},
-    {{2170}, "UserAuthentication", WSTR("Authentication / Department Setting...")},
+    {{-1}, "UserSetting", WSTR("User Setting...")},
+    {{-1}, "UserAuthentication", WSTR("Authentication / Department Setting...")},
 };
 
 const CtrlRowDef kUserPaper[] = {

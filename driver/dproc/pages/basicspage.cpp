@@ -78,28 +78,15 @@ PDUIMODEL *Ui()
     return PdModule()->pUi;
 }
 
-const BYTE *OptionRows(const char *pszKeyword, DWORD *pcbRow)
-{
-    *pcbRow = 0;
-    PDUIMODEL *pUi = Ui();
-    if (!pUi)
-        return nullptr;
-    for (const OPTLISTINDEX *x = pUi->OptIndex; x->pszKeyword && x->pszKeyword[0]; x++)
-        if (strcmp(x->pszKeyword, pszKeyword) == 0) {
-            *pcbRow = x->cbRow;
-            return x->pList;
-        }
-    return nullptr;
-}
-
-void FillRowCombo(HWND hDlg, int nCtrlId, const char *pszKeyword)
+// The model's option rows (cb bytes each, ended by an empty keyword) into
+// a combo box, each item's data its row.
+void FillRowCombo(HWND hDlg, int nCtrlId, const void *pRows, DWORD cb)
 {
     HWND h = GetDlgItem(hDlg, nCtrlId);
     if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
-    DWORD cb = 0;
-    const BYTE *rows = OptionRows(pszKeyword, &cb);
+    const BYTE *rows = (const BYTE *)pRows;
     for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
         WCHAR name[49] = {};
         UINT cch = OptionNameCch(cb);
@@ -619,9 +606,10 @@ void FillPage(HWND hDlg, PAGECTX *pCtx)
     const PAPERLISTITEM *in = InPaperList(pCtx, &nIn), *out = OutPaperList(pCtx, &nOut);
     FillPaperCombo(hDlg, IDC_PAPERSIZE, in, nIn);
     FillPaperCombo(hDlg, IDC_OUTPAPERSIZE, out, nOut);
-    FillRowCombo(hDlg, IDC_DEFAULTSOURCE, "InTray");
-    FillRowCombo(hDlg, IDC_PAPER_SELECT, "MediaType");
-    FillRowCombo(hDlg, IDC_OUTPUTMETHOD, "OutputMethod");
+    const FEATURESET *fs = Features();
+    FillRowCombo(hDlg, IDC_DEFAULTSOURCE, fs ? fs->pInTray : nullptr, sizeof(INTRAYITEM));
+    FillRowCombo(hDlg, IDC_PAPER_SELECT, fs ? fs->pMediaType : nullptr, sizeof(OPTROW240));
+    FillRowCombo(hDlg, IDC_OUTPUTMETHOD, fs ? fs->pOutputMethod : nullptr, sizeof(OPTROW272));
 
     SelectPaperCombo(hDlg, pCtx, FALSE);
     SelectPaperCombo(hDlg, pCtx, TRUE);
