@@ -624,8 +624,6 @@ void FillPage(HWND hDlg, PAGECTX *pCtx)
     SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, pOem->nOutputMethod);
     CheckDlgButton(hDlg, IDC_PAPEROPTION1, pOem->bPaperOption1 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hDlg, IDC_PAPER_OPTION1, pOem->bPaperOption2 ? BST_CHECKED : BST_UNCHECKED);
-    if (GetDlgItem(hDlg, IDC_CHECK_2500))
-        CheckDlgButton(hDlg, IDC_CHECK_2500, pOem->nBasicsCheck2500 ? BST_CHECKED : BST_UNCHECKED);
     s.nFilling--;
 }
 
