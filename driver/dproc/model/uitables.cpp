@@ -93,20 +93,20 @@ const CtrlRowDef kExportEasySet[] = {
 
 const CtrlRowDef kBasic[] = {
     {{100}, "Prop_Basic", WSTR("Basics")},
-    {{1001}, "Orientation", WSTR("Orientation")},
-    {{1002}, "Portrait", WSTR("Portrait")},
-    {{1003}, "Landscape", WSTR("Landscape")},
-    {{1000}, "PaperSize", WSTR("Original Document Size")},
-    {{1020}, "OutPaperSize", WSTR("Output Paper Size")},
-    {{1013}, "Zoom", WSTR("Zoom")},
-    {{1011}, "Copies", WSTR("Copies")},
-    {{1010}, "Collate", WSTR("Collate")},
-    {{1004}, "InTray", WSTR("Paper Source")},
+    {{1063}, "Orientation", WSTR("Orientation")},
+    {{1020}, "Portrait", WSTR("Portrait")},
+    {{1023}, "Landscape", WSTR("Landscape")},
+    {{1001}, "PaperSize", WSTR("Original Document Size")},
+    {{1036}, "OutPaperSize", WSTR("Output Paper Size")},
+    {{-1}, "Zoom", WSTR("Zoom")},
+    {{1064}, "Copies", WSTR("Copies")},
+    {{1014}, "Collate", WSTR("Collate")},
+    {{1008}, "InTray", WSTR("Paper Source")},
     {{1287}, "MediaTypeSetting", WSTR("Paper Setting...")},
     {{1898}, "MediaTypeAutoSetting", WSTR("Auto Paper Setting...")},
-    {{1150}, "OutputMethod", WSTR("Output Method")},
-    {{1151}, "UserSetting", WSTR("User Setting...")},
-    {{1221}, "UserAuthentication", WSTR("Authentication / Department Setting...")},
+    {{1136}, "OutputMethod", WSTR("Output Method")},
+    {{-1}, "UserSetting", WSTR("User Setting...")},
+    {{-1}, "UserAuthentication", WSTR("Authentication / Department Setting...")},
 };
 
 const CtrlRowDef kUserPaper[] = {

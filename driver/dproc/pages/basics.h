@@ -1,0 +1,79 @@
+/* The Basics page of the document sheet (template 100): what its page
+ * procedure (basicspage.cpp) and its control handlers (basicscmd.cpp)
+ * share.  The page edits the document's paper, output size, zoom, tray,
+ * paper type, copies and output method in the live private record and
+ * keeps the public DEVMODE's paper, orientation, tray, media type, copies
+ * and collation in step with it. */
+#pragma once
+#include "pdbase.h"
+#include "pageframe/pageskel.h"
+#include "model/paperlists.h"
+#include "feature/featureset.h"
+
+namespace basics {
+
+/* What an open Basics page keeps beside its context. */
+struct PageState {
+    int nFilling = 0;       /* > 0 while the page writes its own controls */
+    BOOL bValidating = FALSE; /* the range checks speak only while the page is left */
+};
+PageState &StateOf(HWND hDlg);
+void ForgetState(HWND hDlg);
+
+extern const PAGEDEF kPage;
+
+const FEATURECAPS *Caps();
+const FEATURESET *Features();
+
+/* The paper rows of the sheet's two lists (null when missing) and their
+ * counts. */
+const PAPERLISTITEM *InPaperList(const PAGECTX *pCtx, LONG *pnCount);
+const PAPERLISTITEM *OutPaperList(const PAGECTX *pCtx, LONG *pnCount);
+
+/* The id of the automatic tray. */
+LONG AutoTrayId();
+/* The paper type of the per-tray setting of a tray; FALSE when no entry
+ * has that tray. */
+BOOL TrayPaperType(const OEMDEV *pOem, LONG nTray, LONG *pnType);
+
+/* ---- the page's steps (basicspage.cpp) ----------------------------------- */
+/* The lists and every control from the record (the page's set-active). */
+void FillPage(HWND hDlg, PAGECTX *pCtx);
+/* One combo box again from its field. */
+void SelectPaperCombo(HWND hDlg, PAGECTX *pCtx, BOOL bOutput);
+void SelectRowCombo(HWND hDlg, int nCtrlId, LONG nValue);
+void SelectMediaType(HWND hDlg, PAGECTX *pCtx);
+/* The numbers of the zoom and copies fields (their up-downs too). */
+void SetZoomField(HWND hDlg, LONG nValue);
+void SetCopiesField(HWND hDlg, LONG nValue);
+void SetOrientationRadios(HWND hDlg, const OEMDEV *pOem);
+void SetZoomRadios(HWND hDlg, const OEMDEV *pOem);
+void Refresh(HWND hDlg, PAGECTX *pCtx);
+/* The orientation-dependent settings of the other pages; TRUE when one of
+ * them changed (the sheet has then been told). */
+BOOL NormaliseLayout(HWND hDlg, PAGECTX *pCtx);
+
+/* ---- readers: FALSE leaves the field as it was ---------------------------- */
+BOOL ReadPaperSize(HWND hDlg, PAGECTX *pCtx);
+BOOL ReadOutPaperSize(HWND hDlg, PAGECTX *pCtx);
+BOOL ReadZoom(HWND hDlg, PAGECTX *pCtx);
+void ReadOrientation(HWND hDlg, PAGECTX *pCtx, BOOL bLeaving);
+BOOL ReadMediaType(HWND hDlg, PAGECTX *pCtx);
+BOOL ReadTray(HWND hDlg, PAGECTX *pCtx);
+BOOL ReadCopies(HWND hDlg, PAGECTX *pCtx);
+void ReadCollate(HWND hDlg, PAGECTX *pCtx);
+BOOL ReadOutputMethod(HWND hDlg, PAGECTX *pCtx);
+/* sizPaper, rcMargin and sizOutPaper from the two sizes, and the public
+ * paper length and width from sizPaper. */
+void RecalcPaperDimensions(PAGECTX *pCtx);
+
+/* The row of a combo box's selection (item data), or null. */
+const BYTE *SelectedRow(HWND hDlg, int nCtrlId);
+LONG RowIdOf(const BYTE *pRow);
+
+/* ---- handlers (basicscmd.cpp) --------------------------------------------- */
+BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+/* The fit-to-paper zoom written into the zoom field while "Auto" is on. */
+void WriteFitZoom(HWND hDlg, PAGECTX *pCtx, BOOL bOnlyWhenDifferent);
+
+}  // namespace basics

@@ -1,0 +1,714 @@
+// The control handlers of the Basics page: every change is written to the
+// live record, checked against the constraint rules and undone when the
+// check refuses it or the user declines; the sheet is told only of real
+// changes.
+#include "pdbase.h"
+#include "pages/basics.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
+#include "paperdlg/paperdlg.h"
+#include "auth/msdialog.h"
+#include "auth/lnkapi.h"
+#include "model/constrcheck.h"
+#include "model/dmservices.h"
+#include "devmode/sheetrules.h"
+#include "feature/paperid.h"
+#include "sheet/sysquery.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <string.h>
+
+namespace basics {
+
+namespace {
+
+// The sheet-work bits that tell the user-paper dialog which size it edits.
+const DWORD kUserPaperOutput = 0x02;
+const DWORD kUserPaperBits = 0x02 | 0x04;
+
+BOOL Undone(LONG r)
+{
+    return r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT;
+}
+
+void EndChange(HWND hDlg, PAGECTX *pCtx, BOOL bChanged)
+{
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    if (bChanged)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void Redraw(HWND hDlg, int nId)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (h)
+        InvalidateRect(h, NULL, FALSE);
+}
+
+// The inch figures of a user size follow its millimetre figures: an inch
+// figure that rounds back to the same millimetres stays as it was.
+void KeepInchInStep(LONG mmCx, LONG mmCy, LONG *pInCx, LONG *pInCy)
+{
+    const FEATURESET *fs = Features();
+    LONG mm[2] = {mmCx, mmCy}, *in[2] = {pInCx, pInCy};
+    for (int i = 0; i < 2; i++) {
+        if (fs && fs->bPaperSizeFigureMFP) {
+            if ((*in[i] * 254 + 500) / 1000 != mm[i])
+                *in[i] = (mm[i] * 1000 + 127) / 254;
+        } else {
+            *in[i] = (mm[i] * 100 + 127) / 254;
+        }
+    }
+}
+
+// What a size change may have to put back.
+struct SizeSnapshot {
+    SHORT nPaperSize, nOutPaperSize;
+    SIZE16 inMM, outMM;
+    LONG inIN[2], outIN[2];
+    SIZE16 sizPaper, sizOutPaper, sizServerPaper;
+    RECT16 rcMargin;
+    SHORT dmPaperSize, dmPaperLength, dmPaperWidth;
+    DWORD dmFields;
+};
+
+SizeSnapshot TakeSnapshot(const OEMDEV *p, const DEVMODEW *pdm)
+{
+    SizeSnapshot s = {};
+    s.nPaperSize = p->nPaperSize;
+    s.nOutPaperSize = p->nOutPaperSize;
+    s.inMM = p->sizInUserDefPaperMM;
+    s.outMM = p->sizOutUserDefPaperMM;
+    s.inIN[0] = p->sizInUserDefPaperIN.cx;
+    s.inIN[1] = p->sizInUserDefPaperIN.cy;
+    s.outIN[0] = p->sizOutUserDefPaperIN.cx;
+    s.outIN[1] = p->sizOutUserDefPaperIN.cy;
+    s.sizPaper = p->sizPaper;
+    s.sizOutPaper = p->sizOutPaper;
+    s.sizServerPaper = p->sizServerPaper;
+    s.rcMargin = p->rcMargin;
+    if (pdm) {
+        s.dmPaperSize = pdm->dmPaperSize;
+        s.dmPaperLength = pdm->dmPaperLength;
+        s.dmPaperWidth = pdm->dmPaperWidth;
+        s.dmFields = pdm->dmFields;
+    }
+    return s;
+}
+
+void PutBack(const SizeSnapshot &s, OEMDEV *p, DEVMODEW *pdm)
+{
+    p->nPaperSize = s.nPaperSize;
+    p->nOutPaperSize = s.nOutPaperSize;
+    p->sizInUserDefPaperMM = s.inMM;
+    p->sizOutUserDefPaperMM = s.outMM;
+    p->sizInUserDefPaperIN.cx = s.inIN[0];
+    p->sizInUserDefPaperIN.cy = s.inIN[1];
+    p->sizOutUserDefPaperIN.cx = s.outIN[0];
+    p->sizOutUserDefPaperIN.cy = s.outIN[1];
+    p->sizPaper = s.sizPaper;
+    p->sizOutPaper = s.sizOutPaper;
+    p->sizServerPaper = s.sizServerPaper;
+    p->rcMargin = s.rcMargin;
+    if (pdm) {
+        pdm->dmPaperSize = s.dmPaperSize;
+        pdm->dmPaperLength = s.dmPaperLength;
+        pdm->dmPaperWidth = s.dmPaperWidth;
+        pdm->dmFields = s.dmFields;
+    }
+}
+
+void SetSizePending(PAGECTX *pCtx, BOOL bOutput, BOOL bSet, const SizeSnapshot &s)
+{
+    LONGLONG mm = bOutput ? ((LONGLONG)(DWORD)s.outMM.cy << 32 | (DWORD)s.outMM.cx)
+                          : ((LONGLONG)(DWORD)s.inMM.cy << 32 | (DWORD)s.inMM.cx);
+    const LONG *in = bOutput ? s.outIN : s.inIN;
+    LONGLONG inch = (LONGLONG)(DWORD)in[1] << 32 | (DWORD)in[0];
+    SetPaperViewPending(pCtx, bOutput ? PVPAP_OUTPAPERSIZE : PVPAP_PAPERSIZE, bSet,
+                        bOutput ? s.nOutPaperSize : s.nPaperSize);
+    SetPaperViewPending(pCtx, bOutput ? PVPAP_OUTUSERMM : PVPAP_INUSERMM, bSet, mm);
+    SetPaperViewPending(pCtx, bOutput ? PVPAP_OUTUSERIN : PVPAP_INUSERIN, bSet, inch);
+}
+
+void SetUserPaperBits(PAGECTX *pCtx, BOOL bOutput)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return;
+    w->dwSheetBits &= ~kUserPaperBits;
+    if (bOutput)
+        w->dwSheetBits |= kUserPaperOutput;
+}
+
+// The document or output size chosen in its combo box.
+void OnPaperSize(HWND hDlg, PAGECTX *pCtx, BOOL bOutput)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    int id = bOutput ? IDC_OUTPAPERSIZE : IDC_PAPERSIZE;
+    const PAPERLISTITEM *row = (const PAPERLISTITEM *)SelectedRow(hDlg, id);
+    if (!pOem)
+        return;
+    const SizeSnapshot old = TakeSnapshot(pOem, pdm);
+    if (!row) {
+        SelectPaperCombo(hDlg, pCtx, bOutput);
+        return;
+    }
+    SetSizePending(pCtx, bOutput, TRUE, old);
+    SHORT *pCode = bOutput ? &pOem->nOutPaperSize : &pOem->nPaperSize;
+    SHORT before = *pCode;
+    *pCode = (SHORT)row->nPaperId;
+    BOOL accepted = FALSE, checked = FALSE;
+    LONG r = CONSTR_RESULT_KEEP;
+    if (row->nPaperId == PAPERID_USER) {
+        if (row->nUnavailable) {
+            r = CheckPageConstraints(hDlg, id);
+            checked = TRUE;
+            if (r == CONSTR_RESULT_CONFLICT) {
+                PutBack(old, pOem, pdm);
+                SelectPaperCombo(hDlg, pCtx, bOutput);
+                SetSizePending(pCtx, bOutput, FALSE, old);
+                EndChange(hDlg, pCtx, FALSE);
+                return;
+            }
+        } else if (PageEnterToggleAllows(hDlg, id)) {
+            SetUserPaperBits(pCtx, bOutput);
+            INT_PTR d = OpenUserPaperDlg(hDlg, pCtx, bOutput);
+            SetUserPaperBits(pCtx, FALSE);
+            if (d == 1) {
+                accepted = TRUE;
+                NotifyPageChanged(hDlg, &kPage, pCtx);
+            } else {
+                // The previous size comes back after a cancelled dialog.
+                PutBack(old, pOem, pdm);
+                SelectPaperCombo(hDlg, pCtx, bOutput);
+            }
+        }
+    } else if (!bOutput && row->nPaperId == before) {
+        SetSizePending(pCtx, bOutput, FALSE, old);
+        return;
+    }
+    BOOL read = bOutput ? ReadOutPaperSize(hDlg, pCtx) : ReadPaperSize(hDlg, pCtx);
+    if (!read) {
+        SetSizePending(pCtx, bOutput, FALSE, old);
+        return;
+    }
+    if (!checked || accepted)
+        r = CheckPageConstraints(hDlg, id);
+    if (Undone(r)) {
+        PutBack(old, pOem, pdm);
+        if (accepted)
+            FillPage(hDlg, pCtx);
+        else
+            SelectPaperCombo(hDlg, pCtx, bOutput);
+    } else if (accepted) {
+        LONG cx, cy;
+        if (bOutput) {
+            cx = pOem->sizOutUserDefPaperIN.cx;
+            cy = pOem->sizOutUserDefPaperIN.cy;
+            KeepInchInStep(pOem->sizOutUserDefPaperMM.cx, pOem->sizOutUserDefPaperMM.cy, &cx, &cy);
+            pOem->sizOutUserDefPaperIN.cx = cx;
+            pOem->sizOutUserDefPaperIN.cy = cy;
+        } else {
+            cx = pOem->sizInUserDefPaperIN.cx;
+            cy = pOem->sizInUserDefPaperIN.cy;
+            KeepInchInStep(pOem->sizInUserDefPaperMM.cx, pOem->sizInUserDefPaperMM.cy, &cx, &cy);
+            pOem->sizInUserDefPaperIN.cx = cx;
+            pOem->sizInUserDefPaperIN.cy = cy;
+        }
+    }
+    SetSizePending(pCtx, bOutput, FALSE, old);
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    if (*pCode != (bOutput ? old.nOutPaperSize : old.nPaperSize))
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    WriteFitZoom(hDlg, pCtx, !bOutput);
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void OnOrientation(HWND hDlg, PAGECTX *pCtx, int nId)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (!pOem)
+        return;
+    BYTE old = pOem->nOrientation;
+    SHORT oldDm = pdm ? pdm->dmOrientation : 0;
+    SetPaperViewPending(pCtx, PVPAP_ORIENTATION, TRUE, old);
+    ReadOrientation(hDlg, pCtx, FALSE);
+    if (pOem->nOrientation == old) {
+        SetPaperViewPending(pCtx, PVPAP_ORIENTATION, FALSE, 0);
+        return;
+    }
+    LONG r = CheckPageConstraints(hDlg, nId);
+    SetPaperViewPending(pCtx, PVPAP_ORIENTATION, FALSE, 0);
+    if (Undone(r)) {
+        pOem->nOrientation = old;
+        if (pdm)
+            pdm->dmOrientation = oldDm;
+        SetOrientationRadios(hDlg, pOem);
+    } else {
+        NormaliseLayout(hDlg, pCtx);
+    }
+    Redraw(hDlg, IDC_PICTURE_1211);
+    EndChange(hDlg, pCtx, pOem->nOrientation != old);
+}
+
+void OnTray(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    const FEATURECAPS *caps = Caps();
+    if (!pOem)
+        return;
+    SHORT oldTray = pOem->nDefaultSource, oldType = pOem->nMediaType;
+    SHORT oldDmTray = pdm ? pdm->dmDefaultSource : 0;
+    DWORD oldDmType = pdm ? pdm->dmMediaType : 0;
+    BOOL trayTypes = caps && caps->bPaperSourceTraySetting && !caps->bMediaTypeDetail;
+    LONG autoTray = AutoTrayId();
+    SetPrinterViewPending(pCtx, PVPRN_INTRAY, TRUE, oldTray);
+    if (!ReadTray(hDlg, pCtx)) {
+        SetPrinterViewPending(pCtx, PVPRN_INTRAY, FALSE, 0);
+        SelectRowCombo(hDlg, IDC_DEFAULTSOURCE, oldTray);
+        return;
+    }
+    LONG type;
+    if (trayTypes && pOem->nDefaultSource != autoTray && TrayPaperType(pOem, pOem->nDefaultSource, &type)) {
+        pOem->nMediaType = (SHORT)type;
+        if (pdm)
+            pdm->dmMediaType = (DWORD)type;
+        SelectMediaType(hDlg, pCtx);
+    }
+    BOOL trayChanged = pOem->nDefaultSource != oldTray;
+    LONG r = CheckPageConstraints(hDlg, IDC_DEFAULTSOURCE);
+    SetPrinterViewPending(pCtx, PVPRN_INTRAY, FALSE, 0);
+    if (Undone(r)) {
+        pOem->nDefaultSource = oldTray;
+        if (pdm)
+            pdm->dmDefaultSource = oldDmTray;
+        if (oldTray == autoTray) {
+            pOem->nMediaType = oldType;
+            if (pdm)
+                pdm->dmMediaType = oldDmType;
+        }
+        SelectRowCombo(hDlg, IDC_DEFAULTSOURCE, oldTray);
+    }
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    if (pOem->nDefaultSource != oldTray || pOem->nMediaType != oldType)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    if (trayChanged && trayTypes) {
+        if (pOem->nDefaultSource != autoTray && TrayPaperType(pOem, pOem->nDefaultSource, &type)) {
+            pOem->nMediaType = (SHORT)type;
+            if (pdm)
+                pdm->dmMediaType = (DWORD)type;
+        }
+        SelectMediaType(hDlg, pCtx);
+    }
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void OnMediaType(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (!pOem)
+        return;
+    SHORT old = pOem->nMediaType;
+    DWORD oldDm = pdm ? pdm->dmMediaType : 0;
+    if (!ReadMediaType(hDlg, pCtx)) {
+        SelectMediaType(hDlg, pCtx);
+        return;
+    }
+    if (Undone(CheckPageConstraints(hDlg, IDC_PAPER_SELECT))) {
+        pOem->nMediaType = old;
+        if (pdm)
+            pdm->dmMediaType = oldDm;
+        SelectMediaType(hDlg, pCtx);
+    }
+    EndChange(hDlg, pCtx, pOem->nMediaType != old);
+}
+
+// "Auto" or "Manual" zoom.
+void OnZoomMode(HWND hDlg, PAGECTX *pCtx, int nId)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    BYTE old = pOem->bScaleAuto;
+    pOem->bScaleAuto = IsDlgButtonChecked(hDlg, IDC_SCALEAUTO) == BST_CHECKED ? 1 : 0;
+    if (Undone(CheckPageConstraints(hDlg, nId))) {
+        pOem->bScaleAuto = old;
+        SetZoomRadios(hDlg, pOem);
+    }
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    if (pOem->bScaleAuto != old)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    WriteFitZoom(hDlg, pCtx, FALSE);
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// The question before manual zoom ends a poster; FALSE when the user keeps
+// the poster.
+BOOL PosterAllowsManual(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const FEATURECAPS *caps = Caps();
+    const DEVOPTION *pOpt = GetPageDevOption(pCtx);
+    if (!pOem || !caps || !caps->bPoster || !pOem->bNup || pOem->nNup < 7 || pOem->nNup > 9)
+        return TRUE;
+    if (!pOpt || !pOpt->nDisplayConstMsg)
+        return TRUE;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    WCHAR caption[MSGTABLE_ROW_CCH] = {}, text[2 * MSGTABLE_ROW_CCH] = {};
+    if (pUi && pUi->hMsgTable[MSGTABLE_CHANGE]) {
+        const WCHAR *t = (const WCHAR *)GlobalLock(pUi->hMsgTable[MSGTABLE_CHANGE]);
+        if (t) {
+            memcpy(caption, t, sizeof caption - sizeof(WCHAR));
+            size_t n = 0;
+            for (int row : {1, 73})
+                for (const WCHAR *s = t + row * MSGTABLE_ROW_CCH; *s && n + 1 < 2 * MSGTABLE_ROW_CCH - 1; s++) {
+                    if (s[0] == '\\' && s[1] == 'n') {
+                        text[n++] = '\r';
+                        text[n++] = '\n';
+                        s++;
+                    } else {
+                        text[n++] = *s;
+                    }
+                }
+            text[n] = 0;
+            GlobalUnlock(pUi->hMsgTable[MSGTABLE_CHANGE]);
+        }
+    }
+    if (MessageBoxW(hDlg, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return TRUE;
+    CheckDlgButton(hDlg, IDC_SCALEAUTO, BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_SCALEAUTO_1228, BST_UNCHECKED);
+    FocusDlgItem(hDlg, IDC_SCALEAUTO);
+    return FALSE;
+}
+
+void OnZoomChange(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem || StateOf(hDlg).nFilling)
+        return;
+    SHORT old = pOem->nScale;
+    ReadZoom(hDlg, pCtx);
+    if (pOem->nScale != old)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+}
+
+void BackToField(HWND hDlg, int nId)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (h)
+        PostMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
+}
+
+void OnZoomKillFocus(HWND hDlg, PAGECTX *pCtx)
+{
+    if (CheckPageConstraints(hDlg, IDC_SCALE) == CONSTR_RESULT_REFUSED)
+        BackToField(hDlg, IDC_SCALE);
+    else
+        DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+}
+
+void OnCopiesChange(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (!pOem || StateOf(hDlg).nFilling)
+        return;
+    WORD old = pOem->nCopies;
+    SHORT oldDm = pdm ? pdm->dmCopies : 0;
+    ReadCopies(hDlg, pCtx);
+    if (pOem->nCopies == old)
+        return;
+    LONG r = CheckPageConstraints(hDlg, IDC_COPIES);
+    if (Undone(r)) {
+        pOem->nCopies = old;
+        if (pdm)
+            pdm->dmCopies = oldDm;
+        SetCopiesField(hDlg, old);
+        BackToField(hDlg, IDC_COPIES);
+    }
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    if (pOem->nCopies != old)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    Refresh(hDlg, pCtx);
+}
+
+void OnCollate(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (!pOem)
+        return;
+    BYTE old = pOem->bCollate;
+    SHORT oldDm = pdm ? pdm->dmCollate : 0;
+    ReadCollate(hDlg, pCtx);
+    if (Undone(CheckPageConstraints(hDlg, IDC_COLLATE))) {
+        pOem->bCollate = old;
+        if (pdm)
+            pdm->dmCollate = oldDm;
+        CheckDlgButton(hDlg, IDC_COLLATE, old ? BST_CHECKED : BST_UNCHECKED);
+    }
+    Redraw(hDlg, IDC_PICTURE_1203);
+    EndChange(hDlg, pCtx, pOem->bCollate != old);
+}
+
+void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    BYTE old = pOem->nOutputMethod;
+    if (!ReadOutputMethod(hDlg, pCtx)) {
+        SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
+        return;
+    }
+    if (Undone(CheckPageConstraints(hDlg, IDC_OUTPUTMETHOD))) {
+        pOem->nOutputMethod = old;
+        SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
+    }
+    // The secure-print ID and the box number are asked for by the User
+    // Setting dialog, which this module does not have yet; the method
+    // stays as chosen.
+    EndChange(hDlg, pCtx, pOem->nOutputMethod != old);
+}
+
+// The authentication button: a device that authenticates through a middle
+// server gets the middle server's dialog.
+void OnAuthentication(HWND hDlg, PAGECTX *pCtx)
+{
+    const FEATURECAPS *caps = Caps();
+    const DEVOPTION *pOpt = GetPageDevOption(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!caps || !caps->bInterimAuthenticSetting || !pOpt || !pOem || !pOpt->bAutoAcquisition)
+        return;
+    HANDLE hPrinter = GetPagePrinter(pCtx);
+    CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
+    GetDevAddressText(hPrinter, pOpt, address);
+    BYTE *session = LAPI_StartupAndGetAuth(hPrinter, address);
+    LONG type = session ? LAPI_GetAuthType(session) : -1;
+    if (session)
+        LAPI_Cleanup(session);
+    if (type != LAPI_AUTH_MIDDLESERVER)
+        return;
+    if (ShowMiddleServerAuthenticDlg(hDlg, pOem, pOpt, hPrinter) == 1) {
+        SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
+        Refresh(hDlg, pCtx);
+        InvalidateRect(hDlg, NULL, FALSE);
+    }
+}
+
+void OnPaperSetting(HWND hDlg, PAGECTX *pCtx, BOOL bAutoTray)
+{
+    INT_PTR r = bAutoTray ? OpenAutoPaperSettingDlg(hDlg, pCtx) : OpenPaperSettingDlg(hDlg, pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const FEATURECAPS *caps = Caps();
+    if (r == 1 && pOem) {
+        LONG type;
+        if (!bAutoTray && !(caps && caps->bMediaTypeDetail) && pOem->nDefaultSource != AutoTrayId() &&
+            TrayPaperType(pOem, pOem->nDefaultSource, &type)) {
+            pOem->nMediaType = (SHORT)type;
+            DEVMODEW *pdm = GetPagePublicDM(pCtx);
+            if (pdm)
+                pdm->dmMediaType = (DWORD)type;
+        }
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    }
+    FillPage(hDlg, pCtx);
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// The public DEVMODE from the fields the Default button may change.
+void SyncPublic(PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (!pOem || !pdm)
+        return;
+    pdm->dmOrientation = pOem->nOrientation;
+    pdm->dmPaperSize = pOem->nPaperSize;
+    pdm->dmFields |= DM_PAPERSIZE;
+    if (pOem->nPaperSize == PAPERID_USER)
+        pdm->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+    else
+        pdm->dmFields &= ~(DWORD)(DM_PAPERLENGTH | DM_PAPERWIDTH);
+    pdm->dmDefaultSource = pOem->nDefaultSource;
+    pdm->dmMediaType = (DWORD)(LONG)pOem->nMediaType;
+    pdm->dmCopies = (SHORT)pOem->nCopies;
+    pdm->dmCollate = pOem->bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    RecalcPaperDimensions(pCtx);
+}
+
+void OnDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, IDC_DEFAULT);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+    if (!pOem || !pDef)
+        return;
+    BOOL changed = FALSE;
+    // The flag of check box 2500 has no control on this page and is left.
+#define TAKE(f)                  \
+    if (pOem->f != pDef->f) {    \
+        pOem->f = pDef->f;       \
+        changed = TRUE;          \
+    }
+    TAKE(nPaperSize)
+    TAKE(nOutPaperSize)
+    TAKE(byUnitInUserDefPaper)
+    TAKE(byUnitOutUserDefPaper)
+    TAKE(nDefaultSource)
+    TAKE(nMediaType)
+    BOOL shown = FALSE;
+    UINT copiesShown = GetDlgItemInt(hDlg, IDC_COPIES, &shown, FALSE);
+    if (pOem->nCopies != pDef->nCopies || !shown || copiesShown != pDef->nCopies) {
+        changed |= pOem->nCopies != pDef->nCopies;
+        pOem->nCopies = pDef->nCopies;
+    }
+    TAKE(bCollate)
+    TAKE(bJobOffset)
+    if (pOem->nOrientation != pDef->nOrientation) {
+        pOem->nOrientation = pDef->nOrientation;
+        changed = TRUE;
+        const FEATURESET *fs = Features();
+        UpdateBindingPos(fs, pOem);
+        AdjustNupLayout(pOem);
+        AdjustBookletOrder(pOem);
+        AdjustLayoutMode(fs, pOem);
+    }
+    TAKE(bScaleAuto)
+    if (pOem->bScaleAuto) {
+        int fit = CalcFitPaperZoom(&PdModule()->Model, pOem);
+        if (fit > 0 && pOem->nScale != fit) {
+            pOem->nScale = (SHORT)fit;
+            changed = TRUE;
+        }
+    } else {
+        TAKE(nScale)
+    }
+    TAKE(nOutputMethod)
+    TAKE(bPaperOption1)
+    TAKE(bPaperOption2)
+#undef TAKE
+    SyncPublic(pCtx);
+    FillPage(hDlg, pCtx);
+    Redraw(hDlg, IDC_PICTURE_1203);
+    Redraw(hDlg, IDC_PICTURE_1145);
+    if (changed) {
+        const FEATURESET *fs = Features();
+        AdjustStaplePos(fs, pOem);
+        AdjustPunchPos(fs, pOem);
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    }
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+}  // namespace
+
+void WriteFitZoom(HWND hDlg, PAGECTX *pCtx, BOOL bOnlyWhenDifferent)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem || !pOem->bScaleAuto)
+        return;
+    int fit = CalcFitPaperZoom(&PdModule()->Model, pOem);
+    if (fit <= 0)
+        return;
+    BOOL ok = FALSE;
+    UINT shown = GetDlgItemInt(hDlg, IDC_SCALE, &ok, FALSE);
+    if (bOnlyWhenDifferent && ok && (int)shown == fit)
+        return;
+    // The field stores the number through its change notification.
+    SetDlgItemInt(hDlg, IDC_SCALE, (UINT)fit, FALSE);
+    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1206);
+    if (hSpin)
+        SendMessageW(hSpin, UDM_SETPOS32, 0, fit);
+}
+
+BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    switch (id) {
+    case IDC_ORIENTATION:
+    case IDC_ORIENTATION_1023:
+        if (code == BN_CLICKED)
+            OnOrientation(hDlg, pCtx, id);
+        return code == BN_CLICKED;
+    case IDC_PAPERSIZE:
+    case IDC_OUTPAPERSIZE:
+        if (code == CBN_SELENDOK)
+            OnPaperSize(hDlg, pCtx, id == IDC_OUTPAPERSIZE);
+        return code == CBN_SELENDOK;
+    case IDC_SCALEAUTO:
+        if (code == BN_CLICKED)
+            OnZoomMode(hDlg, pCtx, id);
+        return code == BN_CLICKED;
+    case IDC_SCALEAUTO_1228:
+        if (code == BN_CLICKED && PosterAllowsManual(hDlg, pCtx))
+            OnZoomMode(hDlg, pCtx, id);
+        return code == BN_CLICKED;
+    case IDC_SCALE:
+        if (code == EN_CHANGE)
+            OnZoomChange(hDlg, pCtx);
+        else if (code == EN_KILLFOCUS)
+            OnZoomKillFocus(hDlg, pCtx);
+        return code == EN_CHANGE || code == EN_KILLFOCUS;
+    case IDC_DEFAULTSOURCE:
+        if (code == CBN_SELENDOK)
+            OnTray(hDlg, pCtx);
+        return code == CBN_SELENDOK;
+    case IDC_PAPER_SELECT:
+        if (code == CBN_SELENDOK)
+            OnMediaType(hDlg, pCtx);
+        return code == CBN_SELENDOK;
+    case IDC_COPIES:
+        if (code == EN_CHANGE)
+            OnCopiesChange(hDlg, pCtx);
+        return code == EN_CHANGE;
+    case IDC_COLLATE:
+        if (code == BN_CLICKED)
+            OnCollate(hDlg, pCtx);
+        return code == BN_CLICKED;
+    case IDC_OUTPUTMETHOD:
+        if (code == CBN_SELENDOK)
+            OnOutputMethod(hDlg, pCtx);
+        return code == CBN_SELENDOK;
+    case IDC_USER_SETTING:
+        // The User Setting dialog is not part of this module yet.
+        return code == BN_CLICKED;
+    case IDC_AUTHENTICATION_DEPARTMENT:
+        if (code == BN_CLICKED)
+            OnAuthentication(hDlg, pCtx);
+        return code == BN_CLICKED;
+    case IDC_MEDIATYPEDETAIL:
+    case IDC_PAPER_SETTING:
+        if (code == BN_CLICKED)
+            OnPaperSetting(hDlg, pCtx, id == IDC_MEDIATYPEDETAIL);
+        return code == BN_CLICKED;
+    case IDC_DEFAULT:
+        if (code == BN_CLICKED)
+            OnDefault(hDlg, pCtx);
+        return code == BN_CLICKED;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace basics

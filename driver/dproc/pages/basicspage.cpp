@@ -1,0 +1,898 @@
+// The Basics page of the document sheet (template 100): its lists, set-up,
+// set-active fill, readers, kill-active, apply, state refresher and
+// drawing.  The control handlers are in basicscmd.cpp.
+#include "pdbase.h"
+#include "pages/basics.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
+#include "pageframe/cliptest.h"
+#include "model/helpers.h"
+#include "model/dmservices.h"
+#include "model/pagesync.h"
+#include "devmode/sheetrules.h"
+#include "feature/paperid.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <map>
+#include <string.h>
+
+namespace basics {
+
+namespace {
+
+std::map<HWND, PageState> g_state;
+
+// Controls whose field the user cannot change on a read-only sheet.
+const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063, 1020,
+                          1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126, 1014, 1018, 1178, 1227,
+                          1228, 1033, 1206, 1067, 1136, 1138, 1032, 0};
+
+const DWORD kHelp[] = {
+    1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1069, (DWORD)-1, 1135, (DWORD)-1, 1074, (DWORD)-1,
+    1015, (DWORD)-1, 1016, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1063, 1010, 1211, 1010,
+    1020, 1020, 1023, 1030, 1001, 1040, 1000, 1040, 1141, 1050, 1036, 1050, 1040, 1050, 1178, 1060, 1115, 1060,
+    1227, 1060, 1228, 1060, 1033, 1060, 1206, 1060, 1067, 1060, 1110, 1070, 1008, 1070, 1006, 1070, 1005, 1080,
+    1003, 1080, 1108, 1080, 1064, 1090, 1011, 1090, 1012, 1090, 1126, 1090, 1111, 1100, 1203, 1100, 1014, 1100,
+    1140, 1110, 1136, 1110, 1138, 1110, 1285, 1130, 2170, 1132, 2504, 1132, 1195, 1135, 1193, 1135, 1196, 1136,
+    1194, 1136, 1145, 1140, 1018, 1140, 2242, 1140, 1287, 1150, 1898, 1160, 1032, 9510, 1201, 9520, 1130, 11000,
+    0, 0};
+
+#define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
+#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+
+// The check boxes of the framework's handler pattern; the page's own
+// combos, radios, edits and buttons are handled in basicscmd.cpp.
+const PAGECTRL kCtrls[] = {
+    {IDC_JOBOFFSET, PAGECTL_CHECK, FIELD(bJobOffset), nullptr, nullptr, CAP(bJobOffset), 0, IDC_PICTURE_1145,
+     nullptr},
+    {IDC_PAPEROPTION1, PAGECTL_CHECK, FIELD(bPaperOption1), nullptr, nullptr, CAP(bPaperOption1), 0,
+     IDC_PICTURE_1203, nullptr},
+    {IDC_PAPER_OPTION1, PAGECTL_CHECK, FIELD(bPaperOption2), nullptr, nullptr, CAP(bPaperOption2), 0,
+     IDC_PICTURE_1203, nullptr},
+    {0},
+};
+
+// Item heights of the owner-drawn combo boxes.
+int ItemHeightOf(UINT id)
+{
+    switch (id) {
+    case IDC_PAPERSIZE:
+    case IDC_PAPER_SELECT:
+    case IDC_DEFAULTSOURCE:
+    case IDC_OUTPAPERSIZE:
+        return 16;
+    case IDC_OUTPUTMETHOD:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+// The model's option rows (cb bytes each, ended by an empty keyword) into
+// a combo box, each item's data its row.
+void FillRowCombo(HWND hDlg, int nCtrlId, const void *pRows, DWORD cb)
+{
+    HWND h = GetDlgItem(hDlg, nCtrlId);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    const BYTE *rows = (const BYTE *)pRows;
+    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        WCHAR name[49] = {};
+        UINT cch = OptionNameCch(cb);
+        memcpy(name, r + 48, cch * sizeof(WCHAR));
+        name[cch] = 0;
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+}
+
+void AddPaperItem(HWND h, const PAPERLISTITEM *p)
+{
+    WCHAR name[49] = {};
+    memcpy(name, p->szName, sizeof p->szName);
+    LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+    if (at >= 0)
+        SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)p);
+}
+
+// A size list into its combo box: every row but the user size, then the
+// user size last.
+void FillPaperCombo(HWND hDlg, int nCtrlId, const PAPERLISTITEM *pList, LONG nCount)
+{
+    HWND h = GetDlgItem(hDlg, nCtrlId);
+    if (!h || !pList || nCount <= 0)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    const PAPERLISTITEM *user = nullptr;
+    for (LONG i = 0; i < nCount && pList[i].szKeyword[0]; i++) {
+        if (pList[i].nPaperId == PAPERID_USER) {
+            if (!user)
+                user = &pList[i];
+            continue;
+        }
+        AddPaperItem(h, &pList[i]);
+    }
+    if (user)
+        AddPaperItem(h, user);
+}
+
+// The combo item whose row has that paper code, or -1.
+LRESULT FindPaperItem(HWND h, LONG nCode)
+{
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; i++) {
+        LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (d != CB_ERR && d && ((const PAPERLISTITEM *)d)->nPaperId == nCode)
+            return i;
+    }
+    return -1;
+}
+
+void SetIntField(HWND hDlg, int nEdit, int nSpin, LONG nValue)
+{
+    PageState &s = StateOf(hDlg);
+    s.nFilling++;
+    HWND hSpin = GetDlgItem(hDlg, nSpin);
+    if (hSpin)
+        SendMessageW(hSpin, UDM_SETPOS32, 0, (LPARAM)nValue);
+    SetDlgItemInt(hDlg, nEdit, (UINT)nValue, FALSE);
+    s.nFilling--;
+}
+
+void DrawPicture(const DRAWITEMSTRUCT *pdis, int nImage, int nMask)
+{
+    HBITMAP hbm = LoadPreviewBitmap(nImage);
+    BITMAP bm = {};
+    if (hbm) {
+        GetObjectW(hbm, sizeof bm, &bm);
+        DeleteObject(hbm);
+    }
+    FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    int x = pdis->rcItem.left + ((pdis->rcItem.right - pdis->rcItem.left) - bm.bmWidth) / 2;
+    DrawMaskedBitmap(pdis->hDC, nImage, nMask, x, pdis->rcItem.top);
+}
+
+// The output-method picture of an option id: image and mask.
+void OutputMethodPicture(LONG nId, UINT *pImage, UINT *pMask)
+{
+    switch (nId) {
+    case 3: *pImage = 769; break;
+    case 7: *pImage = 771; break;
+    case 8: *pImage = 773; break;
+    case 9: *pImage = 775; break;
+    case 10: *pImage = 777; break;
+    case 11: *pImage = 781; break;
+    default: *pImage = 767; break;
+    }
+    *pMask = *pImage + 1;
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    switch (pdis->CtlID) {
+    case IDC_PAPERSIZE:
+    case IDC_OUTPAPERSIZE:
+    case IDC_PAPER_SELECT:
+    case IDC_DEFAULTSOURCE:
+    case IDC_OUTPUTMETHOD: {
+        if (pdis->CtlType != ODT_COMBOBOX)
+            return FALSE;
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        if (pdis->itemID == (UINT)-1)
+            return TRUE;
+        WCHAR text[CTRLTEXT_CCH + 1] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        const BYTE *row = (const BYTE *)pdis->itemData;
+        LONG marked = 0;
+        WORD icon = 0;
+        if (row && row != (const BYTE *)(LONG_PTR)CB_ERR) {
+            memcpy(&marked, row + offsetof(OPTIONITEM, nUnavailable), sizeof marked);
+            memcpy(&icon, row + offsetof(OPTIONITEM, wMarker), sizeof icon);
+        } else {
+            row = nullptr;
+        }
+        if (pdis->CtlID == IDC_OUTPUTMETHOD) {
+            UINT image, mask;
+            OutputMethodPicture(row ? RowIdOf(row) : 0, &image, &mask);
+            DrawItemIconOverlayText(pdis, image, mask, 0, text, marked ? 779 : 0, marked ? 780 : 0);
+        } else {
+            DrawItemSysIconText(pdis, marked ? icon : 0, text);
+        }
+        if (pdis->itemState & ODS_FOCUS)
+            DrawFocusRect(pdis->hDC, &pdis->rcItem);
+        return TRUE;
+    }
+    case IDC_PICTURE_1211:
+        if (pOem && pOem->nOrientation == OEMDEV_ORIENT_PORTRAIT)
+            DrawPicture(pdis, 192, 193);
+        else
+            DrawPicture(pdis, 408, 409);
+        return TRUE;
+    case IDC_PICTURE_1203:
+        if (pOem && pOem->bCollate)
+            DrawPicture(pdis, 194, 195);
+        else
+            DrawPicture(pdis, 196, 197);
+        return TRUE;
+    case IDC_PICTURE_1145:
+        if (pOem && pOem->bJobOffset)
+            DrawPicture(pdis, 6073, 6074);
+        else
+            DrawPicture(pdis, 6075, 6076);
+        return TRUE;
+    case IDC_ICON_1141:
+        DrawPicture(pdis, 431, 432);
+        return TRUE;
+    case IDC_STOPICON_1108:
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        DrawMaskedBitmap(pdis->hDC, 198, 199, pdis->rcItem.left, pdis->rcItem.top);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// ---- set-up -----------------------------------------------------------------
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    (void)pCtx;
+    const FEATURESET *fs = Features();
+    LONG zmin = fs ? fs->nZoomMin : 25, zmax = fs ? fs->nZoomMax : 400;
+    if (zmax <= 0)
+        zmax = 400;
+    if (zmin <= 0)
+        zmin = 25;
+    SendDlgItemMessageW(hDlg, IDC_SCALE, EM_LIMITTEXT, (WPARAM)GetMaxDigits(zmin, zmax), 0);
+    HWND hZoomSpin = GetDlgItem(hDlg, IDC_SPIN_1206);
+    if (hZoomSpin) {
+        SendMessageW(hZoomSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_SCALE), 0);
+        SendMessageW(hZoomSpin, UDM_SETRANGE, 0, MAKELPARAM(zmax, zmin));
+    }
+    WCHAR fmt[49] = {}, text[128] = {};
+    GetDlgItemTextW(hDlg, IDC_GROUP_1178, fmt, 49);
+    if (fmt[0]) {
+        wsprintfW(text, fmt, (int)zmin, (int)zmax);
+        SetDlgItemTextW(hDlg, IDC_GROUP_1178, text);
+    }
+
+    LONG cmin = fs ? fs->nCopiesMin : 1, cmax = fs ? fs->nCopiesMax : 999;
+    SendDlgItemMessageW(hDlg, IDC_COPIES, EM_LIMITTEXT, (WPARAM)GetMaxDigits(cmin, cmax), 0);
+    HWND hCopySpin = GetDlgItem(hDlg, IDC_COPIES_1012);
+    if (hCopySpin) {
+        if (SendMessageW(hCopySpin, UDM_GETBASE, 0, 0) != 10)
+            SendMessageW(hCopySpin, UDM_SETBASE, 10, 0);
+        SendMessageW(hCopySpin, UDM_SETRANGE, 0, MAKELPARAM(cmax, cmin));
+    }
+    const WCHAR *rangeFmt = WSTR("[%d...%d]");
+    PDUIMODEL *pUi = Ui();
+    if (pUi) {
+        for (const CTRLTEXTTABLE *r = pUi->pCtrlText[CTRLTEXT_BASIC]; r && (r->nCtrlId[0] || r->szKey[0]); r++)
+            if (r->nCtrlId[0] == -1 && strcmp(r->szKey, "CopiesRange") == 0 && r->szText[0]) {
+                rangeFmt = r->szText;
+                break;
+            }
+        if (rangeFmt[0] == '[')
+            for (const CTRLTEXTTABLE *r = pUi->pCtrlText[CTRLTEXT_COMMON]; r && (r->nCtrlId[0] || r->szKey[0]);
+                 r++)
+                if (r->nCtrlId[0] == -1 && strcmp(r->szKey, "CopiesRange") == 0 && r->szText[0]) {
+                    rangeFmt = r->szText;
+                    break;
+                }
+    }
+    WCHAR range[CTRLTEXT_CCH + 1] = {};
+    PdCopyText(range, CTRLTEXT_CCH + 1, rangeFmt);
+    wsprintfW(text, range, (int)cmin, (int)cmax);
+    SetDlgItemTextW(hDlg, IDC_LABEL_1126, text);
+
+    const FEATURECAPS *caps = Caps();
+    BOOL opt1 = caps && caps->bPaperOption1, opt2 = caps && caps->bPaperOption2;
+    BOOL detail = caps && caps->bMediaTypeDetail, perTray = caps && caps->bPaperSourceTraySetting;
+    if (!opt1) {
+        ShowDlgItem(hDlg, IDC_PAPEROPTION1, FALSE);
+        ShowDlgItem(hDlg, IDC_STOPICON_1195, FALSE);
+    }
+    if (!opt2) {
+        ShowDlgItem(hDlg, IDC_PAPER_OPTION1, FALSE);
+        ShowDlgItem(hDlg, IDC_STOPICON_1196, FALSE);
+    }
+    ShowDlgItem(hDlg, IDC_MEDIATYPEDETAIL, detail);
+    ShowDlgItem(hDlg, IDC_PAPER_SELECT_1005, !detail);
+    ShowDlgItem(hDlg, IDC_PAPER_SELECT, !detail);
+    if (!(caps && caps->bJobOffset)) {
+        ShowDlgItem(hDlg, IDC_STOPICON_2242, FALSE);
+        ShowDlgItem(hDlg, IDC_PICTURE_1145, FALSE);
+        ShowDlgItem(hDlg, IDC_JOBOFFSET, FALSE);
+    }
+    if (!perTray)
+        ShowDlgItem(hDlg, IDC_PAPER_SETTING, FALSE);
+    if (!detail && !perTray)
+        ShowDlgItem(hDlg, IDC_STOPICON_1108, FALSE);
+}
+
+void RefreshStep(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const FEATURECAPS *caps = Caps();
+    BOOL manual = pOem && !pOem->bScaleAuto;
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SCALE), manual);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SPIN_1206), manual);
+    if (caps && caps->bPaperSourceTraySetting && pOem) {
+        BOOL autoTray = pOem->nDefaultSource == AutoTrayId();
+        int typeCtrl = caps->bMediaTypeDetail ? IDC_MEDIATYPEDETAIL : IDC_PAPER_SELECT;
+        ShowDlgItem(hDlg, IDC_STOPICON_1108, !autoTray);
+        EnableVisibleWnd(GetDlgItem(hDlg, typeCtrl), autoTray);
+    }
+    EnableDevWebPageButton(hDlg, pCtx);
+    if (!(caps && (caps->bUserAuthentication || caps->bAccountTrackSetting))) {
+        ShowDlgItem(hDlg, IDC_STOPICON_2504, FALSE);
+        ShowDlgItem(hDlg, IDC_AUTHENTICATION_DEPARTMENT, FALSE);
+    }
+}
+
+// Leaving the page: every reader in order; the failing one's control gets
+// the focus.  Controls that are hidden, disabled or have nothing to choose
+// never hold the user on the page.
+BOOL KillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return TRUE;
+    PageState &s = StateOf(hDlg);
+    s.bValidating = TRUE;
+    BOOL ok = TRUE;
+    LONG n = 0;
+    if (InPaperList(pCtx, &n) && n > 0 && !ReadPaperSize(hDlg, pCtx) &&
+        SendDlgItemMessageW(hDlg, IDC_PAPERSIZE, CB_GETCOUNT, 0, 0) > 0) {
+        *pnFail = IDC_PAPERSIZE;
+        ok = FALSE;
+    }
+    if (ok) {
+        ReadOutPaperSize(hDlg, pCtx);
+        pOem->bScaleAuto = IsDlgButtonChecked(hDlg, IDC_SCALEAUTO) == BST_CHECKED ? 1 : 0;
+        if (!ReadZoom(hDlg, pCtx)) {
+            *pnFail = IDC_SCALE;
+            ok = FALSE;
+        }
+    }
+    if (ok) {
+        ReadOrientation(hDlg, pCtx, TRUE);
+        const FEATURECAPS *caps = Caps();
+        if (!(caps && caps->bMediaTypeDetail))
+            ReadMediaType(hDlg, pCtx);
+        ReadTray(hDlg, pCtx);
+        if (!ReadCopies(hDlg, pCtx)) {
+            *pnFail = IDC_COPIES;
+            ok = FALSE;
+        }
+    }
+    if (ok) {
+        ReadCollate(hDlg, pCtx);
+        HWND hMethod = GetDlgItem(hDlg, IDC_OUTPUTMETHOD);
+        if (!ReadOutputMethod(hDlg, pCtx) && hMethod && IsWindowVisible(hMethod) && IsWindowEnabled(hMethod) &&
+            SendMessageW(hMethod, CB_GETCOUNT, 0, 0) > 0) {
+            *pnFail = IDC_OUTPUTMETHOD;
+            ok = FALSE;
+        }
+    }
+    s.bValidating = FALSE;
+    return ok;
+}
+
+void Apply(HWND, PAGECTX *pCtx)
+{
+    RecalcPaperDimensions(pCtx);
+}
+
+void ClipTest(HWND hDlg, DWORD dwMode)
+{
+    static const int kLabels[] = {IDC_LABEL_1001, IDC_LABEL_1036, IDC_LABEL_1008, IDC_PAPER_SELECT_1005,
+                                  IDC_LABEL_1136, IDC_LABEL_1063, IDC_LABEL_1064, IDC_LABEL_1126};
+    for (int id : kLabels)
+        ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, dwMode);
+    ClipTestCtrlText(hDlg, IDC_COLLATE, CLIPKIND_CHECK, NULL, dwMode);
+    static const int kRadios[] = {IDC_ORIENTATION, IDC_ORIENTATION_1023, IDC_SCALEAUTO, IDC_SCALEAUTO_1228};
+    for (int id : kRadios)
+        ClipTestCtrlText(hDlg, id, CLIPKIND_RADIO, NULL, dwMode);
+    static const int kCombos[] = {IDC_PAPERSIZE, IDC_OUTPAPERSIZE, IDC_DEFAULTSOURCE, IDC_PAPER_SELECT,
+                                  IDC_OUTPUTMETHOD};
+    for (int id : kCombos)
+        ClipTestComboItems(hDlg, id, NULL, 0, dwMode);
+}
+
+}  // namespace
+
+const PAGEDEF kPage = {
+    IDD_BASICSPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_BASIC, 1, 1000, kHelp, kReadOnly, kCtrls, WSTR("Basics"),
+    Init, RefreshStep, HandleCommand, KillActive, Apply, DrawItem, nullptr, ClipTest,
+};
+
+PageState &StateOf(HWND hDlg)
+{
+    return g_state[hDlg];
+}
+
+void ForgetState(HWND hDlg)
+{
+    g_state.erase(hDlg);
+}
+
+const FEATURESET *Features()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+const FEATURECAPS *Caps()
+{
+    const FEATURESET *fs = Features();
+    return fs ? &fs->caps : nullptr;
+}
+
+const PAPERLISTITEM *InPaperList(const PAGECTX *pCtx, LONG *pnCount)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    *pnCount = w ? w->nInPaperList : 0;
+    return w ? (const PAPERLISTITEM *)w->pInPaperList : nullptr;
+}
+
+const PAPERLISTITEM *OutPaperList(const PAGECTX *pCtx, LONG *pnCount)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    *pnCount = w ? w->nOutPaperList : 0;
+    return w ? (const PAPERLISTITEM *)w->pOutPaperList : nullptr;
+}
+
+LONG AutoTrayId()
+{
+    const TRAYKEYINFO *t = PdModule()->Model.TrayKeyInfo;
+    for (int i = 0; i < TRAYKEYINFO_ROWS && t[i].szKeyword[0]; i++)
+        if (strcmp(t[i].szKeyword, "InTrayAuto") == 0)
+            return t[i].nTrayId;
+    return OEMDEV_TRAY_AUTO;
+}
+
+BOOL TrayPaperType(const OEMDEV *pOem, LONG nTray, LONG *pnType)
+{
+    for (int i = 0; i < OEMDEV_TRAYS; i++)
+        if (pOem->PTInfoEach[i].nValue == nTray) {
+            *pnType = pOem->PTInfoEach[i].nPaperType2;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+LONG RowIdOf(const BYTE *pRow)
+{
+    LONG id;
+    memcpy(&id, pRow + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+const BYTE *SelectedRow(HWND hDlg, int nCtrlId)
+{
+    HWND h = GetDlgItem(hDlg, nCtrlId);
+    if (!h)
+        return nullptr;
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return nullptr;
+    LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    return (d == CB_ERR || !d) ? nullptr : (const BYTE *)d;
+}
+
+void SelectRowCombo(HWND hDlg, int nCtrlId, LONG nValue)
+{
+    HWND h = GetDlgItem(hDlg, nCtrlId);
+    if (!h)
+        return;
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+    for (LRESULT i = 0; i < n && pick < 0; i++) {
+        LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (d != CB_ERR && d && RowIdOf((const BYTE *)d) == nValue)
+            pick = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+}
+
+void SelectPaperCombo(HWND hDlg, PAGECTX *pCtx, BOOL bOutput)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    HWND h = GetDlgItem(hDlg, bOutput ? IDC_OUTPAPERSIZE : IDC_PAPERSIZE);
+    if (!pOem || !h)
+        return;
+    LONG code = bOutput ? pOem->nOutPaperSize : pOem->nPaperSize;
+    LRESULT at = FindPaperItem(h, code);
+    if (at < 0 && SendMessageW(h, CB_GETCOUNT, 0, 0) > 0) {
+        const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+        if (pDef) {
+            if (bOutput)
+                pOem->nOutPaperSize = pDef->nOutPaperSize;
+            else
+                pOem->nPaperSize = pDef->nPaperSize;
+            at = FindPaperItem(h, bOutput ? pDef->nOutPaperSize : pDef->nPaperSize);
+        }
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
+    if (at >= 0 && !bOutput) {
+        const PAPERLISTITEM *p = (const PAPERLISTITEM *)SendMessageW(h, CB_GETITEMDATA, (WPARAM)at, 0);
+        if (p->nPaperId & PAPERID_FORM) {
+            pOem->sizServerPaper.cx = (SHORT)p->nWidth;
+            pOem->sizServerPaper.cy = (SHORT)p->nLength;
+        } else if (p->nPaperId >= PAPERID_CUSTOM_FIRST && p->nPaperId <= PAPERID_CUSTOM_LAST) {
+            pOem->sizServerPaper.cx = (SHORT)(p->nWidthRaw / 100);
+            pOem->sizServerPaper.cy = (SHORT)(p->nLengthRaw / 100);
+        }
+    }
+}
+
+void SelectMediaType(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const FEATURECAPS *caps = Caps();
+    if (!pOem)
+        return;
+    if (caps && caps->bPaperSourceTraySetting && pOem->nDefaultSource != AutoTrayId()) {
+        LONG type;
+        if (TrayPaperType(pOem, pOem->nDefaultSource, &type))
+            SelectRowCombo(hDlg, IDC_PAPER_SELECT, type);
+        return;
+    }
+    SelectRowCombo(hDlg, IDC_PAPER_SELECT, pOem->nMediaType);
+}
+
+void SetZoomField(HWND hDlg, LONG nValue)
+{
+    SetIntField(hDlg, IDC_SCALE, IDC_SPIN_1206, nValue);
+}
+
+void SetCopiesField(HWND hDlg, LONG nValue)
+{
+    SetIntField(hDlg, IDC_COPIES, IDC_COPIES_1012, nValue);
+}
+
+void SetOrientationRadios(HWND hDlg, const OEMDEV *pOem)
+{
+    BOOL portrait = pOem->nOrientation == OEMDEV_ORIENT_PORTRAIT;
+    CheckDlgButton(hDlg, IDC_ORIENTATION, portrait ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_ORIENTATION_1023, portrait ? BST_UNCHECKED : BST_CHECKED);
+}
+
+void SetZoomRadios(HWND hDlg, const OEMDEV *pOem)
+{
+    CheckDlgButton(hDlg, IDC_SCALEAUTO, pOem->bScaleAuto ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_SCALEAUTO_1228, pOem->bScaleAuto ? BST_UNCHECKED : BST_CHECKED);
+}
+
+BOOL NormaliseLayout(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    const FEATURESET *fs = Features();
+    int changes[4] = {UpdateBindingPos(pCtx), AdjustNupLayout(pOem), AdjustBookletOrder(pOem),
+                      AdjustLayoutMode(fs, pOem)};
+    BOOL any = FALSE;
+    for (int c : changes)
+        if (c) {
+            NotifyPageChanged(hDlg, &kPage, pCtx);
+            any = TRUE;
+        }
+    return any;
+}
+
+void FillPage(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    PageState &s = StateOf(hDlg);
+    s.nFilling++;
+    LONG nIn = 0, nOut = 0;
+    const PAPERLISTITEM *in = InPaperList(pCtx, &nIn), *out = OutPaperList(pCtx, &nOut);
+    FillPaperCombo(hDlg, IDC_PAPERSIZE, in, nIn);
+    FillPaperCombo(hDlg, IDC_OUTPAPERSIZE, out, nOut);
+    const FEATURESET *fs = Features();
+    FillRowCombo(hDlg, IDC_DEFAULTSOURCE, fs ? fs->pInTray : nullptr, sizeof(INTRAYITEM));
+    FillRowCombo(hDlg, IDC_PAPER_SELECT, fs ? fs->pMediaType : nullptr, sizeof(OPTROW240));
+    FillRowCombo(hDlg, IDC_OUTPUTMETHOD, fs ? fs->pOutputMethod : nullptr, sizeof(OPTROW272));
+
+    SelectPaperCombo(hDlg, pCtx, FALSE);
+    SelectPaperCombo(hDlg, pCtx, TRUE);
+    SetZoomRadios(hDlg, pOem);
+    SetZoomField(hDlg, pOem->nScale);
+    SetOrientationRadios(hDlg, pOem);
+    SelectRowCombo(hDlg, IDC_DEFAULTSOURCE, pOem->nDefaultSource);
+    SelectMediaType(hDlg, pCtx);
+    SetCopiesField(hDlg, pOem->nCopies);
+    CheckDlgButton(hDlg, IDC_COLLATE, pOem->bCollate ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_JOBOFFSET, pOem->bJobOffset ? BST_CHECKED : BST_UNCHECKED);
+    SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, pOem->nOutputMethod);
+    CheckDlgButton(hDlg, IDC_PAPEROPTION1, pOem->bPaperOption1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_PAPER_OPTION1, pOem->bPaperOption2 ? BST_CHECKED : BST_UNCHECKED);
+    s.nFilling--;
+}
+
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+// ---- readers ----------------------------------------------------------------
+
+BOOL ReadPaperSize(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    LONG n = 0;
+    if (!pOem || !InPaperList(pCtx, &n) || n <= 0)
+        return FALSE;
+    const PAPERLISTITEM *p = (const PAPERLISTITEM *)SelectedRow(hDlg, IDC_PAPERSIZE);
+    if (!p)
+        return FALSE;
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    pOem->nPaperSize = (SHORT)p->nPaperId;
+    if (pdm) {
+        pdm->dmPaperSize = (SHORT)p->nPaperId;
+        if (p->nPaperId == PAPERID_USER) {
+            pdm->dmPaperLength = pOem->sizInUserDefPaperMM.cy;
+            pdm->dmPaperWidth = pOem->sizInUserDefPaperMM.cx;
+            pdm->dmFields |= DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH;
+        } else {
+            pdm->dmPaperLength = 0;
+            pdm->dmPaperWidth = 0;
+            pdm->dmFields |= DM_PAPERSIZE;
+            pdm->dmFields &= ~(DWORD)(DM_PAPERLENGTH | DM_PAPERWIDTH);
+        }
+    }
+    if (p->nPaperId & PAPERID_FORM) {
+        pOem->sizServerPaper.cx = (SHORT)p->nWidth;
+        pOem->sizServerPaper.cy = (SHORT)p->nLength;
+    } else if (p->nPaperId >= PAPERID_CUSTOM_FIRST && p->nPaperId <= PAPERID_CUSTOM_LAST) {
+        pOem->sizServerPaper.cx = (SHORT)(p->nWidthRaw / 100);
+        pOem->sizServerPaper.cy = (SHORT)(p->nLengthRaw / 100);
+    }
+    RecalcPaperDimensions(pCtx);
+    return TRUE;
+}
+
+BOOL ReadOutPaperSize(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const PAPERLISTITEM *p = (const PAPERLISTITEM *)SelectedRow(hDlg, IDC_OUTPAPERSIZE);
+    if (!pOem || !p)
+        return FALSE;
+    pOem->nOutPaperSize = (SHORT)p->nPaperId;
+    RecalcPaperDimensions(pCtx);
+    return TRUE;
+}
+
+// A number outside its range, while the page is being left: the range
+// message, and the reader fails.
+BOOL RangeRefused(HWND hDlg, LONG v, LONG lo, LONG hi, int nRow)
+{
+    if (!StateOf(hDlg).bValidating || (v >= lo && v <= hi))
+        return FALSE;
+    MyMessageBox(hDlg, 1, 2, nRow, MB_ICONWARNING, (DWORD)lo, (DWORD)hi);
+    return TRUE;
+}
+
+BOOL ReadZoom(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    BOOL ok = FALSE;
+    UINT v = GetDlgItemInt(hDlg, IDC_SCALE, &ok, FALSE);
+    const FEATURESET *fs = Features();
+    LONG lo = fs ? fs->nZoomMin : 25, hi = fs ? fs->nZoomMax : 400;
+    HWND h = GetDlgItem(hDlg, IDC_SCALE);
+    // A field the user cannot edit (fit to paper) holds the page on nothing.
+    if (StateOf(hDlg).bValidating && h && !IsWindowEnabled(h))
+        return TRUE;
+    if (RangeRefused(hDlg, ok ? (LONG)v : lo - 1, lo, hi, 10))
+        return FALSE;
+    if (!ok)
+        return StateOf(hDlg).bValidating ? FALSE : TRUE;
+    pOem->nScale = (SHORT)v;
+    return TRUE;
+}
+
+void ReadOrientation(HWND hDlg, PAGECTX *pCtx, BOOL bLeaving)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    BYTE old = pOem->nOrientation;
+    pOem->nOrientation = IsDlgButtonChecked(hDlg, IDC_ORIENTATION) == BST_CHECKED ? 1 : 2;
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pdm)
+        pdm->dmOrientation = pOem->nOrientation;
+    if (bLeaving && old != pOem->nOrientation && NormaliseLayout(hDlg, pCtx))
+        InvalidateRect(hDlg, NULL, FALSE);
+    Refresh(hDlg, pCtx);
+}
+
+BOOL ReadMediaType(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const FEATURECAPS *caps = Caps();
+    if (!pOem)
+        return FALSE;
+    if (caps && caps->bMediaTypeDetail)
+        return TRUE;
+    HWND h = GetDlgItem(hDlg, IDC_PAPER_SELECT);
+    // While a tray of its own is chosen the combo shows that tray's type.
+    if (h && !IsWindowEnabled(h))
+        return TRUE;
+    const BYTE *row = SelectedRow(hDlg, IDC_PAPER_SELECT);
+    if (!row)
+        return FALSE;
+    pOem->nMediaType = (SHORT)RowIdOf(row);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pdm)
+        pdm->dmMediaType = (DWORD)(LONG)pOem->nMediaType;
+    return TRUE;
+}
+
+BOOL ReadTray(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const BYTE *row = SelectedRow(hDlg, IDC_DEFAULTSOURCE);
+    if (!pOem || !row)
+        return FALSE;
+    pOem->nDefaultSource = (SHORT)RowIdOf(row);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pdm)
+        pdm->dmDefaultSource = pOem->nDefaultSource;
+    return TRUE;
+}
+
+BOOL ReadCopies(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return FALSE;
+    BOOL ok = FALSE;
+    INT v = (INT)GetDlgItemInt(hDlg, IDC_COPIES, &ok, TRUE);
+    const FEATURESET *fs = Features();
+    LONG lo = fs ? fs->nCopiesMin : 1, hi = fs ? fs->nCopiesMax : 999;
+    if (RangeRefused(hDlg, ok ? v : lo - 1, lo, hi, 11))
+        return FALSE;
+    LRESULT pos = SendDlgItemMessageW(hDlg, IDC_COPIES_1012, UDM_GETPOS, 0, 0);
+    pOem->nCopies = (WORD)LOWORD(pos);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pdm)
+        pdm->dmCopies = (SHORT)pOem->nCopies;
+    return TRUE;
+}
+
+void ReadCollate(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem || !GetDlgItem(hDlg, IDC_COLLATE))
+        return;
+    pOem->bCollate = IsDlgButtonChecked(hDlg, IDC_COLLATE) == BST_CHECKED ? 1 : 0;
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pdm)
+        pdm->dmCollate = pOem->bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+}
+
+BOOL ReadOutputMethod(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const BYTE *row = SelectedRow(hDlg, IDC_OUTPUTMETHOD);
+    if (!pOem || !row)
+        return FALSE;
+    pOem->nOutputMethod = (BYTE)RowIdOf(row);
+    return TRUE;
+}
+
+void RecalcPaperDimensions(PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    LONG nOut = 0;
+    const PAPERLISTITEM *out = OutPaperList(pCtx, &nOut);
+    if (!pOem || !out || nOut <= 0)
+        return;
+    PDMODEL *m = &PdModule()->Model;
+    const FEATURESET *fs = m->pFeatureSet;
+    LONG size[2] = {0, 0}, margins[4] = {0, 0, 0, 0};
+    if (GetPaperDimension(m, pOem, pOem->nPaperSize, FALSE, size, margins)) {
+        pOem->sizPaper.cx = (SHORT)size[0];
+        pOem->sizPaper.cy = (SHORT)size[1];
+        pOem->rcMargin.left = (SHORT)margins[0];
+        pOem->rcMargin.top = (SHORT)margins[1];
+        pOem->rcMargin.right = (SHORT)margins[2];
+        pOem->rcMargin.bottom = (SHORT)margins[3];
+    }
+    LONG code = pOem->nOutPaperSize;
+    if (code == OUTSIZE_SAME1 || code == OUTSIZE_SAME2) {
+        pOem->sizOutPaper.cx = pOem->sizPaper.cx;
+        pOem->sizOutPaper.cy = pOem->sizPaper.cy;
+    } else {
+        LONG id = GetOutPaperId(fs, pOem->nPaperSize, code);
+        const PAPERLISTITEM *row = nullptr;
+        if (IsCustomOrFormPaperId(id))
+            for (LONG i = 0; i < nOut && out[i].szKeyword[0] && !row; i++)
+                if (out[i].nPaperId == id)
+                    row = &out[i];
+        LONG ext[2];
+        if (row) {
+            if (code == OUTSIZE_DOUBLE) {
+                pOem->sizOutPaper.cx = (SHORT)row->nLength;
+                pOem->sizOutPaper.cy = (SHORT)(2 * row->nWidth);
+            } else {
+                pOem->sizOutPaper.cx = (SHORT)row->nWidth;
+                pOem->sizOutPaper.cy = (SHORT)row->nLength;
+            }
+        } else if (GetOutPaperExtent(fs, pOem, ext)) {
+            pOem->sizOutPaper.cx = (SHORT)ext[0];
+            pOem->sizOutPaper.cy = (SHORT)ext[1];
+        } else {
+            pOem->sizOutPaper.cx = pOem->sizPaper.cx;
+            pOem->sizOutPaper.cy = pOem->sizPaper.cy;
+        }
+    }
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pdm) {
+        pdm->dmPaperLength = pOem->sizPaper.cy;
+        pdm->dmPaperWidth = pOem->sizPaper.cx;
+    }
+}
+
+}  // namespace basics
+
+INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    using namespace basics;
+    if (uMsg == WM_MEASUREITEM) {
+        // Combo boxes ask for their item height while the page is created.
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        int h = mis ? ItemHeightOf(mis->CtlID) : 0;
+        if (RunPageProc(&kPage, hDlg, uMsg, wParam, lParam))
+            return TRUE;
+        if (!h || mis->CtlType != ODT_COMBOBOX)
+            return FALSE;
+        mis->itemHeight = (UINT)h;
+        return TRUE;
+    }
+    if (uMsg == WM_INITDIALOG) {
+        // The texts put in at set-up are no input of the user.
+        PageState &s = StateOf(hDlg);
+        s = PageState();
+        s.nFilling++;
+        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+        StateOf(hDlg).nFilling--;
+        return r;
+    }
+    if (uMsg == WM_DESTROY) {
+        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+        ForgetState(hDlg);
+        return r;
+    }
+    INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == PSN_SETACTIVE) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        if (pCtx) {
+            FillPage(hDlg, pCtx);
+            if (NormaliseLayout(hDlg, pCtx))
+                InvalidateRect(hDlg, NULL, FALSE);
+            Refresh(hDlg, pCtx);
+        }
+    }
+    return r;
+}

@@ -1,0 +1,383 @@
+// The Basics page of the sample printer's printing preferences, worked as a
+// person works it: sizes, zoom, tray, copies, collation, output method, the
+// range checks when the page is left, and what the sheet's OK and Cancel
+// give back.
+#include "prefsheet.h"
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "res/pdresid.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_user.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+
+namespace basics_test {
+
+const size_t kOem = 224;  // the private record in the DEVMODE
+
+std::u16string Text(HWND h)
+{
+    WCHAR buf[300] = {};
+    GetWindowTextW(h, buf, 300);
+    return (const char16_t *)buf;
+}
+
+std::u16string ComboText(HWND combo, LRESULT i)
+{
+    WCHAR buf[300] = {};
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 300)
+        SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buf);
+    return (const char16_t *)buf;
+}
+
+// The paper code of a size combo's item (its row's code at byte 144).
+LONG PaperCodeAt(HWND combo, LRESULT i)
+{
+    const BYTE *row = (const BYTE *)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0);
+    LONG code = -1;
+    if (row && row != (const BYTE *)(LONG_PTR)CB_ERR)
+        memcpy(&code, row + 144, sizeof code);
+    return code;
+}
+
+// The option id of a row combo's item.
+LONG RowIdAt(HWND combo, LRESULT i)
+{
+    const BYTE *row = (const BYTE *)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0);
+    LONG id = -1;
+    if (row && row != (const BYTE *)(LONG_PTR)CB_ERR)
+        memcpy(&id, row + 36, sizeof id);
+    return id;
+}
+
+// Replaces the text of an edit field with keys, as a person does.
+void Retype(HWND edit, const char16_t *text)
+{
+    ASSERT_TRUE(PdTestClickControl(edit));
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 8; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text);
+    PdTestPump();
+}
+
+template <typename T>
+T At(const std::vector<BYTE> &dm, size_t off)
+{
+    T v{};
+    memcpy(&v, dm.data() + off, sizeof v);
+    return v;
+}
+
+#define OEMOFF(f) (kOem + offsetof(OEMDEV, f))
+#define DMOFF(f) offsetof(DEVMODEW, f)
+
+// The printer handle of the sheet in the record, and the record's check
+// word, differ from one opening to the next.
+bool SheetBound(size_t i)
+{
+    return (i >= OEMOFF(hPrinter) && i < OEMOFF(hPrinter) + 8) ||
+           (i >= kOem + sizeof(OEMDEV) - 4 && i < kOem + sizeof(OEMDEV));
+}
+
+class BasicsPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        // A paper dialog nobody answers ends as cancelled.
+        PdTestSetDefaultDialogAnswer(IDCANCEL);
+    }
+    void TearDown() override { PdSpoolReset(); }
+
+    // The printing preferences with the Basics page shown.
+    prefsheet::Result Run(std::function<void(HWND sheet, HWND page)> script)
+    {
+        return prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            script(sheet, page);
+        });
+    }
+
+    // The DEVMODE an untouched sheet gives back with OK.
+    std::vector<BYTE> Untouched()
+    {
+        prefsheet::Result r = Run([](HWND sheet, HWND) { PdTestSheetPressButton(sheet, IDOK); });
+        EXPECT_EQ(r.rc, IDOK);
+        return r.devmode;
+    }
+};
+
+TEST_F(BasicsPage, ShowsTheModelsListsAndRanges)
+{
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/basics.png"));
+        // The size lists end with the user-defined size, which the
+        // sample's document sizes have.
+        for (int id : {IDC_PAPERSIZE, IDC_OUTPAPERSIZE}) {
+            HWND combo = GetDlgItem(page, id);
+            LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+            ASSERT_GT(n, 2) << id;
+            LRESULT user = -1;
+            for (LRESULT i = 0; i < n; i++)
+                if (PaperCodeAt(combo, i) == 256)
+                    user = i;
+            if (id == IDC_PAPERSIZE)
+                EXPECT_EQ(user, n - 1);
+            else
+                EXPECT_TRUE(user < 0 || user == n - 1);
+            EXPECT_GE(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << id;
+        }
+        for (int id : {IDC_DEFAULTSOURCE, IDC_OUTPUTMETHOD}) {
+            HWND combo = GetDlgItem(page, id);
+            EXPECT_GT(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1) << id;
+            EXPECT_GE(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << id;
+        }
+        // The ranges of the model are written into the texts.
+        std::u16string copies = Text(GetDlgItem(page, IDC_LABEL_1126));
+        EXPECT_NE(copies.find(u"1"), std::u16string::npos);
+        EXPECT_NE(copies.find(u"999"), std::u16string::npos);
+        EXPECT_NE(Text(GetDlgItem(page, IDC_GROUP_1178)).find(u"25"), std::u16string::npos);
+        EXPECT_NE(Text(GetDlgItem(page, IDC_GROUP_1178)).find(u"400"), std::u16string::npos);
+        // The sample model sets its paper types per tray: the auto-tray
+        // button stands where the paper-type list would be.
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_PAPER_SELECT)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_PAPEROPTION1)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_PAPER_SETTING)));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+}
+
+// Leaving the page with a number outside its range: the range message of
+// the field, and the page keeps the focus in that field.
+TEST_F(BasicsPage, LeavingWithANumberOutOfRangeStaysInTheField)
+{
+    struct Case {
+        const char16_t *zoom, *copies;
+        int focus;  // 0: the page may be left
+        const char16_t *lo, *hi;
+    } cases[] = {
+        {u"999", u"2", IDC_SCALE, u"25", u"400"},
+        {u"24", u"2", IDC_SCALE, u"25", u"400"},
+        {u"150", u"0", IDC_COPIES, u"1", u"999"},
+        {u"25", u"999", 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        PdMessageBoxReset();
+        prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+            ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO_1228), nullptr));
+            Retype(GetDlgItem(page, IDC_SCALE), c.zoom);
+            Retype(GetDlgItem(page, IDC_COPIES), c.copies);
+            HWND other = prefsheet::ShowPage(sheet, u"Other");
+            if (!c.focus) {
+                EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+                EXPECT_NE(prefsheet::CurrentPage(sheet), page);
+                return;
+            }
+            EXPECT_EQ(other, page);
+            EXPECT_EQ(prefsheet::CurrentPage(sheet), page);
+            PdTestPump();
+            EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+            PDMESSAGEBOXLOG box = {};
+            ASSERT_TRUE(PdGetMessageBox(0, &box));
+            std::u16string text = (const char16_t *)box.pText;
+            EXPECT_NE(text.find(c.lo), std::u16string::npos);
+            EXPECT_NE(text.find(c.hi), std::u16string::npos);
+            EXPECT_EQ(box.uType & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        });
+        EXPECT_TRUE(r.scriptRan);
+    }
+}
+
+// Cancel gives back the DEVMODE the sheet began with, byte for byte; OK
+// gives back the changes and nothing else.
+TEST_F(BasicsPage, CancelKeepsTheDevmodeAndOkWritesTheChanges)
+{
+    std::vector<BYTE> base = Untouched();
+    ASSERT_GT(base.size(), kOem + sizeof(OEMDEV));
+    auto change = [&](HWND, HWND page) {
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_ORIENTATION_1023), nullptr));
+        Retype(GetDlgItem(page, IDC_COPIES), u"3");
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_COLLATE), nullptr));
+    };
+    prefsheet::Result cancelled = Run([&](HWND sheet, HWND page) {
+        change(sheet, page);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(cancelled.rc, IDCANCEL);
+    // The printer's preferences are as they were, byte for byte, but for
+    // the printer handle the record carries from its sheet and the check
+    // word over it.
+    std::vector<BYTE> after = Untouched();
+    ASSERT_EQ(after.size(), base.size());
+    for (size_t i = 0; i < base.size(); i++) {
+        if (!SheetBound(i)) {
+            EXPECT_EQ(after[i], base[i]) << "byte " << i;
+        }
+    }
+
+    prefsheet::Result ok = Run([&](HWND sheet, HWND page) {
+        change(sheet, page);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(ok.rc, IDOK);
+    const std::vector<BYTE> &dm = ok.devmode;
+    EXPECT_EQ(At<BYTE>(dm, OEMOFF(nOrientation)), 2);
+    EXPECT_EQ(At<SHORT>(dm, DMOFF(dmOrientation)), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(At<WORD>(dm, OEMOFF(nCopies)), 3);
+    EXPECT_EQ(At<SHORT>(dm, DMOFF(dmCopies)), 3);
+    BYTE collate = At<BYTE>(dm, OEMOFF(bCollate));
+    EXPECT_NE(collate, At<BYTE>(base, OEMOFF(bCollate)));
+    EXPECT_EQ(At<SHORT>(dm, DMOFF(dmCollate)), collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE);
+
+    // Every other byte is as it was; the booklet page order follows the
+    // orientation.
+    struct Range {
+        size_t at, n;
+    } allowed[] = {
+        {DMOFF(dmOrientation), 2}, {DMOFF(dmCopies), 2}, {DMOFF(dmCollate), 2},
+        {OEMOFF(nOrientation), 1}, {OEMOFF(nCopies), 2}, {OEMOFF(bCollate), 1},
+        {OEMOFF(nBookletOrder), 1},
+    };
+    for (size_t i = 0; i < dm.size(); i++) {
+        if (dm[i] == base[i] || SheetBound(i))
+            continue;
+        bool expected = false;
+        for (const Range &a : allowed)
+            expected |= i >= a.at && i < a.at + a.n;
+        EXPECT_TRUE(expected) << "byte " << i << " (private record + " << (long)(i - kOem) << ")";
+    }
+}
+
+TEST_F(BasicsPage, PaperSizeChoicesKeepThePublicFieldsInStep)
+{
+    std::vector<BYTE> base = Untouched();
+    LONG chosen = -1;
+    DWORD changedBefore = 0, changedAfter = 0;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        HWND combo = GetDlgItem(page, IDC_PAPERSIZE);
+        LRESULT cur = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        // The same size again changes nothing.
+        PdTestSheetLogReset();
+        ASSERT_TRUE(PdTestPickComboIndex(combo, (int)cur));
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        // The user-defined size: its dialog is cancelled and the size
+        // before it comes back.
+        LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        PdTestPickComboIndex(combo, (int)n - 1);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), cur);
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        // Another size.
+        LRESULT other = cur == 0 ? 1 : 0;
+        chosen = PaperCodeAt(combo, other);
+        changedBefore = PdTestSheetGetChangedCount();
+        ASSERT_TRUE(PdTestPickComboIndex(combo, (int)other));
+        changedAfter = PdTestSheetGetChangedCount();
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_GT(changedAfter, changedBefore);
+    EXPECT_EQ(At<SHORT>(r.devmode, OEMOFF(nPaperSize)), chosen);
+    EXPECT_EQ(At<SHORT>(r.devmode, DMOFF(dmPaperSize)), chosen);
+    EXPECT_NE(At<SHORT>(r.devmode, OEMOFF(nPaperSize)), At<SHORT>(base, OEMOFF(nPaperSize)));
+    // The paper's dimensions follow it, in the record and the public part.
+    SHORT cx = At<SHORT>(r.devmode, OEMOFF(sizPaper)), cy = At<SHORT>(r.devmode, OEMOFF(sizPaper) + 2);
+    EXPECT_GT(cx, 0);
+    EXPECT_EQ(At<SHORT>(r.devmode, DMOFF(dmPaperWidth)), cx);
+    EXPECT_EQ(At<SHORT>(r.devmode, DMOFF(dmPaperLength)), cy);
+}
+
+// With "Auto" zoom the zoom field shows the fit zoom of the sizes; a
+// manual zoom stays as typed.
+TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
+{
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        HWND zoom = GetDlgItem(page, IDC_SCALE);
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO_1228), nullptr));
+        EXPECT_TRUE(IsWindowEnabled(zoom));
+        Retype(zoom, u"77");
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO), nullptr));
+        EXPECT_FALSE(IsWindowEnabled(zoom));
+        HWND out = GetDlgItem(page, IDC_OUTPAPERSIZE);
+        LRESULT n = SendMessageW(out, CB_GETCOUNT, 0, 0);
+        // An output size other than "same as document" shrinks or grows.
+        bool differed = false;
+        for (LRESULT i = 0; i + 1 < n && !differed; i++) {
+            LONG code = PaperCodeAt(out, i);
+            if (code == 356 || code == 357 || code == 358)
+                continue;
+            ASSERT_TRUE(PdTestPickComboIndex(out, (int)i));
+            differed = Text(zoom) != u"100";
+        }
+        EXPECT_TRUE(differed) << "no output size changed the fit zoom";
+        EXPECT_NE(Text(zoom), u"77");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(bScaleAuto)), 1);
+}
+
+// On a model with paper types per tray, a tray of its own disables the
+// paper-type button and shows the tray's stop icon.
+TEST_F(BasicsPage, AChosenTrayTakesThePaperTypeOfTheTray)
+{
+    LONG tray = -1;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        HWND trays = GetDlgItem(page, IDC_DEFAULTSOURCE);
+        LRESULT n = SendMessageW(trays, CB_GETCOUNT, 0, 0);
+        LRESULT autoAt = -1, otherAt = -1;
+        for (LRESULT i = 0; i < n; i++) {
+            if (RowIdAt(trays, i) == 7)
+                autoAt = i;
+            else if (otherAt < 0)
+                otherAt = i;
+        }
+        ASSERT_GE(autoAt, 0);
+        ASSERT_GE(otherAt, 0);
+        ASSERT_TRUE(PdTestPickComboIndex(trays, (int)otherAt));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_STOPICON_1108)));
+        tray = RowIdAt(trays, otherAt);
+        EXPECT_TRUE(PdTestCaptureWindow(page, PAGES_PICTURE_DIR "/basics_tray.png"));
+        ASSERT_TRUE(PdTestPickComboIndex(trays, (int)autoAt));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_STOPICON_1108)));
+        ASSERT_TRUE(PdTestPickComboIndex(trays, (int)otherAt));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(At<SHORT>(r.devmode, OEMOFF(nDefaultSource)), tray);
+    EXPECT_EQ(At<SHORT>(r.devmode, DMOFF(dmDefaultSource)), tray);
+}
+
+TEST_F(BasicsPage, OutputMethodAndDefaultButton)
+{
+    std::vector<BYTE> base = Untouched();
+    LONG method = -1;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        HWND combo = GetDlgItem(page, IDC_OUTPUTMETHOD);
+        LRESULT cur = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        LRESULT other = cur == 0 ? 1 : 0;
+        method = RowIdAt(combo, other);
+        // Copies and job separation away from their defaults, then back.
+        Retype(GetDlgItem(page, IDC_COPIES), u"12");
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_JOBOFFSET), nullptr));
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_DEFAULT), nullptr));
+        EXPECT_EQ(Text(GetDlgItem(page, IDC_COPIES)), u"1");
+        ASSERT_TRUE(PdTestPickComboIndex(combo, (int)other));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), method);
+    EXPECT_EQ(At<WORD>(r.devmode, OEMOFF(nCopies)), At<WORD>(base, OEMOFF(nCopies)));
+    EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(bJobOffset)), At<BYTE>(base, OEMOFF(bJobOffset)));
+}
+
+}  // namespace basics_test
