@@ -11,6 +11,8 @@
 #include <string.h>
 #include <initializer_list>
 
+LONG nMediaDlgMode = 0;
+
 namespace {
 
 // ---- each sheet's copy of the control table ------------------------------------------
@@ -711,7 +713,7 @@ PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nC
 
     // Bind the sheet's copy to its records.
     const BOOL lists = c.pWork && c.pWork->bPaperListsBuilt;
-    CTRLBINDCTX bind = {c.pModel, c.pUi, c.pOem, c.pDev, c.nCtrlId, NULL, FALSE};
+    CTRLBINDCTX bind = {c.pModel, c.pUi, c.pOem, c.pDev, c.nCtrlId, NULL, nMediaDlgMode == 1};
     BindControlValues(c.t, &bind);
     if (c.nCtrlId == CONSTR_CTRL_PERPAGECHANGE)
         BindPerPageColumns(c.t, PerPageWorkingCopy());

@@ -22,6 +22,11 @@
 #include "sheet/pagectx.h"
 #include "iface/pduiproc_iface.h"
 
+/* The media dialog open on the sheet's thread: 2 the per-tray Paper
+ * Setting, 1 the automatic tray's, 0 none.  With 1 the media keywords bind
+ * to the automatic tray's entry whatever the document's tray. */
+extern LONG nMediaDlgMode;
+
 /* Results of DoConstraints. */
 #define CONSTR_RESULT_NONE 0        /* bind-only call, or no page context */
 #define CONSTR_RESULT_KEEP 199      /* the change stands */

@@ -66,3 +66,447 @@ BOOL IsMediaSettingShown(LPCSTR pszKey)
         return c.nType != 3 && c.bHole;
     return TRUE; // the type and any other key
 }
+
+// ---- the list view ----------------------------------------------------------------
+
+#include "feature/optiontable.h"
+#include "model/uimodel.h"
+#include "sheet/trayrules.h"
+#include "pageframe/pagewnd.h"
+#include "pageframe/dispstr.h"
+#include "drawitem.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <map>
+
+namespace {
+
+const WCHAR *const kBuiltInHeaders[MEDIACOL_COUNT] = {
+    WSTR("Tray"), WSTR("Size"), WSTR("Orientation"), WSTR("Type"), WSTR("Weight"), WSTR("Color"), WSTR("Hole"),
+};
+
+// The module's tray table: one row per listed tray.
+MTLTRAYITEM g_trays[OEMDEV_TRAYS];
+int g_nTrays = 0;
+
+} // namespace
+
+void GetMediaColumnHeader(int col, WCHAR *out)
+{
+    PdCopyText(out, 48, kBuiltInHeaders[col], 48);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_PAPERSOURCETRAY] : NULL;
+    for (const CTRLTEXTTABLE *r = t ? t + 1 : NULL; r && (r->nCtrlId[0] || r->szKey[0]); r++) {
+        if (r->nCtrlId[0] != -1)
+            continue;
+        CHAR key[33];
+        PdCopyText(key, sizeof key, r->szKey, 32);
+        if (!strcmp(key, g_MediaColumnKeys[col]) && r->szText[0]) {
+            PdCopyText(out, 48, r->szText, CTRLTEXT_CCH);
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The display name of the row of a list whose id is v; null when none.
+const WCHAR *RowNameById(const OPTROW144 *rows, LONG v)
+{
+    for (const OPTROW144 *r = rows; r && r->szKeyword[0]; r++)
+        if (r->nId == v)
+            return r->szName;
+    return NULL;
+}
+
+void SetCell(HWND hList, int item, int col, const WCHAR *text)
+{
+    WCHAR buf[49] = {};
+    if (text)
+        PdCopyText(buf, 49, text, 48);
+    LVITEMW it = {};
+    it.iSubItem = col;
+    it.pszText = buf;
+    SendMessageW(hList, LVM_SETITEMTEXTW, (WPARAM)item, (LPARAM)&it);
+}
+
+} // namespace
+
+int AddIconToImageList(HIMAGELIST hIml, HICON hIcon)
+{
+    int cx = 16, cy = 16;
+    ImageList_GetIconSize(hIml, &cx, &cy);
+    const COLORREF key = RGB(255, 0, 255);
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, cx, cy);
+    ReleaseDC(NULL, screen);
+    int at = -1;
+    if (dc && bmp) {
+        HGDIOBJ old = SelectObject(dc, bmp);
+        HBRUSH brush = CreateSolidBrush(key);
+        RECT rc = {0, 0, cx, cy};
+        FillRect(dc, &rc, brush);
+        DeleteObject(brush);
+        if (hIcon)
+            DrawIconEx(dc, 0, 0, hIcon, cx, cy, 0, NULL, DI_NORMAL);
+        SelectObject(dc, old);
+        at = ImageList_AddMasked(hIml, bmp, key);
+    }
+    if (bmp)
+        DeleteObject(bmp);
+    if (dc)
+        DeleteDC(dc);
+    return at;
+}
+
+LPCWSTR GetMediaListTrayName(int n)
+{
+    return n >= 0 && n < g_nTrays ? g_trays[n].szName : WSTR("");
+}
+
+void InitMediaTypeListColumns(HWND hDlg)
+{
+    HWND hList = GetDlgItem(hDlg, MEDIALIST_CTRL_ID);
+    if (!hList)
+        return;
+    SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
+    HWND hHeader = (HWND)SendMessageW(hList, LVM_GETHEADER, 0, 0);
+    if (hHeader)
+        SetWindowLongPtrW(hHeader, GWL_STYLE, GetWindowLongPtrW(hHeader, GWL_STYLE) & ~(LONG_PTR)HDS_BUTTONS);
+    int margin = hHeader ? (int)SendMessageW(hHeader, HDM_GETBITMAPMARGIN, 0, 0) : 0;
+    for (int col = 0; col < MEDIACOL_COUNT; col++) {
+        if (!IsMediaColumnShown(col))
+            continue;
+        WCHAR text[49] = {};
+        GetMediaColumnHeader(col, text);
+        int w = (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text);
+        LVCOLUMNW c = {};
+        c.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        c.fmt = LVCFMT_LEFT;
+        c.pszText = text;
+        c.cx = w + 2 * margin + 36;
+        c.iSubItem = col;
+        SendMessageW(hList, LVM_INSERTCOLUMNW, (WPARAM)col, (LPARAM)&c);
+    }
+    SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
+    HIMAGELIST hIml = ImageList_Create(16, 16, ILC_MASK, 2, 0);
+    if (hIml) {
+        PDUIMODEL *pUi = PdModule()->pUi;
+        HMODULE hImg = pUi ? pUi->hImgRes : NULL;
+        for (WORD id : {(WORD)473, (WORD)474}) {
+            HICON h = hImg ? (HICON)LoadImageW(hImg, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0) : NULL;
+            AddIconToImageList(hIml, h);
+            if (h)
+                DestroyIcon(h);
+        }
+        AddIconToImageList(hIml, LoadIconW(NULL, IDI_WARNING));
+        SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)hIml);
+    }
+    SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
+}
+
+int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND hList = GetDlgItem(hDlg, MEDIALIST_CTRL_ID);
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    const MEDIATYPELIST *texts = PdModule()->Model.pMediaTypeLists;
+    DEVOPTION *dev = GetPageDevOption(pCtx);
+    if (!hList)
+        return 0;
+    int last = (int)SendMessageW(hList, LVM_GETTOPINDEX, 0, 0) + (int)SendMessageW(hList, LVM_GETCOUNTPERPAGE, 0, 0) - 1;
+    SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
+    // The trays but the automatic one, at most as many as the records hold.
+    const LONG autoId = GetAutoTrayId();
+    int n = 0;
+    for (const INTRAYITEM *t = fs ? fs->pInTray : NULL; t && t->szKeyword[0] && n < OEMDEV_TRAYS; t++) {
+        if (t->nId == autoId)
+            continue;
+        const MTLTRAYITEM *found = NULL;
+        for (const MTLTRAYITEM *m = fs->pMediaTypeListTray; m && m->szKeyword[0]; m++)
+            if (m->nId == t->nId)
+                found = m;
+        if (found)
+            g_trays[n] = *found;
+        else {
+            // A tray the list has no row for is listed without a name.
+            memset(&g_trays[n], 0, sizeof g_trays[n]);
+            g_trays[n].cbSize = sizeof g_trays[n];
+            g_trays[n].nId = t->nId;
+        }
+        if (dev) {
+            memset(dev->TrayInfo[n].szKey, 0, sizeof dev->TrayInfo[n].szKey);
+            memcpy(dev->TrayInfo[n].szKey, t->szKeyword, sizeof dev->TrayInfo[n].szKey);
+            dev->TrayInfo[n].nTrayId = t->nId;
+        }
+        n++;
+    }
+    g_nTrays = n;
+    for (int i = 0; i < n; i++) {
+        WCHAR name[33] = {};
+        PdCopyText(name, 33, g_trays[i].szName, 32);
+        LVITEMW it = {};
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = i;
+        it.pszText = name;
+        it.lParam = i;
+        int at = (int)SendMessageW(hList, LVM_INSERTITEMW, 0, (LPARAM)&it);
+        if (at < 0 || !dev || !texts)
+            continue;
+        const TRAYINFO &r = dev->TrayInfo[i];
+        SetCell(hList, at, 1, RowNameById(texts->pPaperSize, r.nPaperSize));
+        SetCell(hList, at, 2, RowNameById(texts->pOrientation, r.nOrientation));
+        SetCell(hList, at, 3, RowNameById(texts->pMediaType, r.nMediaType));
+        int col = 4;
+        if (IsMediaColumnShown(MEDIACOL_WEIGHT))
+            SetCell(hList, at, col++, RowNameById(texts->pMediaWeight, r.nMediaWeight));
+        if (IsMediaColumnShown(MEDIACOL_COLOR))
+            SetCell(hList, at, col++, RowNameById(texts->pMediaColor, r.nMediaColor));
+        if (IsMediaColumnShown(MEDIACOL_HOLE))
+            SetCell(hList, at, col++, RowNameById(texts->pPrePunched, (LONG)r.nPrePunched));
+    }
+    if (last >= 0) {
+        SendMessageW(hList, LVM_ENSUREVISIBLE, (WPARAM)last, FALSE);
+        if ((GetWindowLongPtrW(hList, GWL_STYLE) & WS_HSCROLL) && last > 0)
+            SendMessageW(hList, LVM_ENSUREVISIBLE, (WPARAM)(last - 1), FALSE);
+    }
+    if (!n)
+        return 0;
+    return 4 + (IsMediaColumnShown(MEDIACOL_WEIGHT) ? 1 : 0) + (IsMediaColumnShown(MEDIACOL_COLOR) ? 1 : 0) +
+           (IsMediaColumnShown(MEDIACOL_HOLE) ? 1 : 0);
+}
+
+void DrawMediaTypeListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns)
+{
+    if (!pdis || !pdis->hDC)
+        return;
+    HDC hdc = pdis->hDC;
+    int saved = SaveDC(hdc);
+    if (pdis->itemID == (UINT)-1) {
+        DrawFocusRect(hdc, &pdis->rcItem);
+        RestoreDC(hdc, saved);
+        return;
+    }
+    HWND hList = pdis->hwndItem;
+    const BOOL disabled = (pdis->itemState & ODS_DISABLED) != 0;
+    COLORREF bk;
+    if (disabled)
+        bk = GetSysColor(COLOR_BTNFACE);
+    else {
+        bk = (COLORREF)SendMessageW(hList, LVM_GETTEXTBKCOLOR, 0, 0);
+        if (bk & 0xFF000000u)
+            bk = GetSysColor(COLOR_WINDOW);
+    }
+    HBRUSH brush = CreateSolidBrush(bk);
+    RECT bounds = {};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageW(hList, LVM_GETITEMRECT, pdis->itemID, (LPARAM)&bounds);
+    RECT client = {};
+    GetClientRect(hList, &client);
+    RECT row = {bounds.left + 1, bounds.top, client.right - 1, bounds.bottom};
+    FillRect(hdc, &row, brush);
+    HIMAGELIST hIml = (HIMAGELIST)SendMessageW(hList, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
+    LVITEMW probe = {};
+    probe.mask = LVIF_PARAM;
+    probe.iItem = (int)pdis->itemID;
+    SendMessageW(hList, LVM_GETITEMW, 0, (LPARAM)&probe);
+    const DEVOPTION *dev = GetPageDevOption(GetPageCtxOrDummy(hDlg));
+    SetBkMode(hdc, TRANSPARENT);
+    SetTextColor(hdc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+    const int quarter = LOWORD(GetDialogBaseUnits()) / 4;
+    int x = pdis->rcItem.left;
+    for (int i = 0; i < nColumns; i++) {
+        int w = (int)SendMessageW(hList, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
+        RECT cell = {x, pdis->rcItem.top, x + w, pdis->rcItem.bottom};
+        FillRect(hdc, &cell, brush);
+        WCHAR text[261] = {};
+        LVITEMW it = {};
+        it.iSubItem = i;
+        it.pszText = text;
+        it.cchTextMax = 260;
+        SendMessageW(hList, LVM_GETITEMTEXTW, pdis->itemID, (LPARAM)&it);
+        RECT tr = cell;
+        if (i == 0 || i == 2) {
+            tr.left += 16;
+            int image = -1;
+            if (i == 0) {
+                for (int n = 0; n < g_nTrays; n++) {
+                    WCHAR name[33] = {};
+                    PdCopyText(name, 33, g_trays[n].szName, 32);
+                    if (name[0] && !lstrcmpiW(name, text)) {
+                        if (g_trays[n].nUnavailable)
+                            image = 2;
+                        break;
+                    }
+                }
+            } else {
+                LPARAM at = probe.lParam;
+                BOOL portrait = dev && at >= 0 && at < OEMDEV_TRAYS && dev->TrayInfo[at].nOrientation == 1;
+                image = portrait ? 0 : 1;
+            }
+            if (image >= 0 && hIml)
+                ImageList_Draw(hIml, image, hdc, cell.left, cell.top, ILD_TRANSPARENT);
+        }
+        SIZE sz = {};
+        int len = (int)PdTextLen(text, 260);
+        GetTextExtentPoint32W(hdc, text, len, &sz);
+        int y = (tr.top + tr.bottom - (sz.cy < 0 ? -sz.cy : sz.cy)) / 2;
+        ExtTextOutW(hdc, tr.left + quarter, y, ETO_CLIPPED, &tr, text, (UINT)len, NULL);
+        x += w;
+    }
+    DeleteObject(brush);
+    RestoreDC(hdc, saved);
+}
+
+// ---- the media dialogs' shared pieces -----------------------------------------------
+
+const MEDIASETTING g_MediaSettings[MEDIASET_COUNT] = {
+    {1005, 1003, MEDIACOL_TYPE}, {1084, 1086, MEDIACOL_WEIGHT}, {1089, 1091, MEDIACOL_COLOR}, {1097, 1094, MEDIACOL_HOLE},
+};
+
+namespace {
+
+const OPTROW240 *SettingRows(int s)
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    if (!fs)
+        return NULL;
+    switch (s) {
+    case MEDIASET_TYPE: return fs->pMediaType;
+    case MEDIASET_WEIGHT: return fs->pMediaWeight;
+    case MEDIASET_COLOR: return fs->pMediaColor;
+    case MEDIASET_HOLE: return fs->pMediaPrePunched;
+    default: return NULL;
+    }
+}
+
+// The procedures the subclassed lists had before.
+std::map<HWND, WNDPROC> g_savedProcs;
+
+LRESULT CALLBACK FullWidthProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    auto it = g_savedProcs.find(hWnd);
+    WNDPROC prev = it == g_savedProcs.end() ? NULL : it->second;
+    if (uMsg == WM_PAINT) {
+        RECT rc;
+        if (GetUpdateRect(hWnd, &rc, FALSE)) {
+            RECT client;
+            GetClientRect(hWnd, &client);
+            rc.left = client.left;
+            rc.right = client.right;
+            InvalidateRect(hWnd, &rc, FALSE);
+        }
+    }
+    return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+LONG GetMediaSetting(const PTINFO *p, int s)
+{
+    switch (s) {
+    case MEDIASET_TYPE: return p->nPaperType2;
+    case MEDIASET_WEIGHT: return p->nPaperWeight;
+    case MEDIASET_COLOR: return p->nPaperColor;
+    case MEDIASET_HOLE: return (LONG)(BYTE)p->nPaperPrePunched;
+    default: return -1;
+    }
+}
+
+void SetMediaSetting(PTINFO *p, int s, LONG v)
+{
+    switch (s) {
+    case MEDIASET_TYPE: p->nPaperType2 = (SHORT)v; break;
+    case MEDIASET_WEIGHT: p->nPaperWeight = (SHORT)v; break;
+    case MEDIASET_COLOR: p->nPaperColor = (SHORT)v; break;
+    case MEDIASET_HOLE: p->nPaperPrePunched = (BYTE)v; break;
+    default: break;
+    }
+}
+
+void FillMediaCombos(HWND hDlg)
+{
+    for (int s = 0; s < MEDIASET_COUNT; s++) {
+        HWND h = GetDlgItem(hDlg, g_MediaSettings[s].nComboId);
+        SendMessageW(h, CB_RESETCONTENT, 0, 0);
+        for (const OPTROW240 *r = SettingRows(s); r && r->szKeyword[0]; r++) {
+            WCHAR name[33] = {};
+            PdCopyText(name, 33, r->szName, 32);
+            LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+            if (at >= 0)
+                SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+        }
+    }
+}
+
+void SelectMediaCombo(HWND hDlg, int s, LONG v)
+{
+    HWND h = GetDlgItem(hDlg, g_MediaSettings[s].nComboId);
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
+    for (int i = 0; i < n && at < 0; i++) {
+        LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (d == CB_ERR || !d)
+            continue;
+        LONG id = ((const OPTIONITEM *)d)->nId;
+        if ((s == MEDIASET_HOLE ? (LONG)(BYTE)id : (LONG)(SHORT)id) == v)
+            at = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
+}
+
+BOOL GetMediaComboChoice(HWND hDlg, int s, LONG *pv)
+{
+    HWND h = GetDlgItem(hDlg, g_MediaSettings[s].nComboId);
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return FALSE;
+    LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (d == CB_ERR || !d)
+        return FALSE;
+    *pv = ((const OPTIONITEM *)d)->nId;
+    return TRUE;
+}
+
+int MediaSettingOfCombo(LONG id)
+{
+    for (int s = 0; s < MEDIASET_COUNT; s++)
+        if (g_MediaSettings[s].nComboId == id)
+            return s;
+    return -1;
+}
+
+void DrawMediaComboItem(const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        DrawItemBackground(pdis);
+        LRESULT d = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        if (d != CB_ERR && d) {
+            const OPTROW240 *r = (const OPTROW240 *)d;
+            WCHAR name[33] = {};
+            PdCopyText(name, 33, r->szName, 32);
+            DrawItemSysIconText(pdis, r->nUnavailable ? r->wMarker : 0, name);
+        }
+    }
+    if (pdis->itemID == (UINT)-1 || (pdis->itemAction & ODA_FOCUS) ||
+        ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+}
+
+void SubclassFullWidthList(HWND hList)
+{
+    if (!hList || g_savedProcs.count(hList))
+        return;
+    g_savedProcs[hList] = NULL;
+    g_savedProcs[hList] = (WNDPROC)SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)FullWidthProc);
+}
+
+void UnsubclassFullWidthList(HWND hList)
+{
+    auto it = hList ? g_savedProcs.find(hList) : g_savedProcs.end();
+    if (it == g_savedProcs.end())
+        return;
+    if (it->second)
+        SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)it->second);
+    g_savedProcs.erase(it);
+}

@@ -18,3 +18,68 @@ BOOL IsMediaColumnShown(int nColumn);
  * column key (compared case-sensitively); every setting is hidden for a
  * type other than 1 to 3. */
 BOOL IsMediaSettingShown(LPCSTR pszKey);
+
+/* ---- the list view (control 1844 of its dialog) ------------------------------
+ * Report list of every input tray but the automatic one with what the
+ * sheet's device block says is loaded in it.  One tray table (at most ten
+ * trays) serves every list of the module; the last fill wins. */
+#include "sheet/pagectx.h"
+#include <commctrl.h>
+
+#define MEDIALIST_CTRL_ID 1844
+
+/* The list's columns (those the model shows) and its image list (portrait,
+ * landscape, warning); once per list before its first fill. */
+void InitMediaTypeListColumns(HWND hDlg);
+/* Refills the list and the tray table from the sheet's tray records and
+ * gives tray records 0-9 the key and id of their tray.  Answers the number
+ * of columns in use (4 to 7), 0 when no tray was listed. */
+int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx);
+/* Paints one row of the list (WM_DRAWITEM of its owner) with the column
+ * count of the last fill. */
+void DrawMediaTypeListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns);
+/* The header of a column (48 characters and the terminator): the text the
+ * tray-setting control texts give its key on a row of no control, else the
+ * built-in one. */
+void GetMediaColumnHeader(int nColumn, WCHAR *pszOut);
+/* An icon drawn at the image list's size and added to it; answers its
+ * index, -1 on failure (a null icon adds an empty image). */
+int AddIconToImageList(HIMAGELIST hIml, HICON hIcon);
+/* The display name of tray-table row n (0-9), empty past the last fill's
+ * trays. */
+LPCWSTR GetMediaListTrayName(int n);
+
+/* ---- the media dialogs' shared pieces -------------------------------------------
+ * The four settings of a tray's paper: label and owner-drawn combo, the
+ * column key that decides whether the model shows it, and its option
+ * rows. */
+#include "devmode/oemdev.h"
+
+enum { MEDIASET_TYPE, MEDIASET_WEIGHT, MEDIASET_COLOR, MEDIASET_HOLE, MEDIASET_COUNT };
+typedef struct tagMEDIASETTING {
+    LONG nLabelId, nComboId;
+    int nColumn; /* MEDIACOL_* */
+} MEDIASETTING;
+extern const MEDIASETTING g_MediaSettings[MEDIASET_COUNT];
+
+/* The setting's value in a paper entry (the pre-punched byte unsigned), and
+ * storing an option id into it (low 16 or 8 bits). */
+LONG GetMediaSetting(const PTINFO *pInfo, int nSetting);
+void SetMediaSetting(PTINFO *pInfo, int nSetting, LONG nValue);
+/* Fills the four combos with the model's option rows (item data: the row). */
+void FillMediaCombos(HWND hDlg);
+/* Selects in a setting's combo the row whose id is the value; none when no
+ * row has it. */
+void SelectMediaCombo(HWND hDlg, int nSetting, LONG nValue);
+/* The chosen row's option id; FALSE without a choice. */
+BOOL GetMediaComboChoice(HWND hDlg, int nSetting, LONG *pnValue);
+/* The setting of a combo id, -1 for another control. */
+int MediaSettingOfCombo(LONG nCtrlId);
+/* Owner-draws an item of one of the four combos (the warning icon before a
+ * marked option). */
+void DrawMediaComboItem(const DRAWITEMSTRUCT *pdis);
+/* The full-width repaint of a list: an update area is widened to the whole
+ * client width before the list paints.  The previous procedure is kept with
+ * the window and put back by UnsubclassFullWidthList. */
+void SubclassFullWidthList(HWND hList);
+void UnsubclassFullWidthList(HWND hList);

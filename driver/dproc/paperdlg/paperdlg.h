@@ -41,15 +41,19 @@ INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
 
 /* Paper Setting (template 130), from the Basics page's button 1287. */
 INT_PTR OpenPaperSettingDlg(HWND hPage, PAGECTX *pCtx);
+INT_PTR CALLBACK MediaTypeDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* Paper Settings - auto tray (template 164), from the Basics page's button
  * 1898. */
 INT_PTR OpenAutoPaperSettingDlg(HWND hPage, PAGECTX *pCtx);
+INT_PTR CALLBACK MediaTypeAutoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* User Defined Paper (template 151), from the Basics page's paper combos
  * (1000: the input paper, bOutput FALSE; 1040: the output paper, TRUE); the
  * page sets the spin flags of the sheet's work area before calling. */
 INT_PTR OpenUserPaperDlg(HWND hPage, PAGECTX *pCtx, BOOL bOutput);
+INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* Style Setting (template 116), from the Layout page's button 1124. */
 INT_PTR OpenStyleSettingDlg(HWND hPage, PAGECTX *pCtx);
+INT_PTR CALLBACK NupStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* The owner-drawn pages-per-sheet combo (1025) of the Layout page and the
  * Style dialog, and its selection from the record's N-up. */
 void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis);

@@ -1,0 +1,160 @@
+// The Paper Settings - auto tray dialog: the media type, basis weight,
+// paper colour and pre-punched state the document asks for when it prints
+// from the automatic tray, with the printer's tray contents above them.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/mediatypelist.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "model/constrcheck.h"
+#include "model/uimodel.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+const LONG kInfoBox = 1845, kDefault = 1032;
+
+const DWORD kHelpIds[] = {1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 1620, 1086, 1620, 1089, 1630,
+                          1091, 1630, 1097, 1640, 1094, 1640, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1032, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+// The column count of the information list's last fill.
+int g_nColumns = 0;
+
+extern const PAGEDEF kDialog;
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    SubclassFullWidthList(GetDlgItem(hDlg, MEDIALIST_CTRL_ID));
+    FillMediaCombos(hDlg);
+    for (int s = 0; s < MEDIASET_COUNT; s++)
+        SelectMediaCombo(hDlg, s, o ? GetMediaSetting(&o->PTInfoAuto, s) : -1);
+    const DEVACQINFO *acq = GetPageAcquireInfo(pCtx);
+    DEVOPTION *dev = GetPageDevOption(pCtx);
+    if (acq && dev && acq->bAcquired)
+        memcpy(dev->TrayInfo, acq->Trays, sizeof dev->TrayInfo);
+    InitMediaTypeListColumns(hDlg);
+    g_nColumns = FillMediaTypeList(hDlg, pCtx);
+    for (const MEDIASETTING &m : g_MediaSettings) {
+        BOOL shown = IsMediaSettingShown(g_MediaColumnKeys[m.nColumn]);
+        for (LONG id : {m.nLabelId, m.nComboId}) {
+            ShowDlgItem(hDlg, id, shown);
+            EnableWindow(GetDlgItem(hDlg, id), shown);
+        }
+    }
+}
+
+void OnSetting(HWND hDlg, PAGECTX *pCtx, int s)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    LONG v;
+    if (!o || !GetMediaComboChoice(hDlg, s, &v))
+        return;
+    LONG old = GetMediaSetting(&o->PTInfoAuto, s);
+    SHORT oldType = o->nMediaType;
+    SetMediaSetting(&o->PTInfoAuto, s, v);
+    LONG r = CheckPageConstraints(hDlg, g_MediaSettings[s].nComboId);
+    if (r == 100 || r == 101) {
+        SetMediaSetting(&o->PTInfoAuto, s, old);
+        if (s == MEDIASET_TYPE)
+            o->nMediaType = oldType;
+        SelectMediaCombo(hDlg, s, GetMediaSetting(&o->PTInfoAuto, s));
+    }
+    DispHintControl(hDlg, pCtx, IDD_PAPERSETTINGSAUTOTRAY);
+}
+
+// Default: each setting that differs from the defaults takes the default
+// value; no check runs.
+void OnDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefault);
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!o || !d)
+        return;
+    PTINFO def;
+    memcpy(&def, &d->PTInfoAuto, sizeof def);
+    for (int s = 0; s < MEDIASET_COUNT; s++) {
+        LONG v = GetMediaSetting(&def, s);
+        if (GetMediaSetting(&o->PTInfoAuto, s) == v)
+            continue;
+        SetMediaSetting(&o->PTInfoAuto, s, v);
+        SelectMediaCombo(hDlg, s, v);
+    }
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    int s = MediaSettingOfCombo(id);
+    if (s >= 0 && code == CBN_SELENDOK) {
+        OnSetting(hDlg, pCtx, s);
+        return TRUE;
+    }
+    if (id == kDefault && code == BN_CLICKED) {
+        OnDefault(hDlg, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->CtlID == (UINT)MEDIALIST_CTRL_ID) {
+        DrawMediaTypeListItem(hDlg, pdis, g_nColumns);
+        return TRUE;
+    }
+    if (MediaSettingOfCombo((LONG)pdis->CtlID) >= 0) {
+        DrawMediaComboItem(pdis);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const PAGEDEF kDialog = {
+    IDD_PAPERSETTINGSAUTOTRAY, PAGEKIND_DIALOG, CTRLTEXT_MEDIATYPEAUTO, 0, 1560, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("Paper Settings - auto tray Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK MediaTypeAutoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        // The media keywords bind to the automatic tray's entry from the
+        // first check on.
+        nMediaDlgMode = 1;
+        break;
+    case WM_MEASUREITEM:
+        if (lParam) {
+            MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+            if (mis->CtlType == ODT_COMBOBOX && MediaSettingOfCombo((LONG)mis->CtlID) >= 0) {
+                mis->itemHeight = 16;
+                return TRUE;
+            }
+        }
+        break;
+    case WM_DESTROY:
+        UnsubclassFullWidthList(GetDlgItem(hDlg, MEDIALIST_CTRL_ID));
+        nMediaDlgMode = 0;
+        break;
+    default:
+        break;
+    }
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenAutoPaperSettingDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_PAPERSETTINGSAUTOTRAY, MediaTypeAutoDlgProc,
+                       (LPARAM)pCtx);
+}

@@ -1,0 +1,602 @@
+// The Style Setting dialog: pages per sheet (N-up or poster), the order of
+// the pages on the sheet and the border lines; and the owner-drawn
+// pages-per-sheet combo that the Layout page shares with it.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/pagewnd.h"
+#include "pageframe/preview.h"
+#include "model/uimodel.h"
+#include "model/constrcheck.h"
+#include "model/pagesync.h"
+#include "devmode/sheetrules.h"
+#include "feature/featureset.h"
+#include "sheet/pagehelp.h"
+#include "drawitem.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+enum : LONG {
+    kPreview = 1235, kIcon1 = 1112, kIcon2 = 1407, kNupLabel = 1022, kNup = 1025, kPaste = 1580,
+    kOrderLabel = 1404, kOrder = 1405, kBorderOn = 1837, kBorderKind = 1578, kDefault = 1032
+};
+
+const DWORD kHelpIds[] = {1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404, 2210, 1405, 2210,
+                          1407, 2220, 1837, 2220, 1578, 2220, 1235, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {1235, 1022, 1025, 1580, 1404, 1405, 1837, 1578, 1032, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+extern const PAGEDEF kDialog;
+
+const FEATURESET *Fs()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+LONG RowId(const BYTE *row)
+{
+    LONG id;
+    memcpy(&id, row + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+LONG RowMarked(const BYTE *row)
+{
+    LONG m;
+    memcpy(&m, row + offsetof(OPTIONITEM, nUnavailable), sizeof m);
+    return m;
+}
+
+// The display name of an option row (at most 48 characters).
+void RowName(const BYTE *row, DWORD cb, WCHAR *out)
+{
+    size_t n = cb > 48 ? (cb - 48) / sizeof(WCHAR) : 0;
+    if (n > 48)
+        n = 48;
+    memcpy(out, row + 48, n * sizeof(WCHAR));
+    out[n] = 0;
+    for (size_t i = 0; i < n; i++)
+        if (!out[i])
+            break;
+}
+
+// The pages-per-sheet rows: the model's list (description names, constraint
+// marks) when it has one, else the built-in table.
+const BYTE *NupRows(const PAGECTX *pCtx, DWORD *pcb)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->OptList[OPTLIST_NUP].pRows && pUi->OptList[OPTLIST_NUP].cbRow) {
+        *pcb = pUi->OptList[OPTLIST_NUP].cbRow;
+        return pUi->OptList[OPTLIST_NUP].pRows;
+    }
+    *pcb = sizeof(NUPOPTROW);
+    return (const BYTE *)GetNupOptionTable(pCtx ? pCtx : GetEmptyPageCtx());
+}
+
+// FALSE as soon as one of the poster rows carries the constraint mark.
+BOOL PosterNupAbsent(const PAGECTX *pCtx)
+{
+    DWORD cb = 0;
+    const BYTE *rows = NupRows(pCtx, &cb);
+    for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        LONG id = RowId(r);
+        if (id >= 7 && id <= 9 && RowMarked(r))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// N-up with the poster codes counting as none.
+BYTE NupNoPoster(const OEMDEV *o)
+{
+    return o->nNup >= 7 && o->nNup <= 9 ? 0 : o->nNup;
+}
+
+int NupStripRow(LONG id, BOOL portrait, const PAGECTX *pCtx)
+{
+    if (id >= 0 && id <= 5)
+        return (int)id * 2 + (portrait ? 0 : 1);
+    if (id >= 7 && id <= 9) {
+        int base = PosterNupAbsent(pCtx) ? 16 : 22;
+        return base + (int)(id - 7) * 2 + (portrait ? 0 : 1);
+    }
+    return 0;
+}
+
+// The page-order rows of the current group.
+const BYTE *OrderRows(const OEMDEV *o, DWORD *pcb)
+{
+    *pcb = 0;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return NULL;
+    int list;
+    switch (GetNupStyleGroup(o)) {
+    case 1: list = OPTLIST_NUPORDER_2UPLAND; break;
+    case 2: list = OPTLIST_NUPORDER_MULTI; break;
+    default: list = OPTLIST_NUPORDER_2UPPORT; break;
+    }
+    *pcb = pUi->OptList[list].cbRow;
+    return pUi->OptList[list].pRows;
+}
+
+const BYTE *BorderRows(DWORD *pcb)
+{
+    *pcb = 0;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return NULL;
+    *pcb = pUi->OptList[OPTLIST_BORDERLINE].cbRow;
+    return pUi->OptList[OPTLIST_BORDERLINE].pRows;
+}
+
+void FillCombo(HWND hDlg, LONG idCombo, const BYTE *rows, DWORD cb, BOOL (*keep)(LONG id))
+{
+    HWND h = GetDlgItem(hDlg, idCombo);
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const BYTE *r = rows; r && cb > 48 && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
+        if (keep && !keep(RowId(r)))
+            continue;
+        WCHAR name[49];
+        RowName(r, cb, name);
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+    SendMessageW(h, CB_SETITEMHEIGHT, (WPARAM)-1, 32);
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++)
+        SendMessageW(h, CB_SETITEMHEIGHT, (WPARAM)i, 32);
+}
+
+BOOL KeepNup(LONG id)
+{
+    const FEATURESET *fs = Fs();
+    return !(id >= 7 && id <= 9) || (fs && fs->caps.bPoster);
+}
+
+void FillNup(HWND hDlg, PAGECTX *pCtx)
+{
+    DWORD cb = 0;
+    const BYTE *rows = NupRows(pCtx, &cb);
+    FillCombo(hDlg, kNup, rows, cb, KeepNup);
+}
+
+void FillOrder(HWND hDlg, const OEMDEV *o)
+{
+    DWORD cb = 0;
+    const BYTE *rows = OrderRows(o, &cb);
+    FillCombo(hDlg, kOrder, rows, cb, nullptr);
+}
+
+void SelectById(HWND hDlg, LONG idCombo, LONG value)
+{
+    HWND h = GetDlgItem(hDlg, idCombo);
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
+    for (int i = 0; i < n && at < 0; i++)
+        if (ItemDataOptionId(SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0)) == value)
+            at = i;
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
+}
+
+// The id of the chosen row; FALSE without a choice.
+BOOL Chosen(HWND hDlg, LONG idCombo, LONG *pId)
+{
+    HWND h = GetDlgItem(hDlg, idCombo);
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return FALSE;
+    LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (data == CB_ERR || !data)
+        return FALSE;
+    LONG id = ItemDataOptionId(data);
+    if (id < 0)
+        return FALSE;
+    *pId = id;
+    return TRUE;
+}
+
+// nNup and the poster page count that goes with it.
+BOOL StoreNup(HWND hDlg, OEMDEV *o)
+{
+    LONG id;
+    if (!Chosen(hDlg, kNup, &id))
+        return FALSE;
+    o->nNup = (BYTE)id;
+    o->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
+    return TRUE;
+}
+
+void Visibility(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    BOOL nup = NupNoPoster(o) != 0;
+    ShowDlgItem(hDlg, kPaste, !nup);
+    for (LONG id : {kOrderLabel, kOrder, kBorderOn, kBorderKind})
+        ShowDlgItem(hDlg, id, nup);
+    if (nup)
+        EnableWindow(GetDlgItem(hDlg, kBorderKind), o->bNupBorder_ui != 0);
+    FillNup(hDlg, pCtx);
+    SelectNupCombo(hDlg, pCtx);
+    FillOrder(hDlg, o);
+    SelectById(hDlg, kOrder, o->nPageLayout);
+    RunReadOnlyLoop(hDlg, &kDialog, pCtx);
+}
+
+void Repaint(HWND hDlg)
+{
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    FillNup(hDlg, pCtx);
+    FillOrder(hDlg, o);
+    DWORD cb = 0;
+    const BYTE *rows = BorderRows(&cb);
+    FillCombo(hDlg, kBorderKind, rows, cb, nullptr);
+    AdjustNupLayout(o);
+    SelectById(hDlg, kOrder, o->nPageLayout);
+    SelectById(hDlg, kBorderKind, o->bPageBorder);
+    CheckDlgButton(hDlg, kBorderOn, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kPaste, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
+    Visibility(hDlg, pCtx);
+    // What Cancel restores includes the order normalised above.
+    OEMDEV *saved = GetPageSavedOEMDev(pCtx);
+    if (saved)
+        memcpy(saved, o, sizeof *saved);
+    Repaint(hDlg);
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
+    ClipTestCtrlText(hDlg, kNupLabel, CLIPKIND_STATIC, NULL, mode);
+    int margin = LOWORD(GetDialogBaseUnits()) + 32;
+    ClipTestComboItems(hDlg, kNup, WSTR("Nup Combo"), margin, mode);
+    ClipTestComboItems(hDlg, kOrder, WSTR("NupStyle Combo"), margin, mode);
+    ClipTestComboItems(hDlg, kBorderKind, WSTR("BorderLine Combo"), margin, mode);
+    ClipTestCtrlText(hDlg, kPaste, CLIPKIND_CHECK, NULL, mode);
+    ClipTestCtrlText(hDlg, kBorderOn, CLIPKIND_CHECK, NULL, mode);
+    ClipTestCtrlText(hDlg, kOrderLabel, CLIPKIND_STATIC, NULL, mode);
+    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)kDefault, (LONG)IDC_HELPBUTTON})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
+}
+
+void AfterChange(HWND hDlg, PAGECTX *pCtx)
+{
+    DispHintControl(hDlg, pCtx, IDD_STYLESETTING);
+    Visibility(hDlg, pCtx);
+    Repaint(hDlg);
+}
+
+void OnNupChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+{
+    BYTE oldNup = o->nNup, oldLayout = o->nPageLayout, oldPoster = o->byPosterPages;
+    // A preview painted during the check shows what was there before.
+    SetPaperViewPending(pCtx, PVPAP_NNUP, TRUE, oldNup);
+    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, oldLayout);
+    StoreNup(hDlg, o);
+    AdjustNupLayout(o);
+    LONG r = CheckPageConstraints(hDlg, kNup);
+    if (r == 100 || r == 101) {
+        o->nNup = oldNup;
+        o->nPageLayout = oldLayout;
+        o->byPosterPages = oldPoster;
+        SelectNupCombo(hDlg, pCtx);
+        FillOrder(hDlg, o);
+        SelectById(hDlg, kOrder, o->nPageLayout);
+    }
+    SetPaperViewPending(pCtx, PVPAP_NNUP, FALSE, 0);
+    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, FALSE, 0);
+    DispHintControl(hDlg, pCtx, IDD_STYLESETTING);
+    if (o->nNup != oldNup) {
+        UpdateBindingPos(pCtx);
+        AdjustNupLayout(o);
+        AdjustLayoutMode(Fs(), o);
+    }
+    Visibility(hDlg, pCtx);
+    Repaint(hDlg);
+}
+
+void OnOrderChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+{
+    BYTE old = o->nPageLayout;
+    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, old);
+    LONG id;
+    if (Chosen(hDlg, kOrder, &id))
+        o->nPageLayout = (BYTE)id;
+    LONG r = CheckPageConstraints(hDlg, kOrder);
+    if (r == 100 || r == 101) {
+        o->nPageLayout = old;
+        SelectById(hDlg, kOrder, old);
+    }
+    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, FALSE, 0);
+    AfterChange(hDlg, pCtx);
+}
+
+void OnBorderKindChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+{
+    BYTE old = o->bPageBorder;
+    LONG id;
+    if (Chosen(hDlg, kBorderKind, &id))
+        o->bPageBorder = (BYTE)id;
+    LONG r = CheckPageConstraints(hDlg, kBorderKind);
+    if (r == 100 || r == 101) {
+        o->bPageBorder = old;
+        SelectById(hDlg, kBorderKind, old);
+    }
+    AfterChange(hDlg, pCtx);
+}
+
+void OnCheck(HWND hDlg, PAGECTX *pCtx, LONG id, BYTE *field)
+{
+    BYTE old = *field;
+    *field = IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
+    LONG r = CheckPageConstraints(hDlg, id);
+    if (r == 100 || r == 101) {
+        *field = old;
+        CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
+    }
+    AfterChange(hDlg, pCtx);
+}
+
+void OnDefault(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
+{
+    FocusDlgItem(hDlg, kDefault);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (d) {
+        OEMDEV def;
+        memcpy(&def, d, sizeof def); // the buffer is refilled by every call
+        o->nNup = def.nNup;
+        o->byPosterPages = (BYTE)(def.nNup >= 7 && def.nNup <= 9 ? def.nNup - 5 : 1);
+        UpdateBindingPos(pCtx);
+        o->nPageLayout = def.nPageLayout;
+        AdjustNupLayout(o);
+        o->nPosterMarginLine = def.nPosterMarginLine;
+        o->bNupBorder_ui = def.bNupBorder_ui;
+        o->bPageBorder = def.bPageBorder;
+    }
+    SelectNupCombo(hDlg, pCtx);
+    FillOrder(hDlg, o);
+    SelectById(hDlg, kOrder, o->nPageLayout);
+    CheckDlgButton(hDlg, kPaste, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
+    SelectById(hDlg, kBorderKind, o->bPageBorder);
+    CheckDlgButton(hDlg, kBorderOn, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
+    CheckPageConstraints(hDlg, 0);
+    AfterChange(hDlg, pCtx);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return FALSE;
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (code == CBN_SELENDOK) {
+        if (id == kNup)
+            OnNupChosen(hDlg, pCtx, o);
+        else if (id == kOrder)
+            OnOrderChosen(hDlg, pCtx, o);
+        else if (id == kBorderKind)
+            OnBorderKindChosen(hDlg, pCtx, o);
+        else
+            return FALSE;
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kBorderOn: OnCheck(hDlg, pCtx, kBorderOn, &o->bNupBorder_ui); return TRUE;
+    case kPaste: OnCheck(hDlg, pCtx, kPaste, &o->nPosterMarginLine); return TRUE;
+    case kDefault: OnDefault(hDlg, pCtx, o); return TRUE;
+    case IDC_HELPBUTTON: {
+        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+        if (mode)
+            ClipTest(hDlg, mode);
+        else
+            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// OK: a shown combo without a choice keeps the dialog open with the focus
+// on it.
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return TRUE;
+    if (!StoreNup(hDlg, o)) {
+        FocusDlgItem(hDlg, kNup);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
+        return FALSE;
+    }
+    if (NupNoPoster(o) == 0) {
+        o->nPosterMarginLine = IsDlgButtonChecked(hDlg, kPaste) == BST_CHECKED ? 1 : 0;
+        return TRUE;
+    }
+    LONG v;
+    if (!Chosen(hDlg, kOrder, &v)) {
+        FocusDlgItem(hDlg, kOrder);
+        return FALSE;
+    }
+    o->nPageLayout = (BYTE)v;
+    if (!Chosen(hDlg, kBorderKind, &v)) {
+        FocusDlgItem(hDlg, kBorderKind);
+        return FALSE;
+    }
+    o->bPageBorder = (BYTE)v;
+    o->bNupBorder_ui = IsDlgButtonChecked(hDlg, kBorderOn) == BST_CHECKED ? 1 : 0;
+    return TRUE;
+}
+
+// The page-order picture row of an option id.
+int OrderStripRow(const OEMDEV *o, LONG id)
+{
+    int group = GetNupStyleGroup(o);
+    if (group == 0)
+        return id == 1 ? 3 : id == 0 ? 1 : 0;
+    if (group == 1)
+        return id == 3 ? 2 : 0;
+    BYTE nup = NupNoPoster(o);
+    BOOL portrait = (o->nOrientation == 1 && (nup == 2 || nup == 4 || nup == 5)) ||
+                    (o->nOrientation != 1 && (nup == 1 || nup == 3));
+    static const int kPort[4] = {4, 8, 6, 10}, kLand[4] = {5, 9, 7, 11};
+    if (id < 4 || id > 7)
+        return 0;
+    return portrait ? kPort[id - 4] : kLand[id - 4];
+}
+
+// The border-kind picture row of an option id.
+int BorderStripRow(const OEMDEV *o, LONG id)
+{
+    const FEATURESET *fs = Fs();
+    BOOL portrait = o->nOrientation == 1;
+    if (o->nDuplex == 3 && fs && fs->caps.bBookletPrint)
+        portrait = !portrait;
+    else if (o->bNup && (o->nNup == 1 || o->nNup == 3))
+        portrait = !portrait;
+    return (portrait ? 0 : 1) + (id != 1 ? 2 : 0);
+}
+
+void ItemText(const DRAWITEMSTRUCT *pdis, WCHAR *text)
+{
+    text[0] = 0;
+    if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+        SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+}
+
+void DrawStripItem(const DRAWITEMSTRUCT *pdis, const OEMDEV *o, BOOL order)
+{
+    if (pdis->itemID == (UINT)-1) {
+        DrawItemFocusRect(pdis);
+        return;
+    }
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        DrawItemBackground(pdis);
+        LRESULT data = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        if (data != CB_ERR && data) {
+            LONG id = ItemDataOptionId(data);
+            WCHAR text[CTRLTEXT_CCH + 1];
+            ItemText(pdis, text);
+            if (order) {
+                int group = GetNupStyleGroup(o);
+                if (group >= 0 && group <= 2)
+                    DrawItemStripBitmapText(pdis, 5191, 5190, OrderStripRow(o, id), text, 32, 32);
+            } else
+                DrawItemStripBitmapText(pdis, 1008, 1007, BorderStripRow(o, id), text, 32, 32);
+        }
+    }
+    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    switch (pdis->CtlID) {
+    case kNup:
+        DrawNupComboItem(hDlg, pdis);
+        return TRUE;
+    case kPreview: {
+        // The paper layout, whatever view the sheet's tabs show.
+        SHEETWORK *w = GetPageWork(pCtx);
+        LONG view = w ? w->nPreviewWork : 0;
+        if (w)
+            w->nPreviewWork = 0;
+        DrawPreviewPane(IDD_STYLESETTING, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+        if (w)
+            w->nPreviewWork = view;
+        return TRUE;
+    }
+    case kOrder:
+    case kBorderKind:
+        if (o)
+            DrawStripItem(pdis, o, pdis->CtlID == (UINT)kOrder);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+const PAGEDEF kDialog = {
+    IDD_STYLESETTING, PAGEKIND_DIALOG, CTRLTEXT_NUPSTYLE, 0, 2200, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("Combination Details Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+};
+
+} // namespace
+
+void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis)
+{
+    if (!pdis)
+        return;
+    if (pdis->itemID == (UINT)-1) {
+        DrawItemFocusRect(pdis);
+        return;
+    }
+    PAGECTX *pCtx = GetPageCtxOrDummy(hWnd);
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    BOOL portrait = !o || o->nOrientation == 1;
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        DrawItemBackground(pdis);
+        LRESULT data = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        if (data != CB_ERR && data) {
+            WCHAR text[CTRLTEXT_CCH + 1];
+            ItemText(pdis, text);
+            int row = NupStripRow(ItemDataOptionId(data), portrait, pCtx);
+            DrawItemStripBitmapText(pdis, 6050, 6051, row, text, 32, 32);
+        }
+    }
+    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+}
+
+LRESULT SelectNupCombo(HWND hWnd, PAGECTX *pCtx)
+{
+    const OEMDEV *o = GetPageOEMDev(pCtx);
+    HWND h = GetDlgItem(hWnd, kNup);
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
+    for (int i = 0; o && i < n && at < 0; i++) {
+        LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (data != CB_ERR && data && ItemDataOptionId(data) == o->nNup)
+            at = i;
+    }
+    return SendMessageW(h, CB_SETCURSEL, (WPARAM)at, 0);
+}
+
+INT_PTR CALLBACK NupStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_MEASUREITEM && lParam) {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (mis->CtlType == ODT_COMBOBOX &&
+            (mis->CtlID == (UINT)kNup || mis->CtlID == (UINT)kOrder || mis->CtlID == (UINT)kBorderKind)) {
+            mis->itemHeight = 32;
+            return TRUE;
+        }
+    }
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenStyleSettingDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_STYLESETTING, NupStyleDlgProc, (LPARAM)pCtx);
+}

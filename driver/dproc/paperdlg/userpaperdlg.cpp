@@ -1,0 +1,581 @@
+// The User Defined Paper dialog: width, length and display unit of the
+// document's custom input or output paper.  Each size is held in 0.1 mm
+// and in an inch unit (1/1000 inch on models whose paper figures are given
+// with one decimal in mm, else 1/100 inch); the two are kept in step.
+#include "pdbase.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/shiftfield.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "model/uistart.h"
+#include "feature/featureset.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+enum : LONG {
+    kWidthLabel = 1379, kWidth = 1336, kWidthSpin = 1338, kWidthRange = 1273, kLengthLabel = 1380,
+    kLength = 1337, kLengthSpin = 1339, kLengthRange = 1411, kUnitBox = 1409, kMM = 1240, kInch = 1241,
+    kDefault = 1032
+};
+
+const DWORD kHelpIds[] = {1379, 1200, 1336, 1200, 1338, 1200, 1273, 1200, 1380, 1210, 1337, 1210, 1339, 1210,
+                          1411, 1210, 1409, 1220, 1240, 1220, 1241, 1220, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const LONG kReadOnly[] = {0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+extern const PAGEDEF kDialog;
+
+// The paper the open dialog edits; one such dialog is open at a time on the
+// sheet's thread.
+BOOL g_bOutput = FALSE;
+
+struct Field {
+    LONG nEdit, nSpin, nLabel;
+    BOOL bLength;
+    int nRowMM, nRowInch; // "MessageStr" rows of the range message
+};
+const Field kWidthField = {kWidth, kWidthSpin, kWidthRange, FALSE, 12, 13};
+const Field kLengthField = {kLength, kLengthSpin, kLengthRange, TRUE, 14, 15};
+
+const FEATURESET *Fs()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+BOOL Figure()
+{
+    const FEATURESET *fs = Fs();
+    return fs && fs->bPaperSizeFigureMFP;
+}
+
+LONG F()
+{
+    return Figure() ? 1000 : 100;
+}
+
+void LimitsMM(const Field &f, LONG *pMin, LONG *pMax)
+{
+    const FEATURESET *fs = Fs();
+    *pMin = fs ? (f.bLength ? fs->nUserPaperMinLength : fs->nUserPaperMinWidth) : 0;
+    *pMax = fs ? (f.bLength ? fs->nUserPaperMaxLength : fs->nUserPaperMaxWidth) : 0;
+}
+
+LONG MMToInch(LONG mm)
+{
+    return (mm * F() + 127) / 254;
+}
+
+LONG InchToMM(LONG in)
+{
+    return (in * 254 + F() / 2) / F();
+}
+
+void LimitsInch(const Field &f, LONG *pMin, LONG *pMax)
+{
+    LONG mn, mx;
+    LimitsMM(f, &mn, &mx);
+    *pMin = (mn * F() + 253) / 254;
+    *pMax = mx * F() / 254;
+}
+
+// ---- the edited paper's members ----
+
+BYTE Unit(const OEMDEV *o)
+{
+    return g_bOutput ? o->byUnitOutUserDefPaper : o->byUnitInUserDefPaper;
+}
+
+void SetUnit(OEMDEV *o, BYTE u)
+{
+    if (g_bOutput)
+        o->byUnitOutUserDefPaper = u;
+    else
+        o->byUnitInUserDefPaper = u;
+}
+
+LONG GetMM(const OEMDEV *o, const Field &f)
+{
+    if (g_bOutput)
+        return f.bLength ? o->sizOutUserDefPaperMM.cy : o->sizOutUserDefPaperMM.cx;
+    return f.bLength ? o->sizInUserDefPaperMM.cy : o->sizInUserDefPaperMM.cx;
+}
+
+LONG GetInch(const OEMDEV *o, const Field &f)
+{
+    if (g_bOutput)
+        return f.bLength ? o->sizOutUserDefPaperIN.cy : o->sizOutUserDefPaperIN.cx;
+    return f.bLength ? o->sizInUserDefPaperIN.cy : o->sizInUserDefPaperIN.cx;
+}
+
+void SetSize(OEMDEV *o, const Field &f, LONG mm, LONG in)
+{
+    SHORT m = (SHORT)mm;
+    if (g_bOutput) {
+        if (f.bLength) {
+            o->sizOutUserDefPaperMM.cy = m;
+            o->sizOutUserDefPaperIN.cy = in;
+        } else {
+            o->sizOutUserDefPaperMM.cx = m;
+            o->sizOutUserDefPaperIN.cx = in;
+        }
+    } else if (f.bLength) {
+        o->sizInUserDefPaperMM.cy = m;
+        o->sizInUserDefPaperIN.cy = in;
+    } else {
+        o->sizInUserDefPaperMM.cx = m;
+        o->sizInUserDefPaperIN.cx = in;
+    }
+}
+
+// ---- texts ----
+
+// A value in the unit shown: whole mm, 0.1 mm with one decimal, or inches.
+void ValueText(BOOL inch, LONG v, WCHAR *out, int cch)
+{
+    if (inch) {
+        if (Figure())
+            Fixed3ToStr(v, out, cch);
+        else
+            Fixed2ToStr(v, out, cch);
+    } else if (Figure())
+        Fixed1ToStr(v, out, cch);
+    else
+        wsprintfW(out, WSTR("%d"), (int)v);
+}
+
+// The limits in the unit shown, as the up-down and the label use them.
+void ShownLimits(const Field &f, BYTE unit, LONG *pMin, LONG *pMax)
+{
+    if (unit) {
+        LimitsInch(f, pMin, pMax);
+        return;
+    }
+    LimitsMM(f, pMin, pMax);
+    if (!Figure()) {
+        *pMin = (*pMin + 5) / 10;
+        *pMax = (*pMax + 5) / 10;
+    }
+}
+
+LONG Abs(LONG v)
+{
+    return v < 0 ? -v : v;
+}
+
+void SetRanges(HWND hDlg, const OEMDEV *o)
+{
+    BYTE unit = Unit(o);
+    for (const Field *f : {&kWidthField, &kLengthField}) {
+        LONG mn, mx;
+        ShownLimits(*f, unit, &mn, &mx);
+        WCHAR lo[32] = {}, hi[32] = {}, label[128] = {};
+        ValueText(unit != 0, mn, lo, 32);
+        ValueText(unit != 0, mx, hi, 32);
+        if (unit) {
+            LONG k = F();
+            if (Figure())
+                wsprintfW(label, WSTR("inch [%d.%03d...%d.%03d]"), (int)(mn / k), (int)Abs(mn % k), (int)(mx / k),
+                          (int)Abs(mx % k));
+            else
+                wsprintfW(label, WSTR("inch [%d.%02d...%d.%02d]"), (int)(mn / k), (int)Abs(mn % k), (int)(mx / k),
+                          (int)Abs(mx % k));
+        } else if (Figure())
+            wsprintfW(label, WSTR("mm [%d.%d...%d.%d]"), (int)(mn / 10), (int)Abs(mn % 10), (int)(mx / 10),
+                      (int)Abs(mx % 10));
+        else
+            wsprintfW(label, WSTR("mm [%d...%d]"), (int)mn, (int)mx);
+        SetDlgItemTextW(hDlg, f->nLabel, label);
+        size_t a = PdTextLen(lo, 32), b = PdTextLen(hi, 32);
+        SendDlgItemMessageW(hDlg, f->nEdit, EM_LIMITTEXT, (WPARAM)(a > b ? a : b), 0);
+        SendDlgItemMessageW(hDlg, f->nSpin, UDM_SETRANGE32, (WPARAM)mn, (LPARAM)mx);
+    }
+}
+
+void ShowField(HWND hDlg, const OEMDEV *o, const Field &f)
+{
+    LONG v;
+    if (Unit(o))
+        v = GetInch(o, f);
+    else if (Figure())
+        v = GetMM(o, f);
+    else
+        v = (GetMM(o, f) + 5) / 10;
+    SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETPOS32, 0, (LPARAM)v);
+    if (!Unit(o) && !Figure())
+        SetDlgItemInt(hDlg, f.nEdit, (UINT)v, TRUE);
+    else {
+        WCHAR text[32] = {};
+        ValueText(Unit(o) != 0, v, text, 32);
+        SetDlgItemTextW(hDlg, f.nEdit, text);
+    }
+}
+
+void ShowFields(HWND hDlg, const OEMDEV *o)
+{
+    ShowField(hDlg, o, kWidthField);
+    ShowField(hDlg, o, kLengthField);
+}
+
+void ShowUnit(HWND hDlg, const OEMDEV *o)
+{
+    CheckDlgButton(hDlg, kMM, Unit(o) ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, kInch, Unit(o) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Stores one field from its edit in the unit the record holds; without
+// clamping a value outside the limits is refused.
+BOOL StoreField(HWND hDlg, OEMDEV *o, const Field &f, BOOL bClamp)
+{
+    WCHAR text[261] = {};
+    GetDlgItemTextW(hDlg, f.nEdit, text, 261);
+    if (!text[0])
+        return FALSE;
+    LONG mn, mx;
+    LimitsMM(f, &mn, &mx);
+    LONG d, e;
+    if (Unit(o)) {
+        LONG lo, hi;
+        LimitsInch(f, &lo, &hi);
+        e = Figure() ? StrToFixed3(text) : StrToFixed2(text);
+        if (e < lo || e > hi) {
+            if (!bClamp)
+                return FALSE;
+            e = e < lo ? lo : hi;
+        }
+        d = InchToMM(e);
+    } else {
+        LONG v;
+        if (Figure())
+            v = StrToFixed2(text) / 10;
+        else {
+            BOOL ok = FALSE;
+            LONG h = (LONG)(INT)GetDlgItemInt(hDlg, f.nEdit, &ok, TRUE);
+            if (!ok)
+                return FALSE;
+            v = h * 10;
+            // The whole-mm bounds stand for the exact limits they round to.
+            if (h == (mn + 5) / 10 && v < mn)
+                v = mn;
+            if (h == (mx + 5) / 10 && v > mx)
+                v = mx;
+        }
+        if (v < mn || v > mx) {
+            if (!bClamp)
+                return FALSE;
+            v = v < mn ? mn : mx;
+        }
+        d = v;
+        e = MMToInch(v);
+    }
+    SetSize(o, f, d, e);
+    return TRUE;
+}
+
+// The bound of the range message in the unit shown.
+void LimitText(BYTE unit, LONG limit, BOOL upper, WCHAR *out, int cch)
+{
+    if (unit) {
+        LONG k = F();
+        wsprintfW(out, Figure() ? WSTR("%d.%03d") : WSTR("%d.%02d"), (int)(limit / k), (int)Abs(limit % k));
+    } else if (Figure())
+        wsprintfW(out, WSTR("%d.%d"), (int)(limit / 10), (int)Abs(limit % 10));
+    else {
+        LONG r = (limit + 5) / 10;
+        BOOL exact = upper ? limit < r * 10 : limit > r * 10;
+        if (exact)
+            wsprintfW(out, WSTR("%d(%d.%d)"), (int)r, (int)(limit / 10), (int)Abs(limit % 10));
+        else
+            wsprintfW(out, WSTR("%d"), (int)r);
+    }
+    (void)cch;
+}
+
+void RangeMessage(HWND hDlg, const OEMDEV *o, const Field &f)
+{
+    BYTE unit = Unit(o);
+    LONG mn, mx;
+    if (unit)
+        LimitsInch(f, &mn, &mx);
+    else
+        LimitsMM(f, &mn, &mx);
+    WCHAR lo[48] = {}, hi[48] = {};
+    LimitText(unit, mn, FALSE, lo, 48);
+    LimitText(unit, mx, TRUE, hi, 48);
+    WCHAR caption[MSGTABLE_ROW_CCH] = {}, lead[MSGTABLE_ROW_CCH] = {}, row[MSGTABLE_ROW_CCH] = {};
+    LoadMsgString(1, caption, MSGTABLE_ROW_CCH);
+    // The lead text as the table holds it: a backslash starts a new line,
+    // the character after it becomes a blank.
+    PDUIMODEL *pUi = PdModule()->pUi;
+    LPCWSTR raw = pUi ? LockMessageRow(pUi, MSGTABLE_MESSAGE, 2) : NULL;
+    if (raw) {
+        PdCopyText(lead, MSGTABLE_ROW_CCH, raw, MSGTABLE_ROW_CCH);
+        UnlockMessageTable(pUi, MSGTABLE_MESSAGE);
+    }
+    LoadMsgString(unit ? f.nRowInch : f.nRowMM, row, MSGTABLE_ROW_CCH);
+    WCHAR format[2 * MSGTABLE_ROW_CCH + 4] = {};
+    PdCopyText(format, MSGTABLE_ROW_CCH, lead, MSGTABLE_ROW_CCH);
+    for (WCHAR *c = format; *c; c++)
+        if (c[0] == '\\') {
+            c[0] = '\n';
+            if (c[1])
+                *++c = ' ';
+        }
+    size_t n = PdTextLen(format, MSGTABLE_ROW_CCH);
+    format[n++] = '\n';
+    format[n++] = '\n';
+    PdCopyText(format + n, MSGTABLE_ROW_CCH, row, MSGTABLE_ROW_CCH);
+    // The unit row takes the two bounds as texts; any other conversion in
+    // a row is shown as it stands.
+    int strings = 0;
+    BOOL other = FALSE;
+    for (const WCHAR *c = format; *c; c++)
+        if (c[0] == '%') {
+            if (c[1] == '%')
+                c++;
+            else if (c[1] == 's')
+                strings++;
+            else
+                other = TRUE;
+        }
+    WCHAR text[1025] = {};
+    if (other || strings > 2)
+        PdCopyText(text, 1025, format, sizeof format / sizeof format[0]);
+    else
+        wsprintfW(text, format, lo, hi);
+    MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
+}
+
+BOOL *SpinEcho(PAGECTX *pCtx)
+{
+    return ShiftSpinFlag(pCtx);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    if (BOOL *e = SpinEcho(pCtx))
+        *e = FALSE;
+    for (const Field *f : {&kWidthField, &kLengthField}) {
+        HWND hSpin = GetDlgItem(hDlg, f->nSpin);
+        if (!hSpin)
+            continue;
+        // The dialog writes the edit's text itself.
+        LONG_PTR style = GetWindowLongPtrW(hSpin, GWL_STYLE);
+        if (style & UDS_SETBUDDYINT)
+            SetWindowLongPtrW(hSpin, GWL_STYLE, style & ~(LONG_PTR)UDS_SETBUDDYINT);
+        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, f->nEdit), 0);
+        if (SendMessageW(hSpin, UDM_GETBASE, 0, 0) != 10)
+            SendMessageW(hSpin, UDM_SETBASE, 10, 0);
+    }
+    SetRanges(hDlg, o);
+    ShowUnit(hDlg, o);
+    ShowFields(hDlg, o);
+}
+
+void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Field &f)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    WCHAR text[261] = {};
+    GetDlgItemTextW(hDlg, f.nEdit, text, 261);
+    BOOL mm = IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED;
+    BOOL point = mm ? Figure() : TRUE;
+    WCHAR cut[261];
+    memcpy(cut, text, sizeof cut);
+    CutNumericText(cut, FALSE, point);
+    if (memcmp(cut, text, sizeof cut) != 0)
+        FilterNumericEditText(hDlg, f.nEdit, text, FALSE, point);
+    LONG pos;
+    if (mm) {
+        LONG v = StrToFixed2(cut) / 10;
+        pos = Figure() ? v : (v + 5) / 10;
+    } else
+        pos = Figure() ? StrToFixed3(cut) : StrToFixed2(cut);
+    BOOL *e = SpinEcho(pCtx);
+    if (e && *e)
+        *e = FALSE;
+    else
+        SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETPOS32, 0, (LPARAM)pos);
+    StoreField(hDlg, o, f, FALSE);
+}
+
+BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
+{
+    HWND hSpin = pnm->hdr.hwndFrom;
+    HWND hBuddy = (HWND)SendMessageW(hSpin, UDM_GETBUDDY, 0, 0);
+    if (!hBuddy)
+        return TRUE;
+    LONG lo = 0, hi = 0;
+    SendMessageW(hSpin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+    LONG mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
+    LONG v = pnm->iPos + pnm->iDelta;
+    v = v < mn ? mn : v > mx ? mx : v;
+    if (BOOL *e = SpinEcho(pCtx))
+        *e = TRUE;
+    BOOL mm = IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED;
+    WCHAR text[32] = {};
+    ValueText(!mm, v, text, 32);
+    SetWindowTextW(hBuddy, text);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
+    return TRUE;
+}
+
+void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    if (!o)
+        return;
+    StoreField(hDlg, o, kWidthField, TRUE);
+    StoreField(hDlg, o, kLengthField, TRUE);
+    BYTE old = Unit(o);
+    SetUnit(o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
+    LONG r = CheckPageConstraints(hDlg, id);
+    if (r == 100 || r == 101) {
+        SetUnit(o, old);
+        ShowUnit(hDlg, o);
+    }
+    DispHintControl(hDlg, pCtx, IDD_USERDEFINEDPAPER);
+    SetRanges(hDlg, o);
+    ShowFields(hDlg, o);
+    // The size keeps what the new unit shows.
+    StoreField(hDlg, o, kWidthField, TRUE);
+    StoreField(hDlg, o, kLengthField, TRUE);
+    ShowFields(hDlg, o);
+}
+
+void OnDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefault);
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!o || !d)
+        return;
+    OEMDEV def;
+    memcpy(&def, d, sizeof def);
+    BOOL keep = g_bOutput;
+    for (const Field *f : {&kWidthField, &kLengthField}) {
+        LONG mm = GetMM(&def, *f);
+        SetSize(o, *f, mm, MMToInch(mm));
+    }
+    SetUnit(o, keep ? def.byUnitOutUserDefPaper : def.byUnitInUserDefPaper);
+    CheckPageConstraints(hDlg, 0);
+    DispHintControl(hDlg, pCtx, IDD_USERDEFINEDPAPER);
+    ShowUnit(hDlg, o);
+    SetRanges(hDlg, o);
+    ShowFields(hDlg, o);
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    static const LONG rows[][2] = {{1379, 2}, {1273, 2}, {1380, 2}, {1411, 2}, {1409, 5}, {1240, 4},
+                                   {1241, 4}, {1, 1},    {2, 1},    {1032, 1}, {9, 1}};
+    ClipTestMarkDialog(kDialog.pszClipName, TRUE);
+    for (const auto &r : rows)
+        ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);
+    ClipTestMarkDialog(kDialog.pszClipName, FALSE);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (code == EN_CHANGE && (id == kWidth || id == kLength)) {
+        OnEditChange(hDlg, pCtx, id == kWidth ? kWidthField : kLengthField);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kMM:
+    case kInch:
+        OnUnit(hDlg, pCtx, id);
+        return TRUE;
+    case kDefault:
+        OnDefault(hDlg, pCtx);
+        return TRUE;
+    case IDC_HELPBUTTON: {
+        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
+        if (mode)
+            ClipTest(hDlg, mode);
+        else
+            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL Ok(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *o = GetPageOEMDev(pCtx);
+    const OEMDEV *saved = GetPageSavedOEMDev(pCtx);
+    if (!o)
+        return TRUE;
+    // Only the checked size leaves the dialog.
+    if (saved)
+        memcpy(o, saved, sizeof *o);
+    SetUnit(o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
+    for (const Field *f : {&kWidthField, &kLengthField})
+        if (!StoreField(hDlg, o, *f, FALSE)) {
+            RangeMessage(hDlg, o, *f);
+            FocusDlgItem(hDlg, f->nEdit);
+            return FALSE;
+        }
+    const FEATURESET *fs = Fs();
+    if (fs && fs->caps.bPaper_L_LargerThan_W) {
+        BOOL wider = Unit(o) ? GetInch(o, kWidthField) > GetInch(o, kLengthField)
+                             : GetMM(o, kWidthField) > GetMM(o, kLengthField);
+        if (wider) {
+            // A width above the length is refused even where the
+            // description has no text to say so.
+            ShowMessageStrBox(hDlg, 1 * MSGTABLE_ROW_CCH, 220 * MSGTABLE_ROW_CCH);
+            FocusDlgItem(hDlg, kWidth);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+const PAGEDEF kDialog = {
+    IDD_USERDEFINEDPAPER, PAGEKIND_DIALOG, CTRLTEXT_USERPAPER, 0, 1190, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("Custom Size Settings Dialog"), Init, nullptr, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+};
+
+} // namespace
+
+INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam) {
+        const NMHDR *hdr = (const NMHDR *)lParam;
+        if (hdr->code == UDN_DELTAPOS && (hdr->idFrom == (UINT_PTR)kWidthSpin || hdr->idFrom == (UINT_PTR)kLengthSpin)) {
+            PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+            if (pCtx)
+                return OnSpinDelta(hDlg, pCtx, (const NMUPDOWN *)lParam);
+        }
+    }
+    return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR OpenUserPaperDlg(HWND hPage, PAGECTX *pCtx, BOOL bOutput)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    BOOL keep = g_bOutput;
+    g_bOutput = bOutput ? TRUE : FALSE;
+    INT_PTR r = MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERDEFINEDPAPER, UserPaperDlgProc, (LPARAM)pCtx);
+    g_bOutput = keep;
+    return r;
+}
