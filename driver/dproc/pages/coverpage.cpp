@@ -104,12 +104,12 @@ const BYTE *PerPageRows(const PAGECTX *, DWORD *pcb)
 
 // The feature set's special tray lists (144-byte rows) and its interleave
 // modes (272-byte rows).
-template <class T, T *FEATURESET::*List> const BYTE *FsRows(const PAGECTX *, DWORD *pcb)
+template <class T, size_t At> const BYTE *FsRows(const PAGECTX *, DWORD *pcb)
 {
     const FEATURESET *fs = PdModule()->Model.pFeatureSet;
     T *rows = NULL;
     if (fs)
-        memcpy(&rows, (const BYTE *)fs + ((size_t) & (((FEATURESET *)0)->*List)), sizeof rows);
+        memcpy(&rows, (const BYTE *)fs + At, sizeof rows);
     *pcb = rows ? sizeof(T) : 0;
     return (const BYTE *)rows;
 }
@@ -119,28 +119,28 @@ const PAGECTRL kCtrls[] = {
     {kFrontMode, PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), nullptr, FrontModeRows, -1, 32, 0,
      WSTR("FrontCover Combo")},
     {kFrontTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kFrontTray, PAGECTL_COMBO, COVER_FIELD(nFrontCoverTray), nullptr, FsRows<OPTROW144, &FEATURESET::pFCoverTray>,
+    {kFrontTray, PAGECTL_COMBO, COVER_FIELD(nFrontCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pFCoverTray)>,
      -1, 16, 0, WSTR("FCoverTray Combo")},
     {kBack, PAGECTL_CHECK, COVER_FIELD(bBackCover), nullptr, nullptr, -1, 0, 0, nullptr},
     {kBackMode, PAGECTL_COMBO, COVER_FIELD(nBackCoverMode), nullptr, BackModeRows, -1, 32, 0,
      WSTR("BackCover Combo")},
     {kBackTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kBackTray, PAGECTL_COMBO, COVER_FIELD(nBackCoverTray), nullptr, FsRows<OPTROW144, &FEATURESET::pBCoverTray>,
+    {kBackTray, PAGECTL_COMBO, COVER_FIELD(nBackCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pBCoverTray)>,
      -1, 16, 0, WSTR("BCoverTray Combo")},
     {kPIFront, PAGECTL_CHECK, COVER_MFP(bPIFCover), nullptr, nullptr, kCapPICover, 0, 0, nullptr},
-    {kPIFrontTray, PAGECTL_COMBO, COVER_MFP(nPIFCoverTray), nullptr, FsRows<OPTROW144, &FEATURESET::pPIFrontCover>,
+    {kPIFrontTray, PAGECTL_COMBO, COVER_MFP(nPIFCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pPIFrontCover)>,
      kCapPICover, 16, 0, WSTR("PIFrontCover Combo")},
     {kPIBack, PAGECTL_CHECK, COVER_MFP(bPIBCover), nullptr, nullptr, kCapPICover, 0, 0, nullptr},
-    {kPIBackTray, PAGECTL_COMBO, COVER_MFP(nPIBCoverTray), nullptr, FsRows<OPTROW144, &FEATURESET::pPIBackCover>,
+    {kPIBackTray, PAGECTL_COMBO, COVER_MFP(nPIBCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pPIBackCover)>,
      kCapPICover, 16, 0, WSTR("PIBackCover Combo")},
     {kPerPage, PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), nullptr, nullptr, kCapPerPage, 0, 0, nullptr},
     {kPerPageList, PAGECTL_COMBO, COVER_MFP(nPerPageList), nullptr, PerPageRows, kCapPerPage, 16, 0,
      WSTR("PerPageSetting Combo")},
     {kOHP, PAGECTL_CHECK, COVER_FIELD(bOHP), nullptr, nullptr, kCapOHP, 0, 0, nullptr},
-    {kOHPMode, PAGECTL_COMBO, COVER_FIELD(nOHPMode), nullptr, FsRows<OPTROW272, &FEATURESET::pOHPInterleave>,
+    {kOHPMode, PAGECTL_COMBO, COVER_FIELD(nOHPMode), nullptr, FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>,
      kCapOHPModes, 32, 0, WSTR("OHP_Interleave Combo")},
     {kOHPTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, kCapOHP, 0, 0, nullptr},
-    {kOHPTray, PAGECTL_COMBO, COVER_FIELD(nOHPTray), nullptr, FsRows<OPTROW144, &FEATURESET::pOHPIntTray>, kCapOHP,
+    {kOHPTray, PAGECTL_COMBO, COVER_FIELD(nOHPTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pOHPIntTray)>, kCapOHP,
      16, 0, WSTR("OHPIntTray Combo")},
     {0},
 };
