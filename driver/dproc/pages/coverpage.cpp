@@ -501,6 +501,18 @@ INT_PTR CALLBACK Prc_DocCoverPageProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LP
             AfterChange(hDlg, pCtx, LOWORD(wParam), oldFrontTray);
         return r;
     }
+    if (uMsg == WM_DESTROY) {
+        // The per-page lists the sheet still holds go with the page.
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+        SHEETWORK *w = pCtx ? GetPageWork(pCtx) : NULL;
+        for (int k = 0; w && k < PERPAGE_LISTS; k++) {
+            if (w->pPerPageList[k])
+                FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
+            w->pPerPageList[k] = NULL;
+        }
+        return r;
+    }
     return RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
 }
 
