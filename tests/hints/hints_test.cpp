@@ -102,6 +102,43 @@ TEST_F(PageHints, AStopIconShowsAtItsPlaceWithItsTipAfterTheDelay)
     EXPECT_TRUE(PdTestCaptureWindow(h, png.c_str()));
 }
 
+// The stamps the device applies itself, as the Overlay page last read
+// them, show their rows beside the stamps' check boxes; cleared, none.
+TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
+{
+    auto sheet = NewSheet(false);
+    HWND h = OpenPage(*sheet, IDD_OVERLAYPAGE_104);
+    ASSERT_NE(h, nullptr);
+    struct Row {
+        int icon;
+        BOOL DEVSTAMPFLAGS::*flag;
+        int text;
+    } const rows[] = {{IDC_COPYPROTECT, &DEVSTAMPFLAGS::bCopyProtect, 160},
+                      {IDC_HEADERFOOTER, &DEVSTAMPFLAGS::bHeaderFooter, 66},
+                      {IDC_DATETIMEPAGE_2193, &DEVSTAMPFLAGS::bPageNo, 162},
+                      {IDC_DATETIMEPAGE, &DEVSTAMPFLAGS::bDate, 161}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.icon);
+        ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, r.text).empty());
+        g_DevStampFlags = DEVSTAMPFLAGS();
+        g_DevStampFlags.*r.flag = TRUE;
+        DoConstraints(0, h, NULL, 0, -1);
+        for (const Row &o : rows) {
+            STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), o.icon);
+            ASSERT_NE(icon, nullptr);
+            if (o.icon == r.icon)
+                EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, o.text));
+            else
+                EXPECT_EQ(std::u16string(icon->szTip), u"") << o.icon;
+        }
+    }
+    g_DevStampFlags = DEVSTAMPFLAGS();
+    DoConstraints(0, h, NULL, 0, -1);
+    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_COPYPROTECT);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(std::u16string(icon->szTip), u"");
+}
+
 TEST_F(PageHints, AHiddenIconHasNoSizeAndIsDisabled)
 {
     auto sheet = NewSheet(false);

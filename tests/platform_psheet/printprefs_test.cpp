@@ -85,8 +85,8 @@ TEST(PrintPrefs, ErrorsAreSaidPlainly)
         {"no such page", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") + " -e 'page \"Nowhere\"'", 1,
          "line 1: no page \"Nowhere\""},
         {"unknown action", "-e 'frobnicate 3'", 1, "unknown action \"frobnicate\""},
-        {"the build's module shows its first page", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp(""), 0,
-         "01-basic.png"},
+        {"the build's own modules show their pages", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp(""), 0,
+         "01-"},
         {"wrong option", "--nonsense", 2, "unknown option"},
     };
     for (const Case &c : cases) {

@@ -72,6 +72,20 @@ BOOL IsSheetOptionMarked(const PAGECTX *pCtx, LONG nRow, LONG nPos);
  * disabled.  Answers the state set. */
 BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved, BOOL bEnable);
 
+/* The stamps the device applies itself, as the Overlay page last read them
+ * from the device (process-wide; all FALSE until then and after a failed
+ * read).  While a flag is set, the information icon beside that stamp's
+ * control shows its "ToolChipStr" row: copy protection 160 (icon 2191),
+ * header/footer 66 (2194), page number 162 (2193, 2196), date 161 (2192,
+ * 2195). */
+typedef struct tagDEVSTAMPFLAGS {
+    BOOL bDate;
+    BOOL bPageNo;
+    BOOL bCopyProtect;
+    BOOL bHeaderFooter;
+} DEVSTAMPFLAGS;
+extern DEVSTAMPFLAGS g_DevStampFlags;
+
 /* Every backslash-n pair of the text becomes a space and a line feed (in
  * place). */
 void ConvNewlineMark(WCHAR *pszText);

@@ -337,6 +337,8 @@ void ShowBuiltin(CONSTRCALL *c, STOPICONINFO *s, LONG nRow, BOOL bHeader, BOOL b
 
 } // namespace
 
+DEVSTAMPFLAGS g_DevStampFlags;
+
 BOOL SetBuiltinStopIcons(CONSTRCALL *c)
 {
     const FEATURESET *fs = Fs(c);
@@ -398,6 +400,24 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
         case 2224:
             if (bookletFree && p->nDuplex == 3 && caps.bBookletPrint == 1)
                 ShowBuiltin(c, s, s->nCtrlId == 2223 ? 73 : 74, FALSE, FALSE);
+            break;
+        case 2191:
+            if (g_DevStampFlags.bCopyProtect)
+                ShowBuiltin(c, s, 160, FALSE, FALSE);
+            break;
+        case 2194:
+            if (g_DevStampFlags.bHeaderFooter)
+                ShowBuiltin(c, s, 66, FALSE, FALSE);
+            break;
+        case 2193:
+        case 2196:
+            if (g_DevStampFlags.bPageNo)
+                ShowBuiltin(c, s, 162, FALSE, FALSE);
+            break;
+        case 2192:
+        case 2195:
+            if (g_DevStampFlags.bDate)
+                ShowBuiltin(c, s, 161, FALSE, FALSE);
             break;
         case 2262:
             ShowBuiltin(c, s, 303, FALSE, FALSE);

@@ -118,6 +118,19 @@ PD_IFACE_BINDER(PduiprocPageApi, PDUIPROC_PAGE_EXPORTS, WSTR("PDUIPROC.DLL"))
 PD_IFACE_DECLARE(PDUIPROC_ACQUIRE_EXPORTS)
 PD_IFACE_BINDER(PduiprocAcquireApi, PDUIPROC_ACQUIRE_EXPORTS, WSTR("PDUIPROC.DLL"))
 
+/* Page names of other models' sheets that PDUIPROC exports and no module
+ * binds: one procedure that leaves every message unhandled (answers 0). */
+#define PDUIPROC_SPAREPAGE_EXPORTS(X)                                                                          \
+    X(Prc_DocCoverPageProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))          \
+    X(Prc_DocCoverPageProc_T3, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))       \
+    X(Prc_DocFaxProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))                \
+    X(Prc_DocFinishingProc_T1, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))       \
+    X(Prc_DocQualityPrnMonoProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))     \
+    X(Prc_DocQualityProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))
+
+PD_IFACE_DECLARE(PDUIPROC_SPAREPAGE_EXPORTS)
+PD_IFACE_BINDER(PduiprocSparePageApi, PDUIPROC_SPAREPAGE_EXPORTS, WSTR("PDUIPROC.DLL"))
+
 /* The default watermarks of a printer, written at its first-time
  * initialisation (by wide name; the ANSI form for other callers). */
 #define PDUIPROC_WMARK_EXPORTS(X)                                                                              \

@@ -1,0 +1,544 @@
+// The Cover Page page of the document sheet (template 113): front and back
+// covers with their trays, the inserter's covers, transparency interleaving
+// and the choice of a per-page list.  And the page names PDUIPROC exports
+// that no module binds.
+#include "pdbase.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
+#include "paperdlg/perpagedlg.h"
+#include "model/constrcheck.h"
+#include "model/uimodel.h"
+#include "sheet/pagehelp.h"
+#include "drawitem.h"
+#include "prnquery.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include <prsht.h>
+
+#include <initializer_list>
+#include <string.h>
+
+#define COVER_FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define COVER_MFP(f) (WORD)(offsetof(OEMDEV, CoverMFP) + offsetof(COVERMFP, f)), (WORD)sizeof(((COVERMFP *)0)->f)
+
+namespace {
+
+enum {
+    kFront = IDC_FRONT_COVER_PAGE,            // 1148
+    kFrontMode = IDC_FRONTCOVER_COMBO,        // 1305
+    kFrontTrayLabel = IDC_FRONT_COVER_INPUT_TRAY, // 1308
+    kFrontTray = IDC_FCOVERTRAY_1311,         // 1311
+    kBack = IDC_BACK_COVER_PAGE,              // 1150
+    kBackMode = IDC_BACKCOVER_COMBO,          // 1314
+    kBackTrayLabel = IDC_BACK_COVER_INPUT_TRAY, // 1315
+    kBackTray = IDC_BCOVERPRINT,              // 1316
+    kPIFront = IDC_PI_FRONT_COVER,            // 1216
+    kPIFrontTray = IDC_PIFRONTCOVER_COMBO,    // 1325
+    kPIBack = IDC_PI_BACK_COVER,              // 1157
+    kPIBackTray = IDC_PIBACKCOVER_COMBO,      // 1328
+    kPerPage = IDC_PER_PAGE_SETTING,          // 1159
+    kPerPageList = IDC_PERPAGESETTING_COMBO,  // 1222
+    kPerPageEdit = IDC_SET_LIST_EDIT,         // 1215
+    kOHP = IDC_OHP_INTERLEAVE,                // 1214
+    kOHPMode = IDC_OHP_INTERLEAVE_OP,         // 1320
+    kOHPTrayLabel = IDC_OHP_INTERLEAVE_INPUT_TRAY, // 1321
+    kOHPTray = IDC_OHPINTTRAY_COMBO,          // 1322
+    kOHPIcon = IDC_BOHP,                      // 1154
+    kOHPTrayIcon = IDC_OHPINTTRAY,            // 1155
+    kPerPageIcon = IDC_PERPAGESETTING,        // 2214
+    kPIFrontIcon = IDC_PIFRONTCOVER,          // 2277
+    kPIBackIcon = IDC_PIBACKCOVER,            // 2278
+    kDefaultBtn = IDC_DEFAULT                 // 1032
+};
+
+// Capability fields (their index in the feature set's capability block).
+enum { kCapOHP = 4, kCapOHPModes = 5, kCapPerPage = 29, kCapPICover = 30 };
+
+void Init(HWND hDlg, PAGECTX *pCtx);
+void Refresh(HWND hDlg, PAGECTX *pCtx);
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
+
+const FEATURECAPS *Caps()
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    return fs ? &fs->caps : NULL;
+}
+
+LONG Cap(LONG FEATURECAPS::*f)
+{
+    const FEATURECAPS *c = Caps();
+    return c ? c->*f : 0;
+}
+
+const BYTE *ModelList(int nList, DWORD *pcb)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    *pcb = 0;
+    if (!pUi || !pUi->OptList[nList].pRows)
+        return NULL;
+    *pcb = pUi->OptList[nList].cbRow;
+    return pUi->OptList[nList].pRows;
+}
+
+// The cover modes: composed by the driver, or the device's own.
+const BYTE *FrontModeRows(const PAGECTX *, DWORD *pcb)
+{
+    return ModelList(Cap(&FEATURECAPS::bFCoverPrint) ? OPTLIST_FCOVER_DRIVER : OPTLIST_FCOVER_DEVICE, pcb);
+}
+
+const BYTE *BackModeRows(const PAGECTX *, DWORD *pcb)
+{
+    return ModelList(Cap(&FEATURECAPS::bBCoverPrint) ? OPTLIST_BCOVER_DRIVER : OPTLIST_BCOVER_DEVICE, pcb);
+}
+
+const BYTE *PerPageRows(const PAGECTX *, DWORD *pcb)
+{
+    return ModelList(OPTLIST_PERPAGESETTING, pcb);
+}
+
+// The feature set's special tray lists (144-byte rows) and its interleave
+// modes (272-byte rows).
+template <class T, size_t At> const BYTE *FsRows(const PAGECTX *, DWORD *pcb)
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    T *rows = NULL;
+    if (fs)
+        memcpy(&rows, (const BYTE *)fs + At, sizeof rows);
+    *pcb = rows ? sizeof(T) : 0;
+    return (const BYTE *)rows;
+}
+
+const PAGECTRL kCtrls[] = {
+    {kFront, PAGECTL_CHECK, COVER_FIELD(bFrontCover), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kFrontMode, PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), nullptr, FrontModeRows, -1, 32, 0,
+     WSTR("FrontCover Combo")},
+    {kFrontTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
+    {kFrontTray, PAGECTL_COMBO, COVER_FIELD(nFrontCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pFCoverTray)>,
+     -1, 16, 0, WSTR("FCoverTray Combo")},
+    {kBack, PAGECTL_CHECK, COVER_FIELD(bBackCover), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kBackMode, PAGECTL_COMBO, COVER_FIELD(nBackCoverMode), nullptr, BackModeRows, -1, 32, 0,
+     WSTR("BackCover Combo")},
+    {kBackTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
+    {kBackTray, PAGECTL_COMBO, COVER_FIELD(nBackCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pBCoverTray)>,
+     -1, 16, 0, WSTR("BCoverTray Combo")},
+    {kPIFront, PAGECTL_CHECK, COVER_MFP(bPIFCover), nullptr, nullptr, kCapPICover, 0, 0, nullptr},
+    {kPIFrontTray, PAGECTL_COMBO, COVER_MFP(nPIFCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pPIFrontCover)>,
+     kCapPICover, 16, 0, WSTR("PIFrontCover Combo")},
+    {kPIBack, PAGECTL_CHECK, COVER_MFP(bPIBCover), nullptr, nullptr, kCapPICover, 0, 0, nullptr},
+    {kPIBackTray, PAGECTL_COMBO, COVER_MFP(nPIBCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pPIBackCover)>,
+     kCapPICover, 16, 0, WSTR("PIBackCover Combo")},
+    {kPerPage, PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), nullptr, nullptr, kCapPerPage, 0, 0, nullptr},
+    {kPerPageList, PAGECTL_COMBO, COVER_MFP(nPerPageList), nullptr, PerPageRows, kCapPerPage, 16, 0,
+     WSTR("PerPageSetting Combo")},
+    {kOHP, PAGECTL_CHECK, COVER_FIELD(bOHP), nullptr, nullptr, kCapOHP, 0, 0, nullptr},
+    {kOHPMode, PAGECTL_COMBO, COVER_FIELD(nOHPMode), nullptr, FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>,
+     kCapOHPModes, 32, 0, WSTR("OHP_Interleave Combo")},
+    {kOHPTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, kCapOHP, 0, 0, nullptr},
+    {kOHPTray, PAGECTL_COMBO, COVER_FIELD(nOHPTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pOHPIntTray)>, kCapOHP,
+     16, 0, WSTR("OHPIntTray Combo")},
+    {0},
+};
+
+const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kFront, kFrontMode, kFrontTrayLabel, kFrontTray,
+                          kBack, kBackMode, kBackTrayLabel, kBackTray, kPerPage, kPerPageList, kOHP, kOHPMode,
+                          kOHPTrayLabel, kOHPTray, kDefaultBtn, 0};
+
+const DWORD kHelp[] = {1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580,
+                       1134, 9590, 1069, (DWORD)-1, 1217, 3010, 1148, 3010, 1305, 3010, 1151, 3020, 1308, 3020,
+                       1311, 3020, 1152, 3030, 1150, 3030, 1314, 3030, 1153, 3040, 1315, 3040, 1316, 3040,
+                       1154, 3070, 1214, 3070, 1320, 3070, 1155, 3080, 1321, 3080, 1322, 3080, 1135, (DWORD)-1,
+                       2214, 3100, 1159, 3100, 1222, 3100, 1215, 3110, 1216, 3120, 1325, 3120, 2277, 3120,
+                       1157, 3130, 1328, 3130, 2278, 3130, 1074, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1,
+                       1201, 9520, 1130, 11000, 1032, 9510, 0, 0};
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    LONG b = LOWORD(GetDialogBaseUnits());
+    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (b & ~1L) + 34, mode);
+    ClipTestCtrlText(hDlg, 1133, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, 1134, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kPerPageEdit, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, 1130, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, 1201, CLIPKIND_BUTTON, NULL, mode);
+}
+
+const PAGEDEF kPage = {
+    IDD_COVERPAGEPAGE_113, PAGEKIND_DOCUMENT, CTRLTEXT_COVERPAGE, 3, 3001, kHelp, kReadOnly, kCtrls,
+    WSTR("Cover Page Tab"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, ClipTest,
+};
+
+void Enable(HWND hDlg, int id, BOOL on)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (h)
+        EnableVisibleWnd(h, on);
+}
+
+BOOL Checked(HWND hDlg, int id)
+{
+    return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED;
+}
+
+// A check box counts only while it can be used.
+BOOL CheckedAndEnabled(HWND hDlg, int id)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    return h && IsWindowEnabled(h) && Checked(hDlg, id);
+}
+
+void Repaint(HWND hDlg, int id)
+{
+    HWND h = id ? GetDlgItem(hDlg, id) : hDlg;
+    if (h)
+        InvalidateRect(h, NULL, FALSE);
+}
+
+// Booklet with covers the driver composes: the back cover comes from the
+// front cover's tray.
+bool DriverBooklet(const OEMDEV *pOem)
+{
+    return Cap(&FEATURECAPS::bBookletPrint) && Cap(&FEATURECAPS::bFCoverPrint) && Cap(&FEATURECAPS::bBCoverPrint) &&
+           pOem->nDuplex == 3;
+}
+
+void Init(HWND hDlg, PAGECTX *)
+{
+    if (!Cap(&FEATURECAPS::bOHP_Interleave)) {
+        for (int id : {(int)kOHPIcon, (int)kOHP, (int)kOHPMode, (int)kOHPTrayIcon, (int)kOHPTrayLabel, (int)kOHPTray})
+            ShowDlgItem(hDlg, id, FALSE);
+    } else if (!Cap(&FEATURECAPS::bOHP_Interleave_op)) {
+        // No interleave modes: the tray row takes the mode combo's place.
+        RECT mode, r;
+        if (GetDlgItemRect(hDlg, kOHPMode, &mode)) {
+            LONG top = 0x7FFFFFFF;
+            for (int id : {(int)kOHPTrayIcon, (int)kOHPTrayLabel, (int)kOHPTray})
+                if (GetDlgItemRect(hDlg, id, &r) && r.top < top)
+                    top = r.top;
+            LONG dy = top == 0x7FFFFFFF ? 0 : top - mode.top;
+            for (int id : {(int)kOHPTrayIcon, (int)kOHPTrayLabel, (int)kOHPTray})
+                if (GetDlgItemRect(hDlg, id, &r))
+                    MoveWindow(GetDlgItem(hDlg, id), r.left, r.top - dy, r.right - r.left, r.bottom - r.top, FALSE);
+        }
+        ShowDlgItem(hDlg, kOHPMode, FALSE);
+    }
+    if (!Cap(&FEATURECAPS::bPerPageSetting))
+        for (int id : {(int)kPerPageIcon, (int)kPerPage, (int)kPerPageList, (int)kPerPageEdit})
+            ShowDlgItem(hDlg, id, FALSE);
+    if (!Cap(&FEATURECAPS::bPICover))
+        for (int id : {(int)kPIFront, (int)kPIFrontTray, (int)kPIFrontIcon, (int)kPIBack, (int)kPIBackTray,
+                       (int)kPIBackIcon})
+            ShowDlgItem(hDlg, id, FALSE);
+}
+
+// The per-page rows show the user's name of their list where it has one.
+void NamePerPageItems(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hDlg, kPerPageList);
+    if (!h || !Cap(&FEATURECAPS::bPerPageSetting))
+        return;
+    int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n && i < PERPAGE_LISTS; i++) {
+        const PERPAGELIST *l = GetPagePerPageList(pCtx, i + 1);
+        WCHAR name[PERPAGE_LIST_NAME_CCH + 1] = {};
+        if (l)
+            PdCopyText(name, PERPAGE_LIST_NAME_CCH + 1, l->szName, PERPAGE_LIST_NAME_CCH);
+        if (!name[0])
+            continue;
+        LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        SendMessageW(h, CB_DELETESTRING, (WPARAM)i, 0);
+        SendMessageW(h, CB_INSERTSTRING, (WPARAM)i, (LPARAM)name);
+        SendMessageW(h, CB_SETITEMDATA, (WPARAM)i, data);
+    }
+    SetPageControl(hDlg, FindPageCtrl(&kPage, kPerPageList), GetPageOEMDev(pCtx));
+}
+
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    BOOL f = Checked(hDlg, kFront);
+    for (int id : {(int)kFrontMode, (int)kFrontTrayLabel, (int)kFrontTray})
+        Enable(hDlg, id, f);
+    BOOL b = CheckedAndEnabled(hDlg, kBack);
+    for (int id : {(int)kBackMode, (int)kBackTrayLabel, (int)kBackTray})
+        Enable(hDlg, id, b);
+    if (DriverBooklet(pOem) && f && b)
+        Enable(hDlg, kBackTray, FALSE);
+    BOOL i = Checked(hDlg, kOHP);
+    if (Cap(&FEATURECAPS::bOHP_Interleave_op))
+        Enable(hDlg, kOHPMode, i);
+    Enable(hDlg, kOHPTrayLabel, i);
+    Enable(hDlg, kOHPTray, i);
+    const DEVOPTION *dev = GetPageDevOption(pCtx);
+    HANDLE hp = GetPagePrinter(pCtx);
+    if (Cap(&FEATURECAPS::bEMFSpool) && !IsWinNT6OrLater() && hp && hp != (HANDLE)-1 && IsPrnConnection(hp) && dev &&
+        dev->nEMFSpool != 0) {
+        for (int id : {(int)kPerPage, (int)kPerPageList, (int)kPerPageEdit})
+            Enable(hDlg, id, FALSE);
+    } else {
+        Enable(hDlg, kPerPageList, Checked(hDlg, kPerPage));
+        Enable(hDlg, kPerPageEdit, Checked(hDlg, kPerPage));
+    }
+    Enable(hDlg, kPIFrontTray, CheckedAndEnabled(hDlg, kPIFront));
+    Enable(hDlg, kPIBackTray, CheckedAndEnabled(hDlg, kPIBack));
+    EnableDevWebPageButton(hDlg, pCtx);
+}
+
+void SelectBackTray(HWND hDlg, PAGECTX *pCtx)
+{
+    SetPageControl(hDlg, FindPageCtrl(&kPage, kBackTray), GetPageOEMDev(pCtx));
+}
+
+// What follows a handled control change: the booklet's shared tray and
+// the combo boxes whose pictures depend on a check box.
+void AfterChange(HWND hDlg, PAGECTX *pCtx, int id, SHORT oldFrontTray)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    switch (id) {
+    case kFront:
+        if (DriverBooklet(pOem) && pOem->bFrontCover && pOem->nBackCoverTray != pOem->nFrontCoverTray) {
+            pOem->nBackCoverTray = pOem->nFrontCoverTray;
+            SelectBackTray(hDlg, pCtx);
+            NotifyPageChanged(hDlg, &kPage, pCtx);
+        }
+        Repaint(hDlg, kFrontMode);
+        break;
+    case kFrontTray:
+        // The copy needs the same booklet conditions as the front cover's
+        // check box: both covers on, all composed by the driver.
+        if (pOem->nFrontCoverTray != oldFrontTray && DriverBooklet(pOem) && pOem->bFrontCover &&
+            pOem->bBackCover && pOem->nBackCoverTray != pOem->nFrontCoverTray) {
+            pOem->nBackCoverTray = pOem->nFrontCoverTray;
+            SelectBackTray(hDlg, pCtx);
+            NotifyPageChanged(hDlg, &kPage, pCtx);
+        }
+        break;
+    case kBack:
+        Repaint(hDlg, kBackMode);
+        break;
+    case kOHP:
+        if (Cap(&FEATURECAPS::bOHP_Interleave_op))
+            Repaint(hDlg, kOHPMode);
+        break;
+    case kPerPage:
+        Repaint(hDlg, kPerPageList);
+        break;
+    case kPIFront:
+        Repaint(hDlg, kPIFrontTray);
+        break;
+    case kPIBack:
+        Repaint(hDlg, kPIBackTray);
+        break;
+    default:
+        return;
+    }
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+void OnPerPageEdit(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->nPerPageSelRow = 0;
+    INT_PTR r = OpenPerPageSettingDlg(hDlg, pCtx);
+    if (r == 1) {
+        FillPageControls(hDlg, &kPage, pCtx);
+        NamePerPageItems(hDlg, pCtx);
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+        RefreshPage(hDlg, &kPage, pCtx);
+    }
+    Repaint(hDlg, 0);
+}
+
+// Default: every field of the page back where it differs, its control
+// with it.
+void OnDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefaultBtn);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!pOem || !d)
+        return;
+    BOOL changed = FALSE;
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++) {
+        if (c->nKind == PAGECTL_LABEL || GetPageField(d, c) == GetPageField(pOem, c))
+            continue;
+        SetPageField(pOem, c, GetPageField(d, c));
+        SetPageControl(hDlg, c, pOem);
+        changed = TRUE;
+    }
+    if (changed) {
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, IDD_COVERPAGEPAGE_113);
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    }
+    RefreshPage(hDlg, &kPage, pCtx);
+    Repaint(hDlg, 0);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (HIWORD(wParam) != BN_CLICKED)
+        return FALSE;
+    switch (LOWORD(wParam)) {
+    case kPerPageEdit:
+        OnPerPageEdit(hDlg, pCtx);
+        return TRUE;
+    case kDefaultBtn:
+        OnDefault(hDlg, pCtx);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The picture row of a cover mode.
+int CoverPictureRow(LONG id)
+{
+    switch (id) {
+    case 1:
+    case 4:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+        return 4;
+    case 5:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    int id = (int)pdis->CtlID;
+    if (pdis->CtlType != ODT_COMBOBOX)
+        return FALSE;
+    const BYTE *row = pdis->itemID != (UINT)-1 ? (const BYTE *)pdis->itemData : NULL;
+    if (row == (const BYTE *)(LONG_PTR)CB_ERR)
+        row = NULL;
+    LONG rowId = 0, marked = 0;
+    if (row) {
+        memcpy(&rowId, row + offsetof(OPTIONITEM, nId), sizeof rowId);
+        memcpy(&marked, row + offsetof(OPTIONITEM, nUnavailable), sizeof marked);
+    }
+    WCHAR text[CTRLTEXT_CCH + 1] = {};
+    if (pdis->itemID != (UINT)-1 && SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+        SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+    if (id == kFrontMode || id == kBackMode || id == kOHPMode) {
+        if (row && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+            DrawItemBackground(pdis);
+            if (id == kOHPMode)
+                DrawItemIconOverlayText(pdis, 183, 184, rowId == 1 ? 1 : rowId == 2 ? 2 : 0, text, 0, 0);
+            else if (id == kFrontMode)
+                DrawItemIconOverlayText(pdis, 178, 180, CoverPictureRow(rowId), text, marked ? 779 : 0,
+                                        marked ? 780 : 0);
+            else
+                DrawItemIconOverlayText(pdis, 181, 182, CoverPictureRow(rowId), text, marked ? 779 : 0,
+                                        marked ? 780 : 0);
+        }
+        if ((pdis->itemAction & ODA_FOCUS) || pdis->itemID == (UINT)-1 ||
+            ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+            DrawItemFocusRect(pdis);
+        return TRUE;
+    }
+    if (id == kFrontTray || id == kBackTray || id == kOHPTray || id == kPIFrontTray || id == kPIBackTray ||
+        id == kPerPageList) {
+        DrawItemBackground(pdis);
+        UINT icon = 0;
+        if (marked)
+            icon = id == kPerPageList ? 32516 : 32515;
+        DrawItemSysIconText(pdis, icon, text);
+        if (pdis->itemState & ODS_FOCUS)
+            DrawItemFocusRect(pdis);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+INT_PTR CALLBACK Prc_DocCoverPageProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam) {
+        const NMHDR *nm = (const NMHDR *)lParam;
+        if (nm->code == PSN_KILLACTIVE) {
+            // Leaving the page never keeps the user, whatever is chosen.
+            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, FALSE);
+            return TRUE;
+        }
+        if (nm->code == PSN_SETACTIVE) {
+            INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+            PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+            if (pCtx) {
+                NamePerPageItems(hDlg, pCtx);
+                RefreshPage(hDlg, &kPage, pCtx);
+            }
+            return r;
+        }
+    }
+    if (uMsg == WM_COMMAND) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        const OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
+        SHORT oldFrontTray = pOem ? pOem->nFrontCoverTray : 0;
+        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+        UINT code = HIWORD(wParam);
+        const PAGECTRL *c = FindPageCtrl(&kPage, LOWORD(wParam));
+        if (pCtx && c && ((c->nKind == PAGECTL_CHECK && code == BN_CLICKED) ||
+                          (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK)))
+            AfterChange(hDlg, pCtx, LOWORD(wParam), oldFrontTray);
+        return r;
+    }
+    if (uMsg == WM_DESTROY) {
+        // The per-page lists the sheet still holds go with the page.
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+        SHEETWORK *w = pCtx ? GetPageWork(pCtx) : NULL;
+        for (int k = 0; w && k < PERPAGE_LISTS; k++) {
+            if (w->pPerPageList[k])
+                FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
+            w->pPerPageList[k] = NULL;
+        }
+        return r;
+    }
+    return RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+}
+
+// Page names of other models' sheets that this module answers without a
+// page: every message is left unhandled.
+INT_PTR CALLBACK Prc_DocCoverPageProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+INT_PTR CALLBACK Prc_DocCoverPageProc_T3(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+INT_PTR CALLBACK Prc_DocFaxProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+INT_PTR CALLBACK Prc_DocFinishingProc_T1(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+INT_PTR CALLBACK Prc_DocQualityPrnMonoProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+INT_PTR CALLBACK Prc_DocQualityProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}

@@ -1,0 +1,1175 @@
+// The Overlay page of the document sheet (template 104).
+#include "pdbase.h"
+#include "pages/overlaypage.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
+#include "pageframe/wmpreview.h"
+#include "markdlg/wmdlg.h"
+#include "markdlg/wmstore.h"
+#include "markdlg/formlist.h"
+#include "markdlg/fontdlg.h"
+#include "markdlg/copyprot.h"
+#include "markdlg/dtpagedlg.h"
+#include "markdlg/hfdlg.h"
+#include "markdlg/numdlg.h"
+#include "model/constrcheck.h"
+#include "model/dmservices.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "auth/lnkapi.h"
+#include "sheet/pagehelp.h"
+#include "drawitem.h"
+#include "prnquery.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include <prsht.h>
+
+#include <initializer_list>
+#include <map>
+#include <new>
+#include <stdio.h>
+#include <string.h>
+
+#define OVL_FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+
+namespace {
+
+enum {
+    kWmCheck = IDC_WATERMARK,               // 1208
+    kWmList = IDC_WATERMARK_LIST,           // 1280
+    kWmEdit = IDC_EDIT_NEWADD,              // 1255
+    kCreate = IDC_CREATE_NEW_OVERLAY,       // 1276
+    kOverlay = IDC_OVERLAY,                 // 1205
+    kOvlIcon = IDC_OVERLAY_1219,            // 1219
+    kOvlList = IDC_OVERLAY_LIST,            // 1326
+    kOvlInfo = IDC_OVERLAY_INFORMATION,     // 1279
+    kCopyProtect = IDC_COPY_PROTECT,        // 1164
+    kCpIcon = IDC_COPYPROTECT,              // 2191
+    kCpSetting = IDC_COPY_PROTECT_SETTING,  // 1166
+    kDate = IDC_DATE_TIME,                  // 2113
+    kDateIcon = IDC_DATETIMEPAGE,           // 2192
+    kPageNo = IDC_PAGENUMBER,               // 2114
+    kPageNoIcon = IDC_DATETIMEPAGE_2193,    // 2193
+    kDtSetting = IDC_DATE_TIME_SETTING,     // 2115
+    kHF = IDC_HEADER_FOOTER,                // 1202
+    kHFIcon = IDC_HEADERFOOTER,             // 2194
+    kHFCombo = IDC_HFE_DEVSETTING01,        // 2116
+    kHFSetting = IDC_HEADER_FOOTER_SETTING, // 1162
+    kNumbering = IDC_NUMBERING_2338,        // 2338
+    kNumIcon = IDC_NUMBERING_2340,          // 2340
+    kNumSetting = IDC_NUMBERING_SETTING,    // 2339
+    kSoftIcon = IDC_SOFTOVERLAY,            // 2533
+    kDefaultBtn = IDC_DEFAULT,              // 1032
+    kPreviewIcon = IDC_ICON_1123            // 1123
+};
+
+// The device's answer of kind 4 and the four places read from it.
+const DWORD kStampReplyBytes = LAPI_PERMSET4_BYTES;
+const DWORD kAtDate = 348, kAtPageNo = 624, kAtCopyProtect = 1088, kAtHeaderFooter = 1652;
+
+void Init(HWND hDlg, PAGECTX *pCtx);
+void Refresh(HWND hDlg, PAGECTX *pCtx);
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+void Apply(HWND hDlg, PAGECTX *pCtx);
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
+void ClipTest(HWND hDlg, DWORD dwMode);
+
+// The header/footer rows the device registered; none are known to the
+// module until the device is asked for them, so the combo box stays empty.
+const BYTE *HeaderFooterRows(const PAGECTX *, DWORD *pcbRow)
+{
+    *pcbRow = 0;
+    return NULL;
+}
+
+const PAGECTRL kCtrls[] = {
+    {kHF, PAGECTL_CHECK, OVL_FIELD(bHeadFooter), nullptr, nullptr, 82, 0, kPreviewIcon, nullptr},
+    {kHFCombo, PAGECTL_COMBO, OVL_FIELD(nHFE_DevSetting), nullptr, HeaderFooterRows, 82, 16, 0,
+     WSTR("HeaderFooter Combo")},
+    {kCopyProtect, PAGECTL_CHECK, OVL_FIELD(bCopyProtect), nullptr, nullptr, 78, 0, kPreviewIcon, nullptr},
+    {kNumbering, PAGECTL_CHECK, OVL_FIELD(bNumbering), nullptr, nullptr, 83, 0, 0, nullptr},
+    {kDate, PAGECTL_CHECK, (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bDateTime)), 1,
+     nullptr, nullptr, 81, 0, 0, nullptr},
+    {kPageNo, PAGECTL_CHECK, (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bPageNo)), 1,
+     nullptr, nullptr, 81, 0, 0, nullptr},
+    {kCreate, PAGECTL_CHECK, OVL_FIELD(bCreateForm), nullptr, nullptr, 74, 0, 0, nullptr},
+    {0},
+};
+
+const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kOvlList, kCreate, kOverlay, kDefaultBtn,
+                          kWmCheck, kWmList, kDate, kPageNo, kHF, kHFCombo, kCopyProtect, kNumbering, 0};
+
+const DWORD kHelp[] = {1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580,
+                       1134, 9590, 1069, (DWORD)-1, 1208, 5010, 1280, 5010, 1255, 5350, 1202, 5360, 1162, 5362,
+                       2116, 5360, 1164, 5370, 1166, 5372, 2191, 5370, 2113, 5390, 2114, 5392, 2115, 5394,
+                       1135, (DWORD)-1, 1205, 5380, 1219, 4020, 1326, 4020, 1276, 4050, 1279, 4080,
+                       1074, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1, 1201, 9520, 1130, 11000, 1032, 9510,
+                       0, 0};
+
+const PAGEDEF kPage = {
+    IDD_OVERLAYPAGE_104, PAGEKIND_DOCUMENT, CTRLTEXT_WATERMARKSFORMS, 4, 4000, kHelp, kReadOnly, kCtrls,
+    WSTR("Stamp/Composition Tab"), Init, Refresh, Command, nullptr, Apply, DrawItem, nullptr, ClipTest,
+};
+
+// What one page window keeps: what it loaded into the sheet (and so frees
+// and saves), the administrator flag and the number of built-in marks.
+struct PageState {
+    BOOL bAdmin = FALSE;
+    int nBuiltin = 0;
+    bool bOwnWmLists = false;
+    bool bOwnFormList = false;
+    bool bOwnFonts = false;
+    bool bOwnDrawInfo = false;
+};
+std::map<HWND, PageState> g_state;
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+const FEATURECAPS *Caps()
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    return fs ? &fs->caps : NULL;
+}
+
+bool SoftOverlay()
+{
+    const FEATURECAPS *c = Caps();
+    return c && c->bOverlay_DlgType;
+}
+
+bool HasCap(LONG FEATURECAPS::*f)
+{
+    const FEATURECAPS *c = Caps();
+    return c && c->*f;
+}
+
+LRESULT Send(HWND hDlg, int id, UINT m, WPARAM w = 0, LPARAM l = 0)
+{
+    return SendDlgItemMessageW(hDlg, id, m, w, l);
+}
+
+void Enable(HWND hDlg, int id, BOOL on)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (h)
+        EnableVisibleWnd(h, on);
+}
+
+BOOL Checked(HWND hDlg, int id)
+{
+    return IsDlgButtonChecked(hDlg, id) != BST_UNCHECKED;
+}
+
+void Repaint(HWND hDlg, int id)
+{
+    HWND h = id ? GetDlgItem(hDlg, id) : hDlg;
+    if (h)
+        InvalidateRect(h, NULL, FALSE);
+}
+
+void Changed(HWND hDlg, PAGECTX *pCtx)
+{
+    NotifyPageChanged(hDlg, &kPage, pCtx);
+}
+
+void DriverName(PAGECTX *pCtx, WCHAR out[260])
+{
+    const WCHAR *d = GetPrnDriverName(GetPagePrinter(pCtx));
+    PdCopyText(out, 260, d ? d : WSTR(""));
+}
+
+// ---- watermarks ---------------------------------------------------------------------
+
+// The record an entry of the display order names (copied out: records lie
+// 449 bytes apart); FALSE when its list has none.
+BOOL FindWmRecord(const SHEETWORK *w, const WMORDER *e, WMARKINFO *pOut)
+{
+    if (!w || !e)
+        return FALSE;
+    const WMARKINFO *list = e->bPublic ? w->pPublicWmarks : w->pPrivateWmarks;
+    LONG n = e->bPublic ? w->nPublicWmarks : w->nPrivateWmarks;
+    for (LONG i = 0; list && i < n; i++) {
+        WMARKINFO r;
+        memcpy(&r, (const BYTE *)list + (size_t)i * sizeof(WMARKINFO), sizeof r);
+        if (IsWMarkOrderMatch(e, &r)) {
+            memcpy(pOut, &r, sizeof r);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+const WMORDER *WmEntry(HWND hDlg, int i)
+{
+    LRESULT d = Send(hDlg, kWmList, LB_GETITEMDATA, (WPARAM)i);
+    return d == LB_ERR ? NULL : (const WMORDER *)d;
+}
+
+void FillWmList(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hDlg, kWmList);
+    if (!h)
+        return;
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(h, LB_RESETCONTENT, 0, 0);
+    SHEETWORK *w = GetPageWork(pCtx);
+    const WMORDER *order = w ? (const WMORDER *)w->pWmOrder : NULL;
+    for (LONG i = 0; order && i < w->nWmOrder; i++) {
+        WMORDER e;
+        memcpy(&e, &order[i], sizeof e);
+        WCHAR name[33];
+        PdCopyText(name, 33, e.szName, 32);
+        LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)&order[i]);
+    }
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, NULL, TRUE);
+}
+
+// The chosen watermark into the record; FALSE without a selection or a
+// record.
+BOOL ReadWmList(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    LRESULT sel = Send(hDlg, kWmList, LB_GETCURSEL);
+    if (!pOem || sel < 0)
+        return FALSE;
+    WMARKINFO r;
+    if (!FindWmRecord(GetPageWork(pCtx), WmEntry(hDlg, (int)sel), &r))
+        return FALSE;
+    memcpy(&pOem->WmkInfo, &r, sizeof r);
+    pOem->wWmkListPos = (WORD)sel;
+    return TRUE;
+}
+
+// Two texts up to their terminators (or the field's end).
+bool SameText(const WCHAR *a, const WCHAR *b, size_t cch)
+{
+    for (size_t i = 0; i < cch; i++) {
+        if (a[i] != b[i])
+            return false;
+        if (!a[i])
+            return true;
+    }
+    return true;
+}
+
+// The list shows the record's position; a position beyond the list falls
+// back to the first entry, and the record follows the list's watermark.
+void SelectWatermark(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    LRESULT n = Send(hDlg, kWmList, LB_GETCOUNT);
+    if (pOem->wWmkListPos != 0 && pOem->wWmkListPos >= n) {
+        pOem->wWmkListPos = 0;
+        Changed(hDlg, pCtx);
+    }
+    WMARKINFO r;
+    if (pOem->wWmkListPos < n && FindWmRecord(GetPageWork(pCtx), WmEntry(hDlg, pOem->wWmkListPos), &r)) {
+        WMARKINFO cur;
+        memcpy(&cur, &pOem->WmkInfo, sizeof cur);
+        if (!SameText(r.szWmkTitle, cur.szWmkTitle, 32) || !SameText(r.szWmkStr, cur.szWmkStr, 129)) {
+            memcpy(&pOem->WmkInfo, &r, sizeof r);
+            Changed(hDlg, pCtx);
+        }
+    }
+    Send(hDlg, kWmList, LB_SETCURSEL, pOem->wWmkListPos < n ? pOem->wWmkListPos : (WPARAM)-1);
+}
+
+void MakeDrawInfo(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (w && pOem && w->pWmkDrawInfo)
+        MakeWmkDrawInfo((WMKDRAWINFO *)w->pWmkDrawInfo, &pOem->WmkInfo);
+}
+
+// The preview record's page: the input paper in 0.1 mm, 1/100 inch and
+// points, turned for landscape.
+void SetDrawInfoPaper(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!w || !pOem || !w->pWmkDrawInfo)
+        return;
+    LONG size[2] = {0, 0}, margins[4];
+    GetPaperDimension(&PdModule()->Model, pOem, pOem->nPaperSize, FALSE, size, margins);
+    LONG width = size[0], length = size[1];
+    if (pOem->nOrientation != OEMDEV_ORIENT_PORTRAIT) {
+        width = size[1];
+        length = size[0];
+    }
+    WMKDRAWINFO *d = (WMKDRAWINFO *)w->pWmkDrawInfo;
+    SetRect(&d->rcPaper, 0, 0, width, length);
+    d->nPaperWidth = (width * 100 + 127) / 254;
+    d->nPaperHeight = (length * 100 + 127) / 254;
+    SetRect(&d->rcPage, 0, 0, d->nPaperWidth * 72 / 100, d->nPaperHeight * 72 / 100);
+    MakeDrawInfo(pCtx);
+}
+
+void WmChanged(HWND hDlg, PAGECTX *pCtx, BOOL bPage)
+{
+    MakeDrawInfo(pCtx);
+    Repaint(hDlg, kPreviewIcon);
+    if (bPage)
+        Repaint(hDlg, 0);
+}
+
+// ---- overlay forms ------------------------------------------------------------------
+
+// The name and extension of a path.
+const WCHAR *FileNamePart(const WCHAR *p)
+{
+    const WCHAR *n = p;
+    for (const WCHAR *q = p; q && *q; q++)
+        if (*q == '\\' || *q == '/' || *q == ':')
+            n = q + 1;
+    return n;
+}
+
+// The parts one after another, cut to the buffer.
+void JoinText(WCHAR *out, size_t cch, std::initializer_list<const WCHAR *> parts)
+{
+    size_t n = 0;
+    out[0] = 0;
+    for (const WCHAR *p : parts)
+        for (; p && *p && n + 1 < cch; p++)
+            out[n++] = *p;
+    out[n] = 0;
+}
+
+// The form name of a form-file header: its ANSI name, else its wide one.
+void HeaderFormName(const BYTE *h, WCHAR out[65])
+{
+    CHAR ansi[65];
+    PdCopyText(ansi, sizeof ansi, (const CHAR *)h + 16, 64);
+    out[0] = 0;
+    if (ansi[0]) {
+        if (MultiByteToWideChar(CP_ACP, 0, ansi, -1, out, 65) <= 0)
+            out[0] = 0;
+        out[64] = 0;
+    } else {
+        WCHAR wname[64];
+        memcpy(wname, h + 96, sizeof wname);
+        PdCopyText(out, 65, wname, 64);
+    }
+}
+
+// The display name of the "OvlForm_Location" row with that id.
+void LocationName(LONG nLocation, WCHAR out[49])
+{
+    out[0] = 0;
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    const OPTROW272 *r = fs ? fs->pOvlFormLocation : NULL;
+    for (; r && r->szKeyword[0]; r++)
+        if (r->nId == nLocation) {
+            PdCopyText(out, 49, r->szName, 48);
+            return;
+        }
+}
+
+void FillOvlList(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hDlg, kOvlList);
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!h || !w)
+        return;
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(h, LB_RESETCONTENT, 0, 0);
+    WCHAR text[400];
+    if (SoftOverlay()) {
+        FORMFILELIST *list = (FORMFILELIST *)w->pFormList;
+        for (FORMFILEITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
+            WCHAR form[65];
+            HeaderFormName(it->Header, form);
+            const WCHAR *file = FileNamePart(it->pszPath);
+            if (form[0])
+                JoinText(text, 400, {file, WSTR(" ("), form, WSTR(")")});
+            else
+                JoinText(text, 400, {file});
+            LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)text);
+            if (at >= 0)
+                SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+        }
+    } else {
+        PRNFORMLIST *list = (PRNFORMLIST *)w->pFormList;
+        for (PRNFORMITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
+            if (!it->bRegistered)
+                continue;
+            WCHAR file[42] = {}, form[65] = {}, where[49];
+            MultiByteToWideChar(CP_ACP, 0, it->szFname, -1, file, 41);
+            MultiByteToWideChar(CP_ACP, 0, it->szFormName, -1, form, 64);
+            file[41] = 0;
+            form[64] = 0;
+            LocationName(it->nLocation, where);
+            if (form[0])
+                JoinText(text, 400, {file, WSTR(" ("), form, WSTR(") "), where});
+            else
+                JoinText(text, 400, {file, WSTR(" "), where});
+            LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)text);
+            if (at >= 0)
+                SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+        }
+    }
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, NULL, TRUE);
+}
+
+int OvlCount(HWND hDlg)
+{
+    LRESULT n = Send(hDlg, kOvlList, LB_GETCOUNT);
+    return n > 0 ? (int)n : 0;
+}
+
+void SelectOverlay(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    int n = OvlCount(hDlg);
+    if (pOem->nFormListPos >= n) {
+        SHORT to = n == 0 ? -1 : 0;
+        if (pOem->nFormListPos != to) {
+            pOem->nFormListPos = to;
+            Changed(hDlg, pCtx);
+        }
+        RefreshPage(hDlg, &kPage, pCtx);
+        Repaint(hDlg, 0);
+    }
+    Send(hDlg, kOvlList, LB_SETCURSEL, (WPARAM)(LONG)pOem->nFormListPos);
+}
+
+BOOL ReadOvlList(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    LRESULT sel = Send(hDlg, kOvlList, LB_GETCURSEL);
+    if (!pOem || sel < 0)
+        return FALSE;
+    pOem->nFormListPos = (SHORT)sel;
+    if (!SoftOverlay()) {
+        LRESULT d = Send(hDlg, kOvlList, LB_GETITEMDATA, (WPARAM)sel);
+        const PRNFORMITEM *it = d == LB_ERR ? NULL : (const PRNFORMITEM *)d;
+        memset(pOem->szOvlFname_PS, 0, sizeof pOem->szOvlFname_PS);
+        if (it) {
+            PdCopyText(pOem->szOvlFname_PS, sizeof pOem->szOvlFname_PS, it->szFname);
+            pOem->dwOvlSrcType = it->nLocation;
+        } else {
+            const OEMDEV *d0 = GetDefaultOEMDev(pCtx);
+            if (d0)
+                pOem->dwOvlSrcType = d0->dwOvlSrcType;
+        }
+    }
+    return TRUE;
+}
+
+// The selected form of a host-file list must still be a form file; a
+// missing or damaged one is deselected.
+void CheckSelectedForm(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    SHEETWORK *w = GetPageWork(pCtx);
+    FORMFILELIST *list = w ? (FORMFILELIST *)w->pFormList : NULL;
+    if (!pOem || !list || !SoftOverlay())
+        return;
+    int count = 0;
+    FORMFILEITEM *chosen = NULL;
+    for (FORMFILEITEM *it = list->pFirst; it; it = it->pNext, count++)
+        if (count == pOem->nFormListPos)
+            chosen = it;
+    BYTE header[FORMFILE_HEADER_BYTES];
+    if (chosen && ReadFormFileHeader(chosen->pszPath, header))
+        return;
+    BYTE wasOverlay = pOem->bOverlay;
+    SHORT wasPos = pOem->nFormListPos;
+    if (count == 0) {
+        pOem->bOverlay = 0;
+        pOem->nFormListPos = -1;
+    } else
+        pOem->nFormListPos = 0;
+    if (wasOverlay != pOem->bOverlay || wasPos != pOem->nFormListPos)
+        Changed(hDlg, pCtx);
+}
+
+// ---- permissions --------------------------------------------------------------------
+
+bool EmfSpoolOnConnection(PAGECTX *pCtx)
+{
+    const DEVOPTION *d = GetPageDevOption(pCtx);
+    HANDLE hp = GetPagePrinter(pCtx);
+    return HasCap(&FEATURECAPS::bEMFSpool) && d && d->nEMFSpool != 0 && hp && hp != (HANDLE)-1 &&
+           IsPrnConnection(hp);
+}
+
+BOOL CreatePermission(PAGECTX *pCtx)
+{
+    return !(!IsWinNT6OrLater() && EmfSpoolOnConnection(pCtx));
+}
+
+BOOL OverlayPermission(PAGECTX *pCtx)
+{
+    HANDLE hp = GetPagePrinter(pCtx);
+    if (!hp || hp == (HANDLE)-1 || !IsPrnConnection(hp))
+        return TRUE;
+    if (EmfSpoolOnConnection(pCtx))
+        return FALSE;
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (IsWinNT6OrLater() && pOem &&
+        (pOem->bWmk || (pOem->CoverMFP.bUsePerPageSet && IsPerPageTabPaperUsed(pCtx))))
+        return FALSE;
+    return TRUE;
+}
+
+// ---- the page's steps ------------------------------------------------------------------
+
+void FreeOwned(HWND hDlg, PAGECTX *pCtx)
+{
+    auto it = g_state.find(hDlg);
+    if (it == g_state.end())
+        return;
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w) {
+        if (it->second.bOwnFonts && w->pFontNames) {
+            delete (FONTNAMELIST *)w->pFontNames;
+            w->pFontNames = NULL;
+        }
+        if (it->second.bOwnDrawInfo && w->pWmkDrawInfo) {
+            LocalFree(w->pWmkDrawInfo);
+            w->pWmkDrawInfo = NULL;
+        }
+        if (it->second.bOwnFormList && w->pFormList) {
+            if (SoftOverlay())
+                FreeFormFileList((FORMFILELIST *)w->pFormList);
+            else
+                FreePrnFormList((PRNFORMLIST *)w->pFormList);
+            w->pFormList = NULL;
+        }
+        if (it->second.bOwnWmLists)
+            FreeSheetWMarkLists(w);
+    }
+    g_state.erase(it);
+}
+
+void Init(HWND hDlg, PAGECTX *pCtx)
+{
+    PageState &st = g_state[hDlg];
+    st = PageState();
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    st.bAdmin = printer && HasPrinterAdminAccess(printer);
+    PDUIMODEL *pUi = Ui();
+    while (pUi && st.nBuiltin < WMARK_TABLE_ROWS && HasWMarkTitle(&pUi->WmkTable[st.nBuiltin]))
+        st.nBuiltin++;
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w && !w->pFontNames) {
+        FONTNAMELIST *fonts = new (std::nothrow) FONTNAMELIST();
+        if (fonts) {
+            w->pFontNames = fonts;
+            st.bOwnFonts = true;
+            HDC hdc = GetDC(hDlg);
+            if (hdc) {
+                EnumFontFamiliesW(hdc, NULL, (FONTENUMPROCW)EnumTrueTypeFontProc, (LPARAM)pCtx);
+                ReleaseDC(hDlg, hdc);
+            }
+        }
+    }
+    if (w && !w->pWmkDrawInfo) {
+        w->pWmkDrawInfo = LocalAlloc(LPTR, sizeof(WMKDRAWINFO));
+        st.bOwnDrawInfo = w->pWmkDrawInfo != NULL;
+    }
+    // The sheet's stored lists, unless another part of the sheet has them.
+    if (w && !w->pWmOrder && !w->pPublicWmarks && !w->pPrivateWmarks) {
+        LoadSheetWMarkLists(pCtx);
+        st.bOwnWmLists = true;
+    }
+    if (w && !w->pFormList && printer && HasCap(&FEATURECAPS::bOverlay)) {
+        WCHAR driver[260];
+        DriverName(pCtx, driver);
+        w->pFormList = SoftOverlay() ? (void *)LoadFormFileList(NULL, printer, driver)
+                                     : (void *)LoadPrnFormList(printer, driver);
+        st.bOwnFormList = w->pFormList != NULL;
+    }
+    CheckSelectedForm(hDlg, pCtx);
+    Send(hDlg, kWmList, LB_SETITEMHEIGHT, 0, 16);
+    // Controls of features the model lacks.
+    struct {
+        LONG FEATURECAPS::*cap;
+        int ids[5];
+    } const groups[] = {
+        {&FEATURECAPS::bCopyProtect, {kCopyProtect, kCpIcon, kCpSetting}},
+        {&FEATURECAPS::bDateTimePage, {kDate, kDateIcon, kPageNo, kPageNoIcon, kDtSetting}},
+        {&FEATURECAPS::bHeaderFooterNumber_HF, {kHF, kHFIcon, kHFCombo, kHFSetting}},
+        {&FEATURECAPS::bHeaderFooterNumber_Num, {kNumbering, kNumIcon, kNumSetting}},
+        {&FEATURECAPS::bOverlay_DlgType, {kCreate, kSoftIcon}},
+        {&FEATURECAPS::bOverlay, {kCreate, kSoftIcon, kOverlay, kOvlIcon, kOvlList}},
+        {&FEATURECAPS::bOverlay, {kOvlInfo}},
+    };
+    for (const auto &g : groups)
+        if (!HasCap(g.cap))
+            for (int id : g.ids)
+                if (id)
+                    ShowDlgItem(hDlg, id, FALSE);
+    // The stamps' second icons belong to other templates.
+    ShowDlgItem(hDlg, IDC_STOPICON_2195, FALSE);
+    ShowDlgItem(hDlg, IDC_STOPICON_2196, FALSE);
+}
+
+// Shown again: the lists rebuilt and every control set from the record.
+void SetActive(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    SetDrawInfoPaper(pCtx);
+    FillWmList(hDlg, pCtx);
+    CheckDlgButton(hDlg, kWmCheck, pOem->bWmk ? BST_CHECKED : BST_UNCHECKED);
+    SelectWatermark(hDlg, pCtx);
+    FillOvlList(hDlg, pCtx);
+    CheckDlgButton(hDlg, kOverlay, pOem->bOverlay ? BST_CHECKED : BST_UNCHECKED);
+    SelectOverlay(hDlg, pCtx);
+    MakeDrawInfo(pCtx);
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+void Refresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    const PageState &st = g_state[hDlg];
+    // Header/footer: the rules may have disabled the check box.
+    HWND hHF = GetDlgItem(hDlg, kHF);
+    if (hHF && IsWindowVisible(hHF) && !IsWindowEnabled(hHF)) {
+        Enable(hDlg, kHFCombo, FALSE);
+        Enable(hDlg, kHFSetting, FALSE);
+    } else {
+        Enable(hDlg, kHFCombo, pOem->bHeadFooter != 0);
+        Enable(hDlg, kHFSetting, pOem->bHeadFooter != 0);
+    }
+    Enable(hDlg, kCpSetting, pOem->bCopyProtect != 0);
+    EnableDevWebPageButton(hDlg, pCtx);
+    // Watermark: a public mark after the built-in ones is the printer
+    // administrator's to edit.
+    if (pOem->bWmk) {
+        Enable(hDlg, kWmList, TRUE);
+        LRESULT sel = Send(hDlg, kWmList, LB_GETCURSEL);
+        const WMORDER *e = sel >= 0 ? WmEntry(hDlg, (int)sel) : NULL;
+        BOOL locked = !st.bAdmin && e && e->bPublic && pOem->wWmkListPos >= st.nBuiltin;
+        Enable(hDlg, kWmEdit, !locked);
+    } else {
+        Enable(hDlg, kWmList, FALSE);
+        Enable(hDlg, kWmEdit, FALSE);
+    }
+    Enable(hDlg, kOvlList, pOem->bOverlay != 0);
+    BOOL create = CreatePermission(pCtx), overlay = OverlayPermission(pCtx);
+    Enable(hDlg, kCreate, create);
+    Enable(hDlg, kOverlay, overlay);
+    int forms = OvlCount(hDlg);
+    if (create)
+        Enable(hDlg, kCreate, !Checked(hDlg, kOverlay));
+    if (overlay)
+        Enable(hDlg, kOverlay, !Checked(hDlg, kCreate) && forms > 0);
+    Enable(hDlg, kOvlList, Checked(hDlg, kOverlay) || forms == 0);
+    Enable(hDlg, kOvlInfo, !Checked(hDlg, kCreate));
+    Enable(hDlg, kHFSetting, pOem->bHeadFooter != 0 && IsWindowEnabled(GetDlgItem(hDlg, kHFCombo)));
+    Enable(hDlg, kCpSetting, pOem->bCopyProtect != 0);
+    Enable(hDlg, kDtSetting, pOem->DateTimePageNo.bDateTime || pOem->DateTimePageNo.bPageNo);
+    if (HasCap(&FEATURECAPS::bHeaderFooterNumber_Num))
+        Enable(hDlg, kNumSetting, pOem->bNumbering != 0);
+}
+
+// A check box of the page's own: the field, the check, the undo.
+BOOL OwnCheck(HWND hDlg, PAGECTX *pCtx, int id, BYTE *pField)
+{
+    BYTE old = *pField;
+    *pField = Checked(hDlg, id) ? 1 : 0;
+    LONG r = CheckPageConstraints(hDlg, id);
+    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+        *pField = old;
+        CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
+    }
+    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+    return *pField != old;
+}
+
+void OnWmCheck(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    if (OwnCheck(hDlg, pCtx, kWmCheck, &pOem->bWmk)) {
+        if (pOem->bWmk)
+            ReadWmList(hDlg, pCtx);
+        Changed(hDlg, pCtx);
+        WmChanged(hDlg, pCtx, TRUE);
+    }
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+void OnWmSelect(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    WORD old = pOem->wWmkListPos;
+    WMARKINFO oldInfo;
+    memcpy(&oldInfo, &pOem->WmkInfo, sizeof oldInfo);
+    if (!ReadWmList(hDlg, pCtx)) {
+        FillWmList(hDlg, pCtx);
+        pOem->wWmkListPos = 0;
+        SelectWatermark(hDlg, pCtx);
+        ReadWmList(hDlg, pCtx);
+    }
+    LONG r = CheckPageConstraints(hDlg, kWmList);
+    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+        pOem->wWmkListPos = old;
+        memcpy(&pOem->WmkInfo, &oldInfo, sizeof oldInfo);
+        SelectWatermark(hDlg, pCtx);
+    }
+    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+    if (pOem->wWmkListPos != old)
+        Changed(hDlg, pCtx);
+    WmChanged(hDlg, pCtx, pOem->bWmk != 0);
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+void OnWmEdit(HWND hDlg, PAGECTX *pCtx)
+{
+    if (OpenWatermarkDlg(hDlg, pCtx) != 1)
+        return;
+    FillWmList(hDlg, pCtx);
+    SelectWatermark(hDlg, pCtx);
+    CheckPageConstraints(hDlg, kWmEdit);
+    WmChanged(hDlg, pCtx, TRUE);
+    Changed(hDlg, pCtx);
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+void OnOverlayCheck(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    if (OwnCheck(hDlg, pCtx, kOverlay, &pOem->bOverlay)) {
+        if (pOem->bOverlay && OvlCount(hDlg) > 0) {
+            if (pOem->nFormListPos == -1) {
+                pOem->nFormListPos = 0;
+                Send(hDlg, kOvlList, LB_SETCURSEL, 0);
+            }
+            ReadOvlList(hDlg, pCtx);
+        }
+        Changed(hDlg, pCtx);
+    }
+    RefreshPage(hDlg, &kPage, pCtx);
+    Repaint(hDlg, 0);
+}
+
+void OnOvlSelect(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    SHORT oldPos = pOem->nFormListPos;
+    CHAR oldName[41];
+    memcpy(oldName, pOem->szOvlFname_PS, sizeof oldName);
+    LONG oldSrc = pOem->dwOvlSrcType;
+    if (!ReadOvlList(hDlg, pCtx))
+        return;
+    LONG r = CheckPageConstraints(hDlg, kOvlList);
+    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+        pOem->nFormListPos = oldPos;
+        memcpy(pOem->szOvlFname_PS, oldName, sizeof oldName);
+        pOem->dwOvlSrcType = oldSrc;
+        Send(hDlg, kOvlList, LB_SETCURSEL, (WPARAM)(LONG)oldPos);
+    }
+    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+    if (pOem->nFormListPos != oldPos || lstrcmpiA(pOem->szOvlFname_PS, oldName) != 0)
+        Changed(hDlg, pCtx);
+    RefreshPage(hDlg, &kPage, pCtx);
+}
+
+// A stamp dialog: on OK the sheet is told and the page shows the record.
+void OnStampDialog(HWND hDlg, PAGECTX *pCtx, int id)
+{
+    INT_PTR r = -1;
+    switch (id) {
+    case kCpSetting:
+        r = OpenCopyProtectDlg(hDlg, pCtx);
+        break;
+    case kDtSetting:
+        r = OpenDateTimePageDlg(hDlg, pCtx);
+        break;
+    case kHFSetting:
+        r = OpenHeaderFooterDlg(hDlg, pCtx);
+        break;
+    case kNumSetting:
+        r = OpenNumberingDlg(hDlg, pCtx);
+        break;
+    default:
+        return;
+    }
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (r == 1 && pOem) {
+        if (id == kDtSetting) {
+            CheckDlgButton(hDlg, kDate, pOem->DateTimePageNo.bDateTime ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(hDlg, kPageNo, pOem->DateTimePageNo.bPageNo ? BST_CHECKED : BST_UNCHECKED);
+        }
+        if (id == kHFSetting)
+            SetPageControl(hDlg, FindPageCtrl(&kPage, kHFCombo), pOem);
+        Changed(hDlg, pCtx);
+        RefreshPage(hDlg, &kPage, pCtx);
+    }
+    Repaint(hDlg, 0);
+}
+
+// Default: the fields of the page back to the defaults, and the built-in
+// watermarks' texts back in the sheet's lists.
+void OnDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefaultBtn);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!pOem || !d)
+        return;
+    BOOL changed = FALSE;
+    auto take = [&](void *field, const void *def, size_t cb) {
+        if (memcmp(field, def, cb) != 0) {
+            memcpy(field, def, cb);
+            changed = TRUE;
+        }
+    };
+    take(&pOem->bWmk, &d->bWmk, 1);
+    if (pOem->wWmkListPos != d->wWmkListPos) {
+        pOem->wWmkListPos = d->wWmkListPos;
+        memcpy(&pOem->WmkInfo, &d->WmkInfo, sizeof pOem->WmkInfo);
+        changed = TRUE;
+    }
+    take(&pOem->bHeadFooter, &d->bHeadFooter, 1);
+    take(&pOem->bNumbering, &d->bNumbering, 1);
+    take(&pOem->nHFE_DevSetting, &d->nHFE_DevSetting, sizeof d->nHFE_DevSetting);
+    take(&pOem->bCopyProtect, &d->bCopyProtect, 1);
+    // The built-in watermarks of the sheet get their texts back.
+    SHEETWORK *w = GetPageWork(pCtx);
+    PDUIMODEL *pUi = Ui();
+    WMORDER *order = w ? (WMORDER *)w->pWmOrder : NULL;
+    for (LONG i = 0; order && pUi && i < w->nWmOrder; i++) {
+        WMORDER e;
+        memcpy(&e, &order[i], sizeof e);
+        if (!e.bPublic)
+            continue;
+        for (LONG k = 0; w->pPublicWmarks && k < w->nPublicWmarks; k++) {
+            BYTE *at = (BYTE *)w->pPublicWmarks + (size_t)k * sizeof(WMARKINFO);
+            WMARKINFO r;
+            memcpy(&r, at, sizeof r);
+            if (!IsWMarkOrderMatch(&e, &r) || !r.szKey[0])
+                continue;
+            for (int b = 0; b < WMARK_TABLE_ROWS; b++) {
+                WMARKINFO t;
+                memcpy(&t, &pUi->WmkTable[b], sizeof t);
+                if (t.szKey[0] && lstrcmpiA(t.szKey, r.szKey) == 0) {
+                    memcpy(at, &t, sizeof t);
+                    SetWMarkOrderEntry(&e, &t, TRUE);
+                    memcpy(&order[i], &e, sizeof e);
+                    break;
+                }
+            }
+            break;
+        }
+    }
+    FillWmList(hDlg, pCtx);
+    CheckDlgButton(hDlg, kWmCheck, pOem->bWmk ? BST_CHECKED : BST_UNCHECKED);
+    for (int id : {kHF, kCopyProtect, kNumbering})
+        SetPageControl(hDlg, FindPageCtrl(&kPage, id), pOem);
+    SelectWatermark(hDlg, pCtx);
+    SetPageControl(hDlg, FindPageCtrl(&kPage, kHFCombo), pOem);
+    take(&pOem->bOverlay, &d->bOverlay, 1);
+    take(&pOem->nFormListPos, &d->nFormListPos, sizeof d->nFormListPos);
+    if (SoftOverlay()) {
+        take(&pOem->nOverlay, &d->nOverlay, 1);
+        take(&pOem->nFormLaying, &d->nFormLaying, 1);
+        take(&pOem->bCreateForm, &d->bCreateForm, 1);
+        SetPageControl(hDlg, FindPageCtrl(&kPage, kCreate), pOem);
+    } else {
+        if (lstrcmpiA(pOem->szOvlFname_PS, d->szOvlFname_PS) != 0) {
+            memcpy(pOem->szOvlFname_PS, d->szOvlFname_PS, sizeof d->szOvlFname_PS);
+            changed = TRUE;
+        }
+        take(&pOem->nOverlay, &d->nOverlay, 1);
+    }
+    CheckDlgButton(hDlg, kOverlay, pOem->bOverlay ? BST_CHECKED : BST_UNCHECKED);
+    SelectOverlay(hDlg, pCtx);
+    take(&pOem->DateTimePageNo.bDateTime, &d->DateTimePageNo.bDateTime, 1);
+    take(&pOem->DateTimePageNo.bPageNo, &d->DateTimePageNo.bPageNo, 1);
+    SetPageControl(hDlg, FindPageCtrl(&kPage, kDate), pOem);
+    SetPageControl(hDlg, FindPageCtrl(&kPage, kPageNo), pOem);
+    if (changed) {
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+        Changed(hDlg, pCtx);
+    }
+    RefreshPage(hDlg, &kPage, pCtx);
+    Repaint(hDlg, 0);
+    WmChanged(hDlg, pCtx, FALSE);
+}
+
+BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (id == kWmList) {
+        if (code == LBN_SELCHANGE)
+            OnWmSelect(hDlg, pCtx);
+        return TRUE;
+    }
+    if (id == kOvlList) {
+        if (code == LBN_SELCHANGE)
+            OnOvlSelect(hDlg, pCtx);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kWmCheck:
+        OnWmCheck(hDlg, pCtx);
+        return TRUE;
+    case kWmEdit:
+        OnWmEdit(hDlg, pCtx);
+        return TRUE;
+    case kOverlay:
+        OnOverlayCheck(hDlg, pCtx);
+        return TRUE;
+    case kOvlInfo:
+        // The overlay information dialog is not part of this module yet.
+        return TRUE;
+    case kCpSetting:
+    case kDtSetting:
+    case kHFSetting:
+    case kNumSetting:
+        OnStampDialog(hDlg, pCtx, id);
+        return TRUE;
+    case kDefaultBtn:
+        OnDefault(hDlg, pCtx);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// The watermark lists a Watermark Setting dialog changed go to the store
+// with the sheet's settings.
+void Apply(HWND hDlg, PAGECTX *pCtx)
+{
+    auto it = g_state.find(hDlg);
+    if (it != g_state.end() && it->second.bOwnWmLists)
+        SaveSheetWMarkLists(pCtx);
+}
+
+// A watermark: its public or private picture, then its name.
+void DrawWmItem(const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->itemID == (UINT)-1)
+        return;
+    DrawItemBackground(pdis);
+    BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+    BOOL dis = (pdis->itemState & ODS_DISABLED) != 0;
+    SetTextColor(pdis->hDC, GetSysColor(dis ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetBkMode(pdis->hDC, TRANSPARENT);
+    const WMORDER *e = (const WMORDER *)pdis->itemData;
+    DWORD bPublic = 0;
+    if (e)
+        memcpy(&bPublic, (const BYTE *)e + offsetof(WMORDER, bPublic), sizeof bPublic);
+    LONG u = LOWORD(GetDialogBaseUnits()) / 2;
+    int top = pdis->rcItem.top + (pdis->rcItem.bottom - pdis->rcItem.top - 16) / 2;
+    PDUIMODEL *pUi = Ui();
+    if (pUi && pUi->hImgRes) {
+        HBITMAP img = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(482), IMAGE_BITMAP, 0, 0, 0);
+        HBITMAP mask = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(483), IMAGE_BITMAP, 0, 0, 0);
+        HDC mem = CreateCompatibleDC(pdis->hDC);
+        int row = bPublic ? 0 : 16;
+        if (mem && img && mask) {
+            HGDIOBJ old = SelectObject(mem, mask);
+            BitBlt(pdis->hDC, pdis->rcItem.left + u, top, 16, 16, mem, 0, row, SRCAND);
+            SelectObject(mem, img);
+            BitBlt(pdis->hDC, pdis->rcItem.left + u, top, 16, 16, mem, 0, row, SRCINVERT);
+            SelectObject(mem, old);
+        }
+        if (mem)
+            DeleteDC(mem);
+        if (img)
+            DeleteObject(img);
+        if (mask)
+            DeleteObject(mask);
+    }
+    WCHAR text[64] = {};
+    if (SendMessageW(pdis->hwndItem, LB_GETTEXTLEN, pdis->itemID, 0) < 63)
+        SendMessageW(pdis->hwndItem, LB_GETTEXT, pdis->itemID, (LPARAM)text);
+    RECT rc = pdis->rcItem;
+    rc.left += 2 * u + 16;
+    DrawTextW(pdis->hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (pdis->itemAction & ODA_FOCUS)
+        DrawItemFocusRect(pdis);
+}
+
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->CtlID == (UINT)kWmList) {
+        DrawWmItem(pdis);
+        return TRUE;
+    }
+    // The stamp icons of features the model lacks are not drawn.
+    struct {
+        int id;
+        LONG FEATURECAPS::*cap;
+    } const optional[] = {{kCpIcon, &FEATURECAPS::bCopyProtect},
+                          {kDateIcon, &FEATURECAPS::bDateTimePage},
+                          {kHFIcon, &FEATURECAPS::bHeaderFooterNumber_HF},
+                          {kNumIcon, &FEATURECAPS::bHeaderFooterNumber_Num}};
+    for (const auto &o : optional)
+        if (pdis->CtlID == (UINT)o.id && !HasCap(o.cap))
+            return TRUE;
+    return FALSE;
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    LONG b = LOWORD(GetDialogBaseUnits()) & ~1L;
+    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), b + 34, mode);
+    ClipTestCtrlText(hDlg, 1133, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, 1134, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kWmCheck, CLIPKIND_CHECK, NULL, mode);
+    ClipTestListItems(hDlg, kWmList, WSTR("Watermark List"), b + 16, mode);
+    ClipTestCtrlText(hDlg, kWmEdit, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kOverlay, CLIPKIND_CHECK, NULL, mode);
+    ClipTestListItems(hDlg, kOvlList, WSTR("Overlay List"), 0, mode);
+    ClipTestCtrlText(hDlg, kOvlInfo, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kCpSetting, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kDtSetting, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kHFSetting, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, 1130, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, 1201, CLIPKIND_BUTTON, NULL, mode);
+}
+
+} // namespace
+
+// ---- device stamps ----------------------------------------------------------------------
+
+void ReadDevStampReply(const BYTE *p)
+{
+    DEVSTAMPFLAGS &f = g_DevStampFlags;
+    f.bDate = p[kAtDate] == 1;
+    f.bPageNo = p[kAtPageNo] == 1;
+    f.bCopyProtect = memcmp(p + kAtCopyProtect, "On", 3) == 0;
+    f.bHeaderFooter = memcmp(p + kAtHeaderFooter, "On", 3) == 0;
+}
+
+BOOL LoadDevStampSettings(HWND hPage, PAGECTX *pCtx)
+{
+    g_DevStampFlags = DEVSTAMPFLAGS();
+    LoadPageDevAddress(pCtx);
+    SHEETWORK *w = GetPageWork(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!w || !pOem || !w->szDevAddress[0])
+        return FALSE;
+    CHAR address[SHEETWORK_DEVADDR_BYTES + 1];
+    PdCopyText(address, sizeof address, w->szDevAddress, SHEETWORK_DEVADDR_BYTES);
+    BYTE *s = LAPI_StartupAndConnect(hPage, GetPagePrinter(pCtx), pOem, address, FALSE);
+    if (!s)
+        return FALSE;
+    BOOL ok = FALSE;
+    BYTE *reply = (BYTE *)LocalAlloc(LPTR, kStampReplyBytes);
+    const LnkApi *api = GetLAPITable();
+    if (reply && api && api->LAPIGetDevicePermanentSetting) {
+        void *access;
+        memcpy(&access, s + LAPIS_ACCESS, sizeof access);
+        LONG r = api->LAPIGetDevicePermanentSetting(access, 4, reply);
+        memcpy(s + LAPIS_RESULT, &r, sizeof r);
+        if (r == LAPI_OK) {
+            ReadDevStampReply(reply);
+            ok = TRUE;
+        }
+    }
+    if (reply)
+        LocalFree(reply);
+    LAPI_Cleanup(s);
+    return ok;
+}
+
+int CALLBACK EnumTrueTypeFontProc(const LOGFONTW *plf, const TEXTMETRICW *, DWORD dwType, LPARAM lParam)
+{
+    const ENUMLOGFONTW *elf = (const ENUMLOGFONTW *)plf;
+    SHEETWORK *w = GetPageWork((const PAGECTX *)lParam);
+    if (!elf || !w || !w->pFontNames)
+        return 1;
+    WCHAR first = elf->elfLogFont.lfFaceName[0];
+    if ((dwType & TRUETYPE_FONTTYPE) && !(dwType & DEVICE_FONTTYPE) && first != '@' && first != '&' && first != '$')
+        AddFontNameItem((FONTNAMELIST *)w->pFontNames, elf->elfFullName, &elf->elfLogFont);
+    return 1;
+}
+
+namespace {
+void SelectByRowId(HWND hDlg, int id, LONG value)
+{
+    LRESULT n = SendDlgItemMessageW(hDlg, id, CB_GETCOUNT, 0, 0);
+    LRESULT at = n < 0 ? 0 : n;
+    for (LRESULT i = 0; i < n; i++)
+        if (ItemDataOptionId(SendDlgItemMessageW(hDlg, id, CB_GETITEMDATA, (WPARAM)i, 0)) == value) {
+            at = i;
+            break;
+        }
+    SendDlgItemMessageW(hDlg, id, CB_SETCURSEL, (WPARAM)at, 0);
+}
+} // namespace
+
+void SelectOvlPagesCombo(HWND hDlg, const PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        SelectByRowId(hDlg, 1272, pOem->nOverlay);
+}
+
+void SelectFormLayingCombo(HWND hDlg, const PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (pOem)
+        SelectByRowId(hDlg, 1275, pOem->nFormLaying);
+}
+
+INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_NOTIFY && lParam) {
+        const NMHDR *nm = (const NMHDR *)lParam;
+        if (nm->code == PSN_KILLACTIVE) {
+            // The page never keeps the user: nothing on it can be left
+            // half-chosen.
+            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, FALSE);
+            return TRUE;
+        }
+        if (nm->code == PSN_SETACTIVE) {
+            PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+            if (pCtx)
+                LoadDevStampSettings(hDlg, pCtx);
+            INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+            if (pCtx)
+                SetActive(hDlg, pCtx);
+            return r;
+        }
+    }
+    if (uMsg == WM_DESTROY) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+        FreeOwned(hDlg, pCtx);
+        return r;
+    }
+    return RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+}

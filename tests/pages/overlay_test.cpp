@@ -1,0 +1,371 @@
+// The Overlay page of the sample printer's printing preferences, worked
+// as a person does: the watermark and the stamps switched, their dialogs
+// opened from the page, Default, Cancel and OK, and a watermark chosen in
+// printprefs printed by printhost.
+#include "prefsheet.h"
+#include "pdplat/testapi_controls.h"
+#include "devmode/oemdev.h"
+#include "res/pdresid.h"
+#include "xlcheck.h"
+
+#include <gtest/gtest.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace overlay_test {
+
+const char16_t *const kTitle = u"Watermark/Overlay";
+const size_t kOemAt = 224; // the private record inside the driver's DEVMODE
+
+const OEMDEV *Oem(const std::vector<BYTE> &dm)
+{
+    return (const OEMDEV *)(dm.data() + kOemAt);
+}
+
+// The private-record fields whose bytes differ between two DEVMODEs (by
+// the field that holds them); "public" for a byte before the record.
+std::set<std::string> ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
+{
+    struct F {
+        const char *name;
+        size_t at, size;
+    } const fields[] = {
+        {"bWmk", offsetof(OEMDEV, bWmk), 1},
+        {"wWmkListPos", offsetof(OEMDEV, wWmkListPos), 2},
+        {"WmkInfo", offsetof(OEMDEV, WmkInfo), sizeof(WMARKINFO)},
+        {"bHeadFooter", offsetof(OEMDEV, bHeadFooter), 1},
+        {"bCopyProtect", offsetof(OEMDEV, bCopyProtect), 1},
+        {"DateTimePageNo", offsetof(OEMDEV, DateTimePageNo), sizeof(DATETIMEPAGENO)},
+        {"bCreateForm", offsetof(OEMDEV, bCreateForm), 1},
+    };
+    std::set<std::string> out;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        // The printer handle of the session that wrote the record, and the
+        // checksum that covers it, differ from session to session.
+        size_t o = i - kOemAt;
+        if (a[i] == b[i] || (i >= kOemAt && ((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
+                                             o >= offsetof(OEMDEV, dwCheckSum))))
+            continue;
+        if (i < kOemAt) {
+            out.insert("public");
+            continue;
+        }
+        std::string name = "other@" + std::to_string(o);
+        for (const F &f : fields)
+            if (o >= f.at && o < f.at + f.size)
+                name = f.name;
+        out.insert(name);
+    }
+    return out;
+}
+
+bool Visible(HWND page, int id)
+{
+    HWND h = GetDlgItem(page, id);
+    return h && IsWindowVisible(h);
+}
+
+bool Enabled(HWND page, int id)
+{
+    HWND h = GetDlgItem(page, id);
+    return h && IsWindowEnabled(h);
+}
+
+bool IsChecked(HWND page, int id)
+{
+    return IsDlgButtonChecked(page, id) == BST_CHECKED;
+}
+
+void Click(HWND page, int id)
+{
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, id))) << id;
+    PdTestPump();
+}
+
+std::u16string Caption(HWND h)
+{
+    WCHAR buf[200] = {};
+    GetWindowTextW(h, buf, 200);
+    return (const char16_t *)buf;
+}
+
+class OverlayPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        // The printer's public watermarks: the module's defaults, as its
+        // installation writes them.
+        HMODULE m = LoadLibraryW((LPCWSTR)u"PDUIPROC.DLL");
+        ASSERT_NE(m, nullptr);
+        typedef BOOL(WINAPI * PFN_RegDefWMark)(LPCWSTR);
+        PFN_RegDefWMark regDef = (PFN_RegDefWMark)(void *)GetProcAddress(m, "Prc_RegDefWMarkW");
+        ASSERT_NE(regDef, nullptr);
+        ASSERT_TRUE(regDef(prefsheet::PrinterName()));
+        FreeLibrary(m);
+        // The settings as the sheet writes them when the page was only
+        // looked at: showing it brings the record's watermark in line with
+        // the list's entry at its position.
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+            prefsheet::ShowPage(sheet, kTitle);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        base_ = r.devmode;
+    }
+    void TearDown() override { PdSpoolReset(); }
+    // The page shown in the preferences opened from the base settings.
+    prefsheet::Result Run(std::function<void(HWND sheet, HWND page)> script)
+    {
+        return prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, kTitle);
+                ASSERT_NE(page, nullptr);
+                script(sheet, page);
+            },
+            &base_);
+    }
+    std::vector<BYTE> base_;
+};
+
+TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        // The sample model: copy protection, date and page stamps,
+        // header/footer (not numbering), host form files.
+        for (int id : {IDC_WATERMARK, IDC_WATERMARK_LIST, IDC_EDIT_NEWADD, IDC_OVERLAY, IDC_OVERLAY_LIST,
+                       IDC_CREATE_NEW_OVERLAY, IDC_OVERLAY_INFORMATION, IDC_COPY_PROTECT, IDC_COPY_PROTECT_SETTING,
+                       IDC_DATE_TIME, IDC_PAGENUMBER, IDC_DATE_TIME_SETTING, IDC_HEADER_FOOTER,
+                       IDC_HFE_DEVSETTING01, IDC_HEADER_FOOTER_SETTING})
+            EXPECT_TRUE(Visible(page, id)) << id;
+        for (int id : {IDC_NUMBERING_2338, IDC_NUMBERING_SETTING, IDC_NUMBERING_2340})
+            EXPECT_FALSE(Visible(page, id)) << id;
+        // The built-in watermarks are listed; with the watermark off the
+        // list and its button wait.
+        EXPECT_GE(SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCOUNT, 0, 0), 4);
+        EXPECT_FALSE(IsChecked(page, IDC_WATERMARK));
+        EXPECT_FALSE(Enabled(page, IDC_WATERMARK_LIST));
+        EXPECT_FALSE(Enabled(page, IDC_EDIT_NEWADD));
+        // No form files: "Overlay" cannot be turned on, the empty list stays usable.
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0), 0);
+        EXPECT_FALSE(Enabled(page, IDC_OVERLAY));
+        EXPECT_TRUE(Enabled(page, IDC_OVERLAY_LIST));
+        // Each stamp's button waits for its stamp.
+        EXPECT_FALSE(Enabled(page, IDC_COPY_PROTECT_SETTING));
+        EXPECT_FALSE(Enabled(page, IDC_DATE_TIME_SETTING));
+        EXPECT_FALSE(Enabled(page, IDC_HEADER_FOOTER_SETTING));
+        Click(page, IDC_WATERMARK);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(page, IDC_WATERMARK_LIST), 1));
+        PdTestPump();
+        Click(page, IDC_COPY_PROTECT);
+        Click(page, IDC_PAGENUMBER);
+        EXPECT_TRUE(Enabled(page, IDC_WATERMARK_LIST));
+        EXPECT_TRUE(Enabled(page, IDC_EDIT_NEWADD));
+        EXPECT_TRUE(Enabled(page, IDC_COPY_PROTECT_SETTING));
+        EXPECT_TRUE(Enabled(page, IDC_DATE_TIME_SETTING));
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/overlay.png"));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    EXPECT_EQ(r.rc, IDCANCEL);
+}
+
+// "Create New Overlay" and "Overlay" exclude each other, and creating a
+// form leaves nothing to inform about.
+TEST_F(OverlayPage, CreatingAFormHoldsTheOverlayInformation)
+{
+    Run([](HWND sheet, HWND page) {
+        EXPECT_TRUE(Enabled(page, IDC_OVERLAY_INFORMATION));
+        Click(page, IDC_CREATE_NEW_OVERLAY);
+        EXPECT_TRUE(IsChecked(page, IDC_CREATE_NEW_OVERLAY));
+        EXPECT_FALSE(Enabled(page, IDC_OVERLAY));
+        EXPECT_FALSE(Enabled(page, IDC_OVERLAY_INFORMATION));
+        Click(page, IDC_CREATE_NEW_OVERLAY);
+        EXPECT_TRUE(Enabled(page, IDC_OVERLAY_INFORMATION));
+        // The overlay information dialog is not part of the driver: its
+        // button opens nothing.
+        DWORD before = PdTestGetModalCount();
+        Click(page, IDC_OVERLAY_INFORMATION);
+        EXPECT_EQ(PdTestGetModalCount(), before);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+}
+
+// Every stamp's button opens its dialog over the page; Cancel in the
+// dialog and then in the sheet leaves the settings as they came, byte for
+// byte.
+TEST_F(OverlayPage, EachButtonOpensItsDialogAndCancelKeepsTheSettings)
+{
+    struct Row {
+        int check;  // turned on first so the button can be used (0: none)
+        int button;
+        const char16_t *caption;
+    } const rows[] = {
+        {IDC_WATERMARK, IDC_EDIT_NEWADD, u"Watermark"},
+        {IDC_COPY_PROTECT, IDC_COPY_PROTECT_SETTING, u"Copy Protect"},
+        {IDC_DATE_TIME, IDC_DATE_TIME_SETTING, u"Date / Time / Page"},
+        {IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_SETTING, u"Header / Footer"},
+    };
+    std::vector<std::u16string> seen;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.button);
+            if (row.check && !IsChecked(page, row.check))
+                Click(page, row.check);
+            ASSERT_TRUE(Enabled(page, row.button));
+            static std::u16string caption;
+            static int shots;
+            caption.clear();
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    caption = Caption(dlg);
+                    std::string png = std::string(PAGES_PICTURE_DIR) + "/overlay-dialog-" +
+                                      std::to_string(++shots) + ".png";
+                    PdTestCaptureWindow(dlg, png.c_str());
+                    PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+                },
+                nullptr);
+            Click(page, row.button);
+            seen.push_back(caption);
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(r.rc, IDCANCEL);
+    // Cancel writes nothing back: the next look finds the settings as they were.
+    prefsheet::Result again = Run([](HWND sheet, HWND) { PdTestSheetPressButton(sheet, IDOK); });
+    ASSERT_EQ(again.rc, IDOK);
+    EXPECT_EQ(ChangedFields(base_, again.devmode), std::set<std::string>());
+    ASSERT_EQ(seen.size(), sizeof rows / sizeof rows[0]);
+    for (size_t i = 0; i < seen.size(); i++)
+        EXPECT_NE(seen[i].find(rows[i].caption), std::u16string::npos)
+            << "dialog " << i << " was " << std::string(seen[i].begin(), seen[i].end());
+
+}
+
+// OK writes what was changed on the page and nothing else.
+TEST_F(OverlayPage, OkWritesExactlyTheChangedFields)
+{
+    struct Row {
+        const char *name;
+        std::function<void(HWND page)> act;
+        std::set<std::string> fields;
+    } const rows[] = {
+        {"watermark",
+         [](HWND page) {
+             Click(page, IDC_WATERMARK);
+             ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(page, IDC_WATERMARK_LIST), 2));
+             PdTestPump();
+         },
+         {"bWmk", "wWmkListPos", "WmkInfo"}},
+        {"stamps",
+         [](HWND page) {
+             Click(page, IDC_COPY_PROTECT);
+             Click(page, IDC_HEADER_FOOTER);
+             Click(page, IDC_DATE_TIME);
+         },
+         {"bCopyProtect", "bHeadFooter", "DateTimePageNo"}},
+        {"create form", [](HWND page) { Click(page, IDC_CREATE_NEW_OVERLAY); }, {"bCreateForm"}},
+        {"on and off again",
+         [](HWND page) {
+             Click(page, IDC_COPY_PROTECT);
+             Click(page, IDC_COPY_PROTECT);
+         },
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+            row.act(page);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(ChangedFields(base_, r.devmode), row.fields);
+        if (std::string(row.name) == "watermark") {
+            EXPECT_EQ(Oem(r.devmode)->bWmk, 1);
+            EXPECT_EQ(Oem(r.devmode)->wWmkListPos, 2);
+            EXPECT_NE(Oem(r.devmode)->WmkInfo.szWmkStr[0], 0);
+        }
+    }
+}
+
+// Default puts the page's fields back, the watermark and its position too.
+TEST_F(OverlayPage, DefaultPutsThePageBack)
+{
+    const LRESULT defaultPos = Oem(base_)->wWmkListPos;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        Click(page, IDC_WATERMARK);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(page, IDC_WATERMARK_LIST), 3));
+        PdTestPump();
+        Click(page, IDC_COPY_PROTECT);
+        Click(page, IDC_PAGENUMBER);
+        Click(page, IDC_DEFAULT);
+        EXPECT_FALSE(IsChecked(page, IDC_WATERMARK));
+        EXPECT_FALSE(IsChecked(page, IDC_COPY_PROTECT));
+        EXPECT_FALSE(IsChecked(page, IDC_PAGENUMBER));
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCURSEL, 0, 0), defaultPos);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(ChangedFields(base_, r.devmode), std::set<std::string>());
+}
+
+// ---- end to end: chosen in printprefs, printed by printhost ----------------------------
+
+std::string Slurp(const std::string &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string OpText(const xlcheck::Op &op)
+{
+    const xlcheck::Attr *data = op.name == "Text" ? op.find(0xAB) : nullptr;
+    std::string s;
+    for (size_t k = 0; data && k < data->v.size(); ++k)
+        s += (char)data->v.integer(k);
+    return s;
+}
+
+TEST_F(OverlayPage, AWatermarkChosenInThePreferencesIsPrinted)
+{
+    const std::string dir = PAGES_PICTURE_DIR;
+    const std::string dm = dir + "/overlay-wm.dm", job = dir + "/overlay-wm.prn", err = dir + "/overlay-wm.err";
+    std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --driver-dir '" + PD_BIN_DIR +
+                        "' -e 'page \"Watermark/Overlay\"; check 1208' -o '" + dm +
+                        "' --png-dir '" + dir + "' >/dev/null 2>'" + err + "'";
+    int st = std::system(prefs.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(err);
+    std::string dmBytes = Slurp(dm);
+    ASSERT_GT(dmBytes.size(), kOemAt + sizeof(OEMDEV));
+    const OEMDEV *oem = (const OEMDEV *)(dmBytes.data() + kOemAt);
+    EXPECT_EQ(oem->bWmk, 1);
+    // The watermark's text as the record carries it.
+    WMARKINFO w;
+    memcpy(&w, &oem->WmkInfo, sizeof w);
+    std::string text;
+    for (size_t k = 0; k < 129 && w.szWmkStr[k]; k++)
+        text += (char)w.szWmkStr[k];
+    ASSERT_FALSE(text.empty());
+    std::ofstream(dir + "/overlay-wm.page") << "page\n";
+    std::string print = std::string("'") + PRINTHOST_PATH + "' -q -o '" + job + "' --devmode '" + dm + "' '" + dir +
+                        "/overlay-wm.page' 2>'" + err + "'";
+    st = std::system(print.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << Slurp(err);
+    std::string bytes = Slurp(job);
+    xlcheck::Result res = xlcheck::CheckJob((const uint8_t *)bytes.data(), bytes.size());
+    EXPECT_TRUE(res.errors.empty()) << (res.errors.empty() ? "" : res.errors.front());
+    bool found = false;
+    for (const xlcheck::Op &op : res.ops)
+        found = found || OpText(op) == text;
+    EXPECT_TRUE(found) << "the watermark's text \"" << text << "\" is not in the job";
+}
+
+}  // namespace overlay_test
