@@ -572,20 +572,28 @@ void MediaName(const OPTROW144 *rows, LONG nId, WCHAR *out)
         }
 }
 
-void TrayName(const TRAYINFO &t, WCHAR *out)
+// The name of list row n: the n-th input tray but the automatic one, by
+// its media-list name, else its tray name.
+void TrayName(LPARAM nRow, WCHAR *out)
 {
     out[0] = 0;
     const FEATURESET *fs = Model().pFeatureSet;
-    for (const MTLTRAYITEM *r = fs ? fs->pMediaTypeListTray : NULL; r && r->szKeyword[0]; r++)
-        if (r->nId == t.nTrayId) {
-            RowName(r->szName, 32, out);
-            return;
-        }
-    for (const INTRAYITEM *r = fs ? fs->pInTray : NULL; r && r->szKeyword[0]; r++)
-        if (r->nId == t.nTrayId) {
-            RowName(r->szName, 32, out);
-            return;
-        }
+    const LONG autoId = GetAutoTrayId();
+    LPARAM n = 0;
+    for (const INTRAYITEM *r = fs ? fs->pInTray : NULL; r && r->szKeyword[0]; r++) {
+        if (r->nId == autoId)
+            continue;
+        if (n++ != nRow)
+            continue;
+        for (const MTLTRAYITEM *m = fs->pMediaTypeListTray; m && m->szKeyword[0]; m++)
+            if (m->nId == r->nId) {
+                RowName(m->szName, 32, out);
+                if (out[0])
+                    return;
+            }
+        RowName(r->szName, 32, out);
+        return;
+    }
 }
 
 // A row of the tray list: one cell per shown column.
@@ -604,6 +612,7 @@ void DrawTrayRow(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         return;
     const TRAYINFO &t = pdo->TrayInfo[row];
     const MEDIATYPELIST *m = Model().pMediaTypeLists;
+    HGDIOBJ oldFont = SelectObject(pdis->hDC, (HGDIOBJ)SendMessageW(pdis->hwndItem, WM_GETFONT, 0, 0));
     SetBkMode(pdis->hDC, TRANSPARENT);
     SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT cell = pdis->rcItem;
@@ -615,7 +624,7 @@ void DrawTrayRow(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         cell.right = cell.left + width;
         WCHAR text[49] = {};
         switch (c) {
-        case MEDIACOL_TRAY: TrayName(t, text); break;
+        case MEDIACOL_TRAY: TrayName(row, text); break;
         case MEDIACOL_SIZE: MediaName(m ? m->pPaperSize : NULL, t.nPaperSize, text); break;
         case MEDIACOL_ORIENT: MediaName(m ? m->pOrientation : NULL, t.nOrientation, text); break;
         case MEDIACOL_TYPE: MediaName(m ? m->pMediaType : NULL, t.nMediaType, text); break;
@@ -628,6 +637,7 @@ void DrawTrayRow(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         DrawTextW(pdis->hDC, text, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         cell.left = cell.right;
     }
+    SelectObject(pdis->hDC, oldFont);
     (void)hDlg;
 }
 
