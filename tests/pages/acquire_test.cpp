@@ -39,12 +39,25 @@ std::string DriverFolder()
         fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
     }
     fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL", fs::copy_options::overwrite_existing);
     dir = out.string();
     return dir;
 }
 
 // Option rows of the sample description, by position.
-enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4 };
+enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8, kAccountTrack = 9 };
+
+// The device link's script (the stand-in reads it at every call).
+void DeviceLinkScript(const std::string &text)
+{
+    std::string path = DriverFolder() + "/lnkapi-script.txt";
+    FILE *f = fopen(path.c_str(), "w");
+    if (f) {
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    setenv("PDLNKAPI_SCRIPT", path.c_str(), 1);
+}
 
 std::u16string BoxText(DWORD i, bool caption = false)
 {
@@ -119,6 +132,8 @@ protected:
         setup.Status = status;
         setup.bAdminAllowed = TRUE;
         ASSERT_TRUE(PdAddPrinterEx(&setup));
+        // A device link that lets the driver in without a user.
+        DeviceLinkScript("anonymous 0\n");
         dev = LoadLibraryW(kDevDep);
         ASSERT_NE(dev, nullptr);
         setScript = (PFN_AcqDevSetScript)(void *)GetProcAddress(dev, "AcqDevSetScript");
@@ -127,6 +142,7 @@ protected:
     }
     void TearDown() override
     {
+        unsetenv("PDLNKAPI_SCRIPT");
         if (dev)
             FreeLibrary(dev);
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
@@ -363,6 +379,118 @@ TEST_F(Acquisition, ReadyUsbPrinter)
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kDuplex], 0);
+}
+
+// Refresh also reads the device's authentication and account-track types
+// and its encryption setting: a key defined on the device turns the key on
+// and shows it, and it is stored enciphered; the factory key turns it off.
+TEST_F(Acquisition, DeviceLinkSettings)
+{
+    Install(WSTR("IP_192.0.2.7"));
+    StoreDefaults();
+    ACQDEVSCRIPT s = Answering();
+    setScript(&s);
+    DeviceLinkScript("anonymous 0\nauthtype Device\ntracktype AccountPassword\nencryption UserDefined Key-77\n");
+    std::u16string shown;
+    BOOL checked = FALSE;
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+        WCHAR buf[64] = {};
+        GetDlgItemTextW(page, IDC_EDIT_2188, buf, 64);
+        shown = (const char16_t *)buf;
+        checked = IsDlgButtonChecked(page, IDC_ENCRYPTION_KEY) == BST_CHECKED;
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(shown, u"Key-77");
+    EXPECT_TRUE(checked);
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kUserAuth], 1);      // DevUserAuthentic_Engin
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 1);  // DevAccountTrack_Ena
+    EXPECT_EQ(d.nEncryptionKey, 1);
+    EXPECT_GT(d.nEncryptionKeyLen, 0);
+    std::string stored((const char *)d.byEncryptionKey, sizeof d.byEncryptionKey);
+    EXPECT_EQ(stored.find("Key-77"), std::string::npos);
+
+    DeviceLinkScript("anonymous 0\nauthtype None\ntracktype None\nencryption FactoryDefault\n");
+    setScript(&s);
+    Refresh({IDYES});
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kUserAuth], 0);
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 0);
+    EXPECT_EQ(d.nEncryptionKey, 0);
+}
+
+// The exports PDUICORE binds: the types map to the options' choices, an
+// unknown type changes nothing, and the encryption setting is read without
+// any window.
+TEST_F(Acquisition, DeviceLinkExports)
+{
+    Install(WSTR("IP_192.0.2.7"));
+    HMODULE ui = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL"));
+    ASSERT_NE(ui, nullptr);
+    typedef void(WINAPI * PFN_Auth)(HANDLE, LPCSTR, DEVOPTION *, INT *);
+    typedef void(WINAPI * PFN_Enc)(LONG, HANDLE, LPCSTR, DEVOPTION *, OEMDEV *, INT *, BYTE *);
+    PFN_Auth getAuth = (PFN_Auth)(void *)GetProcAddress(ui, "LAPI_GetAuthDevOption");
+    PFN_Enc getEnc = (PFN_Enc)(void *)GetProcAddress(ui, "LAPI_GetEncryption");
+    ASSERT_TRUE(getAuth && getEnc);
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    struct Case {
+        const char *auth, *track;
+        LONG wantAuth, wantTrack;  // -1: unchanged (the start value 2 / 1)
+        INT changed;
+    };
+    const Case cases[] = {
+        {"None", "None", 0, 0, 1},
+        {"Server", "Password", 2, 1, 0},  // both as they were
+        {"Device", "OnWithUserAuthentication", 1, 1, 1},
+        {"MiddleServer", "Other", 0, -1, 1},  // no middle server on this model
+        {"Other", "AccountPassword", -1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.auth);
+        DeviceLinkScript(std::string("authtype ") + c.auth + "\ntracktype " + c.track + "\n");
+        DEVOPTION d = {};
+        d.nOptionValue[kUserAuth] = 2;
+        d.nOptionValue[kAccountTrack] = 1;
+        INT changed = 7;
+        getAuth(h, "192.0.2.7", &d, &changed);
+        EXPECT_EQ(d.nOptionValue[kUserAuth], c.wantAuth < 0 ? 2 : c.wantAuth);
+        EXPECT_EQ(d.nOptionValue[kAccountTrack], c.wantTrack < 0 ? 1 : c.wantTrack);
+        EXPECT_EQ(changed, c.changed);
+    }
+    DeviceLinkScript("authtype Other\ntracktype Other\n");
+    DEVOPTION d = {};
+    d.nOptionValue[kUserAuth] = 2;
+    INT changed = 7;
+    getAuth(h, "192.0.2.7", &d, &changed);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(d.nOptionValue[kUserAuth], 2);
+
+    // A login the device refuses shows nothing without a window; the
+    // record is still read.
+    DeviceLinkScript("authtype Device\nanonymous 4\nencryption UserDefined abc\n");
+    PdMessageBoxReset();
+    std::vector<BYTE> oem(sizeof(OEMDEV), 0);
+    BYTE record[64] = {};
+    INT got = 0;
+    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_EQ(got, 1);
+    EXPECT_STREQ((const char *)record, "UserDefined");
+    EXPECT_STREQ((const char *)record + 32, "abc");
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    DeviceLinkScript("encryptionfail 3\n");
+    memset(record, 0, sizeof record);
+    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(record[0], 0);
+    ClosePrinter(h);
+    FreeLibrary(ui);
 }
 
 }  // namespace acquire_test

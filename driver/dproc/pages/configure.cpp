@@ -31,6 +31,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifndef LB_SETTABSTOPS
+#define LB_SETTABSTOPS 0x0192
+#endif
+
 namespace {
 
 const LONG kIdPane = 1104;

@@ -13,6 +13,10 @@ struct Item {
     UINT height = 0; // owner-drawn variable height
 };
 
+#ifndef LB_SETTABSTOPS
+#define LB_SETTABSTOPS 0x0192
+#endif
+
 struct List : Ctl {
     std::vector<Item> items;
     int cur = -1;    // the selection of a single-selection list
