@@ -117,6 +117,7 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
     std::vector<std::u16string> lines;
     int trays = -1, choices = -1;
     std::u16string chosen, duplexLine;
+    DWORD mediaDialogs = 0;
     prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Configure");
         ASSERT_NE(page, nullptr);
@@ -130,6 +131,10 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
         chosen = (const char16_t *)buf;
         duplexLine = LineOf(page, u"Duplex Unit");
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure.png"));
+        // Media Type Setting... opens the device module's dialog.
+        DWORD modal = PdTestGetModalCount();
+        PdTestClickControl(GetDlgItem(page, IDC_MEDIA_TYPE_SETTING));
+        mediaDialogs = PdTestGetModalCount() - modal;
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_EQ(r.rc, 1);
@@ -140,6 +145,7 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
     EXPECT_EQ(choices, 2);
     EXPECT_EQ(u"Duplex Unit\t" + chosen, duplexLine);
     EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    EXPECT_EQ(mediaDialogs, 1u);
 }
 
 // A tray fitted brings the trays above it; a tray removed takes the trays
