@@ -21,6 +21,8 @@
 //   msinterim TEXT              the set's interim screen id
 //   msitem KIND CTRLID LABEL [DEFAULT]   an item of the set (kind 1: default text, 2: number)
 //   perm KIND R                 LAPIGetDevicePermanentSetting's result (block filled with the kind)
+//   encryption SETTING [KEY]    the printer encryption setting's texts (default: all zero)
+//   encryptionfail R            LAPIGetPrinterEncryptionSetting answers R
 #include "pdbase.h"
 #include "auth/lnkapi.h"
 #include "auth/lnkcache.h"
@@ -63,6 +65,8 @@ struct Device {
     std::string msInterim;
     std::vector<MsItem> items;
     std::map<long, long> perm;
+    std::string encSetting, encKey;
+    long encFail = 0;
 };
 
 Device Load()
@@ -96,6 +100,11 @@ Device Load()
             d.noAccess = true;
         } else if (w == "capability") {
             d.capability = num();
+        } else if (w == "encryption") {
+            d.encSetting = text();
+            d.encKey = text();
+        } else if (w == "encryptionfail") {
+            d.encFail = num();
         } else if (w == "authtype") {
             d.authType = text();
         } else if (w == "tracktype") {
@@ -321,6 +330,11 @@ LONG WINAPI LAPIGetPrinterEncryptionSetting(void *h, BYTE *pOut)
     (void)h;
     Log("LAPIGetPrinterEncryptionSetting");
     memset(pOut, 0, LAPI_ENCRYPTION_BYTES);
+    Device d = Load();
+    if (d.encFail)
+        return d.encFail;
+    strncpy((char *)pOut, d.encSetting.c_str(), 31);
+    strncpy((char *)pOut + 32, d.encKey.c_str(), 31);
     return 0;
 }
 

@@ -13,6 +13,7 @@ struct Item {
     UINT height = 0; // owner-drawn variable height
 };
 
+
 struct List : Ctl {
     std::vector<Item> items;
     int cur = -1;    // the selection of a single-selection list
@@ -25,7 +26,49 @@ struct List : Ctl {
     int downCur = -1; // the selection when the button went down
     bool moved = false;
     bool vscroll = false; // made with WS_VSCROLL: the bar comes and goes with the items
+    std::vector<int> tabs;   // LBS_USETABSTOPS: the stops in dialog units (empty: every 32)
 };
+
+// The x offset of the stop after x (pixels from the text's left), for a
+// list that expands tabs.
+int NextTabStop(const List *l, int x)
+{
+    int unit = LOWORD(GetDialogBaseUnits());
+    if (unit <= 0)
+        unit = 8;
+    auto px = [unit](int dlu) { return dlu * unit / 4; };
+    for (size_t i = 0; i < l->tabs.size(); i++)
+        if (px(l->tabs[i]) > x)
+            return px(l->tabs[i]);
+    // After the last stop (or without stops) the distance repeats: the last
+    // stop's, or 32 dialog units.
+    int step = l->tabs.size() == 1 ? px(l->tabs[0]) : px(32);
+    if (step <= 0)
+        step = px(32) > 0 ? px(32) : 32;
+    return (x / step + 1) * step;
+}
+
+// An item's text with its tabs expanded when the list asks for it.
+void DrawItemText(const List *l, HDC dc, int x, int y, const std::u16string &s)
+{
+    if (!(l->style & LBS_USETABSTOPS) || s.find(u'\t') == std::u16string::npos) {
+        TextOutW(dc, x, y, s.c_str(), (int)s.size());
+        return;
+    }
+    int at = 0;
+    size_t from = 0;
+    for (;;) {
+        size_t tab = s.find(u'\t', from);
+        size_t end = tab == std::u16string::npos ? s.size() : tab;
+        TextOutW(dc, x + at, y, s.c_str() + from, (int)(end - from));
+        if (tab == std::u16string::npos)
+            break;
+        SIZE sz = {};
+        GetTextExtentPoint32W(dc, s.c_str() + from, (int)(end - from), &sz);
+        at = NextTabStop(l, at + sz.cx);
+        from = tab + 1;
+    }
+}
 
 bool OwnerDraw(const List *l)
 {
@@ -375,7 +418,7 @@ void Paint(HWND h, HDC dc)
         COLORREF old = SetTextColor(dc, sel ? Sys(COLOR_HIGHLIGHTTEXT) : text);
         int mode = SetBkMode(dc, TRANSPARENT);
         const std::u16string &s = l->items[i].text;
-        TextOutW(dc, r.left + 2, r.top, s.c_str(), (int)s.size());
+        DrawItemText(l, dc, r.left + 2, r.top, s);
         SetBkMode(dc, mode);
         SetTextColor(dc, old);
         if (focus)
@@ -539,6 +582,16 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LB_GETTOPINDEX:
         return l->top;
+    case LB_SETTABSTOPS:
+        if (!(l->style & LBS_USETABSTOPS))
+            return FALSE;
+        l->tabs.clear();
+        if (wp == 0)
+            l->tabs.push_back(2);
+        else if (lp)
+            l->tabs.assign((const int *)lp, (const int *)lp + wp);
+        InvalidateRect(h, NULL, TRUE);
+        return TRUE;
     case LB_SETTOPINDEX:
         if (!Valid(l, wp) && !(wp == 0 && Count(l) == 0))
             return LB_ERR;

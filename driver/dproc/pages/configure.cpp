@@ -1,0 +1,995 @@
+// The Configure page of the printer sheet (template 156): the installed
+// options in list 1078 with the chosen option's choices in combo 1081, the
+// paper in each input tray (list view 1844), the encryption key (2187,
+// 2188) and the Quorideck tool (1841, Start Up 1842).  Everything edited
+// here lives in the sheet's DEVOPTION.
+#include "pdbase.h"
+#include "pages/configure.h"
+#include "pages/prndlgs.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pageframe/hints.h"
+#include "pageframe/pagewnd.h"
+#include "pageframe/preview.h"
+#include "pageframe/dlmanager.h"
+#include "paperdlg/mediatypelist.h"
+#include "auth/lnkcache.h"
+#include "cipher/uicipher.h"
+#include "feature/optiontable.h"
+#include "sheet/trayrules.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "res/pdresid.h"
+#include "prnquery.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <map>
+#include <stdlib.h>
+#include <string.h>
+
+
+namespace {
+
+const LONG kIdPane = 1104;
+const LONG kIdHint = 1015;
+const int kKeyChars = 20;
+const int kQuorideckWeb = 0;
+
+void ConfigInit(HWND hDlg, PAGECTX *pCtx);
+void ConfigRefresh(HWND hDlg, PAGECTX *pCtx);
+BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
+
+const PAGECTRL kConfigCtrls[] = {{0}};
+const LONG kConfigReadOnly[] = {IDC_COMBO_1081, IDC_REFRESH_G, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
+                                IDC_COMBO_1841, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_EDIT_2188, 0};
+const DWORD kConfigHelp[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020, 1079, 7030, 1081, 7030,
+                             1120, 7040, 1062, 7040, 1845, 7070, 1844, 7070, 1847, 7080, 1858, 7100,
+                             2187, 7110, 2188, 7110, 1840, 7120, 1841, 7120, 1842, 7130, 1015, (DWORD)-1,
+                             1016, (DWORD)-1, 0, 0};
+
+const PAGEDEF kConfigPage = {
+    IDD_CONFIGUREPAGE_156, PAGEKIND_PRINTER, CTRLTEXT_CONFIGURE, 0, 7000, kConfigHelp, kConfigReadOnly,
+    kConfigCtrls, WSTR("Configure"), ConfigInit, ConfigRefresh, ConfigCommand, nullptr, nullptr, ConfigDrawItem,
+    nullptr, nullptr,
+};
+
+// What the page keeps per window: the list view's previous procedure, the
+// remembered choice of 1081 and the middle-server answer at activation.
+struct ConfigInst {
+    WNDPROC pfnTrayProc = NULL;
+    LRESULT nChoiceSel = -1;
+    BOOL bInterSV = FALSE;
+};
+std::map<HWND, ConfigInst> g_config;
+
+const PDMODEL &Model()
+{
+    return PdModule()->Model;
+}
+
+const FEATURECAPS *Caps()
+{
+    return Model().pFeatureSet ? &Model().pFeatureSet->caps : NULL;
+}
+
+BOOL HasEncryptionKey()
+{
+    return Caps() && Caps()->bEncryptionKey;
+}
+
+void Keyword(const CHAR (&in)[32], CHAR (&out)[33])
+{
+    memcpy(out, in, 32);
+    out[32] = 0;
+}
+
+// The option row whose slot is nIndex, or null.
+const DEVOPTIONITEM *OptionOfIndex(LONG nIndex)
+{
+    for (const DEVOPTIONITEM *r = Model().pDevOptionTable; r && r->szKeyword[0]; r++)
+        if (r->nIndex == nIndex)
+            return r;
+    return NULL;
+}
+
+LONG ChoiceCount(const DEVOPTIONITEM *r)
+{
+    LONG n = 0;
+    while (r->pChoices && r->pChoices[n].szKeyword[0])
+        n++;
+    return n;
+}
+
+LONG ValueOf(const DEVOPTION *pdo, const DEVOPTIONITEM *r)
+{
+    return r->nIndex >= 0 && r->nIndex < DEVOPTION_MAX_OPTIONS ? pdo->nOptionValue[r->nIndex] : -1;
+}
+
+void SetValue(DEVOPTION *pdo, const DEVOPTIONITEM *r, LONG v)
+{
+    if (r->nIndex >= 0 && r->nIndex < DEVOPTION_MAX_OPTIONS)
+        pdo->nOptionValue[r->nIndex] = v;
+}
+
+void DrawItemBackground(const DRAWITEMSTRUCT *pdis)
+{
+    BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+    FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+}
+
+void DrawItemFocusRect(const DRAWITEMSTRUCT *pdis)
+{
+    DrawFocusRect(pdis->hDC, &pdis->rcItem);
+}
+
+void RowName(const WCHAR *name, size_t cch, WCHAR *out)
+{
+    memcpy(out, name, cch * sizeof(WCHAR));
+    out[cch] = 0;
+}
+
+// The key as the page shows it: the stored key deciphered (at most 20
+// characters), empty when it does not read.
+void StoredKeyText(HANDLE hPrinter, const DEVOPTION *pdo, CHAR (&out)[CONFIGWORK_KEY_BYTES])
+{
+    memset(out, 0, sizeof out);
+    int len = DevOptionEncryptionKeyLen(pdo);
+    if (len <= 0)
+        return;
+    BYTE copy[DEVOPTION_KEY_BYTES + 1] = {};
+    memcpy(copy, pdo->byEncryptionKey, DEVOPTION_KEY_BYTES);
+    if (DecryptUIString(hPrinter, copy, (DWORD)len, DEVOPTION_KEY_BYTES))
+        PdCopyText(out, sizeof out, (const CHAR *)copy, kKeyChars);
+    SecureZeroMemory(copy, sizeof copy);
+}
+
+void SetKeyText(HWND hDlg, const CHAR *text)
+{
+    WCHAR w[DEVOPTION_KEY_BYTES + 1] = {};
+    MultiByteToWideChar(CP_ACP, 0, text, -1, w, DEVOPTION_KEY_BYTES);
+    SetDlgItemTextW(hDlg, IDC_EDIT_2188, w);
+    SecureZeroMemory(w, sizeof w);
+}
+
+void GetKeyText(HWND hDlg, CHAR *out, int cbOut)
+{
+    WCHAR w[261] = {};
+    GetDlgItemTextW(hDlg, IDC_EDIT_2188, w, 261);
+    memset(out, 0, (size_t)cbOut);
+    WideCharToMultiByte(CP_ACP, 0, w, -1, out, cbOut - 1, NULL, NULL);
+    SecureZeroMemory(w, sizeof w);
+}
+
+// The key enciphered into the record; the clear text leaves no copy.
+void StoreEncryptionKey(HWND hDlg, PAGECTX *pCtx)
+{
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    if (!HasEncryptionKey() || !pdo || !cw)
+        return;
+    CHAR buf[DEVOPTION_KEY_BYTES] = {};
+    GetKeyText(hDlg, buf, DEVOPTION_KEY_BYTES);
+    memset(cw->szShownEncKey, 0, sizeof cw->szShownEncKey);
+    PdCopyText(cw->szShownEncKey, sizeof cw->szShownEncKey, buf, kKeyChars);
+    DWORD n = buf[0] ? EncryptUIString(GetPagePrinter(pCtx), (BYTE *)buf, DEVOPTION_KEY_BYTES) : 0;
+    if (n > DEVOPTION_KEY_BYTES)
+        n = 0;
+    memset(pdo->byEncryptionKey, 0, sizeof pdo->byEncryptionKey);
+    memcpy(pdo->byEncryptionKey, buf, n);
+    pdo->nEncryptionKeyLen = (SHORT)n;
+    SecureZeroMemory(buf, sizeof buf);
+}
+
+// Keeps the optional paper trays consistent: a tray fitted means the trays
+// above it are fitted, a tray removed means those below it are removed.
+void ChainInTrayOptions(DEVOPTION *pdo, LPCSTR pszOption, LPCSTR pszChoice)
+{
+    long n = strtol(pszOption + 8, NULL, 10);
+    BOOL ena = PdNameEqualNI(pszChoice, "Ena", 3);
+    for (const DEVOPTIONITEM *r = Model().pDevOptionTable; r && r->szKeyword[0]; r++) {
+        CHAR key[33];
+        Keyword(r->szKeyword, key);
+        if (!PdNameEqualNI(key, "OpInTray", 8))
+            continue;
+        long m = strtol(key + 8, NULL, 10);
+        if (ena ? m >= n : m <= n)
+            continue;
+        for (LONG k = 0; r->pChoices && r->pChoices[k].szKeyword[0]; k++) {
+            CHAR c[33];
+            Keyword(r->pChoices[k].szKeyword, c);
+            if (PdNameEqualNI(c, ena ? "Ena" : "Dis", 3)) {
+                SetValue(pdo, r, k);
+                break;
+            }
+        }
+    }
+}
+
+BOOL StoreDevOptionChoice(HWND hDlg, PAGECTX *pCtx)
+{
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    const DEVOPTIONITEM *r = OptionOfIndex(SelectedDevOptionIndex(hDlg));
+    LRESULT sel = SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETCURSEL, 0, 0);
+    if (!pdo || !r || sel < 0)
+        return FALSE;
+    LONG id = (LONG)SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETITEMDATA, (WPARAM)sel, 0);
+    for (LONG k = 0; r->pChoices && r->pChoices[k].szKeyword[0]; k++) {
+        if (r->pChoices[k].nId != id)
+            continue;
+        SetValue(pdo, r, k);
+        CHAR key[33], choice[33];
+        Keyword(r->szKeyword, key);
+        Keyword(r->pChoices[k].szKeyword, choice);
+        if (PdNameEqualNI(key, "OpInTray", 8))
+            ChainInTrayOptions(pdo, key, choice);
+        break;
+    }
+    return TRUE;
+}
+
+const OPTROW144 *QuorideckRows()
+{
+    PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui || ui->OptList[OPTLIST_QUORIDECK].cbRow != sizeof(OPTROW144))
+        return NULL;
+    return (const OPTROW144 *)ui->OptList[OPTLIST_QUORIDECK].pRows;
+}
+
+void FillQuorideck(HWND hDlg)
+{
+    HWND h = GetDlgItem(hDlg, IDC_COMBO_1841);
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const OPTROW144 *r = QuorideckRows(); r && r->szKeyword[0]; r++) {
+        WCHAR name[49];
+        RowName(r->szName, 48, name);
+        LRESULT at = SendMessageW(h, CB_INSERTSTRING, (WPARAM)-1, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+}
+
+void SelectQuorideckItem(HWND hDlg, PAGECTX *pCtx)
+{
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    HWND h = GetDlgItem(hDlg, IDC_COMBO_1841);
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+    for (LRESULT i = 0; pdo && i < n && pick < 0; i++) {
+        const OPTROW144 *r = (const OPTROW144 *)SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (r && (LRESULT)r != CB_ERR && r->nId == pdo->byQuorideck)
+            pick = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+}
+
+BOOL StoreQuorideckChoice(HWND hDlg, PAGECTX *pCtx)
+{
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    LRESULT sel = SendDlgItemMessageW(hDlg, IDC_COMBO_1841, CB_GETCURSEL, 0, 0);
+    if (!pdo || sel < 0)
+        return FALSE;
+    const OPTROW144 *r = (const OPTROW144 *)SendDlgItemMessageW(hDlg, IDC_COMBO_1841, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (!r || (LRESULT)r == CB_ERR)
+        return FALSE;
+    pdo->byQuorideck = (BYTE)r->nId;
+    return TRUE;
+}
+
+// The device's web page, only for an address made of host-name or IP
+// characters.
+void OpenDeviceWebPage(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w || !w->szDevAddress[0])
+        return;
+    CHAR addr[SHEETWORK_DEVADDR_BYTES + 1] = {};
+    memcpy(addr, w->szDevAddress, SHEETWORK_DEVADDR_BYTES);
+    for (const CHAR *p = addr; *p; p++) {
+        CHAR c = *p;
+        BOOL ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '-' || c == ':' || c == '[' || c == ']' || c == '_';
+        if (!ok)
+            return;
+    }
+    WCHAR wide[65] = {};
+    MultiByteToWideChar(CP_ACP, 0, addr, -1, wide, 64);
+    WCHAR url[96] = {};
+    wsprintfW(url, WSTR("http://%s/"), wide);
+    ShellOpenUrl(hDlg, url);
+}
+
+void ConfigInit(HWND hDlg, PAGECTX *pCtx)
+{
+    ConfigInst &inst = g_config[hDlg];
+    inst = ConfigInst();
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    if (cw)
+        cw->bJustApplied = 0;
+    HWND hTray = GetDlgItem(hDlg, IDC_TRAY_LIST);
+    // One tab stop behind the longest option name.
+    HWND hList = GetDlgItem(hDlg, IDC_LIST_1078);
+    HDC hdc = hList ? GetDC(hList) : NULL;
+    if (hdc) {
+        HGDIOBJ old = SelectObject(hdc, (HGDIOBJ)SendMessageW(hList, WM_GETFONT, 0, 0));
+        LONG widest = 0;
+        for (const DEVOPTIONITEM *r = Model().pDevOptionTable; r && r->szKeyword[0]; r++) {
+            if (ChoiceCount(r) < 2)
+                continue;
+            WCHAR name[49];
+            RowName(r->szName, 48, name);
+            SIZE sz = {};
+            if (GetTextExtentPoint32W(hdc, name, lstrlenW(name), &sz) && sz.cx > widest)
+                widest = sz.cx;
+        }
+        SelectObject(hdc, old);
+        ReleaseDC(hList, hdc);
+        LONG base = LOWORD(GetDialogBaseUnits());
+        INT stop = (INT)(widest * 4 / (base > 1 ? base : 1) + 10);
+        SendMessageW(hList, LB_SETTABSTOPS, 1, (LPARAM)&stop);
+    }
+    LimitEditText(hDlg, pCtx, IDC_EDIT_2188, kKeyChars);
+    FillDevOptionList(hDlg, pCtx);
+    SendDlgItemMessageW(hDlg, IDC_LIST_1078, LB_SETCURSEL, 0, 0);
+    FillDevOptionChoices(hDlg, pCtx);
+    if (hTray) {
+        SendMessageW(hTray, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+        PDUIMODEL *ui = PdModule()->pUi;
+        int at = 0;
+        for (int c = 0; c < MEDIACOL_COUNT; c++) {
+            if (!IsMediaColumnShown(c))
+                continue;
+            LVCOLUMNW col = {};
+            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+            col.pszText = ui ? ui->TrayColumn[c].szText : (LPWSTR)WSTR("");
+            col.cx = c == MEDIACOL_TRAY ? 70 : 60;
+            col.iSubItem = c;
+            SendMessageW(hTray, LVM_INSERTCOLUMNW, (WPARAM)at++, (LPARAM)&col);
+        }
+    }
+    const FEATURECAPS *caps = Caps();
+    if (!caps || !caps->bMediaTypeInfo) {
+        ShowDlgItem(hDlg, IDC_MEDIA_TYPE_INFO, FALSE);
+        ShowDlgItem(hDlg, IDC_TRAY_LIST, FALSE);
+        ShowDlgItem(hDlg, IDC_MEDIA_TYPE_SETTING, FALSE);
+    }
+    if (!HasEncryptionKey()) {
+        ShowDlgItem(hDlg, IDC_ENCRYPTION_KEY, FALSE);
+        ShowDlgItem(hDlg, IDC_EDIT_2188, FALSE);
+    }
+}
+
+void ConfigRefresh(HWND hDlg, PAGECTX *pCtx)
+{
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!pdo || !cw || !w)
+        return;
+    HCURSOR old = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+    HWND hMedia = GetDlgItem(hDlg, IDC_MEDIA_TYPE_SETTING);
+    if (pdo->bAutoAcquisition && cw->bDevAnswered)
+        EnableWindow(hMedia, FALSE);
+    else
+        EnableVisibleWnd(hMedia, TRUE);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_COMBO_1081), TRUE);
+    const FEATURECAPS *caps = Caps();
+    if (!IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)) && caps && caps->bEMFSpool &&
+        pdo->nEMFSpool && IsAuthDevOptSelected(hDlg, NULL))
+        EnableWindow(GetDlgItem(hDlg, IDC_COMBO_1081), FALSE);
+    if (cw->bEncSettingRead && pdo->bAutoAcquisition) {
+        EnableWindow(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_EDIT_2188), FALSE);
+    } else {
+        EnableVisibleWnd(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY), TRUE);
+        if (IsDlgButtonChecked(hDlg, IDC_ENCRYPTION_KEY) == BST_CHECKED)
+            EnableVisibleWnd(GetDlgItem(hDlg, IDC_EDIT_2188), TRUE);
+        else
+            EnableWindow(GetDlgItem(hDlg, IDC_EDIT_2188), FALSE);
+    }
+    HWND hStart = GetDlgItem(hDlg, IDC_START_UP_E);
+    if (pdo->byQuorideck != 0 || w->szDevAddress[0])
+        EnableVisibleWnd(hStart, TRUE);
+    else
+        EnableWindow(hStart, FALSE);
+    SetCursor(old);
+}
+
+void Remember1081(HWND hDlg)
+{
+    g_config[hDlg].nChoiceSel = SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETCURSEL, 0, 0);
+}
+
+void OnOptionChoice(HWND hDlg, PAGECTX *pCtx)
+{
+    LONG option = SelectedDevOptionIndex(hDlg);
+    if (option < 0)
+        return;
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    if (!pdo)
+        return;
+    LONG before[DEVOPTION_MAX_OPTIONS];
+    memcpy(before, pdo->nOptionValue, sizeof before);
+    StoreDevOptionChoice(hDlg, pCtx);
+    LONG r = CheckConfigConstraints(hDlg, IDC_COMBO_1081, option);
+    if (r == 100 || r == 101) {
+        SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_SETCURSEL, (WPARAM)g_config[hDlg].nChoiceSel, 0);
+        StoreDevOptionChoice(hDlg, pCtx);
+    }
+    DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+    FillDevOptionList(hDlg, pCtx);
+    Remember1081(hDlg);
+    FillConfigTrayList(hDlg, pCtx);
+    // The sheet is told only when a value moved.
+    if (memcmp(before, pdo->nOptionValue, sizeof before) != 0)
+        NotifyConfigChanged(hDlg);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    if (!pdo || !cw)
+        return FALSE;
+    switch (wParam) {
+    case MAKEWPARAM(IDC_LIST_1078, LBN_SELCHANGE): {
+        LONG option = SelectedDevOptionIndex(hDlg);
+        if (option < 0)
+            return FALSE;
+        CheckConfigConstraints(hDlg, IDC_LIST_1078, option);
+        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+        FillDevOptionChoices(hDlg, pCtx);
+        Remember1081(hDlg);
+        RefreshConfigurePage(hDlg, pCtx);
+        return TRUE;
+    }
+    case MAKEWPARAM(IDC_COMBO_1081, CBN_SELENDOK):
+        OnOptionChoice(hDlg, pCtx);
+        return TRUE;
+    case MAKEWPARAM(IDC_COMBO_1841, CBN_SELENDOK): {
+        BYTE old = pdo->byQuorideck;
+        StoreQuorideckChoice(hDlg, pCtx);
+        LONG r = CheckConfigConstraints(hDlg, IDC_COMBO_1841, -1);
+        if (r == 100 || r == 101) {
+            pdo->byQuorideck = old;
+            SelectQuorideckItem(hDlg, pCtx);
+        }
+        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+        if (pdo->byQuorideck != old)
+            NotifyConfigChanged(hDlg);
+        RefreshConfigurePage(hDlg, pCtx);
+        return TRUE;
+    }
+    case IDC_ENCRYPTION_KEY: {
+        SHORT old = pdo->nEncryptionKey;
+        if (HasEncryptionKey())
+            pdo->nEncryptionKey = IsDlgButtonChecked(hDlg, IDC_ENCRYPTION_KEY) == BST_CHECKED ? 1 : 0;
+        LONG r = DoConstraints(0, hDlg, NULL, IDC_ENCRYPTION_KEY, -1);
+        if (r == 100 || r == 101) {
+            pdo->nEncryptionKey = old;
+            CheckDlgButton(hDlg, IDC_ENCRYPTION_KEY, old ? BST_CHECKED : BST_UNCHECKED);
+        }
+        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+        if (pdo->nEncryptionKey != old)
+            NotifyConfigChanged(hDlg);
+        RefreshConfigurePage(hDlg, pCtx);
+        return TRUE;
+    }
+    case MAKEWPARAM(IDC_EDIT_2188, EN_UPDATE): {
+        if (!pdo->bAutoAcquisition)
+            cw->bEncSettingRead = 0;
+        BOOL r = CheckEditOnChange(hDlg, pCtx, IDC_EDIT_2188, 0, 0, 0, kKeyChars);
+        if (r != 1)
+            return TRUE;
+        CHAR text[261] = {};
+        GetKeyText(hDlg, text, sizeof text);
+        CHAR shown[CONFIGWORK_KEY_BYTES + 1] = {};
+        memcpy(shown, cw->szShownEncKey, CONFIGWORK_KEY_BYTES);
+        if (strcmp(text, shown) != 0)
+            NotifyConfigChanged(hDlg);
+        SecureZeroMemory(text, sizeof text);
+        SecureZeroMemory(shown, sizeof shown);
+        return TRUE;
+    }
+    case IDC_START_UP_E:
+        if (pdo->byQuorideck == kQuorideckWeb)
+            OpenDeviceWebPage(hDlg, pCtx);
+        return TRUE;
+    case 1103:
+        OpenDeviceWebPage(hDlg, pCtx);
+        return TRUE;
+    case IDC_MEDIA_TYPE_SETTING:
+        // The device module's hook has shown its dialog already.
+        FillConfigTrayList(hDlg, pCtx);
+        return TRUE;
+    case IDC_REFRESH_G:
+        RunRefreshAcquisition(hDlg, pCtx);
+        return TRUE;
+    case IDC_ACQUISITION_SETTING: {
+        PDUIMODEL *ui = PdModule()->pUi;
+        INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : NULL, hDlg, IDD_ACQUISITIONSETTING, AcquisitionSettingDlgProc,
+                                (LPARAM)pCtx);
+        if (r == 1)
+            RunAfterSettingAcquisition(hDlg, pCtx);
+        return TRUE;
+    }
+    case 1101:
+        OpenConsumablesDlg(hDlg, pCtx);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void DrawOptionChoice(HWND hDlg, const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->itemID == (UINT)-1 || pdis->itemAction == ODA_FOCUS) {
+        DrawItemFocusRect(pdis);
+        return;
+    }
+    DrawItemBackground(pdis);
+    const DEVOPTIONITEM *r = OptionOfIndex(SelectedDevOptionIndex(hDlg));
+    for (LONG k = 0; r && r->pChoices && r->pChoices[k].szKeyword[0]; k++) {
+        const OPTROW144 &c = r->pChoices[k];
+        if ((ULONG_PTR)c.nId != (ULONG_PTR)(LONG)pdis->itemData)
+            continue;
+        WCHAR name[49];
+        RowName(c.szName, 48, name);
+        DrawItemSysIconText(pdis, c.nUnavailable ? c.wMarker : 0, name);
+        break;
+    }
+    if (pdis->itemState & ODS_FOCUS)
+        DrawItemFocusRect(pdis);
+}
+
+void DrawQuorideck(const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->itemID != (UINT)-1 && pdis->itemAction != ODA_FOCUS) {
+        DrawItemBackground(pdis);
+        const OPTROW144 *r = (const OPTROW144 *)pdis->itemData;
+        if (r) {
+            WCHAR name[49];
+            RowName(r->szName, 48, name);
+            DrawItemSysIconText(pdis, r->nUnavailable ? r->wMarker : 0, name);
+        }
+    }
+    if (pdis->itemAction == ODA_FOCUS || pdis->itemID == (UINT)-1 ||
+        ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+}
+
+// The name of the row of a media list whose id is nId.
+void MediaName(const OPTROW144 *rows, LONG nId, WCHAR *out)
+{
+    out[0] = 0;
+    for (const OPTROW144 *r = rows; r && r->szKeyword[0]; r++)
+        if (r->nId == nId) {
+            RowName(r->szName, 48, out);
+            return;
+        }
+}
+
+// The name of list row n: the n-th input tray but the automatic one, by
+// its media-list name, else its tray name.
+void TrayName(LPARAM nRow, WCHAR *out)
+{
+    out[0] = 0;
+    const FEATURESET *fs = Model().pFeatureSet;
+    const LONG autoId = GetAutoTrayId();
+    LPARAM n = 0;
+    for (const INTRAYITEM *r = fs ? fs->pInTray : NULL; r && r->szKeyword[0]; r++) {
+        if (r->nId == autoId)
+            continue;
+        if (n++ != nRow)
+            continue;
+        for (const MTLTRAYITEM *m = fs->pMediaTypeListTray; m && m->szKeyword[0]; m++)
+            if (m->nId == r->nId) {
+                RowName(m->szName, 32, out);
+                if (out[0])
+                    return;
+            }
+        RowName(r->szName, 32, out);
+        return;
+    }
+}
+
+// A row of the tray list: one cell per shown column.
+void DrawTrayRow(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    LPARAM row = 0;
+    LVITEMW it = {};
+    it.mask = LVIF_PARAM;
+    it.iItem = (int)pdis->itemID;
+    if (SendMessageW(pdis->hwndItem, LVM_GETITEMW, 0, (LPARAM)&it))
+        row = it.lParam;
+    BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+    FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (!pdo || row < 0 || row >= DEVOPTION_TRAYS)
+        return;
+    const TRAYINFO &t = pdo->TrayInfo[row];
+    const MEDIATYPELIST *m = Model().pMediaTypeLists;
+    HGDIOBJ oldFont = SelectObject(pdis->hDC, (HGDIOBJ)SendMessageW(pdis->hwndItem, WM_GETFONT, 0, 0));
+    SetBkMode(pdis->hDC, TRANSPARENT);
+    SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT cell = pdis->rcItem;
+    int at = 0;
+    for (int c = 0; c < MEDIACOL_COUNT; c++) {
+        if (!IsMediaColumnShown(c))
+            continue;
+        int width = (int)SendMessageW(pdis->hwndItem, LVM_GETCOLUMNWIDTH, (WPARAM)at++, 0);
+        cell.right = cell.left + width;
+        WCHAR text[49] = {};
+        switch (c) {
+        case MEDIACOL_TRAY: TrayName(row, text); break;
+        case MEDIACOL_SIZE: MediaName(m ? m->pPaperSize : NULL, t.nPaperSize, text); break;
+        case MEDIACOL_ORIENT: MediaName(m ? m->pOrientation : NULL, t.nOrientation, text); break;
+        case MEDIACOL_TYPE: MediaName(m ? m->pMediaType : NULL, t.nMediaType, text); break;
+        case MEDIACOL_WEIGHT: MediaName(m ? m->pMediaWeight : NULL, t.nMediaWeight, text); break;
+        case MEDIACOL_COLOR: MediaName(m ? m->pMediaColor : NULL, t.nMediaColor, text); break;
+        default: MediaName(m ? m->pPrePunched : NULL, t.nPrePunched, text); break;
+        }
+        RECT tr = cell;
+        tr.left += 3;
+        DrawTextW(pdis->hDC, text, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        cell.left = cell.right;
+    }
+    SelectObject(pdis->hDC, oldFont);
+    (void)hDlg;
+}
+
+BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    switch ((LONG)pdis->CtlID) {
+    case kIdHint:
+        DrawHintIcon(NULL, pdis);
+        return TRUE;
+    case kIdPane:
+        DrawPreviewPane(IDD_CONFIGUREPAGE_156, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+        return TRUE;
+    case IDC_TRAY_LIST:
+        DrawTrayRow(hDlg, pCtx, pdis);
+        return TRUE;
+    case IDC_COMBO_1081:
+        DrawOptionChoice(hDlg, pdis);
+        return TRUE;
+    case IDC_COMBO_1841:
+        DrawQuorideck(pdis);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// Rows of the tray list are always painted whole.
+LRESULT CALLBACK FullWidthRepaintProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    HWND hPage = GetParent(hWnd);
+    auto it = g_config.find(hPage);
+    WNDPROC prev = it == g_config.end() ? NULL : it->second.pfnTrayProc;
+    if (uMsg == WM_PAINT) {
+        RECT rc, client;
+        if (GetUpdateRect(hWnd, &rc, FALSE)) {
+            GetClientRect(hWnd, &client);
+            rc.left = client.left;
+            rc.right = client.right;
+            InvalidateRect(hWnd, &rc, FALSE);
+        }
+    }
+    return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+BOOL OfferDeviceHook(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
+{
+    PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui || !ui->DDProc.DDProc_DlgProc)
+        return FALSE;
+    BOOL handled = FALSE;
+    *pResult = ui->DDProc.DDProc_DlgProc(IDD_CONFIGUREPAGE_156, hDlg, uMsg, wParam, lParam, &handled);
+    return handled;
+}
+
+void SetResult(HWND hDlg, LONG_PTR r)
+{
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+}
+
+void OnSetActive(HWND hDlg, PAGECTX *pCtx)
+{
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    HWND hSheet = GetParent(hDlg);
+    HWND hTab = (HWND)SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0);
+    if (hTab)
+        PostMessageW(hSheet, WM_NEXTDLGCTL, (WPARAM)hTab, TRUE);
+    if (!cw || !pdo)
+        return;
+    HCURSOR old = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+    LoadPageDevAddress(pCtx);
+    if (cw->bJustApplied)
+        cw->bJustApplied = 0;
+    else
+        RunActivationAcquisition(hDlg, pCtx);
+    FillDevOptionList(hDlg, pCtx);
+    FillDevOptionChoices(hDlg, pCtx);
+    CheckConfigConstraints(hDlg, 0, SelectedDevOptionIndex(hDlg));
+    DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+    CHAR shown[CONFIGWORK_KEY_BYTES];
+    StoredKeyText(GetPagePrinter(pCtx), pdo, shown);
+    memcpy(cw->szShownEncKey, shown, sizeof shown);
+    SecureZeroMemory(shown, sizeof shown);
+    ShowEncryptionCheck(hDlg, pCtx);
+    ShowEncryptionKeyText(hDlg, pCtx);
+    FillQuorideck(hDlg);
+    SelectQuorideckItem(hDlg, pCtx);
+    SetCursor(old);
+    FillConfigTrayList(hDlg, pCtx);
+    RefreshConfigurePage(hDlg, pCtx);
+    Remember1081(hDlg);
+    const DEVOPTIONITEM *table = Model().pDevOptionTable;
+    g_config[hDlg].bInterSV =
+        table && IsDevOptionChoice(pdo, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+}
+
+// FALSE keeps the sheet on the page with the focus on *pnFail.
+BOOL OnKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
+{
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    SHEETWORK *w = GetPageWork(pCtx);
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    if (!cw || !w || !pdo)
+        return TRUE;
+    memset(w->szDevAddress, 0, sizeof w->szDevAddress);
+    cw->bJustApplied = 0;
+    if (!StoreQuorideckChoice(hDlg, pCtx)) {
+        *pnFail = IDC_COMBO_1841;
+        return FALSE;
+    }
+    if (!HasEncryptionKey())
+        return TRUE;
+    if (pdo->nEncryptionKey == 0 || CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_2188, 0, 0, 0, kKeyChars)) {
+        StoreEncryptionKey(hDlg, pCtx);
+        return TRUE;
+    }
+    *pnFail = IDC_EDIT_2188;
+    return FALSE;
+}
+
+void OnApply(HWND hDlg, PAGECTX *pCtx)
+{
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    DEVOPTION *pdo = GetPageDevOption(pCtx);
+    if (!cw || !pdo)
+        return;
+    StoreEncryptionKey(hDlg, pCtx);
+    cw->bJustApplied = 1;
+    const DEVOPTIONITEM *table = Model().pDevOptionTable;
+    BOOL interSV = table && IsDevOptionChoice(pdo, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    if (Caps() && Caps()->bInterimAuthenticSetting && interSV != g_config[hDlg].bInterSV) {
+        DeleteControlInfo(GetPagePrinter(pCtx));
+        SetControlInfoResetFlag(GetPagePrinter(pCtx), 0);
+    }
+}
+
+void OnDestroy(HWND hDlg, PAGECTX *pCtx)
+{
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    PDUIMODEL *ui = PdModule()->pUi;
+    if (cw) {
+        if (cw->hUsbStatus && ui && ui->DDProc.DDProc_DeletePrinterStatus_USB)
+            ui->DDProc.DDProc_DeletePrinterStatus_USB(cw->hUsbStatus);
+        cw->hUsbStatus = NULL;
+        // No clear copy of a key outlives the page.
+        SecureZeroMemory(cw->szDevEncKey, sizeof cw->szDevEncKey);
+        SecureZeroMemory(cw->szShownEncKey, sizeof cw->szShownEncKey);
+    }
+    auto it = g_config.find(hDlg);
+    if (it != g_config.end()) {
+        HWND hTray = GetDlgItem(hDlg, IDC_TRAY_LIST);
+        if (hTray && it->second.pfnTrayProc)
+            SetWindowLongPtrW(hTray, GWLP_WNDPROC, (LONG_PTR)it->second.pfnTrayProc);
+        g_config.erase(it);
+    }
+}
+
+}  // namespace
+
+CONFIGWORK *GetConfigWork(const PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    return w ? (CONFIGWORK *)(void *)w->byConfigWork : NULL;
+}
+
+LONG SelectedDevOptionIndex(HWND hPage)
+{
+    HWND h = GetDlgItem(hPage, IDC_LIST_1078);
+    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+    if (sel < 0)
+        return -1;
+    return (LONG)SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0);
+}
+
+LONG CheckConfigConstraints(HWND hPage, LONG nCtrlId, LONG nOptionIndex)
+{
+    return DoConstraints(0, hPage, GetPageToolTip(hPage), nCtrlId, nOptionIndex);
+}
+
+void NotifyConfigChanged(HWND hPage)
+{
+    SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+}
+
+void FillDevOptionList(HWND hPage, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hPage, IDC_LIST_1078);
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    if (!h || !pdo)
+        return;
+    LRESULT sel = SendMessageW(h, LB_GETCURSEL, 0, 0);
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    LRESULT top = SendMessageW(h, LB_GETTOPINDEX, 0, 0);
+    SendMessageW(h, LB_RESETCONTENT, 0, 0);
+    for (const DEVOPTIONITEM *r = Model().pDevOptionTable; r && r->szKeyword[0]; r++) {
+        LONG n = ChoiceCount(r);
+        if (n < 2)
+            continue;
+        WCHAR line[49 + 1 + 49] = {};
+        RowName(r->szName, 48, line);
+        size_t at = (size_t)lstrlenW(line);
+        line[at++] = '\t';
+        LONG v = ValueOf(pdo, r);
+        if (v >= 0 && v < n)
+            RowName(r->pChoices[v].szName, 48, line + at);
+        LRESULT i = SendMessageW(h, LB_INSERTSTRING, (WPARAM)-1, (LPARAM)line);
+        if (i >= 0)
+            SendMessageW(h, LB_SETITEMDATA, (WPARAM)i, (LPARAM)r->nIndex);
+    }
+    SendMessageW(h, LB_SETTOPINDEX, (WPARAM)(top > 0 ? top : 0), 0);
+    if (sel >= 0)
+        SendMessageW(h, LB_SETCURSEL, (WPARAM)sel, 0);
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, NULL, TRUE);
+}
+
+void FillDevOptionChoices(HWND hPage, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hPage, IDC_COMBO_1081);
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    const DEVOPTIONITEM *r = OptionOfIndex(SelectedDevOptionIndex(hPage));
+    if (!r || !pdo)
+        return;
+    LONG n = ChoiceCount(r);
+    for (LONG k = 0; k < n; k++) {
+        WCHAR name[49];
+        RowName(r->pChoices[k].szName, 48, name);
+        LRESULT at = SendMessageW(h, CB_INSERTSTRING, (WPARAM)-1, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r->pChoices[k].nId);
+    }
+    LONG v = ValueOf(pdo, r);
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)(v >= 0 && v < n ? v : -1), 0);
+}
+
+void ShowEncryptionCheck(HWND hPage, PAGECTX *pCtx)
+{
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    if (HasEncryptionKey() && pdo)
+        CheckDlgButton(hPage, IDC_ENCRYPTION_KEY, pdo->nEncryptionKey ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ShowEncryptionKeyText(HWND hPage, PAGECTX *pCtx)
+{
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    CONFIGWORK *cw = GetConfigWork(pCtx);
+    if (!HasEncryptionKey() || !pdo || !cw)
+        return;
+    if (cw->bEncSettingRead) {
+        if (cw->nDevEncKind == 1 || cw->nDevEncKind == 2) {
+            CHAR key[CONFIGWORK_KEY_BYTES + 1] = {};
+            memcpy(key, cw->szDevEncKey, CONFIGWORK_KEY_BYTES);
+            SetKeyText(hPage, key);
+            SecureZeroMemory(key, sizeof key);
+        }
+        return;
+    }
+    CHAR key[CONFIGWORK_KEY_BYTES];
+    StoredKeyText(GetPagePrinter(pCtx), pdo, key);
+    SetKeyText(hPage, key);
+    SecureZeroMemory(key, sizeof key);
+}
+
+void RefreshConfigurePage(HWND hPage, PAGECTX *pCtx)
+{
+    RefreshPage(hPage, &kConfigPage, pCtx);
+}
+
+void FillConfigTrayList(HWND hPage, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hPage, IDC_TRAY_LIST);
+    const DEVOPTION *pdo = GetPageDevOption(pCtx);
+    const FEATURESET *fs = Model().pFeatureSet;
+    if (!h || !pdo || !fs)
+        return;
+    SendMessageW(h, LVM_DELETEALLITEMS, 0, 0);
+    const LONG autoId = GetAutoTrayId();
+    int row = 0;
+    for (const INTRAYITEM *r = fs->pInTray; r && r->szKeyword[0] && row < DEVOPTION_TRAYS; r++) {
+        if (r->nId == autoId)
+            continue;
+        LVITEMW it = {};
+        it.mask = LVIF_PARAM | LVIF_TEXT;
+        it.iItem = row;
+        it.pszText = (LPWSTR)WSTR("");
+        it.lParam = row;
+        SendMessageW(h, LVM_INSERTITEMW, 0, (LPARAM)&it);
+        row++;
+    }
+    InvalidateRect(h, NULL, FALSE);
+}
+
+INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR r = 0;
+    switch (uMsg) {
+    case WM_INITDIALOG: {
+        r = RunPageProc(&kConfigPage, hDlg, uMsg, wParam, lParam);
+        HWND hTray = GetDlgItem(hDlg, IDC_TRAY_LIST);
+        auto it = g_config.find(hDlg);
+        if (hTray && it != g_config.end())
+            it->second.pfnTrayProc =
+                (WNDPROC)SetWindowLongPtrW(hTray, GWLP_WNDPROC, (LONG_PTR)FullWidthRepaintProc);
+        return r;
+    }
+    case WM_NOTIFY: {
+        const NMHDR *nm = (const NMHDR *)lParam;
+        if (!nm || (nm->code != (UINT)PSN_SETACTIVE && nm->code != (UINT)PSN_KILLACTIVE &&
+                    nm->code != (UINT)PSN_APPLY))
+            break;
+        if (OfferDeviceHook(hDlg, uMsg, wParam, lParam, &r))
+            return r;
+        HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
+        PAGECTX *pCtx = GetPageCtxOrDummy(hDlg);
+        if (nm->code == (UINT)PSN_SETACTIVE) {
+            OnSetActive(hDlg, pCtx);
+            SetResult(hDlg, 0);
+        } else if (nm->code == (UINT)PSN_KILLACTIVE) {
+            LONG fail = 0;
+            if (!OnKillActive(hDlg, pCtx, &fail)) {
+                HWND h = GetDlgItem(hDlg, fail);
+                if (h)
+                    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+                SetResult(hDlg, TRUE);
+                return TRUE;
+            }
+            SetResult(hDlg, FALSE);
+        } else {
+            OnApply(hDlg, pCtx);
+            SetResult(hDlg, PSNRET_NOERROR);
+        }
+        return TRUE;
+    }
+    case WM_MEASUREITEM: {
+        if (OfferDeviceHook(hDlg, uMsg, wParam, lParam, &r))
+            return r;
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (mis && (mis->CtlID == IDC_COMBO_1081 || mis->CtlID == IDC_COMBO_1841 || mis->CtlID == IDC_TRAY_LIST)) {
+            mis->itemHeight = 16;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_DESTROY:
+        OnDestroy(hDlg, GetStoredPageCtx(hDlg));
+        break;
+    default:
+        break;
+    }
+    return RunPageProc(&kConfigPage, hDlg, uMsg, wParam, lParam);
+}

@@ -1,0 +1,496 @@
+// The Configure page reading the device: the real printer properties over
+// a copy of the build's modules whose PDDEVDEP is the scripted stand-in of
+// the acquisition tests, so that the device answers what each case says
+// (options, trays, no answer, another machine, a USB queue's state).
+#include "prefsheet.h"
+#include "pdplat/testapi_user.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_kernel.h"
+#include "devmode/devdmode.h"
+#include "res/pdresid.h"
+#include "../duicore/mods/acqdev.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace acquire_test {
+
+namespace fs = std::filesystem;
+
+const WCHAR kDevDep[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDDEVDEP.DLL");
+
+// The build's modules and descriptions with the stand-in device module.
+std::string DriverFolder()
+{
+    static std::string dir;
+    if (!dir.empty())
+        return dir;
+    fs::path out = fs::path(PAGES_PICTURE_DIR).parent_path() / "acqdrv";
+    fs::create_directories(out);
+    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
+        if (!e.is_regular_file() || e.path().filename() == "PDDEVDEP.DLL")
+            continue;
+        fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL", fs::copy_options::overwrite_existing);
+    dir = out.string();
+    return dir;
+}
+
+// Option rows of the sample description, by position.
+enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8, kAccountTrack = 9 };
+
+// The device link's script (the stand-in reads it at every call).
+void DeviceLinkScript(const std::string &text)
+{
+    std::string path = DriverFolder() + "/lnkapi-script.txt";
+    FILE *f = fopen(path.c_str(), "w");
+    if (f) {
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+    setenv("PDLNKAPI_SCRIPT", path.c_str(), 1);
+}
+
+std::u16string BoxText(DWORD i, bool caption = false)
+{
+    PDMESSAGEBOXLOG b = {};
+    if (!PdGetMessageBox(i, &b))
+        return u"<none>";
+    LPCWSTR t = caption ? b.pCaption : b.pText;
+    return t ? (const char16_t *)t : u"";
+}
+
+bool StoredDevOption(DEVOPTION *out)
+{
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h)
+        return false;
+    DEVDMODE block = {};
+    bool ok = ReadPrinterDevDMode(h, &block) == ERROR_SUCCESS;
+    ClosePrinter(h);
+    if (ok)
+        *out = block.DevOption;
+    return ok;
+}
+
+bool WriteDevOption(const DEVOPTION &d)
+{
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h)
+        return false;
+    DEVDMODE block = {};
+    bool ok = ReadPrinterDevDMode(h, &block) == ERROR_SUCCESS;
+    block.DevOption = d;
+    ok = ok && WritePrinterDevDMode(h, &block) == ERROR_SUCCESS;
+    ClosePrinter(h);
+    return ok;
+}
+
+std::u16string LineOf(HWND page, const std::u16string &name)
+{
+    HWND list = GetDlgItem(page, IDC_LIST_1078);
+    int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR buf[256] = {};
+        SendMessageW(list, LB_GETTEXT, i, (LPARAM)buf);
+        std::u16string l = (const char16_t *)buf;
+        if (l.substr(0, l.find(u'\t')) == name)
+            return l;
+    }
+    return u"";
+}
+
+class Acquisition : public ::testing::Test {
+protected:
+    HMODULE dev = nullptr;
+    PFN_AcqDevSetScript setScript = nullptr;
+    PFN_AcqDevGetLog getLog = nullptr;
+
+    // The sample printer on the copied modules at a port, with the queue's
+    // state; the device module loaded for its script.
+    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0)
+    {
+        PdSetDriverDir(DriverFolder().c_str());
+        PdRegistryReset();
+        PdSpoolReset();
+        PdTestDialogReset();
+        PdMessageBoxReset();
+        PdTestSheetLogReset();
+        PDPRINTERSETUP setup = {};
+        setup.pName = prefsheet::PrinterName();
+        setup.pPortName = port;
+        setup.pDriverName = WSTR("PCL XL Driver");
+        setup.Attributes = PRINTER_ATTRIBUTE_LOCAL | attributes;
+        setup.Status = status;
+        setup.bAdminAllowed = TRUE;
+        ASSERT_TRUE(PdAddPrinterEx(&setup));
+        // A device link that lets the driver in without a user.
+        DeviceLinkScript("anonymous 0\n");
+        dev = LoadLibraryW(kDevDep);
+        ASSERT_NE(dev, nullptr);
+        setScript = (PFN_AcqDevSetScript)(void *)GetProcAddress(dev, "AcqDevSetScript");
+        getLog = (PFN_AcqDevGetLog)(void *)GetProcAddress(dev, "AcqDevGetLog");
+        ASSERT_TRUE(setScript && getLog);
+    }
+    void TearDown() override
+    {
+        unsetenv("PDLNKAPI_SCRIPT");
+        if (dev)
+            FreeLibrary(dev);
+        PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+        PdSpoolReset();
+    }
+    static ACQDEVSCRIPT Answering()
+    {
+        ACQDEVSCRIPT s = {};
+        strcpy(s.szAddress, "192.0.2.7");
+        s.bBdcLib = s.bAnswers = s.bTakesPart = s.bOptionsOk = s.bTraysOk = TRUE;
+        s.bUsbList = s.bUsbModel = TRUE;
+        return s;
+    }
+    // The stored installed options after the sheet was opened once with a
+    // device that is not there and closed with OK.
+    DEVOPTION StoreDefaults()
+    {
+        ACQDEVSCRIPT none = {};
+        setScript(&none);
+        prefsheet::OpenPrinterProperties([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+        DEVOPTION d = {};
+        EXPECT_TRUE(StoredDevOption(&d));
+        return d;
+    }
+    // Refresh on the Configure page with the answers to its questions.
+    void Refresh(std::vector<int> answers, bool ok = true)
+    {
+        prefsheet::OpenPrinterProperties([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Configure");
+            ASSERT_NE(page, nullptr);
+            PdMessageBoxReset();
+            for (int a : answers)
+                PdQueueMessageBoxAnswer(a);
+            PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+            PdTestSheetPressButton(sheet, ok ? IDOK : IDCANCEL);
+        });
+    }
+};
+
+// With automatic acquisition on, showing the page asks the device and the
+// page shows its options; the trays' paper comes with them; nothing is
+// asked and the media button waits for the device's values.
+TEST_F(Acquisition, ActivationTakesTheDevicesOptionsAndTrays)
+{
+    Install(WSTR("IP_192.0.2.7"));
+    ACQDEVSCRIPT s = Answering();
+    s.pszOptions = "OpInTray3=DisOpInTray3\nOpDuplex=disopduplex\nOpHDD=NoSuchChoice";
+    s.pszTrays = "InTray1=a4,MediaTypeList_Landscape,,,,\nInTray2=8half11,MediaTypeList_Portrait,,,,";
+    setScript(&s);
+    std::u16string tray3, duplex;
+    BOOL mediaEnabled = TRUE;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        tray3 = LineOf(page, u"Tray 3");
+        duplex = LineOf(page, u"Duplex Unit");
+        mediaEnabled = IsWindowEnabled(GetDlgItem(page, IDC_MEDIA_TYPE_SETTING));
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure_acquired.png"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(tray3, u"Tray 3\tNot Installed");
+    EXPECT_EQ(duplex, u"Duplex Unit\tNot Installed");
+    EXPECT_FALSE(mediaEnabled);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    std::string log = getLog();
+    EXPECT_NE(log.find("comm trays(5:InTray1,InTray2,InTray3,InTray4,InTrayManual) options(10)"), std::string::npos)
+        << log;
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kTray3], 0);
+    EXPECT_EQ(d.nOptionValue[kDuplex], 0);
+    EXPECT_STREQ(d.TrayInfo[0].szKey, "InTray1");
+    EXPECT_EQ(d.TrayInfo[0].nPaperSize, 9);
+    EXPECT_EQ(d.TrayInfo[1].nPaperSize, 1);
+    EXPECT_NE(d.TrayInfo[0].nOrientation, d.TrayInfo[1].nOrientation);
+}
+
+// Refresh against a device that does not answer: the question, then the
+// device message, at once (the stand-in answers without waiting); nothing
+// changes.
+TEST_F(Acquisition, RefreshReportsADeviceThatDoesNotAnswer)
+{
+    Install(WSTR("IP_192.0.2.7"));
+    DEVOPTION before = StoreDefaults();
+    ACQDEVSCRIPT s = Answering();
+    s.bAnswers = FALSE;
+    s.pszOptions = "OpDuplex=DisOpDuplex";
+    setScript(&s);
+    Refresh({IDYES});
+    ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+    EXPECT_EQ(BoxText(0, true), u"Information");
+    EXPECT_EQ(BoxText(0), u"The device is not one of the models this driver supports.");  // row 155
+    EXPECT_EQ(BoxText(1, true), u"Device Communication");                                   // row 7
+    EXPECT_EQ(BoxText(1), u"The device information was acquired.");                         // row 154
+    DEVOPTION after = {};
+    ASSERT_TRUE(StoredDevOption(&after));
+    EXPECT_EQ(0, memcmp(after.nOptionValue, before.nOptionValue, sizeof after.nOptionValue));
+
+    // No to the question asks nothing more.
+    setScript(&s);
+    Refresh({IDNO});
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+}
+
+void SwitchAutoOn(HWND dlg, void *)
+{
+    PdTestClickControl(GetDlgItem(dlg, IDC_AUTOACQUISITION));
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+}
+
+// The device reports another machine: with automatic acquisition (here
+// switched on in the Acquisition Setting dialog, which asks the device at
+// once) the stored options fall back to the defaults and take the device's
+// answers without a question; without it Refresh asks, No leaves
+// everything, Yes resets and applies.
+TEST_F(Acquisition, AnotherMachine)
+{
+    struct Case {
+        const char *name;
+        SHORT autoAcq;
+        std::vector<int> answers;  // empty: no Refresh, the activation asks
+        bool applied;
+        DWORD boxes;
+    };
+    const Case cases[] = {
+        {"automatic", 0, {}, true, 0},
+        {"asked, No", 0, {IDYES, IDNO}, false, 2},
+        {"asked, Yes", 0, {IDYES, IDYES}, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Install(WSTR("IP_192.0.2.7"));
+        DEVOPTION defaults = StoreDefaults();
+        DEVOPTION start = defaults;
+        start.bAutoAcquisition = c.autoAcq;
+        start.nOptionValue[kHdd] = defaults.nOptionValue[kHdd] ? 0 : 1;
+        start.TrayInfo[0].nPaperSize = 5;
+        ASSERT_TRUE(WriteDevOption(start));
+        ACQDEVSCRIPT s = Answering();
+        s.pszOptions = "OpMachine=OpMachine2\nOpDuplex=DisOpDuplex";
+        setScript(&s);
+        PdMessageBoxReset();
+        if (c.answers.empty())
+            prefsheet::OpenPrinterProperties([](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Configure");
+                ASSERT_NE(page, nullptr);
+                PdTestOnNextDialog(SwitchAutoOn, nullptr);
+                PdTestClickControl(GetDlgItem(page, IDC_ACQUISITION_SETTING));
+                PdTestSheetPressButton(sheet, IDOK);
+            });
+        else
+            Refresh(c.answers);
+        EXPECT_EQ(PdGetMessageBoxCount(), c.boxes);
+        if (c.boxes == 2) {
+            EXPECT_EQ(BoxText(1), u"The user is registered on another machine.");  // row 438
+        }
+        DEVOPTION d = {};
+        ASSERT_TRUE(StoredDevOption(&d));
+        if (c.applied) {
+            EXPECT_EQ(d.nOptionValue[kMachine], 1);
+            EXPECT_EQ(d.nOptionValue[kDuplex], 0);
+            EXPECT_EQ(d.nOptionValue[kHdd], defaults.nOptionValue[kHdd]);
+        } else {
+            EXPECT_EQ(d.nOptionValue[kMachine], start.nOptionValue[kMachine]);
+            EXPECT_EQ(d.nOptionValue[kDuplex], start.nOptionValue[kDuplex]);
+            EXPECT_EQ(d.nOptionValue[kHdd], start.nOptionValue[kHdd]);
+            EXPECT_EQ(d.TrayInfo[0].nPaperSize, 5);
+        }
+        TearDown();
+        dev = nullptr;
+    }
+}
+
+// Where the device is and whether it can be asked, through the spooler's
+// printer: each state of a USB queue, an old system, a network printer
+// without the bidirectional library.  Refresh reports each with its row.
+TEST_F(Acquisition, ConnectionCodes)
+{
+    const DWORD bidi = PRINTER_ATTRIBUTE_ENABLE_BIDI;
+    struct Case {
+        const char *name;
+        LPCWSTR port;
+        DWORD attributes, status;
+        bool oldSystem, bdcLib;
+        const char16_t *text;
+    };
+    const Case cases[] = {
+        {"USB without bidirectional support", WSTR("USB001"), 0, 0, false, true, u"The printer is connected by USB."},
+        {"USB offline", WSTR("USB001"), bidi | PRINTER_ATTRIBUTE_WORK_OFFLINE, 0, false, true,
+         u"The USB printer does not answer."},
+        {"USB status offline", WSTR("USB001"), bidi, PRINTER_STATUS_OFFLINE, false, true,
+         u"The USB printer does not answer."},
+        {"USB paused", WSTR("USB001"), bidi, PRINTER_STATUS_PAUSED, false, true,
+         u"The USB printer is busy. Try again later."},
+        {"USB before NT 6", WSTR("USB001"), bidi, 0, true, true, u"The device information was acquired."},
+        {"no address", WSTR("FILE:"), 0, 0, false, true, u"The device information was acquired."},
+        {"network without the library", WSTR("IP_192.0.2.7"), 0, 0, false, false,
+         u"The device information could not be acquired."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Install(c.port, c.attributes, c.status);
+        ACQDEVSCRIPT s = Answering();
+        if (c.port[0] != 'I')
+            s.szAddress[0] = 0;
+        s.bBdcLib = c.bdcLib;
+        setScript(&s);
+        if (c.oldSystem)
+            PdSetVersion(5, 2, 3790, VER_PLATFORM_WIN32_NT);
+        Refresh({IDYES}, false);
+        ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(BoxText(1, true), u"Device Communication");
+        EXPECT_EQ(BoxText(1), c.text);
+        TearDown();
+        dev = nullptr;
+    }
+}
+
+// A ready USB printer is asked through its status list, which the page
+// lets go when it closes.
+TEST_F(Acquisition, ReadyUsbPrinter)
+{
+    Install(WSTR("USB001"), PRINTER_ATTRIBUTE_ENABLE_BIDI);
+    ACQDEVSCRIPT s = Answering();
+    s.szAddress[0] = 0;
+    s.pszOptions = "OpDuplex=DisOpDuplex";
+    setScript(&s);
+    Refresh({IDYES});
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    std::string log = getLog();
+    EXPECT_NE(log.find("usblist usbmodel"), std::string::npos) << log;
+    EXPECT_NE(log.find("usbfree"), std::string::npos) << log;
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kDuplex], 0);
+}
+
+// Refresh also reads the device's authentication and account-track types
+// and its encryption setting: a key defined on the device turns the key on
+// and shows it, and it is stored enciphered; the factory key turns it off.
+TEST_F(Acquisition, DeviceLinkSettings)
+{
+    Install(WSTR("IP_192.0.2.7"));
+    StoreDefaults();
+    ACQDEVSCRIPT s = Answering();
+    setScript(&s);
+    DeviceLinkScript("anonymous 0\nauthtype Device\ntracktype AccountPassword\nencryption UserDefined Key-77\n");
+    std::u16string shown;
+    BOOL checked = FALSE;
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+        WCHAR buf[64] = {};
+        GetDlgItemTextW(page, IDC_EDIT_2188, buf, 64);
+        shown = (const char16_t *)buf;
+        checked = IsDlgButtonChecked(page, IDC_ENCRYPTION_KEY) == BST_CHECKED;
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(shown, u"Key-77");
+    EXPECT_TRUE(checked);
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kUserAuth], 1);      // DevUserAuthentic_Engin
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 1);  // DevAccountTrack_Ena
+    EXPECT_EQ(d.nEncryptionKey, 1);
+    EXPECT_GT(d.nEncryptionKeyLen, 0);
+    std::string stored((const char *)d.byEncryptionKey, sizeof d.byEncryptionKey);
+    EXPECT_EQ(stored.find("Key-77"), std::string::npos);
+
+    DeviceLinkScript("anonymous 0\nauthtype None\ntracktype None\nencryption FactoryDefault\n");
+    setScript(&s);
+    Refresh({IDYES});
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kUserAuth], 0);
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 0);
+    EXPECT_EQ(d.nEncryptionKey, 0);
+}
+
+// The exports PDUICORE binds: the types map to the options' choices, an
+// unknown type changes nothing, and the encryption setting is read without
+// any window.
+TEST_F(Acquisition, DeviceLinkExports)
+{
+    Install(WSTR("IP_192.0.2.7"));
+    HMODULE ui = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL"));
+    ASSERT_NE(ui, nullptr);
+    typedef void(WINAPI * PFN_Auth)(HANDLE, LPCSTR, DEVOPTION *, INT *);
+    typedef void(WINAPI * PFN_Enc)(LONG, HANDLE, LPCSTR, DEVOPTION *, OEMDEV *, INT *, BYTE *);
+    PFN_Auth getAuth = (PFN_Auth)(void *)GetProcAddress(ui, "LAPI_GetAuthDevOption");
+    PFN_Enc getEnc = (PFN_Enc)(void *)GetProcAddress(ui, "LAPI_GetEncryption");
+    ASSERT_TRUE(getAuth && getEnc);
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    struct Case {
+        const char *auth, *track;
+        LONG wantAuth, wantTrack;  // -1: unchanged (the start value 2 / 1)
+        INT changed;
+    };
+    const Case cases[] = {
+        {"None", "None", 0, 0, 1},
+        {"Server", "Password", 2, 1, 0},  // both as they were
+        {"Device", "OnWithUserAuthentication", 1, 1, 1},
+        {"MiddleServer", "Other", 0, -1, 1},  // no middle server on this model
+        {"Other", "AccountPassword", -1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.auth);
+        DeviceLinkScript(std::string("authtype ") + c.auth + "\ntracktype " + c.track + "\n");
+        DEVOPTION d = {};
+        d.nOptionValue[kUserAuth] = 2;
+        d.nOptionValue[kAccountTrack] = 1;
+        INT changed = 7;
+        getAuth(h, "192.0.2.7", &d, &changed);
+        EXPECT_EQ(d.nOptionValue[kUserAuth], c.wantAuth < 0 ? 2 : c.wantAuth);
+        EXPECT_EQ(d.nOptionValue[kAccountTrack], c.wantTrack < 0 ? 1 : c.wantTrack);
+        EXPECT_EQ(changed, c.changed);
+    }
+    DeviceLinkScript("authtype Other\ntracktype Other\n");
+    DEVOPTION d = {};
+    d.nOptionValue[kUserAuth] = 2;
+    INT changed = 7;
+    getAuth(h, "192.0.2.7", &d, &changed);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(d.nOptionValue[kUserAuth], 2);
+
+    // A login the device refuses shows nothing without a window; the
+    // record is still read.
+    DeviceLinkScript("authtype Device\nanonymous 4\nencryption UserDefined abc\n");
+    PdMessageBoxReset();
+    std::vector<BYTE> oem(sizeof(OEMDEV), 0);
+    BYTE record[64] = {};
+    INT got = 0;
+    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_EQ(got, 1);
+    EXPECT_STREQ((const char *)record, "UserDefined");
+    EXPECT_STREQ((const char *)record + 32, "abc");
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    DeviceLinkScript("encryptionfail 3\n");
+    memset(record, 0, sizeof record);
+    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(record[0], 0);
+    ClosePrinter(h);
+    FreeLibrary(ui);
+}
+
+}  // namespace acquire_test

@@ -1,0 +1,294 @@
+// The Configure page of the sample printer's real printer properties: the
+// installed options and the trays' paper as the page shows them, the tray
+// chain, the encryption key stored only enciphered, and the Acquisition
+// Setting dialog's three settings with Cancel putting them back.
+#include "prefsheet.h"
+#include "pdplat/testapi_user.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
+#include "devmode/devdmode.h"
+#include "res/pdresid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace configure_test {
+
+std::u16string Text(HWND h)
+{
+    WCHAR buf[512] = {};
+    GetWindowTextW(h, buf, 512);
+    return (const char16_t *)buf;
+}
+
+std::vector<std::u16string> ListLines(HWND list)
+{
+    std::vector<std::u16string> out;
+    int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR buf[256] = {};
+        SendMessageW(list, LB_GETTEXT, i, (LPARAM)buf);
+        out.push_back((const char16_t *)buf);
+    }
+    return out;
+}
+
+// Selects the line of the option list whose name is `name` and answers its
+// index, -1 when there is none.
+int PickOption(HWND page, const std::u16string &name)
+{
+    HWND list = GetDlgItem(page, IDC_LIST_1078);
+    std::vector<std::u16string> lines = ListLines(list);
+    for (size_t i = 0; i < lines.size(); i++)
+        if (lines[i].substr(0, lines[i].find(u'\t')) == name) {
+            PdTestPickListIndex(list, (int)i);
+            return (int)i;
+        }
+    return -1;
+}
+
+std::u16string LineOf(HWND page, const std::u16string &name)
+{
+    for (const std::u16string &l : ListLines(GetDlgItem(page, IDC_LIST_1078)))
+        if (l.substr(0, l.find(u'\t')) == name)
+            return l;
+    return u"";
+}
+
+// The printer's stored device block.
+bool StoredDevOption(DEVOPTION *out)
+{
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h)
+        return false;
+    DEVDMODE block = {};
+    bool ok = ReadPrinterDevDMode(h, &block) == ERROR_SUCCESS;
+    ClosePrinter(h);
+    if (ok)
+        *out = block.DevOption;
+    return ok;
+}
+
+// A handler for the next modal dialog, as a function object.
+std::vector<std::function<void(HWND)>> &Handlers()
+{
+    static std::vector<std::function<void(HWND)>> h;
+    return h;
+}
+void RunHandler(HWND dlg, void *p)
+{
+    size_t i = (size_t)p;
+    Handlers()[i](dlg);
+}
+void OnNextDialog(std::function<void(HWND)> f)
+{
+    Handlers().push_back(std::move(f));
+    PdTestOnNextDialog(RunHandler, (void *)(Handlers().size() - 1));
+}
+
+void TypeInto(HWND edit, const char16_t *text)
+{
+    PdTestClickControl(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    PdTestKey(VK_DELETE, 0);
+    if (*text)
+        PdTestType((LPCWSTR)text);
+}
+
+class ConfigurePage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Handlers().clear();
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    }
+    void TearDown() override { PdSpoolReset(); }
+};
+
+// Every option with a choice to make has a line "name<tab>choice"; the
+// combo box holds the selected option's choices; the tray list has a row
+// per tray but the automatic one.  A printer on a file port is not asked.
+TEST_F(ConfigurePage, ShowsOptionsAndTrays)
+{
+    std::vector<std::u16string> lines;
+    int trays = -1, choices = -1;
+    std::u16string chosen, duplexLine;
+    DWORD mediaDialogs = 0;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        lines = ListLines(GetDlgItem(page, IDC_LIST_1078));
+        trays = (int)SendDlgItemMessageW(page, IDC_TRAY_LIST, LVM_GETITEMCOUNT, 0, 0);
+        PickOption(page, u"Duplex Unit");
+        HWND combo = GetDlgItem(page, IDC_COMBO_1081);
+        choices = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        WCHAR buf[64] = {};
+        SendMessageW(combo, CB_GETLBTEXT, SendMessageW(combo, CB_GETCURSEL, 0, 0), (LPARAM)buf);
+        chosen = (const char16_t *)buf;
+        duplexLine = LineOf(page, u"Duplex Unit");
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure.png"));
+        // Media Type Setting... opens the device module's dialog.
+        DWORD modal = PdTestGetModalCount();
+        PdTestClickControl(GetDlgItem(page, IDC_MEDIA_TYPE_SETTING));
+        mediaDialogs = PdTestGetModalCount() - modal;
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(r.rc, 1);
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], u"Model\t45 ppm model");
+    EXPECT_EQ(lines[1], u"Tray 3\tInstalled");
+    EXPECT_EQ(trays, 5);
+    EXPECT_EQ(choices, 2);
+    EXPECT_EQ(u"Duplex Unit\t" + chosen, duplexLine);
+    EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    EXPECT_EQ(mediaDialogs, 1u);
+}
+
+// A tray fitted brings the trays above it; a tray removed takes the trays
+// below it.  The choices reach the printer's device block with OK.
+TEST_F(ConfigurePage, TrayOptionsFollowEachOther)
+{
+    std::u16string tray4AfterRemoving3, tray3AfterFitting4;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND combo = GetDlgItem(page, IDC_COMBO_1081);
+        ASSERT_GE(PickOption(page, u"Tray 3"), 0);
+        PdTestPickComboIndex(combo, 0);  // Not Installed
+        tray4AfterRemoving3 = LineOf(page, u"Tray 4");
+        ASSERT_GE(PickOption(page, u"Tray 4"), 0);
+        PdTestPickComboIndex(combo, 1);  // Installed
+        tray3AfterFitting4 = LineOf(page, u"Tray 3");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(tray4AfterRemoving3, u"Tray 4\tNot Installed");
+    EXPECT_EQ(tray3AfterFitting4, u"Tray 3\tInstalled");
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[1], 1);  // OpInTray3: EnaOpInTray3
+    EXPECT_EQ(d.nOptionValue[2], 1);  // OpInTray4: EnaOpInTray4
+}
+
+// The key typed into the page is stored enciphered only, and the page shows
+// it again when the sheet opens next.
+TEST_F(ConfigurePage, EncryptionKeyIsStoredEnciphered)
+{
+    const char16_t kKey[] = u"Pass-word42";
+    LONG style = 0;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND check = GetDlgItem(page, IDC_ENCRYPTION_KEY), edit = GetDlgItem(page, IDC_EDIT_2188);
+        ASSERT_TRUE(IsWindowVisible(check));
+        if (IsDlgButtonChecked(page, IDC_ENCRYPTION_KEY) != BST_CHECKED)
+            PdTestClickControl(check);
+        EXPECT_TRUE(IsWindowEnabled(edit));
+        style = GetWindowLongW(edit, GWL_STYLE);
+        TypeInto(edit, kKey);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(style & ES_PASSWORD);
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nEncryptionKey, 1);
+    ASSERT_GT(d.nEncryptionKeyLen, 0);
+    ASSERT_LE(d.nEncryptionKeyLen, 73);
+    std::string clear = "Pass-word42";
+    std::string stored((const char *)d.byEncryptionKey, sizeof d.byEncryptionKey);
+    EXPECT_EQ(stored.find(clear), std::string::npos);
+    EXPECT_EQ(stored.find("Pass"), std::string::npos);
+
+    std::u16string shown;
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        shown = Text(GetDlgItem(page, IDC_EDIT_2188));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(shown, kKey);
+}
+
+// The three settings of the Acquisition Setting dialog: Cancel puts back
+// what it opened with, also a typed address; OK with the typed destination
+// and no address warns and stays; OK stores all three.
+TEST_F(ConfigurePage, AcquisitionSettingDialog)
+{
+    struct State {
+        UINT autoAcq = 9, port = 9, typed = 9;
+        std::u16string address;
+        BOOL addressEnabled = TRUE;
+    };
+    auto read = [](HWND dlg) {
+        State s;
+        s.autoAcq = IsDlgButtonChecked(dlg, IDC_AUTOACQUISITION);
+        s.port = IsDlgButtonChecked(dlg, IDC_CUSTOMACQUISITION);
+        s.typed = IsDlgButtonChecked(dlg, IDC_CUSTOMACQUISITION_1855);
+        s.address = Text(GetDlgItem(dlg, IDC_IPADDRESS));
+        s.addressEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_IPADDRESS));
+        return s;
+    };
+    State first, edited, reopened;
+    DWORD boxesAtEmptyOk = 0;
+    bool stayedOpen = false;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        OnNextDialog([&](HWND dlg) {
+            first = read(dlg);
+            EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/acquisition_setting.png"));
+            PdTestClickControl(GetDlgItem(dlg, IDC_AUTOACQUISITION));
+            PdTestClickControl(GetDlgItem(dlg, IDC_CUSTOMACQUISITION_1855));
+            TypeInto(GetDlgItem(dlg, IDC_IPADDRESS), u"10.0.0.9");
+            edited = read(dlg);
+            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(page, IDC_ACQUISITION_SETTING));
+        OnNextDialog([&](HWND dlg) {
+            reopened = read(dlg);
+            PdTestClickControl(GetDlgItem(dlg, IDC_AUTOACQUISITION));
+            PdTestClickControl(GetDlgItem(dlg, IDC_CUSTOMACQUISITION_1855));
+            PdMessageBoxReset();
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+            boxesAtEmptyOk = PdGetMessageBoxCount();
+            stayedOpen = IsWindow(dlg) && IsWindowVisible(dlg);
+            TypeInto(GetDlgItem(dlg, IDC_IPADDRESS), u"printer.example");
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+        });
+        PdTestClickControl(GetDlgItem(page, IDC_ACQUISITION_SETTING));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(first.autoAcq, (UINT)BST_CHECKED);
+    EXPECT_EQ(first.port, (UINT)BST_CHECKED);
+    EXPECT_EQ(first.typed, (UINT)BST_UNCHECKED);
+    EXPECT_FALSE(first.addressEnabled);
+    EXPECT_EQ(edited.autoAcq, (UINT)BST_UNCHECKED);
+    EXPECT_EQ(edited.typed, (UINT)BST_CHECKED);
+    EXPECT_TRUE(edited.addressEnabled);
+    EXPECT_EQ(edited.address, u"10.0.0.9");
+    EXPECT_EQ(reopened.autoAcq, first.autoAcq);
+    EXPECT_EQ(reopened.port, first.port);
+    EXPECT_EQ(reopened.typed, first.typed);
+    EXPECT_EQ(reopened.address, first.address);
+    EXPECT_FALSE(reopened.addressEnabled);
+    EXPECT_EQ(boxesAtEmptyOk, 1u);
+    EXPECT_TRUE(stayedOpen);
+    PDMESSAGEBOXLOG box = {};
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_EQ(std::u16string((const char16_t *)box.pCaption), u"Warning");
+    EXPECT_NE(std::u16string((const char16_t *)box.pText).find(u"Enter the device's host name or IP address."),
+              std::u16string::npos);
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.bAutoAcquisition, 0);
+    EXPECT_EQ(d.byDestCustomize, DEVOPTION_DEST_TYPED);
+    EXPECT_EQ(std::u16string((const char16_t *)d.szAcquisitionDest), u"printer.example");
+}
+
+}  // namespace configure_test
