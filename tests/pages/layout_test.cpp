@@ -361,35 +361,55 @@ std::string Slurp(const std::string &path)
     return s.str();
 }
 
-// From the printing preferences to the job: 4-up and booklet chosen on the
-// Layout page with printprefs, the saved settings printed by printhost, the
-// job read back.
-TEST(LayoutJob, FourUpBookletReachesTheJob)
+// From the printing preferences to the job: 4-up, and booklet, chosen on
+// the Layout page with printprefs, the saved settings printed by printhost,
+// the job read back.  (The model's rules turn N-up off for a booklet, so the
+// two are chosen one at a time.)
+TEST(LayoutJob, FourUpAndBookletReachTheJob)
 {
     char dirTemplate[] = "/tmp/layout_test.XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     std::string dir = dirTemplate;
     std::string src = __FILE__;
     std::string sample = src.substr(0, src.rfind("/tests/")) + "/tools/printhost/samples/sample.page";
-    std::string prefs = std::string("'") + PRINTPREFS_PATH +
-                        "' -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"; select 1286 \"Booklet\"' -o '" +
-                        dir + "/prefs.dm' --png-dir '" + dir + "' >'" + dir + "/out' 2>&1";
-    ASSERT_EQ(Sh(prefs), 0) << Slurp(dir + "/out");
-    std::string dm = Slurp(dir + "/prefs.dm");
-    ASSERT_GE(dm.size(), sizeof(OEMDEVMODE));
-    const OEMDEVMODE *saved = (const OEMDEVMODE *)dm.data();
-    EXPECT_EQ(saved->oem.bNup, 1);
-    EXPECT_EQ(saved->oem.nNup, 2);
-    EXPECT_EQ(saved->oem.nDuplex, 3);
+    struct Row {
+        const char *name;
+        const char *actions;
+        int bNup, nNup, nDuplex;
+        int sheetSides;
+    };
+    // The sample's two pages: on one side as 4-up; as a booklet padded to
+    // four pages, two to a side, on both sides of one sheet.
+    const Row rows[] = {
+        {"4-up", "page \"Layout\"; check 1779; select 1025 \"4 in 1\"", 1, 2, 1, 1},
+        {"booklet", "page \"Layout\"; select 1286 \"Booklet\"", 0, 1, 3, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string prefs = std::string("'") + PRINTPREFS_PATH + "' -e '" + row.actions + "' -o '" + dir +
+                            "/prefs.dm' --png-dir '" + dir + "' >'" + dir + "/out' 2>&1";
+        ASSERT_EQ(Sh(prefs), 0) << Slurp(dir + "/out");
+        std::string dm = Slurp(dir + "/prefs.dm");
+        ASSERT_GE(dm.size(), sizeof(OEMDEVMODE));
+        const OEMDEVMODE *saved = (const OEMDEVMODE *)dm.data();
+        EXPECT_EQ(saved->oem.bNup, row.bNup);
+        if (row.bNup) {
+            EXPECT_EQ(saved->oem.nNup, row.nNup);
+        }
+        EXPECT_EQ(saved->oem.nDuplex, row.nDuplex);
 
-    std::string print = std::string("'") + PRINTHOST_PATH + "' -q --devmode '" + dir + "/prefs.dm' -o '" + dir +
-                        "/job.prn' '" + sample + "' >'" + dir + "/pout' 2>&1";
-    ASSERT_EQ(Sh(print), 0) << Slurp(dir + "/pout");
-    std::string job = Slurp(dir + "/job.prn");
-    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
-    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
-    // Two pages, four to a side, as a booklet: one sheet, both sides.
-    EXPECT_EQ(r.pages, 2);
+        std::string print = std::string("'") + PRINTHOST_PATH + "' -q --devmode '" + dir + "/prefs.dm' -o '" + dir +
+                            "/job.prn' '" + sample + "' >'" + dir + "/pout' 2>&1";
+        ASSERT_EQ(Sh(print), 0) << Slurp(dir + "/pout");
+        std::string job = Slurp(dir + "/job.prn");
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        EXPECT_EQ(r.pages, row.sheetSides);
+        size_t texts = 0;
+        for (const auto &op : r.ops)
+            texts += op.name == "Text";
+        EXPECT_GT(texts, 0u);
+    }
     EXPECT_EQ(Sh("rm -rf '" + dir + "'"), 0);
 }
 

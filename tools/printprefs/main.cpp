@@ -272,9 +272,16 @@ bool Do(HWND sheet, const Action &a, bool &closed)
             return fail("control " + a.args[0] + " has no entry \"" + a.args[1] + "\"");
         SetFocus(ctl);
         // The choice a person makes with the keyboard: Home, then Down to it.
+        // A combo box with the extended interface drops its list at Down, so
+        // there the list is opened first and Enter takes the entry.
+        bool dropFirst = combo && SendMessageW(ctl, CB_GETEXTENDEDUI, 0, 0);
+        if (dropFirst)
+            PdTestKey(VK_F4, 0);
         PdTestKey(VK_HOME, 0);
         for (LRESULT k = 0; k < i; ++k)
             PdTestKey(VK_DOWN, 0);
+        if (dropFirst)
+            PdTestKey(VK_RETURN, 0);
         if (SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
             return fail("control " + a.args[0] + " did not take the entry \"" + a.args[1] + "\"");
     } else {  // click
