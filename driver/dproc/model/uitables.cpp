@@ -615,11 +615,11 @@ const CtrlRowDef kQuality[] = {
     {{2344}, "Smoothing", WSTR("Smoothing")},
     {{2352}, "Thinning", WSTR("Shape Line")},
     {{2355}, "PrintWithBlack", WSTR("Print with Black")},
-    {{1305}, "Resolution", WSTR("Resolution")},
-    {{1307}, "Pattern", WSTR("Halftone Pattern")},
-    {{1309}, "ImageCompression", WSTR("Image Compression")},
+    {{1165}, "Resolution", WSTR("Resolution")},
+    {{1304}, "Pattern", WSTR("Halftone Pattern")},
+    {{1299}, "ImageCompression", WSTR("Image Compression")},
     {{1310}, "ColorSetting", WSTR("Color Setting...")},
-    {{1311}, "FontSetting", WSTR("Font Setting...")},
+    {{1301}, "FontSetting", WSTR("Font Setting...")},
     {{1312}, "SelectColor", WSTR("Color Mode")},
 };
 
