@@ -183,19 +183,19 @@ const CtrlRowDef kInterimAuth[] = {
 
 const CtrlRowDef kLayout[] = {
     {{101}, "Prop_Layout", WSTR("Layout")},
-    {{1022}, "Nup", WSTR("Pages per Sheet")},
-    {{1404}, "NupStyle", WSTR("Style Setting...")},
-    {{1191}, "Combination", WSTR("Combination")},
-    {{1192}, "Rotate180", WSTR("Rotate 180 Degrees")},
-    {{1193}, "SaveBlankPaper", WSTR("Skip Blank Pages")},
-    {{1194}, "Chapter", WSTR("Chapter")},
-    {{1023}, "DoubleSides", WSTR("Print Type")},
-    {{1195}, "AdhesiveBind", WSTR("Adhesive Binding")},
-    {{1024}, "BindingEdge", WSTR("Binding Position")},
-    {{1203}, "BindingShift", WSTR("Binding Margin...")},
-    {{1206}, "ImageShift", WSTR("Image Shift...")},
+    {{1779}, "Nup", WSTR("Pages per Sheet")},
+    {{1124}, "NupStyle", WSTR("Style Setting...")},
+    {{1296}, "Combination", WSTR("Combination")},
+    {{1289}, "Rotate180", WSTR("Rotate 180 Degrees")},
+    {{1290}, "SaveBlankPaper", WSTR("Skip Blank Pages")},
+    {{1294}, "Chapter", WSTR("Chapter")},
+    {{1065}, "DoubleSides", WSTR("Print Type")},
+    {{1230}, "AdhesiveBind", WSTR("Adhesive Binding")},
+    {{1049}, "BindingEdge", WSTR("Binding Position")},
+    {{1052}, "BindingShift", WSTR("Binding Margin...")},
+    {{1212}, "ImageShift", WSTR("Image Shift...")},
     {{1204}, "PrintPosition", WSTR("Print Position Setting...")},
-    {{1207}, "BookletStyle", WSTR("Booklet Setting...")},
+    {{1128}, "BookletStyle", WSTR("Booklet Setting...")},
 };
 
 const CtrlRowDef kCtNupStyle[] = {
@@ -617,11 +617,11 @@ const CtrlRowDef kQuality[] = {
     {{2344}, "Smoothing", WSTR("Smoothing")},
     {{2352}, "Thinning", WSTR("Shape Line")},
     {{2355}, "PrintWithBlack", WSTR("Print with Black")},
-    {{1305}, "Resolution", WSTR("Resolution")},
-    {{1307}, "Pattern", WSTR("Halftone Pattern")},
-    {{1309}, "ImageCompression", WSTR("Image Compression")},
+    {{1165}, "Resolution", WSTR("Resolution")},
+    {{1304}, "Pattern", WSTR("Halftone Pattern")},
+    {{1299}, "ImageCompression", WSTR("Image Compression")},
     {{1310}, "ColorSetting", WSTR("Color Setting...")},
-    {{1311}, "FontSetting", WSTR("Font Setting...")},
+    {{1301}, "FontSetting", WSTR("Font Setting...")},
     {{1312}, "SelectColor", WSTR("Color Mode")},
 };
 

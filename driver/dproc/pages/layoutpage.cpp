@@ -1,0 +1,1062 @@
+// The Layout page of the document sheet (template 101).  Its lists depend
+// on one another (the combination and binding lists follow the sheet's
+// direction, which N-up and orientation decide), so the page fills and
+// reads its controls itself; the page skeleton runs the common flow.
+#include "pdbase.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/preview.h"
+#include "paperdlg/paperdlg.h"
+#include "paperdlg/pagelist.h"
+#include "pages/layoutpage.h"
+#include "model/uimodel.h"
+#include "model/helpers.h"
+#include "model/pagesync.h"
+#include "model/dmservices.h"
+#include "devmode/sheetrules.h"
+#include "sheet/pagehelp.h"
+#include "sheet/sysquery.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <string.h>
+#include <initializer_list>
+
+namespace {
+
+enum : LONG {
+    kNupCheck = 1779, kNup = 1025, kStyle = 1124, kLayoutCheck = 1296, kLayoutMode = 1031, kRotate = 1289,
+    kBlank = 1290, kChapterCheck = 1294, kChapterEdit = 1147, kChapterLabel = 1035, kDuplex = 1286,
+    kDuplexLabel = 1065, kMusen = 1230, kBooklet = 1128, kBinding = 1046, kBindingLabel = 1049,
+    kBindShift = 1288, kMargin = 1052, kImgShift = 1291, kShiftSetting = 1212, kPrintPos = 1204,
+    kDefault = 1032, kWeb = 1201, kPageId = 101
+};
+
+const LONG kChapterBytes = 160;  // szChapterPage without its terminator
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+const FEATURESET *Fs()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+// Capabilities as the page reads them (a model without a feature set has
+// none).
+struct Caps {
+    bool poster, engine2in1, chapter, adhesive, driverBooklet, fourBind, bindShift, imgShift, printPos, fCover,
+        bCover;
+};
+
+Caps ReadCaps()
+{
+    Caps c = {};
+    const FEATURESET *fs = Fs();
+    if (!fs)
+        return c;
+    c.poster = fs->caps.bPoster != 0;
+    c.engine2in1 = fs->caps.bEngine2in1 != 0;
+    c.chapter = fs->caps.bChapter != 0;
+    c.adhesive = fs->caps.bAdhesiveBind != 0;
+    c.driverBooklet = fs->caps.bBookletPrint == 1;
+    c.fourBind = fs->caps.bBindingEdge == 1;
+    c.bindShift = fs->caps.bBindingShift != 0;
+    c.imgShift = fs->caps.bImageShift != 0;
+    c.printPos = fs->caps.bPrintPosition != 0;
+    c.fCover = fs->caps.bFCoverPrint != 0;
+    c.bCover = fs->caps.bBCoverPrint != 0;
+    return c;
+}
+
+// The N-up value in force before a poster was chosen.
+LONG g_nNupBeforePoster = -1;
+
+// The binding rows of two-position models: the built-in rows with the
+// model's display names (rebuilt at each fill; the combo's item data points
+// here).
+OPTROW144 g_BindingRows[5];
+
+const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1779, 1025, 1065, 1286, 1230,
+                          1049, 1046, 1288, 1289, 1290, 1291, 1204, 1294, 1035, 1147, 1032, 0};
+
+const DWORD kHelpIds[] = {
+    1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1069, (DWORD)-1, 1135, (DWORD)-1, 1074, (DWORD)-1,
+    1015, (DWORD)-1, 1016, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
+    1112, 2010, 1296, 2010, 1031, 2010, 1025, 2020, 1779, 2025, 1124, 2030, 1125, 2030, 1289, 2040,
+    1290, 2050, 2279, 2050, 1065, 2060, 1113, 2060, 1286, 2060, 2211, 2500, 1294, 2500, 1147, 2500,
+    1035, 2500, 1128, 2510, 1049, 2520, 1046, 2520, 2223, 2520, 1288, 2530, 2224, 2530, 1052, 2532,
+    2212, 2540, 1291, 2540, 1212, 2542, 1204, 2550, 1230, 2555, 1032, 9510, 1201, 9520, 1130, 11000,
+    0, 0};
+
+const PAGECTRL kNoCtrls[] = {{0}};
+
+void LayoutInit(HWND hDlg, PAGECTX *pCtx);
+void LayoutRefresh(HWND hDlg, PAGECTX *pCtx);
+BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
+BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail);
+BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
+void LayoutClipTest(HWND hDlg, DWORD dwMode);
+
+const PAGEDEF kLayoutPage = {
+    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 2, 2000, kHelpIds, kReadOnly, kNoCtrls,
+    WSTR("Layout Tab"), LayoutInit, LayoutRefresh, LayoutCommand, LayoutKillActive, nullptr, LayoutDrawItem,
+    nullptr, LayoutClipTest,
+};
+
+// ---- rows and combo boxes -----------------------------------------------------
+
+LONG RowId(const BYTE *pRow)
+{
+    LONG id;
+    memcpy(&id, pRow + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+bool RowKeyIs(const BYTE *pRow, const char *pszKey)
+{
+    char key[33] = {};
+    memcpy(key, pRow + offsetof(OPTIONITEM, szKeyword), 32);
+    return strcmp(key, pszKey) == 0;
+}
+
+DWORD RowSize(const BYTE *pRow)
+{
+    DWORD cb;
+    memcpy(&cb, pRow, sizeof cb);
+    return cb;
+}
+
+bool RowEnds(const BYTE *pRow)
+{
+    return !pRow || pRow[offsetof(OPTIONITEM, szKeyword)] == 0 || RowSize(pRow) < sizeof(OPTIONITEM);
+}
+
+void AddRow(HWND hCombo, const BYTE *pRow)
+{
+    WCHAR name[49] = {};
+    GetRowName(pRow, name);
+    LRESULT at = SendMessageW(hCombo, CB_ADDSTRING, 0, (LPARAM)name);
+    if (at >= 0)
+        SendMessageW(hCombo, CB_SETITEMDATA, (WPARAM)at, (LPARAM)pRow);
+}
+
+const BYTE *ItemRow(HWND hCombo, LRESULT nItem)
+{
+    LRESULT data = SendMessageW(hCombo, CB_GETITEMDATA, (WPARAM)nItem, 0);
+    return data == CB_ERR ? NULL : (const BYTE *)data;
+}
+
+// The row of the chosen item, or null.
+const BYTE *SelectedRow(HWND hDlg, LONG nId)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (!h)
+        return NULL;
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    return sel < 0 ? NULL : ItemRow(h, sel);
+}
+
+// Selects the item whose row has the id (the last such item with bLast),
+// or none.  The index chosen.
+LRESULT SelectById(HWND hDlg, LONG nId, LONG nValue, bool bLast = false)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (!h)
+        return -1;
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+    for (LRESULT i = 0; i < n; i++) {
+        const BYTE *r = ItemRow(h, i);
+        if (r && RowId(r) == nValue) {
+            pick = i;
+            if (!bLast)
+                break;
+        }
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+    return pick;
+}
+
+const BYTE *OptIndexList(const char *pszKey)
+{
+    PDUIMODEL *pUi = Ui();
+    if (!pUi)
+        return NULL;
+    for (const OPTLISTINDEX *x = pUi->OptIndex; x->pszKeyword && x->pszKeyword[0]; x++)
+        if (strcmp(x->pszKeyword, pszKey) == 0)
+            return x->pList;
+    return NULL;
+}
+
+void FillNup(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND h = GetDlgItem(hDlg, kNup);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    // The model's list carries the description's names; the built-in table
+    // stands in without it.
+    const BYTE *rows = OptIndexList("Nup_op");
+    if (RowEnds(rows))
+        rows = (const BYTE *)GetNupOptionTable(pCtx);
+    bool poster = ReadCaps().poster;
+    for (const BYTE *r = rows; !RowEnds(r); r += RowSize(r)) {
+        if (RowId(r) >= OEMDEV_NUP_POSTER_FIRST && !poster)
+            continue;
+        AddRow(h, r);
+    }
+}
+
+void FillDuplex(HWND hDlg)
+{
+    HWND h = GetDlgItem(hDlg, kDuplex);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const BYTE *r = OptIndexList("DoubleSides"); !RowEnds(r); r += RowSize(r))
+        AddRow(h, r);
+}
+
+int SheetOrientation(const OEMDEV *p)
+{
+    return GetSheetOrientation(Fs(), p->nOrientation, p);
+}
+
+void FillCombination(HWND hDlg, const OEMDEV *p)
+{
+    HWND h = GetDlgItem(hDlg, kLayoutMode);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    static const char *const kPortrait[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_U", "TwoRepeatR_D"};
+    static const char *const kLandscape[] = {"TwoInOne", "TwoRepeat", "TwoRepeatR_L", "TwoRepeatR_R"};
+    const char *const *keys = SheetOrientation(p) == 1 ? kPortrait : kLandscape;
+    const FEATURESET *fs = Fs();
+    const BYTE *rows = fs ? (const BYTE *)fs->pCombination : NULL;
+    for (const BYTE *r = rows; !RowEnds(r); r += RowSize(r))
+        for (int k = 0; k < 4; k++)
+            if (RowKeyIs(r, keys[k])) {
+                AddRow(h, r);
+                break;
+            }
+}
+
+// Case-blind comparison over the longer of the two keywords.
+bool KeyEqualI(const BYTE *pRow, const char *pszKey)
+{
+    char key[33] = {};
+    memcpy(key, pRow + offsetof(OPTIONITEM, szKeyword), 32);
+    size_t a = strlen(key), b = strlen(pszKey);
+    if (a != b)
+        return false;
+    for (size_t i = 0; i < a; i++) {
+        char x = key[i], y = pszKey[i];
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+void FillBinding(HWND hDlg, const OEMDEV *p)
+{
+    HWND h = GetDlgItem(hDlg, kBinding);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    EnableWindow(h, TRUE);
+    PDUIMODEL *pUi = Ui();
+    if (!pUi)
+        return;
+    if (ReadCaps().fourBind) {
+        int dir = GetNupSheetDirection(p);
+        if (dir < 0) {
+            EnableWindow(h, FALSE);
+            return;
+        }
+        const OPTLIST &l = pUi->OptList[dir == 0 ? OPTLIST_BINDING_PRN_PORT : OPTLIST_BINDING_PRN_LAND];
+        for (const BYTE *r = l.pRows; !RowEnds(r); r += l.cbRow)
+            AddRow(h, r);
+        return;
+    }
+    const OPTLIST &l = pUi->OptList[OPTLIST_BINDING_MFP];
+    const FEATURESET *fs = Fs();
+    const BYTE *model = fs ? (const BYTE *)fs->pBindingEdgeMFP : NULL;
+    memset(g_BindingRows, 0, sizeof g_BindingRows);
+    int n = 0;
+    for (const BYTE *r = l.pRows; !RowEnds(r) && n < 4; r += l.cbRow) {
+        char key[33] = {};
+        memcpy(key, r + offsetof(OPTIONITEM, szKeyword), 32);
+        for (const BYTE *m = model; !RowEnds(m); m += RowSize(m)) {
+            if (!KeyEqualI(m, key))
+                continue;
+            OPTROW144 &row = g_BindingRows[n];
+            memcpy(&row, r, sizeof(OPTIONITEM));
+            row.cbSize = sizeof(OPTROW144);
+            WCHAR name[49] = {};
+            GetRowName(m, name);
+            name[47] = 0;
+            SetRowName((BYTE *)&row, name);
+            AddRow(h, (const BYTE *)&row);
+            n++;
+            break;
+        }
+    }
+}
+
+// The binding selection: the item with nBinding; else the current item, or
+// the first when none is chosen, whose id then becomes nBinding.
+void SelectBinding(HWND hDlg, OEMDEV *p)
+{
+    HWND h = GetDlgItem(hDlg, kBinding);
+    if (!h)
+        return;
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; i++) {
+        const BYTE *r = ItemRow(h, i);
+        if (r && RowId(r) == p->nBinding) {
+            SendMessageW(h, CB_SETCURSEL, (WPARAM)i, 0);
+            return;
+        }
+    }
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0 && n > 0) {
+        sel = 0;
+        SendMessageW(h, CB_SETCURSEL, 0, 0);
+    }
+    const BYTE *r = sel >= 0 ? ItemRow(h, sel) : NULL;
+    if (r)
+        p->nBinding = (BYTE)RowId(r);
+}
+
+void SelectNup(HWND hDlg, PAGECTX *pCtx, const OEMDEV *p)
+{
+    // The Style dialog's module draws and selects this list; until it can,
+    // the page selects the row of nNup itself.
+    if (SelectNupCombo(GetDlgItem(hDlg, kNup), pCtx) < 0)
+        SelectById(hDlg, kNup, p->nNup);
+}
+
+// Every list filled and every control set from the record.
+void FillAndSet(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    FillNup(hDlg, pCtx);
+    FillCombination(hDlg, p);
+    FillDuplex(hDlg);
+    FillBinding(hDlg, p);
+    SendDlgItemMessageW(hDlg, kChapterEdit, EM_LIMITTEXT, kChapterBytes, 0);
+    CheckDlgButton(hDlg, kNupCheck, p->bNup ? BST_CHECKED : BST_UNCHECKED);
+    SelectNup(hDlg, pCtx, p);
+    CheckDlgButton(hDlg, kLayoutCheck, p->bLayout ? BST_CHECKED : BST_UNCHECKED);
+    SelectById(hDlg, kLayoutMode, p->nLayoutMode);
+    SelectById(hDlg, kDuplex, p->nDuplex, true);
+    CheckDlgButton(hDlg, kMusen, p->bMusenToji ? BST_CHECKED : BST_UNCHECKED);
+    SelectBinding(hDlg, p);
+    CheckDlgButton(hDlg, kBindShift, p->bBinding ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kRotate, p->bRotate180 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kBlank, p->bStopBlankPaper ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kImgShift, p->bImgShift ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, kChapterCheck, p->bChapterMode ? BST_CHECKED : BST_UNCHECKED);
+    CHAR a[kChapterBytes + 1] = {};
+    memcpy(a, p->szChapterPage, kChapterBytes);
+    WCHAR w[kChapterBytes + 1] = {};
+    MultiByteToWideChar(CP_ACP, 0, a, -1, w, kChapterBytes + 1);
+    w[kChapterBytes] = 0;
+    SetDlgItemTextW(hDlg, kChapterEdit, w);
+}
+
+// ---- derived values ------------------------------------------------------------
+
+bool DriverBooklet(const OEMDEV *p)
+{
+    return p->nDuplex == OEMDEV_DUPLEX_BOOKLET && ReadCaps().driverBooklet;
+}
+
+void FitZoom(OEMDEV *p)
+{
+    if (p->bScaleAuto != 1)
+        return;
+    int z = CalcFitPaperZoom(&PdModule()->Model, p);
+    if (z > 0)
+        p->nScale = (SHORT)z;
+}
+
+// The public duplex code from the print style; left alone for Excel while
+// its job control is on.
+void SetPublicDuplex(PAGECTX *pCtx, const OEMDEV *p)
+{
+    DEVMODEW *dm = GetPagePublicDM(pCtx);
+    if (!dm)
+        return;
+    if (IsExcelProcess() && GetExcelJobCtrl(&PdModule()->Model, GetPagePrinter(pCtx)))
+        return;
+    Caps c = ReadCaps();
+    if (p->nDuplex == OEMDEV_DUPLEX_SIMPLEX)
+        dm->dmDuplex = DMDUP_SIMPLEX;
+    else if ((p->nDuplex == OEMDEV_DUPLEX_BOOKLET && !c.driverBooklet) || (p->bMusenToji && c.adhesive))
+        dm->dmDuplex = DMDUP_VERTICAL;
+    else if (p->nDuplex == 2 || p->nDuplex == OEMDEV_DUPLEX_BOOKLET)
+        dm->dmDuplex = IsLongEdgeBinding(Fs(), p->nOrientation, p) ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+}
+
+void SetPending(PAGECTX *pCtx, const OEMDEV *p)
+{
+    SetPaperViewPending(pCtx, PVPAP_BNUP, TRUE, p->bNup);
+    SetPaperViewPending(pCtx, PVPAP_NNUP, TRUE, p->nNup);
+    SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, p->nPageLayout);
+    SetPaperViewPending(pCtx, PVPAP_BLAYOUT, TRUE, p->bLayout);
+    SetPaperViewPending(pCtx, PVPAP_LAYOUTMODE, TRUE, p->nLayoutMode);
+    SetPaperViewPending(pCtx, PVPAP_DUPLEX, TRUE, p->nDuplex);
+    SetPaperViewPending(pCtx, PVPAP_BINDING, TRUE, p->nBinding);
+}
+
+void ClearPending(PAGECTX *pCtx)
+{
+    static const int kPairs[] = {PVPAP_BNUP,       PVPAP_NNUP,   PVPAP_PAGELAYOUT, PVPAP_BLAYOUT,
+                                 PVPAP_LAYOUTMODE, PVPAP_DUPLEX, PVPAP_BINDING};
+    for (int pair : kPairs)
+        SetPaperViewPending(pCtx, pair, FALSE, 0);
+}
+
+// ---- control handlers -----------------------------------------------------------
+
+// Reads the control that changed into the record; false when it cannot be
+// read (a list without a selection).
+bool ReadChanged(HWND hDlg, LONG nId, OEMDEV *p)
+{
+    auto checked = [&](LONG id) { return (BYTE)(IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0); };
+    const BYTE *row = NULL;
+    switch (nId) {
+    case kNupCheck:
+        p->bNup = checked(nId);
+        return true;
+    case kLayoutCheck:
+        p->bLayout = checked(nId);
+        FitZoom(p);
+        return true;
+    case kRotate:
+        p->bRotate180 = checked(nId);
+        return true;
+    case kBlank:
+        p->bStopBlankPaper = checked(nId);
+        return true;
+    case kChapterCheck:
+        p->bChapterMode = checked(nId);
+        return true;
+    case kMusen:
+        p->bMusenToji = checked(nId);
+        FitZoom(p);
+        return true;
+    case kBindShift:
+        p->bBinding = checked(nId);
+        return true;
+    case kImgShift:
+        p->bImgShift = checked(nId);
+        return true;
+    default:
+        break;
+    }
+    row = SelectedRow(hDlg, nId);
+    if (!row)
+        return false;
+    LONG id = RowId(row);
+    switch (nId) {
+    case kNup:
+        p->nNup = (BYTE)id;
+        p->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
+        AdjustNupLayout(p);
+        return true;
+    case kLayoutMode:
+        p->nLayoutMode = (BYTE)id;
+        return true;
+    case kDuplex:
+        p->nDuplex = (BYTE)id;
+        FitZoom(p);
+        return true;
+    case kBinding:
+        p->nBinding = (BYTE)id;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The normalisers that follow an accepted change of a control.
+void AfterChange(PAGECTX *pCtx, LONG nId, OEMDEV *p, const OEMDEV &before)
+{
+    const FEATURESET *fs = Fs();
+    switch (nId) {
+    case kNupCheck:
+    case kNup:
+        UpdateBindingPos(pCtx);
+        AdjustNupLayout(p);
+        AdjustLayoutMode(fs, p);
+        if (nId == kNup && p->bNup && p->nNup >= OEMDEV_NUP_POSTER_FIRST && p->nNup != before.nNup)
+            g_nNupBeforePoster = before.nNup;
+        break;
+    case kLayoutCheck:
+        AdjustLayoutMode(fs, p);
+        break;
+    case kDuplex:
+        UpdateBindingPos(pCtx);
+        AdjustNupLayout(p);
+        AdjustBookletOrder(p);
+        AdjustLayoutMode(fs, p);
+        SetPublicDuplex(pCtx, p);
+        break;
+    case kBinding:
+        AdjustStaplePos(fs, p);
+        AdjustPunchPos(fs, p);
+        SetPublicDuplex(pCtx, p);
+        break;
+    case kMusen:
+        UpdateBindingPos(pCtx);
+        SetPublicDuplex(pCtx, p);
+        break;
+    default:
+        break;
+    }
+}
+
+// One control's change: written, checked against the rules (undone when
+// they refuse), the sheet told when the record changed, the page refilled.
+void HandleChange(HWND hDlg, PAGECTX *pCtx, LONG nId)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    DEVMODEW *dm = GetPagePublicDM(pCtx);
+    if (!p)
+        return;
+    OEMDEV before;
+    memcpy(&before, p, sizeof before);
+    short dmDuplexBefore = dm ? dm->dmDuplex : 0;
+    SetPending(pCtx, p);
+    bool read = ReadChanged(hDlg, nId, p);
+    if (read && nId == kDuplex)
+        SetPublicDuplex(pCtx, p);
+    LONG r = read ? CheckPageConstraints(hDlg, nId) : 101;
+    if (r == 100 || r == 101) {
+        memcpy(p, &before, sizeof before);
+        if (dm)
+            dm->dmDuplex = dmDuplexBefore;
+    }
+    ClearPending(pCtx);
+    DispHintControl(hDlg, pCtx, kPageId);
+    if (memcmp(p, &before, sizeof before) != 0) {
+        AfterChange(pCtx, nId, p, before);
+        if (nId == kDuplex && DriverBooklet(p)) {
+            Caps c = ReadCaps();
+            if (c.fCover && c.bCover && p->bFrontCover)
+                p->nBackCoverTray = p->nFrontCoverTray;
+        }
+        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
+    }
+    // The chapter pages are stored when the page is left; keep what is typed.
+    WCHAR typed[kChapterBytes + 2] = {};
+    GetDlgItemTextW(hDlg, kChapterEdit, typed, kChapterBytes + 1);
+    FillAndSet(hDlg, pCtx);
+    SetDlgItemTextW(hDlg, kChapterEdit, typed);
+    RefreshPage(hDlg, &kLayoutPage, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// The chapter text as ANSI bytes (up to 260).
+int ChapterTextA(HWND hDlg, CHAR *pszOut, int cbOut)
+{
+    WCHAR w[261] = {};
+    GetDlgItemTextW(hDlg, kChapterEdit, w, 261);
+    int n = WideCharToMultiByte(CP_ACP, 0, w, -1, pszOut, cbOut, NULL, NULL);
+    if (n <= 0) {
+        pszOut[0] = 0;
+        return 0;
+    }
+    pszOut[cbOut - 1] = 0;
+    return (int)strlen(pszOut);
+}
+
+// Typing into the chapter list: a text beyond 160 bytes is cut at 160, or at
+// 159 when byte 159 starts a double-byte character.
+void HandleChapterUpdate(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    CHAR a[261] = {};
+    int len = ChapterTextA(hDlg, a, sizeof a);
+    if (len > kChapterBytes) {
+        int cut = kChapterBytes;
+        for (int i = 0; i < kChapterBytes;) {
+            if (IsDBCSLeadByte((BYTE)a[i])) {
+                if (i == kChapterBytes - 1) {
+                    cut = kChapterBytes - 1;
+                    break;
+                }
+                i += 2;
+            } else {
+                i++;
+            }
+        }
+        a[cut] = 0;
+        DWORD selStart = 0, selEnd = 0;
+        SendDlgItemMessageW(hDlg, kChapterEdit, EM_GETSEL, (WPARAM)&selStart, (LPARAM)&selEnd);
+        WCHAR w[kChapterBytes + 1] = {};
+        MultiByteToWideChar(CP_ACP, 0, a, -1, w, kChapterBytes + 1);
+        w[kChapterBytes] = 0;
+        SetDlgItemTextW(hDlg, kChapterEdit, w);
+        LRESULT n = SendDlgItemMessageW(hDlg, kChapterEdit, WM_GETTEXTLENGTH, 0, 0);
+        if ((LRESULT)selStart > n)
+            selStart = (DWORD)n;
+        if ((LRESULT)selEnd > n)
+            selEnd = (DWORD)n;
+        SendDlgItemMessageW(hDlg, kChapterEdit, EM_SETSEL, selStart, selEnd);
+    }
+    if (strncmp(a, p->szChapterPage, kChapterBytes) != 0)
+        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
+}
+
+void CopyIfDiffers(BYTE *pLive, const BYTE *pDefault, size_t cb, bool &changed)
+{
+    if (memcmp(pLive, pDefault, cb) != 0) {
+        memcpy(pLive, pDefault, cb);
+        changed = true;
+    }
+}
+
+// Default: the page's settings back to the defaults.
+void HandleDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kDefault);
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    const OEMDEV *d = GetDefaultOEMDev(pCtx);
+    if (!p || !d)
+        return;
+    bool changed = false;
+#define PD_DEFAULT(f) CopyIfDiffers((BYTE *)p + offsetof(OEMDEV, f), (const BYTE *)d + offsetof(OEMDEV, f), sizeof(p->f), changed)
+    PD_DEFAULT(bNup);
+    PD_DEFAULT(nNup);
+    PD_DEFAULT(byNupPages);
+    PD_DEFAULT(byPosterPages);
+    PD_DEFAULT(bLayout);
+    PD_DEFAULT(nLayoutMode);
+    PD_DEFAULT(nDuplex);
+    PD_DEFAULT(bMusenToji);
+    PD_DEFAULT(bBinding);
+    bool bindingChanged = p->nBinding != d->nBinding;
+    PD_DEFAULT(nBinding);
+    PD_DEFAULT(bRotate180);
+    PD_DEFAULT(bStopBlankPaper);
+    PD_DEFAULT(bImgShift);
+    PD_DEFAULT(byBindingUnit);
+    PD_DEFAULT(byImageShiftUnit);
+    PD_DEFAULT(byPBUnit);
+    PD_DEFAULT(byTABImageShiftUnit);
+    PD_DEFAULT(bChapterMode);
+    PD_DEFAULT(bPosterBorder);
+#undef PD_DEFAULT
+    CHAR typed[261] = {};
+    ChapterTextA(hDlg, typed, sizeof typed);
+    if (strncmp(typed, d->szChapterPage, kChapterBytes) != 0 ||
+        memcmp(p->szChapterPage, d->szChapterPage, kChapterBytes) != 0) {
+        memcpy(p->szChapterPage, d->szChapterPage, kChapterBytes);
+        p->szChapterPage[kChapterBytes] = 0;
+        changed = true;
+    }
+    if (p->byBookletOrder != 1 || p->bNupBorder != 0)
+        changed = true;
+    p->byBookletOrder = 1;
+    p->bNupBorder = 0;
+    if (changed) {
+        const FEATURESET *fs = Fs();
+        AdjustLayoutMode(fs, p);
+        AdjustNupLayout(p);
+        if (bindingChanged)
+            ConvertBindingPos(fs, p);
+        AdjustStaplePos(fs, p);
+        AdjustPunchPos(fs, p);
+        SetPublicDuplex(pCtx, p);
+        CheckPageConstraints(hDlg, 0);
+        DispHintControl(hDlg, pCtx, kPageId);
+        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
+    }
+    FillAndSet(hDlg, pCtx);
+    RefreshPage(hDlg, &kLayoutPage, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// A button that opens a dialog of the page.
+void OpenDialog(HWND hDlg, PAGECTX *pCtx, INT_PTR (*pfnOpen)(HWND, PAGECTX *))
+{
+    INT_PTR r = pfnOpen(hDlg, pCtx);
+    if (r == 1) {
+        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
+        FillAndSet(hDlg, pCtx);
+        RefreshPage(hDlg, &kLayoutPage, pCtx);
+    }
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// The set-active normalisation and refill.
+void SetActiveSteps(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    const FEATURESET *fs = Fs();
+    int changed = UpdateBindingPos(pCtx);
+    changed |= AdjustNupLayout(p);
+    changed |= AdjustBookletOrder(p);
+    changed |= AdjustLayoutMode(fs, p);
+    if (changed)
+        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
+    FillAndSet(hDlg, pCtx);
+    RefreshPage(hDlg, &kLayoutPage, pCtx);
+}
+
+void StyleButton(HWND hDlg, PAGECTX *pCtx)
+{
+    INT_PTR r = OpenStyleSettingDlg(hDlg, pCtx);
+    // The dialog holds controls with this page's ids: the icons' places are
+    // taken again.
+    StoreStopIconRect(hDlg);
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (r == 1 && p) {
+        SetActiveSteps(hDlg, pCtx);
+        UpdateBindingPos(pCtx);
+        FillAndSet(hDlg, pCtx);
+        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
+        RefreshPage(hDlg, &kLayoutPage, pCtx);
+    } else if (p) {
+        SelectNup(hDlg, pCtx, p);
+        CheckPageConstraints(hDlg, 0);
+    }
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (code == CBN_SELENDOK && (id == kNup || id == kLayoutMode || id == kDuplex || id == kBinding)) {
+        HandleChange(hDlg, pCtx, id);
+        return TRUE;
+    }
+    if (code == EN_UPDATE && id == kChapterEdit) {
+        HandleChapterUpdate(hDlg, pCtx);
+        return TRUE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kNupCheck:
+    case kLayoutCheck:
+    case kRotate:
+    case kBlank:
+    case kChapterCheck:
+    case kMusen:
+    case kBindShift:
+    case kImgShift:
+        HandleChange(hDlg, pCtx, id);
+        return TRUE;
+    case kStyle:
+        StyleButton(hDlg, pCtx);
+        return TRUE;
+    case kBooklet:
+        OpenDialog(hDlg, pCtx, OpenBookletStyleDlg);
+        return TRUE;
+    case kMargin:
+        OpenDialog(hDlg, pCtx, OpenBindShiftDlg);
+        return TRUE;
+    case kShiftSetting:
+        OpenDialog(hDlg, pCtx, OpenImgShiftDlg);
+        return TRUE;
+    case kPrintPos:
+        OpenDialog(hDlg, pCtx, OpenPrintPositionDlg);
+        return TRUE;
+    case kDefault:
+        HandleDefault(hDlg, pCtx);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// ---- page steps -----------------------------------------------------------------
+
+void LayoutInit(HWND hDlg, PAGECTX *pCtx)
+{
+    Caps c = ReadCaps();
+    auto hide = [&](std::initializer_list<int> ids) {
+        for (int id : ids)
+            ShowDlgItem(hDlg, id, FALSE);
+    };
+    if (!c.engine2in1)
+        hide({2210, kLayoutCheck, kLayoutMode});
+    if (!c.chapter)
+        hide({kChapterCheck, kChapterEdit, kChapterLabel, 2211});
+    if (!c.adhesive)
+        hide({kMusen, 2209});
+    if (!c.driverBooklet)
+        hide({kBooklet});
+    if (!c.bindShift)
+        hide({kBindShift, kMargin, 2224});
+    if (!c.imgShift)
+        hide({kImgShift, kShiftSetting, 2212});
+    if (!c.printPos)
+        hide({kPrintPos});
+    FillAndSet(hDlg, pCtx);
+}
+
+void EnableIfShown(HWND hDlg, int nId, BOOL bEnable)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (h)
+        EnableWindow(h, bEnable && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE));
+}
+
+void LayoutRefresh(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    EnableIfShown(hDlg, kStyle, p->bNup != 0);
+    EnableIfShown(hDlg, kNup, p->bNup != 0);
+    bool booklet = DriverBooklet(p);
+    if (booklet) {
+        if (ReadCaps().bindShift && p->bBinding) {
+            CheckDlgButton(hDlg, kBindShift, BST_UNCHECKED);
+            p->bBinding = 0;
+        }
+        for (int id : {kBindShift, kBinding, kMargin, kBindingLabel})
+            EnableIfShown(hDlg, id, FALSE);
+        EnableIfShown(hDlg, kBooklet, TRUE);
+    } else {
+        for (int id : {kBindShift, kBinding, kMargin, kBindingLabel})
+            EnableIfShown(hDlg, id, TRUE);
+        EnableIfShown(hDlg, kBooklet, FALSE);
+        // An undetermined sheet direction leaves the binding list empty.
+        HWND hb = GetDlgItem(hDlg, kBinding);
+        if (hb && SendMessageW(hb, CB_GETCOUNT, 0, 0) <= 0)
+            EnableWindow(hb, FALSE);
+    }
+    EnableIfShown(hDlg, kLayoutMode, p->bLayout != 0);
+    EnableIfShown(hDlg, kMargin, p->bBinding && !booklet);
+    EnableIfShown(hDlg, kShiftSetting, p->bImgShift != 0);
+    EnableIfShown(hDlg, kChapterEdit, p->bChapterMode != 0);
+    EnableIfShown(hDlg, kChapterLabel, p->bChapterMode != 0);
+    EnableDevWebPageButton(hDlg, pCtx);
+}
+
+// A list that can be read must have a selection; a hidden, disabled or
+// empty list keeps its field.
+bool ListReadable(HWND hDlg, LONG nId)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(h) &&
+           SendMessageW(h, CB_GETCOUNT, 0, 0) > 0;
+}
+
+BOOL CheckChapterPages(HWND hDlg, OEMDEV *p)
+{
+    WCHAR w[PAGELIST_TEXT_CCH + 2] = {};
+    GetDlgItemTextW(hDlg, kChapterEdit, w, PAGELIST_TEXT_CCH + 1);
+    if (!w[0]) {
+        MyMessageBox(hDlg, 1, 3, 120, MB_ICONWARNING, 0, 0);
+        return FALSE;
+    }
+    PageListMaxPage = 9999;
+    PageListMaxTotal = 30;
+    LPWSTR overlap = NULL;
+    LONG r = NormalizePageListText(w, &overlap);
+    int row = 0;
+    if (r == PAGELIST_OVERLAP)
+        row = 230;
+    else if (r == PAGELIST_TOOLARGE)
+        row = 231;
+    else if (r >= PAGELIST_ZERO && r <= PAGELIST_HYPHEN)
+        row = 232;
+    else if (r == PAGELIST_TOTAL)
+        row = 234;
+    if (row == 230)
+        MyMessageBoxStr(hDlg, 1, row, 0, MB_ICONWARNING, overlap ? overlap : WSTR(""), NULL);
+    else if (row)
+        MyMessageBox(hDlg, 1, row, 0, MB_ICONWARNING, 0, 0);
+    if (overlap)
+        GlobalFree(overlap);
+    if (row)
+        return FALSE;
+    SetDlgItemTextW(hDlg, kChapterEdit, w);
+    (void)p;
+    return TRUE;
+}
+
+BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return TRUE;
+    auto checked = [&](LONG id) { return (BYTE)(IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0); };
+    auto shown = [&](LONG id) {
+        HWND h = GetDlgItem(hDlg, id);
+        return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE);
+    };
+    auto fail = [&](LONG id) {
+        *pnFail = id;
+        return FALSE;
+    };
+    p->bNup = checked(kNupCheck);
+    if (ListReadable(hDlg, kNup)) {
+        const BYTE *r = SelectedRow(hDlg, kNup);
+        if (!r)
+            return fail(kNup);
+        LONG id = RowId(r);
+        p->nNup = (BYTE)id;
+        p->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
+    }
+    if (shown(kLayoutCheck)) {
+        p->bLayout = checked(kLayoutCheck);
+        FitZoom(p);
+    }
+    if (ListReadable(hDlg, kLayoutMode)) {
+        const BYTE *r = SelectedRow(hDlg, kLayoutMode);
+        if (!r)
+            return fail(kLayoutMode);
+        p->nLayoutMode = (BYTE)RowId(r);
+    }
+    if (ListReadable(hDlg, kDuplex)) {
+        const BYTE *r = SelectedRow(hDlg, kDuplex);
+        if (!r)
+            return fail(kDuplex);
+        p->nDuplex = (BYTE)RowId(r);
+        SetPublicDuplex(pCtx, p);
+        FitZoom(p);
+    }
+    if (ListReadable(hDlg, kBinding)) {
+        const BYTE *r = SelectedRow(hDlg, kBinding);
+        if (!r && p->nDuplex != OEMDEV_DUPLEX_BOOKLET)
+            return fail(kBinding);
+        if (r)
+            p->nBinding = (BYTE)RowId(r);
+    }
+    if (shown(kBindShift))
+        p->bBinding = checked(kBindShift);
+    p->bRotate180 = checked(kRotate);
+    p->bStopBlankPaper = checked(kBlank);
+    if (shown(kChapterCheck))
+        p->bChapterMode = checked(kChapterCheck);
+    if (shown(kImgShift))
+        p->bImgShift = checked(kImgShift);
+    if (p->bChapterMode == 1 && shown(kChapterEdit) && !CheckChapterPages(hDlg, p))
+        return fail(kChapterEdit);
+
+    CHAR a[261] = {};
+    ChapterTextA(hDlg, a, sizeof a);
+    memset(p->szChapterPage, 0, sizeof p->szChapterPage);
+    memcpy(p->szChapterPage, a, strnlen(a, kChapterBytes));
+    // The forms the spooler reads.
+    p->bNupBorder = 0;
+    p->byNupPages = 1;
+    p->byBookletOrder = 1;
+    p->bPosterBorder = 0;
+    bool poster = p->nNup >= OEMDEV_NUP_POSTER_FIRST && p->nNup <= 9;
+    if (p->bNup && !poster)
+        p->bNupBorder = p->bNupBorder_ui ? 1 : 0;
+    if (DriverBooklet(p)) {
+        p->byNupPages = 0;
+        p->byBookletOrder = p->nBookletOrder;
+        p->bNupBorder = p->bBookletBorder ? 1 : 0;
+    }
+    if (p->bNup && poster) {
+        p->bPosterBorder = p->nPosterMarginLine ? 1 : 0;
+        p->bNupBorder = p->nPosterMarginLine ? 2 : 0;
+    }
+    return TRUE;
+}
+
+BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    (void)hDlg;
+    (void)pCtx;
+    if (pdis->CtlID != (UINT)kNup || pdis->CtlType != ODT_COMBOBOX)
+        return FALSE;
+    // The item's text first; the N-up painter draws its picture over it.
+    BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+    FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    WCHAR text[CTRLTEXT_CCH + 1] = {};
+    if (pdis->itemID != (UINT)-1 && SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+        SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+    DrawItemSysIconText(pdis, 0, text);
+    DrawNupComboItem(pdis->hwndItem, pdis);
+    if (pdis->itemState & ODS_FOCUS)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
+void LayoutClipTest(HWND hDlg, DWORD dwMode)
+{
+    static const struct {
+        LONG id;
+        int kind;
+    } kTexts[] = {{1131, CLIPKIND_STATIC}, {1133, CLIPKIND_BUTTON}, {1134, CLIPKIND_BUTTON},
+                  {1779, CLIPKIND_CHECK},  {1124, CLIPKIND_BUTTON}, {1296, CLIPKIND_CHECK},
+                  {1289, CLIPKIND_CHECK},  {1290, CLIPKIND_CHECK},  {1294, CLIPKIND_CHECK},
+                  {1035, CLIPKIND_STATIC}, {1065, CLIPKIND_STATIC}, {1128, CLIPKIND_BUTTON},
+                  {1049, CLIPKIND_STATIC}, {1288, CLIPKIND_CHECK},  {1052, CLIPKIND_BUTTON},
+                  {1291, CLIPKIND_CHECK},  {1212, CLIPKIND_BUTTON}, {1204, CLIPKIND_BUTTON},
+                  {1032, CLIPKIND_BUTTON}, {1130, CLIPKIND_BUTTON}, {1201, CLIPKIND_BUTTON}};
+    for (const auto &t : kTexts)
+        ClipTestCtrlText(hDlg, t.id, t.kind, NULL, dwMode);
+    LONG du = LOWORD(GetDialogBaseUnits());
+    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (du / 2) * 2 + 34, dwMode);
+    ClipTestComboItems(hDlg, kNup, WSTR("Nup Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, kLayoutMode, WSTR("Combination Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, kDuplex, WSTR("DoubleSides Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, kBinding, WSTR("BindingEdge Combo"), du + 32, dwMode);
+}
+
+}  // namespace
+
+LONG GetNupBeforePoster(void)
+{
+    return g_nNupBeforePoster;
+}
+
+void ClearNupBeforePoster(void)
+{
+    g_nNupBeforePoster = -1;
+}
+
+INT_PTR CALLBACK Prc_DocPaper2Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_MEASUREITEM) {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        // List items are 32 pixels high; the selection field keeps the
+        // height the template gives it.
+        if (mis && mis->CtlType == ODT_COMBOBOX && mis->itemID != (UINT)-1 &&
+            (mis->CtlID == (UINT)kNup || mis->CtlID == (UINT)kLayoutMode || mis->CtlID == (UINT)kDuplex ||
+             mis->CtlID == (UINT)kBinding)) {
+            mis->itemHeight = 32;
+            return TRUE;
+        }
+    }
+    INT_PTR r = RunPageProc(&kLayoutPage, hDlg, uMsg, wParam, lParam);
+    if (uMsg == WM_NOTIFY && lParam) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        UINT code = ((const NMHDR *)lParam)->code;
+        if (code == (UINT)PSN_SETACTIVE && pCtx)
+            SetActiveSteps(hDlg, pCtx);
+        else if (code != (UINT)PSN_KILLACTIVE && code != (UINT)PSN_APPLY && code != (UINT)PSN_HELP && pCtx)
+            RunReadOnlyLoop(hDlg, &kLayoutPage, pCtx);
+    }
+    return r;
+}

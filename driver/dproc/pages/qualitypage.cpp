@@ -1,0 +1,426 @@
+// The Quality page of monochrome models (template 196): smoothing, toner
+// save, draft print, resolution, halftone pattern, image compression, line
+// thinning and print with black.  The check boxes go through the page
+// skeleton's control table; the lists are the page's own, because leaving
+// the page never fails and a list without a selection keeps its field.
+#include "pdbase.h"
+#include "iface/pduiproc_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
+#include "markdlg/coloradj.h"
+#include "markdlg/fontdlg.h"
+#include "model/uimodel.h"
+#include "feature/capability.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <string.h>
+#include <initializer_list>
+
+namespace {
+
+enum : LONG {
+    kSmoothCheck = 2344, kSmoothList = 2345, kTonerSave = 1009, kDraft = 2350, kResoLabel = 1165, kReso = 1013,
+    kPattern = 1307, kCompress = 1300, kThinCheck = 2352, kThinList = 2353, kBlackCheck = 2355, kBlackList = 2356,
+    kColorAdjust = 1295, kFont = 1301, kDefault = 1032, kPageId = 196
+};
+
+const FEATURESET *Fs()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+LONG Cap(int nField)
+{
+    const FEATURESET *fs = Fs();
+    return fs ? GetFeatureCap(&fs->caps, nField) : 0;
+}
+
+// Capability fields of "FeatureSetting" the page reads.
+enum { CAP_DLGCOLORADJUST = 6, CAP_IMAGECOMPRESSION = 12, CAP_TONERSAVE = 14, CAP_DRAFTPRINT = 15, CAP_SMOOTHING = 16,
+       CAP_SMOOTHING_OP = 17, CAP_THINNING = 18, CAP_THINNING_OP = 19, CAP_PATTERN = 22 };
+
+#define FIELD(f) (WORD)offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+
+const PAGECTRL kCtrls[] = {
+    {kSmoothCheck, PAGECTL_CHECK, FIELD(bSmoothing), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kTonerSave, PAGECTL_CHECK, FIELD(bTonerSave), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kDraft, PAGECTL_CHECK, FIELD(bDraftPrint), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kThinCheck, PAGECTL_CHECK, FIELD(bThinning), nullptr, nullptr, -1, 0, 0, nullptr},
+    {kBlackCheck, PAGECTL_CHECK, FIELD(bPrintBlack), nullptr, nullptr, -1, 0, 0, nullptr},
+    {0},
+};
+
+const BYTE *FsRows(const void *p)
+{
+    return (const BYTE *)p;
+}
+
+const BYTE *IndexRows(const char *pszKey)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return NULL;
+    for (const OPTLISTINDEX *x = pUi->OptIndex; x->pszKeyword && x->pszKeyword[0]; x++)
+        if (strcmp(x->pszKeyword, pszKey) == 0)
+            return x->pList;
+    return NULL;
+}
+
+// The page's lists: control, field, the capability that offers it (-1
+// always), and its rows.
+struct QualityList {
+    LONG nId;
+    WORD wOffset;
+    WORD cbField;
+    int nCap;
+    int nCapOp;
+    const BYTE *(*pfnRows)();
+};
+
+const QualityList kLists[] = {
+    {kSmoothList, FIELD(nSmoothing), CAP_SMOOTHING, CAP_SMOOTHING_OP,
+     [] { return Fs() ? FsRows(Fs()->pSmoothingOp) : (const BYTE *)NULL; }},
+    {kThinList, FIELD(nThinning), CAP_THINNING, CAP_THINNING_OP,
+     [] { return Fs() ? FsRows(Fs()->pThinningOp) : (const BYTE *)NULL; }},
+    {kPattern, FIELD(nColorPattern), CAP_PATTERN, -1, [] { return IndexRows("Pattern"); }},
+    {kCompress, FIELD(nCompressMode), CAP_IMAGECOMPRESSION, -1, [] { return IndexRows("ImageCompression"); }},
+    {kReso, FIELD(byResolution), -1, -1, [] { return Fs() ? FsRows(Fs()->pResolution) : (const BYTE *)NULL; }},
+    {kBlackList, FIELD(nPrintBlack), -1, -1, [] { return IndexRows("PrintWithBlack_op"); }},
+};
+
+bool ListOffered(const QualityList &l)
+{
+    return (l.nCap < 0 || Cap(l.nCap)) && (l.nCapOp < 0 || Cap(l.nCapOp));
+}
+
+LONG RowId(const BYTE *pRow)
+{
+    LONG id;
+    memcpy(&id, pRow + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
+}
+
+DWORD RowSize(const BYTE *pRow)
+{
+    DWORD cb;
+    memcpy(&cb, pRow, sizeof cb);
+    return cb;
+}
+
+bool RowEnds(const BYTE *pRow)
+{
+    return !pRow || pRow[offsetof(OPTIONITEM, szKeyword)] == 0 || RowSize(pRow) < sizeof(OPTIONITEM);
+}
+
+LONG ReadField(const OEMDEV *p, const QualityList &l)
+{
+    const BYTE *f = (const BYTE *)p + l.wOffset;
+    if (l.cbField == 1)
+        return f[0];
+    SHORT v;
+    memcpy(&v, f, 2);
+    return v;
+}
+
+void WriteField(OEMDEV *p, const QualityList &l, LONG v)
+{
+    BYTE *f = (BYTE *)p + l.wOffset;
+    if (l.cbField == 1) {
+        f[0] = (BYTE)v;
+    } else {
+        SHORT s = (SHORT)v;
+        memcpy(f, &s, 2);
+    }
+}
+
+void FillList(HWND hDlg, const QualityList &l)
+{
+    HWND h = GetDlgItem(hDlg, l.nId);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const BYTE *r = l.pfnRows(); !RowEnds(r); r += RowSize(r)) {
+        WCHAR name[49] = {};
+        GetRowName(r, name);
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+}
+
+void SelectList(HWND hDlg, const QualityList &l, const OEMDEV *p)
+{
+    HWND h = GetDlgItem(hDlg, l.nId);
+    if (!h)
+        return;
+    LONG v = ReadField(p, l);
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+    for (LRESULT i = 0; i < n && pick < 0; i++) {
+        LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (data != CB_ERR && data && RowId((const BYTE *)data) == v)
+            pick = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+}
+
+const BYTE *ChosenRow(HWND hDlg, LONG nId)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (!h)
+        return NULL;
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return NULL;
+    LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    return data == CB_ERR ? NULL : (const BYTE *)data;
+}
+
+// Reads a list into its field; the resolution brings its dimensions.
+bool ReadList(HWND hDlg, const QualityList &l, OEMDEV *p)
+{
+    const BYTE *r = ChosenRow(hDlg, l.nId);
+    if (!r)
+        return false;
+    WriteField(p, l, RowId(r));
+    if (l.nId == kReso) {
+        RESOLUTIONITEM row;
+        memcpy(&row, r, sizeof row);
+        p->nResoH = row.nResoH;
+        p->nResoV = row.nResoV;
+        p->nResoBit = row.nResoBit;
+    }
+    return true;
+}
+
+void FillAndSetLists(HWND hDlg, PAGECTX *pCtx, bool bFill)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    for (const QualityList &l : kLists) {
+        if (!ListOffered(l))
+            continue;
+        if (bFill)
+            FillList(hDlg, l);
+        SelectList(hDlg, l, p);
+    }
+}
+
+LRESULT ItemCount(HWND hDlg, LONG nId)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    return h ? SendMessageW(h, CB_GETCOUNT, 0, 0) : 0;
+}
+
+void EnableIfShown(HWND hDlg, LONG nId, BOOL bEnable)
+{
+    HWND h = GetDlgItem(hDlg, nId);
+    if (h)
+        EnableWindow(h, bEnable && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE));
+}
+
+void QualityRefresh(HWND hDlg, PAGECTX *pCtx)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    if (ItemCount(hDlg, kReso) == 1) {
+        EnableWindow(GetDlgItem(hDlg, kResoLabel), FALSE);
+        EnableWindow(GetDlgItem(hDlg, kReso), FALSE);
+    }
+    if (Cap(CAP_SMOOTHING) && Cap(CAP_SMOOTHING_OP))
+        EnableIfShown(hDlg, kSmoothList, p->bSmoothing && ItemCount(hDlg, kSmoothList) != 1);
+    if (Cap(CAP_THINNING) && Cap(CAP_THINNING_OP))
+        EnableIfShown(hDlg, kThinList, p->bThinning && ItemCount(hDlg, kThinList) != 1);
+    EnableIfShown(hDlg, kBlackList, p->bPrintBlack != 0);
+    EnableDevWebPageButton(hDlg, pCtx);
+}
+
+void QualityInit(HWND hDlg, PAGECTX *pCtx)
+{
+    auto hide = [&](std::initializer_list<int> ids) {
+        for (int id : ids)
+            ShowDlgItem(hDlg, id, FALSE);
+    };
+    if (!Cap(CAP_DLGCOLORADJUST))
+        hide({kColorAdjust});
+    if (!Cap(CAP_TONERSAVE))
+        hide({kTonerSave, 1167});
+    if (!Cap(CAP_DRAFTPRINT))
+        hide({kDraft, 2349});
+    if (!Cap(CAP_SMOOTHING))
+        hide({kSmoothCheck, 2343, kSmoothList});
+    else if (!Cap(CAP_SMOOTHING_OP))
+        hide({kSmoothList});
+    if (!Cap(CAP_THINNING))
+        hide({kThinCheck, 2351, kThinList});
+    else if (!Cap(CAP_THINNING_OP))
+        hide({kThinList});
+    if (!Cap(CAP_PATTERN))
+        hide({1304, kPattern});
+    if (!Cap(CAP_IMAGECOMPRESSION))
+        hide({1299, kCompress});
+    FillAndSetLists(hDlg, pCtx, true);
+}
+
+void DefaultFields(OEMDEV *p, const OEMDEV *d, bool &changed)
+{
+#define PD_DEFAULT(f)                                                  \
+    if (memcmp(&p->f, &d->f, sizeof(p->f)) != 0) {                     \
+        memcpy((BYTE *)p + offsetof(OEMDEV, f), (const BYTE *)d + offsetof(OEMDEV, f), sizeof(p->f)); \
+        changed = true;                                                \
+    }
+    PD_DEFAULT(bSmoothing);
+    PD_DEFAULT(nSmoothing);
+    PD_DEFAULT(bDraftPrint);
+    PD_DEFAULT(byResolution);
+    PD_DEFAULT(nResoH);
+    PD_DEFAULT(nResoV);
+    PD_DEFAULT(nResoBit);
+    PD_DEFAULT(bTonerSave);
+    PD_DEFAULT(nCompressMode);
+    PD_DEFAULT(nJpegCompressRatio);
+    PD_DEFAULT(nJpegSamplingRate);
+    PD_DEFAULT(nColorPattern);
+    PD_DEFAULT(bThinning);
+    PD_DEFAULT(nThinning);
+    PD_DEFAULT(bPrintBlack);
+    PD_DEFAULT(nPrintBlack);
+#undef PD_DEFAULT
+}
+
+extern const PAGEDEF kQualityPage;
+
+void SetChecks(HWND hDlg, const OEMDEV *p)
+{
+    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
+        SetPageControl(hDlg, c, p);
+}
+
+BOOL QualityCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return FALSE;
+    if (code == CBN_SELENDOK) {
+        for (const QualityList &l : kLists) {
+            if (l.nId != id)
+                continue;
+            OEMDEV before;
+            memcpy(&before, p, sizeof before);
+            if (ReadList(hDlg, l, p)) {
+                LONG r = CheckPageConstraints(hDlg, id);
+                if (r == 100 || r == 101)
+                    memcpy(p, &before, sizeof before);
+            }
+            SelectList(hDlg, l, p);
+            DispHintControl(hDlg, pCtx, kPageId);
+            if (memcmp(p, &before, sizeof before) != 0)
+                NotifyPageChanged(hDlg, &kQualityPage, pCtx);
+            RefreshPage(hDlg, &kQualityPage, pCtx);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case kColorAdjust:
+        if (OpenColorAdjustDlg(hDlg, pCtx) == 1) {
+            NotifyPageChanged(hDlg, &kQualityPage, pCtx);
+            RefreshPage(hDlg, &kQualityPage, pCtx);
+        }
+        InvalidateRect(hDlg, NULL, FALSE);
+        return TRUE;
+    case kFont:
+        if (OpenFontSettingDlg(hDlg, pCtx) == 1) {
+            NotifyPageChanged(hDlg, &kQualityPage, pCtx);
+            RefreshPage(hDlg, &kQualityPage, pCtx);
+        }
+        return TRUE;
+    case kDefault: {
+        FocusDlgItem(hDlg, kDefault);
+        const OEMDEV *d = GetDefaultOEMDev(pCtx);
+        bool changed = false;
+        if (d)
+            DefaultFields(p, d, changed);
+        if (changed) {
+            CheckPageConstraints(hDlg, 0);
+            DispHintControl(hDlg, pCtx, kPageId);
+            NotifyPageChanged(hDlg, &kQualityPage, pCtx);
+        }
+        SetChecks(hDlg, p);
+        FillAndSetLists(hDlg, pCtx, false);
+        RefreshPage(hDlg, &kQualityPage, pCtx);
+        InvalidateRect(hDlg, NULL, FALSE);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// Leaving the page never fails: each offered list with a selection is read.
+BOOL QualityKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
+{
+    (void)pnFail;
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    for (const QualityList &l : kLists)
+        if (p && ListOffered(l))
+            ReadList(hDlg, l, p);
+    return TRUE;
+}
+
+const LONG kReadOnly[] = {1236, 1123, 1130, 1131, 1132, 1133, 1134, 2344, 2345, 1009, 2350, 1165,
+                          1013, 1304, 1307, 1299, 1300, 2352, 2353, 2355, 2356, 1032, 0};
+
+const DWORD kHelpIds[] = {
+    1199, (DWORD)-1, 1236, (DWORD)-1, 1123, (DWORD)-1, 1069, (DWORD)-1, 1135, (DWORD)-1, 1074, (DWORD)-1,
+    1015, (DWORD)-1, 1016, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1292, 6010, 1060, 6010,
+    1061, 6010, 1295, 6020, 1117, 6030, 1019, 6030, 1028, 6030, 1119, 6040, 1007, 6040, 1165, 6050, 1297, 6050,
+    1013, 6050, 2257, 6061, 2256, 6061, 2259, 6062, 2258, 6062, 1168, 6070, 1310, 6070, 1299, 6080, 1300, 6080,
+    2354, 6081, 2355, 6081, 2356, 6081, 1167, 6082, 1009, 6082, 2349, 6083, 2350, 6083, 2343, 6084, 2344, 6084,
+    2345, 6084, 2351, 6085, 2352, 6085, 2353, 6085, 1301, 6090, 1129, 6100, 1304, 6110, 1307, 6110, 2213, 6120,
+    1298, 6120, 1832, 6500, 1833, 6500, 1834, 6510, 1835, 6510, 1032, 9510, 1201, 9520, 1130, 11000, 0, 0};
+
+const PAGEDEF kQualityPage = {
+    IDD_QUALITYPAGE_196, PAGEKIND_DOCUMENT, CTRLTEXT_QUALITY, 6, 6000, kHelpIds, kReadOnly, kCtrls,
+    WSTR("Quality Tab"), QualityInit, QualityRefresh, QualityCommand, QualityKillActive, nullptr, nullptr,
+    nullptr, nullptr,
+};
+
+}  // namespace
+
+INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_MEASUREITEM && lParam) {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        switch (mis->CtlID) {
+        case kReso:
+        case kCompress:
+        case kPattern:
+        case kSmoothList:
+        case kThinList:
+        case kBlackList:
+            mis->itemHeight = 16;
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    INT_PTR r = RunPageProc(&kQualityPage, hDlg, uMsg, wParam, lParam);
+    if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == (UINT)PSN_SETACTIVE) {
+        PAGECTX *pCtx = GetStoredPageCtx(hDlg);
+        if (pCtx) {
+            FillAndSetLists(hDlg, pCtx, true);
+            RefreshPage(hDlg, &kQualityPage, pCtx);
+        }
+    }
+    return r;
+}

@@ -1,0 +1,416 @@
+// The Layout page of the sample printer's printing preferences, worked as
+// a person does: pages per sheet and posters, print style with the public
+// duplex code, binding, chapters, image shift, the buttons' dialogs, Cancel
+// and OK, and a job printed from what the page chose.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "prefsheet.h"
+#include "xlcheck.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace layout_test {
+
+// The private record's fields by offset, named as the record names them.
+struct FieldRow {
+    const char *name;
+    unsigned off, size;
+};
+#define LAYOUT_TEST_ROW(R, T, N, A, O, S, K) {#N, O, S},
+const FieldRow kOemFields[] = {PD_OEMDEV_FIELDS(LAYOUT_TEST_ROW, 0)};
+#undef LAYOUT_TEST_ROW
+
+std::set<std::string> ChangedFields(const OEMDEV &a, const OEMDEV &b)
+{
+    std::set<std::string> out;
+    // hPrinter is the sheet's handle of the moment, no setting.
+    for (const FieldRow &f : kOemFields)
+        if (strcmp(f.name, "hPrinter") != 0 && memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
+            out.insert(f.name);
+    return out;
+}
+
+const OEMDEVMODE &Dm(const prefsheet::Result &r)
+{
+    return *(const OEMDEVMODE *)r.devmode.data();
+}
+
+HWND Ctl(HWND page, int id)
+{
+    return GetDlgItem(page, id);
+}
+
+bool Shown(HWND page, int id)
+{
+    HWND h = Ctl(page, id);
+    return h && IsWindowVisible(h);
+}
+
+bool Enabled(HWND page, int id)
+{
+    HWND h = Ctl(page, id);
+    return h && IsWindowEnabled(h);
+}
+
+std::u16string Text(HWND h)
+{
+    char16_t buf[512] = {};
+    GetWindowTextW(h, (LPWSTR)buf, 511);
+    return buf;
+}
+
+bool Pick(HWND page, int id, const char16_t *text)
+{
+    return PdTestPickComboText(Ctl(page, id), (LPCWSTR)text) != FALSE;
+}
+
+void Click(HWND page, int id)
+{
+    PdTestClickControl(Ctl(page, id));
+}
+
+std::u16string Selected(HWND page, int id)
+{
+    HWND h = Ctl(page, id);
+    LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    if (sel < 0)
+        return u"";
+    char16_t buf[256] = {};
+    SendMessageW(h, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)buf);
+    return buf;
+}
+
+class LayoutPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        // The printer's own settings, taken once with OK and no change.
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        base = r.devmode;
+    }
+    void TearDown() override
+    {
+        PdSetAnsiCodePage(1252);
+        PdSpoolReset();
+    }
+    // The preferences from the base settings, with the script run on the
+    // Layout page.
+    prefsheet::Result Run(std::function<void(HWND sheet, HWND page)> script)
+    {
+        return prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Layout");
+                ASSERT_NE(page, nullptr);
+                script(sheet, page);
+            },
+            &base);
+    }
+    std::vector<BYTE> base;
+};
+
+// The page as the sample model offers it: its texts from the description,
+// the lists, the features the model lacks hidden, and its picture.
+TEST_F(LayoutPage, ShowsTheModelsSettings)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/layout.png"));
+        EXPECT_EQ(Text(Ctl(page, 1779)), u"Pages per Sheet");
+        EXPECT_EQ(Text(Ctl(page, 1124)), u"Style Setting...");
+        EXPECT_EQ(Text(Ctl(page, 1289)), u"Rotate 180 Degrees");
+        EXPECT_EQ(Text(Ctl(page, 1290)), u"Skip Blank Pages");
+        EXPECT_EQ(Text(Ctl(page, 1065)), u"Print Type");
+        // Eight N-up rows: the model prints posters.
+        EXPECT_EQ(SendMessageW(Ctl(page, 1025), CB_GETCOUNT, 0, 0), 8);
+        EXPECT_EQ(SendMessageW(Ctl(page, 1286), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(Selected(page, 1286), u"1-sided");
+        // Its binding edges are the device's four named ones.
+        EXPECT_EQ(SendMessageW(Ctl(page, 1046), CB_GETCOUNT, 0, 0), 4);
+        // No engine combination and no adhesive binding on this model; its
+        // booklet is the driver's, chapters, margins, shift and position
+        // are there.
+        for (int id : {1296, 1031, 1230})
+            EXPECT_FALSE(Shown(page, id)) << id;
+        for (int id : {1128, 1294, 1147, 1288, 1052, 1291, 1212, 1204})
+            EXPECT_TRUE(Shown(page, id)) << id;
+        // Off settings leave their follow-up controls disabled.
+        for (int id : {1025, 1124, 1147, 1052, 1212, 1128})
+            EXPECT_FALSE(Enabled(page, id)) << id;
+    });
+    EXPECT_TRUE(r.scriptRan);
+}
+
+// Cancel gives back the settings the sheet was opened with, byte for byte;
+// OK writes the fields the user changed and the ones that derive from them.
+TEST_F(LayoutPage, CancelKeepsTheSettingsAndOkWritesWhatChanged)
+{
+    auto choose = [](HWND, HWND page) {
+        UINT check = 0;
+        PdTestToggleCheck(Ctl(page, 1779), &check);
+        EXPECT_EQ(check, (UINT)BST_CHECKED);
+        EXPECT_TRUE(Enabled(page, 1025));
+        EXPECT_TRUE(Pick(page, 1025, u"4 in 1"));
+        PdTestToggleCheck(Ctl(page, 1289), nullptr);
+    };
+    prefsheet::Result cancelled = Run([&](HWND sheet, HWND page) {
+        choose(sheet, page);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(cancelled.rc, IDCANCEL);
+    // The caller's buffer is left as it was given, or gets the record the
+    // sheet opened with.
+    bool untouched = std::all_of(cancelled.devmode.begin(), cancelled.devmode.end(), [](BYTE b) { return b == 0; });
+    if (!untouched) {
+        EXPECT_TRUE(ChangedFields(Dm(cancelled).oem, ((const OEMDEVMODE *)base.data())->oem).empty());
+        EXPECT_EQ(memcmp(&Dm(cancelled).dmPublic, base.data(), sizeof(DEVMODEW)), 0);
+    }
+
+    prefsheet::Result ok = Run([&](HWND sheet, HWND page) {
+        choose(sheet, page);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(ok.rc, IDOK);
+    const OEMDEV &before = ((const OEMDEVMODE *)base.data())->oem;
+    std::set<std::string> changed = ChangedFields(before, Dm(ok).oem);
+    const std::set<std::string> allowed = {"bNup", "nNup", "nPageLayout", "bRotate180", "dwCheckSum"};
+    for (const std::string &f : changed)
+        EXPECT_TRUE(allowed.count(f)) << f << " changed";
+    EXPECT_TRUE(changed.count("bNup") && changed.count("nNup") && changed.count("bRotate180"));
+    EXPECT_EQ(Dm(ok).oem.nNup, 2);
+    EXPECT_EQ(Dm(ok).oem.bRotate180, 1);
+}
+
+// The public duplex code follows the print style and the binding edge.
+TEST_F(LayoutPage, PrintStyleSetsThePublicDuplexCode)
+{
+    struct Case {
+        const char16_t *style;
+        const char16_t *edge;  // null: leave it
+        short dmDuplex;
+        int nDuplex;
+    };
+    const Case cases[] = {
+        {u"2-sided", u"Left Binding", DMDUP_VERTICAL, 2},
+        {u"2-sided", u"Top Binding", DMDUP_HORIZONTAL, 2},
+        {u"1-sided", nullptr, DMDUP_SIMPLEX, 1},
+        {u"Booklet", nullptr, DMDUP_VERTICAL, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.style, c.style + std::char_traits<char16_t>::length(c.style)));
+        prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+            if (c.edge) {
+                EXPECT_TRUE(Pick(page, 1046, c.edge));
+            }
+            EXPECT_TRUE(Pick(page, 1286, c.style));
+            if (c.nDuplex == 3) {
+                // The driver's booklet takes over the binding.
+                for (int id : {1288, 1046, 1052})
+                    EXPECT_FALSE(Enabled(page, id)) << id;
+                EXPECT_TRUE(Enabled(page, 1128));
+            }
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(Dm(r).oem.nDuplex, c.nDuplex);
+        EXPECT_EQ(Dm(r).dmPublic.dmDuplex, c.dmDuplex);
+    }
+}
+
+// Booklet and N-up become the spooler's forms when the page is left.
+TEST_F(LayoutPage, LeavingThePageWritesTheSpoolForms)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        EXPECT_TRUE(Pick(page, 1025, u"Poster 2 x 2"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Dm(r).oem.nNup, 7);
+    EXPECT_EQ(Dm(r).oem.byPosterPages, 2);
+    EXPECT_EQ(Dm(r).oem.byNupPages, 1);
+
+    r = Run([](HWND sheet, HWND page) {
+        EXPECT_TRUE(Pick(page, 1286, u"Booklet"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Dm(r).oem.byNupPages, 0);
+    EXPECT_EQ(Dm(r).oem.byBookletOrder, Dm(r).oem.nBookletOrder);
+}
+
+// Chapter pages: an empty list holds the sheet on the page with its
+// message; a list is written back in its normal form; typing past 160
+// bytes cuts the text without splitting a double-byte character.
+TEST_F(LayoutPage, ChapterPages)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1294), nullptr);
+        EXPECT_TRUE(Enabled(page, 1147));
+        PdMessageBoxReset();
+        EXPECT_FALSE(prefsheet::ShowPage(sheet, u"Other") != nullptr &&
+                     prefsheet::CurrentPage(sheet) != page);
+        EXPECT_EQ(prefsheet::CurrentPage(sheet), page);
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(GetFocus(), Ctl(page, 1147));
+
+        PdTestClickControl(Ctl(page, 1147));
+        PdTestType((LPCWSTR)u"8-10,2,4,6-7");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Dm(r).oem.bChapterMode, 1);
+    EXPECT_STREQ(Dm(r).oem.szChapterPage, "2,4,6-10");
+
+    PdSetAnsiCodePage(932);
+    r = Run([](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1294), nullptr);
+        PdTestClickControl(Ctl(page, 1147));
+        // 159 single bytes and a double-byte character: 161 bytes.
+        std::u16string text(159, u'1');
+        text += u'\u3042';
+        PdTestType((LPCWSTR)text.c_str());
+        std::u16string shown = Text(Ctl(page, 1147));
+        EXPECT_EQ(shown, std::u16string(159, u'1'));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(r.rc, IDCANCEL);
+}
+
+// Each button opens its dialog over the page; Cancel there changes nothing.
+TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
+{
+    struct Button {
+        int id;
+        int enabler;          // a check box that enables the button, or 0
+        const char16_t *style;  // a print style that enables it, or null
+    };
+    const Button buttons[] = {{1052, 1288, nullptr}, {1212, 1291, nullptr}, {1204, 0, nullptr},
+                              {1128, 0, u"Booklet"}};
+    for (const Button &b : buttons) {
+        SCOPED_TRACE(b.id);
+        static std::u16string caption;
+        caption.clear();
+        prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+            if (b.enabler)
+                PdTestToggleCheck(Ctl(page, b.enabler), nullptr);
+            if (b.style) {
+                EXPECT_TRUE(Pick(page, 1286, b.style));
+            }
+            EXPECT_TRUE(Enabled(page, b.id));
+            DWORD before = PdTestGetModalCount();
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    caption = Text(dlg);
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                },
+                nullptr);
+            Click(page, b.id);
+            EXPECT_EQ(PdTestGetModalCount(), before + 1);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        EXPECT_TRUE(r.scriptRan);
+        EXPECT_FALSE(caption.empty());
+    }
+}
+
+// The Default button brings back the printer's layout settings.
+TEST_F(LayoutPage, DefaultRestoresTheLayout)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        EXPECT_TRUE(Pick(page, 1025, u"9 in 1"));
+        EXPECT_TRUE(Pick(page, 1286, u"2-sided"));
+        PdTestToggleCheck(Ctl(page, 1290), nullptr);
+        Click(page, 1032);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1779), (UINT)BST_UNCHECKED);
+        EXPECT_EQ(Selected(page, 1286), u"1-sided");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    const OEMDEV &before = ((const OEMDEVMODE *)base.data())->oem;
+    EXPECT_EQ(Dm(r).oem.bNup, before.bNup);
+    EXPECT_EQ(Dm(r).oem.nDuplex, before.nDuplex);
+    EXPECT_EQ(Dm(r).oem.bStopBlankPaper, before.bStopBlankPaper);
+}
+
+int Sh(const std::string &cmd)
+{
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// From the printing preferences to the job: 4-up, and booklet, chosen on
+// the Layout page with printprefs, the saved settings printed by printhost,
+// the job read back.  (The model's rules turn N-up off for a booklet, so the
+// two are chosen one at a time.)
+TEST(LayoutJob, FourUpAndBookletReachTheJob)
+{
+    char dirTemplate[] = "/tmp/layout_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    std::string dir = dirTemplate;
+    std::string src = __FILE__;
+    std::string sample = src.substr(0, src.rfind("/tests/")) + "/tools/printhost/samples/sample.page";
+    struct Row {
+        const char *name;
+        const char *actions;
+        int bNup, nNup, nDuplex;
+        int sheetSides;
+    };
+    // The sample's two pages: on one side as 4-up; as a booklet padded to
+    // four pages, two to a side, on both sides of one sheet.
+    const Row rows[] = {
+        {"4-up", "page \"Layout\"; check 1779; select 1025 \"4 in 1\"", 1, 2, 1, 1},
+        {"booklet", "page \"Layout\"; select 1286 \"Booklet\"", 0, 1, 3, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string prefs = std::string("'") + PRINTPREFS_PATH + "' -e '" + row.actions + "' -o '" + dir +
+                            "/prefs.dm' --png-dir '" + dir + "' >'" + dir + "/out' 2>&1";
+        ASSERT_EQ(Sh(prefs), 0) << Slurp(dir + "/out");
+        std::string dm = Slurp(dir + "/prefs.dm");
+        ASSERT_GE(dm.size(), sizeof(OEMDEVMODE));
+        const OEMDEVMODE *saved = (const OEMDEVMODE *)dm.data();
+        EXPECT_EQ(saved->oem.bNup, row.bNup);
+        if (row.bNup) {
+            EXPECT_EQ(saved->oem.nNup, row.nNup);
+        }
+        EXPECT_EQ(saved->oem.nDuplex, row.nDuplex);
+
+        std::string print = std::string("'") + PRINTHOST_PATH + "' -q --devmode '" + dir + "/prefs.dm' -o '" + dir +
+                            "/job.prn' '" + sample + "' >'" + dir + "/pout' 2>&1";
+        ASSERT_EQ(Sh(print), 0) << Slurp(dir + "/pout");
+        std::string job = Slurp(dir + "/job.prn");
+        xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors.front());
+        EXPECT_EQ(r.pages, row.sheetSides);
+        size_t texts = 0;
+        for (const auto &op : r.ops)
+            texts += op.name == "Text";
+        EXPECT_GT(texts, 0u);
+    }
+    EXPECT_EQ(Sh("rm -rf '" + dir + "'"), 0);
+}
+
+}  // namespace layout_test

@@ -1,0 +1,211 @@
+// The Quality page of the sample printer's printing preferences, worked as
+// a person does: the model's quality features, the lists that follow their
+// check boxes, the resolution with its dimensions, the two dialogs, Cancel,
+// OK and Default.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "prefsheet.h"
+#include "pdplat/testapi_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace quality_test {
+
+struct FieldRow {
+    const char *name;
+    unsigned off, size;
+};
+#define QUALITY_TEST_ROW(R, T, N, A, O, S, K) {#N, O, S},
+const FieldRow kOemFields[] = {PD_OEMDEV_FIELDS(QUALITY_TEST_ROW, 0)};
+#undef QUALITY_TEST_ROW
+
+std::set<std::string> ChangedFields(const OEMDEV &a, const OEMDEV &b)
+{
+    std::set<std::string> out;
+    // hPrinter is the sheet's handle of the moment, no setting.
+    for (const FieldRow &f : kOemFields)
+        if (strcmp(f.name, "hPrinter") != 0 && memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
+            out.insert(f.name);
+    return out;
+}
+
+const OEMDEV &Oem(const std::vector<BYTE> &dm)
+{
+    return ((const OEMDEVMODE *)dm.data())->oem;
+}
+
+HWND Ctl(HWND page, int id)
+{
+    return GetDlgItem(page, id);
+}
+
+bool Shown(HWND page, int id)
+{
+    HWND h = Ctl(page, id);
+    return h && IsWindowVisible(h);
+}
+
+bool Enabled(HWND page, int id)
+{
+    HWND h = Ctl(page, id);
+    return h && IsWindowEnabled(h);
+}
+
+bool Checked(HWND page, int id)
+{
+    return IsDlgButtonChecked(page, id) == BST_CHECKED;
+}
+
+std::u16string Text(HWND h)
+{
+    char16_t buf[512] = {};
+    GetWindowTextW(h, (LPWSTR)buf, 511);
+    return buf;
+}
+
+class QualityPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([](HWND sheet) {
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        base = r.devmode;
+    }
+    void TearDown() override { PdSpoolReset(); }
+    prefsheet::Result Run(std::function<void(HWND sheet, HWND page)> script)
+    {
+        return prefsheet::OpenPrintingPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Quality");
+                ASSERT_NE(page, nullptr);
+                script(sheet, page);
+            },
+            &base);
+    }
+    std::vector<BYTE> base;
+};
+
+// The controls the sample model offers, the ones it lacks hidden, and the
+// page's picture.
+TEST_F(QualityPage, ShowsTheModelsFeatures)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/quality.png"));
+        for (int id : {2344, 2345, 1165, 1013, 1299, 1300, 2355, 2356, 1295, 1301})
+            EXPECT_TRUE(Shown(page, id)) << id;
+        // No toner-save or draft density switches, no line thinning and no
+        // halftone choice on this model.
+        for (int id : {1009, 2350, 2352, 2353, 1304, 1307})
+            EXPECT_FALSE(Shown(page, id)) << id;
+        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_TRUE(Enabled(page, 1013));
+        EXPECT_EQ(SendMessageW(Ctl(page, 2345), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessageW(Ctl(page, 1300), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCURSEL, 0, 0), 0);
+    });
+    EXPECT_TRUE(r.scriptRan);
+}
+
+// A level list is usable only while its switch is on.
+TEST_F(QualityPage, LevelListsFollowTheirSwitches)
+{
+    Run([](HWND sheet, HWND page) {
+        const int pairs[][2] = {{2344, 2345}, {2355, 2356}};
+        for (const auto &p : pairs) {
+            SCOPED_TRACE(p[0]);
+            EXPECT_EQ(Enabled(page, p[1]), Checked(page, p[0]));
+            PdTestToggleCheck(Ctl(page, p[0]), nullptr);
+            EXPECT_EQ(Enabled(page, p[1]), Checked(page, p[0]));
+            PdTestToggleCheck(Ctl(page, p[0]), nullptr);
+            EXPECT_EQ(Enabled(page, p[1]), Checked(page, p[0]));
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+}
+
+// Cancel keeps the settings; OK writes the resolution with its dimensions
+// and the switch, nothing else; leaving the page never holds the user.
+TEST_F(QualityPage, CancelKeepsAndOkWritesTheResolutionWithItsDimensions)
+{
+    bool smoothing = Oem(base).bSmoothing != 0;
+    auto choose = [](HWND, HWND page) {
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, 1013), (LPCWSTR)u"600 dpi"));
+        PdTestToggleCheck(Ctl(page, 2344), nullptr);
+    };
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        choose(sheet, page);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(r.rc, IDCANCEL);
+    // The caller's buffer is left as it was given, or gets the record the
+    // sheet opened with.
+    if (!std::all_of(r.devmode.begin(), r.devmode.end(), [](BYTE b) { return b == 0; })) {
+        EXPECT_TRUE(ChangedFields(Oem(base), Oem(r.devmode)).empty());
+    }
+
+    r = Run([&](HWND sheet, HWND page) {
+        choose(sheet, page);
+        // Another page and back: the page lets the sheet go.
+        EXPECT_NE(prefsheet::ShowPage(sheet, u"Layout"), nullptr);
+        EXPECT_EQ(prefsheet::ShowPage(sheet, u"Quality"), page);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    std::set<std::string> changed = ChangedFields(Oem(base), Oem(r.devmode));
+    const std::set<std::string> allowed = {"byResolution", "nResoH", "nResoV", "nResoBit", "bSmoothing",
+                                           "dwCheckSum"};
+    for (const std::string &f : changed)
+        EXPECT_TRUE(allowed.count(f)) << f << " changed";
+    EXPECT_EQ(Oem(r.devmode).byResolution, 1);
+    EXPECT_EQ(Oem(r.devmode).nResoBit, 1);
+    EXPECT_EQ(Oem(r.devmode).nResoH, 600);
+    EXPECT_EQ(Oem(r.devmode).bSmoothing != 0, !smoothing);
+}
+
+// Default puts the quality settings back.
+TEST_F(QualityPage, DefaultRestoresTheQuality)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, 1013), (LPCWSTR)u"600 dpi"));
+        PdTestToggleCheck(Ctl(page, 2355), nullptr);
+        PdTestClickControl(Ctl(page, 1032));
+        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCURSEL, 0, 0), 0);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode).byResolution, Oem(base).byResolution);
+    EXPECT_EQ(Oem(r.devmode).nResoBit, Oem(base).nResoBit);
+    EXPECT_EQ(Oem(r.devmode).bPrintBlack, Oem(base).bPrintBlack);
+}
+
+// Colour Adjustment and Font Setting open their dialogs over the page.
+TEST_F(QualityPage, ButtonsOpenTheirDialogs)
+{
+    for (int id : {1295, 1301}) {
+        SCOPED_TRACE(id);
+        static std::u16string caption;
+        caption.clear();
+        Run([&](HWND sheet, HWND page) {
+            DWORD before = PdTestGetModalCount();
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    caption = Text(dlg);
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                },
+                nullptr);
+            PdTestClickControl(Ctl(page, id));
+            EXPECT_EQ(PdTestGetModalCount(), before + 1);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        EXPECT_FALSE(caption.empty());
+    }
+}
+
+}  // namespace quality_test
