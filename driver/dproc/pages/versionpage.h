@@ -6,9 +6,7 @@
 #include "pdbase.h"
 #include "sheet/pagectx.h"
 #include "model/uimodel.h"
-
-/* The page procedure of template 106, exported by name. */
-PDEXPORT INT_PTR CALLBACK Prc_DocVersionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+#include "iface/pduiproc_iface.h"
 
 /* The dialog procedure of template 186: Close and OK end it with 1,
  * Cancel with 2. */
