@@ -99,6 +99,7 @@ const CtrlSection kCtrlColour[] = {
 const CtrlSection kCtrlAfter[] = {
     {"Property_11", CTRLTEXT_SETTINGS},
     {"Dlg_CustomPaper", CTRLTEXT_CUSTOMPAPER},
+    {"Property_Version", CTRLTEXT_VERSION},
 };
 
 // The text of the first row of a control-text table with that key (no

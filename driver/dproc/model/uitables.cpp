@@ -760,6 +760,17 @@ const CtrlRowDef kVersionInfo[] = {
     {{-1}, "Copyright1", WSTR("")},
     {{-1}, "Copyright2", WSTR("")},
     {{-1}, "Copyright3", WSTR("")},
+    {{-1}, "DriverInfo", WSTR("")},
+    {{2265}, "VersionInfo_Close", WSTR("Close")},
+};
+
+const CtrlRowDef kVersion[] = {
+    {{106}, "Prop_Version", WSTR("Version")},
+    {{-1}, "Version", WSTR("Version")},
+    {{-1}, "Version_Core", WSTR("Core Module")},
+    {{-1}, "Version_Sub", WSTR("Sub Module")},
+    {{-1}, "Version_ZPD", WSTR("Description Files")},
+    {{-1}, "DriverInfo", WSTR("")},
 };
 
 const CtrlRowDef kInitialize[] = {
@@ -878,6 +889,7 @@ const CtrlTableDef g_CtrlTableDefs[CTRLTEXT_COUNT] = {
     {ROWS(kFontSetting)},      {ROWS(kOther)},            {ROWS(kVersionInfo)},     {ROWS(kInitialize)},
     {ROWS(kUserAuthSetting)},  {ROWS(kAccountTrackSetting)}, {ROWS(kEmailAddress)}, {ROWS(kConfigure)},
     {ROWS(kPaperSourceTray)},  {ROWS(kAcquisition)},      {ROWS(kSettings)},        {ROWS(kCustomPaper)},
+    {ROWS(kVersion)},
 };
 
 // ---- option lists -------------------------------------------------------------

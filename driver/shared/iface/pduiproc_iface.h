@@ -147,3 +147,11 @@ PD_IFACE_BINDER(PduiprocWMarkApi, PDUIPROC_WMARK_EXPORTS, WSTR("PDUIPROC.DLL"))
 
 PD_IFACE_DECLARE(PDUIPROC_AUTHPAGE_EXPORTS)
 PD_IFACE_BINDER(PduiprocAuthPageApi, PDUIPROC_AUTHPAGE_EXPORTS, WSTR("PDUIPROC.DLL"))
+
+/* The Version page's procedure (template 106); no sheet of the driver adds
+ * the page. */
+#define PDUIPROC_VERSIONPAGE_EXPORTS(X)                                                                        \
+    X(Prc_DocVersionProc, INT_PTR, CALLBACK, (HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam))
+
+PD_IFACE_DECLARE(PDUIPROC_VERSIONPAGE_EXPORTS)
+PD_IFACE_BINDER(PduiprocVersionPageApi, PDUIPROC_VERSIONPAGE_EXPORTS, WSTR("PDUIPROC.DLL"))

@@ -1063,7 +1063,7 @@
 #define IDC_STOPICON_2262                    2262
 #define IDC_EXCELJOBCTRL                     2263
 #define IDC_STOPICON_2264                    2264
-#define IDC_LABEL_2265                       2265
+#define IDC_VERSIONINFO_CLOSE                2265
 #define IDC_USE_EMF_SPOOLING                 2266
 #define IDC_COLADJ_RGBPROF                   2267
 #define IDC_LIST_2268                        2268

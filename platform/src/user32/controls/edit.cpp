@@ -60,6 +60,54 @@ int Width(HDC dc, const std::u16string &s)
     return sz.cx;
 }
 
+// Tabs of a multi-line field go to its tab stops (EM_SETTABSTOPS, in
+// dialog units of four to the font's average character width): every 32
+// units without stops, every n with one, at each given one with more (and
+// every 32 behind the last).
+int NextTabStop(HDC dc, const Edit *e, int x)
+{
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc, &tm);
+    int unit = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 1;
+    auto px = [unit](int du) { return du * unit / 4; };
+    if (e->tabStops.size() > 1) {
+        for (int du : e->tabStops)
+            if (px(du) > x)
+                return px(du);
+    }
+    int every = e->tabStops.size() == 1 && e->tabStops[0] > 0 ? px(e->tabStops[0]) : px(32);
+    if (every <= 0)
+        every = 1;
+    return (x / every + 1) * every;
+}
+
+// The width of a line's text from its start, tabs expanded.
+int LineWidth(HDC dc, const Edit *e, const std::u16string &s)
+{
+    if (!Multi(e) || s.find(u'\t') == std::u16string::npos)
+        return Width(dc, s);
+    int x = 0;
+    size_t from = 0;
+    for (size_t tab; (tab = s.find(u'\t', from)) != std::u16string::npos; from = tab + 1)
+        x = NextTabStop(dc, e, x + Width(dc, s.substr(from, tab - from)));
+    return x + Width(dc, s.substr(from));
+}
+
+// Draws part [from, to) of a line whose text starts at x0, tabs expanded.
+void LineOut(HDC dc, const Edit *e, int x0, int y, const std::u16string &line, size_t from, size_t to)
+{
+    size_t i = from;
+    while (i < to) {
+        size_t tab = line.find(u'\t', i);
+        size_t end = tab == std::u16string::npos || tab > to ? to : tab;
+        if (end > i) {
+            int x = x0 + LineWidth(dc, e, line.substr(0, i));
+            TextOutW(dc, x, y, line.c_str() + i, (int)(end - i));
+        }
+        i = end == tab ? end + 1 : end;
+    }
+}
+
 // Splits the text into lines at CR LF and, for a multi-line field without
 // ES_AUTOHSCROLL, at the last space that keeps a line within the width.
 void Layout(Edit *e)
@@ -358,7 +406,7 @@ void Paint(HWND h, HDC dc)
             break;
         const Line &ln = e->lines[li];
         std::u16string s = Shown(e, ln.start, ln.len);
-        int w = Width(dc, s);
+        int w = LineWidth(dc, e, s);
         int x = kMargin;
         DWORD align = e->style & (ES_CENTER | ES_RIGHT);
         if (align == ES_CENTER)
@@ -367,21 +415,20 @@ void Paint(HWND h, HDC dc)
             x = rc.right - kMargin - w;
         if (!Multi(e))
             x -= e->scrollX;
-        TextOutW(dc, x, y, s.c_str(), (int)s.size());
+        LineOut(dc, e, x, y, s, 0, s.size());
         // The selected part, drawn again in the highlight colours.
         size_t sa = std::max(a, ln.start), sb = std::min(b, ln.start + ln.len);
         if (showSel && sa < sb) {
-            int x0 = x + Width(dc, Shown(e, ln.start, sa - ln.start));
-            std::u16string sel = Shown(e, sa, sb - sa);
-            RECT hr = {x0, y, x0 + Width(dc, sel), y + lh};
+            int x0 = x + LineWidth(dc, e, s.substr(0, sa - ln.start));
+            RECT hr = {x0, y, x + LineWidth(dc, e, s.substr(0, sb - ln.start)), y + lh};
             Fill(dc, hr, Sys(COLOR_HIGHLIGHT));
             COLORREF old = SetTextColor(dc, Sys(COLOR_HIGHLIGHTTEXT));
-            TextOutW(dc, x0, y, sel.c_str(), (int)sel.size());
+            LineOut(dc, e, x, y, s, sa - ln.start, sb - ln.start);
             SetTextColor(dc, old);
         }
         if (e->focused && a == b && e->caret >= ln.start && e->caret <= ln.start + ln.len &&
             LineOf(e, e->caret) == li) {
-            int cx = x + Width(dc, Shown(e, ln.start, e->caret - ln.start));
+            int cx = x + LineWidth(dc, e, s.substr(0, e->caret - ln.start));
             VLine(dc, cx, y, y + lh, Sys(COLOR_WINDOWTEXT));
         }
     }

@@ -1,0 +1,99 @@
+// The Version page that PDUIPROC exports (no sheet of the driver adds it):
+// put into a property sheet of the platform with the module's export and
+// the sample printer, it shows the driver's name, its version, the
+// component versions lined up behind one tab stop and the copyright lines.
+#include "prefsheet.h"
+#include "res/pdresid.h"
+#include "sheet/pagectx.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace version_test {
+
+std::u16string Text(HWND dlg, int id)
+{
+    WCHAR buf[512] = {};
+    GetDlgItemTextW(dlg, id, buf, 512);
+    return (const char16_t *)buf;
+}
+
+struct Seen {
+    std::u16string name, version, list, copyright[3];
+    bool pictureHidden = false;
+    bool centred = false;
+};
+
+class VersionPage : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+};
+
+TEST_F(VersionPage, ShowsTheDriverAndItsVersions)
+{
+    HANDLE printer = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(printer, nullptr);
+    HMODULE ui = LoadLibraryW((LPCWSTR)u"PDUIPROC.DLL");
+    HMODULE res = LoadLibraryW((LPCWSTR)u"PDDLGRES.DLL");
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(res, nullptr);
+    DLGPROC proc = (DLGPROC)(void *)GetProcAddress(ui, "Prc_DocVersionProc");
+    ASSERT_NE(proc, nullptr);
+
+    std::vector<BYTE> state(SHEETSTATE_SIZE);
+    ((SHEETSTATE *)state.data())->hPrinter = printer;
+    PROPSHEETPAGEW page = {};
+    page.dwSize = sizeof page;
+    page.hInstance = res;
+    page.pszTemplate = MAKEINTRESOURCEW(IDD_VERSIONPAGE);
+    page.pfnDlgProc = proc;
+    page.lParam = (LPARAM)state.data();
+    PROPSHEETHEADERW h = {};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_PROPSHEETPAGE;
+    h.pszCaption = (LPCWSTR)u"Properties";
+    h.nPages = 1;
+    h.ppsp = &page;
+    static Seen seen;
+    seen = Seen();
+    PdTestOnNextDialog(
+        [](HWND sheet, void *) {
+            HWND p = prefsheet::CurrentPage(sheet);
+            PdTestPump();
+            seen.name = Text(p, IDC_THE_PRINTER_S_DRIVER_NAME);
+            seen.version = Text(p, IDC_LABEL_1170);
+            seen.list = Text(p, IDC_THE_COMPONENT_VERSION_LIST);
+            seen.copyright[0] = Text(p, IDC_THE_THREE_COPYRIGHT_LINES);
+            seen.copyright[1] = Text(p, IDC_THE_THREE_COPYRIGHT_LINES_1172);
+            seen.copyright[2] = Text(p, IDC_THE_THREE_COPYRIGHT_LINES_1174);
+            seen.pictureHidden = !IsWindowVisible(GetDlgItem(p, IDC_PICTURE_1224));
+            // Painting centres the texts in the page.
+            RECT client, rc;
+            GetClientRect(p, &client);
+            GetWindowRect(GetDlgItem(p, IDC_THE_COMPONENT_VERSION_LIST), &rc);
+            MapWindowPoints(NULL, p, (POINT *)&rc, 2);
+            seen.centred = std::abs((rc.left - client.left) - (client.right - rc.right)) <= 1;
+            EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/version_page.png"));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        nullptr);
+    PropertySheetW(&h);
+    FreeLibrary(res);
+    FreeLibrary(ui);
+    ClosePrinter(printer);
+
+    EXPECT_EQ(seen.name, u"PCL XL Driver");
+    EXPECT_EQ(seen.version, u"Driver Version 1.2.6");
+    EXPECT_EQ(seen.list, u"Core Module\t: 2.03.44-0.04\r\n"
+                         u"Sub Module\t: 1.0.0\r\n"
+                         u"Description Files\t: 1.0.0.1.0.0.EN 1.0.0.1.00.1.0.0");
+    EXPECT_EQ(seen.copyright[0], u"Copyright (C) Varden Tolmira. All rights reserved.");
+    EXPECT_EQ(seen.copyright[2], u"Portions of this driver read device descriptions of version 1.");
+    EXPECT_TRUE(seen.pictureHidden);
+    EXPECT_TRUE(seen.centred);
+}
+
+}  // namespace version_test
