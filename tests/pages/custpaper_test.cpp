@@ -5,6 +5,14 @@
 #include "prefsheet.h"
 #include "devmode/custompaper.h"
 #include "pages/custpaper.h"
+#include "pages/prndlgs.h"
+#include "pageframe/pageskel.h"
+#include "iface/pduiproc_iface.h"
+#include "model/uistart.h"
+#include "sheet/pagectx.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
@@ -13,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -462,6 +471,118 @@ TEST(CustomPaperSizes, TextsAndSizesConvertExactly)
         FormatCustomPaperLine(&p, l.mfp, line, 80);
         EXPECT_EQ(std::u16string((const char16_t *)line), l.text);
     }
+}
+
+// ---- the dialog over the settings code, from a host page -------------------------------
+
+class CustomPaperStore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        s_anchor = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
+        PdModuleAttach(s_anchor, PDMODULE_UIRULES);
+        UiProcAttach();
+    }
+    static void TearDownTestSuite()
+    {
+        UiProcDetach();
+        PdModuleDetach();
+        if (s_anchor)
+            FreeLibrary(s_anchor);
+    }
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+    static INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        static const PAGECTRL ctrls[] = {{0}};
+        static const PAGEDEF def = {
+            IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, -1, 0, 0, nullptr, nullptr, ctrls, u"Host", nullptr, nullptr,
+            [](HWND hDlg, PAGECTX *pCtx, WPARAM wParam) -> BOOL {
+                if (wParam != IDC_CUSTOM_PAPER_SETTING)
+                    return FALSE;
+                PdTestOnNextDialog([](HWND dlg, void *) { (*g_dlgScript)(dlg); }, nullptr);
+                s_opened = MyDialogBox(PdModule()->pUi->hDlgRes, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc,
+                                       (LPARAM)pCtx);
+                return TRUE;
+            },
+            nullptr, nullptr, nullptr, nullptr, nullptr,
+        };
+        return RunPageProc(&def, h, m, w, l);
+    }
+    // The dialog over a sheet whose printer handle has the given access.
+    INT_PTR Run(DWORD access, std::function<void(HWND)> script)
+    {
+        g_dlgScript = &script;
+        s_opened = -5;
+        std::vector<BYTE> state(SHEETSTATE_SIZE);
+        std::unique_ptr<DRVDEVMODE> image(new DRVDEVMODE());
+        memset(image.get(), 0, sizeof(DRVDEVMODE));
+        memcpy(&image->dm.oem, &PdModule()->Model.Template, sizeof(OEMDEV));
+        memcpy(&image->devDMode.DevOption, &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
+        SHEETSTATE *s = (SHEETSTATE *)state.data();
+        s->pImage = image.get();
+        s->bEditable = TRUE;
+        PdCopyText(s->szPrinterName, 260, prefsheet::PrinterName());
+        PRINTER_DEFAULTSW pd = {nullptr, nullptr, access};
+        OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &s->hPrinter, &pd);
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = PdModule()->pUi->hDlgRes;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE_157);
+        page.pszTitle = (LPCWSTR)u"Setting";
+        page.pfnDlgProc = HostProc;
+        page.lParam = (LPARAM)s;
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = (LPCWSTR)u"Printer Properties";
+        h.nPages = 1;
+        h.ppsp = &page;
+        PdTestOnNextDialog(
+            [](HWND sheet, void *) {
+                PdTestClickControl(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_CUSTOM_PAPER_SETTING));
+                PdTestSheetPressButton(sheet, IDCANCEL);
+            },
+            nullptr);
+        PropertySheetW(&h);
+        ClosePrinter(s->hPrinter);
+        return s_opened;
+    }
+    static HMODULE s_anchor;
+    static INT_PTR s_opened;
+};
+HMODULE CustomPaperStore::s_anchor;
+INT_PTR CustomPaperStore::s_opened;
+
+// The list is written before the forms change: when the printer data
+// cannot be written the printer keeps its list and its forms, the user is
+// told and the dialog stays open; once it can, OK replaces both.
+TEST_F(CustomPaperStore, AFailedWriteKeepsTheOldForms)
+{
+    Store({Paper(u"Old", 200000, 250000, 0, 512)});
+    RunDialog([](HWND dlg) { Press(dlg, IDOK); });
+    ASSERT_NE(FindForm(Forms(), u"Old"), nullptr);
+    PdMessageBoxReset();
+    INT_PTR r = Run(PRINTER_ACCESS_USE, [](HWND dlg) {
+        Retype(dlg, kName, u"New");
+        Press(dlg, IDOK);
+        EXPECT_TRUE(IsWindow(dlg));
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Name(Stored().Paper[0]), u"Old");
+    EXPECT_NE(FindForm(Forms(), u"Old"), nullptr);
+    r = Run(PRINTER_ALL_ACCESS, [](HWND dlg) {
+        Retype(dlg, kName, u"New");
+        Press(dlg, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Name(Stored().Paper[0]), u"New");
+    EXPECT_EQ(FindForm(Forms(), u"Old"), nullptr);
+    EXPECT_NE(FindForm(Forms(), u"New"), nullptr);
 }
 
 }  // namespace custpaper_test
