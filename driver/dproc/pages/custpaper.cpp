@@ -506,8 +506,8 @@ void OnAdd(HWND hDlg, PAGECTX *pCtx)
         SIZE16 user;
         memcpy(&user, (const BYTE *)&m->Template + offsetof(OEMDEV, sizInUserDefPaperMM), sizeof user);
         RECT margin = {};
-        if (fs)
-            margin = fs->rcUserPaperMargin;
+        if (fs) // the field stands at an odd offset
+            memcpy(&margin, (const BYTE *)fs + offsetof(FEATURESET, rcUserPaperMargin), sizeof margin);
         p->nWidth = (DWORD)user.cx * 100;
         p->nLength = (DWORD)user.cy * 100;
         p->rcImage[0] = (DWORD)margin.left * 100;
