@@ -376,10 +376,10 @@ TEST_F(Entry, InitializeEventRunsOnce)
 }
 
 // A printer that missed its installation event is initialised when its
-// printer sheet is opened, though no page can be shown yet.
+// printer sheet is opened.
 TEST_F(Entry, PrinterSheetInitialisesAPrinterThatMissedTheEvent)
 {
-    EXPECT_FALSE(PrinterPropertiesW(nullptr, hPrinter));
+    PrinterPropertiesW(nullptr, hPrinter);
     std::vector<BYTE> v;
     ASSERT_EQ(Data(WSTR("InitializeData"), &v), (DWORD)ERROR_SUCCESS);
     EXPECT_EQ(v, std::vector<BYTE>({1, 0, 0, 0}));

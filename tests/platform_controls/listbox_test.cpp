@@ -104,6 +104,20 @@ TEST_F(Lists, SortingAndFinding)
     EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 4); // the one LB_SELECTSTRING found
 }
 
+// Tab stops are taken only by a list made with LBS_USETABSTOPS; its items
+// keep their tabs.
+TEST_F(Lists, TabStopsNeedTheirStyle)
+{
+    INT stop = 140;
+    HWND plain = List(0, {u"a\tb"});
+    EXPECT_EQ(SendMessageW(plain, LB_SETTABSTOPS, 1, (LPARAM)&stop), FALSE);
+    HWND tabbed = List(LBS_USETABSTOPS, {u"name\t(210 x 297mm)"}, 120, 71);
+    EXPECT_EQ(SendMessageW(tabbed, LB_SETTABSTOPS, 1, (LPARAM)&stop), TRUE);
+    EXPECT_EQ(SendMessageW(tabbed, LB_SETTABSTOPS, 0, 0), TRUE);
+    EXPECT_EQ(ItemText(tabbed, 0), u"name\t(210 x 297mm)");
+    UpdateWindow(tabbed);
+}
+
 // Out-of-range indexes answer LB_ERR and change nothing; the multiple-
 // selection messages fail on a single-selection list.
 TEST_F(Lists, BadIndexesAnswerError)

@@ -13,7 +13,6 @@ struct Item {
     UINT height = 0; // owner-drawn variable height
 };
 
-
 struct List : Ctl {
     std::vector<Item> items;
     int cur = -1;    // the selection of a single-selection list
@@ -26,49 +25,8 @@ struct List : Ctl {
     int downCur = -1; // the selection when the button went down
     bool moved = false;
     bool vscroll = false; // made with WS_VSCROLL: the bar comes and goes with the items
-    std::vector<int> tabs;   // LBS_USETABSTOPS: the stops in dialog units (empty: every 32)
+    std::vector<int> tabs; // LBS_USETABSTOPS: tab stops in pixels; empty: every 32 dialog units
 };
-
-// The x offset of the stop after x (pixels from the text's left), for a
-// list that expands tabs.
-int NextTabStop(const List *l, int x)
-{
-    int unit = LOWORD(GetDialogBaseUnits());
-    if (unit <= 0)
-        unit = 8;
-    auto px = [unit](int dlu) { return dlu * unit / 4; };
-    for (size_t i = 0; i < l->tabs.size(); i++)
-        if (px(l->tabs[i]) > x)
-            return px(l->tabs[i]);
-    // After the last stop (or without stops) the distance repeats: the last
-    // stop's, or 32 dialog units.
-    int step = l->tabs.size() == 1 ? px(l->tabs[0]) : px(32);
-    if (step <= 0)
-        step = px(32) > 0 ? px(32) : 32;
-    return (x / step + 1) * step;
-}
-
-// An item's text with its tabs expanded when the list asks for it.
-void DrawItemText(const List *l, HDC dc, int x, int y, const std::u16string &s)
-{
-    if (!(l->style & LBS_USETABSTOPS) || s.find(u'\t') == std::u16string::npos) {
-        TextOutW(dc, x, y, s.c_str(), (int)s.size());
-        return;
-    }
-    int at = 0;
-    size_t from = 0;
-    for (;;) {
-        size_t tab = s.find(u'\t', from);
-        size_t end = tab == std::u16string::npos ? s.size() : tab;
-        TextOutW(dc, x + at, y, s.c_str() + from, (int)(end - from));
-        if (tab == std::u16string::npos)
-            break;
-        SIZE sz = {};
-        GetTextExtentPoint32W(dc, s.c_str() + from, (int)(end - from), &sz);
-        at = NextTabStop(l, at + sz.cx);
-        from = tab + 1;
-    }
-}
 
 bool OwnerDraw(const List *l)
 {
@@ -382,6 +340,47 @@ RECT ItemRect(List *l, int i)
     return r;
 }
 
+// Horizontal dialog template units of the list's dialog in pixels.
+int DialogUnitsX(HWND h, int n)
+{
+    RECT r = {0, 0, n, 0};
+    HWND parent = GetParent(h);
+    if (parent && MapDialogRect(parent, &r))
+        return r.right;
+    return MulDiv(n, LOWORD(GetDialogBaseUnits()), 4);
+}
+
+// A text whose tabs move on to the next tab stop: the stops given, the
+// distance of a single one repeated, or one every 32 dialog units.
+void TabbedText(const List *l, HWND h, HDC dc, int x0, int y, const std::u16string &s)
+{
+    int every = l->tabs.size() == 1 ? l->tabs[0] : (l->tabs.empty() ? DialogUnitsX(h, 32) : 0);
+    int x = x0;
+    size_t at = 0;
+    while (at <= s.size()) {
+        size_t tab = s.find(u'\t', at);
+        size_t end = tab == std::u16string::npos ? s.size() : tab;
+        if (end > at) {
+            TextOutW(dc, x, y, s.c_str() + at, (int)(end - at));
+            SIZE ext = {};
+            GetTextExtentPoint32W(dc, s.c_str() + at, (int)(end - at), &ext);
+            x += ext.cx;
+        }
+        if (tab == std::u16string::npos)
+            break;
+        int rel = x - x0, next = rel + 1;
+        if (every > 0) {
+            next = (rel / every + 1) * every;
+        } else {
+            auto it = std::upper_bound(l->tabs.begin(), l->tabs.end(), rel);
+            if (it != l->tabs.end())
+                next = *it;
+        }
+        x = x0 + next;
+        at = tab + 1;
+    }
+}
+
 void Paint(HWND h, HDC dc)
 {
     List *l = Get<List>(h);
@@ -418,7 +417,10 @@ void Paint(HWND h, HDC dc)
         COLORREF old = SetTextColor(dc, sel ? Sys(COLOR_HIGHLIGHTTEXT) : text);
         int mode = SetBkMode(dc, TRANSPARENT);
         const std::u16string &s = l->items[i].text;
-        DrawItemText(l, dc, r.left + 2, r.top, s);
+        if (l->style & LBS_USETABSTOPS)
+            TabbedText(l, Owner(l), dc, r.left + 2, r.top, s);
+        else
+            TextOutW(dc, r.left + 2, r.top, s.c_str(), (int)s.size());
         SetBkMode(dc, mode);
         SetTextColor(dc, old);
         if (focus)
@@ -501,6 +503,21 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LB_SETTABSTOPS: {
+        if (!(l->style & LBS_USETABSTOPS))
+            return FALSE;
+        l->tabs.clear();
+        const INT *stops = (const INT *)lp;
+        if (wp == 0 || !stops) {
+            l->tabs.push_back(DialogUnitsX(h, 2));
+        } else {
+            for (WPARAM k = 0; k < wp; k++)
+                l->tabs.push_back(DialogUnitsX(h, stops[k]));
+            std::sort(l->tabs.begin(), l->tabs.end());
+        }
+        InvalidateRect(h, NULL, TRUE);
+        return TRUE;
+    }
     case LB_ADDSTRING:
         return InsertAt(l, -1, lp);
     case LB_INSERTSTRING:
@@ -582,16 +599,6 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     }
     case LB_GETTOPINDEX:
         return l->top;
-    case LB_SETTABSTOPS:
-        if (!(l->style & LBS_USETABSTOPS))
-            return FALSE;
-        l->tabs.clear();
-        if (wp == 0)
-            l->tabs.push_back(2);
-        else if (lp)
-            l->tabs.assign((const int *)lp, (const int *)lp + wp);
-        InvalidateRect(h, NULL, TRUE);
-        return TRUE;
     case LB_SETTOPINDEX:
         if (!Valid(l, wp) && !(wp == 0 && Count(l) == 0))
             return LB_ERR;

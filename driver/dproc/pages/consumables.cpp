@@ -1,0 +1,284 @@
+// The Consumables dialog (template 152): the state of up to twelve
+// consumables of a network device as the device module reads them, and the
+// button of the supplies-ordering web page.
+#include "pdbase.h"
+#include "iface/pduiproc_iface.h"
+#include "iface/pddevdep_iface.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/dlmanager.h"
+#include "pageframe/hints.h"
+#include "pages/prndlgs.h"
+#include "model/helpers.h"
+#include "prnquery.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const int kRows = 12;
+const LONG kIdFirstLabel = 1784; /* then status, bar and percent; 4 ids a row */
+const LONG kIdOrder = 1783;
+const LONG kIdRefresh = 1782;
+
+// Used when the description names no supplies-ordering address.
+const WCHAR kDefaultSupplyUrl[] = WSTR("https://supplies.example.com/");
+
+// The dialog's texts.  The labels keep the template's texts while their
+// rows are empty; the state texts are the dialog's own.
+CTRLTEXTTABLE g_texts[] = {
+    {{IDD_CONSUMABLES}, WSTR(""), "Dlg_Consumables"},
+    {{1784}, WSTR(""), "Consumable1"},
+    {{1788}, WSTR(""), "Consumable2"},
+    {{1792}, WSTR(""), "Consumable3"},
+    {{1796}, WSTR(""), "Consumable4"},
+    {{1800}, WSTR(""), "Consumable5"},
+    {{1804}, WSTR(""), "Consumable6"},
+    {{1808}, WSTR(""), "Consumable7"},
+    {{1812}, WSTR(""), "Consumable8"},
+    {{1816}, WSTR(""), "Consumable9"},
+    {{1820}, WSTR(""), "Consumable10"},
+    {{1824}, WSTR(""), "Consumable11"},
+    {{1828}, WSTR(""), "Consumable12"},
+    {{-1}, WSTR("Ready"), "ConsumReady"},
+    {{-1}, WSTR("Near Full"), "ConsumNearFull"},
+    {{-1}, WSTR("Full"), "ConsumFull"},
+    {{-1}, WSTR("Near Empty"), "ConsumNearEmpty"},
+    {{-1}, WSTR("Empty"), "ConsumEmpty"},
+    {{1783}, WSTR(""), "SupplySite"},
+    {{1782}, WSTR(""), "RefreshConsum"},
+    {{0}, WSTR(""), ""},
+};
+
+// The state codes of a kind-2 answer and the keys of their texts.
+const char *StateKey(DWORD code)
+{
+    switch (code) {
+    case 1:
+        return "ConsumEmpty";
+    case 2:
+        return "ConsumNearEmpty";
+    case 3:
+        return "ConsumNearFull";
+    case 4:
+        return "ConsumFull";
+    case 5:
+        return "ConsumReady";
+    default:
+        return NULL;
+    }
+}
+
+const DWORD kHelp[] = {
+    1784, 7150, 1785, 7150, 1786, 7150, 1787, 7150, 1788, 7160, 1789, 7160, 1790, 7160, 1791, 7160,
+    1792, 7170, 1793, 7170, 1794, 7170, 1795, 7170, 1796, 7180, 1797, 7180, 1798, 7180, 1799, 7180,
+    1800, 7190, 1801, 7190, 1802, 7190, 1803, 7190, 1804, 7191, 1805, 7191, 1806, 7191, 1807, 7191,
+    1808, 7192, 1809, 7192, 1810, 7192, 1811, 7192, 1812, 7193, 1813, 7193, 1814, 7193, 1815, 7193,
+    1816, 7194, 1817, 7194, 1818, 7194, 1819, 7194, 1820, 7195, 1821, 7195, 1822, 7195, 1823, 7195,
+    1824, 7200, 1825, 7200, 1826, 7200, 1827, 7200, 1828, 7196, 1829, 7196, 1830, 7196, 1831, 7196,
+    1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1783, 7240, 1782, 7250, 0, 0};
+
+PDUIMODEL *Ui()
+{
+    return PdModule()->pUi;
+}
+
+bool RowEnds(const CTRLTEXTTABLE *t)
+{
+    return t->nCtrlId[0] == 0;
+}
+
+// The text of the row of that key (letter case ignored), or null.
+const WCHAR *TextOfKey(const CTRLTEXTTABLE *t, const char *key)
+{
+    for (; t && !RowEnds(t); t++)
+        if (PdNameEqualNI(t->szKey, key, sizeof t->szKey))
+            return t->szText;
+    return NULL;
+}
+
+// A consumable of the device module's list that is shown indented.
+bool IsIndented(const char *key)
+{
+    PDUIMODEL *pUi = Ui();
+    const MRKSUPITEM *row = pUi && pUi->DDProc.GET_MrkSupItemList ? pUi->DDProc.GET_MrkSupItemList() : NULL;
+    for (int i = 0; row && i < 64 && row[i].nKind <= 3; i++)
+        if (strncmp(row[i].szName, key, sizeof row[i].szName) == 0)
+            return row[i].bEnabled != 0;
+    return false;
+}
+
+void ShowRowCtrl(HWND hDlg, LONG id, BOOL show)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (!h)
+        return;
+    ShowWindow(h, show ? SW_SHOW : SW_HIDE);
+    EnableWindow(h, show);
+}
+
+BOOL ApplyConsumableTexts(HWND hDlg, const CTRLTEXTTABLE *pTable)
+{
+    for (const CTRLTEXTTABLE *t = pTable; t && !RowEnds(t); t++) {
+        if (!t->szText[0])
+            continue;
+        WCHAR text[CTRLTEXT_CCH + 8] = {};
+        size_t at = 0;
+        if (IsIndented(t->szKey)) {
+            memcpy(text, WSTR("    "), 4 * sizeof(WCHAR));
+            at = 4;
+        }
+        memcpy(text + at, t->szText, PdTextLen(t->szText, CTRLTEXT_CCH) * sizeof(WCHAR));
+        for (int k = 0; k < CTRLTEXT_IDS && t->nCtrlId[k] != 0; k++) {
+            if (t->nCtrlId[k] == -1)
+                continue;
+            HWND h = t == pTable ? hDlg : GetDlgItem(hDlg, t->nCtrlId[k]);
+            if (h)
+                SetWindowTextW(h, text);
+        }
+    }
+    return TRUE;
+}
+
+BOOL RefreshConsumables(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return FALSE;
+    char address[64] = {};
+    memcpy(address, w->szDevAddress, sizeof w->szDevAddress);
+    if (!address[0])
+        return FALSE;
+    PDUIMODEL *pUi = Ui();
+    if (!pUi || !pUi->DDProc.MIB_IsModelOK || !pUi->DDProc.MIB_MrkSupRequest)
+        return FALSE;
+    if (!pUi->DDProc.MIB_IsModelOK(address)) {
+        WCHAR name[260] = {};
+        QueryPrnName(GetPagePrinter(pCtx), name, 260);
+        MessageBoxW(hDlg, WSTR("Printer is not support."), name, MB_ICONWARNING);
+        return TRUE;
+    }
+    MRKSUPREQ *req = (MRKSUPREQ *)LocalAlloc(LPTR, kRows * sizeof(MRKSUPREQ));
+    if (!req)
+        return FALSE;
+    for (int i = 0; i < kRows; i++)
+        snprintf(req[i].szName, sizeof req[i].szName, "Consumable%d", i + 1);
+    if (!pUi->DDProc.MIB_MrkSupRequest(address, kRows, req)) {
+        LocalFree(req);
+        return FALSE;
+    }
+    for (int i = 0; i < kRows; i++) {
+        LONG label = kIdFirstLabel + 4 * i, status = label + 1, bar = label + 2, percent = label + 3;
+        const MRKSUPREQ &r = req[i];
+        switch (r.nState) {
+        case 0:
+            ShowRowCtrl(hDlg, status, FALSE);
+            ShowRowCtrl(hDlg, bar, FALSE);
+            ShowRowCtrl(hDlg, percent, FALSE);
+            break;
+        case 1: {
+            ShowRowCtrl(hDlg, status, FALSE);
+            ShowRowCtrl(hDlg, bar, TRUE);
+            ShowRowCtrl(hDlg, percent, TRUE);
+            HWND h = GetDlgItem(hDlg, bar);
+            if (h) {
+                SendMessageW(h, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+                SendMessageW(h, PBM_SETBARCOLOR, 0, (LPARAM)r.crColor);
+                SendMessageW(h, PBM_SETPOS, (WPARAM)r.nLevel, 0);
+            }
+            WCHAR text[16];
+            char narrow[16];
+            snprintf(narrow, sizeof narrow, "%d%%", (int)r.nLevel);
+            for (int k = 0; k < 16; k++)
+                if (!(text[k] = (WCHAR)(unsigned char)narrow[k]))
+                    break;
+            SetDlgItemTextW(hDlg, percent, text);
+            break;
+        }
+        case 2: {
+            ShowRowCtrl(hDlg, status, TRUE);
+            ShowRowCtrl(hDlg, bar, FALSE);
+            ShowRowCtrl(hDlg, percent, FALSE);
+            const char *key = StateKey(r.nLevel);
+            const WCHAR *text = key ? TextOfKey(g_texts, key) : NULL;
+            SetDlgItemTextW(hDlg, status, text ? text : WSTR(""));
+            break;
+        }
+        case 3:
+            ShowRowCtrl(hDlg, label, FALSE);
+            ShowRowCtrl(hDlg, status, FALSE);
+            ShowRowCtrl(hDlg, bar, FALSE);
+            ShowRowCtrl(hDlg, percent, FALSE);
+            break;
+        default:
+            break;
+        }
+    }
+    LocalFree(req);
+    return TRUE;
+}
+
+void InitConsumables(HWND hDlg, PAGECTX *pCtx)
+{
+    ApplyConsumableTexts(hDlg, g_texts);
+    RefreshConsumables(hDlg, pCtx);
+    PDUIMODEL *pUi = Ui();
+    if (!pUi || !pUi->bSupplies) {
+        // Neither seen nor reachable with the keyboard.
+        HWND h = GetDlgItem(hDlg, kIdOrder);
+        if (h) {
+            SetWindowPos(h, NULL, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+            EnableWindow(h, FALSE);
+        }
+    }
+}
+
+BOOL ConsumablesCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    switch (wParam) {
+    case IDCANCEL:
+        EndDialog(hDlg, 2);
+        return TRUE;
+    case kIdRefresh:
+        RefreshConsumables(hDlg, pCtx);
+        return TRUE;
+    case kIdOrder: {
+        WCHAR url[CONSUMABLES_URL_CHARS + 1] = {};
+        PDUIMODEL *pUi = Ui();
+        if (pUi)
+            MultiByteToWideChar(CP_ACP, 0, pUi->szConsumablesUrl,
+                                (int)strnlen(pUi->szConsumablesUrl, CONSUMABLES_URL_CHARS), url,
+                                CONSUMABLES_URL_CHARS);
+        ShellOpenUrl(hDlg, url[0] ? url : kDefaultSupplyUrl);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+const LONG kNoReadOnly[] = {0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+const PAGEDEF kConsumablesDlg = {
+    IDD_CONSUMABLES, PAGEKIND_DIALOG, -1, 0, 0, kHelp, kNoReadOnly, kNoCtrls,
+    WSTR("Consumables"), InitConsumables, nullptr, ConsumablesCommand, nullptr, nullptr,
+    nullptr, nullptr, nullptr,
+};
+
+INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return RunPageProc(&kConsumablesDlg, hDlg, uMsg, wParam, lParam);
+}
+
+}  // namespace
+
+INT_PTR OpenConsumablesDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = Ui();
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_CONSUMABLES, ConsumablesDlgProc, (LPARAM)pCtx);
+}

@@ -1,0 +1,588 @@
+// The Custom Paper Setting dialog, opened from the Setting page of the
+// sample printer's real printer properties: the size fields in millimetres
+// and inches, the papers stored in printer data and made the printer's
+// user forms, the names it refuses, and the ten-paper limit.
+#include "prefsheet.h"
+#include "devmode/custompaper.h"
+#include "pages/custpaper.h"
+#include "pages/prndlgs.h"
+#include "pageframe/pageskel.h"
+#include "iface/pduiproc_iface.h"
+#include "model/uistart.h"
+#include "sheet/pagectx.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
+#include "pdplat/testapi_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace custpaper_test {
+
+enum {
+    kList = 1547,
+    kStop = 1548,
+    kAdd = 1549,
+    kDelete = 1550,
+    kName = 1553,
+    kWidth = 1555,
+    kLength = 1559,
+    kMm = 1240,
+    kInch = 1241
+};
+
+std::function<void(HWND)> *g_dlgScript;
+bool g_dlgShown;
+
+// The sheet, its Setting page, the button, and the script run in the
+// dialog (which ends it).
+bool RunDialog(std::function<void(HWND)> script)
+{
+    g_dlgShown = false;
+    g_dlgScript = &script;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Settings");
+        if (!page)
+            page = prefsheet::ShowPage(sheet, u"Setting");
+        ASSERT_NE(page, nullptr);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                g_dlgShown = true;
+                (*g_dlgScript)(dlg);
+                if (IsWindow(dlg))
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            },
+            nullptr);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, 1232)));
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    EXPECT_TRUE(g_dlgShown);
+    return g_dlgShown;
+}
+
+std::u16string Text(HWND dlg, int id)
+{
+    WCHAR buf[128] = {};
+    GetDlgItemTextW(dlg, id, buf, 128);
+    return (const char16_t *)buf;
+}
+
+void Press(HWND dlg, int id)
+{
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, id)));
+    PdTestPump();
+}
+
+void Retype(HWND dlg, int id, const char16_t *text)
+{
+    ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, id)));
+    PdTestKey(VK_END, 0);
+    PdTestKey(VK_HOME, PDKEY_SHIFT);
+    PdTestType((LPCWSTR)text);
+    PdTestPump();
+}
+
+bool On(HWND dlg, int id)
+{
+    return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE;
+}
+
+CUSTOMPAPERDATA Stored()
+{
+    CUSTOMPAPERDATA d;
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    EXPECT_TRUE(GetCustomPaperData(h, &d));
+    ClosePrinter(h);
+    return d;
+}
+
+CUSTOMPAPER Paper(const char16_t *name, DWORD w, DWORD l, SHORT unit, SHORT code)
+{
+    CUSTOMPAPER p = {};
+    for (int i = 0; name[i] && i < 19; i++)
+        p.szName[i] = name[i];
+    p.nWidth = w;
+    p.nLength = l;
+    p.rcImage[0] = p.rcImage[1] = 4200;
+    p.rcImage[2] = w - 4200;
+    p.rcImage[3] = l - 4200;
+    p.nPaperId = code;
+    p.nUnit = unit;
+    return p;
+}
+
+void Store(const std::vector<CUSTOMPAPER> &papers)
+{
+    CUSTOMPAPERDATA d = {};
+    d.PaperCount = (SHORT)papers.size();
+    for (size_t i = 0; i < papers.size(); i++)
+        d.Paper[i] = papers[i];
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"CustomPaperData", REG_BINARY, (BYTE *)&d, sizeof d), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+}
+
+std::u16string Name(const CUSTOMPAPER &p)
+{
+    return std::u16string((const char16_t *)p.szName, PdTextLen(p.szName, 20));
+}
+
+struct Form {
+    std::u16string name;
+    DWORD flags;
+    SIZEL size;
+    RECTL area;
+};
+
+std::vector<Form> Forms()
+{
+    std::vector<Form> out;
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    DWORD need = 0, n = 0;
+    EnumFormsW(h, 1, nullptr, 0, &need, &n);
+    std::vector<BYTE> buf(need ? need : 1);
+    if (need && EnumFormsW(h, 1, buf.data(), need, &need, &n)) {
+        const FORM_INFO_1W *f = (const FORM_INFO_1W *)buf.data();
+        for (DWORD i = 0; i < n; i++)
+            out.push_back({(const char16_t *)f[i].pName, f[i].Flags, f[i].Size, f[i].ImageableArea});
+    }
+    ClosePrinter(h);
+    return out;
+}
+
+const Form *FindForm(const std::vector<Form> &forms, const std::u16string &name)
+{
+    for (const Form &f : forms)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+void AddForeignForm(const char16_t *name)
+{
+    FORM_INFO_1W f = {};
+    f.Flags = FORM_USER;
+    f.pName = (LPWSTR)name;
+    f.Size = {100000, 150000};
+    f.ImageableArea = {0, 0, 100000, 150000};
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_TRUE(AddFormW(h, 1, (BYTE *)&f));
+    ClosePrinter(h);
+}
+
+// The paper names the printer's own paper list offers.
+std::vector<std::u16string> PaperNames()
+{
+    int n = DeviceCapabilitiesW((LPCWSTR)prefsheet::PrinterName(), (LPCWSTR)u"FILE:", DC_PAPERNAMES, nullptr,
+                                nullptr);
+    std::vector<std::u16string> out;
+    if (n <= 0)
+        return out;
+    std::vector<WCHAR> buf((size_t)n * 64);
+    n = DeviceCapabilitiesW((LPCWSTR)prefsheet::PrinterName(), (LPCWSTR)u"FILE:", DC_PAPERNAMES, buf.data(),
+                            nullptr);
+    for (int i = 0; i < n; i++)
+        out.push_back(std::u16string((const char16_t *)&buf[(size_t)i * 64], PdTextLen(&buf[(size_t)i * 64], 64)));
+    return out;
+}
+
+bool Has(const std::vector<std::u16string> &v, const std::u16string &s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+class CustomPaper : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+};
+
+// The size fields of the sample model, which shows sizes with one more
+// figure (tenths of a millimetre, thousandths of an inch): a typed value
+// is stored exactly, a switch of unit stores the size the new unit shows,
+// and the range ends stay exact.  (Whole millimetres and hundredths of an
+// inch are in the table of CustomPaperSizes below.)
+TEST_F(CustomPaper, SizesFollowTheShownUnit)
+{
+    Store({Paper(u"Odd", 210400, 297000, 0, 512)});
+    RunDialog([](HWND dlg) {
+        EXPECT_EQ(Text(dlg, kWidth), u"210.4");
+        EXPECT_EQ(Text(dlg, kLength), u"297.0");
+        Retype(dlg, kWidth, u"210");
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper.png"));
+        Press(dlg, IDOK);
+    });
+    CUSTOMPAPERDATA d = Stored();
+    ASSERT_EQ(d.PaperCount, 1);
+    EXPECT_EQ(d.Paper[0].nWidth, 210000u);
+    // The right edge kept its margin.
+    EXPECT_EQ(d.Paper[0].rcImage[2], 210000u - 4200u);
+
+    // 210 mm -> 8.268 inch = 210.007 mm -> 210.0 mm.
+    struct Step {
+        int radio;
+        const char16_t *shown;
+        DWORD stored;
+        SHORT unit;
+    };
+    const Step steps[] = {{kInch, u"8.268", 210007, 1}, {kMm, u"210.0", 210000, 0}};
+    for (const Step &s : steps) {
+        RunDialog([&](HWND dlg) {
+            Press(dlg, s.radio);
+            EXPECT_EQ(Text(dlg, kWidth), s.shown);
+            Press(dlg, IDOK);
+        });
+        d = Stored();
+        EXPECT_EQ(d.Paper[0].nWidth, s.stored) << (const char *)(s.unit ? "inch" : "mm");
+        EXPECT_EQ(d.Paper[0].nUnit, s.unit);
+    }
+
+    // The range ends (320 and 148 mm) through both units.
+    Store({Paper(u"Wide", 320000, 148000, 1, 512)});
+    RunDialog([](HWND dlg) {
+        EXPECT_EQ(Text(dlg, kWidth), u"12.598");
+        EXPECT_EQ(Text(dlg, kLength), u"5.827");
+        Press(dlg, kMm);
+        EXPECT_EQ(Text(dlg, kWidth), u"320.0");
+        EXPECT_EQ(Text(dlg, kLength), u"148.0");
+        Press(dlg, IDOK);
+    });
+    d = Stored();
+    EXPECT_EQ(d.Paper[0].nWidth, 320000u);
+    EXPECT_EQ(d.Paper[0].nLength, 148000u);
+}
+
+// Papers added in the dialog become the printer data and one user form
+// each, which the printer's paper list offers; a deleted paper takes its
+// form with it and frees its code for the next one.
+TEST_F(CustomPaper, PapersBecomeUserForms)
+{
+    RunDialog([](HWND dlg) {
+        EXPECT_FALSE(On(dlg, kDelete));
+        EXPECT_FALSE(On(dlg, kName));
+        for (const char16_t *name : {u"Slip A", u"Slip B"}) {
+            Press(dlg, kAdd);
+            // A paper without a name can be neither left nor stored.
+            EXPECT_FALSE(On(dlg, IDOK));
+            EXPECT_FALSE(On(dlg, kAdd));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kName));
+            PdTestType((LPCWSTR)name);
+            PdTestPump();
+            EXPECT_TRUE(On(dlg, IDOK));
+        }
+        Press(dlg, kMm);
+        Retype(dlg, kWidth, u"100");
+        Retype(dlg, kLength, u"200");
+        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCOUNT, 0, 0), 2);
+        WCHAR line[80] = {};
+        SendDlgItemMessageW(dlg, kList, LB_GETTEXT, 1, (LPARAM)line);
+        EXPECT_EQ(std::u16string((const char16_t *)line), u"Slip B\t(100.0 x 200.0mm)");
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-two.png"));
+        Press(dlg, IDOK);
+    });
+    CUSTOMPAPERDATA d = Stored();
+    ASSERT_EQ(d.PaperCount, 2);
+    EXPECT_EQ(Name(d.Paper[0]), u"Slip A");
+    EXPECT_EQ(d.Paper[0].nPaperId, 512);
+    EXPECT_EQ(d.Paper[1].nPaperId, 513);
+    EXPECT_EQ(d.Paper[1].nWidth, 100000u);
+    EXPECT_EQ(d.Paper[1].nLength, 200000u);
+    std::vector<Form> forms = Forms();
+    for (int i = 0; i < 2; i++) {
+        const Form *f = FindForm(forms, Name(d.Paper[i]));
+        ASSERT_NE(f, nullptr) << i;
+        EXPECT_EQ(f->flags, (DWORD)FORM_USER);
+        EXPECT_EQ(f->size.cx, (LONG)d.Paper[i].nWidth);
+        EXPECT_EQ(f->size.cy, (LONG)d.Paper[i].nLength);
+        EXPECT_EQ(f->area.left, (LONG)d.Paper[i].rcImage[0]);
+        EXPECT_EQ(f->area.right, (LONG)d.Paper[i].rcImage[2]);
+    }
+    std::vector<std::u16string> names = PaperNames();
+    EXPECT_TRUE(Has(names, u"Slip A"));
+    EXPECT_TRUE(Has(names, u"Slip B"));
+
+    // Delete the first (answering Yes), add another: it takes code 512.
+    RunDialog([](HWND dlg) {
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        Press(dlg, kDelete);
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCOUNT, 0, 0), 1);
+        Press(dlg, kAdd);
+        PdTestType((LPCWSTR)u"Slip C");
+        PdTestPump();
+        Press(dlg, IDOK);
+    });
+    d = Stored();
+    ASSERT_EQ(d.PaperCount, 2);
+    EXPECT_EQ(Name(d.Paper[0]), u"Slip B");
+    EXPECT_EQ(Name(d.Paper[1]), u"Slip C");
+    EXPECT_EQ(d.Paper[1].nPaperId, 512);
+    forms = Forms();
+    EXPECT_EQ(FindForm(forms, u"Slip A"), nullptr);
+    EXPECT_NE(FindForm(forms, u"Slip B"), nullptr);
+    EXPECT_NE(FindForm(forms, u"Slip C"), nullptr);
+    names = PaperNames();
+    EXPECT_FALSE(Has(names, u"Slip A"));
+    EXPECT_TRUE(Has(names, u"Slip C"));
+
+    // Cancel touches neither the data nor the forms.
+    RunDialog([](HWND dlg) {
+        PdQueueMessageBoxAnswer(IDYES);
+        Press(dlg, kDelete);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(Stored().PaperCount, 2);
+    EXPECT_NE(FindForm(Forms(), u"Slip B"), nullptr);
+}
+
+// A name of a model paper, of an output size, of another custom paper or
+// of a form that is not the printer's own custom paper is refused with
+// message 240 and the dialog stays on the paper; the form this dialog made
+// for a paper does not count against it.
+TEST_F(CustomPaper, TakenNamesAreRefused)
+{
+    Store({Paper(u"Mine", 200000, 250000, 0, 512)});
+    RunDialog([](HWND dlg) { Press(dlg, IDOK); });
+    ASSERT_NE(FindForm(Forms(), u"Mine"), nullptr);
+    AddForeignForm(u"Foreign");
+    const char16_t *const refused[] = {u"a4", u"Double Size", u"MINE", u"Foreign"};
+    RunDialog([&](HWND dlg) {
+        Press(dlg, kAdd);
+        // Without a name the paper can be neither left nor stored.
+        EXPECT_EQ(Text(dlg, kName), u"");
+        EXPECT_FALSE(On(dlg, IDOK));
+        EXPECT_FALSE(On(dlg, kList));
+        for (const char16_t *name : refused) {
+            Retype(dlg, kName, name);
+            PdMessageBoxReset();
+            Press(dlg, IDOK);
+            EXPECT_TRUE(IsWindow(dlg));
+            std::string narrow(name, name + std::char_traits<char16_t>::length(name));
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u) << narrow;
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kName)) << narrow;
+            EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCURSEL, 0, 0), 1) << narrow;
+        }
+        // The first paper keeps its own name, whose form exists.
+        Retype(dlg, kName, u"Other");
+        PdMessageBoxReset();
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, kList), 0));
+        PdTestPump();
+        EXPECT_EQ(Text(dlg, kName), u"Mine");
+        Press(dlg, IDOK);
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    });
+    CUSTOMPAPERDATA d = Stored();
+    ASSERT_EQ(d.PaperCount, 2);
+    EXPECT_EQ(Name(d.Paper[1]), u"Other");
+}
+
+// Ten papers: the stop icon shows and Add is off; one deleted, Add is
+// back.
+TEST_F(CustomPaper, TenPapersAtMost)
+{
+    std::vector<CUSTOMPAPER> ten;
+    for (int i = 0; i < 10; i++) {
+        char16_t name[8] = {u'P', (char16_t)(u'0' + i), 0};
+        ten.push_back(Paper(name, 150000, 200000, 0, (SHORT)(512 + i)));
+    }
+    Store(ten);
+    RunDialog([](HWND dlg) {
+        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCOUNT, 0, 0), 10);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, kStop)));
+        EXPECT_FALSE(On(dlg, kAdd));
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-ten.png"));
+        PdQueueMessageBoxAnswer(IDYES);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, kList), 9));
+        PdTestPump();
+        Press(dlg, kDelete);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kStop)));
+        EXPECT_TRUE(On(dlg, kAdd));
+        // The last line was deleted: the new last line is chosen.
+        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCURSEL, 0, 0), 8);
+        EXPECT_EQ(Text(dlg, kName), u"P8");
+        Press(dlg, IDCANCEL);
+    });
+}
+
+// The size arithmetic on both kinds of model, at range ends that are not
+// whole millimetres (90.4 to 319.6 mm here).
+TEST(CustomPaperSizes, TextsAndSizesConvertExactly)
+{
+    const LONG mn = 904, mx = 3196;
+    struct Shown {
+        LONG size;
+        BOOL inch, mfp;
+        const char16_t *text;
+        LONG value;
+    };
+    const Shown shown[] = {
+        {210400, FALSE, FALSE, u"210", 210},   {210400, FALSE, TRUE, u"210.4", 2104},
+        {210000, TRUE, FALSE, u"8.27", 827},   {210000, TRUE, TRUE, u"8.268", 8268},
+        {90400, TRUE, FALSE, u"3.56", 356},    {319600, TRUE, FALSE, u"12.58", 1258},
+        {90400, TRUE, TRUE, u"3.560", 3560},   {319600, TRUE, TRUE, u"12.582", 12582},
+    };
+    for (const Shown &c : shown) {
+        WCHAR text[32] = {};
+        EXPECT_EQ(CustomPaperShowValue(c.size, c.inch, c.mfp, mn, mx, text, 32), c.value) << c.size;
+        EXPECT_EQ(std::u16string((const char16_t *)text), c.text) << c.size;
+    }
+    struct Read {
+        const char16_t *text;
+        BOOL inch, mfp;
+        LONG size;
+    };
+    const Read read[] = {
+        {u"210", FALSE, FALSE, 210000}, {u"90", FALSE, FALSE, 90400},  {u"320", FALSE, FALSE, 319600},
+        {u"91", FALSE, FALSE, 91000},   {u"210.4", FALSE, TRUE, 210400}, {u"8.27", TRUE, FALSE, 210058},
+        {u"8.268", TRUE, TRUE, 210007},
+    };
+    for (const Read &c : read)
+        EXPECT_EQ(CustomPaperSizeFromText((const WCHAR *)c.text, c.inch, c.mfp, mn, mx), c.size)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    // Clamped to the range in the field's unit.
+    EXPECT_EQ(CustomPaperClampText((const WCHAR *)u"400", FALSE, FALSE, mn, mx), 319600);
+    EXPECT_EQ(CustomPaperClampText((const WCHAR *)u"1.00", TRUE, FALSE, mn, mx), 254 * 356);
+    EXPECT_EQ(CustomPaperClampText((const WCHAR *)u"99.999", TRUE, TRUE, mn, mx), (254 * 12582 + 5) / 10);
+    // The list line in each unit and precision.
+    CUSTOMPAPER p = Paper(u"Memo", 210058, 297000, 1, 512);
+    WCHAR line[80];
+    struct Line {
+        SHORT unit;
+        BOOL mfp;
+        const char16_t *text;
+    };
+    const Line lines[] = {{0, FALSE, u"Memo\t(210 x 297mm)"},
+                          {0, TRUE, u"Memo\t(210.1 x 297.0mm)"},
+                          {1, FALSE, u"Memo\t(8.27 x 11.69inch)"},
+                          {1, TRUE, u"Memo\t(8.270 x 11.693inch)"}};
+    for (const Line &l : lines) {
+        p.nUnit = l.unit;
+        FormatCustomPaperLine(&p, l.mfp, line, 80);
+        EXPECT_EQ(std::u16string((const char16_t *)line), l.text);
+    }
+}
+
+// ---- the dialog over the settings code, from a host page -------------------------------
+
+class CustomPaperStore : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        s_anchor = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
+        PdModuleAttach(s_anchor, PDMODULE_UIRULES);
+        UiProcAttach();
+    }
+    static void TearDownTestSuite()
+    {
+        UiProcDetach();
+        PdModuleDetach();
+        if (s_anchor)
+            FreeLibrary(s_anchor);
+    }
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+    static INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+        static const PAGECTRL ctrls[] = {{0}};
+        static const PAGEDEF def = {
+            IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, -1, 0, 0, nullptr, nullptr, ctrls, u"Host", nullptr, nullptr,
+            [](HWND hDlg, PAGECTX *pCtx, WPARAM wParam) -> BOOL {
+                if (wParam != IDC_CUSTOM_PAPER_SETTING)
+                    return FALSE;
+                PdTestOnNextDialog([](HWND dlg, void *) { (*g_dlgScript)(dlg); }, nullptr);
+                s_opened = MyDialogBox(PdModule()->pUi->hDlgRes, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc,
+                                       (LPARAM)pCtx);
+                return TRUE;
+            },
+            nullptr, nullptr, nullptr, nullptr, nullptr,
+        };
+        return RunPageProc(&def, h, m, w, l);
+    }
+    // The dialog over a sheet whose printer handle has the given access.
+    INT_PTR Run(DWORD access, std::function<void(HWND)> script)
+    {
+        g_dlgScript = &script;
+        s_opened = -5;
+        std::vector<BYTE> state(SHEETSTATE_SIZE);
+        std::unique_ptr<DRVDEVMODE> image(new DRVDEVMODE());
+        memset(image.get(), 0, sizeof(DRVDEVMODE));
+        memcpy(&image->dm.oem, &PdModule()->Model.Template, sizeof(OEMDEV));
+        memcpy(&image->devDMode.DevOption, &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
+        SHEETSTATE *s = (SHEETSTATE *)state.data();
+        s->pImage = image.get();
+        s->bEditable = TRUE;
+        PdCopyText(s->szPrinterName, 260, prefsheet::PrinterName());
+        PRINTER_DEFAULTSW pd = {nullptr, nullptr, access};
+        OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &s->hPrinter, &pd);
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = PdModule()->pUi->hDlgRes;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE_157);
+        page.pszTitle = (LPCWSTR)u"Setting";
+        page.pfnDlgProc = HostProc;
+        page.lParam = (LPARAM)s;
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = (LPCWSTR)u"Printer Properties";
+        h.nPages = 1;
+        h.ppsp = &page;
+        PdTestOnNextDialog(
+            [](HWND sheet, void *) {
+                PdTestClickControl(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_CUSTOM_PAPER_SETTING));
+                PdTestSheetPressButton(sheet, IDCANCEL);
+            },
+            nullptr);
+        PropertySheetW(&h);
+        ClosePrinter(s->hPrinter);
+        return s_opened;
+    }
+    static HMODULE s_anchor;
+    static INT_PTR s_opened;
+};
+HMODULE CustomPaperStore::s_anchor;
+INT_PTR CustomPaperStore::s_opened;
+
+// The list is written before the forms change: when the printer data
+// cannot be written the printer keeps its list and its forms, the user is
+// told and the dialog stays open; once it can, OK replaces both.
+TEST_F(CustomPaperStore, AFailedWriteKeepsTheOldForms)
+{
+    Store({Paper(u"Old", 200000, 250000, 0, 512)});
+    RunDialog([](HWND dlg) { Press(dlg, IDOK); });
+    ASSERT_NE(FindForm(Forms(), u"Old"), nullptr);
+    PdMessageBoxReset();
+    INT_PTR r = Run(PRINTER_ACCESS_USE, [](HWND dlg) {
+        Retype(dlg, kName, u"New");
+        Press(dlg, IDOK);
+        EXPECT_TRUE(IsWindow(dlg));
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Name(Stored().Paper[0]), u"Old");
+    EXPECT_NE(FindForm(Forms(), u"Old"), nullptr);
+    r = Run(PRINTER_ALL_ACCESS, [](HWND dlg) {
+        Retype(dlg, kName, u"New");
+        Press(dlg, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Name(Stored().Paper[0]), u"New");
+    EXPECT_EQ(FindForm(Forms(), u"Old"), nullptr);
+    EXPECT_NE(FindForm(Forms(), u"New"), nullptr);
+}
+
+}  // namespace custpaper_test

@@ -1,0 +1,361 @@
+// The Setting page of the sample printer's real printer properties: its
+// switches reach the printer-wide device block, a user without the right
+// to change the printer changes none of them, and its button opens the
+// Custom Paper Setting dialog.
+#include "prefsheet.h"
+#include "devmode/devdmode.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
+
+#include "compile.h"
+#include "iface/pduiproc_iface.h"
+#include "model/constr.h"
+#include "model/constrcheck.h"
+#include "model/constrctl.h"
+#include "model/dmservices.h"
+#include "model/uistart.h"
+#include "sheet/pagectx.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+
+#include <gtest/gtest.h>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+namespace setting_test {
+
+const char16_t *const kSettingTitles[] = {u"Settings", u"Setting"};
+
+HWND ShowSettingPage(HWND sheet)
+{
+    for (const char16_t *t : kSettingTitles)
+        if (HWND p = prefsheet::ShowPage(sheet, t))
+            return p;
+    return nullptr;
+}
+
+DEVOPTION StoredDevOption()
+{
+    DEVDMODE block;
+    memset(&block, 0, sizeof block);
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    EXPECT_EQ(ReadPrinterDevDMode(h, &block), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    return block.DevOption;
+}
+
+bool Checked(HWND page, int id)
+{
+    return IsDlgButtonChecked(page, id) == BST_CHECKED;
+}
+
+bool Enabled(HWND page, int id)
+{
+    return IsWindowEnabled(GetDlgItem(page, id)) != FALSE;
+}
+
+bool Visible(HWND page, int id)
+{
+    return IsWindowVisible(GetDlgItem(page, id)) != FALSE;
+}
+
+// The printer properties opened by a user who may only print: the sheet
+// is shown read-only.
+prefsheet::Result OpenAsUser(std::function<void(HWND)> script)
+{
+    prefsheet::Result r;
+    PRINTER_DEFAULTSW pd = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE h = nullptr;
+    if (!OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &h, &pd))
+        return r;
+    prefsheet::detail::Script() = &script;
+    prefsheet::detail::Ran() = false;
+    PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+    r.rc = PrinterPropertiesW(nullptr, h) ? 1 : 0;
+    prefsheet::detail::Script() = nullptr;
+    r.scriptRan = prefsheet::detail::Ran();
+    ClosePrinter(h);
+    return r;
+}
+
+struct SwitchCase {
+    int id;
+    SHORT DEVOPTION::*field;
+};
+const SwitchCase kSwitches[] = {
+    {2266, &DEVOPTION::nEMFSpool},       {1106, &DEVOPTION::nDisplayConstMsg},
+    {1238, &DEVOPTION::nUseServerForm},  {1864, &DEVOPTION::nFirstSheetAll},
+    {1863, &DEVOPTION::nHardSecurityMode}, {2189, &DEVOPTION::nVerifyAuthentic},
+    {2190, &DEVOPTION::nPopupAuthenticDlg},
+};
+
+class SettingPage : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
+    void TearDown() override { PdSpoolReset(); }
+};
+
+// Every shown switch is set from the stored block, a click on it flips it
+// and tells the sheet, and OK stores each one in its own field.
+TEST_F(SettingPage, SwitchesReachTheDeviceBlock)
+{
+    std::map<int, bool> flipped;  // the box and how it was shown first
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = ShowSettingPage(sheet);
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/setting.png"));
+        for (const SwitchCase &c : kSwitches) {
+            if (!Visible(page, c.id) || !Enabled(page, c.id))
+                continue;
+            bool was = Checked(page, c.id);
+            DWORD changed = PdTestSheetGetChangedCount();
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, c.id)));
+            PdTestPump();
+            EXPECT_EQ(Checked(page, c.id), !was) << c.id;
+            EXPECT_GT(PdTestSheetGetChangedCount(), changed) << c.id;
+            flipped[c.id] = was;
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_GE(flipped.size(), 3u);
+    DEVOPTION after = StoredDevOption();
+    for (const auto &f : flipped) {
+        const SwitchCase *c = std::find_if(std::begin(kSwitches), std::end(kSwitches),
+                                           [&](const SwitchCase &k) { return k.id == f.first; });
+        EXPECT_EQ(after.*(c->field), f.second ? 0 : 1) << f.first;
+    }
+    // Opened again, the page shows what was stored.
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = ShowSettingPage(sheet);
+        ASSERT_NE(page, nullptr);
+        for (const auto &f : flipped)
+            EXPECT_EQ(Checked(page, f.first), !f.second) << f.first;
+    });
+}
+
+// Without the right to change the printer, every switch and the custom
+// paper button are shown but disabled, also after the page is left and
+// shown again.
+TEST_F(SettingPage, AReadOnlySheetDisablesEverySwitch)
+{
+    int checked = 0;
+    prefsheet::Result r = OpenAsUser([&](HWND sheet) {
+        HWND page = ShowSettingPage(sheet);
+        ASSERT_NE(page, nullptr);
+        for (int round = 0; round < 2; round++) {
+            for (int id : {2266, 1106, 1238, 1864, 1863, 2189, 2190, 1232}) {
+                if (!Visible(page, id))
+                    continue;
+                EXPECT_FALSE(Enabled(page, id)) << id << " round " << round;
+                checked++;
+            }
+            // Away and back: the refresh keeps them disabled.
+            prefsheet::ShowPage(sheet, prefsheet::PageTitles(sheet)[0].c_str());
+            page = ShowSettingPage(sheet);
+            ASSERT_NE(page, nullptr);
+        }
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/setting-readonly.png"));
+        // A click on a disabled box changes nothing.
+        bool was = Checked(page, 1106);
+        PdTestClickControl(GetDlgItem(page, 1106));
+        EXPECT_EQ(Checked(page, 1106), was);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_GE(checked, 12);
+}
+
+// The custom paper button opens its dialog even when nothing changed, and
+// the sheet is not told of a change afterwards.
+TEST_F(SettingPage, CustomPaperButtonOpensItsDialog)
+{
+    bool shown = false;
+    std::u16string caption;
+    prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = ShowSettingPage(sheet);
+        ASSERT_NE(page, nullptr);
+        DWORD changed = PdTestSheetGetChangedCount();
+        static bool *s_shown;
+        static std::u16string *s_caption;
+        s_shown = &shown;
+        s_caption = &caption;
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                *s_shown = true;
+                WCHAR buf[80] = {};
+                GetWindowTextW(dlg, buf, 80);
+                *s_caption = (const char16_t *)buf;
+                PdTestClickControl(GetDlgItem(dlg, IDOK));
+            },
+            nullptr);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, 1232)));
+        PdTestPump();
+        EXPECT_EQ(PdTestSheetGetChangedCount(), changed);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(caption.empty());
+}
+
+// ---- the page over the settings code with rules of the test's own -----------------------
+
+INT_PTR CALLBACK SettingsProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return Prc_PrnSettingsProc(h, m, w, l);
+}
+
+class SettingRules : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PdSetDriverDir(PD_BIN_DIR);
+        s_anchor = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
+        PdModuleAttach(s_anchor, PDMODULE_UIRULES);
+        UiProcAttach();
+    }
+    static void TearDownTestSuite()
+    {
+        UiProcDetach();
+        PdModuleDetach();
+        if (s_anchor)
+            FreeLibrary(s_anchor);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_NE(PdModule()->pUi, nullptr);
+        PdMessageBoxReset();
+        PdTestSheetLogReset();
+    }
+    void TearDown() override { PdSpoolReset(); }
+    // The rules of the text replace the description's.
+    void UseRules(const std::string &text)
+    {
+        std::string path = "/tmp/setting_rules_" + std::to_string(getpid()) + ".zpds";
+        std::ofstream(path, std::ios::binary) << "@file = PDUICORE\n" << text;
+        zpdc::Source src = zpdc::ParseSource(path);
+        rules_ = zpdc::Compile(src, zpdc::Options());
+        unlink(path.c_str());
+        ASSERT_FALSE(rules_.empty());
+        PDUIMODEL *ui = PdModule()->pUi;
+        FreeSheetCtrlTables();
+        FreeConstraintIndex(ui);
+        FreeControlTable(ui);
+        if (ui->pConstr) {
+            FreeConstraintFile(ui->pConstr);
+            GlobalFree(ui->pConstr);
+        }
+        ui->pConstr = (CONSTRFILE *)GlobalAlloc(GPTR, sizeof(CONSTRFILE));
+        ZPDFILE f;
+        ZpdAttachBuffer(&f, rules_.data(), (DWORD)rules_.size());
+        ASSERT_EQ(ReadConstraintFile(&f, ui->pConstr), CONSTR_FILE_OK);
+        BuildConstraintTables(&PdModule()->Model, ui);
+        FreePerPagePool();
+        AllocPerPagePool(&PdModule()->Model, (DWORD)ui->pConstr->Header.nRules);
+    }
+    // The page in a platform property sheet over a sheet record of the
+    // sample printer; the script runs on the page.
+    void RunPage(std::function<void(HWND page)> script)
+    {
+        std::vector<BYTE> state(SHEETSTATE_SIZE);
+        SHEETSTATE *s = (SHEETSTATE *)state.data();
+        s->pImage = image_.get();
+        s->bEditable = TRUE;
+        PdCopyText(s->szPrinterName, 260, prefsheet::PrinterName());
+        s->hPrinter = prefsheet::OpenSamplePrinter();
+        static std::function<void(HWND)> *s_script;
+        s_script = &script;
+        PROPSHEETPAGEW page = {};
+        page.dwSize = sizeof page;
+        page.dwFlags = PSP_USETITLE;
+        page.hInstance = PdModule()->pUi->hDlgRes;
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE_157);
+        page.pszTitle = (LPCWSTR)u"Setting";
+        page.pfnDlgProc = SettingsProc;
+        page.lParam = (LPARAM)s;
+        PROPSHEETHEADERW h = {};
+        h.dwSize = sizeof h;
+        h.dwFlags = PSH_PROPSHEETPAGE;
+        h.pszCaption = (LPCWSTR)u"Printer Properties";
+        h.nPages = 1;
+        h.ppsp = &page;
+        PdTestOnNextDialog(
+            [](HWND sheet, void *) {
+                (*s_script)(PropSheet_GetCurrentPageHwnd(sheet));
+                PdTestSheetPressButton(sheet, IDCANCEL);
+            },
+            nullptr);
+        PropertySheetW(&h);
+        FreeSheetCtrlTables();
+        ClosePrinter(s->hPrinter);
+    }
+    DEVOPTION &Dev() { return image_->devDMode.DevOption; }
+    void NewImage()
+    {
+        image_.reset(new DRVDEVMODE());
+        memset(image_.get(), 0, sizeof(DRVDEVMODE));
+        memcpy(&image_->dm.oem, &PdModule()->Model.Template, sizeof(OEMDEV));
+        memcpy(&Dev(), &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
+        Dev().nDisplayConstMsg = 1;
+        Dev().nEMFSpool = 0;
+        Dev().nUseServerForm = 0;
+    }
+    static HMODULE s_anchor;
+    std::vector<uint8_t> rules_;
+    std::unique_ptr<DRVDEVMODE> image_;
+};
+HMODULE SettingRules::s_anchor;
+
+// EMF spooling refused: a No to the question about the settings that
+// would change with it puts the whole device block back; a forbidden value
+// puts back the switch alone.  Neither tells the sheet of a change.
+TEST_F(SettingRules, RefusedEmfSpoolingRestores)
+{
+    struct Case {
+        const char *rule;
+        LONG result;
+        DWORD boxes;
+    };
+    const Case cases[] = {
+        {"rule depend subject=UseServerForm target=UseServerFormON if EMFSpool == EMFSpoolON do change(121)\n", 100,
+         1},
+        {"rule prohibit subject=EMFSpool target=EMFSpoolON if Copies >= 1 do prohibit(30)\n", 101, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result);
+        UseRules(c.rule);
+        NewImage();
+        // Another switch changed on this page before stays as it is.
+        Dev().nFirstSheetAll = 1;
+        std::vector<BYTE> before((BYTE *)&Dev(), (BYTE *)&Dev() + sizeof(DEVOPTION));
+        PdMessageBoxReset();
+        PdTestSheetLogReset();
+        PdQueueMessageBoxAnswer(IDNO);
+        RunPage([&](HWND page) {
+            ASSERT_TRUE(IsWindowVisible(GetDlgItem(page, 2266)));
+            PdTestClickControl(GetDlgItem(page, 2266));
+            PdTestPump();
+            EXPECT_EQ(IsDlgButtonChecked(page, 2266), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(page, 1238), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        });
+        EXPECT_EQ(PdGetMessageBoxCount(), c.boxes);
+        std::vector<BYTE> after((BYTE *)&Dev(), (BYTE *)&Dev() + sizeof(DEVOPTION));
+        EXPECT_TRUE(before == after);
+    }
+    // Without a rule the switch is taken and the sheet told.
+    UseRules("");
+    NewImage();
+    RunPage([&](HWND page) {
+        PdTestClickControl(GetDlgItem(page, 2266));
+        PdTestPump();
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+    });
+    EXPECT_EQ(Dev().nEMFSpool, 1);
+}
+
+}  // namespace setting_test
