@@ -80,7 +80,8 @@ T At(const std::vector<BYTE> &dm, size_t off)
 bool SheetBound(size_t i)
 {
     return (i >= OEMOFF(hPrinter) && i < OEMOFF(hPrinter) + 8) ||
-           (i >= kOem + sizeof(OEMDEV) - 4 && i < kOem + sizeof(OEMDEV));
+           (i >= kOem + sizeof(OEMDEV) - 4 && i < kOem + sizeof(OEMDEV)) ||
+           (i >= kOem && prefsheet::IsPresetSelection(i - kOem));
 }
 
 class BasicsPage : public ::testing::Test {

@@ -61,7 +61,7 @@ std::set<std::string> ChangedFields(const std::vector<BYTE> &a, const std::vecto
         // checksum that covers it, differ from session to session.
         size_t o = i - kOemAt;
         if (a[i] == b[i] || (i >= kOemAt && ((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
-                                             o >= offsetof(OEMDEV, dwCheckSum))))
+                                             o >= offsetof(OEMDEV, dwCheckSum) || prefsheet::IsPresetSelection(o))))
             continue;
         if (i < kOemAt) {
             out.insert("public");

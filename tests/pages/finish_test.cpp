@@ -123,7 +123,8 @@ std::vector<size_t> Differences(const std::vector<BYTE> &a, const std::vector<BY
     const size_t sum = oem + offsetof(OEMDEV, dwCheckSum);
     const size_t handle = oem + offsetof(OEMDEV, hPrinter);
     for (size_t i = oem; i < a.size() && i < b.size(); i++)
-        if (a[i] != b[i] && (i < sum || i >= sum + sizeof(DWORD)) && (i < handle || i >= handle + sizeof(HANDLE)))
+        if (a[i] != b[i] && (i < sum || i >= sum + sizeof(DWORD)) && (i < handle || i >= handle + sizeof(HANDLE)) &&
+            !prefsheet::IsPresetSelection(i - oem))
             out.push_back(i - oem);
     return out;
 }

@@ -36,7 +36,7 @@ std::set<std::string> ChangedFields(const OEMDEV &a, const OEMDEV &b)
     std::set<std::string> out;
     // hPrinter is the sheet's handle of the moment, no setting.
     for (const FieldRow &f : kOemFields)
-        if (strcmp(f.name, "hPrinter") != 0 && memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
+        if (strcmp(f.name, "hPrinter") != 0 && !prefsheet::IsPresetSelection(f.off) && memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
             out.insert(f.name);
     return out;
 }

@@ -85,7 +85,8 @@ std::vector<size_t> Differences(const std::vector<BYTE> &a, const std::vector<BY
     const size_t handle = at + offsetof(OEMDEV, hPrinter), app = at + offsetof(OEMDEV, szAppName);
     std::vector<size_t> out;
     for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        if ((i >= handle && i < handle + sizeof(HANDLE)) || (i >= app && i < at + sizeof(OEMDEV)))
+        if ((i >= handle && i < handle + sizeof(HANDLE)) || (i >= app && i < at + sizeof(OEMDEV)) ||
+            (i >= at && prefsheet::IsPresetSelection(i - at)))
             continue;
         if (a[i] != b[i])
             out.push_back(i);

@@ -151,4 +151,30 @@ TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
     EXPECT_EQ(std::u16string((const char16_t *)o->szEasySetName), u"Proofs");
 }
 
+// A setting changed on a page makes the settings "Untitled": the combo says
+// so, Save is offered, and the DEVMODE handed back belongs to no preset.
+TEST_F(PresetGroup, AChangedSettingMakesTheSettingsUntitled)
+{
+    std::u16string shown;
+    BOOL save = FALSE;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
+        HWND combo = GetDlgItem(page, IDC_EASYSETLIST);
+        std::vector<std::u16string> texts = ComboTexts(combo);
+        LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        if (sel >= 0 && (size_t)sel < texts.size())
+            shown = texts[(size_t)sel];
+        save = IsWindowEnabled(GetDlgItem(page, IDC_EASYSETSAVE));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(shown, u"Untitled");
+    EXPECT_TRUE(save);
+    const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
+    EXPECT_EQ(o->nEasySetKind, 3);
+    EXPECT_EQ(o->szEasySetName[0], 0);
+}
+
 }  // namespace presetgroup_test

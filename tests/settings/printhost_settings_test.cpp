@@ -71,9 +71,15 @@ TEST_F(PrintSettings, ExportedSettingsPrintTheSameJob)
     const std::string viaFile = Print("--settings '" + Path("printer.txt") + "'");
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(WithoutJobId(own), WithoutJobId(viaFile));
-    // And the file written after the import is the same file.
+    // And the file written after the import is the same file, but for the
+    // watermark selection: the import keeps it inside the stored lists, and
+    // this printer stores no watermark.
     ASSERT_EQ(Host("--settings '" + Path("printer.txt") + "' --export-settings '" + Path("again.txt") + "'"), 0);
-    EXPECT_EQ(Slurp(Path("again.txt")), exported);
+    std::string want = exported;
+    const size_t at = want.find("\r\nwWmkListPos=");
+    ASSERT_NE(at, std::string::npos);
+    want.replace(at, want.find("\r\n", at + 2) - at, "\r\nwWmkListPos=0");
+    EXPECT_EQ(Slurp(Path("again.txt")), want);
 }
 
 TEST_F(PrintSettings, FourUpColourWithAWatermark)

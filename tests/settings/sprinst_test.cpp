@@ -39,7 +39,9 @@ protected:
         // them (it needs the right to administer the printer).
         PdSiblingCall<PduiprocWMarkApi> wm(caller);
         ASSERT_TRUE((bool)wm);
-        if (admin) ASSERT_TRUE(wm->Prc_RegDefWMarkW(kPrinter));
+        if (admin) {
+            ASSERT_TRUE(wm->Prc_RegDefWMarkW(kPrinter));
+        }
     }
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Install(TRUE)); }
     void TearDown() override

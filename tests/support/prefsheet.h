@@ -118,6 +118,14 @@ inline Result OpenPrinterProperties(std::function<void(HWND sheet)> script)
     return r;
 }
 
+// The preset selection of the private record (kind and name; offsets in
+// the record): any change on a page makes it "Untitled", so comparisons of
+// what a page wrote leave it out.
+inline bool IsPresetSelection(size_t recordOffset)
+{
+    return recordOffset >= 10471 && recordOffset < 10472 + 64;
+}
+
 // The page shown now.
 inline HWND CurrentPage(HWND sheet)
 {

@@ -401,12 +401,6 @@ void InstallPrinter(const std::string &driverDir)
     HMODULE ui = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL");
     if (!ui)
         return;
-    // The spooler tells the driver of a new printer first: its first-time
-    // set-up stores the standard watermarks and presets.
-    typedef BOOL(WINAPI * PFN_Event)(LPWSTR, int, DWORD, LPARAM);
-    const int kEventInitialize = 3;
-    if (auto event = (PFN_Event)(void *)GetProcAddress(ui, "DrvPrinterEvent"))
-        event((LPWSTR)kPrinter, kEventInitialize, 0, 0);
     auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
     LONG need = 0;
     bool set = false;

@@ -362,13 +362,16 @@ void CheckWMarkFont(WMARKINFO *pWmk)
     if (!pWmk)
         return;
     BOOL found = FALSE;
-    size_t n = PdTextLen(pWmk->szFontName, 32);
+    // The record is packed: its name may lie at an odd address.
+    WCHAR face[32];
+    memcpy(face, pWmk->szFontName, sizeof face);
+    size_t n = PdTextLen(face, 32);
     HDC dc = n ? CreateDCW(WSTR("DISPLAY"), NULL, NULL, NULL) : NULL;
     if (dc) {
         LOGFONTW lf;
         memset(&lf, 0, sizeof lf);
         lf.lfCharSet = DEFAULT_CHARSET;
-        memcpy(lf.lfFaceName, pWmk->szFontName, (n < LF_FACESIZE ? n : LF_FACESIZE - 1) * sizeof(WCHAR));
+        memcpy(lf.lfFaceName, face, (n < LF_FACESIZE ? n : LF_FACESIZE - 1) * sizeof(WCHAR));
         EnumFontFamiliesExW(dc, &lf, (FONTENUMPROCW)FaceFound, (LPARAM)&found, 0);
         DeleteDC(dc);
     }

@@ -342,7 +342,7 @@ void SelectNup(HWND hDlg, PAGECTX *pCtx, const OEMDEV *p)
 {
     // The Style dialog's module draws and selects this list; until it can,
     // the page selects the row of nNup itself.
-    if (SelectNupCombo(GetDlgItem(hDlg, kNup), pCtx) < 0)
+    if (SelectNupCombo(hDlg, pCtx) < 0)
         SelectById(hDlg, kNup, p->nNup);
 }
 
@@ -996,7 +996,7 @@ BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     if (pdis->itemID != (UINT)-1 && SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
         SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
     DrawItemSysIconText(pdis, 0, text);
-    DrawNupComboItem(pdis->hwndItem, pdis);
+    DrawNupComboItem(hDlg, pdis);
     if (pdis->itemState & ODS_FOCUS)
         DrawFocusRect(pdis->hDC, &pdis->rcItem);
     return TRUE;
