@@ -22,23 +22,9 @@
 
 namespace layout_test {
 
-// The private record's fields by offset, named as the record names them.
-struct FieldRow {
-    const char *name;
-    unsigned off, size;
-};
-#define LAYOUT_TEST_ROW(R, T, N, A, O, S, K) {#N, O, S},
-const FieldRow kOemFields[] = {PD_OEMDEV_FIELDS(LAYOUT_TEST_ROW, 0)};
-#undef LAYOUT_TEST_ROW
-
 std::set<std::string> ChangedFields(const OEMDEV &a, const OEMDEV &b)
 {
-    std::set<std::string> out;
-    // hPrinter is the sheet's handle of the moment, no setting.
-    for (const FieldRow &f : kOemFields)
-        if (strcmp(f.name, "hPrinter") != 0 && !prefsheet::IsPresetSelection(f.off) && memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
-            out.insert(f.name);
-    return out;
+    return prefsheet::ChangedOemFields(a, b);
 }
 
 const OEMDEVMODE &Dm(const prefsheet::Result &r)

@@ -15,22 +15,9 @@
 
 namespace quality_test {
 
-struct FieldRow {
-    const char *name;
-    unsigned off, size;
-};
-#define QUALITY_TEST_ROW(R, T, N, A, O, S, K) {#N, O, S},
-const FieldRow kOemFields[] = {PD_OEMDEV_FIELDS(QUALITY_TEST_ROW, 0)};
-#undef QUALITY_TEST_ROW
-
 std::set<std::string> ChangedFields(const OEMDEV &a, const OEMDEV &b)
 {
-    std::set<std::string> out;
-    // hPrinter is the sheet's handle of the moment, no setting.
-    for (const FieldRow &f : kOemFields)
-        if (strcmp(f.name, "hPrinter") != 0 && !prefsheet::IsPresetSelection(f.off) && memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
-            out.insert(f.name);
-    return out;
+    return prefsheet::ChangedOemFields(a, b);
 }
 
 const OEMDEV &Oem(const std::vector<BYTE> &dm)

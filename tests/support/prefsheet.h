@@ -14,8 +14,11 @@
 #include <winspool.h>
 
 #include "pdplat/testapi.h"
+#include "devmode/oemdev.h"
 
+#include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,26 @@ inline Result OpenPrinterProperties(std::function<void(HWND sheet)> script)
 inline bool IsPresetSelection(size_t recordOffset)
 {
     return recordOffset >= 10471 && recordOffset < 10472 + 64;
+}
+
+// The names of the private record's fields that differ between two
+// records, leaving out the sheet's printer handle of the moment and the
+// preset selection.
+inline std::set<std::string> ChangedOemFields(const OEMDEV &a, const OEMDEV &b)
+{
+    struct Row {
+        const char *name;
+        unsigned off, size;
+    };
+#define PREFSHEET_OEM_ROW(R, T, N, A, O, S, K) {#N, O, S},
+    static const Row kRows[] = {PD_OEMDEV_FIELDS(PREFSHEET_OEM_ROW, 0)};
+#undef PREFSHEET_OEM_ROW
+    std::set<std::string> out;
+    for (const Row &f : kRows)
+        if (strcmp(f.name, "hPrinter") != 0 && !IsPresetSelection(f.off) &&
+            memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
+            out.insert(f.name);
+    return out;
 }
 
 // The page shown now.
