@@ -2,13 +2,14 @@
 # Runs every test: the Linux build, then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer, where every fuzz target goes
 # on mutating inputs after its fixed ones until it has run PD_FUZZ_SECONDS
-# (default 20).  Exits non-zero on any failure.
+# (default 5: the whole run must stay within half an hour on two cores).
+# Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 rc=0
 ctest --test-dir build --output-on-failure -j "$JOBS" || rc=1
-PD_FUZZ_SECONDS=${PD_FUZZ_SECONDS:-10} \
+PD_FUZZ_SECONDS=${PD_FUZZ_SECONDS:-5} \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" || rc=1
 exit $rc
