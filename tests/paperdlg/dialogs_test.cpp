@@ -2,148 +2,26 @@
 // page skeleton in a property sheet of the platform opens each dialog from
 // its button through the dialog's opener; the dialog is driven through the
 // test API (clicks, typing, the up-down's arrows).
-#include "dlgfixture.h"
+#include "paperhost.h"
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
 #include "paperdlg/mediatypelist.h"
-#include "pageframe/pageskel.h"
-#include "pdplat/testapi_psheet.h"
-#include "pdplat/testapi_shell.h"
-#include <prsht.h>
-#include <functional>
 
 namespace {
-
-// ---- the host page -------------------------------------------------------------
-
-INT_PTR (*g_opener)(HWND, PAGECTX *) = nullptr;
-INT_PTR g_lastResult = 0;
-extern const PAGEDEF kHostPage;
-
-// The page's button opens the dialog under test; after OK the page marks
-// the sheet changed, as the driver's pages do.
-BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam != IDC_STYLE_SETTING || !g_opener)
-        return FALSE;
-    g_lastResult = g_opener(hDlg, pCtx);
-    if (g_lastResult == 1)
-        NotifyPageChanged(hDlg, &kHostPage, pCtx);
-    return TRUE;
-}
-
-const PAGECTRL kHostCtrls[] = {{0}};
-const PAGEDEF kHostPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, kHostCtrls,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
 
 std::vector<BYTE> Bytes(const void *p, size_t n)
 {
     return std::vector<BYTE>((const BYTE *)p, (const BYTE *)p + n);
 }
 
-class PaperDialogTest : public ConstrDialogTest {
+// The shared host page with the dialog's caption.
+class PaperDialogTest : public paperhost::PaperHostTest {
 protected:
-    void SetUp() override
-    {
-        ConstrDialogTest::SetUp();
-        g_PageFlowSteps = PAGEFLOWSTEPS();
-        PdTestSheetLogReset();
-        PdShellReset();
-    }
-    void TearDown() override
-    {
-        g_opener = nullptr;
-        PdShellReset();
-        ConstrDialogTest::TearDown();
-    }
-    std::unique_ptr<TestSheet> NewSheet(BOOL editable = TRUE)
-    {
-        std::unique_ptr<TestSheet> s(new TestSheet(model_));
-        s->Sheet()->bEditable = editable;
-        return s;
-    }
-    // Opens the host page in a sheet, clicks its button and runs the script
-    // on the dialog; answers the dialog's end code.
-    INT_PTR RunDialog(TestSheet &sheet, INT_PTR (*opener)(HWND, PAGECTX *), std::function<void(HWND)> script)
-    {
-        g_opener = opener;
-        g_lastResult = 0;
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE;
-        page.hInstance = dlgRes_;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
-        page.pszTitle = u"Layout";
-        page.pfnDlgProc = HostProc;
-        page.lParam = (LPARAM)sheet.Sheet();
-        PROPSHEETHEADERW h = {};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = u"Printing Preferences";
-        h.nPages = 1;
-        h.ppsp = &page;
-        struct Run {
-            std::function<void(HWND)> *script;
-            bool ran = false;
-        } run{&script};
-        PdTestOnNextDialog(
-            [](HWND hSheet, void *p) {
-                Run *r = (Run *)p;
-                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
-                PdTestOnNextDialog(
-                    [](HWND hDlg, void *q) {
-                        Run *r2 = (Run *)q;
-                        r2->ran = true;
-                        (*r2->script)(hDlg);
-                    },
-                    r);
-                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
-                PdTestSheetPressButton(hSheet, IDCANCEL);
-            },
-            &run);
-        PropertySheetW(&h);
-        EXPECT_TRUE(run.ran);
-        return g_lastResult;
-    }
-    static std::u16string Text(HWND h, int id)
-    {
-        WCHAR buf[300] = {};
-        GetDlgItemTextW(h, id, buf, 300);
-        return buf;
-    }
     static std::u16string Caption(HWND h)
     {
         WCHAR buf[300] = {};
         GetWindowTextW(h, buf, 300);
         return buf;
-    }
-    static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
-    // Replaces an edit's text as a person does: click, select to the end
-    // from the start, type.
-    static void TypeInto(HWND hDlg, int id, const char16_t *text)
-    {
-        PdTestClickControl(GetDlgItem(hDlg, id));
-        PdTestKey(VK_HOME, 0);
-        PdTestKey(VK_END, PDKEY_SHIFT);
-        if (*text)
-            PdTestType((LPCWSTR)text);
-        else
-            PdTestKey(VK_DELETE, 0);
-    }
-    // One click on the up (or down) arrow of an up-down.
-    static void Spin(HWND hDlg, int id, bool up)
-    {
-        HWND h = GetDlgItem(hDlg, id);
-        RECT rc;
-        GetClientRect(h, &rc);
-        PdTestClick(h, rc.right / 2, up ? 1 : rc.bottom - 2);
     }
 };
 
