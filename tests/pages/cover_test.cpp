@@ -40,10 +40,7 @@ void Reseal(std::vector<BYTE> &dm)
 // The names of the private-record fields whose bytes differ.
 std::set<std::string> ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
 {
-    struct F {
-        const char *name;
-        size_t at, size;
-    } const fields[] = {
+    return prefsheet::ChangedDevModeParts(a, b, {
         {"bFrontCover", offsetof(OEMDEV, bFrontCover), 1},
         {"nFrontCoverMode", offsetof(OEMDEV, nFrontCoverMode), 1},
         {"nFrontCoverTray", offsetof(OEMDEV, nFrontCoverTray), 2},
@@ -54,26 +51,7 @@ std::set<std::string> ChangedFields(const std::vector<BYTE> &a, const std::vecto
         {"nOHPMode", offsetof(OEMDEV, nOHPMode), 1},
         {"nOHPTray", offsetof(OEMDEV, nOHPTray), 2},
         {"CoverMFP", offsetof(OEMDEV, CoverMFP), sizeof(COVERMFP)},
-    };
-    std::set<std::string> out;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        // The printer handle of the session that wrote the record, and the
-        // checksum that covers it, differ from session to session.
-        size_t o = i - kOemAt;
-        if (a[i] == b[i] || (i >= kOemAt && ((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
-                                             o >= offsetof(OEMDEV, dwCheckSum) || prefsheet::IsPresetSelection(o))))
-            continue;
-        if (i < kOemAt) {
-            out.insert("public");
-            continue;
-        }
-        std::string name = "other@" + std::to_string(o);
-        for (const F &f : fields)
-            if (o >= f.at && o < f.at + f.size)
-                name = f.name;
-        out.insert(name);
-    }
-    return out;
+    });
 }
 
 bool Visible(HWND page, int id)

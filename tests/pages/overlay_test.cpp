@@ -32,10 +32,7 @@ const OEMDEV *Oem(const std::vector<BYTE> &dm)
 // the field that holds them); "public" for a byte before the record.
 std::set<std::string> ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
 {
-    struct F {
-        const char *name;
-        size_t at, size;
-    } const fields[] = {
+    return prefsheet::ChangedDevModeParts(a, b, {
         {"bWmk", offsetof(OEMDEV, bWmk), 1},
         {"wWmkListPos", offsetof(OEMDEV, wWmkListPos), 2},
         {"WmkInfo", offsetof(OEMDEV, WmkInfo), sizeof(WMARKINFO)},
@@ -43,26 +40,7 @@ std::set<std::string> ChangedFields(const std::vector<BYTE> &a, const std::vecto
         {"bCopyProtect", offsetof(OEMDEV, bCopyProtect), 1},
         {"DateTimePageNo", offsetof(OEMDEV, DateTimePageNo), sizeof(DATETIMEPAGENO)},
         {"bCreateForm", offsetof(OEMDEV, bCreateForm), 1},
-    };
-    std::set<std::string> out;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
-        // The printer handle of the session that wrote the record, and the
-        // checksum that covers it, differ from session to session.
-        size_t o = i - kOemAt;
-        if (a[i] == b[i] || (i >= kOemAt && ((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
-                                             o >= offsetof(OEMDEV, dwCheckSum) || prefsheet::IsPresetSelection(o))))
-            continue;
-        if (i < kOemAt) {
-            out.insert("public");
-            continue;
-        }
-        std::string name = "other@" + std::to_string(o);
-        for (const F &f : fields)
-            if (o >= f.at && o < f.at + f.size)
-                name = f.name;
-        out.insert(name);
-    }
-    return out;
+    });
 }
 
 bool Visible(HWND page, int id)

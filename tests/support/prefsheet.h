@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +147,42 @@ inline std::set<std::string> ChangedOemFields(const OEMDEV &a, const OEMDEV &b)
         if (strcmp(f.name, "hPrinter") != 0 && !IsPresetSelection(f.off) &&
             memcmp((const BYTE *)&a + f.off, (const BYTE *)&b + f.off, f.size) != 0)
             out.insert(f.name);
+    return out;
+}
+
+// A field of the private record, named as a test names it.
+struct RecordField {
+    const char *name;
+    size_t at, size;
+};
+
+// The parts of two driver DEVMODEs whose bytes differ: "public" for a byte
+// of the public part, the named field that holds a private byte, else
+// "other@<offset in the record>".  The session's own bytes (the sheet's
+// handle up to the orientation, the checksum) and the preset selection are
+// left out.
+inline std::set<std::string> ChangedDevModeParts(const std::vector<BYTE> &a, const std::vector<BYTE> &b,
+                                                 std::initializer_list<RecordField> fields)
+{
+    const size_t oem = offsetof(OEMDEVMODE, oem);
+    std::set<std::string> out;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        if (a[i] == b[i])
+            continue;
+        if (i < oem) {
+            out.insert("public");
+            continue;
+        }
+        const size_t o = i - oem;
+        if ((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
+            o >= offsetof(OEMDEV, dwCheckSum) || IsPresetSelection(o))
+            continue;
+        std::string name = "other@" + std::to_string(o);
+        for (const RecordField &f : fields)
+            if (o >= f.at && o < f.at + f.size)
+                name = f.name;
+        out.insert(name);
+    }
     return out;
 }
 
