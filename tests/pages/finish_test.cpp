@@ -4,6 +4,7 @@
 // the page is shown, the checks made when the page is left, Cancel and OK,
 // and a job printed with the settings chosen here.
 #include "prefsheet.h"
+#include "modelvariant.h"
 
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
@@ -142,41 +143,17 @@ class FinishAllFeatures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        namespace fsys = std::filesystem;
-        const fsys::path src = fsys::path(PD_SOURCE_DIR) / "data" / "pddevdep";
-        dir_ = fsys::path(::testing::TempDir()) / "finish-all-features";
-        std::error_code ec;
-        fsys::remove_all(dir_, ec);
-        fsys::create_directories(dir_);
-        for (const auto &e : fsys::directory_iterator(src)) {
-            std::ifstream in(e.path(), std::ios::binary);
-            std::ofstream out(dir_ / e.path().filename(), std::ios::binary);
-            std::string line;
-            while (std::getline(in, line)) {
-                // The punch kit is installed.
-                if (line.rfind("*DisOpPunchKit", 0) == 0)
-                    line = line.substr(1);
-                else if (line.rfind("EnaOpPunchKit", 0) == 0)
-                    line = "*" + line;
-                out << line << '\n';
-                if (line == "[FeatureSetting] : pairs")
-                    out << "CenterErase = Enable\nTrim = Enable\nDivideOutput = Enable\nPileMode = Enable\n"
-                           "Tandem = Enable\nPerfectBinding = Enable\nTABImageShift = Enable\n";
-            }
-        }
-        const std::string cmd = std::string(ZPDC_PATH) + " -o '" + (dir_ / "PDDEVDEP.ZPD").string() + "' '" +
-                                (dir_ / "pddevdep.zpds").string() + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        for (const auto &e : fsys::directory_iterator(PD_BIN_DIR))
-            if (!fsys::exists(dir_ / e.path().filename()))
-                fsys::create_symlink(e.path(), dir_ / e.path().filename());
-        PdSetDriverDir(dir_.c_str());
-        PdRegistryReset();
-        PdSpoolReset();
-        PdTestDialogReset();
-        PdMessageBoxReset();
-        PdTestSheetLogReset();
-        ASSERT_TRUE(PdAddPrinter(prefsheet::PrinterName(), (LPCWSTR)u"FILE:", (LPCWSTR)u"PCL XL Driver", TRUE));
+        dir_ = modelvariant::Install("finish-all-features", [](std::string &line, std::ostream &after) {
+            // The punch kit is installed.
+            if (line.rfind("*DisOpPunchKit", 0) == 0)
+                line = line.substr(1);
+            else if (line.rfind("EnaOpPunchKit", 0) == 0)
+                line = "*" + line;
+            if (line == "[FeatureSetting] : pairs")
+                after << "CenterErase = Enable\nTrim = Enable\nDivideOutput = Enable\nPileMode = Enable\n"
+                         "Tandem = Enable\nPerfectBinding = Enable\nTABImageShift = Enable\n";
+        });
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override
     {

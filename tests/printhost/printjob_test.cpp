@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -138,12 +139,23 @@ TEST_F(PrintJob, TenPagesOfText)
     }
 }
 
-// A photo: smooth colours with grain, in colour and in grey.  printhost
-// hands a picture over bottom-up, as programs do, and so a colour photo wide
-// enough for the printer's JPEG (1,280 pixels and more) goes out as JPEG; a
-// narrower one as rows.
+// A photo: smooth colours with grain, in colour and in grey.  A new
+// printer's settings are its default preset, "Standard colour", so the photo
+// goes out in colour as it is; the "Greyscale" preset chosen in the printing
+// preferences prints it in grey.  printhost hands a picture over bottom-up,
+// as programs do, and so a colour photo wide enough for the printer's JPEG
+// (1,280 pixels and more) goes out as JPEG; a narrower one as rows.
 TEST_F(PrintJob, APhoto)
 {
+    ASSERT_EQ(Run(std::string("'") + PRINTPREFS_PATH + "' -e 'page \"Layout\"; select 1132 \"Greyscale\"' -o '" +
+                  Path("grey.dm") + "' --png-dir '" + dir + "' >/dev/null 2>'" + Path("prefs.err") + "'"),
+              0)
+        << Slurp(Path("prefs.err"));
+    {
+        std::string dm = Slurp(Path("grey.dm"));
+        ASSERT_GE(dm.size(), sizeof(OEMDEVMODE));
+        EXPECT_EQ(((const OEMDEVMODE *)dm.data())->oem.nColorMode, 1);
+    }
     for (int w : {1200, 1600}) {
         const int h = w * 2 / 3;
         raster::BitmapStore bm;
@@ -166,7 +178,7 @@ TEST_F(PrintJob, APhoto)
         ASSERT_TRUE(raster::WritePng(bm.view, Path("photo.png").c_str()));
         for (bool colour : {true, false}) {
             SCOPED_TRACE(std::to_string(w) + (colour ? " colour" : " grey"));
-            Print((colour ? "--devmode '" + ColourDevMode() + "' " : std::string()) + "'" + Path("photo.png") + "'");
+            Print((colour ? std::string() : "--devmode '" + Path("grey.dm") + "' ") + "'" + Path("photo.png") + "'");
             xlcheck::Result r = Check();
             EXPECT_EQ(r.pages, 1);
             ASSERT_EQ(Images(r), 1u);
@@ -407,4 +419,78 @@ TEST_F(PrintJob, WatermarkTextAtItsPlace)
         EXPECT_NEAR(pt->v.at(0), x, 2.0);
         EXPECT_NEAR(pt->v.at(1), y, 2.0);
     }
+}
+
+namespace {
+
+std::string TextOf(const xlcheck::Op &op)
+{
+    const xlcheck::Attr *data = op.name == "Text" ? op.find(0xAB) : nullptr;
+    std::string s;
+    for (size_t k = 0; data && k < data->v.size(); ++k)
+        s += (char)data->v.integer(k);
+    return s;
+}
+
+}  // namespace
+
+// From the printing preferences to the job with several choices together:
+// printprefs on a new printer (whose settings are its colour preset, chosen
+// again in the preset group) sets 4-up, 2-sided, a staple and the watermark,
+// and printhost prints eight pages with the saved settings.  (The model's
+// rules take a booklet's N-up and staples away, so the booklet is not one of
+// them.)  The job has the four-up sides on both faces of one sheet, every
+// page's text, RGB colour, the staple and duplex lines and the watermark.
+TEST_F(PrintJob, ChoicesOfThePreferencesTogether)
+{
+    std::string prefs = std::string("'") + PRINTPREFS_PATH + "' -e '" +
+                        "page \"Layout\"; select 1132 \"Standard colour\"; check 1779; select 1025 \"4 in 1\"; "
+                        "select 1286 \"2-sided\"; page \"Finishing\"; check 1026; select 1047 \"1 Staple (Top Left)\"; "
+                        "page \"Watermark/Overlay\"; check 1208' -o '" +
+                        Path("prefs.dm") + "' --png-dir '" + dir + "' >/dev/null 2>'" + Path("prefs.err") + "'";
+    ASSERT_EQ(Run(prefs), 0) << Slurp(Path("prefs.err"));
+    std::string dm = Slurp(Path("prefs.dm"));
+    ASSERT_GE(dm.size(), sizeof(OEMDEVMODE));
+    OEMDEV oem;
+    memcpy(&oem, &((const OEMDEVMODE *)dm.data())->oem, sizeof oem);
+    EXPECT_EQ(oem.nColorMode, 0);
+    EXPECT_EQ(oem.bNup, 1);
+    EXPECT_EQ(oem.nNup, 2);
+    EXPECT_EQ(oem.nDuplex, OEMDEV_DUPLEX_DUPLEX);
+    EXPECT_EQ(oem.bStaple, 1);
+    EXPECT_EQ(oem.bWmk, 1);
+    std::string mark;
+    for (size_t k = 0; k < 129 && oem.WmkInfo.szWmkStr[k]; k++)
+        mark += (char)oem.WmkInfo.szWmkStr[k];
+    ASSERT_FALSE(mark.empty());
+
+    std::string script;
+    for (int p = 1; p <= 8; ++p)
+        script += "page\nfont \"Arial\" 24\ntext 40 60 \"Page " + std::to_string(p) + "\"\n";
+    Spit(Path("eight.page"), script);
+    Print("--devmode '" + Path("prefs.dm") + "' '" + Path("eight.page") + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 2);
+    std::set<std::string> texts;
+    for (const xlcheck::Op &op : r.ops)
+        texts.insert(TextOf(op));
+    for (int p = 1; p <= 8; ++p)
+        EXPECT_EQ(texts.count("Page " + std::to_string(p)), 1u) << p;
+    EXPECT_EQ(texts.count(mark), 1u) << "the watermark's text \"" << mark << "\" is not in the job";
+    size_t rgb = 0, grey = 0;
+    for (const xlcheck::Op &op : r.ops) {
+        const xlcheck::Attr *cs = op.name == "SetColorSpace" ? op.find(0x03) : nullptr;
+        if (cs) {
+            rgb += cs->v.integer(0) == 2 || cs->v.integer(0) == 6;
+            grey += cs->v.integer(0) == 1;
+        }
+    }
+    EXPECT_GT(rgb, 0u);
+    EXPECT_EQ(grey, 0u);
+    std::string pjl;
+    for (const std::string &line : r.pjl)
+        pjl += line + "\n";
+    EXPECT_NE(pjl.find("STAPLE=LEFT1POINT"), std::string::npos) << pjl;
+    EXPECT_NE(pjl.find("@PJL SET DUPLEX="), std::string::npos) << pjl;
+    EXPECT_EQ(pjl.find("DUPLEX=OFF"), std::string::npos) << pjl;
 }

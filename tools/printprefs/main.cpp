@@ -333,6 +333,28 @@ bool ReadAll(const std::string &path, std::string &out)
 
 }  // namespace
 
+// A new printer's settings, as printhost gives it: the printer-interface
+// DLL's driver default (DrvConvertDevMode, CDM_DRIVER_DEFAULT), which also
+// installs the description's factory presets.  Without it the sheet starts
+// from the driver's built-in defaults.
+void SetDriverDefault()
+{
+    typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
+    const DWORD kDriverDefault = 0x0004;
+    std::u16string module = std::u16string(kDriverDir) + u"PDUICORE.DLL";
+    HMODULE ui = LoadLibraryW((LPCWSTR)module.c_str());
+    if (!ui)
+        return;
+    auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
+    LONG need = 0;
+    if (convert && !convert((LPWSTR)kPrinter, nullptr, nullptr, &need, kDriverDefault) && need > 0 && need < 65536) {
+        std::vector<BYTE> dm((size_t)need, 0);
+        if (convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)dm.data(), &need, kDriverDefault))
+            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size());
+    }
+    FreeLibrary(ui);
+}
+
 int main(int argc, char **argv)
 {
     Options o;
@@ -384,6 +406,7 @@ int main(int argc, char **argv)
 
     PdSetDriverDir(o.driverDir.c_str());
     PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
+    SetDriverDefault();
     PRINTER_DEFAULTSW def = {nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &def))

@@ -310,6 +310,11 @@ std::string SchemaForm(const std::string &fileKind, const std::string &section)
             return e.form;
     if (IsMessageTable(section))
         return "entries";
+    // The name and comment of each factory preset: "EasySetName_" and the
+    // preset's key.
+    const std::string presetNames = "EasySetName_";
+    if (section.size() > presetNames.size() && NameEq(section.substr(0, presetNames.size()), presetNames.c_str()))
+        return "entries";
     return "";
 }
 

@@ -89,6 +89,32 @@ void DefaultRecord(OEMDEV *pOut)
     memcpy(pOut, &PdModule()->Model.Template, sizeof(OEMDEV));
 }
 
+// A standard watermark of the record takes its title, text and font from
+// this installation's standard list (another language's preset carries the
+// texts of its own).
+void RefreshStdWatermarkTexts(OEMDEV *pOem)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    alignas(8) WMARKINFO w;
+    memcpy(&w, &pOem->WmkInfo, sizeof w);
+    if (!ui || !w.szKey[0])
+        return;
+    for (int i = 0; i < WMARK_TABLE_ROWS && ui->WmkTable[i].szKey[0]; i++) {
+        alignas(8) WMARKINFO s;
+        memcpy(&s, &ui->WmkTable[i], sizeof s);
+        if (!SameNoCaseA(w.szKey, s.szKey, 31))
+            continue;
+        memset(w.szWmkTitle, 0, sizeof w.szWmkTitle);
+        memcpy(w.szWmkTitle, s.szWmkTitle, 31 * sizeof(WCHAR));
+        memset(w.szWmkStr, 0, sizeof w.szWmkStr);
+        memcpy(w.szWmkStr, s.szWmkStr, 128 * sizeof(WCHAR));
+        memset(w.szFontName, 0, sizeof w.szFontName);
+        memcpy(w.szFontName, s.szFontName, 31 * sizeof(WCHAR));
+        memcpy(&pOem->WmkInfo, &w, sizeof w);
+        return;
+    }
+}
+
 void RefreshFontSubstitution(OEMDEV *pOem)
 {
     const OEMDEV &def = PdModule()->Model.Template;
@@ -216,6 +242,7 @@ EASYSETPRESET *BuildFactoryEasySet(LPCWSTR pszPath, const EASYSETNAMETABLE *pTab
         ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
         if (defaults) {
             CopyW(h.szLanguage, 8, GetUILangTag());
+            RefreshStdWatermarkTexts(rec.get());
             RefreshFontSubstitution(rec.get());
         }
         SETTINGDOC *out = CreateSettingDoc();

@@ -1,0 +1,73 @@
+// The pages of a smaller model: the sample description without posters,
+// chapters, image shift, booklets, staples, punching and folding.  The
+// Layout and Finishing pages hide what the model cannot do, where the
+// sample's pages show it (their own tests), and the lists lose its rows.
+#include "prefsheet.h"
+#include "modelvariant.h"
+#include "res/pdresid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace capvariant_test {
+
+const char *const kDisabled[] = {"Poster", "Chapter", "ImageShift", "Staple", "HolePunch", "Folding"};
+
+bool Shown(HWND page, int id)
+{
+    HWND h = GetDlgItem(page, id);
+    return h && IsWindowVisible(h);
+}
+
+class SmallModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = modelvariant::Install("pages-small-model", [](std::string &line, std::ostream &) {
+            for (const char *f : kDisabled)
+                if (line == std::string(f) + " = Enable")
+                    line = std::string(f) + " = Disable";
+            if (line == "BookletPrint = Driver")
+                line = "BookletPrint = Disable";
+        });
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(SmallModel, PagesHideWhatTheModelCannotDo)
+{
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+        ASSERT_NE(layout, nullptr);
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-layout.png"));
+        // N-up without the three poster rows, duplex without the booklet.
+        EXPECT_EQ(SendDlgItemMessageW(layout, 1025, CB_GETCOUNT, 0, 0), 5);
+        EXPECT_EQ(SendDlgItemMessageW(layout, 1286, CB_GETCOUNT, 0, 0), 2);
+        // Chapters and image shift are gone; the N-up and binding stay.
+        for (int id : {1294, 1147, 1291, 1212})
+            EXPECT_FALSE(Shown(layout, id)) << id;
+        for (int id : {1779, 1025, 1286, 1046})
+            EXPECT_TRUE(Shown(layout, id)) << id;
+
+        HWND finish = prefsheet::ShowPage(sheet, u"Finishing");
+        ASSERT_NE(finish, nullptr);
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-finish.png"));
+        // Staple, punch and fold switches with their lists are hidden; the
+        // output tray is still chosen.
+        for (int id : {1026, 1047, 1029, 1050, 1037, 1053})
+            EXPECT_FALSE(Shown(finish, id)) << id;
+        for (int id : {1177, 1179})
+            EXPECT_TRUE(Shown(finish, id)) << id;
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+}
+
+}  // namespace capvariant_test

@@ -1,0 +1,365 @@
+// A preset chosen in the preset group of the real printing preferences
+// replaces the sheet's companion lists as its restore flags say: the stores
+// the sheet writes on OK are read back, for each row of flags, with and
+// without the printer's administrator rights.
+#include "prefsheet.h"
+#include "uifixture.h"
+#include "sandboxfile.h"
+#include "settings/easyset.h"
+#include "settings/esfactory.h"
+#include "model/uimodel.h"
+#include "zpdtest.h"
+#include "settings/settingbundle.h"
+#include "settings/settingdoc.h"
+#include "markdlg/formlist.h"
+#include "markdlg/wmstore.h"
+#include "model/helpers.h"
+#include "userreg/perpagelist.h"
+#include "pdmodule.h"
+#include "res/pdresid.h"
+#include "pdplat/testapi_spool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace esapply_test {
+
+typedef std::u16string W;
+
+const WCHAR *Driver()
+{
+    return (const WCHAR *)u"PCL XL Driver";
+}
+
+WMARKINFO Watermark(const char16_t *title)
+{
+    WMARKINFO w;
+    memset(&w, 0, sizeof w);
+    for (int i = 0; title[i] && i < 31; i++) {
+        w.szWmkTitle[i] = title[i];
+        w.szWmkStr[i] = title[i];
+        w.szKey[i] = (CHAR)title[i];
+    }
+    memcpy(w.szFontName, u"Arial", 12);
+    w.nStyle = 1;
+    w.wSize = 48;
+    w.nAngle = 45;
+    return w;
+}
+
+// A form file: its magic, version 1 and room for the header.
+std::string FormFile()
+{
+    std::string b(300, 'Z');
+    memcpy(&b[0], "ZFO1", 4);
+    b[4] = 1;
+    b[5] = 0;
+    return b;
+}
+
+// The watermark order as "public?title" texts.
+std::vector<W> OrderTexts(const WMORDER *o, int n)
+{
+    std::vector<W> out;
+    for (int i = 0; i < n; i++)
+        out.push_back((o[i].bPublic ? u"pub:" : u"priv:") + W((const char16_t *)o[i].szName));
+    return out;
+}
+
+class PresetApply : public UiModelTest {
+protected:
+    // The module runs on the sample model, as the sheet's copy does: the
+    // stores are keyed by its maker.
+    void SetUp() override
+    {
+        UiModelTest::SetUp();
+        LoadSample();
+        savedUi_ = PdModule()->pUi;
+        memcpy(&savedModel_, &PdModule()->Model, sizeof(PDMODEL));
+        PdModule()->pUi = ui_;
+        memcpy(&PdModule()->Model, &model_, sizeof(PDMODEL));
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdModule()->pUi = savedUi_;
+        memcpy(&PdModule()->Model, &savedModel_, sizeof(PDMODEL));
+        UiModelTest::TearDown();
+    }
+    LPCWSTR Vendor() { return PdModule()->Model.szMakerName; }
+    LPCWSTR Printer() { return prefsheet::PrinterName(); }
+
+    // The lists a person had before: one form, one watermark of each kind,
+    // per-page list 1 named "Old"; the factory presets count as installed.
+    void SeedStores(HANDLE h)
+    {
+        DWORD one = 1;
+        ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"SetEasySetPreset", REG_DWORD, (LPBYTE)&one, 4), (DWORD)ERROR_SUCCESS);
+        WMARKINFO pub = Watermark(u"Old public"), priv = Watermark(u"Old private");
+        ASSERT_TRUE(SavePublicWMarkList(Printer(), &pub, 1));
+        ASSERT_TRUE(SavePrivateWMarkList(Vendor(), Printer(), Driver(), &priv, 1));
+        PERPAGELIST pl;
+        memset(&pl, 0, sizeof pl);
+        memcpy(pl.szName, u"Old", 8);
+        ASSERT_TRUE(SetRegInterSheetList(Vendor(), Printer(), Driver(), 1, &pl));
+        CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr);
+        settingtest::PutFile((LPCWSTR)u"C:\\Forms\\old.zfo", FormFile());
+        settingtest::PutFile((LPCWSTR)u"C:\\Forms\\new.zfo", FormFile());
+        FORMFILELIST *forms = LoadFormFileList(nullptr, Printer(), Driver());
+        ASSERT_NE(forms, nullptr);
+        ASSERT_NE(AddFormFileItem((LPCWSTR)u"C:\\Forms\\old.zfo", forms), nullptr);
+        ASSERT_TRUE(SaveFormFileList(forms));
+        FreeFormFileList(forms);
+    }
+
+    // A shared preset "Lists" with the template's settings, per-page list 1
+    // named "Preset", the new form, a public and a private watermark and
+    // their order (private first), and the given restore flags.
+    void StorePreset(HANDLE h, const BYTE flags[RESTORE_FLAGS])
+    {
+        OEMDEV *rec = new OEMDEV();
+        BuildOEMDevTemplate(rec);
+        SETTINGBUNDLE b;
+        memset(&b, 0, sizeof b);
+        memcpy(b.Header.byMagic, EASYSET_MAGIC, 4);
+        b.Header.dwVersion = EASYSET_FORMAT;
+        memcpy(b.Header.szName, u"Lists", 12);
+        memcpy(b.Header.szModel, u"PCL XL Driver", 28);
+        memset(b.Header.byRestore, 1, RESTORE_FLAGS);
+        b.pOEMDev = rec;
+        b.bSoftOverlay = TRUE;
+        PERPAGELIST pl;
+        memset(&pl, 0, sizeof pl);
+        memcpy(pl.szName, u"Preset", 14);
+        b.apPerPageList[0] = &pl;
+        FORMENTRY form;
+        memset(&form, 0, sizeof form);
+        memcpy(form.szPath, u"C:\\Forms\\new.zfo", 34);
+        b.pFormList = &form;
+        b.nFormCount = 1;
+        WMARKINFO pub = Watermark(u"Preset public"), priv = Watermark(u"Preset private");
+        WMORDER order[2];
+        SetWMarkOrderEntry(&order[0], &priv, FALSE);
+        SetWMarkOrderEntry(&order[1], &pub, TRUE);
+        b.pWmPublic = &pub;
+        b.nWmPublicCount = 1;
+        b.pWmPrivate = &priv;
+        b.nWmPrivateCount = 1;
+        b.pWmOrder = order;
+        b.nWmOrderCount = 2;
+        SETTINGDOC *doc = CreateSettingDoc();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_TRUE(ExchangePresetSections(SETTING_DIR_WRITE, doc, &b));
+        DWORD cb = 0;
+        HGLOBAL text = SerializeSettingDoc(doc, &cb);
+        FreeSettingDoc(doc);
+        delete rec;
+        ASSERT_NE(text, nullptr);
+        EASYSETHEADER hdr = b.Header;
+        memcpy(hdr.byRestore, flags, RESTORE_FLAGS);
+        EASYSETPRESET *p = NewEasySetPreset(&hdr, (const char16_t *)GlobalLock(text), cb);
+        GlobalUnlock(text);
+        GlobalFree(text);
+        ASSERT_NE(p, nullptr);
+        EASYSETLIST l = {};
+        ASSERT_TRUE(AppendEasySet(&l, p, FALSE));
+        ASSERT_TRUE(SaveSharedEasySets(&l, h));
+        ClearEasySetList(&l);
+    }
+
+    // What the sheet stored: form paths, public and private watermark
+    // titles, the order, the name of per-page list 1.
+    struct Stored {
+        std::vector<W> forms, pub, priv, order;
+        W perPage;
+    };
+    Stored ReadStores(HANDLE h)
+    {
+        Stored s;
+        FORMFILELIST *forms = LoadFormFileList(nullptr, Printer(), Driver());
+        for (FORMFILEITEM *i = forms ? forms->pFirst : nullptr; i; i = i->pNext)
+            s.forms.push_back((const char16_t *)i->pszPath);
+        if (forms)
+            FreeFormFileList(forms);
+        WMARKINFO *pub = nullptr, *priv = nullptr;
+        int np = LoadPublicWMarkList(h, &pub);
+        int nq = LoadPrivateWMarkList(Vendor(), Printer(), Driver(), &priv);
+        for (int i = 0; i < np; i++)
+            s.pub.push_back((const char16_t *)pub[i].szWmkTitle);
+        for (int i = 0; i < nq; i++)
+            s.priv.push_back((const char16_t *)priv[i].szWmkTitle);
+        WMORDER *order = nullptr;
+        int no = LoadWMarkOrder(Vendor(), Printer(), Driver(), np, pub, nq, priv, &order);
+        s.order = OrderTexts(order, no);
+        if (order)
+            LocalFree(order);
+        if (pub)
+            LocalFree(pub);
+        if (priv)
+            LocalFree(priv);
+        PERPAGELIST *pl = GetRegInterSheetList(Vendor(), Printer(), Driver(), 1);
+        if (pl) {
+            s.perPage = (const char16_t *)pl->szName;
+            FreePerPageList(pl);
+        }
+        return s;
+    }
+
+    PDUIMODEL *savedUi_ = nullptr;
+    PDMODEL savedModel_;
+};
+
+// Flag 3 takes the preset's forms, 4 its per-page lists, 5 its private
+// watermarks and order, 5 and 6 the public watermarks too, but only for the
+// printer's administrator; with no flag the lists stay the person's.
+TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
+{
+    struct Case {
+        const char *name;
+        int flags[2];
+        BOOL admin;
+        bool forms, perPage, priv, pub;
+        std::vector<W> order;
+    } cases[] = {
+        {"none", {-1, -1}, TRUE, false, false, false, false, {u"pub:Old public", u"priv:Old private"}},
+        {"forms", {3, -1}, TRUE, true, false, false, false, {u"pub:Old public", u"priv:Old private"}},
+        {"per-page lists", {4, -1}, TRUE, false, true, false, false, {u"pub:Old public", u"priv:Old private"}},
+        {"private watermarks", {5, -1}, TRUE, false, false, true, false, {u"priv:Preset private", u"pub:Old public"}},
+        {"all watermarks, administrator", {5, 6}, TRUE, false, false, true, true,
+         {u"priv:Preset private", u"pub:Preset public"}},
+        {"all watermarks, user", {5, 6}, FALSE, false, false, true, false,
+         {u"priv:Preset private", u"pub:Old public"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(h, nullptr);
+        SeedStores(h);
+        BYTE flags[RESTORE_FLAGS] = {0};
+        for (int f : c.flags)
+            if (f >= 0)
+                flags[f] = 1;
+        StorePreset(h, flags);
+        PdSetPrinterAdmin(Printer(), c.admin);
+
+        bool picked = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            picked = PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Lists") != FALSE;
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        EXPECT_TRUE(picked);
+        EXPECT_EQ(r.rc, IDOK);
+        if (r.rc == IDOK) {
+            const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
+            EXPECT_EQ(o->nEasySetKind, 1);
+            EXPECT_EQ(W((const char16_t *)o->szEasySetName), u"Lists");
+        }
+        PdSetPrinterAdmin(Printer(), TRUE);
+        Stored s = ReadStores(h);
+        EXPECT_EQ(s.forms, std::vector<W>{c.forms ? u"C:\\Forms\\new.zfo" : u"C:\\Forms\\old.zfo"});
+        EXPECT_EQ(s.perPage, c.perPage ? u"Preset" : u"Old");
+        EXPECT_EQ(s.priv, std::vector<W>{c.priv ? u"Preset private" : u"Old private"});
+        EXPECT_EQ(s.pub, std::vector<W>{c.pub ? u"Preset public" : u"Old public"});
+        EXPECT_EQ(s.order, c.order);
+        ClosePrinter(h);
+    }
+}
+
+// ---- the sample's factory presets ----------------------------------------------------
+
+// The sample description's presets, from the files beside the modules, are
+// the printer's shared presets in the description's order with its names;
+// its default one, "Standard colour", is the printer's first settings: the
+// built-in defaults in colour.
+TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    zpdtest::Mem desc(zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD"));
+    ASSERT_TRUE(InstallFactoryEasySets(h, &desc.f, (LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"));
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(h, &l));
+    std::vector<W> names, comments;
+    for (const EASYSETPRESET *p = l.pFirst; p; p = p->pNext) {
+        names.push_back((const char16_t *)p->Header.szName);
+        comments.push_back((const char16_t *)p->Header.szComment);
+        EXPECT_EQ(p->Header.wBuiltIn, 1);
+    }
+    ClearEasySetList(&l);
+    EXPECT_EQ(names, (std::vector<W>{u"Standard colour", u"Greyscale", u"2-sided", u"4 pages per sheet"}));
+    ASSERT_EQ(comments.size(), 4u);
+    EXPECT_EQ(comments[1], u"Black and white printing of every page,\r\nalso of colour pages.");
+
+    OEMDEV *first = new OEMDEV();
+    DWORD type = 0, need = 0;
+    ASSERT_EQ(GetPrinterDataW(h, (LPWSTR)u"EasySetFirstOEMDev", &type, (LPBYTE)first, sizeof(OEMDEV), &need),
+              (DWORD)ERROR_SUCCESS);
+    EXPECT_EQ(need, sizeof(OEMDEV));
+    // The built-in defaults but for the colour and the preset's mark.
+    OEMDEV *def = new OEMDEV();
+    memcpy(def, &PdModule()->Model.Template, sizeof(OEMDEV));
+    EXPECT_EQ(def->nColorMode, 1);
+    def->nColorMode = 0;
+    def->nEasySetKind = 1;
+    memcpy(def->szEasySetName, u"Standard colour", 32);
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < offsetof(OEMDEV, dwCheckSum); i++)
+        if (((BYTE *)first)[i] != ((BYTE *)def)[i])
+            differ.push_back(i);
+    EXPECT_TRUE(differ.empty()) << differ.size() << " bytes differ, the first at " << differ[0];
+    delete def;
+    delete first;
+    ClosePrinter(h);
+}
+
+// A factory file without its own name and comment is from this
+// installation: a standard watermark of it takes this installation's texts.
+TEST_F(PresetApply, AFactoryPresetTakesTheStandardWatermarkTexts)
+{
+    std::unique_ptr<PDUIMODEL> ui(new PDUIMODEL());
+    PDUIMODEL *saved = PdModule()->pUi;
+    memcpy(ui->WmkTable[0].szKey, "WM_Draft", 9);
+    memcpy(ui->WmkTable[0].szWmkTitle, u"Entwurf", 16);
+    memcpy(ui->WmkTable[0].szWmkStr, u"ENTWURF", 16);
+    memcpy(ui->WmkTable[0].szFontName, u"Arial", 12);
+    PdModule()->pUi = ui.get();
+    PdSandboxReset();
+    CreateDirectoryW((LPCWSTR)u"C:\\drv", nullptr);
+    settingtest::PutFile((LPCWSTR)u"C:\\drv\\draft.zsf",
+                         "\xEF\xBB\xBF[DriverInfo]\r\nversionnum=1\r\n[EasySetName]\r\nname=\"\"\r\n"
+                         "[OEMDEV]\r\nnCopies=2\r\nWmkInfo.szKey=\"wm_draft\"\r\nWmkInfo.szWmkTitle=\"Draft\"\r\n"
+                         "WmkInfo.szWmkStr=\"DRAFT\"\r\nWmkInfo.szFontName=\"Courier New\"\r\n");
+    EASYSETNAMETABLE table = {};
+    EASYSETNAMEROW row = {};
+    memcpy(row.szKey, "Draft", 6);
+    memcpy(row.szName, u"Draft copies", 26);
+    table.nCount = 1;
+    table.pRows = &row;
+    EASYSETPRESET *p = BuildFactoryEasySet((LPCWSTR)u"C:\\drv\\draft.zsf", &table, "draft");
+    PdModule()->pUi = saved;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(W((const char16_t *)p->Header.szName), u"Draft copies");
+    SETTINGDOC *doc = ParseSettingDoc(p->pText, p->Header.cbText / sizeof(WCHAR));
+    ASSERT_NE(doc, nullptr);
+    OEMDEV *rec = new OEMDEV();
+    static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_TRUE(ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec, kAll));
+    WMARKINFO w;
+    memcpy(&w, &rec->WmkInfo, sizeof w);
+    EXPECT_EQ(W((const char16_t *)w.szWmkTitle), u"Entwurf");
+    EXPECT_EQ(W((const char16_t *)w.szWmkStr), u"ENTWURF");
+    EXPECT_EQ(W((const char16_t *)w.szFontName), u"Arial");
+    EXPECT_EQ(rec->nCopies, 2);
+    delete rec;
+    FreeSettingDoc(doc);
+    FreeEasySetPreset(p);
+}
+
+}  // namespace esapply_test
