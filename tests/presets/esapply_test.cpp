@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +43,6 @@ WMARKINFO Watermark(const char16_t *title)
     for (int i = 0; title[i] && i < 31; i++) {
         w.szWmkTitle[i] = title[i];
         w.szWmkStr[i] = title[i];
-        w.szKey[i] = (CHAR)title[i];
     }
     memcpy(w.szFontName, u"Arial", 12);
     w.nStyle = 1;
@@ -208,6 +209,27 @@ protected:
         return s;
     }
 
+    // The printing preferences opened as an application opens them, with
+    // the rights the printer gives the user.
+    prefsheet::Result OpenPreferences(std::function<void(HWND sheet)> script)
+    {
+        prefsheet::Result r;
+        HANDLE h = nullptr;
+        if (!OpenPrinterW((LPWSTR)Printer(), &h, nullptr))
+            return r;
+        LONG size = DocumentPropertiesW(nullptr, h, (LPWSTR)Printer(), nullptr, nullptr, 0);
+        if (size > 0) {
+            r.devmode.assign((size_t)size, 0);
+            prefsheet::detail::Script() = &script;
+            PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+            r.rc = DocumentPropertiesW(nullptr, h, (LPWSTR)Printer(), (DEVMODEW *)r.devmode.data(), nullptr,
+                                       DM_IN_PROMPT | DM_OUT_BUFFER);
+            prefsheet::detail::Script() = nullptr;
+        }
+        ClosePrinter(h);
+        return r;
+    }
+
     PDUIMODEL *savedUi_ = nullptr;
     PDMODEL savedModel_;
 };
@@ -247,7 +269,7 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
         PdSetPrinterAdmin(Printer(), c.admin);
 
         bool picked = false;
-        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        prefsheet::Result r = OpenPreferences([&](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, u"Other");
             ASSERT_NE(page, nullptr);
             picked = PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Lists") != FALSE;
@@ -273,17 +295,36 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
 
 // ---- the sample's factory presets ----------------------------------------------------
 
-// The sample description's presets, from the files beside the modules, are
-// the printer's shared presets in the description's order with its names;
-// its default one, "Standard colour", is the printer's first settings: the
-// built-in defaults in colour.
+// The sample description's presets, installed by the driver from the files
+// beside its modules, are the printer's shared presets in the description's
+// order with its names; its default one, "Standard colour", makes the
+// printer's document defaults those of before but in colour, with the
+// locale's paper and units kept.
 TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
     HANDLE h = prefsheet::OpenSamplePrinter();
     ASSERT_NE(h, nullptr);
-    zpdtest::Mem desc(zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD"));
-    ASSERT_TRUE(InstallFactoryEasySets(h, &desc.f, (LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3"));
+    auto defaults = [&]() {
+        std::vector<BYTE> dm((size_t)DocumentPropertiesW(nullptr, h, (LPWSTR)Printer(), nullptr, nullptr, 0), 0);
+        EXPECT_GE(dm.size(), sizeof(OEMDEVMODE));
+        dm.resize(std::max(dm.size(), sizeof(OEMDEVMODE)));
+        EXPECT_EQ(DocumentPropertiesW(nullptr, h, (LPWSTR)Printer(), (DEVMODEW *)dm.data(), nullptr, DM_OUT_BUFFER),
+                  IDOK);
+        OEMDEV o;
+        memcpy(&o, &((const OEMDEVMODE *)dm.data())->oem, sizeof o);
+        return o;
+    };
+    const OEMDEV before = defaults();
+    HMODULE ui = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL");
+    ASSERT_NE(ui, nullptr);
+    typedef BOOL(WINAPI * PFN_Install)(LPCWSTR);
+    PFN_Install install = (PFN_Install)(void *)GetProcAddress(ui, "SetEasySetPreset");
+    ASSERT_NE(install, nullptr);
+    EXPECT_TRUE(install(Printer()));
+    FreeLibrary(ui);
+    const OEMDEV after = defaults();
+
     EASYSETLIST l = {};
     ASSERT_TRUE(LoadSharedEasySets(h, &l));
     std::vector<W> names, comments;
@@ -297,25 +338,19 @@ TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
     ASSERT_EQ(comments.size(), 4u);
     EXPECT_EQ(comments[1], u"Black and white printing of every page,\r\nalso of colour pages.");
 
-    OEMDEV *first = new OEMDEV();
-    DWORD type = 0, need = 0;
-    ASSERT_EQ(GetPrinterDataW(h, (LPWSTR)u"EasySetFirstOEMDev", &type, (LPBYTE)first, sizeof(OEMDEV), &need),
-              (DWORD)ERROR_SUCCESS);
-    EXPECT_EQ(need, sizeof(OEMDEV));
-    // The built-in defaults but for the colour and the preset's mark.
-    OEMDEV *def = new OEMDEV();
-    memcpy(def, &PdModule()->Model.Template, sizeof(OEMDEV));
-    EXPECT_EQ(def->nColorMode, 1);
-    def->nColorMode = 0;
-    def->nEasySetKind = 1;
-    memcpy(def->szEasySetName, u"Standard colour", 32);
-    std::vector<size_t> differ;
-    for (size_t i = 0; i < offsetof(OEMDEV, dwCheckSum); i++)
-        if (((BYTE *)first)[i] != ((BYTE *)def)[i])
-            differ.push_back(i);
-    EXPECT_TRUE(differ.empty()) << differ.size() << " bytes differ, the first at " << differ[0];
-    delete def;
-    delete first;
+    EXPECT_EQ(before.nColorMode, 1);
+    EXPECT_EQ(after.nColorMode, 0);
+    EXPECT_EQ(after.nEasySetKind, 1);
+    EXPECT_EQ(W((const char16_t *)after.szEasySetName), u"Standard colour");
+    // Nothing else changed.
+    std::string keys;
+    DWORD nRows = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
+    for (DWORD k = 0; k < nRows; k++)
+        if (strcmp(rows[k].szKey, "nColorMode") &&
+            memcmp((const BYTE *)&before + rows[k].dwOffset, (const BYTE *)&after + rows[k].dwOffset, rows[k].cbSize))
+            keys += std::string(rows[k].szKey) + " ";
+    EXPECT_EQ(keys, "");
     ClosePrinter(h);
 }
 

@@ -71,15 +71,11 @@ TEST_F(PrintSettings, ExportedSettingsPrintTheSameJob)
     const std::string viaFile = Print("--settings '" + Path("printer.txt") + "'");
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(WithoutJobId(own), WithoutJobId(viaFile));
-    // And the file written after the import is the same file, but for the
-    // watermark selection: the import keeps it inside the stored lists, and
-    // this printer stores no watermark.
+    // And the file written after the import is the same file: the printer,
+    // initialised as the spooler does it, keeps its standard watermarks, and
+    // the selection among them stays.
     ASSERT_EQ(Host("--settings '" + Path("printer.txt") + "' --export-settings '" + Path("again.txt") + "'"), 0);
-    std::string want = exported;
-    const size_t at = want.find("\r\nwWmkListPos=");
-    ASSERT_NE(at, std::string::npos);
-    want.replace(at, want.find("\r\n", at + 2) - at, "\r\nwWmkListPos=0");
-    EXPECT_EQ(Slurp(Path("again.txt")), want);
+    EXPECT_EQ(Slurp(Path("again.txt")), exported);
 }
 
 TEST_F(PrintSettings, FourUpColourWithAWatermark)

@@ -401,6 +401,14 @@ void InstallPrinter(const std::string &driverDir)
     HMODULE ui = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL");
     if (!ui)
         return;
+    // A new printer is initialised first, as the spooler does it: the
+    // driver's per-printer defaults (device block, watermarks, presets).
+    typedef BOOL(WINAPI * PFN_Event)(LPWSTR, int, DWORD, LPARAM);
+    const int kEventInitialize = 3;
+    const DWORD kEventNoUi = 0x1;
+    auto event = (PFN_Event)(void *)GetProcAddress(ui, "DrvPrinterEvent");
+    if (event)
+        event((LPWSTR)kPrinter, kEventInitialize, kEventNoUi, 0);
     auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
     LONG need = 0;
     bool set = false;

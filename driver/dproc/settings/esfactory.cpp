@@ -3,6 +3,7 @@
 #include "settings/settingbundle.h"
 #include "settings/settingdoc.h"
 #include "model/helpers.h"
+#include "model/dmservices.h"
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
 #include "pdmodule.h"
@@ -83,10 +84,24 @@ void ReadEasySetNameSection(ZPDFILE *pDesc, EASYSETNAMEROW *pRow)
     });
 }
 
-/* The built-in default record of the module. */
+/* The built-in default record of the module, with this computer's paper and
+ * units, as a document's defaults are made. */
 void DefaultRecord(OEMDEV *pOut)
 {
+    SetDefaultPaperByLocale(&PdModule()->Model);
     memcpy(pOut, &PdModule()->Model.Template, sizeof(OEMDEV));
+}
+
+/* A preset file cannot know this computer's measuring system: the units of
+ * the default record stay. */
+void KeepLocaleUnits(OEMDEV *pOem, const OEMDEV *pDefault)
+{
+    pOem->byUnitInUserDefPaper = pDefault->byUnitInUserDefPaper;
+    pOem->byUnitOutUserDefPaper = pDefault->byUnitOutUserDefPaper;
+    pOem->byBindingUnit = pDefault->byBindingUnit;
+    pOem->byImageShiftUnit = pDefault->byImageShiftUnit;
+    pOem->byPBUnit = pDefault->byPBUnit;
+    pOem->byTABImageShiftUnit = pDefault->byTABImageShiftUnit;
 }
 
 // A standard watermark of the record takes its title, text and font from
@@ -265,10 +280,12 @@ BOOL StoreFirstEasySetOEMDev(HANDLE hPrinter, const EASYSETPRESET *pPreset)
         return FALSE;
     std::unique_ptr<OEMDEV> rec(new OEMDEV());
     DefaultRecord(rec.get());
+    std::unique_ptr<OEMDEV> def(new OEMDEV(*rec));
     BOOL ok = ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), pPreset->Header.byRestore);
     FreeSettingDoc(doc);
     if (!ok)
         return FALSE;
+    KeepLocaleUnits(rec.get(), def.get());
     rec->nEasySetKind = 1;
     memset(rec->szEasySetName, 0, sizeof rec->szEasySetName);
     for (int i = 0; i < 31 && pPreset->Header.szName[i]; i++)

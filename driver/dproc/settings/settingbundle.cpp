@@ -2,6 +2,8 @@
 #include "pdbase.h"
 #include "settings/settingrows.h"
 #include "prnquery.h"
+#include "pdmodule.h"
+#include "feature/featureset.h"
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -641,6 +643,10 @@ SETTINGBUNDLE *ParsePresetSettings(HANDLE hPrinter, const EASYSETHEADER *pHeader
     if (!b) return nullptr;
     b->Header = *pHeader;
     b->pOEMDev = pOemDev;
+    // The forms are read as this model keeps them: files on this computer
+    // or forms held by the printer.
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    b->bSoftOverlay = fs && fs->caps.bOverlay_DlgType;
     SETTINGDOC *doc = ParseSettingDoc(pText, pHeader->cbText / sizeof(WCHAR));
     if (!doc) {
         DWORD err = GetLastError();
