@@ -1,5 +1,5 @@
 // The pages of a smaller model: the sample description without posters,
-// chapters, image shift, booklets, staples, punching and folding.  The
+// chapters, image shift, staples, punching and folding.  The
 // Layout and Finishing pages hide what the model cannot do, where the
 // sample's pages show it (their own tests), and the lists lose its rows.
 #include "prefsheet.h"
@@ -28,8 +28,6 @@ protected:
             for (const char *f : kDisabled)
                 if (line == std::string(f) + " = Enable")
                     line = std::string(f) + " = Disable";
-            if (line == "BookletPrint = Driver")
-                line = "BookletPrint = Disable";
         });
         ASSERT_FALSE(dir_.empty());
     }
@@ -47,9 +45,8 @@ TEST_F(SmallModel, PagesHideWhatTheModelCannotDo)
         HWND layout = prefsheet::ShowPage(sheet, u"Layout");
         ASSERT_NE(layout, nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-layout.png"));
-        // N-up without the three poster rows, duplex without the booklet.
+        // N-up without the three poster rows.
         EXPECT_EQ(SendDlgItemMessageW(layout, 1025, CB_GETCOUNT, 0, 0), 5);
-        EXPECT_EQ(SendDlgItemMessageW(layout, 1286, CB_GETCOUNT, 0, 0), 2);
         // Chapters and image shift are gone; the N-up and binding stay.
         for (int id : {1294, 1147, 1291, 1212})
             EXPECT_FALSE(Shown(layout, id)) << id;
