@@ -1,7 +1,7 @@
-// A preset chosen in the preset group of the real printing preferences
-// replaces the sheet's companion lists as its restore flags say: the stores
-// the sheet writes on OK are read back, for each row of flags, with and
-// without the printer's administrator rights.
+// Presets chosen in the preset group of the real printing preferences
+// replace the sheet's companion lists as their restore flags say (the stores
+// the sheet writes on OK are read back), with and without the printer's
+// administrator rights; the sample description's factory presets.
 #include "prefsheet.h"
 #include "uifixture.h"
 #include "sandboxfile.h"
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,7 +109,6 @@ protected:
         ASSERT_TRUE(SetRegInterSheetList(Vendor(), Printer(), Driver(), 1, &pl));
         CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr);
         settingtest::PutFile((LPCWSTR)u"C:\\Forms\\old.zfo", FormFile());
-        settingtest::PutFile((LPCWSTR)u"C:\\Forms\\new.zfo", FormFile());
         FORMFILELIST *forms = LoadFormFileList(nullptr, Printer(), Driver());
         ASSERT_NE(forms, nullptr);
         ASSERT_NE(AddFormFileItem((LPCWSTR)u"C:\\Forms\\old.zfo", forms), nullptr);
@@ -116,10 +116,11 @@ protected:
         FreeFormFileList(forms);
     }
 
-    // A shared preset "Lists" with the template's settings, per-page list 1
-    // named "Preset", the new form, a public and a private watermark and
-    // their order (private first), and the given restore flags.
-    void StorePreset(HANDLE h, const BYTE flags[RESTORE_FLAGS])
+    // A preset of the template's settings whose lists carry its name:
+    // per-page list 1, the form "C:\Forms\<name>.zfo", a public and a
+    // private watermark and their order (private first); its restore flags
+    // as given.
+    void AddPreset(EASYSETLIST *l, const W &name, std::initializer_list<int> flags)
     {
         OEMDEV *rec = new OEMDEV();
         BuildOEMDevTemplate(rec);
@@ -127,21 +128,23 @@ protected:
         memset(&b, 0, sizeof b);
         memcpy(b.Header.byMagic, EASYSET_MAGIC, 4);
         b.Header.dwVersion = EASYSET_FORMAT;
-        memcpy(b.Header.szName, u"Lists", 12);
+        memcpy(b.Header.szName, name.c_str(), name.size() * 2);
         memcpy(b.Header.szModel, u"PCL XL Driver", 28);
         memset(b.Header.byRestore, 1, RESTORE_FLAGS);
         b.pOEMDev = rec;
         b.bSoftOverlay = TRUE;
         PERPAGELIST pl;
         memset(&pl, 0, sizeof pl);
-        memcpy(pl.szName, u"Preset", 14);
+        memcpy(pl.szName, name.c_str(), name.size() * 2);
         b.apPerPageList[0] = &pl;
         FORMENTRY form;
         memset(&form, 0, sizeof form);
-        memcpy(form.szPath, u"C:\\Forms\\new.zfo", 34);
+        const W path = u"C:\\Forms\\" + name + u".zfo";
+        settingtest::PutFile((LPCWSTR)path.c_str(), FormFile());
+        memcpy(form.szPath, path.c_str(), path.size() * 2);
         b.pFormList = &form;
         b.nFormCount = 1;
-        WMARKINFO pub = Watermark(u"Preset public"), priv = Watermark(u"Preset private");
+        WMARKINFO pub = Watermark((name + u" public").c_str()), priv = Watermark((name + u" private").c_str());
         WMORDER order[2];
         SetWMarkOrderEntry(&order[0], &priv, FALSE);
         SetWMarkOrderEntry(&order[1], &pub, TRUE);
@@ -160,15 +163,14 @@ protected:
         delete rec;
         ASSERT_NE(text, nullptr);
         EASYSETHEADER hdr = b.Header;
-        memcpy(hdr.byRestore, flags, RESTORE_FLAGS);
+        memset(hdr.byRestore, 0, RESTORE_FLAGS);
+        for (int f : flags)
+            hdr.byRestore[f] = 1;
         EASYSETPRESET *p = NewEasySetPreset(&hdr, (const char16_t *)GlobalLock(text), cb);
         GlobalUnlock(text);
         GlobalFree(text);
         ASSERT_NE(p, nullptr);
-        EASYSETLIST l = {};
-        ASSERT_TRUE(AppendEasySet(&l, p, FALSE));
-        ASSERT_TRUE(SaveSharedEasySets(&l, h));
-        ClearEasySetList(&l);
+        ASSERT_TRUE(AppendEasySet(l, p, FALSE));
     }
 
     // What the sheet stored: form paths, public and private watermark
@@ -236,24 +238,35 @@ protected:
 
 // Flag 3 takes the preset's forms, 4 its per-page lists, 5 its private
 // watermarks and order, 5 and 6 the public watermarks too, but only for the
-// printer's administrator; with no flag the lists stay the person's.
+// printer's administrator; with no flag the lists stay the person's.  Each
+// preset's lists carry its name: a user picks every preset in turn, and what
+// the sheet stores names the last preset allowed to replace each list; the
+// administrator's pick of the last preset replaces the public watermarks.
 TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
 {
     struct Case {
         const char *name;
-        int flags[2];
         BOOL admin;
-        bool forms, perPage, priv, pub;
-        std::vector<W> order;
+        std::vector<W> picks;
+        std::vector<W> forms, pub, priv, order;
+        W perPage;
     } cases[] = {
-        {"none", {-1, -1}, TRUE, false, false, false, false, {u"pub:Old public", u"priv:Old private"}},
-        {"forms", {3, -1}, TRUE, true, false, false, false, {u"pub:Old public", u"priv:Old private"}},
-        {"per-page lists", {4, -1}, TRUE, false, true, false, false, {u"pub:Old public", u"priv:Old private"}},
-        {"private watermarks", {5, -1}, TRUE, false, false, true, false, {u"priv:Preset private", u"pub:Old public"}},
-        {"all watermarks, administrator", {5, 6}, TRUE, false, false, true, true,
-         {u"priv:Preset private", u"pub:Preset public"}},
-        {"all watermarks, user", {5, 6}, FALSE, false, false, true, false,
-         {u"priv:Preset private", u"pub:Old public"}},
+        {"user",
+         FALSE,
+         {u"None", u"Forms", u"Pages", u"Private", u"All marks"},
+         {u"C:\\Forms\\Forms.zfo"},
+         {u"Old public"},
+         {u"All marks private"},
+         {u"priv:All marks private", u"pub:Old public"},
+         u"Pages"},
+        {"administrator",
+         TRUE,
+         {u"All marks"},
+         {u"C:\\Forms\\old.zfo"},
+         {u"All marks public"},
+         {u"All marks private"},
+         {u"priv:All marks private", u"pub:All marks public"},
+         u"Old"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,33 +274,37 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
         HANDLE h = prefsheet::OpenSamplePrinter();
         ASSERT_NE(h, nullptr);
         SeedStores(h);
-        BYTE flags[RESTORE_FLAGS] = {0};
-        for (int f : c.flags)
-            if (f >= 0)
-                flags[f] = 1;
-        StorePreset(h, flags);
+        EASYSETLIST l = {};
+        AddPreset(&l, u"None", {});
+        AddPreset(&l, u"Forms", {3});
+        AddPreset(&l, u"Pages", {4});
+        AddPreset(&l, u"Private", {5});
+        AddPreset(&l, u"All marks", {5, 6});
+        ASSERT_TRUE(SaveSharedEasySets(&l, h));
+        ClearEasySetList(&l);
         PdSetPrinterAdmin(Printer(), c.admin);
 
-        bool picked = false;
+        size_t picked = 0;
         prefsheet::Result r = OpenPreferences([&](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, u"Other");
             ASSERT_NE(page, nullptr);
-            picked = PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Lists") != FALSE;
+            for (const W &p : c.picks)
+                picked += PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)p.c_str()) != FALSE;
             PdTestSheetPressButton(sheet, IDOK);
         });
-        EXPECT_TRUE(picked);
+        EXPECT_EQ(picked, c.picks.size());
         EXPECT_EQ(r.rc, IDOK);
         if (r.rc == IDOK) {
             const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
             EXPECT_EQ(o->nEasySetKind, 1);
-            EXPECT_EQ(W((const char16_t *)o->szEasySetName), u"Lists");
+            EXPECT_EQ(W((const char16_t *)o->szEasySetName), c.picks.back());
         }
         PdSetPrinterAdmin(Printer(), TRUE);
         Stored s = ReadStores(h);
-        EXPECT_EQ(s.forms, std::vector<W>{c.forms ? u"C:\\Forms\\new.zfo" : u"C:\\Forms\\old.zfo"});
-        EXPECT_EQ(s.perPage, c.perPage ? u"Preset" : u"Old");
-        EXPECT_EQ(s.priv, std::vector<W>{c.priv ? u"Preset private" : u"Old private"});
-        EXPECT_EQ(s.pub, std::vector<W>{c.pub ? u"Preset public" : u"Old public"});
+        EXPECT_EQ(s.forms, c.forms);
+        EXPECT_EQ(s.perPage, c.perPage);
+        EXPECT_EQ(s.priv, c.priv);
+        EXPECT_EQ(s.pub, c.pub);
         EXPECT_EQ(s.order, c.order);
         ClosePrinter(h);
     }
