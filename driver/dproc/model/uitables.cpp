@@ -1013,14 +1013,14 @@ const OptRowDef kOvlPages[] = {
 };
 const OptRowDef kOvlPlacement[] = {O("Ovl_Back", 0, "Behind Document"), O("Ovl_Front", 1, "In Front of Document")};
 const OptRowDef kWmStyle[] = {
-    O("WM_Style_R", 0, "Regular"), O("WM_Style_B", 1, "Bold"), O("WM_Style_I", 2, "Italic"),
-    O("WM_Style_BI", 3, "Bold Italic"),
+    O("WM_Style_R", 1, "Regular"), O("WM_Style_B", 3, "Bold"), O("WM_Style_I", 2, "Italic"),
+    O("WM_Style_BI", 4, "Bold Italic"),
 };
 const OptRowDef kWmColor[] = {
     O("WM_Color_Black", 0, "Black"), O("WM_Color_Red", 1, "Red"), O("WM_Color_Green", 2, "Green"),
     O("WM_Color_Blue", 3, "Blue"),
 };
-const OptRowDef kWmBox[] = {O("WM_NoBox", 0, "None"), O("WM_Circle", 1, "Circle"), O("WM_Square", 2, "Square")};
+const OptRowDef kWmBox[] = {O("WM_NoBox", 1, "None"), O("WM_Circle", 2, "Circle"), O("WM_Square", 3, "Square")};
 const OptRowDef kHfType[] = {O("Type_Stamp", 0, "Stamp"), O("Type_WM", 1, "Watermark")};
 const OptRowDef kHfPagetoPrint[] = {O("NumAllPages", 0, "All Pages"), O("1stPageOnly", 1, "First Page Only")};
 const OptRowDef kHfColor[] = {
