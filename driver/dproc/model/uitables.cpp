@@ -515,11 +515,11 @@ const CtrlRowDef kImportOvlForm[] = {
 
 const CtrlRowDef kManageOvlForm[] = {
     {{127}, "Dlg_ManageOvlForm", WSTR("Overlay Form file Management")},
-    {{1563}, "OvlForm_Available", WSTR("Available Forms")},
-    {{1568}, "OvlForm_DriverForms", WSTR("Driver Forms")},
+    {{1562}, "OvlForm_Available", WSTR("Available Forms")},
+    {{1567}, "OvlForm_DriverForms", WSTR("Driver Forms")},
     {{1564}, "OvlForm_Add", WSTR("Add")},
-    {{1565}, "OvlForm_Remove", WSTR("Remove")},
-    {{1572}, "OvlForm_FileName", WSTR("File Name:")},
+    {{1566}, "OvlForm_Remove", WSTR("Remove")},
+    {{1571}, "OvlForm_FileName", WSTR("File Name:")},
     {{-1}, "OvlForm_FileNameList", WSTR("File Name")},
     {{-1}, "OvlForm_FormNameList", WSTR("Overlay Name")},
     {{-1}, "OvlForm_LocationList", WSTR("Location")},
@@ -527,7 +527,7 @@ const CtrlRowDef kManageOvlForm[] = {
 
 const CtrlRowDef kOverlayInfo[] = {
     {{119}, "Dlg_OverlayInfo", WSTR("Overlay Information")},
-    {{1280}, "OvlInfo_Manage", WSTR("Manage...")},
+    {{1143}, "OvlInfo_Manage", WSTR("Manage...")},
     {{-1}, "OvlInfo_FormName", WSTR("Overlay Name:")},
     {{-1}, "OvlInfo_FileName", WSTR("File Name:")},
     {{-1}, "OvlInfo_Folder", WSTR("Folder:")},
