@@ -1297,12 +1297,12 @@ const VALUELIMIT g_LimitDefaults[RANGE_COUNT] = {
 
 // ---- watermarks and fonts -----------------------------------------------------------
 const WmkDef g_WmkDefaults[] = {
-    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 1, 72, 45, 0},
-    {"WM_002", WSTR("COPY"), WSTR("COPY"), 1, 96, 45, 0},
-    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 0, 96, 45, 0},
-    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 1, 72, 0, 1},
-    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 0, 72, 45, 0},
-    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 1, 60, 45, 2},
+    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 3, 72, 45, 1},
+    {"WM_002", WSTR("COPY"), WSTR("COPY"), 3, 96, 45, 1},
+    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 1, 96, 45, 1},
+    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 3, 72, 0, 2},
+    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 1, 72, 45, 1},
+    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 3, 60, 45, 3},
 };
 const int g_WmkDefaultCount = (int)(sizeof(g_WmkDefaults) / sizeof(g_WmkDefaults[0]));
 
