@@ -4,7 +4,11 @@
 // and Default.
 #include "markwm_host.h"
 #include "markdlg/dtpagedlg.h"
+#include "markdlg/dtfmtdlg.h"
 #include "feature/featureset.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,3 +132,67 @@ TEST_F(DateTimePage, ShortLayoutOkChecksDefaultAndCancel)
 }
 
 } // namespace
+
+namespace dtpagedlg_test {
+
+INT_PTR OpenFormatForStamps(HWND h, PAGECTX *pCtx)
+{
+    return OpenDateTimeFormatDlg(h, pCtx, DTFORMAT_TARGET_DATEPAGE);
+}
+
+// The Date/Time format dialog's table: the date and time rows in their
+// order with their option ids and the description's texts, and the sample
+// line each choice makes, with and without the time.
+TEST_F(DateTimePage, TheFormatTableAndItsSampleLine)
+{
+    NewSheet();
+    g_open = OpenFormatForStamps;
+    Oem()->DPE_DateTime.wDateFormat = 0;
+    Oem()->DPE_DateTime.bTimeFormat = 0;
+    Oem()->DPE_DateTime.wTimeFormat = 1;
+    struct Row {
+        LONG id;
+        const char16_t *text;
+    };
+    static const Row dates[] = {{0, u"YY/MM/DD"}, {3, u"DD MMM YYYY"}, {1, u"MMM DD, YYYY"}, {4, u"DD/MM/YY"},
+                                {2, u"MM/DD/YY"}};
+    static const Row times[] = {{1, u"H:MM"}, {2, u"HH:MM"}};
+    INT_PTR r = RunDialog([](HWND h) {
+        auto items = [h](int id) {
+            std::vector<std::pair<LONG, std::u16string>> out;
+            int n = (int)SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+            for (int i = 0; i < n; i++) {
+                WCHAR t[64] = {};
+                SendDlgItemMessageW(h, id, CB_GETLBTEXT, i, (LPARAM)t);
+                LRESULT d = SendDlgItemMessageW(h, id, CB_GETITEMDATA, i, 0);
+                LONG v;
+                memcpy(&v, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof v);
+                out.push_back({v, t});
+            }
+            return out;
+        };
+        auto dateItems = items(2085), timeItems = items(2087);
+        ASSERT_EQ(dateItems.size(), 5u);
+        ASSERT_EQ(timeItems.size(), 2u);
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(dateItems[i], std::make_pair(dates[i].id, std::u16string(dates[i].text))) << i;
+        for (int i = 0; i < 2; i++)
+            EXPECT_EQ(timeItems[i], std::make_pair(times[i].id, std::u16string(times[i].text))) << i;
+        EXPECT_FALSE(On(h, 2087)) << "the time list waits for its box";
+        for (const Row &d : dates) {
+            Pick(h, 2085, d.id);
+            EXPECT_EQ(Text(h, 2089), d.text);
+        }
+        Press(h, 2086);
+        Pick(h, 2087, 2);
+        Pick(h, 2085, 3);
+        EXPECT_EQ(Text(h, 2089), u"DD MMM YYYY HH:MM");
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(Oem()->DPE_DateTime.wDateFormat, 3);
+    EXPECT_EQ(Oem()->DPE_DateTime.bTimeFormat, 1);
+    EXPECT_EQ(Oem()->DPE_DateTime.wTimeFormat, 2);
+}
+
+} // namespace dtpagedlg_test

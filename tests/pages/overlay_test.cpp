@@ -4,6 +4,8 @@
 // printprefs printed by printhost.
 #include "prefsheet.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
 #include "xlcheck.h"
@@ -134,6 +136,8 @@ TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
         EXPECT_EQ(SendDlgItemMessageW(page, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0), 0);
         EXPECT_FALSE(Enabled(page, IDC_OVERLAY));
         EXPECT_TRUE(Enabled(page, IDC_OVERLAY_LIST));
+        // The device's header/footer settings as the description names them.
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_HFE_DEVSETTING01, CB_GETCOUNT, 0, 0), 20);
         // Each stamp's button waits for its stamp.
         EXPECT_FALSE(Enabled(page, IDC_COPY_PROTECT_SETTING));
         EXPECT_FALSE(Enabled(page, IDC_DATE_TIME_SETTING));
@@ -166,11 +170,6 @@ TEST_F(OverlayPage, CreatingAFormHoldsTheOverlayInformation)
         EXPECT_FALSE(Enabled(page, IDC_OVERLAY_INFORMATION));
         Click(page, IDC_CREATE_NEW_OVERLAY);
         EXPECT_TRUE(Enabled(page, IDC_OVERLAY_INFORMATION));
-        // The overlay information dialog is not part of the driver: its
-        // button opens nothing.
-        DWORD before = PdTestGetModalCount();
-        Click(page, IDC_OVERLAY_INFORMATION);
-        EXPECT_EQ(PdTestGetModalCount(), before);
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
 }
@@ -189,6 +188,7 @@ TEST_F(OverlayPage, EachButtonOpensItsDialogAndCancelKeepsTheSettings)
         {IDC_COPY_PROTECT, IDC_COPY_PROTECT_SETTING, u"Copy Protect"},
         {IDC_DATE_TIME, IDC_DATE_TIME_SETTING, u"Date / Time / Page"},
         {IDC_HEADER_FOOTER, IDC_HEADER_FOOTER_SETTING, u"Header / Footer"},
+        {0, IDC_OVERLAY_INFORMATION, u"Overlay Information"},
     };
     std::vector<std::u16string> seen;
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
@@ -344,6 +344,98 @@ TEST_F(OverlayPage, AWatermarkChosenInThePreferencesIsPrinted)
     for (const xlcheck::Op &op : res.ops)
         found = found || OpText(op) == text;
     EXPECT_TRUE(found) << "the watermark's text \"" << text << "\" is not in the job";
+}
+
+
+// A form made by printing to it: the job that creates the form asks for
+// its file and name, the Overlay page and its Overlay Information dialog
+// then list it, and a later job with the overlay chosen there carries the
+// form's page as a stream run on the page.
+TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
+{
+    ASSERT_TRUE(CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    // "Create New Overlay" chosen on the page.
+    prefsheet::Result create = Run([](HWND sheet, HWND page) {
+        Click(page, IDC_CREATE_NEW_OVERLAY);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(create.rc, IDOK);
+    ASSERT_EQ(Oem(create.devmode)->bCreateForm, 1);
+    auto print = [](const std::vector<BYTE> &dm) -> DWORD {
+        HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+        EXPECT_NE(hdc, nullptr);
+        if (!hdc)
+            return 0;
+        DOCINFOW di = {sizeof di, (LPCWSTR)u"form job", nullptr, nullptr, 0};
+        int job = StartDocW(hdc, &di);
+        EXPECT_GT(job, 0);
+        StartPage(hdc);
+        Rectangle(hdc, 300, 300, 1500, 900);
+        TextOutW(hdc, 400, 500, (LPCWSTR)u"LETTERHEAD", 10);
+        EndPage(hdc);
+        EndDoc(hdc);
+        DeleteDC(hdc);
+        return job > 0 ? (DWORD)job : 0;
+    };
+    // The form file dialog: a name and a file.
+    PdTestOnNextDialog(
+        [](HWND dlg, void *) {
+            HWND hook = nullptr;
+            for (HWND c = GetWindow(dlg, GW_CHILD); c && !hook; c = GetWindow(c, GW_HWNDNEXT))
+                if (GetDlgItem(c, 1281))
+                    hook = c;
+            ASSERT_NE(hook, nullptr);
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, 1281)));
+            PdTestType((LPCWSTR)u"Letterhead");
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, 1152)));
+            PdTestType((LPCWSTR)u"C:\\Forms\\letter.zfo");
+            PdTestPump();
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
+            PdTestPump();
+        },
+        nullptr);
+    print(create.devmode);
+    // The Overlay page lists the new form; Overlay Information shows it and
+    // the overlay is chosen.
+    static std::u16string listed, inDialog;
+    prefsheet::Result chosen = Run([](HWND sheet, HWND page) {
+        WCHAR t[200] = {};
+        SendDlgItemMessageW(page, IDC_OVERLAY_LIST, LB_GETTEXT, 0, (LPARAM)t);
+        listed = (const char16_t *)t;
+        Click(page, IDC_OVERLAY);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                WCHAR t2[200] = {};
+                SendDlgItemMessageW(dlg, IDC_OVERLAY_LIST, LB_GETTEXT, 0, (LPARAM)t2);
+                inDialog = (const char16_t *)t2;
+                ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, IDC_OVERLAY_LIST), 0));
+                PdTestPump();
+                ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));
+                PdTestPump();
+            },
+            nullptr);
+        Click(page, IDC_OVERLAY_INFORMATION);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(chosen.rc, IDOK);
+    EXPECT_EQ(listed, u"letter.zfo (Letterhead)");
+    EXPECT_EQ(inDialog, u"letter.zfo (Letterhead)");
+    ASSERT_EQ(Oem(chosen.devmode)->bOverlay, 1);
+    EXPECT_EQ(Oem(chosen.devmode)->nFormListPos, 0);
+    EXPECT_EQ(Oem(chosen.devmode)->bCreateForm, 0);
+    DWORD job = print(chosen.devmode);
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    ASSERT_TRUE(PdGetJobBytes(job, &data, &cb));
+    xlcheck::Result r = xlcheck::CheckJob(data, cb);
+    EXPECT_TRUE(r.errors.empty()) << r.listing;
+    size_t begins = 0, runs = 0;
+    for (const xlcheck::Op &op : r.ops) {
+        begins += op.name == "BeginStream";
+        runs += op.name == "ExecStream";
+    }
+    EXPECT_EQ(begins, 1u) << r.listing;
+    EXPECT_EQ(runs, 1u);
 }
 
 }  // namespace overlay_test

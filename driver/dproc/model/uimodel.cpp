@@ -166,7 +166,8 @@ void BuildWatermarks(PDUIMODEL *pUi)
         PdCopyText(pUi->szWmkFont[i], 32, g_WmkFontDefaults[i]);
     WMARKINFO &n = pUi->NewWmk;
     PdCopyText(n.szFontName, 32, g_WmkFontDefaults[0]);
-    n.nStyle = 0;
+    n.nStyle = 1;  // regular
+    n.wFrame = 1;  // no frame
     n.wSize = 72;
     n.nAngle = 45;
     n.crColor = pUi->nWmkColor;

@@ -515,11 +515,11 @@ const CtrlRowDef kImportOvlForm[] = {
 
 const CtrlRowDef kManageOvlForm[] = {
     {{127}, "Dlg_ManageOvlForm", WSTR("Overlay Form file Management")},
-    {{1563}, "OvlForm_Available", WSTR("Available Forms")},
-    {{1568}, "OvlForm_DriverForms", WSTR("Driver Forms")},
+    {{1562}, "OvlForm_Available", WSTR("Available Forms")},
+    {{1567}, "OvlForm_DriverForms", WSTR("Driver Forms")},
     {{1564}, "OvlForm_Add", WSTR("Add")},
-    {{1565}, "OvlForm_Remove", WSTR("Remove")},
-    {{1572}, "OvlForm_FileName", WSTR("File Name:")},
+    {{1566}, "OvlForm_Remove", WSTR("Remove")},
+    {{1571}, "OvlForm_FileName", WSTR("File Name:")},
     {{-1}, "OvlForm_FileNameList", WSTR("File Name")},
     {{-1}, "OvlForm_FormNameList", WSTR("Overlay Name")},
     {{-1}, "OvlForm_LocationList", WSTR("Location")},
@@ -527,7 +527,7 @@ const CtrlRowDef kManageOvlForm[] = {
 
 const CtrlRowDef kOverlayInfo[] = {
     {{119}, "Dlg_OverlayInfo", WSTR("Overlay Information")},
-    {{1280}, "OvlInfo_Manage", WSTR("Manage...")},
+    {{1143}, "OvlInfo_Manage", WSTR("Manage...")},
     {{-1}, "OvlInfo_FormName", WSTR("Overlay Name:")},
     {{-1}, "OvlInfo_FileName", WSTR("File Name:")},
     {{-1}, "OvlInfo_Folder", WSTR("Folder:")},
@@ -1013,14 +1013,14 @@ const OptRowDef kOvlPages[] = {
 };
 const OptRowDef kOvlPlacement[] = {O("Ovl_Back", 0, "Behind Document"), O("Ovl_Front", 1, "In Front of Document")};
 const OptRowDef kWmStyle[] = {
-    O("WM_Style_R", 0, "Regular"), O("WM_Style_B", 1, "Bold"), O("WM_Style_I", 2, "Italic"),
-    O("WM_Style_BI", 3, "Bold Italic"),
+    O("WM_Style_R", 1, "Regular"), O("WM_Style_B", 3, "Bold"), O("WM_Style_I", 2, "Italic"),
+    O("WM_Style_BI", 4, "Bold Italic"),
 };
 const OptRowDef kWmColor[] = {
     O("WM_Color_Black", 0, "Black"), O("WM_Color_Red", 1, "Red"), O("WM_Color_Green", 2, "Green"),
     O("WM_Color_Blue", 3, "Blue"),
 };
-const OptRowDef kWmBox[] = {O("WM_NoBox", 0, "None"), O("WM_Circle", 1, "Circle"), O("WM_Square", 2, "Square")};
+const OptRowDef kWmBox[] = {O("WM_NoBox", 1, "None"), O("WM_Circle", 2, "Circle"), O("WM_Square", 3, "Square")};
 const OptRowDef kHfType[] = {O("Type_Stamp", 0, "Stamp"), O("Type_WM", 1, "Watermark")};
 const OptRowDef kHfPagetoPrint[] = {O("NumAllPages", 0, "All Pages"), O("1stPageOnly", 1, "First Page Only")};
 const OptRowDef kHfColor[] = {
@@ -1297,12 +1297,12 @@ const VALUELIMIT g_LimitDefaults[RANGE_COUNT] = {
 
 // ---- watermarks and fonts -----------------------------------------------------------
 const WmkDef g_WmkDefaults[] = {
-    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 1, 72, 45, 0},
-    {"WM_002", WSTR("COPY"), WSTR("COPY"), 1, 96, 45, 0},
-    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 0, 96, 45, 0},
-    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 1, 72, 0, 1},
-    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 0, 72, 45, 0},
-    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 1, 60, 45, 2},
+    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 3, 72, 45, 1},
+    {"WM_002", WSTR("COPY"), WSTR("COPY"), 3, 96, 45, 1},
+    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 1, 96, 45, 1},
+    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 3, 72, 0, 2},
+    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 1, 72, 45, 1},
+    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 3, 60, 45, 3},
 };
 const int g_WmkDefaultCount = (int)(sizeof(g_WmkDefaults) / sizeof(g_WmkDefaults[0]));
 

@@ -11,6 +11,7 @@
 #include "markdlg/wmdlg.h"
 #include "markdlg/wmstore.h"
 #include "markdlg/formlist.h"
+#include "markdlg/formdlgs.h"
 #include "markdlg/fontdlg.h"
 #include "markdlg/copyprot.h"
 #include "markdlg/dtpagedlg.h"
@@ -79,12 +80,18 @@ void Apply(HWND hDlg, PAGECTX *pCtx);
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 void ClipTest(HWND hDlg, DWORD dwMode);
 
-// The header/footer rows the device registered; none are known to the
-// module until the device is asked for them, so the combo box stays empty.
+// The device's header/footer settings: the rows "HFE_SelectDevSetting"
+// of the description (145-byte named-setting rows), whose names and
+// registered marks the device link puts in when it reads the device.
 const BYTE *HeaderFooterRows(const PAGECTX *, DWORD *pcbRow)
 {
     *pcbRow = 0;
-    return NULL;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    const OPTLIST *l = pUi ? &pUi->OptList[OPTLIST_HFE_SELECTDEV] : NULL;
+    if (!l || !l->pRows || !l->cbRow)
+        return NULL;
+    *pcbRow = l->cbRow;
+    return l->pRows;
 }
 
 const PAGECTRL kCtrls[] = {
@@ -797,6 +804,35 @@ void OnOvlSelect(HWND hDlg, PAGECTX *pCtx)
     RefreshPage(hDlg, &kPage, pCtx);
 }
 
+// Overlay Information: it starts on the page's form (or the first); when
+// it answers 1 the list and the choice are shown again and checked.
+void OnOvlInfo(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!w || !pOem)
+        return;
+    LRESULT sel = Send(hDlg, kOvlList, LB_GETCURSEL);
+    LRESULT d = Send(hDlg, kOvlList, LB_GETITEMDATA, (WPARAM)(sel < 0 ? 0 : sel));
+    w->pSelForm = d == LB_ERR ? NULL : (void *)d;
+    if (OpenOverlayInfoDlg(hDlg, pCtx) == 1) {
+        FillOvlList(hDlg, pCtx);
+        if (pOem->nFormListPos >= OvlCount(hDlg))
+            pOem->nFormListPos = (SHORT)(OvlCount(hDlg) > 0 ? 0 : -1);
+        if (OvlCount(hDlg) == 0)
+            pOem->bOverlay = 0;
+        CheckDlgButton(hDlg, kOverlay, pOem->bOverlay ? BST_CHECKED : BST_UNCHECKED);
+        SelectOverlay(hDlg, pCtx);
+        if (pOem->nFormListPos >= 0)
+            ReadOvlList(hDlg, pCtx);
+        CheckPageConstraints(hDlg, kOvlInfo);
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+        Changed(hDlg, pCtx);
+        RefreshPage(hDlg, &kPage, pCtx);
+    }
+    Repaint(hDlg, 0);
+}
+
 // A stamp dialog: on OK the sheet is told and the page shows the record.
 void OnStampDialog(HWND hDlg, PAGECTX *pCtx, int id)
 {
@@ -948,7 +984,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         OnOverlayCheck(hDlg, pCtx);
         return TRUE;
     case kOvlInfo:
-        // The overlay information dialog is not part of this module yet.
+        OnOvlInfo(hDlg, pCtx);
         return TRUE;
     case kCpSetting:
     case kDtSetting:

@@ -1,0 +1,465 @@
+// The overlay form dialogs driven as a person does: Overlay Information on
+// host form files (its list, information text, import, delete and the
+// choice it keeps), and on forms kept in the device with Overlay Form file
+// Management (the device's forms beside the driver's list, moving, new
+// entries held until they are unique, OK and Cancel).
+#include "markwm_host.h"
+#include "markdlg/formdlgs.h"
+#include "markdlg/formlist.h"
+#include "pdplat/testapi_comdlg.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_kernel.h"
+#include "pdplat/testapi_user.h"
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace formdlgs_test {
+
+// A form file's header: name, paper in 0.1 mm, colour, orientation, dpi.
+std::string FormFile(const char *name, const char16_t *wide, int32_t w, int32_t h, uint16_t colour,
+                     uint16_t orient, uint16_t dpi)
+{
+    std::string b(224, '\0');
+    memcpy(&b[0], "ZFO1", 4);
+    b[4] = 2;
+    strncpy(&b[16], name, 63);
+    memcpy(&b[80], &w, 4);
+    memcpy(&b[84], &h, 4);
+    memcpy(&b[88], &colour, 2);
+    memcpy(&b[90], &orient, 2);
+    memcpy(&b[92], &dpi, 2);
+    for (int i = 0; wide && wide[i] && i < 63; i++)
+        memcpy(&b[96 + 2 * i], &wide[i], 2);
+    return b + std::string(64, 'x');
+}
+
+void WriteFile(const char16_t *winPath, const std::string &bytes)
+{
+    char path[1024];
+    ASSERT_TRUE(PdToLinuxPath((LPCWSTR)winPath, path, sizeof path));
+    FILE *f = fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// The device's stored forms, as PDDEVDEP answers them.
+struct DeviceForm {
+    const char *file, *form, *where;
+};
+std::vector<DeviceForm> g_device;
+int g_requests;
+
+BOOL WINAPI DeviceModelOk(void *)
+{
+    return TRUE;
+}
+OVERLAYINFO *WINAPI DeviceOverlays(char *, INT)
+{
+    g_requests++;
+    size_t n = g_device.size();
+    BYTE *block = (BYTE *)calloc(1, 16 + n * sizeof(OVERLAYENTRY));
+    OVERLAYINFO *info = (OVERLAYINFO *)block;
+    info->nCount = (DWORD)n;
+    info->pEntries = (OVERLAYENTRY *)(block + 16);
+    for (size_t i = 0; i < n; i++) {
+        strncpy(info->pEntries[i].szComment, g_device[i].form, 127);
+        strncpy(info->pEntries[i].szName, g_device[i].file, 127);
+        strncpy(info->pEntries[i].szLocation, g_device[i].where, 31);
+    }
+    return info;
+}
+void WINAPI DeviceFree(OVERLAYINFO *p)
+{
+    free(p);
+}
+
+class FormDialogs : public MarkDialogTest {
+protected:
+    void SetUp() override
+    {
+        MarkDialogTest::SetUp();
+        PdSandboxReset();
+        PdMessageBoxReset();
+        PdTestFileDialogReset();
+        CreateDirectoryW(u"C:\\Forms", nullptr);
+        caps_ = PdModule()->Model.pFeatureSet->caps;
+        dd_ = ui_->DDProc;
+        g_device.clear();
+        g_requests = 0;
+        g_open = OpenOverlayInfoDlg;
+    }
+    void TearDown() override
+    {
+        if (sheet_) {
+            SHEETWORK *w = Work();
+            if (w->pFormList) {
+                if (PdModule()->Model.pFeatureSet->caps.bOverlay_DlgType)
+                    FreeFormFileList((FORMFILELIST *)w->pFormList);
+                else
+                    FreePrnFormList((PRNFORMLIST *)w->pFormList);
+            }
+            w->pFormList = w->pSelForm = nullptr;
+        }
+        PdModule()->Model.pFeatureSet->caps = caps_;
+        ui_->DDProc = dd_;
+        PdTestFileDialogReset();
+        PdMessageBoxReset();
+        MarkDialogTest::TearDown();
+    }
+    void Values(const std::vector<std::u16string> &values)
+    {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, UserKey().c_str(), &k), ERROR_SUCCESS);
+        DWORD n = (DWORD)values.size();
+        RegSetValueExW(k, u"FormCount", 0, REG_DWORD, (BYTE *)&n, 4);
+        for (size_t i = 0; i < values.size(); i++) {
+            std::u16string name = u"Form" + std::u16string(1, (char16_t)(u'1' + i));
+            RegSetValueExW(k, name.c_str(), 0, REG_SZ, (BYTE *)values[i].c_str(),
+                           (DWORD)((values[i].size() + 1) * 2));
+        }
+        RegCloseKey(k);
+    }
+    std::u16string Value(const char16_t *name)
+    {
+        HKEY k = nullptr;
+        WCHAR buf[300] = {};
+        DWORD cb = sizeof buf - 2, type = 0;
+        if (RegOpenKeyW(HKEY_CURRENT_USER, UserKey().c_str(), &k) != ERROR_SUCCESS)
+            return u"<none>";
+        LONG r = RegQueryValueExW(k, name, nullptr, &type, (BYTE *)buf, &cb);
+        RegCloseKey(k);
+        if (r != ERROR_SUCCESS)
+            return u"<none>";
+        if (type == REG_DWORD) {
+            DWORD v;
+            memcpy(&v, buf, 4);
+            return std::u16string(1, (char16_t)(u'0' + v));
+        }
+        return buf;
+    }
+    // The sheet with the stored list of the model's kind.
+    void SheetWithList()
+    {
+        NewSheet();
+        SHEETWORK *w = Work();
+        if (PdModule()->Model.pFeatureSet->caps.bOverlay_DlgType)
+            w->pFormList = LoadFormFileList(nullptr, WM_PRINTER, WM_DRIVER);
+        else
+            w->pFormList = LoadPrnFormList(WM_PRINTER, WM_DRIVER);
+        ASSERT_NE(w->pFormList, nullptr);
+    }
+    void PrinterForms()
+    {
+        PdModule()->Model.pFeatureSet->caps.bOverlay_DlgType = 0;
+        // A printer on a network port, whose device answers through the stubs.
+        PdSpoolReset();
+        ASSERT_TRUE(PdAddPort(u"IP_192.0.2.7", u"Standard TCP/IP Port", u"192.0.2.7", nullptr));
+        PDPRINTERSETUP setup = {};
+        setup.pName = WM_PRINTER;
+        setup.pPortName = u"IP_192.0.2.7";
+        setup.pDriverName = WM_DRIVER;
+        setup.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+        setup.bAdminAllowed = TRUE;
+        ASSERT_TRUE(PdAddPrinterEx(&setup));
+        ui_->DDProc.MIB_IsModelOK = DeviceModelOk;
+        ui_->DDProc.MIB_OverlayRequest = DeviceOverlays;
+        ui_->DDProc.MIB_FreeOverlayInfo = DeviceFree;
+    }
+    static std::vector<std::u16string> ListItems(HWND h, int id)
+    {
+        std::vector<std::u16string> out;
+        int n = (int)SendDlgItemMessageW(h, id, LB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            WCHAR t[300] = {};
+            SendDlgItemMessageW(h, id, LB_GETTEXT, i, (LPARAM)t);
+            out.push_back(t);
+        }
+        return out;
+    }
+    // The rows of a list view: "file|form|location".
+    static std::vector<std::u16string> Rows(HWND h, int id)
+    {
+        std::vector<std::u16string> out;
+        HWND lv = GetDlgItem(h, id);
+        int n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            std::u16string row;
+            for (int s = 0; s < 3; s++) {
+                WCHAR t[100] = {};
+                LVITEMW it = {};
+                it.iSubItem = s;
+                it.pszText = t;
+                it.cchTextMax = 100;
+                SendMessageW(lv, LVM_GETITEMTEXTW, i, (LPARAM)&it);
+                row += (s ? u"|" : u"") + std::u16string(t);
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+    static void ClickRow(HWND h, int id, int i)
+    {
+        HWND lv = GetDlgItem(h, id);
+        RECT rc = {};
+        rc.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageW(lv, LVM_GETITEMRECT, i, (LPARAM)&rc));
+        ASSERT_TRUE(PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2));
+        PdTestPump();
+    }
+    static void Type(HWND h, int id, const char16_t *text)
+    {
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(h, id)));
+        PdTestKey(VK_END, 0);
+        PdTestKey(VK_HOME, PDKEY_SHIFT);
+        PdTestType(text);
+        PdTestPump();
+    }
+    // A person picks a file in the import dialog.
+    static void ImportNext(const char16_t *path)
+    {
+        PdTestOnNextDialog(
+            [](HWND hDlg, void *p) {
+                Type(hDlg, edt1, (const char16_t *)p);
+                PdTestPump();
+                ASSERT_TRUE(PdTestClickControl(GetDlgItem(hDlg, IDOK)));
+                PdTestPump();
+            },
+            (void *)path);
+    }
+    FEATURECAPS caps_;
+    DDPROCTABLE dd_;
+};
+
+TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
+{
+    WriteFile(u"C:\\Forms\\letter.zfo", FormFile("Letterhead", nullptr, 2100, 2970, 2, 1, 600));
+    WriteFile(u"C:\\Forms\\wide.zfo", FormFile("", u"Wide Form", 1234, 999, 1, 2, 300));
+    WriteFile(u"C:\\Forms\\third.zfo", FormFile("Third", nullptr, 2100, 2970, 1, 1, 600));
+    Values({u"C:\\Forms\\letter.zfo", u"C:\\Forms\\wide.zfo"});
+    SheetWithList();
+    Oem()->bOverlay = 1;
+    Oem()->nFormListPos = 1;
+    Oem()->nOverlay = 2;
+    Oem()->nFormLaying = 0;
+    // The page's current form is the second.
+    Work()->pSelForm = ((FORMFILELIST *)Work()->pFormList)->pLast;
+    struct Seen {
+        std::vector<std::u16string> items, after;
+        std::u16string info1, info2;
+        bool placementOn = false, importOn = false, manageThere = true;
+    } seen;
+    static Seen *s;
+    s = &seen;
+    INT_PTR r = RunDialog([](HWND h) {
+        s->items = ListItems(h, IDC_OVERLAY_LIST);
+        s->placementOn = On(h, 1275);
+        s->importOn = On(h, 1277);
+        s->manageThere = GetDlgItem(h, 1143) != nullptr;
+        s->info2 = Text(h, 1436);
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg119.png"));
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
+        PdTestPump();
+        s->info1 = Text(h, 1436);
+        // Importing a listed file in other letters selects it.
+        ImportNext(u"C:\\FORMS\\WIDE.ZFO");
+        Press(h, 1277);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0), 1);
+        // A new file joins the list, chosen.
+        ImportNext(u"C:\\Forms\\third.zfo");
+        Press(h, 1277);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0), 2);
+        // The first one is deleted (the question answered Yes).
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
+        PdQueueMessageBoxAnswer(IDYES);
+        Press(h, 1278);
+        s->after = ListItems(h, IDC_OVERLAY_LIST);
+        Pick(h, 1272, 4);
+        Pick(h, 1275, 1);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 1));
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(seen.items, (std::vector<std::u16string>{u"letter.zfo (Letterhead)", u"wide.zfo (Wide Form)"}));
+    EXPECT_TRUE(seen.placementOn);
+    EXPECT_TRUE(seen.importOn);
+    EXPECT_FALSE(seen.manageThere) << "template 119 has no management button";
+    // The labels are the description's.
+    EXPECT_EQ(seen.info1, u"Overlay Name:\tLetterhead\r\nFile Name:\tletter.zfo\r\nLocation:\tC:\\Forms\r\n\r\n"
+                          u"Paper Size:\tA4\r\nOrientation:\tPortrait\r\nColour:\tColor\r\nPrint Resolution:\t600 dpi");
+    EXPECT_EQ(seen.info2, u"Overlay Name:\tWide Form\r\nFile Name:\twide.zfo\r\nLocation:\tC:\\Forms\r\n\r\n"
+                          u"Paper Size:\tCustom Size\r\nOrientation:\tLandscape\r\nColour:\tGrayscale\r\n"
+                          u"Print Resolution:\t300 dpi");
+    EXPECT_EQ(seen.after, (std::vector<std::u16string>{u"wide.zfo (Wide Form)", u"third.zfo (Third)"}));
+    EXPECT_EQ(Oem()->nFormListPos, 1);
+    EXPECT_EQ(Oem()->nOverlay, 4);
+    EXPECT_EQ(Oem()->nFormLaying, 1);
+    EXPECT_EQ(Value(u"FormCount"), u"2");
+    EXPECT_EQ(Value(u"Form1"), u"C:\\Forms\\wide.zfo");
+    EXPECT_EQ(Value(u"Form2"), u"C:\\Forms\\third.zfo");
+    EXPECT_EQ(Value(u"Form3"), u"<none>");
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+}
+
+// Cancel answers 2 and puts the record back when no form changed; after a
+// change it answers 1, the record back but its form following the list.
+// A stored choice whose file is gone falls back to the first form, and
+// without forms the overlay goes off; deleting the last form disables the
+// list's controls.
+TEST_F(FormDialogs, CancelAndAStoredChoiceThatIsGone)
+{
+    WriteFile(u"C:\\Forms\\one.zfo", FormFile("One", nullptr, 2100, 2970, 2, 1, 600));
+    WriteFile(u"C:\\Forms\\two.zfo", FormFile("Two", nullptr, 2100, 2970, 2, 1, 600));
+    Values({u"C:\\Forms\\one.zfo", u"C:\\Forms\\two.zfo"});
+    SheetWithList();
+    Oem()->bOverlay = 1;
+    Oem()->nFormListPos = 1;
+    Oem()->nOverlay = 2;
+    INT_PTR r = RunDialog([](HWND h) {
+        Pick(h, 1272, 5);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Oem()->nOverlay, 2);
+    EXPECT_EQ(Oem()->nFormListPos, 1);
+
+    // The second file goes away: opening chooses the first.
+    char path[1024];
+    ASSERT_TRUE(PdToLinuxPath((LPCWSTR)u"C:\\Forms\\two.zfo", path, sizeof path));
+    remove(path);
+    static bool offAfter;
+    r = RunDialog([](HWND h) {
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCOUNT, 0, 0), 2) << "the entry stays listed";
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0), -1);
+        Pick(h, 1272, 3);
+        for (int i = 0; i < 2; i++) {
+            ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
+            PdQueueMessageBoxAnswer(IDYES);
+            Press(h, 1278);
+        }
+        offAfter = !On(h, IDC_OVERLAY_LIST) && !On(h, 1278) && !On(h, 1272) && !On(h, 1275);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, 1) << "the list changed";
+    EXPECT_TRUE(offAfter);
+    EXPECT_EQ(Oem()->nFormListPos, -1);
+    EXPECT_EQ(Oem()->nOverlay, 2) << "Cancel puts the pages back";
+    EXPECT_EQ(Value(u"FormCount"), u"0");
+}
+
+// Forms kept in the device: the management dialog shows the device's forms
+// beside the driver's list, holds a new entry until its name is unique
+// with its location, and OK makes the sheet's list again.
+TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
+{
+    PrinterForms();
+    g_device = {{"FORMA", "Alpha", "OvlForm_HDD"}, {"FORMB", "Beta", "OvlForm_Memory"}};
+    Values({u"FORMA,Alpha,4"});
+    SheetWithList();
+    LONG srcBefore = Oem()->dwOvlSrcType;
+    struct Seen {
+        std::vector<std::u16string> items, availRows, driverRows, finalRows, itemsAfter;
+        bool okEmpty = true, okDup = true, okUnique = false, listsWhileEmpty = true, fileOfDevice = true;
+        bool formOfDevice = false, whereOn = false;
+    } seen;
+    static Seen *s;
+    s = &seen;
+    INT_PTR r = RunDialog([](HWND h) {
+        s->items = ListItems(h, IDC_OVERLAY_LIST);
+        EXPECT_EQ(GetDlgItem(h, 1277), nullptr) << "template 195 imports no files";
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195.png"));
+        PdTestOnNextDialog(
+            [](HWND m, void *) {
+                s->availRows = Rows(m, 1563);
+                s->driverRows = Rows(m, 1568);
+                // A device form keeps its file name and location.
+                ClickRow(m, 1568, 0);
+                s->fileOfDevice = On(m, 1572);
+                s->formOfDevice = On(m, 1574);
+                // A new entry holds everything but its fields until it is
+                // named uniquely.
+                Press(m, 1569);
+                s->okEmpty = On(m, IDOK);
+                s->listsWhileEmpty = On(m, 1563) || On(m, 1568) || On(m, 1569) || On(m, 1565);
+                s->whereOn = On(m, 1619);
+                Type(m, 1572, u"forma");
+                s->okDup = On(m, IDOK);
+                Type(m, 1572, u"FORMC");
+                Type(m, 1574, u"Gamma");
+                s->okUnique = On(m, IDOK);
+                Press(m, 1565);
+                EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg127.png"));
+                s->finalRows = Rows(m, 1568);
+                Press(m, IDOK);
+            },
+            nullptr);
+        Press(h, 1143);
+        s->itemsAfter = ListItems(h, IDC_OVERLAY_LIST);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 2));
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g_requests, 1);
+    EXPECT_EQ(seen.items, (std::vector<std::u16string>{u"FORMA (Alpha) Hard Disk"}));
+    EXPECT_EQ(seen.availRows, (std::vector<std::u16string>{u"FORMB|Beta|Printer Memory"}));
+    EXPECT_EQ(seen.driverRows, (std::vector<std::u16string>{u"FORMA|Alpha|Hard Disk"}));
+    EXPECT_FALSE(seen.fileOfDevice);
+    EXPECT_TRUE(seen.formOfDevice);
+    EXPECT_FALSE(seen.okEmpty);
+    EXPECT_FALSE(seen.listsWhileEmpty);
+    EXPECT_TRUE(seen.whereOn) << "a hand-made entry's location can be chosen";
+    EXPECT_FALSE(seen.okDup) << "same name and location in other letters";
+    EXPECT_TRUE(seen.okUnique);
+    EXPECT_EQ(seen.finalRows, (std::vector<std::u16string>{u"FORMA|Alpha|Hard Disk", u"FORMC|Gamma|Hard Disk",
+                                                            u"FORMB|Beta|Printer Memory"}));
+    EXPECT_EQ(seen.itemsAfter, (std::vector<std::u16string>{u"FORMA (Alpha) Hard Disk", u"FORMC (Gamma) Hard Disk",
+                                                             u"FORMB (Beta) Printer Memory"}));
+    EXPECT_EQ(Value(u"FormCount"), u"3");
+    EXPECT_EQ(Value(u"Form2"), u"FORMC,Gamma,4");
+    EXPECT_EQ(Value(u"Form3"), u"FORMB,Beta,3");
+    EXPECT_EQ(Oem()->nFormListPos, 2);
+    EXPECT_STREQ(Oem()->szOvlFname_PS, "FORMB");
+    EXPECT_EQ(Oem()->dwOvlSrcType, 3);
+    (void)srcBefore;
+}
+
+// Cancel in the driver-list-only dialog: the device forms not in the
+// driver's list leave the sheet's list, the registered one stays marked as
+// in the device, and the document's location is not touched.
+TEST_F(FormDialogs, ManagementCancelKeepsTheList)
+{
+    PrinterForms();
+    PdModule()->Model.pFeatureSet->caps.nPrinterOverlay_MgrType = 2;
+    g_device = {{"FORMA", "Alpha", "OvlForm_HDD"}, {"FORMB", "Beta", "NoSuchPlace"}};
+    Values({u"FORMA,Alpha,4"});
+    SheetWithList();
+    Oem()->dwOvlSrcType = 3;
+    static std::vector<std::u16string> rows;
+    INT_PTR r = RunDialog([](HWND h) {
+        PdTestOnNextDialog(
+            [](HWND m, void *) {
+                EXPECT_EQ(GetDlgItem(m, 1563), nullptr);
+                rows = Rows(m, 1568);
+                EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg194.png"));
+                Press(m, IDCANCEL);
+            },
+            nullptr);
+        Press(h, 1143);
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"FORMA|Alpha|Hard Disk"}));
+    PRNFORMLIST *list = (PRNFORMLIST *)Work()->pFormList;
+    ASSERT_NE(list->pFirst, nullptr);
+    EXPECT_EQ(list->pFirst, list->pLast);
+    EXPECT_STREQ(list->pFirst->szFname, "FORMA");
+    EXPECT_TRUE(list->pFirst->bInDevice);
+    EXPECT_EQ(Oem()->dwOvlSrcType, 3);
+}
+
+} // namespace formdlgs_test
