@@ -522,9 +522,13 @@ TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCance
         LONG pick, other;
         const char *png;
     } cases[] = {
-        {IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, &OEMDEV::nPunchNum, 4, 6, "/punch.png"},
-        {IDC_PPS_STAPLESETTING, IDC_STAPLE_1047, &OEMDEV::nStapleMode, 3, 7, "/staple.png"},
+        {IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, &OEMDEV::nPunchNum, 4, 10, "/punch.png"},
+        {IDC_PPS_STAPLESETTING, IDC_STAPLE_1047, &OEMDEV::nStapleMode, 3, 5, "/staple.png"},
     };
+    // The punch kit is installed: the model punches.
+    for (const DEVOPTIONITEM *r = PdModule()->Model.pDevOptionTable; r && r->szKeyword[0]; r++)
+        if (strcmp(r->szKeyword, "OpPunchKit") == 0)
+            sheet_->Dev()->nOptionValue[r->nIndex] = 1;
     OEMDEV *oem = sheet_->Oem();
     const OEMDEV atOpen = *oem;
     RunDialog([&](HWND hDlg) {
@@ -581,12 +585,13 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
             ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, 15));
             EXPECT_EQ(Text(h, IDC_GAP_1654), u"14");
             EXPECT_EQ(Text(h, IDC_GAP_1655), u"mm [0...14]");
-            // What typing leaves in a field.
+            // What typing leaves in a field: a sign only where the field
+            // takes one.
             const struct {
                 int edit;
                 const char16_t *typed, *left;
             } typing[] = {{IDC_SPACE_ABOVE_1645, u"5a", u"5"},
-                          {IDC_GAP_1654, u"-3", u""},
+                          {IDC_GAP_1654, u"-3", u"3"},
                           {IDC_TEXT_POSITION, u"-3", u"-3"},
                           {IDC_SPACE_BELOW_1650, u"12", u"12"}};
             for (const auto &t : typing) {
@@ -595,6 +600,7 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
             }
             EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper.png"));
             // The empty gap is refused on OK; the up-down's step fills it.
+            Retype(h, IDC_GAP_1654, u"");
             PdTestClickControl(GetDlgItem(h, IDOK));
             PdTestPump();
             EXPECT_EQ(PdGetMessageBoxCount(), 1u);

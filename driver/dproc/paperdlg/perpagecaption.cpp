@@ -111,7 +111,7 @@ void ShowSize(HWND hDlg, const TABTEXT &t)
     wsprintfW(text, WSTR("%d"), (int)size);
     SetDlgItemTextW(hDlg, kIdSize, text);
     ClearPerPageSpinFlag();
-    SendDlgItemMessageW(hDlg, kIdSpin, UDM_SETPOS32, 0, (LPARAM)size);
+    SetPerPageSpinPos(GetDlgItem(hDlg, kIdSpin), size);
 }
 
 // The tab position within the list's tabs, then every selection.
@@ -268,7 +268,7 @@ void OnSizeChanged(HWND hDlg, PAGECTX *pCtx)
         return;
     LONG v = PerPageTextValue(text);
     if (!TakePerPageSpinFlag())
-        SendDlgItemMessageW(hDlg, kIdSpin, UDM_SETPOS32, 0, (LPARAM)v);
+        SetPerPageSpinPos(GetDlgItem(hDlg, kIdSpin), v);
     TABTEXT *t = Text(pCtx);
     if (t && v >= kMinSize && v <= kMaxSize)
         t->dwSize = (DWORD)v;

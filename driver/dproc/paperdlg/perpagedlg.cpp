@@ -45,8 +45,10 @@ struct DlgState {
     LONG real[PERPAGE_TAB_TABLE] = {}, start[PERPAGE_TAB_TABLE] = {};
     LONG colKind[PERPAGE_COLUMNS] = {}; // the setting kind of each list-view column
     int nCols = 0;
+    LONG listMarks[PERPAGE_LISTS] = {}; // the conflict marks of the ten list rows at open
 };
 DlgState g_st;
+void ListMarks(BOOL save);
 
 const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
                           1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
@@ -975,6 +977,16 @@ void OnMove(HWND hDlg, int delta)
     memcpy(&tmp, RowEntry(g_st.row), sizeof tmp);
     memcpy(RowEntry(g_st.row), RowEntry(other), sizeof tmp);
     memcpy(RowEntry(other), &tmp, sizeof tmp);
+    // The constraint engine's slots of the two entries, their real tab
+    // positions and start pages go with them.
+    SwapPerPageEntrySlots(g_st.list, g_st.row - 1, other - 1);
+    if (g_st.row <= PERPAGE_TAB_TABLE && other <= PERPAGE_TAB_TABLE) {
+        LONG r = g_st.real[g_st.row - 1], sp = g_st.start[g_st.row - 1];
+        g_st.real[g_st.row - 1] = g_st.real[other - 1];
+        g_st.start[g_st.row - 1] = g_st.start[other - 1];
+        g_st.real[other - 1] = r;
+        g_st.start[other - 1] = sp;
+    }
     Renumber();
     RecomputeTabs();
     MakeCurrent(hDlg, other);
@@ -1156,6 +1168,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     FillItems(hDlg, FALSE);
     ShowEntryControls(hDlg);
     ApplyEnableRules(hDlg);
+    ListMarks(TRUE);
     struct {
         int id;
         LONG FEATURECAPS::*f;
@@ -1274,6 +1287,23 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
     return FALSE;
 }
 
+// The conflict marks of the rows "PerPageList1" to "PerPageList10":
+// saved at open, put back by Cancel.
+void ListMarks(BOOL save)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PERPAGESETTING] : nullptr;
+    for (DWORD i = 0; l && l->pRows && l->cbRow && i < PERPAGE_LISTS; i++) {
+        OPTIONITEM *o = (OPTIONITEM *)(l->pRows + (size_t)i * l->cbRow);
+        if (!o->szKeyword[0])
+            break;
+        if (save)
+            g_st.listMarks[i] = o->nUnavailable;
+        else
+            o->nUnavailable = g_st.listMarks[i];
+    }
+}
+
 void FreeState()
 {
     for (int k = 0; k < PERPAGE_LISTS; k++) {
@@ -1302,8 +1332,10 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         break;
     }
     case WM_COMMAND:
-        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg))
+        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
             PutListsIntoSheet(g_st.backup);
+            ListMarks(FALSE);
+        }
         break;
     case WM_DESTROY:
         FreeState();

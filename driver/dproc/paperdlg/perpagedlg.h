@@ -61,6 +61,9 @@ BOOL TakePerPageSpinFlag(void);
  * held within the LONG range). */
 LONG PerPageTextValue(LPCWSTR pszText);
 void ClearPerPageSpinFlag(void);
+/* An up-down's position, set only when it differs (the up-down rewrites
+ * its buddy edit, whose change handler sets the position again). */
+void SetPerPageSpinPos(HWND hSpin, LONG nPos);
 
 /* The texts of the tab-sheet picture of the Index Paper Setting dialog. */
 typedef struct tagTABPAPERVIEW {

@@ -133,3 +133,17 @@ LONG PerPageTextValue(LPCWSTR pszText)
     v = minus ? -v : v;
     return v > 0x7FFFFFFFLL ? 0x7FFFFFFF : v < -0x7FFFFFFFLL ? -0x7FFFFFFF : (LONG)v;
 }
+
+void SetPerPageSpinPos(HWND hSpin, LONG nPos)
+{
+    // The up-down writes its buddy's text when its position changes, and
+    // the buddy's change handler comes back here: only a new position is
+    // set, and only one within the range (a value outside it would be
+    // written back cut to the range while the user is still typing).
+    int lo = 0, hi = 0;
+    SendMessageW(hSpin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+    if (nPos < (lo < hi ? lo : hi) || nPos > (lo < hi ? hi : lo))
+        return;
+    if ((LONG)SendMessageW(hSpin, UDM_GETPOS32, 0, 0) != nPos)
+        SendMessageW(hSpin, UDM_SETPOS32, 0, (LPARAM)nPos);
+}

@@ -132,7 +132,7 @@ void ShowField(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
     wsprintfW(text, WSTR("%d"), (int)v);
     SetDlgItemTextW(hDlg, f.nEdit, text);
     ClearPerPageSpinFlag();
-    SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETPOS32, 0, (LPARAM)v);
+    SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
 }
 
 void ShowAll(HWND hDlg, PAGECTX *pCtx)
@@ -252,7 +252,7 @@ void OnEditChanged(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
         return;
     LONG v = PerPageTextValue(text);
     if (!TakePerPageSpinFlag())
-        SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETPOS32, 0, (LPARAM)v);
+        SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
     if (v < f.nMin || v > MaxOf(pCtx, f))
         return;
     TABPAPER t = Tab(pCtx);
