@@ -368,9 +368,25 @@ void DrawSummary(PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     if (paper)
         memcpy(name, paper->szName, sizeof paper->szName);
     TextOutW(hdc, rc.left + 5, rc.top + 8, name, (int)PdTextLen(name, 48));
-    WCHAR count[CTRLTEXT_CCH + 16] = {};
-    wsprintfW(count, WSTR("%s%d"), ui ? (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_TABPOSNUM].szText : WSTR(""),
-              (int)tab.nNumberOfTab);
+    // The label followed by the number of tabs; a label that holds "%d"
+    // gets the number there instead (the text is never used as a format).
+    WCHAR count[CTRLTEXT_CCH + 16] = {}, number[16];
+    wsprintfW(number, WSTR("%d"), (int)tab.nNumberOfTab);
+    DWORD k = 0;
+    BOOL placed = FALSE;
+    const WCHAR *label = ui ? (const WCHAR *)ui->PerPageLabel[LABEL_PPVIEW_TABPOSNUM].szText : WSTR("");
+    for (size_t i = 0; i < CTRLTEXT_CCH && label[i]; i++) {
+        if (!placed && label[i] == '%' && label[i + 1] == 'd') {
+            PdAppendText(count, CTRLTEXT_CCH + 16, &k, (LPCWSTR)number);
+            placed = TRUE;
+            i++;
+        } else {
+            WCHAR one[2] = {label[i], 0};
+            PdAppendText(count, CTRLTEXT_CCH + 16, &k, (LPCWSTR)one);
+        }
+    }
+    if (!placed)
+        PdAppendText(count, CTRLTEXT_CCH + 16, &k, (LPCWSTR)number);
     TextOutW(hdc, rc.left + 5, rc.top + d + 8, count, (int)PdTextLen(count, CTRLTEXT_CCH + 16));
     if (ui && ui->hImgRes && e) {
         HBITMAP bmp = LoadBitmapW(ui->hImgRes, MAKEINTRESOURCEW(e->nPrintType ? 462 : 6077));

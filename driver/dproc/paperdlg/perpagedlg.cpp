@@ -1151,6 +1151,29 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     g_st.filling = FALSE;
     SendDlgItemMessageW(hDlg, ID_PAGES, EM_LIMITTEXT, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20, 0);
     SendDlgItemMessageW(hDlg, ID_CAPTION, EM_LIMITTEXT, 192, 0);
+    // The tab stop of the setting items: after the widest item name.
+    if (const PDUIMODEL *ui = PdModule()->pUi) {
+        HWND lb = GetDlgItem(hDlg, ID_ITEMS);
+        HDC dc = GetDC(lb);
+        HGDIOBJ old = dc ? SelectObject(dc, (HGDIOBJ)SendMessageW(lb, WM_GETFONT, 0, 0)) : nullptr;
+        LONG widest = 0;
+        for (int i = 0; dc && i < PERPAGE_COLUMNS; i++) {
+            if (ui->PerPageColumn[i].nKind < 1 || ui->PerPageColumn[i].nKind > 6)
+                continue;
+            SIZE sz = {};
+            LPCWSTR t = (LPCWSTR)ui->PerPageColumn[i].szText;
+            GetTextExtentPoint32W(dc, t, (int)PdTextLen(t, CTRLTEXT_CCH), &sz);
+            widest = sz.cx > widest ? sz.cx : widest;
+        }
+        if (dc) {
+            SelectObject(dc, old);
+            ReleaseDC(lb, dc);
+        }
+        RECT unit = {0, 0, 4, 8};
+        MapDialogRect(hDlg, &unit);
+        int stop = (int)(4 * widest / (unit.right > 0 ? unit.right : 1) + 10);
+        SendMessageW(lb, LB_SETTABSTOPS, 1, (LPARAM)&stop);
+    }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         PERPAGELIST *l = GetPagePerPageList(pCtx, k + 1);
         g_st.work[k] = l ? DupPerPageList(l) : nullptr;

@@ -151,7 +151,15 @@ void ShowAll(HWND hDlg, PAGECTX *pCtx)
     WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
     if (PERPAGELIST *l = List(pCtx))
         PdCopyText(name, PERPAGE_LIST_NAME_CCH, (LPCWSTR)l->szName, PERPAGE_LIST_NAME_CCH);
-    wsprintfW(caption, WSTR("%s  %s"), label, name);
+    // A label that is itself a format (as the sample description gives it)
+    // is never used as one: the group then shows the name alone.
+    BOOL format = FALSE;
+    for (const WCHAR *p = label; *p; p++)
+        format |= *p == '%';
+    if (format)
+        PdCopyText(caption, CTRLTEXT_CCH + PERPAGE_LIST_NAME_CCH + 4, (LPCWSTR)name);
+    else
+        wsprintfW(caption, WSTR("%s  %s"), label, name);
     SetDlgItemTextW(hDlg, kIdGroupName, caption);
     InvalidateRect(GetDlgItem(hDlg, kIdPicture), nullptr, FALSE);
 }
