@@ -1329,6 +1329,12 @@ void ListMarks(BOOL save)
 
 void FreeState()
 {
+    // The published pointers go with the lists they point at.
+    if (SHEETWORK *w = g_st.ctx ? GetPageWork(g_st.ctx) : nullptr) {
+        for (int k = 0; k < PERPAGE_LISTS; k++)
+            w->pPerPageEdit[k] = nullptr;
+        w->nPerPageEditIndex = -1;
+    }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         FreePerPageList(g_st.work[k]);
         FreePerPageList(g_st.backup[k]);
