@@ -19,7 +19,7 @@
 #define PERPAGE_PICTURE_DIR "."
 #endif
 
-namespace {
+namespace perpagedlg_test {
 
 // The test page: the Layout template, whose Style button opens the dialog.
 BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
@@ -461,4 +461,241 @@ TEST_F(PerPageDialogTest, AListMadeInTheDialogIsPrintedEntryByEntry)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-} // namespace
+
+// ---- the dialogs the Per Page Setting dialog opens ------------------------------
+
+// Opens a dialog from a button of the Per Page Setting dialog; the script
+// sees it.
+void RunSub(HWND hDlg, int button, std::function<void(HWND)> script)
+{
+    static std::function<void(HWND)> *pending;
+    static bool ran;
+    pending = &script;
+    ran = false;
+    PdTestOnNextDialog(
+        [](HWND h, void *) {
+            ran = true;
+            (*pending)(h);
+        },
+        nullptr);
+    PdTestClickControl(GetDlgItem(hDlg, button));
+    PdTestPump();
+    EXPECT_TRUE(ran) << button;
+}
+// Picks the item of an owner-drawn option combo whose row has the id.
+bool PickRow(HWND h, int id, LONG value)
+{
+    HWND cb = GetDlgItem(h, id);
+    int n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        const OPTIONITEM *o = (const OPTIONITEM *)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (o && o->nId == value) {
+            PdTestPickComboIndex(cb, i);
+            PdTestPump();
+            return true;
+        }
+    }
+    return false;
+}
+LONG SelectedRow(HWND h, int id)
+{
+    HWND cb = GetDlgItem(h, id);
+    LRESULT sel = SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    return sel < 0 ? -1 : ((const OPTIONITEM *)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0))->nId;
+}
+// Types over the whole text of an edit.
+void Retype(HWND h, int id, const char16_t *text)
+{
+    HWND e = GetDlgItem(h, id);
+    PdTestClickControl(e);
+    SendMessageW(e, EM_SETSEL, 0, -1);
+    PdTestKey(VK_DELETE, 0);
+    PdTestType(text);
+    PdTestPump();
+}
+
+TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCancelPutsItBack)
+{
+    const struct {
+        int button, list;
+        BYTE OEMDEV::*field;
+        LONG pick, other;
+        const char *png;
+    } cases[] = {
+        {IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, &OEMDEV::nPunchNum, 4, 10, "/punch.png"},
+        {IDC_PPS_STAPLESETTING, IDC_STAPLE_1047, &OEMDEV::nStapleMode, 3, 5, "/staple.png"},
+    };
+    // The punch kit is installed: the model punches.
+    for (const DEVOPTIONITEM *r = PdModule()->Model.pDevOptionTable; r && r->szKeyword[0]; r++)
+        if (strcmp(r->szKeyword, "OpPunchKit") == 0)
+            sheet_->Dev()->nOptionValue[r->nIndex] = 1;
+    OEMDEV *oem = sheet_->Oem();
+    const OEMDEV atOpen = *oem;
+    RunDialog([&](HWND hDlg) {
+        for (const auto &c : cases) {
+            // OK keeps the chosen position.
+            RunSub(hDlg, c.button, [&](HWND h) {
+                EXPECT_TRUE(PdTestCaptureWindow(h, (std::string(PERPAGE_PICTURE_DIR) + c.png).c_str()));
+                EXPECT_EQ(SelectedRow(h, c.list), (LONG)(oem->*c.field));
+                ASSERT_TRUE(PickRow(h, c.list, c.pick)) << c.png;
+                EXPECT_EQ(oem->*c.field, c.pick);
+                PdTestClickControl(GetDlgItem(h, IDOK));
+            });
+            EXPECT_EQ(oem->*c.field, c.pick) << c.png;
+            // Cancel after a change puts the dialog's record back.
+            RunSub(hDlg, c.button, [&](HWND h) {
+                ASSERT_TRUE(PickRow(h, c.list, c.other));
+                EXPECT_EQ(oem->*c.field, c.other);
+                PdTestClickControl(GetDlgItem(h, IDCANCEL));
+            });
+            EXPECT_EQ(oem->*c.field, c.pick) << c.png;
+        }
+        // A position the list does not have shows no selection; OK keeps it.
+        oem->nPunchNum = 99;
+        RunSub(hDlg, IDC_PPS_PUNCHSETTING, [&](HWND h) {
+            EXPECT_EQ(SendDlgItemMessageW(h, IDC_HOLEPUNCH, CB_GETCURSEL, 0, 0), -1);
+            PdTestClickControl(GetDlgItem(h, IDOK));
+        });
+        EXPECT_EQ(oem->nPunchNum, 99);
+        // Cancel of the Per Page Setting dialog: the record as it opened,
+        // although the finishing dialogs ended with OK.
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(oem->nPunchNum, atOpen.nPunchNum);
+    EXPECT_EQ(oem->nStapleMode, atOpen.nStapleMode);
+    EXPECT_EQ(memcmp(oem, &atOpen, sizeof atOpen), 0);
+}
+
+TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
+{
+    TABPAPER stored = {};
+    RunDialog([&](HWND hDlg) {
+        // A tab-paper entry at a fixed position, which a new number of tabs
+        // puts back to the continued position.
+        Add(hDlg, u"3");
+        Choose(hDlg, u"Tab Paper", 1);
+        HWND pos = GetDlgItem(hDlg, IDC_PPS_TABPOSITION);
+        PdTestPickComboIndex(pos, 2);
+        PdTestPump();
+        RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
+            EXPECT_EQ(Text(h, IDC_GAP_1655), u"mm [0...20]");
+            // Letter with 15 tabs allows a gap of 14 mm: the shown gap follows.
+            ASSERT_TRUE(PickRow(h, IDC_PAPERSIZE, 1));
+            Retype(h, IDC_GAP_1654, u"20");
+            ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, 15));
+            EXPECT_EQ(Text(h, IDC_GAP_1654), u"14");
+            EXPECT_EQ(Text(h, IDC_GAP_1655), u"mm [0...14]");
+            // What typing leaves in a field: a sign only where the field
+            // takes one.
+            const struct {
+                int edit;
+                const char16_t *typed, *left;
+            } typing[] = {{IDC_SPACE_ABOVE_1645, u"5a", u"5"},
+                          {IDC_GAP_1654, u"-3", u"3"},
+                          {IDC_TEXT_POSITION, u"-3", u"-3"},
+                          {IDC_SPACE_BELOW_1650, u"12", u"12"}};
+            for (const auto &t : typing) {
+                Retype(h, t.edit, t.typed);
+                EXPECT_EQ(Text(h, t.edit), t.left) << t.edit;
+            }
+            EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper.png"));
+            // The empty gap is refused on OK; the up-down's step fills it.
+            Retype(h, IDC_GAP_1654, u"");
+            PdTestClickControl(GetDlgItem(h, IDOK));
+            PdTestPump();
+            EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_GAP_1654));
+            Retype(h, IDC_GAP_1654, u"9");
+            HWND ud = GetDlgItem(h, IDC_GAP_1659);
+            RECT rc = {};
+            GetClientRect(ud, &rc);
+            PdTestClick(ud, rc.right / 2, rc.bottom / 4);
+            PdTestPump();
+            EXPECT_EQ(Text(h, IDC_GAP_1654), u"10");
+            PdTestClickControl(GetDlgItem(h, IDOK));
+        });
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    memcpy(&stored, List(2)->TabPaper, sizeof stored);
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    ASSERT_NE(fs->pTabPaperPaperSize, nullptr);
+    EXPECT_EQ(stored.nPaperSize, 1);
+    EXPECT_EQ(stored.sizPaper.cx, fs->pTabPaperPaperSize[0].nValue[0]);
+    EXPECT_EQ(stored.sizPaper.cy, fs->pTabPaperPaperSize[0].nValue[1]);
+    EXPECT_EQ(stored.ofsHorzTab, fs->pTabPaperPaperSize[0].nValue[2]);
+    EXPECT_EQ(stored.nNumberOfTab, 15);
+    EXPECT_EQ(stored.nSpaceAbove, 5);
+    EXPECT_EQ(stored.nSpaceBelow, 12);
+    EXPECT_EQ(stored.nGap, 10);
+    EXPECT_EQ(stored.nTextPosition, -3);
+    EXPECT_EQ(PerPageEntryAt(List(2), 0)->TabText.nTabPos, 0);
+
+    // Cancel after changing every field: the nine values as they were.
+    RunDialog([&](HWND hDlg) {
+        RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
+            ASSERT_TRUE(PickRow(h, IDC_PAPERSIZE, 9));
+            ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, 3));
+            for (int id : {IDC_SPACE_ABOVE_1645, IDC_SPACE_BELOW_1650, IDC_GAP_1654, IDC_TEXT_POSITION})
+                Retype(h, id, u"1");
+            EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper3.png"));
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(memcmp(List(2)->TabPaper, &stored, sizeof stored), 0);
+}
+
+TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
+{
+    const LONG country = fs_->nCountry;
+    fs_->nCountry = 1033;
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Tab Paper", 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        PdTestType(u"Part One");
+        PdTestPump();
+        ASSERT_TRUE(Enabled(hDlg, IDC_PPS_TABPAPER_1620));
+        RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
+            // Two directions for a language written across only.
+            EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_1664, CB_GETCOUNT, 0, 0), 2);
+            EXPECT_EQ(SelectedRow(h, IDC_LABEL_1665), 1);
+            EXPECT_EQ(Text(h, IDC_EDIT_1672), u"12");
+            ASSERT_TRUE(PickRow(h, IDC_COMBO_1664, 1));
+            ASSERT_TRUE(PickRow(h, IDC_LABEL_1665, 0));
+            ASSERT_TRUE(PickRow(h, IDC_LABEL_1004, 2));
+            ASSERT_TRUE(PickRow(h, IDC_TABTEXTPOSITIONH_COMBO, 1));
+            // A size outside 8 to 32 is not stored and OK refuses it.
+            Retype(h, IDC_EDIT_1672, u"40");
+            PdTestClickControl(GetDlgItem(h, IDOK));
+            PdTestPump();
+            EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+            Retype(h, IDC_EDIT_1672, u"20");
+            EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/caption.png"));
+            PdTestClickControl(GetDlgItem(h, IDOK));
+        });
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_tab.png"));
+        // Cancel after Default: the caption block as it was.
+        RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
+            PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
+            PdTestPump();
+            EXPECT_EQ(Text(h, IDC_EDIT_1672), u"12");
+            EXPECT_EQ(SelectedRow(h, IDC_COMBO_1664), 0);
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    ASSERT_EQ(List(2)->nCount, 1u);
+    const TABTEXT &t = PerPageEntryAt(List(2), 0)->TabText;
+    EXPECT_EQ(std::u16string((const char16_t *)t.szText), u"Part One");
+    EXPECT_EQ(t.nOrient, 1);
+    EXPECT_EQ(t.nPositionV, 0);
+    EXPECT_EQ(t.nPositionH, 2);
+    EXPECT_EQ(t.nStyle, 1);
+    EXPECT_EQ(t.dwSize, 20u);
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    fs_->nCountry = country;
+}
+
+} // namespace perpagedlg_test

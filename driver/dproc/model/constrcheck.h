@@ -116,6 +116,9 @@ void FreeItemTipList(HWND hDlg);
  * never carries them. */
 BOOL IsPerPageEntryChanged(int nList, int nEntry);
 BOOL IsPerPageEntryRefused(int nList, int nEntry);
+/* Entries a and b (0-based) of list l (0-9) changed places: their marks
+ * and their slots of the per-page pool change places too. */
+void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB);
 /* The per-page dialog's current entry: the list (1-10) it edits, the 1-based
  * entry number and its working copy (574 bytes); the check binds the
  * per-page columns to it and writes accepted changes into it. */

@@ -405,3 +405,22 @@ BOOL IsPerPageRuleRefused(void)
 {
     return g_bRuleRefused;
 }
+
+void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB)
+{
+    if (nList < 0 || nList >= PERPAGE_LISTS || nEntryA < 0 || nEntryB < 0 || nEntryA >= PERPAGE_POOL_ENTRIES ||
+        nEntryB >= PERPAGE_POOL_ENTRIES || nEntryA == nEntryB)
+        return;
+    BYTE t = g_EntryChanged[nList][nEntryA];
+    g_EntryChanged[nList][nEntryA] = g_EntryChanged[nList][nEntryB];
+    g_EntryChanged[nList][nEntryB] = t;
+    t = g_EntryRefused[nList][nEntryA];
+    g_EntryRefused[nList][nEntryA] = g_EntryRefused[nList][nEntryB];
+    g_EntryRefused[nList][nEntryB] = t;
+    PERPAGEPOOLENTRY *pool = PerPagePoolList(nList);
+    if (pool) {
+        PERPAGEPOOLENTRY p = pool[nEntryA];
+        pool[nEntryA] = pool[nEntryB];
+        pool[nEntryB] = p;
+    }
+}

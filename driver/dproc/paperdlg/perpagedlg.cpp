@@ -10,6 +10,9 @@
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "userreg/perpagelist.h"
+#include "devmode/sheetrules.h"
+#include "pageframe/hints.h"
+#include "pageframe/preview.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -42,8 +45,10 @@ struct DlgState {
     LONG real[PERPAGE_TAB_TABLE] = {}, start[PERPAGE_TAB_TABLE] = {};
     LONG colKind[PERPAGE_COLUMNS] = {}; // the setting kind of each list-view column
     int nCols = 0;
+    LONG listMarks[PERPAGE_LISTS] = {}; // the conflict marks of the ten list rows at open
 };
 DlgState g_st;
+void ListMarks(BOOL save);
 
 const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
                           1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
@@ -216,6 +221,8 @@ void DocCellText(int row, LONG kind, LPWSTR out, DWORD cch)
                    CTRLTEXT_CCH);
 }
 
+LONG CheckAndMark(HWND hDlg, LONG nCtrlId);
+
 // ---- the list view -----------------------------------------------------------
 
 void FillColumns(HWND hDlg)
@@ -238,7 +245,7 @@ void FillColumns(HWND hDlg)
         int len = (int)PdTextLen((LPCWSTR)c.szText, CTRLTEXT_CCH);
         GetTextExtentPoint32W(hdc, (LPCWSTR)c.szText, len, &sz);
         ReleaseDC(lv, hdc);
-        lc.cx = sz.cx + 12 + (col == 0 ? 20 : 0);
+        lc.cx = sz.cx + 12 + (col == 0 ? 40 : 0);
         lc.iSubItem = col;
         g_st.colKind[col] = c.nKind;
         SendMessageW(lv, LVM_INSERTCOLUMNW, (WPARAM)col, (LPARAM)&lc);
@@ -284,21 +291,91 @@ void SelectRow(HWND hDlg, int row)
     SendMessageW(lv, LVM_ENSUREVISIBLE, (WPARAM)row, FALSE);
 }
 
+// The picture of a row: 0 blank sheet, 1 one-sided, 2 two-sided, 3 tab
+// sheet, 4 printed tab sheet; -1 none.  The document rows show the
+// document's sides.
+int RowImage(int row)
+{
+    const OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    const LONG duplex = oem ? oem->nDuplex : 1;
+    const PERPAGEENTRY *e = RowEntry(row);
+    if (!e)
+        return duplex == 1 ? 1 : 2;
+    if (!e->fgUseTabPaper) {
+        switch (e->nPrintType) {
+        case 0: return 0;
+        case 1: return 1;
+        case 2: return 2;
+        case 3: return duplex == 1 ? 1 : duplex == 2 ? 2 : -1;
+        default: return -1;
+        }
+    }
+    return e->nPrintType == 0 ? 3 : e->nPrintType == 1 ? 4 : -1;
+}
+
+void DrawRowIcon(HDC hdc, int image, int x, int y)
+{
+    static const WORD kIcons[] = {453, 454, 456, 458, 460};
+    const PDUIMODEL *ui = PdModule()->pUi;
+    HICON icon = nullptr;
+    if (image == 5)
+        icon = LoadIconW(nullptr, IDI_WARNING);
+    else if (image >= 0 && image < 5 && ui && ui->hImgRes)
+        icon = (HICON)LoadImageW(ui->hImgRes, MAKEINTRESOURCEW(kIcons[image]), IMAGE_ICON, 16, 16, LR_SHARED);
+    if (icon)
+        DrawIconEx(hdc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
+}
+
 void DrawListRow(const DRAWITEMSTRUCT *d)
 {
     HWND lv = d->hwndItem;
-    BOOL sel = (d->itemState & ODS_SELECTED) != 0;
+    BOOL sel = (d->itemState & ODS_SELECTED) != 0, off = (d->itemState & ODS_DISABLED) != 0;
     RECT rc = d->rcItem;
     RECT client;
     GetClientRect(lv, &client);
     rc.left = client.left + 1;
     rc.right = client.right - 1;
-    HBRUSH br = GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    FillRect(d->hDC, &rc, br);
+    COLORREF back = (COLORREF)SendMessageW(lv, LVM_GETTEXTBKCOLOR, 0, 0);
+    HBRUSH own = nullptr;
+    if (off)
+        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_BTNFACE));
+    else if (sel)
+        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_HIGHLIGHT));
+    else if (back == CLR_NONE || !(own = CreateSolidBrush(back)))
+        FillRect(d->hDC, &rc, GetSysColorBrush(COLOR_WINDOW));
+    else
+        FillRect(d->hDC, &rc, own);
+    if (own)
+        DeleteObject(own);
     SetBkMode(d->hDC, TRANSPARENT);
-    SetTextColor(d->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(d->hDC, GetSysColor(off ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     int row = (int)d->itemID, x = d->rcItem.left;
     PERPAGEENTRY *e = RowEntry(row);
+    const int iconY = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - 16) / 2;
+    // An entry: the warning while it conflicts, its picture, its pages; a
+    // document row: its picture and its name in italics.
+    HFONT italic = nullptr;
+    HGDIOBJ oldFont = nullptr;
+    if (e) {
+        if (e->wSkip)
+            DrawRowIcon(d->hDC, 5, x + 3, iconY);
+        DrawRowIcon(d->hDC, RowImage(row), x + 19, iconY);
+    } else {
+        DrawRowIcon(d->hDC, RowImage(row), x + 3, iconY);
+        LOGFONTW lf = {};
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+        TEXTMETRICW tm = {};
+        GetTextMetricsW(d->hDC, &tm);
+        lf.lfHeight = 16 - 4;
+        lf.lfWidth = 0;
+        lf.lfWeight = tm.tmWeight;
+        lf.lfCharSet = tm.tmCharSet;
+        lf.lfPitchAndFamily = tm.tmPitchAndFamily;
+        lf.lfItalic = TRUE;
+        italic = CreateFontIndirectW(&lf);
+        if (italic)
+            oldFont = SelectObject(d->hDC, italic);
+    }
     for (int col = 0;; col++) {
         LONG kind = ColumnKind(lv, col);
         if (kind < 0)
@@ -310,12 +387,146 @@ void DrawListRow(const DRAWITEMSTRUCT *d)
         else
             DocCellText(row, kind, text, 200);
         RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
-        ExtTextOutW(d->hDC, x + 3 + (col == 0 ? 20 : 0), d->rcItem.top + 2, ETO_CLIPPED, &cell, text,
+        const int indent = col ? 3 : e ? 39 : 23;
+        ExtTextOutW(d->hDC, x + indent, d->rcItem.top + 2, ETO_CLIPPED, &cell, text,
                     (UINT)PdTextLen((LPCWSTR)text, 200), nullptr);
         x += w;
     }
+    if (oldFont)
+        SelectObject(d->hDC, oldFont);
+    if (italic)
+        DeleteObject(italic);
     if ((d->itemState & ODS_FOCUS) && GetFocus() == lv)
         DrawFocusRect(d->hDC, &rc);
+}
+
+// The preview: a tab sheet with the entry's caption when the current entry
+// is on tab paper, else the sheet of the document (with the entry's own
+// staple, punch and sides laid over a copy of the record).
+void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
+{
+    const int w = d->rcItem.right - d->rcItem.left, h = d->rcItem.bottom - d->rcItem.top;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    HDC mem = CreateCompatibleDC(d->hDC);
+    HBITMAP bmp = mem ? CreateCompatibleBitmap(d->hDC, w, h) : nullptr;
+    if (!mem || !bmp || !ui) {
+        if (bmp)
+            DeleteObject(bmp);
+        if (mem)
+            DeleteDC(mem);
+        return;
+    }
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    RECT all = {0, 0, w, h};
+    FillRect(mem, &all, GetSysColorBrush(COLOR_BTNFACE));
+    HDC src = CreateCompatibleDC(mem);
+    auto blit = [&](UINT id, int x, int y, DWORD rop, SIZE *pSize) {
+        HBITMAP b = ui->hImgRes ? LoadBitmapW(ui->hImgRes, MAKEINTRESOURCEW(id)) : nullptr;
+        if (!b || !src)
+            return;
+        BITMAP bm = {};
+        GetObjectW(b, sizeof bm, &bm);
+        if (pSize)
+            *pSize = {bm.bmWidth, bm.bmHeight};
+        HGDIOBJ o = SelectObject(src, b);
+        if (rop)
+            BitBlt(mem, x, y, bm.bmWidth, bm.bmHeight, src, 0, 0, rop);
+        SelectObject(src, o);
+        DeleteObject(b);
+    };
+    SIZE tile = {};
+    blit(1012, 0, 0, 0, &tile);
+    for (int y = 0; tile.cx > 0 && tile.cy > 0 && y < h; y += tile.cy)
+        for (int x = 0; x < w; x += tile.cx)
+            blit(1012, x, y, SRCCOPY, nullptr);
+    TABPAPER tab = {};
+    if (Cur())
+        memcpy(&tab, Cur()->TabPaper, sizeof tab);
+    const BOOL entry = EntryRow() && SendDlgItemMessageW(hDlg, ID_LIST, LVM_GETITEMCOUNT, 0, 0) > 2;
+    const BOOL tabView = entry && g_st.entry.fgUseTabPaper == 1;
+    if (tabView) {
+        SIZE pic = {};
+        const UINT image = g_st.entry.nPrintType == 0 ? 1015 : 1019;
+        blit(image, 0, 0, 0, &pic);
+        const int x = (w - pic.cx) / 2, y = (h - pic.cy - 8) / 2 + 24;
+        blit(1016, x, y, SRCAND, nullptr);
+        blit(image, x, y, SRCINVERT, nullptr);
+        const TABPAPERITEM *paper = FindTabPaperSize(tab.nPaperSize);
+        RECT tabRc = {x + 105, y + 3, x + 186, y + 160};
+        if (paper)
+            DrawPerPageTab(mem, &tabRc, &g_st.entry.TabText, &tab, paper->nValue[1]);
+    } else if (oem) {
+        OEMDEV *view = (OEMDEV *)LocalAlloc(LMEM_FIXED, sizeof(OEMDEV));
+        if (view) {
+            memcpy(view, oem, sizeof *view);
+            BOOL full = TRUE;
+            if (entry) {
+                static const BYTE kStapleModes[] = {1, 2, 3, 4, 3, 4, 5, 6, 7, 8};
+                const SHORT st = g_st.entry.nStaple;
+                if (st == 0) {
+                    view->bStaple = 0;
+                } else if (st >= 257 && st <= 266) {
+                    view->bStaple = 1;
+                    view->nStapleMode = kStapleModes[st - 257];
+                }
+                if (g_st.entry.nHolePunch != 255)
+                    view->bPunch = g_st.entry.nHolePunch != 0;
+                if (g_st.entry.nPrintType == 1 || g_st.entry.nPrintType == 2)
+                    view->nDuplex = (BYTE)g_st.entry.nPrintType;
+                full = g_st.entry.nPrintType != 0;
+            }
+            DrawPaperViewOfDMode(view, mem, &all, g_st.ctx, full);
+            LocalFree(view);
+        }
+    }
+    if (src)
+        DeleteDC(src);
+    // The caption lines: white, bold, 9 points.
+    LOGFONTW lf = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfHeight = -MulDiv(9, GetDeviceCaps(d->hDC, LOGPIXELSY), 72);
+    lf.lfWeight = FW_BOLD;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = font ? SelectObject(mem, font) : nullptr;
+    SetBkMode(mem, TRANSPARENT);
+    SetTextColor(mem, RGB(255, 255, 255));
+    const int step = lf.lfHeight < 0 ? -lf.lfHeight + 3 : 15;
+    WCHAR line[CTRLTEXT_CCH + PERPAGE_PAGENUMBER_CCH + 16] = {};
+    DWORD n = 0;
+    if (entry) {
+        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_PAGENO].szText);
+        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, WSTR(" "));
+        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)g_st.entry.szPageNumber);
+    } else {
+        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_TYPE].szText);
+    }
+    TextOutW(mem, 5, 5, line, (int)n);
+    if (tabView) {
+        const TABPAPERITEM *paper = FindTabPaperSize(tab.nPaperSize);
+        WCHAR name[49] = {};
+        if (paper)
+            memcpy(name, paper->szName, sizeof paper->szName);
+        TextOutW(mem, 5, 5 + step, name, (int)PdTextLen(name, 48));
+        n = 0;
+        line[0] = 0;
+        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_TABPOS].szText);
+        const LONG real = g_st.row >= 1 && g_st.row <= PERPAGE_TAB_TABLE ? g_st.real[g_st.row - 1] : 0;
+        if (real >= 1) {
+            WCHAR pos[32];
+            wsprintfW(pos, WSTR(" %d/%d"), (int)real, (int)tab.nNumberOfTab);
+            PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, pos);
+        }
+        TextOutW(mem, 5, 5 + 2 * step, line, (int)n);
+    }
+    if (oldFont)
+        SelectObject(mem, oldFont);
+    if (font)
+        DeleteObject(font);
+    BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, w, h, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
 }
 
 void RedrawList(HWND hDlg)
@@ -595,6 +806,109 @@ void OnEditName(HWND hDlg)
     }
 }
 
+BOOL SameLeadingText(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        char x = a[i], y = b[i];
+        x = x >= 'a' && x <= 'z' ? (char)(x - 32) : x;
+        y = y >= 'a' && y <= 'z' ? (char)(y - 32) : y;
+        if (x != y)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// After a constraint run: the staple positions of the per-page list that
+// the document's binding edge does not allow get their conflict mark (the
+// marks are only added here).
+void MarkStaplePositions()
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    if (!fs || !fs->caps.bPPS_Staple || !oem)
+        return;
+    const int edge = GetBindingEdge(fs, oem->nOrientation, oem);
+    if (edge < 15 || edge > 17)
+        return;
+    static const struct {
+        const char *kw;
+        BYTE flag[3]; // left, right, top binding
+    } kPos[] = {{"PPSOneStapleLTop", {0, 1, 0}},  {"PPSOneStapleRTop", {1, 0, 0}}, {"PPSTwoStaplesL", {0, 1, 1}},
+                {"PPSTwoStaplesR", {1, 0, 1}},    {"PPSTwoStaplesTop", {1, 1, 0}}, {"PPSTwoStaplesCenter", {0, 0, 0}}};
+    for (OPTROW240 *r = fs->pPerPageListStaple; r && r->szKeyword[0]; r++) {
+        const size_t n = strnlen(r->szKeyword, sizeof r->szKeyword);
+        for (const auto &p : kPos)
+            if (n && n <= strlen(p.kw) && SameLeadingText(r->szKeyword, p.kw, n)) {
+                r->nUnavailable |= p.flag[edge - 15];
+                break;
+            }
+    }
+}
+
+LONG CheckAndMark(HWND hDlg, LONG nCtrlId)
+{
+    LONG r = CheckPageConstraints(hDlg, nCtrlId);
+    MarkStaplePositions();
+    return r;
+}
+
+INT_PTR OpenSub(HWND hDlg, int nTemplate, DLGPROC proc)
+{
+    Publish();
+    const PDUIMODEL *ui = PdModule()->pUi;
+    return MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, nTemplate, proc, (LPARAM)g_st.ctx);
+}
+
+void Repaint(HWND hDlg)
+{
+    InvalidateRect(hDlg, nullptr, FALSE);
+    RedrawList(hDlg);
+}
+
+// Punch and Staple Setting change the document's finishing: whatever they
+// answer, the dialog checks again and repaints.
+void OnFinishing(HWND hDlg, int nTemplate, DLGPROC proc)
+{
+    INT_PTR r = OpenSub(hDlg, nTemplate, proc);
+    CheckAndMark(hDlg, 0);
+    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
+    Repaint(hDlg);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+}
+
+// Index Paper Setting: a new number of tabs puts every tab-paper entry
+// back to the continued position.
+void OnTabPaper(HWND hDlg)
+{
+    LONG before = NumberOfTabs();
+    INT_PTR r = OpenSub(hDlg, IDD_INDEXPAPERSETTING, TabPaperSettingsDlgProc);
+    if (NumberOfTabs() != before) {
+        for (DWORD i = 0; i < Count(); i++) {
+            PERPAGEENTRY *e = PerPageEntryAt(Cur(), i);
+            if (e->fgUseTabPaper)
+                e->TabText.nTabPos = 0;
+        }
+        if (g_st.entry.fgUseTabPaper)
+            g_st.entry.TabText.nTabPos = 0;
+        RecomputeTabs();
+    }
+    FillTabPositions(hDlg);
+    Repaint(hDlg);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+}
+
+// Caption Detail edits the current entry's caption block in the list; OK
+// brings it into the work entry.
+void OnCaptionDetail(HWND hDlg)
+{
+    INT_PTR r = OpenSub(hDlg, IDD_CAPTIONDETAIL, TabTextDetailsDlgProc);
+    if (r == 1)
+        if (PERPAGEENTRY *e = RowEntry(g_st.row))
+            memcpy(&g_st.entry.TabText, &e->TabText, sizeof e->TabText);
+    Repaint(hDlg);
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
+}
+
 void OnAdd(HWND hDlg)
 {
     if (EntryRow() && !Validate(hDlg, TRUE)) {
@@ -645,7 +959,7 @@ void OnDelete(HWND hDlg)
     SelectRow(hDlg, row);
     FillItems(hDlg, FALSE);
     ShowEntryControls(hDlg);
-    CheckPageConstraints(hDlg, 0);
+    CheckAndMark(hDlg, 0);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
 }
@@ -663,6 +977,16 @@ void OnMove(HWND hDlg, int delta)
     memcpy(&tmp, RowEntry(g_st.row), sizeof tmp);
     memcpy(RowEntry(g_st.row), RowEntry(other), sizeof tmp);
     memcpy(RowEntry(other), &tmp, sizeof tmp);
+    // The constraint engine's slots of the two entries, their real tab
+    // positions and start pages go with them.
+    SwapPerPageEntrySlots(g_st.list, g_st.row - 1, other - 1);
+    if (g_st.row <= PERPAGE_TAB_TABLE && other <= PERPAGE_TAB_TABLE) {
+        LONG r = g_st.real[g_st.row - 1], sp = g_st.start[g_st.row - 1];
+        g_st.real[g_st.row - 1] = g_st.real[other - 1];
+        g_st.start[g_st.row - 1] = g_st.start[other - 1];
+        g_st.real[other - 1] = r;
+        g_st.start[other - 1] = sp;
+    }
     Renumber();
     RecomputeTabs();
     MakeCurrent(hDlg, other);
@@ -726,7 +1050,7 @@ void OnValueChosen(HWND hDlg)
     if (e) {
         memcpy(e, &g_st.entry, sizeof *e);
         SetPerPageCurrentEntry(g_st.list, g_st.row - 1, (BYTE *)&g_st.entry);
-        r = CheckPageConstraints(hDlg, ID_VALUES);
+        r = CheckAndMark(hDlg, ID_VALUES);
     }
     if (!e || r == 100 || r == 101 || r == 104) {
         memcpy(&g_st.entry, &kept, sizeof kept);
@@ -754,7 +1078,7 @@ void OnTabPosChosen(HWND hDlg)
     PERPAGEENTRY *e = RowEntry(g_st.row);
     if (e)
         e->TabText.nTabPos = pos;
-    LONG r = CheckPageConstraints(hDlg, ID_TABPOS);
+    LONG r = CheckAndMark(hDlg, ID_TABPOS);
     if (r == 100 || r == 101) {
         g_st.entry.TabText.nTabPos = old;
         if (e)
@@ -780,7 +1104,7 @@ void OnListChosen(HWND hDlg)
     SHORT old = oem ? oem->CoverMFP.nPerPageList : 0;
     if (oem)
         oem->CoverMFP.nPerPageList = (SHORT)(sel + 1);
-    LONG r = CheckPageConstraints(hDlg, ID_LISTNAME);
+    LONG r = CheckAndMark(hDlg, ID_LISTNAME);
     if (r == 100 || r == 101) {
         if (oem)
             oem->CoverMFP.nPerPageList = old;
@@ -827,6 +1151,29 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     g_st.filling = FALSE;
     SendDlgItemMessageW(hDlg, ID_PAGES, EM_LIMITTEXT, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20, 0);
     SendDlgItemMessageW(hDlg, ID_CAPTION, EM_LIMITTEXT, 192, 0);
+    // The tab stop of the setting items: after the widest item name.
+    if (const PDUIMODEL *ui = PdModule()->pUi) {
+        HWND lb = GetDlgItem(hDlg, ID_ITEMS);
+        HDC dc = GetDC(lb);
+        HGDIOBJ old = dc ? SelectObject(dc, (HGDIOBJ)SendMessageW(lb, WM_GETFONT, 0, 0)) : nullptr;
+        LONG widest = 0;
+        for (int i = 0; dc && i < PERPAGE_COLUMNS; i++) {
+            if (ui->PerPageColumn[i].nKind < 1 || ui->PerPageColumn[i].nKind > 6)
+                continue;
+            SIZE sz = {};
+            LPCWSTR t = (LPCWSTR)ui->PerPageColumn[i].szText;
+            GetTextExtentPoint32W(dc, t, (int)PdTextLen(t, CTRLTEXT_CCH), &sz);
+            widest = sz.cx > widest ? sz.cx : widest;
+        }
+        if (dc) {
+            SelectObject(dc, old);
+            ReleaseDC(lb, dc);
+        }
+        RECT unit = {0, 0, 4, 8};
+        MapDialogRect(hDlg, &unit);
+        int stop = (int)(4 * widest / (unit.right > 0 ? unit.right : 1) + 10);
+        SendMessageW(lb, LB_SETTABSTOPS, 1, (LPARAM)&stop);
+    }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         PERPAGELIST *l = GetPagePerPageList(pCtx, k + 1);
         g_st.work[k] = l ? DupPerPageList(l) : nullptr;
@@ -844,6 +1191,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     FillItems(hDlg, FALSE);
     ShowEntryControls(hDlg);
     ApplyEnableRules(hDlg);
+    ListMarks(TRUE);
     struct {
         int id;
         LONG FEATURECAPS::*f;
@@ -863,6 +1211,10 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
     switch (wParam) {
     case ID_ADD: OnAdd(hDlg); return TRUE;
     case 1095: OnEditName(hDlg); return TRUE;
+    case ID_PUNCH: OnFinishing(hDlg, IDD_PUNCHSETTING, PerPagePunchDlgProc); return TRUE;
+    case ID_STAPLE: OnFinishing(hDlg, IDD_STAPLESETTING, PerPageStapleDlgProc); return TRUE;
+    case ID_TABSETTING: OnTabPaper(hDlg); return TRUE;
+    case ID_CAPDETAIL: OnCaptionDetail(hDlg); return TRUE;
     case ID_DELETE: OnDelete(hDlg); return TRUE;
     case ID_UP: OnMove(hDlg, -1); return TRUE;
     case ID_DOWN: OnMove(hDlg, 1); return TRUE;
@@ -902,6 +1254,10 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
     if (d->CtlID == ID_LIST) {
         if (d->itemID != (UINT)-1)
             DrawListRow(d);
+        return TRUE;
+    }
+    if (d->CtlID == IDC_PREVIEW) {
+        DrawPreview(hDlg, d);
         return TRUE;
     }
     if (d->CtlType == ODT_COMBOBOX) {
@@ -947,15 +1303,38 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
         MakeCurrent(hDlg, nm->iItem);
         ShowEntryControls(hDlg);
         if (EntryRow())
-            CheckPageConstraints(hDlg, ID_LIST);
+            CheckAndMark(hDlg, ID_LIST);
         ApplyEnableRules(hDlg);
         RedrawList(hDlg);
     }
     return FALSE;
 }
 
+// The conflict marks of the rows "PerPageList1" to "PerPageList10":
+// saved at open, put back by Cancel.
+void ListMarks(BOOL save)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PERPAGESETTING] : nullptr;
+    for (DWORD i = 0; l && l->pRows && l->cbRow && i < PERPAGE_LISTS; i++) {
+        OPTIONITEM *o = (OPTIONITEM *)(l->pRows + (size_t)i * l->cbRow);
+        if (!o->szKeyword[0])
+            break;
+        if (save)
+            g_st.listMarks[i] = o->nUnavailable;
+        else
+            o->nUnavailable = g_st.listMarks[i];
+    }
+}
+
 void FreeState()
 {
+    // The published pointers go with the lists they point at.
+    if (SHEETWORK *w = g_st.ctx ? GetPageWork(g_st.ctx) : nullptr) {
+        for (int k = 0; k < PERPAGE_LISTS; k++)
+            w->pPerPageEdit[k] = nullptr;
+        w->nPerPageEditIndex = -1;
+    }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         FreePerPageList(g_st.work[k]);
         FreePerPageList(g_st.backup[k]);
@@ -982,8 +1361,10 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         break;
     }
     case WM_COMMAND:
-        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg))
+        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
             PutListsIntoSheet(g_st.backup);
+            ListMarks(FALSE);
+        }
         break;
     case WM_DESTROY:
         FreeState();

@@ -106,6 +106,12 @@ BOOL NameCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     return TRUE;
 }
 
+void NameCancel(HWND, PAGECTX *pCtx)
+{
+    if (PERPAGELIST *l = Edited(pCtx))
+        memcpy(l, &g_saved, sizeof g_saved);
+}
+
 const PAGEDEF kListNameDialog = {
     IDD_LISTNAMEEDIT, PAGEKIND_DIALOG, CTRLTEXT_PERPAGELISTNAME, 0, 3410, kHelpIds, nullptr, kNoCtrls,
     WSTR("Per Page List Name Dialog"), NameInit, nullptr, NameCommand, nullptr, nullptr, nullptr, NameOk, nullptr,
@@ -115,9 +121,5 @@ const PAGEDEF kListNameDialog = {
 
 INT_PTR CALLBACK PerPageListNameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_COMMAND && wParam == IDCANCEL) {
-        if (PERPAGELIST *l = Edited(GetStoredPageCtx(hDlg)))
-            memcpy(l, &g_saved, sizeof g_saved);
-    }
-    return RunPageProc(&kListNameDialog, hDlg, uMsg, wParam, lParam);
+    return RunPerPageSubDlg(&kListNameDialog, hDlg, uMsg, wParam, lParam, NameCancel);
 }

@@ -1,0 +1,274 @@
+// The Punch Setting (IDD_PUNCHSETTING) and Staple Setting (IDD_STAPLESETTING)
+// dialogs of the Per Page Setting dialog: one list of the model's punch or
+// staple positions each, editing the document's punch or staple position in
+// the live private record.  Both are one engine driven by a table.
+#include "paperdlg/perpagedlg.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "pages/finishpos.h"
+#include "drawitem.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "devmode/sheetrules.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+#include <initializer_list>
+#include <string.h>
+
+namespace {
+
+const LONG kIdDefault = 1032, kWarningIcon = 32515;
+
+struct FINISHDLG {
+    LONG nTemplateId;
+    LONG nLabelId, nListId;
+    size_t nField;       // the one-byte option id in the private record
+    BOOL bStaple;        // the staple positions (else the punch positions)
+    const PAGEDEF *pDef;
+};
+
+const FEATURESET *Features()
+{
+    return PdModule()->Model.pFeatureSet;
+}
+
+const OPTROW288 *Rows(const FINISHDLG &d)
+{
+    const FEATURESET *fs = Features();
+    return fs ? (d.bStaple ? fs->pStaple : fs->pHolePunch) : nullptr;
+}
+
+// The dialog's own copy of the private record for its Cancel; the sheet's
+// saved copy belongs to the Per Page Setting dialog underneath.
+OEMDEV g_own;
+
+void SelectValue(HWND hDlg, const FINISHDLG &d, const OEMDEV *pOem)
+{
+    HWND cb = GetDlgItem(hDlg, (int)d.nListId);
+    LONG value = ((const BYTE *)pOem)[d.nField];
+    int n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0), at = -1;
+    for (int i = 0; i < n && at < 0; i++) {
+        const OPTROW288 *r = (const OPTROW288 *)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (r && (LRESULT)r != CB_ERR && r->nId == value)
+            at = i;
+    }
+    SendMessageW(cb, CB_SETCURSEL, (WPARAM)at, 0);
+}
+
+void Adjust(const FINISHDLG &d, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    if (d.bStaple)
+        AdjustStaplePos(Features(), pOem);
+    else
+        AdjustPunchPos(Features(), pOem);
+}
+
+void Recheck(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx, LONG nCtrlId)
+{
+    CheckPageConstraints(hDlg, nCtrlId);
+    UpdateStaplePunchPosFlags(hDlg, pCtx);
+    DispHintControl(hDlg, pCtx, d.nTemplateId);
+    InvalidateRect(GetDlgItem(hDlg, (int)d.nListId), nullptr, FALSE);
+}
+
+void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    for (OPTROW288 *r = (OPTROW288 *)Rows(d); r && r->szKeyword[0]; r++)
+        r->nUnavailable = 0;
+    Recheck(hDlg, d, pCtx, 0);
+    HWND cb = GetDlgItem(hDlg, (int)d.nListId);
+    SendMessageW(cb, CB_RESETCONTENT, 0, 0);
+    for (const OPTROW288 *r = Rows(d); r && r->szKeyword[0]; r++) {
+        WCHAR name[33] = {};
+        memcpy(name, r->szName, sizeof r->szName);
+        LRESULT at = SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(cb, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+    if (pOem) {
+        Adjust(d, pCtx);
+        SelectValue(hDlg, d, pOem);
+        memcpy(&g_own, pOem, sizeof g_own);
+    }
+    if (!IsDocSheetEditable(pCtx))
+        for (LONG id : {d.nLabelId, d.nListId, kIdDefault})
+            EnableWindow(GetDlgItem(hDlg, (int)id), FALSE);
+}
+
+void OnChosen(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    HWND cb = GetDlgItem(hDlg, (int)d.nListId);
+    LRESULT sel = SendMessageW(cb, CB_GETCURSEL, 0, 0);
+    if (!pOem || sel < 0)
+        return;
+    const OPTROW288 *r = (const OPTROW288 *)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (!r || (LRESULT)r == CB_ERR)
+        return;
+    BYTE *field = (BYTE *)pOem + d.nField;
+    BYTE old = *field;
+    *field = (BYTE)r->nId;
+    LONG res = CheckPageConstraints(hDlg, d.nListId);
+    UpdateStaplePunchPosFlags(hDlg, pCtx);
+    if (res == 100 || res == 101) {
+        *field = old;
+        Adjust(d, pCtx);
+        SelectValue(hDlg, d, pOem);
+    }
+    DispHintControl(hDlg, pCtx, d.nTemplateId);
+    if (d.bStaple && *field != old && g_PageFlowSteps.pfnSetEasySetUntitled)
+        g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, pOem);
+    InvalidateRect(cb, nullptr, FALSE);
+}
+
+// Default: the staple position of the sheet's defaults; for the punch,
+// the option of the defaults when the list has it, else the first option.
+void OnDefault(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, kIdDefault);
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
+    if (!pOem)
+        return;
+    BYTE *field = (BYTE *)pOem + d.nField;
+    if (d.bStaple) {
+        if (pDef)
+            *field = ((const BYTE *)pDef)[d.nField];
+    } else {
+        const OPTROW288 *first = Rows(d), *pick = nullptr;
+        for (const OPTROW288 *r = first; pDef && r && r->szKeyword[0] && !pick; r++)
+            if (r->nId == ((const BYTE *)pDef)[d.nField])
+                pick = r;
+        if (!pick && first && first->szKeyword[0])
+            pick = first;
+        if (pick)
+            *field = (BYTE)pick->nId;
+    }
+    SelectValue(hDlg, d, pOem);
+    Recheck(hDlg, d, pCtx, 0);
+}
+
+BOOL DrawItem(const FINISHDLG &d, const DRAWITEMSTRUCT *pdis)
+{
+    if ((LONG)pdis->CtlID != d.nListId)
+        return FALSE;
+    if (pdis->itemID == (UINT)-1) {
+        DrawItemFocusRect(pdis);
+        return TRUE;
+    }
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        DrawItemBackground(pdis);
+        const OPTROW288 *r = (const OPTROW288 *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        if (r && (LRESULT)r != CB_ERR) {
+            WCHAR name[33] = {};
+            memcpy(name, r->szName, sizeof r->szName);
+            DrawItemSysIconText(pdis, r->nUnavailable ? kWarningIcon : 0, name);
+        }
+    }
+    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+    return TRUE;
+}
+
+void ClipTest(HWND hDlg, const FINISHDLG &d, DWORD dwMode)
+{
+    ClipTestCtrlText(hDlg, (int)d.nLabelId, CLIPKIND_STATIC, NULL, dwMode);
+    ClipTestComboItems(hDlg, (int)d.nListId, d.bStaple ? WSTR("PerPageStaple Combo") : WSTR("PerPagePunch Combo"), 20, dwMode);
+    for (int id : {1, 2, 1032, 9})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
+}
+
+extern const FINISHDLG kPunch, kStaple;
+
+void PunchInit(HWND h, PAGECTX *c) { Init(h, kPunch, c); }
+void StapleInit(HWND h, PAGECTX *c) { Init(h, kStaple, c); }
+BOOL Command(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx, WPARAM wParam)
+{
+    if (wParam == MAKEWPARAM(d.nListId, CBN_SELENDOK)) {
+        OnChosen(hDlg, d, pCtx);
+        return TRUE;
+    }
+    if (wParam == (WPARAM)kIdDefault) {
+        OnDefault(hDlg, d, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}
+BOOL PunchCommand(HWND h, PAGECTX *c, WPARAM w) { return Command(h, kPunch, c, w); }
+BOOL StapleCommand(HWND h, PAGECTX *c, WPARAM w) { return Command(h, kStaple, c, w); }
+BOOL PunchDraw(HWND, PAGECTX *, const DRAWITEMSTRUCT *p) { return DrawItem(kPunch, p); }
+BOOL StapleDraw(HWND, PAGECTX *, const DRAWITEMSTRUCT *p) { return DrawItem(kStaple, p); }
+void PunchClip(HWND h, DWORD m) { ClipTest(h, kPunch, m); }
+void StapleClip(HWND h, DWORD m) { ClipTest(h, kStaple, m); }
+
+const DWORD kPunchHelp[] = {1628, 3510, 1050, 3510, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kStapleHelp[] = {1838, 3710, 1047, 3710, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const PAGECTRL kNoCtrls[] = {{0}};
+
+const PAGEDEF kPunchDef = {
+    IDD_PUNCHSETTING, PAGEKIND_DIALOG, CTRLTEXT_PERPAGEPUNCH, 0, 3500, kPunchHelp, nullptr, kNoCtrls,
+    WSTR("Hole-Punch Settings Dialog"), PunchInit, nullptr, PunchCommand, nullptr, nullptr, PunchDraw, nullptr,
+    PunchClip,
+};
+const PAGEDEF kStapleDef = {
+    IDD_STAPLESETTING, PAGEKIND_DIALOG, CTRLTEXT_PERPAGESTAPLE, 0, 3700, kStapleHelp, nullptr, kNoCtrls,
+    WSTR("Staple Settings Dialog"), StapleInit, nullptr, StapleCommand, nullptr, nullptr, StapleDraw, nullptr,
+    StapleClip,
+};
+const FINISHDLG kPunch = {IDD_PUNCHSETTING, 1628, 1050, offsetof(OEMDEV, nPunchNum), FALSE, &kPunchDef};
+const FINISHDLG kStaple = {IDD_STAPLESETTING, 1838, 1047, offsetof(OEMDEV, nStapleMode), TRUE, &kStapleDef};
+
+INT_PTR Run(const FINISHDLG &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_INITDIALOG: {
+        // The framework copies the live record into the sheet's saved copy
+        // for a dialog's Cancel; that copy is the Per Page Setting dialog's.
+        OEMDEV *pSaved = GetPageSavedOEMDev((PAGECTX *)lParam);
+        OEMDEV keep;
+        if (pSaved)
+            memcpy(&keep, pSaved, sizeof keep);
+        INT_PTR r = RunPageProc(d.pDef, hDlg, uMsg, wParam, lParam);
+        if (pSaved)
+            memcpy(pSaved, &keep, sizeof keep);
+        return r;
+    }
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
+        if ((LONG)m->CtlID == d.nListId) {
+            m->itemHeight = 16;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_COMMAND:
+        if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
+            if (OEMDEV *pOem = GetPageOEMDev(GetStoredPageCtx(hDlg)))
+                memcpy(pOem, &g_own, sizeof g_own);
+            EndDialog(hDlg, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return RunPageProc(d.pDef, hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR CALLBACK PerPagePunchDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(kPunch, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK PerPageStapleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(kStaple, hDlg, uMsg, wParam, lParam);
+}
