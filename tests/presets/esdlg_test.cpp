@@ -1151,6 +1151,15 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
     o->bCompositeMethod = 0;
     o->SubFontEntryNum = 30;
     o->nTTFont = 0;
+    o->bStamp = 1;
+    o->nStampType = 1;
+    o->nRecordStamp = 2;
+    o->bTimeDate = 1;
+    DATETIMEFORMAT dt = o->CP_DateTime;
+    dt.wDateFormat = 0;
+    dt.bTimeFormat = 1;
+    dt.wTimeFormat = 1;
+    o->CP_DateTime = dt;
     make(u"Poster");
     // 2: six pages per sheet (no sheet direction), millimetre binding
     // shift, image shift by the driver with the back side automatic; the
@@ -1302,6 +1311,28 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
         EXPECT_EQ(rows[6].indent, 1);
 
         // ---- Overlay: watermark, copy protection, the two lists ----
+        // The device reported stamp 2; the date and time names are each
+        // enclosed in brackets.
+        std::vector<std::pair<BYTE *, std::vector<BYTE>>> kept;
+        auto row = [&](int list, LONG id, int device) -> BYTE * {
+            OPTLIST &l = ui_->OptList[list];
+            for (BYTE *r = l.pRows; r && r[4]; r += l.cbRow) {
+                LONG v;
+                memcpy(&v, r + 36, 4);
+                if (v == id && (device < 0 || r[144] == device)) {
+                    kept.emplace_back(r, std::vector<BYTE>(r, r + l.cbRow));
+                    return r;
+                }
+            }
+            return nullptr;
+        };
+        BYTE *stamp = row(OPTLIST_CPE_STRING, 2, 1), *date = row(OPTLIST_DATEFORMAT, 0, -1),
+             *time = row(OPTLIST_TIMEFORMAT, 1, -1);
+        ASSERT_TRUE(stamp && date && time);
+        SetRowName(stamp, (LPCWSTR)u"Dept stamp");
+        stamp[145] = 1;
+        SetRowName(date, (LPCWSTR)u"[YYYY/MM/DD]");
+        SetRowName(time, (LPCWSTR)u"<HH:MM>");
         caps.bOverlay = 1;
         caps.bOverlay_DlgType = 0;
         caps.bHeaderFooterNumber_Num = 0;
@@ -1313,7 +1344,7 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
                   (Keys_{"ES_Watermark[x]", "ES_WM_String", "ES_WM_Font", "ES_WM_Style", "ES_WM_TextDensity",
                          "ES_WM_Size", "ES_WM_Box", "ES_WM_Position", "ES_WM_Pos_X", "ES_WM_Pos_Y", "ES_WM_Angle",
                          "ES_WM_Transparent[x]", "ES_WM_FirstPage[ ]", "ES_WM_Repeat[ ]", "ES_Overlay[ ]",
-                         "ES_CopyProtect[x]", "ES_CPE_PrintItem", "ES_CPE_String[x]", "ES_CPE_DateTime[ ]",
+                         "ES_CopyProtect[x]", "ES_CPE_PrintItem", "ES_CPE_String[x]", "ES_CPE_DateTime[x]",
                          "ES_CPE_SerialNumber[ ]", "ES_CPE_DistributionNumber[ ]", "ES_CPE_JobNumber[ ]",
                          "ES_CPE_TextSize", "ES_CPE_TextAngle", "ES_CPE_CompositeMethod", "ES_CPE_Stamp",
                          "ES_CPE_SS_Placement", "--", "ES_WMList", "--", "ES_OvlList"}));
@@ -1321,6 +1352,8 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
         EXPECT_EQ(Find(rows, "ES_WM_TextDensity")->v1, "191");
         EXPECT_EQ(Find(rows, "ES_CPE_DistributionNumber")->v1, "ES_CPE_StartNumber");
         EXPECT_EQ(Find(rows, "ES_CPE_DistributionNumber")->v2, "00000042");
+        EXPECT_EQ(Find(rows, "ES_CPE_String")->v1, "*Dept stamp");
+        EXPECT_EQ(Find(rows, "ES_CPE_DateTime")->v1, "YYYY/MM/DD HH:MM");
         // The separators hold hyphens in the used columns only.
         bool used[3] = {false, false, false};
         for (const ViewRow &r : rows)
@@ -1341,6 +1374,12 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
         rows = show(1, 4);
         EXPECT_EQ(Find(rows, "ES_CPE_DistributionNumber"), nullptr);
         EXPECT_EQ(Find(rows, "ES_CPE_Stamp"), nullptr);
+        // The stamp not reported: its own name, unmarked.
+        stamp[145] = 0;
+        rows = show(1, 4);
+        EXPECT_EQ(Find(rows, "ES_CPE_String")->v1, "Dept stamp");
+        for (auto &k : kept)
+            memcpy(k.first, k.second.data(), k.second.size());
 
         // ---- Basic: user papers and the automatic tray's media ----
         off({&FEATURECAPS::bJobOffset, &FEATURECAPS::bPaperOption1, &FEATURECAPS::bPaperOption2,
