@@ -12,6 +12,8 @@
 #include "zpdtest.h"
 #include "model/helpers.h"
 #include "devmode/fielddesc.h"
+#include "sheet/pagehelp.h"
+#include "sheet/trayrules.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
@@ -979,4 +981,485 @@ TEST_F(EasySetDialogTest, ViewerLabelsComeFromTheDescription)
     FreeEasySetLabels();
     GetEasySetLabel("ES_Copies", t);
     EXPECT_EQ(W((const char16_t *)t), u"");
+}
+
+// ---- the viewer's rows, model by model ------------------------------------------------
+
+namespace esdlg_test {
+
+// Every row key of the viewer, each its own label, so that a row's text
+// names the row.
+const char *const kRowKeys[] = {
+    "ES_Orientation", "ES_Portrait", "ES_Landscape", "ES_PaperSize", "ES_OutPaperSize", "ES_Zoom", "ES_ZoomAuto",
+    "ES_ZoomManual", "ES_InTray", "ES_MediaType", "ES_MediaWeight", "ES_MediaColor", "ES_MediaPrePunched",
+    "ES_Copies", "ES_Collate", "ES_JobOffset", "ES_PaperOption1", "ES_PaperOption2", "ES_Nup", "ES_NupStyle",
+    "ES_BorderLine", "ES_AdhesiveBind", "ES_PosterMarginLine", "ES_Combination", "ES_Rotate180",
+    "ES_SaveBlankPaper", "ES_Chapter", "ES_ChapterText", "ES_DoubleSides", "ES_BookletBinding",
+    "ES_BookletBorder", "ES_BindingEdge", "ES_BindingShift", "ES_BindShift_Mode", "ES_BindShift_Auto",
+    "ES_BindShift_Parallel", "ES_BindShift_Unit", "ES_BindShift_Inch", "ES_BindShift_MM", "ES_BindShift_Front",
+    "ES_BindShift_Back", "ES_BindShift_Same", "ES_ImageShift", "ES_ImgShiftMFP_Setup", "ES_ImgShiftMFP_Printer",
+    "ES_ImgShiftMFP_Driver", "ES_ImgShiftMFP_Unit", "ES_ImgShiftMFP_Inch", "ES_ImgShiftMFP_MM",
+    "ES_ImgShiftMFP_Front", "ES_ImgShiftMFP_FrontR", "ES_ImgShiftMFP_FrontL", "ES_ImgShiftMFP_FrontB",
+    "ES_ImgShiftMFP_FrontT", "ES_ImgShiftMFP_Back", "ES_ImgShiftMFP_BackR", "ES_ImgShiftMFP_BackL",
+    "ES_ImgShiftMFP_BackB", "ES_ImgShiftMFP_BackT", "ES_ImgShiftMFP_Auto", "ES_PrintPositionSetting",
+    "ES_PrnPos_TopEdge", "ES_PrnPos_Center", "ES_PrnPos_BackEdge", "ES_Staple", "ES_HolePunch", "ES_Folding",
+    "ES_CenterStaple", "ES_CenterErase", "ES_Trim", "ES_DivideOutput", "ES_DivideFinish", "ES_OutputTray",
+    "ES_OutputOrder", "ES_PaperArrangement", "ES_PileMode", "ES_Tandem", "ES_PerfectBinding", "ES_PBCoverMode",
+    "ES_PBCoverTray", "ES_PBCoverDuplex", "ES_PBCoverTriming", "ES_PBSpinWidth", "ES_TABImageShift",
+    "ES_TABImageShiftValue", "ES_FrontCover", "ES_FCoverTray", "ES_BackCover", "ES_BCoverTray",
+    "ES_PIFrontCover", "ES_PIBackCover", "ES_PerPageSetting", "ES_PerPage_WidthData", "ES_PerPage_NoData",
+    "ES_OHP_Interleave", "ES_OHPIntTray", "ES_Watermark", "ES_WM_String", "ES_WM_Font", "ES_WM_Style",
+    "ES_WM_TextDensity", "ES_WM_Size", "ES_WM_Box", "ES_WM_Position", "ES_WM_Pos_X", "ES_WM_Pos_Y",
+    "ES_WM_Angle", "ES_WM_Transparent", "ES_WM_FirstPage", "ES_WM_Repeat", "ES_Ovl_Create", "ES_Overlay",
+    "ES_Ovl_Pages", "ES_Ovl_Placement", "ES_Numbering", "ES_NME_Type", "ES_NME_PagetoPrint",
+    "ES_NME_StartNumber", "ES_NME_Density", "ES_CopyProtect", "ES_CPE_PrintItem", "ES_CPE_String",
+    "ES_CPE_DateTime", "ES_CPE_SerialNumber", "ES_CPE_DistributionNumber", "ES_CPE_StartNumber",
+    "ES_CPE_JobNumber", "ES_CPE_TextSize", "ES_CPE_TextAngle", "ES_CPE_CompositeMethod", "ES_CPE_CopyProtect",
+    "ES_CPE_Stamp", "ES_CPE_CP_Effect", "ES_CPE_CP_Placement", "ES_CPE_CP_Pattern", "ES_CPE_SS_Placement",
+    "ES_DPE_DateTime", "ES_DPE_DateTimeFormat", "ES_DPE_DateTimePagetoPrint", "ES_DPE_DateTimePosition",
+    "ES_DPE_PageNumber", "ES_DPE_PageNumStartPage", "ES_DPE_PageNumStartNum", "ES_DPE_PageNumPrintCover",
+    "ES_DPE_PageNumPosition", "ES_WMList", "ES_WM_Sharing", "ES_OvlList", "ES_Smoothing", "ES_Dnst_TonerSave",
+    "ES_Dnst_DraftPrint", "ES_ColorAdjustment", "ES_Dnst_Density", "ES_ColAdj_Brightness", "ES_ColAdj_Contrast",
+    "ES_Resolution", "ES_Pattern", "ES_ImageCompression", "ES_ColorSeparation", "ES_EdgeType", "ES_EdgeType_op",
+    "ES_Thinning", "ES_Thinning_op", "ES_PrintWithBlack", "ES_FontSetting", "ES_FontDownload",
+    "ES_FontSubstitute", "ES_FontSubTable", "ES_OverlayForPPT", "ES_RectOutMode",
+};
+
+std::vector<uint8_t> KeyLabels()
+{
+    std::string t = "@file = PDDEVDEP\n[Easy_ShowSetting] : entries\n";
+    for (const char *k : kRowKeys)
+        t += std::string(k) + " = \"" + k + "\"\n";
+    return zpdtest::CompileText("eslabels.zpds", t);
+}
+
+struct ViewRow {
+    std::string text, v1, v2; // the row's own text and its two values
+    int image = 0, indent = 0;
+    bool separator = false;
+};
+
+std::string Narrow16(const W &s)
+{
+    std::string o;
+    for (char16_t c : s)
+        o += c < 0x80 ? (char)c : '?';
+    return o;
+}
+
+std::vector<ViewRow> ReadRows(HWND lv)
+{
+    std::vector<ViewRow> out;
+    for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++) {
+        ViewRow row;
+        std::string *cols[3] = {&row.text, &row.v1, &row.v2};
+        for (int c = 0; c < 3; c++) {
+            WCHAR t[300] = {};
+            LVITEMW it = {};
+            it.iSubItem = c;
+            it.pszText = t;
+            it.cchTextMax = 300;
+            SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&it);
+            *cols[c] = Narrow16((const char16_t *)t);
+        }
+        LVITEMW it = {};
+        it.mask = LVIF_PARAM | LVIF_IMAGE | LVIF_INDENT;
+        it.iItem = r;
+        SendMessageW(lv, LVM_GETITEMW, 0, (LPARAM)&it);
+        row.image = it.iImage;
+        row.indent = it.iIndent;
+        row.separator = it.lParam == 1;
+        out.push_back(row);
+    }
+    return out;
+}
+
+// The rows as "text" (separators "--"), with "[ ]" or "[x]" for a box.
+std::vector<std::string> Keys(const std::vector<ViewRow> &rows)
+{
+    std::vector<std::string> out;
+    for (const ViewRow &r : rows)
+        out.push_back(r.separator ? "--" : r.text + (r.image == 1 ? "[ ]" : r.image == 2 ? "[x]" : ""));
+    return out;
+}
+
+const ViewRow *Find(const std::vector<ViewRow> &rows, const std::string &key)
+{
+    for (const ViewRow &r : rows)
+        if (r.text == key)
+            return &r;
+    return nullptr;
+}
+
+// The display name of a built-in list's row, as the description gave it.
+std::string BuiltinName(PDUIMODEL *ui, int list, LONG id)
+{
+    const OPTLIST &l = ui->OptList[list];
+    for (const BYTE *r = l.pRows; r && r[4]; r += l.cbRow) {
+        LONG v;
+        memcpy(&v, r + 36, 4);
+        if (v == id) {
+            WCHAR n[49] = {};
+            GetRowName(r, n);
+            return Narrow16((const char16_t *)n);
+        }
+    }
+    return "";
+}
+
+} // namespace esdlg_test
+
+TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
+{
+    using namespace esdlg_test;
+    Fill(0, 0);
+    FEATURECAPS &caps = model_.pFeatureSet->caps;
+    const FEATURECAPS savedCaps = caps;
+    OEMDEV *o = sheet_->Oem();
+    const std::vector<BYTE> start((BYTE *)o, (BYTE *)o + sizeof(OEMDEV));
+    static const BYTE kNone[8] = {0};
+    auto make = [&](const char16_t *name) {
+        EASYSETPRESET *p = BuildEasySetPreset((LPCWSTR)name, nullptr, kNone, 0, 0, 0, hPrinter_, kHostPrinter, o,
+                                              &sheet_->ctx);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+        memcpy(o, start.data(), sizeof(OEMDEV));
+    };
+    // 1: a 2x2 poster in booklet printing on a user paper in millimetres;
+    // binding shift in inches; image shift set up on the printer; a
+    // watermark, a distribution number without digits, 30 font rows.
+    o->bNup = 1;
+    o->nNup = 7;
+    o->nDuplex = 3;
+    o->nOrientation = OEMDEV_ORIENT_PORTRAIT;
+    o->nBookletOrder = 1;
+    o->nPaperSize = 256;
+    o->byUnitInUserDefPaper = 0;
+    o->sizPaper.cx = o->sizInUserDefPaperMM.cx = 2159;
+    o->sizPaper.cy = o->sizInUserDefPaperMM.cy = 2794;
+    o->byBindingUnit = 1;
+    o->nBindingUp_Inch = 50;
+    o->nBindingUp = 12;
+    o->bImgShift = 1;
+    o->nImgShiftSetting = 1;
+    o->bWmk = 1;
+    memcpy(o->WmkInfo.szWmkTitle, u"Draft", 12);
+    o->WmkInfo.crColor = 0x00202040;
+    o->bCopyProtect = 1;
+    o->dwStartNumber = 42;
+    o->bDigit = 0;
+    o->bCompositeMethod = 0;
+    o->SubFontEntryNum = 30;
+    o->nTTFont = 0;
+    o->bStamp = 1;
+    o->nStampType = 1;
+    o->nRecordStamp = 2;
+    o->bTimeDate = 1;
+    DATETIMEFORMAT dt = o->CP_DateTime;
+    dt.wDateFormat = 0;
+    dt.bTimeFormat = 1;
+    dt.wTimeFormat = 1;
+    o->CP_DateTime = dt;
+    make(u"Poster");
+    // 2: six pages per sheet (no sheet direction), millimetre binding
+    // shift, image shift by the driver with the back side automatic; the
+    // user paper in inches; the automatic tray; a named per-page list.
+    o->bNup = 1;
+    o->nNup = 6;
+    o->nDuplex = 2;
+    o->byBindingUnit = 0;
+    o->nBindingUp = 12;
+    o->bImgShift = 1;
+    o->nImgShiftSetting = 0;
+    o->byImageShiftUnit = 0;
+    o->bImgShiftBackAuto = 1;
+    IMGSHIFTSIDE front = o->ImgShiftFronSide;
+    front.byHShift = 1;
+    front.byVShift = 0;
+    front.nX = 25;
+    front.nY = -5;
+    o->ImgShiftFronSide = front;
+    o->nPaperSize = 256;
+    o->byUnitInUserDefPaper = 1;
+    o->sizInUserDefPaperIN.cx = 850;
+    o->sizInUserDefPaperIN.cy = 1100;
+    o->nDefaultSource = (SHORT)GetAutoTrayId();
+    COVERMFP cover = o->CoverMFP;
+    cover.bUsePerPageSet = 1;
+    cover.nPerPageList = 1;
+    o->CoverMFP = cover;
+    PERPAGELIST named = {};
+    memcpy(named.szName, u"Chapters", 18);
+    sheet_->Sheet()->Work.pPerPageList[0] = (BYTE *)&named;
+    make(u"Six");
+    sheet_->Sheet()->Work.pPerPageList[0] = nullptr;
+    // Not carried by a preset: the sheet's perfect binding and tab shift.
+    o->bPerfectBinding = 1;
+    o->byPBUnit = 1;
+    o->nPBSpineWidth_Inch = 1250;
+    o->bTabImageShift = 1;
+    o->byTABImageShiftUnit = 0;
+    o->nTabImageShift = -15;
+    Admin(TRUE);
+
+    const std::vector<uint8_t> labels = KeyLabels();
+    ZPDFILE lf;
+    ZpdAttachBuffer(&lf, labels.data(), (DWORD)labels.size());
+    const std::string posterName = [&] {
+        for (const NUPOPTROW *n = GetNupOptionTable(&sheet_->ctx); n && n->szKeyword[0]; n++)
+            if (n->nId == 7)
+                return Narrow16(W((const char16_t *)n->szName));
+        return std::string();
+    }();
+    ASSERT_FALSE(posterName.empty());
+
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Click(h, IDC_SETTING_LIST);
+        LoadEasySetLabelsFrom(&lf);
+        HWND lv = GetDlgItem(h, IDC_LISTVIEW_1916), tab = GetDlgItem(h, IDC_TAB_1915);
+        auto clickTab = [&](int i) {
+            RECT rc;
+            SendMessageW(tab, TCM_GETITEMRECT, i, (LPARAM)&rc);
+            PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            PdTestPump();
+        };
+        // The rows of a tab (0 Basic ... 6 Other) of a preset, filled anew.
+        auto show = [&](int preset, int t) {
+            Pick(h, preset);
+            clickTab(t == 0 ? 1 : 0);
+            clickTab(t);
+            return ReadRows(lv);
+        };
+        auto off = [&](std::initializer_list<LONG FEATURECAPS::*> fields) {
+            for (auto f : fields)
+                caps.*f = 0;
+        };
+        typedef std::vector<std::string> Keys_;
+
+        // ---- Layout ----
+        off({&FEATURECAPS::bAdhesiveBind, &FEATURECAPS::bEngine2in1, &FEATURECAPS::bChapter,
+             &FEATURECAPS::bBindingEdge, &FEATURECAPS::bImageShift, &FEATURECAPS::bPrintPosition});
+        caps.bPoster = 1;
+        caps.bBookletPrint = 1;
+        caps.bBindingShift = 1;
+        std::vector<ViewRow> rows = show(1, 1);
+        EXPECT_EQ(Keys(rows), (Keys_{"ES_Nup[x]", "ES_PosterMarginLine[ ]", "ES_Rotate180[ ]", "ES_SaveBlankPaper[ ]",
+                                     "ES_DoubleSides", "ES_BookletBinding", "ES_BookletBorder[ ]", "ES_BindingEdge",
+                                     "ES_BindingShift[ ]", "ES_BindShift_Mode", "ES_BindShift_Unit",
+                                     "ES_BindShift_Front", "ES_BindShift_Back", "ES_BindShift_Same[x]"}));
+        EXPECT_EQ(Find(rows, "ES_Nup")->v1, posterName);
+        EXPECT_EQ(Find(rows, "ES_BindShift_Unit")->v1, "ES_BindShift_Inch");
+        EXPECT_EQ(Find(rows, "ES_BindShift_Front")->v1, "0.50");
+        EXPECT_EQ(Find(rows, "ES_PosterMarginLine")->indent, 1);
+        // Without "Poster" the poster has no name; booklet printing by the
+        // device shows only the two-sided row.
+        caps.bPoster = 0;
+        caps.bBookletPrint = 0;
+        rows = show(1, 1);
+        EXPECT_EQ(Find(rows, "ES_Nup")->v1, "");
+        EXPECT_EQ(Find(rows, "ES_BookletBinding"), nullptr);
+        EXPECT_FALSE(Find(rows, "ES_DoubleSides")->v1.empty());
+        // Four-position binding without a sheet direction: no binding edge
+        // row; image shift by the driver with the back side automatic.
+        caps.bBindingEdge = 1;
+        caps.bImageShift = 1;
+        caps.bImageShift_SwitchSetup = 1;
+        rows = show(2, 1);
+        EXPECT_EQ(Keys(rows), (Keys_{"ES_Nup[x]", "ES_NupStyle", "ES_BorderLine[ ]", "ES_Rotate180[ ]",
+                                     "ES_SaveBlankPaper[ ]", "ES_DoubleSides", "ES_BindingShift[ ]",
+                                     "ES_BindShift_Mode", "ES_BindShift_Unit", "ES_BindShift_Front",
+                                     "ES_BindShift_Back", "ES_BindShift_Same[x]", "ES_ImageShift[x]",
+                                     "ES_ImgShiftMFP_Setup", "ES_ImgShiftMFP_Unit", "ES_ImgShiftMFP_Front",
+                                     "ES_ImgShiftMFP_FrontR", "ES_ImgShiftMFP_FrontT", "ES_ImgShiftMFP_Auto[x]"}));
+        EXPECT_EQ(Find(rows, "ES_BindShift_Front")->v1, "12");
+        EXPECT_EQ(Find(rows, "ES_ImgShiftMFP_Setup")->v1, "ES_ImgShiftMFP_Driver");
+        EXPECT_EQ(Find(rows, "ES_ImgShiftMFP_FrontR")->v1, "2.5");
+        EXPECT_EQ(Find(rows, "ES_ImgShiftMFP_FrontT")->v1, "-0.5");
+        EXPECT_EQ(Find(rows, "ES_ImgShiftMFP_FrontR")->indent, 2);
+        // Image shift set up on the printer: no offsets.
+        rows = show(1, 1);
+        const Keys_ k = Keys(rows);
+        EXPECT_EQ(Keys_(k.end() - 2, k.end()), (Keys_{"ES_ImageShift[x]", "ES_ImgShiftMFP_Setup"}));
+
+        // ---- Finisher: the sheet's perfect binding and tab shift ----
+        off({&FEATURECAPS::bStaple, &FEATURECAPS::bHolePunch, &FEATURECAPS::bFolding, &FEATURECAPS::bCenterStaple,
+             &FEATURECAPS::bCenterErase, &FEATURECAPS::bTrim, &FEATURECAPS::bDivideOutput, &FEATURECAPS::bOutputTray,
+             &FEATURECAPS::bOutputOrder, &FEATURECAPS::bPaperArrangement, &FEATURECAPS::bPileMode,
+             &FEATURECAPS::bTandem});
+        caps.bPerfectBinding = 1;
+        caps.bTABImageShift = 1;
+        rows = show(1, 2);
+        EXPECT_EQ(Keys(rows), (Keys_{"ES_PerfectBinding[x]", "ES_PBCoverMode", "ES_PBCoverTray", "ES_PBCoverDuplex[ ]",
+                                     "ES_PBCoverTriming[ ]", "ES_PBSpinWidth", "ES_TABImageShift[x]",
+                                     "ES_TABImageShiftValue"}));
+        EXPECT_EQ(Find(rows, "ES_PBSpinWidth")->v1, "1.250");
+        EXPECT_EQ(Find(rows, "ES_TABImageShiftValue")->v1, "-1.5");
+
+        // ---- Cover Page: the per-page lists by name ----
+        caps.bPICover = 0;
+        caps.bOHP_Interleave = 0;
+        caps.bPerPageSetting = 1;
+        rows = show(2, 3);
+        ASSERT_EQ(rows.size(), 4u + 1 + 10);
+        Keys_ keys = Keys(rows);
+        EXPECT_EQ(Keys_(keys.begin(), keys.begin() + 6),
+                  (Keys_{"ES_FrontCover[ ]", "ES_FCoverTray", "ES_BackCover[ ]", "ES_BCoverTray", "ES_PerPageSetting[x]",
+                         "Chapters"}));
+        EXPECT_EQ(Find(rows, "ES_PerPageSetting")->v1, "Chapters");
+        EXPECT_EQ(rows[5].v1, "ES_PerPage_NoData");
+        EXPECT_EQ(rows[6].text, BuiltinName(ui_, OPTLIST_PERPAGESETTING, 2));
+        EXPECT_EQ(rows[6].indent, 1);
+
+        // ---- Overlay: watermark, copy protection, the two lists ----
+        // The device reported stamp 2; the date and time names are each
+        // enclosed in brackets.
+        std::vector<std::pair<BYTE *, std::vector<BYTE>>> kept;
+        auto row = [&](int list, LONG id, int device) -> BYTE * {
+            OPTLIST &l = ui_->OptList[list];
+            for (BYTE *r = l.pRows; r && r[4]; r += l.cbRow) {
+                LONG v;
+                memcpy(&v, r + 36, 4);
+                if (v == id && (device < 0 || r[144] == device)) {
+                    kept.emplace_back(r, std::vector<BYTE>(r, r + l.cbRow));
+                    return r;
+                }
+            }
+            return nullptr;
+        };
+        BYTE *stamp = row(OPTLIST_CPE_STRING, 2, 1), *date = row(OPTLIST_DATEFORMAT, 0, -1),
+             *time = row(OPTLIST_TIMEFORMAT, 1, -1);
+        ASSERT_TRUE(stamp && date && time);
+        SetRowName(stamp, (LPCWSTR)u"Dept stamp");
+        stamp[145] = 1;
+        SetRowName(date, (LPCWSTR)u"[YYYY/MM/DD]");
+        SetRowName(time, (LPCWSTR)u"<HH:MM>");
+        caps.bOverlay = 1;
+        caps.bOverlay_DlgType = 0;
+        caps.bHeaderFooterNumber_Num = 0;
+        caps.bCopyProtect = 1;
+        caps.nCopyProtect_DlgType = 1;
+        caps.bDateTimePage = 0;
+        rows = show(1, 4);
+        EXPECT_EQ(Keys(rows),
+                  (Keys_{"ES_Watermark[x]", "ES_WM_String", "ES_WM_Font", "ES_WM_Style", "ES_WM_TextDensity",
+                         "ES_WM_Size", "ES_WM_Box", "ES_WM_Position", "ES_WM_Pos_X", "ES_WM_Pos_Y", "ES_WM_Angle",
+                         "ES_WM_Transparent[x]", "ES_WM_FirstPage[ ]", "ES_WM_Repeat[ ]", "ES_Overlay[ ]",
+                         "ES_CopyProtect[x]", "ES_CPE_PrintItem", "ES_CPE_String[x]", "ES_CPE_DateTime[x]",
+                         "ES_CPE_SerialNumber[ ]", "ES_CPE_DistributionNumber[ ]", "ES_CPE_JobNumber[ ]",
+                         "ES_CPE_TextSize", "ES_CPE_TextAngle", "ES_CPE_CompositeMethod", "ES_CPE_Stamp",
+                         "ES_CPE_SS_Placement", "--", "ES_WMList", "--", "ES_OvlList"}));
+        EXPECT_EQ(Find(rows, "ES_Watermark")->v1, "Draft");
+        EXPECT_EQ(Find(rows, "ES_WM_TextDensity")->v1, "191");
+        EXPECT_EQ(Find(rows, "ES_CPE_DistributionNumber")->v1, "ES_CPE_StartNumber");
+        EXPECT_EQ(Find(rows, "ES_CPE_DistributionNumber")->v2, "00000042");
+        EXPECT_EQ(Find(rows, "ES_CPE_String")->v1, "*Dept stamp");
+        EXPECT_EQ(Find(rows, "ES_CPE_DateTime")->v1, "YYYY/MM/DD HH:MM");
+        // The separators hold hyphens in the used columns only.
+        bool used[3] = {false, false, false};
+        for (const ViewRow &r : rows)
+            if (!r.separator) {
+                used[0] |= !r.text.empty();
+                used[1] |= !r.v1.empty();
+                used[2] |= !r.v2.empty();
+            }
+        for (const ViewRow &r : rows)
+            if (r.separator) {
+                EXPECT_EQ(r.text, used[0] ? std::string(60, '-') : "");
+                EXPECT_EQ(r.v1, used[1] ? std::string(60, '-') : "");
+                EXPECT_EQ(r.v2, used[2] ? std::string(60, '-') : "");
+            }
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/viewer_overlay.png"));
+        // A copy-protect dialog of another type drops the distribution rows.
+        caps.nCopyProtect_DlgType = 2;
+        rows = show(1, 4);
+        EXPECT_EQ(Find(rows, "ES_CPE_DistributionNumber"), nullptr);
+        EXPECT_EQ(Find(rows, "ES_CPE_Stamp"), nullptr);
+        // The stamp not reported: its own name, unmarked.
+        stamp[145] = 0;
+        rows = show(1, 4);
+        EXPECT_EQ(Find(rows, "ES_CPE_String")->v1, "Dept stamp");
+        for (auto &k : kept)
+            memcpy(k.first, k.second.data(), k.second.size());
+
+        // ---- Basic: user papers and the automatic tray's media ----
+        off({&FEATURECAPS::bJobOffset, &FEATURECAPS::bPaperOption1, &FEATURECAPS::bPaperOption2,
+             &FEATURECAPS::bMediaTypeDetail});
+        rows = show(1, 0);
+        const std::string mm = Find(rows, "ES_PaperSize")->v1;
+        EXPECT_EQ(mm.substr(mm.size() > 16 ? mm.size() - 16 : 0), " (215.9x279.4mm)") << mm;
+        // Inches in hundredths (the model's precision without "MFP").
+        const LONG mfp = model_.pFeatureSet->bPaperSizeFigureMFP;
+        model_.pFeatureSet->bPaperSizeFigureMFP = 0;
+        rows = show(2, 0);
+        model_.pFeatureSet->bPaperSizeFigureMFP = mfp;
+        const std::string in = Find(rows, "ES_PaperSize")->v1;
+        EXPECT_EQ(in.substr(in.size() > 10 ? in.size() - 10 : 0), " (8.5x11\")") << in;
+        EXPECT_EQ(Keys(rows), (Keys_{"ES_Orientation", "ES_PaperSize", "ES_OutPaperSize", "ES_Zoom", "ES_InTray",
+                                     "ES_MediaType", "ES_Copies", "ES_Collate[x]"}));
+        caps.bMediaTypeDetail = 1;
+        caps.bMediaWeight = 1;
+        caps.bMediaColor = 0;
+        caps.bMediaPrePunched = 0;
+        rows = show(2, 0);
+        EXPECT_EQ(Keys(rows)[6], "ES_MediaWeight");
+
+        // ---- Quality: smoothing without its list, density only, 27 fonts ----
+        caps.bSmoothing = 1;
+        caps.bSmoothing_op = 0;
+        caps.bDnst_TonerSave = 1;
+        caps.bDnst_DraftPrint = 0;
+        caps.bDlg_ColorAdjust = 1;
+        caps.nDlg_ColorAdjustType = 2;
+        off({&FEATURECAPS::bPatternQuality, &FEATURECAPS::bImageCompression, &FEATURECAPS::bColorSeparation,
+             &FEATURECAPS::bEdgeType, &FEATURECAPS::bThinning});
+        rows = show(1, 5);
+        ASSERT_EQ(rows.size(), 10u + 27);
+        keys = Keys(rows);
+        EXPECT_EQ(Keys_(keys.begin(), keys.begin() + 10),
+                  (Keys_{"ES_Smoothing[ ]", "ES_Dnst_TonerSave[ ]", "ES_ColorAdjustment", "ES_Dnst_Density",
+                         "ES_Resolution", "ES_PrintWithBlack[ ]", "ES_FontSetting", "ES_FontDownload",
+                         "ES_FontSubstitute[x]", "ES_FontSubTable"}));
+        EXPECT_EQ(Find(rows, "ES_Smoothing")->v1, "");
+        EXPECT_EQ(rows.back().indent, 2);
+        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/viewer_quality.png"));
+
+        // ---- Other ----
+        caps.bRectOutMode = 1;
+        rows = show(1, 6);
+        EXPECT_EQ(Keys(rows), (Keys_{"ES_OverlayForPPT[ ]", "ES_RectOutMode[ ]"}));
+        Click(h, IDCANCEL);
+    });
+    caps = savedCaps;
+}
+
+// A store that cannot be written is said (rows 1 / 244); the preset stays in
+// the sheet's list.  A user without rights to the printer never writes the
+// shared presets, so Edit's OK says nothing to him.
+TEST_F(EasySetEditTest, StoresThatCannotBeWrittenAreSaid)
+{
+    Fill(0, 1);
+    Admin(TRUE);
+    ASSERT_FALSE(Row(244).empty());
+    Open(IDC_EASYSETSAVE, [&](HWND d) {
+        EXPECT_TRUE(Checked(d, IDC_SAVEEASY_SHARING));
+        TypeInto(d, IDC_EDIT_1901, u"Team");
+        Admin(FALSE); // the rights are withdrawn while the dialog is open
+        PdTestClickControl(GetDlgItem(d, IDOK));
+    });
+    EXPECT_EQ(g_result, 1);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxCaption(0), Row(1));
+    EXPECT_EQ(BoxText(0), Row(244));
+    EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Mine 0/1", u"Team/0"}));
+    EXPECT_TRUE(Stored().empty());
+
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Pick(h, 1);
+        Click(h, IDC_EDITEASY_DOWN);
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(Stored(), (std::vector<W>{u"Mine 0/1"}));
+    EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Team/0", u"Mine 0/1"}));
 }

@@ -211,16 +211,27 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     list->pCurrent = p;
+    // The preset is the sheet's now; a store that cannot be written is
+    // said, and the list is written again when the sheet stores it.
     LPCWSTR vendor = GetEasySetVendor();
-    if (personal)
-        SavePersonalEasySets(list, vendor, printer, driver);
-    else
-        SaveSharedEasySetsByName(list, printer);
-    SaveEasySetOrder(list, vendor, printer, driver);
+    BOOL stored = personal ? SavePersonalEasySets(list, vendor, printer, driver)
+                           : SaveSharedEasySetsByName(list, printer);
+    stored = SaveEasySetOrder(list, vendor, printer, driver) && stored;
+    if (!stored)
+        ReportEasySetStoreFailure(hDlg);
     EndDialog(hDlg, 1);
 }
 
 } // namespace
+
+void ReportEasySetStoreFailure(HWND hDlg)
+{
+    WCHAR text[300] = {0}, caption[300] = {0};
+    LoadMsgString(EASYSET_MSG_STOREFAILED, text, 300);
+    LoadMsgString(1, caption, 300);
+    if (text[0])
+        MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
+}
 
 // ---- the icon list ------------------------------------------------------------------
 

@@ -14,6 +14,11 @@ BOOL GetEasySetPrinterName(const PAGECTX *pCtx, WCHAR szOut[260]);
 BOOL IsEasySetAdmin(const PAGECTX *pCtx);
 void GetEasySetDriverName(const PAGECTX *pCtx, WCHAR szOut[260]);
 
+/* The message row that says the presets could not be stored (caption row
+ * 1), shown by Save and Edit when a store write fails. */
+#define EASYSET_MSG_STOREFAILED 244
+void ReportEasySetStoreFailure(HWND hDlg);
+
 /* The owner's record of the Option dialog. */
 typedef struct tagEASYSETOPTPARAM {
     PAGECTX *pCtx;

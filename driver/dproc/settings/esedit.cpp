@@ -6,6 +6,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
+#include "pageframe/preview.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
@@ -517,10 +518,15 @@ void OnEditEasySetOK(HWND hDlg)
         WCHAR printer[260], driver[260];
         GetEasySetPrinterName(pCtx, printer);
         GetEasySetDriverName(pCtx, driver);
+        // Only an administrator changes the shared presets; any store
+        // that cannot be written is said.
         LPCWSTR vendor = GetEasySetVendor();
-        SavePersonalEasySets(list, vendor, printer, driver);
-        SaveSharedEasySetsByName(list, printer);
-        SaveEasySetOrder(list, vendor, printer, driver);
+        BOOL stored = SavePersonalEasySets(list, vendor, printer, driver);
+        if (IsEasySetAdmin(pCtx))
+            stored = SaveSharedEasySetsByName(list, printer) && stored;
+        stored = SaveEasySetOrder(list, vendor, printer, driver) && stored;
+        if (!stored)
+            ReportEasySetStoreFailure(hDlg);
     }
     EndDialog(hDlg, 1);
 }
@@ -762,7 +768,11 @@ BOOL DrawEditEasySetItem(HWND hDlg, WPARAM wParam, const DRAWITEMSTRUCT *d)
         DrawHintIcon(NULL, d);
         return TRUE;
     case IDC_PREVIEW:
-        FillRect(d->hDC, &d->rcItem, GetSysColorBrush(COLOR_WINDOW));
+        // The paper of the live record, which holds the previewed preset.
+        if (g_nCurrent >= 0 && Ctx(hDlg))
+            DrawPaperView(d->hDC, &d->rcItem, Ctx(hDlg));
+        else
+            FillRect(d->hDC, &d->rcItem, GetSysColorBrush(COLOR_WINDOW));
         return TRUE;
     case IDC_COMBO_1903:
         DrawEasySetIconItem(d);

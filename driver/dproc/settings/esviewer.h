@@ -36,6 +36,10 @@ void AutoSizeListColumns(HWND hList);
 void FillBasicTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
 void FillQualityTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
 void FillWatermarksFormsTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
+void FillLayoutTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
+void FillFinisherTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
+void FillCoverPageTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
+void FillOtherTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE *pBundle);
 /* "%s (%sx%smm)"-style texts: value / nScale with the decimals it needs
  * and no trailing zeros. */
 void FormatTrimmedDecimal(LONG nValue, LONG nScale, WCHAR *pszOut, int cchOut);
