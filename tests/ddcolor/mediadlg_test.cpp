@@ -29,6 +29,20 @@ const MEDIATYPELIST *Lists() { return PdModule()->Model.pMediaTypeLists; }
 // The option id of row n of a media list.
 LONG IdAt(const OPTROW144 *rows, int n) { return rows[n].nId; }
 
+// Trays holding the lists' first rows, every other one landscape.
+void FillTrays(DEVOPTION *dev)
+{
+    for (int k = 0; k < 10; k++) {
+        TRAYINFO &t = dev->TrayInfo[k];
+        t.nPaperSize = (SHORT)IdAt(Lists()->pPaperSize, k % 2);
+        t.nOrientation = (SHORT)(1 + k % 2);
+        t.nMediaType = (SHORT)IdAt(Lists()->pMediaType, 0);
+        t.nMediaWeight = (SHORT)IdAt(Lists()->pMediaWeight, 0);
+        t.nMediaColor = (SHORT)IdAt(Lists()->pMediaColor, 0);
+        t.nPrePunched = (BYTE)IdAt(Lists()->pPrePunched, 0);
+    }
+}
+
 class MediaTypeDialogTest : public DDDialogTest {
 protected:
     // A sheet on the Configure page; script gets the page; the media
@@ -132,17 +146,8 @@ TEST_F(MediaTypeDialogTest, TheDialogTypePicksTheTemplate)
         Features()->caps.nDlg_MediaType = c.type;
         Features()->caps.bMediaWeight = Features()->caps.bMediaColor = Features()->caps.bMediaPrePunched = TRUE;
         TestSheet sheet;
-        // Trays holding the lists' first rows, every other one landscape:
-        // every shown combo shows the selected tray's value.
-        for (int k = 0; k < 10; k++) {
-            TRAYINFO &t = sheet.Dev()->TrayInfo[k];
-            t.nPaperSize = (SHORT)IdAt(Lists()->pPaperSize, k % 2);
-            t.nOrientation = (SHORT)(1 + k % 2);
-            t.nMediaType = (SHORT)IdAt(Lists()->pMediaType, 0);
-            t.nMediaWeight = (SHORT)IdAt(Lists()->pMediaWeight, 0);
-            t.nMediaColor = (SHORT)IdAt(Lists()->pMediaColor, 0);
-            t.nPrePunched = (BYTE)IdAt(Lists()->pPrePunched, 0);
-        }
+        // Every shown combo shows the selected tray's value.
+        FillTrays(sheet.Dev());
         Run(sheet, [&](HWND h) {
             EXPECT_EQ(FakeUi()->nLastTemplate, c.tmpl);
             int shown = 0;
@@ -294,6 +299,7 @@ TEST_F(MediaTypeDialogTest, AReadOnlySheetDisablesTheListAndTheCombos)
     Features()->caps.nDlg_MediaType = 2;
     Features()->caps.bMediaColor = Features()->caps.bMediaPrePunched = TRUE;
     TestSheet sheet(FALSE);
+    FillTrays(sheet.Dev());
     Run(sheet, [&](HWND h) {
         for (int id : {IDC_MT_TRAYLIST, 1860, 1862, 1003, 1091, 1094})
             EXPECT_FALSE(Enabled(h, id)) << id;
