@@ -137,8 +137,13 @@ const CtrlRowDef kColorSetting[] = {
 };
 const CtrlRowDef kPaperSourceTray[] = {
     {155, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
-    {1844, "MediaTypeList", WSTR("Paper Source")},
-    {1848, "MediaTypeListSetting", WSTR("Setting...")},
+    {1845, "MediaTypeInfo", WSTR("Media Type Info")},
+    {1859, "PaperSize", WSTR("Paper Size")},
+    {1861, "PaperDirection", WSTR("Paper Direction")},
+    {1005, "MediaType", WSTR("Media Type")},
+    {1084, "MediaWeight", WSTR("Paper Weight")},
+    {1089, "MediaColor", WSTR("Paper Color")},
+    {1097, "MediaPrePunched", WSTR("Pre-punched")},
     {-1, "MediaTypeList_Tray", WSTR("")},
     {-1, "MediaTypeList_Size", WSTR("")},
     {-1, "MediaTypeList_Orient", WSTR("")},

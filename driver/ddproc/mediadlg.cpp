@@ -189,17 +189,32 @@ void CheckAll(HWND hDlg)
         g_media.cons.DoConstraints(0, hDlg, g_media.hTool, 0, -1);
 }
 
+// The icon drawn on a key colour and added with that colour as its mask,
+// so the picture keeps its own colours at whatever depth it was made.
 void AddIcon(HIMAGELIST il, HMODULE hImg, UINT id)
 {
-    HICON icon = (HICON)LoadImageW(hImg, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0);
-    ICONINFO ii = {};
-    if (icon && GetIconInfo(icon, &ii)) {
-        ImageList_Add(il, ii.hbmColor, ii.hbmMask);
-        if (ii.hbmColor)
-            DeleteObject(ii.hbmColor);
-        if (ii.hbmMask)
-            DeleteObject(ii.hbmMask);
+    const int cx = 16, cy = 16;
+    const COLORREF key = RGB(255, 0, 255);
+    HICON icon = hImg ? (HICON)LoadImageW(hImg, MAKEINTRESOURCEW(id), IMAGE_ICON, cx, cy, 0) : NULL;
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, cx, cy);
+    ReleaseDC(NULL, screen);
+    if (dc && bmp) {
+        HGDIOBJ old = SelectObject(dc, bmp);
+        HBRUSH brush = CreateSolidBrush(key);
+        RECT rc = {0, 0, cx, cy};
+        FillRect(dc, &rc, brush);
+        DeleteObject(brush);
+        if (icon)
+            DrawIconEx(dc, 0, 0, icon, cx, cy, 0, NULL, DI_NORMAL);
+        SelectObject(dc, old);
+        ImageList_AddMasked(il, bmp, key);
     }
+    if (bmp)
+        DeleteObject(bmp);
+    if (dc)
+        DeleteDC(dc);
     if (icon)
         DestroyIcon(icon);
 }
@@ -241,7 +256,7 @@ void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
         CheckAll(hDlg);
         Hint(hDlg);
         if (g_media.ui.GetImgResInst && hList) {
-            HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
+            HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1);
             if (il) {
                 HMODULE hImg = g_media.ui.GetImgResInst();
                 AddIcon(il, hImg, kPortraitIcon);

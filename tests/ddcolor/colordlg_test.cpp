@@ -97,6 +97,9 @@ TEST_F(ColourDialogTest, OpeningSavesTheRecordBindsTheHelpersAndShowsTheStoredCh
     OEMDEV *oem = sheet.Oem();
     oem->ColorImage.nColorChg = 1;
     oem->ColorChar.nMkBlack = 2;
+    // The description's text halftone (Detail): this module's own record
+    // template keeps the built-in UltraDetail, which the lists do not offer.
+    oem->ColorChar.nScreen = 1;
     oem->nColorGraphics = 1;
     memset(&sheet.State()->SavedOEMDev, 0xAB, sizeof(OEMDEV));
     FakeUi()->nConstraintCalls = FakeUi()->nHintCalls = FakeUi()->nTextCalls = 0;
@@ -108,6 +111,10 @@ TEST_F(ColourDialogTest, OpeningSavesTheRecordBindsTheHelpersAndShowsTheStoredCh
         EXPECT_EQ(FakeUi()->nLastHintId, 125);
         EXPECT_EQ(ComboData(h, 1354, ComboSel(h, 1354)), 1);
         EXPECT_EQ(ComboData(h, 1334, ComboSel(h, 1334)), 2);
+        // Every list of the dialog shows a choice.
+        for (int id : {1634, 1354, 1335, 1332, 1353, 1334, 1330})
+            EXPECT_GE(ComboSel(h, id), 0) << id;
+        EXPECT_EQ(ComboData(h, 1330, ComboSel(h, 1330)), 1);
         EXPECT_EQ(IsDlgButtonChecked(h, 1477), BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(h, 1475), BST_UNCHECKED);
         EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_2508.png"));

@@ -29,6 +29,20 @@ const MEDIATYPELIST *Lists() { return PdModule()->Model.pMediaTypeLists; }
 // The option id of row n of a media list.
 LONG IdAt(const OPTROW144 *rows, int n) { return rows[n].nId; }
 
+// Trays holding the lists' first rows, every other one landscape.
+void FillTrays(DEVOPTION *dev)
+{
+    for (int k = 0; k < 10; k++) {
+        TRAYINFO &t = dev->TrayInfo[k];
+        t.nPaperSize = (SHORT)IdAt(Lists()->pPaperSize, k % 2);
+        t.nOrientation = (SHORT)(1 + k % 2);
+        t.nMediaType = (SHORT)IdAt(Lists()->pMediaType, 0);
+        t.nMediaWeight = (SHORT)IdAt(Lists()->pMediaWeight, 0);
+        t.nMediaColor = (SHORT)IdAt(Lists()->pMediaColor, 0);
+        t.nPrePunched = (BYTE)IdAt(Lists()->pPrePunched, 0);
+    }
+}
+
 class MediaTypeDialogTest : public DDDialogTest {
 protected:
     // A sheet on the Configure page; script gets the page; the media
@@ -132,23 +146,38 @@ TEST_F(MediaTypeDialogTest, TheDialogTypePicksTheTemplate)
         Features()->caps.nDlg_MediaType = c.type;
         Features()->caps.bMediaWeight = Features()->caps.bMediaColor = Features()->caps.bMediaPrePunched = TRUE;
         TestSheet sheet;
+        // Every shown combo shows the selected tray's value.
+        FillTrays(sheet.Dev());
         Run(sheet, [&](HWND h) {
             EXPECT_EQ(FakeUi()->nLastTemplate, c.tmpl);
             int shown = 0;
             for (int id : {1860, 1862, 1003, 1086, 1091, 1094})
-                shown += GetDlgItem(h, id) && Visible(h, id);
+                if (GetDlgItem(h, id) && Visible(h, id)) {
+                    shown++;
+                    EXPECT_GE(ComboSel(h, id), 0) << id;
+                }
             EXPECT_EQ(shown, c.combos);
-            EXPECT_EQ(Columns(h), c.columns);
-            EXPECT_EQ(TrayListColumnCount(), c.columns);
-            if (c.type == 3) {
-                // The last column reaches the right edge.
+            // Every column's heading fits its column, and the columns fit
+            // the list.
+            {
+                HWND list = GetDlgItem(h, IDC_MT_TRAYLIST);
                 RECT rc;
-                GetClientRect(GetDlgItem(h, IDC_MT_TRAYLIST), &rc);
+                GetClientRect(list, &rc);
                 int sum = 0;
-                for (int i = 0; i < 4; i++)
-                    sum += (int)SendDlgItemMessageW(h, IDC_MT_TRAYLIST, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
+                for (int i = 0; i < c.columns; i++) {
+                    WCHAR text[64] = {};
+                    LVCOLUMNW col = {};
+                    col.mask = LVCF_TEXT | LVCF_WIDTH;
+                    col.pszText = text;
+                    col.cchTextMax = 64;
+                    SendMessageW(list, LVM_GETCOLUMNW, (WPARAM)i, (LPARAM)&col);
+                    EXPECT_GT(col.cx, (int)SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text)) << i;
+                    sum += col.cx;
+                }
                 EXPECT_EQ(sum, rc.right);
             }
+            EXPECT_EQ(Columns(h), c.columns);
+            EXPECT_EQ(TrayListColumnCount(), c.columns);
             char name[64];
             snprintf(name, sizeof name, DDCOLOR_PICTURES "/media_%d.png", c.tmpl);
             EXPECT_TRUE(PdTestCaptureWindow(h, name));
@@ -270,6 +299,7 @@ TEST_F(MediaTypeDialogTest, AReadOnlySheetDisablesTheListAndTheCombos)
     Features()->caps.nDlg_MediaType = 2;
     Features()->caps.bMediaColor = Features()->caps.bMediaPrePunched = TRUE;
     TestSheet sheet(FALSE);
+    FillTrays(sheet.Dev());
     Run(sheet, [&](HWND h) {
         for (int id : {IDC_MT_TRAYLIST, 1860, 1862, 1003, 1091, 1094})
             EXPECT_FALSE(Enabled(h, id)) << id;

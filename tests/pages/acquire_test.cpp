@@ -25,20 +25,26 @@ namespace fs = std::filesystem;
 
 const WCHAR kDevDep[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDDEVDEP.DLL");
 
-// The build's modules and descriptions with the stand-in device module.
-std::string DriverFolder()
+// The build's modules and descriptions with the stand-in device module,
+// or (real) with the build's own device module beside the stand-in of the
+// outside bidirectional library it asks a network device through.
+std::string DriverFolder(bool real = false)
 {
-    static std::string dir;
+    static std::string dirs[2];
+    std::string &dir = dirs[real];
     if (!dir.empty())
         return dir;
-    fs::path out = fs::path(PAGES_PICTURE_DIR).parent_path() / "acqdrv";
+    fs::path out = fs::path(PAGES_PICTURE_DIR).parent_path() / (real ? "acqreal" : "acqdrv");
     fs::create_directories(out);
     for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
-        if (!e.is_regular_file() || e.path().filename() == "PDDEVDEP.DLL")
+        if (!e.is_regular_file() || (!real && e.path().filename() == "PDDEVDEP.DLL"))
             continue;
         fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
     }
-    fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
+    if (real)
+        fs::copy_file(fs::path(BIDICM_DIR) / "PDBIDICM.DLL", out / "PDBIDICM.DLL", fs::copy_options::overwrite_existing);
+    else
+        fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL", fs::copy_options::overwrite_existing);
     dir = out.string();
     return dir;
@@ -116,9 +122,9 @@ protected:
 
     // The sample printer on the copied modules at a port, with the queue's
     // state; the device module loaded for its script.
-    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0)
+    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0, bool real = false)
     {
-        PdSetDriverDir(DriverFolder().c_str());
+        PdSetDriverDir(DriverFolder(real).c_str());
         PdRegistryReset();
         PdSpoolReset();
         PdTestDialogReset();
@@ -134,6 +140,8 @@ protected:
         ASSERT_TRUE(PdAddPrinterEx(&setup));
         // A device link that lets the driver in without a user.
         DeviceLinkScript("anonymous 0\n");
+        if (real)
+            return;
         dev = LoadLibraryW(kDevDep);
         ASSERT_NE(dev, nullptr);
         setScript = (PFN_AcqDevSetScript)(void *)GetProcAddress(dev, "AcqDevSetScript");
@@ -143,6 +151,8 @@ protected:
     void TearDown() override
     {
         unsetenv("PDLNKAPI_SCRIPT");
+        unsetenv("PDBIDICM_SCRIPT");
+        unsetenv("PDBIDICM_LOG");
         if (dev)
             FreeLibrary(dev);
         PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
@@ -235,9 +245,9 @@ TEST_F(Acquisition, RefreshReportsADeviceThatDoesNotAnswer)
     Refresh({IDYES});
     ASSERT_EQ(PdGetMessageBoxCount(), 2u);
     EXPECT_EQ(BoxText(0, true), u"Information");
-    EXPECT_EQ(BoxText(0), u"The device is not one of the models this driver supports.");  // row 155
-    EXPECT_EQ(BoxText(1, true), u"Device Communication");                                   // row 7
-    EXPECT_EQ(BoxText(1), u"The device information was acquired.");                         // row 154
+    EXPECT_EQ(BoxText(0), u"Do you want to read the settings from the device?");                // row 155
+    EXPECT_EQ(BoxText(1, true), u"Device Communication");                                         // row 7
+    EXPECT_EQ(BoxText(1), u"The device does not answer. Check that it is switched on and connected.");  // row 154
     DEVOPTION after = {};
     ASSERT_TRUE(StoredDevOption(&after));
     EXPECT_EQ(0, memcmp(after.nOptionValue, before.nOptionValue, sizeof after.nOptionValue));
@@ -298,7 +308,8 @@ TEST_F(Acquisition, AnotherMachine)
             Refresh(c.answers);
         EXPECT_EQ(PdGetMessageBoxCount(), c.boxes);
         if (c.boxes == 2) {
-            EXPECT_EQ(BoxText(1), u"The user is registered on another machine.");  // row 438
+            EXPECT_EQ(BoxText(1), u"The device is another machine than the one set. Do you want to take over the "
+                                  u"device's settings?");  // row 438
         }
         DEVOPTION d = {};
         ASSERT_TRUE(StoredDevOption(&d));
@@ -318,8 +329,9 @@ TEST_F(Acquisition, AnotherMachine)
 }
 
 // Where the device is and whether it can be asked, through the spooler's
-// printer: each state of a USB queue, an old system, a network printer
-// without the bidirectional library.  Refresh reports each with its row.
+// printer: each state of a USB queue (a job still spooling is a job
+// waiting), an old system, a network printer without the bidirectional
+// library.  Refresh reports each with its row.
 TEST_F(Acquisition, ConnectionCodes)
 {
     const DWORD bidi = PRINTER_ATTRIBUTE_ENABLE_BIDI;
@@ -327,21 +339,24 @@ TEST_F(Acquisition, ConnectionCodes)
         const char *name;
         LPCWSTR port;
         DWORD attributes, status;
-        bool oldSystem, bdcLib;
+        bool oldSystem, bdcLib, jobWaiting;
         const char16_t *text;
     };
+    const char16_t *noAnswer = u"The device does not answer. Check that it is switched on and connected.";
     const Case cases[] = {
-        {"USB without bidirectional support", WSTR("USB001"), 0, 0, false, true, u"The printer is connected by USB."},
-        {"USB offline", WSTR("USB001"), bidi | PRINTER_ATTRIBUTE_WORK_OFFLINE, 0, false, true,
-         u"The USB printer does not answer."},
-        {"USB status offline", WSTR("USB001"), bidi, PRINTER_STATUS_OFFLINE, false, true,
-         u"The USB printer does not answer."},
-        {"USB paused", WSTR("USB001"), bidi, PRINTER_STATUS_PAUSED, false, true,
-         u"The USB printer is busy. Try again later."},
-        {"USB before NT 6", WSTR("USB001"), bidi, 0, true, true, u"The device information was acquired."},
-        {"no address", WSTR("FILE:"), 0, 0, false, true, u"The device information was acquired."},
-        {"network without the library", WSTR("IP_192.0.2.7"), 0, 0, false, false,
-         u"The device information could not be acquired."},
+        {"USB without bidirectional support", WSTR("USB001"), 0, 0, false, true, false,
+         u"Bidirectional support is not enabled for the USB printer."},
+        {"USB offline", WSTR("USB001"), bidi | PRINTER_ATTRIBUTE_WORK_OFFLINE, 0, false, true, false,
+         u"The USB printer is offline."},
+        {"USB status offline", WSTR("USB001"), bidi, PRINTER_STATUS_OFFLINE, false, true, false,
+         u"The USB printer is offline."},
+        {"USB paused", WSTR("USB001"), bidi, PRINTER_STATUS_PAUSED, false, true, false, u"The USB printer is paused."},
+        {"USB with a job waiting", WSTR("USB001"), bidi, 0, false, true, true,
+         u"The USB printer has jobs waiting. Try again when they are printed."},
+        {"USB before NT 6", WSTR("USB001"), bidi, 0, true, true, false, noAnswer},
+        {"no address", WSTR("FILE:"), 0, 0, false, true, false, noAnswer},
+        {"network without the library", WSTR("IP_192.0.2.7"), 0, 0, false, false, false,
+         u"The device information cannot be acquired: bidirectional communication is not available."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +368,18 @@ TEST_F(Acquisition, ConnectionCodes)
         setScript(&s);
         if (c.oldSystem)
             PdSetVersion(5, 2, 3790, VER_PLATFORM_WIN32_NT);
+        HANDLE job = nullptr;
+        if (c.jobWaiting) {
+            job = prefsheet::OpenSamplePrinter();
+            ASSERT_NE(job, nullptr);
+            DOC_INFO_1W doc = {(LPWSTR)WSTR("waiting"), nullptr, nullptr};
+            ASSERT_NE(StartDocPrinterW(job, 1, (LPBYTE)&doc), 0u);
+        }
         Refresh({IDYES}, false);
+        if (job) {
+            EndDocPrinter(job);
+            ClosePrinter(job);
+        }
         ASSERT_EQ(PdGetMessageBoxCount(), 2u);
         EXPECT_EQ(BoxText(1, true), u"Device Communication");
         EXPECT_EQ(BoxText(1), c.text);
@@ -379,6 +405,67 @@ TEST_F(Acquisition, ReadyUsbPrinter)
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kDuplex], 0);
+}
+
+// Through the build's own device module: a network printer is asked
+// through the outside bidirectional library (here its stand-in, which
+// answers what its script says).  Refresh puts the device's options into
+// the option list and its trays' paper into the tray list, and OK stores
+// them.
+TEST_F(Acquisition, TheDeviceModuleAsksTheNetworkDevice)
+{
+    Install(WSTR("IP_192.0.2.7"), 0, 0, true);
+    ASSERT_TRUE(PdAddPort(WSTR("IP_192.0.2.7"), WSTR("Standard TCP/IP Port"), WSTR("192.0.2.7"), nullptr));
+    std::string script = DriverFolder(true) + "/bidicm-script.txt";
+    FILE *f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // No duplex path, two memory records of the plain kind (no hard disk);
+    // tray 1 A4 plain portrait, tray 2 letter plain landscape.
+    fputs("model VT-C3520\nmodel2 VT-C3520\nmediapath 0\nmemory 3\nmemory 3\n"
+          "tray 1 0x104 1 1 2 0 0 0\ntray 2 0x60F 1 2 3 0 0 0\n",
+          f);
+    fclose(f);
+    setenv("PDBIDICM_SCRIPT", script.c_str(), 1);
+    std::string log = DriverFolder(true) + "/bidicm-log.txt";
+    remove(log.c_str());
+    setenv("PDBIDICM_LOG", log.c_str(), 1);
+    std::u16string duplex, hdd, tray1, tray2;
+    prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
+        duplex = LineOf(page, u"Duplex Unit");
+        hdd = LineOf(page, u"Hard Disk");
+        HWND trays = GetDlgItem(page, IDC_TRAY_LIST);
+        WCHAR buf[64] = {};
+        LVITEMW it = {};
+        it.iSubItem = 1;
+        it.pszText = buf;
+        it.cchTextMax = 64;
+        SendMessageW(trays, LVM_GETITEMTEXTW, 0, (LPARAM)&it);
+        tray1 = (const char16_t *)buf;
+        SendMessageW(trays, LVM_GETITEMTEXTW, 1, (LPARAM)&it);
+        tray2 = (const char16_t *)buf;
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure_device.png"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    std::u16string box = BoxText(1);
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u) << std::string(box.begin(), box.end());  // the question only
+    EXPECT_EQ(duplex, u"Duplex Unit\tNot Installed");
+    EXPECT_EQ(hdd, u"Hard Disk\tNot Installed");
+    EXPECT_EQ(tray1, u"A4");
+    EXPECT_EQ(tray2, u"Letter");
+    DEVOPTION d = {};
+    ASSERT_TRUE(StoredDevOption(&d));
+    EXPECT_EQ(d.nOptionValue[kDuplex], 0);
+    EXPECT_EQ(d.nOptionValue[kHdd], 0);
+    EXPECT_STREQ(d.TrayInfo[0].szKey, "InTray1");
+    EXPECT_EQ(d.TrayInfo[0].nPaperSize, 9);
+    EXPECT_EQ(d.TrayInfo[1].nPaperSize, 1);
+    EXPECT_EQ(d.TrayInfo[0].nOrientation, 1);
+    EXPECT_EQ(d.TrayInfo[1].nOrientation, 2);
 }
 
 // Refresh also reads the device's authentication and account-track types

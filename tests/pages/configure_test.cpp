@@ -90,6 +90,13 @@ void OnNextDialog(std::function<void(HWND)> f)
     PdTestOnNextDialog(RunHandler, (void *)(Handlers().size() - 1));
 }
 
+std::u16string WindowText(HWND h)
+{
+    WCHAR buf[128] = {};
+    GetWindowTextW(h, buf, 128);
+    return (const char16_t *)buf;
+}
+
 void TypeInto(HWND edit, const char16_t *text)
 {
     PdTestClickControl(edit);
@@ -131,7 +138,38 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
         chosen = (const char16_t *)buf;
         duplexLine = LineOf(page, u"Duplex Unit");
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure.png"));
-        // Media Type Setting... opens the device module's dialog.
+        // Media Type Setting... opens the device module's dialog (this
+        // model's type 3: template 166) with the description's texts, every
+        // combo showing the first tray's paper and the list fitting its
+        // columns.
+        OnNextDialog([&](HWND dlg) {
+            EXPECT_EQ(WindowText(GetDlgItem(dlg, 1005)), u"Media Type:");
+            EXPECT_EQ(WindowText(GetDlgItem(dlg, 1845)), u"Paper in the Trays");
+            for (int id : {1860, 1862, 1003})
+                EXPECT_GE(SendDlgItemMessageW(dlg, id, CB_GETCURSEL, 0, 0), 0) << id;
+            HWND list = GetDlgItem(dlg, IDC_TRAY_LIST);
+            RECT rc = {};
+            GetClientRect(list, &rc);
+            int sum = 0;
+            for (int i = 0; i < 4; i++)
+                sum += (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            EXPECT_EQ(sum, rc.right);
+            EXPECT_GE(SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0),
+                      SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, (LPARAM)WSTR("Media Type")));
+            EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/configure_media.png"));
+            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+        });
+        // Every column of the page's own tray list is inside the list.
+        {
+            HWND list = GetDlgItem(page, IDC_TRAY_LIST);
+            HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
+            RECT rc = {};
+            GetClientRect(list, &rc);
+            int sum = 0;
+            for (int i = 0; i < (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0); i++)
+                sum += (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
+            EXPECT_LE(sum, rc.right);
+        }
         DWORD modal = PdTestGetModalCount();
         PdTestClickControl(GetDlgItem(page, IDC_MEDIA_TYPE_SETTING));
         mediaDialogs = PdTestGetModalCount() - modal;

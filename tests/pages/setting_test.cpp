@@ -108,6 +108,19 @@ TEST_F(SettingPage, SwitchesReachTheDeviceBlock)
         HWND page = ShowSettingPage(sheet);
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/setting.png"));
+        // The description's texts stand in place of the template's.
+        const struct {
+            int id;
+            const char16_t *text;
+        } texts[] = {{1238, u"Use the Print Server's Forms"},
+                     {2189, u"Verify the User before Printing"},
+                     {2190, u"Ask for the Login when Printing"},
+                     {1232, u"Custom Paper..."}};
+        for (const auto &t : texts) {
+            WCHAR buf[64] = {};
+            GetDlgItemTextW(page, t.id, buf, 64);
+            EXPECT_EQ(std::u16string((const char16_t *)buf), t.text) << t.id;
+        }
         for (const SwitchCase &c : kSwitches) {
             if (!Visible(page, c.id) || !Enabled(page, c.id))
                 continue;

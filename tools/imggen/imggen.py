@@ -345,8 +345,11 @@ def ink_drop(cv, w, h, colour):
 def cell_picture(cv, name, arg, i, y, cell):
     """Row i of a 32-pixel strip, drawn into the cell at y."""
     x0, y0, x1, y1 = 0, y, cell, y + cell
-    port = (x0 + 7, y0 + 2, x1 - 7, y1 - 2)
-    land = (x0 + 2, y0 + 7, x1 - 2, y1 - 7)
+    # The insets scale with the cell, so a 16-pixel cell keeps a sheet
+    # (a fixed 7-pixel inset would leave a line).
+    a, b = cell * 7 // 32, max(1, cell * 2 // 32)
+    port = (x0 + a, y0 + b, x1 - a, y1 - b)
+    land = (x0 + b, y0 + a, x1 - b, y1 - a)
     if name == 'pagesper':
         k, landscape = i // 2, i % 2
         r = land if landscape else port

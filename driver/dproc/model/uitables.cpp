@@ -811,10 +811,11 @@ const CtrlRowDef kConfigure[] = {
     {{1079}, "OptionSetting", WSTR("Setting")},
     {{1845}, "MediaTypeInfo", WSTR("Media Type Information")},
     {{1847}, "MediaTypeInfoSetting", WSTR("Paper Source Setting...")},
-    {{1849}, "RefreshOption", WSTR("Acquire Device Information")},
-    {{1850}, "AcquisitionSetting", WSTR("Acquisition Setting...")},
+    {{1062}, "RefreshOption", WSTR("Refresh")},
+    {{1858}, "AcquisitionSetting", WSTR("Acquisition Setting...")},
+    {{2187}, "EncryptionKey", WSTR("Encryption Key")},
     {{1840}, "Quorideck", WSTR("Quorideck")},
-    {{1842}, "QuorideckStartUp", WSTR("Start Up")},
+    {{1842}, "StartUp", WSTR("Start Up")},
     {{-1}, "OpStacker", WSTR("Stacker")},
     {{-1}, "OpStaplerUnit", WSTR("Stapler Unit")},
     {{-1}, "OpPerfectBinder", WSTR("Perfect Binder")},
@@ -827,6 +828,15 @@ const CtrlRowDef kPaperSourceTray[] = {
     {{155}, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
     {{1844}, "MediaTypeList", WSTR("Paper Source")},
     {{1848}, "MediaTypeListSetting", WSTR("Setting...")},
+    // Texts of the device module's media-type dialogs, which read this
+    // section with control ids of their own.
+    {{-1}, "MediaTypeInfo", WSTR("Media Type Info")},
+    {{-1}, "PaperSize", WSTR("Paper Size")},
+    {{-1}, "PaperDirection", WSTR("Paper Direction")},
+    {{-1}, "MediaType", WSTR("Media Type")},
+    {{-1}, "MediaWeight", WSTR("Paper Weight")},
+    {{-1}, "MediaColor", WSTR("Paper Color")},
+    {{-1}, "MediaPrePunched", WSTR("Pre-punched")},
     {{-1}, "MediaTypeList_Tray", WSTR("Paper Source")},
     {{-1}, "MediaTypeList_Size", WSTR("Size")},
     {{-1}, "MediaTypeList_Orient", WSTR("Direction")},
@@ -846,12 +856,14 @@ const CtrlRowDef kAcquisition[] = {
 
 const CtrlRowDef kSettings[] = {
     {{157}, "Prop_Settings", WSTR("Setting")},
-    {{1860}, "EMFSpool", WSTR("EMF Spooling")},
-    {{1861}, "DisplayConstMsg", WSTR("Show Constraint Messages")},
-    {{1862}, "UseServerForm", WSTR("Use Server Forms")},
-    {{1863}, "EncryptionKey", WSTR("Encryption Passphrase")},
-    {{1864}, "CustomPaper", WSTR("Custom Paper...")},
-    {{1870}, "Consumables", WSTR("Consumables...")},
+    {{2266}, "EMFSpool", WSTR("Use EMF Spooling")},
+    {{1106}, "DisplayConstMsg", WSTR("Display Constraint Message")},
+    {{1238}, "UseServerForm", WSTR("Use Print Server Properties Form")},
+    {{1864}, "FirstSheetAll", WSTR("Setting of First Sheet Succeeded to All Sheets")},
+    {{1863}, "HardSecurityMode", WSTR("Hardening Security Mode")},
+    {{2189}, "VerifyAuthentic", WSTR("Verified Attestation before Print")},
+    {{2190}, "PopupAuthenticDlg", WSTR("Popup Attestation Dialog in Print")},
+    {{1232}, "SetCustomPaper", WSTR("Custom Paper Setting...")},
 };
 
 const CtrlRowDef kCustomPaper[] = {

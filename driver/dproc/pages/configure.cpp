@@ -335,21 +335,8 @@ void ConfigInit(HWND hDlg, PAGECTX *pCtx)
     FillDevOptionList(hDlg, pCtx);
     SendDlgItemMessageW(hDlg, IDC_LIST_1078, LB_SETCURSEL, 0, 0);
     FillDevOptionChoices(hDlg, pCtx);
-    if (hTray) {
-        SendMessageW(hTray, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-        PDUIMODEL *ui = PdModule()->pUi;
-        int at = 0;
-        for (int c = 0; c < MEDIACOL_COUNT; c++) {
-            if (!IsMediaColumnShown(c))
-                continue;
-            LVCOLUMNW col = {};
-            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-            col.pszText = ui ? ui->TrayColumn[c].szText : (LPWSTR)WSTR("");
-            col.cx = c == MEDIACOL_TRAY ? 70 : 60;
-            col.iSubItem = c;
-            SendMessageW(hTray, LVM_INSERTCOLUMNW, (WPARAM)at++, (LPARAM)&col);
-        }
-    }
+    if (hTray)
+        InitMediaTypeListColumns(hDlg);
     const FEATURECAPS *caps = Caps();
     if (!caps || !caps->bMediaTypeInfo) {
         ShowDlgItem(hDlg, IDC_MEDIA_TYPE_INFO, FALSE);
@@ -562,85 +549,8 @@ void DrawQuorideck(const DRAWITEMSTRUCT *pdis)
         DrawItemFocusRect(pdis);
 }
 
-// The name of the row of a media list whose id is nId.
-void MediaName(const OPTROW144 *rows, LONG nId, WCHAR *out)
-{
-    out[0] = 0;
-    for (const OPTROW144 *r = rows; r && r->szKeyword[0]; r++)
-        if (r->nId == nId) {
-            RowName(r->szName, 48, out);
-            return;
-        }
-}
-
-// The name of list row n: the n-th input tray but the automatic one, by
-// its media-list name, else its tray name.
-void TrayName(LPARAM nRow, WCHAR *out)
-{
-    out[0] = 0;
-    const FEATURESET *fs = Model().pFeatureSet;
-    const LONG autoId = GetAutoTrayId();
-    LPARAM n = 0;
-    for (const INTRAYITEM *r = fs ? fs->pInTray : NULL; r && r->szKeyword[0]; r++) {
-        if (r->nId == autoId)
-            continue;
-        if (n++ != nRow)
-            continue;
-        for (const MTLTRAYITEM *m = fs->pMediaTypeListTray; m && m->szKeyword[0]; m++)
-            if (m->nId == r->nId) {
-                RowName(m->szName, 32, out);
-                if (out[0])
-                    return;
-            }
-        RowName(r->szName, 32, out);
-        return;
-    }
-}
-
-// A row of the tray list: one cell per shown column.
-void DrawTrayRow(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
-{
-    const DEVOPTION *pdo = GetPageDevOption(pCtx);
-    LPARAM row = 0;
-    LVITEMW it = {};
-    it.mask = LVIF_PARAM;
-    it.iItem = (int)pdis->itemID;
-    if (SendMessageW(pdis->hwndItem, LVM_GETITEMW, 0, (LPARAM)&it))
-        row = it.lParam;
-    BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
-    FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    if (!pdo || row < 0 || row >= DEVOPTION_TRAYS)
-        return;
-    const TRAYINFO &t = pdo->TrayInfo[row];
-    const MEDIATYPELIST *m = Model().pMediaTypeLists;
-    HGDIOBJ oldFont = SelectObject(pdis->hDC, (HGDIOBJ)SendMessageW(pdis->hwndItem, WM_GETFONT, 0, 0));
-    SetBkMode(pdis->hDC, TRANSPARENT);
-    SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT cell = pdis->rcItem;
-    int at = 0;
-    for (int c = 0; c < MEDIACOL_COUNT; c++) {
-        if (!IsMediaColumnShown(c))
-            continue;
-        int width = (int)SendMessageW(pdis->hwndItem, LVM_GETCOLUMNWIDTH, (WPARAM)at++, 0);
-        cell.right = cell.left + width;
-        WCHAR text[49] = {};
-        switch (c) {
-        case MEDIACOL_TRAY: TrayName(row, text); break;
-        case MEDIACOL_SIZE: MediaName(m ? m->pPaperSize : NULL, t.nPaperSize, text); break;
-        case MEDIACOL_ORIENT: MediaName(m ? m->pOrientation : NULL, t.nOrientation, text); break;
-        case MEDIACOL_TYPE: MediaName(m ? m->pMediaType : NULL, t.nMediaType, text); break;
-        case MEDIACOL_WEIGHT: MediaName(m ? m->pMediaWeight : NULL, t.nMediaWeight, text); break;
-        case MEDIACOL_COLOR: MediaName(m ? m->pMediaColor : NULL, t.nMediaColor, text); break;
-        default: MediaName(m ? m->pPrePunched : NULL, t.nPrePunched, text); break;
-        }
-        RECT tr = cell;
-        tr.left += 3;
-        DrawTextW(pdis->hDC, text, -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        cell.left = cell.right;
-    }
-    SelectObject(pdis->hDC, oldFont);
-    (void)hDlg;
-}
+// Columns in use of the tray list's last fill, for its drawing.
+int g_nTrayColumns;
 
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
@@ -652,7 +562,7 @@ BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         DrawPreviewPane(IDD_CONFIGUREPAGE_156, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     case IDC_TRAY_LIST:
-        DrawTrayRow(hDlg, pCtx, pdis);
+        DrawMediaTypeListItem(hDlg, pdis, g_nTrayColumns);
         return TRUE;
     case IDC_COMBO_1081:
         DrawOptionChoice(hDlg, pdis);
@@ -912,26 +822,9 @@ void RefreshConfigurePage(HWND hPage, PAGECTX *pCtx)
 
 void FillConfigTrayList(HWND hPage, PAGECTX *pCtx)
 {
-    HWND h = GetDlgItem(hPage, IDC_TRAY_LIST);
-    const DEVOPTION *pdo = GetPageDevOption(pCtx);
-    const FEATURESET *fs = Model().pFeatureSet;
-    if (!h || !pdo || !fs)
-        return;
-    SendMessageW(h, LVM_DELETEALLITEMS, 0, 0);
-    const LONG autoId = GetAutoTrayId();
-    int row = 0;
-    for (const INTRAYITEM *r = fs->pInTray; r && r->szKeyword[0] && row < DEVOPTION_TRAYS; r++) {
-        if (r->nId == autoId)
-            continue;
-        LVITEMW it = {};
-        it.mask = LVIF_PARAM | LVIF_TEXT;
-        it.iItem = row;
-        it.pszText = (LPWSTR)WSTR("");
-        it.lParam = row;
-        SendMessageW(h, LVM_INSERTITEMW, 0, (LPARAM)&it);
-        row++;
-    }
-    InvalidateRect(h, NULL, FALSE);
+    g_nTrayColumns = FillMediaTypeList(hPage, pCtx);
+    if (HWND h = GetDlgItem(hPage, IDC_TRAY_LIST))
+        InvalidateRect(h, NULL, FALSE);
 }
 
 INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -45,19 +45,6 @@ const Switch kSwitches[] = {
     {kIdPopupAuth, offsetof(DEVOPTION, nPopupAuthenticDlg)},
 };
 
-// The texts of the page by their keys in the description's table.
-struct KeyedText {
-    const char *pszKey;
-    LONG nCtrlId; /* 0: the page's caption */
-};
-const KeyedText kTexts[] = {
-    {"Prop_Settings", 0},          {"EMFSpool", kIdEmfSpool},
-    {"DisplayConstMsg", kIdConstMsg}, {"UseServerForm", kIdServerForm},
-    {"FirstSheetAll", kIdFirstSheetAll}, {"HardSecurityMode", kIdHardSecurity},
-    {"VerifyAuthentic", kIdVerifyAuth}, {"PopupAuthenticDlg", kIdPopupAuth},
-    {"SetCustomPaper", kIdCustomPaper},
-};
-
 // Every switch is printer-wide: a user without the right to change the
 // printer's settings may change none of them.
 const LONG kReadOnly[] = {kIdEmfSpool,      kIdConstMsg,   kIdServerForm, kIdFirstSheetAll, kIdHardSecurity,
@@ -108,29 +95,10 @@ SHORT BoxState(HWND hDlg, LONG id)
     return IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
 }
 
-// The description's texts, found by key (the rows' own ids are not used).
-void ApplyTexts(HWND hDlg)
-{
-    PDUIMODEL *pUi = PdModule()->pUi;
-    const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_SETTINGS] : NULL;
-    for (; t && (t->nCtrlId[0] != 0 || t->szKey[0]); t++) {
-        if (!t->szText[0])
-            continue;
-        for (const KeyedText &k : kTexts) {
-            if (strcmp(k.pszKey, t->szKey) != 0)
-                continue;
-            HWND h = k.nCtrlId ? GetDlgItem(hDlg, k.nCtrlId) : hDlg;
-            if (h)
-                SetWindowTextW(h, t->szText);
-        }
-    }
-}
-
 void InitSettingPage(HWND hDlg, PAGECTX *pCtx)
 {
     SubclassPreviewPane(IDD_SETTINGPAGE_157, hDlg, pCtx);
     ResetPreviewPaneScroll(hDlg, pCtx, 0, 0);
-    ApplyTexts(hDlg);
     if (!Has(&FEATURECAPS::bFirstSheetAll))
         ShowDlgItem(hDlg, kIdFirstSheetAll, FALSE);
     if (!Has(&FEATURECAPS::bHardSecurityMode))
@@ -234,7 +202,7 @@ BOOL SettingDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 const PAGECTRL kSettingCtrls[] = {{0}};
 
 const PAGEDEF kSettingPage = {
-    IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, -1, 0, 8000, kHelp, kReadOnly, kSettingCtrls,
+    IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, CTRLTEXT_SETTINGS, 0, 8000, kHelp, kReadOnly, kSettingCtrls,
     WSTR("Setting"), InitSettingPage, RefreshSettingPage, SettingCommand, SettingKillActive, nullptr,
     SettingDrawItem, nullptr, nullptr,
 };
