@@ -381,4 +381,40 @@ TEST_F(BasicsPage, OutputMethodAndDefaultButton)
     EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(bJobOffset)), At<BYTE>(base, OEMOFF(bJobOffset)));
 }
 
+// The two credential buttons: User Setting stores the secret print's ID and
+// password, Authentication / Department Setting the registered user.
+TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
+{
+    int opened = 0;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        PdTestOnNextDialog(
+            [](HWND d, void *n) {
+                ++*(int *)n;
+                Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"24681357");
+                Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"13572468");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            &opened);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_USER_SETTING)));
+        PdTestOnNextDialog(
+            [](HWND d, void *n) {
+                ++*(int *)n;
+                PdTestClickControl(GetDlgItem(d, IDC_RECIPIENTUSER));
+                Retype(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874), u"dora");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            &opened);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_AUTHENTICATION_DEPARTMENT)));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "24681357");
+    EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
+    std::string pass((const char *)r.devmode.data() + OEMOFF(bySecurePrintPass), 73);
+    EXPECT_EQ(pass.find("1357"), std::string::npos);
+    EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nUserType)), 1);
+    EXPECT_EQ(At<char16_t>(r.devmode, OEMOFF(szUserName)), u'd');
+}
+
 }  // namespace basics_test
