@@ -382,7 +382,8 @@ TEST_F(BasicsPage, OutputMethodAndDefaultButton)
 }
 
 // The two credential buttons: User Setting stores the secret print's ID and
-// password, Authentication / Department Setting the registered user.
+// password; Authentication / Department Setting opens with what the
+// installed options allow.
 TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
 {
     int opened = 0;
@@ -398,9 +399,12 @@ TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
         ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_USER_SETTING)));
         PdTestOnNextDialog(
             [](HWND d, void *n) {
+                // The sample printer's options name neither user
+                // authentication nor departments: every field is disabled.
                 ++*(int *)n;
-                PdTestClickControl(GetDlgItem(d, IDC_RECIPIENTUSER));
-                Retype(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874), u"dora");
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874)));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_DEPARTMENTNAME)));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PUBLICUSER)));
                 PdTestClickControl(GetDlgItem(d, IDOK));
             },
             &opened);
@@ -413,8 +417,6 @@ TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
     EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
     std::string pass((const char *)r.devmode.data() + OEMOFF(bySecurePrintPass), 73);
     EXPECT_EQ(pass.find("1357"), std::string::npos);
-    EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nUserType)), 1);
-    EXPECT_EQ(At<char16_t>(r.devmode, OEMOFF(szUserName)), u'd');
 }
 
 }  // namespace basics_test
