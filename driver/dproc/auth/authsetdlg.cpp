@@ -246,8 +246,12 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
         ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_AUTHENTICATION]);
     }
-    if (g_auth.bPopup)
+    if (g_auth.bPopup) {
+        // No sheet, so no hints.
         PopupTitle(hDlg);
+        ShowDlgItem(hDlg, IDC_HINTICON, FALSE);
+        ShowDlgItem(hDlg, IDC_HINTTEXT, FALSE);
+    }
     g_auth.hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
     if (!g_auth.bPopup) {
