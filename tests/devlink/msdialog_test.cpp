@@ -6,6 +6,7 @@
 #include "pdplat/testapi_controls.h"
 
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -135,6 +136,17 @@ TEST_F(MsDialog, TemplateReadBackWhole)
     WORD count;
     memcpy(&count, (BYTE *)t + 8, 2);
     EXPECT_EQ(count, 1 + 2 + 2 + 4 + 12 + 1 + 2 + 2);
+    // The same bytes are opened on a real dialog manager by the wine test
+    // (data/rdlg/msdialog-mixed.dlgt; PD_UPDATE_REFERENCE=1 rewrites it).
+    {
+        const std::string ref = PD_SOURCE_DIR "/data/rdlg/msdialog-mixed.dlgt";
+        std::string built((const char *)t, cb);
+        if (getenv("PD_UPDATE_REFERENCE"))
+            std::ofstream(ref, std::ios::binary) << built;
+        std::ifstream in(ref, std::ios::binary);
+        std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(stored == built) << "the wine test's copy of the template is out of date";
+    }
     // A copy of exactly that size: any read past it is caught.
     std::unique_ptr<BYTE[]> exact(new BYTE[cb]);
     memcpy(exact.get(), (BYTE *)t, cb);

@@ -89,7 +89,7 @@ struct Surface {
 const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocApi::Names(), PduiprocApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocSettingsFileApi::Names(), PduiprocSettingsFileApi::kCount, true},
-    {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, false},
+    {"dproc/PDUIPROC.def", PduiprocLoginApi::Names(), PduiprocLoginApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocFormApi::Names(), PduiprocFormApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocConstraintApi::Names(), PduiprocConstraintApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocPageApi::Names(), PduiprocPageApi::kCount, false},

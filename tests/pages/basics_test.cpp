@@ -381,4 +381,42 @@ TEST_F(BasicsPage, OutputMethodAndDefaultButton)
     EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(bJobOffset)), At<BYTE>(base, OEMOFF(bJobOffset)));
 }
 
+// The two credential buttons: User Setting stores the secret print's ID and
+// password; Authentication / Department Setting opens with what the
+// installed options allow.
+TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
+{
+    int opened = 0;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        PdTestOnNextDialog(
+            [](HWND d, void *n) {
+                ++*(int *)n;
+                Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"24681357");
+                Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"13572468");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            &opened);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_USER_SETTING)));
+        PdTestOnNextDialog(
+            [](HWND d, void *n) {
+                // The sample printer's options name neither user
+                // authentication nor departments: every field is disabled.
+                ++*(int *)n;
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874)));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_DEPARTMENTNAME)));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PUBLICUSER)));
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            &opened);
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_AUTHENTICATION_DEPARTMENT)));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "24681357");
+    EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
+    std::string pass((const char *)r.devmode.data() + OEMOFF(bySecurePrintPass), 73);
+    EXPECT_EQ(pass.find("1357"), std::string::npos);
+}
+
 }  // namespace basics_test

@@ -5,7 +5,11 @@
 // WM_INITDIALOG while it is still hidden and unpainted and be shown when the
 // creation returns.
 //
-//   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR
+//   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR [TEMPLATE...]
+//
+// Each TEMPLATE is a file holding a dialog template as a program builds it
+// in memory; it must open with as many controls as it declares, each
+// inside the dialog.
 //
 // Exit code 0 when every template opens with all its expected controls.
 #include <windows.h>
@@ -170,6 +174,56 @@ bool SaveWindowBmp(HWND w, const std::string& path)
 // Loads each module of a list ("<module path> <export>" lines, one export a
 // line) the way a program does and looks up every export; reports what does
 // not load or resolve.
+// A dialog template built in memory, read from a file.
+int CheckIndirect(const char* path, const std::string& outdir)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < sizeof(DLGTEMPLATE)) {
+        std::printf("%s: no template\n", path);
+        return 1;
+    }
+    // The dialog manager reads it from a DWORD-aligned block of its own size.
+    std::vector<DWORD> block((bytes.size() + 3) / 4);
+    std::memcpy(block.data(), bytes.data(), bytes.size());
+    auto* tmpl = reinterpret_cast<LPCDLGTEMPLATEW>(block.data());
+    HWND dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), tmpl, nullptr, TrivialProc, 0);
+    if (!dlg) {
+        std::printf("%s: not created (%lu)\n", path, GetLastError());
+        return 1;
+    }
+    int errors = 0, children = 0;
+    RECT client;
+    GetClientRect(dlg, &client);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        ++children;
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+        if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) {
+            std::printf("%s: control %d lies outside the dialog\n", path, GetDlgCtrlID(c));
+            ++errors;
+        }
+    }
+    if (children != tmpl->cdit) {
+        std::printf("%s: %d controls, the template declares %d\n", path, children, tmpl->cdit);
+        ++errors;
+    }
+    SetWindowPos(dlg, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    std::string name = path;
+    name = name.substr(name.find_last_of("\\/") + 1);
+    name = name.substr(0, name.find('.'));
+    if (!SaveWindowBmp(dlg, outdir + "\\" + name + ".bmp")) {
+        std::printf("%s: no picture\n", path);
+        ++errors;
+    }
+    DestroyWindow(dlg);
+    std::printf("dlgwine: %s opened with %d controls\n", path, children);
+    return errors;
+}
+
 int CheckExports(const char* list)
 {
     std::ifstream in(list);
@@ -207,8 +261,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--exports") == 0)
         return CheckExports(argv[2]);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR\n"
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR [TEMPLATE...]\n"
                              "       dlgwine --exports LIST\n");
         return 2;
     }
@@ -319,6 +373,8 @@ int main(int argc, char** argv)
         DestroyWindow(dlg);
     }
     DestroyWindow(host);
+    for (int i = 5; i < argc; i++)
+        errors += CheckIndirect(argv[i], outdir);
     std::printf("dlgwine: %zu templates, %d controls checked, %d texts measured, %d errors\n",
                 templates.size(), controls, texts, errors);
     return errors ? 1 : 0;

@@ -43,6 +43,8 @@ def main():
     ap = argparse.ArgumentParser()
     for a in ('exe', 'dll', 'expected', 'kinds', 'work'):
         ap.add_argument('--' + a, required=True)
+    ap.add_argument('--indirect', nargs='*', default=[],
+                    help='dialog templates built in memory, one per file')
     ap.add_argument('--defs', nargs='*', default=[],
                     help='.def files of the modules beside --dll whose exports must resolve when loaded')
     a = ap.parse_args()
@@ -80,7 +82,7 @@ def main():
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
     cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winpath(a.dll),
-           winpath(a.expected), winpath(a.kinds), winpath(shots)]
+           winpath(a.expected), winpath(a.kinds), winpath(shots)] + [winpath(t) for t in a.indirect]
     p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                        timeout=540)
     out = p.stdout.decode('utf-8', 'replace')

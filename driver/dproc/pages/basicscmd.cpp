@@ -10,6 +10,7 @@
 #include "pageframe/preview.h"
 #include "paperdlg/paperdlg.h"
 #include "auth/msdialog.h"
+#include "auth/authdlgs.h"
 #include "auth/lnkapi.h"
 #include "model/constrcheck.h"
 #include "model/dmservices.h"
@@ -486,25 +487,49 @@ void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
     EndChange(hDlg, pCtx, pOem->nOutputMethod != old);
 }
 
+// The User Setting button: the dialog without a stored-job mode.
+void OnUserSetting(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
+    if (OpenUserSettingDlg(hDlg, pCtx) == 1)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    if (w)
+        w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
 // The authentication button: a device that authenticates through a middle
-// server gets the middle server's dialog.
+// server gets the middle server's dialog, every other one Authentication /
+// Department Setting.
 void OnAuthentication(HWND hDlg, PAGECTX *pCtx)
 {
     const FEATURECAPS *caps = Caps();
     const DEVOPTION *pOpt = GetPageDevOption(pCtx);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!caps || !caps->bInterimAuthenticSetting || !pOpt || !pOem || !pOpt->bAutoAcquisition)
+    if (!pOem)
         return;
     HANDLE hPrinter = GetPagePrinter(pCtx);
-    CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
-    GetDevAddressText(hPrinter, pOpt, address);
-    BYTE *session = LAPI_StartupAndGetAuth(hPrinter, address);
-    LONG type = session ? LAPI_GetAuthType(session) : -1;
-    if (session)
-        LAPI_Cleanup(session);
-    if (type != LAPI_AUTH_MIDDLESERVER)
-        return;
-    if (ShowMiddleServerAuthenticDlg(hDlg, pOem, pOpt, hPrinter) == 1) {
+    BOOL middle = FALSE;
+    if (caps && caps->bInterimAuthenticSetting && pOpt) {
+        const PDMODEL &m = PdModule()->Model;
+        const BOOL optMiddle = m.pDevOptionTable && IsDevOptionChoice(pOpt, m.pDevOptionTable, "DevUserAuthentication",
+                                                                      "DevUserAuthentic_InterSV");
+        if (pOpt->bAutoAcquisition || optMiddle) {
+            CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
+            GetDevAddressText(hPrinter, pOpt, address);
+            BYTE *session = LAPI_StartupAndGetAuth(hPrinter, address);
+            LONG type = session ? LAPI_GetAuthType(session) : -1;
+            if (session)
+                LAPI_Cleanup(session);
+            middle = type == LAPI_AUTH_MIDDLESERVER || (!session && optMiddle);
+        }
+    }
+    INT_PTR r = middle ? ShowMiddleServerAuthenticDlg(hDlg, pOem, pOpt, hPrinter)
+                       : OpenAuthenticationSettingDlg(hDlg, pCtx);
+    if (r == 1) {
         SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
         Refresh(hDlg, pCtx);
         InvalidateRect(hDlg, NULL, FALSE);
@@ -691,7 +716,8 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             OnOutputMethod(hDlg, pCtx);
         return code == CBN_SELENDOK;
     case IDC_USER_SETTING:
-        // The User Setting dialog is not part of this module yet.
+        if (code == BN_CLICKED)
+            OnUserSetting(hDlg, pCtx);
         return code == BN_CLICKED;
     case IDC_AUTHENTICATION_DEPARTMENT:
         if (code == BN_CLICKED)

@@ -20,6 +20,7 @@
 //   mscount N                   the item count the set reports
 //   msinterim TEXT              the set's interim screen id
 //   msitem KIND CTRLID LABEL [DEFAULT]   an item of the set (kind 1: default text, 2: number)
+//   server N NAME               a server the capability block lists (NAME ~: empty)
 //   perm KIND R                 LAPIGetDevicePermanentSetting's result (block filled with the kind)
 //   encryption SETTING [KEY]    the printer encryption setting's texts (default: all zero)
 //   encryptionfail R            LAPIGetPrinterEncryptionSetting answers R
@@ -66,6 +67,7 @@ struct Device {
     std::vector<MsItem> items;
     std::map<long, long> perm;
     std::string encSetting, encKey;
+    std::vector<std::pair<int, std::string>> servers;
     long encFail = 0;
 };
 
@@ -145,6 +147,10 @@ Device Load()
             it.label = text();
             it.def = text();
             d.items.push_back(it);
+        } else if (w == "server") {
+            int n = (int)num();
+            std::string name = text();
+            d.servers.push_back({n, name == "~" ? std::string() : name});
         } else if (w == "perm") {
             long kind = num();
             d.perm[kind] = num();
@@ -210,6 +216,15 @@ LONG WINAPI LAPIGetAuthCapability(void *h, BYTE *pBlock)
     pBlock[LAPIS_NOUSERNULL - LAPIS_CAPABILITY] = (BYTE)d.noUser;
     LONG id = (LONG)d.settingId;
     memcpy(pBlock + (LAPIS_MSSETTINGID - LAPIS_CAPABILITY), &id, 4);
+    // The server list: a count, then 34-byte entries (number, 32-byte name).
+    BYTE *list = pBlock + (76 - LAPIS_CAPABILITY);
+    SHORT count = (SHORT)d.servers.size();
+    memcpy(list, &count, 2);
+    for (size_t j = 0; j < d.servers.size() && j < 20; j++) {
+        SHORT n = (SHORT)d.servers[j].first;
+        memcpy(list + 2 + 34 * j, &n, 2);
+        strncpy((char *)list + 2 + 34 * j + 2, d.servers[j].second.c_str(), 32);
+    }
     (void)h;
     return Fail(d, d.capability, "CapabilityError");
 }

@@ -1,0 +1,558 @@
+// The Authentication / Department Setting dialog: public or registered
+// user, the user's name and password, the department's name and password,
+// with the device asked which of them it needs and a check of the typed
+// credentials against the device.  Page mode edits the sheet's record,
+// popup mode the job's at print time.
+#include "pdbase.h"
+#include "auth/authdlgs.h"
+#include "auth/authui.h"
+#include "auth/lnkapi.h"
+#include "auth/lnkdevopt.h"
+#include "auth/msdialog.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "feature/optiontable.h"
+#include "sheet/sysquery.h"
+#include "loginmsg.h"
+#include "prnquery.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+
+#include <initializer_list>
+#include <limits.h>
+#include <string.h>
+
+using namespace authui;
+
+namespace {
+
+struct AuthState {
+    BOOL bPopup = FALSE;
+    PAGECTX *pCtx = NULL;
+    OEMDEV *pOem = NULL;
+    DEVOPTION *pOpt = NULL;
+    HANDLE hPrinter = NULL;
+    BOOL bAnswered = FALSE;
+    LONG nDevAuth = 0, nDevTrack = 0;
+    HWND hTip = NULL;
+    OEMDEV saved;
+};
+AuthState g_auth;
+// Set by the print-time export for the whole of its run.
+BOOL g_bPopup = FALSE;
+
+const int kLimitUser = 80, kLimitUserPass = 64, kLimitDept = 8, kLimitDeptPass = 8;
+
+const LONG kReadOnly[] = {IDC_USERAUTHENTICATION_M, IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_RECIPIENTUSERNAME,
+                          IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173, IDC_RECIPIENTPASSWORD,
+                          IDC_ACCOUNTTRACK_M, IDC_DEPARTMENTNAME_1876, IDC_DEPARTMENTNAME,
+                          IDC_DEPARTMENTPASSWORD_2176, IDC_DEPARTMENTPASSWORD_2029, IDC_VERIFY};
+const DWORD kHelp[] = {IDD_AUTHENTICATIONDEPARTMENTSETTING, 13002, IDC_USERAUTHENTICATION_M, 13012,
+                       IDC_PUBLICUSER, 13100, IDC_RECIPIENTUSER, 13110, IDC_RECIPIENTUSERNAME, 13120,
+                       IDC_RECIPIENTUSERNAME_1874, 13120, IDC_RECIPIENTPASSWORD_2173, 13130,
+                       IDC_RECIPIENTPASSWORD, 13130, IDC_AUTHENTICATIONSVSETTING, 13132, IDC_ACCOUNTTRACK_M, 13032,
+                       IDC_DEPARTMENTNAME_1876, 13150, IDC_DEPARTMENTNAME, 13150, IDC_DEPARTMENTPASSWORD_2176, 13160,
+                       IDC_DEPARTMENTPASSWORD_2029, 13160, IDC_VERIFY, 13180, IDC_SEPARATOR, (DWORD)-1, 0, 0};
+
+const FEATURECAPS kNoCaps = {};
+const FEATURECAPS &C()
+{
+    const FEATURECAPS *c = Caps();
+    return c ? *c : kNoCaps;
+}
+
+BOOL IsChoice(const DEVOPTION *pOpt, LPCSTR option, LPCSTR choice)
+{
+    const PDMODEL &m = PdModule()->Model;
+    return pOpt && m.pDevOptionTable && IsDevOptionChoice(pOpt, m.pDevOptionTable, option, choice);
+}
+
+BOOL DeviceAnswerUsed()
+{
+    return g_auth.pOpt && g_auth.pOpt->bAutoAcquisition && g_auth.bAnswered;
+}
+
+// 1 device, 2 external server, 3 middle server, 0 none.
+LONG AuthKind()
+{
+    if (DeviceAnswerUsed())
+        return g_auth.nDevAuth == LAPI_AUTH_SERVER ? 2 : g_auth.nDevAuth == LAPI_AUTH_DEVICE ? 1 : 0;
+    const DEVOPTION *o = g_auth.pOpt;
+    if (IsChoice(o, "DevUserAuthentication", "DevUserAuthentic_Engin"))
+        return 1;
+    if (IsChoice(o, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"))
+        return 2;
+    if (IsChoice(o, "DevUserAuthentication", "DevUserAuthentic_InterSV"))
+        return C().bInterimAuthenticSetting ? 3 : 0;
+    return 0;
+}
+
+LONG TrackKind()
+{
+    if (DeviceAnswerUsed()) {
+        LONG t = g_auth.nDevTrack;
+        return (t == LAPI_TRACK_ACCOUNTPASSWORD || t == LAPI_TRACK_PASSWORD || t == LAPI_TRACK_WITHUSERAUTH) ? t : 0;
+    }
+    if (!g_auth.pOpt)
+        return 0;
+    return IsChoice(g_auth.pOpt, "DevAccountTrack", "DevAccountTrack_Dis") ? 0 : 1;
+}
+
+BOOL DeptNeeded(LONG auth, LONG track)
+{
+    if (auth != 0)
+        return track == 1 || track == 2 || track == 4;
+    return track == 1 || track == 2 || track == 3;
+}
+
+BOOL ReadOnlySheet()
+{
+    return !g_auth.bPopup && !IsDocSheetEditable(g_auth.pCtx);
+}
+
+void DisableReadOnly(HWND hDlg)
+{
+    for (int id : kReadOnly)
+        EnableWindow(GetDlgItem(hDlg, id), FALSE);
+}
+
+// Enabled only when shown (by style: the dialog itself may not be shown yet).
+void EnableShown(HWND hDlg, int id, BOOL enable)
+{
+    EnableVisibleWnd(GetDlgItem(hDlg, id), enable);
+}
+
+void Refresh(HWND hDlg)
+{
+    const LONG auth = AuthKind(), track = TrackKind();
+    const BOOL on = auth != 0;
+    EnableShown(hDlg, IDC_PUBLICUSER, on);
+    EnableShown(hDlg, IDC_RECIPIENTUSER, on);
+    const BOOL user = on && g_auth.pOem && g_auth.pOem->nUserType == 1;
+    for (int id : {IDC_RECIPIENTUSERNAME, IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173,
+                   IDC_RECIPIENTPASSWORD})
+        EnableShown(hDlg, id, user);
+    if (C().bAuthenticationServerSetting)
+        EnableShown(hDlg, IDC_AUTHENTICATIONSVSETTING, auth == 2 || auth == 3);
+    else
+        ShowDlgItem(hDlg, IDC_AUTHENTICATIONSVSETTING, FALSE);
+    const BOOL dept = DeptNeeded(auth, track);
+    for (int id : {IDC_DEPARTMENTNAME_1876, IDC_DEPARTMENTNAME, IDC_DEPARTMENTPASSWORD_2176,
+                   IDC_DEPARTMENTPASSWORD_2029})
+        EnableShown(hDlg, id, dept);
+    if (C().bAuthenticationVerify)
+        EnableShown(hDlg, IDC_VERIFY, g_auth.bAnswered && (auth != 0 || track != 0));
+    else
+        ShowDlgItem(hDlg, IDC_VERIFY, FALSE);
+    if (ReadOnlySheet())
+        DisableReadOnly(hDlg);
+}
+
+void SetRadios(HWND hDlg, BYTE type)
+{
+    if (type == 0 || type == 1) {
+        CheckDlgButton(hDlg, IDC_PUBLICUSER, type == 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_RECIPIENTUSER, type == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+// Without public users the user column moves up to the department's
+// height and the two radio buttons go.
+void DropPublicUser(HWND hDlg)
+{
+    const int ids[] = {IDC_RECIPIENTUSERNAME, IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173,
+                       IDC_RECIPIENTPASSWORD};
+    RECT rc, label, dept, userGroup, deptGroup;
+    // The user name label takes the department name label's place in its
+    // own group; the other three move with it.
+    if (!GetDlgItemRect(hDlg, IDC_RECIPIENTUSERNAME, &label) || !GetDlgItemRect(hDlg, IDC_DEPARTMENTNAME_1876, &dept) ||
+        !GetDlgItemRect(hDlg, IDC_USERAUTHENTICATION_M, &userGroup) ||
+        !GetDlgItemRect(hDlg, IDC_ACCOUNTTRACK_M, &deptGroup))
+        return;
+    const LONG shift = label.top - (userGroup.top + (dept.top - deptGroup.top));
+    for (int id : ids)
+        if (GetDlgItemRect(hDlg, id, &rc))
+            MoveWindow(GetDlgItem(hDlg, id), rc.left, rc.top - shift, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+    ShowDlgItem(hDlg, IDC_PUBLICUSER, FALSE);
+    ShowDlgItem(hDlg, IDC_RECIPIENTUSER, FALSE);
+}
+
+void CenterOnDesktop(HWND hDlg)
+{
+    RECT desk, wnd;
+    GetClientRect(GetDesktopWindow(), &desk);
+    GetWindowRect(hDlg, &wnd);
+    const int w = wnd.right - wnd.left, h = wnd.bottom - wnd.top;
+    SetWindowPos(hDlg, NULL, desk.left + (desk.right - desk.left - w) / 2, desk.top + (desk.bottom - desk.top - h) / 2,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PopupTitle(HWND hDlg)
+{
+    WCHAR title[600] = {}, driver[260] = {};
+    QueryPrnDriverName(g_auth.hPrinter, driver);
+    driver[259] = 0;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    const CTRLTEXTTABLE *rows = pUi ? pUi->pCtrlText[CTRLTEXT_AUTHENTICATION] : NULL;
+    size_t n = 0;
+    for (size_t i = 0; driver[i] && n < 300; i++)
+        title[n++] = driver[i];
+    title[n++] = ' ';
+    for (size_t i = 0; rows && rows[0].szText[i] && i < CTRLTEXT_CCH && n < 598; i++)
+        title[n++] = rows[0].szText[i];
+    SetWindowTextW(hDlg, title);
+}
+
+void AskDevice(HWND)
+{
+    g_auth.bAnswered = FALSE;
+    g_auth.nDevAuth = g_auth.nDevTrack = 0;
+    CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
+    GetDevAddressText(g_auth.hPrinter, g_auth.pOpt, address);
+    BYTE *s = LAPI_StartupAndGetAuth(g_auth.hPrinter, address);
+    if (!s)
+        return;
+    g_auth.bAnswered = TRUE;
+    g_auth.nDevAuth = LAPI_GetAuthType(s);
+    g_auth.nDevTrack = LAPI_GetAccountTrackType(s);
+    LAPI_Cleanup(s);
+}
+
+BOOL OnInit(HWND hDlg, LPARAM lParam)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+    g_auth.bPopup = g_bPopup;
+    if (g_auth.bPopup) {
+        const AUTHPOPUPPARAM *p = (const AUTHPOPUPPARAM *)lParam;
+        g_auth.pCtx = NULL;
+        g_auth.pOem = p ? p->pOemDev : NULL;
+        g_auth.pOpt = p ? p->pDevOption : NULL;
+        g_auth.hPrinter = p && p->phPrinter ? *p->phPrinter : NULL;
+    } else {
+        g_auth.pCtx = (PAGECTX *)lParam;
+        g_auth.pOem = GetPageOEMDev(g_auth.pCtx);
+        g_auth.pOpt = GetPageDevOption(g_auth.pCtx);
+        g_auth.hPrinter = GetPagePrinter(g_auth.pCtx);
+    }
+    AskDevice(hDlg);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_AUTHENTICATION]);
+    }
+    if (g_auth.bPopup) {
+        // No sheet, so no hints.
+        PopupTitle(hDlg);
+        ShowDlgItem(hDlg, IDC_HINTICON, FALSE);
+        ShowDlgItem(hDlg, IDC_HINTTEXT, FALSE);
+    }
+    g_auth.hTip = CreateToolWnd(hDlg);
+    StoreStopIconRect(hDlg);
+    if (!g_auth.bPopup) {
+        DoConstraints(0, hDlg, g_auth.hTip, 0, -1);
+        DispHintControl(hDlg, g_auth.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
+    }
+    LimitEditText(hDlg, g_auth.pCtx, IDC_RECIPIENTUSERNAME_1874, kLimitUser);
+    LimitEditText(hDlg, g_auth.pCtx, IDC_RECIPIENTPASSWORD, kLimitUserPass);
+    LimitEditText(hDlg, g_auth.pCtx, IDC_DEPARTMENTNAME, kLimitDept);
+    LimitEditText(hDlg, g_auth.pCtx, IDC_DEPARTMENTPASSWORD_2029, kLimitDeptPass);
+    OEMDEV *pOem = g_auth.pOem;
+    if (pOem)
+        memcpy(&g_auth.saved, pOem, sizeof g_auth.saved);
+    const BOOL noPublic = !C().bPublicUserAuthentication;
+    if (noPublic && pOem)
+        pOem->nUserType = 1;
+    if (pOem) {
+        SetRadios(hDlg, pOem->nUserType);
+        WCHAR name[81];
+        memcpy(name, pOem->szUserName, sizeof name);
+        name[80] = 0;
+        SetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name);
+        CHAR dept[9] = {};
+        PdCopyText(dept, sizeof dept, pOem->szDepartmentName, 8);
+        SetTextA(hDlg, IDC_DEPARTMENTNAME, dept);
+        // At print time the passwords are typed again.
+        if (!g_auth.bPopup) {
+            SetSecretText(hDlg, IDC_RECIPIENTPASSWORD, g_auth.hPrinter, pOem->byUserPass, sizeof pOem->byUserPass,
+                          pOem->nUserPassLen);
+            SetSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, g_auth.hPrinter, pOem->byDepartmentPass,
+                          sizeof pOem->byDepartmentPass, pOem->nDepartmentPassLen);
+        }
+    }
+    // The radio buttons are hidden once their checks are set: setting a
+    // check rewrites the button's style.
+    if (noPublic)
+        DropPublicUser(hDlg);
+    if (ReadOnlySheet())
+        DisableReadOnly(hDlg);
+    Refresh(hDlg);
+    if (g_auth.bPopup)
+        CenterOnDesktop(hDlg);
+    return FALSE;
+}
+
+BOOL Check(HWND hDlg, int id, int limit)
+{
+    return CheckEditOnKillFocus(hDlg, g_auth.pCtx, id, 0, 0, 0, limit);
+}
+
+BOOL CheckFields(HWND hDlg)
+{
+    const LONG auth = AuthKind(), track = TrackKind();
+    if (auth != 0 && g_auth.pOem && g_auth.pOem->nUserType == 1 &&
+        (!Check(hDlg, IDC_RECIPIENTUSERNAME_1874, kLimitUser) || !Check(hDlg, IDC_RECIPIENTPASSWORD, kLimitUserPass)))
+        return FALSE;
+    if (DeptNeeded(auth, track) &&
+        (!Check(hDlg, IDC_DEPARTMENTNAME, kLimitDept) || !Check(hDlg, IDC_DEPARTMENTPASSWORD_2029, kLimitDeptPass)))
+        return FALSE;
+    return TRUE;
+}
+
+// The typed credentials into the record.  At print time a field the user
+// could not reach keeps what is stored: its password was never shown, so
+// storing the empty control would wipe it.
+void StoreFields(HWND hDlg)
+{
+    OEMDEV *pOem = g_auth.pOem;
+    if (!pOem)
+        return;
+    auto take = [&](int id) { return !g_auth.bPopup || IsWindowEnabled(GetDlgItem(hDlg, id)); };
+    if (take(IDC_RECIPIENTUSERNAME_1874)) {
+        WCHAR name[81] = {};
+        GetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name, 81);
+        memset(pOem->szUserName, 0, sizeof pOem->szUserName);
+        memcpy(pOem->szUserName, name, sizeof name);
+    }
+    CHAR pass[128] = {};
+    if (take(IDC_RECIPIENTPASSWORD)) {
+        GetTextA(hDlg, IDC_RECIPIENTPASSWORD, pass, sizeof pOem->byUserPass);
+        Encipher(g_auth.hPrinter, pass, pOem->byUserPass, sizeof pOem->byUserPass, &pOem->nUserPassLen);
+    }
+    if (take(IDC_DEPARTMENTNAME)) {
+        CHAR dept[sizeof pOem->szDepartmentName] = {};
+        GetTextA(hDlg, IDC_DEPARTMENTNAME, dept, sizeof dept);
+        memset(pOem->szDepartmentName, 0, sizeof pOem->szDepartmentName);
+        PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, dept, kLimitDept);
+    }
+    if (take(IDC_DEPARTMENTPASSWORD_2029)) {
+        GetTextA(hDlg, IDC_DEPARTMENTPASSWORD_2029, pass, sizeof pOem->byDepartmentPass);
+        Encipher(g_auth.hPrinter, pass, pOem->byDepartmentPass, sizeof pOem->byDepartmentPass,
+                 &pOem->nDepartmentPassLen);
+    }
+    Wipe(pass, sizeof pass);
+}
+
+// One silent login with the stored credentials: the result code, 1 without
+// an address or a connection; the device's error word into pszWord.
+LONG VerifyLogin(LPCSTR pszAddress, LPSTR pszWord)
+{
+    pszWord[0] = 0;
+    if (!pszAddress[0])
+        return 1;
+    BYTE *s = LAPI_Hidden_StartupAndConnect(g_auth.hPrinter, g_auth.pOem, pszAddress, 0);
+    if (!s)
+        return 1;
+    LONG result;
+    memcpy(&result, s + LAPIS_RESULT, sizeof result);
+    const CHAR *text = NULL;
+    memcpy(&text, s + LAPIS_ERRTEXT, sizeof text);
+    if (text)
+        PdCopyText(pszWord, 260, text, 259);
+    LAPI_Cleanup(s);
+    return result;
+}
+
+void OnVerify(HWND hDlg)
+{
+    if (!CheckFields(hDlg))
+        return;
+    StoreFields(hDlg);
+    CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
+    GetDevAddressText(g_auth.hPrinter, g_auth.pOpt, address);
+    if (address[0] && g_auth.pOpt) {
+        // The device's authentication options are read into a scratch copy:
+        // the dialog's own installed options do not change.
+        DEVOPTION scratch;
+        memcpy(&scratch, g_auth.pOpt, sizeof scratch);
+        INT changed = 0;
+        LAPI_GetAuthDevOption(g_auth.hPrinter, address, &scratch, &changed);
+    }
+    CHAR word[260];
+    LONG r = VerifyLogin(address, word);
+    const WCHAR *text = FindMessageStr(r, word);
+    if (text && text[0]) {
+        const WCHAR *caption = GetMessageStrCaption();
+        MessageBoxW(GetActiveWindow(), text, caption ? caption : WSTR(""), MB_ICONINFORMATION);
+    }
+}
+
+void OnRadio(HWND hDlg)
+{
+    OEMDEV *pOem = g_auth.pOem;
+    if (!pOem)
+        return;
+    const BYTE old = pOem->nUserType;
+    pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
+    if (!g_auth.bPopup) {
+        LONG r = DoConstraints(0, hDlg, g_auth.hTip, IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) ? IDC_PUBLICUSER
+                                                                                             : IDC_RECIPIENTUSER,
+                               -1);
+        if (r == 100 || r == 101) {
+            pOem->nUserType = old;
+            SetRadios(hDlg, old);
+        }
+        DispHintControl(hDlg, g_auth.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
+    }
+    Refresh(hDlg);
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    const LPCWSTR name = WSTR("User Authentication/Account Track Dialog");
+    ClipTestMarkDialog(name, TRUE);
+    const struct {
+        int id, kind;
+    } rows[] = {{IDC_USERAUTHENTICATION_M, CLIPKIND_GROUP},  {IDC_PUBLICUSER, CLIPKIND_RADIO},
+                {IDC_RECIPIENTUSER, CLIPKIND_RADIO},         {IDC_RECIPIENTUSERNAME, CLIPKIND_STATIC},
+                {IDC_RECIPIENTPASSWORD_2173, CLIPKIND_STATIC}, {IDC_AUTHENTICATIONSVSETTING, CLIPKIND_BUTTON},
+                {IDC_ACCOUNTTRACK_M, CLIPKIND_GROUP},        {IDC_DEPARTMENTNAME_1876, CLIPKIND_STATIC},
+                {IDC_DEPARTMENTPASSWORD_2176, CLIPKIND_STATIC}, {IDC_VERIFY, CLIPKIND_BUTTON},
+                {IDOK, CLIPKIND_BUTTON},                     {IDCANCEL, CLIPKIND_BUTTON},
+                {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
+    for (const auto &r : rows)
+        ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
+    ClipTestMarkDialog(name, FALSE);
+}
+
+BOOL OnCommand(HWND hDlg, WPARAM wParam)
+{
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == EN_UPDATE) {
+        int limit = id == IDC_RECIPIENTUSERNAME_1874    ? kLimitUser
+                    : id == IDC_RECIPIENTPASSWORD       ? kLimitUserPass
+                    : id == IDC_DEPARTMENTNAME          ? kLimitDept
+                    : id == IDC_DEPARTMENTPASSWORD_2029 ? kLimitDeptPass
+                                                        : 0;
+        if (limit)
+            CheckEditOnChange(hDlg, g_auth.pCtx, id, 0, 0, 0, limit);
+        return FALSE;
+    }
+    switch (wParam) {
+    case IDOK:
+        if (!CheckFields(hDlg))
+            return TRUE;
+        if (g_auth.pOem)
+            g_auth.pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
+        StoreFields(hDlg);
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case IDCANCEL:
+        if (g_auth.pOem)
+            memcpy(g_auth.pOem, &g_auth.saved, sizeof g_auth.saved);
+        EndDialog(hDlg, 2);
+        return TRUE;
+    case IDC_PUBLICUSER:
+    case IDC_RECIPIENTUSER:
+        OnRadio(hDlg);
+        return TRUE;
+    case IDC_AUTHENTICATIONSVSETTING: {
+        StoreFields(hDlg);
+        PDUIMODEL *pUi = PdModule()->pUi;
+        MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_AUTHENTICATIONSERVERSETTING, AuthServerSettingDlgProc,
+                    GetWindowLongPtrW(hDlg, DWLP_USER));
+        Refresh(hDlg);
+        return TRUE;
+    }
+    case IDC_VERIFY:
+        OnVerify(hDlg);
+        return TRUE;
+    case IDC_HELPBUTTON: {
+        DWORD mode = IsClipTestOn(NULL, g_auth.hPrinter);
+        if (!mode)
+            ShowDrvHelp(hDlg, HELP_CONTEXT, 13002);
+        else
+            ClipTest(hDlg, mode);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+BOOL IsAuthPopupMode(void)
+{
+    return g_bPopup;
+}
+
+INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_AUTHENTICATIONDEPARTMENTSETTING, hDlg, uMsg, wParam, lParam,
+                                               &handled);
+        if (handled)
+            return r;
+    }
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInit(hDlg, lParam);
+    case WM_COMMAND:
+        return OnCommand(hDlg, wParam);
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis || pdis->CtlID != IDC_HINTICON)
+            return FALSE;
+        DrawHintIcon(NULL, pdis);
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
+        return TRUE;
+    case WM_DESTROY:
+        g_bPopup = FALSE;
+        g_auth.hTip = NULL;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OpenAuthenticationSettingDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_AUTHENTICATIONDEPARTMENTSETTING,
+                       AuthenticationSettingDlgProc, (LPARAM)pCtx);
+}
+
+INT_PTR WINAPI Popup_UserAuthenticDlg(AUTHPOPUPPARAM *pParam)
+{
+    g_bPopup = TRUE;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    INT_PTR r = MyDialogBox(pUi ? pUi->hDlgRes : NULL, GetActiveWindow(), IDD_AUTHENTICATIONDEPARTMENTSETTING,
+                            AuthenticationSettingDlgProc, (LPARAM)pParam);
+    g_bPopup = FALSE;
+    return r;
+}
+
+INT_PTR WINAPI Popup_MiddleServerAuthenticDlg(AUTHPOPUPPARAM *pParam)
+{
+    if (!pParam || !pParam->pOemDev)
+        return 2;
+    HANDLE hPrinter = pParam->phPrinter ? *pParam->phPrinter : NULL;
+    return ShowMiddleServerAuthenticDlg(GetActiveWindow(), pParam->pOemDev, pParam->pDevOption, hPrinter);
+}

@@ -1,0 +1,418 @@
+// The Authentication Server Setting dialog: which of the device's servers
+// authenticates the job, and for a middle server the tree or domain name,
+// the expense code and its password.  It follows the mode of the
+// Authentication / Department Setting dialog that opens it.
+#include "pdbase.h"
+#include "auth/authdlgs.h"
+#include "auth/authui.h"
+#include "auth/lnkapi.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/editrule.h"
+#include "pageframe/hints.h"
+#include "pageframe/cliptest.h"
+#include "model/constrcheck.h"
+#include "model/helpers.h"
+#include "feature/optiontable.h"
+#include "sheet/sysquery.h"
+#include "drawitem.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include "pdmodule.h"
+
+#include <initializer_list>
+#include <limits.h>
+#include <string.h>
+#include <vector>
+
+using namespace authui;
+
+namespace {
+
+struct ServerState {
+    PAGECTX *pCtx = NULL;
+    OEMDEV *pOem = NULL;
+    DEVOPTION *pOpt = NULL;
+    HANDLE hPrinter = NULL;
+    BOOL bPopup = FALSE;
+    HWND hTip = NULL;
+    OEMDEV saved;
+};
+ServerState g_sv;
+
+// The description's rows as they were before any device renamed them.
+std::vector<BYTE> g_svDescription;
+const BYTE *g_svDescriptionOf = NULL;
+
+const int kLimitTree = 80, kLimitCode = 8, kLimitCodePass = 8;
+const int kItemHeight = 16;
+// The device's server list inside the connection record.
+const size_t kServerListAt = 76;
+const size_t kServerEntryBytes = 34;
+const size_t kServerNameBytes = 32;
+const size_t kServerRows = 20;
+
+const LONG kReadOnly[] = {IDC_SERVERSETTING,  IDC_SERVERSETTING_2180, IDC_TREEDOMAINNAME,      IDC_TREEDOMAINNAME_2182,
+                          IDC_EXPENSECODE,    IDC_EXPENSECODE_2184,   IDC_EXPENSECODEPASSWORD, IDC_EXPENSECODEPASSWORD_2186};
+const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVERSETTING, 13210, IDC_SERVERSETTING_2180, 13210,
+                       IDC_TREEDOMAINNAME, 13220, IDC_TREEDOMAINNAME_2182, 13220, IDC_EXPENSECODE, 13230,
+                       IDC_EXPENSECODE_2184, 13230, IDC_EXPENSECODEPASSWORD, 13240, IDC_EXPENSECODEPASSWORD_2186, 13240,
+                       IDC_SEPARATOR, (DWORD)-1, 0, 0};
+
+size_t RowCount(const BYTE *rows, DWORD cbRow, DWORD capacity)
+{
+    size_t n = 0;
+    while (n < capacity && rows[n * cbRow + 4])
+        n++;
+    return n;
+}
+
+// A row is read through a copy: every other 145-byte row starts at an odd
+// address.
+DEVREGITEM ReadRow(const BYTE *p)
+{
+    DEVREGITEM r;
+    memcpy(&r, p, sizeof r);
+    return r;
+}
+
+void WriteRow(BYTE *p, const DEVREGITEM &r)
+{
+    memcpy(p, &r, sizeof r);
+}
+
+OPTLIST *ServerList()
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return NULL;
+    OPTLIST *l = &pUi->OptList[OPTLIST_SERVERSETTING];
+    return l->pRows && l->cbRow == sizeof(DEVREGITEM) ? l : NULL;
+}
+
+BOOL MiddleServer(const DEVOPTION *pOpt)
+{
+    const PDMODEL &m = PdModule()->Model;
+    return pOpt && m.pFeatureSet && m.pFeatureSet->caps.bInterimAuthenticSetting && m.pDevOptionTable &&
+           IsDevOptionChoice(pOpt, m.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+}
+
+// "*" and the name of a registered row, the name of another.
+void ItemText(const DEVREGITEM &r, WCHAR *out, size_t cch)
+{
+    size_t n = 0;
+    if (r.bRegistered && n + 1 < cch)
+        out[n++] = '*';
+    for (size_t i = 0; i < 47 && r.szName[i] && n + 1 < cch; i++)
+        out[n++] = r.szName[i];
+    out[n] = 0;
+}
+
+void FillServers(HWND hDlg)
+{
+    HWND hCombo = GetDlgItem(hDlg, IDC_SERVERSETTING_2180);
+    SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
+    OPTLIST *l = ServerList();
+    if (!l)
+        return;
+    const size_t n = RowCount(l->pRows, l->cbRow, l->nCapacity);
+    LRESULT at = 0, sel = -1;
+    for (size_t i = 0; i < n; i++) {
+        BYTE *p = l->pRows + i * l->cbRow;
+        DEVREGITEM r = ReadRow(p);
+        if (r.bRegistered && !r.szName[0])
+            continue;
+        WCHAR text[50];
+        ItemText(r, text, 50);
+        LRESULT idx = SendMessageW(hCombo, CB_INSERTSTRING, (WPARAM)at, (LPARAM)text);
+        if (idx < 0)
+            continue;
+        SendMessageW(hCombo, CB_SETITEMDATA, (WPARAM)idx, (LPARAM)p);
+        if (g_sv.pOem && r.nValue == g_sv.pOem->nServerSetting)
+            sel = idx;
+        at++;
+    }
+    SendMessageW(hCombo, CB_SETCURSEL, (WPARAM)sel, 0);
+}
+
+void ShowAnsi(HWND hDlg, int id, const CHAR *field, size_t cb)
+{
+    CHAR text[96] = {};
+    PdCopyText(text, sizeof text, field, cb - 1);
+    SetTextA(hDlg, id, text);
+}
+
+BOOL OnInit(HWND hDlg, LPARAM lParam)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+    g_sv.bPopup = IsAuthPopupMode();
+    if (g_sv.bPopup) {
+        const AUTHPOPUPPARAM *p = (const AUTHPOPUPPARAM *)lParam;
+        g_sv.pCtx = NULL;
+        g_sv.pOem = p ? p->pOemDev : NULL;
+        g_sv.pOpt = p ? p->pDevOption : NULL;
+        g_sv.hPrinter = p && p->phPrinter ? *p->phPrinter : NULL;
+    } else {
+        g_sv.pCtx = (PAGECTX *)lParam;
+        g_sv.pOem = GetPageOEMDev(g_sv.pCtx);
+        g_sv.pOpt = GetPageDevOption(g_sv.pCtx);
+        g_sv.hPrinter = GetPagePrinter(g_sv.pCtx);
+    }
+    CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
+    GetDevAddressText(g_sv.hPrinter, g_sv.pOpt, address);
+    BYTE *s = LAPI_StartupAndGetAuth(g_sv.hPrinter, address);
+    if (s) {
+        UpdateServerSettingNames(s + kServerListAt);
+        LAPI_Cleanup(s);
+    }
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_AUTHSERVER]);
+    }
+    g_sv.hTip = CreateToolWnd(hDlg);
+    StoreStopIconRect(hDlg);
+    if (!g_sv.bPopup)
+        DoConstraints(0, hDlg, g_sv.hTip, 0, -1);
+    LimitEditText(hDlg, g_sv.pCtx, IDC_TREEDOMAINNAME_2182, kLimitTree);
+    LimitEditText(hDlg, g_sv.pCtx, IDC_EXPENSECODE_2184, kLimitCode);
+    LimitEditText(hDlg, g_sv.pCtx, IDC_EXPENSECODEPASSWORD_2186, kLimitCodePass);
+    OEMDEV *pOem = g_sv.pOem;
+    if (pOem)
+        memcpy(&g_sv.saved, pOem, sizeof g_sv.saved);
+    FillServers(hDlg);
+    if (pOem) {
+        ShowAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
+        ShowAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
+        SetSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, g_sv.hPrinter, pOem->byExpenseCodePass,
+                      sizeof pOem->byExpenseCodePass, pOem->nExpenseCodePassLen);
+    }
+    const FEATURECAPS *c = Caps();
+    const struct {
+        LONG on;
+        int label, edit;
+    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREEDOMAINNAME, IDC_TREEDOMAINNAME_2182},
+                 {c ? c->bExpenseCode : 0, IDC_EXPENSECODE, IDC_EXPENSECODE_2184},
+                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSECODEPASSWORD, IDC_EXPENSECODEPASSWORD_2186}};
+    const BOOL middle = MiddleServer(g_sv.pOpt);
+    for (const auto &p : pairs)
+        if (p.on) {
+            EnableVisibleWnd(GetDlgItem(hDlg, p.label), middle);
+            EnableVisibleWnd(GetDlgItem(hDlg, p.edit), middle);
+        }
+    if (!g_sv.bPopup && !IsDocSheetEditable(g_sv.pCtx))
+        for (int id : kReadOnly)
+            EnableWindow(GetDlgItem(hDlg, id), FALSE);
+    for (const auto &p : pairs)
+        if (!p.on) {
+            ShowDlgItem(hDlg, p.label, FALSE);
+            ShowDlgItem(hDlg, p.edit, FALSE);
+        }
+    return FALSE;
+}
+
+void StoreAnsi(HWND hDlg, int id, CHAR *field, size_t cb)
+{
+    CHAR text[96] = {};
+    GetTextA(hDlg, id, text, (int)cb);
+    memset(field, 0, cb);
+    PdCopyText(field, cb, text, cb - 1);
+}
+
+void OnOk(HWND hDlg)
+{
+    if (!CheckEditOnKillFocus(hDlg, g_sv.pCtx, IDC_TREEDOMAINNAME_2182, 0, 0, 0, kLimitTree) ||
+        !CheckEditOnKillFocus(hDlg, g_sv.pCtx, IDC_EXPENSECODE_2184, 0, 0, 0, kLimitCode) ||
+        !CheckEditOnKillFocus(hDlg, g_sv.pCtx, IDC_EXPENSECODEPASSWORD_2186, 0, 0, 0, kLimitCodePass))
+        return;
+    OEMDEV *pOem = g_sv.pOem;
+    if (pOem) {
+        LRESULT sel = SendDlgItemMessageW(hDlg, IDC_SERVERSETTING_2180, CB_GETCURSEL, 0, 0);
+        const BYTE *row =
+            sel >= 0 ? (const BYTE *)SendDlgItemMessageW(hDlg, IDC_SERVERSETTING_2180, CB_GETITEMDATA, (WPARAM)sel, 0)
+                     : NULL;
+        if (row && row != (const BYTE *)(LONG_PTR)CB_ERR)
+            pOem->nServerSetting = (SHORT)LOWORD(ReadRow(row).nValue);
+        StoreAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
+        StoreAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
+        CHAR pass[128] = {};
+        GetTextA(hDlg, IDC_EXPENSECODEPASSWORD_2186, pass, sizeof pOem->byExpenseCodePass);
+        Encipher(g_sv.hPrinter, pass, pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass,
+                 &pOem->nExpenseCodePassLen);
+        Wipe(pass, sizeof pass);
+    }
+    EndDialog(hDlg, 1);
+}
+
+void ClipTest(HWND hDlg, DWORD mode)
+{
+    const LPCWSTR name = WSTR("User Authentication Server Settings Dialog");
+    ClipTestMarkDialog(name, TRUE);
+    ClipTestCtrlText(hDlg, IDC_SERVERSETTING, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, IDC_SERVERSETTING_2180, WSTR("ServerSetting Combo"), 20, mode);
+    for (int id : {IDC_TREEDOMAINNAME, IDC_EXPENSECODE, IDC_EXPENSECODEPASSWORD})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
+    for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestMarkDialog(name, FALSE);
+}
+
+BOOL OnCommand(HWND hDlg, WPARAM wParam)
+{
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == EN_UPDATE) {
+        int limit = id == IDC_TREEDOMAINNAME_2182        ? kLimitTree
+                    : id == IDC_EXPENSECODE_2184         ? kLimitCode
+                    : id == IDC_EXPENSECODEPASSWORD_2186 ? kLimitCodePass
+                                                         : 0;
+        if (limit)
+            CheckEditOnChange(hDlg, g_sv.pCtx, id, 0, 0, 0, limit);
+        return FALSE;
+    }
+    if (id == IDC_SERVERSETTING_2180)
+        return HIWORD(wParam) == CBN_SELENDOK;
+    switch (wParam) {
+    case IDOK:
+        OnOk(hDlg);
+        return TRUE;
+    case IDCANCEL:
+        if (g_sv.pOem)
+            memcpy(g_sv.pOem, &g_sv.saved, sizeof g_sv.saved);
+        EndDialog(hDlg, 2);
+        return TRUE;
+    case IDC_HELPBUTTON: {
+        DWORD mode = IsClipTestOn(NULL, g_sv.hPrinter);
+        if (!mode)
+            ShowDrvHelp(hDlg, HELP_CONTEXT, 13200);
+        else
+            ClipTest(hDlg, mode);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+DEVREGITEM *GetServerSettingRows(void)
+{
+    OPTLIST *l = ServerList();
+    return l ? (DEVREGITEM *)l->pRows : NULL;
+}
+
+void ResetServerSettingRows(void)
+{
+    OPTLIST *l = ServerList();
+    if (!l)
+        return;
+    const size_t cb = (size_t)l->cbRow * l->nCapacity;
+    if (g_svDescriptionOf != l->pRows || g_svDescription.size() != cb) {
+        // First use with these rows: they still hold the description's
+        // names and marks.
+        g_svDescription.assign(l->pRows, l->pRows + cb);
+        g_svDescriptionOf = l->pRows;
+        return;
+    }
+    memcpy(l->pRows, g_svDescription.data(), cb);
+}
+
+void UpdateServerSettingNames(const BYTE *pList)
+{
+    OPTLIST *l = ServerList();
+    if (!l || !pList)
+        return;
+    // A second printer's device must not see the first one's servers.
+    ResetServerSettingRows();
+    SHORT count;
+    memcpy(&count, pList, sizeof count);
+    const size_t entries = count > 0 ? ((size_t)count < kServerRows ? (size_t)count : kServerRows) : 0;
+    const size_t rows = RowCount(l->pRows, l->cbRow, l->nCapacity);
+    size_t j = 0;
+    for (size_t i = 0; i < rows && j < entries; i++) {
+        const BYTE *e = pList + 2 + j * kServerEntryBytes;
+        SHORT number;
+        memcpy(&number, e, sizeof number);
+        if ((size_t)number != i + 1)
+            continue;
+        BYTE *p = l->pRows + i * l->cbRow;
+        DEVREGITEM r = ReadRow(p);
+        r.bRegistered = 1;
+        memset(r.szName, 0, sizeof r.szName);
+        CHAR name[kServerNameBytes + 1] = {};
+        memcpy(name, e + 2, kServerNameBytes);
+        if (name[0] && !MultiByteToWideChar(CP_UTF8, 0, name, -1, r.szName, 48))
+            memset(r.szName, 0, sizeof r.szName);
+        r.szName[47] = 0;
+        WriteRow(p, r);
+        j++;
+    }
+}
+
+void DrawDevSettingComboItem(HWND, const DRAWITEMSTRUCT *pdis)
+{
+    if (!pdis)
+        return;
+    if (pdis->itemID == (UINT)-1) {
+        DrawItemFocusRect(pdis);
+        return;
+    }
+    if (pdis->itemAction == ODA_DRAWENTIRE || pdis->itemAction == ODA_SELECT) {
+        DrawItemBackground(pdis);
+        const BYTE *p = (const BYTE *)pdis->itemData;
+        if (p && pdis->itemData != (ULONG_PTR)CB_ERR) {
+            DEVREGITEM r = ReadRow(p);
+            WCHAR text[50];
+            ItemText(r, text, 50);
+            DrawItemSysIconText(pdis, r.bSysIcon ? DEVREG_SYSICON : 0, text);
+        }
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+}
+
+INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r =
+            pUi->DDProc.DDProc_DlgProc(IDD_AUTHENTICATIONSERVERSETTING, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInit(hDlg, lParam);
+    case WM_COMMAND:
+        return OnCommand(hDlg, wParam);
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis || pdis->CtlID != IDC_SERVERSETTING_2180)
+            return FALSE;
+        DrawDevSettingComboItem(hDlg, pdis);
+        return TRUE;
+    }
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+        if (!mis || mis->CtlType != ODT_COMBOBOX || mis->CtlID != IDC_SERVERSETTING_2180)
+            return FALSE;
+        mis->itemHeight = kItemHeight;
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
+        return TRUE;
+    case WM_DESTROY:
+        g_sv.hTip = NULL;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

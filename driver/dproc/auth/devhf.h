@@ -1,0 +1,51 @@
+/* The header/footer settings kept on the device (up to 20), read over a
+ * device-link connection for the document pages of a model that has them.
+ *
+ * What is read goes into process-wide data: the 20 DEVHFSETTING entries,
+ * the fetched and no-entries flags (mirrored, with the item switches, into
+ * the settings icon panel's g_PreviewDevHF), and the names and
+ * registered-on-device marks of the header/footer device rows
+ * (GetDevHeaderFooterRows, the rows of the Overlay page's header/footer
+ * combo).  A failed read leaves the rows at the description's values and
+ * the fetched flag FALSE. */
+#pragma once
+#include "pdbase.h"
+#include "sheet/pagectx.h"
+
+#define DEVHF_ENTRIES 20
+/* The device's reply (kind 5 of its permanent settings). */
+#define DEVHF_REPLY_BYTES 20004
+#define DEVHF_ENTRY_BYTES 1000
+
+typedef struct _DEVHFSETTING {
+    BYTE bPresent;          /* the device reported this entry as in use */
+    WCHAR szName[32];       /* at most 31 used */
+    SHORT nDateFormat;      /* 0-4: "Date1".."Date5" (0 also for none of them) */
+    SHORT nTimeFormat;      /* 1 "Time1", 2 "Time2", 0 otherwise */
+    WCHAR szHeader[128];    /* at most 127 used */
+    BYTE bHeaderItem[4];    /* 1 when the device's switch reads "On" */
+    WCHAR szFooter[128];
+    BYTE bFooterItem[4];
+} DEVHFSETTING;
+
+extern DEVHFSETTING g_DevHFSetting[DEVHF_ENTRIES];
+extern BOOL g_bDevHFFetched;   /* TRUE after a successful read */
+extern BOOL g_bDevHFNoEntries; /* TRUE when the reply held no entry */
+
+/* Logs in to the page's device and reads its settings; FALSE when there is
+ * no connection (a failed login has been reported) or the read failed.
+ * Called at the initialisation of the document pages of a model with
+ * device header/footer settings. */
+BOOL LoadDevHeaderFooterSetting(HWND hPage, PAGECTX *pCtx);
+/* The read over an open connection; its result code and error word go into
+ * the connection record. */
+BOOL GetDevHeaderFooterSetting(BYTE *pSession);
+/* Reads a reply of DEVHF_REPLY_BYTES into the entries, the rows and the
+ * no-entries flag (the rows are first put back to the description's). */
+void ReadDevHeaderFooterReply(const BYTE *pReply);
+/* Clears both flags (the Overlay page does so when its own read fails). */
+void ClearDevHeaderFooterFlags(void);
+/* The header/footer device rows (145-byte named-setting rows, auth/authdlgs.h
+ * DEVREGITEM, ending with an empty keyword) for a combo box; null without
+ * a model.  *pcbRow gets the row size. */
+const BYTE *GetDevHeaderFooterRows(DWORD *pcbRow);
