@@ -1278,8 +1278,9 @@ TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
                     ClickColorTab(hDlg, st.tab);
                 EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchSettings, st.setting);
                 EXPECT_EQ(Enabled(hDlg, IDC_LIST_1739), st.setting == 1);
-                if (st.setting)
+                if (st.setting) {
                     EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchType, st.object);
+                }
                 EXPECT_EQ(ShownPanel(*sheet), st.panel);
                 EXPECT_EQ(Visible(hDlg, IDC_TAB_1877), st.tabShown);
                 EXPECT_EQ(Visible(hDlg, IDC_GROUP_1890), !st.tabShown);
@@ -1299,6 +1300,7 @@ TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
 // whole record back.
 TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
 {
+    fs_->caps.bColorAdjustIccProf = 1;
     auto sheet = NewSheet();
     OEMDEV *o = sheet->Oem();
     o->ColorAdjustMFP.nMatchSettings = 0;
@@ -1318,11 +1320,13 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
             if (c.setting)
                 PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), c.object);
             if (c.object == 2) {
-                // The EachEtc panel stands in for the tabs; the Match
-                // panel's slider moves but stores nothing.
+                // A model with profiles keeps the Match panel for graphics:
+                // its slider moves but nothing is stored.
+                EXPECT_TRUE(IsWindowVisible(m));
                 std::vector<BYTE> now = Bytes(o, sizeof(OEMDEV));
-                SendDlgItemMessageW(m, 1733, TBM_SETPOS, TRUE, 5);
-                SendMessageW(m, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 5), (LPARAM)GetDlgItem(m, 1733));
+                PdTestClickControl(GetDlgItem(m, 1733));
+                PdTestKey(VK_HOME, 0);
+                EXPECT_EQ(SendDlgItemMessageW(m, 1733, TBM_GETPOS, 0, 0), -9);
                 EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), now);
                 continue;
             }
@@ -1348,11 +1352,12 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
         PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1740));
         ClickColorTab(hDlg, 0);
         Retype(m, 1459, u"12");
-        EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nContrast, 4);
+        EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nContrast, 1) << "the 1 typed first, not the 12";
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         EXPECT_TRUE(IsWindowVisible(hDlg));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 1));
+        EXPECT_NE(BoxText(0).find(u"Contrast: -9 to 9"), std::u16string::npos);
         EXPECT_EQ(GetFocus(), GetDlgItem(m, 1459));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
@@ -1370,6 +1375,7 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
     o->ColorAdjustMFP.nMatchSettings = 1;
     o->ColorAdjustMFP.nMatchType = 1;
     o->ColorAdjustMFP.EachEtc.nMatchBalance = 0; // no such row
+    o->ColorAdjustMFP.EachPhoto.Balance.nBlack = 0;
     INT_PTR r = OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
         HWND b = GetColorPanelWnd(&sheet->ctx, COLORPANEL_BALANCE);
         HWND ot = GetColorPanelWnd(&sheet->ctx, COLORPANEL_OTHERS);
@@ -1424,7 +1430,7 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
     EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Balance.nCyan, 3);
     EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Balance.nMagenta, -9);
     EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Balance.nYellow, 2);
-    EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nPureBlack, 2);
+    EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nPureBlack, t.ColorAdjustMFP.EachPhoto.Others.nPureBlack);
     EXPECT_EQ(o->ColorAdjustMFP.EachEtc.nMatchBalance, 0) << "a list without a choice stores nothing";
     EXPECT_EQ(o->ColorAdjustMFP.EachEtc.nScreenSmooth, 3);
     EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nType, t.ColorAdjustMFP.MatchAll.nType) << "the all-objects group untouched";

@@ -43,8 +43,11 @@ const TabRow kTabs[] = {{COLORPANEL_MATCH, "ColAdj_ColMatching", WSTR("Color Mat
                         {COLORPANEL_OTHERS, "ColAdj_ColOther", WSTR("Others")},
                         {COLORPANEL_PROFILE, "ColAdj_IccProf", WSTR("ICC Profile")}};
 
-const DWORD kHelp[] = {1740, 6170, 1741, 6170, 1739, 6170, IDC_TAB_1877, (DWORD)-1, IDC_GROUP_1890, (DWORD)-1,
-                       IDC_MANAGE_PROFILES, 6340, IDC_DOWNLOAD_MANAGER, 6350, IDC_SEPARATOR, (DWORD)-1, 0, 0};
+// Help: the frame's own topic for its setting and object controls.
+const DWORD kHelpTopic = 6150;
+const DWORD kHelp[] = {1740, kHelpTopic, 1741, kHelpTopic, 1739, kHelpTopic, IDC_TAB_1877, (DWORD)-1,
+                       IDC_GROUP_1890, (DWORD)-1, IDC_MANAGE_PROFILES, (DWORD)-1, IDC_DOWNLOAD_MANAGER, (DWORD)-1,
+                       IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 bool HasProfiles()
 {
@@ -323,7 +326,7 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     case IDC_HELPBUTTON:
-        ShowDrvHelp(hDlg, HELP_CONTEXT, 6160);
+        ShowDrvHelp(hDlg, HELP_CONTEXT, kHelpTopic);
         return TRUE;
     default:
         return FALSE;
@@ -356,6 +359,17 @@ void SelectMatchTypeList(HWND hFrame, PAGECTX *pCtx)
             SendMessageW(list, LB_SETCURSEL, (WPARAM)i, 0);
             return;
         }
+}
+
+LONG GetColorFrameObject(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    HWND list = w && w->hColorPanelHost ? GetDlgItem(w->hColorPanelHost, IDC_LIST_1739) : NULL;
+    LRESULT sel = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+    if (sel < 0)
+        return -1;
+    LRESULT d = SendMessageW(list, LB_GETITEMDATA, (WPARAM)sel, 0);
+    return d && d != LB_ERR ? ((const ObjectRow *)d)->nId : -1;
 }
 
 BOOL IsTabPanelShown(PAGECTX *pCtx)

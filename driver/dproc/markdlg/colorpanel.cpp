@@ -233,15 +233,9 @@ HWND *PanelSlot(PAGECTX *pCtx, int nPanel)
     }
 }
 
-// The object chosen in the frame's list: its id, or -1 without a choice.
 LONG FrameObject(PAGECTX *pCtx)
 {
-    HWND hList = GetDlgItem(Frame(pCtx), IDC_LIST_1739);
-    LRESULT sel = hList ? SendMessageW(hList, LB_GETCURSEL, 0, 0) : LB_ERR;
-    if (sel < 0)
-        return -1;
-    LRESULT d = SendMessageW(hList, LB_GETITEMDATA, (WPARAM)sel, 0);
-    return d && d != LB_ERR ? ((const PanelRow *)d)->nId : -1;
+    return GetColorFrameObject(pCtx);
 }
 
 // The group a Default restores: all objects, else the frame's object.

@@ -57,6 +57,9 @@ void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow);
 void SelectMatchSettingsRadio(HWND hFrame, PAGECTX *pCtx);
 void SelectMatchTypeList(HWND hFrame, PAGECTX *pCtx);
 BOOL IsTabPanelShown(PAGECTX *pCtx);
+/* The id of the object chosen in the frame's list (0 text, 1 photo, 2
+ * graphics); -1 without a frame or a choice. */
+LONG GetColorFrameObject(PAGECTX *pCtx);
 void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx);
 
 /* The profile text of a registered profile: "download (profile) location"
