@@ -209,6 +209,7 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.colorMode);
         ((OEMDEVMODE *)base.data())->oem.nColorMode = c.colorMode;
+        SetOEMDevChecksum(&((OEMDEVMODE *)base.data())->oem);
         static int mark;
         static bool found;
         mark = c.mark;
