@@ -126,7 +126,8 @@ void RunUpdate(int nPanel, HWND hWnd, PAGECTX *pCtx, int nShow)
     case COLORPANEL_PROFILE: UpdateProfilePanelCtrls(hWnd, pCtx, nShow); break;
     case COLORPANEL_BALANCE: {
         HWND balance = GetColorPanelWnd(pCtx, COLORPANEL_BALANCE);
-        ShowDlgItem(hWnd, 2226, nShow == SW_SHOW);
+        const int kBalanceIcon = 2226;
+        ShowDlgItem(hWnd, kBalanceIcon, nShow == SW_SHOW);
         if (!IsDocSheetEditable(pCtx) && balance)
             for (int id : {1778, 1754, 1755, 1774, 1775, 1756, 1757, 1593, 1759, 1760, 1764, 1765, 1761, 1762, 1596,
                            1766, 1767, 1768, 1770, 1771, 1772, 1598, 1481, 1483, 1484, 1485, 1487, 1488, IDC_DEFAULT}) {

@@ -869,6 +869,10 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
 
 // ---- the profile panel ---------------------------------------------------------------
 
+const LONG kProfileTemplate = IDD_COLORPROFILEPANEL;
+// The frame, whose rules name the profile controls.
+const LONG kFrameTemplate = 146;
+
 const DWORD kProfileHelp[] = {2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 2272, 6332, 2273, 6332,
                               2274, 6333, 2275, 6334, 2276, 6334, IDC_SEPARATOR, (DWORD)-1,
                               IDC_DEFAULT, 9510, 0, 0};
@@ -1247,8 +1251,9 @@ void UpdateMatchPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 {
     HWND panel = GetColorPanelWnd(pCtx, COLORPANEL_OTHERS);
+    const int kSmoothingIcon = 2221;
     if (nShow == SW_SHOW) {
-        ShowDlgItem(hWnd, 2221, TRUE);
+        ShowDlgItem(hWnd, kSmoothingIcon, TRUE);
         const OEMDEV *p = GetPageOEMDev(pCtx);
         CTRLTABLE *t = GetSheetCtrlTable(pCtx);
         LONG row = t ? t->nSpecial[CTRLROW_COLADJ_SMOOTHING] : -1;
@@ -1265,7 +1270,7 @@ void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
             for (int id : {1750, 1752})
                 EnableVisibleWnd(GetDlgItem(panel, id), enable);
     } else {
-        ShowDlgItem(hWnd, 2221, FALSE);
+        ShowDlgItem(hWnd, kSmoothingIcon, FALSE);
     }
     if (!IsDocSheetEditable(pCtx))
         DisableAll(panel, {1776, 1777, 1746, 1748, 1750, 1752, IDC_DEFAULT});
@@ -1292,12 +1297,13 @@ void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
     // setting, so they come back when the setting is per object again.
     const int pairs[][2] = {{2267, 2268}, {2269, 2270}, {2272, 2273}, {2275, 2276}, {2274, 2274}};
     for (const auto &pr : pairs) {
-        BOOL e = EnableCtrlByConstraint(panel, IDD_COLORADJUST, pr[1], 0, per);
+        BOOL e = EnableCtrlByConstraint(panel, kFrameTemplate, pr[1], 0, per);
         EnableVisibleWnd(GetDlgItem(panel, pr[0]), e);
     }
-    EnableVisibleWnd(GetDlgItem(panel, IDC_DEFAULT), per);
+    const int kDefaultButton = 1032;
+    EnableVisibleWnd(GetDlgItem(panel, kDefaultButton), per);
     if (!IsDocSheetEditable(pCtx))
-        DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, IDC_DEFAULT});
+        DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, kDefaultButton});
 }
 
 INT_PTR CALLBACK MatchPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -1325,7 +1331,7 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
     PAGECTX *pCtx = Ctx(hDlg);
     switch (uMsg) {
     case WM_INITDIALOG:
-        InitPanel(hDlg, (PAGECTX *)lParam, COLORPANEL_PROFILE, IDD_COLORPROFILEPANEL, {2271, 2518, 2519, 2520, 2521},
+        InitPanel(hDlg, (PAGECTX *)lParam, COLORPANEL_PROFILE, kProfileTemplate, {2271, 2518, 2519, 2520, 2521},
                   true);
         return FALSE;
     case WM_DESTROY:
