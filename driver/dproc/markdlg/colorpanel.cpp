@@ -216,21 +216,37 @@ bool IsHostLayout(const PAGECTX *pCtx)
     return s && s->byLayout != 0;
 }
 
-// The sheet's windows of the panels: Match, Balance, Others, EachEtc in the
-// four slots, Profile in its own.
-HWND *PanelSlot(PAGECTX *pCtx, int nPanel)
+// Where the sheet keeps the window of a panel: Match, Balance, Others,
+// EachEtc in the four slots, Profile in its own.  The work area is packed,
+// so the slots are copied, never used in place.
+BYTE *PanelSlot(PAGECTX *pCtx, int nPanel)
 {
     SHEETWORK *w = GetPageWork(pCtx);
     if (!w)
         return nullptr;
+    BYTE *base = (BYTE *)w;
     switch (nPanel) {
-    case COLORPANEL_MATCH: return &w->hColorPanel[0];
-    case COLORPANEL_BALANCE: return &w->hColorPanel[1];
-    case COLORPANEL_OTHERS: return &w->hColorPanel[2];
-    case COLORPANEL_EACHETC: return &w->hColorPanel[3];
-    case COLORPANEL_PROFILE: return &w->hColorPanel5;
+    case COLORPANEL_MATCH: return base + offsetof(SHEETWORK, hColorPanel);
+    case COLORPANEL_BALANCE: return base + offsetof(SHEETWORK, hColorPanel) + sizeof(HWND);
+    case COLORPANEL_OTHERS: return base + offsetof(SHEETWORK, hColorPanel) + 2 * sizeof(HWND);
+    case COLORPANEL_EACHETC: return base + offsetof(SHEETWORK, hColorPanel) + 3 * sizeof(HWND);
+    case COLORPANEL_PROFILE: return base + offsetof(SHEETWORK, hColorPanel5);
     default: return nullptr;
     }
+}
+
+HWND ReadSlot(const BYTE *slot)
+{
+    HWND h = NULL;
+    if (slot)
+        memcpy(&h, slot, sizeof h);
+    return h;
+}
+
+void WriteSlot(BYTE *slot, HWND h)
+{
+    if (slot)
+        memcpy(slot, &h, sizeof h);
 }
 
 LONG FrameObject(PAGECTX *pCtx)
@@ -291,9 +307,7 @@ void InitPanel(HWND hDlg, PAGECTX *pCtx, int nPanel, LONG nTemplate, std::initia
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     // The constraint check finds the panel's rules by the window's id.
     SetWindowLongPtrW(hDlg, GWLP_ID, nTemplate);
-    HWND *slot = PanelSlot(pCtx, nPanel);
-    if (slot)
-        *slot = hDlg;
+    WriteSlot(PanelSlot(pCtx, nPanel), hDlg);
     if (icons.size()) {
         StoreStopIconRect(hDlg);
         for (int id : icons)
@@ -306,9 +320,9 @@ void InitPanel(HWND hDlg, PAGECTX *pCtx, int nPanel, LONG nTemplate, std::initia
 void ForgetPanel(HWND hDlg, int nPanel)
 {
     PAGECTX *pCtx = Ctx(hDlg);
-    HWND *slot = pCtx ? PanelSlot(pCtx, nPanel) : nullptr;
-    if (slot && *slot == hDlg)
-        *slot = NULL;
+    BYTE *slot = pCtx ? PanelSlot(pCtx, nPanel) : nullptr;
+    if (ReadSlot(slot) == hDlg)
+        WriteSlot(slot, NULL);
 }
 
 BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp)
@@ -888,6 +902,22 @@ struct ProfileList {
 const ProfileList kProfileLists[] = {
     {2268, kRgbSource, 256, 0}, {2270, kDestination, 128, 1}, {2273, kSimulation, 128, 2}};
 
+// The number of built-in items of profile list k (copied: the work area is
+// packed).
+LONG FixedItems(const SHEETWORK *w, int k)
+{
+    LONG n = 0;
+    if (w)
+        memcpy(&n, (const BYTE *)w + offsetof(SHEETWORK, nProfileFixedItems) + k * sizeof(LONG), sizeof n);
+    return n;
+}
+
+void SetFixedItems(SHEETWORK *w, int k, LONG n)
+{
+    if (w)
+        memcpy((BYTE *)w + offsetof(SHEETWORK, nProfileFixedItems) + k * sizeof(LONG), &n, sizeof n);
+}
+
 void Registered(PAGECTX *pCtx, int nKind, const PROFINFO **ppList, LONG *pnCount)
 {
     *ppList = nullptr;
@@ -950,7 +980,7 @@ LONG ItemNumber(HWND hDlg, PAGECTX *pCtx, int k, LRESULT i)
     LRESULT d = SendDlgItemMessageW(hDlg, kProfileLists[k].list, CB_GETITEMDATA, (WPARAM)i, 0);
     if (d == CB_ERR)
         return -1;
-    if (w && i < w->nProfileFixedItems[k])
+    if (w && i < FixedItems(w, k))
         return d ? ((const PanelRow *)d)->nId : -1;
     return (LONG)d;
 }
@@ -1021,8 +1051,7 @@ void FillProfileLists(HWND hDlg, PAGECTX *pCtx)
         const ProfileList &pl = kProfileLists[k];
         FillList(hDlg, pl.list, pl.rows);
         LRESULT fixed = SendDlgItemMessageW(hDlg, pl.list, CB_GETCOUNT, 0, 0);
-        if (w)
-            w->nProfileFixedItems[k] = (LONG)(fixed < 0 ? 0 : fixed);
+        SetFixedItems(w, k, (LONG)(fixed < 0 ? 0 : fixed));
         if (!IsHostLayout(pCtx))
             continue;
         const PROFINFO *list;
@@ -1134,7 +1163,7 @@ void ProfileDefault(HWND hDlg, PAGECTX *pCtx)
 void DrawProfileItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis, int k)
 {
     SHEETWORK *w = GetPageWork(pCtx);
-    if (!w || pdis->itemID == (UINT)-1 || (LONG)pdis->itemID < w->nProfileFixedItems[k]) {
+    if (!w || pdis->itemID == (UINT)-1 || (LONG)pdis->itemID < FixedItems(w, k)) {
         DrawListItem(pdis);
         return;
     }
@@ -1172,8 +1201,8 @@ const COLORPANELDEF ColorPanelTable[COLORPANEL_COUNT] = {
 
 HWND GetColorPanelWnd(PAGECTX *pCtx, int nPanel)
 {
-    HWND *slot = PanelSlot(pCtx, nPanel);
-    return slot && *slot && IsWindow(*slot) ? *slot : NULL;
+    HWND h = ReadSlot(PanelSlot(pCtx, nPanel));
+    return h && IsWindow(h) ? h : NULL;
 }
 
 BYTE *GetColorAdjustGroup(OEMDEV *pOem)
