@@ -6,6 +6,7 @@
 #include "dlgfixture.h"
 #include "markdlg/coloradj.h"
 #include "markdlg/colorprev.h"
+#include "markdlg/colorpanel.h"
 #include "markdlg/copyprot.h"
 #include "markdlg/copyprotlists.h"
 #include "pageframe/pageskel.h"
@@ -1181,6 +1182,324 @@ TEST_F(MarkDialogTest, ColorAdjustmentDefaultAndReadOnly)
                 EXPECT_FALSE(Enabled(hDlg, ids[k])) << ids[k];
         EXPECT_TRUE(Enabled(hDlg, IDOK));
         EXPECT_TRUE(Enabled(hDlg, IDCANCEL));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+
+// ---- the colour-adjust frame and its panels ----------------------------------------
+
+// The person clicks a tab of the frame.
+void ClickColorTab(HWND hFrame, int index)
+{
+    HWND hTab = GetDlgItem(hFrame, IDC_TAB_1877);
+    RECT rc = {};
+    SendMessageW(hTab, TCM_GETITEMRECT, index, (LPARAM)&rc);
+    PdTestClick(hTab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    PdTestPump();
+}
+
+const char *const kPanelNames[COLORPANEL_COUNT] = {"match", "profile", "balance", "others", "eachetc"};
+
+// The one panel in sight, or -1.
+int ShownPanel(TestSheet &s)
+{
+    int shown = -1;
+    for (int i = 0; i < COLORPANEL_COUNT; i++) {
+        HWND h = GetColorPanelWnd(&s.ctx, i);
+        if (h && IsWindowVisible(h)) {
+            if (shown >= 0)
+                return -2; // two at once
+            shown = i;
+        }
+    }
+    return shown;
+}
+
+class ColorFrameTest : public MarkDialogTest {
+protected:
+    void SetUp() override
+    {
+        MarkDialogTest::SetUp();
+        fs_->caps.bColorAdjustIccProf = 0;
+    }
+    // The group of the colour adjustment the setting selects.
+    static CHAR *Group(OEMDEV *o, int setting, int object)
+    {
+        BYTE *adj = (BYTE *)o + offsetof(OEMDEV, ColorAdjustMFP);
+        if (setting == 0)
+            return (CHAR *)adj + 2;
+        if (object == 0)
+            return (CHAR *)adj + 13;
+        if (object == 1)
+            return (CHAR *)adj + 24;
+        return nullptr;
+    }
+};
+
+// Which panel the frame shows for the tab, the setting, the object and
+// whether the model has colour profiles; a picture of each panel.
+TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
+{
+    struct Step {
+        bool profiles;
+        int setting, object, tab; // the person's choices in that order
+        int panel;
+        bool tabShown;
+        const char *png;
+    } steps[] = {
+        {false, 0, 0, 0, COLORPANEL_MATCH, true, "match"},
+        {false, 0, 0, 1, COLORPANEL_BALANCE, true, "balance"},
+        {false, 0, 0, 2, COLORPANEL_OTHERS, true, "others"},
+        {false, 1, 1, 2, COLORPANEL_OTHERS, true, nullptr},
+        {false, 1, 2, 2, COLORPANEL_EACHETC, false, "eachetc"}, // graphics without profiles
+        {false, 1, 0, 0, COLORPANEL_MATCH, true, nullptr},
+        {true, 1, 2, 0, COLORPANEL_MATCH, true, nullptr},       // graphics keep the tab's panel
+        {true, 1, 2, 3, COLORPANEL_PROFILE, true, "profile"},
+        {true, 0, 0, 1, COLORPANEL_BALANCE, true, nullptr},
+    };
+    for (bool profiles : {false, true}) {
+        SCOPED_TRACE(profiles);
+        fs_->caps.bColorAdjustIccProf = profiles;
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+            EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_TAB_1877, TCM_GETITEMCOUNT, 0, 0), profiles ? 4 : 3);
+            EXPECT_EQ(Visible(hDlg, IDC_MANAGE_PROFILES), profiles);
+            EXPECT_EQ(Visible(hDlg, IDC_DOWNLOAD_MANAGER), profiles);
+            EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LIST_1739, LB_GETCOUNT, 0, 0), 3);
+            for (const Step &st : steps) {
+                if (st.profiles != profiles)
+                    continue;
+                SCOPED_TRACE(testing::Message() << st.setting << "/" << st.object << "/" << st.tab);
+                PdTestClickControl(GetDlgItem(hDlg, st.setting ? IDC_RADIO_1741 : IDC_RADIO_1740));
+                if (st.setting)
+                    PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), st.object);
+                if (IsWindowVisible(GetDlgItem(hDlg, IDC_TAB_1877)))
+                    ClickColorTab(hDlg, st.tab);
+                EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchSettings, st.setting);
+                EXPECT_EQ(Enabled(hDlg, IDC_LIST_1739), st.setting == 1);
+                if (st.setting) {
+                    EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchType, st.object);
+                }
+                EXPECT_EQ(ShownPanel(*sheet), st.panel);
+                EXPECT_EQ(Visible(hDlg, IDC_TAB_1877), st.tabShown);
+                EXPECT_EQ(Visible(hDlg, IDC_GROUP_1890), !st.tabShown);
+                if (st.png) {
+                    const std::string out = std::string(MARKCP_PICTURE_DIR) + "/dlg146_" + st.png + ".png";
+                    EXPECT_TRUE(PdTestCaptureWindow(hDlg, out.c_str()));
+                }
+            }
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+}
+
+// The sliders, edits and spins of the Match panel write the group the
+// setting selects; per-object graphics store nothing; a value out of range
+// keeps the frame open on OK with the member's message; Cancel puts the
+// whole record back.
+TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
+{
+    fs_->caps.bColorAdjustIccProf = 1;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->ColorAdjustMFP.nMatchSettings = 0;
+    const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
+    struct Case {
+        int setting, object;
+    } cases[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}};
+    INT_PTR r = OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+        HWND m = GetColorPanelWnd(&sheet->ctx, COLORPANEL_MATCH);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(Text(m, 1456), u"-9");
+        EXPECT_EQ(Text(m, 1457), u"+9");
+        EXPECT_EQ(SendDlgItemMessageW(m, 1744, CB_GETCOUNT, 0, 0), 4);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.setting << "/" << c.object);
+            PdTestClickControl(GetDlgItem(hDlg, c.setting ? IDC_RADIO_1741 : IDC_RADIO_1740));
+            if (c.setting)
+                PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), c.object);
+            if (c.object == 2) {
+                // A model with profiles keeps the Match panel for graphics:
+                // its slider moves but nothing is stored.
+                EXPECT_TRUE(IsWindowVisible(m));
+                std::vector<BYTE> now = Bytes(o, sizeof(OEMDEV));
+                PdTestClickControl(GetDlgItem(m, 1733));
+                PdTestKey(VK_HOME, 0);
+                EXPECT_EQ(SendDlgItemMessageW(m, 1733, TBM_GETPOS, 0, 0), -9);
+                EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), now);
+                continue;
+            }
+            CHAR *g = Group(o, c.setting, c.object);
+            Retype(m, 1453, u"-7");
+            EXPECT_EQ(g[1], -7);
+            EXPECT_EQ(SendDlgItemMessageW(m, 1733, TBM_GETPOS, 0, 0), -7);
+            Retype(m, 1459, u"4x");
+            EXPECT_EQ(Text(m, 1459), u"4");
+            EXPECT_EQ(g[2], 4);
+            // The slider moved with the keys writes the edit and the group.
+            PdTestClickControl(GetDlgItem(m, 1472));
+            PdTestKey(VK_END, 0);
+            EXPECT_EQ(Text(m, 1478), u"9");
+            EXPECT_EQ(g[3], 9);
+            PdTestKey(VK_LEFT, 0);
+            EXPECT_EQ(g[3], 8);
+            // The matching type: "Vivid" is stored as 1.
+            PdTestPickComboIndex(GetDlgItem(m, 1744), 1);
+            EXPECT_EQ((BYTE)g[0], 1);
+        }
+        // Back to all objects; a contrast of 12 is refused on OK.
+        PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1740));
+        ClickColorTab(hDlg, 0);
+        Retype(m, 1459, u"12");
+        EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nContrast, 1) << "the 1 typed first, not the 12";
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        EXPECT_TRUE(IsWindowVisible(hDlg));
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 1));
+        EXPECT_NE(BoxText(0).find(u"Contrast: -9 to 9"), std::u16string::npos);
+        EXPECT_EQ(GetFocus(), GetDlgItem(m, 1459));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the whole record";
+}
+
+// The Balance, Others and EachEtc panels store into their fields, OK keeps
+// them, and each Default puts back what it owns.
+TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    const OEMDEV &t = PdModule()->Model.Template;
+    o->ColorAdjustMFP.nMatchSettings = 1;
+    o->ColorAdjustMFP.nMatchType = 1;
+    o->ColorAdjustMFP.EachEtc.nMatchBalance = 0; // no such row
+    o->ColorAdjustMFP.EachPhoto.Balance.nBlack = 0;
+    INT_PTR r = OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+        HWND b = GetColorPanelWnd(&sheet->ctx, COLORPANEL_BALANCE);
+        HWND ot = GetColorPanelWnd(&sheet->ctx, COLORPANEL_OTHERS);
+        HWND e = GetColorPanelWnd(&sheet->ctx, COLORPANEL_EACHETC);
+        ASSERT_TRUE(b && ot && e);
+        ClickColorTab(hDlg, 1);
+        EXPECT_TRUE(IsWindowVisible(b));
+        struct Typed {
+            int edit;
+            CHAR COLORBALANCEMFP::*field;
+            const char16_t *typed;
+            CHAR stored;
+        } typed[] = {{1756, &COLORBALANCEMFP::nCyan, u"3", 3},
+                     {1761, &COLORBALANCEMFP::nMagenta, u"-9", -9},
+                     {1771, &COLORBALANCEMFP::nYellow, u"10", 1}, // "1" stored, then 10 is out of range
+                     {1487, &COLORBALANCEMFP::nBlack, u"-", 0}};
+        for (const Typed &ty : typed) {
+            Retype(b, ty.edit, ty.typed);
+            COLORBALANCEMFP bal;
+            memcpy(&bal, &o->ColorAdjustMFP.EachPhoto.Balance, sizeof bal);
+            EXPECT_EQ(bal.*ty.field, ty.stored) << ty.edit;
+        }
+        Retype(b, 1771, u"2");
+        Retype(b, 1487, u"0");
+        EXPECT_TRUE(PdTestCaptureWindow(b, MARKCP_PICTURE_DIR "/dlg148.png"));
+        // Others: each list writes its field of the photo group.
+        ClickColorTab(hDlg, 2);
+        PdTestPickComboIndex(GetDlgItem(ot, 1777), 2);
+        PdTestPickComboIndex(GetDlgItem(ot, 1748), 3);
+        PdTestPickComboIndex(GetDlgItem(ot, 1752), 4);
+        EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nPureBlack, 2);
+        EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nScreen, 3);
+        EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nSmoothing, 4);
+        EXPECT_TRUE(Enabled(ot, 1752)) << "smoothing is offered for photos";
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 0);
+        EXPECT_FALSE(Enabled(ot, 1752)) << "and not for text";
+        EXPECT_FALSE(Enabled(ot, 1750));
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 1);
+        PdTestClickControl(GetDlgItem(ot, IDC_DEFAULT));
+        EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nScreen, t.ColorAdjustMFP.EachPhoto.Others.nScreen);
+        EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nSmoothing, t.ColorAdjustMFP.EachPhoto.Others.nSmoothing);
+        // EachEtc: a stored 0 names no row and shows no choice.
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
+        EXPECT_TRUE(IsWindowVisible(e));
+        EXPECT_EQ(SendDlgItemMessageW(e, 1887, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(SendDlgItemMessageW(e, 1887, CB_GETCOUNT, 0, 0), 3);
+        PdTestPickComboIndex(GetDlgItem(e, 1889), 2);
+        EXPECT_EQ(o->ColorAdjustMFP.EachEtc.nScreenSmooth, 3);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Balance.nCyan, 3);
+    EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Balance.nMagenta, -9);
+    EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Balance.nYellow, 2);
+    EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nPureBlack, t.ColorAdjustMFP.EachPhoto.Others.nPureBlack);
+    EXPECT_EQ(o->ColorAdjustMFP.EachEtc.nMatchBalance, 0) << "a list without a choice stores nothing";
+    EXPECT_EQ(o->ColorAdjustMFP.EachEtc.nScreenSmooth, 3);
+    EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nType, t.ColorAdjustMFP.MatchAll.nType) << "the all-objects group untouched";
+}
+
+// The Profile panel edits per object only: the RGB source of photos takes
+// the number and the name of the chosen profile; a stored number without
+// an item is kept as it is; in all-objects mode nothing changes.
+TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
+{
+    fs_->caps.bColorAdjustIccProf = 1;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->ColorAdjustMFP.nMatchSettings = 1;
+    o->ColorAdjustMFP.nMatchType = 1;
+    SHORT registered = 300;
+    memcpy((BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), &registered, 2);
+    INT_PTR r = OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+        HWND p = GetColorPanelWnd(&sheet->ctx, COLORPANEL_PROFILE);
+        ASSERT_NE(p, nullptr);
+        ClickColorTab(hDlg, 3);
+        EXPECT_TRUE(IsWindowVisible(p));
+        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(SendDlgItemMessageW(p, 2273, CB_GETCOUNT, 0, 0), 6);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(p, 2268), (LPCWSTR)ComboText(p, 2268, 3).c_str()));
+        SHORT v;
+        memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
+        EXPECT_EQ(v, 128);
+        EXPECT_EQ(std::u16string((const char16_t *)o->ImageRGBSc.szProfileName), ComboText(p, 2268, 3));
+        EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
+        PdTestToggleCheck(GetDlgItem(p, 2274), nullptr);
+        EXPECT_EQ(o->bMatchPaperColor, 1);
+        // Graphics: the registered number shows no choice and stays.
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
+        EXPECT_TRUE(IsWindowVisible(p));
+        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), -1);
+        memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
+        EXPECT_EQ(v, 300);
+        // All objects: the lists show their first item and are not usable.
+        PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1740));
+        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(Enabled(p, 2268));
+        EXPECT_FALSE(Enabled(p, IDC_DEFAULT));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1741));
+        EXPECT_TRUE(Enabled(p, 2268)) << "usable again per object";
+        EXPECT_TRUE(Enabled(p, 2267));
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    EXPECT_EQ(r, 1);
+    SHORT v;
+    memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
+    EXPECT_EQ(v, 128);
+}
+
+// A read-only sheet shows every panel with its controls disabled.
+TEST_F(ColorFrameTest, ReadOnlySheetDisablesThePanels)
+{
+    auto sheet = NewSheet(FALSE);
+    OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+        HWND m = GetColorPanelWnd(&sheet->ctx, COLORPANEL_MATCH);
+        ASSERT_NE(m, nullptr);
+        for (int id : {1744, 1733, 1453, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(m, id)) << id;
+        ClickColorTab(hDlg, 1);
+        HWND b = GetColorPanelWnd(&sheet->ctx, COLORPANEL_BALANCE);
+        for (int id : {1755, 1756, IDC_DEFAULT})
+            EXPECT_FALSE(Enabled(b, id)) << id;
+        EXPECT_FALSE(Enabled(hDlg, IDC_RADIO_1740));
+        EXPECT_TRUE(Enabled(hDlg, IDOK));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }

@@ -6,6 +6,7 @@
 #include "devmode/oemdev.h"
 #include "prefsheet.h"
 #include "pdplat/testapi_controls.h"
+#include "res/pdresid.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,49 @@ TEST_F(QualityPage, ButtonsOpenTheirDialogs)
             PdTestSheetPressButton(sheet, IDCANCEL);
         });
         EXPECT_FALSE(caption.empty());
+    }
+}
+
+
+// Colour Adjustment opens the colour-adjust frame while the document prints
+// in colour, and the density dialog of monochrome printing in greyscale;
+// the frame's OK reaches the sheet.
+TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
+{
+    struct Case {
+        BYTE colorMode;
+        int mark; // a control only that dialog has
+    } cases[] = {{0, IDC_TAB_1877}, {OEMDEV_COLOR_GREY, 2363}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.colorMode);
+        ((OEMDEVMODE *)base.data())->oem.nColorMode = c.colorMode;
+        SetOEMDevChecksum(&((OEMDEVMODE *)base.data())->oem);
+        static int mark;
+        static bool found;
+        mark = c.mark;
+        found = false;
+        prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+            PdTestOnNextDialog(
+                [](HWND dlg, void *) {
+                    found = GetDlgItem(dlg, mark) != nullptr;
+                    if (mark == IDC_TAB_1877) {
+                        // Per object, photo objects.
+                        PdTestClickControl(GetDlgItem(dlg, IDC_RADIO_1741));
+                        PdTestPickListIndex(GetDlgItem(dlg, IDC_LIST_1739), 1);
+                        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/quality_coloradjust.png"));
+                    }
+                    PdTestClickControl(GetDlgItem(dlg, mark == IDC_TAB_1877 ? IDOK : IDCANCEL));
+                },
+                nullptr);
+            PdTestClickControl(Ctl(page, 1295));
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        EXPECT_TRUE(found);
+        ASSERT_EQ(r.rc, IDOK);
+        if (c.mark == IDC_TAB_1877) {
+            EXPECT_EQ(Oem(r.devmode).ColorAdjustMFP.nMatchSettings, 1);
+            EXPECT_EQ(Oem(r.devmode).ColorAdjustMFP.nMatchType, 1);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
 #include "markdlg/coloradj.h"
+#include "markdlg/colorpanel.h"
 #include "markdlg/fontdlg.h"
 #include "model/uimodel.h"
 #include "feature/capability.h"
@@ -295,6 +296,23 @@ void DefaultFields(OEMDEV *p, const OEMDEV *d, bool &changed)
 
 extern const PAGEDEF kQualityPage;
 
+// Color Adjustment: a colour model printing in colour adjusts its colour
+// matching in the colour-adjust frame, whose description gives it that
+// frame (any type but the single-dialog one); otherwise the density,
+// brightness and contrast dialog of monochrome printing opens.
+bool UsesColorFrame(const OEMDEV *p)
+{
+    const FEATURESET *fs = Fs();
+    return fs && p && fs->bColorDevice && fs->caps.nDlg_ColorAdjustType != 1 && p->nColorMode != OEMDEV_COLOR_GREY;
+}
+
+INT_PTR OpenColorAdjustment(HWND hDlg, PAGECTX *pCtx)
+{
+    if (UsesColorFrame(GetPageOEMDev(pCtx)))
+        return OpenColorAdjustFrameDlg(hDlg, pCtx);
+    return OpenColorAdjustDlg(hDlg, pCtx);
+}
+
 void SetChecks(HWND hDlg, const OEMDEV *p)
 {
     for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
@@ -332,7 +350,7 @@ BOOL QualityCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return FALSE;
     switch (id) {
     case kColorAdjust:
-        if (OpenColorAdjustDlg(hDlg, pCtx) == 1) {
+        if (OpenColorAdjustment(hDlg, pCtx) == 1) {
             NotifyPageChanged(hDlg, &kQualityPage, pCtx);
             RefreshPage(hDlg, &kQualityPage, pCtx);
         }

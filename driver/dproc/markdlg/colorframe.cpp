@@ -1,0 +1,471 @@
+// The colour-adjust frame: the choice between one setting for all objects
+// and one per object, the object list, the tabs, and the child panels it
+// switches between.  The tabs are Color Matching, Color Balance and Others,
+// and on models with colour profiles ICC Profile after them; with a setting
+// per object the graphics objects of a model without profiles follow the
+// EachEtc panel, which then stands alone in the frame's group box.
+#include "markdlg/colorpanel.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/pageskel.h"
+#include "model/constrcheck.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <string.h>
+#include <initializer_list>
+
+
+namespace {
+
+const LONG kTemplate = IDD_COLORADJUST;
+
+// The object list's rows: keyword, id and the name used when the
+// description has none.
+struct ObjectRow {
+    const char *pszKey;
+    LONG nId;
+    const WCHAR *pszName;
+};
+const ObjectRow kObjects[] = {
+    {"CM_ObjectText", 0, WSTR("Text")}, {"CM_ObjectPhoto", 1, WSTR("Photo")}, {"CM_ObjectFigure", 2, WSTR("Graphics")}};
+
+// The tabs: the panel each shows and the frame's text row of its label.
+struct TabRow {
+    int nPanel;
+    const char *pszKey;
+    const WCHAR *pszName;
+};
+const TabRow kTabs[] = {{COLORPANEL_MATCH, "ColAdj_ColMatching", WSTR("Color Matching")},
+                        {COLORPANEL_BALANCE, "ColAdj_ColBalance", WSTR("Color Balance")},
+                        {COLORPANEL_OTHERS, "ColAdj_ColOther", WSTR("Others")},
+                        {COLORPANEL_PROFILE, "ColAdj_IccProf", WSTR("ICC Profile")}};
+
+// Help: the frame's own topic for its setting and object controls.
+const DWORD kHelpTopic = 6150;
+const DWORD kHelp[] = {1740, kHelpTopic, 1741, kHelpTopic, 1739, kHelpTopic, IDC_TAB_1877, (DWORD)-1,
+                       IDC_GROUP_1890, (DWORD)-1, IDC_MANAGE_PROFILES, (DWORD)-1, IDC_DOWNLOAD_MANAGER, (DWORD)-1,
+                       IDC_SEPARATOR, (DWORD)-1, 0, 0};
+
+bool HasProfiles()
+{
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    return fs && fs->caps.bColorAdjustIccProf;
+}
+
+int TabCount()
+{
+    return HasProfiles() ? 4 : 3;
+}
+
+PAGECTX *Ctx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+// A row of the frame's text table by its key; null when absent or empty.
+const WCHAR *FrameText(const char *pszKey)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_COLADJ_FRAME] : nullptr;
+    for (int r = 0; t && t[r].nCtrlId[0] != 0; r++)
+        if (strncmp(t[r].szKey, pszKey, sizeof t[r].szKey) == 0)
+            return t[r].szText[0] ? t[r].szText : nullptr;
+    return nullptr;
+}
+
+const WCHAR *ObjectName(const ObjectRow &row, WCHAR *buf)
+{
+    PdCopyText(buf, 49, row.pszName);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return buf;
+    const OPTLIST &list = pUi->OptList[OPTLIST_COLADJ_EACHOBJECT];
+    for (DWORD r = 0; list.pRows && r < list.nCapacity; r++) {
+        const BYTE *p = list.pRows + (SIZE_T)list.cbRow * r;
+        const CHAR *key = (const CHAR *)p + offsetof(OPTIONITEM, szKeyword);
+        if (!key[0])
+            break;
+        if (strncmp(key, row.pszKey, 32) == 0) {
+            WCHAR name[49] = {};
+            GetRowName(p, name);
+            if (name[0])
+                PdCopyText(buf, 49, name);
+            break;
+        }
+    }
+    return buf;
+}
+
+int SelectedTab(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    return w ? (int)w->nColorPanelKind : 0;
+}
+
+// The panel a tab shows.
+int PanelOfTab(int tab)
+{
+    if (tab == 1)
+        return COLORPANEL_BALANCE;
+    if (tab == 2)
+        return COLORPANEL_OTHERS;
+    if (tab == 3 && HasProfiles())
+        return COLORPANEL_PROFILE;
+    return COLORPANEL_MATCH;
+}
+
+void RunUpdate(int nPanel, HWND hWnd, PAGECTX *pCtx, int nShow)
+{
+    switch (nPanel) {
+    case COLORPANEL_MATCH: UpdateMatchPanelCtrls(hWnd, pCtx, nShow); break;
+    case COLORPANEL_OTHERS: UpdateOthersPanelCtrls(hWnd, pCtx, nShow); break;
+    case COLORPANEL_EACHETC: UpdateEachEtcPanelCtrls(hWnd, pCtx, nShow); break;
+    case COLORPANEL_PROFILE: UpdateProfilePanelCtrls(hWnd, pCtx, nShow); break;
+    case COLORPANEL_BALANCE: {
+        HWND balance = GetColorPanelWnd(pCtx, COLORPANEL_BALANCE);
+        const int kBalanceIcon = 2226;
+        ShowDlgItem(hWnd, kBalanceIcon, nShow == SW_SHOW);
+        if (!IsDocSheetEditable(pCtx) && balance)
+            for (int id : {1778, 1754, 1755, 1774, 1775, 1756, 1757, 1593, 1759, 1760, 1764, 1765, 1761, 1762, 1596,
+                           1766, 1767, 1768, 1770, 1771, 1772, 1598, 1481, 1483, 1484, 1485, 1487, 1488, IDC_DEFAULT}) {
+                HWND h = GetDlgItem(balance, id);
+                if (h)
+                    EnableWindow(h, FALSE);
+            }
+        break;
+    }
+    default: break;
+    }
+}
+
+// The panel's area: the tab control's display area in the frame's client
+// coordinates.
+void PanelArea(HWND hFrame, RECT *prc)
+{
+    HWND tab = GetDlgItem(hFrame, IDC_TAB_1877);
+    GetDlgItemRect(hFrame, IDC_TAB_1877, prc);
+    RECT inner = {0, 0, prc->right - prc->left, prc->bottom - prc->top};
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&inner);
+    prc->right = prc->left + inner.right;
+    prc->bottom = prc->top + inner.bottom;
+    prc->left += inner.left;
+    prc->top += inner.top;
+}
+
+void CreatePanels(HWND hFrame, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return;
+    RECT area;
+    PanelArea(hFrame, &area);
+    for (int i = 0; i < COLORPANEL_COUNT; i++) {
+        if (i == COLORPANEL_PROFILE && !HasProfiles())
+            continue;
+        const COLORPANELDEF &d = ColorPanelTable[i];
+        HWND h = CreateDialogParamW(pUi->hDlgRes, MAKEINTRESOURCEW(d.nTemplateId), hFrame, d.pfnDlgProc,
+                                    (LPARAM)pCtx);
+        if (!h)
+            continue;
+        SetWindowPos(h, HWND_TOP, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindow(h, SW_HIDE);
+        SendMessageW(h, PANELMSG_REFRESH, 0, 0);
+    }
+}
+
+void RefreshPanels(PAGECTX *pCtx)
+{
+    for (int i = 0; i < COLORPANEL_COUNT; i++) {
+        HWND h = GetColorPanelWnd(pCtx, i);
+        if (h)
+            SendMessageW(h, PANELMSG_REFRESH, 0, 0);
+    }
+}
+
+void FillFrame(HWND hDlg, PAGECTX *pCtx)
+{
+    HWND list = GetDlgItem(hDlg, IDC_LIST_1739);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (const ObjectRow &r : kObjects) {
+        WCHAR name[49];
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)ObjectName(r, name));
+        if (at >= 0)
+            SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)&r);
+    }
+    HWND tab = GetDlgItem(hDlg, IDC_TAB_1877);
+    for (int i = 0; i < TabCount(); i++) {
+        WCHAR label[CTRLTEXT_CCH];
+        const WCHAR *t = FrameText(kTabs[i].pszKey);
+        PdCopyText(label, CTRLTEXT_CCH, t ? t : kTabs[i].pszName);
+        TCITEMW it = {};
+        it.mask = TCIF_TEXT;
+        it.pszText = label;
+        SendMessageW(tab, TCM_INSERTITEMW, (WPARAM)i, (LPARAM)&it);
+    }
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w && (w->nColorPanelKind < 0 || w->nColorPanelKind >= TabCount()))
+        w->nColorPanelKind = 0;
+    SendMessageW(tab, TCM_SETCURSEL, (WPARAM)SelectedTab(pCtx), 0);
+}
+
+BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
+    OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
+    if (pOem && pSaved)
+        memcpy(pSaved, pOem, sizeof *pSaved);
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->hColorPanelHost = hDlg;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi) {
+        ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+        ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_COLADJ_FRAME]);
+    }
+    FillFrame(hDlg, pCtx);
+    CreatePanels(hDlg, pCtx);
+    SelectMatchSettingsRadio(hDlg, pCtx);
+    SelectMatchTypeList(hDlg, pCtx);
+    DoConstraints(0, hDlg, NULL, 0, -1);
+    ShowColorAdjustPanel(hDlg, pCtx);
+    if (!IsDocSheetEditable(pCtx))
+        for (int id : {1740, 1741, 1739}) {
+            HWND h = GetDlgItem(hDlg, id);
+            if (h)
+                EnableWindow(h, FALSE);
+        }
+    return TRUE;
+}
+
+// The panels of a new object or setting show its values.
+void SettingChanged(HWND hDlg, PAGECTX *pCtx, int nCtrlId, BYTE *pField, BYTE value)
+{
+    BYTE old = *pField;
+    *pField = value;
+    LONG r = DoConstraints(0, hDlg, NULL, nCtrlId, -1);
+    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT)
+        *pField = old;
+    SelectMatchSettingsRadio(hDlg, pCtx);
+    SelectMatchTypeList(hDlg, pCtx);
+    RefreshPanels(pCtx);
+    ShowColorAdjustPanel(hDlg, pCtx);
+}
+
+// Every panel checks and stores its fields; the first that refuses is
+// brought to the front and the frame stays.
+BOOL StorePanels(HWND hDlg, PAGECTX *pCtx)
+{
+    const int order[] = {COLORPANEL_MATCH, COLORPANEL_BALANCE, COLORPANEL_OTHERS, COLORPANEL_EACHETC,
+                         COLORPANEL_PROFILE};
+    for (int i : order) {
+        HWND h = GetColorPanelWnd(pCtx, i);
+        if (!h || SendMessageW(h, PANELMSG_STORE, 0, 0))
+            continue;
+        for (int t = 0; t < TabCount(); t++)
+            if (PanelOfTab(t) == i && IsTabPanelShown(pCtx)) {
+                SHEETWORK *w = GetPageWork(pCtx);
+                if (w && w->nColorPanelKind != t) {
+                    w->nColorPanelKind = t;
+                    SendDlgItemMessageW(hDlg, IDC_TAB_1877, TCM_SETCURSEL, (WPARAM)t, 0);
+                    ShowColorAdjustPanel(hDlg, pCtx);
+                }
+            }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void Forget(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return;
+    for (int i = 0; i < COLORPANEL_COUNT; i++) {
+        HWND h = GetColorPanelWnd(pCtx, i);
+        if (h)
+            DestroyWindow(h);
+    }
+    if (w->hColorPanelHost == hDlg)
+        w->hColorPanelHost = NULL;
+}
+
+BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return FALSE;
+    int id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    BYTE *adj = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
+    switch (id) {
+    case 1740:
+    case 1741:
+        if (code == BN_CLICKED && IsDlgButtonChecked(hDlg, id) == BST_CHECKED && adj[0] != (id == 1741 ? 1 : 0))
+            SettingChanged(hDlg, pCtx, id, &adj[0], id == 1741 ? 1 : 0);
+        return TRUE;
+    case IDC_LIST_1739:
+        if (code == LBN_SELCHANGE) {
+            LRESULT sel = SendDlgItemMessageW(hDlg, id, LB_GETCURSEL, 0, 0);
+            LRESULT d = sel >= 0 ? SendDlgItemMessageW(hDlg, id, LB_GETITEMDATA, (WPARAM)sel, 0) : 0;
+            if (d && d != LB_ERR && adj[1] != (BYTE)((const ObjectRow *)d)->nId)
+                SettingChanged(hDlg, pCtx, id, &adj[1], (BYTE)((const ObjectRow *)d)->nId);
+        }
+        return TRUE;
+    case IDOK:
+        if (code == BN_CLICKED && StorePanels(hDlg, pCtx))
+            EndDialog(hDlg, 1);
+        return TRUE;
+    case IDCANCEL: {
+        const OEMDEV *pSaved = GetPageSavedOEMDev(pCtx);
+        if (pSaved)
+            memcpy(p, pSaved, sizeof *p);
+        EndDialog(hDlg, 2);
+        return TRUE;
+    }
+    case IDC_HELPBUTTON:
+        ShowDrvHelp(hDlg, HELP_CONTEXT, kHelpTopic);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+void SelectMatchSettingsRadio(HWND hFrame, PAGECTX *pCtx)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!hFrame || !p)
+        return;
+    BYTE s = p->ColorAdjustMFP.nMatchSettings;
+    if (s == 0 || s == 1) {
+        CheckDlgButton(hFrame, 1740, s == 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hFrame, 1741, s == 1 ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void SelectMatchTypeList(HWND hFrame, PAGECTX *pCtx)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    HWND list = hFrame ? GetDlgItem(hFrame, IDC_LIST_1739) : NULL;
+    if (!list || !p)
+        return;
+    LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n && i < (LRESULT)(sizeof kObjects / sizeof kObjects[0]); i++)
+        if (kObjects[i].nId == p->ColorAdjustMFP.nMatchType) {
+            SendMessageW(list, LB_SETCURSEL, (WPARAM)i, 0);
+            return;
+        }
+}
+
+LONG GetColorFrameObject(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    HWND list = w && w->hColorPanelHost ? GetDlgItem(w->hColorPanelHost, IDC_LIST_1739) : NULL;
+    LRESULT sel = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+    if (sel < 0)
+        return -1;
+    LRESULT d = SendMessageW(list, LB_GETITEMDATA, (WPARAM)sel, 0);
+    return d && d != LB_ERR ? ((const ObjectRow *)d)->nId : -1;
+}
+
+BOOL IsTabPanelShown(PAGECTX *pCtx)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p || HasProfiles())
+        return TRUE;
+    return !(p->ColorAdjustMFP.nMatchSettings == 1 && p->ColorAdjustMFP.nMatchType == 2);
+}
+
+void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    HWND frame = w ? w->hColorPanelHost : NULL;
+    if (!frame || !p)
+        return;
+    EnableVisibleWnd(GetDlgItem(frame, IDC_LIST_1739), p->ColorAdjustMFP.nMatchSettings == 1);
+    ShowDlgItem(frame, IDC_MANAGE_PROFILES, HasProfiles());
+    ShowDlgItem(frame, IDC_DOWNLOAD_MANAGER, HasProfiles());
+    if (HasProfiles())
+        EnableWindow(GetDlgItem(frame, IDC_DOWNLOAD_MANAGER), IsInstalledDLManager());
+    BOOL show = IsTabPanelShown(pCtx);
+    ShowDlgItem(frame, IDC_TAB_1877, show);
+    int chosen = PanelOfTab(SelectedTab(pCtx));
+    // The panels of the other tabs go out of sight.
+    for (int i = 0; i < COLORPANEL_COUNT; i++) {
+        HWND h = GetColorPanelWnd(pCtx, i);
+        if (h && i != chosen && i != COLORPANEL_EACHETC)
+            ShowWnd(h, FALSE);
+    }
+    HWND panel = GetColorPanelWnd(pCtx, chosen);
+    int cmd = show ? SW_SHOW : SW_HIDE;
+    if (panel) {
+        ShowWnd(panel, show);
+        RunUpdate(chosen, hWnd, pCtx, cmd);
+    }
+    ShowDlgItem(frame, IDC_GROUP_1890, !show);
+    HWND etc = GetColorPanelWnd(pCtx, COLORPANEL_EACHETC);
+    if (etc) {
+        BOOL etcShown = !HasProfiles() && !show;
+        ShowWnd(etc, etcShown);
+        UpdateEachEtcPanelCtrls(hWnd, pCtx, etcShown ? SW_SHOW : SW_HIDE);
+    }
+    EnableWindow(GetDlgItem(frame, IDC_GROUP_1890), FALSE);
+}
+
+INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)kTemplate, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled)
+            return r;
+    }
+    PAGECTX *pCtx = Ctx(hDlg);
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        return OnInit(hDlg, (PAGECTX *)lParam);
+    case WM_DESTROY:
+        if (pCtx)
+            Forget(hDlg, pCtx);
+        return FALSE;
+    case WM_COMMAND:
+        return pCtx ? OnCommand(hDlg, pCtx, wParam) : FALSE;
+    case WM_NOTIFY: {
+        const NMHDR *nm = (const NMHDR *)lParam;
+        if (!pCtx || !nm || nm->idFrom != IDC_TAB_1877 || nm->code != (UINT)TCN_SELCHANGE)
+            return FALSE;
+        SHEETWORK *w = GetPageWork(pCtx);
+        LRESULT t = SendDlgItemMessageW(hDlg, IDC_TAB_1877, TCM_GETCURSEL, 0, 0);
+        if (w && t >= 0)
+            w->nColorPanelKind = (LONG)t;
+        ShowColorAdjustPanel(hDlg, pCtx);
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR OpenColorAdjustFrameDlg(HWND hPage, PAGECTX *pCtx)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return -1;
+    return MyDialogBox(pUi->hDlgRes, hPage, kTemplate, ColorAdjustFrameDlgProc, (LPARAM)pCtx);
+}

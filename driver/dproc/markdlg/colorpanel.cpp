@@ -1,0 +1,1425 @@
+// The five colour-setting panels of the colour-adjust frame.  A panel keeps
+// nothing of its own: every value lives in the sheet's live private record,
+// read when the frame asks for a refresh and written on every change and
+// when the frame asks for a store.
+#include "markdlg/colorpanel.h"
+#include "markdlg/colorprev.h"
+#include "pageframe/dispstr.h"
+#include "pageframe/hints.h"
+#include "pageframe/pageskel.h"
+#include "model/constrcheck.h"
+#include "model/constrctl.h"
+#include "model/helpers.h"
+#include "model/uimodel.h"
+#include "pdmodule.h"
+#include "pdtext.h"
+#include "res/pdresid.h"
+#include <commctrl.h>
+#include <prsht.h>
+#include <stdio.h>
+#include <string.h>
+#include <initializer_list>
+
+namespace {
+
+// ---- option rows -----------------------------------------------------------------
+
+// A built-in row of a panel list: keyword, stored id and the name used when
+// the description names no row of that keyword.
+struct PanelRow {
+    const char *pszKey;
+    LONG nId;
+    const WCHAR *pszName;
+};
+
+const PanelRow kMatchTypes[] = {{"CM_TypeAuto", 0, WSTR("Auto")},
+                                {"CM_TypeVivid", 1, WSTR("Vivid")},
+                                {"CM_TypePhoto", 2, WSTR("Photo")},
+                                {"CM_TypeColor", 3, WSTR("Color Matching")},
+                                {nullptr, 0, nullptr}};
+const PanelRow kPureBlack[] = {{"OT_Auto", 0, WSTR("Auto")},
+                               {"OT_PureBlack_OFF", 1, WSTR("Off")},
+                               {"OT_PureBlack_ON", 2, WSTR("On")},
+                               {nullptr, 0, nullptr}};
+const PanelRow kScreen[] = {{"OT_ScreenAuto", 0, WSTR("Auto")},
+                            {"OT_ScreenGrad", 1, WSTR("Gradation")},
+                            {"OT_ScreenReso", 2, WSTR("Resolution")},
+                            {"OT_ScreenHiReso", 3, WSTR("High Resolution")},
+                            {nullptr, 0, nullptr}};
+const PanelRow kSmoothing[] = {{"OT_SmoothAuto", 0, WSTR("Auto")},   {"OT_Smooth_OFF", 1, WSTR("Off")},
+                               {"OT_SmoothDark", 2, WSTR("Dark")},   {"OT_SmoothMedium", 3, WSTR("Medium")},
+                               {"OT_SmoothLight", 4, WSTR("Light")}, {nullptr, 0, nullptr}};
+const PanelRow kMatchBalance[] = {{"Each_MB_Auto", 1, WSTR("Auto")},
+                                  {"Each_MB_Text", 2, WSTR("Same as Text")},
+                                  {"Each_MB_Photo", 3, WSTR("Same as Photo")},
+                                  {nullptr, 0, nullptr}};
+const PanelRow kScreenSmooth[] = {{"Each_SS_Auto", 1, WSTR("Auto")},
+                                  {"Each_SS_Text", 2, WSTR("Same as Text")},
+                                  {"Each_SS_Photo", 3, WSTR("Same as Photo")},
+                                  {nullptr, 0, nullptr}};
+const PanelRow kRgbSource[] = {{"ColAdj_DeviceRGB", 0, WSTR("Device RGB")},
+                               {"ColAdj_sRGB", 1, WSTR("sRGB")},
+                               {"ColAdj_AppleRGB", 129, WSTR("Apple RGB")},
+                               {"ColAdj_AdobeRGB1998", 128, WSTR("Adobe RGB (1998)")},
+                               {"ColAdj_ColorMatchRGB", 131, WSTR("ColorMatch RGB")},
+                               {"ColAdj_BlueAdjust", 141, WSTR("Blue Adjustment")},
+                               {nullptr, 0, nullptr}};
+const PanelRow kDestination[] = {{"ColAdj_DestAuto", 0, WSTR("Auto")}, {nullptr, 0, nullptr}};
+const PanelRow kSimulation[] = {{"ColAdj_Simu_None", 0, WSTR("None")},
+                                {"ColAdj_Simu_SWOP", 1, WSTR("SWOP")},
+                                {"ColAdj_Simu_Euroscale", 2, WSTR("Euroscale")},
+                                {"ColAdj_Simu_CommercialPress", 3, WSTR("Commercial Press")},
+                                {"ColAdj_Simu_TOYO", 4, WSTR("TOYO")},
+                                {"ColAdj_Simu_DIC", 5, WSTR("DIC")},
+                                {nullptr, 0, nullptr}};
+const PanelRow kCmykGray[] = {{"ColAdj_Simu_4Color", 0, WSTR("4 Colors")},
+                              {"ColAdj_Simu_BandG", 1, WSTR("Black and Gray")},
+                              {"ColAdj_Simu_BlackOnly", 2, WSTR("Black Only")},
+                              {nullptr, 0, nullptr}};
+
+// The model's list of a panel list: the description's names by keyword.
+int ModelListOf(const PanelRow *rows)
+{
+    if (rows == kMatchTypes)
+        return OPTLIST_COLADJ_COLORMATCHTYPE;
+    if (rows == kPureBlack)
+        return OPTLIST_COLADJ_PUREBLACK;
+    if (rows == kScreen)
+        return OPTLIST_COLADJ_SCREEN;
+    if (rows == kSmoothing)
+        return OPTLIST_COLADJ_SMOOTHING;
+    if (rows == kMatchBalance)
+        return OPTLIST_COLADJ_MATCHBALANCE;
+    if (rows == kScreenSmooth)
+        return OPTLIST_COLADJ_SCREENSMOOTH;
+    if (rows == kRgbSource)
+        return OPTLIST_COLADJ_RGBPROF;
+    if (rows == kDestination)
+        return OPTLIST_COLADJ_DESTPROF;
+    if (rows == kSimulation)
+        return OPTLIST_COLADJ_SIMUPROF;
+    if (rows == kCmykGray)
+        return OPTLIST_COLADJ_SIMU_CMYKGRAY;
+    return -1;
+}
+
+// The row's display name (at most 48 characters with the terminator).
+void RowName(const PanelRow *rows, const PanelRow *row, WCHAR *out)
+{
+    PdCopyText(out, 49, row->pszName);
+    PDUIMODEL *pUi = PdModule()->pUi;
+    int l = ModelListOf(rows);
+    if (!pUi || l < 0)
+        return;
+    const OPTLIST &list = pUi->OptList[l];
+    for (DWORD r = 0; list.pRows && r < list.nCapacity; r++) {
+        const BYTE *p = list.pRows + (SIZE_T)list.cbRow * r;
+        const CHAR *key = (const CHAR *)p + offsetof(OPTIONITEM, szKeyword);
+        if (!key[0])
+            break;
+        if (strncmp(key, row->pszKey, 32) == 0) {
+            WCHAR name[49] = {};
+            GetRowName(p, name);
+            if (name[0])
+                PdCopyText(out, 49, name);
+            return;
+        }
+    }
+}
+
+const PanelRow *FindRow(const PanelRow *rows, LONG id)
+{
+    for (const PanelRow *r = rows; r->pszKey; r++)
+        if (r->nId == id)
+            return r;
+    return nullptr;
+}
+
+void FillList(HWND hDlg, int id, const PanelRow *rows)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (!h)
+        return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const PanelRow *r = rows; r->pszKey; r++) {
+        WCHAR name[49];
+        RowName(rows, r, name);
+        LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
+        if (at >= 0)
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+    }
+}
+
+// The first item whose row has the id; no selection when none has.
+void SelectRow(HWND hDlg, int id, LONG value)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    if (!h)
+        return;
+    LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
+    for (LRESULT i = 0; i < n && pick < 0; i++) {
+        LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
+        if (d && d != CB_ERR && ((const PanelRow *)d)->nId == value)
+            pick = i;
+    }
+    SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+}
+
+const PanelRow *ChosenRow(HWND hDlg, int id)
+{
+    HWND h = GetDlgItem(hDlg, id);
+    LRESULT sel = h ? SendMessageW(h, CB_GETCURSEL, 0, 0) : -1;
+    if (sel < 0)
+        return nullptr;
+    LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
+    return d && d != CB_ERR ? (const PanelRow *)d : nullptr;
+}
+
+// An owner-drawn item of a panel list: background, name, focus.
+void DrawListItem(const DRAWITEMSTRUCT *pdis)
+{
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        WCHAR text[CTRLTEXT_CCH + 1] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        DrawItemSysIconText(pdis, 0, text);
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
+        pdis->itemID == (UINT)-1)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+}
+
+// ---- shared steps ------------------------------------------------------------------
+
+PAGECTX *Ctx(HWND hDlg)
+{
+    return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
+}
+
+OEMDEV *Oem(HWND hDlg)
+{
+    PAGECTX *p = Ctx(hDlg);
+    return p ? GetPageOEMDev(p) : nullptr;
+}
+
+HWND Frame(PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    return w ? w->hColorPanelHost : NULL;
+}
+
+bool IsHostLayout(const PAGECTX *pCtx)
+{
+    const SHEETSTATE *s = pCtx ? (const SHEETSTATE *)pCtx->lParam : nullptr;
+    return s && s->byLayout != 0;
+}
+
+// Where the sheet keeps the window of a panel: Match, Balance, Others,
+// EachEtc in the four slots, Profile in its own.  The work area is packed,
+// so the slots are copied, never used in place.
+BYTE *PanelSlot(PAGECTX *pCtx, int nPanel)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return nullptr;
+    BYTE *base = (BYTE *)w;
+    switch (nPanel) {
+    case COLORPANEL_MATCH: return base + offsetof(SHEETWORK, hColorPanel);
+    case COLORPANEL_BALANCE: return base + offsetof(SHEETWORK, hColorPanel) + sizeof(HWND);
+    case COLORPANEL_OTHERS: return base + offsetof(SHEETWORK, hColorPanel) + 2 * sizeof(HWND);
+    case COLORPANEL_EACHETC: return base + offsetof(SHEETWORK, hColorPanel) + 3 * sizeof(HWND);
+    case COLORPANEL_PROFILE: return base + offsetof(SHEETWORK, hColorPanel5);
+    default: return nullptr;
+    }
+}
+
+HWND ReadSlot(const BYTE *slot)
+{
+    HWND h = NULL;
+    if (slot)
+        memcpy(&h, slot, sizeof h);
+    return h;
+}
+
+void WriteSlot(BYTE *slot, HWND h)
+{
+    if (slot)
+        memcpy(slot, &h, sizeof h);
+}
+
+LONG FrameObject(PAGECTX *pCtx)
+{
+    return GetColorFrameObject(pCtx);
+}
+
+// The group a Default restores: all objects, else the frame's object.
+BYTE *DefaultGroup(PAGECTX *pCtx, OEMDEV *p)
+{
+    BYTE *adj = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
+    if (adj[0] != 1)
+        return adj + 2;
+    LONG obj = FrameObject(pCtx);
+    return obj == 0 ? adj + 13 : obj == 1 ? adj + 24 : nullptr;
+}
+
+HWND TipWnd(HWND hDlg)
+{
+    (void)hDlg;
+    return NULL;
+}
+
+void Changed(HWND hPanel, PAGECTX *pCtx)
+{
+    SendMessageW(GetParent(hPanel), PSM_CHANGED, (WPARAM)hPanel, 0);
+    if (g_PageFlowSteps.pfnSetEasySetUntitled)
+        g_PageFlowSteps.pfnSetEasySetUntitled(hPanel, GetPageOEMDev(pCtx));
+}
+
+// The change steps of a one-byte field: store, check, undo on refusal, hint,
+// report.  Answers TRUE when the field kept a new value.
+BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE value, int nCtrlId, LONG nTemplate, bool bHint)
+{
+    BYTE old = *pField;
+    *pField = value;
+    LONG r = DoConstraints(0, hDlg, TipWnd(hDlg), nCtrlId, -1);
+    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT)
+        *pField = old;
+    if (bHint)
+        DispHintControl(hDlg, pCtx, nTemplate);
+    if (*pField != old)
+        Changed(hDlg, pCtx);
+    return *pField != old;
+}
+
+void CommonTexts(HWND hDlg, int nTable)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi)
+        return;
+    ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
+    ReplaceDlgDispString(hDlg, pUi->pCtrlText[nTable]);
+}
+
+void InitPanel(HWND hDlg, PAGECTX *pCtx, int nPanel, LONG nTemplate, std::initializer_list<int> icons, bool bCheck)
+{
+    SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    // The constraint check finds the panel's rules by the window's id.
+    SetWindowLongPtrW(hDlg, GWLP_ID, nTemplate);
+    WriteSlot(PanelSlot(pCtx, nPanel), hDlg);
+    if (icons.size()) {
+        StoreStopIconRect(hDlg);
+        for (int id : icons)
+            RecreateStopIconToolWnd(hDlg, id);
+    }
+    if (bCheck)
+        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
+}
+
+void ForgetPanel(HWND hDlg, int nPanel)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    BYTE *slot = pCtx ? PanelSlot(pCtx, nPanel) : nullptr;
+    if (ReadSlot(slot) == hDlg)
+        WriteSlot(slot, NULL);
+}
+
+BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp)
+{
+    (void)hDlg;
+    if (uMsg == WM_HELP) {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pHelp);
+        return TRUE;
+    }
+    ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pHelp);
+    return TRUE;
+}
+
+void Answer(HWND hDlg, LONG_PTR v)
+{
+    SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, v);
+}
+
+void DisableAll(HWND hDlg, std::initializer_list<int> ids)
+{
+    if (!hDlg)
+        return;
+    for (int id : ids) {
+        HWND h = GetDlgItem(hDlg, id);
+        if (h)
+            EnableWindow(h, FALSE);
+    }
+}
+
+// ---- the slider panels ---------------------------------------------------------------
+
+struct Member {
+    int nOffset; // in the group {match 0-3, balance 4-7, others 8-10}
+    int caption, slider, edit, spin, low, high, picture, percent;
+    UINT nImage, nMask; // preview picture or balance icon (mask 0)
+    int nMsgRow;
+    DWORD dwHelp;
+};
+
+const Member kMatchMembers[] = {
+    {1, 1452, 1733, 1453, 1454, 1456, 1457, 2024, 1455, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, 80, 6190},
+    {2, 1458, 1734, 1459, 1460, 1462, 1463, 2025, 1461, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 81, 6310},
+    {3, 1470, 1472, 1478, 1479, 1474, 1476, 2026, 1480, ADJPREV_CHROMA_IMAGE, ADJPREV_CHROMA_MASK, 82, 6320},
+};
+const Member kBalanceMembers[] = {
+    {4, 1754, 1755, 1756, 1757, 1774, 1775, 1778, 1758, 457, 0, 85, 6220},
+    {5, 1759, 1760, 1761, 1762, 1764, 1765, 1593, 1763, 459, 0, 84, 6230},
+    {6, 1766, 1767, 1771, 1772, 1768, 1770, 1596, 1773, 461, 0, 83, 6240},
+    {7, 1481, 1483, 1487, 1488, 1484, 1485, 1598, 1489, 455, 0, 86, 6250},
+};
+
+const DWORD kMatchHelp[] = {
+    1742, 6180, 1744, 6180, 2281, 6180, 1452, 6190, 1733, 6190, 1453, 6190, 1454, 6190, 1456, 6190, 1457, 6190,
+    2024, 6190, 2231, 6190, 1455, 6190, 1458, 6310, 1734, 6310, 1459, 6310, 1460, 6310, 1462, 6310, 1463, 6310,
+    2025, 6310, 2232, 6310, 1461, 6310, 1470, 6320, 1472, 6320, 1478, 6320, 1479, 6320, 1474, 6320, 1476, 6320,
+    2026, 6320, 2233, 6320, 1480, 6320, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kBalanceHelp[] = {
+    1754, 6220, 1755, 6220, 1756, 6220, 1757, 6220, 1774, 6220, 1775, 6220, 1778, 6220, 1758, 6220,
+    1759, 6230, 1760, 6230, 1761, 6230, 1762, 6230, 1764, 6230, 1765, 6230, 1593, 6230, 1763, 6230,
+    1766, 6240, 1767, 6240, 1771, 6240, 1772, 6240, 1768, 6240, 1770, 6240, 1596, 6240, 1773, 6240,
+    1481, 6250, 1483, 6250, 1487, 6250, 1488, 6250, 1484, 6250, 1485, 6250, 1598, 6250, 1489, 6250,
+    IDC_DEFAULT, 9510, 0, 0};
+
+struct SliderPanel {
+    int nPanel;
+    LONG nTemplate;
+    int nTable;
+    const Member *members;
+    int nMembers;
+};
+const SliderPanel kMatch = {COLORPANEL_MATCH, IDD_COLORMATCHPANEL, CTRLTEXT_COLADJ_MATCHING, kMatchMembers, 3};
+const SliderPanel kBalance = {COLORPANEL_BALANCE, IDD_COLORBALANCEPANEL, CTRLTEXT_COLADJ_BALANCE, kBalanceMembers, 4};
+
+void SetNumber(HWND hDlg, int id, const char *fmt, LONG v)
+{
+    char a[24];
+    snprintf(a, sizeof a, fmt, (long)v);
+    WCHAR w[24] = {};
+    for (int i = 0; a[i] && i < 23; i++)
+        w[i] = (WCHAR)a[i];
+    SetDlgItemTextW(hDlg, id, w);
+}
+
+BOOL ReadSigned(const WCHAR *p, LONG *pValue)
+{
+    bool neg = *p == u'-';
+    if (neg)
+        p++;
+    if (!*p)
+        return FALSE;
+    LONG v = 0;
+    for (; *p; p++) {
+        if (*p < u'0' || *p > u'9' || v > 100000)
+            return FALSE;
+        v = v * 10 + (*p - u'0');
+    }
+    *pValue = neg ? -v : v;
+    return TRUE;
+}
+
+// The edit of a member read, filtered when asked; TRUE with a value of
+// -9..9 in *pValue.
+BOOL ReadMember(HWND hDlg, const Member &m, bool bFilter, LONG *pValue)
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(hDlg, m.edit, text, 64);
+    if (bFilter) {
+        WCHAR cut[64];
+        memcpy(cut, text, sizeof cut);
+        size_t before = (size_t)lstrlenW(cut);
+        if ((size_t)CutNumericText(cut, TRUE, FALSE) != before)
+            FilterNumericEditText(hDlg, m.edit, text, TRUE, FALSE);
+    }
+    return ReadSigned(text, pValue) && *pValue >= -9 && *pValue <= 9;
+}
+
+void StoreMember(HWND hDlg, const SliderPanel &sp, const Member &m)
+{
+    LONG v;
+    if (!ReadMember(hDlg, m, true, &v))
+        return;
+    OEMDEV *p = Oem(hDlg);
+    BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+    if (g)
+        g[m.nOffset] = (BYTE)(CHAR)v;
+    SendDlgItemMessageW(hDlg, m.slider, TBM_SETPOS, TRUE, v);
+    if (sp.nPanel == COLORPANEL_MATCH) {
+        HWND pic = GetDlgItem(hDlg, m.picture);
+        if (pic)
+            InvalidateRect(pic, NULL, FALSE);
+    }
+}
+
+void ShowSliderValues(HWND hDlg, const SliderPanel &sp)
+{
+    OEMDEV *p = Oem(hDlg);
+    BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+    if (sp.nPanel == COLORPANEL_MATCH)
+        SelectRow(hDlg, 1744, g ? g[0] : -1);
+    if (!g)
+        return;
+    for (int i = 0; i < sp.nMembers; i++) {
+        const Member &m = sp.members[i];
+        LONG v = (CHAR)g[m.nOffset];
+        SendDlgItemMessageW(hDlg, m.spin, UDM_SETPOS32, 0, v);
+        SetNumber(hDlg, m.edit, "%ld", v);
+    }
+}
+
+void FillSliderPanel(HWND hDlg, const SliderPanel &sp)
+{
+    for (int i = 0; i < sp.nMembers; i++) {
+        const Member &m = sp.members[i];
+        SendDlgItemMessageW(hDlg, m.edit, EM_LIMITTEXT, (WPARAM)GetMaxDigits(-9, 9), 0);
+        SendDlgItemMessageW(hDlg, m.spin, UDM_SETRANGE, 0, MAKELPARAM(9, -9));
+        SendDlgItemMessageW(hDlg, m.slider, TBM_SETRANGEMIN, FALSE, -9);
+        SendDlgItemMessageW(hDlg, m.slider, TBM_SETRANGEMAX, TRUE, 9);
+        SendDlgItemMessageW(hDlg, m.slider, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(hDlg, m.slider, TBM_SETPAGESIZE, 0, 1);
+        SendDlgItemMessageW(hDlg, m.slider, TBM_SETLINESIZE, 0, 1);
+        SetNumber(hDlg, m.low, "%ld", -9);
+        SetNumber(hDlg, m.high, "+%ld", 9);
+        UDACCEL accel = {0, 1};
+        SendDlgItemMessageW(hDlg, m.spin, UDM_SETACCEL, 1, (LPARAM)&accel);
+    }
+    if (sp.nPanel == COLORPANEL_MATCH)
+        FillList(hDlg, 1744, kMatchTypes);
+    ShowSliderValues(hDlg, sp);
+}
+
+// Every member in table order; on the first out of range the message, the
+// focus on its edit and FALSE.
+BOOL CheckMembers(HWND hDlg, const SliderPanel &sp)
+{
+    for (int i = 0; i < sp.nMembers; i++) {
+        LONG v;
+        if (ReadMember(hDlg, sp.members[i], false, &v))
+            continue;
+        MyMessageBox(hDlg, 1, 2, sp.members[i].nMsgRow, MB_ICONWARNING, (DWORD)-9, 9);
+        FocusDlgItem(hDlg, sp.members[i].edit);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL StoreSliderPanel(HWND hDlg, const SliderPanel &sp)
+{
+    if (!CheckMembers(hDlg, sp))
+        return FALSE;
+    OEMDEV *p = Oem(hDlg);
+    BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+    if (!g)
+        return TRUE;
+    if (sp.nPanel == COLORPANEL_MATCH) {
+        const PanelRow *r = ChosenRow(hDlg, 1744);
+        if (r)
+            g[0] = (BYTE)r->nId;
+    }
+    for (int i = 0; i < sp.nMembers; i++) {
+        LONG v;
+        if (ReadMember(hDlg, sp.members[i], false, &v))
+            g[sp.members[i].nOffset] = (BYTE)(CHAR)v;
+    }
+    return TRUE;
+}
+
+// The matching type chosen: the values checked first, then the change
+// steps; the rules test the all-objects type, which holds the object's
+// type for the check and gets its own back after the hint.
+void MatchTypeChanged(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+    if (!g) {
+        ShowColorAdjustPanel(GetParent(hDlg), pCtx);
+        return;
+    }
+    if (!CheckMembers(hDlg, kMatch)) {
+        SelectRow(hDlg, 1744, g[0]);
+        return;
+    }
+    const PanelRow *r = ChosenRow(hDlg, 1744);
+    if (r) {
+        BYTE *adj = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
+        BYTE old = g[0], allType = adj[2];
+        g[0] = (BYTE)r->nId;
+        adj[2] = g[0];
+        LONG res = DoConstraints(0, hDlg, TipWnd(hDlg), 1744, -1);
+        DispHintControl(hDlg, pCtx, IDD_COLORMATCHPANEL);
+        if (g != adj + 2)
+            adj[2] = allType;
+        if (res == CONSTR_RESULT_REFUSED || res == CONSTR_RESULT_CONFLICT) {
+            g[0] = old;
+            SelectRow(hDlg, 1744, old);
+        }
+        if (g[0] != old)
+            Changed(hDlg, pCtx);
+    }
+    ShowColorAdjustPanel(GetParent(hDlg), pCtx);
+}
+
+void SliderDefault(HWND hDlg, PAGECTX *pCtx, const SliderPanel &sp)
+{
+    FocusDlgItem(hDlg, IDC_DEFAULT);
+    OEMDEV *p = GetPageOEMDev(pCtx), *d = GetDefaultOEMDev(pCtx);
+    bool changed = false;
+    BYTE *g = p ? DefaultGroup(pCtx, p) : nullptr;
+    if (g && d) {
+        const BYTE *dg = (const BYTE *)d + (g - (BYTE *)p);
+        int first = sp.nPanel == COLORPANEL_MATCH ? 0 : 4;
+        for (int k = first; k < first + 4; k++)
+            if (g[k] != dg[k]) {
+                g[k] = dg[k];
+                changed = true;
+            }
+    }
+    HWND frame = Frame(pCtx);
+    SelectMatchSettingsRadio(frame, pCtx);
+    SelectMatchTypeList(frame, pCtx);
+    ShowSliderValues(hDlg, sp);
+    if (changed) {
+        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
+        DispHintControl(hDlg, pCtx, sp.nTemplate);
+        Changed(hDlg, pCtx);
+    }
+    ShowColorAdjustPanel(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+void DrawBalanceIcon(const DRAWITEMSTRUCT *pdis, UINT nBitmapId)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    HBITMAP bmp = pUi ? (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(nBitmapId), IMAGE_BITMAP, 0, 0, 0) : NULL;
+    if (!bmp)
+        return;
+    BITMAP bm = {};
+    GetObjectW(bmp, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(pdis->hDC);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    const RECT &rc = pdis->rcItem;
+    BitBlt(pdis->hDC, rc.left + (rc.right - rc.left) / 2 - bm.bmWidth / 2, rc.top, bm.bmWidth, bm.bmHeight, mem, 0,
+           0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+}
+
+INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        if (sp.nPanel == COLORPANEL_MATCH) {
+            InitPanel(hDlg, (PAGECTX *)lParam, sp.nPanel, sp.nTemplate, {2231, 2232, 2233, 2281}, true);
+            if (IsHostLayout((PAGECTX *)lParam))
+                for (int id : {2024, 2231, 1452, 1733, 1456, 1457, 1453, 1454, 1455, 2025, 2232, 1458, 1734, 1462,
+                               1463, 1459, 1460, 1461, 2026, 2233, 1470, 1472, 1474, 1476, 1478, 1479, 1480})
+                    ShowDlgItem(hDlg, id, FALSE);
+        } else {
+            InitPanel(hDlg, (PAGECTX *)lParam, sp.nPanel, sp.nTemplate, {2226}, false);
+        }
+        return FALSE;
+    case WM_DESTROY:
+        ForgetPanel(hDlg, sp.nPanel);
+        return FALSE;
+    case PANELMSG_REFRESH:
+        if (!pCtx || (sp.nPanel == COLORPANEL_BALANCE && IsHostLayout(pCtx)))
+            return TRUE;
+        CommonTexts(hDlg, sp.nTable);
+        DispHintControl(hDlg, pCtx, sp.nTemplate);
+        FillSliderPanel(hDlg, sp);
+        return TRUE;
+    case PANELMSG_STORE:
+        Answer(hDlg, pCtx ? StoreSliderPanel(hDlg, sp) : 1);
+        return TRUE;
+    case WM_COMMAND: {
+        if (!pCtx)
+            return FALSE;
+        int id = LOWORD(wParam);
+        UINT code = HIWORD(wParam);
+        if (code == EN_CHANGE) {
+            for (int i = 0; i < sp.nMembers; i++)
+                if (sp.members[i].edit == id) {
+                    StoreMember(hDlg, sp, sp.members[i]);
+                    return TRUE;
+                }
+            return FALSE;
+        }
+        if (sp.nPanel == COLORPANEL_MATCH && id == 1744 && code == CBN_SELENDOK) {
+            MatchTypeChanged(hDlg, pCtx);
+            return TRUE;
+        }
+        if (id == IDC_DEFAULT && code == BN_CLICKED) {
+            SliderDefault(hDlg, pCtx, sp);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_HSCROLL:
+        if (!pCtx)
+            return FALSE;
+        for (int i = 0; i < sp.nMembers; i++)
+            if ((HWND)lParam && (HWND)lParam == GetDlgItem(hDlg, sp.members[i].slider)) {
+                LONG pos = (LONG)SendMessageW((HWND)lParam, TBM_GETPOS, 0, 0);
+                SendDlgItemMessageW(hDlg, sp.members[i].spin, UDM_SETPOS32, 0, pos);
+                StoreMember(hDlg, sp, sp.members[i]);
+                return TRUE;
+            }
+        return FALSE;
+    case WM_MEASUREITEM:
+        if (sp.nPanel == COLORPANEL_MATCH && lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlID == 1744) {
+            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis)
+            return FALSE;
+        int id = (int)pdis->CtlID;
+        if (sp.nPanel == COLORPANEL_MATCH && id == 1744) {
+            DrawListItem(pdis);
+            return TRUE;
+        }
+        for (int i = 0; i < sp.nMembers; i++) {
+            const Member &m = sp.members[i];
+            if (m.picture != id)
+                continue;
+            FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+            if (sp.nPanel == COLORPANEL_BALANCE) {
+                DrawBalanceIcon(pdis, m.nImage);
+                return TRUE;
+            }
+            OEMDEV *p = Oem(hDlg);
+            const BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+            if (g) {
+                LONG v = (CHAR)g[m.nOffset];
+                DrawAdjustPreview(hDlg, pdis, m.nImage, m.nMask, m.nOffset == 1 ? v : 0, m.nOffset == 2 ? v : 0,
+                                  m.nOffset == 3 ? v : 0);
+            }
+            return TRUE;
+        }
+        return ReqDrawStopInfoIcon(hDlg, id, pdis);
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        return Help(hDlg, uMsg, wParam, lParam, sp.nPanel == COLORPANEL_MATCH ? kMatchHelp : kBalanceHelp);
+    default:
+        return FALSE;
+    }
+}
+
+// ---- the list panels -------------------------------------------------------------
+
+struct ListCtrl {
+    int label, list;
+    const PanelRow *rows;
+    int nOffset; // in the group (Others) or in the colour adjustment (EachEtc)
+};
+const ListCtrl kOthersLists[] = {
+    {1776, 1777, kPureBlack, 8}, {1746, 1748, kScreen, 9}, {1750, 1752, kSmoothing, 10}};
+const ListCtrl kEachEtcLists[] = {{1883, 1887, kMatchBalance, 35}, {1885, 1889, kScreenSmooth, 36}};
+
+const DWORD kOthersHelp[] = {1776, 6260, 1777, 6260, 2282, 6260, 1746, 6270, 1748, 6270,
+                             1750, 6280, 1752, 6280, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kEachEtcHelp[] = {1883, 6290, 1887, 6290, 1885, 6300, 1889, 6300, IDC_DEFAULT, 9510, 0, 0};
+
+struct ListPanel {
+    int nPanel;
+    LONG nTemplate;
+    int nTable;
+    const ListCtrl *lists;
+    int nLists;
+};
+const ListPanel kOthers = {COLORPANEL_OTHERS, IDD_COLOROTHERSPANEL, CTRLTEXT_COLADJ_OTHER, kOthersLists, 3};
+const ListPanel kEachEtc = {COLORPANEL_EACHETC, IDD_COLOREACHETCPANEL, CTRLTEXT_COLADJ_EACH, kEachEtcLists, 2};
+
+// The byte a list of a panel stores into; null without a group.
+BYTE *ListField(const ListPanel &lp, const ListCtrl &l, OEMDEV *p)
+{
+    if (!p)
+        return nullptr;
+    if (lp.nPanel == COLORPANEL_EACHETC)
+        return (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP) + l.nOffset;
+    BYTE *g = GetColorAdjustGroup(p);
+    return g ? g + l.nOffset : nullptr;
+}
+
+void ShowListValues(HWND hDlg, const ListPanel &lp)
+{
+    OEMDEV *p = Oem(hDlg);
+    for (int i = 0; i < lp.nLists; i++) {
+        const BYTE *f = ListField(lp, lp.lists[i], p);
+        SelectRow(hDlg, lp.lists[i].list, f ? (LONG)(CHAR)*f : -1000);
+    }
+}
+
+void ListDefault(HWND hDlg, PAGECTX *pCtx, const ListPanel &lp)
+{
+    FocusDlgItem(hDlg, IDC_DEFAULT);
+    OEMDEV *p = GetPageOEMDev(pCtx), *d = GetDefaultOEMDev(pCtx);
+    bool changed = false;
+    BYTE *base = nullptr;
+    if (p && lp.nPanel == COLORPANEL_OTHERS) {
+        base = DefaultGroup(pCtx, p);
+    } else if (p) {
+        LONG obj = FrameObject(pCtx);
+        if (p->ColorAdjustMFP.nMatchSettings == 1 && obj >= 0 && obj != 0 && obj != 1)
+            base = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
+    }
+    if (base && d) {
+        const BYTE *dbase = (const BYTE *)d + (base - (BYTE *)p);
+        for (int i = 0; i < lp.nLists; i++) {
+            int k = lp.lists[i].nOffset;
+            if (base[k] != dbase[k]) {
+                base[k] = dbase[k];
+                changed = true;
+            }
+        }
+    }
+    HWND frame = Frame(pCtx);
+    SelectMatchSettingsRadio(frame, pCtx);
+    SelectMatchTypeList(frame, pCtx);
+    ShowListValues(hDlg, lp);
+    if (changed) {
+        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
+        DispHintControl(hDlg, pCtx, lp.nTemplate);
+        Changed(hDlg, pCtx);
+    }
+    ShowColorAdjustPanel(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        if (lp.nPanel == COLORPANEL_OTHERS)
+            InitPanel(hDlg, (PAGECTX *)lParam, lp.nPanel, lp.nTemplate, {2221, 2282}, true);
+        else
+            InitPanel(hDlg, (PAGECTX *)lParam, lp.nPanel, lp.nTemplate, {}, true);
+        return FALSE;
+    case WM_DESTROY:
+        ForgetPanel(hDlg, lp.nPanel);
+        return FALSE;
+    case PANELMSG_REFRESH:
+        if (!pCtx)
+            return TRUE;
+        CommonTexts(hDlg, lp.nTable);
+        DispHintControl(hDlg, pCtx, lp.nTemplate);
+        for (int i = 0; i < lp.nLists; i++)
+            FillList(hDlg, lp.lists[i].list, lp.lists[i].rows);
+        ShowListValues(hDlg, lp);
+        if (lp.nPanel == COLORPANEL_EACHETC && !IsDocSheetEditable(pCtx))
+            DisableAll(hDlg, {1883, 1885, 1887, 1889, IDC_DEFAULT});
+        return TRUE;
+    case PANELMSG_STORE:
+        for (int i = 0; pCtx && i < lp.nLists; i++) {
+            const PanelRow *r = ChosenRow(hDlg, lp.lists[i].list);
+            BYTE *f = ListField(lp, lp.lists[i], GetPageOEMDev(pCtx));
+            if (r && f)
+                *f = (BYTE)r->nId;
+        }
+        Answer(hDlg, 1);
+        return TRUE;
+    case WM_COMMAND: {
+        if (!pCtx)
+            return FALSE;
+        int id = LOWORD(wParam);
+        UINT code = HIWORD(wParam);
+        if (id == IDC_DEFAULT && code == BN_CLICKED) {
+            ListDefault(hDlg, pCtx, lp);
+            return TRUE;
+        }
+        if (code != CBN_SELENDOK)
+            return FALSE;
+        for (int i = 0; i < lp.nLists; i++) {
+            const ListCtrl &l = lp.lists[i];
+            if (l.list != id)
+                continue;
+            BYTE *f = ListField(lp, l, GetPageOEMDev(pCtx));
+            const PanelRow *r = ChosenRow(hDlg, id);
+            if (f && r) {
+                ChangeByte(hDlg, pCtx, f, (BYTE)r->nId, id, lp.nTemplate, true);
+                SelectRow(hDlg, id, (CHAR)*f);
+            }
+            ShowColorAdjustPanel(GetParent(hDlg), pCtx);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_MEASUREITEM:
+        if (lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlType == ODT_COMBOBOX) {
+            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis)
+            return FALSE;
+        if (pdis->CtlType == ODT_COMBOBOX) {
+            DrawListItem(pdis);
+            return TRUE;
+        }
+        return ReqDrawStopInfoIcon(hDlg, (LONG)pdis->CtlID, pdis);
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        return Help(hDlg, uMsg, wParam, lParam, lp.nPanel == COLORPANEL_OTHERS ? kOthersHelp : kEachEtcHelp);
+    default:
+        return FALSE;
+    }
+}
+
+// ---- the profile panel ---------------------------------------------------------------
+
+const LONG kProfileTemplate = IDD_COLORPROFILEPANEL;
+// The frame, whose rules name the profile controls.
+const LONG kFrameTemplate = 146;
+
+const DWORD kProfileHelp[] = {2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 2272, 6332, 2273, 6332,
+                              2274, 6333, 2275, 6334, 2276, 6334, IDC_SEPARATOR, (DWORD)-1,
+                              IDC_DEFAULT, 9510, 0, 0};
+
+// The three profile lists: control, built-in rows, first registered number,
+// the sheet's registered list.
+struct ProfileList {
+    int list;
+    const PanelRow *rows;
+    LONG nFirstRegistered;
+    int nKind; // 0 RGB source, 1 destination, 2 simulation
+};
+const ProfileList kProfileLists[] = {
+    {2268, kRgbSource, 256, 0}, {2270, kDestination, 128, 1}, {2273, kSimulation, 128, 2}};
+
+// The number of built-in items of profile list k (copied: the work area is
+// packed).
+LONG FixedItems(const SHEETWORK *w, int k)
+{
+    LONG n = 0;
+    if (w)
+        memcpy(&n, (const BYTE *)w + offsetof(SHEETWORK, nProfileFixedItems) + k * sizeof(LONG), sizeof n);
+    return n;
+}
+
+void SetFixedItems(SHEETWORK *w, int k, LONG n)
+{
+    if (w)
+        memcpy((BYTE *)w + offsetof(SHEETWORK, nProfileFixedItems) + k * sizeof(LONG), &n, sizeof n);
+}
+
+void Registered(PAGECTX *pCtx, int nKind, const PROFINFO **ppList, LONG *pnCount)
+{
+    *ppList = nullptr;
+    *pnCount = 0;
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w)
+        return;
+    BYTE *p = nKind == 0 ? w->pRgbProfiles : nKind == 1 ? w->pDestProfiles : w->pSimProfiles;
+    LONG n = nKind == 0 ? w->nRgbProfiles : nKind == 1 ? w->nDestProfiles : w->nSimProfiles;
+    if (p && n > 0) {
+        *ppList = (const PROFINFO *)p;
+        *pnCount = n;
+    }
+}
+
+// The mode field and the profile record of a list for the frame's object
+// (the simulation is one for all objects).
+void ProfileFields(OEMDEV *p, int nKind, size_t *pMode, size_t *pRecord)
+{
+    BYTE type = p->ColorAdjustMFP.nMatchType;
+    if (nKind == 2) {
+        *pMode = offsetof(OEMDEV, nSimProfileMode);
+        *pRecord = offsetof(OEMDEV, SimProfile);
+    } else if (nKind == 0) {
+        *pMode = type == 1 ? offsetof(OEMDEV, nImageRGBColor)
+                 : type == 2 ? offsetof(OEMDEV, nGraphicsRGBColor)
+                             : offsetof(OEMDEV, nCharRGBColor);
+        *pRecord = type == 1 ? offsetof(OEMDEV, ImageRGBSc) : type == 2 ? offsetof(OEMDEV, GraphRGBSc)
+                                                                        : offsetof(OEMDEV, CharRGBSc);
+    } else {
+        *pMode = type == 1 ? offsetof(OEMDEV, nImageDestColor)
+                 : type == 2 ? offsetof(OEMDEV, nGraphDestColor)
+                             : offsetof(OEMDEV, nCharDestColor);
+        *pRecord = type == 1 ? offsetof(OEMDEV, ImageDestSc) : type == 2 ? offsetof(OEMDEV, GraphDestSc)
+                                                                         : offsetof(OEMDEV, CharDestSc);
+    }
+}
+
+SHORT ReadShort(const OEMDEV *p, size_t off)
+{
+    SHORT v;
+    memcpy(&v, (const BYTE *)p + off, sizeof v);
+    return v;
+}
+
+void WriteShort(OEMDEV *p, size_t off, SHORT v)
+{
+    memcpy((BYTE *)p + off, &v, sizeof v);
+}
+
+bool PerObject(const OEMDEV *p)
+{
+    return p && p->ColorAdjustMFP.nMatchSettings == 1;
+}
+
+// The number of a list item: the built-in row's id, or the item data.
+LONG ItemNumber(HWND hDlg, PAGECTX *pCtx, int k, LRESULT i)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    LRESULT d = SendDlgItemMessageW(hDlg, kProfileLists[k].list, CB_GETITEMDATA, (WPARAM)i, 0);
+    if (d == CB_ERR)
+        return -1;
+    if (w && i < FixedItems(w, k))
+        return d ? ((const PanelRow *)d)->nId : -1;
+    return (LONG)d;
+}
+
+// Writes a profile number and its record: a built-in row's name, or the
+// registered entry.  A number that names no registered entry leaves the
+// record clear: nothing past the sheet's list is read.
+void StoreProfileNumber(PAGECTX *pCtx, OEMDEV *p, int k, LONG number)
+{
+    const ProfileList &pl = kProfileLists[k];
+    size_t mode, rec;
+    ProfileFields(p, pl.nKind, &mode, &rec);
+    WriteShort(p, mode, (SHORT)number);
+    PROFINFO info;
+    memset(&info, 0, sizeof info);
+    if (number < pl.nFirstRegistered) {
+        const PanelRow *r = FindRow(pl.rows, number);
+        if (r) {
+            WCHAR name[49];
+            RowName(pl.rows, r, name);
+            PdCopyText(info.szProfileName, 41, name);
+        }
+    } else {
+        const PROFINFO *list;
+        LONG n;
+        Registered(pCtx, pl.nKind, &list, &n);
+        LONG at = number - pl.nFirstRegistered;
+        if (list && at < n)
+            memcpy(&info, list + at, sizeof info);
+    }
+    memcpy((BYTE *)p + rec, &info, sizeof info);
+}
+
+void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!p)
+        return;
+    for (int k = 0; k < 3; k++) {
+        HWND h = GetDlgItem(hDlg, kProfileLists[k].list);
+        if (!h)
+            continue;
+        LRESULT pick = -1;
+        if (p->ColorAdjustMFP.nMatchSettings == 0) {
+            pick = 0;
+        } else if (PerObject(p)) {
+            size_t mode, rec;
+            ProfileFields(p, kProfileLists[k].nKind, &mode, &rec);
+            LONG want = ReadShort(p, mode);
+            LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n && pick < 0; i++)
+                if (ItemNumber(hDlg, pCtx, k, i) == want)
+                    pick = i;
+            // A stored number without an item is kept as it is; the list
+            // shows no choice until the person makes one.
+        }
+        SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
+    }
+    SelectRow(hDlg, 2276, PerObject(p) ? ReadShort(p, offsetof(OEMDEV, nSimCMYKGray))
+                                       : (p->ColorAdjustMFP.nMatchSettings == 0 ? kCmykGray[0].nId : -1000));
+    CheckDlgButton(hDlg, 2274, p->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void FillProfileLists(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    for (int k = 0; k < 3; k++) {
+        const ProfileList &pl = kProfileLists[k];
+        FillList(hDlg, pl.list, pl.rows);
+        LRESULT fixed = SendDlgItemMessageW(hDlg, pl.list, CB_GETCOUNT, 0, 0);
+        SetFixedItems(w, k, (LONG)(fixed < 0 ? 0 : fixed));
+        if (!IsHostLayout(pCtx))
+            continue;
+        const PROFINFO *list;
+        LONG n;
+        Registered(pCtx, pl.nKind, &list, &n);
+        for (LONG i = 0; list && i < n; i++) {
+            PROFINFO entry;
+            memcpy(&entry, list + i, sizeof entry);
+            WCHAR text[200];
+            if (!FormatProfileDispName(&entry, text, 200))
+                continue;
+            LRESULT at = SendDlgItemMessageW(hDlg, pl.list, CB_ADDSTRING, 0, (LPARAM)text);
+            if (at >= 0)
+                SendDlgItemMessageW(hDlg, pl.list, CB_SETITEMDATA, (WPARAM)at, pl.nFirstRegistered + i);
+        }
+    }
+    FillList(hDlg, 2276, kCmykGray);
+}
+
+// Stores one control of the panel (per-object only); FALSE when nothing
+// was stored.
+BOOL StoreProfileCtrl(HWND hDlg, PAGECTX *pCtx, int id)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (!PerObject(p))
+        return FALSE;
+    if (id == 2274) {
+        p->bMatchPaperColor = IsDlgButtonChecked(hDlg, 2274) == BST_CHECKED ? 1 : 0;
+        return TRUE;
+    }
+    if (id == 2276) {
+        const PanelRow *r = ChosenRow(hDlg, 2276);
+        if (r)
+            WriteShort(p, offsetof(OEMDEV, nSimCMYKGray), (SHORT)(r->nId & 0xFFFF));
+        return r != nullptr;
+    }
+    for (int k = 0; k < 3; k++) {
+        if (kProfileLists[k].list != id)
+            continue;
+        LRESULT sel = SendDlgItemMessageW(hDlg, id, CB_GETCURSEL, 0, 0);
+        if (sel < 0)
+            return FALSE;
+        LONG number = ItemNumber(hDlg, pCtx, k, sel);
+        if (number < 0)
+            return FALSE;
+        StoreProfileNumber(pCtx, p, k, number);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void ProfileChanged(HWND hDlg, PAGECTX *pCtx, int id)
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    if (PerObject(p)) {
+        OEMDEV before;
+        memcpy(&before, p, sizeof before);
+        if (StoreProfileCtrl(hDlg, pCtx, id)) {
+            LONG r = DoConstraints(0, hDlg, TipWnd(hDlg), id, -1);
+            if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+                memcpy(p, &before, sizeof before);
+                ShowProfileValues(hDlg, pCtx);
+            }
+            if (memcmp(p, &before, sizeof before) != 0)
+                Changed(hDlg, pCtx);
+        }
+    }
+    ShowColorAdjustPanel(GetParent(hDlg), pCtx);
+}
+
+void ProfileDefault(HWND hDlg, PAGECTX *pCtx)
+{
+    FocusDlgItem(hDlg, IDC_DEFAULT);
+    OEMDEV *p = GetPageOEMDev(pCtx), *d = GetDefaultOEMDev(pCtx);
+    bool changed = false;
+    LONG obj = FrameObject(pCtx);
+    if (PerObject(p) && d && obj >= 0) {
+        // The object of the frame's list decides which fields are looked at.
+        BYTE keep = p->ColorAdjustMFP.nMatchType;
+        p->ColorAdjustMFP.nMatchType = (BYTE)(obj == 0 || obj == 1 ? obj : 2);
+        for (int k = 0; k < 3; k++) {
+            size_t mode, rec;
+            ProfileFields(p, kProfileLists[k].nKind, &mode, &rec);
+            SHORT want = ReadShort(d, mode);
+            if (ReadShort(p, mode) != want) {
+                StoreProfileNumber(pCtx, p, k, want);
+                changed = true;
+            }
+        }
+        p->ColorAdjustMFP.nMatchType = keep;
+        if (p->bMatchPaperColor != d->bMatchPaperColor) {
+            p->bMatchPaperColor = d->bMatchPaperColor;
+            changed = true;
+        }
+        SHORT gray = ReadShort(d, offsetof(OEMDEV, nSimCMYKGray));
+        if (ReadShort(p, offsetof(OEMDEV, nSimCMYKGray)) != gray) {
+            WriteShort(p, offsetof(OEMDEV, nSimCMYKGray), gray);
+            changed = true;
+        }
+    }
+    ShowProfileValues(hDlg, pCtx);
+    if (changed) {
+        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
+        Changed(hDlg, pCtx);
+    }
+    ShowColorAdjustPanel(hDlg, pCtx);
+}
+
+void DrawProfileItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis, int k)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!w || pdis->itemID == (UINT)-1 || (LONG)pdis->itemID < FixedItems(w, k)) {
+        DrawListItem(pdis);
+        return;
+    }
+    (void)hDlg;
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        WCHAR text[200] = {};
+        const PROFINFO *list;
+        LONG n;
+        Registered(pCtx, kProfileLists[k].nKind, &list, &n);
+        LRESULT d = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        LONG at = (LONG)d - kProfileLists[k].nFirstRegistered;
+        if (list && d != CB_ERR && at >= 0 && at < n) {
+            PROFINFO entry;
+            memcpy(&entry, list + at, sizeof entry);
+            if (!FormatProfileDispName(&entry, text, 200))
+                text[0] = 0;
+        }
+        DrawItemSysIconText(pdis, 0, text);
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+}
+
+} // namespace
+
+// ---- exported steps ------------------------------------------------------------------
+
+const COLORPANELDEF ColorPanelTable[COLORPANEL_COUNT] = {
+    {IDD_COLORMATCHPANEL, MatchPanelDlgProc, 0},     {IDD_COLORPROFILEPANEL, ProfilePanelDlgProc, 0},
+    {IDD_COLORBALANCEPANEL, BalancePanelDlgProc, 0}, {IDD_COLOROTHERSPANEL, OthersPanelDlgProc, 0},
+    {IDD_COLOREACHETCPANEL, EachEtcPanelDlgProc, 0},
+};
+
+HWND GetColorPanelWnd(PAGECTX *pCtx, int nPanel)
+{
+    HWND h = ReadSlot(PanelSlot(pCtx, nPanel));
+    return h && IsWindow(h) ? h : NULL;
+}
+
+BYTE *GetColorAdjustGroup(OEMDEV *pOem)
+{
+    if (!pOem)
+        return nullptr;
+    BYTE *adj = (BYTE *)pOem + offsetof(OEMDEV, ColorAdjustMFP);
+    if (adj[0] == 0)
+        return adj + 2;
+    if (adj[0] == 1 && adj[1] == 0)
+        return adj + 13;
+    if (adj[0] == 1 && adj[1] == 1)
+        return adj + 24;
+    return nullptr;
+}
+
+BOOL FormatProfileDispName(const PROFINFO *pProf, WCHAR *pszOut, size_t cchOut)
+{
+    if (!pProf || !pszOut || cchOut == 0)
+        return FALSE;
+    WCHAR where[49] = {};
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    const BYTE *rows = fs ? (const BYTE *)fs->pProfLocation : nullptr;
+    for (const BYTE *r = rows; r;) {
+        DWORD cb;
+        memcpy(&cb, r, sizeof cb);
+        const CHAR *key = (const CHAR *)r + offsetof(OPTIONITEM, szKeyword);
+        if (cb < sizeof(OPTIONITEM) || !key[0])
+            break;
+        LONG id;
+        memcpy(&id, r + offsetof(OPTIONITEM, nId), sizeof id);
+        if ((DWORD)id == pProf->dwSrcType) {
+            GetRowName(r, where);
+            break;
+        }
+        r += cb;
+    }
+    WCHAR name[42], down[42];
+    PdCopyText(name, 42, pProf->szProfileName);
+    PdCopyText(down, 42, pProf->szDownloadName);
+    size_t at = 0;
+    bool fits = true;
+    auto add = [&](const WCHAR *t) {
+        for (; *t && fits; t++) {
+            if (at + 1 >= cchOut)
+                fits = false;
+            else
+                pszOut[at++] = *t;
+        }
+    };
+    add(down);
+    if (name[0]) {
+        add(WSTR(" ("));
+        add(name);
+        add(WSTR(")"));
+    }
+    add(WSTR(" "));
+    add(where);
+    pszOut[at] = 0;
+    if (!fits)
+        return FALSE;
+    return TRUE;
+}
+
+void UpdateMatchPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
+{
+    for (int id : {2231, 2232, 2233})
+        ShowDlgItem(hWnd, id, nShow == SW_SHOW);
+    if (!IsDocSheetEditable(pCtx))
+        DisableAll(GetColorPanelWnd(pCtx, COLORPANEL_MATCH),
+                   {1742, 1744, 1452, 1733, 1456, 1457, 1453, 1454, 1458, 1734, 1462, 1463, 1459, 1460, 1470,
+                    1472, 1474, 1476, 1478, 1479, IDC_DEFAULT});
+}
+
+void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
+{
+    HWND panel = GetColorPanelWnd(pCtx, COLORPANEL_OTHERS);
+    const int kSmoothingIcon = 2221;
+    if (nShow == SW_SHOW) {
+        ShowDlgItem(hWnd, kSmoothingIcon, TRUE);
+        const OEMDEV *p = GetPageOEMDev(pCtx);
+        CTRLTABLE *t = GetSheetCtrlTable(pCtx);
+        LONG row = t ? t->nSpecial[CTRLROW_COLADJ_SMOOTHING] : -1;
+        BOOL ruled = row >= 0 && row < t->nRows && t->pRows[row].bDisabled;
+        bool decide = true;
+        BOOL enable = !ruled;
+        if (p && p->ColorAdjustMFP.nMatchSettings == 1) {
+            // The frame's object decides; without one the two stay as they are.
+            LONG obj = FrameObject(pCtx);
+            decide = obj >= 0;
+            enable = obj != 0 && !ruled;
+        }
+        if (decide && panel)
+            for (int id : {1750, 1752})
+                EnableVisibleWnd(GetDlgItem(panel, id), enable);
+    } else {
+        ShowDlgItem(hWnd, kSmoothingIcon, FALSE);
+    }
+    if (!IsDocSheetEditable(pCtx))
+        DisableAll(panel, {1776, 1777, 1746, 1748, 1750, 1752, IDC_DEFAULT});
+}
+
+void UpdateEachEtcPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
+{
+    (void)hWnd;
+    (void)nShow;
+    if (!IsDocSheetEditable(pCtx))
+        DisableAll(GetColorPanelWnd(pCtx, COLORPANEL_EACHETC), {1883, 1885, 1887, 1889, IDC_DEFAULT});
+}
+
+void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
+{
+    for (int id : {2271, 2518, 2519, 2520, 2521})
+        ShowDlgItem(hWnd, id, nShow == SW_SHOW);
+    HWND panel = GetColorPanelWnd(pCtx, COLORPANEL_PROFILE);
+    if (!panel)
+        return;
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    bool per = PerObject(p);
+    // A control the rules disable stays disabled; the others follow the
+    // setting, so they come back when the setting is per object again.
+    const int pairs[][2] = {{2267, 2268}, {2269, 2270}, {2272, 2273}, {2275, 2276}, {2274, 2274}};
+    for (const auto &pr : pairs) {
+        BOOL e = EnableCtrlByConstraint(panel, kFrameTemplate, pr[1], 0, per);
+        EnableVisibleWnd(GetDlgItem(panel, pr[0]), e);
+    }
+    const int kDefaultButton = 1032;
+    EnableVisibleWnd(GetDlgItem(panel, kDefaultButton), per);
+    if (!IsDocSheetEditable(pCtx))
+        DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, kDefaultButton});
+}
+
+INT_PTR CALLBACK MatchPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return SliderPanelProc(kMatch, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK BalancePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return SliderPanelProc(kBalance, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK OthersPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return ListPanelProc(kOthers, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK EachEtcPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return ListPanelProc(kEachEtc, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    PAGECTX *pCtx = Ctx(hDlg);
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        InitPanel(hDlg, (PAGECTX *)lParam, COLORPANEL_PROFILE, kProfileTemplate, {2271, 2518, 2519, 2520, 2521},
+                  true);
+        return FALSE;
+    case WM_DESTROY:
+        ForgetPanel(hDlg, COLORPANEL_PROFILE);
+        return FALSE;
+    case PANELMSG_REFRESH:
+        if (!pCtx)
+            return TRUE;
+        CommonTexts(hDlg, CTRLTEXT_COLADJ_ICCPROF);
+        FillProfileLists(hDlg, pCtx);
+        ShowProfileValues(hDlg, pCtx);
+        return TRUE;
+    case PANELMSG_STORE:
+        for (int id : {2268, 2270, 2273, 2274, 2276})
+            if (pCtx)
+                StoreProfileCtrl(hDlg, pCtx, id);
+        Answer(hDlg, 1);
+        return TRUE;
+    case WM_COMMAND: {
+        if (!pCtx)
+            return FALSE;
+        int id = LOWORD(wParam);
+        UINT code = HIWORD(wParam);
+        if (id == IDC_DEFAULT && code == BN_CLICKED) {
+            ProfileDefault(hDlg, pCtx);
+            return TRUE;
+        }
+        if ((id == 2274 && code == BN_CLICKED) ||
+            ((id == 2268 || id == 2270 || id == 2273 || id == 2276) && code == CBN_SELENDOK)) {
+            ProfileChanged(hDlg, pCtx, id);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_MEASUREITEM:
+        if (lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlType == ODT_COMBOBOX) {
+            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis || !pCtx)
+            return FALSE;
+        for (int k = 0; k < 3; k++)
+            if ((int)pdis->CtlID == kProfileLists[k].list) {
+                DrawProfileItem(hDlg, pCtx, pdis, k);
+                return TRUE;
+            }
+        if (pdis->CtlType == ODT_COMBOBOX) {
+            DrawListItem(pdis);
+            return TRUE;
+        }
+        return ReqDrawStopInfoIcon(hDlg, (LONG)pdis->CtlID, pdis);
+    }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+        return Help(hDlg, uMsg, wParam, lParam, kProfileHelp);
+    default:
+        return FALSE;
+    }
+}
