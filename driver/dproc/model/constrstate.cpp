@@ -9,13 +9,11 @@
 #include "feature/optiontable.h"
 #include "sheet/pagehelp.h"
 #include "sheet/sysquery.h"
-#include "pageframe/dlmanager.h"
 #include "pageframe/pagewnd.h"
 #include "markdlg/formlist.h"
 #include "settings/easyset.h"
 #include "settings/esdlg.h"
 #include "pages/otherpage.h"
-#include "iface/pduiproc_iface.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -478,14 +476,6 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
         case 2195:
             if (g_DevStampFlags.bDate)
                 ShowBuiltin(c, s, 161, FALSE, FALSE);
-            break;
-        case 1192:
-            if (!caps.bOverlay_DlgType && !IsInstalledDLManager())
-                ShowBuiltin(c, s, 205, FALSE, FALSE);
-            break;
-        case 1530:
-            if (!IsInstalledDLManager())
-                ShowBuiltin(c, s, 205, FALSE, FALSE);
             break;
         case 1219:
             if (c->bConnection && c->bOwnSheet) {

@@ -105,8 +105,10 @@ BOOL GetDevHeaderFooterSetting(BYTE *pConn)
 
 BOOL LoadDevHeaderFooterSetting(HWND hPage, PAGECTX *pCtx)
 {
-    LoadPageDevAddress(pCtx);
+    // The pane has looked the address up once for the sheet already.
     SHEETWORK *w = GetPageWork(pCtx);
+    if (w && !w->szDevAddress[0])
+        LoadPageDevAddress(pCtx);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!w || !pOem || !w->szDevAddress[0])
         return FALSE;
