@@ -356,7 +356,6 @@ TEST_F(PaperViewTest, DeviceHeaderFooterSettings)
     Entry(r, 1, "Onx", "Off one", "Date1", "Time1", 0, 0);
     Entry(r, 2, "On", "Both", "Date9", "Time3", 0, 3);
     Entry(r, 19, "On", "Last", "Date5", "Time1", -1, 2);
-    Entry(r, 20, "On", "Beyond", "Date5", "Time1", 1, 1);  // past the 20 entries: never read
     memset(g_DevHFSetting, 0, sizeof g_DevHFSetting);
     ReadDevHFReply(r.data());
     EXPECT_FALSE(g_bDevHFNoEntries);
