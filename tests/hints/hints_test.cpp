@@ -3,8 +3,11 @@
 #include "dlgfixture.h"
 #include "pageframe/dispstr.h"
 #include "model/editrules.h"
+#include "settings/easyset.h"
+#include "settings/esdlg.h"
 #include "pdplat/testapi_psheet.h"
 #include <prsht.h>
+#include <functional>
 
 namespace {
 
@@ -412,6 +415,122 @@ TEST(StopIconTable, HoldsEveryIconPlaceOnceWithItsPicturePair)
             d++;
         EXPECT_EQ(d->wImageId, 405) << id;
     }
+}
+
+} // namespace
+
+namespace {
+
+using BuiltinIcons = PageHints;
+
+// The built-in icons of the pages and dialogs, each on its own template,
+// shown by their conditions alone: the tip is the condition's row, or
+// empty when the condition does not hold.
+TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
+{
+    struct Case {
+        const char *what;
+        LONG tpl, icon;
+        std::function<void(TestSheet &)> setUp;
+        int row; // 0: not shown
+    } const cases[] = {
+        {"no overlay forms", IDD_OVERLAYPAGE_104, 1219, [](TestSheet &) {}, 158},
+        {"ten custom papers", IDD_CUSTOMPAPERSETTING, 1548,
+         [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX; }, 292},
+        {"nine custom papers", IDD_CUSTOMPAPERSETTING, 1548,
+         [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX - 1; }, 0},
+        {"sharing without the administrator right", IDD_SAVEEASYSET, 1995, [](TestSheet &) {}, 20},
+        {"matching by settings, no type", 149, IDC_STOPICON_2221,
+         [](TestSheet &s) {
+             s.Oem()->ColorAdjustMFP.nMatchSettings = 1;
+             s.Oem()->ColorAdjustMFP.nMatchType = 0;
+         },
+         270},
+        {"matching by settings with a type", 149, IDC_STOPICON_2221,
+         [](TestSheet &s) {
+             s.Oem()->ColorAdjustMFP.nMatchSettings = 1;
+             s.Oem()->ColorAdjustMFP.nMatchType = 1;
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sheet = NewSheet(false);
+        c.setUp(*sheet);
+        HWND h = NULL, host = NULL;
+        if (c.tpl == 149) {
+            // A panel lives inside its page.
+            host = OpenLayout(*sheet);
+            NextTemplate() = c.tpl;
+            h = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(c.tpl), host, PageProc, (LPARAM)&sheet->ctx);
+        } else {
+            h = OpenPage(*sheet, c.tpl);
+        }
+        ASSERT_NE(h, nullptr);
+        DoConstraints(0, h, NULL, 0, -1);
+        STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), c.icon);
+        ASSERT_NE(icon, nullptr);
+        if (c.row) {
+            ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, c.row).empty());
+            EXPECT_FALSE(IsStopIconHidden(h, c.icon));
+            EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, c.row));
+        } else {
+            EXPECT_TRUE(IsStopIconHidden(h, c.icon));
+            EXPECT_EQ(std::u16string(icon->szTip), u"");
+        }
+        DestroyWindow(h);
+        if (host)
+            DestroyWindow(host);
+    }
+}
+
+// The Edit EasySet dialog: a personal preset selected tells nothing but an
+// empty name; a shared one that this user cannot change says so; nothing
+// selected, no hint.
+TEST_F(BuiltinIcons, TheEditEasySetHintFollowsTheSelectedPreset)
+{
+    // The sample's description leaves these rows empty.
+    SetHintRow(34, u"Only an administrator can change a shared setting.");
+    SetHintRow(35, u"Enter a name.");
+    auto sheet = NewSheet(false);
+    HWND h = OpenPage(*sheet, IDD_EDITEASYSET);
+    ASSERT_NE(h, nullptr);
+    EASYSETPRESET personal = {}, shared = {};
+    personal.bPersonal = TRUE;
+    EASYSETLISTITEM items[2] = {};
+    items[0].pPreset = &personal;
+    items[1].pPreset = &shared;
+    HWND list = GetDlgItem(h, 1907);
+    for (EASYSETLISTITEM &it : items) {
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)u"Preset");
+        SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)&it);
+    }
+    const std::u16string row34 = Converted(MsgRow(MSGTABLE_HINT, 34)), row35 = Converted(MsgRow(MSGTABLE_HINT, 35));
+    struct Case {
+        int sel;
+        const char16_t *name;
+        std::u16string hint;
+    } const cases[] = {
+        {-1, u"", u""},
+        {0, u"Mine", u""},
+        {0, u"", row35},
+        {1, u"Office", row34},
+        {1, u"", row34 + u"\r\n" + row35},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sel);
+        SendMessageW(list, LB_SETCURSEL, (WPARAM)c.sel, 0);
+        SetDlgItemTextW(h, 1901, (LPCWSTR)c.name);
+        DispHintControl(h, &sheet->ctx, IDD_EDITEASYSET);
+        EXPECT_EQ(HintText(h), c.hint);
+    }
+    // The sharing box of a personal preset is not this user's to change.
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    DoConstraints(0, h, NULL, 0, -1);
+    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), 1927);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, 20));
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
 }
 
 } // namespace

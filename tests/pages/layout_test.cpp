@@ -8,6 +8,7 @@
 #include "xlcheck.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
+#include "uifixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace layout_test {
@@ -75,6 +77,29 @@ std::u16string Selected(HWND page, int id)
     char16_t buf[256] = {};
     SendMessageW(h, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)buf);
     return buf;
+}
+
+// The picture cell of a captured combo box: the left 40 pixels of its
+// field, sampled every other pixel.
+std::vector<COLORREF> PictureCell(const std::string &png)
+{
+    std::vector<COLORREF> px;
+    for (int y = 2; y < 22; y += 2)
+        for (int x = 2; x < 40; x += 2)
+            px.push_back(uifx::PngPixel(png, x, y));
+    return px;
+}
+
+bool HasPicture(const std::string &png)
+{
+    std::vector<COLORREF> px = PictureCell(png);
+    std::sort(px.begin(), px.end());
+    return std::unique(px.begin(), px.end()) - px.begin() >= 4;
+}
+
+bool DiffersInPicture(const std::string &a, const std::string &b)
+{
+    return HasPicture(a) && HasPicture(b) && PictureCell(a) != PictureCell(b);
 }
 
 class LayoutPage : public ::testing::Test {
@@ -138,6 +163,35 @@ TEST_F(LayoutPage, ShowsTheModelsSettings)
             EXPECT_FALSE(Enabled(page, id)) << id;
     });
     EXPECT_TRUE(r.scriptRan);
+}
+
+// The print-style and binding lists draw a picture before each item's
+// text, the picture of its kind; the preview's picture stays inside its
+// frame.
+TEST_F(LayoutPage, ListsShowTheirPictures)
+{
+    prefsheet::Result r = Run([](HWND sheet, HWND page) {
+        HWND style = Ctl(page, 1286);
+        ASSERT_TRUE(Pick(page, 1286, u"2-sided"));
+        EXPECT_TRUE(PdTestCaptureWindow(style, PAGES_PICTURE_DIR "/layout-style-2sided.png"));
+        ASSERT_TRUE(Pick(page, 1286, u"1-sided"));
+        EXPECT_TRUE(PdTestCaptureWindow(style, PAGES_PICTURE_DIR "/layout-style-1sided.png"));
+        EXPECT_TRUE(PdTestCaptureWindow(Ctl(page, 1046), PAGES_PICTURE_DIR "/layout-binding.png"));
+        // The dropped print-style list with every kind's picture.
+        SetFocus(style);
+        PdTestKey(VK_F4, 0);
+        PdTestPump();
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/layout-lists.png"));
+        PdTestKey(VK_ESCAPE, 0);
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    const std::string dir = PAGES_PICTURE_DIR;
+    // The two kinds draw different pictures at the same place; the text
+    // field to the right of the picture differs by the text alone.
+    EXPECT_TRUE(DiffersInPicture(dir + "/layout-style-1sided.png", dir + "/layout-style-2sided.png"));
+    EXPECT_TRUE(HasPicture(dir + "/layout-binding.png"));
 }
 
 // Cancel gives back the settings the sheet was opened with, byte for byte;

@@ -28,4 +28,31 @@ TEST_F(PagesSheet, ThePreferencesShowTheModulesPages)
     EXPECT_NE(std::find(titles.begin(), titles.end(), u"Other"), titles.end());
 }
 
+std::u16string Caption(HWND sheet)
+{
+    char16_t buf[256] = {};
+    GetWindowTextW(sheet, (LPWSTR)buf, 255);
+    return buf;
+}
+
+// Both sheets carry the printer's name in their caption.
+TEST_F(PagesSheet, TheCaptionsNameThePrinter)
+{
+    const std::u16string name = (const char16_t *)prefsheet::PrinterName();
+    std::u16string prefs, props;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        prefs = Caption(sheet);
+        EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/sheet-caption.png"));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    prefsheet::Result p = prefsheet::OpenPrinterProperties([&](HWND sheet) {
+        props = Caption(sheet);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(p.scriptRan);
+    EXPECT_EQ(prefs, u"Properties for " + name);
+    EXPECT_EQ(props, u"Properties for " + name);
+}
+
 }  // namespace sheet_test

@@ -313,4 +313,114 @@ TEST_F(PaperViewTest, SettingsIconPanel)
     fs->caps = caps;
 }
 
+// The device's own header/footer settings as the device answers them: the
+// entries in use with their names, formats, texts and item switches, at
+// most 20 of them; the icon panel then shows the chosen entry's header.
+namespace hfreply {
+
+void Put(std::vector<BYTE> &r, size_t at, const char *text)
+{
+    memcpy(r.data() + at, text, strlen(text) + 1);
+}
+
+std::vector<BYTE> Reply(SHORT count)
+{
+    std::vector<BYTE> r(DEVHF_REPLY_BYTES);
+    memcpy(r.data(), &count, sizeof count);
+    return r;
+}
+
+void Entry(std::vector<BYTE> &r, int i, const char *use, const char *name, const char *date, const char *time,
+           int headerItem, int footerItem)
+{
+    const size_t e = 4 + 1000 * (size_t)i;
+    Put(r, e, use);
+    Put(r, e + 34, name);
+    Put(r, e + 360, date);
+    Put(r, e + 392, time);
+    Put(r, e + 424, "Head");
+    Put(r, e + 712, "Foot");
+    for (int k = 0; k < 4; k++) {
+        Put(r, e + 584 + 32 * k, k == headerItem ? "On" : "Off");
+        Put(r, e + 872 + 32 * k, k == footerItem ? "On" : "Off");
+    }
+}
+
+}  // namespace hfreply
+
+TEST_F(PaperViewTest, DeviceHeaderFooterSettings)
+{
+    using namespace hfreply;
+    std::vector<BYTE> r = Reply(25);
+    Entry(r, 0, "On", "B\xc3\xbcro", "Date3", "Time2", 1, -1);
+    Entry(r, 1, "Onx", "Off one", "Date1", "Time1", 0, 0);
+    Entry(r, 2, "On", "Both", "Date9", "Time3", 0, 3);
+    Entry(r, 19, "On", "Last", "Date5", "Time1", -1, 2);
+    memset(g_DevHFSetting, 0, sizeof g_DevHFSetting);
+    ReadDevHFReply(r.data());
+    EXPECT_FALSE(g_bDevHFNoEntries);
+    struct Want {
+        int i;
+        BYTE present;
+        const char16_t *name;
+        WORD date, time;
+        int header, footer;
+    } const want[] = {{0, 1, u"B\u00fcro", 2, 2, 1, -1},
+                      {1, 0, u"", 0, 0, -1, -1},
+                      {2, 1, u"Both", 0, 0, 0, 3},
+                      {19, 1, u"Last", 4, 1, -1, 2}};
+    for (const Want &w : want) {
+        SCOPED_TRACE(w.i);
+        const DEVHFSETTING &d = g_DevHFSetting[w.i];
+        EXPECT_EQ(d.bPresent, w.present);
+        EXPECT_EQ(std::u16string((const char16_t *)d.szName), w.name);
+        EXPECT_EQ(d.nDateFormat, w.date);
+        EXPECT_EQ(d.nTimeFormat, w.time);
+        EXPECT_EQ(std::u16string((const char16_t *)d.szHeader), w.present ? u"Head" : u"");
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(d.bHeaderItem[k], k == w.header ? 1 : 0) << k;
+            EXPECT_EQ(d.bFooterItem[k], k == w.footer ? 1 : 0) << k;
+        }
+    }
+    std::vector<BYTE> none = Reply(0);
+    ReadDevHFReply(none.data());
+    EXPECT_TRUE(g_bDevHFNoEntries);
+
+    // Read, the chosen first entry has a header item only: the panel's
+    // header/footer cell shows the header picture.
+    ReadDevHFReply(r.data());
+    g_bDevHFFetched = TRUE;
+    FEATURESET *fs = Fs();
+    const FEATURECAPS caps = fs->caps;
+    fs->caps.bHeaderFooterNumber_HF = 1;
+    OEMDEV *o = Oem();
+    o->bHeadFooter = 1;
+    o->nHFE_DevSetting = 1;
+    o->bHFE_PrintHeader = o->bHFE_PrintFooter = 0;
+    GetPageWork(&sheet_->ctx)->pInPaperList = nullptr;
+    GetPageWork(&sheet_->ctx)->nInPaperList = 0;
+    RunSheet(*sheet_, [&](HWND hSheet, HWND h) {
+        const struct {
+            SHORT entry;
+            int image;
+        } cells[] = {{1, 11136}, {3, 11138}, {20, 11134}};
+        for (const auto &c : cells) {
+            o->nHFE_DevSetting = c.entry;
+            uifx::Canvas canvas(260, 130);
+            RECT rc = {0, 0, 260, 130};
+            BitmapLog().clear();
+            DrawSettingIconPanel(canvas.dc(), &rc, h, nullptr);
+            const std::vector<int> &log = BitmapLog();
+            EXPECT_NE(std::find(log.begin(), log.end(), c.image), log.end()) << c.entry;
+            if (c.entry == 1) {
+                ASSERT_TRUE(PdGdiWritePng(canvas.dc(), PREVIEW_PICTURE_DIR "/icon_panel_devhf.png"));
+            }
+        }
+        PdTestSheetPressButton(hSheet, IDCANCEL);
+    });
+    fs->caps = caps;
+    g_bDevHFFetched = g_bDevHFNoEntries = FALSE;
+    memset(g_DevHFSetting, 0, sizeof g_DevHFSetting);
+}
+
 }  // namespace

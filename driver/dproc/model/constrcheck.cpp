@@ -29,9 +29,6 @@ const void *SheetKey(const PAGECTX *pCtx)
     return pCtx->lParam ? (const void *)pCtx->lParam : (const void *)pCtx;
 }
 
-// The per-page kind the per-page dialog selected (0 none).
-LONG g_nPerPageKind;
-
 } // namespace
 
 CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
@@ -86,6 +83,16 @@ BOOL IsSheetOptionMarked(const PAGECTX *pCtx, LONG nRow, LONG nPos)
 {
     CTRLTABLE *t = GetSheetCtrlTable(pCtx);
     return t ? IsOptionMarked(t, nRow, nPos) : FALSE;
+}
+
+BOOL IsSheetOptionKeyMarked(const PAGECTX *pCtx, const char *pszKeyword, const char *pszOption)
+{
+    CTRLTABLE *t = GetSheetCtrlTable(pCtx);
+    if (!t || !pszKeyword || !pszOption)
+        return FALSE;
+    LONG row = FindRowByKeyword(t, pszKeyword);
+    LONG pos = row >= 0 ? FindOptionPos(&t->pRows[row], pszOption) : -1;
+    return pos >= 0 && IsOptionMarked(t, row, pos);
 }
 
 void ConvNewlineMark(WCHAR *s)
@@ -561,8 +568,8 @@ LONG RunCheck(CONSTRCALL *c)
         goto done;
     }
     if (c->nCtrlId != CONSTR_CTRL_PERPAGECHANGE && c->nCtrlId != CONSTR_CTRL_PERPAGELIST)
-        g_nPerPageKind = 0;
-    c->ev.nPerPageKind = g_nPerPageKind;
+        SetPerPageKind(0);
+    c->ev.nPerPageKind = GetPerPageKind();
 
     if (c->bChanged) {
         const BOOL prohibited = CollectProhibitMessages(c, conflict);

@@ -64,6 +64,9 @@ void FreeSheetCtrlTables(void);
 /* TRUE when option nPos of row nRow is unavailable on the sheet of pCtx
  * (the pages draw it greyed and refuse it). */
 BOOL IsSheetOptionMarked(const PAGECTX *pCtx, LONG nRow, LONG nPos);
+/* The same for the option keyword pszOption of the row whose keyword is
+ * pszKeyword (FALSE when either is unknown). */
+BOOL IsSheetOptionKeyMarked(const PAGECTX *pCtx, const char *pszKeyword, const char *pszOption);
 
 /* The watermark and overlay dialogs' enable test: bEnable 0 disables the
  * control; otherwise the first row of that control whose templates hold
@@ -123,6 +126,13 @@ void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB);
  * entry number and its working copy (574 bytes); the check binds the
  * per-page columns to it and writes accepted changes into it. */
 void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy);
+/* The per-page column the per-page dialog has selected for its change list
+ * (1 print type, 2 paper source, 3 staple, 4 staple end, 5 hole punch, 6 tab
+ * paper, 8 caption, 9 inserted page; 0 none, as are values below 0).  A
+ * check of the change list (1610) or the entry list tests the rules of that
+ * column; a check of any other control clears the selection. */
+void SetPerPageKind(LONG nKind);
+LONG GetPerPageKind(void);
 /* TRUE when the last per-page check changed the current entry, and when the
  * user refused that change. */
 BOOL IsPerPageRuleChanged(void);

@@ -377,6 +377,20 @@ BYTE *PerPageWorkingCopy(void)
     return g_pWorking;
 }
 
+namespace {
+LONG g_nPerPageKind; // the column the per-page dialog selected, 0 none
+} // namespace
+
+void SetPerPageKind(LONG nKind)
+{
+    g_nPerPageKind = nKind > 0 ? nKind : 0;
+}
+
+LONG GetPerPageKind(void)
+{
+    return g_nPerPageKind;
+}
+
 void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy)
 {
     g_nCurList = nList;

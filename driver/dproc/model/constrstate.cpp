@@ -8,6 +8,13 @@
 #include "devmode/sheetrules.h"
 #include "feature/optiontable.h"
 #include "sheet/pagehelp.h"
+#include "sheet/sysquery.h"
+#include "pageframe/pagewnd.h"
+#include "markdlg/formlist.h"
+#include "settings/easyset.h"
+#include "settings/esdlg.h"
+#include "pages/otherpage.h"
+#include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -335,6 +342,57 @@ void ShowBuiltin(CONSTRCALL *c, STOPICONINFO *s, LONG nRow, BOOL bHeader, BOOL b
     AppendTextLine(s->szTip, CONSTR_TIP_CCH, row);
 }
 
+// The sheet's overlay forms, whichever list kind the model keeps.
+bool HasOverlayForms(const CONSTRCALL *c, const FEATURESET *fs)
+{
+    const void *list = c->pWork ? c->pWork->pFormList : NULL;
+    if (!list)
+        return false;
+    if (fs->caps.bOverlay_DlgType)
+        return ((const FORMFILELIST *)list)->pFirst != NULL;
+    for (const PRNFORMITEM *it = ((const PRNFORMLIST *)list)->pFirst; it; it = it->pNext)
+        if (it->bRegistered)
+            return true;
+    return false;
+}
+
+// The spreadsheet program's job control is on for this sheet.
+bool ExcelJobCtrlOn(const CONSTRCALL *c)
+{
+    if (!c->pWork || !IsExcelProcess())
+        return false;
+    LONG v;
+    memcpy(&v, (const BYTE *)c->pWork + OTHER_EXCEL_WORK_OFFSET, sizeof v);
+    return v == 1;
+}
+
+// The shared and personal presets of the sheet.
+void CountSheetPresets(const CONSTRCALL *c, DWORD *pnShared, DWORD *pnPersonal)
+{
+    *pnShared = *pnPersonal = 0;
+    const EASYSETLIST *l = c->pWork ? (const EASYSETLIST *)c->pWork->pEasySetList : NULL;
+    if (l)
+        CountEasySets(l, pnShared, pnPersonal);
+}
+
+// The preset selected in the preset list of the Edit EasySet dialog.
+const EASYSETPRESET *SelectedDlgPreset(HWND hDlg)
+{
+    const int kPresetList = 1907;
+    HWND h = GetDlgItem(hDlg, kPresetList);
+    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
+    if (data == LB_ERR || data == 0)
+        return NULL;
+    return ((const EASYSETLISTITEM *)data)->pPreset;
+}
+
+bool RowIsDisabled(const CONSTRCALL *c, const char *kw)
+{
+    LONG r = FindRowByKeyword(c->t, kw);
+    return r >= 0 && c->t->pRows[r].bDisabled;
+}
+
 } // namespace
 
 DEVSTAMPFLAGS g_DevStampFlags;
@@ -418,6 +476,76 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
         case 2195:
             if (g_DevStampFlags.bDate)
                 ShowBuiltin(c, s, 161, FALSE, FALSE);
+            break;
+        case 1219:
+            if (c->bConnection && c->bOwnSheet) {
+                if (caps.bEMFSpool && emf)
+                    ShowBuiltin(c, s, 304, TRUE, TRUE);
+                if (c->bNewSys && (p->bWmk || IsPerPageTabPaperUsed(c->pCtx))) {
+                    ShowBuiltin(c, s, 312, TRUE, TRUE);
+                    ShowBuiltin(c, s, 313, TRUE, TRUE);
+                }
+                if (s->szTip[0])
+                    AppendTextLine(s->szTip, CONSTR_TIP_CCH, WSTR(""));
+            }
+            if (HasOverlayForms(c, fs)) {
+                if (caps.bBookletPrint == 1 && p->nDuplex == 3)
+                    ShowBuiltin(c, s, 157, FALSE, FALSE);
+            } else {
+                ShowBuiltin(c, s, 158, FALSE, FALSE);
+            }
+            break;
+        case 1297:
+            if (!RowIsDisabled(c, "Resolution") && ExcelJobCtrlOn(c))
+                ShowBuiltin(c, s, 253, FALSE, FALSE);
+            break;
+        case 2260:
+            if (ExcelJobCtrlOn(c))
+                ShowBuiltin(c, s, 41, FALSE, FALSE);
+            break;
+        case 1548:
+            if (c->pWork && c->pWork->CustomPaper.PaperCount >= CUSTOMPAPER_MAX)
+                ShowBuiltin(c, s, 292, FALSE, FALSE);
+            break;
+        case 1995: {
+            DWORD shared, personal;
+            CountSheetPresets(c, &shared, &personal);
+            if (!c->bAdmin)
+                ShowBuiltin(c, s, 20, FALSE, FALSE);
+            else if (shared >= EASYSET_MAX_SHARED)
+                ShowBuiltin(c, s, 22, FALSE, FALSE);
+            else if (personal >= EASYSET_MAX_PERSONAL)
+                ShowBuiltin(c, s, 21, FALSE, FALSE);
+            break;
+        }
+        case 1927:
+        case 1929: {
+            const EASYSETPRESET *pre = SelectedDlgPreset(c->hDlg);
+            if (!pre)
+                break;
+            DWORD shared, personal;
+            CountSheetPresets(c, &shared, &personal);
+            if (s->nCtrlId == 1929) {
+                if (personal >= EASYSET_MAX_PERSONAL)
+                    ShowBuiltin(c, s, 4, FALSE, FALSE);
+            } else if (!c->bAdmin) {
+                if (pre->bPersonal)
+                    ShowBuiltin(c, s, 20, FALSE, FALSE);
+            } else if (!pre->bPersonal) {
+                if (!pre->Header.wBuiltIn && personal >= EASYSET_MAX_PERSONAL)
+                    ShowBuiltin(c, s, 21, FALSE, FALSE);
+            } else if (shared >= EASYSET_MAX_SHARED) {
+                ShowBuiltin(c, s, 22, FALSE, FALSE);
+            }
+            break;
+        }
+        case 2221:
+            if (p->ColorAdjustMFP.nMatchSettings == 1 && p->ColorAdjustMFP.nMatchType == 0)
+                ShowBuiltin(c, s, 270, FALSE, FALSE);
+            break;
+        case 2502:
+            if (oldConnEmf && IsAuthDevOptSelected(c->hDlg, NULL))
+                ShowBuiltin(c, s, 304, TRUE, TRUE);
             break;
         case 2262:
             ShowBuiltin(c, s, 303, FALSE, FALSE);

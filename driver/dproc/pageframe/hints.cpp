@@ -5,6 +5,8 @@
 #include "model/uistart.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
+#include "settings/easyset.h"
+#include "settings/esdlg.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -81,6 +83,31 @@ BOOL EditIsEmpty(HWND hDlg, int id)
     return !h || GetWindowTextLengthW(h) == 0;
 }
 
+// The Edit EasySet dialog: what the selected preset allows this user, and
+// a reminder when its name is empty.
+void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
+{
+    const int kPresetList = 1907, kNameEdit = 1901;
+    HWND h = GetDlgItem(hDlg, kPresetList);
+    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
+    if (data == LB_ERR || data == 0)
+        return;
+    const EASYSETPRESET *p = ((const EASYSETLISTITEM *)data)->pPreset;
+    if (!p)
+        return;
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    const BOOL admin = printer && printer[0] && HasPrinterAdminAccess(printer);
+    if (admin) {
+        if (p->Header.wBuiltIn)
+            AppendHintRow(text, 33);
+    } else if (p->Header.wBuiltIn || !p->bPersonal) {
+        AppendHintRow(text, 34);
+    }
+    if (EditIsEmpty(hDlg, kNameEdit))
+        AppendHintRow(text, 35);
+}
+
 // The page rule of a dialog id; TRUE when it added a line.
 BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
 {
@@ -124,6 +151,9 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
             AppendHintRow(text, 13);
         break;
     }
+    case 168:
+        EditEasySetHint(hDlg, pCtx, text);
+        break;
     case 2225:
         if (!w || w->CustomPaper.PaperCount < CUSTOMPAPER_MAX)
             AppendHintRow(text, 290);

@@ -87,6 +87,13 @@ LONG PaneCtrlId(LONG id)
     }
 }
 
+// The document tabs: every pane but the printer pages' own.
+bool IsDocumentPaneId(LONG id)
+{
+    const LONG ctl = PaneCtrlId(id);
+    return ctl != 0 && ctl != PV_IDC_PANE_PRINTER;
+}
+
 PAGECTX *PageCtxOf(HWND hPage)
 {
     return hPage ? (PAGECTX *)GetWindowLongPtrW(hPage, DWLP_USER) : NULL;
@@ -328,8 +335,11 @@ INT_PTR HandlePreviewPaneMsg(LONG nPageId, HWND hPage, UINT uMsg, WPARAM wParam,
             LoadPageDevAddress(pCtx);
             WriteLong(work + PV_WORK_ADDRESS_READ, 1);
         }
-        // The device's registered header/footer settings are read by the
-        // pages' own set-up where the model offers the device stamp.
+        // Every document tab reads the device's registered header/footer
+        // settings again where the model offers the device's own stamp.
+        const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+        if (fs && fs->caps.bHeaderFooterNumber_HF && IsDocumentPaneId(nPageId))
+            LoadDevHeaderFooterSetting(hPage, pCtx);
         break;
     }
     case WM_COMMAND: {

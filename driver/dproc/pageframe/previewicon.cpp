@@ -8,8 +8,6 @@
 
 #include <vector>
 
-PVDEVHFSTATE g_PreviewDevHF;
-
 namespace {
 
 const FEATURESET *Fs()
@@ -191,21 +189,20 @@ void Overlay(Cell &c, const OEMDEV *o, bool wmk)
 
 void HeaderFooter(Cell &c, const OEMDEV *o)
 {
-    const PVDEVHFSTATE &hf = g_PreviewDevHF;
     int img = 11132;
     LONG code = 233;
-    if (!hf.bRead) {
+    if (!g_bDevHFFetched) {
         if (o->bHeadFooter)
             img = 11138, code = 234;
-    } else if (hf.bEmpty) {
+    } else if (g_bDevHFNoEntries) {
         code = 229;
     } else if (o->bHeadFooter) {
         const int e = o->nHFE_DevSetting - 1;
         bool head = o->bHFE_PrintHeader != 0, foot = o->bHFE_PrintFooter != 0;
-        if (e >= 0 && e < PV_DEVHF_ENTRIES)
+        if (e >= 0 && e < DEVHF_ENTRIES)
             for (int i = 0; i < 4; i++) {
-                head = head || hf.bHeaderItem[e][i];
-                foot = foot || hf.bFooterItem[e][i];
+                head = head || g_DevHFSetting[e].bHeaderItem[i];
+                foot = foot || g_DevHFSetting[e].bFooterItem[i];
             }
         if (head && foot)
             img = 11138, code = 234;

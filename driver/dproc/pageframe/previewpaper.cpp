@@ -434,6 +434,69 @@ void DrawWatermarkMarks(HDC hdc, const RECT *pB, const OEMDEV *o, const PAGECTX 
 
 // ---- the whole view ------------------------------------------------------------
 
+namespace {
+
+// The size the paper view's pictures are laid out for: a pane smaller than
+// this gets the whole picture scaled down into its frame.
+const LONG kPictureW = 180, kPictureH = 170;
+
+// The sheet with its marks, drawn into a picture of its own size.
+void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCtx)
+{
+    DrawPaperBackground(hdc, prc, o);
+    SetStretchBltMode(hdc, COLORONCOLOR);
+    RECT P, S, B;
+    int L = 0;
+    DrawSheetImage(hdc, prc, o, &P, &S, &L);
+    DrawPageContentImage(hdc, &P, o, L);
+    DrawOverlayMark(hdc, &P, o, L);
+    DrawPageBorders(hdc, &P, o, L, &B);
+    DrawPageNumbers(hdc, &B, o, L);
+    DrawWatermarkMarks(hdc, &B, o, pCtx, L);
+    if (g_pfnPaperViewWatermark)
+        g_pfnPaperViewWatermark(hdc, &B, o, pCtx, L);
+    DrawBookletSpread(hdc, &S, o, L);
+    DrawBindingMarks(hdc, &P, o, L);
+    DrawPunchMarks(hdc, &P, o, L);
+    DrawStapleMarks(hdc, &P, o, L);
+    DrawDuplexTurnMark(hdc, &P, o, L);
+    DrawBookletFinishBadge(hdc, &S, o, L);
+}
+
+// The picture laid out at its own size and scaled, keeping its proportions,
+// into the inner rectangle of a pane too small for it.
+void DrawScaledPaperPicture(HDC hdc, const RECT *pInner, const OEMDEV *o, PAGECTX *pCtx)
+{
+    const LONG iw = pInner->right - pInner->left, ih = pInner->bottom - pInner->top;
+    if (iw <= 0 || ih <= 0)
+        return;
+    HDC pic = CreateCompatibleDC(hdc);
+    HBITMAP bmp = pic ? CreateCompatibleBitmap(hdc, kPictureW, kPictureH) : NULL;
+    if (pic && bmp) {
+        HGDIOBJ old = SelectObject(pic, bmp);
+        RECT whole = {0, 0, kPictureW, kPictureH};
+        ComposePaperPicture(pic, &whole, o, pCtx);
+        LONG w = kPictureW, h = kPictureH;
+        if (w * ih > h * iw) {
+            h = (LONG)((LONGLONG)h * iw / w);
+            w = iw;
+        } else {
+            w = (LONG)((LONGLONG)w * ih / h);
+            h = ih;
+        }
+        SetStretchBltMode(hdc, HALFTONE);
+        StretchBlt(hdc, pInner->left + (iw - w) / 2, pInner->top + (ih - h) / 2, w, h, pic, 0, 0, kPictureW,
+                   kPictureH, SRCCOPY);
+        SelectObject(pic, old);
+    }
+    if (bmp)
+        DeleteObject(bmp);
+    if (pic)
+        DeleteDC(pic);
+}
+
+}  // namespace
+
 void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
 {
     if (!hdc || !prc)
@@ -454,24 +517,12 @@ void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
         HGDIOBJ oldBmp = SelectObject(mem, bmp);
         const OEMDEV *o = live;
         RECT inner = {prc->left + 2, prc->top + 2, prc->right - 2, prc->bottom - 2};
-        DrawPaperBackground(mem, &inner, o);
-        SetStretchBltMode(mem, COLORONCOLOR);
-        RECT P, S, B;
-        int L = 0;
-        DrawSheetImage(mem, &inner, o, &P, &S, &L);
-        DrawPageContentImage(mem, &P, o, L);
-        DrawOverlayMark(mem, &P, o, L);
-        DrawPageBorders(mem, &P, o, L, &B);
-        DrawPageNumbers(mem, &B, o, L);
-        DrawWatermarkMarks(mem, &B, o, pCtx, L);
-        if (g_pfnPaperViewWatermark)
-            g_pfnPaperViewWatermark(mem, &B, o, pCtx, L);
-        DrawBookletSpread(mem, &S, o, L);
-        DrawBindingMarks(mem, &P, o, L);
-        DrawPunchMarks(mem, &P, o, L);
-        DrawStapleMarks(mem, &P, o, L);
-        DrawDuplexTurnMark(mem, &P, o, L);
-        DrawBookletFinishBadge(mem, &S, o, L);
+        if (w >= kPictureW && h >= kPictureH) {
+            ComposePaperPicture(mem, &inner, o, pCtx);
+        } else {
+            DrawPaperBackground(mem, &inner, o);
+            DrawScaledPaperPicture(mem, &inner, o, pCtx);
+        }
         LOGFONTW lf;
         memset(&lf, 0, sizeof lf);
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);

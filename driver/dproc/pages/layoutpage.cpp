@@ -16,6 +16,9 @@
 #include "model/helpers.h"
 #include "model/pagesync.h"
 #include "model/dmservices.h"
+#include "model/constrcheck.h"
+#include "feature/paperid.h"
+#include "drawitem.h"
 #include "devmode/sheetrules.h"
 #include "sheet/pagehelp.h"
 #include "sheet/sysquery.h"
@@ -983,18 +986,137 @@ BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
     return TRUE;
 }
 
+// ---- pictures of the owner-drawn lists --------------------------------------------
+
+// The item's text (empty for the selection field without a selection).
+void ComboItemText(const DRAWITEMSTRUCT *pdis, WCHAR *text)
+{
+    text[0] = 0;
+    if (pdis->itemID != (UINT)-1 && SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
+        SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+}
+
+// The picture of a print-style item: the output strip of the printed
+// sheet's direction, one row per kind.
+UINT DuplexPicture(const PAGECTX *pCtx, const OEMDEV *p, const BYTE *pRow, int *pRowNo)
+{
+    int sheet = SheetOrientation(p);
+    // A driver booklet folds the sheet once more, unless 2-up or 6-up has
+    // turned the pages on it already.
+    if (DriverBooklet(p) && !(p->bNup && (p->nNup == 1 || p->nNup == 3)))
+        sheet = sheet == 1 ? 2 : 1;
+    const LONG id = RowId(pRow);
+    if (id == OEMDEV_DUPLEX_BOOKLET)
+        *pRowNo = IsSheetOptionKeyMarked(pCtx, "DoubleSides", "Booklet") ? 2 : 3;
+    else
+        *pRowNo = id == 2 ? 1 : 0;
+    return sheet == 2 ? 449 : 451;
+}
+
+// The picture of a combination item by its id and the sheet's direction.
+UINT CombinationPicture(const OEMDEV *p, const BYTE *pRow, UINT *pMask)
+{
+    const bool portrait = SheetOrientation(p) == 1;
+    UINT img;
+    switch (RowId(pRow)) {
+    case 0: img = portrait ? 965 : 963; break;
+    case 1: img = portrait ? 973 : 967; break;
+    case 2: img = 969; break;
+    case 3: img = 971; break;
+    case 4: *pMask = 977; return 978;
+    case 5: img = 975; break;
+    default: *pMask = 180; return 178;
+    }
+    *pMask = img + 1;
+    return img;
+}
+
+// The row of the binding-edge strip for an item's binding code.
+int BindingPictureRow(const OEMDEV *p, LONG code)
+{
+    const FEATURESET *fs = Fs();
+    const bool landscape = SheetOrientation(p) == 2;
+    if (code == OEMDEV_BIND_AUTO) {
+        LONG paper = GetOutPaperId(fs, p->nPaperSize, p->nOutPaperSize);
+        code = GetAutoBindingEdge(fs, paper, SheetOrientation(p), p);
+    }
+    // Codes 10 and 11 follow the page's own direction on the sheet.
+    const bool turned = IsNupTurned(p) != 0;
+    const bool pageLand = (p->nOrientation == 2 && !turned) || (p->nOrientation == 1 && turned);
+    switch (code) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 4;
+    case 3: return 5;
+    case 4: return 6;
+    case 5: return 7;
+    case 6: return 2;
+    case 7: return 3;
+    case 10: return pageLand ? 4 : 0;
+    case 11: return pageLand ? 6 : 2;
+    case 15: return landscape ? 6 : 0;
+    case 16: return landscape ? 7 : 1;
+    case 17: return landscape ? 4 : 2;
+    default: return 0;
+    }
+}
+
+// Print style, combination and binding edge: a 32 x 32 picture and the
+// item's text.
+BOOL DrawPictureItem(PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+{
+    const OEMDEV *p = GetPageOEMDev(pCtx);
+    if (pdis->itemID == (UINT)-1 || !p) {
+        DrawItemBackground(pdis);
+        if (pdis->itemState & ODS_FOCUS)
+            DrawItemFocusRect(pdis);
+        return TRUE;
+    }
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        DrawItemBackground(pdis);
+        const BYTE *row = ItemRow(pdis->hwndItem, pdis->itemID);
+        WCHAR text[CTRLTEXT_CCH + 1];
+        ComboItemText(pdis, text);
+        if (row) {
+            UINT img = 0, mask = 0, ovl = 0, ovlMask = 0;
+            int n = 0;
+            if (pdis->CtlID == (UINT)kDuplex) {
+                img = DuplexPicture(pCtx, p, row, &n);
+                mask = img + 1;
+            } else if (pdis->CtlID == (UINT)kLayoutMode) {
+                img = CombinationPicture(p, row, &mask);
+            } else {
+                img = p->nDuplex == 1 ? 6069 : 6071;
+                mask = img + 1;
+                n = BindingPictureRow(p, RowId(row));
+                char key[33] = {};
+                memcpy(key, row + offsetof(OPTIONITEM, szKeyword), 32);
+                if (IsSheetOptionKeyMarked(pCtx, "BindingEdge", key))
+                    ovl = 779, ovlMask = 780;
+            }
+            DrawItemIconOverlayText(pdis, img, mask, n, text, ovl, ovlMask);
+        } else {
+            DrawItemSysIconText(pdis, 0, text);
+        }
+    }
+    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
+    return TRUE;
+}
+
 BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
-    (void)hDlg;
-    (void)pCtx;
-    if (pdis->CtlID != (UINT)kNup || pdis->CtlType != ODT_COMBOBOX)
+    if (pdis->CtlType != ODT_COMBOBOX)
+        return FALSE;
+    if (pdis->CtlID == (UINT)kDuplex || pdis->CtlID == (UINT)kLayoutMode || pdis->CtlID == (UINT)kBinding)
+        return DrawPictureItem(pCtx, pdis);
+    if (pdis->CtlID != (UINT)kNup)
         return FALSE;
     // The item's text first; the N-up painter draws its picture over it.
     BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
     FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    WCHAR text[CTRLTEXT_CCH + 1] = {};
-    if (pdis->itemID != (UINT)-1 && SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
-        SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+    WCHAR text[CTRLTEXT_CCH + 1];
+    ComboItemText(pdis, text);
     DrawItemSysIconText(pdis, 0, text);
     DrawNupComboItem(hDlg, pdis);
     if (pdis->itemState & ODS_FOCUS)

@@ -12,6 +12,7 @@
 #include <compstui.h>
 
 #include "comctl32/propsheet.h"
+#include "compstui/compstui_title.h"
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +49,7 @@ struct Sheet {
 };
 
 thread_local std::vector<Sheet *> t_sheets;  // nested calls run on their own records
+thread_local std::u16string t_fallbackTitle;  // the printer's name while the spooler opens a sheet
 
 LONG_PTR CALLBACK ComPropSheet(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
 
@@ -266,6 +268,20 @@ LONG_PTR CALLBACK ComPropSheet(HANDLE hComPropSheet, UINT Function, LPARAM lPara
 
 }  // namespace
 
+namespace compstui {
+
+SheetTitleScope::SheetTitleScope(const std::u16string &title) : prev_(t_fallbackTitle)
+{
+    t_fallbackTitle = title;
+}
+
+SheetTitleScope::~SheetTitleScope()
+{
+    t_fallbackTitle = prev_;
+}
+
+}  // namespace compstui
+
 PDAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam,
                                          LPDWORD pResult)
 {
@@ -301,10 +317,13 @@ PDAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropS
         return ERR_CPSUI_NO_PROPSHEETPAGE;
     }
 
-    // The caption: the header's text (or "Properties for <text>").
+    // The caption: the header's text (or "Properties for <text>"); an empty
+    // title or a system string id gives the printer's name.
     std::u16string title;
     if (hdr.pTitle && !IS_INTRESOURCE(hdr.pTitle))
         title = hdr.pTitle;
+    if (title.empty())
+        title = t_fallbackTitle;
     if ((hdr.Flags & PSUIHDRF_DEFTITLE) && !(hdr.Flags & PSUIHDRF_EXACT_PTITLE))
         title = u"Default " + title;
     std::vector<HPROPSHEETPAGE> hpages;

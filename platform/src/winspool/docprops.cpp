@@ -6,6 +6,7 @@
 // DrvDeviceCapabilities.  A printer whose DLL lacks the sheet entry point
 // keeps the spooler's own answer for the no-prompt document calls.
 #include "spoolint.h"
+#include "compstui/compstui_title.h"
 
 #include <compstui.h>
 #include <winddiui.h>
@@ -144,6 +145,7 @@ PDAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDevice
     dph.pdmOut = (fMode & DM_OUT_BUFFER) ? pDevModeOutput : nullptr;
     if (fMode & DM_IN_PROMPT) {
         DWORD result = CPSUI_CANCEL;
+        compstui::SheetTitleScope title(name);
         LONG r = CommonPropertySheetUIW(hWnd, (PFNPROPSHEETUI)sheets, (LPARAM)&dph, &result);
         if (r < 0)
             return -1;
@@ -184,6 +186,7 @@ PDAPI BOOL WINAPI PrinterPropertiesW(HWND hWnd, HANDLE hPrinter)
     if (!sheets)
         return Fail(ERROR_PROC_NOT_FOUND);
     DWORD result = CPSUI_CANCEL;
+    compstui::SheetTitleScope title(name);
     LONG r = CommonPropertySheetUIW(hWnd, (PFNPROPSHEETUI)sheets, (LPARAM)&dph, &result);
     if (r < 0)
         return Fail(ERROR_INVALID_PARAMETER);
