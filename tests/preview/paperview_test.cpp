@@ -357,7 +357,7 @@ TEST_F(PaperViewTest, DeviceHeaderFooterSettings)
     Entry(r, 2, "On", "Both", "Date9", "Time3", 0, 3);
     Entry(r, 19, "On", "Last", "Date5", "Time1", -1, 2);
     memset(g_DevHFSetting, 0, sizeof g_DevHFSetting);
-    ReadDevHFReply(r.data());
+    ReadDevHeaderFooterReply(r.data());
     EXPECT_FALSE(g_bDevHFNoEntries);
     struct Want {
         int i;
@@ -383,12 +383,12 @@ TEST_F(PaperViewTest, DeviceHeaderFooterSettings)
         }
     }
     std::vector<BYTE> none = Reply(0);
-    ReadDevHFReply(none.data());
+    ReadDevHeaderFooterReply(none.data());
     EXPECT_TRUE(g_bDevHFNoEntries);
 
     // Read, the chosen first entry has a header item only: the panel's
     // header/footer cell shows the header picture.
-    ReadDevHFReply(r.data());
+    ReadDevHeaderFooterReply(r.data());
     g_bDevHFFetched = TRUE;
     FEATURESET *fs = Fs();
     const FEATURECAPS caps = fs->caps;

@@ -3,7 +3,6 @@
 #include "auth/devhf.h"
 #include "auth/authdlgs.h"
 #include "auth/lnkapi.h"
-#include "pageframe/preview.h"
 #include "model/uimodel.h"
 #include "pdtext.h"
 #include "feature/optiontable.h"
@@ -73,24 +72,12 @@ void ResetRows()
     }
 }
 
-void MirrorToPanel()
-{
-    g_PreviewDevHF.bRead = g_bDevHFFetched;
-    g_PreviewDevHF.bEmpty = g_bDevHFNoEntries;
-    for (int i = 0; i < DEVHF_ENTRIES && i < PV_DEVHF_ENTRIES; i++)
-        for (int k = 0; k < 4; k++) {
-            g_PreviewDevHF.bHeaderItem[i][k] = g_DevHFSetting[i].bHeaderItem[k];
-            g_PreviewDevHF.bFooterItem[i][k] = g_DevHFSetting[i].bFooterItem[k];
-        }
-}
-
 }  // namespace
 
 void ClearDevHeaderFooterFlags(void)
 {
     g_bDevHFFetched = FALSE;
     g_bDevHFNoEntries = FALSE;
-    MirrorToPanel();
 }
 
 const BYTE *GetDevHeaderFooterRows(DWORD *pcbRow)
@@ -147,8 +134,7 @@ BOOL GetDevHeaderFooterSetting(BYTE *pSession)
     g_bDevHFNoEntries = FALSE;
     BYTE *reply = (BYTE *)LocalAlloc(LPTR, DEVHF_REPLY_BYTES);
     if (!reply) {
-        MirrorToPanel();
-        return FALSE;
+            return FALSE;
     }
     const LnkApi *api = GetLAPITable();
     void *access = NULL;
@@ -156,7 +142,7 @@ BOOL GetDevHeaderFooterSetting(BYTE *pSession)
         memcpy(&access, pSession + LAPIS_ACCESS, sizeof access);
     BOOL ok = FALSE;
     if (api && api->LAPIGetDevicePermanentSetting && access) {
-        LONG r = api->LAPIGetDevicePermanentSetting(access, 5, reply);
+        LONG r = api->LAPIGetDevicePermanentSetting(access, DEVHF_KIND, reply);
         memcpy(pSession + LAPIS_RESULT, &r, sizeof r);
         if (r == LAPI_OK) {
             ReadDevHeaderFooterReply(reply);
@@ -165,7 +151,6 @@ BOOL GetDevHeaderFooterSetting(BYTE *pSession)
     }
     LocalFree(reply);
     g_bDevHFFetched = ok;
-    MirrorToPanel();
     return ok;
 }
 
@@ -175,7 +160,11 @@ BOOL LoadDevHeaderFooterSetting(HWND hPage, PAGECTX *pCtx)
     SHEETWORK *w = GetPageWork(pCtx);
     if (!pOem || !w)
         return FALSE;
-    LoadPageDevAddress(pCtx);
+    // The pane has looked the address up once for the sheet already.
+    if (!w->szDevAddress[0])
+        LoadPageDevAddress(pCtx);
+    if (!w->szDevAddress[0])
+        return FALSE;
     CHAR address[SHEETWORK_DEVADDR_BYTES + 1];
     PdCopyText(address, sizeof address, w->szDevAddress, SHEETWORK_DEVADDR_BYTES);
     const PDMODEL &m = PdModule()->Model;

@@ -2,8 +2,8 @@
  * device-link connection for the document pages of a model that has them.
  *
  * What is read goes into process-wide data: the 20 DEVHFSETTING entries,
- * the fetched and no-entries flags (mirrored, with the item switches, into
- * the settings icon panel's g_PreviewDevHF), and the names and
+ * the fetched and no-entries flags (the settings icon panel reads them),
+ * and the names and
  * registered-on-device marks of the header/footer device rows
  * (GetDevHeaderFooterRows, the rows of the Overlay page's header/footer
  * combo).  A failed read leaves the rows at the description's values and
@@ -14,6 +14,7 @@
 
 #define DEVHF_ENTRIES 20
 /* The device's reply (kind 5 of its permanent settings). */
+#define DEVHF_KIND 5
 #define DEVHF_REPLY_BYTES 20004
 #define DEVHF_ENTRY_BYTES 1000
 

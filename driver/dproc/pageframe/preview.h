@@ -159,37 +159,6 @@ HPALETTE DrawQualityImage(HDC hdc, const OEMDEV *pOem, int x, int y);
 void DrawSettingIconPanel(HDC hdc, const RECT *prc, HWND hPage, HWND hTip);
 void FitIconInCell(HDC hdc, const RECT *prcCell, int nImage, int nMask);
 
-/* The device's own registered header/footer settings (at most 20), read
- * from the device when a document tab opens on a model that offers them;
- * the icon panel reads the entry that nHFE_DevSetting (from 1) selects.
- * g_bDevHFFetched tells that the last read succeeded, g_bDevHFNoEntries
- * that the device answered with no entry; both are cleared when a read
- * starts. */
-#define DEVHF_ENTRIES 20
-#define DEVHF_NAME_CCH 32
-#define DEVHF_TEXT_CCH 128
-typedef struct tagDEVHFSETTING {
-    BYTE bPresent;
-    WCHAR szName[DEVHF_NAME_CCH];
-    WORD nDateFormat; /* 0-4 for "Date1".."Date5" */
-    WORD nTimeFormat; /* 1 "Time1", 2 "Time2", else 0 */
-    WCHAR szHeader[DEVHF_TEXT_CCH];
-    BYTE bHeaderItem[4];
-    WCHAR szFooter[DEVHF_TEXT_CCH];
-    BYTE bFooterItem[4];
-} DEVHFSETTING;
-extern DEVHFSETTING g_DevHFSetting[DEVHF_ENTRIES];
-extern BOOL g_bDevHFFetched;
-extern BOOL g_bDevHFNoEntries;
-
-/* The device's answer to the permanent-setting request of kind 5: a 16-bit
- * entry count, then 20 entries of 1,000 bytes from offset 4. */
-#define DEVHF_KIND 5
-#define DEVHF_REPLY_BYTES 20004
-/* Reads a whole answer into the entries and sets the no-entries flag. */
-void ReadDevHFReply(const BYTE *pReply);
-/* Asks the connection's device for its settings; TRUE when it answered.
- * The connection's result word is set. */
-BOOL GetDevHeaderFooterSetting(BYTE *pConn);
-/* Connects to the page's device, reads its settings and disconnects. */
-BOOL LoadDevHeaderFooterSetting(HWND hPage, PAGECTX *pCtx);
+/* The device's own registered header/footer settings (auth/devhf.h): the
+ * icon panel reads the entry that nHFE_DevSetting (from 1) selects. */
+#include "auth/devhf.h"
