@@ -1,10 +1,19 @@
 # pd_precompile_system_headers(<folder>)
 #
-# Gives every static library with C++ sources under <folder> a precompiled
-# <windows.h>.  The libraries' compile definitions differ (module names,
-# entry hooks), so each precompiles its own; that costs a couple of seconds
-# a library against about a second saved in each of its files.
+# Gives every static library with C++ sources under <folder> one shared
+# precompiled header of the system headers (cmake/pdwinsys.h).  Nearly all
+# of a driver file's compile time in the Windows build is the reading of
+# those headers.  The libraries' own definitions (module names, entry
+# hooks) differ, but none of them is named in the system headers, so the
+# compiler accepts the one header for all; it is made once, by pd_winpch.
 function(pd_precompile_system_headers dir)
+  if(NOT TARGET pd_winpch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pd_winpch.cpp
+         CONTENT "// Anchors the driver's shared precompiled system headers.\n")
+    add_library(pd_winpch OBJECT ${CMAKE_BINARY_DIR}/pd_winpch.cpp)
+    target_include_directories(pd_winpch PRIVATE ${PROJECT_SOURCE_DIR}/driver/shared)
+    target_precompile_headers(pd_winpch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pdwinsys.h)
+  endif()
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
@@ -31,7 +40,7 @@ function(pd_precompile_system_headers dir)
       endif()
     endforeach()
     if(has_cxx)
-      target_precompile_headers(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:<windows.h$<ANGLE-R>>)
+      target_precompile_headers(${t} REUSE_FROM pd_winpch)
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

@@ -15,7 +15,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
     libcairo2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev \
     libpng-dev libjpeg-dev python3-fonttools \
     fonts-liberation2 fonts-urw-base35 fonts-ipafont-gothic fonts-ipafont-mincho \
-    fonts-dejavu-core wine64 xvfb xauth ghostscript >/dev/null
+    fonts-dejavu-core wine64 xvfb xauth ghostscript lld >/dev/null
 
 JOBS=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_TESTS=release

@@ -3,6 +3,9 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, where every fuzz target goes
 # on mutating inputs after its fixed ones until it has run PD_FUZZ_SECONDS
 # (default 5: the whole run must stay within half an hour on two cores).
+# A freed block waits in the sanitizer's quarantine until 32 MB more have
+# been freed (the default 256 MB makes every short test touch fresh memory:
+# a fifth of the sanitizer run's time went to those page faults).
 # Exits non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +13,6 @@ JOBS=$(nproc)
 rc=0
 ctest --test-dir build --output-on-failure -j "$JOBS" || rc=1
 PD_FUZZ_SECONDS=${PD_FUZZ_SECONDS:-5} \
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" || rc=1
 exit $rc

@@ -1,6 +1,7 @@
 /* SetUIAesKeyInfo: gives a printer the seed of its cipher key text when it is
  * first initialised. */
 #include "pdbase.h"
+#include <objbase.h>
 #include "cipher/uicipher.h"
 #include "iface/pduiproc_iface.h"
 #include "cipher/cipherprim.h"
