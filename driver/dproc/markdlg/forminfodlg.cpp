@@ -417,7 +417,10 @@ void OnImport(HWND hDlg, PAGECTX *pCtx)
     const FORMFILEITEM *cur = sel < 0 ? NULL : (const FORMFILEITEM *)ItemEntry(hDlg, (int)sel);
     if (cur) {
         PdCopyText(req.szPath, 260, cur->pszPath);
-        FormHeaderName(cur->Header, req.szFormName);
+        // The request's field holds 63 characters and its terminator.
+        WCHAR name[65];
+        FormHeaderName(cur->Header, name);
+        PdCopyText(req.szFormName, 64, name);
     }
     if (GetFormFileName(&req)) {
         g_state[hDlg].bFormsChanged = true;
