@@ -1294,6 +1294,74 @@ TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
     }
 }
 
+// The labels of the list panels and the rows of their lists come from the
+// description: the template's own texts are replaced, and each row shows
+// the description's name and stores its own id.
+TEST_F(ColorFrameTest, PanelLabelsAndListsComeFromTheDescription)
+{
+    fs_->caps.bColorAdjustIccProf = 1;
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->ColorAdjustMFP.nMatchSettings = 1;
+    o->ColorAdjustMFP.nMatchType = 0;
+    struct Label {
+        int panel, id;
+        const char16_t *text;
+    } labels[] = {
+        {COLORPANEL_PROFILE, 2267, u"RGB Source"},       {COLORPANEL_PROFILE, 2269, u"Destination"},
+        {COLORPANEL_PROFILE, 2272, u"Simulation"},       {COLORPANEL_PROFILE, 2274, u"Match Paper Colour"},
+        {COLORPANEL_PROFILE, 2275, u"CMYK Grey"},        {COLORPANEL_OTHERS, 1776, u"Pure Black"},
+        {COLORPANEL_OTHERS, 1746, u"Screen"},            {COLORPANEL_OTHERS, 1750, u"Smoothing"},
+        {COLORPANEL_EACHETC, 1883, u"Match Balance"},    {COLORPANEL_EACHETC, 1885, u"Screen / Smoothing"},
+        {COLORPANEL_MATCH, 1742, u"Colour Matching"},
+    };
+    // A list, the item the person picks, its name and the id it stores.
+    struct Row {
+        int panel, list, item;
+        const char16_t *name;
+        int count, stored;
+    } rows[] = {
+        {COLORPANEL_MATCH, 1744, 0, u"Auto", 4, 0},       {COLORPANEL_MATCH, 1744, 3, u"Colour Matching", 4, 3},
+        {COLORPANEL_OTHERS, 1777, 0, u"Auto", 3, 0},      {COLORPANEL_OTHERS, 1748, 3, u"High Resolution", 4, 3},
+        {COLORPANEL_OTHERS, 1752, 1, u"Off", 5, 1},       {COLORPANEL_EACHETC, 1887, 1, u"Same as Text", 3, 2},
+        {COLORPANEL_EACHETC, 1889, 2, u"Same as Photo", 3, 3},
+        {COLORPANEL_PROFILE, 2268, 0, u"Device RGB", 6, 0}, {COLORPANEL_PROFILE, 2273, 5, u"DIC", 6, 5},
+        {COLORPANEL_PROFILE, 2276, 1, u"Black and Grey", 3, 1},
+    };
+    OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
+        for (const Label &l : labels) {
+            HWND p = GetColorPanelWnd(&sheet->ctx, l.panel);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(Text(p, l.id), l.text) << l.id;
+        }
+        for (const Row &r : rows) {
+            SCOPED_TRACE(r.list);
+            HWND p = GetColorPanelWnd(&sheet->ctx, r.panel);
+            EXPECT_EQ(SendDlgItemMessageW(p, r.list, CB_GETCOUNT, 0, 0), r.count);
+            EXPECT_EQ(ComboText(p, r.list, r.item), r.name);
+            if (r.panel == COLORPANEL_EACHETC)
+                continue; // a model with profiles keeps the tab's panel for graphics
+            PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 1);
+            ClickColorTab(hDlg, r.panel == COLORPANEL_OTHERS ? 2 : r.panel == COLORPANEL_PROFILE ? 3 : 0);
+            ASSERT_TRUE(IsWindowVisible(p));
+            PdTestPickComboIndex(GetDlgItem(p, r.list), r.item);
+            const COLORADJUSTMFP &a = o->ColorAdjustMFP;
+            SHORT v = 0;
+            switch (r.list) {
+            case 1744: EXPECT_EQ(a.EachPhoto.Match.nType, r.stored); break;
+            case 1777: EXPECT_EQ(a.EachPhoto.Others.nPureBlack, r.stored); break;
+            case 1748: EXPECT_EQ(a.EachPhoto.Others.nScreen, r.stored); break;
+            case 1752: EXPECT_EQ(a.EachPhoto.Others.nSmoothing, r.stored); break;
+            case 2268: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2); EXPECT_EQ(v, r.stored); break;
+            case 2273: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimProfileMode), 2); EXPECT_EQ(v, r.stored); break;
+            case 2276: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimCMYKGray), 2); EXPECT_EQ(v, r.stored); break;
+            }
+        }
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_texts.png"));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 // The sliders, edits and spins of the Match panel write the group the
 // setting selects; per-object graphics store nothing; a value out of range
 // keeps the frame open on OK with the member's message; Cancel puts the

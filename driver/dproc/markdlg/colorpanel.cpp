@@ -24,129 +24,70 @@ namespace {
 
 // ---- option rows -----------------------------------------------------------------
 
-// A built-in row of a panel list: keyword, stored id and the name used when
-// the description names no row of that keyword.
-struct PanelRow {
-    const char *pszKey;
-    LONG nId;
-    const WCHAR *pszName;
-};
+// The panel lists are the model's built-in option lists (the description
+// gives their display names).  An item's data is its row in the model's
+// list; rows of 145 and 241 bytes may start at odd addresses, so the id is
+// copied out, never read in place.
+typedef const BYTE *PanelRow;
 
-const PanelRow kMatchTypes[] = {{"CM_TypeAuto", 0, WSTR("Auto")},
-                                {"CM_TypeVivid", 1, WSTR("Vivid")},
-                                {"CM_TypePhoto", 2, WSTR("Photo")},
-                                {"CM_TypeColor", 3, WSTR("Color Matching")},
-                                {nullptr, 0, nullptr}};
-const PanelRow kPureBlack[] = {{"OT_Auto", 0, WSTR("Auto")},
-                               {"OT_PureBlack_OFF", 1, WSTR("Off")},
-                               {"OT_PureBlack_ON", 2, WSTR("On")},
-                               {nullptr, 0, nullptr}};
-const PanelRow kScreen[] = {{"OT_ScreenAuto", 0, WSTR("Auto")},
-                            {"OT_ScreenGrad", 1, WSTR("Gradation")},
-                            {"OT_ScreenReso", 2, WSTR("Resolution")},
-                            {"OT_ScreenHiReso", 3, WSTR("High Resolution")},
-                            {nullptr, 0, nullptr}};
-const PanelRow kSmoothing[] = {{"OT_SmoothAuto", 0, WSTR("Auto")},   {"OT_Smooth_OFF", 1, WSTR("Off")},
-                               {"OT_SmoothDark", 2, WSTR("Dark")},   {"OT_SmoothMedium", 3, WSTR("Medium")},
-                               {"OT_SmoothLight", 4, WSTR("Light")}, {nullptr, 0, nullptr}};
-const PanelRow kMatchBalance[] = {{"Each_MB_Auto", 1, WSTR("Auto")},
-                                  {"Each_MB_Text", 2, WSTR("Same as Text")},
-                                  {"Each_MB_Photo", 3, WSTR("Same as Photo")},
-                                  {nullptr, 0, nullptr}};
-const PanelRow kScreenSmooth[] = {{"Each_SS_Auto", 1, WSTR("Auto")},
-                                  {"Each_SS_Text", 2, WSTR("Same as Text")},
-                                  {"Each_SS_Photo", 3, WSTR("Same as Photo")},
-                                  {nullptr, 0, nullptr}};
-const PanelRow kRgbSource[] = {{"ColAdj_DeviceRGB", 0, WSTR("Device RGB")},
-                               {"ColAdj_sRGB", 1, WSTR("sRGB")},
-                               {"ColAdj_AppleRGB", 129, WSTR("Apple RGB")},
-                               {"ColAdj_AdobeRGB1998", 128, WSTR("Adobe RGB (1998)")},
-                               {"ColAdj_ColorMatchRGB", 131, WSTR("ColorMatch RGB")},
-                               {"ColAdj_BlueAdjust", 141, WSTR("Blue Adjustment")},
-                               {nullptr, 0, nullptr}};
-const PanelRow kDestination[] = {{"ColAdj_DestAuto", 0, WSTR("Auto")}, {nullptr, 0, nullptr}};
-const PanelRow kSimulation[] = {{"ColAdj_Simu_None", 0, WSTR("None")},
-                                {"ColAdj_Simu_SWOP", 1, WSTR("SWOP")},
-                                {"ColAdj_Simu_Euroscale", 2, WSTR("Euroscale")},
-                                {"ColAdj_Simu_CommercialPress", 3, WSTR("Commercial Press")},
-                                {"ColAdj_Simu_TOYO", 4, WSTR("TOYO")},
-                                {"ColAdj_Simu_DIC", 5, WSTR("DIC")},
-                                {nullptr, 0, nullptr}};
-const PanelRow kCmykGray[] = {{"ColAdj_Simu_4Color", 0, WSTR("4 Colors")},
-                              {"ColAdj_Simu_BandG", 1, WSTR("Black and Gray")},
-                              {"ColAdj_Simu_BlackOnly", 2, WSTR("Black Only")},
-                              {nullptr, 0, nullptr}};
-
-// The model's list of a panel list: the description's names by keyword.
-int ModelListOf(const PanelRow *rows)
+const OPTLIST *ModelList(int nList)
 {
-    if (rows == kMatchTypes)
-        return OPTLIST_COLADJ_COLORMATCHTYPE;
-    if (rows == kPureBlack)
-        return OPTLIST_COLADJ_PUREBLACK;
-    if (rows == kScreen)
-        return OPTLIST_COLADJ_SCREEN;
-    if (rows == kSmoothing)
-        return OPTLIST_COLADJ_SMOOTHING;
-    if (rows == kMatchBalance)
-        return OPTLIST_COLADJ_MATCHBALANCE;
-    if (rows == kScreenSmooth)
-        return OPTLIST_COLADJ_SCREENSMOOTH;
-    if (rows == kRgbSource)
-        return OPTLIST_COLADJ_RGBPROF;
-    if (rows == kDestination)
-        return OPTLIST_COLADJ_DESTPROF;
-    if (rows == kSimulation)
-        return OPTLIST_COLADJ_SIMUPROF;
-    if (rows == kCmykGray)
-        return OPTLIST_COLADJ_SIMU_CMYKGRAY;
-    return -1;
+    PDUIMODEL *pUi = PdModule()->pUi;
+    return pUi && nList >= 0 && nList < OPTLIST_COUNT ? &pUi->OptList[nList] : nullptr;
+}
+
+// The list's row r, or null past its end (the first row with an empty keyword).
+PanelRow ListRow(const OPTLIST *l, DWORD r)
+{
+    if (!l || !l->pRows || r >= l->nCapacity)
+        return nullptr;
+    PanelRow p = l->pRows + (SIZE_T)l->cbRow * r;
+    return p[offsetof(OPTIONITEM, szKeyword)] ? p : nullptr;
+}
+
+LONG RowId(PanelRow row)
+{
+    LONG id;
+    memcpy(&id, row + offsetof(OPTIONITEM, nId), sizeof id);
+    return id;
 }
 
 // The row's display name (at most 48 characters with the terminator).
-void RowName(const PanelRow *rows, const PanelRow *row, WCHAR *out)
+void RowName(PanelRow row, WCHAR *out)
 {
-    PdCopyText(out, 49, row->pszName);
-    PDUIMODEL *pUi = PdModule()->pUi;
-    int l = ModelListOf(rows);
-    if (!pUi || l < 0)
-        return;
-    const OPTLIST &list = pUi->OptList[l];
-    for (DWORD r = 0; list.pRows && r < list.nCapacity; r++) {
-        const BYTE *p = list.pRows + (SIZE_T)list.cbRow * r;
-        const CHAR *key = (const CHAR *)p + offsetof(OPTIONITEM, szKeyword);
-        if (!key[0])
-            break;
-        if (strncmp(key, row->pszKey, 32) == 0) {
-            WCHAR name[49] = {};
-            GetRowName(p, name);
-            if (name[0])
-                PdCopyText(out, 49, name);
-            return;
-        }
-    }
+    WCHAR name[49] = {};
+    GetRowName(row, name);
+    PdCopyText(out, 49, name);
 }
 
-const PanelRow *FindRow(const PanelRow *rows, LONG id)
+LONG FirstRowId(int nList)
 {
-    for (const PanelRow *r = rows; r->pszKey; r++)
-        if (r->nId == id)
-            return r;
+    PanelRow p = ListRow(ModelList(nList), 0);
+    return p ? RowId(p) : -1000;
+}
+
+PanelRow FindRow(int nList, LONG id)
+{
+    const OPTLIST *l = ModelList(nList);
+    for (DWORD r = 0; PanelRow p = ListRow(l, r); r++)
+        if (RowId(p) == id)
+            return p;
     return nullptr;
 }
 
-void FillList(HWND hDlg, int id, const PanelRow *rows)
+void FillList(HWND hDlg, int id, int nList)
 {
     HWND h = GetDlgItem(hDlg, id);
     if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
-    for (const PanelRow *r = rows; r->pszKey; r++) {
+    const OPTLIST *l = ModelList(nList);
+    for (DWORD r = 0; PanelRow p = ListRow(l, r); r++) {
         WCHAR name[49];
-        RowName(rows, r, name);
+        RowName(p, name);
         LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
         if (at >= 0)
-            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)r);
+            SendMessageW(h, CB_SETITEMDATA, (WPARAM)at, (LPARAM)p);
     }
 }
 
@@ -159,20 +100,20 @@ void SelectRow(HWND hDlg, int id, LONG value)
     LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
     for (LRESULT i = 0; i < n && pick < 0; i++) {
         LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
-        if (d && d != CB_ERR && ((const PanelRow *)d)->nId == value)
+        if (d && d != CB_ERR && RowId((PanelRow)d) == value)
             pick = i;
     }
     SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
 }
 
-const PanelRow *ChosenRow(HWND hDlg, int id)
+PanelRow ChosenRow(HWND hDlg, int id)
 {
     HWND h = GetDlgItem(hDlg, id);
     LRESULT sel = h ? SendMessageW(h, CB_GETCURSEL, 0, 0) : -1;
     if (sel < 0)
         return nullptr;
     LRESULT d = SendMessageW(h, CB_GETITEMDATA, (WPARAM)sel, 0);
-    return d && d != CB_ERR ? (const PanelRow *)d : nullptr;
+    return d && d != CB_ERR ? (PanelRow)d : nullptr;
 }
 
 // An owner-drawn item of a panel list: background, name, focus.
@@ -491,7 +432,7 @@ void FillSliderPanel(HWND hDlg, const SliderPanel &sp)
         SendDlgItemMessageW(hDlg, m.spin, UDM_SETACCEL, 1, (LPARAM)&accel);
     }
     if (sp.nPanel == COLORPANEL_MATCH)
-        FillList(hDlg, 1744, kMatchTypes);
+        FillList(hDlg, 1744, OPTLIST_COLADJ_COLORMATCHTYPE);
     ShowSliderValues(hDlg, sp);
 }
 
@@ -519,9 +460,9 @@ BOOL StoreSliderPanel(HWND hDlg, const SliderPanel &sp)
     if (!g)
         return TRUE;
     if (sp.nPanel == COLORPANEL_MATCH) {
-        const PanelRow *r = ChosenRow(hDlg, 1744);
+        PanelRow r = ChosenRow(hDlg, 1744);
         if (r)
-            g[0] = (BYTE)r->nId;
+            g[0] = (BYTE)RowId(r);
     }
     for (int i = 0; i < sp.nMembers; i++) {
         LONG v;
@@ -546,11 +487,11 @@ void MatchTypeChanged(HWND hDlg, PAGECTX *pCtx)
         SelectRow(hDlg, 1744, g[0]);
         return;
     }
-    const PanelRow *r = ChosenRow(hDlg, 1744);
+    PanelRow r = ChosenRow(hDlg, 1744);
     if (r) {
         BYTE *adj = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
         BYTE old = g[0], allType = adj[2];
-        g[0] = (BYTE)r->nId;
+        g[0] = (BYTE)RowId(r);
         adj[2] = g[0];
         LONG res = DoConstraints(0, hDlg, TipWnd(hDlg), 1744, -1);
         DispHintControl(hDlg, pCtx, IDD_COLORMATCHPANEL);
@@ -721,12 +662,12 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
 
 struct ListCtrl {
     int label, list;
-    const PanelRow *rows;
+    int nOptList;
     int nOffset; // in the group (Others) or in the colour adjustment (EachEtc)
 };
 const ListCtrl kOthersLists[] = {
-    {1776, 1777, kPureBlack, 8}, {1746, 1748, kScreen, 9}, {1750, 1752, kSmoothing, 10}};
-const ListCtrl kEachEtcLists[] = {{1883, 1887, kMatchBalance, 35}, {1885, 1889, kScreenSmooth, 36}};
+    {1776, 1777, OPTLIST_COLADJ_PUREBLACK, 8}, {1746, 1748, OPTLIST_COLADJ_SCREEN, 9}, {1750, 1752, OPTLIST_COLADJ_SMOOTHING, 10}};
+const ListCtrl kEachEtcLists[] = {{1883, 1887, OPTLIST_COLADJ_MATCHBALANCE, 35}, {1885, 1889, OPTLIST_COLADJ_SCREENSMOOTH, 36}};
 
 const DWORD kOthersHelp[] = {1776, 6260, 1777, 6260, 2282, 6260, 1746, 6270, 1748, 6270,
                              1750, 6280, 1752, 6280, IDC_DEFAULT, 9510, 0, 0};
@@ -817,17 +758,17 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
         CommonTexts(hDlg, lp.nTable);
         DispHintControl(hDlg, pCtx, lp.nTemplate);
         for (int i = 0; i < lp.nLists; i++)
-            FillList(hDlg, lp.lists[i].list, lp.lists[i].rows);
+            FillList(hDlg, lp.lists[i].list, lp.lists[i].nOptList);
         ShowListValues(hDlg, lp);
         if (lp.nPanel == COLORPANEL_EACHETC && !IsDocSheetEditable(pCtx))
             DisableAll(hDlg, {1883, 1885, 1887, 1889, IDC_DEFAULT});
         return TRUE;
     case PANELMSG_STORE:
         for (int i = 0; pCtx && i < lp.nLists; i++) {
-            const PanelRow *r = ChosenRow(hDlg, lp.lists[i].list);
+            PanelRow r = ChosenRow(hDlg, lp.lists[i].list);
             BYTE *f = ListField(lp, lp.lists[i], GetPageOEMDev(pCtx));
             if (r && f)
-                *f = (BYTE)r->nId;
+                *f = (BYTE)RowId(r);
         }
         Answer(hDlg, 1);
         return TRUE;
@@ -847,9 +788,9 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
             if (l.list != id)
                 continue;
             BYTE *f = ListField(lp, l, GetPageOEMDev(pCtx));
-            const PanelRow *r = ChosenRow(hDlg, id);
+            PanelRow r = ChosenRow(hDlg, id);
             if (f && r) {
-                ChangeByte(hDlg, pCtx, f, (BYTE)r->nId, id, lp.nTemplate, true);
+                ChangeByte(hDlg, pCtx, f, (BYTE)RowId(r), id, lp.nTemplate, true);
                 SelectRow(hDlg, id, (CHAR)*f);
             }
             ShowColorAdjustPanel(GetParent(hDlg), pCtx);
@@ -895,12 +836,12 @@ const DWORD kProfileHelp[] = {2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 22
 // the sheet's registered list.
 struct ProfileList {
     int list;
-    const PanelRow *rows;
+    int nOptList;
     LONG nFirstRegistered;
     int nKind; // 0 RGB source, 1 destination, 2 simulation
 };
 const ProfileList kProfileLists[] = {
-    {2268, kRgbSource, 256, 0}, {2270, kDestination, 128, 1}, {2273, kSimulation, 128, 2}};
+    {2268, OPTLIST_COLADJ_RGBPROF, 256, 0}, {2270, OPTLIST_COLADJ_DESTPROF, 128, 1}, {2273, OPTLIST_COLADJ_SIMUPROF, 128, 2}};
 
 // The number of built-in items of profile list k (copied: the work area is
 // packed).
@@ -981,7 +922,7 @@ LONG ItemNumber(HWND hDlg, PAGECTX *pCtx, int k, LRESULT i)
     if (d == CB_ERR)
         return -1;
     if (w && i < FixedItems(w, k))
-        return d ? ((const PanelRow *)d)->nId : -1;
+        return d ? RowId((PanelRow)d) : -1;
     return (LONG)d;
 }
 
@@ -997,10 +938,10 @@ void StoreProfileNumber(PAGECTX *pCtx, OEMDEV *p, int k, LONG number)
     PROFINFO info;
     memset(&info, 0, sizeof info);
     if (number < pl.nFirstRegistered) {
-        const PanelRow *r = FindRow(pl.rows, number);
+        PanelRow r = FindRow(pl.nOptList, number);
         if (r) {
             WCHAR name[49];
-            RowName(pl.rows, r, name);
+            RowName(r, name);
             PdCopyText(info.szProfileName, 41, name);
         }
     } else {
@@ -1040,7 +981,7 @@ void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
         SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
     }
     SelectRow(hDlg, 2276, PerObject(p) ? ReadShort(p, offsetof(OEMDEV, nSimCMYKGray))
-                                       : (p->ColorAdjustMFP.nMatchSettings == 0 ? kCmykGray[0].nId : -1000));
+                                       : (p->ColorAdjustMFP.nMatchSettings == 0 ? FirstRowId(OPTLIST_COLADJ_SIMU_CMYKGRAY) : -1000));
     CheckDlgButton(hDlg, 2274, p->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
 }
 
@@ -1049,7 +990,7 @@ void FillProfileLists(HWND hDlg, PAGECTX *pCtx)
     SHEETWORK *w = GetPageWork(pCtx);
     for (int k = 0; k < 3; k++) {
         const ProfileList &pl = kProfileLists[k];
-        FillList(hDlg, pl.list, pl.rows);
+        FillList(hDlg, pl.list, pl.nOptList);
         LRESULT fixed = SendDlgItemMessageW(hDlg, pl.list, CB_GETCOUNT, 0, 0);
         SetFixedItems(w, k, (LONG)(fixed < 0 ? 0 : fixed));
         if (!IsHostLayout(pCtx))
@@ -1068,7 +1009,7 @@ void FillProfileLists(HWND hDlg, PAGECTX *pCtx)
                 SendDlgItemMessageW(hDlg, pl.list, CB_SETITEMDATA, (WPARAM)at, pl.nFirstRegistered + i);
         }
     }
-    FillList(hDlg, 2276, kCmykGray);
+    FillList(hDlg, 2276, OPTLIST_COLADJ_SIMU_CMYKGRAY);
 }
 
 // Stores one control of the panel (per-object only); FALSE when nothing
@@ -1083,9 +1024,9 @@ BOOL StoreProfileCtrl(HWND hDlg, PAGECTX *pCtx, int id)
         return TRUE;
     }
     if (id == 2276) {
-        const PanelRow *r = ChosenRow(hDlg, 2276);
+        PanelRow r = ChosenRow(hDlg, 2276);
         if (r)
-            WriteShort(p, offsetof(OEMDEV, nSimCMYKGray), (SHORT)(r->nId & 0xFFFF));
+            WriteShort(p, offsetof(OEMDEV, nSimCMYKGray), (SHORT)(RowId(r) & 0xFFFF));
         return r != nullptr;
     }
     for (int k = 0; k < 3; k++) {

@@ -663,26 +663,26 @@ const CtrlRowDef kColAdjBalance[] = {
 };
 
 const CtrlRowDef kColAdjIccProf[] = {
-    {{149}, "ColAdj_IccProf", WSTR("ICC Profile")},
-    {{1490}, "ColAdj_RGBProf", WSTR("RGB Source")},
-    {{1492}, "ColAdj_SimulationProf", WSTR("Simulation")},
-    {{1494}, "ColAdj_DestinationProf", WSTR("Destination")},
-    {{1496}, "ColAdj_Simu_CMYKGray", WSTR("CMYK Gray")},
-    {{1498}, "ColAdj_MatchPaperColor", WSTR("Match Paper Color")},
+    {{189}, "ColAdj_IccProf", WSTR("ICC Profile")},
+    {{2267}, "ColAdj_RGBProf", WSTR("RGB Source")},
+    {{2269}, "ColAdj_DestinationProf", WSTR("Destination")},
+    {{2272}, "ColAdj_SimulationProf", WSTR("Simulation")},
+    {{2274}, "ColAdj_MatchPaperColor", WSTR("Match Paper Color")},
+    {{2275}, "ColAdj_Simu_CMYKGray", WSTR("CMYK Gray")},
 };
 
 const CtrlRowDef kColAdjOther[] = {
-    {{2126}, "ColAdj_ColOther", WSTR("Others")},
-    {{1500}, "ColAdj_PureBlack", WSTR("Pure Black")},
-    {{1502}, "ColAdj_Screen", WSTR("Screen")},
-    {{1504}, "ColAdj_Smoothing", WSTR("Smoothing")},
+    {{149}, "ColAdj_ColOther", WSTR("Others")},
+    {{1776}, "ColAdj_PureBlack", WSTR("Pure Black")},
+    {{1746}, "ColAdj_Screen", WSTR("Screen")},
+    {{1750}, "ColAdj_Smoothing", WSTR("Smoothing")},
 };
 
 const CtrlRowDef kColAdjEach[] = {
-    {{2145}, "ColAdj_ColEach", WSTR("Each Object")},
-    {{1510}, "ColAdj_EachObject", WSTR("Object")},
-    {{1512}, "ColAdj_MatchBalance", WSTR("Match Balance")},
-    {{1514}, "ColAdj_ScreenSmooth", WSTR("Screen / Smoothing")},
+    {{162}, "Dummy", WSTR("Each Object")},
+    {{-1}, "ColAdj_EachObject", WSTR("Object")},
+    {{1883}, "ColAdj_MatchBalance", WSTR("Match Balance")},
+    {{1885}, "ColAdj_ScreenSmooth", WSTR("Screen / Smoothing")},
 };
 
 const CtrlRowDef kColorAdjustT1[] = {
@@ -1104,29 +1104,41 @@ const OptRowDef kCpeCpPattern[] = {
     OD("CPE_CP_Pattern5", 5, "Pattern 5", 1), OD("CPE_CP_Pattern6", 6, "Pattern 6", 1),
     OD("CPE_CP_Pattern7", 7, "Pattern 7", 1), OD("CPE_CP_Pattern8", 8, "Pattern 8", 1),
 };
-const OptRowDef kColAdjRgbProf[] = {O("ColAdj_RGB_sRGB", 0, "sRGB"), O("ColAdj_RGB_AdobeRGB", 1, "Adobe RGB (1998)")};
-const OptRowDef kColAdjDestProf[] = {O("ColAdj_Dest_Auto", 0, "Auto")};
-const OptRowDef kColAdjSimuProf[] = {O("ColAdj_Simu_None", 0, "None"), O("ColAdj_Simu_SWOP", 1, "SWOP"), O("ColAdj_Simu_Euroscale", 2, "Euroscale")};
+const OptRowDef kColAdjRgbProf[] = {
+    O("ColAdj_DeviceRGB", 0, "Device RGB"),          O("ColAdj_sRGB", 1, "sRGB"),
+    O("ColAdj_AppleRGB", 129, "Apple RGB"),          O("ColAdj_AdobeRGB1998", 128, "Adobe RGB (1998)"),
+    O("ColAdj_ColorMatchRGB", 131, "ColorMatch RGB"), O("ColAdj_BlueAdjust", 141, "Blue Adjustment"),
+};
+const OptRowDef kColAdjDestProf[] = {O("ColAdj_DestAuto", 0, "Auto")};
+const OptRowDef kColAdjSimuProf[] = {
+    O("ColAdj_Simu_None", 0, "None"),  O("ColAdj_Simu_SWOP", 1, "SWOP"),
+    O("ColAdj_Simu_Euroscale", 2, "Euroscale"), O("ColAdj_Simu_CommercialPress", 3, "Commercial Press"),
+    O("ColAdj_Simu_TOYO", 4, "TOYO"),  O("ColAdj_Simu_DIC", 5, "DIC"),
+};
 const OptRowDef kColAdjSimuCmykGray[] = {
     O("ColAdj_Simu_4Color", 0, "4 Colors"), O("ColAdj_Simu_BandG", 1, "Black and Gray"),
     O("ColAdj_Simu_BlackOnly", 2, "Black Only"),
 };
 const OptRowDef kColAdjEachObject[] = {O("ColAdj_Text", 0, "Text / Graphics"), O("ColAdj_Photo", 1, "Photo")};
 const OptRowDef kColAdjColorMatchType[] = {
-    O("CM_TypeVivid", 0, "Vivid"), O("CM_TypePhoto", 1, "Photo"), O("CM_TypeColor", 2, "Color Matching"),
-    O("CM_TypeAuto", 3, "Auto"),
+    O("CM_TypeAuto", 0, "Auto"), O("CM_TypeVivid", 1, "Vivid"), O("CM_TypePhoto", 2, "Photo"),
+    O("CM_TypeColor", 3, "Color Matching"),
 };
-const OptRowDef kColAdjPureBlack[] = {O("OT_PureBlack_OFF", 0, "Off"), O("OT_PureBlack_ON", 1, "On"), O("OT_Auto", 2, "Auto")};
+const OptRowDef kColAdjPureBlack[] = {O("OT_Auto", 0, "Auto"), O("OT_PureBlack_OFF", 1, "Off"), O("OT_PureBlack_ON", 2, "On")};
 const OptRowDef kColAdjScreen[] = {
-    O("OT_ScreenGrad", 0, "Gradation"), O("OT_ScreenReso", 1, "Resolution"), O("OT_ScreenHiRes", 2, "High Resolution"),
-    O("OT_ScreenAuto", 3, "Auto"),
+    O("OT_ScreenAuto", 0, "Auto"), O("OT_ScreenGrad", 1, "Gradation"), O("OT_ScreenReso", 2, "Resolution"),
+    O("OT_ScreenHiReso", 3, "High Resolution"),
 };
 const OptRowDef kColAdjSmoothing[] = {
-    O("OT_Smooth_OFF", 0, "Off"), O("OT_SmoothDark", 1, "Dark"), O("OT_SmoothMedium", 2, "Medium"),
-    O("OT_SmoothLight", 3, "Light"), O("OT_SmoothAuto", 4, "Auto"),
+    O("OT_SmoothAuto", 0, "Auto"), O("OT_Smooth_OFF", 1, "Off"), O("OT_SmoothDark", 2, "Dark"),
+    O("OT_SmoothMedium", 3, "Medium"), O("OT_SmoothLight", 4, "Light"),
 };
-const OptRowDef kColAdjMatchBalance[] = {O("Each_MB_Off", 0, "Off"), O("Each_MB_On", 1, "On")};
-const OptRowDef kColAdjScreenSmooth[] = {O("Each_SS_Off", 0, "Off"), O("Each_SS_On", 1, "On")};
+const OptRowDef kColAdjMatchBalance[] = {
+    O("Each_MB_Auto", 1, "Auto"), O("Each_MB_Text", 2, "Same as Text"), O("Each_MB_Photo", 3, "Same as Photo"),
+};
+const OptRowDef kColAdjScreenSmooth[] = {
+    O("Each_SS_Auto", 1, "Auto"), O("Each_SS_Text", 2, "Same as Text"), O("Each_SS_Photo", 3, "Same as Photo"),
+};
 const OptRowDef kSelectColor[] = {O("FullColor", 0, "Color"), O("GrayScale", 1, "Grayscale"), O("2Color", 2, "2 Colors")};
 const OptRowDef kTwoColors[] = {
     O("BlackRed", 0, "Black and Red"),   O("BlackGreen", 1, "Black and Green"),     O("BlackBlue", 2, "Black and Blue"),
