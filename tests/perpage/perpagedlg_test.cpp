@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,19 @@ protected:
         PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
         PdTestPump();
     }
+    // The text of the setting item whose name begins with the given one.
+    static std::u16string ItemText(HWND hDlg, const char16_t *item)
+    {
+        HWND lb = GetDlgItem(hDlg, IDC_PERPAGEADDEDIT_LIST);
+        int n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0);
+        for (int i = 0; i < n; i++) {
+            WCHAR t[128] = {};
+            SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+            if (std::u16string(t).rfind(item, 0) == 0)
+                return t;
+        }
+        return u"";
+    }
     static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETITEMCOUNT, 0, 0); }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
 
@@ -182,6 +196,12 @@ TEST_F(PerPageDialogTest, ThreeEntriesMadeInTheDialogReachTheSheet)
         PdTestPump();
         Add(hDlg, u"2-4");
         Choose(hDlg, u"Staple End", 1);
+        // A new entry punches as the document does; the punch item offers
+        // that, Off and On.
+        EXPECT_EQ(ItemText(hDlg, u"Punch"), u"Punch\tSame as Body");
+        Choose(hDlg, u"Punch", 0);
+        EXPECT_EQ(ItemText(hDlg, u"Punch"), u"Punch\tOff");
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO, CB_GETCOUNT, 0, 0), 3);
         Add(hDlg, u"8,7,6");
         EXPECT_EQ(Rows(hDlg), 5);
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_entries.png"));
@@ -195,6 +215,8 @@ TEST_F(PerPageDialogTest, ThreeEntriesMadeInTheDialogReachTheSheet)
     EXPECT_EQ(a->fgUseTabPaper, 1);
     EXPECT_EQ(std::u16string((const char16_t *)a->TabText.szText), u"Chapter 1");
     EXPECT_EQ(b->fgStapleEnd, 1);
+    EXPECT_EQ(a->nHolePunch, 255);
+    EXPECT_EQ(b->nHolePunch, 0);
     // OK wrote the canonical page text back.
     EXPECT_EQ(std::u16string((const char16_t *)c->szPageNumber), u"6-8");
     EXPECT_EQ(a->nIndex, 1);
@@ -657,6 +679,32 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
         PdTestType(u"Part One");
         PdTestPump();
         ASSERT_TRUE(Enabled(hDlg, IDC_PPS_TABPAPER_1620));
+        EXPECT_EQ(Text(hDlg, IDC_PPS_TABPAPER_1620), u"Caption Detail...");
+        // The rows each list offers, in the order shown: the vertical
+        // direction only for the languages written that way.
+        const struct {
+            LONG country;
+            int list;
+            std::vector<LONG> ids;
+        } offered[] = {
+            {17, IDC_COMBO_1664, {0, 1, 2}},      {2052, IDC_COMBO_1664, {0, 1, 2}},
+            {1033, IDC_COMBO_1664, {0, 1}},       {1033, IDC_LABEL_1665, {1, 0, 2}},
+            {1033, IDC_LABEL_1004, {1, 2, 0}},    {1033, IDC_TABTEXTPOSITIONH_COMBO, {0, 1, 2, 3}},
+        };
+        for (const auto &o : offered) {
+            fs_->nCountry = o.country;
+            RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
+                std::vector<LONG> ids;
+                HWND cb = GetDlgItem(h, o.list);
+                for (int i = 0, n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0); i < n; i++)
+                    ids.push_back(((const OPTIONITEM *)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)i, 0))->nId);
+                EXPECT_EQ(ids, o.ids) << o.country << " " << o.list;
+                if (o.country == 17) {
+                    EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/caption_vertical.png"));
+                }
+                PdTestClickControl(GetDlgItem(h, IDCANCEL));
+            });
+        }
         RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
             // Two directions for a language written across only.
             EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_1664, CB_GETCOUNT, 0, 0), 2);

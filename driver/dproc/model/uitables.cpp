@@ -321,7 +321,7 @@ const CtrlRowDef kCoverPage[] = {
 
 const CtrlRowDef kPerPage[] = {
     {{137}, "Dlg_PerPageSetting", WSTR("Per Page Setting")},
-    {{1620}, "PPList_Name", WSTR("List Name")},
+    {{1620}, "PerPageCaptionDetail", WSTR("Caption Detail...")},
     {{1621}, "PPList_Entries", WSTR("Pages")},
     {{1624}, "PPList_Add", WSTR("Add")},
     {{1625}, "PPList_Delete", WSTR("Delete")},
@@ -986,8 +986,10 @@ const OptRowDef kPerPageSetting[] = {
     O("PerPageList10", 10, "List 10"),
 };
 const OptRowDef kPplStapleEnd[] = {O("PPSStapling_OFF", 0, "Off"), O("PPSStapling_ON", 1, "On")};
-const OptRowDef kPplHolePunch[] = {O("PPSHolePunch_OFF", 0, "Off"), O("PPSHolePunch_ON", 1, "On")};
-const OptRowDef kPplTabPaper[] = {O("PPSTabPaper_OFF", 0, "Off"), O("PPSTabPaper_ON", 1, "On")};
+const OptRowDef kPplHolePunch[] = {
+    O("PPSHolePunchSameAsBody", 255, "Same as Body"), O("PPSHolePunch_OFF", 0, "Off"), O("PPSHolePunch_ON", 1, "On"),
+};
+const OptRowDef kPplTabPaper[] = {O("PPSTabNotUse", 0, "Off"), O("PPSTabUse", 1, "On")};
 const OptRowDef kTabNumofTab[] = {
     O("TabNumber2", 2, "2"),   O("TabNumber3", 3, "3"),   O("TabNumber4", 4, "4"),   O("TabNumber5", 5, "5"),
     O("TabNumber6", 6, "6"),   O("TabNumber7", 7, "7"),   O("TabNumber8", 8, "8"),   O("TabNumber9", 9, "9"),
@@ -995,15 +997,15 @@ const OptRowDef kTabNumofTab[] = {
     O("TabNumber14", 14, "14"), O("TabNumber15", 15, "15"),
 };
 const OptRowDef kPPTabPosition[] = {
-    O("TabPosition_Auto", 0, "Auto"), O("TabPosition_1", 1, "1"), O("TabPosition_2", 2, "2"),
+    O("TabContinue", 0, "Auto"), O("TabPosition_1", 1, "1"), O("TabPosition_2", 2, "2"),
     O("TabPosition_3", 3, "3"),       O("TabPosition_4", 4, "4"), O("TabPosition_5", 5, "5"),
 };
-const OptRowDef kTabTextOrient[] = {O("TabText_Horizontal", 0, "Horizontal"), O("TabText_Vertical", 1, "Vertical")};
-const OptRowDef kTabTextPosV[] = {O("TabText_Top", 0, "Top"), O("TabText_Middle", 1, "Middle"), O("TabText_Bottom", 2, "Bottom")};
-const OptRowDef kTabTextPosH[] = {O("TabText_Left", 0, "Left"), O("TabText_Center", 1, "Center"), O("TabText_Right", 2, "Right")};
+const OptRowDef kTabTextOrient[] = {O("TabNormal", 0, "Normal"), O("TabFlipped", 1, "Flipped"), O("Tabvertical", 2, "Vertical")};
+const OptRowDef kTabTextPosV[] = {O("TabTop", 0, "Top"), O("TabCenterV", 1, "Middle"), O("TabBottom", 2, "Bottom")};
+const OptRowDef kTabTextPosH[] = {O("TabLeft", 0, "Left"), O("TabCenterH", 1, "Center"), O("TabRight", 2, "Right")};
 const OptRowDef kTabTextFontStyle[] = {
-    O("FontStyle_Regular", 0, "Regular"), O("FontStyle_Bold", 1, "Bold"), O("FontStyle_Italic", 2, "Italic"),
-    O("FontStyle_BoldItalic", 3, "Bold Italic"),
+    O("TabTextRegular", 0, "Regular"), O("TabTextBold", 1, "Bold"), O("TabTextItalic", 2, "Italic"),
+    O("TabTextBoldItalic", 3, "Bold Italic"),
 };
 const OptRowDef kHfeSelectDev[] = {
     O("HFE_Device01", 1, "Device Setting 1"),   O("HFE_Device02", 2, "Device Setting 2"),
