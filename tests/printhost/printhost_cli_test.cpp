@@ -323,7 +323,8 @@ TEST_F(PrintHost, EdgesOfDocumentsAndRuns)
         unlink(Path("perm.prn").c_str());
     }
     // Interrupted while it prints a long text: the temporary folder given is
-    // left empty.
+    // left empty.  The signal goes once the job file has been started (a
+    // fixed delay lets a fast or a starved run finish first).
     std::string tmp = Path("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
     std::string text;
@@ -331,7 +332,9 @@ TEST_F(PrintHost, EdgesOfDocumentsAndRuns)
         text += "words of a long text to keep the printer busy for a while\n";
     Spit(Path("long.txt"), text);
     std::string cmd = "TMPDIR='" + tmp + "' '" + PRINTHOST_PATH + "' -q --driver-dir '" + FAKE_BIN_DIR + "' -o '" +
-                      Path("long.prn") + "' '" + Path("long.txt") + "' & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+                      Path("long.prn") + "' '" + Path("long.txt") + "' & pid=$!; " +
+                      "while ! ls '" + Path("long.prn") + "'.* >/dev/null 2>&1 && kill -0 $pid 2>/dev/null; do sleep 0.02; done; " +
+                      "kill -INT $pid; wait $pid";
     int st = std::system(cmd.c_str());
     EXPECT_NE(st, 0);
     DIR *d = opendir(tmp.c_str());
