@@ -2,6 +2,7 @@
 // as a person does: hover, wait, drop a list, move in it, cancel it.
 #include "dlgfixture.h"
 #include "pageframe/dispstr.h"
+#include "pageframe/dlmanager.h"
 #include "model/editrules.h"
 #include "settings/easyset.h"
 #include "settings/esdlg.h"
@@ -60,6 +61,42 @@ protected:
         WCHAR buf[4096] = {};
         GetDlgItemTextW(hDlg, IDC_HINTTEXT, buf, 4096);
         return buf;
+    }
+    FEATURECAPS &Caps() { return model_.pFeatureSet->caps; }
+    // The download manager's App Paths key and program file, and their removal.
+    std::u16string DLManagerKey() const
+    {
+        std::u16string key = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+        if (ui_->szDLManagerFile[0])
+            for (const char *p = ui_->szDLManagerFile; *p; p++)
+                key += (char16_t)(unsigned char)*p;
+        else
+            key += u"DLMANAGR.EXE";
+        return key;
+    }
+    void InstallDLManager()
+    {
+        HKEY h = NULL;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str(), 0, NULL, 0, KEY_WRITE, NULL, &h, NULL),
+                  ERROR_SUCCESS);
+        const std::u16string dir = u"C:\\DLM";
+        RegSetValueExW(h, u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
+        RegCloseKey(h);
+        CreateDirectoryW(u"C:\\DLM", NULL);
+        WCHAR path[DLMANAGER_PATH_CCH];
+        ASSERT_TRUE(GetDLManagerPath(path));
+        HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        CloseHandle(f);
+        ASSERT_TRUE(IsInstalledDLManager());
+    }
+    void RemoveDLManager()
+    {
+        WCHAR path[DLMANAGER_PATH_CCH];
+        if (GetDLManagerPath(path))
+            DeleteFileW(path);
+        RemoveDirectoryW(u"C:\\DLM");
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str());
     }
     void SetHintRow(int r, const std::u16string &text)
     {
@@ -452,9 +489,21 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
              s.Oem()->ColorAdjustMFP.nMatchType = 1;
          },
          0},
+        // The download manager's icons: the device overlay dialog's button
+        // and the device module's colour dialog.
+        {"device overlay dialog, no download manager", IDD_OVERLAYINFORMATION_195, 1192, [](TestSheet &) {}, 205},
+        {"device overlay dialog, download manager installed", IDD_OVERLAYINFORMATION_195, 1192,
+         [this](TestSheet &) { InstallDLManager(); }, 0},
+        {"overlay forms kept by the driver", IDD_OVERLAYINFORMATION_195, 1192,
+         [this](TestSheet &) { Caps().bOverlay_DlgType = 1; }, 0},
+        {"colour dialog, no download manager", IDD_COLORSETTING_122, 1530, [](TestSheet &) {}, 205},
+        {"colour dialog, download manager installed", IDD_COLORSETTING_128, 1530,
+         [this](TestSheet &) { InstallDLManager(); }, 0},
     };
+    const FEATURECAPS savedCaps = Caps();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        Caps().bOverlay_DlgType = 0;
         auto sheet = NewSheet(false);
         c.setUp(*sheet);
         HWND h = NULL, host = NULL;
@@ -481,7 +530,56 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
         DestroyWindow(h);
         if (host)
             DestroyWindow(host);
+        RemoveDLManager();
+        Caps() = savedCaps;
     }
+}
+
+// The Overlay page's watermark list: a shared watermark of a user's own
+// cannot be changed without the administrator right and its icon says so;
+// a built-in one or a personal one shows nothing.
+TEST_F(BuiltinIcons, TheWatermarkListTellsWhyASharedWatermarkIsFixed)
+{
+    auto sheet = NewSheet(false);
+    HWND h = OpenPage(*sheet, IDD_OVERLAYPAGE_104);
+    ASSERT_NE(h, nullptr);
+    WMORDER entries[3] = {};
+    entries[0].bPublic = 1;
+    entries[1].bPublic = 1;
+    memcpy(entries[1].szKey, "WM_Confidential", 16);
+    HWND list = GetDlgItem(h, 1280);
+    ASSERT_NE(list, nullptr);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (WMORDER &e : entries) {
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)u"Mark");
+        SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)&e);
+    }
+    const struct {
+        const char *what;
+        int sel, row;
+    } cases[] = {
+        {"shared, the user's own", 0, 151},
+        {"shared, built in", 1, 0},
+        {"personal", 2, 0},
+        {"nothing selected", -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageW(list, LB_SETCURSEL, (WPARAM)c.sel, 0);
+        DoConstraints(0, h, NULL, 0, -1);
+        STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), 2215);
+        ASSERT_NE(icon, nullptr);
+        if (c.row) {
+            ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, c.row).empty());
+            EXPECT_FALSE(IsStopIconHidden(h, 2215));
+            EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, c.row));
+        } else {
+            EXPECT_TRUE(IsStopIconHidden(h, 2215));
+            EXPECT_EQ(std::u16string(icon->szTip), u"");
+        }
+    }
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    DestroyWindow(h);
 }
 
 // The Edit EasySet dialog: a personal preset selected tells nothing but an

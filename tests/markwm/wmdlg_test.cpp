@@ -220,6 +220,53 @@ TEST_F(WatermarkDialog, RightsDecideWhatMayChange)
     EXPECT_EQ(((WMORDER *)Work()->pWmOrder)[n].bPublic, 0u);
 }
 
+// The new, delete and sharing icons carry the rows of the lists' state, and
+// the dialog's checks after a change keep them: for someone who may not
+// administer the printer, a public built-in watermark cannot be deleted nor
+// shared; a watermark of the user's own can be deleted but not shared.
+TEST_F(WatermarkDialog, TheIconsTellWhatTheListsAllow)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    ASSERT_TRUE(PdSetPrinterAdmin(WM_PRINTER, FALSE));
+    NewSheet();
+    Oem()->wWmkListPos = 0;
+    auto tip = [](HWND h, LONG id) -> std::u16string {
+        STOPICONINFO *s = FindStopIconRow(GetStopIconTable(h, FALSE), id);
+        return s && s->bShown ? std::u16string(s->szTip) : u"<hidden>";
+    };
+    RunDialog([&](HWND h) {
+        const struct {
+            const char *what;
+            int rowNew, rowDelete, rowSharing;
+        } steps[] = {
+            {"a public built-in watermark", 0, 185, 20},
+            {"a new watermark of the user's own", 0, 0, 20},
+        };
+        for (const auto &st : steps) {
+            SCOPED_TRACE(st.what);
+            if (&st != steps) {
+                Press(h, IDC_ADD_A_WATERMARK);
+                PdTestType(u"Own");
+                Retype(h, IDC_WMKSTR, u"Own text");
+            }
+            const struct {
+                LONG id;
+                int row;
+            } icons[] = {{IDC_STOPICON_2217, st.rowNew}, {IDC_STOPICON_2218, st.rowDelete},
+                         {IDC_STOPICON_2219, st.rowSharing}};
+            for (const auto &i : icons) {
+                if (i.row) {
+                    ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, i.row).empty());
+                    EXPECT_EQ(tip(h, i.id), Converted(MsgRow(MSGTABLE_TOOLTIP, i.row))) << i.id;
+                } else {
+                    EXPECT_EQ(tip(h, i.id), u"<hidden>") << i.id;
+                }
+            }
+        }
+        Press(h, IDCANCEL);
+    });
+}
+
 TEST_F(WatermarkDialog, ABuiltInWatermarkStaysAndDefaultRestoresIt)
 {
     ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));

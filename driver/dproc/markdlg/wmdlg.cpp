@@ -566,40 +566,55 @@ void ShowIcon(HWND hDlg, LONG id, LONG row)
     Repaint(hDlg, id);
 }
 
-void StopIcons(HWND hDlg, PAGECTX *pCtx)
+// The tool-tip row of the new, delete and sharing icons by the lists'
+// counts, the administrator right and the selected watermark; 0: hidden.
+LONG IconRow(HWND hDlg, PAGECTX *pCtx, LONG id)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    WmDlg &st = State(hDlg);
+    const WmDlg &st = State(hDlg);
     BOOL admin = st.bAdminPlain;
-    int pub = st.nPublic, priv = st.nPrivate;
-    LONG rowNew = 0, rowDel = 0, rowShare = 0;
-    if (admin && pub >= WMARK_PUBLIC_MAX && priv >= WMARK_PRIVATE_MAX)
-        rowNew = 182;
-    else if (!admin && priv >= WMARK_PRIVATE_MAX)
-        rowNew = 183;
+    int pub, priv;
+    CountItems(hDlg, &pub, &priv);
     int sel = Selection(hDlg);
-    WmItem *it = Item(hDlg, sel);
-    if (it) {
+    switch (id) {
+    case kIconNew:
+        if (admin && pub >= WMARK_PUBLIC_MAX && priv >= WMARK_PRIVATE_MAX)
+            return 182;
+        if (!admin && priv >= WMARK_PRIVATE_MAX)
+            return 183;
+        return 0;
+    case kIconDelete: {
+        WmItem *it = Item(hDlg, sel);
+        if (!it)
+            return 0;
         if (!admin && st.bPublic && !IsBuiltin(it->rec))
-            rowDel = 184;
-        else if (IsBuiltin(it->rec))
-            rowDel = 185;
+            return 184;
+        return IsBuiltin(it->rec) ? 185 : 0;
     }
-    if (!admin)
-        rowShare = 20;
-    else if (sel >= 0 && pOem) {
-        WmItem *cur = Item(hDlg, pOem->wWmkListPos);
-        if (st.bPublic && cur && cur->bPublic) {
-            if (IsBuiltin(cur->rec))
-                rowShare = 186;
-            else if (priv >= WMARK_PRIVATE_MAX)
-                rowShare = 21;
-        } else if (!st.bPublic && pub >= WMARK_PUBLIC_MAX)
-            rowShare = 22;
+    case kIconSharing:
+        if (!admin)
+            return 20;
+        if (sel >= 0 && pOem) {
+            WmItem *cur = Item(hDlg, pOem->wWmkListPos);
+            if (st.bPublic && cur && cur->bPublic) {
+                if (IsBuiltin(cur->rec))
+                    return 186;
+                if (priv >= WMARK_PRIVATE_MAX)
+                    return 21;
+            } else if (!st.bPublic && pub >= WMARK_PUBLIC_MAX) {
+                return 22;
+            }
+        }
+        return 0;
+    default:
+        return 0;
     }
-    ShowIcon(hDlg, kIconNew, rowNew);
-    ShowIcon(hDlg, kIconDelete, rowDel);
-    ShowIcon(hDlg, kIconSharing, rowShare);
+}
+
+void StopIcons(HWND hDlg, PAGECTX *pCtx)
+{
+    for (LONG id : {(LONG)kIconNew, (LONG)kIconDelete, (LONG)kIconSharing})
+        ShowIcon(hDlg, id, IconRow(hDlg, pCtx, id));
 }
 
 void Enable(HWND hDlg, int id, BOOL on)
@@ -1348,6 +1363,14 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         break;
     }
     return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
+}
+
+LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId)
+{
+    if (!hDlg || !g_dlgs.count(hDlg) || GetDlgItem(hDlg, kList) == NULL)
+        return 0;
+    // Only read here: the record's list position.
+    return IconRow(hDlg, const_cast<PAGECTX *>(pCtx), nIconId);
 }
 
 INT_PTR OpenWatermarkDlg(HWND hPage, PAGECTX *pCtx)

@@ -12,6 +12,12 @@
 INT_PTR OpenWatermarkDlg(HWND hPage, PAGECTX *pCtx);
 INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
+/* The tool-tip row of the open dialog's new (2217), delete (2218) or
+ * sharing (2219) icon by its lists' counts (20 personal, 30 shared), the
+ * administrator right and the selected watermark; 0 when hidden or hDlg is
+ * no open watermark dialog. */
+LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId);
+
 /* The sheet's lists from the store (public of the printer, private and
  * order of the user), cut to 30, 20 and 50; what was loaded before is
  * freed.  And their release. */

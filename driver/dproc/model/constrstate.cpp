@@ -11,6 +11,7 @@
 #include "sheet/sysquery.h"
 #include "pageframe/pagewnd.h"
 #include "markdlg/formlist.h"
+#include "markdlg/wmdlg.h"
 #include "settings/easyset.h"
 #include "settings/esdlg.h"
 #include "pages/otherpage.h"
@@ -387,6 +388,21 @@ const EASYSETPRESET *SelectedDlgPreset(HWND hDlg)
     return ((const EASYSETLISTITEM *)data)->pPreset;
 }
 
+// The Overlay page's watermark list: the selection is a shared watermark
+// of the user's own (not built in: its key is empty).
+bool SelectedWatermarkIsSharedOwn(HWND hDlg)
+{
+    const int kWatermarkList = 1280;
+    HWND h = GetDlgItem(hDlg, kWatermarkList);
+    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
+    if (data == LB_ERR || data == 0)
+        return false;
+    WMORDER e;
+    memcpy(&e, (const void *)data, sizeof e);
+    return e.bPublic && !e.szKey[0];
+}
+
 bool RowIsDisabled(const CONSTRCALL *c, const char *kw)
 {
     LONG r = FindRowByKeyword(c->t, kw);
@@ -537,6 +553,26 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
             } else if (shared >= EASYSET_MAX_SHARED) {
                 ShowBuiltin(c, s, 22, FALSE, FALSE);
             }
+            break;
+        }
+        case 1192:
+            if (!caps.bOverlay_DlgType && !IsInstalledDLManager())
+                ShowBuiltin(c, s, 205, FALSE, FALSE);
+            break;
+        case 1530:
+            if (!IsInstalledDLManager())
+                ShowBuiltin(c, s, 205, FALSE, FALSE);
+            break;
+        case 2215:
+            if (!c->bAdmin && SelectedWatermarkIsSharedOwn(c->hDlg))
+                ShowBuiltin(c, s, 151, FALSE, FALSE);
+            break;
+        case 2217:
+        case 2218:
+        case 2219: {
+            LONG row = WatermarkIconRow(c->hDlg, c->pCtx, s->nCtrlId);
+            if (row > 0)
+                ShowBuiltin(c, s, row, FALSE, FALSE);
             break;
         }
         case 2221:

@@ -42,6 +42,7 @@ BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow);
 
 /* ---- stop and information icons --------------------------------------------- */
 #define STOPICON_ROWS 134
+#define STOPICON_EXTRA_ROWS 2
 typedef struct tagSTOPICONINFO {
     RECT rcPlace;   /* where the icon stands when shown, dialog client coordinates */
     LONG nCtrlId;   /* 0 ends the table */
@@ -63,8 +64,12 @@ typedef struct tagSTOPICONDEF {
     WORD wMaskId;
 } STOPICONDEF;
 extern const STOPICONDEF g_StopIconDefs[STOPICON_ROWS + 1];
+/* The download manager's places (1192, 1530), shown by the built-in checks
+ * alone and kept after the table's rows in each dialog's copy. */
+extern const STOPICONDEF g_BuiltinIconPlaces[STOPICON_EXTRA_ROWS];
 
-/* The dialog's copy of the table (STOPICON_ROWS rows and the end row),
+/* The dialog's copy of the table (STOPICON_ROWS rows, the
+ * STOPICON_EXTRA_ROWS places and the end row),
  * made on first use when bCreate; null without memory or window. */
 STOPICONINFO *GetStopIconTable(HWND hDlg, BOOL bCreate);
 /* The row of a control in a table, or null. */

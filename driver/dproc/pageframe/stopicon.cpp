@@ -42,12 +42,18 @@ const STOPICONDEF g_StopIconDefs[STOPICON_ROWS + 1] = {
     {2540, STOP_IMG}, {2541, STOP_IMG}, {2542, STOP_IMG}, {2543, STOP_IMG}, {0, 0, 0},
 };
 
+// Two places beyond the table that only the built-in checks show: the
+// download manager's icons of the device overlay dialog (a button) and of
+// the device module's colour dialogs.  Each dialog's copy holds them after
+// the table's rows.
+const STOPICONDEF g_BuiltinIconPlaces[STOPICON_EXTRA_ROWS] = {{1192, STOP_IMG}, {1530, STOP_IMG}};
+
 namespace {
 
 // One dialog's icons and item tips.
 struct DLGICONS {
     HWND hDlg;
-    STOPICONINFO rows[STOPICON_ROWS + 1];
+    STOPICONINFO rows[STOPICON_ROWS + STOPICON_EXTRA_ROWS + 1];
     ITEMTIPNODE *pTips;
     BYTE hintArea[HINTLIST_STATE_BYTES];
     DLGICONS *pNext;
@@ -98,10 +104,11 @@ DLGICONS *FindDialog(HWND hDlg, BOOL bCreate)
     if (!d)
         return NULL;
     d->hDlg = hDlg;
-    for (int i = 0; i <= STOPICON_ROWS; i++) {
-        d->rows[i].nCtrlId = g_StopIconDefs[i].nCtrlId;
-        d->rows[i].wImageId = g_StopIconDefs[i].wImageId;
-        d->rows[i].wMaskId = g_StopIconDefs[i].wMaskId;
+    for (int i = 0; i < STOPICON_ROWS + STOPICON_EXTRA_ROWS; i++) {
+        const STOPICONDEF &def = i < STOPICON_ROWS ? g_StopIconDefs[i] : g_BuiltinIconPlaces[i - STOPICON_ROWS];
+        d->rows[i].nCtrlId = def.nCtrlId;
+        d->rows[i].wImageId = def.wImageId;
+        d->rows[i].wMaskId = def.wMaskId;
     }
     d->pNext = g_pDialogs;
     g_pDialogs = d;
