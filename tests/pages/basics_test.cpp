@@ -367,11 +367,21 @@ TEST_F(BasicsPage, OutputMethodAndDefaultButton)
         LRESULT cur = SendMessageW(combo, CB_GETCURSEL, 0, 0);
         LRESULT other = cur == 0 ? 1 : 0;
         method = RowIdAt(combo, other);
+        ASSERT_EQ(method, 3);
         // Copies and job separation away from their defaults, then back.
         Retype(GetDlgItem(page, IDC_COPIES), u"12");
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_JOBOFFSET), nullptr));
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_DEFAULT), nullptr));
         EXPECT_EQ(Text(GetDlgItem(page, IDC_COPIES)), u"1");
+        // The sample's other method is the secret print, whose ID User
+        // Setting asks for.
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"1111");
+                Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"2222");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            nullptr);
         ASSERT_TRUE(PdTestPickComboIndex(combo, (int)other));
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -417,6 +427,78 @@ TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
     EXPECT_GT(At<SHORT>(r.devmode, OEMOFF(nSecurePrintPassLen)), 0);
     std::string pass((const char *)r.devmode.data() + OEMOFF(bySecurePrintPass), 73);
     EXPECT_EQ(pass.find("1357"), std::string::npos);
+}
+
+// A secret print needs its ID: chosen while the ID is empty, it opens User
+// Setting; Cancel there takes the previous method back and tells the sheet
+// nothing, OK keeps the method with the ID typed.  Once the ID is there the
+// method is chosen without the dialog.
+TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
+{
+    struct Case {
+        const char *what;
+        int answer;
+    } cases[] = {{"cancelled", IDCANCEL}, {"answered", IDOK}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Seen {
+            int answer, opened;
+            BOOL secretEnabled;
+        } seen = {c.answer, 0, FALSE};
+        LONG before = -1;
+        LRESULT selBefore = -1, selAfter = -1;
+        DWORD changed = 0;
+        prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+            HWND combo = GetDlgItem(page, IDC_OUTPUTMETHOD);
+            selBefore = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            before = RowIdAt(combo, selBefore);
+            LRESULT secret = -1, plain = -1;
+            for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+                if (RowIdAt(combo, i) == 3)
+                    secret = i;
+                else if (plain < 0)
+                    plain = i;
+            }
+            ASSERT_GE(secret, 0);
+            ASSERT_NE(before, 3);
+            PdTestSheetLogReset();
+            PdTestOnNextDialog(
+                [](HWND d, void *p) {
+                    Seen *s = (Seen *)p;
+                    s->opened++;
+                    s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_SECUREPRINTID_1424));
+                    if (s->answer == IDOK) {
+                        Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"4321");
+                        Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"8765");
+                    }
+                    PdTestClickControl(GetDlgItem(d, s->answer));
+                },
+                &seen);
+            PdTestPickComboIndex(combo, (int)secret);
+            selAfter = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            changed = PdTestSheetGetChangedCount();
+            if (c.answer == IDOK) {
+                EXPECT_EQ(selAfter, secret);
+                // With the ID there, the method comes back without a question.
+                ASSERT_TRUE(PdTestPickComboIndex(combo, (int)plain));
+                ASSERT_TRUE(PdTestPickComboIndex(combo, (int)secret));
+            }
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(seen.opened, 1);
+        EXPECT_TRUE(seen.secretEnabled);
+        if (c.answer == IDCANCEL) {
+            EXPECT_EQ(selAfter, selBefore);
+            EXPECT_EQ(changed, 0u);
+            EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), before);
+            EXPECT_EQ(r.devmode[OEMOFF(szSecurePrintId)], 0);
+        } else {
+            EXPECT_GT(changed, 0u);
+            EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
+            EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
+        }
+    }
 }
 
 }  // namespace basics_test

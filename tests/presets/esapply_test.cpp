@@ -116,6 +116,64 @@ protected:
         FreeFormFileList(forms);
     }
 
+    // The person's overlay form list, as the sheet loads it.
+    void StoreForms(std::initializer_list<const char16_t *> paths)
+    {
+        FORMFILELIST *forms = LoadFormFileList(nullptr, Printer(), Driver());
+        ASSERT_NE(forms, nullptr);
+        while (forms->pFirst)
+            RemoveFormFileItem(forms, forms->pFirst);
+        CreateDirectoryW((LPCWSTR)u"C:\\Forms", nullptr);
+        for (const char16_t *path : paths) {
+            settingtest::PutFile((LPCWSTR)path, FormFile());
+            ASSERT_NE(AddFormFileItem((LPCWSTR)path, forms), nullptr);
+        }
+        ASSERT_TRUE(SaveFormFileList(forms));
+        FreeFormFileList(forms);
+    }
+
+    // A preset saved from the sheet with Save Easy Set while the person's
+    // form list holds only "C:\Forms\<name>.zfo": its stored header and
+    // text.  The store the dialog wrote is cleared again.
+    void SavePresetThroughTheDialog(const W &name, EASYSETHEADER *pHeader, std::vector<BYTE> *pText)
+    {
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(h, nullptr);
+        SeedStores(h);
+        const W path = u"C:\\Forms\\" + name + u".zfo";
+        StoreForms({path.c_str()});
+        PdSetPrinterAdmin(Printer(), TRUE);
+        static W s_name;
+        s_name = name;
+        prefsheet::Result r = OpenPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            // A change makes the settings "Untitled", which may be saved.
+            PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_EASYSETSAVE)));
+            PdTestOnNextDialog(
+                [](HWND d, void *) {
+                    SetFocus(GetDlgItem(d, IDC_EDIT_1901));
+                    PdTestType((LPCWSTR)s_name.c_str());
+                    PdTestClickControl(GetDlgItem(d, IDOK));
+                },
+                nullptr);
+            PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(r.rc, IDCANCEL);
+        EASYSETLIST l = {};
+        ASSERT_TRUE(LoadSharedEasySets(h, &l));
+        const EASYSETPRESET *p = FindEasySet(&l, (LPCWSTR)name.c_str(), FALSE);
+        ASSERT_NE(p, nullptr);
+        *pHeader = p->Header;
+        pText->assign((const BYTE *)p->pText, (const BYTE *)p->pText + p->Header.cbText);
+        ClearEasySetList(&l);
+        StoreForms({});
+        ClosePrinter(h);
+    }
+
     // A preset of the template's settings whose lists carry its name:
     // per-page list 1, the form "C:\Forms\<name>.zfo", a public and a
     // private watermark and their order (private first); its restore flags
@@ -239,7 +297,8 @@ protected:
 // Flag 3 takes the preset's forms, 4 its per-page lists, 5 its private
 // watermarks and order, 5 and 6 the public watermarks too, but only for the
 // printer's administrator; with no flag the lists stay the person's.  Each
-// preset's lists carry its name: a user picks every preset in turn, and what
+// preset's lists carry its name (the form-carrying one was saved from the
+// sheet with Save Easy Set): a user picks every preset in turn, and what
 // the sheet stores names the last preset allowed to replace each list; the
 // administrator's pick of the last preset replaces the public watermarks.
 TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
@@ -268,6 +327,13 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
          {u"priv:All marks private", u"pub:All marks public"},
          u"Old"},
     };
+    // The form-carrying preset is the one a person saved from the sheet.
+    EASYSETHEADER formsHeader;
+    std::vector<BYTE> formsText;
+    SavePresetThroughTheDialog(u"Forms", &formsHeader, &formsText);
+    ASSERT_FALSE(formsText.empty());
+    memset(formsHeader.byRestore, 0, RESTORE_FLAGS);
+    formsHeader.byRestore[3] = 1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
@@ -276,7 +342,9 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
         SeedStores(h);
         EASYSETLIST l = {};
         AddPreset(&l, u"None", {});
-        AddPreset(&l, u"Forms", {3});
+        EASYSETPRESET *saved = NewEasySetPreset(&formsHeader, formsText.data(), (DWORD)formsText.size());
+        ASSERT_NE(saved, nullptr);
+        ASSERT_TRUE(AppendEasySet(&l, saved, FALSE));
         AddPreset(&l, u"Pages", {4});
         AddPreset(&l, u"Private", {5});
         AddPreset(&l, u"All marks", {5, 6});

@@ -31,6 +31,11 @@ namespace {
 const DWORD kUserPaperOutput = 0x02;
 const DWORD kUserPaperBits = 0x02 | 0x04;
 
+// Output methods that keep the job on the device.
+const BYTE kMethodSecure = 3;
+const BYTE kMethodBox1 = 7;
+const BYTE kMethodBox2 = 8;
+
 BOOL Undone(LONG r)
 {
     return r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT;
@@ -481,10 +486,34 @@ void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
         pOem->nOutputMethod = old;
         SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
     }
-    // The secure-print ID and the box number are asked for by the User
-    // Setting dialog, which this module does not have yet; the method
-    // stays as chosen.
-    EndChange(hDlg, pCtx, pOem->nOutputMethod != old);
+    DispHintControl(hDlg, pCtx, kPage.nTemplateId);
+    // A secret print needs its ID and a box save its box number: when the
+    // text is empty, User Setting asks for it, and a cancelled dialog takes
+    // the previous method back.
+    const FEATURECAPS *caps = Caps();
+    const BYTE m = pOem->nOutputMethod;
+    DWORD mode = 0;
+    BOOL accepted = FALSE;
+    if (m == kMethodSecure && pOem->szSecurePrintId[0] == 0)
+        mode = SHEETBIT_USER_SECURE;
+    else if ((m == kMethodBox1 || m == kMethodBox2) && caps && caps->bBoxSave && pOem->szBoxNum[0] == 0)
+        mode = SHEETBIT_USER_BOX;
+    if (mode && PageEnterToggleAllows(hDlg, IDC_OUTPUTMETHOD)) {
+        SHEETWORK *w = GetPageWork(pCtx);
+        if (w)
+            w->dwSheetBits |= mode;
+        accepted = OpenUserSettingDlg(hDlg, pCtx) == 1;
+        if (!accepted) {
+            pOem->nOutputMethod = old;
+            SelectRowCombo(hDlg, IDC_OUTPUTMETHOD, old);
+        }
+        if (w)
+            w->dwSheetBits &= ~(DWORD)(SHEETBIT_USER_SECURE | SHEETBIT_USER_BOX);
+    }
+    if (accepted || pOem->nOutputMethod != old)
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+    Refresh(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
 }
 
 // The User Setting button: the dialog without a stored-job mode.

@@ -1,5 +1,6 @@
 /* EasySet preset records, the preset list and their chunked stores. */
 #include "settings/easyset.h"
+#include "settings/eslists.h"
 #include "pdtext.h"
 #include "pdmodule.h"
 #include "model/helpers.h"
@@ -641,7 +642,12 @@ EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYT
     // The sheet's lists are lent to the bundle for writing only: the bundle
     // is never freed with FreeSettingBundle.
     SHEETWORK *w = pCtx ? GetPageWork(pCtx) : NULL;
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    b.bSoftOverlay = fs && fs->caps.bOverlay_DlgType;
     if (w) {
+        // The forms are the one list copied: the sheet keeps them as a
+        // linked list.
+        b.pFormList = CopySheetForms(pCtx, &b.nFormCount);
         for (int n = 1; n <= SETTING_MAX_PERPAGE_LISTS; n++)
             b.apPerPageList[n - 1] = GetPagePerPageList(pCtx, n);
         if (w->pPublicWmarks && w->nPublicWmarks > 0) {
@@ -658,12 +664,17 @@ EASYSETPRESET *BuildEasySetPreset(LPCWSTR pszName, LPCWSTR pszComment, const BYT
         }
     }
     SETTINGDOC *doc = CreateSettingDoc();
-    if (!doc)
+    if (!doc) {
+        if (b.pFormList)
+            GlobalFree(b.pFormList);
         return NULL;
+    }
     EASYSETPRESET *p = NULL;
     if (ExchangePresetSections(SETTING_DIR_WRITE, doc, &b))
         p = PresetFromDoc(&h, doc);
     FreeSettingDoc(doc);
+    if (b.pFormList)
+        GlobalFree(b.pFormList);
     return p;
 }
 

@@ -234,6 +234,48 @@ void ClampSheetListSelections(const PAGECTX *pCtx, OEMDEV *pOem)
     ClampOEMDevListSelections(CountForms(w), w->nPublicWmarks, w->nPrivateWmarks, pOem);
 }
 
+FORMENTRY *CopySheetForms(const PAGECTX *pCtx, DWORD *pnForms)
+{
+    if (!pnForms)
+        return NULL;
+    *pnForms = 0;
+    const SHEETWORK *w = pCtx ? GetPageWork(pCtx) : NULL;
+    if (!w || !w->pFormList)
+        return NULL;
+    const BOOL soft = SheetSoftOverlay();
+    DWORD n = 0;
+    if (soft) {
+        for (FORMFILEITEM *i = ((FORMFILELIST *)w->pFormList)->pFirst; i; i = i->pNext)
+            n++;
+    } else {
+        for (PRNFORMITEM *i = ((PRNFORMLIST *)w->pFormList)->pFirst; i; i = i->pNext)
+            n += i->bRegistered ? 1 : 0;
+    }
+    if (n > SETTING_MAX_FORMS)
+        n = SETTING_MAX_FORMS;
+    if (!n)
+        return NULL;
+    FORMENTRY *out = (FORMENTRY *)GlobalAlloc(GPTR, sizeof(FORMENTRY) * n);
+    if (!out)
+        return NULL;
+    DWORD k = 0;
+    if (soft) {
+        for (FORMFILEITEM *i = ((FORMFILELIST *)w->pFormList)->pFirst; i && k < n; i = i->pNext)
+            PdCopyText(out[k++].szPath, 520, i->pszPath, 519);
+    } else {
+        for (PRNFORMITEM *i = ((PRNFORMLIST *)w->pFormList)->pFirst; i && k < n; i = i->pNext) {
+            if (!i->bRegistered)
+                continue;
+            memcpy(out[k].Prn.szFname, i->szFname, 40);
+            memcpy(out[k].Prn.szFormName, i->szFormName, 63);
+            out[k].Prn.nFormNumber = i->nLocation;
+            k++;
+        }
+    }
+    *pnForms = k;
+    return out;
+}
+
 void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms)
 {
     SHEETWORK *w = GetPageWork(pCtx);

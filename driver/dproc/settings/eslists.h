@@ -26,6 +26,12 @@ EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
  * say; a preset that cannot be read changes nothing. */
 void ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx);
 void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms);
+/* The sheet's overlay forms as a preset carries them: every path of the
+ * host form files, or the registered printer forms with their file name,
+ * form name and number.  A GlobalAlloc block of *pnForms entries (the
+ * caller frees it), null with *pnForms 0 when there are none or memory is
+ * short. */
+FORMENTRY *CopySheetForms(const PAGECTX *pCtx, DWORD *pnForms);
 void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrder);
 /* The form and watermark selections of the record inside the sheet's lists. */
 void ClampSheetListSelections(const PAGECTX *pCtx, OEMDEV *pOem);
