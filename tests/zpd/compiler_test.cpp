@@ -279,8 +279,8 @@ TEST(Compiler, KeywordsOutsideFixedTablesWarn)
         // Longer than the row keeps: control texts 47, names of 32 units 31.
         {"@file = PDDEVDEP\n[Dlg_UserPaper] : entries\nUserPaper_Width = \"An overly long label text that is cut at forty-seven\"\n",
          "fixed.zpds:3: warning: the text of 'UserPaper_Width' is longer than 47 characters"},
-        {"@file = PDDEVDEP\n[ColAdj_RGBProf] : entries\nColAdj_RGB_sRGB = \"Standard RGB colour space of the web\"\n",
-         "fixed.zpds:3: warning: the text of 'ColAdj_RGB_sRGB' is longer than 31 characters"},
+        {"@file = PDDEVDEP\n[ColAdj_RGBProf] : entries\nColAdj_sRGB = \"Standard RGB colour space of the web\"\n",
+         "fixed.zpds:3: warning: the text of 'ColAdj_sRGB' is longer than 31 characters"},
         {"@file = PDDEVDEP\n[Dlg_VersionInfo] : entries\nCopyright1 = \"" + std::string(91, 'c') + "\"\n",
          "fixed.zpds:3: warning: the text of 'Copyright1' is longer than 90 characters"},
     };
