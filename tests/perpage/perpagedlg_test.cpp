@@ -746,4 +746,164 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
     fs_->nCountry = country;
 }
 
+// A stored list 2 of three entries (pages "1", "3", "5") with the given
+// print types and staple codes.
+struct EntrySpec {
+    LONG printType;
+    SHORT staple;
+};
+void StoreList(TestSheet &sheet, const EntrySpec (&spec)[3])
+{
+    SHEETWORK *w = GetPageWork(&sheet.ctx);
+    FreePerPageList((PERPAGELIST *)w->pPerPageList[1]);
+    PERPAGELIST *l = (PERPAGELIST *)GlobalAlloc(GPTR, sizeof(PERPAGELIST));
+    SetPerPageListDefaults(l, 2);
+    l->pEntries = (BYTE *)GlobalAlloc(GPTR, 3 * PERPAGE_ENTRY_SIZE);
+    l->nCount = 3;
+    static const char16_t *const kPages[] = {u"1", u"3", u"5"};
+    for (int i = 0; i < 3; i++) {
+        PERPAGEENTRY *e = PerPageEntryAt(l, (DWORD)i);
+        memcpy(e->szPageNumber, kPages[i], 4);
+        e->nPrintType = spec[i].printType;
+        e->nPaperSource = 32767;
+        e->nStaple = spec[i].staple;
+        e->nHolePunch = 255;
+        e->nIndex = i + 1;
+    }
+    w->pPerPageList[1] = (BYTE *)l;
+}
+
+// The sample's rules over the entries as the user chooses them: on a
+// booklet, an entry stapled left or top gets its staple switched off.
+// Choosing such an entry asks whether to take that: Yes takes it into the
+// list, No leaves the entry as it is but in conflict and refused, its
+// controls off with the built-in values shown, and the entry is left out
+// when the job prints.  Cancel puts the lists, the record and the check's
+// slots back.
+TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChange)
+{
+    SetDevOptionChoice(sheet_->Dev(), model_.pDevOptionTable, "OpDuplex", "EnaOpDuplex");
+    const struct {
+        int answer, button;
+        SHORT staple; // entry 1's staple in the sheet's list afterwards
+        WORD skip;    // and its conflict word
+    } cases[] = {{IDYES, IDOK, 1, 0}, {IDNO, IDOK, 257, 1}, {IDYES, IDCANCEL, 257, 0}};
+    const std::u16string question = Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 150) + u"\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.button);
+        // A booklet; entry 1 is stapled left, entry 2 not at all, entry 3
+        // as the job.
+        sheet_->Oem()->nDuplex = 3;
+        StoreList(*sheet_, {{3, 257}, {3, 1}, {3, 255}});
+        PdMessageBoxReset();
+        const BYTE *first0 = (const BYTE *)PerPageEntryAt(List(2), 0);
+        const std::vector<BYTE> stored(first0, first0 + 3 * PERPAGE_ENTRY_SIZE);
+        const BOOL changedAtOpen = IsPerPageEntryChanged(1, 0), refusedAtOpen = IsPerPageEntryRefused(1, 0);
+        const HGLOBAL slot0 = PerPagePoolList(1)[0].hEntry, slot1 = PerPagePoolList(1)[1].hEntry;
+        OEMDEV recordBefore, recordAtOpen;
+        memcpy(&recordBefore, sheet_->Oem(), sizeof recordBefore);
+        RunDialog([&](HWND hDlg) {
+            memcpy(&recordAtOpen, sheet_->Oem(), sizeof recordAtOpen);
+            // An entry the rules leave alone: no question.
+            ClickRow(hDlg, 2);
+            EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+            EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"3");
+            PdQueueMessageBoxAnswer(c.answer);
+            ClickRow(hDlg, 1);
+            ASSERT_GE(PdGetMessageBoxCount(), 1u);
+            EXPECT_EQ(BoxText(0), question);
+            EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
+            EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
+            EXPECT_EQ(IsPerPageEntryRefused(1, 0), c.answer == IDNO);
+            if (c.answer == IDYES) {
+                // Taken, and then reported as a change of the list.
+                ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+                EXPECT_EQ(BoxType(1), (UINT)MB_ICONINFORMATION);
+                EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"1");
+                EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
+                EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tOff");
+                EXPECT_FALSE(IsPerPageEntryChanged(1, 0));
+            } else {
+                ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+                EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"");
+                EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
+                EXPECT_FALSE(Enabled(hDlg, IDC_PERPAGEADDEDIT_LIST));
+                EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tSame as Job");
+                EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_refused.png"));
+                // The refused entry does not hold the user: the third can be
+                // chosen, and asks nothing.
+                ClickRow(hDlg, 3);
+                EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+                EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
+                EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
+            }
+            if (c.button == IDCANCEL) {
+                // Entry 1 moves down, with its slot.
+                ClickRow(hDlg, 1);
+                PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
+                PdTestPump();
+                EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot0);
+            }
+            // The question changed entries only, never the record.
+            EXPECT_EQ(memcmp(&recordAtOpen, sheet_->Oem(), sizeof recordAtOpen), 0);
+            PdTestClickControl(GetDlgItem(hDlg, c.button));
+        });
+        PERPAGELIST *l = List(2);
+        ASSERT_EQ(l->nCount, 3u);
+        const PERPAGEENTRY *first = PerPageEntryAt(l, 0);
+        EXPECT_EQ(first->nStaple, c.staple);
+        EXPECT_EQ(first->wSkip, c.skip);
+        EXPECT_EQ(first->byReserved[0], c.skip);
+        // The other two entries are the user's as stored.
+        EXPECT_EQ(memcmp(PerPageEntryAt(l, 1), stored.data() + PERPAGE_ENTRY_SIZE, 2 * PERPAGE_ENTRY_SIZE), 0);
+        if (c.button == IDCANCEL) {
+            EXPECT_EQ(memcmp(first, stored.data(), PERPAGE_ENTRY_SIZE), 0);
+            EXPECT_EQ(memcmp(&recordBefore, sheet_->Oem(), sizeof recordBefore), 0);
+            EXPECT_EQ(IsPerPageEntryChanged(1, 0), changedAtOpen);
+            EXPECT_EQ(IsPerPageEntryRefused(1, 0), refusedAtOpen);
+            EXPECT_EQ(PerPagePoolList(1)[0].hEntry, slot0);
+            EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot1);
+        }
+    }
+}
+
+// A setting item changed so that a rule changes another of the entry's
+// settings: the question names the change; Yes takes both values into the
+// list, No puts the entry back as it was.
+TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
+{
+    const struct {
+        int answer;
+        LONG printType;
+        SHORT staple;
+    } cases[] = {{IDYES, 0, 1}, {IDNO, 3, 257}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        StoreList(*sheet_, {{3, 255}, {3, 257}, {3, 1}});
+        PdMessageBoxReset();
+        RunDialog([&](HWND hDlg) {
+            OEMDEV record;
+            memcpy(&record, sheet_->Oem(), sizeof record);
+            ClickRow(hDlg, 2);
+            ASSERT_EQ(PdGetMessageBoxCount(), 0u);
+            // A blank sheet is not stapled.
+            PdQueueMessageBoxAnswer(c.answer);
+            Choose(hDlg, u"Print Type\t", 0);
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+            EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
+            EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
+            EXPECT_NE(BoxText(0).find(Converted(MsgRow(MSGTABLE_CHANGE, 150))), std::u16string::npos) << "text";
+            EXPECT_EQ(ItemText(hDlg, u"Staple\t"), c.staple == 1 ? u"Staple\tOff" : u"Staple\tStaple (Left)");
+            EXPECT_EQ(memcmp(&record, sheet_->Oem(), sizeof record), 0);
+            PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        });
+        const PERPAGEENTRY *e = PerPageEntryAt(List(2), 1);
+        EXPECT_EQ(e->nPrintType, c.printType);
+        EXPECT_EQ(e->nStaple, c.staple);
+        EXPECT_EQ(e->wSkip, 0);
+        EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 255);
+        EXPECT_EQ(PerPageEntryAt(List(2), 2)->nStaple, 1);
+    }
+}
+
 } // namespace perpagedlg_test

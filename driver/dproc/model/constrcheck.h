@@ -122,9 +122,23 @@ BOOL IsPerPageEntryRefused(int nList, int nEntry);
 /* Entries a and b (0-based) of list l (0-9) changed places: their marks
  * and their slots of the per-page pool change places too. */
 void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB);
+/* The per-page dialog's Cancel: the marks of every entry and every slot's
+ * pool record are saved when the dialog opens and put back as saved. */
+void SavePerPageSlots(void);
+void RestorePerPageSlots(void);
+/* The user took the change the rules proposed for entry e (0-based) of the
+ * dialog's list l (0-9): the entry as the last check left it in its pool
+ * slot, with the rules' values, is copied to pOut (574 bytes) and the
+ * entry's marks are cleared.  FALSE without a slot. */
+BOOL TakePerPageSlotEntry(int nList, int nEntry, BYTE *pOut);
 /* The per-page dialog's current entry: the list (1-10) it edits, the 1-based
- * entry number and its working copy (574 bytes); the check binds the
- * per-page columns to it and writes accepted changes into it. */
+ * entry number (0: a document row is current) and its working copy (574
+ * bytes); the check binds the per-page columns to it and writes accepted
+ * changes into it.  The dialog's working lists are the ones it published in
+ * the sheet's work area (pPerPageEdit).  A check of the entry list (1539)
+ * runs the per-page rules over the current entry and, when they change it,
+ * asks whether to take the change: 103 taken (or nothing to take), 104
+ * refused. */
 void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy);
 /* The per-page column the per-page dialog has selected for its change list
  * (1 print type, 2 paper source, 3 staple, 4 staple end, 5 hole punch, 6 tab

@@ -254,40 +254,53 @@ BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent
 
 } // namespace
 
+namespace {
+
+// The rules over one entry (bound to pBound: the entry itself, or the
+// dialog's working copy of the current entry) with its pool record.
+BOOL RunEntryPass(CONSTRCALL *c, BYTE *pBound, BOOL bDialog, BOOL bCurrent, int l, DWORD e, PERPAGEPOOLENTRY *p)
+{
+    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
+    p->nMessages = 0;
+    BindPerPageColumns(c->t, pBound);
+    if (!bDialog || bCurrent) {
+        g_EntryChanged[l][e] = 0;
+        g_EntryRefused[l][e] = 0;
+    }
+    DWORD flags = 0;
+    BOOL result = ApplyRulesToEntry(c, pBound, bDialog, bCurrent, l, e, p, &flags);
+    if (fs && fs->caps.bPPS_Staple && !(flags & 1))
+        result |= CheckPerPageStaple(c, pBound, bDialog, bCurrent, l, e, p);
+    return result;
+}
+
+// The dialog's working list l (0-9), published in the sheet's work area.
+PERPAGELIST *DialogList(const CONSTRCALL *c, int l)
+{
+    return c->pWork && l >= 0 && l < PERPAGE_LISTS ? (PERPAGELIST *)c->pWork->pPerPageEdit[l] : NULL;
+}
+
+} // namespace
+
 BOOL ApplyPerPageRules(CONSTRCALL *c)
 {
     memset(g_ListChanged, 0, sizeof g_ListChanged);
     const BOOL bDialog = InPerPageDialog(c);
-    const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
     BOOL result = FALSE;
     if (bDialog) {
         g_bRuleChanged = FALSE;
         g_bRuleRefused = FALSE;
     }
     for (int l = 0; l < PERPAGE_LISTS; l++) {
-        PERPAGELIST *list = NULL;
-        if (bDialog && c->pWork)
-            list = (PERPAGELIST *)c->pWork->pPerPageEdit[l];
-        else
-            list = GetPagePerPageList(c->pCtx, l + 1);
+        PERPAGELIST *list = bDialog ? DialogList(c, l) : GetPagePerPageList(c->pCtx, l + 1);
         PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
         for (DWORD e = 0; list && e < list->nCount && e < PERPAGE_POOL_ENTRIES; e++) {
             BYTE *entry = EntryOf(list, e);
             PERPAGEPOOLENTRY *p = pool ? &pool[e] : NULL;
             if (!entry || !p || !p->hEntry)
                 continue;
-            p->nMessages = 0;
             const BOOL current = bDialog && l + 1 == g_nCurList && (int)e + 1 == g_nCurEntry;
-            BYTE *bound = current && g_pWorking ? g_pWorking : entry;
-            BindPerPageColumns(c->t, bound);
-            if (!bDialog || current) {
-                g_EntryChanged[l][e] = 0;
-                g_EntryRefused[l][e] = 0;
-            }
-            DWORD flags = 0;
-            result |= ApplyRulesToEntry(c, bound, bDialog, current, l, e, p, &flags);
-            if (fs && fs->caps.bPPS_Staple && !(flags & 1))
-                result |= CheckPerPageStaple(c, bound, bDialog, current, l, e, p);
+            result |= RunEntryPass(c, current && g_pWorking ? g_pWorking : entry, bDialog, current, l, e, p);
         }
     }
     BindPerPageColumns(c->t, c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE ? g_pWorking : NULL);
@@ -296,9 +309,30 @@ BOOL ApplyPerPageRules(CONSTRCALL *c)
 
 int CheckPerPageDialog(CONSTRCALL *c)
 {
-    if (g_nCurList < 1 || g_nCurList > PERPAGE_LISTS || g_nCurEntry < 1 || g_nCurEntry > PERPAGE_POOL_ENTRIES)
+    if (g_nCurList < 1 || g_nCurList > PERPAGE_LISTS || g_nCurEntry < 1 || g_nCurEntry > PERPAGE_POOL_ENTRIES ||
+        !g_pWorking)
         return 0;
     const int l = g_nCurList - 1, e = g_nCurEntry - 1;
+    PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
+    if (!EntryOf(DialogList(c, l), (DWORD)e) || !pool || !pool[e].hEntry)
+        return 0;
+    // The entry the user has just chosen is judged as it is now: the marks
+    // of an earlier check belong to the entry that was current then.
+    g_bRuleChanged = FALSE;
+    g_bRuleRefused = FALSE;
+    const CONSTRGROUP *pp = RuleGroup(c, CONSTR_RULE_PERPAGE);
+    // The ordinary settings the per-page rules would change, each with
+    // its pending value (-1: none).
+    auto forEachSetting = [&](auto fn) {
+        for (LONG k = 0; pp && k < pp->nRules; k++) {
+            const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, pp->pRules[k]);
+            if (s >= 0 && c->t->pRows[s].nKind != CTRL_PERPAGE)
+                fn(c->t->pRows[s]);
+        }
+    };
+    forEachSetting([](CTRLITEM &row) { row.nPending = -1; });
+    RunEntryPass(c, g_pWorking, TRUE, TRUE, l, (DWORD)e, &pool[e]);
+    BindPerPageColumns(c->t, NULL);
     if (!g_EntryChanged[l][e] || !g_bRuleChanged)
         return CONSTR_RESULT_PERPAGE;
     // The question: row 147, then the entry's message rows.
@@ -317,8 +351,7 @@ int CheckPerPageDialog(CONSTRCALL *c)
     size_t n = PdTextLen(row, MSGTABLE_ROW_CCH);
     if (!(n >= 2 && row[n - 2] == '\\' && row[n - 1] == 'n'))
         add(WSTR("\n"));
-    PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
-    if (pool && pool[e].pMessages)
+    if (pool[e].pMessages)
         for (DWORD i = 0; i < pool[e].nMessages; i++) {
             CopyMessageRow(c->pUi, MSGTABLE_CHANGE, (LONG)pool[e].pMessages[i], row, MSGTABLE_ROW_CCH);
             add(row);
@@ -332,16 +365,14 @@ int CheckPerPageDialog(CONSTRCALL *c)
     if (answer != IDYES) {
         g_EntryRefused[l][e] = 1;
         g_bRuleRefused = TRUE;
+        forEachSetting([](CTRLITEM &row) { row.nPending = -1; });
         return CONSTR_RESULT_PPREFUSED;
     }
-    const CONSTRGROUP *g = RuleGroup(c, CONSTR_RULE_PERPAGE);
-    for (LONG k = 0; g && k < g->nRules; k++) {
-        const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, g->pRules[k]);
-        if (s < 0 || c->t->pRows[s].nKind == CTRL_PERPAGE || c->t->pRows[s].nPending == -1)
-            continue;
-        WriteBoundValue(&c->t->pRows[s], c->t->pRows[s].pValue, c->t->pRows[s].nPending);
-        c->t->pRows[s].nPending = -1;
-    }
+    forEachSetting([](CTRLITEM &row) {
+        if (row.nPending != -1 && row.pValue)
+            WriteBoundValue(&row, row.pValue, row.nPending);
+        row.nPending = -1;
+    });
     return CONSTR_RESULT_PERPAGE;
 }
 
@@ -437,4 +468,78 @@ void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB)
         pool[nEntryA] = pool[nEntryB];
         pool[nEntryB] = p;
     }
+}
+
+namespace {
+// The slot table as the per-page dialog found it: the marks of every
+// entry, and each slot's pool record (moving an entry up or down exchanges
+// the records of two slots).
+struct SLOTBACKUP {
+    BOOL bTaken;
+    BYTE changed[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+    BYTE refused[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+    BYTE listChanged[PERPAGE_LISTS];
+    PERPAGEPOOLENTRY pool[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+};
+SLOTBACKUP g_SlotBackup;
+} // namespace
+
+void SavePerPageSlots(void)
+{
+    memcpy(g_SlotBackup.changed, g_EntryChanged, sizeof g_EntryChanged);
+    memcpy(g_SlotBackup.refused, g_EntryRefused, sizeof g_EntryRefused);
+    memcpy(g_SlotBackup.listChanged, g_ListChanged, sizeof g_ListChanged);
+    for (int l = 0; l < PERPAGE_LISTS; l++) {
+        const PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
+        for (int e = 0; e < PERPAGE_POOL_ENTRIES; e++) {
+            if (pool)
+                g_SlotBackup.pool[l][e] = pool[e];
+            else
+                memset(&g_SlotBackup.pool[l][e], 0, sizeof g_SlotBackup.pool[l][e]);
+        }
+    }
+    g_SlotBackup.bTaken = TRUE;
+}
+
+void RestorePerPageSlots(void)
+{
+    if (!g_SlotBackup.bTaken)
+        return;
+    g_SlotBackup.bTaken = FALSE;
+    memcpy(g_EntryChanged, g_SlotBackup.changed, sizeof g_EntryChanged);
+    memcpy(g_EntryRefused, g_SlotBackup.refused, sizeof g_EntryRefused);
+    memcpy(g_ListChanged, g_SlotBackup.listChanged, sizeof g_ListChanged);
+    // A record goes back to its slot only while the pool still holds its
+    // blocks (a pool made again since holds other blocks: it stays).
+    for (int l = 0; l < PERPAGE_LISTS; l++) {
+        PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
+        for (int e = 0; pool && e < PERPAGE_POOL_ENTRIES; e++) {
+            const PERPAGEPOOLENTRY &want = g_SlotBackup.pool[l][e];
+            if (!want.hEntry)
+                continue;
+            int f = e;
+            while (f < PERPAGE_POOL_ENTRIES && pool[f].hEntry != want.hEntry)
+                f++;
+            if (f == PERPAGE_POOL_ENTRIES || pool[f].pMessages != want.pMessages)
+                continue;
+            pool[f] = pool[e];
+            pool[e] = want;
+        }
+    }
+}
+
+BOOL TakePerPageSlotEntry(int nList, int nEntry, BYTE *pOut)
+{
+    PERPAGEPOOLENTRY *pool = PerPagePoolList(nList);
+    if (!pool || !pOut || nEntry < 0 || nEntry >= PERPAGE_POOL_ENTRIES || !pool[nEntry].hEntry)
+        return FALSE;
+    const BYTE *snap = (const BYTE *)GlobalLock(pool[nEntry].hEntry);
+    if (!snap)
+        return FALSE;
+    memcpy(pOut, snap, PERPAGE_ENTRY_SIZE);
+    GlobalUnlock(pool[nEntry].hEntry);
+    // The entry now holds what the rules asked for.
+    g_EntryChanged[nList][nEntry] = 0;
+    g_EntryRefused[nList][nEntry] = 0;
+    return TRUE;
 }

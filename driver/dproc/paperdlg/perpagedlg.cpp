@@ -46,6 +46,7 @@ struct DlgState {
     LONG colKind[PERPAGE_COLUMNS] = {}; // the setting kind of each list-view column
     int nCols = 0;
     LONG listMarks[PERPAGE_LISTS] = {}; // the conflict marks of the ten list rows at open
+    BOOL checking = FALSE;              // the check after a row change is running
 };
 DlgState g_st;
 void ListMarks(BOOL save);
@@ -698,7 +699,8 @@ void MakeCurrent(HWND hDlg, int row)
         memcpy(&g_st.entry, e, sizeof *e);
     else
         DefaultEntry(&g_st.entry);
-    SetPerPageCurrentEntry(g_st.list, row > 0 ? row - 1 : 0, (BYTE *)&g_st.entry);
+    // The check counts lists from 1 and entries from 1 (0: a document row).
+    SetPerPageCurrentEntry(g_st.list + 1, RowEntry(row) ? row : 0, (BYTE *)&g_st.entry);
 }
 
 BOOL Validate(HWND hDlg, BOOL all)
@@ -773,6 +775,19 @@ void PutListsIntoSheet(PERPAGELIST *const *lists)
 
 // ---- commands ----------------------------------------------------------------------
 
+// The working lists and the list being edited, in the sheet's work area:
+// the constraint check runs the per-page rules over them, and the
+// sub-dialogs edit them.
+void PublishWorkingLists()
+{
+    SHEETWORK *w = GetPageWork(g_st.ctx);
+    if (!w)
+        return;
+    w->nPerPageEditIndex = g_st.list;
+    for (int k = 0; k < PERPAGE_LISTS; k++)
+        w->pPerPageEdit[k] = (BYTE *)g_st.work[k];
+}
+
 // The dialog's state in the sheet's work area for a sub-dialog: the
 // working lists, the list being edited and the current entry, and a fresh
 // copy of the working list in the sheet's place.
@@ -781,9 +796,7 @@ void Publish()
     SHEETWORK *w = GetPageWork(g_st.ctx);
     if (!w)
         return;
-    w->nPerPageEditIndex = g_st.list;
-    for (int k = 0; k < PERPAGE_LISTS; k++)
-        w->pPerPageEdit[k] = (BYTE *)g_st.work[k];
+    PublishWorkingLists();
     w->nPerPageSelRow = EntryRow() ? g_st.row : 1;
     Renumber();
     if (PERPAGELIST *copy = Cur() ? DupPerPageList(Cur()) : nullptr) {
@@ -1049,7 +1062,10 @@ void OnValueChosen(HWND hDlg)
     LONG r = 0;
     if (e) {
         memcpy(e, &g_st.entry, sizeof *e);
-        SetPerPageCurrentEntry(g_st.list, g_st.row - 1, (BYTE *)&g_st.entry);
+        SetPerPageCurrentEntry(g_st.list + 1, g_st.row, (BYTE *)&g_st.entry);
+        // The rules of the chosen setting item are the ones the change
+        // involves.
+        SetPerPageKind(g_st.kind);
         r = CheckAndMark(hDlg, ID_VALUES);
     }
     if (!e || r == 100 || r == 101 || r == 104) {
@@ -1113,6 +1129,7 @@ void OnListChosen(HWND hDlg)
     }
     Renumber();
     g_st.list = sel;
+    PublishWorkingLists();
     RecomputeTabs();
     FillRows(hDlg);
     MakeCurrent(hDlg, 0);
@@ -1182,6 +1199,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *oem = GetPageOEMDev(pCtx);
     int n = oem ? oem->CoverMFP.nPerPageList : 1;
     g_st.list = n >= 1 && n <= PERPAGE_LISTS ? n - 1 : 0;
+    PublishWorkingLists();
     RecomputeTabs();
     FillColumns(hDlg);
     FillRows(hDlg);
@@ -1191,7 +1209,10 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     FillItems(hDlg, FALSE);
     ShowEntryControls(hDlg);
     ApplyEnableRules(hDlg);
+    // What Cancel puts back: the list rows' conflict marks and the check's
+    // slots of the entries.
     ListMarks(TRUE);
+    SavePerPageSlots();
     struct {
         int id;
         LONG FEATURECAPS::*f;
@@ -1267,6 +1288,17 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
             return TRUE;
         WCHAR text[64] = {};
         SendMessageW(d->hwndItem, CB_GETLBTEXT, d->itemID, (LPARAM)text);
+        // A list with an entry left in conflict carries the information
+        // icon before its name.
+        const PDUIMODEL *ui = PdModule()->pUi;
+        const OPTLIST *lists = ui ? &ui->OptList[OPTLIST_PERPAGESETTING] : nullptr;
+        if (d->CtlID == ID_LISTNAME && d->itemID < PERPAGE_LISTS && lists) {
+            const OPTIONITEM *o = RowAt({lists->pRows, lists->cbRow}, d->itemID);
+            if (o && o->nUnavailable) {
+                DrawItemSysIconText(d, (UINT)(ULONG_PTR)IDI_ASTERISK, text);
+                return TRUE;
+            }
+        }
         SetBkMode(d->hDC, TRANSPARENT);
         SetTextColor(d->hDC, GetSysColor(!(d->itemState & ODS_DISABLED) ? (sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)
                                                                           : COLOR_GRAYTEXT));
@@ -1283,6 +1315,72 @@ const PAGEDEF kPerPageDialog = {
     WSTR("Per Page Settings - Edit List Dialog"), PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
     PerPageOk, nullptr,
 };
+
+// The conflict mark of the current list's row: set while an entry of the
+// list is left in conflict.
+void UpdateListMark()
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PERPAGESETTING] : nullptr;
+    if (!l || !l->pRows || !l->cbRow)
+        return;
+    for (DWORD i = 0; i <= (DWORD)g_st.list; i++)
+        if (!((const OPTIONITEM *)(l->pRows + (size_t)i * l->cbRow))->szKeyword[0])
+            return;
+    BOOL conflict = FALSE;
+    for (DWORD i = 0; i < Count(); i++)
+        conflict |= PerPageEntryAt(Cur(), i)->wSkip != 0;
+    ((OPTIONITEM *)(l->pRows + (size_t)g_st.list * l->cbRow))->nUnavailable = conflict;
+}
+
+// The check after a row change answered 103: the entry takes what the
+// rules made of it (nothing new when no rule changed it) and is no longer
+// left in conflict.
+void TakeCorrection(HWND hDlg)
+{
+    PERPAGEENTRY *e = RowEntry(g_st.row);
+    PERPAGEENTRY fixed;
+    if (!e || !TakePerPageSlotEntry(g_st.list, g_st.row - 1, (BYTE *)&fixed))
+        return;
+    fixed.nIndex = e->nIndex;
+    fixed.wSkip = 0;
+    fixed.byReserved[0] = fixed.byReserved[1] = 0;
+    if (!memcmp(e, &fixed, sizeof fixed))
+        return;
+    memcpy(e, &fixed, sizeof fixed);
+    memcpy(&g_st.entry, &fixed, sizeof fixed);
+    UpdateListMark();
+    FillListNames(hDlg);
+    FillRows(hDlg);
+    g_st.filling = TRUE;
+    SelectRow(hDlg, g_st.row);
+    g_st.filling = FALSE;
+    ShowEntryControls(hDlg);
+}
+
+// It answered 104: the user refused the change.  The entry stays as it is
+// but is left in conflict (it is not printed) and refused: while it is
+// current its controls show the built-in values and stay off; choosing it
+// again asks again.
+void Decline(HWND hDlg)
+{
+    PERPAGEENTRY *e = RowEntry(g_st.row);
+    if (!e)
+        return;
+    for (PERPAGEENTRY *p : {e, &g_st.entry}) {
+        p->wSkip = 1;
+        p->byReserved[0] = 1;
+        p->byReserved[1] = 0;
+    }
+    UpdateListMark();
+    FillListNames(hDlg);
+    g_st.filling = TRUE;
+    SetDlgItemTextW(hDlg, ID_PAGES, WSTR(""));
+    g_st.filling = FALSE;
+    FillItems(hDlg, FALSE);
+    FillValues(hDlg);
+    FillTabPositions(hDlg);
+}
 
 BOOL OnListNotify(HWND hDlg, const NMHDR *h)
 {
@@ -1302,8 +1400,18 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
         !(nm->uOldState & LVIS_SELECTED)) {
         MakeCurrent(hDlg, nm->iItem);
         ShowEntryControls(hDlg);
-        if (EntryRow())
-            CheckAndMark(hDlg, ID_LIST);
+        if (EntryRow() && !g_st.checking) {
+            // The rules over the entry just chosen; the check asks whether
+            // to take what they change.
+            g_st.checking = TRUE;
+            SetPerPageKind(g_st.kind);
+            const LONG r = CheckAndMark(hDlg, ID_LIST);
+            g_st.checking = FALSE;
+            if (r == CONSTR_RESULT_PERPAGE)
+                TakeCorrection(hDlg);
+            else if (r == CONSTR_RESULT_PPREFUSED)
+                Decline(hDlg);
+        }
         ApplyEnableRules(hDlg);
         RedrawList(hDlg);
     }
@@ -1340,7 +1448,7 @@ void FreeState()
         FreePerPageList(g_st.backup[k]);
         g_st.work[k] = g_st.backup[k] = nullptr;
     }
-    SetPerPageCurrentEntry(-1, -1, nullptr);
+    SetPerPageCurrentEntry(0, 0, nullptr);
 }
 
 } // namespace
@@ -1364,6 +1472,7 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
             PutListsIntoSheet(g_st.backup);
             ListMarks(FALSE);
+            RestorePerPageSlots();
         }
         break;
     case WM_DESTROY:
