@@ -929,34 +929,7 @@ void DrawWmItem(const DRAWITEMSTRUCT *pdis)
     DWORD bPublic = 0;
     if (e)
         memcpy(&bPublic, (const BYTE *)e + offsetof(WMORDER, bPublic), sizeof bPublic);
-    LONG u = LOWORD(GetDialogBaseUnits()) / 2;
-    int top = pdis->rcItem.top + (pdis->rcItem.bottom - pdis->rcItem.top - 16) / 2;
-    PDUIMODEL *pUi = Ui();
-    if (pUi && pUi->hImgRes) {
-        HBITMAP img = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(482), IMAGE_BITMAP, 0, 0, 0);
-        HBITMAP mask = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(483), IMAGE_BITMAP, 0, 0, 0);
-        HDC mem = CreateCompatibleDC(pdis->hDC);
-        int row = bPublic ? 0 : 16;
-        if (mem && img && mask) {
-            HGDIOBJ old = SelectObject(mem, mask);
-            BitBlt(pdis->hDC, pdis->rcItem.left + u, top, 16, 16, mem, 0, row, SRCAND);
-            SelectObject(mem, img);
-            BitBlt(pdis->hDC, pdis->rcItem.left + u, top, 16, 16, mem, 0, row, SRCINVERT);
-            SelectObject(mem, old);
-        }
-        if (mem)
-            DeleteDC(mem);
-        if (img)
-            DeleteObject(img);
-        if (mask)
-            DeleteObject(mask);
-    }
-    WCHAR text[64] = {};
-    if (SendMessageW(pdis->hwndItem, LB_GETTEXTLEN, pdis->itemID, 0) < 63)
-        SendMessageW(pdis->hwndItem, LB_GETTEXT, pdis->itemID, (LPARAM)text);
-    RECT rc = pdis->rcItem;
-    rc.left += 2 * u + 16;
-    DrawTextW(pdis->hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawWmListRow(pdis, bPublic != 0);
     if (pdis->itemAction & ODA_FOCUS)
         DrawItemFocusRect(pdis);
 }
