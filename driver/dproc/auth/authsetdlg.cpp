@@ -494,35 +494,14 @@ BOOL IsAuthPopupMode(void)
 
 INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_AUTHENTICATIONDEPARTMENTSETTING, hDlg, uMsg, wParam, lParam,
-                                               &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR r;
+    if (AuthDlgCommonMsg(IDD_AUTHENTICATIONDEPARTMENTSETTING, kHelp, hDlg, uMsg, wParam, lParam, &r))
+        return r;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, lParam);
     case WM_COMMAND:
         return OnCommand(hDlg, wParam);
-    case WM_DRAWITEM: {
-        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
-        if (!pdis || pdis->CtlID != IDC_HINTICON)
-            return FALSE;
-        DrawHintIcon(NULL, pdis);
-        return TRUE;
-    }
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
-    case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
     case WM_DESTROY:
         g_bPopup = FALSE;
         g_auth.hTip = NULL;

@@ -373,14 +373,9 @@ void DrawDevSettingComboItem(HWND, const DRAWITEMSTRUCT *pdis)
 
 INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r =
-            pUi->DDProc.DDProc_DlgProc(IDD_AUTHENTICATIONSERVERSETTING, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR r;
+    if (AuthDlgCommonMsg(IDD_AUTHENTICATIONSERVERSETTING, kHelp, hDlg, uMsg, wParam, lParam, &r))
+        return r;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, lParam);
@@ -400,15 +395,6 @@ INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, L
         mis->itemHeight = kItemHeight;
         return TRUE;
     }
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
-    case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
     case WM_DESTROY:
         g_sv.hTip = NULL;
         return FALSE;

@@ -102,6 +102,41 @@ void SetSecretText(HWND hDlg, int id, HANDLE hPrinter, const BYTE *field, size_t
     Wipe(clear, sizeof clear);
 }
 
+BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                      INT_PTR *pResult)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled) {
+            *pResult = r;
+            return TRUE;
+        }
+    }
+    *pResult = TRUE;
+    switch (uMsg) {
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis || pdis->CtlID != IDC_HINTICON)
+            return FALSE;
+        DrawHintIcon(NULL, pdis);
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pHelpIds);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pHelpIds);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 extern const PAGECTRL kNoCtrls[] = {{0}};
 
 }  // namespace authui

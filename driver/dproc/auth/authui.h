@@ -24,6 +24,12 @@ void EnableVisible(HWND hDlg, int id, BOOL enable);
 void Decipher(HANDLE hPrinter, const BYTE *field, size_t cbField, SHORT len, CHAR *out, size_t cbOut);
 void Encipher(HANDLE hPrinter, const CHAR *clear, BYTE *field, size_t cbField, SHORT *pLen);
 void SetSecretText(HWND hDlg, int id, HANDLE hPrinter, const BYTE *field, size_t cbField, SHORT len);
+/* What the dialogs run by their own procedure answer alike: the device
+ * module's hook for the template first, then the hint icon (IDC_HINTICON)
+ * drawn, WM_HELP and WM_CONTEXTMENU with the help table.  TRUE when the
+ * message was answered, the answer in *pResult. */
+BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                      INT_PTR *pResult);
 /* The control table of a dialog without table controls. */
 extern const PAGECTRL kNoCtrls[];
 
