@@ -329,23 +329,18 @@ void StoreFields(HWND hDlg)
         memset(pOem->szUserName, 0, sizeof pOem->szUserName);
         memcpy(pOem->szUserName, name, sizeof name);
     }
-    CHAR pass[128] = {};
-    if (take(IDC_RECIPIENTPASSWORD)) {
-        GetTextA(hDlg, IDC_RECIPIENTPASSWORD, pass, sizeof pOem->byUserPass);
-        Encipher(g_auth.hPrinter, pass, pOem->byUserPass, sizeof pOem->byUserPass, &pOem->nUserPassLen);
-    }
+    if (take(IDC_RECIPIENTPASSWORD))
+        StoreSecretText(hDlg, IDC_RECIPIENTPASSWORD, sizeof pOem->byUserPass, g_auth.hPrinter, pOem->byUserPass,
+                        sizeof pOem->byUserPass, &pOem->nUserPassLen);
     if (take(IDC_DEPARTMENTNAME)) {
         CHAR dept[sizeof pOem->szDepartmentName] = {};
         GetTextA(hDlg, IDC_DEPARTMENTNAME, dept, sizeof dept);
         memset(pOem->szDepartmentName, 0, sizeof pOem->szDepartmentName);
         PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, dept, kLimitDept);
     }
-    if (take(IDC_DEPARTMENTPASSWORD_2029)) {
-        GetTextA(hDlg, IDC_DEPARTMENTPASSWORD_2029, pass, sizeof pOem->byDepartmentPass);
-        Encipher(g_auth.hPrinter, pass, pOem->byDepartmentPass, sizeof pOem->byDepartmentPass,
-                 &pOem->nDepartmentPassLen);
-    }
-    Wipe(pass, sizeof pass);
+    if (take(IDC_DEPARTMENTPASSWORD_2029))
+        StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, sizeof pOem->byDepartmentPass, g_auth.hPrinter,
+                        pOem->byDepartmentPass, sizeof pOem->byDepartmentPass, &pOem->nDepartmentPassLen);
 }
 
 // One silent login with the stored credentials: the result code, 1 without

@@ -235,11 +235,8 @@ void OnOk(HWND hDlg)
             pOem->nServerSetting = (SHORT)LOWORD(ReadRow(row).nValue);
         StoreAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
         StoreAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
-        CHAR pass[128] = {};
-        GetTextA(hDlg, IDC_EXPENSECODEPASSWORD_2186, pass, sizeof pOem->byExpenseCodePass);
-        Encipher(g_sv.hPrinter, pass, pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass,
-                 &pOem->nExpenseCodePassLen);
-        Wipe(pass, sizeof pass);
+        StoreSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, sizeof pOem->byExpenseCodePass, g_sv.hPrinter,
+                        pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass, &pOem->nExpenseCodePassLen);
     }
     EndDialog(hDlg, 1);
 }

@@ -102,6 +102,14 @@ void SetSecretText(HWND hDlg, int id, HANDLE hPrinter, const BYTE *field, size_t
     Wipe(clear, sizeof clear);
 }
 
+void StoreSecretText(HWND hDlg, int id, int cbText, HANDLE hPrinter, BYTE *field, size_t cbField, SHORT *pLen)
+{
+    CHAR clear[128] = {};
+    GetTextA(hDlg, id, clear, cbText < (int)sizeof clear ? cbText : (int)sizeof clear);
+    Encipher(hPrinter, clear, field, cbField, pLen);
+    Wipe(clear, sizeof clear);
+}
+
 BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
                       INT_PTR *pResult)
 {

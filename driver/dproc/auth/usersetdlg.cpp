@@ -241,11 +241,8 @@ BOOL UserOk(HWND hDlg, PAGECTX *pCtx)
         GetTextA(hDlg, IDC_SECUREPRINTID_1424, id, sizeof id);
         memset(pOem->szSecurePrintId, 0, sizeof pOem->szSecurePrintId);
         PdCopyText(pOem->szSecurePrintId, sizeof pOem->szSecurePrintId, id, kLimitId);
-        CHAR pass[128] = {};
-        GetTextA(hDlg, IDC_SECPASSWORD_2027, pass, sizeof pOem->bySecurePrintPass);
-        Encipher(PrinterOf(pCtx), pass, pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass,
-                 &pOem->nSecurePrintPassLen);
-        Wipe(pass, sizeof pass);
+        StoreSecretText(hDlg, IDC_SECPASSWORD_2027, sizeof pOem->bySecurePrintPass, PrinterOf(pCtx),
+                        pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass, &pOem->nSecurePrintPassLen);
     }
     if (boxSave && pOem->nOutputMethod != kMethodSecure) {
         WCHAR name[31] = {};
