@@ -467,14 +467,9 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDC_VERIFY:
         OnVerify(hDlg);
         return TRUE;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, g_auth.hPrinter);
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, 13002);
-        else
-            ClipTest(hDlg, mode);
+    case IDC_HELPBUTTON:
+        ShowAuthDlgHelp(hDlg, g_auth.hPrinter, 13002, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }

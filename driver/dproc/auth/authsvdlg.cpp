@@ -277,14 +277,9 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
             memcpy(g_sv.pOem, &g_sv.saved, sizeof g_sv.saved);
         EndDialog(hDlg, 2);
         return TRUE;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, g_sv.hPrinter);
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, 13200);
-        else
-            ClipTest(hDlg, mode);
+    case IDC_HELPBUTTON:
+        ShowAuthDlgHelp(hDlg, g_sv.hPrinter, 13200, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }

@@ -5,6 +5,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
+#include "pageframe/cliptest.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "cipher/uicipher.h"
@@ -108,6 +109,15 @@ void StoreSecretText(HWND hDlg, int id, int cbText, HANDLE hPrinter, BYTE *field
     GetTextA(hDlg, id, clear, cbText < (int)sizeof clear ? cbText : (int)sizeof clear);
     Encipher(hPrinter, clear, field, cbField, pLen);
     Wipe(clear, sizeof clear);
+}
+
+void ShowAuthDlgHelp(HWND hDlg, HANDLE hPrinter, DWORD dwHelpContext, void (*pfnClipTest)(HWND hDlg, DWORD dwMode))
+{
+    DWORD mode = IsClipTestOn(NULL, hPrinter);
+    if (!mode)
+        ShowDrvHelp(hDlg, HELP_CONTEXT, dwHelpContext);
+    else
+        pfnClipTest(hDlg, mode);
 }
 
 BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,

@@ -205,11 +205,7 @@ BOOL UserCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     if (wParam == IDC_HELPBUTTON) {
-        DWORD mode = IsClipTestOn(NULL, PrinterOf(pCtx));
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, 1291);
-        else
-            ClipTest(hDlg, mode);
+        ShowAuthDlgHelp(hDlg, PrinterOf(pCtx), 1291, ClipTest);
         return TRUE;
     }
     return FALSE;
