@@ -365,6 +365,18 @@ public:
             Fill(*p);
     }
 
+    // Row i of a combo, or the first row, stored in the record, when the
+    // list has no such row.
+    void SelectRowOrFirst(int id, HWND c, int i)
+    {
+        if (i >= 0 && i < (int)SendMessageW(c, CB_GETCOUNT, 0, 0)) {
+            SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
+        } else {
+            SendMessageW(c, CB_SETCURSEL, 0, 0);
+            Store(id);
+        }
+    }
+
     void Select(int id)
     {
         const Role *r = RoleOf(id);
@@ -378,16 +390,9 @@ public:
             break;
         case K_COMMONRGB:
         case K_RGB:
-        case K_CMYK: {
-            int i = FindData(c, v);
-            if (i >= 0) {
-                SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
-            } else {
-                SendMessageW(c, CB_SETCURSEL, 0, 0);
-                Store(id);
-            }
+        case K_CMYK:
+            SelectRowOrFirst(id, c, FindData(c, v));
             break;
-        }
         case K_SIM: {
             int i = FindData(c, v);
             // The profiles stand after the built-in rows the list holds.
@@ -396,24 +401,14 @@ public:
                 if (i >= 0)
                     i += Rows(TableOf(r, ctx_));
             }
-            if (i >= 0 && i < (int)SendMessageW(c, CB_GETCOUNT, 0, 0)) {
-                SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
-            } else {
-                SendMessageW(c, CB_SETCURSEL, 0, 0);
-                Store(id);
-            }
+            SelectRowOrFirst(id, c, i);
             break;
         }
         case K_DEST: {
             int i = v == 0 ? 0 : FindByName(2, r->prof);
             if (v != 0 && i >= 0)
                 i += Rows(TableOf(r, ctx_));
-            if (i >= 0 && i < (int)SendMessageW(c, CB_GETCOUNT, 0, 0)) {
-                SendMessageW(c, CB_SETCURSEL, (WPARAM)i, 0);
-            } else {
-                SendMessageW(c, CB_SETCURSEL, 0, 0);
-                Store(id);
-            }
+            SelectRowOrFirst(id, c, i);
             break;
         }
         case K_CHECK:

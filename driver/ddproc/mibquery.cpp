@@ -194,6 +194,17 @@ private:
 
 bool Bound() { return SnmpFuncsBound() != FALSE; }
 
+// Every request's entry: the functions bound, and the caller's arguments
+// there (ERROR_INVALID_PARAMETER when they are not).
+bool ReadyToAsk(bool bArgs)
+{
+    if (!Bound())
+        return false;
+    if (!bArgs)
+        SetLastError(ERROR_INVALID_PARAMETER);
+    return bArgs;
+}
+
 // The numbers of an identifier text equal the identifier: one leading '.'
 // allowed, nothing left over.
 bool OidEquals(const std::vector<UINT> &ids, LPCSTR pszExpected)
@@ -329,12 +340,8 @@ const char *const g_MibModelDescriptions[5] = {kMachineRows[0].szExpected, kMach
 
 BOOL WINAPI MIB_IsAccessOK(char *pszAddress)
 {
-    if (!Bound())
+    if (!ReadyToAsk(pszAddress && *pszAddress))
         return FALSE;
-    if (!pszAddress || !*pszAddress) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Session s(pszAddress, 1000, 1);
     if (!s.Open())
         return FALSE;
@@ -344,23 +351,15 @@ BOOL WINAPI MIB_IsAccessOK(char *pszAddress)
 
 BOOL WINAPI MIB_IsModelOK(void *pAny)
 {
-    if (!Bound())
+    if (!ReadyToAsk(pAny))
         return FALSE;
-    if (!pAny) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     return TRUE;
 }
 
 BOOL WINAPI MIB_OptionRequest(char *pszAddress, UINT nCount, OPTREQITEM *pItems)
 {
-    if (!Bound())
+    if (!ReadyToAsk(pszAddress && pItems))
         return FALSE;
-    if (!pszAddress || !pItems) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Session s(pszAddress, 2000, 3);
     if (!s.Open())
         return FALSE;
@@ -380,12 +379,8 @@ BOOL WINAPI MIB_OptionRequest(char *pszAddress, UINT nCount, OPTREQITEM *pItems)
 
 BOOL WINAPI MIB_MrkSupRequest(char *pszAddress, UINT nCount, MRKSUPREQ *pItems)
 {
-    if (!Bound())
+    if (!ReadyToAsk(pszAddress && pItems))
         return FALSE;
-    if (!pszAddress || !pItems) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Session s(pszAddress, 2000, 3);
     if (!s.Open())
         return FALSE;
@@ -411,12 +406,8 @@ BOOL WINAPI MIB_MrkSupRequest(char *pszAddress, UINT nCount, MRKSUPREQ *pItems)
 
 OVERLAYINFO *WINAPI MIB_OverlayRequest(char *pszAddress, INT nKind)
 {
-    if (!Bound())
+    if (!ReadyToAsk(pszAddress))
         return NULL;
-    if (!pszAddress) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return NULL;
-    }
     Session s(pszAddress, 2000, 3);
     if (!s.Open())
         return NULL;
@@ -468,12 +459,8 @@ void WINAPI MIB_FreeOverlayInfo(OVERLAYINFO *pInfo)
 
 PROFILEINFO *WINAPI MIB_ProfileRequest(char *pszAddress)
 {
-    if (!Bound())
+    if (!ReadyToAsk(pszAddress))
         return NULL;
-    if (!pszAddress) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return NULL;
-    }
     Session s(pszAddress, 2000, 3);
     if (!s.Open())
         return NULL;

@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "acquire.h"
 #include "pdmodule.h"
+#include "prnquery.h"
 #include "iface/pddevdep_iface.h"
 #include "iface/pduiproc_iface.h"
 #include "sheet/trayrules.h"
@@ -83,47 +84,6 @@ BOOL FindOptionRowId(const OPTROW144 *pRows, LPCSTR pszKeyword, LONG *pnId)
     return FALSE;
 }
 
-BOOL IsPrinterOnUsbPort(HANDLE hPrinter)
-{
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 5, NULL, 0, &need);
-    if (!need)
-        return FALSE;
-    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
-    if (!buf)
-        return FALSE;
-    BOOL usb = FALSE;
-    if (GetPrinterW(hPrinter, 5, buf, need, &need)) {
-        // The USB printing class names its ports USB001, USB002, ...
-        LPCWSTR port = ((const PRINTER_INFO_5W *)buf)->pPortName;
-        if (port && (port[0] == 'U' || port[0] == 'u') && (port[1] == 'S' || port[1] == 's') &&
-            (port[2] == 'B' || port[2] == 'b') && port[3] >= '0' && port[3] <= '9')
-            usb = TRUE;
-    }
-    LocalFree(buf);
-    return usb;
-}
-
-BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsPending)
-{
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 2, NULL, 0, &need);
-    if (!need)
-        return FALSE;
-    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
-    if (!buf)
-        return FALSE;
-    BOOL ok = GetPrinterW(hPrinter, 2, buf, need, &need);
-    if (ok) {
-        const PRINTER_INFO_2W *p2 = (const PRINTER_INFO_2W *)buf;
-        *pStatus = p2->Status;
-        *pAttributes = p2->Attributes;
-        *pbJobsPending = p2->cJobs != 0;
-    }
-    LocalFree(buf);
-    return ok;
-}
-
 ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pDevOption,
                                BOOL *pbUsb, CHAR szAddress[64])
 {
@@ -149,9 +109,8 @@ ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrint
     if (!bAllowUsb || !IsNtAfter5() || !IsPrinterOnUsbPort(printer.h))
         return ACQ_NO_ADDRESS;
     *pbUsb = TRUE;
-    DWORD status = 0, attributes = 0;
-    BOOL jobs = FALSE;
-    if (!GetPrinterQueueState(printer.h, &status, &attributes, &jobs))
+    DWORD status = 0, attributes = 0, jobs = 0;
+    if (!QueryPrnQueueState(printer.h, &status, &attributes, &jobs))
         return ACQ_DONE;
     if (!(attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI))
         return ACQ_USB_NO_BIDI;

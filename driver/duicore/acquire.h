@@ -55,10 +55,5 @@ ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrint
  * (an empty keyword finds nothing). */
 BOOL FindOptionRowId(const OPTROW144 *pRows, LPCSTR pszKeyword, LONG *pnId);
 
-/* The printer's port is a USB printing port (PRINTER_INFO_5). */
-BOOL IsPrinterOnUsbPort(HANDLE hPrinter);
-/* The printer's status, attributes and whether jobs wait (PRINTER_INFO_2). */
-BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsPending);
-
 /* The module's own tables (null members without a description). */
 void GetModuleAcqTables(ACQTABLES *pOut);

@@ -118,3 +118,45 @@ BOOL ReadDefaultOEMDevData(HANDLE hPrinter, void *pOut)
     LocalFree(buf);
     return ok;
 }
+
+BOOL IsPrinterOnUsbPort(HANDLE hPrinter)
+{
+    DWORD need = 0;
+    GetPrinterW(hPrinter, 5, NULL, 0, &need);
+    if (!need)
+        return FALSE;
+    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
+    if (!buf)
+        return FALSE;
+    BOOL usb = FALSE;
+    if (GetPrinterW(hPrinter, 5, buf, need, &need)) {
+        LPCWSTR port = ((const PRINTER_INFO_5W *)buf)->pPortName;
+        usb = port && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b' &&
+              port[3] >= '0' && port[3] <= '9';
+    }
+    LocalFree(buf);
+    return usb;
+}
+
+BOOL QueryPrnQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, DWORD *pcJobs)
+{
+    DWORD need = 0;
+    GetPrinterW(hPrinter, 2, NULL, 0, &need);
+    if (!need)
+        return FALSE;
+    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
+    if (!buf)
+        return FALSE;
+    BOOL ok = GetPrinterW(hPrinter, 2, buf, need, &need);
+    if (ok) {
+        const PRINTER_INFO_2W *p2 = (const PRINTER_INFO_2W *)buf;
+        if (pStatus)
+            *pStatus = p2->Status;
+        if (pAttributes)
+            *pAttributes = p2->Attributes;
+        if (pcJobs)
+            *pcJobs = p2->cJobs;
+    }
+    LocalFree(buf);
+    return ok;
+}

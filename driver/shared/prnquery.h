@@ -33,3 +33,9 @@ BOOL IsMonoDriver(HANDLE hPrinter, LPCWSTR pszPrinterName);
  * private record (10,576 bytes) long; the record then goes to pOut when it
  * is not null (pOut is untouched otherwise). */
 BOOL ReadDefaultOEMDevData(HANDLE hPrinter, void *pOut);
+/* TRUE when the printer's port (PRINTER_INFO_5) is a USB printing port: the
+ * system's USB printing class names its ports "USB" and a number. */
+BOOL IsPrinterOnUsbPort(HANDLE hPrinter);
+/* The printer's status, attributes and number of jobs (PRINTER_INFO_2);
+ * a null pointer skips its value.  FALSE when it cannot be read. */
+BOOL QueryPrnQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, DWORD *pcJobs);

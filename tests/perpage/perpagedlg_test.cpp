@@ -8,6 +8,7 @@
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_gdi.h"
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -904,6 +905,71 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 255);
         EXPECT_EQ(PerPageEntryAt(List(2), 2)->nStaple, 1);
     }
+}
+
+// The tab-sheet picture's descriptive texts end before the tab strip on
+// the picture's right side, whatever the number of tabs and however long
+// the text: the strip's columns are the same with and without the texts,
+// and the texts are drawn to its left.
+TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
+{
+    const struct {
+        LONG tabs;
+        const char16_t *top, *bottom, *gap;
+    } cases[] = {{2, u"Top Space", u"Bottom Space", u"Gap"},
+                 {3, u"Top Space", u"Bottom Space", u"Gap"},
+                 {4, u"Top Space", u"Bottom Space", u"Gap"},
+                 {5, u"Top Space", u"Bottom Space", u"Gap"},
+                 {15, u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", u"Bottom Space", u"Gap between the tabs"}};
+    const int kW = 190, kH = 190;
+    // The picture stands 2 pixels in; the strip begins 24 pixels before
+    // the 174-pixel bitmap's right edge.
+    const int kStripLeft = 2 + 174 - 24;
+    HDC screen = GetDC(NULL);
+    auto draw = [&](const TABPAPERVIEW &v) {
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, kW, kH);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        RECT rc = {0, 0, kW, kH};
+        DrawTabPaperView(dc, &rc, &v);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++)
+                px.push_back(PdGdiGetPixel(dc, x, y));
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        return px;
+    };
+    for (const auto &c : cases) {
+        TABPAPERVIEW bare = {};
+        bare.nNumberOfTab = c.tabs;
+        TABPAPERVIEW texts = bare;
+        auto put = [](WCHAR *to, const char16_t *t) {
+            for (int i = 0; t[i] && i < 31; i++)
+                to[i] = (WCHAR)t[i];
+        };
+        put(texts.szTopSpace, c.top);
+        put(texts.szBottomSpace, c.bottom);
+        put(texts.szGap, c.gap);
+        put(texts.szTextPos, u"Text Position");
+        const std::vector<COLORREF> a = draw(bare), b = draw(texts);
+        bool stripDrawn = false, textLeft = false, textOnStrip = false;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const size_t i = (size_t)y * kW + x;
+                if (x >= kStripLeft) {
+                    stripDrawn |= x < kW - 2 && a[i] != RGB(255, 255, 255) && a[i] != GetSysColor(COLOR_BTNFACE);
+                    textOnStrip |= a[i] != b[i];
+                } else {
+                    textLeft |= a[i] != b[i];
+                }
+            }
+        EXPECT_TRUE(stripDrawn) << c.tabs;
+        EXPECT_TRUE(textLeft) << c.tabs;
+        EXPECT_FALSE(textOnStrip) << c.tabs;
+    }
+    ReleaseDC(NULL, screen);
 }
 
 } // namespace perpagedlg_test

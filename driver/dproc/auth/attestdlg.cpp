@@ -111,10 +111,8 @@ BOOL AttestOk(HWND hDlg, PAGECTX *pCtx)
     GetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name, 81);
     memset(pOem->szUserName, 0, sizeof pOem->szUserName);
     PdCopyText(pOem->szUserName, 81, name, 80);
-    CHAR pass[128] = {};
-    GetTextA(hDlg, IDC_RECIPIENTPASSWORD, pass, 81);
-    Encipher(PrinterOf(pCtx), pass, pOem->byUserPass, sizeof pOem->byUserPass, &pOem->nUserPassLen);
-    Wipe(pass, sizeof pass);
+    StoreSecretText(hDlg, IDC_RECIPIENTPASSWORD, 81, PrinterOf(pCtx), pOem->byUserPass, sizeof pOem->byUserPass,
+                    &pOem->nUserPassLen);
     return TRUE;
 }
 

@@ -329,23 +329,18 @@ void StoreFields(HWND hDlg)
         memset(pOem->szUserName, 0, sizeof pOem->szUserName);
         memcpy(pOem->szUserName, name, sizeof name);
     }
-    CHAR pass[128] = {};
-    if (take(IDC_RECIPIENTPASSWORD)) {
-        GetTextA(hDlg, IDC_RECIPIENTPASSWORD, pass, sizeof pOem->byUserPass);
-        Encipher(g_auth.hPrinter, pass, pOem->byUserPass, sizeof pOem->byUserPass, &pOem->nUserPassLen);
-    }
+    if (take(IDC_RECIPIENTPASSWORD))
+        StoreSecretText(hDlg, IDC_RECIPIENTPASSWORD, sizeof pOem->byUserPass, g_auth.hPrinter, pOem->byUserPass,
+                        sizeof pOem->byUserPass, &pOem->nUserPassLen);
     if (take(IDC_DEPARTMENTNAME)) {
         CHAR dept[sizeof pOem->szDepartmentName] = {};
         GetTextA(hDlg, IDC_DEPARTMENTNAME, dept, sizeof dept);
         memset(pOem->szDepartmentName, 0, sizeof pOem->szDepartmentName);
         PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, dept, kLimitDept);
     }
-    if (take(IDC_DEPARTMENTPASSWORD_2029)) {
-        GetTextA(hDlg, IDC_DEPARTMENTPASSWORD_2029, pass, sizeof pOem->byDepartmentPass);
-        Encipher(g_auth.hPrinter, pass, pOem->byDepartmentPass, sizeof pOem->byDepartmentPass,
-                 &pOem->nDepartmentPassLen);
-    }
-    Wipe(pass, sizeof pass);
+    if (take(IDC_DEPARTMENTPASSWORD_2029))
+        StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, sizeof pOem->byDepartmentPass, g_auth.hPrinter,
+                        pOem->byDepartmentPass, sizeof pOem->byDepartmentPass, &pOem->nDepartmentPassLen);
 }
 
 // One silent login with the stored credentials: the result code, 1 without
@@ -472,14 +467,9 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDC_VERIFY:
         OnVerify(hDlg);
         return TRUE;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, g_auth.hPrinter);
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, 13002);
-        else
-            ClipTest(hDlg, mode);
+    case IDC_HELPBUTTON:
+        ShowAuthDlgHelp(hDlg, g_auth.hPrinter, 13002, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }
@@ -494,35 +484,14 @@ BOOL IsAuthPopupMode(void)
 
 INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_AUTHENTICATIONDEPARTMENTSETTING, hDlg, uMsg, wParam, lParam,
-                                               &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR r;
+    if (AuthDlgCommonMsg(IDD_AUTHENTICATIONDEPARTMENTSETTING, kHelp, hDlg, uMsg, wParam, lParam, &r))
+        return r;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, lParam);
     case WM_COMMAND:
         return OnCommand(hDlg, wParam);
-    case WM_DRAWITEM: {
-        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
-        if (!pdis || pdis->CtlID != IDC_HINTICON)
-            return FALSE;
-        DrawHintIcon(NULL, pdis);
-        return TRUE;
-    }
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
-    case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
     case WM_DESTROY:
         g_bPopup = FALSE;
         g_auth.hTip = NULL;

@@ -235,11 +235,8 @@ void OnOk(HWND hDlg)
             pOem->nServerSetting = (SHORT)LOWORD(ReadRow(row).nValue);
         StoreAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
         StoreAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
-        CHAR pass[128] = {};
-        GetTextA(hDlg, IDC_EXPENSECODEPASSWORD_2186, pass, sizeof pOem->byExpenseCodePass);
-        Encipher(g_sv.hPrinter, pass, pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass,
-                 &pOem->nExpenseCodePassLen);
-        Wipe(pass, sizeof pass);
+        StoreSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, sizeof pOem->byExpenseCodePass, g_sv.hPrinter,
+                        pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass, &pOem->nExpenseCodePassLen);
     }
     EndDialog(hDlg, 1);
 }
@@ -280,14 +277,9 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
             memcpy(g_sv.pOem, &g_sv.saved, sizeof g_sv.saved);
         EndDialog(hDlg, 2);
         return TRUE;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, g_sv.hPrinter);
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, 13200);
-        else
-            ClipTest(hDlg, mode);
+    case IDC_HELPBUTTON:
+        ShowAuthDlgHelp(hDlg, g_sv.hPrinter, 13200, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }
@@ -373,14 +365,9 @@ void DrawDevSettingComboItem(HWND, const DRAWITEMSTRUCT *pdis)
 
 INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r =
-            pUi->DDProc.DDProc_DlgProc(IDD_AUTHENTICATIONSERVERSETTING, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR r;
+    if (AuthDlgCommonMsg(IDD_AUTHENTICATIONSERVERSETTING, kHelp, hDlg, uMsg, wParam, lParam, &r))
+        return r;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, lParam);
@@ -400,15 +387,6 @@ INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, L
         mis->itemHeight = kItemHeight;
         return TRUE;
     }
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
-    case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
     case WM_DESTROY:
         g_sv.hTip = NULL;
         return FALSE;

@@ -5,6 +5,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
+#include "pageframe/cliptest.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "cipher/uicipher.h"
@@ -100,6 +101,58 @@ void SetSecretText(HWND hDlg, int id, HANDLE hPrinter, const BYTE *field, size_t
     Decipher(hPrinter, field, cbField, len, clear, sizeof clear);
     SetTextA(hDlg, id, clear);
     Wipe(clear, sizeof clear);
+}
+
+void StoreSecretText(HWND hDlg, int id, int cbText, HANDLE hPrinter, BYTE *field, size_t cbField, SHORT *pLen)
+{
+    CHAR clear[128] = {};
+    GetTextA(hDlg, id, clear, cbText < (int)sizeof clear ? cbText : (int)sizeof clear);
+    Encipher(hPrinter, clear, field, cbField, pLen);
+    Wipe(clear, sizeof clear);
+}
+
+void ShowAuthDlgHelp(HWND hDlg, HANDLE hPrinter, DWORD dwHelpContext, void (*pfnClipTest)(HWND hDlg, DWORD dwMode))
+{
+    DWORD mode = IsClipTestOn(NULL, hPrinter);
+    if (!mode)
+        ShowDrvHelp(hDlg, HELP_CONTEXT, dwHelpContext);
+    else
+        pfnClipTest(hDlg, mode);
+}
+
+BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                      INT_PTR *pResult)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (pUi && pUi->DDProc.DDProc_DlgProc) {
+        BOOL handled = FALSE;
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
+        if (handled) {
+            *pResult = r;
+            return TRUE;
+        }
+    }
+    *pResult = TRUE;
+    switch (uMsg) {
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
+        if (!pdis || pdis->CtlID != IDC_HINTICON)
+            return FALSE;
+        DrawHintIcon(NULL, pdis);
+        return TRUE;
+    }
+    case WM_HELP: {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pHelpIds);
+        return TRUE;
+    }
+    case WM_CONTEXTMENU:
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pHelpIds);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 extern const PAGECTRL kNoCtrls[] = {{0}};

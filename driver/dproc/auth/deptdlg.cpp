@@ -83,11 +83,8 @@ BOOL DeptOk(HWND hDlg, PAGECTX *pCtx)
     GetTextA(hDlg, IDC_DEPARTMENTNAME, name, sizeof name);
     memset(pOem->szDepartmentName, 0, sizeof pOem->szDepartmentName);
     PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, name, 8);
-    CHAR pass[128] = {};
-    GetTextA(hDlg, IDC_DEPARTMENTPASSWORD_2029, pass, 73);
-    Encipher(PrinterOf(pCtx), pass, pOem->byDepartmentPass, sizeof pOem->byDepartmentPass,
-             &pOem->nDepartmentPassLen);
-    Wipe(pass, sizeof pass);
+    StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, 73, PrinterOf(pCtx), pOem->byDepartmentPass,
+                    sizeof pOem->byDepartmentPass, &pOem->nDepartmentPassLen);
     return TRUE;
 }
 

@@ -205,11 +205,7 @@ BOOL UserCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     if (wParam == IDC_HELPBUTTON) {
-        DWORD mode = IsClipTestOn(NULL, PrinterOf(pCtx));
-        if (!mode)
-            ShowDrvHelp(hDlg, HELP_CONTEXT, 1291);
-        else
-            ClipTest(hDlg, mode);
+        ShowAuthDlgHelp(hDlg, PrinterOf(pCtx), 1291, ClipTest);
         return TRUE;
     }
     return FALSE;
@@ -241,11 +237,8 @@ BOOL UserOk(HWND hDlg, PAGECTX *pCtx)
         GetTextA(hDlg, IDC_SECUREPRINTID_1424, id, sizeof id);
         memset(pOem->szSecurePrintId, 0, sizeof pOem->szSecurePrintId);
         PdCopyText(pOem->szSecurePrintId, sizeof pOem->szSecurePrintId, id, kLimitId);
-        CHAR pass[128] = {};
-        GetTextA(hDlg, IDC_SECPASSWORD_2027, pass, sizeof pOem->bySecurePrintPass);
-        Encipher(PrinterOf(pCtx), pass, pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass,
-                 &pOem->nSecurePrintPassLen);
-        Wipe(pass, sizeof pass);
+        StoreSecretText(hDlg, IDC_SECPASSWORD_2027, sizeof pOem->bySecurePrintPass, PrinterOf(pCtx),
+                        pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass, &pOem->nSecurePrintPassLen);
     }
     if (boxSave && pOem->nOutputMethod != kMethodSecure) {
         WCHAR name[31] = {};

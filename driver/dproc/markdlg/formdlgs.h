@@ -28,6 +28,9 @@ INT_PTR CALLBACK ManageOvlFormDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
  * file name alone; printer forms "FILE (form) location" or "FILE location".
  * bSoft says which kind pEntry is. */
 void FormEntryText(const void *pEntry, BOOL bSoft, WCHAR *pszOut, size_t cchOut);
+/* A list box of the sheet's forms in their order, each row's item data its
+ * entry: every host form file (bSoft), else the registered printer forms. */
+void FillFormListBox(HWND hList, PAGECTX *pCtx, BOOL bSoft);
 /* The form name of a form-file header: its ANSI name, else its UTF-16 one. */
 void FormHeaderName(const BYTE *pHeader, WCHAR szOut[65]);
 /* The display name of the "OvlForm_Location" option with that id; empty

@@ -117,34 +117,7 @@ void Join(WCHAR *out, size_t cch, std::initializer_list<const WCHAR *> parts)
 
 void FillList(HWND hDlg, PAGECTX *pCtx)
 {
-    HWND h = GetDlgItem(hDlg, kList);
-    SHEETWORK *w = GetPageWork(pCtx);
-    if (!h || !w)
-        return;
-    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(h, LB_RESETCONTENT, 0, 0);
-    WCHAR text[400];
-    if (IsSoft(hDlg)) {
-        FORMFILELIST *list = (FORMFILELIST *)w->pFormList;
-        for (FORMFILEITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
-            FormEntryText(it, TRUE, text, 400);
-            LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)text);
-            if (at >= 0)
-                SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
-        }
-    } else {
-        PRNFORMLIST *list = (PRNFORMLIST *)w->pFormList;
-        for (PRNFORMITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
-            if (!it->bRegistered)
-                continue;
-            FormEntryText(it, FALSE, text, 400);
-            LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)text);
-            if (at >= 0)
-                SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
-        }
-    }
-    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(h, NULL, TRUE);
+    FillFormListBox(GetDlgItem(hDlg, kList), pCtx, IsSoft(hDlg));
 }
 
 int Count(HWND hDlg)
@@ -654,6 +627,37 @@ void FormEntryText(const void *pEntry, BOOL bSoft, WCHAR *out, size_t cch)
         Join(out, cch, {file, WSTR(" ("), form, WSTR(") "), where});
     else
         Join(out, cch, {file, WSTR(" "), where});
+}
+
+void FillFormListBox(HWND hList, PAGECTX *pCtx, BOOL bSoft)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (!hList || !w)
+        return;
+    SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(hList, LB_RESETCONTENT, 0, 0);
+    WCHAR text[400];
+    if (bSoft) {
+        FORMFILELIST *list = (FORMFILELIST *)w->pFormList;
+        for (FORMFILEITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
+            FormEntryText(it, TRUE, text, 400);
+            LRESULT at = SendMessageW(hList, LB_ADDSTRING, 0, (LPARAM)text);
+            if (at >= 0)
+                SendMessageW(hList, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+        }
+    } else {
+        PRNFORMLIST *list = (PRNFORMLIST *)w->pFormList;
+        for (PRNFORMITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
+            if (!it->bRegistered)
+                continue;
+            FormEntryText(it, FALSE, text, 400);
+            LRESULT at = SendMessageW(hList, LB_ADDSTRING, 0, (LPARAM)text);
+            if (at >= 0)
+                SendMessageW(hList, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+        }
+    }
+    SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hList, NULL, TRUE);
 }
 
 INT_PTR CALLBACK OverlayInfoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

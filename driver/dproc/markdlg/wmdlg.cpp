@@ -1166,34 +1166,7 @@ void DrawListItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     SetTextColor(pdis->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : dis ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
     SetBkMode(pdis->hDC, TRANSPARENT);
     WmItem *it = (WmItem *)pdis->itemData;
-    LONG half = LOWORD(GetDialogBaseUnits()) / 2;
-    PDUIMODEL *pUi = Ui();
-    int top = pdis->rcItem.top + (pdis->rcItem.bottom - pdis->rcItem.top - 16) / 2;
-    if (pUi && pUi->hImgRes) {
-        HBITMAP img = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(482), IMAGE_BITMAP, 0, 0, 0);
-        HBITMAP mask = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(483), IMAGE_BITMAP, 0, 0, 0);
-        HDC mem = CreateCompatibleDC(pdis->hDC);
-        int row = it && it->bPublic ? 0 : 16;
-        if (mem && img && mask) {
-            HGDIOBJ old = SelectObject(mem, mask);
-            BitBlt(pdis->hDC, pdis->rcItem.left + half, top, 16, 16, mem, 0, row, SRCAND);
-            SelectObject(mem, img);
-            BitBlt(pdis->hDC, pdis->rcItem.left + half, top, 16, 16, mem, 0, row, SRCINVERT);
-            SelectObject(mem, old);
-        }
-        if (mem)
-            DeleteDC(mem);
-        if (img)
-            DeleteObject(img);
-        if (mask)
-            DeleteObject(mask);
-    }
-    WCHAR text[64] = {};
-    if (SendMessageW(pdis->hwndItem, LB_GETTEXTLEN, pdis->itemID, 0) < 63)
-        SendMessageW(pdis->hwndItem, LB_GETTEXT, pdis->itemID, (LPARAM)text);
-    RECT rc = pdis->rcItem;
-    rc.left += half + half + 16;
-    DrawTextW(pdis->hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawWmListRow(pdis, it && it->bPublic);
     if (pdis->itemAction & ODA_FOCUS || pdis->itemState & ODS_FOCUS)
         DrawItemFocusRect(pdis);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -1269,6 +1242,38 @@ void ClipTest(HWND hDlg, DWORD mode)
 }
 
 } // namespace
+
+void DrawWmListRow(const DRAWITEMSTRUCT *pdis, BOOL bPublic)
+{
+    LONG half = LOWORD(GetDialogBaseUnits()) / 2;
+    PDUIMODEL *pUi = Ui();
+    int top = pdis->rcItem.top + (pdis->rcItem.bottom - pdis->rcItem.top - 16) / 2;
+    if (pUi && pUi->hImgRes) {
+        HBITMAP img = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(482), IMAGE_BITMAP, 0, 0, 0);
+        HBITMAP mask = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(483), IMAGE_BITMAP, 0, 0, 0);
+        HDC mem = CreateCompatibleDC(pdis->hDC);
+        int row = bPublic ? 0 : 16;
+        if (mem && img && mask) {
+            HGDIOBJ old = SelectObject(mem, mask);
+            BitBlt(pdis->hDC, pdis->rcItem.left + half, top, 16, 16, mem, 0, row, SRCAND);
+            SelectObject(mem, img);
+            BitBlt(pdis->hDC, pdis->rcItem.left + half, top, 16, 16, mem, 0, row, SRCINVERT);
+            SelectObject(mem, old);
+        }
+        if (mem)
+            DeleteDC(mem);
+        if (img)
+            DeleteObject(img);
+        if (mask)
+            DeleteObject(mask);
+    }
+    WCHAR text[64] = {};
+    if (SendMessageW(pdis->hwndItem, LB_GETTEXTLEN, pdis->itemID, 0) < 63)
+        SendMessageW(pdis->hwndItem, LB_GETTEXT, pdis->itemID, (LPARAM)text);
+    RECT rc = pdis->rcItem;
+    rc.left += half + half + 16;
+    DrawTextW(pdis->hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
 
 LONG WmkStyleValue(LPCSTR kw)
 {

@@ -18,6 +18,11 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
  * no open watermark dialog. */
 LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId);
 
+/* A row of a watermark list (owner-drawn list box): the shared or personal
+ * icon half a dialog unit in, then the row's text; the caller has drawn
+ * the background and chosen the text colour. */
+void DrawWmListRow(const DRAWITEMSTRUCT *pdis, BOOL bPublic);
+
 /* The sheet's lists from the store (public of the printer, private and
  * order of the user), cut to 30, 20 and 50; what was loaded before is
  * freed.  And their release. */

@@ -361,32 +361,6 @@ void OnPerPageEdit(HWND hDlg, PAGECTX *pCtx)
     Repaint(hDlg, 0);
 }
 
-// Default: every field of the page back where it differs, its control
-// with it.
-void OnDefault(HWND hDlg, PAGECTX *pCtx)
-{
-    FocusDlgItem(hDlg, kDefaultBtn);
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    OEMDEV *d = GetDefaultOEMDev(pCtx);
-    if (!pOem || !d)
-        return;
-    BOOL changed = FALSE;
-    for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++) {
-        if (c->nKind == PAGECTL_LABEL || GetPageField(d, c) == GetPageField(pOem, c))
-            continue;
-        SetPageField(pOem, c, GetPageField(d, c));
-        SetPageControl(hDlg, c, pOem);
-        changed = TRUE;
-    }
-    if (changed) {
-        CheckPageConstraints(hDlg, 0);
-        DispHintControl(hDlg, pCtx, IDD_COVERPAGEPAGE_113);
-        NotifyPageChanged(hDlg, &kPage, pCtx);
-    }
-    RefreshPage(hDlg, &kPage, pCtx);
-    Repaint(hDlg, 0);
-}
-
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     if (HIWORD(wParam) != BN_CLICKED)
@@ -394,9 +368,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     switch (LOWORD(wParam)) {
     case kPerPageEdit:
         OnPerPageEdit(hDlg, pCtx);
-        return TRUE;
-    case kDefaultBtn:
-        OnDefault(hDlg, pCtx);
         return TRUE;
     default:
         return FALSE;

@@ -71,6 +71,18 @@ BOOL ReadId(HWND hPage, int nCtrlId, LONG *pValue)
     return TRUE;
 }
 
+// The chosen id of a combo into the page's record by pfnStore; FALSE
+// without a record or a choice.
+BOOL ReadIntoRecord(HWND hPage, const PAGECTX *pCtx, int nCtrlId, void (*pfnStore)(OEMDEV *p, LONG v))
+{
+    OEMDEV *p = GetPageOEMDev(pCtx);
+    LONG v;
+    if (!p || !ReadId(hPage, nCtrlId, &v))
+        return FALSE;
+    pfnStore(p, v);
+    return TRUE;
+}
+
 } // namespace
 
 int UpdateStaplePunchPosFlags(HWND hPage, const PAGECTX *pCtx)
@@ -114,40 +126,20 @@ void SelectOutputModeCombo(HWND hPage, const PAGECTX *pCtx)
 
 BOOL ReadStapleCombo(HWND hPage, const PAGECTX *pCtx)
 {
-    OEMDEV *p = GetPageOEMDev(pCtx);
-    LONG v;
-    if (!p || !ReadId(hPage, IDC_STAPLE_1047, &v))
-        return FALSE;
-    p->nStapleMode = (BYTE)v;
-    return TRUE;
+    return ReadIntoRecord(hPage, pCtx, IDC_STAPLE_1047, [](OEMDEV *p, LONG v) { p->nStapleMode = (BYTE)v; });
 }
 
 BOOL ReadPunchCombo(HWND hPage, const PAGECTX *pCtx)
 {
-    OEMDEV *p = GetPageOEMDev(pCtx);
-    LONG v;
-    if (!p || !ReadId(hPage, IDC_HOLEPUNCH, &v))
-        return FALSE;
-    p->nPunchNum = (BYTE)v;
-    return TRUE;
+    return ReadIntoRecord(hPage, pCtx, IDC_HOLEPUNCH, [](OEMDEV *p, LONG v) { p->nPunchNum = (BYTE)v; });
 }
 
 BOOL ReadOutputTrayCombo(HWND hPage, const PAGECTX *pCtx)
 {
-    OEMDEV *p = GetPageOEMDev(pCtx);
-    LONG v;
-    if (!p || !ReadId(hPage, IDC_OUTPUTTRAY, &v))
-        return FALSE;
-    p->nOutBin = (SHORT)v;
-    return TRUE;
+    return ReadIntoRecord(hPage, pCtx, IDC_OUTPUTTRAY, [](OEMDEV *p, LONG v) { p->nOutBin = (SHORT)v; });
 }
 
 BOOL ReadOutputModeCombo(HWND hPage, const PAGECTX *pCtx)
 {
-    OEMDEV *p = GetPageOEMDev(pCtx);
-    LONG v;
-    if (!p || !ReadId(hPage, IDC_OUTPUTORDER, &v))
-        return FALSE;
-    p->nOutputMode = (BYTE)v;
-    return TRUE;
+    return ReadIntoRecord(hPage, pCtx, IDC_OUTPUTORDER, [](OEMDEV *p, LONG v) { p->nOutputMode = (BYTE)v; });
 }

@@ -136,45 +136,11 @@ int DeviceConnectionMessage(int nCode)
     return nCode >= 0 && nCode < (int)(sizeof rows / sizeof rows[0]) ? rows[nCode] : kMsgNoAnswer;
 }
 
-// A USB printer port: the system's USB printing class names its ports
-// "USB" and a number.
-BOOL IsPrinterOnUsbPort(HANDLE hPrinter)
-{
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 5, NULL, 0, &need);
-    if (!need)
-        return FALSE;
-    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
-    if (!buf)
-        return FALSE;
-    BOOL usb = FALSE;
-    if (GetPrinterW(hPrinter, 5, buf, need, &need)) {
-        LPCWSTR port = ((const PRINTER_INFO_5W *)buf)->pPortName;
-        usb = port && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b' &&
-              port[3] >= '0' && port[3] <= '9';
-    }
-    LocalFree(buf);
-    return usb;
-}
-
+// Whether jobs wait is asked of the queue itself: the first job, when
+// there is one, does not fit an empty buffer.
 BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsWaiting)
 {
-    DWORD need = 0;
-    GetPrinterW(hPrinter, 2, NULL, 0, &need);
-    if (!need)
-        return FALSE;
-    BYTE *buf = (BYTE *)LocalAlloc(LPTR, need);
-    if (!buf)
-        return FALSE;
-    BOOL ok = GetPrinterW(hPrinter, 2, buf, need, &need);
-    if (ok) {
-        const PRINTER_INFO_2W *p2 = (const PRINTER_INFO_2W *)buf;
-        if (pStatus)
-            *pStatus = p2->Status;
-        if (pAttributes)
-            *pAttributes = p2->Attributes;
-    }
-    LocalFree(buf);
+    BOOL ok = QueryPrnQueueState(hPrinter, pStatus, pAttributes, NULL);
     if (ok && pbJobsWaiting) {
         DWORD needJobs = 0, returned = 0;
         *pbJobsWaiting = !EnumJobsW(hPrinter, 0, 1, 1, NULL, 0, &needJobs, &returned) &&

@@ -30,7 +30,6 @@
 #include "res/pdresid.h"
 #include <prsht.h>
 
-#include <initializer_list>
 #include <map>
 #include <new>
 #include <stdio.h>
@@ -335,102 +334,9 @@ void WmChanged(HWND hDlg, PAGECTX *pCtx, BOOL bPage)
 
 // ---- overlay forms ------------------------------------------------------------------
 
-// The name and extension of a path.
-const WCHAR *FileNamePart(const WCHAR *p)
-{
-    const WCHAR *n = p;
-    for (const WCHAR *q = p; q && *q; q++)
-        if (*q == '\\' || *q == '/' || *q == ':')
-            n = q + 1;
-    return n;
-}
-
-// The parts one after another, cut to the buffer.
-void JoinText(WCHAR *out, size_t cch, std::initializer_list<const WCHAR *> parts)
-{
-    size_t n = 0;
-    out[0] = 0;
-    for (const WCHAR *p : parts)
-        for (; p && *p && n + 1 < cch; p++)
-            out[n++] = *p;
-    out[n] = 0;
-}
-
-// The form name of a form-file header: its ANSI name, else its wide one.
-void HeaderFormName(const BYTE *h, WCHAR out[65])
-{
-    CHAR ansi[65];
-    PdCopyText(ansi, sizeof ansi, (const CHAR *)h + 16, 64);
-    out[0] = 0;
-    if (ansi[0]) {
-        if (MultiByteToWideChar(CP_ACP, 0, ansi, -1, out, 65) <= 0)
-            out[0] = 0;
-        out[64] = 0;
-    } else {
-        WCHAR wname[64];
-        memcpy(wname, h + 96, sizeof wname);
-        PdCopyText(out, 65, wname, 64);
-    }
-}
-
-// The display name of the "OvlForm_Location" row with that id.
-void LocationName(LONG nLocation, WCHAR out[49])
-{
-    out[0] = 0;
-    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-    const OPTROW272 *r = fs ? fs->pOvlFormLocation : NULL;
-    for (; r && r->szKeyword[0]; r++)
-        if (r->nId == nLocation) {
-            PdCopyText(out, 49, r->szName, 48);
-            return;
-        }
-}
-
 void FillOvlList(HWND hDlg, PAGECTX *pCtx)
 {
-    HWND h = GetDlgItem(hDlg, kOvlList);
-    SHEETWORK *w = GetPageWork(pCtx);
-    if (!h || !w)
-        return;
-    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(h, LB_RESETCONTENT, 0, 0);
-    WCHAR text[400];
-    if (SoftOverlay()) {
-        FORMFILELIST *list = (FORMFILELIST *)w->pFormList;
-        for (FORMFILEITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
-            WCHAR form[65];
-            HeaderFormName(it->Header, form);
-            const WCHAR *file = FileNamePart(it->pszPath);
-            if (form[0])
-                JoinText(text, 400, {file, WSTR(" ("), form, WSTR(")")});
-            else
-                JoinText(text, 400, {file});
-            LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)text);
-            if (at >= 0)
-                SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
-        }
-    } else {
-        PRNFORMLIST *list = (PRNFORMLIST *)w->pFormList;
-        for (PRNFORMITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
-            if (!it->bRegistered)
-                continue;
-            WCHAR file[42] = {}, form[65] = {}, where[49];
-            MultiByteToWideChar(CP_ACP, 0, it->szFname, -1, file, 41);
-            MultiByteToWideChar(CP_ACP, 0, it->szFormName, -1, form, 64);
-            file[41] = 0;
-            form[64] = 0;
-            LocationName(it->nLocation, where);
-            if (form[0])
-                JoinText(text, 400, {file, WSTR(" ("), form, WSTR(") "), where});
-            else
-                JoinText(text, 400, {file, WSTR(" "), where});
-            LRESULT at = SendMessageW(h, LB_ADDSTRING, 0, (LPARAM)text);
-            if (at >= 0)
-                SendMessageW(h, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
-        }
-    }
-    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(h, NULL, TRUE);
+    FillFormListBox(GetDlgItem(hDlg, kOvlList), pCtx, SoftOverlay());
 }
 
 int OvlCount(HWND hDlg)
@@ -1023,34 +929,7 @@ void DrawWmItem(const DRAWITEMSTRUCT *pdis)
     DWORD bPublic = 0;
     if (e)
         memcpy(&bPublic, (const BYTE *)e + offsetof(WMORDER, bPublic), sizeof bPublic);
-    LONG u = LOWORD(GetDialogBaseUnits()) / 2;
-    int top = pdis->rcItem.top + (pdis->rcItem.bottom - pdis->rcItem.top - 16) / 2;
-    PDUIMODEL *pUi = Ui();
-    if (pUi && pUi->hImgRes) {
-        HBITMAP img = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(482), IMAGE_BITMAP, 0, 0, 0);
-        HBITMAP mask = (HBITMAP)LoadImageW(pUi->hImgRes, MAKEINTRESOURCEW(483), IMAGE_BITMAP, 0, 0, 0);
-        HDC mem = CreateCompatibleDC(pdis->hDC);
-        int row = bPublic ? 0 : 16;
-        if (mem && img && mask) {
-            HGDIOBJ old = SelectObject(mem, mask);
-            BitBlt(pdis->hDC, pdis->rcItem.left + u, top, 16, 16, mem, 0, row, SRCAND);
-            SelectObject(mem, img);
-            BitBlt(pdis->hDC, pdis->rcItem.left + u, top, 16, 16, mem, 0, row, SRCINVERT);
-            SelectObject(mem, old);
-        }
-        if (mem)
-            DeleteDC(mem);
-        if (img)
-            DeleteObject(img);
-        if (mask)
-            DeleteObject(mask);
-    }
-    WCHAR text[64] = {};
-    if (SendMessageW(pdis->hwndItem, LB_GETTEXTLEN, pdis->itemID, 0) < 63)
-        SendMessageW(pdis->hwndItem, LB_GETTEXT, pdis->itemID, (LPARAM)text);
-    RECT rc = pdis->rcItem;
-    rc.left += 2 * u + 16;
-    DrawTextW(pdis->hDC, text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawWmListRow(pdis, bPublic != 0);
     if (pdis->itemAction & ODA_FOCUS)
         DrawItemFocusRect(pdis);
 }

@@ -107,15 +107,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID == (UINT)MEDIALIST_CTRL_ID) {
-        DrawMediaTypeListItem(hDlg, pdis, g_nColumns);
-        return TRUE;
-    }
-    if (MediaSettingOfCombo((LONG)pdis->CtlID) >= 0) {
-        DrawMediaComboItem(pdis);
-        return TRUE;
-    }
-    return FALSE;
+    return DrawMediaDlgItem(hDlg, pdis, g_nColumns);
 }
 
 const PAGEDEF kDialog = {
@@ -134,13 +126,8 @@ INT_PTR CALLBACK MediaTypeAutoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
         nMediaDlgMode = 1;
         break;
     case WM_MEASUREITEM:
-        if (lParam) {
-            MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-            if (mis->CtlType == ODT_COMBOBOX && MediaSettingOfCombo((LONG)mis->CtlID) >= 0) {
-                mis->itemHeight = 16;
-                return TRUE;
-            }
-        }
+        if (MeasureMediaComboItem(lParam))
+            return TRUE;
         break;
     case WM_DESTROY:
         UnsubclassFullWidthList(GetDlgItem(hDlg, MEDIALIST_CTRL_ID));

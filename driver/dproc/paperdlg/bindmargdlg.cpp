@@ -371,14 +371,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         Default(hDlg, pCtx);
         InvalidateRect(GetDlgItem(hDlg, kPicture), NULL, TRUE);
         break;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-        if (mode)
-            ClipTest(hDlg, mode);
-        else
-            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+    case IDC_HELPBUTTON:
+        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }

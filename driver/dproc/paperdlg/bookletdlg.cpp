@@ -162,11 +162,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     if (id == IDC_HELPBUTTON) {
-        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-        if (mode)
-            ClipTest(hDlg, mode);
-        else
-            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
         return TRUE;
     }
     return FALSE;

@@ -493,6 +493,28 @@ void DrawMediaComboItem(const DRAWITEMSTRUCT *pdis)
         DrawItemFocusRect(pdis);
 }
 
+BOOL DrawMediaDlgItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns)
+{
+    if (pdis->CtlID == (UINT)MEDIALIST_CTRL_ID) {
+        DrawMediaTypeListItem(hDlg, pdis, nColumns);
+        return TRUE;
+    }
+    if (MediaSettingOfCombo((LONG)pdis->CtlID) >= 0) {
+        DrawMediaComboItem(pdis);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL MeasureMediaComboItem(LPARAM lParam)
+{
+    MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+    if (!mis || mis->CtlType != ODT_COMBOBOX || MediaSettingOfCombo((LONG)mis->CtlID) < 0)
+        return FALSE;
+    mis->itemHeight = 16;
+    return TRUE;
+}
+
 void SubclassFullWidthList(HWND hList)
 {
     if (!hList || g_savedProcs.count(hList))

@@ -78,6 +78,13 @@ int MediaSettingOfCombo(LONG nCtrlId);
 /* Owner-draws an item of one of the four combos (the warning icon before a
  * marked option). */
 void DrawMediaComboItem(const DRAWITEMSTRUCT *pdis);
+/* The owner-drawn items both paper dialogs have: the media list's rows
+ * (nColumns columns) and the setting combos' items; FALSE for another
+ * control. */
+BOOL DrawMediaDlgItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns);
+/* WM_MEASUREITEM of a setting combo (16 pixels high); FALSE for another
+ * control or no structure. */
+BOOL MeasureMediaComboItem(LPARAM lParam);
 /* The full-width repaint of a list: an update area is widened to the whole
  * client width before the list paints.  The previous procedure is kept with
  * the window and put back by UnsubclassFullWidthList. */

@@ -527,19 +527,11 @@ void DrawTrayItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID == (UINT)MEDIALIST_CTRL_ID) {
-        DrawMediaTypeListItem(hDlg, pdis, g.nColumns);
-        return TRUE;
-    }
     if (pdis->CtlID == (UINT)kTrays) {
         DrawTrayItem(hDlg, pdis);
         return TRUE;
     }
-    if (MediaSettingOfCombo((LONG)pdis->CtlID) >= 0) {
-        DrawMediaComboItem(pdis);
-        return TRUE;
-    }
-    return FALSE;
+    return DrawMediaDlgItem(hDlg, pdis, g.nColumns);
 }
 
 BOOL OnNotify(HWND hDlg, const NMHDR *hdr)
@@ -585,13 +577,8 @@ INT_PTR CALLBACK MediaTypeDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         }
         break;
     case WM_MEASUREITEM:
-        if (lParam) {
-            MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-            if (mis->CtlType == ODT_COMBOBOX && MediaSettingOfCombo((LONG)mis->CtlID) >= 0) {
-                mis->itemHeight = 16;
-                return TRUE;
-            }
-        }
+        if (MeasureMediaComboItem(lParam))
+            return TRUE;
         break;
     case WM_DESTROY: {
         UnsubclassFullWidthList(Trays(hDlg));

@@ -86,18 +86,7 @@ void Default(HWND hDlg, PAGECTX *pCtx)
 
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (id == kEdit && code == EN_UPDATE) {
-        OnShiftEditUpdate(hDlg, pCtx, &kShift, &kFields[0]);
-        return TRUE;
-    }
-    if (id == kDefault && code == BN_CLICKED) {
-        Default(hDlg, pCtx);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        return TRUE;
-    }
-    return FALSE;
+    return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, kDefault, Default, wParam);
 }
 
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)

@@ -468,10 +468,28 @@ void DrawTabPaperView(HDC hdc, const RECT *prc, const TABPAPERVIEW *pView)
             }
             out(x, 35 + place * step, t);
         }
-        out(120, 20, pView->szTopSpace);
-        out(120, n == 2 ? 70 : n == 3 ? 55 : n == 4 ? 49 : 45, pView->szGap);
-        out(120, 116, pView->szBottomSpace);
-        out(75, 150, pView->szTextPos);
+        // The descriptive texts stay clear of the tab strip along the
+        // picture's right side (24 pixels in from its right edge): a text
+        // that would reach it moves left to end 2 pixels before it, and is
+        // clipped there.
+        const int room = 174 - 24 - 2;
+        RECT clip = in;
+        if (clip.right > in.left + room)
+            clip.right = in.left + room;
+        auto outBeforeStrip = [&](int x, int y, LPCWSTR t) {
+            const UINT len = (UINT)PdTextLen(t, 32);
+            SIZE s = {};
+            GetTextExtentPoint32W(mem, t, (int)len, &s);
+            if (x + s.cx > room)
+                x = room - s.cx;
+            if (x < 0)
+                x = 0;
+            ExtTextOutW(mem, in.left + x, in.top + y, ETO_CLIPPED, &clip, t, len, nullptr);
+        };
+        outBeforeStrip(120, 20, pView->szTopSpace);
+        outBeforeStrip(120, n == 2 ? 70 : n == 3 ? 55 : n == 4 ? 49 : 45, pView->szGap);
+        outBeforeStrip(120, 116, pView->szBottomSpace);
+        outBeforeStrip(75, 150, pView->szTextPos);
         if (oldFont)
             SelectObject(mem, oldFont);
         if (font)

@@ -347,3 +347,20 @@ INT_PTR RunShiftDlgProc(const PAGEDEF *pDef, const SHIFTDLG *pDlg, HWND hDlg, UI
         ForgetShiftSpinFlag(GetStoredPageCtx(hDlg));
     return RunPageProc(pDef, hDlg, uMsg, wParam, lParam);
 }
+
+BOOL OnOneShiftFieldCommand(HWND hDlg, PAGECTX *pCtx, const PAGEDEF *pDef, const SHIFTDLG *pDlg, LONG nDefaultId,
+                            void (*pfnDefault)(HWND hDlg, PAGECTX *pCtx), WPARAM wParam)
+{
+    LONG id = LOWORD(wParam);
+    UINT code = HIWORD(wParam);
+    if (id == pDlg->pFields[0].nEditId && code == EN_UPDATE) {
+        OnShiftEditUpdate(hDlg, pCtx, pDlg, &pDlg->pFields[0]);
+        return TRUE;
+    }
+    if (id == nDefaultId && code == BN_CLICKED) {
+        pfnDefault(hDlg, pCtx);
+        RefreshPage(hDlg, pDef, pCtx);
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -76,6 +76,11 @@ const SHIFTFIELD *FindShiftField(const SHIFTDLG *pDlg, LONG nCtrlId);
 BOOL *ShiftSpinFlag(PAGECTX *pCtx);
 void ForgetShiftSpinFlag(PAGECTX *pCtx);
 
+/* The commands of a dialog of one shift field: the field's edit updates,
+ * and the Default button (nDefaultId) runs pfnDefault and refreshes the
+ * dialog.  TRUE when handled. */
+BOOL OnOneShiftFieldCommand(HWND hDlg, PAGECTX *pCtx, const PAGEDEF *pDef, const SHIFTDLG *pDlg, LONG nDefaultId,
+                            void (*pfnDefault)(HWND hDlg, PAGECTX *pCtx), WPARAM wParam);
 /* The procedure of a dialog of shift fields: its up-downs move their fields
  * (OnShiftSpinDelta), the spin-echo flag is forgotten when it closes, and
  * every other message goes to the page skeleton with pDef. */

@@ -404,14 +404,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case kBorderOn: OnCheck(hDlg, pCtx, kBorderOn, &o->bNupBorder_ui); return TRUE;
     case kPaste: OnCheck(hDlg, pCtx, kPaste, &o->nPosterMarginLine); return TRUE;
     case kDefault: OnDefault(hDlg, pCtx, o); return TRUE;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-        if (mode)
-            ClipTest(hDlg, mode);
-        else
-            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+    case IDC_HELPBUTTON:
+        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }

@@ -58,18 +58,7 @@ extern const PAGEDEF kDialog;
 
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    LONG id = LOWORD(wParam);
-    UINT code = HIWORD(wParam);
-    if (id == kIdEdit && code == EN_UPDATE) {
-        OnShiftEditUpdate(hDlg, pCtx, &kShift, &kFields[0]);
-        return TRUE;
-    }
-    if (id == kIdDefault && code == BN_CLICKED) {
-        Default(hDlg, pCtx);
-        RefreshPage(hDlg, &kDialog, pCtx);
-        return TRUE;
-    }
-    return FALSE;
+    return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, kIdDefault, Default, wParam);
 }
 
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)

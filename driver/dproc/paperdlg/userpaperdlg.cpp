@@ -506,14 +506,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case kDefault:
         OnDefault(hDlg, pCtx);
         return TRUE;
-    case IDC_HELPBUTTON: {
-        DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
-        if (mode)
-            ClipTest(hDlg, mode);
-        else
-            ShowDrvHelp(hDlg, HELP_CONTEXT, kDialog.dwHelpContext);
+    case IDC_HELPBUTTON:
+        ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
         return TRUE;
-    }
     default:
         return FALSE;
     }
