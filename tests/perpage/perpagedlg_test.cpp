@@ -8,6 +8,7 @@
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_gdi.h"
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -152,6 +153,30 @@ protected:
                 return t;
         }
         return u"";
+    }
+    // Whether the face of an owner-drawn combo, drawn for a snapshot,
+    // shows the warning icon (its yellow).
+    static bool ShowsWarning(HWND hDlg, int id)
+    {
+        HWND cb = GetDlgItem(hDlg, id);
+        RECT rc = {};
+        GetClientRect(cb, &rc);
+        HDC screen = GetDC(cb);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        SendMessageW(cb, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        int yellow = 0;
+        for (int y = 0; y < rc.bottom; y++)
+            for (int x = 0; x < rc.right; x++) {
+                const COLORREF px = PdGdiGetPixel(dc, x, y);
+                yellow += GetRValue(px) > 200 && GetGValue(px) > 150 && GetBValue(px) < 100;
+            }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(cb, screen);
+        return yellow > 0;
     }
     static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETITEMCOUNT, 0, 0); }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
@@ -877,15 +902,47 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         LONG printType;
         SHORT staple;
     } cases[] = {{IDYES, 0, 1}, {IDNO, 3, 257}};
+    // A description whose left staple is a pair of staples along the top,
+    // which a side binding does not allow; and its tab-position row
+    // "continue" in conflict.
+    OPTROW240 *staple = fs_->pPerPageListStaple;
+    while (staple && staple->szKeyword[0] && staple->nId != 257)
+        staple++;
+    ASSERT_TRUE(staple && staple->szKeyword[0]);
+    char keyword[32];
+    memcpy(keyword, staple->szKeyword, sizeof keyword);
+    const OPTLIST &positions = PdModule()->pUi->OptList[OPTLIST_PP_TABPOSITION];
+    OPTIONITEM *cont = (OPTIONITEM *)positions.pRows;
+    ASSERT_NE(cont, nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         StoreList(*sheet_, {{3, 255}, {3, 257}, {3, 1}});
         PdMessageBoxReset();
+        cont->nUnavailable = c.answer == IDYES;
+        strcpy(staple->szKeyword, "PPSTwoStaplesTop");
         RunDialog([&](HWND hDlg) {
             OEMDEV record;
             memcpy(&record, sheet_->Oem(), sizeof record);
             ClickRow(hDlg, 2);
             ASSERT_EQ(PdGetMessageBoxCount(), 0u);
+            // The entry's staple is a position the binding does not allow:
+            // the value shows the warning icon; its print type does not.
+            // The tab position shows it while its row is marked.
+            HWND items = GetDlgItem(hDlg, IDC_PERPAGEADDEDIT_LIST);
+            PdTestPickListIndex(items, 3);
+            PdTestPump();
+            ASSERT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tStaple (Left)");
+            EXPECT_EQ(SendMessageW(items, LB_GETCURSEL, 0, 0), 3);
+            EXPECT_TRUE(ShowsWarning(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO));
+            EXPECT_EQ(ShowsWarning(hDlg, IDC_PPS_TABPOSITION), c.answer == IDYES);
+            if (c.answer == IDYES) {
+                EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_marks.png"));
+            }
+            PdTestPickListIndex(items, 0);
+            PdTestPump();
+            EXPECT_FALSE(ShowsWarning(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO));
+            // The rules name the staple by its own keyword.
+            memcpy(staple->szKeyword, keyword, sizeof keyword);
             // A blank sheet is not stapled.
             PdQueueMessageBoxAnswer(c.answer);
             Choose(hDlg, u"Print Type\t", 0);
@@ -904,6 +961,9 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 255);
         EXPECT_EQ(PerPageEntryAt(List(2), 2)->nStaple, 1);
     }
+    memcpy(staple->szKeyword, keyword, sizeof keyword);
+    staple->nUnavailable = 0;
+    cont->nUnavailable = 0;
 }
 
 } // namespace perpagedlg_test

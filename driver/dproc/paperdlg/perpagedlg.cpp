@@ -601,6 +601,15 @@ void FillValues(HWND hDlg)
     g_st.filling = FALSE;
 }
 
+ValueRows TabPositionRows()
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    return ui ? ValueRows{ui->OptList[OPTLIST_PP_TABPOSITION].pRows, ui->OptList[OPTLIST_PP_TABPOSITION].cbRow}
+              : ValueRows{};
+}
+
+// The tab positions of the list: the "continue" row, then one row for each
+// of the list's tabs; item data the position.
 void FillTabPositions(HWND hDlg)
 {
     HWND cb = GetDlgItem(hDlg, ID_TABPOS);
@@ -611,16 +620,21 @@ void FillTabPositions(HWND hDlg)
         n = 15;
     if (g_st.entry.TabText.nTabPos > n)
         g_st.entry.TabText.nTabPos = 0;
-    const PDUIMODEL *ui = PdModule()->pUi;
-    const OPTIONITEM *cont = ui ? RowAt({ui->OptList[OPTLIST_PP_TABPOSITION].pRows, ui->OptList[OPTLIST_PP_TABPOSITION].cbRow}, 0) : nullptr;
+    BuildPerPageTabPositionRows(n);
+    const ValueRows rows = TabPositionRows();
+    const OPTIONITEM *cont = RowAt(rows, 0);
     SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
     SendMessageW(cb, CB_SETITEMDATA, 0, 0);
     for (LONG p = 1; p <= n; p++) {
         WCHAR t[16] = {};
-        DWORD k = 0;
-        PdAppendNumber(t, 16, &k, p);
-        PdAppendText(t, 16, &k, WSTR("/"));
-        PdAppendNumber(t, 16, &k, n);
+        if (const OPTIONITEM *o = RowAt(rows, (DWORD)p)) {
+            PdCopyText(t, 16, RowName(o), 16);
+        } else {
+            DWORD k = 0;
+            PdAppendNumber(t, 16, &k, p);
+            PdAppendText(t, 16, &k, WSTR("/"));
+            PdAppendNumber(t, 16, &k, n);
+        }
         SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
     }
@@ -1208,9 +1222,19 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     FillListNames(hDlg);
     FillItems(hDlg, FALSE);
     ShowEntryControls(hDlg);
+    // The staple positions are marked afresh for this dialog, after the
+    // check over its working lists.
+    if (const FEATURESET *fs = PdModule()->Model.pFeatureSet)
+        for (OPTROW240 *r = fs->pPerPageListStaple; r && r->szKeyword[0]; r++)
+            r->nUnavailable = 0;
+    CheckAndMark(hDlg, 0);
+    DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING_137);
     ApplyEnableRules(hDlg);
-    // What Cancel puts back: the list rows' conflict marks and the check's
-    // slots of the entries.
+    // What Cancel puts back: the private record, the list rows' conflict
+    // marks and the check's slots of the entries.
+    if (OEMDEV *saved = GetPageSavedOEMDev(pCtx))
+        if (oem)
+            memcpy(saved, oem, sizeof *saved);
     ListMarks(TRUE);
     SavePerPageSlots();
     struct {
@@ -1270,6 +1294,36 @@ BOOL PerPageOk(HWND hDlg, PAGECTX *)
     return TRUE;
 }
 
+// The option row behind an item of the value combo (the chosen setting
+// item's value list) or of the tab-position combo.
+const OPTIONITEM *ComboItemRow(const DRAWITEMSTRUCT *d)
+{
+    const LRESULT data = SendMessageW(d->hwndItem, CB_GETITEMDATA, d->itemID, 0);
+    if (data == CB_ERR)
+        return nullptr;
+    if (d->CtlID == ID_VALUES)
+        return FindRow(g_st.kind, (LONG)data);
+    const OPTIONITEM *o = RowAt(TabPositionRows(), d->itemID);
+    return o && o->nId == (LONG)data ? o : nullptr;
+}
+
+// The conflict mark of an option row of a setting kind (8: the tab
+// positions): the row's own mark (the staple positions the binding edge
+// does not allow), or the sheet's mark of that option from the rules.
+BOOL RowMarked(LONG kind, const OPTIONITEM *o)
+{
+    static const char *const kKeyword[] = {"", "PerPageListPrintType", "PerPageListPaperSrc", "PerPageListStaple",
+                                           "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper", "",
+                                           "PerPageTabPosition"};
+    if (o->nUnavailable)
+        return TRUE;
+    if (kind < 1 || kind > 8 || !kKeyword[kind][0])
+        return FALSE;
+    CHAR option[33] = {};
+    memcpy(option, o->szKeyword, 32);
+    return IsSheetOptionKeyMarked(g_st.ctx, kKeyword[kind], option);
+}
+
 BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
 {
     if (d->CtlID == ID_LIST) {
@@ -1296,6 +1350,14 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
             const OPTIONITEM *o = RowAt({lists->pRows, lists->cbRow}, d->itemID);
             if (o && o->nUnavailable) {
                 DrawItemSysIconText(d, (UINT)(ULONG_PTR)IDI_ASTERISK, text);
+                return TRUE;
+            }
+        }
+        // A value or tab position in conflict carries its row's icon.
+        if (d->CtlID == ID_VALUES || d->CtlID == ID_TABPOS) {
+            const OPTIONITEM *o = ComboItemRow(d);
+            if (o && o->wMarker && RowMarked(d->CtlID == ID_VALUES ? g_st.kind : 8, o)) {
+                DrawItemSysIconText(d, o->wMarker, text);
                 return TRUE;
             }
         }
