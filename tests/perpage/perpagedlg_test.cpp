@@ -812,7 +812,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         int answer, button;
         SHORT staple; // entry 1's staple in the sheet's list afterwards
         WORD skip;    // and its conflict word
-    } cases[] = {{IDYES, IDOK, 1, 0}, {IDNO, IDOK, 257, 1}, {IDYES, IDCANCEL, 257, 0}};
+    } cases[] = {{IDYES, IDOK, 1, 0}, {IDNO, IDOK, 257, 1}, {IDYES, IDCANCEL, 257, 0}, {IDNO, IDCANCEL, 257, 0}};
     const std::u16string question = Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 150) + u"\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.button);
@@ -824,7 +824,8 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         const BYTE *first0 = (const BYTE *)PerPageEntryAt(List(2), 0);
         const std::vector<BYTE> stored(first0, first0 + 3 * PERPAGE_ENTRY_SIZE);
         const BOOL changedAtOpen = IsPerPageEntryChanged(1, 0), refusedAtOpen = IsPerPageEntryRefused(1, 0);
-        const HGLOBAL slot0 = PerPagePoolList(1)[0].hEntry, slot1 = PerPagePoolList(1)[1].hEntry;
+        const HGLOBAL slot0 = PerPagePoolList(1)[0].hEntry, slot1 = PerPagePoolList(1)[1].hEntry,
+                      slot2 = PerPagePoolList(1)[2].hEntry;
         OEMDEV recordBefore, recordAtOpen;
         memcpy(&recordBefore, sheet_->Oem(), sizeof recordBefore);
         RunDialog([&](HWND hDlg) {
@@ -863,11 +864,42 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
             }
             if (c.button == IDCANCEL) {
-                // Entry 1 moves down, with its slot.
+                // Entry 1 moves down, with its slot (refused, it is asked
+                // about again when chosen, and refused again).
+                PdQueueMessageBoxAnswer(IDNO);
                 ClickRow(hDlg, 1);
                 PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
                 PdTestPump();
                 EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot0);
+                if (c.answer == IDNO) {
+                    // To the last row; then the first entry is deleted: the
+                    // refused entry moves up with its slot and its marks, and
+                    // the deleted entry's slot is the free one after them.
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
+                    PdTestPump();
+                    EXPECT_TRUE(IsPerPageEntryRefused(1, 2));
+                    ClickRow(hDlg, 1);
+                    EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"3");
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));
+                    PdTestPump();
+                    EXPECT_EQ(Rows(hDlg), 4);
+                    EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
+                    const PERPAGEPOOLENTRY *pool = PerPagePoolList(1);
+                    EXPECT_EQ(pool[0].hEntry, slot2);
+                    EXPECT_EQ(pool[1].hEntry, slot0);
+                    EXPECT_EQ(pool[2].hEntry, slot1);
+                    EXPECT_FALSE(IsPerPageEntryRefused(1, 0));
+                    EXPECT_TRUE(IsPerPageEntryRefused(1, 1));
+                    EXPECT_TRUE(IsPerPageEntryChanged(1, 1));
+                    EXPECT_FALSE(IsPerPageEntryRefused(1, 2));
+                    EXPECT_FALSE(IsPerPageEntryChanged(1, 2));
+                    // Chosen again, it is still the one in conflict.
+                    PdQueueMessageBoxAnswer(IDNO);
+                    const DWORD boxes = PdGetMessageBoxCount();
+                    ClickRow(hDlg, 2);
+                    EXPECT_EQ(PdGetMessageBoxCount(), boxes + 1);
+                    EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
+                }
             }
             // The question changed entries only, never the record.
             EXPECT_EQ(memcmp(&recordAtOpen, sheet_->Oem(), sizeof recordAtOpen), 0);

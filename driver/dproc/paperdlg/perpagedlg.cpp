@@ -978,6 +978,9 @@ void OnDelete(HWND hDlg)
     memmove(l->pEntries + (size_t)i * PERPAGE_ENTRY_SIZE, l->pEntries + (size_t)(i + 1) * PERPAGE_ENTRY_SIZE,
             (size_t)(n - i - 1) * PERPAGE_ENTRY_SIZE);
     l->nCount = n - 1;
+    // The constraint engine's slots of the later entries move down with
+    // them.
+    RemovePerPageEntrySlot(g_st.list, (int)i, (int)n);
     Renumber();
     RecomputeTabs();
     int row = g_st.row;
@@ -989,6 +992,8 @@ void OnDelete(HWND hDlg)
     CheckAndMark(hDlg, 0);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
+    if (EntryRow() && !Validate(hDlg, FALSE))
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
 }
 
 void OnMove(HWND hDlg, int delta)
