@@ -862,6 +862,18 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 EXPECT_EQ(PdGetMessageBoxCount(), 1u);
                 EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
                 EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
+                // Its list stays marked while it is in conflict, also when
+                // a change of another entry is refused.
+                const OPTLIST &lists = PdModule()->pUi->OptList[OPTLIST_PERPAGESETTING];
+                const OPTIONITEM *list2 = (const OPTIONITEM *)(lists.pRows + lists.cbRow);
+                EXPECT_TRUE(list2->nUnavailable);
+                if (c.button == IDOK) {
+                    PdQueueMessageBoxAnswer(IDNO);
+                    Choose(hDlg, u"Staple\t", 257);
+                    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+                    EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tSame as Job");
+                    EXPECT_TRUE(list2->nUnavailable);
+                }
             }
             if (c.button == IDCANCEL) {
                 // Entry 1 moves down, with its slot (refused, it is asked

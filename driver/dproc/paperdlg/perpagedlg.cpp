@@ -50,6 +50,7 @@ struct DlgState {
 };
 DlgState g_st;
 void ListMarks(BOOL save);
+void UpdateListMark();
 
 const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
                           1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
@@ -1092,6 +1093,9 @@ void OnValueChosen(HWND hDlg)
         if (e)
             memcpy(e, &kept, sizeof kept);
         FillValues(hDlg);
+        // The list's conflict mark follows its entries again.
+        UpdateListMark();
+        FillListNames(hDlg);
     }
     FillItems(hDlg, TRUE);
     SetFocus(cb);
@@ -1120,8 +1124,10 @@ void OnTabPosChosen(HWND hDlg)
             e->TabText.nTabPos = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)old, 0);
     }
-    RecomputeTabs();
-    RedrawList(hDlg);
+    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
+    if (g_st.entry.TabText.nTabPos != old)
+        RecomputeTabs();
+    Repaint(hDlg);
 }
 
 void OnListChosen(HWND hDlg)
@@ -1140,10 +1146,12 @@ void OnListChosen(HWND hDlg)
     if (oem)
         oem->CoverMFP.nPerPageList = (SHORT)(sel + 1);
     LONG r = CheckAndMark(hDlg, ID_LISTNAME);
+    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
     if (r == 100 || r == 101) {
         if (oem)
             oem->CoverMFP.nPerPageList = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+        ApplyEnableRules(hDlg);
         return;
     }
     Renumber();
@@ -1542,6 +1550,10 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
             RestorePerPageSlots();
         }
         break;
+    case WM_USER + 256:
+        // Scrolls the current row into view.
+        SendDlgItemMessageW(hDlg, ID_LIST, LVM_ENSUREVISIBLE, (WPARAM)g_st.row, FALSE);
+        return TRUE;
     case WM_DESTROY:
         FreeState();
         break;
