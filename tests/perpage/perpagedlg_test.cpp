@@ -259,25 +259,30 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
         PdTestPump();
         EXPECT_EQ(Rows(hDlg), 3);
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        // Nor can another row be chosen: the entry stays the selected one.
+        ClickRow(hDlg, 0);
+        ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETSELECTEDCOUNT, 0, 0), 1);
         // Overlapping pages of one class: OK refused, the dialog stays.
         PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1614));
         PdTestType(u"1-5");
         Add(hDlg, u"3");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         PdTestPump();
-        EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(PdGetMessageBoxCount(), 3u);
         // A number too large, then a bad text.
         PdTestKey(VK_BACK, 0);
         PdTestType(u"10000");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         PdTestPump();
-        EXPECT_EQ(PdGetMessageBoxCount(), 3u);
+        EXPECT_EQ(PdGetMessageBoxCount(), 4u);
         for (int i = 0; i < 5; i++)
             PdTestKey(VK_BACK, 0);
         PdTestType(u"6,,7");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         PdTestPump();
-        EXPECT_EQ(PdGetMessageBoxCount(), 4u);
+        EXPECT_EQ(PdGetMessageBoxCount(), 5u);
         // Delete the last entry: the closing row is current, the entry
         // controls go off.
         PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));

@@ -1467,6 +1467,11 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
             return FALSE;
         if (!EntryRow() || Validate(hDlg, FALSE))
             return FALSE;
+        // Refused: the current row, which has already lost its selection
+        // to the click, is selected again.
+        g_st.filling = TRUE;
+        SelectRow(hDlg, g_st.row);
+        g_st.filling = FALSE;
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
         return TRUE;
