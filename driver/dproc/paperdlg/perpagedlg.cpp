@@ -602,11 +602,17 @@ void FillValues(HWND hDlg)
     g_st.filling = FALSE;
 }
 
-ValueRows TabPositionRows()
+// Row i of the tab-position list (null beyond its end or its room).
+const OPTIONITEM *TabPositionRow(DWORD i)
 {
     const PDUIMODEL *ui = PdModule()->pUi;
-    return ui ? ValueRows{ui->OptList[OPTLIST_PP_TABPOSITION].pRows, ui->OptList[OPTLIST_PP_TABPOSITION].cbRow}
-              : ValueRows{};
+    const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PP_TABPOSITION] : nullptr;
+    if (!l || i >= l->nCapacity)
+        return nullptr;
+    for (DWORD k = 0; k <= i; k++)
+        if (!RowAt({l->pRows, l->cbRow}, k))
+            return nullptr;
+    return RowAt({l->pRows, l->cbRow}, i);
 }
 
 // The tab positions of the list: the "continue" row, then one row for each
@@ -622,13 +628,12 @@ void FillTabPositions(HWND hDlg)
     if (g_st.entry.TabText.nTabPos > n)
         g_st.entry.TabText.nTabPos = 0;
     BuildPerPageTabPositionRows(n);
-    const ValueRows rows = TabPositionRows();
-    const OPTIONITEM *cont = RowAt(rows, 0);
+    const OPTIONITEM *cont = TabPositionRow(0);
     SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
     SendMessageW(cb, CB_SETITEMDATA, 0, 0);
     for (LONG p = 1; p <= n; p++) {
         WCHAR t[16] = {};
-        if (const OPTIONITEM *o = RowAt(rows, (DWORD)p)) {
+        if (const OPTIONITEM *o = TabPositionRow((DWORD)p)) {
             PdCopyText(t, 16, RowName(o), 16);
         } else {
             DWORD k = 0;
@@ -1316,7 +1321,7 @@ const OPTIONITEM *ComboItemRow(const DRAWITEMSTRUCT *d)
         return nullptr;
     if (d->CtlID == ID_VALUES)
         return FindRow(g_st.kind, (LONG)data);
-    const OPTIONITEM *o = RowAt(TabPositionRows(), d->itemID);
+    const OPTIONITEM *o = TabPositionRow(d->itemID);
     return o && o->nId == (LONG)data ? o : nullptr;
 }
 
