@@ -9,6 +9,10 @@
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_gdi.h"
+#include "pdplat/testapi_kernel.h"
+#include "pdplat/testapi_shell.h"
+#include "pdplat/testapi_spool.h"
+#include <winspool.h>
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -190,7 +194,30 @@ protected:
 
 TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
 {
+    // A printer whose text-fit report is on.
+    PdAddPrinter(u"PerPageFit", u"USB001", u"PD Driver", TRUE);
+    PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ALL_ACCESS};
+    HANDLE hp = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"PerPageFit", &hp, &pd));
+    DWORD mode = 1;
+    ASSERT_EQ(SetPrinterDataW(hp, (LPWSTR)u"ClipTest", REG_DWORD, (LPBYTE)&mode, 4), (DWORD)ERROR_SUCCESS);
+    sheet_->Sheet()->hPrinter = hp;
     RunDialog([&](HWND hDlg) {
+        // Help with the left Shift, Ctrl and Alt keys held: the report of
+        // the dialog's texts and items, no help.
+        const DWORD helpCalls = PdGetShellCallCount();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0x80);
+        PdTestClickControl(GetDlgItem(hDlg, IDHELP));
+        PdTestPump();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0);
+        EXPECT_EQ(PdGetShellCallCount(), helpCalls);
+        const std::u16string report = PdGetDebugOutput();
+        for (const char16_t *line : {u"Per Page Settings - Edit List Dialog", u"PerPageListName Combo -- \"",
+                                     u"PerPageSettingChange Combo", u"PerPageTabPosition Combo -- \"",
+                                     u"PerPageAddEdit List"})
+            EXPECT_NE(report.find(line), std::u16string::npos) << testing::PrintToString(std::u16string(line));
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_open.png"));
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 1);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCOUNT, 0, 0), 10);
@@ -203,6 +230,8 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_EDIT_1614, EM_GETLIMITTEXT, 0, 0), 14);
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
+    sheet_->Sheet()->hPrinter = NULL;
+    ClosePrinter(hp);
     // The sheet's lists were loaded with their defaults.
     ASSERT_NE(List(2), nullptr);
     EXPECT_NE(List(2)->szName[0], 0);

@@ -6,6 +6,8 @@
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/editrule.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
@@ -1269,9 +1271,20 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
         }
 }
 
+void PerPageClipTest(HWND hDlg, DWORD dwMode);
+
 BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 {
     switch (wParam) {
+    case IDHELP:
+        // With the text-fit report asked for, the report instead of help.
+        if (DWORD mode = IsClipTestOn(nullptr, GetPagePrinter(g_st.ctx))) {
+            ClipTestMarkDialog(WSTR("Per Page Settings - Edit List Dialog"), TRUE);
+            PerPageClipTest(hDlg, mode);
+            ClipTestMarkDialog(WSTR("Per Page Settings - Edit List Dialog"), FALSE);
+            return TRUE;
+        }
+        return FALSE;
     case ID_ADD: OnAdd(hDlg); return TRUE;
     case 1095: OnEditName(hDlg); return TRUE;
     case ID_PUNCH: OnFinishing(hDlg, IDD_PUNCHSETTING, PerPagePunchDlgProc); return TRUE;
@@ -1300,6 +1313,10 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 
 BOOL PerPageOk(HWND hDlg, PAGECTX *)
 {
+    // The page text and the caption as their edit rules take them.
+    if (!CheckEditOnKillFocus(hDlg, g_st.ctx, ID_PAGES, 0, 0, 0, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20) ||
+        !CheckEditOnKillFocus(hDlg, g_st.ctx, ID_CAPTION, 0, 0, 0, 192))
+        return FALSE;
     if (EntryRow() && !Validate(hDlg, TRUE)) {
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         return FALSE;
@@ -1390,10 +1407,30 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
     return FALSE;
 }
 
+// The text-fit report: the labels and buttons, the items of the three
+// combos and of the setting items.
+void PerPageClipTest(HWND hDlg, DWORD dwMode)
+{
+    static const struct {
+        int id, kind;
+    } kTexts[] = {{1139, CLIPKIND_GROUP},  {1087, CLIPKIND_STATIC}, {1095, CLIPKIND_BUTTON}, {ID_UP, CLIPKIND_BUTTON},
+                  {ID_DOWN, CLIPKIND_BUTTON}, {ID_ADD, CLIPKIND_BUTTON}, {ID_DELETE, CLIPKIND_BUTTON},
+                  {ID_TABSETTING, CLIPKIND_BUTTON}, {ID_PUNCH, CLIPKIND_BUTTON}, {ID_STAPLE, CLIPKIND_BUTTON},
+                  {1284, CLIPKIND_GROUP},  {1613, CLIPKIND_STATIC}, {2234, CLIPKIND_STATIC}, {1616, CLIPKIND_STATIC},
+                  {1674, CLIPKIND_STATIC}, {1618, CLIPKIND_STATIC}, {ID_CAPDETAIL, CLIPKIND_BUTTON},
+                  {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON}, {IDHELP, CLIPKIND_BUTTON}};
+    for (const auto &t : kTexts)
+        ClipTestCtrlText(hDlg, t.id, t.kind, nullptr, dwMode);
+    ClipTestComboItems(hDlg, ID_LISTNAME, WSTR("PerPageListName Combo"), 20, dwMode);
+    ClipTestComboItems(hDlg, ID_VALUES, WSTR("PerPageSettingChange Combo"), 20, dwMode);
+    ClipTestComboItems(hDlg, ID_TABPOS, WSTR("PerPageTabPosition Combo"), 20, dwMode);
+    ClipTestListItems(hDlg, ID_ITEMS, WSTR("PerPageAddEdit List"), 0, dwMode);
+}
+
 const PAGEDEF kPerPageDialog = {
     IDD_PERPAGESETTING_137, PAGEKIND_DIALOG, CTRLTEXT_PERPAGE, 0, 3200, kHelpIds, kReadOnly, kNoCtrls,
     WSTR("Per Page Settings - Edit List Dialog"), PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
-    PerPageOk, nullptr,
+    PerPageOk, PerPageClipTest,
 };
 
 // The conflict mark of the current list's row: set while an entry of the
