@@ -9,6 +9,10 @@
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_gdi.h"
+#include "pdplat/testapi_kernel.h"
+#include "pdplat/testapi_shell.h"
+#include "pdplat/testapi_spool.h"
+#include <winspool.h>
 #include <functional>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +158,30 @@ protected:
         }
         return u"";
     }
+    // Whether the face of an owner-drawn combo, drawn for a snapshot,
+    // shows the warning icon (its yellow).
+    static bool ShowsWarning(HWND hDlg, int id)
+    {
+        HWND cb = GetDlgItem(hDlg, id);
+        RECT rc = {};
+        GetClientRect(cb, &rc);
+        HDC screen = GetDC(cb);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        SendMessageW(cb, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        int yellow = 0;
+        for (int y = 0; y < rc.bottom; y++)
+            for (int x = 0; x < rc.right; x++) {
+                const COLORREF px = PdGdiGetPixel(dc, x, y);
+                yellow += GetRValue(px) > 200 && GetGValue(px) > 150 && GetBValue(px) < 100;
+            }
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(cb, screen);
+        return yellow > 0;
+    }
     static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETITEMCOUNT, 0, 0); }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
 
@@ -166,7 +194,30 @@ protected:
 
 TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
 {
+    // A printer whose text-fit report is on.
+    PdAddPrinter(u"PerPageFit", u"USB001", u"PD Driver", TRUE);
+    PRINTER_DEFAULTSW pd = {NULL, NULL, PRINTER_ALL_ACCESS};
+    HANDLE hp = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)u"PerPageFit", &hp, &pd));
+    DWORD mode = 1;
+    ASSERT_EQ(SetPrinterDataW(hp, (LPWSTR)u"ClipTest", REG_DWORD, (LPBYTE)&mode, 4), (DWORD)ERROR_SUCCESS);
+    sheet_->Sheet()->hPrinter = hp;
     RunDialog([&](HWND hDlg) {
+        // Help with the left Shift, Ctrl and Alt keys held: the report of
+        // the dialog's texts and items, no help.
+        const DWORD helpCalls = PdGetShellCallCount();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0x80);
+        PdTestClickControl(GetDlgItem(hDlg, IDHELP));
+        PdTestPump();
+        for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+            PdTestSetKeyState(vk, 0);
+        EXPECT_EQ(PdGetShellCallCount(), helpCalls);
+        const std::u16string report = PdGetDebugOutput();
+        for (const char16_t *line : {u"Per Page Settings - Edit List Dialog", u"PerPageListName Combo -- \"",
+                                     u"PerPageSettingChange Combo", u"PerPageTabPosition Combo -- \"",
+                                     u"PerPageAddEdit List"})
+            EXPECT_NE(report.find(line), std::u16string::npos) << testing::PrintToString(std::u16string(line));
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_open.png"));
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 1);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCOUNT, 0, 0), 10);
@@ -179,6 +230,8 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_EDIT_1614, EM_GETLIMITTEXT, 0, 0), 14);
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
+    sheet_->Sheet()->hPrinter = NULL;
+    ClosePrinter(hp);
     // The sheet's lists were loaded with their defaults.
     ASSERT_NE(List(2), nullptr);
     EXPECT_NE(List(2)->szName[0], 0);
@@ -235,25 +288,30 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
         PdTestPump();
         EXPECT_EQ(Rows(hDlg), 3);
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        // Nor can another row be chosen: the entry stays the selected one.
+        ClickRow(hDlg, 0);
+        ASSERT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETSELECTEDCOUNT, 0, 0), 1);
         // Overlapping pages of one class: OK refused, the dialog stays.
         PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1614));
         PdTestType(u"1-5");
         Add(hDlg, u"3");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         PdTestPump();
-        EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+        EXPECT_EQ(PdGetMessageBoxCount(), 3u);
         // A number too large, then a bad text.
         PdTestKey(VK_BACK, 0);
         PdTestType(u"10000");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         PdTestPump();
-        EXPECT_EQ(PdGetMessageBoxCount(), 3u);
+        EXPECT_EQ(PdGetMessageBoxCount(), 4u);
         for (int i = 0; i < 5; i++)
             PdTestKey(VK_BACK, 0);
         PdTestType(u"6,,7");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         PdTestPump();
-        EXPECT_EQ(PdGetMessageBoxCount(), 4u);
+        EXPECT_EQ(PdGetMessageBoxCount(), 5u);
         // Delete the last entry: the closing row is current, the entry
         // controls go off.
         PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));
@@ -788,7 +846,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         int answer, button;
         SHORT staple; // entry 1's staple in the sheet's list afterwards
         WORD skip;    // and its conflict word
-    } cases[] = {{IDYES, IDOK, 1, 0}, {IDNO, IDOK, 257, 1}, {IDYES, IDCANCEL, 257, 0}};
+    } cases[] = {{IDYES, IDOK, 1, 0}, {IDNO, IDOK, 257, 1}, {IDYES, IDCANCEL, 257, 0}, {IDNO, IDCANCEL, 257, 0}};
     const std::u16string question = Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 150) + u"\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.button);
@@ -800,7 +858,8 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         const BYTE *first0 = (const BYTE *)PerPageEntryAt(List(2), 0);
         const std::vector<BYTE> stored(first0, first0 + 3 * PERPAGE_ENTRY_SIZE);
         const BOOL changedAtOpen = IsPerPageEntryChanged(1, 0), refusedAtOpen = IsPerPageEntryRefused(1, 0);
-        const HGLOBAL slot0 = PerPagePoolList(1)[0].hEntry, slot1 = PerPagePoolList(1)[1].hEntry;
+        const HGLOBAL slot0 = PerPagePoolList(1)[0].hEntry, slot1 = PerPagePoolList(1)[1].hEntry,
+                      slot2 = PerPagePoolList(1)[2].hEntry;
         OEMDEV recordBefore, recordAtOpen;
         memcpy(&recordBefore, sheet_->Oem(), sizeof recordBefore);
         RunDialog([&](HWND hDlg) {
@@ -837,13 +896,56 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 EXPECT_EQ(PdGetMessageBoxCount(), 1u);
                 EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
                 EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
+                // Its list stays marked while it is in conflict, also when
+                // a change of another entry is refused.
+                const OPTLIST &lists = PdModule()->pUi->OptList[OPTLIST_PERPAGESETTING];
+                const OPTIONITEM *list2 = (const OPTIONITEM *)(lists.pRows + lists.cbRow);
+                EXPECT_TRUE(list2->nUnavailable);
+                if (c.button == IDOK) {
+                    PdQueueMessageBoxAnswer(IDNO);
+                    Choose(hDlg, u"Staple\t", 257);
+                    EXPECT_EQ(PdGetMessageBoxCount(), 2u);
+                    EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tSame as Job");
+                    EXPECT_TRUE(list2->nUnavailable);
+                }
             }
             if (c.button == IDCANCEL) {
-                // Entry 1 moves down, with its slot.
+                // Entry 1 moves down, with its slot (refused, it is asked
+                // about again when chosen, and refused again).
+                PdQueueMessageBoxAnswer(IDNO);
                 ClickRow(hDlg, 1);
                 PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
                 PdTestPump();
                 EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot0);
+                if (c.answer == IDNO) {
+                    // To the last row; then the first entry is deleted: the
+                    // refused entry moves up with its slot and its marks, and
+                    // the deleted entry's slot is the free one after them.
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
+                    PdTestPump();
+                    EXPECT_TRUE(IsPerPageEntryRefused(1, 2));
+                    ClickRow(hDlg, 1);
+                    EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"3");
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));
+                    PdTestPump();
+                    EXPECT_EQ(Rows(hDlg), 4);
+                    EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
+                    const PERPAGEPOOLENTRY *pool = PerPagePoolList(1);
+                    EXPECT_EQ(pool[0].hEntry, slot2);
+                    EXPECT_EQ(pool[1].hEntry, slot0);
+                    EXPECT_EQ(pool[2].hEntry, slot1);
+                    EXPECT_FALSE(IsPerPageEntryRefused(1, 0));
+                    EXPECT_TRUE(IsPerPageEntryRefused(1, 1));
+                    EXPECT_TRUE(IsPerPageEntryChanged(1, 1));
+                    EXPECT_FALSE(IsPerPageEntryRefused(1, 2));
+                    EXPECT_FALSE(IsPerPageEntryChanged(1, 2));
+                    // Chosen again, it is still the one in conflict.
+                    PdQueueMessageBoxAnswer(IDNO);
+                    const DWORD boxes = PdGetMessageBoxCount();
+                    ClickRow(hDlg, 2);
+                    EXPECT_EQ(PdGetMessageBoxCount(), boxes + 1);
+                    EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
+                }
             }
             // The question changed entries only, never the record.
             EXPECT_EQ(memcmp(&recordAtOpen, sheet_->Oem(), sizeof recordAtOpen), 0);
@@ -878,15 +980,47 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         LONG printType;
         SHORT staple;
     } cases[] = {{IDYES, 0, 1}, {IDNO, 3, 257}};
+    // A description whose left staple is a pair of staples along the top,
+    // which a side binding does not allow; and its tab-position row
+    // "continue" in conflict.
+    OPTROW240 *staple = fs_->pPerPageListStaple;
+    while (staple && staple->szKeyword[0] && staple->nId != 257)
+        staple++;
+    ASSERT_TRUE(staple && staple->szKeyword[0]);
+    char keyword[32];
+    memcpy(keyword, staple->szKeyword, sizeof keyword);
+    const OPTLIST &positions = PdModule()->pUi->OptList[OPTLIST_PP_TABPOSITION];
+    OPTIONITEM *cont = (OPTIONITEM *)positions.pRows;
+    ASSERT_NE(cont, nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         StoreList(*sheet_, {{3, 255}, {3, 257}, {3, 1}});
         PdMessageBoxReset();
+        cont->nUnavailable = c.answer == IDYES;
+        strcpy(staple->szKeyword, "PPSTwoStaplesTop");
         RunDialog([&](HWND hDlg) {
             OEMDEV record;
             memcpy(&record, sheet_->Oem(), sizeof record);
             ClickRow(hDlg, 2);
             ASSERT_EQ(PdGetMessageBoxCount(), 0u);
+            // The entry's staple is a position the binding does not allow:
+            // the value shows the warning icon; its print type does not.
+            // The tab position shows it while its row is marked.
+            HWND items = GetDlgItem(hDlg, IDC_PERPAGEADDEDIT_LIST);
+            PdTestPickListIndex(items, 3);
+            PdTestPump();
+            ASSERT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tStaple (Left)");
+            EXPECT_EQ(SendMessageW(items, LB_GETCURSEL, 0, 0), 3);
+            EXPECT_TRUE(ShowsWarning(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO));
+            EXPECT_EQ(ShowsWarning(hDlg, IDC_PPS_TABPOSITION), c.answer == IDYES);
+            if (c.answer == IDYES) {
+                EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_marks.png"));
+            }
+            PdTestPickListIndex(items, 0);
+            PdTestPump();
+            EXPECT_FALSE(ShowsWarning(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO));
+            // The rules name the staple by its own keyword.
+            memcpy(staple->szKeyword, keyword, sizeof keyword);
             // A blank sheet is not stapled.
             PdQueueMessageBoxAnswer(c.answer);
             Choose(hDlg, u"Print Type\t", 0);
@@ -905,6 +1039,9 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 255);
         EXPECT_EQ(PerPageEntryAt(List(2), 2)->nStaple, 1);
     }
+    memcpy(staple->szKeyword, keyword, sizeof keyword);
+    staple->nUnavailable = 0;
+    cont->nUnavailable = 0;
 }
 
 // The tab-sheet picture's descriptive texts end before the tab strip on

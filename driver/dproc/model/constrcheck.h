@@ -122,6 +122,11 @@ BOOL IsPerPageEntryRefused(int nList, int nEntry);
 /* Entries a and b (0-based) of list l (0-9) changed places: their marks
  * and their slots of the per-page pool change places too. */
 void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB);
+/* Entry e (0-based) of list l (0-9), one of nCount entries, was removed:
+ * the marks and pool slots of the entries after it move down one place with
+ * them, and the removed entry's slot goes to the place the list no longer
+ * uses (nCount - 1), without marks or messages. */
+void RemovePerPageEntrySlot(int nList, int nEntry, int nCount);
 /* The per-page dialog's Cancel: the marks of every entry and every slot's
  * pool record are saved when the dialog opens and put back as saved. */
 void SavePerPageSlots(void);

@@ -470,6 +470,29 @@ void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB)
     }
 }
 
+void RemovePerPageEntrySlot(int nList, int nEntry, int nCount)
+{
+    if (nCount > PERPAGE_POOL_ENTRIES)
+        nCount = PERPAGE_POOL_ENTRIES;
+    if (nList < 0 || nList >= PERPAGE_LISTS || nEntry < 0 || nEntry >= nCount)
+        return;
+    const int last = nCount - 1;
+    const size_t later = (size_t)(last - nEntry);
+    memmove(&g_EntryChanged[nList][nEntry], &g_EntryChanged[nList][nEntry + 1], later);
+    memmove(&g_EntryRefused[nList][nEntry], &g_EntryRefused[nList][nEntry + 1], later);
+    g_EntryChanged[nList][last] = 0;
+    g_EntryRefused[nList][last] = 0;
+    if (PERPAGEPOOLENTRY *pool = PerPagePoolList(nList)) {
+        // The slots keep their blocks: the removed one is used again by the
+        // next entry added.
+        PERPAGEPOOLENTRY removed = pool[nEntry];
+        memmove(&pool[nEntry], &pool[nEntry + 1], later * sizeof *pool);
+        removed.dwChanged = 0;
+        removed.nMessages = 0;
+        pool[last] = removed;
+    }
+}
+
 namespace {
 // The slot table as the per-page dialog found it: the marks of every
 // entry, and each slot's pool record (moving an entry up or down exchanges

@@ -140,30 +140,10 @@ void FreeFontList(PAGECTX *pCtx)
     }
 }
 
-// The tab-position rows the Per Page Setting dialog shares: "n/N" for the
-// list's tabs (at most the 15 the table holds), the end row after them.
+// The tab-position rows for the published list's tabs.
 void RebuildTabPositions(PAGECTX *pCtx)
 {
-    PDUIMODEL *ui = PdModule()->pUi;
-    OPTLIST *l = ui ? &ui->OptList[OPTLIST_PP_TABPOSITION] : nullptr;
-    if (!l || !l->pRows || !l->cbRow || l->nCapacity < 2)
-        return;
-    LONG n = Tab(pCtx).nNumberOfTab;
-    LONG room = (LONG)l->nCapacity - 2; // row 0 is the "continue" row, one row ends the table
-    n = n < 0 ? 0 : n > 15 ? 15 : n > room ? room : n;
-    for (LONG i = 1; i <= n; i++) {
-        BYTE *row = l->pRows + (size_t)i * l->cbRow;
-        memset(row, 0, l->cbRow);
-        OPTIONITEM *o = (OPTIONITEM *)row;
-        o->cbSize = l->cbRow;
-        memcpy(o->szKeyword, "DATASET", 8);
-        o->nId = i;
-        o->wMarker = OPTIONITEM_MARKER;
-        WCHAR name[16];
-        wsprintfW(name, WSTR("%d/%d"), (int)i, (int)n);
-        memcpy(row + sizeof(OPTIONITEM), name, (PdTextLen(name, 16) + 1) * sizeof(WCHAR));
-    }
-    memset(l->pRows + (size_t)(n + 1) * l->cbRow, 0, l->cbRow);
+    BuildPerPageTabPositionRows(Tab(pCtx).nNumberOfTab);
 }
 
 void Init(HWND hDlg, PAGECTX *pCtx)
@@ -644,4 +624,28 @@ INT_PTR CALLBACK TabTextDetailsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         break;
     }
     return RunPerPageSubDlg(&kDialog, hDlg, uMsg, wParam, lParam, Cancel);
+}
+
+void BuildPerPageTabPositionRows(LONG nNumberOfTab)
+{
+    PDUIMODEL *ui = PdModule()->pUi;
+    OPTLIST *l = ui ? &ui->OptList[OPTLIST_PP_TABPOSITION] : nullptr;
+    if (!l || !l->pRows || !l->cbRow || l->nCapacity < 2)
+        return;
+    LONG n = nNumberOfTab;
+    LONG room = (LONG)l->nCapacity - 2; // row 0 is the "continue" row, one row ends the table
+    n = n < 0 ? 0 : n > 15 ? 15 : n > room ? room : n;
+    for (LONG i = 1; i <= n; i++) {
+        BYTE *row = l->pRows + (size_t)i * l->cbRow;
+        memset(row, 0, l->cbRow);
+        OPTIONITEM *o = (OPTIONITEM *)row;
+        o->cbSize = l->cbRow;
+        memcpy(o->szKeyword, "DATASET", 8);
+        o->nId = i;
+        o->wMarker = OPTIONITEM_MARKER;
+        WCHAR name[16];
+        wsprintfW(name, WSTR("%d/%d"), (int)i, (int)n);
+        memcpy(row + sizeof(OPTIONITEM), name, (PdTextLen(name, 16) + 1) * sizeof(WCHAR));
+    }
+    memset(l->pRows + (size_t)(n + 1) * l->cbRow, 0, l->cbRow);
 }

@@ -6,6 +6,8 @@
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
+#include "pageframe/cliptest.h"
+#include "pageframe/editrule.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
@@ -50,6 +52,7 @@ struct DlgState {
 };
 DlgState g_st;
 void ListMarks(BOOL save);
+void UpdateListMark();
 
 const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
                           1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
@@ -601,6 +604,21 @@ void FillValues(HWND hDlg)
     g_st.filling = FALSE;
 }
 
+// Row i of the tab-position list (null beyond its end or its room).
+const OPTIONITEM *TabPositionRow(DWORD i)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PP_TABPOSITION] : nullptr;
+    if (!l || i >= l->nCapacity)
+        return nullptr;
+    for (DWORD k = 0; k <= i; k++)
+        if (!RowAt({l->pRows, l->cbRow}, k))
+            return nullptr;
+    return RowAt({l->pRows, l->cbRow}, i);
+}
+
+// The tab positions of the list: the "continue" row, then one row for each
+// of the list's tabs; item data the position.
 void FillTabPositions(HWND hDlg)
 {
     HWND cb = GetDlgItem(hDlg, ID_TABPOS);
@@ -611,16 +629,20 @@ void FillTabPositions(HWND hDlg)
         n = 15;
     if (g_st.entry.TabText.nTabPos > n)
         g_st.entry.TabText.nTabPos = 0;
-    const PDUIMODEL *ui = PdModule()->pUi;
-    const OPTIONITEM *cont = ui ? RowAt({ui->OptList[OPTLIST_PP_TABPOSITION].pRows, ui->OptList[OPTLIST_PP_TABPOSITION].cbRow}, 0) : nullptr;
+    BuildPerPageTabPositionRows(n);
+    const OPTIONITEM *cont = TabPositionRow(0);
     SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
     SendMessageW(cb, CB_SETITEMDATA, 0, 0);
     for (LONG p = 1; p <= n; p++) {
         WCHAR t[16] = {};
-        DWORD k = 0;
-        PdAppendNumber(t, 16, &k, p);
-        PdAppendText(t, 16, &k, WSTR("/"));
-        PdAppendNumber(t, 16, &k, n);
+        if (const OPTIONITEM *o = TabPositionRow((DWORD)p)) {
+            PdCopyText(t, 16, RowName(o), 16);
+        } else {
+            DWORD k = 0;
+            PdAppendNumber(t, 16, &k, p);
+            PdAppendText(t, 16, &k, WSTR("/"));
+            PdAppendNumber(t, 16, &k, n);
+        }
         SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
     }
@@ -964,6 +986,9 @@ void OnDelete(HWND hDlg)
     memmove(l->pEntries + (size_t)i * PERPAGE_ENTRY_SIZE, l->pEntries + (size_t)(i + 1) * PERPAGE_ENTRY_SIZE,
             (size_t)(n - i - 1) * PERPAGE_ENTRY_SIZE);
     l->nCount = n - 1;
+    // The constraint engine's slots of the later entries move down with
+    // them.
+    RemovePerPageEntrySlot(g_st.list, (int)i, (int)n);
     Renumber();
     RecomputeTabs();
     int row = g_st.row;
@@ -975,6 +1000,8 @@ void OnDelete(HWND hDlg)
     CheckAndMark(hDlg, 0);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
+    if (EntryRow() && !Validate(hDlg, FALSE))
+        SetFocus(GetDlgItem(hDlg, ID_PAGES));
 }
 
 void OnMove(HWND hDlg, int delta)
@@ -1073,6 +1100,9 @@ void OnValueChosen(HWND hDlg)
         if (e)
             memcpy(e, &kept, sizeof kept);
         FillValues(hDlg);
+        // The list's conflict mark follows its entries again.
+        UpdateListMark();
+        FillListNames(hDlg);
     }
     FillItems(hDlg, TRUE);
     SetFocus(cb);
@@ -1101,8 +1131,10 @@ void OnTabPosChosen(HWND hDlg)
             e->TabText.nTabPos = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)old, 0);
     }
-    RecomputeTabs();
-    RedrawList(hDlg);
+    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
+    if (g_st.entry.TabText.nTabPos != old)
+        RecomputeTabs();
+    Repaint(hDlg);
 }
 
 void OnListChosen(HWND hDlg)
@@ -1121,10 +1153,12 @@ void OnListChosen(HWND hDlg)
     if (oem)
         oem->CoverMFP.nPerPageList = (SHORT)(sel + 1);
     LONG r = CheckAndMark(hDlg, ID_LISTNAME);
+    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
     if (r == 100 || r == 101) {
         if (oem)
             oem->CoverMFP.nPerPageList = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+        ApplyEnableRules(hDlg);
         return;
     }
     Renumber();
@@ -1208,9 +1242,19 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     FillListNames(hDlg);
     FillItems(hDlg, FALSE);
     ShowEntryControls(hDlg);
+    // The staple positions are marked afresh for this dialog, after the
+    // check over its working lists.
+    if (const FEATURESET *fs = PdModule()->Model.pFeatureSet)
+        for (OPTROW240 *r = fs->pPerPageListStaple; r && r->szKeyword[0]; r++)
+            r->nUnavailable = 0;
+    CheckAndMark(hDlg, 0);
+    DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING_137);
     ApplyEnableRules(hDlg);
-    // What Cancel puts back: the list rows' conflict marks and the check's
-    // slots of the entries.
+    // What Cancel puts back: the private record, the list rows' conflict
+    // marks and the check's slots of the entries.
+    if (OEMDEV *saved = GetPageSavedOEMDev(pCtx))
+        if (oem)
+            memcpy(saved, oem, sizeof *saved);
     ListMarks(TRUE);
     SavePerPageSlots();
     struct {
@@ -1227,9 +1271,20 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
         }
 }
 
+void PerPageClipTest(HWND hDlg, DWORD dwMode);
+
 BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 {
     switch (wParam) {
+    case IDHELP:
+        // With the text-fit report asked for, the report instead of help.
+        if (DWORD mode = IsClipTestOn(nullptr, GetPagePrinter(g_st.ctx))) {
+            ClipTestMarkDialog(WSTR("Per Page Settings - Edit List Dialog"), TRUE);
+            PerPageClipTest(hDlg, mode);
+            ClipTestMarkDialog(WSTR("Per Page Settings - Edit List Dialog"), FALSE);
+            return TRUE;
+        }
+        return FALSE;
     case ID_ADD: OnAdd(hDlg); return TRUE;
     case 1095: OnEditName(hDlg); return TRUE;
     case ID_PUNCH: OnFinishing(hDlg, IDD_PUNCHSETTING, PerPagePunchDlgProc); return TRUE;
@@ -1258,6 +1313,10 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 
 BOOL PerPageOk(HWND hDlg, PAGECTX *)
 {
+    // The page text and the caption as their edit rules take them.
+    if (!CheckEditOnKillFocus(hDlg, g_st.ctx, ID_PAGES, 0, 0, 0, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20) ||
+        !CheckEditOnKillFocus(hDlg, g_st.ctx, ID_CAPTION, 0, 0, 0, 192))
+        return FALSE;
     if (EntryRow() && !Validate(hDlg, TRUE)) {
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         return FALSE;
@@ -1268,6 +1327,36 @@ BOOL PerPageOk(HWND hDlg, PAGECTX *)
                 PerPageEntryAt(g_st.work[k], i)->nIndex = (LONG)i + 1;
     PutListsIntoSheet(g_st.work);
     return TRUE;
+}
+
+// The option row behind an item of the value combo (the chosen setting
+// item's value list) or of the tab-position combo.
+const OPTIONITEM *ComboItemRow(const DRAWITEMSTRUCT *d)
+{
+    const LRESULT data = SendMessageW(d->hwndItem, CB_GETITEMDATA, d->itemID, 0);
+    if (data == CB_ERR)
+        return nullptr;
+    if (d->CtlID == ID_VALUES)
+        return FindRow(g_st.kind, (LONG)data);
+    const OPTIONITEM *o = TabPositionRow(d->itemID);
+    return o && o->nId == (LONG)data ? o : nullptr;
+}
+
+// The conflict mark of an option row of a setting kind (8: the tab
+// positions): the row's own mark (the staple positions the binding edge
+// does not allow), or the sheet's mark of that option from the rules.
+BOOL RowMarked(LONG kind, const OPTIONITEM *o)
+{
+    static const char *const kKeyword[] = {"", "PerPageListPrintType", "PerPageListPaperSrc", "PerPageListStaple",
+                                           "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper", "",
+                                           "PerPageTabPosition"};
+    if (o->nUnavailable)
+        return TRUE;
+    if (kind < 1 || kind > 8 || !kKeyword[kind][0])
+        return FALSE;
+    CHAR option[33] = {};
+    memcpy(option, o->szKeyword, 32);
+    return IsSheetOptionKeyMarked(g_st.ctx, kKeyword[kind], option);
 }
 
 BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
@@ -1299,6 +1388,14 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
                 return TRUE;
             }
         }
+        // A value or tab position in conflict carries its row's icon.
+        if (d->CtlID == ID_VALUES || d->CtlID == ID_TABPOS) {
+            const OPTIONITEM *o = ComboItemRow(d);
+            if (o && o->wMarker && RowMarked(d->CtlID == ID_VALUES ? g_st.kind : 8, o)) {
+                DrawItemSysIconText(d, o->wMarker, text);
+                return TRUE;
+            }
+        }
         SetBkMode(d->hDC, TRANSPARENT);
         SetTextColor(d->hDC, GetSysColor(!(d->itemState & ODS_DISABLED) ? (sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)
                                                                           : COLOR_GRAYTEXT));
@@ -1310,10 +1407,30 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
     return FALSE;
 }
 
+// The text-fit report: the labels and buttons, the items of the three
+// combos and of the setting items.
+void PerPageClipTest(HWND hDlg, DWORD dwMode)
+{
+    static const struct {
+        int id, kind;
+    } kTexts[] = {{1139, CLIPKIND_GROUP},  {1087, CLIPKIND_STATIC}, {1095, CLIPKIND_BUTTON}, {ID_UP, CLIPKIND_BUTTON},
+                  {ID_DOWN, CLIPKIND_BUTTON}, {ID_ADD, CLIPKIND_BUTTON}, {ID_DELETE, CLIPKIND_BUTTON},
+                  {ID_TABSETTING, CLIPKIND_BUTTON}, {ID_PUNCH, CLIPKIND_BUTTON}, {ID_STAPLE, CLIPKIND_BUTTON},
+                  {1284, CLIPKIND_GROUP},  {1613, CLIPKIND_STATIC}, {2234, CLIPKIND_STATIC}, {1616, CLIPKIND_STATIC},
+                  {1674, CLIPKIND_STATIC}, {1618, CLIPKIND_STATIC}, {ID_CAPDETAIL, CLIPKIND_BUTTON},
+                  {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON}, {IDHELP, CLIPKIND_BUTTON}};
+    for (const auto &t : kTexts)
+        ClipTestCtrlText(hDlg, t.id, t.kind, nullptr, dwMode);
+    ClipTestComboItems(hDlg, ID_LISTNAME, WSTR("PerPageListName Combo"), 20, dwMode);
+    ClipTestComboItems(hDlg, ID_VALUES, WSTR("PerPageSettingChange Combo"), 20, dwMode);
+    ClipTestComboItems(hDlg, ID_TABPOS, WSTR("PerPageTabPosition Combo"), 20, dwMode);
+    ClipTestListItems(hDlg, ID_ITEMS, WSTR("PerPageAddEdit List"), 0, dwMode);
+}
+
 const PAGEDEF kPerPageDialog = {
     IDD_PERPAGESETTING_137, PAGEKIND_DIALOG, CTRLTEXT_PERPAGE, 0, 3200, kHelpIds, kReadOnly, kNoCtrls,
     WSTR("Per Page Settings - Edit List Dialog"), PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
-    PerPageOk, nullptr,
+    PerPageOk, PerPageClipTest,
 };
 
 // The conflict mark of the current list's row: set while an entry of the
@@ -1392,6 +1509,11 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
             return FALSE;
         if (!EntryRow() || Validate(hDlg, FALSE))
             return FALSE;
+        // Refused: the current row, which has already lost its selection
+        // to the click, is selected again.
+        g_st.filling = TRUE;
+        SelectRow(hDlg, g_st.row);
+        g_st.filling = FALSE;
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
         return TRUE;
@@ -1475,6 +1597,10 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
             RestorePerPageSlots();
         }
         break;
+    case WM_USER + 256:
+        // Scrolls the current row into view.
+        SendDlgItemMessageW(hDlg, ID_LIST, LVM_ENSUREVISIBLE, (WPARAM)g_st.row, FALSE);
+        return TRUE;
     case WM_DESTROY:
         FreeState();
         break;

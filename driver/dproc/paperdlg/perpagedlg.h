@@ -84,6 +84,9 @@ void DrawTabPaperView(HDC hdc, const RECT *prc, const TABPAPERVIEW *pView);
  * and placement.  Nothing is drawn when the length, the size or the tab
  * length is not positive. */
 void DrawPerPageTab(HDC hdc, const RECT *prc, const TABTEXT *pText, const TABPAPER *pTab, LONG nPaperLength);
+/* The rows of the tab-position list after its "continue" row: one row
+ * "n/N" (id n) for each of the list's tabs, at most 15, then the end row. */
+void BuildPerPageTabPositionRows(LONG nNumberOfTab);
 /* The "TabPaperPaperSize" row of an option id, or null. */
 const TABPAPERITEM *FindTabPaperSize(LONG nPaperSize);
 
