@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace printhost {
@@ -276,6 +277,12 @@ struct AreaTaps {
     std::vector<int> count;       // source pixels it covers
     std::vector<uint32_t> weight; // count[i] weights per output pixel, in order
     std::vector<size_t> at;       // where output pixel i's weights begin
+    // The same weights `span` (the largest count) to an output pixel, the
+    // missing ones 0, for the output pixels whose span lies in the source
+    // (those before fixedEnd): one loop length for all.
+    int span = 0;
+    int fixedEnd = 0;
+    std::vector<uint32_t> padded;
 };
 
 AreaTaps ShrinkTaps(int src, int dst)
@@ -302,8 +309,90 @@ AreaTaps ShrinkTaps(int src, int dst)
                 biggest = t.weight.size() - 1;
         }
         t.weight[biggest] += 4096 - sum;  // rounding goes to the largest share
+        t.span = std::max(t.span, t.count[i]);
+    }
+    t.padded.assign((size_t)dst * t.span, 0);
+    for (int i = 0; i < dst; ++i) {
+        std::copy(t.weight.begin() + t.at[i], t.weight.begin() + t.at[i] + t.count[i],
+                  t.padded.begin() + (size_t)i * t.span);
+        if (t.first[i] + t.span <= src)
+            t.fixedEnd = i + 1;
     }
     return t;
+}
+
+// One source row filtered across: ch sums of weighted bytes per output
+// pixel.
+template <int CH>
+inline void SumTaps(const uint8_t *px, const uint32_t *wt, int count, uint32_t *out)
+{
+    uint32_t s0 = 0, s1 = 0, s2 = 0;
+    for (int k = 0; k < count; ++k, px += CH) {
+        s0 += wt[k] * px[0];
+        if constexpr (CH == 3) {
+            s1 += wt[k] * px[1];
+            s2 += wt[k] * px[2];
+        }
+    }
+    out[0] = s0;
+    if constexpr (CH == 3) {
+        out[1] = s1;
+        out[2] = s2;
+    }
+}
+
+template <int CH>
+void FilterAcross(const uint8_t *in, const AreaTaps &tx, uint32_t *out, int w)
+{
+    const int span = tx.span;
+    int i = 0;
+    for (; i < tx.fixedEnd; ++i)
+        SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.padded.data() + (size_t)i * span, span, out + (size_t)i * CH);
+    for (; i < w; ++i)
+        SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.weight.data() + tx.at[i], tx.count[i], out + (size_t)i * CH);
+}
+
+// Eight 32-bit lanes; the processor's widest form is chosen when the
+// program starts.
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint8_t U8x32 __attribute__((vector_size(32)));
+
+// a[m] = w * f[m] (first) or a[m] += w * f[m], m < n.
+__attribute__((target_clones("avx2", "default"))) void WeighRow(uint32_t *a, const uint32_t *f, uint32_t w, size_t n,
+                                                                 bool first)
+{
+    size_t m = 0;
+    for (; m + 8 <= n; m += 8) {
+        U32x8 fv, av;
+        std::memcpy(&fv, f + m, sizeof fv);
+        if (first) {
+            av = fv * w;
+        } else {
+            std::memcpy(&av, a + m, sizeof av);
+            av += fv * w;
+        }
+        std::memcpy(a + m, &av, sizeof av);
+    }
+    for (; m < n; ++m)
+        a[m] = first ? w * f[m] : a[m] + w * f[m];
+}
+
+// Sums of weights that total 2^24 back to bytes, rounded.
+__attribute__((target_clones("avx2", "default"))) void RowBytes(uint8_t *row, const uint32_t *a, size_t n)
+{
+    size_t m = 0;
+    const U32x8 half = {1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23};
+    for (; m + 8 <= n; m += 8) {
+        U32x8 av;
+        std::memcpy(&av, a + m, sizeof av);
+        U32x8 v = (av + half) >> 24;
+        U8x32 bytes = (U8x32)v;
+        U8x8 b = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
+        std::memcpy(row + m, &b, sizeof b);
+    }
+    for (; m < n; ++m)
+        row[m] = (uint8_t)((a[m] + (1u << 23)) >> 24);
 }
 
 // Bands of a shrunk picture: rows in multiples of 16 (a JPEG MCU's height,
@@ -358,25 +447,10 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
                 return false;
             ++read;
         }
-        for (int i = 0; i < w; ++i) {
-            const uint32_t *wt = tx.weight.data() + tx.at[i];
-            const uint8_t *px = in + (size_t)tx.first[i] * ch;
-            const int count = tx.count[i];
-            uint32_t s0 = 0, s1 = 0, s2 = 0;
-            for (int k = 0; k < count; ++k, px += ch) {
-                s0 += wt[k] * px[0];
-                if (ch == 3) {
-                    s1 += wt[k] * px[1];
-                    s2 += wt[k] * px[2];
-                }
-            }
-            uint32_t *o = across.data() + (size_t)i * ch;
-            o[0] = s0;
-            if (ch == 3) {
-                o[1] = s1;
-                o[2] = s2;
-            }
-        }
+        if (ch == 3)
+            FilterAcross<3>(in, tx, across.data(), w);
+        else
+            FilterAcross<1>(in, tx, across.data(), w);
         acrossRow = r;
         return true;
     };
@@ -391,23 +465,16 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
         for (int o = top; o < top + rows; ++o) {
             const uint32_t *wt = ty.weight.data() + ty.at[o];
             const size_t n = across.size();
-            uint32_t *a = acc.data();
-            const uint32_t *f = across.data();
             for (int k = 0; k < ty.count[o]; ++k) {
                 if (!filterRow(ty.first[o] + k))
                     return false;
-                const uint32_t wk = wt[k];
-                if (k == 0)
-                    for (size_t m = 0; m < n; ++m)
-                        a[m] = wk * f[m];
-                else
-                    for (size_t m = 0; m < n; ++m)
-                        a[m] += wk * f[m];
+                WeighRow(acc.data(), across.data(), wt[k], n, k == 0);
             }
+            // Each output's weights total 4,096 a side: 2^24 in all, so
+            // that a sum rounded and shifted is at most 255.
             BYTE *row = out.get() + outStride * (size_t)(top + rows - 1 - o);
             std::fill(row + (size_t)w * ch, row + outStride, 0);
-            for (size_t m = 0; m < n; ++m)
-                row[m] = (BYTE)std::min<uint32_t>(255, (a[m] + (1u << 23)) >> 24);
+            RowBytes(row, acc.data(), n);
             if (swap)
                 for (int i = 0; i < w; ++i)
                     std::swap(row[3 * i], row[3 * i + 2]);
