@@ -27,6 +27,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace pdfont {
@@ -72,6 +73,7 @@ struct State {
     std::vector<std::shared_ptr<const Face>> added;    // files added by tests
     bool narrowed = false;
     std::vector<std::u16string> keep;                  // names kept when narrowed
+    std::atomic<unsigned> generation{0};
 };
 
 State &St()
@@ -246,9 +248,15 @@ std::shared_ptr<const Face> FindFace(const std::u16string &name)
     return nullptr;
 }
 
+unsigned FaceListGeneration()
+{
+    return St().generation.load(std::memory_order_acquire);
+}
+
 void SetFaceList(const std::vector<std::u16string> &names)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
+    St().generation.fetch_add(1, std::memory_order_acq_rel);
     St().narrowed = true;
     St().keep = names;
 }
@@ -256,6 +264,7 @@ void SetFaceList(const std::vector<std::u16string> &names)
 void ResetFaces()
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
+    St().generation.fetch_add(1, std::memory_order_acq_rel);
     St().narrowed = false;
     St().keep.clear();
     St().added.clear();
@@ -280,6 +289,7 @@ bool AddFaceFile(const std::u16string &name, const std::string &path, ULONG inde
     f->styles.push_back(sf);
     FillCoverage(*f, false);
     St().added.push_back(f);
+    St().generation.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 

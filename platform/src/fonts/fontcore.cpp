@@ -133,11 +133,17 @@ std::shared_ptr<const std::vector<BYTE>> FileBytes(const std::string &path)
     auto it = cache->find(path);
     if (it != cache->end())
         return it->second;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return nullptr;
-    auto bytes = std::make_shared<std::vector<BYTE>>(std::istreambuf_iterator<char>(in),
-                                                     std::istreambuf_iterator<char>());
+    // Read whole at its size (the file as it is now).
+    std::streamoff size = in.tellg();
+    if (size <= 0)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<BYTE>>((size_t)size);
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes->data()), (std::streamsize)size);
+    bytes->resize((size_t)in.gcount());
     if (bytes->empty())
         return nullptr;
     (*cache)[path] = bytes;
