@@ -3,7 +3,10 @@
 // twin of each document), interleaved, with the ratios printhost / gs of
 // wall time, pages per second, job bytes per page and peak memory.
 //
-//   bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [SET...]
+//   bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [--jpeg-quality Q] [SET...]
+//
+// --jpeg-quality sets the JPEG quality of printhost's colour settings (the
+// driver's own default otherwise); gs writes its JPEG at quality 75.
 //
 // Sets (default: text100 photos10 shapes text1000):
 //   text100    100 pages of text (Courier 10 pt, 20 mm margins, A4)
@@ -50,6 +53,7 @@ namespace {
 std::string g_dir;
 std::string g_printhost = PRINTHOST_PATH;
 std::string g_gs = "gs";
+int g_jpegQuality = 0;  // 0: the settings' own
 
 std::string Path(const std::string &name) { return g_dir + "/" + name; }
 
@@ -382,6 +386,8 @@ void WriteColourDevMode(const std::string &path)
     dm->dmPublic.dmColor = DMCOLOR_COLOR;
     BuildOEMDevTemplate(&dm->oem);
     dm->oem.nColorMode = 0;
+    if (g_jpegQuality)
+        dm->oem.nJpegCompressRatio = (BYTE)g_jpegQuality;
     SetOEMDevChecksum(&dm->oem);
     dm->dwSignature = DRVDEVMODE_SIGNATURE;
     Spit(path, buf);
@@ -694,10 +700,13 @@ int main(int argc, char **argv)
             g_gs = argv[++i];
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--jpeg-quality" && i + 1 < argc && atoi(argv[i + 1]) >= 1 && atoi(argv[i + 1]) <= 100)
+            g_jpegQuality = atoi(argv[++i]);
         else if (!a.empty() && a[0] != '-')
             sets.push_back(a);
         else {
-            std::fprintf(stderr, "usage: bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [SET...]\n");
+            std::fprintf(stderr, "usage: bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] "
+                                 "[--jpeg-quality Q] [SET...]\n");
             return 2;
         }
     }
@@ -718,6 +727,8 @@ int main(int argc, char **argv)
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0)
         std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    if (g_jpegQuality)
+        std::printf("printhost's JPEG quality: %d\n", g_jpegQuality);
     bool ok = true;
     for (const std::string &set : sets) {
         if (!ok)
