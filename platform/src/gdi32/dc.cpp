@@ -143,7 +143,7 @@ void LogCall(DcObj &dc, const char *fmt, ...)
     va_end(ap);
     // A long-running DC keeps its latest calls, dropping one old call for
     // each new one (never a pause to drop many at once).
-    if (dc.log.size() >= 65536)
+    if (dc.log.size() >= 16384)
         dc.log.pop_front();
     dc.log.emplace_back(buf);
 }

@@ -354,7 +354,7 @@ struct DcObj : Object {
     raster::Path path;
     // Per-DC state the text functions keep (realised font and the like).
     std::shared_ptr<void> textState;
-    // Calls made on the DC, one line each (the latest 65,536).
+    // Calls made on the DC, one line each (the latest 16,384).
     std::deque<std::string> log;
     // Bitmap memory DCs draw on (memory DCs: the selected bitmap's view).
     raster::Bitmap surface;
