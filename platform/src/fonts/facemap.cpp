@@ -140,20 +140,12 @@ std::vector<StyleFile> FamilyFiles(FcConfig *config, const char *family)
 // Character sets and signature from the regular style's tables.
 void FillCoverage(Face &f, bool symbol)
 {
-    std::string path = f.styles.front().path;
-    FT_Face ft = nullptr;
-    if (FT_New_Face(Library(), path.c_str(), f.styles.front().index, &ft) == 0) {
-        if (auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
-            f.signature.fsUsb[0] = (DWORD)os2->ulUnicodeRange1;
-            f.signature.fsUsb[1] = (DWORD)os2->ulUnicodeRange2;
-            f.signature.fsUsb[2] = (DWORD)os2->ulUnicodeRange3;
-            f.signature.fsUsb[3] = (DWORD)os2->ulUnicodeRange4;
-            if (os2->version >= 1) {
-                f.signature.fsCsb[0] = (DWORD)os2->ulCodePageRange1;
-                f.signature.fsCsb[1] = (DWORD)os2->ulCodePageRange2;
-            }
-        }
-        FT_Done_Face(ft);
+    // The tables read when the style was listed (the face is not opened again).
+    if (std::shared_ptr<const FaceTables> t = TablesOf(f.styles.front())) {
+        for (int i = 0; i < 4; ++i)
+            f.signature.fsUsb[i] = t->unicodeRange[i];
+        f.signature.fsCsb[0] = t->codePageRange[0];
+        f.signature.fsCsb[1] = t->codePageRange[1];
     }
     // A symbol face covers the symbol set alone, whatever its tables say.
     if (symbol) {

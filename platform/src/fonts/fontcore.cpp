@@ -64,6 +64,14 @@ void ReadTables(FT_Face face, FaceTables &t)
         t.weightClass = os2->usWeightClass;
         t.fsSelection = os2->fsSelection;
         t.fsType = os2->fsType;
+        t.unicodeRange[0] = (DWORD)os2->ulUnicodeRange1;
+        t.unicodeRange[1] = (DWORD)os2->ulUnicodeRange2;
+        t.unicodeRange[2] = (DWORD)os2->ulUnicodeRange3;
+        t.unicodeRange[3] = (DWORD)os2->ulUnicodeRange4;
+        if (os2->version >= 1) {
+            t.codePageRange[0] = (DWORD)os2->ulCodePageRange1;
+            t.codePageRange[1] = (DWORD)os2->ulCodePageRange2;
+        }
         memcpy(&t.panose, os2->panose, sizeof(t.panose));
         t.strikeoutSize = os2->yStrikeoutSize;
         t.strikeoutPosition = os2->yStrikeoutPosition;
