@@ -139,6 +139,10 @@ TEST_F(FaceMapTest, MapperChoosesFileStyleAndSize)
 
 TEST_F(FaceMapTest, JapaneseSystemLocaleShowsJapaneseNamesAndSet)
 {
+    // Realized before the code page changes: the change is seen all the same.
+    auto western = pdfont::Realize(Lf(u"No Such Face", -12, 0, false, DEFAULT_CHARSET, 0, VARIABLE_PITCH));
+    ASSERT_TRUE(western);
+    EXPECT_NE(u"ＭＳ Ｐゴシック", western->faceName());
     PdSetAnsiCodePage(932);
     std::shared_ptr<const pdfont::Font> f = pdfont::Realize(Lf(u"Arial", -12, 0, false, DEFAULT_CHARSET, 0, FIXED_PITCH));
     ASSERT_TRUE(f);
@@ -213,6 +217,14 @@ TEST_F(FaceMapTest, EnumerationListsFacesStylesAndSets)
 
 TEST_F(FaceMapTest, FaceListKnobNarrowsAndEmptiesTheInstalledFonts)
 {
+    // A font asked for again is the same realization (its glyphs and
+    // advances known) until the list of faces changes.
+    auto times = pdfont::Realize(Lf(u"Times New Roman", -12));
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times, pdfont::Realize(Lf(u"Times New Roman", -12)));
+    EXPECT_NE(times, pdfont::Realize(Lf(u"Times New Roman", -13)));
+    EXPECT_EQ(u"Times New Roman", times->faceName());
+
     LPCWSTR keep[] = {u"Arial", u"ＭＳ 明朝"};
     PdFontSetFaceList(keep, 2);
     std::set<std::u16string> names;

@@ -111,8 +111,9 @@ protected:
         unlink(p.c_str());
         return bytes;
     }
-    // A colour JPEG of w x h pixels.
-    std::string Jpeg(int w, int h)
+    // A colour JPEG of w x h pixels (the red-green-blue rows given, else a
+    // pattern).
+    std::string Jpeg(int w, int h, const std::vector<unsigned char> *rgb = nullptr)
     {
         jpeg_compress_struct c;
         jpeg_error_mgr e;
@@ -130,7 +131,7 @@ protected:
         std::vector<unsigned char> row((size_t)w * 3);
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w * 3; ++x)
-                row[(size_t)x] = (unsigned char)(x * 7 + y * 13);
+                row[(size_t)x] = rgb ? (*rgb)[(size_t)y * w * 3 + x] : (unsigned char)(x * 7 + y * 13);
             JSAMPROW r = row.data();
             jpeg_write_scanlines(&c, &r, 1);
         }
@@ -351,14 +352,15 @@ TEST_F(PrintHost, EdgesOfDocumentsAndRuns)
 // Pictures reach the printer upright and in their colours whatever their
 // file: a picture of four coloured quarters in each format (the page drawn
 // by the recording driver, looked at in the middle of each quarter); and one
-// larger than the page, which the host shrinks before drawing it.
+// larger than the page, which the host shrinks before drawing it, as a PPM
+// and as a JPEG file (read a row at a time as it is shrunk).
 TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
 {
     struct Case {
         int w, h;
         std::vector<const char *> files;
     };
-    const Case cases[] = {{40, 30, {"q6.ppm", "q3.ppm", "q.png"}}, {1200, 900, {"q6.ppm"}}};
+    const Case cases[] = {{40, 30, {"q6.ppm", "q3.ppm", "q.png"}}, {1200, 900, {"q6.ppm"}}, {900, 600, {"q.jpg"}}};
     for (const Case &k : cases) {
         const int w = k.w, h = k.h;
         // Top left red, top right green, bottom left blue, bottom right yellow.
@@ -383,7 +385,11 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
         Spit(Path("q6.ppm"), p6);
         Spit(Path("q3.ppm"), p3);
         ASSERT_TRUE(raster::WritePng(bm.view, Path("q.png").c_str()));
+        std::vector<unsigned char> rgb(p6.end() - (long)w * h * 3, p6.end());
+        Spit(Path("q.jpg"), Jpeg(w, h, &rgb));
         for (const char *file : k.files) {
+            // A JPEG file's colours come back within its coding's error.
+            const int tol = std::string(file).find(".jpg") != std::string::npos ? 8 : 0;
             SCOPED_TRACE(std::string(file) + " " + std::to_string(w) + "x" + std::to_string(h));
             std::string pngDir = Path("pages");
             std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
@@ -414,9 +420,9 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
                     int x = left + (right - left) * (1 + 2 * qx) / 4, y = top + (bottom - top) * (1 + 2 * qy) / 4;
                     raster::Rgb v = raster::PixelColor(page.view, x, y);
                     int sx = qx ? w - 1 : 0, sy = qy ? h - 1 : 0;
-                    EXPECT_EQ(raster::RedOf(v), colour(sx, sy, 0)) << qx << "," << qy;
-                    EXPECT_EQ(raster::GreenOf(v), colour(sx, sy, 1)) << qx << "," << qy;
-                    EXPECT_EQ(raster::BlueOf(v), colour(sx, sy, 2)) << qx << "," << qy;
+                    EXPECT_NEAR(raster::RedOf(v), colour(sx, sy, 0), tol) << qx << "," << qy;
+                    EXPECT_NEAR(raster::GreenOf(v), colour(sx, sy, 1), tol) << qx << "," << qy;
+                    EXPECT_NEAR(raster::BlueOf(v), colour(sx, sy, 2), tol) << qx << "," << qy;
                 }
         }
     }

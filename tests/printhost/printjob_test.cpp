@@ -194,6 +194,69 @@ TEST_F(PrintJob, APhoto)
     }
 }
 
+// A picture larger than the page is shrunk by the host and handed over in
+// bands: images of the picture's drawn width, each starting where the one
+// above ended, as high as the picture drawn in all, every band but the last
+// a whole number of 16-row blocks; dark above, light below, exactly, the
+// seam of the two inside a band.
+TEST_F(PrintJob, ALargePictureGoesInBands)
+{
+    // A colour picture printed in grey: its rows go out exactly, in rows.
+    const int w = 5200, h = 520, seam = h * 2 / 5;
+    std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    ppm += std::string((size_t)w * seam * 3, (char)60) + std::string((size_t)w * (h - seam) * 3, (char)200);
+    Spit(Path("large.ppm"), ppm);
+    Print("--devmode '" + DevModeFile(false, false) + "' '" + Path("large.ppm") + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 1);
+    std::vector<const xlcheck::Raster *> bands;
+    for (const auto &ra : r.rasters)
+        if (!ra.pattern)
+            bands.push_back(&ra);
+    ASSERT_GE(bands.size(), 2u);
+    const int64_t width = bands[0]->width;
+    EXPECT_LT(width, w);  // shrunk
+    int64_t y = bands[0]->y, total = 0;
+    std::vector<uint8_t> top, bottom;
+    size_t topRows = 0, bottomRows = 0;
+    for (size_t b = 0; b < bands.size(); ++b) {
+        const xlcheck::Raster &ra = *bands[b];
+        SCOPED_TRACE("band " + std::to_string(b));
+        EXPECT_EQ(ra.width, width);
+        EXPECT_EQ(ra.destWidth, width);
+        EXPECT_EQ(ra.destHeight, ra.height);
+        EXPECT_EQ(ra.x, bands[0]->x);
+        EXPECT_EQ(ra.y, y);
+        if (b + 1 < bands.size()) {
+            EXPECT_EQ(ra.height % 16, 0);
+        }
+        EXPECT_GE(ra.height, 16);
+        y += ra.height;
+        total += ra.height;
+        ASSERT_EQ(ra.rows.size(), (size_t)ra.height);
+        for (size_t row = 0; row < ra.rows.size(); ++row) {
+            std::vector<uint8_t> c = xlcheck::RowColors(ra, row);
+            ASSERT_GE(c.size(), (size_t)width);
+            size_t px = c.size() / (size_t)width;
+            if (top.empty())
+                top.assign(c.begin(), c.begin() + (long)px);
+            bottom.assign(c.end() - (long)px, c.end());
+            bool uniform = true;
+            for (size_t i = px; i < c.size() && uniform; ++i)
+                uniform = c[i] == c[i % px];
+            std::vector<uint8_t> first(c.begin(), c.begin() + (long)px);
+            topRows += uniform && first == top;
+            bottomRows += uniform && first != top;
+        }
+    }
+    EXPECT_NE(top, bottom);
+    // Drawn as large as the page allows, in proportion.
+    EXPECT_NEAR((double)total / width, (double)h / w, 0.01);
+    // Every row one level but the one or two at the seam.
+    EXPECT_GE(topRows + bottomRows + 2, (size_t)total);
+    EXPECT_NEAR((double)topRows / total, (double)seam / h, 0.01);
+}
+
 // A page script of shapes in colour: fills and outlines in RGB, a hatch, a
 // dashed polygon, a gradient and coloured text.
 TEST_F(PrintJob, ShapesInColour)

@@ -3,7 +3,10 @@
 // twin of each document), interleaved, with the ratios printhost / gs of
 // wall time, pages per second, job bytes per page and peak memory.
 //
-//   bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [SET...]
+//   bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [--jpeg-quality Q] [SET...]
+//
+// --jpeg-quality sets the JPEG quality of printhost's colour settings (the
+// driver's own default otherwise); gs writes its JPEG at quality 75.
 //
 // Sets (default: text100 photos10 shapes text1000):
 //   text100    100 pages of text (Courier 10 pt, 20 mm margins, A4)
@@ -21,7 +24,8 @@
 //              PSNR against the input resampled to the printed raster
 //
 // Every run is a child process; its peak memory is its maximum resident
-// set.  Medians over the runs are reported.
+// set and its processor time its user and system time (steadier than the
+// wall time on a machine others load).  Medians over the runs are reported.
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "xlcheck.h"
@@ -50,6 +54,7 @@ namespace {
 std::string g_dir;
 std::string g_printhost = PRINTHOST_PATH;
 std::string g_gs = "gs";
+int g_jpegQuality = 0;  // 0: the settings' own
 
 std::string Path(const std::string &name) { return g_dir + "/" + name; }
 
@@ -382,6 +387,8 @@ void WriteColourDevMode(const std::string &path)
     dm->dmPublic.dmColor = DMCOLOR_COLOR;
     BuildOEMDevTemplate(&dm->oem);
     dm->oem.nColorMode = 0;
+    if (g_jpegQuality)
+        dm->oem.nJpegCompressRatio = (BYTE)g_jpegQuality;
     SetOEMDevChecksum(&dm->oem);
     dm->dwSignature = DRVDEVMODE_SIGNATURE;
     Spit(path, buf);
@@ -391,6 +398,7 @@ void WriteColourDevMode(const std::string &path)
 
 struct Run {
     double seconds = 0;
+    double cpu = 0;  // user and system time of the child
     long long bytes = 0;
     long long peakKiB = 0;
     bool ok = false;
@@ -423,6 +431,7 @@ Run Exec(const std::vector<std::string> &argv, const std::string &job, const std
     auto t1 = std::chrono::steady_clock::now();
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
     r.peakKiB = ru.ru_maxrss;
+    r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     r.bytes = FileSize(job);
     r.ok = WIFEXITED(st) && WEXITSTATUS(st) == 0 && r.bytes > 0;
     if (!r.ok)
@@ -462,13 +471,13 @@ struct Side {
     std::string name;
     std::vector<std::string> argv;
     std::string job;
-    std::vector<double> secs, bytes, peak;
+    std::vector<double> secs, bytes, peak, cpu;
 };
 
-void Line(const char *name, int pages, double s, double bytes, double peakKiB)
+void Line(const char *name, int pages, double s, double cpu, double bytes, double peakKiB)
 {
-    std::printf("  %-22s %8.3f s %9.2f pages/s %12.0f bytes/page %8.1f MiB peak\n", name, s, pages / s, bytes / pages,
-                peakKiB / 1024);
+    std::printf("  %-22s %8.3f s %9.2f pages/s %8.3f s cpu %12.0f bytes/page %8.1f MiB peak\n", name, s, pages / s,
+                cpu, bytes / pages, peakKiB / 1024);
 }
 
 // Runs the sides interleaved `runs` times; medians and the ratios of the
@@ -485,15 +494,17 @@ bool Compare(const char *title, int pages, int runs, std::vector<Side> sides)
             s.secs.push_back(r.seconds);
             s.bytes.push_back((double)r.bytes);
             s.peak.push_back((double)r.peakKiB);
+            s.cpu.push_back(r.cpu);
         }
     for (Side &s : sides)
-        Line(s.name.c_str(), pages, Median(s.secs), Median(s.bytes), Median(s.peak));
+        Line(s.name.c_str(), pages, Median(s.secs), Median(s.cpu), Median(s.bytes), Median(s.peak));
     const Side &a = sides[0];
     for (size_t k = 1; k < sides.size(); ++k) {
         const Side &b = sides[k];
-        std::printf("  ratio printhost / %-12s time %.3f  pages/s %.3f  bytes/page %.3f  peak memory %.3f\n",
+        std::printf("  ratio printhost / %-12s time %.3f  pages/s %.3f  cpu time %.3f  bytes/page %.3f  peak memory "
+                    "%.3f\n",
                     b.name.c_str(), Median(a.secs) / Median(b.secs), Median(b.secs) / Median(a.secs),
-                    Median(a.bytes) / Median(b.bytes), Median(a.peak) / Median(b.peak));
+                    Median(a.cpu) / Median(b.cpu), Median(a.bytes) / Median(b.bytes), Median(a.peak) / Median(b.peak));
     }
     std::fflush(stdout);
     return true;
@@ -694,10 +705,13 @@ int main(int argc, char **argv)
             g_gs = argv[++i];
         else if (a == "--keep" && i + 1 < argc)
             keep = argv[++i];
+        else if (a == "--jpeg-quality" && i + 1 < argc && atoi(argv[i + 1]) >= 1 && atoi(argv[i + 1]) <= 100)
+            g_jpegQuality = atoi(argv[++i]);
         else if (!a.empty() && a[0] != '-')
             sets.push_back(a);
         else {
-            std::fprintf(stderr, "usage: bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] [SET...]\n");
+            std::fprintf(stderr, "usage: bench_gs [--runs N] [--printhost PATH] [--gs PATH] [--keep DIR] "
+                                 "[--jpeg-quality Q] [SET...]\n");
             return 2;
         }
     }
@@ -718,6 +732,8 @@ int main(int argc, char **argv)
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0)
         std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    if (g_jpegQuality)
+        std::printf("printhost's JPEG quality: %d\n", g_jpegQuality);
     bool ok = true;
     for (const std::string &set : sets) {
         if (!ok)

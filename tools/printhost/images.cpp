@@ -362,6 +362,106 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
     return true;
 }
 
+// A JPEG file decoded a row at a time, in the order a DIB's pixels take.
+class JpegRows : public ImageRows {
+public:
+    ~JpegRows() override
+    {
+        if (made_)
+            jpeg_destroy_decompress(&cinfo_);
+    }
+
+    bool Open(std::string &&data, std::string &err)
+    {
+        data_ = std::move(data);
+        cinfo_.err = jpeg_std_error(&jerr_.mgr);
+        jerr_.mgr.error_exit = JpegExit;
+        jerr_.mgr.emit_message = JpegQuiet;
+        jerr_.message[0] = 0;
+        if (setjmp(jerr_.jump)) {
+            err = std::string("a damaged JPEG file: ") + jerr_.message;
+            return false;
+        }
+        jpeg_create_decompress(&cinfo_);
+        made_ = true;
+        jpeg_mem_src(&cinfo_, reinterpret_cast<const unsigned char *>(data_.data()), (unsigned long)data_.size());
+        jpeg_read_header(&cinfo_, TRUE);
+        if (!SizeOk(cinfo_.image_width, cinfo_.image_height, err))
+            return false;
+        if (cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK) {
+            err = "CMYK JPEG files cannot be printed";
+            return false;
+        }
+        bool grey = cinfo_.num_components == 1;
+#ifdef JCS_EXTENSIONS
+        cinfo_.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+#else
+        cinfo_.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        bgr = false;
+#endif
+        jpeg_start_decompress(&cinfo_);
+        width = (int)cinfo_.output_width;
+        height = (int)cinfo_.output_height;
+        channels = cinfo_.output_components;
+        row_.resize((size_t)width * channels);
+        return true;
+    }
+
+    const uint8_t *Next(std::string &err) override
+    {
+        if (setjmp(jerr_.jump)) {
+            err = std::string("a damaged JPEG file: ") + jerr_.message;
+            return nullptr;
+        }
+        if (cinfo_.output_scanline >= cinfo_.output_height) {
+            err = "the picture has no more rows";
+            return nullptr;
+        }
+        JSAMPROW r = row_.data();
+        jpeg_read_scanlines(&cinfo_, &r, 1);
+        // A file cut short reads as grey below the cut; libjpeg warns of it.
+        if (jerr_.mgr.num_warnings > 0) {
+            err = "a damaged JPEG file: the data ends early or is corrupt";
+            return nullptr;
+        }
+        if (cinfo_.output_scanline == cinfo_.output_height)
+            jpeg_finish_decompress(&cinfo_);
+        return row_.data();
+    }
+
+private:
+    std::string data_;
+    jpeg_decompress_struct cinfo_;
+    JpegError jerr_;
+    bool made_ = false;
+    std::vector<uint8_t> row_;
+};
+
+// The rows of a picture held whole.
+class StoredRows : public ImageRows {
+public:
+    explicit StoredRows(const Image &image) : image_(image)
+    {
+        width = image.width;
+        height = image.height;
+        channels = image.channels;
+        bgr = image.layout == Image::Dib;
+    }
+    const uint8_t *Next(std::string &err) override
+    {
+        if (next_ >= height) {
+            err = "the picture has no more rows";
+            return nullptr;
+        }
+        int y = next_++;
+        return image_.pixels.data() + image_.Stride() * (size_t)(image_.layout == Image::Dib ? height - 1 - y : y);
+    }
+
+private:
+    const Image &image_;
+    int next_ = 0;
+};
+
 // ---- PNM ----
 
 bool LoadPnm(const std::string &data, Image &out, bool pixels, std::string &err)
@@ -515,6 +615,32 @@ bool LoadImage(const std::string &path, Image &out, std::string &err, Image::Lay
     out.channels = 3;
     out.layout = layout;
     return Load(path, out, true, err);
+}
+
+std::unique_ptr<ImageRows> RowsOf(const Image &image)
+{
+    return std::unique_ptr<ImageRows>(new StoredRows(image));
+}
+
+bool OpenImageRows(const std::string &path, Image &store, std::unique_ptr<ImageRows> &out, std::string &err)
+{
+    out.reset();
+    std::string data;
+    if (!ReadFile(path, data, err))
+        return false;
+    if (KindOf(data) == Kind::Jpeg) {
+        std::unique_ptr<JpegRows> rows(new JpegRows);
+        if (!rows->Open(std::move(data), err))
+            return false;
+        out = std::move(rows);
+        return true;
+    }
+    data.clear();
+    data.shrink_to_fit();
+    if (!LoadImage(path, store, err, Image::Dib))
+        return false;
+    out = RowsOf(store);
+    return true;
 }
 
 bool CheckImage(const std::string &path, Image &out, std::string &err)

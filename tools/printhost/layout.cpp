@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace printhost {
@@ -276,6 +277,12 @@ struct AreaTaps {
     std::vector<int> count;       // source pixels it covers
     std::vector<uint32_t> weight; // count[i] weights per output pixel, in order
     std::vector<size_t> at;       // where output pixel i's weights begin
+    // The same weights `span` (the largest count) to an output pixel, the
+    // missing ones 0, for the output pixels whose span lies in the source
+    // (those before fixedEnd): one loop length for all.
+    int span = 0;
+    int fixedEnd = 0;
+    std::vector<uint32_t> padded;
 };
 
 AreaTaps ShrinkTaps(int src, int dst)
@@ -302,76 +309,206 @@ AreaTaps ShrinkTaps(int src, int dst)
                 biggest = t.weight.size() - 1;
         }
         t.weight[biggest] += 4096 - sum;  // rounding goes to the largest share
+        t.span = std::max(t.span, t.count[i]);
+    }
+    t.padded.assign((size_t)dst * t.span, 0);
+    for (int i = 0; i < dst; ++i) {
+        std::copy(t.weight.begin() + t.at[i], t.weight.begin() + t.at[i] + t.count[i],
+                  t.padded.begin() + (size_t)i * t.span);
+        if (t.first[i] + t.span <= src)
+            t.fixedEnd = i + 1;
     }
     return t;
 }
 
-// The picture shrunk to w x h by averaging the source pixels each output
-// pixel covers, written as a bottom-up DIB (blue-green-red or grey, rows
-// padded to four bytes).  Source rows are filtered across once each and at
-// most two output rows are open at a time.
-std::unique_ptr<BYTE[]> ShrinkToDib(const Image &image, int w, int h)
+// One source row filtered across: ch sums of weighted bytes per output
+// pixel.
+template <int CH>
+inline void SumTaps(const uint8_t *px, const uint32_t *wt, int count, uint32_t *out)
 {
-    const int ch = image.channels == 1 ? 1 : 3;
-    const bool dib = image.layout == Image::Dib;
-    const size_t inStride = image.Stride();
+    uint32_t s0 = 0, s1 = 0, s2 = 0;
+    for (int k = 0; k < count; ++k, px += CH) {
+        s0 += wt[k] * px[0];
+        if constexpr (CH == 3) {
+            s1 += wt[k] * px[1];
+            s2 += wt[k] * px[2];
+        }
+    }
+    out[0] = s0;
+    if constexpr (CH == 3) {
+        out[1] = s1;
+        out[2] = s2;
+    }
+}
+
+template <int CH>
+void FilterAcross(const uint8_t *in, const AreaTaps &tx, uint32_t *out, int w)
+{
+    const int span = tx.span;
+    int i = 0;
+    for (; i < tx.fixedEnd; ++i)
+        SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.padded.data() + (size_t)i * span, span, out + (size_t)i * CH);
+    for (; i < w; ++i)
+        SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.weight.data() + tx.at[i], tx.count[i], out + (size_t)i * CH);
+}
+
+// Eight 32-bit lanes; the processor's widest form is chosen when the
+// program starts.
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint8_t U8x32 __attribute__((vector_size(32)));
+
+// a[m] = w * f[m] (first) or a[m] += w * f[m], m < n.
+__attribute__((target_clones("avx2", "default"))) void WeighRow(uint32_t *a, const uint32_t *f, uint32_t w, size_t n,
+                                                                 bool first)
+{
+    size_t m = 0;
+    for (; m + 8 <= n; m += 8) {
+        U32x8 fv, av;
+        std::memcpy(&fv, f + m, sizeof fv);
+        if (first) {
+            av = fv * w;
+        } else {
+            std::memcpy(&av, a + m, sizeof av);
+            av += fv * w;
+        }
+        std::memcpy(a + m, &av, sizeof av);
+    }
+    for (; m < n; ++m)
+        a[m] = first ? w * f[m] : a[m] + w * f[m];
+}
+
+// Sums of weights that total 2^24 back to bytes, rounded.
+__attribute__((target_clones("avx2", "default"))) void RowBytes(uint8_t *row, const uint32_t *a, size_t n)
+{
+    size_t m = 0;
+    const U32x8 half = {1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23};
+    for (; m + 8 <= n; m += 8) {
+        U32x8 av;
+        std::memcpy(&av, a + m, sizeof av);
+        U32x8 v = (av + half) >> 24;
+        U8x32 bytes = (U8x32)v;
+        U8x8 b = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
+        std::memcpy(row + m, &b, sizeof b);
+    }
+    for (; m < n; ++m)
+        row[m] = (uint8_t)((a[m] + (1u << 23)) >> 24);
+}
+
+// Bands of a shrunk picture: rows in multiples of 16 (a JPEG MCU's height,
+// so that the bands' blocks are those of the whole picture) of about 4 MB,
+// the last band never lower than 16 rows (lower ones go out as rows, not
+// JPEG).
+const size_t kBandBytes = (size_t)4 << 20;
+
+// The header of a bottom-up DIB of w x h pixels, 24-bit colour or 8-bit
+// grey with a grey palette.
+std::vector<BYTE> DibInfo(bool grey, int w, int h)
+{
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + (grey ? 256 * sizeof(RGBQUAD) : 0), 0);
+    BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
+    bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi->bmiHeader.biWidth = w;
+    bmi->bmiHeader.biHeight = h;
+    bmi->bmiHeader.biPlanes = 1;
+    bmi->bmiHeader.biBitCount = grey ? 8 : 24;
+    bmi->bmiHeader.biCompression = BI_RGB;
+    if (grey) {
+        bmi->bmiHeader.biClrUsed = 256;
+        for (int i = 0; i < 256; ++i)
+            bmi->bmiColors[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
+    }
+    return info;
+}
+
+// The picture's rows shrunk to w x h by averaging the source pixels each
+// output pixel covers, drawn at (x, y) a band at a time as bottom-up DIBs
+// (blue-green-red or grey, rows padded to four bytes).  Source rows are
+// read and filtered across once each, at most two output rows are open at
+// a time, and one band's memory serves every band.
+bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::string &err)
+{
+    const int ch = src.channels == 1 ? 1 : 3;
     const size_t outStride = ((size_t)w * ch + 3) & ~(size_t)3;
+    int band = (int)std::min<size_t>((size_t)h, std::max<size_t>(16, kBandBytes / outStride / 16 * 16));
+    const int bandMax = std::min(h, band + 15);
     // Written whole below (each row's padding too): no zeroing first.
-    std::unique_ptr<BYTE[]> out(new BYTE[outStride * h]);
-    AreaTaps tx = ShrinkTaps(image.width, w), ty = ShrinkTaps(image.height, h);
+    std::unique_ptr<BYTE[]> out(new BYTE[outStride * bandMax]);
+    AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
     std::vector<uint32_t> across((size_t)w * ch);
     std::vector<uint32_t> acc((size_t)w * ch);
-    int acrossRow = -1;
+    int acrossRow = -1, read = 0;
     auto filterRow = [&](int r) {
         if (r == acrossRow)
-            return;
-        const uint8_t *in = image.pixels.data() + inStride * (size_t)(dib ? image.height - 1 - r : r);
-        for (int i = 0; i < w; ++i) {
-            const uint32_t *wt = tx.weight.data() + tx.at[i];
-            const uint8_t *px = in + (size_t)tx.first[i] * ch;
-            uint32_t s0 = 0, s1 = 0, s2 = 0;
-            for (int k = 0; k < tx.count[i]; ++k, px += ch) {
-                s0 += wt[k] * px[0];
-                if (ch == 3) {
-                    s1 += wt[k] * px[1];
-                    s2 += wt[k] * px[2];
-                }
-            }
-            uint32_t *o = across.data() + (size_t)i * ch;
-            o[0] = s0;
-            if (ch == 3) {
-                o[1] = s1;
-                o[2] = s2;
-            }
+            return true;
+        const uint8_t *in = nullptr;
+        while (read <= r) {
+            if (!(in = src.Next(err)))
+                return false;
+            ++read;
         }
+        if (ch == 3)
+            FilterAcross<3>(in, tx, across.data(), w);
+        else
+            FilterAcross<1>(in, tx, across.data(), w);
         acrossRow = r;
+        return true;
     };
-    for (int o = 0; o < h; ++o) {
-        const uint32_t *wt = ty.weight.data() + ty.at[o];
-        const size_t n = across.size();
-        uint32_t *a = acc.data();
-        const uint32_t *f = across.data();
-        for (int k = 0; k < ty.count[o]; ++k) {
-            filterRow(ty.first[o] + k);
-            const uint32_t wk = wt[k];
-            if (k == 0)
-                for (size_t m = 0; m < n; ++m)
-                    a[m] = wk * f[m];
-            else
-                for (size_t m = 0; m < n; ++m)
-                    a[m] += wk * f[m];
+    std::vector<BYTE> info = DibInfo(ch == 1, w, band);
+    BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
+    SetStretchBltMode(dc, HALFTONE);
+    const bool swap = ch == 3 && !src.bgr;
+    for (int top = 0; top < h;) {
+        int rows = std::min(band, h - top);
+        if (h - top - rows < 16)
+            rows = h - top;  // a short rest joins this band
+        for (int o = top; o < top + rows; ++o) {
+            const uint32_t *wt = ty.weight.data() + ty.at[o];
+            const size_t n = across.size();
+            for (int k = 0; k < ty.count[o]; ++k) {
+                if (!filterRow(ty.first[o] + k))
+                    return false;
+                WeighRow(acc.data(), across.data(), wt[k], n, k == 0);
+            }
+            // Each output's weights total 4,096 a side: 2^24 in all, so
+            // that a sum rounded and shifted is at most 255.
+            BYTE *row = out.get() + outStride * (size_t)(top + rows - 1 - o);
+            std::fill(row + (size_t)w * ch, row + outStride, 0);
+            RowBytes(row, acc.data(), n);
+            if (swap)
+                for (int i = 0; i < w; ++i)
+                    std::swap(row[3 * i], row[3 * i + 2]);
         }
-        BYTE *row = out.get() + outStride * (size_t)(h - 1 - o);
-        std::fill(row + (size_t)w * ch, row + outStride, 0);
-        // Rows of a DIB are blue-green-red already; others are red first.
-        const bool swap = ch == 3 && !dib;
-        for (size_t m = 0; m < n; ++m)
-            row[m] = (BYTE)std::min<uint32_t>(255, (a[m] + (1u << 23)) >> 24);
-        if (swap)
-            for (int i = 0; i < w; ++i)
-                std::swap(row[3 * i], row[3 * i + 2]);
+        bmi->bmiHeader.biHeight = rows;
+        if (StretchDIBits(dc, x, y + top, w, rows, 0, 0, w, rows, out.get(), bmi, DIB_RGB_COLORS, SRCCOPY) == 0) {
+            err = "the picture could not be drawn";
+            return false;
+        }
+        top += rows;
     }
-    return out;
+    return true;
+}
+
+bool Shrinks(const Image &image, int w, int h)
+{
+    return w > 0 && h > 0 && w <= image.width && h <= image.height && (w < image.width || h < image.height);
+}
+
+// Where a picture of the image's size goes within the margins: as large as
+// they allow, kept in proportion, centred.
+bool PicturePlace(HDC dc, const TextStyle &style, const Image &image, int &x, int &y, int &w, int &h,
+                  std::string &err)
+{
+    RECT box;
+    if (!MarginBox(dc, style, box, err))
+        return false;
+    double bw = box.right - box.left, bh = box.bottom - box.top;
+    double s = std::min(bw / image.width, bh / image.height);
+    w = std::max(1, (int)std::lround(image.width * s));
+    h = std::max(1, (int)std::lround(image.height * s));
+    x = box.left + (int)((bw - w) / 2);
+    y = box.top + (int)((bh - h) / 2);
+    return true;
 }
 
 }  // namespace
@@ -386,16 +523,14 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
     // here first, as a program prepares a picture for the device, so that it
     // reaches the device at its own size and in that order.
     bool grey = image.channels == 1;
+    if (Shrinks(image, w, h)) {
+        std::string err;
+        std::unique_ptr<ImageRows> rows = RowsOf(image);
+        return ShrinkInBands(dc, *rows, x, y, w, h, err);
+    }
     std::vector<BYTE> copy;
-    std::unique_ptr<BYTE[]> shrunk;
     const BYTE *bits = image.pixels.data();
-    int srcW = image.width, srcH = image.height;
-    if (w > 0 && h > 0 && w <= image.width && h <= image.height && (w < image.width || h < image.height)) {
-        shrunk = ShrinkToDib(image, w, h);
-        bits = shrunk.get();
-        srcW = w;
-        srcH = h;
-    } else if (image.layout != Image::Dib) {
+    if (image.layout != Image::Dib) {
         size_t stride = ((size_t)image.width * (grey ? 1 : 3) + 3) & ~(size_t)3;
         copy.assign(stride * image.height, 0);
         for (int row = 0; row < image.height; ++row) {
@@ -413,21 +548,10 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h)
         }
         bits = copy.data();
     }
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + (grey ? 256 * sizeof(RGBQUAD) : 0), 0);
-    BITMAPINFO *bmi = reinterpret_cast<BITMAPINFO *>(info.data());
-    bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi->bmiHeader.biWidth = srcW;
-    bmi->bmiHeader.biHeight = srcH;
-    bmi->bmiHeader.biPlanes = 1;
-    bmi->bmiHeader.biBitCount = grey ? 8 : 24;
-    bmi->bmiHeader.biCompression = BI_RGB;
-    if (grey) {
-        bmi->bmiHeader.biClrUsed = 256;
-        for (int i = 0; i < 256; ++i)
-            bmi->bmiColors[i] = RGBQUAD{(BYTE)i, (BYTE)i, (BYTE)i, 0};
-    }
+    std::vector<BYTE> info = DibInfo(grey, image.width, image.height);
     SetStretchBltMode(dc, HALFTONE);
-    return StretchDIBits(dc, x, y, w, h, 0, 0, srcW, srcH, bits, bmi, DIB_RGB_COLORS, SRCCOPY) != 0;
+    return StretchDIBits(dc, x, y, w, h, 0, 0, image.width, image.height, bits,
+                         reinterpret_cast<BITMAPINFO *>(info.data()), DIB_RGB_COLORS, SRCCOPY) != 0;
 }
 
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err)
@@ -435,14 +559,9 @@ bool PrintImage(Job &job, const std::string &source, const Image &image, const T
     HDC dc = job.dc();
     int saved = SaveDC(dc);
     PlainMapping(dc);
-    RECT box;
-    bool ok = MarginBox(dc, style, box, err);
+    int x, y, w, h;
+    bool ok = PicturePlace(dc, style, image, x, y, w, h, err);
     if (ok) {
-        // As large as the margins allow, kept in proportion, centred.
-        double bw = box.right - box.left, bh = box.bottom - box.top;
-        double s = std::min(bw / image.width, bh / image.height);
-        int w = std::max(1, (int)std::lround(image.width * s)), h = std::max(1, (int)std::lround(image.height * s));
-        int x = box.left + (int)((bw - w) / 2), y = box.top + (int)((bh - h) / 2);
         if (!job.StartPage(source)) {
             err = "the page could not be started";
             ok = false;
@@ -455,6 +574,43 @@ bool PrintImage(Job &job, const std::string &source, const Image &image, const T
                 err = "the page could not be ended";
                 ok = false;
             }
+        }
+    }
+    RestoreDC(dc, saved);
+    return ok;
+}
+
+bool PrintImageFile(Job &job, const std::string &path, const Image &size, Image &store, const TextStyle &style,
+                    std::string &err)
+{
+    HDC dc = job.dc();
+    int saved = SaveDC(dc);
+    PlainMapping(dc);
+    int x, y, w, h;
+    bool ok = PicturePlace(dc, style, size, x, y, w, h, err);
+    bool shrink = ok && Shrinks(size, w, h);
+    RestoreDC(dc, saved);
+    if (!ok)
+        return false;
+    if (!shrink)
+        return LoadImage(path, store, err, Image::Dib) && PrintImage(job, path, store, style, err);
+    std::unique_ptr<ImageRows> rows;
+    if (!OpenImageRows(path, store, rows, err))
+        return false;
+    if (rows->width != size.width || rows->height != size.height) {
+        err = "the picture changed since it was checked";
+        return false;
+    }
+    saved = SaveDC(dc);
+    PlainMapping(dc);
+    if (!job.StartPage(path)) {
+        err = "the page could not be started";
+        ok = false;
+    } else {
+        ok = ShrinkInBands(dc, *rows, x, y, w, h, err);
+        if (!job.EndPage() && ok) {
+            err = "the page could not be ended";
+            ok = false;
         }
     }
     RestoreDC(dc, saved);

@@ -666,7 +666,7 @@ int Run(int argc, char **argv)
         switch (in.kind) {
         case Input::Text: ok = PrintText(job, in.path, in.text, o.style, err); break;
         case Input::Picture: {
-            ok = LoadImage(in.path, picture, err, Image::Dib) && PrintImage(job, in.path, picture, o.style, err);
+            ok = PrintImageFile(job, in.path, in.image, picture, o.style, err);
             break;
         }
         case Input::PageScript: ok = PrintScript(job, in.script, err); break;

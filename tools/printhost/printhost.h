@@ -88,6 +88,23 @@ bool CheckImage(const std::string &path, Image &out, std::string &err);
 // Whether the file's first bytes are those of a picture it can read.
 bool LooksLikeImage(const std::string &path);
 
+// A picture's rows from the top, one at a time, each width x channels bytes
+// (colour as blue-green-red when bgr, else red-green-blue; no padding).
+class ImageRows {
+public:
+    virtual ~ImageRows() = default;
+    // The next row, valid until the following call; null with a message
+    // when the picture cannot be read on.
+    virtual const uint8_t *Next(std::string &err) = 0;
+    int width = 0, height = 0, channels = 3;
+    bool bgr = true;
+};
+// The rows of a decoded picture (which must outlive them).
+std::unique_ptr<ImageRows> RowsOf(const Image &image);
+// A picture file's rows: a JPEG file is decoded row by row as they are
+// asked for; other pictures are decoded whole into store first.
+bool OpenImageRows(const std::string &path, Image &store, std::unique_ptr<ImageRows> &out, std::string &err);
+
 // A UTF-8 text as UTF-16 (a byte-order mark dropped); false for bytes that
 // are not UTF-8.
 bool DecodeUtf8(const std::string &bytes, std::u16string &out, std::string &err);
@@ -158,6 +175,12 @@ bool DrawImage(HDC dc, const Image &image, int x, int y, int w, int h);
 bool PrintText(Job &job, const std::string &source, const std::string &text, const TextStyle &style,
                std::string &err);
 bool PrintImage(Job &job, const std::string &source, const Image &image, const TextStyle &style, std::string &err);
+// A picture file of the checked size `size`, printed as PrintImage prints
+// it; a picture shrunk to the page is read row by row and drawn in bands,
+// so that neither it nor its shrunk copy is held whole.  store is the
+// memory of a picture decoded whole.
+bool PrintImageFile(Job &job, const std::string &path, const Image &size, Image &store, const TextStyle &style,
+                    std::string &err);
 bool PrintScript(Job &job, const Script &script, std::string &err);
 
 }  // namespace printhost

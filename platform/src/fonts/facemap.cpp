@@ -27,6 +27,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace pdfont {
@@ -72,6 +73,7 @@ struct State {
     std::vector<std::shared_ptr<const Face>> added;    // files added by tests
     bool narrowed = false;
     std::vector<std::u16string> keep;                  // names kept when narrowed
+    std::atomic<unsigned> generation{0};
 };
 
 State &St()
@@ -138,20 +140,12 @@ std::vector<StyleFile> FamilyFiles(FcConfig *config, const char *family)
 // Character sets and signature from the regular style's tables.
 void FillCoverage(Face &f, bool symbol)
 {
-    std::string path = f.styles.front().path;
-    FT_Face ft = nullptr;
-    if (FT_New_Face(Library(), path.c_str(), f.styles.front().index, &ft) == 0) {
-        if (auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
-            f.signature.fsUsb[0] = (DWORD)os2->ulUnicodeRange1;
-            f.signature.fsUsb[1] = (DWORD)os2->ulUnicodeRange2;
-            f.signature.fsUsb[2] = (DWORD)os2->ulUnicodeRange3;
-            f.signature.fsUsb[3] = (DWORD)os2->ulUnicodeRange4;
-            if (os2->version >= 1) {
-                f.signature.fsCsb[0] = (DWORD)os2->ulCodePageRange1;
-                f.signature.fsCsb[1] = (DWORD)os2->ulCodePageRange2;
-            }
-        }
-        FT_Done_Face(ft);
+    // The tables read when the style was listed (the face is not opened again).
+    if (std::shared_ptr<const FaceTables> t = TablesOf(f.styles.front())) {
+        for (int i = 0; i < 4; ++i)
+            f.signature.fsUsb[i] = t->unicodeRange[i];
+        f.signature.fsCsb[0] = t->codePageRange[0];
+        f.signature.fsCsb[1] = t->codePageRange[1];
     }
     // A symbol face covers the symbol set alone, whatever its tables say.
     if (symbol) {
@@ -246,9 +240,15 @@ std::shared_ptr<const Face> FindFace(const std::u16string &name)
     return nullptr;
 }
 
+unsigned FaceListGeneration()
+{
+    return St().generation.load(std::memory_order_acquire);
+}
+
 void SetFaceList(const std::vector<std::u16string> &names)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
+    St().generation.fetch_add(1, std::memory_order_acq_rel);
     St().narrowed = true;
     St().keep = names;
 }
@@ -256,6 +256,7 @@ void SetFaceList(const std::vector<std::u16string> &names)
 void ResetFaces()
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
+    St().generation.fetch_add(1, std::memory_order_acq_rel);
     St().narrowed = false;
     St().keep.clear();
     St().added.clear();
@@ -280,6 +281,7 @@ bool AddFaceFile(const std::u16string &name, const std::string &path, ULONG inde
     f->styles.push_back(sf);
     FillCoverage(*f, false);
     St().added.push_back(f);
+    St().generation.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 

@@ -579,9 +579,78 @@ std::shared_ptr<const Face> Fallback(const std::vector<std::shared_ptr<const Fac
 
 }  // namespace
 
+namespace {
+
+// Fonts realized lately, so that a DC that selects the same font again (a
+// RestoreDC, a page's new state, a second DC on the same printer) finds
+// the glyphs and advances already known.  Whatever a realization depends
+// on besides the LOGFONT and resolution is part of the key.
+struct RealizedKey {
+    LOGFONTW lf;
+    LONG dpi;
+    unsigned generation;
+    UINT acp;
+    bool operator==(const RealizedKey &o) const
+    {
+        return dpi == o.dpi && generation == o.generation && acp == o.acp && !std::memcmp(&lf, &o.lf, sizeof lf);
+    }
+};
+
+const size_t kRealizedKept = 16;
+
+struct RealizedCache {
+    std::vector<std::pair<RealizedKey, std::shared_ptr<const Font>>> entries;  // the newest last
+};
+
+RealizedCache &Recent()
+{
+    static RealizedCache *c = new RealizedCache;
+    return *c;
+}
+
+std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi);
+
+}  // namespace
+
 std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
 {
     std::lock_guard<std::recursive_mutex> g(Lock());
+    RealizedKey key;
+    std::memset(&key, 0, sizeof key);
+    key.lf = lf;
+    // The name's characters past its end do not count.
+    size_t n = 0;
+    while (n < LF_FACESIZE && lf.lfFaceName[n])
+        ++n;
+    for (size_t i = n; i < LF_FACESIZE; ++i)
+        key.lf.lfFaceName[i] = 0;
+    key.dpi = dpi;
+    key.generation = FaceListGeneration();
+    key.acp = GetACP();
+    auto &entries = Recent().entries;
+    for (size_t i = entries.size(); i-- > 0;)
+        if (entries[i].first == key) {
+            std::shared_ptr<const Font> font = entries[i].second;
+            if (i + 1 != entries.size()) {
+                auto e = std::move(entries[i]);
+                entries.erase(entries.begin() + (long)i);
+                entries.push_back(std::move(e));
+            }
+            return font;
+        }
+    std::shared_ptr<const Font> font = RealizeNew(key.lf, dpi);
+    if (font) {
+        if (entries.size() >= kRealizedKept)
+            entries.erase(entries.begin());
+        entries.emplace_back(key, font);
+    }
+    return font;
+}
+
+namespace {
+
+std::shared_ptr<const Font> RealizeNew(const LOGFONTW &lf, LONG dpi)
+{
     std::vector<std::shared_ptr<const Face>> faces = InstalledFaces();
     if (faces.empty())
         return nullptr;
@@ -658,6 +727,8 @@ std::shared_ptr<const Font> Realize(const LOGFONTW &lf, LONG dpi)
         return nullptr;
     return font;
 }
+
+}  // namespace
 
 TextRun Layout(const Font &font, const WCHAR *text, size_t count)
 {

@@ -64,6 +64,14 @@ void ReadTables(FT_Face face, FaceTables &t)
         t.weightClass = os2->usWeightClass;
         t.fsSelection = os2->fsSelection;
         t.fsType = os2->fsType;
+        t.unicodeRange[0] = (DWORD)os2->ulUnicodeRange1;
+        t.unicodeRange[1] = (DWORD)os2->ulUnicodeRange2;
+        t.unicodeRange[2] = (DWORD)os2->ulUnicodeRange3;
+        t.unicodeRange[3] = (DWORD)os2->ulUnicodeRange4;
+        if (os2->version >= 1) {
+            t.codePageRange[0] = (DWORD)os2->ulCodePageRange1;
+            t.codePageRange[1] = (DWORD)os2->ulCodePageRange2;
+        }
         memcpy(&t.panose, os2->panose, sizeof(t.panose));
         t.strikeoutSize = os2->yStrikeoutSize;
         t.strikeoutPosition = os2->yStrikeoutPosition;
@@ -133,11 +141,17 @@ std::shared_ptr<const std::vector<BYTE>> FileBytes(const std::string &path)
     auto it = cache->find(path);
     if (it != cache->end())
         return it->second;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return nullptr;
-    auto bytes = std::make_shared<std::vector<BYTE>>(std::istreambuf_iterator<char>(in),
-                                                     std::istreambuf_iterator<char>());
+    // Read whole at its size (the file as it is now).
+    std::streamoff size = in.tellg();
+    if (size <= 0)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<BYTE>>((size_t)size);
+    in.seekg(0);
+    in.read(reinterpret_cast<char *>(bytes->data()), (std::streamsize)size);
+    bytes->resize((size_t)in.gcount());
     if (bytes->empty())
         return nullptr;
     (*cache)[path] = bytes;

@@ -43,4 +43,8 @@ std::vector<BYTE> CharsetsOfRange(const DWORD range[2]);
 BYTE SystemCharset();
 bool JapaneseNames();
 
+// A number that changes whenever the list of faces changes (a narrowed
+// list, an added file, a reset), for what is kept from an earlier list.
+unsigned FaceListGeneration();
+
 }  // namespace pdfont

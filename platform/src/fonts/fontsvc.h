@@ -79,6 +79,8 @@ struct FaceTables {
     LONG avgCharWidth = 0, maxAdvance = 0;
     LONG weightClass = 400;
     UINT fsSelection = 0, fsType = 0;
+    DWORD unicodeRange[4] = {};  // OS/2 ulUnicodeRange1-4
+    DWORD codePageRange[2] = {}; // OS/2 ulCodePageRange1-2 (version 1 on)
     PANOSE panose = {};
     LONG xMin = 0, yMin = 0, xMax = 0, yMax = 0;              // head
     LONG underlinePosition = 0, underlineThickness = 0;      // post

@@ -141,9 +141,10 @@ void LogCall(DcObj &dc, const char *fmt, ...)
     va_start(ap, fmt);
     vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    // A long-running DC keeps its latest calls.
-    if (dc.log.size() >= 65536)
-        dc.log.erase(dc.log.begin(), dc.log.begin() + 32768);
+    // A long-running DC keeps its latest calls, dropping one old call for
+    // each new one (never a pause to drop many at once).
+    if (dc.log.size() >= 16384)
+        dc.log.pop_front();
     dc.log.emplace_back(buf);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "raster/raster.h"
@@ -353,8 +354,8 @@ struct DcObj : Object {
     raster::Path path;
     // Per-DC state the text functions keep (realised font and the like).
     std::shared_ptr<void> textState;
-    // Calls made on the DC, one line each.
-    std::vector<std::string> log;
+    // Calls made on the DC, one line each (the latest 16,384).
+    std::deque<std::string> log;
     // Bitmap memory DCs draw on (memory DCs: the selected bitmap's view).
     raster::Bitmap surface;
 };

@@ -648,6 +648,7 @@ PDAPI STROBJ *PdStrCreateGlyphs(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, const GLY
     s->font = pfo;
     s->text.assign(pwsz ? pwsz : u"", cwc);
     s->codePage = codePage;
+    s->pos.reserve(cGlyphs);
     for (ULONG i = 0; i < cGlyphs; ++i) {
         GLYPHPOS gp = pgp[i];
         gp.pgdf = nullptr;
@@ -687,9 +688,10 @@ PDAPI STROBJ *PdStrCreate(FONTOBJ *pfo, LPCWSTR pwsz, ULONG cwc, LONG x, LONG y,
         }
     } else {
         pdfont::TextRun run = pdfont::Layout(font, s->text.data(), s->text.size());
-        glyphs = run.glyphs;
-        adv = run.advances;
+        glyphs = std::move(run.glyphs);
+        adv = std::move(run.advances);
     }
+    s->pos.reserve(glyphs.size());
     // Glyph i's origin: the advances before it along the baseline.
     double a = font.escapement() * M_PI / 1800.0;
     double ca = std::cos(a), sa = std::sin(a);
