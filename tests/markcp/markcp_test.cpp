@@ -1739,6 +1739,56 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
     }
 }
 
+// Every up-down and slider of the number fields takes the range of its
+// value: the monochrome Color Adjustment from the description's ranges, the
+// copy-protect colours their fixed ones, Share Number 1 to 99999999 and the
+// colour panels -9 to 9; the edit fields take as many characters as the
+// range needs.
+TEST_F(ColorFrameTest, NumberFieldsTakeTheRangesOfTheirValues)
+{
+    struct Field {
+        int panel; // a colour panel, or -1 for the dialog itself
+        int spin, slider, edit;
+        LONG min, max, digits;
+    };
+    struct Dialog {
+        INT_PTR (*opener)(HWND, PAGECTX *);
+        std::vector<Field> fields;
+    } dialogs[] = {
+        {OpenColorAdjustDlg,
+         {{-1, 2361, 2363, 2360, -3, 3, 2}, {-1, 1454, 1733, 1453, -100, 100, 4}, {-1, 1460, 1734, 1459, -100, 100, 4}}},
+        {OpenPatternColor, {{-1, 2096, 2094, 2095, -1, 1, 2}, {-1, 2102, 2100, 2101, -2, 2, 2}}},
+        {OpenStampColor, {{-1, 2110, 2108, 2109, -1, 1, 2}}},
+        {OpenShareNumberDlg, {{-1, IDC_SPIN_2110, 0, IDC_EDIT_2109, 1, 99999999, 8}}},
+        {OpenColorAdjustFrameDlg,
+         {{COLORPANEL_MATCH, 1454, 1733, 1453, -9, 9, 2}, {COLORPANEL_MATCH, 1460, 1734, 1459, -9, 9, 2},
+          {COLORPANEL_MATCH, 1479, 1472, 1478, -9, 9, 2}, {COLORPANEL_BALANCE, 1757, 1755, 1756, -9, 9, 2},
+          {COLORPANEL_BALANCE, 1762, 1760, 1761, -9, 9, 2}, {COLORPANEL_BALANCE, 1772, 1767, 1771, -9, 9, 2},
+          {COLORPANEL_BALANCE, 1488, 1483, 1487, -9, 9, 2}}},
+    };
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    for (const Dialog &d : dialogs) {
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, d.opener, [&](HWND hDlg) {
+            for (const Field &f : d.fields) {
+                SCOPED_TRACE(f.spin);
+                HWND w = f.panel < 0 ? hDlg : GetColorPanelWnd(&sheet->ctx, f.panel);
+                ASSERT_NE(w, nullptr);
+                LONG lo = 0, hi = 0;
+                SendDlgItemMessageW(w, f.spin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+                EXPECT_EQ(lo, f.min);
+                EXPECT_EQ(hi, f.max);
+                if (f.slider) {
+                    EXPECT_EQ(SendDlgItemMessageW(w, f.slider, TBM_GETRANGEMIN, 0, 0), f.min);
+                    EXPECT_EQ(SendDlgItemMessageW(w, f.slider, TBM_GETRANGEMAX, 0, 0), f.max);
+                }
+                EXPECT_EQ(SendDlgItemMessageW(w, f.edit, EM_GETLIMITTEXT, 0, 0), f.digits);
+            }
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
+}
+
 // A read-only sheet shows every panel with its controls disabled.
 TEST_F(ColorFrameTest, ReadOnlySheetDisablesThePanels)
 {
