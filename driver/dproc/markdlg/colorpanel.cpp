@@ -142,6 +142,16 @@ void DrawListItem(const DRAWITEMSTRUCT *pdis)
         DrawFocusRect(pdis->hDC, &pdis->rcItem);
 }
 
+// The items of the panels' owner-drawn lists are 16 pixels high.
+BOOL MeasureListItem(LPARAM lParam)
+{
+    MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+    if (!mis || mis->CtlType != ODT_COMBOBOX)
+        return FALSE;
+    mis->itemHeight = 16;
+    return TRUE;
+}
+
 // ---- shared steps ------------------------------------------------------------------
 
 PAGECTX *Ctx(HWND hDlg)
@@ -749,11 +759,7 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
         return FALSE;
     }
     case WM_MEASUREITEM:
-        if (lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlType == ODT_COMBOBOX) {
-            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
-            return TRUE;
-        }
-        return FALSE;
+        return MeasureListItem(lParam);
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
         if (!pdis)
@@ -1294,11 +1300,7 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_MEASUREITEM:
-        if (lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlType == ODT_COMBOBOX) {
-            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
-            return TRUE;
-        }
-        return FALSE;
+        return MeasureListItem(lParam);
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
         if (!pdis || !pCtx)
