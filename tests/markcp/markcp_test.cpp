@@ -1722,7 +1722,7 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
             EXPECT_EQ(v, 0);
             EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), u"Device RGB");
             EXPECT_EQ(o->GraphRGBSc.szDownloadName[0], 0);
-            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+            PdTestClickControl(GetDlgItem(hDlg, IDOK));
         };
         if (lay.layout) {
             static std::function<void(HWND)> *pending;
@@ -1730,9 +1730,14 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
             std::function<void(HWND)> run = script;
             pending = &run;
             PdTestOnNextDialog([](HWND hDlg, void *) { (*pending)(hDlg); }, nullptr);
-            EXPECT_EQ(OpenColorAdjustFrameDlg(NULL, ctx), 2);
+            // OK stores the panels; the Balance panel, which this layout
+            // never fills, refuses nothing.
+            EXPECT_EQ(OpenColorAdjustFrameDlg(NULL, ctx), 1);
+            SHORT v;
+            memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
+            EXPECT_EQ(v, 256);
         } else {
-            EXPECT_EQ(OpenDialog(*sheet, OpenColorAdjustFrameDlg, script), 2);
+            EXPECT_EQ(OpenDialog(*sheet, OpenColorAdjustFrameDlg, script), 1);
         }
         w->pRgbProfiles = w->pDestProfiles = w->pSimProfiles = nullptr;
         w->nRgbProfiles = w->nDestProfiles = w->nSimProfiles = 0;

@@ -556,7 +556,10 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         FillSliderPanel(hDlg, sp);
         return TRUE;
     case PANELMSG_STORE:
-        Answer(hDlg, pCtx ? StoreSliderPanel(hDlg, sp) : 1);
+        // A Balance panel the plug-in host layout never filled has nothing
+        // to check or store.
+        Answer(hDlg, !pCtx || (sp.nPanel == COLORPANEL_BALANCE && IsHostLayout(pCtx)) ? 1
+                                                                                       : StoreSliderPanel(hDlg, sp));
         return TRUE;
     case WM_COMMAND: {
         if (!pCtx)
