@@ -13,6 +13,7 @@
 #include "pageframe/dispstr.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
+#include "sheet/hostsheet.h"
 #include <prsht.h>
 #include <functional>
 #include <cstdlib>
@@ -1506,7 +1507,8 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
 
 // The Profile panel edits per object only: the RGB source of photos takes
 // the number and the name of the chosen profile; a stored number without
-// an item is kept as it is; in all-objects mode nothing changes.
+// an item falls back to the first choice; in all-objects mode nothing
+// changes.
 TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
 {
     fs_->caps.bColorAdjustIccProf = 1;
@@ -1531,12 +1533,14 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
         PdTestToggleCheck(GetDlgItem(p, 2274), nullptr);
         EXPECT_EQ(o->bMatchPaperColor, 1);
-        // Graphics: the registered number shows no choice and stays.
+        // Graphics: a number the list does not offer gives way to the first
+        // choice, number and name.
         PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
         EXPECT_TRUE(IsWindowVisible(p));
-        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
-        EXPECT_EQ(v, 300);
+        EXPECT_EQ(v, 0);
+        EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), ComboText(p, 2268, 0));
         // All objects: the lists show their first item and are not usable.
         PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1740));
         EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
@@ -1551,6 +1555,243 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
     SHORT v;
     memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
     EXPECT_EQ(v, 128);
+}
+
+// The profile rows as the model keeps them, 241 bytes each: the name of up
+// to 48 units at byte 48 (the description's, longer than 31 here), the
+// keywords for text, image and graphics objects at 144, 176 and 208, and
+// at 240 the flag that keeps the rows of downloaded profiles out of the
+// lists.
+TEST_F(ColorFrameTest, ProfileRowsCarryObjectKeywordsAndHideTheDownloadRows)
+{
+    struct Row {
+        int list;
+        const char *key;
+        LONG id;
+        const char16_t *name;
+        const char *text, *image, *graph;
+        BYTE hidden;
+    } rows[] = {
+        {OPTLIST_COLADJ_RGBPROF, "ColAdj_DeviceRGB", 0, u"Device RGB", "Text_DeviceRGB", "Img_DeviceRGB",
+         "Graph_DeviceRGB", 0},
+        {OPTLIST_COLADJ_RGBPROF, "ColAdj_AdobeRGB1998", 128, u"Adobe RGB (1998)", "Text_AdobeRGB1998",
+         "Img_AdobeRGB1998", "Graph_AdobeRGB1998", 0},
+        {OPTLIST_COLADJ_RGBPROF, "ColAdj_RGBProf_DL01", 256, u"Downloaded RGB Source Profile 1", "Text_RGBProfDL",
+         "Img_RGBProfDL", "Graph_RGBProfDL", 1},
+        {OPTLIST_COLADJ_RGBPROF, "ColAdj_RGBProf_DL10", 265, u"Downloaded RGB Source Profile 10", "Text_RGBProfDL",
+         "Img_RGBProfDL", "Graph_RGBProfDL", 1},
+        {OPTLIST_COLADJ_DESTPROF, "ColAdj_DestAuto", 0, u"Auto", "Text_DestAuto", "Img_DestAuto", "Graph_DestAuto", 0},
+        {OPTLIST_COLADJ_DESTPROF, "ColAdj_DestProf_DL10", 137, u"Downloaded Destination Profile 10", "Text_DestProfDL",
+         "Img_DestProfDL", "Graph_DestProfDL", 1},
+        {OPTLIST_COLADJ_SIMUPROF, "ColAdj_Simu_DIC", 5, u"DIC", "Simu_DIC", "Simu_DIC", "Simu_DIC", 0},
+        {OPTLIST_COLADJ_SIMUPROF, "ColAdj_SimuProf_DL01", 128, u"Downloaded Simulation Profile 1", "Simu_SimProfDL",
+         "Simu_SimProfDL", "Simu_SimProfDL", 1},
+    };
+    struct Count {
+        int list, rows, hidden;
+    } counts[] = {{OPTLIST_COLADJ_RGBPROF, 16, 10}, {OPTLIST_COLADJ_DESTPROF, 11, 10}, {OPTLIST_COLADJ_SIMUPROF, 16, 10}};
+    for (const Count &c : counts) {
+        const OPTLIST &l = List(c.list);
+        ASSERT_EQ(l.cbRow, 241u);
+        int n = 0, hidden = 0;
+        for (; l.pRows[241 * n + 4]; n++)
+            hidden += l.pRows[241 * n + 240];
+        EXPECT_EQ(n, c.rows) << c.list;
+        EXPECT_EQ(hidden, c.hidden) << c.list;
+    }
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.key);
+        const OPTLIST &l = List(r.list);
+        const BYTE *row = nullptr;
+        for (int i = 0; l.pRows[241 * i + 4] && !row; i++)
+            if (strcmp((const char *)l.pRows + 241 * i + 4, r.key) == 0)
+                row = l.pRows + 241 * i;
+        ASSERT_NE(row, nullptr);
+        LONG id;
+        memcpy(&id, row + 36, 4);
+        EXPECT_EQ(id, r.id);
+        char16_t name[49] = {};
+        memcpy(name, row + 48, 96);
+        EXPECT_EQ(std::u16string(name), r.name);
+        EXPECT_STREQ((const char *)row + 144, r.text);
+        EXPECT_STREQ((const char *)row + 176, r.image);
+        EXPECT_STREQ((const char *)row + 208, r.graph);
+        EXPECT_EQ(row[240], r.hidden);
+    }
+}
+
+// The lists never show the rows of downloaded profiles: a sheet of the
+// plug-in host layout lists its registered profiles after the built-in
+// choices (numbers 256 + index for the RGB source, 128 + index for the
+// others), and a number the list does not offer (any downloaded profile in
+// the driver's own layout, an index past the sheet's list) falls back to
+// the first choice.  Choosing a registered profile stores its number and
+// its whole record.
+TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayoutOnly)
+{
+    fs_->caps.bColorAdjustIccProf = 1;
+    auto prof = [](const char16_t *name, const char16_t *dl, DWORD where) {
+        PROFINFO p = {};
+        memcpy(p.szProfileName, name, std::char_traits<char16_t>::length(name) * 2);
+        memcpy(p.szDownloadName, dl, std::char_traits<char16_t>::length(dl) * 2);
+        p.dwSrcType = where;
+        return p;
+    };
+    PROFINFO rgb[2] = {prof(u"Office", u"DL-A", 3), prof(u"", u"DL-B", 4)};
+    PROFINFO dest[1] = {prof(u"Press", u"DL-C", 3)};
+    PROFINFO sim[1] = {prof(u"Proof", u"DL-D", 4)};
+    struct Shown {
+        int list;
+        size_t field;
+        SHORT stored;
+        int count, sel;
+        SHORT after;
+        const char16_t *text; // of the chosen item
+    };
+    struct Layout {
+        BYTE layout;
+        std::vector<Shown> shown;
+    } layouts[] = {
+        {0,
+         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, 0, 0, u"Device RGB"},
+          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, 0, 0, u"Auto"},
+          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, 0, 0, u"None"}}},
+        {1,
+         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 8, 7, 257, u"DL-B Hard Disk"},
+          {2270, offsetof(OEMDEV, nImageDestColor), 128, 2, 1, 128, u"DL-C (Press) Printer Memory"},
+          {2273, offsetof(OEMDEV, nSimProfileMode), 128, 7, 6, 128, u"DL-D (Proof) Hard Disk"}}},
+    };
+    for (const Layout &lay : layouts) {
+        SCOPED_TRACE(lay.layout);
+        // The driver's own sheet, or a plug-in host's document record.
+        auto sheet = NewSheet();
+        std::vector<BYTE> doc(sizeof(HOSTDOCSHEET));
+        HOSTDOCSHEET *d = (HOSTDOCSHEET *)doc.data();
+        HOSTUIPSPARAM uips = {};
+        OEMDEV hostOem;
+        memcpy(&hostOem, &PdModule()->Model.Template, sizeof hostOem);
+        d->byLayout = 1;
+        d->byKind = HOSTSHEET_DOCUMENT;
+        d->pUips = &uips;
+        uips.pPrivateDM = &hostOem;
+        PAGECTX hostCtx = {};
+        hostCtx.lParam = (LPARAM)d;
+        PAGECTX *ctx = lay.layout ? &hostCtx : &sheet->ctx;
+        OEMDEV *o = lay.layout ? &hostOem : sheet->Oem();
+        SHEETWORK *w = GetPageWork(ctx);
+        ASSERT_NE(w, nullptr);
+        w->pRgbProfiles = (BYTE *)rgb;
+        w->nRgbProfiles = 2;
+        w->pDestProfiles = (BYTE *)dest;
+        w->nDestProfiles = 1;
+        w->pSimProfiles = (BYTE *)sim;
+        w->nSimProfiles = 1;
+        o->ColorAdjustMFP.nMatchSettings = 1;
+        o->ColorAdjustMFP.nMatchType = 1;
+        for (const Shown &sh : lay.shown)
+            memcpy((BYTE *)o + sh.field, &sh.stored, 2);
+        SHORT beyond = 258;
+        memcpy((BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), &beyond, 2);
+        auto script = [&](HWND hDlg) {
+            HWND p = GetColorPanelWnd(ctx, COLORPANEL_PROFILE);
+            ASSERT_NE(p, nullptr);
+            ClickColorTab(hDlg, 3);
+            for (const Shown &sh : lay.shown) {
+                SCOPED_TRACE(sh.list);
+                EXPECT_EQ(SendDlgItemMessageW(p, sh.list, CB_GETCOUNT, 0, 0), sh.count);
+                EXPECT_EQ(SendDlgItemMessageW(p, sh.list, CB_GETCURSEL, 0, 0), sh.sel);
+                EXPECT_EQ(ComboText(p, sh.list, sh.sel), sh.text);
+                SHORT v;
+                memcpy(&v, (BYTE *)o + sh.field, 2);
+                EXPECT_EQ(v, sh.after);
+            }
+            if (lay.layout) {
+                EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_registered.png"));
+                // The person chooses the first registered RGB source.
+                PdTestPickComboIndex(GetDlgItem(p, 2268), 6);
+                SHORT v;
+                memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
+                EXPECT_EQ(v, 256);
+                EXPECT_EQ(Bytes(&o->ImageRGBSc, sizeof(PROFINFO)), Bytes(&rgb[0], sizeof(PROFINFO)));
+            }
+            // Graphics: 258 names no entry of a list of two.
+            PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
+            EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
+            SHORT v;
+            memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
+            EXPECT_EQ(v, 0);
+            EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), u"Device RGB");
+            EXPECT_EQ(o->GraphRGBSc.szDownloadName[0], 0);
+            PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        };
+        if (lay.layout) {
+            static std::function<void(HWND)> *pending;
+            pending = nullptr;
+            std::function<void(HWND)> run = script;
+            pending = &run;
+            PdTestOnNextDialog([](HWND hDlg, void *) { (*pending)(hDlg); }, nullptr);
+            // OK stores the panels; the Balance panel, which this layout
+            // never fills, refuses nothing.
+            EXPECT_EQ(OpenColorAdjustFrameDlg(NULL, ctx), 1);
+            SHORT v;
+            memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
+            EXPECT_EQ(v, 256);
+        } else {
+            EXPECT_EQ(OpenDialog(*sheet, OpenColorAdjustFrameDlg, script), 1);
+        }
+        w->pRgbProfiles = w->pDestProfiles = w->pSimProfiles = nullptr;
+        w->nRgbProfiles = w->nDestProfiles = w->nSimProfiles = 0;
+    }
+}
+
+// Every up-down and slider of the number fields takes the range of its
+// value: the monochrome Color Adjustment from the description's ranges, the
+// copy-protect colours their fixed ones, Share Number 1 to 99999999 and the
+// colour panels -9 to 9; the edit fields take as many characters as the
+// range needs.
+TEST_F(ColorFrameTest, NumberFieldsTakeTheRangesOfTheirValues)
+{
+    struct Field {
+        int panel; // a colour panel, or -1 for the dialog itself
+        int spin, slider, edit;
+        LONG min, max, digits;
+    };
+    struct Dialog {
+        INT_PTR (*opener)(HWND, PAGECTX *);
+        std::vector<Field> fields;
+    } dialogs[] = {
+        {OpenColorAdjustDlg,
+         {{-1, 2361, 2363, 2360, -3, 3, 2}, {-1, 1454, 1733, 1453, -100, 100, 4}, {-1, 1460, 1734, 1459, -100, 100, 4}}},
+        {OpenPatternColor, {{-1, 2096, 2094, 2095, -1, 1, 2}, {-1, 2102, 2100, 2101, -2, 2, 2}}},
+        {OpenStampColor, {{-1, 2110, 2108, 2109, -1, 1, 2}}},
+        {OpenShareNumberDlg, {{-1, IDC_SPIN_2110, 0, IDC_EDIT_2109, 1, 99999999, 8}}},
+        {OpenColorAdjustFrameDlg,
+         {{COLORPANEL_MATCH, 1454, 1733, 1453, -9, 9, 2}, {COLORPANEL_MATCH, 1460, 1734, 1459, -9, 9, 2},
+          {COLORPANEL_MATCH, 1479, 1472, 1478, -9, 9, 2}, {COLORPANEL_BALANCE, 1757, 1755, 1756, -9, 9, 2},
+          {COLORPANEL_BALANCE, 1762, 1760, 1761, -9, 9, 2}, {COLORPANEL_BALANCE, 1772, 1767, 1771, -9, 9, 2},
+          {COLORPANEL_BALANCE, 1488, 1483, 1487, -9, 9, 2}}},
+    };
+    fs_->caps.nDlg_ColorAdjustType = 3;
+    for (const Dialog &d : dialogs) {
+        auto sheet = NewSheet();
+        OpenDialog(*sheet, d.opener, [&](HWND hDlg) {
+            for (const Field &f : d.fields) {
+                SCOPED_TRACE(f.spin);
+                HWND w = f.panel < 0 ? hDlg : GetColorPanelWnd(&sheet->ctx, f.panel);
+                ASSERT_NE(w, nullptr);
+                LONG lo = 0, hi = 0;
+                SendDlgItemMessageW(w, f.spin, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+                EXPECT_EQ(lo, f.min);
+                EXPECT_EQ(hi, f.max);
+                if (f.slider) {
+                    EXPECT_EQ(SendDlgItemMessageW(w, f.slider, TBM_GETRANGEMIN, 0, 0), f.min);
+                    EXPECT_EQ(SendDlgItemMessageW(w, f.slider, TBM_GETRANGEMAX, 0, 0), f.max);
+                }
+                EXPECT_EQ(SendDlgItemMessageW(w, f.edit, EM_GETLIMITTEXT, 0, 0), f.digits);
+            }
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        });
+    }
 }
 
 // A read-only sheet shows every panel with its controls disabled.

@@ -276,11 +276,11 @@ TEST(Compiler, KeywordsOutsideFixedTablesWarn)
         // The layout page's texts also go to the N-up style dialog.
         {"@file = PDDEVDEP\n[Property_2] : entries\nPosterMarginLine = \"Margin lines\"\nLayoutX = \"x\"\n",
          "fixed.zpds:4: warning: 'LayoutX' names no row of [Property_2]"},
-        // Longer than the row keeps: control texts 47, names of 32 units 31.
+        // Longer than the row keeps: control texts 47, profile names of 48 units 47.
         {"@file = PDDEVDEP\n[Dlg_UserPaper] : entries\nUserPaper_Width = \"An overly long label text that is cut at forty-seven\"\n",
          "fixed.zpds:3: warning: the text of 'UserPaper_Width' is longer than 47 characters"},
-        {"@file = PDDEVDEP\n[ColAdj_RGBProf] : entries\nColAdj_sRGB = \"Standard RGB colour space of the web\"\n",
-         "fixed.zpds:3: warning: the text of 'ColAdj_sRGB' is longer than 31 characters"},
+        {"@file = PDDEVDEP\n[ColAdj_RGBProf] : entries\nColAdj_sRGB = \"Standard RGB colour space of the web and of most cameras\"\n",
+         "fixed.zpds:3: warning: the text of 'ColAdj_sRGB' is longer than 47 characters"},
         {"@file = PDDEVDEP\n[Dlg_VersionInfo] : entries\nCopyright1 = \"" + std::string(91, 'c') + "\"\n",
          "fixed.zpds:3: warning: the text of 'Copyright1' is longer than 90 characters"},
     };

@@ -1,4 +1,5 @@
 #include "markdlg/coloradj.h"
+#include "markdlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/constrcheck.h"
@@ -8,7 +9,6 @@
 #include "res/pdresid.h"
 #include <commctrl.h>
 #include <initializer_list>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -78,32 +78,10 @@ CHAR *Field(OEMDEV *pOem, int g)
     return (CHAR *)pOem + kGroups[g].nField;
 }
 
-/* A signed decimal: an optional leading minus, then at least one digit. */
-BOOL ReadSigned(const WCHAR *p, LONG *pValue)
+ADJFIELD FieldOf(int g)
 {
-    bool neg = *p == u'-';
-    if (neg)
-        p++;
-    if (!*p)
-        return FALSE;
-    LONG v = 0;
-    for (; *p; p++) {
-        if (*p < u'0' || *p > u'9' || v > 100000)
-            return FALSE;
-        v = v * 10 + (*p - u'0');
-    }
-    *pValue = neg ? -v : v;
-    return TRUE;
-}
-
-void SetNumber(HWND hDlg, int id, const char *fmt, LONG v)
-{
-    char a[24];
-    snprintf(a, sizeof a, fmt, (long)v);
-    WCHAR w[24] = {};
-    for (int i = 0; a[i] && i < 23; i++)
-        w[i] = (WCHAR)a[i];
-    SetDlgItemTextW(hDlg, id, w);
+    const int *ids = kGroups[g].ids;
+    return ADJFIELD{ids[SLIDER], ids[EDIT], ids[SPIN], ids[LOW], ids[HIGH]};
 }
 
 /* The edit of group g read into its field when it holds a number of the
@@ -114,20 +92,9 @@ BOOL StoreEdit(HWND hDlg, int g, BOOL bFilter)
     OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
     if (!pOem)
         return FALSE;
-    WCHAR text[64] = {};
-    GetDlgItemTextW(hDlg, kGroups[g].ids[EDIT], text, 64);
-    if (bFilter) {
-        // Written back only when the cut changes the text: writing it is a
-        // change of its own.
-        WCHAR cut[64];
-        memcpy(cut, text, sizeof cut);
-        size_t before = (size_t)lstrlenW(cut);
-        if ((size_t)CutNumericText(cut, TRUE, FALSE) != before)
-            FilterNumericEditText(hDlg, kGroups[g].ids[EDIT], text, TRUE, FALSE);
-    }
     LONG v, lo, hi;
     Range(g, &lo, &hi);
-    if (!ReadSigned(text, &v) || v < lo || v > hi)
+    if (!ReadAdjField(hDlg, FieldOf(g), bFilter, lo, hi, &v))
         return FALSE;
     *Field(pOem, g) = (CHAR)v;
     SendDlgItemMessageW(hDlg, kGroups[g].ids[SLIDER], TBM_SETPOS, TRUE, v);
@@ -139,9 +106,7 @@ void ShowValues(HWND hDlg, const OEMDEV *pOem)
     OEMDEV copy;
     memcpy(&copy, pOem, sizeof copy);
     for (int g = 0; g < 3; g++) {
-        LONG v = *Field(&copy, g);
-        SendDlgItemMessageW(hDlg, kGroups[g].ids[SPIN], UDM_SETPOS32, 0, v);
-        SetNumber(hDlg, kGroups[g].ids[EDIT], "%ld", v);
+        ShowAdjFieldValue(hDlg, FieldOf(g), *Field(&copy, g));
     }
 }
 
@@ -151,11 +116,7 @@ void FinalStep(HWND hDlg, PAGECTX *pCtx)
     if (IsDocSheetEditable(pCtx))
         return;
     for (const Group &g : kGroups)
-        for (int id : g.ids) {
-            HWND h = GetDlgItem(hDlg, id);
-            if (h)
-                EnableWindow(h, FALSE);
-        }
+        DisableDlgItems(hDlg, g.ids, GROUP_CTRLS);
 }
 
 void MoveTo(HWND hDlg, int id, LONG x, LONG y)
@@ -227,18 +188,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     for (int g = 0; g < 3; g++) {
         LONG lo, hi;
         Range(g, &lo, &hi);
-        const int *ids = kGroups[g].ids;
-        SendDlgItemMessageW(hDlg, ids[EDIT], EM_LIMITTEXT, (WPARAM)GetMaxDigits(lo, hi), 0);
-        SendDlgItemMessageW(hDlg, ids[SPIN], UDM_SETRANGE32, (WPARAM)lo, (LPARAM)hi);
-        SendDlgItemMessageW(hDlg, ids[SLIDER], TBM_SETRANGEMIN, FALSE, lo);
-        SendDlgItemMessageW(hDlg, ids[SLIDER], TBM_SETRANGEMAX, TRUE, hi);
-        SendDlgItemMessageW(hDlg, ids[SLIDER], TBM_SETTICFREQ, 1, 0);
-        SendDlgItemMessageW(hDlg, ids[SLIDER], TBM_SETPAGESIZE, 0, 1);
-        SendDlgItemMessageW(hDlg, ids[SLIDER], TBM_SETLINESIZE, 0, 1);
-        SetNumber(hDlg, ids[LOW], "%ld", lo);
-        SetNumber(hDlg, ids[HIGH], "+%ld", hi);
-        UDACCEL accel = {0, 1};
-        SendDlgItemMessageW(hDlg, ids[SPIN], UDM_SETACCEL, 1, (LPARAM)&accel);
+        SetupAdjField(hDlg, FieldOf(g), lo, hi);
     }
     if (pOem)
         ShowValues(hDlg, pOem);
@@ -321,9 +271,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 void OnHScroll(HWND hDlg, HWND hSlider)
 {
     for (int g = 0; g < 3; g++)
-        if (hSlider && hSlider == GetDlgItem(hDlg, kGroups[g].ids[SLIDER])) {
-            LONG pos = (LONG)SendMessageW(hSlider, TBM_GETPOS, 0, 0);
-            SendDlgItemMessageW(hDlg, kGroups[g].ids[SPIN], UDM_SETPOS32, 0, pos);
+        if (AdjSliderMoved(hDlg, FieldOf(g), hSlider)) {
             StoreEdit(hDlg, g, TRUE);
             return;
         }
@@ -333,13 +281,9 @@ void OnHScroll(HWND hDlg, HWND hSlider)
 
 INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)kTemplate, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked;
+    if (OfferToDeviceHook(kTemplate, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, (PAGECTX *)lParam);
@@ -350,15 +294,9 @@ INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
             return FALSE;
         OnHScroll(hDlg, (HWND)lParam);
         return TRUE;
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
+        return AnswerDlgHelp(uMsg, wParam, lParam, kHelp);
     default:
         return FALSE;
     }
@@ -366,8 +304,5 @@ INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
 
 INT_PTR OpenColorAdjustDlg(HWND hPage, PAGECTX *pCtx)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (!pUi)
-        return -1;
-    return MyDialogBox(pUi->hDlgRes, hPage, kTemplate, ColorAdjustDlgProc_T1, (LPARAM)pCtx);
+    return OpenMarkDialog(hPage, kTemplate, ColorAdjustDlgProc_T1, (LPARAM)pCtx);
 }

@@ -5,6 +5,7 @@
 // per object the graphics objects of a model without profiles follow the
 // EachEtc panel, which then stands alone in the frame's group box.
 #include "markdlg/colorpanel.h"
+#include "markdlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
@@ -420,13 +421,9 @@ void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
 
 INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)kTemplate, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked;
+    if (OfferToDeviceHook(kTemplate, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     PAGECTX *pCtx = Ctx(hDlg);
     switch (uMsg) {
     case WM_INITDIALOG:
@@ -448,15 +445,9 @@ INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         ShowColorAdjustPanel(hDlg, pCtx);
         return TRUE;
     }
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
+        return AnswerDlgHelp(uMsg, wParam, lParam, kHelp);
     default:
         return FALSE;
     }
@@ -464,8 +455,5 @@ INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
 
 INT_PTR OpenColorAdjustFrameDlg(HWND hPage, PAGECTX *pCtx)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (!pUi)
-        return -1;
-    return MyDialogBox(pUi->hDlgRes, hPage, kTemplate, ColorAdjustFrameDlgProc, (LPARAM)pCtx);
+    return OpenMarkDialog(hPage, kTemplate, ColorAdjustFrameDlgProc, (LPARAM)pCtx);
 }

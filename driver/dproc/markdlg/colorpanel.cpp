@@ -3,6 +3,7 @@
 // read when the frame asks for a refresh and written on every change and
 // when the frame asks for a store.
 #include "markdlg/colorpanel.h"
+#include "markdlg/colorfield.h"
 #include "markdlg/colorprev.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
@@ -75,6 +76,13 @@ PanelRow FindRow(int nList, LONG id)
     return nullptr;
 }
 
+// A profile row that stands for a downloaded profile: it names the number
+// for the rules, and the sheet's registered profiles are listed instead.
+bool IsHiddenRow(const OPTLIST *l, PanelRow row)
+{
+    return l->cbRow == sizeof(OPTROW241) && row[offsetof(OPTROW241, byHidden)] == 1;
+}
+
 void FillList(HWND hDlg, int id, int nList)
 {
     HWND h = GetDlgItem(hDlg, id);
@@ -83,6 +91,8 @@ void FillList(HWND hDlg, int id, int nList)
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
     const OPTLIST *l = ModelList(nList);
     for (DWORD r = 0; PanelRow p = ListRow(l, r); r++) {
+        if (IsHiddenRow(l, p))
+            continue;
         WCHAR name[49];
         RowName(p, name);
         LRESULT at = SendMessageW(h, CB_ADDSTRING, 0, (LPARAM)name);
@@ -130,6 +140,16 @@ void DrawListItem(const DRAWITEMSTRUCT *pdis)
     if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
         pdis->itemID == (UINT)-1)
         DrawFocusRect(pdis->hDC, &pdis->rcItem);
+}
+
+// The items of the panels' owner-drawn lists are 16 pixels high.
+BOOL MeasureListItem(LPARAM lParam)
+{
+    MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
+    if (!mis || mis->CtlType != ODT_COMBOBOX)
+        return FALSE;
+    mis->itemHeight = 16;
+    return TRUE;
 }
 
 // ---- shared steps ------------------------------------------------------------------
@@ -269,14 +289,7 @@ void ForgetPanel(HWND hDlg, int nPanel)
 BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp)
 {
     (void)hDlg;
-    if (uMsg == WM_HELP) {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pHelp);
-        return TRUE;
-    }
-    ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pHelp);
-    return TRUE;
+    return AnswerDlgHelp(uMsg, wParam, lParam, pHelp);
 }
 
 void Answer(HWND hDlg, LONG_PTR v)
@@ -286,35 +299,34 @@ void Answer(HWND hDlg, LONG_PTR v)
 
 void DisableAll(HWND hDlg, std::initializer_list<int> ids)
 {
-    if (!hDlg)
-        return;
-    for (int id : ids) {
-        HWND h = GetDlgItem(hDlg, id);
-        if (h)
-            EnableWindow(h, FALSE);
-    }
+    DisableDlgItems(hDlg, ids.begin(), ids.size());
 }
 
 // ---- the slider panels ---------------------------------------------------------------
 
+// Every slider value of the two panels runs from -9 to 9.
+const LONG kMemberMin = -9, kMemberMax = 9;
+
 struct Member {
     int nOffset; // in the group {match 0-3, balance 4-7, others 8-10}
-    int caption, slider, edit, spin, low, high, picture, percent;
+    int caption;
+    ADJFIELD f; // slider, edit, spin, low and high labels
+    int picture, percent;
     UINT nImage, nMask; // preview picture or balance icon (mask 0)
     int nMsgRow;
     DWORD dwHelp;
 };
 
 const Member kMatchMembers[] = {
-    {1, 1452, 1733, 1453, 1454, 1456, 1457, 2024, 1455, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, 80, 6190},
-    {2, 1458, 1734, 1459, 1460, 1462, 1463, 2025, 1461, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 81, 6310},
-    {3, 1470, 1472, 1478, 1479, 1474, 1476, 2026, 1480, ADJPREV_CHROMA_IMAGE, ADJPREV_CHROMA_MASK, 82, 6320},
+    {1, 1452, {1733, 1453, 1454, 1456, 1457}, 2024, 1455, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, 80, 6190},
+    {2, 1458, {1734, 1459, 1460, 1462, 1463}, 2025, 1461, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 81, 6310},
+    {3, 1470, {1472, 1478, 1479, 1474, 1476}, 2026, 1480, ADJPREV_CHROMA_IMAGE, ADJPREV_CHROMA_MASK, 82, 6320},
 };
 const Member kBalanceMembers[] = {
-    {4, 1754, 1755, 1756, 1757, 1774, 1775, 1778, 1758, 457, 0, 85, 6220},
-    {5, 1759, 1760, 1761, 1762, 1764, 1765, 1593, 1763, 459, 0, 84, 6230},
-    {6, 1766, 1767, 1771, 1772, 1768, 1770, 1596, 1773, 461, 0, 83, 6240},
-    {7, 1481, 1483, 1487, 1488, 1484, 1485, 1598, 1489, 455, 0, 86, 6250},
+    {4, 1754, {1755, 1756, 1757, 1774, 1775}, 1778, 1758, 457, 0, 85, 6220},
+    {5, 1759, {1760, 1761, 1762, 1764, 1765}, 1593, 1763, 459, 0, 84, 6230},
+    {6, 1766, {1767, 1771, 1772, 1768, 1770}, 1596, 1773, 461, 0, 83, 6240},
+    {7, 1481, {1483, 1487, 1488, 1484, 1485}, 1598, 1489, 455, 0, 86, 6250},
 };
 
 const DWORD kMatchHelp[] = {
@@ -339,47 +351,11 @@ struct SliderPanel {
 const SliderPanel kMatch = {COLORPANEL_MATCH, IDD_COLORMATCHPANEL, CTRLTEXT_COLADJ_MATCHING, kMatchMembers, 3};
 const SliderPanel kBalance = {COLORPANEL_BALANCE, IDD_COLORBALANCEPANEL, CTRLTEXT_COLADJ_BALANCE, kBalanceMembers, 4};
 
-void SetNumber(HWND hDlg, int id, const char *fmt, LONG v)
-{
-    char a[24];
-    snprintf(a, sizeof a, fmt, (long)v);
-    WCHAR w[24] = {};
-    for (int i = 0; a[i] && i < 23; i++)
-        w[i] = (WCHAR)a[i];
-    SetDlgItemTextW(hDlg, id, w);
-}
-
-BOOL ReadSigned(const WCHAR *p, LONG *pValue)
-{
-    bool neg = *p == u'-';
-    if (neg)
-        p++;
-    if (!*p)
-        return FALSE;
-    LONG v = 0;
-    for (; *p; p++) {
-        if (*p < u'0' || *p > u'9' || v > 100000)
-            return FALSE;
-        v = v * 10 + (*p - u'0');
-    }
-    *pValue = neg ? -v : v;
-    return TRUE;
-}
-
 // The edit of a member read, filtered when asked; TRUE with a value of
 // -9..9 in *pValue.
 BOOL ReadMember(HWND hDlg, const Member &m, bool bFilter, LONG *pValue)
 {
-    WCHAR text[64] = {};
-    GetDlgItemTextW(hDlg, m.edit, text, 64);
-    if (bFilter) {
-        WCHAR cut[64];
-        memcpy(cut, text, sizeof cut);
-        size_t before = (size_t)lstrlenW(cut);
-        if ((size_t)CutNumericText(cut, TRUE, FALSE) != before)
-            FilterNumericEditText(hDlg, m.edit, text, TRUE, FALSE);
-    }
-    return ReadSigned(text, pValue) && *pValue >= -9 && *pValue <= 9;
+    return ReadAdjField(hDlg, m.f, bFilter, kMemberMin, kMemberMax, pValue);
 }
 
 void StoreMember(HWND hDlg, const SliderPanel &sp, const Member &m)
@@ -391,7 +367,7 @@ void StoreMember(HWND hDlg, const SliderPanel &sp, const Member &m)
     BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
     if (g)
         g[m.nOffset] = (BYTE)(CHAR)v;
-    SendDlgItemMessageW(hDlg, m.slider, TBM_SETPOS, TRUE, v);
+    SendDlgItemMessageW(hDlg, m.f.nSlider, TBM_SETPOS, TRUE, v);
     if (sp.nPanel == COLORPANEL_MATCH) {
         HWND pic = GetDlgItem(hDlg, m.picture);
         if (pic)
@@ -409,28 +385,14 @@ void ShowSliderValues(HWND hDlg, const SliderPanel &sp)
         return;
     for (int i = 0; i < sp.nMembers; i++) {
         const Member &m = sp.members[i];
-        LONG v = (CHAR)g[m.nOffset];
-        SendDlgItemMessageW(hDlg, m.spin, UDM_SETPOS32, 0, v);
-        SetNumber(hDlg, m.edit, "%ld", v);
+        ShowAdjFieldValue(hDlg, m.f, (CHAR)g[m.nOffset]);
     }
 }
 
 void FillSliderPanel(HWND hDlg, const SliderPanel &sp)
 {
-    for (int i = 0; i < sp.nMembers; i++) {
-        const Member &m = sp.members[i];
-        SendDlgItemMessageW(hDlg, m.edit, EM_LIMITTEXT, (WPARAM)GetMaxDigits(-9, 9), 0);
-        SendDlgItemMessageW(hDlg, m.spin, UDM_SETRANGE, 0, MAKELPARAM(9, -9));
-        SendDlgItemMessageW(hDlg, m.slider, TBM_SETRANGEMIN, FALSE, -9);
-        SendDlgItemMessageW(hDlg, m.slider, TBM_SETRANGEMAX, TRUE, 9);
-        SendDlgItemMessageW(hDlg, m.slider, TBM_SETTICFREQ, 1, 0);
-        SendDlgItemMessageW(hDlg, m.slider, TBM_SETPAGESIZE, 0, 1);
-        SendDlgItemMessageW(hDlg, m.slider, TBM_SETLINESIZE, 0, 1);
-        SetNumber(hDlg, m.low, "%ld", -9);
-        SetNumber(hDlg, m.high, "+%ld", 9);
-        UDACCEL accel = {0, 1};
-        SendDlgItemMessageW(hDlg, m.spin, UDM_SETACCEL, 1, (LPARAM)&accel);
-    }
+    for (int i = 0; i < sp.nMembers; i++)
+        SetupAdjField(hDlg, sp.members[i].f, kMemberMin, kMemberMax);
     if (sp.nPanel == COLORPANEL_MATCH)
         FillList(hDlg, 1744, OPTLIST_COLADJ_COLORMATCHTYPE);
     ShowSliderValues(hDlg, sp);
@@ -444,8 +406,8 @@ BOOL CheckMembers(HWND hDlg, const SliderPanel &sp)
         LONG v;
         if (ReadMember(hDlg, sp.members[i], false, &v))
             continue;
-        MyMessageBox(hDlg, 1, 2, sp.members[i].nMsgRow, MB_ICONWARNING, (DWORD)-9, 9);
-        FocusDlgItem(hDlg, sp.members[i].edit);
+        MyMessageBox(hDlg, 1, 2, sp.members[i].nMsgRow, MB_ICONWARNING, (DWORD)kMemberMin, kMemberMax);
+        FocusDlgItem(hDlg, sp.members[i].f.nEdit);
         return FALSE;
     }
     return TRUE;
@@ -507,6 +469,34 @@ void MatchTypeChanged(HWND hDlg, PAGECTX *pCtx)
     ShowColorAdjustPanel(GetParent(hDlg), pCtx);
 }
 
+// One byte of a group copied from the sheet's defaults; true when it differed.
+bool CopyDefaultByte(BYTE *base, const BYTE *dbase, int k)
+{
+    if (base[k] == dbase[k])
+        return false;
+    base[k] = dbase[k];
+    return true;
+}
+
+// The end of a Default of the slider and list panels: the frame's choices
+// and the panel's values shown again, the change steps when anything
+// changed, the panel chosen and repainted.
+template <typename ShowValues>
+void FinishDefault(HWND hDlg, PAGECTX *pCtx, LONG nTemplate, bool changed, ShowValues show)
+{
+    HWND frame = Frame(pCtx);
+    SelectMatchSettingsRadio(frame, pCtx);
+    SelectMatchTypeList(frame, pCtx);
+    show();
+    if (changed) {
+        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
+        DispHintControl(hDlg, pCtx, nTemplate);
+        Changed(hDlg, pCtx);
+    }
+    ShowColorAdjustPanel(hDlg, pCtx);
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
 void SliderDefault(HWND hDlg, PAGECTX *pCtx, const SliderPanel &sp)
 {
     FocusDlgItem(hDlg, IDC_DEFAULT);
@@ -517,22 +507,9 @@ void SliderDefault(HWND hDlg, PAGECTX *pCtx, const SliderPanel &sp)
         const BYTE *dg = (const BYTE *)d + (g - (BYTE *)p);
         int first = sp.nPanel == COLORPANEL_MATCH ? 0 : 4;
         for (int k = first; k < first + 4; k++)
-            if (g[k] != dg[k]) {
-                g[k] = dg[k];
-                changed = true;
-            }
+            changed |= CopyDefaultByte(g, dg, k);
     }
-    HWND frame = Frame(pCtx);
-    SelectMatchSettingsRadio(frame, pCtx);
-    SelectMatchTypeList(frame, pCtx);
-    ShowSliderValues(hDlg, sp);
-    if (changed) {
-        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
-        DispHintControl(hDlg, pCtx, sp.nTemplate);
-        Changed(hDlg, pCtx);
-    }
-    ShowColorAdjustPanel(hDlg, pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
+    FinishDefault(hDlg, pCtx, sp.nTemplate, changed, [&] { ShowSliderValues(hDlg, sp); });
 }
 
 void DrawBalanceIcon(const DRAWITEMSTRUCT *pdis, UINT nBitmapId)
@@ -579,7 +556,10 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         FillSliderPanel(hDlg, sp);
         return TRUE;
     case PANELMSG_STORE:
-        Answer(hDlg, pCtx ? StoreSliderPanel(hDlg, sp) : 1);
+        // A Balance panel the plug-in host layout never filled has nothing
+        // to check or store.
+        Answer(hDlg, !pCtx || (sp.nPanel == COLORPANEL_BALANCE && IsHostLayout(pCtx)) ? 1
+                                                                                       : StoreSliderPanel(hDlg, sp));
         return TRUE;
     case WM_COMMAND: {
         if (!pCtx)
@@ -588,7 +568,7 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         UINT code = HIWORD(wParam);
         if (code == EN_CHANGE) {
             for (int i = 0; i < sp.nMembers; i++)
-                if (sp.members[i].edit == id) {
+                if (sp.members[i].f.nEdit == id) {
                     StoreMember(hDlg, sp, sp.members[i]);
                     return TRUE;
                 }
@@ -608,9 +588,7 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         if (!pCtx)
             return FALSE;
         for (int i = 0; i < sp.nMembers; i++)
-            if ((HWND)lParam && (HWND)lParam == GetDlgItem(hDlg, sp.members[i].slider)) {
-                LONG pos = (LONG)SendMessageW((HWND)lParam, TBM_GETPOS, 0, 0);
-                SendDlgItemMessageW(hDlg, sp.members[i].spin, UDM_SETPOS32, 0, pos);
+            if (AdjSliderMoved(hDlg, sp.members[i].f, (HWND)lParam)) {
                 StoreMember(hDlg, sp, sp.members[i]);
                 return TRUE;
             }
@@ -718,25 +696,10 @@ void ListDefault(HWND hDlg, PAGECTX *pCtx, const ListPanel &lp)
     }
     if (base && d) {
         const BYTE *dbase = (const BYTE *)d + (base - (BYTE *)p);
-        for (int i = 0; i < lp.nLists; i++) {
-            int k = lp.lists[i].nOffset;
-            if (base[k] != dbase[k]) {
-                base[k] = dbase[k];
-                changed = true;
-            }
-        }
+        for (int i = 0; i < lp.nLists; i++)
+            changed |= CopyDefaultByte(base, dbase, lp.lists[i].nOffset);
     }
-    HWND frame = Frame(pCtx);
-    SelectMatchSettingsRadio(frame, pCtx);
-    SelectMatchTypeList(frame, pCtx);
-    ShowListValues(hDlg, lp);
-    if (changed) {
-        DoConstraints(0, hDlg, TipWnd(hDlg), 0, -1);
-        DispHintControl(hDlg, pCtx, lp.nTemplate);
-        Changed(hDlg, pCtx);
-    }
-    ShowColorAdjustPanel(hDlg, pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
+    FinishDefault(hDlg, pCtx, lp.nTemplate, changed, [&] { ShowListValues(hDlg, lp); });
 }
 
 INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -799,11 +762,7 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
         return FALSE;
     }
     case WM_MEASUREITEM:
-        if (lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlType == ODT_COMBOBOX) {
-            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
-            return TRUE;
-        }
-        return FALSE;
+        return MeasureListItem(lParam);
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
         if (!pdis)
@@ -975,8 +934,15 @@ void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
             for (LRESULT i = 0; i < n && pick < 0; i++)
                 if (ItemNumber(hDlg, pCtx, k, i) == want)
                     pick = i;
-            // A stored number without an item is kept as it is; the list
-            // shows no choice until the person makes one.
+            // A number the list does not offer (a downloaded profile the
+            // sheet does not list, or one no longer registered) falls back
+            // to the first choice, number and record alike.
+            if (pick < 0 && n > 0) {
+                pick = 0;
+                LONG first = ItemNumber(hDlg, pCtx, k, 0);
+                if (first >= 0)
+                    StoreProfileNumber(pCtx, p, k, first);
+            }
         }
         SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
     }
@@ -1337,11 +1303,7 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_MEASUREITEM:
-        if (lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlType == ODT_COMBOBOX) {
-            ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
-            return TRUE;
-        }
-        return FALSE;
+        return MeasureListItem(lParam);
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
         if (!pdis || !pCtx)

@@ -3,6 +3,7 @@
  * (template 2103).  Slider, edit field and up-down of a value always show
  * the same number. */
 #include "markdlg/copyprot.h"
+#include "markdlg/colorfield.h"
 #include "markdlg/copyprotlists.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
@@ -19,7 +20,7 @@
 namespace {
 
 struct Value {
-    int nSlider, nEdit, nSpin;
+    ADJFIELD f;    /* slider, edit and spin; no end labels */
     size_t nField; /* signed 16-bit field of the record */
     LONG nMin, nMax;
     int nMsgRow;
@@ -47,15 +48,15 @@ const DWORD kSsHelp[] = {2104, 4972, 2105, 4972, 2106, 5860, 2108, 5860, 2109, 5
 
 const ColorDlg kPatternDlg = {
     IDD_UCOPYCADJUST, CTRLTEXT_CPE_CP_COLOR, OPTLIST_CPE_CP_COLOR, 2092, offsetof(OEMDEV, nCPE_CP_Color),
-    {{2094, 2095, 2096, offsetof(OEMDEV, nCPE_CP_Density), -1, 1, 94},
-     {2100, 2101, 2102, offsetof(OEMDEV, nCPE_CP_Contrast), -2, 2, 95}},
+    {{{2094, 2095, 2096, 0, 0}, offsetof(OEMDEV, nCPE_CP_Density), -1, 1, 94},
+     {{2100, 2101, 2102, 0, 0}, offsetof(OEMDEV, nCPE_CP_Contrast), -2, 2, 95}},
     2, 5800, kCpHelp,
     {2091, 2092, 2093, 2094, 2095, 2096, 2097, 2098, 2099, 2100, 2101, 2102, 2120, 2121, IDC_DEFAULT, 0},
     false,
 };
 const ColorDlg kStampDlg = {
     IDD_PSPCADJUST, CTRLTEXT_CPE_SS_COLOR, OPTLIST_CPE_SS_COLOR, 2105, offsetof(OEMDEV, nCPE_SS_Color),
-    {{2108, 2109, 2110, offsetof(OEMDEV, nCPE_SS_Density), -1, 1, 94}, {}},
+    {{{2108, 2109, 2110, 0, 0}, offsetof(OEMDEV, nCPE_SS_Density), -1, 1, 94}, {}},
     1, 5850, kSsHelp,
     {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, IDC_DEFAULT, 0},
     true,
@@ -86,28 +87,10 @@ void ReadOnlyRule(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
 {
     if (IsDocSheetEditable(pCtx))
         return;
-    for (const int *id = d.readOnly; *id; id++) {
-        HWND h = GetDlgItem(hDlg, *id);
-        if (h)
-            EnableWindow(h, FALSE);
-    }
-}
-
-BOOL ReadSigned(const WCHAR *p, LONG *pValue)
-{
-    bool neg = *p == u'-';
-    if (neg)
-        p++;
-    if (!*p)
-        return FALSE;
-    LONG v = 0;
-    for (; *p; p++) {
-        if (*p < u'0' || *p > u'9' || v > 100000)
-            return FALSE;
-        v = v * 10 + (*p - u'0');
-    }
-    *pValue = neg ? -v : v;
-    return TRUE;
+    size_t n = 0;
+    while (d.readOnly[n])
+        n++;
+    DisableDlgItems(hDlg, d.readOnly, n);
 }
 
 /* The edit of a value read into its field (and the slider moved) when it
@@ -118,19 +101,11 @@ BOOL StoreValue(HWND hDlg, const Value &v, BOOL bFilter)
     OEMDEV *pOem = pCtx ? GetPageOEMDev(pCtx) : NULL;
     if (!pOem)
         return FALSE;
-    WCHAR text[64] = {};
-    GetDlgItemTextW(hDlg, v.nEdit, text, 64);
-    if (bFilter) {
-        WCHAR cut[64];
-        memcpy(cut, text, sizeof cut);
-        if (CutNumericText(cut, TRUE, FALSE) != lstrlenW(text))
-            FilterNumericEditText(hDlg, v.nEdit, text, TRUE, FALSE);
-    }
     LONG n;
-    if (!ReadSigned(text, &n) || n < v.nMin || n > v.nMax)
+    if (!ReadAdjField(hDlg, v.f, bFilter, v.nMin, v.nMax, &n))
         return FALSE;
     SetShort(pOem, v.nField, n);
-    SendDlgItemMessageW(hDlg, v.nSlider, TBM_SETPOS, TRUE, n);
+    SendDlgItemMessageW(hDlg, v.f.nSlider, TBM_SETPOS, TRUE, n);
     return TRUE;
 }
 
@@ -154,14 +129,7 @@ void ShowValues(HWND hDlg, const ColorDlg &d, const OEMDEV *pOem)
     SelectColor(hDlg, d, pOem);
     for (int i = 0; i < d.nValues; i++) {
         const Value &v = d.values[i];
-        LONG n = GetShort(pOem, v.nField);
-        char a[16];
-        snprintf(a, sizeof a, "%ld", (long)n);
-        WCHAR w[16] = {};
-        for (int k = 0; a[k]; k++)
-            w[k] = (WCHAR)a[k];
-        SetDlgItemTextW(hDlg, v.nEdit, w);
-        SendDlgItemMessageW(hDlg, v.nSpin, UDM_SETPOS32, 0, n);
+        ShowAdjFieldValue(hDlg, v.f, GetShort(pOem, v.nField));
     }
 }
 
@@ -202,12 +170,12 @@ BOOL OnInit(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
     }
     for (int i = 0; i < d.nValues; i++) {
         const Value &v = d.values[i];
-        SendDlgItemMessageW(hDlg, v.nEdit, EM_LIMITTEXT, 2, 0);
-        if (SendDlgItemMessageW(hDlg, v.nSpin, UDM_GETBASE, 0, 0) != 10)
-            SendDlgItemMessageW(hDlg, v.nSpin, UDM_SETBASE, 10, 0);
-        SendDlgItemMessageW(hDlg, v.nSpin, UDM_SETRANGE32, (WPARAM)v.nMin, (LPARAM)v.nMax);
-        SendDlgItemMessageW(hDlg, v.nSlider, TBM_SETRANGEMIN, FALSE, v.nMin);
-        SendDlgItemMessageW(hDlg, v.nSlider, TBM_SETRANGEMAX, TRUE, v.nMax);
+        SendDlgItemMessageW(hDlg, v.f.nEdit, EM_LIMITTEXT, 2, 0);
+        if (SendDlgItemMessageW(hDlg, v.f.nSpin, UDM_GETBASE, 0, 0) != 10)
+            SendDlgItemMessageW(hDlg, v.f.nSpin, UDM_SETBASE, 10, 0);
+        SendDlgItemMessageW(hDlg, v.f.nSpin, UDM_SETRANGE32, (WPARAM)v.nMin, (LPARAM)v.nMax);
+        SendDlgItemMessageW(hDlg, v.f.nSlider, TBM_SETRANGEMIN, FALSE, v.nMin);
+        SendDlgItemMessageW(hDlg, v.f.nSlider, TBM_SETRANGEMAX, TRUE, v.nMax);
     }
     ShowValues(hDlg, d, pOem);
     ReadOnlyRule(hDlg, d, pCtx);
@@ -224,7 +192,7 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
     UINT code = HIWORD(wParam);
     if (code == EN_CHANGE) {
         for (int i = 0; i < d.nValues; i++)
-            if (id == d.values[i].nEdit) {
+            if (id == d.values[i].f.nEdit) {
                 StoreValue(hDlg, d.values[i], TRUE);
                 return TRUE;
             }
@@ -262,7 +230,7 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
             LoadMsgString(v.nMsgRow, row94, 8);
             if (row94[0])
                 MyMessageBox(hDlg, 1, 2, v.nMsgRow, MB_ICONWARNING, (DWORD)v.nMin, (DWORD)v.nMax);
-            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, v.nEdit), TRUE);
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, v.f.nEdit), TRUE);
             return TRUE;
         }
         EndDialog(hDlg, IDOK);
@@ -324,13 +292,9 @@ BOOL OnDrawItem(HWND hDlg, const ColorDlg &d, const DRAWITEMSTRUCT *pdis)
 
 INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)d.nTemplateId, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked;
+    if (OfferToDeviceHook(d.nTemplateId, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, d, (PAGECTX *)lParam);
@@ -340,11 +304,8 @@ INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         if (!Ctx(hDlg))
             return FALSE;
         for (int i = 0; i < d.nValues; i++)
-            if ((HWND)lParam && (HWND)lParam == GetDlgItem(hDlg, d.values[i].nSlider)) {
-                LONG pos = (LONG)SendMessageW((HWND)lParam, TBM_GETPOS, 0, 0);
-                SendDlgItemMessageW(hDlg, d.values[i].nSpin, UDM_SETPOS32, 0, pos);
+            if (AdjSliderMoved(hDlg, d.values[i].f, (HWND)lParam))
                 StoreValue(hDlg, d.values[i], TRUE);
-            }
         return TRUE;
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
@@ -355,15 +316,9 @@ INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
     }
     case WM_DRAWITEM:
         return OnDrawItem(hDlg, d, (const DRAWITEMSTRUCT *)lParam);
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)d.pHelpIds);
-        return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)d.pHelpIds);
-        return TRUE;
+        return AnswerDlgHelp(uMsg, wParam, lParam, d.pHelpIds);
     default:
         return FALSE;
     }
@@ -383,9 +338,6 @@ INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
 
 INT_PTR OpenCopyProtectColorDlg(HWND hOwner, PAGECTX *pCtx, BOOL bStamp)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (!pUi)
-        return -1;
-    return bStamp ? MyDialogBox(pUi->hDlgRes, hOwner, IDD_PSPCADJUST, SSColorAdjustDlgProc, (LPARAM)pCtx)
-                  : MyDialogBox(pUi->hDlgRes, hOwner, IDD_UCOPYCADJUST, CPColorAdjustDlgProc, (LPARAM)pCtx);
+    return bStamp ? OpenMarkDialog(hOwner, IDD_PSPCADJUST, SSColorAdjustDlgProc, (LPARAM)pCtx)
+                  : OpenMarkDialog(hOwner, IDD_UCOPYCADJUST, CPColorAdjustDlgProc, (LPARAM)pCtx);
 }

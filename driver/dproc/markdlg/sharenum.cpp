@@ -2,6 +2,7 @@
  * copy-protect stamp, printed with eight fixed digits or with as many as it
  * needs, and a sample of the result.  It runs no constraint check. */
 #include "markdlg/copyprot.h"
+#include "markdlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/helpers.h"
@@ -9,7 +10,6 @@
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include <commctrl.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -51,35 +51,14 @@ BOOL ReadNumber(const WCHAR *psz, LONG *pValue)
     return v >= kMin;
 }
 
-/* The text cut at its first character that is not allowed, written back
- * only when the cut changes it (writing it back is a change of its own). */
-void Filter(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus)
-{
-    WCHAR cut[64];
-    memcpy(cut, pszText, sizeof cut);
-    cut[63] = 0;
-    size_t before = (size_t)lstrlenW(cut);
-    if ((size_t)CutNumericText(cut, bAllowMinus, FALSE) != before)
-        FilterNumericEditText(hDlg, nCtrlId, pszText, bAllowMinus, FALSE);
-}
-
 void WriteSample(HWND hDlg, PAGECTX *pCtx)
 {
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    char a[24];
-    snprintf(a, sizeof a, pOem->bDigit ? "%ld" : "%08ld", (long)pOem->dwStartNumber);
-    WCHAR w[24] = {};
-    for (int i = 0; a[i] && i < 23; i++)
-        w[i] = (WCHAR)a[i];
-    SetDlgItemTextW(hDlg, IDC_SAMPLE, w);
+    SetDlgItemNumber(hDlg, IDC_SAMPLE, pOem->bDigit ? "%ld" : "%08ld", (LONG)pOem->dwStartNumber);
     if (!IsDocSheetEditable(pCtx))
-        for (int id : kReadOnly) {
-            HWND h = GetDlgItem(hDlg, id);
-            if (h)
-                EnableWindow(h, FALSE);
-        }
+        DisableDlgItems(hDlg, kReadOnly, sizeof kReadOnly / sizeof kReadOnly[0]);
 }
 
 void ShowValues(HWND hDlg, PAGECTX *pCtx)
@@ -172,7 +151,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         if (code != EN_CHANGE)
             return FALSE;
         GetDlgItemTextW(hDlg, IDC_EDIT_2109, text, 64);
-        Filter(hDlg, IDC_EDIT_2109, text, FALSE);
+        FilterEditNumber(hDlg, IDC_EDIT_2109, text, FALSE);
         if (ReadNumber(text, &v))
             pOem->dwStartNumber = v;
         WriteSample(hDlg, pCtx);
@@ -186,27 +165,17 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 
 INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_SHARENUMBER, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked;
+    if (OfferToDeviceHook(IDD_SHARENUMBER, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, (PAGECTX *)lParam);
     case WM_COMMAND:
         return OnCommand(hDlg, wParam);
-    case WM_HELP: {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)kHelp);
-        return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelp);
-        return TRUE;
+        return AnswerDlgHelp(uMsg, wParam, lParam, kHelp);
     default:
         return FALSE;
     }
@@ -214,8 +183,5 @@ INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 
 INT_PTR OpenShareNumberDlg(HWND hOwner, PAGECTX *pCtx)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (!pUi)
-        return -1;
-    return MyDialogBox(pUi->hDlgRes, hOwner, IDD_SHARENUMBER, ShareNumberDlgProc, (LPARAM)pCtx);
+    return OpenMarkDialog(hOwner, IDD_SHARENUMBER, ShareNumberDlgProc, (LPARAM)pCtx);
 }

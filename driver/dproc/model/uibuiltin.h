@@ -17,12 +17,14 @@ struct CtrlTableDef {
 extern const CtrlTableDef g_CtrlTableDefs[CTRLTEXT_COUNT];
 
 /* One option row: keyword, id, English name and the two bytes behind the
- * name of 145/146-byte rows. */
+ * name of 145/146-byte rows (b1 is the hidden flag of a 241-byte row, which
+ * also carries the three object keywords). */
 struct OptRowDef {
     const char *key;
     LONG id;
     const WCHAR *name;
     BYTE b1, b2;
+    const char *textKey, *imageKey, *graphKey;
 };
 struct OptListDef {
     DWORD cbRow;

@@ -46,8 +46,13 @@ void BuildOptionRow(BYTE *pRow, DWORD cbRow, const OptRowDef &def)
     else if (cbRow == sizeof(OPTROW146)) {
         ((OPTROW146 *)pRow)->byDevice = def.b1;
         ((OPTROW146 *)pRow)->byRegistered = def.b2;
-    } else if (cbRow == sizeof(OPTROW241))
-        ((OPTROW241 *)pRow)->byValue = def.b1;
+    } else if (cbRow == sizeof(OPTROW241)) {
+        OPTROW241 *r = (OPTROW241 *)pRow;
+        PdCopyText(r->szTextKey, sizeof r->szTextKey, def.textKey ? def.textKey : "");
+        PdCopyText(r->szImageKey, sizeof r->szImageKey, def.imageKey ? def.imageKey : "");
+        PdCopyText(r->szGraphKey, sizeof r->szGraphKey, def.graphKey ? def.graphKey : "");
+        r->byHidden = def.b1;
+    }
 }
 
 void SetLabel(TEXTLABEL *pOut, const LabelDef &def)

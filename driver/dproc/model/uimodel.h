@@ -64,9 +64,9 @@ enum {
 
 /* ---- option lists -------------------------------------------------------- */
 /* A list is an array of rows with the common option head (featureset.h);
- * rows of 144 to 146 bytes keep a display name of 48 units at byte 48, rows
- * of 240 to 288 bytes one of 32 units.  The list ends at the first row with
- * an empty keyword. */
+ * rows of 144 to 146 bytes and the 241-byte profile rows keep a display
+ * name of 48 units at byte 48, the other rows of 240 to 288 bytes one of 32
+ * units.  The list ends at the first row with an empty keyword. */
 #pragma pack(push, 1)
 typedef struct tagOPTROW145 {
     OPTIONITEM_HEAD
@@ -81,11 +81,16 @@ typedef struct tagOPTROW146 {
     BYTE byDevice;
     BYTE byRegistered;
 } OPTROW146, *POPTROW146;
+/* The colour-profile lists: the keywords of the profile for text, image
+ * and graphics objects, and a flag that keeps the row out of the lists
+ * (the rows that stand for downloaded profiles). */
 typedef struct tagOPTROW241 {
     OPTIONITEM_HEAD
-    WCHAR szName[32];
-    CHAR szText[128];
-    BYTE byValue;
+    WCHAR szName[48];
+    CHAR szTextKey[32];
+    CHAR szImageKey[32];
+    CHAR szGraphKey[32];
+    BYTE byHidden;
 } OPTROW241, *POPTROW241;
 #pragma pack(pop)
 static_assert(sizeof(OPTROW145) == 145 && sizeof(OPTROW146) == 146 && sizeof(OPTROW241) == 241, "option rows");
@@ -93,7 +98,7 @@ static_assert(sizeof(OPTROW145) == 145 && sizeof(OPTROW146) == 146 && sizeof(OPT
 /* Display-name units of a row of cbRow bytes. */
 static inline UINT OptionNameCch(DWORD cbRow)
 {
-    return cbRow >= 240 ? 32 : 48;
+    return cbRow >= 240 && cbRow != 241 ? 32 : 48;
 }
 
 /* The display name of a row.  In the lists of 145 and 241-byte rows every

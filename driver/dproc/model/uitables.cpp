@@ -1106,17 +1106,67 @@ const OptRowDef kCpeCpPattern[] = {
     OD("CPE_CP_Pattern5", 5, "Pattern 5", 1), OD("CPE_CP_Pattern6", 6, "Pattern 6", 1),
     OD("CPE_CP_Pattern7", 7, "Pattern 7", 1), OD("CPE_CP_Pattern8", 8, "Pattern 8", 1),
 };
+// The profile rows: the object keywords are "Text_", "Img_" and "Graph_"
+// before the word (the simulation rows use one word for all three); the
+// rows of downloaded profiles (RGB 256-265, the others 128-137) stay out
+// of the lists.
+#define PO(k, id, n, w) {k, id, WSTR(n), 0, 0, "Text_" w, "Img_" w, "Graph_" w}
+#define PS(k, id, n, w) {k, id, WSTR(n), 0, 0, w, w, w}
+#define PDL(k, id, n, w) {k, id, WSTR(n), 1, 0, "Text_" w, "Img_" w, "Graph_" w}
+#define PSDL(k, id, n, w) {k, id, WSTR(n), 1, 0, w, w, w}
 const OptRowDef kColAdjRgbProf[] = {
-    O("ColAdj_DeviceRGB", 0, "Device RGB"),          O("ColAdj_sRGB", 1, "sRGB"),
-    O("ColAdj_AppleRGB", 129, "Apple RGB"),          O("ColAdj_AdobeRGB1998", 128, "Adobe RGB (1998)"),
-    O("ColAdj_ColorMatchRGB", 131, "ColorMatch RGB"), O("ColAdj_BlueAdjust", 141, "Blue Adjustment"),
+    PO("ColAdj_DeviceRGB", 0, "Device RGB", "DeviceRGB"),
+    PO("ColAdj_sRGB", 1, "sRGB", "sRGB"),
+    PO("ColAdj_AppleRGB", 129, "Apple RGB", "AppleRGB"),
+    PO("ColAdj_AdobeRGB1998", 128, "Adobe RGB (1998)", "AdobeRGB1998"),
+    PO("ColAdj_ColorMatchRGB", 131, "ColorMatch RGB", "ColorMatchRGB"),
+    PO("ColAdj_BlueAdjust", 141, "Blue Adjustment", "BlueAdjust"),
+    PDL("ColAdj_RGBProf_DL01", 256, "Downloaded Profile 1", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL02", 257, "Downloaded Profile 2", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL03", 258, "Downloaded Profile 3", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL04", 259, "Downloaded Profile 4", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL05", 260, "Downloaded Profile 5", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL06", 261, "Downloaded Profile 6", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL07", 262, "Downloaded Profile 7", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL08", 263, "Downloaded Profile 8", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL09", 264, "Downloaded Profile 9", "RGBProfDL"),
+    PDL("ColAdj_RGBProf_DL10", 265, "Downloaded Profile 10", "RGBProfDL"),
 };
-const OptRowDef kColAdjDestProf[] = {O("ColAdj_DestAuto", 0, "Auto")};
+const OptRowDef kColAdjDestProf[] = {
+    PO("ColAdj_DestAuto", 0, "Auto", "DestAuto"),
+    PDL("ColAdj_DestProf_DL01", 128, "Downloaded Profile 1", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL02", 129, "Downloaded Profile 2", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL03", 130, "Downloaded Profile 3", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL04", 131, "Downloaded Profile 4", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL05", 132, "Downloaded Profile 5", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL06", 133, "Downloaded Profile 6", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL07", 134, "Downloaded Profile 7", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL08", 135, "Downloaded Profile 8", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL09", 136, "Downloaded Profile 9", "DestProfDL"),
+    PDL("ColAdj_DestProf_DL10", 137, "Downloaded Profile 10", "DestProfDL"),
+};
 const OptRowDef kColAdjSimuProf[] = {
-    O("ColAdj_Simu_None", 0, "None"),  O("ColAdj_Simu_SWOP", 1, "SWOP"),
-    O("ColAdj_Simu_Euroscale", 2, "Euroscale"), O("ColAdj_Simu_CommercialPress", 3, "Commercial Press"),
-    O("ColAdj_Simu_TOYO", 4, "TOYO"),  O("ColAdj_Simu_DIC", 5, "DIC"),
+    PS("ColAdj_Simu_None", 0, "None", "Simu_None"),
+    PS("ColAdj_Simu_SWOP", 1, "SWOP", "Simu_SWOP"),
+    PS("ColAdj_Simu_Euroscale", 2, "Euroscale", "Simu_Euroscale"),
+    PS("ColAdj_Simu_CommercialPress", 3, "Commercial Press", "Simu_CommercialPress"),
+    PS("ColAdj_Simu_TOYO", 4, "TOYO", "Simu_TOYO"),
+    PS("ColAdj_Simu_DIC", 5, "DIC", "Simu_DIC"),
+    PSDL("ColAdj_SimuProf_DL01", 128, "Downloaded Profile 1", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL02", 129, "Downloaded Profile 2", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL03", 130, "Downloaded Profile 3", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL04", 131, "Downloaded Profile 4", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL05", 132, "Downloaded Profile 5", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL06", 133, "Downloaded Profile 6", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL07", 134, "Downloaded Profile 7", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL08", 135, "Downloaded Profile 8", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL09", 136, "Downloaded Profile 9", "Simu_SimProfDL"),
+    PSDL("ColAdj_SimuProf_DL10", 137, "Downloaded Profile 10", "Simu_SimProfDL"),
 };
+#undef PO
+#undef PS
+#undef PDL
+#undef PSDL
 const OptRowDef kColAdjSimuCmykGray[] = {
     O("ColAdj_Simu_4Color", 0, "4 Colors"), O("ColAdj_Simu_BandG", 1, "Black and Gray"),
     O("ColAdj_Simu_BlackOnly", 2, "Black Only"),
