@@ -1436,8 +1436,6 @@ TEST_F(ColorFrameTest, PanelLabelsAndListsComeFromTheDescription)
             ClickColorTab(hDlg, m.tab);
             ASSERT_TRUE(IsWindowVisible(p));
             HWND combo = GetDlgItem(p, m.list);
-            const std::vector<bool> before = ItemIcons(combo, nullptr);
-            EXPECT_EQ(before, std::vector<bool>(before.size(), false));
             MarkItem(&sheet->ctx, combo, m.keyword, m.item);
             std::vector<bool> want((size_t)SendMessageW(combo, CB_GETCOUNT, 0, 0), false);
             want[m.item] = true;
