@@ -13,6 +13,7 @@
 #include "pageframe/dispstr.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
+#include "pdplat/testapi_gdi.h"
 #include "sheet/hostsheet.h"
 #include <prsht.h>
 #include <functional>
@@ -1200,6 +1201,64 @@ void ClickColorTab(HWND hFrame, int index)
     PdTestPump();
 }
 
+// Marks the choice of combo item i unavailable on the sheet under the
+// keyword of its list, as the constraint check does for a prohibited
+// choice.
+void MarkItem(const PAGECTX *ctx, HWND combo, const char *kw, int i)
+{
+    CTRLTABLE *t = GetSheetCtrlTable(ctx);
+    ASSERT_NE(t, nullptr);
+    const LONG r = FindRowByKeyword(t, kw);
+    ASSERT_GE(r, 0) << kw;
+    const char *opt = (const char *)SendMessageW(combo, CB_GETITEMDATA, i, 0) + offsetof(OPTIONITEM, szKeyword);
+    const LONG pos = FindOptionPos(&t->pRows[r], opt);
+    ASSERT_GE(pos, 0) << opt;
+    SetOptionMark(t, r, pos, TRUE);
+    ASSERT_TRUE(IsSheetOptionKeyMarked(ctx, kw, opt));
+}
+
+// Which items of the combo box's list are drawn with an icon: the person
+// drops the list and closes it again; in between its items are drawn into
+// a picture (written as png when given) and each item's icon square is
+// compared with the item's own background.  The focus rectangle on the
+// square's border is not looked at.
+std::vector<bool> ItemIcons(HWND combo, const char *png)
+{
+    PdTestClickControl(combo);
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, (LPARAM)&info);
+    std::vector<bool> icons;
+    RECT rc = {};
+    GetClientRect(info.hwndList, &rc);
+    EXPECT_TRUE(IsWindowVisible(info.hwndList)) << "the list is dropped";
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP bmp = CreateBitmap(rc.right, rc.bottom, 1, 32, NULL);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(info.hwndList, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+    const int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        RECT r = {};
+        SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        const int side = r.bottom - r.top;
+        const COLORREF bg = PdGdiGetPixel(dc, r.left + 18, r.top + side / 2);
+        int marked = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; y++)
+            for (int x = r.left + 2; x < r.left + side - 2; x++)
+                marked += PdGdiGetPixel(dc, x, y) != bg;
+        icons.push_back(marked > 8);
+    }
+    if (png) {
+        EXPECT_TRUE(PdGdiWritePng(dc, png));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    PdTestClickControl(combo);
+    EXPECT_FALSE(IsWindowVisible(info.hwndList)) << "the list is closed";
+    return icons;
+}
+
 const char *const kPanelNames[COLORPANEL_COUNT] = {"match", "profile", "balance", "others", "eachetc"};
 
 // The one panel in sight, or -1.
@@ -1359,6 +1418,29 @@ TEST_F(ColorFrameTest, PanelLabelsAndListsComeFromTheDescription)
             }
         }
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_texts.png"));
+        // A choice the sheet's constraint check marks unavailable is drawn
+        // with its row's warning icon, the other choices without.
+        struct Marked {
+            int panel, tab, list;
+            const char *keyword;
+            int item;
+        } marked[] = {
+            {COLORPANEL_MATCH, 0, 1744, "ColAdj_ColorMatchType", 2},
+            {COLORPANEL_OTHERS, 2, 1748, "ColAdj_Screen", 1},
+            {COLORPANEL_PROFILE, 3, 2268, "ColAdj_RGBProf", 3},
+            {COLORPANEL_PROFILE, 3, 2276, "ColAdj_Simu_CMYKGray", 0},
+        };
+        for (const Marked &m : marked) {
+            SCOPED_TRACE(m.keyword);
+            HWND p = GetColorPanelWnd(&sheet->ctx, m.panel);
+            ClickColorTab(hDlg, m.tab);
+            ASSERT_TRUE(IsWindowVisible(p));
+            HWND combo = GetDlgItem(p, m.list);
+            MarkItem(&sheet->ctx, combo, m.keyword, m.item);
+            std::vector<bool> want((size_t)SendMessageW(combo, CB_GETCOUNT, 0, 0), false);
+            want[m.item] = true;
+            EXPECT_EQ(ItemIcons(combo, m.list == 2268 ? MARKCP_PICTURE_DIR "/dlg189_marked_list.png" : nullptr), want);
+        }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }
@@ -1707,6 +1789,14 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
             }
             if (lay.layout) {
                 EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_registered.png"));
+                // Every built-in RGB choice marked: the registered profiles,
+                // numbers without a row, stay without icon.
+                HWND rgbList = GetDlgItem(p, 2268);
+                for (int i = 0; i < 6; i++)
+                    MarkItem(ctx, rgbList, "ColAdj_RGBProf", i);
+                std::vector<bool> want(8, true);
+                want[6] = want[7] = false;
+                EXPECT_EQ(ItemIcons(rgbList, MARKCP_PICTURE_DIR "/dlg189_marked_registered.png"), want);
                 // The person chooses the first registered RGB source.
                 PdTestPickComboIndex(GetDlgItem(p, 2268), 6);
                 SHORT v;

@@ -6,6 +6,7 @@
 #include "markdlg/colorfield.h"
 #include "markdlg/colorprev.h"
 #include "pageframe/dispstr.h"
+#include "drawitem.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "model/constrcheck.h"
@@ -126,20 +127,62 @@ PanelRow ChosenRow(HWND hDlg, int id)
     return d && d != CB_ERR ? (PanelRow)d : nullptr;
 }
 
-// An owner-drawn item of a panel list: background, name, focus.
-void DrawListItem(const DRAWITEMSTRUCT *pdis)
+// TRUE while the sheet's constraint check marks the row's choice as
+// unavailable: the marks are kept per sheet under the keyword of the list
+// the row belongs to, never in the shared rows.
+bool RowMarked(const PAGECTX *pCtx, PanelRow row)
+{
+    const uintptr_t at = (uintptr_t)row;
+    for (int n = 0; n < OPTLIST_COUNT; n++) {
+        const OPTLIST *l = ModelList(n);
+        if (!l || !l->pRows || !l->cbRow)
+            continue;
+        const uintptr_t first = (uintptr_t)l->pRows;
+        if (at < first || at >= first + (uintptr_t)l->cbRow * l->nCapacity || (at - first) % l->cbRow)
+            continue;
+        CHAR key[33] = {};
+        memcpy(key, row + offsetof(OPTIONITEM, szKeyword), 32);
+        return IsSheetOptionKeyMarked(pCtx, OptListName(n), key) != FALSE;
+    }
+    return false;
+}
+
+// An owner-drawn item of a panel list: the background, the text with the
+// icon (0: none), the focus rectangle; an item id of -1 draws only the
+// focus rectangle.  The text is drawn up to nTries times until it succeeds.
+void DrawPanelItem(const DRAWITEMSTRUCT *pdis, UINT nIcon, LPCWSTR pszText, int nTries)
 {
     if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
-        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        WCHAR text[CTRLTEXT_CCH + 1] = {};
-        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < CTRLTEXT_CCH)
-            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
-        DrawItemSysIconText(pdis, 0, text);
+        DrawItemBackground(pdis);
+        if (nTries <= 1)
+            DrawItemSysIconText(pdis, nIcon, pszText);
+        else
+            for (int i = 0; i < nTries && !DrawItemSysIconTextEx(pdis, nIcon, pszText); i++)
+                ;
     }
     if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
         pdis->itemID == (UINT)-1)
-        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+        DrawItemFocusRect(pdis);
+}
+
+// An item whose data is its option row: the row's display name, with the
+// row's system icon while its choice is marked on the sheet.
+void DrawListItem(const PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis, int nTries = 1)
+{
+    PanelRow row = nullptr;
+    if (pdis->itemID != (UINT)-1 && pdis->itemData && pdis->itemData != (ULONG_PTR)CB_ERR)
+        row = (PanelRow)pdis->itemData;
+    WCHAR name[49] = {};
+    UINT icon = 0;
+    if (row) {
+        RowName(row, name);
+        if (RowMarked(pCtx, row)) {
+            WORD w;
+            memcpy(&w, row + offsetof(OPTIONITEM, wMarker), sizeof w);
+            icon = w;
+        }
+    }
+    DrawPanelItem(pdis, icon, name, nTries);
 }
 
 // The items of the panels' owner-drawn lists are 16 pixels high.
@@ -605,7 +648,7 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
             return FALSE;
         int id = (int)pdis->CtlID;
         if (sp.nPanel == COLORPANEL_MATCH && id == 1744) {
-            DrawListItem(pdis);
+            DrawListItem(Ctx(hDlg), pdis);
             return TRUE;
         }
         for (int i = 0; i < sp.nMembers; i++) {
@@ -768,7 +811,7 @@ INT_PTR ListPanelProc(const ListPanel &lp, HWND hDlg, UINT uMsg, WPARAM wParam, 
         if (!pdis)
             return FALSE;
         if (pdis->CtlType == ODT_COMBOBOX) {
-            DrawListItem(pdis);
+            DrawListItem(Ctx(hDlg), pdis);
             return TRUE;
         }
         return ReqDrawStopInfoIcon(hDlg, (LONG)pdis->CtlID, pdis);
@@ -1067,33 +1110,30 @@ void ProfileDefault(HWND hDlg, PAGECTX *pCtx)
     ShowColorAdjustPanel(hDlg, pCtx);
 }
 
-void DrawProfileItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis, int k)
+// A profile list's item: a built-in item as in the other lists; a
+// registered profile by its display text (none when it cannot be made),
+// without icon.  The RGB source list tries its text up to five times.
+void DrawProfileItem(PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis, int k)
 {
+    const ProfileList &pl = kProfileLists[k];
+    const int tries = pl.nKind == 0 ? 5 : 1;
     SHEETWORK *w = GetPageWork(pCtx);
     if (!w || pdis->itemID == (UINT)-1 || (LONG)pdis->itemID < FixedItems(w, k)) {
-        DrawListItem(pdis);
+        DrawListItem(pCtx, pdis, tries);
         return;
     }
-    (void)hDlg;
-    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
-        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-        WCHAR text[200] = {};
-        const PROFINFO *list;
-        LONG n;
-        Registered(pCtx, kProfileLists[k].nKind, &list, &n);
-        LRESULT d = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
-        LONG at = (LONG)d - kProfileLists[k].nFirstRegistered;
-        if (list && d != CB_ERR && at >= 0 && at < n) {
-            PROFINFO entry;
-            memcpy(&entry, list + at, sizeof entry);
-            if (!FormatProfileDispName(&entry, text, 200))
-                text[0] = 0;
-        }
-        DrawItemSysIconText(pdis, 0, text);
+    WCHAR text[200] = {};
+    const PROFINFO *list;
+    LONG n;
+    Registered(pCtx, pl.nKind, &list, &n);
+    const LONG at = (LONG)(LONG_PTR)pdis->itemData - pl.nFirstRegistered;
+    if (list && at >= 0 && at < n) {
+        PROFINFO entry;
+        memcpy(&entry, list + at, sizeof entry);
+        if (!FormatProfileDispName(&entry, text, 200))
+            text[0] = 0;
     }
-    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
-        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    DrawPanelItem(pdis, 0, text, tries);
 }
 
 } // namespace
@@ -1310,11 +1350,11 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
             return FALSE;
         for (int k = 0; k < 3; k++)
             if ((int)pdis->CtlID == kProfileLists[k].list) {
-                DrawProfileItem(hDlg, pCtx, pdis, k);
+                DrawProfileItem(pCtx, pdis, k);
                 return TRUE;
             }
         if (pdis->CtlType == ODT_COMBOBOX) {
-            DrawListItem(pdis);
+            DrawListItem(Ctx(hDlg), pdis);
             return TRUE;
         }
         return ReqDrawStopInfoIcon(hDlg, (LONG)pdis->CtlID, pdis);
