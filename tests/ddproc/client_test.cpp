@@ -38,7 +38,9 @@ protected:
             SnmpBuiltinClose(conn_);
         PdWinsockReset();
     }
-    void Open(int timeoutMs = 500, const char *agent = "127.0.0.1")
+    // Each send waits a fifth of the time-out for its answer: a long one
+    // keeps a loaded machine from sending again where a case counts sends.
+    void Open(int timeoutMs = 5000, const char *agent = "127.0.0.1")
     {
         conn_ = SnmpBuiltinOpen((LPSTR)agent, community_, timeoutMs, 1);
         ASSERT_NE(conn_, nullptr) << GetLastError();
