@@ -1,6 +1,9 @@
 # Run by pd_gtest_suites (PdGTest.cmake) after a test program is linked:
 #   cmake -D EXE=... -D PREFIX=... -D WORKDIR=... -D TIMEOUT=... -D OUT=... -P PdGTestSuites.cmake
 # Lists the program's tests and writes one add_test per suite into OUT.
+# Listing runs no test: in the sanitizer build the leak check at exit is
+# left out of it (the tests themselves run with it).
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 execute_process(COMMAND ${EXE} --gtest_list_tests
                 WORKING_DIRECTORY ${WORKDIR}
                 TIMEOUT ${TIMEOUT}

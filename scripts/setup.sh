@@ -18,10 +18,13 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
     fonts-dejavu-core wine64 xvfb xauth ghostscript lld >/dev/null
 
 JOBS=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_TESTS=release
+# The builds and tests run Debian's Python (the one with fontTools above),
+# whatever other interpreter comes first on the PATH.
+PY=-DPython3_EXECUTABLE=/usr/bin/python3
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_TESTS=release "$PY"
 cmake --build build -j "$JOBS"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DPD_HOST_BIN_DIR="$PWD/build/bin"
+      -DCMAKE_BUILD_TYPE=Release -DPD_HOST_BIN_DIR="$PWD/build/bin" "$PY"
 cmake --build build-win -j "$JOBS"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_SANITIZE=ON "$PY"
 cmake --build build-asan -j "$JOBS"
