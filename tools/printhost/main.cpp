@@ -391,8 +391,11 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
 // Installs the sample model in the platform's spooler.  Its default DEVMODE
 // comes from the printer-interface DLL (DrvConvertDevMode, CDM_DRIVER_DEFAULT)
 // when that is there; without one the printer has none, and the driver
-// takes its own defaults.
-void InstallPrinter(const std::string &driverDir)
+// takes its own defaults.  The printer-interface DLL is returned still
+// loaded: the host keeps it (and the modules it loads) for the whole run, so
+// the DC and the settings file use the same load instead of each loading and
+// building the driver's settings model again.
+HMODULE InstallPrinter(const std::string &driverDir)
 {
     PdSetDriverDir(driverDir.c_str());
     PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
@@ -400,7 +403,7 @@ void InstallPrinter(const std::string &driverDir)
     const DWORD kDriverDefault = 0x0004;
     HMODULE ui = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL");
     if (!ui)
-        return;
+        return nullptr;
     // A new printer is initialised first, as the spooler does it: the
     // driver's per-printer defaults (device block, watermarks, presets).
     typedef BOOL(WINAPI * PFN_Event)(LPWSTR, int, DWORD, LPARAM);
@@ -440,8 +443,18 @@ void InstallPrinter(const std::string &driverDir)
         }
         ClosePrinter(printer);
     }
-    FreeLibrary(ui);
+    return ui;
 }
+
+// Frees the printer-interface DLL when the run ends, on every return.
+struct KeptModule {
+    HMODULE h;
+    ~KeptModule()
+    {
+        if (h)
+            FreeLibrary(h);
+    }
+};
 
 // The DEVMODE the DC is made with: the file's, else the printer's, with the
 // options' public fields; none when nothing is asked for.
@@ -573,7 +586,7 @@ int Run(int argc, char **argv)
     if (rc)
         return rc < 0 ? 0 : rc;
 
-    InstallPrinter(o.driverDir);
+    KeptModule ui{InstallPrinter(o.driverDir)};
     HANDLE printer = nullptr;
     if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
         return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +

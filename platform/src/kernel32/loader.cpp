@@ -268,8 +268,7 @@ void AttachImplicit(const std::string &real, const Registration &r)
     m->dl = dlopen(real.c_str(), RTLD_NOW | RTLD_NOLOAD);
     m->dlName = NameInLinker(m->dl);
     m->entry = r.entry;
-    ParseResImage(r.res, r.cbRes, m->res);
-    m->res.present = r.cbRes != 0;
+    SetResImage(r.res, r.cbRes, m->res);
     m->refs = 1;
     m->attached = m->entry != nullptr;
     AddRecord(m);
@@ -389,8 +388,7 @@ PDAPI HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE, DWORD dwFlags
     auto it = g_registered.find(real);
     if (it != g_registered.end()) {
         m->entry = it->second.entry;
-        ParseResImage(it->second.res, it->second.cbRes, m->res);
-        m->res.present = it->second.cbRes != 0;
+        SetResImage(it->second.res, it->second.cbRes, m->res);
     }
     m->refs = 1;
     AddRecord(m);

@@ -25,7 +25,19 @@ struct ResEntry {
 struct ResImage {
     std::vector<ResEntry> entries;
     bool present = false;  // the module has a resource image at all
+    // The image itself, read into entries at the first look-up (EntriesOf):
+    // a module whose resources are never asked for is never walked.
+    const void *image = nullptr;
+    size_t cb = 0;
+    bool parsed = false;
 };
+
+// Keeps a module's image to be read at its first look-up.
+void SetResImage(const void *image, size_t cb, ResImage &out);
+
+// The records of the image, read on the first call; the caller holds the
+// loader lock.
+const std::vector<ResEntry> &EntriesOf(ResImage &r);
 
 // Reads the records of a .res image; false when it is malformed (the records
 // read before the fault are kept).

@@ -87,7 +87,7 @@ const ResEntry *Find(Module *m, const ResId &type, const ResId &name, WORD lang,
 {
     bool typeSeen = false;
     const ResEntry *exact = nullptr, *primary = nullptr, *neutral = nullptr, *any = nullptr;
-    for (const ResEntry &e : m->res.entries) {
+    for (const ResEntry &e : EntriesOf(m->res)) {
         if (!SameId(e.type, type))
             continue;
         typeSeen = true;
@@ -205,6 +205,24 @@ bool ParseResImage(const void *image, size_t cb, ResImage &out)
         p = (const BYTE *)image + next;
     }
     return true;
+}
+
+void SetResImage(const void *image, size_t cb, ResImage &out)
+{
+    out.entries.clear();
+    out.image = image;
+    out.cb = cb;
+    out.present = cb != 0;
+    out.parsed = false;
+}
+
+const std::vector<ResEntry> &EntriesOf(ResImage &r)
+{
+    if (!r.parsed) {
+        r.parsed = true;
+        ParseResImage(r.image, r.cb, r);
+    }
+    return r.entries;
 }
 
 }  // namespace pdk
@@ -333,7 +351,7 @@ PDAPI BOOL WINAPI EnumResourceNamesW(HMODULE h, LPCWSTR type, ENUMRESNAMEPROCW f
             return FALSE;
         }
         ResId t = ArgId(type);
-        for (const ResEntry &e : m->res.entries) {
+        for (const ResEntry &e : EntriesOf(m->res)) {
             if (!SameId(e.type, t))
                 continue;
             bool dup = false;
