@@ -1143,6 +1143,14 @@ def draw(kind, w, h):
     return cv
 
 
+def nearest16(v, pal):
+    """A colour of the 256-colour palette as the nearest of a 16-colour one."""
+    if v < len(pal):
+        return v
+    r, g, b = PAL256[v]
+    return min(range(len(pal)), key=lambda i: (pal[i][0] - r) ** 2 + (pal[i][1] - g) ** 2 + (pal[i][2] - b) ** 2)
+
+
 def dib(cv, bpp, transparent, palette=None):
     """BITMAPINFOHEADER, colour table and bottom-up rows of the canvas."""
     pal = palette or ({1: [(0, 0, 0), (255, 255, 255)], 4: PAL16, 8: PAL256}[bpp])
@@ -1156,7 +1164,7 @@ def dib(cv, bpp, transparent, palette=None):
             if bpp == 1:
                 row[x // 8] |= (v & 1) << (7 - x % 8)
             elif bpp == 4:
-                row[x // 2] |= (v & 15) << (4 if x % 2 == 0 else 0)
+                row[x // 2] |= nearest16(v, pal) << (4 if x % 2 == 0 else 0)
             else:
                 row[x] = v
         rows.append(bytes(row))
