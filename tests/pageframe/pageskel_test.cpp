@@ -486,7 +486,7 @@ TEST_F(PageSkeletonTest, HelpOpensTheTopicOrWithTheKeysHeldTheTextFitReport)
     ASSERT_EQ(SetPrinterDataW(hp, (LPWSTR)u"ClipTest", REG_DWORD, (LPBYTE)&mode, 4), (DWORD)ERROR_SUCCESS);
     auto sheet = NewSheet();
     sheet->Sheet()->hPrinter = hp;
-    RunSheet(*sheet, [&](HWND hSheet, HWND) {
+    RunSheet(*sheet, [&](HWND hSheet, HWND h) {
         // Without the keys: the page's topic.
         PdTestSheetPressButton(hSheet, IDHELP);
         ASSERT_EQ(PdGetShellCallCount(), 1u);
@@ -506,6 +506,30 @@ TEST_F(PageSkeletonTest, HelpOpensTheTopicOrWithTheKeysHeldTheTextFitReport)
         EXPECT_NE(out.find(u"\"Rotate 180 Degrees\"\n"), std::u16string::npos);
         EXPECT_NE(out.find(u"Nup Combo -- \""), std::u16string::npos);
         EXPECT_NE(out.find(u"********** Layout Tab Finish ********************\n"), std::u16string::npos);
+        // A dialog's Help button: its topic, or with the keys held its own
+        // report and no help.
+        auto visit = [](HWND hDlg, void *ran) {
+            *(bool *)ran = true;
+            const DWORD calls = PdGetShellCallCount();
+            const size_t before = std::u16string(PdGetDebugOutput()).size();
+            PdTestClickControl(GetDlgItem(hDlg, IDHELP));
+            EXPECT_EQ(PdGetShellCallCount(), calls + 1);
+            EXPECT_EQ(std::u16string(PdGetDebugOutput()).size(), before);
+            for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+                PdTestSetKeyState(vk, 0x80);
+            PdTestClickControl(GetDlgItem(hDlg, IDHELP));
+            for (UINT vk : {VK_LSHIFT, VK_LCONTROL, VK_LMENU})
+                PdTestSetKeyState(vk, 0);
+            EXPECT_EQ(PdGetShellCallCount(), calls + 1);
+            const std::u16string report = std::u16string(PdGetDebugOutput()).substr(before);
+            EXPECT_EQ(report.find(u"********** Style Setting Start"), 0u) << testing::PrintToString(report);
+            EXPECT_NE(report.find(u"Nup Combo -- \""), std::u16string::npos);
+            PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+        };
+        bool ran = false;
+        PdTestOnNextDialog(visit, &ran);
+        PdTestClickControl(GetDlgItem(h, IDC_STYLE_SETTING));
+        EXPECT_TRUE(ran);
         PdTestSheetPressButton(hSheet, IDCANCEL);
     });
     ClosePrinter(hp);

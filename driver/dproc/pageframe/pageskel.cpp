@@ -364,7 +364,8 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
         return TRUE;
     }
     case kIdHelp:
-        ShowDrvHelp(hDlg, HELP_CONTEXT, pDef->dwHelpContext);
+        if (!RunClipTest(hDlg, pDef, pCtx))
+            ShowDrvHelp(hDlg, HELP_CONTEXT, pDef->dwHelpContext);
         return TRUE;
     default:
         return FALSE;

@@ -1271,20 +1271,9 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
         }
 }
 
-void PerPageClipTest(HWND hDlg, DWORD dwMode);
-
 BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 {
     switch (wParam) {
-    case IDHELP:
-        // With the text-fit report asked for, the report instead of help.
-        if (DWORD mode = IsClipTestOn(nullptr, GetPagePrinter(g_st.ctx))) {
-            ClipTestMarkDialog(WSTR("Per Page Settings - Edit List Dialog"), TRUE);
-            PerPageClipTest(hDlg, mode);
-            ClipTestMarkDialog(WSTR("Per Page Settings - Edit List Dialog"), FALSE);
-            return TRUE;
-        }
-        return FALSE;
     case ID_ADD: OnAdd(hDlg); return TRUE;
     case 1095: OnEditName(hDlg); return TRUE;
     case ID_PUNCH: OnFinishing(hDlg, IDD_PUNCHSETTING, PerPagePunchDlgProc); return TRUE;
