@@ -807,11 +807,11 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
 
 // A stored list 2 of three entries (pages "1", "3", "5") with the given
 // print types and staple codes.
-struct EntrySpec {
+struct EntryValues {
     LONG printType;
     SHORT staple;
 };
-void StoreList(TestSheet &sheet, const EntrySpec (&spec)[3])
+void StoreList(TestSheet &sheet, const EntryValues (&values)[3])
 {
     SHEETWORK *w = GetPageWork(&sheet.ctx);
     FreePerPageList((PERPAGELIST *)w->pPerPageList[1]);
@@ -823,9 +823,9 @@ void StoreList(TestSheet &sheet, const EntrySpec (&spec)[3])
     for (int i = 0; i < 3; i++) {
         PERPAGEENTRY *e = PerPageEntryAt(l, (DWORD)i);
         memcpy(e->szPageNumber, kPages[i], 4);
-        e->nPrintType = spec[i].printType;
+        e->nPrintType = values[i].printType;
         e->nPaperSource = 32767;
-        e->nStaple = spec[i].staple;
+        e->nStaple = values[i].staple;
         e->nHolePunch = 255;
         e->nIndex = i + 1;
     }
