@@ -5,6 +5,7 @@
 #include "model/uistart.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "drawitem.h"
 #include <htmlhelp.h>
 #include <string.h>
 
@@ -267,6 +268,21 @@ void DrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszTe
 BOOL DrawItemSysIconTextEx(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
 {
     return SysIconText(pdis, nIconId, pszText);
+}
+
+void DrawOptionListItem(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
+{
+    if (pdis->itemID == (UINT)-1) {
+        DrawItemFocusRect(pdis);
+        return;
+    }
+    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
+        DrawItemBackground(pdis);
+        if (pszText)
+            SysIconText(pdis, nIconId, pszText);
+    }
+    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
+        DrawItemFocusRect(pdis);
 }
 
 void DrawItemStripBitmapText(const DRAWITEMSTRUCT *pdis, UINT nImageId, UINT nMaskId, int nRow, LPCWSTR pszText,

@@ -49,6 +49,11 @@ BOOL ShowMessageStrBox(HWND hOwner, DWORD dwCaptionPos, DWORD dwTextPos);
 void DrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
 /* The same; answers TextOutW's result (TRUE without text). */
 BOOL DrawItemSysIconTextEx(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
+/* An item of an owner-drawn option list: a real item's background and its
+ * text with the icon (0: none; no text: the background only), then the
+ * focus rectangle while the item has the keyboard focus; an item id of -1
+ * draws only the focus rectangle. */
+void DrawOptionListItem(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
 /* Row nRow of a vertical strip of cells (image and mask bitmaps), stretched
  * into a square of nCell at left + half the dialog base unit, the text
  * behind it. */

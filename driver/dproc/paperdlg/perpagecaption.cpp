@@ -13,7 +13,6 @@
 #include "markdlg/fontdlg.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
-#include "drawitem.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -407,21 +406,14 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         ours |= pdis->CtlID == (UINT)v.nCtrl;
     if (!ours)
         return FALSE;
-    if (pdis->itemID == (UINT)-1) {
-        DrawItemFocusRect(pdis);
-        return TRUE;
-    }
-    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        DrawItemBackground(pdis);
-        const OPTIONITEM *o = (const OPTIONITEM *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
-        if (o && (LRESULT)o != CB_ERR) {
-            WCHAR name[33] = {};
-            memcpy(name, (const BYTE *)o + sizeof(OPTIONITEM), 32 * sizeof(WCHAR));
-            DrawItemSysIconText(pdis, o->nUnavailable ? kWarningIcon : 0, name);
-        }
-    }
-    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
-        DrawItemFocusRect(pdis);
+    const OPTIONITEM *o = pdis->itemID == (UINT)-1 ? nullptr
+                          : (const OPTIONITEM *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+    if ((LRESULT)o == CB_ERR)
+        o = nullptr;
+    WCHAR name[33] = {};
+    if (o)
+        memcpy(name, (const BYTE *)o + sizeof(OPTIONITEM), 32 * sizeof(WCHAR));
+    DrawOptionListItem(pdis, o && o->nUnavailable ? kWarningIcon : 0, o ? name : nullptr);
     return TRUE;
 }
 

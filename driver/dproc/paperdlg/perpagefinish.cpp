@@ -8,7 +8,6 @@
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
 #include "pages/finishpos.h"
-#include "drawitem.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "devmode/sheetrules.h"
@@ -158,21 +157,14 @@ BOOL DrawItem(const FINISHDLG &d, const DRAWITEMSTRUCT *pdis)
 {
     if ((LONG)pdis->CtlID != d.nListId)
         return FALSE;
-    if (pdis->itemID == (UINT)-1) {
-        DrawItemFocusRect(pdis);
-        return TRUE;
-    }
-    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        DrawItemBackground(pdis);
-        const OPTROW288 *r = (const OPTROW288 *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
-        if (r && (LRESULT)r != CB_ERR) {
-            WCHAR name[33] = {};
-            memcpy(name, r->szName, sizeof r->szName);
-            DrawItemSysIconText(pdis, r->nUnavailable ? kWarningIcon : 0, name);
-        }
-    }
-    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
-        DrawItemFocusRect(pdis);
+    const OPTROW288 *r = pdis->itemID == (UINT)-1 ? nullptr
+                         : (const OPTROW288 *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+    if ((LRESULT)r == CB_ERR)
+        r = nullptr;
+    WCHAR name[33] = {};
+    if (r)
+        memcpy(name, r->szName, sizeof r->szName);
+    DrawOptionListItem(pdis, r && r->nUnavailable ? kWarningIcon : 0, r ? name : nullptr);
     return TRUE;
 }
 

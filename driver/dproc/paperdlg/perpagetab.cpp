@@ -11,7 +11,6 @@
 #include "pageframe/preview.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
-#include "drawitem.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -352,23 +351,17 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     }
     if (pdis->CtlID != (UINT)kIdPaper && pdis->CtlID != (UINT)kIdTabs)
         return FALSE;
-    if (pdis->itemID == (UINT)-1) {
-        DrawItemFocusRect(pdis);
-        return TRUE;
+    const OPTIONITEM *o = pdis->itemID == (UINT)-1 ? nullptr
+                          : (const OPTIONITEM *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+    if ((LRESULT)o == CB_ERR)
+        o = nullptr;
+    WCHAR name[49] = {};
+    if (o) {
+        memcpy(name, (const BYTE *)o + sizeof(OPTIONITEM), 48 * sizeof(WCHAR));
+        if (pdis->CtlID == (UINT)kIdTabs)
+            name[32] = 0;
     }
-    if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        DrawItemBackground(pdis);
-        const OPTIONITEM *o = (const OPTIONITEM *)SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
-        if (o && (LRESULT)o != CB_ERR) {
-            WCHAR name[49] = {};
-            memcpy(name, (const BYTE *)o + sizeof(OPTIONITEM), 48 * sizeof(WCHAR));
-            if (pdis->CtlID == (UINT)kIdTabs)
-                name[32] = 0;
-            DrawItemSysIconText(pdis, o->nUnavailable ? kWarningIcon : 0, name);
-        }
-    }
-    if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
-        DrawItemFocusRect(pdis);
+    DrawOptionListItem(pdis, o && o->nUnavailable ? kWarningIcon : 0, o ? name : nullptr);
     return TRUE;
 }
 
