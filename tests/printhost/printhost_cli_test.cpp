@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -425,5 +427,83 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
                     EXPECT_NEAR(raster::BlueOf(v), colour(sx, sy, 2), tol) << qx << "," << qy;
                 }
         }
+    }
+}
+
+// A picture larger than the page is shrunk to the area average of the
+// source pixels each page pixel covers, channel by channel: at shrink steps
+// whose widest output pixel covers 2, 3, 4 and 5 source pixels, in colour
+// and in grey, with detail down to the pixel so that a sum taken from the
+// wrong pixel, channel or weight shows.
+TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
+{
+    struct Case {
+        int w;
+        bool grey;
+    } const cases[] = {{1105, false}, {1700, false}, {2125, false}, {3145, false}, {1105, true}, {3145, true}};
+    for (const Case &k : cases) {
+        const int w = k.w, h = w / 2, ch = k.grey ? 1 : 3;
+        SCOPED_TRACE(std::to_string(w) + (k.grey ? " grey" : " colour"));
+        // Never white, so that the picture's box shows on the page.
+        auto sample = [&](int x, int y, int c) {
+            int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
+            return (unsigned char)(v % 241);
+        };
+        std::string ppm = std::string(k.grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        const size_t head = ppm.size();
+        ppm.resize(head + (size_t)w * h * ch);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < ch; ++c)
+                    ppm[head + ((size_t)y * w + x) * ch + c] = (char)sample(x, y, c);
+        Spit(Path("big.pnm"), ppm);
+        std::string pngDir = Path("pages");
+        std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
+        ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
+        Outcome r = Print("-o '" + Path("job.prn") + "' --margins 0 '" + Path("big.pnm") + "'");
+        unsetenv("RECDRV_PNG_DIR");
+        ASSERT_EQ(r.rc, 0) << r.err;
+        raster::BitmapStore page;
+        ASSERT_TRUE(raster::ReadPng((pngDir + "/page-1.png").c_str(), page));
+        int left = page.view.width, top = page.view.height, right = -1, bottom = -1;
+        for (int y = 0; y < page.view.height; ++y)
+            for (int x = 0; x < page.view.width; ++x)
+                if ((raster::PixelColor(page.view, x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const int dw = right - left + 1, dh = bottom - top + 1;
+        ASSERT_LT(dw, w);
+        ASSERT_NEAR((double)dh / dw, (double)h / w, 0.01);
+        // The average over [i * w / dw, (i + 1) * w / dw) across and the
+        // same down, each source pixel weighed by the part of it covered.
+        auto cover = [](int i, int src, int dst, int j) {
+            double a = (double)i * src / dst, b = (double)(i + 1) * src / dst;
+            return std::max(0.0, std::min(b, j + 1.0) - std::max(a, (double)j));
+        };
+        int worst = 0, wrong = 0;
+        for (int oy = 0; oy < dh; ++oy)
+            for (int ox = 0; ox < dw; ++ox) {
+                double sum[3] = {0, 0, 0}, area = 0;
+                const int x0 = (int)((double)ox * w / dw), y0 = (int)((double)oy * h / dh);
+                for (int sy = y0; sy < h && sy <= (int)((double)(oy + 1) * h / dh); ++sy)
+                    for (int sx = x0; sx < w && sx <= (int)((double)(ox + 1) * w / dw); ++sx) {
+                        double a = cover(ox, w, dw, sx) * cover(oy, h, dh, sy);
+                        area += a;
+                        for (int c = 0; c < ch; ++c)
+                            sum[c] += a * sample(sx, sy, c);
+                    }
+                raster::Rgb v = raster::PixelColor(page.view, left + ox, top + oy);
+                const int got[3] = {(int)raster::RedOf(v), (int)raster::GreenOf(v), (int)raster::BlueOf(v)};
+                for (int c = 0; c < 3; ++c) {
+                    int d = std::abs(got[c] - (int)std::lround(sum[k.grey ? 0 : c] / area));
+                    worst = std::max(worst, d);
+                    wrong += d > 1;
+                }
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(wrong, 0);
     }
 }

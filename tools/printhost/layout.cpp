@@ -3,6 +3,7 @@
 #include "printhost.h"
 
 #include <algorithm>
+#include <immintrin.h>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -282,6 +283,8 @@ struct AreaTaps {
     // (those before fixedEnd): one loop length for all.
     int span = 0;
     int fixedEnd = 0;
+    // Of those, the ones whose span ends before the source's last pixel.
+    int laneEnd = 0;
     std::vector<uint32_t> padded;
 };
 
@@ -317,6 +320,8 @@ AreaTaps ShrinkTaps(int src, int dst)
                   t.padded.begin() + (size_t)i * t.span);
         if (t.first[i] + t.span <= src)
             t.fixedEnd = i + 1;
+        if (t.first[i] + t.span < src)
+            t.laneEnd = i + 1;
     }
     return t;
 }
@@ -341,11 +346,57 @@ inline void SumTaps(const uint8_t *px, const uint32_t *wt, int count, uint32_t *
     }
 }
 
+// Colour output pixels [0, end) with exactly S taps each, the three sums of
+// a pixel in one vector of four lanes: a tap reads four bytes (its pixel
+// and the next byte, weighed but never kept), and each store writes a
+// fourth lane into the next pixel's first sum, which that pixel then
+// overwrites (out has one spare value at its end).
+template <int S>
+__attribute__((target("avx2"), always_inline)) inline void AcrossColour(const uint8_t *in, const AreaTaps &tx,
+                                                                        uint32_t *out, int end)
+{
+    const uint32_t *wt = tx.padded.data();
+    for (int i = 0; i < end; ++i, wt += S, out += 3) {
+        const uint8_t *px = in + (size_t)tx.first[i] * 3;
+        __m128i s = _mm_setzero_si128();
+        for (int k = 0; k < S; ++k) {
+            int32_t four;
+            std::memcpy(&four, px + 3 * k, sizeof four);
+            __m128i lanes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
+            s = _mm_add_epi32(s, _mm_mullo_epi32(lanes, _mm_set1_epi32((int)wt[k])));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), s);
+    }
+}
+
+__attribute__((target("avx2"))) int AcrossColourAvx2(const uint8_t *in, const AreaTaps &tx, uint32_t *out)
+{
+    switch (tx.span) {
+    case 1: AcrossColour<1>(in, tx, out, tx.laneEnd); break;
+    case 2: AcrossColour<2>(in, tx, out, tx.laneEnd); break;
+    case 3: AcrossColour<3>(in, tx, out, tx.laneEnd); break;
+    case 4: AcrossColour<4>(in, tx, out, tx.laneEnd); break;
+    default: return 0;
+    }
+    return tx.laneEnd;
+}
+
+// The colour output pixels summed a vector at a time where the processor
+// can: how many (0 when it cannot, or their span is too wide).  The last
+// output pixels, whose last tap is the row's last pixel, are left out.
+int AcrossColourLanes(const uint8_t *in, const AreaTaps &tx, uint32_t *out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? AcrossColourAvx2(in, tx, out) : 0;
+}
+
 template <int CH>
 void FilterAcross(const uint8_t *in, const AreaTaps &tx, uint32_t *out, int w)
 {
     const int span = tx.span;
     int i = 0;
+    if constexpr (CH == 3)
+        i = AcrossColourLanes(in, tx, out);
     for (; i < tx.fixedEnd; ++i)
         SumTaps<CH>(in + (size_t)tx.first[i] * CH, tx.padded.data() + (size_t)i * span, span, out + (size_t)i * CH);
     for (; i < w; ++i)
@@ -435,7 +486,7 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
     // Written whole below (each row's padding too): no zeroing first.
     std::unique_ptr<BYTE[]> out(new BYTE[outStride * bandMax]);
     AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
-    std::vector<uint32_t> across((size_t)w * ch);
+    std::vector<uint32_t> across((size_t)w * ch + 1);
     std::vector<uint32_t> acc((size_t)w * ch);
     int acrossRow = -1, read = 0;
     auto filterRow = [&](int r) {
@@ -464,7 +515,7 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
             rows = h - top;  // a short rest joins this band
         for (int o = top; o < top + rows; ++o) {
             const uint32_t *wt = ty.weight.data() + ty.at[o];
-            const size_t n = across.size();
+            const size_t n = (size_t)w * ch;
             for (int k = 0; k < ty.count[o]; ++k) {
                 if (!filterRow(ty.first[o] + k))
                     return false;
