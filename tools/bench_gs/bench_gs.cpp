@@ -12,7 +12,9 @@
 //   text100    100 pages of text (Courier 10 pt, 20 mm margins, A4)
 //   photos10   ten generated landscape photos: nine 1600 x 1200 and one
 //              A4 at 600 dpi (4960 x 7016), JPEG files, printed in colour;
-//              gs runs twice: its default compression and JPEG
+//              gs runs twice: its default compression and JPEG; printhost
+//              runs once more with its JPEG at gs's quality (75), for the
+//              bytes like for like
 //   shapes     one page of shapes (rectangles, an ellipse, a polygon, a
 //              Bezier path, lines, text) in colour
 //   text1000   1,000 pages of text
@@ -55,6 +57,8 @@ std::string g_dir;
 std::string g_printhost = PRINTHOST_PATH;
 std::string g_gs = "gs";
 int g_jpegQuality = 0;  // 0: the settings' own
+// The quality of gs's JPEG (its pxlcolor device's tables).
+const int kGsJpegQuality = 75;
 
 std::string Path(const std::string &name) { return g_dir + "/" + name; }
 
@@ -373,7 +377,7 @@ void ShapesDocument()
 
 // A DEVMODE file of the sample driver with colour output in its private
 // settings.
-void WriteColourDevMode(const std::string &path)
+void WriteColourDevMode(const std::string &path, int quality)
 {
     std::string buf(sizeof(OEMDEVMODE), '\0');
     OEMDEVMODE *dm = (OEMDEVMODE *)&buf[0];
@@ -387,8 +391,8 @@ void WriteColourDevMode(const std::string &path)
     dm->dmPublic.dmColor = DMCOLOR_COLOR;
     BuildOEMDevTemplate(&dm->oem);
     dm->oem.nColorMode = 0;
-    if (g_jpegQuality)
-        dm->oem.nJpegCompressRatio = (BYTE)g_jpegQuality;
+    if (quality)
+        dm->oem.nJpegCompressRatio = (BYTE)quality;
     SetOEMDevChecksum(&dm->oem);
     dm->dwSignature = DRVDEVMODE_SIGNATURE;
     Spit(path, buf);
@@ -498,13 +502,19 @@ bool Compare(const char *title, int pages, int runs, std::vector<Side> sides)
         }
     for (Side &s : sides)
         Line(s.name.c_str(), pages, Median(s.secs), Median(s.cpu), Median(s.bytes), Median(s.peak));
-    const Side &a = sides[0];
-    for (size_t k = 1; k < sides.size(); ++k) {
-        const Side &b = sides[k];
-        std::printf("  ratio printhost / %-12s time %.3f  pages/s %.3f  cpu time %.3f  bytes/page %.3f  peak memory "
-                    "%.3f\n",
-                    b.name.c_str(), Median(a.secs) / Median(b.secs), Median(b.secs) / Median(a.secs),
-                    Median(a.cpu) / Median(b.cpu), Median(a.bytes) / Median(b.bytes), Median(a.peak) / Median(b.peak));
+    // Every printhost side against every gs side.
+    for (const Side &a : sides) {
+        if (a.name.compare(0, 9, "printhost") != 0)
+            continue;
+        for (const Side &b : sides) {
+            if (b.name.compare(0, 3, "gs ") != 0)
+                continue;
+            std::printf("  ratio %s / %-12s time %.3f  pages/s %.3f  cpu time %.3f  bytes/page %.3f  peak memory "
+                        "%.3f\n",
+                        a.name.c_str(), b.name.c_str(), Median(a.secs) / Median(b.secs),
+                        Median(b.secs) / Median(a.secs), Median(a.cpu) / Median(b.cpu),
+                        Median(a.bytes) / Median(b.bytes), Median(a.peak) / Median(b.peak));
+        }
     }
     std::fflush(stdout);
     return true;
@@ -728,7 +738,8 @@ int main(int argc, char **argv)
         }
         g_dir = tmpl;
     }
-    WriteColourDevMode(Path("colour.dm"));
+    WriteColourDevMode(Path("colour.dm"), g_jpegQuality);
+    WriteColourDevMode(Path("colour75.dm"), kGsJpegQuality);
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0)
         std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
@@ -751,8 +762,15 @@ int main(int argc, char **argv)
             PhotoDocument(photos, set);
             std::vector<Side> sides = {{"printhost", PrinthostArgs(photos.files, true), Path("ph.prn")},
                                        {"gs pxlcolor", GsArgs(Path(set + ".ps"), true, 0), Path("gs.prn")}};
-            if (ten)
+            if (ten) {
                 sides.push_back({"gs JPEG", GsArgs(Path(set + ".ps"), true, 2), Path("gs.prn")});
+                // Bytes like for like: the driver's JPEG at gs's quality.
+                if (g_jpegQuality != kGsJpegQuality) {
+                    std::vector<std::string> q75 = PrinthostArgs(photos.files, true);
+                    std::replace(q75.begin(), q75.end(), Path("colour.dm"), Path("colour75.dm"));
+                    sides.push_back({"printhost q75", q75, Path("ph.prn")});
+                }
+            }
             ok = Compare(set.c_str(), (int)photos.files.size(), runs, sides);
         } else if (set == "shapes") {
             ShapesDocument();
