@@ -152,17 +152,29 @@ UINT ResolveCp(UINT cp)
     }
 }
 
+// Code pages already built, found again without the lock: a page lives
+// until the process ends, so a pointer read here stays good.
+std::atomic<CodePage *> g_recent[4];
+
+// A code page's table under the lock, built at its first use.
+__attribute__((noinline)) CodePage *FindPage(UINT cp)
+{
+    std::lock_guard<std::mutex> lock(g_cpLock);
+    auto it = g_pages.find(cp);
+    CodePage *p = it != g_pages.end() ? it->second.get() : BuildPage(cp);
+    if (p)
+        g_recent[cp & 3].store(p, std::memory_order_release);
+    return p;
+}
+
 // The table of a code page (never CP_UTF8); NULL when unsupported.
-CodePage *GetPage(UINT cp)
+inline CodePage *GetPage(UINT cp)
 {
     cp = ResolveCp(cp);
     if (cp == CP_UTF8 || cp == CP_UTF7 || cp == CP_SYMBOL || cp < 37)
         return nullptr;
-    std::lock_guard<std::mutex> lock(g_cpLock);
-    auto it = g_pages.find(cp);
-    if (it != g_pages.end())
-        return it->second.get();
-    return BuildPage(cp);
+    CodePage *p = g_recent[cp & 3].load(std::memory_order_acquire);
+    return p && p->cp == cp ? p : FindPage(cp);
 }
 
 // ---- UTF-8 ----
@@ -478,17 +490,42 @@ PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchS
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        std::string def = "?";
+        char def[2] = {'?', 0};
+        size_t defLen = 1;
         if (defChar && defChar[0]) {
-            def.assign(1, defChar[0]);
+            def[0] = defChar[0];
             if (p->lead[(BYTE)defChar[0]] && defChar[1])
-                def += defChar[1];
+                def[defLen++] = defChar[1];
         }
+        // Straight into the caller's buffer (counted only past its end, as
+        // a buffer too small still takes what fits).
         bool used = false;
-        for (size_t i = 0; i < n; ++i)
-            used |= AppendMapped(out, p->fromWide[src[i]], def.c_str());
+        size_t at = 0;
+        const size_t cap = (size_t)cbDst;
+        auto put = [&](char c) {
+            if (at < cap)
+                dst[at] = c;
+            ++at;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t m = p->fromWide[src[i]];
+            if (m == kNoMap) {
+                used = true;
+                for (size_t k = 0; k < defLen; ++k)
+                    put(def[k]);
+            } else {
+                if (m > 0xFF)
+                    put((char)(m >> 8));
+                put((char)(m & 0xFF));
+            }
+        }
         if (usedDef)
             *usedDef = used ? TRUE : FALSE;
+        if (cap && at > cap) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        return (int)at;
     }
     return PutConverted(out, dst, cbDst);
 }
