@@ -3,6 +3,7 @@
 // the ANSI code page switch; locale values.
 #include "kt_util.h"
 
+#include <iconv.h>
 #include <string.h>
 
 namespace {
@@ -208,3 +209,78 @@ TEST_F(KernelCodePages, LocaleValues)
 }
 
 }  // namespace
+
+namespace {
+
+// What iconv makes of one UTF-16 code unit in code page cp: its bytes
+// (one, or two where the page writes a letter and its mark), or -1.
+int IconvBytes(iconv_t cd, char16_t u)
+{
+    char in[2] = {(char)(u & 0xFF), (char)(u >> 8)};
+    unsigned char out[8];
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *ip = in, *op = (char *)out;
+    size_t il = 2, ol = sizeof out;
+    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1)
+        return -1;
+    size_t len = sizeof out - ol;
+    return len == 1 ? out[0] : len == 2 ? (out[0] << 8 | out[1]) : -1;
+}
+
+}  // namespace
+
+// Every code unit through the single-byte code pages, against iconv: the
+// same bytes where iconv has them; where it has none, the byte of the same
+// value when the page leaves that byte undefined (it stands for the C1
+// control both ways), else the default character.  1255 and 1258 compose
+// and decompose letters and marks.
+TEST_F(KernelCodePages, SingleBytePagesConvertEveryCharacterAsIconvDoes)
+{
+    const UINT pages[] = {437, 850, 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+    int tried = 0;
+    for (UINT cp : pages) {
+        if (!IsValidCodePage(cp))
+            continue;
+        ++tried;
+        SCOPED_TRACE(cp);
+        const std::string name = "CP" + std::to_string(cp);
+        iconv_t from = iconv_open(name.c_str(), "UTF-16LE"), to = iconv_open("UTF-16LE", name.c_str());
+        ASSERT_NE(from, (iconv_t)-1);
+        ASSERT_NE(to, (iconv_t)-1);
+        bool byteDefined[256];
+        for (int b = 0; b < 256; ++b) {
+            char in = (char)b, *ip = &in;
+            char16_t w[2];
+            char *op = (char *)w;
+            size_t il = 1, ol = sizeof w;
+            iconv(to, nullptr, nullptr, nullptr, nullptr);
+            byteDefined[b] = iconv(to, &ip, &il, &op, &ol) != (size_t)-1 && ol == sizeof w - 2;
+        }
+        int wrong = 0;
+        for (uint32_t u = 0; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            int want = IconvBytes(from, (char16_t)u);
+            bool def = false;
+            if (want < 0 && u < 256 && !byteDefined[u])
+                want = (int)u;
+            else if (want < 0) {
+                want = '?';
+                def = true;
+            }
+            WCHAR w = (WCHAR)u;
+            unsigned char out[2] = {0, 0};
+            BOOL used = !def;
+            int n = WideCharToMultiByte(cp, 0, &w, 1, (char *)out, 2, nullptr, &used);
+            int got = n == 1 ? out[0] : n == 2 ? (out[0] << 8 | out[1]) : -1;
+            if (got != want || (used != FALSE) != def) {
+                if (++wrong <= 5)
+                    ADD_FAILURE() << std::hex << "U+" << u << ": got 0x" << got << ", iconv says 0x" << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        iconv_close(from);
+        iconv_close(to);
+    }
+    EXPECT_GE(tried, 9);
+}

@@ -65,6 +65,7 @@ CodePage *BuildPage(UINT cp)
     page->cp = cp;
     page->toWide.assign(65536, 0xFFFF);
     page->fromWide.assign(65536, kNoMap);
+    bool oneByOne = true;  // every byte one character or none
     for (int b = 0; b < 256; ++b) {
         unsigned char in = (unsigned char)b;
         WCHAR w[4];
@@ -74,6 +75,8 @@ CodePage *BuildPage(UINT cp)
             page->toWide[b] = w[0];
         else if (n < 0 && errno == EINVAL)
             page->lead[b] = page->dbcs = true;
+        else if (n >= 0)
+            oneByOne = false;  // held back (a converter that composes) or more than one unit
     }
     for (int b = 0; b < 256; ++b) {
         if (!page->lead[b])
@@ -87,9 +90,8 @@ CodePage *BuildPage(UINT cp)
                 page->toWide[(b << 8) | t] = w[0];
         }
     }
-    for (uint32_t u = 0; u < 0x10000; ++u) {
-        if (u >= 0xD800 && u <= 0xDFFF)
-            continue;
+    // The bytes of one code unit, as iconv gives them.
+    auto fromIconv = [&](uint32_t u) {
         unsigned char in[2] = {(unsigned char)(u & 0xFF), (unsigned char)(u >> 8)};
         unsigned char out[8];
         iconv(from, NULL, NULL, NULL, NULL);
@@ -98,12 +100,27 @@ CodePage *BuildPage(UINT cp)
         char *op = (char *)out;
         size_t ol = sizeof out;
         if (iconv(from, &ip, &il, &op, &ol) == (size_t)-1)
-            continue;
+            return kNoMap;
         size_t len = sizeof out - ol;
-        if (len == 1)
-            page->fromWide[u] = out[0];
-        else if (len == 2)
-            page->fromWide[u] = (uint16_t)((out[0] << 8) | out[1]);
+        return len == 1 ? (uint16_t)out[0] : len == 2 ? (uint16_t)((out[0] << 8) | out[1]) : kNoMap;
+    };
+    if (!page->dbcs && oneByOne) {
+        // A plain single-byte page is one table read both ways: each
+        // character its byte, asked of iconv only where two bytes give the
+        // same one (iconv converts the rest back exactly, and nothing else).
+        std::vector<int> bytesOf(65536, 0);
+        for (int b = 0; b < 256; ++b)
+            if (page->toWide[b] != 0xFFFF) {
+                ++bytesOf[page->toWide[b]];
+                page->fromWide[page->toWide[b]] = (uint16_t)b;
+            }
+        for (int b = 0; b < 256; ++b)
+            if (page->toWide[b] != 0xFFFF && bytesOf[page->toWide[b]] > 1)
+                page->fromWide[page->toWide[b]] = fromIconv(page->toWide[b]);
+    } else {
+        for (uint32_t u = 0; u < 0x10000; ++u)
+            if (u < 0xD800 || u > 0xDFFF)
+                page->fromWide[u] = fromIconv(u);
     }
     iconv_close(to);
     iconv_close(from);
