@@ -227,4 +227,61 @@ TEST(SettingDoc, GetAndPutValues)
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
 }
 
+// A long section is searched through an index from key to line: the first
+// line of a key is found as a walk of the lines finds it, also after lines
+// were replaced and appended, with comment and keyless lines that look like
+// keys and keys written twice.
+TEST(SettingDoc, LongSectionsFindTheFirstLineOfAKeyAfterReplacesAndAppends)
+{
+    std::string text = "[S]\r\n; k3=comment\r\n=k4\r\n";
+    for (int i = 0; i < 40; i++) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    text += "k30=dup\r\nk2=dup2\r\n[T]\r\nk30=other";
+    DocPtr d(Parse(U(text.c_str())));
+    ASSERT_NE(d.p, nullptr);
+    const SETTINGSECT *s = FindSettingSect(d, WSTR("S"));
+    ASSERT_NE(s, nullptr);
+    auto walk = [&](const W &key) -> const SETTINGLINE * {
+        for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine)
+            if (l->nKind == SETTINGLINE_KEY && W((const char16_t *)l->pszKey) == key) return l;
+        return nullptr;
+    };
+    auto checkAll = [&](const char *when) {
+        std::vector<W> keys = {u"", u"zz", u"k", u"k30 ", u" k5"};
+        for (int i = 0; i < 42; i++) keys.push_back(U(("k" + std::to_string(i)).c_str()));
+        for (const W &k : keys)
+            EXPECT_EQ(FindSettingLine(s, (const WCHAR *)k.c_str()), walk(k)) << when << " " << std::string(k.begin(), k.end());
+    };
+    auto get = [&](const WCHAR *key) {
+        WCHAR buf[16];
+        EXPECT_TRUE(GetDocValue(d, WSTR("S"), key, WSTR("-"), buf, 16));
+        return W((const char16_t *)buf);
+    };
+    EXPECT_EQ(get(WSTR("k30")), u"30");
+    EXPECT_EQ(get(WSTR("k2")), u"2");
+    EXPECT_EQ(get(WSTR("k3")), u"3");
+    EXPECT_EQ(get(WSTR("k40")), u"-");
+    checkAll("parsed");
+
+    ASSERT_TRUE(PutDocValue(d, WSTR("S"), WSTR("k30"), WSTR("a")));
+    ASSERT_TRUE(PutDocValue(d, WSTR("S"), WSTR("k30"), WSTR("b"))); // the replaced line's replacement
+    ASSERT_TRUE(PutDocInt(d, WSTR("S"), WSTR("k2"), 7));
+    ASSERT_TRUE(PutDocValue(d, WSTR("S"), WSTR(" k5"), WSTR("late"))); // a second line of k5
+    ASSERT_TRUE(PutDocValue(d, WSTR("S"), WSTR("k40"), WSTR("new")));
+    ASSERT_TRUE(PutDocString(d, WSTR("S"), WSTR("k40"), WSTR("newer")));
+    EXPECT_EQ(get(WSTR("k30")), u"b");
+    EXPECT_EQ(get(WSTR("k2")), u"7");
+    EXPECT_EQ(get(WSTR("k5")), u"5");
+    EXPECT_EQ(get(WSTR("k40")), u"\"newer\"");
+    checkAll("changed");
+
+    const W out = Text(d);
+    EXPECT_NE(out.find(U("k1=1\r\nk2=7\r\nk3=3\r\n")), W::npos);
+    EXPECT_NE(out.find(U("k29=29\r\nk30=b\r\nk31=31\r\n")), W::npos);
+    EXPECT_NE(out.find(U("k39=39\r\nk30=dup\r\nk2=dup2\r\n k5=late\r\nk40=\"newer\"\r\n\r\n[T]\r\nk30=other\r\n")),
+              W::npos);
+    WCHAR buf[16];
+    ASSERT_TRUE(GetDocValue(d, WSTR("T"), WSTR("k30"), nullptr, buf, 16));
+    EXPECT_EQ(W((const char16_t *)buf), u"other");
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include "pdtext.h"
 #include <string.h>
 #include <initializer_list>
+#include <new>
+#include <string>
+#include <unordered_map>
 #include <type_traits>
 
 namespace {
@@ -270,9 +273,51 @@ const BYTE *FeatureList(const FEATURESET *fs, LPCSTR kw, BOOL *pFound)
     return NULL;
 }
 
+// The built-in lists by keyword (ASCII letters upper-cased): the first row
+// of each keyword, as the walk of the rows finds it.
+class BuiltinListIndex {
+public:
+    explicit BuiltinListIndex(const PDUIMODEL *pUi)
+    {
+        if (!pUi)
+            return;
+        try {
+            for (int i = 0; i < OPTINDEX_ROWS && pUi->OptIndex[i].pszKeyword; i++)
+                m_first.emplace(Upper(pUi->OptIndex[i].pszKeyword), i);
+            m_ok = true;
+        } catch (const std::bad_alloc &) {
+            m_first.clear();
+        }
+    }
+    // The row of the keyword, -1 for none; -2 when the index could not be made.
+    int Find(LPCSTR kw) const
+    {
+        if (!m_ok)
+            return -2;
+        try {
+            auto it = m_first.find(Upper(kw));
+            return it == m_first.end() ? -1 : it->second;
+        } catch (const std::bad_alloc &) {
+            return -2;
+        }
+    }
+
+private:
+    static std::string Upper(LPCSTR s)
+    {
+        std::string u(s);
+        for (char &c : u)
+            c = (char)PdUpperAscii((int)(unsigned char)c);
+        return u;
+    }
+    std::unordered_map<std::string, int> m_first;
+    bool m_ok = false;
+};
+
 // The list of a keyword: the feature set's, else the built-in list of the
 // same keyword; null for numbers, texts and buttons.
-const BYTE *OptionListOf(const PDMODEL *pModel, const PDUIMODEL *pUi, LPCSTR kw, DWORD *pcbRow)
+const BYTE *OptionListOf(const PDMODEL *pModel, const PDUIMODEL *pUi, const BuiltinListIndex &builtin, LPCSTR kw,
+                         DWORD *pcbRow)
 {
     *pcbRow = 0;
     BOOL found = FALSE;
@@ -283,7 +328,14 @@ const BYTE *OptionListOf(const PDMODEL *pModel, const PDUIMODEL *pUi, LPCSTR kw,
             return l;
         }
     }
-    if (!pUi)
+    if (!pUi || !kw)
+        return NULL;
+    int at = builtin.Find(kw);
+    if (at >= 0) {
+        *pcbRow = pUi->OptIndex[at].cbRow;
+        return pUi->OptIndex[at].pList;
+    }
+    if (at == -1)
         return NULL;
     for (int i = 0; i < OPTINDEX_ROWS && pUi->OptIndex[i].pszKeyword; i++)
         if (PdNameEqualI(pUi->OptIndex[i].pszKeyword, kw)) {
@@ -384,6 +436,7 @@ CTRLTABLE *BuildControlTable(const PDMODEL *pModel, const PDUIMODEL *pUi)
         GlobalFree(t);
         return NULL;
     }
+    const BuiltinListIndex builtin(pUi);
     LONG r = 0;
     for (const CTRLDEF *d = g_CtrlDefs; d->szKeyword[0]; d++) {
         if (SkipRow(fs, *d))
@@ -421,7 +474,7 @@ CTRLTABLE *BuildControlTable(const PDMODEL *pModel, const PDUIMODEL *pUi)
                 row.cbOptionRow = RowSizeOf(row.pOptions);
             }
         } else {
-            row.pOptions = OptionListOf(pModel, pUi, d->szKeyword, &row.cbOptionRow);
+            row.pOptions = OptionListOf(pModel, pUi, builtin, d->szKeyword, &row.cbOptionRow);
         }
     }
     t->nRows = r;

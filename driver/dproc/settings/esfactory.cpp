@@ -224,49 +224,67 @@ void FreeEasySetNameTable(EASYSETNAMETABLE *pTable)
     GlobalFree(pTable);
 }
 
+namespace {
+
+/* The header of a preset file as the file gives it: [DriverInfo] and
+ * [EasySetName], the rest zero. */
+BOOL ReadFactoryHeader(SETTINGDOC *pDoc, EASYSETHEADER *pHeader)
+{
+    memset(pHeader, 0, sizeof *pHeader);
+    memcpy(pHeader->byMagic, EASYSET_MAGIC, 4);
+    if (!ExchangeDriverInfoSection(SETTING_DIR_READ, pDoc, pHeader))
+        return FALSE;
+    memcpy(pHeader->byMagic, EASYSET_MAGIC, 4);
+    memset(pHeader->byRestore, 0, sizeof pHeader->byRestore);
+    pHeader->wBuiltIn = pHeader->wIconShown = pHeader->wIconIndex = pHeader->wReserved = 0;
+    pHeader->szName[31] = pHeader->szComment[255] = 0;
+    return TRUE;
+}
+
+/* The preset of a loaded preset file whose header ReadFactoryHeader read. */
+EASYSETPRESET *FactoryPresetFromDoc(SETTINGDOC *doc, EASYSETHEADER h, const EASYSETNAMETABLE *pTable, LPCSTR pszKey)
+{
+    const EASYSETNAMEROW *row = NULL;
+    for (DWORD i = 0; pTable && pszKey && i < pTable->nCount && !row; i++)
+        if (SameNoCaseA(pTable->pRows[i].szKey, pszKey, 259))
+            row = &pTable->pRows[i];
+    EASYSETPRESET *p = NULL;
+    std::unique_ptr<OEMDEV> rec(new OEMDEV());
+    BOOL defaults = FALSE;
+    if (row && !h.szName[0]) {
+        CopyW(h.szName, 32, row->szName);
+        defaults = TRUE;
+    }
+    if (row && !h.szComment[0]) {
+        CopyW(h.szComment, 256, row->szComment);
+        defaults = TRUE;
+    }
+    DefaultRecord(rec.get());
+    static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
+    ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
+    if (defaults) {
+        CopyW(h.szLanguage, 8, GetUILangTag());
+        RefreshStdWatermarkTexts(rec.get());
+        RefreshFontSubstitution(rec.get());
+    }
+    SETTINGDOC *out = CreateSettingDoc();
+    if (out && ExchangeDriverInfoSection(SETTING_DIR_WRITE, out, &h) &&
+        ExchangeOEMDEVSection(SETTING_DIR_WRITE, out, FALSE, rec.get(), kAll))
+        p = BuildEasySetFromDoc(out);
+    if (out)
+        FreeSettingDoc(out);
+    return p;
+}
+
+} // namespace
+
 EASYSETPRESET *BuildFactoryEasySet(LPCWSTR pszPath, const EASYSETNAMETABLE *pTable, LPCSTR pszKey)
 {
     SETTINGDOC *doc = pszPath ? LoadSettingDoc(pszPath) : NULL;
     if (!doc)
         return NULL;
-    const EASYSETNAMEROW *row = NULL;
-    for (DWORD i = 0; pTable && pszKey && i < pTable->nCount && !row; i++)
-        if (SameNoCaseA(pTable->pRows[i].szKey, pszKey, 259))
-            row = &pTable->pRows[i];
     EASYSETHEADER h;
-    memset(&h, 0, sizeof h);
-    memcpy(h.byMagic, EASYSET_MAGIC, 4);
-    EASYSETPRESET *p = NULL;
-    std::unique_ptr<OEMDEV> rec(new OEMDEV());
-    if (ExchangeDriverInfoSection(SETTING_DIR_READ, doc, &h)) {
-        memcpy(h.byMagic, EASYSET_MAGIC, 4);
-        h.szName[31] = h.szComment[255] = 0;
-        BOOL defaults = FALSE;
-        if (row && !h.szName[0]) {
-            CopyW(h.szName, 32, row->szName);
-            defaults = TRUE;
-        }
-        if (row && !h.szComment[0]) {
-            CopyW(h.szComment, 256, row->szComment);
-            defaults = TRUE;
-        }
-        memset(h.byRestore, 0, sizeof h.byRestore);
-        h.wBuiltIn = h.wIconShown = h.wIconIndex = h.wReserved = 0;
-        DefaultRecord(rec.get());
-        static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
-        ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
-        if (defaults) {
-            CopyW(h.szLanguage, 8, GetUILangTag());
-            RefreshStdWatermarkTexts(rec.get());
-            RefreshFontSubstitution(rec.get());
-        }
-        SETTINGDOC *out = CreateSettingDoc();
-        if (out && ExchangeDriverInfoSection(SETTING_DIR_WRITE, out, &h) &&
-            ExchangeOEMDEVSection(SETTING_DIR_WRITE, out, FALSE, rec.get(), kAll))
-            p = BuildEasySetFromDoc(out);
-        if (out)
-            FreeSettingDoc(out);
-    }
+    EASYSETPRESET *p = ReadFactoryHeader(doc, &h) ? FactoryPresetFromDoc(doc, h, pTable, pszKey) : NULL;
     FreeSettingDoc(doc);
     return p;
 }
@@ -331,15 +349,19 @@ BOOL InstallFactoryEasySets(HANDLE hPrinter, ZPDFILE *pDesc, LPCWSTR pszDir)
         for (const WCHAR *c = file; *c && n < 598; c++)
             path[n++] = *c;
         path[n] = 0;
-        EASYSETHEADER h;
-        if (!ReadEasySetFileHeader(path, &h) || h.dwVersion != EASYSET_FORMAT)
+        // The file is read once: its header decides, then it makes the preset.
+        SETTINGDOC *doc = LoadSettingDoc(path);
+        if (!doc)
             return TRUE;
-        h.szLanguage[7] = h.szModel[31] = 0;
-        if (h.szLanguage[0] && !SameNoCaseW(h.szLanguage, lang))
-            return TRUE;
-        if (!SameW(h.szModel, driver))
-            return TRUE;
-        EASYSETPRESET *p = BuildFactoryEasySet(path, table, key);
+        EASYSETHEADER read;
+        EASYSETPRESET *p = NULL;
+        if (ReadFactoryHeader(doc, &read) && read.dwVersion == EASYSET_FORMAT) {
+            EASYSETHEADER h = read;
+            h.szLanguage[7] = h.szModel[31] = 0;
+            if ((!h.szLanguage[0] || SameNoCaseW(h.szLanguage, lang)) && SameW(h.szModel, driver))
+                p = FactoryPresetFromDoc(doc, read, table, key);
+        }
+        FreeSettingDoc(doc);
         if (!p)
             return TRUE;
         p->bDefault = FALSE;

@@ -2,8 +2,116 @@
 #include "pdbase.h"
 #include "settings/settingdoc.h"
 #include <string.h>
+#include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
+
+// ---- the key index of a section ----------------------------------------------
+//
+// A section searched past kIndexAfter lines gets a map from each key to the
+// first key line of that key.  Appending a line adds its key when the key is
+// new (an earlier line of the key stays the first); replacing a line moves
+// the entry to the new line.  Without memory for the map the section goes
+// back to the plain walk, which gives the same lines.
+
+typedef std::basic_string_view<WCHAR> KeyView;
+
+struct KeyHash {
+    size_t operator()(KeyView k) const
+    {
+        size_t h = (size_t)1469598103934665603ULL;
+        for (WCHAR c : k) h = (h ^ (size_t)c) * (size_t)1099511628211ULL;
+        return h;
+    }
+};
+
+typedef std::unordered_map<KeyView, SETTINGLINE *, KeyHash> LineIndex;
+
+const DWORD kIndexAfter = 24;
+
+// Characters of the stack buffers that spare most writes an allocation.
+const SIZE_T kLocalCch = 256;
+
+LineIndex *IndexOf(const SETTINGSECT *s)
+{
+    return (LineIndex *)s->pIndex;
+}
+
+KeyView KeyOf(const SETTINGLINE *l)
+{
+    return KeyView(l->pszKey, std::char_traits<WCHAR>::length(l->pszKey));
+}
+
+void DropIndex(SETTINGSECT *s)
+{
+    delete IndexOf(s);
+    s->pIndex = nullptr;
+}
+
+void BuildIndex(SETTINGSECT *s)
+{
+    try {
+        LineIndex *idx = new LineIndex();
+        s->pIndex = idx;
+        for (SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine)
+            if (l->nKind == SETTINGLINE_KEY) idx->emplace(KeyOf(l), l);
+    } catch (const std::bad_alloc &) {
+        DropIndex(s);
+    }
+}
+
+// A line appended at the end of the section.
+void IndexAppended(SETTINGSECT *s, SETTINGLINE *l)
+{
+    if (!s->pIndex || l->nKind != SETTINGLINE_KEY) return;
+    try {
+        IndexOf(s)->emplace(KeyOf(l), l);
+    } catch (const std::bad_alloc &) {
+        DropIndex(s);
+    }
+}
+
+// The first key line of the key by walking the section.
+SETTINGLINE *WalkFor(const SETTINGSECT *s, KeyView k)
+{
+    for (SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine)
+        if (l->nKind == SETTINGLINE_KEY && KeyOf(l) == k) return l;
+    return nullptr;
+}
+
+// The entry of the key made right after the lines changed.
+void IndexRefresh(SETTINGSECT *s, KeyView k)
+{
+    LineIndex *idx = IndexOf(s);
+    idx->erase(k);
+    if (SETTINGLINE *first = WalkFor(s, k)) idx->emplace(KeyOf(first), first);
+}
+
+// Line l stands where old stood; old is still allocated.
+void IndexReplaced(SETTINGSECT *s, SETTINGLINE *old, SETTINGLINE *l)
+{
+    LineIndex *idx = IndexOf(s);
+    if (!idx) return;
+    try {
+        if (old->nKind == SETTINGLINE_KEY) {
+            auto it = idx->find(KeyOf(old));
+            if (it != idx->end() && it->second == old) {
+                if (l->nKind == SETTINGLINE_KEY && KeyOf(l) == KeyOf(old)) {
+                    idx->erase(it);
+                    idx->emplace(KeyOf(l), l);
+                    return;
+                }
+                idx->erase(it);
+                if (SETTINGLINE *first = WalkFor(s, KeyOf(old))) idx->emplace(KeyOf(first), first);
+            }
+        }
+        if (l->nKind == SETTINGLINE_KEY) IndexRefresh(s, KeyOf(l));
+    } catch (const std::bad_alloc &) {
+        DropIndex(s);
+    }
+}
 
 bool IsBlank(WCHAR c)
 {
@@ -124,6 +232,7 @@ void AppendLine(SETTINGSECT *s, SETTINGLINE *l)
     else
         s->pFirstLine = l;
     s->pLastLine = l;
+    IndexAppended(s, l);
 }
 
 // Parses one line into the document.
@@ -355,6 +464,7 @@ void FreeSettingDoc(SETTINGDOC *pDoc)
             l = next;
         }
         SETTINGSECT *next = s->pNextSect;
+        DropIndex(s);
         GlobalFree(s);
         s = next;
     }
@@ -372,9 +482,24 @@ SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection)
 SETTINGLINE *FindSettingLine(const SETTINGSECT *pSect, const WCHAR *pszKey)
 {
     if (!pSect || !pszKey) return nullptr;
-    for (SETTINGLINE *l = pSect->pFirstLine; l; l = l->pNextLine)
-        if (l->nKind == SETTINGLINE_KEY && WEq(l->pszKey, pszKey)) return l;
-    return nullptr;
+    if (!pSect->pIndex) {
+        DWORD n = 0;
+        SETTINGLINE *l = pSect->pFirstLine;
+        for (; l && n < kIndexAfter; l = l->pNextLine, n++)
+            if (l->nKind == SETTINGLINE_KEY && WEq(l->pszKey, pszKey)) return l;
+        if (!l) return nullptr;
+        // A long section: the rest is looked up through its index.  The
+        // index is the document's cache, not part of what it holds.
+        BuildIndex(const_cast<SETTINGSECT *>(pSect));
+        if (!pSect->pIndex) {
+            for (; l; l = l->pNextLine)
+                if (l->nKind == SETTINGLINE_KEY && WEq(l->pszKey, pszKey)) return l;
+            return nullptr;
+        }
+    }
+    const LineIndex *idx = IndexOf(pSect);
+    auto it = idx->find(KeyView(pszKey, WLen(pszKey)));
+    return it == idx->end() ? nullptr : it->second;
 }
 
 BOOL GetDocValue(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, const WCHAR *pszDefault,
@@ -395,14 +520,17 @@ BOOL PutDocValue(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey,
     if (!pDoc || !pszSection || !pszKey || !pszValue || !pszSection[0] || !pszKey[0] || !pszValue[0])
         return Refuse();
     DWORD cchKey = WLen(pszKey), cchVal = WLen(pszValue);
-    WCHAR *text = (WCHAR *)LocalAlloc(LPTR, ((SIZE_T)cchKey + cchVal + 2) * sizeof(WCHAR));
+    // Most lines fit the stack buffer.
+    WCHAR local[kLocalCch];
+    const SIZE_T cchText = (SIZE_T)cchKey + cchVal + 2;
+    WCHAR *text = cchText <= kLocalCch ? local : (WCHAR *)LocalAlloc(LPTR, cchText * sizeof(WCHAR));
     if (!text) return FALSE;
     memcpy(text, pszKey, cchKey * sizeof(WCHAR));
     text[cchKey] = '=';
     memcpy(text + cchKey + 1, pszValue, cchVal * sizeof(WCHAR));
     SETTINGLINE *l = BuildLine(text, cchKey + 1 + cchVal);
     DWORD err = GetLastError();
-    LocalFree(text);
+    if (text != local) LocalFree(text);
     if (!l) {
         SetLastError(err);
         return FALSE;
@@ -425,6 +553,7 @@ BOOL PutDocValue(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey,
     else s->pFirstLine = l;
     if (old->pNextLine) old->pNextLine->pPrevLine = l;
     else s->pLastLine = l;
+    IndexReplaced(s, old, l);
     GlobalFree(old);
     return TRUE;
 }
@@ -433,7 +562,9 @@ BOOL PutDocString(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey
 {
     if (!pszText) return Refuse();
     DWORD cch = WLen(pszText);
-    WCHAR *v = (WCHAR *)LocalAlloc(LPTR, ((SIZE_T)cch * 2 + 3) * sizeof(WCHAR));
+    WCHAR local[kLocalCch];
+    const SIZE_T cchV = (SIZE_T)cch * 2 + 3;
+    WCHAR *v = cchV <= kLocalCch ? local : (WCHAR *)LocalAlloc(LPTR, cchV * sizeof(WCHAR));
     if (!v) return FALSE;
     DWORD n = 0;
     v[n++] = '"';
@@ -449,9 +580,10 @@ BOOL PutDocString(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey
         }
     }
     v[n++] = '"';
+    v[n] = 0;
     BOOL ok = PutDocValue(pDoc, pszSection, pszKey, v);
     DWORD err = GetLastError();
-    LocalFree(v);
+    if (v != local) LocalFree(v);
     SetLastError(err);
     return ok;
 }
@@ -461,12 +593,13 @@ BOOL PutDocStringA(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKe
     if (!pszText) return Refuse();
     int cch = MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0);
     if (cch <= 0) return FALSE;
-    WCHAR *w = (WCHAR *)LocalAlloc(LPTR, (SIZE_T)cch * sizeof(WCHAR));
+    WCHAR local[kLocalCch];
+    WCHAR *w = (SIZE_T)cch <= kLocalCch ? local : (WCHAR *)LocalAlloc(LPTR, (SIZE_T)cch * sizeof(WCHAR));
     if (!w) return FALSE;
     BOOL ok = MultiByteToWideChar(CP_ACP, 0, pszText, -1, w, cch) == cch &&
               PutDocString(pDoc, pszSection, pszKey, w);
     DWORD err = GetLastError();
-    LocalFree(w);
+    if (w != local) LocalFree(w);
     SetLastError(err);
     return ok;
 }
@@ -474,9 +607,13 @@ BOOL PutDocStringA(SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKe
 BOOL GetDocString(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, WCHAR *pszOut, DWORD cchOut)
 {
     if (!pszOut || !cchOut) return Refuse();
-    WCHAR raw[SETTINGDOC_STRING_CCH];
-    if (!GetDocValue(pDoc, pszSection, pszKey, nullptr, raw, SETTINGDOC_STRING_CCH)) return FALSE;
+    // The value as GetDocValue gives it through a buffer of
+    // SETTINGDOC_STRING_CCH characters.
+    if (!pDoc || !pszSection || !pszKey || !pszSection[0] || !pszKey[0]) return Refuse();
+    const SETTINGLINE *l = FindSettingLine(FindSettingSect(pDoc, pszSection), pszKey);
+    const WCHAR *raw = l ? l->pszValue : WSTR("");
     DWORD n = WLen(raw);
+    if (n > SETTINGDOC_STRING_CCH - 1) n = SETTINGDOC_STRING_CCH - 1;
     if (!n) return TRUE;
     const WCHAR *b = raw, *e = raw + n;
     if (*b == '"') {
@@ -506,7 +643,10 @@ BOOL GetDocString(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *
 BOOL GetDocStringA(const SETTINGDOC *pDoc, const WCHAR *pszSection, const WCHAR *pszKey, CHAR *pszOut, DWORD cbOut)
 {
     if (!pszOut || !cbOut) return Refuse();
-    WCHAR w[SETTINGDOC_STRING_CCH] = {0};
+    // GetDocString fills the whole buffer or leaves it: only the first
+    // character needs to be empty.
+    WCHAR w[SETTINGDOC_STRING_CCH];
+    w[0] = 0;
     if (!GetDocString(pDoc, pszSection, pszKey, w, SETTINGDOC_STRING_CCH)) return FALSE;
     return WideCharToMultiByte(CP_ACP, 0, w, -1, pszOut, (int)cbOut, nullptr, nullptr) > 0;
 }

@@ -39,6 +39,7 @@ typedef struct tagSETTINGSECT {
     struct tagSETTINGSECT *pPrevSect;
     struct tagSETTINGSECT *pNextSect;
     DWORD nLineNo; /* line of the header; 0 when none */
+    void *pIndex;  /* the key lookup of a long section: owned by the document, made on demand */
 } SETTINGSECT;
 
 typedef struct tagSETTINGDOC {
@@ -61,7 +62,10 @@ void FreeSettingDoc(SETTINGDOC *pDoc);
 
 /* The first section of that name, or null. */
 SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection);
-/* The first key line of that key in the section, or null. */
+/* The first key line of that key in the section, or null.  A section
+ * searched past a few dozen lines keeps an index from key to first line,
+ * kept in step by the functions here: lines are only changed through them,
+ * and one document is not searched by two threads at once. */
 SETTINGLINE *FindSettingLine(const SETTINGSECT *pSect, const WCHAR *pszKey);
 
 /* Copies the value (or pszDefault, null meaning empty) into pszOut,
