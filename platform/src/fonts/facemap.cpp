@@ -212,10 +212,10 @@ void Build(State &st)
     if (st.built)
         return;
     st.built = true;
-    // The process's configuration (loaded here when nothing has yet); the
-    // faces copy the file paths they keep.  A style's full tables are read
-    // when a font of it is realized.
-    FcConfig *config = FcConfigReference(nullptr);
+    // The configuration lives while the fonts are listed: the faces copy the
+    // file paths they keep.  A style's full tables are read when a font of it
+    // is realized.
+    FcConfig *config = FcInitLoadConfigAndFonts();
     if (!config)
         return;
     std::map<std::string, std::vector<std::pair<std::string, int>>> files = MapFiles(config);
