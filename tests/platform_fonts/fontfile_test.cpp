@@ -6,18 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 using namespace pf;
 
 namespace {
-
-std::vector<BYTE> ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs a command and returns its first output line; "" when it fails.
 std::string Shell(const std::string &cmd)

@@ -9,7 +9,10 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -33,6 +36,13 @@ inline std::string BaseName(const std::string &path)
 {
     size_t s = path.rfind('/');
     return s == std::string::npos ? path : path.substr(s + 1);
+}
+
+// A whole file's bytes (none when it cannot be read).
+inline std::vector<BYTE> ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::string U8(const std::u16string &s)

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 
 namespace pdfont {
@@ -82,51 +83,103 @@ State &St()
     return *s;
 }
 
-// The font files of a fontconfig family: TrueType and CFF outlines only,
-// one file per (weight, italic), the first path in sort order winning.
-std::vector<StyleFile> FamilyFiles(FcConfig *config, const char *family)
+// A style file with what the list keeps of its tables.
+struct ListedStyle {
+    StyleFile file;
+    StyleInfo info;
+};
+
+// Reads a style's weight, italic and OS/2 ranges: from the file's table
+// directory, or from FreeType's tables when that reader cannot vouch for the
+// file.  False when FreeType refuses the file.
+bool ReadStyle(ListedStyle &s)
 {
-    std::vector<StyleFile> out;
-    FcPattern *pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
-    FcObjectSet *os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
-    FcFontSet *fs = FcFontList(config, pat, os);
-    std::vector<std::pair<std::string, int>> files;
-    for (int i = 0; fs && i < fs->nfont; ++i) {
-        FcChar8 *file = nullptr, *format = nullptr;
-        int index = 0;
-        if (FcPatternGetString(fs->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &index);
-        if (FcPatternGetString(fs->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch)
-            continue;
-        std::string fmt = reinterpret_cast<const char *>(format);
-        if (fmt != "TrueType" && fmt != "CFF")
-            continue;
-        files.emplace_back(reinterpret_cast<const char *>(file), index);
-    }
-    if (fs)
-        FcFontSetDestroy(fs);
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
-    std::sort(files.begin(), files.end());
-    for (const auto &f : files) {
-        StyleFile sf;
-        sf.path = f.first;
-        sf.index = (ULONG)f.second;
-        std::shared_ptr<const FaceTables> t = TablesOf(sf);
+    if (!ReadStyleInfo(s.file.path, s.file.index, s.info)) {
+        std::shared_ptr<const FaceTables> t = TablesOf(s.file);
         if (!t)
+            return false;
+        s.info = StyleInfo();
+        s.info.weightClass = t->weightClass;
+        s.info.fsSelection = t->fsSelection;
+        std::copy(t->unicodeRange, t->unicodeRange + 4, s.info.unicodeRange);
+        std::copy(t->codePageRange, t->codePageRange + 2, s.info.codePageRange);
+    }
+    s.file.weight = s.info.weightClass;
+    s.file.italic = (s.info.fsSelection & 1) != 0;
+    return true;
+}
+
+std::string WithoutBlanks(const char *s)
+{
+    std::string out;
+    for (; *s; ++s)
+        if (*s != ' ')
+            out += *s;
+    return out;
+}
+
+// The font files of the map's families in one pass over the configuration's
+// fonts (those FcFontList lists): TrueType and CFF outlines only, a family
+// matched as FcFontList matches it (blanks and case ignored).
+std::map<std::string, std::vector<std::pair<std::string, int>>> MapFiles(FcConfig *config)
+{
+    std::vector<std::pair<const char *, std::string>> families;  // name, name without blanks
+    for (const MapRow &row : kFaceMap)
+        if (std::none_of(families.begin(), families.end(), [&](const auto &f) { return !strcmp(f.first, row.family); }))
+            families.emplace_back(row.family, WithoutBlanks(row.family));
+    std::map<std::string, std::vector<std::pair<std::string, int>>> out;
+    for (FcSetName set : {FcSetSystem, FcSetApplication}) {
+        FcFontSet *fs = FcConfigGetFonts(config, set);
+        for (int i = 0; fs && i < fs->nfont; ++i) {
+            FcPattern *font = fs->fonts[i];
+            FcChar8 *file = nullptr, *format = nullptr;
+            int index = 0;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+                FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch)
+                continue;
+            std::string fmt = reinterpret_cast<const char *>(format);
+            if (fmt != "TrueType" && fmt != "CFF")
+                continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            std::vector<bool> listed(families.size());
+            FcChar8 *name = nullptr;
+            for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+                std::string bare = WithoutBlanks(reinterpret_cast<const char *>(name));
+                for (size_t k = 0; k < families.size(); ++k) {
+                    if (!listed[k] && FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8 *>(bare.c_str()),
+                                                         reinterpret_cast<const FcChar8 *>(families[k].second.c_str())) == 0) {
+                        out[families[k].first].emplace_back(reinterpret_cast<const char *>(file), index);
+                        listed[k] = true;
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The styles of a family: one file per (weight, italic), the first path in
+// sort order winning; regular first.
+std::vector<ListedStyle> FamilyStyles(std::vector<std::pair<std::string, int>> files)
+{
+    std::vector<ListedStyle> out;
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    for (const auto &f : files) {
+        ListedStyle s;
+        s.file.path = f.first;
+        s.file.index = (ULONG)f.second;
+        if (!ReadStyle(s))
             continue;
-        sf.weight = t->weightClass;
-        sf.italic = (t->fsSelection & 1) != 0;
-        bool dup = std::any_of(out.begin(), out.end(), [&](const StyleFile &o) {
-            return o.weight == sf.weight && o.italic == sf.italic;
+        bool dup = std::any_of(out.begin(), out.end(), [&](const ListedStyle &o) {
+            return o.file.weight == s.file.weight && o.file.italic == s.file.italic;
         });
         if (!dup)
-            out.push_back(sf);
+            out.push_back(s);
     }
     // Regular first, then by weight, upright before italic.
-    std::stable_sort(out.begin(), out.end(), [](const StyleFile &a, const StyleFile &b) {
+    std::stable_sort(out.begin(), out.end(), [](const ListedStyle &x, const ListedStyle &y) {
+        const StyleFile &a = x.file, &b = y.file;
         bool ar = a.weight == 400 && !a.italic, br = b.weight == 400 && !b.italic;
         if (ar != br)
             return ar;
@@ -137,16 +190,13 @@ std::vector<StyleFile> FamilyFiles(FcConfig *config, const char *family)
     return out;
 }
 
-// Character sets and signature from the regular style's tables.
-void FillCoverage(Face &f, bool symbol)
+// Character sets and signature from the regular style's OS/2 values.
+void FillCoverage(Face &f, const StyleInfo &regular, bool symbol)
 {
-    // The tables read when the style was listed (the face is not opened again).
-    if (std::shared_ptr<const FaceTables> t = TablesOf(f.styles.front())) {
-        for (int i = 0; i < 4; ++i)
-            f.signature.fsUsb[i] = t->unicodeRange[i];
-        f.signature.fsCsb[0] = t->codePageRange[0];
-        f.signature.fsCsb[1] = t->codePageRange[1];
-    }
+    for (int i = 0; i < 4; ++i)
+        f.signature.fsUsb[i] = regular.unicodeRange[i];
+    f.signature.fsCsb[0] = regular.codePageRange[0];
+    f.signature.fsCsb[1] = regular.codePageRange[1];
     // A symbol face covers the symbol set alone, whatever its tables say.
     if (symbol) {
         f.signature.fsCsb[0] = 0x80000000u;
@@ -162,24 +212,32 @@ void Build(State &st)
     if (st.built)
         return;
     st.built = true;
-    // The configuration lives while the map is resolved: faces keep file paths.
+    // The configuration lives while the fonts are listed: the faces copy the
+    // file paths they keep.  A style's full tables are read when a font of it
+    // is realized.
     FcConfig *config = FcInitLoadConfigAndFonts();
     if (!config)
         return;
+    std::map<std::string, std::vector<std::pair<std::string, int>>> files = MapFiles(config);
+    FcConfigDestroy(config);
+    std::map<std::string, std::vector<ListedStyle>> styles;
     for (const MapRow &row : kFaceMap) {
+        auto it = styles.find(row.family);
+        if (it == styles.end())
+            it = styles.emplace(row.family, FamilyStyles(files[row.family])).first;
+        if (it->second.empty())
+            continue;
         auto f = std::make_shared<Face>();
         f->name = row.name;
         f->localName = row.localName ? row.localName : u"";
         f->pitchAndFamily = row.pitchAndFamily;
         f->raster = row.raster;
         f->symbol = row.symbol;
-        f->styles = FamilyFiles(config, row.family);
-        if (f->styles.empty())
-            continue;
-        FillCoverage(*f, row.symbol);
+        for (const ListedStyle &s : it->second)
+            f->styles.push_back(s.file);
+        FillCoverage(*f, it->second.front().info, row.symbol);
         st.all.push_back(f);
     }
-    FcConfigDestroy(config);
     // The vertical forms follow the horizontal faces.
     for (const MapRow &row : kFaceMap) {
         if (!row.vertical)
@@ -267,19 +325,16 @@ bool AddFaceFile(const std::u16string &name, const std::string &path, ULONG inde
     std::lock_guard<std::recursive_mutex> g(Lock());
     if (name.empty() || name.size() >= LF_FACESIZE)
         return false;
-    StyleFile sf;
-    sf.path = path;
-    sf.index = index;
-    std::shared_ptr<const FaceTables> t = TablesOf(sf);
-    if (!t)
+    ListedStyle s;
+    s.file.path = path;
+    s.file.index = index;
+    if (!ReadStyle(s))
         return false;
-    sf.weight = t->weightClass;
-    sf.italic = (t->fsSelection & 1) != 0;
     auto f = std::make_shared<Face>();
     f->name = name;
     f->pitchAndFamily = VARIABLE_PITCH | FF_DONTCARE;
-    f->styles.push_back(sf);
-    FillCoverage(*f, false);
+    f->styles.push_back(s.file);
+    FillCoverage(*f, s.info, false);
     St().added.push_back(f);
     St().generation.fetch_add(1, std::memory_order_acq_rel);
     return true;

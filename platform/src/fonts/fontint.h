@@ -19,6 +19,19 @@ FT_Library Library();
 std::shared_ptr<const FaceTables> TablesOf(const StyleFile &sf);
 // Reads the design values of an open face.
 void ReadTables(FT_Face face, FaceTables &t);
+
+// What the list of faces keeps of a style: its OS/2 values as ReadTables
+// gives them (weight class 400 and the rest 0 without an OS/2 table).
+struct StyleInfo {
+    LONG weightClass = 400;
+    UINT fsSelection = 0;
+    DWORD unicodeRange[4] = {};
+    DWORD codePageRange[2] = {};
+};
+// Reads them from face 'index' of a font file without opening the face;
+// false when it cannot vouch for the file opening in FreeType as a scalable
+// TrueType or CFF face (TablesOf then decides).
+bool ReadStyleInfo(const std::string &path, ULONG index, StyleInfo &out);
 // A whole font file's bytes, read once and kept; null when unreadable.
 std::shared_ptr<const std::vector<BYTE>> FileBytes(const std::string &path);
 
