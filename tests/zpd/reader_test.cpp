@@ -72,6 +72,28 @@ TEST(ReaderPrefix, CopiesDoesNotFindCopiesX)
     EXPECT_EQ(FindZpdSection(n.F(), "Copies"), 0u);
 }
 
+// A name that fills its 32 bytes has no terminator: it is compared over
+// those 32 bytes, whatever follows them, and an empty name finds nothing
+// but an empty header name.
+TEST_F(ReaderTest, ANameOfAllThirtyTwoBytesIsComparedOverThem)
+{
+    DWORD copies = 0;
+    {
+        Mem m(bytes);
+        copies = FindZpdSection(m.F(), "Copies");
+    }
+    ASSERT_NE(copies, 0u);
+    const std::string full(32, 'q');
+    std::copy(full.begin(), full.end(), bytes.begin() + copies);
+    Mem m(bytes);
+    EXPECT_EQ(FindZpdSection(m.F(), full.c_str()), copies);
+    EXPECT_EQ(FindZpdSection(m.F(), std::string(32, 'Q').c_str()), copies);
+    EXPECT_EQ(FindZpdSection(m.F(), (full + "q").c_str()), 0u);
+    EXPECT_EQ(FindZpdSection(m.F(), std::string(31, 'q').c_str()), 0u);
+    EXPECT_EQ(FindZpdSection(m.F(), "Copies"), 0u);
+    EXPECT_EQ(FindZpdSection(m.F(), ""), 0u);
+}
+
 TEST_F(ReaderTest, SectionAtTheEndOffsetIsNotFound)
 {
     // Move the end offset down to the second section: it is no longer valid.

@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
 #include "pdtext.h"
+#include <stddef.h>
 #include <string.h>
 
 void ZpdAttachBuffer(ZPDFILE *pFile, const void *pData, DWORD cbSize)
@@ -179,14 +180,6 @@ BOOL ZpdNameEqual(LPCSTR a, LPCSTR b)
 
 /* Section names are stored in 32 bytes; one without its terminator is
  * compared over its 32 bytes only. */
-static BOOL SectionNameEqual(const ZPDSECTION *pHdr, LPCSTR pszName)
-{
-    CHAR name[33];
-    memcpy(name, pHdr->szName, 32);
-    name[32] = 0;
-    return ZpdNameEqual(name, pszName);
-}
-
 DWORD FindZpdSection(ZPDFILE *pFile, LPCSTR pszName)
 {
     if (!pFile || !pszName)
@@ -196,16 +189,32 @@ DWORD FindZpdSection(ZPDFILE *pFile, LPCSTR pszName)
     /* Each header takes 52 bytes of the file, so a walk longer than the file
      * can hold headers is a loop in the chain. */
     DWORD limit = (ZpdKnownSize(pFile) ? ZpdKnownSize(pFile) : head.dwEndOffset) / sizeof(ZPDSECTION) + 1;
+    const size_t cchName = PdTextLen(pszName, (size_t)-1);
+    const int first = PdUpperAscii((int)pszName[0]);
     DWORD off = 8;
     for (DWORD step = 0; step < limit; step++) {
+        /* A file held in memory is read in place; the name's first letter
+         * turns most headers away before the whole name is compared. */
         ZPDSECTION hdr;
-        if (!ReadZpdBlock(pFile, off, sizeof(hdr), &hdr))
-            return 0;
-        if (SectionNameEqual(&hdr, pszName))
+        const BYTE *at;
+        if (pFile->pBuffer) {
+            if (off >= pFile->cbSize || pFile->cbSize - off < sizeof(hdr))
+                return 0;
+            at = pFile->pBuffer + off;
+        } else {
+            if (!ReadZpdBlock(pFile, off, sizeof(hdr), &hdr))
+                return 0;
+            at = (const BYTE *)&hdr;
+        }
+        const CHAR *name = (const CHAR *)at + offsetof(ZPDSECTION, szName);
+        if (PdUpperAscii((int)name[0]) == first &&
+            PdTextEqualI(name, PdTextLen(name, sizeof(hdr.szName)), pszName, cchName))
             return off < head.dwEndOffset ? off : 0;
-        if (hdr.dwNext >= head.dwEndOffset)
+        DWORD next;
+        memcpy(&next, at + offsetof(ZPDSECTION, dwNext), sizeof(next));
+        if (next >= head.dwEndOffset)
             return 0;
-        off = hdr.dwNext;
+        off = next;
     }
     return 0;
 }
