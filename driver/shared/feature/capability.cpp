@@ -211,9 +211,11 @@ void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bU
         return;
     if (!pszValue)
         pszValue = "";
+    // The first letter turns most rows away before a whole key is compared.
+    const int first = PdUpperAscii((int)pszKey[0]);
     for (int k = 0; k < g_nFeatureCapKeys; k++) {
         const FEATURECAPKEY &e = g_FeatureCapKeys[k];
-        if (!PdNameEqualI(pszKey, e.pszKey))
+        if (PdUpperAscii((int)e.pszKey[0]) != first || !PdNameEqualI(pszKey, e.pszKey))
             continue;
         const int f = e.nField;
         if (const WORDRULE *w = FindWordRule(e.nRule)) {
