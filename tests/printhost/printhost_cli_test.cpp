@@ -74,6 +74,32 @@ std::string Be32(uint32_t v)
 
 class PrintHost : public TempDirTest {
 protected:
+    // The first page of one file printed with no margins over the recording
+    // driver, and the box of its ink (every pixel that is not white).
+    struct Ink {
+        int left, top, right, bottom;
+    };
+    void PrintedPage(const std::string &file, raster::BitmapStore &page, Ink &ink)
+    {
+        std::string pngDir = Path("pages");
+        std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
+        ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
+        Outcome r = Print("-o '" + Path("job.prn") + "' --margins 0 '" + file + "'");
+        unsetenv("RECDRV_PNG_DIR");
+        ASSERT_EQ(r.rc, 0) << r.err;
+        ASSERT_TRUE(raster::ReadPng((pngDir + "/page-1.png").c_str(), page));
+        ink = Ink{page.view.width, page.view.height, -1, -1};
+        for (int y = 0; y < page.view.height; ++y)
+            for (int x = 0; x < page.view.width; ++x)
+                if ((raster::PixelColor(page.view, x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                    ink.left = std::min(ink.left, x);
+                    ink.right = std::max(ink.right, x);
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                }
+        ASSERT_GT(ink.right, ink.left);
+        ASSERT_GT(ink.bottom, ink.top);
+    }
     Outcome Print(const std::string &args)
     {
         Outcome r;
@@ -393,27 +419,12 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
             // A JPEG file's colours come back within its coding's error.
             const int tol = std::string(file).find(".jpg") != std::string::npos ? 8 : 0;
             SCOPED_TRACE(std::string(file) + " " + std::to_string(w) + "x" + std::to_string(h));
-            std::string pngDir = Path("pages");
-            std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
-            ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
-            Outcome r = Print("-o '" + Path("job.prn") + "' --margins 0 '" + Path(file) + "'");
-            unsetenv("RECDRV_PNG_DIR");
-            ASSERT_EQ(r.rc, 0) << r.err;
             raster::BitmapStore page;
-            ASSERT_TRUE(raster::ReadPng((pngDir + "/page-1.png").c_str(), page));
-            // The picture's box on the page, from the ink.
-            int left = page.view.width, top = page.view.height, right = -1, bottom = -1;
-            for (int y = 0; y < page.view.height; ++y)
-                for (int x = 0; x < page.view.width; ++x) {
-                    if ((raster::PixelColor(page.view, x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = std::max(bottom, y);
-                    }
-                }
-            ASSERT_GT(right, left);
-            ASSERT_GT(bottom, top);
+            Ink ink;
+            PrintedPage(Path(file), page, ink);
+            if (HasFatalFailure())
+                return;
+            const int left = ink.left, top = ink.top, right = ink.right, bottom = ink.bottom;
             if (w > page.view.width) {
                 EXPECT_LT(right - left, w);  // drawn smaller than it is
             }
@@ -457,23 +468,12 @@ TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
                 for (int c = 0; c < ch; ++c)
                     ppm[head + ((size_t)y * w + x) * ch + c] = (char)sample(x, y, c);
         Spit(Path("big.pnm"), ppm);
-        std::string pngDir = Path("pages");
-        std::system(("rm -rf '" + pngDir + "' && mkdir '" + pngDir + "'").c_str());
-        ASSERT_EQ(setenv("RECDRV_PNG_DIR", pngDir.c_str(), 1), 0);
-        Outcome r = Print("-o '" + Path("job.prn") + "' --margins 0 '" + Path("big.pnm") + "'");
-        unsetenv("RECDRV_PNG_DIR");
-        ASSERT_EQ(r.rc, 0) << r.err;
         raster::BitmapStore page;
-        ASSERT_TRUE(raster::ReadPng((pngDir + "/page-1.png").c_str(), page));
-        int left = page.view.width, top = page.view.height, right = -1, bottom = -1;
-        for (int y = 0; y < page.view.height; ++y)
-            for (int x = 0; x < page.view.width; ++x)
-                if ((raster::PixelColor(page.view, x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+        Ink ink;
+        PrintedPage(Path("big.pnm"), page, ink);
+        if (HasFatalFailure())
+            return;
+        const int left = ink.left, top = ink.top, right = ink.right, bottom = ink.bottom;
         const int dw = right - left + 1, dh = bottom - top + 1;
         ASSERT_LT(dw, w);
         ASSERT_NEAR((double)dh / dw, (double)h / w, 0.01);
