@@ -69,6 +69,10 @@ TEST_F(TextOut, TheSubstitutionTable)
         {"Arial bold italic", u"Arial", 700, 1, 0, u"Hello", 1252, "Arial       BdIt", 629, ""},
         {"above U+00FF but in 1252", u"Arial", 400, 0, 0, u"€ 5", 1252, "Arial           ", 629, ""},
         {"not in 1252: downloaded", u"Arial", 400, 0, 0, u"Ωmega", 1252, "BP", 0, "GT"},
+        // Runs longer than one stretch of the check, the odd character late.
+        {"long run in 1252", u"Arial", 400, 0, 0, std::u16string(300, u'é'), 1252, "Arial           ", 629, ""},
+        {"long run, one not in 1252", u"Arial", 400, 0, 0, std::u16string(200, u'a') + u"Ω" + std::u16string(99, u'b'),
+         1252, "BP", 0, "GT"},
         {"code page 0, Latin-1", u"Arial", 400, 0, 0, u"Aé", 0, "Arial           ", 629, ""},
         {"code page 0, above U+00FF", u"Arial", 400, 0, 0, u"€", 0, "BP", 0, "GT"},
         {"code page 1250: no substitution", u"Arial", 400, 0, 0, u"Hello", 1250, "BP", 0, "GT"},

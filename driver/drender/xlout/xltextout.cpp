@@ -123,11 +123,20 @@ bool AllChars(const WCHAR *pwc, ULONG n, bool (*ok)(WCHAR))
     return true;
 }
 
-bool InCp1252(WCHAR c)
+// Every character of the run has a byte of its own in code page 1252: one
+// conversion a stretch of the run, not one a character.
+bool RunInCp1252(const WCHAR *pwc, ULONG n)
 {
-    char b;
-    BOOL usedDefault = FALSE;
-    return WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, &c, 1, &b, 1, NULL, &usedDefault) == 1 && !usedDefault;
+    char bytes[128];
+    for (ULONG at = 0; at < n;) {
+        const int k = (int)(n - at < sizeof bytes ? n - at : sizeof bytes);
+        BOOL usedDefault = FALSE;
+        if (WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, pwc + at, k, bytes, k, NULL, &usedDefault) != k ||
+            usedDefault)
+            return false;
+        at += (ULONG)k;
+    }
+    return true;
 }
 
 // The font of the call (resident, substituted or soft); kNone draws nothing.
@@ -177,7 +186,7 @@ Choice ChooseFont(XLTEXTCTX *ptc, STROBJ *pstro, FONTOBJ *pfo)
                 if (cs == SHIFTJIS_CHARSET)
                     fits = AllChars(text, pstro->cGlyphs, [](WCHAR c) { return IsResidentJapaneseChar(c) != 0; });
                 else if (cp == 1252)
-                    fits = AllChars(text, pstro->cGlyphs, InCp1252);
+                    fits = RunInCp1252(text, pstro->cGlyphs);
                 else
                     fits = AllChars(text, pstro->cGlyphs, [](WCHAR c) { return c <= 0xFF; });
             }
