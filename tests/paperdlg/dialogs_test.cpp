@@ -6,6 +6,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
 #include "paperdlg/mediatypelist.h"
+#include "pageframe/preview.h"
 
 namespace {
 
@@ -625,6 +626,8 @@ TEST_F(PaperDialogTest, BindingMarginOneSidedOpensWithTheBackAsTheFront)
 
 TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
 {
+    // The dialog's preview is the Layout page's, drawn by the preview steps.
+    InstallPreviewSteps();
     auto sheet = NewSheet();
     OEMDEV *o = sheet->Oem();
     o->nOrientation = 2;
