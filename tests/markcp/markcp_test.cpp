@@ -4,11 +4,11 @@
 // the dialog under test; the dialog is driven through the test API.  The
 // sample description gives the texts, lists and ranges.
 #include "dlgfixture.h"
-#include "markdlg/coloradj.h"
-#include "markdlg/colorprev.h"
-#include "markdlg/colorpanel.h"
-#include "markdlg/copyprot.h"
-#include "markdlg/copyprotlists.h"
+#include "colordlg/coloradj.h"
+#include "colordlg/colorprev.h"
+#include "colordlg/colorpanel.h"
+#include "copyprot/copyprot.h"
+#include "copyprot/copyprotlists.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pdplat/testapi_psheet.h"

@@ -3,8 +3,8 @@
 // the start fields of a switched-off stamp hold nothing up), "Date Edit"
 // and Default.
 #include "markwm_host.h"
-#include "markdlg/dtpagedlg.h"
-#include "markdlg/dtfmtdlg.h"
+#include "stampdlg/dtpagedlg.h"
+#include "stampdlg/dtfmtdlg.h"
 #include "feature/featureset.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 // TrueType faces, the printer fonts of the font module, the substitution
 // table written on OK, the limit of 27 substitutions, Cancel and Default.
 #include "markwm_host.h"
-#include "markdlg/fontdlg.h"
+#include "stampdlg/fontdlg.h"
 #include "pdplat/testapi_fonts.h"
 
 #include <string>

@@ -4,8 +4,8 @@
 // Management (the device's forms beside the driver's list, moving, new
 // entries held until they are unique, OK and Cancel).
 #include "markwm_host.h"
-#include "markdlg/formdlgs.h"
-#include "markdlg/formlist.h"
+#include "formdlg/formdlgs.h"
+#include "formdlg/formlist.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"

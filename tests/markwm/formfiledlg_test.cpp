@@ -2,8 +2,8 @@
 // remembered folder, the form-name field of the create dialog, and the
 // form name shown for an imported file.
 #include "markwm_fixture.h"
-#include "markdlg/formfiledlg.h"
-#include "markdlg/formlist.h"
+#include "formdlg/formfiledlg.h"
+#include "formdlg/formlist.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_user.h"

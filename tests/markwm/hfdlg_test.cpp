@@ -3,7 +3,7 @@
 // the first list or number it cannot read, the type hidden by the feature
 // set, and Cancel.
 #include "markwm_host.h"
-#include "markdlg/hfdlg.h"
+#include "stampdlg/hfdlg.h"
 #include "feature/featureset.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // watermarks, rules), a clean registry and spooler, and one printer.
 #pragma once
 #include "dlgfixture.h"
-#include "markdlg/wmstore.h"
-#include "markdlg/wmdlg.h"
+#include "wmdlg/wmstore.h"
+#include "wmdlg/wmdlg.h"
 #include "devmode/oemdev.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_spool.h"

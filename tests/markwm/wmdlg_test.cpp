@@ -5,8 +5,8 @@
 #include "markwm_host.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/wmpreview.h"
-#include "markdlg/dtfmtdlg.h"
-#include "markdlg/numdlg.h"
+#include "stampdlg/dtfmtdlg.h"
+#include "stampdlg/numdlg.h"
 #include "pdplat/testapi_psheet.h"
 #include "xlcheck.h"
 #include <prsht.h>

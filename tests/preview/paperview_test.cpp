@@ -4,6 +4,7 @@
 #include "previewfx.h"
 #include "pdplat/testapi_gdi.h"
 #include "model/paperlists.h"
+#include "auth/devhf.h"
 
 #include <fstream>
 #include <sstream>

@@ -12,10 +12,6 @@
 #include <limits.h>
 #include <string.h>
 
-DEVHFSETTING g_DevHFSetting[DEVHF_ENTRIES];
-BOOL g_bDevHFFetched = FALSE;
-BOOL g_bDevHFNoEntries = FALSE;
-
 namespace {
 
 // Places in one 1,000-byte entry of the reply.

@@ -11,27 +11,12 @@
 #pragma once
 #include "pdbase.h"
 #include "sheet/pagectx.h"
+#include "pageframe/devhfstate.h"
 
-#define DEVHF_ENTRIES 20
 /* The device's reply (kind 5 of its permanent settings). */
 #define DEVHF_KIND 5
 #define DEVHF_REPLY_BYTES 20004
 #define DEVHF_ENTRY_BYTES 1000
-
-typedef struct _DEVHFSETTING {
-    BYTE bPresent;          /* the device reported this entry as in use */
-    WCHAR szName[32];       /* at most 31 used */
-    SHORT nDateFormat;      /* 0-4: "Date1".."Date5" (0 also for none of them) */
-    SHORT nTimeFormat;      /* 1 "Time1", 2 "Time2", 0 otherwise */
-    WCHAR szHeader[128];    /* at most 127 used */
-    BYTE bHeaderItem[4];    /* 1 when the device's switch reads "On" */
-    WCHAR szFooter[128];
-    BYTE bFooterItem[4];
-} DEVHFSETTING;
-
-extern DEVHFSETTING g_DevHFSetting[DEVHF_ENTRIES];
-extern BOOL g_bDevHFFetched;   /* TRUE after a successful read */
-extern BOOL g_bDevHFNoEntries; /* TRUE when the reply held no entry */
 
 /* Logs in to the page's device and reads its settings; FALSE when there is
  * no connection (a failed login has been reported) or the read failed.

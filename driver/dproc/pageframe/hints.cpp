@@ -5,13 +5,37 @@
 #include "model/uistart.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
-#include "settings/easyset.h"
-#include "settings/esdlg.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>
+
+void AppendHintRow(WCHAR *text, LONG nRow)
+{
+    WCHAR row[MSGTABLE_ROW_CCH];
+    PDUIMODEL *pUi = PdModule()->pUi;
+    row[0] = 0;
+    LPCWSTR p = LockMessageRow(pUi, MSGTABLE_HINT, (int)nRow);
+    if (p) {
+        PdCopyText(row, MSGTABLE_ROW_CCH, p, MSGTABLE_ROW_CCH - 1);
+        UnlockMessageTable(pUi, MSGTABLE_HINT);
+    }
+    // A hint text takes CR LF for each backslash-n pair.
+    WCHAR conv[MSGTABLE_ROW_CCH * 2];
+    size_t n = 0;
+    for (const WCHAR *s = row; *s && n + 2 < sizeof conv / sizeof conv[0]; s++) {
+        if (s[0] == '\\' && s[1] == 'n') {
+            conv[n++] = '\r';
+            conv[n++] = '\n';
+            s++;
+        } else {
+            conv[n++] = *s;
+        }
+    }
+    conv[n] = 0;
+    AppendTextLine(text, HINT_TEXT_CCH, conv);
+}
 
 namespace {
 
@@ -41,31 +65,6 @@ LONG MapHintDlgId(LONG nDlgId)
     }
 }
 
-void AppendHintRow(WCHAR *text, LONG nRow)
-{
-    WCHAR row[MSGTABLE_ROW_CCH];
-    PDUIMODEL *pUi = PdModule()->pUi;
-    row[0] = 0;
-    LPCWSTR p = LockMessageRow(pUi, MSGTABLE_HINT, (int)nRow);
-    if (p) {
-        PdCopyText(row, MSGTABLE_ROW_CCH, p, MSGTABLE_ROW_CCH - 1);
-        UnlockMessageTable(pUi, MSGTABLE_HINT);
-    }
-    // A hint text takes CR LF for each backslash-n pair.
-    WCHAR conv[MSGTABLE_ROW_CCH * 2];
-    size_t n = 0;
-    for (const WCHAR *s = row; *s && n + 2 < sizeof conv / sizeof conv[0]; s++) {
-        if (s[0] == '\\' && s[1] == 'n') {
-            conv[n++] = '\r';
-            conv[n++] = '\n';
-            s++;
-        } else {
-            conv[n++] = *s;
-        }
-    }
-    conv[n] = 0;
-    AppendTextLine(text, HINT_TEXT_CCH, conv);
-}
 
 BOOL RowHasText(int nTable, LONG nRow)
 {
@@ -81,31 +80,6 @@ BOOL EditIsEmpty(HWND hDlg, int id)
 {
     HWND h = GetDlgItem(hDlg, id);
     return !h || GetWindowTextLengthW(h) == 0;
-}
-
-// The Edit EasySet dialog: what the selected preset allows this user, and
-// a reminder when its name is empty.
-void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
-{
-    const int kPresetList = 1907, kNameEdit = 1901;
-    HWND h = GetDlgItem(hDlg, kPresetList);
-    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
-    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
-    if (data == LB_ERR || data == 0)
-        return;
-    const EASYSETPRESET *p = ((const EASYSETLISTITEM *)data)->pPreset;
-    if (!p)
-        return;
-    LPCWSTR printer = GetPagePrinterName(pCtx);
-    const BOOL admin = printer && printer[0] && HasPrinterAdminAccess(printer);
-    if (admin) {
-        if (p->Header.wBuiltIn)
-            AppendHintRow(text, 33);
-    } else if (p->Header.wBuiltIn || !p->bPersonal) {
-        AppendHintRow(text, 34);
-    }
-    if (EditIsEmpty(hDlg, kNameEdit))
-        AppendHintRow(text, 35);
 }
 
 // The page rule of a dialog id; TRUE when it added a line.

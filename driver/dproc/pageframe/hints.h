@@ -31,6 +31,14 @@
  * hint table into the hint text, the hint area shown, or hidden when there
  * is nothing to show.  Answers TRUE when a text is shown. */
 
+/* Appends HintStr row nRow to a hint text of HINT_TEXT_CCH characters, on a
+ * line of its own, each backslash-n pair of the row as CR LF. */
+void AppendHintRow(WCHAR *text, LONG nRow);
+/* The Edit EasySet dialog's own page rule (the settings folder defines it,
+ * beside the dialog): what the selected preset allows this user, and a
+ * reminder when its name is empty. */
+void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text);
+
 /* The page hint table's row of a template id (after the id mapping), or
  * null. */
 PAGEHINTROW *FindPageHintRow(PDUIMODEL *pUi, LONG nDlgId);

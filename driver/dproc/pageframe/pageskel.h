@@ -96,6 +96,9 @@ typedef struct tagPAGEFLOWSTEPS {
     void (*pfnSetEasySetUntitled)(HWND hPage, OEMDEV *pOem);
     void (*pfnDrawPreviewPane)(LONG nPageId, HWND hPage, HDC hdc, const RECT *prc, PAGECTX *pCtx);
     void (*pfnDrawSettingIconPanel)(HDC hdc, const RECT *prc, HWND hPage, HWND hTip);
+    /* The preview pane of a document tab, at its WM_INITDIALOG: reads the
+     * device's registered header/footer settings (pageframe/devhfstate.h). */
+    BOOL (*pfnLoadDevHeaderFooter)(HWND hPage, PAGECTX *pCtx);
 } PAGEFLOWSTEPS;
 extern PAGEFLOWSTEPS g_PageFlowSteps;
 

@@ -338,8 +338,9 @@ INT_PTR HandlePreviewPaneMsg(LONG nPageId, HWND hPage, UINT uMsg, WPARAM wParam,
         // Every document tab reads the device's registered header/footer
         // settings again where the model offers the device's own stamp.
         const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-        if (fs && fs->caps.bHeaderFooterNumber_HF && IsDocumentPaneId(nPageId))
-            LoadDevHeaderFooterSetting(hPage, pCtx);
+        if (fs && fs->caps.bHeaderFooterNumber_HF && IsDocumentPaneId(nPageId) &&
+            g_PageFlowSteps.pfnLoadDevHeaderFooter)
+            g_PageFlowSteps.pfnLoadDevHeaderFooter(hPage, pCtx);
         break;
     }
     case WM_COMMAND: {

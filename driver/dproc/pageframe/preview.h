@@ -159,6 +159,6 @@ HPALETTE DrawQualityImage(HDC hdc, const OEMDEV *pOem, int x, int y);
 void DrawSettingIconPanel(HDC hdc, const RECT *prc, HWND hPage, HWND hTip);
 void FitIconInCell(HDC hdc, const RECT *prcCell, int nImage, int nMask);
 
-/* The device's own registered header/footer settings (auth/devhf.h): the
- * icon panel reads the entry that nHFE_DevSetting (from 1) selects. */
-#include "auth/devhf.h"
+/* The device's own registered header/footer settings: the icon panel reads
+ * the entry that nHFE_DevSetting (from 1) selects. */
+#include "pageframe/devhfstate.h"

@@ -10,6 +10,7 @@
 #include "pageframe/preview.h"
 #include "pageframe/cliptest.h"
 #include "pages/finishpos.h"
+#include "pageframe/finishmarks.h"
 #include "paperdlg/paperdlg.h"
 #include "devmode/sheetrules.h"
 #include "model/helpers.h"

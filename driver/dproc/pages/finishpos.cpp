@@ -1,5 +1,4 @@
-// The staple and punch positions marked by the binding edge, and the
-// finishing combo boxes of the live private record.
+// The finishing combo boxes of the live private record.
 #include "pdbase.h"
 #include "pages/finishpos.h"
 #include "devmode/sheetrules.h"
@@ -9,29 +8,6 @@
 #include <string.h>
 
 namespace {
-
-const FEATURESET *Features()
-{
-    return PdModule()->Model.pFeatureSet;
-}
-
-// ORs the edge's remap flag of the built-in table into every row whose
-// keyword the table knows.
-void MarkRows(POPTROW288 rows, const PositionDef *table, int count, int edge)
-{
-    if (!rows || edge < OEMDEV_BIND_LEFT || edge > OEMDEV_BIND_TOP)
-        return;
-    const int k = (edge - OEMDEV_BIND_LEFT) * 4;
-    for (POPTROW288 r = rows; r->szKeyword[0]; r++)
-        for (int t = 0; t < count; t++) {
-            char key[sizeof r->szKeyword + 1] = {};
-            memcpy(key, r->szKeyword, sizeof r->szKeyword);
-            if (strcmp(key, table[t].key) == 0) {
-                r->nUnavailable |= table[t].v[k];
-                break;
-            }
-        }
-}
 
 LONG RowIdOf(LRESULT data)
 {
@@ -84,21 +60,6 @@ BOOL ReadIntoRecord(HWND hPage, const PAGECTX *pCtx, int nCtrlId, void (*pfnStor
 }
 
 } // namespace
-
-int UpdateStaplePunchPosFlags(HWND hPage, const PAGECTX *pCtx)
-{
-    const FEATURESET *fs = Features();
-    const OEMDEV *p = GetPageOEMDev(pCtx);
-    if (!fs || fs->caps.bBindingEdge)
-        return 1;
-    if (p) {
-        const int edge = GetBindingEdge(fs, p->nOrientation, p);
-        MarkRows(fs->pStaple, g_StaplePositions, 6, edge);
-        MarkRows(fs->pHolePunch, g_PunchPositions, 9, edge);
-    }
-    InvalidateRect(hPage, NULL, FALSE);
-    return 1;
-}
 
 void SelectStapleCombo(HWND hPage, const PAGECTX *pCtx)
 {

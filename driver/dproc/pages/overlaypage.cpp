@@ -8,15 +8,15 @@
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
 #include "pageframe/wmpreview.h"
-#include "markdlg/wmdlg.h"
-#include "markdlg/wmstore.h"
-#include "markdlg/formlist.h"
-#include "markdlg/formdlgs.h"
-#include "markdlg/fontdlg.h"
-#include "markdlg/copyprot.h"
-#include "markdlg/dtpagedlg.h"
-#include "markdlg/hfdlg.h"
-#include "markdlg/numdlg.h"
+#include "wmdlg/wmdlg.h"
+#include "wmdlg/wmstore.h"
+#include "formdlg/formlist.h"
+#include "formdlg/formdlgs.h"
+#include "stampdlg/fontdlg.h"
+#include "copyprot/copyprot.h"
+#include "stampdlg/dtpagedlg.h"
+#include "stampdlg/hfdlg.h"
+#include "stampdlg/numdlg.h"
 #include "model/constrcheck.h"
 #include "model/dmservices.h"
 #include "model/helpers.h"
@@ -1018,18 +1018,6 @@ BOOL LoadDevStampSettings(HWND hPage, PAGECTX *pCtx)
         LocalFree(reply);
     LAPI_Cleanup(s);
     return ok;
-}
-
-int CALLBACK EnumTrueTypeFontProc(const LOGFONTW *plf, const TEXTMETRICW *, DWORD dwType, LPARAM lParam)
-{
-    const ENUMLOGFONTW *elf = (const ENUMLOGFONTW *)plf;
-    SHEETWORK *w = GetPageWork((const PAGECTX *)lParam);
-    if (!elf || !w || !w->pFontNames)
-        return 1;
-    WCHAR first = elf->elfLogFont.lfFaceName[0];
-    if ((dwType & TRUETYPE_FONTTYPE) && !(dwType & DEVICE_FONTTYPE) && first != '@' && first != '&' && first != '$')
-        AddFontNameItem((FONTNAMELIST *)w->pFontNames, elf->elfFullName, &elf->elfLogFont);
-    return 1;
 }
 
 namespace {

@@ -6,11 +6,6 @@
 #include "pdbase.h"
 #include "sheet/pagectx.h"
 
-/* The font-enumeration callback of the sheet's font-name list: a TrueType
- * font that is not a device font and whose face does not begin with '@',
- * '&' or '$' is added by its full name (no duplicates).  Always 1. */
-int CALLBACK EnumTrueTypeFontProc(const LOGFONTW *plf, const TEXTMETRICW *ptm, DWORD dwType, LPARAM lParam);
-
 /* Combo 1272 (pages) and 1275 (placement) of the overlay information
  * dialog: the item whose row id is nOverlay / nFormLaying, else no
  * selection. */

@@ -3,6 +3,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/preview.h"
 #include "auth/authwarn.h"
+#include "auth/devhf.h"
 #include "settings/eslists.h"
 
 namespace {
@@ -21,4 +22,5 @@ void InstallPageFlowSteps(void)
     g_PageFlowSteps.pfnWarnUserAuthNotSet = WarnUserAuthNotSet;
     g_PageFlowSteps.pfnEasySetControlProc = EasySetStep;
     g_PageFlowSteps.pfnSetEasySetUntitled = SetEasySetUntitled;
+    g_PageFlowSteps.pfnLoadDevHeaderFooter = LoadDevHeaderFooterSetting;
 }

@@ -7,7 +7,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
-#include "pages/finishpos.h"
+#include "pageframe/finishmarks.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "devmode/sheetrules.h"

@@ -922,3 +922,28 @@ INT_PTR OpenEditEasySetDlg(HWND hPage, PAGECTX *pCtx)
     PDUIMODEL *ui = Ui();
     return MyDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_EDITEASYSET, EditEasySetDlgProc, (LPARAM)pCtx);
 }
+
+// The dialog's page rule of the hint area (pageframe/hints.h).
+void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
+{
+    const int kPresetList = 1907, kNameEdit = 1901;
+    HWND h = GetDlgItem(hDlg, kPresetList);
+    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
+    if (data == LB_ERR || data == 0)
+        return;
+    const EASYSETPRESET *p = ((const EASYSETLISTITEM *)data)->pPreset;
+    if (!p)
+        return;
+    LPCWSTR printer = GetPagePrinterName(pCtx);
+    const BOOL admin = printer && printer[0] && HasPrinterAdminAccess(printer);
+    if (admin) {
+        if (p->Header.wBuiltIn)
+            AppendHintRow(text, 33);
+    } else if (p->Header.wBuiltIn || !p->bPersonal) {
+        AppendHintRow(text, 34);
+    }
+    HWND name = GetDlgItem(hDlg, kNameEdit);
+    if (!name || GetWindowTextLengthW(name) == 0)
+        AppendHintRow(text, 35);
+}

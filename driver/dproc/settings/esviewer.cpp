@@ -8,7 +8,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
-#include "markdlg/formlist.h"
+#include "formdlg/formlist.h"
 #include "pageframe/preview.h"
 #include "sheet/pagehelp.h"
 #include "sheet/trayrules.h"

@@ -1,4 +1,4 @@
-#include "markdlg/colorfield.h"
+#include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"

@@ -1,8 +1,8 @@
 /* The tabbed copy-protect dialog (template 2124): the text page and the
  * pattern page as modeless children over a tab control, the device's
  * registered stamps asked at each opening. */
-#include "markdlg/copyprot.h"
-#include "markdlg/copyprotlists.h"
+#include "copyprot/copyprot.h"
+#include "copyprot/copyprotlists.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/uimodel.h"

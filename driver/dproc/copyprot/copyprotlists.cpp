@@ -1,4 +1,4 @@
-#include "markdlg/copyprotlists.h"
+#include "copyprot/copyprotlists.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include <stdio.h>

@@ -1,7 +1,7 @@
 // The Overlay Information dialog.
-#include "markdlg/formdlgs.h"
-#include "markdlg/formfiledlg.h"
-#include "markdlg/formlist.h"
+#include "formdlg/formdlgs.h"
+#include "formdlg/formfiledlg.h"
+#include "formdlg/formlist.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"

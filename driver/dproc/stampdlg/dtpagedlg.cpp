@@ -1,6 +1,6 @@
 // The Date / Time / Page Edit dialog.
-#include "markdlg/dtpagedlg.h"
-#include "markdlg/dtfmtdlg.h"
+#include "stampdlg/dtpagedlg.h"
+#include "stampdlg/dtfmtdlg.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"

@@ -1,5 +1,5 @@
 // The Font Setting dialog.
-#include "markdlg/fontdlg.h"
+#include "stampdlg/fontdlg.h"
 #include "devmode/oemdev.h"
 #include "iface/pdxlfont_iface.h"
 #include "model/constrcheck.h"
@@ -487,4 +487,16 @@ INT_PTR OpenFontSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = Ui();
     return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, kTemplate, FontSettingDlgProc, (LPARAM)pCtx);
+}
+
+int CALLBACK EnumTrueTypeFontProc(const LOGFONTW *plf, const TEXTMETRICW *, DWORD dwType, LPARAM lParam)
+{
+    const ENUMLOGFONTW *elf = (const ENUMLOGFONTW *)plf;
+    SHEETWORK *w = GetPageWork((const PAGECTX *)lParam);
+    if (!elf || !w || !w->pFontNames)
+        return 1;
+    WCHAR first = elf->elfLogFont.lfFaceName[0];
+    if ((dwType & TRUETYPE_FONTTYPE) && !(dwType & DEVICE_FONTTYPE) && first != '@' && first != '&' && first != '$')
+        AddFontNameItem((FONTNAMELIST *)w->pFontNames, elf->elfFullName, &elf->elfLogFont);
+    return 1;
 }

@@ -1,6 +1,6 @@
 // The Watermark Setting dialog.
-#include "markdlg/wmdlg.h"
-#include "markdlg/wmstore.h"
+#include "wmdlg/wmdlg.h"
+#include "wmdlg/wmstore.h"
 #include "drawitem.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"

@@ -1,5 +1,5 @@
 // The Numbering dialog.
-#include "markdlg/numdlg.h"
+#include "stampdlg/numdlg.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"

@@ -1,6 +1,6 @@
 // The stored watermark lists: public in the printer's data, private and
 // the display order under the user's key of the printer.
-#include "markdlg/wmstore.h"
+#include "wmdlg/wmstore.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -2,9 +2,9 @@
  * density and contrast (template 2090) and the stamp's colour and density
  * (template 2103).  Slider, edit field and up-down of a value always show
  * the same number. */
-#include "markdlg/copyprot.h"
-#include "markdlg/colorfield.h"
-#include "markdlg/copyprotlists.h"
+#include "copyprot/copyprot.h"
+#include "colordlg/colorfield.h"
+#include "copyprot/copyprotlists.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"

@@ -3,8 +3,8 @@
  * pattern's effect, placement and background, and the stamp's placement.
  * The colour lists and their adjustment buttons stay hidden, so the colours
  * keep what the record holds. */
-#include "markdlg/copyprot.h"
-#include "markdlg/copyprotlists.h"
+#include "copyprot/copyprot.h"
+#include "copyprot/copyprotlists.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

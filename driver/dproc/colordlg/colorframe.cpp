@@ -4,8 +4,8 @@
 // and on models with colour profiles ICC Profile after them; with a setting
 // per object the graphics objects of a model without profiles follow the
 // EachEtc panel, which then stands alone in the frame's group box.
-#include "markdlg/colorpanel.h"
-#include "markdlg/colorfield.h"
+#include "colordlg/colorpanel.h"
+#include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"

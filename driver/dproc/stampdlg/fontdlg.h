@@ -29,6 +29,12 @@ private:
  * the list holds that name; does nothing when memory runs out. */
 void AddFontNameItem(FONTNAMELIST *pList, LPCWSTR pszName, const LOGFONTW *plf);
 
+/* The font-enumeration callback of the sheet's font-name list (the page's
+ * SHEETWORK pFontNames, lParam the PAGECTX): a TrueType font that is not a
+ * device font and whose face does not begin with '@', '&' or '$' is added
+ * by its full name (no duplicates).  Always 1. */
+int CALLBACK EnumTrueTypeFontProc(const LOGFONTW *plf, const TEXTMETRICW *ptm, DWORD dwType, LPARAM lParam);
+
 /* The printer's resident fonts as the dialog last read them. */
 #define PRNFONT_ROWS 50
 typedef struct tagPRNFONTROW {

@@ -1,8 +1,8 @@
 /* The Share Number dialog (template 183): the first share number of the
  * copy-protect stamp, printed with eight fixed digits or with as many as it
  * needs, and a sample of the result.  It runs no constraint check. */
-#include "markdlg/copyprot.h"
-#include "markdlg/colorfield.h"
+#include "copyprot/copyprot.h"
+#include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/helpers.h"

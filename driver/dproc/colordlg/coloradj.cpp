@@ -1,5 +1,5 @@
-#include "markdlg/coloradj.h"
-#include "markdlg/colorfield.h"
+#include "colordlg/coloradj.h"
+#include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/constrcheck.h"

@@ -1,5 +1,5 @@
 // The Header / Footer Detail dialog.
-#include "markdlg/hfdlg.h"
+#include "stampdlg/hfdlg.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"

@@ -1,4 +1,4 @@
-#include "markdlg/colorprev.h"
+#include "colordlg/colorprev.h"
 #include "pageframe/dispstr.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"

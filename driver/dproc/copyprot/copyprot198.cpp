@@ -1,8 +1,8 @@
 /* The single-page copy-protect dialog (template 198): the protect string
  * and the copy pattern, from the shared stamp lists.  The device is not
  * asked for its stamps here. */
-#include "markdlg/copyprot.h"
-#include "markdlg/copyprotlists.h"
+#include "copyprot/copyprot.h"
+#include "copyprot/copyprotlists.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

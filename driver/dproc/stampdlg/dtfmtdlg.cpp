@@ -1,5 +1,5 @@
 // The Date/Time format dialog.
-#include "markdlg/dtfmtdlg.h"
+#include "stampdlg/dtfmtdlg.h"
 #include "model/constrcheck.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"

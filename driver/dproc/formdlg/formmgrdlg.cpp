@@ -1,6 +1,6 @@
 // The Overlay Form file Management dialog.
-#include "markdlg/formdlgs.h"
-#include "markdlg/formlist.h"
+#include "formdlg/formdlgs.h"
+#include "formdlg/formlist.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"

@@ -1,7 +1,7 @@
 /* The text page of the copy-protect dialog (template 2126): the items of
  * the stamp text and its size and angle.  At least one item stays chosen. */
-#include "markdlg/copyprot.h"
-#include "markdlg/copyprotlists.h"
+#include "copyprot/copyprot.h"
+#include "copyprot/copyprotlists.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

@@ -1,6 +1,6 @@
 // The overlay form lists: host form files and printer forms.
-#include "markdlg/formlist.h"
-#include "markdlg/wmstore.h"
+#include "formdlg/formlist.h"
+#include "wmdlg/wmstore.h"
 #include "pdtext.h"
 
 #include <stdlib.h>

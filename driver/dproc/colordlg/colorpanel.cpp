@@ -2,9 +2,9 @@
 // nothing of its own: every value lives in the sheet's live private record,
 // read when the frame asks for a refresh and written on every change and
 // when the frame asks for a store.
-#include "markdlg/colorpanel.h"
-#include "markdlg/colorfield.h"
-#include "markdlg/colorprev.h"
+#include "colordlg/colorpanel.h"
+#include "colordlg/colorfield.h"
+#include "colordlg/colorprev.h"
 #include "pageframe/dispstr.h"
 #include "drawitem.h"
 #include "pageframe/hints.h"

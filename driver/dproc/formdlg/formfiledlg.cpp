@@ -1,6 +1,6 @@
 // The form file dialog.
-#include "markdlg/formfiledlg.h"
-#include "markdlg/formlist.h"
+#include "formdlg/formfiledlg.h"
+#include "formdlg/formlist.h"
 #include "iface/pduiproc_iface.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
