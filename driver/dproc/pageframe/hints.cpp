@@ -65,7 +65,6 @@ LONG MapHintDlgId(LONG nDlgId)
     }
 }
 
-
 BOOL RowHasText(int nTable, LONG nRow)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
