@@ -3,7 +3,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "feature/featureset.h"
-#include "sheet/hostsheet.h"
+#include "ui/hostsheet.h"
 #include <htmlhelp.h>
 #include <stdio.h>
 #include <string.h>

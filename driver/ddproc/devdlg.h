@@ -4,7 +4,7 @@
  * the display name of a colour profile, help and owner-drawn combo items. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "devmode/oemdev.h"
 
 /* PDUIPROC's full path: this module's file name (at most 260 characters)

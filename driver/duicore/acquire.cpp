@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "acquire.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "iface/pddevdep_iface.h"
 #include "iface/pduiproc_iface.h"
 #include "sheet/trayrules.h"

@@ -22,7 +22,7 @@
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "res/pdresid.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>

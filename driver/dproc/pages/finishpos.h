@@ -15,7 +15,7 @@
  * answer FALSE when nothing is chosen. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 int UpdateStaplePunchPosFlags(HWND hPage, const PAGECTX *pCtx);
 

@@ -12,7 +12,7 @@
 #include "model/constrcheck.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"

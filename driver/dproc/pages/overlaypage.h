@@ -4,7 +4,7 @@
  * procedure is the export Prc_DocWOProc (iface/pduiproc_iface.h). */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The font-enumeration callback of the sheet's font-name list: a TrueType
  * font that is not a device font and whose face does not begin with '@',
