@@ -1,6 +1,7 @@
 // The colour-setting dialog family: one engine driven by a table per member.
 #include "colordlg.h"
 #include "devdlg.h"
+#include "drawitem.h"
 #include "ddtables.h"
 #include "pdmodule.h"
 #include "iface/pduiproc_iface.h"
@@ -701,17 +702,17 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
 void DrawCombo(const Member &m, HWND hDlg, const DRAWITEMSTRUCT *dis)
 {
     if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DevDrawItemBackground(dis);
+        DrawItemBackground(dis);
         Engine e(m, hDlg);
         WCHAR text[200];
         UINT icon = 0;
         if (!e.EntryOf((int)dis->CtlID, (LONG)dis->itemData, text, 200, &icon))
             text[0] = 0;
-        DevDrawItemSysIconText(dis, icon, text);
+        DrawItemIconText(dis, icon, text);
     }
     if ((dis->itemAction & ODA_FOCUS) ||
         ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
-        DevDrawItemFocusRect(dis);
+        DrawItemFocusRect(dis);
 }
 
 INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL *pbHandled)

@@ -1,7 +1,8 @@
 /* Helpers shared by PDDEVDEP's own dialogs (colour setting and media-type
  * setting): the path of PDUIPROC beside this module, the permission of the
  * page's sheet, read-only disabling, the full-width repaint of a list view,
- * the display name of a colour profile, help and owner-drawn combo items. */
+ * the display name of a colour profile and help (their owner-drawn items
+ * use the shared drawitem.h). */
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"
@@ -38,16 +39,3 @@ void FormatProfileDispName(const PROFINFO *pProf, LPWSTR pszOut, int cchOut);
 /* Help beside this module (PDCOMMON.CHM from NT 6 on, HELP_CONTEXT only;
  * else PDCOMMON.HLP for every command). */
 ULONG_PTR DevShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData);
-
-/* An owner-drawn list item: a system icon (0: none) square at its left and
- * the text at left + 20 (left + 4 in a combo box's edit field without
- * icon); COLOR_HIGHLIGHTTEXT when selected, COLOR_GRAYTEXT when disabled,
- * else COLOR_WINDOWTEXT. */
-void DevDrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
-
-/* An owner-drawn item's background: the highlight when selected, the window
- * colour otherwise; a disabled item that is not a list-box item takes the
- * inactive-caption colour when selected and the button face otherwise. */
-void DevDrawItemBackground(const DRAWITEMSTRUCT *pdis);
-/* The focus rectangle around the item. */
-void DevDrawItemFocusRect(const DRAWITEMSTRUCT *pdis);

@@ -2,6 +2,7 @@
 #include "mediadlg.h"
 #include "traylist.h"
 #include "devdlg.h"
+#include "drawitem.h"
 #include "ddstart.h"
 #include "pdmodule.h"
 #include "feature/featureset.h"
@@ -348,13 +349,13 @@ void Change(HWND hDlg, int variant, const MediaCombo &c)
 void DrawComboItem(const DRAWITEMSTRUCT *dis)
 {
     if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DevDrawItemBackground(dis);
+        DrawItemBackground(dis);
         const OPTROW144 *r = (const OPTROW144 *)dis->itemData;
         if (r && dis->itemData != (ULONG_PTR)CB_ERR)
-            DevDrawItemSysIconText(dis, r->nUnavailable ? r->wMarker : 0, r->szName);
+            DrawItemIconText(dis, r->nUnavailable ? r->wMarker : 0, r->szName);
     }
     if ((dis->itemAction & ODA_FOCUS) || ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
-        DevDrawItemFocusRect(dis);
+        DrawItemFocusRect(dis);
 }
 
 INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
