@@ -39,22 +39,6 @@ BOOL IsNT6OrLater()
 
 }  // namespace
 
-void GetUIProcDllPath(WCHAR pszPath[MAX_PATH])
-{
-    static const WCHAR kName[] = WSTR("PDUIPROC.DLL");
-    WCHAR self[MAX_PATH + 1];
-    memset(self, 0, sizeof self);
-    DWORD n = GetModuleFileNameW(PdModuleHandle(), self, MAX_PATH);
-    if (n == 0 || n > MAX_PATH)
-        return;
-    DWORD cut = n >= 12 ? n - 12 : 0;
-    memcpy(self + cut, kName, 12 * sizeof(WCHAR));
-    DWORD len = cut + 12;
-    if (len > MAX_PATH)
-        len = MAX_PATH;
-    memcpy(pszPath, self, len * sizeof(WCHAR));
-}
-
 BOOL IsDevDlgEditable(const PAGECTX *pCtx)
 {
     if (!pCtx || !pCtx->lParam)

@@ -1,17 +1,11 @@
 /* Helpers shared by PDDEVDEP's own dialogs (colour setting and media-type
- * setting): the path of PDUIPROC beside this module, the permission of the
- * page's sheet, read-only disabling, the full-width repaint of a list view,
- * the display name of a colour profile and help (their owner-drawn items
- * use the shared drawitem.h). */
+ * setting): the permission of the page's sheet, read-only disabling, the
+ * full-width repaint of a list view, the display name of a colour profile
+ * and help (their owner-drawn items use the shared drawitem.h). */
 #pragma once
 #include "pdbase.h"
 #include "ui/pagectx.h"
 #include "devmode/oemdev.h"
-
-/* PDUIPROC's full path: this module's file name (at most 260 characters)
- * with its last 12 characters overwritten by "PDUIPROC.DLL", copied without
- * a terminator into pszPath, which the caller zero-fills first. */
-void GetUIProcDllPath(WCHAR pszPath[MAX_PATH]);
 
 /* Whether the user may change settings in a dialog of this module: the
  * sheet's permission flag in the core's layout; in the plug-in layout FALSE
