@@ -1,6 +1,7 @@
 // The colour-setting dialog family: one engine driven by a table per member.
 #include "colordlg.h"
 #include "devdlg.h"
+#include "drawitem.h"
 #include "ddtables.h"
 #include "pdmodule.h"
 #include "iface/pduiproc_iface.h"
@@ -203,12 +204,11 @@ bool Has(const int *ids, int id)
 // ---- module state while a dialog is open --------------------------------------
 
 struct OpenState {
-    HMODULE hUiProc;
     HWND hTool;
     PFN_DoConstraints pfnDoConstraints;
     PFN_DispHintControl pfnDispHint;
     LONG nHintId;
-    PduiprocApi ui;
+    PduiprocApi ui;  // holds the load of PDUIPROC
     PduiprocConstraintApi cons;
     DWORD help[2 * 64 + 2];
 };
@@ -649,8 +649,7 @@ void BuildHelpTable(HWND hDlg)
 
 void ReleaseUiProc()
 {
-    if (g_state.hUiProc)
-        FreeLibrary(g_state.hUiProc);
+    PdIfaceFree(&g_state.ui);
     g_state = OpenState{};
 }
 
@@ -660,13 +659,8 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
     ReleaseUiProc();
     g_state.nHintId = m.nHintId;
     PAGECTX *ctx = (PAGECTX *)lParam;
-    WCHAR path[MAX_PATH + 1];
-    memset(path, 0, sizeof path);
-    GetUIProcDllPath(path);
-    g_state.hUiProc = LoadLibraryW(path);
-    if (g_state.hUiProc) {
-        PdIfaceBindLoaded(&g_state.ui, g_state.hUiProc);
-        PdIfaceBindLoaded(&g_state.cons, g_state.hUiProc);
+    if (PdIfaceBind(&g_state.ui, PdModuleHandle())) {
+        PdIfaceBindLoaded(&g_state.cons, g_state.ui.hModule);
         DDTABLES *t = DDProcTables();
         if (g_state.ui.ReplaceDlgDispStringCmnItem)
             g_state.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
@@ -701,17 +695,17 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
 void DrawCombo(const Member &m, HWND hDlg, const DRAWITEMSTRUCT *dis)
 {
     if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DevDrawItemBackground(dis);
+        DrawItemBackground(dis);
         Engine e(m, hDlg);
         WCHAR text[200];
         UINT icon = 0;
         if (!e.EntryOf((int)dis->CtlID, (LONG)dis->itemData, text, 200, &icon))
             text[0] = 0;
-        DevDrawItemSysIconText(dis, icon, text);
+        DrawItemIconText(dis, icon, text);
     }
     if ((dis->itemAction & ODA_FOCUS) ||
         ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
-        DevDrawItemFocusRect(dis);
+        DrawItemFocusRect(dis);
 }
 
 INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL *pbHandled)
@@ -810,7 +804,7 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         if (!dis)
             return 0;
         if (dis->CtlType == ODT_BUTTON) {
-            if (!g_state.hUiProc || !g_state.cons.ReqDrawStopInfoIconExp)
+            if (!g_state.ui.hModule || !g_state.cons.ReqDrawStopInfoIconExp)
                 return 0;
             g_state.cons.ReqDrawStopInfoIconExp(hDlg, (LONG)dis->CtlID, dis);
             handled();

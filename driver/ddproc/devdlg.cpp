@@ -3,7 +3,8 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "feature/featureset.h"
-#include "sheet/hostsheet.h"
+#include "ui/hostsheet.h"
+#include "ui/rowpaint.h"
 #include <htmlhelp.h>
 #include <stdio.h>
 #include <string.h>
@@ -38,22 +39,6 @@ BOOL IsNT6OrLater()
 
 }  // namespace
 
-void GetUIProcDllPath(WCHAR pszPath[MAX_PATH])
-{
-    static const WCHAR kName[] = WSTR("PDUIPROC.DLL");
-    WCHAR self[MAX_PATH + 1];
-    memset(self, 0, sizeof self);
-    DWORD n = GetModuleFileNameW(PdModuleHandle(), self, MAX_PATH);
-    if (n == 0 || n > MAX_PATH)
-        return;
-    DWORD cut = n >= 12 ? n - 12 : 0;
-    memcpy(self + cut, kName, 12 * sizeof(WCHAR));
-    DWORD len = cut + 12;
-    if (len > MAX_PATH)
-        len = MAX_PATH;
-    memcpy(pszPath, self, len * sizeof(WCHAR));
-}
-
 BOOL IsDevDlgEditable(const PAGECTX *pCtx)
 {
     if (!pCtx || !pCtx->lParam)
@@ -74,14 +59,8 @@ void DisableReadOnlyDlgItems(HWND hDlg, const int *pIds)
 LRESULT CALLBACK FullWidthRepaintProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     WNDPROC old = OldProcOf(hWnd);
-    if (uMsg == WM_PAINT) {
-        RECT upd, client;
-        if (GetUpdateRect(hWnd, &upd, FALSE) && GetClientRect(hWnd, &client)) {
-            upd.left = client.left;
-            upd.right = client.right;
-            InvalidateRect(hWnd, &upd, FALSE);
-        }
-    }
+    if (uMsg == WM_PAINT)
+        WidenUpdateToRows(hWnd);
     if (uMsg == WM_NCDESTROY) {
         for (RepaintSlot &s : g_repaint)
             if (s.hWnd == hWnd)
@@ -161,48 +140,4 @@ ULONG_PTR DevShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData)
         return (ULONG_PTR)HtmlHelpW(hWnd, path, HH_HELP_CONTEXT, dwData);
     }
     return (ULONG_PTR)WinHelpW(hWnd, path, uCommand, dwData);
-}
-
-void DevDrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
-{
-    if (!pdis || !pdis->hDC)
-        return;
-    const RECT &rc = pdis->rcItem;
-    int side = rc.bottom - rc.top;
-    if (nIconId) {
-        HICON hIcon = LoadIconW(NULL, MAKEINTRESOURCEW(nIconId));
-        if (hIcon)
-            DrawIconEx(pdis->hDC, rc.left, rc.top, hIcon, side, side, 0, NULL, DI_NORMAL);
-    }
-    int x = rc.left + 20;
-    if (!nIconId && (pdis->itemState & ODS_COMBOBOXEDIT))
-        x = rc.left + 4;
-    COLORREF colour = GetSysColor((pdis->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
-                                  : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                                     : COLOR_WINDOWTEXT);
-    COLORREF oldText = SetTextColor(pdis->hDC, colour);
-    int oldMode = SetBkMode(pdis->hDC, TRANSPARENT);
-    if (pszText)
-        TextOutW(pdis->hDC, x, rc.top + 1, pszText, (int)PdTextLen(pszText, 1024));
-    SetBkMode(pdis->hDC, oldMode);
-    SetTextColor(pdis->hDC, oldText);
-}
-
-void DevDrawItemBackground(const DRAWITEMSTRUCT *pdis)
-{
-    if (!pdis || !pdis->hDC)
-        return;
-    bool selected = (pdis->itemState & ODS_SELECTED) != 0;
-    int colour = selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
-    if ((pdis->itemState & ODS_DISABLED) && pdis->CtlType != ODT_LISTBOX)
-        colour = selected ? COLOR_INACTIVECAPTION : COLOR_BTNFACE;
-    HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
-    FillRect(pdis->hDC, &pdis->rcItem, brush);
-    DeleteObject(brush);
-}
-
-void DevDrawItemFocusRect(const DRAWITEMSTRUCT *pdis)
-{
-    if (pdis && pdis->hDC)
-        DrawFocusRect(pdis->hDC, &pdis->rcItem);
 }

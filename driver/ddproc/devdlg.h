@@ -1,16 +1,11 @@
 /* Helpers shared by PDDEVDEP's own dialogs (colour setting and media-type
- * setting): the path of PDUIPROC beside this module, the permission of the
- * page's sheet, read-only disabling, the full-width repaint of a list view,
- * the display name of a colour profile, help and owner-drawn combo items. */
+ * setting): the permission of the page's sheet, read-only disabling, the
+ * full-width repaint of a list view, the display name of a colour profile
+ * and help (their owner-drawn items use the shared drawitem.h). */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "devmode/oemdev.h"
-
-/* PDUIPROC's full path: this module's file name (at most 260 characters)
- * with its last 12 characters overwritten by "PDUIPROC.DLL", copied without
- * a terminator into pszPath, which the caller zero-fills first. */
-void GetUIProcDllPath(WCHAR pszPath[MAX_PATH]);
 
 /* Whether the user may change settings in a dialog of this module: the
  * sheet's permission flag in the core's layout; in the plug-in layout FALSE
@@ -38,16 +33,3 @@ void FormatProfileDispName(const PROFINFO *pProf, LPWSTR pszOut, int cchOut);
 /* Help beside this module (PDCOMMON.CHM from NT 6 on, HELP_CONTEXT only;
  * else PDCOMMON.HLP for every command). */
 ULONG_PTR DevShowDrvHelp(HWND hWnd, UINT uCommand, ULONG_PTR dwData);
-
-/* An owner-drawn list item: a system icon (0: none) square at its left and
- * the text at left + 20 (left + 4 in a combo box's edit field without
- * icon); COLOR_HIGHLIGHTTEXT when selected, COLOR_GRAYTEXT when disabled,
- * else COLOR_WINDOWTEXT. */
-void DevDrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);
-
-/* An owner-drawn item's background: the highlight when selected, the window
- * colour otherwise; a disabled item that is not a list-box item takes the
- * inactive-caption colour when selected and the button face otherwise. */
-void DevDrawItemBackground(const DRAWITEMSTRUCT *pdis);
-/* The focus rectangle around the item. */
-void DevDrawItemFocusRect(const DRAWITEMSTRUCT *pdis);

@@ -2,6 +2,7 @@
 #include "mediadlg.h"
 #include "traylist.h"
 #include "devdlg.h"
+#include "drawitem.h"
 #include "ddstart.h"
 #include "pdmodule.h"
 #include "feature/featureset.h"
@@ -64,9 +65,8 @@ const VariantDef kVariants[3] = {{kCombos155, kHelp155, kRo155}, {kCombos165, kH
 
 // Module state of the open dialog.
 struct MediaState {
-    HMODULE hUiProc;
     HWND hTool;
-    PduiprocApi ui;
+    PduiprocApi ui;  // holds the load of PDUIPROC
     PduiprocConstraintApi cons;
     HIMAGELIST hImages;
 };
@@ -221,10 +221,7 @@ void AddIcon(HIMAGELIST il, HMODULE hImg, UINT id)
 
 void ReleaseUiProc()
 {
-    if (g_media.hUiProc)
-        FreeLibrary(g_media.hUiProc);
-    g_media.hUiProc = NULL;
-    memset(&g_media.ui, 0, sizeof g_media.ui);
+    PdIfaceFree(&g_media.ui);
     memset(&g_media.cons, 0, sizeof g_media.cons);
     g_media.hTool = NULL;
 }
@@ -236,13 +233,8 @@ void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
     HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
     SubclassFullWidthRepaint(hList);
     ReleaseUiProc();
-    WCHAR path[MAX_PATH + 1];
-    memset(path, 0, sizeof path);
-    GetUIProcDllPath(path);
-    g_media.hUiProc = LoadLibraryW(path);
-    if (g_media.hUiProc) {
-        PdIfaceBindLoaded(&g_media.ui, g_media.hUiProc);
-        PdIfaceBindLoaded(&g_media.cons, g_media.hUiProc);
+    if (PdIfaceBind(&g_media.ui, PdModuleHandle())) {
+        PdIfaceBindLoaded(&g_media.cons, g_media.ui.hModule);
         DDTABLES *t = DDProcTables();
         if (g_media.ui.ReplaceDlgDispStringCmnItem)
             g_media.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
@@ -348,13 +340,13 @@ void Change(HWND hDlg, int variant, const MediaCombo &c)
 void DrawComboItem(const DRAWITEMSTRUCT *dis)
 {
     if (dis->itemID != (UINT)-1 && (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
-        DevDrawItemBackground(dis);
+        DrawItemBackground(dis);
         const OPTROW144 *r = (const OPTROW144 *)dis->itemData;
         if (r && dis->itemData != (ULONG_PTR)CB_ERR)
-            DevDrawItemSysIconText(dis, r->nUnavailable ? r->wMarker : 0, r->szName);
+            DrawItemIconText(dis, r->nUnavailable ? r->wMarker : 0, r->szName);
     }
     if ((dis->itemAction & ODA_FOCUS) || ((dis->itemState & ODS_FOCUS) && GetFocus() == dis->hwndItem))
-        DevDrawItemFocusRect(dis);
+        DrawItemFocusRect(dis);
 }
 
 INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -459,26 +451,20 @@ INT_PTR CALLBACK MediaTypeSettingDlgProc_T3(HWND hDlg, UINT uMsg, WPARAM wParam,
 INT WINAPI OpenMediaTypeDialog(HWND hPage, LPVOID pPageContext)
 {
     SetWindowLongPtrW(hPage, DWLP_USER, (LONG_PTR)pPageContext);
-    WCHAR path[MAX_PATH + 1];
-    memset(path, 0, sizeof path);
-    GetUIProcDllPath(path);
-    HMODULE hUi = LoadLibraryW(path);
-    if (!hUi)
+    PdSiblingCall<PduiprocApi> api(PdModuleHandle());
+    if (!api)
         return 0;
-    PduiprocApi api;
-    PdIfaceBindLoaded(&api, hUi);
     static const struct {
         int tmpl;
         DLGPROC proc;
     } kTypes[3] = {{155, MediaTypeSettingDlgProc}, {165, MediaTypeSettingDlgProc_T2}, {166, MediaTypeSettingDlgProc_T3}};
     LONG type = MediaTypeDialogType();
-    if (api.MyDialogBox && type >= 1 && type <= 3) {
-        INT_PTR r = api.MyDialogBox(DDProcDlgResModule(), hPage, kTypes[type - 1].tmpl, kTypes[type - 1].proc,
+    if (api->MyDialogBox && type >= 1 && type <= 3) {
+        INT_PTR r = api->MyDialogBox(DDProcDlgResModule(), hPage, kTypes[type - 1].tmpl, kTypes[type - 1].proc,
                                     (LPARAM)pPageContext);
         if (r == 1)
             SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
     }
-    FreeLibrary(hUi);
     return 0;
 }
 

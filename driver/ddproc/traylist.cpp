@@ -2,6 +2,7 @@
 #include "traylist.h"
 #include "ddstart.h"
 #include "devdlg.h"
+#include "drawitem.h"
 #include "pdmodule.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
@@ -169,7 +170,7 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
     HDC dc = pdis->hDC;
     int saved = SaveDC(dc);
     if (pdis->itemID == (UINT)-1) {
-        DevDrawItemFocusRect(pdis);
+        DrawItemFocusRect(pdis);
         RestoreDC(dc, saved);
         return;
     }

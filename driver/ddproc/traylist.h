@@ -6,7 +6,7 @@
  * into the first tray rows of the device options. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #define IDC_MT_TRAYLIST 1844
 

@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "acquire.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "iface/pddevdep_iface.h"
 #include "iface/pduiproc_iface.h"
 #include "sheet/trayrules.h"
@@ -91,8 +91,9 @@ ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrint
     szAddress[0] = 0;
     if (!hDevDep || !pszPrinterName || !pDevOption)
         return ACQ_NO_ARGUMENT;
-    PFN_DDProc_GetPrinterIPAddress getAddress =
-        (PFN_DDProc_GetPrinterIPAddress)(void *)GetProcAddress(hDevDep, "DDProc_GetPrinterIPAddress");
+    PddevdepApi dd;
+    PdIfaceBindLoaded(&dd, hDevDep);
+    PFN_DDProc_GetPrinterIPAddress getAddress = dd.DDProc_GetPrinterIPAddress;
     if (!getAddress)
         return ACQ_NO_EXPORT;
     OpenedPrinter printer(pszPrinterName);

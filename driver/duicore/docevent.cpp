@@ -10,7 +10,7 @@
 #include "uicore.h"
 #include "watermark.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "feature/featureset.h"
 
 #include <winddiui.h>

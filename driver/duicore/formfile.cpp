@@ -4,7 +4,7 @@
 #include "printtime.h"
 #include "uicore.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "userreg/userkey.h"
 
 #include <string.h>

@@ -3,7 +3,7 @@
 #include "jobid.h"
 #include "printtime.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 
 #include <nb30.h>
 #include <stdio.h>

@@ -5,7 +5,7 @@
 #include "jobid.h"
 #include "uicore.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "loginmsg.h"
 #include "cipher/uicipher.h"
 #include "devaddr/devaddr.h"

@@ -14,7 +14,7 @@
 #include "pdbase.h"
 #include "devmode/pdrecord.h"
 #include "devmode/devdmode.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "uientry.h"
 #include <compstui.h>
 

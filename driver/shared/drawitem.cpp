@@ -1,6 +1,7 @@
 // Drawing helpers of owner-drawn controls.
 #include "pdbase.h"
 #include "drawitem.h"
+#include "pdtext.h"
 
 ULONGLONG GetBitmapSize(HBITMAP hBitmap)
 {
@@ -25,4 +26,31 @@ void DrawItemBackground(const DRAWITEMSTRUCT *pdis)
     int colour = selected ? (disabled ? COLOR_INACTIVECAPTION : COLOR_HIGHLIGHT)
                           : (disabled ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(colour));
+}
+
+BOOL DrawItemIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
+{
+    if (!pdis || !pdis->hDC)
+        return FALSE;
+    const RECT &rc = pdis->rcItem;
+    int side = rc.bottom - rc.top;
+    if (nIconId) {
+        HICON hIcon = LoadIconW(NULL, MAKEINTRESOURCEW(nIconId));
+        if (hIcon)
+            DrawIconEx(pdis->hDC, rc.left, rc.top, hIcon, side, side, 0, NULL, DI_NORMAL);
+    }
+    int x = rc.left + 20;
+    if (!nIconId && (pdis->itemState & ODS_COMBOBOXEDIT))
+        x = rc.left + 4;
+    COLORREF colour = GetSysColor((pdis->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
+                                  : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                     : COLOR_WINDOWTEXT);
+    COLORREF oldText = SetTextColor(pdis->hDC, colour);
+    int oldMode = SetBkMode(pdis->hDC, TRANSPARENT);
+    BOOL ok = TRUE;
+    if (pszText)
+        ok = TextOutW(pdis->hDC, x, rc.top + 1, pszText, (int)PdTextLen(pszText, 1024));
+    SetBkMode(pdis->hDC, oldMode);
+    SetTextColor(pdis->hDC, oldText);
+    return ok;
 }

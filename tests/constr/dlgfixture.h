@@ -9,7 +9,7 @@
 #include "model/constrint.h"
 #include "model/dmservices.h"
 #include "pageframe/hints.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "feature/optiontable.h"
 #include "res/pdresid.h"
 #include "pdplat/testapi_user.h"

@@ -7,7 +7,7 @@
 #include "iface/pddevdep_iface.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_controls.h"
-#include "sheet/hostsheet.h"
+#include "ui/hostsheet.h"
 
 #include <string.h>
 

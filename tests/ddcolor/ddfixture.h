@@ -9,7 +9,7 @@
 #include "ddstart.h"
 #include "fakeuiproc.h"
 #include "feature/featureset.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #include <functional>
 #include <string>

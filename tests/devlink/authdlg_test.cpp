@@ -10,7 +10,7 @@
 #include "loginmsg.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
 

@@ -8,7 +8,7 @@
 #include "feature/optiontable.h"
 #include "pageframe/pageskel.h"
 #include "res/pdresid.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
 

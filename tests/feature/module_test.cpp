@@ -23,7 +23,7 @@ TEST(ModuleContext, AttachBuildsTheBuiltInModelAndDetachFreesIt)
     HINSTANCE fake = (HINSTANCE)(void *)&fake;
     PdModuleAttach(fake, PDMODULE_UIRULES);
     PDMODULECTX *m = PdModule();
-    EXPECT_EQ(m->hModule, fake);
+    EXPECT_EQ(PdModuleKeptHandle(), fake);
     EXPECT_EQ(PdModuleHandle(), (HMODULE)fake);
     EXPECT_TRUE(m->Model.bUiRules);
     TRAYKEYINFO trays[TRAYKEYINFO_ROWS + 1];
@@ -40,7 +40,7 @@ TEST(ModuleContext, AttachBuildsTheBuiltInModelAndDetachFreesIt)
     m->Model.pFeatureSet = CreateFeatureSet(NULL, &m->Model);
     ASSERT_NE(m->Model.pFeatureSet, nullptr);
     PdModuleDetach();
-    EXPECT_EQ(m->hModule, nullptr);
+    EXPECT_EQ(PdModuleKeptHandle(), nullptr);
     EXPECT_EQ(m->Model.pFeatureSet, nullptr);
     EXPECT_FALSE(m->Model.bUiRules);
 

@@ -14,7 +14,7 @@
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_gdi.h"
-#include "sheet/hostsheet.h"
+#include "ui/hostsheet.h"
 #include <prsht.h>
 #include <functional>
 #include <cstdlib>

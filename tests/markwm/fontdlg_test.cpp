@@ -18,12 +18,12 @@ protected:
         g_open = OpenFontSettingDlg;
         // The module is linked into this program: its folder is taken to
         // be the driver folder, where the font module lies.
-        savedModule_ = PdModule()->hModule;
-        PdModule()->hModule = dlgRes_;
+        savedModule_ = PdModuleKeptHandle();
+        PdModuleKeepHandle(dlgRes_);
     }
     void TearDown() override
     {
-        PdModule()->hModule = savedModule_;
+        PdModuleKeepHandle(savedModule_);
         PdFontResetFaces();
         MarkDialogTest::TearDown();
     }

@@ -5,7 +5,7 @@
 // return at once.
 #include "pfixture.h"
 #include "pageframe/hostops.h"
-#include "sheet/hostsheet.h"
+#include "ui/hostsheet.h"
 #include "model/pagesync.h"
 #include "pdplat/testapi_spool.h"
 #include <compstui.h>

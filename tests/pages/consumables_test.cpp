@@ -6,7 +6,7 @@
 #include "pageframe/pageskel.h"
 #include "pages/prndlgs.h"
 #include "model/uistart.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

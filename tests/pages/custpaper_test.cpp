@@ -9,7 +9,7 @@
 #include "pageframe/pageskel.h"
 #include "iface/pduiproc_iface.h"
 #include "model/uistart.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

@@ -15,7 +15,7 @@
 #include "model/constrctl.h"
 #include "model/dmservices.h"
 #include "model/uistart.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

@@ -4,7 +4,7 @@
 // component versions lined up behind one tab stop and the copyright lines.
 #include "prefsheet.h"
 #include "res/pdresid.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #include <gtest/gtest.h>
 

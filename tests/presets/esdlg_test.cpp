@@ -12,7 +12,7 @@
 #include "zpdtest.h"
 #include "model/helpers.h"
 #include "devmode/fielddesc.h"
-#include "sheet/pagehelp.h"
+#include "ui/pagehelp.h"
 #include "sheet/trayrules.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_spool.h"

@@ -3,10 +3,10 @@
 // data or the module's template; copies of per-page lists; the device
 // address of the sheet.
 #include "pdbase.h"
-#include "sheet/pagectx.h"
-#include "sheet/pagehelp.h"
+#include "ui/pagectx.h"
+#include "ui/pagehelp.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdplat/testapi.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,10 @@
 // the ANSI to UTF-8 conversion, the N-up options, the selected machine's
 // printable width and the reading of constraint values.
 #include "pdbase.h"
-#include "sheet/sysquery.h"
-#include "sheet/pagehelp.h"
-#include "prnquery.h"
+#include "system/sysquery.h"
+#include "feature/localepaper.h"
+#include "ui/pagehelp.h"
+#include "system/prnquery.h"
 #include "pdplat/testapi.h"
 
 #include <gtest/gtest.h>

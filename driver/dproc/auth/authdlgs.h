@@ -13,7 +13,7 @@
 #include "iface/pduiproc_iface.h"
 #include "devmode/oemdev.h"
 #include "devmode/devoption.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The print-time parameter block: the job's private record (read and
  * written), the printer's installed options (read) and where the printer

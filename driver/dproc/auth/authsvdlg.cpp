@@ -14,7 +14,7 @@
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "feature/optiontable.h"
-#include "sheet/sysquery.h"
+#include "system/sysquery.h"
 #include "drawitem.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

@@ -4,6 +4,6 @@
  * WM_INITDIALOG of the document pages. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 void WarnUserAuthNotSet(HWND hPage, WPARAM wParam, PAGECTX *pCtx);

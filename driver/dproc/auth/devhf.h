@@ -10,7 +10,7 @@
  * the fetched flag FALSE. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pageframe/devhfstate.h"
 
 /* The device's reply (kind 5 of its permanent settings). */

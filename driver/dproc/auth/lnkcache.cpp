@@ -4,7 +4,7 @@
 #include "auth/lnkcache.h"
 #include "pdmodule.h"
 #include "pdtext.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "cipher/uicipher.h"
 #include "userreg/userkey.h"
 #include "settings/easyset.h"

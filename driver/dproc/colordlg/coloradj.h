@@ -5,7 +5,7 @@
  * tells the sheet of the change. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 INT_PTR CALLBACK ColorAdjustDlgProc_T1(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 INT_PTR OpenColorAdjustDlg(HWND hPage, PAGECTX *pCtx);

@@ -13,7 +13,7 @@
  * panels find the frame and each other through the sheet's work area. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #define PANELMSG_STORE (WM_APP + 1002)
 #define PANELMSG_REFRESH (WM_APP + 1003)

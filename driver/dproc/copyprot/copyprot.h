@@ -4,7 +4,7 @@
  * answers the dialog's result: 1 OK, 2 Cancel, -1 when it cannot open. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The single-page copy-protect dialog (template 198), for models whose
  * copy-protect dialog type is 3. */

@@ -5,7 +5,7 @@
  * and OPTLIST_CPE_CP_PATTERN); the combo boxes carry each row as item data. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The device's answer: a signed 16-bit count, two reserved bytes, then
  * eight entries of 48 bytes {slot number (1-based, 32-bit), registered

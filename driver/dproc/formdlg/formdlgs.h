@@ -16,7 +16,7 @@
  * (2).  The caller saves the list. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 INT_PTR OpenOverlayInfoDlg(HWND hOwner, PAGECTX *pCtx);
 INT_PTR OpenManageOvlFormDlg(HWND hOwner, PAGECTX *pCtx);

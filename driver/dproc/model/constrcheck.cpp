@@ -5,7 +5,7 @@
 #include "model/helpers.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>

@@ -19,7 +19,7 @@
 #include "model/constr.h"
 #include "model/constrctl.h"
 #include "model/constreval.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "iface/pduiproc_iface.h"
 
 /* The media dialog open on the sheet's thread: 2 the per-tray Paper

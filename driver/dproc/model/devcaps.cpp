@@ -1,6 +1,6 @@
 // DeviceCapabilities answers of the user-interface module.
 #include "pdbase.h"
-#include "sheet/pagehelp.h"
+#include "ui/pagehelp.h"
 #include "model/devcaps.h"
 #include "model/paperindex.h"
 #include "model/uimodel.h"

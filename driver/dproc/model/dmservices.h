@@ -8,8 +8,8 @@
 #include "pdbase.h"
 #include "feature/model.h"
 #include "devmode/devdmode.h"
-#include "prnquery.h"
-#include "sheet/sysquery.h"
+#include "system/prnquery.h"
+#include "system/sysquery.h"
 
 #define PRC_DRIVER_VERSION 0x0100
 

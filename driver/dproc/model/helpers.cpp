@@ -1,10 +1,11 @@
 // Common helpers of PDUIPROC.
 #include "pdbase.h"
+#include "feature/localepaper.h"
 #include "model/helpers.h"
 #include "model/uistart.h"
 #include "model/uitexts.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "drawitem.h"
 #include "pdtext.h"
 #include <string.h>

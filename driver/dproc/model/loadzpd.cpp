@@ -1,6 +1,7 @@
 // The device description at PDUIPROC's attach: the settings model, then
 // every table of the pages and dialogs that the description changes.
 #include "pdbase.h"
+#include "feature/localepaper.h"
 #include "model/uitexts.h"
 #include "model/uibuiltin.h"
 #include "feature/feature.h"

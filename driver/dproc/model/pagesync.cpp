@@ -7,7 +7,7 @@
 #include "model/paperlists.h"
 #include "devmode/sheetrules.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 
 #include <string.h>
 

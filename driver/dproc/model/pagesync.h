@@ -7,7 +7,7 @@
  * change nothing and answer 0. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The binding position, kept valid after an orientation, duplex or N-up
  * change.  1 when nBinding changed. */

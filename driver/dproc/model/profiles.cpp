@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "model/profiles.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdtext.h"
 #include <string.h>
 

@@ -191,7 +191,7 @@ BOOL UiProcAttach(void)
     // contents of the settings model; attach never fails.
     ctx->pUi = CreateUiModel();
     if (ctx->pUi)
-        BuildUiModel(ctx->hModule, &ctx->Model, ctx->pUi);
+        BuildUiModel(PdModuleKeptHandle(), &ctx->Model, ctx->pUi);
     InstallPageFlowSteps();
     return TRUE;
 }

@@ -14,7 +14,7 @@
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
 #include "feature/model.h"
-#include "sheet/sysquery.h"
+#include "system/sysquery.h"
 
 /* The message-table row an entry key names: its first number (the key cut
  * to 31 characters), 0 without digits; -1 for a number of 999 or more,

@@ -10,6 +10,6 @@
  * and the page is not redrawn.  Answers 1. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 int UpdateStaplePunchPosFlags(HWND hPage, const PAGECTX *pCtx);

@@ -16,7 +16,7 @@
  * destroyed (reclaimed at the next lookup) or at detach. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
 

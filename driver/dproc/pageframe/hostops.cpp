@@ -2,9 +2,9 @@
 #include "pdbase.h"
 #include "pageframe/hostops.h"
 #include "model/uimodel.h"
-#include "sheet/sysquery.h"
-#include "sheet/pagehelp.h"
-#include "prnquery.h"
+#include "system/sysquery.h"
+#include "ui/pagehelp.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <compstui.h>

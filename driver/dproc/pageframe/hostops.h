@@ -7,8 +7,8 @@
  * builds, every operation returns at once. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
-#include "sheet/hostsheet.h"
+#include "ui/pagectx.h"
+#include "ui/hostsheet.h"
 
 /* Resource-id names of host items and the strings of the installable
  * options' item names (image module string table). */

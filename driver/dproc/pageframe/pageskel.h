@@ -31,7 +31,7 @@
  * skips its step. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "model/uimodel.h"
 
 /* Kinds of procedure. */

@@ -3,7 +3,7 @@
  * paper. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "devmode/custompaper.h"
 
 /* The context stored in the page's DWLP_USER slot, else the process-wide

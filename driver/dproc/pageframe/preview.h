@@ -10,7 +10,7 @@
  * Everything runs on the window thread of the property sheet. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "iface/pddevdep_iface.h"
 
 /* ---- ids ------------------------------------------------------------------ */

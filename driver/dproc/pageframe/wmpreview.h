@@ -6,7 +6,7 @@
 #pragma once
 #include "pdbase.h"
 #include "devmode/oemdev.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #define WMKPREVIEW_TEXT_CCH 64
 

@@ -16,7 +16,7 @@
 #include "model/dmservices.h"
 #include "devmode/sheetrules.h"
 #include "feature/paperid.h"
-#include "sheet/sysquery.h"
+#include "system/sysquery.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include <commctrl.h>

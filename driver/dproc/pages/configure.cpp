@@ -22,7 +22,8 @@
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "res/pdresid.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
+#include "ui/rowpaint.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
@@ -581,15 +582,8 @@ LRESULT CALLBACK FullWidthRepaintProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
     HWND hPage = GetParent(hWnd);
     auto it = g_config.find(hPage);
     WNDPROC prev = it == g_config.end() ? NULL : it->second.pfnTrayProc;
-    if (uMsg == WM_PAINT) {
-        RECT rc, client;
-        if (GetUpdateRect(hWnd, &rc, FALSE)) {
-            GetClientRect(hWnd, &client);
-            rc.left = client.left;
-            rc.right = client.right;
-            InvalidateRect(hWnd, &rc, FALSE);
-        }
-    }
+    if (uMsg == WM_PAINT)
+        WidenUpdateToRows(hWnd);
     return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 

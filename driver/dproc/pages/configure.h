@@ -5,7 +5,7 @@
  * 154). */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "iface/pddevdep_iface.h"
 
 /* The Configure page's part of the sheet work area (SHEETWORK bytes 207 to

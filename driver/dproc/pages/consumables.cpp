@@ -10,7 +10,7 @@
 #include "pageframe/hints.h"
 #include "pages/prndlgs.h"
 #include "model/helpers.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

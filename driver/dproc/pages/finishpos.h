@@ -6,7 +6,7 @@
  * answer FALSE when nothing is chosen. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 void SelectStapleCombo(HWND hPage, const PAGECTX *pCtx);
 void SelectPunchCombo(HWND hPage, const PAGECTX *pCtx);

@@ -20,8 +20,8 @@
 #include "feature/paperid.h"
 #include "drawitem.h"
 #include "devmode/sheetrules.h"
-#include "sheet/pagehelp.h"
-#include "sheet/sysquery.h"
+#include "ui/pagehelp.h"
+#include "system/sysquery.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include <commctrl.h>

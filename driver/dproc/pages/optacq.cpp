@@ -12,7 +12,7 @@
 #include "model/constrcheck.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -155,8 +155,9 @@ int QueryDeviceConnection(HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pD
     *pbUsb = 0;
     if (!hDevDep || !pszPrinterName || !pszPrinterName[0] || !pDevOption)
         return DEVCONN_NO_ARGUMENT;
-    PFN_DDProc_GetPrinterIPAddress getAddress =
-        (PFN_DDProc_GetPrinterIPAddress)(void *)GetProcAddress(hDevDep, "DDProc_GetPrinterIPAddress");
+    PddevdepApi dd;
+    PdIfaceBindLoaded(&dd, hDevDep);
+    PFN_DDProc_GetPrinterIPAddress getAddress = dd.DDProc_GetPrinterIPAddress;
     if (!getAddress)
         return DEVCONN_NO_EXPORT;
     Printer printer(pszPrinterName);

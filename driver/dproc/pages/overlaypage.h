@@ -4,7 +4,7 @@
  * procedure is the export Prc_DocWOProc (iface/pduiproc_iface.h). */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* Combo 1272 (pages) and 1275 (placement) of the overlay information
  * dialog: the item whose row id is nOverlay / nFormLaying, else no

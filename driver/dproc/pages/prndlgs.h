@@ -1,7 +1,7 @@
 // Dialogs of the printer pages.
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* Consumables (template 152), from the Configure page's command 1101: the
  * device's consumables as read over the network.  It changes no setting:

@@ -10,7 +10,7 @@
 #include "pageframe/pagewnd.h"
 #include "pages/prndlgs.h"
 #include "devmode/devoption.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include <prsht.h>

@@ -7,7 +7,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pages/versionpage.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

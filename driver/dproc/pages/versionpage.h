@@ -4,7 +4,7 @@
  * and three copyright lines under the maker's logo. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
 

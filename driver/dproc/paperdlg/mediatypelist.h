@@ -23,7 +23,7 @@ BOOL IsMediaSettingShown(LPCSTR pszKey);
  * Report list of every input tray but the automatic one with what the
  * sheet's device block says is loaded in it.  One tray table (at most ten
  * trays) serves every list of the module; the last fill wins. */
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include <commctrl.h>
 
 #define MEDIALIST_CTRL_ID 1844

@@ -4,7 +4,7 @@
  * page marks the sheet changed and refreshes itself after OK. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The Help button of a paper dialog: with the text-fit keys held, the
  * dialog's text-fit report (pfnClipTest), else its help topic. */

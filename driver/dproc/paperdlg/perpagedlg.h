@@ -6,7 +6,7 @@
  * were at open.  One dialog at a time. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "devmode/perpage.h"
 #include "feature/featureset.h"
 #include <commctrl.h>

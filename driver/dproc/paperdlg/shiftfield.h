@@ -9,7 +9,7 @@
 #pragma once
 #include "pdbase.h"
 #include <commctrl.h>
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "pageframe/pageskel.h"
 
 typedef struct tagSHIFTFIELD {

@@ -14,7 +14,7 @@
 #include "model/pagesync.h"
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"
-#include "sheet/pagehelp.h"
+#include "ui/pagehelp.h"
 #include "drawitem.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

@@ -5,7 +5,7 @@
 #include "pdmodule.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #include <winspool.h>
 

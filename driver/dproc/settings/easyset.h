@@ -15,7 +15,7 @@
 #pragma once
 #include "pdbase.h"
 #include "settings/settingbundle.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #define EASYSET_CHUNK 16384
 #define EASYSET_MAX_SHARED 30   /* the Default preset included */

@@ -8,7 +8,7 @@
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/pagewnd.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 

@@ -4,7 +4,7 @@
  * flags; with the icon list both share. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "settings/easyset.h"
 
 /* The sheet's printer name (from its handle, else its name without leading

@@ -15,7 +15,7 @@
 #include "paperdlg/perpagelist.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 

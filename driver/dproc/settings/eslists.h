@@ -5,7 +5,7 @@
 #include "pdbase.h"
 #include "settings/easyset.h"
 #include "settings/settingbundle.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* Fills every empty list slot (forms, watermarks with their order, the ten
  * per-page lists, the colour-profile lists) and, once per sheet, puts the

@@ -4,7 +4,7 @@
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "res/pdresid.h"
 
 #include <string.h>

@@ -5,7 +5,7 @@
 #pragma once
 #include "pdbase.h"
 #include "settings/easyset.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* Reads the preset's [OEMDEV] part over pOem as its restore flags allow,
  * then normalises the result and keeps the watermark record in step.  The

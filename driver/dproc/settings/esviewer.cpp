@@ -10,7 +10,7 @@
 #include "res/pdresid.h"
 #include "formdlg/formlist.h"
 #include "pageframe/preview.h"
-#include "sheet/pagehelp.h"
+#include "ui/pagehelp.h"
 #include "sheet/trayrules.h"
 #include "devmode/sheetrules.h"
 

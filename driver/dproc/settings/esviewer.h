@@ -4,7 +4,8 @@
  * optional check-box picture and up to two value texts. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "zpd/zpdfile.h"
+#include "ui/pagectx.h"
 #include "settings/settingbundle.h"
 
 typedef struct tagEASYSETLABEL {

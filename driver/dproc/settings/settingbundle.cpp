@@ -1,7 +1,7 @@
 // The section serialisers of a settings text and the two section sets.
 #include "pdbase.h"
 #include "settings/settingrows.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "feature/featureset.h"
 #include <stdio.h>

@@ -5,7 +5,7 @@
  * stays the caller's. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The group edited: the copy-protect group CP_DateTime, or the date/page
  * stamp group DPE_DateTime. */

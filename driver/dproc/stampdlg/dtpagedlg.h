@@ -2,7 +2,7 @@
  * 191 for the short one): the date stamp and the page-number stamp. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* The template of a dialog type of the feature set: 2055 for type 1, 191
  * for any other. */

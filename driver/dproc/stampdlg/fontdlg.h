@@ -3,7 +3,7 @@
  * list of unique font names the font enumerations build. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* One enumerated font: its name (at most 64 characters) and its LOGFONTW. */
 struct FONTNAMEITEM {

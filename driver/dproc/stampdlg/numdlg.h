@@ -2,7 +2,7 @@
  * number of the numbering stamp in the live private record. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* What the Overlay tab's numbering button calls: 1 (OK) or 2 (Cancel), -1
  * when the dialog cannot be shown. */

@@ -14,7 +14,7 @@
 #include "pageframe/wmpreview.h"
 #include "pdmodule.h"
 #include "pdtext.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 
 #include <commctrl.h>
 #include <prsht.h>

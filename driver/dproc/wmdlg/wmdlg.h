@@ -4,7 +4,7 @@
  * record, and on OK the sheet's three lists (SHEETWORK). */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* What the Overlay tab's Watermark button calls: the dialog over hPage
  * with the page's context.  Answers 1 (OK) or 2 (Cancel), -1 when it

@@ -5,7 +5,7 @@
 #include "control/overlay.h"
 #include "control/ownerreg.h"
 #include "userreg/userkey.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 
 #include <stdlib.h>
 #include <string.h>

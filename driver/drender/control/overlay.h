@@ -14,7 +14,7 @@
  * that the core hands over (XLESC_SETFORMFILE). */
 #pragma once
 #include "control/xlcontrol.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 
 #define FORMFILE_MAGIC "ZFO1"
 #define FORMFILE_HEADER_MAX 224

@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "control/ownerreg.h"
 #include "userreg/userkey.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "iface/pduiproc_iface.h"

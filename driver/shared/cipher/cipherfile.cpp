@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "cipher/uicipher.h"
 #include "cipher/cipherprim.h"
-#include "pdmodule.h"
+#include "base/pdmodbase.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -40,9 +40,6 @@ void InitFeatureCaps(FEATURECAPS *pCaps);
  * A key outside the table changes nothing. */
 void ApplyFeatureCap(FEATURECAPS *pCaps, LPCSTR pszKey, LPCSTR pszValue, BOOL bUiRules, LONG nLocaleCountry);
 
-/* The country code (LOCALE_ICOUNTRY) of the user's default locale, 0 when
- * it cannot be read. */
-LONG GetUserLocaleCountry(void);
 
 /* Field i of the capability block (0 for an index outside 0..126). */
 LONG GetFeatureCap(const FEATURECAPS *pCaps, int nField);

@@ -10,6 +10,7 @@
 #include "pdbase.h"
 #include "feature/feature.h"
 #include "zpd/zpdsections.h"
+#include "system/sysquery.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -709,15 +710,4 @@ void FreeFeatureSet(PFEATURESET pFs)
         if (st.pType->cbRow)
             FeatureFree(LoadMember<void *>(pFs, st.member));
     FeatureFree(pFs);
-}
-
-LONG GetUserLocaleCountry(void)
-{
-    WCHAR buf[16] = {0};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, buf, 16) <= 0)
-        return 0;
-    LONG n = 0;
-    for (int i = 0; i < 15 && buf[i] >= '0' && buf[i] <= '9'; i++)
-        n = n * 10 + (buf[i] - '0');
-    return n;
 }

@@ -1,7 +1,7 @@
 // Binding a sibling module's exports by name (see ifacebind.h).
 #include "pdbase.h"
 #include "iface/ifacebind.h"
-#include "pdmodule.h"
+#include "base/pdmodbase.h"
 
 ULONGLONG PdBindExports(HMODULE h, const char *const *names, int n, void *pSlots)
 {

@@ -6,8 +6,11 @@
 #pragma once
 #include "iface/ifacebind.h"
 #include "devmode/devdmode.h"
-#include "feature/featureset.h"
-#include "feature/optiontable.h"
+
+/* The feature set and the option table pass by pointer only; their layouts
+ * are the model's (feature/featureset.h, feature/optiontable.h). */
+typedef struct tagFEATURESET FEATURESET;
+typedef struct tagDEVOPTIONITEM DEVOPTIONITEM;
 
 /* An option question to the device: the caller names the option, the
  * device module writes the answer (64 bytes). */

@@ -1,7 +1,6 @@
 // The shared settings questions (see settingsvc.h).
 #include "pdbase.h"
 #include "settings/settingsvc.h"
-#include "userreg/credstore.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -37,29 +36,6 @@ template <class GET> BYTE *ReadRecord(GET get, DWORD cbMin, DWORD *pcb)
 }
 
 } // namespace
-
-BOOL ReadUserExcelJobCtrl(HANDLE hPrinter, LONG *pValue)
-{
-    WCHAR path[MAX_PATH];
-    HKEY key = NULL;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) ||
-        RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return FALSE;
-    DWORD type = 0, data = 0, cb = sizeof data;
-    BOOL ok = RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
-              type == REG_DWORD && cb == sizeof data;
-    RegCloseKey(key);
-    if (ok && pValue)
-        *pValue = (LONG)data;
-    return ok;
-}
-
-LONG GetUserExcelJobCtrl(HANDLE hPrinter, LONG nDefault)
-{
-    LONG v = nDefault;
-    ReadUserExcelJobCtrl(hPrinter, &v);
-    return v;
-}
 
 BOOL IsSpreadsheetProgram(void)
 {

@@ -1,17 +1,9 @@
 /* The questions about the settings that every module asks the same way:
- * the per-user spreadsheet job control, whether the calling program is the
- * spreadsheet, the system's version, and spooler records read with the
- * two-call pattern under one size limit. */
+ * whether the calling program is the spreadsheet, the system's version,
+ * and spooler records read with the two-call pattern under one size limit.
+ * (The per-user spreadsheet job control is in userreg/credstore.h.) */
 #pragma once
 #include "pdbase.h"
-
-/* The per-user "ExcelJobCtrl" of the printer (HKEY_CURRENT_USER, the
- * per-user key of the printer): only a REG_DWORD of exactly 4 bytes counts.
- * TRUE with *pValue when it was read; FALSE (and *pValue untouched)
- * otherwise. */
-BOOL ReadUserExcelJobCtrl(HANDLE hPrinter, LONG *pValue);
-/* The same, or nDefault when it cannot be read. */
-LONG GetUserExcelJobCtrl(HANDLE hPrinter, LONG nDefault);
 
 /* TRUE when the calling program's file name is EXCEL.EXE (case ignored). */
 BOOL IsSpreadsheetProgram(void);

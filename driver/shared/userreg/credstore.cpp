@@ -2,9 +2,9 @@
 #include "pdbase.h"
 #include "userreg/credstore.h"
 #include "userreg/userkey.h"
-#include "pdmodule.h"
+#include "base/pdmodbase.h"
 #include "pdtext.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include <string.h>
 
 namespace {
@@ -153,7 +153,7 @@ BOOL BuildUserRegPath(HANDLE hPrinter, LPWSTR pszPath)
     LPCWSTR name = printer;
     while (*name == '\\')
         name++;
-    const WCHAR *parts[] = {WSTR("Software\\"), PdModule()->Model.szMakerName, WSTR("\\"), driver, WSTR("\\"), name};
+    const WCHAR *parts[] = {WSTR("Software\\"), PdMakerName(), WSTR("\\"), driver, WSTR("\\"), name};
     size_t n = 0;
     for (const WCHAR *p : parts) {
         size_t k = PdTextLen(p, USERREG_PATH_CCH);
@@ -339,4 +339,27 @@ void ReadAuthRegValues(HANDLE hPrinter, AUTHINFO *pAuth)
             pAuth->nSecurePrintPassLen = len;
         RegCloseKey(hKey);
     }
+}
+
+BOOL ReadUserExcelJobCtrl(HANDLE hPrinter, LONG *pValue)
+{
+    WCHAR path[MAX_PATH];
+    HKEY key = NULL;
+    if (!hPrinter || !BuildUserRegPath(hPrinter, path) ||
+        RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return FALSE;
+    DWORD type = 0, data = 0, cb = sizeof data;
+    BOOL ok = RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
+              type == REG_DWORD && cb == sizeof data;
+    RegCloseKey(key);
+    if (ok && pValue)
+        *pValue = (LONG)data;
+    return ok;
+}
+
+LONG GetUserExcelJobCtrl(HANDLE hPrinter, LONG nDefault)
+{
+    LONG v = nDefault;
+    ReadUserExcelJobCtrl(hPrinter, &v);
+    return v;
 }

@@ -86,3 +86,11 @@ BOOL WriteAuthRegValues(HANDLE hPrinter, const OEMDEV *pDev);
 /* Everything stored for the printer, into a record started with
  * InitAuthInfo: what is missing keeps the defaults. */
 void ReadAuthRegValues(HANDLE hPrinter, AUTHINFO *pAuth);
+
+/* The per-user "ExcelJobCtrl" of the printer (HKEY_CURRENT_USER, the
+ * per-user key of the printer): only a REG_DWORD of exactly 4 bytes counts.
+ * TRUE with *pValue when it was read; FALSE (and *pValue untouched)
+ * otherwise. */
+BOOL ReadUserExcelJobCtrl(HANDLE hPrinter, LONG *pValue);
+/* The same, or nDefault when it cannot be read. */
+LONG GetUserExcelJobCtrl(HANDLE hPrinter, LONG nDefault);

@@ -2,7 +2,7 @@
 #include "pdbase.h"
 #include "userreg/perpagelist.h"
 #include "userreg/userkey.h"
-#include "pdmodule.h"
+#include "base/pdmodbase.h"
 #include "pdtext.h"
 #include <string.h>
 
@@ -127,7 +127,7 @@ HKEY OpenRegInterSheetList(LPCWSTR pszMaker, LPCWSTR pszPrinter, LPCWSTR pszDriv
     if (!pszPrinter || GetRegPrinterName(pszPrinter, NULL, part) != ERROR_SUCCESS)
         return NULL;
     WCHAR path[3 * MAX_PATH + 64];
-    if (!BuildInterSheetListPath(PdModule()->Model.szMakerName, pszDriver, part, nList, path, ARRAYSIZE(path)))
+    if (!BuildInterSheetListPath(PdMakerName(), pszDriver, part, nList, path, ARRAYSIZE(path)))
         return NULL;
     HKEY key = NULL;
     DWORD err = bWrite ? CreateUserRegKey(path, &key) : OpenUserRegKey(path, KEY_READ, &key);

@@ -3,7 +3,7 @@
  * works on the record alone (zpdread.cpp). */
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
-#include "pdmodule.h"
+#include "base/pdmodbase.h"
 #include <string.h>
 
 /* Read through the handle: move to the offset, then read until count bytes

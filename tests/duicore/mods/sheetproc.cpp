@@ -7,7 +7,7 @@
 // through its page context, as the real pages do; the messages the pages
 // see are logged for the test.
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 #include "devmode/oemdev.h"
 #include "devmode/devdmode.h"
 #include "res/pdresid.h"

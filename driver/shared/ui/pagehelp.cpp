@@ -1,7 +1,7 @@
 // N-up options, the per-page tab paper test, the selected machine and the
 // numeric reading of constraint values.
 #include "pdbase.h"
-#include "sheet/pagehelp.h"
+#include "ui/pagehelp.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "zpd/zpdfile.h"

@@ -1,6 +1,6 @@
 // Printer queries through the spooler and the registry.
 #include "pdbase.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdtext.h"
 #include "devmode/oemdev.h"
 #include "settings/settingsvc.h"

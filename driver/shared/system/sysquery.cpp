@@ -1,12 +1,22 @@
 // The locale, system and device-address queries.
 #include "settings/settingsvc.h"
 #include "pdbase.h"
-#include "sheet/sysquery.h"
-#include "feature/capability.h"
+#include "system/sysquery.h"
 #include "devaddr/devaddr.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include "pdtext.h"
 #include <string.h>
+
+LONG GetUserLocaleCountry(void)
+{
+    WCHAR buf[16] = {0};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, buf, 16) <= 0)
+        return 0;
+    LONG n = 0;
+    for (int i = 0; i < 15 && buf[i] >= '0' && buf[i] <= '9'; i++)
+        n = n * 10 + (buf[i] - '0');
+    return n;
+}
 
 LONG GetLocaleCountryCode(void)
 {
@@ -17,44 +27,6 @@ BOOL IsLocaleInchUnit(void)
 {
     WCHAR text[4] = {0};
     return GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 4) > 0 && text[0] == '1' && text[1] == 0;
-}
-
-LONG GetLocaleDefaultPaperKey(const FEATURESET *pfs, LPSTR pszOut, DWORD cbOut)
-{
-    LONG country = GetLocaleCountryCode();
-    LONG id = (country == 1 || country == 2) ? 1 : 9;
-    if (pszOut && cbOut)
-        pszOut[0] = 0;
-    for (const PAPERSIZEITEM *row = pfs ? pfs->pPaperSize : NULL; row && row->szKeyword[0]; row++)
-        if (row->nId == id) {
-            if (pszOut && cbOut)
-                PdCopyText(pszOut, cbOut, row->szKeyword, sizeof row->szKeyword);
-            break;
-        }
-    return id;
-}
-
-void SetDefaultPaperByLocale(const FEATURESET *pfs, OEMDEV *t)
-{
-    if (!t)
-        return;
-    CHAR key[33];
-    GetLocaleDefaultPaperKey(pfs, key, sizeof key);
-    for (const PAPERSIZEITEM *row = pfs ? pfs->pPaperSize : NULL; key[0] && row && row->szKeyword[0]; row++) {
-        if (strncmp(row->szKeyword, key, sizeof row->szKeyword) != 0)
-            continue;
-        t->nPaperSize = (SHORT)row->nId;
-        t->sizPaper.cx = (SHORT)row->nPaperWidth;
-        t->sizPaper.cy = (SHORT)row->nPaperLength;
-        t->rcMargin.left = (SHORT)row->rcPaperMargin.left;
-        t->rcMargin.top = (SHORT)row->rcPaperMargin.top;
-        t->rcMargin.right = (SHORT)row->rcPaperMargin.right;
-        t->rcMargin.bottom = (SHORT)row->rcPaperMargin.bottom;
-        break;
-    }
-    BYTE unit = IsLocaleInchUnit() ? 1 : 0;
-    t->byUnitInUserDefPaper = t->byUnitOutUserDefPaper = unit;
-    t->byBindingUnit = t->byImageShiftUnit = t->byPBUnit = t->byTABImageShiftUnit = unit;
 }
 
 BOOL IsExcelProcess(void)

@@ -7,7 +7,7 @@
 #include "pdbase.h"
 #include "feature/featureset.h"
 #include "feature/model.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 /* ---- N-up options -------------------------------------------------------------
  * Rows of 146 bytes: the common option-row head and a display name; the

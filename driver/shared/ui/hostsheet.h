@@ -13,7 +13,7 @@
  * interface, of which only the item update is called. */
 #pragma once
 #include "pdbase.h"
-#include "sheet/pagectx.h"
+#include "ui/pagectx.h"
 
 #define HOSTSHEET_DOCUMENT 1
 #define HOSTSHEET_DEVICE 2

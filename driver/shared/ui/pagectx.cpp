@@ -1,11 +1,12 @@
 // The accessors of a page's sheet, the defaults buffer, the device address
 // of the sheet and copies of per-page lists.
 #include "pdbase.h"
-#include "sheet/pagectx.h"
-#include "sheet/hostsheet.h"
-#include "sheet/sysquery.h"
+#include "ui/pagectx.h"
+#include "ui/hostsheet.h"
+#include "system/sysquery.h"
+#include "feature/localepaper.h"
 #include "pdmodule.h"
-#include "prnquery.h"
+#include "system/prnquery.h"
 #include <string.h>
 
 namespace {
@@ -233,13 +234,4 @@ PERPAGELIST *DupPerPageList(const PERPAGELIST *pList)
         memcpy(entries, pList->pEntries, (size_t)cb);
     copy->pEntries = entries;
     return copy;
-}
-
-void FreePerPageList(PERPAGELIST *pList)
-{
-    if (!pList)
-        return;
-    if (pList->pEntries)
-        GlobalFree(pList->pEntries);
-    GlobalFree(pList);
 }

@@ -1,27 +1,19 @@
 /* Queries of the system and the user's locale that the pages, the settings
- * model and the renderer share: the locale's country, measuring system and
- * default paper, the host program and Windows version, the device address
- * of a printer, a TrueType face lookup and the ANSI to UTF-8 conversion.
+ * model and the renderer share: the locale's country and measuring system
+ * (its default paper is in feature/localepaper.h), the host program and
+ * Windows version, the device address of a printer, a TrueType face lookup and the ANSI to UTF-8 conversion.
  * Each reports failure through its result and shows nothing. */
 #pragma once
 #include "pdbase.h"
-#include "feature/featureset.h"
-#include "devmode/oemdev.h"
 #include "devmode/devoption.h"
 
+/* The country code (LOCALE_ICOUNTRY) of the user's default locale, 0 when
+ * it cannot be read. */
+LONG GetUserLocaleCountry(void);
 /* LOCALE_ICOUNTRY of the user's default locale; 0 when it cannot be read. */
 LONG GetLocaleCountryCode(void);
 /* TRUE when the user's locale measures in inches (LOCALE_IMEASURE 1). */
 BOOL IsLocaleInchUnit(void);
-/* The keyword of the locale's default paper, Letter (id 1) for country
- * codes 1 and 2, else A4 (id 9), into pszOut (empty when the paper table
- * has no such row or there is no feature set); answers the id. */
-LONG GetLocaleDefaultPaperKey(const FEATURESET *pfs, LPSTR pszOut, DWORD cbOut);
-/* Adapts a template private record to the locale: the default paper's id,
- * size and margins (when the paper table has the locale's paper) and the
- * six unit bytes (1 inch, 0 millimetre). */
-void SetDefaultPaperByLocale(const FEATURESET *pfs, OEMDEV *pTemplate);
-
 /* TRUE when the calling program is EXCEL.EXE (without regard to case). */
 BOOL IsExcelProcess(void);
 /* 0 Windows NT 4, 1 Windows 2000, 2 XP, 3 Server 2003 and XP x64, 4 later

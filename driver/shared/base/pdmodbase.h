@@ -1,0 +1,40 @@
+/* The ground of the shared layers: the module's handle, the files beside
+ * the module and the maker name.  Everything here works without the
+ * settings model; the module context (pdmodule.h) keeps the handle here at
+ * process attach and binds the maker name of its model. */
+#pragma once
+#include "pdbase.h"
+
+/* The handle kept at process attach (null before attach and after
+ * detach); PdModuleKeepHandle replaces it. */
+HINSTANCE PdModuleKeptHandle(void);
+void PdModuleKeepHandle(HINSTANCE hModule);
+
+/* The module holding this code: the handle kept at attach, else (a program
+ * that links the shared code itself, or before attach) the module that
+ * contains it. */
+HMODULE PdModuleHandle(void);
+
+/* Full path of the file pszName in the folder of module hModule (null: the
+ * program's own file): the module's full file name with its file name
+ * replaced.  Serves the description files, the key file and the sibling
+ * modules.  FALSE when it does not fit cchOut characters with its
+ * terminator. */
+BOOL BuildSiblingPath(HMODULE hModule, LPCWSTR pszName, LPWSTR pszOut, DWORD cchOut);
+
+/* Loads the sibling module pszName from the folder of module hModule inside
+ * hModule's side-by-side activation context (when it has one), so the
+ * common-controls version of its manifest applies.  Null when it cannot be
+ * loaded. */
+HMODULE LoadSiblingLibrary(HMODULE hModule, LPCWSTR pszName);
+/* Activates the context of the module's own manifest; INVALID_HANDLE_VALUE
+ * when it has none (the caller's context stays).  LeaveModuleActCtx undoes
+ * it. */
+HANDLE EnterModuleActCtx(HMODULE hModule, ULONG_PTR *pCookie);
+void LeaveModuleActCtx(HANDLE hCtx, ULONG_PTR cookie);
+
+/* The maker name of the module ("Software\<maker>\..." of the per-user
+ * keys): the text bound by PdBindMakerName, which the module context binds
+ * to its model's name; empty while none is bound. */
+LPCWSTR PdMakerName(void);
+void PdBindMakerName(const WCHAR *pszMaker);

@@ -1,0 +1,15 @@
+# The renderer module carries no property-sheet page context: no function
+# of _PAGECTX and not the empty sheet.
+if(NOT NM OR NOT MODULE)
+  message(FATAL_ERROR "no nm or module given")
+endif()
+execute_process(COMMAND ${NM} -C ${MODULE} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT syms)
+  message(FATAL_ERROR "nm could not read ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]*(_PAGECTX|g_EmptySheet)[^\n]*" bad "${syms}")
+if(bad)
+  string(REPLACE ";" "\n" bad "${bad}")
+  message(FATAL_ERROR "the renderer links the page context:\n${bad}")
+endif()
+message(STATUS "no page context in ${MODULE}")
