@@ -4,6 +4,7 @@
 // the dialog under test; the dialog is driven through the test API.  The
 // sample description gives the texts, lists and ranges.
 #include "dlgfixture.h"
+#include "dlghost.h"
 #include "colordlg/coloradj.h"
 #include "colordlg/colorprev.h"
 #include "colordlg/colorpanel.h"
@@ -24,30 +25,6 @@
 #include <iterator>
 
 namespace {
-
-// ---- the host page ---------------------------------------------------------------
-
-// What the page's button opens, and what the dialog answered.
-INT_PTR (*g_opener)(HWND, PAGECTX *) = nullptr;
-INT_PTR g_result = 0;
-
-BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam != IDC_STYLE_SETTING || !g_opener)
-        return FALSE;
-    g_result = g_opener(hDlg, pCtx);
-    return TRUE;
-}
-
-const PAGEDEF kHostPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, nullptr,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
 
 std::u16string Text(HWND h, int id)
 {
@@ -120,7 +97,6 @@ protected:
     {
         fs_->caps = savedCaps_;
         ApplyDevRegisteredStamps(nullptr);
-        g_opener = nullptr;
         PdMessageBoxReset();
         ConstrDialogTest::TearDown();
     }
@@ -135,47 +111,16 @@ protected:
     // is cancelled afterwards.  Answers the dialog's result.
     INT_PTR OpenDialog(TestSheet &sheet, INT_PTR (*opener)(HWND, PAGECTX *), std::function<void(HWND)> script)
     {
-        g_opener = opener;
-        g_result = 0;
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE;
-        page.hInstance = dlgRes_;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
-        page.pszTitle = u"Host";
-        page.pfnDlgProc = HostProc;
-        page.lParam = (LPARAM)sheet.Sheet();
-        PROPSHEETHEADERW h = {};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = u"Printing Preferences";
-        h.nPages = 1;
-        h.ppsp = &page;
-        static std::function<void(HWND)> *pending;
-        static bool ran;
-        pending = &script;
-        ran = false;
-        PdTestOnNextDialog(
-            [](HWND hSheet, void *) {
-                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
-                PdTestOnNextDialog(
-                    [](HWND hDlg, void *) {
-                        ran = true;
-                        (*pending)(hDlg);
-                    },
-                    nullptr);
-                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
-                PdTestSheetPressButton(hSheet, IDCANCEL);
-            },
-            nullptr);
-        PropertySheetW(&h);
-        EXPECT_TRUE(ran) << "the dialog opened";
-        return g_result;
+        host_.On(IDC_STYLE_SETTING, opener).ForgetResult(0);
+        EXPECT_TRUE(host_.RunInSheet(dlgRes_, (LPARAM)sheet.Sheet(), IDC_STYLE_SETTING, script))
+            << "the dialog opened";
+        return host_.Result();
     }
     const OPTLIST &List(int l) const { return ui_->OptList[l]; }
     OPTROW146 *StampRow(int i) const { return (OPTROW146 *)(List(OPTLIST_CPE_STRING).pRows + sizeof(OPTROW146) * i); }
     FEATURESET *fs_ = nullptr;
     FEATURECAPS savedCaps_{};
+    dlghost::HostPage host_{dlghost::LayoutTab()};
 };
 
 // ---- the stamp lists -----------------------------------------------------------

@@ -1,44 +1,19 @@
-// The host of the module's dialogs in tests: a page of a platform property
-// sheet whose button opens the dialog a test names, as a person clicks it,
-// and the script of the test run inside the dialog.
+// The fixture of the mark dialogs' tests: the host page of the support
+// helper (dlghost.h) in a platform property sheet, whose Style button opens
+// the dialog a test names, as a person clicks it, and the script of the
+// test run inside the dialog.
 #pragma once
 #include "markwm_fixture.h"
-#include "pageframe/pageskel.h"
-#include "pdplat/testapi_psheet.h"
-#include <prsht.h>
+#include "dlghost.h"
 
 #include <functional>
 #include <memory>
 
 namespace {
 
-// ---- the host page: its button opens the dialog ------------------------------------------
-
-// The dialog the page's button opens (the watermark dialog unless a test
-// says otherwise).
+// The dialog the host page's Style button opens (the watermark dialog
+// unless a test says otherwise).
 INT_PTR (*g_open)(HWND, PAGECTX *) = OpenWatermarkDlg;
-INT_PTR g_opened;
-
-BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam != IDC_STYLE_SETTING)
-        return FALSE;
-    g_opened = g_open(hDlg, pCtx);
-    return TRUE;
-}
-
-const PAGECTRL kHostCtrls[] = {{0}};
-const PAGEDEF kHostPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, kHostCtrls,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
-
-std::function<void(HWND)> *g_script;
 
 class MarkDialogTest : public MarkWmTest {
 protected:
@@ -74,41 +49,10 @@ protected:
     // dialog's result comes back.
     INT_PTR RunDialog(std::function<void(HWND)> script)
     {
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE;
-        page.hInstance = dlgRes_;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
-        page.pszTitle = u"Overlay";
-        page.pfnDlgProc = HostProc;
-        page.lParam = (LPARAM)sheet_->Sheet();
-        PROPSHEETHEADERW h = {};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = u"Printing Preferences";
-        h.nPages = 1;
-        h.ppsp = &page;
-        g_script = &script;
-        result_ = -5;
-        ran_ = false;
-        PdTestOnNextDialog(
-            [](HWND hSheet, void *self) {
-                MarkDialogTest *t = (MarkDialogTest *)self;
-                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
-                PdTestOnNextDialog(
-                    [](HWND hDlg, void *self2) {
-                        ((MarkDialogTest *)self2)->ran_ = true;
-                        (*g_script)(hDlg);
-                    },
-                    t);
-                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
-                PdTestSheetPressButton(hSheet, IDCANCEL);
-            },
-            this);
-        g_opened = -5;
-        PropertySheetW(&h);
+        host_.On(IDC_STYLE_SETTING, [](HWND h, PAGECTX *c) { return g_open(h, c); }).ForgetResult(-5);
+        ran_ = host_.RunInSheet(dlgRes_, (LPARAM)sheet_->Sheet(), IDC_STYLE_SETTING, script, u"Overlay");
         EXPECT_TRUE(ran_) << "the dialog was not shown";
-        return g_opened;
+        return host_.Result();
     }
     static bool On(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
     static std::u16string Text(HWND h, int id)
@@ -162,7 +106,7 @@ protected:
         return n;
     }
     std::unique_ptr<TestSheet> sheet_;
-    INT_PTR result_ = 0;
+    dlghost::HostPage host_{dlghost::LayoutTab()};
     bool ran_ = false;
 };
 

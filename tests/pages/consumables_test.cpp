@@ -3,6 +3,7 @@
 // module's settings code attached to the build's modules: PDDEVDEP's own
 // consumable rows, and a device whose answers the test scripts.
 #include "prefsheet.h"
+#include "dlghost.h"
 #include "pageframe/pageskel.h"
 #include "pages/prndlgs.h"
 #include "model/uistart.h"
@@ -23,26 +24,6 @@
 #include <string>
 
 namespace consumables_test {
-
-// ---- the settings code attached beside the build's modules ----------------------------
-HMODULE g_anchor;
-
-void AttachSettingsCode()
-{
-    PdSetDriverDir(PD_BIN_DIR);
-    g_anchor = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
-    PdModuleAttach(g_anchor, PDMODULE_UIRULES);
-    UiProcAttach();
-}
-
-void DetachSettingsCode()
-{
-    UiProcDetach();
-    PdModuleDetach();
-    if (g_anchor)
-        FreeLibrary(g_anchor);
-    g_anchor = nullptr;
-}
 
 // ---- the device: answers by consumable name --------------------------------------------
 struct Answer {
@@ -97,59 +78,17 @@ struct Sheet {
     ~Sheet() { ClosePrinter(((SHEETSTATE *)state.data())->hPrinter); }
 };
 
-// ---- the host page: its button 1232 opens the dialog ------------------------------------
-std::function<void(HWND)> *g_script;
-INT_PTR g_opened;
+// ---- the host page: its button opens the dialog -----------------------------------------
 
-BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam != IDC_CUSTOM_PAPER_SETTING)
-        return FALSE;
-    PdTestOnNextDialog([](HWND dlg, void *) { (*g_script)(dlg); }, nullptr);
-    g_opened = OpenConsumablesDlg(hDlg, pCtx);
-    return TRUE;
-}
-
-const PAGECTRL kHostCtrls[] = {{0}};
-const PAGEDEF kHostPage = {
-    IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, -1, 0, 0, nullptr, nullptr, kHostCtrls,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
-
-// The dialog opened from the host page; the script runs in it.  Answers
-// what the opener answered.
+// The dialog opened from a printer page of the sheet; the script runs in
+// it.  Answers what the opener answered.
 INT_PTR RunDialog(Sheet &sheet, std::function<void(HWND)> script)
 {
-    g_script = &script;
-    g_opened = -5;
-    PROPSHEETPAGEW page = {};
-    page.dwSize = sizeof page;
-    page.dwFlags = PSP_USETITLE;
-    page.hInstance = PdModule()->pUi->hDlgRes;
-    page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE_157);
-    page.pszTitle = (LPCWSTR)u"Configure";
-    page.pfnDlgProc = HostProc;
-    page.lParam = sheet.ctx.lParam;
-    PROPSHEETHEADERW h = {};
-    h.dwSize = sizeof h;
-    h.dwFlags = PSH_PROPSHEETPAGE;
-    h.pszCaption = (LPCWSTR)u"Printer Properties";
-    h.nPages = 1;
-    h.ppsp = &page;
-    PdTestOnNextDialog(
-        [](HWND hSheet, void *) {
-            HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
-            PdTestClickControl(GetDlgItem(hPage, IDC_CUSTOM_PAPER_SETTING));
-            PdTestSheetPressButton(hSheet, IDCANCEL);
-        },
-        nullptr);
-    PropertySheetW(&h);
-    return g_opened;
+    dlghost::HostPage host({IDD_SETTINGPAGE_157, PAGEKIND_PRINTER});
+    host.On(IDC_CUSTOM_PAPER_SETTING, OpenConsumablesDlg).ForgetResult(-5);
+    host.RunInSheet(PdModule()->pUi->hDlgRes, sheet.ctx.lParam, IDC_CUSTOM_PAPER_SETTING, script, u"Configure",
+                    u"Printer Properties");
+    return host.Result();
 }
 
 const int kFirst = 1784;
@@ -183,8 +122,8 @@ COLORREF BarColour(HWND bar)
 
 class Consumables : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { AttachSettingsCode(); }
-    static void TearDownTestSuite() { DetachSettingsCode(); }
+    static void SetUpTestSuite() { dlghost::AttachModuleCode(PD_BIN_DIR); }
+    static void TearDownTestSuite() { dlghost::DetachModuleCode(); }
     void SetUp() override
     {
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());

@@ -3,6 +3,7 @@
 // and inches, the papers stored in printer data and made the printer's
 // user forms, the names it refuses, and the ten-paper limit.
 #include "prefsheet.h"
+#include "dlghost.h"
 #include "devmode/custompaper.h"
 #include "pages/custpaper.h"
 #include "pages/prndlgs.h"
@@ -477,44 +478,18 @@ TEST(CustomPaperSizes, TextsAndSizesConvertExactly)
 
 class CustomPaperStore : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        PdSetDriverDir(PD_BIN_DIR);
-        s_anchor = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL");
-        PdModuleAttach(s_anchor, PDMODULE_UIRULES);
-        UiProcAttach();
-    }
-    static void TearDownTestSuite()
-    {
-        UiProcDetach();
-        PdModuleDetach();
-        if (s_anchor)
-            FreeLibrary(s_anchor);
-    }
+    static void SetUpTestSuite() { dlghost::AttachModuleCode(PD_BIN_DIR); }
+    static void TearDownTestSuite() { dlghost::DetachModuleCode(); }
     void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
     void TearDown() override { PdSpoolReset(); }
-    static INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
+    // The Setting page's button opens the dialog as the page opens it.
+    static INT_PTR OpenCustomPaper(HWND hDlg, PAGECTX *pCtx)
     {
-        static const PAGECTRL ctrls[] = {{0}};
-        static const PAGEDEF def = {
-            IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, -1, 0, 0, nullptr, nullptr, ctrls, u"Host", nullptr, nullptr,
-            [](HWND hDlg, PAGECTX *pCtx, WPARAM wParam) -> BOOL {
-                if (wParam != IDC_CUSTOM_PAPER_SETTING)
-                    return FALSE;
-                PdTestOnNextDialog([](HWND dlg, void *) { (*g_dlgScript)(dlg); }, nullptr);
-                s_opened = MyDialogBox(PdModule()->pUi->hDlgRes, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc,
-                                       (LPARAM)pCtx);
-                return TRUE;
-            },
-            nullptr, nullptr, nullptr, nullptr, nullptr,
-        };
-        return RunPageProc(&def, h, m, w, l);
+        return MyDialogBox(PdModule()->pUi->hDlgRes, hDlg, IDD_CUSTOMPAPERSETTING, CustomPaperDlgProc, (LPARAM)pCtx);
     }
     // The dialog over a sheet whose printer handle has the given access.
     INT_PTR Run(DWORD access, std::function<void(HWND)> script)
     {
-        g_dlgScript = &script;
-        s_opened = -5;
         std::vector<BYTE> state(SHEETSTATE_SIZE);
         std::unique_ptr<DRVDEVMODE> image(new DRVDEVMODE());
         memset(image.get(), 0, sizeof(DRVDEVMODE));
@@ -526,35 +501,14 @@ protected:
         PdCopyText(s->szPrinterName, 260, prefsheet::PrinterName());
         PRINTER_DEFAULTSW pd = {nullptr, nullptr, access};
         OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &s->hPrinter, &pd);
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE;
-        page.hInstance = PdModule()->pUi->hDlgRes;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE_157);
-        page.pszTitle = (LPCWSTR)u"Setting";
-        page.pfnDlgProc = HostProc;
-        page.lParam = (LPARAM)s;
-        PROPSHEETHEADERW h = {};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = (LPCWSTR)u"Printer Properties";
-        h.nPages = 1;
-        h.ppsp = &page;
-        PdTestOnNextDialog(
-            [](HWND sheet, void *) {
-                PdTestClickControl(GetDlgItem(PropSheet_GetCurrentPageHwnd(sheet), IDC_CUSTOM_PAPER_SETTING));
-                PdTestSheetPressButton(sheet, IDCANCEL);
-            },
-            nullptr);
-        PropertySheetW(&h);
+        dlghost::HostPage host({IDD_SETTINGPAGE_157, PAGEKIND_PRINTER});
+        host.On(IDC_CUSTOM_PAPER_SETTING, OpenCustomPaper).ForgetResult(-5);
+        host.RunInSheet(PdModule()->pUi->hDlgRes, (LPARAM)s, IDC_CUSTOM_PAPER_SETTING, script, u"Setting",
+                        u"Printer Properties");
         ClosePrinter(s->hPrinter);
-        return s_opened;
+        return host.Result();
     }
-    static HMODULE s_anchor;
-    static INT_PTR s_opened;
 };
-HMODULE CustomPaperStore::s_anchor;
-INT_PTR CustomPaperStore::s_opened;
 
 // The list is written before the forms change: when the printer data
 // cannot be written the printer keeps its list and its forms, the user is

@@ -1,43 +1,14 @@
-// The host page of the paper dialog tests: a page built on the page
-// skeleton in a property sheet of the platform whose button opens the
-// dialog under test through its opener, as the driver's pages do; the
-// dialog is driven through the test API.
+// The fixture of the paper dialog tests: the host page of the support
+// helper (dlghost.h), the Layout tab in a property sheet of the platform
+// whose Style button opens the dialog under test through its opener, as the
+// driver's pages do; the dialog is driven through the test API.
 #pragma once
 #include "dlgfixture.h"
-#include "pageframe/pageskel.h"
-#include "pdplat/testapi_psheet.h"
+#include "dlghost.h"
 #include "pdplat/testapi_shell.h"
-#include <prsht.h>
 #include <functional>
 
 namespace paperhost {
-
-inline std::function<INT_PTR(HWND, PAGECTX *)> g_opener;
-inline INT_PTR g_lastResult = 0;
-extern const PAGEDEF kHostPage;
-
-// The page's button opens the dialog; after OK the page marks the sheet
-// changed.
-inline BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam != IDC_STYLE_SETTING || !g_opener)
-        return FALSE;
-    g_lastResult = g_opener(hDlg, pCtx);
-    if (g_lastResult == 1)
-        NotifyPageChanged(hDlg, &kHostPage, pCtx);
-    return TRUE;
-}
-
-inline const PAGECTRL kHostCtrls[] = {{0}};
-inline const PAGEDEF kHostPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, kHostCtrls,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-inline INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
 
 class PaperHostTest : public ConstrDialogTest {
 protected:
@@ -50,7 +21,6 @@ protected:
     }
     void TearDown() override
     {
-        g_opener = nullptr;
         PdShellReset();
         ConstrDialogTest::TearDown();
     }
@@ -66,44 +36,9 @@ protected:
     INT_PTR RunDialog(TestSheet &sheet, std::function<INT_PTR(HWND, PAGECTX *)> opener,
                       std::function<void(HWND)> script)
     {
-        g_opener = opener;
-        g_lastResult = 0;
-        PROPSHEETPAGEW page = {};
-        page.dwSize = sizeof page;
-        page.dwFlags = PSP_USETITLE;
-        page.hInstance = dlgRes_;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_LAYOUTPAGE);
-        page.pszTitle = u"Layout";
-        page.pfnDlgProc = HostProc;
-        page.lParam = (LPARAM)sheet.Sheet();
-        PROPSHEETHEADERW h = {};
-        h.dwSize = sizeof h;
-        h.dwFlags = PSH_PROPSHEETPAGE;
-        h.pszCaption = u"Printing Preferences";
-        h.nPages = 1;
-        h.ppsp = &page;
-        struct Run {
-            std::function<void(HWND)> *script;
-            bool ran = false;
-        } run{&script};
-        PdTestOnNextDialog(
-            [](HWND hSheet, void *p) {
-                Run *r = (Run *)p;
-                HWND hPage = PropSheet_GetCurrentPageHwnd(hSheet);
-                PdTestOnNextDialog(
-                    [](HWND hDlg, void *q) {
-                        Run *r2 = (Run *)q;
-                        r2->ran = true;
-                        (*r2->script)(hDlg);
-                    },
-                    r);
-                PdTestClickControl(GetDlgItem(hPage, IDC_STYLE_SETTING));
-                PdTestSheetPressButton(hSheet, IDCANCEL);
-            },
-            &run);
-        PropertySheetW(&h);
-        EXPECT_TRUE(run.ran);
-        return g_lastResult;
+        host_.On(IDC_STYLE_SETTING, opener).ForgetResult(0);
+        EXPECT_TRUE(host_.RunInSheet(dlgRes_, (LPARAM)sheet.Sheet(), IDC_STYLE_SETTING, script, u"Layout"));
+        return host_.Result();
     }
     static std::u16string Text(HWND h, int id)
     {
@@ -180,6 +115,15 @@ protected:
             SendMessageW(h, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)buf);
         return buf;
     }
+    // The Layout tab whose Style button opens the dialog; after OK the page
+    // marks the sheet changed.
+    static dlghost::PageKind HostKind()
+    {
+        dlghost::PageKind k = dlghost::LayoutTab();
+        k.bNotifyOnOk = true;
+        return k;
+    }
+    dlghost::HostPage host_{HostKind()};
 };
 
 } // namespace paperhost

@@ -3,6 +3,7 @@
 // their settings chosen, the page texts checked, and what OK and Cancel
 // leave in the sheet's work area.
 #include "dlgfixture.h"
+#include "dlghost.h"
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
@@ -26,24 +27,6 @@
 #endif
 
 namespace perpagedlg_test {
-
-// The test page: the Layout template, whose Style button opens the dialog.
-BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam != IDC_STYLE_SETTING)
-        return FALSE;
-    OpenPerPageSettingDlg(hDlg, pCtx);
-    return TRUE;
-}
-const PAGECTRL kNone[] = {{0}};
-const PAGEDEF kHostPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_PRINTER, -1, 0, 0, nullptr, nullptr, kNone,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
 
 class PerPageDialogTest : public ConstrDialogTest {
 protected:
@@ -81,21 +64,10 @@ protected:
     void RunDialog(std::function<void(HWND)> script)
     {
         if (!host_) {
-            host_ = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_LAYOUTPAGE), NULL, HostProc, (LPARAM)&sheet_->ctx);
+            host_ = page_.Create(dlgRes_, (LPARAM)&sheet_->ctx);
             ASSERT_NE(host_, nullptr);
-            ShowWindow(host_, SW_SHOW);
-            PdTestPump();
         }
-        static std::function<void(HWND)> *pending;
-        pending = &script;
-        ran_ = false;
-        PdTestOnNextDialog(
-            [](HWND hDlg, void *self) {
-                ((PerPageDialogTest *)self)->ran_ = true;
-                (*pending)(hDlg);
-            },
-            this);
-        PdTestClickControl(GetDlgItem(host_, IDC_STYLE_SETTING));
+        ran_ = page_.Click(host_, IDC_STYLE_SETTING, script);
         EXPECT_TRUE(ran_);
     }
     PERPAGELIST *List(int n) { return GetPagePerPageList(&sheet_->ctx, n); }
@@ -188,6 +160,9 @@ protected:
     FEATURESET *fs_ = nullptr;
     FEATURECAPS saved_;
     std::unique_ptr<TestSheet> sheet_;
+    // The test page: the Layout template on a printer sheet, whose Style
+    // button opens the dialog.
+    dlghost::HostPage page_{{IDD_LAYOUTPAGE, PAGEKIND_PRINTER}, {{IDC_STYLE_SETTING, OpenPerPageSettingDlg}}};
     HWND host_ = nullptr;
     bool ran_ = false;
 };

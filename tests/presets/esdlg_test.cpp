@@ -3,6 +3,7 @@
 // skeleton, whose Save and Edit buttons open the dialogs; the sheet's
 // preset list and the stores behind it are read back after each step.
 #include "dlgfixture.h"
+#include "dlghost.h"
 #include "pageframe/pageskel.h"
 #include "settings/esdlg.h"
 #include "settings/essheet.h"
@@ -28,39 +29,10 @@ typedef std::u16string W;
 const WCHAR *kHostPrinter = (const WCHAR *)u"PD Printer";
 const WCHAR *kHostDriver = (const WCHAR *)u"PD Driver";
 
-// What the host page's buttons open.
 EASYSETLIST *g_list = nullptr;
 BYTE *g_flags = nullptr; // the preset flags the Edit button hands the Option dialog
-INT_PTR g_result = -100;
 
-BOOL HostCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (wParam == IDC_EASYSETSAVE) {
-        g_result = OpenSaveEasySetDlg(hDlg, pCtx);
-        return TRUE;
-    }
-    if (wParam == IDC_PAPER_SETTING) {
-        g_result = OpenEasySetOptDlg(hDlg, pCtx, g_flags);
-        return TRUE;
-    }
-    if (wParam == IDC_EASYSETEDIT) {
-        g_result = OpenEditEasySetDlg(hDlg, pCtx);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-const PAGECTRL kNoCtrls[] = {{0}};
-const PAGEDEF kHostPage = {
-    IDD_BASICSPAGE, PAGEKIND_DOCUMENT, -1, 0, 0, nullptr, nullptr, kNoCtrls,
-    u"Host", nullptr, nullptr, HostCommand, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-INT_PTR CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return RunPageProc(&kHostPage, h, m, w, l);
-}
-
+// A script for a dialog a dialog opens.
 struct Script {
     std::function<void(HWND)> fn;
     bool ran = false;
@@ -100,7 +72,7 @@ protected:
         list_ = EASYSETLIST();
         sheet_->Sheet()->Work.pEasySetList = &list_;
         g_list = &list_;
-        g_result = -100;
+        host_.ForgetResult(-100);
         g_PageFlowSteps = PAGEFLOWSTEPS();
     }
     void TearDown() override
@@ -118,23 +90,17 @@ protected:
     HWND Page()
     {
         if (!page_) {
-            page_ = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_BASICSPAGE), NULL, HostProc,
-                                       (LPARAM)&sheet_->ctx);
+            page_ = host_.Create(dlgRes_, (LPARAM)&sheet_->ctx);
             EXPECT_NE(page_, nullptr);
-            ShowWindow(page_, SW_SHOW);
-            PdTestPump();
         }
         return page_;
     }
     // Opens the dialog behind a button of the page and runs the script in it.
     INT_PTR Open(int button, std::function<void(HWND)> fn)
     {
-        Script s{fn};
-        PdTestOnNextDialog(RunScript, &s);
-        PdTestClickControl(GetDlgItem(Page(), button));
+        EXPECT_TRUE(host_.Click(Page(), button, fn));
         PdTestPump();
-        EXPECT_TRUE(s.ran);
-        return g_result;
+        return host_.Result();
     }
     // Fills the list with the Default preset, shared and personal presets.
     void Fill(int nShared, int nPersonal)
@@ -183,6 +149,12 @@ protected:
     HANDLE hPrinter_ = NULL;
     std::unique_ptr<TestSheet> sheet_;
     EASYSETLIST list_ = {};
+    // A document page of the Basics template whose Save, Edit and option
+    // buttons open the dialogs.
+    dlghost::HostPage host_{{IDD_BASICSPAGE, PAGEKIND_DOCUMENT},
+                            {{IDC_EASYSETSAVE, OpenSaveEasySetDlg},
+                             {IDC_PAPER_SETTING, [](HWND h, PAGECTX *c) { return OpenEasySetOptDlg(h, c, g_flags); }},
+                             {IDC_EASYSETEDIT, OpenEditEasySetDlg}}};
     HWND page_ = nullptr;
 };
 
@@ -211,7 +183,7 @@ TEST_F(EasySetDialogTest, SharingFollowsTheUsersRightsAndTheRoomLeft)
             EXPECT_EQ(Enabled(h, IDC_SAVEEASY_SHARING), c.enabled);
             PdTestClickControl(GetDlgItem(h, IDCANCEL));
         });
-        EXPECT_EQ(g_result, 2);
+        EXPECT_EQ(host_.Result(), 2);
     }
 }
 
@@ -238,7 +210,7 @@ TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnc
         EXPECT_FALSE(Enabled(h, IDC_COMBO_1903));
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
-    ASSERT_EQ(g_result, 1);
+    ASSERT_EQ(host_.Result(), 1);
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Shared 0/0", u"My Office/1"}));
     ASSERT_NE(list_.pCurrent, nullptr);
     const EASYSETPRESET *p = list_.pCurrent;
@@ -280,7 +252,7 @@ TEST_F(EasySetDialogTest, AdministratorWithThirtySharedPresetsIsForcedToPersonal
         TypeInto(h, IDC_EDIT_1901, u"Overflow");
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
-    ASSERT_EQ(g_result, 1);
+    ASSERT_EQ(host_.Result(), 1);
     ASSERT_NE(list_.pCurrent, nullptr);
     EXPECT_TRUE(list_.pCurrent->bPersonal);
     DWORD shared = 0, personal = 0;
@@ -314,7 +286,7 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
         TypeInto(d, IDC_EDIT_1901, u"office");
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
-    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(host_.Result(), 1);
     EXPECT_EQ(PdGetMessageBoxCount(), 2u);
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Office/1", u"office/1"}));
 }
@@ -330,7 +302,7 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
         TypeInto(d, IDC_EDIT_1901, u"Office");
         PdTestClickControl(GetDlgItem(d, IDCANCEL));
     });
-    EXPECT_EQ(g_result, 2);
+    EXPECT_EQ(host_.Result(), 2);
     EXPECT_EQ(Names(list_), before);
     EXPECT_TRUE(Stored().empty());
     // Unticked Sharing: a personal Office beside the shared one, in the
@@ -340,7 +312,7 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
         TypeInto(d, IDC_EDIT_1901, u"Office");
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
-    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(host_.Result(), 1);
     EXPECT_EQ(PdGetMessageBoxCount(), 0u);
     EXPECT_EQ(Stored(), (std::vector<W>{u"Office/1"}));
 }
@@ -383,7 +355,7 @@ TEST_F(EasySetDialogTest, OptionBoxesShowAndWriteTheRestoreFlags)
             }
             PdTestClickControl(GetDlgItem(h, c.end));
         });
-        EXPECT_EQ(g_result, c.end == IDOK ? 1 : 2);
+        EXPECT_EQ(host_.Result(), c.end == IDOK ? 1 : 2);
         EXPECT_EQ(std::vector<BYTE>(flags, flags + 8), std::vector<BYTE>(c.want, c.want + 8));
     }
     g_flags = nullptr;
@@ -725,7 +697,7 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
         EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset.png"));
         Click(h, IDCANCEL);
     });
-    EXPECT_EQ(g_result, 2);
+    EXPECT_EQ(host_.Result(), 2);
     EXPECT_EQ(Store(), before);
     EXPECT_EQ(Names(list_), names);
     EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), live);
@@ -800,7 +772,7 @@ TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)
         PdTestPump();
         Click(h, IDOK);
     });
-    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(host_.Result(), 1);
     const std::vector<W> want{u"Default/0", u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"};
     EXPECT_EQ(Names(list_), want);
     // Read back: the order values put the stored presets in the same order.
@@ -869,7 +841,7 @@ TEST_F(EasySetEditTest, OptionOfTheSelectedPresetIsKeptOnItsCopy)
         EXPECT_TRUE(opt.ran);
         Click(h, IDOK);
     });
-    ASSERT_EQ(g_result, 1);
+    ASSERT_EQ(host_.Result(), 1);
     const EASYSETPRESET *p = list_.pFirst->pNext;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::vector<BYTE>(p->Header.byRestore, p->Header.byRestore + 8),
@@ -1446,7 +1418,7 @@ TEST_F(EasySetEditTest, StoresThatCannotBeWrittenAreSaid)
         Admin(FALSE); // the rights are withdrawn while the dialog is open
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
-    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(host_.Result(), 1);
     ASSERT_EQ(PdGetMessageBoxCount(), 1u);
     EXPECT_EQ(BoxCaption(0), Row(1));
     EXPECT_EQ(BoxText(0), Row(244));
@@ -1458,7 +1430,7 @@ TEST_F(EasySetEditTest, StoresThatCannotBeWrittenAreSaid)
         Click(h, IDC_EDITEASY_DOWN);
         Click(h, IDOK);
     });
-    EXPECT_EQ(g_result, 1);
+    EXPECT_EQ(host_.Result(), 1);
     EXPECT_EQ(PdGetMessageBoxCount(), 1u);
     EXPECT_EQ(Stored(), (std::vector<W>{u"Mine 0/1"}));
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Team/0", u"Mine 0/1"}));

@@ -40,7 +40,7 @@ TEST(JapaneseRepertoire, Edges)
                  {0x2170, true},  {0xFA0E, true},  {0xE000, false}, {0x4E00, true},  {0x9FA1, false},
                  {0x00A5, false}, {0x2212, false}, {0x301C, false}, {0xFF5E, true},  {0x2225, true}};
     for (auto &c : cases)
-        EXPECT_EQ(IsResidentJapaneseChar(c.c) != 0, c.in) << std::hex << c.c;
+        EXPECT_EQ(IsResidentJapaneseChar(c.c) != 0, c.in) << std::hex << (unsigned)c.c;
 }
 
 }  // namespace

@@ -117,9 +117,10 @@ BOOL AttestOk(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kAttestDialog = {
-    IDD_ATTESTATIONSETTING, PAGEKIND_DIALOG, CTRLTEXT_USERAUTHSETTING, 0, 13090, kAttestHelp, kAttestReadOnly,
-    kNoCtrls, WSTR("Attestation Setting"), AttestInit, AttestRefresh, AttestCommand, nullptr, nullptr, nullptr,
-    AttestOk, nullptr,
+    .nTemplateId = IDD_ATTESTATIONSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERAUTHSETTING,
+    .dwHelpContext = 13090, .pHelpIds = kAttestHelp, .pReadOnlyIds = kAttestReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Attestation Setting"), .pfnInit = AttestInit, .pfnRefresh = AttestRefresh,
+    .pfnCommand = AttestCommand, .pfnOk = AttestOk,
 };
 
 }  // namespace

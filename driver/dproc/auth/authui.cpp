@@ -155,6 +155,6 @@ BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMs
     }
 }
 
-extern const PAGECTRL kNoCtrls[] = {{0}};
+extern const PAGECTRL kNoCtrls[] = {{}};
 
 }  // namespace authui

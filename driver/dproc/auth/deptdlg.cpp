@@ -89,8 +89,9 @@ BOOL DeptOk(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDeptDialog = {
-    IDD_DEPARTMENTSETTING, PAGEKIND_DIALOG, CTRLTEXT_ACCOUNTTRACKSETTING, 0, 13140, kDeptHelp, kDeptReadOnly,
-    kNoCtrls, WSTR("Department Setting"), DeptInit, nullptr, DeptCommand, nullptr, nullptr, nullptr, DeptOk, nullptr,
+    .nTemplateId = IDD_DEPARTMENTSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_ACCOUNTTRACKSETTING,
+    .dwHelpContext = 13140, .pHelpIds = kDeptHelp, .pReadOnlyIds = kDeptReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Department Setting"), .pfnInit = DeptInit, .pfnCommand = DeptCommand, .pfnOk = DeptOk,
 };
 
 }  // namespace

@@ -29,18 +29,19 @@ extern const LONG kInitReadOnly[];
 extern const DWORD kInitHelp[];
 
 const PAGEDEF kInitPage = {
-    IDD_INITIALIZEPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_INITIALIZE, 0, 13000, kInitHelp, kInitReadOnly, kInitCtrls,
-    WSTR("Initialize Tab"), InitPageInit, InitPageRefresh, InitPageCommand, InitPageKillActive, nullptr, nullptr,
-    nullptr, nullptr,
+    .nTemplateId = IDD_INITIALIZEPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_INITIALIZE,
+    .dwHelpContext = 13000, .pHelpIds = kInitHelp, .pReadOnlyIds = kInitReadOnly, .pCtrls = kInitCtrls,
+    .pszClipName = WSTR("Initialize Tab"), .pfnInit = InitPageInit, .pfnRefresh = InitPageRefresh,
+    .pfnCommand = InitPageCommand, .pfnKillActive = InitPageKillActive,
 };
 
 // ---- the Initialize page ----------------------------------------------------------
 
 extern const PAGECTRL kInitCtrls[] = {
-    {IDC_USERAUTHENTICATION, PAGECTL_CHECK, FIELD(bUserAuthentication), nullptr, nullptr, -1, 0, 0, nullptr},
-    {IDC_ACCOUNTTRACK, PAGECTL_CHECK, FIELD(bAccountTracking), nullptr, nullptr, -1, 0, 0, nullptr},
-    {IDC_EMAILNOTIFY, PAGECTL_CHECK, FIELD(bEmailNotify), nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = IDC_USERAUTHENTICATION, .nKind = PAGECTL_CHECK, FIELD(bUserAuthentication), .nCapability = -1},
+    {.nCtrlId = IDC_ACCOUNTTRACK, .nKind = PAGECTL_CHECK, FIELD(bAccountTracking), .nCapability = -1},
+    {.nCtrlId = IDC_EMAILNOTIFY, .nKind = PAGECTL_CHECK, FIELD(bEmailNotify), .nCapability = -1},
+    {},
 };
 extern const LONG kInitReadOnly[] = {IDC_USERAUTHENTICATION, IDC_USERAUTHENTICATIONSETTING, IDC_ACCOUNTTRACK,
                               IDC_ACCOUNTTRACKSETTING, IDC_EDIT_1875, IDC_EMAILNOTIFY,

@@ -97,8 +97,9 @@ BOOL MailOk(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kMailDialog = {
-    IDD_EMAILSETTING, PAGEKIND_DIALOG, CTRLTEXT_EMAILADDRESS, 0, 13170, kMailHelp, kMailReadOnly, kNoCtrls,
-    WSTR("Email Setting"), MailInit, nullptr, MailCommand, nullptr, nullptr, nullptr, MailOk, nullptr,
+    .nTemplateId = IDD_EMAILSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_EMAILADDRESS,
+    .dwHelpContext = 13170, .pHelpIds = kMailHelp, .pReadOnlyIds = kMailReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Email Setting"), .pfnInit = MailInit, .pfnCommand = MailCommand, .pfnOk = MailOk,
 };
 
 }  // namespace

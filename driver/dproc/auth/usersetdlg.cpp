@@ -262,8 +262,10 @@ BOOL UserDrawItem(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kUserSetting = {
-    IDD_USERSETTING_132, PAGEKIND_DIALOG, CTRLTEXT_USERSETTING, 0, 1291, kHelp, kReadOnly, kNoCtrls,
-    WSTR("User Settings Dialog"), UserInit, nullptr, UserCommand, nullptr, nullptr, UserDrawItem, UserOk, nullptr,
+    .nTemplateId = IDD_USERSETTING_132, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERSETTING,
+    .dwHelpContext = 1291, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("User Settings Dialog"), .pfnInit = UserInit, .pfnCommand = UserCommand,
+    .pfnDrawItem = UserDrawItem, .pfnOk = UserOk,
 };
 
 }  // namespace

@@ -96,8 +96,9 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDlg = {
-    IDD_COPYPROTECTEDIT_198, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT2, 0, 4700, kHelp, kReadOnly, NULL,
-    WSTR("Copy Protect"), Init, NULL, Command, NULL, NULL, NULL, Ok, NULL,
+    .nTemplateId = IDD_COPYPROTECTEDIT_198, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT2,
+    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pszClipName = WSTR("Copy Protect"),
+    .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
 };
 
 } // namespace

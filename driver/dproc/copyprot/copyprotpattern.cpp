@@ -18,7 +18,7 @@
 
 namespace {
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 enum {
     kIdPicture = 2146, kIdMethodPattern = 2147, kIdMethodStamp = 2148, kIdEffect = 2151, kIdCpPlacement = 2153,
@@ -49,16 +49,21 @@ const BYTE *SsColorRows(const PAGECTX *, DWORD *pcb)
 
 /* The lists every form of the page selects and stores. */
 const PAGECTRL kCtrls[] = {
-    {kIdEffect, PAGECTL_COMBO, FIELD(nPattern), nullptr, EffectRows, -1, 32, 0, WSTR("Effect")},
-    {kIdCpPlacement, PAGECTL_COMBO, FIELD(nCPE_CP_Placement), nullptr, CpPlacementRows, -1, 32, 0, WSTR("Placement")},
-    {kIdCpColor, PAGECTL_COMBO, FIELD(nCPE_CP_Color), nullptr, CpColorRows, -1, 16, 0, WSTR("Color")},
-    {0},
+    {.nCtrlId = kIdEffect, .nKind = PAGECTL_COMBO, FIELD(nPattern), .pfnRows = EffectRows, .nCapability = -1,
+     .nItemHeight = 32, .pszClipLabel = WSTR("Effect")},
+    {.nCtrlId = kIdCpPlacement, .nKind = PAGECTL_COMBO, FIELD(nCPE_CP_Placement), .pfnRows = CpPlacementRows,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("Placement")},
+    {.nCtrlId = kIdCpColor, .nKind = PAGECTL_COMBO, FIELD(nCPE_CP_Color), .pfnRows = CpColorRows, .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("Color")},
+    {},
 };
 /* The stamp's lists: only the full page selects and stores them. */
 const PAGECTRL kStampCtrls[] = {
-    {kIdSsPlacement, PAGECTL_COMBO, FIELD(nCPE_SS_Placement), nullptr, SsPlacementRows, -1, 32, 0, WSTR("Placement")},
-    {kIdSsColor, PAGECTL_COMBO, FIELD(nCPE_SS_Color), nullptr, SsColorRows, -1, 16, 0, WSTR("Color")},
-    {0},
+    {.nCtrlId = kIdSsPlacement, .nKind = PAGECTL_COMBO, FIELD(nCPE_SS_Placement), .pfnRows = SsPlacementRows,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("Placement")},
+    {.nCtrlId = kIdSsColor, .nKind = PAGECTL_COMBO, FIELD(nCPE_SS_Color), .pfnRows = SsColorRows, .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("Color")},
+    {},
 };
 const LONG kReadOnly[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157,
                           2159, 2160, 2161, 2162, 2105, kIdDefault, 0};
@@ -356,16 +361,20 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 /* The measures of the owner-drawn lists come from both tables. */
 const PAGECTRL kAllCtrls[] = {
-    kCtrls[0], kCtrls[1], kCtrls[2], kStampCtrls[0], kStampCtrls[1], {0},
+    kCtrls[0], kCtrls[1], kCtrls[2], kStampCtrls[0], kStampCtrls[1], {},
 };
 
 const PAGEDEF kFullPage = {
-    IDD_COPYPROTECTPATTERNPAGE, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, nullptr,
-    WSTR("Copy Protect: Composite Method"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    .nTemplateId = IDD_COPYPROTECTPATTERNPAGE, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
+    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly,
+    .pszClipName = WSTR("Copy Protect: Composite Method"), .pfnInit = Init, .pfnRefresh = Refresh,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem,
 };
 const PAGEDEF kShortPage = {
-    IDD_PANEL_192, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, nullptr,
-    WSTR("Copy Protect: Composite Method"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    .nTemplateId = IDD_PANEL_192, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
+    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly,
+    .pszClipName = WSTR("Copy Protect: Composite Method"), .pfnInit = Init, .pfnRefresh = Refresh,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem,
 };
 
 } // namespace

@@ -18,7 +18,7 @@ PFN_CPDATETIMEDLG g_pfnCopyProtectDateDlg = NULL;
 
 namespace {
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 enum {
     kIdStamp = 2128, kIdDateTime = 2130, kIdDateLabel = 2131, kIdDateSample = 2132, kIdDateEdit = 2133,
@@ -36,14 +36,16 @@ const BYTE *AngleRows(const PAGECTX *, DWORD *pcb)
 }
 
 const PAGECTRL kCtrls[] = {
-    {kIdStamp, PAGECTL_CHECK, FIELD(bStamp), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdDateTime, PAGECTL_CHECK, FIELD(bTimeDate), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdSerial, PAGECTL_CHECK, FIELD(bSerialNo), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdShare, PAGECTL_CHECK, FIELD(bDistributionNumber), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdJob, PAGECTL_CHECK, FIELD(bJobNumber), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kIdSize, PAGECTL_COMBO, FIELD(nPatternSize), nullptr, SizeRows, -1, 0, 0, WSTR("Text Size")},
-    {kIdAngle, PAGECTL_COMBO, FIELD(nAngle), nullptr, AngleRows, -1, 32, 0, WSTR("Text Angle")},
-    {0},
+    {.nCtrlId = kIdStamp, .nKind = PAGECTL_CHECK, FIELD(bStamp), .nCapability = -1},
+    {.nCtrlId = kIdDateTime, .nKind = PAGECTL_CHECK, FIELD(bTimeDate), .nCapability = -1},
+    {.nCtrlId = kIdSerial, .nKind = PAGECTL_CHECK, FIELD(bSerialNo), .nCapability = -1},
+    {.nCtrlId = kIdShare, .nKind = PAGECTL_CHECK, FIELD(bDistributionNumber), .nCapability = -1},
+    {.nCtrlId = kIdJob, .nKind = PAGECTL_CHECK, FIELD(bJobNumber), .nCapability = -1},
+    {.nCtrlId = kIdSize, .nKind = PAGECTL_COMBO, FIELD(nPatternSize), .pfnRows = SizeRows, .nCapability = -1,
+     .pszClipLabel = WSTR("Text Size")},
+    {.nCtrlId = kIdAngle, .nKind = PAGECTL_COMBO, FIELD(nAngle), .pfnRows = AngleRows, .nCapability = -1,
+     .nItemHeight = 32, .pszClipLabel = WSTR("Text Angle")},
+    {},
 };
 const LONG kReadOnly[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137,
                           2139, 2140, 2141, 2142, 2143, 2144, kIdDefault, 0};
@@ -259,8 +261,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kPage = {
-    IDD_COPYPROTECTTEXTPAGE, PAGEKIND_DIALOG, CTRLTEXT_COPYPROTECTEDIT, 0, 4700, kHelp, kReadOnly, kCtrls,
-    WSTR("Copy Protect: Print Items"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    .nTemplateId = IDD_COPYPROTECTTEXTPAGE, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
+    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Copy Protect: Print Items"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
+    .pfnDrawItem = DrawItem,
 };
 
 } // namespace

@@ -25,12 +25,14 @@ enum { kSoftTemplate = 119, kDevTemplate = 195, kListGroup = 2122, kList = 1326,
        kDelete = 1278, kDlManager = 1210, kInfoLabel = 1435, kInfo = 1436, kPrevious = 1437, kNext = 1438,
        kPrintGroup = 2123, kPagesLabel = 1271, kPages = 1272, kLayingLabel = 1274, kLaying = 1275, kDefault = 1032 };
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kCtrls[] = {
-    {kPages, PAGECTL_COMBO, FIELD(nOverlay), "Ovl_Pages", nullptr, -1, 16, 0, WSTR("Ovl_Pages Combo")},
-    {kLaying, PAGECTL_COMBO, FIELD(nFormLaying), "Ovl_Placement", nullptr, -1, 16, 0, WSTR("Ovl_Placement Combo")},
-    {0},
+    {.nCtrlId = kPages, .nKind = PAGECTL_COMBO, FIELD(nOverlay), .pszList = "Ovl_Pages", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("Ovl_Pages Combo")},
+    {.nCtrlId = kLaying, .nKind = PAGECTL_COMBO, FIELD(nFormLaying), .pszList = "Ovl_Placement", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("Ovl_Placement Combo")},
+    {},
 };
 
 const LONG kReadOnly[] = {kListGroup, kList, kInfoLabel, kInfo, kPrevious, kNext, kDelete, kImport, kPrintGroup,
@@ -47,12 +49,14 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
 const PAGEDEF kSoftDialog = {
-    kSoftTemplate, PAGEKIND_DIALOG, CTRLTEXT_OVERLAYINFO, 0, 4010, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Overlay Information"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = kSoftTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_OVERLAYINFO, .dwHelpContext = 4010,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Overlay Information"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
 };
 const PAGEDEF kDevDialog = {
-    kDevTemplate, PAGEKIND_DIALOG, CTRLTEXT_OVERLAYINFO, 0, 4010, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Overlay Information"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = kDevTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_OVERLAYINFO, .dwHelpContext = 4010,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Overlay Information"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
 };
 
 // What an open dialog keeps: whether the stored list changed while it was

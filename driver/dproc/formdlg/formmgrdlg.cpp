@@ -28,7 +28,7 @@ enum { kFullTemplate = 127, kType2Template = 194, kAvailLabel = 1562, kAvail = 1
 // The longest file name a device keeps and the longest form name typed.
 const int kFileChars = 40, kFormChars = 31;
 
-const PAGECTRL kCtrls[] = {{0}};
+const PAGECTRL kCtrls[] = {{}};
 const DWORD kHelpIds[] = {kAvailLabel, 4300, kAvail, 4300, kAddSel, 4310, kAddAll, 4320, kRemove, 4330,
                           kDriverLabel, 4340, kDriver, 4340, kNew, 4350, kEditGroup, 4260, kFileLabel, 4380,
                           kFile, 4380, kFormLabel, 4360, kForm, 4360, kWhereLabel, 4370, kWhereStop, 4370,
@@ -40,12 +40,14 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
 const PAGEDEF kFullDialog = {
-    kFullTemplate, PAGEKIND_DIALOG, CTRLTEXT_MANAGEOVLFORM, 0, 4190, kHelpIds, nullptr, kCtrls,
-    WSTR("Manage Overlay Form"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = kFullTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_MANAGEOVLFORM, .dwHelpContext = 4190,
+    .pHelpIds = kHelpIds, .pCtrls = kCtrls, .pszClipName = WSTR("Manage Overlay Form"), .pfnInit = Init,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 const PAGEDEF kType2Dialog = {
-    kType2Template, PAGEKIND_DIALOG, CTRLTEXT_MANAGEOVLFORM, 0, 4190, kHelpIds, nullptr, kCtrls,
-    WSTR("Manage Overlay Form"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = kType2Template, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_MANAGEOVLFORM,
+    .dwHelpContext = 4190, .pHelpIds = kHelpIds, .pCtrls = kCtrls, .pszClipName = WSTR("Manage Overlay Form"),
+    .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 struct MgrState {

@@ -43,18 +43,18 @@ const DWORD kHelp[] = {
     0, 0};
 
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 // The check boxes of the framework's handler pattern; the page's own
 // combos, radios, edits and buttons are handled in basicscmd.cpp.
 const PAGECTRL kCtrls[] = {
-    {IDC_JOBOFFSET, PAGECTL_CHECK, FIELD(bJobOffset), nullptr, nullptr, CAP(bJobOffset), 0, IDC_PICTURE_1145,
-     nullptr},
-    {IDC_PAPEROPTION1, PAGECTL_CHECK, FIELD(bPaperOption1), nullptr, nullptr, CAP(bPaperOption1), 0,
-     IDC_PICTURE_1203, nullptr},
-    {IDC_PAPER_OPTION1, PAGECTL_CHECK, FIELD(bPaperOption2), nullptr, nullptr, CAP(bPaperOption2), 0,
-     IDC_PICTURE_1203, nullptr},
-    {0},
+    {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, FIELD(bJobOffset), .nCapability = CAP(bJobOffset),
+     .nPictureId = IDC_PICTURE_1145},
+    {.nCtrlId = IDC_PAPEROPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption1), .nCapability = CAP(bPaperOption1),
+     .nPictureId = IDC_PICTURE_1203},
+    {.nCtrlId = IDC_PAPER_OPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption2), .nCapability = CAP(bPaperOption2),
+     .nPictureId = IDC_PICTURE_1203},
+    {},
 };
 
 // Item heights of the owner-drawn combo boxes.
@@ -418,8 +418,10 @@ void ClipTest(HWND hDlg, DWORD dwMode)
 }  // namespace
 
 const PAGEDEF kPage = {
-    IDD_BASICSPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_BASIC, 1, 1000, kHelp, kReadOnly, kCtrls, WSTR("Basics"),
-    Init, RefreshStep, HandleCommand, KillActive, Apply, DrawItem, nullptr, ClipTest,
+    .nTemplateId = IDD_BASICSPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_BASIC, .nLogoIndex = 1,
+    .dwHelpContext = 1000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Basics"), .pfnInit = Init, .pfnRefresh = RefreshStep, .pfnCommand = HandleCommand,
+    .pfnKillActive = KillActive, .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
 };
 
 PageState &StateOf(HWND hDlg)

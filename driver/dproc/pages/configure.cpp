@@ -45,7 +45,7 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx);
 BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
-const PAGECTRL kConfigCtrls[] = {{0}};
+const PAGECTRL kConfigCtrls[] = {{}};
 const LONG kConfigReadOnly[] = {IDC_COMBO_1081, IDC_REFRESH_G, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
                                 IDC_COMBO_1841, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_EDIT_2188, 0};
 const DWORD kConfigHelp[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020, 1079, 7030, 1081, 7030,
@@ -54,9 +54,10 @@ const DWORD kConfigHelp[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020, 1
                              1016, (DWORD)-1, 0, 0};
 
 const PAGEDEF kConfigPage = {
-    IDD_CONFIGUREPAGE_156, PAGEKIND_PRINTER, CTRLTEXT_CONFIGURE, 0, 7000, kConfigHelp, kConfigReadOnly,
-    kConfigCtrls, WSTR("Configure"), ConfigInit, ConfigRefresh, ConfigCommand, nullptr, nullptr, ConfigDrawItem,
-    nullptr, nullptr,
+    .nTemplateId = IDD_CONFIGUREPAGE_156, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_CONFIGURE,
+    .dwHelpContext = 7000, .pHelpIds = kConfigHelp, .pReadOnlyIds = kConfigReadOnly, .pCtrls = kConfigCtrls,
+    .pszClipName = WSTR("Configure"), .pfnInit = ConfigInit, .pfnRefresh = ConfigRefresh, .pfnCommand = ConfigCommand,
+    .pfnDrawItem = ConfigDrawItem,
 };
 
 // What the page keeps per window: the list view's previous procedure, the

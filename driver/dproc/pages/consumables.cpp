@@ -262,12 +262,12 @@ BOOL ConsumablesCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 }
 
 const LONG kNoReadOnly[] = {0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 const PAGEDEF kConsumablesDlg = {
-    IDD_CONSUMABLES, PAGEKIND_DIALOG, -1, 0, 0, kHelp, kNoReadOnly, kNoCtrls,
-    WSTR("Consumables"), InitConsumables, nullptr, ConsumablesCommand, nullptr, nullptr,
-    nullptr, nullptr, nullptr,
+    .nTemplateId = IDD_CONSUMABLES, .nKind = PAGEKIND_DIALOG, .nTextTable = -1, .pHelpIds = kHelp,
+    .pReadOnlyIds = kNoReadOnly, .pCtrls = kNoCtrls, .pszClipName = WSTR("Consumables"), .pfnInit = InitConsumables,
+    .pfnCommand = ConsumablesCommand,
 };
 
 INT_PTR CALLBACK ConsumablesDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

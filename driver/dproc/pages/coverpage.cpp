@@ -23,8 +23,9 @@
 #include <initializer_list>
 #include <string.h>
 
-#define COVER_FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
-#define COVER_MFP(f) (WORD)(offsetof(OEMDEV, CoverMFP) + offsetof(COVERMFP, f)), (WORD)sizeof(((COVERMFP *)0)->f)
+#define COVER_FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
+#define COVER_MFP(f) .wOffset = (WORD)(offsetof(OEMDEV, CoverMFP) + offsetof(COVERMFP, f)), \
+                     .cbField = (WORD)sizeof(((COVERMFP *)0)->f)
 
 namespace {
 
@@ -115,34 +116,40 @@ template <class T, size_t At> const BYTE *FsRows(const PAGECTX *, DWORD *pcb)
 }
 
 const PAGECTRL kCtrls[] = {
-    {kFront, PAGECTL_CHECK, COVER_FIELD(bFrontCover), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kFrontMode, PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), nullptr, FrontModeRows, -1, 32, 0,
-     WSTR("FrontCover Combo")},
-    {kFrontTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kFrontTray, PAGECTL_COMBO, COVER_FIELD(nFrontCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pFCoverTray)>,
-     -1, 16, 0, WSTR("FCoverTray Combo")},
-    {kBack, PAGECTL_CHECK, COVER_FIELD(bBackCover), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kBackMode, PAGECTL_COMBO, COVER_FIELD(nBackCoverMode), nullptr, BackModeRows, -1, 32, 0,
-     WSTR("BackCover Combo")},
-    {kBackTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kBackTray, PAGECTL_COMBO, COVER_FIELD(nBackCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pBCoverTray)>,
-     -1, 16, 0, WSTR("BCoverTray Combo")},
-    {kPIFront, PAGECTL_CHECK, COVER_MFP(bPIFCover), nullptr, nullptr, kCapPICover, 0, 0, nullptr},
-    {kPIFrontTray, PAGECTL_COMBO, COVER_MFP(nPIFCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pPIFrontCover)>,
-     kCapPICover, 16, 0, WSTR("PIFrontCover Combo")},
-    {kPIBack, PAGECTL_CHECK, COVER_MFP(bPIBCover), nullptr, nullptr, kCapPICover, 0, 0, nullptr},
-    {kPIBackTray, PAGECTL_COMBO, COVER_MFP(nPIBCoverTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pPIBackCover)>,
-     kCapPICover, 16, 0, WSTR("PIBackCover Combo")},
-    {kPerPage, PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), nullptr, nullptr, kCapPerPage, 0, 0, nullptr},
-    {kPerPageList, PAGECTL_COMBO, COVER_MFP(nPerPageList), nullptr, PerPageRows, kCapPerPage, 16, 0,
-     WSTR("PerPageSetting Combo")},
-    {kOHP, PAGECTL_CHECK, COVER_FIELD(bOHP), nullptr, nullptr, kCapOHP, 0, 0, nullptr},
-    {kOHPMode, PAGECTL_COMBO, COVER_FIELD(nOHPMode), nullptr, FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>,
-     kCapOHPModes, 32, 0, WSTR("OHP_Interleave Combo")},
-    {kOHPTrayLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, kCapOHP, 0, 0, nullptr},
-    {kOHPTray, PAGECTL_COMBO, COVER_FIELD(nOHPTray), nullptr, FsRows<OPTROW144, offsetof(FEATURESET, pOHPIntTray)>, kCapOHP,
-     16, 0, WSTR("OHPIntTray Combo")},
-    {0},
+    {.nCtrlId = kFront, .nKind = PAGECTL_CHECK, COVER_FIELD(bFrontCover), .nCapability = -1},
+    {.nCtrlId = kFrontMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), .pfnRows = FrontModeRows,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("FrontCover Combo")},
+    {.nCtrlId = kFrontTrayLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kFrontTray, .nKind = PAGECTL_COMBO, COVER_FIELD(nFrontCoverTray),
+     .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pFCoverTray)>, .nCapability = -1, .nItemHeight = 16,
+     .pszClipLabel = WSTR("FCoverTray Combo")},
+    {.nCtrlId = kBack, .nKind = PAGECTL_CHECK, COVER_FIELD(bBackCover), .nCapability = -1},
+    {.nCtrlId = kBackMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nBackCoverMode), .pfnRows = BackModeRows,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("BackCover Combo")},
+    {.nCtrlId = kBackTrayLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kBackTray, .nKind = PAGECTL_COMBO, COVER_FIELD(nBackCoverTray),
+     .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pBCoverTray)>, .nCapability = -1, .nItemHeight = 16,
+     .pszClipLabel = WSTR("BCoverTray Combo")},
+    {.nCtrlId = kPIFront, .nKind = PAGECTL_CHECK, COVER_MFP(bPIFCover), .nCapability = kCapPICover},
+    {.nCtrlId = kPIFrontTray, .nKind = PAGECTL_COMBO, COVER_MFP(nPIFCoverTray),
+     .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pPIFrontCover)>, .nCapability = kCapPICover, .nItemHeight = 16,
+     .pszClipLabel = WSTR("PIFrontCover Combo")},
+    {.nCtrlId = kPIBack, .nKind = PAGECTL_CHECK, COVER_MFP(bPIBCover), .nCapability = kCapPICover},
+    {.nCtrlId = kPIBackTray, .nKind = PAGECTL_COMBO, COVER_MFP(nPIBCoverTray),
+     .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pPIBackCover)>, .nCapability = kCapPICover, .nItemHeight = 16,
+     .pszClipLabel = WSTR("PIBackCover Combo")},
+    {.nCtrlId = kPerPage, .nKind = PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), .nCapability = kCapPerPage},
+    {.nCtrlId = kPerPageList, .nKind = PAGECTL_COMBO, COVER_MFP(nPerPageList), .pfnRows = PerPageRows,
+     .nCapability = kCapPerPage, .nItemHeight = 16, .pszClipLabel = WSTR("PerPageSetting Combo")},
+    {.nCtrlId = kOHP, .nKind = PAGECTL_CHECK, COVER_FIELD(bOHP), .nCapability = kCapOHP},
+    {.nCtrlId = kOHPMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nOHPMode),
+     .pfnRows = FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>, .nCapability = kCapOHPModes, .nItemHeight = 32,
+     .pszClipLabel = WSTR("OHP_Interleave Combo")},
+    {.nCtrlId = kOHPTrayLabel, .nKind = PAGECTL_LABEL, .nCapability = kCapOHP},
+    {.nCtrlId = kOHPTray, .nKind = PAGECTL_COMBO, COVER_FIELD(nOHPTray),
+     .pfnRows = FsRows<OPTROW144, offsetof(FEATURESET, pOHPIntTray)>, .nCapability = kCapOHP, .nItemHeight = 16,
+     .pszClipLabel = WSTR("OHPIntTray Combo")},
+    {},
 };
 
 const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kFront, kFrontMode, kFrontTrayLabel, kFrontTray,
@@ -171,8 +178,10 @@ void ClipTest(HWND hDlg, DWORD mode)
 }
 
 const PAGEDEF kPage = {
-    IDD_COVERPAGEPAGE_113, PAGEKIND_DOCUMENT, CTRLTEXT_COVERPAGE, 3, 3001, kHelp, kReadOnly, kCtrls,
-    WSTR("Cover Page Tab"), Init, Refresh, Command, nullptr, nullptr, DrawItem, nullptr, ClipTest,
+    .nTemplateId = IDD_COVERPAGEPAGE_113, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_COVERPAGE, .nLogoIndex = 3,
+    .dwHelpContext = 3001, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
+    .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
 };
 
 void Enable(HWND hDlg, int id, BOOL on)

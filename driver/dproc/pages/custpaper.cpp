@@ -777,12 +777,13 @@ BOOL CustomPaperDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 }
 
 const LONG kNoReadOnly[] = {0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 const PAGEDEF kCustomPaperDlg = {
-    IDD_CUSTOMPAPERSETTING, PAGEKIND_DIALOG, CTRLTEXT_CUSTOMPAPER, 0, 8090, kHelp, kNoReadOnly, kNoCtrls,
-    WSTR("Custom Paper Setting"), InitCustomPaper, nullptr, CustomPaperCommand, nullptr, nullptr,
-    CustomPaperDrawItem, CustomPaperOk, nullptr,
+    .nTemplateId = IDD_CUSTOMPAPERSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_CUSTOMPAPER,
+    .dwHelpContext = 8090, .pHelpIds = kHelp, .pReadOnlyIds = kNoReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Custom Paper Setting"), .pfnInit = InitCustomPaper, .pfnCommand = CustomPaperCommand,
+    .pfnDrawItem = CustomPaperDrawItem, .pfnOk = CustomPaperOk,
 };
 
 void WriteSpinText(HWND hDlg, LONG field, LONG v)

@@ -67,27 +67,35 @@ ROWS_OF(ArrangementRows, pPaperArrangement, OPTROW272)
 // left; the check boxes whose change needs nothing beyond the common
 // handler follow; the labels are here for the text-fit report.
 const PAGECTRL kFinishCtrls[] = {
-    {IDC_STAPLE_1047, PAGECTL_COMBO, OFS(nStapleMode), 1, NULL, StapleRows, -1, 16, 0, WSTR("Staple Combo")},
-    {IDC_HOLEPUNCH, PAGECTL_COMBO, OFS(nPunchNum), 1, NULL, PunchRows, -1, 16, 0, WSTR("HolePunch Combo")},
-    {IDC_OUTPUTTRAY, PAGECTL_COMBO, OFS(nOutBin), 2, NULL, TrayRows, -1, 16, 0, WSTR("OutputTray Combo")},
-    {IDC_OUTPUTORDER, PAGECTL_COMBO, OFS(nOutputMode), 1, NULL, ModeRows, -1, 16, 0, WSTR("OutputOrder Combo")},
-    {IDC_FOLDING, PAGECTL_COMBO, OFS(nFoldingMode), 1, NULL, FoldRows, -1, 32, 0, WSTR("Folding Combo")},
-    {IDC_PAPERARRANGEMENT_2118, PAGECTL_COMBO, OFS(bPaperArrangement), 1, NULL, ArrangementRows, -1, 16, 0,
-     WSTR("PaperArrangement Combo")},
-    {IDC_STAPLE, PAGECTL_CHECK, OFS(bStaple), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_PUNCH, PAGECTL_CHECK, OFS(bPunch), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_FOLD, PAGECTL_CHECK, OFS(bFolding), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_CENTER_STAPLE, PAGECTL_CHECK, OFS(bCenterStapleFold), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_CENTER_ERASE, PAGECTL_CHECK, OFS(bCenterErase), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_TRIM, PAGECTL_CHECK, OFS(bTrim), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_UPPER_LOAD_PERMISSION, PAGECTL_CHECK, OFS(bPileMode), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_TANDEM_MODE, PAGECTL_CHECK, OFS(bTandem), 1, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_DIVISION_CREDIT, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_1_999, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_FINISH_TRAY, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_FINISH_TRAY_MODE, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
-    {IDC_PAPERARRANGEMENT, PAGECTL_LABEL, 0, 0, NULL, NULL, -1, 0, 0, NULL},
-    {0},
+    {.nCtrlId = IDC_STAPLE_1047, .nKind = PAGECTL_COMBO, .wOffset = OFS(nStapleMode), .cbField = 1,
+     .pfnRows = StapleRows, .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("Staple Combo")},
+    {.nCtrlId = IDC_HOLEPUNCH, .nKind = PAGECTL_COMBO, .wOffset = OFS(nPunchNum), .cbField = 1, .pfnRows = PunchRows,
+     .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("HolePunch Combo")},
+    {.nCtrlId = IDC_OUTPUTTRAY, .nKind = PAGECTL_COMBO, .wOffset = OFS(nOutBin), .cbField = 2, .pfnRows = TrayRows,
+     .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("OutputTray Combo")},
+    {.nCtrlId = IDC_OUTPUTORDER, .nKind = PAGECTL_COMBO, .wOffset = OFS(nOutputMode), .cbField = 1, .pfnRows = ModeRows,
+     .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("OutputOrder Combo")},
+    {.nCtrlId = IDC_FOLDING, .nKind = PAGECTL_COMBO, .wOffset = OFS(nFoldingMode), .cbField = 1, .pfnRows = FoldRows,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("Folding Combo")},
+    {.nCtrlId = IDC_PAPERARRANGEMENT_2118, .nKind = PAGECTL_COMBO, .wOffset = OFS(bPaperArrangement), .cbField = 1,
+     .pfnRows = ArrangementRows, .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("PaperArrangement Combo")},
+    {.nCtrlId = IDC_STAPLE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bStaple), .cbField = 1, .nCapability = -1},
+    {.nCtrlId = IDC_PUNCH, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPunch), .cbField = 1, .nCapability = -1},
+    {.nCtrlId = IDC_FOLD, .nKind = PAGECTL_CHECK, .wOffset = OFS(bFolding), .cbField = 1, .nCapability = -1},
+    {.nCtrlId = IDC_CENTER_STAPLE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bCenterStapleFold), .cbField = 1,
+     .nCapability = -1},
+    {.nCtrlId = IDC_CENTER_ERASE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bCenterErase), .cbField = 1,
+     .nCapability = -1},
+    {.nCtrlId = IDC_TRIM, .nKind = PAGECTL_CHECK, .wOffset = OFS(bTrim), .cbField = 1, .nCapability = -1},
+    {.nCtrlId = IDC_UPPER_LOAD_PERMISSION, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPileMode), .cbField = 1,
+     .nCapability = -1},
+    {.nCtrlId = IDC_TANDEM_MODE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bTandem), .cbField = 1, .nCapability = -1},
+    {.nCtrlId = IDC_DIVISION_CREDIT, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_1_999, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_FINISH_TRAY, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_FINISH_TRAY_MODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PAPERARRANGEMENT, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {},
 };
 
 // The groups a model without the feature does not show.
@@ -500,9 +508,10 @@ void ClipTestFinish(HWND hDlg, DWORD dwMode)
 }
 
 const PAGEDEF kFinishPage = {
-    kPageId, PAGEKIND_DOCUMENT, CTRLTEXT_FINISHING, 2, 12001, kHelpIds, kReadOnlyIds, kFinishCtrls,
-    WSTR("Finish Tab"), InitFinish, RefreshFinish, CommandFinish, KillActiveFinish, nullptr, DrawItemFinish,
-    nullptr, ClipTestFinish,
+    .nTemplateId = kPageId, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_FINISHING, .nLogoIndex = 2,
+    .dwHelpContext = 12001, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnlyIds, .pCtrls = kFinishCtrls,
+    .pszClipName = WSTR("Finish Tab"), .pfnInit = InitFinish, .pfnRefresh = RefreshFinish, .pfnCommand = CommandFinish,
+    .pfnKillActive = KillActiveFinish, .pfnDrawItem = DrawItemFinish, .pfnClipTest = ClipTestFinish,
 };
 
 const PAGEDEF *FinishPage()

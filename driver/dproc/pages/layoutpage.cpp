@@ -98,7 +98,7 @@ const DWORD kHelpIds[] = {
     2212, 2540, 1291, 2540, 1212, 2542, 1204, 2550, 1230, 2555, 1032, 9510, 1201, 9520, 1130, 11000,
     0, 0};
 
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 void LayoutInit(HWND hDlg, PAGECTX *pCtx);
 void LayoutRefresh(HWND hDlg, PAGECTX *pCtx);
@@ -108,9 +108,10 @@ BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 void LayoutClipTest(HWND hDlg, DWORD dwMode);
 
 const PAGEDEF kLayoutPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 2, 2000, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Layout Tab"), LayoutInit, LayoutRefresh, LayoutCommand, LayoutKillActive, nullptr, LayoutDrawItem,
-    nullptr, LayoutClipTest,
+    .nTemplateId = IDD_LAYOUTPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_LAYOUT, .nLogoIndex = 2,
+    .dwHelpContext = 2000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Layout Tab"), .pfnInit = LayoutInit, .pfnRefresh = LayoutRefresh, .pfnCommand = LayoutCommand,
+    .pfnKillActive = LayoutKillActive, .pfnDrawItem = LayoutDrawItem, .pfnClipTest = LayoutClipTest,
 };
 
 // ---- rows and combo boxes -----------------------------------------------------

@@ -35,19 +35,22 @@ extern const LONG kOtherReadOnly[];
 extern const DWORD kOtherHelp[];
 
 const PAGEDEF kOtherPage = {
-    IDD_OTHERPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_OTHER, 1, 9200, kOtherHelp, kOtherReadOnly, kOtherCtrls,
-    WSTR("Other"), OtherInit, OtherRefresh, OtherCommand, OtherKillActive, OtherApply, OtherDrawItem,
-    nullptr, nullptr,
+    .nTemplateId = IDD_OTHERPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_OTHER, .nLogoIndex = 1,
+    .dwHelpContext = 9200, .pHelpIds = kOtherHelp, .pReadOnlyIds = kOtherReadOnly, .pCtrls = kOtherCtrls,
+    .pszClipName = WSTR("Other"), .pfnInit = OtherInit, .pfnRefresh = OtherRefresh, .pfnCommand = OtherCommand,
+    .pfnKillActive = OtherKillActive, .pfnApply = OtherApply, .pfnDrawItem = OtherDrawItem,
 };
 
 // The switches kept in the private record.  Their features are shown and
 // hidden by the page's set-up (the rectangle switch may take the e-mail
 // line), not by the table.
 extern const PAGECTRL kOtherCtrls[] = {
-    {IDC_OVERLAYFORPPT, PAGECTL_CHECK, FIELD(bPPTRmvWhiteBkg), nullptr, nullptr, -1, 0, IDC_STOPICON_2262, nullptr},
-    {IDC_RECTOUTMODE, PAGECTL_CHECK, FIELD(bRectOutMode), nullptr, nullptr, -1, 0, IDC_RECTOUTMODE_2528, nullptr},
-    {IDC_EMAILNOTIFY, PAGECTL_CHECK, FIELD(bEmailNotify), nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = IDC_OVERLAYFORPPT, .nKind = PAGECTL_CHECK, FIELD(bPPTRmvWhiteBkg), .nCapability = -1,
+     .nPictureId = IDC_STOPICON_2262},
+    {.nCtrlId = IDC_RECTOUTMODE, .nKind = PAGECTL_CHECK, FIELD(bRectOutMode), .nCapability = -1,
+     .nPictureId = IDC_RECTOUTMODE_2528},
+    {.nCtrlId = IDC_EMAILNOTIFY, .nKind = PAGECTL_CHECK, FIELD(bEmailNotify), .nCapability = -1},
+    {},
 };
 extern const LONG kOtherReadOnly[] = {IDC_PREVIEW,    IDC_ICON_1123,   IDC_VIEWTOGGLE,    IDC_GROUP_1131,
                                       IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT,   IDC_EXCELJOBCTRL,

@@ -35,7 +35,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#define OVL_FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define OVL_FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 namespace {
 
@@ -94,17 +94,20 @@ const BYTE *HeaderFooterRows(const PAGECTX *, DWORD *pcbRow)
 }
 
 const PAGECTRL kCtrls[] = {
-    {kHF, PAGECTL_CHECK, OVL_FIELD(bHeadFooter), nullptr, nullptr, 82, 0, kPreviewIcon, nullptr},
-    {kHFCombo, PAGECTL_COMBO, OVL_FIELD(nHFE_DevSetting), nullptr, HeaderFooterRows, 82, 16, 0,
-     WSTR("HeaderFooter Combo")},
-    {kCopyProtect, PAGECTL_CHECK, OVL_FIELD(bCopyProtect), nullptr, nullptr, 78, 0, kPreviewIcon, nullptr},
-    {kNumbering, PAGECTL_CHECK, OVL_FIELD(bNumbering), nullptr, nullptr, 83, 0, 0, nullptr},
-    {kDate, PAGECTL_CHECK, (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bDateTime)), 1,
-     nullptr, nullptr, 81, 0, 0, nullptr},
-    {kPageNo, PAGECTL_CHECK, (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bPageNo)), 1,
-     nullptr, nullptr, 81, 0, 0, nullptr},
-    {kCreate, PAGECTL_CHECK, OVL_FIELD(bCreateForm), nullptr, nullptr, 74, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = kHF, .nKind = PAGECTL_CHECK, OVL_FIELD(bHeadFooter), .nCapability = 82, .nPictureId = kPreviewIcon},
+    {.nCtrlId = kHFCombo, .nKind = PAGECTL_COMBO, OVL_FIELD(nHFE_DevSetting), .pfnRows = HeaderFooterRows,
+     .nCapability = 82, .nItemHeight = 16, .pszClipLabel = WSTR("HeaderFooter Combo")},
+    {.nCtrlId = kCopyProtect, .nKind = PAGECTL_CHECK, OVL_FIELD(bCopyProtect), .nCapability = 78,
+     .nPictureId = kPreviewIcon},
+    {.nCtrlId = kNumbering, .nKind = PAGECTL_CHECK, OVL_FIELD(bNumbering), .nCapability = 83},
+    {.nCtrlId = kDate, .nKind = PAGECTL_CHECK,
+     .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bDateTime)), .cbField = 1,
+     .nCapability = 81},
+    {.nCtrlId = kPageNo, .nKind = PAGECTL_CHECK,
+     .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bPageNo)), .cbField = 1,
+     .nCapability = 81},
+    {.nCtrlId = kCreate, .nKind = PAGECTL_CHECK, OVL_FIELD(bCreateForm), .nCapability = 74},
+    {},
 };
 
 const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kOvlList, kCreate, kOverlay, kDefaultBtn,
@@ -118,8 +121,10 @@ const DWORD kHelp[] = {1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 
                        0, 0};
 
 const PAGEDEF kPage = {
-    IDD_OVERLAYPAGE_104, PAGEKIND_DOCUMENT, CTRLTEXT_WATERMARKSFORMS, 4, 4000, kHelp, kReadOnly, kCtrls,
-    WSTR("Stamp/Composition Tab"), Init, Refresh, Command, nullptr, Apply, DrawItem, nullptr, ClipTest,
+    .nTemplateId = IDD_OVERLAYPAGE_104, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_WATERMARKSFORMS,
+    .nLogoIndex = 4, .dwHelpContext = 4000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Stamp/Composition Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
+    .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
 };
 
 // What one page window keeps: what it loaded into the sheet (and so frees

@@ -45,14 +45,15 @@ enum { CAP_DLGCOLORADJUST = 6, CAP_IMAGECOMPRESSION = 12, CAP_TONERSAVE = 14, CA
        CAP_SMOOTHING_OP = 17, CAP_THINNING = 18, CAP_THINNING_OP = 19, CAP_PATTERN = 22 };
 
 #define FIELD(f) (WORD)offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define CTRL_FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kCtrls[] = {
-    {kSmoothCheck, PAGECTL_CHECK, FIELD(bSmoothing), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kTonerSave, PAGECTL_CHECK, FIELD(bTonerSave), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kDraft, PAGECTL_CHECK, FIELD(bDraftPrint), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kThinCheck, PAGECTL_CHECK, FIELD(bThinning), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kBlackCheck, PAGECTL_CHECK, FIELD(bPrintBlack), nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = kSmoothCheck, .nKind = PAGECTL_CHECK, CTRL_FIELD(bSmoothing), .nCapability = -1},
+    {.nCtrlId = kTonerSave, .nKind = PAGECTL_CHECK, CTRL_FIELD(bTonerSave), .nCapability = -1},
+    {.nCtrlId = kDraft, .nKind = PAGECTL_CHECK, CTRL_FIELD(bDraftPrint), .nCapability = -1},
+    {.nCtrlId = kThinCheck, .nKind = PAGECTL_CHECK, CTRL_FIELD(bThinning), .nCapability = -1},
+    {.nCtrlId = kBlackCheck, .nKind = PAGECTL_CHECK, CTRL_FIELD(bPrintBlack), .nCapability = -1},
+    {},
 };
 
 const BYTE *FsRows(const void *p)
@@ -408,9 +409,10 @@ const DWORD kHelpIds[] = {
     1298, 6120, 1832, 6500, 1833, 6500, 1834, 6510, 1835, 6510, 1032, 9510, 1201, 9520, 1130, 11000, 0, 0};
 
 const PAGEDEF kQualityPage = {
-    IDD_QUALITYPAGE_196, PAGEKIND_DOCUMENT, CTRLTEXT_QUALITY, 6, 6000, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Quality Tab"), QualityInit, QualityRefresh, QualityCommand, QualityKillActive, nullptr, nullptr,
-    nullptr, nullptr,
+    .nTemplateId = IDD_QUALITYPAGE_196, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_QUALITY, .nLogoIndex = 6,
+    .dwHelpContext = 6000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Quality Tab"), .pfnInit = QualityInit, .pfnRefresh = QualityRefresh,
+    .pfnCommand = QualityCommand, .pfnKillActive = QualityKillActive,
 };
 
 }  // namespace

@@ -199,12 +199,13 @@ BOOL SettingDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     return TRUE;
 }
 
-const PAGECTRL kSettingCtrls[] = {{0}};
+const PAGECTRL kSettingCtrls[] = {{}};
 
 const PAGEDEF kSettingPage = {
-    IDD_SETTINGPAGE_157, PAGEKIND_PRINTER, CTRLTEXT_SETTINGS, 0, 8000, kHelp, kReadOnly, kSettingCtrls,
-    WSTR("Setting"), InitSettingPage, RefreshSettingPage, SettingCommand, SettingKillActive, nullptr,
-    SettingDrawItem, nullptr, nullptr,
+    .nTemplateId = IDD_SETTINGPAGE_157, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_SETTINGS,
+    .dwHelpContext = 8000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kSettingCtrls,
+    .pszClipName = WSTR("Setting"), .pfnInit = InitSettingPage, .pfnRefresh = RefreshSettingPage,
+    .pfnCommand = SettingCommand, .pfnKillActive = SettingKillActive, .pfnDrawItem = SettingDrawItem,
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ const LONG kInfoBox = 1845, kDefault = 1032;
 const DWORD kHelpIds[] = {1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 1620, 1086, 1620, 1089, 1630,
                           1091, 1630, 1097, 1640, 1094, 1640, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1032, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 // The column count of the information list's last fill.
 int g_nColumns = 0;
@@ -111,8 +111,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kDialog = {
-    IDD_PAPERSETTINGSAUTOTRAY, PAGEKIND_DIALOG, CTRLTEXT_MEDIATYPEAUTO, 0, 1560, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Paper Settings - auto tray Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, nullptr, nullptr,
+    .nTemplateId = IDD_PAPERSETTINGSAUTOTRAY, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_MEDIATYPEAUTO,
+    .dwHelpContext = 1560, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Paper Settings - auto tray Dialog"), .pfnInit = Init, .pfnCommand = Command,
+    .pfnDrawItem = DrawItem,
 };
 
 } // namespace

@@ -30,7 +30,7 @@ const DWORD kHelpIds[] = {1410, 2340, 1591, 2340, 1242, 2340, 1243, 2340, 1343, 
                           1409, 2330, 1240, 2330, 1241, 2330, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {1235, 1410, 1242, 1243, 1343, 1362, 1364, 1347, 1345, 1365,
                           1367, 1348, 1423, 1409, 1240, 1241, 1032, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -441,8 +441,10 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kDialog = {
-    IDD_BINDINGMARGINSETTING, PAGEKIND_DIALOG, CTRLTEXT_BINDSHIFT, 0, 2290, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Binding Margin Settings Dialog"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = IDD_BINDINGMARGINSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_BINDSHIFT,
+    .dwHelpContext = 2290, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Binding Margin Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 } // namespace

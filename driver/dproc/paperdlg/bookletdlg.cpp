@@ -23,7 +23,7 @@ const LONG kLayoutPageId = 101; // the preview is the Layout page's
 const DWORD kHelpIds[] = {1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820, 1235, (DWORD)-1,
                           1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {1235, 1586, 1590, 1406, 1032, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -209,8 +209,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kDialog = {
-    IDD_BOOKLETSETTING, PAGEKIND_DIALOG, CTRLTEXT_BOOKLETSTYLE, 0, 2800, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Combination Details Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = IDD_BOOKLETSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_BOOKLETSTYLE,
+    .dwHelpContext = 2800, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem,
+    .pfnOk = Ok,
 };
 
 } // namespace

@@ -51,7 +51,7 @@ const LONG kReadOnly[] = {1412, 1244, 1245, 1409, 1240, 1241, 1262, 1246, 1247, 
                           1256, 1261, 1263, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649, 1268, 1607, 1032, 0};
 const LONG kFrontCtrls[] = {1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269, 1256, 1261, 0};
 const LONG kBackCtrls[] = {1263, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649, 1268, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -320,8 +320,10 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDialog = {
-    IDD_IMAGESHIFTSETTING_182, PAGEKIND_DIALOG, CTRLTEXT_IMGSHIFTMFP, 0, 2391, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Image Shift Settings Dialog"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = IDD_IMAGESHIFTSETTING_182, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_IMGSHIFTMFP,
+    .dwHelpContext = 2391, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Image Shift Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
+    .pfnOk = Ok,
 };
 
 } // namespace

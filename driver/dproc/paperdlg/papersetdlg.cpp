@@ -28,7 +28,7 @@ const DWORD kHelpIds[] = {1845, 1510, 1844, 1510, 1846, 1520, 1848, 1520, 1005, 
                           1086, 1570, 1089, 1535, 1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550,
                           1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {1846, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1899, 1845, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -557,8 +557,9 @@ BOOL OnNotify(HWND hDlg, const NMHDR *hdr)
 }
 
 const PAGEDEF kDialog = {
-    IDD_PAPERSETTING, PAGEKIND_DIALOG, CTRLTEXT_MEDIATYPE, 0, 1500, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Paper Setting Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = IDD_PAPERSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_MEDIATYPE, .dwHelpContext = 1500,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls, .pszClipName = WSTR("Paper Setting Dialog"),
+    .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 } // namespace

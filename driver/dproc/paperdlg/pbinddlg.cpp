@@ -28,13 +28,15 @@ const SHIFTFIELD kFields[] = {
 };
 const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byPBUnit), kFields, 1, 57, 58};
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 const PAGECTRL kCtrls[] = {
-    {kMode, PAGECTL_COMBO, FIELD(nPBCoverMode), "PBCoverMode", nullptr, -1, 16, 0, WSTR("Cover Mode Combo")},
-    {kTray, PAGECTL_COMBO, FIELD(nPBCoverTray), "PBCoverTray", nullptr, -1, 16, 0, WSTR("Cover Tray Combo")},
-    {kDuplex, PAGECTL_CHECK, FIELD(bPBCoverDuplex), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kTrim, PAGECTL_CHECK, FIELD(bPBCoverTriming), nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = kMode, .nKind = PAGECTL_COMBO, FIELD(nPBCoverMode), .pszList = "PBCoverMode", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("Cover Mode Combo")},
+    {.nCtrlId = kTray, .nKind = PAGECTL_COMBO, FIELD(nPBCoverTray), .pszList = "PBCoverTray", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("Cover Tray Combo")},
+    {.nCtrlId = kDuplex, .nKind = PAGECTL_CHECK, FIELD(bPBCoverDuplex), .nCapability = -1},
+    {.nCtrlId = kTrim, .nKind = PAGECTL_CHECK, FIELD(bPBCoverTriming), .nCapability = -1},
+    {},
 };
 #undef FIELD
 
@@ -126,8 +128,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kDialog = {
-    IDD_PERFECTBINDINGSETTING, PAGEKIND_DIALOG, CTRLTEXT_PERFECTBINDING, 0, 22300, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Perfect Binding Setting Dialog"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = IDD_PERFECTBINDINGSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERFECTBINDING,
+    .dwHelpContext = 22300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
+    .pszClipName = WSTR("Perfect Binding Setting Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 } // namespace

@@ -434,10 +434,11 @@ void ClipTest(HWND hDlg, DWORD m)
 const DWORD kHelpIds[] = {1662, 3610, 1663, 3620, 1664, 3620, 1666, 3630, 1665, 3630, 1641, 3640, 1004, 3640,
                           1667, 3650, 1668, 3660, 1669, 3660, 1670, 3670, 1671, 3670, 1644, 3680, 1672, 3680,
                           1673, 3680, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 const PAGEDEF kDialog = {
-    IDD_CAPTIONDETAIL, PAGEKIND_DIALOG, CTRLTEXT_TABTEXT, 0, 3600, kHelpIds, nullptr, kNoCtrls,
-    WSTR("Tab Text Details Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, ClipTest,
+    .nTemplateId = IDD_CAPTIONDETAIL, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_TABTEXT, .dwHelpContext = 3600,
+    .pHelpIds = kHelpIds, .pCtrls = kNoCtrls, .pszClipName = WSTR("Tab Text Details Dialog"), .pfnInit = Init,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnClipTest = ClipTest,
 };
 
 // One caption line along the tab.

@@ -60,7 +60,7 @@ const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 
                           1618, 3340, 1146, 3340, 1620, 3350, 1199, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {1139, 1087, 1092, 1095, 1102, 1098, 1107, 1100, 1109, 1284, 1613, 1614, 2234, 1616,
                           1610, 1612, 1105, 1618, 1146, 1674, 1676, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 const FEATURECAPS *Caps()
 {
@@ -1417,9 +1417,10 @@ void PerPageClipTest(HWND hDlg, DWORD dwMode)
 }
 
 const PAGEDEF kPerPageDialog = {
-    IDD_PERPAGESETTING_137, PAGEKIND_DIALOG, CTRLTEXT_PERPAGE, 0, 3200, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Per Page Settings - Edit List Dialog"), PerPageInit, nullptr, PerPageCommand, nullptr, nullptr, PerPageDrawItem,
-    PerPageOk, PerPageClipTest,
+    .nTemplateId = IDD_PERPAGESETTING_137, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGE,
+    .dwHelpContext = 3200, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Per Page Settings - Edit List Dialog"), .pfnInit = PerPageInit, .pfnCommand = PerPageCommand,
+    .pfnDrawItem = PerPageDrawItem, .pfnOk = PerPageOk, .pfnClipTest = PerPageClipTest,
 };
 
 // The conflict mark of the current list's row: set while an entry of the

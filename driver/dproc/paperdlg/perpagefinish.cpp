@@ -201,17 +201,18 @@ void StapleClip(HWND h, DWORD m) { ClipTest(h, kStaple, m); }
 
 const DWORD kPunchHelp[] = {1628, 3510, 1050, 3510, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const DWORD kStapleHelp[] = {1838, 3710, 1047, 3710, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 const PAGEDEF kPunchDef = {
-    IDD_PUNCHSETTING, PAGEKIND_DIALOG, CTRLTEXT_PERPAGEPUNCH, 0, 3500, kPunchHelp, nullptr, kNoCtrls,
-    WSTR("Hole-Punch Settings Dialog"), PunchInit, nullptr, PunchCommand, nullptr, nullptr, PunchDraw, nullptr,
-    PunchClip,
+    .nTemplateId = IDD_PUNCHSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGEPUNCH,
+    .dwHelpContext = 3500, .pHelpIds = kPunchHelp, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Hole-Punch Settings Dialog"), .pfnInit = PunchInit, .pfnCommand = PunchCommand,
+    .pfnDrawItem = PunchDraw, .pfnClipTest = PunchClip,
 };
 const PAGEDEF kStapleDef = {
-    IDD_STAPLESETTING, PAGEKIND_DIALOG, CTRLTEXT_PERPAGESTAPLE, 0, 3700, kStapleHelp, nullptr, kNoCtrls,
-    WSTR("Staple Settings Dialog"), StapleInit, nullptr, StapleCommand, nullptr, nullptr, StapleDraw, nullptr,
-    StapleClip,
+    .nTemplateId = IDD_STAPLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGESTAPLE,
+    .dwHelpContext = 3700, .pHelpIds = kStapleHelp, .pCtrls = kNoCtrls, .pszClipName = WSTR("Staple Settings Dialog"),
+    .pfnInit = StapleInit, .pfnCommand = StapleCommand, .pfnDrawItem = StapleDraw, .pfnClipTest = StapleClip,
 };
 const FINISHDLG kPunch = {IDD_PUNCHSETTING, 1628, 1050, offsetof(OEMDEV, nPunchNum), FALSE, &kPunchDef};
 const FINISHDLG kStaple = {IDD_STAPLESETTING, 1838, 1047, offsetof(OEMDEV, nStapleMode), TRUE, &kStapleDef};

@@ -14,7 +14,7 @@ namespace {
 
 const int kIdName = 1626, kIdDefault = 1032;
 const DWORD kHelpIds[] = {1623, 3400, 1626, 3400, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 PERPAGELIST g_saved; // the header as it was at open, for Cancel
 
@@ -113,8 +113,9 @@ void NameCancel(HWND, PAGECTX *pCtx)
 }
 
 const PAGEDEF kListNameDialog = {
-    IDD_LISTNAMEEDIT, PAGEKIND_DIALOG, CTRLTEXT_PERPAGELISTNAME, 0, 3410, kHelpIds, nullptr, kNoCtrls,
-    WSTR("Per Page List Name Dialog"), NameInit, nullptr, NameCommand, nullptr, nullptr, nullptr, NameOk, nullptr,
+    .nTemplateId = IDD_LISTNAMEEDIT, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGELISTNAME,
+    .dwHelpContext = 3410, .pHelpIds = kHelpIds, .pCtrls = kNoCtrls, .pszClipName = WSTR("Per Page List Name Dialog"),
+    .pfnInit = NameInit, .pfnCommand = NameCommand, .pfnOk = NameOk,
 };
 
 } // namespace

@@ -383,10 +383,11 @@ const DWORD kHelpIds[] = {1631, 3800, 1633, 3810, 1635, 3820, 1637, 3830, 1000, 
                           1639, 3850, 1642, 3860, 1645, 3860, 1646, 3860, 1647, 3860, 1648, 3870, 1650, 3870,
                           1651, 3870, 1652, 3870, 1653, 3880, 1654, 3880, 1659, 3880, 1655, 3880, 1657, 3890,
                           1656, 3890, 1658, 3890, 1660, 3890, 1015, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 const PAGEDEF kDialog = {
-    IDD_INDEXPAPERSETTING, PAGEKIND_DIALOG, CTRLTEXT_TABPAPER, 0, 3795, kHelpIds, nullptr, kNoCtrls,
-    WSTR("Tab Paper Settings Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, ClipTest,
+    .nTemplateId = IDD_INDEXPAPERSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_TABPAPER,
+    .dwHelpContext = 3795, .pHelpIds = kHelpIds, .pCtrls = kNoCtrls, .pszClipName = WSTR("Tab Paper Settings Dialog"),
+    .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnClipTest = ClipTest,
 };
 
 } // namespace

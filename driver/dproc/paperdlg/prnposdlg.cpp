@@ -25,7 +25,7 @@ const WORD kArrow[2] = {471, 472};
 const DWORD kHelpIds[] = {1891, 9310, 1892, 9310, 1893, 9310, 1894, 9310, 1895, (DWORD)-1, 1897, (DWORD)-1,
                           1896, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {kIdTop, kIdCentre, kIdBack, kIdDirection, kIdDefault, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 void ShowPosition(HWND hDlg, BYTE nPos)
 {
@@ -176,8 +176,10 @@ void ClipTest(HWND hDlg, DWORD dwMode)
 }
 
 const PAGEDEF kDialog = {
-    IDD_PRINTPOSITIONSETTING, PAGEKIND_DIALOG, CTRLTEXT_PRINTPOSITION, 0, 9300, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Print Position Settings Dialog"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, ClipTest,
+    .nTemplateId = IDD_PRINTPOSITIONSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PRINTPOSITION,
+    .dwHelpContext = 9300, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Print Position Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh,
+    .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok, .pfnClipTest = ClipTest,
 };
 
 } // namespace

@@ -31,7 +31,7 @@ enum : LONG {
 const DWORD kHelpIds[] = {1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404, 2210, 1405, 2210,
                           1407, 2220, 1837, 2220, 1578, 2220, 1235, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {1235, 1022, 1025, 1580, 1404, 1405, 1837, 1578, 1032, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -533,8 +533,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 }
 
 const PAGEDEF kDialog = {
-    IDD_STYLESETTING, PAGEKIND_DIALOG, CTRLTEXT_NUPSTYLE, 0, 2200, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Combination Details Dialog"), Init, nullptr, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = IDD_STYLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_NUPSTYLE, .dwHelpContext = 2200,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Combination Details Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnDrawItem = DrawItem,
+    .pfnOk = Ok,
 };
 
 } // namespace

@@ -24,7 +24,7 @@ const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byTABImageShiftUnit), kFields, 1
 const DWORD kHelpIds[] = {2324, 22410, 2325, 22410, 2326, 22410, 2327, 22410, 1409, 22420,
                           1240, 22420, 1241, 22420, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {2325, 2326, 1409, 1240, 1241, 1032, 0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
@@ -67,8 +67,10 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDialog = {
-    IDD_TABIMAGESHIFTSETTING, PAGEKIND_DIALOG, CTRLTEXT_TABIMAGESHIFT, 0, 22400, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("TABImageShift Setting Dialog"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = IDD_TABIMAGESHIFTSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_TABIMAGESHIFT,
+    .dwHelpContext = 22400, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("TABImageShift Setting Dialog"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
+    .pfnOk = Ok,
 };
 
 } // namespace

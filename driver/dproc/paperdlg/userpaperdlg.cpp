@@ -31,7 +31,7 @@ enum : LONG {
 const DWORD kHelpIds[] = {1379, 1200, 1336, 1200, 1338, 1200, 1273, 1200, 1380, 1210, 1337, 1210, 1339, 1210,
                           1411, 1210, 1409, 1220, 1240, 1220, 1241, 1220, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const LONG kReadOnly[] = {0};
-const PAGECTRL kNoCtrls[] = {{0}};
+const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
@@ -546,8 +546,9 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDialog = {
-    IDD_USERDEFINEDPAPER, PAGEKIND_DIALOG, CTRLTEXT_USERPAPER, 0, 1190, kHelpIds, kReadOnly, kNoCtrls,
-    WSTR("Custom Size Settings Dialog"), Init, nullptr, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = IDD_USERDEFINEDPAPER, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERPAPER,
+    .dwHelpContext = 1190, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
 };
 
 } // namespace

@@ -25,8 +25,8 @@ enum { kFull = 2055, kShort = 191, kDateArea = 1703, kDate = 2237, kFmtLabel = 2
        kPnPosLabel = 2081, kPnPos = 2082, kDefault = 1032, kOverlayDateBox = 2113, kOverlayPageBox = 2114,
        kMaxNumber = 99999 };
 
-#define DTP(f) (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, f)), \
-               (WORD)sizeof(((DATETIMEPAGENO *)0)->f)
+#define DTP(f) .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, f)), \
+               .cbField = (WORD)sizeof(((DATETIMEPAGENO *)0)->f)
 
 PDUIMODEL *Ui()
 {
@@ -44,17 +44,20 @@ template <int L> const BYTE *ListRows(const PAGECTX *, DWORD *pcb)
 // The lists; the colour lists are kept hidden.  The short template has
 // only the date pages and the cover list.
 const PAGECTRL kCtrls[] = {
-    {kDatePages, PAGECTL_COMBO, DTP(nDT_PagetoPrint), nullptr, ListRows<OPTLIST_DPE_DT_PAGETOPRINT>, -1, 0, 0,
-     WSTR("DPE_DateTimePagetoPrint Combo")},
-    {kDtColor, PAGECTL_COMBO, DTP(nDT_Color), nullptr, ListRows<OPTLIST_DPE_DT_COLOR>, -1, 20, 0, nullptr},
-    {kDtPos, PAGECTL_COMBO, DTP(nDT_Position), nullptr, ListRows<OPTLIST_DPE_DT_POSITION>, -1, 32, 0,
-     WSTR("DPE_DateTimePosition Combo")},
-    {kCoverList, PAGECTL_COMBO, DTP(nPN_PrintCover), nullptr, ListRows<OPTLIST_DPE_PN_PRINTCOVER>, -1, 0, 0,
-     WSTR("DPE_PageNumPrintCover Combo")},
-    {kPnColor, PAGECTL_COMBO, DTP(nPN_PrintNumColor), nullptr, ListRows<OPTLIST_DPE_PN_COLOR>, -1, 20, 0, nullptr},
-    {kPnPos, PAGECTL_COMBO, DTP(nPN_PrintNumPos), nullptr, ListRows<OPTLIST_DPE_PN_POSITION>, -1, 32, 0,
-     WSTR("DPE_PageNumPosition Combo")},
-    {0},
+    {.nCtrlId = kDatePages, .nKind = PAGECTL_COMBO, DTP(nDT_PagetoPrint),
+     .pfnRows = ListRows<OPTLIST_DPE_DT_PAGETOPRINT>, .nCapability = -1,
+     .pszClipLabel = WSTR("DPE_DateTimePagetoPrint Combo")},
+    {.nCtrlId = kDtColor, .nKind = PAGECTL_COMBO, DTP(nDT_Color), .pfnRows = ListRows<OPTLIST_DPE_DT_COLOR>,
+     .nCapability = -1, .nItemHeight = 20},
+    {.nCtrlId = kDtPos, .nKind = PAGECTL_COMBO, DTP(nDT_Position), .pfnRows = ListRows<OPTLIST_DPE_DT_POSITION>,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("DPE_DateTimePosition Combo")},
+    {.nCtrlId = kCoverList, .nKind = PAGECTL_COMBO, DTP(nPN_PrintCover), .pfnRows = ListRows<OPTLIST_DPE_PN_PRINTCOVER>,
+     .nCapability = -1, .pszClipLabel = WSTR("DPE_PageNumPrintCover Combo")},
+    {.nCtrlId = kPnColor, .nKind = PAGECTL_COMBO, DTP(nPN_PrintNumColor), .pfnRows = ListRows<OPTLIST_DPE_PN_COLOR>,
+     .nCapability = -1, .nItemHeight = 20},
+    {.nCtrlId = kPnPos, .nKind = PAGECTL_COMBO, DTP(nPN_PrintNumPos), .pfnRows = ListRows<OPTLIST_DPE_PN_POSITION>,
+     .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("DPE_PageNumPosition Combo")},
+    {},
 };
 
 const LONG kReadOnly[] = {kDateArea, kDate, kFmtLabel, kSample, kDateLabel, kDatePages, kDtColorLabel, kDtColor,
@@ -74,12 +77,14 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
 const PAGEDEF kFullDialog = {
-    kFull, PAGEKIND_DIALOG, CTRLTEXT_DATETIMEPAGEEDIT, 0, 4400, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Date Time Page Edit"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = kFull, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_DATETIMEPAGEEDIT, .dwHelpContext = 4400,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Date Time Page Edit"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
 };
 const PAGEDEF kShortDialog = {
-    kShort, PAGEKIND_DIALOG, CTRLTEXT_DATETIMEPAGEEDIT, 0, 4400, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Date Time Page Edit"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = kShort, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_DATETIMEPAGEEDIT, .dwHelpContext = 4400,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Date Time Page Edit"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
 };
 
 // The skeleton keeps the template id as the window's id.

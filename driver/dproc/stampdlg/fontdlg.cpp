@@ -91,14 +91,15 @@ const BYTE *DownloadRows(const PAGECTX *, DWORD *pcb)
     return g_download.data();
 }
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kCtrls[] = {
-    {kDownload, PAGECTL_COMBO, FIELD(nFontDownLoad), nullptr, DownloadRows, -1, 16, 0, WSTR("FontDownload Combo")},
-    {kDownLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kTtTitle, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kPrnTitle, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = kDownload, .nKind = PAGECTL_COMBO, FIELD(nFontDownLoad), .pfnRows = DownloadRows, .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("FontDownload Combo")},
+    {.nCtrlId = kDownLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kTtTitle, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kPrnTitle, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {},
 };
 
 const LONG kReadOnly[] = {kDownLabel, kDownload, kSubst, kTableGroup, kTtTitle, kPrnTitle, kEditGroup,
@@ -114,8 +115,9 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
 const PAGEDEF kDialog = {
-    kTemplate, PAGEKIND_DIALOG, CTRLTEXT_FONTSETTING, 0, 6350, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Font Setting"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, nullptr,
+    .nTemplateId = kTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_FONTSETTING, .dwHelpContext = 6350,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Font Setting"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 LRESULT Send(HWND hDlg, int id, UINT m, WPARAM w = 0, LPARAM l = 0)

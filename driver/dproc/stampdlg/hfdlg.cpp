@@ -22,31 +22,32 @@ enum { kTemplate = 142, kNumArea = 1702, kNumbering = 1579, kModeLabel = 1710, k
        kPage = 1585, kPageLabel = 1048, kPageMode = 1051, kFirstLabel = 1604, kFirst = 1370, kFirstSpin = 1376,
        kFirstRange = 1390, kNumLabel = 1606, kNum = 1372, kNumSpin = 1378, kNumRange = 1392, kDefault = 1032 };
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 
 const PAGECTRL kCtrls[] = {
-    {kNumbering, PAGECTL_CHECK, FIELD(bNumbering), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kDate, PAGECTL_CHECK, FIELD(bDateStamp), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kPage, PAGECTL_CHECK, FIELD(bPageStamp), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kTypeLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Type), 0, 0, nullptr},
-    {kType, PAGECTL_COMBO, FIELD(nNumberingType), "HF_Type", nullptr, CAP(bNumberDlg_Type), 16, 0,
-     WSTR("HF_Type Combo")},
-    {kMode, PAGECTL_COMBO, FIELD(nNumberingMode), "HF_PagetoPrint", nullptr, -1, 16, 0, WSTR("HF_PagetoPrint Combo")},
-    {kColorLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Color), 0, 0, nullptr},
-    {kColor, PAGECTL_COMBO, FIELD(nNumberingColor), "HF_Color", nullptr, CAP(bNumberDlg_Color), 16, 0,
-     WSTR("HF_Color Combo")},
-    {kDateMode, PAGECTL_COMBO, FIELD(nDateStampMode), "HF_DatePagetoPrint", nullptr, -1, 16, 0,
-     WSTR("HF_DatePagetoPrint Combo")},
-    {kPageMode, PAGECTL_COMBO, FIELD(nPageStampMode), "HF_PrintPage", nullptr, -1, 16, 0,
-     WSTR("HF_PrintPage Combo")},
-    {kModeLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kStartLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kDateLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kPageLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kFirstLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {kNumLabel, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = kNumbering, .nKind = PAGECTL_CHECK, FIELD(bNumbering), .nCapability = -1},
+    {.nCtrlId = kDate, .nKind = PAGECTL_CHECK, FIELD(bDateStamp), .nCapability = -1},
+    {.nCtrlId = kPage, .nKind = PAGECTL_CHECK, FIELD(bPageStamp), .nCapability = -1},
+    {.nCtrlId = kTypeLabel, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = kType, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "HF_Type",
+     .nCapability = CAP(bNumberDlg_Type), .nItemHeight = 16, .pszClipLabel = WSTR("HF_Type Combo")},
+    {.nCtrlId = kMode, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "HF_PagetoPrint", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("HF_PagetoPrint Combo")},
+    {.nCtrlId = kColorLabel, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = kColor, .nKind = PAGECTL_COMBO, FIELD(nNumberingColor), .pszList = "HF_Color",
+     .nCapability = CAP(bNumberDlg_Color), .nItemHeight = 16, .pszClipLabel = WSTR("HF_Color Combo")},
+    {.nCtrlId = kDateMode, .nKind = PAGECTL_COMBO, FIELD(nDateStampMode), .pszList = "HF_DatePagetoPrint",
+     .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("HF_DatePagetoPrint Combo")},
+    {.nCtrlId = kPageMode, .nKind = PAGECTL_COMBO, FIELD(nPageStampMode), .pszList = "HF_PrintPage", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("HF_PrintPage Combo")},
+    {.nCtrlId = kModeLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kStartLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kDateLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kPageLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kFirstLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = kNumLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {},
 };
 
 const LONG kReadOnly[] = {kNumArea, kNumbering, kModeLabel, kMode, kStartLabel, kStart, kStartSpin, kStartRange,
@@ -67,8 +68,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
 const PAGEDEF kDialog = {
-    kTemplate, PAGEKIND_DIALOG, CTRLTEXT_HEADERFOOTER, 0, 5400, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Header Footer"), Init, Refresh, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = kTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_HEADERFOOTER, .dwHelpContext = 5400,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Header Footer"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
 };
 
 // The three number fields: edit, up-down and the field of the record.

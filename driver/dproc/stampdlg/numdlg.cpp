@@ -55,23 +55,23 @@ const BYTE *DensityRows(const PAGECTX *, DWORD *pcb)
     return g_density.data();
 }
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 
 const PAGECTRL kCtrls[] = {
-    {1705, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Type), 0, 0, nullptr},
-    {kType, PAGECTL_COMBO, FIELD(nNumberingType), "NME_Type", nullptr, CAP(bNumberDlg_Type), 16, 0,
-     WSTR("NME_Type Combo")},
-    {2539, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Type), 0, 0, nullptr},
-    {kMode, PAGECTL_COMBO, FIELD(nNumberingMode), "NME_PagetoPrint", nullptr, -1, 16, 0,
-     WSTR("NME_PagetoPrint Combo")},
-    {2341, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Color), 0, 0, nullptr},
-    {kDensity, PAGECTL_COMBO, FIELD(nNumberingDensity), nullptr, DensityRows, CAP(bNumberDlg_Color), 16, 0,
-     WSTR("NME_Density Combo")},
-    {2543, PAGECTL_LABEL, 0, 0, nullptr, nullptr, CAP(bNumberDlg_Color), 0, 0, nullptr},
-    {1710, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {1712, PAGECTL_LABEL, 0, 0, nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = 1705, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = kType, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "NME_Type",
+     .nCapability = CAP(bNumberDlg_Type), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Type Combo")},
+    {.nCtrlId = 2539, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = kMode, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "NME_PagetoPrint", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = WSTR("NME_PagetoPrint Combo")},
+    {.nCtrlId = 2341, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = kDensity, .nKind = PAGECTL_COMBO, FIELD(nNumberingDensity), .pfnRows = DensityRows,
+     .nCapability = CAP(bNumberDlg_Color), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Density Combo")},
+    {.nCtrlId = 2543, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = 1710, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = 1712, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {},
 };
 
 const LONG kReadOnly[] = {1705, 1706, 1710, 1708, 1717, 1039, 2341, 2342, 1712, 1714, 1715, 1716, 1579, 1032, 0};
@@ -84,8 +84,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
 const PAGEDEF kDialog = {
-    kTemplate, PAGEKIND_DIALOG, CTRLTEXT_NUMBERINGEDIT, 0, 5441, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Numbering Edit"), Init, nullptr, Command, nullptr, nullptr, nullptr, Ok, nullptr,
+    .nTemplateId = kTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_NUMBERINGEDIT, .dwHelpContext = 5441,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Numbering Edit"),
+    .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
 };
 
 void Range(LONG *pMin, LONG *pMax)

@@ -71,7 +71,7 @@ PDUIMODEL *Ui()
     return PdModule() ? PdModule()->pUi : NULL;
 }
 
-#define WFIELD(f) (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, f)), (WORD)1
+#define WFIELD(f) .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, f)), .cbField = (WORD)1
 
 // The style and frame rows of the model with the values the record keeps.
 std::vector<BYTE> g_styleRows, g_frameRows;
@@ -117,14 +117,16 @@ const BYTE *FrameRows(const PAGECTX *, DWORD *pcb)
 }
 
 const PAGECTRL kCtrls[] = {
-    {kStyle, PAGECTL_COMBO, (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, nStyle)), 2, nullptr, StyleRows,
-     -1, 16, kPreview, WSTR("WM_Style Combo")},
-    {kFrame, PAGECTL_COMBO, (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, wFrame)), 2, nullptr, FrameRows,
-     -1, 16, kPreview, WSTR("WM_Box Combo")},
-    {kBkGrnd, PAGECTL_CHECK, WFIELD(bBkGrnd), nullptr, nullptr, -1, 0, kPreview, nullptr},
-    {kFstPg, PAGECTL_CHECK, WFIELD(bFstPg), nullptr, nullptr, -1, 0, 0, nullptr},
-    {kMulti, PAGECTL_CHECK, WFIELD(bMultiStamp), nullptr, nullptr, -1, 0, kPreview, nullptr},
-    {0},
+    {.nCtrlId = kStyle, .nKind = PAGECTL_COMBO,
+     .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, nStyle)), .cbField = 2, .pfnRows = StyleRows,
+     .nCapability = -1, .nItemHeight = 16, .nPictureId = kPreview, .pszClipLabel = WSTR("WM_Style Combo")},
+    {.nCtrlId = kFrame, .nKind = PAGECTL_COMBO,
+     .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, wFrame)), .cbField = 2, .pfnRows = FrameRows,
+     .nCapability = -1, .nItemHeight = 16, .nPictureId = kPreview, .pszClipLabel = WSTR("WM_Box Combo")},
+    {.nCtrlId = kBkGrnd, .nKind = PAGECTL_CHECK, WFIELD(bBkGrnd), .nCapability = -1, .nPictureId = kPreview},
+    {.nCtrlId = kFstPg, .nKind = PAGECTL_CHECK, WFIELD(bFstPg), .nCapability = -1},
+    {.nCtrlId = kMulti, .nKind = PAGECTL_CHECK, WFIELD(bMultiStamp), .nCapability = -1, .nPictureId = kPreview},
+    {},
 };
 
 const LONG kReadOnly[] = {1450, 1681, 1679, 1680, 1682, 1677, 1683, 1678, 1602, 1684, 1685, 1350, 1686, 1352,
@@ -150,8 +152,10 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 void ClipTest(HWND hDlg, DWORD dwMode);
 
 const PAGEDEF kDialog = {
-    kTemplate, PAGEKIND_DIALOG, CTRLTEXT_WATERMARK, 0, 5000, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Edit Watermark Tab"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, ClipTest,
+    .nTemplateId = kTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_WATERMARK, .dwHelpContext = 5000,
+    .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Edit Watermark Tab"),
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
+    .pfnClipTest = ClipTest,
 };
 
 // ---- small helpers ---------------------------------------------------------------

@@ -895,6 +895,508 @@ LRESULT OnHeaderNotify(ListView *l, NMHDR *nm)
     return parent ? SendMessageW(parent, WM_NOTIFY, nm->idFrom, (LPARAM)nm) : 0;
 }
 
+// ---- the messages, one handler each; ListViewProc below only dispatches -------------
+
+// What a message of no handler of its own (or a handler that passes it
+// on) gets.
+LRESULT ListViewDefault(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT r = 0;
+    if (l->Common(msg, wp, lp, &r))
+        return r;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT OnCreate(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD hs = WS_CHILD | HDS_HORZ | ((l->style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
+    if (!(l->style & LVS_NOCOLUMNHEADER) && (l->style & LVS_TYPEMASK) == LVS_REPORT)
+        hs |= WS_VISIBLE;
+    else
+        hs |= HDS_HIDDEN;
+    l->header = CreateWindowExW(0, WC_HEADERW, u"", hs, 0, 0, l->cx, 0, hwnd, (HMENU)(UINT_PTR)kHeaderId, NULL,
+                                NULL);
+    LayoutHeader(l);
+    Measure(l);
+    return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // the parent hears of the items going while both windows still live
+    DeleteAll(l);
+    return 0;
+}
+
+LRESULT OnNcDestroy(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (l->ownState)
+        ImageList_Destroy(l->ownState);
+    if (!(l->style & LVS_SHAREIMAGELISTS)) {
+        for (HIMAGELIST il : {l->normal, l->small, l->state})
+            if (il)
+                ImageList_Destroy(il);
+    }
+    cc::Set(hwnd, nullptr);
+    delete l;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT OnSize(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->cx = LOWORD(lp);
+    l->cy = HIWORD(lp);
+    LayoutHeader(l);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->font = (HFONT)wp;
+    if (l->header)
+        SendMessageW(l->header, WM_SETFONT, wp, lp);
+    LayoutHeader(l);
+    Measure(l);
+    cc::Invalidate(hwnd);
+    return 0;
+}
+
+LRESULT OnGetFont(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)l->font;
+}
+
+LRESULT OnPaint(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(l, dc); });
+}
+
+LRESULT OnNotify(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (lp && ((NMHDR *)lp)->hwndFrom == l->header)
+        return OnHeaderNotify(l, (NMHDR *)lp);
+    return 0;
+}
+
+LRESULT OnSetFocus(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->focused = true;
+    cc::Notify(hwnd, NM_SETFOCUS, NULL);
+    cc::Invalidate(hwnd);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->focused = false;
+    cc::Notify(hwnd, NM_KILLFOCUS, NULL);
+    cc::Invalidate(hwnd);
+    return 0;
+}
+
+LRESULT OnGetDlgCode(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return 0x0001 | 0x0080; // DLGC_WANTARROWS | DLGC_WANTCHARS
+}
+
+LRESULT OnLButtonDown(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ButtonDown(l, lp, false);
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (l->clickDown) {
+        l->clickDown = false;
+        NotifyActivate(l, NM_CLICK, l->clickItem, l->clickSub, POINT{cc::XOf(lp), cc::YOf(lp)});
+    }
+    return 0;
+}
+
+LRESULT OnLButtonDblClk(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    POINT p = {cc::XOf(lp), cc::YOf(lp)};
+    UINT flags;
+    int sub;
+    int i = HitTest(l, p, &flags, &sub, false);
+    if (i >= 0 && (flags & LVHT_ONITEMSTATEICON) && (l->ex & LVS_EX_CHECKBOXES))
+        ToggleCheck(l, i);
+    NotifyActivate(l, NM_DBLCLK, i, sub, p);
+    if (i >= 0)
+        NotifyActivate(l, LVN_ITEMACTIVATE, i, sub, p);
+    return 0;
+}
+
+LRESULT OnRButtonDown(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ButtonDown(l, lp, true);
+    return 0;
+}
+
+LRESULT OnRButtonUp(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (l->rclickDown) {
+        l->rclickDown = false;
+        NotifyActivate(l, NM_RCLICK, l->rclickItem, 0, POINT{cc::XOf(lp), cc::YOf(lp)});
+    }
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Key(l, wp);
+    return 0;
+
+}
+
+LRESULT OnLvmGetItemCount(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Count(l);
+}
+
+LRESULT OnLvmSetItemCount(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp < 0)
+        return FALSE;
+    l->items.reserve(wp);
+    return TRUE;
+}
+
+LRESULT OnLvmInsertItemW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Insert(l, (const LVITEMW *)lp);
+}
+
+LRESULT OnLvmSetItemW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SetItem(l, (const LVITEMW *)lp);
+}
+
+LRESULT OnLvmGetItemW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return GetItem(l, (LVITEMW *)lp);
+}
+
+LRESULT OnLvmSetItemTextW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const LVITEMW *in = (const LVITEMW *)lp;
+    if (!in)
+        return FALSE;
+    LVITEMW it = {};
+    it.mask = LVIF_TEXT;
+    it.iItem = (int)wp;
+    it.iSubItem = in->iSubItem;
+    it.pszText = in->pszText;
+    return SetItem(l, &it);
+}
+
+LRESULT OnLvmGetItemTextW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LVITEMW *out = (LVITEMW *)lp;
+    if (!out || !Valid(l, (int)wp) || out->iSubItem < 0)
+        return 0;
+    return cc::CopyOut(TextOf(l, (int)wp, out->iSubItem), out->pszText, out->cchTextMax);
+}
+
+LRESULT OnLvmSetItemState(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const LVITEMW *in = (const LVITEMW *)lp;
+    if (!in)
+        return FALSE;
+    return SetState(l, (int)wp, in->state, in->stateMask);
+}
+
+LRESULT OnLvmGetItemState(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Valid(l, (int)wp) ? (LRESULT)(l->items[wp].state & (UINT)lp) : 0;
+}
+
+LRESULT OnLvmGetSelectedCount(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int n = 0;
+    for (const Item &it : l->items)
+        n += (it.state & LVIS_SELECTED) ? 1 : 0;
+    return n;
+}
+
+LRESULT OnLvmDeleteItem(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Delete(l, (int)wp);
+}
+
+LRESULT OnLvmDeleteAllItems(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DeleteAll(l);
+    return TRUE;
+}
+
+LRESULT OnLvmGetNextItem(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Next(l, (int)wp, (UINT)LOWORD(lp));
+}
+
+LRESULT OnLvmFindItemW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Find(l, (int)wp, (const LVFINDINFOW *)lp);
+}
+
+LRESULT OnLvmSortItems(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    PFNLVCOMPARE cmp = (PFNLVCOMPARE)lp;
+    if (!cmp)
+        return FALSE;
+    std::stable_sort(l->items.begin(), l->items.end(),
+                     [&](const Item &a, const Item &b) { return cmp(a.param, b.param, (LPARAM)wp) < 0; });
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmEnsureVisible(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, (int)wp))
+        return FALSE;
+    EnsureVisible(l, (int)wp);
+    return TRUE;
+}
+
+LRESULT OnLvmGetTopIndex(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->top;
+}
+
+LRESULT OnLvmGetCountPerPage(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return PerPage(l);
+}
+
+LRESULT OnLvmScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int h = RowHeight(l);
+    int rows = (int)lp / std::max(h, 1);
+    if ((int)lp % std::max(h, 1))
+        rows += (int)lp > 0 ? 1 : -1;
+    l->top = std::max(0, std::min(l->top + rows, std::max(0, Count(l) - PerPage(l))));
+    l->scrollX = std::max(0, std::min(l->scrollX + (int)wp, std::max(0, TotalWidth(l) - l->cx)));
+    LayoutHeader(l);
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmHitTest(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LVHITTESTINFO *ht = (LVHITTESTINFO *)lp;
+    if (!ht)
+        return -1;
+    int sub;
+    ht->iItem = HitTest(l, ht->pt, &ht->flags, &sub, msg == LVM_SUBITEMHITTEST);
+    if (msg == LVM_SUBITEMHITTEST)
+        ht->iSubItem = ht->iItem >= 0 ? sub : 0;
+    return ht->iItem;
+}
+
+LRESULT OnLvmGetItemRect(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    RECT *r = (RECT *)lp;
+    if (!r || !Valid(l, (int)wp))
+        return FALSE;
+    RowRects rr = Rects(l, (int)wp);
+    switch (r->left) {
+    case LVIR_BOUNDS:
+        *r = rr.bounds;
+        break;
+    case LVIR_ICON:
+        *r = rr.icon;
+        break;
+    case LVIR_LABEL:
+        *r = rr.label;
+        break;
+    case LVIR_SELECTBOUNDS:
+        *r = (l->ex & LVS_EX_FULLROWSELECT) ? rr.bounds : RECT{rr.icon.left, rr.bounds.top, rr.label.right, rr.bounds.bottom};
+        break;
+    default:
+        return FALSE;
+    }
+    return TRUE;
+}
+
+LRESULT OnLvmGetSubItemRect(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    RECT *r = (RECT *)lp;
+    int sub = r ? r->top : -1;
+    if (!r || !Valid(l, (int)wp) || sub < 0 || (sub > 0 && sub >= (int)l->columns.size()))
+        return FALSE;
+    RowRects rr = Rects(l, (int)wp);
+    if (sub == 0) {
+        *r = r->left == LVIR_ICON ? rr.icon : r->left == LVIR_LABEL ? rr.label : rr.bounds;
+        return TRUE;
+    }
+    int left = ColumnLeft(l, sub);
+    *r = RECT{left, rr.bounds.top, left + l->columns[(size_t)sub].cx, rr.bounds.bottom};
+    return TRUE;
+}
+
+LRESULT OnLvmGetStringWidthW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return lp ? cc::TextSize(l->Font(), cc::Str((LPCWSTR)lp)).cx : 0;
+}
+
+LRESULT OnLvmRedrawItems(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    cc::Invalidate(hwnd);
+    return msg == LVM_UPDATE ? (LRESULT)Valid(l, (int)wp) : TRUE;
+}
+
+LRESULT OnLvmSetImageList(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    HIMAGELIST *slot = wp == LVSIL_NORMAL ? &l->normal : wp == LVSIL_SMALL ? &l->small
+                                                     : wp == LVSIL_STATE ? &l->state : nullptr;
+    if (!slot)
+        return 0;
+    HIMAGELIST old = *slot;
+    *slot = (HIMAGELIST)lp;
+    cc::Invalidate(hwnd);
+    return (LRESULT)old;
+}
+
+LRESULT OnLvmGetImageList(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)(wp == LVSIL_NORMAL ? l->normal : wp == LVSIL_SMALL ? l->small
+                     : wp == LVSIL_STATE ? StateList(l) : NULL);
+}
+
+LRESULT OnLvmGetHeader(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)l->header;
+}
+
+LRESULT OnLvmSetExtendedListViewStyle(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD old = l->ex;
+    SetExStyle(l, (DWORD)wp, (DWORD)lp);
+    return old;
+}
+
+LRESULT OnLvmGetExtendedListViewStyle(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->ex;
+}
+
+LRESULT OnLvmSetBkColor(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->bk = (COLORREF)lp;
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmGetBkColor(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->bk;
+}
+
+LRESULT OnLvmSetTextColor(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->textColour = (COLORREF)lp;
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmGetTextColor(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->textColour;
+}
+
+LRESULT OnLvmSetTextBkColor(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->textBk = (COLORREF)lp;
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmGetTextBkColor(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->textBk;
+
+}
+
+LRESULT OnLvmInsertColumnW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const LVCOLUMNW *in = (const LVCOLUMNW *)lp;
+    if (!in || (int)wp < 0)
+        return -1;
+    int at = std::min((int)wp, (int)l->columns.size());
+    Column c;
+    ApplyColumn(c, in, at);
+    l->columns.insert(l->columns.begin() + at, c);
+    HeaderItem(l, HDM_INSERTITEMW, at);
+    cc::Invalidate(hwnd);
+    return at;
+}
+
+LRESULT OnLvmSetColumnW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const LVCOLUMNW *in = (const LVCOLUMNW *)lp;
+    if (!in || (int)wp < 0 || (int)wp >= (int)l->columns.size())
+        return FALSE;
+    ApplyColumn(l->columns[wp], in, -1);
+    HeaderItem(l, HDM_SETITEMW, (int)wp);
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmGetColumnW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LVCOLUMNW *out = (LVCOLUMNW *)lp;
+    if (!out || (int)wp < 0 || (int)wp >= (int)l->columns.size())
+        return FALSE;
+    const Column &c = l->columns[wp];
+    if (out->mask & LVCF_FMT)
+        out->fmt = c.fmt;
+    if (out->mask & LVCF_WIDTH)
+        out->cx = c.cx;
+    if (out->mask & LVCF_TEXT)
+        cc::CopyOut(c.text, out->pszText, out->cchTextMax);
+    if (out->mask & LVCF_SUBITEM)
+        out->iSubItem = c.subItem;
+    if (out->mask & LVCF_IMAGE)
+        out->iImage = c.image;
+    if (out->mask & LVCF_ORDER)
+        out->iOrder = (int)wp;
+    return TRUE;
+}
+
+LRESULT OnLvmDeleteColumn(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp < 0 || (int)wp >= (int)l->columns.size())
+        return FALSE;
+    DeleteColumn(l, (int)wp);
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmSetColumnWidth(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int c = (int)wp;
+    if (c < 0 || c >= (int)l->columns.size())
+        return FALSE;
+    int w = (int)lp;
+    if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER)
+        w = AutoWidth(l, c, w == LVSCW_AUTOSIZE_USEHEADER);
+    else if (w < 0)
+        return FALSE;
+    l->columns[(size_t)c].cx = w;
+    HeaderItem(l, HDM_SETITEMW, c);
+    cc::Invalidate(hwnd);
+    return TRUE;
+}
+
+LRESULT OnLvmGetColumnWidth(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp < 0 || (int)wp >= (int)l->columns.size())
+        return 0;
+    return l->columns[wp].cx;
+}
+
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     ListView *l = cc::Get<ListView>(hwnd);
@@ -910,347 +1412,127 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (!l)
         return DefWindowProcW(hwnd, msg, wp, lp);
     switch (msg) {
-    case WM_CREATE: {
-        DWORD hs = WS_CHILD | HDS_HORZ | ((l->style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
-        if (!(l->style & LVS_NOCOLUMNHEADER) && (l->style & LVS_TYPEMASK) == LVS_REPORT)
-            hs |= WS_VISIBLE;
-        else
-            hs |= HDS_HIDDEN;
-        l->header = CreateWindowExW(0, WC_HEADERW, u"", hs, 0, 0, l->cx, 0, hwnd, (HMENU)(UINT_PTR)kHeaderId, NULL,
-                                    NULL);
-        LayoutHeader(l);
-        Measure(l);
-        return 0;
-    }
+    case WM_CREATE:
+        return OnCreate(hwnd, l, msg, wp, lp);
     case WM_DESTROY:
-        // the parent hears of the items going while both windows still live
-        DeleteAll(l);
-        return 0;
+        return OnDestroy(hwnd, l, msg, wp, lp);
     case WM_NCDESTROY:
-        if (l->ownState)
-            ImageList_Destroy(l->ownState);
-        if (!(l->style & LVS_SHAREIMAGELISTS)) {
-            for (HIMAGELIST il : {l->normal, l->small, l->state})
-                if (il)
-                    ImageList_Destroy(il);
-        }
-        cc::Set(hwnd, nullptr);
-        delete l;
-        return DefWindowProcW(hwnd, msg, wp, lp);
+        return OnNcDestroy(hwnd, l, msg, wp, lp);
     case WM_SIZE:
-        l->cx = LOWORD(lp);
-        l->cy = HIWORD(lp);
-        LayoutHeader(l);
-        return 0;
+        return OnSize(hwnd, l, msg, wp, lp);
     case WM_SETFONT:
-        l->font = (HFONT)wp;
-        if (l->header)
-            SendMessageW(l->header, WM_SETFONT, wp, lp);
-        LayoutHeader(l);
-        Measure(l);
-        cc::Invalidate(hwnd);
-        return 0;
+        return OnSetFont(hwnd, l, msg, wp, lp);
     case WM_GETFONT:
-        return (LRESULT)l->font;
+        return OnGetFont(hwnd, l, msg, wp, lp);
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(l, dc); });
+        return OnPaint(hwnd, l, msg, wp, lp);
     case WM_NOTIFY:
-        if (lp && ((NMHDR *)lp)->hwndFrom == l->header)
-            return OnHeaderNotify(l, (NMHDR *)lp);
-        return 0;
+        return OnNotify(hwnd, l, msg, wp, lp);
     case WM_SETFOCUS:
-        l->focused = true;
-        cc::Notify(hwnd, NM_SETFOCUS, NULL);
-        cc::Invalidate(hwnd);
-        return 0;
+        return OnSetFocus(hwnd, l, msg, wp, lp);
     case WM_KILLFOCUS:
-        l->focused = false;
-        cc::Notify(hwnd, NM_KILLFOCUS, NULL);
-        cc::Invalidate(hwnd);
-        return 0;
+        return OnKillFocus(hwnd, l, msg, wp, lp);
     case WM_GETDLGCODE:
-        return 0x0001 | 0x0080; // DLGC_WANTARROWS | DLGC_WANTCHARS
+        return OnGetDlgCode(hwnd, l, msg, wp, lp);
     case WM_LBUTTONDOWN:
-        ButtonDown(l, lp, false);
-        return 0;
+        return OnLButtonDown(hwnd, l, msg, wp, lp);
     case WM_LBUTTONUP:
-        if (l->clickDown) {
-            l->clickDown = false;
-            NotifyActivate(l, NM_CLICK, l->clickItem, l->clickSub, POINT{cc::XOf(lp), cc::YOf(lp)});
-        }
-        return 0;
-    case WM_LBUTTONDBLCLK: {
-        POINT p = {cc::XOf(lp), cc::YOf(lp)};
-        UINT flags;
-        int sub;
-        int i = HitTest(l, p, &flags, &sub, false);
-        if (i >= 0 && (flags & LVHT_ONITEMSTATEICON) && (l->ex & LVS_EX_CHECKBOXES))
-            ToggleCheck(l, i);
-        NotifyActivate(l, NM_DBLCLK, i, sub, p);
-        if (i >= 0)
-            NotifyActivate(l, LVN_ITEMACTIVATE, i, sub, p);
-        return 0;
-    }
+        return OnLButtonUp(hwnd, l, msg, wp, lp);
+    case WM_LBUTTONDBLCLK:
+        return OnLButtonDblClk(hwnd, l, msg, wp, lp);
     case WM_RBUTTONDOWN:
-        ButtonDown(l, lp, true);
-        return 0;
+        return OnRButtonDown(hwnd, l, msg, wp, lp);
     case WM_RBUTTONUP:
-        if (l->rclickDown) {
-            l->rclickDown = false;
-            NotifyActivate(l, NM_RCLICK, l->rclickItem, 0, POINT{cc::XOf(lp), cc::YOf(lp)});
-        }
-        return 0;
+        return OnRButtonUp(hwnd, l, msg, wp, lp);
     case WM_KEYDOWN:
-        Key(l, wp);
-        return 0;
-
+        return OnKeyDown(hwnd, l, msg, wp, lp);
     case LVM_GETITEMCOUNT:
-        return Count(l);
+        return OnLvmGetItemCount(hwnd, l, msg, wp, lp);
     case LVM_SETITEMCOUNT:
-        if ((int)wp < 0)
-            return FALSE;
-        l->items.reserve(wp);
-        return TRUE;
+        return OnLvmSetItemCount(hwnd, l, msg, wp, lp);
     case LVM_INSERTITEMW:
-        return Insert(l, (const LVITEMW *)lp);
+        return OnLvmInsertItemW(hwnd, l, msg, wp, lp);
     case LVM_SETITEMW:
-        return SetItem(l, (const LVITEMW *)lp);
+        return OnLvmSetItemW(hwnd, l, msg, wp, lp);
     case LVM_GETITEMW:
-        return GetItem(l, (LVITEMW *)lp);
-    case LVM_SETITEMTEXTW: {
-        const LVITEMW *in = (const LVITEMW *)lp;
-        if (!in)
-            return FALSE;
-        LVITEMW it = {};
-        it.mask = LVIF_TEXT;
-        it.iItem = (int)wp;
-        it.iSubItem = in->iSubItem;
-        it.pszText = in->pszText;
-        return SetItem(l, &it);
-    }
-    case LVM_GETITEMTEXTW: {
-        LVITEMW *out = (LVITEMW *)lp;
-        if (!out || !Valid(l, (int)wp) || out->iSubItem < 0)
-            return 0;
-        return cc::CopyOut(TextOf(l, (int)wp, out->iSubItem), out->pszText, out->cchTextMax);
-    }
-    case LVM_SETITEMSTATE: {
-        const LVITEMW *in = (const LVITEMW *)lp;
-        if (!in)
-            return FALSE;
-        return SetState(l, (int)wp, in->state, in->stateMask);
-    }
+        return OnLvmGetItemW(hwnd, l, msg, wp, lp);
+    case LVM_SETITEMTEXTW:
+        return OnLvmSetItemTextW(hwnd, l, msg, wp, lp);
+    case LVM_GETITEMTEXTW:
+        return OnLvmGetItemTextW(hwnd, l, msg, wp, lp);
+    case LVM_SETITEMSTATE:
+        return OnLvmSetItemState(hwnd, l, msg, wp, lp);
     case LVM_GETITEMSTATE:
-        return Valid(l, (int)wp) ? (LRESULT)(l->items[wp].state & (UINT)lp) : 0;
-    case LVM_GETSELECTEDCOUNT: {
-        int n = 0;
-        for (const Item &it : l->items)
-            n += (it.state & LVIS_SELECTED) ? 1 : 0;
-        return n;
-    }
+        return OnLvmGetItemState(hwnd, l, msg, wp, lp);
+    case LVM_GETSELECTEDCOUNT:
+        return OnLvmGetSelectedCount(hwnd, l, msg, wp, lp);
     case LVM_DELETEITEM:
-        return Delete(l, (int)wp);
+        return OnLvmDeleteItem(hwnd, l, msg, wp, lp);
     case LVM_DELETEALLITEMS:
-        DeleteAll(l);
-        return TRUE;
+        return OnLvmDeleteAllItems(hwnd, l, msg, wp, lp);
     case LVM_GETNEXTITEM:
-        return Next(l, (int)wp, (UINT)LOWORD(lp));
+        return OnLvmGetNextItem(hwnd, l, msg, wp, lp);
     case LVM_FINDITEMW:
-        return Find(l, (int)wp, (const LVFINDINFOW *)lp);
-    case LVM_SORTITEMS: {
-        PFNLVCOMPARE cmp = (PFNLVCOMPARE)lp;
-        if (!cmp)
-            return FALSE;
-        std::stable_sort(l->items.begin(), l->items.end(),
-                         [&](const Item &a, const Item &b) { return cmp(a.param, b.param, (LPARAM)wp) < 0; });
-        cc::Invalidate(hwnd);
-        return TRUE;
-    }
+        return OnLvmFindItemW(hwnd, l, msg, wp, lp);
+    case LVM_SORTITEMS:
+        return OnLvmSortItems(hwnd, l, msg, wp, lp);
     case LVM_ENSUREVISIBLE:
-        if (!Valid(l, (int)wp))
-            return FALSE;
-        EnsureVisible(l, (int)wp);
-        return TRUE;
+        return OnLvmEnsureVisible(hwnd, l, msg, wp, lp);
     case LVM_GETTOPINDEX:
-        return l->top;
+        return OnLvmGetTopIndex(hwnd, l, msg, wp, lp);
     case LVM_GETCOUNTPERPAGE:
-        return PerPage(l);
-    case LVM_SCROLL: {
-        int h = RowHeight(l);
-        int rows = (int)lp / std::max(h, 1);
-        if ((int)lp % std::max(h, 1))
-            rows += (int)lp > 0 ? 1 : -1;
-        l->top = std::max(0, std::min(l->top + rows, std::max(0, Count(l) - PerPage(l))));
-        l->scrollX = std::max(0, std::min(l->scrollX + (int)wp, std::max(0, TotalWidth(l) - l->cx)));
-        LayoutHeader(l);
-        cc::Invalidate(hwnd);
-        return TRUE;
-    }
+        return OnLvmGetCountPerPage(hwnd, l, msg, wp, lp);
+    case LVM_SCROLL:
+        return OnLvmScroll(hwnd, l, msg, wp, lp);
     case LVM_HITTEST:
-    case LVM_SUBITEMHITTEST: {
-        LVHITTESTINFO *ht = (LVHITTESTINFO *)lp;
-        if (!ht)
-            return -1;
-        int sub;
-        ht->iItem = HitTest(l, ht->pt, &ht->flags, &sub, msg == LVM_SUBITEMHITTEST);
-        if (msg == LVM_SUBITEMHITTEST)
-            ht->iSubItem = ht->iItem >= 0 ? sub : 0;
-        return ht->iItem;
-    }
-    case LVM_GETITEMRECT: {
-        RECT *r = (RECT *)lp;
-        if (!r || !Valid(l, (int)wp))
-            return FALSE;
-        RowRects rr = Rects(l, (int)wp);
-        switch (r->left) {
-        case LVIR_BOUNDS:
-            *r = rr.bounds;
-            break;
-        case LVIR_ICON:
-            *r = rr.icon;
-            break;
-        case LVIR_LABEL:
-            *r = rr.label;
-            break;
-        case LVIR_SELECTBOUNDS:
-            *r = (l->ex & LVS_EX_FULLROWSELECT) ? rr.bounds : RECT{rr.icon.left, rr.bounds.top, rr.label.right, rr.bounds.bottom};
-            break;
-        default:
-            return FALSE;
-        }
-        return TRUE;
-    }
-    case LVM_GETSUBITEMRECT: {
-        RECT *r = (RECT *)lp;
-        int sub = r ? r->top : -1;
-        if (!r || !Valid(l, (int)wp) || sub < 0 || (sub > 0 && sub >= (int)l->columns.size()))
-            return FALSE;
-        RowRects rr = Rects(l, (int)wp);
-        if (sub == 0) {
-            *r = r->left == LVIR_ICON ? rr.icon : r->left == LVIR_LABEL ? rr.label : rr.bounds;
-            return TRUE;
-        }
-        int left = ColumnLeft(l, sub);
-        *r = RECT{left, rr.bounds.top, left + l->columns[(size_t)sub].cx, rr.bounds.bottom};
-        return TRUE;
-    }
+    case LVM_SUBITEMHITTEST:
+        return OnLvmHitTest(hwnd, l, msg, wp, lp);
+    case LVM_GETITEMRECT:
+        return OnLvmGetItemRect(hwnd, l, msg, wp, lp);
+    case LVM_GETSUBITEMRECT:
+        return OnLvmGetSubItemRect(hwnd, l, msg, wp, lp);
     case LVM_GETSTRINGWIDTHW:
-        return lp ? cc::TextSize(l->Font(), cc::Str((LPCWSTR)lp)).cx : 0;
+        return OnLvmGetStringWidthW(hwnd, l, msg, wp, lp);
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
-        cc::Invalidate(hwnd);
-        return msg == LVM_UPDATE ? (LRESULT)Valid(l, (int)wp) : TRUE;
-    case LVM_SETIMAGELIST: {
-        HIMAGELIST *slot = wp == LVSIL_NORMAL ? &l->normal : wp == LVSIL_SMALL ? &l->small
-                                                         : wp == LVSIL_STATE ? &l->state : nullptr;
-        if (!slot)
-            return 0;
-        HIMAGELIST old = *slot;
-        *slot = (HIMAGELIST)lp;
-        cc::Invalidate(hwnd);
-        return (LRESULT)old;
-    }
+        return OnLvmRedrawItems(hwnd, l, msg, wp, lp);
+    case LVM_SETIMAGELIST:
+        return OnLvmSetImageList(hwnd, l, msg, wp, lp);
     case LVM_GETIMAGELIST:
-        return (LRESULT)(wp == LVSIL_NORMAL ? l->normal : wp == LVSIL_SMALL ? l->small
-                         : wp == LVSIL_STATE ? StateList(l) : NULL);
+        return OnLvmGetImageList(hwnd, l, msg, wp, lp);
     case LVM_GETHEADER:
-        return (LRESULT)l->header;
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        DWORD old = l->ex;
-        SetExStyle(l, (DWORD)wp, (DWORD)lp);
-        return old;
-    }
+        return OnLvmGetHeader(hwnd, l, msg, wp, lp);
+    case LVM_SETEXTENDEDLISTVIEWSTYLE:
+        return OnLvmSetExtendedListViewStyle(hwnd, l, msg, wp, lp);
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
-        return l->ex;
+        return OnLvmGetExtendedListViewStyle(hwnd, l, msg, wp, lp);
     case LVM_SETBKCOLOR:
-        l->bk = (COLORREF)lp;
-        cc::Invalidate(hwnd);
-        return TRUE;
+        return OnLvmSetBkColor(hwnd, l, msg, wp, lp);
     case LVM_GETBKCOLOR:
-        return l->bk;
+        return OnLvmGetBkColor(hwnd, l, msg, wp, lp);
     case LVM_SETTEXTCOLOR:
-        l->textColour = (COLORREF)lp;
-        cc::Invalidate(hwnd);
-        return TRUE;
+        return OnLvmSetTextColor(hwnd, l, msg, wp, lp);
     case LVM_GETTEXTCOLOR:
-        return l->textColour;
+        return OnLvmGetTextColor(hwnd, l, msg, wp, lp);
     case LVM_SETTEXTBKCOLOR:
-        l->textBk = (COLORREF)lp;
-        cc::Invalidate(hwnd);
-        return TRUE;
+        return OnLvmSetTextBkColor(hwnd, l, msg, wp, lp);
     case LVM_GETTEXTBKCOLOR:
-        return l->textBk;
-
-    case LVM_INSERTCOLUMNW: {
-        const LVCOLUMNW *in = (const LVCOLUMNW *)lp;
-        if (!in || (int)wp < 0)
-            return -1;
-        int at = std::min((int)wp, (int)l->columns.size());
-        Column c;
-        ApplyColumn(c, in, at);
-        l->columns.insert(l->columns.begin() + at, c);
-        HeaderItem(l, HDM_INSERTITEMW, at);
-        cc::Invalidate(hwnd);
-        return at;
-    }
-    case LVM_SETCOLUMNW: {
-        const LVCOLUMNW *in = (const LVCOLUMNW *)lp;
-        if (!in || (int)wp < 0 || (int)wp >= (int)l->columns.size())
-            return FALSE;
-        ApplyColumn(l->columns[wp], in, -1);
-        HeaderItem(l, HDM_SETITEMW, (int)wp);
-        cc::Invalidate(hwnd);
-        return TRUE;
-    }
-    case LVM_GETCOLUMNW: {
-        LVCOLUMNW *out = (LVCOLUMNW *)lp;
-        if (!out || (int)wp < 0 || (int)wp >= (int)l->columns.size())
-            return FALSE;
-        const Column &c = l->columns[wp];
-        if (out->mask & LVCF_FMT)
-            out->fmt = c.fmt;
-        if (out->mask & LVCF_WIDTH)
-            out->cx = c.cx;
-        if (out->mask & LVCF_TEXT)
-            cc::CopyOut(c.text, out->pszText, out->cchTextMax);
-        if (out->mask & LVCF_SUBITEM)
-            out->iSubItem = c.subItem;
-        if (out->mask & LVCF_IMAGE)
-            out->iImage = c.image;
-        if (out->mask & LVCF_ORDER)
-            out->iOrder = (int)wp;
-        return TRUE;
-    }
+        return OnLvmGetTextBkColor(hwnd, l, msg, wp, lp);
+    case LVM_INSERTCOLUMNW:
+        return OnLvmInsertColumnW(hwnd, l, msg, wp, lp);
+    case LVM_SETCOLUMNW:
+        return OnLvmSetColumnW(hwnd, l, msg, wp, lp);
+    case LVM_GETCOLUMNW:
+        return OnLvmGetColumnW(hwnd, l, msg, wp, lp);
     case LVM_DELETECOLUMN:
-        if ((int)wp < 0 || (int)wp >= (int)l->columns.size())
-            return FALSE;
-        DeleteColumn(l, (int)wp);
-        cc::Invalidate(hwnd);
-        return TRUE;
-    case LVM_SETCOLUMNWIDTH: {
-        int c = (int)wp;
-        if (c < 0 || c >= (int)l->columns.size())
-            return FALSE;
-        int w = (int)lp;
-        if (w == LVSCW_AUTOSIZE || w == LVSCW_AUTOSIZE_USEHEADER)
-            w = AutoWidth(l, c, w == LVSCW_AUTOSIZE_USEHEADER);
-        else if (w < 0)
-            return FALSE;
-        l->columns[(size_t)c].cx = w;
-        HeaderItem(l, HDM_SETITEMW, c);
-        cc::Invalidate(hwnd);
-        return TRUE;
-    }
+        return OnLvmDeleteColumn(hwnd, l, msg, wp, lp);
+    case LVM_SETCOLUMNWIDTH:
+        return OnLvmSetColumnWidth(hwnd, l, msg, wp, lp);
     case LVM_GETCOLUMNWIDTH:
-        if ((int)wp < 0 || (int)wp >= (int)l->columns.size())
-            return 0;
-        return l->columns[wp].cx;
+        return OnLvmGetColumnWidth(hwnd, l, msg, wp, lp);
     }
-    LRESULT r = 0;
-    if (l->Common(msg, wp, lp, &r))
-        return r;
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return ListViewDefault(hwnd, l, msg, wp, lp);
 }
 
 PdSystemClassRegistrar g_class({WC_LISTVIEWW, ListViewProc, CS_GLOBALCLASS | 0x0008 /* CS_DBLCLKS */,

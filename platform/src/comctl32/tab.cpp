@@ -200,6 +200,317 @@ bool FromItem(Item &it, const TCITEMW *p)
     return true;
 }
 
+// ---- the messages, one handler each; TabProc below only dispatches -------------
+
+LRESULT OnCreate(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Layout(t);
+    return 0;
+}
+
+LRESULT OnSize(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Layout(t);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    t->font = (HFONT)wp;
+    Layout(t);
+    if (LOWORD(lp))
+        InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnGetFont(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)t->font;
+}
+
+LRESULT OnPaint(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    Paint(t, dc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+LRESULT OnEraseBkgnd(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return 1;
+}
+
+LRESULT OnGetDlgCode(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+LRESULT OnFocusChange(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnLButtonDown(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    int i = HitTest(t, pt);
+    if (i >= 0) {
+        if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_FOCUSNEVER))
+            SetFocus(hwnd);
+        t->pressed = true;
+        Select(t, i);
+    }
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (t->pressed) {
+        t->pressed = false;
+        Notify(t, NM_CLICK);
+    }
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    NMTCKEYDOWN kd = {};
+    kd.wVKey = (WORD)wp;
+    kd.flags = (UINT)HIWORD(lp);
+    Notify(t, TCN_KEYDOWN, &kd.hdr);
+    int n = (int)t->items.size();
+    if (!n)
+        return 0;
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    int from = t->cur < 0 ? 0 : t->cur;
+    if (wp == VK_RIGHT || wp == VK_DOWN)
+        Select(t, std::min(from + 1, n - 1));
+    else if (wp == VK_LEFT || wp == VK_UP)
+        Select(t, std::max(from - 1, 0));
+    else if (wp == VK_TAB && ctrl)
+        Select(t, (from + (shift ? n - 1 : 1)) % n);
+    return 0;
+}
+
+LRESULT OnTcmGetItemCount(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)t->items.size();
+}
+
+LRESULT OnTcmInsertItemW(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const TCITEMW *p = (const TCITEMW *)lp;
+    if (!p || (int)wp < 0)
+        return -1;
+    Item it;
+    FromItem(it, p);
+    int at = std::min((int)wp, (int)t->items.size());
+    t->items.insert(t->items.begin() + at, it);
+    if (t->cur < 0)
+        t->cur = 0;
+    else if (at <= t->cur && t->items.size() > 1)
+        ++t->cur;
+    if (t->focus >= at && t->focus >= 0)
+        ++t->focus;
+    Layout(t);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return at;
+}
+
+LRESULT OnTcmSetItemW(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = (int)wp;
+    if (i < 0 || i >= (int)t->items.size() || !FromItem(t->items[i], (const TCITEMW *)lp))
+        return FALSE;
+    Layout(t);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnTcmGetItemW(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = (int)wp;
+    TCITEMW *p = (TCITEMW *)lp;
+    if (!p || i < 0 || i >= (int)t->items.size())
+        return FALSE;
+    const Item &it = t->items[i];
+    if ((p->mask & TCIF_TEXT) && p->pszText && p->cchTextMax > 0) {
+        size_t n = std::min<size_t>(it.text.size(), (size_t)p->cchTextMax - 1);
+        std::copy(it.text.begin(), it.text.begin() + n, p->pszText);
+        p->pszText[n] = 0;
+    }
+    if (p->mask & TCIF_IMAGE)
+        p->iImage = it.image;
+    if (p->mask & TCIF_PARAM)
+        p->lParam = it.lParam;
+    if (p->mask & TCIF_STATE)
+        p->dwState = it.state & p->dwStateMask;
+    return TRUE;
+}
+
+LRESULT OnTcmDeleteItem(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = (int)wp;
+    if (i < 0 || i >= (int)t->items.size())
+        return FALSE;
+    t->items.erase(t->items.begin() + i);
+    int n = (int)t->items.size();
+    if (t->cur == i)
+        t->cur = n ? std::min(i, n - 1) : -1;
+    else if (t->cur > i)
+        --t->cur;
+    if (t->focus >= n)
+        t->focus = n - 1;
+    Layout(t);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnTcmDeleteAllItems(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    t->items.clear();
+    t->cur = t->focus = -1;
+    Layout(t);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnTcmGetCurSel(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return t->cur;
+}
+
+LRESULT OnTcmSetCurSel(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // No notifications: the caller moved it.
+    int i = (int)wp, prev = t->cur;
+    if (i < 0 || i >= (int)t->items.size())
+        return -1;
+    t->cur = t->focus = i;
+    Layout(t);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return prev;
+}
+
+LRESULT OnTcmGetCurFocus(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return t->focus >= 0 ? t->focus : t->cur;
+}
+
+LRESULT OnTcmSetCurFocus(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = (int)wp;
+    if (i < 0 || i >= (int)t->items.size())
+        return 0;
+    // Without TCS_BUTTONS the focus tab is the selected one.
+    if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_BUTTONS))
+        Select(t, i);
+    t->focus = i;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnTcmGetItemRect(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = (int)wp;
+    RECT *r = (RECT *)lp;
+    if (!r || i < 0 || i >= (int)t->items.size())
+        return FALSE;
+    *r = t->items[i].rc;
+    return TRUE;
+}
+
+LRESULT OnTcmHitTest(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TCHITTESTINFO *h = (TCHITTESTINFO *)lp;
+    if (!h)
+        return -1;
+    int i = HitTest(t, h->pt);
+    h->flags = i >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
+    return i;
+}
+
+LRESULT OnTcmAdjustRect(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // wParam TRUE: the window rectangle around a display rectangle;
+    // FALSE: the display rectangle inside a window rectangle.
+    RECT *r = (RECT *)lp;
+    if (!r)
+        return 0;
+    int top = Top(t);
+    if (wp) {
+        r->left -= 4;
+        r->right += 4;
+        r->top -= top + 2;
+        r->bottom += 4;
+    } else {
+        r->left += 4;
+        r->right -= 4;
+        r->top += top + 2;
+        r->bottom -= 4;
+    }
+    return 0;
+}
+
+LRESULT OnTcmSetItemSize(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD old = MAKELONG(t->fixedW, t->fixedH ? t->fixedH : t->rowH);
+    t->fixedW = LOWORD(lp);
+    t->fixedH = HIWORD(lp);
+    Layout(t);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+LRESULT OnTcmSetPadding(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    t->padX = LOWORD(lp);
+    t->padY = HIWORD(lp);
+    Layout(t);
+    return 0;
+}
+
+LRESULT OnTcmGetRowCount(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return t->rows;
+}
+
+LRESULT OnTcmSetToolTips(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    t->tooltips = (HWND)wp;
+    return 0;
+}
+
+LRESULT OnTcmGetToolTips(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)t->tooltips;
+}
+
+LRESULT OnTcmSetImageList(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    HIMAGELIST old = t->images;
+    t->images = (HIMAGELIST)lp;
+    Layout(t);
+    return (LRESULT)old;
+}
+
+LRESULT OnTcmGetImageList(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)t->images;
+}
+
+LRESULT OnTcmSetMinTabWidth(HWND hwnd, Tab *t, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int old = t->minW >= 0 ? t->minW : 42;
+    t->minW = (int)lp;
+    Layout(t);
+    return old;
+}
+
 LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     Tab *t = Get(hwnd);
@@ -221,235 +532,70 @@ LRESULT CALLBACK TabProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
     switch (msg) {
     case WM_CREATE:
-        Layout(t);
-        return 0;
+        return OnCreate(hwnd, t, msg, wp, lp);
     case WM_SIZE:
-        Layout(t);
-        return 0;
+        return OnSize(hwnd, t, msg, wp, lp);
     case WM_SETFONT:
-        t->font = (HFONT)wp;
-        Layout(t);
-        if (LOWORD(lp))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+        return OnSetFont(hwnd, t, msg, wp, lp);
     case WM_GETFONT:
-        return (LRESULT)t->font;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        Paint(t, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+        return OnGetFont(hwnd, t, msg, wp, lp);
+    case WM_PAINT:
+        return OnPaint(hwnd, t, msg, wp, lp);
     case WM_ERASEBKGND:
-        return 1;
+        return OnEraseBkgnd(hwnd, t, msg, wp, lp);
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return OnGetDlgCode(hwnd, t, msg, wp, lp);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        int i = HitTest(t, pt);
-        if (i >= 0) {
-            if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_FOCUSNEVER))
-                SetFocus(hwnd);
-            t->pressed = true;
-            Select(t, i);
-        }
-        return 0;
-    }
+        return OnFocusChange(hwnd, t, msg, wp, lp);
+    case WM_LBUTTONDOWN:
+        return OnLButtonDown(hwnd, t, msg, wp, lp);
     case WM_LBUTTONUP:
-        if (t->pressed) {
-            t->pressed = false;
-            Notify(t, NM_CLICK);
-        }
-        return 0;
-    case WM_KEYDOWN: {
-        NMTCKEYDOWN kd = {};
-        kd.wVKey = (WORD)wp;
-        kd.flags = (UINT)HIWORD(lp);
-        Notify(t, TCN_KEYDOWN, &kd.hdr);
-        int n = (int)t->items.size();
-        if (!n)
-            return 0;
-        bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        int from = t->cur < 0 ? 0 : t->cur;
-        if (wp == VK_RIGHT || wp == VK_DOWN)
-            Select(t, std::min(from + 1, n - 1));
-        else if (wp == VK_LEFT || wp == VK_UP)
-            Select(t, std::max(from - 1, 0));
-        else if (wp == VK_TAB && ctrl)
-            Select(t, (from + (shift ? n - 1 : 1)) % n);
-        return 0;
-    }
-
+        return OnLButtonUp(hwnd, t, msg, wp, lp);
+    case WM_KEYDOWN:
+        return OnKeyDown(hwnd, t, msg, wp, lp);
     case TCM_GETITEMCOUNT:
-        return (LRESULT)t->items.size();
-    case TCM_INSERTITEMW: {
-        const TCITEMW *p = (const TCITEMW *)lp;
-        if (!p || (int)wp < 0)
-            return -1;
-        Item it;
-        FromItem(it, p);
-        int at = std::min((int)wp, (int)t->items.size());
-        t->items.insert(t->items.begin() + at, it);
-        if (t->cur < 0)
-            t->cur = 0;
-        else if (at <= t->cur && t->items.size() > 1)
-            ++t->cur;
-        if (t->focus >= at && t->focus >= 0)
-            ++t->focus;
-        Layout(t);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return at;
-    }
-    case TCM_SETITEMW: {
-        int i = (int)wp;
-        if (i < 0 || i >= (int)t->items.size() || !FromItem(t->items[i], (const TCITEMW *)lp))
-            return FALSE;
-        Layout(t);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
-    case TCM_GETITEMW: {
-        int i = (int)wp;
-        TCITEMW *p = (TCITEMW *)lp;
-        if (!p || i < 0 || i >= (int)t->items.size())
-            return FALSE;
-        const Item &it = t->items[i];
-        if ((p->mask & TCIF_TEXT) && p->pszText && p->cchTextMax > 0) {
-            size_t n = std::min<size_t>(it.text.size(), (size_t)p->cchTextMax - 1);
-            std::copy(it.text.begin(), it.text.begin() + n, p->pszText);
-            p->pszText[n] = 0;
-        }
-        if (p->mask & TCIF_IMAGE)
-            p->iImage = it.image;
-        if (p->mask & TCIF_PARAM)
-            p->lParam = it.lParam;
-        if (p->mask & TCIF_STATE)
-            p->dwState = it.state & p->dwStateMask;
-        return TRUE;
-    }
-    case TCM_DELETEITEM: {
-        int i = (int)wp;
-        if (i < 0 || i >= (int)t->items.size())
-            return FALSE;
-        t->items.erase(t->items.begin() + i);
-        int n = (int)t->items.size();
-        if (t->cur == i)
-            t->cur = n ? std::min(i, n - 1) : -1;
-        else if (t->cur > i)
-            --t->cur;
-        if (t->focus >= n)
-            t->focus = n - 1;
-        Layout(t);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnTcmGetItemCount(hwnd, t, msg, wp, lp);
+    case TCM_INSERTITEMW:
+        return OnTcmInsertItemW(hwnd, t, msg, wp, lp);
+    case TCM_SETITEMW:
+        return OnTcmSetItemW(hwnd, t, msg, wp, lp);
+    case TCM_GETITEMW:
+        return OnTcmGetItemW(hwnd, t, msg, wp, lp);
+    case TCM_DELETEITEM:
+        return OnTcmDeleteItem(hwnd, t, msg, wp, lp);
     case TCM_DELETEALLITEMS:
-        t->items.clear();
-        t->cur = t->focus = -1;
-        Layout(t);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return TRUE;
+        return OnTcmDeleteAllItems(hwnd, t, msg, wp, lp);
     case TCM_GETCURSEL:
-        return t->cur;
-    case TCM_SETCURSEL: {
-        // No notifications: the caller moved it.
-        int i = (int)wp, prev = t->cur;
-        if (i < 0 || i >= (int)t->items.size())
-            return -1;
-        t->cur = t->focus = i;
-        Layout(t);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return prev;
-    }
+        return OnTcmGetCurSel(hwnd, t, msg, wp, lp);
+    case TCM_SETCURSEL:
+        return OnTcmSetCurSel(hwnd, t, msg, wp, lp);
     case TCM_GETCURFOCUS:
-        return t->focus >= 0 ? t->focus : t->cur;
-    case TCM_SETCURFOCUS: {
-        int i = (int)wp;
-        if (i < 0 || i >= (int)t->items.size())
-            return 0;
-        // Without TCS_BUTTONS the focus tab is the selected one.
-        if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_BUTTONS))
-            Select(t, i);
-        t->focus = i;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    }
-    case TCM_GETITEMRECT: {
-        int i = (int)wp;
-        RECT *r = (RECT *)lp;
-        if (!r || i < 0 || i >= (int)t->items.size())
-            return FALSE;
-        *r = t->items[i].rc;
-        return TRUE;
-    }
-    case TCM_HITTEST: {
-        TCHITTESTINFO *h = (TCHITTESTINFO *)lp;
-        if (!h)
-            return -1;
-        int i = HitTest(t, h->pt);
-        h->flags = i >= 0 ? TCHT_ONITEMLABEL : TCHT_NOWHERE;
-        return i;
-    }
-    case TCM_ADJUSTRECT: {
-        // wParam TRUE: the window rectangle around a display rectangle;
-        // FALSE: the display rectangle inside a window rectangle.
-        RECT *r = (RECT *)lp;
-        if (!r)
-            return 0;
-        int top = Top(t);
-        if (wp) {
-            r->left -= 4;
-            r->right += 4;
-            r->top -= top + 2;
-            r->bottom += 4;
-        } else {
-            r->left += 4;
-            r->right -= 4;
-            r->top += top + 2;
-            r->bottom -= 4;
-        }
-        return 0;
-    }
-    case TCM_SETITEMSIZE: {
-        DWORD old = MAKELONG(t->fixedW, t->fixedH ? t->fixedH : t->rowH);
-        t->fixedW = LOWORD(lp);
-        t->fixedH = HIWORD(lp);
-        Layout(t);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return old;
-    }
+        return OnTcmGetCurFocus(hwnd, t, msg, wp, lp);
+    case TCM_SETCURFOCUS:
+        return OnTcmSetCurFocus(hwnd, t, msg, wp, lp);
+    case TCM_GETITEMRECT:
+        return OnTcmGetItemRect(hwnd, t, msg, wp, lp);
+    case TCM_HITTEST:
+        return OnTcmHitTest(hwnd, t, msg, wp, lp);
+    case TCM_ADJUSTRECT:
+        return OnTcmAdjustRect(hwnd, t, msg, wp, lp);
+    case TCM_SETITEMSIZE:
+        return OnTcmSetItemSize(hwnd, t, msg, wp, lp);
     case TCM_SETPADDING:
-        t->padX = LOWORD(lp);
-        t->padY = HIWORD(lp);
-        Layout(t);
-        return 0;
+        return OnTcmSetPadding(hwnd, t, msg, wp, lp);
     case TCM_GETROWCOUNT:
-        return t->rows;
+        return OnTcmGetRowCount(hwnd, t, msg, wp, lp);
     case TCM_SETTOOLTIPS:
-        t->tooltips = (HWND)wp;
-        return 0;
+        return OnTcmSetToolTips(hwnd, t, msg, wp, lp);
     case TCM_GETTOOLTIPS:
-        return (LRESULT)t->tooltips;
-    case TCM_SETIMAGELIST: {
-        HIMAGELIST old = t->images;
-        t->images = (HIMAGELIST)lp;
-        Layout(t);
-        return (LRESULT)old;
-    }
+        return OnTcmGetToolTips(hwnd, t, msg, wp, lp);
+    case TCM_SETIMAGELIST:
+        return OnTcmSetImageList(hwnd, t, msg, wp, lp);
     case TCM_GETIMAGELIST:
-        return (LRESULT)t->images;
-    case TCM_SETMINTABWIDTH: {
-        int old = t->minW >= 0 ? t->minW : 42;
-        t->minW = (int)lp;
-        Layout(t);
-        return old;
-    }
+        return OnTcmGetImageList(hwnd, t, msg, wp, lp);
+    case TCM_SETMINTABWIDTH:
+        return OnTcmSetMinTabWidth(hwnd, t, msg, wp, lp);
     default:
         return DefWindowProcW(hwnd, msg, wp, lp);
     }

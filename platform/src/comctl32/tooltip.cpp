@@ -378,6 +378,313 @@ void SetDelays(Tip *tp, WPARAM which, int ms)
     }
 }
 
+// ---- the messages, one handler each; TipProc below only dispatches -------------
+
+LRESULT OnSize(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    tp->cx = LOWORD(lp);
+    tp->cy = HIWORD(lp);
+    return 0;
+}
+
+LRESULT OnNcDestroy(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    for (const Tool &t : tp->tools)
+        if (t.flags & TTF_SUBCLASS)
+            Unsubclass(hwnd, ToolWindow(t));
+    cc::Set(hwnd, nullptr);
+    delete tp;
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT OnPaint(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(tp, dc); });
+}
+
+LRESULT OnNcHitTest(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (tp->current >= 0 && (tp->tools[(size_t)tp->current].flags & TTF_TRANSPARENT))
+        return kHtTransparent;
+    return 1; // HTCLIENT
+}
+
+LRESULT OnTimer(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (wp == kInitialTimer) {
+        cc::StopTimer(hwnd, kInitialTimer);
+        if (tp->current >= 0 && tp->active && tp->tracking < 0) {
+            Show(tp, tp->current, tp->lastMouse.x, tp->lastMouse.y + kCursorBelow);
+            if (tp->shown)
+                cc::StartTimer(hwnd, kAutoPopTimer, tp->autoPop);
+        }
+    } else if (wp == kAutoPopTimer) {
+        cc::StopTimer(hwnd, kAutoPopTimer);
+        if (tp->tracking < 0)
+            Hide(tp);
+    }
+    return 0;
+}
+
+LRESULT OnMouse(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (tp->tracking < 0 && msg == WM_LBUTTONDOWN)
+        Hide(tp);
+    return 0;
+
+}
+
+LRESULT OnTtmAddToolW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const TOOLINFOW *ti = (const TOOLINFOW *)lp;
+    if (!SizeOk(ti))
+        return FALSE;
+    Tool t;
+    t.flags = ti->uFlags;
+    t.hwnd = ti->hwnd;
+    t.id = ti->uId;
+    t.rect = ti->rect;
+    t.hinst = ti->hinst;
+    StoreText(t, ti->lpszText);
+    if (ti->cbSize >= TTTOOLINFOW_V2_SIZE)
+        t.lParam = ti->lParam;
+    tp->tools.push_back(t);
+    if (t.flags & TTF_SUBCLASS)
+        Subclass(hwnd, ToolWindow(t));
+    return TRUE;
+}
+
+LRESULT OnTtmDelToolW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const TOOLINFOW *ti = (const TOOLINFOW *)lp;
+    if (!SizeOk(ti))
+        return 0;
+    int i = FindTool(tp, ti);
+    if (i < 0)
+        return 0;
+    if (i == tp->current || i == tp->tracking)
+        Hide(tp);
+    Tool gone = tp->tools[(size_t)i];
+    tp->tools.erase(tp->tools.begin() + i);
+    auto fix = [i](int &k) { k = k == i ? -1 : k > i ? k - 1 : k; };
+    fix(tp->current);
+    fix(tp->tracking);
+    if (gone.flags & TTF_SUBCLASS)
+        Unsubclass(hwnd, ToolWindow(gone));
+    return 0;
+}
+
+LRESULT OnTtmChangeTool(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const TOOLINFOW *ti = (const TOOLINFOW *)lp;
+    if (!SizeOk(ti))
+        return 0;
+    int i = FindTool(tp, ti);
+    if (i < 0)
+        return 0;
+    Tool &t = tp->tools[(size_t)i];
+    if (msg == TTM_NEWTOOLRECTW) {
+        t.rect = ti->rect;
+    } else if (msg == TTM_UPDATETIPTEXTW) {
+        t.hinst = ti->hinst;
+        StoreText(t, ti->lpszText);
+        if ((i == tp->current || i == tp->tracking) && tp->shown) {
+            tp->shownText = Shown(tp, TextOf(tp, i));
+            SIZE sz = Measure(tp, tp->shownText);
+            cc::Place(hwnd, tp->x, tp->y, sz.cx, sz.cy);
+            SendMessageW(hwnd, WM_SIZE, 0, MAKELONG(sz.cx, sz.cy));
+            cc::Invalidate(hwnd);
+        }
+    } else {
+        bool wasSub = (t.flags & TTF_SUBCLASS) != 0;
+        HWND wasWin = ToolWindow(t);
+        t.flags = ti->uFlags;
+        t.rect = ti->rect;
+        t.hinst = ti->hinst;
+        StoreText(t, ti->lpszText);
+        if (ti->cbSize >= TTTOOLINFOW_V2_SIZE)
+            t.lParam = ti->lParam;
+        if (wasSub)
+            Unsubclass(hwnd, wasWin);
+        if (t.flags & TTF_SUBCLASS)
+            Subclass(hwnd, ToolWindow(t));
+    }
+    return 0;
+}
+
+LRESULT OnTtmGetToolInfoW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TOOLINFOW *ti = (TOOLINFOW *)lp;
+    if (!SizeOk(ti))
+        return FALSE;
+    int i = FindTool(tp, ti);
+    if (i < 0)
+        return FALSE;
+    FillInfo(tp->tools[(size_t)i], ti);
+    return TRUE;
+}
+
+LRESULT OnTtmGetTextW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TOOLINFOW *ti = (TOOLINFOW *)lp;
+    if (!SizeOk(ti) || !ti->lpszText)
+        return 0;
+    int i = FindTool(tp, ti);
+    if (i < 0) {
+        ti->lpszText[0] = 0;
+        return 0;
+    }
+    int cch = wp ? (int)wp : 80;
+    cc::CopyOut(TextOf(tp, i), ti->lpszText, cch);
+    return 0;
+}
+
+LRESULT OnTtmGetToolCount(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return (LRESULT)tp->tools.size();
+}
+
+LRESULT OnTtmEnumToolsW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    TOOLINFOW *ti = (TOOLINFOW *)lp;
+    if (!SizeOk(ti) || wp >= tp->tools.size())
+        return FALSE;
+    FillInfo(tp->tools[wp], ti);
+    return TRUE;
+}
+
+LRESULT OnTtmGetCurrentToolW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = tp->tracking >= 0 ? tp->tracking : (tp->shown ? tp->current : -1);
+    if (i < 0)
+        return FALSE;
+    TOOLINFOW *ti = (TOOLINFOW *)lp;
+    if (ti) {
+        if (!SizeOk(ti))
+            return FALSE;
+        FillInfo(tp->tools[(size_t)i], ti);
+    }
+    return TRUE;
+}
+
+LRESULT OnTtmActivate(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    tp->active = wp != 0;
+    if (!tp->active)
+        Hide(tp);
+    return 0;
+}
+
+LRESULT OnTtmTrackActivate(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    const TOOLINFOW *ti = (const TOOLINFOW *)lp;
+    if (!wp) {
+        if (tp->tracking >= 0) {
+            Hide(tp);
+            tp->tracking = -1;
+        }
+        return 0;
+    }
+    if (!SizeOk(ti))
+        return 0;
+    int i = FindTool(tp, ti);
+    if (i < 0 || !(tp->tools[(size_t)i].flags & TTF_TRACK))
+        return 0;
+    Hide(tp);
+    tp->tracking = i;
+    Show(tp, i, tp->trackAt.x, tp->trackAt.y);
+    return 0;
+}
+
+LRESULT OnTtmTrackPosition(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    tp->trackAt = POINT{cc::XOf(lp), cc::YOf(lp)};
+    if (tp->tracking >= 0 && tp->shown) {
+        const Tool &t = tp->tools[(size_t)tp->tracking];
+        int x = tp->trackAt.x, y = tp->trackAt.y;
+        if (!(t.flags & TTF_ABSOLUTE))
+            y += kCursorBelow; // a relative tip keeps clear of the point
+        if (t.flags & TTF_CENTERTIP)
+            x -= tp->cx / 2;
+        tp->x = x;
+        tp->y = y;
+        cc::Place(hwnd, x, y, tp->cx, tp->cy);
+    }
+    return 0;
+}
+
+LRESULT OnTtmSetMaxTipWidth(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int old = tp->maxWidth;
+    tp->maxWidth = (int)lp;
+    return old;
+}
+
+LRESULT OnTtmGetMaxTipWidth(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return tp->maxWidth;
+}
+
+LRESULT OnTtmSetDelayTime(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    SetDelays(tp, wp, (int)(short)LOWORD(lp));
+    return 0;
+}
+
+LRESULT OnTtmGetDelayTime(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (wp) {
+    case TTDT_RESHOW:
+        return tp->reshow;
+    case TTDT_AUTOPOP:
+        return tp->autoPop;
+    case TTDT_INITIAL:
+    case TTDT_AUTOMATIC:
+        return tp->initial;
+    }
+    return -1;
+}
+
+LRESULT OnTtmPop(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Hide(tp);
+    return 0;
+}
+
+LRESULT OnTtmPopup(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (tp->current >= 0 && tp->active) {
+        cc::StopTimer(hwnd, kInitialTimer);
+        Show(tp, tp->current, tp->lastMouse.x, tp->lastMouse.y + kCursorBelow);
+        if (tp->shown)
+            cc::StartTimer(hwnd, kAutoPopTimer, tp->autoPop);
+    }
+    return 0;
+}
+
+LRESULT OnTtmRelayEvent(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Relay(tp, (const RelayMsg *)lp);
+    return 0;
+}
+
+LRESULT OnTtmWindowFromPoint(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return 0;
+}
+
+LRESULT OnTtmSetTitleW(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    tp->title = cc::Str((LPCWSTR)lp);
+    return TRUE;
+}
+
+LRESULT OnTtmUpdate(HWND hwnd, Tip *tp, UINT msg, WPARAM wp, LPARAM lp)
+{
+    cc::Invalidate(hwnd);
+    return 0;
+}
+
 LRESULT CALLBACK TipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     Tip *tp = cc::Get<Tip>(hwnd);
@@ -396,243 +703,63 @@ LRESULT CALLBACK TipProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return r;
     switch (msg) {
     case WM_SIZE:
-        tp->cx = LOWORD(lp);
-        tp->cy = HIWORD(lp);
-        return 0;
-    case WM_NCDESTROY: {
-        for (const Tool &t : tp->tools)
-            if (t.flags & TTF_SUBCLASS)
-                Unsubclass(hwnd, ToolWindow(t));
-        cc::Set(hwnd, nullptr);
-        delete tp;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
+        return OnSize(hwnd, tp, msg, wp, lp);
+    case WM_NCDESTROY:
+        return OnNcDestroy(hwnd, tp, msg, wp, lp);
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return cc::OnPaint(hwnd, msg, wp, [&](HDC dc) { Paint(tp, dc); });
+        return OnPaint(hwnd, tp, msg, wp, lp);
     case WM_NCHITTEST:
-        if (tp->current >= 0 && (tp->tools[(size_t)tp->current].flags & TTF_TRANSPARENT))
-            return kHtTransparent;
-        return 1; // HTCLIENT
+        return OnNcHitTest(hwnd, tp, msg, wp, lp);
     case WM_TIMER:
-        if (wp == kInitialTimer) {
-            cc::StopTimer(hwnd, kInitialTimer);
-            if (tp->current >= 0 && tp->active && tp->tracking < 0) {
-                Show(tp, tp->current, tp->lastMouse.x, tp->lastMouse.y + kCursorBelow);
-                if (tp->shown)
-                    cc::StartTimer(hwnd, kAutoPopTimer, tp->autoPop);
-            }
-        } else if (wp == kAutoPopTimer) {
-            cc::StopTimer(hwnd, kAutoPopTimer);
-            if (tp->tracking < 0)
-                Hide(tp);
-        }
-        return 0;
+        return OnTimer(hwnd, tp, msg, wp, lp);
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
-        if (tp->tracking < 0 && msg == WM_LBUTTONDOWN)
-            Hide(tp);
-        return 0;
-
-    case TTM_ADDTOOLW: {
-        const TOOLINFOW *ti = (const TOOLINFOW *)lp;
-        if (!SizeOk(ti))
-            return FALSE;
-        Tool t;
-        t.flags = ti->uFlags;
-        t.hwnd = ti->hwnd;
-        t.id = ti->uId;
-        t.rect = ti->rect;
-        t.hinst = ti->hinst;
-        StoreText(t, ti->lpszText);
-        if (ti->cbSize >= TTTOOLINFOW_V2_SIZE)
-            t.lParam = ti->lParam;
-        tp->tools.push_back(t);
-        if (t.flags & TTF_SUBCLASS)
-            Subclass(hwnd, ToolWindow(t));
-        return TRUE;
-    }
-    case TTM_DELTOOLW: {
-        const TOOLINFOW *ti = (const TOOLINFOW *)lp;
-        if (!SizeOk(ti))
-            return 0;
-        int i = FindTool(tp, ti);
-        if (i < 0)
-            return 0;
-        if (i == tp->current || i == tp->tracking)
-            Hide(tp);
-        Tool gone = tp->tools[(size_t)i];
-        tp->tools.erase(tp->tools.begin() + i);
-        auto fix = [i](int &k) { k = k == i ? -1 : k > i ? k - 1 : k; };
-        fix(tp->current);
-        fix(tp->tracking);
-        if (gone.flags & TTF_SUBCLASS)
-            Unsubclass(hwnd, ToolWindow(gone));
-        return 0;
-    }
+        return OnMouse(hwnd, tp, msg, wp, lp);
+    case TTM_ADDTOOLW:
+        return OnTtmAddToolW(hwnd, tp, msg, wp, lp);
+    case TTM_DELTOOLW:
+        return OnTtmDelToolW(hwnd, tp, msg, wp, lp);
     case TTM_NEWTOOLRECTW:
     case TTM_UPDATETIPTEXTW:
-    case TTM_SETTOOLINFOW: {
-        const TOOLINFOW *ti = (const TOOLINFOW *)lp;
-        if (!SizeOk(ti))
-            return 0;
-        int i = FindTool(tp, ti);
-        if (i < 0)
-            return 0;
-        Tool &t = tp->tools[(size_t)i];
-        if (msg == TTM_NEWTOOLRECTW) {
-            t.rect = ti->rect;
-        } else if (msg == TTM_UPDATETIPTEXTW) {
-            t.hinst = ti->hinst;
-            StoreText(t, ti->lpszText);
-            if ((i == tp->current || i == tp->tracking) && tp->shown) {
-                tp->shownText = Shown(tp, TextOf(tp, i));
-                SIZE sz = Measure(tp, tp->shownText);
-                cc::Place(hwnd, tp->x, tp->y, sz.cx, sz.cy);
-                SendMessageW(hwnd, WM_SIZE, 0, MAKELONG(sz.cx, sz.cy));
-                cc::Invalidate(hwnd);
-            }
-        } else {
-            bool wasSub = (t.flags & TTF_SUBCLASS) != 0;
-            HWND wasWin = ToolWindow(t);
-            t.flags = ti->uFlags;
-            t.rect = ti->rect;
-            t.hinst = ti->hinst;
-            StoreText(t, ti->lpszText);
-            if (ti->cbSize >= TTTOOLINFOW_V2_SIZE)
-                t.lParam = ti->lParam;
-            if (wasSub)
-                Unsubclass(hwnd, wasWin);
-            if (t.flags & TTF_SUBCLASS)
-                Subclass(hwnd, ToolWindow(t));
-        }
-        return 0;
-    }
-    case TTM_GETTOOLINFOW: {
-        TOOLINFOW *ti = (TOOLINFOW *)lp;
-        if (!SizeOk(ti))
-            return FALSE;
-        int i = FindTool(tp, ti);
-        if (i < 0)
-            return FALSE;
-        FillInfo(tp->tools[(size_t)i], ti);
-        return TRUE;
-    }
-    case TTM_GETTEXTW: {
-        TOOLINFOW *ti = (TOOLINFOW *)lp;
-        if (!SizeOk(ti) || !ti->lpszText)
-            return 0;
-        int i = FindTool(tp, ti);
-        if (i < 0) {
-            ti->lpszText[0] = 0;
-            return 0;
-        }
-        int cch = wp ? (int)wp : 80;
-        cc::CopyOut(TextOf(tp, i), ti->lpszText, cch);
-        return 0;
-    }
+    case TTM_SETTOOLINFOW:
+        return OnTtmChangeTool(hwnd, tp, msg, wp, lp);
+    case TTM_GETTOOLINFOW:
+        return OnTtmGetToolInfoW(hwnd, tp, msg, wp, lp);
+    case TTM_GETTEXTW:
+        return OnTtmGetTextW(hwnd, tp, msg, wp, lp);
     case TTM_GETTOOLCOUNT:
-        return (LRESULT)tp->tools.size();
-    case TTM_ENUMTOOLSW: {
-        TOOLINFOW *ti = (TOOLINFOW *)lp;
-        if (!SizeOk(ti) || wp >= tp->tools.size())
-            return FALSE;
-        FillInfo(tp->tools[wp], ti);
-        return TRUE;
-    }
-    case TTM_GETCURRENTTOOLW: {
-        int i = tp->tracking >= 0 ? tp->tracking : (tp->shown ? tp->current : -1);
-        if (i < 0)
-            return FALSE;
-        TOOLINFOW *ti = (TOOLINFOW *)lp;
-        if (ti) {
-            if (!SizeOk(ti))
-                return FALSE;
-            FillInfo(tp->tools[(size_t)i], ti);
-        }
-        return TRUE;
-    }
+        return OnTtmGetToolCount(hwnd, tp, msg, wp, lp);
+    case TTM_ENUMTOOLSW:
+        return OnTtmEnumToolsW(hwnd, tp, msg, wp, lp);
+    case TTM_GETCURRENTTOOLW:
+        return OnTtmGetCurrentToolW(hwnd, tp, msg, wp, lp);
     case TTM_ACTIVATE:
-        tp->active = wp != 0;
-        if (!tp->active)
-            Hide(tp);
-        return 0;
-    case TTM_TRACKACTIVATE: {
-        const TOOLINFOW *ti = (const TOOLINFOW *)lp;
-        if (!wp) {
-            if (tp->tracking >= 0) {
-                Hide(tp);
-                tp->tracking = -1;
-            }
-            return 0;
-        }
-        if (!SizeOk(ti))
-            return 0;
-        int i = FindTool(tp, ti);
-        if (i < 0 || !(tp->tools[(size_t)i].flags & TTF_TRACK))
-            return 0;
-        Hide(tp);
-        tp->tracking = i;
-        Show(tp, i, tp->trackAt.x, tp->trackAt.y);
-        return 0;
-    }
+        return OnTtmActivate(hwnd, tp, msg, wp, lp);
+    case TTM_TRACKACTIVATE:
+        return OnTtmTrackActivate(hwnd, tp, msg, wp, lp);
     case TTM_TRACKPOSITION:
-        tp->trackAt = POINT{cc::XOf(lp), cc::YOf(lp)};
-        if (tp->tracking >= 0 && tp->shown) {
-            const Tool &t = tp->tools[(size_t)tp->tracking];
-            int x = tp->trackAt.x, y = tp->trackAt.y;
-            if (!(t.flags & TTF_ABSOLUTE))
-                y += kCursorBelow; // a relative tip keeps clear of the point
-            if (t.flags & TTF_CENTERTIP)
-                x -= tp->cx / 2;
-            tp->x = x;
-            tp->y = y;
-            cc::Place(hwnd, x, y, tp->cx, tp->cy);
-        }
-        return 0;
-    case TTM_SETMAXTIPWIDTH: {
-        int old = tp->maxWidth;
-        tp->maxWidth = (int)lp;
-        return old;
-    }
+        return OnTtmTrackPosition(hwnd, tp, msg, wp, lp);
+    case TTM_SETMAXTIPWIDTH:
+        return OnTtmSetMaxTipWidth(hwnd, tp, msg, wp, lp);
     case TTM_GETMAXTIPWIDTH:
-        return tp->maxWidth;
+        return OnTtmGetMaxTipWidth(hwnd, tp, msg, wp, lp);
     case TTM_SETDELAYTIME:
-        SetDelays(tp, wp, (int)(short)LOWORD(lp));
-        return 0;
+        return OnTtmSetDelayTime(hwnd, tp, msg, wp, lp);
     case TTM_GETDELAYTIME:
-        switch (wp) {
-        case TTDT_RESHOW:
-            return tp->reshow;
-        case TTDT_AUTOPOP:
-            return tp->autoPop;
-        case TTDT_INITIAL:
-        case TTDT_AUTOMATIC:
-            return tp->initial;
-        }
-        return -1;
+        return OnTtmGetDelayTime(hwnd, tp, msg, wp, lp);
     case TTM_POP:
-        Hide(tp);
-        return 0;
+        return OnTtmPop(hwnd, tp, msg, wp, lp);
     case TTM_POPUP:
-        if (tp->current >= 0 && tp->active) {
-            cc::StopTimer(hwnd, kInitialTimer);
-            Show(tp, tp->current, tp->lastMouse.x, tp->lastMouse.y + kCursorBelow);
-            if (tp->shown)
-                cc::StartTimer(hwnd, kAutoPopTimer, tp->autoPop);
-        }
-        return 0;
+        return OnTtmPopup(hwnd, tp, msg, wp, lp);
     case TTM_RELAYEVENT:
-        Relay(tp, (const RelayMsg *)lp);
-        return 0;
+        return OnTtmRelayEvent(hwnd, tp, msg, wp, lp);
     case TTM_WINDOWFROMPOINT:
-        return 0;
+        return OnTtmWindowFromPoint(hwnd, tp, msg, wp, lp);
     case TTM_SETTITLEW:
-        tp->title = cc::Str((LPCWSTR)lp);
-        return TRUE;
+        return OnTtmSetTitleW(hwnd, tp, msg, wp, lp);
     case TTM_UPDATE:
-        cc::Invalidate(hwnd);
-        return 0;
+        return OnTtmUpdate(hwnd, tp, msg, wp, lp);
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

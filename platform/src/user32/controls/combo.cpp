@@ -376,6 +376,470 @@ bool CreateParts(Combo *c)
     return true;
 }
 
+// ---- the messages, one handler each; ComboProc below only dispatches -------------
+
+LRESULT OnCreate(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return CreateParts(c) ? 0 : -1;
+}
+
+LRESULT OnDestroy(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (c->list && IsWindow(c->list) && Kind(c) != CBS_SIMPLE)
+        DestroyWindow(c->list);
+    c->list = NULL;
+    return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTMESSAGE : 0);
+}
+
+LRESULT OnSetFocus(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (c->edit) {
+        Focus(c->edit);
+        return 0;
+    }
+    c->focused = true;
+    if (!c->hasFocus) {
+        c->hasFocus = true;
+        Notify(h, CBN_SETFOCUS);
+    }
+    Invalidate(h);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    c->focused = false;
+    if (((HWND)wp == c->edit && c->edit) || ((HWND)wp == c->list && c->list))
+        return 0;
+    if (c->hasFocus) {
+        CloseUp(c, false);
+        c->hasFocus = false;
+        Notify(h, CBN_KILLFOCUS);
+    }
+    Invalidate(h);
+    return 0;
+}
+
+LRESULT OnEditLostFocus(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((HWND)wp != h && c->hasFocus) {
+        CloseUp(c, false);
+        c->hasFocus = false;
+        Notify(h, CBN_KILLFOCUS);
+    }
+    return 0;
+}
+
+LRESULT OnCommand(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((HWND)lp == c->edit && c->edit) {
+        switch (HIWORD(wp)) {
+        case EN_SETFOCUS:
+            if (!c->hasFocus) {
+                c->hasFocus = true;
+                Notify(h, CBN_SETFOCUS);
+            }
+            break;
+        case EN_UPDATE:
+            if (!c->quiet)
+                Notify(h, CBN_EDITUPDATE);
+            break;
+        case EN_CHANGE:
+            if (!c->quiet)
+                Notify(h, CBN_EDITCHANGE);
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+LRESULT OnCtlColor(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    HWND parent = GetParent(h);
+    return parent ? SendMessageW(parent, msg, wp, lp) : 0;
+}
+
+LRESULT OnListChosen(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = (int)wp;
+    if (Kind(c) == CBS_SIMPLE) {
+        if (i != c->cur)
+            KeySelect(c, i);
+        return 0;
+    }
+    bool changed = i != c->cur && i >= 0;
+    if (changed)
+        SetCur(c, i);
+    CloseUp(c, true);
+    if (changed && IsWindow(h))
+        Notify(h, CBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT OnListCancel(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    CloseUp(c, false);
+    return 0;
+}
+
+LRESULT OnLButtonDownOrDblClk(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Enabled(h))
+        return 0;
+    HWND f = GetFocus();
+    if (f != h && (!c->edit || f != c->edit))
+        Focus(h);
+    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    RECT b = ButtonRect(c);
+    bool onButton = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+    if (Kind(c) == CBS_DROPDOWNLIST || onButton) {
+        if (c->dropped) {
+            CloseUp(c, false);
+        } else {
+            c->pressed = true;
+            Drop(c);
+        }
+    }
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    c->pressed = false;
+    Invalidate(h);
+    return 0;
+}
+
+LRESULT OnSysKeyDown(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (wp == VK_DOWN || wp == VK_UP) {
+        KeyDown(c, wp, true);
+        return 0;
+    }
+    return DefControlProc(h, c, msg, wp, lp, Paint);
+}
+
+LRESULT OnKeyDown(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    KeyDown(c, wp, (HIWORD(lp) & KF_ALTDOWN) != 0);
+    return 0;
+}
+
+LRESULT OnChar(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (c->edit) {
+        if (GetFocus() != c->edit)
+            SendMessageW(c->edit, msg, wp, lp);
+        return 0;
+    }
+    if (wp < 0x20 || !HasStrings(c))
+        return 0;
+    std::u16string one(1, (WCHAR)wp);
+    LRESULT i = SendMessageW(c->list, LB_FINDSTRING, (WPARAM)c->cur, (LPARAM)one.c_str());
+    if (i != LB_ERR)
+        KeySelect(c, (int)i);
+    return 0;
+}
+
+LRESULT OnCbAddString(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT i = SendMessageW(c->list, LB_ADDSTRING, 0, lp);
+    if (i != LB_ERR && c->cur >= (int)i)
+        c->cur++;
+    return i;
+}
+
+LRESULT OnCbInsertString(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT i = SendMessageW(c->list, LB_INSERTSTRING, wp, lp);
+    if (i != LB_ERR && c->cur >= (int)i)
+        c->cur++;
+    return i;
+}
+
+LRESULT OnCbDeleteString(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT n = SendMessageW(c->list, LB_DELETESTRING, wp, 0);
+    if (n == LB_ERR)
+        return CB_ERR;
+    if ((int)wp == c->cur)
+        SetCur(c, -1);
+    else if ((int)wp < c->cur)
+        c->cur--;
+    Invalidate(h);
+    return n;
+}
+
+LRESULT OnCbResetContent(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    SendMessageW(c->list, LB_RESETCONTENT, 0, 0);
+    c->cur = -1;
+    SetEditText(c, u"");
+    Invalidate(h);
+    return CB_OKAY;
+}
+
+LRESULT OnCbGetCount(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Count(c);
+}
+
+LRESULT OnCbGetCurSel(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return c->cur;
+}
+
+LRESULT OnCbSetCurSel(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp < 0 || (int)wp >= Count(c) || wp != (WPARAM)(int)wp) {
+        SetCur(c, -1);
+        return CB_ERR;
+    }
+    SetCur(c, (int)wp);
+    return (LRESULT)(int)wp;
+}
+
+LRESULT OnCbGetLbText(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!lp)
+        return CB_ERR;
+    return SendMessageW(c->list, LB_GETTEXT, wp, lp);
+}
+
+LRESULT OnCbGetLbTextLen(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_GETTEXTLEN, wp, 0);
+}
+
+LRESULT OnCbGetItemData(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_GETITEMDATA, wp, 0);
+}
+
+LRESULT OnCbSetItemData(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_SETITEMDATA, wp, lp) == LB_ERR ? CB_ERR : TRUE;
+}
+
+LRESULT OnCbFindString(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_FINDSTRING, wp, lp);
+}
+
+LRESULT OnCbFindStringExact(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_FINDSTRINGEXACT, wp, lp);
+}
+
+LRESULT OnCbSelectString(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT i = SendMessageW(c->list, LB_FINDSTRING, wp, lp);
+    if (i == LB_ERR)
+        return CB_ERR;
+    SetCur(c, (int)i);
+    return i;
+}
+
+LRESULT OnCbGetTopIndex(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_GETTOPINDEX, 0, 0);
+}
+
+LRESULT OnCbSetTopIndex(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return SendMessageW(c->list, LB_SETTOPINDEX, wp, 0) == LB_ERR ? CB_ERR : 0;
+}
+
+LRESULT OnCbShowDropDown(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (wp)
+        Drop(c);
+    else if (c->dropped) {
+        c->dropped = false;
+        SendMessageW(c->list, kListTrack, 0, 0);
+        ReleaseCap(c->list);
+        PlaceList(c, false);
+        Notify(h, CBN_CLOSEUP);
+    }
+    return TRUE;
+}
+
+LRESULT OnCbGetDroppedState(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return c->dropped ? TRUE : FALSE;
+}
+
+LRESULT OnCbGetDroppedControlRect(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!lp)
+        return CB_ERR;
+    POINT p = ToScreen(h, POINT{0, 0});
+    RECT r = {p.x, p.y, p.x + std::max(c->cx, c->droppedWidth), p.y + std::max(c->dropHeight, c->cy)};
+    *(RECT *)lp = r;
+    return TRUE;
+}
+
+LRESULT OnCbSetExtendedUi(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    c->extendedUI = wp != 0;
+    return CB_OKAY;
+}
+
+LRESULT OnCbGetExtendedUi(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return c->extendedUI ? TRUE : FALSE;
+}
+
+LRESULT OnCbSetItemHeight(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (LOWORD(lp) == 0 || LOWORD(lp) > 255)
+        return CB_ERR;
+    if ((int)wp == -1) {
+        c->fieldHeight = LOWORD(lp);
+        Layout(c);
+        Invalidate(h);
+        return CB_OKAY;
+    }
+    return SendMessageW(c->list, LB_SETITEMHEIGHT, wp, lp) == LB_ERR ? CB_ERR : CB_OKAY;
+}
+
+LRESULT OnCbGetItemHeight(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp == -1)
+        return c->fieldHeight;
+    return SendMessageW(c->list, LB_GETITEMHEIGHT, wp, 0);
+}
+
+LRESULT OnCbLimitText(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    c->editLimit = (UINT)wp;
+    if (c->edit)
+        SendMessageW(c->edit, EM_LIMITTEXT, wp, 0);
+    return TRUE;
+}
+
+LRESULT OnCbGetEditSel(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!c->edit)
+        return CB_ERR;
+    return SendMessageW(c->edit, EM_GETSEL, wp, lp);
+}
+
+LRESULT OnCbSetEditSel(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!c->edit)
+        return CB_ERR;
+    SendMessageW(c->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lp), (LPARAM)(int)(short)HIWORD(lp));
+    return TRUE;
+}
+
+LRESULT OnCbSetDroppedWidth(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp < 0)
+        return CB_ERR;
+    c->droppedWidth = (int)wp;
+    return std::max(c->droppedWidth, c->cx);
+}
+
+LRESULT OnCbGetDroppedWidth(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return std::max(c->droppedWidth, c->cx);
+}
+
+LRESULT OnCbGetComboBoxInfo(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    COMBOBOXINFO *info = (COMBOBOXINFO *)lp;
+    if (!info || info->cbSize != sizeof(COMBOBOXINFO))
+        return FALSE;
+    info->rcItem = ItemRect(c);
+    info->rcButton = ButtonRect(c);
+    info->stateButton = Kind(c) == CBS_SIMPLE ? STATE_SYSTEM_INVISIBLE : c->dropped ? STATE_SYSTEM_PRESSED : 0;
+    info->hwndCombo = h;
+    info->hwndItem = c->edit ? c->edit : h;
+    info->hwndList = c->list;
+    return TRUE;
+}
+
+LRESULT OnSetText(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (c->edit) {
+        c->text = lp ? std::u16string((LPCWSTR)lp) : std::u16string();
+        SetEditText(c, c->text);
+        return TRUE;
+    } else {
+        // A drop-down list shows only its items: the text selects one.
+        LRESULT i = lp ? SendMessageW(c->list, LB_FINDSTRINGEXACT, (WPARAM)-1, lp) : LB_ERR;
+        if (i == LB_ERR)
+            return CB_ERR;
+        SetCur(c, (int)i);
+        return TRUE;
+    }
+}
+
+LRESULT OnGetText(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (c->edit)
+        return SendMessageW(c->edit, msg, wp, lp);
+    std::u16string s = ItemText(c, c->cur);
+    if (msg == WM_GETTEXTLENGTH)
+        return (LRESULT)s.size();
+    if (!lp || !wp)
+        return 0;
+    size_t n = std::min(s.size(), (size_t)wp - 1);
+    s.copy((LPWSTR)lp, n);
+    ((LPWSTR)lp)[n] = 0;
+    return (LRESULT)n;
+}
+
+LRESULT OnSetFont(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT r;
+    Common(c, msg, wp, lp, &r);
+    if (c->edit)
+        SendMessageW(c->edit, WM_SETFONT, wp, lp);
+    if (c->list)
+        SendMessageW(c->list, WM_SETFONT, wp, lp);
+    if (!OwnerDraw(c))
+        c->fieldHeight = FontHeight(c->font);
+    Layout(c);
+    return 0;
+}
+
+LRESULT OnEnable(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT r;
+    Common(c, msg, wp, lp, &r);
+    if (c->edit)
+        SendMessageW(c->edit, WM_ENABLE, wp, 0);
+    if (!wp)
+        CloseUp(c, false);
+    return 0;
+}
+
+LRESULT OnSize(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // A drop-down box given a new height takes it as the height of
+    // field and list together.
+    if (Kind(c) != CBS_SIMPLE && HIWORD(lp) != WindowHeight(c))
+        c->dropHeight = HIWORD(lp);
+    LRESULT r;
+    Common(c, msg, wp, lp, &r);
+    Layout(c);
+    return 0;
+}
+
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
@@ -394,335 +858,109 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcW(h, msg, wp, lp);
     switch (msg) {
     case WM_CREATE:
-        return CreateParts(c) ? 0 : -1;
+        return OnCreate(h, c, msg, wp, lp);
     case WM_DESTROY:
-        if (c->list && IsWindow(c->list) && Kind(c) != CBS_SIMPLE)
-            DestroyWindow(c->list);
-        c->list = NULL;
-        return 0;
+        return OnDestroy(h, c, msg, wp, lp);
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped ? DLGC_WANTMESSAGE : 0);
+        return OnGetDlgCode(h, c, msg, wp, lp);
     case WM_SETFOCUS:
-        if (c->edit) {
-            Focus(c->edit);
-            return 0;
-        }
-        c->focused = true;
-        if (!c->hasFocus) {
-            c->hasFocus = true;
-            Notify(h, CBN_SETFOCUS);
-        }
-        Invalidate(h);
-        return 0;
+        return OnSetFocus(h, c, msg, wp, lp);
     case WM_KILLFOCUS:
-        c->focused = false;
-        if (((HWND)wp == c->edit && c->edit) || ((HWND)wp == c->list && c->list))
-            return 0;
-        if (c->hasFocus) {
-            CloseUp(c, false);
-            c->hasFocus = false;
-            Notify(h, CBN_KILLFOCUS);
-        }
-        Invalidate(h);
-        return 0;
+        return OnKillFocus(h, c, msg, wp, lp);
     case kEditLostFocus:
-        if ((HWND)wp != h && c->hasFocus) {
-            CloseUp(c, false);
-            c->hasFocus = false;
-            Notify(h, CBN_KILLFOCUS);
-        }
-        return 0;
+        return OnEditLostFocus(h, c, msg, wp, lp);
     case WM_COMMAND:
-        if ((HWND)lp == c->edit && c->edit) {
-            switch (HIWORD(wp)) {
-            case EN_SETFOCUS:
-                if (!c->hasFocus) {
-                    c->hasFocus = true;
-                    Notify(h, CBN_SETFOCUS);
-                }
-                break;
-            case EN_UPDATE:
-                if (!c->quiet)
-                    Notify(h, CBN_EDITUPDATE);
-                break;
-            case EN_CHANGE:
-                if (!c->quiet)
-                    Notify(h, CBN_EDITCHANGE);
-                break;
-            default:
-                break;
-            }
-        }
-        return 0;
+        return OnCommand(h, c, msg, wp, lp);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSTATIC: {
-        HWND parent = GetParent(h);
-        return parent ? SendMessageW(parent, msg, wp, lp) : 0;
-    }
-    case kListChosen: {
-        int i = (int)wp;
-        if (Kind(c) == CBS_SIMPLE) {
-            if (i != c->cur)
-                KeySelect(c, i);
-            return 0;
-        }
-        bool changed = i != c->cur && i >= 0;
-        if (changed)
-            SetCur(c, i);
-        CloseUp(c, true);
-        if (changed && IsWindow(h))
-            Notify(h, CBN_SELCHANGE);
-        return 0;
-    }
+    case WM_CTLCOLORSTATIC:
+        return OnCtlColor(h, c, msg, wp, lp);
+    case kListChosen:
+        return OnListChosen(h, c, msg, wp, lp);
     case kListCancel:
-        CloseUp(c, false);
-        return 0;
+        return OnListCancel(h, c, msg, wp, lp);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        if (!Enabled(h))
-            return 0;
-        HWND f = GetFocus();
-        if (f != h && (!c->edit || f != c->edit))
-            Focus(h);
-        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-        RECT b = ButtonRect(c);
-        bool onButton = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-        if (Kind(c) == CBS_DROPDOWNLIST || onButton) {
-            if (c->dropped) {
-                CloseUp(c, false);
-            } else {
-                c->pressed = true;
-                Drop(c);
-            }
-        }
-        return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+        return OnLButtonDownOrDblClk(h, c, msg, wp, lp);
     case WM_MOUSEMOVE:
-        return 0;
+        return OnMouseMove(h, c, msg, wp, lp);
     case WM_LBUTTONUP:
-        c->pressed = false;
-        Invalidate(h);
-        return 0;
+        return OnLButtonUp(h, c, msg, wp, lp);
     case WM_SYSKEYDOWN:
-        if (wp == VK_DOWN || wp == VK_UP) {
-            KeyDown(c, wp, true);
-            return 0;
-        }
-        break;
+        return OnSysKeyDown(h, c, msg, wp, lp);
     case WM_KEYDOWN:
-        KeyDown(c, wp, (HIWORD(lp) & KF_ALTDOWN) != 0);
-        return 0;
-    case WM_CHAR: {
-        if (c->edit) {
-            if (GetFocus() != c->edit)
-                SendMessageW(c->edit, msg, wp, lp);
-            return 0;
-        }
-        if (wp < 0x20 || !HasStrings(c))
-            return 0;
-        std::u16string one(1, (WCHAR)wp);
-        LRESULT i = SendMessageW(c->list, LB_FINDSTRING, (WPARAM)c->cur, (LPARAM)one.c_str());
-        if (i != LB_ERR)
-            KeySelect(c, (int)i);
-        return 0;
-    }
-    case CB_ADDSTRING: {
-        LRESULT i = SendMessageW(c->list, LB_ADDSTRING, 0, lp);
-        if (i != LB_ERR && c->cur >= (int)i)
-            c->cur++;
-        return i;
-    }
-    case CB_INSERTSTRING: {
-        LRESULT i = SendMessageW(c->list, LB_INSERTSTRING, wp, lp);
-        if (i != LB_ERR && c->cur >= (int)i)
-            c->cur++;
-        return i;
-    }
-    case CB_DELETESTRING: {
-        LRESULT n = SendMessageW(c->list, LB_DELETESTRING, wp, 0);
-        if (n == LB_ERR)
-            return CB_ERR;
-        if ((int)wp == c->cur)
-            SetCur(c, -1);
-        else if ((int)wp < c->cur)
-            c->cur--;
-        Invalidate(h);
-        return n;
-    }
+        return OnKeyDown(h, c, msg, wp, lp);
+    case WM_CHAR:
+        return OnChar(h, c, msg, wp, lp);
+    case CB_ADDSTRING:
+        return OnCbAddString(h, c, msg, wp, lp);
+    case CB_INSERTSTRING:
+        return OnCbInsertString(h, c, msg, wp, lp);
+    case CB_DELETESTRING:
+        return OnCbDeleteString(h, c, msg, wp, lp);
     case CB_RESETCONTENT:
-        SendMessageW(c->list, LB_RESETCONTENT, 0, 0);
-        c->cur = -1;
-        SetEditText(c, u"");
-        Invalidate(h);
-        return CB_OKAY;
+        return OnCbResetContent(h, c, msg, wp, lp);
     case CB_GETCOUNT:
-        return Count(c);
+        return OnCbGetCount(h, c, msg, wp, lp);
     case CB_GETCURSEL:
-        return c->cur;
+        return OnCbGetCurSel(h, c, msg, wp, lp);
     case CB_SETCURSEL:
-        if ((int)wp < 0 || (int)wp >= Count(c) || wp != (WPARAM)(int)wp) {
-            SetCur(c, -1);
-            return CB_ERR;
-        }
-        SetCur(c, (int)wp);
-        return (LRESULT)(int)wp;
+        return OnCbSetCurSel(h, c, msg, wp, lp);
     case CB_GETLBTEXT:
-        if (!lp)
-            return CB_ERR;
-        return SendMessageW(c->list, LB_GETTEXT, wp, lp);
+        return OnCbGetLbText(h, c, msg, wp, lp);
     case CB_GETLBTEXTLEN:
-        return SendMessageW(c->list, LB_GETTEXTLEN, wp, 0);
+        return OnCbGetLbTextLen(h, c, msg, wp, lp);
     case CB_GETITEMDATA:
-        return SendMessageW(c->list, LB_GETITEMDATA, wp, 0);
+        return OnCbGetItemData(h, c, msg, wp, lp);
     case CB_SETITEMDATA:
-        return SendMessageW(c->list, LB_SETITEMDATA, wp, lp) == LB_ERR ? CB_ERR : TRUE;
+        return OnCbSetItemData(h, c, msg, wp, lp);
     case CB_FINDSTRING:
-        return SendMessageW(c->list, LB_FINDSTRING, wp, lp);
+        return OnCbFindString(h, c, msg, wp, lp);
     case CB_FINDSTRINGEXACT:
-        return SendMessageW(c->list, LB_FINDSTRINGEXACT, wp, lp);
-    case CB_SELECTSTRING: {
-        LRESULT i = SendMessageW(c->list, LB_FINDSTRING, wp, lp);
-        if (i == LB_ERR)
-            return CB_ERR;
-        SetCur(c, (int)i);
-        return i;
-    }
+        return OnCbFindStringExact(h, c, msg, wp, lp);
+    case CB_SELECTSTRING:
+        return OnCbSelectString(h, c, msg, wp, lp);
     case CB_GETTOPINDEX:
-        return SendMessageW(c->list, LB_GETTOPINDEX, 0, 0);
+        return OnCbGetTopIndex(h, c, msg, wp, lp);
     case CB_SETTOPINDEX:
-        return SendMessageW(c->list, LB_SETTOPINDEX, wp, 0) == LB_ERR ? CB_ERR : 0;
+        return OnCbSetTopIndex(h, c, msg, wp, lp);
     case CB_SHOWDROPDOWN:
-        if (wp)
-            Drop(c);
-        else if (c->dropped) {
-            c->dropped = false;
-            SendMessageW(c->list, kListTrack, 0, 0);
-            ReleaseCap(c->list);
-            PlaceList(c, false);
-            Notify(h, CBN_CLOSEUP);
-        }
-        return TRUE;
+        return OnCbShowDropDown(h, c, msg, wp, lp);
     case CB_GETDROPPEDSTATE:
-        return c->dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-        if (!lp)
-            return CB_ERR;
-        POINT p = ToScreen(h, POINT{0, 0});
-        RECT r = {p.x, p.y, p.x + std::max(c->cx, c->droppedWidth), p.y + std::max(c->dropHeight, c->cy)};
-        *(RECT *)lp = r;
-        return TRUE;
-    }
+        return OnCbGetDroppedState(h, c, msg, wp, lp);
+    case CB_GETDROPPEDCONTROLRECT:
+        return OnCbGetDroppedControlRect(h, c, msg, wp, lp);
     case CB_SETEXTENDEDUI:
-        c->extendedUI = wp != 0;
-        return CB_OKAY;
+        return OnCbSetExtendedUi(h, c, msg, wp, lp);
     case CB_GETEXTENDEDUI:
-        return c->extendedUI ? TRUE : FALSE;
+        return OnCbGetExtendedUi(h, c, msg, wp, lp);
     case CB_SETITEMHEIGHT:
-        if (LOWORD(lp) == 0 || LOWORD(lp) > 255)
-            return CB_ERR;
-        if ((int)wp == -1) {
-            c->fieldHeight = LOWORD(lp);
-            Layout(c);
-            Invalidate(h);
-            return CB_OKAY;
-        }
-        return SendMessageW(c->list, LB_SETITEMHEIGHT, wp, lp) == LB_ERR ? CB_ERR : CB_OKAY;
+        return OnCbSetItemHeight(h, c, msg, wp, lp);
     case CB_GETITEMHEIGHT:
-        if ((int)wp == -1)
-            return c->fieldHeight;
-        return SendMessageW(c->list, LB_GETITEMHEIGHT, wp, 0);
+        return OnCbGetItemHeight(h, c, msg, wp, lp);
     case CB_LIMITTEXT:
-        c->editLimit = (UINT)wp;
-        if (c->edit)
-            SendMessageW(c->edit, EM_LIMITTEXT, wp, 0);
-        return TRUE;
+        return OnCbLimitText(h, c, msg, wp, lp);
     case CB_GETEDITSEL:
-        if (!c->edit)
-            return CB_ERR;
-        return SendMessageW(c->edit, EM_GETSEL, wp, lp);
+        return OnCbGetEditSel(h, c, msg, wp, lp);
     case CB_SETEDITSEL:
-        if (!c->edit)
-            return CB_ERR;
-        SendMessageW(c->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lp), (LPARAM)(int)(short)HIWORD(lp));
-        return TRUE;
+        return OnCbSetEditSel(h, c, msg, wp, lp);
     case CB_SETDROPPEDWIDTH:
-        if ((int)wp < 0)
-            return CB_ERR;
-        c->droppedWidth = (int)wp;
-        return std::max(c->droppedWidth, c->cx);
+        return OnCbSetDroppedWidth(h, c, msg, wp, lp);
     case CB_GETDROPPEDWIDTH:
-        return std::max(c->droppedWidth, c->cx);
-    case CB_GETCOMBOBOXINFO: {
-        COMBOBOXINFO *info = (COMBOBOXINFO *)lp;
-        if (!info || info->cbSize != sizeof(COMBOBOXINFO))
-            return FALSE;
-        info->rcItem = ItemRect(c);
-        info->rcButton = ButtonRect(c);
-        info->stateButton = Kind(c) == CBS_SIMPLE ? STATE_SYSTEM_INVISIBLE : c->dropped ? STATE_SYSTEM_PRESSED : 0;
-        info->hwndCombo = h;
-        info->hwndItem = c->edit ? c->edit : h;
-        info->hwndList = c->list;
-        return TRUE;
-    }
+        return OnCbGetDroppedWidth(h, c, msg, wp, lp);
+    case CB_GETCOMBOBOXINFO:
+        return OnCbGetComboBoxInfo(h, c, msg, wp, lp);
     case WM_SETTEXT:
-        if (c->edit) {
-            c->text = lp ? std::u16string((LPCWSTR)lp) : std::u16string();
-            SetEditText(c, c->text);
-            return TRUE;
-        } else {
-            // A drop-down list shows only its items: the text selects one.
-            LRESULT i = lp ? SendMessageW(c->list, LB_FINDSTRINGEXACT, (WPARAM)-1, lp) : LB_ERR;
-            if (i == LB_ERR)
-                return CB_ERR;
-            SetCur(c, (int)i);
-            return TRUE;
-        }
+        return OnSetText(h, c, msg, wp, lp);
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH: {
-        if (c->edit)
-            return SendMessageW(c->edit, msg, wp, lp);
-        std::u16string s = ItemText(c, c->cur);
-        if (msg == WM_GETTEXTLENGTH)
-            return (LRESULT)s.size();
-        if (!lp || !wp)
-            return 0;
-        size_t n = std::min(s.size(), (size_t)wp - 1);
-        s.copy((LPWSTR)lp, n);
-        ((LPWSTR)lp)[n] = 0;
-        return (LRESULT)n;
-    }
-    case WM_SETFONT: {
-        LRESULT r;
-        Common(c, msg, wp, lp, &r);
-        if (c->edit)
-            SendMessageW(c->edit, WM_SETFONT, wp, lp);
-        if (c->list)
-            SendMessageW(c->list, WM_SETFONT, wp, lp);
-        if (!OwnerDraw(c))
-            c->fieldHeight = FontHeight(c->font);
-        Layout(c);
-        return 0;
-    }
-    case WM_ENABLE: {
-        LRESULT r;
-        Common(c, msg, wp, lp, &r);
-        if (c->edit)
-            SendMessageW(c->edit, WM_ENABLE, wp, 0);
-        if (!wp)
-            CloseUp(c, false);
-        return 0;
-    }
-    case WM_SIZE: {
-        // A drop-down box given a new height takes it as the height of
-        // field and list together.
-        if (Kind(c) != CBS_SIMPLE && HIWORD(lp) != WindowHeight(c))
-            c->dropHeight = HIWORD(lp);
-        LRESULT r;
-        Common(c, msg, wp, lp, &r);
-        Layout(c);
-        return 0;
-    }
+    case WM_GETTEXTLENGTH:
+        return OnGetText(h, c, msg, wp, lp);
+    case WM_SETFONT:
+        return OnSetFont(h, c, msg, wp, lp);
+    case WM_ENABLE:
+        return OnEnable(h, c, msg, wp, lp);
+    case WM_SIZE:
+        return OnSize(h, c, msg, wp, lp);
     default:
         break;
     }

@@ -436,6 +436,338 @@ void Paint(HWND h, HDC dc)
     SelectObject(dc, oldFont);
 }
 
+// ---- the messages, one handler each; EditProc below only dispatches -------------
+
+LRESULT OnCreate(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Layout(e);
+    return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (Multi(e))
+        code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+LRESULT OnSetText(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    e->text = lp ? std::u16string((LPCWSTR)lp) : std::u16string();
+    e->anchor = e->caret = 0;
+    e->scrollX = 0;
+    e->topLine = 0;
+    e->modified = false;
+    e->canUndo = false;
+    // A multi-line field does not report EN_CHANGE for WM_SETTEXT.
+    Changed(e, !Multi(e));
+    return TRUE;
+}
+
+LRESULT OnChar(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Char(e, (WCHAR)wp);
+    ScrollToCaret(e);
+    return 0;
+}
+
+LRESULT OnSysKeyDown(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // Alt+Down and Alt+Up open and close a combo box's list.
+    if ((wp == VK_DOWN || wp == VK_UP) && IsCombo(GetParent(h)))
+        return SendMessageW(GetParent(h), msg, wp, lp);
+    return DefControlProc(h, e, msg, wp, lp, Paint);
+}
+
+LRESULT OnKeyDown(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // The edit field of a combo box leaves the list keys to it.
+    if (!Multi(e) && IsCombo(GetParent(h)) &&
+        (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4 || wp == VK_RETURN ||
+         wp == VK_ESCAPE))
+        return SendMessageW(GetParent(h), msg, wp, lp);
+    KeyDown(e, wp);
+    ScrollToCaret(e);
+    return 0;
+}
+
+LRESULT OnKeyUp(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return 0;
+}
+
+LRESULT OnLButtonDownOrDblClk(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Enabled(h))
+        return 0;
+    if (GetFocus() != h)
+        Focus(h);
+    MoveCaret(e, CharFromPoint(e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), (wp & MK_SHIFT) != 0);
+    if (msg == WM_LBUTTONDBLCLK) {
+        // A double click selects the word.
+        size_t a = e->caret, b = e->caret;
+        while (a > 0 && e->text[a - 1] != u' ' && e->text[a - 1] != u'\n')
+            a--;
+        while (b < e->text.size() && e->text[b] != u' ' && e->text[b] != u'\r')
+            b++;
+        e->anchor = a;
+        e->caret = b;
+    }
+    Capture(h);
+    e->tracking = true;
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (e->tracking) {
+        MoveCaret(e, CharFromPoint(e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), true);
+        ScrollToCaret(e);
+    }
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (e->tracking) {
+        e->tracking = false;
+        ReleaseCap(h);
+    }
+    return 0;
+}
+
+LRESULT OnSetFocus(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    e->focused = true;
+    Invalidate(h);
+    Notify(h, EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    e->focused = false;
+    e->tracking = false;
+    Invalidate(h);
+    Notify(h, EN_KILLFOCUS);
+    if (IsCombo(GetParent(h)))
+        SendMessageW(GetParent(h), kEditLostFocus, wp, 0);
+    return 0;
+}
+
+LRESULT OnSizeOrFont(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT r;
+    Common(e, msg, wp, lp, &r);
+    Layout(e);
+    return r;
+}
+
+LRESULT OnEmGetSel(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD a = (DWORD)SelMin(e), b = (DWORD)SelMax(e);
+    if (wp)
+        *(DWORD *)wp = a;
+    if (lp)
+        *(DWORD *)lp = b;
+    return (a > 0xFFFF || b > 0xFFFF) ? -1 : MAKELONG(a, b);
+}
+
+LRESULT OnEmSetSel(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    long long a = (int)wp, b = (int)lp;
+    long long n = (long long)e->text.size();
+    if (a == -1) {
+        // Deselect: the caret stays where it is.
+        e->anchor = e->caret;
+    } else {
+        if (b < 0 || b > n)
+            b = n;
+        if (a < 0 || a > n)
+            a = n;
+        e->anchor = (size_t)a;
+        e->caret = (size_t)b;
+    }
+    Invalidate(h);
+    return 0;
+}
+
+LRESULT OnEmReplaceSel(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (lp)
+        Insert(e, std::u16string((LPCWSTR)lp), wp != 0);
+    ScrollToCaret(e);
+    return 0;
+}
+
+LRESULT OnEmGetModify(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return e->modified ? TRUE : FALSE;
+}
+
+LRESULT OnEmSetModify(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    e->modified = wp != 0;
+    return 0;
+}
+
+LRESULT OnEmLimitText(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    e->limit = wp ? (UINT)wp : (Multi(e) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
+    return 0;
+}
+
+LRESULT OnEmGetLimitText(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return e->limit;
+}
+
+LRESULT OnEmSetPasswordChar(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (Multi(e))
+        return 0;
+    e->password = (WCHAR)wp;
+    Restyle(e, wp ? (e->style | ES_PASSWORD) : (e->style & ~ES_PASSWORD));
+    Invalidate(h);
+    return 0;
+}
+
+LRESULT OnEmGetPasswordChar(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return e->password;
+}
+
+LRESULT OnEmSetReadOnly(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Restyle(e, wp ? (e->style | ES_READONLY) : (e->style & ~ES_READONLY));
+    Invalidate(h);
+    return TRUE;
+}
+
+LRESULT OnEmCanUndo(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return e->canUndo ? TRUE : FALSE;
+}
+
+LRESULT OnEmUndo(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!e->canUndo)
+        return FALSE;
+    // Undo swaps the two states, so a second undo redoes.
+    std::u16string t = e->text;
+    size_t a = e->anchor, c = e->caret;
+    e->text = e->undoText;
+    e->anchor = std::min(e->undoAnchor, e->text.size());
+    e->caret = std::min(e->undoCaret, e->text.size());
+    e->undoText = t;
+    e->undoAnchor = a;
+    e->undoCaret = c;
+    e->modified = true;
+    Changed(e, true);
+    return TRUE;
+}
+
+LRESULT OnEmEmptyUndoBuffer(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    e->canUndo = false;
+    e->undoText.clear();
+    return 0;
+}
+
+LRESULT OnEmGetLineCount(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (e->lines.empty())
+        Layout(e);
+    return Multi(e) ? (LRESULT)e->lines.size() : 1;
+}
+
+LRESULT OnEmLineIndex(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Multi(e))
+        return 0;
+    int li = (int)wp;
+    if (li == -1)
+        li = (int)LineOf(e, e->caret);
+    if (li < 0 || (size_t)li >= e->lines.size())
+        return -1;
+    return (LRESULT)e->lines[li].start;
+}
+
+LRESULT OnEmLineFromChar(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Multi(e))
+        return 0;
+    long long pos = (int)wp;
+    return (LRESULT)LineOf(e, pos < 0 ? SelMin(e) : std::min((size_t)pos, e->text.size()));
+}
+
+LRESULT OnEmLineLength(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    long long pos = (int)wp;
+    if (!Multi(e))
+        return (LRESULT)e->text.size();
+    if (pos < 0)
+        return 0;
+    return (LRESULT)e->lines[LineOf(e, std::min((size_t)pos, e->text.size()))].len;
+}
+
+LRESULT OnEmGetLine(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!lp)
+        return 0;
+    size_t li = Multi(e) ? (size_t)wp : 0;
+    if (li >= e->lines.size())
+        return 0;
+    WORD cap;
+    memcpy(&cap, (const void *)lp, sizeof cap);
+    const Line &ln = e->lines[li];
+    size_t n = std::min((size_t)cap, ln.len);
+    e->text.copy((LPWSTR)lp, n, ln.start);
+    // The copy has no terminator; one is added when room is left.
+    if (n < cap)
+        ((LPWSTR)lp)[n] = 0;
+    return (LRESULT)n;
+}
+
+LRESULT OnEmGetFirstVisibleLine(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Multi(e) ? (LRESULT)e->topLine : 0;
+}
+
+LRESULT OnEmSetTabStops(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Multi(e))
+        return FALSE;
+    e->tabStops.clear();
+    for (WPARAM i = 0; lp && i < wp; i++)
+        e->tabStops.push_back(((const int *)lp)[i]);
+    Invalidate(h);
+    return TRUE;
+}
+
+LRESULT OnEmScrollCaret(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ScrollToCaret(e);
+    return TRUE;
+}
+
+LRESULT OnEmLineScroll(HWND h, Edit *e, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Multi(e))
+        return FALSE;
+    {
+        long long top = (long long)e->topLine + (int)lp;
+        if (top < 0)
+            top = 0;
+        if (top >= (long long)e->lines.size())
+            top = (long long)e->lines.size() - 1;
+        e->topLine = (size_t)top;
+    }
+    Invalidate(h);
+    return TRUE;
+}
+
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
@@ -452,241 +784,77 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcW(h, msg, wp, lp);
     switch (msg) {
     case WM_CREATE:
-        Layout(e);
-        return 0;
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (Multi(e))
-            code |= DLGC_WANTALLKEYS;
-        return code;
-    }
+        return OnCreate(h, e, msg, wp, lp);
+    case WM_GETDLGCODE:
+        return OnGetDlgCode(h, e, msg, wp, lp);
     case WM_SETTEXT:
-        e->text = lp ? std::u16string((LPCWSTR)lp) : std::u16string();
-        e->anchor = e->caret = 0;
-        e->scrollX = 0;
-        e->topLine = 0;
-        e->modified = false;
-        e->canUndo = false;
-        // A multi-line field does not report EN_CHANGE for WM_SETTEXT.
-        Changed(e, !Multi(e));
-        return TRUE;
+        return OnSetText(h, e, msg, wp, lp);
     case WM_CHAR:
-        Char(e, (WCHAR)wp);
-        ScrollToCaret(e);
-        return 0;
+        return OnChar(h, e, msg, wp, lp);
     case WM_SYSKEYDOWN:
-        // Alt+Down and Alt+Up open and close a combo box's list.
-        if ((wp == VK_DOWN || wp == VK_UP) && IsCombo(GetParent(h)))
-            return SendMessageW(GetParent(h), msg, wp, lp);
-        break;
+        return OnSysKeyDown(h, e, msg, wp, lp);
     case WM_KEYDOWN:
-        // The edit field of a combo box leaves the list keys to it.
-        if (!Multi(e) && IsCombo(GetParent(h)) &&
-            (wp == VK_UP || wp == VK_DOWN || wp == VK_PRIOR || wp == VK_NEXT || wp == VK_F4 || wp == VK_RETURN ||
-             wp == VK_ESCAPE))
-            return SendMessageW(GetParent(h), msg, wp, lp);
-        KeyDown(e, wp);
-        ScrollToCaret(e);
-        return 0;
+        return OnKeyDown(h, e, msg, wp, lp);
     case WM_KEYUP:
-        return 0;
+        return OnKeyUp(h, e, msg, wp, lp);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (!Enabled(h))
-            return 0;
-        if (GetFocus() != h)
-            Focus(h);
-        MoveCaret(e, CharFromPoint(e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), (wp & MK_SHIFT) != 0);
-        if (msg == WM_LBUTTONDBLCLK) {
-            // A double click selects the word.
-            size_t a = e->caret, b = e->caret;
-            while (a > 0 && e->text[a - 1] != u' ' && e->text[a - 1] != u'\n')
-                a--;
-            while (b < e->text.size() && e->text[b] != u' ' && e->text[b] != u'\r')
-                b++;
-            e->anchor = a;
-            e->caret = b;
-        }
-        Capture(h);
-        e->tracking = true;
-        return 0;
+        return OnLButtonDownOrDblClk(h, e, msg, wp, lp);
     case WM_MOUSEMOVE:
-        if (e->tracking) {
-            MoveCaret(e, CharFromPoint(e, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), true);
-            ScrollToCaret(e);
-        }
-        return 0;
+        return OnMouseMove(h, e, msg, wp, lp);
     case WM_LBUTTONUP:
-        if (e->tracking) {
-            e->tracking = false;
-            ReleaseCap(h);
-        }
-        return 0;
+        return OnLButtonUp(h, e, msg, wp, lp);
     case WM_SETFOCUS:
-        e->focused = true;
-        Invalidate(h);
-        Notify(h, EN_SETFOCUS);
-        return 0;
+        return OnSetFocus(h, e, msg, wp, lp);
     case WM_KILLFOCUS:
-        e->focused = false;
-        e->tracking = false;
-        Invalidate(h);
-        Notify(h, EN_KILLFOCUS);
-        if (IsCombo(GetParent(h)))
-            SendMessageW(GetParent(h), kEditLostFocus, wp, 0);
-        return 0;
+        return OnKillFocus(h, e, msg, wp, lp);
     case WM_SIZE:
-    case WM_SETFONT: {
-        LRESULT r;
-        Common(e, msg, wp, lp, &r);
-        Layout(e);
-        return r;
-    }
-    case EM_GETSEL: {
-        DWORD a = (DWORD)SelMin(e), b = (DWORD)SelMax(e);
-        if (wp)
-            *(DWORD *)wp = a;
-        if (lp)
-            *(DWORD *)lp = b;
-        return (a > 0xFFFF || b > 0xFFFF) ? -1 : MAKELONG(a, b);
-    }
-    case EM_SETSEL: {
-        long long a = (int)wp, b = (int)lp;
-        long long n = (long long)e->text.size();
-        if (a == -1) {
-            // Deselect: the caret stays where it is.
-            e->anchor = e->caret;
-        } else {
-            if (b < 0 || b > n)
-                b = n;
-            if (a < 0 || a > n)
-                a = n;
-            e->anchor = (size_t)a;
-            e->caret = (size_t)b;
-        }
-        Invalidate(h);
-        return 0;
-    }
+    case WM_SETFONT:
+        return OnSizeOrFont(h, e, msg, wp, lp);
+    case EM_GETSEL:
+        return OnEmGetSel(h, e, msg, wp, lp);
+    case EM_SETSEL:
+        return OnEmSetSel(h, e, msg, wp, lp);
     case EM_REPLACESEL:
-        if (lp)
-            Insert(e, std::u16string((LPCWSTR)lp), wp != 0);
-        ScrollToCaret(e);
-        return 0;
+        return OnEmReplaceSel(h, e, msg, wp, lp);
     case EM_GETMODIFY:
-        return e->modified ? TRUE : FALSE;
+        return OnEmGetModify(h, e, msg, wp, lp);
     case EM_SETMODIFY:
-        e->modified = wp != 0;
-        return 0;
+        return OnEmSetModify(h, e, msg, wp, lp);
     case EM_LIMITTEXT:
-        e->limit = wp ? (UINT)wp : (Multi(e) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
-        return 0;
+        return OnEmLimitText(h, e, msg, wp, lp);
     case EM_GETLIMITTEXT:
-        return e->limit;
+        return OnEmGetLimitText(h, e, msg, wp, lp);
     case EM_SETPASSWORDCHAR:
-        if (Multi(e))
-            return 0;
-        e->password = (WCHAR)wp;
-        Restyle(e, wp ? (e->style | ES_PASSWORD) : (e->style & ~ES_PASSWORD));
-        Invalidate(h);
-        return 0;
+        return OnEmSetPasswordChar(h, e, msg, wp, lp);
     case EM_GETPASSWORDCHAR:
-        return e->password;
+        return OnEmGetPasswordChar(h, e, msg, wp, lp);
     case EM_SETREADONLY:
-        Restyle(e, wp ? (e->style | ES_READONLY) : (e->style & ~ES_READONLY));
-        Invalidate(h);
-        return TRUE;
+        return OnEmSetReadOnly(h, e, msg, wp, lp);
     case EM_CANUNDO:
-        return e->canUndo ? TRUE : FALSE;
-    case EM_UNDO: {
-        if (!e->canUndo)
-            return FALSE;
-        // Undo swaps the two states, so a second undo redoes.
-        std::u16string t = e->text;
-        size_t a = e->anchor, c = e->caret;
-        e->text = e->undoText;
-        e->anchor = std::min(e->undoAnchor, e->text.size());
-        e->caret = std::min(e->undoCaret, e->text.size());
-        e->undoText = t;
-        e->undoAnchor = a;
-        e->undoCaret = c;
-        e->modified = true;
-        Changed(e, true);
-        return TRUE;
-    }
+        return OnEmCanUndo(h, e, msg, wp, lp);
+    case EM_UNDO:
+        return OnEmUndo(h, e, msg, wp, lp);
     case EM_EMPTYUNDOBUFFER:
-        e->canUndo = false;
-        e->undoText.clear();
-        return 0;
+        return OnEmEmptyUndoBuffer(h, e, msg, wp, lp);
     case EM_GETLINECOUNT:
-        if (e->lines.empty())
-            Layout(e);
-        return Multi(e) ? (LRESULT)e->lines.size() : 1;
-    case EM_LINEINDEX: {
-        if (!Multi(e))
-            return 0;
-        int li = (int)wp;
-        if (li == -1)
-            li = (int)LineOf(e, e->caret);
-        if (li < 0 || (size_t)li >= e->lines.size())
-            return -1;
-        return (LRESULT)e->lines[li].start;
-    }
-    case EM_LINEFROMCHAR: {
-        if (!Multi(e))
-            return 0;
-        long long pos = (int)wp;
-        return (LRESULT)LineOf(e, pos < 0 ? SelMin(e) : std::min((size_t)pos, e->text.size()));
-    }
-    case EM_LINELENGTH: {
-        long long pos = (int)wp;
-        if (!Multi(e))
-            return (LRESULT)e->text.size();
-        if (pos < 0)
-            return 0;
-        return (LRESULT)e->lines[LineOf(e, std::min((size_t)pos, e->text.size()))].len;
-    }
-    case EM_GETLINE: {
-        if (!lp)
-            return 0;
-        size_t li = Multi(e) ? (size_t)wp : 0;
-        if (li >= e->lines.size())
-            return 0;
-        WORD cap;
-        memcpy(&cap, (const void *)lp, sizeof cap);
-        const Line &ln = e->lines[li];
-        size_t n = std::min((size_t)cap, ln.len);
-        e->text.copy((LPWSTR)lp, n, ln.start);
-        // The copy has no terminator; one is added when room is left.
-        if (n < cap)
-            ((LPWSTR)lp)[n] = 0;
-        return (LRESULT)n;
-    }
+        return OnEmGetLineCount(h, e, msg, wp, lp);
+    case EM_LINEINDEX:
+        return OnEmLineIndex(h, e, msg, wp, lp);
+    case EM_LINEFROMCHAR:
+        return OnEmLineFromChar(h, e, msg, wp, lp);
+    case EM_LINELENGTH:
+        return OnEmLineLength(h, e, msg, wp, lp);
+    case EM_GETLINE:
+        return OnEmGetLine(h, e, msg, wp, lp);
     case EM_GETFIRSTVISIBLELINE:
-        return Multi(e) ? (LRESULT)e->topLine : 0;
+        return OnEmGetFirstVisibleLine(h, e, msg, wp, lp);
     case EM_SETTABSTOPS:
-        if (!Multi(e))
-            return FALSE;
-        e->tabStops.clear();
-        for (WPARAM i = 0; lp && i < wp; i++)
-            e->tabStops.push_back(((const int *)lp)[i]);
-        Invalidate(h);
-        return TRUE;
+        return OnEmSetTabStops(h, e, msg, wp, lp);
     case EM_SCROLLCARET:
-        ScrollToCaret(e);
-        return TRUE;
+        return OnEmScrollCaret(h, e, msg, wp, lp);
     case EM_LINESCROLL:
-        if (!Multi(e))
-            return FALSE;
-        {
-            long long top = (long long)e->topLine + (int)lp;
-            if (top < 0)
-                top = 0;
-            if (top >= (long long)e->lines.size())
-                top = (long long)e->lines.size() - 1;
-            e->topLine = (size_t)top;
-        }
-        Invalidate(h);
-        return TRUE;
+        return OnEmLineScroll(h, e, msg, wp, lp);
     default:
         break;
     }

@@ -471,6 +471,533 @@ bool MoveKey(List *l, WPARAM vk, bool *changed)
     return true;
 }
 
+// ---- the messages, one handler each; ListProc below only dispatches -------------
+
+LRESULT OnCreate(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (l->combo)
+        l->font = (HFONT)SendMessageW(l->combo, WM_GETFONT, 0, 0);
+    l->itemHeight = (UINT)FontHeight(l->font);
+    if (l->style & LBS_OWNERDRAWFIXED)
+        l->itemHeight = Measure(l, 0, 0);
+    // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
+    if (!(l->style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !l->combo && l->itemHeight) {
+        int extra = Client(h).bottom % (int)l->itemHeight;
+        if (extra && Client(h).bottom > (int)l->itemHeight)
+            ResizeBy(h, 0, -extra);
+    }
+    UpdateScroll(l);
+    return 0;
+}
+
+LRESULT OnGetDlgCode(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+LRESULT OnLbSetTabStops(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!(l->style & LBS_USETABSTOPS))
+        return FALSE;
+    l->tabs.clear();
+    const INT *stops = (const INT *)lp;
+    if (wp == 0 || !stops) {
+        l->tabs.push_back(DialogUnitsX(h, 2));
+    } else {
+        for (WPARAM k = 0; k < wp; k++)
+            l->tabs.push_back(DialogUnitsX(h, stops[k]));
+        std::sort(l->tabs.begin(), l->tabs.end());
+    }
+    InvalidateRect(h, NULL, TRUE);
+    return TRUE;
+}
+
+LRESULT OnLbAddString(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return InsertAt(l, -1, lp);
+}
+
+LRESULT OnLbInsertString(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp == -1)
+        return InsertAt(l, Count(l), lp);
+    if ((int)wp < 0 || (int)wp > Count(l))
+        return LB_ERR;
+    return InsertAt(l, (int)wp, lp);
+}
+
+LRESULT OnLbDeleteString(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    int i = (int)wp;
+    DeleteNotify(l, i);
+    l->items.erase(l->items.begin() + i);
+    if (l->cur == i)
+        l->cur = -1;
+    else if (l->cur > i)
+        l->cur--;
+    if (l->caret >= Count(l))
+        l->caret = std::max(0, Count(l) - 1);
+    SetTop(l, l->top);
+    Invalidate(h);
+    return Count(l);
+}
+
+LRESULT OnLbResetContent(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Reset(l);
+    return LB_OKAY;
+}
+
+LRESULT OnLbGetCount(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return Count(l);
+}
+
+LRESULT OnLbGetCurSel(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (MultiSel(l))
+        return Count(l) ? l->caret : LB_ERR;
+    return l->cur;
+}
+
+LRESULT OnLbSetCurSel(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (MultiSel(l))
+        return LB_ERR;
+    if ((int)wp == -1) {
+        l->cur = -1;
+        Invalidate(h);
+        return LB_ERR;
+    }
+    if (!Valid(l, wp))
+        return LB_ERR;
+    Select(l, (int)wp);
+    return (int)wp;
+}
+
+LRESULT OnLbGetText(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp) || !lp)
+        return LB_ERR;
+    if (!HasStrings(l)) {
+        memcpy((void *)lp, &l->items[wp].data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+    }
+    l->items[wp].text.copy((LPWSTR)lp, l->items[wp].text.size());
+    ((LPWSTR)lp)[l->items[wp].text.size()] = 0;
+    return (LRESULT)l->items[wp].text.size();
+}
+
+LRESULT OnLbGetTextLen(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    return HasStrings(l) ? (LRESULT)l->items[wp].text.size() : (LRESULT)sizeof(ULONG_PTR);
+}
+
+LRESULT OnLbGetItemData(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    return (LRESULT)l->items[wp].data;
+}
+
+LRESULT OnLbSetItemData(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    l->items[wp].data = (ULONG_PTR)lp;
+    return TRUE;
+}
+
+LRESULT OnLbFindString(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return FindItem(l, (int)wp, lp, false);
+}
+
+LRESULT OnLbFindStringExact(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return FindItem(l, (int)wp, lp, true);
+}
+
+LRESULT OnLbSelectString(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int i = FindItem(l, (int)wp, lp, false);
+    if (i == LB_ERR || MultiSel(l))
+        return LB_ERR;
+    Select(l, i);
+    return i;
+}
+
+LRESULT OnLbGetTopIndex(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->top;
+}
+
+LRESULT OnLbSetTopIndex(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp) && !(wp == 0 && Count(l) == 0))
+        return LB_ERR;
+    SetTop(l, (int)wp);
+    return LB_OKAY;
+}
+
+LRESULT OnLbGetItemRect(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!lp || (!Valid(l, wp) && !(wp == 0 && Count(l) == 0)))
+        return LB_ERR;
+    *(RECT *)lp = ItemRect(l, (int)wp);
+    return 1;
+}
+
+LRESULT OnLbGetItemHeight(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((l->style & LBS_OWNERDRAWVARIABLE) && !Valid(l, wp))
+        return LB_ERR;
+    return (LRESULT)HeightOf(l, (int)wp);
+}
+
+LRESULT OnLbSetItemHeight(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (LOWORD(lp) > 255 || LOWORD(lp) == 0)
+        return LB_ERR;
+    if (l->style & LBS_OWNERDRAWVARIABLE) {
+        if (!Valid(l, wp))
+            return LB_ERR;
+        l->items[wp].height = LOWORD(lp);
+    } else {
+        l->itemHeight = LOWORD(lp);
+    }
+    UpdateScroll(l);
+    Invalidate(h);
+    return LB_OKAY;
+}
+
+LRESULT OnLbItemFromPoint(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    bool outside = false;
+    int i = ItemAt(l, GET_Y_LPARAM(lp), &outside);
+    RECT rc = Client(h);
+    int x = GET_X_LPARAM(lp);
+    outside = outside || x < 0 || x >= rc.right || Count(l) == 0;
+    return MAKELONG(i, outside ? 1 : 0);
+}
+
+LRESULT OnLbGetSel(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    return MultiSel(l) ? (l->items[wp].selected ? 1 : 0) : ((int)wp == l->cur ? 1 : 0);
+}
+
+LRESULT OnLbSetSel(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!MultiSel(l))
+        return LB_ERR;
+    if ((int)lp == -1) {
+        for (Item &it : l->items)
+            it.selected = wp != 0;
+    } else if (Valid(l, (WPARAM)lp)) {
+        l->items[lp].selected = wp != 0;
+        l->caret = (int)lp;
+    } else {
+        return LB_ERR;
+    }
+    Invalidate(h);
+    return LB_OKAY;
+}
+
+LRESULT OnLbGetSelCount(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!MultiSel(l))
+        return LB_ERR;
+    int n = 0;
+    for (const Item &it : l->items)
+        n += it.selected ? 1 : 0;
+    return n;
+}
+
+LRESULT OnLbGetSelItems(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!MultiSel(l) || !lp)
+        return LB_ERR;
+    int n = 0;
+    for (int i = 0; i < Count(l) && n < (int)wp; i++)
+        if (l->items[i].selected)
+            ((int *)lp)[n++] = i;
+    return n;
+}
+
+LRESULT OnLbGetCaretIndex(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->caret;
+}
+
+LRESULT OnLbSetCaretIndex(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    l->caret = (int)wp;
+    ShowItem(l, l->caret);
+    return LB_OKAY;
+}
+
+LRESULT OnLbGetAnchorIndex(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return l->anchor;
+}
+
+LRESULT OnLbSetAnchorIndex(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Valid(l, wp))
+        return LB_ERR;
+    l->anchor = (int)wp;
+    return LB_OKAY;
+}
+
+LRESULT OnListHilite(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if ((int)wp < 0 || !Valid(l, wp))
+        l->cur = -1;
+    else
+        Select(l, (int)wp);
+    Invalidate(h);
+    return 0;
+}
+
+LRESULT OnListTrack(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->tracking = wp != 0;
+    l->moved = false;
+    return 0;
+}
+
+LRESULT OnLButtonDownOrDblClk(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    RECT rc = Client(h);
+    int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    bool inside = x >= 0 && x < rc.right && y >= 0 && y < rc.bottom;
+    if (l->combo) {
+        if (!inside) {
+            SendMessageW(l->combo, kListCancel, 0, 0);
+            return 0;
+        }
+        l->tracking = true;
+        l->moved = true;
+        bool outside;
+        int i = ItemAt(l, y, &outside);
+        if (!outside)
+            Select(l, i);
+        return 0;
+    }
+    if (!Enabled(h))
+        return 0;
+    if (GetFocus() != h)
+        Focus(h);
+    if (msg == WM_LBUTTONDBLCLK) {
+        if (l->style & LBS_NOTIFY)
+            Notify(h, LBN_DBLCLK);
+        return 0;
+    }
+    bool outside;
+    int i = ItemAt(l, y, &outside);
+    if (outside || Count(l) == 0)
+        return 0;
+    l->downCur = l->cur;
+    if (MultiSel(l)) {
+        if ((l->style & LBS_EXTENDEDSEL) && !(wp & MK_CONTROL)) {
+            int a = (wp & MK_SHIFT) ? l->anchor : i;
+            for (int k = 0; k < Count(l); k++)
+                l->items[k].selected = k >= std::min(a, i) && k <= std::max(a, i);
+            if (!(wp & MK_SHIFT))
+                l->anchor = i;
+        } else {
+            l->items[i].selected = !l->items[i].selected;
+        }
+        l->caret = i;
+        Invalidate(h);
+    } else {
+        Select(l, i);
+    }
+    Capture(h);
+    l->tracking = true;
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (l->tracking) {
+        bool outside;
+        int i = ItemAt(l, GET_Y_LPARAM(lp), &outside);
+        RECT rc = Client(h);
+        int x = GET_X_LPARAM(lp);
+        if (!outside && x >= 0 && x < rc.right) {
+            l->moved = true;
+            if (!MultiSel(l))
+                Select(l, i);
+        }
+    }
+    return 0;
+}
+
+LRESULT OnLButtonUp(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!l->tracking)
+        return 0;
+    if (l->combo) {
+        RECT rc = Client(h);
+        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+        bool inside = x >= 0 && x < rc.right && y >= 0 && y < rc.bottom;
+        // The release that ends the press which opened the list chooses
+        // only when the mouse went into the list.
+        if (inside && l->moved) {
+            bool outside;
+            int i = ItemAt(l, y, &outside);
+            l->tracking = false;
+            SendMessageW(l->combo, kListChosen, outside ? (WPARAM)l->cur : (WPARAM)i, 0);
+        }
+        return 0;
+    }
+    l->tracking = false;
+    ReleaseCap(h);
+    if ((l->style & LBS_NOTIFY) && (MultiSel(l) || l->cur != l->downCur))
+        Notify(h, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int target = -1;
+    if ((l->style & LBS_WANTKEYBOARDINPUT) && !l->combo) {
+        LRESULT r = ToOwnerParent(l, WM_VKEYTOITEM, MAKEWPARAM(wp, l->caret), (LPARAM)h);
+        if (r == -2)
+            return 0;
+        if (r >= 0)
+            target = (int)r;
+    }
+    bool changed = false;
+    if (target >= 0) {
+        changed = Select(l, target);
+    } else if (wp == VK_SPACE && MultiSel(l) && Valid(l, (WPARAM)l->caret)) {
+        l->items[l->caret].selected = !l->items[l->caret].selected;
+        changed = true;
+        Invalidate(h);
+    } else if (!MoveKey(l, wp, &changed)) {
+        return 0;
+    }
+    if ((l->style & LBS_NOTIFY) && (changed || MultiSel(l)))
+        NotifyList(l, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT OnChar(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!HasStrings(l) || wp < 0x20)
+        return 0;
+    std::u16string one(1, (WCHAR)wp);
+    int i = FindItem(l, MultiSel(l) ? l->caret : l->cur, (LPARAM)one.c_str(), false);
+    if (i != LB_ERR && Select(l, i) && (l->style & LBS_NOTIFY))
+        NotifyList(l, LBN_SELCHANGE);
+    return 0;
+}
+
+LRESULT OnVScroll(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int top = l->top;
+    switch (LOWORD(wp)) {
+    case SB_LINEUP:
+        top--;
+        break;
+    case SB_LINEDOWN:
+        top++;
+        break;
+    case SB_PAGEUP:
+        top -= Rows(l);
+        break;
+    case SB_PAGEDOWN:
+        top += Rows(l);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        top = (short)HIWORD(wp);
+        break;
+    case SB_TOP:
+        top = 0;
+        break;
+    case SB_BOTTOM:
+        top = Count(l);
+        break;
+    default:
+        break;
+    }
+    SetTop(l, top);
+    return 0;
+}
+
+LRESULT OnMouseWheel(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    SetTop(l, l->top - (short)HIWORD(wp) / 120 * 3);
+    return 0;
+}
+
+LRESULT OnMouseActivate(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // A drop list is clicked without taking the activation.
+    if (l->combo)
+        return MA_NOACTIVATE;
+    return DefControlProc(h, l, msg, wp, lp, Paint);
+}
+
+LRESULT OnSetFocus(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (l->combo && Kind(l) == 0) {
+        // The combo box keeps the focus while its list is used.
+        Focus(l->combo);
+        return 0;
+    }
+    l->focused = true;
+    Invalidate(h);
+    if (!l->combo)
+        Notify(h, LBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT OnKillFocus(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    l->focused = false;
+    if (l->tracking && !l->combo) {
+        l->tracking = false;
+        ReleaseCap(h);
+    }
+    Invalidate(h);
+    if (!l->combo)
+        Notify(h, LBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnSizeOrFont(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    LRESULT r;
+    Common(l, msg, wp, lp, &r);
+    if (msg == WM_SETFONT && !OwnerDraw(l))
+        l->itemHeight = (UINT)FontHeight(l->font);
+    SetTop(l, l->top);
+    return r;
+}
+
+LRESULT OnSetText(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return TRUE;
+}
+
+LRESULT OnDestroy(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Reset(l);
+    return 0;
+}
+
 LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
@@ -488,406 +1015,99 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return DefWindowProcW(h, msg, wp, lp);
     switch (msg) {
     case WM_CREATE:
-        if (l->combo)
-            l->font = (HFONT)SendMessageW(l->combo, WM_GETFONT, 0, 0);
-        l->itemHeight = (UINT)FontHeight(l->font);
-        if (l->style & LBS_OWNERDRAWFIXED)
-            l->itemHeight = Measure(l, 0, 0);
-        // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
-        if (!(l->style & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) && !l->combo && l->itemHeight) {
-            int extra = Client(h).bottom % (int)l->itemHeight;
-            if (extra && Client(h).bottom > (int)l->itemHeight)
-                ResizeBy(h, 0, -extra);
-        }
-        UpdateScroll(l);
-        return 0;
+        return OnCreate(h, l, msg, wp, lp);
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case LB_SETTABSTOPS: {
-        if (!(l->style & LBS_USETABSTOPS))
-            return FALSE;
-        l->tabs.clear();
-        const INT *stops = (const INT *)lp;
-        if (wp == 0 || !stops) {
-            l->tabs.push_back(DialogUnitsX(h, 2));
-        } else {
-            for (WPARAM k = 0; k < wp; k++)
-                l->tabs.push_back(DialogUnitsX(h, stops[k]));
-            std::sort(l->tabs.begin(), l->tabs.end());
-        }
-        InvalidateRect(h, NULL, TRUE);
-        return TRUE;
-    }
+        return OnGetDlgCode(h, l, msg, wp, lp);
+    case LB_SETTABSTOPS:
+        return OnLbSetTabStops(h, l, msg, wp, lp);
     case LB_ADDSTRING:
-        return InsertAt(l, -1, lp);
+        return OnLbAddString(h, l, msg, wp, lp);
     case LB_INSERTSTRING:
-        if ((int)wp == -1)
-            return InsertAt(l, Count(l), lp);
-        if ((int)wp < 0 || (int)wp > Count(l))
-            return LB_ERR;
-        return InsertAt(l, (int)wp, lp);
-    case LB_DELETESTRING: {
-        if (!Valid(l, wp))
-            return LB_ERR;
-        int i = (int)wp;
-        DeleteNotify(l, i);
-        l->items.erase(l->items.begin() + i);
-        if (l->cur == i)
-            l->cur = -1;
-        else if (l->cur > i)
-            l->cur--;
-        if (l->caret >= Count(l))
-            l->caret = std::max(0, Count(l) - 1);
-        SetTop(l, l->top);
-        Invalidate(h);
-        return Count(l);
-    }
+        return OnLbInsertString(h, l, msg, wp, lp);
+    case LB_DELETESTRING:
+        return OnLbDeleteString(h, l, msg, wp, lp);
     case LB_RESETCONTENT:
-        Reset(l);
-        return LB_OKAY;
+        return OnLbResetContent(h, l, msg, wp, lp);
     case LB_GETCOUNT:
-        return Count(l);
+        return OnLbGetCount(h, l, msg, wp, lp);
     case LB_GETCURSEL:
-        if (MultiSel(l))
-            return Count(l) ? l->caret : LB_ERR;
-        return l->cur;
+        return OnLbGetCurSel(h, l, msg, wp, lp);
     case LB_SETCURSEL:
-        if (MultiSel(l))
-            return LB_ERR;
-        if ((int)wp == -1) {
-            l->cur = -1;
-            Invalidate(h);
-            return LB_ERR;
-        }
-        if (!Valid(l, wp))
-            return LB_ERR;
-        Select(l, (int)wp);
-        return (int)wp;
+        return OnLbSetCurSel(h, l, msg, wp, lp);
     case LB_GETTEXT:
-        if (!Valid(l, wp) || !lp)
-            return LB_ERR;
-        if (!HasStrings(l)) {
-            memcpy((void *)lp, &l->items[wp].data, sizeof(ULONG_PTR));
-            return sizeof(ULONG_PTR);
-        }
-        l->items[wp].text.copy((LPWSTR)lp, l->items[wp].text.size());
-        ((LPWSTR)lp)[l->items[wp].text.size()] = 0;
-        return (LRESULT)l->items[wp].text.size();
+        return OnLbGetText(h, l, msg, wp, lp);
     case LB_GETTEXTLEN:
-        if (!Valid(l, wp))
-            return LB_ERR;
-        return HasStrings(l) ? (LRESULT)l->items[wp].text.size() : (LRESULT)sizeof(ULONG_PTR);
+        return OnLbGetTextLen(h, l, msg, wp, lp);
     case LB_GETITEMDATA:
-        if (!Valid(l, wp))
-            return LB_ERR;
-        return (LRESULT)l->items[wp].data;
+        return OnLbGetItemData(h, l, msg, wp, lp);
     case LB_SETITEMDATA:
-        if (!Valid(l, wp))
-            return LB_ERR;
-        l->items[wp].data = (ULONG_PTR)lp;
-        return TRUE;
+        return OnLbSetItemData(h, l, msg, wp, lp);
     case LB_FINDSTRING:
-        return FindItem(l, (int)wp, lp, false);
+        return OnLbFindString(h, l, msg, wp, lp);
     case LB_FINDSTRINGEXACT:
-        return FindItem(l, (int)wp, lp, true);
-    case LB_SELECTSTRING: {
-        int i = FindItem(l, (int)wp, lp, false);
-        if (i == LB_ERR || MultiSel(l))
-            return LB_ERR;
-        Select(l, i);
-        return i;
-    }
+        return OnLbFindStringExact(h, l, msg, wp, lp);
+    case LB_SELECTSTRING:
+        return OnLbSelectString(h, l, msg, wp, lp);
     case LB_GETTOPINDEX:
-        return l->top;
+        return OnLbGetTopIndex(h, l, msg, wp, lp);
     case LB_SETTOPINDEX:
-        if (!Valid(l, wp) && !(wp == 0 && Count(l) == 0))
-            return LB_ERR;
-        SetTop(l, (int)wp);
-        return LB_OKAY;
+        return OnLbSetTopIndex(h, l, msg, wp, lp);
     case LB_GETITEMRECT:
-        if (!lp || (!Valid(l, wp) && !(wp == 0 && Count(l) == 0)))
-            return LB_ERR;
-        *(RECT *)lp = ItemRect(l, (int)wp);
-        return 1;
+        return OnLbGetItemRect(h, l, msg, wp, lp);
     case LB_GETITEMHEIGHT:
-        if ((l->style & LBS_OWNERDRAWVARIABLE) && !Valid(l, wp))
-            return LB_ERR;
-        return (LRESULT)HeightOf(l, (int)wp);
+        return OnLbGetItemHeight(h, l, msg, wp, lp);
     case LB_SETITEMHEIGHT:
-        if (LOWORD(lp) > 255 || LOWORD(lp) == 0)
-            return LB_ERR;
-        if (l->style & LBS_OWNERDRAWVARIABLE) {
-            if (!Valid(l, wp))
-                return LB_ERR;
-            l->items[wp].height = LOWORD(lp);
-        } else {
-            l->itemHeight = LOWORD(lp);
-        }
-        UpdateScroll(l);
-        Invalidate(h);
-        return LB_OKAY;
-    case LB_ITEMFROMPOINT: {
-        bool outside = false;
-        int i = ItemAt(l, GET_Y_LPARAM(lp), &outside);
-        RECT rc = Client(h);
-        int x = GET_X_LPARAM(lp);
-        outside = outside || x < 0 || x >= rc.right || Count(l) == 0;
-        return MAKELONG(i, outside ? 1 : 0);
-    }
+        return OnLbSetItemHeight(h, l, msg, wp, lp);
+    case LB_ITEMFROMPOINT:
+        return OnLbItemFromPoint(h, l, msg, wp, lp);
     case LB_GETSEL:
-        if (!Valid(l, wp))
-            return LB_ERR;
-        return MultiSel(l) ? (l->items[wp].selected ? 1 : 0) : ((int)wp == l->cur ? 1 : 0);
+        return OnLbGetSel(h, l, msg, wp, lp);
     case LB_SETSEL:
-        if (!MultiSel(l))
-            return LB_ERR;
-        if ((int)lp == -1) {
-            for (Item &it : l->items)
-                it.selected = wp != 0;
-        } else if (Valid(l, (WPARAM)lp)) {
-            l->items[lp].selected = wp != 0;
-            l->caret = (int)lp;
-        } else {
-            return LB_ERR;
-        }
-        Invalidate(h);
-        return LB_OKAY;
-    case LB_GETSELCOUNT: {
-        if (!MultiSel(l))
-            return LB_ERR;
-        int n = 0;
-        for (const Item &it : l->items)
-            n += it.selected ? 1 : 0;
-        return n;
-    }
-    case LB_GETSELITEMS: {
-        if (!MultiSel(l) || !lp)
-            return LB_ERR;
-        int n = 0;
-        for (int i = 0; i < Count(l) && n < (int)wp; i++)
-            if (l->items[i].selected)
-                ((int *)lp)[n++] = i;
-        return n;
-    }
+        return OnLbSetSel(h, l, msg, wp, lp);
+    case LB_GETSELCOUNT:
+        return OnLbGetSelCount(h, l, msg, wp, lp);
+    case LB_GETSELITEMS:
+        return OnLbGetSelItems(h, l, msg, wp, lp);
     case LB_GETCARETINDEX:
-        return l->caret;
+        return OnLbGetCaretIndex(h, l, msg, wp, lp);
     case LB_SETCARETINDEX:
-        if (!Valid(l, wp))
-            return LB_ERR;
-        l->caret = (int)wp;
-        ShowItem(l, l->caret);
-        return LB_OKAY;
+        return OnLbSetCaretIndex(h, l, msg, wp, lp);
     case LB_GETANCHORINDEX:
-        return l->anchor;
+        return OnLbGetAnchorIndex(h, l, msg, wp, lp);
     case LB_SETANCHORINDEX:
-        if (!Valid(l, wp))
-            return LB_ERR;
-        l->anchor = (int)wp;
-        return LB_OKAY;
+        return OnLbSetAnchorIndex(h, l, msg, wp, lp);
     case kListHilite:
-        if ((int)wp < 0 || !Valid(l, wp))
-            l->cur = -1;
-        else
-            Select(l, (int)wp);
-        Invalidate(h);
-        return 0;
+        return OnListHilite(h, l, msg, wp, lp);
     case kListTrack:
-        l->tracking = wp != 0;
-        l->moved = false;
-        return 0;
+        return OnListTrack(h, l, msg, wp, lp);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        RECT rc = Client(h);
-        int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-        bool inside = x >= 0 && x < rc.right && y >= 0 && y < rc.bottom;
-        if (l->combo) {
-            if (!inside) {
-                SendMessageW(l->combo, kListCancel, 0, 0);
-                return 0;
-            }
-            l->tracking = true;
-            l->moved = true;
-            bool outside;
-            int i = ItemAt(l, y, &outside);
-            if (!outside)
-                Select(l, i);
-            return 0;
-        }
-        if (!Enabled(h))
-            return 0;
-        if (GetFocus() != h)
-            Focus(h);
-        if (msg == WM_LBUTTONDBLCLK) {
-            if (l->style & LBS_NOTIFY)
-                Notify(h, LBN_DBLCLK);
-            return 0;
-        }
-        bool outside;
-        int i = ItemAt(l, y, &outside);
-        if (outside || Count(l) == 0)
-            return 0;
-        l->downCur = l->cur;
-        if (MultiSel(l)) {
-            if ((l->style & LBS_EXTENDEDSEL) && !(wp & MK_CONTROL)) {
-                int a = (wp & MK_SHIFT) ? l->anchor : i;
-                for (int k = 0; k < Count(l); k++)
-                    l->items[k].selected = k >= std::min(a, i) && k <= std::max(a, i);
-                if (!(wp & MK_SHIFT))
-                    l->anchor = i;
-            } else {
-                l->items[i].selected = !l->items[i].selected;
-            }
-            l->caret = i;
-            Invalidate(h);
-        } else {
-            Select(l, i);
-        }
-        Capture(h);
-        l->tracking = true;
-        return 0;
-    }
+    case WM_LBUTTONDBLCLK:
+        return OnLButtonDownOrDblClk(h, l, msg, wp, lp);
     case WM_MOUSEMOVE:
-        if (l->tracking) {
-            bool outside;
-            int i = ItemAt(l, GET_Y_LPARAM(lp), &outside);
-            RECT rc = Client(h);
-            int x = GET_X_LPARAM(lp);
-            if (!outside && x >= 0 && x < rc.right) {
-                l->moved = true;
-                if (!MultiSel(l))
-                    Select(l, i);
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!l->tracking)
-            return 0;
-        if (l->combo) {
-            RECT rc = Client(h);
-            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-            bool inside = x >= 0 && x < rc.right && y >= 0 && y < rc.bottom;
-            // The release that ends the press which opened the list chooses
-            // only when the mouse went into the list.
-            if (inside && l->moved) {
-                bool outside;
-                int i = ItemAt(l, y, &outside);
-                l->tracking = false;
-                SendMessageW(l->combo, kListChosen, outside ? (WPARAM)l->cur : (WPARAM)i, 0);
-            }
-            return 0;
-        }
-        l->tracking = false;
-        ReleaseCap(h);
-        if ((l->style & LBS_NOTIFY) && (MultiSel(l) || l->cur != l->downCur))
-            Notify(h, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        int target = -1;
-        if ((l->style & LBS_WANTKEYBOARDINPUT) && !l->combo) {
-            LRESULT r = ToOwnerParent(l, WM_VKEYTOITEM, MAKEWPARAM(wp, l->caret), (LPARAM)h);
-            if (r == -2)
-                return 0;
-            if (r >= 0)
-                target = (int)r;
-        }
-        bool changed = false;
-        if (target >= 0) {
-            changed = Select(l, target);
-        } else if (wp == VK_SPACE && MultiSel(l) && Valid(l, (WPARAM)l->caret)) {
-            l->items[l->caret].selected = !l->items[l->caret].selected;
-            changed = true;
-            Invalidate(h);
-        } else if (!MoveKey(l, wp, &changed)) {
-            return 0;
-        }
-        if ((l->style & LBS_NOTIFY) && (changed || MultiSel(l)))
-            NotifyList(l, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_CHAR: {
-        if (!HasStrings(l) || wp < 0x20)
-            return 0;
-        std::u16string one(1, (WCHAR)wp);
-        int i = FindItem(l, MultiSel(l) ? l->caret : l->cur, (LPARAM)one.c_str(), false);
-        if (i != LB_ERR && Select(l, i) && (l->style & LBS_NOTIFY))
-            NotifyList(l, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_VSCROLL: {
-        int top = l->top;
-        switch (LOWORD(wp)) {
-        case SB_LINEUP:
-            top--;
-            break;
-        case SB_LINEDOWN:
-            top++;
-            break;
-        case SB_PAGEUP:
-            top -= Rows(l);
-            break;
-        case SB_PAGEDOWN:
-            top += Rows(l);
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            top = (short)HIWORD(wp);
-            break;
-        case SB_TOP:
-            top = 0;
-            break;
-        case SB_BOTTOM:
-            top = Count(l);
-            break;
-        default:
-            break;
-        }
-        SetTop(l, top);
-        return 0;
-    }
+        return OnMouseMove(h, l, msg, wp, lp);
+    case WM_LBUTTONUP:
+        return OnLButtonUp(h, l, msg, wp, lp);
+    case WM_KEYDOWN:
+        return OnKeyDown(h, l, msg, wp, lp);
+    case WM_CHAR:
+        return OnChar(h, l, msg, wp, lp);
+    case WM_VSCROLL:
+        return OnVScroll(h, l, msg, wp, lp);
     case WM_MOUSEWHEEL:
-        SetTop(l, l->top - (short)HIWORD(wp) / 120 * 3);
-        return 0;
+        return OnMouseWheel(h, l, msg, wp, lp);
     case WM_MOUSEACTIVATE:
-        // A drop list is clicked without taking the activation.
-        if (l->combo)
-            return MA_NOACTIVATE;
-        break;
+        return OnMouseActivate(h, l, msg, wp, lp);
     case WM_SETFOCUS:
-        if (l->combo && Kind(l) == 0) {
-            // The combo box keeps the focus while its list is used.
-            Focus(l->combo);
-            return 0;
-        }
-        l->focused = true;
-        Invalidate(h);
-        if (!l->combo)
-            Notify(h, LBN_SETFOCUS);
-        return 0;
+        return OnSetFocus(h, l, msg, wp, lp);
     case WM_KILLFOCUS:
-        l->focused = false;
-        if (l->tracking && !l->combo) {
-            l->tracking = false;
-            ReleaseCap(h);
-        }
-        Invalidate(h);
-        if (!l->combo)
-            Notify(h, LBN_KILLFOCUS);
-        return 0;
+        return OnKillFocus(h, l, msg, wp, lp);
     case WM_SIZE:
-    case WM_SETFONT: {
-        LRESULT r;
-        Common(l, msg, wp, lp, &r);
-        if (msg == WM_SETFONT && !OwnerDraw(l))
-            l->itemHeight = (UINT)FontHeight(l->font);
-        SetTop(l, l->top);
-        return r;
-    }
+    case WM_SETFONT:
+        return OnSizeOrFont(h, l, msg, wp, lp);
     case WM_SETTEXT:
-        return TRUE;
+        return OnSetText(h, l, msg, wp, lp);
     case WM_DESTROY:
-        Reset(l);
-        return 0;
+        return OnDestroy(h, l, msg, wp, lp);
     default:
         break;
     }
