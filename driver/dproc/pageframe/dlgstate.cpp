@@ -1,6 +1,7 @@
 // The per-window state of pages and dialogs: a short list of keyed objects
 // on the window's user data.
 #include "pageframe/dlgstate.h"
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -52,6 +53,18 @@ void *AttachDlgState(HWND hDlg, const void *pKey, void *p, PFN_FREEDLGSTATE pfnF
         }
     s->push_back(Slot{pKey, p, pfnFree});
     return p;
+}
+
+void FreeDlgState(HWND hDlg, const void *pKey)
+{
+    Slots *s = SlotsOf(hDlg);
+    for (size_t i = 0; s && i < s->size(); i++)
+        if ((*s)[i].pKey == pKey) {
+            Slot x = (*s)[i];
+            s->erase(s->begin() + (std::ptrdiff_t)i);
+            x.pfnFree(x.p);
+            return;
+        }
 }
 
 void FreeDlgStates(HWND hDlg)

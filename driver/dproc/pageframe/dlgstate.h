@@ -15,6 +15,8 @@ void *FindDlgState(HWND hDlg, const void *pKey);
 /* Hangs p on the window under the key (an earlier object of the key is
  * freed); answers p, or null (p freed) when the window cannot hold it. */
 void *AttachDlgState(HWND hDlg, const void *pKey, void *p, PFN_FREEDLGSTATE pfnFree);
+/* Frees the object of a key on the window (nothing when it has none). */
+void FreeDlgState(HWND hDlg, const void *pKey);
 /* Frees every object on the window. */
 void FreeDlgStates(HWND hDlg);
 
@@ -34,4 +36,10 @@ template <class T> T *NewDlgState(HWND hDlg)
 template <class T> T *GetDlgState(HWND hDlg)
 {
     return (T *)FindDlgState(hDlg, &DlgStateKey<T>::key);
+}
+
+/* The window's T freed before the window goes. */
+template <class T> void DeleteDlgState(HWND hDlg)
+{
+    FreeDlgState(hDlg, &DlgStateKey<T>::key);
 }

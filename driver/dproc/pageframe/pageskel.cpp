@@ -55,11 +55,11 @@ BOOL IsEditable(const PAGEDEF *pDef, const PAGECTX *pCtx)
 }
 
 // The rows of a combo box of the table.
-const BYTE *RowsOf(const PAGECTRL *c, const PAGECTX *pCtx, DWORD *pcbRow)
+const BYTE *RowsOf(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx, DWORD *pcbRow)
 {
     *pcbRow = 0;
     if (c->pfnRows)
-        return c->pfnRows(pCtx, pcbRow);
+        return c->pfnRows(hDlg, pCtx, pcbRow);
     PDUIMODEL *pUi = Ui();
     if (!pUi || !c->pszList)
         return NULL;
@@ -100,7 +100,7 @@ void FillCombo(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
     DWORD cb = 0;
-    const BYTE *rows = RowsOf(c, pCtx, &cb);
+    const BYTE *rows = RowsOf(hDlg, c, pCtx, &cb);
     for (const BYTE *r = rows; r && cb && !RowEnds(r); r += cb) {
         WCHAR name[49];
         RowName(r, cb, name);

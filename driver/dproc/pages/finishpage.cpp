@@ -49,7 +49,7 @@ LONG Cap(LONG index)
 
 // ---- the option lists of the combo boxes ------------------------------------
 #define ROWS_OF(fn, member, type)                                  \
-    const BYTE *fn(const PAGECTX *, DWORD *pcbRow)                 \
+    const BYTE *fn(HWND, const PAGECTX *, DWORD *pcbRow)           \
     {                                                              \
         const FEATURESET *fs = Features();                         \
         *pcbRow = fs && fs->member ? (DWORD)sizeof(type) : 0;      \
