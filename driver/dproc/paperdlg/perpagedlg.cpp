@@ -1615,6 +1615,14 @@ void FreeState(DlgState &st)
 
 INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_MEASUREITEM) {
+        // Asked while the combo boxes are made, before WM_INITDIALOG.
+        MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
+        if (m->CtlID == ID_LISTNAME || m->CtlID == ID_VALUES || m->CtlID == ID_TABPOS) {
+            m->itemHeight = 16;
+            return TRUE;
+        }
+    }
     if (uMsg == WM_INITDIALOG)
         NewDlgState<DlgState>(hDlg);
     DlgState *pst = St(hDlg);
@@ -1626,14 +1634,6 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         if (OnListNotify(hDlg, (const NMHDR *)lParam))
             return TRUE;
         break;
-    case WM_MEASUREITEM: {
-        MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
-        if (m->CtlID == ID_LISTNAME || m->CtlID == ID_VALUES || m->CtlID == ID_TABPOS) {
-            m->itemHeight = 16;
-            return TRUE;
-        }
-        break;
-    }
     case WM_COMMAND:
         if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
             PutListsIntoSheet(st, st.backup);
