@@ -19,7 +19,7 @@
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 
 #include <initializer_list>
 #include <limits.h>

@@ -8,7 +8,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"

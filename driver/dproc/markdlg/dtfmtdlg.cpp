@@ -4,7 +4,7 @@
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 

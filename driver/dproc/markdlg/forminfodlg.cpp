@@ -11,7 +11,7 @@
 #include "pageframe/dlmanager.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

@@ -1,6 +1,6 @@
 // The Numbering dialog.
 #include "markdlg/numdlg.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"

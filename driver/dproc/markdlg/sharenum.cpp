@@ -5,7 +5,7 @@
 #include "markdlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"

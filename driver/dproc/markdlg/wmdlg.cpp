@@ -11,7 +11,7 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/wmpreview.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -7,7 +7,7 @@
 #include "pageframe/hostops.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/hints.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "model/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
@@ -614,13 +614,10 @@ BOOL PageEnterToggleAllows(HWND hDlg, LONG nCtrlId)
     return !before;
 }
 
-INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+INT_PTR RunPageFlow(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    if (uMsg == WM_NCDESTROY) {
-        // The window's own state, the engine's and the dialog's, goes with it.
-        FreeDlgStates(hDlg);
-        return FALSE;
-    }
     BOOL doc = pDef->nKind == PAGEKIND_DOCUMENT;
     if (doc) {
         if (uMsg == WM_INITDIALOG)
@@ -645,4 +642,17 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
     if (doc && uMsg == WM_INITDIALOG && g_PageFlowSteps.pfnWarnUserAuthNotSet)
         g_PageFlowSteps.pfnWarnUserAuthNotSet(hDlg, wParam, (PAGECTX *)lParam);
     return OwnHandling(pDef, hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR r = RunPageFlow(pDef, hDlg, uMsg, wParam, lParam);
+    if (uMsg == WM_NCDESTROY) {
+        // The window's own state, the engine's and the dialog's, goes with
+        // it once every step has seen the message.
+        FreeDlgStates(hDlg);
+    }
+    return r;
 }

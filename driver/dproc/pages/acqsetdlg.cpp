@@ -10,7 +10,7 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "model/helpers.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

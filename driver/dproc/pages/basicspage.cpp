@@ -3,7 +3,7 @@
 // drawing.  The control handlers are in basicscmd.cpp.
 #include "pdbase.h"
 #include "pages/basics.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

@@ -8,7 +8,7 @@
 #include "pages/prndlgs.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"

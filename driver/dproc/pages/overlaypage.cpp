@@ -3,7 +3,7 @@
 #include "pages/overlaypage.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/hints.h"

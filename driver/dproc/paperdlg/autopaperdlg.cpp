@@ -5,7 +5,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/mediatypelist.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/constrcheck.h"

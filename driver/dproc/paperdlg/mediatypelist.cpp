@@ -1,7 +1,7 @@
 // Columns and editable settings of the media-type information list.
 #include "pdbase.h"
 #include "paperdlg/mediatypelist.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include <string.h>

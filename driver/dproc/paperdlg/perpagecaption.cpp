@@ -5,7 +5,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"

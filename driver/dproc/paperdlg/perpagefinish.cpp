@@ -4,7 +4,7 @@
 // the live private record.  Both are one engine driven by a table.
 #include "paperdlg/perpagedlg.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"

@@ -3,7 +3,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"

@@ -6,7 +6,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
 #include "pageframe/pageskel.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"

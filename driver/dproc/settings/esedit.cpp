@@ -12,7 +12,7 @@
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "prnquery.h"
-#include "pageframe/dlgstate.h"
+#include "dlgstate.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 

@@ -2,9 +2,10 @@
  * Cancel copies, the rows it shows, its tool tips, its flags.  The state is
  * allocated when the window starts (WM_INITDIALOG), hung on the window (its
  * GWLP_USERDATA; DWLP_USER holds the context) and freed when the window goes
- * (WM_NCDESTROY, which the page engine handles for every window it runs), so
- * two sheets open at once never share it.  A window holds one object of each
- * type: the page engine's own and the dialog's. */
+ * (WM_NCDESTROY: the page engine frees every window it runs; a dialog with
+ * a procedure of its own calls FreeDlgStates), so two sheets open at once
+ * never share it.  A window holds one object of each type (the page
+ * engine's, the dialog's, the device module's hook's), at most 16. */
 #pragma once
 #include "pdbase.h"
 
