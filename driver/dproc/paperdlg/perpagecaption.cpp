@@ -113,7 +113,7 @@ void ShowSize(HWND hDlg, const TABTEXT &t)
     WCHAR text[16];
     wsprintfW(text, WSTR("%d"), (int)size);
     SetDlgItemTextW(hDlg, kIdSize, text);
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     SetPerPageSpinPos(GetDlgItem(hDlg, kIdSpin), size);
 }
 
@@ -161,7 +161,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         if (dc)
             ReleaseDC(hDlg, dc);
     }
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     RebuildTabPositions(pCtx);
     for (const VALUELIST &v : kLists) {
         HWND cb = GetDlgItem(hDlg, v.nCtrl);
@@ -251,7 +251,7 @@ void OnSizeChanged(HWND hDlg, PAGECTX *pCtx)
     if (!text[0])
         return;
     LONG v = PerPageTextValue(text);
-    if (!TakePerPageSpinFlag())
+    if (!TakePerPageSpinFlag(hDlg))
         SetPerPageSpinPos(GetDlgItem(hDlg, kIdSpin), v);
     TABTEXT *t = Text(pCtx);
     if (t && v >= kMinSize && v <= kMaxSize)

@@ -139,7 +139,7 @@ void ShowField(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
     WCHAR text[16];
     wsprintfW(text, WSTR("%d"), (int)v);
     SetDlgItemTextW(hDlg, f.nEdit, text);
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
 }
 
@@ -201,7 +201,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         t.ofsHorzTab = ui->DefTabPaper.ofsHorzTab;
         PutTab(pCtx, t);
     }
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     const int buddies[][2] = {{1646, 1645}, {1651, 1650}, {1659, 1654}, {1658, 1656}};
     for (const auto &b : buddies) {
         HWND ud = GetDlgItem(hDlg, b[0]);
@@ -272,7 +272,7 @@ void OnEditChanged(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
     if (!text[0] || (text[0] == '-' && !text[1]))
         return;
     LONG v = PerPageTextValue(text);
-    if (!TakePerPageSpinFlag())
+    if (!TakePerPageSpinFlag(hDlg))
         SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
     if (v < f.nMin || v > MaxOf(pCtx, f))
         return;
