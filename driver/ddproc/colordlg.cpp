@@ -4,6 +4,7 @@
 #include "drawitem.h"
 #include "ddtables.h"
 #include "pdmodule.h"
+#include "ui/dlgstate.h"
 #include "iface/pduiproc_iface.h"
 #include <stddef.h>
 #include <string.h>
@@ -201,7 +202,7 @@ bool Has(const int *ids, int id)
     return false;
 }
 
-// ---- module state while a dialog is open --------------------------------------
+// ---- the module's state of an open dialog, on the dialog's window -------------
 
 struct OpenState {
     HWND hTool;
@@ -212,7 +213,6 @@ struct OpenState {
     PduiprocConstraintApi cons;
     DWORD help[2 * 64 + 2];
 };
-OpenState g_state;
 
 PAGECTX *CtxOf(HWND hDlg) { return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER); }
 
@@ -508,8 +508,9 @@ public:
         if (r->prof)
             memcpy(&keptProf, FieldPtr(oem_, r->prof), sizeof keptProf);
         Store(id);
-        if (g_state.pfnDoConstraints) {
-            LONG res = g_state.pfnDoConstraints(0, h_, g_state.hTool, id, -1);
+        const OpenState *st = GetDlgState<OpenState>(h_);
+        if (st && st->pfnDoConstraints) {
+            LONG res = st->pfnDoConstraints(0, h_, st->hTool, id, -1);
             if (res == 100 || res == 101) {
                 SetField(oem_, r, kept);
                 if (r->prof)
@@ -522,13 +523,15 @@ public:
 
     void Hint()
     {
-        if (g_state.pfnDispHint)
-            g_state.pfnDispHint(h_, (struct _PAGECTX *)ctx_, g_state.nHintId);
+        const OpenState *st = GetDlgState<OpenState>(h_);
+        if (st && st->pfnDispHint)
+            st->pfnDispHint(h_, (struct _PAGECTX *)ctx_, st->nHintId);
     }
     void CheckAll()
     {
-        if (g_state.pfnDoConstraints)
-            g_state.pfnDoConstraints(0, h_, g_state.hTool, 0, -1);
+        const OpenState *st = GetDlgState<OpenState>(h_);
+        if (st && st->pfnDoConstraints)
+            st->pfnDoConstraints(0, h_, st->hTool, 0, -1);
         Hint();
     }
 
@@ -640,42 +643,51 @@ BOOL CALLBACK CollectHelp(HWND hChild, LPARAM l)
     return TRUE;
 }
 
-void BuildHelpTable(HWND hDlg)
+void BuildHelpTable(HWND hDlg, OpenState &st)
 {
-    HelpCollect hc = {g_state.help, 0, (int)(sizeof g_state.help / sizeof g_state.help[0])};
+    HelpCollect hc = {st.help, 0, (int)(sizeof st.help / sizeof st.help[0])};
     EnumChildWindows(hDlg, CollectHelp, (LPARAM)&hc);
-    g_state.help[hc.n] = g_state.help[hc.n + 1] = 0;
+    st.help[hc.n] = st.help[hc.n + 1] = 0;
 }
 
-void ReleaseUiProc()
+void ReleaseUiProc(HWND hDlg)
 {
-    PdIfaceFree(&g_state.ui);
-    g_state = OpenState{};
+    OpenState *st = GetDlgState<OpenState>(hDlg);
+    if (!st)
+        return;
+    PdIfaceFree(&st->ui);
+    *st = OpenState{};
 }
 
 INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-    ReleaseUiProc();
-    g_state.nHintId = m.nHintId;
+    ReleaseUiProc(hDlg);
+    OpenState *pst = GetDlgState<OpenState>(hDlg);
+    if (!pst)
+        pst = NewDlgState<OpenState>(hDlg);
+    if (!pst)
+        return 0;
+    OpenState &st = *pst;
+    st.nHintId = m.nHintId;
     PAGECTX *ctx = (PAGECTX *)lParam;
-    if (PdIfaceBind(&g_state.ui, PdModuleHandle())) {
-        PdIfaceBindLoaded(&g_state.cons, g_state.ui.hModule);
+    if (PdIfaceBind(&st.ui, PdModuleHandle())) {
+        PdIfaceBindLoaded(&st.cons, st.ui.hModule);
         DDTABLES *t = DDProcTables();
-        if (g_state.ui.ReplaceDlgDispStringCmnItem)
-            g_state.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
-        if (g_state.ui.ReplaceDlgDispString)
-            g_state.ui.ReplaceDlgDispString(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_COLORSETTING]);
-        if (g_state.cons.CreateToolWnd)
-            g_state.hTool = g_state.cons.CreateToolWnd(hDlg);
-        if (g_state.cons.StoreStopIconRectExp)
-            g_state.cons.StoreStopIconRectExp(hDlg);
-        g_state.pfnDoConstraints = g_state.cons.DoConstraints;
-        if (g_state.pfnDoConstraints)
-            g_state.pfnDoConstraints(0, hDlg, g_state.hTool, 0, -1);
-        g_state.pfnDispHint = g_state.cons.DispHintControl;
-        if (g_state.pfnDispHint)
-            g_state.pfnDispHint(hDlg, (struct _PAGECTX *)ctx, g_state.nHintId);
+        if (st.ui.ReplaceDlgDispStringCmnItem)
+            st.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
+        if (st.ui.ReplaceDlgDispString)
+            st.ui.ReplaceDlgDispString(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_COLORSETTING]);
+        if (st.cons.CreateToolWnd)
+            st.hTool = st.cons.CreateToolWnd(hDlg);
+        if (st.cons.StoreStopIconRectExp)
+            st.cons.StoreStopIconRectExp(hDlg);
+        st.pfnDoConstraints = st.cons.DoConstraints;
+        if (st.pfnDoConstraints)
+            st.pfnDoConstraints(0, hDlg, st.hTool, 0, -1);
+        st.pfnDispHint = st.cons.DispHintControl;
+        if (st.pfnDispHint)
+            st.pfnDispHint(hDlg, (struct _PAGECTX *)ctx, st.nHintId);
     }
     OEMDEV *live = GetPageOEMDev(ctx);
     OEMDEV *saved = GetPageSavedOEMDev(ctx);
@@ -684,11 +696,11 @@ INT_PTR InitDialog(const Member &m, HWND hDlg, LPARAM lParam)
     Engine e(m, hDlg);
     e.FillAll();
     e.SelectAll();
-    if (m.bProfiles && g_state.ui.IsInstalledDLManager && !g_state.ui.IsInstalledDLManager())
+    if (m.bProfiles && st.ui.IsInstalledDLManager && !st.ui.IsInstalledDLManager())
         EnableWindow(GetDlgItem(hDlg, 1393), FALSE);
     if (!IsDevDlgEditable(ctx))
         DisableReadOnlyDlgItems(hDlg, m.pReadOnly);
-    BuildHelpTable(hDlg);
+    BuildHelpTable(hDlg, st);
     return 0;
 }
 
@@ -804,9 +816,10 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         if (!dis)
             return 0;
         if (dis->CtlType == ODT_BUTTON) {
-            if (!g_state.ui.hModule || !g_state.cons.ReqDrawStopInfoIconExp)
+            const OpenState *st = GetDlgState<OpenState>(hDlg);
+            if (!st || !st->ui.hModule || !st->cons.ReqDrawStopInfoIconExp)
                 return 0;
-            g_state.cons.ReqDrawStopInfoIconExp(hDlg, (LONG)dis->CtlID, dis);
+            st->cons.ReqDrawStopInfoIconExp(hDlg, (LONG)dis->CtlID, dis);
             handled();
             return TRUE;
         }
@@ -818,18 +831,24 @@ INT_PTR MemberProc(const Member &m, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     }
     case WM_HELP: {
         const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            DevShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)g_state.help);
+        const OpenState *st = GetDlgState<OpenState>(hDlg);
+        if (hi && st)
+            DevShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)st->help);
         handled();
         return 0;
     }
     case WM_CONTEXTMENU:
-        DevShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)g_state.help);
+        if (const OpenState *st = GetDlgState<OpenState>(hDlg))
+            DevShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)st->help);
         handled();
         return 0;
     case WM_DESTROY:
-        ReleaseUiProc();
+        ReleaseUiProc(hDlg);
         handled();
+        return 0;
+    case WM_NCDESTROY:
+        // The page module sees it too and frees the rest of the window's state.
+        DeleteDlgState<OpenState>(hDlg);
         return 0;
     default:
         return 0;

@@ -5,6 +5,7 @@
 #include "drawitem.h"
 #include "ddstart.h"
 #include "pdmodule.h"
+#include "ui/dlgstate.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include "iface/pduiproc_iface.h"
@@ -63,16 +64,22 @@ struct VariantDef {
 const VariantDef kVariants[3] = {{kCombos155, kHelp155, kRo155}, {kCombos165, kHelp165, kRo165},
                                  {kCombos166, kHelp166, kRo166}};
 
-// Module state of the open dialog.
+// The module's state of an open dialog, on its window: the page module's
+// functions, the tip window, the image list and the tray values at open.
 struct MediaState {
     HWND hTool;
     PduiprocApi ui;  // holds the load of PDUIPROC
     PduiprocConstraintApi cons;
     HIMAGELIST hImages;
+    TRAYINFO saved[10];
 };
-MediaState g_media;
-// Each template's saved tray values.
-TRAYINFO g_saved[3][10];
+
+// The dialog's, made on first use (hDlg is the dialog's window).
+MediaState &Media(HWND hDlg)
+{
+    MediaState *m = GetDlgState<MediaState>(hDlg);
+    return m ? *m : *NewDlgState<MediaState>(hDlg);
+}
 
 PAGECTX *CtxOf(HWND h) { return (PAGECTX *)GetWindowLongPtrW(h, DWLP_USER); }
 
@@ -179,14 +186,16 @@ void ShowAll(HWND hDlg, const VariantDef &v)
 
 void Hint(HWND hDlg)
 {
-    if (g_media.cons.DispHintControl)
-        g_media.cons.DispHintControl(hDlg, (struct _PAGECTX *)CtxOf(hDlg), kHintId);
+    MediaState &md = Media(hDlg);
+    if (md.cons.DispHintControl)
+        md.cons.DispHintControl(hDlg, (struct _PAGECTX *)CtxOf(hDlg), kHintId);
 }
 
 void CheckAll(HWND hDlg)
 {
-    if (g_media.cons.DoConstraints)
-        g_media.cons.DoConstraints(0, hDlg, g_media.hTool, 0, -1);
+    MediaState &md = Media(hDlg);
+    if (md.cons.DoConstraints)
+        md.cons.DoConstraints(0, hDlg, md.hTool, 0, -1);
 }
 
 // The icon drawn on a key colour and added with that colour as its mask,
@@ -219,50 +228,52 @@ void AddIcon(HIMAGELIST il, HMODULE hImg, UINT id)
         DestroyIcon(icon);
 }
 
-void ReleaseUiProc()
+void ReleaseUiProc(HWND hDlg)
 {
-    PdIfaceFree(&g_media.ui);
-    memset(&g_media.cons, 0, sizeof g_media.cons);
-    g_media.hTool = NULL;
+    MediaState &md = Media(hDlg);
+    PdIfaceFree(&md.ui);
+    memset(&md.cons, 0, sizeof md.cons);
+    md.hTool = NULL;
 }
 
 void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
 {
+    MediaState &md = Media(hDlg);
     const VariantDef &v = kVariants[variant];
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)ctx);
     HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
     SubclassFullWidthRepaint(hList);
-    ReleaseUiProc();
-    if (PdIfaceBind(&g_media.ui, PdModuleHandle())) {
-        PdIfaceBindLoaded(&g_media.cons, g_media.ui.hModule);
+    ReleaseUiProc(hDlg);
+    if (PdIfaceBind(&md.ui, PdModuleHandle())) {
+        PdIfaceBindLoaded(&md.cons, md.ui.hModule);
         DDTABLES *t = DDProcTables();
-        if (g_media.ui.ReplaceDlgDispStringCmnItem)
-            g_media.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
-        if (g_media.ui.ReplaceDlgDispString)
-            g_media.ui.ReplaceDlgDispString(hDlg,
+        if (md.ui.ReplaceDlgDispStringCmnItem)
+            md.ui.ReplaceDlgDispStringCmnItem(hDlg, (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PROPERTY0]);
+        if (md.ui.ReplaceDlgDispString)
+            md.ui.ReplaceDlgDispString(hDlg,
                                             (const struct tagCTRLTEXTTABLE *)t->CtrlText[DDCTRL_PAPERSOURCETRAY]);
-        if (g_media.cons.CreateToolWnd)
-            g_media.hTool = g_media.cons.CreateToolWnd(hDlg);
-        if (g_media.cons.StoreStopIconRectExp)
-            g_media.cons.StoreStopIconRectExp(hDlg);
+        if (md.cons.CreateToolWnd)
+            md.hTool = md.cons.CreateToolWnd(hDlg);
+        if (md.cons.StoreStopIconRectExp)
+            md.cons.StoreStopIconRectExp(hDlg);
         CheckAll(hDlg);
         Hint(hDlg);
-        if (g_media.ui.GetImgResInst && hList) {
+        if (md.ui.GetImgResInst && hList) {
             HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 1);
             if (il) {
-                HMODULE hImg = g_media.ui.GetImgResInst();
+                HMODULE hImg = md.ui.GetImgResInst();
                 AddIcon(il, hImg, kPortraitIcon);
                 AddIcon(il, hImg, kLandscapeIcon);
                 HIMAGELIST old = (HIMAGELIST)SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)il);
                 if (old && old != il)
                     ImageList_Destroy(old);
-                g_media.hImages = il;
+                md.hImages = il;
             }
             SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
         }
     }
     if (DEVOPTION *dev = GetPageDevOption(ctx))
-        memcpy(g_saved[variant], dev->TrayInfo, sizeof g_saved[variant]);
+        memcpy(md.saved, dev->TrayInfo, sizeof md.saved);
     InitTrayListColumns(hDlg);
     FillTrayList(hDlg, ctx);
     if (hList) {
@@ -298,24 +309,26 @@ void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
 
 void RestoreSaved(HWND hDlg, int variant)
 {
+    MediaState &md = Media(hDlg);
     DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
     if (!dev)
         return;
     for (int k = 0; k < 10; k++)
         for (const int *p = kVariants[variant].combos; *p >= 0; p++)
-            SetTrayField(&dev->TrayInfo[k], kCombos[*p], GetTrayField(&g_saved[variant][k], kCombos[*p]));
+            SetTrayField(&dev->TrayInfo[k], kCombos[*p], GetTrayField(&md.saved[k], kCombos[*p]));
 }
 
 void Change(HWND hDlg, int variant, const MediaCombo &c)
 {
+    MediaState &md = Media(hDlg);
     DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
     int k = SelectedTray(hDlg);
     if (k < 0 || !dev)
         return;
     LONG kept = GetTrayField(&dev->TrayInfo[k], c);
     StoreCombo(hDlg, c);
-    if (g_media.cons.DoConstraints) {
-        LONG r = g_media.cons.DoConstraints(0, hDlg, g_media.hTool, c.ctrl, -1);
+    if (md.cons.DoConstraints) {
+        LONG r = md.cons.DoConstraints(0, hDlg, md.hTool, c.ctrl, -1);
         if (r == 100 || r == 101) {
             SetTrayField(&dev->TrayInfo[k], c, kept);
             ShowCombo(hDlg, c);
@@ -419,15 +432,19 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         DevShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)v.help);
         return TRUE;
     case WM_DESTROY: {
+        MediaState &md = Media(hDlg);
         HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
         if (hList)
             SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, 0);
-        if (g_media.hImages)
-            ImageList_Destroy(g_media.hImages);
-        g_media.hImages = NULL;
-        ReleaseUiProc();
+        if (md.hImages)
+            ImageList_Destroy(md.hImages);
+        md.hImages = NULL;
+        ReleaseUiProc(hDlg);
         return 0;
     }
+    case WM_NCDESTROY:
+        FreeDlgStates(hDlg);
+        return 0;
     default:
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "devdlg.h"
 #include "drawitem.h"
 #include "pdmodule.h"
+#include "ui/dlgstate.h"
 #include "feature/featureset.h"
 #include "feature/optiontable.h"
 #include <commctrl.h>
@@ -13,7 +14,11 @@ namespace {
 
 const LONG kAutoTrayId = 7;  // the built-in automatic tray
 const int kColumns = 7;
-int g_nColumns;
+
+// The cells the rows carry, kept on the dialog by the last fill.
+struct TrayColumns {
+    int n;
+};
 
 const FEATURESET *Features() { return PdModule()->Model.pFeatureSet; }
 
@@ -104,10 +109,15 @@ void FillTrayList(HWND hDlg, const PAGECTX *pCtx)
     const FEATURESET *fs = Features();
     DEVOPTION *dev = GetPageDevOption(pCtx);
     const MEDIATYPELIST *ml = PdModule()->Model.pMediaTypeLists;
-    g_nColumns = 4;
-    for (int i = 4; i < kColumns; i++)
-        if (IsTrayListColumnShown(i))
-            g_nColumns++;
+    TrayColumns *cols = GetDlgState<TrayColumns>(hDlg);
+    if (!cols)
+        cols = NewDlgState<TrayColumns>(hDlg);
+    if (cols) {
+        cols->n = 4;
+        for (int i = 4; i < kColumns; i++)
+            if (IsTrayListColumnShown(i))
+                cols->n++;
+    }
     if (!fs || !fs->pInTray || !dev)
         return;
     const WCHAR *names[10];
@@ -160,7 +170,11 @@ int GetTrayListRowTray(HWND hDlg, int nRow)
     return (int)it.lParam;
 }
 
-int TrayListColumnCount(void) { return g_nColumns; }
+int TrayListColumnCount(HWND hDlg)
+{
+    const TrayColumns *cols = GetDlgState<TrayColumns>(hDlg);
+    return cols ? cols->n : 0;
+}
 
 void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
 {
@@ -212,9 +226,10 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
     SendMessageW(hList, LVM_GETITEMRECT, (WPARAM)item, (LPARAM)&itemRect);
     int start = itemRect.left;
     int widths[kColumns] = {};
-    for (int i = 0; i < g_nColumns && i < kColumns; i++)
+    const int columns = TrayListColumnCount(hDlg);
+    for (int i = 0; i < columns && i < kColumns; i++)
         widths[i] = (int)SendMessageW(hList, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
-    for (int i = 0; i < g_nColumns && i < kColumns; i++) {
+    for (int i = 0; i < columns && i < kColumns; i++) {
         // The direction's cell leaves room for its icon; the next column
         // starts where it would without that room.
         int left = start;

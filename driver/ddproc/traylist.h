@@ -24,5 +24,6 @@ void FillTrayList(HWND hDlg, const PAGECTX *pCtx);
 int GetTrayListRowTray(HWND hDlg, int nRow);
 /* WM_DRAWITEM of list 1844. */
 void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis);
-/* The number of cells the rows carry (4 to 7), kept by FillTrayList. */
-int TrayListColumnCount(void);
+/* The number of cells the rows carry (4 to 7), kept on the dialog by
+ * FillTrayList; 0 before. */
+int TrayListColumnCount(HWND hDlg);

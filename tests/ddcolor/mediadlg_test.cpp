@@ -177,7 +177,7 @@ TEST_F(MediaTypeDialogTest, TheDialogTypePicksTheTemplate)
                 EXPECT_EQ(sum, rc.right);
             }
             EXPECT_EQ(Columns(h), c.columns);
-            EXPECT_EQ(TrayListColumnCount(), c.columns);
+            EXPECT_EQ(TrayListColumnCount(h), c.columns);
             char name[64];
             snprintf(name, sizeof name, DDCOLOR_PICTURES "/media_%d.png", c.tmpl);
             EXPECT_TRUE(PdTestCaptureWindow(h, name));

@@ -347,7 +347,6 @@ TEST_F(AuthDlg, PrintTimePopupAsksForThePasswordsAgain)
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
     EXPECT_EQ(Popup_UserAuthenticDlg(&param), 1);
-    EXPECT_FALSE(IsAuthPopupMode());
     EXPECT_EQ(Clear(o->byUserPass, sizeof o->byUserPass, o->nUserPassLen), "NewUserPass");
     // The department's password, which could not be typed, is kept.
     EXPECT_EQ(Clear(o->byDepartmentPass, sizeof o->byDepartmentPass, o->nDepartmentPassLen), "DeptPass");

@@ -4,6 +4,7 @@
 // the duplicate check of the overlay form management dialog.
 #include "pfixture.h"
 #include "pageframe/pagewnd.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
 #include "pdplat/testapi_controls.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // The test's own dialog procedure: it stores its init parameter as a page
-// does and fills its lists as the test asks.
+// does, fills its lists as the test asks and frees what the window kept.
 std::function<void(HWND)> g_fill;
 
 INT_PTR CALLBACK OwnDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM lParam)
@@ -26,6 +27,8 @@ INT_PTR CALLBACK OwnDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM lParam)
             g_fill(hDlg);
         return TRUE;
     }
+    if (msg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     return FALSE;
 }
 
@@ -54,7 +57,6 @@ protected:
     void TearDown() override
     {
         g_fill = nullptr;
-        SetCurCustomPaperLine(-1);
         memcpy(&PdModule()->Model, &savedModel_, sizeof savedModel_);
         PageFrameTest::TearDown();
     }
@@ -119,9 +121,8 @@ TEST_F(PageWndTest, CurrentCustomPaperIsTheRememberedLinesRecord)
         }
     };
     Run(IDD_CUSTOMPAPERSETTING, 0, [](HWND h) {
-        SetCurCustomPaperLine(-1);
         EXPECT_EQ(GetSelCustomPaperItem(h), nullptr);
-        SetCurCustomPaperLine(1);
+        SetCurCustomPaperLine(h, 1);
         EXPECT_EQ(GetSelCustomPaperItem(h), &papers[1]);
     });
     // A dialog without the list.

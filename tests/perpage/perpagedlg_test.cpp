@@ -622,6 +622,104 @@ TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCance
     EXPECT_EQ(memcmp(oem, &atOpen, sizeof atOpen), 0);
 }
 
+// Two sheets, each with the dialog and its Staple dialog open at once: every
+// dialog keeps its own rows and its own Cancel copy, so cancelling the
+// second sheet's leaves the first's as the person left it, and the first
+// Staple dialog's Cancel puts back the first sheet's record, not the
+// second's.
+TEST_F(PerPageDialogTest, TwoSheetsOpenAtOnceKeepTheirOwnDialogStateAndCancelCopies)
+{
+    TestSheet other(model_);
+    other.Sheet()->bEditable = TRUE;
+    other.Oem()->CoverMFP.bUsePerPageSet = 1;
+    other.Oem()->CoverMFP.nPerPageList = 4;
+    other.Oem()->nStapleMode = 5;
+    HWND otherHost = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_LAYOUTPAGE), NULL, HostProc, (LPARAM)&other.ctx);
+    ASSERT_NE(otherHost, nullptr);
+    struct Closer {
+        HWND host;
+        PAGECTX *ctx;
+        ~Closer()
+        {
+            DestroyWindow(host);
+            SHEETWORK *w = GetPageWork(ctx);
+            for (int k = 0; w && k < PERPAGE_LISTS; k++) {
+                FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
+                w->pPerPageList[k] = nullptr;
+            }
+        }
+    } closer{otherHost, &other.ctx};
+    ShowWindow(otherHost, SW_SHOW);
+    PdTestPump();
+    // The person puts the second sheet at the right and drags the first
+    // sheet's dialogs left of its Style button.
+    auto moveTo = [](HWND h, int x) {
+        SetWindowPos(h, NULL, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PdTestPump();
+    };
+    auto width = [](HWND h) {
+        RECT rc = {};
+        GetWindowRect(h, &rc);
+        return (int)(rc.right - rc.left);
+    };
+    moveTo(otherHost, GetSystemMetrics(SM_CXSCREEN) - width(otherHost));
+    auto leftOfOther = [&](HWND h) {
+        RECT button = {};
+        GetWindowRect(GetDlgItem(otherHost, IDC_STYLE_SETTING), &button);
+        moveTo(h, (int)button.left - 8 - width(h));
+    };
+    OEMDEV *oem = sheet_->Oem(), *otherOem = other.Oem();
+    ASSERT_NE(oem->nStapleMode, 3);
+    OEMDEV firstAtStaple = {}, otherAtOpen = *otherOem, otherAtStaple = {};
+    RunDialog([&](HWND hDlg) {
+        leftOfOther(hDlg);
+        Add(hDlg, u"5");
+        ASSERT_EQ(Rows(hDlg), 3);
+        RunSub(hDlg, IDC_PPS_STAPLESETTING, [&](HWND hStaple) {
+            leftOfOther(hStaple);
+            firstAtStaple = *oem;
+            ASSERT_TRUE(PickRow(hStaple, IDC_STAPLE_1047, 3));
+            // The second sheet's dialogs open over the first's.
+            RunSub(otherHost, IDC_STYLE_SETTING, [&](HWND hOther) {
+                EXPECT_EQ(SendDlgItemMessageW(hOther, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 3);
+                EXPECT_EQ(Rows(hOther), 2);
+                Add(hOther, u"7");
+                Add(hOther, u"8");
+                EXPECT_EQ(Rows(hOther), 4);
+                RunSub(hOther, IDC_PPS_STAPLESETTING, [&](HWND hOtherStaple) {
+                    otherAtStaple = *otherOem;
+                    EXPECT_EQ(SelectedRow(hOtherStaple, IDC_STAPLE_1047), (LONG)otherOem->nStapleMode);
+                    ASSERT_TRUE(PickRow(hOtherStaple, IDC_STAPLE_1047, 3));
+                    EXPECT_EQ(otherOem->nStapleMode, 3);
+                    PdTestClickControl(GetDlgItem(hOtherStaple, IDCANCEL));
+                });
+                EXPECT_EQ(memcmp(otherOem, &otherAtStaple, sizeof otherAtStaple), 0);
+                // The first sheet's choice stands while the second's dialogs run.
+                EXPECT_EQ(oem->nStapleMode, 3);
+                EXPECT_EQ(Rows(hDlg), 3);
+                PdTestClickControl(GetDlgItem(hOther, IDCANCEL));
+            });
+            EXPECT_EQ(memcmp(otherOem, &otherAtOpen, sizeof otherAtOpen), 0);
+            PdTestClickControl(GetDlgItem(hStaple, IDCANCEL));
+            EXPECT_EQ(memcmp(oem, &firstAtStaple, sizeof firstAtStaple), 0);
+        });
+        // The first dialog still works on its own list: another entry joins
+        // the one made before the second sheet's dialog opened.
+        EXPECT_EQ(Rows(hDlg), 3);
+        Add(hDlg, u"9");
+        EXPECT_EQ(Rows(hDlg), 4);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    ASSERT_NE(List(2), nullptr);
+    ASSERT_EQ(List(2)->nCount, 2u);
+    EXPECT_EQ(std::u16string((const char16_t *)PerPageEntryAt(List(2), 0)->szPageNumber), u"5");
+    EXPECT_EQ(std::u16string((const char16_t *)PerPageEntryAt(List(2), 1)->szPageNumber), u"9");
+    const PERPAGELIST *otherList = GetPagePerPageList(&other.ctx, 4);
+    ASSERT_NE(otherList, nullptr);
+    EXPECT_EQ(otherList->nCount, 0u);
+}
+
 TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
 {
     TABPAPER stored = {};

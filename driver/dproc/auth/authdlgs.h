@@ -52,16 +52,16 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 INT_PTR OpenUserSettingDlg(HWND hPage, PAGECTX *pCtx);
 
 /* ---- Authentication / Department Setting (2171) ------------------------------ */
-/* The init parameter is the page context in page mode and the
- * AUTHPOPUPPARAM in popup mode. */
+/* Page mode: the init parameter is the page context.  Popup_UserAuthenticDlg
+ * runs the dialog in popup mode with the AUTHPOPUPPARAM. */
 INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 INT_PTR OpenAuthenticationSettingDlg(HWND hPage, PAGECTX *pCtx);
-/* Popup mode is on from the start of Popup_UserAuthenticDlg until it
- * returns. */
-BOOL IsAuthPopupMode(void);
 
 /* ---- Authentication Server Setting (2178) ------------------------------------ */
+/* Opened from the Authentication Setting dialog with its init parameter:
+ * the page context in page mode, the AUTHPOPUPPARAM in popup mode. */
 INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PopupAuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* Owner-draw of one combo item whose item data is a DEVREGITEM row: its
  * system icon when the row has one, "*" before the name of a registered
  * row.  hDlg is not used. */

@@ -23,6 +23,7 @@
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "ui/dlgstate.h"
 
 #include <initializer_list>
 #include <limits.h>
@@ -32,6 +33,8 @@ using namespace authui;
 
 namespace {
 
+// What the dialog keeps on its window; bPopup: opened at print time with
+// the job's record, not from a sheet.
 struct AuthState {
     BOOL bPopup = FALSE;
     PAGECTX *pCtx = NULL;
@@ -43,9 +46,6 @@ struct AuthState {
     HWND hTip = NULL;
     OEMDEV saved;
 };
-AuthState g_auth;
-// Set by the print-time export for the whole of its run.
-BOOL g_bPopup = FALSE;
 
 const int kLimitUser = 80, kLimitUserPass = 64, kLimitDept = 8, kLimitDeptPass = 8;
 
@@ -73,17 +73,17 @@ BOOL IsChoice(const DEVOPTION *pOpt, LPCSTR option, LPCSTR choice)
     return pOpt && m.pDevOptionTable && IsDevOptionChoice(pOpt, m.pDevOptionTable, option, choice);
 }
 
-BOOL DeviceAnswerUsed()
+BOOL DeviceAnswerUsed(AuthState &st)
 {
-    return g_auth.pOpt && g_auth.pOpt->bAutoAcquisition && g_auth.bAnswered;
+    return st.pOpt && st.pOpt->bAutoAcquisition && st.bAnswered;
 }
 
 // 1 device, 2 external server, 3 middle server, 0 none.
-LONG AuthKind()
+LONG AuthKind(AuthState &st)
 {
-    if (DeviceAnswerUsed())
-        return g_auth.nDevAuth == LAPI_AUTH_SERVER ? 2 : g_auth.nDevAuth == LAPI_AUTH_DEVICE ? 1 : 0;
-    const DEVOPTION *o = g_auth.pOpt;
+    if (DeviceAnswerUsed(st))
+        return st.nDevAuth == LAPI_AUTH_SERVER ? 2 : st.nDevAuth == LAPI_AUTH_DEVICE ? 1 : 0;
+    const DEVOPTION *o = st.pOpt;
     if (IsChoice(o, "DevUserAuthentication", "DevUserAuthentic_Engin"))
         return 1;
     if (IsChoice(o, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"))
@@ -93,15 +93,15 @@ LONG AuthKind()
     return 0;
 }
 
-LONG TrackKind()
+LONG TrackKind(AuthState &st)
 {
-    if (DeviceAnswerUsed()) {
-        LONG t = g_auth.nDevTrack;
+    if (DeviceAnswerUsed(st)) {
+        LONG t = st.nDevTrack;
         return (t == LAPI_TRACK_ACCOUNTPASSWORD || t == LAPI_TRACK_PASSWORD || t == LAPI_TRACK_WITHUSERAUTH) ? t : 0;
     }
-    if (!g_auth.pOpt)
+    if (!st.pOpt)
         return 0;
-    return IsChoice(g_auth.pOpt, "DevAccountTrack", "DevAccountTrack_Dis") ? 0 : 1;
+    return IsChoice(st.pOpt, "DevAccountTrack", "DevAccountTrack_Dis") ? 0 : 1;
 }
 
 BOOL DeptNeeded(LONG auth, LONG track)
@@ -111,9 +111,9 @@ BOOL DeptNeeded(LONG auth, LONG track)
     return track == 1 || track == 2 || track == 3;
 }
 
-BOOL ReadOnlySheet()
+BOOL ReadOnlySheet(AuthState &st)
 {
-    return !g_auth.bPopup && !IsDocSheetEditable(g_auth.pCtx);
+    return !st.bPopup && !IsDocSheetEditable(st.pCtx);
 }
 
 void DisableReadOnly(HWND hDlg)
@@ -130,11 +130,12 @@ void EnableShown(HWND hDlg, int id, BOOL enable)
 
 void Refresh(HWND hDlg)
 {
-    const LONG auth = AuthKind(), track = TrackKind();
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
+    const LONG auth = AuthKind(st), track = TrackKind(st);
     const BOOL on = auth != 0;
     EnableShown(hDlg, IDC_PUBLICUSER, on);
     EnableShown(hDlg, IDC_RECIPIENTUSER, on);
-    const BOOL user = on && g_auth.pOem && g_auth.pOem->nUserType == 1;
+    const BOOL user = on && st.pOem && st.pOem->nUserType == 1;
     for (int id : {IDC_RECIPIENTUSERNAME, IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173,
                    IDC_RECIPIENTPASSWORD})
         EnableShown(hDlg, id, user);
@@ -147,10 +148,10 @@ void Refresh(HWND hDlg)
                    IDC_DEPARTMENTPASSWORD_2029})
         EnableShown(hDlg, id, dept);
     if (C().bAuthenticationVerify)
-        EnableShown(hDlg, IDC_VERIFY, g_auth.bAnswered && (auth != 0 || track != 0));
+        EnableShown(hDlg, IDC_VERIFY, st.bAnswered && (auth != 0 || track != 0));
     else
         ShowDlgItem(hDlg, IDC_VERIFY, FALSE);
-    if (ReadOnlySheet())
+    if (ReadOnlySheet(st))
         DisableReadOnly(hDlg);
 }
 
@@ -195,8 +196,9 @@ void CenterOnDesktop(HWND hDlg)
 
 void PopupTitle(HWND hDlg)
 {
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
     WCHAR title[600] = {}, driver[260] = {};
-    QueryPrnDriverName(g_auth.hPrinter, driver);
+    QueryPrnDriverName(st.hPrinter, driver);
     driver[259] = 0;
     PDUIMODEL *pUi = PdModule()->pUi;
     const CTRLTEXTTABLE *rows = pUi ? pUi->pCtrlText[CTRLTEXT_AUTHENTICATION] : NULL;
@@ -209,36 +211,37 @@ void PopupTitle(HWND hDlg)
     SetWindowTextW(hDlg, title);
 }
 
-void AskDevice(HWND)
+void AskDevice(HWND hDlg)
 {
-    g_auth.bAnswered = FALSE;
-    g_auth.nDevAuth = g_auth.nDevTrack = 0;
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
+    st.bAnswered = FALSE;
+    st.nDevAuth = st.nDevTrack = 0;
     CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
-    GetDevAddressText(g_auth.hPrinter, g_auth.pOpt, address);
-    BYTE *s = LAPI_StartupAndGetAuth(g_auth.hPrinter, address);
+    GetDevAddressText(st.hPrinter, st.pOpt, address);
+    BYTE *s = LAPI_StartupAndGetAuth(st.hPrinter, address);
     if (!s)
         return;
-    g_auth.bAnswered = TRUE;
-    g_auth.nDevAuth = LAPI_GetAuthType(s);
-    g_auth.nDevTrack = LAPI_GetAccountTrackType(s);
+    st.bAnswered = TRUE;
+    st.nDevAuth = LAPI_GetAuthType(s);
+    st.nDevTrack = LAPI_GetAccountTrackType(s);
     LAPI_Cleanup(s);
 }
 
 BOOL OnInit(HWND hDlg, LPARAM lParam)
 {
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-    g_auth.bPopup = g_bPopup;
-    if (g_auth.bPopup) {
+    if (st.bPopup) {
         const AUTHPOPUPPARAM *p = (const AUTHPOPUPPARAM *)lParam;
-        g_auth.pCtx = NULL;
-        g_auth.pOem = p ? p->pOemDev : NULL;
-        g_auth.pOpt = p ? p->pDevOption : NULL;
-        g_auth.hPrinter = p && p->phPrinter ? *p->phPrinter : NULL;
+        st.pCtx = NULL;
+        st.pOem = p ? p->pOemDev : NULL;
+        st.pOpt = p ? p->pDevOption : NULL;
+        st.hPrinter = p && p->phPrinter ? *p->phPrinter : NULL;
     } else {
-        g_auth.pCtx = (PAGECTX *)lParam;
-        g_auth.pOem = GetPageOEMDev(g_auth.pCtx);
-        g_auth.pOpt = GetPageDevOption(g_auth.pCtx);
-        g_auth.hPrinter = GetPagePrinter(g_auth.pCtx);
+        st.pCtx = (PAGECTX *)lParam;
+        st.pOem = GetPageOEMDev(st.pCtx);
+        st.pOpt = GetPageDevOption(st.pCtx);
+        st.hPrinter = GetPagePrinter(st.pCtx);
     }
     AskDevice(hDlg);
     PDUIMODEL *pUi = PdModule()->pUi;
@@ -246,25 +249,25 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
         ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_AUTHENTICATION]);
     }
-    if (g_auth.bPopup) {
+    if (st.bPopup) {
         // No sheet, so no hints.
         PopupTitle(hDlg);
         ShowDlgItem(hDlg, IDC_HINTICON, FALSE);
         ShowDlgItem(hDlg, IDC_HINTTEXT, FALSE);
     }
-    g_auth.hTip = CreateToolWnd(hDlg);
+    st.hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
-    if (!g_auth.bPopup) {
-        DoConstraints(0, hDlg, g_auth.hTip, 0, -1);
-        DispHintControl(hDlg, g_auth.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
+    if (!st.bPopup) {
+        DoConstraints(0, hDlg, st.hTip, 0, -1);
+        DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     }
-    LimitEditText(hDlg, g_auth.pCtx, IDC_RECIPIENTUSERNAME_1874, kLimitUser);
-    LimitEditText(hDlg, g_auth.pCtx, IDC_RECIPIENTPASSWORD, kLimitUserPass);
-    LimitEditText(hDlg, g_auth.pCtx, IDC_DEPARTMENTNAME, kLimitDept);
-    LimitEditText(hDlg, g_auth.pCtx, IDC_DEPARTMENTPASSWORD_2029, kLimitDeptPass);
-    OEMDEV *pOem = g_auth.pOem;
+    LimitEditText(hDlg, st.pCtx, IDC_RECIPIENTUSERNAME_1874, kLimitUser);
+    LimitEditText(hDlg, st.pCtx, IDC_RECIPIENTPASSWORD, kLimitUserPass);
+    LimitEditText(hDlg, st.pCtx, IDC_DEPARTMENTNAME, kLimitDept);
+    LimitEditText(hDlg, st.pCtx, IDC_DEPARTMENTPASSWORD_2029, kLimitDeptPass);
+    OEMDEV *pOem = st.pOem;
     if (pOem)
-        memcpy(&g_auth.saved, pOem, sizeof g_auth.saved);
+        memcpy(&st.saved, pOem, sizeof st.saved);
     const BOOL noPublic = !C().bPublicUserAuthentication;
     if (noPublic && pOem)
         pOem->nUserType = 1;
@@ -278,10 +281,10 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         PdCopyText(dept, sizeof dept, pOem->szDepartmentName, 8);
         SetTextA(hDlg, IDC_DEPARTMENTNAME, dept);
         // At print time the passwords are typed again.
-        if (!g_auth.bPopup) {
-            SetSecretText(hDlg, IDC_RECIPIENTPASSWORD, g_auth.hPrinter, pOem->byUserPass, sizeof pOem->byUserPass,
+        if (!st.bPopup) {
+            SetSecretText(hDlg, IDC_RECIPIENTPASSWORD, st.hPrinter, pOem->byUserPass, sizeof pOem->byUserPass,
                           pOem->nUserPassLen);
-            SetSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, g_auth.hPrinter, pOem->byDepartmentPass,
+            SetSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, st.hPrinter, pOem->byDepartmentPass,
                           sizeof pOem->byDepartmentPass, pOem->nDepartmentPassLen);
         }
     }
@@ -289,23 +292,25 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     // check rewrites the button's style.
     if (noPublic)
         DropPublicUser(hDlg);
-    if (ReadOnlySheet())
+    if (ReadOnlySheet(st))
         DisableReadOnly(hDlg);
     Refresh(hDlg);
-    if (g_auth.bPopup)
+    if (st.bPopup)
         CenterOnDesktop(hDlg);
     return FALSE;
 }
 
 BOOL Check(HWND hDlg, int id, int limit)
 {
-    return CheckEditOnKillFocus(hDlg, g_auth.pCtx, id, 0, 0, 0, limit);
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
+    return CheckEditOnKillFocus(hDlg, st.pCtx, id, 0, 0, 0, limit);
 }
 
 BOOL CheckFields(HWND hDlg)
 {
-    const LONG auth = AuthKind(), track = TrackKind();
-    if (auth != 0 && g_auth.pOem && g_auth.pOem->nUserType == 1 &&
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
+    const LONG auth = AuthKind(st), track = TrackKind(st);
+    if (auth != 0 && st.pOem && st.pOem->nUserType == 1 &&
         (!Check(hDlg, IDC_RECIPIENTUSERNAME_1874, kLimitUser) || !Check(hDlg, IDC_RECIPIENTPASSWORD, kLimitUserPass)))
         return FALSE;
     if (DeptNeeded(auth, track) &&
@@ -319,10 +324,11 @@ BOOL CheckFields(HWND hDlg)
 // storing the empty control would wipe it.
 void StoreFields(HWND hDlg)
 {
-    OEMDEV *pOem = g_auth.pOem;
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
+    OEMDEV *pOem = st.pOem;
     if (!pOem)
         return;
-    auto take = [&](int id) { return !g_auth.bPopup || IsWindowEnabled(GetDlgItem(hDlg, id)); };
+    auto take = [&](int id) { return !st.bPopup || IsWindowEnabled(GetDlgItem(hDlg, id)); };
     if (take(IDC_RECIPIENTUSERNAME_1874)) {
         WCHAR name[81] = {};
         GetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name, 81);
@@ -330,7 +336,7 @@ void StoreFields(HWND hDlg)
         memcpy(pOem->szUserName, name, sizeof name);
     }
     if (take(IDC_RECIPIENTPASSWORD))
-        StoreSecretText(hDlg, IDC_RECIPIENTPASSWORD, sizeof pOem->byUserPass, g_auth.hPrinter, pOem->byUserPass,
+        StoreSecretText(hDlg, IDC_RECIPIENTPASSWORD, sizeof pOem->byUserPass, st.hPrinter, pOem->byUserPass,
                         sizeof pOem->byUserPass, &pOem->nUserPassLen);
     if (take(IDC_DEPARTMENTNAME)) {
         CHAR dept[sizeof pOem->szDepartmentName] = {};
@@ -339,18 +345,18 @@ void StoreFields(HWND hDlg)
         PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, dept, kLimitDept);
     }
     if (take(IDC_DEPARTMENTPASSWORD_2029))
-        StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, sizeof pOem->byDepartmentPass, g_auth.hPrinter,
+        StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, sizeof pOem->byDepartmentPass, st.hPrinter,
                         pOem->byDepartmentPass, sizeof pOem->byDepartmentPass, &pOem->nDepartmentPassLen);
 }
 
 // One silent login with the stored credentials: the result code, 1 without
 // an address or a connection; the device's error word into pszWord.
-LONG VerifyLogin(LPCSTR pszAddress, LPSTR pszWord)
+LONG VerifyLogin(AuthState &st, LPCSTR pszAddress, LPSTR pszWord)
 {
     pszWord[0] = 0;
     if (!pszAddress[0])
         return 1;
-    BYTE *s = LAPI_Hidden_StartupAndConnect(g_auth.hPrinter, g_auth.pOem, pszAddress, 0);
+    BYTE *s = LAPI_Hidden_StartupAndConnect(st.hPrinter, st.pOem, pszAddress, 0);
     if (!s)
         return 1;
     LONG result;
@@ -365,21 +371,22 @@ LONG VerifyLogin(LPCSTR pszAddress, LPSTR pszWord)
 
 void OnVerify(HWND hDlg)
 {
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
     if (!CheckFields(hDlg))
         return;
     StoreFields(hDlg);
     CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
-    GetDevAddressText(g_auth.hPrinter, g_auth.pOpt, address);
-    if (address[0] && g_auth.pOpt) {
+    GetDevAddressText(st.hPrinter, st.pOpt, address);
+    if (address[0] && st.pOpt) {
         // The device's authentication options are read into a scratch copy:
         // the dialog's own installed options do not change.
         DEVOPTION scratch;
-        memcpy(&scratch, g_auth.pOpt, sizeof scratch);
+        memcpy(&scratch, st.pOpt, sizeof scratch);
         INT changed = 0;
-        LAPI_GetAuthDevOption(g_auth.hPrinter, address, &scratch, &changed);
+        LAPI_GetAuthDevOption(st.hPrinter, address, &scratch, &changed);
     }
     CHAR word[260];
-    LONG r = VerifyLogin(address, word);
+    LONG r = VerifyLogin(st, address, word);
     const WCHAR *text = FindMessageStr(r, word);
     if (text && text[0]) {
         const WCHAR *caption = GetMessageStrCaption();
@@ -389,20 +396,21 @@ void OnVerify(HWND hDlg)
 
 void OnRadio(HWND hDlg)
 {
-    OEMDEV *pOem = g_auth.pOem;
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
+    OEMDEV *pOem = st.pOem;
     if (!pOem)
         return;
     const BYTE old = pOem->nUserType;
     pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
-    if (!g_auth.bPopup) {
-        LONG r = DoConstraints(0, hDlg, g_auth.hTip, IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) ? IDC_PUBLICUSER
+    if (!st.bPopup) {
+        LONG r = DoConstraints(0, hDlg, st.hTip, IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) ? IDC_PUBLICUSER
                                                                                              : IDC_RECIPIENTUSER,
                                -1);
         if (r == 100 || r == 101) {
             pOem->nUserType = old;
             SetRadios(hDlg, old);
         }
-        DispHintControl(hDlg, g_auth.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
+        DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     }
     Refresh(hDlg);
 }
@@ -427,6 +435,7 @@ void ClipTest(HWND hDlg, DWORD mode)
 
 BOOL OnCommand(HWND hDlg, WPARAM wParam)
 {
+    AuthState &st = *GetDlgState<AuthState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
         int limit = id == IDC_RECIPIENTUSERNAME_1874    ? kLimitUser
@@ -435,21 +444,21 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
                     : id == IDC_DEPARTMENTPASSWORD_2029 ? kLimitDeptPass
                                                         : 0;
         if (limit)
-            CheckEditOnChange(hDlg, g_auth.pCtx, id, 0, 0, 0, limit);
+            CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);
         return FALSE;
     }
     switch (wParam) {
     case IDOK:
         if (!CheckFields(hDlg))
             return TRUE;
-        if (g_auth.pOem)
-            g_auth.pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
+        if (st.pOem)
+            st.pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
         StoreFields(hDlg);
         EndDialog(hDlg, 1);
         return TRUE;
     case IDCANCEL:
-        if (g_auth.pOem)
-            memcpy(g_auth.pOem, &g_auth.saved, sizeof g_auth.saved);
+        if (st.pOem)
+            memcpy(st.pOem, &st.saved, sizeof st.saved);
         EndDialog(hDlg, 2);
         return TRUE;
     case IDC_PUBLICUSER:
@@ -459,7 +468,8 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDC_AUTHENTICATIONSVSETTING: {
         StoreFields(hDlg);
         PDUIMODEL *pUi = PdModule()->pUi;
-        MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_AUTHENTICATIONSERVERSETTING, AuthServerSettingDlgProc,
+        MyDialogBox(pUi ? pUi->hDlgRes : NULL, hDlg, IDD_AUTHENTICATIONSERVERSETTING,
+                    st.bPopup ? PopupAuthServerSettingDlgProc : AuthServerSettingDlgProc,
                     GetWindowLongPtrW(hDlg, DWLP_USER));
         Refresh(hDlg);
         return TRUE;
@@ -468,7 +478,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         OnVerify(hDlg);
         return TRUE;
     case IDC_HELPBUTTON:
-        ShowAuthDlgHelp(hDlg, g_auth.hPrinter, 13002, ClipTest);
+        ShowAuthDlgHelp(hDlg, st.hPrinter, 13002, ClipTest);
         return TRUE;
     default:
         return FALSE;
@@ -477,28 +487,45 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 
 }  // namespace
 
-BOOL IsAuthPopupMode(void)
-{
-    return g_bPopup;
-}
+namespace {
 
-INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_INITDIALOG) {
+        if (AuthState *st = NewDlgState<AuthState>(hDlg))
+            st->bPopup = bPopup;
+    } else if (uMsg == WM_NCDESTROY) {
+        FreeDlgStates(hDlg);
+    }
     INT_PTR r;
     if (AuthDlgCommonMsg(IDD_AUTHENTICATIONDEPARTMENTSETTING, kHelp, hDlg, uMsg, wParam, lParam, &r))
         return r;
+    AuthState *st = GetDlgState<AuthState>(hDlg);
+    if (!st)
+        return FALSE;
     switch (uMsg) {
     case WM_INITDIALOG:
         return OnInit(hDlg, lParam);
     case WM_COMMAND:
         return OnCommand(hDlg, wParam);
     case WM_DESTROY:
-        g_bPopup = FALSE;
-        g_auth.hTip = NULL;
+        st->hTip = NULL;
         return FALSE;
     default:
         return FALSE;
     }
+}
+
+INT_PTR CALLBACK PopupAuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(TRUE, hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(FALSE, hDlg, uMsg, wParam, lParam);
 }
 
 INT_PTR OpenAuthenticationSettingDlg(HWND hPage, PAGECTX *pCtx)
@@ -510,12 +537,9 @@ INT_PTR OpenAuthenticationSettingDlg(HWND hPage, PAGECTX *pCtx)
 
 INT_PTR WINAPI Popup_UserAuthenticDlg(AUTHPOPUPPARAM *pParam)
 {
-    g_bPopup = TRUE;
     PDUIMODEL *pUi = PdModule()->pUi;
-    INT_PTR r = MyDialogBox(pUi ? pUi->hDlgRes : NULL, GetActiveWindow(), IDD_AUTHENTICATIONDEPARTMENTSETTING,
-                            AuthenticationSettingDlgProc, (LPARAM)pParam);
-    g_bPopup = FALSE;
-    return r;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, GetActiveWindow(), IDD_AUTHENTICATIONDEPARTMENTSETTING,
+                       PopupAuthenticationSettingDlgProc, (LPARAM)pParam);
 }
 
 INT_PTR WINAPI Popup_MiddleServerAuthenticDlg(AUTHPOPUPPARAM *pParam)

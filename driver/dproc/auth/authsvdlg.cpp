@@ -19,6 +19,7 @@
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "ui/dlgstate.h"
 
 #include <initializer_list>
 #include <limits.h>
@@ -29,6 +30,8 @@ using namespace authui;
 
 namespace {
 
+// What the dialog keeps on its window; bPopup: opened by the dialog of
+// print time.
 struct ServerState {
     PAGECTX *pCtx = NULL;
     OEMDEV *pOem = NULL;
@@ -38,7 +41,6 @@ struct ServerState {
     HWND hTip = NULL;
     OEMDEV saved;
 };
-ServerState g_sv;
 
 // The description's rows as they were before any device renamed them.
 std::vector<BYTE> g_svDescription;
@@ -110,6 +112,7 @@ void ItemText(const DEVREGITEM &r, WCHAR *out, size_t cch)
 
 void FillServers(HWND hDlg)
 {
+    ServerState &st = *GetDlgState<ServerState>(hDlg);
     HWND hCombo = GetDlgItem(hDlg, IDC_SERVERSETTING_2180);
     SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
     OPTLIST *l = ServerList();
@@ -128,7 +131,7 @@ void FillServers(HWND hDlg)
         if (idx < 0)
             continue;
         SendMessageW(hCombo, CB_SETITEMDATA, (WPARAM)idx, (LPARAM)p);
-        if (g_sv.pOem && r.nValue == g_sv.pOem->nServerSetting)
+        if (st.pOem && r.nValue == st.pOem->nServerSetting)
             sel = idx;
         at++;
     }
@@ -144,23 +147,23 @@ void ShowAnsi(HWND hDlg, int id, const CHAR *field, size_t cb)
 
 BOOL OnInit(HWND hDlg, LPARAM lParam)
 {
+    ServerState &st = *GetDlgState<ServerState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-    g_sv.bPopup = IsAuthPopupMode();
-    if (g_sv.bPopup) {
+    if (st.bPopup) {
         const AUTHPOPUPPARAM *p = (const AUTHPOPUPPARAM *)lParam;
-        g_sv.pCtx = NULL;
-        g_sv.pOem = p ? p->pOemDev : NULL;
-        g_sv.pOpt = p ? p->pDevOption : NULL;
-        g_sv.hPrinter = p && p->phPrinter ? *p->phPrinter : NULL;
+        st.pCtx = NULL;
+        st.pOem = p ? p->pOemDev : NULL;
+        st.pOpt = p ? p->pDevOption : NULL;
+        st.hPrinter = p && p->phPrinter ? *p->phPrinter : NULL;
     } else {
-        g_sv.pCtx = (PAGECTX *)lParam;
-        g_sv.pOem = GetPageOEMDev(g_sv.pCtx);
-        g_sv.pOpt = GetPageDevOption(g_sv.pCtx);
-        g_sv.hPrinter = GetPagePrinter(g_sv.pCtx);
+        st.pCtx = (PAGECTX *)lParam;
+        st.pOem = GetPageOEMDev(st.pCtx);
+        st.pOpt = GetPageDevOption(st.pCtx);
+        st.hPrinter = GetPagePrinter(st.pCtx);
     }
     CHAR address[DEVADDR_TEXT_BYTES + 1] = {};
-    GetDevAddressText(g_sv.hPrinter, g_sv.pOpt, address);
-    BYTE *s = LAPI_StartupAndGetAuth(g_sv.hPrinter, address);
+    GetDevAddressText(st.hPrinter, st.pOpt, address);
+    BYTE *s = LAPI_StartupAndGetAuth(st.hPrinter, address);
     if (s) {
         UpdateServerSettingNames(s + kServerListAt);
         LAPI_Cleanup(s);
@@ -170,21 +173,21 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
         ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_AUTHSERVER]);
     }
-    g_sv.hTip = CreateToolWnd(hDlg);
+    st.hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
-    if (!g_sv.bPopup)
-        DoConstraints(0, hDlg, g_sv.hTip, 0, -1);
-    LimitEditText(hDlg, g_sv.pCtx, IDC_TREEDOMAINNAME_2182, kLimitTree);
-    LimitEditText(hDlg, g_sv.pCtx, IDC_EXPENSECODE_2184, kLimitCode);
-    LimitEditText(hDlg, g_sv.pCtx, IDC_EXPENSECODEPASSWORD_2186, kLimitCodePass);
-    OEMDEV *pOem = g_sv.pOem;
+    if (!st.bPopup)
+        DoConstraints(0, hDlg, st.hTip, 0, -1);
+    LimitEditText(hDlg, st.pCtx, IDC_TREEDOMAINNAME_2182, kLimitTree);
+    LimitEditText(hDlg, st.pCtx, IDC_EXPENSECODE_2184, kLimitCode);
+    LimitEditText(hDlg, st.pCtx, IDC_EXPENSECODEPASSWORD_2186, kLimitCodePass);
+    OEMDEV *pOem = st.pOem;
     if (pOem)
-        memcpy(&g_sv.saved, pOem, sizeof g_sv.saved);
+        memcpy(&st.saved, pOem, sizeof st.saved);
     FillServers(hDlg);
     if (pOem) {
         ShowAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
         ShowAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
-        SetSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, g_sv.hPrinter, pOem->byExpenseCodePass,
+        SetSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, st.hPrinter, pOem->byExpenseCodePass,
                       sizeof pOem->byExpenseCodePass, pOem->nExpenseCodePassLen);
     }
     const FEATURECAPS *c = Caps();
@@ -194,13 +197,13 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREEDOMAINNAME, IDC_TREEDOMAINNAME_2182},
                  {c ? c->bExpenseCode : 0, IDC_EXPENSECODE, IDC_EXPENSECODE_2184},
                  {c ? c->bExpenseCodePassword : 0, IDC_EXPENSECODEPASSWORD, IDC_EXPENSECODEPASSWORD_2186}};
-    const BOOL middle = MiddleServer(g_sv.pOpt);
+    const BOOL middle = MiddleServer(st.pOpt);
     for (const auto &p : pairs)
         if (p.on) {
             EnableVisibleWnd(GetDlgItem(hDlg, p.label), middle);
             EnableVisibleWnd(GetDlgItem(hDlg, p.edit), middle);
         }
-    if (!g_sv.bPopup && !IsDocSheetEditable(g_sv.pCtx))
+    if (!st.bPopup && !IsDocSheetEditable(st.pCtx))
         for (int id : kReadOnly)
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
     for (const auto &p : pairs)
@@ -221,11 +224,12 @@ void StoreAnsi(HWND hDlg, int id, CHAR *field, size_t cb)
 
 void OnOk(HWND hDlg)
 {
-    if (!CheckEditOnKillFocus(hDlg, g_sv.pCtx, IDC_TREEDOMAINNAME_2182, 0, 0, 0, kLimitTree) ||
-        !CheckEditOnKillFocus(hDlg, g_sv.pCtx, IDC_EXPENSECODE_2184, 0, 0, 0, kLimitCode) ||
-        !CheckEditOnKillFocus(hDlg, g_sv.pCtx, IDC_EXPENSECODEPASSWORD_2186, 0, 0, 0, kLimitCodePass))
+    ServerState &st = *GetDlgState<ServerState>(hDlg);
+    if (!CheckEditOnKillFocus(hDlg, st.pCtx, IDC_TREEDOMAINNAME_2182, 0, 0, 0, kLimitTree) ||
+        !CheckEditOnKillFocus(hDlg, st.pCtx, IDC_EXPENSECODE_2184, 0, 0, 0, kLimitCode) ||
+        !CheckEditOnKillFocus(hDlg, st.pCtx, IDC_EXPENSECODEPASSWORD_2186, 0, 0, 0, kLimitCodePass))
         return;
-    OEMDEV *pOem = g_sv.pOem;
+    OEMDEV *pOem = st.pOem;
     if (pOem) {
         LRESULT sel = SendDlgItemMessageW(hDlg, IDC_SERVERSETTING_2180, CB_GETCURSEL, 0, 0);
         const BYTE *row =
@@ -235,7 +239,7 @@ void OnOk(HWND hDlg)
             pOem->nServerSetting = (SHORT)LOWORD(ReadRow(row).nValue);
         StoreAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
         StoreAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
-        StoreSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, sizeof pOem->byExpenseCodePass, g_sv.hPrinter,
+        StoreSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, sizeof pOem->byExpenseCodePass, st.hPrinter,
                         pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass, &pOem->nExpenseCodePassLen);
     }
     EndDialog(hDlg, 1);
@@ -256,6 +260,7 @@ void ClipTest(HWND hDlg, DWORD mode)
 
 BOOL OnCommand(HWND hDlg, WPARAM wParam)
 {
+    ServerState &st = *GetDlgState<ServerState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
         int limit = id == IDC_TREEDOMAINNAME_2182        ? kLimitTree
@@ -263,7 +268,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
                     : id == IDC_EXPENSECODEPASSWORD_2186 ? kLimitCodePass
                                                          : 0;
         if (limit)
-            CheckEditOnChange(hDlg, g_sv.pCtx, id, 0, 0, 0, limit);
+            CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);
         return FALSE;
     }
     if (id == IDC_SERVERSETTING_2180)
@@ -273,12 +278,12 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         OnOk(hDlg);
         return TRUE;
     case IDCANCEL:
-        if (g_sv.pOem)
-            memcpy(g_sv.pOem, &g_sv.saved, sizeof g_sv.saved);
+        if (st.pOem)
+            memcpy(st.pOem, &st.saved, sizeof st.saved);
         EndDialog(hDlg, 2);
         return TRUE;
     case IDC_HELPBUTTON:
-        ShowAuthDlgHelp(hDlg, g_sv.hPrinter, 13200, ClipTest);
+        ShowAuthDlgHelp(hDlg, st.hPrinter, 13200, ClipTest);
         return TRUE;
     default:
         return FALSE;
@@ -363,16 +368,25 @@ void DrawDevSettingComboItem(HWND, const DRAWITEMSTRUCT *pdis)
         DrawItemFocusRect(pdis);
 }
 
-INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_INITDIALOG) {
+        if (ServerState *st = NewDlgState<ServerState>(hDlg))
+            st->bPopup = bPopup;
+    } else if (uMsg == WM_NCDESTROY) {
+        FreeDlgStates(hDlg);
+    }
     INT_PTR r;
     if (AuthDlgCommonMsg(IDD_AUTHENTICATIONSERVERSETTING, kHelp, hDlg, uMsg, wParam, lParam, &r))
         return r;
+    ServerState *pst = GetDlgState<ServerState>(hDlg);
     switch (uMsg) {
     case WM_INITDIALOG:
-        return OnInit(hDlg, lParam);
+        return pst ? OnInit(hDlg, lParam) : FALSE;
     case WM_COMMAND:
-        return OnCommand(hDlg, wParam);
+        return pst ? OnCommand(hDlg, wParam) : FALSE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
         if (!pdis || pdis->CtlID != IDC_SERVERSETTING_2180)
@@ -388,9 +402,22 @@ INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, L
         return TRUE;
     }
     case WM_DESTROY:
-        g_sv.hTip = NULL;
+        if (pst)
+            pst->hTip = NULL;
         return FALSE;
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(FALSE, hDlg, uMsg, wParam, lParam);
+}
+
+INT_PTR CALLBACK PopupAuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(TRUE, hDlg, uMsg, wParam, lParam);
 }

@@ -8,6 +8,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
@@ -62,8 +63,10 @@ const ColorDlg kStampDlg = {
     true,
 };
 
-/* What Cancel puts back: the dialog's own copy (one at a time). */
-OEMDEV g_saved;
+/* What Cancel puts back: the dialog's own copy, on its window. */
+struct SavedOem {
+    OEMDEV oem;
+};
 
 PAGECTX *Ctx(HWND hDlg)
 {
@@ -154,7 +157,8 @@ BOOL OnInit(HWND hDlg, const ColorDlg &d, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return FALSE;
-    memcpy(&g_saved, pOem, sizeof g_saved);
+    if (SavedOem *saved = NewDlgState<SavedOem>(hDlg))
+        memcpy(&saved->oem, pOem, sizeof saved->oem);
     HWND hColor = GetDlgItem(hDlg, d.nColorCtrl);
     if (hColor) {
         SendMessageW(hColor, CB_RESETCONTENT, 0, 0);
@@ -237,7 +241,8 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL:
-        memcpy(pOem, &g_saved, sizeof *pOem);
+        if (const SavedOem *saved = GetDlgState<SavedOem>(hDlg))
+            memcpy(pOem, &saved->oem, sizeof *pOem);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -292,6 +297,8 @@ BOOL OnDrawItem(HWND hDlg, const ColorDlg &d, const DRAWITEMSTRUCT *pdis)
 
 INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     INT_PTR hooked;
     if (OfferToDeviceHook(d.nTemplateId, hDlg, uMsg, wParam, lParam, &hooked))
         return hooked;

@@ -5,6 +5,7 @@
 #include "copyprot/copyprotlists.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "ui/dlgstate.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
@@ -25,13 +26,15 @@ struct CopyProtectTab {
     WCHAR szCaption[CTRLTEXT_CCH];
     HWND hPage;
 };
-/* One copy-protect dialog at a time per process. */
-CopyProtectTab g_tabs[2] = {
-    {IDD_COPYPROTECTTEXTPAGE, CopyProtectTextPageProc, {}, NULL},
-    {kTplPattern, CopyProtectPatternPageProc, {}, NULL},
+/* What one dialog keeps on its window: its two pages and the control-text
+ * row whose id its short pattern page borrowed. */
+struct CopyProtectTabs {
+    CopyProtectTab tabs[2] = {
+        {IDD_COPYPROTECTTEXTPAGE, CopyProtectTextPageProc, {}, NULL},
+        {kTplPattern, CopyProtectPatternPageProc, {}, NULL},
+    };
+    LONG *pSwappedId = NULL;
 };
-/* The control-text row whose id the short pattern page borrowed. */
-LONG *g_pSwappedId = NULL;
 
 PAGECTX *Ctx(HWND hDlg)
 {
@@ -77,7 +80,8 @@ int CurrentTab(HWND hDlg)
 HWND PageOnTop(HWND hDlg)
 {
     int i = CurrentTab(hDlg);
-    return i >= 0 && i < 2 ? g_tabs[i].hPage : NULL;
+    const CopyProtectTabs *st = GetDlgState<CopyProtectTabs>(hDlg);
+    return st && i >= 0 && i < 2 ? st->tabs[i].hPage : NULL;
 }
 
 LONG_PTR LeavePage(HWND hPage)
@@ -112,31 +116,34 @@ void AskDevice(HWND hDlg, PAGECTX *pCtx)
         LocalFree(pAnswer);
 }
 
-void UndoTypeSwap()
+void UndoTypeSwap(CopyProtectTabs &st)
 {
-    g_tabs[1].nTemplateId = kTplPattern;
-    if (g_pSwappedId)
-        *g_pSwappedId = kTplPattern;
-    g_pSwappedId = NULL;
+    st.tabs[1].nTemplateId = kTplPattern;
+    if (st.pSwappedId)
+        *st.pSwappedId = kTplPattern;
+    st.pSwappedId = NULL;
 }
 
 BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
+    CopyProtectTabs *st = NewDlgState<CopyProtectTabs>(hDlg);
+    if (!st)
+        return FALSE;
     LoadPageDevAddress(pCtx);
     AskDevice(hDlg, pCtx);
     if (DlgType() == 2) {
-        g_tabs[1].nTemplateId = kTplPatternShort;
-        g_pSwappedId = FindTextId(kTplPattern);
-        if (g_pSwappedId)
-            *g_pSwappedId = kTplPatternShort;
+        st->tabs[1].nTemplateId = kTplPatternShort;
+        st->pSwappedId = FindTextId(kTplPattern);
+        if (st->pSwappedId)
+            *st->pSwappedId = kTplPatternShort;
     }
     PDUIMODEL *pUi = PdModule()->pUi;
     if (pUi) {
         ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
         ReplaceDlgDispString(hDlg, Texts());
     }
-    for (CopyProtectTab &t : g_tabs) {
+    for (CopyProtectTab &t : st->tabs) {
         const WCHAR *p = TextOf(t.nTemplateId);
         memset(t.szCaption, 0, sizeof t.szCaption);
         if (p)
@@ -151,7 +158,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
         ScreenToClientRect(hDlg, &rcArea);
     }
     for (int i = 0; i < 2; i++) {
-        CopyProtectTab &t = g_tabs[i];
+        CopyProtectTab &t = st->tabs[i];
         t.hPage = CreateDialogParamW(pUi ? pUi->hDlgRes : NULL, MAKEINTRESOURCEW(t.nTemplateId), hDlg, t.pfnProc,
                                      (LPARAM)pCtx);
         if (!t.hPage) {
@@ -246,6 +253,8 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 
 INT_PTR CALLBACK CopyProtectEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     PDUIMODEL *pUi = PdModule()->pUi;
     if (pUi && pUi->DDProc.DDProc_DlgProc) {
         BOOL handled = FALSE;
@@ -274,11 +283,13 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
         return TRUE;
     }
     case WM_DESTROY:
-        UndoTypeSwap();
-        for (CopyProtectTab &t : g_tabs) {
-            if (t.hPage && IsWindow(t.hPage))
-                DestroyWindow(t.hPage);
-            t.hPage = NULL;
+        if (CopyProtectTabs *st = GetDlgState<CopyProtectTabs>(hDlg)) {
+            UndoTypeSwap(*st);
+            for (CopyProtectTab &t : st->tabs) {
+                if (t.hPage && IsWindow(t.hPage))
+                    DestroyWindow(t.hPage);
+                t.hPage = NULL;
+            }
         }
         return FALSE;
     default:

@@ -26,23 +26,23 @@ enum {
     kIdDefault = 1032
 };
 
-const BYTE *EffectRows(const PAGECTX *, DWORD *pcb)
+const BYTE *EffectRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_CP_EFFECT, pcb);
 }
-const BYTE *CpPlacementRows(const PAGECTX *, DWORD *pcb)
+const BYTE *CpPlacementRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_CP_PLACEMENT, pcb);
 }
-const BYTE *CpColorRows(const PAGECTX *, DWORD *pcb)
+const BYTE *CpColorRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_CP_COLOR, pcb);
 }
-const BYTE *SsPlacementRows(const PAGECTX *, DWORD *pcb)
+const BYTE *SsPlacementRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_SS_PLACEMENT, pcb);
 }
-const BYTE *SsColorRows(const PAGECTX *, DWORD *pcb)
+const BYTE *SsColorRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_SS_COLOR, pcb);
 }
@@ -101,7 +101,7 @@ void FillList(HWND hDlg, const PAGECTRL *c)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
     DWORD cb = 0;
-    const BYTE *rows = c->pfnRows(NULL, &cb);
+    const BYTE *rows = c->pfnRows(hDlg, NULL, &cb);
     for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
         WCHAR name[49] = {};
         GetRowName(r, name);

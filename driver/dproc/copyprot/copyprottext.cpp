@@ -26,11 +26,11 @@ enum {
     kIdShareEdit = 2138, kIdJob = 2139, kIdSize = 2142, kIdAngle = 2144, kIdDefault = 1032
 };
 
-const BYTE *SizeRows(const PAGECTX *, DWORD *pcb)
+const BYTE *SizeRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_TEXTSIZE, pcb);
 }
-const BYTE *AngleRows(const PAGECTX *, DWORD *pcb)
+const BYTE *AngleRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_TEXTANGLE, pcb);
 }

@@ -5,6 +5,7 @@
 #include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "ui/dlgstate.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -25,8 +26,10 @@ const int kReadOnly[] = {IDC_LABEL_OF_THE_NUMBER, IDC_EDIT_2109, IDC_SPIN_2110, 
                          IDC_FIXED_EIGHT_DIGITS, IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE,
                          IDC_SAMPLE, IDC_DEFAULT};
 
-/* What Cancel puts back: one dialog at a time per process. */
-OEMDEV g_saved;
+/* What Cancel puts back: the dialog's own copy, on its window. */
+struct SavedOem {
+    OEMDEV oem;
+};
 
 PAGECTX *Ctx(HWND hDlg)
 {
@@ -83,8 +86,8 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     }
     CreateToolWnd(hDlg);
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (pOem)
-        memcpy(&g_saved, pOem, sizeof g_saved);
+    if (SavedOem *saved = NewDlgState<SavedOem>(hDlg); pOem && saved)
+        memcpy(&saved->oem, pOem, sizeof saved->oem);
     SendDlgItemMessageW(hDlg, IDC_EDIT_2109, EM_LIMITTEXT, 8, 0);
     HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_2110);
     if (hSpin) {
@@ -122,7 +125,8 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDCANCEL:
         if (code != BN_CLICKED)
             return FALSE;
-        memcpy(pOem, &g_saved, sizeof *pOem);
+        if (const SavedOem *saved = GetDlgState<SavedOem>(hDlg))
+            memcpy(pOem, &saved->oem, sizeof *pOem);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -165,6 +169,8 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
 
 INT_PTR CALLBACK ShareNumberDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     INT_PTR hooked;
     if (OfferToDeviceHook(IDD_SHARENUMBER, hDlg, uMsg, wParam, lParam, &hooked))
         return hooked;

@@ -63,8 +63,8 @@ FORMFILEREQUEST *Request(HWND hHook)
     return o ? (FORMFILEREQUEST *)o->lCustData : NULL;
 }
 
-DWORD g_helpCreate[] = {kNameLabel, 4180, kName, 4180, 0, 0};
-DWORD g_helpImport[] = {kNameLabel, 4170, kName, 4170, 0, 0};
+const DWORD kHelpCreate[] = {kNameLabel, 4180, kName, 4180, 0, 0};
+const DWORD kHelpImport[] = {kNameLabel, 4170, kName, 4170, 0, 0};
 
 void InitHook(HWND hHook, OPENFILENAMEW *o)
 {
@@ -182,12 +182,12 @@ UINT_PTR CALLBACK FormFileHookProc(HWND hHook, UINT uMsg, WPARAM wParam, LPARAM 
         const HELPINFO *hi = (const HELPINFO *)lParam;
         BOOL create = IsWindowEnabled(GetDlgItem(hHook, kName));
         if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)(create ? g_helpCreate : g_helpImport));
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)(create ? kHelpCreate : kHelpImport));
         return TRUE;
     }
     case WM_CONTEXTMENU: {
         BOOL create = IsWindowEnabled(GetDlgItem(hHook, kName));
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)(create ? g_helpCreate : g_helpImport));
+        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)(create ? kHelpCreate : kHelpImport));
         return TRUE;
     }
     default:

@@ -11,12 +11,12 @@
 #include "pageframe/dlmanager.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
 
 #include <initializer_list>
-#include <map>
 #include <string.h>
 
 namespace {
@@ -64,7 +64,12 @@ const PAGEDEF kDevDialog = {
 struct InfoState {
     bool bFormsChanged = false;
 };
-std::map<HWND, InfoState> g_state;
+// The dialog's, made on first use (hDlg is the dialog's window).
+InfoState &StateOf(HWND hDlg)
+{
+    InfoState *p = GetDlgState<InfoState>(hDlg);
+    return p ? *p : *NewDlgState<InfoState>(hDlg);
+}
 
 bool SoftOverlay()
 {
@@ -333,7 +338,7 @@ void StoreSelection(HWND hDlg, PAGECTX *pCtx)
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
-    g_state[hDlg] = InfoState();
+    StateOf(hDlg) = InfoState();
     if (IsSoft(hDlg)) {
         SetInfoTabStop(hDlg);
         CheckStoredForm(hDlg, pCtx);
@@ -400,7 +405,7 @@ void OnImport(HWND hDlg, PAGECTX *pCtx)
         PdCopyText(req.szFormName, 64, name);
     }
     if (GetFormFileName(&req)) {
-        g_state[hDlg].bFormsChanged = true;
+        StateOf(hDlg).bFormsChanged = true;
         FORMFILELIST *list = (FORMFILELIST *)w->pFormList;
         int n = Count(hDlg), found = -1;
         for (int i = 0; i < n; i++) {
@@ -449,7 +454,7 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
     }
     if (MyMessageBoxStr(hDlg, 5, 6, 310, MB_YESNO | MB_ICONQUESTION, file, form) != IDYES)
         return;
-    g_state[hDlg].bFormsChanged = true;
+    StateOf(hDlg).bFormsChanged = true;
     if (w->pSelForm == entry)
         w->pSelForm = NULL;
     BOOL removed = IsSoft(hDlg) ? RemoveFormFileItem((FORMFILELIST *)w->pFormList, (FORMFILEITEM *)entry)
@@ -478,7 +483,7 @@ void OnManage(HWND hDlg, PAGECTX *pCtx)
 {
     if (OpenManageOvlFormDlg(hDlg, pCtx) != 1)
         return;
-    g_state[hDlg].bFormsChanged = true;
+    StateOf(hDlg).bFormsChanged = true;
     FillList(hDlg, pCtx);
     SelectCurrent(hDlg, pCtx);
     SetPageControl(hDlg, FindPageCtrl(DefOf(hDlg), kPages), GetPageOEMDev(pCtx));
@@ -540,7 +545,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         OnDlManager(hDlg);
         return TRUE;
     case IDCANCEL:
-        if (!g_state[hDlg].bFormsChanged)
+        if (!StateOf(hDlg).bFormsChanged)
             return FALSE;
         OnCancelAfterChange(hDlg, pCtx);
         return TRUE;
@@ -667,8 +672,10 @@ void FillFormListBox(HWND hList, PAGECTX *pCtx, BOOL bSoft)
 INT_PTR CALLBACK OverlayInfoDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = RunPageProc(DefOf(hDlg), hDlg, uMsg, wParam, lParam);
-    if (uMsg == WM_DESTROY)
-        g_state.erase(hDlg);
+    if (uMsg == WM_DESTROY) {
+        if (InfoState *p = GetDlgState<InfoState>(hDlg))
+            *p = InfoState();
+    }
     return r;
 }
 

@@ -9,13 +9,13 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
 #include <commctrl.h>
 
 #include <initializer_list>
-#include <map>
 #include <string.h>
 
 namespace {
@@ -57,7 +57,12 @@ struct MgrState {
     bool bFilling = false;   // the dialog sets the fields itself
     bool bInvalid = false;
 };
-std::map<HWND, MgrState> g_state;
+// The dialog's, made on first use (hDlg is the dialog's window).
+MgrState &StateOf(HWND hDlg)
+{
+    MgrState *p = GetDlgState<MgrState>(hDlg);
+    return p ? *p : *NewDlgState<MgrState>(hDlg);
+}
 
 const FEATURESET *Features()
 {
@@ -275,7 +280,7 @@ void AskDevice(PAGECTX *pCtx, LONG nFallback)
 
 void FillLists(HWND hDlg, PAGECTX *pCtx)
 {
-    MgrState &st = g_state[hDlg];
+    MgrState &st = StateOf(hDlg);
     HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
     st.bFilling = true;
     for (HWND lv : {avail, drv})
@@ -305,7 +310,7 @@ void FillLists(HWND hDlg, PAGECTX *pCtx)
 
 void ButtonRules(HWND hDlg)
 {
-    const MgrState &st = g_state[hDlg];
+    const MgrState &st = StateOf(hDlg);
     HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
     int dsel = Selected(drv);
     const PRNFORMITEM *c = RowCopy(drv, dsel);
@@ -323,7 +328,7 @@ void ButtonRules(HWND hDlg)
 // among both lists; until then only the fields and Cancel work.
 void Validate(HWND hDlg, PAGECTX *pCtx)
 {
-    MgrState &st = g_state[hDlg];
+    MgrState &st = StateOf(hDlg);
     HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
     int dsel = Selected(drv);
     const PRNFORMITEM *c = RowCopy(drv, dsel);
@@ -368,7 +373,7 @@ void SelectLocation(HWND hDlg, LONG nLocation)
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
-    MgrState &st = g_state[hDlg];
+    MgrState &st = StateOf(hDlg);
     st = MgrState();
     // New entries take the defaults' location; the document's own field
     // stays as it is.
@@ -483,7 +488,7 @@ void OnRemove(HWND hDlg)
         return;
     PRNFORMITEM back;
     memcpy(&back, c, sizeof back);
-    MgrState &st = g_state[hDlg];
+    MgrState &st = StateOf(hDlg);
     st.bFilling = true;
     SendMessageW(drv, LVM_DELETEITEM, (WPARAM)sel, 0);
     SetDlgItemTextW(hDlg, kFile, WSTR(""));
@@ -514,7 +519,7 @@ void OnNew(HWND hDlg, PAGECTX *pCtx)
     PRNFORMITEM c;
     memset(&c, 0, sizeof c);
     c.bRegistered = TRUE;
-    c.nLocation = g_state[hDlg].nNewLocation;
+    c.nLocation = StateOf(hDlg).nNewLocation;
     int at = AppendRow(drv, &c);
     if (at < 0)
         return;
@@ -527,7 +532,7 @@ void OnNew(HWND hDlg, PAGECTX *pCtx)
 
 void OnEdit(HWND hDlg, PAGECTX *pCtx, int id)
 {
-    MgrState &st = g_state[hDlg];
+    MgrState &st = StateOf(hDlg);
     if (st.bFilling)
         return;
     HWND drv = Item(hDlg, kDriver);
@@ -720,7 +725,7 @@ INT_PTR OnNotify(HWND hDlg, const NMHDR *nm)
         !(lv->uOldState & LVIS_SELECTED)) {
         const PRNFORMITEM *c = RowCopy(nm->hwndFrom, lv->iItem);
         if (c) {
-            MgrState &st = g_state[hDlg];
+            MgrState &st = StateOf(hDlg);
             WCHAR file[42], form[65], where[49];
             RowTexts(c, file, form, where);
             st.bFilling = true;
@@ -731,7 +736,7 @@ INT_PTR OnNotify(HWND hDlg, const NMHDR *nm)
                 SelectLocation(hDlg, c->nLocation);
         }
     }
-    if (!g_state[hDlg].bInvalid)
+    if (!StateOf(hDlg).bInvalid)
         ButtonRules(hDlg);
     return TRUE;
 }
@@ -753,7 +758,8 @@ void OnDestroy(HWND hDlg, PAGECTX *pCtx)
         }
         it = next;
     }
-    g_state.erase(hDlg);
+    if (MgrState *p = GetDlgState<MgrState>(hDlg))
+        *p = MgrState();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "pageframe/hostops.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/hints.h"
+#include "ui/dlgstate.h"
 #include "model/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
@@ -28,7 +29,13 @@ struct PageInst {
     HWND hTip = NULL;
     std::map<LONG, bool> enterToggle;
 };
-std::map<HWND, PageInst> g_pages;
+
+// The window's, made on first use; null when hDlg is no window.
+PageInst *InstOf(HWND hDlg)
+{
+    PageInst *p = GetDlgState<PageInst>(hDlg);
+    return p ? p : NewDlgState<PageInst>(hDlg);
+}
 
 const LONG kIdHint = 1015;
 const LONG kIdDefault = 1032;
@@ -48,11 +55,11 @@ BOOL IsEditable(const PAGEDEF *pDef, const PAGECTX *pCtx)
 }
 
 // The rows of a combo box of the table.
-const BYTE *RowsOf(const PAGECTRL *c, const PAGECTX *pCtx, DWORD *pcbRow)
+const BYTE *RowsOf(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx, DWORD *pcbRow)
 {
     *pcbRow = 0;
     if (c->pfnRows)
-        return c->pfnRows(pCtx, pcbRow);
+        return c->pfnRows(hDlg, pCtx, pcbRow);
     PDUIMODEL *pUi = Ui();
     if (!pUi || !c->pszList)
         return NULL;
@@ -93,7 +100,7 @@ void FillCombo(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
     DWORD cb = 0;
-    const BYTE *rows = RowsOf(c, pCtx, &cb);
+    const BYTE *rows = RowsOf(hDlg, c, pCtx, &cb);
     for (const BYTE *r = rows; r && cb && !RowEnds(r); r += cb) {
         WCHAR name[49];
         RowName(r, cb, name);
@@ -204,8 +211,9 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     // The constraint check finds the page's template by the window's id.
     SetWindowLongPtrW(hDlg, GWLP_ID, pDef->nTemplateId);
-    PageInst &inst = g_pages[hDlg];
-    inst = PageInst();
+    PageInst *inst = InstOf(hDlg);
+    if (inst)
+        *inst = PageInst();
     if (pDef->nKind == PAGEKIND_DIALOG) {
         // Cancel puts back what the dialog opened with.
         OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
@@ -218,7 +226,9 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (pDef->nTextTable >= 0 && pDef->nTextTable < CTRLTEXT_COUNT)
             ReplaceDlgDispString(hDlg, pUi->pCtrlText[pDef->nTextTable]);
     }
-    inst.hTip = CreateToolWnd(hDlg);
+    HWND hTip = CreateToolWnd(hDlg);
+    if (inst)
+        inst->hTip = hTip;
     StoreStopIconRect(hDlg);
     if (pDef->nKind == PAGEKIND_DIALOG)
         CheckPageConstraints(hDlg, 0);
@@ -452,7 +462,8 @@ INT_PTR OwnHandling(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
             ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pDef->pHelpIds);
         return TRUE;
     case WM_DESTROY:
-        g_pages.erase(hDlg);
+        if (PageInst *p = GetDlgState<PageInst>(hDlg))
+            *p = PageInst();
         return FALSE;
     default:
         return FALSE;
@@ -468,8 +479,8 @@ PAGECTX *GetStoredPageCtx(HWND hDlg)
 
 HWND GetPageToolTip(HWND hDlg)
 {
-    auto it = g_pages.find(hDlg);
-    return it == g_pages.end() ? NULL : it->second.hTip;
+    const PageInst *p = GetDlgState<PageInst>(hDlg);
+    return p ? p->hTip : NULL;
 }
 
 LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
@@ -594,13 +605,18 @@ BOOL PageEnterToggleAllows(HWND hDlg, LONG nCtrlId)
 {
     if (GetKeyState(VK_RETURN) >= 0)
         return TRUE;
-    bool &t = g_pages[hDlg].enterToggle[nCtrlId];
+    PageInst *inst = InstOf(hDlg);
+    if (!inst)
+        return TRUE;
+    bool &t = inst->enterToggle[nCtrlId];
     bool before = t;
     t = !t;
     return !before;
 }
 
-INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+INT_PTR RunPageFlow(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     BOOL doc = pDef->nKind == PAGEKIND_DOCUMENT;
     if (doc) {
@@ -626,4 +642,17 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
     if (doc && uMsg == WM_INITDIALOG && g_PageFlowSteps.pfnWarnUserAuthNotSet)
         g_PageFlowSteps.pfnWarnUserAuthNotSet(hDlg, wParam, (PAGECTX *)lParam);
     return OwnHandling(pDef, hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR r = RunPageFlow(pDef, hDlg, uMsg, wParam, lParam);
+    if (uMsg == WM_NCDESTROY) {
+        // The window's own state, the engine's and the dialog's, goes with
+        // it once every step has seen the message.
+        FreeDlgStates(hDlg);
+    }
+    return r;
 }

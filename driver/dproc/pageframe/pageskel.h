@@ -48,9 +48,10 @@ enum {
     PAGECTL_LABEL = 3  /* text only: hidden with its feature, measured by the text-fit check */
 };
 
-/* The rows of a combo box: the list and its row size; null when the page
- * has none. */
-typedef const BYTE *(*PFN_PAGEROWS)(const PAGECTX *pCtx, DWORD *pcbRow);
+/* The rows of a combo box of the window hDlg: the list and its row size;
+ * null when the page has none.  Rows built for the window live on it (its
+ * combo box keeps pointers into them). */
+typedef const BYTE *(*PFN_PAGEROWS)(HWND hDlg, const PAGECTX *pCtx, DWORD *pcbRow);
 
 typedef struct tagPAGECTRL {
     LONG nCtrlId;        /* 0 ends the table */

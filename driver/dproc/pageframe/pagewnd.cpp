@@ -2,11 +2,15 @@
 // read.
 #include "pdbase.h"
 #include "pageframe/pagewnd.h"
+#include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 
 namespace {
-int g_nCurCustomPaperLine = -1;
+// The Custom Paper dialog's current line, on its window.
+struct CustomPaperLine {
+    int n = -1;
+};
 }
 
 PAGECTX *GetPageCtxOrDummy(HWND hPage)
@@ -38,21 +42,27 @@ BOOL IsAuthDevOptSelected(HWND hPage, LPVOID)
     return PdNameEqualI(kw, "DevUserAuthentication") || PdNameEqualI(kw, "DevAccountTrack");
 }
 
-void SetCurCustomPaperLine(int nLine)
+void SetCurCustomPaperLine(HWND hDlg, int nLine)
 {
-    g_nCurCustomPaperLine = nLine;
+    CustomPaperLine *l = GetDlgState<CustomPaperLine>(hDlg);
+    if (!l)
+        l = NewDlgState<CustomPaperLine>(hDlg);
+    if (l)
+        l->n = nLine;
 }
 
-int GetCurCustomPaperLine(void)
+int GetCurCustomPaperLine(HWND hDlg)
 {
-    return g_nCurCustomPaperLine;
+    const CustomPaperLine *l = GetDlgState<CustomPaperLine>(hDlg);
+    return l ? l->n : -1;
 }
 
 CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg)
 {
     HWND hList = GetDlgItem(hDlg, 1547);
-    if (!hList || g_nCurCustomPaperLine < 0)
+    const int line = GetCurCustomPaperLine(hDlg);
+    if (!hList || line < 0)
         return NULL;
-    LRESULT data = SendMessageW(hList, LB_GETITEMDATA, (WPARAM)g_nCurCustomPaperLine, 0);
+    LRESULT data = SendMessageW(hList, LB_GETITEMDATA, (WPARAM)line, 0);
     return data == LB_ERR ? NULL : (CUSTOMPAPER *)data;
 }

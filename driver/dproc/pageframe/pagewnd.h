@@ -17,10 +17,10 @@ PAGECTX *GetPageCtxOrDummy(HWND hPage);
 BOOL IsAuthDevOptSelected(HWND hPage, LPVOID pReserved);
 
 /* The Custom Paper dialog's current paper: the line of list box 1547 that
- * the dialog shows in its fields (-1: none).  One such dialog is open at a
- * time. */
-void SetCurCustomPaperLine(int nLine);
-int GetCurCustomPaperLine(void);
+ * the dialog hDlg shows in its fields (-1: none), kept on the dialog's
+ * window. */
+void SetCurCustomPaperLine(HWND hDlg, int nLine);
+int GetCurCustomPaperLine(HWND hDlg);
 /* That line's record (its item data); null without the list box or without
  * a current line. */
 CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg);

@@ -2,6 +2,7 @@
 // of the items of a dropped combo list.
 #include "pdbase.h"
 #include "pageframe/hints.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "model/uistart.h"
 #include "model/editrules.h"
@@ -32,17 +33,16 @@ void CopyRow(int table, LONG row, WCHAR *out, UINT cch)
     }
 }
 
-// The drop-down state of the dialog whose combo list is open.
+// The drop-down state of a dialog whose combo list opens, on the dialog's
+// window.
 struct DROPSTATE {
-    HWND hCombo;
-    HWND hDlg;
-    UINT_PTR nTimer;
-    HWND hTrack;
-    LONG nLastHot;
-    LONG nSavedSel;
-    WCHAR szTip[CONSTR_TIP_CCH + 1];
+    HWND hCombo = NULL;
+    UINT_PTR nTimer = 0;
+    HWND hTrack = NULL;
+    LONG nLastHot = -1;
+    LONG nSavedSel = -1;
+    WCHAR szTip[CONSTR_TIP_CCH + 1] = {};
 };
-DROPSTATE g_Drop = {NULL, NULL, 0, NULL, -1, -1, {0}};
 
 BOOL IsComboClass(HWND h)
 {
@@ -52,11 +52,11 @@ BOOL IsComboClass(HWND h)
     return PdTextEqualI(cls, PdTextLen(cls, 32), WSTR("COMBOBOX"), 8);
 }
 
-void DestroyTrack(void)
+void DestroyTrack(DROPSTATE &d)
 {
-    if (g_Drop.hTrack && IsWindow(g_Drop.hTrack))
-        DestroyWindow(g_Drop.hTrack);
-    g_Drop.hTrack = NULL;
+    if (d.hTrack && IsWindow(d.hTrack))
+        DestroyWindow(d.hTrack);
+    d.hTrack = NULL;
 }
 
 // The built-in duplex rows of the duplex combo's item data.
@@ -169,14 +169,18 @@ BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRo
 
 void CALLBACK ComboTipTimerProc(HWND hDlg, UINT, UINT_PTR, DWORD)
 {
-    HWND hCombo = g_Drop.hCombo;
+    DROPSTATE *pd = GetDlgState<DROPSTATE>(hDlg);
+    if (!pd)
+        return;
+    DROPSTATE &d = *pd;
+    HWND hCombo = d.hCombo;
     if (!hCombo || !IsWindow(hCombo)) {
-        DestroyTrack();
+        DestroyTrack(d);
         return;
     }
     const LONG hot = (LONG)SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
-    const BOOL changed = hot != g_Drop.nLastHot;
-    g_Drop.nLastHot = hot;
+    const BOOL changed = hot != d.nLastHot;
+    d.nLastHot = hot;
     const ITEMTIPNODE *node = NULL;
     if (hot >= 0) {
         const LONG id = GetDlgCtrlID(hCombo);
@@ -187,11 +191,11 @@ void CALLBACK ComboTipTimerProc(HWND hDlg, UINT, UINT_PTR, DWORD)
                 break;
     }
     if (!node || !node->pszTip || !node->pszTip[0]) {
-        DestroyTrack();
+        DestroyTrack(d);
         return;
     }
-    PdCopyText(g_Drop.szTip, CONSTR_TIP_CCH + 1, node->pszTip);
-    ConvNewlineMark(g_Drop.szTip);
+    PdCopyText(d.szTip, CONSTR_TIP_CCH + 1, node->pszTip);
+    ConvNewlineMark(d.szTip);
     RECT list;
     if (!SendMessageW(hCombo, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&list) || list.bottom <= list.top) {
         GetWindowRect(hCombo, &list);
@@ -207,20 +211,20 @@ void CALLBACK ComboTipTimerProc(HWND hDlg, UINT, UINT_PTR, DWORD)
     ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
     ti.hwnd = hDlg;
     ti.uId = 1;
-    ti.lpszText = g_Drop.szTip;
-    if (!g_Drop.hTrack) {
-        g_Drop.hTrack = CreateWindowExW(0, TOOLTIPS_CLASSW, NULL, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+    ti.lpszText = d.szTip;
+    if (!d.hTrack) {
+        d.hTrack = CreateWindowExW(0, TOOLTIPS_CLASSW, NULL, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
                                         CW_USEDEFAULT, CW_USEDEFAULT, hDlg, NULL, PdModuleHandle(), NULL);
-        if (!g_Drop.hTrack)
+        if (!d.hTrack)
             return;
-        SendMessageW(g_Drop.hTrack, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAXWIDTH);
-        SendMessageW(g_Drop.hTrack, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+        SendMessageW(d.hTrack, TTM_SETMAXTIPWIDTH, 0, TOOLTIP_MAXWIDTH);
+        SendMessageW(d.hTrack, TTM_ADDTOOLW, 0, (LPARAM)&ti);
     } else if (changed) {
-        SendMessageW(g_Drop.hTrack, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
-        SendMessageW(g_Drop.hTrack, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+        SendMessageW(d.hTrack, TTM_TRACKACTIVATE, FALSE, (LPARAM)&ti);
+        SendMessageW(d.hTrack, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
     }
-    SendMessageW(g_Drop.hTrack, TTM_TRACKPOSITION, 0, MAKELPARAM(list.right, y));
-    SendMessageW(g_Drop.hTrack, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
+    SendMessageW(d.hTrack, TTM_TRACKPOSITION, 0, MAKELPARAM(list.right, y));
+    SendMessageW(d.hTrack, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
 }
 
 BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -230,42 +234,51 @@ BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     if (uMsg == WM_DESTROY) {
-        if (g_Drop.hDlg == hDlg) {
-            if (g_Drop.nTimer)
-                KillTimer(hDlg, g_Drop.nTimer);
-            DestroyTrack();
-            g_Drop.hCombo = g_Drop.hDlg = NULL;
-            g_Drop.nTimer = 0;
-            g_Drop.nSavedSel = -1;
+        if (DROPSTATE *d = GetDlgState<DROPSTATE>(hDlg)) {
+            if (d->nTimer)
+                KillTimer(hDlg, d->nTimer);
+            DestroyTrack(*d);
+            *d = DROPSTATE();
         }
         ReleaseDialogIcons(hDlg);
+        return FALSE;
+    }
+    if (uMsg == WM_NCDESTROY) {
+        DeleteDlgState<DROPSTATE>(hDlg);
         return FALSE;
     }
     if (uMsg != WM_COMMAND)
         return FALSE;
     HWND hCtrl = (HWND)lParam;
     const UINT code = HIWORD(wParam);
+    if (code != CBN_DROPDOWN && code != CBN_CLOSEUP && code != CBN_SELENDOK && code != CBN_SELENDCANCEL)
+        return FALSE;
+    DROPSTATE *pd = GetDlgState<DROPSTATE>(hDlg);
+    if (!pd)
+        pd = NewDlgState<DROPSTATE>(hDlg);
+    if (!pd)
+        return FALSE;
+    DROPSTATE &d = *pd;
     if (code == CBN_DROPDOWN && hCtrl) {
-        g_Drop.hCombo = hCtrl;
-        g_Drop.hDlg = hDlg;
-        g_Drop.nLastHot = -1;
-        g_Drop.nTimer = SetTimer(hDlg, (UINT_PTR)LOWORD(wParam), 100, ComboTipTimerProc);
+        d.hCombo = hCtrl;
+        d.nLastHot = -1;
+        d.nTimer = SetTimer(hDlg, (UINT_PTR)LOWORD(wParam), 100, ComboTipTimerProc);
     } else if (code == CBN_CLOSEUP) {
-        if (g_Drop.nTimer)
-            KillTimer(hDlg, g_Drop.nTimer);
-        g_Drop.nTimer = 0;
-        g_Drop.hCombo = NULL;
-        DestroyTrack();
+        if (d.nTimer)
+            KillTimer(hDlg, d.nTimer);
+        d.nTimer = 0;
+        d.hCombo = NULL;
+        DestroyTrack(d);
     }
     if (hCtrl && IsComboClass(hCtrl) && SendMessageW(hCtrl, CB_GETEXTENDEDUI, 0, 0)) {
         if (code == CBN_DROPDOWN)
-            g_Drop.nSavedSel = (LONG)SendMessageW(hCtrl, CB_GETCURSEL, 0, 0);
+            d.nSavedSel = (LONG)SendMessageW(hCtrl, CB_GETCURSEL, 0, 0);
         else if (code == CBN_SELENDOK)
-            g_Drop.nSavedSel = -1;
+            d.nSavedSel = -1;
         else if (code == CBN_SELENDCANCEL) {
-            if (g_Drop.nSavedSel >= 0)
-                PostMessageW(hCtrl, CB_SETCURSEL, (WPARAM)g_Drop.nSavedSel, 0);
-            g_Drop.nSavedSel = -1;
+            if (d.nSavedSel >= 0)
+                PostMessageW(hCtrl, CB_SETCURSEL, (WPARAM)d.nSavedSel, 0);
+            d.nSavedSel = -1;
         }
     }
     return FALSE;

@@ -10,12 +10,12 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "model/helpers.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <prsht.h>
-#include <map>
 #include <string.h>
 
 namespace {
@@ -24,13 +24,12 @@ const int kDestChars = 63;
 const DWORD kAcqHelp[] = {IDC_AUTOACQUISITION, 14010, IDC_DESTPRINTERPORT, 14020, IDC_CUSTOMACQUISITION, 14030,
                           IDC_CUSTOMACQUISITION_1855, 14060, IDC_IPADDRESS, 14070, IDC_DEFAULT, 9510, 0, 0};
 
-// What the dialog opened with, for Cancel.
+// What the dialog opened with, for Cancel; on its window.
 struct Saved {
     SHORT nAuto = 0;
     BYTE byDest = 0;
     WCHAR szDest[DEVOPTION_DEST_CHARS] = {};
 };
-std::map<HWND, Saved> g_saved;
 
 void ShowSettings(HWND hDlg, const DEVOPTION *pdo)
 {
@@ -70,12 +69,11 @@ void OnInit(HWND hDlg, PAGECTX *pCtx)
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     SetWindowLongPtrW(hDlg, GWLP_ID, IDD_ACQUISITIONSETTING);
     DEVOPTION *pdo = GetPageDevOption(pCtx);
-    Saved &s = g_saved[hDlg];
-    s = Saved();
-    if (pdo) {
-        s.nAuto = pdo->bAutoAcquisition;
-        s.byDest = pdo->byDestCustomize;
-        memcpy(s.szDest, pdo->szAcquisitionDest, sizeof s.szDest);
+    Saved *s = NewDlgState<Saved>(hDlg);
+    if (pdo && s) {
+        s->nAuto = pdo->bAutoAcquisition;
+        s->byDest = pdo->byDestCustomize;
+        memcpy(s->szDest, pdo->szAcquisitionDest, sizeof s->szDest);
     }
     PDUIMODEL *ui = PdModule()->pUi;
     if (ui) {
@@ -160,7 +158,8 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL: {
-        const Saved &s = g_saved[hDlg];
+        const Saved *kept = GetDlgState<Saved>(hDlg);
+        const Saved s = kept ? *kept : Saved();
         pdo->bAutoAcquisition = s.nAuto;
         pdo->byDestCustomize = s.byDest;
         memcpy(pdo->szAcquisitionDest, s.szDest, sizeof s.szDest);
@@ -192,6 +191,8 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     PDUIMODEL *ui = PdModule()->pUi;
     if (ui && ui->DDProc.DDProc_DlgProc) {
         BOOL handled = FALSE;
@@ -217,9 +218,6 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, 
     case WM_CONTEXTMENU:
         ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kAcqHelp);
         return TRUE;
-    case WM_DESTROY:
-        g_saved.erase(hDlg);
-        return FALSE;
     default:
         return FALSE;
     }

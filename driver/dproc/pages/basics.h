@@ -12,7 +12,8 @@
 
 namespace basics {
 
-/* What an open Basics page keeps beside its context. */
+/* What an open Basics page keeps beside its context, on its window (made
+ * on first use; hDlg is the page's window). */
 struct PageState {
     int nFilling = 0;       /* > 0 while the page writes its own controls */
     BOOL bValidating = FALSE; /* the range checks speak only while the page is left */

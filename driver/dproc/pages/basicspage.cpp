@@ -3,6 +3,7 @@
 // drawing.  The control handlers are in basicscmd.cpp.
 #include "pdbase.h"
 #include "pages/basics.h"
+#include "ui/dlgstate.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
@@ -18,14 +19,11 @@
 #include "pdtext.h"
 #include <commctrl.h>
 #include <prsht.h>
-#include <map>
 #include <string.h>
 
 namespace basics {
 
 namespace {
-
-std::map<HWND, PageState> g_state;
 
 // Controls whose field the user cannot change on a read-only sheet.
 const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063, 1020,
@@ -426,12 +424,14 @@ const PAGEDEF kPage = {
 
 PageState &StateOf(HWND hDlg)
 {
-    return g_state[hDlg];
+    PageState *p = GetDlgState<PageState>(hDlg);
+    return p ? *p : *NewDlgState<PageState>(hDlg);
 }
 
 void ForgetState(HWND hDlg)
 {
-    g_state.erase(hDlg);
+    if (PageState *p = GetDlgState<PageState>(hDlg))
+        *p = PageState();
 }
 
 const FEATURESET *Features()

@@ -8,6 +8,7 @@
 #include "pages/prndlgs.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
@@ -28,7 +29,6 @@
 #include "pdtext.h"
 #include <commctrl.h>
 #include <prsht.h>
-#include <map>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,14 +60,22 @@ const PAGEDEF kConfigPage = {
     .pfnDrawItem = ConfigDrawItem,
 };
 
-// What the page keeps per window: the list view's previous procedure, the
-// remembered choice of 1081 and the middle-server answer at activation.
+// What the page keeps on its window: the list view's previous procedure,
+// the remembered choice of 1081, the middle-server answer at activation and
+// the columns in use of the tray list's last fill, for its drawing.
 struct ConfigInst {
     WNDPROC pfnTrayProc = NULL;
     LRESULT nChoiceSel = -1;
     BOOL bInterSV = FALSE;
+    int nTrayColumns = 0;
 };
-std::map<HWND, ConfigInst> g_config;
+
+// The page's, made on first use; null when hDlg is no window.
+ConfigInst *Inst(HWND hDlg)
+{
+    ConfigInst *p = GetDlgState<ConfigInst>(hDlg);
+    return p ? p : NewDlgState<ConfigInst>(hDlg);
+}
 
 const PDMODEL &Model()
 {
@@ -306,8 +314,8 @@ void OpenDeviceWebPage(HWND hDlg, PAGECTX *pCtx)
 
 void ConfigInit(HWND hDlg, PAGECTX *pCtx)
 {
-    ConfigInst &inst = g_config[hDlg];
-    inst = ConfigInst();
+    if (ConfigInst *inst = Inst(hDlg))
+        *inst = ConfigInst();
     CONFIGWORK *cw = GetConfigWork(pCtx);
     if (cw)
         cw->bJustApplied = 0;
@@ -389,7 +397,9 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx)
 
 void Remember1081(HWND hDlg)
 {
-    g_config[hDlg].nChoiceSel = SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETCURSEL, 0, 0);
+    const LRESULT sel = SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETCURSEL, 0, 0);
+    if (ConfigInst *inst = Inst(hDlg))
+        inst->nChoiceSel = sel;
 }
 
 void OnOptionChoice(HWND hDlg, PAGECTX *pCtx)
@@ -405,7 +415,8 @@ void OnOptionChoice(HWND hDlg, PAGECTX *pCtx)
     StoreDevOptionChoice(hDlg, pCtx);
     LONG r = CheckConfigConstraints(hDlg, IDC_COMBO_1081, option);
     if (r == 100 || r == 101) {
-        SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_SETCURSEL, (WPARAM)g_config[hDlg].nChoiceSel, 0);
+        const ConfigInst *inst = Inst(hDlg);
+        SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_SETCURSEL, (WPARAM)(inst ? inst->nChoiceSel : -1), 0);
         StoreDevOptionChoice(hDlg, pCtx);
     }
     DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
@@ -551,9 +562,6 @@ void DrawQuorideck(const DRAWITEMSTRUCT *pdis)
         DrawItemFocusRect(pdis);
 }
 
-// Columns in use of the tray list's last fill, for its drawing.
-int g_nTrayColumns;
-
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     switch ((LONG)pdis->CtlID) {
@@ -564,7 +572,7 @@ BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         DrawPreviewPane(IDD_CONFIGUREPAGE_156, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     case IDC_TRAY_LIST:
-        DrawMediaTypeListItem(hDlg, pdis, g_nTrayColumns);
+        DrawMediaTypeListItem(hDlg, pdis, Inst(hDlg) ? Inst(hDlg)->nTrayColumns : 0);
         return TRUE;
     case IDC_COMBO_1081:
         DrawOptionChoice(hDlg, pdis);
@@ -581,8 +589,8 @@ BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 LRESULT CALLBACK FullWidthRepaintProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     HWND hPage = GetParent(hWnd);
-    auto it = g_config.find(hPage);
-    WNDPROC prev = it == g_config.end() ? NULL : it->second.pfnTrayProc;
+    const ConfigInst *inst = GetDlgState<ConfigInst>(hPage);
+    WNDPROC prev = inst ? inst->pfnTrayProc : NULL;
     if (uMsg == WM_PAINT)
         WidenUpdateToRows(hWnd);
     return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -636,8 +644,9 @@ void OnSetActive(HWND hDlg, PAGECTX *pCtx)
     RefreshConfigurePage(hDlg, pCtx);
     Remember1081(hDlg);
     const DEVOPTIONITEM *table = Model().pDevOptionTable;
-    g_config[hDlg].bInterSV =
-        table && IsDevOptionChoice(pdo, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    const BOOL interSV = table && IsDevOptionChoice(pdo, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+    if (ConfigInst *inst = Inst(hDlg))
+        inst->bInterSV = interSV;
 }
 
 // FALSE keeps the sheet on the page with the focus on *pnFail.
@@ -674,7 +683,7 @@ void OnApply(HWND hDlg, PAGECTX *pCtx)
     cw->bJustApplied = 1;
     const DEVOPTIONITEM *table = Model().pDevOptionTable;
     BOOL interSV = table && IsDevOptionChoice(pdo, table, "DevUserAuthentication", "DevUserAuthentic_InterSV");
-    if (Caps() && Caps()->bInterimAuthenticSetting && interSV != g_config[hDlg].bInterSV) {
+    if (Caps() && Caps()->bInterimAuthenticSetting && interSV != (Inst(hDlg) ? Inst(hDlg)->bInterSV : FALSE)) {
         DeleteControlInfo(GetPagePrinter(pCtx));
         SetControlInfoResetFlag(GetPagePrinter(pCtx), 0);
     }
@@ -692,12 +701,11 @@ void OnDestroy(HWND hDlg, PAGECTX *pCtx)
         SecureZeroMemory(cw->szDevEncKey, sizeof cw->szDevEncKey);
         SecureZeroMemory(cw->szShownEncKey, sizeof cw->szShownEncKey);
     }
-    auto it = g_config.find(hDlg);
-    if (it != g_config.end()) {
+    if (ConfigInst *inst = GetDlgState<ConfigInst>(hDlg)) {
         HWND hTray = GetDlgItem(hDlg, IDC_TRAY_LIST);
-        if (hTray && it->second.pfnTrayProc)
-            SetWindowLongPtrW(hTray, GWLP_WNDPROC, (LONG_PTR)it->second.pfnTrayProc);
-        g_config.erase(it);
+        if (hTray && inst->pfnTrayProc)
+            SetWindowLongPtrW(hTray, GWLP_WNDPROC, (LONG_PTR)inst->pfnTrayProc);
+        *inst = ConfigInst();
     }
 }
 
@@ -817,7 +825,9 @@ void RefreshConfigurePage(HWND hPage, PAGECTX *pCtx)
 
 void FillConfigTrayList(HWND hPage, PAGECTX *pCtx)
 {
-    g_nTrayColumns = FillMediaTypeList(hPage, pCtx);
+    const int columns = FillMediaTypeList(hPage, pCtx);
+    if (ConfigInst *inst = Inst(hPage))
+        inst->nTrayColumns = columns;
     if (HWND h = GetDlgItem(hPage, IDC_TRAY_LIST))
         InvalidateRect(h, NULL, FALSE);
 }
@@ -829,9 +839,9 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
     case WM_INITDIALOG: {
         r = RunPageProc(&kConfigPage, hDlg, uMsg, wParam, lParam);
         HWND hTray = GetDlgItem(hDlg, IDC_TRAY_LIST);
-        auto it = g_config.find(hDlg);
-        if (hTray && it != g_config.end())
-            it->second.pfnTrayProc =
+        ConfigInst *inst = GetDlgState<ConfigInst>(hDlg);
+        if (hTray && inst)
+            inst->pfnTrayProc =
                 (WNDPROC)SetWindowLongPtrW(hTray, GWLP_WNDPROC, (LONG_PTR)FullWidthRepaintProc);
         return r;
     }

@@ -30,7 +30,7 @@ const WCHAR kDefaultSupplyUrl[] = WSTR("https://supplies.example.com/");
 
 // The dialog's texts.  The labels keep the template's texts while their
 // rows are empty; the state texts are the dialog's own.
-CTRLTEXTTABLE g_texts[] = {
+const CTRLTEXTTABLE kTexts[] = {
     {{IDD_CONSUMABLES}, WSTR(""), "Dlg_Consumables"},
     {{1784}, WSTR(""), "Consumable1"},
     {{1788}, WSTR(""), "Consumable2"},
@@ -204,7 +204,7 @@ BOOL RefreshConsumables(HWND hDlg, PAGECTX *pCtx)
             ShowRowCtrl(hDlg, bar, FALSE);
             ShowRowCtrl(hDlg, percent, FALSE);
             const char *key = StateKey(r.nLevel);
-            const WCHAR *text = key ? TextOfKey(g_texts, key) : NULL;
+            const WCHAR *text = key ? TextOfKey(kTexts, key) : NULL;
             SetDlgItemTextW(hDlg, status, text ? text : WSTR(""));
             break;
         }
@@ -224,7 +224,7 @@ BOOL RefreshConsumables(HWND hDlg, PAGECTX *pCtx)
 
 void InitConsumables(HWND hDlg, PAGECTX *pCtx)
 {
-    ApplyConsumableTexts(hDlg, g_texts);
+    ApplyConsumableTexts(hDlg, kTexts);
     RefreshConsumables(hDlg, pCtx);
     PDUIMODEL *pUi = Ui();
     if (!pUi || !pUi->bSupplies) {

@@ -88,24 +88,24 @@ const BYTE *ModelList(int nList, DWORD *pcb)
 }
 
 // The cover modes: composed by the driver, or the device's own.
-const BYTE *FrontModeRows(const PAGECTX *, DWORD *pcb)
+const BYTE *FrontModeRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return ModelList(Cap(&FEATURECAPS::bFCoverPrint) ? OPTLIST_FCOVER_DRIVER : OPTLIST_FCOVER_DEVICE, pcb);
 }
 
-const BYTE *BackModeRows(const PAGECTX *, DWORD *pcb)
+const BYTE *BackModeRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return ModelList(Cap(&FEATURECAPS::bBCoverPrint) ? OPTLIST_BCOVER_DRIVER : OPTLIST_BCOVER_DEVICE, pcb);
 }
 
-const BYTE *PerPageRows(const PAGECTX *, DWORD *pcb)
+const BYTE *PerPageRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return ModelList(OPTLIST_PERPAGESETTING, pcb);
 }
 
 // The feature set's special tray lists (144-byte rows) and its interleave
 // modes (272-byte rows).
-template <class T, size_t At> const BYTE *FsRows(const PAGECTX *, DWORD *pcb)
+template <class T, size_t At> const BYTE *FsRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     const FEATURESET *fs = PdModule()->Model.pFeatureSet;
     T *rows = NULL;

@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
@@ -47,7 +48,7 @@ const DWORD kHelp[] = {1546, 8100, 1547, 8100, 1548, 8110, 1549, 8110, 1550, 812
                        1560, 8160, 1561, 8160, 1409, 8170, 1240, 8170, 1241, 8170, 1015, (DWORD)-1,
                        1016, (DWORD)-1, 1069, (DWORD)-1, 0, 0};
 
-// What the open dialog keeps (one modal dialog at a time).
+// What the dialog keeps, on its window from WM_INITDIALOG.
 struct CustDlg {
     HWND hDlg = NULL;
     int nCurrent = -1;        /* the line whose fields are shown; -1 none */
@@ -55,7 +56,6 @@ struct CustDlg {
     bool bFilling = false;    /* the dialog is putting values into the fields */
     CUSTOMPAPERDATA *pSaved = NULL; /* the printer data as the dialog opened */
 };
-CustDlg g_dlg;
 
 const FEATURESET *Fs()
 {
@@ -110,7 +110,8 @@ int SelectedLine(HWND hDlg)
 // The current paper's record.
 CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg)
 {
-    return LineRecord(hDlg, g_dlg.nCurrent);
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
+    return LineRecord(hDlg, cd.nCurrent);
 }
 
 BOOL PaperInch(const CUSTOMPAPER *p)
@@ -134,10 +135,11 @@ void AddLine(HWND hDlg, int at, CUSTOMPAPER *p)
 
 void SetField(HWND hDlg, LONG id, const WCHAR *text)
 {
-    bool was = g_dlg.bFilling;
-    g_dlg.bFilling = true;
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
+    bool was = cd.bFilling;
+    cd.bFilling = true;
     SetDlgItemTextW(hDlg, id, text);
-    g_dlg.bFilling = was;
+    cd.bFilling = was;
 }
 
 // The up-down control's position; the field keeps the dialog's own text
@@ -145,16 +147,17 @@ void SetField(HWND hDlg, LONG id, const WCHAR *text)
 // there).
 void SetSpinPos(HWND hDlg, LONG spin, LONG v)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     LONG field = spin == kIdWidthSpin ? kIdWidth : kIdLength;
     WCHAR before[32] = {}, after[32] = {};
     GetDlgItemTextW(hDlg, field, before, 32);
-    bool was = g_dlg.bFilling;
-    g_dlg.bFilling = true;
+    bool was = cd.bFilling;
+    cd.bFilling = true;
     SendDlgItemMessageW(hDlg, spin, UDM_SETPOS32, 0, (LPARAM)v);
     GetDlgItemTextW(hDlg, field, after, 32);
     if (memcmp(before, after, sizeof before) != 0)
         SetDlgItemTextW(hDlg, field, before);
-    g_dlg.bFilling = was;
+    cd.bFilling = was;
 }
 
 // ShowCustomPaperWidth / ShowCustomPaperLength.
@@ -208,6 +211,7 @@ void ReadSize(HWND hDlg, LONG field)
 
 void RefreshCustomPaperLine(HWND hDlg)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     int i = SelectedLine(hDlg);
     CUSTOMPAPER *p = LineRecord(hDlg, i);
     if (!p)
@@ -215,7 +219,7 @@ void RefreshCustomPaperLine(HWND hDlg)
     SendDlgItemMessageW(hDlg, kIdList, LB_DELETESTRING, (WPARAM)i, 0);
     AddLine(hDlg, i, p);
     SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)i, 0);
-    g_dlg.nCurrent = i;
+    cd.nCurrent = i;
 }
 
 void EnableCustomPaperButtons(HWND hDlg, PAGECTX *pCtx)
@@ -239,13 +243,14 @@ void EnableCustomPaperButtons(HWND hDlg, PAGECTX *pCtx)
 
 void ShowRanges(HWND hDlg, PAGECTX *pCtx)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     const CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
     BOOL inch = p ? PaperInch(p) : IsLocaleInchUnit();
-    bool was = g_dlg.bFilling;
-    g_dlg.bFilling = true;
+    bool was = cd.bFilling;
+    cd.bFilling = true;
     SetEditRangeText(hDlg, pCtx, kIdWidth, kIdWidthSpin, kIdWidthRange, 2, DispUnit(inch));
     SetEditRangeText(hDlg, pCtx, kIdLength, kIdLengthSpin, kIdLengthRange, 2, DispUnit(inch));
-    g_dlg.bFilling = was;
+    cd.bFilling = was;
 }
 
 // Range texts, radios, name, width, length and the enables of the
@@ -305,6 +310,7 @@ LONG CheckPaperSize(HWND hDlg, PAGECTX *pCtx)
 
 BOOL IsCustomPaperNameFree(HWND hDlg, PAGECTX *pCtx, int nLine, const WCHAR *name)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     size_t n = PdTextLen(name, 64);
     const FEATURESET *fs = Fs();
     if (fs) {
@@ -335,7 +341,7 @@ BOOL IsCustomPaperNameFree(HWND hDlg, PAGECTX *pCtx, int nLine, const WCHAR *nam
         if (!forms[i].pName || !SameName(forms[i].pName, 64, name, n))
             continue;
         bool ours = false;
-        for (const CUSTOMPAPERDATA *d : {(const CUSTOMPAPERDATA *)g_dlg.pSaved})
+        for (const CUSTOMPAPERDATA *d : {(const CUSTOMPAPERDATA *)cd.pSaved})
             for (UINT k = 0; d && k < CustomPapersInUse(d); k++)
                 if (SameName(d->Paper[k].szName, 20, name, n))
                     ours = true;
@@ -347,12 +353,13 @@ BOOL IsCustomPaperNameFree(HWND hDlg, PAGECTX *pCtx, int nLine, const WCHAR *nam
 
 BOOL CheckCustomPaper(HWND hDlg, PAGECTX *pCtx, LONG *pFail)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
     if (!p)
         return TRUE;
     WCHAR name[kNameChars + 1] = {};
     GetDlgItemTextW(hDlg, kIdName, name, kNameChars + 1);
-    if (!name[0] || !IsCustomPaperNameFree(hDlg, pCtx, g_dlg.nCurrent, name)) {
+    if (!name[0] || !IsCustomPaperNameFree(hDlg, pCtx, cd.nCurrent, name)) {
         MyMessageBoxStr(hDlg, 1, 240, 0, MB_ICONWARNING, name, NULL);
         *pFail = kIdName;
         return FALSE;
@@ -376,13 +383,14 @@ BOOL CheckCustomPaper(HWND hDlg, PAGECTX *pCtx, LONG *pFail)
 // The checks before the current paper is left; FALSE keeps it.
 BOOL LeaveCurrent(HWND hDlg, PAGECTX *pCtx)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     if (!GetSelCustomPaperItem(hDlg))
         return TRUE;
     LONG fail = 0;
     if (!CheckCustomPaper(hDlg, pCtx, &fail)) {
         if (fail)
             FocusDlgItem(hDlg, fail);
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)g_dlg.nCurrent, 0);
+        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
         return FALSE;
     }
     return TRUE;
@@ -425,15 +433,16 @@ void SetSheetCount(PAGECTX *pCtx, int n)
 
 void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
 {
-    g_dlg = CustDlg();
-    g_dlg.hDlg = hDlg;
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
+    cd = CustDlg();
+    cd.hDlg = hDlg;
     CUSTOMPAPERDATA data;
     GetCustomPaperData(GetPagePrinter(pCtx), &data);
     if (SHEETWORK *w = GetPageWork(pCtx))
         memcpy((BYTE *)w + offsetof(SHEETWORK, CustomPaper), &data, sizeof data);
-    g_dlg.pSaved = (CUSTOMPAPERDATA *)LocalAlloc(LPTR, sizeof(CUSTOMPAPERDATA));
-    if (g_dlg.pSaved)
-        memcpy(g_dlg.pSaved, &data, sizeof data);
+    cd.pSaved = (CUSTOMPAPERDATA *)LocalAlloc(LPTR, sizeof(CUSTOMPAPERDATA));
+    if (cd.pSaved)
+        memcpy(cd.pSaved, &data, sizeof data);
     INT tab = 140;
     SendDlgItemMessageW(hDlg, kIdList, LB_SETTABSTOPS, 1, (LPARAM)&tab);
     LimitEditText(hDlg, pCtx, kIdName, 16);
@@ -458,7 +467,7 @@ void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
     }
     if (LineCount(hDlg) > 0) {
         SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, 0, 0);
-        g_dlg.nCurrent = 0;
+        cd.nCurrent = 0;
     }
     ShowPaper(hDlg, pCtx);
     // The framework's constraint check and hint follow.
@@ -466,25 +475,27 @@ void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
 
 void OnSelChange(HWND hDlg, PAGECTX *pCtx)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     if (GetSelCustomPaperItem(hDlg)) {
         int picked = SelectedLine(hDlg);
         if (!LeaveCurrent(hDlg, pCtx))
             return;
         if (CheckPaperSize(hDlg, pCtx) == 100) {
-            SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)g_dlg.nCurrent, 0);
+            SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
             return;
         }
         // The left paper's line is renewed; the picked line stays chosen.
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)g_dlg.nCurrent, 0);
+        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
         RefreshCustomPaperLine(hDlg);
         SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)picked, 0);
     }
-    g_dlg.nCurrent = SelectedLine(hDlg);
+    cd.nCurrent = SelectedLine(hDlg);
     ShowPaper(hDlg, pCtx);
 }
 
 void OnAdd(HWND hDlg, PAGECTX *pCtx)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     if (GetSelCustomPaperItem(hDlg)) {
         if (!LeaveCurrent(hDlg, pCtx))
             return;
@@ -530,7 +541,7 @@ void OnAdd(HWND hDlg, PAGECTX *pCtx)
     }
     AddLine(hDlg, n, p);
     SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)n, 0);
-    g_dlg.nCurrent = n;
+    cd.nCurrent = n;
     SetSheetCount(pCtx, LineCount(hDlg));
     ShowPaper(hDlg, pCtx);
     FocusDlgItem(hDlg, kIdName);
@@ -538,6 +549,7 @@ void OnAdd(HWND hDlg, PAGECTX *pCtx)
 
 void OnDelete(HWND hDlg, PAGECTX *pCtx)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     int i = SelectedLine(hDlg);
     CUSTOMPAPER *p = LineRecord(hDlg, i);
     if (!p)
@@ -551,7 +563,7 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
     int n = LineCount(hDlg);
     int next = n == 0 ? -1 : (i < n ? i : n - 1);
     SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)next, 0);
-    g_dlg.nCurrent = next;
+    cd.nCurrent = next;
     StoreLines(hDlg, pCtx);
     CheckPageConstraints(hDlg, 0);
     ShowPaper(hDlg, pCtx);
@@ -618,6 +630,7 @@ void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
 
 void OnSizeChange(HWND hDlg, PAGECTX *pCtx, LONG field)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     const CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
     LONG spin = field == kIdWidth ? kIdWidthSpin : kIdLengthSpin;
     BOOL inch = PaperInch(p), mfp = IsMfp();
@@ -625,8 +638,8 @@ void OnSizeChange(HWND hDlg, PAGECTX *pCtx, LONG field)
     WCHAR text[32] = {};
     GetDlgItemTextW(hDlg, field, text, 32);
     LONG pos = inch ? (mfp ? StrToFixed3(text) : StrToFixed2(text)) : (StrToFixed2(text) / (mfp ? 10 : 100));
-    if (g_dlg.bSpinWrites)
-        g_dlg.bSpinWrites = false;
+    if (cd.bSpinWrites)
+        cd.bSpinWrites = false;
     else
         SetSpinPos(hDlg, spin, pos);
     ReadSize(hDlg, field);
@@ -649,7 +662,8 @@ void OnNameChange(HWND hDlg, PAGECTX *pCtx)
 
 BOOL CustomPaperCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    if (g_dlg.bFilling)
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
+    if (cd.bFilling)
         return LOWORD(wParam) == kIdName || LOWORD(wParam) == kIdWidth || LOWORD(wParam) == kIdLength;
     switch (wParam) {
     case MAKEWPARAM(kIdList, LBN_SELCHANGE):
@@ -679,9 +693,9 @@ BOOL CustomPaperCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     case IDCANCEL:
         // The printer data and the forms stay as they were.
-        if (g_dlg.pSaved)
-            LocalFree(g_dlg.pSaved);
-        g_dlg.pSaved = NULL;
+        if (cd.pSaved)
+            LocalFree(cd.pSaved);
+        cd.pSaved = NULL;
         EndDialog(hDlg, 2);
         return TRUE;
     default:
@@ -700,12 +714,13 @@ bool HasForm(HANDLE h, const WCHAR *name)
 
 BOOL CustomPaperOk(HWND hDlg, PAGECTX *pCtx)
 {
+    CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     LONG fail = 0;
     if (!CheckCustomPaper(hDlg, pCtx, &fail)) {
         if (fail)
             FocusDlgItem(hDlg, fail);
-        if (g_dlg.nCurrent >= 0)
-            SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)g_dlg.nCurrent, 0);
+        if (cd.nCurrent >= 0)
+            SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
         return FALSE;
     }
     if (GetSelCustomPaperItem(hDlg)) {
@@ -718,7 +733,7 @@ BOOL CustomPaperOk(HWND hDlg, PAGECTX *pCtx)
         ReadSize(hDlg, kIdLength);
         DispHintControl(hDlg, pCtx, IDD_CUSTOMPAPERSETTING);
     }
-    g_dlg.nCurrent = -1;
+    cd.nCurrent = -1;
     StoreLines(hDlg, pCtx);
     SHEETWORK *w = GetPageWork(pCtx);
     CUSTOMPAPERDATA data;
@@ -735,15 +750,15 @@ BOOL CustomPaperOk(HWND hDlg, PAGECTX *pCtx)
         MessageBoxW(hDlg, WSTR("The custom papers could not be stored."), caption, MB_ICONWARNING);
         return FALSE;
     }
-    for (UINT i = 0; g_dlg.pSaved && i < CustomPapersInUse(g_dlg.pSaved); i++) {
+    for (UINT i = 0; cd.pSaved && i < CustomPapersInUse(cd.pSaved); i++) {
         WCHAR name[20] = {};
-        PdCopyText(name, 20, g_dlg.pSaved->Paper[i].szName, 20);
+        PdCopyText(name, 20, cd.pSaved->Paper[i].szName, 20);
         if (name[0] && HasForm(h, name))
             DeleteFormW(h, name);
     }
-    if (g_dlg.pSaved)
-        LocalFree(g_dlg.pSaved);
-    g_dlg.pSaved = NULL;
+    if (cd.pSaved)
+        LocalFree(cd.pSaved);
+    cd.pSaved = NULL;
     SetPrintableWidthByMachine(GetPageDevOption(pCtx));
     const FEATURESET *fs = Fs();
     for (UINT i = 0; i < CustomPapersInUse(&data); i++) {
@@ -912,6 +927,12 @@ void FormatCustomPaperLine(const CUSTOMPAPER *p, BOOL bMfp, WCHAR *pszOut, int c
 
 INT_PTR CALLBACK CustomPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_INITDIALOG)
+        NewDlgState<CustDlg>(hDlg);
+    CustDlg *pcd = GetDlgState<CustDlg>(hDlg);
+    if (!pcd) // before WM_INITDIALOG and at WM_NCDESTROY: the engine's flow only
+        return RunPageProc(&kCustomPaperDlg, hDlg, uMsg, wParam, lParam);
+    CustDlg &cd = *pcd;
     if (uMsg == WM_NOTIFY && lParam) {
         NMUPDOWN *nm = (NMUPDOWN *)lParam;
         if (nm->hdr.code == (UINT)UDN_DELTAPOS &&
@@ -924,7 +945,7 @@ INT_PTR CALLBACK CustomPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
                 v = hi;
             if (v < lo)
                 v = lo;
-            g_dlg.bSpinWrites = true;
+            cd.bSpinWrites = true;
             WriteSpinText(hDlg, nm->hdr.idFrom == (UINT_PTR)kIdWidthSpin ? kIdWidth : kIdLength, v);
             SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
             return TRUE;
@@ -932,9 +953,9 @@ INT_PTR CALLBACK CustomPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     }
     if (uMsg == WM_DESTROY) {
         FreeLines(hDlg);
-        if (g_dlg.pSaved)
-            LocalFree(g_dlg.pSaved);
-        g_dlg = CustDlg();
+        if (cd.pSaved)
+            LocalFree(cd.pSaved);
+        cd = CustDlg();
     }
     return RunPageProc(&kCustomPaperDlg, hDlg, uMsg, wParam, lParam);
 }

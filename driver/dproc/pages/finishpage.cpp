@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
@@ -19,7 +20,7 @@
 #include "res/pdresid.h"
 #include <commctrl.h>
 #include <prsht.h>
-#include <map>
+#include <initializer_list>
 #include <string.h>
 
 namespace {
@@ -49,7 +50,7 @@ LONG Cap(LONG index)
 
 // ---- the option lists of the combo boxes ------------------------------------
 #define ROWS_OF(fn, member, type)                                  \
-    const BYTE *fn(const PAGECTX *, DWORD *pcbRow)                 \
+    const BYTE *fn(HWND, const PAGECTX *, DWORD *pcbRow)           \
     {                                                              \
         const FEATURESET *fs = Features();                         \
         *pcbRow = fs && fs->member ? (DWORD)sizeof(type) : 0;      \
@@ -145,19 +146,31 @@ const FieldDef kDefaultFields[] = {
     {OFS(bTabImageShift), 1}, {OFS(bPaperArrangement), 1},
 };
 
-// Set while the spin and the edit write each other, so the edit's change
-// does not move the spin again.
-std::map<HWND, bool> g_spinWrites;
-// Set while the page puts the stored number into the edit and the spin.
-std::map<HWND, bool> g_loading;
+// The page's flags, on its window.
+struct DivisionFlags {
+    // Set while the spin and the edit write each other, so the edit's
+    // change does not move the spin again.
+    bool spinWrites = false;
+    // Set while the page puts the stored number into the edit and the spin.
+    bool loading = false;
+};
+
+// The window's flags, made on first use; null when hDlg is no window.
+DivisionFlags *Flags(HWND hDlg)
+{
+    DivisionFlags *f = GetDlgState<DivisionFlags>(hDlg);
+    return f ? f : NewDlgState<DivisionFlags>(hDlg);
+}
 
 template <class F> void SpinWrite(HWND hDlg, F f)
 {
-    bool &busy = g_spinWrites[hDlg];
-    const bool was = busy;
-    busy = true;
+    DivisionFlags *flags = Flags(hDlg);
+    const bool was = flags && flags->spinWrites;
+    if (flags)
+        flags->spinWrites = true;
     f();
-    g_spinWrites[hDlg] = was;
+    if (flags)
+        flags->spinWrites = was;
 }
 
 const PAGEDEF *FinishPage();
@@ -179,12 +192,15 @@ void Changed(HWND hDlg)
 // The division number into the edit and the spin.
 void SetDivision(HWND hDlg, const OEMDEV *p)
 {
-    g_loading[hDlg] = true;
+    DivisionFlags *flags = Flags(hDlg);
+    if (flags)
+        flags->loading = true;
     SpinWrite(hDlg, [&] {
         SendDlgItemMessageW(hDlg, IDC_SPIN_1185, UDM_SETPOS32, 0, (LPARAM)p->nPageLoopNum);
         SetDlgItemInt(hDlg, IDC_EDIT_1184, (UINT)(LONG)p->nPageLoopNum, TRUE);
     });
-    g_loading[hDlg] = false;
+    if (flags)
+        flags->loading = false;
 }
 
 // The controls that are not in the common table.
@@ -298,10 +314,11 @@ void HandleDivisionCheck(HWND hDlg, PAGECTX *pCtx)
 void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
-    if (g_loading[hDlg])
+    const DivisionFlags *flags = Flags(hDlg);
+    if (flags && flags->loading)
         return;
     BOOL ok = FALSE;
-    if (!g_spinWrites[hDlg]) {
+    if (!flags || !flags->spinWrites) {
         // A typed number moves the spin when it lies in the spin's range
         // (the spin would write its own limit over a number outside it).
         const UINT typed = GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, FALSE);
@@ -608,8 +625,8 @@ void OnSpinDelta(HWND hDlg, const NMUPDOWN *nm)
 
 void OnDestroy(HWND hDlg)
 {
-    g_spinWrites.erase(hDlg);
-    g_loading.erase(hDlg);
+    if (DivisionFlags *flags = GetDlgState<DivisionFlags>(hDlg))
+        *flags = DivisionFlags();
     SHEETWORK *w = GetPageWork(GetStoredPageCtx(hDlg));
     if (!w)
         return;

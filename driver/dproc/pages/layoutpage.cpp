@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -78,13 +79,22 @@ Caps ReadCaps()
     return c;
 }
 
-// The N-up value in force before a poster was chosen.
-LONG g_nNupBeforePoster = -1;
+// What the page keeps on its window.
+struct LayoutState {
+    // The N-up value in force before a poster was chosen.
+    LONG nNupBeforePoster = -1;
+    // The binding rows of two-position models: the built-in rows with the
+    // model's display names (rebuilt at each fill; the combo's item data
+    // points here).
+    OPTROW144 bindingRows[5] = {};
+};
 
-// The binding rows of two-position models: the built-in rows with the
-// model's display names (rebuilt at each fill; the combo's item data points
-// here).
-OPTROW144 g_BindingRows[5];
+// The page's, made on first use; null when hDlg is no window.
+LayoutState *StateOf(HWND hDlg)
+{
+    LayoutState *st = GetDlgState<LayoutState>(hDlg);
+    return st ? st : NewDlgState<LayoutState>(hDlg);
+}
 
 const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1779, 1025, 1065, 1286, 1230,
                           1049, 1046, 1288, 1289, 1290, 1291, 1204, 1294, 1035, 1147, 1032, 0};
@@ -295,7 +305,10 @@ void FillBinding(HWND hDlg, const OEMDEV *p)
     const OPTLIST &l = pUi->OptList[OPTLIST_BINDING_MFP];
     const FEATURESET *fs = Fs();
     const BYTE *model = fs ? (const BYTE *)fs->pBindingEdgeMFP : NULL;
-    memset(g_BindingRows, 0, sizeof g_BindingRows);
+    LayoutState *st = StateOf(hDlg);
+    if (!st)
+        return;
+    memset(st->bindingRows, 0, sizeof st->bindingRows);
     int n = 0;
     for (const BYTE *r = l.pRows; !RowEnds(r) && n < 4; r += l.cbRow) {
         char key[33] = {};
@@ -303,7 +316,7 @@ void FillBinding(HWND hDlg, const OEMDEV *p)
         for (const BYTE *m = model; !RowEnds(m); m += RowSize(m)) {
             if (!KeyEqualI(m, key))
                 continue;
-            OPTROW144 &row = g_BindingRows[n];
+            OPTROW144 &row = st->bindingRows[n];
             memcpy(&row, r, sizeof(OPTIONITEM));
             row.cbSize = sizeof(OPTROW144);
             WCHAR name[49] = {};
@@ -498,7 +511,7 @@ bool ReadChanged(HWND hDlg, LONG nId, OEMDEV *p)
 }
 
 // The normalisers that follow an accepted change of a control.
-void AfterChange(PAGECTX *pCtx, LONG nId, OEMDEV *p, const OEMDEV &before)
+void AfterChange(HWND hDlg, PAGECTX *pCtx, LONG nId, OEMDEV *p, const OEMDEV &before)
 {
     const FEATURESET *fs = Fs();
     switch (nId) {
@@ -508,7 +521,8 @@ void AfterChange(PAGECTX *pCtx, LONG nId, OEMDEV *p, const OEMDEV &before)
         AdjustNupLayout(p);
         AdjustLayoutMode(fs, p);
         if (nId == kNup && p->bNup && p->nNup >= OEMDEV_NUP_POSTER_FIRST && p->nNup != before.nNup)
-            g_nNupBeforePoster = before.nNup;
+            if (LayoutState *st = StateOf(hDlg))
+                st->nNupBeforePoster = before.nNup;
         break;
     case kLayoutCheck:
         AdjustLayoutMode(fs, p);
@@ -558,7 +572,7 @@ void HandleChange(HWND hDlg, PAGECTX *pCtx, LONG nId)
     ClearPending(pCtx);
     DispHintControl(hDlg, pCtx, kPageId);
     if (memcmp(p, &before, sizeof before) != 0) {
-        AfterChange(pCtx, nId, p, before);
+        AfterChange(hDlg, pCtx, nId, p, before);
         if (nId == kDuplex && DriverBooklet(p)) {
             Caps c = ReadCaps();
             if (c.fCover && c.bCover && p->bFrontCover)
@@ -1149,14 +1163,16 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode)
 
 }  // namespace
 
-LONG GetNupBeforePoster(void)
+LONG GetNupBeforePoster(HWND hLayoutPage)
 {
-    return g_nNupBeforePoster;
+    const LayoutState *st = GetDlgState<LayoutState>(hLayoutPage);
+    return st ? st->nNupBeforePoster : -1;
 }
 
-void ClearNupBeforePoster(void)
+void ClearNupBeforePoster(HWND hLayoutPage)
 {
-    g_nNupBeforePoster = -1;
+    if (LayoutState *st = GetDlgState<LayoutState>(hLayoutPage))
+        st->nNupBeforePoster = -1;
 }
 
 INT_PTR CALLBACK Prc_DocPaper2Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -5,7 +5,8 @@
 #include "pdbase.h"
 
 /* The pages-per-sheet code that was in force before the user chose a
- * poster on the Layout page (-1 when none).  The Basics page reads it when
- * it turns N-up off and clears it with ClearNupBeforePoster. */
-LONG GetNupBeforePoster(void);
-void ClearNupBeforePoster(void);
+ * poster on the Layout page (-1 when none), kept on the page's window.  The
+ * Basics page reads it when it turns N-up off and clears it with
+ * ClearNupBeforePoster. */
+LONG GetNupBeforePoster(HWND hLayoutPage);
+void ClearNupBeforePoster(HWND hLayoutPage);

@@ -3,6 +3,7 @@
 #include "pages/overlaypage.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/hints.h"
@@ -30,7 +31,7 @@
 #include "res/pdresid.h"
 #include <prsht.h>
 
-#include <map>
+#include <initializer_list>
 #include <new>
 #include <stdio.h>
 #include <string.h>
@@ -82,7 +83,7 @@ void ClipTest(HWND hDlg, DWORD dwMode);
 // The device's header/footer settings: the rows "HFE_SelectDevSetting"
 // of the description (145-byte named-setting rows), whose names and
 // registered marks the device link puts in when it reads the device.
-const BYTE *HeaderFooterRows(const PAGECTX *, DWORD *pcbRow)
+const BYTE *HeaderFooterRows(HWND, const PAGECTX *, DWORD *pcbRow)
 {
     *pcbRow = 0;
     PDUIMODEL *pUi = PdModule()->pUi;
@@ -127,8 +128,9 @@ const PAGEDEF kPage = {
     .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
 };
 
-// What one page window keeps: what it loaded into the sheet (and so frees
-// and saves), the administrator flag and the number of built-in marks.
+// What one page window keeps, on the window: what it loaded into the sheet
+// (and so frees and saves), the administrator flag and the number of
+// built-in marks.
 struct PageState {
     BOOL bAdmin = FALSE;
     int nBuiltin = 0;
@@ -137,7 +139,13 @@ struct PageState {
     bool bOwnFonts = false;
     bool bOwnDrawInfo = false;
 };
-std::map<HWND, PageState> g_state;
+
+// The page's, made on first use (hDlg is the page's window).
+PageState &StateOf(HWND hDlg)
+{
+    PageState *p = GetDlgState<PageState>(hDlg);
+    return p ? *p : *NewDlgState<PageState>(hDlg);
+}
 
 PDUIMODEL *Ui()
 {
@@ -452,35 +460,35 @@ BOOL OverlayPermission(PAGECTX *pCtx)
 
 void FreeOwned(HWND hDlg, PAGECTX *pCtx)
 {
-    auto it = g_state.find(hDlg);
-    if (it == g_state.end())
+    PageState *st = GetDlgState<PageState>(hDlg);
+    if (!st)
         return;
     SHEETWORK *w = GetPageWork(pCtx);
     if (w) {
-        if (it->second.bOwnFonts && w->pFontNames) {
+        if (st->bOwnFonts && w->pFontNames) {
             delete (FONTNAMELIST *)w->pFontNames;
             w->pFontNames = NULL;
         }
-        if (it->second.bOwnDrawInfo && w->pWmkDrawInfo) {
+        if (st->bOwnDrawInfo && w->pWmkDrawInfo) {
             LocalFree(w->pWmkDrawInfo);
             w->pWmkDrawInfo = NULL;
         }
-        if (it->second.bOwnFormList && w->pFormList) {
+        if (st->bOwnFormList && w->pFormList) {
             if (SoftOverlay())
                 FreeFormFileList((FORMFILELIST *)w->pFormList);
             else
                 FreePrnFormList((PRNFORMLIST *)w->pFormList);
             w->pFormList = NULL;
         }
-        if (it->second.bOwnWmLists)
+        if (st->bOwnWmLists)
             FreeSheetWMarkLists(w);
     }
-    g_state.erase(it);
+    *st = PageState();
 }
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
-    PageState &st = g_state[hDlg];
+    PageState &st = StateOf(hDlg);
     st = PageState();
     LPCWSTR printer = GetPagePrinterName(pCtx);
     st.bAdmin = printer && HasPrinterAdminAccess(printer);
@@ -563,7 +571,7 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    const PageState &st = g_state[hDlg];
+    const PageState &st = StateOf(hDlg);
     // Header/footer: the rules may have disabled the check box.
     HWND hHF = GetDlgItem(hDlg, kHF);
     if (hHF && IsWindowVisible(hHF) && !IsWindowEnabled(hHF)) {
@@ -915,8 +923,8 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 // with the sheet's settings.
 void Apply(HWND hDlg, PAGECTX *pCtx)
 {
-    auto it = g_state.find(hDlg);
-    if (it != g_state.end() && it->second.bOwnWmLists)
+    const PageState *st = GetDlgState<PageState>(hDlg);
+    if (st && st->bOwnWmLists)
         SaveSheetWMarkLists(pCtx);
 }
 

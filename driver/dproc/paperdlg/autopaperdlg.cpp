@@ -5,6 +5,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/mediatypelist.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/constrcheck.h"
@@ -23,8 +24,10 @@ const DWORD kHelpIds[] = {1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 
 const LONG kReadOnly[] = {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1032, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
-// The column count of the information list's last fill.
-int g_nColumns = 0;
+// The column count of the information list's last fill, on the window.
+struct ListColumns {
+    int n;
+};
 
 extern const PAGEDEF kDialog;
 
@@ -40,7 +43,9 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (acq && dev && acq->bAcquired)
         memcpy(dev->TrayInfo, acq->Trays, sizeof dev->TrayInfo);
     InitMediaTypeListColumns(hDlg);
-    g_nColumns = FillMediaTypeList(hDlg, pCtx);
+    const int columns = FillMediaTypeList(hDlg, pCtx);
+    if (ListColumns *c = NewDlgState<ListColumns>(hDlg))
+        c->n = columns;
     for (const MEDIASETTING &m : g_MediaSettings) {
         BOOL shown = IsMediaSettingShown(g_MediaColumnKeys[m.nColumn]);
         for (LONG id : {m.nLabelId, m.nComboId}) {
@@ -107,7 +112,8 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    return DrawMediaDlgItem(hDlg, pdis, g_nColumns);
+    const ListColumns *c = GetDlgState<ListColumns>(hDlg);
+    return DrawMediaDlgItem(hDlg, pdis, c ? c->n : 0);
 }
 
 const PAGEDEF kDialog = {

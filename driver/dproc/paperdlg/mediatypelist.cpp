@@ -1,6 +1,7 @@
 // Columns and editable settings of the media-type information list.
 #include "pdbase.h"
 #include "paperdlg/mediatypelist.h"
+#include "ui/dlgstate.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include <string.h>
@@ -77,7 +78,7 @@ BOOL IsMediaSettingShown(LPCSTR pszKey)
 #include "drawitem.h"
 #include "pdtext.h"
 #include <commctrl.h>
-#include <map>
+#include <initializer_list>
 
 namespace {
 
@@ -85,9 +86,11 @@ const WCHAR *const kBuiltInHeaders[MEDIACOL_COUNT] = {
     WSTR("Tray"), WSTR("Size"), WSTR("Orientation"), WSTR("Type"), WSTR("Weight"), WSTR("Color"), WSTR("Hole"),
 };
 
-// The module's tray table: one row per listed tray.
-MTLTRAYITEM g_trays[OEMDEV_TRAYS];
-int g_nTrays = 0;
+// The tray table of a dialog's list, on the dialog: one row per listed tray.
+struct TrayTable {
+    MTLTRAYITEM trays[OEMDEV_TRAYS];
+    int n;
+};
 
 } // namespace
 
@@ -160,9 +163,10 @@ int AddIconToImageList(HIMAGELIST hIml, HICON hIcon)
     return at;
 }
 
-LPCWSTR GetMediaListTrayName(int n)
+LPCWSTR GetMediaListTrayName(HWND hDlg, int n)
 {
-    return n >= 0 && n < g_nTrays ? g_trays[n].szName : WSTR("");
+    const TrayTable *t = GetDlgState<TrayTable>(hDlg);
+    return t && n >= 0 && n < t->n ? t->trays[n].szName : WSTR("");
 }
 
 void InitMediaTypeListColumns(HWND hDlg)
@@ -215,6 +219,12 @@ int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
     DEVOPTION *dev = GetPageDevOption(pCtx);
     if (!hList)
         return 0;
+    TrayTable *table = GetDlgState<TrayTable>(hDlg);
+    if (!table)
+        table = NewDlgState<TrayTable>(hDlg);
+    if (!table)
+        return 0;
+    MTLTRAYITEM *trays = table->trays;
     int last = (int)SendMessageW(hList, LVM_GETTOPINDEX, 0, 0) + (int)SendMessageW(hList, LVM_GETCOUNTPERPAGE, 0, 0) - 1;
     SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
     // The trays but the automatic one, at most as many as the records hold.
@@ -228,12 +238,12 @@ int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
             if (m->nId == t->nId)
                 found = m;
         if (found)
-            g_trays[n] = *found;
+            trays[n] = *found;
         else {
             // A tray the list has no row for is listed without a name.
-            memset(&g_trays[n], 0, sizeof g_trays[n]);
-            g_trays[n].cbSize = sizeof g_trays[n];
-            g_trays[n].nId = t->nId;
+            memset(&trays[n], 0, sizeof trays[n]);
+            trays[n].cbSize = sizeof trays[n];
+            trays[n].nId = t->nId;
         }
         if (dev) {
             memset(dev->TrayInfo[n].szKey, 0, sizeof dev->TrayInfo[n].szKey);
@@ -242,10 +252,10 @@ int FillMediaTypeList(HWND hDlg, PAGECTX *pCtx)
         }
         n++;
     }
-    g_nTrays = n;
+    table->n = n;
     for (int i = 0; i < n; i++) {
         WCHAR name[33] = {};
-        PdCopyText(name, 33, g_trays[i].szName, 32);
+        PdCopyText(name, 33, trays[i].szName, 32);
         LVITEMW it = {};
         it.mask = LVIF_TEXT | LVIF_PARAM;
         it.iItem = i;
@@ -331,11 +341,14 @@ void DrawMediaTypeListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns)
             tr.left += 16;
             int image = -1;
             if (i == 0) {
-                for (int n = 0; n < g_nTrays; n++) {
+                const TrayTable *table = GetDlgState<TrayTable>(hDlg);
+                const int count = table ? table->n : 0;
+                for (int n = 0; n < count; n++) {
+                    const MTLTRAYITEM *trays = table->trays;
                     WCHAR name[33] = {};
-                    PdCopyText(name, 33, g_trays[n].szName, 32);
+                    PdCopyText(name, 33, trays[n].szName, 32);
                     if (name[0] && !lstrcmpiW(name, text)) {
-                        if (g_trays[n].nUnavailable)
+                        if (trays[n].nUnavailable)
                             image = 2;
                         break;
                     }
@@ -381,13 +394,15 @@ const OPTROW240 *SettingRows(int s)
     }
 }
 
-// The procedures the subclassed lists had before.
-std::map<HWND, WNDPROC> g_savedProcs;
+// The procedure a subclassed list had before, on the list.
+struct PrevProc {
+    WNDPROC p;
+};
 
 LRESULT CALLBACK FullWidthProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    auto it = g_savedProcs.find(hWnd);
-    WNDPROC prev = it == g_savedProcs.end() ? NULL : it->second;
+    const PrevProc *saved = GetDlgState<PrevProc>(hWnd);
+    WNDPROC prev = saved ? saved->p : NULL;
     if (uMsg == WM_PAINT) {
         RECT rc;
         if (GetUpdateRect(hWnd, &rc, FALSE)) {
@@ -398,7 +413,10 @@ LRESULT CALLBACK FullWidthProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
             InvalidateRect(hWnd, &rc, FALSE);
         }
     }
-    return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    LRESULT r = prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hWnd);
+    return r;
 }
 
 } // namespace
@@ -517,18 +535,19 @@ BOOL MeasureMediaComboItem(LPARAM lParam)
 
 void SubclassFullWidthList(HWND hList)
 {
-    if (!hList || g_savedProcs.count(hList))
+    if (!hList || GetDlgState<PrevProc>(hList))
         return;
-    g_savedProcs[hList] = NULL;
-    g_savedProcs[hList] = (WNDPROC)SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)FullWidthProc);
+    PrevProc *saved = NewDlgState<PrevProc>(hList);
+    if (saved)
+        saved->p = (WNDPROC)SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)FullWidthProc);
 }
 
 void UnsubclassFullWidthList(HWND hList)
 {
-    auto it = hList ? g_savedProcs.find(hList) : g_savedProcs.end();
-    if (it == g_savedProcs.end())
+    const PrevProc *saved = hList ? GetDlgState<PrevProc>(hList) : NULL;
+    if (!saved)
         return;
-    if (it->second)
-        SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)it->second);
-    g_savedProcs.erase(it);
+    if (saved->p)
+        SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)saved->p);
+    FreeDlgStates(hList);
 }

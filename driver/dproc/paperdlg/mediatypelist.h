@@ -45,9 +45,9 @@ void GetMediaColumnHeader(int nColumn, WCHAR *pszOut);
 /* An icon drawn at the image list's size and added to it; answers its
  * index, -1 on failure (a null icon adds an empty image). */
 int AddIconToImageList(HIMAGELIST hIml, HICON hIcon);
-/* The display name of tray-table row n (0-9), empty past the last fill's
- * trays. */
-LPCWSTR GetMediaListTrayName(int n);
+/* The display name of row n (0-9) of the dialog's tray table, empty past
+ * the last fill's trays. */
+LPCWSTR GetMediaListTrayName(HWND hDlg, int n);
 
 /* ---- the media dialogs' shared pieces -------------------------------------------
  * The four settings of a tray's paper: label and owner-drawn combo, the

@@ -5,6 +5,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -41,7 +42,10 @@ const VALUELIST kLists[] = {
     {kIdStyle, OPTLIST_TABTEXT_FONTSTYLE, {0, 1, 2, 3}, 4, offsetof(TABTEXT, nStyle)},
 };
 
-TABTEXT g_saved; // the caption block at open, for Cancel
+// The caption block at open, for Cancel; on the dialog's window.
+struct SavedText {
+    TABTEXT text;
+};
 
 LONG Get(const TABTEXT &t, size_t off)
 {
@@ -108,7 +112,7 @@ void ShowSize(HWND hDlg, const TABTEXT &t)
     WCHAR text[16];
     wsprintfW(text, WSTR("%d"), (int)size);
     SetDlgItemTextW(hDlg, kIdSize, text);
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     SetPerPageSpinPos(GetDlgItem(hDlg, kIdSpin), size);
 }
 
@@ -156,7 +160,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         if (dc)
             ReleaseDC(hDlg, dc);
     }
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     RebuildTabPositions(pCtx);
     for (const VALUELIST &v : kLists) {
         HWND cb = GetDlgItem(hDlg, v.nCtrl);
@@ -182,8 +186,9 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (!IsDocSheetEditable(pCtx))
         for (int id : {1662, 1663, 1664, 1666, 1665, 1641, 1004, 1667, 1668, 1669, 1670, 1671, 1644, 1672, 1673, 1032})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
-    if (TABTEXT *t = Text(pCtx))
-        memcpy(&g_saved, t, sizeof g_saved);
+    SavedText *saved = NewDlgState<SavedText>(hDlg);
+    if (TABTEXT *t = Text(pCtx); t && saved)
+        memcpy(&saved->text, t, sizeof saved->text);
 }
 
 void Repaint(HWND hDlg, PAGECTX *pCtx)
@@ -245,7 +250,7 @@ void OnSizeChanged(HWND hDlg, PAGECTX *pCtx)
     if (!text[0])
         return;
     LONG v = PerPageTextValue(text);
-    if (!TakePerPageSpinFlag())
+    if (!TakePerPageSpinFlag(hDlg))
         SetPerPageSpinPos(GetDlgItem(hDlg, kIdSpin), v);
     TABTEXT *t = Text(pCtx);
     if (t && v >= kMinSize && v <= kMaxSize)
@@ -311,10 +316,11 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     return TRUE;
 }
 
-void Cancel(HWND, PAGECTX *pCtx)
+void Cancel(HWND hDlg, PAGECTX *pCtx)
 {
-    if (TABTEXT *t = Text(pCtx))
-        memcpy(t, &g_saved, sizeof g_saved);
+    const SavedText *saved = GetDlgState<SavedText>(hDlg);
+    if (TABTEXT *t = Text(pCtx); t && saved)
+        memcpy(t, &saved->text, sizeof saved->text);
     FreeFontList(pCtx);
 }
 

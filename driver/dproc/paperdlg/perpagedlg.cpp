@@ -5,6 +5,7 @@
 #include "paperdlg/pagelist.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/editrule.h"
@@ -50,9 +51,13 @@ struct DlgState {
     LONG listMarks[PERPAGE_LISTS] = {}; // the conflict marks of the ten list rows at open
     BOOL checking = FALSE;              // the check after a row change is running
 };
-DlgState g_st;
-void ListMarks(BOOL save);
-void UpdateListMark();
+// The dialog's state lives on its window, made at WM_INITDIALOG.
+DlgState *St(HWND hDlg)
+{
+    return GetDlgState<DlgState>(hDlg);
+}
+void ListMarks(DlgState &st, BOOL save);
+void UpdateListMark(DlgState &st);
 
 const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
                           1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
@@ -79,22 +84,22 @@ LONG EditLines()
     return n < 20 ? 20 : n > 256 ? 256 : n;
 }
 
-PERPAGELIST *Cur()
+PERPAGELIST *Cur(DlgState &st)
 {
-    return g_st.work[g_st.list];
+    return st.work[st.list];
 }
-DWORD Count()
+DWORD Count(DlgState &st)
 {
-    PERPAGELIST *l = Cur();
+    PERPAGELIST *l = Cur(st);
     return l && l->pEntries ? l->nCount : 0;
 }
-BOOL EntryRow()
+BOOL EntryRow(DlgState &st)
 {
-    return g_st.row >= 1 && (DWORD)g_st.row <= Count();
+    return st.row >= 1 && (DWORD)st.row <= Count(st);
 }
-PERPAGEENTRY *RowEntry(int row)
+PERPAGEENTRY *RowEntry(DlgState &st, int row)
 {
-    return row >= 1 && (DWORD)row <= Count() ? PerPageEntryAt(Cur(), (DWORD)row - 1) : nullptr;
+    return row >= 1 && (DWORD)row <= Count(st) ? PerPageEntryAt(Cur(st), (DWORD)row - 1) : nullptr;
 }
 
 // The built-in entry of a new row.
@@ -186,22 +191,22 @@ BOOL KindShown(LONG kind)
     }
 }
 
-LONG NumberOfTabs()
+LONG NumberOfTabs(DlgState &st)
 {
     LONG n = 0;
-    if (Cur())
-        memcpy(&n, Cur()->TabPaper + offsetof(TABPAPER, nNumberOfTab), sizeof n);
+    if (Cur(st))
+        memcpy(&n, Cur(st)->TabPaper + offsetof(TABPAPER, nNumberOfTab), sizeof n);
     return n;
 }
 
-void RecomputeTabs()
+void RecomputeTabs(DlgState &st)
 {
-    if (Count())
-        ComputeRealTabPositions(Cur(), g_st.real, g_st.start);
+    if (Count(st))
+        ComputeRealTabPositions(Cur(st), st.real, st.start);
 }
 
 // The text of one cell of an entry row.
-void CellText(const PERPAGEENTRY *e, int row, LONG kind, LPWSTR out, DWORD cch)
+void CellText(DlgState &st, const PERPAGEENTRY *e, int row, LONG kind, LPWSTR out, DWORD cch)
 {
     out[0] = 0;
     if (kind == 0) {
@@ -212,7 +217,7 @@ void CellText(const PERPAGEENTRY *e, int row, LONG kind, LPWSTR out, DWORD cch)
     } else if (kind == 7) {
         PdCopyText(out, cch, (LPCWSTR)e->TabText.szText, PERPAGE_TABTEXT_CCH);
     } else if (kind == 8) {
-        FormatTabPositionCell(e, g_st.real[row - 1], NumberOfTabs(), out, cch);
+        FormatTabPositionCell(e, st.real[row - 1], NumberOfTabs(st), out, cch);
     }
 }
 
@@ -231,12 +236,13 @@ LONG CheckAndMark(HWND hDlg, LONG nCtrlId);
 
 void FillColumns(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     HWND lv = GetDlgItem(hDlg, ID_LIST);
     const PDUIMODEL *ui = PdModule()->pUi;
     if (!ui)
         return;
     int col = 0;
-    g_st.nCols = 0;
+    st.nCols = 0;
     for (int i = 0; i < PERPAGE_COLUMNS; i++) {
         const PERPAGECOLUMN &c = ui->PerPageColumn[i];
         if (!KindShown(c.nKind))
@@ -251,38 +257,39 @@ void FillColumns(HWND hDlg)
         ReleaseDC(lv, hdc);
         lc.cx = sz.cx + 12 + (col == 0 ? 40 : 0);
         lc.iSubItem = col;
-        g_st.colKind[col] = c.nKind;
+        st.colKind[col] = c.nKind;
         SendMessageW(lv, LVM_INSERTCOLUMNW, (WPARAM)col, (LPARAM)&lc);
         col++;
     }
-    g_st.nCols = col;
+    st.nCols = col;
 }
 
-LONG ColumnKind(HWND, int col)
+LONG ColumnKind(DlgState &st, HWND, int col)
 {
-    return col < g_st.nCols ? g_st.colKind[col] : -1;
+    return col < st.nCols ? st.colKind[col] : -1;
 }
 
 void FillRows(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     HWND lv = GetDlgItem(hDlg, ID_LIST);
-    g_st.filling = TRUE;
+    st.filling = TRUE;
     SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
-    int rows = (int)Count() + 2;
+    int rows = (int)Count(st) + 2;
     for (int r = 0; r < rows; r++) {
         LVITEMW it = {};
         it.mask = LVIF_TEXT | LVIF_PARAM;
         it.iItem = r;
         WCHAR text[64];
-        if (PERPAGEENTRY *e = RowEntry(r))
-            CellText(e, r, 0, text, 64);
+        if (PERPAGEENTRY *e = RowEntry(st, r))
+            CellText(st, e, r, 0, text, 64);
         else
             DocCellText(r, 0, text, 64);
         it.pszText = text;
         it.lParam = r;
         SendMessageW(lv, LVM_INSERTITEMW, 0, (LPARAM)&it);
     }
-    g_st.filling = FALSE;
+    st.filling = FALSE;
 }
 
 void SelectRow(HWND hDlg, int row)
@@ -298,11 +305,11 @@ void SelectRow(HWND hDlg, int row)
 // The picture of a row: 0 blank sheet, 1 one-sided, 2 two-sided, 3 tab
 // sheet, 4 printed tab sheet; -1 none.  The document rows show the
 // document's sides.
-int RowImage(int row)
+int RowImage(DlgState &st, int row)
 {
-    const OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    const OEMDEV *oem = GetPageOEMDev(st.ctx);
     const LONG duplex = oem ? oem->nDuplex : 1;
-    const PERPAGEENTRY *e = RowEntry(row);
+    const PERPAGEENTRY *e = RowEntry(st, row);
     if (!e)
         return duplex == 1 ? 1 : 2;
     if (!e->fgUseTabPaper) {
@@ -330,7 +337,7 @@ void DrawRowIcon(HDC hdc, int image, int x, int y)
         DrawIconEx(hdc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
 }
 
-void DrawListRow(const DRAWITEMSTRUCT *d)
+void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
 {
     HWND lv = d->hwndItem;
     BOOL sel = (d->itemState & ODS_SELECTED) != 0, off = (d->itemState & ODS_DISABLED) != 0;
@@ -354,7 +361,7 @@ void DrawListRow(const DRAWITEMSTRUCT *d)
     SetBkMode(d->hDC, TRANSPARENT);
     SetTextColor(d->hDC, GetSysColor(off ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     int row = (int)d->itemID, x = d->rcItem.left;
-    PERPAGEENTRY *e = RowEntry(row);
+    PERPAGEENTRY *e = RowEntry(st, row);
     const int iconY = d->rcItem.top + (d->rcItem.bottom - d->rcItem.top - 16) / 2;
     // An entry: the warning while it conflicts, its picture, its pages; a
     // document row: its picture and its name in italics.
@@ -363,9 +370,9 @@ void DrawListRow(const DRAWITEMSTRUCT *d)
     if (e) {
         if (e->wSkip)
             DrawRowIcon(d->hDC, 5, x + 3, iconY);
-        DrawRowIcon(d->hDC, RowImage(row), x + 19, iconY);
+        DrawRowIcon(d->hDC, RowImage(st, row), x + 19, iconY);
     } else {
-        DrawRowIcon(d->hDC, RowImage(row), x + 3, iconY);
+        DrawRowIcon(d->hDC, RowImage(st, row), x + 3, iconY);
         LOGFONTW lf = {};
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
         TEXTMETRICW tm = {};
@@ -381,13 +388,13 @@ void DrawListRow(const DRAWITEMSTRUCT *d)
             oldFont = SelectObject(d->hDC, italic);
     }
     for (int col = 0;; col++) {
-        LONG kind = ColumnKind(lv, col);
+        LONG kind = ColumnKind(st, lv, col);
         if (kind < 0)
             break;
         int w = (int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0);
         WCHAR text[200];
         if (e)
-            CellText(e, row, kind, text, 200);
+            CellText(st, e, row, kind, text, 200);
         else
             DocCellText(row, kind, text, 200);
         RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
@@ -409,9 +416,10 @@ void DrawListRow(const DRAWITEMSTRUCT *d)
 // staple, punch and sides laid over a copy of the record).
 void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
 {
+    DlgState &st = *St(hDlg);
     const int w = d->rcItem.right - d->rcItem.left, h = d->rcItem.bottom - d->rcItem.top;
     const PDUIMODEL *ui = PdModule()->pUi;
-    OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    OEMDEV *oem = GetPageOEMDev(st.ctx);
     HDC mem = CreateCompatibleDC(d->hDC);
     HBITMAP bmp = mem ? CreateCompatibleBitmap(d->hDC, w, h) : nullptr;
     if (!mem || !bmp || !ui) {
@@ -445,13 +453,13 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
         for (int x = 0; x < w; x += tile.cx)
             blit(1012, x, y, SRCCOPY, nullptr);
     TABPAPER tab = {};
-    if (Cur())
-        memcpy(&tab, Cur()->TabPaper, sizeof tab);
-    const BOOL entry = EntryRow() && SendDlgItemMessageW(hDlg, ID_LIST, LVM_GETITEMCOUNT, 0, 0) > 2;
-    const BOOL tabView = entry && g_st.entry.fgUseTabPaper == 1;
+    if (Cur(st))
+        memcpy(&tab, Cur(st)->TabPaper, sizeof tab);
+    const BOOL entry = EntryRow(st) && SendDlgItemMessageW(hDlg, ID_LIST, LVM_GETITEMCOUNT, 0, 0) > 2;
+    const BOOL tabView = entry && st.entry.fgUseTabPaper == 1;
     if (tabView) {
         SIZE pic = {};
-        const UINT image = g_st.entry.nPrintType == 0 ? 1015 : 1019;
+        const UINT image = st.entry.nPrintType == 0 ? 1015 : 1019;
         blit(image, 0, 0, 0, &pic);
         const int x = (w - pic.cx) / 2, y = (h - pic.cy - 8) / 2 + 24;
         blit(1016, x, y, SRCAND, nullptr);
@@ -459,7 +467,7 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
         const TABPAPERITEM *paper = FindTabPaperSize(tab.nPaperSize);
         RECT tabRc = {x + 105, y + 3, x + 186, y + 160};
         if (paper)
-            DrawPerPageTab(mem, &tabRc, &g_st.entry.TabText, &tab, paper->nValue[1]);
+            DrawPerPageTab(mem, &tabRc, &st.entry.TabText, &tab, paper->nValue[1]);
     } else if (oem) {
         OEMDEV *view = (OEMDEV *)LocalAlloc(LMEM_FIXED, sizeof(OEMDEV));
         if (view) {
@@ -467,20 +475,20 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
             BOOL full = TRUE;
             if (entry) {
                 static const BYTE kStapleModes[] = {1, 2, 3, 4, 3, 4, 5, 6, 7, 8};
-                const SHORT st = g_st.entry.nStaple;
-                if (st == 0) {
+                const SHORT staple = st.entry.nStaple;
+                if (staple == 0) {
                     view->bStaple = 0;
-                } else if (st >= 257 && st <= 266) {
+                } else if (staple >= 257 && staple <= 266) {
                     view->bStaple = 1;
-                    view->nStapleMode = kStapleModes[st - 257];
+                    view->nStapleMode = kStapleModes[staple - 257];
                 }
-                if (g_st.entry.nHolePunch != 255)
-                    view->bPunch = g_st.entry.nHolePunch != 0;
-                if (g_st.entry.nPrintType == 1 || g_st.entry.nPrintType == 2)
-                    view->nDuplex = (BYTE)g_st.entry.nPrintType;
-                full = g_st.entry.nPrintType != 0;
+                if (st.entry.nHolePunch != 255)
+                    view->bPunch = st.entry.nHolePunch != 0;
+                if (st.entry.nPrintType == 1 || st.entry.nPrintType == 2)
+                    view->nDuplex = (BYTE)st.entry.nPrintType;
+                full = st.entry.nPrintType != 0;
             }
-            DrawPaperViewOfDMode(view, mem, &all, g_st.ctx, full);
+            DrawPaperViewOfDMode(view, mem, &all, st.ctx, full);
             LocalFree(view);
         }
     }
@@ -501,7 +509,7 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
     if (entry) {
         PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_PAGENO].szText);
         PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, WSTR(" "));
-        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)g_st.entry.szPageNumber);
+        PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)st.entry.szPageNumber);
     } else {
         PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_TYPE].szText);
     }
@@ -515,7 +523,7 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
         n = 0;
         line[0] = 0;
         PdAppendText(line, (DWORD)(sizeof line / sizeof line[0]), &n, (LPCWSTR)ui->PerPageLabel[LABEL_PPVIEW_TABPOS].szText);
-        const LONG real = g_st.row >= 1 && g_st.row <= PERPAGE_TAB_TABLE ? g_st.real[g_st.row - 1] : 0;
+        const LONG real = st.row >= 1 && st.row <= PERPAGE_TAB_TABLE ? st.real[st.row - 1] : 0;
         if (real >= 1) {
             WCHAR pos[32];
             wsprintfW(pos, WSTR(" %d/%d"), (int)real, (int)tab.nNumberOfTab);
@@ -541,28 +549,29 @@ void RedrawList(HWND hDlg)
 
 // ---- the entry controls --------------------------------------------------------
 
-const PERPAGEENTRY &ShownEntry()
+const PERPAGEENTRY &ShownEntry(DlgState &st)
 {
     static PERPAGEENTRY def;
-    if (g_st.entry.wSkip && g_st.entry.byReserved[0]) {
+    if (st.entry.wSkip && st.entry.byReserved[0]) {
         DefaultEntry(&def);
         return def;
     }
-    return g_st.entry;
+    return st.entry;
 }
 
 void FillItems(HWND hDlg, BOOL keep)
 {
+    DlgState &st = *St(hDlg);
     HWND lb = GetDlgItem(hDlg, ID_ITEMS);
     int sel = keep ? (int)SendMessageW(lb, LB_GETCURSEL, 0, 0) : 0;
-    g_st.filling = TRUE;
+    st.filling = TRUE;
     SendMessageW(lb, LB_RESETCONTENT, 0, 0);
     const PDUIMODEL *ui = PdModule()->pUi;
     static const LONG kOrder[] = {1, 6, 2, 3, 4, 5};
     for (LONG kind : kOrder) {
         if (!KindShown(kind) || !ui)
             continue;
-        PERPAGEENTRY shown = ShownEntry();
+        PERPAGEENTRY shown = ShownEntry(st);
         const OPTIONITEM *o = FindRow(kind, GetField(&shown, kind));
         if (!o && kind == 2)
             o = FindRow(kind, 32767);
@@ -584,24 +593,25 @@ void FillItems(HWND hDlg, BOOL keep)
     if (sel < 0 || sel >= count)
         sel = 0;
     SendMessageW(lb, LB_SETCURSEL, (WPARAM)sel, 0);
-    g_st.kind = count ? (LONG)SendMessageW(lb, LB_GETITEMDATA, (WPARAM)sel, 0) : 1;
-    g_st.filling = FALSE;
+    st.kind = count ? (LONG)SendMessageW(lb, LB_GETITEMDATA, (WPARAM)sel, 0) : 1;
+    st.filling = FALSE;
 }
 
 void FillValues(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     HWND cb = GetDlgItem(hDlg, ID_VALUES);
-    g_st.filling = TRUE;
+    st.filling = TRUE;
     SendMessageW(cb, CB_RESETCONTENT, 0, 0);
-    ValueRows r = RowsOf(g_st.kind);
-    LONG cur = GetField(&ShownEntry(), g_st.kind);
+    ValueRows r = RowsOf(st.kind);
+    LONG cur = GetField(&ShownEntry(st), st.kind);
     for (DWORD i = 0; const OPTIONITEM *o = RowAt(r, i); i++) {
         int at = (int)SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)RowName(o));
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)at, o->nId);
         if (o->nId == cur)
             SendMessageW(cb, CB_SETCURSEL, (WPARAM)at, 0);
     }
-    g_st.filling = FALSE;
+    st.filling = FALSE;
 }
 
 // Row i of the tab-position list (null beyond its end or its room).
@@ -621,14 +631,15 @@ const OPTIONITEM *TabPositionRow(DWORD i)
 // of the list's tabs; item data the position.
 void FillTabPositions(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     HWND cb = GetDlgItem(hDlg, ID_TABPOS);
-    g_st.filling = TRUE;
+    st.filling = TRUE;
     SendMessageW(cb, CB_RESETCONTENT, 0, 0);
-    LONG n = NumberOfTabs();
+    LONG n = NumberOfTabs(st);
     if (n > 15)
         n = 15;
-    if (g_st.entry.TabText.nTabPos > n)
-        g_st.entry.TabText.nTabPos = 0;
+    if (st.entry.TabText.nTabPos > n)
+        st.entry.TabText.nTabPos = 0;
     BuildPerPageTabPositionRows(n);
     const OPTIONITEM *cont = TabPositionRow(0);
     SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)(cont ? RowName(cont) : WSTR("Auto")));
@@ -646,21 +657,22 @@ void FillTabPositions(HWND hDlg)
         SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)t);
         SendMessageW(cb, CB_SETITEMDATA, (WPARAM)p, p);
     }
-    SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.entry.TabText.nTabPos, 0);
-    g_st.filling = FALSE;
+    SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.entry.TabText.nTabPos, 0);
+    st.filling = FALSE;
 }
 
 void SetEntryTexts(HWND hDlg)
 {
-    g_st.filling = TRUE;
+    DlgState &st = *St(hDlg);
+    st.filling = TRUE;
     WCHAR pages[PERPAGE_PAGENUMBER_CCH] = {}, caption[PERPAGE_TABTEXT_CCH] = {};
-    if (EntryRow()) {
-        PdCopyText(pages, PERPAGE_PAGENUMBER_CCH, (LPCWSTR)g_st.entry.szPageNumber, PERPAGE_PAGENUMBER_CCH);
-        PdCopyText(caption, PERPAGE_TABTEXT_CCH, (LPCWSTR)g_st.entry.TabText.szText, PERPAGE_TABTEXT_CCH);
+    if (EntryRow(st)) {
+        PdCopyText(pages, PERPAGE_PAGENUMBER_CCH, (LPCWSTR)st.entry.szPageNumber, PERPAGE_PAGENUMBER_CCH);
+        PdCopyText(caption, PERPAGE_TABTEXT_CCH, (LPCWSTR)st.entry.TabText.szText, PERPAGE_TABTEXT_CCH);
     }
     SetDlgItemTextW(hDlg, ID_PAGES, pages);
     SetDlgItemTextW(hDlg, ID_CAPTION, caption);
-    g_st.filling = FALSE;
+    st.filling = FALSE;
 }
 
 void Enable(HWND hDlg, int id, BOOL on)
@@ -677,22 +689,23 @@ void Enable(HWND hDlg, int id, BOOL on)
 
 void ApplyEnableRules(HWND hDlg)
 {
-    BOOL entry = EntryRow();
-    Enable(hDlg, ID_ADD, (LONG)Count() < EditLines());
-    Enable(hDlg, ID_UP, entry && g_st.row >= 2);
-    Enable(hDlg, ID_DOWN, entry && (DWORD)g_st.row < Count());
+    DlgState &st = *St(hDlg);
+    BOOL entry = EntryRow(st);
+    Enable(hDlg, ID_ADD, (LONG)Count(st) < EditLines());
+    Enable(hDlg, ID_UP, entry && st.row >= 2);
+    Enable(hDlg, ID_DOWN, entry && (DWORD)st.row < Count(st));
     Enable(hDlg, ID_DELETE, entry);
     Enable(hDlg, ID_TABSETTING, TRUE);
-    BOOL locked = g_st.entry.wSkip && g_st.entry.byReserved[0];
+    BOOL locked = st.entry.wSkip && st.entry.byReserved[0];
     BOOL on = entry && !locked;
     static const int kEntryCtrls[] = {1613, ID_PAGES, 2234, ID_ITEMS, 1616, ID_VALUES};
     for (int id : kEntryCtrls)
         Enable(hDlg, id, on);
-    BOOL tab = on && g_st.entry.fgUseTabPaper;
+    BOOL tab = on && st.entry.fgUseTabPaper;
     for (int id : {1674, (int)ID_TABPOS, 1618, (int)ID_CAPTION})
         Enable(hDlg, id, tab);
-    Enable(hDlg, ID_CAPDETAIL, tab && g_st.entry.TabText.szText[0]);
-    if (!IsDocSheetEditable(g_st.ctx))
+    Enable(hDlg, ID_CAPDETAIL, tab && st.entry.TabText.szText[0]);
+    if (!IsDocSheetEditable(st.ctx))
         for (const LONG *p = kReadOnly; *p > 0; p++)
             EnableWindow(GetDlgItem(hDlg, (int)*p), FALSE);
 }
@@ -706,30 +719,32 @@ void ShowEntryControls(HWND hDlg)
 }
 
 // The entries in row order carry their rows as nIndex.
-void Renumber()
+void Renumber(DlgState &st)
 {
-    for (DWORD i = 0; i < Count(); i++)
-        PerPageEntryAt(Cur(), i)->nIndex = (LONG)i + 1;
+    for (DWORD i = 0; i < Count(st); i++)
+        PerPageEntryAt(Cur(st), i)->nIndex = (LONG)i + 1;
 }
 
 // ---- validation ------------------------------------------------------------------
 
 void MakeCurrent(HWND hDlg, int row)
 {
-    g_st.row = row;
-    if (PERPAGEENTRY *e = RowEntry(row))
-        memcpy(&g_st.entry, e, sizeof *e);
+    DlgState &st = *St(hDlg);
+    st.row = row;
+    if (PERPAGEENTRY *e = RowEntry(st, row))
+        memcpy(&st.entry, e, sizeof *e);
     else
-        DefaultEntry(&g_st.entry);
+        DefaultEntry(&st.entry);
     // The check counts lists from 1 and entries from 1 (0: a document row).
-    SetPerPageCurrentEntry(g_st.list + 1, RowEntry(row) ? row : 0, (BYTE *)&g_st.entry);
+    SetPerPageCurrentEntry(st.list + 1, RowEntry(st, row) ? row : 0, (BYTE *)&st.entry);
 }
 
 BOOL Validate(HWND hDlg, BOOL all)
 {
+    DlgState &st = *St(hDlg);
     if (all) {
-        for (DWORD i = 0; i < Count(); i++)
-            if (!PerPageEntryAt(Cur(), i)->szPageNumber[0]) {
+        for (DWORD i = 0; i < Count(st); i++)
+            if (!PerPageEntryAt(Cur(st), i)->szPageNumber[0]) {
                 SelectRow(hDlg, (int)i + 1);
                 MakeCurrent(hDlg, (int)i + 1);
                 ShowEntryControls(hDlg);
@@ -737,7 +752,7 @@ BOOL Validate(HWND hDlg, BOOL all)
                 return FALSE;
             }
     } else {
-        if ((g_st.entry.wSkip || (RowEntry(g_st.row) && RowEntry(g_st.row)->wSkip)) &&
+        if ((st.entry.wSkip || (RowEntry(st, st.row) && RowEntry(st, st.row)->wSkip)) &&
             !IsWindowEnabled(GetDlgItem(hDlg, ID_PAGES)))
             return TRUE;
         if (!GetWindowTextLengthW(GetDlgItem(hDlg, ID_PAGES))) {
@@ -745,12 +760,12 @@ BOOL Validate(HWND hDlg, BOOL all)
             return FALSE;
         }
     }
-    if (!Count())
+    if (!Count(st))
         return TRUE;
     PageListMaxPage = 9999;
     PageListMaxTotal = 9999;
     LPWSTR overlap = nullptr;
-    LONG r = NormalizePerPageListPages(PerPageEntryAt(Cur(), 0), Count(), &overlap);
+    LONG r = NormalizePerPageListPages(PerPageEntryAt(Cur(st), 0), Count(st), &overlap);
     BOOL ok = TRUE;
     if (r == PAGELIST_OVERLAP) {
         MyMessageBoxStr(hDlg, 1, 230, 0, MB_ICONWARNING, overlap, nullptr);
@@ -767,9 +782,9 @@ BOOL Validate(HWND hDlg, BOOL all)
     }
     if (overlap)
         GlobalFree(overlap);
-    if (ok && EntryRow()) {
+    if (ok && EntryRow(st)) {
         // The canonical text of the current entry is what the edit shows.
-        memcpy(g_st.entry.szPageNumber, RowEntry(g_st.row)->szPageNumber, sizeof g_st.entry.szPageNumber);
+        memcpy(st.entry.szPageNumber, RowEntry(st, st.row)->szPageNumber, sizeof st.entry.szPageNumber);
         SetEntryTexts(hDlg);
     }
     RedrawList(hDlg);
@@ -778,9 +793,9 @@ BOOL Validate(HWND hDlg, BOOL all)
 
 // ---- the sheet's lists -------------------------------------------------------------
 
-void PutListsIntoSheet(PERPAGELIST *const *lists)
+void PutListsIntoSheet(DlgState &st, PERPAGELIST *const *lists)
 {
-    SHEETWORK *w = GetPageWork(g_st.ctx);
+    SHEETWORK *w = GetPageWork(st.ctx);
     if (!w)
         return;
     for (int k = 0; k < PERPAGE_LISTS; k++) {
@@ -800,30 +815,30 @@ void PutListsIntoSheet(PERPAGELIST *const *lists)
 // The working lists and the list being edited, in the sheet's work area:
 // the constraint check runs the per-page rules over them, and the
 // sub-dialogs edit them.
-void PublishWorkingLists()
+void PublishWorkingLists(DlgState &st)
 {
-    SHEETWORK *w = GetPageWork(g_st.ctx);
+    SHEETWORK *w = GetPageWork(st.ctx);
     if (!w)
         return;
-    w->nPerPageEditIndex = g_st.list;
+    w->nPerPageEditIndex = st.list;
     for (int k = 0; k < PERPAGE_LISTS; k++)
-        w->pPerPageEdit[k] = (BYTE *)g_st.work[k];
+        w->pPerPageEdit[k] = (BYTE *)st.work[k];
 }
 
 // The dialog's state in the sheet's work area for a sub-dialog: the
 // working lists, the list being edited and the current entry, and a fresh
 // copy of the working list in the sheet's place.
-void Publish()
+void Publish(DlgState &st)
 {
-    SHEETWORK *w = GetPageWork(g_st.ctx);
+    SHEETWORK *w = GetPageWork(st.ctx);
     if (!w)
         return;
-    PublishWorkingLists();
-    w->nPerPageSelRow = EntryRow() ? g_st.row : 1;
-    Renumber();
-    if (PERPAGELIST *copy = Cur() ? DupPerPageList(Cur()) : nullptr) {
-        FreePerPageList((PERPAGELIST *)w->pPerPageList[g_st.list]);
-        w->pPerPageList[g_st.list] = (BYTE *)copy;
+    PublishWorkingLists(st);
+    w->nPerPageSelRow = EntryRow(st) ? st.row : 1;
+    Renumber(st);
+    if (PERPAGELIST *copy = Cur(st) ? DupPerPageList(Cur(st)) : nullptr) {
+        FreePerPageList((PERPAGELIST *)w->pPerPageList[st.list]);
+        w->pPerPageList[st.list] = (BYTE *)copy;
     }
 }
 
@@ -831,9 +846,10 @@ void FillListNames(HWND hDlg);
 
 void OnEditName(HWND hDlg)
 {
-    Publish();
+    DlgState &st = *St(hDlg);
+    Publish(st);
     const PDUIMODEL *ui = PdModule()->pUi;
-    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, IDD_LISTNAMEEDIT, PerPageListNameDlgProc, (LPARAM)g_st.ctx);
+    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, IDD_LISTNAMEEDIT, PerPageListNameDlgProc, (LPARAM)st.ctx);
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
     if (r == 1) {
         FillListNames(hDlg);
@@ -856,10 +872,10 @@ BOOL SameLeadingText(const char *a, const char *b, size_t n)
 // After a constraint run: the staple positions of the per-page list that
 // the document's binding edge does not allow get their conflict mark (the
 // marks are only added here).
-void MarkStaplePositions()
+void MarkStaplePositions(DlgState &st)
 {
     const FEATURESET *fs = PdModule()->Model.pFeatureSet;
-    OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    OEMDEV *oem = GetPageOEMDev(st.ctx);
     if (!fs || !fs->caps.bPPS_Staple || !oem)
         return;
     const int edge = GetBindingEdge(fs, oem->nOrientation, oem);
@@ -882,16 +898,18 @@ void MarkStaplePositions()
 
 LONG CheckAndMark(HWND hDlg, LONG nCtrlId)
 {
+    DlgState &st = *St(hDlg);
     LONG r = CheckPageConstraints(hDlg, nCtrlId);
-    MarkStaplePositions();
+    MarkStaplePositions(st);
     return r;
 }
 
 INT_PTR OpenSub(HWND hDlg, int nTemplate, DLGPROC proc)
 {
-    Publish();
+    DlgState &st = *St(hDlg);
+    Publish(st);
     const PDUIMODEL *ui = PdModule()->pUi;
-    return MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, nTemplate, proc, (LPARAM)g_st.ctx);
+    return MyDialogBox(ui ? ui->hDlgRes : nullptr, hDlg, nTemplate, proc, (LPARAM)st.ctx);
 }
 
 void Repaint(HWND hDlg)
@@ -904,9 +922,10 @@ void Repaint(HWND hDlg)
 // answer, the dialog checks again and repaints.
 void OnFinishing(HWND hDlg, int nTemplate, DLGPROC proc)
 {
+    DlgState &st = *St(hDlg);
     INT_PTR r = OpenSub(hDlg, nTemplate, proc);
     CheckAndMark(hDlg, 0);
-    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
+    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING_137);
     Repaint(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
 }
@@ -915,17 +934,18 @@ void OnFinishing(HWND hDlg, int nTemplate, DLGPROC proc)
 // back to the continued position.
 void OnTabPaper(HWND hDlg)
 {
-    LONG before = NumberOfTabs();
+    DlgState &st = *St(hDlg);
+    LONG before = NumberOfTabs(st);
     INT_PTR r = OpenSub(hDlg, IDD_INDEXPAPERSETTING, TabPaperSettingsDlgProc);
-    if (NumberOfTabs() != before) {
-        for (DWORD i = 0; i < Count(); i++) {
-            PERPAGEENTRY *e = PerPageEntryAt(Cur(), i);
+    if (NumberOfTabs(st) != before) {
+        for (DWORD i = 0; i < Count(st); i++) {
+            PERPAGEENTRY *e = PerPageEntryAt(Cur(st), i);
             if (e->fgUseTabPaper)
                 e->TabText.nTabPos = 0;
         }
-        if (g_st.entry.fgUseTabPaper)
-            g_st.entry.TabText.nTabPos = 0;
-        RecomputeTabs();
+        if (st.entry.fgUseTabPaper)
+            st.entry.TabText.nTabPos = 0;
+        RecomputeTabs(st);
     }
     FillTabPositions(hDlg);
     Repaint(hDlg);
@@ -936,25 +956,27 @@ void OnTabPaper(HWND hDlg)
 // brings it into the work entry.
 void OnCaptionDetail(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     INT_PTR r = OpenSub(hDlg, IDD_CAPTIONDETAIL, TabTextDetailsDlgProc);
     if (r == 1)
-        if (PERPAGEENTRY *e = RowEntry(g_st.row))
-            memcpy(&g_st.entry.TabText, &e->TabText, sizeof e->TabText);
+        if (PERPAGEENTRY *e = RowEntry(st, st.row))
+            memcpy(&st.entry.TabText, &e->TabText, sizeof e->TabText);
     Repaint(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
 }
 
 void OnAdd(HWND hDlg)
 {
-    if (EntryRow() && !Validate(hDlg, TRUE)) {
+    DlgState &st = *St(hDlg);
+    if (EntryRow(st) && !Validate(hDlg, TRUE)) {
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         return;
     }
-    PERPAGELIST *l = Cur();
-    if (!l || (LONG)Count() >= EditLines())
+    PERPAGELIST *l = Cur(st);
+    if (!l || (LONG)Count(st) >= EditLines())
         return;
-    Renumber();
-    DWORD n = Count();
+    Renumber(st);
+    DWORD n = Count(st);
     BYTE *grown = (BYTE *)GlobalAlloc(GPTR, (size_t)(n + 1) * PERPAGE_ENTRY_SIZE);
     if (!grown)
         return;
@@ -979,19 +1001,20 @@ void OnAdd(HWND hDlg)
 
 void OnDelete(HWND hDlg)
 {
-    if (!EntryRow())
+    DlgState &st = *St(hDlg);
+    if (!EntryRow(st))
         return;
-    PERPAGELIST *l = Cur();
-    DWORD i = (DWORD)g_st.row - 1, n = Count();
+    PERPAGELIST *l = Cur(st);
+    DWORD i = (DWORD)st.row - 1, n = Count(st);
     memmove(l->pEntries + (size_t)i * PERPAGE_ENTRY_SIZE, l->pEntries + (size_t)(i + 1) * PERPAGE_ENTRY_SIZE,
             (size_t)(n - i - 1) * PERPAGE_ENTRY_SIZE);
     l->nCount = n - 1;
     // The constraint engine's slots of the later entries move down with
     // them.
-    RemovePerPageEntrySlot(g_st.list, (int)i, (int)n);
-    Renumber();
-    RecomputeTabs();
-    int row = g_st.row;
+    RemovePerPageEntrySlot(st.list, (int)i, (int)n);
+    Renumber(st);
+    RecomputeTabs(st);
+    int row = st.row;
     FillRows(hDlg);
     MakeCurrent(hDlg, row);
     SelectRow(hDlg, row);
@@ -1000,35 +1023,36 @@ void OnDelete(HWND hDlg)
     CheckAndMark(hDlg, 0);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
-    if (EntryRow() && !Validate(hDlg, FALSE))
+    if (EntryRow(st) && !Validate(hDlg, FALSE))
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
 }
 
 void OnMove(HWND hDlg, int delta)
 {
-    if (!EntryRow() || !Validate(hDlg, FALSE)) {
+    DlgState &st = *St(hDlg);
+    if (!EntryRow(st) || !Validate(hDlg, FALSE)) {
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         return;
     }
-    int other = g_st.row + delta;
-    if (other < 1 || (DWORD)other > Count())
+    int other = st.row + delta;
+    if (other < 1 || (DWORD)other > Count(st))
         return;
     PERPAGEENTRY tmp;
-    memcpy(&tmp, RowEntry(g_st.row), sizeof tmp);
-    memcpy(RowEntry(g_st.row), RowEntry(other), sizeof tmp);
-    memcpy(RowEntry(other), &tmp, sizeof tmp);
+    memcpy(&tmp, RowEntry(st, st.row), sizeof tmp);
+    memcpy(RowEntry(st, st.row), RowEntry(st, other), sizeof tmp);
+    memcpy(RowEntry(st, other), &tmp, sizeof tmp);
     // The constraint engine's slots of the two entries, their real tab
     // positions and start pages go with them.
-    SwapPerPageEntrySlots(g_st.list, g_st.row - 1, other - 1);
-    if (g_st.row <= PERPAGE_TAB_TABLE && other <= PERPAGE_TAB_TABLE) {
-        LONG r = g_st.real[g_st.row - 1], sp = g_st.start[g_st.row - 1];
-        g_st.real[g_st.row - 1] = g_st.real[other - 1];
-        g_st.start[g_st.row - 1] = g_st.start[other - 1];
-        g_st.real[other - 1] = r;
-        g_st.start[other - 1] = sp;
+    SwapPerPageEntrySlots(st.list, st.row - 1, other - 1);
+    if (st.row <= PERPAGE_TAB_TABLE && other <= PERPAGE_TAB_TABLE) {
+        LONG r = st.real[st.row - 1], sp = st.start[st.row - 1];
+        st.real[st.row - 1] = st.real[other - 1];
+        st.start[st.row - 1] = st.start[other - 1];
+        st.real[other - 1] = r;
+        st.start[other - 1] = sp;
     }
-    Renumber();
-    RecomputeTabs();
+    Renumber(st);
+    RecomputeTabs(st);
     MakeCurrent(hDlg, other);
     SelectRow(hDlg, other);
     FillItems(hDlg, FALSE);
@@ -1039,132 +1063,137 @@ void OnMove(HWND hDlg, int delta)
 
 void OnPagesChanged(HWND hDlg)
 {
-    if (g_st.filling || !EntryRow())
+    DlgState &st = *St(hDlg);
+    if (st.filling || !EntryRow(st))
         return;
     WCHAR text[21] = {};
     GetDlgItemTextW(hDlg, ID_PAGES, text, 21);
-    PERPAGEENTRY *e = RowEntry(g_st.row);
+    PERPAGEENTRY *e = RowEntry(st, st.row);
     memset(e->szPageNumber, 0, sizeof e->szPageNumber);
     PdCopyText((WCHAR *)e->szPageNumber, PERPAGE_PAGENUMBER_CCH, (LPCWSTR)text);
-    e->nIndex = g_st.row;
-    memcpy(g_st.entry.szPageNumber, e->szPageNumber, sizeof e->szPageNumber);
-    RecomputeTabs();
+    e->nIndex = st.row;
+    memcpy(st.entry.szPageNumber, e->szPageNumber, sizeof e->szPageNumber);
+    RecomputeTabs(st);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
 }
 
 void OnCaptionChanged(HWND hDlg)
 {
-    if (g_st.filling)
+    DlgState &st = *St(hDlg);
+    if (st.filling)
         return;
     WCHAR text[PERPAGE_TABTEXT_CCH] = {};
     GetDlgItemTextW(hDlg, ID_CAPTION, text, PERPAGE_TABTEXT_CCH);
-    memset(g_st.entry.TabText.szText, 0, sizeof g_st.entry.TabText.szText);
-    PdCopyText((WCHAR *)g_st.entry.TabText.szText, PERPAGE_TABTEXT_CCH, (LPCWSTR)text);
-    if (PERPAGEENTRY *e = RowEntry(g_st.row))
-        memcpy(e->TabText.szText, g_st.entry.TabText.szText, sizeof e->TabText.szText);
+    memset(st.entry.TabText.szText, 0, sizeof st.entry.TabText.szText);
+    PdCopyText((WCHAR *)st.entry.TabText.szText, PERPAGE_TABTEXT_CCH, (LPCWSTR)text);
+    if (PERPAGEENTRY *e = RowEntry(st, st.row))
+        memcpy(e->TabText.szText, st.entry.TabText.szText, sizeof e->TabText.szText);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
 }
 
 void OnValueChosen(HWND hDlg)
 {
-    if (g_st.filling)
+    DlgState &st = *St(hDlg);
+    if (st.filling)
         return;
     HWND cb = GetDlgItem(hDlg, ID_VALUES);
     int sel = (int)SendMessageW(cb, CB_GETCURSEL, 0, 0);
     if (sel < 0)
         return;
     PERPAGEENTRY kept;
-    memcpy(&kept, &g_st.entry, sizeof kept);
+    memcpy(&kept, &st.entry, sizeof kept);
     LONG id = (LONG)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
-    SetField(&g_st.entry, g_st.kind, id);
-    if (g_st.kind == 6 && id == 0) {
-        memset(g_st.entry.TabText.szText, 0, sizeof g_st.entry.TabText.szText);
-        g_st.filling = TRUE;
+    SetField(&st.entry, st.kind, id);
+    if (st.kind == 6 && id == 0) {
+        memset(st.entry.TabText.szText, 0, sizeof st.entry.TabText.szText);
+        st.filling = TRUE;
         SetDlgItemTextW(hDlg, ID_CAPTION, WSTR(""));
-        g_st.filling = FALSE;
+        st.filling = FALSE;
     }
-    PERPAGEENTRY *e = RowEntry(g_st.row);
+    PERPAGEENTRY *e = RowEntry(st, st.row);
     LONG r = 0;
     if (e) {
-        memcpy(e, &g_st.entry, sizeof *e);
-        SetPerPageCurrentEntry(g_st.list + 1, g_st.row, (BYTE *)&g_st.entry);
+        memcpy(e, &st.entry, sizeof *e);
+        SetPerPageCurrentEntry(st.list + 1, st.row, (BYTE *)&st.entry);
         // The rules of the chosen setting item are the ones the change
         // involves.
-        SetPerPageKind(g_st.kind);
+        SetPerPageKind(st.kind);
         r = CheckAndMark(hDlg, ID_VALUES);
     }
     if (!e || r == 100 || r == 101 || r == 104) {
-        memcpy(&g_st.entry, &kept, sizeof kept);
+        memcpy(&st.entry, &kept, sizeof kept);
         if (e)
             memcpy(e, &kept, sizeof kept);
         FillValues(hDlg);
         // The list's conflict mark follows its entries again.
-        UpdateListMark();
+        UpdateListMark(st);
         FillListNames(hDlg);
     }
     FillItems(hDlg, TRUE);
     SetFocus(cb);
-    RecomputeTabs();
+    RecomputeTabs(st);
     ApplyEnableRules(hDlg);
     RedrawList(hDlg);
 }
 
 void OnTabPosChosen(HWND hDlg)
 {
-    if (g_st.filling)
+    DlgState &st = *St(hDlg);
+    if (st.filling)
         return;
     HWND cb = GetDlgItem(hDlg, ID_TABPOS);
     int sel = (int)SendMessageW(cb, CB_GETCURSEL, 0, 0);
     if (sel < 0)
         return;
-    LONG old = g_st.entry.TabText.nTabPos, pos = (LONG)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
-    g_st.entry.TabText.nTabPos = pos;
-    PERPAGEENTRY *e = RowEntry(g_st.row);
+    LONG old = st.entry.TabText.nTabPos, pos = (LONG)SendMessageW(cb, CB_GETITEMDATA, (WPARAM)sel, 0);
+    st.entry.TabText.nTabPos = pos;
+    PERPAGEENTRY *e = RowEntry(st, st.row);
     if (e)
         e->TabText.nTabPos = pos;
     LONG r = CheckAndMark(hDlg, ID_TABPOS);
     if (r == 100 || r == 101) {
-        g_st.entry.TabText.nTabPos = old;
+        st.entry.TabText.nTabPos = old;
         if (e)
             e->TabText.nTabPos = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)old, 0);
     }
-    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
-    if (g_st.entry.TabText.nTabPos != old)
-        RecomputeTabs();
+    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING_137);
+    if (st.entry.TabText.nTabPos != old)
+        RecomputeTabs(st);
     Repaint(hDlg);
 }
 
 void OnListChosen(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     HWND cb = GetDlgItem(hDlg, ID_LISTNAME);
     int sel = (int)SendMessageW(cb, CB_GETCURSEL, 0, 0);
-    if (g_st.filling || sel < 0 || sel == g_st.list)
+    if (st.filling || sel < 0 || sel == st.list)
         return;
-    if (EntryRow() && !Validate(hDlg, TRUE)) {
-        SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+    if (EntryRow(st) && !Validate(hDlg, TRUE)) {
+        SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.list, 0);
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         return;
     }
-    OEMDEV *oem = GetPageOEMDev(g_st.ctx);
+    OEMDEV *oem = GetPageOEMDev(st.ctx);
     SHORT old = oem ? oem->CoverMFP.nPerPageList : 0;
     if (oem)
         oem->CoverMFP.nPerPageList = (SHORT)(sel + 1);
     LONG r = CheckAndMark(hDlg, ID_LISTNAME);
-    DispHintControl(hDlg, g_st.ctx, IDD_PERPAGESETTING_137);
+    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING_137);
     if (r == 100 || r == 101) {
         if (oem)
             oem->CoverMFP.nPerPageList = old;
-        SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
+        SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.list, 0);
         ApplyEnableRules(hDlg);
         return;
     }
-    Renumber();
-    g_st.list = sel;
-    PublishWorkingLists();
-    RecomputeTabs();
+    Renumber(st);
+    st.list = sel;
+    PublishWorkingLists(st);
+    RecomputeTabs(st);
     FillRows(hDlg);
     MakeCurrent(hDlg, 0);
     SelectRow(hDlg, 0);
@@ -1177,29 +1206,34 @@ void OnListChosen(HWND hDlg)
 
 void FillListNames(HWND hDlg)
 {
+    DlgState &st = *St(hDlg);
     HWND cb = GetDlgItem(hDlg, ID_LISTNAME);
-    g_st.filling = TRUE;
+    st.filling = TRUE;
     SendMessageW(cb, CB_RESETCONTENT, 0, 0);
     const PDUIMODEL *ui = PdModule()->pUi;
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
-        if (g_st.work[k] && g_st.work[k]->szName[0])
-            PdCopyText(name, PERPAGE_LIST_NAME_CCH, (LPCWSTR)g_st.work[k]->szName, PERPAGE_LIST_NAME_CCH);
+        if (st.work[k] && st.work[k]->szName[0])
+            PdCopyText(name, PERPAGE_LIST_NAME_CCH, (LPCWSTR)st.work[k]->szName, PERPAGE_LIST_NAME_CCH);
         else if (ui)
             if (const OPTIONITEM *o = RowAt({ui->OptList[OPTLIST_PERPAGESETTING].pRows, ui->OptList[OPTLIST_PERPAGESETTING].cbRow}, (DWORD)k))
                 PdCopyText(name, PERPAGE_LIST_NAME_CCH, RowName(o), 16);
         SendMessageW(cb, CB_ADDSTRING, 0, (LPARAM)name);
     }
-    SendMessageW(cb, CB_SETCURSEL, (WPARAM)g_st.list, 0);
-    g_st.filling = FALSE;
+    SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.list, 0);
+    st.filling = FALSE;
 }
 
 // ---- the page definition's steps ------------------------------------------------
 
 void PerPageInit(HWND hDlg, PAGECTX *pCtx)
 {
-    g_st.ctx = pCtx;
-    g_st.filling = FALSE;
+    DlgState *pst = St(hDlg);
+    if (!pst)
+        return;
+    DlgState &st = *pst;
+    st.ctx = pCtx;
+    st.filling = FALSE;
     SendDlgItemMessageW(hDlg, ID_PAGES, EM_LIMITTEXT, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20, 0);
     SendDlgItemMessageW(hDlg, ID_CAPTION, EM_LIMITTEXT, 192, 0);
     // The tab stop of the setting items: after the widest item name.
@@ -1227,14 +1261,14 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
         PERPAGELIST *l = GetPagePerPageList(pCtx, k + 1);
-        g_st.work[k] = l ? DupPerPageList(l) : nullptr;
-        g_st.backup[k] = l ? DupPerPageList(l) : nullptr;
+        st.work[k] = l ? DupPerPageList(l) : nullptr;
+        st.backup[k] = l ? DupPerPageList(l) : nullptr;
     }
     OEMDEV *oem = GetPageOEMDev(pCtx);
     int n = oem ? oem->CoverMFP.nPerPageList : 1;
-    g_st.list = n >= 1 && n <= PERPAGE_LISTS ? n - 1 : 0;
-    PublishWorkingLists();
-    RecomputeTabs();
+    st.list = n >= 1 && n <= PERPAGE_LISTS ? n - 1 : 0;
+    PublishWorkingLists(st);
+    RecomputeTabs(st);
     FillColumns(hDlg);
     FillRows(hDlg);
     MakeCurrent(hDlg, 0);
@@ -1255,7 +1289,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
     if (OEMDEV *saved = GetPageSavedOEMDev(pCtx))
         if (oem)
             memcpy(saved, oem, sizeof *saved);
-    ListMarks(TRUE);
+    ListMarks(st, TRUE);
     SavePerPageSlots();
     struct {
         int id;
@@ -1273,6 +1307,10 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
 
 BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 {
+    DlgState *pst = St(hDlg);
+    if (!pst)
+        return FALSE;
+    DlgState &st = *pst;
     switch (wParam) {
     case ID_ADD: OnAdd(hDlg); return TRUE;
     case 1095: OnEditName(hDlg); return TRUE;
@@ -1286,9 +1324,9 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
     case MAKEWPARAM(ID_PAGES, EN_CHANGE): OnPagesChanged(hDlg); return TRUE;
     case MAKEWPARAM(ID_CAPTION, EN_CHANGE): OnCaptionChanged(hDlg); return TRUE;
     case MAKEWPARAM(ID_ITEMS, LBN_SELCHANGE):
-        if (!g_st.filling) {
+        if (!st.filling) {
             int sel = (int)SendDlgItemMessageW(hDlg, ID_ITEMS, LB_GETCURSEL, 0, 0);
-            g_st.kind = (LONG)SendDlgItemMessageW(hDlg, ID_ITEMS, LB_GETITEMDATA, (WPARAM)sel, 0);
+            st.kind = (LONG)SendDlgItemMessageW(hDlg, ID_ITEMS, LB_GETITEMDATA, (WPARAM)sel, 0);
             FillValues(hDlg);
             ApplyEnableRules(hDlg);
         }
@@ -1302,31 +1340,35 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
 
 BOOL PerPageOk(HWND hDlg, PAGECTX *)
 {
-    // The page text and the caption as their edit rules take them.
-    if (!CheckEditOnKillFocus(hDlg, g_st.ctx, ID_PAGES, 0, 0, 0, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20) ||
-        !CheckEditOnKillFocus(hDlg, g_st.ctx, ID_CAPTION, 0, 0, 0, 192))
+    DlgState *pst = St(hDlg);
+    if (!pst)
         return FALSE;
-    if (EntryRow() && !Validate(hDlg, TRUE)) {
+    DlgState &st = *pst;
+    // The page text and the caption as their edit rules take them.
+    if (!CheckEditOnKillFocus(hDlg, st.ctx, ID_PAGES, 0, 0, 0, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20) ||
+        !CheckEditOnKillFocus(hDlg, st.ctx, ID_CAPTION, 0, 0, 0, 192))
+        return FALSE;
+    if (EntryRow(st) && !Validate(hDlg, TRUE)) {
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         return FALSE;
     }
     for (int k = 0; k < PERPAGE_LISTS; k++)
-        if (g_st.work[k] && g_st.work[k]->pEntries)
-            for (DWORD i = 0; i < g_st.work[k]->nCount; i++)
-                PerPageEntryAt(g_st.work[k], i)->nIndex = (LONG)i + 1;
-    PutListsIntoSheet(g_st.work);
+        if (st.work[k] && st.work[k]->pEntries)
+            for (DWORD i = 0; i < st.work[k]->nCount; i++)
+                PerPageEntryAt(st.work[k], i)->nIndex = (LONG)i + 1;
+    PutListsIntoSheet(st, st.work);
     return TRUE;
 }
 
 // The option row behind an item of the value combo (the chosen setting
 // item's value list) or of the tab-position combo.
-const OPTIONITEM *ComboItemRow(const DRAWITEMSTRUCT *d)
+const OPTIONITEM *ComboItemRow(DlgState &st, const DRAWITEMSTRUCT *d)
 {
     const LRESULT data = SendMessageW(d->hwndItem, CB_GETITEMDATA, d->itemID, 0);
     if (data == CB_ERR)
         return nullptr;
     if (d->CtlID == ID_VALUES)
-        return FindRow(g_st.kind, (LONG)data);
+        return FindRow(st.kind, (LONG)data);
     const OPTIONITEM *o = TabPositionRow(d->itemID);
     return o && o->nId == (LONG)data ? o : nullptr;
 }
@@ -1334,7 +1376,7 @@ const OPTIONITEM *ComboItemRow(const DRAWITEMSTRUCT *d)
 // The conflict mark of an option row of a setting kind (8: the tab
 // positions): the row's own mark (the staple positions the binding edge
 // does not allow), or the sheet's mark of that option from the rules.
-BOOL RowMarked(LONG kind, const OPTIONITEM *o)
+BOOL RowMarked(DlgState &st, LONG kind, const OPTIONITEM *o)
 {
     static const char *const kKeyword[] = {"", "PerPageListPrintType", "PerPageListPaperSrc", "PerPageListStaple",
                                            "PerPageListStapleEnd", "PerPageListHolePunch", "PerPageListTabPaper", "",
@@ -1345,14 +1387,18 @@ BOOL RowMarked(LONG kind, const OPTIONITEM *o)
         return FALSE;
     CHAR option[33] = {};
     memcpy(option, o->szKeyword, 32);
-    return IsSheetOptionKeyMarked(g_st.ctx, kKeyword[kind], option);
+    return IsSheetOptionKeyMarked(st.ctx, kKeyword[kind], option);
 }
 
 BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
 {
+    DlgState *pst = St(hDlg);
+    if (!pst)
+        return FALSE;
+    DlgState &st = *pst;
     if (d->CtlID == ID_LIST) {
         if (d->itemID != (UINT)-1)
-            DrawListRow(d);
+            DrawListRow(st, d);
         return TRUE;
     }
     if (d->CtlID == IDC_PREVIEW) {
@@ -1379,8 +1425,8 @@ BOOL PerPageDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *d)
         }
         // A value or tab position in conflict carries its row's icon.
         if (d->CtlID == ID_VALUES || d->CtlID == ID_TABPOS) {
-            const OPTIONITEM *o = ComboItemRow(d);
-            if (o && o->wMarker && RowMarked(d->CtlID == ID_VALUES ? g_st.kind : 8, o)) {
+            const OPTIONITEM *o = ComboItemRow(st, d);
+            if (o && o->wMarker && RowMarked(st, d->CtlID == ID_VALUES ? st.kind : 8, o)) {
                 DrawItemSysIconText(d, o->wMarker, text);
                 return TRUE;
             }
@@ -1425,19 +1471,19 @@ const PAGEDEF kPerPageDialog = {
 
 // The conflict mark of the current list's row: set while an entry of the
 // list is left in conflict.
-void UpdateListMark()
+void UpdateListMark(DlgState &st)
 {
     const PDUIMODEL *ui = PdModule()->pUi;
     const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PERPAGESETTING] : nullptr;
     if (!l || !l->pRows || !l->cbRow)
         return;
-    for (DWORD i = 0; i <= (DWORD)g_st.list; i++)
+    for (DWORD i = 0; i <= (DWORD)st.list; i++)
         if (!((const OPTIONITEM *)(l->pRows + (size_t)i * l->cbRow))->szKeyword[0])
             return;
     BOOL conflict = FALSE;
-    for (DWORD i = 0; i < Count(); i++)
-        conflict |= PerPageEntryAt(Cur(), i)->wSkip != 0;
-    ((OPTIONITEM *)(l->pRows + (size_t)g_st.list * l->cbRow))->nUnavailable = conflict;
+    for (DWORD i = 0; i < Count(st); i++)
+        conflict |= PerPageEntryAt(Cur(st), i)->wSkip != 0;
+    ((OPTIONITEM *)(l->pRows + (size_t)st.list * l->cbRow))->nUnavailable = conflict;
 }
 
 // The check after a row change answered 103: the entry takes what the
@@ -1445,9 +1491,10 @@ void UpdateListMark()
 // left in conflict.
 void TakeCorrection(HWND hDlg)
 {
-    PERPAGEENTRY *e = RowEntry(g_st.row);
+    DlgState &st = *St(hDlg);
+    PERPAGEENTRY *e = RowEntry(st, st.row);
     PERPAGEENTRY fixed;
-    if (!e || !TakePerPageSlotEntry(g_st.list, g_st.row - 1, (BYTE *)&fixed))
+    if (!e || !TakePerPageSlotEntry(st.list, st.row - 1, (BYTE *)&fixed))
         return;
     fixed.nIndex = e->nIndex;
     fixed.wSkip = 0;
@@ -1455,13 +1502,13 @@ void TakeCorrection(HWND hDlg)
     if (!memcmp(e, &fixed, sizeof fixed))
         return;
     memcpy(e, &fixed, sizeof fixed);
-    memcpy(&g_st.entry, &fixed, sizeof fixed);
-    UpdateListMark();
+    memcpy(&st.entry, &fixed, sizeof fixed);
+    UpdateListMark(st);
     FillListNames(hDlg);
     FillRows(hDlg);
-    g_st.filling = TRUE;
-    SelectRow(hDlg, g_st.row);
-    g_st.filling = FALSE;
+    st.filling = TRUE;
+    SelectRow(hDlg, st.row);
+    st.filling = FALSE;
     ShowEntryControls(hDlg);
 }
 
@@ -1471,19 +1518,20 @@ void TakeCorrection(HWND hDlg)
 // again asks again.
 void Decline(HWND hDlg)
 {
-    PERPAGEENTRY *e = RowEntry(g_st.row);
+    DlgState &st = *St(hDlg);
+    PERPAGEENTRY *e = RowEntry(st, st.row);
     if (!e)
         return;
-    for (PERPAGEENTRY *p : {e, &g_st.entry}) {
+    for (PERPAGEENTRY *p : {e, &st.entry}) {
         p->wSkip = 1;
         p->byReserved[0] = 1;
         p->byReserved[1] = 0;
     }
-    UpdateListMark();
+    UpdateListMark(st);
     FillListNames(hDlg);
-    g_st.filling = TRUE;
+    st.filling = TRUE;
     SetDlgItemTextW(hDlg, ID_PAGES, WSTR(""));
-    g_st.filling = FALSE;
+    st.filling = FALSE;
     FillItems(hDlg, FALSE);
     FillValues(hDlg);
     FillTabPositions(hDlg);
@@ -1491,34 +1539,35 @@ void Decline(HWND hDlg)
 
 BOOL OnListNotify(HWND hDlg, const NMHDR *h)
 {
-    if (h->idFrom != ID_LIST || g_st.filling)
+    DlgState &st = *St(hDlg);
+    if (h->idFrom != ID_LIST || st.filling)
         return FALSE;
     const NMLISTVIEW *nm = (const NMLISTVIEW *)h;
     if (h->code == LVN_ITEMCHANGING) {
-        if (nm->iItem == g_st.row || !(nm->uNewState & LVIS_SELECTED) || (nm->uOldState & LVIS_SELECTED))
+        if (nm->iItem == st.row || !(nm->uNewState & LVIS_SELECTED) || (nm->uOldState & LVIS_SELECTED))
             return FALSE;
-        if (!EntryRow() || Validate(hDlg, FALSE))
+        if (!EntryRow(st) || Validate(hDlg, FALSE))
             return FALSE;
         // Refused: the current row, which has already lost its selection
         // to the click, is selected again.
-        g_st.filling = TRUE;
-        SelectRow(hDlg, g_st.row);
-        g_st.filling = FALSE;
+        st.filling = TRUE;
+        SelectRow(hDlg, st.row);
+        st.filling = FALSE;
         SetFocus(GetDlgItem(hDlg, ID_PAGES));
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
         return TRUE;
     }
-    if (h->code == LVN_ITEMCHANGED && nm->iItem != g_st.row && (nm->uNewState & LVIS_SELECTED) &&
+    if (h->code == LVN_ITEMCHANGED && nm->iItem != st.row && (nm->uNewState & LVIS_SELECTED) &&
         !(nm->uOldState & LVIS_SELECTED)) {
         MakeCurrent(hDlg, nm->iItem);
         ShowEntryControls(hDlg);
-        if (EntryRow() && !g_st.checking) {
+        if (EntryRow(st) && !st.checking) {
             // The rules over the entry just chosen; the check asks whether
             // to take what they change.
-            g_st.checking = TRUE;
-            SetPerPageKind(g_st.kind);
+            st.checking = TRUE;
+            SetPerPageKind(st.kind);
             const LONG r = CheckAndMark(hDlg, ID_LIST);
-            g_st.checking = FALSE;
+            st.checking = FALSE;
             if (r == CONSTR_RESULT_PERPAGE)
                 TakeCorrection(hDlg);
             else if (r == CONSTR_RESULT_PPREFUSED)
@@ -1532,7 +1581,7 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
 
 // The conflict marks of the rows "PerPageList1" to "PerPageList10":
 // saved at open, put back by Cancel.
-void ListMarks(BOOL save)
+void ListMarks(DlgState &st, BOOL save)
 {
     const PDUIMODEL *ui = PdModule()->pUi;
     const OPTLIST *l = ui ? &ui->OptList[OPTLIST_PERPAGESETTING] : nullptr;
@@ -1541,24 +1590,24 @@ void ListMarks(BOOL save)
         if (!o->szKeyword[0])
             break;
         if (save)
-            g_st.listMarks[i] = o->nUnavailable;
+            st.listMarks[i] = o->nUnavailable;
         else
-            o->nUnavailable = g_st.listMarks[i];
+            o->nUnavailable = st.listMarks[i];
     }
 }
 
-void FreeState()
+void FreeState(DlgState &st)
 {
     // The published pointers go with the lists they point at.
-    if (SHEETWORK *w = g_st.ctx ? GetPageWork(g_st.ctx) : nullptr) {
+    if (SHEETWORK *w = st.ctx ? GetPageWork(st.ctx) : nullptr) {
         for (int k = 0; k < PERPAGE_LISTS; k++)
             w->pPerPageEdit[k] = nullptr;
         w->nPerPageEditIndex = -1;
     }
     for (int k = 0; k < PERPAGE_LISTS; k++) {
-        FreePerPageList(g_st.work[k]);
-        FreePerPageList(g_st.backup[k]);
-        g_st.work[k] = g_st.backup[k] = nullptr;
+        FreePerPageList(st.work[k]);
+        FreePerPageList(st.backup[k]);
+        st.work[k] = st.backup[k] = nullptr;
     }
     SetPerPageCurrentEntry(0, 0, nullptr);
 }
@@ -1567,32 +1616,38 @@ void FreeState()
 
 INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
-    switch (uMsg) {
-    case WM_NOTIFY:
-        if (OnListNotify(hDlg, (const NMHDR *)lParam))
-            return TRUE;
-        break;
-    case WM_MEASUREITEM: {
+    if (uMsg == WM_MEASUREITEM) {
+        // Asked while the combo boxes are made, before WM_INITDIALOG.
         MEASUREITEMSTRUCT *m = (MEASUREITEMSTRUCT *)lParam;
         if (m->CtlID == ID_LISTNAME || m->CtlID == ID_VALUES || m->CtlID == ID_TABPOS) {
             m->itemHeight = 16;
             return TRUE;
         }
-        break;
     }
+    if (uMsg == WM_INITDIALOG)
+        NewDlgState<DlgState>(hDlg);
+    DlgState *pst = St(hDlg);
+    if (!pst) // before WM_INITDIALOG and at WM_NCDESTROY: the engine's flow only
+        return RunPageProc(&kPerPageDialog, hDlg, uMsg, wParam, lParam);
+    DlgState &st = *pst;
+    switch (uMsg) {
+    case WM_NOTIFY:
+        if (OnListNotify(hDlg, (const NMHDR *)lParam))
+            return TRUE;
+        break;
     case WM_COMMAND:
         if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
-            PutListsIntoSheet(g_st.backup);
-            ListMarks(FALSE);
+            PutListsIntoSheet(st, st.backup);
+            ListMarks(st, FALSE);
             RestorePerPageSlots();
         }
         break;
     case WM_USER + 256:
         // Scrolls the current row into view.
-        SendDlgItemMessageW(hDlg, ID_LIST, LVM_ENSUREVISIBLE, (WPARAM)g_st.row, FALSE);
+        SendDlgItemMessageW(hDlg, ID_LIST, LVM_ENSUREVISIBLE, (WPARAM)st.row, FALSE);
         return TRUE;
     case WM_DESTROY:
-        FreeState();
+        FreeState(st);
         break;
     default:
         break;

@@ -54,13 +54,14 @@ LONG GetTabPaperMaxGap(PAGECTX *pCtx);
  * gets position + delta within the up-down's range (its change handler
  * stores it); answers TRUE, so the up-down keeps its own position. */
 BOOL HandleUpDownDeltaPos(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pNm);
-/* Set by HandleUpDownDeltaPos, taken by an edit's change handler: the
- * edit's new text came from its up-down, whose position is already right. */
-BOOL TakePerPageSpinFlag(void);
+/* Set on the dialog by HandleUpDownDeltaPos, taken by an edit's change
+ * handler: the edit's new text came from its up-down, whose position is
+ * already right. */
+BOOL TakePerPageSpinFlag(HWND hDlg);
 /* The signed decimal number at the start of a text (0 without digits;
  * held within the LONG range). */
 LONG PerPageTextValue(LPCWSTR pszText);
-void ClearPerPageSpinFlag(void);
+void ClearPerPageSpinFlag(HWND hDlg);
 /* An up-down's position, set only when it differs (the up-down rewrites
  * its buddy edit, whose change handler sets the position again). */
 void SetPerPageSpinPos(HWND hSpin, LONG nPos);

@@ -4,6 +4,7 @@
 // the live private record.  Both are one engine driven by a table.
 #include "paperdlg/perpagedlg.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -39,9 +40,12 @@ const OPTROW288 *Rows(const FINISHDLG &d)
     return fs ? (d.bStaple ? fs->pStaple : fs->pHolePunch) : nullptr;
 }
 
-// The dialog's own copy of the private record for its Cancel; the sheet's
-// saved copy belongs to the Per Page Setting dialog underneath.
-OEMDEV g_own;
+// The dialog's own copy of the private record for its Cancel, on its
+// window; the sheet's saved copy belongs to the Per Page Setting dialog
+// underneath.
+struct OwnCopy {
+    OEMDEV own;
+};
 
 void SelectValue(HWND hDlg, const FINISHDLG &d, const OEMDEV *pOem)
 {
@@ -93,7 +97,8 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     if (pOem) {
         Adjust(d, pCtx);
         SelectValue(hDlg, d, pOem);
-        memcpy(&g_own, pOem, sizeof g_own);
+        if (OwnCopy *c = NewDlgState<OwnCopy>(hDlg))
+            memcpy(&c->own, pOem, sizeof c->own);
     }
     if (!IsDocSheetEditable(pCtx))
         for (LONG id : {d.nLabelId, d.nListId, kIdDefault})
@@ -242,8 +247,9 @@ INT_PTR Run(const FINISHDLG &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPar
     }
     case WM_COMMAND:
         if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
-            if (OEMDEV *pOem = GetPageOEMDev(GetStoredPageCtx(hDlg)))
-                memcpy(pOem, &g_own, sizeof g_own);
+            OEMDEV *pOem = GetPageOEMDev(GetStoredPageCtx(hDlg));
+            if (const OwnCopy *c = GetDlgState<OwnCopy>(hDlg); pOem && c)
+                memcpy(pOem, &c->own, sizeof c->own);
             EndDialog(hDlg, IDCANCEL);
             return TRUE;
         }

@@ -3,6 +3,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
@@ -16,7 +17,10 @@ const int kIdName = 1626, kIdDefault = 1032;
 const DWORD kHelpIds[] = {1623, 3400, 1626, 3400, 1069, (DWORD)-1, 1032, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
-PERPAGELIST g_saved; // the header as it was at open, for Cancel
+// The header as it was at open, for Cancel; on the dialog's window.
+struct SavedHeader {
+    PERPAGELIST list;
+};
 
 PERPAGELIST *Edited(PAGECTX *pCtx)
 {
@@ -29,8 +33,9 @@ PERPAGELIST *Edited(PAGECTX *pCtx)
 void NameInit(HWND hDlg, PAGECTX *pCtx)
 {
     PERPAGELIST *l = Edited(pCtx);
-    if (l)
-        memcpy(&g_saved, l, sizeof g_saved);
+    SavedHeader *saved = NewDlgState<SavedHeader>(hDlg);
+    if (l && saved)
+        memcpy(&saved->list, l, sizeof saved->list);
     SendDlgItemMessageW(hDlg, kIdName, EM_LIMITTEXT, 16, 0);
     WCHAR name[PERPAGE_LIST_NAME_CCH] = {};
     if (l)
@@ -106,10 +111,11 @@ BOOL NameCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     return TRUE;
 }
 
-void NameCancel(HWND, PAGECTX *pCtx)
+void NameCancel(HWND hDlg, PAGECTX *pCtx)
 {
-    if (PERPAGELIST *l = Edited(pCtx))
-        memcpy(l, &g_saved, sizeof g_saved);
+    const SavedHeader *saved = GetDlgState<SavedHeader>(hDlg);
+    if (PERPAGELIST *l = Edited(pCtx); l && saved)
+        memcpy(l, &saved->list, sizeof saved->list);
 }
 
 const PAGEDEF kListNameDialog = {

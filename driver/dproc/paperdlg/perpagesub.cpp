@@ -4,12 +4,16 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include <string.h>
 
 namespace {
 
-BOOL g_bSpin; // an edit's text came from its up-down
+// On the dialog: an edit's text came from its up-down.
+struct SpinFlag {
+    BOOL b;
+};
 
 } // namespace
 
@@ -76,19 +80,22 @@ LONG GetTabPaperMaxGap(PAGECTX *pCtx)
     return t.nPaperSize == 1 ? gap : (t.nNumberOfTab == 10 ? 20 : gap + 1);
 }
 
-BOOL TakePerPageSpinFlag(void)
+BOOL TakePerPageSpinFlag(HWND hDlg)
 {
-    BOOL b = g_bSpin;
-    g_bSpin = FALSE;
+    SpinFlag *f = GetDlgState<SpinFlag>(hDlg);
+    BOOL b = f && f->b;
+    if (f)
+        f->b = FALSE;
     return b;
 }
 
-void ClearPerPageSpinFlag(void)
+void ClearPerPageSpinFlag(HWND hDlg)
 {
-    g_bSpin = FALSE;
+    if (SpinFlag *f = GetDlgState<SpinFlag>(hDlg))
+        f->b = FALSE;
 }
 
-BOOL HandleUpDownDeltaPos(HWND, PAGECTX *, const NMUPDOWN *pNm)
+BOOL HandleUpDownDeltaPos(HWND hDlg, PAGECTX *, const NMUPDOWN *pNm)
 {
     HWND ud = pNm->hdr.hwndFrom;
     HWND buddy = (HWND)SendMessageW(ud, UDM_GETBUDDY, 0, 0);
@@ -108,7 +115,11 @@ BOOL HandleUpDownDeltaPos(HWND, PAGECTX *, const NMUPDOWN *pNm)
         pos = hi;
     WCHAR text[16];
     wsprintfW(text, WSTR("%d"), (int)pos);
-    g_bSpin = TRUE;
+    SpinFlag *flag = GetDlgState<SpinFlag>(hDlg);
+    if (!flag)
+        flag = NewDlgState<SpinFlag>(hDlg);
+    if (flag)
+        flag->b = TRUE;
     SendMessageW(ud, UDM_SETPOS32, 0, (LPARAM)pos);
     SetWindowTextW(buddy, text);
     return TRUE;

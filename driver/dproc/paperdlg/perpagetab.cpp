@@ -5,6 +5,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/perpagelist.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -38,8 +39,16 @@ const NUMFIELD kFields[] = {
     {1656, 1658, 1660, offsetof(TABPAPER, nTextPosition), -10, 10, 63, TRUE},
 };
 
-TABPAPER g_saved;             // the tab paper at open, for Cancel
-TABPAPERVIEW *g_pView;        // the picture's texts while the dialog is open
+// The dialog's own state, on its window.
+struct TabDlg {
+    TABPAPER saved = {};            // the tab paper at open, for Cancel
+    TABPAPERVIEW *pView = nullptr;  // the picture's texts while the dialog is open
+    ~TabDlg()
+    {
+        if (pView)
+            LocalFree(pView);
+    }
+};
 
 PERPAGELIST *List(PAGECTX *pCtx)
 {
@@ -130,7 +139,7 @@ void ShowField(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
     WCHAR text[16];
     wsprintfW(text, WSTR("%d"), (int)v);
     SetDlgItemTextW(hDlg, f.nEdit, text);
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
 }
 
@@ -192,7 +201,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         t.ofsHorzTab = ui->DefTabPaper.ofsHorzTab;
         PutTab(pCtx, t);
     }
-    ClearPerPageSpinFlag();
+    ClearPerPageSpinFlag(hDlg);
     const int buddies[][2] = {{1646, 1645}, {1651, 1650}, {1659, 1654}, {1658, 1656}};
     for (const auto &b : buddies) {
         HWND ud = GetDlgItem(hDlg, b[0]);
@@ -201,19 +210,24 @@ void Init(HWND hDlg, PAGECTX *pCtx)
             SendMessageW(ud, UDM_SETBASE, 10, 0);
     }
     ShowAll(hDlg, pCtx);
-    g_pView = (TABPAPERVIEW *)LocalAlloc(LPTR, sizeof(TABPAPERVIEW));
+    TabDlg *st = NewDlgState<TabDlg>(hDlg);
+    if (st)
+        st->pView = (TABPAPERVIEW *)LocalAlloc(LPTR, sizeof(TABPAPERVIEW));
     if (!IsDocSheetEditable(pCtx))
         for (int id : {1631, 1635, 1637, 1000, 1638, 1002, 1639, 1642, 1645, 1646, 1647, 1648, 1650, 1651, 1652, 1653,
                        1654, 1659, 1655, 1657, 1656, 1658, 1660, 1032})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
-    g_saved = Tab(pCtx);
+    if (st)
+        st->saved = Tab(pCtx);
 }
 
-void FreeView()
+void FreeView(HWND hDlg)
 {
-    if (g_pView)
-        LocalFree(g_pView);
-    g_pView = nullptr;
+    TabDlg *st = GetDlgState<TabDlg>(hDlg);
+    if (st && st->pView)
+        LocalFree(st->pView);
+    if (st)
+        st->pView = nullptr;
 }
 
 void OnListChosen(HWND hDlg, PAGECTX *pCtx, int nCtrl)
@@ -258,7 +272,7 @@ void OnEditChanged(HWND hDlg, PAGECTX *pCtx, const NUMFIELD &f)
     if (!text[0] || (text[0] == '-' && !text[1]))
         return;
     LONG v = PerPageTextValue(text);
-    if (!TakePerPageSpinFlag())
+    if (!TakePerPageSpinFlag(hDlg))
         SetPerPageSpinPos(GetDlgItem(hDlg, f.nSpin), v);
     if (v < f.nMin || v > MaxOf(pCtx, f))
         return;
@@ -309,44 +323,47 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
             return FALSE;
         }
     }
-    FreeView();
+    FreeView(hDlg);
     return TRUE;
 }
 
-void Cancel(HWND, PAGECTX *pCtx)
+void Cancel(HWND hDlg, PAGECTX *pCtx)
 {
-    PutTab(pCtx, g_saved);
-    FreeView();
+    if (const TabDlg *st = GetDlgState<TabDlg>(hDlg))
+        PutTab(pCtx, st->saved);
+    FreeView(hDlg);
 }
 
 // The picture's texts from the list's tab paper.
-void FillView(PAGECTX *pCtx)
+void FillView(TABPAPERVIEW *pView, PAGECTX *pCtx)
 {
-    if (!g_pView)
+    if (!pView)
         return;
     LONG n = Tab(pCtx).nNumberOfTab;
-    g_pView->nNumberOfTab = n;
+    pView->nNumberOfTab = n;
     const PDUIMODEL *ui = PdModule()->pUi;
-    WCHAR *texts[] = {g_pView->szTopSpace, g_pView->szBottomSpace, g_pView->szGap, g_pView->szTextPos};
+    WCHAR *texts[] = {pView->szTopSpace, pView->szBottomSpace, pView->szGap, pView->szTextPos};
     for (int i = 0; i < TABVIEW_LABELS; i++) {
         memset(texts[i], 0, 32 * sizeof(WCHAR));
         if (ui)
             PdCopyText(texts[i], 32, (LPCWSTR)ui->TabPaperView[i].szText, 31);
     }
-    memset(g_pView->szTabLabel, 0, sizeof g_pView->szTabLabel);
+    memset(pView->szTabLabel, 0, sizeof pView->szTabLabel);
     const LONG shown[5] = {1, 2, n - 1, n};
     for (int i = 0; i < 5 && n > 0; i++) {
         LONG k = n <= 5 ? (i < n ? i + 1 : 0) : (i < 4 ? shown[i] : 0);
         if (k > 0)
-            wsprintfW(g_pView->szTabLabel[i], WSTR("%d/%d"), (int)k, (int)n);
+            wsprintfW(pView->szTabLabel[i], WSTR("%d/%d"), (int)k, (int)n);
     }
 }
 
-BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
+BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     if (pdis->CtlID == (UINT)kIdPicture) {
-        FillView(pCtx);
-        DrawTabPaperView(pdis->hDC, &pdis->rcItem, g_pView);
+        const TabDlg *st = GetDlgState<TabDlg>(hDlg);
+        TABPAPERVIEW *pView = st ? st->pView : nullptr;
+        FillView(pView, pCtx);
+        DrawTabPaperView(pdis->hDC, &pdis->rcItem, pView);
         return TRUE;
     }
     if (pdis->CtlID != (UINT)kIdPaper && pdis->CtlID != (UINT)kIdTabs)
@@ -517,7 +534,7 @@ INT_PTR CALLBACK TabPaperSettingsDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         break;
     }
     case WM_DESTROY:
-        FreeView();
+        FreeView(hDlg);
         break;
     default:
         break;

@@ -69,7 +69,7 @@ void RowName(const BYTE *row, DWORD cb, WCHAR *out)
 
 // The pages-per-sheet rows: the model's list (description names, constraint
 // marks) when it has one, else the built-in table.
-const BYTE *NupRows(const PAGECTX *pCtx, DWORD *pcb)
+const BYTE *NupRows(HWND, const PAGECTX *pCtx, DWORD *pcb)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
     if (pUi && pUi->OptList[OPTLIST_NUP].pRows && pUi->OptList[OPTLIST_NUP].cbRow) {
@@ -84,7 +84,7 @@ const BYTE *NupRows(const PAGECTX *pCtx, DWORD *pcb)
 BOOL PosterNupAbsent(const PAGECTX *pCtx)
 {
     DWORD cb = 0;
-    const BYTE *rows = NupRows(pCtx, &cb);
+    const BYTE *rows = NupRows(NULL, pCtx, &cb);
     for (const BYTE *r = rows; r && cb && r[offsetof(OPTIONITEM, szKeyword)]; r += cb) {
         LONG id = RowId(r);
         if (id >= 7 && id <= 9 && RowMarked(r))
@@ -165,7 +165,7 @@ BOOL KeepNup(LONG id)
 void FillNup(HWND hDlg, PAGECTX *pCtx)
 {
     DWORD cb = 0;
-    const BYTE *rows = NupRows(pCtx, &cb);
+    const BYTE *rows = NupRows(hDlg, pCtx, &cb);
     FillCombo(hDlg, kNup, rows, cb, KeepNup);
 }
 

@@ -6,6 +6,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/shiftfield.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
@@ -35,9 +36,17 @@ const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
 
-// The paper the open dialog edits; one such dialog is open at a time on the
-// sheet's thread.
-BOOL g_bOutput = FALSE;
+// The paper the dialog edits (the output paper or the input one), kept on
+// its window from WM_INITDIALOG.
+struct PaperDlg {
+    BOOL bOutput;
+};
+
+BOOL Output(HWND hDlg)
+{
+    const PaperDlg *d = GetDlgState<PaperDlg>(hDlg);
+    return d && d->bOutput;
+}
 
 struct Field {
     LONG nEdit, nSpin, nLabel;
@@ -90,37 +99,37 @@ void LimitsInch(const Field &f, LONG *pMin, LONG *pMax)
 
 // ---- the edited paper's members ----
 
-BYTE Unit(const OEMDEV *o)
+BYTE Unit(BOOL out, const OEMDEV *o)
 {
-    return g_bOutput ? o->byUnitOutUserDefPaper : o->byUnitInUserDefPaper;
+    return out ? o->byUnitOutUserDefPaper : o->byUnitInUserDefPaper;
 }
 
-void SetUnit(OEMDEV *o, BYTE u)
+void SetUnit(BOOL out, OEMDEV *o, BYTE u)
 {
-    if (g_bOutput)
+    if (out)
         o->byUnitOutUserDefPaper = u;
     else
         o->byUnitInUserDefPaper = u;
 }
 
-LONG GetMM(const OEMDEV *o, const Field &f)
+LONG GetMM(BOOL out, const OEMDEV *o, const Field &f)
 {
-    if (g_bOutput)
+    if (out)
         return f.bLength ? o->sizOutUserDefPaperMM.cy : o->sizOutUserDefPaperMM.cx;
     return f.bLength ? o->sizInUserDefPaperMM.cy : o->sizInUserDefPaperMM.cx;
 }
 
-LONG GetInch(const OEMDEV *o, const Field &f)
+LONG GetInch(BOOL out, const OEMDEV *o, const Field &f)
 {
-    if (g_bOutput)
+    if (out)
         return f.bLength ? o->sizOutUserDefPaperIN.cy : o->sizOutUserDefPaperIN.cx;
     return f.bLength ? o->sizInUserDefPaperIN.cy : o->sizInUserDefPaperIN.cx;
 }
 
-void SetSize(OEMDEV *o, const Field &f, LONG mm, LONG in)
+void SetSize(BOOL out, OEMDEV *o, const Field &f, LONG mm, LONG in)
 {
     SHORT m = (SHORT)mm;
-    if (g_bOutput) {
+    if (out) {
         if (f.bLength) {
             o->sizOutUserDefPaperMM.cy = m;
             o->sizOutUserDefPaperIN.cy = in;
@@ -174,7 +183,8 @@ LONG Abs(LONG v)
 
 void SetRanges(HWND hDlg, const OEMDEV *o)
 {
-    BYTE unit = Unit(o);
+    const BOOL out = Output(hDlg);
+    BYTE unit = Unit(out, o);
     for (const Field *f : {&kWidthField, &kLengthField}) {
         LONG mn, mx;
         ShownLimits(*f, unit, &mn, &mx);
@@ -203,19 +213,20 @@ void SetRanges(HWND hDlg, const OEMDEV *o)
 
 void ShowField(HWND hDlg, const OEMDEV *o, const Field &f)
 {
+    const BOOL out = Output(hDlg);
     LONG v;
-    if (Unit(o))
-        v = GetInch(o, f);
+    if (Unit(out, o))
+        v = GetInch(out, o, f);
     else if (Figure())
-        v = GetMM(o, f);
+        v = GetMM(out, o, f);
     else
-        v = (GetMM(o, f) + 5) / 10;
+        v = (GetMM(out, o, f) + 5) / 10;
     SendDlgItemMessageW(hDlg, f.nSpin, UDM_SETPOS32, 0, (LPARAM)v);
-    if (!Unit(o) && !Figure())
+    if (!Unit(out, o) && !Figure())
         SetDlgItemInt(hDlg, f.nEdit, (UINT)v, TRUE);
     else {
         WCHAR text[32] = {};
-        ValueText(Unit(o) != 0, v, text, 32);
+        ValueText(Unit(out, o) != 0, v, text, 32);
         SetDlgItemTextW(hDlg, f.nEdit, text);
     }
 }
@@ -228,14 +239,16 @@ void ShowFields(HWND hDlg, const OEMDEV *o)
 
 void ShowUnit(HWND hDlg, const OEMDEV *o)
 {
-    CheckDlgButton(hDlg, kMM, Unit(o) ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, kInch, Unit(o) ? BST_CHECKED : BST_UNCHECKED);
+    const BOOL out = Output(hDlg);
+    CheckDlgButton(hDlg, kMM, Unit(out, o) ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, kInch, Unit(out, o) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Stores one field from its edit in the unit the record holds; without
 // clamping a value outside the limits is refused.
 BOOL StoreField(HWND hDlg, OEMDEV *o, const Field &f, BOOL bClamp)
 {
+    const BOOL out = Output(hDlg);
     WCHAR text[261] = {};
     GetDlgItemTextW(hDlg, f.nEdit, text, 261);
     if (!text[0])
@@ -243,7 +256,7 @@ BOOL StoreField(HWND hDlg, OEMDEV *o, const Field &f, BOOL bClamp)
     LONG mn, mx;
     LimitsMM(f, &mn, &mx);
     LONG d, e;
-    if (Unit(o)) {
+    if (Unit(out, o)) {
         LONG lo, hi;
         LimitsInch(f, &lo, &hi);
         e = Figure() ? StrToFixed3(text) : StrToFixed2(text);
@@ -277,7 +290,7 @@ BOOL StoreField(HWND hDlg, OEMDEV *o, const Field &f, BOOL bClamp)
         d = v;
         e = MMToInch(v);
     }
-    SetSize(o, f, d, e);
+    SetSize(out, o, f, d, e);
     return TRUE;
 }
 
@@ -302,7 +315,8 @@ void LimitText(BYTE unit, LONG limit, BOOL upper, WCHAR *out, int cch)
 
 void RangeMessage(HWND hDlg, const OEMDEV *o, const Field &f)
 {
-    BYTE unit = Unit(o);
+    const BOOL out = Output(hDlg);
+    BYTE unit = Unit(out, o);
     LONG mn, mx;
     if (unit)
         LimitsInch(f, &mn, &mx);
@@ -435,16 +449,17 @@ BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
 
 void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
 {
+    const BOOL out = Output(hDlg);
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
     StoreField(hDlg, o, kWidthField, TRUE);
     StoreField(hDlg, o, kLengthField, TRUE);
-    BYTE old = Unit(o);
-    SetUnit(o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
+    BYTE old = Unit(out, o);
+    SetUnit(out, o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
     LONG r = CheckPageConstraints(hDlg, id);
     if (r == 100 || r == 101) {
-        SetUnit(o, old);
+        SetUnit(out, o, old);
         ShowUnit(hDlg, o);
     }
     DispHintControl(hDlg, pCtx, IDD_USERDEFINEDPAPER);
@@ -458,6 +473,7 @@ void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
 
 void OnDefault(HWND hDlg, PAGECTX *pCtx)
 {
+    const BOOL out = Output(hDlg);
     FocusDlgItem(hDlg, kDefault);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
@@ -465,12 +481,11 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
         return;
     OEMDEV def;
     memcpy(&def, d, sizeof def);
-    BOOL keep = g_bOutput;
     for (const Field *f : {&kWidthField, &kLengthField}) {
-        LONG mm = GetMM(&def, *f);
-        SetSize(o, *f, mm, MMToInch(mm));
+        LONG mm = GetMM(out, &def, *f);
+        SetSize(out, o, *f, mm, MMToInch(mm));
     }
-    SetUnit(o, keep ? def.byUnitOutUserDefPaper : def.byUnitInUserDefPaper);
+    SetUnit(out, o, out ? def.byUnitOutUserDefPaper : def.byUnitInUserDefPaper);
     CheckPageConstraints(hDlg, 0);
     DispHintControl(hDlg, pCtx, IDD_USERDEFINEDPAPER);
     ShowUnit(hDlg, o);
@@ -516,6 +531,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 {
+    const BOOL out = Output(hDlg);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *saved = GetPageSavedOEMDev(pCtx);
     if (!o)
@@ -523,7 +539,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     // Only the checked size leaves the dialog.
     if (saved)
         memcpy(o, saved, sizeof *o);
-    SetUnit(o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
+    SetUnit(out, o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
     for (const Field *f : {&kWidthField, &kLengthField})
         if (!StoreField(hDlg, o, *f, FALSE)) {
             RangeMessage(hDlg, o, *f);
@@ -532,8 +548,8 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         }
     const FEATURESET *fs = Fs();
     if (fs && fs->caps.bPaper_L_LargerThan_W) {
-        BOOL wider = Unit(o) ? GetInch(o, kWidthField) > GetInch(o, kLengthField)
-                             : GetMM(o, kWidthField) > GetMM(o, kLengthField);
+        BOOL wider = Unit(out, o) ? GetInch(out, o, kWidthField) > GetInch(out, o, kLengthField)
+                                  : GetMM(out, o, kWidthField) > GetMM(out, o, kLengthField);
         if (wider) {
             // A width above the length is refused even where the
             // description has no text to say so.
@@ -551,10 +567,11 @@ const PAGEDEF kDialog = {
     .pszClipName = WSTR("Custom Size Settings Dialog"), .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
 };
 
-} // namespace
-
-INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+INT_PTR Run(BOOL bOutput, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_INITDIALOG)
+        if (PaperDlg *d = NewDlgState<PaperDlg>(hDlg))
+            d->bOutput = bOutput;
     if (uMsg == WM_NOTIFY && lParam) {
         const NMHDR *hdr = (const NMHDR *)lParam;
         if (hdr->code == UDN_DELTAPOS && (hdr->idFrom == (UINT_PTR)kWidthSpin || hdr->idFrom == (UINT_PTR)kLengthSpin)) {
@@ -566,12 +583,21 @@ INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
     return RunPageProc(&kDialog, hDlg, uMsg, wParam, lParam);
 }
 
+INT_PTR CALLBACK OutputUserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(TRUE, hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR CALLBACK UserPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(FALSE, hDlg, uMsg, wParam, lParam);
+}
+
 INT_PTR OpenUserPaperDlg(HWND hPage, PAGECTX *pCtx, BOOL bOutput)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    BOOL keep = g_bOutput;
-    g_bOutput = bOutput ? TRUE : FALSE;
-    INT_PTR r = MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERDEFINEDPAPER, UserPaperDlgProc, (LPARAM)pCtx);
-    g_bOutput = keep;
-    return r;
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERDEFINEDPAPER,
+                       bOutput ? OutputUserPaperDlgProc : UserPaperDlgProc, (LPARAM)pCtx);
 }

@@ -116,15 +116,13 @@ void Enable(HWND hDlg, int nId, BOOL bEnable)
 
 const DWORD kSaveHelp[] = {1900, 9600, 1901, 9600, 1902, 9630, 1903, 9630, 1904, 9620, 1905, 9610, 1906, 9610, 0, 0};
 
-HWND g_hSaveTip;
-
 void InitSaveEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     PutTexts(hDlg, CTRLTEXT_SAVEEASYSET);
-    g_hSaveTip = CreateToolWnd(hDlg);
+    HWND hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
-    DoConstraints(0, hDlg, g_hSaveTip, 0, -1);
+    DoConstraints(0, hDlg, hTip, 0, -1);
     DispHintControl(hDlg, pCtx, IDD_SAVEEASYSET);
     LimitEditText(hDlg, pCtx, IDC_EDIT_1901, kNameLimit);
     LimitEditText(hDlg, pCtx, IDC_EDIT_1906, kCommentLimit);
@@ -354,9 +352,6 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
             return CheckEditOnChange(hDlg, pCtx, IDC_EDIT_1906, 0, 0, 0, kCommentLimit);
         return FALSE;
     }
-    case WM_DESTROY:
-        g_hSaveTip = NULL;
-        return FALSE;
     default:
         return FALSE;
     }

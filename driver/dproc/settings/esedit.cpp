@@ -12,6 +12,7 @@
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "system/prnquery.h"
+#include "ui/dlgstate.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 
@@ -26,9 +27,12 @@ const int kNameLimit = 30;
 const int kCommentLimit = 255;
 const UINT kListSelect = WM_USER + 0x300;
 
-/* The entry shown in the fields; one Edit dialog runs at a time. */
-LONG g_nCurrent = -1;
-HWND g_hEditTip;
+/* What the dialog keeps on its window: the entry shown in the fields and
+ * the tip window of its icons. */
+struct EditState {
+    LONG nCurrent = -1;
+    HWND hTip = NULL;
+};
 
 const DWORD kEditHelp[] = {1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700,
                            1912, 9710, 1900, 9720, 1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730,
@@ -163,11 +167,12 @@ void UpdateEasySetDownButton(HWND hDlg)
 
 void UpdateEditEasySetControls(HWND hDlg)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     const PAGECTX *pCtx = Ctx(hDlg);
     const BOOL admin = IsEasySetAdmin(pCtx);
     DWORD shared = 0, personal = 0;
     CountItems(hDlg, &shared, &personal);
-    EASYSETPRESET *cur = GetEasySetListPreset(hDlg, g_nCurrent);
+    EASYSETPRESET *cur = GetEasySetListPreset(hDlg, es.nCurrent);
     BOOL editable = FALSE, sharing = FALSE;
     if (cur && !cur->Header.wBuiltIn) {
         editable = cur->bPersonal ? TRUE : admin;
@@ -228,7 +233,8 @@ void ShowEasySetRemaining(HWND hDlg)
 
 void ShowEasySetFields(HWND hDlg)
 {
-    EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
     if (!p)
         return;
     WCHAR name[32], comment[256];
@@ -245,8 +251,9 @@ void ShowEasySetFields(HWND hDlg)
 
 void PreviewEasySet(HWND hDlg)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     PAGECTX *pCtx = Ctx(hDlg);
-    EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+    EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
     if (!p)
         return;
     ApplyEasySetOEMDEV(pCtx, p, GetPageOEMDev(pCtx));
@@ -255,7 +262,8 @@ void PreviewEasySet(HWND hDlg)
 
 void ShowTab(HWND hDlg)
 {
-    EASYSETLISTITEM *it = Item(hDlg, g_nCurrent);
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    EASYSETLISTITEM *it = Item(hDlg, es.nCurrent);
     ShowEasySetSettingTab(hDlg, Ctx(hDlg), it ? it->pViewer : NULL);
 }
 
@@ -268,7 +276,8 @@ void Hints(HWND hDlg)
  * the focus in the name) when the name is empty or taken. */
 BOOL CommitEasySetFields(HWND hDlg)
 {
-    EASYSETLISTITEM *it = Item(hDlg, g_nCurrent);
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    EASYSETLISTITEM *it = Item(hDlg, es.nCurrent);
     if (!it || !it->pPreset)
         return TRUE;
     WCHAR name[32] = {0};
@@ -277,7 +286,7 @@ BOOL CommitEasySetFields(HWND hDlg)
     BOOL refused = !name[0];
     for (int i = 0, n = Count(hDlg); !refused && i < n; i++) {
         EASYSETPRESET *o = GetEasySetListPreset(hDlg, i);
-        if (i == g_nCurrent || !o || !o->bPersonal != !it->pPreset->bPersonal)
+        if (i == es.nCurrent || !o || !o->bPersonal != !it->pPreset->bPersonal)
             continue;
         WCHAR other[32];
         memcpy(other, o->Header.szName, sizeof other);
@@ -297,7 +306,7 @@ BOOL CommitEasySetFields(HWND hDlg)
         }
     }
     if (refused) {
-        SendMessageW(List(hDlg), LB_SETCURSEL, (WPARAM)g_nCurrent, 0);
+        SendMessageW(List(hDlg), LB_SETCURSEL, (WPARAM)es.nCurrent, 0);
         SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1901), TRUE);
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
         return FALSE;
@@ -328,13 +337,14 @@ void Refresh(HWND hDlg)
 
 void OnEasySetListSelect(HWND hDlg)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     int sel = (int)SendMessageW(List(hDlg), LB_GETCURSEL, 0, 0);
-    if (sel < 0 || sel == g_nCurrent)
+    if (sel < 0 || sel == es.nCurrent)
         return;
-    if (g_nCurrent >= 0 && !CommitEasySetFields(hDlg))
+    if (es.nCurrent >= 0 && !CommitEasySetFields(hDlg))
         return;
-    g_nCurrent = sel;
-    DoConstraints(0, hDlg, g_hEditTip, IDC_LIST_1907, -1);
+    es.nCurrent = sel;
+    DoConstraints(0, hDlg, es.hTip, IDC_LIST_1907, -1);
     ShowEasySetFields(hDlg);
     Refresh(hDlg);
     PreviewEasySet(hDlg);
@@ -344,6 +354,7 @@ void OnEasySetListSelect(HWND hDlg)
 
 void Move(HWND hDlg, int nBy)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     HWND l = List(hDlg);
     int sel = (int)SendMessageW(l, LB_GETCURSEL, 0, 0);
     int to = sel + nBy;
@@ -359,7 +370,7 @@ void Move(HWND hDlg, int nBy)
     SendMessageW(l, LB_INSERTSTRING, (WPARAM)to, (LPARAM)text);
     SendMessageW(l, LB_SETITEMDATA, (WPARAM)to, data);
     SendMessageW(l, LB_SETCURSEL, (WPARAM)to, 0);
-    g_nCurrent = to;
+    es.nCurrent = to;
     SendMessageW(l, WM_SETREDRAW, TRUE, 0);
     RepaintList(hDlg);
     UpdateEasySetUpButton(hDlg);
@@ -368,6 +379,7 @@ void Move(HWND hDlg, int nBy)
 
 void OnEasySetDelete(HWND hDlg)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     HWND l = List(hDlg);
     int sel = (int)SendMessageW(l, LB_GETCURSEL, 0, 0);
     if (sel < 0)
@@ -377,10 +389,10 @@ void OnEasySetDelete(HWND hDlg)
     if (MyMessageBoxStr(hDlg, 5, 6, 300, MB_ICONQUESTION | MB_YESNO, name, NULL) != IDYES)
         return;
     SendMessageW(l, LB_DELETESTRING, (WPARAM)sel, 0);
-    g_nCurrent = -1;
+    es.nCurrent = -1;
     SetDlgItemTextW(hDlg, IDC_EDIT_1901, WSTR(""));
     SetDlgItemTextW(hDlg, IDC_EDIT_1906, WSTR(""));
-    DoConstraints(0, hDlg, g_hEditTip, IDC_LIST_1907, -1);
+    DoConstraints(0, hDlg, es.hTip, IDC_LIST_1907, -1);
     int n = Count(hDlg);
     if (n == 0) {
         FocusDlgItem(hDlg, IDOK);
@@ -397,7 +409,8 @@ void OnEasySetDelete(HWND hDlg)
 
 void OnEasySetOption(HWND hDlg)
 {
-    EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
     if (!p)
         return;
     if (OpenEasySetOptDlg(hDlg, Ctx(hDlg), p->Header.byRestore) == 1)
@@ -425,7 +438,8 @@ void FillReq(HWND hDlg, EASYSETFILEREQ *r, BOOL bImport)
 
 void OnEasySetImport(HWND hDlg)
 {
-    if (g_nCurrent >= 0 && !CommitEasySetFields(hDlg))
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    if (es.nCurrent >= 0 && !CommitEasySetFields(hDlg))
         return;
     if (!g_pfnEasySetFileDialog)
         return;
@@ -472,9 +486,10 @@ void OnEasySetImport(HWND hDlg)
 
 void OnEasySetExport(HWND hDlg)
 {
-    if (g_nCurrent >= 0 && !CommitEasySetFields(hDlg))
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    if (es.nCurrent >= 0 && !CommitEasySetFields(hDlg))
         return;
-    EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+    EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
     if (!p || !g_pfnEasySetFileDialog)
         return;
     EASYSETFILEREQ req;
@@ -494,7 +509,8 @@ void OnEasySetExport(HWND hDlg)
 
 void OnEditEasySetOK(HWND hDlg)
 {
-    if (g_nCurrent >= 0 && !CommitEasySetFields(hDlg))
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    if (es.nCurrent >= 0 && !CommitEasySetFields(hDlg))
         return;
     PAGECTX *pCtx = Ctx(hDlg);
     SHEETWORK *w = GetPageWork(pCtx);
@@ -533,7 +549,8 @@ void OnEditEasySetOK(HWND hDlg)
 
 void OnEasySetNameChange(HWND hDlg)
 {
-    EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+    EditState &es = *GetDlgState<EditState>(hDlg);
+    EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
     if (!p)
         return;
     WCHAR name[32] = {0};
@@ -610,6 +627,7 @@ void ToggleEasySetSettingList(HWND hDlg)
 
 void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
     OEMDEV *live = GetPageOEMDev(pCtx), *saved = GetPageSavedOEMDev(pCtx);
     if (live && saved)
@@ -623,7 +641,7 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
     ToggleEasySetSettingList(hDlg);
     InitSettingTabs(GetDlgItem(hDlg, IDC_TAB_1915));
     InitSettingListColumns(GetDlgItem(hDlg, IDC_LISTVIEW_1916));
-    g_hEditTip = CreateToolWnd(hDlg);
+    es.hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
     SendDlgItemMessageW(hDlg, IDC_EDIT_1901, EM_LIMITTEXT, kNameLimit, 0);
     SendDlgItemMessageW(hDlg, IDC_EDIT_1906, EM_LIMITTEXT, kCommentLimit, 0);
@@ -664,10 +682,10 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
         EnableWindow(GetDlgItem(hDlg, IDC_SAVEEASY_ICON), FALSE);
         EnableWindow(GetDlgItem(hDlg, IDC_COMBO_1903), FALSE);
     }
-    g_nCurrent = first >= 0 ? first : (Count(hDlg) > 0 ? 0 : -1);
-    SendMessageW(l, LB_SETCURSEL, (WPARAM)g_nCurrent, 0);
+    es.nCurrent = first >= 0 ? first : (Count(hDlg) > 0 ? 0 : -1);
+    SendMessageW(l, LB_SETCURSEL, (WPARAM)es.nCurrent, 0);
     ShowEasySetFields(hDlg);
-    DoConstraints(0, hDlg, g_hEditTip, 0, -1);
+    DoConstraints(0, hDlg, es.hTip, 0, -1);
     Refresh(hDlg);
     ShowEasySetRemaining(hDlg);
     PreviewEasySet(hDlg);
@@ -680,6 +698,7 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 
 BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     if (!Ctx(hDlg))
         return FALSE;
     switch (wParam) {
@@ -687,14 +706,14 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
         OnEditEasySetOK(hDlg);
         return TRUE;
     case IDCANCEL:
-        g_nCurrent = -1;
+        es.nCurrent = -1;
         EndDialog(hDlg, 2);
         return TRUE;
     case IDC_HELPBUTTON:
         ShowDrvHelp(hDlg, HELP_CONTEXT, 9645);
         return FALSE;
     case IDC_SAVEEASY_ICON: {
-        EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+        EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
         BOOL on = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED;
         if (p)
             p->Header.wIconShown = on ? 1 : 0;
@@ -703,10 +722,10 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
         return TRUE;
     }
     case IDC_SAVEEASY_SHARING: {
-        EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+        EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
         if (p)
             p->bPersonal = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_SHARING) != BST_CHECKED;
-        DoConstraints(0, hDlg, g_hEditTip, IDC_LIST_1907, -1);
+        DoConstraints(0, hDlg, es.hTip, IDC_LIST_1907, -1);
         Refresh(hDlg);
         ShowEasySetRemaining(hDlg);
         RepaintList(hDlg);
@@ -737,7 +756,7 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
         break;
     }
     if (wParam == MAKEWPARAM(IDC_COMBO_1903, CBN_SELENDOK)) {
-        EASYSETPRESET *p = GetEasySetListPreset(hDlg, g_nCurrent);
+        EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
         LRESULT i = SendDlgItemMessageW(hDlg, IDC_COMBO_1903, CB_GETCURSEL, 0, 0);
         if (p && i >= 0)
             p->Header.wIconIndex = (WORD)i;
@@ -763,13 +782,14 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
 
 BOOL DrawEditEasySetItem(HWND hDlg, WPARAM wParam, const DRAWITEMSTRUCT *d)
 {
+    EditState &es = *GetDlgState<EditState>(hDlg);
     switch (wParam) {
     case IDC_HINTICON:
         DrawHintIcon(NULL, d);
         return TRUE;
     case IDC_PREVIEW:
         // The paper of the live record, which holds the previewed preset.
-        if (g_nCurrent >= 0 && Ctx(hDlg))
+        if (es.nCurrent >= 0 && Ctx(hDlg))
             DrawPaperView(d->hDC, &d->rcItem, Ctx(hDlg));
         else
             FillRect(d->hDC, &d->rcItem, GetSysColorBrush(COLOR_WINDOW));
@@ -779,7 +799,7 @@ BOOL DrawEditEasySetItem(HWND hDlg, WPARAM wParam, const DRAWITEMSTRUCT *d)
         return TRUE;
     case IDC_LIST_1907:
         DrawEasySetItem(hDlg, d, 0);
-        if ((d->itemAction & ODA_SELECT) && (d->itemState & ODS_SELECTED) && (LONG)d->itemID != g_nCurrent)
+        if ((d->itemAction & ODA_SELECT) && (d->itemState & ODS_SELECTED) && (LONG)d->itemID != es.nCurrent)
             PostMessageW(hDlg, kListSelect, 0, 0);
         return TRUE;
     case IDC_STOPICON_1927:
@@ -866,15 +886,21 @@ void DrawEasySetItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nKind)
 
 INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_INITDIALOG)
+        NewDlgState<EditState>(hDlg);
+    else if (uMsg == WM_NCDESTROY)
+        FreeDlgStates(hDlg);
     HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
+    EditState *pes = GetDlgState<EditState>(hDlg);
     switch (uMsg) {
     case WM_INITDIALOG:
-        InitEditEasySetDlg(hDlg, (PAGECTX *)lParam);
+        if (pes)
+            InitEditEasySetDlg(hDlg, (PAGECTX *)lParam);
         return FALSE;
     case WM_COMMAND:
-        return EditEasySetCommand(hDlg, wParam);
+        return pes ? EditEasySetCommand(hDlg, wParam) : FALSE;
     case WM_DRAWITEM:
-        return DrawEditEasySetItem(hDlg, wParam, (const DRAWITEMSTRUCT *)lParam);
+        return pes ? DrawEditEasySetItem(hDlg, wParam, (const DRAWITEMSTRUCT *)lParam) : FALSE;
     case WM_DELETEITEM: {
         const DELETEITEMSTRUCT *d = (const DELETEITEMSTRUCT *)lParam;
         if (wParam != IDC_LIST_1907 || !d)
@@ -884,14 +910,15 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     }
     case WM_NOTIFY: {
         const NMHDR *n = (const NMHDR *)lParam;
-        if (n && n->idFrom == IDC_TAB_1915 && n->code == TCN_SELCHANGE && Ctx(hDlg)) {
+        if (n && n->idFrom == IDC_TAB_1915 && n->code == TCN_SELCHANGE && Ctx(hDlg) && pes) {
             ShowTab(hDlg);
             return TRUE;
         }
         return FALSE;
     }
     case kListSelect:
-        OnEasySetListSelect(hDlg);
+        if (pes)
+            OnEasySetListSelect(hDlg);
         return TRUE;
     case WM_HELP: {
         const HELPINFO *hi = (const HELPINFO *)lParam;
@@ -907,8 +934,8 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         OEMDEV *live = GetPageOEMDev(pCtx), *saved = GetPageSavedOEMDev(pCtx);
         if (live && saved)
             memcpy(live, saved, sizeof(OEMDEV));
-        g_nCurrent = -1;
-        g_hEditTip = NULL;
+        if (pes)
+            *pes = EditState();
         FreeEasySetLabels();
         return FALSE;
     }

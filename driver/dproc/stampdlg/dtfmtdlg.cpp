@@ -4,6 +4,7 @@
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 
@@ -17,10 +18,13 @@ enum { kTemplate = 2083, kDateLabel = 2084, kDate = 2085, kTimeCheck = 2086, kTi
 
 const DWORD kHelpIds[] = {2084, 5910, 2085, 5910, 2086, 5920, 2087, 5920, 2088, 5930, 2089, 5930, 1032, 9510, 0, 0};
 
-// One dialog at a time: its target, its copy of the record, its tip window.
-int g_target = DTFORMAT_TARGET_DATEPAGE;
-OEMDEV g_saved;
-HWND g_hTip;
+// What the dialog keeps on its window: its target, its copy of the record,
+// its tip window.
+struct DtState {
+    int target;
+    OEMDEV saved;
+    HWND hTip;
+};
 
 PDUIMODEL *Ui()
 {
@@ -32,11 +36,13 @@ PAGECTX *Ctx(HWND hDlg)
     return (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
 }
 
-DATETIMEFORMAT *Group(OEMDEV *pOem)
+DATETIMEFORMAT *Group(HWND hDlg, OEMDEV *pOem)
 {
     if (!pOem)
         return NULL;
-    return g_target == DTFORMAT_TARGET_COPYPROTECT ? &pOem->CP_DateTime : &pOem->DPE_DateTime;
+    const DtState *st = GetDlgState<DtState>(hDlg);
+    const int target = st ? st->target : DTFORMAT_TARGET_DATEPAGE;
+    return target == DTFORMAT_TARGET_COPYPROTECT ? &pOem->CP_DateTime : &pOem->DPE_DateTime;
 }
 
 const BYTE *Rows(int nList, DWORD *pcb)
@@ -96,7 +102,7 @@ void SelectedText(HWND hDlg, int id, WCHAR *out)
 
 void ShowGroup(HWND hDlg, OEMDEV *pOem)
 {
-    DATETIMEFORMAT *g = Group(pOem);
+    DATETIMEFORMAT *g = Group(hDlg, pOem);
     if (!g)
         return;
     Fill(hDlg, kDate, OPTLIST_DATEFORMAT, g->wDateFormat);
@@ -107,7 +113,7 @@ void ShowGroup(HWND hDlg, OEMDEV *pOem)
 void Refresh(HWND hDlg)
 {
     PAGECTX *pCtx = Ctx(hDlg);
-    DATETIMEFORMAT *g = Group(GetPageOEMDev(pCtx));
+    DATETIMEFORMAT *g = Group(hDlg, GetPageOEMDev(pCtx));
     WCHAR date[64], time[64], sample[140];
     SelectedText(hDlg, kDate, date);
     SelectedText(hDlg, kTime, time);
@@ -122,14 +128,15 @@ void Refresh(HWND hDlg)
 
 LONG Check(HWND hDlg, LONG id)
 {
-    return DoConstraints(FALSE, hDlg, g_hTip, id, -1);
+    const DtState *st = GetDlgState<DtState>(hDlg);
+    return DoConstraints(FALSE, hDlg, st ? st->hTip : NULL, id, -1);
 }
 
 BOOL OnCommand(HWND hDlg, WPARAM wParam)
 {
     PAGECTX *pCtx = Ctx(hDlg);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    DATETIMEFORMAT *g = Group(pOem);
+    DATETIMEFORMAT *g = Group(hDlg, pOem);
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     if (!g)
@@ -153,7 +160,8 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         return TRUE;
     }
     case IDCANCEL:
-        memcpy(pOem, &g_saved, sizeof g_saved);
+        if (const DtState *st = GetDlgState<DtState>(hDlg))
+            memcpy(pOem, &st->saved, sizeof st->saved);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
     case kHelp:
@@ -164,7 +172,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
             return FALSE;
         FocusDlgItem(hDlg, kDefault);
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
-        DATETIMEFORMAT *gd = Group(pDef);
+        DATETIMEFORMAT *gd = Group(hDlg, pDef);
         if (gd) {
             g->wDateFormat = gd->wDateFormat;
             g->bTimeFormat = gd->bTimeFormat;
@@ -251,8 +259,16 @@ void MakeDateTimeSample(LPCWSTR pszDate, LPCWSTR pszTime, BOOL bTime, WCHAR *psz
     PdCopyText(pszOut, cchOut, line);
 }
 
-INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+namespace {
+
+INT_PTR Run(int nTarget, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
+    if (uMsg == WM_INITDIALOG) {
+        if (DtState *st = NewDlgState<DtState>(hDlg))
+            st->target = nTarget;
+    } else if (uMsg == WM_NCDESTROY) {
+        FreeDlgStates(hDlg);
+    }
     PDUIMODEL *pUi = Ui();
     if (pUi && pUi->DDProc.DDProc_DlgProc) {
         BOOL handled = FALSE;
@@ -271,10 +287,13 @@ INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
             ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_DATETIMEFORMAT]);
         }
         StoreStopIconRect(hDlg);
-        g_hTip = CreateToolTipWnd(hDlg);
+        DtState *st = GetDlgState<DtState>(hDlg);
+        HWND hTip = CreateToolTipWnd(hDlg);
+        if (st)
+            st->hTip = hTip;
         OEMDEV *pOem = GetPageOEMDev(pCtx);
-        if (pOem)
-            memcpy(&g_saved, pOem, sizeof g_saved);
+        if (pOem && st)
+            memcpy(&st->saved, pOem, sizeof st->saved);
         ShowGroup(hDlg, pOem);
         Refresh(hDlg);
         return FALSE;
@@ -291,18 +310,34 @@ INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)kHelpIds);
         return TRUE;
     case WM_DESTROY:
-        if (g_hTip && IsWindow(g_hTip))
-            DestroyWindow(g_hTip);
-        g_hTip = NULL;
+        if (DtState *st = GetDlgState<DtState>(hDlg)) {
+            if (st->hTip && IsWindow(st->hTip))
+                DestroyWindow(st->hTip);
+            st->hTip = NULL;
+        }
         return FALSE;
     default:
         return FALSE;
     }
 }
 
+INT_PTR CALLBACK CopyProtectDateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(DTFORMAT_TARGET_COPYPROTECT, hDlg, uMsg, wParam, lParam);
+}
+
+} // namespace
+
+INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    return Run(DTFORMAT_TARGET_DATEPAGE, hDlg, uMsg, wParam, lParam);
+}
+
 INT_PTR OpenDateTimeFormatDlg(HWND hOwner, PAGECTX *pCtx, int nTarget)
 {
-    g_target = nTarget == DTFORMAT_TARGET_COPYPROTECT ? DTFORMAT_TARGET_COPYPROTECT : DTFORMAT_TARGET_DATEPAGE;
     PDUIMODEL *pUi = Ui();
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, kTemplate, DateTimeFormatDlgProc, (LPARAM)pCtx);
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hOwner, kTemplate,
+                       nTarget == DTFORMAT_TARGET_COPYPROTECT ? CopyProtectDateTimeFormatDlgProc
+                                                              : DateTimeFormatDlgProc,
+                       (LPARAM)pCtx);
 }

@@ -34,7 +34,7 @@ PDUIMODEL *Ui()
 }
 
 // The rows of one of the model's lists.
-template <int L> const BYTE *ListRows(const PAGECTX *, DWORD *pcb)
+template <int L> const BYTE *ListRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     PDUIMODEL *pUi = Ui();
     *pcb = pUi && pUi->OptList[L].pRows ? pUi->OptList[L].cbRow : 0;

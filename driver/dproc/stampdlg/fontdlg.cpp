@@ -7,6 +7,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 
@@ -58,13 +59,22 @@ PDUIMODEL *Ui()
 }
 
 // The download methods offered: the description's rows but the automatic
-// and the native TrueType ones.
-std::vector<BYTE> g_download;
+// and the native TrueType ones, built for each dialog and kept on its
+// window (its combo box points into them).
+struct DownloadRowsOf {
+    std::vector<BYTE> rows;
+};
 
-const BYTE *DownloadRows(const PAGECTX *, DWORD *pcb)
+const BYTE *DownloadRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 {
     *pcb = 0;
-    g_download.clear();
+    DownloadRowsOf *st = GetDlgState<DownloadRowsOf>(hDlg);
+    if (!st)
+        st = NewDlgState<DownloadRowsOf>(hDlg);
+    if (!st)
+        return NULL;
+    std::vector<BYTE> &download = st->rows;
+    download.clear();
     PDUIMODEL *pUi = Ui();
     const BYTE *rows = NULL;
     DWORD cb = 0;
@@ -82,13 +92,13 @@ const BYTE *DownloadRows(const PAGECTX *, DWORD *pcb)
         PdCopyText(kw, sizeof kw, (const CHAR *)p + offsetof(OPTIONITEM, szKeyword), 32);
         if (k == 0 || strcmp(kw, "NativeTTDownload") == 0)
             continue;
-        g_download.insert(g_download.end(), p, p + cb);
+        download.insert(download.end(), p, p + cb);
     }
-    if (g_download.empty())
+    if (download.empty())
         return NULL;
-    g_download.insert(g_download.end(), cb, 0);
+    download.insert(download.end(), cb, 0);
     *pcb = cb;
-    return g_download.data();
+    return download.data();
 }
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)

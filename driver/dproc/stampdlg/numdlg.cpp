@@ -1,5 +1,6 @@
 // The Numbering dialog.
 #include "stampdlg/numdlg.h"
+#include "ui/dlgstate.h"
 #include "feature/featureset.h"
 #include "model/constrcheck.h"
 #include "model/helpers.h"
@@ -28,31 +29,40 @@ FEATURESET *Features()
     return PdModule() ? PdModule()->Model.pFeatureSet : NULL;
 }
 
-// The description's density rows with the values the record keeps.
-std::vector<BYTE> g_density;
+// The description's density rows with the values the record keeps, built
+// for each dialog and kept on its window (its combo box points into them).
+struct DensityRowsOf {
+    std::vector<BYTE> rows;
+};
 
-const BYTE *DensityRows(const PAGECTX *, DWORD *pcb)
+const BYTE *DensityRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 {
     *pcb = 0;
-    g_density.clear();
+    DensityRowsOf *st = GetDlgState<DensityRowsOf>(hDlg);
+    if (!st)
+        st = NewDlgState<DensityRowsOf>(hDlg);
+    if (!st)
+        return NULL;
+    std::vector<BYTE> &density = st->rows;
+    density.clear();
     FEATURESET *fs = Features();
     if (!fs || !fs->pNMEDensity)
         return NULL;
     const DWORD cb = sizeof(OPTROW144);
     for (const BYTE *p = (const BYTE *)fs->pNMEDensity; p[offsetof(OPTIONITEM, szKeyword)]; p += cb) {
-        size_t at = g_density.size();
-        g_density.insert(g_density.end(), p, p + cb);
+        size_t at = density.size();
+        density.insert(density.end(), p, p + cb);
         CHAR kw[33];
         memcpy(kw, p + offsetof(OPTIONITEM, szKeyword), 32);
         kw[32] = 0;
         LONG v = NumberingDensityValue(kw);
-        memcpy(&g_density[at + offsetof(OPTIONITEM, nId)], &v, sizeof v);
+        memcpy(&density[at + offsetof(OPTIONITEM, nId)], &v, sizeof v);
     }
-    if (g_density.empty())
+    if (density.empty())
         return NULL;
-    g_density.insert(g_density.end(), cb, 0);
+    density.insert(density.end(), cb, 0);
     *pcb = cb;
-    return g_density.data();
+    return density.data();
 }
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)

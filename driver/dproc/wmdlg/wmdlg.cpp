@@ -11,6 +11,7 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
+#include "ui/dlgstate.h"
 #include "pageframe/wmpreview.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -18,7 +19,6 @@
 
 #include <commctrl.h>
 #include <prsht.h>
-#include <map>
 #include <string>
 #include <string.h>
 #include <vector>
@@ -47,7 +47,7 @@ struct WmItem {
 #pragma pack(pop)
 static_assert(sizeof(WmItem) == 453, "list item block");
 
-// What one open dialog keeps beside the record.
+// What one open dialog keeps beside the record, on its window.
 struct WmDlg {
     BOOL bPublic = FALSE;  // sharing state of the current watermark
     BOOL bAdmin = FALSE;   // may change public watermarks
@@ -59,11 +59,12 @@ struct WmDlg {
     WMKDRAWINFO draw;
     HWND hTipY = NULL, hTipX = NULL;
 };
-std::map<HWND, WmDlg> g_dlgs;
 
+// The dialog's, made on first use (h is the dialog's window).
 WmDlg &State(HWND h)
 {
-    return g_dlgs[h];
+    WmDlg *p = GetDlgState<WmDlg>(h);
+    return p ? *p : *NewDlgState<WmDlg>(h);
 }
 
 PDUIMODEL *Ui()
@@ -73,9 +74,13 @@ PDUIMODEL *Ui()
 
 #define WFIELD(f) .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, f)), .cbField = (WORD)1
 
-// The style and frame rows of the model with the values the record keeps.
-std::vector<BYTE> g_styleRows, g_frameRows;
-DWORD g_styleCb, g_frameCb;
+// The style and frame rows of the model with the values the record keeps,
+// built for each dialog and kept on its window until it goes (its combo
+// boxes point into them).
+struct WmRows {
+    std::vector<BYTE> style, frame;
+    DWORD styleCb = 0, frameCb = 0;
+};
 
 const BYTE *MappedRows(const char *list, std::vector<BYTE> &buf, DWORD *pcb, LONG (*map)(LPCSTR))
 {
@@ -105,15 +110,17 @@ const BYTE *MappedRows(const char *list, std::vector<BYTE> &buf, DWORD *pcb, LON
     return NULL;
 }
 
-const BYTE *StyleRows(const PAGECTX *, DWORD *pcb)
+const BYTE *StyleRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 {
-    *pcb = g_styleCb;
-    return g_styleRows.empty() ? NULL : g_styleRows.data();
+    const WmRows *r = GetDlgState<WmRows>(hDlg);
+    *pcb = r ? r->styleCb : 0;
+    return !r || r->style.empty() ? NULL : r->style.data();
 }
-const BYTE *FrameRows(const PAGECTX *, DWORD *pcb)
+const BYTE *FrameRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 {
-    *pcb = g_frameCb;
-    return g_frameRows.empty() ? NULL : g_frameRows.data();
+    const WmRows *r = GetDlgState<WmRows>(hDlg);
+    *pcb = r ? r->frameCb : 0;
+    return !r || r->frame.empty() ? NULL : r->frame.data();
 }
 
 const PAGECTRL kCtrls[] = {
@@ -703,10 +710,10 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     st.bAdmin = st.bAdminPlain &&
                 !(IsAppDocSheet(pCtx) && hp && hp != (HANDLE)-1 && IsPrnConnection(hp));
     st.nFilling++;
-    g_styleRows.clear();
-    g_frameRows.clear();
-    MappedRows("WM_Style", g_styleRows, &g_styleCb, WmkStyleValue);
-    MappedRows("WM_Box", g_frameRows, &g_frameCb, WmkFrameValue);
+    if (WmRows *r = NewDlgState<WmRows>(hDlg)) {
+        MappedRows("WM_Style", r->style, &r->styleCb, WmkStyleValue);
+        MappedRows("WM_Box", r->frame, &r->frameCb, WmkFrameValue);
+    }
     // The two information icons' tips.
     st.hTipY = CreateToolTipWnd(hDlg);
     st.hTipX = CreateToolTipWnd(hDlg);
@@ -1361,7 +1368,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
             if (st.hTipY)
                 DestroyWindow(st.hTipY);
         }
-        g_dlgs.erase(hDlg);
+        DeleteDlgState<WmDlg>(hDlg);
         break;
     default:
         if (uMsg == kSwitchMsg) {
@@ -1376,7 +1383,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
 
 LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId)
 {
-    if (!hDlg || !g_dlgs.count(hDlg) || GetDlgItem(hDlg, kList) == NULL)
+    if (!hDlg || !GetDlgState<WmDlg>(hDlg) || GetDlgItem(hDlg, kList) == NULL)
         return 0;
     // Only read here: the record's list position.
     return IconRow(hDlg, const_cast<PAGECTX *>(pCtx), nIconId);
