@@ -634,7 +634,7 @@ TEST_F(PerPageDialogTest, TwoSheetsOpenAtOnceKeepTheirOwnDialogStateAndCancelCop
     other.Oem()->CoverMFP.bUsePerPageSet = 1;
     other.Oem()->CoverMFP.nPerPageList = 4;
     other.Oem()->nStapleMode = 5;
-    HWND otherHost = CreateDialogParamW(dlgRes_, MAKEINTRESOURCEW(IDD_LAYOUTPAGE), NULL, HostProc, (LPARAM)&other.ctx);
+    HWND otherHost = page_.Create(dlgRes_, (LPARAM)&other.ctx);
     ASSERT_NE(otherHost, nullptr);
     struct Closer {
         HWND host;
