@@ -5,8 +5,8 @@
 // the check, undoes on a refusal and shows the hints and stop icons.
 #pragma once
 #include "constrtest.h"
-#include "model/constrcheck.h"
-#include "model/constrint.h"
+#include "constraints/constrcheck.h"
+#include "constraints/constrint.h"
 #include "model/dmservices.h"
 #include "pageframe/hints.h"
 #include "sheet/pagectx.h"

@@ -6,6 +6,7 @@
 #include "pageframe/pageskel.h"
 #include "pages/prndlgs.h"
 #include "model/uistart.h"
+#include "uiproc.h"
 #include "sheet/pagectx.h"
 #include "pdmodule.h"
 #include "pdtext.h"

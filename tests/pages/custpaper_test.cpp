@@ -9,6 +9,7 @@
 #include "pageframe/pageskel.h"
 #include "iface/pduiproc_iface.h"
 #include "model/uistart.h"
+#include "uiproc.h"
 #include "sheet/pagectx.h"
 #include "pdmodule.h"
 #include "pdtext.h"

@@ -1,7 +1,7 @@
 // The Numbering dialog.
 #include "markdlg/numdlg.h"
 #include "feature/featureset.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"

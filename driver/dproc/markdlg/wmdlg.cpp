@@ -2,7 +2,7 @@
 #include "markdlg/wmdlg.h"
 #include "markdlg/wmstore.h"
 #include "drawitem.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"

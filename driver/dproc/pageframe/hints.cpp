@@ -3,7 +3,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
 #include "model/uistart.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "settings/easyset.h"
 #include "settings/esdlg.h"

@@ -7,7 +7,7 @@
 #include "pageframe/hostops.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/hints.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
 #include "pdmodule.h"

@@ -19,7 +19,7 @@
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "res/pdresid.h"
 #include "prnquery.h"

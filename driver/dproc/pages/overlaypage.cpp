@@ -17,7 +17,7 @@
 #include "markdlg/dtpagedlg.h"
 #include "markdlg/hfdlg.h"
 #include "markdlg/numdlg.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/dmservices.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"

@@ -7,7 +7,7 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"

@@ -1,6 +1,6 @@
 // DoConstraints: the constraint check of a changed control.
 #include "pdbase.h"
-#include "model/constrint.h"
+#include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "model/helpers.h"
 #include "pageframe/hints.h"

@@ -1,7 +1,7 @@
 // The per-page rules: rules whose conditions name the columns of the
 // per-page setting list, evaluated once per entry.
 #include "pdbase.h"
-#include "model/constrint.h"
+#include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "model/dmservices.h"
 #include "feature/featureset.h"

@@ -16,9 +16,9 @@
  * written. */
 #pragma once
 #include "pdbase.h"
-#include "model/constr.h"
-#include "model/constrctl.h"
-#include "model/constreval.h"
+#include "constraints/constr.h"
+#include "constraints/constrctl.h"
+#include "constraints/constreval.h"
 #include "sheet/pagectx.h"
 #include "iface/pduiproc_iface.h"
 

@@ -1,7 +1,7 @@
 // Control states, stop icons, option availability and the built-in checks
 // of the constraint check.
 #include "pdbase.h"
-#include "model/constrint.h"
+#include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"

@@ -3,7 +3,7 @@
 // option marks and the built-in checks; constrperpage.cpp: the per-page
 // rules).
 #pragma once
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "feature/model.h"
 
