@@ -5,7 +5,20 @@
 #include "constraints/constrstart.h"
 #include "pageframe/hints.h"
 #include "pages/pageflow.h"
+#include "markdlg/wmdlg.h"
+#include "settings/esdlg.h"
 #include "pdmodule.h"
+
+void WireConstrIconSteps(void)
+{
+    RegisterBasicsPageConstrIcons();
+    RegisterQualityPageConstrIcons();
+    RegisterOverlayPageConstrIcons();
+    RegisterConfigPageConstrIcons();
+    RegisterWatermarkConstrIcons();
+    RegisterSaveEasySetConstrIcons();
+    RegisterEditEasySetConstrIcons();
+}
 
 BOOL UiProcAttach(void)
 {
@@ -16,6 +29,7 @@ BOOL UiProcAttach(void)
     if (ctx->pUi)
         BuildUiModel(ctx->hModule, &ctx->Model, ctx->pUi);
     InstallPageFlowSteps();
+    WireConstrIconSteps();
     return TRUE;
 }
 

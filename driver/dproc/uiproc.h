@@ -7,3 +7,8 @@
 
 BOOL UiProcAttach(void);
 void UiProcDetach(void);
+
+/* The dialogs' own built-in icon rules of the constraint check into the
+ * table the check reads (attach calls it; a test that builds the model
+ * itself calls it too). */
+void WireConstrIconSteps(void);

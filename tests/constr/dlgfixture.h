@@ -9,6 +9,7 @@
 #include "constraints/constrint.h"
 #include "model/dmservices.h"
 #include "pageframe/hints.h"
+#include "uiproc.h"
 #include "sheet/pagectx.h"
 #include "feature/optiontable.h"
 #include "res/pdresid.h"
@@ -69,6 +70,8 @@ protected:
         memcpy(&PdModule()->Model, &model_, sizeof(PDMODEL));
         PdMessageBoxReset();
         PdTestDialogReset();
+        // The dialogs' own built-in icon rules, as the module's attach wires them.
+        WireConstrIconSteps();
     }
     void TearDown() override
     {

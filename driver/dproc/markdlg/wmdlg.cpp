@@ -149,9 +149,20 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 void ClipTest(HWND hDlg, DWORD dwMode);
 
+// The dialog's own built-in icon rules: the icons of the watermark's kind.
+static BOOL WatermarkConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 2217 && s->nCtrlId != 2218 && s->nCtrlId != 2219)
+        return FALSE;
+    LONG row = WatermarkIconRow(hDlg, c->pCtx, s->nCtrlId);
+    if (row > 0)
+        ShowBuiltinIcon(c, s, row, FALSE, FALSE);
+    return TRUE;
+}
+
 const PAGEDEF kDialog = {
     kTemplate, PAGEKIND_DIALOG, CTRLTEXT_WATERMARK, 0, 5000, kHelpIds, kReadOnly, kCtrls,
-    WSTR("Edit Watermark Tab"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, ClipTest,
+    WSTR("Edit Watermark Tab"), Init, Refresh, Command, nullptr, nullptr, DrawItem, Ok, ClipTest, WatermarkConstrIcons,
 };
 
 // ---- small helpers ---------------------------------------------------------------
@@ -1449,4 +1460,9 @@ BOOL SaveSheetWMarkLists(PAGECTX *pCtx)
     ok = SavePrivateWMarkList(maker, printer, driver, w->pPrivateWmarks, w->nPrivateWmarks) && ok;
     ok = SaveWMarkOrder(maker, printer, driver, (const WMORDER *)w->pWmOrder, w->nWmOrder) && ok;
     return ok;
+}
+
+void RegisterWatermarkConstrIcons(void)
+{
+    RegisterPageConstrIcons(&kDialog);
 }

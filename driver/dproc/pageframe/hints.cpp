@@ -297,22 +297,6 @@ BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow)
     return added;
 }
 
-void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine)
-{
-    if (!pszText || cchText == 0)
-        return;
-    pszText[cchText - 1] = 0;
-    size_t n = PdTextLen(pszText, cchText);
-    auto put = [&](const WCHAR *s) {
-        for (; s && *s && n + 1 < cchText; s++)
-            pszText[n++] = *s;
-        pszText[n] = 0;
-    };
-    if (n)
-        put(WSTR("\r\n"));
-    put(pszLine);
-}
-
 PDEXPORT LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId)
 {
     if (!hDlg)

@@ -627,3 +627,9 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
         g_PageFlowSteps.pfnWarnUserAuthNotSet(hDlg, wParam, (PAGECTX *)lParam);
     return OwnHandling(pDef, hDlg, uMsg, wParam, lParam);
 }
+
+void RegisterPageConstrIcons(const PAGEDEF *pDef)
+{
+    if (pDef && pDef->pfnConstrIcons)
+        SetTemplateConstrIcons(pDef->nTemplateId, pDef->pfnConstrIcons);
+}

@@ -6,6 +6,7 @@
 #include "iface/pduiproc_iface.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pageframe/preview.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
@@ -16,6 +17,8 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "pages/otherpage.h"
+#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <prsht.h>
 #include <map>
@@ -417,9 +420,20 @@ void ClipTest(HWND hDlg, DWORD dwMode)
 
 }  // namespace
 
+// The page's own built-in icon rule: the information icon while the
+// spreadsheet program's job control is on.
+static BOOL BasicsConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 2260)
+        return FALSE;
+    if (IsExcelJobCtrlOn(c->pWork))
+        ShowBuiltinIcon(c, s, 41, FALSE, FALSE);
+    return TRUE;
+}
+
 const PAGEDEF kPage = {
     IDD_BASICSPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_BASIC, 1, 1000, kHelp, kReadOnly, kCtrls, WSTR("Basics"),
-    Init, RefreshStep, HandleCommand, KillActive, Apply, DrawItem, nullptr, ClipTest,
+    Init, RefreshStep, HandleCommand, KillActive, Apply, DrawItem, nullptr, ClipTest, BasicsConstrIcons,
 };
 
 PageState &StateOf(HWND hDlg)
@@ -895,4 +909,9 @@ INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
         }
     }
     return r;
+}
+
+void RegisterBasicsPageConstrIcons(void)
+{
+    RegisterPageConstrIcons(&basics::kPage);
 }

@@ -11,6 +11,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/preview.h"
 #include "pageframe/dlmanager.h"
@@ -52,10 +53,24 @@ const DWORD kConfigHelp[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020, 1
                              2187, 7110, 2188, 7110, 1840, 7120, 1841, 7120, 1842, 7130, 1015, (DWORD)-1,
                              1016, (DWORD)-1, 0, 0};
 
+// The page's own built-in icon rule: the stop icon of the selected
+// authentication option on an old system's connection with spooling on.
+static BOOL ConfigConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 2502)
+        return FALSE;
+    const FEATURECAPS &caps = c->pModel->pFeatureSet->caps;
+    const BOOL emf = c->pDev && c->pDev->nEMFSpool != 0;
+    const BOOL oldConnEmf = c->bOwnSheet && caps.bEMFSpool && !c->bNewSys && c->bConnection && emf;
+    if (oldConnEmf && IsAuthDevOptSelected(hDlg, NULL))
+        ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
+    return TRUE;
+}
+
 const PAGEDEF kConfigPage = {
     IDD_CONFIGUREPAGE_156, PAGEKIND_PRINTER, CTRLTEXT_CONFIGURE, 0, 7000, kConfigHelp, kConfigReadOnly,
     kConfigCtrls, WSTR("Configure"), ConfigInit, ConfigRefresh, ConfigCommand, nullptr, nullptr, ConfigDrawItem,
-    nullptr, nullptr,
+    nullptr, nullptr, ConfigConstrIcons,
 };
 
 // What the page keeps per window: the list view's previous procedure, the
@@ -885,4 +900,9 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         break;
     }
     return RunPageProc(&kConfigPage, hDlg, uMsg, wParam, lParam);
+}
+
+void RegisterConfigPageConstrIcons(void)
+{
+    RegisterPageConstrIcons(&kConfigPage);
 }
