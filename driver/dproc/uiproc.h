@@ -8,7 +8,7 @@
 BOOL UiProcAttach(void);
 void UiProcDetach(void);
 
-/* The dialogs' own built-in icon rules of the constraint check into the
- * table the check reads (attach calls it; a test that builds the model
- * itself calls it too). */
+/* The dialogs' own built-in icon rules into the list the constraint check
+ * asks (attach calls it; a test that builds the model itself calls it
+ * too). */
 void WireConstrIconSteps(void);

@@ -38,6 +38,6 @@ BOOL SaveSheetWMarkLists(PAGECTX *pCtx);
 LONG WmkStyleValue(LPCSTR pszKeyword);
 LONG WmkFrameValue(LPCSTR pszKeyword);
 
-/* The dialog's own built-in icon rules into the module's table (the
- * module's start-up calls it). */
+/* The dialog's own built-in icon rules into the constraint check's list
+ * (the module's start-up calls it). */
 void RegisterWatermarkConstrIcons(void);

@@ -13,12 +13,8 @@
 
 namespace {
 
-// The dialogs' own built-in icon rules by template.
-struct TEMPLATEICONS {
-    LONG nTemplateId;
-    PFN_CONSTRICONS pfn;
-};
-TEMPLATEICONS g_TemplateIcons[16];
+// The dialogs' own built-in icon rules, in the order they were added.
+PFN_CONSTRICONS g_IconRules[16];
 
 BOOL HasCtrl(HWND hDlg, LONG nCtrlId)
 {
@@ -183,8 +179,10 @@ void HostAddHint(void *, PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow)
 
 BOOL HostDialogIcon(void *pHost, CONSTRCALL *c, STOPICONINFO *s)
 {
-    PFN_CONSTRICONS pfn = GetTemplateConstrIcons(c->nDlgId);
-    return pfn ? pfn(DlgOf(pHost), c, s) : FALSE;
+    for (PFN_CONSTRICONS pfn : g_IconRules)
+        if (pfn && pfn(DlgOf(pHost), c, s))
+            return TRUE;
+    return FALSE;
 }
 
 BOOL HostDLManagerInstalled(void *)
@@ -206,32 +204,17 @@ void ShowStopIcons(HWND hDlg)
 
 } // namespace
 
-BOOL SetTemplateConstrIcons(LONG nTemplateId, PFN_CONSTRICONS pfn)
+BOOL AddConstrIconRules(PFN_CONSTRICONS pfn)
 {
-    TEMPLATEICONS *free = NULL;
-    for (TEMPLATEICONS &t : g_TemplateIcons) {
-        if (t.pfn && t.nTemplateId == nTemplateId) {
-            t.pfn = pfn;
+    for (PFN_CONSTRICONS &slot : g_IconRules) {
+        if (slot == pfn)
+            return TRUE;
+        if (!slot) {
+            slot = pfn;
             return TRUE;
         }
-        if (!t.pfn && !free)
-            free = &t;
     }
-    if (!pfn)
-        return TRUE;
-    if (!free)
-        return FALSE;
-    free->nTemplateId = nTemplateId;
-    free->pfn = pfn;
-    return TRUE;
-}
-
-PFN_CONSTRICONS GetTemplateConstrIcons(LONG nTemplateId)
-{
-    for (const TEMPLATEICONS &t : g_TemplateIcons)
-        if (t.pfn && t.nTemplateId == nTemplateId)
-            return t.pfn;
-    return NULL;
+    return pfn == NULL;
 }
 
 PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId, LONG nOptionId)

@@ -131,18 +131,16 @@ void AddPropTabTools(HWND hTab, HWND hTip);
  * DoConstraints (constraints/constrcheck.h) asks, shows and enables here;
  * the check's decision is AnswerConstraintChange. */
 
-/* A dialog's own built-in icon rules: called for each icon place the
- * dialog has, before the common built-in rows; TRUE when it decided the
- * icon.  The rules are kept by template id (the window's GWLP_ID, the
- * check's nDlgId) in one table the module fills when it starts
- * (uiproc.cpp): a PAGEDEF names its rules in pfnConstrIcons and its family
- * registers them with RegisterPageConstrIcons (pageskel.h); a dialog with
- * its own procedure registers its rules here directly. */
+/* A dialog's own built-in icon rules: asked for each icon place of the
+ * dialog being checked, before the common built-in rows; each answers TRUE
+ * for the icons that are its dialog's own (it decided them) and FALSE for
+ * every other.  The rules stand in one list the module fills when it
+ * starts (uiproc.cpp): a PAGEDEF names its rules in pfnConstrIcons and its
+ * family adds them with RegisterPageConstrIcons (pageskel.h); a dialog with
+ * its own procedure adds its rules here directly. */
 typedef BOOL (*PFN_CONSTRICONS)(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s);
-/* Sets (null: clears) the rules of a template; FALSE when the table is full. */
-BOOL SetTemplateConstrIcons(LONG nTemplateId, PFN_CONSTRICONS pfn);
-/* The rules of a template, or null. */
-PFN_CONSTRICONS GetTemplateConstrIcons(LONG nTemplateId);
+/* Adds rules to the list (once); FALSE when the list is full. */
+BOOL AddConstrIconRules(PFN_CONSTRICONS pfn);
 
 /* The watermark and overlay dialogs' enable test: bEnable 0 disables the
  * control; otherwise the first row of that control whose templates hold

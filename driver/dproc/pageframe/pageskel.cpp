@@ -631,5 +631,5 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
 void RegisterPageConstrIcons(const PAGEDEF *pDef)
 {
     if (pDef && pDef->pfnConstrIcons)
-        SetTemplateConstrIcons(pDef->nTemplateId, pDef->pfnConstrIcons);
+        AddConstrIconRules(pDef->pfnConstrIcons);
 }

@@ -103,9 +103,8 @@ typedef struct tagPAGEFLOWSTEPS {
 } PAGEFLOWSTEPS;
 extern PAGEFLOWSTEPS g_PageFlowSteps;
 
-/* The page's own built-in icon rules into the module's table (hints.h),
- * by its template id; nothing without rules.  Its family calls it when
- * the module starts. */
+/* The page's own built-in icon rules into the module's list (hints.h);
+ * nothing without rules.  Its family calls it when the module starts. */
 void RegisterPageConstrIcons(const PAGEDEF *pDef);
 
 /* The dialog procedure of a page or dialog. */

@@ -905,7 +905,4 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
 void RegisterConfigPageConstrIcons(void)
 {
     RegisterPageConstrIcons(&kConfigPage);
-    // The page's other templates carry the same icon.
-    SetTemplateConstrIcons(IDD_CONFIGUREPAGE_102, kConfigPage.pfnConstrIcons);
-    SetTemplateConstrIcons(IDD_CONFIGUREPAGE_177, kConfigPage.pfnConstrIcons);
 }

@@ -1150,6 +1150,4 @@ INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
 void RegisterOverlayPageConstrIcons(void)
 {
     RegisterPageConstrIcons(&kPage);
-    // The page's other template carries the same icons.
-    SetTemplateConstrIcons(IDD_OVERLAYPAGE_190, kPage.pfnConstrIcons);
 }

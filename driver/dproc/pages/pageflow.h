@@ -6,7 +6,7 @@
 void InstallPageFlowSteps(void);
 
 /* The pages' own built-in icon rules (each page's PAGEDEF) into the
- * module's table of the constraint check, once when the module starts. */
+ * constraint check's list, once when the module starts. */
 void RegisterBasicsPageConstrIcons(void);
 void RegisterQualityPageConstrIcons(void);
 void RegisterOverlayPageConstrIcons(void);

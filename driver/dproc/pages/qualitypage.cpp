@@ -460,7 +460,4 @@ INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
 void RegisterQualityPageConstrIcons(void)
 {
     RegisterPageConstrIcons(&kQualityPage);
-    // The page's other templates carry the same icon.
-    SetTemplateConstrIcons(IDD_QUALITYPAGE_105, kQualityPage.pfnConstrIcons);
-    SetTemplateConstrIcons(IDD_QUALITYPAGE_2531, kQualityPage.pfnConstrIcons);
 }

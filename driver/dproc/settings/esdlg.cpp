@@ -391,5 +391,5 @@ INT_PTR OpenSaveEasySetDlg(HWND hPage, PAGECTX *pCtx)
 
 void RegisterSaveEasySetConstrIcons(void)
 {
-    SetTemplateConstrIcons(IDD_SAVEEASYSET, SaveEasySetConstrIcons);
+    AddConstrIconRules(SaveEasySetConstrIcons);
 }

@@ -90,7 +90,7 @@ SETTINGBUNDLE *ParsePresetForViewer(HANDLE hPrinter, const EASYSETPRESET *pPrese
  * the name. */
 void DrawEasySetItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nKind);
 
-/* The two dialogs' own built-in icon rules into the module's table (the
- * module's start-up calls them). */
+/* The two dialogs' own built-in icon rules into the constraint check's
+ * list (the module's start-up calls them). */
 void RegisterSaveEasySetConstrIcons(void);
 void RegisterEditEasySetConstrIcons(void);

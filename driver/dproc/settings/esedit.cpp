@@ -961,5 +961,5 @@ INT_PTR OpenEditEasySetDlg(HWND hPage, PAGECTX *pCtx)
 
 void RegisterEditEasySetConstrIcons(void)
 {
-    SetTemplateConstrIcons(IDD_EDITEASYSET, EditEasySetConstrIcons);
+    AddConstrIconRules(EditEasySetConstrIcons);
 }
