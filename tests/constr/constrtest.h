@@ -3,9 +3,9 @@
 #pragma once
 #include "uifixture.h"
 #include "zpdtest.h"
-#include "model/constr.h"
-#include "model/constrctl.h"
-#include "model/constreval.h"
+#include "constraints/constr.h"
+#include "constraints/constrctl.h"
+#include "constraints/constreval.h"
 
 #include <string>
 #include <vector>

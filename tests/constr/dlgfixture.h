@@ -5,11 +5,12 @@
 // the check, undoes on a refusal and shows the hints and stop icons.
 #pragma once
 #include "constrtest.h"
-#include "model/constrcheck.h"
-#include "model/constrint.h"
+#include "constraints/constrcheck.h"
+#include "constraints/constrint.h"
 #include "model/dmservices.h"
 #include "pageframe/hints.h"
 #include "ui/pagectx.h"
+#include "uiproc.h"
 #include "feature/optiontable.h"
 #include "res/pdresid.h"
 #include "pdplat/testapi_user.h"
@@ -69,6 +70,8 @@ protected:
         memcpy(&PdModule()->Model, &model_, sizeof(PDMODEL));
         PdMessageBoxReset();
         PdTestDialogReset();
+        // The dialogs' own built-in icon rules, as the module's attach wires them.
+        WireConstrIconSteps();
     }
     void TearDown() override
     {

@@ -2,8 +2,8 @@
 // must hold only rules whose arrays lie inside what it read and whose
 // expressions evaluate within the stack.
 #include "pdbase.h"
-#include "model/constr.h"
-#include "model/constreval.h"
+#include "constraints/constr.h"
+#include "constraints/constreval.h"
 
 #include <cstdint>
 #include <cstring>

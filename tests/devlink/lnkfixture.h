@@ -6,6 +6,7 @@
 #include "auth/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "model/uistart.h"
+#include "uiproc.h"
 #include "pageframe/pageskel.h"
 #include "pdmodule.h"
 #include "pdplat/testapi.h"

@@ -3,7 +3,7 @@
 // taken only with its exact value.
 #include "pdbase.h"
 #include "auth/lnkapi.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "pages/overlaypage.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // paper lists built once per sheet and freed with the page.
 #include "pdbase.h"
 #include "model/pagesync.h"
+#include "pageframe/hostops.h"
 #include "model/paperlists.h"
 #include "model/helpers.h"
 #include "devmode/sheetrules.h"

@@ -8,6 +8,7 @@
 #include "pages/prndlgs.h"
 #include "model/uistart.h"
 #include "ui/pagectx.h"
+#include "uiproc.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

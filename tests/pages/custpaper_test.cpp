@@ -11,6 +11,7 @@
 #include "iface/pduiproc_iface.h"
 #include "model/uistart.h"
 #include "ui/pagectx.h"
+#include "uiproc.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"

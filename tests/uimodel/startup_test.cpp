@@ -3,8 +3,9 @@
 #include "uifixture.h"
 #include "model/uibuiltin.h"
 #include "model/editrules.h"
-#include "model/constr.h"
-#include "model/constrctl.h"
+#include "constraints/constr.h"
+#include "constraints/constrctl.h"
+#include "constraints/constrstart.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "feature/optiontable.h"
 #include "system/sysquery.h"

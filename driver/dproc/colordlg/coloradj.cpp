@@ -2,7 +2,7 @@
 #include "colordlg/colorfield.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"

@@ -9,7 +9,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "pdtext.h"

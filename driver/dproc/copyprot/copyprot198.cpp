@@ -6,7 +6,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 

@@ -9,7 +9,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"

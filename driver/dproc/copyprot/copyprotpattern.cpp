@@ -9,7 +9,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "pageframe/pagewnd.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"

@@ -4,7 +4,7 @@
 #include "formdlg/formlist.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"

@@ -2,7 +2,6 @@
 // page and the sheet's document paper lists.
 #include "pdbase.h"
 #include "model/pagesync.h"
-#include "pageframe/hostops.h"
 #include "model/helpers.h"
 #include "model/paperlists.h"
 #include "devmode/sheetrules.h"
@@ -30,16 +29,6 @@ int AdjustStaplePos(const PAGECTX *pCtx)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
     return p ? AdjustStaplePos(Features(), p) : 0;
-}
-
-int AdjustPosterForSpool(const PAGECTX *pCtx)
-{
-    return GetHostDocSheet(pCtx) ? FixPosterForSpool(pCtx) : 0;
-}
-
-int AdjustBookletForSpool(const PAGECTX *pCtx)
-{
-    return GetHostDocSheet(pCtx) ? FixBookletForSpool(pCtx) : 0;
 }
 
 int NormalizeOEMDev(const PAGECTX *pCtx, OEMDEV *pBuffer)

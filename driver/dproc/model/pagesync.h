@@ -15,10 +15,6 @@ int UpdateBindingPos(const PAGECTX *pCtx);
 /* The staple variant of the effective binding edge.  1 when nStapleMode
  * changed. */
 int AdjustStaplePos(const PAGECTX *pCtx);
-/* The spooling adjustments act only on sheets of a plug-in host's layout,
- * which no module of this driver builds; every other context answers 0. */
-int AdjustPosterForSpool(const PAGECTX *pCtx);
-int AdjustBookletForSpool(const PAGECTX *pCtx);
 /* Every normaliser over pBuffer (the live record or a copy of it) in
  * order: the two spooling adjustments, the binding position, the N-up
  * order, the staple position, the booklet order and the combination mode;

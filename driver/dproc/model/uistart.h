@@ -1,6 +1,8 @@
 /* The pieces of PDUIPROC's start-up and shut-down that build and free its
  * process-wide model: the resource modules, the six message tables, the
- * per-dialog hint lists and the binding of PDDEVDEP's exports.  Each works
+ * per-dialog hint lists and the binding of PDDEVDEP's exports (the whole
+ * model with its rules: constraints/constrstart.h; the module's attach and
+ * detach: uiproc.h).  Each works
  * on the model it is given and may run alone; a piece that cannot be had
  * leaves its part empty (null handles and slots) and the rest works on. */
 #pragma once
@@ -32,20 +34,3 @@ void FreeDDProcModule(PDUIMODEL *pUi);
 /* Row r of message table t, or null (no table, no row). */
 LPCWSTR LockMessageRow(PDUIMODEL *pUi, int t, int r);
 void UnlockMessageTable(PDUIMODEL *pUi, int t);
-
-/* The whole model of the module, in the order of the start-up: resource
- * modules, message tables, hint lists, the description, the constraint
- * rules, PDDEVDEP's exports, the per-page pool, the control table with its
- * keyword binding and rule index, the version texts.  Nothing depends on an
- * earlier piece having been had. */
-void BuildUiModel(HMODULE hModule, PDMODEL *pModel, PDUIMODEL *pUi);
-/* The shut-down: every table the start-up built, PDDEVDEP last. */
-void FreeUiModelTables(PDMODEL *pModel, PDUIMODEL *pUi);
-/* The constraint version text from the rule file's header when its key is
- * "Ver_Cst" (any case). */
-void SetConstraintVersion(PDUIMODEL *pUi);
-
-/* The module's process attach and detach (the entry glue calls them): the
- * model built into the module context, and freed. */
-BOOL UiProcAttach(void);
-void UiProcDetach(void);

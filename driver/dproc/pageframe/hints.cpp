@@ -3,7 +3,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
 #include "model/uistart.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
@@ -268,22 +268,6 @@ BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow)
     r->bActive = 1;
     GlobalUnlock(r->hRows);
     return added;
-}
-
-void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine)
-{
-    if (!pszText || cchText == 0)
-        return;
-    pszText[cchText - 1] = 0;
-    size_t n = PdTextLen(pszText, cchText);
-    auto put = [&](const WCHAR *s) {
-        for (; s && *s && n + 1 < cchText; s++)
-            pszText[n++] = *s;
-        pszText[n] = 0;
-    };
-    if (n)
-        put(WSTR("\r\n"));
-    put(pszLine);
 }
 
 PDEXPORT LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId)

@@ -5,9 +5,10 @@
  * controls whose setting conflicts or needs attention, and tool tips on
  * those icons, on ordinary controls, on the settings icon panel, on the
  * sheet's tabs and on the items of a dropped combo list.  The constraint
- * check (model/constrcheck.h) decides which hints and icons apply; this
- * file holds the tables that connect the two, the hint display with its
- * page rules, the icon drawing and every tool-tip window.
+ * check (constraints/constrcheck.h) decides which hints and icons apply;
+ * this file holds the tables that connect the two, the hint display with
+ * its page rules, the icon drawing, every tool-tip window, and the check's
+ * window side (construi.cpp).
  *
  * Each dialog keeps its own copy of the stop-icon table (made when it
  * stores its icon places or creates its tool windows, or at its first
@@ -19,6 +20,7 @@
 #include "ui/pagectx.h"
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
+#include "constraints/constrcheck.h"
 
 /* ---- hint area ------------------------------------------------------------- */
 #define IDC_HINT_ICON 1015
@@ -51,19 +53,6 @@ BOOL AddPageHint(PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow);
 /* ---- stop and information icons --------------------------------------------- */
 #define STOPICON_ROWS 134
 #define STOPICON_EXTRA_ROWS 2
-typedef struct tagSTOPICONINFO {
-    RECT rcPlace;   /* where the icon stands when shown, dialog client coordinates */
-    LONG nCtrlId;   /* 0 ends the table */
-    WORD wImageId;  /* PDIMGRES bitmap pair */
-    WORD wMaskId;
-    LONG bShown;
-    HWND hTip;      /* tool-tip window owned by the icon control */
-    WCHAR szTip[4096];
-    /* The check's memory of the rows a tip holds and the header flag. */
-    LONG nHeader;
-    LONG nTipRows;
-    LONG aTipRows[20];
-} STOPICONINFO;
 
 /* The built-in rows: control id and bitmap pair of each of the 134 places. */
 typedef struct tagSTOPICONDEF {
@@ -146,6 +135,33 @@ LRESULT CALLBACK ComboTipSubclassProc(HWND hCombo, UINT uMsg, WPARAM wParam, LPA
 void SetPropTabToolTips(HWND hPage);
 void AddPropTabTools(HWND hTab, HWND hTip);
 
-/* Appends a line to a text of cchText characters: the line alone when the
- * text is empty, else CR LF and the line; never beyond cchText - 1. */
-void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine);
+/* ---- the constraint check on a dialog (construi.cpp) -------------------------
+ * DoConstraints (constraints/constrcheck.h) asks, shows and enables here;
+ * the check's decision is AnswerConstraintChange. */
+
+/* A dialog's own built-in icon rules: asked for each icon place of the
+ * dialog being checked, before the common built-in rows; each answers TRUE
+ * for the icons that are its dialog's own (it decided them) and FALSE for
+ * every other.  The rules stand in one list the module fills when it
+ * starts (uiproc.cpp): a PAGEDEF names its rules in pfnConstrIcons and its
+ * family adds them with RegisterPageConstrIcons (pageskel.h); a dialog with
+ * its own procedure adds its rules here directly. */
+typedef BOOL (*PFN_CONSTRICONS)(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s);
+/* Adds rules to the list (once); FALSE when the list is full. */
+BOOL AddConstrIconRules(PFN_CONSTRICONS pfn);
+
+/* The watermark and overlay dialogs' enable test: bEnable 0 disables the
+ * control; otherwise the first row of that control whose templates hold
+ * nDlgId (any row of it for 0) decides by its disabled flag on the dialog's
+ * sheet, and a control without a row is enabled.  Hidden controls stay
+ * disabled.  Answers the state set. */
+BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved, BOOL bEnable);
+
+/* The option id of a combo or list item: item data below 0x10000 is the id
+ * itself, a larger one points at the item's option row; -1 for 0 or -1. */
+LONG ItemDataOptionId(LRESULT data);
+
+/* The list of the dialog's last check (null: none). */
+const ITEMTIPNODE *GetItemTipList(HWND hDlg);
+/* Drops the dialog's list (also when the dialog is gone). */
+void FreeItemTipList(HWND hDlg);

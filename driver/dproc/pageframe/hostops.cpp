@@ -286,3 +286,13 @@ BOOL FixBookletForSpool(const PAGECTX *pCtx)
     }
     return changed;
 }
+
+int AdjustPosterForSpool(const PAGECTX *pCtx)
+{
+    return GetHostDocSheet(pCtx) ? FixPosterForSpool(pCtx) : 0;
+}
+
+int AdjustBookletForSpool(const PAGECTX *pCtx)
+{
+    return GetHostDocSheet(pCtx) ? FixBookletForSpool(pCtx) : 0;
+}

@@ -45,3 +45,8 @@ BOOL SyncHostInstallableItems(const PAGECTX *pCtx, const DEVOPTION *pDevOpt);
  * something. */
 BOOL FixPosterForSpool(const PAGECTX *pCtx);
 BOOL FixBookletForSpool(const PAGECTX *pCtx);
+/* The same as page-context normalisers (the forms model/pagesync.h lists):
+ * they act only on sheets of a plug-in host's layout, which no module of
+ * this driver builds; every other context answers 0. */
+int AdjustPosterForSpool(const PAGECTX *pCtx);
+int AdjustBookletForSpool(const PAGECTX *pCtx);

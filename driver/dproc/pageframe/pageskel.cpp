@@ -8,7 +8,7 @@
 #include "pageframe/pagewnd.h"
 #include "pageframe/hints.h"
 #include "ui/dlgstate.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "model/helpers.h"
 #include "pdmodule.h"
@@ -655,4 +655,10 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
         FreeDlgStates(hDlg);
     }
     return r;
+}
+
+void RegisterPageConstrIcons(const PAGEDEF *pDef)
+{
+    if (pDef && pDef->pfnConstrIcons)
+        AddConstrIconRules(pDef->pfnConstrIcons);
 }

@@ -33,6 +33,7 @@
 #include "pdbase.h"
 #include "ui/pagectx.h"
 #include "model/uimodel.h"
+#include "pageframe/hints.h"
 
 /* Kinds of procedure. */
 enum {
@@ -86,6 +87,9 @@ struct tagPAGEDEF {
     BOOL (*pfnDrawItem)(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis); /* TRUE: drawn */
     BOOL (*pfnOk)(HWND hDlg, PAGECTX *pCtx);            /* dialogs: FALSE keeps the dialog open */
     void (*pfnClipTest)(HWND hDlg, DWORD dwMode);       /* lines beyond the table's controls */
+    /* The page's own built-in icon rules for the constraint check (hints.h);
+     * null: the common rows alone. */
+    PFN_CONSTRICONS pfnConstrIcons = NULL;
 };
 
 /* The steps of other parts of the module that the document pages run; the
@@ -102,6 +106,10 @@ typedef struct tagPAGEFLOWSTEPS {
     BOOL (*pfnLoadDevHeaderFooter)(HWND hPage, PAGECTX *pCtx);
 } PAGEFLOWSTEPS;
 extern PAGEFLOWSTEPS g_PageFlowSteps;
+
+/* The page's own built-in icon rules into the module's list (hints.h);
+ * nothing without rules.  Its family calls it when the module starts. */
+void RegisterPageConstrIcons(const PAGEDEF *pDef);
 
 /* The dialog procedure of a page or dialog. */
 INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

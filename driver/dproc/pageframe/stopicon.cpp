@@ -3,7 +3,6 @@
 #include "pdbase.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
-#include "model/constrcheck.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>

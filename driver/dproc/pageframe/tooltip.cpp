@@ -6,7 +6,7 @@
 #include "pageframe/dispstr.h"
 #include "model/uistart.h"
 #include "model/editrules.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>

@@ -12,7 +12,7 @@
 #include "auth/msdialog.h"
 #include "auth/authdlgs.h"
 #include "auth/lnkapi.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/dmservices.h"
 #include "devmode/sheetrules.h"
 #include "feature/paperid.h"

@@ -7,6 +7,7 @@
 #include "iface/pduiproc_iface.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pageframe/preview.h"
 #include "pageframe/cliptest.h"
 #include "model/helpers.h"
@@ -17,6 +18,8 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "pages/otherpage.h"
+#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <prsht.h>
 #include <string.h>
@@ -415,11 +418,23 @@ void ClipTest(HWND hDlg, DWORD dwMode)
 
 }  // namespace
 
+// The page's own built-in icon rule: the information icon while the
+// spreadsheet program's job control is on.
+static BOOL BasicsConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 2260)
+        return FALSE;
+    if (IsExcelJobCtrlOn(c->pWork))
+        ShowBuiltinIcon(c, s, 41, FALSE, FALSE);
+    return TRUE;
+}
+
 const PAGEDEF kPage = {
     .nTemplateId = IDD_BASICSPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_BASIC, .nLogoIndex = 1,
     .dwHelpContext = 1000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Basics"), .pfnInit = Init, .pfnRefresh = RefreshStep, .pfnCommand = HandleCommand,
     .pfnKillActive = KillActive, .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
+    .pfnConstrIcons = BasicsConstrIcons,
 };
 
 PageState &StateOf(HWND hDlg)
@@ -897,4 +912,9 @@ INT_PTR CALLBACK Prc_DocPaper1Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
         }
     }
     return r;
+}
+
+void RegisterBasicsPageConstrIcons(void)
+{
+    RegisterPageConstrIcons(&basics::kPage);
 }

@@ -12,6 +12,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/preview.h"
 #include "pageframe/dlmanager.h"
@@ -20,7 +21,7 @@
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "res/pdresid.h"
 #include "system/prnquery.h"
@@ -53,11 +54,26 @@ const DWORD kConfigHelp[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020, 1
                              2187, 7110, 2188, 7110, 1840, 7120, 1841, 7120, 1842, 7130, 1015, (DWORD)-1,
                              1016, (DWORD)-1, 0, 0};
 
+// The page's own built-in icon rule: the stop icon of the selected
+// authentication option on an old system's connection with spooling on.
+static BOOL ConfigConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 2502)
+        return FALSE;
+    const FEATURECAPS &caps = c->pModel->pFeatureSet->caps;
+    const BOOL emf = c->pDev && c->pDev->nEMFSpool != 0;
+    const BOOL oldConnEmf = c->bOwnSheet && caps.bEMFSpool && !c->bNewSys && c->bConnection && emf;
+    if (oldConnEmf && IsAuthDevOptSelected(hDlg, NULL))
+        ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
+    return TRUE;
+}
+
 const PAGEDEF kConfigPage = {
     .nTemplateId = IDD_CONFIGUREPAGE_156, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_CONFIGURE,
     .dwHelpContext = 7000, .pHelpIds = kConfigHelp, .pReadOnlyIds = kConfigReadOnly, .pCtrls = kConfigCtrls,
     .pszClipName = WSTR("Configure"), .pfnInit = ConfigInit, .pfnRefresh = ConfigRefresh, .pfnCommand = ConfigCommand,
     .pfnDrawItem = ConfigDrawItem,
+    .pfnConstrIcons = ConfigConstrIcons,
 };
 
 // What the page keeps on its window: the list view's previous procedure,
@@ -890,4 +906,9 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         break;
     }
     return RunPageProc(&kConfigPage, hDlg, uMsg, wParam, lParam);
+}
+
+void RegisterConfigPageConstrIcons(void)
+{
+    RegisterPageConstrIcons(&kConfigPage);
 }

@@ -10,7 +10,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
 #include "paperdlg/perpagedlg.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "ui/pagehelp.h"
 #include "drawitem.h"

@@ -17,7 +17,7 @@
 #include "model/helpers.h"
 #include "model/pagesync.h"
 #include "model/dmservices.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "feature/paperid.h"
 #include "drawitem.h"
 #include "devmode/sheetrules.h"

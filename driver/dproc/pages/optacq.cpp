@@ -9,7 +9,7 @@
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
 #include "model/helpers.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "pageframe/hints.h"
 #include "pageframe/dispstr.h"
 #include "system/prnquery.h"

@@ -13,6 +13,7 @@
 #include "pages/otherpage.h"
 #include "pages/versionpage.h"
 #include "userreg/credstore.h"
+#include "system/sysquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
@@ -342,4 +343,13 @@ INT_PTR CALLBACK Prc_DocOtherProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
     if (uMsg == WM_NOTIFY && lParam && ((const NMHDR *)lParam)->code == (UINT)PSN_SETACTIVE)
         ShowSheetValues(hDlg);
     return RunPageProc(&kOtherPage, hDlg, uMsg, wParam, lParam);
+}
+
+BOOL IsExcelJobCtrlOn(const SHEETWORK *w)
+{
+    if (!w || !IsExcelProcess())
+        return FALSE;
+    LONG v;
+    memcpy(&v, (const BYTE *)w + OTHER_EXCEL_WORK_OFFSET, sizeof v);
+    return v == 1;
 }

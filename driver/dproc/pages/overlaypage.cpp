@@ -7,6 +7,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pageframe/preview.h"
 #include "pageframe/wmpreview.h"
 #include "wmdlg/wmdlg.h"
@@ -18,7 +19,7 @@
 #include "stampdlg/dtpagedlg.h"
 #include "stampdlg/hfdlg.h"
 #include "stampdlg/numdlg.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/dmservices.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
@@ -121,11 +122,69 @@ const DWORD kHelp[] = {1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 
                        1074, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1, 1201, 9520, 1130, 11000, 1032, 9510,
                        0, 0};
 
+// The page's own built-in icon rules: the overlay forms' information icon
+// (the sheet's overlay forms, whichever list kind the model keeps) and the
+// watermark list's stop icon (the selection is a shared watermark of the
+// user's own: not built in, its key is empty).
+static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
+{
+    const FEATURESET *fs = c->pModel->pFeatureSet;
+    const FEATURECAPS &caps = fs->caps;
+    const OEMDEV *p = c->pOem;
+    switch (s->nCtrlId) {
+    case 1219: {
+        const BOOL emf = c->pDev && c->pDev->nEMFSpool != 0;
+        if (c->bConnection && c->bOwnSheet) {
+            if (caps.bEMFSpool && emf)
+                ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
+            if (c->bNewSys && (p->bWmk || IsPerPageTabPaperUsed(c->pCtx))) {
+                ShowBuiltinIcon(c, s, 312, TRUE, TRUE);
+                ShowBuiltinIcon(c, s, 313, TRUE, TRUE);
+            }
+            if (s->szTip[0])
+                AppendTextLine(s->szTip, CONSTR_TIP_CCH, WSTR(""));
+        }
+        bool forms = false;
+        if (const void *list = c->pWork ? c->pWork->pFormList : NULL) {
+            if (caps.bOverlay_DlgType)
+                forms = ((const FORMFILELIST *)list)->pFirst != NULL;
+            else
+                for (const PRNFORMITEM *it = ((const PRNFORMLIST *)list)->pFirst; it && !forms; it = it->pNext)
+                    forms = it->bRegistered != 0;
+        }
+        if (forms) {
+            if (caps.bBookletPrint == 1 && p->nDuplex == 3)
+                ShowBuiltinIcon(c, s, 157, FALSE, FALSE);
+        } else {
+            ShowBuiltinIcon(c, s, 158, FALSE, FALSE);
+        }
+        return TRUE;
+    }
+    case 2215: {
+        if (c->bAdmin)
+            return TRUE;
+        HWND h = GetDlgItem(hDlg, 1280);
+        LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+        LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
+        if (data == LB_ERR || data == 0)
+            return TRUE;
+        WMORDER e;
+        memcpy(&e, (const void *)data, sizeof e);
+        if (e.bPublic && !e.szKey[0])
+            ShowBuiltinIcon(c, s, 151, FALSE, FALSE);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
 const PAGEDEF kPage = {
     .nTemplateId = IDD_OVERLAYPAGE_104, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_WATERMARKSFORMS,
     .nLogoIndex = 4, .dwHelpContext = 4000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Stamp/Composition Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
+    .pfnConstrIcons = OverlayConstrIcons,
 };
 
 // What one page window keeps, on the window: what it loaded into the sheet
@@ -1088,4 +1147,9 @@ INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         return r;
     }
     return RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
+}
+
+void RegisterOverlayPageConstrIcons(void)
+{
+    RegisterPageConstrIcons(&kPage);
 }

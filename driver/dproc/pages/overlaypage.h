@@ -16,7 +16,7 @@ void SelectFormLayingCombo(HWND hDlg, const PAGECTX *pCtx);
  * is shown: the kind-4 permanent settings (2,828 bytes) give the date stamp
  * (byte 348 is 1), the page number (byte 624 is 1), copy protection (bytes
  * 1088 are "On") and header/footer (bytes 1652 are "On").  TRUE when the
- * device answered; the flags (model/constrcheck.h) are cleared otherwise.
+ * device answered; the flags (constraints/constrcheck.h) are cleared otherwise.
  * A printer without a device address is not asked. */
 BOOL LoadDevStampSettings(HWND hPage, PAGECTX *pCtx);
 /* The four flags from a kind-4 answer (at least 2,828 bytes). */

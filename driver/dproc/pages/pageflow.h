@@ -4,3 +4,10 @@
 #pragma once
 
 void InstallPageFlowSteps(void);
+
+/* The pages' own built-in icon rules (each page's PAGEDEF) into the
+ * constraint check's list, once when the module starts. */
+void RegisterBasicsPageConstrIcons(void);
+void RegisterQualityPageConstrIcons(void);
+void RegisterOverlayPageConstrIcons(void);
+void RegisterConfigPageConstrIcons(void);

@@ -8,6 +8,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
+#include "pages/pageflow.h"
 #include "pageframe/preview.h"
 #include "colordlg/coloradj.h"
 #include "colordlg/colorpanel.h"
@@ -16,6 +17,8 @@
 #include "feature/capability.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "pages/otherpage.h"
+#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <prsht.h>
 #include <string.h>
@@ -408,11 +411,23 @@ const DWORD kHelpIds[] = {
     2345, 6084, 2351, 6085, 2352, 6085, 2353, 6085, 1301, 6090, 1129, 6100, 1304, 6110, 1307, 6110, 2213, 6120,
     1298, 6120, 1832, 6500, 1833, 6500, 1834, 6510, 1835, 6510, 1032, 9510, 1201, 9520, 1130, 11000, 0, 0};
 
+// The page's own built-in icon rule: the resolution's stop icon while the
+// spreadsheet program's job control is on.
+static BOOL QualityConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 1297)
+        return FALSE;
+    if (!IsConstraintRowDisabled(c, "Resolution") && IsExcelJobCtrlOn(c->pWork))
+        ShowBuiltinIcon(c, s, 253, FALSE, FALSE);
+    return TRUE;
+}
+
 const PAGEDEF kQualityPage = {
     .nTemplateId = IDD_QUALITYPAGE_196, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_QUALITY, .nLogoIndex = 6,
     .dwHelpContext = 6000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Quality Tab"), .pfnInit = QualityInit, .pfnRefresh = QualityRefresh,
     .pfnCommand = QualityCommand, .pfnKillActive = QualityKillActive,
+    .pfnConstrIcons = QualityConstrIcons,
 };
 
 }  // namespace
@@ -443,4 +458,9 @@ INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
         }
     }
     return r;
+}
+
+void RegisterQualityPageConstrIcons(void)
+{
+    RegisterPageConstrIcons(&kQualityPage);
 }

@@ -8,7 +8,7 @@
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

@@ -7,7 +7,7 @@
 #include "pageframe/hints.h"
 #include "pageframe/cliptest.h"
 #include "model/uimodel.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"
 #include "res/pdresid.h"

@@ -8,7 +8,7 @@
 #include "pageframe/pageskel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "feature/featureset.h"
 #include "sheet/trayrules.h"

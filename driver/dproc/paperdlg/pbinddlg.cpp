@@ -8,7 +8,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
 #include "model/uimodel.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "feature/featureset.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"

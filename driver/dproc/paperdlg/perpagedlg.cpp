@@ -9,7 +9,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/cliptest.h"
 #include "pageframe/editrule.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "userreg/perpagelist.h"

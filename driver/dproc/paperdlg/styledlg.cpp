@@ -10,7 +10,7 @@
 #include "pageframe/pagewnd.h"
 #include "pageframe/preview.h"
 #include "model/uimodel.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/pagesync.h"
 #include "devmode/sheetrules.h"
 #include "feature/featureset.h"

@@ -3,7 +3,7 @@
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -301,6 +301,27 @@ void DrawEasySetIconItem(const DRAWITEMSTRUCT *pdis)
 
 // ---- the procedures -----------------------------------------------------------------
 
+namespace {
+
+// The dialog's own built-in icon rule: why a preset cannot be saved (not an
+// administrator, or a list full).
+BOOL SaveEasySetConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 1995)
+        return FALSE;
+    DWORD shared, personal;
+    CountEasySets(c->pWork ? (const EASYSETLIST *)c->pWork->pEasySetList : NULL, &shared, &personal);
+    if (!c->bAdmin)
+        ShowBuiltinIcon(c, s, 20, FALSE, FALSE);
+    else if (shared >= EASYSET_MAX_SHARED)
+        ShowBuiltinIcon(c, s, 22, FALSE, FALSE);
+    else if (personal >= EASYSET_MAX_PERSONAL)
+        ShowBuiltinIcon(c, s, 21, FALSE, FALSE);
+    return TRUE;
+}
+
+} // namespace
+
 INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;
@@ -361,4 +382,9 @@ INT_PTR OpenSaveEasySetDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *ui = Ui();
     return MyDialogBox(ui ? ui->hDlgRes : NULL, hPage, IDD_SAVEEASYSET, SaveEasySetDlgProc, (LPARAM)pCtx);
+}
+
+void RegisterSaveEasySetConstrIcons(void)
+{
+    AddConstrIconRules(SaveEasySetConstrIcons);
 }

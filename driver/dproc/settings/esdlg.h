@@ -89,3 +89,8 @@ SETTINGBUNDLE *ParsePresetForViewer(HANDLE hPrinter, const EASYSETPRESET *pPrese
  * item data is an EASYSETLISTITEM): the shared/personal mark, the icon and
  * the name. */
 void DrawEasySetItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nKind);
+
+/* The two dialogs' own built-in icon rules into the constraint check's
+ * list (the module's start-up calls them). */
+void RegisterSaveEasySetConstrIcons(void);
+void RegisterEditEasySetConstrIcons(void);

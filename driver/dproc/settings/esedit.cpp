@@ -7,7 +7,7 @@
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
 #include "pageframe/preview.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
@@ -884,6 +884,42 @@ void DrawEasySetItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nKind)
     (void)hDlg;
 }
 
+namespace {
+
+// The dialog's own built-in icon rules: why the preset selected in the
+// preset list cannot be changed or copied.
+BOOL EditEasySetConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 1927 && s->nCtrlId != 1929)
+        return FALSE;
+    const int kPresetList = 1907;
+    HWND h = GetDlgItem(hDlg, kPresetList);
+    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
+    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
+    if (data == LB_ERR || data == 0)
+        return TRUE;
+    const EASYSETPRESET *pre = ((const EASYSETLISTITEM *)data)->pPreset;
+    if (!pre)
+        return TRUE;
+    DWORD shared, personal;
+    CountEasySets(c->pWork ? (const EASYSETLIST *)c->pWork->pEasySetList : NULL, &shared, &personal);
+    if (s->nCtrlId == 1929) {
+        if (personal >= EASYSET_MAX_PERSONAL)
+            ShowBuiltinIcon(c, s, 4, FALSE, FALSE);
+    } else if (!c->bAdmin) {
+        if (pre->bPersonal)
+            ShowBuiltinIcon(c, s, 20, FALSE, FALSE);
+    } else if (!pre->bPersonal) {
+        if (!pre->Header.wBuiltIn && personal >= EASYSET_MAX_PERSONAL)
+            ShowBuiltinIcon(c, s, 21, FALSE, FALSE);
+    } else if (shared >= EASYSET_MAX_SHARED) {
+        ShowBuiltinIcon(c, s, 22, FALSE, FALSE);
+    }
+    return TRUE;
+}
+
+} // namespace
+
 INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_INITDIALOG)
@@ -973,4 +1009,9 @@ void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
     HWND name = GetDlgItem(hDlg, kNameEdit);
     if (!name || GetWindowTextLengthW(name) == 0)
         AppendHintRow(text, 35);
+}
+
+void RegisterEditEasySetConstrIcons(void)
+{
+    AddConstrIconRules(EditEasySetConstrIcons);
 }

@@ -1,6 +1,6 @@
 // The Date/Time format dialog.
 #include "stampdlg/dtfmtdlg.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

@@ -2,7 +2,7 @@
 #include "stampdlg/fontdlg.h"
 #include "devmode/oemdev.h"
 #include "iface/pdxlfont_iface.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"

@@ -2,7 +2,7 @@
 #include "stampdlg/numdlg.h"
 #include "ui/dlgstate.h"
 #include "feature/featureset.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"

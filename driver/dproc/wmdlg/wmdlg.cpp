@@ -2,7 +2,7 @@
 #include "wmdlg/wmdlg.h"
 #include "wmdlg/wmstore.h"
 #include "drawitem.h"
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "model/uistart.h"
@@ -158,11 +158,23 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 void ClipTest(HWND hDlg, DWORD dwMode);
 
+// The dialog's own built-in icon rules: the icons of the watermark's kind.
+static BOOL WatermarkConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
+{
+    if (s->nCtrlId != 2217 && s->nCtrlId != 2218 && s->nCtrlId != 2219)
+        return FALSE;
+    LONG row = WatermarkIconRow(hDlg, c->pCtx, s->nCtrlId);
+    if (row > 0)
+        ShowBuiltinIcon(c, s, row, FALSE, FALSE);
+    return TRUE;
+}
+
 const PAGEDEF kDialog = {
     .nTemplateId = kTemplate, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_WATERMARK, .dwHelpContext = 5000,
     .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Edit Watermark Tab"),
     .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
     .pfnClipTest = ClipTest,
+    .pfnConstrIcons = WatermarkConstrIcons,
 };
 
 // ---- small helpers ---------------------------------------------------------------
@@ -1460,4 +1472,9 @@ BOOL SaveSheetWMarkLists(PAGECTX *pCtx)
     ok = SavePrivateWMarkList(maker, printer, driver, w->pPrivateWmarks, w->nPrivateWmarks) && ok;
     ok = SaveWMarkOrder(maker, printer, driver, (const WMORDER *)w->pWmOrder, w->nWmOrder) && ok;
     return ok;
+}
+
+void RegisterWatermarkConstrIcons(void)
+{
+    RegisterPageConstrIcons(&kDialog);
 }

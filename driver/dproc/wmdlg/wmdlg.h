@@ -37,3 +37,7 @@ BOOL SaveSheetWMarkLists(PAGECTX *pCtx);
  * "WM_NoBox" 1, "WM_Circle" 2, "WM_Square" 3; 0 for another keyword. */
 LONG WmkStyleValue(LPCSTR pszKeyword);
 LONG WmkFrameValue(LPCSTR pszKeyword);
+
+/* The dialog's own built-in icon rules into the constraint check's list
+ * (the module's start-up calls it). */
+void RegisterWatermarkConstrIcons(void);

@@ -12,8 +12,8 @@
  * process-wide data. */
 #pragma once
 #include "pdbase.h"
-#include "model/constr.h"
-#include "model/constrctl.h"
+#include "constraints/constr.h"
+#include "constraints/constrctl.h"
 #include "model/paperlists.h"
 
 /* Special numbers of the value conversion. */

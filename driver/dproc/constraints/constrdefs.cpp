@@ -3,7 +3,7 @@
 // companions, device-dependent flag}.  The pages and dialogs each row
 // belongs to follow the dialog templates; rows of one block share them.
 #include "pdbase.h"
-#include "model/constrctl.h"
+#include "constraints/constrctl.h"
 
 const CTRLDEF g_CtrlDefs[CTRLDEF_ROWS + 1] = {
     {{100}, 1138, 1, "OutputMethod", "", 1140, {1136}, 0},

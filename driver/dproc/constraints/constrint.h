@@ -3,32 +3,9 @@
 // option marks and the built-in checks; constrperpage.cpp: the per-page
 // rules).
 #pragma once
-#include "model/constrcheck.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "feature/model.h"
-
-// What one check knows of its dialog and sheet.
-struct CONSTRCALL {
-    HWND hDlg;
-    const PAGECTX *pCtx;
-    const PDMODEL *pModel;
-    PDUIMODEL *pUi;
-    OEMDEV *pOem;
-    DEVOPTION *pDev;
-    SHEETWORK *pWork;
-    CTRLTABLE *t;
-    const CONSTRFILE *rules;
-    const CONSTRINDEX *index;
-    CONSTREVALCTX ev;
-    LONG nCtrlId;
-    LONG nOptionId;
-    LONG nDlgId;
-    BOOL bDevSheet;
-    BOOL bDisplayMsg;
-    BOOL bChanged;
-    BOOL bAdmin, bRawOnly, bNewSys, bConnection, bOwnSheet;
-    BYTE *pChangeFlags; // one per rule
-};
 
 // A message text built from table rows, each row at most once.
 struct CONSTRTEXT {
@@ -46,12 +23,8 @@ void CopyMessageRow(PDUIMODEL *pUi, int t, LONG r, WCHAR *out, UINT cch);
 
 // The rules of a type, in file order.
 const CONSTRGROUP *RuleGroup(const CONSTRCALL *c, DWORD nType);
-// TRUE when the control is a child of the dialog.
-BOOL CtrlInDialog(HWND hDlg, LONG nCtrlId);
-// Row lookups of the sheet's table by keyword (-1 none).
-LONG FindRowByKeyword(const CTRLTABLE *t, const char *kw);
-// Position of option keyword opt in the row's list (-1 none).
-LONG FindOptionPos(const CTRLITEM *row, const char *opt);
+// TRUE when the control is a child of the dialog (asked of the host).
+BOOL CtrlInDialog(const CONSTRCALL *c, LONG nCtrlId);
 
 // Control states and stop icons (constrstate.cpp).
 void ComputeCtrlStates(CONSTRCALL *c);

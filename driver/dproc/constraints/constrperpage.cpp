@@ -1,7 +1,7 @@
 // The per-page rules: rules whose conditions name the columns of the
 // per-page setting list, evaluated once per entry.
 #include "pdbase.h"
-#include "model/constrint.h"
+#include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "model/dmservices.h"
 #include "feature/featureset.h"
@@ -55,7 +55,7 @@ const PPFIELD *FieldOf(const WCHAR *kw)
 
 BOOL InPerPageDialog(const CONSTRCALL *c)
 {
-    return CtrlInDialog(c->hDlg, CONSTR_CTRL_PERPAGELIST);
+    return CtrlInDialog(c, CONSTR_CTRL_PERPAGELIST);
 }
 
 BYTE *EntryOf(PERPAGELIST *list, DWORD i)
@@ -360,7 +360,7 @@ int CheckPerPageDialog(CONSTRCALL *c)
     ConvNewlineMark(text);
     WCHAR caption[MSGTABLE_ROW_CCH];
     CopyMessageRow(c->pUi, MSGTABLE_CHANGE, 0, caption, MSGTABLE_ROW_CCH);
-    const int answer = MessageBoxW(GetActiveWindow(), text, caption, MB_ICONQUESTION | MB_YESNO);
+    const int answer = c->pHost->pfnAsk(c->pHost->pHost, text, caption, MB_ICONQUESTION | MB_YESNO);
     LocalFree(text);
     if (answer != IDYES) {
         g_EntryRefused[l][e] = 1;
@@ -400,7 +400,7 @@ void ShowPerPageChangedInfo(CONSTRCALL *c)
     CopyMessageRow(c->pUi, MSGTABLE_MESSAGE, 400, text, MSGTABLE_ROW_CCH);
     CopyMessageRow(c->pUi, MSGTABLE_MESSAGE, 8, caption, MSGTABLE_ROW_CCH);
     ConvNewlineMark(text);
-    MessageBoxW(GetActiveWindow(), text, caption, MB_ICONINFORMATION);
+    c->pHost->pfnAsk(c->pHost->pHost, text, caption, MB_ICONINFORMATION);
 }
 
 BYTE *PerPageWorkingCopy(void)

@@ -1,7 +1,7 @@
 // Constraint evaluation: the rule index, value conversion, condition tests,
 // postfix expressions and rule evaluation.
 #include "pdbase.h"
-#include "model/constreval.h"
+#include "constraints/constreval.h"
 #include "pdtext.h"
 #include <string.h>
 

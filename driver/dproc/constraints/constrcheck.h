@@ -1,4 +1,5 @@
-/* The constraint check of a page or dialog: DoConstraints and its pieces.
+/* The constraint check of a page or dialog: the decision below
+ * DoConstraints (pageframe/construi.cpp) and its pieces.
  *
  * A page writes the user's new value into its sheet's settings and then
  * calls DoConstraints with the control that changed (0 when the page opens
@@ -16,11 +17,12 @@
  * written. */
 #pragma once
 #include "pdbase.h"
-#include "model/constr.h"
-#include "model/constrctl.h"
-#include "model/constreval.h"
+#include "constraints/constr.h"
+#include "constraints/constrctl.h"
+#include "constraints/constreval.h"
+#include "model/uimodel.h"
+#include "feature/model.h"
 #include "ui/pagectx.h"
-#include "iface/pduiproc_iface.h"
 
 /* The media dialog open on the sheet's thread: 2 the per-tray Paper
  * Setting, 1 the automatic tray's, 0 none.  With 1 the media keywords bind
@@ -46,11 +48,122 @@ extern LONG nMediaDlgMode;
 
 /* LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId,
  *                           LONG nOptionId)
- * (export, declared in iface/pduiproc_iface.h).  hDlg's page context is in
- * its DWLP_USER slot; its template id is its GWLP_ID.  hTip is the caller's
- * and not used.  nOptionId is the device option that changed (the option
- * list's item data), else -1; values below -1 count as -1.  Answers one of
- * the results above. */
+ * (export, declared in iface/pduiproc_iface.h, made in
+ * pageframe/construi.cpp).  hDlg's page context is in its DWLP_USER slot;
+ * its template id is its GWLP_ID.  hTip is the caller's and not used.
+ * nOptionId is the device option that changed (the option list's item
+ * data), else -1; values below -1 count as -1.  Answers one of the results
+ * above.  It fills a CONSTRCALL from the window and lends the check a
+ * CONSTRHOST over the dialog; the check itself is AnswerConstraintChange. */
+
+/* ---- stop and information icons ----------------------------------------------
+ * One icon place of a dialog as the check leaves it: shown or not, and the
+ * tip it carries.  The dialog keeps the table (pageframe/hints.h). */
+typedef struct tagSTOPICONINFO {
+    RECT rcPlace;   /* where the icon stands when shown, dialog client coordinates */
+    LONG nCtrlId;   /* 0 ends the table */
+    WORD wImageId;  /* PDIMGRES bitmap pair */
+    WORD wMaskId;
+    LONG bShown;
+    HWND hTip;      /* tool-tip window owned by the icon control */
+    WCHAR szTip[4096];
+    /* The check's memory of the rows a tip holds and the header flag. */
+    LONG nHeader;
+    LONG nTipRows;
+    LONG aTipRows[20];
+} STOPICONINFO;
+
+typedef struct tagITEMTIPNODE ITEMTIPNODE;
+typedef struct tagCONSTRCALL CONSTRCALL;
+
+/* ---- the dialog the check answers for ------------------------------------------
+ * The check decides and makes no window call: what it must know of the
+ * dialog, the questions it asks and what it shows go through the host its
+ * caller lends it.  Every entry is required. */
+typedef struct tagCONSTRHOST {
+    void *pHost;
+    /* TRUE when the dialog has the control (nCtrlId > 0). */
+    BOOL (*pfnHasCtrl)(void *pHost, LONG nCtrlId);
+    /* A message box over the active window: answers the button pressed. */
+    int (*pfnAsk)(void *pHost, LPCWSTR pszText, LPCWSTR pszCaption, UINT uType);
+    /* A control enabled or disabled (nothing without the control); a
+     * disabled control that is the changed one gives the focus back to the
+     * dialog. */
+    void (*pfnEnable)(void *pHost, LONG nCtrlId, BOOL bEnable, BOOL bChanged);
+    /* The value shown on the control(s) of row pRow of t; FALSE for a kind
+     * that shows no value. */
+    BOOL (*pfnShowValue)(void *pHost, const CTRLTABLE *t, const CTRLITEM *pRow, LONG nValue);
+    /* A built-in change shown: the combo item of that option id selected,
+     * or the check box set. */
+    void (*pfnSelectItem)(void *pHost, LONG nCtrlId, LONG nOptionId);
+    void (*pfnCheck)(void *pHost, LONG nCtrlId, BOOL bChecked);
+    /* The dialog's icon table (null: none). */
+    STOPICONINFO *(*pfnIcons)(void *pHost);
+    /* The dialog's item-tip list: dropped, and its head (null: none). */
+    void (*pfnFreeItemTips)(void *pHost);
+    ITEMTIPNODE **(*pfnItemTips)(void *pHost);
+    /* The page hints of the module: all cleared, and one added. */
+    void (*pfnClearHints)(void *pHost, PDUIMODEL *pUi);
+    void (*pfnAddHint)(void *pHost, PDUIMODEL *pUi, LONG nDlgId, LONG nHintRow);
+    /* The dialog's own built-in icon rule for icon s: TRUE when it decided
+     * the icon (the common built-in rows then leave it alone). */
+    BOOL (*pfnDialogIcon)(void *pHost, CONSTRCALL *c, STOPICONINFO *s);
+    /* TRUE when the download manager is installed. */
+    BOOL (*pfnDLManagerInstalled)(void *pHost);
+} CONSTRHOST;
+
+/* What one check knows of its dialog and sheet. */
+struct tagCONSTRCALL {
+    const CONSTRHOST *pHost;
+    const PAGECTX *pCtx;
+    const PDMODEL *pModel;
+    PDUIMODEL *pUi;
+    OEMDEV *pOem;
+    DEVOPTION *pDev;
+    SHEETWORK *pWork;
+    CTRLTABLE *t;
+    const CONSTRFILE *rules;
+    const CONSTRINDEX *index;
+    CONSTREVALCTX ev;
+    LONG nCtrlId;
+    LONG nOptionId;
+    LONG nDlgId;
+    BOOL bDevSheet;
+    BOOL bDisplayMsg;
+    BOOL bChanged;
+    BOOL bAdmin, bRawOnly, bNewSys, bConnection, bOwnSheet;
+    BYTE *pChangeFlags; // one per rule
+    BOOL bPassDone;     // the whole pass ran: the icons and the dialog are to be redrawn
+};
+
+/* Binds the sheet's copy c->t to the sheet's records (c->pModel, pUi, pOem,
+ * pDev, nCtrlId) and, for the per-page change list, to the per-page
+ * working copy. */
+void BindConstraintCall(CONSTRCALL *c);
+/* The check of a change, without any window: the caller has bound the call
+ * and filled what it knows of the dialog, the sheet and the system.  It
+ * refuses a forbidden value, works out and (after asking through the host)
+ * applies the dependent changes to the settings, recomputes the disabled
+ * rows, the unavailable-option marks, the page hints and the icons with
+ * their tips, and answers the verdict: one of the results above
+ * (CONSTR_RESULT_KEEP without rules).  c->bPassDone tells whether the whole
+ * pass ran. */
+LONG AnswerConstraintChange(CONSTRCALL *c);
+
+/* For a dialog's own built-in icon rules: shows icon s with ToolChipStr
+ * row nRow (with the table's header row first when bHeader, once per tip;
+ * nothing when bOnlyWithText and the row is empty). */
+void ShowBuiltinIcon(CONSTRCALL *c, STOPICONINFO *s, LONG nRow, BOOL bHeader, BOOL bOnlyWithText);
+/* The row of the sheet's table whose keyword is kw (-1 none), and the
+ * position of option keyword opt in a row's list (-1 none). */
+LONG FindRowByKeyword(const CTRLTABLE *t, const char *kw);
+LONG FindOptionPos(const CTRLITEM *row, const char *opt);
+/* TRUE when the row whose keyword is kw is disabled on the call's sheet. */
+BOOL IsConstraintRowDisabled(const CONSTRCALL *c, const char *kw);
+
+/* Appends a line to a text of cchText characters: the line alone when the
+ * text is empty, else CR LF and the line; never beyond cchText - 1. */
+void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine);
 
 /* The sheet's own copy of the control table: made at the first call for a
  * sheet record, kept until ReleaseSheetCtrlTable or the module's detach.
@@ -67,13 +180,6 @@ BOOL IsSheetOptionMarked(const PAGECTX *pCtx, LONG nRow, LONG nPos);
 /* The same for the option keyword pszOption of the row whose keyword is
  * pszKeyword (FALSE when either is unknown). */
 BOOL IsSheetOptionKeyMarked(const PAGECTX *pCtx, const char *pszKeyword, const char *pszOption);
-
-/* The watermark and overlay dialogs' enable test: bEnable 0 disables the
- * control; otherwise the first row of that control whose templates hold
- * nDlgId (any row of it for 0) decides by its disabled flag on the dialog's
- * sheet, and a control without a row is enabled.  Hidden controls stay
- * disabled.  Answers the state set. */
-BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved, BOOL bEnable);
 
 /* The stamps the device applies itself, as the Overlay page last read them
  * from the device (process-wide; all FALSE until then and after a failed
@@ -93,24 +199,16 @@ extern DEVSTAMPFLAGS g_DevStampFlags;
  * place). */
 void ConvNewlineMark(WCHAR *pszText);
 
-/* The option id of a combo or list item: item data below 0x10000 is the id
- * itself, a larger one points at the item's option row; -1 for 0 or -1. */
-LONG ItemDataOptionId(LRESULT data);
-
 /* ---- per-option tips --------------------------------------------------------
  * The tips of unavailable options, rebuilt by every check of a dialog and
  * read by the combo-box tip of that dialog: one node per (control, option
- * id). */
+ * id).  The dialog keeps the list (pageframe/hints.h). */
 typedef struct tagITEMTIPNODE {
     LONG nCtrlId;
     LONG nValue;
     WCHAR *pszTip; /* CONSTR_TIP_CCH + 1 characters */
     struct tagITEMTIPNODE *pNext;
 } ITEMTIPNODE;
-/* The list of the dialog's last check (null: none). */
-const ITEMTIPNODE *GetItemTipList(HWND hDlg);
-/* Drops the dialog's list (also when the dialog is gone). */
-void FreeItemTipList(HWND hDlg);
 
 /* ---- per-page entries ---------------------------------------------------------
  * What the last run of the per-page rules marked: entry e (0-based) of the

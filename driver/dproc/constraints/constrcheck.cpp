@@ -1,11 +1,8 @@
 // DoConstraints: the constraint check of a changed control.
 #include "pdbase.h"
-#include "model/constrint.h"
+#include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "model/helpers.h"
-#include "pageframe/hints.h"
-#include "pageframe/dispstr.h"
-#include "system/prnquery.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
@@ -121,6 +118,22 @@ void CopyMessageRow(PDUIMODEL *pUi, int t, LONG r, WCHAR *out, UINT cch)
     UnlockMessageTable(pUi, t);
 }
 
+void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine)
+{
+    if (!pszText || cchText == 0)
+        return;
+    pszText[cchText - 1] = 0;
+    size_t n = PdTextLen(pszText, cchText);
+    auto put = [&](const WCHAR *s) {
+        for (; s && *s && n + 1 < cchText; s++)
+            pszText[n++] = *s;
+        pszText[n] = 0;
+    };
+    if (n)
+        put(WSTR("\r\n"));
+    put(pszLine);
+}
+
 void InitConstrText(CONSTRTEXT *p)
 {
     memset(p, 0, sizeof *p);
@@ -165,7 +178,7 @@ int ShowConstrBox(CONSTRCALL *c, CONSTRTEXT *text, int nTable, UINT uType)
     WCHAR caption[MSGTABLE_ROW_CCH];
     CopyMessageRow(c->pUi, nTable, 0, caption, MSGTABLE_ROW_CCH);
     ConvNewlineMark(text->sz);
-    return MessageBoxW(GetActiveWindow(), text->sz, caption, uType);
+    return c->pHost->pfnAsk(c->pHost->pHost, text->sz, caption, uType);
 }
 
 } // namespace
@@ -177,9 +190,9 @@ const CONSTRGROUP *RuleGroup(const CONSTRCALL *c, DWORD nType)
     return c->rules ? FindConstraintGroup(c->rules, nType) : NULL;
 }
 
-BOOL CtrlInDialog(HWND hDlg, LONG nCtrlId)
+BOOL CtrlInDialog(const CONSTRCALL *c, LONG nCtrlId)
 {
-    return nCtrlId > 0 && hDlg && GetDlgItem(hDlg, nCtrlId) != NULL;
+    return nCtrlId > 0 && c->pHost->pfnHasCtrl(c->pHost->pHost, nCtrlId);
 }
 
 LONG FindRowByKeyword(const CTRLTABLE *t, const char *kw)
@@ -300,8 +313,8 @@ LONG CurrentValue(const CONSTRCALL *c, const CTRLITEM &row)
 BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
 {
     BOOL added = FALSE;
-    const BOOL perPageDlg = CtrlInDialog(c->hDlg, CONSTR_CTRL_PERPAGELIST) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE;
-    const BOOL mediaDlg = CtrlInDialog(c->hDlg, CONSTR_CTRL_MEDIATYPEDLG);
+    const BOOL perPageDlg = CtrlInDialog(c, CONSTR_CTRL_PERPAGELIST) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE;
+    const BOOL mediaDlg = CtrlInDialog(c, CONSTR_CTRL_MEDIATYPEDLG);
     for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PERPAGE}) {
         const CONSTRGROUP *g = RuleGroup(c, type);
         if (!g)
@@ -350,89 +363,6 @@ BOOL AskChangeQuestion(CONSTRCALL *c, CONSTRTEXT *text)
     return ShowConstrBox(c, text, MSGTABLE_CHANGE, MB_ICONQUESTION | MB_YESNO) != IDNO;
 }
 
-// Selects the combo or list item whose option row has the id.
-BOOL SelectItemById(HWND hCtrl, BOOL bCombo, LONG nId)
-{
-    const UINT getCount = bCombo ? CB_GETCOUNT : LB_GETCOUNT;
-    const UINT getData = bCombo ? CB_GETITEMDATA : LB_GETITEMDATA;
-    const UINT setSel = bCombo ? CB_SETCURSEL : LB_SETCURSEL;
-    LRESULT n = SendMessageW(hCtrl, getCount, 0, 0);
-    for (LRESULT i = 0; i < n; i++) {
-        const LONG id = ItemDataOptionId(SendMessageW(hCtrl, getData, (WPARAM)i, 0));
-        if (id != -1 && id == nId) {
-            SendMessageW(hCtrl, setSel, (WPARAM)i, 0);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-// The duplex combo lists display rows; the value maps to the row whose id
-// the list entry of that value names (word at 48) when its flag (52) is set.
-LONG MapDoubleSidesValue(const CTRLITEM &row, LONG value)
-{
-    if (!row.pOptions || row.cbOptionRow < 56)
-        return value;
-    for (const BYTE *p = row.pOptions; p[offsetof(OPTIONITEM, szKeyword)]; p += row.cbOptionRow) {
-        LONG id, mapped;
-        memcpy(&id, p + offsetof(OPTIONITEM, nId), sizeof id);
-        memcpy(&mapped, p + 48, sizeof mapped);
-        if (id == value && p[52])
-            return mapped;
-    }
-    return value;
-}
-
-BOOL ShowRowValue(CONSTRCALL *c, const CTRLITEM &row, LONG value)
-{
-    HWND h = GetDlgItem(c->hDlg, row.nCtrlId);
-    switch (row.nKind) {
-    case CTRL_COMBO:
-    case CTRL_LIST: {
-        LONG id = value;
-        if (FindRowByKeyword(c->t, "DoubleSides") == (LONG)(&row - c->t->pRows))
-            id = MapDoubleSidesValue(row, value);
-        SelectItemById(h, row.nKind == CTRL_COMBO, id);
-        return TRUE;
-    }
-    case CTRL_RADIO: {
-        if (!row.pOptions || !row.cbOptionRow)
-            return TRUE;
-        for (const BYTE *p = row.pOptions; p[offsetof(OPTIONITEM, szKeyword)]; p += row.cbOptionRow) {
-            CHAR opt[33];
-            PdCopyText(opt, sizeof opt, (const CHAR *)(p + offsetof(OPTIONITEM, szKeyword)), 32);
-            LONG id;
-            memcpy(&id, p + offsetof(OPTIONITEM, nId), sizeof id);
-            for (LONG i = 0; i < c->t->nRows; i++) {
-                const CTRLITEM &o = c->t->pRows[i];
-                if (o.nKind != CTRL_RADIO || memcmp(o.szKeyword, row.szKeyword, sizeof o.szKeyword) != 0)
-                    continue;
-                CHAR ok[33];
-                int n = 0;
-                for (; n < 32 && o.szOption[n]; n++)
-                    ok[n] = (CHAR)o.szOption[n];
-                ok[n] = 0;
-                if (PdNameEqualI(ok, opt) && CtrlInDialog(c->hDlg, o.nCtrlId))
-                    CheckDlgButton(c->hDlg, o.nCtrlId, id == value ? BST_CHECKED : BST_UNCHECKED);
-            }
-        }
-        return TRUE;
-    }
-    case CTRL_EDIT: {
-        const LONG pw = FindRowByKeyword(c->t, "Paper_Width"), pl = FindRowByKeyword(c->t, "Paper_Length");
-        const LONG self = (LONG)(&row - c->t->pRows);
-        if (self != pw && self != pl)
-            SetDlgItemInt(c->hDlg, row.nCtrlId, (UINT)value, TRUE);
-        return TRUE;
-    }
-    case CTRL_CHECK:
-        CheckDlgButton(c->hDlg, row.nCtrlId, value ? BST_CHECKED : BST_UNCHECKED);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
 BOOL ApplyPendingValue(CONSTRCALL *c, LONG nRule, LONG nRow)
 {
     if (nRow < 0 || nRow >= c->t->nRows || !c->pChangeFlags[nRule])
@@ -448,8 +378,8 @@ BOOL ApplyPendingValue(CONSTRCALL *c, LONG nRule, LONG nRow)
         p[11] = p[22] = (BYTE)row.nPending;
     }
     BOOL shown = TRUE;
-    if (CtrlInDialog(c->hDlg, row.nCtrlId) && c->nOptionId < 0)
-        shown = ShowRowValue(c, row, row.nPending);
+    if (CtrlInDialog(c, row.nCtrlId) && c->nOptionId < 0)
+        shown = c->pHost->pfnShowValue(c->pHost->pHost, c->t, &row, row.nPending);
     row.nPending = -1;
     c->pChangeFlags[nRule] = 0;
     return shown;
@@ -478,7 +408,7 @@ void ApplyOptionMarks(CONSTRCALL *c)
     if (!pairs)
         return;
     LONG nPairs = 0;
-    FreeItemTipList(c->hDlg);
+    c->pHost->pfnFreeItemTips(c->pHost->pHost);
     for (LONG k = 0; k < g->nRules; k++) {
         const LONG r = g->pRules[k];
         const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
@@ -537,19 +467,7 @@ void CollectPageHints(CONSTRCALL *c)
         const CTRLITEM &row = c->t->pRows[first];
         for (int d = 0; d < 10 && row.nDlgId[d]; d++)
             for (BYTE a = 0; a < rule.nActions; a++)
-                AddPageHint(c->pUi, row.nDlgId[d], (LONG)rule.pActions[a].nParam);
-    }
-}
-
-void ShowStopIcons(CONSTRCALL *c)
-{
-    STOPICONINFO *table = GetStopIconTable(c->hDlg, TRUE);
-    for (STOPICONINFO *s = table; s && s->nCtrlId; s++) {
-        if (!CtrlInDialog(c->hDlg, s->nCtrlId))
-            continue;
-        ReqDrawStopInfoIcon(c->hDlg, s->nCtrlId, NULL);
-        if (s->hTip)
-            SetStopIconTool(c->hDlg, s);
+                c->pHost->pfnAddHint(c->pHost->pHost, c->pUi, row.nDlgId[d], (LONG)rule.pActions[a].nParam);
     }
 }
 
@@ -647,7 +565,7 @@ LONG RunCheck(CONSTRCALL *c)
         ShowPerPageChangedInfo(c);
 
     ComputeCtrlStates(c);
-    ClearPageHints(c->pUi);
+    c->pHost->pfnClearHints(c->pHost->pHost, c->pUi);
     for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PERPAGE}) {
         if (type == CONSTR_RULE_PERPAGE && c->bDevSheet)
             continue;
@@ -655,7 +573,7 @@ LONG RunCheck(CONSTRCALL *c)
         for (LONG k = 0; g && k < g->nRules; k++) {
             const LONG r = g->pRules[k];
             const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
-            if (s < 0 || !CtrlInDialog(c->hDlg, c->t->pRows[s].nCtrlId))
+            if (s < 0 || !CtrlInDialog(c, c->t->pRows[s].nCtrlId))
                 continue;
             const LONG pos = TargetPos(c, r, &c->t->pRows[s]);
             if (pos == (LONG)CONSTR_VAL_NONE)
@@ -668,8 +586,7 @@ LONG RunCheck(CONSTRCALL *c)
     CollectPageHints(c);
     CheckBuiltinConflicts(c, NULL, FALSE);
     BuildStopIconTips(c);
-    ShowStopIcons(c);
-    InvalidateRect(c->hDlg, NULL, TRUE);
+    c->bPassDone = TRUE;
 
 done:
     if (conflict)
@@ -688,70 +605,31 @@ done:
 
 } // namespace
 
-PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId, LONG nOptionId)
+void BindConstraintCall(CONSTRCALL *c)
 {
-    (void)hTip;
-    if (!hDlg)
-        return CONSTR_RESULT_NONE;
-    PAGECTX *pCtx = (PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
-    PDMODULECTX *m = PdModule();
-    if (!pCtx || !m->pUi)
-        return CONSTR_RESULT_NONE;
-    CONSTRCALL c;
-    memset(&c, 0, sizeof c);
-    c.hDlg = hDlg;
-    c.pCtx = pCtx;
-    c.pModel = &m->Model;
-    c.pUi = m->pUi;
-    c.nCtrlId = (LONG)(WORD)nCtrlId;
-    c.nOptionId = nOptionId < -1 ? -1 : nOptionId;
-    c.nDlgId = (LONG)GetWindowLongPtrW(hDlg, GWLP_ID);
-    c.pOem = GetPageOEMDev(pCtx);
-    c.pDev = GetPageDevOption(pCtx);
-    c.pWork = GetPageWork(pCtx);
-    c.t = GetSheetCtrlTable(pCtx);
-    c.rules = c.pUi->pConstr;
-    c.index = c.pUi->pConstrIndex;
-    if (!c.t)
-        return CONSTR_RESULT_NONE;
-    const SHEETSTATE *sheet = (const SHEETSTATE *)pCtx->lParam;
-    c.bOwnSheet = sheet && sheet->byLayout == 0;
-    c.bDevSheet = c.bOwnSheet && sheet->nSheetMode == SHEETMODE_DEVICE;
+    CTRLBINDCTX bind = {c->pModel, c->pUi, c->pOem, c->pDev, c->nCtrlId, NULL, nMediaDlgMode == 1};
+    BindControlValues(c->t, &bind);
+    if (c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE)
+        BindPerPageColumns(c->t, PerPageWorkingCopy());
+}
 
-    // Bind the sheet's copy to its records.
-    const BOOL lists = c.pWork && c.pWork->bPaperListsBuilt;
-    CTRLBINDCTX bind = {c.pModel, c.pUi, c.pOem, c.pDev, c.nCtrlId, NULL, nMediaDlgMode == 1};
-    BindControlValues(c.t, &bind);
-    if (c.nCtrlId == CONSTR_CTRL_PERPAGECHANGE)
-        BindPerPageColumns(c.t, PerPageWorkingCopy());
-    if (bBindOnly)
-        return CONSTR_RESULT_NONE;
-
-    c.ev.pRules = c.rules;
-    c.ev.pIndex = c.index;
-    c.ev.pTable = c.t;
-    c.ev.pModel = c.pModel;
-    c.ev.nDlgId = c.nDlgId;
-    c.ev.nChangedCtrlId = c.nCtrlId;
-    c.ev.nDevOptionId = c.nOptionId;
-    if (lists) {
-        c.ev.pInPapers = (const PAPERLISTITEM *)c.pWork->pInPaperList;
-        c.ev.nInPapers = c.pWork->nInPaperList;
-        c.ev.pOutPapers = (const PAPERLISTITEM *)c.pWork->pOutPaperList;
-        c.ev.nOutPapers = c.pWork->nOutPaperList;
+LONG AnswerConstraintChange(CONSTRCALL *c)
+{
+    c->bPassDone = FALSE;
+    c->ev.pRules = c->rules;
+    c->ev.pIndex = c->index;
+    c->ev.pTable = c->t;
+    c->ev.pModel = c->pModel;
+    c->ev.nDlgId = c->nDlgId;
+    c->ev.nChangedCtrlId = c->nCtrlId;
+    c->ev.nDevOptionId = c->nOptionId;
+    if (c->pWork && c->pWork->bPaperListsBuilt) {
+        c->ev.pInPapers = (const PAPERLISTITEM *)c->pWork->pInPaperList;
+        c->ev.nInPapers = c->pWork->nInPaperList;
+        c->ev.pOutPapers = (const PAPERLISTITEM *)c->pWork->pOutPaperList;
+        c->ev.nOutPapers = c->pWork->nOutPaperList;
     }
-    LPCWSTR printer = GetPagePrinterName(pCtx);
-    HANDLE hPrinter = GetPagePrinter(pCtx);
-    c.bAdmin = printer && printer[0] ? HasPrinterAdminAccess(printer) : FALSE;
-    const BOOL hasPrinter = hPrinter && hPrinter != INVALID_HANDLE_VALUE;
-    c.bRawOnly = hasPrinter ? IsRawOnlyPrinter(hPrinter) : FALSE;
-    c.bNewSys = IsWinNT6OrLater();
-    c.bConnection = hasPrinter ? IsPrnConnection(hPrinter) : FALSE;
-    c.bDisplayMsg = c.pDev ? c.pDev->nDisplayConstMsg != 0 : TRUE;
-    c.bChanged = c.nCtrlId != 0;
-    if (c.bChanged)
-        InvalidateRect(hDlg, NULL, TRUE);
-    if (!c.rules || !c.index)
+    if (!c->rules || !c->index)
         return CONSTR_RESULT_KEEP;
-    return RunCheck(&c);
+    return RunCheck(c);
 }

@@ -1,6 +1,6 @@
 // The constraint rules of PDUICORE.ZPD: reader, checks and groups.
 #include "pdbase.h"
-#include "model/constr.h"
+#include "constraints/constr.h"
 #include "pdmodule.h"
 #include <string.h>
 

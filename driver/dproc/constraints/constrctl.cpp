@@ -1,7 +1,7 @@
 // The control table: building, binding, bound values.
 #include "pdbase.h"
-#include "model/constrctl.h"
-#include "model/constreval.h"
+#include "constraints/constrctl.h"
+#include "constraints/constreval.h"
 #include "devmode/sheetrules.h"
 #include "pdtext.h"
 #include <string.h>

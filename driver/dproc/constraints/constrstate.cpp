@@ -1,20 +1,12 @@
 // Control states, stop icons, option availability and the built-in checks
 // of the constraint check.
 #include "pdbase.h"
-#include "model/constrint.h"
+#include "constraints/constrint.h"
 #include "model/uistart.h"
-#include "pageframe/hints.h"
-#include "pageframe/dispstr.h"
 #include "devmode/sheetrules.h"
 #include "feature/optiontable.h"
 #include "ui/pagehelp.h"
 #include "system/sysquery.h"
-#include "pageframe/pagewnd.h"
-#include "formdlg/formlist.h"
-#include "wmdlg/wmdlg.h"
-#include "settings/easyset.h"
-#include "settings/esdlg.h"
-#include "pages/otherpage.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
@@ -45,12 +37,7 @@ void EnableCtrl(CONSTRCALL *c, LONG id, BOOL bEnable)
 {
     if (id <= 0)
         return;
-    HWND h = GetDlgItem(c->hDlg, id);
-    if (!h)
-        return;
-    EnableWindow(h, bEnable);
-    if (!bEnable && id == c->nCtrlId)
-        SetFocus(c->hDlg);
+    c->pHost->pfnEnable(c->pHost->pHost, id, bEnable, id == c->nCtrlId);
 }
 
 // The row that shows option keyword opt of the radio group of row.
@@ -144,9 +131,9 @@ BOOL RunRuleActions(CONSTRCALL *c, LONG nRule, LONG nSubjectRow, LONG nPos, BOOL
 
 void ComputeCtrlStates(CONSTRCALL *c)
 {
-    STOPICONINFO *icons = GetStopIconTable(c->hDlg, TRUE);
+    STOPICONINFO *icons = c->pHost->pfnIcons(c->pHost->pHost);
     for (STOPICONINFO *s = icons; s && s->nCtrlId; s++)
-        if (CtrlInDialog(c->hDlg, s->nCtrlId)) {
+        if (CtrlInDialog(c, s->nCtrlId)) {
             s->bShown = 0;
             s->nHeader = 0;
             s->nTipRows = 0;
@@ -183,7 +170,7 @@ void ComputeCtrlStates(CONSTRCALL *c)
             if (!wanted)
                 continue;
             const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
-            if (s < 0 || !CtrlInDialog(c->hDlg, c->t->pRows[s].nCtrlId))
+            if (s < 0 || !CtrlInDialog(c, c->t->pRows[s].nCtrlId))
                 continue;
             LONG i = 0;
             while (i < nRows && rows[i] != s)
@@ -248,7 +235,7 @@ void AppendIconTipRow(CONSTRCALL *c, STOPICONINFO *s, LONG nRow)
 
 void AppendItemTip(CONSTRCALL *c, LONG nCtrlId, LONG nValue, LONG nRow)
 {
-    ITEMTIPNODE **head = GetDialogItemTips(c->hDlg, TRUE);
+    ITEMTIPNODE **head = c->pHost->pfnItemTips(c->pHost->pHost);
     if (!head)
         return;
     ITEMTIPNODE *node = *head;
@@ -277,7 +264,7 @@ void AppendItemTip(CONSTRCALL *c, LONG nCtrlId, LONG nValue, LONG nRow)
 
 BOOL BuildStopIconTips(CONSTRCALL *c)
 {
-    STOPICONINFO *icons = GetStopIconTable(c->hDlg, TRUE);
+    STOPICONINFO *icons = c->pHost->pfnIcons(c->pHost->pHost);
     for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PROHIBIT, (DWORD)CONSTR_RULE_PERPAGE}) {
         const CONSTRGROUP *g = RuleGroup(c, type);
         for (LONG k = 0; g && k < g->nRules; k++) {
@@ -287,7 +274,7 @@ BOOL BuildStopIconTips(CONSTRCALL *c)
                 if (rule.pActions[a].nAction != CONSTR_ACT_STOPICON)
                     continue;
                 const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
-                if (s < 0 || !CtrlInDialog(c->hDlg, c->t->pRows[s].nCtrlId))
+                if (s < 0 || !CtrlInDialog(c, c->t->pRows[s].nCtrlId))
                     continue;
                 const CTRLITEM &row = c->t->pRows[s];
                 const LONG count = type == CONSTR_RULE_PROHIBIT ? rule.nConds : StateCondCount(c, r);
@@ -325,7 +312,9 @@ BOOL IsOptionMarkedByKey(CONSTRCALL *c, const char *kw, const char *opt)
     return pos >= 0 && IsOptionMarked(c->t, r, pos);
 }
 
-void ShowBuiltin(CONSTRCALL *c, STOPICONINFO *s, LONG nRow, BOOL bHeader, BOOL bOnlyWithText)
+} // namespace
+
+void ShowBuiltinIcon(CONSTRCALL *c, STOPICONINFO *s, LONG nRow, BOOL bHeader, BOOL bOnlyWithText)
 {
     WCHAR row[MSGTABLE_ROW_CCH];
     CopyMessageRow(c->pUi, MSGTABLE_TOOLTIP, nRow, row, MSGTABLE_ROW_CCH);
@@ -343,73 +332,16 @@ void ShowBuiltin(CONSTRCALL *c, STOPICONINFO *s, LONG nRow, BOOL bHeader, BOOL b
     AppendTextLine(s->szTip, CONSTR_TIP_CCH, row);
 }
 
-// The sheet's overlay forms, whichever list kind the model keeps.
-bool HasOverlayForms(const CONSTRCALL *c, const FEATURESET *fs)
-{
-    const void *list = c->pWork ? c->pWork->pFormList : NULL;
-    if (!list)
-        return false;
-    if (fs->caps.bOverlay_DlgType)
-        return ((const FORMFILELIST *)list)->pFirst != NULL;
-    for (const PRNFORMITEM *it = ((const PRNFORMLIST *)list)->pFirst; it; it = it->pNext)
-        if (it->bRegistered)
-            return true;
-    return false;
-}
+namespace {
 
-// The spreadsheet program's job control is on for this sheet.
-bool ExcelJobCtrlOn(const CONSTRCALL *c)
-{
-    if (!c->pWork || !IsExcelProcess())
-        return false;
-    LONG v;
-    memcpy(&v, (const BYTE *)c->pWork + OTHER_EXCEL_WORK_OFFSET, sizeof v);
-    return v == 1;
-}
 
-// The shared and personal presets of the sheet.
-void CountSheetPresets(const CONSTRCALL *c, DWORD *pnShared, DWORD *pnPersonal)
-{
-    *pnShared = *pnPersonal = 0;
-    const EASYSETLIST *l = c->pWork ? (const EASYSETLIST *)c->pWork->pEasySetList : NULL;
-    if (l)
-        CountEasySets(l, pnShared, pnPersonal);
-}
+} // namespace
 
-// The preset selected in the preset list of the Edit EasySet dialog.
-const EASYSETPRESET *SelectedDlgPreset(HWND hDlg)
-{
-    const int kPresetList = 1907;
-    HWND h = GetDlgItem(hDlg, kPresetList);
-    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
-    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
-    if (data == LB_ERR || data == 0)
-        return NULL;
-    return ((const EASYSETLISTITEM *)data)->pPreset;
-}
-
-// The Overlay page's watermark list: the selection is a shared watermark
-// of the user's own (not built in: its key is empty).
-bool SelectedWatermarkIsSharedOwn(HWND hDlg)
-{
-    const int kWatermarkList = 1280;
-    HWND h = GetDlgItem(hDlg, kWatermarkList);
-    LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
-    LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
-    if (data == LB_ERR || data == 0)
-        return false;
-    WMORDER e;
-    memcpy(&e, (const void *)data, sizeof e);
-    return e.bPublic && !e.szKey[0];
-}
-
-bool RowIsDisabled(const CONSTRCALL *c, const char *kw)
+BOOL IsConstraintRowDisabled(const CONSTRCALL *c, const char *kw)
 {
     LONG r = FindRowByKeyword(c->t, kw);
     return r >= 0 && c->t->pRows[r].bDisabled;
 }
-
-} // namespace
 
 DEVSTAMPFLAGS g_DevStampFlags;
 
@@ -417,7 +349,7 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
 {
     const FEATURESET *fs = Fs(c);
     const OEMDEV *p = c->pOem;
-    STOPICONINFO *icons = GetStopIconTable(c->hDlg, TRUE);
+    STOPICONINFO *icons = c->pHost->pfnIcons(c->pHost->pHost);
     if (!fs || !p || !icons)
         return TRUE;
     const FEATURECAPS &caps = fs->caps;
@@ -425,177 +357,107 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
     const BOOL bookletFree = !IsOptionMarkedByKey(c, "DoubleSides", "Booklet");
     const BOOL oldConnEmf = c->bOwnSheet && caps.bEMFSpool && !c->bNewSys && c->bConnection && emf;
     for (STOPICONINFO *s = icons; s->nCtrlId; s++) {
-        if (!CtrlInDialog(c->hDlg, s->nCtrlId))
+        if (!CtrlInDialog(c, s->nCtrlId))
+            continue;
+        // The dialog's own rules first: the icons whose rule reads the
+        // dialog or a record only its family knows.
+        if (c->pHost->pfnDialogIcon(c->pHost->pHost, c, s))
             continue;
         switch (s->nCtrlId) {
         case 1108:
             if (caps.bPaperSourceTraySetting && p->nDefaultSource != OEMDEV_TRAY_AUTO)
-                ShowBuiltin(c, s, 40, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 40, FALSE, FALSE);
             break;
         case 1119:
             if (p->nColorMatch != 8)
-                ShowBuiltin(c, s, 252, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 252, FALSE, FALSE);
             break;
         case 1153:
             if (caps.bBCoverPrint && bookletFree && p->nDuplex == 3 && p->bFrontCover && p->bBackCover)
-                ShowBuiltin(c, s, 131, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 131, FALSE, FALSE);
             break;
         case 1399:
             if (p->nDuplex == 1)
-                ShowBuiltin(c, s, 91, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 91, FALSE, FALSE);
             else if (p->bBindingSame)
-                ShowBuiltin(c, s, 90, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 90, FALSE, FALSE);
             break;
         case 1425:
             if (p->nDuplex == 1)
-                ShowBuiltin(c, s, 101, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 101, FALSE, FALSE);
             else if (p->bImgShiftBackAuto)
-                ShowBuiltin(c, s, 100, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 100, FALSE, FALSE);
             break;
         case 2214:
         case 2534:
         case 2535:
             if (oldConnEmf)
-                ShowBuiltin(c, s, 304, TRUE, TRUE);
+                ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
             break;
         case 2533:
             if (oldConnEmf && caps.bOverlay)
-                ShowBuiltin(c, s, 304, TRUE, TRUE);
+                ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
             break;
         case 2220:
             if (caps.b2Color && p->nColorMode != 2)
-                ShowBuiltin(c, s, 250, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 250, FALSE, FALSE);
             break;
         case 2222:
             if (c->pDev && c->pDev->byQuorideck == 0 && c->pWork && !c->pWork->szDevAddress[0])
-                ShowBuiltin(c, s, 282, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 282, FALSE, FALSE);
             break;
         case 2223:
         case 2224:
             if (bookletFree && p->nDuplex == 3 && caps.bBookletPrint == 1)
-                ShowBuiltin(c, s, s->nCtrlId == 2223 ? 73 : 74, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, s->nCtrlId == 2223 ? 73 : 74, FALSE, FALSE);
             break;
         case 2191:
             if (g_DevStampFlags.bCopyProtect)
-                ShowBuiltin(c, s, 160, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 160, FALSE, FALSE);
             break;
         case 2194:
             if (g_DevStampFlags.bHeaderFooter)
-                ShowBuiltin(c, s, 66, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 66, FALSE, FALSE);
             break;
         case 2193:
         case 2196:
             if (g_DevStampFlags.bPageNo)
-                ShowBuiltin(c, s, 162, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 162, FALSE, FALSE);
             break;
         case 2192:
         case 2195:
             if (g_DevStampFlags.bDate)
-                ShowBuiltin(c, s, 161, FALSE, FALSE);
-            break;
-        case 1219:
-            if (c->bConnection && c->bOwnSheet) {
-                if (caps.bEMFSpool && emf)
-                    ShowBuiltin(c, s, 304, TRUE, TRUE);
-                if (c->bNewSys && (p->bWmk || IsPerPageTabPaperUsed(c->pCtx))) {
-                    ShowBuiltin(c, s, 312, TRUE, TRUE);
-                    ShowBuiltin(c, s, 313, TRUE, TRUE);
-                }
-                if (s->szTip[0])
-                    AppendTextLine(s->szTip, CONSTR_TIP_CCH, WSTR(""));
-            }
-            if (HasOverlayForms(c, fs)) {
-                if (caps.bBookletPrint == 1 && p->nDuplex == 3)
-                    ShowBuiltin(c, s, 157, FALSE, FALSE);
-            } else {
-                ShowBuiltin(c, s, 158, FALSE, FALSE);
-            }
-            break;
-        case 1297:
-            if (!RowIsDisabled(c, "Resolution") && ExcelJobCtrlOn(c))
-                ShowBuiltin(c, s, 253, FALSE, FALSE);
-            break;
-        case 2260:
-            if (ExcelJobCtrlOn(c))
-                ShowBuiltin(c, s, 41, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 161, FALSE, FALSE);
             break;
         case 1548:
             if (c->pWork && c->pWork->CustomPaper.PaperCount >= CUSTOMPAPER_MAX)
-                ShowBuiltin(c, s, 292, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, 292, FALSE, FALSE);
             break;
-        case 1995: {
-            DWORD shared, personal;
-            CountSheetPresets(c, &shared, &personal);
-            if (!c->bAdmin)
-                ShowBuiltin(c, s, 20, FALSE, FALSE);
-            else if (shared >= EASYSET_MAX_SHARED)
-                ShowBuiltin(c, s, 22, FALSE, FALSE);
-            else if (personal >= EASYSET_MAX_PERSONAL)
-                ShowBuiltin(c, s, 21, FALSE, FALSE);
-            break;
-        }
-        case 1927:
-        case 1929: {
-            const EASYSETPRESET *pre = SelectedDlgPreset(c->hDlg);
-            if (!pre)
-                break;
-            DWORD shared, personal;
-            CountSheetPresets(c, &shared, &personal);
-            if (s->nCtrlId == 1929) {
-                if (personal >= EASYSET_MAX_PERSONAL)
-                    ShowBuiltin(c, s, 4, FALSE, FALSE);
-            } else if (!c->bAdmin) {
-                if (pre->bPersonal)
-                    ShowBuiltin(c, s, 20, FALSE, FALSE);
-            } else if (!pre->bPersonal) {
-                if (!pre->Header.wBuiltIn && personal >= EASYSET_MAX_PERSONAL)
-                    ShowBuiltin(c, s, 21, FALSE, FALSE);
-            } else if (shared >= EASYSET_MAX_SHARED) {
-                ShowBuiltin(c, s, 22, FALSE, FALSE);
-            }
-            break;
-        }
         case 1192:
-            if (!caps.bOverlay_DlgType && !IsInstalledDLManager())
-                ShowBuiltin(c, s, 205, FALSE, FALSE);
+            if (!caps.bOverlay_DlgType && !c->pHost->pfnDLManagerInstalled(c->pHost->pHost))
+                ShowBuiltinIcon(c, s, 205, FALSE, FALSE);
             break;
         case 1530:
-            if (!IsInstalledDLManager())
-                ShowBuiltin(c, s, 205, FALSE, FALSE);
+            if (!c->pHost->pfnDLManagerInstalled(c->pHost->pHost))
+                ShowBuiltinIcon(c, s, 205, FALSE, FALSE);
             break;
-        case 2215:
-            if (!c->bAdmin && SelectedWatermarkIsSharedOwn(c->hDlg))
-                ShowBuiltin(c, s, 151, FALSE, FALSE);
-            break;
-        case 2217:
-        case 2218:
-        case 2219: {
-            LONG row = WatermarkIconRow(c->hDlg, c->pCtx, s->nCtrlId);
-            if (row > 0)
-                ShowBuiltin(c, s, row, FALSE, FALSE);
-            break;
-        }
         case 2221:
             if (p->ColorAdjustMFP.nMatchSettings == 1 && p->ColorAdjustMFP.nMatchType == 0)
-                ShowBuiltin(c, s, 270, FALSE, FALSE);
-            break;
-        case 2502:
-            if (oldConnEmf && IsAuthDevOptSelected(c->hDlg, NULL))
-                ShowBuiltin(c, s, 304, TRUE, TRUE);
+                ShowBuiltinIcon(c, s, 270, FALSE, FALSE);
             break;
         case 2262:
-            ShowBuiltin(c, s, 303, FALSE, FALSE);
+            ShowBuiltinIcon(c, s, 303, FALSE, FALSE);
             break;
         case 2264:
-            ShowBuiltin(c, s, 302, FALSE, FALSE);
+            ShowBuiltinIcon(c, s, 302, FALSE, FALSE);
             break;
         case 2523:
             if (c->bConnection && !c->bOwnSheet)
-                ShowBuiltin(c, s, 311, FALSE, TRUE);
+                ShowBuiltinIcon(c, s, 311, FALSE, TRUE);
             break;
         case 2532:
             if (caps.bPerPageSetting && caps.bPPS_TabPaper && c->bNewSys && c->bConnection && !c->bOwnSheet)
-                ShowBuiltin(c, s, 311, FALSE, TRUE);
+                ShowBuiltinIcon(c, s, 311, FALSE, TRUE);
             break;
         default:
             break;
@@ -884,13 +746,7 @@ void ApplyBuiltinChanges(CONSTRCALL *c, const BUILTINCHANGE *pList)
         case 1050:
         case 1081: {
             WriteBoundValue(&row, i->pValue, i->nValue);
-            HWND h = GetDlgItem(c->hDlg, i->nCtrlId);
-            LRESULT n = h ? SendMessageW(h, CB_GETCOUNT, 0, 0) : 0;
-            for (LRESULT k = 0; k < n; k++) {
-                const LONG id = ItemDataOptionId(SendMessageW(h, CB_GETITEMDATA, (WPARAM)k, 0));
-                if (id != -1 && id == i->nValue)
-                    SendMessageW(h, CB_SETCURSEL, (WPARAM)k, 0);
-            }
+            c->pHost->pfnSelectItem(c->pHost->pHost, i->nCtrlId, i->nValue);
             break;
         }
         case 1159:
@@ -900,43 +756,11 @@ void ApplyBuiltinChanges(CONSTRCALL *c, const BUILTINCHANGE *pList)
         case 2190:
         case 2266:
             WriteBoundValue(&row, i->pValue, i->nValue);
-            if (CtrlInDialog(c->hDlg, i->nCtrlId))
-                CheckDlgButton(c->hDlg, i->nCtrlId, i->nValue ? BST_CHECKED : BST_UNCHECKED);
+            if (CtrlInDialog(c, i->nCtrlId))
+                c->pHost->pfnCheck(c->pHost->pHost, i->nCtrlId, i->nValue != 0);
             break;
         default:
             break;
         }
     }
-}
-
-// ---- the enable test of the watermark and overlay dialogs --------------------------------
-
-BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved, BOOL bEnable)
-{
-    (void)nReserved;
-    HWND h = GetDlgItem(hDlg, nCtrlId);
-    BOOL state = bEnable ? TRUE : FALSE;
-    if (bEnable) {
-        const PAGECTX *pCtx = (const PAGECTX *)GetWindowLongPtrW(hDlg, DWLP_USER);
-        const CTRLTABLE *t = pCtx ? GetSheetCtrlTable(pCtx) : NULL;
-        for (LONG i = 0; t && i < t->nRows; i++) {
-            const CTRLITEM &row = t->pRows[i];
-            if (row.nCtrlId != nCtrlId)
-                continue;
-            BOOL match = nDlgId == 0;
-            for (int k = 0; k < 10 && row.nDlgId[k] && !match; k++)
-                match = row.nDlgId[k] == nDlgId;
-            if (match) {
-                state = !row.bDisabled;
-                break;
-            }
-        }
-    }
-    if (h) {
-        if (state)
-            EnableVisibleWnd(h, TRUE);
-        else
-            EnableWindow(h, FALSE);
-    }
-    return state;
 }
