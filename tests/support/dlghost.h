@@ -9,6 +9,7 @@
 // buttons the test names with On().
 #pragma once
 #include "model/uistart.h"
+#include "uiproc.h"
 #include "pageframe/pageskel.h"
 #include "pdmodule.h"
 #include "pdplat/testapi.h"
