@@ -15,7 +15,7 @@ import tempfile
 
 ITEM_CALLS = (r'GetDlgItem|SendDlgItemMessageW?|SetDlgItemTextW?|GetDlgItemTextW?|SetDlgItemInt|'
               r'GetDlgItemInt|CheckDlgButton|IsDlgButtonChecked|CheckRadioButton|EnableDlgItem|'
-              r'ShowDlgItem|FocusDlgItem')
+              r'ShowDlgItem|FocusDlgItem|ControlRect')
 ID_WORD = r'(?:\w*(?:Id|ID)\b|LOWORD\s*\(\s*wp(?:aram)?\s*\)|GetDlgCtrlID\s*\([^()]*\)|nCtrl\w*|\w*CtlID)'
 PATTERNS = [
     ('dialog-item call', re.compile(r'\b(?:%s)\s*\(\s*(?:[^,()]|\([^()]*\))+,\s*(\d{4})\b' % ITEM_CALLS)),
@@ -107,7 +107,7 @@ def main(argv):
     if argv and argv[0] == '--selftest':
         return selftest(header)
     roots = argv or [os.path.join(top, 'driver', 'dproc'), os.path.join(top, 'driver', 'duicore'),
-                     os.path.join(top, 'tests')]
+                     os.path.join(top, 'driver', 'ddproc'), os.path.join(top, 'tests')]
     bad = scan(roots, header)
     for b in bad:
         print(b)
