@@ -246,6 +246,11 @@ IDD_RE = re.compile(r'\b(IDD_\w+)\b')
 TABLE_RE = re.compile(r'\bIDC_\w+\b')
 
 
+# 'file' -> the templates the file names: a use that the nearest template
+# lacks may belong to another template of the same file (a panel the dialog hosts)
+FILE_TEMPLATES = {}
+
+
 def scan_code(roots, names):
     """template id -> {control id: 'file:line'} for the uses the code makes."""
     uses = {}
@@ -259,6 +264,7 @@ def scan_code(roots, names):
                 ids_in_file = [m for m in IDD_RE.finditer(text) if m.group(1) in names]
                 if not ids_in_file:
                     continue
+                FILE_TEMPLATES[path] = {names[m.group(1)] for m in ids_in_file}
                 for m in CALL_RE.finditer(text):
                     tok = m.group(1)
                     cid = int(tok) if tok.isdigit() else names.get(tok)
@@ -382,7 +388,9 @@ def check(resources, templates, controls, kinds, uses, list_out=None, spots=None
                               % (t, cid, it['class'], it['style'], k, cls))
         errors += layout_errors(t, d, (spots or {}).get(t, ()))
         for cid, where in sorted(uses.get(t, {}).items()):
-            if cid not in items:
+            others = FILE_TEMPLATES.get(where.rsplit(':', 1)[0], set()) - {t}
+            if cid not in items and not any(cid in {it['id'] for it in dialogs[o]['items']}
+                                            for o in others if o in dialogs):
                 errors.append('%s: control %d used on template %d, which lacks it' % (where, cid, t))
         if list_out is not None:
             list_out.append('%d %s "%s": %d controls; code uses: %s' % (

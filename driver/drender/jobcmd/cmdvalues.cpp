@@ -11,6 +11,7 @@
 #include "cipher/uicipher.h"
 #include "pdtext.h"
 #include "pagerange.h"
+#include "finishcodes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -111,13 +112,8 @@ BOOL MediaDetail(const JOBCMDCTX *c) { return c->pfs && c->pfs->caps.bMediaTypeD
 
 LPCSTR StapleWord(LONG mode)
 {
-    if (mode == 3)
-        return "LEFT1POINT";
-    if (mode == 4)
-        return "RIGHT1POINT";
-    if (mode >= 5 && mode <= 7)
-        return "ANY2POINT";
-    return "OFF";
+    const STAPLECODE *r = StapleByMode(mode);
+    return r ? r->pszModeWord : "OFF";
 }
 
 LPCSTR BindingWord(const JOBCMDCTX *c)
@@ -402,16 +398,11 @@ int Pattern(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, bool secon
 
 // ---- per-page values ------------------------------------------------------------
 
-// A per-page entry's punch code (4-12).
+// The per-page punch value of a punch code.
 LPCSTR PunchWord(LONG n)
 {
-    if (n >= 4 && n <= 6)
-        return "2";
-    if (n >= 7 && n <= 9)
-        return "3";
-    if (n >= 10 && n <= 12)
-        return "4";
-    return "OFF";
+    const PUNCHCODE *r = PunchByCode(n);
+    return r && r->bEdge ? r->pszHoles : "OFF";
 }
 
 // The tab-paper word of a per-page entry: "TAB", "TAB2" to "TAB15" by the
@@ -433,11 +424,10 @@ LPCSTR EntryStapleWord(const OEMDEV *o, const JOBPERPAGE *e)
     switch (e->nStaple) {
     case 255: return o->bCenterStapleFold ? "CENTER" : o->bStaple ? StapleWord(o->nStapleMode) : "OFF";
     case 1: return StapleWord(o->nStapleMode);
-    case 261: return "LEFT1POINT";
-    case 262: return "RIGHT1POINT";
-    case 263: case 264: case 265: return "ANY2POINT";
-    case 266: return "CENTER";
-    default: return "OFF";
+    default: {
+        const STAPLECODE *r = StapleByEntry(e->nStaple);
+        return r ? r->pszEntryWord : "OFF";
+    }
     }
 }
 
@@ -737,10 +727,10 @@ const NameRow kNames[] = {
     {"Binding", kSettings, V(Word(out, ph, BindingWord(c)))},
     {"Staple", kSettings, V(Word(out, ph, O->bStaple ? StapleWord(O->nStapleMode) : O->bCenterStapleFold ? "CENTER" : "OFF"))},
     {"HolePunch", kSettings, [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int {
-         // The value takes the job-wide codes 1-3 only: the per-page codes
-         // 4-12 are not holes here.
-         const LONG n = O->bPunch ? O->nPunchNum : 0;
-         return Word(out, ph, n == 1 ? "2" : n == 2 ? "3" : n == 3 ? "4" : "OFF");
+         // The value takes the job-wide codes only: the codes that also
+         // give the edge are not holes here.
+         const PUNCHCODE *r = O->bPunch ? PunchByCode(O->nPunchNum) : NULL;
+         return Word(out, ph, r && !r->bEdge ? r->pszHoles : "OFF");
      }},
     {"Chapter", kSettings, Chapter},
     {"DivideFinish", kSettings, V(Num(out, ph, O->nPageLoopNum))},
@@ -873,17 +863,6 @@ const NameRow kNames[] = {
 #undef O
 
 } // namespace
-
-int JobPunchHoles(LONG n)
-{
-    if (n == 1 || (n >= 4 && n <= 6))
-        return 2;
-    if (n == 2 || (n >= 7 && n <= 9))
-        return 3;
-    if (n == 3 || (n >= 10 && n <= 12))
-        return 4;
-    return 0;
-}
 
 DWORD PutWideValue(const WCHAR *psz, size_t cchMax, BOOL bUtf8, BYTE *pDst, DWORD cbCap)
 {

@@ -49,6 +49,3 @@ DWORD ParseUIntA(LPCSTR psz);
  * constant): 1 or 0 as the line may be written. */
 int GetNamedValue(JOBCMDCTX *pCtx, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out);
 
-/* Holes of the job's punch code: 1 or 4-6 two, 2 or 7-9 three, 3 or 10-12
- * four; 0 for any other code: the variant of the "HolePunch" group. */
-int JobPunchHoles(LONG nPunchNum);

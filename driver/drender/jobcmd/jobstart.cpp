@@ -5,6 +5,7 @@
 #include "jobcmdint.h"
 #include "pdtext.h"
 #include "feature/paperid.h"
+#include "finishcodes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -299,11 +300,11 @@ const GroupRule kRules[] = {
                      for (const OPTROW288 *s = j.c->pfs->pStaple; s && s->szKeyword[0]; s++)
                          if (s->nId == o->nStapleMode) { r = s; break; }
                  if (r) { char k[33]; PdCopyText(k, sizeof k, r->szKeyword, 32); j.Emit(k); } else j.Emit("StapleOFF"))},
-    {"Finish", R(BYTE m = o->nStapleMode;
-                 if (o->bStaple) j.Emit(m == 3 ? "FinishLeft1Point" : m == 4 ? "FinishRight1Point" : (m >= 5 && m <= 7) ? "FinishAny2Point" : m == 8 ? "CenterStaple" : "FinishNone");
+    {"Finish", R(const STAPLECODE *m = StapleByMode(o->nStapleMode);
+                 if (o->bStaple) j.Emit(m ? m->pszFinish : "FinishNone");
                  else j.Emit(o->bCenterStapleFold ? "CenterStaple" : "FinishNone"))},
-    {"HolePunch", R(static const char *const w[] = {"HolePunchOFF", NULL, "TwoHoles", "ThreeHoles", "FourHoles"};
-                    j.Emit(w[o->bPunch ? JobPunchHoles(o->nPunchNum) : 0]))},
+    {"HolePunch", R(const PUNCHCODE *p = o->bPunch ? PunchByCode(o->nPunchNum) : NULL;
+                    j.Emit(p ? p->pszJobWord : "HolePunchOFF"))},
     {"Trim", R(j.OnOff(o->bTrim))},
     {"PileMode", R(j.OnOff(o->bPileMode))},
     {"JobOffset", R(j.OnOff(o->bJobOffset))},

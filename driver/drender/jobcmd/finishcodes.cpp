@@ -1,0 +1,60 @@
+// The staple and punch codes and their words.
+#include "finishcodes.h"
+
+namespace {
+
+// Mode 8 staples in the centre: the job's mode writes no staple word for it
+// (the centre staple is written from the fold setting), a per-page entry
+// writes "CENTER".
+const STAPLECODE kStaples[] = {
+    {3, 261, "OneStapleLeftTop", "LEFT1POINT", "LEFT1POINT", "FinishLeft1Point"},
+    {4, 262, "OneStapleRightTop", "RIGHT1POINT", "RIGHT1POINT", "FinishRight1Point"},
+    {5, 263, "TwoStaplesLeft", "ANY2POINT", "ANY2POINT", "FinishAny2Point"},
+    {6, 264, "TwoStaplesRight", "ANY2POINT", "ANY2POINT", "FinishAny2Point"},
+    {7, 265, "TwoStaplesTop", "ANY2POINT", "ANY2POINT", "FinishAny2Point"},
+    {8, 266, "CenterStaple", "OFF", "CENTER", "CenterStaple"},
+};
+
+// Codes 1-3 give the number of holes only: the job's "HolePunch" value is
+// written for them alone, a per-page entry's for the codes that also give the
+// edge.
+const PUNCHCODE kPunches[] = {
+    {1, "TwoHoles", "TwoHoles", "2", FALSE},
+    {2, "ThreeHoles", "ThreeHoles", "3", FALSE},
+    {3, "FourHoles", "FourHoles", "4", FALSE},
+    {4, "TwoHolesLeft", "TwoHoles", "2", TRUE},
+    {5, "TwoHolesRight", "TwoHoles", "2", TRUE},
+    {6, "TwoHolesTop", "TwoHoles", "2", TRUE},
+    {7, "ThreeHolesLeft", "ThreeHoles", "3", TRUE},
+    {8, "ThreeHolesRight", "ThreeHoles", "3", TRUE},
+    {9, "ThreeHolesTop", "ThreeHoles", "3", TRUE},
+    {10, "FourHolesLeft", "FourHoles", "4", TRUE},
+    {11, "FourHolesRight", "FourHoles", "4", TRUE},
+    {12, "FourHolesTop", "FourHoles", "4", TRUE},
+};
+
+} // namespace
+
+const STAPLECODE *StapleByMode(LONG nMode)
+{
+    for (const STAPLECODE &r : kStaples)
+        if (r.nMode == nMode)
+            return &r;
+    return NULL;
+}
+
+const STAPLECODE *StapleByEntry(LONG nEntry)
+{
+    for (const STAPLECODE &r : kStaples)
+        if (r.nEntry == nEntry)
+            return &r;
+    return NULL;
+}
+
+const PUNCHCODE *PunchByCode(LONG nCode)
+{
+    for (const PUNCHCODE &r : kPunches)
+        if (r.nCode == nCode)
+            return &r;
+    return NULL;
+}
