@@ -5,14 +5,12 @@
 #include "snmpfuncs.h"
 #include "colordlg.h"
 #include "mediadlg.h"
+#include "res/pdresid.h"
 
 namespace {
 
 DDTABLES g_tables;
 HMODULE g_hDlgRes;
-
-
-const UINT kMediaTypeButton = 1847;
 
 }  // namespace
 
@@ -60,7 +58,7 @@ DDROUTE DDProcRouteOf(UINT nTemplateId, HWND hDlg, UINT uMsg, WPARAM wParam, LON
     case 2530: return DDROUTE_COLOR_2530;
     case 156:
         // Both words of wParam: control 1847, BN_CLICKED.
-        if (uMsg == WM_COMMAND && wParam == (WPARAM)MAKELONG(kMediaTypeButton, BN_CLICKED) && hDlg &&
+        if (uMsg == WM_COMMAND && wParam == (WPARAM)MAKELONG(IDC_MEDIA_TYPE_SETTING, BN_CLICKED) && hDlg &&
             GetWindowLongPtrW(hDlg, DWLP_USER) != 0)
             return DDROUTE_MEDIATYPE;
         return DDROUTE_NONE;

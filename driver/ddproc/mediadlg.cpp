@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <stddef.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ struct MediaCombo {
     size_t list;  // offset of the array in MEDIATYPELIST
 };
 const MediaCombo kCombos[] = {
-    {1860, 1859, offsetof(TRAYINFO, nPaperSize), false, offsetof(MEDIATYPELIST, pPaperSize)},
-    {1862, 1861, offsetof(TRAYINFO, nOrientation), false, offsetof(MEDIATYPELIST, pOrientation)},
-    {1003, 1005, offsetof(TRAYINFO, nMediaType), false, offsetof(MEDIATYPELIST, pMediaType)},
-    {1086, 1084, offsetof(TRAYINFO, nMediaWeight), false, offsetof(MEDIATYPELIST, pMediaWeight)},
-    {1091, 1089, offsetof(TRAYINFO, nMediaColor), false, offsetof(MEDIATYPELIST, pMediaColor)},
-    {1094, 1097, offsetof(TRAYINFO, nPrePunched), true, offsetof(MEDIATYPELIST, pPrePunched)},
+    {IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_SIZE_LABEL, offsetof(TRAYINFO, nPaperSize), false, offsetof(MEDIATYPELIST, pPaperSize)},
+    {IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_DIRECTION, offsetof(TRAYINFO, nOrientation), false, offsetof(MEDIATYPELIST, pOrientation)},
+    {IDC_PAPER_SELECT, IDC_PAPER_SELECT_LABEL, offsetof(TRAYINFO, nMediaType), false, offsetof(MEDIATYPELIST, pMediaType)},
+    {IDC_BASIC_WEIGHT_COMBO, IDC_BASIC_WEIGHT, offsetof(TRAYINFO, nMediaWeight), false, offsetof(MEDIATYPELIST, pMediaWeight)},
+    {IDC_PAPER_COLOR_COMBO, IDC_PAPER_COLOR, offsetof(TRAYINFO, nMediaColor), false, offsetof(MEDIATYPELIST, pMediaColor)},
+    {IDC_OPENING, IDC_OPENING_LABEL, offsetof(TRAYINFO, nPrePunched), true, offsetof(MEDIATYPELIST, pPrePunched)},
 };
 
 struct Variant {
@@ -42,15 +43,15 @@ struct Variant {
     const DWORD *pHelp;
     const int *pReadOnly;
 };
-const DWORD kHelp155[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340, 1005, 7350,
-                          1003, 7350, 1084, 7360, 1086, 7360, 1089, 7370, 1091, 7370, 1097, 7380, 1094, 7380, 0, 0};
-const DWORD kHelp165[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330, 1861, 7340, 1862, 7340,
-                          1005, 7350, 1003, 7350, 1089, 7370, 1091, 7370, 1097, 7380, 1094, 7380, 0, 0};
-const DWORD kHelp166[] = {1845, 7310, 1844, 7320, 1859, 7330, 1860, 7330,
-                          1861, 7340, 1862, 7340, 1005, 7350, 1003, 7350, 0, 0};
-const int kRo155[] = {1844, 1860, 1862, 1003, 1086, 1091, 1094, 0};
-const int kRo165[] = {1844, 1860, 1862, 1003, 1091, 1094, 0};
-const int kRo166[] = {1844, 1860, 1862, 1003, 0};
+const DWORD kHelp155[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, 7330, IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340, IDC_PAPER_SELECT_LABEL, 7350,
+                          IDC_PAPER_SELECT, 7350, IDC_BASIC_WEIGHT, 7360, IDC_BASIC_WEIGHT_COMBO, 7360, IDC_PAPER_COLOR, 7370, IDC_PAPER_COLOR_COMBO, 7370, IDC_OPENING_LABEL, 7380, IDC_OPENING, 7380, 0, 0};
+const DWORD kHelp165[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, 7330, IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340,
+                          IDC_PAPER_SELECT_LABEL, 7350, IDC_PAPER_SELECT, 7350, IDC_PAPER_COLOR, 7370, IDC_PAPER_COLOR_COMBO, 7370, IDC_OPENING_LABEL, 7380, IDC_OPENING, 7380, 0, 0};
+const DWORD kHelp166[] = {IDC_MEDIA_TYPE_INFO, 7310, IDC_TRAY_LIST, 7320, IDC_PAPER_SIZE_LABEL, 7330, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, 7330,
+                          IDC_PAPER_DIRECTION, 7340, IDC_PAPER_DIRECTION_COMBO, 7340, IDC_PAPER_SELECT_LABEL, 7350, IDC_PAPER_SELECT, 7350, 0, 0};
+const int kRo155[] = {IDC_TRAY_LIST, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR_COMBO, IDC_OPENING, 0};
+const int kRo165[] = {IDC_TRAY_LIST, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_PAPER_COLOR_COMBO, IDC_OPENING, 0};
+const int kRo166[] = {IDC_TRAY_LIST, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, 0};
 // 165 has no weight: its combos are rows 0-2, 4 and 5.
 const int kCombos155[] = {0, 1, 2, 3, 4, 5, -1};
 const int kCombos165[] = {0, 1, 2, 4, 5, -1};

@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -202,9 +203,9 @@ INT WINAPI DrawLogoImage(HDC hdc, HWND hPage, RECT *, INT nPageId)
     if (logo && mask && BitmapSize(logo, &w, &h)) {
         if (LOWORD(nPageId) == 6) {
             // The version text sits its own height above the group below it.
-            HWND hText = GetDlgItem(hPage, 1301);
+            HWND hText = GetDlgItem(hPage, IDC_FONTSETTING_BUTTON);
             RECT rcText, rcBelow, rcClient;
-            if (hText && ControlRect(hPage, 1301, &rcText) && ControlRect(hPage, 1007, &rcBelow) &&
+            if (hText && ControlRect(hPage, IDC_FONTSETTING_BUTTON, &rcText) && ControlRect(hPage, IDC_COLOR_DETAIL_LABEL, &rcBelow) &&
                 GetClientRect(hText, &rcClient)) {
                 int height = rcText.bottom - rcText.top;
                 MoveWindow(hText, rcText.left, rcBelow.top - height, rcClient.right - rcClient.left,
@@ -212,7 +213,7 @@ INT WINAPI DrawLogoImage(HDC hdc, HWND hPage, RECT *, INT nPageId)
             }
         }
         RECT rcAnchor;
-        if (ControlRect(hPage, 1074, &rcAnchor)) {
+        if (ControlRect(hPage, IDC_SEPARATOR_LINE, &rcAnchor)) {
             int x = rcAnchor.right - w;
             int y = rcAnchor.top - 8 - h;
             DrawBitmapAt(hdc, mask, x, y, SRCPAINT);

@@ -121,10 +121,10 @@ TEST_F(ConstraintAnswer, ABookletOverNupIsAskedAndAnsweredThroughTheHostAlone)
             EXPECT_EQ(sheet.Oem()->bNup, 0);
             // The dependent change shown on its check box, which the rules
             // then disable; the booklet hint of the page.
-            EXPECT_NE(std::find(rec.shown.begin(), rec.shown.end(), std::make_pair((LONG)IDC_NUP_1779, (LONG)0)),
+            EXPECT_NE(std::find(rec.shown.begin(), rec.shown.end(), std::make_pair((LONG)IDC_PAGES_PER_SHEET_N, (LONG)0)),
                       rec.shown.end());
-            ASSERT_TRUE(rec.enabled.count(IDC_NUP_1779));
-            EXPECT_FALSE(rec.enabled[IDC_NUP_1779]);
+            ASSERT_TRUE(rec.enabled.count(IDC_PAGES_PER_SHEET_N));
+            EXPECT_FALSE(rec.enabled[IDC_PAGES_PER_SHEET_N]);
             EXPECT_NE(std::find(rec.hints.begin(), rec.hints.end(), std::make_pair((LONG)IDD_LAYOUTPAGE, (LONG)75)),
                       rec.hints.end());
         }

@@ -3,6 +3,7 @@
 // check; the tests act as a person (pick, click, hover, wait) and answer
 // the boxes the check shows.
 #include "dlgfixture.h"
+#include "res/pdresid.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ TEST_F(ConstraintCheck, BookletWithNupAsksTheQuestionAndNoLeavesEverythingAsItWa
     EXPECT_TRUE(before == after) << "the record is restored byte for byte";
     EXPECT_EQ(ComboSel(h, IDC_DUPLEX), duplexSel);
     EXPECT_EQ(ComboSel(h, IDC_NUP), nupSel);
-    EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_CHECKED);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)));
+    EXPECT_EQ(IsDlgButtonChecked(h, IDC_PAGES_PER_SHEET_N), (UINT)BST_CHECKED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_PAGES_PER_SHEET_N)));
 
     // Another check does not take the refused change up.
     PdQueueMessageBoxAnswer(IDNO);
@@ -88,8 +89,8 @@ TEST_F(ConstraintCheck, YesAppliesTheDependentChangeAndDisablesItsControl)
     EXPECT_EQ(LastResult(h), CONSTR_RESULT_KEEP);
     EXPECT_EQ(sheet->Oem()->nDuplex, 3);
     EXPECT_EQ(sheet->Oem()->bNup, 0);
-    EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_UNCHECKED);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)));
+    EXPECT_EQ(IsDlgButtonChecked(h, IDC_PAGES_PER_SHEET_N), (UINT)BST_UNCHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_PAGES_PER_SHEET_N)));
     // The Layout page's booklet line first, then the rules' hints.
     EXPECT_EQ(HintText(h), MsgRow(MSGTABLE_HINT, 75) + u"\r\n" + MsgRow(MSGTABLE_HINT, 75));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, IDC_HINTTEXT)));
@@ -100,7 +101,7 @@ TEST_F(ConstraintCheck, YesAppliesTheDependentChangeAndDisablesItsControl)
     // Back to one side: N-up may be chosen again, the hint area goes.
     PickDuplex(h, "Simplex");
     EXPECT_EQ(PdGetMessageBoxCount(), 1u);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_PAGES_PER_SHEET_N)));
     GetWindowRect(GetDlgItem(h, IDC_HINTTEXT), &rc);
     EXPECT_EQ(rc.right - rc.left, 0) << "an empty hint hides the hint area";
 }
@@ -129,7 +130,7 @@ TEST_F(ConstraintCheck, WhenNoQuestionIsAskedTheChangesAreSilent)
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
         EXPECT_EQ(sheet->Oem()->nDuplex, 3);
         EXPECT_EQ(sheet->Oem()->bNup, 0);
-        EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_PAGES_PER_SHEET_N), (UINT)BST_UNCHECKED);
         DestroyWindow(h);
     }
 }
@@ -208,8 +209,8 @@ TEST_F(ConstraintCheck, TwoSheetsOpenAtOnceKeepTheirOwnMarksAndIcons)
     const LONG row = Row("DoubleSides"), duplex = Pos("DoubleSides", "Duplex");
     EXPECT_TRUE(IsSheetOptionMarked(&a->ctx, row, duplex));
     EXPECT_FALSE(IsSheetOptionMarked(&b->ctx, row, duplex));
-    EXPECT_FALSE(IsStopIconHidden(ha, IDC_STOPICON_1113));
-    EXPECT_TRUE(IsStopIconHidden(hb, IDC_STOPICON_1113));
+    EXPECT_FALSE(IsStopIconHidden(ha, IDC_DUPLEX_ICON));
+    EXPECT_TRUE(IsStopIconHidden(hb, IDC_DUPLEX_ICON));
 
     // A check of the first sheet marks nothing on the second.
     PickDuplex(ha, "Duplex");
@@ -218,8 +219,8 @@ TEST_F(ConstraintCheck, TwoSheetsOpenAtOnceKeepTheirOwnMarksAndIcons)
     EXPECT_EQ(PdGetMessageBoxCount(), 1u) << "the second sheet may choose 2-sided";
     EXPECT_EQ(LastResult(hb), CONSTR_RESULT_KEEP);
     EXPECT_EQ(b->Oem()->nDuplex, 2);
-    EXPECT_TRUE(IsStopIconHidden(hb, IDC_STOPICON_1113));
-    EXPECT_FALSE(IsStopIconHidden(ha, IDC_STOPICON_1113));
+    EXPECT_TRUE(IsStopIconHidden(hb, IDC_DUPLEX_ICON));
+    EXPECT_FALSE(IsStopIconHidden(ha, IDC_DUPLEX_ICON));
 }
 
 } // namespace
@@ -246,9 +247,9 @@ TEST_F(ConstraintCheck, AStapleThatDoesNotFitTheBindingEdgeIsRefused)
     sheet->Oem()->nBinding = 16;
     sheet->Oem()->bStaple = 1;
     sheet->Oem()->nStapleMode = 0;
-    HWND h = OpenPage(*sheet, IDD_FINISHPAGE_110);
-    const int before = ComboSel(h, IDC_STAPLE_1047);
-    PdTestPickComboIndex(GetDlgItem(h, IDC_STAPLE_1047), ComboIndexOfId(h, IDC_STAPLE_1047, left->nId));
+    HWND h = OpenPage(*sheet, IDD_FINISHPAGE);
+    const int before = ComboSel(h, IDC_STAPLE_POS);
+    PdTestPickComboIndex(GetDlgItem(h, IDC_STAPLE_POS), ComboIndexOfId(h, IDC_STAPLE_POS, left->nId));
     PdTestPump();
     left->nPosition[5] = savedRow;
     ASSERT_EQ(PdGetMessageBoxCount(), 1u);
@@ -256,7 +257,7 @@ TEST_F(ConstraintCheck, AStapleThatDoesNotFitTheBindingEdgeIsRefused)
     EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CONFLICT, 1)) + u"Staples on the binding side only.");
     EXPECT_EQ(LastResult(h), CONSTR_RESULT_CONFLICT);
     EXPECT_EQ(sheet->Oem()->nStapleMode, 0);
-    EXPECT_EQ(ComboSel(h, IDC_STAPLE_1047), before);
+    EXPECT_EQ(ComboSel(h, IDC_STAPLE_POS), before);
 }
 
 TEST_F(ConstraintCheck, DisablingARadioOptionDisablesThatButtonWhenAnyRuleHolds)
@@ -277,9 +278,9 @@ TEST_F(ConstraintCheck, DisablingARadioOptionDisablesThatButtonWhenAnyRuleHolds)
         sheet->Oem()->nOrientation = 1;
         sheet->Oem()->nCopies = c.copies;
         HWND h = OpenPage(*sheet, IDD_BASICSPAGE);
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, 1023)) != 0, c.landscapeEnabled);
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, 1063)) != 0, c.landscapeEnabled) << "its companion";
-        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 1020))) << "the Portrait button";
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, IDC_LANDSCAPE)) != 0, c.landscapeEnabled);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, IDC_ORIENTATION_LABEL)) != 0, c.landscapeEnabled) << "its companion";
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_ORIENTATION))) << "the Portrait button";
         EXPECT_EQ(sheet->Oem()->nOrientation, 1) << "the full rule does not hold: nothing changes";
         DestroyWindow(h);
     }

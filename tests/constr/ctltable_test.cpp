@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(CtrlTable, TheDeviceOptionsFanOutIntoRowsOfTheirOwn)
 {
     std::vector<std::string> options;
     for (LONG i = 0; i < table_->nRows; i++)
-        if (table_->pRows[i].nCtrlId == 1081) {
+        if (table_->pRows[i].nCtrlId == IDC_SETTING_COMBO) {
             const CTRLITEM &r = table_->pRows[i];
             options.push_back(Narrow(r.szKeyword));
             EXPECT_TRUE(r.bDevOption);

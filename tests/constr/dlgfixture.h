@@ -328,7 +328,7 @@ inline INT_PTR CALLBACK ConstrDialogTest::PageProc(HWND hDlg, UINT msg, WPARAM w
         WriteBoundValue(&saved, field, value);
         LONG r = DoConstraints(0, hDlg, NULL, id, -1);
         Results()[hDlg] = r;
-        if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+        if (IsConstraintUndone(r)) {
             // Undo: the setting and the control go back.
             WriteBoundValue(&saved, field, old);
             ShowRow(hDlg, saved, old);

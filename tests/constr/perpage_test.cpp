@@ -108,7 +108,7 @@ TEST_F(PerPageRules, AStateRuleOnAColumnHoldsWhenAnyEntryOfTheListInUseHoldsIt)
         SCOPED_TRACE(c.staples.size());
         auto sheet = NewSheet(c.staples);
         HWND h = OpenLayout(*sheet);
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, IDC_NUP_1779)), !c.disabled);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(h, IDC_PAGES_PER_SHEET_N)), !c.disabled);
         DestroyWindow(h);
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/hostsheet.h"
 
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(ColourDialogTest, Template123TakesItsProcedureFromTheColourDialogType)
         Run(123, sheet, [&](HWND h) {
             // A sheet the user may not change: the combos, radio buttons and
             // Default are off; the first procedure leaves labels and groups.
-            for (int id : {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1477, 1475, 1032})
+            for (int id : {IDC_RGB_SOURCE, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_TEXT_RGB_SOURCE, IDC_COLOR_MATCHING, IDC_GRAY_TREATMENT, IDC_TEXT_HALFTONE, IDC_GRAPHICS_SAME_AS_SETTINGS_FOR, IDC_SAME_AS_SETTINGS_FOR, IDC_DEFAULT})
                 EXPECT_FALSE(Enabled(h, id)) << id;
             EXPECT_EQ(Enabled(h, 1502), !c.labelsFollowPermission);
             EXPECT_EQ(Enabled(h, 1501), !c.labelsFollowPermission);
@@ -112,11 +113,11 @@ TEST_F(ColourDialogTest, OpeningSavesTheRecordBindsTheHelpersAndShowsTheStoredCh
         EXPECT_EQ(ComboData(h, 1354, ComboSel(h, 1354)), 1);
         EXPECT_EQ(ComboData(h, 1334, ComboSel(h, 1334)), 2);
         // Every list of the dialog shows a choice.
-        for (int id : {1634, 1354, 1335, 1332, 1353, 1334, 1330})
+        for (int id : {IDC_RGBPROF, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_COLOR_MATCHING, IDC_GRAY_TREATMENT, IDC_TEXT_HALFTONE})
             EXPECT_GE(ComboSel(h, id), 0) << id;
         EXPECT_EQ(ComboData(h, 1330, ComboSel(h, 1330)), 1);
-        EXPECT_EQ(IsDlgButtonChecked(h, 1477), BST_CHECKED);
-        EXPECT_EQ(IsDlgButtonChecked(h, 1475), BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_GRAPHICS_SAME_AS_SETTINGS_FOR), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_SAME_AS_SETTINGS_FOR), BST_UNCHECKED);
         EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_2508.png"));
         Click(h, IDCANCEL);
     });
@@ -176,7 +177,7 @@ TEST_F(ColourDialogTest, ThePlugInLayoutShowsTheLongRgbListsWithTheSheetsProfile
                 EXPECT_EQ(ComboData(h, 1504, v->rows), 256);
                 EXPECT_EQ(Enabled(h, 1504), !v->readOnly);
                 if (!v->readOnly)
-                    PdTestPickComboIndex(GetDlgItem(h, 1504), v->rows);
+                    PdTestPickComboIndex(GetDlgItem(h, IDC_RGB_SOURCE), v->rows);
                 PdTestClickControl(GetDlgItem(h, IDOK));
             },
             &v);
@@ -373,7 +374,7 @@ TEST_F(ColourDialogTest, EdgeBoxesOf2505WaitForOk)
     FakeUi()->nConstraintCalls = 0;
     Run(2505, sheet, [&](HWND h) {
         Click(h, 2510);
-        EXPECT_EQ(IsDlgButtonChecked(h, 2510), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_TEXT_EDGE_ENHANCEMENT), BST_CHECKED);
         EXPECT_EQ(oem->nTextEdge, 0);
         EXPECT_EQ(FakeUi()->nConstraintCalls, 1) << "only the opening check";
         // Activating again refills nothing in this member.
@@ -391,10 +392,10 @@ TEST_F(ColourDialogTest, AReadOnlySheetLeavesOnlyTheTextSourceLabelAndTheButtons
 {
     TestSheet sheet(FALSE);
     Run(122, sheet, [&](HWND h) {
-        for (int id : {1501, 1502, 1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 1477, 1475, 1524, 1526, 1627,
-                       1525, 1528, 1393, 1032})
+        for (int id : {IDC_IMAGE_GROUP, IDC_RGB_SOURCE_LABEL, IDC_RGB_SOURCE, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_TEXT_RGB_SOURCE, IDC_COLOR_MATCHING, IDC_GRAY_TREATMENT, IDC_TEXT_HALFTONE, IDC_GRAPHICS_SAME_AS_SETTINGS_FOR, IDC_SAME_AS_SETTINGS_FOR, IDC_SIMULATION_PROFILE, IDC_MATCH_PAPER_COLOR, IDC_CMYK_GRAY_TREATMENT,
+                       IDC_DESTINATION_PROFILE, IDC_MANAGE_PROFILES, IDC_DOWNLOAD_MANAGER, IDC_DEFAULT})
             EXPECT_FALSE(Enabled(h, id)) << id;
-        for (int id : {1507, IDOK, IDCANCEL, 9})
+        for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, 9})
             EXPECT_TRUE(Enabled(h, id)) << id;
         EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_122_readonly.png"));
         Click(h, IDCANCEL);

@@ -12,6 +12,7 @@
 
 #include <commctrl.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
                         (*pending)(h);
                     },
                     self);
-                PdTestClickControl(GetDlgItem(hPage, 1847));
+                PdTestClickControl(GetDlgItem(hPage, IDC_MEDIA_TYPE_SETTING));
                 if (!t->mediaRan_)
                     PdTestDialogReset();  // the handler of a dialog that never came
                 t->changed_ = PdTestSheetGetChangedCount();
@@ -151,7 +152,7 @@ TEST_F(MediaTypeDialogTest, TheDialogTypePicksTheTemplate)
         Run(sheet, [&](HWND h) {
             EXPECT_EQ(FakeUi()->nLastTemplate, c.tmpl);
             int shown = 0;
-            for (int id : {1860, 1862, 1003, 1086, 1091, 1094})
+            for (int id : {IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR_COMBO, IDC_OPENING})
                 if (GetDlgItem(h, id) && Visible(h, id)) {
                     shown++;
                     EXPECT_GE(ComboSel(h, id), 0) << id;
@@ -301,7 +302,7 @@ TEST_F(MediaTypeDialogTest, AReadOnlySheetDisablesTheListAndTheCombos)
     TestSheet sheet(FALSE);
     FillTrays(sheet.Dev());
     Run(sheet, [&](HWND h) {
-        for (int id : {IDC_MT_TRAYLIST, 1860, 1862, 1003, 1091, 1094})
+        for (int id : {IDC_MT_TRAYLIST, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_PAPER_COLOR_COMBO, IDC_OPENING})
             EXPECT_FALSE(Enabled(h, id)) << id;
         for (int id : {IDOK, IDCANCEL, 9})
             EXPECT_TRUE(Enabled(h, id)) << id;

@@ -143,20 +143,20 @@ TEST_F(AuthDlg, UserSettingByOutputMethodAndBoxSaving)
             RECT rc;
             GetWindowRect(d, &rc);
             height = rc.bottom - rc.top;
-            EXPECT_EQ(Text(d, IDC_SECPASSWORD_2027), WStr(u"22222222"));
-            for (int id : {IDC_SECUREPRINTID_1424, IDC_SECPASSWORD_2027})
+            EXPECT_EQ(Text(d, IDC_SECPASSWORD_EDIT), WStr(u"22222222"));
+            for (int id : {IDC_ID, IDC_SECPASSWORD_EDIT})
                 EXPECT_EQ(Usable(d, id), r.secretUsable) << id;
-            for (int id : {IDC_BOXFILENAME_1421, IDC_BOXNUM_1419}) {
+            for (int id : {IDC_FILE_NAME, IDC_BOX_NUMBER}) {
                 EXPECT_EQ(Usable(d, id), r.boxUsable) << id;
                 EXPECT_EQ(IsWindowVisible(GetDlgItem(d, id)) != 0, r.boxShown) << id;
             }
             if (r.secretUsable) {
-                TypeInto(d, IDC_SECUREPRINTID_1424, u"44444444");
-                TypeInto(d, IDC_SECPASSWORD_2027, u"55555555");
+                TypeInto(d, IDC_ID, u"44444444");
+                TypeInto(d, IDC_SECPASSWORD_EDIT, u"55555555");
             }
             if (r.boxUsable) {
-                TypeInto(d, IDC_BOXFILENAME_1421, u"Report");
-                TypeInto(d, IDC_BOXNUM_1419, u"4321");
+                TypeInto(d, IDC_FILE_NAME, u"Report");
+                TypeInto(d, IDC_BOX_NUMBER, u"4321");
             }
             if (r.method == 0 && r.boxSave)
                 PdTestCaptureWindow(d, DEVLINK_OUT "/usersetting.png");
@@ -190,8 +190,8 @@ TEST_F(AuthDlg, UserSettingCancelRestoresAndDefaultTakesTheDefaults)
     strcpy(o->szBoxNum, "87654321");
     std::unique_ptr<OEMDEV> before(new OEMDEV(*o));
     OnNextDialog([&](HWND d) {
-        TypeInto(d, IDC_SECUREPRINTID_1424, u"99999999");
-        TypeInto(d, IDC_BOXFILENAME_1421, u"Changed");
+        TypeInto(d, IDC_ID, u"99999999");
+        TypeInto(d, IDC_FILE_NAME, u"Changed");
         PdTestClickControl(GetDlgItem(d, IDCANCEL));
     });
     EXPECT_EQ(OpenUserSettingDlg(NULL, &sheet_->ctx), 2);
@@ -199,8 +199,8 @@ TEST_F(AuthDlg, UserSettingCancelRestoresAndDefaultTakesTheDefaults)
 
     OnNextDialog([&](HWND d) {
         PdTestClickControl(GetDlgItem(d, IDC_DEFAULT));
-        EXPECT_EQ(Text(d, IDC_SECUREPRINTID_1424), WStr(u""));
-        EXPECT_EQ(Text(d, IDC_BOXNUM_1419), WStr(u""));
+        EXPECT_EQ(Text(d, IDC_ID), WStr(u""));
+        EXPECT_EQ(Text(d, IDC_BOX_NUMBER), WStr(u""));
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
     EXPECT_EQ(OpenUserSettingDlg(NULL, &sheet_->ctx), 1);
@@ -242,9 +242,9 @@ TEST_F(AuthDlg, FieldsFollowTheDevicesAnswerOrTheInstalledOptions)
         sheet_->Oem()->nUserType = 1;
         OnNextDialog([&](HWND d) {
             EXPECT_EQ(Usable(d, IDC_PUBLICUSER), r.radios);
-            EXPECT_EQ(Usable(d, IDC_RECIPIENTUSERNAME_1874), r.radios);
+            EXPECT_EQ(Usable(d, IDC_USER_NAME), r.radios);
             EXPECT_EQ(Usable(d, IDC_DEPARTMENTNAME), r.dept);
-            EXPECT_EQ(Usable(d, IDC_DEPARTMENTPASSWORD_2029), r.dept);
+            EXPECT_EQ(Usable(d, IDC_PASSWORD), r.dept);
             EXPECT_EQ(Usable(d, IDC_AUTHENTICATIONSVSETTING), r.server);
             EXPECT_EQ(Usable(d, IDC_VERIFY), r.verify);
             PdTestClickControl(GetDlgItem(d, IDCANCEL));
@@ -260,14 +260,14 @@ TEST_F(AuthDlg, FieldsFollowTheDevicesAnswerOrTheInstalledOptions)
     OnNextDialog([&](HWND d) {
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_PUBLICUSER)));
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_RECIPIENTUSER)));
-        EXPECT_TRUE(Usable(d, IDC_RECIPIENTUSERNAME_1874));
+        EXPECT_TRUE(Usable(d, IDC_USER_NAME));
         RECT name, group, dept, deptGroup;
         GetWindowRect(GetDlgItem(d, IDC_RECIPIENTUSERNAME), &name);
         GetWindowRect(GetDlgItem(d, IDC_USERAUTHENTICATION_M), &group);
-        GetWindowRect(GetDlgItem(d, IDC_DEPARTMENTNAME_1876), &dept);
+        GetWindowRect(GetDlgItem(d, IDC_DEPARTMENTNAME_LABEL), &dept);
         GetWindowRect(GetDlgItem(d, IDC_ACCOUNTTRACK_M), &deptGroup);
         EXPECT_EQ(name.top - group.top, dept.top - deptGroup.top);
-        TypeInto(d, IDC_RECIPIENTUSERNAME_1874, u"erin");
+        TypeInto(d, IDC_USER_NAME, u"erin");
         TypeInto(d, IDC_RECIPIENTPASSWORD, u"Pass1234");
         PdTestCaptureWindow(d, DEVLINK_OUT "/authentication-nopublic.png");
         PdTestClickControl(GetDlgItem(d, IDOK));
@@ -296,7 +296,7 @@ TEST_F(AuthDlg, VerifyShowsTheDevicesAnswerAndCancelUndoesIt)
         PdTestClickControl(GetDlgItem(d, IDC_RECIPIENTUSER));
         for (const Try &t : tries) {
             PdMessageBoxReset();
-            TypeInto(d, IDC_RECIPIENTUSERNAME_1874, t.user);
+            TypeInto(d, IDC_USER_NAME, t.user);
             TypeInto(d, IDC_RECIPIENTPASSWORD, t.pass);
             PdTestClickControl(GetDlgItem(d, IDC_VERIFY));
             ASSERT_EQ(PdGetMessageBoxCount(), 1u);
@@ -333,15 +333,15 @@ TEST_F(AuthDlg, PrintTimePopupAsksForThePasswordsAgain)
     HANDLE printer = h_;
     AUTHPOPUPPARAM param = {o, sheet_->Opt(), &printer};
     OnNextDialog([&](HWND d) {
-        EXPECT_EQ(Text(d, IDC_RECIPIENTUSERNAME_1874), WStr(u"carol"));
+        EXPECT_EQ(Text(d, IDC_USER_NAME), WStr(u"carol"));
         EXPECT_EQ(Text(d, IDC_RECIPIENTPASSWORD), WStr(u""));
-        EXPECT_EQ(Text(d, IDC_DEPARTMENTPASSWORD_2029), WStr(u""));
+        EXPECT_EQ(Text(d, IDC_PASSWORD), WStr(u""));
         // The title names the driver.
         WCHAR title[300] = {};
         GetWindowTextW(d, title, 300);
         EXPECT_EQ(WStr(title).find(u"PD Driver "), 0u);
         // The department part is not needed by this device.
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_DEPARTMENTPASSWORD_2029)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PASSWORD)));
         TypeInto(d, IDC_RECIPIENTPASSWORD, u"NewUserPass");
         PdTestCaptureWindow(d, DEVLINK_OUT "/authentication-popup.png");
         PdTestClickControl(GetDlgItem(d, IDOK));
@@ -355,7 +355,7 @@ TEST_F(AuthDlg, PrintTimePopupAsksForThePasswordsAgain)
     // Cancel leaves the job's record as it was.
     std::unique_ptr<OEMDEV> before(new OEMDEV(*o));
     OnNextDialog([&](HWND d) {
-        TypeInto(d, IDC_RECIPIENTUSERNAME_1874, u"mallory");
+        TypeInto(d, IDC_USER_NAME, u"mallory");
         PdTestClickControl(GetDlgItem(d, IDCANCEL));
     });
     EXPECT_EQ(Popup_UserAuthenticDlg(&param), 2);
@@ -375,7 +375,7 @@ TEST_F(AuthDlg, ServerListFromTheDevice)
     strcpy(o->szTreeDomainName, "corp");
     auto items = [](HWND d) {
         std::vector<WStr> out;
-        HWND c = GetDlgItem(d, IDC_SERVERSETTING_2180);
+        HWND c = GetDlgItem(d, IDC_SERVER_SETTING);
         for (LRESULT i = 0, n = SendMessageW(c, CB_GETCOUNT, 0, 0); i < n; i++) {
             WCHAR t[64] = {};
             SendMessageW(c, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
@@ -392,13 +392,13 @@ TEST_F(AuthDlg, ServerListFromTheDevice)
             EXPECT_EQ(list[1], WStr(u"*Alpha"));
             EXPECT_EQ(list[2], WStr(u"Server 4"));
             EXPECT_EQ(list[3], WStr(u"*Beta"));
-            EXPECT_EQ(SendDlgItemMessageW(s, IDC_SERVERSETTING_2180, CB_GETCURSEL, 0, 0), 3);
+            EXPECT_EQ(SendDlgItemMessageW(s, IDC_SERVER_SETTING, CB_GETCURSEL, 0, 0), 3);
             // Without a middle server the other fields are shown but disabled.
-            EXPECT_TRUE(IsWindowVisible(GetDlgItem(s, IDC_TREEDOMAINNAME_2182)));
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(s, IDC_TREEDOMAINNAME_2182)));
-            EXPECT_EQ(Text(s, IDC_TREEDOMAINNAME_2182), WStr(u"corp"));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(s, IDC_TREE_DOMAIN_NAME)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(s, IDC_TREE_DOMAIN_NAME)));
+            EXPECT_EQ(Text(s, IDC_TREE_DOMAIN_NAME), WStr(u"corp"));
             PdTestCaptureWindow(s, DEVLINK_OUT "/authserver.png");
-            PdTestPickComboIndex(GetDlgItem(s, IDC_SERVERSETTING_2180), 1);
+            PdTestPickComboIndex(GetDlgItem(s, IDC_SERVER_SETTING), 1);
             PdTestClickControl(GetDlgItem(s, IDOK));
         });
         PdTestClickControl(GetDlgItem(d, IDC_AUTHENTICATIONSVSETTING));
@@ -418,8 +418,8 @@ TEST_F(AuthDlg, ServerListFromTheDevice)
             std::vector<WStr> list = items(s);
             ASSERT_EQ(list.size(), 20u);
             EXPECT_EQ(list[1], WStr(u"Server 2"));
-            EXPECT_EQ(SendDlgItemMessageW(s, IDC_SERVERSETTING_2180, CB_GETCURSEL, 0, 0), CB_ERR);
-            EXPECT_FALSE(IsWindowVisible(GetDlgItem(s, IDC_EXPENSECODE_2184)));
+            EXPECT_EQ(SendDlgItemMessageW(s, IDC_SERVER_SETTING, CB_GETCURSEL, 0, 0), CB_ERR);
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(s, IDC_EXPENSE_CODE)));
             PdTestClickControl(GetDlgItem(s, IDOK));
         });
         PdTestClickControl(GetDlgItem(d, IDC_AUTHENTICATIONSVSETTING));

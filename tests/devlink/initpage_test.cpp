@@ -127,12 +127,12 @@ TEST_F(InitPage, AccessNumberCheckedWhenThePageIsLeft)
         bool stayed = false;
         RunSheet([&](HWND s, HWND page) {
             PdTestClickControl(GetDlgItem(page, IDC_ACCOUNTTRACK));
-            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_EDIT_1875)));
-            TypeInto(page, IDC_EDIT_1875, c.typed);
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_ACCESS_NUMBER)));
+            TypeInto(page, IDC_ACCESS_NUMBER, c.typed);
             PdTestSheetPressButton(s, IDOK);
             stayed = IsWindowVisible(s) && PdGetMessageBoxCount() > 0;
             if (stayed) {
-                EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_EDIT_1875));
+                EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_ACCESS_NUMBER));
                 PdTestSheetPressButton(s, IDCANCEL);
             }
         });
@@ -164,12 +164,12 @@ TEST_F(InitPage, EmailAddressDialog)
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_EMAILNOTIFICATIONSETTING)));
             PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
             OnDialog(page, IDC_EMAILNOTIFICATIONSETTING, [&](HWND d) {
-                TypeInto(d, IDC_EDIT_1880, c.typed);
+                TypeInto(d, IDC_EMAIL_ADDRESS, c.typed);
                 if (c.accepted)
                     PdTestCaptureWindow(d, DEVLINK_OUT "/email.png");
                 PdTestClickControl(GetDlgItem(d, IDOK));
                 if (IsWindowVisible(d)) {
-                    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1880));
+                    EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EMAIL_ADDRESS));
                     // Refused: Cancel puts back the address read by OK.
                     PdTestClickControl(GetDlgItem(d, IDCANCEL));
                     result = 2;
@@ -195,10 +195,10 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
         PdTestClickControl(GetDlgItem(page, IDC_USERAUTHENTICATION));
         OnDialog(page, IDC_USERAUTHENTICATIONSETTING, [&](HWND d) {
             // A public user: name and password are disabled.
-            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_USER_NAME)));
             PdTestClickControl(GetDlgItem(d, IDC_RECIPIENTUSER));
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTPASSWORD)));
-            TypeInto(d, IDC_RECIPIENTUSERNAME_1874, u"alice");
+            TypeInto(d, IDC_USER_NAME, u"alice");
             TypeInto(d, IDC_RECIPIENTPASSWORD, u"Secret-1");
             PdTestCaptureWindow(d, DEVLINK_OUT "/attestation.png");
             PdTestClickControl(GetDlgItem(d, IDOK));
@@ -208,7 +208,7 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
             WCHAR t[64] = {};
             GetDlgItemTextW(d, IDC_RECIPIENTPASSWORD, t, 64);
             EXPECT_EQ(WStr(t), WStr(u"Secret-1"));
-            TypeInto(d, IDC_RECIPIENTUSERNAME_1874, u"changed");
+            TypeInto(d, IDC_USER_NAME, u"changed");
             PdTestClickControl(GetDlgItem(d, IDCANCEL));
         });
         PdModule()->Model.pFeatureSet->caps.bMultiDepartmentMng = TRUE;
@@ -224,12 +224,12 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
     // With several departments the page shows the department dialog's
     // button instead of the access number.
     RunSheet([&](HWND s, HWND page) {
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_EDIT_1875)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_ACCESS_NUMBER)));
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_ACCOUNTTRACKSETTING)));
         PdTestClickControl(GetDlgItem(page, IDC_ACCOUNTTRACK));
         OnDialog(page, IDC_ACCOUNTTRACKSETTING, [&](HWND d) {
             TypeInto(d, IDC_DEPARTMENTNAME, u"0042");
-            TypeInto(d, IDC_DEPARTMENTPASSWORD_2029, u"12345678");
+            TypeInto(d, IDC_PASSWORD, u"12345678");
             PdTestCaptureWindow(d, DEVLINK_OUT "/department.png");
             PdTestClickControl(GetDlgItem(d, IDOK));
         });

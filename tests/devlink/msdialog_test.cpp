@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST_F(MsDialog, TemplateReadBackWhole)
     for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         children++;
     EXPECT_EQ(children, count);
-    for (LONG id : {MSDLG_PUBLICUSER, IDOK, IDCANCEL, 1000, MSDLG_TEXT_FIRST, MSDLG_NUMBER_FIRST, MSDLG_CHOICE_FIRST,
-                    MSDLG_CHOICE_FIRST + 1, MSDLG_DATE_FIRST, MSDLG_DATE_FIRST + 6, 1009, MSDLG_LIST_FIRST})
+    for (LONG id : {MSDLG_PUBLICUSER, IDOK, IDCANCEL, IDC_PAPERSIZE, MSDLG_TEXT_FIRST, MSDLG_NUMBER_FIRST, MSDLG_CHOICE_FIRST,
+                    MSDLG_CHOICE_FIRST + 1, MSDLG_DATE_FIRST, MSDLG_DATE_FIRST + 6, IDC_TONERSAVE, MSDLG_LIST_FIRST})
         EXPECT_NE(GetDlgItem(h, id), nullptr) << id;
     WCHAR text[32] = {};
     GetDlgItemTextW(h, IDCANCEL, text, 32);

@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "res/pdresid.h"
 
 namespace fs = std::filesystem;
 
@@ -372,9 +373,9 @@ void AnswerDialog(HWND hDlg, void *ctx)
     const Answer *a = (const Answer *)ctx;
     if (a->png)
         PdTestCaptureWindow(hDlg, a->png);
-    PdTestClickControl(GetDlgItem(hDlg, 1874));
+    PdTestClickControl(GetDlgItem(hDlg, IDC_USER_NAME));
     PdTestType(a->name);
-    PdTestClickControl(GetDlgItem(hDlg, 2028));
+    PdTestClickControl(GetDlgItem(hDlg, IDC_RECIPIENTPASSWORD));
     PdTestType(a->password);
     PdTestClickControl(GetDlgItem(hDlg, a->button));
 }

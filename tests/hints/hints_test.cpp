@@ -9,6 +9,7 @@
 #include "pdplat/testapi_psheet.h"
 #include <prsht.h>
 #include <functional>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -111,13 +112,13 @@ TEST_F(PageHints, AStopIconShowsAtItsPlaceWithItsTipAfterTheDelay)
 {
     auto sheet = NewSheet(true);
     HWND h = OpenLayout(*sheet);
-    HWND icon = GetDlgItem(h, IDC_STOPICON_1113);
-    STOPICONINFO *row = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_STOPICON_1113);
+    HWND icon = GetDlgItem(h, IDC_DUPLEX_ICON);
+    STOPICONINFO *row = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_DUPLEX_ICON);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->wImageId, 198);
-    EXPECT_FALSE(IsStopIconHidden(h, IDC_STOPICON_1113));
+    EXPECT_FALSE(IsStopIconHidden(h, IDC_DUPLEX_ICON));
     RECT rc;
-    GetDlgItemRect(h, IDC_STOPICON_1113, &rc);
+    GetDlgItemRect(h, IDC_DUPLEX_ICON, &rc);
     EXPECT_EQ(rc.left, row->rcPlace.left);
     EXPECT_EQ(rc.right - rc.left, row->rcPlace.right - row->rcPlace.left);
     EXPECT_GT(rc.right - rc.left, 0);
@@ -147,7 +148,7 @@ TEST_F(PageHints, AStopIconShowsAtItsPlaceWithItsTipAfterTheDelay)
 TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
 {
     auto sheet = NewSheet(false);
-    HWND h = OpenPage(*sheet, IDD_OVERLAYPAGE_104);
+    HWND h = OpenPage(*sheet, IDD_OVERLAYPAGE);
     ASSERT_NE(h, nullptr);
     struct Row {
         int icon;
@@ -155,7 +156,7 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
         int text;
     } const rows[] = {{IDC_COPYPROTECT, &DEVSTAMPFLAGS::bCopyProtect, 160},
                       {IDC_HEADERFOOTER, &DEVSTAMPFLAGS::bHeaderFooter, 66},
-                      {IDC_DATETIMEPAGE_2193, &DEVSTAMPFLAGS::bPageNo, 162},
+                      {IDC_PAGENUMBER_ICON, &DEVSTAMPFLAGS::bPageNo, 162},
                       {IDC_DATETIMEPAGE, &DEVSTAMPFLAGS::bDate, 161}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.icon);
@@ -183,8 +184,8 @@ TEST_F(PageHints, AHiddenIconHasNoSizeAndIsDisabled)
 {
     auto sheet = NewSheet(false);
     HWND h = OpenLayout(*sheet);
-    HWND icon = GetDlgItem(h, IDC_STOPICON_1113);
-    EXPECT_TRUE(IsStopIconHidden(h, IDC_STOPICON_1113));
+    HWND icon = GetDlgItem(h, IDC_DUPLEX_ICON);
+    EXPECT_TRUE(IsStopIconHidden(h, IDC_DUPLEX_ICON));
     RECT rc;
     GetWindowRect(icon, &rc);
     EXPECT_EQ(rc.right - rc.left, 0);
@@ -319,7 +320,7 @@ TEST_F(PageHints, ReleasingTheTablesDestroysTheIconsTipWindows)
 {
     auto sheet = NewSheet(true);
     HWND h = OpenLayout(*sheet);
-    STOPICONINFO *row = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_STOPICON_1113);
+    STOPICONINFO *row = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_DUPLEX_ICON);
     ASSERT_NE(row, nullptr);
     HWND tip = row->hTip;
     ASSERT_TRUE(IsWindow(tip));
@@ -409,7 +410,7 @@ TEST_F(PageHints, AnIconPanelCellTipJoinsItsRowsAndTakesTheWatermarkTitleAsText)
 
     // The tool lies over the cell, moved by the panel's place in the page.
     RECT panel;
-    GetDlgItemRect(h, IDC_ICON_1123, &panel);
+    GetDlgItemRect(h, IDC_VIEWTOGGLE_PICTURE, &panel);
     TOOLINFOW ti = {};
     WCHAR text[600] = {};
     ti.cbSize = sizeof ti;
@@ -471,19 +472,19 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
         std::function<void(TestSheet &)> setUp;
         int row; // 0: not shown
     } const cases[] = {
-        {"no overlay forms", IDD_OVERLAYPAGE_104, 1219, [](TestSheet &) {}, 158},
+        {"no overlay forms", IDD_OVERLAYPAGE, 1219, [](TestSheet &) {}, 158},
         {"ten custom papers", IDD_CUSTOMPAPERSETTING, 1548,
          [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX; }, 292},
         {"nine custom papers", IDD_CUSTOMPAPERSETTING, 1548,
          [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX - 1; }, 0},
         {"sharing without the administrator right", IDD_SAVEEASYSET, 1995, [](TestSheet &) {}, 20},
-        {"matching by settings, no type", 149, IDC_STOPICON_2221,
+        {"matching by settings, no type", 149, IDC_SMOOTHING_ICON,
          [](TestSheet &s) {
              s.Oem()->ColorAdjustMFP.nMatchSettings = 1;
              s.Oem()->ColorAdjustMFP.nMatchType = 0;
          },
          270},
-        {"matching by settings with a type", 149, IDC_STOPICON_2221,
+        {"matching by settings with a type", 149, IDC_SMOOTHING_ICON,
          [](TestSheet &s) {
              s.Oem()->ColorAdjustMFP.nMatchSettings = 1;
              s.Oem()->ColorAdjustMFP.nMatchType = 1;
@@ -491,13 +492,13 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
          0},
         // The download manager's icons: the device overlay dialog's button
         // and the device module's colour dialog.
-        {"device overlay dialog, no download manager", IDD_OVERLAYINFORMATION_195, 1192, [](TestSheet &) {}, 205},
-        {"device overlay dialog, download manager installed", IDD_OVERLAYINFORMATION_195, 1192,
+        {"device overlay dialog, no download manager", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192, [](TestSheet &) {}, 205},
+        {"device overlay dialog, download manager installed", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192,
          [this](TestSheet &) { InstallDLManager(); }, 0},
-        {"overlay forms kept by the driver", IDD_OVERLAYINFORMATION_195, 1192,
+        {"overlay forms kept by the driver", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192,
          [this](TestSheet &) { Caps().bOverlay_DlgType = 1; }, 0},
         {"colour dialog, no download manager", IDD_COLORSETTING_122, 1530, [](TestSheet &) {}, 205},
-        {"colour dialog, download manager installed", IDD_COLORSETTING_128, 1530,
+        {"colour dialog, download manager installed", IDD_COLORSETTING, 1530,
          [this](TestSheet &) { InstallDLManager(); }, 0},
     };
     const FEATURECAPS savedCaps = Caps();
@@ -541,13 +542,13 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
 TEST_F(BuiltinIcons, TheWatermarkListTellsWhyASharedWatermarkIsFixed)
 {
     auto sheet = NewSheet(false);
-    HWND h = OpenPage(*sheet, IDD_OVERLAYPAGE_104);
+    HWND h = OpenPage(*sheet, IDD_OVERLAYPAGE);
     ASSERT_NE(h, nullptr);
     WMORDER entries[3] = {};
     entries[0].bPublic = 1;
     entries[1].bPublic = 1;
     memcpy(entries[1].szKey, "WM_Confidential", 16);
-    HWND list = GetDlgItem(h, 1280);
+    HWND list = GetDlgItem(h, IDC_WATERMARK_LIST);
     ASSERT_NE(list, nullptr);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     for (WMORDER &e : entries) {
@@ -598,7 +599,7 @@ TEST_F(BuiltinIcons, TheEditEasySetHintFollowsTheSelectedPreset)
     EASYSETLISTITEM items[2] = {};
     items[0].pPreset = &personal;
     items[1].pPreset = &shared;
-    HWND list = GetDlgItem(h, 1907);
+    HWND list = GetDlgItem(h, IDC_EDITEASY_NUM_LIST);
     for (EASYSETLISTITEM &it : items) {
         LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)u"Preset");
         SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)&it);
@@ -618,7 +619,7 @@ TEST_F(BuiltinIcons, TheEditEasySetHintFollowsTheSelectedPreset)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sel);
         SendMessageW(list, LB_SETCURSEL, (WPARAM)c.sel, 0);
-        SetDlgItemTextW(h, 1901, (LPCWSTR)c.name);
+        SetDlgItemTextW(h, IDC_SAVEEASY_NAME_EDIT, (LPCWSTR)c.name);
         DispHintControl(h, &sheet->ctx, IDD_EDITEASYSET);
         EXPECT_EQ(HintText(h), c.hint);
     }

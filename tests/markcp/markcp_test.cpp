@@ -23,6 +23,7 @@
 #include "xlcheck.h"
 #include <fstream>
 #include <iterator>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ TEST_F(MarkDialogTest, SinglePageCopyProtectInAReadOnlySheetLeavesOnlyTheButtons
     fs_->caps.nCopyProtect_DlgType = 3;
     auto sheet = NewSheet(FALSE);
     OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
-        for (int id : {2367, IDC_CPE_STRINGCOMBO, 2154, IDC_CPE_PATTERNCOMBO, IDC_DEFAULT})
+        for (int id : {IDC_LABEL_OF_THE_STRING_LIST, IDC_CPE_STRINGCOMBO, IDC_CPE_CP_PATTERN, IDC_CPE_PATTERNCOMBO, IDC_DEFAULT})
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
             EXPECT_TRUE(Enabled(hDlg, id)) << id;
@@ -293,7 +294,7 @@ HWND TabPage(HWND hFrame, int index)
 {
     TCITEMW item = {};
     item.mask = TCIF_PARAM;
-    SendDlgItemMessageW(hFrame, 2125, TCM_GETITEMW, index, (LPARAM)&item);
+    SendDlgItemMessageW(hFrame, IDC_SEPARATOR_TAB, TCM_GETITEMW, index, (LPARAM)&item);
     return (HWND)item.lParam;
 }
 
@@ -304,14 +305,14 @@ std::u16string TabCaption(HWND hFrame, int index)
     item.mask = TCIF_TEXT;
     item.pszText = buf;
     item.cchTextMax = 64;
-    SendDlgItemMessageW(hFrame, 2125, TCM_GETITEMW, index, (LPARAM)&item);
+    SendDlgItemMessageW(hFrame, IDC_SEPARATOR_TAB, TCM_GETITEMW, index, (LPARAM)&item);
     return buf;
 }
 
 // The person clicks the tab's label.
 void ClickTab(HWND hFrame, int index)
 {
-    HWND hTab = GetDlgItem(hFrame, 2125);
+    HWND hTab = GetDlgItem(hFrame, IDC_SEPARATOR_TAB);
     RECT rc = {};
     SendMessageW(hTab, TCM_GETITEMRECT, index, (LPARAM)&rc);
     PdTestClick(hTab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
@@ -385,9 +386,9 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
         EXPECT_FALSE(Enabled(text, 2131)) << "the date format follows the date item";
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_text.png"));
         // The person chooses the large size and the date; the record follows.
-        PdTestPickComboIndex(GetDlgItem(text, 2142), ComboIndexOfId(text, 2142, 3));
+        PdTestPickComboIndex(GetDlgItem(text, IDC_CPE_TEXTSIZELIST), ComboIndexOfId(text, 2142, 3));
         EXPECT_EQ(o->nPatternSize, 3) << "the large size stores 3";
-        PdTestClickControl(GetDlgItem(text, 2130));
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_DATETIME));
         EXPECT_EQ(o->bTimeDate, 1);
         EXPECT_TRUE(Enabled(text, 2131));
         ClickTab(hDlg, 1);
@@ -418,13 +419,13 @@ TEST_F(CopyProtectFrameTest, AtLeastOneItemStaysChosen)
         HWND text = TabPage(hDlg, 0);
         // Opening with nothing chosen turns the first fixed string on, silently.
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
-        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(text, IDC_CPE_STRING), (UINT)BST_CHECKED);
         EXPECT_EQ(o->nFixedStamp, 1);
         // Unticking the only item: the warning, and the item ticked again.
-        PdTestClickControl(GetDlgItem(text, 2128));
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_STRING));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         EXPECT_EQ(BoxText(0), MsgRow(MSGTABLE_MESSAGE, 260));
-        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(text, IDC_CPE_STRING), (UINT)BST_CHECKED);
         EXPECT_EQ(o->bStamp, 1);
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
@@ -446,9 +447,9 @@ TEST_F(CopyProtectFrameTest, WithoutTheWarningsTextsTheStampStringIsChosenAllThe
     OEMDEV *o = sheet->Oem();
     OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
         HWND text = TabPage(hDlg, 0);
-        PdTestClickControl(GetDlgItem(text, 2128));
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_STRING));
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
-        EXPECT_EQ(IsDlgButtonChecked(text, 2128), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(text, IDC_CPE_STRING), (UINT)BST_CHECKED);
         EXPECT_EQ(o->bStamp, 1) << "a stamp with no item is never left";
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
@@ -468,20 +469,20 @@ TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTh
         HWND text = TabPage(hDlg, 0);
         EXPECT_TRUE(Enabled(text, 2138));
         auto okWith77 = [](HWND hShare, void *) {
-            Retype(hShare, IDC_EDIT_2109, u"77");
+            Retype(hShare, IDC_START_NUMBER, u"77");
             PdTestClickControl(GetDlgItem(hShare, IDC_AS_MANY_DIGITS_AS_NEEDED));
             PdTestClickControl(GetDlgItem(hShare, IDOK));
         };
         PdTestOnNextDialog(okWith77, nullptr);
-        PdTestClickControl(GetDlgItem(text, 2138));
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_DISTRIBUTIONNUMEDIT));
         EXPECT_EQ(Text(text, 2137), u"77");
         EXPECT_EQ(o->dwStartNumber, 77);
         auto cancel = [](HWND hShare, void *) {
-            Retype(hShare, IDC_EDIT_2109, u"5");
+            Retype(hShare, IDC_START_NUMBER, u"5");
             PdTestClickControl(GetDlgItem(hShare, IDCANCEL));
         };
         PdTestOnNextDialog(cancel, nullptr);
-        PdTestClickControl(GetDlgItem(text, 2138));
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_DISTRIBUTIONNUMEDIT));
         EXPECT_EQ(o->dwStartNumber, 77);
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
@@ -499,19 +500,19 @@ TEST_F(CopyProtectFrameTest, PatternPageFollowsTheMethodAndKeepsTheColoursHidden
     INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
         ClickTab(hDlg, 1);
         HWND pat = TabPage(hDlg, 1);
-        EXPECT_EQ(IsDlgButtonChecked(pat, 2147), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(pat, IDC_CPE_COPYPROTECT), (UINT)BST_CHECKED);
         EXPECT_TRUE(Enabled(pat, 2151));
         EXPECT_TRUE(Enabled(pat, IDC_CPE_PATTERNCOMBO));
         EXPECT_FALSE(Enabled(pat, 2161));
-        for (int id : {2156, 2157, 2158, 2162, 2105, 2164})
+        for (int id : {IDC_CPE_CP_COLOR, IDC_CPE_CP_COLORLIST, IDC_CPE_CP_COLORSETTING, IDC_CPE_SS_COLOR, IDC_CPE_SS_DENSITY_COMBO, IDC_CPE_SS_COLORSETTING})
             EXPECT_FALSE(Visible(pat, id)) << id;
         EXPECT_GE(ComboSel(pat, 2157), 0) << "the hidden colour list shows the record's colour";
         // The stamp method: the groups change places.
-        PdTestClickControl(GetDlgItem(pat, 2148));
+        PdTestClickControl(GetDlgItem(pat, IDC_CPE_STAMP));
         EXPECT_EQ(o->bCompositeMethod, 0);
         EXPECT_FALSE(Enabled(pat, 2151));
         EXPECT_TRUE(Enabled(pat, 2161));
-        PdTestPickComboIndex(GetDlgItem(pat, 2161), ComboIndexOfId(pat, 2161, 0));
+        PdTestPickComboIndex(GetDlgItem(pat, IDC_CPE_SS_PLACEMENTLIST), ComboIndexOfId(pat, 2161, 0));
         EXPECT_EQ(o->nCPE_SS_Placement, 0);
         // Default puts back the colours' density too.
         PdTestClickControl(GetDlgItem(pat, IDC_DEFAULT));
@@ -534,10 +535,10 @@ TEST_F(CopyProtectFrameTest, ShortFormHidesTheShareItemsAndStoresThemStill)
     INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
         EXPECT_EQ(TabCaption(hDlg, 1), RowText(CTRLTEXT_COPYPROTECTEDIT, "CPE_CompositeMethod"));
         HWND text = TabPage(hDlg, 0), pat = TabPage(hDlg, 1);
-        for (int id : {2230, 2135, 2136, 2137, 2138, 2139})
+        for (int id : {IDC_CPE_DISTRIBUTIONNUMBER_ICON, IDC_CPE_DISTRIBUTIONNUMBER, IDC_CPE_STARTNUMBER, IDC_CPE_STARTNUMBERTEXT, IDC_CPE_DISTRIBUTIONNUMEDIT, IDC_CPE_JOBNUMBER})
             EXPECT_FALSE(Visible(text, id)) << id;
         ClickTab(hDlg, 1);
-        EXPECT_EQ(GetDlgItem(pat, 2147), nullptr) << "the short page has no method";
+        EXPECT_EQ(GetDlgItem(pat, IDC_CPE_COPYPROTECT), nullptr) << "the short page has no method";
         EXPECT_TRUE(Enabled(pat, 2151)) << "the short page's lists stay editable with the stamp method stored";
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2124_short.png"));
         ClickTab(hDlg, 0);
@@ -590,9 +591,9 @@ TEST_F(CopyProtectFrameTest, AJobCarriesThePatternAndTextChosenInTheDialog)
     LONG chosen = 0;
     INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
         HWND text = TabPage(hDlg, 0), pat = TabPage(hDlg, 1);
-        PdTestClickControl(GetDlgItem(text, 2139)); // the job number too
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_JOBNUMBER)); // the job number too
         ClickTab(hDlg, 1);
-        PdTestClickControl(GetDlgItem(pat, 2147)); // the copy-protect pattern
+        PdTestClickControl(GetDlgItem(pat, IDC_CPE_COPYPROTECT)); // the copy-protect pattern
         int k = (int)SendDlgItemMessageW(pat, IDC_CPE_PATTERNCOMBO, CB_GETCOUNT, 0, 0) - 1;
         PdTestPickComboIndex(GetDlgItem(pat, IDC_CPE_PATTERNCOMBO), k);
         chosen = ((const OPTROW146 *)SendDlgItemMessageW(pat, IDC_CPE_PATTERNCOMBO, CB_GETITEMDATA, k, 0))->nId;
@@ -643,12 +644,12 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_CPE_CP_COLOR, "Dlg_CPE_CP_ColorSetting"));
         EXPECT_EQ(ComboSel(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 6));
         EXPECT_EQ(Text(hDlg, 2101), u"1");
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 2100, TBM_GETPOS, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 1);
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
         Retype(hDlg, 2095, u"-1");
         EXPECT_EQ(o->nCPE_CP_Density, -1);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 2094, TBM_GETPOS, 0, 0), -1);
-        PdTestClickControl(GetDlgItem(hDlg, 2100));
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DENSITY_SLIDER, TBM_GETPOS, 0, 0), -1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER));
         PdTestKey(VK_END, 0);
         EXPECT_EQ(Text(hDlg, 2101), u"2");
         EXPECT_EQ(o->nCPE_CP_Contrast, 2);
@@ -657,14 +658,14 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         EXPECT_EQ(o->nCPE_CP_Contrast, 2);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         EXPECT_TRUE(IsWindowVisible(hDlg));
-        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 2101));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the dialog's own copy";
     EXPECT_EQ(Bytes(saved, sizeof(OEMDEV)), savedBefore) << "the sheet's saved copy belongs to the dialog underneath";
     r = OpenDialog(*sheet, OpenPatternColor, [&](HWND hDlg) {
-        PdTestPickComboIndex(GetDlgItem(hDlg, 2092), ComboIndexOfId(hDlg, 2092, 7));
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_COLOUR), ComboIndexOfId(hDlg, 2092, 7));
         EXPECT_EQ(o->nCPE_CP_Color, 6) << "the colour is stored at OK";
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
@@ -682,7 +683,7 @@ TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
     INT_PTR r = OpenDialog(*sheet, OpenStampColor, [&](HWND hDlg) {
         EXPECT_EQ(Text(hDlg, 2109), u"1");
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2103.png"));
-        PdTestPickComboIndex(GetDlgItem(hDlg, 2105), ComboIndexOfId(hDlg, 2105, 7));
+        PdTestPickComboIndex(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), ComboIndexOfId(hDlg, 2105, 7));
         EXPECT_EQ(o->nCPE_SS_Color, 7);
         PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
         EXPECT_EQ(o->nCPE_SS_Color, t.nCPE_SS_Color);
@@ -692,7 +693,7 @@ TEST_F(MarkDialogTest, StampColourStoresItsColourAtOnce)
     EXPECT_EQ(r, 1);
     auto ro = NewSheet(FALSE);
     OpenDialog(*ro, OpenStampColor, [&](HWND hDlg) {
-        for (int id : {2104, 2105, 2106, 2108, 2109, 2110, 2111, 2112, IDC_DEFAULT})
+        for (int id : {IDC_CPE_SS_DENSITY, IDC_CPE_SS_DENSITY_COMBO, IDC_CPE_SS_DENSITY_LIGHT, IDC_CPE_SS_DENSITY_LIGHT_SLIDER, IDC_START_NUMBER, IDC_START_NUMBER_SPIN, IDC_CPE_SS_DENSITY_DARK, IDC_DARK_LABEL, IDC_DEFAULT})
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
@@ -802,16 +803,16 @@ LRESULT CALLBACK PreviewHostProc(HWND h, UINT m, WPARAM w, LPARAM l)
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)l;
         FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
         switch (pdis->CtlID) {
-        case 2024:
+        case IDC_BRIGHTNESS_ICON:
             DrawAdjustPreview(h, pdis, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, g_preview.b, 0, 0);
             break;
-        case 2025:
+        case IDC_CONTRAST_ICON:
             DrawAdjustPreview(h, pdis, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 0, g_preview.c, 0);
             break;
-        case 2026:
+        case IDC_SATURATION_ICON:
             DrawAdjustPreview(h, pdis, ADJPREV_CHROMA_IMAGE, ADJPREV_CHROMA_MASK, 0, 0, g_preview.s);
             break;
-        case 2027: // a picture whose mask is missing
+        case IDC_SECPASSWORD_EDIT: // a picture whose mask is missing
             DrawAdjustPreview(h, pdis, ADJPREV_CHROMA_IMAGE, 65000, 0, 0, 0);
             break;
         }
@@ -873,7 +874,7 @@ TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)
         WCHAR caption[64] = {};
         GetWindowTextW(hDlg, caption, 64);
         EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_DISTRIBUTIONNUM, "Dlg_DistributionNumEdit"));
-        EXPECT_EQ(Text(hDlg, IDC_EDIT_2109), u"123");
+        EXPECT_EQ(Text(hDlg, IDC_START_NUMBER), u"123");
         EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000123");
         EXPECT_EQ(IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS), (UINT)BST_CHECKED);
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg183.png"));
@@ -893,17 +894,17 @@ TEST_F(MarkDialogTest, ShareNumberSampleFollowsTheNumberAndTheDigits)
         };
         for (const Typed &t : typed) {
             SCOPED_TRACE((const char *)std::string(t.typed, t.typed + std::char_traits<char16_t>::length(t.typed)).c_str());
-            Retype(hDlg, IDC_EDIT_2109, t.typed);
-            EXPECT_EQ(Text(hDlg, IDC_EDIT_2109), t.shown);
+            Retype(hDlg, IDC_START_NUMBER, t.typed);
+            EXPECT_EQ(Text(hDlg, IDC_START_NUMBER), t.shown);
             EXPECT_EQ(Text(hDlg, IDC_SAMPLE), t.sample);
             EXPECT_EQ(o->dwStartNumber, t.stored);
         }
         // 0 is refused at OK: the dialog stays, the focus on the number.
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         EXPECT_TRUE(IsWindow(hDlg));
-        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_EDIT_2109));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_START_NUMBER));
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
-        Retype(hDlg, IDC_EDIT_2109, u"42");
+        Retype(hDlg, IDC_START_NUMBER, u"42");
         PdTestClickControl(GetDlgItem(hDlg, IDC_FIXED_EIGHT_DIGITS));
         EXPECT_EQ(Text(hDlg, IDC_SAMPLE), u"00000042");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
@@ -940,7 +941,7 @@ TEST_F(MarkDialogTest, ShareNumberInAReadOnlySheetDisablesItsFields)
 {
     auto sheet = NewSheet(FALSE);
     OpenDialog(*sheet, OpenShareNumberDlg, [&](HWND hDlg) {
-        for (int id : {IDC_LABEL_OF_THE_NUMBER, IDC_EDIT_2109, IDC_SPIN_2110, IDC_RANGE_TEXT, IDC_FIXED_EIGHT_DIGITS,
+        for (int id : {IDC_LABEL_OF_THE_NUMBER, IDC_START_NUMBER, IDC_START_NUMBER_SPIN, IDC_RANGE_TEXT, IDC_FIXED_EIGHT_DIGITS,
                        IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE, IDC_SAMPLE, IDC_DEFAULT})
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         EXPECT_TRUE(Enabled(hDlg, IDOK));
@@ -950,9 +951,9 @@ TEST_F(MarkDialogTest, ShareNumberInAReadOnlySheetDisablesItsFields)
 
 // ---- the Color Adjustment dialog --------------------------------------------------
 
-const int kDensityIds[] = {2357, 2363, 2358, 2359, 2362, 2360, 2361};
-const int kBrightnessIds[] = {1452, 1733, 1456, 1457, 2364, 1453, 1454, 1455};
-const int kContrastIds[] = {1458, 1734, 1462, 1463, 2365, 1459, 1460, 1461};
+const int kDensityIds[] = {IDC_ADJUST_DENSITY_LABEL, IDC_COLOR_ADJUSTMENT_DENSITY_SLIDER, IDC_DENSITY_MIN_LABEL, IDC_DENSITY_MAX_LABEL, IDC_DENSITY_VALUE, IDC_COLOR_ADJUSTMENT_DENSITY, IDC_COLOR_ADJUSTMENT_DENSITY_SPIN};
+const int kBrightnessIds[] = {IDC_BRIGHTNESS_LABEL, IDC_BRIGHTNESS_SLIDER, IDC_MIN_LABEL, IDC_MAX_LABEL, IDC_BRIGHTNESS_VALUE, IDC_BRIGHTNESS, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_UNIT};
+const int kContrastIds[] = {IDC_ADJUST_CONTRAST_LABEL, IDC_CONTRAST_SLIDER, IDC_CONTRAST_MIN_LABEL, IDC_CONTRAST_MAX_LABEL, IDC_CONTRAST_VALUE, IDC_CONTRAST, IDC_CONTRAST_SPIN, IDC_CONTRAST_UNIT};
 
 RECT ItemRect(HWND hDlg, int id)
 {
@@ -1037,8 +1038,8 @@ TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
     INT_PTR r = OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
         EXPECT_EQ(Text(hDlg, 2360), u"1");
         EXPECT_EQ(Text(hDlg, 1453), u"-20");
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1733, TBM_GETPOS, 0, 0), -20);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1734, TBM_GETPOS, 0, 0), 5);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), -20);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 5);
         struct Typed {
             int edit, slider;
             const char16_t *typed, *shown;
@@ -1058,7 +1059,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentKeepsSliderEditAndRecordTogether)
             EXPECT_EQ(SendDlgItemMessageW(hDlg, t.slider, TBM_GETPOS, 0, 0), t.stored);
         }
         // The slider moved with the keys writes the edit and the record.
-        PdTestClickControl(GetDlgItem(hDlg, 1734));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CONTRAST_SLIDER));
         PdTestKey(VK_END, 0);
         EXPECT_EQ(Text(hDlg, 1459), u"100");
         EXPECT_EQ(o->nMonoContrast, 100);
@@ -1119,7 +1120,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentDefaultAndReadOnly)
     OpenDialog(*sheet, OpenColorAdjustDlg, [&](HWND hDlg) {
         PdTestClickControl(GetDlgItem(hDlg, IDC_DEFAULT));
         EXPECT_EQ(o->nMonoBrightness, t.nMonoBrightness);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1733, TBM_GETPOS, 0, 0), t.nMonoBrightness);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), t.nMonoBrightness);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
     auto ro = NewSheet(FALSE);
@@ -1139,7 +1140,7 @@ TEST_F(MarkDialogTest, ColorAdjustmentDefaultAndReadOnly)
 // The person clicks a tab of the frame.
 void ClickColorTab(HWND hFrame, int index)
 {
-    HWND hTab = GetDlgItem(hFrame, IDC_TAB_1877);
+    HWND hTab = GetDlgItem(hFrame, IDC_DOWNLOAD_MANAGER_TAB);
     RECT rc = {};
     SendMessageW(hTab, TCM_GETITEMRECT, index, (LPARAM)&rc);
     PdTestClick(hTab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
@@ -1268,27 +1269,27 @@ TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
         fs_->caps.bColorAdjustIccProf = profiles;
         auto sheet = NewSheet();
         OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
-            EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_TAB_1877, TCM_GETITEMCOUNT, 0, 0), profiles ? 4 : 3);
+            EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DOWNLOAD_MANAGER_TAB, TCM_GETITEMCOUNT, 0, 0), profiles ? 4 : 3);
             EXPECT_EQ(Visible(hDlg, IDC_MANAGE_PROFILES), profiles);
             EXPECT_EQ(Visible(hDlg, IDC_DOWNLOAD_MANAGER), profiles);
-            EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LIST_1739, LB_GETCOUNT, 0, 0), 3);
+            EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_MANAGE_PROFILES_LIST, LB_GETCOUNT, 0, 0), 3);
             for (const Step &st : steps) {
                 if (st.profiles != profiles)
                     continue;
                 SCOPED_TRACE(testing::Message() << st.setting << "/" << st.object << "/" << st.tab);
-                PdTestClickControl(GetDlgItem(hDlg, st.setting ? IDC_RADIO_1741 : IDC_RADIO_1740));
+                PdTestClickControl(GetDlgItem(hDlg, st.setting ? IDC_PER_WRITING_SETTING : IDC_ALL_WRITING_SETTING));
                 if (st.setting)
-                    PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), st.object);
-                if (IsWindowVisible(GetDlgItem(hDlg, IDC_TAB_1877)))
+                    PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), st.object);
+                if (IsWindowVisible(GetDlgItem(hDlg, IDC_DOWNLOAD_MANAGER_TAB)))
                     ClickColorTab(hDlg, st.tab);
                 EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchSettings, st.setting);
-                EXPECT_EQ(Enabled(hDlg, IDC_LIST_1739), st.setting == 1);
+                EXPECT_EQ(Enabled(hDlg, IDC_MANAGE_PROFILES_LIST), st.setting == 1);
                 if (st.setting) {
                     EXPECT_EQ(sheet->Oem()->ColorAdjustMFP.nMatchType, st.object);
                 }
                 EXPECT_EQ(ShownPanel(*sheet), st.panel);
-                EXPECT_EQ(Visible(hDlg, IDC_TAB_1877), st.tabShown);
-                EXPECT_EQ(Visible(hDlg, IDC_GROUP_1890), !st.tabShown);
+                EXPECT_EQ(Visible(hDlg, IDC_DOWNLOAD_MANAGER_TAB), st.tabShown);
+                EXPECT_EQ(Visible(hDlg, IDC_COLOR_ADJUST_GROUP), !st.tabShown);
                 if (st.png) {
                     const std::string out = std::string(MARKCP_PICTURE_DIR) + "/dlg146_" + st.png + ".png";
                     EXPECT_TRUE(PdTestCaptureWindow(hDlg, out.c_str()));
@@ -1346,20 +1347,20 @@ TEST_F(ColorFrameTest, PanelLabelsAndListsComeFromTheDescription)
             EXPECT_EQ(ComboText(p, r.list, r.item), r.name);
             if (r.panel == COLORPANEL_EACHETC)
                 continue; // a model with profiles keeps the tab's panel for graphics
-            PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 1);
+            PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 1);
             ClickColorTab(hDlg, r.panel == COLORPANEL_OTHERS ? 2 : r.panel == COLORPANEL_PROFILE ? 3 : 0);
             ASSERT_TRUE(IsWindowVisible(p));
             PdTestPickComboIndex(GetDlgItem(p, r.list), r.item);
             const COLORADJUSTMFP &a = o->ColorAdjustMFP;
             SHORT v = 0;
             switch (r.list) {
-            case 1744: EXPECT_EQ(a.EachPhoto.Match.nType, r.stored); break;
-            case 1777: EXPECT_EQ(a.EachPhoto.Others.nPureBlack, r.stored); break;
-            case 1748: EXPECT_EQ(a.EachPhoto.Others.nScreen, r.stored); break;
-            case 1752: EXPECT_EQ(a.EachPhoto.Others.nSmoothing, r.stored); break;
-            case 2268: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2); EXPECT_EQ(v, r.stored); break;
-            case 2273: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimProfileMode), 2); EXPECT_EQ(v, r.stored); break;
-            case 2276: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimCMYKGray), 2); EXPECT_EQ(v, r.stored); break;
+            case IDC_COLOR_MATCHING_TYPE: EXPECT_EQ(a.EachPhoto.Match.nType, r.stored); break;
+            case IDC_GRAY_COMPENSATION: EXPECT_EQ(a.EachPhoto.Others.nPureBlack, r.stored); break;
+            case IDC_SCREEN: EXPECT_EQ(a.EachPhoto.Others.nScreen, r.stored); break;
+            case IDC_SMOOTHING_COMBO: EXPECT_EQ(a.EachPhoto.Others.nSmoothing, r.stored); break;
+            case IDC_RGB_SOURCE_PROFILE: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2); EXPECT_EQ(v, r.stored); break;
+            case IDC_COLADJ_SIMULATIONPROF_COMBO: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimProfileMode), 2); EXPECT_EQ(v, r.stored); break;
+            case IDC_CMYK_GRAY: memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nSimCMYKGray), 2); EXPECT_EQ(v, r.stored); break;
             }
         }
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_texts.png"));
@@ -1409,43 +1410,43 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(Text(m, 1456), u"-9");
         EXPECT_EQ(Text(m, 1457), u"+9");
-        EXPECT_EQ(SendDlgItemMessageW(m, 1744, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendDlgItemMessageW(m, IDC_COLOR_MATCHING_TYPE, CB_GETCOUNT, 0, 0), 4);
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << c.setting << "/" << c.object);
-            PdTestClickControl(GetDlgItem(hDlg, c.setting ? IDC_RADIO_1741 : IDC_RADIO_1740));
+            PdTestClickControl(GetDlgItem(hDlg, c.setting ? IDC_PER_WRITING_SETTING : IDC_ALL_WRITING_SETTING));
             if (c.setting)
-                PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), c.object);
+                PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), c.object);
             if (c.object == 2) {
                 // A model with profiles keeps the Match panel for graphics:
                 // its slider moves but nothing is stored.
                 EXPECT_TRUE(IsWindowVisible(m));
                 std::vector<BYTE> now = Bytes(o, sizeof(OEMDEV));
-                PdTestClickControl(GetDlgItem(m, 1733));
+                PdTestClickControl(GetDlgItem(m, IDC_BRIGHTNESS_SLIDER));
                 PdTestKey(VK_HOME, 0);
-                EXPECT_EQ(SendDlgItemMessageW(m, 1733, TBM_GETPOS, 0, 0), -9);
+                EXPECT_EQ(SendDlgItemMessageW(m, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), -9);
                 EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), now);
                 continue;
             }
             CHAR *g = Group(o, c.setting, c.object);
             Retype(m, 1453, u"-7");
             EXPECT_EQ(g[1], -7);
-            EXPECT_EQ(SendDlgItemMessageW(m, 1733, TBM_GETPOS, 0, 0), -7);
+            EXPECT_EQ(SendDlgItemMessageW(m, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), -7);
             Retype(m, 1459, u"4x");
             EXPECT_EQ(Text(m, 1459), u"4");
             EXPECT_EQ(g[2], 4);
             // The slider moved with the keys writes the edit and the group.
-            PdTestClickControl(GetDlgItem(m, 1472));
+            PdTestClickControl(GetDlgItem(m, IDC_SATURATION));
             PdTestKey(VK_END, 0);
             EXPECT_EQ(Text(m, 1478), u"9");
             EXPECT_EQ(g[3], 9);
             PdTestKey(VK_LEFT, 0);
             EXPECT_EQ(g[3], 8);
             // The matching type: "Vivid" is stored as 1.
-            PdTestPickComboIndex(GetDlgItem(m, 1744), 1);
+            PdTestPickComboIndex(GetDlgItem(m, IDC_COLOR_MATCHING_TYPE), 1);
             EXPECT_EQ((BYTE)g[0], 1);
         }
         // Back to all objects; a contrast of 12 is refused on OK.
-        PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1740));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_ALL_WRITING_SETTING));
         ClickColorTab(hDlg, 0);
         Retype(m, 1459, u"12");
         EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nContrast, 1) << "the 1 typed first, not the 12";
@@ -1454,7 +1455,7 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_MESSAGE, 1));
         EXPECT_NE(BoxText(0).find(u"Contrast: -9 to 9"), std::u16string::npos);
-        EXPECT_EQ(GetFocus(), GetDlgItem(m, 1459));
+        EXPECT_EQ(GetFocus(), GetDlgItem(m, IDC_CONTRAST));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     EXPECT_EQ(r, 2);
@@ -1499,26 +1500,26 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
         EXPECT_TRUE(PdTestCaptureWindow(b, MARKCP_PICTURE_DIR "/dlg148.png"));
         // Others: each list writes its field of the photo group.
         ClickColorTab(hDlg, 2);
-        PdTestPickComboIndex(GetDlgItem(ot, 1777), 2);
-        PdTestPickComboIndex(GetDlgItem(ot, 1748), 3);
-        PdTestPickComboIndex(GetDlgItem(ot, 1752), 4);
+        PdTestPickComboIndex(GetDlgItem(ot, IDC_GRAY_COMPENSATION), 2);
+        PdTestPickComboIndex(GetDlgItem(ot, IDC_SCREEN), 3);
+        PdTestPickComboIndex(GetDlgItem(ot, IDC_SMOOTHING_COMBO), 4);
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nPureBlack, 2);
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nScreen, 3);
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nSmoothing, 4);
         EXPECT_TRUE(Enabled(ot, 1752)) << "smoothing is offered for photos";
-        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 0);
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 0);
         EXPECT_FALSE(Enabled(ot, 1752)) << "and not for text";
         EXPECT_FALSE(Enabled(ot, 1750));
-        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 1);
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 1);
         PdTestClickControl(GetDlgItem(ot, IDC_DEFAULT));
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nScreen, t.ColorAdjustMFP.EachPhoto.Others.nScreen);
         EXPECT_EQ(o->ColorAdjustMFP.EachPhoto.Others.nSmoothing, t.ColorAdjustMFP.EachPhoto.Others.nSmoothing);
         // EachEtc: a stored 0 names no row and shows no choice.
-        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
         EXPECT_TRUE(IsWindowVisible(e));
-        EXPECT_EQ(SendDlgItemMessageW(e, 1887, CB_GETCURSEL, 0, 0), -1);
-        EXPECT_EQ(SendDlgItemMessageW(e, 1887, CB_GETCOUNT, 0, 0), 3);
-        PdTestPickComboIndex(GetDlgItem(e, 1889), 2);
+        EXPECT_EQ(SendDlgItemMessageW(e, IDC_COLOR_MATCHING_AND_BALANCE, CB_GETCURSEL, 0, 0), -1);
+        EXPECT_EQ(SendDlgItemMessageW(e, IDC_COLOR_MATCHING_AND_BALANCE, CB_GETCOUNT, 0, 0), 3);
+        PdTestPickComboIndex(GetDlgItem(e, IDC_SCREEN_AND_SMOOTHING), 2);
         EXPECT_EQ(o->ColorAdjustMFP.EachEtc.nScreenSmooth, 3);
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
     });
@@ -1550,30 +1551,30 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         ASSERT_NE(p, nullptr);
         ClickColorTab(hDlg, 3);
         EXPECT_TRUE(IsWindowVisible(p));
-        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCOUNT, 0, 0), 6);
-        EXPECT_EQ(SendDlgItemMessageW(p, 2273, CB_GETCOUNT, 0, 0), 6);
-        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(p, 2268), (LPCWSTR)ComboText(p, 2268, 3).c_str()));
+        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(SendDlgItemMessageW(p, IDC_COLADJ_SIMULATIONPROF_COMBO, CB_GETCOUNT, 0, 0), 6);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), (LPCWSTR)ComboText(p, 2268, 3).c_str()));
         SHORT v;
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
         EXPECT_EQ(v, 128);
         EXPECT_EQ(std::u16string((const char16_t *)o->ImageRGBSc.szProfileName), ComboText(p, 2268, 3));
         EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
-        PdTestToggleCheck(GetDlgItem(p, 2274), nullptr);
+        PdTestToggleCheck(GetDlgItem(p, IDC_COLADJ_MATCHPAPERCOLOR), nullptr);
         EXPECT_EQ(o->bMatchPaperColor, 1);
         // Graphics: a number the list does not offer gives way to the first
         // choice, number and name.
-        PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
+        PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
         EXPECT_TRUE(IsWindowVisible(p));
-        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
         EXPECT_EQ(v, 0);
         EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), ComboText(p, 2268, 0));
         // All objects: the lists show their first item and are not usable.
-        PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1740));
-        EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_ALL_WRITING_SETTING));
+        EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
         EXPECT_FALSE(Enabled(p, 2268));
         EXPECT_FALSE(Enabled(p, IDC_DEFAULT));
-        PdTestClickControl(GetDlgItem(hDlg, IDC_RADIO_1741));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_PER_WRITING_SETTING));
         EXPECT_TRUE(Enabled(p, 2268)) << "usable again per object";
         EXPECT_TRUE(Enabled(p, 2267));
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
@@ -1736,22 +1737,22 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
                 EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg146_profile_registered.png"));
                 // Every built-in RGB choice marked: the registered profiles,
                 // numbers without a row, stay without icon.
-                HWND rgbList = GetDlgItem(p, 2268);
+                HWND rgbList = GetDlgItem(p, IDC_RGB_SOURCE_PROFILE);
                 for (int i = 0; i < 6; i++)
                     MarkItem(ctx, rgbList, "ColAdj_RGBProf", i);
                 std::vector<bool> want(8, true);
                 want[6] = want[7] = false;
                 EXPECT_EQ(ItemIcons(rgbList, MARKCP_PICTURE_DIR "/dlg189_marked_registered.png"), want);
                 // The person chooses the first registered RGB source.
-                PdTestPickComboIndex(GetDlgItem(p, 2268), 6);
+                PdTestPickComboIndex(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), 6);
                 SHORT v;
                 memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nImageRGBColor), 2);
                 EXPECT_EQ(v, 256);
                 EXPECT_EQ(Bytes(&o->ImageRGBSc, sizeof(PROFINFO)), Bytes(&rgb[0], sizeof(PROFINFO)));
             }
             // Graphics: 258 names no entry of a list of two.
-            PdTestPickListIndex(GetDlgItem(hDlg, IDC_LIST_1739), 2);
-            EXPECT_EQ(SendDlgItemMessageW(p, 2268, CB_GETCURSEL, 0, 0), 0);
+            PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
+            EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
             SHORT v;
             memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
             EXPECT_EQ(v, 0);
@@ -1799,7 +1800,7 @@ TEST_F(ColorFrameTest, NumberFieldsTakeTheRangesOfTheirValues)
          {{-1, 2361, 2363, 2360, -3, 3, 2}, {-1, 1454, 1733, 1453, -100, 100, 4}, {-1, 1460, 1734, 1459, -100, 100, 4}}},
         {OpenPatternColor, {{-1, 2096, 2094, 2095, -1, 1, 2}, {-1, 2102, 2100, 2101, -2, 2, 2}}},
         {OpenStampColor, {{-1, 2110, 2108, 2109, -1, 1, 2}}},
-        {OpenShareNumberDlg, {{-1, IDC_SPIN_2110, 0, IDC_EDIT_2109, 1, 99999999, 8}}},
+        {OpenShareNumberDlg, {{-1, IDC_START_NUMBER_SPIN, 0, IDC_START_NUMBER, 1, 99999999, 8}}},
         {OpenColorAdjustFrameDlg,
          {{COLORPANEL_MATCH, 1454, 1733, 1453, -9, 9, 2}, {COLORPANEL_MATCH, 1460, 1734, 1459, -9, 9, 2},
           {COLORPANEL_MATCH, 1479, 1472, 1478, -9, 9, 2}, {COLORPANEL_BALANCE, 1757, 1755, 1756, -9, 9, 2},
@@ -1836,13 +1837,13 @@ TEST_F(ColorFrameTest, ReadOnlySheetDisablesThePanels)
     OpenDialog(*sheet, OpenColorAdjustFrameDlg, [&](HWND hDlg) {
         HWND m = GetColorPanelWnd(&sheet->ctx, COLORPANEL_MATCH);
         ASSERT_NE(m, nullptr);
-        for (int id : {1744, 1733, 1453, IDC_DEFAULT})
+        for (int id : {IDC_COLOR_MATCHING_TYPE, IDC_BRIGHTNESS_SLIDER, IDC_BRIGHTNESS, IDC_DEFAULT})
             EXPECT_FALSE(Enabled(m, id)) << id;
         ClickColorTab(hDlg, 1);
         HWND b = GetColorPanelWnd(&sheet->ctx, COLORPANEL_BALANCE);
-        for (int id : {1755, 1756, IDC_DEFAULT})
+        for (int id : {IDC_CYAN_SLIDER, IDC_CYAN, IDC_DEFAULT})
             EXPECT_FALSE(Enabled(b, id)) << id;
-        EXPECT_FALSE(Enabled(hDlg, IDC_RADIO_1740));
+        EXPECT_FALSE(Enabled(hDlg, IDC_ALL_WRITING_SETTING));
         EXPECT_TRUE(Enabled(hDlg, IDOK));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });

@@ -52,27 +52,27 @@ TEST_F(DateTimePage, FullLayoutStartFieldsHiddenColoursAndDateEdit)
         ASSERT_NE(GetDlgItem(h, IDC_DPE_DATETIMESAMPLE), nullptr) << "template 2055";
         for (int id : {IDC_DPE_DATETIMECOLORLIST, IDC_DPE_PAGENUMCOLORLIST})
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, id)));
-        EXPECT_EQ(SendDlgItemMessageW(h, IDC_EDIT_2240, EM_GETLIMITTEXT, 0, 0), 5);
-        EXPECT_EQ(Text(h, IDC_EDIT_2240), u"3");
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_START_PAGE, EM_GETLIMITTEXT, 0, 0), 5);
+        EXPECT_EQ(Text(h, IDC_START_PAGE), u"3");
         EXPECT_EQ(ComboIndexOfValue(h, IDC_DPE_DATETIMEPOSITIONLIST, 5),
                   (int)SendDlgItemMessageW(h, IDC_DPE_DATETIMEPOSITIONLIST, CB_GETCURSEL, 0, 0));
         // Letters go as they are typed.
-        Retype(h, IDC_EDIT_2240, u"12a3");
-        EXPECT_EQ(Text(h, IDC_EDIT_2240), u"123");
+        Retype(h, IDC_START_PAGE, u"12a3");
+        EXPECT_EQ(Text(h, IDC_START_PAGE), u"123");
         EXPECT_EQ(Dtp().nPN_StartPage, 123);
         // "Date Edit" changes the format and the sample line follows.
         std::u16string before = Text(h, IDC_DPE_DATETIMESAMPLE);
         EXPECT_FALSE(before.empty());
         PdTestOnNextDialog(
             [](HWND d, void *) {
-                Pick(d, IDC_COMBO_2085, 4);
+                Pick(d, IDC_DATE_FORMAT, 4);
                 Press(d, IDOK);
             },
             nullptr);
         Press(h, IDC_DPE_DATETIMEEDIT);
         EXPECT_NE(Text(h, IDC_DPE_DATETIMESAMPLE), before);
         // The cover list follows its box.
-        EXPECT_EQ(On(h, IDC_PAGESTAMPMODE_1051), IsDlgButtonChecked(h, IDC_DPE_PAGENUMPRINTCOVER) == BST_CHECKED);
+        EXPECT_EQ(On(h, IDC_PAGE_NUMBER_PRINT_PAGE), IsDlgButtonChecked(h, IDC_DPE_PAGENUMPRINTCOVER) == BST_CHECKED);
         // Switching the date off disables its lists.
         Press(h, IDC_DPE_DATETIME);
         EXPECT_EQ(Dtp().bDateTime, 0);
@@ -97,18 +97,18 @@ TEST_F(DateTimePage, ShortLayoutOkChecksDefaultAndCancel)
     Oem()->DPE_DateTime.wDateFormat = 4;
     INT_PTR r = RunDialog([&](HWND h) {
         EXPECT_EQ(GetDlgItem(h, IDC_DPE_DATETIMESAMPLE), nullptr) << "template 191";
-        EXPECT_FALSE(On(h, IDC_EDIT_2240));
+        EXPECT_FALSE(On(h, IDC_START_PAGE));
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg191.png"));
         Press(h, IDC_DPE_PAGENUMBER);
-        EXPECT_TRUE(On(h, IDC_EDIT_2240));
+        EXPECT_TRUE(On(h, IDC_START_PAGE));
         // An empty start field with numbering on: OK stays on it.
-        Retype(h, IDC_EDIT_2240, u"");
+        Retype(h, IDC_START_PAGE, u"");
         PdTestKey(VK_DELETE, 0);
         PdTestPump();
-        ASSERT_EQ(Text(h, IDC_EDIT_2240), u"");
+        ASSERT_EQ(Text(h, IDC_START_PAGE), u"");
         Press(h, IDOK);
         EXPECT_TRUE(IsWindow(h));
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_EDIT_2240));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_START_PAGE));
         // Numbering off again: the empty field no longer holds OK.
         Press(h, IDC_DPE_PAGENUMBER);
         Press(h, IDOK);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "res/pdresid.h"
 
 namespace formdlgs_test {
 
@@ -260,7 +261,7 @@ TEST_F(FormDialogs, OverlayInformationShowsImportsDeletesAndKeepsTheChoice)
         s->items = ListItems(h, IDC_OVERLAY_LIST);
         s->placementOn = On(h, 1275);
         s->importOn = On(h, 1277);
-        s->manageThere = GetDlgItem(h, 1143) != nullptr;
+        s->manageThere = GetDlgItem(h, IDC_MANAGE_FORM_FILE) != nullptr;
         s->info2 = Text(h, 1436);
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg119.png"));
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 0));
@@ -371,7 +372,7 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
     s = &seen;
     INT_PTR r = RunDialog([](HWND h) {
         s->items = ListItems(h, IDC_OVERLAY_LIST);
-        EXPECT_EQ(GetDlgItem(h, 1277), nullptr) << "template 195 imports no files";
+        EXPECT_EQ(GetDlgItem(h, IDC_IMPORT), nullptr) << "template 195 imports no files";
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195.png"));
         PdTestOnNextDialog(
             [](HWND m, void *) {
@@ -443,7 +444,7 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
     INT_PTR r = RunDialog([](HWND h) {
         PdTestOnNextDialog(
             [](HWND m, void *) {
-                EXPECT_EQ(GetDlgItem(m, 1563), nullptr);
+                EXPECT_EQ(GetDlgItem(m, IDC_AVAILABLE_FORM_FILES), nullptr);
                 rows = Rows(m, 1568);
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg194.png"));
                 Press(m, IDCANCEL);

@@ -11,6 +11,7 @@
 
 #include <stdio.h>
 #include <string>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
     static HWND Hook(HWND hDlg)
     {
         for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if (GetDlgItem(c, 1281))
+            if (GetDlgItem(c, IDC_FORM_NAME))
                 return c;
         return nullptr;
     }
@@ -61,7 +62,7 @@ TEST_F(FormFileDialog, CreateRemembersTheFolderAndTakesTheFormName)
             std::u16string *t = (std::u16string *)p;
             HWND hook = Hook(hDlg);
             ASSERT_NE(hook, nullptr);
-            HWND name = GetDlgItem(hook, 1281);
+            HWND name = GetDlgItem(hook, IDC_FORM_NAME);
             EXPECT_TRUE(IsWindowEnabled(name));
             ASSERT_TRUE(PdTestClickControl(name));
             PdTestType(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
@@ -117,7 +118,7 @@ TEST_F(FormFileDialog, ImportShowsTheSelectedFormName)
         [](HWND hDlg, void *) {
             HWND hook = Hook(hDlg);
             ASSERT_NE(hook, nullptr);
-            HWND name = GetDlgItem(hook, 1281);
+            HWND name = GetDlgItem(hook, IDC_FORM_NAME);
             EXPECT_FALSE(IsWindowEnabled(name));
             HWND file = GetDlgItem(hDlg, edt1);
             ASSERT_TRUE(PdTestClickControl(file));

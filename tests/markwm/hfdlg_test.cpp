@@ -52,20 +52,20 @@ TEST_F(HeaderFooter, StampsFollowTheirBoxesAndOkChecksEveryField)
     o->nPageStampStartNum = 5;
     o->nNumberingStartNum = 40;
     INT_PTR r = RunDialog([&](HWND h) {
-        EXPECT_EQ(Text(h, IDC_NUMBERINGSTARTNUM_1714), u"40");
-        EXPECT_EQ(SendDlgItemMessageW(h, IDC_NUMBERINGSTARTNUM_1714, EM_GETLIMITTEXT, 0, 0), 4);
-        EXPECT_EQ(Sel(h, IDC_PAGESTAMPMODE_1051), ComboIndexOfValue(h, IDC_PAGESTAMPMODE_1051, 2));
-        EXPECT_GE(Sel(h, IDC_PAGESTAMPMODE_1051), 0);
-        EXPECT_FALSE(On(h, IDC_PAGESTAMPMODE_1051));
+        EXPECT_EQ(Text(h, IDC_PRINT_START_NUMBER), u"40");
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_PRINT_START_NUMBER, EM_GETLIMITTEXT, 0, 0), 4);
+        EXPECT_EQ(Sel(h, IDC_PAGE_NUMBER_PRINT_PAGE), ComboIndexOfValue(h, IDC_PAGE_NUMBER_PRINT_PAGE, 2));
+        EXPECT_GE(Sel(h, IDC_PAGE_NUMBER_PRINT_PAGE), 0);
+        EXPECT_FALSE(On(h, IDC_PAGE_NUMBER_PRINT_PAGE));
         EXPECT_FALSE(On(h, IDC_PAGESTAMPSTARTPAGE));
-        EXPECT_TRUE(On(h, IDC_NUMBERINGSTARTNUM_1714));
+        EXPECT_TRUE(On(h, IDC_PRINT_START_NUMBER));
         // Unchecking the date disables its list and keeps its choice.
         Press(h, IDC_DATESTAMP);
-        EXPECT_FALSE(On(h, IDC_DATESTAMPMODE_1045));
+        EXPECT_FALSE(On(h, IDC_DATE_PRINT_PAGE));
         EXPECT_EQ(Oem()->bDateStamp, 0);
         Press(h, IDC_DATESTAMP);
-        EXPECT_TRUE(On(h, IDC_DATESTAMPMODE_1045));
-        EXPECT_EQ(Sel(h, IDC_DATESTAMPMODE_1045), ComboIndexOfValue(h, IDC_DATESTAMPMODE_1045, 1));
+        EXPECT_TRUE(On(h, IDC_DATE_PRINT_PAGE));
+        EXPECT_EQ(Sel(h, IDC_DATE_PRINT_PAGE), ComboIndexOfValue(h, IDC_DATE_PRINT_PAGE, 1));
         Press(h, IDC_PAGESTAMP);
         EXPECT_TRUE(On(h, IDC_PAGESTAMPSTARTNUM));
         // 0 and 10000 are not stored; OK stays on the field.
@@ -77,7 +77,7 @@ TEST_F(HeaderFooter, StampsFollowTheirBoxesAndOkChecksEveryField)
         EXPECT_TRUE(IsWindow(h));
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_PAGESTAMPSTARTPAGE));
         Retype(h, IDC_PAGESTAMPSTARTPAGE, u"2");
-        Pick(h, IDC_PAGESTAMPMODE_1051, 1);
+        Pick(h, IDC_PAGE_NUMBER_PRINT_PAGE, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg142.png"));
         Press(h, IDOK);
     });
@@ -91,10 +91,10 @@ TEST_F(HeaderFooter, StampsFollowTheirBoxesAndOkChecksEveryField)
     // A stored print page no row carries: OK stays on that list.
     Oem()->nPageStampMode = 77;
     r = RunDialog([&](HWND h) {
-        EXPECT_EQ(Sel(h, IDC_PAGESTAMPMODE_1051), CB_ERR);
+        EXPECT_EQ(Sel(h, IDC_PAGE_NUMBER_PRINT_PAGE), CB_ERR);
         Press(h, IDOK);
         EXPECT_TRUE(IsWindow(h));
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_PAGESTAMPMODE_1051));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_PAGE_NUMBER_PRINT_PAGE));
         Press(h, IDCANCEL);
     });
     EXPECT_EQ(r, 2);
@@ -115,9 +115,9 @@ TEST_F(HeaderFooter, HiddenTypeDefaultAndCancel)
     Oem()->nNumberingStartNum = 17;
     OEMDEV before = *Oem();
     INT_PTR r = RunDialog([&](HWND h) {
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_NUMBERINGTYPE_1706)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_TYPE)));
         Press(h, IDC_NUMBERING);
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_NUMBERINGTYPE_1706)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_TYPE)));
         EXPECT_TRUE(On(h, IDC_NUMBERINGMODE));
         Press(h, IDC_DEFAULT);
         EXPECT_EQ(Oem()->nNumberingType, GetDefaultOEMDev(&sheet_->ctx)->nNumberingType);

@@ -91,14 +91,14 @@ TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
         SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETTEXT, n, (LPARAM)item);
         EXPECT_EQ(std::u16string(item), u"Mine");
         Retype(h, IDC_WMKSTR, u"Hello Mark");
-        Retype(h, IDC_SIZE_1689, u"96");
+        Retype(h, IDC_SIZE_EDIT, u"96");
         Retype(h, IDC_ANGLE, u"30");
-        Retype(h, IDC_PTWMKPOS_1443, u"20");
-        Retype(h, IDC_PTWMKPOS_1447, u"-10");
+        Retype(h, IDC_WATERMARK_X, u"20");
+        Retype(h, IDC_WATERMARK_Y, u"-10");
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_HORIZONTAL_POSITION, TBM_GETPOS, 0, 0), 20);
-        EXPECT_EQ(SendDlgItemMessageW(h, IDC_TRACKBAR_1696, TBM_GETPOS, 0, 0), 10) << "shown inverted";
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_SHARING_SLIDER, TBM_GETPOS, 0, 0), 10) << "shown inverted";
         Pick(h, IDC_STYLE, 3);
-        Pick(h, IDC_FRAME_1692, 3);
+        Pick(h, IDC_WATERMARK_FRAME, 3);
         ASSERT_TRUE(PdTestPickComboText(GetDlgItem(h, IDC_FONTNAME), u"Arial"));
         PdTestPump();
         // The preview follows the record at once.
@@ -173,19 +173,19 @@ TEST_F(WatermarkDialog, AnEmptyListStartsFromTheNewWatermark)
     ASSERT_EQ(Work()->nWmOrder, 0);
     RunDialog([&](HWND h) {
         EXPECT_EQ(ListCount(h), 0);
-        for (int id : {IDC_WMKTITLE, IDC_WMKSTR, IDC_FONTNAME, IDC_STYLE, IDC_SIZE_1689, IDC_ANGLE, IDC_FRAME_1692,
-                       IDC_PTWMKPOS_1443, IDC_CENTER, IDC_DELETE_1684, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP,
+        for (int id : {IDC_WMKTITLE, IDC_WMKSTR, IDC_FONTNAME, IDC_STYLE, IDC_SIZE_EDIT, IDC_ANGLE, IDC_WATERMARK_FRAME,
+                       IDC_WATERMARK_X, IDC_CENTER, IDC_WATERMARK_LIST_DELETE, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP,
                        IDC_DEFAULT, IDC_PUBLIC})
             EXPECT_FALSE(On(h, id)) << id;
         EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
-        EXPECT_EQ(Text(h, IDC_SIZE_1689), u"72");
+        EXPECT_EQ(Text(h, IDC_SIZE_EDIT), u"72");
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_empty.png"));
         // Deleting the only entry leaves empty lists on OK.
         Press(h, IDC_ADD_A_WATERMARK);
         PdTestType(u"Only");
         Retype(h, IDC_WMKSTR, u"Only");
         PdQueueMessageBoxAnswer(IDYES);
-        Press(h, IDC_DELETE_1684);
+        Press(h, IDC_WATERMARK_LIST_DELETE);
         EXPECT_EQ(ListCount(h), 0);
         Press(h, IDOK);
     });
@@ -203,14 +203,14 @@ TEST_F(WatermarkDialog, RightsDecideWhatMayChange)
     RunDialog([&](HWND h) {
         // A public watermark of someone who may not administer the printer.
         EXPECT_FALSE(On(h, IDC_WMKTITLE));
-        EXPECT_FALSE(On(h, IDC_SIZE_1689));
+        EXPECT_FALSE(On(h, IDC_SIZE_EDIT));
         EXPECT_FALSE(On(h, IDC_PUBLIC));
-        EXPECT_FALSE(On(h, IDC_DELETE_1684));
+        EXPECT_FALSE(On(h, IDC_WATERMARK_LIST_DELETE));
         EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
-        EXPECT_FALSE(IsStopIconHidden(h, IDC_STOPICON_2219)) << "Sharing says why";
+        EXPECT_FALSE(IsStopIconHidden(h, IDC_WATERMARK_LIST_PUBLIC_ICON)) << "Sharing says why";
         Press(h, IDC_ADD_A_WATERMARK);
         EXPECT_TRUE(On(h, IDC_WMKTITLE)) << "a private watermark is the user's own";
-        EXPECT_TRUE(On(h, IDC_DELETE_1684));
+        EXPECT_TRUE(On(h, IDC_WATERMARK_LIST_DELETE));
         PdTestType(u"Private");
         Retype(h, IDC_WMKSTR, u"Mine");
         Press(h, IDOK);
@@ -252,8 +252,8 @@ TEST_F(WatermarkDialog, TheIconsTellWhatTheListsAllow)
             const struct {
                 LONG id;
                 int row;
-            } icons[] = {{IDC_STOPICON_2217, st.rowNew}, {IDC_STOPICON_2218, st.rowDelete},
-                         {IDC_STOPICON_2219, st.rowSharing}};
+            } icons[] = {{IDC_ADD_A_WATERMARK_ICON, st.rowNew}, {IDC_PUBLIC_ICON, st.rowDelete},
+                         {IDC_WATERMARK_LIST_PUBLIC_ICON, st.rowSharing}};
             for (const auto &i : icons) {
                 if (i.row) {
                     ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, i.row).empty());
@@ -276,16 +276,16 @@ TEST_F(WatermarkDialog, ABuiltInWatermarkStaysAndDefaultRestoresIt)
     RunDialog([&](HWND h) {
         EXPECT_EQ(Text(h, IDC_WMKTITLE), Title(builtin));
         EXPECT_TRUE(On(h, IDC_WMKTITLE)) << "an administrator edits it";
-        EXPECT_FALSE(On(h, IDC_DELETE_1684));
+        EXPECT_FALSE(On(h, IDC_WATERMARK_LIST_DELETE));
         EXPECT_FALSE(On(h, IDC_PUBLIC));
-        EXPECT_FALSE(IsStopIconHidden(h, IDC_STOPICON_2218));
-        Retype(h, IDC_SIZE_1689, u"333");
+        EXPECT_FALSE(IsStopIconHidden(h, IDC_PUBLIC_ICON));
+        Retype(h, IDC_SIZE_EDIT, u"333");
         Retype(h, IDC_WMKTITLE, u"Renamed");
         EXPECT_EQ(Oem()->WmkInfo.wSize, 333);
         Press(h, IDC_DEFAULT);
         EXPECT_EQ(memcmp(&Oem()->WmkInfo, &builtin, sizeof builtin), 0) << "the built-in record comes back whole";
         std::string sz = std::to_string(builtin.wSize);
-        EXPECT_EQ(Text(h, IDC_SIZE_1689), std::u16string(sz.begin(), sz.end()));
+        EXPECT_EQ(Text(h, IDC_SIZE_EDIT), std::u16string(sz.begin(), sz.end()));
         Press(h, IDCANCEL);
     });
 }
@@ -328,24 +328,24 @@ TEST_F(WatermarkDialog, PositionControlsAndOrder)
     OEMDEV before = *Oem();
     RunDialog([&](HWND h) {
         // The vertical trackbar at its top is y = +100, the up-down the opposite of it.
-        HWND tb = GetDlgItem(h, IDC_TRACKBAR_1696);
+        HWND tb = GetDlgItem(h, IDC_SHARING_SLIDER);
         ASSERT_TRUE(PdTestClickControl(tb));
         PdTestKey(VK_HOME, 0);
         PdTestPump();
         EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), -100);
-        EXPECT_EQ(Text(h, IDC_PTWMKPOS_1447), u"100");
+        EXPECT_EQ(Text(h, IDC_WATERMARK_Y), u"100");
         EXPECT_EQ(Oem()->WmkInfo.ptWmkPos.y, 100);
         Press(h, IDC_CENTER);
         EXPECT_EQ(Oem()->WmkInfo.ptWmkPos.y, 0);
         EXPECT_EQ(SendMessageW(tb, TBM_GETPOS, 0, 0), 0);
         // Cancel: the record as it was, the lists untouched.
-        Press(h, IDC_BUTTON_1680);
+        Press(h, IDC_DISPLAY_ORDER_BUTTON_BUTTON);
         Press(h, IDCANCEL);
     });
     EXPECT_EQ(memcmp(Oem(), &before, sizeof before), 0);
     EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[0]), Name(first));
     RunDialog([&](HWND h) {
-        Press(h, IDC_BUTTON_1680);
+        Press(h, IDC_DISPLAY_ORDER_BUTTON_BUTTON);
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_DISPLAY_ORDER, LB_GETCURSEL, 0, 0), 1);
         Press(h, IDOK);
     });
@@ -424,12 +424,12 @@ TEST_F(WatermarkDialog, DateTimeFormatEditsOnlyItsGroup)
     DATETIMEFORMAT cp = Oem()->CP_DateTime;
     g_open = OpenDatePage;
     INT_PTR r = RunDialog([&](HWND h) {
-        EXPECT_FALSE(On(h, IDC_COMBO_2087)) << "no time printed: its format waits";
+        EXPECT_FALSE(On(h, IDC_PRINT_THE_TIME_COMBO)) << "no time printed: its format waits";
         EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"YY/MM/DD");
-        Pick(h, IDC_COMBO_2085, 4);
+        Pick(h, IDC_DATE_FORMAT, 4);
         Press(h, IDC_PRINT_THE_TIME);
-        EXPECT_TRUE(On(h, IDC_COMBO_2087));
-        Pick(h, IDC_COMBO_2087, 2);
+        EXPECT_TRUE(On(h, IDC_PRINT_THE_TIME_COMBO));
+        Pick(h, IDC_PRINT_THE_TIME_COMBO, 2);
         EXPECT_EQ(Text(h, IDC_SAMPLE_LINE), u"DD/MM/YY HH:MM");
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg2083.png"));
         Press(h, IDOK);
@@ -446,10 +446,10 @@ TEST_F(WatermarkDialog, DateTimeFormatEditsOnlyItsGroup)
     OEMDEV before = *Oem();
     g_open = OpenCopyProtect;
     r = RunDialog([&](HWND h) {
-        EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_2085, CB_GETCURSEL, 0, 0), CB_ERR);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_DATE_FORMAT, CB_GETCURSEL, 0, 0), CB_ERR);
         Press(h, IDOK);
         EXPECT_TRUE(IsWindow(h));
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_COMBO_2085));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_DATE_FORMAT));
         Press(h, IDC_DEFAULT);
         EXPECT_NE(Oem()->CP_DateTime.wDateFormat, 77);
         Press(h, IDCANCEL);
@@ -475,22 +475,22 @@ TEST_F(WatermarkDialog, NumberingStartNumberAndLists)
     g_open = OpenNumberingDlg;
     INT_PTR r = RunDialog([&](HWND h) {
         std::string digits = std::to_string(hi > -lo ? hi : lo);
-        EXPECT_EQ(SendDlgItemMessageW(h, IDC_NUMBERINGSTARTNUM_1714, EM_GETLIMITTEXT, 0, 0), (LRESULT)digits.size());
-        std::u16string label = Text(h, IDC_NUMBERINGSTARTNUM_1716);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_PRINT_START_NUMBER, EM_GETLIMITTEXT, 0, 0), (LRESULT)digits.size());
+        std::u16string label = Text(h, IDC_NUMBERING_START_RANGE);
         std::string his = std::to_string(hi);
         EXPECT_NE(label.find(std::u16string(his.begin(), his.end())), std::u16string::npos) << "the limits in the label";
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_NUMBERINGCOLOR)));
         // Letters go as they are typed; a number above the range holds OK.
-        Retype(h, IDC_NUMBERINGSTARTNUM_1714, u"12a3");
-        EXPECT_EQ(Text(h, IDC_NUMBERINGSTARTNUM_1714), u"123");
+        Retype(h, IDC_PRINT_START_NUMBER, u"12a3");
+        EXPECT_EQ(Text(h, IDC_PRINT_START_NUMBER), u"123");
         std::string above = std::to_string((int)hi + 1);
-        Retype(h, IDC_NUMBERINGSTARTNUM_1714, std::u16string(above.begin(), above.end()).c_str());
+        Retype(h, IDC_PRINT_START_NUMBER, std::u16string(above.begin(), above.end()).c_str());
         Press(h, IDOK);
         EXPECT_TRUE(IsWindow(h));
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_NUMBERINGSTARTNUM_1714));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_PRINT_START_NUMBER));
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg193.png"));
         Press(h, IDC_DEFAULT);
-        Retype(h, IDC_NUMBERINGSTARTNUM_1714, u"12");
+        Retype(h, IDC_PRINT_START_NUMBER, u"12");
         Press(h, IDOK);
     });
     EXPECT_EQ(r, 1);

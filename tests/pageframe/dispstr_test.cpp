@@ -95,7 +95,7 @@ TEST_F(DispStrTest, TemplateShowsTheDescriptionTextsAndLosesHelpButtonOnNewerSys
         v.check = [&](HWND hDlg) {
             // The description's texts in place of the template's.
             EXPECT_EQ(TextOf(hDlg), u"Custom Size");
-            EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_1379), u"Width");
+            EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_LABEL), u"Width");
             EXPECT_EQ(ItemText(hDlg, IDC_MM), u"Millimetres");
             EXPECT_EQ(ItemText(hDlg, IDC_INCH), u"Inches");
             EXPECT_EQ(ItemText(hDlg, IDCANCEL), u"Cancel");
@@ -128,7 +128,7 @@ TEST_F(DispStrTest, RowsSetOnlyTheirControlsAndOnlyWithText)
     row(0, {IDD_USERDEFINEDPAPER}, u"Caption");
     row(1, {IDC_WIDTH_RANGE, -1, IDC_LENGTH_RANGE, 0, IDC_MM}, u"Both");
     row(2, {IDC_INCH}, u"");         // empty: the template's text stays
-    row(3, {4999, IDC_WIDTH_1379}, u"Past a missing item");
+    row(3, {4999, IDC_WIDTH_LABEL}, u"Past a missing item");
     Visit v;
     v.check = [&](HWND hDlg) {
         EXPECT_EQ(TextOf(hDlg), u"Caption");
@@ -136,7 +136,7 @@ TEST_F(DispStrTest, RowsSetOnlyTheirControlsAndOnlyWithText)
         EXPECT_EQ(ItemText(hDlg, IDC_LENGTH_RANGE), u"Both");
         EXPECT_EQ(ItemText(hDlg, IDC_MM), u"mm"); // after the 0 id
         EXPECT_EQ(ItemText(hDlg, IDC_INCH), u"inch");
-        EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_1379), u"Past a missing item");
+        EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_LABEL), u"Past a missing item");
     };
     PdTestOnNextDialog(VisitDialog, &v);
     EXPECT_EQ(MyDialogBox(dlgRes_, NULL, IDD_USERDEFINEDPAPER, TestDlgProc, (LPARAM)rows), IDCANCEL);

@@ -7,11 +7,12 @@
 #include <commctrl.h>
 #include <functional>
 #include <map>
+#include "res/pdresid.h"
 
 namespace {
 
 const int kUpDown = 3000, kLabel = 3001, kElsewhere = 3002;
-const int kFields[] = {1011, 1555, 1559, 1553, 1421, 1419, 2027, 2319};
+const int kFields[] = {IDC_COPIES, IDC_SETTING_WIDTH, IDC_SETTING_LENGTH, IDC_NAME_EDIT, IDC_FILE_NAME, IDC_BOX_NUMBER, IDC_SECPASSWORD_EDIT, IDC_SPINE_WIDTH_SHIFT_FIELD};
 
 // A dialog template in memory: one edit per field, an up-down control, a
 // label, an edit without a rule to move the focus to, and OK.
@@ -225,7 +226,7 @@ TEST_F(EditRuleTest, CaretMovesBackByTheRemovedCharacters)
 {
     g_use[1553] = {0, 0, 0, 32};
     WithDialog([&](HWND hDlg) {
-        HWND edit = GetDlgItem(hDlg, 1553);
+        HWND edit = GetDlgItem(hDlg, IDC_NAME_EDIT);
         PdTestClickControl(edit);
         PdTestType(WSTR("ab<"));
         EXPECT_EQ(ItemText(hDlg, 1553), u"ab");
@@ -243,13 +244,13 @@ TEST_F(EditRuleTest, LeavingAnEmptyFieldThatMustHoldAValueWarns)
 {
     g_use[1419] = {0, 0, 0, 32};
     WithDialog([&](HWND hDlg) {
-        PdTestClickControl(GetDlgItem(hDlg, 1419));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_BOX_NUMBER));
         PdTestClickControl(GetDlgItem(hDlg, kElsewhere));
         PdTestPump();
         ASSERT_EQ(g_killFocus.size(), 1u);
         EXPECT_FALSE(g_killFocus[0].second);
         EXPECT_EQ(LastBoxText(), u"Enter a value within the following range. \n0 to 500 mm");
-        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, 1419));
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_BOX_NUMBER));
         g_use.clear();
     });
 }
@@ -293,11 +294,11 @@ TEST_F(EditRuleTest, RangeLabelsLimitsAndUpDownInEachDisplayUnit)
 
         // Text limits: the rule's maximum length, the default without a
         // rule, none at all for a number.
-        LRESULT before = SendDlgItemMessageW(hDlg, 1011, EM_GETLIMITTEXT, 0, 0);
+        LRESULT before = SendDlgItemMessageW(hDlg, IDC_COPIES, EM_GETLIMITTEXT, 0, 0);
         LimitEditText(hDlg, nullptr, 1011, 5);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1011, EM_GETLIMITTEXT, 0, 0), before);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_COPIES, EM_GETLIMITTEXT, 0, 0), before);
         LimitEditText(hDlg, nullptr, 1553, 5);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, 1553, EM_GETLIMITTEXT, 0, 0), 8);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_NAME_EDIT, EM_GETLIMITTEXT, 0, 0), 8);
         LimitEditText(hDlg, nullptr, kElsewhere, 5);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, kElsewhere, EM_GETLIMITTEXT, 0, 0), 5);
     });

@@ -22,7 +22,7 @@ OEMDEV g_caller;
 #define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kLayoutCtrls[] = {
-    {IDC_NUP_1779, PAGECTL_CHECK, FIELD(bNup), nullptr, nullptr, -1, 0, 0, nullptr},
+    {IDC_PAGES_PER_SHEET_N, PAGECTL_CHECK, FIELD(bNup), nullptr, nullptr, -1, 0, 0, nullptr},
     {IDC_NUP, PAGECTL_COMBO, FIELD(nNup), "Nup_op", nullptr, -1, 16, 0, u"Nup Combo"},
     {IDC_DUPLEX, PAGECTL_COMBO, FIELD(nDuplex), "DoubleSides", nullptr, -1, 0, 0, u"Print Type Combo"},
     {IDC_ROTATE180, PAGECTL_CHECK, FIELD(bRotate180), nullptr, nullptr, -1, 0, 0, nullptr},
@@ -32,9 +32,9 @@ const PAGECTRL kLayoutCtrls[] = {
      (LONG)(offsetof(FEATURECAPS, bChapter) / sizeof(LONG)), 0, 0, nullptr},
     {0},
 };
-const LONG kLayoutReadOnly[] = {IDC_NUP_1779, IDC_NUP,        IDC_STYLE_SETTING, IDC_DUPLEX,
+const LONG kLayoutReadOnly[] = {IDC_PAGES_PER_SHEET_N, IDC_NUP,        IDC_STYLE_SETTING, IDC_DUPLEX,
                                 IDC_ROTATE180, IDC_STOPBLANKPAPER, IDC_DEFAULT,   0};
-const DWORD kLayoutHelp[] = {IDC_NUP_1779, 2010, IDC_NUP, 2010, IDC_DUPLEX, 2020, 0, 0};
+const DWORD kLayoutHelp[] = {IDC_PAGES_PER_SHEET_N, 2010, IDC_NUP, 2010, IDC_DUPLEX, 2020, 0, 0};
 
 extern const PAGEDEF kLayoutPage;
 INT_PTR CALLBACK StyleDlgProc(HWND h, UINT m, WPARAM w, LPARAM l);
@@ -239,10 +239,10 @@ TEST_F(PageSkeletonTest, PageShowsTheDescriptionsTextsAndTheRecord)
         // rows the template's controls carry.
         EXPECT_EQ(Text(h, IDC_DEFAULT), RowText(CTRLTEXT_COMMON, "Default"));
         EXPECT_EQ(Text(h, IDC_WEBBUTTON), RowText(CTRLTEXT_COMMON, "PrinterInfoBT"));
-        EXPECT_EQ(Text(h, IDC_GROUP_1131), RowText(CTRLTEXT_COMMON, "EasySet"));
+        EXPECT_EQ(Text(h, IDC_FAVOURITE_SETTINGS_GROUP), RowText(CTRLTEXT_COMMON, "EasySet"));
         EXPECT_NE(Text(h, IDC_DEFAULT), u"Default");
         // The record on the controls; the items are the option rows.
-        EXPECT_EQ(IsDlgButtonChecked(h, IDC_NUP_1779), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_PAGES_PER_SHEET_N), (UINT)BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_ROTATE180), (UINT)BST_CHECKED);
         EXPECT_EQ(ComboSel(h, IDC_NUP), ComboIndexOfId(h, IDC_NUP, 2));
         EXPECT_GE(ComboSel(h, IDC_DUPLEX), 0);
@@ -320,7 +320,7 @@ TEST_F(PageSkeletonTest, RefusedChangeIsUndoneAndTheRulesShowTheirHints)
         PickDuplex(h, "Booklet");
         EXPECT_EQ(sheet->Oem()->nDuplex, 3);
         EXPECT_EQ(sheet->Oem()->bNup, 0);
-        EXPECT_FALSE(Enabled(h, IDC_NUP_1779));
+        EXPECT_FALSE(Enabled(h, IDC_PAGES_PER_SHEET_N));
         EXPECT_EQ(Text(h, IDC_HINTTEXT), MsgRow(MSGTABLE_HINT, 75) + u"\r\n" + MsgRow(MSGTABLE_HINT, 75));
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PAGEFRAME_PICTURE_DIR "/layout_page_booklet.png"));

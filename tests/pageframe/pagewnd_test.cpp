@@ -91,7 +91,7 @@ TEST_F(PageWndTest, ConfigureListKnowsTheAuthenticationOptions)
     // Lines of the sample's options: tray 3 (1), user authentication (8),
     // department code (9).
     g_fill = [](HWND h) {
-        HWND list = GetDlgItem(h, IDC_LIST_1078);
+        HWND list = GetDlgItem(h, IDC_DEVICE_OPTION_LIST);
         const LONG index[] = {1, 8, 9};
         const char16_t *text[] = {u"Tray 3", u"User Authentication", u"Department Code"};
         for (int i = 0; i < 3; i++) {
@@ -99,8 +99,8 @@ TEST_F(PageWndTest, ConfigureListKnowsTheAuthenticationOptions)
             SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, index[i]);
         }
     };
-    Run(IDD_CONFIGUREPAGE_156, 0, [](HWND h) {
-        HWND list = GetDlgItem(h, IDC_LIST_1078);
+    Run(IDD_CONFIGUREPAGE, 0, [](HWND h) {
+        HWND list = GetDlgItem(h, IDC_DEVICE_OPTION_LIST);
         EXPECT_FALSE(IsAuthDevOptSelected(h, NULL));
         const bool expect[] = {false, true, true};
         for (int i = 0; i < 3; i++) {
@@ -114,7 +114,7 @@ TEST_F(PageWndTest, CurrentCustomPaperIsTheRememberedLinesRecord)
 {
     static CUSTOMPAPER papers[2];
     g_fill = [](HWND h) {
-        HWND list = GetDlgItem(h, IDC_LIST_1547);
+        HWND list = GetDlgItem(h, IDC_CUSTOM_PAPER_LIST_LIST);
         for (int i = 0; i < 2; i++) {
             SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)u"Paper");
             SendMessageW(list, LB_SETITEMDATA, (WPARAM)i, (LPARAM)&papers[i]);
@@ -141,12 +141,12 @@ TEST_F(PageWndTest, NumericFilterWritesBackWithTheCaretAtTheEnd)
         for (const Case &c : cases) {
             WCHAR text[32];
             lstrcpynW(text, c.in, 32);
-            FilterNumericEditText(h, IDC_EDIT_1555, text, c.minus, c.point);
+            FilterNumericEditText(h, IDC_SETTING_WIDTH, text, c.minus, c.point);
             WCHAR shown[32] = {};
-            GetDlgItemTextW(h, IDC_EDIT_1555, shown, 32);
+            GetDlgItemTextW(h, IDC_SETTING_WIDTH, shown, 32);
             EXPECT_EQ(std::u16string(shown), c.out);
             DWORD from = 0, to = 0;
-            SendDlgItemMessageW(h, IDC_EDIT_1555, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
+            SendDlgItemMessageW(h, IDC_SETTING_WIDTH, EM_GETSEL, (WPARAM)&from, (LPARAM)&to);
             EXPECT_EQ(from, (DWORD)lstrlenW(c.out));
             EXPECT_EQ(to, from);
         }
@@ -177,12 +177,12 @@ TEST_F(PageWndTest, FormNameMustBeUniqueForItsPlace)
         }
     };
     g_fill = [&](HWND h) {
-        fill(GetDlgItem(h, IDC_LISTVIEW_1568), {{u"LOGO.ZFO", u"PC"}, {u"MEMO.ZFO", u"PC"}, {u"MEMO.ZFO", u"HDD"}});
-        fill(GetDlgItem(h, IDC_LISTVIEW_1563), {{u"FORM.ZFO", u"PC"}});
+        fill(GetDlgItem(h, IDC_DRIVER_FORM_LIST), {{u"LOGO.ZFO", u"PC"}, {u"MEMO.ZFO", u"PC"}, {u"MEMO.ZFO", u"HDD"}});
+        fill(GetDlgItem(h, IDC_AVAILABLE_FORM_FILES), {{u"FORM.ZFO", u"PC"}});
     };
-    Run(IDD_OVERLAYFORMFILEMANAGEMENT_127, 0, [](HWND h) {
-        HWND mine = GetDlgItem(h, IDC_LISTVIEW_1568);
-        SetDlgItemTextW(h, IDC_EDIT_1572, u"memo.zfo");
+    Run(IDD_OVERLAYFORMFILEMANAGEMENT, 0, [](HWND h) {
+        HWND mine = GetDlgItem(h, IDC_DRIVER_FORM_LIST);
+        SetDlgItemTextW(h, IDC_EDIT_FILE_NAME, u"memo.zfo");
         // No row selected: nothing to compare with.
         EXPECT_TRUE(IsUniqueFormListEntry(h));
         LVITEMW st = {};
@@ -192,10 +192,10 @@ TEST_F(PageWndTest, FormNameMustBeUniqueForItsPlace)
         // Row 0 (place "PC") renamed to a name row 1 has in that place.
         EXPECT_FALSE(IsUniqueFormListEntry(h));
         // The same name in another place, or the row's own name, is fine.
-        SetDlgItemTextW(h, IDC_EDIT_1572, u"LOGO.ZFO");
+        SetDlgItemTextW(h, IDC_EDIT_FILE_NAME, u"LOGO.ZFO");
         EXPECT_TRUE(IsUniqueFormListEntry(h));
         // A name the other list has in that place.
-        SetDlgItemTextW(h, IDC_EDIT_1572, u"Form.zfo");
+        SetDlgItemTextW(h, IDC_EDIT_FILE_NAME, u"Form.zfo");
         EXPECT_FALSE(IsUniqueFormListEntry(h));
     });
 }

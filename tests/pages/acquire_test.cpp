@@ -51,7 +51,7 @@ std::string DriverFolder(bool real = false)
 }
 
 // Option rows of the sample description, by position.
-enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8, kAccountTrack = 9 };
+enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8 };
 
 // The device link's script (the stand-in reads it at every call).
 void DeviceLinkScript(const std::string &text)
@@ -102,7 +102,7 @@ bool WriteDevOption(const DEVOPTION &d)
 
 std::u16string LineOf(HWND page, const std::u16string &name)
 {
-    HWND list = GetDlgItem(page, IDC_LIST_1078);
+    HWND list = GetDlgItem(page, IDC_DEVICE_OPTION_LIST);
     int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (int i = 0; i < n; i++) {
         WCHAR buf[256] = {};
@@ -487,7 +487,7 @@ TEST_F(Acquisition, DeviceLinkSettings)
         PdQueueMessageBoxAnswer(IDYES);
         PdTestClickControl(GetDlgItem(page, IDC_REFRESH_G));
         WCHAR buf[64] = {};
-        GetDlgItemTextW(page, IDC_EDIT_2188, buf, 64);
+        GetDlgItemTextW(page, IDC_ENCRYPTION_KEY_EDIT, buf, 64);
         shown = (const char16_t *)buf;
         checked = IsDlgButtonChecked(page, IDC_ENCRYPTION_KEY) == BST_CHECKED;
         PdTestSheetPressButton(sheet, IDOK);
@@ -498,7 +498,7 @@ TEST_F(Acquisition, DeviceLinkSettings)
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kUserAuth], 1);      // DevUserAuthentic_Engin
-    EXPECT_EQ(d.nOptionValue[kAccountTrack], 1);  // DevAccountTrack_Ena
+    EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], 1);  // DevAccountTrack_Ena
     EXPECT_EQ(d.nEncryptionKey, 1);
     EXPECT_GT(d.nEncryptionKeyLen, 0);
     std::string stored((const char *)d.byEncryptionKey, sizeof d.byEncryptionKey);
@@ -509,7 +509,7 @@ TEST_F(Acquisition, DeviceLinkSettings)
     Refresh({IDYES});
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kUserAuth], 0);
-    EXPECT_EQ(d.nOptionValue[kAccountTrack], 0);
+    EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], 0);
     EXPECT_EQ(d.nEncryptionKey, 0);
 }
 
@@ -544,11 +544,11 @@ TEST_F(Acquisition, DeviceLinkExports)
         DeviceLinkScript(std::string("authtype ") + c.auth + "\ntracktype " + c.track + "\n");
         DEVOPTION d = {};
         d.nOptionValue[kUserAuth] = 2;
-        d.nOptionValue[kAccountTrack] = 1;
+        d.nOptionValue[IDC_HELPBUTTON] = 1;
         INT changed = 7;
         getAuth(h, "192.0.2.7", &d, &changed);
         EXPECT_EQ(d.nOptionValue[kUserAuth], c.wantAuth < 0 ? 2 : c.wantAuth);
-        EXPECT_EQ(d.nOptionValue[kAccountTrack], c.wantTrack < 0 ? 1 : c.wantTrack);
+        EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], c.wantTrack < 0 ? 1 : c.wantTrack);
         EXPECT_EQ(changed, c.changed);
     }
     DeviceLinkScript("authtype Other\ntracktype Other\n");

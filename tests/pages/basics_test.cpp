@@ -139,11 +139,11 @@ TEST_F(BasicsPage, ShowsTheModelsListsAndRanges)
             EXPECT_GE(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0) << id;
         }
         // The ranges of the model are written into the texts.
-        std::u16string copies = Text(GetDlgItem(page, IDC_LABEL_1126));
+        std::u16string copies = Text(GetDlgItem(page, IDC_COPIES_RANGE));
         EXPECT_NE(copies.find(u"1"), std::u16string::npos);
         EXPECT_NE(copies.find(u"999"), std::u16string::npos);
-        EXPECT_NE(Text(GetDlgItem(page, IDC_GROUP_1178)).find(u"25"), std::u16string::npos);
-        EXPECT_NE(Text(GetDlgItem(page, IDC_GROUP_1178)).find(u"400"), std::u16string::npos);
+        EXPECT_NE(Text(GetDlgItem(page, IDC_ZOOM_GROUP)).find(u"25"), std::u16string::npos);
+        EXPECT_NE(Text(GetDlgItem(page, IDC_ZOOM_GROUP)).find(u"400"), std::u16string::npos);
         // The sample model sets its paper types per tray: the auto-tray
         // button stands where the paper-type list would be.
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
@@ -172,7 +172,7 @@ TEST_F(BasicsPage, LeavingWithANumberOutOfRangeStaysInTheField)
     for (const Case &c : cases) {
         PdMessageBoxReset();
         prefsheet::Result r = Run([&](HWND sheet, HWND page) {
-            ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO_1228), nullptr));
+            ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_MANUAL), nullptr));
             Retype(GetDlgItem(page, IDC_SCALE), c.zoom);
             Retype(GetDlgItem(page, IDC_COPIES), c.copies);
             HWND other = prefsheet::ShowPage(sheet, u"Other");
@@ -204,7 +204,7 @@ TEST_F(BasicsPage, CancelKeepsTheDevmodeAndOkWritesTheChanges)
     std::vector<BYTE> base = Untouched();
     ASSERT_GT(base.size(), kOem + sizeof(OEMDEV));
     auto change = [&](HWND, HWND page) {
-        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_ORIENTATION_1023), nullptr));
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_LANDSCAPE), nullptr));
         Retype(GetDlgItem(page, IDC_COPIES), u"3");
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_COLLATE), nullptr));
     };
@@ -301,7 +301,7 @@ TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
 {
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
         HWND zoom = GetDlgItem(page, IDC_SCALE);
-        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO_1228), nullptr));
+        ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_MANUAL), nullptr));
         EXPECT_TRUE(IsWindowEnabled(zoom));
         Retype(zoom, u"77");
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO), nullptr));
@@ -344,12 +344,12 @@ TEST_F(BasicsPage, AChosenTrayTakesThePaperTypeOfTheTray)
         ASSERT_GE(otherAt, 0);
         ASSERT_TRUE(PdTestPickComboIndex(trays, (int)otherAt));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_STOPICON_1108)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_MEDIATYPEDETAIL_ICON)));
         tray = RowIdAt(trays, otherAt);
         EXPECT_TRUE(PdTestCaptureWindow(page, PAGES_PICTURE_DIR "/basics_tray.png"));
         ASSERT_TRUE(PdTestPickComboIndex(trays, (int)autoAt));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_MEDIATYPEDETAIL)));
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_STOPICON_1108)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, IDC_MEDIATYPEDETAIL_ICON)));
         ASSERT_TRUE(PdTestPickComboIndex(trays, (int)otherAt));
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -377,8 +377,8 @@ TEST_F(BasicsPage, OutputMethodAndDefaultButton)
         // Setting asks for.
         PdTestOnNextDialog(
             [](HWND d, void *) {
-                Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"1111");
-                Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"2222");
+                Retype(GetDlgItem(d, IDC_ID), u"1111");
+                Retype(GetDlgItem(d, IDC_SECPASSWORD_EDIT), u"2222");
                 PdTestClickControl(GetDlgItem(d, IDOK));
             },
             nullptr);
@@ -401,8 +401,8 @@ TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
         PdTestOnNextDialog(
             [](HWND d, void *n) {
                 ++*(int *)n;
-                Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"24681357");
-                Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"13572468");
+                Retype(GetDlgItem(d, IDC_ID), u"24681357");
+                Retype(GetDlgItem(d, IDC_SECPASSWORD_EDIT), u"13572468");
                 PdTestClickControl(GetDlgItem(d, IDOK));
             },
             &opened);
@@ -412,7 +412,7 @@ TEST_F(BasicsPage, UserSettingAndAuthenticationButtons)
                 // The sample printer's options name neither user
                 // authentication nor departments: every field is disabled.
                 ++*(int *)n;
-                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTUSERNAME_1874)));
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_USER_NAME)));
                 EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_DEPARTMENTNAME)));
                 EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_PUBLICUSER)));
                 PdTestClickControl(GetDlgItem(d, IDOK));
@@ -466,10 +466,10 @@ TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
                 [](HWND d, void *p) {
                     Seen *s = (Seen *)p;
                     s->opened++;
-                    s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_SECUREPRINTID_1424));
+                    s->secretEnabled = IsWindowEnabled(GetDlgItem(d, IDC_ID));
                     if (s->answer == IDOK) {
-                        Retype(GetDlgItem(d, IDC_SECUREPRINTID_1424), u"4321");
-                        Retype(GetDlgItem(d, IDC_SECPASSWORD_2027), u"8765");
+                        Retype(GetDlgItem(d, IDC_ID), u"4321");
+                        Retype(GetDlgItem(d, IDC_SECPASSWORD_EDIT), u"8765");
                     }
                     PdTestClickControl(GetDlgItem(d, s->answer));
                 },

@@ -46,11 +46,11 @@ TEST_F(SmallModel, PagesHideWhatTheModelCannotDo)
         ASSERT_NE(layout, nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-layout.png"));
         // N-up without the three poster rows.
-        EXPECT_EQ(SendDlgItemMessageW(layout, 1025, CB_GETCOUNT, 0, 0), 5);
+        EXPECT_EQ(SendDlgItemMessageW(layout, IDC_NUP, CB_GETCOUNT, 0, 0), 5);
         // Chapters and image shift are gone; the N-up and binding stay.
-        for (int id : {1294, 1147, 1291, 1212})
+        for (int id : {IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_IMGSHIFT, IDC_SHIFT_SETTING})
             EXPECT_FALSE(Shown(layout, id)) << id;
-        for (int id : {1779, 1025, 1286, 1046})
+        for (int id : {IDC_PAGES_PER_SHEET_N, IDC_NUP, IDC_DUPLEX, IDC_BINDING})
             EXPECT_TRUE(Shown(layout, id)) << id;
 
         HWND finish = prefsheet::ShowPage(sheet, u"Finishing");
@@ -58,9 +58,9 @@ TEST_F(SmallModel, PagesHideWhatTheModelCannotDo)
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-finish.png"));
         // Staple, punch and fold switches with their lists are hidden; the
         // output tray is still chosen.
-        for (int id : {1026, 1047, 1029, 1050, 1037, 1053})
+        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING})
             EXPECT_FALSE(Shown(finish, id)) << id;
-        for (int id : {1177, 1179})
+        for (int id : {IDC_FINISH_TRAY, IDC_OUTPUTTRAY})
             EXPECT_TRUE(Shown(finish, id)) << id;
         PdTestSheetPressButton(sheet, IDCANCEL);
     });

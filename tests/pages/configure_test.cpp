@@ -41,7 +41,7 @@ std::vector<std::u16string> ListLines(HWND list)
 // index, -1 when there is none.
 int PickOption(HWND page, const std::u16string &name)
 {
-    HWND list = GetDlgItem(page, IDC_LIST_1078);
+    HWND list = GetDlgItem(page, IDC_DEVICE_OPTION_LIST);
     std::vector<std::u16string> lines = ListLines(list);
     for (size_t i = 0; i < lines.size(); i++)
         if (lines[i].substr(0, lines[i].find(u'\t')) == name) {
@@ -53,7 +53,7 @@ int PickOption(HWND page, const std::u16string &name)
 
 std::u16string LineOf(HWND page, const std::u16string &name)
 {
-    for (const std::u16string &l : ListLines(GetDlgItem(page, IDC_LIST_1078)))
+    for (const std::u16string &l : ListLines(GetDlgItem(page, IDC_DEVICE_OPTION_LIST)))
         if (l.substr(0, l.find(u'\t')) == name)
             return l;
     return u"";
@@ -128,10 +128,10 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
     prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Configure");
         ASSERT_NE(page, nullptr);
-        lines = ListLines(GetDlgItem(page, IDC_LIST_1078));
+        lines = ListLines(GetDlgItem(page, IDC_DEVICE_OPTION_LIST));
         trays = (int)SendDlgItemMessageW(page, IDC_TRAY_LIST, LVM_GETITEMCOUNT, 0, 0);
         PickOption(page, u"Duplex Unit");
-        HWND combo = GetDlgItem(page, IDC_COMBO_1081);
+        HWND combo = GetDlgItem(page, IDC_SETTING_COMBO);
         choices = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
         WCHAR buf[64] = {};
         SendMessageW(combo, CB_GETLBTEXT, SendMessageW(combo, CB_GETCURSEL, 0, 0), (LPARAM)buf);
@@ -143,9 +143,9 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
         // combo showing the first tray's paper and the list fitting its
         // columns.
         OnNextDialog([&](HWND dlg) {
-            EXPECT_EQ(WindowText(GetDlgItem(dlg, 1005)), u"Media Type:");
-            EXPECT_EQ(WindowText(GetDlgItem(dlg, 1845)), u"Paper in the Trays");
-            for (int id : {1860, 1862, 1003})
+            EXPECT_EQ(WindowText(GetDlgItem(dlg, IDC_PAPER_SELECT_LABEL)), u"Media Type:");
+            EXPECT_EQ(WindowText(GetDlgItem(dlg, IDC_MEDIA_TYPE_INFO)), u"Paper in the Trays");
+            for (int id : {IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT})
                 EXPECT_GE(SendDlgItemMessageW(dlg, id, CB_GETCURSEL, 0, 0), 0) << id;
             HWND list = GetDlgItem(dlg, IDC_TRAY_LIST);
             RECT rc = {};
@@ -194,7 +194,7 @@ TEST_F(ConfigurePage, TrayOptionsFollowEachOther)
     prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Configure");
         ASSERT_NE(page, nullptr);
-        HWND combo = GetDlgItem(page, IDC_COMBO_1081);
+        HWND combo = GetDlgItem(page, IDC_SETTING_COMBO);
         ASSERT_GE(PickOption(page, u"Tray 3"), 0);
         PdTestPickComboIndex(combo, 0);  // Not Installed
         tray4AfterRemoving3 = LineOf(page, u"Tray 4");
@@ -221,7 +221,7 @@ TEST_F(ConfigurePage, EncryptionKeyIsStoredEnciphered)
     prefsheet::Result r = prefsheet::OpenPrinterProperties([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Configure");
         ASSERT_NE(page, nullptr);
-        HWND check = GetDlgItem(page, IDC_ENCRYPTION_KEY), edit = GetDlgItem(page, IDC_EDIT_2188);
+        HWND check = GetDlgItem(page, IDC_ENCRYPTION_KEY), edit = GetDlgItem(page, IDC_ENCRYPTION_KEY_EDIT);
         ASSERT_TRUE(IsWindowVisible(check));
         if (IsDlgButtonChecked(page, IDC_ENCRYPTION_KEY) != BST_CHECKED)
             PdTestClickControl(check);
@@ -246,7 +246,7 @@ TEST_F(ConfigurePage, EncryptionKeyIsStoredEnciphered)
     prefsheet::OpenPrinterProperties([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, u"Configure");
         ASSERT_NE(page, nullptr);
-        shown = Text(GetDlgItem(page, IDC_EDIT_2188));
+        shown = Text(GetDlgItem(page, IDC_ENCRYPTION_KEY_EDIT));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_EQ(shown, kKey);
@@ -266,7 +266,7 @@ TEST_F(ConfigurePage, AcquisitionSettingDialog)
         State s;
         s.autoAcq = IsDlgButtonChecked(dlg, IDC_AUTOACQUISITION);
         s.port = IsDlgButtonChecked(dlg, IDC_CUSTOMACQUISITION);
-        s.typed = IsDlgButtonChecked(dlg, IDC_CUSTOMACQUISITION_1855);
+        s.typed = IsDlgButtonChecked(dlg, IDC_DEVICE_SPECIFIED_BY_IP);
         s.address = Text(GetDlgItem(dlg, IDC_IPADDRESS));
         s.addressEnabled = IsWindowEnabled(GetDlgItem(dlg, IDC_IPADDRESS));
         return s;
@@ -281,7 +281,7 @@ TEST_F(ConfigurePage, AcquisitionSettingDialog)
             first = read(dlg);
             EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/acquisition_setting.png"));
             PdTestClickControl(GetDlgItem(dlg, IDC_AUTOACQUISITION));
-            PdTestClickControl(GetDlgItem(dlg, IDC_CUSTOMACQUISITION_1855));
+            PdTestClickControl(GetDlgItem(dlg, IDC_DEVICE_SPECIFIED_BY_IP));
             TypeInto(GetDlgItem(dlg, IDC_IPADDRESS), u"10.0.0.9");
             edited = read(dlg);
             PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
@@ -290,7 +290,7 @@ TEST_F(ConfigurePage, AcquisitionSettingDialog)
         OnNextDialog([&](HWND dlg) {
             reopened = read(dlg);
             PdTestClickControl(GetDlgItem(dlg, IDC_AUTOACQUISITION));
-            PdTestClickControl(GetDlgItem(dlg, IDC_CUSTOMACQUISITION_1855));
+            PdTestClickControl(GetDlgItem(dlg, IDC_DEVICE_SPECIFIED_BY_IP));
             PdMessageBoxReset();
             PdTestClickControl(GetDlgItem(dlg, IDOK));
             boxesAtEmptyOk = PdGetMessageBoxCount();

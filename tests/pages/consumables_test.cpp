@@ -85,7 +85,7 @@ struct Sheet {
 // it.  Answers what the opener answered.
 INT_PTR RunDialog(Sheet &sheet, std::function<void(HWND)> script)
 {
-    dlghost::HostPage host({IDD_SETTINGPAGE_157, PAGEKIND_PRINTER});
+    dlghost::HostPage host({IDD_SETTINGPAGE, PAGEKIND_PRINTER});
     host.On(IDC_CUSTOM_PAPER_SETTING, OpenConsumablesDlg).ForgetResult(-5);
     host.RunInSheet(PdModule()->pUi->hDlgRes, sheet.ctx.lParam, IDC_CUSTOM_PAPER_SETTING, script, u"Configure",
                     u"Printer Properties");
@@ -199,7 +199,7 @@ TEST_F(Consumables, RowsFollowTheKindOfEachAnswer)
         // The device changed: the cyan toner now reports a state.
         g_device["Consumable2"] = {2, 4, 0};
         g_device["Consumable3"] = {1, 20, RGB(255, 0, 255)};
-        PdTestClickControl(GetDlgItem(dlg, 1782));
+        PdTestClickControl(GetDlgItem(dlg, IDC_REFRESH));
         PdTestPump();
         RowView v = View(dlg, 1);
         EXPECT_TRUE(v.status);
@@ -257,8 +257,8 @@ TEST_F(Consumables, OrderButtonOpensTheSuppliesPage)
     Sheet sheet("192.0.2.10");
     PdModule()->pUi->bSupplies = 1;
     RunDialog(sheet, [](HWND dlg) {
-        ASSERT_TRUE(IsWindowVisible(GetDlgItem(dlg, 1783)));
-        PdTestClickControl(GetDlgItem(dlg, 1783));
+        ASSERT_TRUE(IsWindowVisible(GetDlgItem(dlg, IDC_ORDER_ON_LINE)));
+        PdTestClickControl(GetDlgItem(dlg, IDC_ORDER_ON_LINE));
         PdTestPump();
         PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
     });
@@ -269,7 +269,7 @@ TEST_F(Consumables, OrderButtonOpensTheSuppliesPage)
 
     PdModule()->pUi->bSupplies = 0;
     RunDialog(sheet, [](HWND dlg) {
-        HWND order = GetDlgItem(dlg, 1783);
+        HWND order = GetDlgItem(dlg, IDC_ORDER_ON_LINE);
         RECT rc = {};
         GetWindowRect(order, &rc);
         EXPECT_EQ(rc.right - rc.left, 0);

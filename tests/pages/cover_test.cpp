@@ -114,7 +114,7 @@ protected:
 TEST_F(CoverPage, ShowsTheSampleModelsCoversAndIsPictured)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        for (int id : {IDC_FRONT_COVER_PAGE, IDC_FRONTCOVER_COMBO, IDC_FCOVERTRAY_1311, IDC_BACK_COVER_PAGE,
+        for (int id : {IDC_FRONT_COVER_PAGE, IDC_FRONTCOVER_COMBO, IDC_INPUT_TRAY, IDC_BACK_COVER_PAGE,
                        IDC_BACKCOVER_COMBO, IDC_BCOVERPRINT, IDC_PI_FRONT_COVER, IDC_PIFRONTCOVER_COMBO,
                        IDC_PI_BACK_COVER, IDC_PIBACKCOVER_COMBO, IDC_PER_PAGE_SETTING, IDC_PERPAGESETTING_COMBO,
                        IDC_SET_LIST_EDIT, IDC_OHP_INTERLEAVE, IDC_OHP_INTERLEAVE_OP, IDC_OHPINTTRAY_COMBO})
@@ -125,17 +125,17 @@ TEST_F(CoverPage, ShowsTheSampleModelsCoversAndIsPictured)
         EXPECT_EQ(ItemId(page, IDC_FRONTCOVER_COMBO, 1), 5);
         EXPECT_EQ(Count(page, IDC_BACKCOVER_COMBO), 2);
         EXPECT_EQ(Count(page, IDC_PERPAGESETTING_COMBO), 10);
-        EXPECT_GT(Count(page, IDC_FCOVERTRAY_1311), 1);
+        EXPECT_GT(Count(page, IDC_INPUT_TRAY), 1);
         EXPECT_EQ(Count(page, IDC_OHP_INTERLEAVE_OP), 2);
         // Each choice waits for its check box.
-        for (int id : {IDC_FRONTCOVER_COMBO, IDC_FCOVERTRAY_1311, IDC_BACKCOVER_COMBO, IDC_BCOVERPRINT,
+        for (int id : {IDC_FRONTCOVER_COMBO, IDC_INPUT_TRAY, IDC_BACKCOVER_COMBO, IDC_BCOVERPRINT,
                        IDC_OHP_INTERLEAVE_OP, IDC_OHPINTTRAY_COMBO, IDC_PERPAGESETTING_COMBO, IDC_SET_LIST_EDIT,
                        IDC_PIFRONTCOVER_COMBO, IDC_PIBACKCOVER_COMBO})
             EXPECT_FALSE(Enabled(page, id)) << id;
         for (int check : {IDC_FRONT_COVER_PAGE, IDC_BACK_COVER_PAGE, IDC_OHP_INTERLEAVE, IDC_PER_PAGE_SETTING,
                           IDC_PI_FRONT_COVER})
             Click(page, check);
-        for (int id : {IDC_FRONTCOVER_COMBO, IDC_FCOVERTRAY_1311, IDC_BACKCOVER_COMBO, IDC_BCOVERPRINT,
+        for (int id : {IDC_FRONTCOVER_COMBO, IDC_INPUT_TRAY, IDC_BACKCOVER_COMBO, IDC_BCOVERPRINT,
                        IDC_OHP_INTERLEAVE_OP, IDC_OHPINTTRAY_COMBO, IDC_PERPAGESETTING_COMBO, IDC_SET_LIST_EDIT,
                        IDC_PIFRONTCOVER_COMBO})
             EXPECT_TRUE(Enabled(page, id)) << id;
@@ -159,7 +159,7 @@ TEST_F(CoverPage, OkWritesExactlyTheChangedFieldsAndCancelNothing)
         {"front cover and its tray", IDOK,
          [](HWND page) {
              Click(page, IDC_FRONT_COVER_PAGE);
-             ASSERT_TRUE(PdTestPickComboIndex(GetDlgItem(page, IDC_FCOVERTRAY_1311), 1));
+             ASSERT_TRUE(PdTestPickComboIndex(GetDlgItem(page, IDC_INPUT_TRAY), 1));
              PdTestPump();
          },
          {"bFrontCover", "nFrontCoverTray"}},

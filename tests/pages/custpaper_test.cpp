@@ -29,18 +29,6 @@
 
 namespace custpaper_test {
 
-enum {
-    kList = 1547,
-    kStop = 1548,
-    kAdd = 1549,
-    kDelete = 1550,
-    kName = 1553,
-    kWidth = 1555,
-    kLength = 1559,
-    kMm = 1240,
-    kInch = 1241
-};
-
 std::function<void(HWND)> *g_dlgScript;
 bool g_dlgShown;
 
@@ -63,7 +51,7 @@ bool RunDialog(std::function<void(HWND)> script)
                     PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
             },
             nullptr);
-        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, 1232)));
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_CUSTOM_PAPER_SETTING)));
         PdTestPump();
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
@@ -218,9 +206,9 @@ TEST_F(CustomPaper, SizesFollowTheShownUnit)
 {
     Store({Paper(u"Odd", 210400, 297000, 0, 512)});
     RunDialog([](HWND dlg) {
-        EXPECT_EQ(Text(dlg, kWidth), u"210.4");
-        EXPECT_EQ(Text(dlg, kLength), u"297.0");
-        Retype(dlg, kWidth, u"210");
+        EXPECT_EQ(Text(dlg, IDC_SETTING_WIDTH), u"210.4");
+        EXPECT_EQ(Text(dlg, IDC_SETTING_LENGTH), u"297.0");
+        Retype(dlg, IDC_SETTING_WIDTH, u"210");
         EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper.png"));
         Press(dlg, IDOK);
     });
@@ -237,11 +225,11 @@ TEST_F(CustomPaper, SizesFollowTheShownUnit)
         DWORD stored;
         SHORT unit;
     };
-    const Step steps[] = {{kInch, u"8.268", 210007, 1}, {kMm, u"210.0", 210000, 0}};
+    const Step steps[] = {{IDC_INCH, u"8.268", 210007, 1}, {IDC_MM, u"210.0", 210000, 0}};
     for (const Step &s : steps) {
         RunDialog([&](HWND dlg) {
             Press(dlg, s.radio);
-            EXPECT_EQ(Text(dlg, kWidth), s.shown);
+            EXPECT_EQ(Text(dlg, IDC_SETTING_WIDTH), s.shown);
             Press(dlg, IDOK);
         });
         d = Stored();
@@ -252,11 +240,11 @@ TEST_F(CustomPaper, SizesFollowTheShownUnit)
     // The range ends (320 and 148 mm) through both units.
     Store({Paper(u"Wide", 320000, 148000, 1, 512)});
     RunDialog([](HWND dlg) {
-        EXPECT_EQ(Text(dlg, kWidth), u"12.598");
-        EXPECT_EQ(Text(dlg, kLength), u"5.827");
-        Press(dlg, kMm);
-        EXPECT_EQ(Text(dlg, kWidth), u"320.0");
-        EXPECT_EQ(Text(dlg, kLength), u"148.0");
+        EXPECT_EQ(Text(dlg, IDC_SETTING_WIDTH), u"12.598");
+        EXPECT_EQ(Text(dlg, IDC_SETTING_LENGTH), u"5.827");
+        Press(dlg, IDC_MM);
+        EXPECT_EQ(Text(dlg, IDC_SETTING_WIDTH), u"320.0");
+        EXPECT_EQ(Text(dlg, IDC_SETTING_LENGTH), u"148.0");
         Press(dlg, IDOK);
     });
     d = Stored();
@@ -270,24 +258,24 @@ TEST_F(CustomPaper, SizesFollowTheShownUnit)
 TEST_F(CustomPaper, PapersBecomeUserForms)
 {
     RunDialog([](HWND dlg) {
-        EXPECT_FALSE(On(dlg, kDelete));
-        EXPECT_FALSE(On(dlg, kName));
+        EXPECT_FALSE(On(dlg, IDC_DELETE));
+        EXPECT_FALSE(On(dlg, IDC_NAME_EDIT));
         for (const char16_t *name : {u"Slip A", u"Slip B"}) {
-            Press(dlg, kAdd);
+            Press(dlg, IDC_ADD);
             // A paper without a name can be neither left nor stored.
             EXPECT_FALSE(On(dlg, IDOK));
-            EXPECT_FALSE(On(dlg, kAdd));
-            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kName));
+            EXPECT_FALSE(On(dlg, IDC_ADD));
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME_EDIT));
             PdTestType((LPCWSTR)name);
             PdTestPump();
             EXPECT_TRUE(On(dlg, IDOK));
         }
-        Press(dlg, kMm);
-        Retype(dlg, kWidth, u"100");
-        Retype(dlg, kLength, u"200");
-        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCOUNT, 0, 0), 2);
+        Press(dlg, IDC_MM);
+        Retype(dlg, IDC_SETTING_WIDTH, u"100");
+        Retype(dlg, IDC_SETTING_LENGTH, u"200");
+        EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCOUNT, 0, 0), 2);
         WCHAR line[80] = {};
-        SendDlgItemMessageW(dlg, kList, LB_GETTEXT, 1, (LPARAM)line);
+        SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETTEXT, 1, (LPARAM)line);
         EXPECT_EQ(std::u16string((const char16_t *)line), u"Slip B\t(100.0 x 200.0mm)");
         EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-two.png"));
         Press(dlg, IDOK);
@@ -317,10 +305,10 @@ TEST_F(CustomPaper, PapersBecomeUserForms)
     RunDialog([](HWND dlg) {
         PdMessageBoxReset();
         PdQueueMessageBoxAnswer(IDYES);
-        Press(dlg, kDelete);
+        Press(dlg, IDC_DELETE);
         EXPECT_EQ(PdGetMessageBoxCount(), 1u);
-        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCOUNT, 0, 0), 1);
-        Press(dlg, kAdd);
+        EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCOUNT, 0, 0), 1);
+        Press(dlg, IDC_ADD);
         PdTestType((LPCWSTR)u"Slip C");
         PdTestPump();
         Press(dlg, IDOK);
@@ -341,7 +329,7 @@ TEST_F(CustomPaper, PapersBecomeUserForms)
     // Cancel touches neither the data nor the forms.
     RunDialog([](HWND dlg) {
         PdQueueMessageBoxAnswer(IDYES);
-        Press(dlg, kDelete);
+        Press(dlg, IDC_DELETE);
         Press(dlg, IDCANCEL);
     });
     EXPECT_EQ(Stored().PaperCount, 2);
@@ -360,27 +348,27 @@ TEST_F(CustomPaper, TakenNamesAreRefused)
     AddForeignForm(u"Foreign");
     const char16_t *const refused[] = {u"a4", u"Double Size", u"MINE", u"Foreign"};
     RunDialog([&](HWND dlg) {
-        Press(dlg, kAdd);
+        Press(dlg, IDC_ADD);
         // Without a name the paper can be neither left nor stored.
-        EXPECT_EQ(Text(dlg, kName), u"");
+        EXPECT_EQ(Text(dlg, IDC_NAME_EDIT), u"");
         EXPECT_FALSE(On(dlg, IDOK));
-        EXPECT_FALSE(On(dlg, kList));
+        EXPECT_FALSE(On(dlg, IDC_CUSTOM_PAPER_LIST_LIST));
         for (const char16_t *name : refused) {
-            Retype(dlg, kName, name);
+            Retype(dlg, IDC_NAME_EDIT, name);
             PdMessageBoxReset();
             Press(dlg, IDOK);
             EXPECT_TRUE(IsWindow(dlg));
             std::string narrow(name, name + std::char_traits<char16_t>::length(name));
             ASSERT_EQ(PdGetMessageBoxCount(), 1u) << narrow;
-            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, kName)) << narrow;
-            EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCURSEL, 0, 0), 1) << narrow;
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME_EDIT)) << narrow;
+            EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCURSEL, 0, 0), 1) << narrow;
         }
         // The first paper keeps its own name, whose form exists.
-        Retype(dlg, kName, u"Other");
+        Retype(dlg, IDC_NAME_EDIT, u"Other");
         PdMessageBoxReset();
-        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, kList), 0));
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, IDC_CUSTOM_PAPER_LIST_LIST), 0));
         PdTestPump();
-        EXPECT_EQ(Text(dlg, kName), u"Mine");
+        EXPECT_EQ(Text(dlg, IDC_NAME_EDIT), u"Mine");
         Press(dlg, IDOK);
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
     });
@@ -400,19 +388,19 @@ TEST_F(CustomPaper, TenPapersAtMost)
     }
     Store(ten);
     RunDialog([](HWND dlg) {
-        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCOUNT, 0, 0), 10);
-        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, kStop)));
-        EXPECT_FALSE(On(dlg, kAdd));
+        EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCOUNT, 0, 0), 10);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, IDC_DELETE_ICON)));
+        EXPECT_FALSE(On(dlg, IDC_ADD));
         EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-ten.png"));
         PdQueueMessageBoxAnswer(IDYES);
-        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, kList), 9));
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, IDC_CUSTOM_PAPER_LIST_LIST), 9));
         PdTestPump();
-        Press(dlg, kDelete);
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, kStop)));
-        EXPECT_TRUE(On(dlg, kAdd));
+        Press(dlg, IDC_DELETE);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, IDC_DELETE_ICON)));
+        EXPECT_TRUE(On(dlg, IDC_ADD));
         // The last line was deleted: the new last line is chosen.
-        EXPECT_EQ(SendDlgItemMessageW(dlg, kList, LB_GETCURSEL, 0, 0), 8);
-        EXPECT_EQ(Text(dlg, kName), u"P8");
+        EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCURSEL, 0, 0), 8);
+        EXPECT_EQ(Text(dlg, IDC_NAME_EDIT), u"P8");
         Press(dlg, IDCANCEL);
     });
 }
@@ -502,7 +490,7 @@ protected:
         PdCopyText(s->szPrinterName, 260, prefsheet::PrinterName());
         PRINTER_DEFAULTSW pd = {nullptr, nullptr, access};
         OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &s->hPrinter, &pd);
-        dlghost::HostPage host({IDD_SETTINGPAGE_157, PAGEKIND_PRINTER});
+        dlghost::HostPage host({IDD_SETTINGPAGE, PAGEKIND_PRINTER});
         host.On(IDC_CUSTOM_PAPER_SETTING, OpenCustomPaper).ForgetResult(-5);
         host.RunInSheet(PdModule()->pUi->hDlgRes, (LPARAM)s, IDC_CUSTOM_PAPER_SETTING, script, u"Setting",
                         u"Printer Properties");
@@ -521,7 +509,7 @@ TEST_F(CustomPaperStore, AFailedWriteKeepsTheOldForms)
     ASSERT_NE(FindForm(Forms(), u"Old"), nullptr);
     PdMessageBoxReset();
     INT_PTR r = Run(PRINTER_ACCESS_USE, [](HWND dlg) {
-        Retype(dlg, kName, u"New");
+        Retype(dlg, IDC_NAME_EDIT, u"New");
         Press(dlg, IDOK);
         EXPECT_TRUE(IsWindow(dlg));
         EXPECT_EQ(PdGetMessageBoxCount(), 1u);
@@ -531,7 +519,7 @@ TEST_F(CustomPaperStore, AFailedWriteKeepsTheOldForms)
     EXPECT_EQ(Name(Stored().Paper[0]), u"Old");
     EXPECT_NE(FindForm(Forms(), u"Old"), nullptr);
     r = Run(PRINTER_ALL_ACCESS, [](HWND dlg) {
-        Retype(dlg, kName, u"New");
+        Retype(dlg, IDC_NAME_EDIT, u"New");
         Press(dlg, IDOK);
     });
     EXPECT_EQ(r, 1);

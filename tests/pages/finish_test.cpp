@@ -173,16 +173,16 @@ TEST_F(FinishPage, TheSampleShowsItsFinisherAndHidesWhatItLacks)
         // Showing the page changes nothing.
         EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-sample.png"));
-        for (int id : {1026, 1047, 2197, 1029, 1050, 1037, 1053, 1780, 1177, 1179, 1142, 1144, 2117, 2118})
+        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT})
             EXPECT_TRUE(Visible(page, id)) << id;
-        for (int id : {1781, 1044, 1182, 1021, 1184, 1185, 1186, 1183, 1055, 2304, 2305, 2306, 2307})
+        for (int id : {IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})
             EXPECT_FALSE(Visible(page, id)) << id;
         // Each list holds its rows; a position is chosen only while its
         // feature is on.
-        EXPECT_EQ(SendDlgItemMessageW(page, 1047, CB_GETCOUNT, 0, 0), 6);
-        EXPECT_EQ(SendDlgItemMessageW(page, 1050, CB_GETCOUNT, 0, 0), 7);
-        EXPECT_EQ(SendDlgItemMessageW(page, 1053, CB_GETCOUNT, 0, 0), 4);
-        EXPECT_EQ(SendDlgItemMessageW(page, 1179, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_STAPLE_POS, CB_GETCOUNT, 0, 0), 6);
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_HOLEPUNCH, CB_GETCOUNT, 0, 0), 7);
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_FOLDING, CB_GETCOUNT, 0, 0), 4);
+        EXPECT_EQ(SendDlgItemMessageW(page, IDC_OUTPUTTRAY, CB_GETCOUNT, 0, 0), 3);
         EXPECT_FALSE(Enabled(page, 1047));
         Click(page, 1026);
         EXPECT_TRUE(Enabled(page, 1047));
@@ -199,10 +199,10 @@ TEST_F(FinishPage, CancelLeavesTheSettingsAndOkWritesOnlyWhatChanged)
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
         Click(page, 1026);
-        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, 1047), (LPCWSTR)u"1 Staple (Top Left)"));
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_STAPLE_POS), (LPCWSTR)u"1 Staple (Top Left)"));
         PdTestPump();
         Click(page, 1029);
-        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, 1179), (LPCWSTR)u"Finisher Tray 2"));
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_OUTPUTTRAY), (LPCWSTR)u"Finisher Tray 2"));
         PdTestPump();
     };
     prefsheet::Result cancelled = prefsheet::OpenPrintingPreferences(
@@ -288,10 +288,10 @@ TEST_F(FinishAllFeatures, EveryGroupIsShownAndWorked)
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         HWND page = prefsheet::ShowPage(sheet, kTitle);
         ASSERT_NE(page, nullptr);
-        for (int id : {1026, 1047, 1029, 1050, 1037, 1053, 1780, 1781, 1044, 1182, 1021, 1184, 1185, 1186, 1177,
-                       1179, 1142, 1144, 2117, 2118, 1183, 1055, 2304, 2305, 2306, 2307})
+        for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999, IDC_FINISH_TRAY,
+                       IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})
             EXPECT_TRUE(Visible(page, id)) << id;
-        EXPECT_EQ(Text(GetDlgItem(page, 1186)), u"[1...9999]");
+        EXPECT_EQ(Text(GetDlgItem(page, IDC_1_999)), u"[1...9999]");
         // The setting buttons wait for their switches.
         EXPECT_FALSE(Enabled(page, 2305));
         EXPECT_FALSE(Enabled(page, 2307));
@@ -380,15 +380,15 @@ TEST_F(FinishAllFeatures, DefaultPutsTheFinishingSettingsBack)
         [&](HWND sheet) {
             HWND page = prefsheet::ShowPage(sheet, kTitle);
             ASSERT_NE(page, nullptr);
-            for (int id : {1026, 1044, 1182, 1183, 1055, 2304, 2306})
+            for (int id : {IDC_STAPLE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
                 Click(page, id);
             TypeInto(page, 1184, u"12");
             PdTestSheetLogReset();
             Click(page, 1032);
             changes = PdTestSheetGetChangedCount();
-            for (int id : {1026, 1044, 1182, 1183, 1055, 2304, 2306})
+            for (int id : {IDC_STAPLE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
                 EXPECT_EQ(IsDlgButtonChecked(page, id), (UINT)BST_UNCHECKED) << id;
-            EXPECT_EQ(Text(GetDlgItem(page, 1184)), u"1");
+            EXPECT_EQ(Text(GetDlgItem(page, IDC_DIVISION_CREDIT_EDIT)), u"1");
             EXPECT_FALSE(Enabled(page, 2305));
             PdTestSheetPressButton(sheet, IDOK);
         },
@@ -416,7 +416,7 @@ TEST_F(FinishAllFeatures, TheDivisionNumberIsCheckedWhenThePageIsLeft)
         stayed = prefsheet::CurrentPage(sheet);
         focus = GetFocus();
         EXPECT_EQ(stayed, page);
-        EXPECT_EQ(focus, GetDlgItem(page, 1184));
+        EXPECT_EQ(focus, GetDlgItem(page, IDC_DIVISION_CREDIT_EDIT));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         PDMESSAGEBOXLOG box = {};
         ASSERT_TRUE(PdGetMessageBox(0, &box));
@@ -427,18 +427,18 @@ TEST_F(FinishAllFeatures, TheDivisionNumberIsCheckedWhenThePageIsLeft)
 
         // Clearing the division puts the default number back.
         Click(page, 1182);
-        afterClear = Text(GetDlgItem(page, 1184));
+        afterClear = Text(GetDlgItem(page, IDC_DIVISION_CREDIT_EDIT));
         EXPECT_NE(prefsheet::ShowPage(sheet, u"Other"), page);
         page = prefsheet::ShowPage(sheet, kTitle);
 
         Click(page, 1182);
         TypeInto(page, 1184, u"9999");
-        HWND spin = GetDlgItem(page, 1185);
+        HWND spin = GetDlgItem(page, IDC_DIVISION_CREDIT_SPIN);
         RECT rc;
         GetClientRect(spin, &rc);
         PdTestClick(spin, rc.right / 2, 1);
         PdTestPump();
-        afterSpin = Text(GetDlgItem(page, 1184));
+        afterSpin = Text(GetDlgItem(page, IDC_DIVISION_CREDIT_EDIT));
         PdTestSheetPressButton(sheet, IDOK);
     });
     EXPECT_EQ(afterClear, u"1");

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include <sys/wait.h>
+#include "res/pdresid.h"
 
 namespace layout_test {
 
@@ -154,12 +155,12 @@ TEST_F(LayoutPage, ShowsTheModelsSettings)
         // No engine combination and no adhesive binding on this model; its
         // booklet is the driver's, chapters, margins, shift and position
         // are there.
-        for (int id : {1296, 1031, 1230})
+        for (int id : {IDC_LAYOUT, IDC_LAYOUTMODE, IDC_MUSENTOJI})
             EXPECT_FALSE(Shown(page, id)) << id;
-        for (int id : {1128, 1294, 1147, 1288, 1052, 1291, 1212, 1204})
+        for (int id : {IDC_BOOKLET_SETTING, IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_BINDING_MARGIN, IDC_MARGIN_SETTING, IDC_IMGSHIFT, IDC_SHIFT_SETTING, IDC_PRINT_POSITION_SETTING})
             EXPECT_TRUE(Shown(page, id)) << id;
         // Off settings leave their follow-up controls disabled.
-        for (int id : {1025, 1124, 1147, 1052, 1212, 1128})
+        for (int id : {IDC_NUP, IDC_STYLE_SETTING, IDC_CHAPTERPAGE, IDC_MARGIN_SETTING, IDC_SHIFT_SETTING, IDC_BOOKLET_SETTING})
             EXPECT_FALSE(Enabled(page, id)) << id;
     });
     EXPECT_TRUE(r.scriptRan);
@@ -258,7 +259,7 @@ TEST_F(LayoutPage, PrintStyleSetsThePublicDuplexCode)
             EXPECT_TRUE(Pick(page, 1286, c.style));
             if (c.nDuplex == 3) {
                 // The driver's booklet takes over the binding.
-                for (int id : {1288, 1046, 1052})
+                for (int id : {IDC_BINDING_MARGIN, IDC_BINDING, IDC_MARGIN_SETTING})
                     EXPECT_FALSE(Enabled(page, id)) << id;
                 EXPECT_TRUE(Enabled(page, 1128));
             }
@@ -338,8 +339,8 @@ TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
         int enabler;          // a check box that enables the button, or 0
         const char16_t *style;  // a print style that enables it, or null
     };
-    const Button buttons[] = {{1052, 1288, nullptr}, {1212, 1291, nullptr}, {1204, 0, nullptr},
-                              {1128, 0, u"Booklet"}};
+    const Button buttons[] = {{IDC_MARGIN_SETTING, 1288, nullptr}, {IDC_SHIFT_SETTING, 1291, nullptr}, {IDC_PRINT_POSITION_SETTING, 0, nullptr},
+                              {IDC_BOOKLET_SETTING, 0, u"Booklet"}};
     for (const Button &b : buttons) {
         SCOPED_TRACE(b.id);
         static std::u16string caption;
@@ -376,7 +377,7 @@ TEST_F(LayoutPage, DefaultRestoresTheLayout)
         EXPECT_TRUE(Pick(page, 1286, u"2-sided"));
         PdTestToggleCheck(Ctl(page, 1290), nullptr);
         Click(page, 1032);
-        EXPECT_EQ(IsDlgButtonChecked(page, 1779), (UINT)BST_UNCHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(page, IDC_PAGES_PER_SHEET_N), (UINT)BST_UNCHECKED);
         EXPECT_EQ(Selected(page, 1286), u"1-sided");
         PdTestSheetPressButton(sheet, IDOK);
     });

@@ -138,19 +138,19 @@ TEST_F(OtherPage, ShowsTheSwitchesWithTheDescriptionsTexts)
         EXPECT_EQ(Text(page, IDC_EMAILNOTIFY), u"Email Notification");
         EXPECT_EQ(Text(page, IDC_RECTOUTMODE), u"Rect Out Mode Control");
         EXPECT_EQ(Text(page, IDC_DRIVERVERSION), u"&About...");
-        for (int id : {IDC_EXCELJOBCTRL, IDC_STOPICON_2264, IDC_OVERLAYFORPPT, IDC_STOPICON_2262, IDC_EMAILNOTIFY,
-                       IDC_EDIT_1880, IDC_RECTOUTMODE, IDC_RECTOUTMODE_2528, IDC_DRIVERVERSION})
+        for (int id : {IDC_EXCELJOBCTRL, IDC_EXCELJOBCTRL_ICON, IDC_OVERLAYFORPPT, IDC_OVERLAYFORPPT_ICON, IDC_EMAILNOTIFY,
+                       IDC_EMAIL_ADDRESS, IDC_RECTOUTMODE, IDC_RECTOUTMODE_ICON, IDC_DRIVERVERSION})
             EXPECT_TRUE(Visible(page, id)) << id;
         // The job controls show their values and are never changed here;
         // the address waits for the notice.
         EXPECT_FALSE(Enabled(page, IDC_EXCELJOBCTRL));
         EXPECT_FALSE(Enabled(page, IDC_OVERLAYFORPPT));
         EXPECT_FALSE(Checked(page, IDC_EMAILNOTIFY));
-        EXPECT_FALSE(Enabled(page, IDC_EDIT_1880));
+        EXPECT_FALSE(Enabled(page, IDC_EMAIL_ADDRESS));
         EXPECT_TRUE(Enabled(page, IDC_RECTOUTMODE));
         PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
-        EXPECT_TRUE(Enabled(page, IDC_EDIT_1880));
-        TypeInto(page, IDC_EDIT_1880, u"someone@example.com");
+        EXPECT_TRUE(Enabled(page, IDC_EMAIL_ADDRESS));
+        TypeInto(page, IDC_EMAIL_ADDRESS, u"someone@example.com");
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/other_page.png"));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
@@ -163,7 +163,7 @@ TEST_F(OtherPage, OkWritesExactlyTheFieldsChanged)
     ASSERT_EQ(b.bEmailNotify, 0);
     prefsheet::Result r = OnOtherPage([](HWND sheet, HWND page) {
         PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
-        TypeInto(page, IDC_EDIT_1880, u"someone@example.com");
+        TypeInto(page, IDC_EMAIL_ADDRESS, u"someone@example.com");
         PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -186,7 +186,7 @@ TEST_F(OtherPage, CancelLeavesTheDevmodeAsItCame)
 {
     prefsheet::Result r = OnOtherPage([](HWND sheet, HWND page) {
         PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
-        TypeInto(page, IDC_EDIT_1880, u"someone@example.com");
+        TypeInto(page, IDC_EMAIL_ADDRESS, u"someone@example.com");
         PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
@@ -197,7 +197,7 @@ TEST_F(OtherPage, CancelLeavesTheDevmodeAsItCame)
     r = OnOtherPage([&](HWND sheet, HWND page) {
         notify = Checked(page, IDC_EMAILNOTIFY);
         rect = Checked(page, IDC_RECTOUTMODE);
-        address = Text(page, IDC_EDIT_1880);
+        address = Text(page, IDC_EMAIL_ADDRESS);
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
@@ -233,9 +233,9 @@ TEST_F(OtherPage, LeavingThePageChecksTheAddress)
             if (c.notify)
                 PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
             else
-                SetDlgItemTextW(page, IDC_EDIT_1880, (LPCWSTR)c.address);
+                SetDlgItemTextW(page, IDC_EMAIL_ADDRESS, (LPCWSTR)c.address);
             if (c.notify)
-                TypeInto(page, IDC_EDIT_1880, c.address);
+                TypeInto(page, IDC_EMAIL_ADDRESS, c.address);
             // OK leaves the page first.
             PdTestSheetPressButton(sheet, IDOK);
             if (!c.message) {
@@ -255,7 +255,7 @@ TEST_F(OtherPage, LeavingThePageChecksTheAddress)
             EXPECT_EQ(flat, c.message);
             EXPECT_EQ(box.uType & MB_ICONMASK, (UINT)MB_ICONWARNING);
             EXPECT_EQ(prefsheet::CurrentPage(sheet), page);
-            EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_EDIT_1880));
+            EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_EMAIL_ADDRESS));
             PdTestSheetPressButton(sheet, IDCANCEL);
         });
         EXPECT_EQ(r.rc, c.message ? IDCANCEL : IDOK);
@@ -271,8 +271,8 @@ TEST_F(OtherPage, ALongAddressIsCutWhileTyped)
     prefsheet::Result r = OnOtherPage([&](HWND sheet, HWND page) {
         PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
         changedBefore = PdTestSheetGetChangedCount();
-        SetDlgItemTextW(page, IDC_EDIT_1880, (LPCWSTR)longText.c_str());
-        EXPECT_EQ(Text(page, IDC_EDIT_1880), longText.substr(0, 128));
+        SetDlgItemTextW(page, IDC_EMAIL_ADDRESS, (LPCWSTR)longText.c_str());
+        EXPECT_EQ(Text(page, IDC_EMAIL_ADDRESS), longText.substr(0, 128));
         changedAfter = PdTestSheetGetChangedCount();
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -310,11 +310,11 @@ TEST_F(OtherPage, DefaultRestoresTheSwitches)
         prefsheet::Result r = OnOtherPage([&](HWND sheet, HWND page) {
             PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
             PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
-            TypeInto(page, IDC_EDIT_1880, u"someone@example.com");
+            TypeInto(page, IDC_EMAIL_ADDRESS, u"someone@example.com");
             PdTestClickControl(GetDlgItem(page, IDC_DEFAULT));
-            EXPECT_EQ(Text(page, IDC_EDIT_1880), u"");
+            EXPECT_EQ(Text(page, IDC_EMAIL_ADDRESS), u"");
             EXPECT_FALSE(Checked(page, IDC_EMAILNOTIFY));
-            EXPECT_FALSE(Enabled(page, IDC_EDIT_1880));
+            EXPECT_FALSE(Enabled(page, IDC_EMAIL_ADDRESS));
             excelAfterDefault = Checked(page, IDC_EXCELJOBCTRL);
             PdTestSheetPressButton(sheet, IDOK);
         });
@@ -343,11 +343,11 @@ void OnVersionDialog(HWND dlg, void *context)
     VersionSeen *s = (VersionSeen *)context;
     s->shown = true;
     s->name = Text(dlg, IDC_THE_PRINTER_S_DRIVER_NAME);
-    s->version = Text(dlg, IDC_LABEL_1170);
+    s->version = Text(dlg, IDC_THE_COMPONENT_VERSION_LIST_LABEL);
     s->list = Text(dlg, IDC_THE_COMPONENT_VERSION_LIST);
     s->copyright[0] = Text(dlg, IDC_THE_THREE_COPYRIGHT_LINES);
-    s->copyright[1] = Text(dlg, IDC_THE_THREE_COPYRIGHT_LINES_1172);
-    s->copyright[2] = Text(dlg, IDC_THE_THREE_COPYRIGHT_LINES_1174);
+    s->copyright[1] = Text(dlg, IDC_COPYRIGHT_NOTICE_LINE_2_LABEL);
+    s->copyright[2] = Text(dlg, IDC_COPYRIGHT_NOTICE_LINE_3_LABEL);
     s->close = Text(dlg, IDC_VERSIONINFO_CLOSE);
     s->closeIsDefault = (GetWindowLongW(GetDlgItem(dlg, IDC_VERSIONINFO_CLOSE), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
     PdTestPump();

@@ -124,7 +124,7 @@ TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
                        IDC_DATE_TIME, IDC_PAGENUMBER, IDC_DATE_TIME_SETTING, IDC_HEADER_FOOTER,
                        IDC_HFE_DEVSETTING01, IDC_HEADER_FOOTER_SETTING})
             EXPECT_TRUE(Visible(page, id)) << id;
-        for (int id : {IDC_NUMBERING_2338, IDC_NUMBERING_SETTING, IDC_NUMBERING_2340})
+        for (int id : {IDC_HEADER_FOOTER_CHECK, IDC_NUMBERING_SETTING, IDC_HEADERFOOTER_ICON})
             EXPECT_FALSE(Visible(page, id)) << id;
         // The built-in watermarks are listed; with the watermark off the
         // list and its button wait.
@@ -382,12 +382,12 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
         [](HWND dlg, void *) {
             HWND hook = nullptr;
             for (HWND c = GetWindow(dlg, GW_CHILD); c && !hook; c = GetWindow(c, GW_HWNDNEXT))
-                if (GetDlgItem(c, 1281))
+                if (GetDlgItem(c, IDC_FORM_NAME))
                     hook = c;
             ASSERT_NE(hook, nullptr);
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, 1281)));
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(hook, IDC_FORM_NAME)));
             PdTestType((LPCWSTR)u"Letterhead");
-            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, 1152)));
+            ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDC_BBACKCOVER)));
             PdTestType((LPCWSTR)u"C:\\Forms\\letter.zfo");
             PdTestPump();
             ASSERT_TRUE(PdTestClickControl(GetDlgItem(dlg, IDOK)));

@@ -45,9 +45,9 @@ protected:
 
 void NameThePreset(HWND dlg, void *)
 {
-    SetFocus(GetDlgItem(dlg, IDC_EDIT_1901));
+    SetFocus(GetDlgItem(dlg, IDC_SAVEEASY_NAME_EDIT));
     PdTestType((LPCWSTR)u"Proofs");
-    SetFocus(GetDlgItem(dlg, IDC_EDIT_1906));
+    SetFocus(GetDlgItem(dlg, IDC_COMMENT));
     PdTestType((LPCWSTR)u"draft copies for the team");
     PdTestClickControl(GetDlgItem(dlg, IDOK));
 }

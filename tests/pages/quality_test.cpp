@@ -86,11 +86,11 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/quality.png"));
-        for (int id : {2344, 2345, 1165, 1013, 1299, 1300, 2355, 2356, 1295, 1301})
+        for (int id : {IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_RESOLUTION_LABEL, IDC_RESOLUTION, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_PRINTBLACK, IDC_PRINT_BLACK, IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON})
             EXPECT_TRUE(Shown(page, id)) << id;
         // No toner-save or draft density switches, no line thinning and no
         // halftone choice on this model.
-        for (int id : {1009, 2350, 2352, 2353, 1304, 1307})
+        for (int id : {IDC_TONERSAVE, IDC_DRAFTPRINT, IDC_THINNING, IDC_SHAPE_LINE, IDC_COLORPATTERN_LABEL, IDC_COLORPATTERN})
             EXPECT_FALSE(Shown(page, id)) << id;
         EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCOUNT, 0, 0), 2);
         EXPECT_TRUE(Enabled(page, 1013));
@@ -105,7 +105,7 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
 TEST_F(QualityPage, LevelListsFollowTheirSwitches)
 {
     Run([](HWND sheet, HWND page) {
-        const int pairs[][2] = {{2344, 2345}, {2355, 2356}};
+        const int pairs[][2] = {{IDC_SMOOTHING, IDC_TONERSAVE_COMBO}, {IDC_PRINTBLACK, IDC_PRINT_BLACK}};
         for (const auto &p : pairs) {
             SCOPED_TRACE(p[0]);
             EXPECT_EQ(Enabled(page, p[1]), Checked(page, p[0]));
@@ -176,7 +176,7 @@ TEST_F(QualityPage, DefaultRestoresTheQuality)
 // Colour Adjustment and Font Setting open their dialogs over the page.
 TEST_F(QualityPage, ButtonsOpenTheirDialogs)
 {
-    for (int id : {1295, 1301}) {
+    for (int id : {IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON}) {
         SCOPED_TRACE(id);
         static std::u16string caption;
         caption.clear();
@@ -205,7 +205,7 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
     struct Case {
         BYTE colorMode;
         int mark; // a control only that dialog has
-    } cases[] = {{0, IDC_TAB_1877}, {OEMDEV_COLOR_GREY, 2363}};
+    } cases[] = {{0, IDC_DOWNLOAD_MANAGER_TAB}, {OEMDEV_COLOR_GREY, 2363}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.colorMode);
         ((OEMDEVMODE *)base.data())->oem.nColorMode = c.colorMode;
@@ -218,13 +218,13 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
             PdTestOnNextDialog(
                 [](HWND dlg, void *) {
                     found = GetDlgItem(dlg, mark) != nullptr;
-                    if (mark == IDC_TAB_1877) {
+                    if (mark == IDC_DOWNLOAD_MANAGER_TAB) {
                         // Per object, photo objects.
-                        PdTestClickControl(GetDlgItem(dlg, IDC_RADIO_1741));
-                        PdTestPickListIndex(GetDlgItem(dlg, IDC_LIST_1739), 1);
+                        PdTestClickControl(GetDlgItem(dlg, IDC_PER_WRITING_SETTING));
+                        PdTestPickListIndex(GetDlgItem(dlg, IDC_MANAGE_PROFILES_LIST), 1);
                         EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/quality_coloradjust.png"));
                     }
-                    PdTestClickControl(GetDlgItem(dlg, mark == IDC_TAB_1877 ? IDOK : IDCANCEL));
+                    PdTestClickControl(GetDlgItem(dlg, mark == IDC_DOWNLOAD_MANAGER_TAB ? IDOK : IDCANCEL));
                 },
                 nullptr);
             PdTestClickControl(Ctl(page, 1295));
@@ -232,7 +232,7 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
         });
         EXPECT_TRUE(found);
         ASSERT_EQ(r.rc, IDOK);
-        if (c.mark == IDC_TAB_1877) {
+        if (c.mark == IDC_DOWNLOAD_MANAGER_TAB) {
             EXPECT_EQ(Oem(r.devmode).ColorAdjustMFP.nMatchSettings, 1);
             EXPECT_EQ(Oem(r.devmode).ColorAdjustMFP.nMatchType, 1);
         }

@@ -162,7 +162,7 @@ TEST_F(SettingPage, AReadOnlySheetDisablesEverySwitch)
         HWND page = ShowSettingPage(sheet);
         ASSERT_NE(page, nullptr);
         for (int round = 0; round < 2; round++) {
-            for (int id : {2266, 1106, 1238, 1864, 1863, 2189, 2190, 1232}) {
+            for (int id : {IDC_USE_EMF_SPOOLING, IDC_DISPLAY_CONSTRAINT_MESSAGE, IDC_USE_PRINT_SERVER_PROPERTIES_FORM, IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, IDC_HARDENING_SECURITY_MODE, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, IDC_CUSTOM_PAPER_SETTING}) {
                 if (!Visible(page, id))
                     continue;
                 EXPECT_FALSE(Enabled(page, id)) << id << " round " << round;
@@ -176,7 +176,7 @@ TEST_F(SettingPage, AReadOnlySheetDisablesEverySwitch)
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/setting-readonly.png"));
         // A click on a disabled box changes nothing.
         bool was = Checked(page, 1106);
-        PdTestClickControl(GetDlgItem(page, 1106));
+        PdTestClickControl(GetDlgItem(page, IDC_DISPLAY_CONSTRAINT_MESSAGE));
         EXPECT_EQ(Checked(page, 1106), was);
     });
     ASSERT_TRUE(r.scriptRan);
@@ -206,7 +206,7 @@ TEST_F(SettingPage, CustomPaperButtonOpensItsDialog)
                 PdTestClickControl(GetDlgItem(dlg, IDOK));
             },
             nullptr);
-        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, 1232)));
+        ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_CUSTOM_PAPER_SETTING)));
         PdTestPump();
         EXPECT_EQ(PdTestSheetGetChangedCount(), changed);
     });
@@ -287,7 +287,7 @@ protected:
         page.dwSize = sizeof page;
         page.dwFlags = PSP_USETITLE;
         page.hInstance = PdModule()->pUi->hDlgRes;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE_157);
+        page.pszTemplate = MAKEINTRESOURCEW(IDD_SETTINGPAGE);
         page.pszTitle = (LPCWSTR)u"Setting";
         page.pfnDlgProc = SettingsProc;
         page.lParam = (LPARAM)s;
@@ -350,11 +350,11 @@ TEST_F(SettingRules, RefusedEmfSpoolingRestores)
         PdTestSheetLogReset();
         PdQueueMessageBoxAnswer(IDNO);
         RunPage([&](HWND page) {
-            ASSERT_TRUE(IsWindowVisible(GetDlgItem(page, 2266)));
-            PdTestClickControl(GetDlgItem(page, 2266));
+            ASSERT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_USE_EMF_SPOOLING)));
+            PdTestClickControl(GetDlgItem(page, IDC_USE_EMF_SPOOLING));
             PdTestPump();
-            EXPECT_EQ(IsDlgButtonChecked(page, 2266), (UINT)BST_UNCHECKED);
-            EXPECT_EQ(IsDlgButtonChecked(page, 1238), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_USE_EMF_SPOOLING), (UINT)BST_UNCHECKED);
+            EXPECT_EQ(IsDlgButtonChecked(page, IDC_USE_PRINT_SERVER_PROPERTIES_FORM), (UINT)BST_UNCHECKED);
             EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
         });
         EXPECT_EQ(PdGetMessageBoxCount(), c.boxes);
@@ -365,7 +365,7 @@ TEST_F(SettingRules, RefusedEmfSpoolingRestores)
     UseRules("");
     NewImage();
     RunPage([&](HWND page) {
-        PdTestClickControl(GetDlgItem(page, 2266));
+        PdTestClickControl(GetDlgItem(page, IDC_USE_EMF_SPOOLING));
         PdTestPump();
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
     });

@@ -64,12 +64,12 @@ TEST_F(VersionPage, ShowsTheDriverAndItsVersions)
             HWND p = prefsheet::CurrentPage(sheet);
             PdTestPump();
             seen.name = Text(p, IDC_THE_PRINTER_S_DRIVER_NAME);
-            seen.version = Text(p, IDC_LABEL_1170);
+            seen.version = Text(p, IDC_THE_COMPONENT_VERSION_LIST_LABEL);
             seen.list = Text(p, IDC_THE_COMPONENT_VERSION_LIST);
             seen.copyright[0] = Text(p, IDC_THE_THREE_COPYRIGHT_LINES);
-            seen.copyright[1] = Text(p, IDC_THE_THREE_COPYRIGHT_LINES_1172);
-            seen.copyright[2] = Text(p, IDC_THE_THREE_COPYRIGHT_LINES_1174);
-            seen.pictureHidden = !IsWindowVisible(GetDlgItem(p, IDC_PICTURE_1224));
+            seen.copyright[1] = Text(p, IDC_COPYRIGHT_NOTICE_LINE_2_LABEL);
+            seen.copyright[2] = Text(p, IDC_COPYRIGHT_NOTICE_LINE_3_LABEL);
+            seen.pictureHidden = !IsWindowVisible(GetDlgItem(p, IDC_THE_PRINTER_S_DRIVER_NAME_PICTURE));
             // Painting centres the texts in the page.
             RECT client, rc;
             GetClientRect(p, &client);

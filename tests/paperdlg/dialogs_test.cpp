@@ -7,6 +7,7 @@
 #include "paperdlg/shiftfield.h"
 #include "paperdlg/mediatypelist.h"
 #include "pageframe/preview.h"
+#include "res/pdresid.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST_F(PaperDialogTest, PrintPositionOnAReadOnlySheet)
     auto sheet = NewSheet(FALSE);
     sheet->Oem()->nPrintPosition = 1;
     RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
-        for (int id : {kTop, kCentre, kBack, 1895, (int)IDC_DEFAULT})
+        for (int id : {kTop, kCentre, kBack, IDC_PAPER_DIRECTION_LABEL, (int)IDC_DEFAULT})
             EXPECT_FALSE(Enabled(h, id)) << id;
         EXPECT_EQ(IsDlgButtonChecked(h, kCentre), (UINT)BST_CHECKED);
         PdTestClickControl(GetDlgItem(h, IDOK));
@@ -254,12 +255,6 @@ TEST_F(PaperDialogTest, PrintPositionOnAReadOnlySheet)
 
 
 // ---- Image Shift -------------------------------------------------------------------
-
-enum {
-    kDriver = 1244, kPrinter = 1245, kFrontLeft = 1246, kFrontRight = 1247, kFrontUp = 1248, kFrontDown = 1249,
-    kFrontH = 1258, kFrontHLabel = 1257, kFrontV = 1269, kBackLeft = 1250, kBackRight = 1251, kBackUp = 1252,
-    kBackDown = 1253, kBackH = 1265, kBackHSpin = 1266, kBackV = 1363, kAuto = 1607, kMM = 1240, kInch = 1241,
-};
 
 class ImageShiftTest : public PaperDialogTest {
 protected:
@@ -298,36 +293,36 @@ TEST_F(ImageShiftTest, BackSideFollowsTheFrontSideOnlyWithAuto)
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_IMGSHIFTMFP, "Dlg_SetImgShiftMFP"));
-        EXPECT_EQ(Text(h, kFrontHLabel), u"mm[-250.0...250.0]");
-        EXPECT_EQ(IsDlgButtonChecked(h, kAuto), (UINT)BST_CHECKED);
-        EXPECT_FALSE(Enabled(h, kBackH)) << "the back side is derived";
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm[-250.0...250.0]");
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_BACK_SIDE_AUTO_SETTING), (UINT)BST_CHECKED);
+        EXPECT_FALSE(Enabled(h, IDC_BACK_SIDE_EDIT)) << "the back side is derived";
         // Front left 5.0 mm: the back side gets 5.0 mm to the right.
-        PdTestClickControl(GetDlgItem(h, kFrontLeft));
-        TypeInto(h, kFrontH, u"5.0");
+        PdTestClickControl(GetDlgItem(h, IDC_FRONT_LEFT_RIGHT_SHIFT));
+        TypeInto(h, IDC_FRONT_SIDE_EDIT, u"5.0");
         EXPECT_EQ(o->ImgShiftFronSide.nX, 50);
         EXPECT_EQ(o->ImgShiftBackSide.nX, 50);
         EXPECT_EQ(o->ImgShiftBackSide.nX_Inch, 197);
-        EXPECT_EQ(Text(h, kBackH), u"5.0");
+        EXPECT_EQ(Text(h, IDC_BACK_SIDE_EDIT), u"5.0");
         EXPECT_EQ(o->ImgShiftBackSide.byHShift, 1);
-        EXPECT_EQ(IsDlgButtonChecked(h, kBackRight), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_BACK_SHIFT_RIGHT), (UINT)BST_CHECKED);
         // Front down: back up.
-        PdTestClickControl(GetDlgItem(h, kFrontDown));
+        PdTestClickControl(GetDlgItem(h, IDC_FRONT_UP_DOWN_SHIFT_RADIO));
         EXPECT_EQ(o->ImgShiftFronSide.byVShift, 1);
         EXPECT_EQ(o->ImgShiftBackSide.byVShift, 0);
-        EXPECT_EQ(IsDlgButtonChecked(h, kBackUp), (UINT)BST_CHECKED);
-        TypeInto(h, kFrontV, u"-12.34");
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_BACK_UP_DOWN_SHIFT), (UINT)BST_CHECKED);
+        TypeInto(h, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, u"-12.34");
         EXPECT_EQ(o->ImgShiftFronSide.nY, -123);
         EXPECT_EQ(o->ImgShiftBackSide.nY, -123);
         EXPECT_EQ(o->ImgShiftBackSide.nY_Inch, -483); // the bias is added before the cut toward zero
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg182_auto.png"));
         // Auto off: the back side is the user's again and stays put.
-        PdTestClickControl(GetDlgItem(h, kAuto));
+        PdTestClickControl(GetDlgItem(h, IDC_BACK_SIDE_AUTO_SETTING));
         EXPECT_EQ(o->bImgShiftBackAuto, 0);
-        EXPECT_TRUE(Enabled(h, kBackH));
-        TypeInto(h, kFrontH, u"7");
+        EXPECT_TRUE(Enabled(h, IDC_BACK_SIDE_EDIT));
+        TypeInto(h, IDC_FRONT_SIDE_EDIT, u"7");
         EXPECT_EQ(o->ImgShiftFronSide.nX, 70);
         EXPECT_EQ(o->ImgShiftBackSide.nX, 50);
-        PdTestClickControl(GetDlgItem(h, kFrontRight));
+        PdTestClickControl(GetDlgItem(h, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO));
         EXPECT_EQ(o->ImgShiftBackSide.byHShift, 1);
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
@@ -351,12 +346,12 @@ TEST_F(ImageShiftTest, EnableRulesFollowPrintStyleAndSettingSource)
         auto sheet = ShiftSheet(c.duplex, c.autoBack);
         sheet->Oem()->nImgShiftSetting = c.setting;
         RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
-            for (int id : {kFrontLeft, kFrontH, kMM, kInch})
+            for (int id : {IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_SIDE_EDIT, IDC_MM, IDC_INCH})
                 EXPECT_EQ(Enabled(h, id), c.front) << id;
-            EXPECT_EQ(Enabled(h, kAuto), c.autoBox);
-            for (int id : {kBackLeft, kBackRight, kBackH, kBackHSpin, kBackV})
+            EXPECT_EQ(Enabled(h, IDC_BACK_SIDE_AUTO_SETTING), c.autoBox);
+            for (int id : {IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT_EDIT})
                 EXPECT_EQ(Enabled(h, id), c.back) << id;
-            EXPECT_TRUE(Enabled(h, kDriver));
+            EXPECT_TRUE(Enabled(h, IDC_USE_THE_DRIVER_S_SETTING));
             PdTestClickControl(GetDlgItem(h, IDCANCEL));
         });
     }
@@ -364,8 +359,8 @@ TEST_F(ImageShiftTest, EnableRulesFollowPrintStyleAndSettingSource)
     PdModule()->Model.pFeatureSet->caps.bImageShift_SwitchSetup = 0;
     auto sheet = ShiftSheet(2, 0);
     RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, kDriver)));
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, kPrinter)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_USE_THE_DRIVER_S_SETTING)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_USE_THE_PRINTER_S_SETTING)));
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
 }
@@ -380,32 +375,32 @@ TEST_F(ImageShiftTest, UnitChangeConvertsAndClampsAndOkChecksEveryField)
     o->ImgShiftFronSide.nX = 2500;
     o->ImgShiftFronSide.nX_Inch = 9843;
     INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
-        EXPECT_EQ(Text(h, kFrontHLabel), u"mm[0.0...250.0]");
-        EXPECT_EQ(Text(h, kFrontH), u"250.0");
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm[0.0...250.0]");
+        EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), u"250.0");
         // A value below the range is pulled to the bound by a unit change.
-        TypeInto(h, kFrontV, u"-1.5");
+        TypeInto(h, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, u"-1.5");
         EXPECT_EQ(o->ImgShiftFronSide.nY, 0) << "not stored while typing";
-        PdTestClickControl(GetDlgItem(h, kInch));
+        PdTestClickControl(GetDlgItem(h, IDC_INCH));
         EXPECT_EQ(o->byImageShiftUnit, 1);
-        EXPECT_EQ(Text(h, kFrontHLabel), u"inch[0.000...9.842]");
-        EXPECT_EQ(Text(h, kFrontH), u"9.842");
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"inch[0.000...9.842]");
+        EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), u"9.842");
         EXPECT_EQ(o->ImgShiftFronSide.nX_Inch, 9842);
         EXPECT_EQ(o->ImgShiftFronSide.nX, 2500);
-        EXPECT_EQ(Text(h, kFrontV), u"0.000");
-        EXPECT_EQ(SendDlgItemMessageW(h, kFrontH, EM_GETLIMITTEXT, 0, 0), 5);
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT), u"0.000");
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_FRONT_SIDE_EDIT, EM_GETLIMITTEXT, 0, 0), 5);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg182_inch.png"));
-        PdTestClickControl(GetDlgItem(h, kMM));
-        EXPECT_EQ(Text(h, kFrontH), u"250.0");
+        PdTestClickControl(GetDlgItem(h, IDC_MM));
+        EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), u"250.0");
         EXPECT_EQ(o->ImgShiftFronSide.nX, 2500);
         // OK with the back vertical amount empty: its warning, its focus.
-        TypeInto(h, kBackV, u"");
+        TypeInto(h, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, u"");
         PdMessageBoxReset();
         PdTestClickControl(GetDlgItem(h, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         std::u16string t = BoxText(0);
         EXPECT_NE(t.find(u"Image shift: 0 to 250 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, kBackV));
-        TypeInto(h, kBackV, u"3");
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_BACK_HORIZONTAL_AMOUNT_EDIT));
+        TypeInto(h, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, u"3");
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     EXPECT_EQ(r, 1);
@@ -431,7 +426,7 @@ TEST_F(ImageShiftTest, DefaultComputesTheInchMembers)
         EXPECT_EQ(o->ImgShiftFronSide.nX_Inch, 217);
         EXPECT_EQ(o->ImgShiftBackSide.nInterval_Inch, 394);
         EXPECT_EQ(o->byImageShiftUnit, d.byImageShiftUnit); // the locale's unit
-        EXPECT_EQ(Text(h, kFrontH), o->byImageShiftUnit ? u"0.217" : u"5.5");
+        EXPECT_EQ(Text(h, IDC_FRONT_SIDE_EDIT), o->byImageShiftUnit ? u"0.217" : u"5.5");
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     d = keep;
@@ -452,13 +447,13 @@ TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_PERFECTBINDING, "Dlg_PerfectBinding"));
         EXPECT_EQ(ComboSel(h, 2311), ComboIndexOfId(h, 2311, 1));
         EXPECT_EQ(Text(h, 2321), u"mm[1.0...30.0]");
-        for (int id : {2317, 2318, 2319, 2320, 2321})
+        for (int id : {IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE})
             EXPECT_FALSE(Enabled(h, id)) << id;
         int print2 = ComboIndexOfId(h, 2311, 3);
         ASSERT_GE(print2, 0);
-        PdTestPickComboIndex(GetDlgItem(h, 2311), print2);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_COVER_PRINT_MODE), print2);
         EXPECT_EQ(o->nPBCoverMode, 3);
-        for (int id : {2317, 2318, 2319, 2320, 2321})
+        for (int id : {IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE})
             EXPECT_TRUE(Enabled(h, id)) << id;
         // Half a millimetre is below the range: not stored, refused on OK.
         TypeInto(h, 2319, u"0.5");
@@ -468,9 +463,9 @@ TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         std::u16string t = BoxText(0);
         EXPECT_NE(t.find(u"Spine width: 1 to 30 (0.1 mm)"), std::u16string::npos) << std::string(t.begin(), t.end());
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, 2319));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_SPINE_WIDTH_SHIFT_FIELD));
         TypeInto(h, 2319, u"20.5");
-        PdTestToggleCheck(GetDlgItem(h, 2314), nullptr);
+        PdTestToggleCheck(GetDlgItem(h, IDC_COVER_DUPLEX), nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg2308.png"));
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
@@ -495,7 +490,7 @@ TEST_F(PaperDialogTest, PerfectBindingInInchesAndCancel)
         TypeInto(h, 2319, u"1");
         EXPECT_EQ(o->nPBSpineWidth_Inch, 1000);
         EXPECT_EQ(o->nPBSpineWidth, 254);
-        PdTestToggleCheck(GetDlgItem(h, 2315), nullptr);
+        PdTestToggleCheck(GetDlgItem(h, IDC_COVER_TRIMMING), nullptr);
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before);
@@ -561,7 +556,7 @@ TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
         EXPECT_EQ(o->nBindingUp, 5) << "the 5 typed first is kept; 55 is out of range";
         TypeInto(h, 1362, u"50");
         // To inch: 50 mm is 1.97 inch, clamped to 1.96; back to mm: 50.
-        PdTestClickControl(GetDlgItem(h, 1241));
+        PdTestClickControl(GetDlgItem(h, IDC_INCH));
         EXPECT_EQ(o->byBindingUnit, 1);
         EXPECT_EQ(Text(h, 1347), u"inch [0.00...1.96]");
         EXPECT_EQ(Text(h, 1362), u"1.96");
@@ -572,13 +567,13 @@ TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
         EXPECT_EQ(o->nBindingUp, 25);
         EXPECT_EQ(o->nBindingUp_Inch, 100);
         // Stretch mode: the picture follows.
-        PdTestClickControl(GetDlgItem(h, 1243));
+        PdTestClickControl(GetDlgItem(h, IDC_STRETCH));
         EXPECT_EQ(o->nBindingMode, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_inch.png"));
-        PdTestClickControl(GetDlgItem(h, 1240));
+        PdTestClickControl(GetDlgItem(h, IDC_MM));
         EXPECT_EQ(Text(h, 1362), u"25");
         // The back side of its own, out of range: its warning, its focus.
-        PdTestClickControl(GetDlgItem(h, 1423));
+        PdTestClickControl(GetDlgItem(h, IDC_SAME_AS_FRONT_SIDE));
         EXPECT_EQ(o->bBindingSame, 0);
         EXPECT_TRUE(Enabled(h, 1365));
         TypeInto(h, 1365, u"60");
@@ -587,7 +582,7 @@ TEST_F(PaperDialogTest, BindingMarginSameAsFrontAndUnits)
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         std::u16string t = BoxText(0);
         EXPECT_NE(t.find(u"Binding margin: 0 to 50 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
-        EXPECT_EQ(GetFocus(), GetDlgItem(h, 1365));
+        EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_UNIT_BACK_SIDE));
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
     EXPECT_EQ(r, 2);
@@ -607,10 +602,10 @@ TEST_F(PaperDialogTest, BindingMarginOneSidedOpensWithTheBackAsTheFront)
     o->nBindingDown_Inch = 12;
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     RunDialog(*sheet, OpenBindShiftDlg, [&](HWND h) {
-        EXPECT_EQ(IsDlgButtonChecked(h, 1423), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_SAME_AS_FRONT_SIDE), (UINT)BST_CHECKED);
         EXPECT_EQ(o->nBindingDown, 7);
         EXPECT_EQ(Text(h, 1365), u"7");
-        for (int id : {1423, 1345, 1365, 1367, 1348})
+        for (int id : {IDC_SAME_AS_FRONT_SIDE, IDC_BACK_SIDE_LABEL, IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN})
             EXPECT_FALSE(Enabled(h, id)) << id;
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg117_onesided.png"));
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
@@ -636,15 +631,15 @@ TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_BOOKLETSTYLE, "Dlg_SetBookletStyle"));
-        EXPECT_EQ(SendDlgItemMessageW(h, 1590, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_OPENING_DIRECTION, CB_GETCOUNT, 0, 0), 2);
         EXPECT_GE(ComboIndexOfId(h, 1590, 3), 0);
         EXPECT_GE(ComboIndexOfId(h, 1590, 4), 0);
         // A left opening on a landscape page becomes the top one.
         EXPECT_EQ(o->nBookletOrder, 3);
         EXPECT_EQ(ComboSel(h, 1590), ComboIndexOfId(h, 1590, 3));
-        PdTestPickComboIndex(GetDlgItem(h, 1590), ComboIndexOfId(h, 1590, 4));
+        PdTestPickComboIndex(GetDlgItem(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, 1590, 4));
         EXPECT_EQ(o->nBookletOrder, 4);
-        PdTestToggleCheck(GetDlgItem(h, 1406), nullptr);
+        PdTestToggleCheck(GetDlgItem(h, IDC_BORDER_LINE), nullptr);
         EXPECT_EQ(o->bBookletBorder, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg134.png"));
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
@@ -654,10 +649,10 @@ TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
 
     o->nOrientation = 1;
     r = RunDialog(*sheet, OpenBookletStyleDlg, [&](HWND h) {
-        EXPECT_EQ(SendDlgItemMessageW(h, 1590, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendDlgItemMessageW(h, IDC_OPENING_DIRECTION, CB_GETCOUNT, 0, 0), 2);
         EXPECT_GE(ComboIndexOfId(h, 1590, 1), 0);
-        PdTestPickComboIndex(GetDlgItem(h, 1590), ComboIndexOfId(h, 1590, 2));
-        PdTestToggleCheck(GetDlgItem(h, 1406), nullptr);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_OPENING_DIRECTION), ComboIndexOfId(h, 1590, 2));
+        PdTestToggleCheck(GetDlgItem(h, IDC_BORDER_LINE), nullptr);
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     EXPECT_EQ(r, 1);

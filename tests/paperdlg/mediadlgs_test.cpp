@@ -5,6 +5,7 @@
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/mediatypelist.h"
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace mediadlgs_test {
 
@@ -130,7 +131,7 @@ TEST_F(MediaDialogTest, AutoTrayDefaultTakesBackOnlyTheChangedSettings)
         EXPECT_EQ(o->PTInfoAuto.nPaperColor, 260);
         EXPECT_EQ(o->PTInfoAuto.nPaperPrePunched, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg164_type1.png"));
-        PdTestClickControl(GetDlgItem(h, 1032));
+        PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
         EXPECT_EQ(o->PTInfoAuto.nPaperType2, def.nPaperType2);
         EXPECT_EQ(o->PTInfoAuto.nPaperColor, def.nPaperColor);
         EXPECT_EQ(o->PTInfoAuto.nPaperPrePunched, def.nPaperPrePunched);

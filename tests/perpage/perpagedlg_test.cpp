@@ -102,15 +102,15 @@ protected:
     }
     static void Add(HWND hDlg, const char16_t *pages)
     {
-        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1102));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD));
         PdTestPump();
-        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1614));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_PAGE_NUMBERS));
         PdTestType(pages);
         PdTestPump();
     }
     static void ClickRow(HWND hDlg, int row)
     {
-        HWND lv = GetDlgItem(hDlg, IDC_LISTVIEW_1539);
+        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
         RECT rc = {};
         rc.left = LVIR_BOUNDS;
         SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)row, (LPARAM)&rc);
@@ -154,7 +154,7 @@ protected:
         ReleaseDC(cb, screen);
         return yellow > 0;
     }
-    static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETITEMCOUNT, 0, 0); }
+    static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETITEMCOUNT, 0, 0); }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
 
     FEATURESET *fs_ = nullptr;
@@ -198,11 +198,11 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCOUNT, 0, 0), 10);
         // An empty list: the two document rows only.
         EXPECT_EQ(Rows(hDlg), 2);
-        EXPECT_TRUE(Enabled(hDlg, IDC_BUTTON_1102));
-        for (int id : {IDC_BUTTON_1612, IDC_BUTTON_1105, IDC_BUTTON_1098, IDC_EDIT_1614, IDC_PERPAGEADDEDIT_LIST})
+        EXPECT_TRUE(Enabled(hDlg, IDC_LIST_ADD));
+        for (int id : {IDC_LIST_NAME_LIST_BUTTON, IDC_LIST_ADD_BUTTON, IDC_PREVIEWTOGGLE_BUTTON, IDC_PAGE_NUMBERS, IDC_PERPAGEADDEDIT_LIST})
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         // The page text takes 14 characters with tab paper.
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_EDIT_1614, EM_GETLIMITTEXT, 0, 0), 14);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBERS, EM_GETLIMITTEXT, 0, 0), 14);
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     sheet_->Sheet()->hPrinter = NULL;
@@ -219,8 +219,8 @@ TEST_F(PerPageDialogTest, ThreeEntriesMadeInTheDialogReachTheSheet)
         Add(hDlg, u"5");
         EXPECT_EQ(Rows(hDlg), 3);
         Choose(hDlg, u"Tab Paper", 1);
-        EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1146));
-        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        EXPECT_TRUE(Enabled(hDlg, IDC_CAPTION));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
         PdTestType(u"Chapter 1");
         PdTestPump();
         Add(hDlg, u"2-4");
@@ -259,17 +259,17 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
     RunDialog([&](HWND hDlg) {
         // Add with the new entry's pages empty: the message, no second entry.
         Add(hDlg, u"");
-        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1102));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD));
         PdTestPump();
         EXPECT_EQ(Rows(hDlg), 3);
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         // Nor can another row be chosen: the entry stays the selected one.
         ClickRow(hDlg, 0);
         ASSERT_EQ(PdGetMessageBoxCount(), 2u);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
-        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LISTVIEW_1539, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), 1);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETSELECTEDCOUNT, 0, 0), 1);
         // Overlapping pages of one class: OK refused, the dialog stays.
-        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1614));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_PAGE_NUMBERS));
         PdTestType(u"1-5");
         Add(hDlg, u"3");
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
@@ -289,15 +289,15 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
         EXPECT_EQ(PdGetMessageBoxCount(), 5u);
         // Delete the last entry: the closing row is current, the entry
         // controls go off.
-        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
         PdTestPump();
         EXPECT_EQ(Rows(hDlg), 3);
-        EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
-        EXPECT_FALSE(Enabled(hDlg, IDC_BUTTON_1098));
+        EXPECT_FALSE(Enabled(hDlg, IDC_PAGE_NUMBERS));
+        EXPECT_FALSE(Enabled(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
         // Back on the first entry, which now passes.
         ClickRow(hDlg, 1);
-        EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"1-5");
-        EXPECT_TRUE(Enabled(hDlg, IDC_BUTTON_1098));
+        EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"1-5");
+        EXPECT_TRUE(Enabled(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     std::vector<PDMESSAGEBOXLOG> boxes(PdGetMessageBoxCount());
@@ -352,7 +352,7 @@ TEST_F(PerPageDialogTest, ListNameEditRenamesTheListAndRefusesEmptyAndUsedNames)
                 }
             },
             nullptr);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1095));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_NAME));
         PdTestPump();
         // Cancel: the name is as before.
         WCHAR t[32] = {};
@@ -368,7 +368,7 @@ TEST_F(PerPageDialogTest, ListNameEditRenamesTheListAndRefusesEmptyAndUsedNames)
                 PdTestClickControl(GetDlgItem(hName, IDOK));
             },
             nullptr);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1095));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_NAME));
         PdTestPump();
         SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETLBTEXT, 1, (LPARAM)t);
         EXPECT_EQ(std::u16string(t), u"LIST 1");
@@ -447,7 +447,7 @@ TEST_F(PerPageDialogTest, AListMadeInTheDialogIsPrintedEntryByEntry)
     RunDialog([&](HWND hDlg) {
         Add(hDlg, u"1");
         Choose(hDlg, u"Tab Paper", 1);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
         PdTestType(u"Intro");
         Choose(hDlg, u"Print Type", 1);
         Add(hDlg, u"2-3");
@@ -579,7 +579,7 @@ TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCance
         const char *png;
     } cases[] = {
         {IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, &OEMDEV::nPunchNum, 4, 10, "/punch.png"},
-        {IDC_PPS_STAPLESETTING, IDC_STAPLE_1047, &OEMDEV::nStapleMode, 3, 5, "/staple.png"},
+        {IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, &OEMDEV::nStapleMode, 3, 5, "/staple.png"},
     };
     // The punch kit is installed: the model punches.
     for (const DEVOPTIONITEM *r = PdModule()->Model.pDevOptionTable; r && r->szKeyword[0]; r++)
@@ -678,7 +678,7 @@ TEST_F(PerPageDialogTest, TwoSheetsOpenAtOnceKeepTheirOwnDialogStateAndCancelCop
         RunSub(hDlg, IDC_PPS_STAPLESETTING, [&](HWND hStaple) {
             leftOfOther(hStaple);
             firstAtStaple = *oem;
-            ASSERT_TRUE(PickRow(hStaple, IDC_STAPLE_1047, 3));
+            ASSERT_TRUE(PickRow(hStaple, IDC_STAPLE_POS, 3));
             // The second sheet's dialogs open over the first's.
             RunSub(otherHost, IDC_STYLE_SETTING, [&](HWND hOther) {
                 EXPECT_EQ(SendDlgItemMessageW(hOther, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 3);
@@ -688,8 +688,8 @@ TEST_F(PerPageDialogTest, TwoSheetsOpenAtOnceKeepTheirOwnDialogStateAndCancelCop
                 EXPECT_EQ(Rows(hOther), 4);
                 RunSub(hOther, IDC_PPS_STAPLESETTING, [&](HWND hOtherStaple) {
                     otherAtStaple = *otherOem;
-                    EXPECT_EQ(SelectedRow(hOtherStaple, IDC_STAPLE_1047), (LONG)otherOem->nStapleMode);
-                    ASSERT_TRUE(PickRow(hOtherStaple, IDC_STAPLE_1047, 3));
+                    EXPECT_EQ(SelectedRow(hOtherStaple, IDC_STAPLE_POS), (LONG)otherOem->nStapleMode);
+                    ASSERT_TRUE(PickRow(hOtherStaple, IDC_STAPLE_POS, 3));
                     EXPECT_EQ(otherOem->nStapleMode, 3);
                     PdTestClickControl(GetDlgItem(hOtherStaple, IDCANCEL));
                 });
@@ -732,40 +732,40 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
         PdTestPickComboIndex(pos, 2);
         PdTestPump();
         RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
-            EXPECT_EQ(Text(h, IDC_GAP_1655), u"mm [0...20]");
+            EXPECT_EQ(Text(h, IDC_GAP_RANGE), u"mm [0...20]");
             // Letter with 15 tabs allows a gap of 14 mm: the shown gap follows.
             ASSERT_TRUE(PickRow(h, IDC_PAPERSIZE, 1));
-            Retype(h, IDC_GAP_1654, u"20");
+            Retype(h, IDC_GAP_EDIT, u"20");
             ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, 15));
-            EXPECT_EQ(Text(h, IDC_GAP_1654), u"14");
-            EXPECT_EQ(Text(h, IDC_GAP_1655), u"mm [0...14]");
+            EXPECT_EQ(Text(h, IDC_GAP_EDIT), u"14");
+            EXPECT_EQ(Text(h, IDC_GAP_RANGE), u"mm [0...14]");
             // What typing leaves in a field: a sign only where the field
             // takes one.
             const struct {
                 int edit;
                 const char16_t *typed, *left;
-            } typing[] = {{IDC_SPACE_ABOVE_1645, u"5a", u"5"},
-                          {IDC_GAP_1654, u"-3", u"3"},
+            } typing[] = {{IDC_SPACE_ABOVE_EDIT, u"5a", u"5"},
+                          {IDC_GAP_EDIT, u"-3", u"3"},
                           {IDC_TEXT_POSITION, u"-3", u"-3"},
-                          {IDC_SPACE_BELOW_1650, u"12", u"12"}};
+                          {IDC_SPACE_BELOW_EDIT, u"12", u"12"}};
             for (const auto &t : typing) {
                 Retype(h, t.edit, t.typed);
                 EXPECT_EQ(Text(h, t.edit), t.left) << t.edit;
             }
             EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper.png"));
             // The empty gap is refused on OK; the up-down's step fills it.
-            Retype(h, IDC_GAP_1654, u"");
+            Retype(h, IDC_GAP_EDIT, u"");
             PdTestClickControl(GetDlgItem(h, IDOK));
             PdTestPump();
             EXPECT_EQ(PdGetMessageBoxCount(), 1u);
-            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_GAP_1654));
-            Retype(h, IDC_GAP_1654, u"9");
-            HWND ud = GetDlgItem(h, IDC_GAP_1659);
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_GAP_EDIT));
+            Retype(h, IDC_GAP_EDIT, u"9");
+            HWND ud = GetDlgItem(h, IDC_GAP_SPIN);
             RECT rc = {};
             GetClientRect(ud, &rc);
             PdTestClick(ud, rc.right / 2, rc.bottom / 4);
             PdTestPump();
-            EXPECT_EQ(Text(h, IDC_GAP_1654), u"10");
+            EXPECT_EQ(Text(h, IDC_GAP_EDIT), u"10");
             PdTestClickControl(GetDlgItem(h, IDOK));
         });
         EXPECT_EQ(PdGetMessageBoxCount(), 1u);
@@ -790,7 +790,7 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
         RunSub(hDlg, IDC_PPS_TABPAPERSETTING, [&](HWND h) {
             ASSERT_TRUE(PickRow(h, IDC_PAPERSIZE, 9));
             ASSERT_TRUE(PickRow(h, IDC_NUMBER_OF_TABS, 3));
-            for (int id : {IDC_SPACE_ABOVE_1645, IDC_SPACE_BELOW_1650, IDC_GAP_1654, IDC_TEXT_POSITION})
+            for (int id : {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_BELOW_EDIT, IDC_GAP_EDIT, IDC_TEXT_POSITION})
                 Retype(h, id, u"1");
             EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper3.png"));
             PdTestClickControl(GetDlgItem(h, IDCANCEL));
@@ -807,11 +807,11 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
     RunDialog([&](HWND hDlg) {
         Add(hDlg, u"2");
         Choose(hDlg, u"Tab Paper", 1);
-        PdTestClickControl(GetDlgItem(hDlg, IDC_EDIT_1146));
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
         PdTestType(u"Part One");
         PdTestPump();
-        ASSERT_TRUE(Enabled(hDlg, IDC_PPS_TABPAPER_1620));
-        EXPECT_EQ(Text(hDlg, IDC_PPS_TABPAPER_1620), u"Caption Detail...");
+        ASSERT_TRUE(Enabled(hDlg, IDC_CAPTION_DETAIL));
+        EXPECT_EQ(Text(hDlg, IDC_CAPTION_DETAIL), u"Caption Detail...");
         // The rows each list offers, in the order shown: the vertical
         // direction only for the languages written that way.
         const struct {
@@ -819,13 +819,13 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
             int list;
             std::vector<LONG> ids;
         } offered[] = {
-            {17, IDC_COMBO_1664, {0, 1, 2}},      {2052, IDC_COMBO_1664, {0, 1, 2}},
-            {1033, IDC_COMBO_1664, {0, 1}},       {1033, IDC_LABEL_1665, {1, 0, 2}},
-            {1033, IDC_LABEL_1004, {1, 2, 0}},    {1033, IDC_TABTEXTPOSITIONH_COMBO, {0, 1, 2, 3}},
+            {17, IDC_DIRECTION, {0, 1, 2}},      {2052, IDC_DIRECTION, {0, 1, 2}},
+            {1033, IDC_DIRECTION, {0, 1}},       {1033, IDC_VERTICAL_POSITION, {1, 0, 2}},
+            {1033, IDC_CAPTION_TEXT_HORIZONTAL_POSITION, {1, 2, 0}},    {1033, IDC_TABTEXTPOSITIONH_COMBO, {0, 1, 2, 3}},
         };
         for (const auto &o : offered) {
             fs_->nCountry = o.country;
-            RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
+            RunSub(hDlg, IDC_CAPTION_DETAIL, [&](HWND h) {
                 std::vector<LONG> ids;
                 HWND cb = GetDlgItem(h, o.list);
                 for (int i = 0, n = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0); i < n; i++)
@@ -837,31 +837,31 @@ TEST_F(PerPageDialogTest, CaptionDetailEditsTheCurrentEntrysCaption)
                 PdTestClickControl(GetDlgItem(h, IDCANCEL));
             });
         }
-        RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
+        RunSub(hDlg, IDC_CAPTION_DETAIL, [&](HWND h) {
             // Two directions for a language written across only.
-            EXPECT_EQ(SendDlgItemMessageW(h, IDC_COMBO_1664, CB_GETCOUNT, 0, 0), 2);
-            EXPECT_EQ(SelectedRow(h, IDC_LABEL_1665), 1);
-            EXPECT_EQ(Text(h, IDC_EDIT_1672), u"12");
-            ASSERT_TRUE(PickRow(h, IDC_COMBO_1664, 1));
-            ASSERT_TRUE(PickRow(h, IDC_LABEL_1665, 0));
-            ASSERT_TRUE(PickRow(h, IDC_LABEL_1004, 2));
+            EXPECT_EQ(SendDlgItemMessageW(h, IDC_DIRECTION, CB_GETCOUNT, 0, 0), 2);
+            EXPECT_EQ(SelectedRow(h, IDC_VERTICAL_POSITION), 1);
+            EXPECT_EQ(Text(h, IDC_FONT_SIZE), u"12");
+            ASSERT_TRUE(PickRow(h, IDC_DIRECTION, 1));
+            ASSERT_TRUE(PickRow(h, IDC_VERTICAL_POSITION, 0));
+            ASSERT_TRUE(PickRow(h, IDC_CAPTION_TEXT_HORIZONTAL_POSITION, 2));
             ASSERT_TRUE(PickRow(h, IDC_TABTEXTPOSITIONH_COMBO, 1));
             // A size outside 8 to 32 is not stored and OK refuses it.
-            Retype(h, IDC_EDIT_1672, u"40");
+            Retype(h, IDC_FONT_SIZE, u"40");
             PdTestClickControl(GetDlgItem(h, IDOK));
             PdTestPump();
             EXPECT_EQ(PdGetMessageBoxCount(), 1u);
-            Retype(h, IDC_EDIT_1672, u"20");
+            Retype(h, IDC_FONT_SIZE, u"20");
             EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/caption.png"));
             PdTestClickControl(GetDlgItem(h, IDOK));
         });
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_tab.png"));
         // Cancel after Default: the caption block as it was.
-        RunSub(hDlg, IDC_PPS_TABPAPER_1620, [&](HWND h) {
+        RunSub(hDlg, IDC_CAPTION_DETAIL, [&](HWND h) {
             PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
             PdTestPump();
-            EXPECT_EQ(Text(h, IDC_EDIT_1672), u"12");
-            EXPECT_EQ(SelectedRow(h, IDC_COMBO_1664), 0);
+            EXPECT_EQ(Text(h, IDC_FONT_SIZE), u"12");
+            EXPECT_EQ(SelectedRow(h, IDC_DIRECTION), 0);
             PdTestClickControl(GetDlgItem(h, IDCANCEL));
         });
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
@@ -940,7 +940,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
             // An entry the rules leave alone: no question.
             ClickRow(hDlg, 2);
             EXPECT_EQ(PdGetMessageBoxCount(), 0u);
-            EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"3");
+            EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"3");
             PdQueueMessageBoxAnswer(c.answer);
             ClickRow(hDlg, 1);
             ASSERT_GE(PdGetMessageBoxCount(), 1u);
@@ -952,14 +952,14 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 // Taken, and then reported as a change of the list.
                 ASSERT_EQ(PdGetMessageBoxCount(), 2u);
                 EXPECT_EQ(BoxType(1), (UINT)MB_ICONINFORMATION);
-                EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"1");
-                EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
+                EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"1");
+                EXPECT_TRUE(Enabled(hDlg, IDC_PAGE_NUMBERS));
                 EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tOff");
                 EXPECT_FALSE(IsPerPageEntryChanged(1, 0));
             } else {
                 ASSERT_EQ(PdGetMessageBoxCount(), 1u);
-                EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"");
-                EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
+                EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"");
+                EXPECT_FALSE(Enabled(hDlg, IDC_PAGE_NUMBERS));
                 EXPECT_FALSE(Enabled(hDlg, IDC_PERPAGEADDEDIT_LIST));
                 EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tSame as Job");
                 EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_refused.png"));
@@ -967,8 +967,8 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 // chosen, and asks nothing.
                 ClickRow(hDlg, 3);
                 EXPECT_EQ(PdGetMessageBoxCount(), 1u);
-                EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
-                EXPECT_TRUE(Enabled(hDlg, IDC_EDIT_1614));
+                EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"5");
+                EXPECT_TRUE(Enabled(hDlg, IDC_PAGE_NUMBERS));
                 // Its list stays marked while it is in conflict, also when
                 // a change of another entry is refused.
                 const OPTLIST &lists = PdModule()->pUi->OptList[OPTLIST_PERPAGESETTING];
@@ -987,22 +987,22 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 // about again when chosen, and refused again).
                 PdQueueMessageBoxAnswer(IDNO);
                 ClickRow(hDlg, 1);
-                PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
+                PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD_BUTTON));
                 PdTestPump();
                 EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot0);
                 if (c.answer == IDNO) {
                     // To the last row; then the first entry is deleted: the
                     // refused entry moves up with its slot and its marks, and
                     // the deleted entry's slot is the free one after them.
-                    PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1105));
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD_BUTTON));
                     PdTestPump();
                     EXPECT_TRUE(IsPerPageEntryRefused(1, 2));
                     ClickRow(hDlg, 1);
-                    EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"3");
-                    PdTestClickControl(GetDlgItem(hDlg, IDC_BUTTON_1098));
+                    EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"3");
+                    PdTestClickControl(GetDlgItem(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
                     PdTestPump();
                     EXPECT_EQ(Rows(hDlg), 4);
-                    EXPECT_EQ(Text(hDlg, IDC_EDIT_1614), u"5");
+                    EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"5");
                     const PERPAGEPOOLENTRY *pool = PerPagePoolList(1);
                     EXPECT_EQ(pool[0].hEntry, slot2);
                     EXPECT_EQ(pool[1].hEntry, slot0);
@@ -1017,7 +1017,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                     const DWORD boxes = PdGetMessageBoxCount();
                     ClickRow(hDlg, 2);
                     EXPECT_EQ(PdGetMessageBoxCount(), boxes + 1);
-                    EXPECT_FALSE(Enabled(hDlg, IDC_EDIT_1614));
+                    EXPECT_FALSE(Enabled(hDlg, IDC_PAGE_NUMBERS));
                 }
             }
             // The question changed entries only, never the record.

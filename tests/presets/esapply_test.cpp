@@ -154,7 +154,7 @@ protected:
             ASSERT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_EASYSETSAVE)));
             PdTestOnNextDialog(
                 [](HWND d, void *) {
-                    SetFocus(GetDlgItem(d, IDC_EDIT_1901));
+                    SetFocus(GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
                     PdTestType((LPCWSTR)s_name.c_str());
                     PdTestClickControl(GetDlgItem(d, IDOK));
                 },

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -195,19 +196,19 @@ TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnc
     sheet_->Oem()->nCopies = 7;
     Open(IDC_EASYSETSAVE, [&](HWND h) {
         // The icon list: "000" to "079", starting on "056", Icon checked.
-        HWND icons = GetDlgItem(h, IDC_COMBO_1903);
+        HWND icons = GetDlgItem(h, IDC_SAVEEASY_ICON_COMBO);
         ASSERT_EQ(SendMessageW(icons, CB_GETCOUNT, 0, 0), 80);
         WCHAR t[8] = {};
         SendMessageW(icons, CB_GETLBTEXT, 79, (LPARAM)t);
         EXPECT_EQ(W((const char16_t *)t), u"079");
         EXPECT_EQ(SendMessageW(icons, CB_GETCURSEL, 0, 0), 56);
         EXPECT_TRUE(Checked(h, IDC_SAVEEASY_ICON));
-        TypeInto(h, IDC_EDIT_1901, u"My Office");
-        TypeInto(h, IDC_EDIT_1906, u"Two-sided, stapled");
+        TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"My Office");
+        TypeInto(h, IDC_COMMENT, u"Two-sided, stapled");
         EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/save_easyset.png"));
         // Icon off: the list goes grey, its choice is kept.
         PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_ICON), nullptr);
-        EXPECT_FALSE(Enabled(h, IDC_COMBO_1903));
+        EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_ICON_COMBO));
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     ASSERT_EQ(host_.Result(), 1);
@@ -249,7 +250,7 @@ TEST_F(EasySetDialogTest, AdministratorWithThirtySharedPresetsIsForcedToPersonal
         // A person cannot tick the greyed box.
         PdTestClickControl(GetDlgItem(h, IDC_SAVEEASY_SHARING));
         EXPECT_FALSE(Checked(h, IDC_SAVEEASY_SHARING));
-        TypeInto(h, IDC_EDIT_1901, u"Overflow");
+        TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"Overflow");
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     ASSERT_EQ(host_.Result(), 1);
@@ -274,16 +275,16 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
         EXPECT_EQ(BoxCaption(0), Row(1));
         EXPECT_EQ(BoxText(0), Row(3) + Row(100));
         EXPECT_TRUE(IsWindow(d));
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1901));
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
         // The same personal name: rows 1 / 4 + 160 with the name.
-        TypeInto(d, IDC_EDIT_1901, u"Office");
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 2u);
         EXPECT_EQ(BoxCaption(1), Row(1));
         EXPECT_NE(BoxText(1).find(u"Office"), std::u16string::npos);
-        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_1901));
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
         // Another letter case is another name.
-        TypeInto(d, IDC_EDIT_1901, u"office");
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"office");
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
     EXPECT_EQ(host_.Result(), 1);
@@ -299,7 +300,7 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
     Admin(TRUE);
     const std::vector<W> before = Names(list_);
     Open(IDC_EASYSETSAVE, [&](HWND d) {
-        TypeInto(d, IDC_EDIT_1901, u"Office");
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDCANCEL));
     });
     EXPECT_EQ(host_.Result(), 2);
@@ -309,7 +310,7 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
     // user's key only.
     Open(IDC_EASYSETSAVE, [&](HWND d) {
         PdTestToggleCheck(GetDlgItem(d, IDC_SAVEEASY_SHARING), nullptr);
-        TypeInto(d, IDC_EDIT_1901, u"Office");
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
     EXPECT_EQ(host_.Result(), 1);
@@ -625,10 +626,10 @@ protected:
         }
         return out;
     }
-    static int Sel(HWND h) { return (int)SendDlgItemMessageW(h, IDC_LIST_1907, LB_GETCURSEL, 0, 0); }
+    static int Sel(HWND h) { return (int)SendDlgItemMessageW(h, IDC_EDITEASY_NUM_LIST, LB_GETCURSEL, 0, 0); }
     static void Pick(HWND h, int i)
     {
-        HWND l = GetDlgItem(h, IDC_LIST_1907);
+        HWND l = GetDlgItem(h, IDC_EDITEASY_NUM_LIST);
         RECT rc;
         SendMessageW(l, LB_GETITEMRECT, (WPARAM)i, (LPARAM)&rc);
         PdTestClick(l, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
@@ -637,7 +638,7 @@ protected:
     static std::vector<W> Items(HWND h)
     {
         std::vector<W> out;
-        HWND l = GetDlgItem(h, IDC_LIST_1907);
+        HWND l = GetDlgItem(h, IDC_EDITEASY_NUM_LIST);
         for (int i = 0, n = (int)SendMessageW(l, LB_GETCOUNT, 0, 0); i < n; i++) {
             const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(l, LB_GETITEMDATA, i, 0);
             out.push_back(it && it->pPreset ? W((const char16_t *)it->pPreset->Header.szName) +
@@ -674,14 +675,14 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
         EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Shared 1/0", u"Mine 2/1", u"Mine 3/1"}));
         // Up and Down on the third entry.
         Pick(h, 2);
-        EXPECT_EQ(Text(h, IDC_EDIT_1901), u"Shared 1");
+        EXPECT_EQ(Text(h, IDC_SAVEEASY_NAME_EDIT), u"Shared 1");
         Click(h, IDC_EDITEASY_UP);
         EXPECT_EQ(Sel(h), 1);
         Click(h, IDC_EDITEASY_DOWN);
         Click(h, IDC_EDITEASY_DOWN);
         EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Mine 2/1", u"Shared 1/0", u"Mine 3/1"}));
         // Rename, then export: the file holds the committed name.
-        TypeInto(h, IDC_EDIT_1901, u"Renamed");
+        TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"Renamed");
         Click(h, IDC_EDITEASY_EXPORT);
         EXPECT_NE(settingtest::GetFile((LPCWSTR)u"C:\\out.txt").find("Renamed"), std::string::npos);
         // Delete the last entry, answering Yes.
@@ -730,14 +731,14 @@ TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
             [](HWND file, void *p) {
                 auto *seen = (std::tuple<W *, W *, bool *> *)p;
                 HWND panel = FindWindowExW(file, nullptr, nullptr, nullptr);
-                for (; panel && !GetDlgItem(panel, IDC_EDIT_1901); panel = FindWindowExW(file, panel, nullptr, nullptr)) {
+                for (; panel && !GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT); panel = FindWindowExW(file, panel, nullptr, nullptr)) {
                 }
                 ASSERT_NE(panel, nullptr);
-                *std::get<0>(*seen) = Text(panel, IDC_EDIT_1901);
-                *std::get<1>(*seen) = Text(panel, IDC_EDIT_1906);
-                *std::get<2>(*seen) = (GetWindowLongW(GetDlgItem(panel, IDC_EDIT_1901), GWL_STYLE) & ES_READONLY) != 0;
+                *std::get<0>(*seen) = Text(panel, IDC_SAVEEASY_NAME_EDIT);
+                *std::get<1>(*seen) = Text(panel, IDC_COMMENT);
+                *std::get<2>(*seen) = (GetWindowLongW(GetDlgItem(panel, IDC_SAVEEASY_NAME_EDIT), GWL_STYLE) & ES_READONLY) != 0;
                 PdTestCaptureWindow(file, PRESETS_PICTURE_DIR "/easyset_export.png");
-                SetFocus(GetDlgItem(file, 1152));  // the file-name field
+                SetFocus(GetDlgItem(file, IDC_BBACKCOVER));  // the file-name field
                 PdTestType((LPCWSTR)u"C:\\team");
                 PdTestClickControl(GetDlgItem(file, IDOK));
             },
@@ -747,7 +748,7 @@ TEST_F(EasySetEditTest, ExportAndImportThroughThePresetFileDialog)
         PdTestQueueFileDialogAnswer((LPCWSTR)u"C:\\team.ZSF");
         Click(h, IDC_EDITEASY_IMPORT);
         EXPECT_EQ(Items(h).back(), u"Team/1");
-        EXPECT_EQ(Text(h, IDC_EDIT_1906), u"for the team");
+        EXPECT_EQ(Text(h, IDC_COMMENT), u"for the team");
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
         Click(h, IDCANCEL);
     });
@@ -764,10 +765,10 @@ TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)
         Pick(h, 3);
         Click(h, IDC_EDITEASY_UP);
         Click(h, IDC_EDITEASY_UP);
-        TypeInto(h, IDC_EDIT_1901, u"First mine");
+        TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"First mine");
         // Sharing off for the shared preset now in fourth place.
         Pick(h, 3);
-        EXPECT_EQ(Text(h, IDC_EDIT_1901), u"Shared 1");
+        EXPECT_EQ(Text(h, IDC_SAVEEASY_NAME_EDIT), u"Shared 1");
         PdTestToggleCheck(GetDlgItem(h, IDC_SAVEEASY_SHARING), nullptr);
         PdTestPump();
         Click(h, IDOK);
@@ -799,7 +800,7 @@ TEST_F(EasySetEditTest, NamesDefaultPresetAndTheCountFollowTheRules)
             EXPECT_EQ(Text(h, IDC_EDITEASY_NUM), c.count);
             // The Default preset: moved, exported, never renamed or deleted.
             Pick(h, 0);
-            EXPECT_FALSE(Enabled(h, IDC_EDIT_1901));
+            EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_NAME_EDIT));
             EXPECT_FALSE(Enabled(h, IDC_EDITEASY_DEL));
             EXPECT_FALSE(Enabled(h, IDC_EDITEASY_OPTION));
             EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_SHARING));
@@ -809,18 +810,18 @@ TEST_F(EasySetEditTest, NamesDefaultPresetAndTheCountFollowTheRules)
             // A personal preset renamed to its neighbour's name is kept
             // when it is left; an empty name locks the list and OK.
             Pick(h, 1);
-            TypeInto(h, IDC_EDIT_1901, u"");
-            EXPECT_FALSE(Enabled(h, IDC_LIST_1907));
+            TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"");
+            EXPECT_FALSE(Enabled(h, IDC_EDITEASY_NUM_LIST));
             EXPECT_FALSE(Enabled(h, IDOK));
-            TypeInto(h, IDC_EDIT_1901, u"Mine 1");
-            EXPECT_TRUE(Enabled(h, IDC_LIST_1907));
+            TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"Mine 1");
+            EXPECT_TRUE(Enabled(h, IDC_EDITEASY_NUM_LIST));
             EXPECT_TRUE(Enabled(h, IDOK));
             const DWORD boxes = PdGetMessageBoxCount();
             Pick(h, 2);
             EXPECT_EQ(PdGetMessageBoxCount(), boxes + 1);
             EXPECT_EQ(BoxCaption(boxes), Row(1));
             EXPECT_EQ(Sel(h), 1);
-            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_EDIT_1901));
+            EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_SAVEEASY_NAME_EDIT));
             Click(h, IDCANCEL);
         });
     }
@@ -869,7 +870,7 @@ TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
     Admin(TRUE);
     Open(IDC_EASYSETEDIT, [&](HWND h) {
         Click(h, IDC_SETTING_LIST);
-        HWND lv = GetDlgItem(h, IDC_LISTVIEW_1916), tab = GetDlgItem(h, IDC_TAB_1915);
+        HWND lv = GetDlgItem(h, IDC_COMMENT_LIST), tab = GetDlgItem(h, IDC_SETTING_LIST_TAB);
         EXPECT_TRUE(IsWindowVisible(lv));
         EXPECT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 7);
         Pick(h, 1);
@@ -1188,7 +1189,7 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
     Open(IDC_EASYSETEDIT, [&](HWND h) {
         Click(h, IDC_SETTING_LIST);
         LoadEasySetLabelsFrom(&lf);
-        HWND lv = GetDlgItem(h, IDC_LISTVIEW_1916), tab = GetDlgItem(h, IDC_TAB_1915);
+        HWND lv = GetDlgItem(h, IDC_COMMENT_LIST), tab = GetDlgItem(h, IDC_SETTING_LIST_TAB);
         auto clickTab = [&](int i) {
             RECT rc;
             SendMessageW(tab, TCM_GETITEMRECT, i, (LPARAM)&rc);
@@ -1414,7 +1415,7 @@ TEST_F(EasySetEditTest, StoresThatCannotBeWrittenAreSaid)
     ASSERT_FALSE(Row(244).empty());
     Open(IDC_EASYSETSAVE, [&](HWND d) {
         EXPECT_TRUE(Checked(d, IDC_SAVEEASY_SHARING));
-        TypeInto(d, IDC_EDIT_1901, u"Team");
+        TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Team");
         Admin(FALSE); // the rights are withdrawn while the dialog is open
         PdTestClickControl(GetDlgItem(d, IDOK));
     });

@@ -17,7 +17,7 @@ has one label column, and the fields start after its widest label.
 
 Without a plan the rows are found from the controls alone:
   - controls are taken in the order of their numeric ids; the controls whose
-    names share a stem (IDC_SIZE, IDC_SIZE_1688, IDC_SIZE_1689) stay
+    names share a stem (IDC_SIZE, IDC_SIZE_LABEL, IDC_SIZE_EDIT) stay
     together, in id order, at the place of the first of them;
   - a text followed by a field (edit, combo box, list, trackbar) is the
     field's label and goes left of it; an up-down goes right against its

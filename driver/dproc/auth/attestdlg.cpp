@@ -12,6 +12,7 @@
 #include "cipher/uicipher.h"
 #include "model/helpers.h"
 #include "pdmodule.h"
+#include "constraints/constrcheck.h"
 
 #include <initializer_list>
 #include <string.h>
@@ -22,10 +23,10 @@ namespace {
 
 // ---- Attestation Setting (158) ------------------------------------------------------
 
-const LONG kAttestReadOnly[] = {IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_RECIPIENTUSERNAME_1874,
+const LONG kAttestReadOnly[] = {IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_USER_NAME,
                                 IDC_RECIPIENTPASSWORD, IDC_DEFAULT, 0};
 const DWORD kAttestHelp[] = {IDC_PUBLICUSER, 13100, IDC_RECIPIENTUSER, 13110, IDC_RECIPIENTUSERNAME, 13120,
-                             IDC_RECIPIENTUSERNAME_1874, 13120, IDC_SECPASSWORD, 13130, IDC_RECIPIENTPASSWORD, 13130,
+                             IDC_USER_NAME, 13120, IDC_SECPASSWORD, 13130, IDC_RECIPIENTPASSWORD, 13130,
                              IDC_DEFAULT, 9510, 0, 0};
 extern const PAGEDEF kAttestDialog;
 
@@ -33,7 +34,7 @@ void AttestRefresh(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     BOOL on = pOem && pOem->nUserType != 0;
-    EnableVisible(hDlg, IDC_RECIPIENTUSERNAME_1874, on);
+    EnableVisible(hDlg, IDC_USER_NAME, on);
     EnableVisible(hDlg, IDC_RECIPIENTPASSWORD, on);
 }
 
@@ -47,14 +48,14 @@ void AttestShow(HWND hDlg, PAGECTX *pCtx)
     WCHAR name[81];
     memcpy(name, pOem->szUserName, sizeof name);
     name[80] = 0;
-    SetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name);
+    SetDlgItemTextW(hDlg, IDC_USER_NAME, name);
     SetSecretText(hDlg, IDC_RECIPIENTPASSWORD, PrinterOf(pCtx), pOem->byUserPass, sizeof pOem->byUserPass,
                   pOem->nUserPassLen);
 }
 
 void AttestInit(HWND hDlg, PAGECTX *pCtx)
 {
-    LimitEditText(hDlg, pCtx, IDC_RECIPIENTUSERNAME_1874, 80);
+    LimitEditText(hDlg, pCtx, IDC_USER_NAME, 80);
     LimitEditText(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 64);
     if (GetPageOEMDev(pCtx))
         AttestShow(hDlg, pCtx);
@@ -69,7 +70,7 @@ BOOL AttestCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         BYTE old = pOem->nUserType;
         pOem->nUserType = IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) == BST_CHECKED ? 0 : 1;
         LONG r = CheckPageConstraints(hDlg, (LONG)wParam);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pOem->nUserType = old;
             AttestShow(hDlg, pCtx);
         }
@@ -77,8 +78,8 @@ BOOL AttestCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     if (HIWORD(wParam) == EN_UPDATE) {
-        if (LOWORD(wParam) == IDC_RECIPIENTUSERNAME_1874)
-            CheckEditOnChange(hDlg, pCtx, IDC_RECIPIENTUSERNAME_1874, 0, 0, 0, 80);
+        if (LOWORD(wParam) == IDC_USER_NAME)
+            CheckEditOnChange(hDlg, pCtx, IDC_USER_NAME, 0, 0, 0, 80);
         else if (LOWORD(wParam) == IDC_RECIPIENTPASSWORD)
             CheckEditOnChange(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0, 64);
         return FALSE;
@@ -101,14 +102,14 @@ BOOL AttestCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL AttestOk(HWND hDlg, PAGECTX *pCtx)
 {
-    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_RECIPIENTUSERNAME_1874, 0, 0, 0, 80) ||
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_USER_NAME, 0, 0, 0, 80) ||
         !CheckEditOnKillFocus(hDlg, pCtx, IDC_RECIPIENTPASSWORD, 0, 0, 0, 64))
         return FALSE;
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return TRUE;
     WCHAR name[81] = {};
-    GetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name, 81);
+    GetDlgItemTextW(hDlg, IDC_USER_NAME, name, 81);
     memset(pOem->szUserName, 0, sizeof pOem->szUserName);
     PdCopyText(pOem->szUserName, 81, name, 80);
     StoreSecretText(hDlg, IDC_RECIPIENTPASSWORD, 81, PrinterOf(pCtx), pOem->byUserPass, sizeof pOem->byUserPass,

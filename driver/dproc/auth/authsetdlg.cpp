@@ -50,15 +50,15 @@ struct AuthState {
 const int kLimitUser = 80, kLimitUserPass = 64, kLimitDept = 8, kLimitDeptPass = 8;
 
 const LONG kReadOnly[] = {IDC_USERAUTHENTICATION_M, IDC_PUBLICUSER, IDC_RECIPIENTUSER, IDC_RECIPIENTUSERNAME,
-                          IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173, IDC_RECIPIENTPASSWORD,
-                          IDC_ACCOUNTTRACK_M, IDC_DEPARTMENTNAME_1876, IDC_DEPARTMENTNAME,
-                          IDC_DEPARTMENTPASSWORD_2176, IDC_DEPARTMENTPASSWORD_2029, IDC_VERIFY};
+                          IDC_USER_NAME, IDC_RECIPIENTPASSWORD_LABEL, IDC_RECIPIENTPASSWORD,
+                          IDC_ACCOUNTTRACK_M, IDC_DEPARTMENTNAME_LABEL, IDC_DEPARTMENTNAME,
+                          IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_VERIFY};
 const DWORD kHelp[] = {IDD_AUTHENTICATIONDEPARTMENTSETTING, 13002, IDC_USERAUTHENTICATION_M, 13012,
                        IDC_PUBLICUSER, 13100, IDC_RECIPIENTUSER, 13110, IDC_RECIPIENTUSERNAME, 13120,
-                       IDC_RECIPIENTUSERNAME_1874, 13120, IDC_RECIPIENTPASSWORD_2173, 13130,
+                       IDC_USER_NAME, 13120, IDC_RECIPIENTPASSWORD_LABEL, 13130,
                        IDC_RECIPIENTPASSWORD, 13130, IDC_AUTHENTICATIONSVSETTING, 13132, IDC_ACCOUNTTRACK_M, 13032,
-                       IDC_DEPARTMENTNAME_1876, 13150, IDC_DEPARTMENTNAME, 13150, IDC_DEPARTMENTPASSWORD_2176, 13160,
-                       IDC_DEPARTMENTPASSWORD_2029, 13160, IDC_VERIFY, 13180, IDC_SEPARATOR, (DWORD)-1, 0, 0};
+                       IDC_DEPARTMENTNAME_LABEL, 13150, IDC_DEPARTMENTNAME, 13150, IDC_PASSWORD_LABEL, 13160,
+                       IDC_PASSWORD, 13160, IDC_VERIFY, 13180, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 const FEATURECAPS kNoCaps = {};
 const FEATURECAPS &C()
@@ -136,7 +136,7 @@ void Refresh(HWND hDlg)
     EnableShown(hDlg, IDC_PUBLICUSER, on);
     EnableShown(hDlg, IDC_RECIPIENTUSER, on);
     const BOOL user = on && st.pOem && st.pOem->nUserType == 1;
-    for (int id : {IDC_RECIPIENTUSERNAME, IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173,
+    for (int id : {IDC_RECIPIENTUSERNAME, IDC_USER_NAME, IDC_RECIPIENTPASSWORD_LABEL,
                    IDC_RECIPIENTPASSWORD})
         EnableShown(hDlg, id, user);
     if (C().bAuthenticationServerSetting)
@@ -144,8 +144,8 @@ void Refresh(HWND hDlg)
     else
         ShowDlgItem(hDlg, IDC_AUTHENTICATIONSVSETTING, FALSE);
     const BOOL dept = DeptNeeded(auth, track);
-    for (int id : {IDC_DEPARTMENTNAME_1876, IDC_DEPARTMENTNAME, IDC_DEPARTMENTPASSWORD_2176,
-                   IDC_DEPARTMENTPASSWORD_2029})
+    for (int id : {IDC_DEPARTMENTNAME_LABEL, IDC_DEPARTMENTNAME, IDC_PASSWORD_LABEL,
+                   IDC_PASSWORD})
         EnableShown(hDlg, id, dept);
     if (C().bAuthenticationVerify)
         EnableShown(hDlg, IDC_VERIFY, st.bAnswered && (auth != 0 || track != 0));
@@ -167,12 +167,12 @@ void SetRadios(HWND hDlg, BYTE type)
 // height and the two radio buttons go.
 void DropPublicUser(HWND hDlg)
 {
-    const int ids[] = {IDC_RECIPIENTUSERNAME, IDC_RECIPIENTUSERNAME_1874, IDC_RECIPIENTPASSWORD_2173,
+    const int ids[] = {IDC_RECIPIENTUSERNAME, IDC_USER_NAME, IDC_RECIPIENTPASSWORD_LABEL,
                        IDC_RECIPIENTPASSWORD};
     RECT rc, label, dept, userGroup, deptGroup;
     // The user name label takes the department name label's place in its
     // own group; the other three move with it.
-    if (!GetDlgItemRect(hDlg, IDC_RECIPIENTUSERNAME, &label) || !GetDlgItemRect(hDlg, IDC_DEPARTMENTNAME_1876, &dept) ||
+    if (!GetDlgItemRect(hDlg, IDC_RECIPIENTUSERNAME, &label) || !GetDlgItemRect(hDlg, IDC_DEPARTMENTNAME_LABEL, &dept) ||
         !GetDlgItemRect(hDlg, IDC_USERAUTHENTICATION_M, &userGroup) ||
         !GetDlgItemRect(hDlg, IDC_ACCOUNTTRACK_M, &deptGroup))
         return;
@@ -261,10 +261,10 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         DoConstraints(0, hDlg, st.hTip, 0, -1);
         DispHintControl(hDlg, st.pCtx, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     }
-    LimitEditText(hDlg, st.pCtx, IDC_RECIPIENTUSERNAME_1874, kLimitUser);
+    LimitEditText(hDlg, st.pCtx, IDC_USER_NAME, kLimitUser);
     LimitEditText(hDlg, st.pCtx, IDC_RECIPIENTPASSWORD, kLimitUserPass);
     LimitEditText(hDlg, st.pCtx, IDC_DEPARTMENTNAME, kLimitDept);
-    LimitEditText(hDlg, st.pCtx, IDC_DEPARTMENTPASSWORD_2029, kLimitDeptPass);
+    LimitEditText(hDlg, st.pCtx, IDC_PASSWORD, kLimitDeptPass);
     OEMDEV *pOem = st.pOem;
     if (pOem)
         memcpy(&st.saved, pOem, sizeof st.saved);
@@ -276,7 +276,7 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         WCHAR name[81];
         memcpy(name, pOem->szUserName, sizeof name);
         name[80] = 0;
-        SetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name);
+        SetDlgItemTextW(hDlg, IDC_USER_NAME, name);
         CHAR dept[9] = {};
         PdCopyText(dept, sizeof dept, pOem->szDepartmentName, 8);
         SetTextA(hDlg, IDC_DEPARTMENTNAME, dept);
@@ -284,7 +284,7 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
         if (!st.bPopup) {
             SetSecretText(hDlg, IDC_RECIPIENTPASSWORD, st.hPrinter, pOem->byUserPass, sizeof pOem->byUserPass,
                           pOem->nUserPassLen);
-            SetSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, st.hPrinter, pOem->byDepartmentPass,
+            SetSecretText(hDlg, IDC_PASSWORD, st.hPrinter, pOem->byDepartmentPass,
                           sizeof pOem->byDepartmentPass, pOem->nDepartmentPassLen);
         }
     }
@@ -311,10 +311,10 @@ BOOL CheckFields(HWND hDlg)
     AuthState &st = *GetDlgState<AuthState>(hDlg);
     const LONG auth = AuthKind(st), track = TrackKind(st);
     if (auth != 0 && st.pOem && st.pOem->nUserType == 1 &&
-        (!Check(hDlg, IDC_RECIPIENTUSERNAME_1874, kLimitUser) || !Check(hDlg, IDC_RECIPIENTPASSWORD, kLimitUserPass)))
+        (!Check(hDlg, IDC_USER_NAME, kLimitUser) || !Check(hDlg, IDC_RECIPIENTPASSWORD, kLimitUserPass)))
         return FALSE;
     if (DeptNeeded(auth, track) &&
-        (!Check(hDlg, IDC_DEPARTMENTNAME, kLimitDept) || !Check(hDlg, IDC_DEPARTMENTPASSWORD_2029, kLimitDeptPass)))
+        (!Check(hDlg, IDC_DEPARTMENTNAME, kLimitDept) || !Check(hDlg, IDC_PASSWORD, kLimitDeptPass)))
         return FALSE;
     return TRUE;
 }
@@ -329,9 +329,9 @@ void StoreFields(HWND hDlg)
     if (!pOem)
         return;
     auto take = [&](int id) { return !st.bPopup || IsWindowEnabled(GetDlgItem(hDlg, id)); };
-    if (take(IDC_RECIPIENTUSERNAME_1874)) {
+    if (take(IDC_USER_NAME)) {
         WCHAR name[81] = {};
-        GetDlgItemTextW(hDlg, IDC_RECIPIENTUSERNAME_1874, name, 81);
+        GetDlgItemTextW(hDlg, IDC_USER_NAME, name, 81);
         memset(pOem->szUserName, 0, sizeof pOem->szUserName);
         memcpy(pOem->szUserName, name, sizeof name);
     }
@@ -344,8 +344,8 @@ void StoreFields(HWND hDlg)
         memset(pOem->szDepartmentName, 0, sizeof pOem->szDepartmentName);
         PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, dept, kLimitDept);
     }
-    if (take(IDC_DEPARTMENTPASSWORD_2029))
-        StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, sizeof pOem->byDepartmentPass, st.hPrinter,
+    if (take(IDC_PASSWORD))
+        StoreSecretText(hDlg, IDC_PASSWORD, sizeof pOem->byDepartmentPass, st.hPrinter,
                         pOem->byDepartmentPass, sizeof pOem->byDepartmentPass, &pOem->nDepartmentPassLen);
 }
 
@@ -406,7 +406,7 @@ void OnRadio(HWND hDlg)
         LONG r = DoConstraints(0, hDlg, st.hTip, IsDlgButtonChecked(hDlg, IDC_PUBLICUSER) ? IDC_PUBLICUSER
                                                                                              : IDC_RECIPIENTUSER,
                                -1);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pOem->nUserType = old;
             SetRadios(hDlg, old);
         }
@@ -423,9 +423,9 @@ void ClipTest(HWND hDlg, DWORD mode)
         int id, kind;
     } rows[] = {{IDC_USERAUTHENTICATION_M, CLIPKIND_GROUP},  {IDC_PUBLICUSER, CLIPKIND_RADIO},
                 {IDC_RECIPIENTUSER, CLIPKIND_RADIO},         {IDC_RECIPIENTUSERNAME, CLIPKIND_STATIC},
-                {IDC_RECIPIENTPASSWORD_2173, CLIPKIND_STATIC}, {IDC_AUTHENTICATIONSVSETTING, CLIPKIND_BUTTON},
-                {IDC_ACCOUNTTRACK_M, CLIPKIND_GROUP},        {IDC_DEPARTMENTNAME_1876, CLIPKIND_STATIC},
-                {IDC_DEPARTMENTPASSWORD_2176, CLIPKIND_STATIC}, {IDC_VERIFY, CLIPKIND_BUTTON},
+                {IDC_RECIPIENTPASSWORD_LABEL, CLIPKIND_STATIC}, {IDC_AUTHENTICATIONSVSETTING, CLIPKIND_BUTTON},
+                {IDC_ACCOUNTTRACK_M, CLIPKIND_GROUP},        {IDC_DEPARTMENTNAME_LABEL, CLIPKIND_STATIC},
+                {IDC_PASSWORD_LABEL, CLIPKIND_STATIC}, {IDC_VERIFY, CLIPKIND_BUTTON},
                 {IDOK, CLIPKIND_BUTTON},                     {IDCANCEL, CLIPKIND_BUTTON},
                 {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
     for (const auto &r : rows)
@@ -438,10 +438,10 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     AuthState &st = *GetDlgState<AuthState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_RECIPIENTUSERNAME_1874    ? kLimitUser
+        int limit = id == IDC_USER_NAME    ? kLimitUser
                     : id == IDC_RECIPIENTPASSWORD       ? kLimitUserPass
                     : id == IDC_DEPARTMENTNAME          ? kLimitDept
-                    : id == IDC_DEPARTMENTPASSWORD_2029 ? kLimitDeptPass
+                    : id == IDC_PASSWORD ? kLimitDeptPass
                                                         : 0;
         if (limit)
             CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);

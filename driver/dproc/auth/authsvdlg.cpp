@@ -54,11 +54,11 @@ const size_t kServerEntryBytes = 34;
 const size_t kServerNameBytes = 32;
 const size_t kServerRows = 20;
 
-const LONG kReadOnly[] = {IDC_SERVERSETTING,  IDC_SERVERSETTING_2180, IDC_TREEDOMAINNAME,      IDC_TREEDOMAINNAME_2182,
-                          IDC_EXPENSECODE,    IDC_EXPENSECODE_2184,   IDC_EXPENSECODEPASSWORD, IDC_EXPENSECODEPASSWORD_2186};
-const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVERSETTING, 13210, IDC_SERVERSETTING_2180, 13210,
-                       IDC_TREEDOMAINNAME, 13220, IDC_TREEDOMAINNAME_2182, 13220, IDC_EXPENSECODE, 13230,
-                       IDC_EXPENSECODE_2184, 13230, IDC_EXPENSECODEPASSWORD, 13240, IDC_EXPENSECODEPASSWORD_2186, 13240,
+const LONG kReadOnly[] = {IDC_SERVERSETTING,  IDC_SERVER_SETTING, IDC_TREEDOMAINNAME,      IDC_TREE_DOMAIN_NAME,
+                          IDC_EXPENSECODE,    IDC_EXPENSE_CODE,   IDC_EXPENSECODEPASSWORD, IDC_EXPENSE_CODE_PASSWORD};
+const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVERSETTING, 13210, IDC_SERVER_SETTING, 13210,
+                       IDC_TREEDOMAINNAME, 13220, IDC_TREE_DOMAIN_NAME, 13220, IDC_EXPENSECODE, 13230,
+                       IDC_EXPENSE_CODE, 13230, IDC_EXPENSECODEPASSWORD, 13240, IDC_EXPENSE_CODE_PASSWORD, 13240,
                        IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 size_t RowCount(const BYTE *rows, DWORD cbRow, DWORD capacity)
@@ -113,7 +113,7 @@ void ItemText(const DEVREGITEM &r, WCHAR *out, size_t cch)
 void FillServers(HWND hDlg)
 {
     ServerState &st = *GetDlgState<ServerState>(hDlg);
-    HWND hCombo = GetDlgItem(hDlg, IDC_SERVERSETTING_2180);
+    HWND hCombo = GetDlgItem(hDlg, IDC_SERVER_SETTING);
     SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
     OPTLIST *l = ServerList();
     if (!l)
@@ -177,26 +177,26 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     StoreStopIconRect(hDlg);
     if (!st.bPopup)
         DoConstraints(0, hDlg, st.hTip, 0, -1);
-    LimitEditText(hDlg, st.pCtx, IDC_TREEDOMAINNAME_2182, kLimitTree);
-    LimitEditText(hDlg, st.pCtx, IDC_EXPENSECODE_2184, kLimitCode);
-    LimitEditText(hDlg, st.pCtx, IDC_EXPENSECODEPASSWORD_2186, kLimitCodePass);
+    LimitEditText(hDlg, st.pCtx, IDC_TREE_DOMAIN_NAME, kLimitTree);
+    LimitEditText(hDlg, st.pCtx, IDC_EXPENSE_CODE, kLimitCode);
+    LimitEditText(hDlg, st.pCtx, IDC_EXPENSE_CODE_PASSWORD, kLimitCodePass);
     OEMDEV *pOem = st.pOem;
     if (pOem)
         memcpy(&st.saved, pOem, sizeof st.saved);
     FillServers(hDlg);
     if (pOem) {
-        ShowAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
-        ShowAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
-        SetSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, st.hPrinter, pOem->byExpenseCodePass,
+        ShowAnsi(hDlg, IDC_TREE_DOMAIN_NAME, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
+        ShowAnsi(hDlg, IDC_EXPENSE_CODE, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
+        SetSecretText(hDlg, IDC_EXPENSE_CODE_PASSWORD, st.hPrinter, pOem->byExpenseCodePass,
                       sizeof pOem->byExpenseCodePass, pOem->nExpenseCodePassLen);
     }
     const FEATURECAPS *c = Caps();
     const struct {
         LONG on;
         int label, edit;
-    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREEDOMAINNAME, IDC_TREEDOMAINNAME_2182},
-                 {c ? c->bExpenseCode : 0, IDC_EXPENSECODE, IDC_EXPENSECODE_2184},
-                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSECODEPASSWORD, IDC_EXPENSECODEPASSWORD_2186}};
+    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREEDOMAINNAME, IDC_TREE_DOMAIN_NAME},
+                 {c ? c->bExpenseCode : 0, IDC_EXPENSECODE, IDC_EXPENSE_CODE},
+                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSECODEPASSWORD, IDC_EXPENSE_CODE_PASSWORD}};
     const BOOL middle = MiddleServer(st.pOpt);
     for (const auto &p : pairs)
         if (p.on) {
@@ -225,21 +225,21 @@ void StoreAnsi(HWND hDlg, int id, CHAR *field, size_t cb)
 void OnOk(HWND hDlg)
 {
     ServerState &st = *GetDlgState<ServerState>(hDlg);
-    if (!CheckEditOnKillFocus(hDlg, st.pCtx, IDC_TREEDOMAINNAME_2182, 0, 0, 0, kLimitTree) ||
-        !CheckEditOnKillFocus(hDlg, st.pCtx, IDC_EXPENSECODE_2184, 0, 0, 0, kLimitCode) ||
-        !CheckEditOnKillFocus(hDlg, st.pCtx, IDC_EXPENSECODEPASSWORD_2186, 0, 0, 0, kLimitCodePass))
+    if (!CheckEditOnKillFocus(hDlg, st.pCtx, IDC_TREE_DOMAIN_NAME, 0, 0, 0, kLimitTree) ||
+        !CheckEditOnKillFocus(hDlg, st.pCtx, IDC_EXPENSE_CODE, 0, 0, 0, kLimitCode) ||
+        !CheckEditOnKillFocus(hDlg, st.pCtx, IDC_EXPENSE_CODE_PASSWORD, 0, 0, 0, kLimitCodePass))
         return;
     OEMDEV *pOem = st.pOem;
     if (pOem) {
-        LRESULT sel = SendDlgItemMessageW(hDlg, IDC_SERVERSETTING_2180, CB_GETCURSEL, 0, 0);
+        LRESULT sel = SendDlgItemMessageW(hDlg, IDC_SERVER_SETTING, CB_GETCURSEL, 0, 0);
         const BYTE *row =
-            sel >= 0 ? (const BYTE *)SendDlgItemMessageW(hDlg, IDC_SERVERSETTING_2180, CB_GETITEMDATA, (WPARAM)sel, 0)
+            sel >= 0 ? (const BYTE *)SendDlgItemMessageW(hDlg, IDC_SERVER_SETTING, CB_GETITEMDATA, (WPARAM)sel, 0)
                      : NULL;
         if (row && row != (const BYTE *)(LONG_PTR)CB_ERR)
             pOem->nServerSetting = (SHORT)LOWORD(ReadRow(row).nValue);
-        StoreAnsi(hDlg, IDC_TREEDOMAINNAME_2182, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
-        StoreAnsi(hDlg, IDC_EXPENSECODE_2184, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
-        StoreSecretText(hDlg, IDC_EXPENSECODEPASSWORD_2186, sizeof pOem->byExpenseCodePass, st.hPrinter,
+        StoreAnsi(hDlg, IDC_TREE_DOMAIN_NAME, pOem->szTreeDomainName, sizeof pOem->szTreeDomainName);
+        StoreAnsi(hDlg, IDC_EXPENSE_CODE, pOem->szExpenseCode, sizeof pOem->szExpenseCode);
+        StoreSecretText(hDlg, IDC_EXPENSE_CODE_PASSWORD, sizeof pOem->byExpenseCodePass, st.hPrinter,
                         pOem->byExpenseCodePass, sizeof pOem->byExpenseCodePass, &pOem->nExpenseCodePassLen);
     }
     EndDialog(hDlg, 1);
@@ -250,7 +250,7 @@ void ClipTest(HWND hDlg, DWORD mode)
     const LPCWSTR name = WSTR("User Authentication Server Settings Dialog");
     ClipTestMarkDialog(name, TRUE);
     ClipTestCtrlText(hDlg, IDC_SERVERSETTING, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, IDC_SERVERSETTING_2180, WSTR("ServerSetting Combo"), 20, mode);
+    ClipTestComboItems(hDlg, IDC_SERVER_SETTING, WSTR("ServerSetting Combo"), 20, mode);
     for (int id : {IDC_TREEDOMAINNAME, IDC_EXPENSECODE, IDC_EXPENSECODEPASSWORD})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
@@ -263,15 +263,15 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     ServerState &st = *GetDlgState<ServerState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_TREEDOMAINNAME_2182        ? kLimitTree
-                    : id == IDC_EXPENSECODE_2184         ? kLimitCode
-                    : id == IDC_EXPENSECODEPASSWORD_2186 ? kLimitCodePass
+        int limit = id == IDC_TREE_DOMAIN_NAME        ? kLimitTree
+                    : id == IDC_EXPENSE_CODE         ? kLimitCode
+                    : id == IDC_EXPENSE_CODE_PASSWORD ? kLimitCodePass
                                                          : 0;
         if (limit)
             CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);
         return FALSE;
     }
-    if (id == IDC_SERVERSETTING_2180)
+    if (id == IDC_SERVER_SETTING)
         return HIWORD(wParam) == CBN_SELENDOK;
     switch (wParam) {
     case IDOK:
@@ -389,14 +389,14 @@ INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return pst ? OnCommand(hDlg, wParam) : FALSE;
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *pdis = (const DRAWITEMSTRUCT *)lParam;
-        if (!pdis || pdis->CtlID != IDC_SERVERSETTING_2180)
+        if (!pdis || pdis->CtlID != IDC_SERVER_SETTING)
             return FALSE;
         DrawDevSettingComboItem(hDlg, pdis);
         return TRUE;
     }
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (!mis || mis->CtlType != ODT_COMBOBOX || mis->CtlID != IDC_SERVERSETTING_2180)
+        if (!mis || mis->CtlType != ODT_COMBOBOX || mis->CtlID != IDC_SERVER_SETTING)
             return FALSE;
         mis->itemHeight = kItemHeight;
         return TRUE;

@@ -21,10 +21,10 @@ namespace {
 
 // ---- Department Setting (160) ---------------------------------------------------------
 
-const LONG kDeptReadOnly[] = {IDC_DEPARTMENTNAME_1876, IDC_DEPARTMENTNAME, IDC_SECPASSWORD,
-                              IDC_DEPARTMENTPASSWORD_2029, IDC_DEFAULT, 0};
-const DWORD kDeptHelp[] = {IDC_DEPARTMENTNAME_1876, 13150, IDC_DEPARTMENTNAME, 13150, IDC_SECPASSWORD, 13160,
-                           IDC_DEPARTMENTPASSWORD_2029, 13160, IDC_DEFAULT, 9510, 0, 0};
+const LONG kDeptReadOnly[] = {IDC_DEPARTMENTNAME_LABEL, IDC_DEPARTMENTNAME, IDC_SECPASSWORD,
+                              IDC_PASSWORD, IDC_DEFAULT, 0};
+const DWORD kDeptHelp[] = {IDC_DEPARTMENTNAME_LABEL, 13150, IDC_DEPARTMENTNAME, 13150, IDC_SECPASSWORD, 13160,
+                           IDC_PASSWORD, 13160, IDC_DEFAULT, 9510, 0, 0};
 
 extern const PAGEDEF kDeptDialog;
 
@@ -34,14 +34,14 @@ void DeptShow(HWND hDlg, PAGECTX *pCtx)
     CHAR name[9] = {};
     PdCopyText(name, sizeof name, pOem->szDepartmentName, 8);
     SetTextA(hDlg, IDC_DEPARTMENTNAME, name);
-    SetSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, PrinterOf(pCtx), pOem->byDepartmentPass,
+    SetSecretText(hDlg, IDC_PASSWORD, PrinterOf(pCtx), pOem->byDepartmentPass,
                   sizeof pOem->byDepartmentPass, pOem->nDepartmentPassLen);
 }
 
 void DeptInit(HWND hDlg, PAGECTX *pCtx)
 {
     LimitEditText(hDlg, pCtx, IDC_DEPARTMENTNAME, 8);
-    LimitEditText(hDlg, pCtx, IDC_DEPARTMENTPASSWORD_2029, 8);
+    LimitEditText(hDlg, pCtx, IDC_PASSWORD, 8);
     if (GetPageOEMDev(pCtx))
         DeptShow(hDlg, pCtx);
 }
@@ -52,7 +52,7 @@ BOOL DeptCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (!pOem)
         return FALSE;
     if (HIWORD(wParam) == EN_UPDATE) {
-        if (LOWORD(wParam) == IDC_DEPARTMENTNAME || LOWORD(wParam) == IDC_DEPARTMENTPASSWORD_2029)
+        if (LOWORD(wParam) == IDC_DEPARTMENTNAME || LOWORD(wParam) == IDC_PASSWORD)
             CheckEditOnChange(hDlg, pCtx, LOWORD(wParam), 0, 0, 0, 8);
         return FALSE;
     }
@@ -74,7 +74,7 @@ BOOL DeptCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 BOOL DeptOk(HWND hDlg, PAGECTX *pCtx)
 {
     if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_DEPARTMENTNAME, 0, 0, 0, 8) ||
-        !CheckEditOnKillFocus(hDlg, pCtx, IDC_DEPARTMENTPASSWORD_2029, 0, 0, 0, 8))
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_PASSWORD, 0, 0, 0, 8))
         return FALSE;
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
@@ -83,7 +83,7 @@ BOOL DeptOk(HWND hDlg, PAGECTX *pCtx)
     GetTextA(hDlg, IDC_DEPARTMENTNAME, name, sizeof name);
     memset(pOem->szDepartmentName, 0, sizeof pOem->szDepartmentName);
     PdCopyText(pOem->szDepartmentName, sizeof pOem->szDepartmentName, name, 8);
-    StoreSecretText(hDlg, IDC_DEPARTMENTPASSWORD_2029, 73, PrinterOf(pCtx), pOem->byDepartmentPass,
+    StoreSecretText(hDlg, IDC_PASSWORD, 73, PrinterOf(pCtx), pOem->byDepartmentPass,
                     sizeof pOem->byDepartmentPass, &pOem->nDepartmentPassLen);
     return TRUE;
 }

@@ -44,24 +44,24 @@ extern const PAGECTRL kInitCtrls[] = {
     {},
 };
 extern const LONG kInitReadOnly[] = {IDC_USERAUTHENTICATION, IDC_USERAUTHENTICATIONSETTING, IDC_ACCOUNTTRACK,
-                              IDC_ACCOUNTTRACKSETTING, IDC_EDIT_1875, IDC_EMAILNOTIFY,
+                              IDC_ACCOUNTTRACKSETTING, IDC_ACCESS_NUMBER, IDC_EMAILNOTIFY,
                               IDC_EMAILNOTIFICATIONSETTING, IDC_DEFAULT, 0};
 extern const DWORD kInitHelp[] = {IDC_USERAUTHENTICATION, 13010, IDC_USERAUTHENTICATIONSETTING, 13020,
                            IDC_ACCOUNTTRACK, 13030, IDC_ACCOUNTTRACKSETTING, 13040,
-                           IDC_EDIT_1875, 13050, IDC_EMAILNOTIFY, 13060,
+                           IDC_ACCESS_NUMBER, 13050, IDC_EMAILNOTIFY, 13060,
                            IDC_EMAILNOTIFICATIONSETTING, 13070, IDC_DEFAULT, 9510, 0, 0};
 
 void ReadAccessNumber(HWND hDlg, OEMDEV *pOem)
 {
     CHAR text[5] = {};
-    GetTextA(hDlg, IDC_EDIT_1875, text, sizeof text);
+    GetTextA(hDlg, IDC_ACCESS_NUMBER, text, sizeof text);
     memset(pOem->szAccessNumber, 0, sizeof pOem->szAccessNumber);
     PdCopyText(pOem->szAccessNumber, sizeof pOem->szAccessNumber, text, 4);
 }
 
 void InitPageInit(HWND hDlg, PAGECTX *pCtx)
 {
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1875, EM_LIMITTEXT, 4, 0);
+    SendDlgItemMessageW(hDlg, IDC_ACCESS_NUMBER, EM_LIMITTEXT, 4, 0);
     const FEATURECAPS *c = Caps();
     BOOL user = c && c->bUserAuthentication, track = c && c->bAccountTrackSetting,
          multi = c && c->bMultiDepartmentMng, mail = c && c->bEmailNotify;
@@ -69,7 +69,7 @@ void InitPageInit(HWND hDlg, PAGECTX *pCtx)
     Show(hDlg, IDC_USERAUTHENTICATIONSETTING, user);
     Show(hDlg, IDC_ACCOUNTTRACK, track);
     Show(hDlg, IDC_ACCOUNTTRACKSETTING, track && multi);
-    for (int id : {IDC_DEPARTMENTPASSWORD, IDC_EDIT_1875, IDC_DEPARTMENTPASSWORDRANGE})
+    for (int id : {IDC_DEPARTMENTPASSWORD, IDC_ACCESS_NUMBER, IDC_DEPARTMENTPASSWORDRANGE})
         Show(hDlg, id, track && !multi);
     Show(hDlg, IDC_EMAILNOTIFY, mail);
     Show(hDlg, IDC_EMAILNOTIFICATIONSETTING, mail);
@@ -77,7 +77,7 @@ void InitPageInit(HWND hDlg, PAGECTX *pCtx)
     if (pOem) {
         CHAR n[5] = {};
         PdCopyText(n, sizeof n, pOem->szAccessNumber, 4);
-        SetTextA(hDlg, IDC_EDIT_1875, n);
+        SetTextA(hDlg, IDC_ACCESS_NUMBER, n);
     }
 }
 
@@ -88,7 +88,7 @@ void InitPageRefresh(HWND hDlg, PAGECTX *pCtx)
         return;
     EnableVisible(hDlg, IDC_USERAUTHENTICATIONSETTING, pOem->bUserAuthentication != 0);
     EnableVisible(hDlg, IDC_ACCOUNTTRACKSETTING, pOem->bAccountTracking != 0);
-    EnableVisible(hDlg, IDC_EDIT_1875, pOem->bAccountTracking != 0);
+    EnableVisible(hDlg, IDC_ACCESS_NUMBER, pOem->bAccountTracking != 0);
     EnableVisible(hDlg, IDC_EMAILNOTIFICATIONSETTING, pOem->bEmailNotify != 0);
 }
 
@@ -127,7 +127,7 @@ BOOL InitPageKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
     ReadAccessNumber(hDlg, pOem);
     if (!IsValidAccessNumber(pOem->szAccessNumber)) {
         AccessNumberWarning(hDlg);
-        *pnFailId = IDC_EDIT_1875;
+        *pnFailId = IDC_ACCESS_NUMBER;
         return FALSE;
     }
     pOem->bUserAuthentication = IsDlgButtonChecked(hDlg, IDC_USERAUTHENTICATION) == BST_CHECKED;
@@ -164,7 +164,7 @@ BOOL InitPageCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         PdCopyText(n, sizeof n, pDef->szAccessNumber, 4);
         // Setting the text runs its change handler: a different number marks
         // the sheet changed.
-        SetTextA(hDlg, IDC_EDIT_1875, n);
+        SetTextA(hDlg, IDC_ACCESS_NUMBER, n);
         for (const PAGECTRL *c = kInitCtrls; c->nCtrlId; c++)
             SetPageControl(hDlg, c, pOem);
         RefreshPage(hDlg, &kInitPage, pCtx);
@@ -174,7 +174,7 @@ BOOL InitPageCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     default:
         break;
     }
-    if (LOWORD(wParam) == IDC_EDIT_1875 && HIWORD(wParam) == EN_CHANGE && pOem) {
+    if (LOWORD(wParam) == IDC_ACCESS_NUMBER && HIWORD(wParam) == EN_CHANGE && pOem) {
         CHAR old[5] = {};
         PdCopyText(old, sizeof old, pOem->szAccessNumber, 4);
         ReadAccessNumber(hDlg, pOem);

@@ -21,8 +21,8 @@ namespace {
 
 // ---- Email Setting (159) ----------------------------------------------------------------
 
-const LONG kMailReadOnly[] = {IDC_EMAILADDRESS_LABEL, IDC_EDIT_1880, IDC_DEFAULT, 0};
-const DWORD kMailHelp[] = {IDC_OBUTTON_1881, 1330, IDC_EMAILADDRESS_LABEL, 1330, IDC_EDIT_1880, 1330,
+const LONG kMailReadOnly[] = {IDC_EMAILADDRESS_LABEL, IDC_EMAIL_ADDRESS, IDC_DEFAULT, 0};
+const DWORD kMailHelp[] = {IDC_EMAILADDRESS_ICON, 1330, IDC_EMAILADDRESS_LABEL, 1330, IDC_EMAIL_ADDRESS, 1330,
                            IDC_DEFAULT, 9510, 0, 0};
 const size_t kMailMax = 128;
 
@@ -30,12 +30,12 @@ void MailShow(HWND hDlg, const OEMDEV *pOem)
 {
     CHAR text[kMailMax + 1] = {};
     memcpy(text, pOem->szEmailAddress, PdTextLen(pOem->szEmailAddress, kMailMax));
-    SetTextA(hDlg, IDC_EDIT_1880, text);
+    SetTextA(hDlg, IDC_EMAIL_ADDRESS, text);
 }
 
 void MailInit(HWND hDlg, PAGECTX *pCtx)
 {
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1880, EM_LIMITTEXT, kMailMax, 0);
+    SendDlgItemMessageW(hDlg, IDC_EMAIL_ADDRESS, EM_LIMITTEXT, kMailMax, 0);
     if (OEMDEV *pOem = GetPageOEMDev(pCtx))
         MailShow(hDlg, pOem);
 }
@@ -52,16 +52,16 @@ BOOL MailCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return FALSE;
-    if (LOWORD(wParam) == IDC_EDIT_1880 && HIWORD(wParam) == EN_UPDATE) {
+    if (LOWORD(wParam) == IDC_EMAIL_ADDRESS && HIWORD(wParam) == EN_UPDATE) {
         CHAR text[261] = {};
-        GetTextA(hDlg, IDC_EDIT_1880, text, sizeof text);
+        GetTextA(hDlg, IDC_EMAIL_ADDRESS, text, sizeof text);
         size_t n = strlen(text), cut = CutMailAddressLength(text, n);
         if (cut < n) {
             DWORD start = 0, end = 0;
-            SendDlgItemMessageW(hDlg, IDC_EDIT_1880, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+            SendDlgItemMessageW(hDlg, IDC_EMAIL_ADDRESS, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
             text[cut] = 0;
-            SetTextA(hDlg, IDC_EDIT_1880, text);
-            SendDlgItemMessageW(hDlg, IDC_EDIT_1880, EM_SETSEL, start, end);
+            SetTextA(hDlg, IDC_EMAIL_ADDRESS, text);
+            SendDlgItemMessageW(hDlg, IDC_EMAIL_ADDRESS, EM_SETSEL, start, end);
         }
         return FALSE;
     }
@@ -83,7 +83,7 @@ BOOL MailOk(HWND hDlg, PAGECTX *pCtx)
     if (!pOem)
         return TRUE;
     CHAR text[261] = {};
-    GetTextA(hDlg, IDC_EDIT_1880, text, sizeof text);
+    GetTextA(hDlg, IDC_EMAIL_ADDRESS, text, sizeof text);
     text[CutMailAddressLength(text, strlen(text))] = 0;
     StoreMail(pOem, text);
     if (pOem->bEmailNotify && !text[0])
@@ -92,7 +92,7 @@ BOOL MailOk(HWND hDlg, PAGECTX *pCtx)
         return TRUE;
     else
         MyMessageBox(hDlg, 1, 221, 0, MB_ICONWARNING, 0, 0);
-    SetFocus(GetDlgItem(hDlg, IDC_EDIT_1880));
+    SetFocus(GetDlgItem(hDlg, IDC_EMAIL_ADDRESS));
     return FALSE;
 }
 

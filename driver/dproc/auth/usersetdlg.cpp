@@ -25,14 +25,14 @@ const BYTE kMethodSecure = 3;
 const BYTE kMethodBox1 = 7;
 const BYTE kMethodBox2 = 8;
 
-const LONG kReadOnly[] = {IDC_SECUREPRINTSETTING, IDC_SECUREPRINTID, IDC_SECUREPRINTID_1424, IDC_SECUREPRINTRANGE,
-                          IDC_SECPASSWORD, IDC_SECPASSWORD_2027, IDC_SECPASSWORDRANGE, IDC_BOXSAVE,
-                          IDC_BOXFILENAME, IDC_BOXFILENAME_1421, IDC_BOXFILERANGE, IDC_BOXNUM, IDC_BOXNUM_1419,
+const LONG kReadOnly[] = {IDC_SECUREPRINTSETTING, IDC_SECUREPRINTID, IDC_ID, IDC_SECUREPRINTRANGE,
+                          IDC_SECPASSWORD, IDC_SECPASSWORD_EDIT, IDC_SECPASSWORDRANGE, IDC_BOXSAVE,
+                          IDC_BOXFILENAME, IDC_FILE_NAME, IDC_BOXFILERANGE, IDC_BOXNUM, IDC_BOX_NUMBER,
                           IDC_BOXNUMRANGE, IDC_DEFAULT, 0};
-const DWORD kHelp[] = {IDC_SECUREPRINTSETTING, 1340, IDC_SECUREPRINTID, 1350, IDC_SECUREPRINTID_1424, 1350,
-                       IDC_SECUREPRINTRANGE, 1350, IDC_SECPASSWORD, 1360, IDC_SECPASSWORD_2027, 1360,
+const DWORD kHelp[] = {IDC_SECUREPRINTSETTING, 1340, IDC_SECUREPRINTID, 1350, IDC_ID, 1350,
+                       IDC_SECUREPRINTRANGE, 1350, IDC_SECPASSWORD, 1360, IDC_SECPASSWORD_EDIT, 1360,
                        IDC_SECPASSWORDRANGE, 1360, IDC_BOXSAVE, 1370, IDC_BOXFILENAME, 1380,
-                       IDC_BOXFILENAME_1421, 1380, IDC_BOXFILERANGE, 1380, IDC_BOXNUM, 1390, IDC_BOXNUM_1419, 1390,
+                       IDC_FILE_NAME, 1380, IDC_BOXFILERANGE, 1380, IDC_BOXNUM, 1390, IDC_BOX_NUMBER, 1390,
                        IDC_BOXNUMRANGE, 1390, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
                        IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 
@@ -67,7 +67,7 @@ void ShowBoxFileName(HWND hDlg, const OEMDEV *pOem)
     WCHAR name[31];
     memcpy(name, pOem->szBoxFileName, sizeof name);
     name[30] = 0;
-    SetDlgItemTextW(hDlg, IDC_BOXFILENAME_1421, name);
+    SetDlgItemTextW(hDlg, IDC_FILE_NAME, name);
 }
 
 void ShowAnsi(HWND hDlg, int id, const CHAR *field, size_t cb)
@@ -81,8 +81,8 @@ void ShowAnsi(HWND hDlg, int id, const CHAR *field, size_t cb)
 // controls are hidden and everything below them moves up.
 void DropBoxPart(HWND hDlg)
 {
-    for (int id : {IDC_BOXSAVE, IDC_BOXFILENAME, IDC_BOXFILENAME_1421, IDC_BOXFILERANGE, IDC_BOXNUM,
-                   IDC_BOXNUM_1419, IDC_BOXNUMRANGE, IDC_STOPICON_2536, IDC_STOPICON_2537})
+    for (int id : {IDC_BOXSAVE, IDC_BOXFILENAME, IDC_FILE_NAME, IDC_BOXFILERANGE, IDC_BOXNUM,
+                   IDC_BOX_NUMBER, IDC_BOXNUMRANGE, IDC_BOXFILERANGE_ICON, IDC_BOXNUMRANGE_ICON})
         ShowDlgItem(hDlg, id, FALSE);
     RECT group;
     if (!GetWindowRect(GetDlgItem(hDlg, IDC_BOXSAVE), &group))
@@ -102,26 +102,26 @@ void DropBoxPart(HWND hDlg)
 void UserInit(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    LimitEditText(hDlg, pCtx, IDC_SECUREPRINTID_1424, kLimitId);
-    LimitEditText(hDlg, pCtx, IDC_SECPASSWORD_2027, kLimitPass);
-    LimitEditText(hDlg, pCtx, IDC_BOXFILENAME_1421, kLimitFile);
-    LimitEditText(hDlg, pCtx, IDC_BOXNUM_1419, kLimitBoxNum);
+    LimitEditText(hDlg, pCtx, IDC_ID, kLimitId);
+    LimitEditText(hDlg, pCtx, IDC_SECPASSWORD_EDIT, kLimitPass);
+    LimitEditText(hDlg, pCtx, IDC_FILE_NAME, kLimitFile);
+    LimitEditText(hDlg, pCtx, IDC_BOX_NUMBER, kLimitBoxNum);
     if (!pOem)
         return;
-    ShowAnsi(hDlg, IDC_SECUREPRINTID_1424, pOem->szSecurePrintId, sizeof pOem->szSecurePrintId);
-    SetSecretText(hDlg, IDC_SECPASSWORD_2027, PrinterOf(pCtx), pOem->bySecurePrintPass,
+    ShowAnsi(hDlg, IDC_ID, pOem->szSecurePrintId, sizeof pOem->szSecurePrintId);
+    SetSecretText(hDlg, IDC_SECPASSWORD_EDIT, PrinterOf(pCtx), pOem->bySecurePrintPass,
                   sizeof pOem->bySecurePrintPass, pOem->nSecurePrintPassLen);
     ShowBoxFileName(hDlg, pOem);
-    ShowAnsi(hDlg, IDC_BOXNUM_1419, pOem->szBoxNum, sizeof pOem->szBoxNum);
+    ShowAnsi(hDlg, IDC_BOX_NUMBER, pOem->szBoxNum, sizeof pOem->szBoxNum);
     if (!HasBoxSave())
         DropBoxPart(hDlg);
     if (SecretOnly(pOem)) {
-        for (int id : {IDC_BOXSAVE, IDC_BOXFILENAME, IDC_BOXNUM, IDC_BOXNUMRANGE, IDC_BOXFILENAME_1421,
-                       IDC_BOXFILERANGE, IDC_BOXNUM_1419})
+        for (int id : {IDC_BOXSAVE, IDC_BOXFILENAME, IDC_BOXNUM, IDC_BOXNUMRANGE, IDC_FILE_NAME,
+                       IDC_BOXFILERANGE, IDC_BOX_NUMBER})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
     } else if (BoxMethod(pOem)) {
         for (int id : {IDC_SECUREPRINTSETTING, IDC_SECUREPRINTID, IDC_SECUREPRINTRANGE, IDC_SECPASSWORD,
-                       IDC_SECPASSWORDRANGE, IDC_SECUREPRINTID_1424, IDC_SECPASSWORD_2027})
+                       IDC_SECPASSWORDRANGE, IDC_ID, IDC_SECPASSWORD_EDIT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
     }
 }
@@ -153,25 +153,25 @@ void UserDefault(HWND hDlg, PAGECTX *pCtx)
         return;
     HANDLE hPrinter = PrinterOf(pCtx);
     CHAR text[128];
-    GetTextA(hDlg, IDC_SECUREPRINTID_1424, text, sizeof pOem->szSecurePrintId);
+    GetTextA(hDlg, IDC_ID, text, sizeof pOem->szSecurePrintId);
     if (strncmp(text, pDef->szSecurePrintId, sizeof pOem->szSecurePrintId) != 0) {
         memcpy(pOem->szSecurePrintId, pDef->szSecurePrintId, sizeof pOem->szSecurePrintId);
-        ShowAnsi(hDlg, IDC_SECUREPRINTID_1424, pOem->szSecurePrintId, sizeof pOem->szSecurePrintId);
+        ShowAnsi(hDlg, IDC_ID, pOem->szSecurePrintId, sizeof pOem->szSecurePrintId);
     }
     CHAR clear[128];
-    GetTextA(hDlg, IDC_SECPASSWORD_2027, text, sizeof pOem->bySecurePrintPass);
+    GetTextA(hDlg, IDC_SECPASSWORD_EDIT, text, sizeof pOem->bySecurePrintPass);
     Decipher(hPrinter, pDef->bySecurePrintPass, sizeof pDef->bySecurePrintPass, pDef->nSecurePrintPassLen, clear,
              sizeof clear);
     if (strncmp(text, clear, sizeof pOem->bySecurePrintPass - 1) != 0) {
         memcpy(pOem->bySecurePrintPass, pDef->bySecurePrintPass, sizeof pOem->bySecurePrintPass);
         pOem->nSecurePrintPassLen = pDef->nSecurePrintPassLen;
-        SetSecretText(hDlg, IDC_SECPASSWORD_2027, hPrinter, pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass,
+        SetSecretText(hDlg, IDC_SECPASSWORD_EDIT, hPrinter, pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass,
                       pOem->nSecurePrintPassLen);
     }
     Wipe(text, sizeof text);
     Wipe(clear, sizeof clear);
     WCHAR name[31] = {}, defName[31];
-    GetDlgItemTextW(hDlg, IDC_BOXFILENAME_1421, name, 31);
+    GetDlgItemTextW(hDlg, IDC_FILE_NAME, name, 31);
     memcpy(defName, pDef->szBoxFileName, sizeof defName);
     defName[30] = 0;
     if (memcmp(name, defName, sizeof name) != 0) {
@@ -180,10 +180,10 @@ void UserDefault(HWND hDlg, PAGECTX *pCtx)
     }
     // The box number field is 17 bytes; the comparison stays inside it.
     CHAR num[32] = {};
-    GetTextA(hDlg, IDC_BOXNUM_1419, num, sizeof pOem->szBoxNum);
+    GetTextA(hDlg, IDC_BOX_NUMBER, num, sizeof pOem->szBoxNum);
     if (strncmp(num, pDef->szBoxNum, sizeof pOem->szBoxNum) != 0) {
         memcpy(pOem->szBoxNum, pDef->szBoxNum, sizeof pOem->szBoxNum);
-        ShowAnsi(hDlg, IDC_BOXNUM_1419, pOem->szBoxNum, sizeof pOem->szBoxNum);
+        ShowAnsi(hDlg, IDC_BOX_NUMBER, pOem->szBoxNum, sizeof pOem->szBoxNum);
     }
 }
 
@@ -191,10 +191,10 @@ BOOL UserCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_SECUREPRINTID_1424 ? kLimitId
-                    : id == IDC_SECPASSWORD_2027 ? kLimitPass
-                    : id == IDC_BOXFILENAME_1421 ? kLimitFile
-                    : id == IDC_BOXNUM_1419      ? kLimitBoxNum
+        int limit = id == IDC_ID ? kLimitId
+                    : id == IDC_SECPASSWORD_EDIT ? kLimitPass
+                    : id == IDC_FILE_NAME ? kLimitFile
+                    : id == IDC_BOX_NUMBER      ? kLimitBoxNum
                                                  : 0;
         if (limit)
             CheckEditOnChange(hDlg, pCtx, id, 0, 0, 0, limit);
@@ -221,32 +221,32 @@ BOOL UserOk(HWND hDlg, PAGECTX *pCtx)
     const BOOL secretOnly = SecretOnly(pOem), box = BoxMethod(pOem);
     auto check = [&](int id, int limit) { return CheckEditOnKillFocus(hDlg, pCtx, id, 0, 0, 0, limit); };
     auto enabled = [&](int id) { return IsWindowEnabled(GetDlgItem(hDlg, id)); };
-    if (!box && (secretOnly || !EditEmpty(hDlg, IDC_SECUREPRINTID_1424)) && !check(IDC_SECUREPRINTID_1424, kLimitId))
+    if (!box && (secretOnly || !EditEmpty(hDlg, IDC_ID)) && !check(IDC_ID, kLimitId))
         return FALSE;
-    if (!box && (secretOnly || !EditEmpty(hDlg, IDC_SECPASSWORD_2027)) && !check(IDC_SECPASSWORD_2027, kLimitPass))
+    if (!box && (secretOnly || !EditEmpty(hDlg, IDC_SECPASSWORD_EDIT)) && !check(IDC_SECPASSWORD_EDIT, kLimitPass))
         return FALSE;
-    if (!secretOnly && enabled(IDC_BOXFILENAME_1421) && (box || !EditEmpty(hDlg, IDC_BOXFILENAME_1421)) &&
-        !check(IDC_BOXFILENAME_1421, kLimitFile))
+    if (!secretOnly && enabled(IDC_FILE_NAME) && (box || !EditEmpty(hDlg, IDC_FILE_NAME)) &&
+        !check(IDC_FILE_NAME, kLimitFile))
         return FALSE;
-    if (!secretOnly && enabled(IDC_BOXNUM_1419) && (box || !EditEmpty(hDlg, IDC_BOXNUM_1419)) &&
-        !check(IDC_BOXNUM_1419, kLimitBoxNum))
+    if (!secretOnly && enabled(IDC_BOX_NUMBER) && (box || !EditEmpty(hDlg, IDC_BOX_NUMBER)) &&
+        !check(IDC_BOX_NUMBER, kLimitBoxNum))
         return FALSE;
     const BOOL boxSave = HasBoxSave();
     if (!box) {
         CHAR id[sizeof pOem->szSecurePrintId] = {};
-        GetTextA(hDlg, IDC_SECUREPRINTID_1424, id, sizeof id);
+        GetTextA(hDlg, IDC_ID, id, sizeof id);
         memset(pOem->szSecurePrintId, 0, sizeof pOem->szSecurePrintId);
         PdCopyText(pOem->szSecurePrintId, sizeof pOem->szSecurePrintId, id, kLimitId);
-        StoreSecretText(hDlg, IDC_SECPASSWORD_2027, sizeof pOem->bySecurePrintPass, PrinterOf(pCtx),
+        StoreSecretText(hDlg, IDC_SECPASSWORD_EDIT, sizeof pOem->bySecurePrintPass, PrinterOf(pCtx),
                         pOem->bySecurePrintPass, sizeof pOem->bySecurePrintPass, &pOem->nSecurePrintPassLen);
     }
     if (boxSave && pOem->nOutputMethod != kMethodSecure) {
         WCHAR name[31] = {};
-        GetDlgItemTextW(hDlg, IDC_BOXFILENAME_1421, name, 31);
+        GetDlgItemTextW(hDlg, IDC_FILE_NAME, name, 31);
         memset(pOem->szBoxFileName, 0, sizeof pOem->szBoxFileName);
         memcpy(pOem->szBoxFileName, name, sizeof name);
         CHAR num[sizeof pOem->szBoxNum] = {};
-        GetTextA(hDlg, IDC_BOXNUM_1419, num, sizeof num);
+        GetTextA(hDlg, IDC_BOX_NUMBER, num, sizeof num);
         memset(pOem->szBoxNum, 0, sizeof pOem->szBoxNum);
         PdCopyText(pOem->szBoxNum, sizeof pOem->szBoxNum, num, kLimitBoxNum);
     }
@@ -255,14 +255,14 @@ BOOL UserOk(HWND hDlg, PAGECTX *pCtx)
 
 BOOL UserDrawItem(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID != IDC_HINTICON_2228)
+    if (pdis->CtlID != IDC_SECPASSWORDRANGE_ICON)
         return FALSE;
     DrawHintIcon(NULL, pdis);
     return TRUE;
 }
 
 const PAGEDEF kUserSetting = {
-    .nTemplateId = IDD_USERSETTING_132, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERSETTING,
+    .nTemplateId = IDD_USERSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_USERSETTING,
     .dwHelpContext = 1291, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
     .pszClipName = WSTR("User Settings Dialog"), .pfnInit = UserInit, .pfnCommand = UserCommand,
     .pfnDrawItem = UserDrawItem, .pfnOk = UserOk,
@@ -278,5 +278,5 @@ INT_PTR CALLBACK UserSettingDlgProc(HWND h, UINT m, WPARAM w, LPARAM l)
 INT_PTR OpenUserSettingDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERSETTING_132, UserSettingDlgProc, (LPARAM)pCtx);
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_USERSETTING, UserSettingDlgProc, (LPARAM)pCtx);
 }

@@ -46,8 +46,8 @@ const TabRow kTabs[] = {{COLORPANEL_MATCH, "ColAdj_ColMatching", WSTR("Color Mat
 
 // Help: the frame's own topic for its setting and object controls.
 const DWORD kHelpTopic = 6150;
-const DWORD kHelp[] = {1740, kHelpTopic, 1741, kHelpTopic, 1739, kHelpTopic, IDC_TAB_1877, (DWORD)-1,
-                       IDC_GROUP_1890, (DWORD)-1, IDC_MANAGE_PROFILES, (DWORD)-1, IDC_DOWNLOAD_MANAGER, (DWORD)-1,
+const DWORD kHelp[] = {IDC_ALL_WRITING_SETTING, kHelpTopic, IDC_PER_WRITING_SETTING, kHelpTopic, IDC_MANAGE_PROFILES_LIST, kHelpTopic, IDC_DOWNLOAD_MANAGER_TAB, (DWORD)-1,
+                       IDC_COLOR_ADJUST_GROUP, (DWORD)-1, IDC_MANAGE_PROFILES, (DWORD)-1, IDC_DOWNLOAD_MANAGER, (DWORD)-1,
                        IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 bool HasProfiles()
@@ -130,8 +130,8 @@ void RunUpdate(int nPanel, HWND hWnd, PAGECTX *pCtx, int nShow)
         const int kBalanceIcon = 2226;
         ShowDlgItem(hWnd, kBalanceIcon, nShow == SW_SHOW);
         if (!IsDocSheetEditable(pCtx) && balance)
-            for (int id : {1778, 1754, 1755, 1774, 1775, 1756, 1757, 1593, 1759, 1760, 1764, 1765, 1761, 1762, 1596,
-                           1766, 1767, 1768, 1770, 1771, 1772, 1598, 1481, 1483, 1484, 1485, 1487, 1488, IDC_DEFAULT}) {
+            for (int id : {IDC_CYAN_ICON, IDC_CYAN_LABEL, IDC_CYAN_SLIDER, IDC_CYAN_MIN_LABEL, IDC_CYAN_MAX_LABEL, IDC_CYAN, IDC_CYAN_SPIN, IDC_MAGENTA_ICON, IDC_MAGENTA_LABEL, IDC_MAGENTA_SLIDER, IDC_MAGENTA_MIN_LABEL, IDC_MAGENTA_MAX_LABEL, IDC_MAGENTA, IDC_MAGENTA_SPIN, IDC_YELLOW_ICON,
+                           IDC_YELLOW_LABEL, IDC_YELLOW_SLIDER, IDC_YELLOW_MIN_LABEL, IDC_YELLOW_MAX_LABEL, IDC_YELLOW, IDC_YELLOW_SPIN, IDC_BLACK_ICON, IDC_BLACK_LABEL, IDC_BLACK, IDC_BLACK_MIN_LABEL, IDC_BLACK_MAX_LABEL, IDC_BLACK_EDIT, IDC_BLACK_SPIN, IDC_DEFAULT}) {
                 HWND h = GetDlgItem(balance, id);
                 if (h)
                     EnableWindow(h, FALSE);
@@ -146,8 +146,8 @@ void RunUpdate(int nPanel, HWND hWnd, PAGECTX *pCtx, int nShow)
 // coordinates.
 void PanelArea(HWND hFrame, RECT *prc)
 {
-    HWND tab = GetDlgItem(hFrame, IDC_TAB_1877);
-    GetDlgItemRect(hFrame, IDC_TAB_1877, prc);
+    HWND tab = GetDlgItem(hFrame, IDC_DOWNLOAD_MANAGER_TAB);
+    GetDlgItemRect(hFrame, IDC_DOWNLOAD_MANAGER_TAB, prc);
     RECT inner = {0, 0, prc->right - prc->left, prc->bottom - prc->top};
     SendMessageW(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&inner);
     prc->right = prc->left + inner.right;
@@ -188,7 +188,7 @@ void RefreshPanels(PAGECTX *pCtx)
 
 void FillFrame(HWND hDlg, PAGECTX *pCtx)
 {
-    HWND list = GetDlgItem(hDlg, IDC_LIST_1739);
+    HWND list = GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     for (const ObjectRow &r : kObjects) {
         WCHAR name[49];
@@ -196,7 +196,7 @@ void FillFrame(HWND hDlg, PAGECTX *pCtx)
         if (at >= 0)
             SendMessageW(list, LB_SETITEMDATA, (WPARAM)at, (LPARAM)&r);
     }
-    HWND tab = GetDlgItem(hDlg, IDC_TAB_1877);
+    HWND tab = GetDlgItem(hDlg, IDC_DOWNLOAD_MANAGER_TAB);
     for (int i = 0; i < TabCount(); i++) {
         WCHAR label[CTRLTEXT_CCH];
         const WCHAR *t = FrameText(kTabs[i].pszKey);
@@ -234,7 +234,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     DoConstraints(0, hDlg, NULL, 0, -1);
     ShowColorAdjustPanel(hDlg, pCtx);
     if (!IsDocSheetEditable(pCtx))
-        for (int id : {1740, 1741, 1739}) {
+        for (int id : {IDC_ALL_WRITING_SETTING, IDC_PER_WRITING_SETTING, IDC_MANAGE_PROFILES_LIST}) {
             HWND h = GetDlgItem(hDlg, id);
             if (h)
                 EnableWindow(h, FALSE);
@@ -248,7 +248,7 @@ void SettingChanged(HWND hDlg, PAGECTX *pCtx, int nCtrlId, BYTE *pField, BYTE va
     BYTE old = *pField;
     *pField = value;
     LONG r = DoConstraints(0, hDlg, NULL, nCtrlId, -1);
-    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT)
+    if (IsConstraintUndone(r))
         *pField = old;
     SelectMatchSettingsRadio(hDlg, pCtx);
     SelectMatchTypeList(hDlg, pCtx);
@@ -271,7 +271,7 @@ BOOL StorePanels(HWND hDlg, PAGECTX *pCtx)
                 SHEETWORK *w = GetPageWork(pCtx);
                 if (w && w->nColorPanelKind != t) {
                     w->nColorPanelKind = t;
-                    SendDlgItemMessageW(hDlg, IDC_TAB_1877, TCM_SETCURSEL, (WPARAM)t, 0);
+                    SendDlgItemMessageW(hDlg, IDC_DOWNLOAD_MANAGER_TAB, TCM_SETCURSEL, (WPARAM)t, 0);
                     ShowColorAdjustPanel(hDlg, pCtx);
                 }
             }
@@ -303,12 +303,12 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     UINT code = HIWORD(wParam);
     BYTE *adj = (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP);
     switch (id) {
-    case 1740:
-    case 1741:
-        if (code == BN_CLICKED && IsDlgButtonChecked(hDlg, id) == BST_CHECKED && adj[0] != (id == 1741 ? 1 : 0))
-            SettingChanged(hDlg, pCtx, id, &adj[0], id == 1741 ? 1 : 0);
+    case IDC_ALL_WRITING_SETTING:
+    case IDC_PER_WRITING_SETTING:
+        if (code == BN_CLICKED && IsDlgButtonChecked(hDlg, id) == BST_CHECKED && adj[0] != (id == IDC_PER_WRITING_SETTING ? 1 : 0))
+            SettingChanged(hDlg, pCtx, id, &adj[0], id == IDC_PER_WRITING_SETTING ? 1 : 0);
         return TRUE;
-    case IDC_LIST_1739:
+    case IDC_MANAGE_PROFILES_LIST:
         if (code == LBN_SELCHANGE) {
             LRESULT sel = SendDlgItemMessageW(hDlg, id, LB_GETCURSEL, 0, 0);
             LRESULT d = sel >= 0 ? SendDlgItemMessageW(hDlg, id, LB_GETITEMDATA, (WPARAM)sel, 0) : 0;
@@ -344,15 +344,15 @@ void SelectMatchSettingsRadio(HWND hFrame, PAGECTX *pCtx)
         return;
     BYTE s = p->ColorAdjustMFP.nMatchSettings;
     if (s == 0 || s == 1) {
-        CheckDlgButton(hFrame, 1740, s == 0 ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(hFrame, 1741, s == 1 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hFrame, IDC_ALL_WRITING_SETTING, s == 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hFrame, IDC_PER_WRITING_SETTING, s == 1 ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 
 void SelectMatchTypeList(HWND hFrame, PAGECTX *pCtx)
 {
     const OEMDEV *p = GetPageOEMDev(pCtx);
-    HWND list = hFrame ? GetDlgItem(hFrame, IDC_LIST_1739) : NULL;
+    HWND list = hFrame ? GetDlgItem(hFrame, IDC_MANAGE_PROFILES_LIST) : NULL;
     if (!list || !p)
         return;
     LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
@@ -366,7 +366,7 @@ void SelectMatchTypeList(HWND hFrame, PAGECTX *pCtx)
 LONG GetColorFrameObject(PAGECTX *pCtx)
 {
     SHEETWORK *w = GetPageWork(pCtx);
-    HWND list = w && w->hColorPanelHost ? GetDlgItem(w->hColorPanelHost, IDC_LIST_1739) : NULL;
+    HWND list = w && w->hColorPanelHost ? GetDlgItem(w->hColorPanelHost, IDC_MANAGE_PROFILES_LIST) : NULL;
     LRESULT sel = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
     if (sel < 0)
         return -1;
@@ -389,13 +389,13 @@ void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
     HWND frame = w ? w->hColorPanelHost : NULL;
     if (!frame || !p)
         return;
-    EnableVisibleWnd(GetDlgItem(frame, IDC_LIST_1739), p->ColorAdjustMFP.nMatchSettings == 1);
+    EnableVisibleWnd(GetDlgItem(frame, IDC_MANAGE_PROFILES_LIST), p->ColorAdjustMFP.nMatchSettings == 1);
     ShowDlgItem(frame, IDC_MANAGE_PROFILES, HasProfiles());
     ShowDlgItem(frame, IDC_DOWNLOAD_MANAGER, HasProfiles());
     if (HasProfiles())
         EnableWindow(GetDlgItem(frame, IDC_DOWNLOAD_MANAGER), IsInstalledDLManager());
     BOOL show = IsTabPanelShown(pCtx);
-    ShowDlgItem(frame, IDC_TAB_1877, show);
+    ShowDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB, show);
     int chosen = PanelOfTab(SelectedTab(pCtx));
     // The panels of the other tabs go out of sight.
     for (int i = 0; i < COLORPANEL_COUNT; i++) {
@@ -409,14 +409,14 @@ void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
         ShowWnd(panel, show);
         RunUpdate(chosen, hWnd, pCtx, cmd);
     }
-    ShowDlgItem(frame, IDC_GROUP_1890, !show);
+    ShowDlgItem(frame, IDC_COLOR_ADJUST_GROUP, !show);
     HWND etc = GetColorPanelWnd(pCtx, COLORPANEL_EACHETC);
     if (etc) {
         BOOL etcShown = !HasProfiles() && !show;
         ShowWnd(etc, etcShown);
         UpdateEachEtcPanelCtrls(hWnd, pCtx, etcShown ? SW_SHOW : SW_HIDE);
     }
-    EnableWindow(GetDlgItem(frame, IDC_GROUP_1890), FALSE);
+    EnableWindow(GetDlgItem(frame, IDC_COLOR_ADJUST_GROUP), FALSE);
 }
 
 INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -436,10 +436,10 @@ INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         return pCtx ? OnCommand(hDlg, pCtx, wParam) : FALSE;
     case WM_NOTIFY: {
         const NMHDR *nm = (const NMHDR *)lParam;
-        if (!pCtx || !nm || nm->idFrom != IDC_TAB_1877 || nm->code != (UINT)TCN_SELCHANGE)
+        if (!pCtx || !nm || nm->idFrom != IDC_DOWNLOAD_MANAGER_TAB || nm->code != (UINT)TCN_SELCHANGE)
             return FALSE;
         SHEETWORK *w = GetPageWork(pCtx);
-        LRESULT t = SendDlgItemMessageW(hDlg, IDC_TAB_1877, TCM_GETCURSEL, 0, 0);
+        LRESULT t = SendDlgItemMessageW(hDlg, IDC_DOWNLOAD_MANAGER_TAB, TCM_GETCURSEL, 0, 0);
         if (w && t >= 0)
             w->nColorPanelKind = (LONG)t;
         ShowColorAdjustPanel(hDlg, pCtx);

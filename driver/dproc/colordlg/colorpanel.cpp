@@ -288,7 +288,7 @@ BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE value, int nCtrlId,
     BYTE old = *pField;
     *pField = value;
     LONG r = DoConstraints(0, hDlg, TipWnd(hDlg), nCtrlId, -1);
-    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT)
+    if (IsConstraintUndone(r))
         *pField = old;
     if (bHint)
         DispHintControl(hDlg, pCtx, nTemplate);
@@ -373,15 +373,15 @@ const Member kBalanceMembers[] = {
 };
 
 const DWORD kMatchHelp[] = {
-    1742, 6180, 1744, 6180, 2281, 6180, 1452, 6190, 1733, 6190, 1453, 6190, 1454, 6190, 1456, 6190, 1457, 6190,
-    2024, 6190, 2231, 6190, 1455, 6190, 1458, 6310, 1734, 6310, 1459, 6310, 1460, 6310, 1462, 6310, 1463, 6310,
-    2025, 6310, 2232, 6310, 1461, 6310, 1470, 6320, 1472, 6320, 1478, 6320, 1479, 6320, 1474, 6320, 1476, 6320,
-    2026, 6320, 2233, 6320, 1480, 6320, IDC_DEFAULT, 9510, 0, 0};
+    IDC_COLADJ_COLORMATCHTYPE, 6180, IDC_COLOR_MATCHING_TYPE, 6180, IDC_COLOR_MATCHING_TYPE_ICON, 6180, IDC_BRIGHTNESS_LABEL, 6190, IDC_BRIGHTNESS_SLIDER, 6190, IDC_BRIGHTNESS, 6190, IDC_BRIGHTNESS_SPIN, 6190, IDC_MIN_LABEL, 6190, IDC_MAX_LABEL, 6190,
+    IDC_BRIGHTNESS_ICON, 6190, IDC_BRIGHTNESS_UNIT_ICON, 6190, IDC_BRIGHTNESS_UNIT, 6190, IDC_ADJUST_CONTRAST_LABEL, 6310, IDC_CONTRAST_SLIDER, 6310, IDC_CONTRAST, 6310, IDC_CONTRAST_SPIN, 6310, IDC_CONTRAST_MIN_LABEL, 6310, IDC_CONTRAST_MAX_LABEL, 6310,
+    IDC_CONTRAST_ICON, 6310, IDC_CONTRAST_UNIT_ICON, 6310, IDC_CONTRAST_UNIT, 6310, IDC_SATURATION_LABEL, 6320, IDC_SATURATION, 6320, IDC_SATURATION_MAX_EDIT, 6320, IDC_SATURATION_SPIN, 6320, IDC_SATURATION_MIN_LABEL, 6320, IDC_SATURATION_MAX_LABEL, 6320,
+    IDC_SATURATION_ICON, 6320, IDC_SATURATION_UNIT_ICON, 6320, IDC_SATURATION_UNIT, 6320, IDC_DEFAULT, 9510, 0, 0};
 const DWORD kBalanceHelp[] = {
-    1754, 6220, 1755, 6220, 1756, 6220, 1757, 6220, 1774, 6220, 1775, 6220, 1778, 6220, 1758, 6220,
-    1759, 6230, 1760, 6230, 1761, 6230, 1762, 6230, 1764, 6230, 1765, 6230, 1593, 6230, 1763, 6230,
-    1766, 6240, 1767, 6240, 1771, 6240, 1772, 6240, 1768, 6240, 1770, 6240, 1596, 6240, 1773, 6240,
-    1481, 6250, 1483, 6250, 1487, 6250, 1488, 6250, 1484, 6250, 1485, 6250, 1598, 6250, 1489, 6250,
+    IDC_CYAN_LABEL, 6220, IDC_CYAN_SLIDER, 6220, IDC_CYAN, 6220, IDC_CYAN_SPIN, 6220, IDC_CYAN_MIN_LABEL, 6220, IDC_CYAN_MAX_LABEL, 6220, IDC_CYAN_ICON, 6220, IDC_CYAN_UNIT, 6220,
+    IDC_MAGENTA_LABEL, 6230, IDC_MAGENTA_SLIDER, 6230, IDC_MAGENTA, 6230, IDC_MAGENTA_SPIN, 6230, IDC_MAGENTA_MIN_LABEL, 6230, IDC_MAGENTA_MAX_LABEL, 6230, IDC_MAGENTA_ICON, 6230, IDC_MAGENTA_UNIT, 6230,
+    IDC_YELLOW_LABEL, 6240, IDC_YELLOW_SLIDER, 6240, IDC_YELLOW, 6240, IDC_YELLOW_SPIN, 6240, IDC_YELLOW_MIN_LABEL, 6240, IDC_YELLOW_MAX_LABEL, 6240, IDC_YELLOW_ICON, 6240, IDC_YELLOW_UNIT, 6240,
+    IDC_BLACK_LABEL, 6250, IDC_BLACK, 6250, IDC_BLACK_EDIT, 6250, IDC_BLACK_SPIN, 6250, IDC_BLACK_MIN_LABEL, 6250, IDC_BLACK_MAX_LABEL, 6250, IDC_BLACK_ICON, 6250, IDC_BLACK_UNIT, 6250,
     IDC_DEFAULT, 9510, 0, 0};
 
 struct SliderPanel {
@@ -502,7 +502,7 @@ void MatchTypeChanged(HWND hDlg, PAGECTX *pCtx)
         DispHintControl(hDlg, pCtx, IDD_COLORMATCHPANEL);
         if (g != adj + 2)
             adj[2] = allType;
-        if (res == CONSTR_RESULT_REFUSED || res == CONSTR_RESULT_CONFLICT) {
+        if (IsConstraintUndone(res)) {
             g[0] = old;
             SelectRow(hDlg, 1744, old);
         }
@@ -581,8 +581,8 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         if (sp.nPanel == COLORPANEL_MATCH) {
             InitPanel(hDlg, (PAGECTX *)lParam, sp.nPanel, sp.nTemplate, {2231, 2232, 2233, 2281}, true);
             if (IsHostLayout((PAGECTX *)lParam))
-                for (int id : {2024, 2231, 1452, 1733, 1456, 1457, 1453, 1454, 1455, 2025, 2232, 1458, 1734, 1462,
-                               1463, 1459, 1460, 1461, 2026, 2233, 1470, 1472, 1474, 1476, 1478, 1479, 1480})
+                for (int id : {IDC_BRIGHTNESS_ICON, IDC_BRIGHTNESS_UNIT_ICON, IDC_BRIGHTNESS_LABEL, IDC_BRIGHTNESS_SLIDER, IDC_MIN_LABEL, IDC_MAX_LABEL, IDC_BRIGHTNESS, IDC_BRIGHTNESS_SPIN, IDC_BRIGHTNESS_UNIT, IDC_CONTRAST_ICON, IDC_CONTRAST_UNIT_ICON, IDC_ADJUST_CONTRAST_LABEL, IDC_CONTRAST_SLIDER, IDC_CONTRAST_MIN_LABEL,
+                               IDC_CONTRAST_MAX_LABEL, IDC_CONTRAST, IDC_CONTRAST_SPIN, IDC_CONTRAST_UNIT, IDC_SATURATION_ICON, IDC_SATURATION_UNIT_ICON, IDC_SATURATION_LABEL, IDC_SATURATION, IDC_SATURATION_MIN_LABEL, IDC_SATURATION_MAX_LABEL, IDC_SATURATION_MAX_EDIT, IDC_SATURATION_SPIN, IDC_SATURATION_UNIT})
                     ShowDlgItem(hDlg, id, FALSE);
         } else {
             InitPanel(hDlg, (PAGECTX *)lParam, sp.nPanel, sp.nTemplate, {2226}, false);
@@ -617,7 +617,7 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
                 }
             return FALSE;
         }
-        if (sp.nPanel == COLORPANEL_MATCH && id == 1744 && code == CBN_SELENDOK) {
+        if (sp.nPanel == COLORPANEL_MATCH && id == IDC_COLOR_MATCHING_TYPE && code == CBN_SELENDOK) {
             MatchTypeChanged(hDlg, pCtx);
             return TRUE;
         }
@@ -637,7 +637,7 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
             }
         return FALSE;
     case WM_MEASUREITEM:
-        if (sp.nPanel == COLORPANEL_MATCH && lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlID == 1744) {
+        if (sp.nPanel == COLORPANEL_MATCH && lParam && ((MEASUREITEMSTRUCT *)lParam)->CtlID == IDC_COLOR_MATCHING_TYPE) {
             ((MEASUREITEMSTRUCT *)lParam)->itemHeight = 16;
             return TRUE;
         }
@@ -647,7 +647,7 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
         if (!pdis)
             return FALSE;
         int id = (int)pdis->CtlID;
-        if (sp.nPanel == COLORPANEL_MATCH && id == 1744) {
+        if (sp.nPanel == COLORPANEL_MATCH && id == IDC_COLOR_MATCHING_TYPE) {
             DrawListItem(Ctx(hDlg), pdis);
             return TRUE;
         }
@@ -687,12 +687,12 @@ struct ListCtrl {
     int nOffset; // in the group (Others) or in the colour adjustment (EachEtc)
 };
 const ListCtrl kOthersLists[] = {
-    {1776, 1777, OPTLIST_COLADJ_PUREBLACK, 8}, {1746, 1748, OPTLIST_COLADJ_SCREEN, 9}, {1750, 1752, OPTLIST_COLADJ_SMOOTHING, 10}};
-const ListCtrl kEachEtcLists[] = {{1883, 1887, OPTLIST_COLADJ_MATCHBALANCE, 35}, {1885, 1889, OPTLIST_COLADJ_SCREENSMOOTH, 36}};
+    {IDC_GRAY_COMPENSATION_LABEL, IDC_GRAY_COMPENSATION, OPTLIST_COLADJ_PUREBLACK, 8}, {IDC_SCREEN_LABEL, IDC_SCREEN, OPTLIST_COLADJ_SCREEN, 9}, {IDC_SMOOTHING_LABEL, IDC_SMOOTHING_COMBO, OPTLIST_COLADJ_SMOOTHING, 10}};
+const ListCtrl kEachEtcLists[] = {{IDC_COLOR_MATCHING_AND_BALANCE_LABEL, IDC_COLOR_MATCHING_AND_BALANCE, OPTLIST_COLADJ_MATCHBALANCE, 35}, {IDC_SCREEN_AND_SMOOTHING_LABEL, IDC_SCREEN_AND_SMOOTHING, OPTLIST_COLADJ_SCREENSMOOTH, 36}};
 
-const DWORD kOthersHelp[] = {1776, 6260, 1777, 6260, 2282, 6260, 1746, 6270, 1748, 6270,
-                             1750, 6280, 1752, 6280, IDC_DEFAULT, 9510, 0, 0};
-const DWORD kEachEtcHelp[] = {1883, 6290, 1887, 6290, 1885, 6300, 1889, 6300, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kOthersHelp[] = {IDC_GRAY_COMPENSATION_LABEL, 6260, IDC_GRAY_COMPENSATION, 6260, IDC_GRAY_COMPENSATION_ICON, 6260, IDC_SCREEN_LABEL, 6270, IDC_SCREEN, 6270,
+                             IDC_SMOOTHING_LABEL, 6280, IDC_SMOOTHING_COMBO, 6280, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kEachEtcHelp[] = {IDC_COLOR_MATCHING_AND_BALANCE_LABEL, 6290, IDC_COLOR_MATCHING_AND_BALANCE, 6290, IDC_SCREEN_AND_SMOOTHING_LABEL, 6300, IDC_SCREEN_AND_SMOOTHING, 6300, IDC_DEFAULT, 9510, 0, 0};
 
 struct ListPanel {
     int nPanel;
@@ -830,8 +830,8 @@ const LONG kProfileTemplate = IDD_COLORPROFILEPANEL;
 // The frame, whose rules name the profile controls.
 const LONG kFrameTemplate = 146;
 
-const DWORD kProfileHelp[] = {2267, 6330, 2268, 6330, 2269, 6331, 2270, 6331, 2272, 6332, 2273, 6332,
-                              2274, 6333, 2275, 6334, 2276, 6334, IDC_SEPARATOR, (DWORD)-1,
+const DWORD kProfileHelp[] = {IDC_COLADJ_RGBPROF, 6330, IDC_RGB_SOURCE_PROFILE, 6330, IDC_COLADJ_DESTINATIONPROF, 6331, IDC_COLADJ_DESTINATIONPROF_COMBO, 6331, IDC_COLADJ_SIMULATIONPROF, 6332, IDC_COLADJ_SIMULATIONPROF_COMBO, 6332,
+                              IDC_COLADJ_MATCHPAPERCOLOR, 6333, IDC_COLADJ_SIMU_CMYKGRAY, 6334, IDC_CMYK_GRAY, 6334, IDC_SEPARATOR, (DWORD)-1,
                               IDC_DEFAULT, 9510, 0, 0};
 
 // The three profile lists: control, built-in rows, first registered number,
@@ -843,7 +843,7 @@ struct ProfileList {
     int nKind; // 0 RGB source, 1 destination, 2 simulation
 };
 const ProfileList kProfileLists[] = {
-    {2268, OPTLIST_COLADJ_RGBPROF, 256, 0}, {2270, OPTLIST_COLADJ_DESTPROF, 128, 1}, {2273, OPTLIST_COLADJ_SIMUPROF, 128, 2}};
+    {IDC_RGB_SOURCE_PROFILE, OPTLIST_COLADJ_RGBPROF, 256, 0}, {IDC_COLADJ_DESTINATIONPROF_COMBO, OPTLIST_COLADJ_DESTPROF, 128, 1}, {IDC_COLADJ_SIMULATIONPROF_COMBO, OPTLIST_COLADJ_SIMUPROF, 128, 2}};
 
 // The number of built-in items of profile list k (copied: the work area is
 // packed).
@@ -991,7 +991,7 @@ void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
     }
     SelectRow(hDlg, 2276, PerObject(p) ? ReadShort(p, offsetof(OEMDEV, nSimCMYKGray))
                                        : (p->ColorAdjustMFP.nMatchSettings == 0 ? FirstRowId(OPTLIST_COLADJ_SIMU_CMYKGRAY) : -1000));
-    CheckDlgButton(hDlg, 2274, p->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_COLADJ_MATCHPAPERCOLOR, p->bMatchPaperColor ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void FillProfileLists(HWND hDlg, PAGECTX *pCtx)
@@ -1028,11 +1028,11 @@ BOOL StoreProfileCtrl(HWND hDlg, PAGECTX *pCtx, int id)
     OEMDEV *p = GetPageOEMDev(pCtx);
     if (!PerObject(p))
         return FALSE;
-    if (id == 2274) {
-        p->bMatchPaperColor = IsDlgButtonChecked(hDlg, 2274) == BST_CHECKED ? 1 : 0;
+    if (id == IDC_COLADJ_MATCHPAPERCOLOR) {
+        p->bMatchPaperColor = IsDlgButtonChecked(hDlg, IDC_COLADJ_MATCHPAPERCOLOR) == BST_CHECKED ? 1 : 0;
         return TRUE;
     }
-    if (id == 2276) {
+    if (id == IDC_CMYK_GRAY) {
         PanelRow r = ChosenRow(hDlg, 2276);
         if (r)
             WriteShort(p, offsetof(OEMDEV, nSimCMYKGray), (SHORT)(RowId(r) & 0xFFFF));
@@ -1061,7 +1061,7 @@ void ProfileChanged(HWND hDlg, PAGECTX *pCtx, int id)
         memcpy(&before, p, sizeof before);
         if (StoreProfileCtrl(hDlg, pCtx, id)) {
             LONG r = DoConstraints(0, hDlg, TipWnd(hDlg), id, -1);
-            if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+            if (IsConstraintUndone(r)) {
                 memcpy(p, &before, sizeof before);
                 ShowProfileValues(hDlg, pCtx);
             }
@@ -1216,7 +1216,7 @@ BOOL FormatProfileDispName(const PROFINFO *pProf, WCHAR *pszOut, size_t cchOut)
 
 void UpdateMatchPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 {
-    for (int id : {2231, 2232, 2233})
+    for (int id : {IDC_BRIGHTNESS_UNIT_ICON, IDC_CONTRAST_UNIT_ICON, IDC_SATURATION_UNIT_ICON})
         ShowDlgItem(hWnd, id, nShow == SW_SHOW);
     if (!IsDocSheetEditable(pCtx))
         DisableAll(GetColorPanelWnd(pCtx, COLORPANEL_MATCH),
@@ -1227,9 +1227,8 @@ void UpdateMatchPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 {
     HWND panel = GetColorPanelWnd(pCtx, COLORPANEL_OTHERS);
-    const int kSmoothingIcon = 2221;
     if (nShow == SW_SHOW) {
-        ShowDlgItem(hWnd, kSmoothingIcon, TRUE);
+        ShowDlgItem(hWnd, IDC_SMOOTHING_ICON, TRUE);
         const OEMDEV *p = GetPageOEMDev(pCtx);
         CTRLTABLE *t = GetSheetCtrlTable(pCtx);
         LONG row = t ? t->nSpecial[CTRLROW_COLADJ_SMOOTHING] : -1;
@@ -1243,10 +1242,10 @@ void UpdateOthersPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
             enable = obj != 0 && !ruled;
         }
         if (decide && panel)
-            for (int id : {1750, 1752})
+            for (int id : {IDC_SMOOTHING_LABEL, IDC_SMOOTHING_COMBO})
                 EnableVisibleWnd(GetDlgItem(panel, id), enable);
     } else {
-        ShowDlgItem(hWnd, kSmoothingIcon, FALSE);
+        ShowDlgItem(hWnd, IDC_SMOOTHING_ICON, FALSE);
     }
     if (!IsDocSheetEditable(pCtx))
         DisableAll(panel, {1776, 1777, 1746, 1748, 1750, 1752, IDC_DEFAULT});
@@ -1262,7 +1261,7 @@ void UpdateEachEtcPanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 
 void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
 {
-    for (int id : {2271, 2518, 2519, 2520, 2521})
+    for (int id : {IDC_COLADJ_MATCHPAPERCOLOR_ICON, IDC_RGB_SOURCE_PROFILE_ICON, IDC_COLADJ_SIMULATIONPROF_ICON, IDC_COLADJ_SIMU_CMYKGRAY_ICON, IDC_CMYK_GRAY_ICON})
         ShowDlgItem(hWnd, id, nShow == SW_SHOW);
     HWND panel = GetColorPanelWnd(pCtx, COLORPANEL_PROFILE);
     if (!panel)
@@ -1271,15 +1270,14 @@ void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
     bool per = PerObject(p);
     // A control the rules disable stays disabled; the others follow the
     // setting, so they come back when the setting is per object again.
-    const int pairs[][2] = {{2267, 2268}, {2269, 2270}, {2272, 2273}, {2275, 2276}, {2274, 2274}};
+    const int pairs[][2] = {{IDC_COLADJ_RGBPROF, IDC_RGB_SOURCE_PROFILE}, {IDC_COLADJ_DESTINATIONPROF, IDC_COLADJ_DESTINATIONPROF_COMBO}, {IDC_COLADJ_SIMULATIONPROF, IDC_COLADJ_SIMULATIONPROF_COMBO}, {IDC_COLADJ_SIMU_CMYKGRAY, IDC_CMYK_GRAY}, {IDC_COLADJ_MATCHPAPERCOLOR, IDC_COLADJ_MATCHPAPERCOLOR}};
     for (const auto &pr : pairs) {
         BOOL e = EnableCtrlByConstraint(panel, kFrameTemplate, pr[1], 0, per);
         EnableVisibleWnd(GetDlgItem(panel, pr[0]), e);
     }
-    const int kDefaultButton = 1032;
-    EnableVisibleWnd(GetDlgItem(panel, kDefaultButton), per);
+    EnableVisibleWnd(GetDlgItem(panel, IDC_DEFAULT), per);
     if (!IsDocSheetEditable(pCtx))
-        DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, kDefaultButton});
+        DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, IDC_DEFAULT});
 }
 
 INT_PTR CALLBACK MatchPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -1321,7 +1319,7 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
         ShowProfileValues(hDlg, pCtx);
         return TRUE;
     case PANELMSG_STORE:
-        for (int id : {2268, 2270, 2273, 2274, 2276})
+        for (int id : {IDC_RGB_SOURCE_PROFILE, IDC_COLADJ_DESTINATIONPROF_COMBO, IDC_COLADJ_SIMULATIONPROF_COMBO, IDC_COLADJ_MATCHPAPERCOLOR, IDC_CMYK_GRAY})
             if (pCtx)
                 StoreProfileCtrl(hDlg, pCtx, id);
         Answer(hDlg, 1);
@@ -1335,8 +1333,8 @@ INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
             ProfileDefault(hDlg, pCtx);
             return TRUE;
         }
-        if ((id == 2274 && code == BN_CLICKED) ||
-            ((id == 2268 || id == 2270 || id == 2273 || id == 2276) && code == CBN_SELENDOK)) {
+        if ((id == IDC_COLADJ_MATCHPAPERCOLOR && code == BN_CLICKED) ||
+            ((id == IDC_RGB_SOURCE_PROFILE || id == IDC_COLADJ_DESTINATIONPROF_COMBO || id == IDC_COLADJ_SIMULATIONPROF_COMBO || id == IDC_CMYK_GRAY) && code == CBN_SELENDOK)) {
             ProfileChanged(hDlg, pCtx, id);
             return TRUE;
         }

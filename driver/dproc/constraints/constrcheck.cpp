@@ -7,6 +7,7 @@
 #include "pdtext.h"
 #include <string.h>
 #include <initializer_list>
+#include "res/pdresid.h"
 
 LONG nMediaDlgMode = 0;
 
@@ -322,7 +323,7 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
         if (type == CONSTR_RULE_PERPAGE && !perPageDlg)
             continue;
         // The input tray of the media-type dialog changes no setting.
-        if (type == CONSTR_RULE_DEPEND && mediaDlg && c->nCtrlId == 1006)
+        if (type == CONSTR_RULE_DEPEND && mediaDlg && c->nCtrlId == IDC_DEFAULTSOURCE)
             continue;
         for (LONG k = 0; k < g->nRules; k++) {
             const LONG r = g->pRules[k];

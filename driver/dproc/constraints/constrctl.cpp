@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <type_traits>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -568,7 +569,7 @@ BOOL SyncBindingEdgeRow(CTRLTABLE *t, const PDMODEL *pModel, const PDUIMODEL *pU
         return TRUE;
     if (t->nBindingEdgeRow < 0)
         for (LONG i = 0; i < t->nRows; i++)
-            if (t->pRows[i].nCtrlId == 1046) {
+            if (t->pRows[i].nCtrlId == IDC_BINDING) {
                 t->nBindingEdgeRow = i;
                 break;
             }

@@ -4,6 +4,7 @@
 #include "constraints/constreval.h"
 #include "pdtext.h"
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ LONG FindCondCtrlRow(const CTRLTABLE *t, const FEATURESET *fs, const WCHAR *feat
                             KeyIs(feature, "BindingEdge_PS"));
     for (LONG i = 0; i < t->nRows && t->pRows[i].szKeyword[0]; i++) {
         const CTRLITEM &row = t->pRows[i];
-        BOOL keyMatch = SameKey(row.szKeyword, feature) || (edgeAlias && row.nCtrlId == 1046);
+        BOOL keyMatch = SameKey(row.szKeyword, feature) || (edgeAlias && row.nCtrlId == IDC_BINDING);
         if (!keyMatch)
             continue;
         if (!value || !value[0] || !row.szOption[0] || SameKey(row.szOption, value))
@@ -231,8 +232,8 @@ BOOL CompareByOperator(LONG cur, DWORD op, LONG v)
     case CONSTR_OP_NE: return cur != v;
     case CONSTR_OP_LT: return cur < v;
     case CONSTR_OP_GT: return cur > v;
-    case 1011: case 1012: return cur <= v;
-    case 1013: case 1014: return cur >= v;
+    case IDC_COPIES: case IDC_COPIES_SPIN: return cur <= v;
+    case IDC_RESOLUTION: case IDC_COLLATE: return cur >= v;
     default: return FALSE;
     }
 }

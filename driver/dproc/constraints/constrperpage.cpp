@@ -9,6 +9,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent
             pool->dwChanged = 1;
     }
     AddPoolMessage(c, pool, 148);
-    return IsBindingAffectingCtrl(c, c->nCtrlId) || c->nCtrlId == 1159;
+    return IsBindingAffectingCtrl(c, c->nCtrlId) || c->nCtrlId == IDC_PER_PAGE_SETTING;
 }
 
 } // namespace

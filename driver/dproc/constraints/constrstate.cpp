@@ -364,37 +364,37 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
         if (c->pHost->pfnDialogIcon(c->pHost->pHost, c, s))
             continue;
         switch (s->nCtrlId) {
-        case 1108:
+        case IDC_MEDIATYPEDETAIL_ICON:
             if (caps.bPaperSourceTraySetting && p->nDefaultSource != OEMDEV_TRAY_AUTO)
                 ShowBuiltinIcon(c, s, 40, FALSE, FALSE);
             break;
-        case 1119:
+        case IDC_QUALITY_COLOR_MODE_ICON:
             if (p->nColorMatch != 8)
                 ShowBuiltinIcon(c, s, 252, FALSE, FALSE);
             break;
-        case 1153:
+        case IDC_BCOVERTRAY:
             if (caps.bBCoverPrint && bookletFree && p->nDuplex == 3 && p->bFrontCover && p->bBackCover)
                 ShowBuiltinIcon(c, s, 131, FALSE, FALSE);
             break;
-        case 1399:
+        case IDC_STOP_INFO_ICON:
             if (p->nDuplex == 1)
                 ShowBuiltinIcon(c, s, 91, FALSE, FALSE);
             else if (p->bBindingSame)
                 ShowBuiltinIcon(c, s, 90, FALSE, FALSE);
             break;
-        case 1425:
+        case IDC_BACK_SIDE_ICON:
             if (p->nDuplex == 1)
                 ShowBuiltinIcon(c, s, 101, FALSE, FALSE);
             else if (p->bImgShiftBackAuto)
                 ShowBuiltinIcon(c, s, 100, FALSE, FALSE);
             break;
-        case 2214:
-        case 2534:
-        case 2535:
+        case IDC_PERPAGESETTING:
+        case IDC_VERIFIED_ATTESTATION_BEFORE_PRINT_ICON:
+        case IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT_ICON:
             if (oldConnEmf)
                 ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
             break;
-        case 2533:
+        case IDC_SOFTOVERLAY:
             if (oldConnEmf && caps.bOverlay)
                 ShowBuiltinIcon(c, s, 304, TRUE, TRUE);
             break;
@@ -402,60 +402,60 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
             if (caps.b2Color && p->nColorMode != 2)
                 ShowBuiltinIcon(c, s, 250, FALSE, FALSE);
             break;
-        case 2222:
+        case IDC_QUORIDECK_ICON:
             if (c->pDev && c->pDev->byQuorideck == 0 && c->pWork && !c->pWork->szDevAddress[0])
                 ShowBuiltinIcon(c, s, 282, FALSE, FALSE);
             break;
-        case 2223:
-        case 2224:
+        case IDC_BINDING_ICON:
+        case IDC_BINDING_MARGIN_ICON:
             if (bookletFree && p->nDuplex == 3 && caps.bBookletPrint == 1)
-                ShowBuiltinIcon(c, s, s->nCtrlId == 2223 ? 73 : 74, FALSE, FALSE);
+                ShowBuiltinIcon(c, s, s->nCtrlId == IDC_BINDING_ICON ? 73 : 74, FALSE, FALSE);
             break;
-        case 2191:
+        case IDC_COPYPROTECT:
             if (g_DevStampFlags.bCopyProtect)
                 ShowBuiltinIcon(c, s, 160, FALSE, FALSE);
             break;
-        case 2194:
+        case IDC_HEADERFOOTER:
             if (g_DevStampFlags.bHeaderFooter)
                 ShowBuiltinIcon(c, s, 66, FALSE, FALSE);
             break;
-        case 2193:
-        case 2196:
+        case IDC_PAGENUMBER_ICON:
+        case IDC_PAGE_NUMBER_ICON:
             if (g_DevStampFlags.bPageNo)
                 ShowBuiltinIcon(c, s, 162, FALSE, FALSE);
             break;
-        case 2192:
-        case 2195:
+        case IDC_DATETIMEPAGE:
+        case IDC_DATETIMEPAGE_ICON:
             if (g_DevStampFlags.bDate)
                 ShowBuiltinIcon(c, s, 161, FALSE, FALSE);
             break;
-        case 1548:
+        case IDC_DELETE_ICON:
             if (c->pWork && c->pWork->CustomPaper.PaperCount >= CUSTOMPAPER_MAX)
                 ShowBuiltinIcon(c, s, 292, FALSE, FALSE);
             break;
-        case 1192:
+        case IDC_PRINT_SETTINGS_GROUP_ICON:
             if (!caps.bOverlay_DlgType && !c->pHost->pfnDLManagerInstalled(c->pHost->pHost))
                 ShowBuiltinIcon(c, s, 205, FALSE, FALSE);
             break;
-        case 1530:
+        case IDC_DOWNLOAD_MANAGER_ICON:
             if (!c->pHost->pfnDLManagerInstalled(c->pHost->pHost))
                 ShowBuiltinIcon(c, s, 205, FALSE, FALSE);
             break;
-        case 2221:
+        case IDC_SMOOTHING_ICON:
             if (p->ColorAdjustMFP.nMatchSettings == 1 && p->ColorAdjustMFP.nMatchType == 0)
                 ShowBuiltinIcon(c, s, 270, FALSE, FALSE);
             break;
-        case 2262:
+        case IDC_OVERLAYFORPPT_ICON:
             ShowBuiltinIcon(c, s, 303, FALSE, FALSE);
             break;
-        case 2264:
+        case IDC_EXCELJOBCTRL_ICON:
             ShowBuiltinIcon(c, s, 302, FALSE, FALSE);
             break;
-        case 2523:
+        case IDC_WATERMARK_OP:
             if (c->bConnection && !c->bOwnSheet)
                 ShowBuiltinIcon(c, s, 311, FALSE, TRUE);
             break;
-        case 2532:
+        case IDC_LIST_NAME_ICON:
             if (caps.bPerPageSetting && caps.bPPS_TabPaper && c->bNewSys && c->bConnection && !c->bOwnSheet)
                 ShowBuiltinIcon(c, s, 311, FALSE, TRUE);
             break;
@@ -473,7 +473,7 @@ BOOL IsBindingAffectingCtrl(const CONSTRCALL *c, LONG nCtrlId)
     const FEATURESET *fs = Fs(c);
     if (!fs || fs->caps.bBindingEdge)
         return FALSE;
-    static const LONG ids[] = {1000, 1020, 1023, 1025, 1040, 1046, 1296, 1779};
+    static const LONG ids[] = {IDC_PAPERSIZE, IDC_ORIENTATION, IDC_LANDSCAPE, IDC_NUP, IDC_OUTPAPERSIZE, IDC_BINDING, IDC_LAYOUT, IDC_PAGES_PER_SHEET_N};
     for (LONG id : ids)
         if (id == nCtrlId)
             return TRUE;
@@ -534,9 +534,9 @@ BOOL CheckStaplePunchForBinding(CONSTRCALL *c, CONSTRTEXT *pText)
     const int code = GetBindingEdge(fs, c->pOem->nOrientation, c->pOem);
     LONG mode = -1;
     const OPTROW288 *list = fs->pStaple;
-    if (c->nCtrlId == 1047) {
+    if (c->nCtrlId == IDC_STAPLE_POS) {
         mode = c->pOem->nStapleMode;
-    } else if (c->nCtrlId == 1050) {
+    } else if (c->nCtrlId == IDC_HOLEPUNCH) {
         mode = c->pOem->nPunchNum;
         list = fs->pHolePunch;
     } else if (c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE && c->ev.nPerPageKind == 3) {
@@ -564,7 +564,7 @@ BOOL CheckBuiltinConflicts(CONSTRCALL *c, CONSTRTEXT *pText, BOOL bMessages)
     const FEATURESET *fs = Fs(c);
     if (!fs || !c->pOem)
         return FALSE;
-    if (((c->nCtrlId == 1047 || c->nCtrlId == 1050) && !fs->caps.bBindingEdge) ||
+    if (((c->nCtrlId == IDC_STAPLE_POS || c->nCtrlId == IDC_HOLEPUNCH) && !fs->caps.bBindingEdge) ||
         c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE)
         return bMessages && pText ? CheckStaplePunchForBinding(c, pText) : FALSE;
     if (c->bRawOnly)
@@ -572,7 +572,7 @@ BOOL CheckBuiltinConflicts(CONSTRCALL *c, CONSTRTEXT *pText, BOOL bMessages)
     if (c->pOem->bScaleAuto)
         return FALSE;
     BOOL found = FALSE;
-    if (bMessages && pText && c->nCtrlId == 1025 && c->pOem->bNup && c->pOem->nNup >= 7 && c->pOem->nNup <= 9 &&
+    if (bMessages && pText && c->nCtrlId == IDC_NUP && c->pOem->bNup && c->pOem->nNup >= 7 && c->pOem->nNup <= 9 &&
         fs->caps.bPoster) {
         AddConstrTextRow(c->pUi, pText, MSGTABLE_CONFLICT, 72);
         found = TRUE;
@@ -640,7 +640,7 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
     if (!fs || !p)
         return FALSE;
     BOOL added = FALSE;
-    if (c->nCtrlId == 1046 || p->nBinding == 14) {
+    if (c->nCtrlId == IDC_BINDING || p->nBinding == 14) {
         const int code = GetBindingEdge(fs, p->nOrientation, p);
         if (code >= 15 && code <= 17) {
             const int base = (code - 15) * 4;
@@ -663,14 +663,14 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
     if (c->bConnection && c->bOwnSheet && c->pDev) {
         const BOOL emf = c->pDev->nEMFSpool != 0;
         if (c->bNewSys) {
-            if (c->nCtrlId == 2266 && emf)
+            if (c->nCtrlId == IDC_USE_EMF_SPOOLING && emf)
                 added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 153);
-            if ((c->nCtrlId == 1208 || c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE || c->nCtrlId == 1149) && p->bOverlay &&
+            if ((c->nCtrlId == IDC_WATERMARK || c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE || c->nCtrlId == 1149) && p->bOverlay &&
                 (p->bWmk || IsPerPageTabPaperUsed(c->pCtx))) {
                 added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 160);
                 AddItem(c, ppList, 1205, "Overlay", 0);
             }
-        } else if (c->nCtrlId == 2266 && emf && c->pModel) {
+        } else if (c->nCtrlId == IDC_USE_EMF_SPOOLING && emf && c->pModel) {
             const DEVOPTIONITEM *tbl = c->pModel->pDevOptionTable;
             const BOOL auth = IsDevOptionChoice(c->pDev, tbl, "DevUserAuthentication", "DevUserAuthentic_Engin") ||
                               IsDevOptionChoice(c->pDev, tbl, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
@@ -742,19 +742,19 @@ void ApplyBuiltinChanges(CONSTRCALL *c, const BUILTINCHANGE *pList)
             break;
         const CTRLITEM &row = c->t->pRows[i->nRow];
         switch (i->nCtrlId) {
-        case 1047:
-        case 1050:
-        case 1081: {
+        case IDC_STAPLE_POS:
+        case IDC_HOLEPUNCH:
+        case IDC_SETTING_COMBO: {
             WriteBoundValue(&row, i->pValue, i->nValue);
             c->pHost->pfnSelectItem(c->pHost->pHost, i->nCtrlId, i->nValue);
             break;
         }
-        case 1159:
-        case 1205:
-        case 1276:
-        case 2189:
-        case 2190:
-        case 2266:
+        case IDC_PER_PAGE_SETTING:
+        case IDC_OVERLAY:
+        case IDC_CREATE_NEW_OVERLAY:
+        case IDC_VERIFIED_ATTESTATION_BEFORE_PRINT:
+        case IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT:
+        case IDC_USE_EMF_SPOOLING:
             WriteBoundValue(&row, i->pValue, i->nValue);
             if (CtrlInDialog(c, i->nCtrlId))
                 c->pHost->pfnCheck(c->pHost->pHost, i->nCtrlId, i->nValue != 0);

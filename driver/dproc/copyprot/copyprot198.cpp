@@ -12,13 +12,9 @@
 
 namespace {
 
-const LONG kIdDefault = 1032;
-const LONG kIdStringLabel = 2367;
-const LONG kIdPatternLabel = 2154;
-
-const DWORD kHelp[] = {kIdStringLabel, 4731, IDC_CPE_STRINGCOMBO, 4731, kIdPatternLabel, 4920,
-                       IDC_CPE_PATTERNCOMBO, 4920, kIdDefault, 9510, 1069, (DWORD)-1, 0, 0};
-const LONG kReadOnly[] = {kIdStringLabel, IDC_CPE_STRINGCOMBO, kIdPatternLabel, IDC_CPE_PATTERNCOMBO, kIdDefault, 0};
+const DWORD kHelp[] = {IDC_LABEL_OF_THE_STRING_LIST, 4731, IDC_CPE_STRINGCOMBO, 4731, IDC_CPE_CP_PATTERN, 4920,
+                       IDC_CPE_PATTERNCOMBO, 4920, IDC_DEFAULT, 9510, IDC_SEPARATOR, (DWORD)-1, 0, 0};
+const LONG kReadOnly[] = {IDC_LABEL_OF_THE_STRING_LIST, IDC_CPE_STRINGCOMBO, IDC_CPE_CP_PATTERN, IDC_CPE_PATTERNCOMBO, IDC_DEFAULT, 0};
 
 extern const PAGEDEF kDlg;
 
@@ -42,8 +38,8 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     UINT code = HIWORD(wParam);
     if (!pOem)
         return FALSE;
-    if (id == kIdDefault && code == BN_CLICKED) {
-        FocusDlgItem(hDlg, kIdDefault);
+    if (id == IDC_DEFAULT && code == BN_CLICKED) {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         if (pDef) {
             pOem->nStampType = pDef->nStampType;
@@ -54,7 +50,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         SelectStampStringCombo(hDlg, pCtx);
         SelectBackPatternCombo(hDlg, pCtx);
         Check(hDlg, 0);
-        DispHintControl(hDlg, pCtx, IDD_COPYPROTECTEDIT_198);
+        DispHintControl(hDlg, pCtx, IDD_COPYPROTECTEDIT_STRINGS);
         RefreshPage(hDlg, &kDlg, pCtx);
         return TRUE;
     }
@@ -64,7 +60,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
         StoreStampStringCombo(hDlg, pCtx);
         LONG r = Check(hDlg, id);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pOem->nStampType = type;
             pOem->nFixedStamp = fixed;
             pOem->nRecordStamp = rec;
@@ -77,7 +73,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         BYTE old = pOem->nBackPattern;
         StoreBackPatternCombo(hDlg, pCtx);
         LONG r = Check(hDlg, id);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pOem->nBackPattern = old;
             SelectBackPatternCombo(hDlg, pCtx);
         }
@@ -96,7 +92,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDlg = {
-    .nTemplateId = IDD_COPYPROTECTEDIT_198, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT2,
+    .nTemplateId = IDD_COPYPROTECTEDIT_STRINGS, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT2,
     .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pszClipName = WSTR("Copy Protect"),
     .pfnInit = Init, .pfnCommand = Command, .pfnOk = Ok,
 };
@@ -115,6 +111,6 @@ INT_PTR OpenCopyProtectDlg(HWND hPage, PAGECTX *pCtx)
     if (!pUi || !pfs)
         return -1;
     if (pfs->caps.nCopyProtect_DlgType == 3)
-        return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_198, CopyProtectEditDlgProc_T3, (LPARAM)pCtx);
-    return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_2124, CopyProtectEditDlgProc, (LPARAM)pCtx);
+        return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT_STRINGS, CopyProtectEditDlgProc_T3, (LPARAM)pCtx);
+    return MyDialogBox(pUi->hDlgRes, hPage, IDD_COPYPROTECTEDIT, CopyProtectEditDlgProc, (LPARAM)pCtx);
 }

@@ -41,11 +41,11 @@ struct ColorDlg {
     bool bStampRules; /* the stamp dialog checks its colour at once and marks conflicts */
 };
 
-const DWORD kCpHelp[] = {2091, 4932, 2092, 4932, 2093, 5810, 2094, 5810, 2095, 5810, 2096, 5810, 2097, 5810,
-                         2098, 5810, 2099, 5820, 2100, 5820, 2101, 5820, 2102, 5820, 2120, 5820, 2121, 5820,
+const DWORD kCpHelp[] = {IDC_COLOUR_LABEL, 4932, IDC_COLOUR, 4932, IDC_DENSITY_LABEL, 5810, IDC_DENSITY_SLIDER, 5810, IDC_DENSITY, 5810, IDC_DENSITY_SPIN, 5810, IDC_CPE_CP_DENSITY_DARK, 5810,
+                         IDC_CPE_CP_CONTRAST_MIN, 5810, IDC_CONTRAST_LABEL, 5820, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER, 5820, IDC_DLG_UCOPYCADJUST_CONTRAST, 5820, IDC_CPE_CP_CONTRAST_MIN_SPIN, 5820, IDC_CPE_CP_CONTRAST_MAX, 5820, IDC_CPE_CP_CONTRAST, 5820,
                          IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
-const DWORD kSsHelp[] = {2104, 4972, 2105, 4972, 2106, 5860, 2108, 5860, 2109, 5860, 2110, 5860, 2111, 5860,
-                         2112, 5860, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kSsHelp[] = {IDC_CPE_SS_DENSITY, 4972, IDC_CPE_SS_DENSITY_COMBO, 4972, IDC_CPE_SS_DENSITY_LIGHT, 5860, IDC_CPE_SS_DENSITY_LIGHT_SLIDER, 5860, IDC_START_NUMBER, 5860, IDC_START_NUMBER_SPIN, 5860, IDC_CPE_SS_DENSITY_DARK, 5860,
+                         IDC_DARK_LABEL, 5860, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 
 const ColorDlg kPatternDlg = {
     IDD_UCOPYCADJUST, CTRLTEXT_CPE_CP_COLOR, OPTLIST_CPE_CP_COLOR, 2092, offsetof(OEMDEV, nCPE_CP_Color),
@@ -209,7 +209,7 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
         LONG old = GetShort(pOem, d.nColorField);
         SetShort(pOem, d.nColorField, row->nId);
         LONG r = DoConstraints(0, hDlg, NULL, id, -1);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             SetShort(pOem, d.nColorField, old);
             SelectColor(hDlg, d, pOem);
         }
@@ -268,7 +268,7 @@ BOOL OnCommand(HWND hDlg, const ColorDlg &d, WPARAM wParam)
 /* The swatch of a colour id. */
 UINT Swatch(LONG id)
 {
-    static const UINT kSwatch[] = {1068, 1072, 1070, 1067, 1073, 1071, 1069};
+    static const UINT kSwatch[] = {IDC_LABEL_1068, IDC_LABEL_1072, IDC_LABEL_1070, IDC_PAPER_SETTING_LABEL, IDC_LABEL_1073, IDC_LABEL_1071, IDC_SEPARATOR};
     return id >= 1 && id <= 7 ? kSwatch[id - 1] : 1068;
 }
 

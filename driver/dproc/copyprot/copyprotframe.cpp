@@ -15,10 +15,8 @@
 PFN_QUERYDEVSTAMPS g_pfnQueryDevStamps = NULL;
 
 namespace {
-
-const int kIdTab = 2125;
 const int kTplPattern = IDD_COPYPROTECTPATTERNPAGE; /* 2145 */
-const int kTplPatternShort = IDD_PANEL_192;
+const int kTplPatternShort = IDD_COPYPROTECTCOLORPANEL;
 
 struct CopyProtectTab {
     LONG nTemplateId;
@@ -74,7 +72,7 @@ const WCHAR *TextOf(LONG nId)
 
 int CurrentTab(HWND hDlg)
 {
-    return (int)SendDlgItemMessageW(hDlg, kIdTab, TCM_GETCURSEL, 0, 0);
+    return (int)SendDlgItemMessageW(hDlg, IDC_SEPARATOR_TAB, TCM_GETCURSEL, 0, 0);
 }
 
 HWND PageOnTop(HWND hDlg)
@@ -150,7 +148,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
             memcpy(t.szCaption, p, sizeof t.szCaption - sizeof(WCHAR));
     }
     StoreStopIconRect(hDlg);
-    HWND hTab = GetDlgItem(hDlg, kIdTab);
+    HWND hTab = GetDlgItem(hDlg, IDC_SEPARATOR_TAB);
     RECT rcArea = {};
     if (hTab) {
         GetWindowRect(hTab, &rcArea);
@@ -191,7 +189,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
 
 BOOL OnNotify(HWND hDlg, const NMHDR *nm)
 {
-    if (!nm || nm->idFrom != (UINT_PTR)kIdTab)
+    if (!nm || nm->idFrom != (UINT_PTR)IDC_SEPARATOR_TAB)
         return FALSE;
     if (nm->code == TCN_SELCHANGING) {
         HWND hPage = PageOnTop(hDlg);
@@ -233,11 +231,11 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDC_HELPBUTTON:
         ShowDrvHelp(hDlg, HELP_CONTEXT, 4700);
         return TRUE;
-    case 1032:
-    case 2133:
-    case 2138:
-    case 2158:
-    case 2164: {
+    case IDC_DEFAULT:
+    case IDC_CPE_DATETIMEEDIT:
+    case IDC_CPE_DISTRIBUTIONNUMEDIT:
+    case IDC_CPE_CP_COLORSETTING:
+    case IDC_CPE_SS_COLORSETTING: {
         // A page's button reached through its mnemonic.
         HWND hPage = PageOnTop(hDlg);
         if (hPage)
@@ -258,7 +256,7 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
     PDUIMODEL *pUi = PdModule()->pUi;
     if (pUi && pUi->DDProc.DDProc_DlgProc) {
         BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_COPYPROTECTEDIT_2124, hDlg, uMsg, wParam, lParam, &handled);
+        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_COPYPROTECTEDIT, hDlg, uMsg, wParam, lParam, &handled);
         if (handled)
             return r;
     }

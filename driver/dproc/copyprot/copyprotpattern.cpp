@@ -20,12 +20,6 @@ namespace {
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
-enum {
-    kIdPicture = 2146, kIdMethodPattern = 2147, kIdMethodStamp = 2148, kIdEffect = 2151, kIdCpPlacement = 2153,
-    kIdCpColor = 2157, kIdCpColorButton = 2158, kIdSsPlacement = 2161, kIdSsColor = 2105, kIdSsColorButton = 2164,
-    kIdDefault = 1032
-};
-
 const BYTE *EffectRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_CP_EFFECT, pcb);
@@ -49,27 +43,27 @@ const BYTE *SsColorRows(HWND, const PAGECTX *, DWORD *pcb)
 
 /* The lists every form of the page selects and stores. */
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kIdEffect, .nKind = PAGECTL_COMBO, FIELD(nPattern), .pfnRows = EffectRows, .nCapability = -1,
+    {.nCtrlId = IDC_CPE_CP_EFFECTLIST, .nKind = PAGECTL_COMBO, FIELD(nPattern), .pfnRows = EffectRows, .nCapability = -1,
      .nItemHeight = 32, .pszClipLabel = WSTR("Effect")},
-    {.nCtrlId = kIdCpPlacement, .nKind = PAGECTL_COMBO, FIELD(nCPE_CP_Placement), .pfnRows = CpPlacementRows,
+    {.nCtrlId = IDC_CPE_CP_PLACEMENTLIST, .nKind = PAGECTL_COMBO, FIELD(nCPE_CP_Placement), .pfnRows = CpPlacementRows,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("Placement")},
-    {.nCtrlId = kIdCpColor, .nKind = PAGECTL_COMBO, FIELD(nCPE_CP_Color), .pfnRows = CpColorRows, .nCapability = -1,
+    {.nCtrlId = IDC_CPE_CP_COLORLIST, .nKind = PAGECTL_COMBO, FIELD(nCPE_CP_Color), .pfnRows = CpColorRows, .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("Color")},
     {},
 };
 /* The stamp's lists: only the full page selects and stores them. */
 const PAGECTRL kStampCtrls[] = {
-    {.nCtrlId = kIdSsPlacement, .nKind = PAGECTL_COMBO, FIELD(nCPE_SS_Placement), .pfnRows = SsPlacementRows,
+    {.nCtrlId = IDC_CPE_SS_PLACEMENTLIST, .nKind = PAGECTL_COMBO, FIELD(nCPE_SS_Placement), .pfnRows = SsPlacementRows,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("Placement")},
-    {.nCtrlId = kIdSsColor, .nKind = PAGECTL_COMBO, FIELD(nCPE_SS_Color), .pfnRows = SsColorRows, .nCapability = -1,
+    {.nCtrlId = IDC_CPE_SS_DENSITY_COMBO, .nKind = PAGECTL_COMBO, FIELD(nCPE_SS_Color), .pfnRows = SsColorRows, .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("Color")},
     {},
 };
-const LONG kReadOnly[] = {2147, 2148, 2149, 2150, 2151, 2152, 2153, 2154, 2155, 2156, 2157,
-                          2159, 2160, 2161, 2162, 2105, kIdDefault, 0};
-const DWORD kHelp[] = {2146, (DWORD)-1, 2147, 4870, 2148, 4880, 2149, 4890, 2150, 4900, 2151, 4900, 2152, 4910,
-                       2153, 4910, 2154, 4920, 2155, 4920, 2156, 4930, 2157, 4930, 2158, 4940, 2159, 4950,
-                       2160, 4960, 2161, 4960, 2162, 4970, 2105, 4970, 2164, 4980, kIdDefault, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_CPE_COPYPROTECT, IDC_CPE_STAMP, IDC_CPE_COPYPROTECTSETTING, IDC_CPE_CP_EFFECT, IDC_CPE_CP_EFFECTLIST, IDC_CPE_CP_PLACEMENT, IDC_CPE_CP_PLACEMENTLIST, IDC_CPE_CP_PATTERN, IDC_STOREBACKPATTERNCOMBO, IDC_CPE_CP_COLOR, IDC_CPE_CP_COLORLIST,
+                          IDC_CPE_STAMPSETTING, IDC_CPE_SS_PLACEMENT, IDC_CPE_SS_PLACEMENTLIST, IDC_CPE_SS_COLOR, IDC_CPE_SS_DENSITY_COMBO, IDC_DEFAULT, 0};
+const DWORD kHelp[] = {IDC_CPE_COPYPROTECT_ICON, (DWORD)-1, IDC_CPE_COPYPROTECT, 4870, IDC_CPE_STAMP, 4880, IDC_CPE_COPYPROTECTSETTING, 4890, IDC_CPE_CP_EFFECT, 4900, IDC_CPE_CP_EFFECTLIST, 4900, IDC_CPE_CP_PLACEMENT, 4910,
+                       IDC_CPE_CP_PLACEMENTLIST, 4910, IDC_CPE_CP_PATTERN, 4920, IDC_STOREBACKPATTERNCOMBO, 4920, IDC_CPE_CP_COLOR, 4930, IDC_CPE_CP_COLORLIST, 4930, IDC_CPE_CP_COLORSETTING, 4940, IDC_CPE_STAMPSETTING, 4950,
+                       IDC_CPE_SS_PLACEMENT, 4960, IDC_CPE_SS_PLACEMENTLIST, 4960, IDC_CPE_SS_COLOR, 4970, IDC_CPE_SS_DENSITY_COMBO, 4970, IDC_CPE_SS_COLORSETTING, 4980, IDC_DEFAULT, 9510, 0, 0};
 
 extern const PAGEDEF kFullPage, kShortPage;
 
@@ -125,8 +119,8 @@ void StoreList(HWND hDlg, OEMDEV *pOem, const PAGECTRL *c)
 
 void SetRadios(HWND hDlg, const OEMDEV *pOem)
 {
-    CheckDlgButton(hDlg, kIdMethodPattern, pOem->bCompositeMethod ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kIdMethodStamp, pOem->bCompositeMethod ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_CPE_COPYPROTECT, pOem->bCompositeMethod ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_CPE_STAMP, pOem->bCompositeMethod ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void Select(HWND hDlg, const OEMDEV *pOem)
@@ -153,9 +147,9 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         EnableVisibleWnd(GetDlgItem(hDlg, id), m);
     for (int id = 2159; id <= 2162; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), !m);
-    EnableVisibleWnd(GetDlgItem(hDlg, kIdSsColor), !m);
-    EnableVisibleWnd(GetDlgItem(hDlg, kIdSsColorButton), !m);
-    for (int id : {2156, (int)kIdCpColor, (int)kIdCpColorButton, 2162, (int)kIdSsColor, (int)kIdSsColorButton})
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), !m);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_SS_COLORSETTING), !m);
+    for (int id : {IDC_CPE_CP_COLOR, (int)IDC_CPE_CP_COLORLIST, (int)IDC_CPE_CP_COLORSETTING, IDC_CPE_SS_COLOR, (int)IDC_CPE_SS_DENSITY_COMBO, (int)IDC_CPE_SS_COLORSETTING})
         ShowDlgItem(hDlg, id, FALSE);
 }
 
@@ -182,7 +176,7 @@ void Leave(HWND hDlg, PAGECTX *pCtx)
     if (!pOem)
         return;
     if (Full())
-        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, kIdMethodPattern) == BST_CHECKED ? 1 : 0;
+        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, IDC_CPE_COPYPROTECT) == BST_CHECKED ? 1 : 0;
     for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
         StoreList(hDlg, pOem, c);
     if (!Full())
@@ -209,7 +203,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             LONG old = GetPageField(pOem, c);
             StoreList(hDlg, pOem, c);
             LONG r = Check(hDlg, id);
-            if (r == 100 || r == 101) {
+            if (IsConstraintUndone(r)) {
                 SetPageField(pOem, c, old);
                 SetPageControl(hDlg, c, pOem);
             }
@@ -217,7 +211,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             BYTE old = pOem->nBackPattern;
             StoreBackPatternCombo(hDlg, pCtx);
             LONG r = Check(hDlg, id);
-            if (r == 100 || r == 101) {
+            if (IsConstraintUndone(r)) {
                 pOem->nBackPattern = old;
                 SelectBackPatternCombo(hDlg, pCtx);
             }
@@ -230,23 +224,23 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kIdMethodPattern:
-    case kIdMethodStamp: {
-        CheckDlgButton(hDlg, kIdMethodPattern, id == kIdMethodPattern ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(hDlg, kIdMethodStamp, id == kIdMethodStamp ? BST_CHECKED : BST_UNCHECKED);
+    case IDC_CPE_COPYPROTECT:
+    case IDC_CPE_STAMP: {
+        CheckDlgButton(hDlg, IDC_CPE_COPYPROTECT, id == IDC_CPE_COPYPROTECT ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_CPE_STAMP, id == IDC_CPE_STAMP ? BST_CHECKED : BST_UNCHECKED);
         BYTE old = pOem->bCompositeMethod;
-        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, kIdMethodPattern) == BST_CHECKED ? 1 : 0;
+        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, IDC_CPE_COPYPROTECT) == BST_CHECKED ? 1 : 0;
         LONG r = Check(hDlg, id);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pOem->bCompositeMethod = old;
             SetRadios(hDlg, pOem);
         }
-        InvalidateRect(GetDlgItem(hDlg, kIdPicture), NULL, TRUE);
+        InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
         RefreshPage(hDlg, pDef, pCtx);
         return TRUE;
     }
-    case kIdDefault: {
-        FocusDlgItem(hDlg, kIdDefault);
+    case IDC_DEFAULT: {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);
         if (d) {
             pOem->bCompositeMethod = d->bCompositeMethod;
@@ -263,15 +257,15 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         Select(hDlg, pOem);
         Check(hDlg, 0);
         if (Full())
-            InvalidateRect(GetDlgItem(hDlg, kIdPicture), NULL, TRUE);
+            InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
         RefreshPage(hDlg, pDef, pCtx);
         return TRUE;
     }
-    case kIdCpColorButton:
+    case IDC_CPE_CP_COLORSETTING:
         if (OpenCopyProtectColorDlg(hDlg, pCtx, FALSE) == IDOK)
             SetPageControl(hDlg, &kCtrls[2], pOem);
         return TRUE;
-    case kIdSsColorButton:
+    case IDC_CPE_SS_COLORSETTING:
         if (OpenCopyProtectColorDlg(hDlg, pCtx, TRUE) == IDOK)
             SetPageControl(hDlg, &kStampCtrls[1], pOem);
         return TRUE;
@@ -326,11 +320,11 @@ void DrawPicture(HWND hDlg, const DRAWITEMSTRUCT *pdis)
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     LONG ctl = (LONG)pdis->CtlID;
-    if (ctl == kIdPicture) {
+    if (ctl == IDC_CPE_COPYPROTECT_ICON) {
         DrawPicture(hDlg, pdis);
         return TRUE;
     }
-    if (ctl != kIdEffect && ctl != kIdCpPlacement && ctl != kIdSsPlacement && ctl != kIdCpColor && ctl != kIdSsColor)
+    if (ctl != IDC_CPE_CP_EFFECTLIST && ctl != IDC_CPE_CP_PLACEMENTLIST && ctl != IDC_CPE_SS_PLACEMENTLIST && ctl != IDC_CPE_CP_COLORLIST && ctl != IDC_CPE_SS_DENSITY_COMBO)
         return FALSE;
     if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
@@ -342,11 +336,11 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < 63)
             SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
         LONG row01 = id == 0 || id == 1 ? id : 0;
-        if (ctl == kIdEffect)
+        if (ctl == IDC_CPE_CP_EFFECTLIST)
             DrawItemStripBitmapText(pdis, 11106, 11107, row01, text, 32, 32);
-        else if (ctl == kIdCpPlacement || ctl == kIdSsPlacement)
+        else if (ctl == IDC_CPE_CP_PLACEMENTLIST || ctl == IDC_CPE_SS_PLACEMENTLIST)
             DrawItemStripBitmapText(pdis, 11104, 11105, row01, text, 32, 32);
-        else if (ctl == kIdSsColor && row && row->nUnavailable)
+        else if (ctl == IDC_CPE_SS_DENSITY_COMBO && row && row->nUnavailable)
             DrawItemSysIconText(pdis, row->wMarker, text);
         else if (Swatch(id))
             DrawItemStripBitmapText(pdis, Swatch(id), 1063, 0, text, 16, 16);
@@ -371,7 +365,7 @@ const PAGEDEF kFullPage = {
     .pfnCommand = Command, .pfnDrawItem = DrawItem,
 };
 const PAGEDEF kShortPage = {
-    .nTemplateId = IDD_PANEL_192, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
+    .nTemplateId = IDD_COPYPROTECTCOLORPANEL, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
     .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly,
     .pszClipName = WSTR("Copy Protect: Composite Method"), .pfnInit = Init, .pfnRefresh = Refresh,
     .pfnCommand = Command, .pfnDrawItem = DrawItem,

@@ -20,12 +20,6 @@ namespace {
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
-enum {
-    kIdStamp = 2128, kIdDateTime = 2130, kIdDateLabel = 2131, kIdDateSample = 2132, kIdDateEdit = 2133,
-    kIdSerial = 2134, kIdShare = 2135, kIdShareIcon = 2230, kIdStartLabel = 2136, kIdStartText = 2137,
-    kIdShareEdit = 2138, kIdJob = 2139, kIdSize = 2142, kIdAngle = 2144, kIdDefault = 1032
-};
-
 const BYTE *SizeRows(HWND, const PAGECTX *, DWORD *pcb)
 {
     return CopyProtectListRows(OPTLIST_CPE_TEXTSIZE, pcb);
@@ -36,22 +30,22 @@ const BYTE *AngleRows(HWND, const PAGECTX *, DWORD *pcb)
 }
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kIdStamp, .nKind = PAGECTL_CHECK, FIELD(bStamp), .nCapability = -1},
-    {.nCtrlId = kIdDateTime, .nKind = PAGECTL_CHECK, FIELD(bTimeDate), .nCapability = -1},
-    {.nCtrlId = kIdSerial, .nKind = PAGECTL_CHECK, FIELD(bSerialNo), .nCapability = -1},
-    {.nCtrlId = kIdShare, .nKind = PAGECTL_CHECK, FIELD(bDistributionNumber), .nCapability = -1},
-    {.nCtrlId = kIdJob, .nKind = PAGECTL_CHECK, FIELD(bJobNumber), .nCapability = -1},
-    {.nCtrlId = kIdSize, .nKind = PAGECTL_COMBO, FIELD(nPatternSize), .pfnRows = SizeRows, .nCapability = -1,
+    {.nCtrlId = IDC_CPE_STRING, .nKind = PAGECTL_CHECK, FIELD(bStamp), .nCapability = -1},
+    {.nCtrlId = IDC_CPE_DATETIME, .nKind = PAGECTL_CHECK, FIELD(bTimeDate), .nCapability = -1},
+    {.nCtrlId = IDC_CPE_SERIALNUMBER, .nKind = PAGECTL_CHECK, FIELD(bSerialNo), .nCapability = -1},
+    {.nCtrlId = IDC_CPE_DISTRIBUTIONNUMBER, .nKind = PAGECTL_CHECK, FIELD(bDistributionNumber), .nCapability = -1},
+    {.nCtrlId = IDC_CPE_JOBNUMBER, .nKind = PAGECTL_CHECK, FIELD(bJobNumber), .nCapability = -1},
+    {.nCtrlId = IDC_CPE_TEXTSIZELIST, .nKind = PAGECTL_COMBO, FIELD(nPatternSize), .pfnRows = SizeRows, .nCapability = -1,
      .pszClipLabel = WSTR("Text Size")},
-    {.nCtrlId = kIdAngle, .nKind = PAGECTL_COMBO, FIELD(nAngle), .pfnRows = AngleRows, .nCapability = -1,
+    {.nCtrlId = IDC_CPE_TEXTANGLELIST, .nKind = PAGECTL_COMBO, FIELD(nAngle), .pfnRows = AngleRows, .nCapability = -1,
      .nItemHeight = 32, .pszClipLabel = WSTR("Text Angle")},
     {},
 };
-const LONG kReadOnly[] = {2127, 2128, 2129, 2130, 2131, 2132, 2134, 2135, 2136, 2137,
-                          2139, 2140, 2141, 2142, 2143, 2144, kIdDefault, 0};
-const DWORD kHelp[] = {2127, 4720, 2128, 4730, 2129, 4730, 2130, 4740, 2131, 4750, 2132, 4750, 2133, 4760,
-                       2134, 4770, 2135, 4780, 2136, 4790, 2137, 4790, 2138, 4800, 2139, 4810, 2140, 4820,
-                       2141, 4830, 2142, 4830, 2143, 4840, 2144, 4840, kIdDefault, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_CPE_TYPE, IDC_CPE_STRING, IDC_CPE_STRINGLIST, IDC_CPE_DATETIME, IDC_CPE_DATETIMEFORMAT, IDC_CPE_DATETIMESAMPLE, IDC_CPE_SERIALNUMBER, IDC_CPE_DISTRIBUTIONNUMBER, IDC_CPE_STARTNUMBER, IDC_CPE_STARTNUMBERTEXT,
+                          IDC_CPE_JOBNUMBER, IDC_CPE_TEXTSETTING, IDC_CPE_TEXTSIZE, IDC_CPE_TEXTSIZELIST, IDC_CPE_TEXTANGLE, IDC_CPE_TEXTANGLELIST, IDC_DEFAULT, 0};
+const DWORD kHelp[] = {IDC_CPE_TYPE, 4720, IDC_CPE_STRING, 4730, IDC_CPE_STRINGLIST, 4730, IDC_CPE_DATETIME, 4740, IDC_CPE_DATETIMEFORMAT, 4750, IDC_CPE_DATETIMESAMPLE, 4750, IDC_CPE_DATETIMEEDIT, 4760,
+                       IDC_CPE_SERIALNUMBER, 4770, IDC_CPE_DISTRIBUTIONNUMBER, 4780, IDC_CPE_STARTNUMBER, 4790, IDC_CPE_STARTNUMBERTEXT, 4790, IDC_CPE_DISTRIBUTIONNUMEDIT, 4800, IDC_CPE_JOBNUMBER, 4810, IDC_CPE_TEXTSETTING, 4820,
+                       IDC_CPE_TEXTSIZE, 4830, IDC_CPE_TEXTSIZELIST, 4830, IDC_CPE_TEXTANGLE, 4840, IDC_CPE_TEXTANGLELIST, 4840, IDC_DEFAULT, 9510, 0, 0};
 
 extern const PAGEDEF kPage;
 
@@ -72,7 +66,7 @@ void ShowSample(HWND hDlg, PAGECTX *pCtx)
 {
     WCHAR text[64] = {};
     if (g_pfnCopyProtectDateSample && g_pfnCopyProtectDateSample(pCtx, text, 64))
-        SetDlgItemTextW(hDlg, kIdDateSample, text);
+        SetDlgItemTextW(hDlg, IDC_CPE_DATETIMESAMPLE, text);
 }
 
 void ShowStartNumber(HWND hDlg, const OEMDEV *pOem)
@@ -82,12 +76,12 @@ void ShowStartNumber(HWND hDlg, const OEMDEV *pOem)
     WCHAR w[24] = {};
     for (int i = 0; a[i] && i < 23; i++)
         w[i] = (WCHAR)a[i];
-    SetDlgItemTextW(hDlg, kIdStartText, w);
+    SetDlgItemTextW(hDlg, IDC_CPE_STARTNUMBERTEXT, w);
 }
 
 bool NoneChosen(HWND hDlg)
 {
-    for (int id : {kIdStamp, kIdDateTime, kIdSerial, kIdShare, kIdJob})
+    for (int id : {IDC_CPE_STRING, IDC_CPE_DATETIME, IDC_CPE_SERIALNUMBER, IDC_CPE_DISTRIBUTIONNUMBER, IDC_CPE_JOBNUMBER})
         if (IsDlgButtonChecked(hDlg, id) == BST_CHECKED)
             return false;
     return true;
@@ -99,11 +93,11 @@ bool NoneChosen(HWND hDlg)
 void RequireOneItem(HWND hDlg, PAGECTX *pCtx)
 {
     ShowMessageStrBox(hDlg, 7 * MSGTABLE_ROW_CCH, 260 * MSGTABLE_ROW_CCH);
-    FocusDlgItem(hDlg, kIdStamp);
+    FocusDlgItem(hDlg, IDC_CPE_STRING);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
         pOem->bStamp = 1;
-    CheckDlgButton(hDlg, kIdStamp, BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_CPE_STRING, BST_CHECKED);
 }
 
 void Refresh(HWND hDlg, PAGECTX *pCtx)
@@ -114,12 +108,12 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     if (NoneChosen(hDlg))
         RequireOneItem(hDlg, pCtx);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_STRINGCOMBO), pOem->bStamp != 0);
-    for (int id : {kIdDateLabel, kIdDateSample, kIdDateEdit})
+    for (int id : {IDC_CPE_DATETIMEFORMAT, IDC_CPE_DATETIMESAMPLE, IDC_CPE_DATETIMEEDIT})
         EnableVisibleWnd(GetDlgItem(hDlg, id), pOem->bTimeDate != 0);
-    for (int id : {kIdStartLabel, kIdStartText, kIdShareEdit})
+    for (int id : {IDC_CPE_STARTNUMBER, IDC_CPE_STARTNUMBERTEXT, IDC_CPE_DISTRIBUTIONNUMEDIT})
         EnableVisibleWnd(GetDlgItem(hDlg, id), pOem->bDistributionNumber != 0);
     if (DlgType() == 2)
-        for (int id : {kIdShareIcon, kIdShare, kIdStartLabel, kIdStartText, kIdShareEdit, kIdJob})
+        for (int id : {IDC_CPE_DISTRIBUTIONNUMBER_ICON, IDC_CPE_DISTRIBUTIONNUMBER, IDC_CPE_STARTNUMBER, IDC_CPE_STARTNUMBERTEXT, IDC_CPE_DISTRIBUTIONNUMEDIT, IDC_CPE_JOBNUMBER})
             ShowDlgItem(hDlg, id, FALSE);
 }
 
@@ -160,12 +154,12 @@ void Leave(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     auto ticked = [&](int id) { return (BYTE)(IsDlgButtonChecked(hDlg, id) == BST_CHECKED); };
-    pOem->bStamp = ticked(kIdStamp);
+    pOem->bStamp = ticked(IDC_CPE_STRING);
     StoreStampStringCombo(hDlg, pCtx);
-    pOem->bTimeDate = ticked(kIdDateTime);
-    pOem->bSerialNo = ticked(kIdSerial);
-    pOem->bDistributionNumber = ticked(kIdShare);
-    pOem->bJobNumber = ticked(kIdJob);
+    pOem->bTimeDate = ticked(IDC_CPE_DATETIME);
+    pOem->bSerialNo = ticked(IDC_CPE_SERIALNUMBER);
+    pOem->bDistributionNumber = ticked(IDC_CPE_DISTRIBUTIONNUMBER);
+    pOem->bJobNumber = ticked(IDC_CPE_JOBNUMBER);
     for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++) {
         if (c->nKind != PAGECTL_COMBO)
             continue;
@@ -188,7 +182,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
         StoreStampStringCombo(hDlg, pCtx);
         LONG r = Check(hDlg, id);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pOem->nStampType = type;
             pOem->nFixedStamp = fixed;
             pOem->nRecordStamp = rec;
@@ -200,8 +194,8 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kIdDefault: {
-        FocusDlgItem(hDlg, kIdDefault);
+    case IDC_DEFAULT: {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);
         if (d) {
             pOem->bStamp = d->bStamp;
@@ -227,11 +221,11 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         RefreshPage(hDlg, &kPage, pCtx);
         return TRUE;
     }
-    case kIdDateEdit:
+    case IDC_CPE_DATETIMEEDIT:
         if (g_pfnCopyProtectDateDlg && g_pfnCopyProtectDateDlg(hDlg, pCtx) == IDOK)
             ShowSample(hDlg, pCtx);
         return TRUE;
-    case kIdShareEdit:
+    case IDC_CPE_DISTRIBUTIONNUMEDIT:
         if (OpenShareNumberDlg(hDlg, pCtx) == IDOK)
             ShowStartNumber(hDlg, pOem);
         return TRUE;
@@ -242,7 +236,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID != (UINT)kIdAngle)
+    if (pdis->CtlID != (UINT)IDC_CPE_TEXTANGLELIST)
         return FALSE;
     if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
         BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;

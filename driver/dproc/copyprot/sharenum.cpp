@@ -18,11 +18,11 @@ namespace {
 const LONG kMin = 1;
 const LONG kMax = 99999999;
 
-const DWORD kHelp[] = {IDC_LABEL_OF_THE_NUMBER, 5950, IDC_EDIT_2109, 5950, IDC_SPIN_2110, 5950,
+const DWORD kHelp[] = {IDC_LABEL_OF_THE_NUMBER, 5950, IDC_START_NUMBER, 5950, IDC_START_NUMBER_SPIN, 5950,
                        IDC_RANGE_TEXT, 5950, IDC_FIXED_EIGHT_DIGITS, 5960, IDC_AS_MANY_DIGITS_AS_NEEDED, 5970,
                        IDC_LABEL_OF_THE_SAMPLE, 5980, IDC_SAMPLE, 5980, IDC_SEPARATOR, (DWORD)-1,
                        IDC_DEFAULT, 9510, 0, 0};
-const int kReadOnly[] = {IDC_LABEL_OF_THE_NUMBER, IDC_EDIT_2109, IDC_SPIN_2110, IDC_RANGE_TEXT,
+const int kReadOnly[] = {IDC_LABEL_OF_THE_NUMBER, IDC_START_NUMBER, IDC_START_NUMBER_SPIN, IDC_RANGE_TEXT,
                          IDC_FIXED_EIGHT_DIGITS, IDC_AS_MANY_DIGITS_AS_NEEDED, IDC_LABEL_OF_THE_SAMPLE,
                          IDC_SAMPLE, IDC_DEFAULT};
 
@@ -70,7 +70,7 @@ void ShowValues(HWND hDlg, PAGECTX *pCtx)
     if (!pOem)
         return;
     WriteSample(hDlg, pCtx);
-    SendDlgItemMessageW(hDlg, IDC_SPIN_2110, UDM_SETPOS32, 0, (LPARAM)pOem->dwStartNumber);
+    SendDlgItemMessageW(hDlg, IDC_START_NUMBER_SPIN, UDM_SETPOS32, 0, (LPARAM)pOem->dwStartNumber);
     CheckRadioButton(hDlg, IDC_FIXED_EIGHT_DIGITS, IDC_AS_MANY_DIGITS_AS_NEEDED,
                      pOem->bDigit ? IDC_AS_MANY_DIGITS_AS_NEEDED : IDC_FIXED_EIGHT_DIGITS);
     WriteSample(hDlg, pCtx);
@@ -88,8 +88,8 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (SavedOem *saved = NewDlgState<SavedOem>(hDlg); pOem && saved)
         memcpy(&saved->oem, pOem, sizeof saved->oem);
-    SendDlgItemMessageW(hDlg, IDC_EDIT_2109, EM_LIMITTEXT, 8, 0);
-    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_2110);
+    SendDlgItemMessageW(hDlg, IDC_START_NUMBER, EM_LIMITTEXT, 8, 0);
+    HWND hSpin = GetDlgItem(hDlg, IDC_START_NUMBER_SPIN);
     if (hSpin) {
         if (SendMessageW(hSpin, UDM_GETBASE, 0, 0) != 10)
             SendMessageW(hSpin, UDM_SETBASE, 10, 0);
@@ -113,9 +113,9 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     case IDOK:
         if (code != BN_CLICKED)
             return FALSE;
-        GetDlgItemTextW(hDlg, IDC_EDIT_2109, text, 64);
+        GetDlgItemTextW(hDlg, IDC_START_NUMBER, text, 64);
         if (!ReadNumber(text, &v)) {
-            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_2109), TRUE);
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_START_NUMBER), TRUE);
             return TRUE;
         }
         pOem->dwStartNumber = v;
@@ -151,11 +151,11 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         pOem->bDigit = IsDlgButtonChecked(hDlg, IDC_FIXED_EIGHT_DIGITS) == BST_CHECKED ? 0 : 1;
         WriteSample(hDlg, pCtx);
         return TRUE;
-    case IDC_EDIT_2109:
+    case IDC_START_NUMBER:
         if (code != EN_CHANGE)
             return FALSE;
-        GetDlgItemTextW(hDlg, IDC_EDIT_2109, text, 64);
-        FilterEditNumber(hDlg, IDC_EDIT_2109, text, FALSE);
+        GetDlgItemTextW(hDlg, IDC_START_NUMBER, text, 64);
+        FilterEditNumber(hDlg, IDC_START_NUMBER, text, FALSE);
         if (ReadNumber(text, &v))
             pOem->dwStartNumber = v;
         WriteSample(hDlg, pCtx);

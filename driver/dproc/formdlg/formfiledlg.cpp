@@ -9,11 +9,11 @@
 #include <commdlg.h>
 
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
-enum { kPlaceholder = 1119, kNameLabel = 1282, kName = 1281, kChildTemplate = 108, kTypeLabel = 1089,
-       kTypeCombo = 1136 };
+enum { kChildTemplate = 108 };
 
 const WCHAR kValue[] = WSTR("FormInitialDir");
 
@@ -63,8 +63,8 @@ FORMFILEREQUEST *Request(HWND hHook)
     return o ? (FORMFILEREQUEST *)o->lCustData : NULL;
 }
 
-const DWORD kHelpCreate[] = {kNameLabel, 4180, kName, 4180, 0, 0};
-const DWORD kHelpImport[] = {kNameLabel, 4170, kName, 4170, 0, 0};
+const DWORD kHelpCreate[] = {IDC_FORM_NAME_LABEL, 4180, IDC_FORM_NAME, 4180, 0, 0};
+const DWORD kHelpImport[] = {IDC_FORM_NAME_LABEL, 4170, IDC_FORM_NAME, 4170, 0, 0};
 
 void InitHook(HWND hHook, OPENFILENAMEW *o)
 {
@@ -77,15 +77,15 @@ void InitHook(HWND hHook, OPENFILENAMEW *o)
     }
     // The added line under the file type's label and list.
     HWND hDlg = GetParent(hHook);
-    HWND hTypeLabel = GetDlgItem(hDlg, kTypeLabel), hType = GetDlgItem(hDlg, kTypeCombo);
-    HWND hLabel = GetDlgItem(hHook, kNameLabel), hName = GetDlgItem(hHook, kName);
+    HWND hTypeLabel = GetDlgItem(hDlg, IDC_PAPER_COLOR), hType = GetDlgItem(hDlg, IDC_OUTPUTMETHOD_LABEL);
+    HWND hLabel = GetDlgItem(hHook, IDC_FORM_NAME_LABEL), hName = GetDlgItem(hHook, IDC_FORM_NAME);
     if (hTypeLabel && hType && hLabel && hName) {
         RECT a, b, l, e, p = {};
         GetWindowRect(hTypeLabel, &a);
         GetWindowRect(hType, &b);
         GetWindowRect(hLabel, &l);
         GetWindowRect(hName, &e);
-        HWND hPlace = GetDlgItem(hHook, kPlaceholder);
+        HWND hPlace = GetDlgItem(hHook, IDC_QUALITY_COLOR_MODE_ICON);
         if (hPlace)
             GetWindowRect(hPlace, &p);
         MapWindowPoints(NULL, hHook, (POINT *)&a, 2);
@@ -141,7 +141,7 @@ void ShowSelectedFormName(HWND hHook)
         memcpy(w, h + 96, sizeof w);
         PdCopyText(name, 65, w, 64);
     }
-    SetDlgItemTextW(hHook, kName, name);
+    SetDlgItemTextW(hHook, IDC_FORM_NAME, name);
 }
 
 UINT_PTR CALLBACK FormFileHookProc(HWND hHook, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -167,7 +167,7 @@ UINT_PTR CALLBACK FormFileHookProc(HWND hHook, UINT uMsg, WPARAM wParam, LPARAM 
             FORMFILEREQUEST *req = Request(hHook);
             if (req && !req->bImport) {
                 WCHAR t[64] = {};
-                GetDlgItemTextW(hHook, kName, t, 64);
+                GetDlgItemTextW(hHook, IDC_FORM_NAME, t, 64);
                 memset(req->szFormName, 0, sizeof req->szFormName);
                 PdCopyText(req->szFormName, 64, t, 63);
             }
@@ -180,13 +180,13 @@ UINT_PTR CALLBACK FormFileHookProc(HWND hHook, UINT uMsg, WPARAM wParam, LPARAM 
     }
     case WM_HELP: {
         const HELPINFO *hi = (const HELPINFO *)lParam;
-        BOOL create = IsWindowEnabled(GetDlgItem(hHook, kName));
+        BOOL create = IsWindowEnabled(GetDlgItem(hHook, IDC_FORM_NAME));
         if (hi)
             ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)(create ? kHelpCreate : kHelpImport));
         return TRUE;
     }
     case WM_CONTEXTMENU: {
-        BOOL create = IsWindowEnabled(GetDlgItem(hHook, kName));
+        BOOL create = IsWindowEnabled(GetDlgItem(hHook, IDC_FORM_NAME));
         ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)(create ? kHelpCreate : kHelpImport));
         return TRUE;
     }

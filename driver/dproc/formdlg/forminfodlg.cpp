@@ -21,27 +21,25 @@
 
 namespace {
 
-enum { kSoftTemplate = 119, kDevTemplate = 195, kListGroup = 2122, kList = 1326, kImport = 1277, kManage = 1143,
-       kDelete = 1278, kDlManager = 1210, kInfoLabel = 1435, kInfo = 1436, kPrevious = 1437, kNext = 1438,
-       kPrintGroup = 2123, kPagesLabel = 1271, kPages = 1272, kLayingLabel = 1274, kLaying = 1275, kDefault = 1032 };
+enum { kSoftTemplate = 119, kDevTemplate = 195 };
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kPages, .nKind = PAGECTL_COMBO, FIELD(nOverlay), .pszList = "Ovl_Pages", .nCapability = -1,
+    {.nCtrlId = IDC_PAGES, .nKind = PAGECTL_COMBO, FIELD(nOverlay), .pszList = "Ovl_Pages", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("Ovl_Pages Combo")},
-    {.nCtrlId = kLaying, .nKind = PAGECTL_COMBO, FIELD(nFormLaying), .pszList = "Ovl_Placement", .nCapability = -1,
+    {.nCtrlId = IDC_PLACEMENT, .nKind = PAGECTL_COMBO, FIELD(nFormLaying), .pszList = "Ovl_Placement", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("Ovl_Placement Combo")},
     {},
 };
 
-const LONG kReadOnly[] = {kListGroup, kList, kInfoLabel, kInfo, kPrevious, kNext, kDelete, kImport, kPrintGroup,
-                          kPagesLabel, kPages, kLayingLabel, kLaying, kDefault, 0};
+const LONG kReadOnly[] = {IDC_FORM_LIST_GROUP, IDC_OVERLAY_LIST, IDC_INFORMATION_LABEL, IDC_INFORMATION, IDC_LABEL_1437, IDC_LABEL_1438, IDC_FORM_LIST_DELETE, IDC_IMPORT, IDC_PRINT_SETTINGS_GROUP,
+                          IDC_PAGES_LABEL, IDC_PAGES, IDC_PLACEMENT_LABEL, IDC_PLACEMENT, IDC_DEFAULT, 0};
 
-const DWORD kHelpIds[] = {kListGroup, 4052, kList, 4052, kPrintGroup, 4022, kInfoLabel, 4100, kInfo, 4100,
-                          kPrevious, 4110, kNext, 4120, kDelete, 4070, kImport, 4060, kPagesLabel, 4030,
-                          kPages, 4030, kLayingLabel, 4040, kLaying, 4040, kManage, 4142, kDlManager, 4144,
-                          kDefault, 4130, 1069, (DWORD)-1, 0, 0};
+const DWORD kHelpIds[] = {IDC_FORM_LIST_GROUP, 4052, IDC_OVERLAY_LIST, 4052, IDC_PRINT_SETTINGS_GROUP, 4022, IDC_INFORMATION_LABEL, 4100, IDC_INFORMATION, 4100,
+                          IDC_LABEL_1437, 4110, IDC_LABEL_1438, 4120, IDC_FORM_LIST_DELETE, 4070, IDC_IMPORT, 4060, IDC_PAGES_LABEL, 4030,
+                          IDC_PAGES, 4030, IDC_PLACEMENT_LABEL, 4040, IDC_PLACEMENT, 4040, IDC_MANAGE_FORM_FILE, 4142, IDC_FORM_LIST_DOWNLOAD_MANAGER, 4144,
+                          IDC_DEFAULT, 4130, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
@@ -79,7 +77,7 @@ bool SoftOverlay()
 
 bool IsSoft(HWND hDlg)
 {
-    return GetDlgItem(hDlg, kImport) != NULL;
+    return GetDlgItem(hDlg, IDC_IMPORT) != NULL;
 }
 
 // The template follows the model (the controls are not there yet when the
@@ -126,18 +124,18 @@ void Join(WCHAR *out, size_t cch, std::initializer_list<const WCHAR *> parts)
 
 void FillList(HWND hDlg, PAGECTX *pCtx)
 {
-    FillFormListBox(GetDlgItem(hDlg, kList), pCtx, IsSoft(hDlg));
+    FillFormListBox(GetDlgItem(hDlg, IDC_OVERLAY_LIST), pCtx, IsSoft(hDlg));
 }
 
 int Count(HWND hDlg)
 {
-    LRESULT n = Send(hDlg, kList, LB_GETCOUNT);
+    LRESULT n = Send(hDlg, IDC_OVERLAY_LIST, LB_GETCOUNT);
     return n < 0 ? 0 : (int)n;
 }
 
 void *ItemEntry(HWND hDlg, int i)
 {
-    LRESULT d = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)i);
+    LRESULT d = Send(hDlg, IDC_OVERLAY_LIST, LB_GETITEMDATA, (WPARAM)i);
     return d == LB_ERR ? NULL : (void *)d;
 }
 
@@ -152,7 +150,7 @@ void SelectCurrent(HWND hDlg, PAGECTX *pCtx)
             at = i;
             break;
         }
-    Send(hDlg, kList, LB_SETCURSEL, (WPARAM)at);
+    Send(hDlg, IDC_OVERLAY_LIST, LB_SETCURSEL, (WPARAM)at);
 }
 
 // ---- the information text ---------------------------------------------------------------
@@ -189,7 +187,7 @@ const InfoKey kInfoKeys[7] = {
 // One tab stop after the widest label.
 void SetInfoTabStop(HWND hDlg)
 {
-    HWND h = GetDlgItem(hDlg, kInfo);
+    HWND h = GetDlgItem(hDlg, IDC_INFORMATION);
     HDC hdc = h ? GetDC(h) : NULL;
     if (!hdc)
         return;
@@ -241,7 +239,7 @@ void ShowInfo(HWND hDlg, PAGECTX *pCtx)
     if (!IsSoft(hDlg))
         return;
     if (!it) {
-        SetDlgItemTextW(hDlg, kInfo, WSTR(""));
+        SetDlgItemTextW(hDlg, IDC_INFORMATION, WSTR(""));
         return;
     }
     BYTE h[FORMFILE_HEADER_BYTES];
@@ -279,7 +277,7 @@ void ShowInfo(HWND hDlg, PAGECTX *pCtx)
     Join(text, 1200,
          {label[0], tab, form, nl, label[1], tab, file, nl, label[2], tab, folder, nl, nl, label[3], tab, paper, nl,
           label[4], tab, o, nl, label[5], tab, c, nl, label[6], tab, res});
-    SetDlgItemTextW(hDlg, kInfo, text);
+    SetDlgItemTextW(hDlg, IDC_INFORMATION, text);
 }
 
 // ---- the stored choice ------------------------------------------------------------------
@@ -318,7 +316,7 @@ void StoreSelection(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    LRESULT sel = Send(hDlg, kList, LB_GETCURSEL);
+    LRESULT sel = Send(hDlg, IDC_OVERLAY_LIST, LB_GETCURSEL);
     pOem->nFormListPos = (SHORT)(sel < 0 ? -1 : sel);
     if (IsSoft(hDlg))
         return;
@@ -348,7 +346,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (!IsSoft(hDlg)) {
         WCHAR path[DLMANAGER_PATH_CCH];
         if (!GetDLManagerPath(path))
-            Enable(hDlg, kDlManager, FALSE);
+            Enable(hDlg, IDC_FORM_LIST_DOWNLOAD_MANAGER, FALSE);
     }
     ShowInfo(hDlg, pCtx);
 }
@@ -357,8 +355,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
 void Refresh(HWND hDlg, PAGECTX *)
 {
     BOOL any = Count(hDlg) > 0;
-    for (int id : {(int)kListGroup, (int)kList, (int)kDelete, (int)kPagesLabel, (int)kPages, (int)kLayingLabel,
-                   (int)kLaying})
+    for (int id : {(int)IDC_FORM_LIST_GROUP, (int)IDC_OVERLAY_LIST, (int)IDC_FORM_LIST_DELETE, (int)IDC_PAGES_LABEL, (int)IDC_PAGES, (int)IDC_PLACEMENT_LABEL,
+                   (int)IDC_PLACEMENT})
         Enable(hDlg, id, any);
 }
 
@@ -395,7 +393,7 @@ void OnImport(HWND hDlg, PAGECTX *pCtx)
     req.pszPrinter = GetPagePrinterName(pCtx);
     req.pszDriver = driver;
     req.hwndOwner = hDlg;
-    LRESULT sel = Send(hDlg, kList, LB_GETCURSEL);
+    LRESULT sel = Send(hDlg, IDC_OVERLAY_LIST, LB_GETCURSEL);
     const FORMFILEITEM *cur = sel < 0 ? NULL : (const FORMFILEITEM *)ItemEntry(hDlg, (int)sel);
     if (cur) {
         PdCopyText(req.szPath, 260, cur->pszPath);
@@ -416,13 +414,13 @@ void OnImport(HWND hDlg, PAGECTX *pCtx)
             }
         }
         if (found >= 0) {
-            Send(hDlg, kList, LB_SETCURSEL, (WPARAM)found);
+            Send(hDlg, IDC_OVERLAY_LIST, LB_SETCURSEL, (WPARAM)found);
             w->pSelForm = ItemEntry(hDlg, found);
             StoreSelection(hDlg, pCtx);
             ShowInfo(hDlg, pCtx);
         } else if (list && AddFormFileItem(req.szPath, list)) {
             FillList(hDlg, pCtx);
-            Send(hDlg, kList, LB_SETCURSEL, (WPARAM)(Count(hDlg) - 1));
+            Send(hDlg, IDC_OVERLAY_LIST, LB_SETCURSEL, (WPARAM)(Count(hDlg) - 1));
             w->pSelForm = ItemEntry(hDlg, Count(hDlg) - 1);
             StoreSelection(hDlg, pCtx);
             ShowInfo(hDlg, pCtx);
@@ -436,7 +434,7 @@ void OnImport(HWND hDlg, PAGECTX *pCtx)
 void OnDelete(HWND hDlg, PAGECTX *pCtx)
 {
     SHEETWORK *w = GetPageWork(pCtx);
-    LRESULT sel = Send(hDlg, kList, LB_GETCURSEL);
+    LRESULT sel = Send(hDlg, IDC_OVERLAY_LIST, LB_GETCURSEL);
     void *entry = sel < 0 ? NULL : ItemEntry(hDlg, (int)sel);
     if (!w || !entry)
         return;
@@ -460,20 +458,20 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
     BOOL removed = IsSoft(hDlg) ? RemoveFormFileItem((FORMFILELIST *)w->pFormList, (FORMFILEITEM *)entry)
                                 : RemovePrnFormItem((PRNFORMLIST *)w->pFormList, (PRNFORMITEM *)entry);
     if (removed) {
-        Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
+        Send(hDlg, IDC_OVERLAY_LIST, LB_DELETESTRING, (WPARAM)sel);
         SaveList(hDlg, pCtx);
     }
     if (Count(hDlg) > 0) {
-        Send(hDlg, kList, LB_SETCURSEL, 0);
-        FocusDlgItem(hDlg, kList);
+        Send(hDlg, IDC_OVERLAY_LIST, LB_SETCURSEL, 0);
+        FocusDlgItem(hDlg, IDC_OVERLAY_LIST);
         w->pSelForm = ItemEntry(hDlg, 0);
         ShowInfo(hDlg, pCtx);
     } else {
         w->pSelForm = NULL;
-        Send(hDlg, kList, LB_SETCURSEL, (WPARAM)-1);
+        Send(hDlg, IDC_OVERLAY_LIST, LB_SETCURSEL, (WPARAM)-1);
         if (IsSoft(hDlg))
-            SetDlgItemTextW(hDlg, kInfo, WSTR(""));
-        FocusDlgItem(hDlg, IsSoft(hDlg) ? kImport : kManage);
+            SetDlgItemTextW(hDlg, IDC_INFORMATION, WSTR(""));
+        FocusDlgItem(hDlg, IsSoft(hDlg) ? IDC_IMPORT : IDC_MANAGE_FORM_FILE);
     }
     StoreSelection(hDlg, pCtx);
     AfterListChange(hDlg, pCtx);
@@ -486,7 +484,7 @@ void OnManage(HWND hDlg, PAGECTX *pCtx)
     StateOf(hDlg).bFormsChanged = true;
     FillList(hDlg, pCtx);
     SelectCurrent(hDlg, pCtx);
-    SetPageControl(hDlg, FindPageCtrl(DefOf(hDlg), kPages), GetPageOEMDev(pCtx));
+    SetPageControl(hDlg, FindPageCtrl(DefOf(hDlg), IDC_PAGES), GetPageOEMDev(pCtx));
     SaveList(hDlg, pCtx);
     AfterListChange(hDlg, pCtx);
 }
@@ -519,10 +517,10 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
-    if (id == kList) {
+    if (id == IDC_OVERLAY_LIST) {
         if (code == LBN_SELCHANGE) {
             SHEETWORK *w = GetPageWork(pCtx);
-            LRESULT sel = Send(hDlg, kList, LB_GETCURSEL);
+            LRESULT sel = Send(hDlg, IDC_OVERLAY_LIST, LB_GETCURSEL);
             if (w)
                 w->pSelForm = sel < 0 ? NULL : ItemEntry(hDlg, (int)sel);
             ShowInfo(hDlg, pCtx);
@@ -532,16 +530,16 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kImport:
+    case IDC_IMPORT:
         OnImport(hDlg, pCtx);
         return TRUE;
-    case kDelete:
+    case IDC_FORM_LIST_DELETE:
         OnDelete(hDlg, pCtx);
         return TRUE;
-    case kManage:
+    case IDC_MANAGE_FORM_FILE:
         OnManage(hDlg, pCtx);
         return TRUE;
-    case kDlManager:
+    case IDC_FORM_LIST_DOWNLOAD_MANAGER:
         OnDlManager(hDlg);
         return TRUE;
     case IDCANCEL:
@@ -561,7 +559,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return TRUE;
-    for (int id : {(int)kPages, (int)kLaying}) {
+    for (int id : {(int)IDC_PAGES, (int)IDC_PLACEMENT}) {
         HWND h = GetDlgItem(hDlg, id);
         if (!h)
             continue;

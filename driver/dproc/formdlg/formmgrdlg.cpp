@@ -20,19 +20,16 @@
 
 namespace {
 
-enum { kFullTemplate = 127, kType2Template = 194, kAvailLabel = 1562, kAvail = 1563, kAddSel = 1564,
-       kAddAll = 1565, kRemove = 1566, kDriverLabel = 1567, kDriver = 1568, kNew = 1569, kEditGroup = 1570,
-       kFileLabel = 1571, kFile = 1572, kFormLabel = 1573, kForm = 1574, kWhereLabel = 1617, kWhere = 1619,
-       kWhereStop = 1643 };
+enum { kFullTemplate = 127, kType2Template = 194 };
 
 // The longest file name a device keeps and the longest form name typed.
 const int kFileChars = 40, kFormChars = 31;
 
 const PAGECTRL kCtrls[] = {{}};
-const DWORD kHelpIds[] = {kAvailLabel, 4300, kAvail, 4300, kAddSel, 4310, kAddAll, 4320, kRemove, 4330,
-                          kDriverLabel, 4340, kDriver, 4340, kNew, 4350, kEditGroup, 4260, kFileLabel, 4380,
-                          kFile, 4380, kFormLabel, 4360, kForm, 4360, kWhereLabel, 4370, kWhereStop, 4370,
-                          kWhere, 4370, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 0, 0};
+const DWORD kHelpIds[] = {IDC_AVAILABLE_FORM_FILES_LABEL, 4300, IDC_AVAILABLE_FORM_FILES, 4300, IDC_ADD_SEL, 4310, IDC_ADD_ALL, 4320, IDC_REMOVE, 4330,
+                          IDC_DRIVER_FORM_LIST_LABEL, 4340, IDC_DRIVER_FORM_LIST, 4340, IDC_NEW, 4350, IDC_EDIT_GROUP, 4260, IDC_FILE_NAME_LABEL, 4380,
+                          IDC_EDIT_FILE_NAME, 4380, IDC_OVERLAY_FORM_NAME_LABEL, 4360, IDC_OVERLAY_FORM_NAME, 4360, IDC_LOCATION_LABEL, 4370, IDC_LOCATION_ICON, 4370,
+                          IDC_LOCATION, 4370, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
@@ -281,15 +278,15 @@ void AskDevice(PAGECTX *pCtx, LONG nFallback)
 void FillLists(HWND hDlg, PAGECTX *pCtx)
 {
     MgrState &st = StateOf(hDlg);
-    HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
+    HWND avail = Item(hDlg, IDC_AVAILABLE_FORM_FILES), drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
     st.bFilling = true;
     for (HWND lv : {avail, drv})
         if (lv) {
             SendMessageW(lv, WM_SETREDRAW, FALSE, 0);
             SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
         }
-    SetDlgItemTextW(hDlg, kFile, WSTR(""));
-    SetDlgItemTextW(hDlg, kForm, WSTR(""));
+    SetDlgItemTextW(hDlg, IDC_EDIT_FILE_NAME, WSTR(""));
+    SetDlgItemTextW(hDlg, IDC_OVERLAY_FORM_NAME, WSTR(""));
     PRNFORMLIST *list = SheetList(pCtx);
     for (const PRNFORMITEM *it = list ? list->pFirst : NULL; it; it = it->pNext) {
         if (it->bRegistered)
@@ -311,17 +308,17 @@ void FillLists(HWND hDlg, PAGECTX *pCtx)
 void ButtonRules(HWND hDlg)
 {
     const MgrState &st = StateOf(hDlg);
-    HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
+    HWND avail = Item(hDlg, IDC_AVAILABLE_FORM_FILES), drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
     int dsel = Selected(drv);
     const PRNFORMITEM *c = RowCopy(drv, dsel);
-    Enable(hDlg, kAddSel, Selected(avail) >= 0);
-    Enable(hDlg, kAddAll, RowCount(avail) > 0);
-    Enable(hDlg, kRemove, dsel >= 0);
-    Enable(hDlg, kForm, dsel >= 0);
-    Enable(hDlg, kNew, TRUE);
+    Enable(hDlg, IDC_ADD_SEL, Selected(avail) >= 0);
+    Enable(hDlg, IDC_ADD_ALL, RowCount(avail) > 0);
+    Enable(hDlg, IDC_REMOVE, dsel >= 0);
+    Enable(hDlg, IDC_OVERLAY_FORM_NAME, dsel >= 0);
+    Enable(hDlg, IDC_NEW, TRUE);
     BOOL fileOn = c && !c->bInDevice;
-    Enable(hDlg, kFile, fileOn);
-    Enable(hDlg, kWhere, !st.bStopShown && st.nLocations >= 2 && fileOn);
+    Enable(hDlg, IDC_EDIT_FILE_NAME, fileOn);
+    Enable(hDlg, IDC_LOCATION, !st.bStopShown && st.nLocations >= 2 && fileOn);
 }
 
 // The selected driver entry needs a file name, unique with its location
@@ -329,7 +326,7 @@ void ButtonRules(HWND hDlg)
 void Validate(HWND hDlg, PAGECTX *pCtx)
 {
     MgrState &st = StateOf(hDlg);
-    HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
+    HWND avail = Item(hDlg, IDC_AVAILABLE_FORM_FILES), drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
     int dsel = Selected(drv);
     const PRNFORMITEM *c = RowCopy(drv, dsel);
     bool valid = true;
@@ -349,7 +346,7 @@ void Validate(HWND hDlg, PAGECTX *pCtx)
             }
     }
     st.bInvalid = !valid;
-    for (int id : {(int)kAddSel, (int)kAddAll, (int)kRemove, (int)kNew, (int)IDOK, (int)kAvail, (int)kDriver})
+    for (int id : {(int)IDC_ADD_SEL, (int)IDC_ADD_ALL, (int)IDC_REMOVE, (int)IDC_NEW, (int)IDOK, (int)IDC_AVAILABLE_FORM_FILES, (int)IDC_DRIVER_FORM_LIST})
         Enable(hDlg, id, valid);
     if (valid)
         ButtonRules(hDlg);
@@ -358,7 +355,7 @@ void Validate(HWND hDlg, PAGECTX *pCtx)
 
 void SelectLocation(HWND hDlg, LONG nLocation)
 {
-    HWND h = Item(hDlg, kWhere);
+    HWND h = Item(hDlg, IDC_LOCATION);
     int n = h ? (int)SendMessageW(h, CB_GETCOUNT, 0, 0) : 0, at = -1;
     for (int i = 0; i < n; i++)
         if ((LONG)SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0) == nLocation) {
@@ -380,7 +377,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     st.nNewLocation = d ? d->dwOvlSrcType : pOem ? pOem->dwOvlSrcType : 0;
-    st.bStopShown = !IsStopIconHidden(hDlg, kWhereStop);
+    st.bStopShown = !IsStopIconHidden(hDlg, IDC_LOCATION_ICON);
     const WCHAR *fallback[3] = {WSTR("File Name"), WSTR("Overlay Name"), WSTR("Location")};
     const char *keys[3] = {"OvlForm_FileNameList", "OvlForm_FormNameList", "OvlForm_LocationList"};
     WCHAR titles[3][CTRLTEXT_CCH + 1];
@@ -400,7 +397,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
             }
         }
     }
-    for (HWND lv : {Item(hDlg, kAvail), Item(hDlg, kDriver)}) {
+    for (HWND lv : {Item(hDlg, IDC_AVAILABLE_FORM_FILES), Item(hDlg, IDC_DRIVER_FORM_LIST)}) {
         if (!lv)
             continue;
         HWND hdr = (HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0);
@@ -416,11 +413,11 @@ void Init(HWND hDlg, PAGECTX *pCtx)
             SendMessageW(lv, LVM_INSERTCOLUMNW, (WPARAM)c, (LPARAM)&col);
         }
     }
-    SendDlgItemMessageW(hDlg, kFile, EM_LIMITTEXT, kFileChars, 0);
-    SendDlgItemMessageW(hDlg, kForm, EM_LIMITTEXT, kFormChars, 0);
+    SendDlgItemMessageW(hDlg, IDC_EDIT_FILE_NAME, EM_LIMITTEXT, kFileChars, 0);
+    SendDlgItemMessageW(hDlg, IDC_OVERLAY_FORM_NAME, EM_LIMITTEXT, kFormChars, 0);
     AskDevice(pCtx, st.nNewLocation);
     FillLists(hDlg, pCtx);
-    HWND where = Item(hDlg, kWhere);
+    HWND where = Item(hDlg, IDC_LOCATION);
     const FEATURESET *fs = Features();
     for (const OPTROW272 *r = fs ? fs->pOvlFormLocation : NULL; where && r && r->szKeyword[0]; r++) {
         WCHAR name[49];
@@ -438,7 +435,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
 // The selected available row (or, with bAll, every row) into the driver's list.
 void MoveToDriver(HWND hDlg, bool bAll)
 {
-    HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
+    HWND avail = Item(hDlg, IDC_AVAILABLE_FORM_FILES), drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
     ClearSelection(drv);
     int sel = Selected(avail);
     if (!bAll && sel < 0)
@@ -467,7 +464,7 @@ void MoveToDriver(HWND hDlg, bool bAll)
             FocusDlgItem(hDlg, IDOK);
         else {
             SelectRow(avail, sel < n ? sel : n - 1);
-            FocusDlgItem(hDlg, kAvail);
+            FocusDlgItem(hDlg, IDC_AVAILABLE_FORM_FILES);
         }
     }
     ButtonRules(hDlg);
@@ -475,15 +472,15 @@ void MoveToDriver(HWND hDlg, bool bAll)
 
 void OnRemove(HWND hDlg)
 {
-    HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
+    HWND avail = Item(hDlg, IDC_AVAILABLE_FORM_FILES), drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
     ClearSelection(avail);
     int sel = Selected(drv);
     const PRNFORMITEM *c = RowCopy(drv, sel);
     if (!c)
         return;
     WCHAR file[kFileChars + 1] = {}, form[31] = {};
-    GetDlgItemTextW(hDlg, kFile, file, kFileChars + 1);
-    GetDlgItemTextW(hDlg, kForm, form, 31);
+    GetDlgItemTextW(hDlg, IDC_EDIT_FILE_NAME, file, kFileChars + 1);
+    GetDlgItemTextW(hDlg, IDC_OVERLAY_FORM_NAME, form, 31);
     if (MyMessageBoxStr(hDlg, 5, 6, 310, MB_YESNO | MB_ICONQUESTION, file, form) != IDYES)
         return;
     PRNFORMITEM back;
@@ -491,8 +488,8 @@ void OnRemove(HWND hDlg)
     MgrState &st = StateOf(hDlg);
     st.bFilling = true;
     SendMessageW(drv, LVM_DELETEITEM, (WPARAM)sel, 0);
-    SetDlgItemTextW(hDlg, kFile, WSTR(""));
-    SetDlgItemTextW(hDlg, kForm, WSTR(""));
+    SetDlgItemTextW(hDlg, IDC_EDIT_FILE_NAME, WSTR(""));
+    SetDlgItemTextW(hDlg, IDC_OVERLAY_FORM_NAME, WSTR(""));
     st.bFilling = false;
     if (back.bInDevice && avail) {
         back.bRegistered = FALSE;
@@ -507,14 +504,14 @@ void OnRemove(HWND hDlg)
         FocusDlgItem(hDlg, IDOK);
     else {
         SelectRow(drv, sel < n ? sel : n - 1);
-        FocusDlgItem(hDlg, kDriver);
+        FocusDlgItem(hDlg, IDC_DRIVER_FORM_LIST);
     }
     ButtonRules(hDlg);
 }
 
 void OnNew(HWND hDlg, PAGECTX *pCtx)
 {
-    HWND avail = Item(hDlg, kAvail), drv = Item(hDlg, kDriver);
+    HWND avail = Item(hDlg, IDC_AVAILABLE_FORM_FILES), drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
     ClearSelection(avail);
     PRNFORMITEM c;
     memset(&c, 0, sizeof c);
@@ -527,7 +524,7 @@ void OnNew(HWND hDlg, PAGECTX *pCtx)
     ClearSelection(drv);
     SelectRow(drv, at);
     Validate(hDlg, pCtx);
-    FocusDlgItem(hDlg, kFile);
+    FocusDlgItem(hDlg, IDC_EDIT_FILE_NAME);
 }
 
 void OnEdit(HWND hDlg, PAGECTX *pCtx, int id)
@@ -535,15 +532,15 @@ void OnEdit(HWND hDlg, PAGECTX *pCtx, int id)
     MgrState &st = StateOf(hDlg);
     if (st.bFilling)
         return;
-    HWND drv = Item(hDlg, kDriver);
-    ClearSelection(Item(hDlg, kAvail));
+    HWND drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
+    ClearSelection(Item(hDlg, IDC_AVAILABLE_FORM_FILES));
     int sel = Selected(drv);
     PRNFORMITEM *c = RowCopy(drv, sel);
     if (!c)
         return;
     WCHAR text[65] = {};
-    GetDlgItemTextW(hDlg, id, text, id == kFile ? kFileChars + 1 : kFormChars + 1);
-    if (id == kFile) {
+    GetDlgItemTextW(hDlg, id, text, id == IDC_EDIT_FILE_NAME ? kFileChars + 1 : kFormChars + 1);
+    if (id == IDC_EDIT_FILE_NAME) {
         memset(c->szFname, 0, sizeof c->szFname);
         WideCharToMultiByte(CP_ACP, 0, text, -1, c->szFname, kFileChars, NULL, NULL);
         c->szFname[kFileChars] = 0;
@@ -558,14 +555,14 @@ void OnEdit(HWND hDlg, PAGECTX *pCtx, int id)
 
 void OnLocation(HWND hDlg, PAGECTX *pCtx)
 {
-    HWND drv = Item(hDlg, kDriver);
-    ClearSelection(Item(hDlg, kAvail));
+    HWND drv = Item(hDlg, IDC_DRIVER_FORM_LIST);
+    ClearSelection(Item(hDlg, IDC_AVAILABLE_FORM_FILES));
     int sel = Selected(drv);
     PRNFORMITEM *c = RowCopy(drv, sel);
     if (!c)
         return;
-    LRESULT i = SendDlgItemMessageW(hDlg, kWhere, CB_GETCURSEL, 0, 0);
-    c->nLocation = i == CB_ERR ? 0 : (LONG)SendDlgItemMessageW(hDlg, kWhere, CB_GETITEMDATA, (WPARAM)i, 0);
+    LRESULT i = SendDlgItemMessageW(hDlg, IDC_LOCATION, CB_GETCURSEL, 0, 0);
+    c->nLocation = i == CB_ERR ? 0 : (LONG)SendDlgItemMessageW(hDlg, IDC_LOCATION, CB_GETITEMDATA, (WPARAM)i, 0);
     SetRowTexts(drv, sel, c);
     Validate(hDlg, pCtx);
 }
@@ -574,12 +571,12 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
-    if (id == kFile || id == kForm) {
+    if (id == IDC_EDIT_FILE_NAME || id == IDC_OVERLAY_FORM_NAME) {
         if (code == EN_CHANGE)
             OnEdit(hDlg, pCtx, id);
         return TRUE;
     }
-    if (id == kWhere) {
+    if (id == IDC_LOCATION) {
         if (code == CBN_SELENDOK)
             OnLocation(hDlg, pCtx);
         return FALSE;
@@ -587,16 +584,16 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kAddSel:
+    case IDC_ADD_SEL:
         MoveToDriver(hDlg, false);
         return TRUE;
-    case kAddAll:
+    case IDC_ADD_ALL:
         MoveToDriver(hDlg, true);
         return TRUE;
-    case kRemove:
+    case IDC_REMOVE:
         OnRemove(hDlg);
         return TRUE;
-    case kNew:
+    case IDC_NEW:
         OnNew(hDlg, pCtx);
         return TRUE;
     default:
@@ -624,7 +621,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     w->pSelForm = NULL;
     while (list->pFirst)
         RemovePrnFormItem(list, list->pFirst);
-    for (HWND lv : {Item(hDlg, kAvail), Item(hDlg, kDriver)})
+    for (HWND lv : {Item(hDlg, IDC_AVAILABLE_FORM_FILES), Item(hDlg, IDC_DRIVER_FORM_LIST)})
         for (int i = 0, n = RowCount(lv); i < n; i++) {
             const PRNFORMITEM *c = RowCopy(lv, i);
             PRNFORMITEM *it = c ? AddPrnFormItem(list, c->szFname, c->nLocation) : NULL;
@@ -667,7 +664,7 @@ void DrawDeviceIcon(HDC hdc, const RECT &rc)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID != (UINT)kAvail && pdis->CtlID != (UINT)kDriver)
+    if (pdis->CtlID != (UINT)IDC_AVAILABLE_FORM_FILES && pdis->CtlID != (UINT)IDC_DRIVER_FORM_LIST)
         return FALSE;
     HWND lv = pdis->hwndItem;
     BOOL on = IsWindowEnabled(lv);
@@ -684,7 +681,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
         c = RowCopy(lv, (int)pdis->itemID);
     if (!c)
         return TRUE;
-    if (pdis->CtlID == (UINT)kAvail || c->bInDevice)
+    if (pdis->CtlID == (UINT)IDC_AVAILABLE_FORM_FILES || c->bInDevice)
         DrawDeviceIcon(pdis->hDC, pdis->rcItem);
     WCHAR file[42], form[65], where[49];
     RowTexts(c, file, form, where);
@@ -711,7 +708,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 // deleted row frees its copy.
 INT_PTR OnNotify(HWND hDlg, const NMHDR *nm)
 {
-    if (nm->idFrom != (UINT_PTR)kAvail && nm->idFrom != (UINT_PTR)kDriver)
+    if (nm->idFrom != (UINT_PTR)IDC_AVAILABLE_FORM_FILES && nm->idFrom != (UINT_PTR)IDC_DRIVER_FORM_LIST)
         return FALSE;
     const NMLISTVIEW *lv = (const NMLISTVIEW *)nm;
     if (nm->code == LVN_DELETEITEM) {
@@ -721,7 +718,7 @@ INT_PTR OnNotify(HWND hDlg, const NMHDR *nm)
     }
     if (nm->code != LVN_ITEMCHANGED)
         return FALSE;
-    if (nm->idFrom == (UINT_PTR)kDriver && (lv->uChanged & LVIF_STATE) && (lv->uNewState & LVIS_SELECTED) &&
+    if (nm->idFrom == (UINT_PTR)IDC_DRIVER_FORM_LIST && (lv->uChanged & LVIF_STATE) && (lv->uNewState & LVIS_SELECTED) &&
         !(lv->uOldState & LVIS_SELECTED)) {
         const PRNFORMITEM *c = RowCopy(nm->hwndFrom, lv->iItem);
         if (c) {
@@ -729,10 +726,10 @@ INT_PTR OnNotify(HWND hDlg, const NMHDR *nm)
             WCHAR file[42], form[65], where[49];
             RowTexts(c, file, form, where);
             st.bFilling = true;
-            SetDlgItemTextW(hDlg, kFile, file);
-            SetDlgItemTextW(hDlg, kForm, form);
+            SetDlgItemTextW(hDlg, IDC_EDIT_FILE_NAME, file);
+            SetDlgItemTextW(hDlg, IDC_OVERLAY_FORM_NAME, form);
             st.bFilling = false;
-            if (SendDlgItemMessageW(hDlg, kWhere, CB_GETCOUNT, 0, 0) > 0)
+            if (SendDlgItemMessageW(hDlg, IDC_LOCATION, CB_GETCOUNT, 0, 0) > 0)
                 SelectLocation(hDlg, c->nLocation);
         }
     }
@@ -744,7 +741,7 @@ INT_PTR OnNotify(HWND hDlg, const NMHDR *nm)
 // Closing: device forms that are not in the driver's list leave the sheet's list.
 void OnDestroy(HWND hDlg, PAGECTX *pCtx)
 {
-    for (HWND lv : {Item(hDlg, kAvail), Item(hDlg, kDriver)})
+    for (HWND lv : {Item(hDlg, IDC_AVAILABLE_FORM_FILES), Item(hDlg, IDC_DRIVER_FORM_LIST)})
         if (lv)
             SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
     PRNFORMLIST *list = SheetList(pCtx);
@@ -770,7 +767,7 @@ INT_PTR CALLBACK ManageOvlFormDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
         return TRUE;
     if (uMsg == WM_MEASUREITEM && lParam) {
         MEASUREITEMSTRUCT *mi = (MEASUREITEMSTRUCT *)lParam;
-        if (mi->CtlID == (UINT)kAvail || mi->CtlID == (UINT)kDriver) {
+        if (mi->CtlID == (UINT)IDC_AVAILABLE_FORM_FILES || mi->CtlID == (UINT)IDC_DRIVER_FORM_LIST) {
             mi->itemHeight = 16;
             return TRUE;
         }

@@ -9,6 +9,7 @@
 #include "drawitem.h"
 #include "pdtext.h"
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -113,7 +114,6 @@ BOOL FormatTakes(const WCHAR *p, BOOL bTexts)
 }
 
 // wsprintfW writes at most 1,024 characters and the terminator.
-const DWORD kFillCch = 1025;
 
 int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT uType, BOOL bTexts, DWORD a,
                 DWORD b, const void *pa, const WCHAR *pb)
@@ -121,7 +121,7 @@ int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT 
     PDUIMODEL *ui = PdModule()->pUi;
     WCHAR *caption = (WCHAR *)GlobalAlloc(GPTR, MSGTABLE_ROW_CCH * sizeof(WCHAR));
     WCHAR *format = (WCHAR *)GlobalAlloc(GPTR, MSGTABLE_ROW_CCH * sizeof(WCHAR));
-    WCHAR *text = (WCHAR *)GlobalAlloc(GPTR, kFillCch * sizeof(WCHAR));
+    WCHAR *text = (WCHAR *)GlobalAlloc(GPTR, IDC_NUP * sizeof(WCHAR));
     int result = IDCANCEL;
     if (caption && format && text) {
         LoadMsgStringOf(ui, nCaptionRow, caption, MSGTABLE_ROW_CCH);
@@ -131,7 +131,7 @@ int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT 
             LoadMsgStringOf(ui, nExtraRow, format + n, MSGTABLE_ROW_CCH - n);
         }
         if (!FormatTakes(format, bTexts))
-            PdCopyText(text, kFillCch, format);
+            PdCopyText(text, IDC_NUP, format);
         else if (bTexts)
             wsprintfW(text, format, pa, pb, WSTR(""), WSTR(""));
         else

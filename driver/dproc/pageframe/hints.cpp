@@ -10,6 +10,7 @@
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 void AppendHintRow(WCHAR *text, LONG nRow)
 {
@@ -53,10 +54,10 @@ LONG MapHintDlgId(LONG nDlgId)
     case 2286:
     case 2287:
         return 126;
-    case 2225:
+    case IDC_LABEL_2225:
         return 115;
     case 2516:
-    case 2517: {
+    case IDC_LABEL_2517: {
         const FEATURESET *fs = PdModule()->Model.pFeatureSet;
         return fs && fs->caps.nPrinterOverlay_MgrType == 2 ? 194 : 127;
     }
@@ -127,7 +128,7 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
     case 168:
         EditEasySetHint(hDlg, pCtx, text);
         break;
-    case 2225:
+    case IDC_LABEL_2225:
         if (!w || w->CustomPaper.PaperCount < CUSTOMPAPER_MAX)
             AppendHintRow(text, 290);
         break;
@@ -143,14 +144,14 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
             AppendHintRow(text, 262);
         break;
     case 2516: {
-        HWND lv = GetDlgItem(hDlg, 1563);
+        HWND lv = GetDlgItem(hDlg, IDC_AVAILABLE_FORM_FILES);
         if (!lv || SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) == 0)
             AppendHintRow(text, 200);
         else
             AppendHintRow(text, 201);
         break;
     }
-    case 2517:
+    case IDC_LABEL_2517:
         if (EditIsEmpty(hDlg, 1572))
             AppendHintRow(text, 202);
         break;
@@ -293,7 +294,7 @@ PDEXPORT LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId)
         if (nDlgId == 132) {
             WCHAR extra[HINT_TEXT_CCH] = {0};
             AppendHintRow(extra, 55);
-            SetDlgItemTextW(hDlg, 2229, extra);
+            SetDlgItemTextW(hDlg, IDC_HINTSTR, extra);
         }
         shown = TRUE;
     }

@@ -17,6 +17,7 @@
 #include <prsht.h>
 #include <map>
 #include <string.h>
+#include "res/pdresid.h"
 
 PAGEFLOWSTEPS g_PageFlowSteps;
 
@@ -36,13 +37,7 @@ PageInst *InstOf(HWND hDlg)
     PageInst *p = GetDlgState<PageInst>(hDlg);
     return p ? p : NewDlgState<PageInst>(hDlg);
 }
-
-const LONG kIdHint = 1015;
-const LONG kIdDefault = 1032;
 const LONG kIdHelp = 9;
-const LONG kIdPreview = 1235;
-const LONG kIdPreviewQuality = 1236;
-const LONG kIdIconPanel = 1123;
 
 PDUIMODEL *Ui()
 {
@@ -147,7 +142,7 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
     }
     SetPageField(pOem, c, value);
     LONG r = CheckPageConstraints(hDlg, c->nCtrlId);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         SetPageField(pOem, c, old);
         SetPageControl(hDlg, c, pOem);
     }
@@ -167,7 +162,7 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
 // The Default button: every field of the table to its default.
 void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kIdDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     OEMDEV *pDef0 = GetDefaultOEMDev(pCtx);
     if (!pOem || !pDef0)
@@ -354,7 +349,7 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
         return TRUE;
     if (code != BN_CLICKED)
         return FALSE;
-    if (id == kIdDefault) {
+    if (id == IDC_DEFAULT) {
         HandleDefault(hDlg, pDef, pCtx);
         return TRUE;
     }
@@ -388,15 +383,15 @@ INT_PTR OnDrawItem(HWND hDlg, const PAGEDEF *pDef, const DRAWITEMSTRUCT *pdis)
     if (pDef->pfnDrawItem && pDef->pfnDrawItem(hDlg, pCtx, pdis))
         return TRUE;
     LONG id = (LONG)pdis->CtlID;
-    if (id == kIdHint) {
+    if (id == IDC_HINTICON) {
         DrawHintIcon(NULL, pdis);
         return TRUE;
     }
-    if ((id == kIdPreview || id == kIdPreviewQuality) && g_PageFlowSteps.pfnDrawPreviewPane) {
+    if ((id == IDC_PREVIEW || id == IDC_PRINT_BLACK_PICTURE) && g_PageFlowSteps.pfnDrawPreviewPane) {
         g_PageFlowSteps.pfnDrawPreviewPane(pDef->nTemplateId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     }
-    if (id == kIdIconPanel && g_PageFlowSteps.pfnDrawSettingIconPanel) {
+    if (id == IDC_VIEWTOGGLE_PICTURE && g_PageFlowSteps.pfnDrawSettingIconPanel) {
         g_PageFlowSteps.pfnDrawSettingIconPanel(pdis->hDC, &pdis->rcItem, hDlg, GetPageToolTip(hDlg));
         return TRUE;
     }

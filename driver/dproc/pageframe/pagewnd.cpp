@@ -5,6 +5,7 @@
 #include "ui/dlgstate.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "res/pdresid.h"
 
 namespace {
 // The Custom Paper dialog's current line, on its window.
@@ -21,7 +22,7 @@ PAGECTX *GetPageCtxOrDummy(HWND hPage)
 
 BOOL IsAuthDevOptSelected(HWND hPage, LPVOID)
 {
-    HWND hList = GetDlgItem(hPage, 1078);
+    HWND hList = GetDlgItem(hPage, IDC_DEVICE_OPTION_LIST);
     if (!hList)
         return FALSE;
     LRESULT sel = SendMessageW(hList, LB_GETCURSEL, 0, 0);
@@ -59,7 +60,7 @@ int GetCurCustomPaperLine(HWND hDlg)
 
 CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg)
 {
-    HWND hList = GetDlgItem(hDlg, 1547);
+    HWND hList = GetDlgItem(hDlg, IDC_CUSTOM_PAPER_LIST_LIST);
     const int line = GetCurCustomPaperLine(hDlg);
     if (!hList || line < 0)
         return NULL;

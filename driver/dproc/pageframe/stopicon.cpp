@@ -7,6 +7,7 @@
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 #define STOP_IMG 198, 199
 #define INFO_IMG 202, 203
@@ -45,7 +46,7 @@ const STOPICONDEF g_StopIconDefs[STOPICON_ROWS + 1] = {
 // download manager's icons of the device overlay dialog (a button) and of
 // the device module's colour dialogs.  Each dialog's copy holds them after
 // the table's rows.
-const STOPICONDEF g_BuiltinIconPlaces[STOPICON_EXTRA_ROWS] = {{1192, STOP_IMG}, {1530, STOP_IMG}};
+const STOPICONDEF g_BuiltinIconPlaces[STOPICON_EXTRA_ROWS] = {{IDC_PRINT_SETTINGS_GROUP_ICON, STOP_IMG}, {IDC_DOWNLOAD_MANAGER_ICON, STOP_IMG}};
 
 namespace {
 

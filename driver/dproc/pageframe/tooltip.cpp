@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ void CALLBACK ComboTipTimerProc(HWND hDlg, UINT, UINT_PTR, DWORD)
     if (hot >= 0) {
         const LONG id = GetDlgCtrlID(hCombo);
         LRESULT data = SendMessageW(hCombo, CB_GETITEMDATA, (WPARAM)hot, 0);
-        const LONG value = id == 1286 ? DuplexValue(data) : ItemDataOptionId(data);
+        const LONG value = id == IDC_DUPLEX ? DuplexValue(data) : ItemDataOptionId(data);
         for (node = GetItemTipList(hDlg); node; node = node->pNext)
             if (node->nCtrlId == id && node->nValue == value)
                 break;

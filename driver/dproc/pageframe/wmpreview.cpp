@@ -4,10 +4,9 @@
 
 #include <math.h>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
-
-const int kPreviewId = 1693;
 
 // cos and sin in millionths at (theta + 180) mod 360, made once.
 struct AngleTables {
@@ -268,7 +267,7 @@ void CalcWmkPreviewRect(WMKDRAWINFO *pInfo, HWND hCtrl)
 
 void DrawWmkPreview(WMKDRAWINFO *pInfo, HWND hDlg, HDC hdcTarget, const OEMDEV *pOem, PAGECTX *)
 {
-    HWND hCtrl = GetDlgItem(hDlg, kPreviewId);
+    HWND hCtrl = GetDlgItem(hDlg, IDC_SHARING_ICON);
     if (!pInfo || !hCtrl || !pOem)
         return;
     HDC hdcWnd = hdcTarget ? hdcTarget : GetDC(hCtrl);

@@ -15,6 +15,7 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "constraints/constrcheck.h"
 #include <prsht.h>
 #include <string.h>
 
@@ -22,7 +23,7 @@ namespace {
 
 const int kDestChars = 63;
 const DWORD kAcqHelp[] = {IDC_AUTOACQUISITION, 14010, IDC_DESTPRINTERPORT, 14020, IDC_CUSTOMACQUISITION, 14030,
-                          IDC_CUSTOMACQUISITION_1855, 14060, IDC_IPADDRESS, 14070, IDC_DEFAULT, 9510, 0, 0};
+                          IDC_DEVICE_SPECIFIED_BY_IP, 14060, IDC_IPADDRESS, 14070, IDC_DEFAULT, 9510, 0, 0};
 
 // What the dialog opened with, for Cancel; on its window.
 struct Saved {
@@ -36,10 +37,10 @@ void ShowSettings(HWND hDlg, const DEVOPTION *pdo)
     CheckDlgButton(hDlg, IDC_AUTOACQUISITION, pdo->bAutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
     if (pdo->byDestCustomize == DEVOPTION_DEST_PORT) {
         CheckDlgButton(hDlg, IDC_CUSTOMACQUISITION, BST_CHECKED);
-        CheckDlgButton(hDlg, IDC_CUSTOMACQUISITION_1855, BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_DEVICE_SPECIFIED_BY_IP, BST_UNCHECKED);
     } else if (pdo->byDestCustomize == DEVOPTION_DEST_TYPED) {
         CheckDlgButton(hDlg, IDC_CUSTOMACQUISITION, BST_UNCHECKED);
-        CheckDlgButton(hDlg, IDC_CUSTOMACQUISITION_1855, BST_CHECKED);
+        CheckDlgButton(hDlg, IDC_DEVICE_SPECIFIED_BY_IP, BST_CHECKED);
     }
     WCHAR dest[DEVOPTION_DEST_CHARS] = {};
     PdCopyText(dest, DEVOPTION_DEST_CHARS, pdo->szAcquisitionDest, kDestChars);
@@ -110,7 +111,7 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         SHORT old = pdo->bAutoAcquisition;
         pdo->bAutoAcquisition = IsDlgButtonChecked(hDlg, IDC_AUTOACQUISITION) == BST_CHECKED ? 1 : 0;
         LONG r = DoConstraints(0, hDlg, NULL, IDC_AUTOACQUISITION, -1);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pdo->bAutoAcquisition = old;
             CheckDlgButton(hDlg, IDC_AUTOACQUISITION, old ? BST_CHECKED : BST_UNCHECKED);
         }
@@ -121,13 +122,13 @@ BOOL OnCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return TRUE;
     }
     case IDC_CUSTOMACQUISITION:
-    case IDC_CUSTOMACQUISITION_1855: {
+    case IDC_DEVICE_SPECIFIED_BY_IP: {
         BYTE old = pdo->byDestCustomize;
         pdo->byDestCustomize = IsDlgButtonChecked(hDlg, IDC_CUSTOMACQUISITION) == BST_CHECKED
                                    ? DEVOPTION_DEST_PORT
                                    : DEVOPTION_DEST_TYPED;
         LONG r = DoConstraints(0, hDlg, PageToolTip(hDlg), (LONG)wParam, -1);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pdo->byDestCustomize = old;
             ShowSettings(hDlg, pdo);
         }

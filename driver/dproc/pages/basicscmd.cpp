@@ -38,7 +38,7 @@ const BYTE kMethodBox2 = 8;
 
 BOOL Undone(LONG r)
 {
-    return r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT;
+    return IsConstraintUndone(r);
 }
 
 void EndChange(HWND hDlg, PAGECTX *pCtx, BOOL bChanged)
@@ -262,7 +262,7 @@ void OnOrientation(HWND hDlg, PAGECTX *pCtx, int nId)
     } else {
         NormaliseLayout(hDlg, pCtx);
     }
-    Redraw(hDlg, IDC_PICTURE_1211);
+    Redraw(hDlg, IDC_ORIENTATION_PANE);
     EndChange(hDlg, pCtx, pOem->nOrientation != old);
 }
 
@@ -396,7 +396,7 @@ BOOL PosterAllowsManual(HWND hDlg, PAGECTX *pCtx)
     if (MessageBoxW(hDlg, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES)
         return TRUE;
     CheckDlgButton(hDlg, IDC_SCALEAUTO, BST_CHECKED);
-    CheckDlgButton(hDlg, IDC_SCALEAUTO_1228, BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_MANUAL, BST_UNCHECKED);
     FocusDlgItem(hDlg, IDC_SCALEAUTO);
     return FALSE;
 }
@@ -468,7 +468,7 @@ void OnCollate(HWND hDlg, PAGECTX *pCtx)
             pdm->dmCollate = oldDm;
         CheckDlgButton(hDlg, IDC_COLLATE, old ? BST_CHECKED : BST_UNCHECKED);
     }
-    Redraw(hDlg, IDC_PICTURE_1203);
+    Redraw(hDlg, IDC_COLLATE_PANE);
     EndChange(hDlg, pCtx, pOem->bCollate != old);
 }
 
@@ -660,8 +660,8 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
 #undef TAKE
     SyncPublic(pCtx);
     FillPage(hDlg, pCtx);
-    Redraw(hDlg, IDC_PICTURE_1203);
-    Redraw(hDlg, IDC_PICTURE_1145);
+    Redraw(hDlg, IDC_COLLATE_PANE);
+    Redraw(hDlg, IDC_DIVIDE_PANE);
     if (changed) {
         const FEATURESET *fs = Features();
         AdjustStaplePos(fs, pOem);
@@ -690,7 +690,7 @@ void WriteFitZoom(HWND hDlg, PAGECTX *pCtx, BOOL bOnlyWhenDifferent)
         return;
     // The field stores the number through its change notification.
     SetDlgItemInt(hDlg, IDC_SCALE, (UINT)fit, FALSE);
-    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1206);
+    HWND hSpin = GetDlgItem(hDlg, IDC_SCALE_SPIN);
     if (hSpin)
         SendMessageW(hSpin, UDM_SETPOS32, 0, fit);
 }
@@ -701,7 +701,7 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     UINT code = HIWORD(wParam);
     switch (id) {
     case IDC_ORIENTATION:
-    case IDC_ORIENTATION_1023:
+    case IDC_LANDSCAPE:
         if (code == BN_CLICKED)
             OnOrientation(hDlg, pCtx, id);
         return code == BN_CLICKED;
@@ -714,7 +714,7 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (code == BN_CLICKED)
             OnZoomMode(hDlg, pCtx, id);
         return code == BN_CLICKED;
-    case IDC_SCALEAUTO_1228:
+    case IDC_MANUAL:
         if (code == BN_CLICKED && PosterAllowsManual(hDlg, pCtx))
             OnZoomMode(hDlg, pCtx, id);
         return code == BN_CLICKED;

@@ -29,18 +29,18 @@ namespace basics {
 namespace {
 
 // Controls whose field the user cannot change on a read-only sheet.
-const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1001, 1000, 1036, 1040, 1063, 1020,
-                          1023, 1005, 1003, 1008, 1006, 1064, 1011, 1012, 1126, 1014, 1018, 1178, 1227,
-                          1228, 1033, 1206, 1067, 1136, 1138, 1032, 0};
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_VIEWTOGGLE_PICTURE, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_PAPERSIZE_LABEL, IDC_PAPERSIZE, IDC_OUTPAPERSIZE_LABEL, IDC_OUTPAPERSIZE, IDC_ORIENTATION_LABEL, IDC_ORIENTATION,
+                          IDC_LANDSCAPE, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_DEFAULTSOURCE_LABEL, IDC_DEFAULTSOURCE, IDC_COPIES_LABEL, IDC_COPIES, IDC_COPIES_SPIN, IDC_COPIES_RANGE, IDC_COLLATE, IDC_JOBOFFSET, IDC_ZOOM_GROUP, IDC_SCALEAUTO,
+                          IDC_MANUAL, IDC_SCALE, IDC_SCALE_SPIN, IDC_PAPER_SETTING_LABEL, IDC_OUTPUTMETHOD_LABEL, IDC_OUTPUTMETHOD, IDC_DEFAULT, 0};
 
 const DWORD kHelp[] = {
-    1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1069, (DWORD)-1, 1135, (DWORD)-1, 1074, (DWORD)-1,
-    1015, (DWORD)-1, 1016, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1063, 1010, 1211, 1010,
-    1020, 1020, 1023, 1030, 1001, 1040, 1000, 1040, 1141, 1050, 1036, 1050, 1040, 1050, 1178, 1060, 1115, 1060,
-    1227, 1060, 1228, 1060, 1033, 1060, 1206, 1060, 1067, 1060, 1110, 1070, 1008, 1070, 1006, 1070, 1005, 1080,
-    1003, 1080, 1108, 1080, 1064, 1090, 1011, 1090, 1012, 1090, 1126, 1090, 1111, 1100, 1203, 1100, 1014, 1100,
-    1140, 1110, 1136, 1110, 1138, 1110, 1285, 1130, 2170, 1132, 2504, 1132, 1195, 1135, 1193, 1135, 1196, 1136,
-    1194, 1136, 1145, 1140, 1018, 1140, 2242, 1140, 1287, 1150, 1898, 1160, 1032, 9510, 1201, 9520, 1130, 11000,
+    IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_SEPARATOR_LINE, (DWORD)-1,
+    IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590, IDC_ORIENTATION_LABEL, 1010, IDC_ORIENTATION_PANE, 1010,
+    IDC_ORIENTATION, 1020, IDC_LANDSCAPE, 1030, IDC_PAPERSIZE_LABEL, 1040, IDC_PAPERSIZE, 1040, IDC_OUTPUT_SIZE_PANE, 1050, IDC_OUTPAPERSIZE_LABEL, 1050, IDC_OUTPAPERSIZE, 1050, IDC_ZOOM_GROUP, 1060, IDC_SCALEAUTO_ICON, 1060,
+    IDC_SCALEAUTO, 1060, IDC_MANUAL, 1060, IDC_SCALE, 1060, IDC_SCALE_SPIN, 1060, IDC_PAPER_SETTING_LABEL, 1060, IDC_DEFAULTSOURCE_ICON, 1070, IDC_DEFAULTSOURCE_LABEL, 1070, IDC_DEFAULTSOURCE, 1070, IDC_PAPER_SELECT_LABEL, 1080,
+    IDC_PAPER_SELECT, 1080, IDC_MEDIATYPEDETAIL_ICON, 1080, IDC_COPIES_LABEL, 1090, IDC_COPIES, 1090, IDC_COPIES_SPIN, 1090, IDC_COPIES_RANGE, 1090, IDC_COLLATE_ICON, 1100, IDC_COLLATE_PANE, 1100, IDC_COLLATE, 1100,
+    IDC_OUTPUTMETHOD_ICON, 1110, IDC_OUTPUTMETHOD_LABEL, 1110, IDC_OUTPUTMETHOD, 1110, IDC_USER_SETTING, 1130, IDC_AUTHENTICATION_DEPARTMENT, 1132, IDC_AUTHENTICATION_DEPARTMENT_ICON, 1132, IDC_PAPEROPTION1_ICON, 1135, IDC_PAPEROPTION1, 1135, IDC_PAPER_OPTION1_ICON, 1136,
+    IDC_PAPER_OPTION1, 1136, IDC_DIVIDE_PANE, 1140, IDC_JOBOFFSET, 1140, IDC_JOBOFFSET_ICON, 1140, IDC_PAPER_SETTING, 1150, IDC_MEDIATYPEDETAIL, 1160, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000,
     0, 0};
 
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
@@ -50,11 +50,11 @@ const DWORD kHelp[] = {
 // combos, radios, edits and buttons are handled in basicscmd.cpp.
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, FIELD(bJobOffset), .nCapability = CAP(bJobOffset),
-     .nPictureId = IDC_PICTURE_1145},
+     .nPictureId = IDC_DIVIDE_PANE},
     {.nCtrlId = IDC_PAPEROPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption1), .nCapability = CAP(bPaperOption1),
-     .nPictureId = IDC_PICTURE_1203},
+     .nPictureId = IDC_COLLATE_PANE},
     {.nCtrlId = IDC_PAPER_OPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption2), .nCapability = CAP(bPaperOption2),
-     .nPictureId = IDC_PICTURE_1203},
+     .nPictureId = IDC_COLLATE_PANE},
     {},
 };
 
@@ -218,28 +218,28 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
             DrawFocusRect(pdis->hDC, &pdis->rcItem);
         return TRUE;
     }
-    case IDC_PICTURE_1211:
+    case IDC_ORIENTATION_PANE:
         if (pOem && pOem->nOrientation == OEMDEV_ORIENT_PORTRAIT)
             DrawPicture(pdis, 192, 193);
         else
             DrawPicture(pdis, 408, 409);
         return TRUE;
-    case IDC_PICTURE_1203:
+    case IDC_COLLATE_PANE:
         if (pOem && pOem->bCollate)
             DrawPicture(pdis, 194, 195);
         else
             DrawPicture(pdis, 196, 197);
         return TRUE;
-    case IDC_PICTURE_1145:
+    case IDC_DIVIDE_PANE:
         if (pOem && pOem->bJobOffset)
             DrawPicture(pdis, 6073, 6074);
         else
             DrawPicture(pdis, 6075, 6076);
         return TRUE;
-    case IDC_ICON_1141:
+    case IDC_OUTPUT_SIZE_PANE:
         DrawPicture(pdis, 431, 432);
         return TRUE;
-    case IDC_STOPICON_1108:
+    case IDC_MEDIATYPEDETAIL_ICON:
         FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(COLOR_BTNFACE));
         DrawMaskedBitmap(pdis->hDC, 198, 199, pdis->rcItem.left, pdis->rcItem.top);
         return TRUE;
@@ -260,21 +260,21 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (zmin <= 0)
         zmin = 25;
     SendDlgItemMessageW(hDlg, IDC_SCALE, EM_LIMITTEXT, (WPARAM)GetMaxDigits(zmin, zmax), 0);
-    HWND hZoomSpin = GetDlgItem(hDlg, IDC_SPIN_1206);
+    HWND hZoomSpin = GetDlgItem(hDlg, IDC_SCALE_SPIN);
     if (hZoomSpin) {
         SendMessageW(hZoomSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_SCALE), 0);
         SendMessageW(hZoomSpin, UDM_SETRANGE, 0, MAKELPARAM(zmax, zmin));
     }
     WCHAR fmt[49] = {}, text[128] = {};
-    GetDlgItemTextW(hDlg, IDC_GROUP_1178, fmt, 49);
+    GetDlgItemTextW(hDlg, IDC_ZOOM_GROUP, fmt, 49);
     if (fmt[0]) {
         wsprintfW(text, fmt, (int)zmin, (int)zmax);
-        SetDlgItemTextW(hDlg, IDC_GROUP_1178, text);
+        SetDlgItemTextW(hDlg, IDC_ZOOM_GROUP, text);
     }
 
     LONG cmin = fs ? fs->nCopiesMin : 1, cmax = fs ? fs->nCopiesMax : 999;
     SendDlgItemMessageW(hDlg, IDC_COPIES, EM_LIMITTEXT, (WPARAM)GetMaxDigits(cmin, cmax), 0);
-    HWND hCopySpin = GetDlgItem(hDlg, IDC_COPIES_1012);
+    HWND hCopySpin = GetDlgItem(hDlg, IDC_COPIES_SPIN);
     if (hCopySpin) {
         if (SendMessageW(hCopySpin, UDM_GETBASE, 0, 0) != 10)
             SendMessageW(hCopySpin, UDM_SETBASE, 10, 0);
@@ -299,31 +299,31 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     WCHAR range[CTRLTEXT_CCH + 1] = {};
     PdCopyText(range, CTRLTEXT_CCH + 1, rangeFmt);
     wsprintfW(text, range, (int)cmin, (int)cmax);
-    SetDlgItemTextW(hDlg, IDC_LABEL_1126, text);
+    SetDlgItemTextW(hDlg, IDC_COPIES_RANGE, text);
 
     const FEATURECAPS *caps = Caps();
     BOOL opt1 = caps && caps->bPaperOption1, opt2 = caps && caps->bPaperOption2;
     BOOL detail = caps && caps->bMediaTypeDetail, perTray = caps && caps->bPaperSourceTraySetting;
     if (!opt1) {
         ShowDlgItem(hDlg, IDC_PAPEROPTION1, FALSE);
-        ShowDlgItem(hDlg, IDC_STOPICON_1195, FALSE);
+        ShowDlgItem(hDlg, IDC_PAPEROPTION1_ICON, FALSE);
     }
     if (!opt2) {
         ShowDlgItem(hDlg, IDC_PAPER_OPTION1, FALSE);
-        ShowDlgItem(hDlg, IDC_STOPICON_1196, FALSE);
+        ShowDlgItem(hDlg, IDC_PAPER_OPTION1_ICON, FALSE);
     }
     ShowDlgItem(hDlg, IDC_MEDIATYPEDETAIL, detail);
-    ShowDlgItem(hDlg, IDC_PAPER_SELECT_1005, !detail);
+    ShowDlgItem(hDlg, IDC_PAPER_SELECT_LABEL, !detail);
     ShowDlgItem(hDlg, IDC_PAPER_SELECT, !detail);
     if (!(caps && caps->bJobOffset)) {
-        ShowDlgItem(hDlg, IDC_STOPICON_2242, FALSE);
-        ShowDlgItem(hDlg, IDC_PICTURE_1145, FALSE);
+        ShowDlgItem(hDlg, IDC_JOBOFFSET_ICON, FALSE);
+        ShowDlgItem(hDlg, IDC_DIVIDE_PANE, FALSE);
         ShowDlgItem(hDlg, IDC_JOBOFFSET, FALSE);
     }
     if (!perTray)
         ShowDlgItem(hDlg, IDC_PAPER_SETTING, FALSE);
     if (!detail && !perTray)
-        ShowDlgItem(hDlg, IDC_STOPICON_1108, FALSE);
+        ShowDlgItem(hDlg, IDC_MEDIATYPEDETAIL_ICON, FALSE);
 }
 
 void RefreshStep(HWND hDlg, PAGECTX *pCtx)
@@ -332,16 +332,16 @@ void RefreshStep(HWND hDlg, PAGECTX *pCtx)
     const FEATURECAPS *caps = Caps();
     BOOL manual = pOem && !pOem->bScaleAuto;
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_SCALE), manual);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SPIN_1206), manual);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SCALE_SPIN), manual);
     if (caps && caps->bPaperSourceTraySetting && pOem) {
         BOOL autoTray = pOem->nDefaultSource == AutoTrayId();
         int typeCtrl = caps->bMediaTypeDetail ? IDC_MEDIATYPEDETAIL : IDC_PAPER_SELECT;
-        ShowDlgItem(hDlg, IDC_STOPICON_1108, !autoTray);
+        ShowDlgItem(hDlg, IDC_MEDIATYPEDETAIL_ICON, !autoTray);
         EnableVisibleWnd(GetDlgItem(hDlg, typeCtrl), autoTray);
     }
     EnableDevWebPageButton(hDlg, pCtx);
     if (!(caps && (caps->bUserAuthentication || caps->bAccountTrackSetting))) {
-        ShowDlgItem(hDlg, IDC_STOPICON_2504, FALSE);
+        ShowDlgItem(hDlg, IDC_AUTHENTICATION_DEPARTMENT_ICON, FALSE);
         ShowDlgItem(hDlg, IDC_AUTHENTICATION_DEPARTMENT, FALSE);
     }
 }
@@ -402,12 +402,12 @@ void Apply(HWND, PAGECTX *pCtx)
 
 void ClipTest(HWND hDlg, DWORD dwMode)
 {
-    static const int kLabels[] = {IDC_LABEL_1001, IDC_LABEL_1036, IDC_LABEL_1008, IDC_PAPER_SELECT_1005,
-                                  IDC_LABEL_1136, IDC_LABEL_1063, IDC_LABEL_1064, IDC_LABEL_1126};
+    static const int kLabels[] = {IDC_PAPERSIZE_LABEL, IDC_OUTPAPERSIZE_LABEL, IDC_DEFAULTSOURCE_LABEL, IDC_PAPER_SELECT_LABEL,
+                                  IDC_OUTPUTMETHOD_LABEL, IDC_ORIENTATION_LABEL, IDC_COPIES_LABEL, IDC_COPIES_RANGE};
     for (int id : kLabels)
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, dwMode);
     ClipTestCtrlText(hDlg, IDC_COLLATE, CLIPKIND_CHECK, NULL, dwMode);
-    static const int kRadios[] = {IDC_ORIENTATION, IDC_ORIENTATION_1023, IDC_SCALEAUTO, IDC_SCALEAUTO_1228};
+    static const int kRadios[] = {IDC_ORIENTATION, IDC_LANDSCAPE, IDC_SCALEAUTO, IDC_MANUAL};
     for (int id : kRadios)
         ClipTestCtrlText(hDlg, id, CLIPKIND_RADIO, NULL, dwMode);
     static const int kCombos[] = {IDC_PAPERSIZE, IDC_OUTPAPERSIZE, IDC_DEFAULTSOURCE, IDC_PAPER_SELECT,
@@ -422,7 +422,7 @@ void ClipTest(HWND hDlg, DWORD dwMode)
 // spreadsheet program's job control is on.
 static BOOL BasicsConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 {
-    if (s->nCtrlId != 2260)
+    if (s->nCtrlId != IDC_ORIENTATION_ICON)
         return FALSE;
     if (IsExcelJobCtrlOn(c->pWork))
         ShowBuiltinIcon(c, s, 41, FALSE, FALSE);
@@ -574,25 +574,25 @@ void SelectMediaType(HWND hDlg, PAGECTX *pCtx)
 
 void SetZoomField(HWND hDlg, LONG nValue)
 {
-    SetIntField(hDlg, IDC_SCALE, IDC_SPIN_1206, nValue);
+    SetIntField(hDlg, IDC_SCALE, IDC_SCALE_SPIN, nValue);
 }
 
 void SetCopiesField(HWND hDlg, LONG nValue)
 {
-    SetIntField(hDlg, IDC_COPIES, IDC_COPIES_1012, nValue);
+    SetIntField(hDlg, IDC_COPIES, IDC_COPIES_SPIN, nValue);
 }
 
 void SetOrientationRadios(HWND hDlg, const OEMDEV *pOem)
 {
     BOOL portrait = pOem->nOrientation == OEMDEV_ORIENT_PORTRAIT;
     CheckDlgButton(hDlg, IDC_ORIENTATION, portrait ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_ORIENTATION_1023, portrait ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_LANDSCAPE, portrait ? BST_UNCHECKED : BST_CHECKED);
 }
 
 void SetZoomRadios(HWND hDlg, const OEMDEV *pOem)
 {
     CheckDlgButton(hDlg, IDC_SCALEAUTO, pOem->bScaleAuto ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_SCALEAUTO_1228, pOem->bScaleAuto ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_MANUAL, pOem->bScaleAuto ? BST_UNCHECKED : BST_CHECKED);
 }
 
 BOOL NormaliseLayout(HWND hDlg, PAGECTX *pCtx)
@@ -789,7 +789,7 @@ BOOL ReadCopies(HWND hDlg, PAGECTX *pCtx)
     LONG lo = fs ? fs->nCopiesMin : 1, hi = fs ? fs->nCopiesMax : 999;
     if (RangeRefused(hDlg, ok ? v : lo - 1, lo, hi, 11))
         return FALSE;
-    LRESULT pos = SendDlgItemMessageW(hDlg, IDC_COPIES_1012, UDM_GETPOS, 0, 0);
+    LRESULT pos = SendDlgItemMessageW(hDlg, IDC_COPIES_SPIN, UDM_GETPOS, 0, 0);
     pOem->nCopies = (WORD)LOWORD(pos);
     DEVMODEW *pdm = GetPagePublicDM(pCtx);
     if (pdm)

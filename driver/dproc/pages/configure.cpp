@@ -35,9 +35,6 @@
 
 
 namespace {
-
-const LONG kIdPane = 1104;
-const LONG kIdHint = 1015;
 const int kKeyChars = 20;
 const int kQuorideckWeb = 0;
 
@@ -47,18 +44,18 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
 const PAGECTRL kConfigCtrls[] = {{}};
-const LONG kConfigReadOnly[] = {IDC_COMBO_1081, IDC_REFRESH_G, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
-                                IDC_COMBO_1841, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_EDIT_2188, 0};
-const DWORD kConfigHelp[] = {1200, 11100, 1104, 11100, 1329, 7020, 1078, 7020, 1079, 7030, 1081, 7030,
-                             1120, 7040, 1062, 7040, 1845, 7070, 1844, 7070, 1847, 7080, 1858, 7100,
-                             2187, 7110, 2188, 7110, 1840, 7120, 1841, 7120, 1842, 7130, 1015, (DWORD)-1,
-                             1016, (DWORD)-1, 0, 0};
+const LONG kConfigReadOnly[] = {IDC_SETTING_COMBO, IDC_REFRESH_G, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
+                                IDC_QUORIDECK_COMBO, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_ENCRYPTION_KEY_EDIT, 0};
+const DWORD kConfigHelp[] = {IDC_MEDIA_TYPE_SETTING_LINE, 11100, IDC_SUMMARY, 11100, IDC_DEVICE_OPTION, 7020, IDC_DEVICE_OPTION_LIST, 7020, IDC_SETTING, 7030, IDC_SETTING_COMBO, 7030,
+                             IDC_REFRESH_G_ICON, 7040, IDC_REFRESH_G, 7040, IDC_MEDIA_TYPE_INFO, 7070, IDC_TRAY_LIST, 7070, IDC_MEDIA_TYPE_SETTING, 7080, IDC_ACQUISITION_SETTING, 7100,
+                             IDC_ENCRYPTION_KEY, 7110, IDC_ENCRYPTION_KEY_EDIT, 7110, IDC_QUORIDECK, 7120, IDC_QUORIDECK_COMBO, 7120, IDC_START_UP_E, 7130, IDC_HINTICON, (DWORD)-1,
+                             IDC_HINTTEXT, (DWORD)-1, 0, 0};
 
 // The page's own built-in icon rule: the stop icon of the selected
 // authentication option on an old system's connection with spooling on.
 static BOOL ConfigConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 {
-    if (s->nCtrlId != 2502)
+    if (s->nCtrlId != IDC_SETTING_ICON)
         return FALSE;
     const FEATURECAPS &caps = c->pModel->pFeatureSet->caps;
     const BOOL emf = c->pDev && c->pDev->nEMFSpool != 0;
@@ -69,7 +66,7 @@ static BOOL ConfigConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 }
 
 const PAGEDEF kConfigPage = {
-    .nTemplateId = IDD_CONFIGUREPAGE_156, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_CONFIGURE,
+    .nTemplateId = IDD_CONFIGUREPAGE, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_CONFIGURE,
     .dwHelpContext = 7000, .pHelpIds = kConfigHelp, .pReadOnlyIds = kConfigReadOnly, .pCtrls = kConfigCtrls,
     .pszClipName = WSTR("Configure"), .pfnInit = ConfigInit, .pfnRefresh = ConfigRefresh, .pfnCommand = ConfigCommand,
     .pfnDrawItem = ConfigDrawItem,
@@ -178,14 +175,14 @@ void SetKeyText(HWND hDlg, const CHAR *text)
 {
     WCHAR w[DEVOPTION_KEY_BYTES + 1] = {};
     MultiByteToWideChar(CP_ACP, 0, text, -1, w, DEVOPTION_KEY_BYTES);
-    SetDlgItemTextW(hDlg, IDC_EDIT_2188, w);
+    SetDlgItemTextW(hDlg, IDC_ENCRYPTION_KEY_EDIT, w);
     SecureZeroMemory(w, sizeof w);
 }
 
 void GetKeyText(HWND hDlg, CHAR *out, int cbOut)
 {
     WCHAR w[261] = {};
-    GetDlgItemTextW(hDlg, IDC_EDIT_2188, w, 261);
+    GetDlgItemTextW(hDlg, IDC_ENCRYPTION_KEY_EDIT, w, 261);
     memset(out, 0, (size_t)cbOut);
     WideCharToMultiByte(CP_ACP, 0, w, -1, out, cbOut - 1, NULL, NULL);
     SecureZeroMemory(w, sizeof w);
@@ -240,10 +237,10 @@ BOOL StoreDevOptionChoice(HWND hDlg, PAGECTX *pCtx)
 {
     DEVOPTION *pdo = GetPageDevOption(pCtx);
     const DEVOPTIONITEM *r = OptionOfIndex(SelectedDevOptionIndex(hDlg));
-    LRESULT sel = SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETCURSEL, 0, 0);
+    LRESULT sel = SendDlgItemMessageW(hDlg, IDC_SETTING_COMBO, CB_GETCURSEL, 0, 0);
     if (!pdo || !r || sel < 0)
         return FALSE;
-    LONG id = (LONG)SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETITEMDATA, (WPARAM)sel, 0);
+    LONG id = (LONG)SendDlgItemMessageW(hDlg, IDC_SETTING_COMBO, CB_GETITEMDATA, (WPARAM)sel, 0);
     for (LONG k = 0; r->pChoices && r->pChoices[k].szKeyword[0]; k++) {
         if (r->pChoices[k].nId != id)
             continue;
@@ -268,7 +265,7 @@ const OPTROW144 *QuorideckRows()
 
 void FillQuorideck(HWND hDlg)
 {
-    HWND h = GetDlgItem(hDlg, IDC_COMBO_1841);
+    HWND h = GetDlgItem(hDlg, IDC_QUORIDECK_COMBO);
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
     for (const OPTROW144 *r = QuorideckRows(); r && r->szKeyword[0]; r++) {
         WCHAR name[49];
@@ -282,7 +279,7 @@ void FillQuorideck(HWND hDlg)
 void SelectQuorideckItem(HWND hDlg, PAGECTX *pCtx)
 {
     DEVOPTION *pdo = GetPageDevOption(pCtx);
-    HWND h = GetDlgItem(hDlg, IDC_COMBO_1841);
+    HWND h = GetDlgItem(hDlg, IDC_QUORIDECK_COMBO);
     LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
     for (LRESULT i = 0; pdo && i < n && pick < 0; i++) {
         const OPTROW144 *r = (const OPTROW144 *)SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
@@ -295,10 +292,10 @@ void SelectQuorideckItem(HWND hDlg, PAGECTX *pCtx)
 BOOL StoreQuorideckChoice(HWND hDlg, PAGECTX *pCtx)
 {
     DEVOPTION *pdo = GetPageDevOption(pCtx);
-    LRESULT sel = SendDlgItemMessageW(hDlg, IDC_COMBO_1841, CB_GETCURSEL, 0, 0);
+    LRESULT sel = SendDlgItemMessageW(hDlg, IDC_QUORIDECK_COMBO, CB_GETCURSEL, 0, 0);
     if (!pdo || sel < 0)
         return FALSE;
-    const OPTROW144 *r = (const OPTROW144 *)SendDlgItemMessageW(hDlg, IDC_COMBO_1841, CB_GETITEMDATA, (WPARAM)sel, 0);
+    const OPTROW144 *r = (const OPTROW144 *)SendDlgItemMessageW(hDlg, IDC_QUORIDECK_COMBO, CB_GETITEMDATA, (WPARAM)sel, 0);
     if (!r || (LRESULT)r == CB_ERR)
         return FALSE;
     pdo->byQuorideck = (BYTE)r->nId;
@@ -337,7 +334,7 @@ void ConfigInit(HWND hDlg, PAGECTX *pCtx)
         cw->bJustApplied = 0;
     HWND hTray = GetDlgItem(hDlg, IDC_TRAY_LIST);
     // One tab stop behind the longest option name.
-    HWND hList = GetDlgItem(hDlg, IDC_LIST_1078);
+    HWND hList = GetDlgItem(hDlg, IDC_DEVICE_OPTION_LIST);
     HDC hdc = hList ? GetDC(hList) : NULL;
     if (hdc) {
         HGDIOBJ old = SelectObject(hdc, (HGDIOBJ)SendMessageW(hList, WM_GETFONT, 0, 0));
@@ -357,9 +354,9 @@ void ConfigInit(HWND hDlg, PAGECTX *pCtx)
         INT stop = (INT)(widest * 4 / (base > 1 ? base : 1) + 10);
         SendMessageW(hList, LB_SETTABSTOPS, 1, (LPARAM)&stop);
     }
-    LimitEditText(hDlg, pCtx, IDC_EDIT_2188, kKeyChars);
+    LimitEditText(hDlg, pCtx, IDC_ENCRYPTION_KEY_EDIT, kKeyChars);
     FillDevOptionList(hDlg, pCtx);
-    SendDlgItemMessageW(hDlg, IDC_LIST_1078, LB_SETCURSEL, 0, 0);
+    SendDlgItemMessageW(hDlg, IDC_DEVICE_OPTION_LIST, LB_SETCURSEL, 0, 0);
     FillDevOptionChoices(hDlg, pCtx);
     if (hTray)
         InitMediaTypeListColumns(hDlg);
@@ -371,7 +368,7 @@ void ConfigInit(HWND hDlg, PAGECTX *pCtx)
     }
     if (!HasEncryptionKey()) {
         ShowDlgItem(hDlg, IDC_ENCRYPTION_KEY, FALSE);
-        ShowDlgItem(hDlg, IDC_EDIT_2188, FALSE);
+        ShowDlgItem(hDlg, IDC_ENCRYPTION_KEY_EDIT, FALSE);
     }
 }
 
@@ -388,20 +385,20 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx)
         EnableWindow(hMedia, FALSE);
     else
         EnableVisibleWnd(hMedia, TRUE);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_COMBO_1081), TRUE);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SETTING_COMBO), TRUE);
     const FEATURECAPS *caps = Caps();
     if (!IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)) && caps && caps->bEMFSpool &&
         pdo->nEMFSpool && IsAuthDevOptSelected(hDlg, NULL))
-        EnableWindow(GetDlgItem(hDlg, IDC_COMBO_1081), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_SETTING_COMBO), FALSE);
     if (cw->bEncSettingRead && pdo->bAutoAcquisition) {
         EnableWindow(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY), FALSE);
-        EnableWindow(GetDlgItem(hDlg, IDC_EDIT_2188), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY_EDIT), FALSE);
     } else {
         EnableVisibleWnd(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY), TRUE);
         if (IsDlgButtonChecked(hDlg, IDC_ENCRYPTION_KEY) == BST_CHECKED)
-            EnableVisibleWnd(GetDlgItem(hDlg, IDC_EDIT_2188), TRUE);
+            EnableVisibleWnd(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY_EDIT), TRUE);
         else
-            EnableWindow(GetDlgItem(hDlg, IDC_EDIT_2188), FALSE);
+            EnableWindow(GetDlgItem(hDlg, IDC_ENCRYPTION_KEY_EDIT), FALSE);
     }
     HWND hStart = GetDlgItem(hDlg, IDC_START_UP_E);
     if (pdo->byQuorideck != 0 || w->szDevAddress[0])
@@ -413,7 +410,7 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx)
 
 void Remember1081(HWND hDlg)
 {
-    const LRESULT sel = SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_GETCURSEL, 0, 0);
+    const LRESULT sel = SendDlgItemMessageW(hDlg, IDC_SETTING_COMBO, CB_GETCURSEL, 0, 0);
     if (ConfigInst *inst = Inst(hDlg))
         inst->nChoiceSel = sel;
 }
@@ -429,13 +426,13 @@ void OnOptionChoice(HWND hDlg, PAGECTX *pCtx)
     LONG before[DEVOPTION_MAX_OPTIONS];
     memcpy(before, pdo->nOptionValue, sizeof before);
     StoreDevOptionChoice(hDlg, pCtx);
-    LONG r = CheckConfigConstraints(hDlg, IDC_COMBO_1081, option);
-    if (r == 100 || r == 101) {
+    LONG r = CheckConfigConstraints(hDlg, IDC_SETTING_COMBO, option);
+    if (IsConstraintUndone(r)) {
         const ConfigInst *inst = Inst(hDlg);
-        SendDlgItemMessageW(hDlg, IDC_COMBO_1081, CB_SETCURSEL, (WPARAM)(inst ? inst->nChoiceSel : -1), 0);
+        SendDlgItemMessageW(hDlg, IDC_SETTING_COMBO, CB_SETCURSEL, (WPARAM)(inst ? inst->nChoiceSel : -1), 0);
         StoreDevOptionChoice(hDlg, pCtx);
     }
-    DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+    DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
     FillDevOptionList(hDlg, pCtx);
     Remember1081(hDlg);
     FillConfigTrayList(hDlg, pCtx);
@@ -452,29 +449,29 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (!pdo || !cw)
         return FALSE;
     switch (wParam) {
-    case MAKEWPARAM(IDC_LIST_1078, LBN_SELCHANGE): {
+    case MAKEWPARAM(IDC_DEVICE_OPTION_LIST, LBN_SELCHANGE): {
         LONG option = SelectedDevOptionIndex(hDlg);
         if (option < 0)
             return FALSE;
-        CheckConfigConstraints(hDlg, IDC_LIST_1078, option);
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+        CheckConfigConstraints(hDlg, IDC_DEVICE_OPTION_LIST, option);
+        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
         FillDevOptionChoices(hDlg, pCtx);
         Remember1081(hDlg);
         RefreshConfigurePage(hDlg, pCtx);
         return TRUE;
     }
-    case MAKEWPARAM(IDC_COMBO_1081, CBN_SELENDOK):
+    case MAKEWPARAM(IDC_SETTING_COMBO, CBN_SELENDOK):
         OnOptionChoice(hDlg, pCtx);
         return TRUE;
-    case MAKEWPARAM(IDC_COMBO_1841, CBN_SELENDOK): {
+    case MAKEWPARAM(IDC_QUORIDECK_COMBO, CBN_SELENDOK): {
         BYTE old = pdo->byQuorideck;
         StoreQuorideckChoice(hDlg, pCtx);
-        LONG r = CheckConfigConstraints(hDlg, IDC_COMBO_1841, -1);
-        if (r == 100 || r == 101) {
+        LONG r = CheckConfigConstraints(hDlg, IDC_QUORIDECK_COMBO, -1);
+        if (IsConstraintUndone(r)) {
             pdo->byQuorideck = old;
             SelectQuorideckItem(hDlg, pCtx);
         }
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
         if (pdo->byQuorideck != old)
             NotifyConfigChanged(hDlg);
         RefreshConfigurePage(hDlg, pCtx);
@@ -485,20 +482,20 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (HasEncryptionKey())
             pdo->nEncryptionKey = IsDlgButtonChecked(hDlg, IDC_ENCRYPTION_KEY) == BST_CHECKED ? 1 : 0;
         LONG r = DoConstraints(0, hDlg, NULL, IDC_ENCRYPTION_KEY, -1);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             pdo->nEncryptionKey = old;
             CheckDlgButton(hDlg, IDC_ENCRYPTION_KEY, old ? BST_CHECKED : BST_UNCHECKED);
         }
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
         if (pdo->nEncryptionKey != old)
             NotifyConfigChanged(hDlg);
         RefreshConfigurePage(hDlg, pCtx);
         return TRUE;
     }
-    case MAKEWPARAM(IDC_EDIT_2188, EN_UPDATE): {
+    case MAKEWPARAM(IDC_ENCRYPTION_KEY_EDIT, EN_UPDATE): {
         if (!pdo->bAutoAcquisition)
             cw->bEncSettingRead = 0;
-        BOOL r = CheckEditOnChange(hDlg, pCtx, IDC_EDIT_2188, 0, 0, 0, kKeyChars);
+        BOOL r = CheckEditOnChange(hDlg, pCtx, IDC_ENCRYPTION_KEY_EDIT, 0, 0, 0, kKeyChars);
         if (r != 1)
             return TRUE;
         CHAR text[261] = {};
@@ -533,7 +530,7 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             RunAfterSettingAcquisition(hDlg, pCtx);
         return TRUE;
     }
-    case 1101:
+    case IDC_MYDIALOGBOX:
         OpenConsumablesDlg(hDlg, pCtx);
         return TRUE;
     default:
@@ -581,19 +578,19 @@ void DrawQuorideck(const DRAWITEMSTRUCT *pdis)
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     switch ((LONG)pdis->CtlID) {
-    case kIdHint:
+    case IDC_HINTICON:
         DrawHintIcon(NULL, pdis);
         return TRUE;
-    case kIdPane:
-        DrawPreviewPane(IDD_CONFIGUREPAGE_156, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+    case IDC_SUMMARY:
+        DrawPreviewPane(IDD_CONFIGUREPAGE, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     case IDC_TRAY_LIST:
         DrawMediaTypeListItem(hDlg, pdis, Inst(hDlg) ? Inst(hDlg)->nTrayColumns : 0);
         return TRUE;
-    case IDC_COMBO_1081:
+    case IDC_SETTING_COMBO:
         DrawOptionChoice(hDlg, pdis);
         return TRUE;
-    case IDC_COMBO_1841:
+    case IDC_QUORIDECK_COMBO:
         DrawQuorideck(pdis);
         return TRUE;
     default:
@@ -618,7 +615,7 @@ BOOL OfferDeviceHook(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR
     if (!ui || !ui->DDProc.DDProc_DlgProc)
         return FALSE;
     BOOL handled = FALSE;
-    *pResult = ui->DDProc.DDProc_DlgProc(IDD_CONFIGUREPAGE_156, hDlg, uMsg, wParam, lParam, &handled);
+    *pResult = ui->DDProc.DDProc_DlgProc(IDD_CONFIGUREPAGE, hDlg, uMsg, wParam, lParam, &handled);
     return handled;
 }
 
@@ -646,7 +643,7 @@ void OnSetActive(HWND hDlg, PAGECTX *pCtx)
     FillDevOptionList(hDlg, pCtx);
     FillDevOptionChoices(hDlg, pCtx);
     CheckConfigConstraints(hDlg, 0, SelectedDevOptionIndex(hDlg));
-    DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE_156);
+    DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
     CHAR shown[CONFIGWORK_KEY_BYTES];
     StoredKeyText(GetPagePrinter(pCtx), pdo, shown);
     memcpy(cw->szShownEncKey, shown, sizeof shown);
@@ -676,16 +673,16 @@ BOOL OnKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
     memset(w->szDevAddress, 0, sizeof w->szDevAddress);
     cw->bJustApplied = 0;
     if (!StoreQuorideckChoice(hDlg, pCtx)) {
-        *pnFail = IDC_COMBO_1841;
+        *pnFail = IDC_QUORIDECK_COMBO;
         return FALSE;
     }
     if (!HasEncryptionKey())
         return TRUE;
-    if (pdo->nEncryptionKey == 0 || CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_2188, 0, 0, 0, kKeyChars)) {
+    if (pdo->nEncryptionKey == 0 || CheckEditOnKillFocus(hDlg, pCtx, IDC_ENCRYPTION_KEY_EDIT, 0, 0, 0, kKeyChars)) {
         StoreEncryptionKey(hDlg, pCtx);
         return TRUE;
     }
-    *pnFail = IDC_EDIT_2188;
+    *pnFail = IDC_ENCRYPTION_KEY_EDIT;
     return FALSE;
 }
 
@@ -735,7 +732,7 @@ CONFIGWORK *GetConfigWork(const PAGECTX *pCtx)
 
 LONG SelectedDevOptionIndex(HWND hPage)
 {
-    HWND h = GetDlgItem(hPage, IDC_LIST_1078);
+    HWND h = GetDlgItem(hPage, IDC_DEVICE_OPTION_LIST);
     LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
     if (sel < 0)
         return -1;
@@ -754,7 +751,7 @@ void NotifyConfigChanged(HWND hPage)
 
 void FillDevOptionList(HWND hPage, PAGECTX *pCtx)
 {
-    HWND h = GetDlgItem(hPage, IDC_LIST_1078);
+    HWND h = GetDlgItem(hPage, IDC_DEVICE_OPTION_LIST);
     const DEVOPTION *pdo = GetPageDevOption(pCtx);
     if (!h || !pdo)
         return;
@@ -786,7 +783,7 @@ void FillDevOptionList(HWND hPage, PAGECTX *pCtx)
 
 void FillDevOptionChoices(HWND hPage, PAGECTX *pCtx)
 {
-    HWND h = GetDlgItem(hPage, IDC_COMBO_1081);
+    HWND h = GetDlgItem(hPage, IDC_SETTING_COMBO);
     const DEVOPTION *pdo = GetPageDevOption(pCtx);
     if (!h)
         return;
@@ -893,7 +890,7 @@ INT_PTR CALLBACK Prc_PrnDeviceOptionProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         if (OfferDeviceHook(hDlg, uMsg, wParam, lParam, &r))
             return r;
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (mis && (mis->CtlID == IDC_COMBO_1081 || mis->CtlID == IDC_COMBO_1841 || mis->CtlID == IDC_TRAY_LIST)) {
+        if (mis && (mis->CtlID == IDC_SETTING_COMBO || mis->CtlID == IDC_QUORIDECK_COMBO || mis->CtlID == IDC_TRAY_LIST)) {
             mis->itemHeight = 16;
             return TRUE;
         }

@@ -33,7 +33,7 @@ enum {
     kFront = IDC_FRONT_COVER_PAGE,            // 1148
     kFrontMode = IDC_FRONTCOVER_COMBO,        // 1305
     kFrontTrayLabel = IDC_FRONT_COVER_INPUT_TRAY, // 1308
-    kFrontTray = IDC_FCOVERTRAY_1311,         // 1311
+    kFrontTray = IDC_INPUT_TRAY,         // 1311
     kBack = IDC_BACK_COVER_PAGE,              // 1150
     kBackMode = IDC_BACKCOVER_COMBO,          // 1314
     kBackTrayLabel = IDC_BACK_COVER_INPUT_TRAY, // 1315
@@ -152,17 +152,17 @@ const PAGECTRL kCtrls[] = {
     {},
 };
 
-const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kFront, kFrontMode, kFrontTrayLabel, kFrontTray,
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_VIEWTOGGLE_PICTURE, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, kFront, kFrontMode, kFrontTrayLabel, kFrontTray,
                           kBack, kBackMode, kBackTrayLabel, kBackTray, kPerPage, kPerPageList, kOHP, kOHPMode,
                           kOHPTrayLabel, kOHPTray, kDefaultBtn, 0};
 
-const DWORD kHelp[] = {1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580,
-                       1134, 9590, 1069, (DWORD)-1, 1217, 3010, 1148, 3010, 1305, 3010, 1151, 3020, 1308, 3020,
-                       1311, 3020, 1152, 3030, 1150, 3030, 1314, 3030, 1153, 3040, 1315, 3040, 1316, 3040,
-                       1154, 3070, 1214, 3070, 1320, 3070, 1155, 3080, 1321, 3080, 1322, 3080, 1135, (DWORD)-1,
-                       2214, 3100, 1159, 3100, 1222, 3100, 1215, 3110, 1216, 3120, 1325, 3120, 2277, 3120,
-                       1157, 3130, 1328, 3130, 2278, 3130, 1074, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1,
-                       1201, 9520, 1130, 11000, 1032, 9510, 0, 0};
+const DWORD kHelp[] = {IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580,
+                       IDC_EASYSETEDIT, 9590, IDC_SEPARATOR, (DWORD)-1, IDC_BFRONTCOVER, 3010, IDC_FRONT_COVER_PAGE, 3010, IDC_FRONTCOVER_COMBO, 3010, IDC_FCOVERTRAY, 3020, IDC_FRONT_COVER_INPUT_TRAY, 3020,
+                       IDC_INPUT_TRAY, 3020, IDC_BBACKCOVER, 3030, IDC_BACK_COVER_PAGE, 3030, IDC_BACKCOVER_COMBO, 3030, IDC_BCOVERTRAY, 3040, IDC_BACK_COVER_INPUT_TRAY, 3040, IDC_BCOVERPRINT, 3040,
+                       IDC_BOHP, 3070, IDC_OHP_INTERLEAVE, 3070, IDC_OHP_INTERLEAVE_OP, 3070, IDC_OHPINTTRAY, 3080, IDC_OHP_INTERLEAVE_INPUT_TRAY, 3080, IDC_OHPINTTRAY_COMBO, 3080, IDC_EASYSETEDIT_LINE, (DWORD)-1,
+                       IDC_PERPAGESETTING, 3100, IDC_PER_PAGE_SETTING, 3100, IDC_PERPAGESETTING_COMBO, 3100, IDC_SET_LIST_EDIT, 3110, IDC_PI_FRONT_COVER, 3120, IDC_PIFRONTCOVER_COMBO, 3120, IDC_PIFRONTCOVER, 3120,
+                       IDC_PI_BACK_COVER, 3130, IDC_PIBACKCOVER_COMBO, 3130, IDC_PIBACKCOVER, 3130, IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
+                       IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_DEFAULT, 9510, 0, 0};
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
@@ -178,7 +178,7 @@ void ClipTest(HWND hDlg, DWORD mode)
 }
 
 const PAGEDEF kPage = {
-    .nTemplateId = IDD_COVERPAGEPAGE_113, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_COVERPAGE, .nLogoIndex = 3,
+    .nTemplateId = IDD_COVERPAGEPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_COVERPAGE, .nLogoIndex = 3,
     .dwHelpContext = 3001, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,

@@ -17,6 +17,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
+#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <winspool.h>
 #include <stdio.h>
@@ -25,28 +26,13 @@
 #include <vector>
 
 namespace {
-
-const LONG kIdListLabel = 1546;
-const LONG kIdList = 1547;
-const LONG kIdFullStop = 1548;
-const LONG kIdAdd = 1549;
-const LONG kIdDelete = 1550;
-const LONG kIdName = 1553;
-const LONG kIdWidth = 1555;
-const LONG kIdWidthSpin = 1556;
-const LONG kIdWidthRange = 1557;
-const LONG kIdLength = 1559;
-const LONG kIdLengthSpin = 1560;
-const LONG kIdLengthRange = 1561;
-const LONG kIdMm = 1240;
-const LONG kIdInch = 1241;
 const LONG kNameChars = 19;
 const int kFirstCode = 512, kLastCode = 522;
 
-const DWORD kHelp[] = {1546, 8100, 1547, 8100, 1548, 8110, 1549, 8110, 1550, 8120, 1551, 8130, 1552, 8140,
-                       1553, 8140, 1554, 8150, 1555, 8150, 1556, 8150, 1557, 8150, 1558, 8160, 1559, 8160,
-                       1560, 8160, 1561, 8160, 1409, 8170, 1240, 8170, 1241, 8170, 1015, (DWORD)-1,
-                       1016, (DWORD)-1, 1069, (DWORD)-1, 0, 0};
+const DWORD kHelp[] = {IDC_CUSTOM_PAPER_LIST, 8100, IDC_CUSTOM_PAPER_LIST_LIST, 8100, IDC_DELETE_ICON, 8110, IDC_ADD, 8110, IDC_DELETE, 8120, IDC_SETTING_GROUP, 8130, IDC_NAME, 8140,
+                       IDC_NAME_EDIT, 8140, IDC_SETTING_WIDTH_LABEL, 8150, IDC_SETTING_WIDTH, 8150, IDC_SETTING_WIDTH_SPIN, 8150, IDC_CUSTOM_WIDTH_RANGE, 8150, IDC_SETTING_LENGTH_LABEL, 8160, IDC_SETTING_LENGTH, 8160,
+                       IDC_SETTING_LENGTH_SPIN, 8160, IDC_CUSTOM_LENGTH_RANGE, 8160, IDC_UNIT, 8170, IDC_MM, 8170, IDC_INCH, 8170, IDC_HINTICON, (DWORD)-1,
+                       IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 // What the dialog keeps, on its window from WM_INITDIALOG.
 struct CustDlg {
@@ -73,8 +59,8 @@ BOOL IsMfp()
 void RangeOf(LONG nField, LONG *pMin, LONG *pMax)
 {
     const FEATURESET *fs = Fs();
-    *pMin = fs ? (nField == kIdWidth ? fs->nUserPaperMinWidth : fs->nUserPaperMinLength) : 0;
-    *pMax = fs ? (nField == kIdWidth ? fs->nUserPaperMaxWidth : fs->nUserPaperMaxLength) : 0;
+    *pMin = fs ? (nField == IDC_SETTING_WIDTH ? fs->nUserPaperMinWidth : fs->nUserPaperMinLength) : 0;
+    *pMax = fs ? (nField == IDC_SETTING_WIDTH ? fs->nUserPaperMaxWidth : fs->nUserPaperMaxLength) : 0;
     const EDITRULE *r = FindEditRule(nField);
     if (r && r->head.nMin != (LONG)0x80000000)
         *pMin = r->head.nMin;
@@ -91,19 +77,19 @@ CUSTOMPAPER *LineRecord(HWND hDlg, int i)
 {
     if (i < 0)
         return NULL;
-    LRESULT d = SendDlgItemMessageW(hDlg, kIdList, LB_GETITEMDATA, (WPARAM)i, 0);
+    LRESULT d = SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETITEMDATA, (WPARAM)i, 0);
     return (d == LB_ERR || !d) ? NULL : (CUSTOMPAPER *)d;
 }
 
 int LineCount(HWND hDlg)
 {
-    LRESULT n = SendDlgItemMessageW(hDlg, kIdList, LB_GETCOUNT, 0, 0);
+    LRESULT n = SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCOUNT, 0, 0);
     return n < 0 ? 0 : (int)n;
 }
 
 int SelectedLine(HWND hDlg)
 {
-    LRESULT s = SendDlgItemMessageW(hDlg, kIdList, LB_GETCURSEL, 0, 0);
+    LRESULT s = SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCURSEL, 0, 0);
     return s < 0 ? -1 : (int)s;
 }
 
@@ -128,9 +114,9 @@ void AddLine(HWND hDlg, int at, CUSTOMPAPER *p)
 {
     WCHAR line[260];
     FormatCustomPaperLine(p, IsMfp(), line, 260);
-    LRESULT i = SendDlgItemMessageW(hDlg, kIdList, LB_INSERTSTRING, (WPARAM)at, (LPARAM)line);
+    LRESULT i = SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_INSERTSTRING, (WPARAM)at, (LPARAM)line);
     if (i >= 0)
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETITEMDATA, (WPARAM)i, (LPARAM)p);
+        SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETITEMDATA, (WPARAM)i, (LPARAM)p);
 }
 
 void SetField(HWND hDlg, LONG id, const WCHAR *text)
@@ -148,7 +134,7 @@ void SetField(HWND hDlg, LONG id, const WCHAR *text)
 void SetSpinPos(HWND hDlg, LONG spin, LONG v)
 {
     CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
-    LONG field = spin == kIdWidthSpin ? kIdWidth : kIdLength;
+    LONG field = spin == IDC_SETTING_WIDTH_SPIN ? IDC_SETTING_WIDTH : IDC_SETTING_LENGTH;
     WCHAR before[32] = {}, after[32] = {};
     GetDlgItemTextW(hDlg, field, before, 32);
     bool was = cd.bFilling;
@@ -164,7 +150,7 @@ void SetSpinPos(HWND hDlg, LONG spin, LONG v)
 void ShowSize(HWND hDlg, LONG field)
 {
     const CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
-    LONG spin = field == kIdWidth ? kIdWidthSpin : kIdLengthSpin;
+    LONG spin = field == IDC_SETTING_WIDTH ? IDC_SETTING_WIDTH_SPIN : IDC_SETTING_LENGTH_SPIN;
     if (!p) {
         SetField(hDlg, field, WSTR(""));
         return;
@@ -172,7 +158,7 @@ void ShowSize(HWND hDlg, LONG field)
     LONG mn, mx;
     RangeOf(field, &mn, &mx);
     WCHAR text[32];
-    LONG size = (LONG)(field == kIdWidth ? p->nWidth : p->nLength);
+    LONG size = (LONG)(field == IDC_SETTING_WIDTH ? p->nWidth : p->nLength);
     LONG v = CustomPaperShowValue(size, PaperInch(p), IsMfp(), mn, mx, text, 32);
     SetField(hDlg, field, text);
     SetSpinPos(hDlg, spin, v);
@@ -198,7 +184,7 @@ void ReadSize(HWND hDlg, LONG field)
     WCHAR text[32];
     FieldText(hDlg, field, text, 32);
     LONG s = CustomPaperSizeFromText(text, PaperInch(p), IsMfp(), mn, mx);
-    if (field == kIdWidth) {
+    if (field == IDC_SETTING_WIDTH) {
         LONG margin = (LONG)p->nWidth - (LONG)p->rcImage[2];
         p->nWidth = (DWORD)s;
         p->rcImage[2] = (DWORD)(s - margin);
@@ -216,27 +202,27 @@ void RefreshCustomPaperLine(HWND hDlg)
     CUSTOMPAPER *p = LineRecord(hDlg, i);
     if (!p)
         return;
-    SendDlgItemMessageW(hDlg, kIdList, LB_DELETESTRING, (WPARAM)i, 0);
+    SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_DELETESTRING, (WPARAM)i, 0);
     AddLine(hDlg, i, p);
-    SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)i, 0);
+    SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)i, 0);
     cd.nCurrent = i;
 }
 
 void EnableCustomPaperButtons(HWND hDlg, PAGECTX *pCtx)
 {
     int count = LineCount(hDlg);
-    ShowDlgItem(hDlg, kIdFullStop, count >= CUSTOMPAPER_MAX);
+    ShowDlgItem(hDlg, IDC_DELETE_ICON, count >= CUSTOMPAPER_MAX);
     BOOL named = TRUE;
     if (GetSelCustomPaperItem(hDlg))
-        named = GetWindowTextLengthW(GetDlgItem(hDlg, kIdName)) > 0;
-    EnableWindow(GetDlgItem(hDlg, kIdAdd), count < CUSTOMPAPER_MAX && named);
-    EnableWindow(GetDlgItem(hDlg, kIdDelete), count > 0);
+        named = GetWindowTextLengthW(GetDlgItem(hDlg, IDC_NAME_EDIT)) > 0;
+    EnableWindow(GetDlgItem(hDlg, IDC_ADD), count < CUSTOMPAPER_MAX && named);
+    EnableWindow(GetDlgItem(hDlg, IDC_DELETE), count > 0);
     EnableWindow(GetDlgItem(hDlg, IDOK), named);
-    EnableWindow(GetDlgItem(hDlg, kIdListLabel), count > 0 && named);
-    EnableWindow(GetDlgItem(hDlg, kIdList), count > 0 && named);
+    EnableWindow(GetDlgItem(hDlg, IDC_CUSTOM_PAPER_LIST), count > 0 && named);
+    EnableWindow(GetDlgItem(hDlg, IDC_CUSTOM_PAPER_LIST_LIST), count > 0 && named);
     DispHintControl(hDlg, pCtx, IDD_CUSTOMPAPERSETTING);
     BOOL sel = SelectedLine(hDlg) >= 0;
-    static const LONG kSettings[] = {1552, 1553, 1554, 1555, 1556, 1558, 1559, 1560, kIdMm, kIdInch};
+    static const LONG kSettings[] = {IDC_NAME, IDC_NAME_EDIT, IDC_SETTING_WIDTH_LABEL, IDC_SETTING_WIDTH, IDC_SETTING_WIDTH_SPIN, IDC_SETTING_LENGTH_LABEL, IDC_SETTING_LENGTH, IDC_SETTING_LENGTH_SPIN, IDC_MM, IDC_INCH};
     for (LONG id : kSettings)
         EnableVisibleWnd(GetDlgItem(hDlg, id), sel);
 }
@@ -248,8 +234,8 @@ void ShowRanges(HWND hDlg, PAGECTX *pCtx)
     BOOL inch = p ? PaperInch(p) : IsLocaleInchUnit();
     bool was = cd.bFilling;
     cd.bFilling = true;
-    SetEditRangeText(hDlg, pCtx, kIdWidth, kIdWidthSpin, kIdWidthRange, 2, DispUnit(inch));
-    SetEditRangeText(hDlg, pCtx, kIdLength, kIdLengthSpin, kIdLengthRange, 2, DispUnit(inch));
+    SetEditRangeText(hDlg, pCtx, IDC_SETTING_WIDTH, IDC_SETTING_WIDTH_SPIN, IDC_CUSTOM_WIDTH_RANGE, 2, DispUnit(inch));
+    SetEditRangeText(hDlg, pCtx, IDC_SETTING_LENGTH, IDC_SETTING_LENGTH_SPIN, IDC_CUSTOM_LENGTH_RANGE, 2, DispUnit(inch));
     cd.bFilling = was;
 }
 
@@ -259,14 +245,14 @@ void ShowPaper(HWND hDlg, PAGECTX *pCtx)
 {
     const CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
     ShowRanges(hDlg, pCtx);
-    CheckDlgButton(hDlg, kIdMm, p && !PaperInch(p) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kIdInch, PaperInch(p) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_MM, p && !PaperInch(p) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_INCH, PaperInch(p) ? BST_CHECKED : BST_UNCHECKED);
     WCHAR name[kNameChars + 1] = {};
     if (p)
         PdCopyText(name, kNameChars + 1, p->szName, 20);
-    SetField(hDlg, kIdName, name);
-    ShowSize(hDlg, kIdWidth);
-    ShowSize(hDlg, kIdLength);
+    SetField(hDlg, IDC_NAME_EDIT, name);
+    ShowSize(hDlg, IDC_SETTING_WIDTH);
+    ShowSize(hDlg, IDC_SETTING_LENGTH);
     EnableCustomPaperButtons(hDlg, pCtx);
 }
 
@@ -276,7 +262,7 @@ LONG CheckPaperSize(HWND hDlg, PAGECTX *pCtx)
 {
     CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
     if (!p)
-        return 199;
+        return CONSTR_RESULT_KEEP;
     DWORD keepW = p->nWidth, keepL = p->nLength;
     DWORD w10 = keepW / 100, l10 = keepL / 100;
     p->nWidth = w10;
@@ -288,17 +274,17 @@ LONG CheckPaperSize(HWND hDlg, PAGECTX *pCtx)
         void *cur = p;
         memcpy((BYTE *)w + offsetof(SHEETWORK, pCustomPaperWork), &cur, sizeof cur);
     }
-    LONG r = CheckPageConstraints(hDlg, kIdLength);
+    LONG r = CheckPageConstraints(hDlg, IDC_SETTING_LENGTH);
     if (w)
         memcpy((BYTE *)w + offsetof(SHEETWORK, pCustomPaperWork), &before, sizeof before);
     DWORD cw = p->nWidth, cl = p->nLength;
     p->nWidth = cw * 100;
     p->nLength = cl * 100;
-    if (r == 100) {
+    if (r == CONSTR_RESULT_REFUSED) {
         p->nWidth = keepW;
         p->nLength = keepL;
-        FocusDlgItem(hDlg, kIdWidth);
-    } else if (r == 199) {
+        FocusDlgItem(hDlg, IDC_SETTING_WIDTH);
+    } else if (r == CONSTR_RESULT_KEEP) {
         // A dimension the rules left alone keeps its exact value.
         if (cw == w10)
             p->nWidth = keepW;
@@ -358,22 +344,22 @@ BOOL CheckCustomPaper(HWND hDlg, PAGECTX *pCtx, LONG *pFail)
     if (!p)
         return TRUE;
     WCHAR name[kNameChars + 1] = {};
-    GetDlgItemTextW(hDlg, kIdName, name, kNameChars + 1);
+    GetDlgItemTextW(hDlg, IDC_NAME_EDIT, name, kNameChars + 1);
     if (!name[0] || !IsCustomPaperNameFree(hDlg, pCtx, cd.nCurrent, name)) {
         MyMessageBoxStr(hDlg, 1, 240, 0, MB_ICONWARNING, name, NULL);
-        *pFail = kIdName;
+        *pFail = IDC_NAME_EDIT;
         return FALSE;
     }
     const FEATURESET *fs = Fs();
     if (fs && fs->caps.bPaper_L_LargerThan_W && p->nLength < p->nWidth &&
         ShowMessageStrBox(hDlg, 1 * 290, 220 * 290)) {
-        *pFail = kIdWidth;
+        *pFail = IDC_SETTING_WIDTH;
         return FALSE;
     }
-    int unit = DispUnit(IsDlgButtonChecked(hDlg, kIdMm) != BST_CHECKED);
-    if (!CheckEditOnKillFocus(hDlg, pCtx, kIdName, 0, 0, 0, 16) ||
-        !CheckEditOnKillFocus(hDlg, pCtx, kIdWidth, kIdWidthSpin, 2, unit, 16) ||
-        !CheckEditOnKillFocus(hDlg, pCtx, kIdLength, kIdLengthSpin, 2, unit, 16)) {
+    int unit = DispUnit(IsDlgButtonChecked(hDlg, IDC_MM) != BST_CHECKED);
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_NAME_EDIT, 0, 0, 0, 16) ||
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_SETTING_WIDTH, IDC_SETTING_WIDTH_SPIN, 2, unit, 16) ||
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_SETTING_LENGTH, IDC_SETTING_LENGTH_SPIN, 2, unit, 16)) {
         *pFail = 0;
         return FALSE;
     }
@@ -390,7 +376,7 @@ BOOL LeaveCurrent(HWND hDlg, PAGECTX *pCtx)
     if (!CheckCustomPaper(hDlg, pCtx, &fail)) {
         if (fail)
             FocusDlgItem(hDlg, fail);
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
+        SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
         return FALSE;
     }
     return TRUE;
@@ -402,7 +388,7 @@ void FreeLines(HWND hDlg)
         CUSTOMPAPER *p = LineRecord(hDlg, i);
         if (p)
             LocalFree(p);
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETITEMDATA, (WPARAM)i, 0);
+        SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETITEMDATA, (WPARAM)i, 0);
     }
 }
 
@@ -444,14 +430,14 @@ void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
     if (cd.pSaved)
         memcpy(cd.pSaved, &data, sizeof data);
     INT tab = 140;
-    SendDlgItemMessageW(hDlg, kIdList, LB_SETTABSTOPS, 1, (LPARAM)&tab);
-    LimitEditText(hDlg, pCtx, kIdName, 16);
-    SendDlgItemMessageW(hDlg, kIdWidthSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, kIdWidth), 0);
-    SendDlgItemMessageW(hDlg, kIdWidthSpin, UDM_SETBASE, 10, 0);
-    SendDlgItemMessageW(hDlg, kIdLengthSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, kIdLength), 0);
-    SendDlgItemMessageW(hDlg, kIdLengthSpin, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETTABSTOPS, 1, (LPARAM)&tab);
+    LimitEditText(hDlg, pCtx, IDC_NAME_EDIT, 16);
+    SendDlgItemMessageW(hDlg, IDC_SETTING_WIDTH_SPIN, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_SETTING_WIDTH), 0);
+    SendDlgItemMessageW(hDlg, IDC_SETTING_WIDTH_SPIN, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(hDlg, IDC_SETTING_LENGTH_SPIN, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_SETTING_LENGTH), 0);
+    SendDlgItemMessageW(hDlg, IDC_SETTING_LENGTH_SPIN, UDM_SETBASE, 10, 0);
     // The dialog writes the fields itself: inches and tenths carry a point.
-    for (LONG spin : {kIdWidthSpin, kIdLengthSpin}) {
+    for (LONG spin : {IDC_SETTING_WIDTH_SPIN, IDC_SETTING_LENGTH_SPIN}) {
         HWND hSpin = GetDlgItem(hDlg, spin);
         LONG_PTR style = hSpin ? GetWindowLongPtrW(hSpin, GWL_STYLE) : 0;
         if (style & UDS_SETBUDDYINT)
@@ -466,7 +452,7 @@ void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
         AddLine(hDlg, LineCount(hDlg), p);
     }
     if (LineCount(hDlg) > 0) {
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, 0, 0);
+        SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, 0, 0);
         cd.nCurrent = 0;
     }
     ShowPaper(hDlg, pCtx);
@@ -480,14 +466,14 @@ void OnSelChange(HWND hDlg, PAGECTX *pCtx)
         int picked = SelectedLine(hDlg);
         if (!LeaveCurrent(hDlg, pCtx))
             return;
-        if (CheckPaperSize(hDlg, pCtx) == 100) {
-            SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
+        if (CheckPaperSize(hDlg, pCtx) == CONSTR_RESULT_REFUSED) {
+            SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
             return;
         }
         // The left paper's line is renewed; the picked line stays chosen.
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
+        SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
         RefreshCustomPaperLine(hDlg);
-        SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)picked, 0);
+        SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)picked, 0);
     }
     cd.nCurrent = SelectedLine(hDlg);
     ShowPaper(hDlg, pCtx);
@@ -499,7 +485,7 @@ void OnAdd(HWND hDlg, PAGECTX *pCtx)
     if (GetSelCustomPaperItem(hDlg)) {
         if (!LeaveCurrent(hDlg, pCtx))
             return;
-        if (CheckPaperSize(hDlg, pCtx) == 100)
+        if (CheckPaperSize(hDlg, pCtx) == CONSTR_RESULT_REFUSED)
             return;
         RefreshCustomPaperLine(hDlg);
     }
@@ -540,11 +526,11 @@ void OnAdd(HWND hDlg, PAGECTX *pCtx)
         }
     }
     AddLine(hDlg, n, p);
-    SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)n, 0);
+    SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)n, 0);
     cd.nCurrent = n;
     SetSheetCount(pCtx, LineCount(hDlg));
     ShowPaper(hDlg, pCtx);
-    FocusDlgItem(hDlg, kIdName);
+    FocusDlgItem(hDlg, IDC_NAME_EDIT);
 }
 
 void OnDelete(HWND hDlg, PAGECTX *pCtx)
@@ -559,15 +545,15 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
     if (MyMessageBoxStr(hDlg, 5, 6, 330, MB_YESNO | MB_ICONQUESTION, name, NULL) != IDYES)
         return;
     LocalFree(p);
-    SendDlgItemMessageW(hDlg, kIdList, LB_DELETESTRING, (WPARAM)i, 0);
+    SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_DELETESTRING, (WPARAM)i, 0);
     int n = LineCount(hDlg);
     int next = n == 0 ? -1 : (i < n ? i : n - 1);
-    SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)next, 0);
+    SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)next, 0);
     cd.nCurrent = next;
     StoreLines(hDlg, pCtx);
     CheckPageConstraints(hDlg, 0);
     ShowPaper(hDlg, pCtx);
-    FocusDlgItem(hDlg, n == 0 ? kIdAdd : kIdList);
+    FocusDlgItem(hDlg, n == 0 ? IDC_ADD : IDC_CUSTOM_PAPER_LIST_LIST);
 }
 
 void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
@@ -576,21 +562,21 @@ void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
     if (!p || SelectedLine(hDlg) < 0)
         return;
     SHORT old = p->nUnit;
-    p->nUnit = IsDlgButtonChecked(hDlg, kIdMm) == BST_CHECKED ? 0 : 1;
+    p->nUnit = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1;
     LONG r = CheckPageConstraints(hDlg, id);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         p->nUnit = old;
-        CheckDlgButton(hDlg, kIdMm, old ? BST_UNCHECKED : BST_CHECKED);
-        CheckDlgButton(hDlg, kIdInch, old ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_MM, old ? BST_UNCHECKED : BST_CHECKED);
+        CheckDlgButton(hDlg, IDC_INCH, old ? BST_CHECKED : BST_UNCHECKED);
     }
     DispHintControl(hDlg, pCtx, IDD_CUSTOMPAPERSETTING);
     RefreshCustomPaperLine(hDlg);
     ShowRanges(hDlg, pCtx);
-    ShowSize(hDlg, kIdWidth);
-    ShowSize(hDlg, kIdLength);
+    ShowSize(hDlg, IDC_SETTING_WIDTH);
+    ShowSize(hDlg, IDC_SETTING_LENGTH);
     // The shown values clamped to the range, in the shown precision.
     BOOL inch = PaperInch(p), mfp = IsMfp();
-    for (LONG field : {kIdWidth, kIdLength}) {
+    for (LONG field : {IDC_SETTING_WIDTH, IDC_SETTING_LENGTH}) {
         LONG mn, mx;
         RangeOf(field, &mn, &mx);
         WCHAR text[32];
@@ -618,12 +604,12 @@ void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
             }
         }
         SetField(hDlg, field, out);
-        SetSpinPos(hDlg, field == kIdWidth ? kIdWidthSpin : kIdLengthSpin, v);
+        SetSpinPos(hDlg, field == IDC_SETTING_WIDTH ? IDC_SETTING_WIDTH_SPIN : IDC_SETTING_LENGTH_SPIN, v);
     }
-    ReadSize(hDlg, kIdWidth);
-    ReadSize(hDlg, kIdLength);
-    ShowSize(hDlg, kIdWidth);
-    ShowSize(hDlg, kIdLength);
+    ReadSize(hDlg, IDC_SETTING_WIDTH);
+    ReadSize(hDlg, IDC_SETTING_LENGTH);
+    ShowSize(hDlg, IDC_SETTING_WIDTH);
+    ShowSize(hDlg, IDC_SETTING_LENGTH);
     RefreshCustomPaperLine(hDlg);
     EnableCustomPaperButtons(hDlg, pCtx);
 }
@@ -632,7 +618,7 @@ void OnSizeChange(HWND hDlg, PAGECTX *pCtx, LONG field)
 {
     CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     const CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
-    LONG spin = field == kIdWidth ? kIdWidthSpin : kIdLengthSpin;
+    LONG spin = field == IDC_SETTING_WIDTH ? IDC_SETTING_WIDTH_SPIN : IDC_SETTING_LENGTH_SPIN;
     BOOL inch = PaperInch(p), mfp = IsMfp();
     CheckEditNumOnChange(hDlg, pCtx, field, spin, 2, DispUnit(inch));
     WCHAR text[32] = {};
@@ -652,7 +638,7 @@ void OnNameChange(HWND hDlg, PAGECTX *pCtx)
     CUSTOMPAPER *p = GetSelCustomPaperItem(hDlg);
     if (p) {
         WCHAR name[kNameChars + 1] = {};
-        GetDlgItemTextW(hDlg, kIdName, name, kNameChars + 1);
+        GetDlgItemTextW(hDlg, IDC_NAME_EDIT, name, kNameChars + 1);
         memset(p->szName, 0, sizeof p->szName);
         PdCopyText(p->szName, 20, name, kNameChars);
     }
@@ -664,31 +650,31 @@ BOOL CustomPaperCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     CustDlg &cd = *GetDlgState<CustDlg>(hDlg);
     if (cd.bFilling)
-        return LOWORD(wParam) == kIdName || LOWORD(wParam) == kIdWidth || LOWORD(wParam) == kIdLength;
+        return LOWORD(wParam) == IDC_NAME_EDIT || LOWORD(wParam) == IDC_SETTING_WIDTH || LOWORD(wParam) == IDC_SETTING_LENGTH;
     switch (wParam) {
-    case MAKEWPARAM(kIdList, LBN_SELCHANGE):
+    case MAKEWPARAM(IDC_CUSTOM_PAPER_LIST_LIST, LBN_SELCHANGE):
         OnSelChange(hDlg, pCtx);
         return TRUE;
-    case kIdAdd:
+    case IDC_ADD:
         OnAdd(hDlg, pCtx);
         return TRUE;
-    case kIdDelete:
+    case IDC_DELETE:
         OnDelete(hDlg, pCtx);
         return TRUE;
-    case kIdMm:
-    case kIdInch:
+    case IDC_MM:
+    case IDC_INCH:
         OnUnit(hDlg, pCtx, (LONG)wParam);
         return TRUE;
-    case MAKEWPARAM(kIdWidth, EN_CHANGE):
-        OnSizeChange(hDlg, pCtx, kIdWidth);
+    case MAKEWPARAM(IDC_SETTING_WIDTH, EN_CHANGE):
+        OnSizeChange(hDlg, pCtx, IDC_SETTING_WIDTH);
         return TRUE;
-    case MAKEWPARAM(kIdLength, EN_CHANGE):
-        OnSizeChange(hDlg, pCtx, kIdLength);
+    case MAKEWPARAM(IDC_SETTING_LENGTH, EN_CHANGE):
+        OnSizeChange(hDlg, pCtx, IDC_SETTING_LENGTH);
         return TRUE;
-    case MAKEWPARAM(kIdName, EN_UPDATE):
-        CheckEditOnChange(hDlg, pCtx, kIdName, 0, 0, 0, 16);
+    case MAKEWPARAM(IDC_NAME_EDIT, EN_UPDATE):
+        CheckEditOnChange(hDlg, pCtx, IDC_NAME_EDIT, 0, 0, 0, 16);
         return TRUE;
-    case MAKEWPARAM(kIdName, EN_CHANGE):
+    case MAKEWPARAM(IDC_NAME_EDIT, EN_CHANGE):
         OnNameChange(hDlg, pCtx);
         return TRUE;
     case IDCANCEL:
@@ -720,17 +706,17 @@ BOOL CustomPaperOk(HWND hDlg, PAGECTX *pCtx)
         if (fail)
             FocusDlgItem(hDlg, fail);
         if (cd.nCurrent >= 0)
-            SendDlgItemMessageW(hDlg, kIdList, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
+            SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)cd.nCurrent, 0);
         return FALSE;
     }
     if (GetSelCustomPaperItem(hDlg)) {
         OnNameChange(hDlg, pCtx);
-        if (CheckPaperSize(hDlg, pCtx) == 100)
+        if (CheckPaperSize(hDlg, pCtx) == CONSTR_RESULT_REFUSED)
             return FALSE;
-        ShowSize(hDlg, kIdWidth);
-        ShowSize(hDlg, kIdLength);
-        ReadSize(hDlg, kIdWidth);
-        ReadSize(hDlg, kIdLength);
+        ShowSize(hDlg, IDC_SETTING_WIDTH);
+        ShowSize(hDlg, IDC_SETTING_LENGTH);
+        ReadSize(hDlg, IDC_SETTING_WIDTH);
+        ReadSize(hDlg, IDC_SETTING_LENGTH);
         DispHintControl(hDlg, pCtx, IDD_CUSTOMPAPERSETTING);
     }
     cd.nCurrent = -1;
@@ -785,9 +771,9 @@ BOOL CustomPaperOk(HWND hDlg, PAGECTX *pCtx)
 
 BOOL CustomPaperDrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if ((LONG)pdis->CtlID != kIdFullStop)
+    if ((LONG)pdis->CtlID != IDC_DELETE_ICON)
         return FALSE;
-    ReqDrawStopInfoIcon(hDlg, kIdFullStop, pdis);
+    ReqDrawStopInfoIcon(hDlg, IDC_DELETE_ICON, pdis);
     return TRUE;
 }
 
@@ -936,7 +922,7 @@ INT_PTR CALLBACK CustomPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     if (uMsg == WM_NOTIFY && lParam) {
         NMUPDOWN *nm = (NMUPDOWN *)lParam;
         if (nm->hdr.code == (UINT)UDN_DELTAPOS &&
-            (nm->hdr.idFrom == (UINT_PTR)kIdWidthSpin || nm->hdr.idFrom == (UINT_PTR)kIdLengthSpin) &&
+            (nm->hdr.idFrom == (UINT_PTR)IDC_SETTING_WIDTH_SPIN || nm->hdr.idFrom == (UINT_PTR)IDC_SETTING_LENGTH_SPIN) &&
             GetStoredPageCtx(hDlg)) {
             LONG lo = 0, hi = 0;
             SendMessageW(nm->hdr.hwndFrom, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
@@ -946,7 +932,7 @@ INT_PTR CALLBACK CustomPaperDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
             if (v < lo)
                 v = lo;
             cd.bSpinWrites = true;
-            WriteSpinText(hDlg, nm->hdr.idFrom == (UINT_PTR)kIdWidthSpin ? kIdWidth : kIdLength, v);
+            WriteSpinText(hDlg, nm->hdr.idFrom == (UINT_PTR)IDC_SETTING_WIDTH_SPIN ? IDC_SETTING_WIDTH : IDC_SETTING_LENGTH, v);
             SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
             return TRUE;
         }

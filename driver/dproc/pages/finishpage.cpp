@@ -18,6 +18,7 @@
 #include "settings/easyset.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
+#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <prsht.h>
 #include <initializer_list>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const LONG kPageId = IDD_FINISHPAGE_110;
+const LONG kPageId = IDD_FINISHPAGE;
 const int kMsgCaptionRow = 1;
 const int kMsgRangeRow = 2;
 const int kMsgDivisionRow = 50;
@@ -68,7 +69,7 @@ ROWS_OF(ArrangementRows, pPaperArrangement, OPTROW272)
 // left; the check boxes whose change needs nothing beyond the common
 // handler follow; the labels are here for the text-fit report.
 const PAGECTRL kFinishCtrls[] = {
-    {.nCtrlId = IDC_STAPLE_1047, .nKind = PAGECTL_COMBO, .wOffset = OFS(nStapleMode), .cbField = 1,
+    {.nCtrlId = IDC_STAPLE_POS, .nKind = PAGECTL_COMBO, .wOffset = OFS(nStapleMode), .cbField = 1,
      .pfnRows = StapleRows, .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("Staple Combo")},
     {.nCtrlId = IDC_HOLEPUNCH, .nKind = PAGECTL_COMBO, .wOffset = OFS(nPunchNum), .cbField = 1, .pfnRows = PunchRows,
      .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("HolePunch Combo")},
@@ -78,7 +79,7 @@ const PAGECTRL kFinishCtrls[] = {
      .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("OutputOrder Combo")},
     {.nCtrlId = IDC_FOLDING, .nKind = PAGECTL_COMBO, .wOffset = OFS(nFoldingMode), .cbField = 1, .pfnRows = FoldRows,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("Folding Combo")},
-    {.nCtrlId = IDC_PAPERARRANGEMENT_2118, .nKind = PAGECTL_COMBO, .wOffset = OFS(bPaperArrangement), .cbField = 1,
+    {.nCtrlId = IDC_PAPER_ARRANGEMENT, .nKind = PAGECTL_COMBO, .wOffset = OFS(bPaperArrangement), .cbField = 1,
      .pfnRows = ArrangementRows, .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("PaperArrangement Combo")},
     {.nCtrlId = IDC_STAPLE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bStaple), .cbField = 1, .nCapability = -1},
     {.nCtrlId = IDC_PUNCH, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPunch), .cbField = 1, .nCapability = -1},
@@ -121,17 +122,17 @@ const CapGroup kCapGroups[] = {
     {CAP(bPaperArrangement), {2117, 2118, 2206}},
 };
 
-const LONG kReadOnlyIds[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1026, 1047, 1029, 1050, 1780,
-                             1781, 1037, 1053, 1044, 1182, 1021, 1184, 1186, 1177, 1179, 1142, 1144,
-                             1183, 1055, 2304, 2306, 2117, 2118, 1032, 0};
+const LONG kReadOnlyIds[] = {IDC_PREVIEW, IDC_VIEWTOGGLE_PICTURE, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_CENTER_STAPLE,
+                             IDC_CENTER_ERASE, IDC_FOLD, IDC_FOLDING, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_1_999, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER,
+                             IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT, IDC_DEFAULT, 0};
 
 const DWORD kHelpIds[] = {
-    1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
-    1069, (DWORD)-1, 1026, 12190, 1047, 12190, 1029, 12200, 1050, 12200, 1780, 12210, 1781, 12215,
-    1037, 12220, 1053, 12220, 1044, 12240, 1135, (DWORD)-1, 1182, 12250, 1021, 12260, 1184, 12260,
-    1185, 12260, 1186, 12270, 1177, 12280, 1179, 12280, 1142, 12290, 1144, 12290, 1183, 12300,
-    1055, 12310, 2304, 12330, 2305, 12340, 2306, 12350, 2307, 12360, 1074, (DWORD)-1, 1015, (DWORD)-1,
-    1016, (DWORD)-1, 1201, 9520, 1130, 11000, 2117, 12320, 2118, 12320, 1032, 9510, 0, 0};
+    IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590,
+    IDC_SEPARATOR, (DWORD)-1, IDC_STAPLE, 12190, IDC_STAPLE_POS, 12190, IDC_PUNCH, 12200, IDC_HOLEPUNCH, 12200, IDC_CENTER_STAPLE, 12210, IDC_CENTER_ERASE, 12215,
+    IDC_FOLD, 12220, IDC_FOLDING, 12220, IDC_TRIM, 12240, IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_DIVISION_FINISH, 12250, IDC_DIVISION_CREDIT, 12260, IDC_DIVISION_CREDIT_EDIT, 12260,
+    IDC_DIVISION_CREDIT_SPIN, 12260, IDC_1_999, 12270, IDC_FINISH_TRAY, 12280, IDC_OUTPUTTRAY, 12280, IDC_FINISH_TRAY_MODE, 12290, IDC_OUTPUTORDER, 12290, IDC_UPPER_LOAD_PERMISSION, 12300,
+    IDC_TANDEM_MODE, 12310, IDC_PERFECT_BINDING, 12330, IDC_PERFECT_BINDING_SETTING, 12340, IDC_TAB_IMAGE_SHIFT, 12350, IDC_TAB_IMAGESHIFT_SETTING, 12360, IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1,
+    IDC_HINTTEXT, (DWORD)-1, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_PAPERARRANGEMENT, 12320, IDC_PAPER_ARRANGEMENT, 12320, IDC_DEFAULT, 9510, 0, 0};
 
 // The fields the Default button puts back, in its order.
 struct FieldDef {
@@ -196,8 +197,8 @@ void SetDivision(HWND hDlg, const OEMDEV *p)
     if (flags)
         flags->loading = true;
     SpinWrite(hDlg, [&] {
-        SendDlgItemMessageW(hDlg, IDC_SPIN_1185, UDM_SETPOS32, 0, (LPARAM)p->nPageLoopNum);
-        SetDlgItemInt(hDlg, IDC_EDIT_1184, (UINT)(LONG)p->nPageLoopNum, TRUE);
+        SendDlgItemMessageW(hDlg, IDC_DIVISION_CREDIT_SPIN, UDM_SETPOS32, 0, (LPARAM)p->nPageLoopNum);
+        SetDlgItemInt(hDlg, IDC_DIVISION_CREDIT_EDIT, (UINT)(LONG)p->nPageLoopNum, TRUE);
     });
     if (flags)
         flags->loading = false;
@@ -216,17 +217,17 @@ void SetOwnControls(HWND hDlg, const OEMDEV *p)
 void EmptyArrangementWithoutFeature(HWND hDlg)
 {
     if (!Cap(CAP(bPaperArrangement)))
-        SendDlgItemMessageW(hDlg, IDC_PAPERARRANGEMENT_2118, CB_RESETCONTENT, 0, 0);
+        SendDlgItemMessageW(hDlg, IDC_PAPER_ARRANGEMENT, CB_RESETCONTENT, 0, 0);
 }
 
 // ---- the page's steps -------------------------------------------------------
 void InitFinish(HWND hDlg, PAGECTX *pCtx)
 {
     const VALUELIMIT r = DivisionRange();
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1184, EM_LIMITTEXT, (WPARAM)GetMaxDigits(r.nMin, r.nMax), 0);
-    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1185);
+    SendDlgItemMessageW(hDlg, IDC_DIVISION_CREDIT_EDIT, EM_LIMITTEXT, (WPARAM)GetMaxDigits(r.nMin, r.nMax), 0);
+    HWND hSpin = GetDlgItem(hDlg, IDC_DIVISION_CREDIT_SPIN);
     if (hSpin) {
-        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1184), 0);
+        SendMessageW(hSpin, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, IDC_DIVISION_CREDIT_EDIT), 0);
         if (SendMessageW(hSpin, UDM_GETBASE, 0, 0) != 10)
             SendMessageW(hSpin, UDM_SETBASE, 10, 0);
         SendMessageW(hSpin, UDM_SETRANGE32, (WPARAM)r.nMin, (LPARAM)r.nMax);
@@ -259,10 +260,10 @@ void RefreshFinish(HWND hDlg, PAGECTX *pCtx)
     if (!p)
         return;
     UpdateStaplePunchPosFlags(hDlg, pCtx);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_STAPLE_1047), p->bStaple != 0);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_STAPLE_POS), p->bStaple != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_HOLEPUNCH), p->bPunch != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_FOLDING), p->bFolding != 0);
-    for (int id : {IDC_DIVISION_CREDIT, IDC_EDIT_1184, IDC_SPIN_1185, IDC_1_999})
+    for (int id : {IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999})
         EnableVisibleWnd(GetDlgItem(hDlg, id), p->bPageLoop != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_PERFECT_BINDING_SETTING), p->bPerfectBinding != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_TAB_IMAGESHIFT_SETTING), p->bTabImageShift != 0);
@@ -277,7 +278,7 @@ void HandleOwnCheck(HWND hDlg, PAGECTX *pCtx, int nId, BYTE *pField, bool bUntit
     *pField = IsDlgButtonChecked(hDlg, nId) == BST_CHECKED ? 1 : 0;
     const LONG r = CheckPageConstraints(hDlg, nId);
     UpdateStaplePunchPosFlags(hDlg, pCtx);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         *pField = old;
         CheckDlgButton(hDlg, nId, old ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -321,15 +322,15 @@ void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)
     if (!flags || !flags->spinWrites) {
         // A typed number moves the spin when it lies in the spin's range
         // (the spin would write its own limit over a number outside it).
-        const UINT typed = GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, FALSE);
+        const UINT typed = GetDlgItemInt(hDlg, IDC_DIVISION_CREDIT_EDIT, &ok, FALSE);
         const VALUELIMIT r = DivisionRange();
-        HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1185);
+        HWND hSpin = GetDlgItem(hDlg, IDC_DIVISION_CREDIT_SPIN);
         if (ok && hSpin && (LONG)typed >= r.nMin && (LONG)typed <= r.nMax &&
             SendMessageW(hSpin, UDM_GETPOS32, 0, 0) != (LRESULT)typed)
             SpinWrite(hDlg, [&] { SendMessageW(hSpin, UDM_SETPOS32, 0, (LPARAM)typed); });
     }
     const SHORT old = p->nPageLoopNum;
-    p->nPageLoopNum = (SHORT)(LONG)GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, TRUE);
+    p->nPageLoopNum = (SHORT)(LONG)GetDlgItemInt(hDlg, IDC_DIVISION_CREDIT_EDIT, &ok, TRUE);
     if (p->nPageLoopNum != old)
         NotifyPageChanged(hDlg, FinishPage(), pCtx);
     RefreshPage(hDlg, FinishPage(), pCtx);
@@ -338,10 +339,10 @@ void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)
 
 void HandleDivisionLeave(HWND hDlg, PAGECTX *pCtx)
 {
-    const LONG r = CheckPageConstraints(hDlg, IDC_EDIT_1184);
+    const LONG r = CheckPageConstraints(hDlg, IDC_DIVISION_CREDIT_EDIT);
     UpdateStaplePunchPosFlags(hDlg, pCtx);
-    if (r == 100) {
-        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1184), TRUE);
+    if (r == CONSTR_RESULT_REFUSED) {
+        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_DIVISION_CREDIT_EDIT), TRUE);
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, TRUE);
         return;
     }
@@ -399,11 +400,11 @@ BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return FALSE;
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
-    if (id == IDC_EDIT_1184 && code == EN_CHANGE) {
+    if (id == IDC_DIVISION_CREDIT_EDIT && code == EN_CHANGE) {
         HandleDivisionChange(hDlg, pCtx);
         return TRUE;
     }
-    if (id == IDC_EDIT_1184 && code == EN_KILLFOCUS) {
+    if (id == IDC_DIVISION_CREDIT_EDIT && code == EN_KILLFOCUS) {
         HandleDivisionLeave(hDlg, pCtx);
         return TRUE;
     }
@@ -448,15 +449,15 @@ BOOL KillActiveFinish(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
     OEMDEV *p = GetPageOEMDev(pCtx);
     if (!p)
         return TRUE;
-    HWND hEdit = GetDlgItem(hDlg, IDC_EDIT_1184);
+    HWND hEdit = GetDlgItem(hDlg, IDC_DIVISION_CREDIT_EDIT);
     if (hEdit && IsWindowVisible(hEdit) && IsWindowEnabled(hEdit)) {
         const VALUELIMIT r = DivisionRange();
         BOOL ok = FALSE;
-        const LONG v = (LONG)GetDlgItemInt(hDlg, IDC_EDIT_1184, &ok, TRUE);
+        const LONG v = (LONG)GetDlgItemInt(hDlg, IDC_DIVISION_CREDIT_EDIT, &ok, TRUE);
         if (!ok || v < r.nMin || v > r.nMax) {
             MyMessageBox(hDlg, kMsgCaptionRow, kMsgRangeRow, kMsgDivisionRow, MB_ICONWARNING, (DWORD)r.nMin,
                          (DWORD)r.nMax);
-            *pnFailId = IDC_EDIT_1184;
+            *pnFailId = IDC_DIVISION_CREDIT_EDIT;
             return FALSE;
         }
     }
@@ -484,8 +485,8 @@ BOOL DrawItemFinish(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
     const LONG id = (LONG)pdis->CtlID;
     if (pdis->CtlType != ODT_COMBOBOX ||
-        (id != IDC_STAPLE_1047 && id != IDC_HOLEPUNCH && id != IDC_OUTPUTTRAY && id != IDC_OUTPUTORDER &&
-         id != IDC_PAPERARRANGEMENT_2118 && id != IDC_FOLDING))
+        (id != IDC_STAPLE_POS && id != IDC_HOLEPUNCH && id != IDC_OUTPUTTRAY && id != IDC_OUTPUTORDER &&
+         id != IDC_PAPER_ARRANGEMENT && id != IDC_FOLDING))
         return FALSE;
     const BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
     FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -516,11 +517,11 @@ void ClipTestFinish(HWND hDlg, DWORD dwMode)
 {
     ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, dwMode);
     ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
-    for (int id : {1133, 1134})
+    for (int id : {IDC_EASYSETSAVE, IDC_EASYSETEDIT})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
-    for (int id : {1182, 2304, 2306})
+    for (int id : {IDC_DIVISION_FINISH, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
         ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, dwMode);
-    for (int id : {1032, 1130, 1201, 2305, 2307})
+    for (int id : {IDC_DEFAULT, IDC_VIEWTOGGLE, IDC_WEBBUTTON, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGESHIFT_SETTING})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
@@ -609,7 +610,7 @@ void PickMissingRows(HWND hDlg)
 // The spin moves the number within its range and writes it into the edit.
 void OnSpinDelta(HWND hDlg, const NMUPDOWN *nm)
 {
-    HWND hSpin = GetDlgItem(hDlg, IDC_SPIN_1185);
+    HWND hSpin = GetDlgItem(hDlg, IDC_DIVISION_CREDIT_SPIN);
     if (!hSpin)
         return;
     LONG lo = 0, hi = 0;
@@ -619,7 +620,7 @@ void OnSpinDelta(HWND hDlg, const NMUPDOWN *nm)
         v = lo;
     if (v > hi)
         v = hi;
-    SpinWrite(hDlg, [&] { SetDlgItemInt(hDlg, IDC_EDIT_1184, (UINT)v, TRUE); });
+    SpinWrite(hDlg, [&] { SetDlgItemInt(hDlg, IDC_DIVISION_CREDIT_EDIT, (UINT)v, TRUE); });
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 0);
 }
 
@@ -655,7 +656,7 @@ INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LP
     const INT_PTR r = RunPageProc(&kFinishPage, hDlg, uMsg, wParam, lParam);
     if (nm && nm->code == PSN_SETACTIVE)
         AfterSetActive(hDlg);
-    else if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_SPIN_1185 && GetStoredPageCtx(hDlg)) {
+    else if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_DIVISION_CREDIT_SPIN && GetStoredPageCtx(hDlg)) {
         OnSpinDelta(hDlg, (const NMUPDOWN *)lParam);
         return TRUE;
     }

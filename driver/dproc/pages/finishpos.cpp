@@ -64,7 +64,7 @@ BOOL ReadIntoRecord(HWND hPage, const PAGECTX *pCtx, int nCtrlId, void (*pfnStor
 void SelectStapleCombo(HWND hPage, const PAGECTX *pCtx)
 {
     if (const OEMDEV *p = GetPageOEMDev(pCtx))
-        SelectById(hPage, IDC_STAPLE_1047, p->nStapleMode);
+        SelectById(hPage, IDC_STAPLE_POS, p->nStapleMode);
 }
 
 void SelectPunchCombo(HWND hPage, const PAGECTX *pCtx)
@@ -87,7 +87,7 @@ void SelectOutputModeCombo(HWND hPage, const PAGECTX *pCtx)
 
 BOOL ReadStapleCombo(HWND hPage, const PAGECTX *pCtx)
 {
-    return ReadIntoRecord(hPage, pCtx, IDC_STAPLE_1047, [](OEMDEV *p, LONG v) { p->nStapleMode = (BYTE)v; });
+    return ReadIntoRecord(hPage, pCtx, IDC_STAPLE_POS, [](OEMDEV *p, LONG v) { p->nStapleMode = (BYTE)v; });
 }
 
 BOOL ReadPunchCombo(HWND hPage, const PAGECTX *pCtx)

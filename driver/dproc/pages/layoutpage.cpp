@@ -32,13 +32,7 @@
 
 namespace {
 
-enum : LONG {
-    kNupCheck = 1779, kNup = 1025, kStyle = 1124, kLayoutCheck = 1296, kLayoutMode = 1031, kRotate = 1289,
-    kBlank = 1290, kChapterCheck = 1294, kChapterEdit = 1147, kChapterLabel = 1035, kDuplex = 1286,
-    kDuplexLabel = 1065, kMusen = 1230, kBooklet = 1128, kBinding = 1046, kBindingLabel = 1049,
-    kBindShift = 1288, kMargin = 1052, kImgShift = 1291, kShiftSetting = 1212, kPrintPos = 1204,
-    kDefault = 1032, kWeb = 1201, kPageId = 101
-};
+enum : LONG { kPageId = 101 };
 
 const LONG kChapterBytes = 160;  // szChapterPage without its terminator
 
@@ -96,16 +90,16 @@ LayoutState *StateOf(HWND hDlg)
     return st ? st : NewDlgState<LayoutState>(hDlg);
 }
 
-const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1779, 1025, 1065, 1286, 1230,
-                          1049, 1046, 1288, 1289, 1290, 1291, 1204, 1294, 1035, 1147, 1032, 0};
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_VIEWTOGGLE_PICTURE, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_PAGES_PER_SHEET_N, IDC_NUP, IDC_DUPLEX_LABEL, IDC_DUPLEX, IDC_MUSENTOJI,
+                          IDC_BINDING_LABEL, IDC_BINDING, IDC_BINDING_MARGIN, IDC_ROTATE180, IDC_STOPBLANKPAPER, IDC_IMGSHIFT, IDC_PRINT_POSITION_SETTING, IDC_CHAPTERMODE, IDC_CHAPTERPAGE_LABEL, IDC_CHAPTERPAGE, IDC_DEFAULT, 0};
 
 const DWORD kHelpIds[] = {
-    1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1069, (DWORD)-1, 1135, (DWORD)-1, 1074, (DWORD)-1,
-    1015, (DWORD)-1, 1016, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590,
-    1112, 2010, 1296, 2010, 1031, 2010, 1025, 2020, 1779, 2025, 1124, 2030, 1125, 2030, 1289, 2040,
-    1290, 2050, 2279, 2050, 1065, 2060, 1113, 2060, 1286, 2060, 2211, 2500, 1294, 2500, 1147, 2500,
-    1035, 2500, 1128, 2510, 1049, 2520, 1046, 2520, 2223, 2520, 1288, 2530, 2224, 2530, 1052, 2532,
-    2212, 2540, 1291, 2540, 1212, 2542, 1204, 2550, 1230, 2555, 1032, 9510, 1201, 9520, 1130, 11000,
+    IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_SEPARATOR_LINE, (DWORD)-1,
+    IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590,
+    IDC_ICON_PLACES, 2010, IDC_LAYOUT, 2010, IDC_LAYOUTMODE, 2010, IDC_NUP, 2020, IDC_PAGES_PER_SHEET_N, 2025, IDC_STYLE_SETTING, 2030, IDC_STYLE_SETTING_ICON, 2030, IDC_ROTATE180, 2040,
+    IDC_STOPBLANKPAPER, 2050, IDC_STOPBLANKPAPER_ICON, 2050, IDC_DUPLEX_LABEL, 2060, IDC_DUPLEX_ICON, 2060, IDC_DUPLEX, 2060, IDC_CHAPTERMODE_ICON, 2500, IDC_CHAPTERMODE, 2500, IDC_CHAPTERPAGE, 2500,
+    IDC_CHAPTERPAGE_LABEL, 2500, IDC_BOOKLET_SETTING, 2510, IDC_BINDING_LABEL, 2520, IDC_BINDING, 2520, IDC_BINDING_ICON, 2520, IDC_BINDING_MARGIN, 2530, IDC_BINDING_MARGIN_ICON, 2530, IDC_MARGIN_SETTING, 2532,
+    IDC_IMGSHIFT_ICON, 2540, IDC_IMGSHIFT, 2540, IDC_SHIFT_SETTING, 2542, IDC_PRINT_POSITION_SETTING, 2550, IDC_MUSENTOJI, 2555, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000,
     0, 0};
 
 const PAGECTRL kNoCtrls[] = {{}};
@@ -210,7 +204,7 @@ const BYTE *OptIndexList(const char *pszKey)
 
 void FillNup(HWND hDlg, PAGECTX *pCtx)
 {
-    HWND h = GetDlgItem(hDlg, kNup);
+    HWND h = GetDlgItem(hDlg, IDC_NUP);
     if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
@@ -229,7 +223,7 @@ void FillNup(HWND hDlg, PAGECTX *pCtx)
 
 void FillDuplex(HWND hDlg)
 {
-    HWND h = GetDlgItem(hDlg, kDuplex);
+    HWND h = GetDlgItem(hDlg, IDC_DUPLEX);
     if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
@@ -244,7 +238,7 @@ int SheetOrientation(const OEMDEV *p)
 
 void FillCombination(HWND hDlg, const OEMDEV *p)
 {
-    HWND h = GetDlgItem(hDlg, kLayoutMode);
+    HWND h = GetDlgItem(hDlg, IDC_LAYOUTMODE);
     if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
@@ -283,7 +277,7 @@ bool KeyEqualI(const BYTE *pRow, const char *pszKey)
 
 void FillBinding(HWND hDlg, const OEMDEV *p)
 {
-    HWND h = GetDlgItem(hDlg, kBinding);
+    HWND h = GetDlgItem(hDlg, IDC_BINDING);
     if (!h)
         return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
@@ -334,7 +328,7 @@ void FillBinding(HWND hDlg, const OEMDEV *p)
 // the first when none is chosen, whose id then becomes nBinding.
 void SelectBinding(HWND hDlg, OEMDEV *p)
 {
-    HWND h = GetDlgItem(hDlg, kBinding);
+    HWND h = GetDlgItem(hDlg, IDC_BINDING);
     if (!h)
         return;
     LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
@@ -360,7 +354,7 @@ void SelectNup(HWND hDlg, PAGECTX *pCtx, const OEMDEV *p)
     // The Style dialog's module draws and selects this list; until it can,
     // the page selects the row of nNup itself.
     if (SelectNupCombo(hDlg, pCtx) < 0)
-        SelectById(hDlg, kNup, p->nNup);
+        SelectById(hDlg, IDC_NUP, p->nNup);
 }
 
 // Every list filled and every control set from the record.
@@ -373,25 +367,25 @@ void FillAndSet(HWND hDlg, PAGECTX *pCtx)
     FillCombination(hDlg, p);
     FillDuplex(hDlg);
     FillBinding(hDlg, p);
-    SendDlgItemMessageW(hDlg, kChapterEdit, EM_LIMITTEXT, kChapterBytes, 0);
-    CheckDlgButton(hDlg, kNupCheck, p->bNup ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageW(hDlg, IDC_CHAPTERPAGE, EM_LIMITTEXT, kChapterBytes, 0);
+    CheckDlgButton(hDlg, IDC_PAGES_PER_SHEET_N, p->bNup ? BST_CHECKED : BST_UNCHECKED);
     SelectNup(hDlg, pCtx, p);
-    CheckDlgButton(hDlg, kLayoutCheck, p->bLayout ? BST_CHECKED : BST_UNCHECKED);
-    SelectById(hDlg, kLayoutMode, p->nLayoutMode);
-    SelectById(hDlg, kDuplex, p->nDuplex, true);
-    CheckDlgButton(hDlg, kMusen, p->bMusenToji ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_LAYOUT, p->bLayout ? BST_CHECKED : BST_UNCHECKED);
+    SelectById(hDlg, IDC_LAYOUTMODE, p->nLayoutMode);
+    SelectById(hDlg, IDC_DUPLEX, p->nDuplex, true);
+    CheckDlgButton(hDlg, IDC_MUSENTOJI, p->bMusenToji ? BST_CHECKED : BST_UNCHECKED);
     SelectBinding(hDlg, p);
-    CheckDlgButton(hDlg, kBindShift, p->bBinding ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kRotate, p->bRotate180 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kBlank, p->bStopBlankPaper ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kImgShift, p->bImgShift ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kChapterCheck, p->bChapterMode ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_BINDING_MARGIN, p->bBinding ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_ROTATE180, p->bRotate180 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_STOPBLANKPAPER, p->bStopBlankPaper ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_IMGSHIFT, p->bImgShift ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_CHAPTERMODE, p->bChapterMode ? BST_CHECKED : BST_UNCHECKED);
     CHAR a[kChapterBytes + 1] = {};
     memcpy(a, p->szChapterPage, kChapterBytes);
     WCHAR w[kChapterBytes + 1] = {};
     MultiByteToWideChar(CP_ACP, 0, a, -1, w, kChapterBytes + 1);
     w[kChapterBytes] = 0;
-    SetDlgItemTextW(hDlg, kChapterEdit, w);
+    SetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, w);
 }
 
 // ---- derived values ------------------------------------------------------------
@@ -456,30 +450,30 @@ bool ReadChanged(HWND hDlg, LONG nId, OEMDEV *p)
     auto checked = [&](LONG id) { return (BYTE)(IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0); };
     const BYTE *row = NULL;
     switch (nId) {
-    case kNupCheck:
+    case IDC_PAGES_PER_SHEET_N:
         p->bNup = checked(nId);
         return true;
-    case kLayoutCheck:
+    case IDC_LAYOUT:
         p->bLayout = checked(nId);
         FitZoom(p);
         return true;
-    case kRotate:
+    case IDC_ROTATE180:
         p->bRotate180 = checked(nId);
         return true;
-    case kBlank:
+    case IDC_STOPBLANKPAPER:
         p->bStopBlankPaper = checked(nId);
         return true;
-    case kChapterCheck:
+    case IDC_CHAPTERMODE:
         p->bChapterMode = checked(nId);
         return true;
-    case kMusen:
+    case IDC_MUSENTOJI:
         p->bMusenToji = checked(nId);
         FitZoom(p);
         return true;
-    case kBindShift:
+    case IDC_BINDING_MARGIN:
         p->bBinding = checked(nId);
         return true;
-    case kImgShift:
+    case IDC_IMGSHIFT:
         p->bImgShift = checked(nId);
         return true;
     default:
@@ -490,19 +484,19 @@ bool ReadChanged(HWND hDlg, LONG nId, OEMDEV *p)
         return false;
     LONG id = RowId(row);
     switch (nId) {
-    case kNup:
+    case IDC_NUP:
         p->nNup = (BYTE)id;
         p->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
         AdjustNupLayout(p);
         return true;
-    case kLayoutMode:
+    case IDC_LAYOUTMODE:
         p->nLayoutMode = (BYTE)id;
         return true;
-    case kDuplex:
+    case IDC_DUPLEX:
         p->nDuplex = (BYTE)id;
         FitZoom(p);
         return true;
-    case kBinding:
+    case IDC_BINDING:
         p->nBinding = (BYTE)id;
         return true;
     default:
@@ -515,31 +509,31 @@ void AfterChange(HWND hDlg, PAGECTX *pCtx, LONG nId, OEMDEV *p, const OEMDEV &be
 {
     const FEATURESET *fs = Fs();
     switch (nId) {
-    case kNupCheck:
-    case kNup:
+    case IDC_PAGES_PER_SHEET_N:
+    case IDC_NUP:
         UpdateBindingPos(pCtx);
         AdjustNupLayout(p);
         AdjustLayoutMode(fs, p);
-        if (nId == kNup && p->bNup && p->nNup >= OEMDEV_NUP_POSTER_FIRST && p->nNup != before.nNup)
+        if (nId == IDC_NUP && p->bNup && p->nNup >= OEMDEV_NUP_POSTER_FIRST && p->nNup != before.nNup)
             if (LayoutState *st = StateOf(hDlg))
                 st->nNupBeforePoster = before.nNup;
         break;
-    case kLayoutCheck:
+    case IDC_LAYOUT:
         AdjustLayoutMode(fs, p);
         break;
-    case kDuplex:
+    case IDC_DUPLEX:
         UpdateBindingPos(pCtx);
         AdjustNupLayout(p);
         AdjustBookletOrder(p);
         AdjustLayoutMode(fs, p);
         SetPublicDuplex(pCtx, p);
         break;
-    case kBinding:
+    case IDC_BINDING:
         AdjustStaplePos(fs, p);
         AdjustPunchPos(fs, p);
         SetPublicDuplex(pCtx, p);
         break;
-    case kMusen:
+    case IDC_MUSENTOJI:
         UpdateBindingPos(pCtx);
         SetPublicDuplex(pCtx, p);
         break;
@@ -561,10 +555,10 @@ void HandleChange(HWND hDlg, PAGECTX *pCtx, LONG nId)
     short dmDuplexBefore = dm ? dm->dmDuplex : 0;
     SetPending(pCtx, p);
     bool read = ReadChanged(hDlg, nId, p);
-    if (read && nId == kDuplex)
+    if (read && nId == IDC_DUPLEX)
         SetPublicDuplex(pCtx, p);
-    LONG r = read ? CheckPageConstraints(hDlg, nId) : 101;
-    if (r == 100 || r == 101) {
+    LONG r = read ? CheckPageConstraints(hDlg, nId) : CONSTR_RESULT_CONFLICT;
+    if (IsConstraintUndone(r)) {
         memcpy(p, &before, sizeof before);
         if (dm)
             dm->dmDuplex = dmDuplexBefore;
@@ -573,7 +567,7 @@ void HandleChange(HWND hDlg, PAGECTX *pCtx, LONG nId)
     DispHintControl(hDlg, pCtx, kPageId);
     if (memcmp(p, &before, sizeof before) != 0) {
         AfterChange(hDlg, pCtx, nId, p, before);
-        if (nId == kDuplex && DriverBooklet(p)) {
+        if (nId == IDC_DUPLEX && DriverBooklet(p)) {
             Caps c = ReadCaps();
             if (c.fCover && c.bCover && p->bFrontCover)
                 p->nBackCoverTray = p->nFrontCoverTray;
@@ -582,9 +576,9 @@ void HandleChange(HWND hDlg, PAGECTX *pCtx, LONG nId)
     }
     // The chapter pages are stored when the page is left; keep what is typed.
     WCHAR typed[kChapterBytes + 2] = {};
-    GetDlgItemTextW(hDlg, kChapterEdit, typed, kChapterBytes + 1);
+    GetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, typed, kChapterBytes + 1);
     FillAndSet(hDlg, pCtx);
-    SetDlgItemTextW(hDlg, kChapterEdit, typed);
+    SetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, typed);
     RefreshPage(hDlg, &kLayoutPage, pCtx);
     InvalidateRect(hDlg, NULL, FALSE);
 }
@@ -593,7 +587,7 @@ void HandleChange(HWND hDlg, PAGECTX *pCtx, LONG nId)
 int ChapterTextA(HWND hDlg, CHAR *pszOut, int cbOut)
 {
     WCHAR w[261] = {};
-    GetDlgItemTextW(hDlg, kChapterEdit, w, 261);
+    GetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, w, 261);
     int n = WideCharToMultiByte(CP_ACP, 0, w, -1, pszOut, cbOut, NULL, NULL);
     if (n <= 0) {
         pszOut[0] = 0;
@@ -627,17 +621,17 @@ void HandleChapterUpdate(HWND hDlg, PAGECTX *pCtx)
         }
         a[cut] = 0;
         DWORD selStart = 0, selEnd = 0;
-        SendDlgItemMessageW(hDlg, kChapterEdit, EM_GETSEL, (WPARAM)&selStart, (LPARAM)&selEnd);
+        SendDlgItemMessageW(hDlg, IDC_CHAPTERPAGE, EM_GETSEL, (WPARAM)&selStart, (LPARAM)&selEnd);
         WCHAR w[kChapterBytes + 1] = {};
         MultiByteToWideChar(CP_ACP, 0, a, -1, w, kChapterBytes + 1);
         w[kChapterBytes] = 0;
-        SetDlgItemTextW(hDlg, kChapterEdit, w);
-        LRESULT n = SendDlgItemMessageW(hDlg, kChapterEdit, WM_GETTEXTLENGTH, 0, 0);
+        SetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, w);
+        LRESULT n = SendDlgItemMessageW(hDlg, IDC_CHAPTERPAGE, WM_GETTEXTLENGTH, 0, 0);
         if ((LRESULT)selStart > n)
             selStart = (DWORD)n;
         if ((LRESULT)selEnd > n)
             selEnd = (DWORD)n;
-        SendDlgItemMessageW(hDlg, kChapterEdit, EM_SETSEL, selStart, selEnd);
+        SendDlgItemMessageW(hDlg, IDC_CHAPTERPAGE, EM_SETSEL, selStart, selEnd);
     }
     if (strncmp(a, p->szChapterPage, kChapterBytes) != 0)
         NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
@@ -654,7 +648,7 @@ void CopyIfDiffers(BYTE *pLive, const BYTE *pDefault, size_t cb, bool &changed)
 // Default: the page's settings back to the defaults.
 void HandleDefault(HWND hDlg, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *p = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!p || !d)
@@ -765,43 +759,43 @@ BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
-    if (code == CBN_SELENDOK && (id == kNup || id == kLayoutMode || id == kDuplex || id == kBinding)) {
+    if (code == CBN_SELENDOK && (id == IDC_NUP || id == IDC_LAYOUTMODE || id == IDC_DUPLEX || id == IDC_BINDING)) {
         HandleChange(hDlg, pCtx, id);
         return TRUE;
     }
-    if (code == EN_UPDATE && id == kChapterEdit) {
+    if (code == EN_UPDATE && id == IDC_CHAPTERPAGE) {
         HandleChapterUpdate(hDlg, pCtx);
         return TRUE;
     }
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kNupCheck:
-    case kLayoutCheck:
-    case kRotate:
-    case kBlank:
-    case kChapterCheck:
-    case kMusen:
-    case kBindShift:
-    case kImgShift:
+    case IDC_PAGES_PER_SHEET_N:
+    case IDC_LAYOUT:
+    case IDC_ROTATE180:
+    case IDC_STOPBLANKPAPER:
+    case IDC_CHAPTERMODE:
+    case IDC_MUSENTOJI:
+    case IDC_BINDING_MARGIN:
+    case IDC_IMGSHIFT:
         HandleChange(hDlg, pCtx, id);
         return TRUE;
-    case kStyle:
+    case IDC_STYLE_SETTING:
         StyleButton(hDlg, pCtx);
         return TRUE;
-    case kBooklet:
+    case IDC_BOOKLET_SETTING:
         OpenDialog(hDlg, pCtx, OpenBookletStyleDlg);
         return TRUE;
-    case kMargin:
+    case IDC_MARGIN_SETTING:
         OpenDialog(hDlg, pCtx, OpenBindShiftDlg);
         return TRUE;
-    case kShiftSetting:
+    case IDC_SHIFT_SETTING:
         OpenDialog(hDlg, pCtx, OpenImgShiftDlg);
         return TRUE;
-    case kPrintPos:
+    case IDC_PRINT_POSITION_SETTING:
         OpenDialog(hDlg, pCtx, OpenPrintPositionDlg);
         return TRUE;
-    case kDefault:
+    case IDC_DEFAULT:
         HandleDefault(hDlg, pCtx);
         return TRUE;
     default:
@@ -819,19 +813,19 @@ void LayoutInit(HWND hDlg, PAGECTX *pCtx)
             ShowDlgItem(hDlg, id, FALSE);
     };
     if (!c.engine2in1)
-        hide({2210, kLayoutCheck, kLayoutMode});
+        hide({2210, IDC_LAYOUT, IDC_LAYOUTMODE});
     if (!c.chapter)
-        hide({kChapterCheck, kChapterEdit, kChapterLabel, 2211});
+        hide({IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_CHAPTERPAGE_LABEL, 2211});
     if (!c.adhesive)
-        hide({kMusen, 2209});
+        hide({IDC_MUSENTOJI, 2209});
     if (!c.driverBooklet)
-        hide({kBooklet});
+        hide({IDC_BOOKLET_SETTING});
     if (!c.bindShift)
-        hide({kBindShift, kMargin, 2224});
+        hide({IDC_BINDING_MARGIN, IDC_MARGIN_SETTING, 2224});
     if (!c.imgShift)
-        hide({kImgShift, kShiftSetting, 2212});
+        hide({IDC_IMGSHIFT, IDC_SHIFT_SETTING, 2212});
     if (!c.printPos)
-        hide({kPrintPos});
+        hide({IDC_PRINT_POSITION_SETTING});
     FillAndSet(hDlg, pCtx);
 }
 
@@ -847,31 +841,31 @@ void LayoutRefresh(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *p = GetPageOEMDev(pCtx);
     if (!p)
         return;
-    EnableIfShown(hDlg, kStyle, p->bNup != 0);
-    EnableIfShown(hDlg, kNup, p->bNup != 0);
+    EnableIfShown(hDlg, IDC_STYLE_SETTING, p->bNup != 0);
+    EnableIfShown(hDlg, IDC_NUP, p->bNup != 0);
     bool booklet = DriverBooklet(p);
     if (booklet) {
         if (ReadCaps().bindShift && p->bBinding) {
-            CheckDlgButton(hDlg, kBindShift, BST_UNCHECKED);
+            CheckDlgButton(hDlg, IDC_BINDING_MARGIN, BST_UNCHECKED);
             p->bBinding = 0;
         }
-        for (int id : {kBindShift, kBinding, kMargin, kBindingLabel})
+        for (int id : {IDC_BINDING_MARGIN, IDC_BINDING, IDC_MARGIN_SETTING, IDC_BINDING_LABEL})
             EnableIfShown(hDlg, id, FALSE);
-        EnableIfShown(hDlg, kBooklet, TRUE);
+        EnableIfShown(hDlg, IDC_BOOKLET_SETTING, TRUE);
     } else {
-        for (int id : {kBindShift, kBinding, kMargin, kBindingLabel})
+        for (int id : {IDC_BINDING_MARGIN, IDC_BINDING, IDC_MARGIN_SETTING, IDC_BINDING_LABEL})
             EnableIfShown(hDlg, id, TRUE);
-        EnableIfShown(hDlg, kBooklet, FALSE);
+        EnableIfShown(hDlg, IDC_BOOKLET_SETTING, FALSE);
         // An undetermined sheet direction leaves the binding list empty.
-        HWND hb = GetDlgItem(hDlg, kBinding);
+        HWND hb = GetDlgItem(hDlg, IDC_BINDING);
         if (hb && SendMessageW(hb, CB_GETCOUNT, 0, 0) <= 0)
             EnableWindow(hb, FALSE);
     }
-    EnableIfShown(hDlg, kLayoutMode, p->bLayout != 0);
-    EnableIfShown(hDlg, kMargin, p->bBinding && !booklet);
-    EnableIfShown(hDlg, kShiftSetting, p->bImgShift != 0);
-    EnableIfShown(hDlg, kChapterEdit, p->bChapterMode != 0);
-    EnableIfShown(hDlg, kChapterLabel, p->bChapterMode != 0);
+    EnableIfShown(hDlg, IDC_LAYOUTMODE, p->bLayout != 0);
+    EnableIfShown(hDlg, IDC_MARGIN_SETTING, p->bBinding && !booklet);
+    EnableIfShown(hDlg, IDC_SHIFT_SETTING, p->bImgShift != 0);
+    EnableIfShown(hDlg, IDC_CHAPTERPAGE, p->bChapterMode != 0);
+    EnableIfShown(hDlg, IDC_CHAPTERPAGE_LABEL, p->bChapterMode != 0);
     EnableDevWebPageButton(hDlg, pCtx);
 }
 
@@ -887,7 +881,7 @@ bool ListReadable(HWND hDlg, LONG nId)
 BOOL CheckChapterPages(HWND hDlg, OEMDEV *p)
 {
     WCHAR w[PAGELIST_TEXT_CCH + 2] = {};
-    GetDlgItemTextW(hDlg, kChapterEdit, w, PAGELIST_TEXT_CCH + 1);
+    GetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, w, PAGELIST_TEXT_CCH + 1);
     if (!w[0]) {
         MyMessageBox(hDlg, 1, 3, 120, MB_ICONWARNING, 0, 0);
         return FALSE;
@@ -913,7 +907,7 @@ BOOL CheckChapterPages(HWND hDlg, OEMDEV *p)
         GlobalFree(overlap);
     if (row)
         return FALSE;
-    SetDlgItemTextW(hDlg, kChapterEdit, w);
+    SetDlgItemTextW(hDlg, IDC_CHAPTERPAGE, w);
     (void)p;
     return TRUE;
 }
@@ -932,50 +926,50 @@ BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
         *pnFail = id;
         return FALSE;
     };
-    p->bNup = checked(kNupCheck);
-    if (ListReadable(hDlg, kNup)) {
-        const BYTE *r = SelectedRow(hDlg, kNup);
+    p->bNup = checked(IDC_PAGES_PER_SHEET_N);
+    if (ListReadable(hDlg, IDC_NUP)) {
+        const BYTE *r = SelectedRow(hDlg, IDC_NUP);
         if (!r)
-            return fail(kNup);
+            return fail(IDC_NUP);
         LONG id = RowId(r);
         p->nNup = (BYTE)id;
         p->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
     }
-    if (shown(kLayoutCheck)) {
-        p->bLayout = checked(kLayoutCheck);
+    if (shown(IDC_LAYOUT)) {
+        p->bLayout = checked(IDC_LAYOUT);
         FitZoom(p);
     }
-    if (ListReadable(hDlg, kLayoutMode)) {
-        const BYTE *r = SelectedRow(hDlg, kLayoutMode);
+    if (ListReadable(hDlg, IDC_LAYOUTMODE)) {
+        const BYTE *r = SelectedRow(hDlg, IDC_LAYOUTMODE);
         if (!r)
-            return fail(kLayoutMode);
+            return fail(IDC_LAYOUTMODE);
         p->nLayoutMode = (BYTE)RowId(r);
     }
-    if (ListReadable(hDlg, kDuplex)) {
-        const BYTE *r = SelectedRow(hDlg, kDuplex);
+    if (ListReadable(hDlg, IDC_DUPLEX)) {
+        const BYTE *r = SelectedRow(hDlg, IDC_DUPLEX);
         if (!r)
-            return fail(kDuplex);
+            return fail(IDC_DUPLEX);
         p->nDuplex = (BYTE)RowId(r);
         SetPublicDuplex(pCtx, p);
         FitZoom(p);
     }
-    if (ListReadable(hDlg, kBinding)) {
-        const BYTE *r = SelectedRow(hDlg, kBinding);
+    if (ListReadable(hDlg, IDC_BINDING)) {
+        const BYTE *r = SelectedRow(hDlg, IDC_BINDING);
         if (!r && p->nDuplex != OEMDEV_DUPLEX_BOOKLET)
-            return fail(kBinding);
+            return fail(IDC_BINDING);
         if (r)
             p->nBinding = (BYTE)RowId(r);
     }
-    if (shown(kBindShift))
-        p->bBinding = checked(kBindShift);
-    p->bRotate180 = checked(kRotate);
-    p->bStopBlankPaper = checked(kBlank);
-    if (shown(kChapterCheck))
-        p->bChapterMode = checked(kChapterCheck);
-    if (shown(kImgShift))
-        p->bImgShift = checked(kImgShift);
-    if (p->bChapterMode == 1 && shown(kChapterEdit) && !CheckChapterPages(hDlg, p))
-        return fail(kChapterEdit);
+    if (shown(IDC_BINDING_MARGIN))
+        p->bBinding = checked(IDC_BINDING_MARGIN);
+    p->bRotate180 = checked(IDC_ROTATE180);
+    p->bStopBlankPaper = checked(IDC_STOPBLANKPAPER);
+    if (shown(IDC_CHAPTERMODE))
+        p->bChapterMode = checked(IDC_CHAPTERMODE);
+    if (shown(IDC_IMGSHIFT))
+        p->bImgShift = checked(IDC_IMGSHIFT);
+    if (p->bChapterMode == 1 && shown(IDC_CHAPTERPAGE) && !CheckChapterPages(hDlg, p))
+        return fail(IDC_CHAPTERPAGE);
 
     CHAR a[261] = {};
     ChapterTextA(hDlg, a, sizeof a);
@@ -1095,10 +1089,10 @@ BOOL DrawPictureItem(PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         if (row) {
             UINT img = 0, mask = 0, ovl = 0, ovlMask = 0;
             int n = 0;
-            if (pdis->CtlID == (UINT)kDuplex) {
+            if (pdis->CtlID == (UINT)IDC_DUPLEX) {
                 img = DuplexPicture(pCtx, p, row, &n);
                 mask = img + 1;
-            } else if (pdis->CtlID == (UINT)kLayoutMode) {
+            } else if (pdis->CtlID == (UINT)IDC_LAYOUTMODE) {
                 img = CombinationPicture(p, row, &mask);
             } else {
                 img = p->nDuplex == 1 ? 6069 : 6071;
@@ -1123,9 +1117,9 @@ BOOL LayoutDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     if (pdis->CtlType != ODT_COMBOBOX)
         return FALSE;
-    if (pdis->CtlID == (UINT)kDuplex || pdis->CtlID == (UINT)kLayoutMode || pdis->CtlID == (UINT)kBinding)
+    if (pdis->CtlID == (UINT)IDC_DUPLEX || pdis->CtlID == (UINT)IDC_LAYOUTMODE || pdis->CtlID == (UINT)IDC_BINDING)
         return DrawPictureItem(pCtx, pdis);
-    if (pdis->CtlID != (UINT)kNup)
+    if (pdis->CtlID != (UINT)IDC_NUP)
         return FALSE;
     // The item's text first; the N-up painter draws its picture over it.
     BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
@@ -1155,10 +1149,10 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode)
         ClipTestCtrlText(hDlg, t.id, t.kind, NULL, dwMode);
     LONG du = LOWORD(GetDialogBaseUnits());
     ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (du / 2) * 2 + 34, dwMode);
-    ClipTestComboItems(hDlg, kNup, WSTR("Nup Combo"), du + 32, dwMode);
-    ClipTestComboItems(hDlg, kLayoutMode, WSTR("Combination Combo"), du + 32, dwMode);
-    ClipTestComboItems(hDlg, kDuplex, WSTR("DoubleSides Combo"), du + 32, dwMode);
-    ClipTestComboItems(hDlg, kBinding, WSTR("BindingEdge Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, IDC_NUP, WSTR("Nup Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, IDC_LAYOUTMODE, WSTR("Combination Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, IDC_DUPLEX, WSTR("DoubleSides Combo"), du + 32, dwMode);
+    ClipTestComboItems(hDlg, IDC_BINDING, WSTR("BindingEdge Combo"), du + 32, dwMode);
 }
 
 }  // namespace
@@ -1182,8 +1176,8 @@ INT_PTR CALLBACK Prc_DocPaper2Proc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
         // List items are 32 pixels high; the selection field keeps the
         // height the template gives it.
         if (mis && mis->CtlType == ODT_COMBOBOX && mis->itemID != (UINT)-1 &&
-            (mis->CtlID == (UINT)kNup || mis->CtlID == (UINT)kLayoutMode || mis->CtlID == (UINT)kDuplex ||
-             mis->CtlID == (UINT)kBinding)) {
+            (mis->CtlID == (UINT)IDC_NUP || mis->CtlID == (UINT)IDC_LAYOUTMODE || mis->CtlID == (UINT)IDC_DUPLEX ||
+             mis->CtlID == (UINT)IDC_BINDING)) {
             mis->itemHeight = 32;
             return TRUE;
         }

@@ -125,7 +125,7 @@ void RefreshOptionsShown(HWND hPage, PAGECTX *pCtx)
     FillDevOptionList(hPage, pCtx);
     FillDevOptionChoices(hPage, pCtx);
     CheckConfigConstraints(hPage, 0, SelectedDevOptionIndex(hPage));
-    DispHintControl(hPage, pCtx, IDD_CONFIGUREPAGE_156);
+    DispHintControl(hPage, pCtx, IDD_CONFIGUREPAGE);
 }
 
 }  // namespace

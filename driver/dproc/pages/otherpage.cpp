@@ -47,23 +47,23 @@ const PAGEDEF kOtherPage = {
 // line), not by the table.
 extern const PAGECTRL kOtherCtrls[] = {
     {.nCtrlId = IDC_OVERLAYFORPPT, .nKind = PAGECTL_CHECK, FIELD(bPPTRmvWhiteBkg), .nCapability = -1,
-     .nPictureId = IDC_STOPICON_2262},
+     .nPictureId = IDC_OVERLAYFORPPT_ICON},
     {.nCtrlId = IDC_RECTOUTMODE, .nKind = PAGECTL_CHECK, FIELD(bRectOutMode), .nCapability = -1,
-     .nPictureId = IDC_RECTOUTMODE_2528},
+     .nPictureId = IDC_RECTOUTMODE_ICON},
     {.nCtrlId = IDC_EMAILNOTIFY, .nKind = PAGECTL_CHECK, FIELD(bEmailNotify), .nCapability = -1},
     {},
 };
-extern const LONG kOtherReadOnly[] = {IDC_PREVIEW,    IDC_ICON_1123,   IDC_VIEWTOGGLE,    IDC_GROUP_1131,
+extern const LONG kOtherReadOnly[] = {IDC_PREVIEW,    IDC_VIEWTOGGLE_PICTURE,   IDC_VIEWTOGGLE,    IDC_FAVOURITE_SETTINGS_GROUP,
                                       IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT,   IDC_EXCELJOBCTRL,
-                                      IDC_OVERLAYFORPPT, IDC_EMAILNOTIFY, IDC_EDIT_1880,   IDC_RECTOUTMODE,
+                                      IDC_OVERLAYFORPPT, IDC_EMAILNOTIFY, IDC_EMAIL_ADDRESS,   IDC_RECTOUTMODE,
                                       IDC_DEFAULT,    0};
 extern const DWORD kOtherHelp[] = {
-    IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_ICON_1123, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1,
-    IDC_LABEL_1135, (DWORD)-1, IDC_LABEL_1074, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
-    IDC_GROUP_1131, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590,
-    IDC_DRIVERVERSION, 9230, IDC_EXCELJOBCTRL, 9210, IDC_STOPICON_2264, 9210, IDC_OVERLAYFORPPT, 9220,
-    IDC_STOPICON_2262, 9220, IDC_BUTTON_2501, 13060, IDC_EMAILNOTIFY, 13060, IDC_EDIT_1880, 1330,
-    IDC_RECTOUTMODE, 9240, IDC_RECTOUTMODE_2528, 9240, IDC_WEBBUTTON, 9520, IDC_DEFAULT, 9510,
+    IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1,
+    IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
+    IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590,
+    IDC_DRIVERVERSION, 9230, IDC_EXCELJOBCTRL, 9210, IDC_EXCELJOBCTRL_ICON, 9210, IDC_OVERLAYFORPPT, 9220,
+    IDC_OVERLAYFORPPT_ICON, 9220, IDC_EMAILNOTIFY_ICON, 13060, IDC_EMAILNOTIFY, 13060, IDC_EMAIL_ADDRESS, 1330,
+    IDC_RECTOUTMODE, 9240, IDC_RECTOUTMODE_ICON, 9240, IDC_WEBBUTTON, 9520, IDC_DEFAULT, 9510,
     IDC_VIEWTOGGLE, 11000, 0, 0};
 
 // The address field takes at most 128 bytes (the record's field has one
@@ -101,7 +101,7 @@ void ShowAddress(HWND hDlg, const OEMDEV *pOem)
 {
     CHAR text[kMailMax + 1] = {};
     memcpy(text, pOem->szEmailAddress, PdTextLen(pOem->szEmailAddress, kMailMax));
-    SetTextA(hDlg, IDC_EDIT_1880, text);
+    SetTextA(hDlg, IDC_EMAIL_ADDRESS, text);
 }
 
 void StoreAddress(OEMDEV *pOem, const CHAR *text)
@@ -126,26 +126,26 @@ void OtherInit(HWND hDlg, PAGECTX *pCtx)
                mail = HasCap(&FEATURECAPS::bEmailNotify);
     if (!excel) {
         ShowDlgItem(hDlg, IDC_EXCELJOBCTRL, FALSE);
-        ShowDlgItem(hDlg, IDC_STOPICON_2264, FALSE);
+        ShowDlgItem(hDlg, IDC_EXCELJOBCTRL_ICON, FALSE);
     }
     if (!rect) {
         ShowDlgItem(hDlg, IDC_RECTOUTMODE, FALSE);
-        ShowDlgItem(hDlg, IDC_RECTOUTMODE_2528, FALSE);
+        ShowDlgItem(hDlg, IDC_RECTOUTMODE_ICON, FALSE);
     } else if (!mail) {
         // The rectangle switch takes the line of the e-mail switch.
-        MoveOnto(hDlg, IDC_RECTOUTMODE_2528, IDC_BUTTON_2501);
+        MoveOnto(hDlg, IDC_RECTOUTMODE_ICON, IDC_EMAILNOTIFY_ICON);
         MoveOnto(hDlg, IDC_RECTOUTMODE, IDC_EMAILNOTIFY);
-        ShowDlgItem(hDlg, IDC_RECTOUTMODE_2528, TRUE);
+        ShowDlgItem(hDlg, IDC_RECTOUTMODE_ICON, TRUE);
         ShowDlgItem(hDlg, IDC_RECTOUTMODE, TRUE);
     }
     if (!mail) {
-        for (int id : {IDC_EMAILNOTIFY, IDC_EDIT_1880, IDC_BUTTON_2501})
+        for (int id : {IDC_EMAILNOTIFY, IDC_EMAIL_ADDRESS, IDC_EMAILNOTIFY_ICON})
             ShowDlgItem(hDlg, id, FALSE);
     } else {
-        for (int id : {IDC_EMAILNOTIFY, IDC_EDIT_1880, IDC_BUTTON_2501})
+        for (int id : {IDC_EMAILNOTIFY, IDC_EMAIL_ADDRESS, IDC_EMAILNOTIFY_ICON})
             ShowDlgItem(hDlg, id, TRUE);
         SetEmailNotificationCheck(hDlg, pCtx);
-        SendDlgItemMessageW(hDlg, IDC_EDIT_1880, EM_LIMITTEXT, kMailMax, 0);
+        SendDlgItemMessageW(hDlg, IDC_EMAIL_ADDRESS, EM_LIMITTEXT, kMailMax, 0);
         if (const OEMDEV *pOem = GetPageOEMDev(pCtx))
             ShowAddress(hDlg, pOem);
     }
@@ -158,7 +158,7 @@ void OtherRefresh(HWND hDlg, PAGECTX *pCtx)
 {
     EnableDevWebPageButton(hDlg, pCtx);
     if (HasCap(&FEATURECAPS::bEmailNotify)) {
-        HWND h = GetDlgItem(hDlg, IDC_EDIT_1880);
+        HWND h = GetDlgItem(hDlg, IDC_EMAIL_ADDRESS);
         if (h)
             EnableVisibleWnd(h, IsDlgButtonChecked(hDlg, IDC_EMAILNOTIFY) == BST_CHECKED);
     }
@@ -175,7 +175,7 @@ BOOL OtherKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
         return TRUE;
     pOem->bEmailNotify = IsDlgButtonChecked(hDlg, IDC_EMAILNOTIFY) == BST_CHECKED ? 1 : 0;
     CHAR text[261] = {};
-    GetTextA(hDlg, IDC_EDIT_1880, text, sizeof text);
+    GetTextA(hDlg, IDC_EMAIL_ADDRESS, text, sizeof text);
     text[CutMailAddressLength(text, strlen(text))] = 0;
     StoreAddress(pOem, text);
     if (pOem->bEmailNotify == 1 && !text[0])
@@ -184,7 +184,7 @@ BOOL OtherKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
         return TRUE;
     else
         MyMessageBox(hDlg, 1, 221, 0, MB_ICONWARNING, 0, 0);
-    *pnFailId = IDC_EDIT_1880;
+    *pnFailId = IDC_EMAIL_ADDRESS;
     return FALSE;
 }
 
@@ -208,7 +208,7 @@ BOOL OtherDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
     (void)hDlg;
     (void)pCtx;
     // The place of the e-mail icon stays empty.
-    return pdis->CtlID == IDC_BUTTON_2501;
+    return pdis->CtlID == IDC_EMAILNOTIFY_ICON;
 }
 
 void HandleExcel(HWND hDlg, PAGECTX *pCtx)
@@ -228,15 +228,15 @@ void HandleExcel(HWND hDlg, PAGECTX *pCtx)
 void HandleAddressUpdate(HWND hDlg, PAGECTX *pCtx)
 {
     CHAR text[261] = {};
-    GetTextA(hDlg, IDC_EDIT_1880, text, sizeof text);
+    GetTextA(hDlg, IDC_EMAIL_ADDRESS, text, sizeof text);
     size_t n = strlen(text), cut = CutMailAddressLength(text, n);
     if (cut >= n)
         return;
     DWORD start = 0, end = 0;
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1880, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    SendDlgItemMessageW(hDlg, IDC_EMAIL_ADDRESS, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
     text[cut] = 0;
-    SetTextA(hDlg, IDC_EDIT_1880, text);
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1880, EM_SETSEL, start, end);
+    SetTextA(hDlg, IDC_EMAIL_ADDRESS, text);
+    SendDlgItemMessageW(hDlg, IDC_EMAIL_ADDRESS, EM_SETSEL, start, end);
     NotifyPageChanged(hDlg, &kOtherPage, pCtx);
 }
 
@@ -268,7 +268,7 @@ void HandleDefault(HWND hDlg, PAGECTX *pCtx)
     CHAR text[kMailMax + 1] = {};
     memcpy(text, pDef->szEmailAddress, PdTextLen(pDef->szEmailAddress, kMailMax));
     StoreAddress(pOem, text);
-    SetTextA(hDlg, IDC_EDIT_1880, text);
+    SetTextA(hDlg, IDC_EMAIL_ADDRESS, text);
     if (changed) {
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, IDD_OTHERPAGE);
@@ -295,7 +295,7 @@ BOOL OtherCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     default:
         break;
     }
-    if (wParam == MAKEWPARAM(IDC_EDIT_1880, EN_UPDATE)) {
+    if (wParam == MAKEWPARAM(IDC_EMAIL_ADDRESS, EN_UPDATE)) {
         HandleAddressUpdate(hDlg, pCtx);
         return TRUE;
     }

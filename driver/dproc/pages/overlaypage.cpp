@@ -47,7 +47,7 @@ enum {
     kWmEdit = IDC_EDIT_NEWADD,              // 1255
     kCreate = IDC_CREATE_NEW_OVERLAY,       // 1276
     kOverlay = IDC_OVERLAY,                 // 1205
-    kOvlIcon = IDC_OVERLAY_1219,            // 1219
+    kOvlIcon = IDC_OVERLAY_ICON,            // 1219
     kOvlList = IDC_OVERLAY_LIST,            // 1326
     kOvlInfo = IDC_OVERLAY_INFORMATION,     // 1279
     kCopyProtect = IDC_COPY_PROTECT,        // 1164
@@ -56,18 +56,18 @@ enum {
     kDate = IDC_DATE_TIME,                  // 2113
     kDateIcon = IDC_DATETIMEPAGE,           // 2192
     kPageNo = IDC_PAGENUMBER,               // 2114
-    kPageNoIcon = IDC_DATETIMEPAGE_2193,    // 2193
+    kPageNoIcon = IDC_PAGENUMBER_ICON,    // 2193
     kDtSetting = IDC_DATE_TIME_SETTING,     // 2115
     kHF = IDC_HEADER_FOOTER,                // 1202
     kHFIcon = IDC_HEADERFOOTER,             // 2194
     kHFCombo = IDC_HFE_DEVSETTING01,        // 2116
     kHFSetting = IDC_HEADER_FOOTER_SETTING, // 1162
-    kNumbering = IDC_NUMBERING_2338,        // 2338
-    kNumIcon = IDC_NUMBERING_2340,          // 2340
+    kNumbering = IDC_HEADER_FOOTER_CHECK,        // 2338
+    kNumIcon = IDC_HEADERFOOTER_ICON,          // 2340
     kNumSetting = IDC_NUMBERING_SETTING,    // 2339
     kSoftIcon = IDC_SOFTOVERLAY,            // 2533
     kDefaultBtn = IDC_DEFAULT,              // 1032
-    kPreviewIcon = IDC_ICON_1123            // 1123
+    kPreviewIcon = IDC_VIEWTOGGLE_PICTURE            // 1123
 };
 
 // The device's answer of kind 4 and the four places read from it.
@@ -112,14 +112,14 @@ const PAGECTRL kCtrls[] = {
     {},
 };
 
-const LONG kReadOnly[] = {1235, 1123, 1130, 1131, 1132, 1133, 1134, kOvlList, kCreate, kOverlay, kDefaultBtn,
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_VIEWTOGGLE_PICTURE, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, kOvlList, kCreate, kOverlay, kDefaultBtn,
                           kWmCheck, kWmList, kDate, kPageNo, kHF, kHFCombo, kCopyProtect, kNumbering, 0};
 
-const DWORD kHelp[] = {1199, (DWORD)-1, 1235, (DWORD)-1, 1123, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580,
-                       1134, 9590, 1069, (DWORD)-1, 1208, 5010, 1280, 5010, 1255, 5350, 1202, 5360, 1162, 5362,
-                       2116, 5360, 1164, 5370, 1166, 5372, 2191, 5370, 2113, 5390, 2114, 5392, 2115, 5394,
-                       1135, (DWORD)-1, 1205, 5380, 1219, 4020, 1326, 4020, 1276, 4050, 1279, 4080,
-                       1074, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1, 1201, 9520, 1130, 11000, 1032, 9510,
+const DWORD kHelp[] = {IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580,
+                       IDC_EASYSETEDIT, 9590, IDC_SEPARATOR, (DWORD)-1, IDC_WATERMARK, 5010, IDC_WATERMARK_LIST, 5010, IDC_EDIT_NEWADD, 5350, IDC_HEADER_FOOTER, 5360, IDC_HEADER_FOOTER_SETTING, 5362,
+                       IDC_HFE_DEVSETTING01, 5360, IDC_COPY_PROTECT, 5370, IDC_COPY_PROTECT_SETTING, 5372, IDC_COPYPROTECT, 5370, IDC_DATE_TIME, 5390, IDC_PAGENUMBER, 5392, IDC_DATE_TIME_SETTING, 5394,
+                       IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_OVERLAY, 5380, IDC_OVERLAY_ICON, 4020, IDC_OVERLAY_LIST, 4020, IDC_CREATE_NEW_OVERLAY, 4050, IDC_OVERLAY_INFORMATION, 4080,
+                       IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_DEFAULT, 9510,
                        0, 0};
 
 // The page's own built-in icon rules: the overlay forms' information icon
@@ -132,7 +132,7 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
     const FEATURECAPS &caps = fs->caps;
     const OEMDEV *p = c->pOem;
     switch (s->nCtrlId) {
-    case 1219: {
+    case IDC_OVERLAY_ICON: {
         const BOOL emf = c->pDev && c->pDev->nEMFSpool != 0;
         if (c->bConnection && c->bOwnSheet) {
             if (caps.bEMFSpool && emf)
@@ -160,10 +160,10 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
         }
         return TRUE;
     }
-    case 2215: {
+    case IDC_WM_ADDEDIT: {
         if (c->bAdmin)
             return TRUE;
-        HWND h = GetDlgItem(hDlg, 1280);
+        HWND h = GetDlgItem(hDlg, IDC_WATERMARK_LIST);
         LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
         LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
         if (data == LB_ERR || data == 0)
@@ -180,7 +180,7 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 }
 
 const PAGEDEF kPage = {
-    .nTemplateId = IDD_OVERLAYPAGE_104, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_WATERMARKSFORMS,
+    .nTemplateId = IDD_OVERLAYPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_WATERMARKSFORMS,
     .nLogoIndex = 4, .dwHelpContext = 4000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Stamp/Composition Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
@@ -604,8 +604,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
                 if (id)
                     ShowDlgItem(hDlg, id, FALSE);
     // The stamps' second icons belong to other templates.
-    ShowDlgItem(hDlg, IDC_STOPICON_2195, FALSE);
-    ShowDlgItem(hDlg, IDC_STOPICON_2196, FALSE);
+    ShowDlgItem(hDlg, IDC_DATETIMEPAGE_ICON, FALSE);
+    ShowDlgItem(hDlg, IDC_PAGE_NUMBER_ICON, FALSE);
 }
 
 // Shown again: the lists rebuilt and every control set from the record.
@@ -678,11 +678,11 @@ BOOL OwnCheck(HWND hDlg, PAGECTX *pCtx, int id, BYTE *pField)
     BYTE old = *pField;
     *pField = Checked(hDlg, id) ? 1 : 0;
     LONG r = CheckPageConstraints(hDlg, id);
-    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+    if (IsConstraintUndone(r)) {
         *pField = old;
         CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
     }
-    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
     return *pField != old;
 }
 
@@ -715,12 +715,12 @@ void OnWmSelect(HWND hDlg, PAGECTX *pCtx)
         ReadWmList(hDlg, pCtx);
     }
     LONG r = CheckPageConstraints(hDlg, kWmList);
-    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+    if (IsConstraintUndone(r)) {
         pOem->wWmkListPos = old;
         memcpy(&pOem->WmkInfo, &oldInfo, sizeof oldInfo);
         SelectWatermark(hDlg, pCtx);
     }
-    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
     if (pOem->wWmkListPos != old)
         Changed(hDlg, pCtx);
     WmChanged(hDlg, pCtx, pOem->bWmk != 0);
@@ -770,13 +770,13 @@ void OnOvlSelect(HWND hDlg, PAGECTX *pCtx)
     if (!ReadOvlList(hDlg, pCtx))
         return;
     LONG r = CheckPageConstraints(hDlg, kOvlList);
-    if (r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT) {
+    if (IsConstraintUndone(r)) {
         pOem->nFormListPos = oldPos;
         memcpy(pOem->szOvlFname_PS, oldName, sizeof oldName);
         pOem->dwOvlSrcType = oldSrc;
         Send(hDlg, kOvlList, LB_SETCURSEL, (WPARAM)(LONG)oldPos);
     }
-    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
     if (pOem->nFormListPos != oldPos || lstrcmpiA(pOem->szOvlFname_PS, oldName) != 0)
         Changed(hDlg, pCtx);
     RefreshPage(hDlg, &kPage, pCtx);
@@ -804,7 +804,7 @@ void OnOvlInfo(HWND hDlg, PAGECTX *pCtx)
         if (pOem->nFormListPos >= 0)
             ReadOvlList(hDlg, pCtx);
         CheckPageConstraints(hDlg, kOvlInfo);
-        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
         Changed(hDlg, pCtx);
         RefreshPage(hDlg, &kPage, pCtx);
     }
@@ -927,7 +927,7 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     SetPageControl(hDlg, FindPageCtrl(&kPage, kPageNo), pOem);
     if (changed) {
         CheckPageConstraints(hDlg, 0);
-        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE_104);
+        DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
         Changed(hDlg, pCtx);
     }
     RefreshPage(hDlg, &kPage, pCtx);

@@ -26,11 +26,7 @@
 
 namespace {
 
-enum : LONG {
-    kSmoothCheck = 2344, kSmoothList = 2345, kTonerSave = 1009, kDraft = 2350, kResoLabel = 1165, kReso = 1013,
-    kPattern = 1307, kCompress = 1300, kThinCheck = 2352, kThinList = 2353, kBlackCheck = 2355, kBlackList = 2356,
-    kColorAdjust = 1295, kFont = 1301, kDefault = 1032, kPageId = 196
-};
+enum : LONG { kPageId = 196 };
 
 const FEATURESET *Fs()
 {
@@ -51,11 +47,11 @@ enum { CAP_DLGCOLORADJUST = 6, CAP_IMAGECOMPRESSION = 12, CAP_TONERSAVE = 14, CA
 #define CTRL_FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kSmoothCheck, .nKind = PAGECTL_CHECK, CTRL_FIELD(bSmoothing), .nCapability = -1},
-    {.nCtrlId = kTonerSave, .nKind = PAGECTL_CHECK, CTRL_FIELD(bTonerSave), .nCapability = -1},
-    {.nCtrlId = kDraft, .nKind = PAGECTL_CHECK, CTRL_FIELD(bDraftPrint), .nCapability = -1},
-    {.nCtrlId = kThinCheck, .nKind = PAGECTL_CHECK, CTRL_FIELD(bThinning), .nCapability = -1},
-    {.nCtrlId = kBlackCheck, .nKind = PAGECTL_CHECK, CTRL_FIELD(bPrintBlack), .nCapability = -1},
+    {.nCtrlId = IDC_SMOOTHING, .nKind = PAGECTL_CHECK, CTRL_FIELD(bSmoothing), .nCapability = -1},
+    {.nCtrlId = IDC_TONERSAVE, .nKind = PAGECTL_CHECK, CTRL_FIELD(bTonerSave), .nCapability = -1},
+    {.nCtrlId = IDC_DRAFTPRINT, .nKind = PAGECTL_CHECK, CTRL_FIELD(bDraftPrint), .nCapability = -1},
+    {.nCtrlId = IDC_THINNING, .nKind = PAGECTL_CHECK, CTRL_FIELD(bThinning), .nCapability = -1},
+    {.nCtrlId = IDC_PRINTBLACK, .nKind = PAGECTL_CHECK, CTRL_FIELD(bPrintBlack), .nCapability = -1},
     {},
 };
 
@@ -87,14 +83,14 @@ struct QualityList {
 };
 
 const QualityList kLists[] = {
-    {kSmoothList, FIELD(nSmoothing), CAP_SMOOTHING, CAP_SMOOTHING_OP,
+    {IDC_TONERSAVE_COMBO, FIELD(nSmoothing), CAP_SMOOTHING, CAP_SMOOTHING_OP,
      [] { return Fs() ? FsRows(Fs()->pSmoothingOp) : (const BYTE *)NULL; }},
-    {kThinList, FIELD(nThinning), CAP_THINNING, CAP_THINNING_OP,
+    {IDC_SHAPE_LINE, FIELD(nThinning), CAP_THINNING, CAP_THINNING_OP,
      [] { return Fs() ? FsRows(Fs()->pThinningOp) : (const BYTE *)NULL; }},
-    {kPattern, FIELD(nColorPattern), CAP_PATTERN, -1, [] { return IndexRows("Pattern"); }},
-    {kCompress, FIELD(nCompressMode), CAP_IMAGECOMPRESSION, -1, [] { return IndexRows("ImageCompression"); }},
-    {kReso, FIELD(byResolution), -1, -1, [] { return Fs() ? FsRows(Fs()->pResolution) : (const BYTE *)NULL; }},
-    {kBlackList, FIELD(nPrintBlack), -1, -1, [] { return IndexRows("PrintWithBlack_op"); }},
+    {IDC_COLORPATTERN, FIELD(nColorPattern), CAP_PATTERN, -1, [] { return IndexRows("Pattern"); }},
+    {IDC_COMPRESSMODE, FIELD(nCompressMode), CAP_IMAGECOMPRESSION, -1, [] { return IndexRows("ImageCompression"); }},
+    {IDC_RESOLUTION, FIELD(byResolution), -1, -1, [] { return Fs() ? FsRows(Fs()->pResolution) : (const BYTE *)NULL; }},
+    {IDC_PRINT_BLACK, FIELD(nPrintBlack), -1, -1, [] { return IndexRows("PrintWithBlack_op"); }},
 };
 
 bool ListOffered(const QualityList &l)
@@ -191,7 +187,7 @@ bool ReadList(HWND hDlg, const QualityList &l, OEMDEV *p)
     if (!r)
         return false;
     WriteField(p, l, RowId(r));
-    if (l.nId == kReso) {
+    if (l.nId == IDC_RESOLUTION) {
         RESOLUTIONITEM row;
         memcpy(&row, r, sizeof row);
         p->nResoH = row.nResoH;
@@ -233,15 +229,15 @@ void QualityRefresh(HWND hDlg, PAGECTX *pCtx)
     const OEMDEV *p = GetPageOEMDev(pCtx);
     if (!p)
         return;
-    if (ItemCount(hDlg, kReso) == 1) {
-        EnableWindow(GetDlgItem(hDlg, kResoLabel), FALSE);
-        EnableWindow(GetDlgItem(hDlg, kReso), FALSE);
+    if (ItemCount(hDlg, IDC_RESOLUTION) == 1) {
+        EnableWindow(GetDlgItem(hDlg, IDC_RESOLUTION_LABEL), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_RESOLUTION), FALSE);
     }
     if (Cap(CAP_SMOOTHING) && Cap(CAP_SMOOTHING_OP))
-        EnableIfShown(hDlg, kSmoothList, p->bSmoothing && ItemCount(hDlg, kSmoothList) != 1);
+        EnableIfShown(hDlg, IDC_TONERSAVE_COMBO, p->bSmoothing && ItemCount(hDlg, IDC_TONERSAVE_COMBO) != 1);
     if (Cap(CAP_THINNING) && Cap(CAP_THINNING_OP))
-        EnableIfShown(hDlg, kThinList, p->bThinning && ItemCount(hDlg, kThinList) != 1);
-    EnableIfShown(hDlg, kBlackList, p->bPrintBlack != 0);
+        EnableIfShown(hDlg, IDC_SHAPE_LINE, p->bThinning && ItemCount(hDlg, IDC_SHAPE_LINE) != 1);
+    EnableIfShown(hDlg, IDC_PRINT_BLACK, p->bPrintBlack != 0);
     EnableDevWebPageButton(hDlg, pCtx);
 }
 
@@ -252,23 +248,23 @@ void QualityInit(HWND hDlg, PAGECTX *pCtx)
             ShowDlgItem(hDlg, id, FALSE);
     };
     if (!Cap(CAP_DLGCOLORADJUST))
-        hide({kColorAdjust});
+        hide({IDC_COLORADJUSTMENT});
     if (!Cap(CAP_TONERSAVE))
-        hide({kTonerSave, 1167});
+        hide({IDC_TONERSAVE, 1167});
     if (!Cap(CAP_DRAFTPRINT))
-        hide({kDraft, 2349});
+        hide({IDC_DRAFTPRINT, 2349});
     if (!Cap(CAP_SMOOTHING))
-        hide({kSmoothCheck, 2343, kSmoothList});
+        hide({IDC_SMOOTHING, 2343, IDC_TONERSAVE_COMBO});
     else if (!Cap(CAP_SMOOTHING_OP))
-        hide({kSmoothList});
+        hide({IDC_TONERSAVE_COMBO});
     if (!Cap(CAP_THINNING))
-        hide({kThinCheck, 2351, kThinList});
+        hide({IDC_THINNING, 2351, IDC_SHAPE_LINE});
     else if (!Cap(CAP_THINNING_OP))
-        hide({kThinList});
+        hide({IDC_SHAPE_LINE});
     if (!Cap(CAP_PATTERN))
-        hide({1304, kPattern});
+        hide({1304, IDC_COLORPATTERN});
     if (!Cap(CAP_IMAGECOMPRESSION))
-        hide({1299, kCompress});
+        hide({1299, IDC_COMPRESSMODE});
     FillAndSetLists(hDlg, pCtx, true);
 }
 
@@ -338,7 +334,7 @@ BOOL QualityCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             memcpy(&before, p, sizeof before);
             if (ReadList(hDlg, l, p)) {
                 LONG r = CheckPageConstraints(hDlg, id);
-                if (r == 100 || r == 101)
+                if (IsConstraintUndone(r))
                     memcpy(p, &before, sizeof before);
             }
             SelectList(hDlg, l, p);
@@ -353,21 +349,21 @@ BOOL QualityCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kColorAdjust:
+    case IDC_COLORADJUSTMENT:
         if (OpenColorAdjustment(hDlg, pCtx) == 1) {
             NotifyPageChanged(hDlg, &kQualityPage, pCtx);
             RefreshPage(hDlg, &kQualityPage, pCtx);
         }
         InvalidateRect(hDlg, NULL, FALSE);
         return TRUE;
-    case kFont:
+    case IDC_FONTSETTING_BUTTON:
         if (OpenFontSettingDlg(hDlg, pCtx) == 1) {
             NotifyPageChanged(hDlg, &kQualityPage, pCtx);
             RefreshPage(hDlg, &kQualityPage, pCtx);
         }
         return TRUE;
-    case kDefault: {
-        FocusDlgItem(hDlg, kDefault);
+    case IDC_DEFAULT: {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);
         bool changed = false;
         if (d)
@@ -399,23 +395,23 @@ BOOL QualityKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
     return TRUE;
 }
 
-const LONG kReadOnly[] = {1236, 1123, 1130, 1131, 1132, 1133, 1134, 2344, 2345, 1009, 2350, 1165,
-                          1013, 1304, 1307, 1299, 1300, 2352, 2353, 2355, 2356, 1032, 0};
+const LONG kReadOnly[] = {IDC_PRINT_BLACK_PICTURE, IDC_VIEWTOGGLE_PICTURE, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_TONERSAVE, IDC_DRAFTPRINT, IDC_RESOLUTION_LABEL,
+                          IDC_RESOLUTION, IDC_COLORPATTERN_LABEL, IDC_COLORPATTERN, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_THINNING, IDC_SHAPE_LINE, IDC_PRINTBLACK, IDC_PRINT_BLACK, IDC_DEFAULT, 0};
 
 const DWORD kHelpIds[] = {
-    1199, (DWORD)-1, 1236, (DWORD)-1, 1123, (DWORD)-1, 1069, (DWORD)-1, 1135, (DWORD)-1, 1074, (DWORD)-1,
-    1015, (DWORD)-1, 1016, (DWORD)-1, 1131, 9570, 1132, 9570, 1133, 9580, 1134, 9590, 1292, 6010, 1060, 6010,
-    1061, 6010, 1295, 6020, 1117, 6030, 1019, 6030, 1028, 6030, 1119, 6040, 1007, 6040, 1165, 6050, 1297, 6050,
-    1013, 6050, 2257, 6061, 2256, 6061, 2259, 6062, 2258, 6062, 1168, 6070, 1310, 6070, 1299, 6080, 1300, 6080,
-    2354, 6081, 2355, 6081, 2356, 6081, 1167, 6082, 1009, 6082, 2349, 6083, 2350, 6083, 2343, 6084, 2344, 6084,
-    2345, 6084, 2351, 6085, 2352, 6085, 2353, 6085, 1301, 6090, 1129, 6100, 1304, 6110, 1307, 6110, 2213, 6120,
-    1298, 6120, 1832, 6500, 1833, 6500, 1834, 6510, 1835, 6510, 1032, 9510, 1201, 9520, 1130, 11000, 0, 0};
+    IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PRINT_BLACK_PICTURE, (DWORD)-1, IDC_VIEWTOGGLE_PICTURE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_SEPARATOR_LINE, (DWORD)-1,
+    IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580, IDC_EASYSETEDIT, 9590, IDC_COLOR_MODE_LABEL, 6010, IDC_FULL_COLOR_LABEL, 6010,
+    IDC_GRAYSCALE_LABEL, 6010, IDC_COLORADJUSTMENT, 6020, IDC_COLOR_MODE_ICON, 6030, IDC_COLOR_MATCHING_LABEL, 6030, IDC_COLOR_SETTING_LABEL, 6030, IDC_QUALITY_COLOR_MODE_ICON, 6040, IDC_COLOR_DETAIL_LABEL, 6040, IDC_RESOLUTION_LABEL, 6050, IDC_RESOLUTION_ICON, 6050,
+    IDC_RESOLUTION, 6050, IDC_4_POINT_TEXT_LABEL_ICON, 6061, IDC_4_POINT_TEXT_LABEL, 6061, IDC_2D_BARCODE_LABEL_ICON, 6062, IDC_2D_BARCODE_LABEL, 6062, IDC_QUALITY_COLOR_COLOR_MODE_ICON, 6070, IDC_COLOR_SEPARATION_LABEL, 6070, IDC_COMPRESSMODE_LABEL, 6080, IDC_COMPRESSMODE, 6080,
+    IDC_PRINTBLACK_ICON, 6081, IDC_PRINTBLACK, 6081, IDC_PRINT_BLACK, 6081, IDC_TONERSAVE_ICON, 6082, IDC_TONERSAVE, 6082, IDC_DRAFTPRINT_ICON, 6083, IDC_DRAFTPRINT, 6083, IDC_FAVOURITE_SETTINGS_SMOOTHING_ICON, 6084, IDC_SMOOTHING, 6084,
+    IDC_TONERSAVE_COMBO, 6084, IDC_THINNING_ICON, 6085, IDC_THINNING, 6085, IDC_SHAPE_LINE, 6085, IDC_FONTSETTING_BUTTON, 6090, IDC_PRINT_COLOR_LABEL, 6100, IDC_COLORPATTERN_LABEL, 6110, IDC_COLORPATTERN, 6110, IDC_GLOSSY_MODE_LABEL_ICON, 6120,
+    IDC_GLOSSY_MODE_LABEL, 6120, IDC_COLOR_SELECT_LABEL, 6500, IDC_SELECT_COLOR_LABEL, 6500, IDC_TWO_COLOR_MODE_LABEL, 6510, IDC_TWO_COLORS_LABEL, 6510, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, 0, 0};
 
 // The page's own built-in icon rule: the resolution's stop icon while the
 // spreadsheet program's job control is on.
 static BOOL QualityConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 {
-    if (s->nCtrlId != 1297)
+    if (s->nCtrlId != IDC_RESOLUTION_ICON)
         return FALSE;
     if (!IsConstraintRowDisabled(c, "Resolution") && IsExcelJobCtrlOn(c->pWork))
         ShowBuiltinIcon(c, s, 253, FALSE, FALSE);
@@ -423,7 +419,7 @@ static BOOL QualityConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 }
 
 const PAGEDEF kQualityPage = {
-    .nTemplateId = IDD_QUALITYPAGE_196, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_QUALITY, .nLogoIndex = 6,
+    .nTemplateId = IDD_QUALITYPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_QUALITY, .nLogoIndex = 6,
     .dwHelpContext = 6000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Quality Tab"), .pfnInit = QualityInit, .pfnRefresh = QualityRefresh,
     .pfnCommand = QualityCommand, .pfnKillActive = QualityKillActive,
@@ -437,12 +433,12 @@ INT_PTR CALLBACK Prc_DocQualityMonoProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
     if (uMsg == WM_MEASUREITEM && lParam) {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
         switch (mis->CtlID) {
-        case kReso:
-        case kCompress:
-        case kPattern:
-        case kSmoothList:
-        case kThinList:
-        case kBlackList:
+        case IDC_RESOLUTION:
+        case IDC_COMPRESSMODE:
+        case IDC_COLORPATTERN:
+        case IDC_TONERSAVE_COMBO:
+        case IDC_SHAPE_LINE:
+        case IDC_PRINT_BLACK:
             mis->itemHeight = 16;
             return TRUE;
         default:

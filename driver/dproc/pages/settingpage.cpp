@@ -13,21 +13,11 @@
 #include "system/prnquery.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
+#include "constraints/constrcheck.h"
 #include <prsht.h>
 #include <string.h>
 
 namespace {
-
-const LONG kIdEmfSpool = 2266;
-const LONG kIdConstMsg = 1106;
-const LONG kIdServerForm = 1238;
-const LONG kIdFirstSheetAll = 1864;
-const LONG kIdHardSecurity = 1863;
-const LONG kIdVerifyAuth = 2189;
-const LONG kIdPopupAuth = 2190;
-const LONG kIdCustomPaper = 1232;
-const LONG kIdEmfStop = 2503;
-const LONG kIdSummary = 1104;
 
 // A switch: its box and its field of the installed-options record.
 struct Switch {
@@ -36,22 +26,22 @@ struct Switch {
 };
 // In the order the page reads them back.
 const Switch kSwitches[] = {
-    {kIdEmfSpool, offsetof(DEVOPTION, nEMFSpool)},
-    {kIdConstMsg, offsetof(DEVOPTION, nDisplayConstMsg)},
-    {kIdServerForm, offsetof(DEVOPTION, nUseServerForm)},
-    {kIdFirstSheetAll, offsetof(DEVOPTION, nFirstSheetAll)},
-    {kIdHardSecurity, offsetof(DEVOPTION, nHardSecurityMode)},
-    {kIdVerifyAuth, offsetof(DEVOPTION, nVerifyAuthentic)},
-    {kIdPopupAuth, offsetof(DEVOPTION, nPopupAuthenticDlg)},
+    {IDC_USE_EMF_SPOOLING, offsetof(DEVOPTION, nEMFSpool)},
+    {IDC_DISPLAY_CONSTRAINT_MESSAGE, offsetof(DEVOPTION, nDisplayConstMsg)},
+    {IDC_USE_PRINT_SERVER_PROPERTIES_FORM, offsetof(DEVOPTION, nUseServerForm)},
+    {IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, offsetof(DEVOPTION, nFirstSheetAll)},
+    {IDC_HARDENING_SECURITY_MODE, offsetof(DEVOPTION, nHardSecurityMode)},
+    {IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, offsetof(DEVOPTION, nVerifyAuthentic)},
+    {IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, offsetof(DEVOPTION, nPopupAuthenticDlg)},
 };
 
 // Every switch is printer-wide: a user without the right to change the
 // printer's settings may change none of them.
-const LONG kReadOnly[] = {kIdEmfSpool,      kIdConstMsg,   kIdServerForm, kIdFirstSheetAll, kIdHardSecurity,
-                          kIdVerifyAuth,    kIdPopupAuth,  kIdCustomPaper, 0};
+const LONG kReadOnly[] = {IDC_USE_EMF_SPOOLING,      IDC_DISPLAY_CONSTRAINT_MESSAGE,   IDC_USE_PRINT_SERVER_PROPERTIES_FORM, IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, IDC_HARDENING_SECURITY_MODE,
+                          IDC_VERIFIED_ATTESTATION_BEFORE_PRINT,    IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT,  IDC_CUSTOM_PAPER_SETTING, 0};
 
-const DWORD kHelp[] = {1083, 8010, 2266, 8040, 1106, 8050, 1238, 8060, 1232, 8070, 1104, 11100, 1200, 11100,
-                       1864, 8075, 1863, 8080, 2189, 8082, 2190, 8084, 1015, (DWORD)-1, 1016, (DWORD)-1, 0, 0};
+const DWORD kHelp[] = {IDC_PRINTER_SETTINGS_LABEL, 8010, IDC_USE_EMF_SPOOLING, 8040, IDC_DISPLAY_CONSTRAINT_MESSAGE, 8050, IDC_USE_PRINT_SERVER_PROPERTIES_FORM, 8060, IDC_CUSTOM_PAPER_SETTING, 8070, IDC_SUMMARY, 11100, IDC_MEDIA_TYPE_SETTING_LINE, 11100,
+                       IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, 8075, IDC_HARDENING_SECURITY_MODE, 8080, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, 8082, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, 8084, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, 0, 0};
 
 const FEATURECAPS *Caps()
 {
@@ -97,14 +87,14 @@ SHORT BoxState(HWND hDlg, LONG id)
 
 void InitSettingPage(HWND hDlg, PAGECTX *pCtx)
 {
-    SubclassPreviewPane(IDD_SETTINGPAGE_157, hDlg, pCtx);
+    SubclassPreviewPane(IDD_SETTINGPAGE, hDlg, pCtx);
     ResetPreviewPaneScroll(hDlg, pCtx, 0, 0);
     if (!Has(&FEATURECAPS::bFirstSheetAll))
-        ShowDlgItem(hDlg, kIdFirstSheetAll, FALSE);
+        ShowDlgItem(hDlg, IDC_SETTING_OF_FIRST_SHEET_SUCCEEDED_TO_, FALSE);
     if (!Has(&FEATURECAPS::bHardSecurityMode))
-        ShowDlgItem(hDlg, kIdHardSecurity, FALSE);
+        ShowDlgItem(hDlg, IDC_HARDENING_SECURITY_MODE, FALSE);
     if (!Has(&FEATURECAPS::bVerifyAuthentic))
-        ShowDlgItem(hDlg, kIdVerifyAuth, FALSE);
+        ShowDlgItem(hDlg, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, FALSE);
 }
 
 // The state refresher; the framework runs the read-only loop after it.
@@ -117,20 +107,20 @@ void RefreshSettingPage(HWND hDlg, PAGECTX *pCtx)
         for (const Switch &s : kSwitches)
             SetBox(hDlg, s, d);
     BOOL emf = Has(&FEATURECAPS::bEMFSpool);
-    ShowDlgItem(hDlg, kIdEmfStop, emf);
-    ShowDlgItem(hDlg, kIdEmfSpool, emf);
+    ShowDlgItem(hDlg, IDC_USE_EMF_SPOOLING_ICON, emf);
+    ShowDlgItem(hDlg, IDC_USE_EMF_SPOOLING, emf);
     // Attestation at print time cannot run through an EMF-spooled printer
     // connection on systems before NT 6.
     BOOL enable = !(emf && d && d->nEMFSpool == 1 && !IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)));
-    EnableVisibleWnd(GetDlgItem(hDlg, kIdVerifyAuth), enable);
-    EnableVisibleWnd(GetDlgItem(hDlg, kIdPopupAuth), enable);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT), enable);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT), enable);
 }
 
 extern const PAGEDEF kSettingPage;
 
 void AfterSwitch(HWND hDlg, PAGECTX *pCtx, BOOL changed)
 {
-    DispHintControl(hDlg, pCtx, IDD_SETTINGPAGE_157);
+    DispHintControl(hDlg, pCtx, IDD_SETTINGPAGE);
     if (changed)
         NotifyPageChanged(hDlg, &kSettingPage, pCtx);
     RefreshPage(hDlg, &kSettingPage, pCtx);
@@ -142,7 +132,7 @@ BOOL SettingCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (HIWORD(wParam) != BN_CLICKED)
         return FALSE;
     LONG id = LOWORD(wParam);
-    if (id == kIdCustomPaper) {
+    if (id == IDC_CUSTOM_PAPER_SETTING) {
         // The dialog stores its papers itself: the sheet has nothing to
         // apply for them.
         PDUIMODEL *pUi = PdModule()->pUi;
@@ -156,23 +146,23 @@ BOOL SettingCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (!d)
         return TRUE;
     SHORT old = GetSwitch(d, *s);
-    if (id == kIdEmfSpool) {
+    if (id == IDC_USE_EMF_SPOOLING) {
         // The rules may change other printer-wide settings with it: a No
         // to their question puts the whole record back.
         DEVOPTION saved;
         memcpy(&saved, d, sizeof saved);
         PutSwitch(d, *s, BoxState(hDlg, id));
         LONG r = CheckPageConstraints(hDlg, id);
-        if (r == 100)
+        if (r == CONSTR_RESULT_REFUSED)
             memcpy(d, &saved, sizeof saved);
-        else if (r == 101)
+        else if (r == CONSTR_RESULT_CONFLICT)
             PutSwitch(d, *s, old);
-        if (r == 100 || r == 101)
+        if (IsConstraintUndone(r))
             SetBox(hDlg, *s, d);
     } else {
         PutSwitch(d, *s, BoxState(hDlg, id));
         LONG r = CheckPageConstraints(hDlg, id);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             PutSwitch(d, *s, old);
             SetBox(hDlg, *s, d);
         }
@@ -193,16 +183,16 @@ BOOL SettingKillActive(HWND hDlg, PAGECTX *pCtx, LONG *)
 
 BOOL SettingDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
-    if ((LONG)pdis->CtlID != kIdSummary)
+    if ((LONG)pdis->CtlID != IDC_SUMMARY)
         return FALSE;
-    DrawPreviewPane(IDD_SETTINGPAGE_157, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
+    DrawPreviewPane(IDD_SETTINGPAGE, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
     return TRUE;
 }
 
 const PAGECTRL kSettingCtrls[] = {{}};
 
 const PAGEDEF kSettingPage = {
-    .nTemplateId = IDD_SETTINGPAGE_157, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_SETTINGS,
+    .nTemplateId = IDD_SETTINGPAGE, .nKind = PAGEKIND_PRINTER, .nTextTable = CTRLTEXT_SETTINGS,
     .dwHelpContext = 8000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kSettingCtrls,
     .pszClipName = WSTR("Setting"), .pfnInit = InitSettingPage, .pfnRefresh = RefreshSettingPage,
     .pfnCommand = SettingCommand, .pfnKillActive = SettingKillActive, .pfnDrawItem = SettingDrawItem,

@@ -24,21 +24,21 @@ const WCHAR kSubVersion[] = WSTR("1.0.0");
 const size_t kListMax = 289;
 const size_t kLineMax = 259;
 
-const DWORD kPageHelp[] = {IDC_PICTURE_1224, (DWORD)-1, IDC_THE_PRINTER_S_DRIVER_NAME, (DWORD)-1,
-                           IDC_NO_TEXT_IS_SET, (DWORD)-1, IDC_LABEL_1170, (DWORD)-1,
-                           IDC_THE_THREE_COPYRIGHT_LINES, (DWORD)-1, IDC_THE_THREE_COPYRIGHT_LINES_1172, (DWORD)-1,
-                           IDC_THE_THREE_COPYRIGHT_LINES_1174, (DWORD)-1, 0, 0};
-const DWORD kDialogHelp[] = {IDC_PICTURE_1224, (DWORD)-1, IDC_THE_PRINTER_S_DRIVER_NAME, (DWORD)-1,
-                             IDC_NO_TEXT_IS_SET, (DWORD)-1, IDC_LABEL_1170, (DWORD)-1,
-                             IDC_THE_THREE_COPYRIGHT_LINES, (DWORD)-1, IDC_THE_THREE_COPYRIGHT_LINES_1172, (DWORD)-1,
-                             IDC_THE_THREE_COPYRIGHT_LINES_1174, (DWORD)-1, IDC_VERSIONINFO_CLOSE, 9110, 0, 0};
+const DWORD kPageHelp[] = {IDC_THE_PRINTER_S_DRIVER_NAME_PICTURE, (DWORD)-1, IDC_THE_PRINTER_S_DRIVER_NAME, (DWORD)-1,
+                           IDC_NO_TEXT_IS_SET, (DWORD)-1, IDC_THE_COMPONENT_VERSION_LIST_LABEL, (DWORD)-1,
+                           IDC_THE_THREE_COPYRIGHT_LINES, (DWORD)-1, IDC_COPYRIGHT_NOTICE_LINE_2_LABEL, (DWORD)-1,
+                           IDC_COPYRIGHT_NOTICE_LINE_3_LABEL, (DWORD)-1, 0, 0};
+const DWORD kDialogHelp[] = {IDC_THE_PRINTER_S_DRIVER_NAME_PICTURE, (DWORD)-1, IDC_THE_PRINTER_S_DRIVER_NAME, (DWORD)-1,
+                             IDC_NO_TEXT_IS_SET, (DWORD)-1, IDC_THE_COMPONENT_VERSION_LIST_LABEL, (DWORD)-1,
+                             IDC_THE_THREE_COPYRIGHT_LINES, (DWORD)-1, IDC_COPYRIGHT_NOTICE_LINE_2_LABEL, (DWORD)-1,
+                             IDC_COPYRIGHT_NOTICE_LINE_3_LABEL, (DWORD)-1, IDC_VERSIONINFO_CLOSE, 9110, 0, 0};
 const DWORD kPageHelpContext = 9000;
 
-const int kCentred[] = {IDC_THE_PRINTER_S_DRIVER_NAME, IDC_LABEL_1170, IDC_THE_COMPONENT_VERSION_LIST,
-                        IDC_THE_THREE_COPYRIGHT_LINES, IDC_THE_THREE_COPYRIGHT_LINES_1172,
-                        IDC_THE_THREE_COPYRIGHT_LINES_1174};
-const int kCopyrightIds[COPYRIGHT_LINES] = {IDC_THE_THREE_COPYRIGHT_LINES, IDC_THE_THREE_COPYRIGHT_LINES_1172,
-                                            IDC_THE_THREE_COPYRIGHT_LINES_1174};
+const int kCentred[] = {IDC_THE_PRINTER_S_DRIVER_NAME, IDC_THE_COMPONENT_VERSION_LIST_LABEL, IDC_THE_COMPONENT_VERSION_LIST,
+                        IDC_THE_THREE_COPYRIGHT_LINES, IDC_COPYRIGHT_NOTICE_LINE_2_LABEL,
+                        IDC_COPYRIGHT_NOTICE_LINE_3_LABEL};
+const int kCopyrightIds[COPYRIGHT_LINES] = {IDC_THE_THREE_COPYRIGHT_LINES, IDC_COPYRIGHT_NOTICE_LINE_2_LABEL,
+                                            IDC_COPYRIGHT_NOTICE_LINE_3_LABEL};
 
 PDUIMODEL *Ui()
 {
@@ -128,7 +128,7 @@ void FillVersionTexts(HWND hDlg, PAGECTX *pCtx, const CTRLTEXTTABLE *pTable)
     WCHAR ver[VERSION_TEXT_CCH];
     PdCopyText(ver, VERSION_TEXT_CCH, pUi->szDriverVersion);
     Append(line, ARRAYSIZE(line), ver);
-    SetDlgItemTextW(hDlg, IDC_LABEL_1170, line);
+    SetDlgItemTextW(hDlg, IDC_THE_COMPONENT_VERSION_LIST_LABEL, line);
 
     WCHAR list[kListMax + 1];
     size_t label = 0;
@@ -148,7 +148,7 @@ void FillVersionTexts(HWND hDlg, PAGECTX *pCtx, const CTRLTEXTTABLE *pTable)
 // The logo over the driver name, then the texts centred in the window.
 void PaintVersion(HWND hDlg)
 {
-    ShowDlgItem(hDlg, IDC_PICTURE_1224, FALSE);
+    ShowDlgItem(hDlg, IDC_THE_PRINTER_S_DRIVER_NAME_PICTURE, FALSE);
     RECT client, name = {};
     GetClientRect(hDlg, &client);
     GetDlgItemRect(hDlg, IDC_THE_PRINTER_S_DRIVER_NAME, &name);

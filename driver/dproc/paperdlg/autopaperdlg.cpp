@@ -19,9 +19,9 @@ namespace {
 
 const LONG kInfoBox = 1845, kDefault = 1032;
 
-const DWORD kHelpIds[] = {1845, 1600, 1844, 1600, 1005, 1610, 1003, 1610, 1084, 1620, 1086, 1620, 1089, 1630,
-                          1091, 1630, 1097, 1640, 1094, 1640, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1845, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1032, 0};
+const DWORD kHelpIds[] = {IDC_MEDIA_TYPE_INFO, 1600, IDC_TRAY_LIST, 1600, IDC_PAPER_SELECT_LABEL, 1610, IDC_PAPER_SELECT, 1610, IDC_BASIC_WEIGHT, 1620, IDC_BASIC_WEIGHT_COMBO, 1620, IDC_PAPER_COLOR, 1630,
+                          IDC_PAPER_COLOR_COMBO, 1630, IDC_OPENING_LABEL, 1640, IDC_OPENING, 1640, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_MEDIA_TYPE_INFO, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_OPENING_LABEL, IDC_OPENING, IDC_DEFAULT, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 // The column count of the information list's last fill, on the window.
@@ -65,7 +65,7 @@ void OnSetting(HWND hDlg, PAGECTX *pCtx, int s)
     SHORT oldType = o->nMediaType;
     SetMediaSetting(&o->PTInfoAuto, s, v);
     LONG r = CheckPageConstraints(hDlg, g_MediaSettings[s].nComboId);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         SetMediaSetting(&o->PTInfoAuto, s, old);
         if (s == MEDIASET_TYPE)
             o->nMediaType = oldType;

@@ -15,21 +15,16 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "constraints/constrcheck.h"
 #include <initializer_list>
 
 namespace {
 
-enum : LONG {
-    kModeGroup = 1410, kPicture = 1591, kParallel = 1242, kStretch = 1243, kFrontLabel = 1343, kFrontEdit = 1362,
-    kFrontSpin = 1364, kFrontRange = 1347, kBackLabel = 1345, kBackEdit = 1365, kBackSpin = 1367, kBackRange = 1348,
-    kSame = 1423, kUnitGroup = 1409, kMM = 1240, kInch = 1241, kDefault = 1032,
-};
-
-const DWORD kHelpIds[] = {1410, 2340, 1591, 2340, 1242, 2340, 1243, 2340, 1343, 2300, 1362, 2300, 1364, 2300,
-                          1347, 2300, 1345, 2310, 1399, 2310, 1365, 2310, 1367, 2310, 1348, 2310, 1423, 2320,
-                          1409, 2330, 1240, 2330, 1241, 2330, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1235, 1410, 1242, 1243, 1343, 1362, 1364, 1347, 1345, 1365,
-                          1367, 1348, 1423, 1409, 1240, 1241, 1032, 0};
+const DWORD kHelpIds[] = {IDC_SHIFT_MODE, 2340, IDC_BINDING_PICTURE, 2340, IDC_PARALLEL, 2340, IDC_STRETCH, 2340, IDC_FRONT_SIDE_LABEL, 2300, IDC_UNIT_FRONT_SIDE, 2300, IDC_FRONT_SIDE_SPIN, 2300,
+                          IDC_FRONT_MARGIN, 2300, IDC_BACK_SIDE_LABEL, 2310, IDC_STOP_INFO_ICON, 2310, IDC_UNIT_BACK_SIDE, 2310, IDC_BACK_SIDE_SPIN, 2310, IDC_BACK_MARGIN, 2310, IDC_SAME_AS_FRONT_SIDE, 2320,
+                          IDC_UNIT, 2330, IDC_MM, 2330, IDC_INCH, 2330, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_SHIFT_MODE, IDC_PARALLEL, IDC_STRETCH, IDC_FRONT_SIDE_LABEL, IDC_UNIT_FRONT_SIDE, IDC_FRONT_SIDE_SPIN, IDC_FRONT_MARGIN, IDC_BACK_SIDE_LABEL, IDC_UNIT_BACK_SIDE,
+                          IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN, IDC_SAME_AS_FRONT_SIDE, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
@@ -41,9 +36,9 @@ struct Side {
     SHORT OEMDEV::*pMM;
     SHORT OEMDEV::*pInch;
 };
-const Side kFront = {kFrontEdit, kFrontSpin, kFrontRange, RANGE_BINDSHIFT_FRONT, &OEMDEV::nBindingUp,
+const Side kFront = {IDC_UNIT_FRONT_SIDE, IDC_FRONT_SIDE_SPIN, IDC_FRONT_MARGIN, RANGE_BINDSHIFT_FRONT, &OEMDEV::nBindingUp,
                      &OEMDEV::nBindingUp_Inch};
-const Side kBack = {kBackEdit, kBackSpin, kBackRange, RANGE_BINDSHIFT_BACK, &OEMDEV::nBindingDown,
+const Side kBack = {IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN, RANGE_BINDSHIFT_BACK, &OEMDEV::nBindingDown,
                     &OEMDEV::nBindingDown_Inch};
 
 } // namespace
@@ -118,11 +113,11 @@ void ShowSide(HWND hDlg, const OEMDEV *o, const Side &s)
 
 void ShowChoices(HWND hDlg, const OEMDEV *o)
 {
-    CheckDlgButton(hDlg, kMM, o->byBindingUnit ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, kInch, o->byBindingUnit ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kParallel, o->nBindingMode == 1 ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, kStretch, o->nBindingMode == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kSame, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_MM, o->byBindingUnit ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_INCH, o->byBindingUnit ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_PARALLEL, o->nBindingMode == 1 ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_STRETCH, o->nBindingMode == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_SAME_AS_FRONT_SIDE, o->bBindingSame ? BST_CHECKED : BST_UNCHECKED);
 }
 
 BOOL StoreSide(HWND hDlg, OEMDEV *o, const Side &s, BOOL bClamp)
@@ -168,8 +163,8 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     if (!o)
         return;
     BOOL twoSided = o->nDuplex != 1;
-    EnableVisibleWnd(GetDlgItem(hDlg, kSame), twoSided);
-    for (LONG id : {kBackLabel, kBackEdit, kBackSpin, kBackRange})
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_SAME_AS_FRONT_SIDE), twoSided);
+    for (LONG id : {IDC_BACK_SIDE_LABEL, IDC_UNIT_BACK_SIDE, IDC_BACK_SIDE_SPIN, IDC_BACK_MARGIN})
         EnableVisibleWnd(GetDlgItem(hDlg, id), twoSided && !o->bBindingSame);
 }
 
@@ -220,7 +215,7 @@ void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Side &s)
         SendDlgItemMessageW(hDlg, s.nSpin, UDM_SETPOS, 0, MAKELPARAM((WORD)(SHORT)v, 0));
     StoreSide(hDlg, o, s, FALSE);
     if (&s == &kFront && o->bBindingSame)
-        SetDlgItemTextW(hDlg, kBackEdit, cut);
+        SetDlgItemTextW(hDlg, IDC_UNIT_BACK_SIDE, cut);
 }
 
 BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
@@ -260,8 +255,8 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return TRUE;
-    o->byBindingUnit = IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1;
-    o->bBindingSame = IsDlgButtonChecked(hDlg, kSame) == BST_CHECKED ? 1 : 0;
+    o->byBindingUnit = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1;
+    o->bBindingSame = IsDlgButtonChecked(hDlg, IDC_SAME_AS_FRONT_SIDE) == BST_CHECKED ? 1 : 0;
     if (!StoreSide(hDlg, o, kFront, FALSE)) {
         Warn(hDlg, o, kFront);
         return FALSE;
@@ -272,13 +267,13 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         Warn(hDlg, o, kBack);
         return FALSE;
     }
-    o->nBindingMode = IsDlgButtonChecked(hDlg, kParallel) == BST_CHECKED ? 0 : 1;
+    o->nBindingMode = IsDlgButtonChecked(hDlg, IDC_PARALLEL) == BST_CHECKED ? 0 : 1;
     return TRUE;
 }
 
 void Default(HWND hDlg, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!o || !d)
@@ -318,7 +313,7 @@ BOOL ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE v, LONG id)
     BYTE old = *pField;
     *pField = v;
     LONG r = CheckPageConstraints(hDlg, id);
-    BOOL kept = r != 100 && r != 101;
+    BOOL kept = !IsConstraintUndone(r);
     if (!kept) {
         *pField = old;
         ShowChoices(hDlg, GetPageOEMDev(pCtx));
@@ -334,25 +329,25 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return FALSE;
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && (id == kFrontEdit || id == kBackEdit)) {
-        OnEditChange(hDlg, pCtx, id == kFrontEdit ? kFront : kBack);
+    if (code == EN_CHANGE && (id == IDC_UNIT_FRONT_SIDE || id == IDC_UNIT_BACK_SIDE)) {
+        OnEditChange(hDlg, pCtx, id == IDC_UNIT_FRONT_SIDE ? kFront : kBack);
         return TRUE;
     }
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kSame:
-        if (ChangeByte(hDlg, pCtx, &o->bBindingSame, IsDlgButtonChecked(hDlg, kSame) == BST_CHECKED, id) &&
+    case IDC_SAME_AS_FRONT_SIDE:
+        if (ChangeByte(hDlg, pCtx, &o->bBindingSame, IsDlgButtonChecked(hDlg, IDC_SAME_AS_FRONT_SIDE) == BST_CHECKED, id) &&
             o->bBindingSame) {
             CopyFrontToBack(o);
             ShowSide(hDlg, o, kBack);
         }
         break;
-    case kMM:
-    case kInch: {
+    case IDC_MM:
+    case IDC_INCH: {
         StoreSide(hDlg, o, kFront, TRUE);
         StoreSide(hDlg, o, kBack, TRUE);
-        ChangeByte(hDlg, pCtx, &o->byBindingUnit, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1, id);
+        ChangeByte(hDlg, pCtx, &o->byBindingUnit, IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1, id);
         SetRanges(hDlg, o);
         ShowSide(hDlg, o, kFront);
         ShowSide(hDlg, o, kBack);
@@ -362,14 +357,14 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         ShowSide(hDlg, o, kBack);
         break;
     }
-    case kParallel:
-    case kStretch:
-        ChangeByte(hDlg, pCtx, &o->nBindingMode, IsDlgButtonChecked(hDlg, kParallel) == BST_CHECKED ? 0 : 1, id);
-        InvalidateRect(GetDlgItem(hDlg, kPicture), NULL, TRUE);
+    case IDC_PARALLEL:
+    case IDC_STRETCH:
+        ChangeByte(hDlg, pCtx, &o->nBindingMode, IsDlgButtonChecked(hDlg, IDC_PARALLEL) == BST_CHECKED ? 0 : 1, id);
+        InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
         break;
-    case kDefault:
+    case IDC_DEFAULT:
         Default(hDlg, pCtx);
-        InvalidateRect(GetDlgItem(hDlg, kPicture), NULL, TRUE);
+        InvalidateRect(GetDlgItem(hDlg, IDC_BINDING_PICTURE), NULL, TRUE);
         break;
     case IDC_HELPBUTTON:
         ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
@@ -408,7 +403,7 @@ namespace {
 
 BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID != (UINT)kPicture)
+    if (pdis->CtlID != (UINT)IDC_BINDING_PICTURE)
         return FALSE;
     const OEMDEV *o = GetPageOEMDev(pCtx);
     const FEATURESET *pfs = PdModule()->Model.pFeatureSet;

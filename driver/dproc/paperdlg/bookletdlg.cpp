@@ -17,12 +17,11 @@
 
 namespace {
 
-enum : LONG { kPreview = 1235, kLabel = 1586, kDirection = 1590, kBorder = 1406, kDefault = 1032 };
 const LONG kLayoutPageId = 101; // the preview is the Layout page's
 
-const DWORD kHelpIds[] = {1608, 2810, 1586, 2810, 1590, 2810, 1406, 2820, 1235, (DWORD)-1,
-                          1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1235, 1586, 1590, 1406, 1032, 0};
+const DWORD kHelpIds[] = {IDC_ICON_PLACE, 2810, IDC_DIRECTION_OPENING, 2810, IDC_OPENING_DIRECTION, 2810, IDC_BORDER_LINE, 2820, IDC_PREVIEW, (DWORD)-1,
+                          IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_DIRECTION_OPENING, IDC_OPENING_DIRECTION, IDC_BORDER_LINE, IDC_DEFAULT, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
@@ -41,7 +40,7 @@ const BYTE *DirectionRows(const OEMDEV *o, DWORD *pcb)
 
 void SelectDirection(HWND hDlg, BYTE nOrder)
 {
-    HWND h = GetDlgItem(hDlg, kDirection);
+    HWND h = GetDlgItem(hDlg, IDC_OPENING_DIRECTION);
     int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
     for (int i = 0; i < n && at < 0; i++)
         if (ItemDataOptionId(SendMessageW(h, CB_GETITEMDATA, i, 0)) == nOrder)
@@ -52,7 +51,7 @@ void SelectDirection(HWND hDlg, BYTE nOrder)
 // The id of the chosen row; FALSE without a choice.
 BOOL ChosenDirection(HWND hDlg, BYTE *pOrder)
 {
-    HWND h = GetDlgItem(hDlg, kDirection);
+    HWND h = GetDlgItem(hDlg, IDC_OPENING_DIRECTION);
     LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
     if (sel < 0)
         return FALSE;
@@ -68,7 +67,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!o)
         return;
-    HWND h = GetDlgItem(hDlg, kDirection);
+    HWND h = GetDlgItem(hDlg, IDC_OPENING_DIRECTION);
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
     DWORD cb = 0;
     const BYTE *rows = DirectionRows(o, &cb);
@@ -84,7 +83,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     SendMessageW(h, CB_SETITEMHEIGHT, 0, 32);
     AdjustBookletOrder(o);
     SelectDirection(hDlg, o->nBookletOrder);
-    CheckDlgButton(hDlg, kBorder, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_BORDER_LINE, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Repaint(HWND hDlg)
@@ -95,10 +94,10 @@ void Repaint(HWND hDlg)
 void ClipTest(HWND hDlg, DWORD mode)
 {
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    ClipTestCtrlText(hDlg, kLabel, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, kDirection, WSTR("BookletBinding Combo"), LOWORD(GetDialogBaseUnits()) + 32, mode);
-    ClipTestCtrlText(hDlg, kBorder, CLIPKIND_CHECK, NULL, mode);
-    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)kDefault, (LONG)IDC_HELPBUTTON})
+    ClipTestCtrlText(hDlg, IDC_DIRECTION_OPENING, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, IDC_OPENING_DIRECTION, WSTR("BookletBinding Combo"), LOWORD(GetDialogBaseUnits()) + 32, mode);
+    ClipTestCtrlText(hDlg, IDC_BORDER_LINE, CLIPKIND_CHECK, NULL, mode);
+    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, (LONG)IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
     ClipTestMarkDialog(kDialog.pszClipName, FALSE);
 }
@@ -110,14 +109,14 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         return FALSE;
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
-    if (id == kDirection && code == CBN_SELENDOK) {
+    if (id == IDC_OPENING_DIRECTION && code == CBN_SELENDOK) {
         BYTE old = o->nBookletOrder, v;
         if (ChosenDirection(hDlg, &v)) {
             o->nBookletOrder = v;
             AdjustBookletOrder(o);
         }
-        LONG r = CheckPageConstraints(hDlg, kDirection);
-        if (r == 100 || r == 101) {
+        LONG r = CheckPageConstraints(hDlg, IDC_OPENING_DIRECTION);
+        if (IsConstraintUndone(r)) {
             o->nBookletOrder = old;
             SelectDirection(hDlg, old);
         }
@@ -130,21 +129,21 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     }
     if (code != BN_CLICKED)
         return FALSE;
-    if (id == kBorder) {
+    if (id == IDC_BORDER_LINE) {
         BYTE old = o->bBookletBorder;
-        o->bBookletBorder = IsDlgButtonChecked(hDlg, kBorder) == BST_CHECKED ? 1 : 0;
-        LONG r = CheckPageConstraints(hDlg, kBorder);
-        if (r == 100 || r == 101) {
+        o->bBookletBorder = IsDlgButtonChecked(hDlg, IDC_BORDER_LINE) == BST_CHECKED ? 1 : 0;
+        LONG r = CheckPageConstraints(hDlg, IDC_BORDER_LINE);
+        if (IsConstraintUndone(r)) {
             o->bBookletBorder = old;
-            CheckDlgButton(hDlg, kBorder, old ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(hDlg, IDC_BORDER_LINE, old ? BST_CHECKED : BST_UNCHECKED);
         }
         DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
         RefreshPage(hDlg, &kDialog, pCtx);
         Repaint(hDlg);
         return TRUE;
     }
-    if (id == kDefault) {
-        FocusDlgItem(hDlg, kDefault);
+    if (id == IDC_DEFAULT) {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);
         if (d) {
             if (o->nBookletOrder != d->nBookletOrder) {
@@ -154,7 +153,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             o->bBookletBorder = d->bBookletBorder;
         }
         SelectDirection(hDlg, o->nBookletOrder);
-        CheckDlgButton(hDlg, kBorder, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_BORDER_LINE, o->bBookletBorder ? BST_CHECKED : BST_UNCHECKED);
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, IDD_BOOKLETSETTING);
         RefreshPage(hDlg, &kDialog, pCtx);
@@ -175,18 +174,18 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     if (!o || !ChosenDirection(hDlg, &v))
         return FALSE; // no direction chosen: the dialog stays
     o->nBookletOrder = v;
-    o->bBookletBorder = IsDlgButtonChecked(hDlg, kBorder) == BST_CHECKED ? 1 : 0;
+    o->bBookletBorder = IsDlgButtonChecked(hDlg, IDC_BORDER_LINE) == BST_CHECKED ? 1 : 0;
     return TRUE;
 }
 
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID == (UINT)kPreview) {
+    if (pdis->CtlID == (UINT)IDC_PREVIEW) {
         if (g_PageFlowSteps.pfnDrawPreviewPane)
             g_PageFlowSteps.pfnDrawPreviewPane(kLayoutPageId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     }
-    if (pdis->CtlID != (UINT)kDirection)
+    if (pdis->CtlID != (UINT)IDC_OPENING_DIRECTION)
         return FALSE;
     if (pdis->itemID == (UINT)-1) {
         DrawFocusRect(pdis->hDC, &pdis->rcItem);
@@ -221,7 +220,7 @@ INT_PTR CALLBACK BookletStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
 {
     if (uMsg == WM_MEASUREITEM && lParam) {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (mis->CtlID == (UINT)kDirection) {
+        if (mis->CtlID == (UINT)IDC_OPENING_DIRECTION) {
             mis->itemHeight = 32;
             return TRUE;
         }

@@ -12,45 +12,35 @@
 #include "feature/featureset.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "constraints/constrcheck.h"
 #include <stddef.h>
 #include <initializer_list>
 
 namespace {
 
-enum : LONG {
-    kSetupGroup = 1412, kDriver = 1244, kPrinter = 1245,
-    kFrontGroup = 1262, kFrontLeft = 1246, kFrontRight = 1247, kFrontUp = 1248, kFrontDown = 1249,
-    kFrontHEdit = 1258, kFrontHSpin = 1259, kFrontHLabel = 1257,
-    kFrontVEdit = 1269, kFrontVSpin = 1256, kFrontVLabel = 1261,
-    kBackGroup = 1263, kBackLeft = 1250, kBackRight = 1251, kBackUp = 1252, kBackDown = 1253,
-    kBackHEdit = 1265, kBackHSpin = 1266, kBackHLabel = 1264,
-    kBackVEdit = 1363, kBackVSpin = 1649, kBackVLabel = 1268,
-    kAuto = 1607, kUnitGroup = 1409, kMM = 1240, kInch = 1241, kDefault = 1032,
-};
-
 #define SIDE(side, m) (WORD)(offsetof(OEMDEV, side) + offsetof(IMGSHIFTSIDE, m))
 const SHIFTFIELD kFields[] = {
-    {kFrontHEdit, kFrontHSpin, kFrontHLabel, SIDE(ImgShiftFronSide, nX), SIDE(ImgShiftFronSide, nX_Inch),
+    {IDC_FRONT_SIDE_EDIT, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, IDC_FRONT_HORIZONTAL_AMOUNT, SIDE(ImgShiftFronSide, nX), SIDE(ImgShiftFronSide, nX_Inch),
      RANGE_IMGSHIFTMFP_FRONTH},
-    {kFrontVEdit, kFrontVSpin, kFrontVLabel, SIDE(ImgShiftFronSide, nY), SIDE(ImgShiftFronSide, nY_Inch),
+    {IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, SIDE(ImgShiftFronSide, nY), SIDE(ImgShiftFronSide, nY_Inch),
      RANGE_IMGSHIFTMFP_FRONTV},
-    {kBackHEdit, kBackHSpin, kBackHLabel, SIDE(ImgShiftBackSide, nX), SIDE(ImgShiftBackSide, nX_Inch),
+    {IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, SIDE(ImgShiftBackSide, nX), SIDE(ImgShiftBackSide, nX_Inch),
      RANGE_IMGSHIFTMFP_BACKH},
-    {kBackVEdit, kBackVSpin, kBackVLabel, SIDE(ImgShiftBackSide, nY), SIDE(ImgShiftBackSide, nY_Inch),
+    {IDC_BACK_HORIZONTAL_AMOUNT_EDIT, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, SIDE(ImgShiftBackSide, nY), SIDE(ImgShiftBackSide, nY_Inch),
      RANGE_IMGSHIFTMFP_BACKV},
 };
 #undef SIDE
 const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byImageShiftUnit), kFields, 4, 42, 43};
 
-const DWORD kHelpIds[] = {1412, 2560, 1244, 2570, 1245, 2580, 1262, 2590, 1246, 2600, 1250, 2600, 1247, 2610,
-                          1251, 2610, 1258, 2620, 1259, 2620, 1257, 2620, 1248, 2630, 1252, 2630, 1249, 2640,
-                          1253, 2640, 1269, 2650, 1256, 2650, 1261, 2650, 1263, 2680, 1265, 2690, 1266, 2690,
-                          1264, 2690, 1363, 2450, 1649, 2450, 1268, 2450, 1607, 2700, 1409, 2460, 1240, 2460,
-                          1241, 2460, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1412, 1244, 1245, 1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269,
-                          1256, 1261, 1263, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649, 1268, 1607, 1032, 0};
-const LONG kFrontCtrls[] = {1409, 1240, 1241, 1262, 1246, 1247, 1258, 1259, 1257, 1248, 1249, 1269, 1256, 1261, 0};
-const LONG kBackCtrls[] = {1263, 1250, 1251, 1265, 1266, 1264, 1252, 1253, 1363, 1649, 1268, 0};
+const DWORD kHelpIds[] = {IDC_CHANGE_SETTING, 2560, IDC_USE_THE_DRIVER_S_SETTING, 2570, IDC_USE_THE_PRINTER_S_SETTING, 2580, IDC_FRONT_SIDE, 2590, IDC_FRONT_LEFT_RIGHT_SHIFT, 2600, IDC_BACK_LEFT_RIGHT_SHIFT, 2600, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, 2610,
+                          IDC_BACK_SHIFT_RIGHT, 2610, IDC_FRONT_SIDE_EDIT, 2620, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, 2620, IDC_FRONT_HORIZONTAL_AMOUNT, 2620, IDC_FRONT_UP_DOWN_SHIFT, 2630, IDC_BACK_UP_DOWN_SHIFT, 2630, IDC_FRONT_UP_DOWN_SHIFT_RADIO, 2640,
+                          IDC_BACK_SHIFT_DOWN, 2640, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, 2650, IDC_FRONT_VERTICAL_AMOUNT, 2650, IDC_FRONT_VERTICAL_AMOUNT_UNIT, 2650, IDC_BACK_SIDE, 2680, IDC_BACK_SIDE_EDIT, 2690, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, 2690,
+                          IDC_BACK_HORIZONTAL_AMOUNT, 2690, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, 2450, IDC_BACK_VERTICAL_AMOUNT_SPIN, 2450, IDC_BACK_VERTICAL_AMOUNT, 2450, IDC_BACK_SIDE_AUTO_SETTING, 2700, IDC_UNIT, 2460, IDC_MM, 2460,
+                          IDC_INCH, 2460, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_CHANGE_SETTING, IDC_USE_THE_DRIVER_S_SETTING, IDC_USE_THE_PRINTER_S_SETTING, IDC_UNIT, IDC_MM, IDC_INCH, IDC_FRONT_SIDE, IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, IDC_FRONT_SIDE_EDIT, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, IDC_FRONT_HORIZONTAL_AMOUNT, IDC_FRONT_UP_DOWN_SHIFT, IDC_FRONT_UP_DOWN_SHIFT_RADIO, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT,
+                          IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, IDC_BACK_SIDE, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, IDC_BACK_SIDE_AUTO_SETTING, IDC_DEFAULT, 0};
+const LONG kFrontCtrls[] = {IDC_UNIT, IDC_MM, IDC_INCH, IDC_FRONT_SIDE, IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, IDC_FRONT_SIDE_EDIT, IDC_FRONT_HORIZONTAL_AMOUNT_SPIN, IDC_FRONT_HORIZONTAL_AMOUNT, IDC_FRONT_UP_DOWN_SHIFT, IDC_FRONT_UP_DOWN_SHIFT_RADIO, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, IDC_FRONT_VERTICAL_AMOUNT, IDC_FRONT_VERTICAL_AMOUNT_UNIT, 0};
+const LONG kBackCtrls[] = {IDC_BACK_SIDE, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, IDC_BACK_SIDE_EDIT, IDC_BACK_HORIZONTAL_AMOUNT_SPIN, IDC_BACK_HORIZONTAL_AMOUNT, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, IDC_BACK_HORIZONTAL_AMOUNT_EDIT, IDC_BACK_VERTICAL_AMOUNT_SPIN, IDC_BACK_VERTICAL_AMOUNT, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
@@ -72,13 +62,13 @@ void ShowPair(HWND hDlg, LONG first, LONG second, BYTE v)
 
 void ShowRadios(HWND hDlg, const OEMDEV *o)
 {
-    ShowPair(hDlg, kDriver, kPrinter, o->nImgShiftSetting ? 1 : 0);
-    ShowPair(hDlg, kMM, kInch, o->byImageShiftUnit ? 1 : 0);
-    ShowPair(hDlg, kFrontLeft, kFrontRight, o->ImgShiftFronSide.byHShift);
-    ShowPair(hDlg, kFrontUp, kFrontDown, o->ImgShiftFronSide.byVShift);
-    ShowPair(hDlg, kBackLeft, kBackRight, o->ImgShiftBackSide.byHShift);
-    ShowPair(hDlg, kBackUp, kBackDown, o->ImgShiftBackSide.byVShift);
-    Check(hDlg, kAuto, o->bImgShiftBackAuto != 0);
+    ShowPair(hDlg, IDC_USE_THE_DRIVER_S_SETTING, IDC_USE_THE_PRINTER_S_SETTING, o->nImgShiftSetting ? 1 : 0);
+    ShowPair(hDlg, IDC_MM, IDC_INCH, o->byImageShiftUnit ? 1 : 0);
+    ShowPair(hDlg, IDC_FRONT_LEFT_RIGHT_SHIFT, IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO, o->ImgShiftFronSide.byHShift);
+    ShowPair(hDlg, IDC_FRONT_UP_DOWN_SHIFT, IDC_FRONT_UP_DOWN_SHIFT_RADIO, o->ImgShiftFronSide.byVShift);
+    ShowPair(hDlg, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, o->ImgShiftBackSide.byHShift);
+    ShowPair(hDlg, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, o->ImgShiftBackSide.byVShift);
+    Check(hDlg, IDC_BACK_SIDE_AUTO_SETTING, o->bImgShiftBackAuto != 0);
 }
 
 void ShowAmounts(HWND hDlg, PAGECTX *pCtx)
@@ -96,7 +86,7 @@ void EnableRules(HWND hDlg, PAGECTX *pCtx)
     BOOL twoSided = o->nDuplex != 1;
     for (const LONG *id = kFrontCtrls; *id; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, *id), driver);
-    EnableVisibleWnd(GetDlgItem(hDlg, kAuto), driver && twoSided);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_BACK_SIDE_AUTO_SETTING), driver && twoSided);
     for (const LONG *id = kBackCtrls; *id; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, *id), driver && !o->bImgShiftBackAuto && twoSided);
 }
@@ -112,45 +102,45 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
 void Mirror(HWND hDlg, PAGECTX *pCtx, LONG id)
 {
     OEMDEV *o = GetPageOEMDev(pCtx);
-    if (!o || !Checked(hDlg, kAuto))
+    if (!o || !Checked(hDlg, IDC_BACK_SIDE_AUTO_SETTING))
         return;
     IMGSHIFTSIDE &f = o->ImgShiftFronSide, &b = o->ImgShiftBackSide;
     BOOL inch = o->byImageShiftUnit != 0;
-    if (id == 0 || id == kFrontHEdit) {
+    if (id == 0 || id == IDC_FRONT_SIDE_EDIT) {
         if (inch ? f.nX_Inch != b.nX_Inch : f.nX != b.nX) {
             b.nX = f.nX;
             b.nX_Inch = f.nX_Inch;
             ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[2]);
-            CheckPageConstraints(hDlg, kBackHEdit);
+            CheckPageConstraints(hDlg, IDC_BACK_SIDE_EDIT);
         }
     }
-    if (id == 0 || id == kFrontVEdit) {
+    if (id == 0 || id == IDC_FRONT_HORIZONTAL_AMOUNT_EDIT) {
         if (inch ? f.nY_Inch != b.nY_Inch : f.nY != b.nY) {
             b.nY = f.nY;
             b.nY_Inch = f.nY_Inch;
             ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[3]);
-            CheckPageConstraints(hDlg, kBackVEdit);
+            CheckPageConstraints(hDlg, IDC_BACK_HORIZONTAL_AMOUNT_EDIT);
         }
     }
-    if (id == 0 || id == kFrontLeft || id == kFrontRight) {
+    if (id == 0 || id == IDC_FRONT_LEFT_RIGHT_SHIFT || id == IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO) {
         BYTE h = f.byHShift == 0 ? 1 : 0;
         if (b.byHShift != h) {
             b.byHShift = h;
-            ShowPair(hDlg, kBackLeft, kBackRight, h);
-            CheckPageConstraints(hDlg, kBackLeft);
-            CheckPageConstraints(hDlg, kBackRight);
+            ShowPair(hDlg, IDC_BACK_LEFT_RIGHT_SHIFT, IDC_BACK_SHIFT_RIGHT, h);
+            CheckPageConstraints(hDlg, IDC_BACK_LEFT_RIGHT_SHIFT);
+            CheckPageConstraints(hDlg, IDC_BACK_SHIFT_RIGHT);
         }
     }
-    if (id == 0 || id == kFrontUp || id == kFrontDown) {
+    if (id == 0 || id == IDC_FRONT_UP_DOWN_SHIFT || id == IDC_FRONT_UP_DOWN_SHIFT_RADIO) {
         BYTE v = f.byVShift == 0 ? 1 : 0;
         if (b.byVShift != v) {
             b.byVShift = v;
-            ShowPair(hDlg, kBackUp, kBackDown, v);
-            CheckPageConstraints(hDlg, kBackUp);
-            CheckPageConstraints(hDlg, kBackDown);
+            ShowPair(hDlg, IDC_BACK_UP_DOWN_SHIFT, IDC_BACK_SHIFT_DOWN, v);
+            CheckPageConstraints(hDlg, IDC_BACK_UP_DOWN_SHIFT);
+            CheckPageConstraints(hDlg, IDC_BACK_SHIFT_DOWN);
         }
     }
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_182);
+    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
 }
 
 void Init(HWND hDlg, PAGECTX *pCtx)
@@ -163,7 +153,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     ShowAmounts(hDlg, pCtx);
     const FEATURESET *pfs = PdModule()->Model.pFeatureSet;
     if (!pfs || !pfs->caps.bImageShift_SwitchSetup)
-        for (LONG id : {kSetupGroup, kDriver, kPrinter})
+        for (LONG id : {IDC_CHANGE_SETTING, IDC_USE_THE_DRIVER_S_SETTING, IDC_USE_THE_PRINTER_S_SETTING})
             ShowDlgItem(hDlg, id, FALSE);
 }
 
@@ -175,11 +165,11 @@ void ChangeByte(HWND hDlg, PAGECTX *pCtx, BYTE *pField, BYTE nNew, LONG id)
     BYTE old = *pField;
     *pField = nNew;
     LONG r = CheckPageConstraints(hDlg, id);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         *pField = old;
         ShowRadios(hDlg, o);
     }
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_182);
+    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
 }
 
 void ChangeUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
@@ -188,13 +178,13 @@ void ChangeUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
     for (const SHIFTFIELD &f : kFields)
         StoreShiftEditValue(hDlg, pCtx, &kShift, &f, TRUE);
     BYTE old = o->byImageShiftUnit;
-    o->byImageShiftUnit = Checked(hDlg, kMM) ? 0 : 1;
+    o->byImageShiftUnit = Checked(hDlg, IDC_MM) ? 0 : 1;
     LONG r = CheckPageConstraints(hDlg, id);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         o->byImageShiftUnit = old;
-        ShowPair(hDlg, kMM, kInch, old ? 1 : 0);
+        ShowPair(hDlg, IDC_MM, IDC_INCH, old ? 1 : 0);
     }
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_182);
+    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
     SetShiftEditRanges(hDlg, pCtx, &kShift);
     ShowAmounts(hDlg, pCtx);
     for (const SHIFTFIELD &f : kFields)
@@ -204,7 +194,7 @@ void ChangeUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
 
 void Default(HWND hDlg, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!o || !d)
@@ -230,7 +220,7 @@ void Default(HWND hDlg, PAGECTX *pCtx)
     }
     Mirror(hDlg, pCtx, 0);
     CheckPageConstraints(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_182);
+    DispHintControl(hDlg, pCtx, IDD_IMAGESHIFTSETTING_MFP);
     SetShiftEditRanges(hDlg, pCtx, &kShift);
     ShowRadios(hDlg, o);
     ShowAmounts(hDlg, pCtx);
@@ -262,46 +252,46 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (!f || f->nEditId != id)
             return FALSE;
         OnShiftEditUpdate(hDlg, pCtx, &kShift, f);
-        if (id == kFrontHEdit || id == kFrontVEdit)
+        if (id == IDC_FRONT_SIDE_EDIT || id == IDC_FRONT_HORIZONTAL_AMOUNT_EDIT)
             Mirror(hDlg, pCtx, id);
-        else if (id == kBackHEdit)
+        else if (id == IDC_BACK_SIDE_EDIT)
             RefreshPage(hDlg, &kDialog, pCtx);
         return TRUE;
     }
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kDriver:
-    case kPrinter:
-        ChangeByte(hDlg, pCtx, &o->nImgShiftSetting, Checked(hDlg, kDriver) ? 0 : 1, id);
+    case IDC_USE_THE_DRIVER_S_SETTING:
+    case IDC_USE_THE_PRINTER_S_SETTING:
+        ChangeByte(hDlg, pCtx, &o->nImgShiftSetting, Checked(hDlg, IDC_USE_THE_DRIVER_S_SETTING) ? 0 : 1, id);
         break;
-    case kFrontLeft:
-    case kFrontRight:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftFronSide.byHShift, Checked(hDlg, kFrontLeft) ? 0 : 1, id);
+    case IDC_FRONT_LEFT_RIGHT_SHIFT:
+    case IDC_FRONT_LEFT_RIGHT_SHIFT_RADIO:
+        ChangeByte(hDlg, pCtx, &o->ImgShiftFronSide.byHShift, Checked(hDlg, IDC_FRONT_LEFT_RIGHT_SHIFT) ? 0 : 1, id);
         Mirror(hDlg, pCtx, id);
         break;
-    case kFrontUp:
-    case kFrontDown:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftFronSide.byVShift, Checked(hDlg, kFrontUp) ? 0 : 1, id);
+    case IDC_FRONT_UP_DOWN_SHIFT:
+    case IDC_FRONT_UP_DOWN_SHIFT_RADIO:
+        ChangeByte(hDlg, pCtx, &o->ImgShiftFronSide.byVShift, Checked(hDlg, IDC_FRONT_UP_DOWN_SHIFT) ? 0 : 1, id);
         Mirror(hDlg, pCtx, id);
         break;
-    case kBackLeft:
-    case kBackRight:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftBackSide.byHShift, Checked(hDlg, kBackLeft) ? 0 : 1, id);
+    case IDC_BACK_LEFT_RIGHT_SHIFT:
+    case IDC_BACK_SHIFT_RIGHT:
+        ChangeByte(hDlg, pCtx, &o->ImgShiftBackSide.byHShift, Checked(hDlg, IDC_BACK_LEFT_RIGHT_SHIFT) ? 0 : 1, id);
         break;
-    case kBackUp:
-    case kBackDown:
-        ChangeByte(hDlg, pCtx, &o->ImgShiftBackSide.byVShift, Checked(hDlg, kBackUp) ? 0 : 1, id);
+    case IDC_BACK_UP_DOWN_SHIFT:
+    case IDC_BACK_SHIFT_DOWN:
+        ChangeByte(hDlg, pCtx, &o->ImgShiftBackSide.byVShift, Checked(hDlg, IDC_BACK_UP_DOWN_SHIFT) ? 0 : 1, id);
         break;
-    case kAuto:
-        ChangeByte(hDlg, pCtx, &o->bImgShiftBackAuto, Checked(hDlg, kAuto) ? 1 : 0, id);
+    case IDC_BACK_SIDE_AUTO_SETTING:
+        ChangeByte(hDlg, pCtx, &o->bImgShiftBackAuto, Checked(hDlg, IDC_BACK_SIDE_AUTO_SETTING) ? 1 : 0, id);
         Mirror(hDlg, pCtx, 0);
         break;
-    case kMM:
-    case kInch:
+    case IDC_MM:
+    case IDC_INCH:
         ChangeUnit(hDlg, pCtx, id);
         break;
-    case kDefault:
+    case IDC_DEFAULT:
         Default(hDlg, pCtx);
         break;
     case IDC_HELPBUTTON:
@@ -320,7 +310,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 }
 
 const PAGEDEF kDialog = {
-    .nTemplateId = IDD_IMAGESHIFTSETTING_182, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_IMGSHIFTMFP,
+    .nTemplateId = IDD_IMAGESHIFTSETTING_MFP, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_IMGSHIFTMFP,
     .dwHelpContext = 2391, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
     .pszClipName = WSTR("Image Shift Settings Dialog"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnOk = Ok,
@@ -336,5 +326,5 @@ INT_PTR CALLBACK ImgShiftDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
 INT_PTR OpenImgShiftDlg(HWND hPage, PAGECTX *pCtx)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
-    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_IMAGESHIFTSETTING_182, ImgShiftDlgProc, (LPARAM)pCtx);
+    return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, IDD_IMAGESHIFTSETTING_MFP, ImgShiftDlgProc, (LPARAM)pCtx);
 }

@@ -79,6 +79,7 @@ BOOL IsMediaSettingShown(LPCSTR pszKey)
 #include "pdtext.h"
 #include <commctrl.h>
 #include <initializer_list>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ void DrawMediaTypeListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis, int nColumns)
 // ---- the media dialogs' shared pieces -----------------------------------------------
 
 const MEDIASETTING g_MediaSettings[MEDIASET_COUNT] = {
-    {1005, 1003, MEDIACOL_TYPE}, {1084, 1086, MEDIACOL_WEIGHT}, {1089, 1091, MEDIACOL_COLOR}, {1097, 1094, MEDIACOL_HOLE},
+    {IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, MEDIACOL_TYPE}, {IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, MEDIACOL_WEIGHT}, {IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, MEDIACOL_COLOR}, {IDC_OPENING_LABEL, IDC_OPENING, MEDIACOL_HOLE},
 };
 
 namespace {

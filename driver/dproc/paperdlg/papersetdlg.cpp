@@ -22,12 +22,12 @@
 
 namespace {
 
-enum : LONG { kInfoBox = 1845, kTrayBox = 1846, kTrays = 1848, kCopy = 1899, kPaperSourceId = 1006 };
+enum : LONG { kPaperSourceId = 1006 };
 
-const DWORD kHelpIds[] = {1845, 1510, 1844, 1510, 1846, 1520, 1848, 1520, 1005, 1530, 1003, 1530, 1084, 1570,
-                          1086, 1570, 1089, 1535, 1091, 1535, 1097, 1540, 1094, 1540, 1899, 1550,
-                          1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1846, 1005, 1003, 1084, 1086, 1089, 1091, 1097, 1094, 1899, 1845, 0};
+const DWORD kHelpIds[] = {IDC_MEDIA_TYPE_INFO, 1510, IDC_TRAY_LIST, 1510, IDC_FRAMES_THE_PER_TRAY_SETTINGS, 1520, IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST, 1520, IDC_PAPER_SELECT_LABEL, 1530, IDC_PAPER_SELECT, 1530, IDC_BASIC_WEIGHT, 1570,
+                          IDC_BASIC_WEIGHT_COMBO, 1570, IDC_PAPER_COLOR, 1535, IDC_PAPER_COLOR_COMBO, 1535, IDC_OPENING_LABEL, 1540, IDC_OPENING, 1540, IDC_COPY_THE_REPORTED_VALUES, 1550,
+                          IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_FRAMES_THE_PER_TRAY_SETTINGS, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_OPENING_LABEL, IDC_OPENING, IDC_COPY_THE_REPORTED_VALUES, IDC_MEDIA_TYPE_INFO, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
@@ -90,7 +90,7 @@ void SettingName(int s, LONG v, WCHAR *out)
 
 HWND Trays(HWND hDlg)
 {
-    return GetDlgItem(hDlg, kTrays);
+    return GetDlgItem(hDlg, IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST);
 }
 
 int SelectedRow(HWND hDlg)
@@ -270,12 +270,12 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (fs && !fs->caps.bDlg_MediaType_DevStatus) {
         // Without the printer's report the settings move up into its place.
         RECT info = {}, trays = {};
-        GetWindowRect(GetDlgItem(hDlg, kInfoBox), &info);
-        GetWindowRect(GetDlgItem(hDlg, kTrayBox), &trays);
+        GetWindowRect(GetDlgItem(hDlg, IDC_MEDIA_TYPE_INFO), &info);
+        GetWindowRect(GetDlgItem(hDlg, IDC_FRAMES_THE_PER_TRAY_SETTINGS), &trays);
         int dy = trays.top - info.top;
-        static const LONG kHidden[] = {kInfoBox, MEDIALIST_CTRL_ID, kCopy};
-        static const LONG kMoved[] = {kTrayBox, kTrays, 1005, 1003, 1089, 1091, 1084, 1086, 1097, 1094,
-                                      IDOK,     IDCANCEL, IDC_HELPBUTTON, 1069};
+        static const LONG kHidden[] = {IDC_MEDIA_TYPE_INFO, MEDIALIST_CTRL_ID, IDC_COPY_THE_REPORTED_VALUES};
+        static const LONG kMoved[] = {IDC_FRAMES_THE_PER_TRAY_SETTINGS, IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST, IDC_PAPER_SELECT_LABEL, IDC_PAPER_SELECT, IDC_PAPER_COLOR, IDC_PAPER_COLOR_COMBO, IDC_BASIC_WEIGHT, IDC_BASIC_WEIGHT_COMBO, IDC_OPENING_LABEL, IDC_OPENING,
+                                      IDOK,     IDCANCEL, IDC_HELPBUTTON, IDC_SEPARATOR};
         for (LONG id : kHidden)
             ShowDlgItem(hDlg, id, FALSE);
         for (LONG id : kMoved) {
@@ -336,14 +336,14 @@ void OnTrayChanged(HWND hDlg, PAGECTX *pCtx, int row)
         RewriteRow(hDlg, o, row);
         o->nDefaultSource = (SHORT)TrayIdOfRow(hDlg, row);
         LONG r = CheckPageConstraints(hDlg, kPaperSourceId);
-        if (r == 100) {
+        if (r == CONSTR_RESULT_REFUSED) {
             // The user kept the tray: back to it, with its binding.
             o->nDefaultSource = oldSource;
             g.nCurrent = previous;
             SelectRow(hDlg, previous);
         } else {
             g.nRepeat = 0;
-            if (r == 101)
+            if (r == CONSTR_RESULT_CONFLICT)
                 g.bMediaLock = TRUE;
         }
     }
@@ -365,7 +365,7 @@ void OnSetting(HWND hDlg, PAGECTX *pCtx, int s)
     if (s == MEDIASET_TYPE)
         o->nMediaType = (SHORT)v;
     LONG r = CheckPageConstraints(hDlg, g_MediaSettings[s].nComboId);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         SetMediaSetting(&e, s, old);
         if (s == MEDIASET_TYPE)
             o->nMediaType = oldType;
@@ -427,7 +427,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         OnSetting(hDlg, pCtx, s);
         return TRUE;
     }
-    if (id == kCopy && code == BN_CLICKED) {
+    if (id == IDC_COPY_THE_REPORTED_VALUES && code == BN_CLICKED) {
         OnCopy(hDlg, pCtx);
         return TRUE;
     }
@@ -527,7 +527,7 @@ void DrawTrayItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID == (UINT)kTrays) {
+    if (pdis->CtlID == (UINT)IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST) {
         DrawTrayItem(hDlg, pdis);
         return TRUE;
     }
@@ -541,13 +541,13 @@ BOOL OnNotify(HWND hDlg, const NMHDR *hdr)
         return FALSE;
     if (hdr->code == LVN_ITEMCHANGED) {
         const NMLISTVIEW *nm = (const NMLISTVIEW *)hdr;
-        if (hdr->idFrom == (UINT_PTR)kTrays && (nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
+        if (hdr->idFrom == (UINT_PTR)IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST && (nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
             OnTrayChanged(hDlg, pCtx, nm->iItem);
         else if (hdr->idFrom == (UINT_PTR)MEDIALIST_CTRL_ID)
             RefreshSettings(hDlg, pCtx);
         return TRUE;
     }
-    if (hdr->code == LVN_KEYDOWN && (hdr->idFrom == (UINT_PTR)kTrays || hdr->idFrom == (UINT_PTR)MEDIALIST_CTRL_ID)) {
+    if (hdr->code == LVN_KEYDOWN && (hdr->idFrom == (UINT_PTR)IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST || hdr->idFrom == (UINT_PTR)MEDIALIST_CTRL_ID)) {
         const NMLVKEYDOWN *k = (const NMLVKEYDOWN *)hdr;
         g.nRepeat = 0;
         g.bUpKey = GetFocus() == Trays(hDlg) && k->wVKey == VK_UP;

@@ -17,39 +17,34 @@
 
 namespace {
 
-enum : LONG {
-    kModeLabel = 2310, kMode = 2311, kTrayLabel = 2312, kTray = 2313, kDuplex = 2314, kTrim = 2315,
-    kBackLabel = 2317, kSpineLabel = 2318, kEdit = 2319, kSpin = 2320, kRange = 2321, kDefault = 1032,
-};
-
 const SHIFTFIELD kFields[] = {
-    {kEdit, kSpin, kRange, (WORD)offsetof(OEMDEV, nPBSpineWidth), (WORD)offsetof(OEMDEV, nPBSpineWidth_Inch),
+    {IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE, (WORD)offsetof(OEMDEV, nPBSpineWidth), (WORD)offsetof(OEMDEV, nPBSpineWidth_Inch),
      RANGE_PBSPINWIDTH},
 };
 const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byPBUnit), kFields, 1, 57, 58};
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kMode, .nKind = PAGECTL_COMBO, FIELD(nPBCoverMode), .pszList = "PBCoverMode", .nCapability = -1,
+    {.nCtrlId = IDC_COVER_PRINT_MODE, .nKind = PAGECTL_COMBO, FIELD(nPBCoverMode), .pszList = "PBCoverMode", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("Cover Mode Combo")},
-    {.nCtrlId = kTray, .nKind = PAGECTL_COMBO, FIELD(nPBCoverTray), .pszList = "PBCoverTray", .nCapability = -1,
+    {.nCtrlId = IDC_COVER_TRAY, .nKind = PAGECTL_COMBO, FIELD(nPBCoverTray), .pszList = "PBCoverTray", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("Cover Tray Combo")},
-    {.nCtrlId = kDuplex, .nKind = PAGECTL_CHECK, FIELD(bPBCoverDuplex), .nCapability = -1},
-    {.nCtrlId = kTrim, .nKind = PAGECTL_CHECK, FIELD(bPBCoverTriming), .nCapability = -1},
+    {.nCtrlId = IDC_COVER_DUPLEX, .nKind = PAGECTL_CHECK, FIELD(bPBCoverDuplex), .nCapability = -1},
+    {.nCtrlId = IDC_COVER_TRIMMING, .nKind = PAGECTL_CHECK, FIELD(bPBCoverTriming), .nCapability = -1},
     {},
 };
 #undef FIELD
 
-const DWORD kHelpIds[] = {2310, 22320, 2311, 22320, 2312, 22330, 2313, 22330, 2314, 22340, 2315, 22350,
-                          2317, 22360, 2318, 22360, 2316, 22360, 2319, 22360, 2320, 22360, 2321, 22360,
-                          1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {2310, 2311, 2312, 2313, 2314, 2315, 2317, 2319, 2320, 1409, 1240, 1241, 1032, 0};
+const DWORD kHelpIds[] = {IDC_COVER_PRINT_MODE_LABEL, 22320, IDC_COVER_PRINT_MODE, 22320, IDC_COVER_TRAY_LABEL, 22330, IDC_COVER_TRAY, 22330, IDC_COVER_DUPLEX, 22340, IDC_COVER_TRIMMING, 22350,
+                          IDC_BACK_COVER_SETTING_LABEL, 22360, IDC_SPINE_WIDTH_LABEL, 22360, IDC_COVER_PRINT_MODE_ICON, 22360, IDC_SPINE_WIDTH_SHIFT_FIELD, 22360, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, 22360, IDC_SPINE_SHIFT_RANGE, 22360,
+                          IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_COVER_PRINT_MODE_LABEL, IDC_COVER_PRINT_MODE, IDC_COVER_TRAY_LABEL, IDC_COVER_TRAY, IDC_COVER_DUPLEX, IDC_COVER_TRIMMING, IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
 
 extern const PAGEDEF kDialog;
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
-    for (LONG id = kModeLabel; id <= kTrim; id++)
+    for (LONG id = IDC_COVER_PRINT_MODE_LABEL; id <= IDC_COVER_TRIMMING; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), TRUE);
     SetShiftEditRanges(hDlg, pCtx, &kShift);
     ShowShiftEditValue(hDlg, pCtx, &kShift, &kFields[0]);
@@ -60,13 +55,13 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
 {
     const OEMDEV *o = GetPageOEMDev(pCtx);
     BOOL on = o && o->nPBCoverMode >= 3;
-    for (LONG id : {kBackLabel, kSpineLabel, kEdit, kSpin, kRange})
+    for (LONG id : {IDC_BACK_COVER_SETTING_LABEL, IDC_SPINE_WIDTH_LABEL, IDC_SPINE_WIDTH_SHIFT_FIELD, IDC_SPINE_WIDTH_SHIFT_FIELD_SPIN, IDC_SPINE_SHIFT_RANGE})
         EnableVisibleWnd(GetDlgItem(hDlg, id), on);
 }
 
 void Default(HWND hDlg, PAGECTX *pCtx)
 {
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!o || !d)
@@ -88,7 +83,7 @@ void Default(HWND hDlg, PAGECTX *pCtx)
 
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
-    return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, kDefault, Default, wParam);
+    return OnOneShiftFieldCommand(hDlg, pCtx, &kDialog, &kShift, IDC_DEFAULT, Default, wParam);
 }
 
 BOOL Ok(HWND hDlg, PAGECTX *pCtx)
@@ -99,7 +94,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
 // The option items: a row the constraint check marked carries its icon.
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID != (UINT)kMode && pdis->CtlID != (UINT)kTray)
+    if (pdis->CtlID != (UINT)IDC_COVER_PRINT_MODE && pdis->CtlID != (UINT)IDC_COVER_TRAY)
         return FALSE;
     if (pdis->itemID == (UINT)-1) {
         DrawFocusRect(pdis->hDC, &pdis->rcItem);

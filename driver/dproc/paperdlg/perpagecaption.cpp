@@ -16,6 +16,7 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "constraints/constrcheck.h"
 #include <new>
 #include <initializer_list>
 #include <string.h>
@@ -184,7 +185,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     SendDlgItemMessageW(hDlg, kIdSpin, UDM_SETRANGE32, (WPARAM)kMinSize, (LPARAM)kMaxSize);
     ShowAll(hDlg, pCtx);
     if (!IsDocSheetEditable(pCtx))
-        for (int id : {1662, 1663, 1664, 1666, 1665, 1641, 1004, 1667, 1668, 1669, 1670, 1671, 1644, 1672, 1673, 1032})
+        for (int id : {IDC_CAPTION_TEXT_GROUP, IDC_DIRECTION_LABEL, IDC_DIRECTION, IDC_VERTICAL_POSITION_LABEL, IDC_VERTICAL_POSITION, IDC_HORIZONTAL_POSITION_LABEL, IDC_CAPTION_TEXT_HORIZONTAL_POSITION, IDC_FONT_GROUP, IDC_FONT_NAME_LABEL, IDC_FONT_NAME, IDC_TABTEXTPOSITIONH_COMBO_LABEL, IDC_TABTEXTPOSITIONH_COMBO, IDC_FONT_SIZE_LABEL, IDC_FONT_SIZE, IDC_FONT_SIZE_SPIN, IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
     SavedText *saved = NewDlgState<SavedText>(hDlg);
     if (TABTEXT *t = Text(pCtx); t && saved)
@@ -211,7 +212,7 @@ void OnValueChosen(HWND hDlg, PAGECTX *pCtx, const VALUELIST &v)
     LONG old = Get(*t, v.nOffset);
     Set(t, v.nOffset, o->nId);
     LONG r = CheckPageConstraints(hDlg, v.nCtrl);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         Set(t, v.nOffset, old);
         SelectId(hDlg, v.nCtrl, old);
     }
@@ -230,7 +231,7 @@ void OnFontChosen(HWND hDlg, PAGECTX *pCtx)
     memset(t->szFontName, 0, sizeof t->szFontName);
     PdCopyText((WCHAR *)t->szFontName, PERPAGE_FONTNAME_CCH, (LPCWSTR)face, PERPAGE_FONTNAME_CCH - 1);
     LONG r = CheckPageConstraints(hDlg, kIdFont);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         memcpy(t->szFontName, old, sizeof old);
         LRESULT at = SendDlgItemMessageW(hDlg, kIdFont, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)old);
         SendDlgItemMessageW(hDlg, kIdFont, CB_SETCURSEL, (WPARAM)(at >= 0 ? at : -1), 0);
@@ -424,11 +425,11 @@ BOOL DrawItem(HWND, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 void ClipTest(HWND hDlg, DWORD m)
 {
-    for (int id : {1662, 1667})
+    for (int id : {IDC_CAPTION_TEXT_GROUP, IDC_FONT_GROUP})
         ClipTestCtrlText(hDlg, id, CLIPKIND_GROUP, NULL, m);
-    for (int id : {1663, 1666, 1641, 1668, 1670, 1644})
+    for (int id : {IDC_DIRECTION_LABEL, IDC_VERTICAL_POSITION_LABEL, IDC_HORIZONTAL_POSITION_LABEL, IDC_FONT_NAME_LABEL, IDC_TABTEXTPOSITIONH_COMBO_LABEL, IDC_FONT_SIZE_LABEL})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, m);
-    for (int id : {1, 2, 1032, 9})
+    for (int id : {1, 2, IDC_DEFAULT, 9})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, m);
     ClipTestComboItems(hDlg, kIdOrient, WSTR("TabTextOrientation Combo"), 20, m);
     ClipTestComboItems(hDlg, kIdPosV, WSTR("TabTextPositionV Combo"), 20, m);
@@ -437,9 +438,9 @@ void ClipTest(HWND hDlg, DWORD m)
     ClipTestComboItems(hDlg, kIdFont, WSTR("TabTextFontName Combo"), 0, m);
 }
 
-const DWORD kHelpIds[] = {1662, 3610, 1663, 3620, 1664, 3620, 1666, 3630, 1665, 3630, 1641, 3640, 1004, 3640,
-                          1667, 3650, 1668, 3660, 1669, 3660, 1670, 3670, 1671, 3670, 1644, 3680, 1672, 3680,
-                          1673, 3680, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {IDC_CAPTION_TEXT_GROUP, 3610, IDC_DIRECTION_LABEL, 3620, IDC_DIRECTION, 3620, IDC_VERTICAL_POSITION_LABEL, 3630, IDC_VERTICAL_POSITION, 3630, IDC_HORIZONTAL_POSITION_LABEL, 3640, IDC_CAPTION_TEXT_HORIZONTAL_POSITION, 3640,
+                          IDC_FONT_GROUP, 3650, IDC_FONT_NAME_LABEL, 3660, IDC_FONT_NAME, 3660, IDC_TABTEXTPOSITIONH_COMBO_LABEL, 3670, IDC_TABTEXTPOSITIONH_COMBO, 3670, IDC_FONT_SIZE_LABEL, 3680, IDC_FONT_SIZE, 3680,
+                          IDC_FONT_SIZE_SPIN, 3680, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_CAPTIONDETAIL, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_TABTEXT, .dwHelpContext = 3600,

@@ -1,4 +1,4 @@
-// The Per Page Setting dialog (IDD_PERPAGESETTING_137): the list view of the current list, the
+// The Per Page Setting dialog (IDD_PERPAGESETTING): the list view of the current list, the
 // entry controls, the checks of the page texts and the hand-over of the
 // edited lists to the sheet.
 #include "paperdlg/perpagedlg.h"
@@ -59,12 +59,12 @@ DlgState *St(HWND hDlg)
 void ListMarks(DlgState &st, BOOL save);
 void UpdateListMark(DlgState &st);
 
-const DWORD kHelpIds[] = {1139, 3210, 1087, 3220, 1092, 3220, 1095, 3230, 1539, 3210, 1612, 3240, 1105, 3250,
-                          1102, 3255, 1098, 3260, 1109, 3270, 1284, 3300, 1107, 3280, 1100, 3290, 1613, 3310,
-                          1614, 3310, 2234, 3310, 1609, 3300, 1616, 3320, 1610, 3320, 1674, 3330, 1676, 3330,
-                          1618, 3340, 1146, 3340, 1620, 3350, 1199, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1139, 1087, 1092, 1095, 1102, 1098, 1107, 1100, 1109, 1284, 1613, 1614, 2234, 1616,
-                          1610, 1612, 1105, 1618, 1146, 1674, 1676, 0};
+const DWORD kHelpIds[] = {IDC_LIST_GROUP, 3210, IDC_PERPAGELISTNAME_COMBO_LABEL, 3220, IDC_PERPAGELISTNAME_COMBO, 3220, IDC_EDIT_NAME, 3230, IDC_LIST_NAME_LIST, 3210, IDC_LIST_NAME_LIST_BUTTON, 3240, IDC_LIST_ADD_BUTTON, 3250,
+                          IDC_LIST_ADD, 3255, IDC_PREVIEWTOGGLE_BUTTON, 3260, IDC_PPS_TABPAPERSETTING, 3270, IDC_ENTRY_GROUP, 3300, IDC_PPS_PUNCHSETTING, 3280, IDC_PPS_STAPLESETTING, 3290, IDC_PAGE_NUMBERS_LABEL, 3310,
+                          IDC_PAGE_NUMBERS, 3310, IDC_PERPAGEADDEDIT_LIST_LABEL, 3310, IDC_PERPAGEADDEDIT_LIST, 3300, IDC_PERPAGESETTINGCHANGE_COMBO_LABEL, 3320, IDC_PERPAGESETTINGCHANGE_COMBO, 3320, IDC_PPS_TABPOSITION_LABEL, 3330, IDC_PPS_TABPOSITION, 3330,
+                          IDC_CAPTION_LABEL, 3340, IDC_CAPTION, 3340, IDC_CAPTION_DETAIL, 3350, IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_LIST_GROUP, IDC_PERPAGELISTNAME_COMBO_LABEL, IDC_PERPAGELISTNAME_COMBO, IDC_EDIT_NAME, IDC_LIST_ADD, IDC_PREVIEWTOGGLE_BUTTON, IDC_PPS_PUNCHSETTING, IDC_PPS_STAPLESETTING, IDC_PPS_TABPAPERSETTING, IDC_ENTRY_GROUP, IDC_PAGE_NUMBERS_LABEL, IDC_PAGE_NUMBERS, IDC_PERPAGEADDEDIT_LIST_LABEL, IDC_PERPAGESETTINGCHANGE_COMBO_LABEL,
+                          IDC_PERPAGESETTINGCHANGE_COMBO, IDC_LIST_NAME_LIST_BUTTON, IDC_LIST_ADD_BUTTON, IDC_CAPTION_LABEL, IDC_CAPTION, IDC_PPS_TABPOSITION_LABEL, IDC_PPS_TABPOSITION, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 const FEATURECAPS *Caps()
@@ -698,11 +698,11 @@ void ApplyEnableRules(HWND hDlg)
     Enable(hDlg, ID_TABSETTING, TRUE);
     BOOL locked = st.entry.wSkip && st.entry.byReserved[0];
     BOOL on = entry && !locked;
-    static const int kEntryCtrls[] = {1613, ID_PAGES, 2234, ID_ITEMS, 1616, ID_VALUES};
+    static const int kEntryCtrls[] = {IDC_PAGE_NUMBERS_LABEL, ID_PAGES, IDC_PERPAGEADDEDIT_LIST_LABEL, ID_ITEMS, IDC_PERPAGESETTINGCHANGE_COMBO_LABEL, ID_VALUES};
     for (int id : kEntryCtrls)
         Enable(hDlg, id, on);
     BOOL tab = on && st.entry.fgUseTabPaper;
-    for (int id : {1674, (int)ID_TABPOS, 1618, (int)ID_CAPTION})
+    for (int id : {IDC_PPS_TABPOSITION_LABEL, (int)ID_TABPOS, IDC_CAPTION_LABEL, (int)ID_CAPTION})
         Enable(hDlg, id, tab);
     Enable(hDlg, ID_CAPDETAIL, tab && st.entry.TabText.szText[0]);
     if (!IsDocSheetEditable(st.ctx))
@@ -925,7 +925,7 @@ void OnFinishing(HWND hDlg, int nTemplate, DLGPROC proc)
     DlgState &st = *St(hDlg);
     INT_PTR r = OpenSub(hDlg, nTemplate, proc);
     CheckAndMark(hDlg, 0);
-    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING_137);
+    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING);
     Repaint(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, r);
 }
@@ -1122,7 +1122,7 @@ void OnValueChosen(HWND hDlg)
         SetPerPageKind(st.kind);
         r = CheckAndMark(hDlg, ID_VALUES);
     }
-    if (!e || r == 100 || r == 101 || r == 104) {
+    if (!e || IsConstraintUndone(r) || r == CONSTR_RESULT_PPREFUSED) {
         memcpy(&st.entry, &kept, sizeof kept);
         if (e)
             memcpy(e, &kept, sizeof kept);
@@ -1153,13 +1153,13 @@ void OnTabPosChosen(HWND hDlg)
     if (e)
         e->TabText.nTabPos = pos;
     LONG r = CheckAndMark(hDlg, ID_TABPOS);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         st.entry.TabText.nTabPos = old;
         if (e)
             e->TabText.nTabPos = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)old, 0);
     }
-    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING_137);
+    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING);
     if (st.entry.TabText.nTabPos != old)
         RecomputeTabs(st);
     Repaint(hDlg);
@@ -1182,8 +1182,8 @@ void OnListChosen(HWND hDlg)
     if (oem)
         oem->CoverMFP.nPerPageList = (SHORT)(sel + 1);
     LONG r = CheckAndMark(hDlg, ID_LISTNAME);
-    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING_137);
-    if (r == 100 || r == 101) {
+    DispHintControl(hDlg, st.ctx, IDD_PERPAGESETTING);
+    if (IsConstraintUndone(r)) {
         if (oem)
             oem->CoverMFP.nPerPageList = old;
         SendMessageW(cb, CB_SETCURSEL, (WPARAM)st.list, 0);
@@ -1282,7 +1282,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
         for (OPTROW240 *r = fs->pPerPageListStaple; r && r->szKeyword[0]; r++)
             r->nUnavailable = 0;
     CheckAndMark(hDlg, 0);
-    DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING_137);
+    DispHintControl(hDlg, pCtx, IDD_PERPAGESETTING);
     ApplyEnableRules(hDlg);
     // What Cancel puts back: the private record, the list rows' conflict
     // marks and the check's slots of the entries.
@@ -1313,7 +1313,7 @@ BOOL PerPageCommand(HWND hDlg, PAGECTX *, WPARAM wParam)
     DlgState &st = *pst;
     switch (wParam) {
     case ID_ADD: OnAdd(hDlg); return TRUE;
-    case 1095: OnEditName(hDlg); return TRUE;
+    case IDC_EDIT_NAME: OnEditName(hDlg); return TRUE;
     case ID_PUNCH: OnFinishing(hDlg, IDD_PUNCHSETTING, PerPagePunchDlgProc); return TRUE;
     case ID_STAPLE: OnFinishing(hDlg, IDD_STAPLESETTING, PerPageStapleDlgProc); return TRUE;
     case ID_TABSETTING: OnTabPaper(hDlg); return TRUE;
@@ -1463,7 +1463,7 @@ void PerPageClipTest(HWND hDlg, DWORD dwMode)
 }
 
 const PAGEDEF kPerPageDialog = {
-    .nTemplateId = IDD_PERPAGESETTING_137, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGE,
+    .nTemplateId = IDD_PERPAGESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_PERPAGE,
     .dwHelpContext = 3200, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
     .pszClipName = WSTR("Per Page Settings - Edit List Dialog"), .pfnInit = PerPageInit, .pfnCommand = PerPageCommand,
     .pfnDrawItem = PerPageDrawItem, .pfnOk = PerPageOk, .pfnClipTest = PerPageClipTest,
@@ -1681,7 +1681,7 @@ INT_PTR OpenPerPageSettingDlg(HWND hPage, PAGECTX *pCtx)
     if (SHEETWORK *w = GetPageWork(pCtx))
         w->nPerPageSelRow = 0;
     const PDUIMODEL *ui = PdModule()->pUi;
-    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING_137, PerPageSettingDlgProc,
+    INT_PTR r = MyDialogBox(ui ? ui->hDlgRes : nullptr, hPage, IDD_PERPAGESETTING, PerPageSettingDlgProc,
                             (LPARAM)pCtx);
     if (r == 1) {
         PostMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);

@@ -14,6 +14,7 @@
 #include "devmode/sheetrules.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "constraints/constrcheck.h"
 #include <initializer_list>
 #include <string.h>
 
@@ -120,7 +121,7 @@ void OnChosen(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     *field = (BYTE)r->nId;
     LONG res = CheckPageConstraints(hDlg, d.nListId);
     UpdateStaplePunchPosFlags(hDlg, pCtx);
-    if (res == 100 || res == 101) {
+    if (IsConstraintUndone(res)) {
         *field = old;
         Adjust(d, pCtx);
         SelectValue(hDlg, d, pOem);
@@ -177,7 +178,7 @@ void ClipTest(HWND hDlg, const FINISHDLG &d, DWORD dwMode)
 {
     ClipTestCtrlText(hDlg, (int)d.nLabelId, CLIPKIND_STATIC, NULL, dwMode);
     ClipTestComboItems(hDlg, (int)d.nListId, d.bStaple ? WSTR("PerPageStaple Combo") : WSTR("PerPagePunch Combo"), 20, dwMode);
-    for (int id : {1, 2, 1032, 9})
+    for (int id : {1, 2, IDC_DEFAULT, 9})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
@@ -204,8 +205,8 @@ BOOL StapleDraw(HWND, PAGECTX *, const DRAWITEMSTRUCT *p) { return DrawItem(kSta
 void PunchClip(HWND h, DWORD m) { ClipTest(h, kPunch, m); }
 void StapleClip(HWND h, DWORD m) { ClipTest(h, kStaple, m); }
 
-const DWORD kPunchHelp[] = {1628, 3510, 1050, 3510, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const DWORD kStapleHelp[] = {1838, 3710, 1047, 3710, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kPunchHelp[] = {IDC_HOLEPUNCH_LABEL, 3510, IDC_HOLEPUNCH, 3510, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const DWORD kStapleHelp[] = {IDC_STAPLE_LABEL, 3710, IDC_STAPLE_POS, 3710, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 const PAGEDEF kPunchDef = {

@@ -14,7 +14,7 @@
 namespace {
 
 const int kIdName = 1626, kIdDefault = 1032;
-const DWORD kHelpIds[] = {1623, 3400, 1626, 3400, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {IDC_LABEL_OF_THE_NAME_FIELD, 3400, IDC_THE_LIST_NAME, 3400, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 // The header as it was at open, for Cancel; on the dialog's window.

@@ -15,6 +15,7 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "constraints/constrcheck.h"
 #include <initializer_list>
 #include <string.h>
 
@@ -33,10 +34,10 @@ struct NUMFIELD {
     BOOL bMinus;
 };
 const NUMFIELD kFields[] = {
-    {1645, 1646, 1647, offsetof(TABPAPER, nSpaceAbove), 0, 50, 60, FALSE},
-    {1650, 1651, 1652, offsetof(TABPAPER, nSpaceBelow), 0, 50, 61, FALSE},
-    {1654, 1659, 1655, offsetof(TABPAPER, nGap), 0, -1, 62, FALSE},
-    {1656, 1658, 1660, offsetof(TABPAPER, nTextPosition), -10, 10, 63, TRUE},
+    {IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, 1647, offsetof(TABPAPER, nSpaceAbove), 0, 50, 60, FALSE},
+    {IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, 1652, offsetof(TABPAPER, nSpaceBelow), 0, 50, 61, FALSE},
+    {IDC_GAP_EDIT, IDC_GAP_SPIN, 1655, offsetof(TABPAPER, nGap), 0, -1, 62, FALSE},
+    {IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, 1660, offsetof(TABPAPER, nTextPosition), -10, 10, 63, TRUE},
 };
 
 // The dialog's own state, on its window.
@@ -202,7 +203,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         PutTab(pCtx, t);
     }
     ClearPerPageSpinFlag(hDlg);
-    const int buddies[][2] = {{1646, 1645}, {1651, 1650}, {1659, 1654}, {1658, 1656}};
+    const int buddies[][2] = {{IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_EDIT}, {IDC_SPACE_BELOW_SPIN, IDC_SPACE_BELOW_EDIT}, {IDC_GAP_SPIN, IDC_GAP_EDIT}, {IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION}};
     for (const auto &b : buddies) {
         HWND ud = GetDlgItem(hDlg, b[0]);
         SendMessageW(ud, UDM_SETBUDDY, (WPARAM)GetDlgItem(hDlg, b[1]), 0);
@@ -214,8 +215,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     if (st)
         st->pView = (TABPAPERVIEW *)LocalAlloc(LPTR, sizeof(TABPAPERVIEW));
     if (!IsDocSheetEditable(pCtx))
-        for (int id : {1631, 1635, 1637, 1000, 1638, 1002, 1639, 1642, 1645, 1646, 1647, 1648, 1650, 1651, 1652, 1653,
-                       1654, 1659, 1655, 1657, 1656, 1658, 1660, 1032})
+        for (int id : {IDC_S_S, IDC_PAPER, IDC_PAPER_SIZE, IDC_PAPERSIZE, IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS, IDC_POSITIONING, IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_EDIT, IDC_SPACE_ABOVE_SPIN, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_SPACE_BELOW_EDIT, IDC_SPACE_BELOW_SPIN, IDC_HEADER_FOOTER_ON_THE_DEVICE, IDC_GAP,
+                       IDC_GAP_EDIT, IDC_GAP_SPIN, IDC_GAP_RANGE, IDC_TEXT_POSITION_LABEL, IDC_TEXT_POSITION, IDC_TEXT_POSITION_SPIN, IDC_TEXT_POSITION_RANGE, IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
     if (st)
         st->saved = Tab(pCtx);
@@ -251,7 +252,7 @@ void OnListChosen(HWND hDlg, PAGECTX *pCtx, int nCtrl)
     }
     PutTab(pCtx, t);
     LONG res = CheckPageConstraints(hDlg, nCtrl);
-    if (res == 100 || res == 101)
+    if (IsConstraintUndone(res))
         PutTab(pCtx, old);
     DispHintControl(hDlg, pCtx, IDD_INDEXPAPERSETTING);
     // The largest gap follows the paper and the number of tabs.
@@ -384,22 +385,22 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 void ClipTest(HWND hDlg, DWORD m)
 {
-    for (int id : {1631, 1635, 1639})
+    for (int id : {IDC_S_S, IDC_PAPER, IDC_POSITIONING})
         ClipTestCtrlText(hDlg, id, CLIPKIND_GROUP, NULL, m);
     ClipTestCtrlText(hDlg, 1637, CLIPKIND_STATIC, NULL, m);
     ClipTestComboItems(hDlg, 1000, WSTR("TabPaperPaperSize Combo"), 20, m);
     ClipTestCtrlText(hDlg, 1638, CLIPKIND_STATIC, NULL, m);
     ClipTestComboItems(hDlg, 1002, WSTR("TabPaperNumofTab Combo"), 20, m);
-    for (int id : {1642, 1647, 1648, 1652, 1653, 1655, 1657, 1660})
+    for (int id : {IDC_SPACE_ABOVE, IDC_SPACE_ABOVE_RANGE, IDC_SPACE_BELOW, IDC_HEADER_FOOTER_ON_THE_DEVICE, IDC_GAP, IDC_GAP_RANGE, IDC_TEXT_POSITION_LABEL, IDC_TEXT_POSITION_RANGE})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, m);
-    for (int id : {1, 2, 1032, 9})
+    for (int id : {1, 2, IDC_DEFAULT, 9})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, m);
 }
 
-const DWORD kHelpIds[] = {1631, 3800, 1633, 3810, 1635, 3820, 1637, 3830, 1000, 3830, 1638, 3840, 1002, 3840,
-                          1639, 3850, 1642, 3860, 1645, 3860, 1646, 3860, 1647, 3860, 1648, 3870, 1650, 3870,
-                          1651, 3870, 1652, 3870, 1653, 3880, 1654, 3880, 1659, 3880, 1655, 3880, 1657, 3890,
-                          1656, 3890, 1658, 3890, 1660, 3890, 1015, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {IDC_S_S, 3800, IDC_THE_PICTURE, 3810, IDC_PAPER, 3820, IDC_PAPER_SIZE, 3830, IDC_PAPERSIZE, 3830, IDC_NUMBER_OF_TABS_LABEL, 3840, IDC_NUMBER_OF_TABS, 3840,
+                          IDC_POSITIONING, 3850, IDC_SPACE_ABOVE, 3860, IDC_SPACE_ABOVE_EDIT, 3860, IDC_SPACE_ABOVE_SPIN, 3860, IDC_SPACE_ABOVE_RANGE, 3860, IDC_SPACE_BELOW, 3870, IDC_SPACE_BELOW_EDIT, 3870,
+                          IDC_SPACE_BELOW_SPIN, 3870, IDC_HEADER_FOOTER_ON_THE_DEVICE, 3870, IDC_GAP, 3880, IDC_GAP_EDIT, 3880, IDC_GAP_SPIN, 3880, IDC_GAP_RANGE, 3880, IDC_TEXT_POSITION_LABEL, 3890,
+                          IDC_TEXT_POSITION, 3890, IDC_TEXT_POSITION_SPIN, 3890, IDC_TEXT_POSITION_RANGE, 3890, IDC_HINTICON, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 const PAGEDEF kDialog = {
     .nTemplateId = IDD_INDEXPAPERSETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_TABPAPER,

@@ -11,6 +11,7 @@
 #include "model/uimodel.h"
 #include "res/pdresid.h"
 #include "pdmodule.h"
+#include "constraints/constrcheck.h"
 #include <initializer_list>
 
 namespace {
@@ -22,8 +23,8 @@ const LONG kIdStop = 1891, kIdTop = 1892, kIdCentre = 1893, kIdBack = 1894, kIdD
 const WORD kPictures[3][2] = {{469, 470}, {1020, 1021}, {1022, 1023}};
 const WORD kArrow[2] = {471, 472};
 
-const DWORD kHelpIds[] = {1891, 9310, 1892, 9310, 1893, 9310, 1894, 9310, 1895, (DWORD)-1, 1897, (DWORD)-1,
-                          1896, (DWORD)-1, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {IDC_TOP_EDGE_ICON, 9310, IDC_TOP_EDGE, 9310, IDC_CENTRE, 9310, IDC_BACK_EDGE, 9310, IDC_PAPER_DIRECTION_LABEL, (DWORD)-1, IDC_PAPER_DIRECTION_ARROW, (DWORD)-1,
+                          IDC_PICTURE_OF_THE_POSITION, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {kIdTop, kIdCentre, kIdBack, kIdDirection, kIdDefault, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
@@ -76,7 +77,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         BYTE old = pOem->nPrintPosition;
         pOem->nPrintPosition = ReadPosition(hDlg, old);
         LONG r = CheckPageConstraints(hDlg, id);
-        if (r == 100 || r == 101)
+        if (IsConstraintUndone(r))
             pOem->nPrintPosition = old;
         DispHintControl(hDlg, pCtx, IDD_PRINTPOSITIONSETTING);
         ShowPosition(hDlg, pOem->nPrintPosition);

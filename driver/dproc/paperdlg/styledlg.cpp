@@ -23,14 +23,9 @@
 
 namespace {
 
-enum : LONG {
-    kPreview = 1235, kIcon1 = 1112, kIcon2 = 1407, kNupLabel = 1022, kNup = 1025, kPaste = 1580,
-    kOrderLabel = 1404, kOrder = 1405, kBorderOn = 1837, kBorderKind = 1578, kDefault = 1032
-};
-
-const DWORD kHelpIds[] = {1112, 2230, 1022, 2230, 1025, 2230, 1580, 2240, 1404, 2210, 1405, 2210,
-                          1407, 2220, 1837, 2220, 1578, 2220, 1235, (DWORD)-1, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {1235, 1022, 1025, 1580, 1404, 1405, 1837, 1578, 1032, 0};
+const DWORD kHelpIds[] = {IDC_ICON_PLACES, 2230, IDC_PAGES_PER_SHEET, 2230, IDC_NUP, 2230, IDC_PASTE_BORDER, 2240, IDC_PAGE_ORDER_LABEL, 2210, IDC_PAGE_ORDER, 2210,
+                          IDC_ICON_PLACES_ICON, 2220, IDC_PASTE_BORDER_CHECK, 2220, IDC_BORDER_KIND, 2220, IDC_PREVIEW, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_PREVIEW, IDC_PAGES_PER_SHEET, IDC_NUP, IDC_PASTE_BORDER, IDC_PAGE_ORDER_LABEL, IDC_PAGE_ORDER, IDC_PASTE_BORDER_CHECK, IDC_BORDER_KIND, IDC_DEFAULT, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 extern const PAGEDEF kDialog;
@@ -166,14 +161,14 @@ void FillNup(HWND hDlg, PAGECTX *pCtx)
 {
     DWORD cb = 0;
     const BYTE *rows = NupRows(hDlg, pCtx, &cb);
-    FillCombo(hDlg, kNup, rows, cb, KeepNup);
+    FillCombo(hDlg, IDC_NUP, rows, cb, KeepNup);
 }
 
 void FillOrder(HWND hDlg, const OEMDEV *o)
 {
     DWORD cb = 0;
     const BYTE *rows = OrderRows(o, &cb);
-    FillCombo(hDlg, kOrder, rows, cb, nullptr);
+    FillCombo(hDlg, IDC_PAGE_ORDER, rows, cb, nullptr);
 }
 
 void SelectById(HWND hDlg, LONG idCombo, LONG value)
@@ -207,7 +202,7 @@ BOOL Chosen(HWND hDlg, LONG idCombo, LONG *pId)
 BOOL StoreNup(HWND hDlg, OEMDEV *o)
 {
     LONG id;
-    if (!Chosen(hDlg, kNup, &id))
+    if (!Chosen(hDlg, IDC_NUP, &id))
         return FALSE;
     o->nNup = (BYTE)id;
     o->byPosterPages = (BYTE)(id >= 7 && id <= 9 ? id - 5 : 1);
@@ -220,15 +215,15 @@ void Visibility(HWND hDlg, PAGECTX *pCtx)
     if (!o)
         return;
     BOOL nup = NupNoPoster(o) != 0;
-    ShowDlgItem(hDlg, kPaste, !nup);
-    for (LONG id : {kOrderLabel, kOrder, kBorderOn, kBorderKind})
+    ShowDlgItem(hDlg, IDC_PASTE_BORDER, !nup);
+    for (LONG id : {IDC_PAGE_ORDER_LABEL, IDC_PAGE_ORDER, IDC_PASTE_BORDER_CHECK, IDC_BORDER_KIND})
         ShowDlgItem(hDlg, id, nup);
     if (nup)
-        EnableWindow(GetDlgItem(hDlg, kBorderKind), o->bNupBorder_ui != 0);
+        EnableWindow(GetDlgItem(hDlg, IDC_BORDER_KIND), o->bNupBorder_ui != 0);
     FillNup(hDlg, pCtx);
     SelectNupCombo(hDlg, pCtx);
     FillOrder(hDlg, o);
-    SelectById(hDlg, kOrder, o->nPageLayout);
+    SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
     RunReadOnlyLoop(hDlg, &kDialog, pCtx);
 }
 
@@ -246,12 +241,12 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     FillOrder(hDlg, o);
     DWORD cb = 0;
     const BYTE *rows = BorderRows(&cb);
-    FillCombo(hDlg, kBorderKind, rows, cb, nullptr);
+    FillCombo(hDlg, IDC_BORDER_KIND, rows, cb, nullptr);
     AdjustNupLayout(o);
-    SelectById(hDlg, kOrder, o->nPageLayout);
-    SelectById(hDlg, kBorderKind, o->bPageBorder);
-    CheckDlgButton(hDlg, kBorderOn, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kPaste, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
+    SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
+    SelectById(hDlg, IDC_BORDER_KIND, o->bPageBorder);
+    CheckDlgButton(hDlg, IDC_PASTE_BORDER_CHECK, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_PASTE_BORDER, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
     Visibility(hDlg, pCtx);
     // What Cancel restores includes the order normalised above.
     OEMDEV *saved = GetPageSavedOEMDev(pCtx);
@@ -263,15 +258,15 @@ void Init(HWND hDlg, PAGECTX *pCtx)
 void ClipTest(HWND hDlg, DWORD mode)
 {
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
-    ClipTestCtrlText(hDlg, kNupLabel, CLIPKIND_STATIC, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_PAGES_PER_SHEET, CLIPKIND_STATIC, NULL, mode);
     int margin = LOWORD(GetDialogBaseUnits()) + 32;
-    ClipTestComboItems(hDlg, kNup, WSTR("Nup Combo"), margin, mode);
-    ClipTestComboItems(hDlg, kOrder, WSTR("NupStyle Combo"), margin, mode);
-    ClipTestComboItems(hDlg, kBorderKind, WSTR("BorderLine Combo"), margin, mode);
-    ClipTestCtrlText(hDlg, kPaste, CLIPKIND_CHECK, NULL, mode);
-    ClipTestCtrlText(hDlg, kBorderOn, CLIPKIND_CHECK, NULL, mode);
-    ClipTestCtrlText(hDlg, kOrderLabel, CLIPKIND_STATIC, NULL, mode);
-    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)kDefault, (LONG)IDC_HELPBUTTON})
+    ClipTestComboItems(hDlg, IDC_NUP, WSTR("Nup Combo"), margin, mode);
+    ClipTestComboItems(hDlg, IDC_PAGE_ORDER, WSTR("NupStyle Combo"), margin, mode);
+    ClipTestComboItems(hDlg, IDC_BORDER_KIND, WSTR("BorderLine Combo"), margin, mode);
+    ClipTestCtrlText(hDlg, IDC_PASTE_BORDER, CLIPKIND_CHECK, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_PASTE_BORDER_CHECK, CLIPKIND_CHECK, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_PAGE_ORDER_LABEL, CLIPKIND_STATIC, NULL, mode);
+    for (LONG id : {(LONG)IDOK, (LONG)IDCANCEL, (LONG)IDC_DEFAULT, (LONG)IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
     ClipTestMarkDialog(kDialog.pszClipName, FALSE);
 }
@@ -291,14 +286,14 @@ void OnNupChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
     SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, oldLayout);
     StoreNup(hDlg, o);
     AdjustNupLayout(o);
-    LONG r = CheckPageConstraints(hDlg, kNup);
-    if (r == 100 || r == 101) {
+    LONG r = CheckPageConstraints(hDlg, IDC_NUP);
+    if (IsConstraintUndone(r)) {
         o->nNup = oldNup;
         o->nPageLayout = oldLayout;
         o->byPosterPages = oldPoster;
         SelectNupCombo(hDlg, pCtx);
         FillOrder(hDlg, o);
-        SelectById(hDlg, kOrder, o->nPageLayout);
+        SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
     }
     SetPaperViewPending(pCtx, PVPAP_NNUP, FALSE, 0);
     SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, FALSE, 0);
@@ -317,12 +312,12 @@ void OnOrderChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
     BYTE old = o->nPageLayout;
     SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, TRUE, old);
     LONG id;
-    if (Chosen(hDlg, kOrder, &id))
+    if (Chosen(hDlg, IDC_PAGE_ORDER, &id))
         o->nPageLayout = (BYTE)id;
-    LONG r = CheckPageConstraints(hDlg, kOrder);
-    if (r == 100 || r == 101) {
+    LONG r = CheckPageConstraints(hDlg, IDC_PAGE_ORDER);
+    if (IsConstraintUndone(r)) {
         o->nPageLayout = old;
-        SelectById(hDlg, kOrder, old);
+        SelectById(hDlg, IDC_PAGE_ORDER, old);
     }
     SetPaperViewPending(pCtx, PVPAP_PAGELAYOUT, FALSE, 0);
     AfterChange(hDlg, pCtx);
@@ -332,12 +327,12 @@ void OnBorderKindChosen(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
 {
     BYTE old = o->bPageBorder;
     LONG id;
-    if (Chosen(hDlg, kBorderKind, &id))
+    if (Chosen(hDlg, IDC_BORDER_KIND, &id))
         o->bPageBorder = (BYTE)id;
-    LONG r = CheckPageConstraints(hDlg, kBorderKind);
-    if (r == 100 || r == 101) {
+    LONG r = CheckPageConstraints(hDlg, IDC_BORDER_KIND);
+    if (IsConstraintUndone(r)) {
         o->bPageBorder = old;
-        SelectById(hDlg, kBorderKind, old);
+        SelectById(hDlg, IDC_BORDER_KIND, old);
     }
     AfterChange(hDlg, pCtx);
 }
@@ -347,7 +342,7 @@ void OnCheck(HWND hDlg, PAGECTX *pCtx, LONG id, BYTE *field)
     BYTE old = *field;
     *field = IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
     LONG r = CheckPageConstraints(hDlg, id);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         *field = old;
         CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
     }
@@ -356,7 +351,7 @@ void OnCheck(HWND hDlg, PAGECTX *pCtx, LONG id, BYTE *field)
 
 void OnDefault(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
 {
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (d) {
         OEMDEV def;
@@ -372,10 +367,10 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx, OEMDEV *o)
     }
     SelectNupCombo(hDlg, pCtx);
     FillOrder(hDlg, o);
-    SelectById(hDlg, kOrder, o->nPageLayout);
-    CheckDlgButton(hDlg, kPaste, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
-    SelectById(hDlg, kBorderKind, o->bPageBorder);
-    CheckDlgButton(hDlg, kBorderOn, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
+    SelectById(hDlg, IDC_PAGE_ORDER, o->nPageLayout);
+    CheckDlgButton(hDlg, IDC_PASTE_BORDER, o->nPosterMarginLine ? BST_CHECKED : BST_UNCHECKED);
+    SelectById(hDlg, IDC_BORDER_KIND, o->bPageBorder);
+    CheckDlgButton(hDlg, IDC_PASTE_BORDER_CHECK, o->bNupBorder_ui ? BST_CHECKED : BST_UNCHECKED);
     CheckPageConstraints(hDlg, 0);
     AfterChange(hDlg, pCtx);
 }
@@ -388,11 +383,11 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     if (code == CBN_SELENDOK) {
-        if (id == kNup)
+        if (id == IDC_NUP)
             OnNupChosen(hDlg, pCtx, o);
-        else if (id == kOrder)
+        else if (id == IDC_PAGE_ORDER)
             OnOrderChosen(hDlg, pCtx, o);
-        else if (id == kBorderKind)
+        else if (id == IDC_BORDER_KIND)
             OnBorderKindChosen(hDlg, pCtx, o);
         else
             return FALSE;
@@ -401,9 +396,9 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kBorderOn: OnCheck(hDlg, pCtx, kBorderOn, &o->bNupBorder_ui); return TRUE;
-    case kPaste: OnCheck(hDlg, pCtx, kPaste, &o->nPosterMarginLine); return TRUE;
-    case kDefault: OnDefault(hDlg, pCtx, o); return TRUE;
+    case IDC_PASTE_BORDER_CHECK: OnCheck(hDlg, pCtx, IDC_PASTE_BORDER_CHECK, &o->bNupBorder_ui); return TRUE;
+    case IDC_PASTE_BORDER: OnCheck(hDlg, pCtx, IDC_PASTE_BORDER, &o->nPosterMarginLine); return TRUE;
+    case IDC_DEFAULT: OnDefault(hDlg, pCtx, o); return TRUE;
     case IDC_HELPBUTTON:
         ShowPaperDlgHelp(hDlg, pCtx, kDialog.dwHelpContext, ClipTest);
         return TRUE;
@@ -420,26 +415,26 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     if (!o)
         return TRUE;
     if (!StoreNup(hDlg, o)) {
-        FocusDlgItem(hDlg, kNup);
+        FocusDlgItem(hDlg, IDC_NUP);
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
         return FALSE;
     }
     if (NupNoPoster(o) == 0) {
-        o->nPosterMarginLine = IsDlgButtonChecked(hDlg, kPaste) == BST_CHECKED ? 1 : 0;
+        o->nPosterMarginLine = IsDlgButtonChecked(hDlg, IDC_PASTE_BORDER) == BST_CHECKED ? 1 : 0;
         return TRUE;
     }
     LONG v;
-    if (!Chosen(hDlg, kOrder, &v)) {
-        FocusDlgItem(hDlg, kOrder);
+    if (!Chosen(hDlg, IDC_PAGE_ORDER, &v)) {
+        FocusDlgItem(hDlg, IDC_PAGE_ORDER);
         return FALSE;
     }
     o->nPageLayout = (BYTE)v;
-    if (!Chosen(hDlg, kBorderKind, &v)) {
-        FocusDlgItem(hDlg, kBorderKind);
+    if (!Chosen(hDlg, IDC_BORDER_KIND, &v)) {
+        FocusDlgItem(hDlg, IDC_BORDER_KIND);
         return FALSE;
     }
     o->bPageBorder = (BYTE)v;
-    o->bNupBorder_ui = IsDlgButtonChecked(hDlg, kBorderOn) == BST_CHECKED ? 1 : 0;
+    o->bNupBorder_ui = IsDlgButtonChecked(hDlg, IDC_PASTE_BORDER_CHECK) == BST_CHECKED ? 1 : 0;
     return TRUE;
 }
 
@@ -508,10 +503,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     OEMDEV *o = GetPageOEMDev(pCtx);
     switch (pdis->CtlID) {
-    case kNup:
+    case IDC_NUP:
         DrawNupComboItem(hDlg, pdis);
         return TRUE;
-    case kPreview: {
+    case IDC_PREVIEW: {
         // The paper layout, whatever view the sheet's tabs show.
         SHEETWORK *w = GetPageWork(pCtx);
         LONG view = w ? w->nPreviewWork : 0;
@@ -522,10 +517,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
             w->nPreviewWork = view;
         return TRUE;
     }
-    case kOrder:
-    case kBorderKind:
+    case IDC_PAGE_ORDER:
+    case IDC_BORDER_KIND:
         if (o)
-            DrawStripItem(pdis, o, pdis->CtlID == (UINT)kOrder);
+            DrawStripItem(pdis, o, pdis->CtlID == (UINT)IDC_PAGE_ORDER);
         return TRUE;
     default:
         return FALSE;
@@ -569,7 +564,7 @@ void DrawNupComboItem(HWND hWnd, const DRAWITEMSTRUCT *pdis)
 LRESULT SelectNupCombo(HWND hWnd, PAGECTX *pCtx)
 {
     const OEMDEV *o = GetPageOEMDev(pCtx);
-    HWND h = GetDlgItem(hWnd, kNup);
+    HWND h = GetDlgItem(hWnd, IDC_NUP);
     int n = (int)SendMessageW(h, CB_GETCOUNT, 0, 0), at = -1;
     for (int i = 0; o && i < n && at < 0; i++) {
         LRESULT data = SendMessageW(h, CB_GETITEMDATA, (WPARAM)i, 0);
@@ -584,7 +579,7 @@ INT_PTR CALLBACK NupStyleDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
     if (uMsg == WM_MEASUREITEM && lParam) {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
         if (mis->CtlType == ODT_COMBOBOX &&
-            (mis->CtlID == (UINT)kNup || mis->CtlID == (UINT)kOrder || mis->CtlID == (UINT)kBorderKind)) {
+            (mis->CtlID == (UINT)IDC_NUP || mis->CtlID == (UINT)IDC_PAGE_ORDER || mis->CtlID == (UINT)IDC_BORDER_KIND)) {
             mis->itemHeight = 32;
             return TRUE;
         }

@@ -21,9 +21,9 @@ const SHIFTFIELD kFields[] = {
 };
 const SHIFTDLG kShift = {(WORD)offsetof(OEMDEV, byTABImageShiftUnit), kFields, 1, 55, 56};
 
-const DWORD kHelpIds[] = {2324, 22410, 2325, 22410, 2326, 22410, 2327, 22410, 1409, 22420,
-                          1240, 22420, 1241, 22420, 1069, (DWORD)-1, 1032, 9510, 0, 0};
-const LONG kReadOnly[] = {2325, 2326, 1409, 1240, 1241, 1032, 0};
+const DWORD kHelpIds[] = {IDC_SHIFT_LABEL, 22410, IDC_THE_SHIFT_FIELD, 22410, IDC_THE_SHIFT_FIELD_SPIN, 22410, IDC_TAB_SHIFT_RANGE, 22410, IDC_UNIT, 22420,
+                          IDC_MM, 22420, IDC_INCH, 22420, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_THE_SHIFT_FIELD, IDC_THE_SHIFT_FIELD_SPIN, IDC_UNIT, IDC_MM, IDC_INCH, IDC_DEFAULT, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 
 void Init(HWND hDlg, PAGECTX *pCtx)

@@ -17,20 +17,15 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "constraints/constrcheck.h"
 #include <commctrl.h>
 #include <initializer_list>
 #include <string.h>
 
 namespace {
 
-enum : LONG {
-    kWidthLabel = 1379, kWidth = 1336, kWidthSpin = 1338, kWidthRange = 1273, kLengthLabel = 1380,
-    kLength = 1337, kLengthSpin = 1339, kLengthRange = 1411, kUnitBox = 1409, kMM = 1240, kInch = 1241,
-    kDefault = 1032
-};
-
-const DWORD kHelpIds[] = {1379, 1200, 1336, 1200, 1338, 1200, 1273, 1200, 1380, 1210, 1337, 1210, 1339, 1210,
-                          1411, 1210, 1409, 1220, 1240, 1220, 1241, 1220, 1069, (DWORD)-1, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {IDC_WIDTH_LABEL, 1200, IDC_WIDTH, 1200, IDC_WIDTH_STEPS, 1200, IDC_WIDTH_RANGE, 1200, IDC_LENGTH_LABEL, 1210, IDC_LENGTH, 1210, IDC_LENGTH_STEPS, 1210,
+                          IDC_LENGTH_RANGE, 1210, IDC_UNIT, 1220, IDC_MM, 1220, IDC_INCH, 1220, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const LONG kReadOnly[] = {0};
 const PAGECTRL kNoCtrls[] = {{}};
 
@@ -53,8 +48,8 @@ struct Field {
     BOOL bLength;
     int nRowMM, nRowInch; // "MessageStr" rows of the range message
 };
-const Field kWidthField = {kWidth, kWidthSpin, kWidthRange, FALSE, 12, 13};
-const Field kLengthField = {kLength, kLengthSpin, kLengthRange, TRUE, 14, 15};
+const Field kWidthField = {IDC_WIDTH, IDC_WIDTH_STEPS, IDC_WIDTH_RANGE, FALSE, 12, 13};
+const Field kLengthField = {IDC_LENGTH, IDC_LENGTH_STEPS, IDC_LENGTH_RANGE, TRUE, 14, 15};
 
 const FEATURESET *Fs()
 {
@@ -240,8 +235,8 @@ void ShowFields(HWND hDlg, const OEMDEV *o)
 void ShowUnit(HWND hDlg, const OEMDEV *o)
 {
     const BOOL out = Output(hDlg);
-    CheckDlgButton(hDlg, kMM, Unit(out, o) ? BST_UNCHECKED : BST_CHECKED);
-    CheckDlgButton(hDlg, kInch, Unit(out, o) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_MM, Unit(out, o) ? BST_UNCHECKED : BST_CHECKED);
+    CheckDlgButton(hDlg, IDC_INCH, Unit(out, o) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Stores one field from its edit in the unit the record holds; without
@@ -405,7 +400,7 @@ void OnEditChange(HWND hDlg, PAGECTX *pCtx, const Field &f)
         return;
     WCHAR text[261] = {};
     GetDlgItemTextW(hDlg, f.nEdit, text, 261);
-    BOOL mm = IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED;
+    BOOL mm = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED;
     BOOL point = mm ? Figure() : TRUE;
     WCHAR cut[261];
     memcpy(cut, text, sizeof cut);
@@ -439,7 +434,7 @@ BOOL OnSpinDelta(HWND hDlg, PAGECTX *pCtx, const NMUPDOWN *pnm)
     v = v < mn ? mn : v > mx ? mx : v;
     if (BOOL *e = SpinEcho(pCtx))
         *e = TRUE;
-    BOOL mm = IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED;
+    BOOL mm = IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED;
     WCHAR text[32] = {};
     ValueText(!mm, v, text, 32);
     SetWindowTextW(hBuddy, text);
@@ -456,9 +451,9 @@ void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
     StoreField(hDlg, o, kWidthField, TRUE);
     StoreField(hDlg, o, kLengthField, TRUE);
     BYTE old = Unit(out, o);
-    SetUnit(out, o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
+    SetUnit(out, o, IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1);
     LONG r = CheckPageConstraints(hDlg, id);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         SetUnit(out, o, old);
         ShowUnit(hDlg, o);
     }
@@ -474,7 +469,7 @@ void OnUnit(HWND hDlg, PAGECTX *pCtx, LONG id)
 void OnDefault(HWND hDlg, PAGECTX *pCtx)
 {
     const BOOL out = Output(hDlg);
-    FocusDlgItem(hDlg, kDefault);
+    FocusDlgItem(hDlg, IDC_DEFAULT);
     OEMDEV *o = GetPageOEMDev(pCtx);
     const OEMDEV *d = GetDefaultOEMDev(pCtx);
     if (!o || !d)
@@ -507,18 +502,18 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
-    if (code == EN_CHANGE && (id == kWidth || id == kLength)) {
-        OnEditChange(hDlg, pCtx, id == kWidth ? kWidthField : kLengthField);
+    if (code == EN_CHANGE && (id == IDC_WIDTH || id == IDC_LENGTH)) {
+        OnEditChange(hDlg, pCtx, id == IDC_WIDTH ? kWidthField : kLengthField);
         return TRUE;
     }
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kMM:
-    case kInch:
+    case IDC_MM:
+    case IDC_INCH:
         OnUnit(hDlg, pCtx, id);
         return TRUE;
-    case kDefault:
+    case IDC_DEFAULT:
         OnDefault(hDlg, pCtx);
         return TRUE;
     case IDC_HELPBUTTON:
@@ -539,7 +534,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     // Only the checked size leaves the dialog.
     if (saved)
         memcpy(o, saved, sizeof *o);
-    SetUnit(out, o, IsDlgButtonChecked(hDlg, kMM) == BST_CHECKED ? 0 : 1);
+    SetUnit(out, o, IsDlgButtonChecked(hDlg, IDC_MM) == BST_CHECKED ? 0 : 1);
     for (const Field *f : {&kWidthField, &kLengthField})
         if (!StoreField(hDlg, o, *f, FALSE)) {
             RangeMessage(hDlg, o, *f);
@@ -554,7 +549,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
             // A width above the length is refused even where the
             // description has no text to say so.
             ShowMessageStrBox(hDlg, 1 * MSGTABLE_ROW_CCH, 220 * MSGTABLE_ROW_CCH);
-            FocusDlgItem(hDlg, kWidth);
+            FocusDlgItem(hDlg, IDC_WIDTH);
             return FALSE;
         }
     }
@@ -574,7 +569,7 @@ INT_PTR Run(BOOL bOutput, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
             d->bOutput = bOutput;
     if (uMsg == WM_NOTIFY && lParam) {
         const NMHDR *hdr = (const NMHDR *)lParam;
-        if (hdr->code == UDN_DELTAPOS && (hdr->idFrom == (UINT_PTR)kWidthSpin || hdr->idFrom == (UINT_PTR)kLengthSpin)) {
+        if (hdr->code == UDN_DELTAPOS && (hdr->idFrom == (UINT_PTR)IDC_WIDTH_STEPS || hdr->idFrom == (UINT_PTR)IDC_LENGTH_STEPS)) {
             PAGECTX *pCtx = GetStoredPageCtx(hDlg);
             if (pCtx)
                 return OnSpinDelta(hDlg, pCtx, (const NMUPDOWN *)lParam);

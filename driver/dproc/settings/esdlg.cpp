@@ -114,7 +114,7 @@ void Enable(HWND hDlg, int nId, BOOL bEnable)
 
 // ---- Save Easy Set ---------------------------------------------------------------
 
-const DWORD kSaveHelp[] = {1900, 9600, 1901, 9600, 1902, 9630, 1903, 9630, 1904, 9620, 1905, 9610, 1906, 9610, 0, 0};
+const DWORD kSaveHelp[] = {IDC_SAVEEASY_NAME, 9600, IDC_SAVEEASY_NAME_EDIT, 9600, IDC_SAVEEASY_ICON, 9630, IDC_SAVEEASY_ICON_COMBO, 9630, IDC_SAVEEASY_SHARING, 9620, IDC_SAVEEASY_COMMENT, 9610, IDC_COMMENT, 9610, 0, 0};
 
 void InitSaveEasySetDlg(HWND hDlg, PAGECTX *pCtx)
 {
@@ -124,8 +124,8 @@ void InitSaveEasySetDlg(HWND hDlg, PAGECTX *pCtx)
     StoreStopIconRect(hDlg);
     DoConstraints(0, hDlg, hTip, 0, -1);
     DispHintControl(hDlg, pCtx, IDD_SAVEEASYSET);
-    LimitEditText(hDlg, pCtx, IDC_EDIT_1901, kNameLimit);
-    LimitEditText(hDlg, pCtx, IDC_EDIT_1906, kCommentLimit);
+    LimitEditText(hDlg, pCtx, IDC_SAVEEASY_NAME_EDIT, kNameLimit);
+    LimitEditText(hDlg, pCtx, IDC_COMMENT, kCommentLimit);
 
     // Sharing: who may store for everybody, and where there is room.
     BOOL checked = FALSE, enabled = FALSE;
@@ -146,21 +146,21 @@ void InitSaveEasySetDlg(HWND hDlg, PAGECTX *pCtx)
     CheckDlgButton(hDlg, IDC_SAVEEASY_SHARING, checked ? BST_CHECKED : BST_UNCHECKED);
     Enable(hDlg, IDC_SAVEEASY_SHARING, enabled);
 
-    HWND hIcons = GetDlgItem(hDlg, IDC_COMBO_1903);
+    HWND hIcons = GetDlgItem(hDlg, IDC_SAVEEASY_ICON_COMBO);
     int n = FillEasySetIconList(hIcons, kFirstIcon);
     if (n > 0) {
         CheckDlgButton(hDlg, IDC_SAVEEASY_ICON, BST_CHECKED);
     } else {
         Enable(hDlg, IDC_SAVEEASY_ICON, FALSE);
-        Enable(hDlg, IDC_COMBO_1903, FALSE);
+        Enable(hDlg, IDC_SAVEEASY_ICON_COMBO, FALSE);
     }
     if (IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) != BST_CHECKED)
-        Enable(hDlg, IDC_COMBO_1903, FALSE);
+        Enable(hDlg, IDC_SAVEEASY_ICON_COMBO, FALSE);
 }
 
 void FocusName(HWND hDlg)
 {
-    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1901), TRUE);
+    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_SAVEEASY_NAME_EDIT), TRUE);
 }
 
 void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
@@ -169,12 +169,12 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
     WCHAR printer[260], driver[260];
     GetEasySetPrinterName(pCtx, printer);
     GetEasySetDriverName(pCtx, driver);
-    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_1901, 0, 0, 0, kNameLimit) ||
-        !CheckEditOnKillFocus(hDlg, pCtx, IDC_EDIT_1906, 0, 0, 0, kCommentLimit))
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_SAVEEASY_NAME_EDIT, 0, 0, 0, kNameLimit) ||
+        !CheckEditOnKillFocus(hDlg, pCtx, IDC_COMMENT, 0, 0, 0, kCommentLimit))
         return;
     const BOOL personal = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_SHARING) != BST_CHECKED;
     WCHAR name[32] = {0};
-    GetDlgItemTextW(hDlg, IDC_EDIT_1901, name, 32);
+    GetDlgItemTextW(hDlg, IDC_SAVEEASY_NAME_EDIT, name, 32);
     if (!name[0]) {
         MyMessageBox(hDlg, 1, 3, 100, MB_ICONWARNING, 0, 0);
         FocusName(hDlg);
@@ -192,11 +192,11 @@ void OnSaveEasySetOK(HWND hDlg, PAGECTX *pCtx)
     if (list && (personal ? personals >= EASYSET_MAX_PERSONAL : shared >= EASYSET_MAX_SHARED))
         return;
     WCHAR comment[256] = {0};
-    GetDlgItemTextW(hDlg, IDC_EDIT_1906, comment, 256);
+    GetDlgItemTextW(hDlg, IDC_COMMENT, comment, 256);
     const BOOL shown = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED;
-    LRESULT icon = SendDlgItemMessageW(hDlg, IDC_COMBO_1903, CB_GETCURSEL, 0, 0);
+    LRESULT icon = SendDlgItemMessageW(hDlg, IDC_SAVEEASY_ICON_COMBO, CB_GETCURSEL, 0, 0);
     if (icon < 0) {
-        FocusDlgItem(hDlg, IDC_COMBO_1903);
+        FocusDlgItem(hDlg, IDC_SAVEEASY_ICON_COMBO);
         return;
     }
     static const BYTE kNoRestore[RESTORE_FLAGS] = {0};
@@ -307,7 +307,7 @@ namespace {
 // administrator, or a list full).
 BOOL SaveEasySetConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 {
-    if (s->nCtrlId != 1995)
+    if (s->nCtrlId != IDC_SAVEEASY_COMMENT_ICON)
         return FALSE;
     DWORD shared, personal;
     CountEasySets(c->pWork ? (const EASYSETLIST *)c->pWork->pEasySetList : NULL, &shared, &personal);
@@ -331,12 +331,12 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     switch (uMsg) {
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT *d = (const DRAWITEMSTRUCT *)lParam;
-        if (wParam == IDC_COMBO_1903) {
+        if (wParam == IDC_SAVEEASY_ICON_COMBO) {
             DrawEasySetIconItem(d);
             return TRUE;
         }
-        if (wParam == IDC_STOPICON_1995) {
-            ReqDrawStopInfoIcon(hDlg, IDC_STOPICON_1995, d);
+        if (wParam == IDC_SAVEEASY_COMMENT_ICON) {
+            ReqDrawStopInfoIcon(hDlg, IDC_SAVEEASY_COMMENT_ICON, d);
             return TRUE;
         }
         return FALSE;
@@ -364,13 +364,13 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
             return TRUE;
         }
         if (wParam == IDC_SAVEEASY_ICON) {
-            Enable(hDlg, IDC_COMBO_1903, IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED);
+            Enable(hDlg, IDC_SAVEEASY_ICON_COMBO, IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED);
             return TRUE;
         }
-        if (wParam == MAKEWPARAM(IDC_EDIT_1901, EN_UPDATE))
-            return CheckEditOnChange(hDlg, pCtx, IDC_EDIT_1901, 0, 0, 0, kNameLimit);
-        if (wParam == MAKEWPARAM(IDC_EDIT_1906, EN_UPDATE))
-            return CheckEditOnChange(hDlg, pCtx, IDC_EDIT_1906, 0, 0, 0, kCommentLimit);
+        if (wParam == MAKEWPARAM(IDC_SAVEEASY_NAME_EDIT, EN_UPDATE))
+            return CheckEditOnChange(hDlg, pCtx, IDC_SAVEEASY_NAME_EDIT, 0, 0, 0, kNameLimit);
+        if (wParam == MAKEWPARAM(IDC_COMMENT, EN_UPDATE))
+            return CheckEditOnChange(hDlg, pCtx, IDC_COMMENT, 0, 0, 0, kCommentLimit);
         return FALSE;
     }
     default:

@@ -34,9 +34,9 @@ struct EditState {
     HWND hTip = NULL;
 };
 
-const DWORD kEditHelp[] = {1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700,
-                           1912, 9710, 1900, 9720, 1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730,
-                           1906, 9730, 1913, 9760, 1914, 9770, 1915, 9780, 1199, (DWORD)-1, 1235, (DWORD)-1, 0, 0};
+const DWORD kEditHelp[] = {IDC_EDITEASY_LIST, 9650, IDC_EDITEASY_NUM, 9660, IDC_EDITEASY_NUM_LIST, 9650, IDC_EDITEASY_UP, 9670, IDC_EDITEASY_DOWN, 9680, IDC_EDITEASY_DEL, 9690, IDC_EDITEASY_IMPORT, 9700,
+                           IDC_EDITEASY_EXPORT, 9710, IDC_SAVEEASY_NAME, 9720, IDC_SAVEEASY_NAME_EDIT, 9720, IDC_SAVEEASY_ICON, 9740, IDC_SAVEEASY_ICON_COMBO, 9740, IDC_SAVEEASY_SHARING, 9750, IDC_SAVEEASY_COMMENT, 9730,
+                           IDC_COMMENT, 9730, IDC_EDITEASY_OPTION, 9760, IDC_SETTING_LIST, 9770, IDC_SETTING_LIST_TAB, 9780, IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, 0, 0};
 
 PDUIMODEL *Ui()
 {
@@ -50,7 +50,7 @@ PAGECTX *Ctx(HWND hDlg)
 
 HWND List(HWND hDlg)
 {
-    return GetDlgItem(hDlg, IDC_LIST_1907);
+    return GetDlgItem(hDlg, IDC_EDITEASY_NUM_LIST);
 }
 
 int Count(HWND hDlg)
@@ -178,13 +178,13 @@ void UpdateEditEasySetControls(HWND hDlg)
         editable = cur->bPersonal ? TRUE : admin;
         sharing = admin && (cur->bPersonal ? shared < EASYSET_MAX_SHARED : personal < EASYSET_MAX_PERSONAL);
     }
-    static const int kFields[] = {IDC_SAVEEASY_NAME, IDC_EDIT_1901, IDC_SAVEEASY_COMMENT, IDC_EDIT_1906,
+    static const int kFields[] = {IDC_SAVEEASY_NAME, IDC_SAVEEASY_NAME_EDIT, IDC_SAVEEASY_COMMENT, IDC_COMMENT,
                                   IDC_SAVEEASY_ICON, IDC_EDITEASY_DEL, IDC_EDITEASY_OPTION};
     for (int id : kFields)
         Enable(hDlg, id, editable);
-    Enable(hDlg, IDC_COMBO_1903, editable && cur && cur->Header.wIconShown);
+    Enable(hDlg, IDC_SAVEEASY_ICON_COMBO, editable && cur && cur->Header.wIconShown);
     Enable(hDlg, IDC_SAVEEASY_SHARING, sharing);
-    const BOOL named = GetWindowTextLengthW(GetDlgItem(hDlg, IDC_EDIT_1901)) > 0;
+    const BOOL named = GetWindowTextLengthW(GetDlgItem(hDlg, IDC_SAVEEASY_NAME_EDIT)) > 0;
     Enable(hDlg, IDC_EDITEASY_IMPORT, named && personal < EASYSET_MAX_PERSONAL);
     Enable(hDlg, IDC_EDITEASY_EXPORT, named && cur != NULL);
 }
@@ -242,10 +242,10 @@ void ShowEasySetFields(HWND hDlg)
     name[31] = 0;
     memcpy(comment, p->Header.szComment, sizeof comment);
     comment[255] = 0;
-    SetDlgItemTextW(hDlg, IDC_EDIT_1901, name);
-    SetDlgItemTextW(hDlg, IDC_EDIT_1906, comment);
+    SetDlgItemTextW(hDlg, IDC_SAVEEASY_NAME_EDIT, name);
+    SetDlgItemTextW(hDlg, IDC_COMMENT, comment);
     CheckDlgButton(hDlg, IDC_SAVEEASY_ICON, p->Header.wIconShown ? BST_CHECKED : BST_UNCHECKED);
-    SendDlgItemMessageW(hDlg, IDC_COMBO_1903, CB_SETCURSEL, p->Header.wIconIndex, 0);
+    SendDlgItemMessageW(hDlg, IDC_SAVEEASY_ICON_COMBO, CB_SETCURSEL, p->Header.wIconIndex, 0);
     CheckDlgButton(hDlg, IDC_SAVEEASY_SHARING, p->bPersonal ? BST_UNCHECKED : BST_CHECKED);
 }
 
@@ -281,7 +281,7 @@ BOOL CommitEasySetFields(HWND hDlg)
     if (!it || !it->pPreset)
         return TRUE;
     WCHAR name[32] = {0};
-    GetDlgItemTextW(hDlg, IDC_EDIT_1901, name, 32);
+    GetDlgItemTextW(hDlg, IDC_SAVEEASY_NAME_EDIT, name, 32);
     Hints(hDlg);
     BOOL refused = !name[0];
     for (int i = 0, n = Count(hDlg); !refused && i < n; i++) {
@@ -307,7 +307,7 @@ BOOL CommitEasySetFields(HWND hDlg)
     }
     if (refused) {
         SendMessageW(List(hDlg), LB_SETCURSEL, (WPARAM)es.nCurrent, 0);
-        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_EDIT_1901), TRUE);
+        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_SAVEEASY_NAME_EDIT), TRUE);
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
         return FALSE;
     }
@@ -315,10 +315,10 @@ BOOL CommitEasySetFields(HWND hDlg)
     memset(h.szName, 0, sizeof h.szName);
     memcpy(h.szName, name, sizeof(WCHAR) * 31);
     memset(h.szComment, 0, sizeof h.szComment);
-    GetDlgItemTextW(hDlg, IDC_EDIT_1906, h.szComment, 256);
+    GetDlgItemTextW(hDlg, IDC_COMMENT, h.szComment, 256);
     h.szComment[255] = 0;
     h.wIconShown = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED ? 1 : 0;
-    LRESULT icon = SendDlgItemMessageW(hDlg, IDC_COMBO_1903, CB_GETCURSEL, 0, 0);
+    LRESULT icon = SendDlgItemMessageW(hDlg, IDC_SAVEEASY_ICON_COMBO, CB_GETCURSEL, 0, 0);
     h.wIconIndex = (WORD)(icon < 0 ? 0 : icon);
     EASYSETPRESET *rewritten = RewriteEasySetHeader(it->pPreset);
     if (rewritten) {
@@ -344,7 +344,7 @@ void OnEasySetListSelect(HWND hDlg)
     if (es.nCurrent >= 0 && !CommitEasySetFields(hDlg))
         return;
     es.nCurrent = sel;
-    DoConstraints(0, hDlg, es.hTip, IDC_LIST_1907, -1);
+    DoConstraints(0, hDlg, es.hTip, IDC_EDITEASY_NUM_LIST, -1);
     ShowEasySetFields(hDlg);
     Refresh(hDlg);
     PreviewEasySet(hDlg);
@@ -385,19 +385,19 @@ void OnEasySetDelete(HWND hDlg)
     if (sel < 0)
         return;
     WCHAR name[32] = {0};
-    GetDlgItemTextW(hDlg, IDC_EDIT_1901, name, 32);
+    GetDlgItemTextW(hDlg, IDC_SAVEEASY_NAME_EDIT, name, 32);
     if (MyMessageBoxStr(hDlg, 5, 6, 300, MB_ICONQUESTION | MB_YESNO, name, NULL) != IDYES)
         return;
     SendMessageW(l, LB_DELETESTRING, (WPARAM)sel, 0);
     es.nCurrent = -1;
-    SetDlgItemTextW(hDlg, IDC_EDIT_1901, WSTR(""));
-    SetDlgItemTextW(hDlg, IDC_EDIT_1906, WSTR(""));
-    DoConstraints(0, hDlg, es.hTip, IDC_LIST_1907, -1);
+    SetDlgItemTextW(hDlg, IDC_SAVEEASY_NAME_EDIT, WSTR(""));
+    SetDlgItemTextW(hDlg, IDC_COMMENT, WSTR(""));
+    DoConstraints(0, hDlg, es.hTip, IDC_EDITEASY_NUM_LIST, -1);
     int n = Count(hDlg);
     if (n == 0) {
         FocusDlgItem(hDlg, IDOK);
     } else {
-        FocusDlgItem(hDlg, IDC_LIST_1907);
+        FocusDlgItem(hDlg, IDC_EDITEASY_NUM_LIST);
         SendMessageW(l, LB_SETCURSEL, (WPARAM)(sel < n ? sel : n - 1), 0);
         OnEasySetListSelect(hDlg);
     }
@@ -554,7 +554,7 @@ void OnEasySetNameChange(HWND hDlg)
     if (!p)
         return;
     WCHAR name[32] = {0};
-    GetDlgItemTextW(hDlg, IDC_EDIT_1901, name, 32);
+    GetDlgItemTextW(hDlg, IDC_SAVEEASY_NAME_EDIT, name, 32);
     Hints(hDlg);
     memset(p->Header.szName, 0, sizeof p->Header.szName);
     memcpy(p->Header.szName, name, sizeof(WCHAR) * 31);
@@ -577,10 +577,10 @@ void ToggleEasySetSettingList(HWND hDlg)
 {
     RECT dlg, tab, btn;
     GetWindowRect(hDlg, &dlg);
-    GetWindowRect(GetDlgItem(hDlg, IDC_TAB_1915), &tab);
+    GetWindowRect(GetDlgItem(hDlg, IDC_SETTING_LIST_TAB), &tab);
     GetWindowRect(GetDlgItem(hDlg, IDC_SETTING_LIST), &btn);
     RECT lv;
-    GetWindowRect(GetDlgItem(hDlg, IDC_LISTVIEW_1916), &lv);
+    GetWindowRect(GetDlgItem(hDlg, IDC_COMMENT_LIST), &lv);
     // The viewer's lower edge is that of its list view.
     const LONG viewerBottom = lv.bottom > tab.bottom ? lv.bottom : tab.bottom;
     static const int kButtons[] = {IDOK, IDCANCEL, IDC_HELPBUTTON};
@@ -610,13 +610,13 @@ void ToggleEasySetSettingList(HWND hDlg)
     const WCHAR *text;
     LONG height;
     if (shown) {
-        ShowDlgItem(hDlg, IDC_TAB_1915, FALSE);
-        ShowDlgItem(hDlg, IDC_LISTVIEW_1916, FALSE);
+        ShowDlgItem(hDlg, IDC_SETTING_LIST_TAB, FALSE);
+        ShowDlgItem(hDlg, IDC_COMMENT_LIST, FALSE);
         height = btn.bottom - dlg.top + 12;
         text = rowText("EditEasy_ShowSetting");
     } else {
-        ShowDlgItem(hDlg, IDC_TAB_1915, TRUE);
-        ShowDlgItem(hDlg, IDC_LISTVIEW_1916, TRUE);
+        ShowDlgItem(hDlg, IDC_SETTING_LIST_TAB, TRUE);
+        ShowDlgItem(hDlg, IDC_COMMENT_LIST, TRUE);
         height = viewerBottom + okHeight + 17 - dlg.top;
         text = rowText("EditEasy_HideSetting");
     }
@@ -639,12 +639,12 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
     }
     ShowWindow(hDlg, SW_HIDE);
     ToggleEasySetSettingList(hDlg);
-    InitSettingTabs(GetDlgItem(hDlg, IDC_TAB_1915));
-    InitSettingListColumns(GetDlgItem(hDlg, IDC_LISTVIEW_1916));
+    InitSettingTabs(GetDlgItem(hDlg, IDC_SETTING_LIST_TAB));
+    InitSettingListColumns(GetDlgItem(hDlg, IDC_COMMENT_LIST));
     es.hTip = CreateToolWnd(hDlg);
     StoreStopIconRect(hDlg);
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1901, EM_LIMITTEXT, kNameLimit, 0);
-    SendDlgItemMessageW(hDlg, IDC_EDIT_1906, EM_LIMITTEXT, kCommentLimit, 0);
+    SendDlgItemMessageW(hDlg, IDC_SAVEEASY_NAME_EDIT, EM_LIMITTEXT, kNameLimit, 0);
+    SendDlgItemMessageW(hDlg, IDC_COMMENT, EM_LIMITTEXT, kCommentLimit, 0);
 
     HWND l = List(hDlg);
     SendMessageW(l, WM_SETREDRAW, FALSE, 0);
@@ -677,10 +677,10 @@ void InitEditEasySetDlg(HWND hDlg, PAGECTX *pCtx)
     }
     SendMessageW(l, WM_SETREDRAW, TRUE, 0);
 
-    int n = FillEasySetIconList(GetDlgItem(hDlg, IDC_COMBO_1903), 0);
+    int n = FillEasySetIconList(GetDlgItem(hDlg, IDC_SAVEEASY_ICON_COMBO), 0);
     if (n <= 0) {
         EnableWindow(GetDlgItem(hDlg, IDC_SAVEEASY_ICON), FALSE);
-        EnableWindow(GetDlgItem(hDlg, IDC_COMBO_1903), FALSE);
+        EnableWindow(GetDlgItem(hDlg, IDC_SAVEEASY_ICON_COMBO), FALSE);
     }
     es.nCurrent = first >= 0 ? first : (Count(hDlg) > 0 ? 0 : -1);
     SendMessageW(l, LB_SETCURSEL, (WPARAM)es.nCurrent, 0);
@@ -717,7 +717,7 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
         BOOL on = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_ICON) == BST_CHECKED;
         if (p)
             p->Header.wIconShown = on ? 1 : 0;
-        Enable(hDlg, IDC_COMBO_1903, on);
+        Enable(hDlg, IDC_SAVEEASY_ICON_COMBO, on);
         RepaintList(hDlg);
         return TRUE;
     }
@@ -725,7 +725,7 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
         EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
         if (p)
             p->bPersonal = IsDlgButtonChecked(hDlg, IDC_SAVEEASY_SHARING) != BST_CHECKED;
-        DoConstraints(0, hDlg, es.hTip, IDC_LIST_1907, -1);
+        DoConstraints(0, hDlg, es.hTip, IDC_EDITEASY_NUM_LIST, -1);
         Refresh(hDlg);
         ShowEasySetRemaining(hDlg);
         RepaintList(hDlg);
@@ -755,25 +755,25 @@ BOOL EditEasySetCommand(HWND hDlg, WPARAM wParam)
     default:
         break;
     }
-    if (wParam == MAKEWPARAM(IDC_COMBO_1903, CBN_SELENDOK)) {
+    if (wParam == MAKEWPARAM(IDC_SAVEEASY_ICON_COMBO, CBN_SELENDOK)) {
         EASYSETPRESET *p = GetEasySetListPreset(hDlg, es.nCurrent);
-        LRESULT i = SendDlgItemMessageW(hDlg, IDC_COMBO_1903, CB_GETCURSEL, 0, 0);
+        LRESULT i = SendDlgItemMessageW(hDlg, IDC_SAVEEASY_ICON_COMBO, CB_GETCURSEL, 0, 0);
         if (p && i >= 0)
             p->Header.wIconIndex = (WORD)i;
         RepaintList(hDlg);
         return TRUE;
     }
-    if (wParam == MAKEWPARAM(IDC_EDIT_1901, EN_CHANGE)) {
+    if (wParam == MAKEWPARAM(IDC_SAVEEASY_NAME_EDIT, EN_CHANGE)) {
         OnEasySetNameChange(hDlg);
         return TRUE;
     }
-    if (wParam == MAKEWPARAM(IDC_EDIT_1901, EN_UPDATE))
-        return CheckEditOnChange(hDlg, Ctx(hDlg), IDC_EDIT_1901, 0, 0, 0, kNameLimit);
-    if (wParam == MAKEWPARAM(IDC_EDIT_1906, EN_UPDATE))
-        return CheckEditOnChange(hDlg, Ctx(hDlg), IDC_EDIT_1906, 0, 0, 0, kCommentLimit);
+    if (wParam == MAKEWPARAM(IDC_SAVEEASY_NAME_EDIT, EN_UPDATE))
+        return CheckEditOnChange(hDlg, Ctx(hDlg), IDC_SAVEEASY_NAME_EDIT, 0, 0, 0, kNameLimit);
+    if (wParam == MAKEWPARAM(IDC_COMMENT, EN_UPDATE))
+        return CheckEditOnChange(hDlg, Ctx(hDlg), IDC_COMMENT, 0, 0, 0, kCommentLimit);
     // A selection made with the keyboard or the mouse: the drawing of the
     // list reports it too; both lead to one handling.
-    if (wParam == MAKEWPARAM(IDC_LIST_1907, LBN_SELCHANGE)) {
+    if (wParam == MAKEWPARAM(IDC_EDITEASY_NUM_LIST, LBN_SELCHANGE)) {
         PostMessageW(hDlg, kListSelect, 0, 0);
         return TRUE;
     }
@@ -794,16 +794,16 @@ BOOL DrawEditEasySetItem(HWND hDlg, WPARAM wParam, const DRAWITEMSTRUCT *d)
         else
             FillRect(d->hDC, &d->rcItem, GetSysColorBrush(COLOR_WINDOW));
         return TRUE;
-    case IDC_COMBO_1903:
+    case IDC_SAVEEASY_ICON_COMBO:
         DrawEasySetIconItem(d);
         return TRUE;
-    case IDC_LIST_1907:
+    case IDC_EDITEASY_NUM_LIST:
         DrawEasySetItem(hDlg, d, 0);
         if ((d->itemAction & ODA_SELECT) && (d->itemState & ODS_SELECTED) && (LONG)d->itemID != es.nCurrent)
             PostMessageW(hDlg, kListSelect, 0, 0);
         return TRUE;
-    case IDC_STOPICON_1927:
-    case IDC_STOPICON_1929:
+    case IDC_SAVEEASY_SHARING_ICON:
+    case IDC_EDITEASY_UP_ICON:
         ReqDrawStopInfoIcon(hDlg, (LONG)wParam, d);
         return TRUE;
     default:
@@ -890,10 +890,9 @@ namespace {
 // preset list cannot be changed or copied.
 BOOL EditEasySetConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 {
-    if (s->nCtrlId != 1927 && s->nCtrlId != 1929)
+    if (s->nCtrlId != IDC_SAVEEASY_SHARING_ICON && s->nCtrlId != IDC_EDITEASY_UP_ICON)
         return FALSE;
-    const int kPresetList = 1907;
-    HWND h = GetDlgItem(hDlg, kPresetList);
+    HWND h = GetDlgItem(hDlg, IDC_EDITEASY_NUM_LIST);
     LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
     LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
     if (data == LB_ERR || data == 0)
@@ -903,7 +902,7 @@ BOOL EditEasySetConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
         return TRUE;
     DWORD shared, personal;
     CountEasySets(c->pWork ? (const EASYSETLIST *)c->pWork->pEasySetList : NULL, &shared, &personal);
-    if (s->nCtrlId == 1929) {
+    if (s->nCtrlId == IDC_EDITEASY_UP_ICON) {
         if (personal >= EASYSET_MAX_PERSONAL)
             ShowBuiltinIcon(c, s, 4, FALSE, FALSE);
     } else if (!c->bAdmin) {
@@ -939,14 +938,14 @@ INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         return pes ? DrawEditEasySetItem(hDlg, wParam, (const DRAWITEMSTRUCT *)lParam) : FALSE;
     case WM_DELETEITEM: {
         const DELETEITEMSTRUCT *d = (const DELETEITEMSTRUCT *)lParam;
-        if (wParam != IDC_LIST_1907 || !d)
+        if (wParam != IDC_EDITEASY_NUM_LIST || !d)
             return FALSE;
         FreeItem((EASYSETLISTITEM *)d->itemData);
         return TRUE;
     }
     case WM_NOTIFY: {
         const NMHDR *n = (const NMHDR *)lParam;
-        if (n && n->idFrom == IDC_TAB_1915 && n->code == TCN_SELCHANGE && Ctx(hDlg) && pes) {
+        if (n && n->idFrom == IDC_SETTING_LIST_TAB && n->code == TCN_SELCHANGE && Ctx(hDlg) && pes) {
             ShowTab(hDlg);
             return TRUE;
         }
@@ -989,8 +988,7 @@ INT_PTR OpenEditEasySetDlg(HWND hPage, PAGECTX *pCtx)
 // The dialog's page rule of the hint area (pageframe/hints.h).
 void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
 {
-    const int kPresetList = 1907, kNameEdit = 1901;
-    HWND h = GetDlgItem(hDlg, kPresetList);
+    HWND h = GetDlgItem(hDlg, IDC_EDITEASY_NUM_LIST);
     LRESULT sel = h ? SendMessageW(h, LB_GETCURSEL, 0, 0) : LB_ERR;
     LRESULT data = sel >= 0 ? SendMessageW(h, LB_GETITEMDATA, (WPARAM)sel, 0) : LB_ERR;
     if (data == LB_ERR || data == 0)
@@ -1006,7 +1004,7 @@ void EditEasySetHint(HWND hDlg, const PAGECTX *pCtx, WCHAR *text)
     } else if (p->Header.wBuiltIn || !p->bPersonal) {
         AppendHintRow(text, 34);
     }
-    HWND name = GetDlgItem(hDlg, kNameEdit);
+    HWND name = GetDlgItem(hDlg, IDC_SAVEEASY_NAME_EDIT);
     if (!name || GetWindowTextLengthW(name) == 0)
         AppendHintRow(text, 35);
 }

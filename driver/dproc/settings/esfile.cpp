@@ -22,11 +22,11 @@ const int kNameLimit = 30;
 // list, and the Edit Easy Set dialog's preset list.
 const int kCommonNameLabel = 1089;
 const int kCommonTypeList = 1136;
-const int kEditPresetList = IDC_LIST_1907;
+const int kEditPresetList = IDC_EDITEASY_NUM_LIST;
 const int kCommentLimit = 255;
 const WCHAR kSystem[] = WSTR("Windows NT x64");
-const DWORD kImportHelp[] = {1900, 9930, 1901, 9930, 1905, 9935, 1906, 9935, 0, 0};
-const DWORD kExportHelp[] = {1900, 9940, 1901, 9940, 1905, 9945, 1906, 9945, 0, 0};
+const DWORD kImportHelp[] = {IDC_SAVEEASY_NAME, 9930, IDC_SAVEEASY_NAME_EDIT, 9930, IDC_SAVEEASY_COMMENT, 9935, IDC_COMMENT, 9935, 0, 0};
+const DWORD kExportHelp[] = {IDC_SAVEEASY_NAME, 9940, IDC_SAVEEASY_NAME_EDIT, 9940, IDC_SAVEEASY_COMMENT, 9945, IDC_COMMENT, 9945, 0, 0};
 
 PDUIMODEL *Ui()
 {
@@ -116,19 +116,19 @@ void InitEasySetFileDlg(HWND hChild, OPENFILENAMEW *ofn)
         const int dxLabel = a.left - c.left;
         moveBy(IDC_SAVEEASY_NAME, dxLabel);
         moveBy(IDC_SAVEEASY_COMMENT, dxLabel);
-        GetWindowRect(GetDlgItem(hChild, IDC_EDIT_1901), &c);
+        GetWindowRect(GetDlgItem(hChild, IDC_SAVEEASY_NAME_EDIT), &c);
         const int dxEdit = b.right - c.right;
-        moveBy(IDC_EDIT_1901, dxEdit);
-        moveBy(IDC_EDIT_1906, dxEdit);
+        moveBy(IDC_SAVEEASY_NAME_EDIT, dxEdit);
+        moveBy(IDC_COMMENT, dxEdit);
     }
     if (r && !import) {
-        SendDlgItemMessageW(hChild, IDC_EDIT_1901, EM_SETREADONLY, TRUE, 0);
-        SendDlgItemMessageW(hChild, IDC_EDIT_1906, EM_SETREADONLY, TRUE, 0);
-        SetDlgItemTextW(hChild, IDC_EDIT_1901, r->szName);
-        SetDlgItemTextW(hChild, IDC_EDIT_1906, r->szComment);
+        SendDlgItemMessageW(hChild, IDC_SAVEEASY_NAME_EDIT, EM_SETREADONLY, TRUE, 0);
+        SendDlgItemMessageW(hChild, IDC_COMMENT, EM_SETREADONLY, TRUE, 0);
+        SetDlgItemTextW(hChild, IDC_SAVEEASY_NAME_EDIT, r->szName);
+        SetDlgItemTextW(hChild, IDC_COMMENT, r->szComment);
     }
-    SendDlgItemMessageW(hChild, IDC_EDIT_1901, EM_LIMITTEXT, kNameLimit, 0);
-    SendDlgItemMessageW(hChild, IDC_EDIT_1906, EM_LIMITTEXT, kCommentLimit, 0);
+    SendDlgItemMessageW(hChild, IDC_SAVEEASY_NAME_EDIT, EM_LIMITTEXT, kNameLimit, 0);
+    SendDlgItemMessageW(hChild, IDC_COMMENT, EM_LIMITTEXT, kCommentLimit, 0);
 }
 
 void ShowEasySetFileHeader(HWND hChild, const OPENFILENAMEW *ofn)
@@ -141,11 +141,11 @@ void ShowEasySetFileHeader(HWND hChild, const OPENFILENAMEW *ofn)
     if (GetEasySetDlgFilePath(hChild, ofn, path) && ReadEasySetFileHeader(path, &h)) {
         h.szName[31] = 0;
         h.szComment[255] = 0;
-        SetDlgItemTextW(hChild, IDC_EDIT_1901, h.szName);
-        SetDlgItemTextW(hChild, IDC_EDIT_1906, h.szComment);
+        SetDlgItemTextW(hChild, IDC_SAVEEASY_NAME_EDIT, h.szName);
+        SetDlgItemTextW(hChild, IDC_COMMENT, h.szComment);
     } else {
-        SetDlgItemTextW(hChild, IDC_EDIT_1901, WSTR(""));
-        SetDlgItemTextW(hChild, IDC_EDIT_1906, WSTR(""));
+        SetDlgItemTextW(hChild, IDC_SAVEEASY_NAME_EDIT, WSTR(""));
+        SetDlgItemTextW(hChild, IDC_COMMENT, WSTR(""));
     }
 }
 
@@ -185,8 +185,8 @@ BOOL CheckEasySetImportFile(HWND hChild, const OPENFILENAMEW *ofn)
     EASYSETFILEREQ *r = Req(ofn);
     if (!r || !r->bImport)
         return FALSE;
-    GetDlgItemTextW(hChild, IDC_EDIT_1901, r->szName, 32);
-    GetDlgItemTextW(hChild, IDC_EDIT_1906, r->szComment, 256);
+    GetDlgItemTextW(hChild, IDC_SAVEEASY_NAME_EDIT, r->szName, 32);
+    GetDlgItemTextW(hChild, IDC_COMMENT, r->szComment, 256);
     WCHAR path[MAX_PATH];
     if (ofn->lpstrFile && ofn->lpstrFile[0])
         PdCopyText(path, MAX_PATH, ofn->lpstrFile, ofn->nMaxFile);
@@ -259,13 +259,13 @@ UINT_PTR CALLBACK EasySetFileDlgHookProc(HWND hChild, UINT uMsg, WPARAM wParam, 
         return FALSE;
     }
     case WM_COMMAND:
-        if (HIWORD(wParam) == EN_CHANGE && (LOWORD(wParam) == IDC_EDIT_1901 || LOWORD(wParam) == IDC_EDIT_1906))
+        if (HIWORD(wParam) == EN_CHANGE && (LOWORD(wParam) == IDC_SAVEEASY_NAME_EDIT || LOWORD(wParam) == IDC_COMMENT))
             CheckEditOnChange(hChild, NULL, LOWORD(wParam), 0, 0, 0,
-                              LOWORD(wParam) == IDC_EDIT_1901 ? kNameLimit : kCommentLimit);
+                              LOWORD(wParam) == IDC_SAVEEASY_NAME_EDIT ? kNameLimit : kCommentLimit);
         return FALSE;
     case WM_HELP:
     case WM_CONTEXTMENU: {
-        const BOOL exportTable = (GetWindowLongW(GetDlgItem(hChild, IDC_EDIT_1901), GWL_STYLE) & ES_READONLY) != 0;
+        const BOOL exportTable = (GetWindowLongW(GetDlgItem(hChild, IDC_SAVEEASY_NAME_EDIT), GWL_STYLE) & ES_READONLY) != 0;
         const DWORD *table = exportTable ? kExportHelp : kImportHelp;
         if (uMsg == WM_HELP)
             ShowDrvHelp((HWND)((const HELPINFO *)lParam)->hItemHandle, HELP_WM_HELP, (ULONG_PTR)table);

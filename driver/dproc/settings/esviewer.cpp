@@ -88,7 +88,7 @@ UINT NameCch(DWORD cbRow)
     case 146:
     case 272:
     case 440:
-    case 1004:
+    case IDC_CAPTION_TEXT_HORIZONTAL_POSITION:
         return 48;
     default:
         return 32;
@@ -1221,8 +1221,8 @@ void FillWatermarksFormsTab(const PAGECTX *pCtx, HWND hList, const SETTINGBUNDLE
 
 void ShowEasySetSettingTab(HWND hDlg, const PAGECTX *pCtx, const SETTINGBUNDLE *pBundle)
 {
-    HWND hList = GetDlgItem(hDlg, IDC_LISTVIEW_1916);
-    HWND hTab = GetDlgItem(hDlg, IDC_TAB_1915);
+    HWND hList = GetDlgItem(hDlg, IDC_COMMENT_LIST);
+    HWND hTab = GetDlgItem(hDlg, IDC_SETTING_LIST_TAB);
     if (!hList)
         return;
     if (!pBundle || !pBundle->pOEMDev) {

@@ -10,13 +10,13 @@
 
 #include <initializer_list>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
-enum { kTemplate = 2083, kDateLabel = 2084, kDate = 2085, kTimeCheck = 2086, kTime = 2087, kSampleLabel = 2088,
-       kSample = 2089, kDefault = 1032, kHelp = 9 };
+enum { kTemplate = 2083 };
 
-const DWORD kHelpIds[] = {2084, 5910, 2085, 5910, 2086, 5920, 2087, 5920, 2088, 5930, 2089, 5930, 1032, 9510, 0, 0};
+const DWORD kHelpIds[] = {IDC_TIMEFORMAT, 5910, IDC_DATE_FORMAT, 5910, IDC_PRINT_THE_TIME, 5920, IDC_PRINT_THE_TIME_COMBO, 5920, IDC_LABEL_OF_THE_SAMPLE, 5930, IDC_SAMPLE_LINE, 5930, IDC_DEFAULT, 9510, 0, 0};
 
 // What the dialog keeps on its window: its target, its copy of the record,
 // its tip window.
@@ -105,9 +105,9 @@ void ShowGroup(HWND hDlg, OEMDEV *pOem)
     DATETIMEFORMAT *g = Group(hDlg, pOem);
     if (!g)
         return;
-    Fill(hDlg, kDate, OPTLIST_DATEFORMAT, g->wDateFormat);
-    Fill(hDlg, kTime, OPTLIST_TIMEFORMAT, g->wTimeFormat);
-    CheckDlgButton(hDlg, kTimeCheck, g->bTimeFormat ? BST_CHECKED : BST_UNCHECKED);
+    Fill(hDlg, IDC_DATE_FORMAT, OPTLIST_DATEFORMAT, g->wDateFormat);
+    Fill(hDlg, IDC_PRINT_THE_TIME_COMBO, OPTLIST_TIMEFORMAT, g->wTimeFormat);
+    CheckDlgButton(hDlg, IDC_PRINT_THE_TIME, g->bTimeFormat ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void Refresh(HWND hDlg)
@@ -115,14 +115,14 @@ void Refresh(HWND hDlg)
     PAGECTX *pCtx = Ctx(hDlg);
     DATETIMEFORMAT *g = Group(hDlg, GetPageOEMDev(pCtx));
     WCHAR date[64], time[64], sample[140];
-    SelectedText(hDlg, kDate, date);
-    SelectedText(hDlg, kTime, time);
-    MakeDateTimeSample(SelectedRow(hDlg, kDate) ? date : NULL, SelectedRow(hDlg, kTime) ? time : NULL,
-                       IsDlgButtonChecked(hDlg, kTimeCheck) == BST_CHECKED, sample, 140);
-    SetDlgItemTextW(hDlg, kSample, sample);
-    EnableVisibleWnd(GetDlgItem(hDlg, kTime), g && g->bTimeFormat);
+    SelectedText(hDlg, IDC_DATE_FORMAT, date);
+    SelectedText(hDlg, IDC_PRINT_THE_TIME_COMBO, time);
+    MakeDateTimeSample(SelectedRow(hDlg, IDC_DATE_FORMAT) ? date : NULL, SelectedRow(hDlg, IDC_PRINT_THE_TIME_COMBO) ? time : NULL,
+                       IsDlgButtonChecked(hDlg, IDC_PRINT_THE_TIME) == BST_CHECKED, sample, 140);
+    SetDlgItemTextW(hDlg, IDC_SAMPLE_LINE, sample);
+    EnableVisibleWnd(GetDlgItem(hDlg, IDC_PRINT_THE_TIME_COMBO), g && g->bTimeFormat);
     if (!IsDocSheetEditable(pCtx))
-        for (int id : {kDateLabel, kDate, kTimeCheck, kTime, kSampleLabel, kSample, kDefault})
+        for (int id : {IDC_TIMEFORMAT, IDC_DATE_FORMAT, IDC_PRINT_THE_TIME, IDC_PRINT_THE_TIME_COMBO, IDC_LABEL_OF_THE_SAMPLE, IDC_SAMPLE_LINE, IDC_DEFAULT})
             EnableWindow(GetDlgItem(hDlg, id), FALSE);
 }
 
@@ -143,19 +143,19 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         return FALSE;
     switch (id) {
     case IDOK: {
-        const BYTE *d = SelectedRow(hDlg, kDate);
+        const BYTE *d = SelectedRow(hDlg, IDC_DATE_FORMAT);
         if (!d) {
-            FocusDlgItem(hDlg, kDate);
+            FocusDlgItem(hDlg, IDC_DATE_FORMAT);
             return TRUE;
         }
         g->wDateFormat = (WORD)RowId(d);
-        const BYTE *t = SelectedRow(hDlg, kTime);
+        const BYTE *t = SelectedRow(hDlg, IDC_PRINT_THE_TIME_COMBO);
         if (!t) {
-            FocusDlgItem(hDlg, kTime);
+            FocusDlgItem(hDlg, IDC_PRINT_THE_TIME_COMBO);
             return TRUE;
         }
         g->wTimeFormat = (WORD)RowId(t);
-        g->bTimeFormat = IsDlgButtonChecked(hDlg, kTimeCheck) == BST_CHECKED;
+        g->bTimeFormat = IsDlgButtonChecked(hDlg, IDC_PRINT_THE_TIME) == BST_CHECKED;
         EndDialog(hDlg, IDOK);
         return TRUE;
     }
@@ -164,13 +164,13 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
             memcpy(pOem, &st->saved, sizeof st->saved);
         EndDialog(hDlg, IDCANCEL);
         return TRUE;
-    case kHelp:
+    case IDC_HELPBUTTON:
         ShowDrvHelp(hDlg, HELP_CONTEXT, 5900);
         return TRUE;
-    case kDefault: {
+    case IDC_DEFAULT: {
         if (code != BN_CLICKED)
             return FALSE;
-        FocusDlgItem(hDlg, kDefault);
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         DATETIMEFORMAT *gd = Group(hDlg, pDef);
         if (gd) {
@@ -183,34 +183,34 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
         Refresh(hDlg);
         return TRUE;
     }
-    case kTimeCheck: {
+    case IDC_PRINT_THE_TIME: {
         if (code != BN_CLICKED)
             return FALSE;
         LONG old = g->bTimeFormat;
-        g->bTimeFormat = IsDlgButtonChecked(hDlg, kTimeCheck) == BST_CHECKED;
-        LONG r = Check(hDlg, kTimeCheck);
-        if (r == 100 || r == 101) {
+        g->bTimeFormat = IsDlgButtonChecked(hDlg, IDC_PRINT_THE_TIME) == BST_CHECKED;
+        LONG r = Check(hDlg, IDC_PRINT_THE_TIME);
+        if (IsConstraintUndone(r)) {
             g->bTimeFormat = old;
-            CheckDlgButton(hDlg, kTimeCheck, old ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(hDlg, IDC_PRINT_THE_TIME, old ? BST_CHECKED : BST_UNCHECKED);
         }
         Refresh(hDlg);
         return TRUE;
     }
-    case kDate:
-    case kTime: {
+    case IDC_DATE_FORMAT:
+    case IDC_PRINT_THE_TIME_COMBO: {
         if (code != CBN_SELCHANGE)
             return FALSE;
         // The group lies unaligned in the record: its fields are set by name.
-        WORD old = id == kDate ? g->wDateFormat : g->wTimeFormat;
+        WORD old = id == IDC_DATE_FORMAT ? g->wDateFormat : g->wTimeFormat;
         const BYTE *r = SelectedRow(hDlg, id);
         WORD value = r ? (WORD)RowId(r) : old;
-        if (id == kDate)
+        if (id == IDC_DATE_FORMAT)
             g->wDateFormat = value;
         else
             g->wTimeFormat = value;
         LONG res = Check(hDlg, id);
-        if (res == 100 || res == 101) {
-            if (id == kDate)
+        if (IsConstraintUndone(res)) {
+            if (id == IDC_DATE_FORMAT)
                 g->wDateFormat = old;
             else
                 g->wTimeFormat = old;

@@ -14,16 +14,11 @@
 
 #include <initializer_list>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
-enum { kFull = 2055, kShort = 191, kDateArea = 1703, kDate = 2237, kFmtLabel = 2058, kSample = 2059,
-       kDateEdit = 2060, kDateLabel = 1041, kDatePages = 2238, kDtColorLabel = 2063, kDtColor = 2064,
-       kDtPosLabel = 2065, kDtPos = 2066, kPageArea = 1704, kPage = 2239, kFirstLabel = 1604, kFirst = 2240,
-       kFirstSpin = 1376, kFirstRange = 1390, kNumLabel = 1606, kNum = 2241, kNumSpin = 1378,
-       kNumRange = 1392, kCover = 2077, kCoverList = 1051, kPnColorLabel = 2079, kPnColor = 2080,
-       kPnPosLabel = 2081, kPnPos = 2082, kDefault = 1032, kOverlayDateBox = 2113, kOverlayPageBox = 2114,
-       kMaxNumber = 99999 };
+enum { kFull = 2055, kShort = 191, kMaxNumber = 99999 };
 
 #define DTP(f) .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, f)), \
                .cbField = (WORD)sizeof(((DATETIMEPAGENO *)0)->f)
@@ -44,32 +39,32 @@ template <int L> const BYTE *ListRows(HWND, const PAGECTX *, DWORD *pcb)
 // The lists; the colour lists are kept hidden.  The short template has
 // only the date pages and the cover list.
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kDatePages, .nKind = PAGECTL_COMBO, DTP(nDT_PagetoPrint),
+    {.nCtrlId = IDC_DPE_DATETIMEPAGETOPRINT, .nKind = PAGECTL_COMBO, DTP(nDT_PagetoPrint),
      .pfnRows = ListRows<OPTLIST_DPE_DT_PAGETOPRINT>, .nCapability = -1,
      .pszClipLabel = WSTR("DPE_DateTimePagetoPrint Combo")},
-    {.nCtrlId = kDtColor, .nKind = PAGECTL_COMBO, DTP(nDT_Color), .pfnRows = ListRows<OPTLIST_DPE_DT_COLOR>,
+    {.nCtrlId = IDC_DPE_DATETIMECOLORLIST, .nKind = PAGECTL_COMBO, DTP(nDT_Color), .pfnRows = ListRows<OPTLIST_DPE_DT_COLOR>,
      .nCapability = -1, .nItemHeight = 20},
-    {.nCtrlId = kDtPos, .nKind = PAGECTL_COMBO, DTP(nDT_Position), .pfnRows = ListRows<OPTLIST_DPE_DT_POSITION>,
+    {.nCtrlId = IDC_DPE_DATETIMEPOSITIONLIST, .nKind = PAGECTL_COMBO, DTP(nDT_Position), .pfnRows = ListRows<OPTLIST_DPE_DT_POSITION>,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("DPE_DateTimePosition Combo")},
-    {.nCtrlId = kCoverList, .nKind = PAGECTL_COMBO, DTP(nPN_PrintCover), .pfnRows = ListRows<OPTLIST_DPE_PN_PRINTCOVER>,
+    {.nCtrlId = IDC_PAGE_NUMBER_PRINT_PAGE, .nKind = PAGECTL_COMBO, DTP(nPN_PrintCover), .pfnRows = ListRows<OPTLIST_DPE_PN_PRINTCOVER>,
      .nCapability = -1, .pszClipLabel = WSTR("DPE_PageNumPrintCover Combo")},
-    {.nCtrlId = kPnColor, .nKind = PAGECTL_COMBO, DTP(nPN_PrintNumColor), .pfnRows = ListRows<OPTLIST_DPE_PN_COLOR>,
+    {.nCtrlId = IDC_DPE_PAGENUMCOLORLIST, .nKind = PAGECTL_COMBO, DTP(nPN_PrintNumColor), .pfnRows = ListRows<OPTLIST_DPE_PN_COLOR>,
      .nCapability = -1, .nItemHeight = 20},
-    {.nCtrlId = kPnPos, .nKind = PAGECTL_COMBO, DTP(nPN_PrintNumPos), .pfnRows = ListRows<OPTLIST_DPE_PN_POSITION>,
+    {.nCtrlId = IDC_DPE_PAGENUMPOSITIONLIST, .nKind = PAGECTL_COMBO, DTP(nPN_PrintNumPos), .pfnRows = ListRows<OPTLIST_DPE_PN_POSITION>,
      .nCapability = -1, .nItemHeight = 32, .pszClipLabel = WSTR("DPE_PageNumPosition Combo")},
     {},
 };
 
-const LONG kReadOnly[] = {kDateArea, kDate, kFmtLabel, kSample, kDateLabel, kDatePages, kDtColorLabel, kDtColor,
-                          kDtPosLabel, kDtPos, kPageArea, kPage, kFirstLabel, kFirst, kFirstSpin, kFirstRange,
-                          kNumLabel, kNum, kNumSpin, kNumRange, kCover, kCoverList, kPnColorLabel, kPnColor,
-                          kPnPosLabel, kPnPos, kDefault, 0};
-const DWORD kHelpIds[] = {kDate, 4410, kDateArea, (DWORD)-1, kPageArea, (DWORD)-1, kFmtLabel, 4420,
-                          kDateEdit, 4430, kDateLabel, 4440, kDatePages, 4440, kDtColorLabel, 4450,
-                          kDtColor, 4450, kDtPosLabel, 4460, kDtPos, 4460, kPage, 4500, kFirstLabel, 4510,
-                          kFirst, 4510, kFirstSpin, 4510, kFirstRange, 4510, kNumLabel, 4520, kNum, 4520,
-                          kNumSpin, 4520, kNumRange, 4520, kCover, 4530, kCoverList, 4530, kPnColorLabel, 4540,
-                          kPnColor, 4540, kPnPosLabel, 4550, kPnPos, 4550, kDefault, 9510, 0, 0};
+const LONG kReadOnly[] = {IDC_DATE_AREA, IDC_DPE_DATETIME, IDC_DPE_DATETIMEFORMAT, IDC_DPE_DATETIMESAMPLE, IDC_DATESTAMPMODE, IDC_DPE_DATETIMEPAGETOPRINT, IDC_DPE_DATETIMECOLOR, IDC_DPE_DATETIMECOLORLIST,
+                          IDC_DPE_DATETIMEPOSITION, IDC_DPE_DATETIMEPOSITIONLIST, IDC_PAGE_NUMBER_AREA, IDC_DPE_PAGENUMBER, IDC_PAGESTAMPSTARTPAGE_LABEL, IDC_START_PAGE, IDC_PAGESTAMPSTARTPAGE_SPIN, IDC_PAGESTAMPSTARTPAGE_RANGE,
+                          IDC_PAGESTAMPSTARTNUM_LABEL, IDC_PAGE_NUMBER_START_NUMBER, IDC_PAGESTAMPSTARTNUM_SPIN, IDC_PAGESTAMPSTARTNUM_RANGE, IDC_DPE_PAGENUMPRINTCOVER, IDC_PAGE_NUMBER_PRINT_PAGE, IDC_DPE_PAGENUMCOLOR, IDC_DPE_PAGENUMCOLORLIST,
+                          IDC_DPE_PAGENUMPOSITION, IDC_DPE_PAGENUMPOSITIONLIST, IDC_DEFAULT, 0};
+const DWORD kHelpIds[] = {IDC_DPE_DATETIME, 4410, IDC_DATE_AREA, (DWORD)-1, IDC_PAGE_NUMBER_AREA, (DWORD)-1, IDC_DPE_DATETIMEFORMAT, 4420,
+                          IDC_DPE_DATETIMEEDIT, 4430, IDC_DATESTAMPMODE, 4440, IDC_DPE_DATETIMEPAGETOPRINT, 4440, IDC_DPE_DATETIMECOLOR, 4450,
+                          IDC_DPE_DATETIMECOLORLIST, 4450, IDC_DPE_DATETIMEPOSITION, 4460, IDC_DPE_DATETIMEPOSITIONLIST, 4460, IDC_DPE_PAGENUMBER, 4500, IDC_PAGESTAMPSTARTPAGE_LABEL, 4510,
+                          IDC_START_PAGE, 4510, IDC_PAGESTAMPSTARTPAGE_SPIN, 4510, IDC_PAGESTAMPSTARTPAGE_RANGE, 4510, IDC_PAGESTAMPSTARTNUM_LABEL, 4520, IDC_PAGE_NUMBER_START_NUMBER, 4520,
+                          IDC_PAGESTAMPSTARTNUM_SPIN, 4520, IDC_PAGESTAMPSTARTNUM_RANGE, 4520, IDC_DPE_PAGENUMPRINTCOVER, 4530, IDC_PAGE_NUMBER_PRINT_PAGE, 4530, IDC_DPE_PAGENUMCOLOR, 4540,
+                          IDC_DPE_PAGENUMCOLORLIST, 4540, IDC_DPE_PAGENUMPOSITION, 4550, IDC_DPE_PAGENUMPOSITIONLIST, 4550, IDC_DEFAULT, 9510, 0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
@@ -123,9 +118,9 @@ void ShowNumbers(HWND hDlg, const OEMDEV *pOem)
 {
     WCHAR t[16];
     wsprintfW(t, WSTR("%d"), (int)pOem->DateTimePageNo.nPN_StartPage);
-    SetDlgItemTextW(hDlg, kFirst, t);
+    SetDlgItemTextW(hDlg, IDC_START_PAGE, t);
     wsprintfW(t, WSTR("%d"), (int)pOem->DateTimePageNo.nPN_StartNum);
-    SetDlgItemTextW(hDlg, kNum, t);
+    SetDlgItemTextW(hDlg, IDC_PAGE_NUMBER_START_NUMBER, t);
 }
 
 void ShowAll(HWND hDlg, PAGECTX *pCtx)
@@ -134,17 +129,17 @@ void ShowAll(HWND hDlg, PAGECTX *pCtx)
     if (!pOem)
         return;
     const DATETIMEPAGENO &d = pOem->DateTimePageNo;
-    CheckDlgButton(hDlg, kDate, d.bDateTime ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kPage, d.bPageNo ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, kCover, d.bPN_PrintCoverCK ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_DPE_DATETIME, d.bDateTime ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_DPE_PAGENUMBER, d.bPageNo ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hDlg, IDC_DPE_PAGENUMPRINTCOVER, d.bPN_PrintCoverCK ? BST_CHECKED : BST_UNCHECKED);
     ShowNumbers(hDlg, pOem);
 }
 
 void Init(HWND hDlg, PAGECTX *pCtx)
 {
-    for (int id : {(int)kFirst, (int)kNum})
+    for (int id : {(int)IDC_START_PAGE, (int)IDC_PAGE_NUMBER_START_NUMBER})
         SendDlgItemMessageW(hDlg, id, EM_LIMITTEXT, 5, 0);
-    for (int id : {(int)kFirstSpin, (int)kNumSpin}) {
+    for (int id : {(int)IDC_PAGESTAMPSTARTPAGE_SPIN, (int)IDC_PAGESTAMPSTARTNUM_SPIN}) {
         if (SendDlgItemMessageW(hDlg, id, UDM_GETBASE, 0, 0) != 10)
             SendDlgItemMessageW(hDlg, id, UDM_SETBASE, 10, 0);
         SendDlgItemMessageW(hDlg, id, UDM_SETRANGE32, 1, kMaxNumber);
@@ -169,36 +164,36 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         const DATETIMEFORMAT &f = pOem->DPE_DateTime;
         if (RowText(OPTLIST_DATEFORMAT, f.wDateFormat, date, 64) && RowText(OPTLIST_TIMEFORMAT, f.wTimeFormat, time, 64)) {
             MakeDateTimeSample(date, time, f.bTimeFormat != 0, sample, 140);
-            SetDlgItemTextW(hDlg, kSample, sample);
+            SetDlgItemTextW(hDlg, IDC_DPE_DATETIMESAMPLE, sample);
         }
-        for (int id : {(int)kSample, (int)kDateEdit, (int)kDatePages, (int)kDtColor, (int)kDtPos})
+        for (int id : {(int)IDC_DPE_DATETIMESAMPLE, (int)IDC_DPE_DATETIMEEDIT, (int)IDC_DPE_DATETIMEPAGETOPRINT, (int)IDC_DPE_DATETIMECOLORLIST, (int)IDC_DPE_DATETIMEPOSITIONLIST})
             EnableCtrlByConstraint(hDlg, page, id, 0, D);
-        follow(kFmtLabel, kSample);
-        follow(kDateLabel, kDatePages);
-        follow(kDtColorLabel, kDtColor);
-        follow(kDtPosLabel, kDtPos);
+        follow(IDC_DPE_DATETIMEFORMAT, IDC_DPE_DATETIMESAMPLE);
+        follow(IDC_DATESTAMPMODE, IDC_DPE_DATETIMEPAGETOPRINT);
+        follow(IDC_DPE_DATETIMECOLOR, IDC_DPE_DATETIMECOLORLIST);
+        follow(IDC_DPE_DATETIMEPOSITION, IDC_DPE_DATETIMEPOSITIONLIST);
     } else {
-        EnableCtrlByConstraint(hDlg, page, kDatePages, 0, D);
-        follow(kDateLabel, kDatePages);
+        EnableCtrlByConstraint(hDlg, page, IDC_DPE_DATETIMEPAGETOPRINT, 0, D);
+        follow(IDC_DATESTAMPMODE, IDC_DPE_DATETIMEPAGETOPRINT);
     }
-    EnableCtrlByConstraint(hDlg, page, kFirst, 0, P);
-    for (int id : {(int)kFirstLabel, (int)kFirstSpin, (int)kFirstRange})
-        follow(id, kFirst);
-    EnableCtrlByConstraint(hDlg, page, kNum, 0, P);
-    for (int id : {(int)kNumLabel, (int)kNumSpin, (int)kNumRange})
-        follow(id, kNum);
-    EnableCtrlByConstraint(hDlg, page, kCover, 0, P);
-    if (!IsWindowEnabled(GetDlgItem(hDlg, kCover)))
-        EnableWindow(GetDlgItem(hDlg, kCoverList), FALSE);
+    EnableCtrlByConstraint(hDlg, page, IDC_START_PAGE, 0, P);
+    for (int id : {(int)IDC_PAGESTAMPSTARTPAGE_LABEL, (int)IDC_PAGESTAMPSTARTPAGE_SPIN, (int)IDC_PAGESTAMPSTARTPAGE_RANGE})
+        follow(id, IDC_START_PAGE);
+    EnableCtrlByConstraint(hDlg, page, IDC_PAGE_NUMBER_START_NUMBER, 0, P);
+    for (int id : {(int)IDC_PAGESTAMPSTARTNUM_LABEL, (int)IDC_PAGESTAMPSTARTNUM_SPIN, (int)IDC_PAGESTAMPSTARTNUM_RANGE})
+        follow(id, IDC_PAGE_NUMBER_START_NUMBER);
+    EnableCtrlByConstraint(hDlg, page, IDC_DPE_PAGENUMPRINTCOVER, 0, P);
+    if (!IsWindowEnabled(GetDlgItem(hDlg, IDC_DPE_PAGENUMPRINTCOVER)))
+        EnableWindow(GetDlgItem(hDlg, IDC_PAGE_NUMBER_PRINT_PAGE), FALSE);
     else
-        EnableVisibleWnd(GetDlgItem(hDlg, kCoverList), IsDlgButtonChecked(hDlg, kCover) == BST_CHECKED);
+        EnableVisibleWnd(GetDlgItem(hDlg, IDC_PAGE_NUMBER_PRINT_PAGE), IsDlgButtonChecked(hDlg, IDC_DPE_PAGENUMPRINTCOVER) == BST_CHECKED);
     if (IsFull(hDlg)) {
-        EnableCtrlByConstraint(hDlg, page, kPnColor, 0, P);
-        EnableCtrlByConstraint(hDlg, page, kPnPos, 0, P);
-        follow(kPnColorLabel, kPnColor);
-        follow(kPnPosLabel, kPnPos);
+        EnableCtrlByConstraint(hDlg, page, IDC_DPE_PAGENUMCOLORLIST, 0, P);
+        EnableCtrlByConstraint(hDlg, page, IDC_DPE_PAGENUMPOSITIONLIST, 0, P);
+        follow(IDC_DPE_PAGENUMCOLOR, IDC_DPE_PAGENUMCOLORLIST);
+        follow(IDC_DPE_PAGENUMPOSITION, IDC_DPE_PAGENUMPOSITIONLIST);
     }
-    for (int id : {(int)kDtColorLabel, (int)kDtColor, (int)kPnColorLabel, (int)kPnColor})
+    for (int id : {(int)IDC_DPE_DATETIMECOLOR, (int)IDC_DPE_DATETIMECOLORLIST, (int)IDC_DPE_PAGENUMCOLOR, (int)IDC_DPE_PAGENUMCOLORLIST})
         ShowDlgItem(hDlg, id, FALSE);
 }
 
@@ -225,11 +220,11 @@ BOOL ReadStart(HWND hDlg, int id, LONG *pv)
 // The record is packed: its numbers are read and written by value.
 LONG StartField(const DATETIMEPAGENO &s, int id)
 {
-    return id == kFirst ? s.nPN_StartPage : s.nPN_StartNum;
+    return id == IDC_START_PAGE ? s.nPN_StartPage : s.nPN_StartNum;
 }
 void SetStartField(DATETIMEPAGENO &s, int id, LONG v)
 {
-    if (id == kFirst)
+    if (id == IDC_START_PAGE)
         s.nPN_StartPage = v;
     else
         s.nPN_StartNum = v;
@@ -244,22 +239,22 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (!pOem)
         return FALSE;
     DATETIMEPAGENO &s = pOem->DateTimePageNo;
-    if ((id == kDate || id == kPage) && code == BN_CLICKED) {
+    if ((id == IDC_DPE_DATETIME || id == IDC_DPE_PAGENUMBER) && code == BN_CLICKED) {
         // The switches carry the rules of the Overlay tab's boxes.
-        BYTE &field = id == kDate ? s.bDateTime : s.bPageNo;
+        BYTE &field = id == IDC_DPE_DATETIME ? s.bDateTime : s.bPageNo;
         BYTE old = field;
         field = IsDlgButtonChecked(hDlg, id) == BST_CHECKED ? 1 : 0;
-        LONG r = DoConstraints(FALSE, hDlg, GetPageToolTip(hDlg), id == kDate ? kOverlayDateBox : kOverlayPageBox, -1);
-        if (r == 100 || r == 101) {
+        LONG r = DoConstraints(FALSE, hDlg, GetPageToolTip(hDlg), id == IDC_DPE_DATETIME ? IDC_DATE_TIME : IDC_PAGENUMBER, -1);
+        if (IsConstraintUndone(r)) {
             field = old;
             CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
         }
         RefreshPage(hDlg, def, pCtx);
         return TRUE;
     }
-    if (id == kCover && code == BN_CLICKED) {
-        LRESULT sel = SendDlgItemMessageW(hDlg, kCoverList, CB_GETCURSEL, 0, 0);
-        LRESULT d = sel == CB_ERR ? CB_ERR : SendDlgItemMessageW(hDlg, kCoverList, CB_GETITEMDATA, (WPARAM)sel, 0);
+    if (id == IDC_DPE_PAGENUMPRINTCOVER && code == BN_CLICKED) {
+        LRESULT sel = SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBER_PRINT_PAGE, CB_GETCURSEL, 0, 0);
+        LRESULT d = sel == CB_ERR ? CB_ERR : SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBER_PRINT_PAGE, CB_GETITEMDATA, (WPARAM)sel, 0);
         if (d != CB_ERR && d) {
             LONG v;
             memcpy(&v, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof v);
@@ -268,7 +263,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         RefreshPage(hDlg, def, pCtx);
         return TRUE;
     }
-    if ((id == kFirst || id == kNum) && code == EN_CHANGE) {
+    if ((id == IDC_START_PAGE || id == IDC_PAGE_NUMBER_START_NUMBER) && code == EN_CHANGE) {
         WCHAR t[64] = {};
         GetDlgItemTextW(hDlg, id, t, 64);
         WCHAR c[64];
@@ -279,7 +274,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (ReadStart(hDlg, id, &v)) {
             SetStartField(s, id, v);
             LONG r = CheckPageConstraints(hDlg, id);
-            if ((r == 100 || r == 101) && v != old) {
+            if (IsConstraintUndone(r) && v != old) {
                 SetStartField(s, id, old);
                 ShowNumbers(hDlg, pOem);
             }
@@ -287,13 +282,13 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         RefreshPage(hDlg, def, pCtx);
         return TRUE;
     }
-    if (id == kDateEdit && code == BN_CLICKED) {
+    if (id == IDC_DPE_DATETIMEEDIT && code == BN_CLICKED) {
         if (OpenDateTimeFormatDlg(hDlg, pCtx, DTFORMAT_TARGET_DATEPAGE) == IDOK)
             RefreshPage(hDlg, def, pCtx);
         return TRUE;
     }
-    if (id == kDefault && code == BN_CLICKED) {
-        FocusDlgItem(hDlg, kDefault);
+    if (id == IDC_DEFAULT && code == BN_CLICKED) {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         if (!pDef)
             return TRUE;
@@ -334,13 +329,13 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         SetPageField(pOem, FindPageCtrl(def, id), v);
         return TRUE;
     };
-    s.bDateTime = IsDlgButtonChecked(hDlg, kDate) == BST_CHECKED ? 1 : 0;
-    if (!list(kDatePages))
+    s.bDateTime = IsDlgButtonChecked(hDlg, IDC_DPE_DATETIME) == BST_CHECKED ? 1 : 0;
+    if (!list(IDC_DPE_DATETIMEPAGETOPRINT))
         return FALSE;
-    if (IsFull(hDlg) && (!list(kDtColor) || !list(kDtPos)))
+    if (IsFull(hDlg) && (!list(IDC_DPE_DATETIMECOLORLIST) || !list(IDC_DPE_DATETIMEPOSITIONLIST)))
         return FALSE;
-    s.bPageNo = IsDlgButtonChecked(hDlg, kPage) == BST_CHECKED ? 1 : 0;
-    for (int id : {(int)kFirst, (int)kNum}) {
+    s.bPageNo = IsDlgButtonChecked(hDlg, IDC_DPE_PAGENUMBER) == BST_CHECKED ? 1 : 0;
+    for (int id : {(int)IDC_START_PAGE, (int)IDC_PAGE_NUMBER_START_NUMBER}) {
         LONG v;
         if (ReadStart(hDlg, id, &v))
             SetStartField(s, id, v);
@@ -349,10 +344,10 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
             return FALSE;
         }
     }
-    s.bPN_PrintCoverCK = IsDlgButtonChecked(hDlg, kCover) == BST_CHECKED ? 1 : 0;
-    if (!list(kCoverList))
+    s.bPN_PrintCoverCK = IsDlgButtonChecked(hDlg, IDC_DPE_PAGENUMPRINTCOVER) == BST_CHECKED ? 1 : 0;
+    if (!list(IDC_PAGE_NUMBER_PRINT_PAGE))
         return FALSE;
-    if (IsFull(hDlg) && (!list(kPnColor) || !list(kPnPos)))
+    if (IsFull(hDlg) && (!list(IDC_DPE_PAGENUMCOLORLIST) || !list(IDC_DPE_PAGENUMPOSITIONLIST)))
         return FALSE;
     return TRUE;
 }
@@ -368,7 +363,7 @@ INT_PTR CALLBACK DateTimePageEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
 {
     // Before WM_INITDIALOG the window's id is the template's, not yet set
     // by the skeleton; the two layouts differ in the sample line.
-    const PAGEDEF *def = GetDlgItem(hDlg, kSample) ? &kFullDialog : &kShortDialog;
+    const PAGEDEF *def = GetDlgItem(hDlg, IDC_DPE_DATETIMESAMPLE) ? &kFullDialog : &kShortDialog;
     return RunPageProc(def, hDlg, uMsg, wParam, lParam);
 }
 

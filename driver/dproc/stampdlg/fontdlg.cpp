@@ -14,6 +14,7 @@
 #include <new>
 #include <string.h>
 #include <vector>
+#include "res/pdresid.h"
 
 FONTNAMELIST::~FONTNAMELIST()
 {
@@ -46,9 +47,7 @@ void AddFontNameItem(FONTNAMELIST *pList, LPCWSTR pszName, const LOGFONTW *plf)
 
 namespace {
 
-enum { kTemplate = 121, kDownLabel = 1490, kDownload = 1491, kSubst = 1492, kTableGroup = 1493,
-       kTtTitle = 1494, kPrnTitle = 1495, kList = 1496, kEditGroup = 1497, kFaceLabel = 1498, kFace = 1499,
-       kPrnLabel = 1500, kPrnFont = 1283, kDefault = 1032, kMaxEntries = 27 };
+enum { kTemplate = 121, kMaxEntries = 27 };
 
 // The printer's fonts; kept for the process, read again at each opening.
 PRNFONTROW g_prnFonts[PRNFONT_ROWS];
@@ -104,19 +103,19 @@ const BYTE *DownloadRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kDownload, .nKind = PAGECTL_COMBO, FIELD(nFontDownLoad), .pfnRows = DownloadRows, .nCapability = -1,
+    {.nCtrlId = IDC_FONTDOWNLOAD, .nKind = PAGECTL_COMBO, FIELD(nFontDownLoad), .pfnRows = DownloadRows, .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("FontDownload Combo")},
-    {.nCtrlId = kDownLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kTtTitle, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kPrnTitle, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_FONTDOWNLOAD_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_TTFONT_TITLE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PRNFONT_TITLE, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {},
 };
 
-const LONG kReadOnly[] = {kDownLabel, kDownload, kSubst, kTableGroup, kTtTitle, kPrnTitle, kEditGroup,
-                          kFaceLabel, kFace, kPrnLabel, kPrnFont, kDefault, 0};
-const DWORD kHelpIds[] = {kDownLabel, 6400, kDownload, 6400, kSubst, 6410, kTableGroup, 6420, kTtTitle, 6430,
-                          kPrnTitle, 6440, kList, 6450, kEditGroup, 6460, kFaceLabel, 6460, kFace, 6460,
-                          kPrnLabel, 6460, kPrnFont, 6460, kDefault, 9510, 1069, (DWORD)-1, 0, 0};
+const LONG kReadOnly[] = {IDC_FONTDOWNLOAD_LABEL, IDC_FONTDOWNLOAD, IDC_SUBSTPRINTERFONT, IDC_SUBSTTABLE_GROUP, IDC_TTFONT_TITLE, IDC_PRNFONT_TITLE, IDC_FONTEDIT_GROUP,
+                          IDC_TTFACE_LABEL, IDC_TTFACE, IDC_PRNFONT_LABEL, IDC_PRNFONT, IDC_DEFAULT, 0};
+const DWORD kHelpIds[] = {IDC_FONTDOWNLOAD_LABEL, 6400, IDC_FONTDOWNLOAD, 6400, IDC_SUBSTPRINTERFONT, 6410, IDC_SUBSTTABLE_GROUP, 6420, IDC_TTFONT_TITLE, 6430,
+                          IDC_PRNFONT_TITLE, 6440, IDC_TTFONT_LIST, 6450, IDC_FONTEDIT_GROUP, 6460, IDC_TTFACE_LABEL, 6460, IDC_TTFACE, 6460,
+                          IDC_PRNFONT_LABEL, 6460, IDC_PRNFONT, 6460, IDC_DEFAULT, 9510, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
@@ -223,13 +222,13 @@ int CALLBACK FaceFound(const LOGFONTW *plf, const TEXTMETRICW *, DWORD type, LPA
 // The list's item data: the printer font's table row plus one, 0 for none.
 LONG_PTR ItemFont(HWND hDlg, int i)
 {
-    LRESULT d = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)i);
+    LRESULT d = Send(hDlg, IDC_TTFONT_LIST, LB_GETITEMDATA, (WPARAM)i);
     return d == LB_ERR || d < 0 || d > PRNFONT_ROWS ? 0 : d;
 }
 
 void FillList(HWND hDlg, const OEMDEV *pOem)
 {
-    HWND hList = GetDlgItem(hDlg, kList);
+    HWND hList = GetDlgItem(hDlg, IDC_TTFONT_LIST);
     SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
     SendMessageW(hList, LB_RESETCONTENT, 0, 0);
     FONTNAMELIST fonts;
@@ -266,16 +265,16 @@ void FillList(HWND hDlg, const OEMDEV *pOem)
 // The selected face in the edit, its printer font in the combo.
 void ShowSelection(HWND hDlg)
 {
-    int sel = (int)Send(hDlg, kList, LB_GETCURSEL);
+    int sel = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCURSEL);
     WCHAR face[LF_FACESIZE + 1] = {};
-    if (sel >= 0 && Send(hDlg, kList, LB_GETTEXTLEN, (WPARAM)sel) <= LF_FACESIZE)
-        Send(hDlg, kList, LB_GETTEXT, (WPARAM)sel, (LPARAM)face);
-    SetDlgItemTextW(hDlg, kFace, face);
+    if (sel >= 0 && Send(hDlg, IDC_TTFONT_LIST, LB_GETTEXTLEN, (WPARAM)sel) <= LF_FACESIZE)
+        Send(hDlg, IDC_TTFONT_LIST, LB_GETTEXT, (WPARAM)sel, (LPARAM)face);
+    SetDlgItemTextW(hDlg, IDC_TTFACE, face);
     LONG_PTR f = sel >= 0 ? ItemFont(hDlg, sel) : 0;
     LRESULT at = 0;
     if (f)
-        at = Send(hDlg, kPrnFont, CB_FINDSTRINGEXACT, 0, (LPARAM)g_prnFonts[f - 1].szName);
-    Send(hDlg, kPrnFont, CB_SETCURSEL, (WPARAM)(at == CB_ERR ? -1 : at));
+        at = Send(hDlg, IDC_PRNFONT, CB_FINDSTRINGEXACT, 0, (LPARAM)g_prnFonts[f - 1].szName);
+    Send(hDlg, IDC_PRNFONT, CB_SETCURSEL, (WPARAM)(at == CB_ERR ? -1 : at));
 }
 
 void Init(HWND hDlg, PAGECTX *)
@@ -283,18 +282,18 @@ void Init(HWND hDlg, PAGECTX *)
     ReadPrinterFonts();
     OEMDEV *pOem = GetPageOEMDev(GetStoredPageCtx(hDlg));
     FillList(hDlg, pOem);
-    Send(hDlg, kPrnFont, CB_RESETCONTENT);
+    Send(hDlg, IDC_PRNFONT, CB_RESETCONTENT);
     for (int r = 0; r < PRNFONT_ROWS && g_prnFonts[r].szName[0]; r++) {
-        LRESULT at = Send(hDlg, kPrnFont, CB_ADDSTRING, 0, (LPARAM)g_prnFonts[r].szName);
+        LRESULT at = Send(hDlg, IDC_PRNFONT, CB_ADDSTRING, 0, (LPARAM)g_prnFonts[r].szName);
         if (at >= 0)
-            Send(hDlg, kPrnFont, CB_SETITEMDATA, (WPARAM)at, r);
+            Send(hDlg, IDC_PRNFONT, CB_SETITEMDATA, (WPARAM)at, r);
     }
     WCHAR notUse[CTRLTEXT_CCH + 1];
     NotUseText(notUse, CTRLTEXT_CCH + 1);
-    Send(hDlg, kPrnFont, CB_INSERTSTRING, 0, (LPARAM)notUse);
-    Send(hDlg, kPrnFont, CB_SETITEMDATA, 0, (LPARAM)-1);
-    Send(hDlg, kList, LB_SETCURSEL, 0);
-    CheckDlgButton(hDlg, kSubst, pOem && pOem->nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
+    Send(hDlg, IDC_PRNFONT, CB_INSERTSTRING, 0, (LPARAM)notUse);
+    Send(hDlg, IDC_PRNFONT, CB_SETITEMDATA, 0, (LPARAM)-1);
+    Send(hDlg, IDC_TTFONT_LIST, LB_SETCURSEL, 0);
+    CheckDlgButton(hDlg, IDC_SUBSTPRINTERFONT, pOem && pOem->nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
     ShowSelection(hDlg);
 }
 
@@ -302,12 +301,12 @@ void Init(HWND hDlg, PAGECTX *)
 // change it.
 void Refresh(HWND hDlg, PAGECTX *)
 {
-    int n = (int)Send(hDlg, kList, LB_GETCOUNT), used = 0;
+    int n = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCOUNT), used = 0;
     for (int i = 0; i < n; i++)
         used += ItemFont(hDlg, i) != 0;
-    int sel = (int)Send(hDlg, kList, LB_GETCURSEL);
+    int sel = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCURSEL);
     BOOL on = used < kMaxEntries || (sel >= 0 && ItemFont(hDlg, sel) != 0);
-    EnableWindow(GetDlgItem(hDlg, kPrnFont), on);
+    EnableWindow(GetDlgItem(hDlg, IDC_PRNFONT), on);
 }
 
 void Recheck(HWND hDlg, PAGECTX *pCtx)
@@ -321,39 +320,39 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (id == kList && code == LBN_SELCHANGE) {
+    if (id == IDC_TTFONT_LIST && code == LBN_SELCHANGE) {
         ShowSelection(hDlg);
         RefreshPage(hDlg, &kDialog, pCtx);
         return TRUE;
     }
-    if (id == kPrnFont && code == CBN_SELENDOK) {
-        int sel = (int)Send(hDlg, kList, LB_GETCURSEL);
-        LRESULT at = Send(hDlg, kPrnFont, CB_GETCURSEL);
+    if (id == IDC_PRNFONT && code == CBN_SELENDOK) {
+        int sel = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCURSEL);
+        LRESULT at = Send(hDlg, IDC_PRNFONT, CB_GETCURSEL);
         if (sel < 0 || at == CB_ERR)
             return TRUE;
         LONG_PTR data = 0;
         if (at > 0) {
-            LRESULT r = Send(hDlg, kPrnFont, CB_GETITEMDATA, (WPARAM)at);
+            LRESULT r = Send(hDlg, IDC_PRNFONT, CB_GETITEMDATA, (WPARAM)at);
             data = r >= 0 && r < PRNFONT_ROWS ? r + 1 : 0;
         }
-        Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)sel, data);
-        InvalidateRect(GetDlgItem(hDlg, kList), NULL, TRUE);
+        Send(hDlg, IDC_TTFONT_LIST, LB_SETITEMDATA, (WPARAM)sel, data);
+        InvalidateRect(GetDlgItem(hDlg, IDC_TTFONT_LIST), NULL, TRUE);
         RefreshPage(hDlg, &kDialog, pCtx);
         return TRUE;
     }
-    if (id == kSubst && code == BN_CLICKED && pOem) {
+    if (id == IDC_SUBSTPRINTERFONT && code == BN_CLICKED && pOem) {
         BYTE old = pOem->nTTFont;
-        pOem->nTTFont = IsDlgButtonChecked(hDlg, kSubst) == BST_CHECKED ? 0 : 1;
-        LONG r = CheckPageConstraints(hDlg, kSubst);
-        if (r == 100 || r == 101) {
+        pOem->nTTFont = IsDlgButtonChecked(hDlg, IDC_SUBSTPRINTERFONT) == BST_CHECKED ? 0 : 1;
+        LONG r = CheckPageConstraints(hDlg, IDC_SUBSTPRINTERFONT);
+        if (IsConstraintUndone(r)) {
             pOem->nTTFont = old;
-            CheckDlgButton(hDlg, kSubst, old == 0 ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(hDlg, IDC_SUBSTPRINTERFONT, old == 0 ? BST_CHECKED : BST_UNCHECKED);
         }
         Recheck(hDlg, pCtx);
         return TRUE;
     }
-    if (id == kDefault && code == BN_CLICKED && pOem) {
-        FocusDlgItem(hDlg, kDefault);
+    if (id == IDC_DEFAULT && code == BN_CLICKED && pOem) {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         if (!pDef)
             return TRUE;
@@ -363,14 +362,14 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         memcpy(pOem->SubTTFontName, pDef->SubTTFontName, n * sizeof pOem->SubTTFontName[0]);
         memcpy(pOem->SubPrnFontName, pDef->SubPrnFontName, n * sizeof pOem->SubPrnFontName[0]);
         pOem->SubFontEntryNum = (WORD)n;
-        int sel = (int)Send(hDlg, kList, LB_GETCURSEL);
+        int sel = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCURSEL);
         FillList(hDlg, pOem);
-        if (sel < 0 || sel >= (int)Send(hDlg, kList, LB_GETCOUNT))
+        if (sel < 0 || sel >= (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCOUNT))
             sel = 0;
-        Send(hDlg, kList, LB_SETCURSEL, (WPARAM)sel);
+        Send(hDlg, IDC_TTFONT_LIST, LB_SETCURSEL, (WPARAM)sel);
         CheckPageConstraints(hDlg, 0);
-        SetPageControl(hDlg, FindPageCtrl(&kDialog, kDownload), pOem);
-        CheckDlgButton(hDlg, kSubst, pOem->nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
+        SetPageControl(hDlg, FindPageCtrl(&kDialog, IDC_FONTDOWNLOAD), pOem);
+        CheckDlgButton(hDlg, IDC_SUBSTPRINTERFONT, pOem->nTTFont == 0 ? BST_CHECKED : BST_UNCHECKED);
         ShowSelection(hDlg);
         Recheck(hDlg, pCtx);
         return TRUE;
@@ -380,7 +379,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 
 BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 {
-    if (pdis->CtlID != (UINT)kList)
+    if (pdis->CtlID != (UINT)IDC_TTFONT_LIST)
         return FALSE;
     if (pdis->itemID == (UINT)-1) {
         if (pdis->itemAction & ODA_FOCUS)
@@ -403,7 +402,7 @@ BOOL DrawItem(HWND hDlg, PAGECTX *, const DRAWITEMSTRUCT *pdis)
     RECT rc = pdis->rcItem;
     // The printer font's column starts where its title does.
     RECT title = {};
-    HWND hTitle = GetDlgItem(hDlg, kPrnTitle);
+    HWND hTitle = GetDlgItem(hDlg, IDC_PRNFONT_TITLE);
     if (hTitle)
         GetWindowRect(hTitle, &title);
     POINT pt = {title.left, title.top};
@@ -434,27 +433,27 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return TRUE;
-    LRESULT d = Send(hDlg, kDownload, CB_GETCURSEL);
+    LRESULT d = Send(hDlg, IDC_FONTDOWNLOAD, CB_GETCURSEL);
     if (d != CB_ERR) {
-        LRESULT row = Send(hDlg, kDownload, CB_GETITEMDATA, (WPARAM)d);
+        LRESULT row = Send(hDlg, IDC_FONTDOWNLOAD, CB_GETITEMDATA, (WPARAM)d);
         if (row && row != CB_ERR) {
             LONG id;
             memcpy(&id, (const BYTE *)row + offsetof(OPTIONITEM, nId), sizeof id);
             pOem->nFontDownLoad = (BYTE)id;
         }
     }
-    pOem->nTTFont = IsDlgButtonChecked(hDlg, kSubst) == BST_CHECKED ? 0 : 1;
-    int count = (int)Send(hDlg, kList, LB_GETCOUNT);
+    pOem->nTTFont = IsDlgButtonChecked(hDlg, IDC_SUBSTPRINTERFONT) == BST_CHECKED ? 0 : 1;
+    int count = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCOUNT);
     UINT n = 0;
     for (int i = 0; i < count && n < kMaxEntries; i++) {
         LONG_PTR f = ItemFont(hDlg, i);
         if (!f || !g_prnFonts[f - 1].szName[0] ||
-            Send(hDlg, kPrnFont, CB_FINDSTRINGEXACT, 0, (LPARAM)g_prnFonts[f - 1].szName) == CB_ERR)
+            Send(hDlg, IDC_PRNFONT, CB_FINDSTRINGEXACT, 0, (LPARAM)g_prnFonts[f - 1].szName) == CB_ERR)
             continue;
         WCHAR face[LF_FACESIZE + 1] = {};
-        if (Send(hDlg, kList, LB_GETTEXTLEN, (WPARAM)i) > LF_FACESIZE)
+        if (Send(hDlg, IDC_TTFONT_LIST, LB_GETTEXTLEN, (WPARAM)i) > LF_FACESIZE)
             continue;
-        Send(hDlg, kList, LB_GETTEXT, (WPARAM)i, (LPARAM)face);
+        Send(hDlg, IDC_TTFONT_LIST, LB_GETTEXT, (WPARAM)i, (LPARAM)face);
         CHAR a[70];
         memset(pOem->SubTTFontName[n], 0, OEMDEV_FONTNAME_BYTES);
         memset(pOem->SubPrnFontName[n], 0, OEMDEV_FONTNAME_BYTES);
@@ -487,7 +486,7 @@ INT_PTR CALLBACK FontSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 {
     if (uMsg == WM_MEASUREITEM) {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (mis && mis->CtlID == (UINT)kList) {
+        if (mis && mis->CtlID == (UINT)IDC_TTFONT_LIST) {
             mis->itemHeight = 16;
             return TRUE;
         }

@@ -13,54 +13,51 @@
 
 #include <initializer_list>
 #include <string.h>
+#include "res/pdresid.h"
 
 namespace {
 
-enum { kTemplate = 142, kNumArea = 1702, kNumbering = 1579, kModeLabel = 1710, kMode = 1708, kStartLabel = 1712,
-       kStart = 1714, kStartSpin = 1715, kStartRange = 1716, kTypeLabel = 1705, kType = 1706, kColorLabel = 1717,
-       kColor = 1039, kDateArea = 1703, kDate = 1583, kDateLabel = 1041, kDateMode = 1045, kPageArea = 1704,
-       kPage = 1585, kPageLabel = 1048, kPageMode = 1051, kFirstLabel = 1604, kFirst = 1370, kFirstSpin = 1376,
-       kFirstRange = 1390, kNumLabel = 1606, kNum = 1372, kNumSpin = 1378, kNumRange = 1392, kDefault = 1032 };
+enum { kTemplate = 142 };
 
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kNumbering, .nKind = PAGECTL_CHECK, FIELD(bNumbering), .nCapability = -1},
-    {.nCtrlId = kDate, .nKind = PAGECTL_CHECK, FIELD(bDateStamp), .nCapability = -1},
-    {.nCtrlId = kPage, .nKind = PAGECTL_CHECK, FIELD(bPageStamp), .nCapability = -1},
-    {.nCtrlId = kTypeLabel, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
-    {.nCtrlId = kType, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "HF_Type",
+    {.nCtrlId = IDC_NUMBERING, .nKind = PAGECTL_CHECK, FIELD(bNumbering), .nCapability = -1},
+    {.nCtrlId = IDC_DATESTAMP, .nKind = PAGECTL_CHECK, FIELD(bDateStamp), .nCapability = -1},
+    {.nCtrlId = IDC_PAGESTAMP, .nKind = PAGECTL_CHECK, FIELD(bPageStamp), .nCapability = -1},
+    {.nCtrlId = IDC_NUMBERINGTYPE, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = IDC_TYPE, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "HF_Type",
      .nCapability = CAP(bNumberDlg_Type), .nItemHeight = 16, .pszClipLabel = WSTR("HF_Type Combo")},
-    {.nCtrlId = kMode, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "HF_PagetoPrint", .nCapability = -1,
+    {.nCtrlId = IDC_NUMBERINGMODE, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "HF_PagetoPrint", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("HF_PagetoPrint Combo")},
-    {.nCtrlId = kColorLabel, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
-    {.nCtrlId = kColor, .nKind = PAGECTL_COMBO, FIELD(nNumberingColor), .pszList = "HF_Color",
+    {.nCtrlId = IDC_NUMBERINGCOLOR_LABEL, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = IDC_NUMBERINGCOLOR, .nKind = PAGECTL_COMBO, FIELD(nNumberingColor), .pszList = "HF_Color",
      .nCapability = CAP(bNumberDlg_Color), .nItemHeight = 16, .pszClipLabel = WSTR("HF_Color Combo")},
-    {.nCtrlId = kDateMode, .nKind = PAGECTL_COMBO, FIELD(nDateStampMode), .pszList = "HF_DatePagetoPrint",
+    {.nCtrlId = IDC_DATE_PRINT_PAGE, .nKind = PAGECTL_COMBO, FIELD(nDateStampMode), .pszList = "HF_DatePagetoPrint",
      .nCapability = -1, .nItemHeight = 16, .pszClipLabel = WSTR("HF_DatePagetoPrint Combo")},
-    {.nCtrlId = kPageMode, .nKind = PAGECTL_COMBO, FIELD(nPageStampMode), .pszList = "HF_PrintPage", .nCapability = -1,
+    {.nCtrlId = IDC_PAGE_NUMBER_PRINT_PAGE, .nKind = PAGECTL_COMBO, FIELD(nPageStampMode), .pszList = "HF_PrintPage", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("HF_PrintPage Combo")},
-    {.nCtrlId = kModeLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kStartLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kDateLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kPageLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kFirstLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = kNumLabel, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_NUMBERINGMODE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_NUMBERINGSTARTNUM, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_DATESTAMPMODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PAGESTAMPMODE, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PAGESTAMPSTARTPAGE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_PAGESTAMPSTARTNUM_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {},
 };
 
-const LONG kReadOnly[] = {kNumArea, kNumbering, kModeLabel, kMode, kStartLabel, kStart, kStartSpin, kStartRange,
-                          kTypeLabel, kType, kColorLabel, kColor, kDateArea, kDate, kDateLabel, kDateMode,
-                          kPageArea, kPage, kPageLabel, kPageMode, kFirstLabel, kFirst, kFirstSpin, kFirstRange,
-                          kNumLabel, kNum, kNumSpin, kNumRange, kDefault, 0};
-const DWORD kHelpIds[] = {kNumArea, 5410, kNumbering, 5410, kModeLabel, 5420, kMode, 5420, kStartLabel, 5430,
-                          kStart, 5430, kStartSpin, 5430, kStartRange, 5430, kTypeLabel, 5440, kType, 5440,
-                          kColorLabel, 5450, kColor, 5450, kDateArea, 5460, kDate, 5460, kDateLabel, 5470,
-                          kDateMode, 5470, kPageArea, 5480, kPage, 5480, kPageLabel, 5490, kPageMode, 5490,
-                          kFirstLabel, 5500, kFirst, 5500, kFirstSpin, 5500, kFirstRange, 5500, kNumLabel, 5510,
-                          kNum, 5510, kNumSpin, 5510, kNumRange, 5510, 1015, (DWORD)-1, 1016, (DWORD)-1,
-                          1069, (DWORD)-1, 0, 0};
+const LONG kReadOnly[] = {IDC_NUMBERING_AREA, IDC_NUMBERING, IDC_NUMBERINGMODE_LABEL, IDC_NUMBERINGMODE, IDC_NUMBERINGSTARTNUM, IDC_PRINT_START_NUMBER, IDC_NUMBERRING_SPIN, IDC_NUMBERING_START_RANGE,
+                          IDC_NUMBERINGTYPE, IDC_TYPE, IDC_NUMBERINGCOLOR_LABEL, IDC_NUMBERINGCOLOR, IDC_DATE_AREA, IDC_DATESTAMP, IDC_DATESTAMPMODE, IDC_DATE_PRINT_PAGE,
+                          IDC_PAGE_NUMBER_AREA, IDC_PAGESTAMP, IDC_PAGESTAMPMODE, IDC_PAGE_NUMBER_PRINT_PAGE, IDC_PAGESTAMPSTARTPAGE_LABEL, IDC_PAGESTAMPSTARTPAGE, IDC_PAGESTAMPSTARTPAGE_SPIN, IDC_PAGESTAMPSTARTPAGE_RANGE,
+                          IDC_PAGESTAMPSTARTNUM_LABEL, IDC_PAGESTAMPSTARTNUM, IDC_PAGESTAMPSTARTNUM_SPIN, IDC_PAGESTAMPSTARTNUM_RANGE, IDC_DEFAULT, 0};
+const DWORD kHelpIds[] = {IDC_NUMBERING_AREA, 5410, IDC_NUMBERING, 5410, IDC_NUMBERINGMODE_LABEL, 5420, IDC_NUMBERINGMODE, 5420, IDC_NUMBERINGSTARTNUM, 5430,
+                          IDC_PRINT_START_NUMBER, 5430, IDC_NUMBERRING_SPIN, 5430, IDC_NUMBERING_START_RANGE, 5430, IDC_NUMBERINGTYPE, 5440, IDC_TYPE, 5440,
+                          IDC_NUMBERINGCOLOR_LABEL, 5450, IDC_NUMBERINGCOLOR, 5450, IDC_DATE_AREA, 5460, IDC_DATESTAMP, 5460, IDC_DATESTAMPMODE, 5470,
+                          IDC_DATE_PRINT_PAGE, 5470, IDC_PAGE_NUMBER_AREA, 5480, IDC_PAGESTAMP, 5480, IDC_PAGESTAMPMODE, 5490, IDC_PAGE_NUMBER_PRINT_PAGE, 5490,
+                          IDC_PAGESTAMPSTARTPAGE_LABEL, 5500, IDC_PAGESTAMPSTARTPAGE, 5500, IDC_PAGESTAMPSTARTPAGE_SPIN, 5500, IDC_PAGESTAMPSTARTPAGE_RANGE, 5500, IDC_PAGESTAMPSTARTNUM_LABEL, 5510,
+                          IDC_PAGESTAMPSTARTNUM, 5510, IDC_PAGESTAMPSTARTNUM_SPIN, 5510, IDC_PAGESTAMPSTARTNUM_RANGE, 5510, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1,
+                          IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
@@ -79,9 +76,9 @@ struct NumberField {
     SHORT OEMDEV::*field;
 };
 const NumberField kNumbers[] = {
-    {kStart, kStartSpin, &OEMDEV::nNumberingStartNum},
-    {kFirst, kFirstSpin, &OEMDEV::nPageStampStartPage},
-    {kNum, kNumSpin, &OEMDEV::nPageStampStartNum},
+    {IDC_PRINT_START_NUMBER, IDC_NUMBERRING_SPIN, &OEMDEV::nNumberingStartNum},
+    {IDC_PAGESTAMPSTARTPAGE, IDC_PAGESTAMPSTARTPAGE_SPIN, &OEMDEV::nPageStampStartPage},
+    {IDC_PAGESTAMPSTARTNUM, IDC_PAGESTAMPSTARTNUM_SPIN, &OEMDEV::nPageStampStartNum},
 };
 
 void SetNumbers(HWND hDlg, const OEMDEV *pOem)
@@ -114,11 +111,11 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return;
-    static const int num[] = {kTypeLabel, kType, kModeLabel, kMode, kStartLabel, kStart, kStartSpin, kStartRange,
-                              kColorLabel, kColor, 0};
-    static const int date[] = {kDateLabel, kDateMode, 0};
-    static const int page[] = {kPageLabel, kPageMode, kFirstLabel, kFirst, kFirstSpin, kFirstRange,
-                               kNumLabel, kNum, kNumSpin, kNumRange, 0};
+    static const int num[] = {IDC_NUMBERINGTYPE, IDC_TYPE, IDC_NUMBERINGMODE_LABEL, IDC_NUMBERINGMODE, IDC_NUMBERINGSTARTNUM, IDC_PRINT_START_NUMBER, IDC_NUMBERRING_SPIN, IDC_NUMBERING_START_RANGE,
+                              IDC_NUMBERINGCOLOR_LABEL, IDC_NUMBERINGCOLOR, 0};
+    static const int date[] = {IDC_DATESTAMPMODE, IDC_DATE_PRINT_PAGE, 0};
+    static const int page[] = {IDC_PAGESTAMPMODE, IDC_PAGE_NUMBER_PRINT_PAGE, IDC_PAGESTAMPSTARTPAGE_LABEL, IDC_PAGESTAMPSTARTPAGE, IDC_PAGESTAMPSTARTPAGE_SPIN, IDC_PAGESTAMPSTARTPAGE_RANGE,
+                               IDC_PAGESTAMPSTARTNUM_LABEL, IDC_PAGESTAMPSTARTNUM, IDC_PAGESTAMPSTARTNUM_SPIN, IDC_PAGESTAMPSTARTNUM_RANGE, 0};
     EnableGroup(hDlg, num, pOem->bNumbering != 0);
     EnableGroup(hDlg, date, pOem->bDateStamp != 0);
     EnableGroup(hDlg, page, pOem->bPageStamp != 0);
@@ -141,7 +138,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             return TRUE;
         }
         if (code == EN_KILLFOCUS) {
-            if (CheckPageConstraints(hDlg, id) == 100) {
+            if (CheckPageConstraints(hDlg, id) == CONSTR_RESULT_REFUSED) {
                 FocusDlgItem(hDlg, id);
                 SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
             } else
@@ -150,8 +147,8 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         }
         return FALSE;
     }
-    if (id == kDefault && code == BN_CLICKED && pOem) {
-        FocusDlgItem(hDlg, kDefault);
+    if (id == IDC_DEFAULT && code == BN_CLICKED && pOem) {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         if (!pDef)
             return TRUE;
@@ -188,7 +185,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return TRUE;
-    for (int id : {(int)kType, (int)kColor, (int)kMode, (int)kDateMode, (int)kPageMode}) {
+    for (int id : {(int)IDC_TYPE, (int)IDC_NUMBERINGCOLOR, (int)IDC_NUMBERINGMODE, (int)IDC_DATE_PRINT_PAGE, (int)IDC_PAGE_NUMBER_PRINT_PAGE}) {
         HWND h = GetDlgItem(hDlg, id);
         if (!h || !IsWindowVisible(h) || SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
             continue;
@@ -202,9 +199,9 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         memcpy(&v, (const BYTE *)d + offsetof(OPTIONITEM, nId), sizeof v);
         SetPageField(pOem, FindPageCtrl(&kDialog, id), v & 0xFF);
     }
-    pOem->bNumbering = IsDlgButtonChecked(hDlg, kNumbering) == BST_CHECKED;
-    pOem->bDateStamp = IsDlgButtonChecked(hDlg, kDate) == BST_CHECKED;
-    pOem->bPageStamp = IsDlgButtonChecked(hDlg, kPage) == BST_CHECKED;
+    pOem->bNumbering = IsDlgButtonChecked(hDlg, IDC_NUMBERING) == BST_CHECKED;
+    pOem->bDateStamp = IsDlgButtonChecked(hDlg, IDC_DATESTAMP) == BST_CHECKED;
+    pOem->bPageStamp = IsDlgButtonChecked(hDlg, IDC_PAGESTAMP) == BST_CHECKED;
     for (const NumberField &f : kNumbers) {
         WCHAR t[16] = {};
         GetDlgItemTextW(hDlg, f.edit, t, 16);

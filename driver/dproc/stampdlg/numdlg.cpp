@@ -13,11 +13,11 @@
 
 #include <string.h>
 #include <vector>
+#include "res/pdresid.h"
 
 namespace {
 
-enum { kTemplate = 193, kType = 1706, kMode = 1708, kDensity = 2342, kStart = 1714, kSpin = 1715,
-       kRangeLabel = 1716, kDefault = 1032 };
+enum { kTemplate = 193 };
 
 PDUIMODEL *Ui()
 {
@@ -70,13 +70,13 @@ const BYTE *DensityRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = 1705, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
-    {.nCtrlId = kType, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "NME_Type",
+    {.nCtrlId = IDC_TYPE, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "NME_Type",
      .nCapability = CAP(bNumberDlg_Type), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Type Combo")},
     {.nCtrlId = 2539, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
-    {.nCtrlId = kMode, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "NME_PagetoPrint", .nCapability = -1,
+    {.nCtrlId = IDC_NUMBERINGMODE, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "NME_PagetoPrint", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("NME_PagetoPrint Combo")},
     {.nCtrlId = 2341, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
-    {.nCtrlId = kDensity, .nKind = PAGECTL_COMBO, FIELD(nNumberingDensity), .pfnRows = DensityRows,
+    {.nCtrlId = IDC_NUMBERINGDENSITY_COMBO, .nKind = PAGECTL_COMBO, FIELD(nNumberingDensity), .pfnRows = DensityRows,
      .nCapability = CAP(bNumberDlg_Color), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Density Combo")},
     {.nCtrlId = 2543, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
     {.nCtrlId = 1710, .nKind = PAGECTL_LABEL, .nCapability = -1},
@@ -84,10 +84,10 @@ const PAGECTRL kCtrls[] = {
     {},
 };
 
-const LONG kReadOnly[] = {1705, 1706, 1710, 1708, 1717, 1039, 2341, 2342, 1712, 1714, 1715, 1716, 1579, 1032, 0};
-const DWORD kHelpIds[] = {1705, 5440, 1706, 5440, 1710, 5420, 1708, 5420, 1717, 5450, 1039, 5450,
-                          1712, 5430, 1714, 5430, 1715, 5430, 1716, 5430, 2341, 5450, 2342, 5450,
-                          1032, 9510, 1015, (DWORD)-1, 1016, (DWORD)-1, 1069, (DWORD)-1, 0, 0};
+const LONG kReadOnly[] = {IDC_NUMBERINGTYPE, IDC_TYPE, IDC_NUMBERINGMODE_LABEL, IDC_NUMBERINGMODE, IDC_NUMBERINGCOLOR_LABEL, IDC_NUMBERINGCOLOR, IDC_NUMBERINGDENSITY, IDC_NUMBERINGDENSITY_COMBO, IDC_NUMBERINGSTARTNUM, IDC_PRINT_START_NUMBER, IDC_NUMBERRING_SPIN, IDC_NUMBERING_START_RANGE, IDC_NUMBERING, IDC_DEFAULT, 0};
+const DWORD kHelpIds[] = {IDC_NUMBERINGTYPE, 5440, IDC_TYPE, 5440, IDC_NUMBERINGMODE_LABEL, 5420, IDC_NUMBERINGMODE, 5420, IDC_NUMBERINGCOLOR_LABEL, 5450, IDC_NUMBERINGCOLOR, 5450,
+                          IDC_NUMBERINGSTARTNUM, 5430, IDC_PRINT_START_NUMBER, 5430, IDC_NUMBERRING_SPIN, 5430, IDC_NUMBERING_START_RANGE, 5430, IDC_NUMBERINGDENSITY, 5450, IDC_NUMBERINGDENSITY_COMBO, 5450,
+                          IDC_DEFAULT, 9510, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
@@ -110,21 +110,21 @@ void Init(HWND hDlg, PAGECTX *pCtx)
 {
     LONG lo, hi;
     Range(&lo, &hi);
-    SendDlgItemMessageW(hDlg, kStart, EM_LIMITTEXT, (WPARAM)GetMaxDigits(hi, lo), 0);
-    SendDlgItemMessageW(hDlg, kSpin, UDM_SETBASE, 10, 0);
-    SendDlgItemMessageW(hDlg, kSpin, UDM_SETRANGE32, (WPARAM)lo, hi);
+    SendDlgItemMessageW(hDlg, IDC_PRINT_START_NUMBER, EM_LIMITTEXT, (WPARAM)GetMaxDigits(hi, lo), 0);
+    SendDlgItemMessageW(hDlg, IDC_NUMBERRING_SPIN, UDM_SETBASE, 10, 0);
+    SendDlgItemMessageW(hDlg, IDC_NUMBERRING_SPIN, UDM_SETRANGE32, (WPARAM)lo, hi);
     // The label's row is a format with the two limits; a row that is not
     // such a format shows as it stands; without a row the limits are shown
     // in the template's form.
     WCHAR plain[64];
     wsprintfW(plain, WSTR("[%d...%d]"), (int)lo, (int)hi);
-    SetDlgItemTextW(hDlg, kRangeLabel, plain);
+    SetDlgItemTextW(hDlg, IDC_NUMBERING_START_RANGE, plain);
     PDUIMODEL *pUi = Ui();
     const CTRLTEXTTABLE *t = pUi ? pUi->pCtrlText[CTRLTEXT_NUMBERINGEDIT] : NULL;
     for (; t && (t->nCtrlId[0] || t->szKey[0]); t++) {
         bool mine = false;
         for (int k = 0; k < CTRLTEXT_IDS && t->nCtrlId[k]; k++)
-            mine |= t->nCtrlId[k] == kRangeLabel;
+            mine |= t->nCtrlId[k] == IDC_NUMBERING_START_RANGE;
         if (!mine)
             continue;
         int conv = 0;
@@ -152,13 +152,13 @@ void Init(HWND hDlg, PAGECTX *pCtx)
             out[47] = 0;
         } else
             PdCopyText(out, 48, text);
-        SetDlgItemTextW(hDlg, kRangeLabel, out);
+        SetDlgItemTextW(hDlg, IDC_NUMBERING_START_RANGE, out);
         break;
     }
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
-        SendDlgItemMessageW(hDlg, kSpin, UDM_SETPOS32, 0, pOem->nNumberingStartNum);
-    for (int id : {1717, 1039, 2542})
+        SendDlgItemMessageW(hDlg, IDC_NUMBERRING_SPIN, UDM_SETPOS32, 0, pOem->nNumberingStartNum);
+    for (int id : {IDC_NUMBERINGCOLOR_LABEL, IDC_NUMBERINGCOLOR, IDC_ALWAYS_HIDDEN})
         ShowWindow(GetDlgItem(hDlg, id), SW_HIDE);
 }
 
@@ -167,25 +167,25 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     int id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (id == kStart && code == EN_CHANGE) {
+    if (id == IDC_PRINT_START_NUMBER && code == EN_CHANGE) {
         WCHAR t[16] = {};
-        GetDlgItemTextW(hDlg, kStart, t, 16);
+        GetDlgItemTextW(hDlg, IDC_PRINT_START_NUMBER, t, 16);
         WCHAR c[16];
         memcpy(c, t, sizeof c);
         if (CutNumericText(c, FALSE, FALSE) != (int)PdTextLen(t, 16))
-            FilterNumericEditText(hDlg, kStart, t, FALSE, FALSE);
+            FilterNumericEditText(hDlg, IDC_PRINT_START_NUMBER, t, FALSE, FALSE);
         return TRUE;
     }
-    if (id == kStart && code == EN_KILLFOCUS) {
-        if (CheckPageConstraints(hDlg, kStart) == 100) {
-            FocusDlgItem(hDlg, kStart);
+    if (id == IDC_PRINT_START_NUMBER && code == EN_KILLFOCUS) {
+        if (CheckPageConstraints(hDlg, IDC_PRINT_START_NUMBER) == CONSTR_RESULT_REFUSED) {
+            FocusDlgItem(hDlg, IDC_PRINT_START_NUMBER);
             SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
         } else
             DispHintControl(hDlg, pCtx, kTemplate);
         return TRUE;
     }
-    if (id == kDefault && code == BN_CLICKED && pOem) {
-        FocusDlgItem(hDlg, kDefault);
+    if (id == IDC_DEFAULT && code == BN_CLICKED && pOem) {
+        FocusDlgItem(hDlg, IDC_DEFAULT);
         OEMDEV *pDef = GetDefaultOEMDev(pCtx);
         if (!pDef)
             return TRUE;
@@ -198,7 +198,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         pOem->nNumberingMode = pDef->nNumberingMode;
         pOem->nNumberingStartNum = pDef->nNumberingStartNum;
         FillPageControls(hDlg, &kDialog, pCtx);
-        SendDlgItemMessageW(hDlg, kSpin, UDM_SETPOS32, 0, pOem->nNumberingStartNum);
+        SendDlgItemMessageW(hDlg, IDC_NUMBERRING_SPIN, UDM_SETPOS32, 0, pOem->nNumberingStartNum);
         if (changed) {
             CheckPageConstraints(hDlg, 0);
             DispHintControl(hDlg, pCtx, kTemplate);
@@ -217,7 +217,7 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (!pOem)
         return TRUE;
-    for (int id : {(int)kType, (int)kDensity, (int)kMode}) {
+    for (int id : {(int)IDC_TYPE, (int)IDC_NUMBERINGDENSITY_COMBO, (int)IDC_NUMBERINGMODE}) {
         HWND h = GetDlgItem(hDlg, id);
         if (!h || !IsWindowVisible(h) || SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
             continue;
@@ -235,14 +235,14 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         }
     }
     WCHAR t[16] = {};
-    GetDlgItemTextW(hDlg, kStart, t, 16);
+    GetDlgItemTextW(hDlg, IDC_PRINT_START_NUMBER, t, 16);
     LONG v = 0;
     for (int k = 0; t[k] >= '0' && t[k] <= '9' && v < 100000; k++)
         v = v * 10 + (t[k] - '0');
     LONG lo, hi;
     Range(&lo, &hi);
     if (v < lo || v > hi) {
-        FocusDlgItem(hDlg, kStart);
+        FocusDlgItem(hDlg, IDC_PRINT_START_NUMBER);
         return FALSE;
     }
     pOem->nNumberingStartNum = (SHORT)v;

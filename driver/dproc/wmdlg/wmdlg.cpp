@@ -22,20 +22,13 @@
 #include <string>
 #include <string.h>
 #include <vector>
+#include "res/pdresid.h"
 
 namespace {
 
 typedef std::basic_string<WCHAR> WStr;
 
 // Controls.
-enum {
-    kList = 1681, kUp = 1679, kDown = 1680, kName = 1677, kText = 1678, kNewAdd = 1602, kDelete = 1684,
-    kPreview = 1693, kTrackY = 1696, kTrackX = 1697, kEditX = 1443, kSpinX = 1444, kEditY = 1447,
-    kSpinY = 1448, kCenter = 1342, kEditAngle = 1344, kSpinAngle = 1346, kFont = 1350, kStyle = 1352,
-    kColorLabel = 1687, kColor = 1351, kEditSize = 1689, kSpinSize = 1349, kFrame = 1692, kSwatch = 1451,
-    kDensity = 1675, kSharing = 1581, kBkGrnd = 1056, kFstPg = 1054, kMulti = 1234, kDefault = 1032,
-    kHelp = 9, kIconNew = 2217, kIconDelete = 2218, kIconSharing = 2219, kInfoY = 1439, kInfoX = 1440,
-};
 const UINT kSwitchMsg = WM_USER + 512;
 const LONG kTemplate = 111;
 
@@ -124,31 +117,31 @@ const BYTE *FrameRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 }
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = kStyle, .nKind = PAGECTL_COMBO,
+    {.nCtrlId = IDC_STYLE, .nKind = PAGECTL_COMBO,
      .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, nStyle)), .cbField = 2, .pfnRows = StyleRows,
-     .nCapability = -1, .nItemHeight = 16, .nPictureId = kPreview, .pszClipLabel = WSTR("WM_Style Combo")},
-    {.nCtrlId = kFrame, .nKind = PAGECTL_COMBO,
+     .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_SHARING_ICON, .pszClipLabel = WSTR("WM_Style Combo")},
+    {.nCtrlId = IDC_WATERMARK_FRAME, .nKind = PAGECTL_COMBO,
      .wOffset = (WORD)(offsetof(OEMDEV, WmkInfo) + offsetof(WMARKINFO, wFrame)), .cbField = 2, .pfnRows = FrameRows,
-     .nCapability = -1, .nItemHeight = 16, .nPictureId = kPreview, .pszClipLabel = WSTR("WM_Box Combo")},
-    {.nCtrlId = kBkGrnd, .nKind = PAGECTL_CHECK, WFIELD(bBkGrnd), .nCapability = -1, .nPictureId = kPreview},
-    {.nCtrlId = kFstPg, .nKind = PAGECTL_CHECK, WFIELD(bFstPg), .nCapability = -1},
-    {.nCtrlId = kMulti, .nKind = PAGECTL_CHECK, WFIELD(bMultiStamp), .nCapability = -1, .nPictureId = kPreview},
+     .nCapability = -1, .nItemHeight = 16, .nPictureId = IDC_SHARING_ICON, .pszClipLabel = WSTR("WM_Box Combo")},
+    {.nCtrlId = IDC_BKGRND, .nKind = PAGECTL_CHECK, WFIELD(bBkGrnd), .nCapability = -1, .nPictureId = IDC_SHARING_ICON},
+    {.nCtrlId = IDC_FSTPG, .nKind = PAGECTL_CHECK, WFIELD(bFstPg), .nCapability = -1},
+    {.nCtrlId = IDC_MULTISTAMP, .nKind = PAGECTL_CHECK, WFIELD(bMultiStamp), .nCapability = -1, .nPictureId = IDC_SHARING_ICON},
     {},
 };
 
-const LONG kReadOnly[] = {1450, 1681, 1679, 1680, 1682, 1677, 1683, 1678, 1602, 1684, 1685, 1350, 1686, 1352,
-                          1687, 1351, 1675, 1688, 1689, 1349, 1690, 1383, 1344, 1346, 1384, 1691, 1692, 1696,
-                          1698, 1699, 1697, 1700, 1701, 1441, 1442, 1443, 1444, 1445, 1446, 1447, 1448, 1449,
-                          1342, 1385, 1694, 1695, 1581, 1056, 1054, 1234, 1032, 0};
+const LONG kReadOnly[] = {IDC_FRAME_OF_THE_LIST, IDC_DISPLAY_ORDER, IDC_DISPLAY_ORDER_BUTTON, IDC_DISPLAY_ORDER_BUTTON_BUTTON, IDC_WMKTITLE_LABEL, IDC_WMKTITLE, IDC_WMKSTR_LABEL, IDC_WMKSTR, IDC_ADD_A_WATERMARK, IDC_WATERMARK_LIST_DELETE, IDC_FONTNAME_LABEL, IDC_FONTNAME, IDC_STYLE_LABEL, IDC_STYLE,
+                          IDC_COLOR, IDC_WM_COLOR_COMBO, IDC_LIGHT, IDC_SIZE_LABEL, IDC_SIZE_EDIT, IDC_SIZE, IDC_WATERMARK_SIZE_RANGE, IDC_ANGLE_LABEL, IDC_ANGLE, IDC_ANGLE_SPIN, IDC_WATERMARK_ANGLE_RANGE, IDC_FRAME, IDC_WATERMARK_FRAME, IDC_SHARING_SLIDER,
+                          IDC_WATERMARK_Y_MAX_LABEL, IDC_WATERMARK_Y_MIN_LABEL, IDC_HORIZONTAL_POSITION, IDC_WATERMARK_X_MIN_LABEL, IDC_WATERMARK_X_MAX_LABEL, IDC_POSITION_100_100, IDC_PTWMKPOS, IDC_WATERMARK_X, IDC_X_SPIN, IDC_X_UNIT, IDC_Y_LABEL, IDC_WATERMARK_Y, IDC_Y_SPIN, IDC_CENTER_LABEL,
+                          IDC_CENTER, IDC_CRCOLOR, IDC_LIGHT_LABEL, IDC_THICK_LABEL, IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP, IDC_DEFAULT, 0};
 
 const DWORD kHelpIds[] = {
-    1450, 5250, 1681, 5250, 1679, 5250, 1680, 5250, 1682, 5110, 1677, 5110, 1683, 5120, 1678, 5120,
-    1602, 5260, 1684, 5270, 1439, 5190, 1696, 5190, 1698, 5190, 1699, 5190, 1440, 5190, 1697, 5190,
-    1701, 5190, 1700, 5190, 1441, 5200, 1442, 5210, 1443, 5210, 1444, 5210, 1445, 5210, 1446, 5220,
-    1447, 5220, 1448, 5220, 1449, 5220, 1342, 5230, 1383, 5160, 1344, 5160, 1346, 5160, 1384, 5160,
-    1685, 5130, 1350, 5130, 1686, 5150, 1352, 5150, 1687, 5170, 1351, 5170, 1688, 5140, 1689, 5140,
-    1349, 5140, 1690, 5140, 1691, 5180, 1692, 5180, 1385, 5280, 1451, 5280, 1694, 5280, 1675, 5280,
-    1695, 5280, 1581, 5240, 1056, 5030, 1054, 5040, 1234, 5050, 1032, 9510, 1693, (DWORD)-1, 1069, (DWORD)-1,
+    IDC_FRAME_OF_THE_LIST, 5250, IDC_DISPLAY_ORDER, 5250, IDC_DISPLAY_ORDER_BUTTON, 5250, IDC_DISPLAY_ORDER_BUTTON_BUTTON, 5250, IDC_WMKTITLE_LABEL, 5110, IDC_WMKTITLE, 5110, IDC_WMKSTR_LABEL, 5120, IDC_WMKSTR, 5120,
+    IDC_ADD_A_WATERMARK, 5260, IDC_WATERMARK_LIST_DELETE, 5270, IDC_HORIZONTAL_POSITION_ICON, 5190, IDC_SHARING_SLIDER, 5190, IDC_WATERMARK_Y_MAX_LABEL, 5190, IDC_WATERMARK_Y_MIN_LABEL, 5190, IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON, 5190, IDC_HORIZONTAL_POSITION, 5190,
+    IDC_WATERMARK_X_MAX_LABEL, 5190, IDC_WATERMARK_X_MIN_LABEL, 5190, IDC_POSITION_100_100, 5200, IDC_PTWMKPOS, 5210, IDC_WATERMARK_X, 5210, IDC_X_SPIN, 5210, IDC_X_UNIT, 5210, IDC_Y_LABEL, 5220,
+    IDC_WATERMARK_Y, 5220, IDC_Y_SPIN, 5220, IDC_CENTER_LABEL, 5220, IDC_CENTER, 5230, IDC_ANGLE_LABEL, 5160, IDC_ANGLE, 5160, IDC_ANGLE_SPIN, 5160, IDC_WATERMARK_ANGLE_RANGE, 5160,
+    IDC_FONTNAME_LABEL, 5130, IDC_FONTNAME, 5130, IDC_STYLE_LABEL, 5150, IDC_STYLE, 5150, IDC_COLOR, 5170, IDC_WM_COLOR_COMBO, 5170, IDC_SIZE_LABEL, 5140, IDC_SIZE_EDIT, 5140,
+    IDC_SIZE, 5140, IDC_WATERMARK_SIZE_RANGE, 5140, IDC_FRAME, 5180, IDC_WATERMARK_FRAME, 5180, IDC_CRCOLOR, 5280, IDC_CRCOLOR_ICON, 5280, IDC_LIGHT_LABEL, 5280, IDC_LIGHT, 5280,
+    IDC_THICK_LABEL, 5280, IDC_PUBLIC, 5240, IDC_BKGRND, 5030, IDC_FSTPG, 5040, IDC_MULTISTAMP, 5050, IDC_DEFAULT, 9510, IDC_SHARING_ICON, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1,
     0, 0};
 
 void Init(HWND hDlg, PAGECTX *pCtx);
@@ -161,7 +154,7 @@ void ClipTest(HWND hDlg, DWORD dwMode);
 // The dialog's own built-in icon rules: the icons of the watermark's kind.
 static BOOL WatermarkConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 {
-    if (s->nCtrlId != 2217 && s->nCtrlId != 2218 && s->nCtrlId != 2219)
+    if (s->nCtrlId != IDC_ADD_A_WATERMARK_ICON && s->nCtrlId != IDC_PUBLIC_ICON && s->nCtrlId != IDC_WATERMARK_LIST_PUBLIC_ICON)
         return FALSE;
     LONG row = WatermarkIconRow(hDlg, c->pCtx, s->nCtrlId);
     if (row > 0)
@@ -240,7 +233,7 @@ void Focus(HWND hDlg, int id)
 
 int ItemCount(HWND hDlg)
 {
-    LRESULT n = Send(hDlg, kList, LB_GETCOUNT);
+    LRESULT n = Send(hDlg, IDC_DISPLAY_ORDER, LB_GETCOUNT);
     return n > 0 ? (int)n : 0;
 }
 
@@ -248,13 +241,13 @@ WmItem *Item(HWND hDlg, int i)
 {
     if (i < 0 || i >= ItemCount(hDlg))
         return NULL;
-    LRESULT d = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)i);
+    LRESULT d = Send(hDlg, IDC_DISPLAY_ORDER, LB_GETITEMDATA, (WPARAM)i);
     return d == LB_ERR ? NULL : (WmItem *)d;
 }
 
 int Selection(HWND hDlg)
 {
-    LRESULT s = Send(hDlg, kList, LB_GETCURSEL);
+    LRESULT s = Send(hDlg, IDC_DISPLAY_ORDER, LB_GETCURSEL);
     return s == LB_ERR ? -1 : (int)s;
 }
 
@@ -310,8 +303,8 @@ void RefreshPreview(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
         MakeWmkDrawInfo(&State(hDlg).draw, &pOem->WmkInfo);
-    Repaint(hDlg, kPreview);
-    Repaint(hDlg, kSwatch);
+    Repaint(hDlg, IDC_SHARING_ICON);
+    Repaint(hDlg, IDC_CRCOLOR_ICON);
 }
 
 // ---- controls from the record ------------------------------------------------------
@@ -331,21 +324,21 @@ void ShowRecord(HWND hDlg, PAGECTX *pCtx)
     const WMARKINFO &w = pOem->WmkInfo;
     WCHAR t[130];
     PdCopyText(t, 32, w.szWmkTitle, 32);
-    SetDlgItemTextW(hDlg, kName, t);
+    SetDlgItemTextW(hDlg, IDC_WMKTITLE, t);
     PdCopyText(t, 130, w.szWmkStr, 129);
-    SetDlgItemTextW(hDlg, kText, t);
+    SetDlgItemTextW(hDlg, IDC_WMKSTR, t);
     WCHAR face[32];
     PdCopyText(face, 32, w.szFontName, 32);
-    LRESULT f = Send(hDlg, kFont, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face);
-    Send(hDlg, kFont, CB_SETCURSEL, f == CB_ERR ? (WPARAM)-1 : (WPARAM)f);
-    SetNumber(hDlg, kSpinSize, w.wSize);
-    SetNumber(hDlg, kSpinAngle, w.nAngle);
-    SetNumber(hDlg, kSpinX, w.ptWmkPos.x);
-    SetNumber(hDlg, kSpinY, w.ptWmkPos.y);
-    Send(hDlg, kTrackX, TBM_SETPOS, TRUE, w.ptWmkPos.x);
-    Send(hDlg, kTrackY, TBM_SETPOS, TRUE, -w.ptWmkPos.y);
-    Send(hDlg, kDensity, TBM_SETPOS, TRUE, 255 - GetRValue(w.crColor));
-    CheckDlgButton(hDlg, kSharing, st.bPublic ? BST_CHECKED : BST_UNCHECKED);
+    LRESULT f = Send(hDlg, IDC_FONTNAME, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face);
+    Send(hDlg, IDC_FONTNAME, CB_SETCURSEL, f == CB_ERR ? (WPARAM)-1 : (WPARAM)f);
+    SetNumber(hDlg, IDC_SIZE, w.wSize);
+    SetNumber(hDlg, IDC_ANGLE_SPIN, w.nAngle);
+    SetNumber(hDlg, IDC_X_SPIN, w.ptWmkPos.x);
+    SetNumber(hDlg, IDC_Y_SPIN, w.ptWmkPos.y);
+    Send(hDlg, IDC_HORIZONTAL_POSITION, TBM_SETPOS, TRUE, w.ptWmkPos.x);
+    Send(hDlg, IDC_SHARING_SLIDER, TBM_SETPOS, TRUE, -w.ptWmkPos.y);
+    Send(hDlg, IDC_LIGHT, TBM_SETPOS, TRUE, 255 - GetRValue(w.crColor));
+    CheckDlgButton(hDlg, IDC_PUBLIC, st.bPublic ? BST_CHECKED : BST_UNCHECKED);
     for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
         SetPageControl(hDlg, c, pOem);
     st.nFilling--;
@@ -357,7 +350,7 @@ void ShowRecord(HWND hDlg, PAGECTX *pCtx)
 void FillList(HWND hDlg, PAGECTX *pCtx)
 {
     SHEETWORK *w = GetPageWork(pCtx);
-    Send(hDlg, kList, LB_RESETCONTENT);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_RESETCONTENT);
     if (!w || !w->pWmOrder)
         return;
     const WMORDER *order = (const WMORDER *)w->pWmOrder;
@@ -381,12 +374,12 @@ void FillList(HWND hDlg, PAGECTX *pCtx)
         }
         WCHAR name[33];
         PdCopyText(name, 33, e.szName, 32);
-        LRESULT at = Send(hDlg, kList, LB_ADDSTRING, 0, (LPARAM)name);
+        LRESULT at = Send(hDlg, IDC_DISPLAY_ORDER, LB_ADDSTRING, 0, (LPARAM)name);
         if (at == LB_ERR || at == LB_ERRSPACE) {
             LocalFree(it);
             break;
         }
-        Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+        Send(hDlg, IDC_DISPLAY_ORDER, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
     }
 }
 
@@ -396,7 +389,7 @@ void FreeItems(HWND hDlg)
         WmItem *it = Item(hDlg, i);
         if (it)
             LocalFree(it);
-        Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)i, 0);
+        Send(hDlg, IDC_DISPLAY_ORDER, LB_SETITEMDATA, (WPARAM)i, 0);
     }
 }
 
@@ -420,7 +413,7 @@ void SelectCurrent(HWND hDlg, PAGECTX *pCtx)
             memcpy(&pOem->WmkInfo, &it->rec, sizeof it->rec);
         st.bPublic = it->bPublic != 0;
     }
-    Send(hDlg, kList, LB_SETCURSEL, pOem->wWmkListPos);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, pOem->wWmkListPos);
     EnableRules(hDlg, pCtx);
 }
 
@@ -433,10 +426,10 @@ BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
         return FALSE;
     WMARKINFO &w = pOem->WmkInfo;
     WmDlg &st = State(hDlg);
-    WStr name = EditText(hDlg, kName, 61);
+    WStr name = EditText(hDlg, IDC_WMKTITLE, 61);
     if (name.empty()) {
         MyMessageBox(hDlg, 1, 3, 140, MB_ICONWARNING, 0, 0);
-        Focus(hDlg, kName);
+        Focus(hDlg, IDC_WMKTITLE);
         return FALSE;
     }
     if (name.size() > 31)
@@ -449,65 +442,65 @@ BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
         if (PdTextLen(it->rec.szWmkTitle, 32) == name.size() &&
             memcmp(it->rec.szWmkTitle, name.data(), name.size() * sizeof(WCHAR)) == 0) {
             MyMessageBoxStr(hDlg, 1, 4, 180, MB_ICONWARNING, name.c_str(), NULL);
-            Focus(hDlg, kName);
+            Focus(hDlg, IDC_WMKTITLE);
             return FALSE;
         }
     }
     memset(w.szWmkTitle, 0, sizeof w.szWmkTitle);
     PdCopyText(w.szWmkTitle, 32, name.c_str());
-    WStr text = EditText(hDlg, kText, 128);
+    WStr text = EditText(hDlg, IDC_WMKSTR, 128);
     if (text.empty()) {
         MyMessageBox(hDlg, 1, 3, 141, MB_ICONWARNING, 0, 0);
-        Focus(hDlg, kText);
+        Focus(hDlg, IDC_WMKSTR);
         return FALSE;
     }
     memset(w.szWmkStr, 0, sizeof w.szWmkStr);
     PdCopyText(w.szWmkStr, 129, text.c_str());
-    LRESULT f = Send(hDlg, kFont, CB_GETCURSEL);
-    if (f != CB_ERR && Send(hDlg, kFont, CB_GETLBTEXTLEN, (WPARAM)f) < 64) {
+    LRESULT f = Send(hDlg, IDC_FONTNAME, CB_GETCURSEL);
+    if (f != CB_ERR && Send(hDlg, IDC_FONTNAME, CB_GETLBTEXTLEN, (WPARAM)f) < 64) {
         WCHAR face[64] = {};
-        Send(hDlg, kFont, CB_GETLBTEXT, (WPARAM)f, (LPARAM)face);
+        Send(hDlg, IDC_FONTNAME, CB_GETLBTEXT, (WPARAM)f, (LPARAM)face);
         memset(w.szFontName, 0, sizeof w.szFontName);
         PdCopyText(w.szFontName, 32, face);
     }
     LONG v;
-    if (!NumberIn(hDlg, kEditSize, 7, 600, &v)) {
-        Focus(hDlg, kEditSize);
+    if (!NumberIn(hDlg, IDC_SIZE_EDIT, 7, 600, &v)) {
+        Focus(hDlg, IDC_SIZE_EDIT);
         return FALSE;
     }
     w.wSize = (WORD)v;
     // A style or frame the list does not hold (a description's or a
     // settings file's value) stays as it is: the entry can still be left.
-    LRESULT s = Send(hDlg, kStyle, CB_GETCURSEL);
+    LRESULT s = Send(hDlg, IDC_STYLE, CB_GETCURSEL);
     if (s != CB_ERR)
-        w.nStyle = (SHORT)RowValue(hDlg, kStyle, (int)s);
-    if (!NumberIn(hDlg, kEditAngle, -180, 180, &v)) {
-        Focus(hDlg, kEditAngle);
+        w.nStyle = (SHORT)RowValue(hDlg, IDC_STYLE, (int)s);
+    if (!NumberIn(hDlg, IDC_ANGLE, -180, 180, &v)) {
+        Focus(hDlg, IDC_ANGLE);
         return FALSE;
     }
     w.nAngle = (SHORT)v;
-    LONG p = (LONG)Send(hDlg, kDensity, TBM_GETPOS);
+    LONG p = (LONG)Send(hDlg, IDC_LIGHT, TBM_GETPOS);
     w.crColor = RGB(255 - p, 255 - p, 255 - p);
-    LRESULT fr = Send(hDlg, kFrame, CB_GETCURSEL);
+    LRESULT fr = Send(hDlg, IDC_WATERMARK_FRAME, CB_GETCURSEL);
     if (fr != CB_ERR)
-        w.wFrame = (WORD)RowValue(hDlg, kFrame, (int)fr);
-    if (!NumberIn(hDlg, kEditX, -100, 100, &v)) {
-        Focus(hDlg, kEditX);
+        w.wFrame = (WORD)RowValue(hDlg, IDC_WATERMARK_FRAME, (int)fr);
+    if (!NumberIn(hDlg, IDC_WATERMARK_X, -100, 100, &v)) {
+        Focus(hDlg, IDC_WATERMARK_X);
         return FALSE;
     }
     w.ptWmkPos.x = v;
-    if (!NumberIn(hDlg, kEditY, -100, 100, &v)) {
-        Focus(hDlg, kEditY);
+    if (!NumberIn(hDlg, IDC_WATERMARK_Y, -100, 100, &v)) {
+        Focus(hDlg, IDC_WATERMARK_Y);
         return FALSE;
     }
     w.ptWmkPos.y = v;
-    st.bPublic = IsDlgButtonChecked(hDlg, kSharing) == BST_CHECKED;
+    st.bPublic = IsDlgButtonChecked(hDlg, IDC_PUBLIC) == BST_CHECKED;
     WmItem *it = Item(hDlg, cur);
     if (it)
         it->bPublic = st.bPublic ? 1 : 0;
-    w.bBkGrnd = IsDlgButtonChecked(hDlg, kBkGrnd) == BST_CHECKED;
-    w.bFstPg = IsDlgButtonChecked(hDlg, kFstPg) == BST_CHECKED;
-    w.bMultiStamp = IsDlgButtonChecked(hDlg, kMulti) == BST_CHECKED;
+    w.bBkGrnd = IsDlgButtonChecked(hDlg, IDC_BKGRND) == BST_CHECKED;
+    w.bFstPg = IsDlgButtonChecked(hDlg, IDC_FSTPG) == BST_CHECKED;
+    w.bMultiStamp = IsDlgButtonChecked(hDlg, IDC_MULTISTAMP) == BST_CHECKED;
     return TRUE;
 }
 
@@ -541,15 +534,15 @@ void Reselect(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
-        Send(hDlg, kList, LB_SETCURSEL, pOem->wWmkListPos);
+        Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, pOem->wWmkListPos);
 }
 
 // After a switch: the list's own check, restoring the position on a refusal.
 void CheckListChange(HWND hDlg, PAGECTX *pCtx, WORD wOldPos)
 {
-    LONG r = Check(hDlg, kList);
+    LONG r = Check(hDlg, IDC_DISPLAY_ORDER);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if ((r == 100 || r == 101) && pOem) {
+    if (IsConstraintUndone(r) && pOem) {
         pOem->wWmkListPos = wOldPos;
         Reselect(hDlg, pCtx);
     }
@@ -600,13 +593,13 @@ LONG IconRow(HWND hDlg, PAGECTX *pCtx, LONG id)
     CountItems(hDlg, &pub, &priv);
     int sel = Selection(hDlg);
     switch (id) {
-    case kIconNew:
+    case IDC_ADD_A_WATERMARK_ICON:
         if (admin && pub >= WMARK_PUBLIC_MAX && priv >= WMARK_PRIVATE_MAX)
             return 182;
         if (!admin && priv >= WMARK_PRIVATE_MAX)
             return 183;
         return 0;
-    case kIconDelete: {
+    case IDC_PUBLIC_ICON: {
         WmItem *it = Item(hDlg, sel);
         if (!it)
             return 0;
@@ -614,7 +607,7 @@ LONG IconRow(HWND hDlg, PAGECTX *pCtx, LONG id)
             return 184;
         return IsBuiltin(it->rec) ? 185 : 0;
     }
-    case kIconSharing:
+    case IDC_WATERMARK_LIST_PUBLIC_ICON:
         if (!admin)
             return 20;
         if (sel >= 0 && pOem) {
@@ -636,7 +629,7 @@ LONG IconRow(HWND hDlg, PAGECTX *pCtx, LONG id)
 
 void StopIcons(HWND hDlg, PAGECTX *pCtx)
 {
-    for (LONG id : {(LONG)kIconNew, (LONG)kIconDelete, (LONG)kIconSharing})
+    for (LONG id : {(LONG)IDC_ADD_A_WATERMARK_ICON, (LONG)IDC_PUBLIC_ICON, (LONG)IDC_WATERMARK_LIST_PUBLIC_ICON})
         ShowIcon(hDlg, id, IconRow(hDlg, pCtx, id));
 }
 
@@ -659,21 +652,21 @@ void EnableRules(HWND hDlg, PAGECTX *pCtx)
     BOOL any = n > 0;
     BOOL builtin = pOem && IsBuiltin(pOem->WmkInfo);
     BOOL edit = (!st.bPublic || st.bAdmin) && any;
-    static const int kEditIds[] = {kName, kText, kFont, kStyle, kDensity, kEditSize, kSpinSize, kEditAngle,
-                                   kSpinAngle, kFrame, kTrackX, kTrackY, kEditX, kEditY, kSpinX, kSpinY,
-                                   kCenter};
+    static const int kEditIds[] = {IDC_WMKTITLE, IDC_WMKSTR, IDC_FONTNAME, IDC_STYLE, IDC_LIGHT, IDC_SIZE_EDIT, IDC_SIZE, IDC_ANGLE,
+                                   IDC_ANGLE_SPIN, IDC_WATERMARK_FRAME, IDC_HORIZONTAL_POSITION, IDC_SHARING_SLIDER, IDC_WATERMARK_X, IDC_WATERMARK_Y, IDC_X_SPIN, IDC_Y_SPIN,
+                                   IDC_CENTER};
     for (int id : kEditIds)
         Enable(hDlg, id, edit);
     BOOL share = st.bAdmin && any &&
                  (st.bPublic ? (!builtin && priv < WMARK_PRIVATE_MAX) : pub < WMARK_PUBLIC_MAX);
-    Enable(hDlg, kSharing, share);
-    Enable(hDlg, kNewAdd,
+    Enable(hDlg, IDC_PUBLIC, share);
+    Enable(hDlg, IDC_ADD_A_WATERMARK,
            st.bAdmin ? (pub < WMARK_PUBLIC_MAX || priv < WMARK_PRIVATE_MAX) : priv < WMARK_PRIVATE_MAX);
-    Enable(hDlg, kDelete, any && (!st.bPublic || (st.bAdmin && !builtin)));
+    Enable(hDlg, IDC_WATERMARK_LIST_DELETE, any && (!st.bPublic || (st.bAdmin && !builtin)));
     int pos = pOem ? pOem->wWmkListPos : 0;
-    Enable(hDlg, kUp, any && pos > 0);
-    Enable(hDlg, kDown, pos + 1 < n);
-    for (int id : {(int)kBkGrnd, (int)kFstPg, (int)kMulti, (int)kDefault})
+    Enable(hDlg, IDC_DISPLAY_ORDER_BUTTON, any && pos > 0);
+    Enable(hDlg, IDC_DISPLAY_ORDER_BUTTON_BUTTON, pos + 1 < n);
+    for (int id : {(int)IDC_BKGRND, (int)IDC_FSTPG, (int)IDC_MULTISTAMP, (int)IDC_DEFAULT})
         Enable(hDlg, id, any);
     // A focus left on a disabled control moves on.
     HWND f = GetFocus();
@@ -698,7 +691,7 @@ int CALLBACK FontFound(const LOGFONTW *plf, const TEXTMETRICW *, DWORD type, LPA
 
 void FillFonts(HWND hDlg)
 {
-    Send(hDlg, kFont, CB_RESETCONTENT);
+    Send(hDlg, IDC_FONTNAME, CB_RESETCONTENT);
     std::vector<WStr> faces;
     HDC dc = CreateDCW(WSTR("DISPLAY"), NULL, NULL, NULL);
     if (dc) {
@@ -706,8 +699,8 @@ void FillFonts(HWND hDlg)
         DeleteDC(dc);
     }
     for (const WStr &f : faces)
-        if (Send(hDlg, kFont, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f.c_str()) == CB_ERR)
-            Send(hDlg, kFont, CB_ADDSTRING, 0, (LPARAM)f.c_str());
+        if (Send(hDlg, IDC_FONTNAME, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)f.c_str()) == CB_ERR)
+            Send(hDlg, IDC_FONTNAME, CB_ADDSTRING, 0, (LPARAM)f.c_str());
 }
 
 void Init(HWND hDlg, PAGECTX *pCtx)
@@ -729,8 +722,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     // The two information icons' tips.
     st.hTipY = CreateToolTipWnd(hDlg);
     st.hTipX = CreateToolTipWnd(hDlg);
-    AddToolChipTool(GetDlgItem(hDlg, kInfoY), st.hTipY, 180);
-    AddToolChipTool(GetDlgItem(hDlg, kInfoX), st.hTipX, 181);
+    AddToolChipTool(GetDlgItem(hDlg, IDC_HORIZONTAL_POSITION_ICON), st.hTipY, 180);
+    AddToolChipTool(GetDlgItem(hDlg, IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON), st.hTipX, 181);
     SHEETWORK *w = GetPageWork(pCtx);
     if (pOem && (!w || w->nWmOrder <= 0 || !w->pWmOrder)) {
         PDUIMODEL *pUi = Ui();
@@ -740,33 +733,33 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     SetPreviewPage(st.draw, pCtx);
     if (pOem)
         MakeWmkDrawInfo(&st.draw, &pOem->WmkInfo);
-    ShowWindow(GetDlgItem(hDlg, kColorLabel), SW_HIDE);
-    EnableWindow(GetDlgItem(hDlg, kColorLabel), FALSE);
-    ShowWindow(GetDlgItem(hDlg, kColor), SW_HIDE);
-    EnableWindow(GetDlgItem(hDlg, kColor), FALSE);
+    ShowWindow(GetDlgItem(hDlg, IDC_COLOR), SW_HIDE);
+    EnableWindow(GetDlgItem(hDlg, IDC_COLOR), FALSE);
+    ShowWindow(GetDlgItem(hDlg, IDC_WM_COLOR_COMBO), SW_HIDE);
+    EnableWindow(GetDlgItem(hDlg, IDC_WM_COLOR_COMBO), FALSE);
     // Limits: the fields' capacities.
-    Send(hDlg, kName, EM_LIMITTEXT, 31);
-    LimitEditText(hDlg, pCtx, kText, 128);
-    Send(hDlg, kEditSize, EM_LIMITTEXT, 3);
-    Send(hDlg, kSpinSize, UDM_SETBASE, 10);
-    Send(hDlg, kSpinSize, UDM_SETRANGE32, 7, 600);
-    Send(hDlg, kEditAngle, EM_LIMITTEXT, 4);
-    Send(hDlg, kSpinAngle, UDM_SETRANGE32, (WPARAM)-180, 180);
-    for (int e : {(int)kEditX, (int)kEditY})
+    Send(hDlg, IDC_WMKTITLE, EM_LIMITTEXT, 31);
+    LimitEditText(hDlg, pCtx, IDC_WMKSTR, 128);
+    Send(hDlg, IDC_SIZE_EDIT, EM_LIMITTEXT, 3);
+    Send(hDlg, IDC_SIZE, UDM_SETBASE, 10);
+    Send(hDlg, IDC_SIZE, UDM_SETRANGE32, 7, 600);
+    Send(hDlg, IDC_ANGLE, EM_LIMITTEXT, 4);
+    Send(hDlg, IDC_ANGLE_SPIN, UDM_SETRANGE32, (WPARAM)-180, 180);
+    for (int e : {(int)IDC_WATERMARK_X, (int)IDC_WATERMARK_Y})
         Send(hDlg, e, EM_LIMITTEXT, 4);
-    Send(hDlg, kSpinX, UDM_SETRANGE32, (WPARAM)-100, 100);
-    Send(hDlg, kSpinY, UDM_SETRANGE32, (WPARAM)-100, 100);
-    Send(hDlg, kDensity, TBM_SETRANGEMIN, FALSE, 0);
-    Send(hDlg, kDensity, TBM_SETRANGEMAX, TRUE, 255);
-    Send(hDlg, kDensity, TBM_SETPAGESIZE, 0, 32);
-    Send(hDlg, kDensity, TBM_SETTICFREQ, 32, 0);
-    for (int t : {(int)kTrackX, (int)kTrackY}) {
+    Send(hDlg, IDC_X_SPIN, UDM_SETRANGE32, (WPARAM)-100, 100);
+    Send(hDlg, IDC_Y_SPIN, UDM_SETRANGE32, (WPARAM)-100, 100);
+    Send(hDlg, IDC_LIGHT, TBM_SETRANGEMIN, FALSE, 0);
+    Send(hDlg, IDC_LIGHT, TBM_SETRANGEMAX, TRUE, 255);
+    Send(hDlg, IDC_LIGHT, TBM_SETPAGESIZE, 0, 32);
+    Send(hDlg, IDC_LIGHT, TBM_SETTICFREQ, 32, 0);
+    for (int t : {(int)IDC_HORIZONTAL_POSITION, (int)IDC_SHARING_SLIDER}) {
         Send(hDlg, t, TBM_SETRANGEMIN, FALSE, -100);
         Send(hDlg, t, TBM_SETRANGEMAX, TRUE, 100);
         Send(hDlg, t, TBM_SETPAGESIZE, 0, 10);
         Send(hDlg, t, TBM_SETLINESIZE, 0, 1);
     }
-    Send(hDlg, kList, LB_SETITEMHEIGHT, 0, 16);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_SETITEMHEIGHT, 0, 16);
     FillList(hDlg, pCtx);
     FillFonts(hDlg);
     st.nFilling--;
@@ -783,7 +776,7 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         st.bStarted = TRUE;
         SelectCurrent(hDlg, pCtx);
         ShowRecord(hDlg, pCtx);
-        Check(hDlg, kList);
+        Check(hDlg, IDC_DISPLAY_ORDER);
         DispHintControl(hDlg, pCtx, kTemplate);
     }
     EnableRules(hDlg, pCtx);
@@ -808,9 +801,9 @@ void OnSelChange(HWND hDlg, PAGECTX *pCtx)
         return;
     }
     CheckListChange(hDlg, pCtx, old);
-    Send(hDlg, kList, LB_SETCURSEL, pOem->wWmkListPos);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, pOem->wWmkListPos);
     RefreshAll(hDlg, pCtx);
-    InvalidateRect(GetDlgItem(hDlg, kList), NULL, FALSE);
+    InvalidateRect(GetDlgItem(hDlg, IDC_DISPLAY_ORDER), NULL, FALSE);
 }
 
 void OnNewAdd(HWND hDlg, PAGECTX *pCtx)
@@ -833,19 +826,19 @@ void OnNewAdd(HWND hDlg, PAGECTX *pCtx)
     CountItems(hDlg, &pub, &priv);
     it->bPublic = st.bAdmin && pub < WMARK_PUBLIC_MAX ? 1 : 0;
     memcpy(&it->rec, &pUi->NewWmk, sizeof it->rec);
-    LRESULT at = Send(hDlg, kList, LB_ADDSTRING, 0, (LPARAM)WSTR(""));
+    LRESULT at = Send(hDlg, IDC_DISPLAY_ORDER, LB_ADDSTRING, 0, (LPARAM)WSTR(""));
     if (at == LB_ERR || at == LB_ERRSPACE) {
         LocalFree(it);
         return;
     }
-    Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
-    Send(hDlg, kList, LB_SETCURSEL, (WPARAM)at);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_SETITEMDATA, (WPARAM)at, (LPARAM)it);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, (WPARAM)at);
     pOem->wWmkListPos = (WORD)at;
     memcpy(&pOem->WmkInfo, &it->rec, sizeof it->rec);
     st.bPublic = it->bPublic != 0;
     RefreshAll(hDlg, pCtx);
-    Focus(hDlg, kName);
-    Check(hDlg, kList);
+    Focus(hDlg, IDC_WMKTITLE);
+    Check(hDlg, IDC_DISPLAY_ORDER);
 }
 
 void OnDelete(HWND hDlg, PAGECTX *pCtx)
@@ -861,7 +854,7 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
     if (MyMessageBoxStr(hDlg, 5, 6, 320, MB_ICONQUESTION | MB_YESNO, name, NULL) == IDNO)
         return;
     LocalFree(it);
-    Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
+    Send(hDlg, IDC_DISPLAY_ORDER, LB_DELETESTRING, (WPARAM)sel);
     int n = ItemCount(hDlg);
     if (!n) {
         pOem->wWmkListPos = 0;
@@ -877,13 +870,13 @@ void OnDelete(HWND hDlg, PAGECTX *pCtx)
             memcpy(&pOem->WmkInfo, &nx->rec, sizeof nx->rec);
             st.bPublic = nx->bPublic != 0;
         }
-        Send(hDlg, kList, LB_SETCURSEL, (WPARAM)next);
+        Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, (WPARAM)next);
     }
     ShowRecord(hDlg, pCtx);
     Check(hDlg, 0);
     DispHintControl(hDlg, pCtx, kTemplate);
     EnableRules(hDlg, pCtx);
-    Check(hDlg, kList);
+    Check(hDlg, IDC_DISPLAY_ORDER);
 }
 
 void OnDefault(HWND hDlg, PAGECTX *pCtx)
@@ -891,12 +884,12 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     PDUIMODEL *pUi = Ui();
     WmDlg &st = State(hDlg);
-    Focus(hDlg, kDefault);
+    Focus(hDlg, IDC_DEFAULT);
     if (!pOem || !pUi)
         return;
     WMARKINFO rec;
     memcpy(&rec, &pUi->NewWmk, sizeof rec);
-    WStr name = EditText(hDlg, kName, 31), text = EditText(hDlg, kText, 128);
+    WStr name = EditText(hDlg, IDC_WMKTITLE, 31), text = EditText(hDlg, IDC_WMKSTR, 128);
     PdCopyText(rec.szWmkTitle, 32, name.c_str());
     PdCopyText(rec.szWmkStr, 129, text.c_str());
     if (st.bPublic && IsBuiltin(pOem->WmkInfo))
@@ -917,7 +910,7 @@ template <class T> void CheckedStore(HWND hDlg, PAGECTX *pCtx, LONG id, T &field
     T old = field;
     field = value;
     LONG r = Check(hDlg, id);
-    if (r == 100 || r == 101) {
+    if (IsConstraintUndone(r)) {
         field = old;
         ShowRecord(hDlg, pCtx);
     }
@@ -950,83 +943,83 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code == EN_CHANGE && st.nFilling)
         return TRUE;
     switch (id) {
-    case kName:
+    case IDC_WMKTITLE:
         if (code == EN_CHANGE) {
             int sel = Selection(hDlg);
-            WStr t = EditText(hDlg, kName, 61);
+            WStr t = EditText(hDlg, IDC_WMKTITLE, 61);
             WCHAR cur[64] = {};
-            if (sel >= 0 && Send(hDlg, kList, LB_GETTEXTLEN, (WPARAM)sel) < 63)
-                Send(hDlg, kList, LB_GETTEXT, (WPARAM)sel, (LPARAM)cur);
+            if (sel >= 0 && Send(hDlg, IDC_DISPLAY_ORDER, LB_GETTEXTLEN, (WPARAM)sel) < 63)
+                Send(hDlg, IDC_DISPLAY_ORDER, LB_GETTEXT, (WPARAM)sel, (LPARAM)cur);
             if (sel >= 0 && t != cur) {
-                LRESULT data = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)sel);
-                SendMessageW(GetDlgItem(hDlg, kList), WM_SETREDRAW, FALSE, 0);
-                Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
-                Send(hDlg, kList, LB_INSERTSTRING, (WPARAM)sel, (LPARAM)t.c_str());
-                Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)sel, data);
-                Send(hDlg, kList, LB_SETCURSEL, (WPARAM)sel);
-                SendMessageW(GetDlgItem(hDlg, kList), WM_SETREDRAW, TRUE, 0);
-                Repaint(hDlg, kList);
+                LRESULT data = Send(hDlg, IDC_DISPLAY_ORDER, LB_GETITEMDATA, (WPARAM)sel);
+                SendMessageW(GetDlgItem(hDlg, IDC_DISPLAY_ORDER), WM_SETREDRAW, FALSE, 0);
+                Send(hDlg, IDC_DISPLAY_ORDER, LB_DELETESTRING, (WPARAM)sel);
+                Send(hDlg, IDC_DISPLAY_ORDER, LB_INSERTSTRING, (WPARAM)sel, (LPARAM)t.c_str());
+                Send(hDlg, IDC_DISPLAY_ORDER, LB_SETITEMDATA, (WPARAM)sel, data);
+                Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, (WPARAM)sel);
+                SendMessageW(GetDlgItem(hDlg, IDC_DISPLAY_ORDER), WM_SETREDRAW, TRUE, 0);
+                Repaint(hDlg, IDC_DISPLAY_ORDER);
             }
         }
         return TRUE;
-    case kText:
+    case IDC_WMKSTR:
         if (code == EN_CHANGE) {
-            CheckEditOnChange(hDlg, pCtx, kText, 0, 0, 0, 128);
-            WStr t = EditText(hDlg, kText, 128);
+            CheckEditOnChange(hDlg, pCtx, IDC_WMKSTR, 0, 0, 0, 128);
+            WStr t = EditText(hDlg, IDC_WMKSTR, 128);
             memset(w.szWmkStr, 0, sizeof w.szWmkStr);
             PdCopyText(w.szWmkStr, 129, t.c_str());
             RefreshPreview(hDlg, pCtx);
         }
         return TRUE;
-    case kEditSize:
-        if (code == EN_CHANGE && NumberIn(hDlg, kEditSize, 7, 600, &v)) {
+    case IDC_SIZE_EDIT:
+        if (code == EN_CHANGE && NumberIn(hDlg, IDC_SIZE_EDIT, 7, 600, &v)) {
             w.wSize = (WORD)v;
             RefreshPreview(hDlg, pCtx);
         }
         return TRUE;
-    case kEditAngle:
+    case IDC_ANGLE:
         if (code == EN_CHANGE) {
-            FilterEdit(hDlg, kEditAngle);
-            if (NumberIn(hDlg, kEditAngle, -180, 180, &v)) {
+            FilterEdit(hDlg, IDC_ANGLE);
+            if (NumberIn(hDlg, IDC_ANGLE, -180, 180, &v)) {
                 w.nAngle = (SHORT)v;
                 RefreshPreview(hDlg, pCtx);
             }
         }
         return TRUE;
-    case kEditX:
-    case kEditY:
+    case IDC_WATERMARK_X:
+    case IDC_WATERMARK_Y:
         if (code == EN_CHANGE) {
             FilterEdit(hDlg, id);
             if (NumberIn(hDlg, id, -100, 100, &v)) {
-                if (id == kEditX) {
+                if (id == IDC_WATERMARK_X) {
                     w.ptWmkPos.x = v;
-                    Send(hDlg, kTrackX, TBM_SETPOS, TRUE, v);
+                    Send(hDlg, IDC_HORIZONTAL_POSITION, TBM_SETPOS, TRUE, v);
                 } else {
                     w.ptWmkPos.y = v;
-                    Send(hDlg, kTrackY, TBM_SETPOS, TRUE, -v);
+                    Send(hDlg, IDC_SHARING_SLIDER, TBM_SETPOS, TRUE, -v);
                 }
                 RefreshPreview(hDlg, pCtx);
             }
         }
         return TRUE;
-    case kCenter:
+    case IDC_CENTER:
         if (code == BN_CLICKED) {
-            SetDlgItemTextW(hDlg, kEditX, WSTR("0"));
-            SetDlgItemTextW(hDlg, kEditY, WSTR("0"));
+            SetDlgItemTextW(hDlg, IDC_WATERMARK_X, WSTR("0"));
+            SetDlgItemTextW(hDlg, IDC_WATERMARK_Y, WSTR("0"));
         }
         return TRUE;
-    case kFont:
+    case IDC_FONTNAME:
         if (code == CBN_SELENDOK) {
-            LRESULT f = Send(hDlg, kFont, CB_GETCURSEL);
-            if (f != CB_ERR && Send(hDlg, kFont, CB_GETLBTEXTLEN, (WPARAM)f) < 64) {
+            LRESULT f = Send(hDlg, IDC_FONTNAME, CB_GETCURSEL);
+            if (f != CB_ERR && Send(hDlg, IDC_FONTNAME, CB_GETLBTEXTLEN, (WPARAM)f) < 64) {
                 WCHAR face[64] = {};
-                Send(hDlg, kFont, CB_GETLBTEXT, (WPARAM)f, (LPARAM)face);
+                Send(hDlg, IDC_FONTNAME, CB_GETLBTEXT, (WPARAM)f, (LPARAM)face);
                 WCHAR old[32];
                 memcpy(old, w.szFontName, sizeof old);
                 memset(w.szFontName, 0, sizeof w.szFontName);
                 PdCopyText(w.szFontName, 32, face);
-                LONG r = Check(hDlg, kFont);
-                if (r == 100 || r == 101) {
+                LONG r = Check(hDlg, IDC_FONTNAME);
+                if (IsConstraintUndone(r)) {
                     memcpy(w.szFontName, old, sizeof old);
                     ShowRecord(hDlg, pCtx);
                 }
@@ -1036,62 +1029,62 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             }
         }
         return TRUE;
-    case kList:
+    case IDC_DISPLAY_ORDER:
         if (code == LBN_SELCHANGE)
             OnSelChange(hDlg, pCtx);
         return TRUE;
-    case kSharing:
+    case IDC_PUBLIC:
         if (code == BN_CLICKED) {
             BOOL old = st.bPublic;
-            st.bPublic = IsDlgButtonChecked(hDlg, kSharing) == BST_CHECKED;
+            st.bPublic = IsDlgButtonChecked(hDlg, IDC_PUBLIC) == BST_CHECKED;
             WmItem *it = Item(hDlg, pOem->wWmkListPos);
             DWORD oldItem = it ? it->bPublic : 0;
             if (it)
                 it->bPublic = st.bPublic ? 1 : 0;
-            LONG r = Check(hDlg, kSharing);
-            if (r == 100 || r == 101) {
+            LONG r = Check(hDlg, IDC_PUBLIC);
+            if (IsConstraintUndone(r)) {
                 st.bPublic = old;
                 if (it)
                     it->bPublic = oldItem;
-                CheckDlgButton(hDlg, kSharing, old ? BST_CHECKED : BST_UNCHECKED);
+                CheckDlgButton(hDlg, IDC_PUBLIC, old ? BST_CHECKED : BST_UNCHECKED);
             }
             DispHintControl(hDlg, pCtx, kTemplate);
             EnableRules(hDlg, pCtx);
-            Repaint(hDlg, kList);
+            Repaint(hDlg, IDC_DISPLAY_ORDER);
         }
         return TRUE;
-    case kUp:
-    case kDown:
+    case IDC_DISPLAY_ORDER_BUTTON:
+    case IDC_DISPLAY_ORDER_BUTTON_BUTTON:
         if (code == BN_CLICKED) {
             int sel = Selection(hDlg);
-            int to = id == kUp ? sel - 1 : sel + 1;
+            int to = id == IDC_DISPLAY_ORDER_BUTTON ? sel - 1 : sel + 1;
             if (sel < 0 || to < 0 || to >= ItemCount(hDlg))
                 return TRUE;
             WCHAR text[64] = {};
-            if (Send(hDlg, kList, LB_GETTEXTLEN, (WPARAM)sel) < 63)
-                Send(hDlg, kList, LB_GETTEXT, (WPARAM)sel, (LPARAM)text);
-            LRESULT data = Send(hDlg, kList, LB_GETITEMDATA, (WPARAM)sel);
-            Send(hDlg, kList, LB_DELETESTRING, (WPARAM)sel);
-            Send(hDlg, kList, LB_INSERTSTRING, (WPARAM)to, (LPARAM)text);
-            Send(hDlg, kList, LB_SETITEMDATA, (WPARAM)to, data);
-            Send(hDlg, kList, LB_SETCURSEL, (WPARAM)to);
+            if (Send(hDlg, IDC_DISPLAY_ORDER, LB_GETTEXTLEN, (WPARAM)sel) < 63)
+                Send(hDlg, IDC_DISPLAY_ORDER, LB_GETTEXT, (WPARAM)sel, (LPARAM)text);
+            LRESULT data = Send(hDlg, IDC_DISPLAY_ORDER, LB_GETITEMDATA, (WPARAM)sel);
+            Send(hDlg, IDC_DISPLAY_ORDER, LB_DELETESTRING, (WPARAM)sel);
+            Send(hDlg, IDC_DISPLAY_ORDER, LB_INSERTSTRING, (WPARAM)to, (LPARAM)text);
+            Send(hDlg, IDC_DISPLAY_ORDER, LB_SETITEMDATA, (WPARAM)to, data);
+            Send(hDlg, IDC_DISPLAY_ORDER, LB_SETCURSEL, (WPARAM)to);
             pOem->wWmkListPos = (WORD)to;
             EnableRules(hDlg, pCtx);
         }
         return TRUE;
-    case kNewAdd:
+    case IDC_ADD_A_WATERMARK:
         if (code == BN_CLICKED)
             OnNewAdd(hDlg, pCtx);
         return TRUE;
-    case kDelete:
+    case IDC_WATERMARK_LIST_DELETE:
         if (code == BN_CLICKED)
             OnDelete(hDlg, pCtx);
         return TRUE;
-    case kDefault:
+    case IDC_DEFAULT:
         if (code == BN_CLICKED)
             OnDefault(hDlg, pCtx);
         return TRUE;
-    case kHelp:
+    case IDC_HELPBUTTON:
         if (code == BN_CLICKED) {
             DWORD mode = IsClipTestOn(NULL, GetPagePrinter(pCtx));
             if (mode) {
@@ -1117,7 +1110,7 @@ BOOL OkRange(HWND hDlg, int id, LONG lo, LONG hi, int row)
         Focus(hDlg, id);
         return FALSE;
     }
-    if (r == 100) {
+    if (r == CONSTR_RESULT_REFUSED) {
         Focus(hDlg, id);
         SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
     }
@@ -1130,11 +1123,11 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
     SHEETWORK *work = GetPageWork(pCtx);
     if (!pOem)
         return TRUE;
-    if (!CheckEditOnKillFocus(hDlg, pCtx, kText, 0, 0, 0, 128))
+    if (!CheckEditOnKillFocus(hDlg, pCtx, IDC_WMKSTR, 0, 0, 0, 128))
         return FALSE;
     if (ItemCount(hDlg)) {
-        if (!OkRange(hDlg, kEditSize, 7, 600, 70) || !OkRange(hDlg, kEditAngle, -180, 180, 71) ||
-            !OkRange(hDlg, kEditX, -100, 100, 72) || !OkRange(hDlg, kEditY, -100, 100, 72))
+        if (!OkRange(hDlg, IDC_SIZE_EDIT, 7, 600, 70) || !OkRange(hDlg, IDC_ANGLE, -180, 180, 71) ||
+            !OkRange(hDlg, IDC_WATERMARK_X, -100, 100, 72) || !OkRange(hDlg, IDC_WATERMARK_Y, -100, 100, 72))
             return FALSE;
     }
     WORD old = pOem->wWmkListPos;
@@ -1201,17 +1194,17 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     switch (pdis->CtlID) {
-    case kList:
+    case IDC_DISPLAY_ORDER:
         DrawListItem(hDlg, pCtx, pdis);
         return TRUE;
-    case kPreview:
+    case IDC_SHARING_ICON:
         if (pOem) {
             WmDlg &st = State(hDlg);
             DrawWmkPreview(&st.draw, hDlg, pdis->hDC, pOem, pCtx);
         }
         return TRUE;
-    case kSwatch: {
-        LONG p = (LONG)Send(hDlg, kDensity, TBM_GETPOS);
+    case IDC_CRCOLOR_ICON: {
+        LONG p = (LONG)Send(hDlg, IDC_LIGHT, TBM_GETPOS);
         HBRUSH br = CreateSolidBrush(RGB(255 - p, 255 - p, 255 - p));
         HGDIOBJ oldBr = SelectObject(pdis->hDC, br);
         HGDIOBJ oldPen = SelectObject(pdis->hDC, GetStockObject(BLACK_PEN));
@@ -1221,15 +1214,15 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
         DeleteObject(br);
         return TRUE;
     }
-    case kInfoY:
+    case IDC_HORIZONTAL_POSITION_ICON:
         DrawStopInfoIcon(pdis->hwndItem, pdis->hDC, 405, 406);
         return TRUE;
-    case kInfoX:
+    case IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON:
         DrawStopInfoIcon(pdis->hwndItem, pdis->hDC, 200, 201);
         return TRUE;
-    case kIconNew:
-    case kIconDelete:
-    case kIconSharing:
+    case IDC_ADD_A_WATERMARK_ICON:
+    case IDC_PUBLIC_ICON:
+    case IDC_WATERMARK_LIST_PUBLIC_ICON:
         return ReqDrawStopInfoIcon(hDlg, (LONG)pdis->CtlID, pdis);
     default:
         return FALSE;
@@ -1240,7 +1233,7 @@ void ClipTest(HWND hDlg, DWORD mode)
 {
     ClipTestCtrlText(hDlg, 1450, 5, NULL, mode);
     LONG extra = 16 + (LOWORD(GetDialogBaseUnits()) & ~1);
-    ClipTestListItems(hDlg, kList, WSTR("Watermark List"), extra, mode);
+    ClipTestListItems(hDlg, IDC_DISPLAY_ORDER, WSTR("Watermark List"), extra, mode);
     static const struct {
         int id, kind;
     } rows1[] = {{1679, 1}, {1680, 1}, {1682, 2}, {1683, 2}, {1602, 1}, {1684, 1}, {1698, 2}, {1699, 2},
@@ -1248,19 +1241,19 @@ void ClipTest(HWND hDlg, DWORD mode)
                  {1383, 2}, {1384, 2}, {1685, 2}};
     for (const auto &r : rows1)
         ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
-    ClipTestComboItems(hDlg, kFont, WSTR("WM_Font Combo"), 0, mode);
+    ClipTestComboItems(hDlg, IDC_FONTNAME, WSTR("WM_Font Combo"), 0, mode);
     ClipTestCtrlText(hDlg, 1686, 2, NULL, mode);
-    ClipTestComboItems(hDlg, kStyle, WSTR("WM_Style Combo"), 20, mode);
+    ClipTestComboItems(hDlg, IDC_STYLE, WSTR("WM_Style Combo"), 20, mode);
     ClipTestCtrlText(hDlg, 1687, 2, NULL, mode);
-    ClipTestComboItems(hDlg, kColor, WSTR("WM_Color Combo"), 20, mode);
-    for (int id : {1688, 1690, 1691})
+    ClipTestComboItems(hDlg, IDC_WM_COLOR_COMBO, WSTR("WM_Color Combo"), 20, mode);
+    for (int id : {IDC_SIZE_LABEL, IDC_WATERMARK_SIZE_RANGE, IDC_FRAME})
         ClipTestCtrlText(hDlg, id, 2, NULL, mode);
-    ClipTestComboItems(hDlg, kFrame, WSTR("WM_Box Combo"), 20, mode);
-    for (int id : {1385, 1694, 1695})
+    ClipTestComboItems(hDlg, IDC_WATERMARK_FRAME, WSTR("WM_Box Combo"), 20, mode);
+    for (int id : {IDC_CRCOLOR, IDC_LIGHT_LABEL, IDC_THICK_LABEL})
         ClipTestCtrlText(hDlg, id, 2, NULL, mode);
-    for (int id : {1581, 1056, 1054, 1234})
+    for (int id : {IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP})
         ClipTestCtrlText(hDlg, id, 3, NULL, mode);
-    for (int id : {1, 2, 1032, 9})
+    for (int id : {1, 2, IDC_DEFAULT, 9})
         ClipTestCtrlText(hDlg, id, 1, NULL, mode);
 }
 
@@ -1340,10 +1333,10 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
                 to = -100;
             if (to > 100)
                 to = 100;
-            if (nm->idFrom == (UINT_PTR)kSpinX)
-                SendDlgItemMessageW(hDlg, kTrackX, TBM_SETPOS, TRUE, to);
-            else if (nm->idFrom == (UINT_PTR)kSpinY)
-                SendDlgItemMessageW(hDlg, kTrackY, TBM_SETPOS, TRUE, -to);
+            if (nm->idFrom == (UINT_PTR)IDC_X_SPIN)
+                SendDlgItemMessageW(hDlg, IDC_HORIZONTAL_POSITION, TBM_SETPOS, TRUE, to);
+            else if (nm->idFrom == (UINT_PTR)IDC_Y_SPIN)
+                SendDlgItemMessageW(hDlg, IDC_SHARING_SLIDER, TBM_SETPOS, TRUE, -to);
         }
         break;
     }
@@ -1352,11 +1345,11 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         if (pOem && lParam) {
             int id = GetDlgCtrlID((HWND)lParam);
             LONG pos = (LONG)SendMessageW((HWND)lParam, TBM_GETPOS, 0, 0);
-            if (id == kTrackX)
-                SendDlgItemMessageW(hDlg, kSpinX, UDM_SETPOS32, 0, pos);
-            else if (id == kTrackY)
-                SendDlgItemMessageW(hDlg, kSpinY, UDM_SETPOS32, 0, -pos);
-            else if (id == kDensity) {
+            if (id == IDC_HORIZONTAL_POSITION)
+                SendDlgItemMessageW(hDlg, IDC_X_SPIN, UDM_SETPOS32, 0, pos);
+            else if (id == IDC_SHARING_SLIDER)
+                SendDlgItemMessageW(hDlg, IDC_Y_SPIN, UDM_SETPOS32, 0, -pos);
+            else if (id == IDC_LIGHT) {
                 pOem->WmkInfo.crColor = RGB(255 - pos, 255 - pos, 255 - pos);
                 RefreshPreview(hDlg, pCtx);
             }
@@ -1365,7 +1358,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
         break;
     case WM_MEASUREITEM: {
         MEASUREITEMSTRUCT *mis = (MEASUREITEMSTRUCT *)lParam;
-        if (mis && (mis->CtlID == (UINT)kColor || mis->CtlID == (UINT)kList)) {
+        if (mis && (mis->CtlID == (UINT)IDC_WM_COLOR_COMBO || mis->CtlID == (UINT)IDC_DISPLAY_ORDER)) {
             mis->itemHeight = 16;
             return TRUE;
         }
@@ -1395,7 +1388,7 @@ INT_PTR CALLBACK WatermarkDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lP
 
 LONG WatermarkIconRow(HWND hDlg, const PAGECTX *pCtx, LONG nIconId)
 {
-    if (!hDlg || !GetDlgState<WmDlg>(hDlg) || GetDlgItem(hDlg, kList) == NULL)
+    if (!hDlg || !GetDlgState<WmDlg>(hDlg) || GetDlgItem(hDlg, IDC_DISPLAY_ORDER) == NULL)
         return 0;
     // Only read here: the record's list position.
     return IconRow(hDlg, const_cast<PAGECTX *>(pCtx), nIconId);

@@ -12,6 +12,7 @@
 #include <stddef.h>
 #include <string.h>
 #include <string>
+#include "res/pdresid.h"
 
 namespace {
 
@@ -39,16 +40,16 @@ INT_PTR CALLBACK AuthDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_INITDIALOG:
         SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
-        CheckRadioButton(hDlg, 1871, 1872, 1872);
+        CheckRadioButton(hDlg, IDC_PUBLICUSER, 1872, 1872);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             PopupParam *p = (PopupParam *)GetWindowLongPtrW(hDlg, DWLP_USER);
             OEMDEV *o = p->pOem;
             WCHAR name[81] = {0}, pass[65] = {0};
-            GetDlgItemTextW(hDlg, 1874, name, 81);
-            GetDlgItemTextW(hDlg, 2028, pass, 65);
-            o->nUserType = IsDlgButtonChecked(hDlg, 1872) == BST_CHECKED ? 1 : 0;
+            GetDlgItemTextW(hDlg, IDC_USER_NAME, name, 81);
+            GetDlgItemTextW(hDlg, IDC_RECIPIENTPASSWORD, pass, 65);
+            o->nUserType = IsDlgButtonChecked(hDlg, IDC_RECIPIENTUSER) == BST_CHECKED ? 1 : 0;
             memcpy(o->szUserName, name, sizeof name);
             // The password is kept only enciphered.
             BYTE buf[81] = {0};
