@@ -7,7 +7,7 @@
  * PDUIPROC's pages reach the block through their page context (the page
  * record's lParam) and read it at fixed offsets: the printer, the
  * permission, the sheet mode, the live DEVMODE image and the area from
- * 33,640 on, which is theirs (sheet/pagectx.h gives that view, SHEETSTATE;
+ * 33,640 on, which is theirs (ui/pagectx.h gives that view, SHEETSTATE;
  * this header gives the core's own fields, and both are checked against
  * each other at compile time). */
 #pragma once

@@ -80,7 +80,7 @@ PD_IFACE_BINDER(PduiprocFormApi, PDUIPROC_FORM_EXPORTS, WSTR("PDUIPROC.DLL"))
 
 /* The constraint check and the hint, stop-icon and tool-tip helpers that
  * PDDEVDEP's dialogs bind while they are open.  The page context is the
- * record of sheet/pagectx.h. */
+ * record of ui/pagectx.h. */
 struct _PAGECTX;
 
 #define PDUIPROC_CONSTRAINT_EXPORTS(X)                                                                         \
