@@ -2,6 +2,7 @@
 #include "bidiclient.h"
 
 #include "bidiapi.h"
+#include "usbstatus.h"
 #include "devaddr/devaddr.h"
 #include "iface/ifacebind.h"
 #include "pdmodule.h"
@@ -453,17 +454,9 @@ LPCSTR MediaTypeOf(DWORD media, DWORD color)
     return NULL;
 }
 
-void SetField(CHAR *field, LPCSTR text) { PdCopyText(field, 32, text ? text : ""); }
-
 void FillTray(const BidiContext *ctx, TRAYSTATUS *item)
 {
-    memset(item->szPaperSize, 0, sizeof *item - offsetof(TRAYSTATUS, szPaperSize));
-    SetField(item->szPaperSize, "MediaTypeList_Size_Unknown");
-    SetField(item->szOrientation, "MediaTypeList_Orient_Unknown");
-    SetField(item->szMediaType, "MediaTypeList_Type_Unknown");
-    SetField(item->szMediaWeight, "MediaTypeList_Weight_Unknown");
-    SetField(item->szMediaColor, "MediaTypeList_Color_Unknown");
-    SetField(item->szPrePunched, "MediaTypeList_Hole_Unknown");
+    ResetTrayStatus(item);
     size_t nTray = PdTextLen(item->szTray, sizeof item->szTray);
     DWORD id = 0;
     for (const TrayName &t : kTrayNames)
@@ -475,18 +468,40 @@ void FillTray(const BidiContext *ctx, TRAYSTATUS *item)
         const BYTE *rec = ctx->inTray.p + (SIZE_T)i * BDC_INTRAY_BYTES;
         if (ReadDword(rec + BDC_TRAY_ID) != id)
             continue;
-        SetField(item->szPaperSize, BidiPaperKeyword(ReadWord(rec + BDC_TRAY_PAPER)));
+        SetTrayStatusField(item->szPaperSize, BidiPaperKeyword(ReadWord(rec + BDC_TRAY_PAPER)));
         DWORD orient = ReadDword(rec + BDC_TRAY_ORIENT);
-        SetField(item->szOrientation, orient == 2   ? "MediaTypeList_Portrait"
+        SetTrayStatusField(item->szOrientation, orient == 2   ? "MediaTypeList_Portrait"
                                       : orient == 3 ? "MediaTypeList_Landscape"
                                                     : NULL);
-        SetField(item->szMediaType, MediaTypeOf(ReadDword(rec + BDC_TRAY_MEDIA), ReadDword(rec + BDC_TRAY_COLOR)));
-        SetField(item->szMediaWeight, NULL);
-        SetField(item->szMediaColor, NULL);
-        SetField(item->szPrePunched, NULL);
+        SetTrayStatusField(item->szMediaType, MediaTypeOf(ReadDword(rec + BDC_TRAY_MEDIA), ReadDword(rec + BDC_TRAY_COLOR)));
+        SetTrayStatusField(item->szMediaWeight, NULL);
+        SetTrayStatusField(item->szMediaColor, NULL);
+        SetTrayStatusField(item->szPrePunched, NULL);
         item->dwReserved = ReadWord(rec + BDC_TRAY_FLAG); // the tray flag
         return;
     }
+}
+
+// Asks the device at the address everything it answers and, when it is a
+// supported model, hands the answers to fill; FALSE (last error set) without
+// an address or items, FALSE when the device cannot be asked or is another
+// model.
+template <class Fill> BOOL AskSupportedDevice(LPCSTR pszAddress, const void *pItems, Fill fill)
+{
+    if (!pszAddress || !pItems) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BidiContext *ctx;
+    HGLOBAL h = OpenContext(pszAddress, &ctx);
+    if (!h)
+        return FALSE;
+    GatherAll(ctx);
+    BOOL ok = IsSupportedModel(ctx);
+    if (ok)
+        fill(ctx);
+    CloseContext(h);
+    return ok;
 }
 
 }  // namespace
@@ -576,17 +591,7 @@ BOOL WINAPI DDProc_IsCommunicateDevice(char *pszAddress, INT *pbSupported)
 
 BOOL WINAPI DDProc_OptionRequest(char *pszAddress, UINT nCount, OPTREQITEM *pItems)
 {
-    if (!pszAddress || !pItems) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    BidiContext *ctx;
-    HGLOBAL h = OpenContext(pszAddress, &ctx);
-    if (!h)
-        return FALSE;
-    GatherAll(ctx);
-    BOOL ok = IsSupportedModel(ctx);
-    if (ok) {
+    return AskSupportedDevice(pszAddress, pItems, [&](const BidiContext *ctx) {
         BIDIDEVBITS bits;
         ComputeDeviceBits(ctx, &bits);
         for (UINT i = 0; i < nCount; i++) {
@@ -598,28 +603,15 @@ BOOL WINAPI DDProc_OptionRequest(char *pszAddress, UINT nCount, OPTREQITEM *pIte
             if (answer)
                 PdCopyText(item->szAnswer, sizeof item->szAnswer, answer);
         }
-    }
-    CloseContext(h);
-    return ok;
+    });
 }
 
 BOOL WINAPI DDProc_InputTrayStatus(char *pszAddress, UINT nCount, TRAYSTATUS *pItems)
 {
-    if (!pszAddress || !pItems) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    BidiContext *ctx;
-    HGLOBAL h = OpenContext(pszAddress, &ctx);
-    if (!h)
-        return FALSE;
-    GatherAll(ctx);
-    BOOL ok = IsSupportedModel(ctx);
-    if (ok)
+    return AskSupportedDevice(pszAddress, pItems, [&](const BidiContext *ctx) {
         for (UINT i = 0; i < nCount; i++)
             FillTray(ctx, &pItems[i]);
-    CloseContext(h);
-    return ok;
+    });
 }
 
 BOOL WINAPI DDProc_GetPrinterIPAddress(WCHAR *pszPrinterName, DEVOPTION *pDevOption, char *pszOut, UINT cbOut,

@@ -332,6 +332,23 @@ const MIBCODEROW *FindCode(const MIBCODEROW *rows, DWORD n, const Answer &a)
     return nullptr;
 }
 
+// Opens a query session with the device (two seconds, three tries) and
+// answers the items one by one; FALSE when the arguments or the session
+// fail or an item's answer does.
+template <class Item, class Answerer>
+BOOL AnswerEachItem(char *pszAddress, UINT nCount, Item *pItems, Answerer answer)
+{
+    if (!ReadyToAsk(pszAddress && pItems))
+        return FALSE;
+    Session s(pszAddress, 2000, 3);
+    if (!s.Open())
+        return FALSE;
+    for (UINT i = 0; i < nCount; i++)
+        if (!answer(s, pItems[i]))
+            return FALSE;
+    return TRUE;
+}
+
 }  // namespace
 
 const char *const g_MibModelDescriptions[5] = {kMachineRows[0].szExpected, kMachineRows[1].szExpected,
@@ -358,13 +375,7 @@ BOOL WINAPI MIB_IsModelOK(void *pAny)
 
 BOOL WINAPI MIB_OptionRequest(char *pszAddress, UINT nCount, OPTREQITEM *pItems)
 {
-    if (!ReadyToAsk(pszAddress && pItems))
-        return FALSE;
-    Session s(pszAddress, 2000, 3);
-    if (!s.Open())
-        return FALSE;
-    for (UINT i = 0; i < nCount; i++) {
-        OPTREQITEM &item = pItems[i];
+    return AnswerEachItem(pszAddress, nCount, pItems, [](Session &s, OPTREQITEM &item) {
         memset(item.szAnswer, 0, sizeof item.szAnswer);
         CHAR name[32];
         PdCopyText(name, sizeof name, item.szKeyword, sizeof item.szKeyword);
@@ -373,19 +384,13 @@ BOOL WINAPI MIB_OptionRequest(char *pszAddress, UINT nCount, OPTREQITEM *pItems)
                 AnswerOption(s, key, item.szAnswer);
                 break;
             }
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 BOOL WINAPI MIB_MrkSupRequest(char *pszAddress, UINT nCount, MRKSUPREQ *pItems)
 {
-    if (!ReadyToAsk(pszAddress && pItems))
-        return FALSE;
-    Session s(pszAddress, 2000, 3);
-    if (!s.Open())
-        return FALSE;
-    for (UINT i = 0; i < nCount; i++) {
-        MRKSUPREQ &item = pItems[i];
+    return AnswerEachItem(pszAddress, nCount, pItems, [](Session &s, MRKSUPREQ &item) {
         item.nState = item.nLevel = 0;
         item.crColor = 0;
         CHAR name[32];
@@ -400,8 +405,8 @@ BOOL WINAPI MIB_MrkSupRequest(char *pszAddress, UINT nCount, MRKSUPREQ *pItems)
             return FALSE;
         if (row->nKind != MRKSUP_NONE && !EvaluateSupply(s, *row, &item))
             item.nState = item.nLevel = item.crColor = 0;
-    }
-    return TRUE;
+        return TRUE;
+    });
 }
 
 OVERLAYINFO *WINAPI MIB_OverlayRequest(char *pszAddress, INT nKind)

@@ -5,6 +5,19 @@
 
 #include <string.h>
 
+void SetTrayStatusField(CHAR *field, LPCSTR text) { PdCopyText(field, 32, text ? text : ""); }
+
+void ResetTrayStatus(TRAYSTATUS *item)
+{
+    memset(item->szPaperSize, 0, sizeof *item - offsetof(TRAYSTATUS, szPaperSize));
+    SetTrayStatusField(item->szPaperSize, "MediaTypeList_Size_Unknown");
+    SetTrayStatusField(item->szOrientation, "MediaTypeList_Orient_Unknown");
+    SetTrayStatusField(item->szMediaType, "MediaTypeList_Type_Unknown");
+    SetTrayStatusField(item->szMediaWeight, "MediaTypeList_Weight_Unknown");
+    SetTrayStatusField(item->szMediaColor, "MediaTypeList_Color_Unknown");
+    SetTrayStatusField(item->szPrePunched, "MediaTypeList_Hole_Unknown");
+}
+
 namespace {
 
 const char kSection[] = "PrinterStatus";
@@ -179,17 +192,9 @@ BOOL PatternMatches(const PRNSTATUSLIST *pList, LPCSTR pszKey, LPCSTR pszPattern
     return v && strcmp(v, pszPattern) == 0;
 }
 
-void SetField(CHAR *field, LPCSTR text) { PdCopyText(field, 32, text ? text : ""); }
-
 void FillTray(const PRNSTATUSLIST *pList, TRAYSTATUS *item)
 {
-    memset(item->szPaperSize, 0, sizeof *item - offsetof(TRAYSTATUS, szPaperSize));
-    SetField(item->szPaperSize, "MediaTypeList_Size_Unknown");
-    SetField(item->szOrientation, "MediaTypeList_Orient_Unknown");
-    SetField(item->szMediaType, "MediaTypeList_Type_Unknown");
-    SetField(item->szMediaWeight, "MediaTypeList_Weight_Unknown");
-    SetField(item->szMediaColor, "MediaTypeList_Color_Unknown");
-    SetField(item->szPrePunched, "MediaTypeList_Hole_Unknown");
+    ResetTrayStatus(item);
     if (pList->nCount == 0)
         return;
     size_t nName = PdTextLen(item->szTray, sizeof item->szTray);
@@ -206,11 +211,11 @@ void FillTray(const PRNSTATUSLIST *pList, TRAYSTATUS *item)
     for (const SizeRow &r : kSizes)
         if (size && strcmp(size, r.pszValue) == 0)
             sizeKeyword = r.pszKeyword;
-    SetField(item->szPaperSize, sizeKeyword);
+    SetTrayStatusField(item->szPaperSize, sizeKeyword);
 
     wsprintfA(key, "TRAY%dPAPERDIRECTION", n);
     LPCSTR dir = UsbStatusValue(pList, key);
-    SetField(item->szOrientation, !dir                     ? NULL
+    SetTrayStatusField(item->szOrientation, !dir                     ? NULL
                                   : strcmp(dir, "LEF") == 0 ? "MediaTypeList_Portrait"
                                   : strcmp(dir, "SEF") == 0 ? "MediaTypeList_Landscape"
                                                             : NULL);
@@ -226,12 +231,12 @@ void FillTray(const PRNSTATUSLIST *pList, TRAYSTATUS *item)
             type = r.pszKeyword;
             break;
         }
-    SetField(item->szMediaType, type);
+    SetTrayStatusField(item->szMediaType, type);
     // Weight, colour and holes are not reported: each map has one row that
     // matches any value.
-    SetField(item->szMediaWeight, "NoSettingW");
-    SetField(item->szMediaColor, "ColorNoSet");
-    SetField(item->szPrePunched, "Punch_OFF");
+    SetTrayStatusField(item->szMediaWeight, "NoSettingW");
+    SetTrayStatusField(item->szMediaColor, "ColorNoSet");
+    SetTrayStatusField(item->szPrePunched, "Punch_OFF");
     item->dwReserved = 1; // the tray flag
 }
 

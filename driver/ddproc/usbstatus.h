@@ -25,3 +25,10 @@ extern const char *const g_UsbSeriesNames[USBSTAT_SERIES_COUNT];
 DWORD BuildUsbStatusJob(LPCSTR pszFile, char *pOut, DWORD cbOut);
 /* The value of key pszKey (exact, case-sensitive); null when absent. */
 LPCSTR UsbStatusValue(const PRNSTATUSLIST *pList, LPCSTR pszKey);
+
+/* A tray field (32 bytes) set to text, cut and terminated; empty for null. */
+void SetTrayStatusField(CHAR *field, LPCSTR text);
+/* Everything of a tray's answer after its name cleared and the paper size,
+ * orientation, media type, weight, colour and pre-punched fields set to
+ * their "unknown" keywords: what a tray the device does not report shows. */
+void ResetTrayStatus(TRAYSTATUS *item);

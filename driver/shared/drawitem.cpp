@@ -28,6 +28,22 @@ void DrawItemBackground(const DRAWITEMSTRUCT *pdis)
     FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(colour));
 }
 
+void DrawItemTextAt(const DRAWITEMSTRUCT *pdis, LPCWSTR pszText, int x, int y, BOOL *pResult)
+{
+    if (!pszText || !pszText[0])
+        return;
+    int colour = (pdis->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
+                 : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                    : COLOR_WINDOWTEXT;
+    COLORREF old = SetTextColor(pdis->hDC, GetSysColor(colour));
+    int oldMode = SetBkMode(pdis->hDC, TRANSPARENT);
+    BOOL ok = TextOutW(pdis->hDC, x, y, pszText, (int)PdTextLen(pszText, 1024));
+    SetBkMode(pdis->hDC, oldMode);
+    SetTextColor(pdis->hDC, old);
+    if (pResult)
+        *pResult = ok;
+}
+
 BOOL DrawItemIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
 {
     if (!pdis || !pdis->hDC)
@@ -42,15 +58,7 @@ BOOL DrawItemIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
     int x = rc.left + 20;
     if (!nIconId && (pdis->itemState & ODS_COMBOBOXEDIT))
         x = rc.left + 4;
-    COLORREF colour = GetSysColor((pdis->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
-                                  : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                                     : COLOR_WINDOWTEXT);
-    COLORREF oldText = SetTextColor(pdis->hDC, colour);
-    int oldMode = SetBkMode(pdis->hDC, TRANSPARENT);
     BOOL ok = TRUE;
-    if (pszText)
-        ok = TextOutW(pdis->hDC, x, rc.top + 1, pszText, (int)PdTextLen(pszText, 1024));
-    SetBkMode(pdis->hDC, oldMode);
-    SetTextColor(pdis->hDC, oldText);
+    DrawItemTextAt(pdis, pszText, x, rc.top + 1, &ok);
     return ok;
 }

@@ -12,9 +12,13 @@ void DrawItemFocusRect(const DRAWITEMSTRUCT *pdis);
  * otherwise; a disabled item that is not a list-box item takes the
  * inactive-caption colour when selected and the button face otherwise. */
 void DrawItemBackground(const DRAWITEMSTRUCT *pdis);
+/* The text at (x, y) on a transparent background in COLOR_HIGHLIGHTTEXT
+ * when selected, COLOR_GRAYTEXT when disabled, else COLOR_WINDOWTEXT;
+ * nothing without text.  *pResult (when given) takes TextOutW's result. */
+void DrawItemTextAt(const DRAWITEMSTRUCT *pdis, LPCWSTR pszText, int x, int y, BOOL *pResult);
 /* A system icon (0: none) square in the item's height at its top left and
  * the text at left + 20 (left + 4 in a combo box's edit field without
  * icon), on a transparent background in COLOR_HIGHLIGHTTEXT when selected,
  * COLOR_GRAYTEXT when disabled, else COLOR_WINDOWTEXT.  Answers TextOutW's
- * result (TRUE without text); FALSE without a DC. */
+ * result (TRUE without text or with an empty one); FALSE without a DC. */
 BOOL DrawItemIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText);

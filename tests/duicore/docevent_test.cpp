@@ -17,6 +17,8 @@
 #include "pdplat/testapi.h"
 #include "xlcheck.h"
 
+#include "../support/binfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -344,16 +346,9 @@ std::string StandInFolder()
     static std::string dir;
     if (!dir.empty())
         return dir;
-    char tmpl[] = "/tmp/pdauth.XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    if (!made)
-        return std::string();
-    dir = made;
-    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
-        std::string name = e.path().filename().string();
-        if (name != "PDUIPROC.DLL")
-            fs::copy(e.path(), dir + "/" + name, fs::copy_options::recursive);
-    }
+    dir = CopyBinFolderWithout(PD_BIN_DIR, "pdauth", {"PDUIPROC.DLL"});
+    if (dir.empty())
+        return dir;
     fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDUIPROC.DLL", dir + "/PDUIPROC.DLL");
     fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDPRNNTF.DLL", dir + "/PDPRNNTF.DLL");
     std::atexit([] { fs::remove_all(dir); });

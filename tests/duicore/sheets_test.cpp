@@ -15,6 +15,8 @@
 #include <compstui.h>
 #include <commctrl.h>
 #include <winddiui.h>
+#include "../support/binfolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,16 +39,9 @@ std::string SheetFolder()
     static std::string dir;
     if (!dir.empty())
         return dir;
-    char tmpl[] = "/tmp/pdsheets.XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    if (!made)
-        return std::string();
-    dir = made;
-    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
-        std::string name = e.path().filename().string();
-        if (name != "PDUIPROC.DLL" && name != "PDDEVDEP.DLL")
-            fs::copy(e.path(), dir + "/" + name, fs::copy_options::recursive);
-    }
+    dir = CopyBinFolderWithout(PD_BIN_DIR, "pdsheets", {"PDUIPROC.DLL", "PDDEVDEP.DLL"});
+    if (dir.empty())
+        return dir;
     fs::copy_file(std::string(SHEET_MOD_DIR) + "/PDUIPROC.DLL", dir + "/PDUIPROC.DLL");
     fs::copy_file(std::string(DUICORE_MOD_DIR) + "/PDDEVDEP.DLL", dir + "/PDDEVDEP.DLL");
     std::atexit([] { fs::remove_all(dir); });

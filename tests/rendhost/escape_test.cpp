@@ -17,6 +17,8 @@
 #include "xlcheck.h"
 #include "rendhost.h"
 
+#include "../support/binfolder.h"
+
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -57,17 +59,9 @@ std::string StandInFolder()
     static std::string dir;
     if (!dir.empty())
         return dir;
-    char tmpl[] = "/tmp/pdesc.XXXXXX";
-    const char *made = mkdtemp(tmpl);
-    if (!made)
-        return std::string();
-    dir = made;
-    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
-        std::string name = e.path().filename().string();
-        if (name == "PDUIPROC.DLL")
-            continue;
-        fs::copy(e.path(), dir + "/" + name, fs::copy_options::recursive);
-    }
+    dir = CopyBinFolderWithout(PD_BIN_DIR, "pdesc", {"PDUIPROC.DLL"});
+    if (dir.empty())
+        return dir;
     fs::copy_file(std::string(ESC_MOD_DIR) + "/PDUIPROC.DLL", dir + "/PDUIPROC.DLL");
     std::atexit([] { fs::remove_all(dir); });
     return dir;

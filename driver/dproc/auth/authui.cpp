@@ -123,15 +123,8 @@ void ShowAuthDlgHelp(HWND hDlg, HANDLE hPrinter, DWORD dwHelpContext, void (*pfn
 BOOL AuthDlgCommonMsg(LONG nTemplate, const DWORD *pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam,
                       INT_PTR *pResult)
 {
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled) {
-            *pResult = r;
-            return TRUE;
-        }
-    }
+    if (OfferToDeviceHook(nTemplate, hDlg, uMsg, wParam, lParam, pResult))
+        return TRUE;
     *pResult = TRUE;
     switch (uMsg) {
     case WM_DRAWITEM: {

@@ -98,31 +98,6 @@ void DisableDlgItems(HWND hDlg, const int *pIds, size_t n)
     }
 }
 
-BOOL AnswerDlgHelp(UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp)
-{
-    if (uMsg == WM_HELP) {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pHelp);
-        return TRUE;
-    }
-    ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pHelp);
-    return TRUE;
-}
-
-BOOL OfferToDeviceHook(LONG nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
-{
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (!pUi || !pUi->DDProc.DDProc_DlgProc)
-        return FALSE;
-    BOOL handled = FALSE;
-    INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)nTemplate, hDlg, uMsg, wParam, lParam, &handled);
-    if (!handled)
-        return FALSE;
-    *pResult = r;
-    return TRUE;
-}
-
 INT_PTR OpenMarkDialog(HWND hOwner, LONG nTemplate, DLGPROC pfnProc, LPARAM lParam)
 {
     PDUIMODEL *pUi = PdModule()->pUi;

@@ -46,14 +46,6 @@ void FilterEditNumber(HWND hDlg, int nCtrlId, WCHAR *pszText, BOOL bAllowMinus);
 /* Disables every control of the list that exists. */
 void DisableDlgItems(HWND hDlg, const int *pIds, size_t n);
 
-/* WM_HELP and WM_CONTEXTMENU answered with the dialog's table of
- * {control, help context} pairs. */
-BOOL AnswerDlgHelp(UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp);
-
-/* The message offered to the device module's hook first with the template
- * id; TRUE (and its answer in *pResult) when the hook handled it. */
-BOOL OfferToDeviceHook(LONG nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult);
-
 /* A modal dialog of PDDLGRES over hOwner with the page context: its
  * result, or -1 when the module's tables are not there. */
 INT_PTR OpenMarkDialog(HWND hOwner, LONG nTemplate, DLGPROC pfnProc, LPARAM lParam);

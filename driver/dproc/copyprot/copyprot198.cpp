@@ -57,15 +57,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != CBN_SELENDOK)
         return FALSE;
     if (id == IDC_CPE_STRINGCOMBO) {
-        BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
-        StoreStampStringCombo(hDlg, pCtx);
-        LONG r = Check(hDlg, id);
-        if (IsConstraintUndone(r)) {
-            pOem->nStampType = type;
-            pOem->nFixedStamp = fixed;
-            pOem->nRecordStamp = rec;
-            SelectStampStringCombo(hDlg, pCtx);
-        }
+        StoreStampStringChecked(hDlg, pCtx, Check);
         RefreshPage(hDlg, &kDlg, pCtx);
         return TRUE;
     }

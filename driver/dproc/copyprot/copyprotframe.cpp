@@ -253,13 +253,9 @@ INT_PTR CALLBACK CopyProtectEditDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
 {
     if (uMsg == WM_NCDESTROY)
         FreeDlgStates(hDlg);
-    PDUIMODEL *pUi = PdModule()->pUi;
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(IDD_COPYPROTECTEDIT, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked = 0;
+    if (OfferToDeviceHook(IDD_COPYPROTECTEDIT, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
     switch (uMsg) {
     case WM_INITDIALOG:

@@ -1,4 +1,5 @@
 #include "copyprot/copyprotlists.h"
+#include "constraints/constrcheck.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 #include <stdio.h>
@@ -184,4 +185,19 @@ const BYTE *CopyProtectListRows(int nList, DWORD *pcbRow)
     const OPTLIST *l = nList >= 0 && nList < OPTLIST_COUNT ? List(nList) : NULL;
     *pcbRow = l && l->pRows ? l->cbRow : 0;
     return *pcbRow ? l->pRows : NULL;
+}
+
+void StoreStampStringChecked(HWND hWnd, PAGECTX *pCtx, LONG (*pfnCheck)(HWND, LONG))
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem)
+        return;
+    BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
+    StoreStampStringCombo(hWnd, pCtx);
+    if (IsConstraintUndone(pfnCheck(hWnd, IDC_CPE_STRINGCOMBO))) {
+        pOem->nStampType = type;
+        pOem->nFixedStamp = fixed;
+        pOem->nRecordStamp = rec;
+        SelectStampStringCombo(hWnd, pCtx);
+    }
 }

@@ -31,6 +31,10 @@ void SelectBackPatternCombo(HWND hWnd, const PAGECTX *pCtx);
 /* The selected row into the private record; FALSE without a selection. */
 BOOL StoreStampStringCombo(HWND hWnd, PAGECTX *pCtx);
 BOOL StoreBackPatternCombo(HWND hWnd, PAGECTX *pCtx);
+/* The string combo's choice into the private record, then pfnCheck(hWnd,
+ * IDC_CPE_STRINGCOMBO) asks the rules; when they undo it the previous stamp
+ * type, fixed and record stamp come back and the combo shows them again. */
+void StoreStampStringChecked(HWND hWnd, PAGECTX *pCtx, LONG (*pfnCheck)(HWND, LONG));
 
 /* The rows of one of the model's option lists (OPTLIST_*) and their size;
  * null when the list is missing. */

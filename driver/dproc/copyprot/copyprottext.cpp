@@ -179,15 +179,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     if (id == IDC_CPE_STRINGCOMBO && code == CBN_SELENDOK) {
-        BYTE type = pOem->nStampType, fixed = pOem->nFixedStamp, rec = pOem->nRecordStamp;
-        StoreStampStringCombo(hDlg, pCtx);
-        LONG r = Check(hDlg, id);
-        if (IsConstraintUndone(r)) {
-            pOem->nStampType = type;
-            pOem->nFixedStamp = fixed;
-            pOem->nRecordStamp = rec;
-            SelectStampStringCombo(hDlg, pCtx);
-        }
+        StoreStampStringChecked(hDlg, pCtx, Check);
         RefreshPage(hDlg, &kPage, pCtx);
         return TRUE;
     }

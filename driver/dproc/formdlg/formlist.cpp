@@ -116,6 +116,22 @@ void NoCommas(CHAR *p)
             *p = ' ';
 }
 
+// Closes the list's key and frees its items and the list.
+template <class L> BOOL FreeList(L *pList)
+{
+    if (!pList)
+        return FALSE;
+    if (pList->hKey)
+        RegCloseKey(pList->hKey);
+    for (auto *it = pList->pFirst; it;) {
+        auto *next = it->pNext;
+        LocalFree(it);
+        it = next;
+    }
+    LocalFree(pList);
+    return TRUE;
+}
+
 } // namespace
 
 BOOL ReadFormFileHeader(LPCWSTR pszPath, BYTE *pHeader)
@@ -193,17 +209,7 @@ BOOL SaveFormFileList(FORMFILELIST *pList)
 
 BOOL FreeFormFileList(FORMFILELIST *pList)
 {
-    if (!pList)
-        return FALSE;
-    if (pList->hKey)
-        RegCloseKey(pList->hKey);
-    for (FORMFILEITEM *it = pList->pFirst; it;) {
-        FORMFILEITEM *next = it->pNext;
-        LocalFree(it);
-        it = next;
-    }
-    LocalFree(pList);
-    return TRUE;
+    return FreeList(pList);
 }
 
 FORMFILEITEM *AddFormFileItem(LPCWSTR pszPath, FORMFILELIST *pList)
@@ -304,17 +310,7 @@ BOOL SavePrnFormList(PRNFORMLIST *pList)
 
 BOOL FreePrnFormList(PRNFORMLIST *pList)
 {
-    if (!pList)
-        return FALSE;
-    if (pList->hKey)
-        RegCloseKey(pList->hKey);
-    for (PRNFORMITEM *it = pList->pFirst; it;) {
-        PRNFORMITEM *next = it->pNext;
-        LocalFree(it);
-        it = next;
-    }
-    LocalFree(pList);
-    return TRUE;
+    return FreeList(pList);
 }
 
 PRNFORMITEM *FindPrnFormItem(PRNFORMLIST *pList, LPCSTR pszFname, LONG nLocation)

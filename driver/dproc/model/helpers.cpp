@@ -81,36 +81,7 @@ const struct {
 // is "%%".  Anything else and the row is shown as it stands.
 BOOL FormatTakes(const WCHAR *p, BOOL bTexts)
 {
-    int n = 0;
-    while (*p) {
-        if (*p++ != '%')
-            continue;
-        if (*p == '%') {
-            p++;
-            continue;
-        }
-        while (*p == '-' || *p == '0' || *p == '#')
-            p++;
-        while (*p >= '0' && *p <= '9')
-            p++;
-        if (*p == '.') {
-            p++;
-            while (*p >= '0' && *p <= '9')
-                p++;
-        }
-        BOOL sized = *p == 'h' || *p == 'l' || *p == 'w';
-        if (sized)
-            p++;
-        WCHAR t = *p;
-        if (!t)
-            return FALSE;
-        p++;
-        BOOL ok = bTexts ? (t == 's' || t == 'S')
-                         : (t == 'd' || t == 'i' || t == 'u' || t == 'x' || t == 'X' || (!sized && t == 'c'));
-        if (!ok || ++n > 4)
-            return FALSE;
-    }
-    return TRUE;
+    return bTexts ? FormatTakesOnly(p, "hlw", "sS", "") : FormatTakesOnly(p, "hlw", "diuxX", "c");
 }
 
 // wsprintfW writes at most 1,024 characters and the terminator.
@@ -149,6 +120,51 @@ int ShowMessage(HWND hOwner, int nCaptionRow, int nTextRow, int nExtraRow, UINT 
 }
 
 } // namespace
+
+namespace {
+
+BOOL IsOneOf(WCHAR c, const char *pszSet)
+{
+    for (; *pszSet; pszSet++)
+        if (c == (WCHAR)(unsigned char)*pszSet)
+            return TRUE;
+    return FALSE;
+}
+
+} // namespace
+
+BOOL FormatTakesOnly(const WCHAR *p, const char *pszSizes, const char *pszTypes, const char *pszUnsizedTypes)
+{
+    int n = 0;
+    while (*p) {
+        if (*p++ != '%')
+            continue;
+        if (*p == '%') {
+            p++;
+            continue;
+        }
+        while (*p == '-' || *p == '0' || *p == '#')
+            p++;
+        while (*p >= '0' && *p <= '9')
+            p++;
+        if (*p == '.') {
+            p++;
+            while (*p >= '0' && *p <= '9')
+                p++;
+        }
+        BOOL sized = IsOneOf(*p, pszSizes);
+        if (sized)
+            p++;
+        WCHAR t = *p;
+        if (!t)
+            return FALSE;
+        p++;
+        BOOL ok = IsOneOf(t, pszTypes) || (!sized && IsOneOf(t, pszUnsizedTypes));
+        if (!ok || ++n > 4)
+            return FALSE;
+    }
+    return TRUE;
+}
 
 LONG StrToFixed2(const WCHAR *pszText)
 {

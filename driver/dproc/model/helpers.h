@@ -108,6 +108,11 @@ const WCHAR *FindLangTag(LONG nLangId);
  * characters cleared, at most count - 1 copied). */
 
 /* ---- messages -------------------------------------------------------------- */
+/* Whether a wsprintfW format's conversions (at most four; "%%" a literal)
+ * all take what is passed: after flags "-0#", a width and a precision, an
+ * optional size of pszSizes and a type of pszTypes, or of pszUnsizedTypes
+ * when no size is given. */
+BOOL FormatTakesOnly(const WCHAR *p, const char *pszSizes, const char *pszTypes, const char *pszUnsizedTypes);
 /* Row r of "MessageStr" into count characters (cleared first, cut), each
  * backslash-n turned into a blank and a line feed; nothing for a null out or
  * a count of 0. */

@@ -75,22 +75,6 @@ void *CopyTemplateWithoutHelp(HINSTANCE hRes, int nId)
     return copy;
 }
 
-void DrawItemTextAt(const DRAWITEMSTRUCT *pdis, LPCWSTR pszText, int x, int y, BOOL *pResult)
-{
-    if (!pszText || !pszText[0])
-        return;
-    int colour = (pdis->itemState & ODS_SELECTED)   ? COLOR_HIGHLIGHTTEXT
-                 : (pdis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                    : COLOR_WINDOWTEXT;
-    COLORREF old = SetTextColor(pdis->hDC, GetSysColor(colour));
-    int oldMode = SetBkMode(pdis->hDC, TRANSPARENT);
-    BOOL ok = TextOutW(pdis->hDC, x, y, pszText, (int)PdTextLen(pszText, 1024));
-    SetBkMode(pdis->hDC, oldMode);
-    SetTextColor(pdis->hDC, old);
-    if (pResult)
-        *pResult = ok;
-}
-
 // y at which a line of the DC's font is centred in the item.
 int CentredTextTop(const DRAWITEMSTRUCT *pdis)
 {
@@ -99,25 +83,6 @@ int CentredTextTop(const DRAWITEMSTRUCT *pdis)
     GetTextMetricsW(pdis->hDC, &tm);
     const RECT &rc = pdis->rcItem;
     return rc.top + ((rc.bottom - rc.top) - tm.tmHeight) / 2;
-}
-
-BOOL SysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
-{
-    if (!pdis || !pdis->hDC)
-        return FALSE;
-    const RECT &rc = pdis->rcItem;
-    int side = rc.bottom - rc.top;
-    if (nIconId) {
-        HICON hIcon = LoadIconW(NULL, MAKEINTRESOURCEW(nIconId));
-        if (hIcon)
-            DrawIconEx(pdis->hDC, rc.left, rc.top, hIcon, side, side, 0, NULL, DI_NORMAL);
-    }
-    int x = rc.left + 20;
-    if (!nIconId && (pdis->itemState & ODS_COMBOBOXEDIT))
-        x = rc.left + 4;
-    BOOL ok = TRUE;
-    DrawItemTextAt(pdis, pszText, x, rc.top + 1, &ok);
-    return ok;
 }
 
 // Draws image and mask of a picture; the DC's text and background colours
@@ -262,12 +227,12 @@ BOOL ShowMessageStrBox(HWND hOwner, DWORD dwCaptionPos, DWORD dwTextPos)
 
 void DrawItemSysIconText(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
 {
-    SysIconText(pdis, nIconId, pszText);
+    DrawItemIconText(pdis, nIconId, pszText);
 }
 
 BOOL DrawItemSysIconTextEx(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
 {
-    return SysIconText(pdis, nIconId, pszText);
+    return DrawItemIconText(pdis, nIconId, pszText);
 }
 
 void DrawOptionListItem(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszText)
@@ -279,7 +244,7 @@ void DrawOptionListItem(const DRAWITEMSTRUCT *pdis, UINT nIconId, LPCWSTR pszTex
     if (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
         DrawItemBackground(pdis);
         if (pszText)
-            SysIconText(pdis, nIconId, pszText);
+            DrawItemIconText(pdis, nIconId, pszText);
     }
     if ((pdis->itemAction & ODA_FOCUS) || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem))
         DrawItemFocusRect(pdis);
@@ -408,5 +373,30 @@ BOOL GetDlgItemRect(HWND hDlg, int nId, RECT *pRect)
     if (!hItem || !pRect || !GetWindowRect(hItem, pRect))
         return FALSE;
     ScreenToClientRect(hDlg, pRect);
+    return TRUE;
+}
+
+BOOL AnswerDlgHelp(UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp)
+{
+    if (uMsg == WM_HELP) {
+        const HELPINFO *hi = (const HELPINFO *)lParam;
+        if (hi)
+            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pHelp);
+        return TRUE;
+    }
+    ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pHelp);
+    return TRUE;
+}
+
+BOOL OfferToDeviceHook(LONG nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
+{
+    PDUIMODEL *pUi = PdModule()->pUi;
+    if (!pUi || !pUi->DDProc.DDProc_DlgProc)
+        return FALSE;
+    BOOL handled = FALSE;
+    INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)nTemplate, hDlg, uMsg, wParam, lParam, &handled);
+    if (!handled)
+        return FALSE;
+    *pResult = r;
     return TRUE;
 }

@@ -74,3 +74,11 @@ void ShowWnd(HWND hWnd, BOOL bShow);
 void EnableVisibleWnd(HWND hWnd, BOOL bEnable);
 void ScreenToClientRect(HWND hWnd, RECT *pRect);
 BOOL GetDlgItemRect(HWND hDlg, int nId, RECT *pRect);
+
+/* WM_HELP and WM_CONTEXTMENU answered with the dialog's table of
+ * {control, help context} pairs. */
+BOOL AnswerDlgHelp(UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pHelp);
+
+/* The message offered to the device module's hook first with the template
+ * id; TRUE (and its answer in *pResult) when the hook handled it. */
+BOOL OfferToDeviceHook(LONG nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult);

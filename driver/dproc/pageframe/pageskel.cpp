@@ -626,13 +626,9 @@ INT_PTR RunPageFlow(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
         if (g_PageFlowSteps.pfnHandlePreviewPaneMsg)
             g_PageFlowSteps.pfnHandlePreviewPaneMsg(pDef->nTemplateId, hDlg, uMsg, wParam, lParam);
     }
-    PDUIMODEL *pUi = Ui();
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc((UINT)pDef->nTemplateId, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked = 0;
+    if (OfferToDeviceHook(pDef->nTemplateId, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
     if (doc && uMsg == WM_INITDIALOG && g_PageFlowSteps.pfnWarnUserAuthNotSet)
         g_PageFlowSteps.pfnWarnUserAuthNotSet(hDlg, wParam, (PAGECTX *)lParam);

@@ -194,13 +194,9 @@ INT_PTR CALLBACK AcquisitionSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, 
 {
     if (uMsg == WM_NCDESTROY)
         FreeDlgStates(hDlg);
-    PDUIMODEL *ui = PdModule()->pUi;
-    if (ui && ui->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = ui->DDProc.DDProc_DlgProc(IDD_ACQUISITIONSETTING, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked = 0;
+    if (OfferToDeviceHook(IDD_ACQUISITIONSETTING, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
     switch (uMsg) {
     case WM_INITDIALOG:

@@ -2,6 +2,7 @@
 #include "pdbase.h"
 #include "paperdlg/mediatypelist.h"
 #include "ui/dlgstate.h"
+#include "ui/rowpaint.h"
 #include "feature/featureset.h"
 #include "pdmodule.h"
 #include <string.h>
@@ -404,16 +405,8 @@ LRESULT CALLBACK FullWidthProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
 {
     const PrevProc *saved = GetDlgState<PrevProc>(hWnd);
     WNDPROC prev = saved ? saved->p : NULL;
-    if (uMsg == WM_PAINT) {
-        RECT rc;
-        if (GetUpdateRect(hWnd, &rc, FALSE)) {
-            RECT client;
-            GetClientRect(hWnd, &client);
-            rc.left = client.left;
-            rc.right = client.right;
-            InvalidateRect(hWnd, &rc, FALSE);
-        }
-    }
+    if (uMsg == WM_PAINT)
+        WidenUpdateToRows(hWnd);
     LRESULT r = prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
     if (uMsg == WM_NCDESTROY)
         FreeDlgStates(hWnd);

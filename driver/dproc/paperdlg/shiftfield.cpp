@@ -37,40 +37,6 @@ void WriteMember(OEMDEV *pOem, WORD wOff, LONG v)
 // The sheets' spin-echo flags, one per work area.
 std::map<const void *, BOOL> g_spinFlags;
 
-// Whether a description row is a format of at most four number conversions
-// (%d, %i, %u with flags and widths; "%%" a literal); any other row is shown
-// as it stands rather than handed to wsprintfW.
-BOOL FormatTakesNumbers(const WCHAR *p)
-{
-    int n = 0;
-    while (*p) {
-        if (*p++ != '%')
-            continue;
-        if (*p == '%') {
-            p++;
-            continue;
-        }
-        while (*p == '-' || *p == '0' || *p == '#')
-            p++;
-        while (*p >= '0' && *p <= '9')
-            p++;
-        if (*p == '.') {
-            p++;
-            while (*p >= '0' && *p <= '9')
-                p++;
-        }
-        if (*p == 'l' || *p == 'h')
-            p++;
-        WCHAR t = *p;
-        if (t != 'd' && t != 'i' && t != 'u')
-            return FALSE;
-        p++;
-        if (++n > 4)
-            return FALSE;
-    }
-    return TRUE;
-}
-
 // Bound i of a range in the unit's steps as the edit shows it.
 void BoundText(BYTE byUnit, LONG v, WCHAR *out, int cch)
 {
@@ -284,7 +250,7 @@ void ShowRangeWarning(HWND hDlg, int nUnitRow, LONG a, LONG b, LONG c, LONG d)
     // wsprintfW writes at most 1,024 characters and the terminator; a row
     // that is no format of numbers is shown as it stands.
     WCHAR text[1025] = {};
-    if (!FormatTakesNumbers(format))
+    if (!FormatTakesOnly(format, "lh", "diu", ""))
         PdCopyText(text, 1025, format, sizeof format / sizeof format[0]);
     else
         wsprintfW(text, format, a, b, c, d);

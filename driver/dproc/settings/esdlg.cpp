@@ -57,35 +57,6 @@ PDUIMODEL *Ui()
     return PdModule()->pUi;
 }
 
-/* The device module's hook first; TRUE when it handled the message. */
-BOOL OfferToHook(UINT nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
-{
-    PDUIMODEL *ui = Ui();
-    if (!ui || !ui->DDProc.DDProc_DlgProc)
-        return FALSE;
-    BOOL handled = FALSE;
-    INT_PTR r = ui->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
-    if (handled)
-        *pResult = r;
-    return handled;
-}
-
-BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pIds)
-{
-    if (uMsg == WM_HELP) {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pIds);
-        return TRUE;
-    }
-    if (uMsg == WM_CONTEXTMENU) {
-        ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pIds);
-        return TRUE;
-    }
-    (void)hDlg;
-    return FALSE;
-}
-
 void PutTexts(HWND hDlg, int nTable)
 {
     PDUIMODEL *ui = Ui();
@@ -325,7 +296,7 @@ BOOL SaveEasySetConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;
-    if (OfferToHook(IDD_SAVEEASYSET, hDlg, uMsg, wParam, lParam, &r))
+    if (OfferToDeviceHook(IDD_SAVEEASYSET, hDlg, uMsg, wParam, lParam, &r))
         return r;
     HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
     switch (uMsg) {
@@ -343,7 +314,7 @@ INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     }
     case WM_HELP:
     case WM_CONTEXTMENU:
-        return Help(hDlg, uMsg, wParam, lParam, kSaveHelp);
+        return AnswerDlgHelp(uMsg, wParam, lParam, kSaveHelp);
     case WM_INITDIALOG:
         InitSaveEasySetDlg(hDlg, (PAGECTX *)lParam);
         return FALSE;

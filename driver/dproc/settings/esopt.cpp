@@ -16,31 +16,6 @@ PDUIMODEL *Ui()
     return PdModule()->pUi;
 }
 
-BOOL OfferToHook(UINT nTemplate, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, INT_PTR *pResult)
-{
-    PDUIMODEL *ui = Ui();
-    if (!ui || !ui->DDProc.DDProc_DlgProc)
-        return FALSE;
-    BOOL handled = FALSE;
-    INT_PTR r = ui->DDProc.DDProc_DlgProc(nTemplate, hDlg, uMsg, wParam, lParam, &handled);
-    if (handled)
-        *pResult = r;
-    return handled;
-}
-
-BOOL Help(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam, const DWORD *pIds)
-{
-    if (uMsg == WM_HELP) {
-        const HELPINFO *hi = (const HELPINFO *)lParam;
-        if (hi)
-            ShowDrvHelp((HWND)hi->hItemHandle, HELP_WM_HELP, (ULONG_PTR)pIds);
-        return TRUE;
-    }
-    ShowDrvHelp((HWND)wParam, HELP_CONTEXTMENU, (ULONG_PTR)pIds);
-    (void)hDlg;
-    return TRUE;
-}
-
 void PutTexts(HWND hDlg)
 {
     PDUIMODEL *ui = Ui();
@@ -134,12 +109,12 @@ BOOL EasySetOptCommand(HWND hDlg, WPARAM wParam)
 INT_PTR CALLBACK EasySetOptDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;
-    if (OfferToHook(IDD_EASYSETOPTIONSETTING, hDlg, uMsg, wParam, lParam, &r))
+    if (OfferToDeviceHook(IDD_EASYSETOPTIONSETTING, hDlg, uMsg, wParam, lParam, &r))
         return r;
     switch (uMsg) {
     case WM_HELP:
     case WM_CONTEXTMENU:
-        return Help(hDlg, uMsg, wParam, lParam, kOptHelp);
+        return AnswerDlgHelp(uMsg, wParam, lParam, kOptHelp);
     case WM_INITDIALOG:
         InitEasySetOptDlg(hDlg, (EASYSETOPTPARAM *)lParam);
         return FALSE;

@@ -269,20 +269,16 @@ INT_PTR Run(int nTarget, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     } else if (uMsg == WM_NCDESTROY) {
         FreeDlgStates(hDlg);
     }
-    PDUIMODEL *pUi = Ui();
-    if (pUi && pUi->DDProc.DDProc_DlgProc) {
-        BOOL handled = FALSE;
-        INT_PTR r = pUi->DDProc.DDProc_DlgProc(kTemplate, hDlg, uMsg, wParam, lParam, &handled);
-        if (handled)
-            return r;
-    }
+    INT_PTR hooked = 0;
+    if (OfferToDeviceHook(kTemplate, hDlg, uMsg, wParam, lParam, &hooked))
+        return hooked;
     HandleComboBoxMsg(hDlg, uMsg, wParam, lParam);
     switch (uMsg) {
     case WM_INITDIALOG: {
         PAGECTX *pCtx = (PAGECTX *)lParam;
         SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pCtx);
         SetWindowLongPtrW(hDlg, GWLP_ID, kTemplate);
-        if (pUi) {
+        if (PDUIMODEL *pUi = Ui()) {
             ReplaceDlgDispStringCmnItem(hDlg, pUi->pCtrlText[CTRLTEXT_COMMON]);
             ReplaceDlgDispString(hDlg, pUi->pCtrlText[CTRLTEXT_DATETIMEFORMAT]);
         }
