@@ -303,7 +303,7 @@ class Tree:
 
     def tests_of(self, name):
         pat = re.compile(r'\b%s\b' % re.escape(name))
-        return sorted(rel_t for rel_t, text in self.tests.items() if pat.search(text))
+        return sorted(rel_t for rel_t, text in self.tests.items() if name in text and pat.search(text))
 
     def proc_file(self, proc):
         """The file that defines a dialog procedure."""
@@ -322,9 +322,19 @@ class Tree:
         return self._bodies[key]
 
     def _function_body(self, f, fn):
-        m = re.search(r'^(?!\s)[^\n;]*\b%s\s*\([^;{]*\)\s*(?:const\s*)?\{(.*?)^\}' % re.escape(fn),
-                      self.files[f], re.S | re.M)
-        return m.group(1) if m else ''
+        """The body of a function defined at the file's top level."""
+        text = self.files[f]
+        head = re.compile(r'\b%s\s*\([^;{]*\)\s*(?:const\s*)?\{' % re.escape(fn))
+        at = text.find(fn)
+        while at >= 0:
+            line = text.rfind('\n', 0, at) + 1
+            if not text[line].isspace():
+                m = head.match(text, at)
+                if m:
+                    end = text.find('\n}', m.end())
+                    return text[m.end():end if end >= 0 else len(text)]
+            at = text.find(fn, at + 1)
+        return ''
 
     def callers(self, fn):
         """(file, statement with the case label before it, calling function)
@@ -333,12 +343,12 @@ class Tree:
             return self._callers[fn]
         out = self._callers[fn] = []
         for f, text in self.files.items():
-            if not re.search(r'\b%s\b' % re.escape(fn), text):
+            if fn not in text:
                 continue
             sts = self.statements_of(f)
             lines = text.split('\n')
             for i, (ln, st) in enumerate(sts):
-                if re.search(r'\b%s\b\s*[,)(]' % re.escape(fn), st) and not re.search(r'\b%s\s*\([^)]*\)\s*\{' % re.escape(fn), st):
+                if fn in st and re.search(r'\b%s\b\s*[,)(]' % re.escape(fn), st) and not re.search(r'\b%s\s*\([^)]*\)\s*\{' % re.escape(fn), st):
                     before = sts[i - 1][1] if i and re.fullmatch(r'\s*case\s+\w+\s*:\s*', sts[i - 1][1]) else ''
                     g = enclosing_function(lines, ln)
                     out.append((f, before + ' ' + st, g if g != fn and not (g and PROC_NAME.fullmatch(g)) else None))
@@ -365,7 +375,7 @@ class Tree:
             for g in re.findall(r'\{[^{}]*\b%s\b[^{}]*\}' % t, text):
                 found |= set(CAPS.findall(g))
             for _, st in self.statements_of(f):
-                if re.search(r'\b%s\b' % t, st) and not re.search(r'\{[^{}]*\b%s\b' % t, st):
+                if tok in st and re.search(r'\b%s\b' % t, st) and not re.search(r'\{[^{}]*\b%s\b' % t, st):
                     found |= set(CAPS.findall(st))
         return found
 
