@@ -41,6 +41,7 @@
 #define XLCALL_BITBLT 0x10000u       /* dwHandledCalls: BitBlt drawn by the encoder */
 #define XLCALL_LINETO 0x20000u       /* LineTo */
 #define XLCALL_PATHS 0x40000u        /* StrokePath, FillPath, StrokeAndFillPath */
+#define XLPDEV_DEVCONSTANT 1u        /* dwDevConstant */
 
 /* Band parameters (anBandParams): minimum and maximum band count, X and Y
  * alignment, band flags, options. */
@@ -135,10 +136,10 @@ typedef struct _XLPDEV {
     DWORD dwDevFlags;                         /* 15,096 */
     DWORD dwImageFlags;                       /* 15,100 */
     DWORD dwHandledCalls;                     /* 15,104 */
-    /* 15,108: meaning not known.  Written 1 when the device constants are
-     * reset (SetDeviceConstants, at PDEV enable); nothing in either module
-     * reads it. */
-    DWORD dwConst15108;
+    /* The last device constant: always 1 (XLPDEV_DEVCONSTANT), written
+     * with the others by SetDeviceConstants; nothing in either module reads
+     * it and it steers nothing. */
+    DWORD dwDevConstant;                      /* 15,108 */
     DWORD acbOptBuf[5];                       /* 15,112: sizes of five optional work buffers */
     DWORD dwReserved15132;
     WCHAR szPrinterName[260];                 /* 15,136 */
@@ -210,7 +211,9 @@ typedef struct _XLPDEV {
     LONG nCompress;                           /* 26,600 */
     LONG nJpegSampling;                       /* 26,604 */
     LONG nJpegQuality;                        /* 26,608 */
-    DWORD adwEncoder26612[3];                 /* 26,612 */
+    /* Encoder state words: the PDEV and surface enables clear the first
+     * two; nothing reads them (the encoder keeps its state in XLRUN). */
+    DWORD adwEncoderState[3];                 /* 26,612 */
     DWORD bCaptureOn;                         /* 26,624 */
     BYTE abCapture26628[44];
     DWORD nPages;                             /* 26,672: captured pages */
@@ -220,7 +223,9 @@ typedef struct _XLPDEV {
     BYTE bySeq26700[2];
     BYTE bSessionStarted;                     /* 26,702: cleared by DrvEndDoc */
     BYTE abSeq26703[21];
-    DWORD dwSeq26724;                         /* 26,724 */
+    /* A sequencer word that the PDEV enable clears, with nVertZoom and
+     * nLastTabIndex; nothing reads it, and a PDEV reset does not carry it. */
+    DWORD dwSeqClearedAtEnable;               /* 26,724 */
     DWORD nJobIdKept;                         /* 26,728 */
     BYTE abSeq26732[4];
     DWORD nLastTabIndex;                      /* 26,736 */
@@ -287,7 +292,7 @@ XLPDEV_AT(nColorKind, 15092);
 XLPDEV_AT(dwDevFlags, 15096);
 XLPDEV_AT(dwImageFlags, 15100);
 XLPDEV_AT(dwHandledCalls, 15104);
-XLPDEV_AT(dwConst15108, 15108);
+XLPDEV_AT(dwDevConstant, 15108);
 XLPDEV_AT(acbOptBuf, 15112);
 XLPDEV_AT(szPrinterName, 15136);
 XLPDEV_AT(szLogAddress, 15656);
@@ -348,12 +353,13 @@ XLPDEV_AT(nVertZoom, 26572);
 XLPDEV_AT(nCompress, 26600);
 XLPDEV_AT(nJpegSampling, 26604);
 XLPDEV_AT(nJpegQuality, 26608);
+XLPDEV_AT(adwEncoderState, 26612);
 XLPDEV_AT(bCaptureOn, 26624);
 XLPDEV_AT(nPages, 26672);
 XLPDEV_AT(nSideCount, 26692);
 XLPDEV_AT(ptPageOrigin, 26696);
 XLPDEV_AT(bSessionStarted, 26702);
-XLPDEV_AT(dwSeq26724, 26724);
+XLPDEV_AT(dwSeqClearedAtEnable, 26724);
 XLPDEV_AT(nJobIdKept, 26728);
 XLPDEV_AT(nLastTabIndex, 26736);
 XLPDEV_AT(pPerPageList, 26744);

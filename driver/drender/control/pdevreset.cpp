@@ -104,7 +104,7 @@ void SetDeviceConstants(XLPDEV *pdev)
     pdev->dwDevFlags = XLPDEV_DEVFLAGS;
     pdev->dwImageFlags = XLPDEV_IMAGEFLAGS;
     pdev->dwHandledCalls = XLPDEV_HANDLEDCALLS;
-    pdev->dwConst15108 = 1;
+    pdev->dwDevConstant = XLPDEV_DEVCONSTANT;
 }
 
 void TellEncoderSettings(XLPDEV *pdev)
@@ -160,14 +160,14 @@ BOOL ResetPDEVEvent(XLPDEV *pdev, DRVDEVMODE *pSettings, int nEvent)
             pdev->nJpegQuality = 0;
         }
         pdev->hFormFile = -1;
-        pdev->adwEncoder26612[0] = pdev->adwEncoder26612[1] = 0;
+        pdev->adwEncoderState[0] = pdev->adwEncoderState[1] = 0;
         TellEncoderSettings(pdev);
     }
     if (nEvent == XLEVENT_PDEV_ENABLED) {
         XL_FreeGSCache(&enc.gs);
         XL_ResetGSCacheForPdev(&enc.gs);
         pdev->nVertZoom = 1000000;
-        pdev->dwSeq26724 = 0;
+        pdev->dwSeqClearedAtEnable = 0;
         pdev->nLastTabIndex = 0;
     }
     if (disabled)

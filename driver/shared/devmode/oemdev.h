@@ -620,7 +620,12 @@
  *  1 outline, 2 bitmap, 3 native TrueType; nCompressMode 3 delta row, 4 JPEG;
  *  nFormListPos -1 none; nEasySetKind 0 defaults, 1 shared, 2 personal,
  *  3 changed by hand.  Enciphered fields (by...Pass, MSAUTHITEM values) hold
- *  stored-password cipher output with the length in the SHORT after them. */
+ *  stored-password cipher output with the length in the SHORT after them.
+ *  nBasicsCheck2500 (byte 1,240) is the full-bleed flag of the output paper:
+ *  with 1 the job's output-size word is the size's full-bleed name ("FB"
+ *  before the name, "WFB" in place of a leading "WIDE").  It is named after
+ *  the Basics page's check box 2500, which the template lacks: no page sets
+ *  it, so it keeps what the stored settings hold. */
 
 #pragma pack(push, 1)
 PD_DECLARE_RECORD(SIZE16, PD_SIZE16_FIELDS)
