@@ -233,8 +233,8 @@ int OutPaperSize(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out)
     if (!r)
         return 0;
     CHAR text[136];
-    // nBasicsCheck2500 is the full-bleed flag: the size's full-bleed name.
-    if (c->pOem->nBasicsCheck2500 == 1) {
+    // Full bleed: the size's full-bleed name.
+    if (c->pOem->nFullBleed == 1) {
         if (strncmp(r->szText, "WIDE", 4) == 0)
             snprintf(text, sizeof text, "WFB%s", r->szText + 4);
         else

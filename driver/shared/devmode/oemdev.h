@@ -359,7 +359,7 @@
     F(R, BYTE, byExpenseCodePass, [73], 1164, 73, 0)            \
     F(R, BYTE, byReserved7, , 1237, 1, 0)                       \
     F(R, SHORT, nExpenseCodePassLen, , 1238, 2, 0)              \
-    F(R, SHORT, nBasicsCheck2500, , 1240, 2, 0)                 \
+    F(R, SHORT, nFullBleed, , 1240, 2, 0)                       \
     F(R, BYTE, bNup, , 1242, 1, 1)                              \
     F(R, BYTE, nNup, , 1243, 1, 1)                              \
     F(R, BYTE, nPageLayout, , 1244, 1, 1)                       \
@@ -621,11 +621,11 @@
  *  nFormListPos -1 none; nEasySetKind 0 defaults, 1 shared, 2 personal,
  *  3 changed by hand.  Enciphered fields (by...Pass, MSAUTHITEM values) hold
  *  stored-password cipher output with the length in the SHORT after them.
- *  nBasicsCheck2500 (byte 1,240) is the full-bleed flag of the output paper:
- *  with 1 the job's output-size word is the size's full-bleed name ("FB"
- *  before the name, "WFB" in place of a leading "WIDE").  It is named after
- *  the Basics page's check box 2500, which the template lacks: no page sets
- *  it, so it keeps what the stored settings hold. */
+ *  nFullBleed (byte 1,240) is the full-bleed flag of the output paper: with
+ *  1 the job's output-size word is the size's full-bleed name ("FB" before
+ *  the name, "WFB" in place of a leading "WIDE").  No page sets it (the
+ *  Basics template has no check box for it) and the settings text does not
+ *  carry it, so it keeps what the stored record holds. */
 
 #pragma pack(push, 1)
 PD_DECLARE_RECORD(SIZE16, PD_SIZE16_FIELDS)
