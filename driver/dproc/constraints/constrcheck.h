@@ -24,25 +24,15 @@
 #include "model/dmservices.h"
 #include "feature/model.h"
 #include "ui/pagectx.h"
+#include "iface/pduiproc_iface.h"
 
 /* The media dialog open on the sheet's thread: 2 the per-tray Paper
  * Setting, 1 the automatic tray's, 0 none.  With 1 the media keywords bind
  * to the automatic tray's entry whatever the document's tray. */
 extern LONG nMediaDlgMode;
 
-/* Results of DoConstraints (its exported answers: the values stay). */
-enum CONSTRRESULT : LONG {
-    CONSTR_RESULT_NONE = 0,        /* bind-only call, or no page context */
-    CONSTR_RESULT_KEEP = 199,      /* the change stands */
-    CONSTR_RESULT_REFUSED = 100,   /* the user answered No: undo */
-    CONSTR_RESULT_CONFLICT = 101,  /* a conflict was shown: undo */
-    CONSTR_RESULT_PERPAGE = 103,   /* per-page list check done: keep */
-    CONSTR_RESULT_PPREFUSED = 104, /* a per-page change was refused: undo */
-};
-
-/* TRUE when the check undid the user's change (the user refused it, or a
- * conflict was shown): the caller puts back the value it had. */
-inline BOOL IsConstraintUndone(LONG r) { return r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT; }
+/* The results of DoConstraints (CONSTRRESULT) and IsConstraintUndone are
+ * declared with its export, in iface/pduiproc_iface.h. */
 
 /* Controls the check knows by id. */
 #define CONSTR_CTRL_PERPAGELIST 1539   /* the per-page dialog's list */
