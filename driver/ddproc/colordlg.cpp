@@ -512,7 +512,7 @@ public:
         const OpenState *st = GetDlgState<OpenState>(h_);
         if (st && st->pfnDoConstraints) {
             LONG res = st->pfnDoConstraints(0, h_, st->hTool, id, -1);
-            if (res == 100 || res == 101) {
+            if (IsConstraintUndone(res)) {
                 SetField(oem_, r, kept);
                 if (r->prof)
                     memcpy(FieldPtr(oem_, r->prof), &keptProf, sizeof keptProf);

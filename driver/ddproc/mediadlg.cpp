@@ -330,7 +330,7 @@ void Change(HWND hDlg, int variant, const MediaCombo &c)
     StoreCombo(hDlg, c);
     if (md.cons.DoConstraints) {
         LONG r = md.cons.DoConstraints(0, hDlg, md.hTool, c.ctrl, -1);
-        if (r == 100 || r == 101) {
+        if (IsConstraintUndone(r)) {
             SetTrayField(&dev->TrayInfo[k], c, kept);
             ShowCombo(hDlg, c);
         }

@@ -28,6 +28,8 @@ protected:
         s->Sheet()->Work.pPerPageList[0] = (BYTE *)list_.get();
         return s;
     }
+    // The sheet's per-page record of the check.
+    static PERPAGECHECK *Check(TestSheet &s) { return GetSheetPerPageCheck(&s.ctx); }
     SHORT SnapshotStaple(int e)
     {
         PERPAGEPOOLENTRY *pool = PerPagePoolList(0);
@@ -55,7 +57,7 @@ TEST_F(PerPageRules, ARuleChangesOnlyTheEntriesItHoldsForAndLeavesTheEntriesPrin
     for (int e = 0; e < 3; e++) {
         SCOPED_TRACE(e);
         EXPECT_EQ(SnapshotStaple(e), expected[e]);
-        EXPECT_EQ(IsPerPageEntryChanged(0, e), expected[e] != (e == 1 ? 1 : 257));
+        EXPECT_EQ(IsPerPageEntryChanged(Check(*sheet), 0, e), expected[e] != (e == 1 ? 1 : 257));
         PERPAGEPOOLENTRY &p = PerPagePoolList(0)[e];
         if (expected[e] == 258) {
             ASSERT_EQ(p.nMessages, 1u);
@@ -74,7 +76,7 @@ TEST_F(PerPageRules, ARuleChangesOnlyTheEntriesItHoldsForAndLeavesTheEntriesPrin
     PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 1));
     PdTestPump();
     for (int e = 0; e < 3; e++)
-        EXPECT_FALSE(IsPerPageEntryChanged(0, e));
+        EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, e));
     EXPECT_EQ(SnapshotStaple(0), 257);
 }
 
@@ -92,8 +94,8 @@ TEST_F(PerPageRules, AChangeTheUserMadeThatAdjustsEntriesIsReported)
     EXPECT_EQ(BoxType(0), (UINT)MB_ICONINFORMATION);
     EXPECT_EQ(LastResult(h), CONSTR_RESULT_KEEP);
     EXPECT_EQ(sheet->Oem()->nDuplex, 3);
-    EXPECT_TRUE(IsPerPageEntryChanged(0, 1));
-    EXPECT_FALSE(IsPerPageEntryChanged(0, 0));
+    EXPECT_TRUE(IsPerPageEntryChanged(Check(*sheet), 0, 1));
+    EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, 0));
     EXPECT_EQ(SnapshotStaple(1), 258);
 }
 
@@ -134,11 +136,11 @@ TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
         // current one.
         sheet->Sheet()->Work.pPerPageEdit[0] = (BYTE *)list_.get();
         std::vector<BYTE> working(entries_.begin() + PERPAGE_ENTRY_SIZE, entries_.begin() + 2 * PERPAGE_ENTRY_SIZE);
-        SetPerPageCurrentEntry(1, 2, working.data());
+        SetPerPageCurrentEntry(Check(*sheet), 1, 2, working.data());
         HWND h = OpenPage(*sheet, 137);
-        EXPECT_TRUE(IsPerPageEntryChanged(0, 1));
-        EXPECT_FALSE(IsPerPageEntryChanged(0, 0)) << "only the current entry counts in the dialog";
-        EXPECT_TRUE(IsPerPageRuleChanged());
+        EXPECT_TRUE(IsPerPageEntryChanged(Check(*sheet), 0, 1));
+        EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, 0)) << "only the current entry counts in the dialog";
+        EXPECT_TRUE(IsPerPageRuleChanged(Check(*sheet)));
 
         // The list's OK: the question of the current entry.
         PdQueueMessageBoxAnswer(c.answer);
@@ -151,10 +153,10 @@ TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
         EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
         EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 121) + u"\n"));
         EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
-        EXPECT_EQ(IsPerPageEntryRefused(0, 1), c.answer == IDNO);
-        EXPECT_EQ(IsPerPageRuleRefused(), c.answer == IDNO);
+        EXPECT_EQ(IsPerPageEntryRefused(Check(*sheet), 0, 1), c.answer == IDNO);
+        EXPECT_EQ(IsPerPageRuleRefused(Check(*sheet)), c.answer == IDNO);
         DestroyWindow(h);
-        SetPerPageCurrentEntry(0, 0, nullptr);
+        SetPerPageCurrentEntry(Check(*sheet), 0, 0, nullptr);
     }
 }
 

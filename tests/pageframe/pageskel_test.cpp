@@ -19,18 +19,20 @@ namespace {
 // What the sheet's owner keeps: the settings a completed sheet hands back.
 OEMDEV g_caller;
 
-#define FIELD(f) (WORD) offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
+#define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
 const PAGECTRL kLayoutCtrls[] = {
-    {IDC_PAGES_PER_SHEET_N, PAGECTL_CHECK, FIELD(bNup), nullptr, nullptr, -1, 0, 0, nullptr},
-    {IDC_NUP, PAGECTL_COMBO, FIELD(nNup), "Nup_op", nullptr, -1, 16, 0, u"Nup Combo"},
-    {IDC_DUPLEX, PAGECTL_COMBO, FIELD(nDuplex), "DoubleSides", nullptr, -1, 0, 0, u"Print Type Combo"},
-    {IDC_ROTATE180, PAGECTL_CHECK, FIELD(bRotate180), nullptr, nullptr, -1, 0, 0, nullptr},
-    {IDC_STOPBLANKPAPER, PAGECTL_CHECK, FIELD(bStopBlankPaper), nullptr, nullptr, -1, 0, 0, nullptr},
+    {.nCtrlId = IDC_PAGES_PER_SHEET_N, .nKind = PAGECTL_CHECK, FIELD(bNup), .nCapability = -1},
+    {.nCtrlId = IDC_NUP, .nKind = PAGECTL_COMBO, FIELD(nNup), .pszList = "Nup_op", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = u"Nup Combo"},
+    {.nCtrlId = IDC_DUPLEX, .nKind = PAGECTL_COMBO, FIELD(nDuplex), .pszList = "DoubleSides", .nCapability = -1,
+     .pszClipLabel = u"Print Type Combo"},
+    {.nCtrlId = IDC_ROTATE180, .nKind = PAGECTL_CHECK, FIELD(bRotate180), .nCapability = -1},
+    {.nCtrlId = IDC_STOPBLANKPAPER, .nKind = PAGECTL_CHECK, FIELD(bStopBlankPaper), .nCapability = -1},
     // The chapter feature of the sample is off: its controls go.
-    {IDC_CHAPTERMODE, PAGECTL_CHECK, FIELD(bChapterMode), nullptr, nullptr,
-     (LONG)(offsetof(FEATURECAPS, bChapter) / sizeof(LONG)), 0, 0, nullptr},
-    {0},
+    {.nCtrlId = IDC_CHAPTERMODE, .nKind = PAGECTL_CHECK, FIELD(bChapterMode),
+     .nCapability = (LONG)(offsetof(FEATURECAPS, bChapter) / sizeof(LONG))},
+    {},
 };
 const LONG kLayoutReadOnly[] = {IDC_PAGES_PER_SHEET_N, IDC_NUP,        IDC_STYLE_SETTING, IDC_DUPLEX,
                                 IDC_ROTATE180, IDC_STOPBLANKPAPER, IDC_DEFAULT,   0};
@@ -54,8 +56,9 @@ void LayoutApply(HWND, PAGECTX *pCtx)
 }
 
 const PAGEDEF kLayoutPage = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 2, 2000, kLayoutHelp, kLayoutReadOnly, kLayoutCtrls,
-    u"Layout Tab", nullptr, nullptr, LayoutCommand, nullptr, LayoutApply, nullptr, nullptr, nullptr,
+    .nTemplateId = IDD_LAYOUTPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_LAYOUT, .nLogoIndex = 2,
+    .dwHelpContext = 2000, .pHelpIds = kLayoutHelp, .pReadOnlyIds = kLayoutReadOnly, .pCtrls = kLayoutCtrls,
+    .pszClipName = u"Layout Tab", .pfnCommand = LayoutCommand, .pfnApply = LayoutApply,
 };
 
 INT_PTR CALLBACK LayoutProc(HWND h, UINT m, WPARAM w, LPARAM l)
@@ -64,14 +67,15 @@ INT_PTR CALLBACK LayoutProc(HWND h, UINT m, WPARAM w, LPARAM l)
 }
 
 const PAGECTRL kStyleCtrls[] = {
-    {IDC_NUP, PAGECTL_COMBO, FIELD(nNup), "Nup_op", nullptr, -1, 16, 0, u"Nup Combo"},
-    {IDC_PASTE_BORDER, PAGECTL_CHECK, FIELD(bNupBorder), nullptr, nullptr, -1, 0, 0, nullptr},
-    {0},
+    {.nCtrlId = IDC_NUP, .nKind = PAGECTL_COMBO, FIELD(nNup), .pszList = "Nup_op", .nCapability = -1,
+     .nItemHeight = 16, .pszClipLabel = u"Nup Combo"},
+    {.nCtrlId = IDC_PASTE_BORDER, .nKind = PAGECTL_CHECK, FIELD(bNupBorder), .nCapability = -1},
+    {},
 };
 const LONG kStyleReadOnly[] = {IDC_NUP, IDC_PASTE_BORDER, IDC_DEFAULT, 0};
 const PAGEDEF kStyleDialog = {
-    IDD_STYLESETTING, PAGEKIND_DIALOG, CTRLTEXT_NUPSTYLE, 0, 2100, nullptr, kStyleReadOnly, kStyleCtrls,
-    u"Style Setting", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    .nTemplateId = IDD_STYLESETTING, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_NUPSTYLE,
+    .dwHelpContext = 2100, .pReadOnlyIds = kStyleReadOnly, .pCtrls = kStyleCtrls, .pszClipName = u"Style Setting",
 };
 
 INT_PTR CALLBACK StyleDlgProc(HWND h, UINT m, WPARAM w, LPARAM l)

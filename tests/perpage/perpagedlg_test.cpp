@@ -71,6 +71,8 @@ protected:
         EXPECT_TRUE(ran_);
     }
     PERPAGELIST *List(int n) { return GetPagePerPageList(&sheet_->ctx, n); }
+    // The constraint check's per-page record of the first sheet.
+    PERPAGECHECK *Check() { return GetSheetPerPageCheck(&sheet_->ctx); }
     static std::u16string Text(HWND h, int id)
     {
         WCHAR buf[300] = {};
@@ -930,7 +932,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         PdMessageBoxReset();
         const BYTE *first0 = (const BYTE *)PerPageEntryAt(List(2), 0);
         const std::vector<BYTE> stored(first0, first0 + 3 * PERPAGE_ENTRY_SIZE);
-        const BOOL changedAtOpen = IsPerPageEntryChanged(1, 0), refusedAtOpen = IsPerPageEntryRefused(1, 0);
+        const BOOL changedAtOpen = IsPerPageEntryChanged(Check(), 1, 0), refusedAtOpen = IsPerPageEntryRefused(Check(), 1, 0);
         const HGLOBAL slot0 = PerPagePoolList(1)[0].hEntry, slot1 = PerPagePoolList(1)[1].hEntry,
                       slot2 = PerPagePoolList(1)[2].hEntry;
         OEMDEV recordBefore, recordAtOpen;
@@ -947,7 +949,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
             EXPECT_EQ(BoxText(0), question);
             EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
             EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
-            EXPECT_EQ(IsPerPageEntryRefused(1, 0), c.answer == IDNO);
+            EXPECT_EQ(IsPerPageEntryRefused(Check(), 1, 0), c.answer == IDNO);
             if (c.answer == IDYES) {
                 // Taken, and then reported as a change of the list.
                 ASSERT_EQ(PdGetMessageBoxCount(), 2u);
@@ -955,7 +957,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"1");
                 EXPECT_TRUE(Enabled(hDlg, IDC_PAGE_NUMBERS));
                 EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tOff");
-                EXPECT_FALSE(IsPerPageEntryChanged(1, 0));
+                EXPECT_FALSE(IsPerPageEntryChanged(Check(), 1, 0));
             } else {
                 ASSERT_EQ(PdGetMessageBoxCount(), 1u);
                 EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"");
@@ -996,7 +998,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                     // the deleted entry's slot is the free one after them.
                     PdTestClickControl(GetDlgItem(hDlg, IDC_LIST_ADD_BUTTON));
                     PdTestPump();
-                    EXPECT_TRUE(IsPerPageEntryRefused(1, 2));
+                    EXPECT_TRUE(IsPerPageEntryRefused(Check(), 1, 2));
                     ClickRow(hDlg, 1);
                     EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"3");
                     PdTestClickControl(GetDlgItem(hDlg, IDC_PREVIEWTOGGLE_BUTTON));
@@ -1007,11 +1009,11 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                     EXPECT_EQ(pool[0].hEntry, slot2);
                     EXPECT_EQ(pool[1].hEntry, slot0);
                     EXPECT_EQ(pool[2].hEntry, slot1);
-                    EXPECT_FALSE(IsPerPageEntryRefused(1, 0));
-                    EXPECT_TRUE(IsPerPageEntryRefused(1, 1));
-                    EXPECT_TRUE(IsPerPageEntryChanged(1, 1));
-                    EXPECT_FALSE(IsPerPageEntryRefused(1, 2));
-                    EXPECT_FALSE(IsPerPageEntryChanged(1, 2));
+                    EXPECT_FALSE(IsPerPageEntryRefused(Check(), 1, 0));
+                    EXPECT_TRUE(IsPerPageEntryRefused(Check(), 1, 1));
+                    EXPECT_TRUE(IsPerPageEntryChanged(Check(), 1, 1));
+                    EXPECT_FALSE(IsPerPageEntryRefused(Check(), 1, 2));
+                    EXPECT_FALSE(IsPerPageEntryChanged(Check(), 1, 2));
                     // Chosen again, it is still the one in conflict.
                     PdQueueMessageBoxAnswer(IDNO);
                     const DWORD boxes = PdGetMessageBoxCount();
@@ -1035,12 +1037,94 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         if (c.button == IDCANCEL) {
             EXPECT_EQ(memcmp(first, stored.data(), PERPAGE_ENTRY_SIZE), 0);
             EXPECT_EQ(memcmp(&recordBefore, sheet_->Oem(), sizeof recordBefore), 0);
-            EXPECT_EQ(IsPerPageEntryChanged(1, 0), changedAtOpen);
-            EXPECT_EQ(IsPerPageEntryRefused(1, 0), refusedAtOpen);
+            EXPECT_EQ(IsPerPageEntryChanged(Check(), 1, 0), changedAtOpen);
+            EXPECT_EQ(IsPerPageEntryRefused(Check(), 1, 0), refusedAtOpen);
             EXPECT_EQ(PerPagePoolList(1)[0].hEntry, slot0);
             EXPECT_EQ(PerPagePoolList(1)[1].hEntry, slot1);
         }
     }
+}
+
+// Two sheets on booklets, each with a stapled entry the rules change, and
+// each with its Per Page Setting dialog open at once: the check keeps each
+// sheet's marks and current entry, and each dialog its own Cancel copy of
+// them.  The first refuses the change; the second, opened over it, takes
+// its own and is cancelled; the first still holds its refused entry, and
+// its Cancel puts its marks back as they were when it opened.
+TEST_F(PerPageDialogTest, TwoSheetsRuleChangesInOneDialogLeaveTheOtherOpenDialogsMarks)
+{
+    TestSheet other(model_);
+    for (TestSheet *s : {sheet_.get(), &other}) {
+        SetDevOptionChoice(s->Dev(), model_.pDevOptionTable, "OpDuplex", "EnaOpDuplex");
+        s->Sheet()->bEditable = TRUE;
+        s->Oem()->CoverMFP.bUsePerPageSet = 1;
+        s->Oem()->CoverMFP.nPerPageList = 2;
+        s->Oem()->nDuplex = 3;
+        StoreList(*s, {{3, 257}, {3, 1}, {3, 255}});
+    }
+    HWND otherHost = page_.Create(dlgRes_, (LPARAM)&other.ctx);
+    ASSERT_NE(otherHost, nullptr);
+    struct Closer {
+        HWND host;
+        PAGECTX *ctx;
+        ~Closer()
+        {
+            DestroyWindow(host);
+            SHEETWORK *w = GetPageWork(ctx);
+            for (int k = 0; w && k < PERPAGE_LISTS; k++) {
+                FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
+                w->pPerPageList[k] = nullptr;
+            }
+        }
+    } closer{otherHost, &other.ctx};
+    ShowWindow(otherHost, SW_SHOW);
+    PdTestPump();
+    // The second sheet at the right, the first sheet's dialog left of its
+    // Style button.
+    auto moveTo = [](HWND h, int x) {
+        SetWindowPos(h, NULL, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PdTestPump();
+    };
+    auto width = [](HWND h) {
+        RECT rc = {};
+        GetWindowRect(h, &rc);
+        return (int)(rc.right - rc.left);
+    };
+    moveTo(otherHost, GetSystemMetrics(SM_CXSCREEN) - width(otherHost));
+    PERPAGECHECK *otherCheck = GetSheetPerPageCheck(&other.ctx);
+    ASSERT_NE(otherCheck, nullptr);
+    ASSERT_NE(otherCheck, Check());
+    PdMessageBoxReset();
+    const BOOL changedAtOpen = IsPerPageEntryChanged(Check(), 1, 0), refusedAtOpen = IsPerPageEntryRefused(Check(), 1, 0);
+    RunDialog([&](HWND hDlg) {
+        RECT button = {};
+        GetWindowRect(GetDlgItem(otherHost, IDC_STYLE_SETTING), &button);
+        moveTo(hDlg, (int)button.left - 8 - width(hDlg));
+        PdQueueMessageBoxAnswer(IDNO);
+        ClickRow(hDlg, 1);
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        EXPECT_TRUE(IsPerPageEntryRefused(Check(), 1, 0));
+        EXPECT_FALSE(Enabled(hDlg, IDC_PAGE_NUMBERS));
+        const bool otherRan = page_.Click(otherHost, IDC_STYLE_SETTING, [&](HWND hOther) {
+            EXPECT_FALSE(IsPerPageEntryRefused(otherCheck, 1, 0)) << "the first sheet's refusal is its own";
+            PdQueueMessageBoxAnswer(IDYES);
+            ClickRow(hOther, 1);
+            ASSERT_EQ(PdGetMessageBoxCount(), 3u);
+            EXPECT_EQ(Text(hOther, IDC_PAGE_NUMBERS), u"1");
+            EXPECT_FALSE(IsPerPageEntryChanged(otherCheck, 1, 0));
+            PdTestClickControl(GetDlgItem(hOther, IDCANCEL));
+        });
+        EXPECT_TRUE(otherRan);
+        // The first dialog's entry is still the refused one.
+        EXPECT_TRUE(IsPerPageEntryRefused(Check(), 1, 0));
+        EXPECT_TRUE(IsPerPageRuleRefused(Check()));
+        EXPECT_FALSE(Enabled(hDlg, IDC_PAGE_NUMBERS));
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    EXPECT_EQ(IsPerPageEntryChanged(Check(), 1, 0), changedAtOpen);
+    EXPECT_EQ(IsPerPageEntryRefused(Check(), 1, 0), refusedAtOpen);
+    EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 257);
+    EXPECT_EQ(PerPageEntryAt(GetPagePerPageList(&other.ctx, 2), 0)->nStaple, 257);
 }
 
 // A setting item changed so that a rule changes another of the entry's

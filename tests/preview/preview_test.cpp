@@ -11,8 +11,8 @@ using namespace pvtest;
 
 namespace pvtest {
 const PAGEDEF kLayoutTab = {
-    IDD_LAYOUTPAGE, PAGEKIND_DOCUMENT, CTRLTEXT_LAYOUT, 0, 2000, nullptr, nullptr, nullptr,
-    u"Layout Tab", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    .nTemplateId = IDD_LAYOUTPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_LAYOUT, .dwHelpContext = 2000,
+    .pszClipName = u"Layout Tab",
 };
 }
 

@@ -15,10 +15,14 @@ namespace {
 
 // ---- each sheet's copy of the control table ------------------------------------------
 
+// One node per sheet record a check has seen: the sheet's table copy and
+// its per-page record.  The list only finds a sheet's own node; nothing in
+// it is shared between sheets.
 struct SHEETTABLE {
     const void *pSheet;
     CTRLTABLE *pTable;
     SHEETTABLE *pNext;
+    PERPAGECHECK PerPage;
 };
 SHEETTABLE *g_pSheetTables;
 
@@ -27,9 +31,7 @@ const void *SheetKey(const PAGECTX *pCtx)
     return pCtx->lParam ? (const void *)pCtx->lParam : (const void *)pCtx;
 }
 
-} // namespace
-
-CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
+SHEETTABLE *SheetNode(const PAGECTX *pCtx, BOOL bMake = TRUE)
 {
     PDUIMODEL *pUi = PdModule()->pUi;
     if (!pCtx || !pUi || !pUi->pCtrlTable)
@@ -37,7 +39,9 @@ CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
     const void *key = SheetKey(pCtx);
     for (SHEETTABLE *s = g_pSheetTables; s; s = s->pNext)
         if (s->pSheet == key)
-            return s->pTable;
+            return s;
+    if (!bMake)
+        return NULL;
     SHEETTABLE *s = (SHEETTABLE *)GlobalAlloc(GPTR, sizeof(SHEETTABLE));
     if (!s)
         return NULL;
@@ -49,7 +53,27 @@ CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
     s->pSheet = key;
     s->pNext = g_pSheetTables;
     g_pSheetTables = s;
-    return s->pTable;
+    return s;
+}
+
+} // namespace
+
+CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx)
+{
+    SHEETTABLE *s = SheetNode(pCtx);
+    return s ? s->pTable : NULL;
+}
+
+PERPAGECHECK *GetSheetPerPageCheck(const PAGECTX *pCtx)
+{
+    SHEETTABLE *s = SheetNode(pCtx);
+    return s ? &s->PerPage : NULL;
+}
+
+PERPAGECHECK *FindSheetPerPageCheck(const PAGECTX *pCtx)
+{
+    SHEETTABLE *s = SheetNode(pCtx, FALSE);
+    return s ? &s->PerPage : NULL;
 }
 
 void ReleaseSheetCtrlTable(const PAGECTX *pCtx)
@@ -252,7 +276,7 @@ BOOL CollectProhibitMessages(CONSTRCALL *c, CONSTRTEXT *text)
             continue;
         const CTRLITEM &row = c->t->pRows[changed];
         if (row.nKind == CTRL_PERPAGE)
-            BindPerPageColumns(c->t, PerPageWorkingCopy());
+            BindPerPageColumns(c->t, PerPageWorkingCopy(c));
         for (BYTE a = 0; a < rule.nActions; a++) {
             if (rule.pActions[a].nAction != CONSTR_ACT_PROHIBIT)
                 continue;
@@ -420,7 +444,7 @@ void ApplyOptionMarks(CONSTRCALL *c)
         if (pos == (LONG)CONSTR_VAL_NONE || pos < 0 || pos >= 0xFFEF)
             continue;
         if (row.nKind == CTRL_PERPAGE)
-            BindPerPageColumns(c->t, PerPageWorkingCopy());
+            BindPerPageColumns(c->t, PerPageWorkingCopy(c));
         BOOL truth = FALSE;
         if (EvaluateRule(&c->ev, r, c->rules->pRules[r].nConds, FALSE, NULL, &truth) != CONSTR_EVAL_DONE)
             continue;
@@ -487,8 +511,8 @@ LONG RunCheck(CONSTRCALL *c)
         goto done;
     }
     if (c->nCtrlId != CONSTR_CTRL_PERPAGECHANGE && c->nCtrlId != CONSTR_CTRL_PERPAGELIST)
-        SetPerPageKind(0);
-    c->ev.nPerPageKind = GetPerPageKind();
+        SetPerPageKind(c->pPerPage, 0);
+    c->ev.nPerPageKind = GetPerPageKind(c->pPerPage);
 
     if (c->bChanged) {
         const BOOL prohibited = CollectProhibitMessages(c, conflict);
@@ -611,7 +635,7 @@ void BindConstraintCall(CONSTRCALL *c)
     CTRLBINDCTX bind = {c->pModel, c->pUi, c->pOem, c->pDev, c->nCtrlId, NULL, nMediaDlgMode == 1};
     BindControlValues(c->t, &bind);
     if (c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE)
-        BindPerPageColumns(c->t, PerPageWorkingCopy());
+        BindPerPageColumns(c->t, PerPageWorkingCopy(c));
 }
 
 LONG AnswerConstraintChange(CONSTRCALL *c)
@@ -632,5 +656,16 @@ LONG AnswerConstraintChange(CONSTRCALL *c)
     }
     if (!c->rules || !c->index)
         return CONSTR_RESULT_KEEP;
-    return RunCheck(c);
+    if (c->pPerPage)
+        return RunCheck(c);
+    // A caller without a sheet record: the per-page rules keep their marks
+    // for this check only.
+    PERPAGECHECK *none = (PERPAGECHECK *)LocalAlloc(LPTR, sizeof(PERPAGECHECK));
+    if (!none)
+        return CONSTR_RESULT_KEEP;
+    c->pPerPage = none;
+    const LONG result = RunCheck(c);
+    c->pPerPage = NULL;
+    LocalFree(none);
+    return result;
 }

@@ -21,27 +21,18 @@
 #include "constraints/constrctl.h"
 #include "constraints/constreval.h"
 #include "model/uimodel.h"
+#include "model/dmservices.h"
 #include "feature/model.h"
 #include "ui/pagectx.h"
+#include "iface/pduiproc_iface.h"
 
 /* The media dialog open on the sheet's thread: 2 the per-tray Paper
  * Setting, 1 the automatic tray's, 0 none.  With 1 the media keywords bind
  * to the automatic tray's entry whatever the document's tray. */
 extern LONG nMediaDlgMode;
 
-/* Results of DoConstraints (its exported answers: the values stay). */
-enum CONSTRRESULT : LONG {
-    CONSTR_RESULT_NONE = 0,        /* bind-only call, or no page context */
-    CONSTR_RESULT_KEEP = 199,      /* the change stands */
-    CONSTR_RESULT_REFUSED = 100,   /* the user answered No: undo */
-    CONSTR_RESULT_CONFLICT = 101,  /* a conflict was shown: undo */
-    CONSTR_RESULT_PERPAGE = 103,   /* per-page list check done: keep */
-    CONSTR_RESULT_PPREFUSED = 104, /* a per-page change was refused: undo */
-};
-
-/* TRUE when the check undid the user's change (the user refused it, or a
- * conflict was shown): the caller puts back the value it had. */
-inline BOOL IsConstraintUndone(LONG r) { return r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT; }
+/* The results of DoConstraints (CONSTRRESULT) and IsConstraintUndone are
+ * declared with its export, in iface/pduiproc_iface.h. */
 
 /* Controls the check knows by id. */
 #define CONSTR_CTRL_PERPAGELIST 1539   /* the per-page dialog's list */
@@ -81,6 +72,7 @@ typedef struct tagSTOPICONINFO {
 
 typedef struct tagITEMTIPNODE ITEMTIPNODE;
 typedef struct tagCONSTRCALL CONSTRCALL;
+typedef struct tagPERPAGECHECK PERPAGECHECK;
 
 /* ---- the dialog the check answers for ------------------------------------------
  * The check decides and makes no window call: what it must know of the
@@ -128,6 +120,7 @@ struct tagCONSTRCALL {
     DEVOPTION *pDev;
     SHEETWORK *pWork;
     CTRLTABLE *t;
+    PERPAGECHECK *pPerPage; /* the sheet's per-page record (null: none) */
     const CONSTRFILE *rules;
     const CONSTRINDEX *index;
     CONSTREVALCTX ev;
@@ -177,7 +170,7 @@ void AppendTextLine(WCHAR *pszText, UINT cchText, const WCHAR *pszLine);
 CTRLTABLE *GetSheetCtrlTable(const PAGECTX *pCtx);
 /* Frees the copy of the sheet record pCtx leads to (the sheet closes). */
 void ReleaseSheetCtrlTable(const PAGECTX *pCtx);
-/* Frees every sheet's copy and the per-page marks (detach). */
+/* Frees every sheet's copy with its per-page record (detach). */
 void FreeSheetCtrlTables(void);
 
 /* TRUE when option nPos of row nRow is unavailable on the sheet of pCtx
@@ -217,46 +210,82 @@ typedef struct tagITEMTIPNODE {
 } ITEMTIPNODE;
 
 /* ---- per-page entries ---------------------------------------------------------
- * What the last run of the per-page rules marked: entry e (0-based) of the
- * sheet's list l (0-9) was changed by a rule, and the user refused that
- * change.  The marks are kept here, beside the entries, so a stored entry
- * never carries them. */
-BOOL IsPerPageEntryChanged(int nList, int nEntry);
-BOOL IsPerPageEntryRefused(int nList, int nEntry);
+ * What the per-page rules keep between checks of one sheet: the marks of
+ * the last run (entry e, 0-based, of the sheet's list l, 0-9, was changed
+ * by a rule, and the user refused that change) and, while the sheet's Per
+ * Page Setting dialog is open, the dialog's current entry and selected
+ * column.  The marks are kept here, beside the entries, so a stored entry
+ * never carries them.  Every sheet has its own record, made with its copy
+ * of the control table (GetSheetPerPageCheck); the caller of the check
+ * lends it in CONSTRCALL.pPerPage. */
+typedef struct tagPERPAGECHECK {
+    BYTE changed[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+    BYTE refused[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+    BYTE listChanged[PERPAGE_LISTS];
+    /* The dialog's current entry: the list (1-10) it edits, the 1-based
+     * entry number (0: a document row is current) and its working copy (574
+     * bytes). */
+    int nCurList;
+    int nCurEntry;
+    BYTE *pWorking;
+    /* The last per-page check changed the current entry; the user refused
+     * that change. */
+    BOOL bRuleChanged;
+    BOOL bRuleRefused;
+    /* The column the dialog selected for its change list, 0 none. */
+    LONG nKind;
+} PERPAGECHECK;
+
+/* The per-page record of the sheet pCtx leads to, made with (and freed
+ * with) the sheet's copy of the control table; null where that copy is. */
+PERPAGECHECK *GetSheetPerPageCheck(const PAGECTX *pCtx);
+/* The same when the sheet has one already; never makes it (null). */
+PERPAGECHECK *FindSheetPerPageCheck(const PAGECTX *pCtx);
+
+/* The marks of entry e (0-based) of list l (0-9); FALSE without a record. */
+BOOL IsPerPageEntryChanged(const PERPAGECHECK *p, int nList, int nEntry);
+BOOL IsPerPageEntryRefused(const PERPAGECHECK *p, int nList, int nEntry);
 /* Entries a and b (0-based) of list l (0-9) changed places: their marks
  * and their slots of the per-page pool change places too. */
-void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB);
+void SwapPerPageEntrySlots(PERPAGECHECK *p, int nList, int nEntryA, int nEntryB);
 /* Entry e (0-based) of list l (0-9), one of nCount entries, was removed:
  * the marks and pool slots of the entries after it move down one place with
  * them, and the removed entry's slot goes to the place the list no longer
  * uses (nCount - 1), without marks or messages. */
-void RemovePerPageEntrySlot(int nList, int nEntry, int nCount);
+void RemovePerPageEntrySlot(PERPAGECHECK *p, int nList, int nEntry, int nCount);
 /* The per-page dialog's Cancel: the marks of every entry and every slot's
- * pool record are saved when the dialog opens and put back as saved. */
-void SavePerPageSlots(void);
-void RestorePerPageSlots(void);
+ * pool record, saved when the dialog opens (into the dialog's own backup)
+ * and put back as saved. */
+typedef struct tagPERPAGESLOTBACKUP {
+    BOOL bTaken;
+    BYTE changed[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+    BYTE refused[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+    BYTE listChanged[PERPAGE_LISTS];
+    PERPAGEPOOLENTRY pool[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
+} PERPAGESLOTBACKUP;
+void SavePerPageSlots(const PERPAGECHECK *p, PERPAGESLOTBACKUP *pBackup);
+void RestorePerPageSlots(PERPAGECHECK *p, PERPAGESLOTBACKUP *pBackup);
 /* The user took the change the rules proposed for entry e (0-based) of the
  * dialog's list l (0-9): the entry as the last check left it in its pool
  * slot, with the rules' values, is copied to pOut (574 bytes) and the
  * entry's marks are cleared.  FALSE without a slot. */
-BOOL TakePerPageSlotEntry(int nList, int nEntry, BYTE *pOut);
-/* The per-page dialog's current entry: the list (1-10) it edits, the 1-based
- * entry number (0: a document row is current) and its working copy (574
- * bytes); the check binds the per-page columns to it and writes accepted
- * changes into it.  The dialog's working lists are the ones it published in
- * the sheet's work area (pPerPageEdit).  A check of the entry list (1539)
- * runs the per-page rules over the current entry and, when they change it,
- * asks whether to take the change: 103 taken (or nothing to take), 104
+BOOL TakePerPageSlotEntry(PERPAGECHECK *p, int nList, int nEntry, BYTE *pOut);
+/* The per-page dialog's current entry (see PERPAGECHECK); the check binds
+ * the per-page columns to the working copy and writes accepted changes
+ * into it.  The dialog's working lists are the ones it published in the
+ * sheet's work area (pPerPageEdit).  A check of the entry list (1539) runs
+ * the per-page rules over the current entry and, when they change it, asks
+ * whether to take the change: 103 taken (or nothing to take), 104
  * refused. */
-void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy);
+void SetPerPageCurrentEntry(PERPAGECHECK *p, int nList, int nEntry, BYTE *pWorkingCopy);
 /* The per-page column the per-page dialog has selected for its change list
  * (1 print type, 2 paper source, 3 staple, 4 staple end, 5 hole punch, 6 tab
  * paper, 8 caption, 9 inserted page; 0 none, as are values below 0).  A
  * check of the change list (1610) or the entry list tests the rules of that
  * column; a check of any other control clears the selection. */
-void SetPerPageKind(LONG nKind);
-LONG GetPerPageKind(void);
+void SetPerPageKind(PERPAGECHECK *p, LONG nKind);
+LONG GetPerPageKind(const PERPAGECHECK *p);
 /* TRUE when the last per-page check changed the current entry, and when the
  * user refused that change. */
-BOOL IsPerPageRuleChanged(void);
-BOOL IsPerPageRuleRefused(void);
+BOOL IsPerPageRuleChanged(const PERPAGECHECK *p);
+BOOL IsPerPageRuleRefused(const PERPAGECHECK *p);

@@ -65,4 +65,5 @@ BOOL ApplyPerPageRules(CONSTRCALL *c);
 int CheckPerPageDialog(CONSTRCALL *c);
 void ApplyPerPagePending(CONSTRCALL *c, LONG nRule, LONG nRow);
 void ShowPerPageChangedInfo(CONSTRCALL *c);
-BYTE *PerPageWorkingCopy(void);
+// The working copy of the per-page dialog's current entry (null: none).
+BYTE *PerPageWorkingCopy(const CONSTRCALL *c);

@@ -13,19 +13,9 @@
 
 namespace {
 
-// The marks of the last run, kept beside the entries: an entry's own bytes
-// travel to printer data and to the renderer, which prints only entries
-// whose word at 570 is 0.
-BYTE g_EntryChanged[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
-BYTE g_EntryRefused[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
-BYTE g_ListChanged[PERPAGE_LISTS];
-
-// The per-page dialog's current entry.
-int g_nCurList;  // 1-10, 0 none
-int g_nCurEntry; // 1-based, 0 none
-BYTE *g_pWorking;
-BOOL g_bRuleChanged;
-BOOL g_bRuleRefused;
+// The marks of the last run are kept in the sheet's PERPAGECHECK, beside
+// the entries: an entry's own bytes travel to printer data and to the
+// renderer, which prints only entries whose word at 570 is 0.
 
 struct PPFIELD {
     const char *kw;
@@ -120,8 +110,9 @@ BOOL HasPerPageCond(const CONSTRCALL *c, LONG nRule)
 
 BOOL EvaluatePerPageRule(CONSTRCALL *c, LONG nRule, LONG nCount, BOOL *pTruth)
 {
+    PERPAGECHECK *pp = c->pPerPage;
     if (InPerPageDialog(c)) {
-        BindPerPageColumns(c->t, g_pWorking);
+        BindPerPageColumns(c->t, pp->pWorking);
         return EvaluateRule(&c->ev, nRule, nCount, FALSE, NULL, pTruth) == CONSTR_EVAL_DONE;
     }
     *pTruth = FALSE;
@@ -148,6 +139,7 @@ namespace {
 BOOL ApplyRulesToEntry(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent, int nList, DWORD nEntry,
                        PERPAGEPOOLENTRY *pool, DWORD *pFlags)
 {
+    PERPAGECHECK *pp = c->pPerPage;
     BOOL result = FALSE;
     if (pool && pool->hEntry) {
         BYTE *snap = (BYTE *)GlobalLock(pool->hEntry);
@@ -179,17 +171,17 @@ BOOL ApplyRulesToEntry(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent,
             if (!bCurrent)
                 continue;
             result = TRUE;
-            g_EntryChanged[nList][nEntry] = 1;
-            g_bRuleChanged = TRUE;
+            pp->changed[nList][nEntry] = 1;
+            pp->bRuleChanged = TRUE;
             if (column)
                 WriteSnapshot(pool, row, pEntry, value);
             else
                 row.nPending = value;
         } else {
-            g_ListChanged[nList] = 1;
+            pp->listChanged[nList] = 1;
             if (pool)
                 pool->dwChanged = 1;
-            g_EntryChanged[nList][nEntry] = 1;
+            pp->changed[nList][nEntry] = 1;
             if (column) {
                 WriteSnapshot(pool, row, pEntry, value);
                 for (LONG i = 0; i + 1 < rule.nConds; i++) {
@@ -211,6 +203,7 @@ BOOL ApplyRulesToEntry(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent,
 BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent, int nList, DWORD nEntry,
                         PERPAGEPOOLENTRY *pool)
 {
+    PERPAGECHECK *pp = c->pPerPage;
     const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
     if (!fs || !c->pOem || !c->pOem->CoverMFP.bUsePerPageSet)
         return FALSE;
@@ -241,11 +234,11 @@ BOOL CheckPerPageStaple(CONSTRCALL *c, BYTE *pEntry, BOOL bDialog, BOOL bCurrent
             GlobalUnlock(pool->hEntry);
         }
     }
-    g_EntryChanged[nList][nEntry] = 1;
+    pp->changed[nList][nEntry] = 1;
     if (bDialog)
-        g_bRuleChanged = TRUE;
+        pp->bRuleChanged = TRUE;
     else {
-        g_ListChanged[nList] = 1;
+        pp->listChanged[nList] = 1;
         if (pool)
             pool->dwChanged = 1;
     }
@@ -261,12 +254,13 @@ namespace {
 // dialog's working copy of the current entry) with its pool record.
 BOOL RunEntryPass(CONSTRCALL *c, BYTE *pBound, BOOL bDialog, BOOL bCurrent, int l, DWORD e, PERPAGEPOOLENTRY *p)
 {
+    PERPAGECHECK *pp = c->pPerPage;
     const FEATURESET *fs = c->pModel ? c->pModel->pFeatureSet : NULL;
     p->nMessages = 0;
     BindPerPageColumns(c->t, pBound);
     if (!bDialog || bCurrent) {
-        g_EntryChanged[l][e] = 0;
-        g_EntryRefused[l][e] = 0;
+        pp->changed[l][e] = 0;
+        pp->refused[l][e] = 0;
     }
     DWORD flags = 0;
     BOOL result = ApplyRulesToEntry(c, pBound, bDialog, bCurrent, l, e, p, &flags);
@@ -285,12 +279,13 @@ PERPAGELIST *DialogList(const CONSTRCALL *c, int l)
 
 BOOL ApplyPerPageRules(CONSTRCALL *c)
 {
-    memset(g_ListChanged, 0, sizeof g_ListChanged);
+    PERPAGECHECK *pp = c->pPerPage;
+    memset(pp->listChanged, 0, sizeof pp->listChanged);
     const BOOL bDialog = InPerPageDialog(c);
     BOOL result = FALSE;
     if (bDialog) {
-        g_bRuleChanged = FALSE;
-        g_bRuleRefused = FALSE;
+        pp->bRuleChanged = FALSE;
+        pp->bRuleRefused = FALSE;
     }
     for (int l = 0; l < PERPAGE_LISTS; l++) {
         PERPAGELIST *list = bDialog ? DialogList(c, l) : GetPagePerPageList(c->pCtx, l + 1);
@@ -300,41 +295,42 @@ BOOL ApplyPerPageRules(CONSTRCALL *c)
             PERPAGEPOOLENTRY *p = pool ? &pool[e] : NULL;
             if (!entry || !p || !p->hEntry)
                 continue;
-            const BOOL current = bDialog && l + 1 == g_nCurList && (int)e + 1 == g_nCurEntry;
-            result |= RunEntryPass(c, current && g_pWorking ? g_pWorking : entry, bDialog, current, l, e, p);
+            const BOOL current = bDialog && l + 1 == pp->nCurList && (int)e + 1 == pp->nCurEntry;
+            result |= RunEntryPass(c, current && pp->pWorking ? pp->pWorking : entry, bDialog, current, l, e, p);
         }
     }
-    BindPerPageColumns(c->t, c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE ? g_pWorking : NULL);
+    BindPerPageColumns(c->t, c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE ? pp->pWorking : NULL);
     return result;
 }
 
 int CheckPerPageDialog(CONSTRCALL *c)
 {
-    if (g_nCurList < 1 || g_nCurList > PERPAGE_LISTS || g_nCurEntry < 1 || g_nCurEntry > PERPAGE_POOL_ENTRIES ||
-        !g_pWorking)
+    PERPAGECHECK *pp = c->pPerPage;
+    if (pp->nCurList < 1 || pp->nCurList > PERPAGE_LISTS || pp->nCurEntry < 1 || pp->nCurEntry > PERPAGE_POOL_ENTRIES ||
+        !pp->pWorking)
         return 0;
-    const int l = g_nCurList - 1, e = g_nCurEntry - 1;
+    const int l = pp->nCurList - 1, e = pp->nCurEntry - 1;
     PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
     if (!EntryOf(DialogList(c, l), (DWORD)e) || !pool || !pool[e].hEntry)
         return 0;
     // The entry the user has just chosen is judged as it is now: the marks
     // of an earlier check belong to the entry that was current then.
-    g_bRuleChanged = FALSE;
-    g_bRuleRefused = FALSE;
-    const CONSTRGROUP *pp = RuleGroup(c, CONSTR_RULE_PERPAGE);
+    pp->bRuleChanged = FALSE;
+    pp->bRuleRefused = FALSE;
+    const CONSTRGROUP *group = RuleGroup(c, CONSTR_RULE_PERPAGE);
     // The ordinary settings the per-page rules would change, each with
     // its pending value (-1: none).
     auto forEachSetting = [&](auto fn) {
-        for (LONG k = 0; pp && k < pp->nRules; k++) {
-            const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, pp->pRules[k]);
+        for (LONG k = 0; group && k < group->nRules; k++) {
+            const LONG s = GetSubjectCtrlRow(c->index, c->t, FALSE, group->pRules[k]);
             if (s >= 0 && c->t->pRows[s].nKind != CTRL_PERPAGE)
                 fn(c->t->pRows[s]);
         }
     };
     forEachSetting([](CTRLITEM &row) { row.nPending = -1; });
-    RunEntryPass(c, g_pWorking, TRUE, TRUE, l, (DWORD)e, &pool[e]);
+    RunEntryPass(c, pp->pWorking, TRUE, TRUE, l, (DWORD)e, &pool[e]);
     BindPerPageColumns(c->t, NULL);
-    if (!g_EntryChanged[l][e] || !g_bRuleChanged)
+    if (!pp->changed[l][e] || !pp->bRuleChanged)
         return CONSTR_RESULT_PERPAGE;
     // The question: row 147, then the entry's message rows.
     WCHAR *text = (WCHAR *)LocalAlloc(LPTR, sizeof(WCHAR) * CONSTR_TEXT_CCH);
@@ -364,8 +360,8 @@ int CheckPerPageDialog(CONSTRCALL *c)
     const int answer = c->pHost->pfnAsk(c->pHost->pHost, text, caption, MB_ICONQUESTION | MB_YESNO);
     LocalFree(text);
     if (answer != IDYES) {
-        g_EntryRefused[l][e] = 1;
-        g_bRuleRefused = TRUE;
+        pp->refused[l][e] = 1;
+        pp->bRuleRefused = TRUE;
         forEachSetting([](CTRLITEM &row) { row.nPending = -1; });
         return CONSTR_RESULT_PPREFUSED;
     }
@@ -379,17 +375,18 @@ int CheckPerPageDialog(CONSTRCALL *c)
 
 void ApplyPerPagePending(CONSTRCALL *c, LONG nRule, LONG nRow)
 {
+    PERPAGECHECK *pp = c->pPerPage;
     CTRLITEM &row = c->t->pRows[nRow];
-    if (InPerPageDialog(c) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE && row.nPending != -1 && g_pWorking) {
-        BindPerPageColumns(c->t, g_pWorking);
+    if (InPerPageDialog(c) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE && row.nPending != -1 && pp->pWorking) {
+        BindPerPageColumns(c->t, pp->pWorking);
         WriteBoundValue(&row, row.pValue, row.nPending);
         // The working copy goes back into the dialog's list.
-        PERPAGELIST *list = c->pWork && g_nCurList >= 1 && g_nCurList <= PERPAGE_LISTS
-                                ? (PERPAGELIST *)c->pWork->pPerPageEdit[g_nCurList - 1]
+        PERPAGELIST *list = c->pWork && pp->nCurList >= 1 && pp->nCurList <= PERPAGE_LISTS
+                                ? (PERPAGELIST *)c->pWork->pPerPageEdit[pp->nCurList - 1]
                                 : NULL;
-        BYTE *entry = EntryOf(list, (DWORD)(g_nCurEntry - 1));
-        if (entry && entry != g_pWorking)
-            memcpy(entry, g_pWorking, PERPAGE_ENTRY_SIZE);
+        BYTE *entry = EntryOf(list, (DWORD)(pp->nCurEntry - 1));
+        if (entry && entry != pp->pWorking)
+            memcpy(entry, pp->pWorking, PERPAGE_ENTRY_SIZE);
     }
     row.nPending = -1;
     c->pChangeFlags[nRule] = 0;
@@ -404,65 +401,66 @@ void ShowPerPageChangedInfo(CONSTRCALL *c)
     c->pHost->pfnAsk(c->pHost->pHost, text, caption, MB_ICONINFORMATION);
 }
 
-BYTE *PerPageWorkingCopy(void)
+BYTE *PerPageWorkingCopy(const CONSTRCALL *c)
 {
-    return g_pWorking;
+    return c->pPerPage ? c->pPerPage->pWorking : NULL;
 }
 
-namespace {
-LONG g_nPerPageKind; // the column the per-page dialog selected, 0 none
-} // namespace
-
-void SetPerPageKind(LONG nKind)
+void SetPerPageKind(PERPAGECHECK *pp, LONG nKind)
 {
-    g_nPerPageKind = nKind > 0 ? nKind : 0;
+    if (pp)
+        pp->nKind = nKind > 0 ? nKind : 0;
 }
 
-LONG GetPerPageKind(void)
+LONG GetPerPageKind(const PERPAGECHECK *pp)
 {
-    return g_nPerPageKind;
+    return pp ? pp->nKind : 0;
 }
 
-void SetPerPageCurrentEntry(int nList, int nEntry, BYTE *pWorkingCopy)
+void SetPerPageCurrentEntry(PERPAGECHECK *pp, int nList, int nEntry, BYTE *pWorkingCopy)
 {
-    g_nCurList = nList;
-    g_nCurEntry = nEntry;
-    g_pWorking = pWorkingCopy;
+    if (!pp)
+        return;
+    pp->nCurList = nList;
+    pp->nCurEntry = nEntry;
+    pp->pWorking = pWorkingCopy;
 }
 
-BOOL IsPerPageEntryChanged(int nList, int nEntry)
+BOOL IsPerPageEntryChanged(const PERPAGECHECK *pp, int nList, int nEntry)
 {
-    return nList >= 0 && nList < PERPAGE_LISTS && nEntry >= 0 && nEntry < PERPAGE_POOL_ENTRIES &&
-           g_EntryChanged[nList][nEntry];
+    return pp && nList >= 0 && nList < PERPAGE_LISTS && nEntry >= 0 && nEntry < PERPAGE_POOL_ENTRIES &&
+           pp->changed[nList][nEntry];
 }
 
-BOOL IsPerPageEntryRefused(int nList, int nEntry)
+BOOL IsPerPageEntryRefused(const PERPAGECHECK *pp, int nList, int nEntry)
 {
-    return nList >= 0 && nList < PERPAGE_LISTS && nEntry >= 0 && nEntry < PERPAGE_POOL_ENTRIES &&
-           g_EntryRefused[nList][nEntry];
+    return pp && nList >= 0 && nList < PERPAGE_LISTS && nEntry >= 0 && nEntry < PERPAGE_POOL_ENTRIES &&
+           pp->refused[nList][nEntry];
 }
 
-BOOL IsPerPageRuleChanged(void)
+BOOL IsPerPageRuleChanged(const PERPAGECHECK *pp)
 {
-    return g_bRuleChanged;
+    return pp && pp->bRuleChanged;
 }
 
-BOOL IsPerPageRuleRefused(void)
+BOOL IsPerPageRuleRefused(const PERPAGECHECK *pp)
 {
-    return g_bRuleRefused;
+    return pp && pp->bRuleRefused;
 }
 
-void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB)
+void SwapPerPageEntrySlots(PERPAGECHECK *pp, int nList, int nEntryA, int nEntryB)
 {
     if (nList < 0 || nList >= PERPAGE_LISTS || nEntryA < 0 || nEntryB < 0 || nEntryA >= PERPAGE_POOL_ENTRIES ||
         nEntryB >= PERPAGE_POOL_ENTRIES || nEntryA == nEntryB)
         return;
-    BYTE t = g_EntryChanged[nList][nEntryA];
-    g_EntryChanged[nList][nEntryA] = g_EntryChanged[nList][nEntryB];
-    g_EntryChanged[nList][nEntryB] = t;
-    t = g_EntryRefused[nList][nEntryA];
-    g_EntryRefused[nList][nEntryA] = g_EntryRefused[nList][nEntryB];
-    g_EntryRefused[nList][nEntryB] = t;
+    if (pp) {
+        BYTE t = pp->changed[nList][nEntryA];
+        pp->changed[nList][nEntryA] = pp->changed[nList][nEntryB];
+        pp->changed[nList][nEntryB] = t;
+        t = pp->refused[nList][nEntryA];
+        pp->refused[nList][nEntryA] = pp->refused[nList][nEntryB];
+        pp->refused[nList][nEntryB] = t;
+    }
     PERPAGEPOOLENTRY *pool = PerPagePoolList(nList);
     if (pool) {
         PERPAGEPOOLENTRY p = pool[nEntryA];
@@ -471,7 +469,7 @@ void SwapPerPageEntrySlots(int nList, int nEntryA, int nEntryB)
     }
 }
 
-void RemovePerPageEntrySlot(int nList, int nEntry, int nCount)
+void RemovePerPageEntrySlot(PERPAGECHECK *pp, int nList, int nEntry, int nCount)
 {
     if (nCount > PERPAGE_POOL_ENTRIES)
         nCount = PERPAGE_POOL_ENTRIES;
@@ -479,10 +477,12 @@ void RemovePerPageEntrySlot(int nList, int nEntry, int nCount)
         return;
     const int last = nCount - 1;
     const size_t later = (size_t)(last - nEntry);
-    memmove(&g_EntryChanged[nList][nEntry], &g_EntryChanged[nList][nEntry + 1], later);
-    memmove(&g_EntryRefused[nList][nEntry], &g_EntryRefused[nList][nEntry + 1], later);
-    g_EntryChanged[nList][last] = 0;
-    g_EntryRefused[nList][last] = 0;
+    if (pp) {
+        memmove(&pp->changed[nList][nEntry], &pp->changed[nList][nEntry + 1], later);
+        memmove(&pp->refused[nList][nEntry], &pp->refused[nList][nEntry + 1], later);
+        pp->changed[nList][last] = 0;
+        pp->refused[nList][last] = 0;
+    }
     if (PERPAGEPOOLENTRY *pool = PerPagePoolList(nList)) {
         // The slots keep their blocks: the removed one is used again by the
         // next entry added.
@@ -494,51 +494,43 @@ void RemovePerPageEntrySlot(int nList, int nEntry, int nCount)
     }
 }
 
-namespace {
-// The slot table as the per-page dialog found it: the marks of every
-// entry, and each slot's pool record (moving an entry up or down exchanges
-// the records of two slots).
-struct SLOTBACKUP {
-    BOOL bTaken;
-    BYTE changed[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
-    BYTE refused[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
-    BYTE listChanged[PERPAGE_LISTS];
-    PERPAGEPOOLENTRY pool[PERPAGE_LISTS][PERPAGE_POOL_ENTRIES];
-};
-SLOTBACKUP g_SlotBackup;
-} // namespace
-
-void SavePerPageSlots(void)
+void SavePerPageSlots(const PERPAGECHECK *pp, PERPAGESLOTBACKUP *pBackup)
 {
-    memcpy(g_SlotBackup.changed, g_EntryChanged, sizeof g_EntryChanged);
-    memcpy(g_SlotBackup.refused, g_EntryRefused, sizeof g_EntryRefused);
-    memcpy(g_SlotBackup.listChanged, g_ListChanged, sizeof g_ListChanged);
+    if (!pBackup)
+        return;
+    if (pp) {
+        memcpy(pBackup->changed, pp->changed, sizeof pp->changed);
+        memcpy(pBackup->refused, pp->refused, sizeof pp->refused);
+        memcpy(pBackup->listChanged, pp->listChanged, sizeof pp->listChanged);
+    }
     for (int l = 0; l < PERPAGE_LISTS; l++) {
         const PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
         for (int e = 0; e < PERPAGE_POOL_ENTRIES; e++) {
             if (pool)
-                g_SlotBackup.pool[l][e] = pool[e];
+                pBackup->pool[l][e] = pool[e];
             else
-                memset(&g_SlotBackup.pool[l][e], 0, sizeof g_SlotBackup.pool[l][e]);
+                memset(&pBackup->pool[l][e], 0, sizeof pBackup->pool[l][e]);
         }
     }
-    g_SlotBackup.bTaken = TRUE;
+    pBackup->bTaken = TRUE;
 }
 
-void RestorePerPageSlots(void)
+void RestorePerPageSlots(PERPAGECHECK *pp, PERPAGESLOTBACKUP *pBackup)
 {
-    if (!g_SlotBackup.bTaken)
+    if (!pBackup || !pBackup->bTaken)
         return;
-    g_SlotBackup.bTaken = FALSE;
-    memcpy(g_EntryChanged, g_SlotBackup.changed, sizeof g_EntryChanged);
-    memcpy(g_EntryRefused, g_SlotBackup.refused, sizeof g_EntryRefused);
-    memcpy(g_ListChanged, g_SlotBackup.listChanged, sizeof g_ListChanged);
+    pBackup->bTaken = FALSE;
+    if (pp) {
+        memcpy(pp->changed, pBackup->changed, sizeof pp->changed);
+        memcpy(pp->refused, pBackup->refused, sizeof pp->refused);
+        memcpy(pp->listChanged, pBackup->listChanged, sizeof pp->listChanged);
+    }
     // A record goes back to its slot only while the pool still holds its
     // blocks (a pool made again since holds other blocks: it stays).
     for (int l = 0; l < PERPAGE_LISTS; l++) {
         PERPAGEPOOLENTRY *pool = PerPagePoolList(l);
         for (int e = 0; pool && e < PERPAGE_POOL_ENTRIES; e++) {
-            const PERPAGEPOOLENTRY &want = g_SlotBackup.pool[l][e];
+            const PERPAGEPOOLENTRY &want = pBackup->pool[l][e];
             if (!want.hEntry)
                 continue;
             int f = e;
@@ -552,7 +544,7 @@ void RestorePerPageSlots(void)
     }
 }
 
-BOOL TakePerPageSlotEntry(int nList, int nEntry, BYTE *pOut)
+BOOL TakePerPageSlotEntry(PERPAGECHECK *pp, int nList, int nEntry, BYTE *pOut)
 {
     PERPAGEPOOLENTRY *pool = PerPagePoolList(nList);
     if (!pool || !pOut || nEntry < 0 || nEntry >= PERPAGE_POOL_ENTRIES || !pool[nEntry].hEntry)
@@ -563,7 +555,9 @@ BOOL TakePerPageSlotEntry(int nList, int nEntry, BYTE *pOut)
     memcpy(pOut, snap, PERPAGE_ENTRY_SIZE);
     GlobalUnlock(pool[nEntry].hEntry);
     // The entry now holds what the rules asked for.
-    g_EntryChanged[nList][nEntry] = 0;
-    g_EntryRefused[nList][nEntry] = 0;
+    if (pp) {
+        pp->changed[nList][nEntry] = 0;
+        pp->refused[nList][nEntry] = 0;
+    }
     return TRUE;
 }

@@ -540,7 +540,7 @@ BOOL CheckStaplePunchForBinding(CONSTRCALL *c, CONSTRTEXT *pText)
         mode = c->pOem->nPunchNum;
         list = fs->pHolePunch;
     } else if (c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE && c->ev.nPerPageKind == 3) {
-        const BYTE *e = PerPageWorkingCopy();
+        const BYTE *e = PerPageWorkingCopy(c);
         if (!e)
             return FALSE;
         SHORT staple;

@@ -243,6 +243,7 @@ PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nC
     c.pDev = GetPageDevOption(pCtx);
     c.pWork = GetPageWork(pCtx);
     c.t = GetSheetCtrlTable(pCtx);
+    c.pPerPage = GetSheetPerPageCheck(pCtx);
     c.rules = c.pUi->pConstr;
     c.index = c.pUi->pConstrIndex;
     if (!c.t)

@@ -50,6 +50,8 @@ struct DlgState {
     int nCols = 0;
     LONG listMarks[PERPAGE_LISTS] = {}; // the conflict marks of the ten list rows at open
     BOOL checking = FALSE;              // the check after a row change is running
+    PERPAGECHECK *check = nullptr;      // the sheet's per-page record of the constraint check
+    PERPAGESLOTBACKUP slots = {};       // the check's marks and slots at open, for Cancel
 };
 // The dialog's state lives on its window, made at WM_INITDIALOG.
 DlgState *St(HWND hDlg)
@@ -736,7 +738,7 @@ void MakeCurrent(HWND hDlg, int row)
     else
         DefaultEntry(&st.entry);
     // The check counts lists from 1 and entries from 1 (0: a document row).
-    SetPerPageCurrentEntry(st.list + 1, RowEntry(st, row) ? row : 0, (BYTE *)&st.entry);
+    SetPerPageCurrentEntry(st.check, st.list + 1, RowEntry(st, row) ? row : 0, (BYTE *)&st.entry);
 }
 
 BOOL Validate(HWND hDlg, BOOL all)
@@ -1011,7 +1013,7 @@ void OnDelete(HWND hDlg)
     l->nCount = n - 1;
     // The constraint engine's slots of the later entries move down with
     // them.
-    RemovePerPageEntrySlot(st.list, (int)i, (int)n);
+    RemovePerPageEntrySlot(st.check, st.list, (int)i, (int)n);
     Renumber(st);
     RecomputeTabs(st);
     int row = st.row;
@@ -1043,7 +1045,7 @@ void OnMove(HWND hDlg, int delta)
     memcpy(RowEntry(st, other), &tmp, sizeof tmp);
     // The constraint engine's slots of the two entries, their real tab
     // positions and start pages go with them.
-    SwapPerPageEntrySlots(st.list, st.row - 1, other - 1);
+    SwapPerPageEntrySlots(st.check, st.list, st.row - 1, other - 1);
     if (st.row <= PERPAGE_TAB_TABLE && other <= PERPAGE_TAB_TABLE) {
         LONG r = st.real[st.row - 1], sp = st.start[st.row - 1];
         st.real[st.row - 1] = st.real[other - 1];
@@ -1116,10 +1118,10 @@ void OnValueChosen(HWND hDlg)
     LONG r = 0;
     if (e) {
         memcpy(e, &st.entry, sizeof *e);
-        SetPerPageCurrentEntry(st.list + 1, st.row, (BYTE *)&st.entry);
+        SetPerPageCurrentEntry(st.check, st.list + 1, st.row, (BYTE *)&st.entry);
         // The rules of the chosen setting item are the ones the change
         // involves.
-        SetPerPageKind(st.kind);
+        SetPerPageKind(st.check, st.kind);
         r = CheckAndMark(hDlg, ID_VALUES);
     }
     if (!e || IsConstraintUndone(r) || r == CONSTR_RESULT_PPREFUSED) {
@@ -1233,6 +1235,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
         return;
     DlgState &st = *pst;
     st.ctx = pCtx;
+    st.check = GetSheetPerPageCheck(pCtx);
     st.filling = FALSE;
     SendDlgItemMessageW(hDlg, ID_PAGES, EM_LIMITTEXT, Feature(&FEATURECAPS::bPPS_TabPaper) ? 14 : 20, 0);
     SendDlgItemMessageW(hDlg, ID_CAPTION, EM_LIMITTEXT, 192, 0);
@@ -1290,7 +1293,7 @@ void PerPageInit(HWND hDlg, PAGECTX *pCtx)
         if (oem)
             memcpy(saved, oem, sizeof *saved);
     ListMarks(st, TRUE);
-    SavePerPageSlots();
+    SavePerPageSlots(st.check, &st.slots);
     struct {
         int id;
         LONG FEATURECAPS::*f;
@@ -1494,7 +1497,7 @@ void TakeCorrection(HWND hDlg)
     DlgState &st = *St(hDlg);
     PERPAGEENTRY *e = RowEntry(st, st.row);
     PERPAGEENTRY fixed;
-    if (!e || !TakePerPageSlotEntry(st.list, st.row - 1, (BYTE *)&fixed))
+    if (!e || !TakePerPageSlotEntry(st.check, st.list, st.row - 1, (BYTE *)&fixed))
         return;
     fixed.nIndex = e->nIndex;
     fixed.wSkip = 0;
@@ -1565,7 +1568,7 @@ BOOL OnListNotify(HWND hDlg, const NMHDR *h)
             // The rules over the entry just chosen; the check asks whether
             // to take what they change.
             st.checking = TRUE;
-            SetPerPageKind(st.kind);
+            SetPerPageKind(st.check, st.kind);
             const LONG r = CheckAndMark(hDlg, ID_LIST);
             st.checking = FALSE;
             if (r == CONSTR_RESULT_PERPAGE)
@@ -1609,7 +1612,9 @@ void FreeState(DlgState &st)
         FreePerPageList(st.backup[k]);
         st.work[k] = st.backup[k] = nullptr;
     }
-    SetPerPageCurrentEntry(0, 0, nullptr);
+    // The sheet's record may be gone with the sheet already.
+    SetPerPageCurrentEntry(st.ctx ? FindSheetPerPageCheck(st.ctx) : nullptr, 0, 0, nullptr);
+    st.check = nullptr;
 }
 
 } // namespace
@@ -1639,7 +1644,7 @@ INT_PTR CALLBACK PerPageSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         if (wParam == IDCANCEL && GetStoredPageCtx(hDlg)) {
             PutListsIntoSheet(st, st.backup);
             ListMarks(st, FALSE);
-            RestorePerPageSlots();
+            RestorePerPageSlots(st.check, &st.slots);
         }
         break;
     case WM_USER + 256:

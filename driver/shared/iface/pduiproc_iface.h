@@ -83,6 +83,20 @@ PD_IFACE_BINDER(PduiprocFormApi, PDUIPROC_FORM_EXPORTS, WSTR("PDUIPROC.DLL"))
  * record of ui/pagectx.h. */
 struct _PAGECTX;
 
+/* Results of DoConstraints (its exported answers: the values stay). */
+enum CONSTRRESULT : LONG {
+    CONSTR_RESULT_NONE = 0,        /* bind-only call, or no page context */
+    CONSTR_RESULT_KEEP = 199,      /* the change stands */
+    CONSTR_RESULT_REFUSED = 100,   /* the user answered No: undo */
+    CONSTR_RESULT_CONFLICT = 101,  /* a conflict was shown: undo */
+    CONSTR_RESULT_PERPAGE = 103,   /* per-page list check done: keep */
+    CONSTR_RESULT_PPREFUSED = 104, /* a per-page change was refused: undo */
+};
+
+/* TRUE when the check undid the user's change (the user refused it, or a
+ * conflict was shown): the caller puts back the value it had. */
+inline BOOL IsConstraintUndone(LONG r) { return r == CONSTR_RESULT_REFUSED || r == CONSTR_RESULT_CONFLICT; }
+
 #define PDUIPROC_CONSTRAINT_EXPORTS(X)                                                                         \
     X(DoConstraints, LONG, WINAPI, (LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId, LONG nOptionId))       \
     X(DispHintControl, LONG, WINAPI, (HWND hDlg, struct _PAGECTX * pCtx, LONG nDlgId))                         \
