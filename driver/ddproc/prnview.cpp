@@ -203,9 +203,9 @@ INT WINAPI DrawLogoImage(HDC hdc, HWND hPage, RECT *, INT nPageId)
     if (logo && mask && BitmapSize(logo, &w, &h)) {
         if (LOWORD(nPageId) == 6) {
             // The version text sits its own height above the group below it.
-            HWND hText = GetDlgItem(hPage, IDC_FONTSETTING_BUTTON);
+            HWND hText = GetDlgItem(hPage, IDC_PRNVIEW_VERSION_TEXT);
             RECT rcText, rcBelow, rcClient;
-            if (hText && ControlRect(hPage, IDC_FONTSETTING_BUTTON, &rcText) && ControlRect(hPage, IDC_COLOR_DETAIL_LABEL, &rcBelow) &&
+            if (hText && ControlRect(hPage, IDC_PRNVIEW_VERSION_TEXT, &rcText) && ControlRect(hPage, IDC_COLOR_DETAIL_LABEL, &rcBelow) &&
                 GetClientRect(hText, &rcClient)) {
                 int height = rcText.bottom - rcText.top;
                 MoveWindow(hText, rcText.left, rcBelow.top - height, rcClient.right - rcClient.left,

@@ -152,7 +152,7 @@ TEST_F(MediaTypeDialogTest, TheDialogTypePicksTheTemplate)
         Run(sheet, [&](HWND h) {
             EXPECT_EQ(FakeUi()->nLastTemplate, c.tmpl);
             int shown = 0;
-            for (int id : {IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR_COMBO, IDC_OPENING})
+            for (int id : {IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_BASIC_WEIGHT_COMBO, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING})
                 if (GetDlgItem(h, id) && Visible(h, id)) {
                     shown++;
                     EXPECT_GE(ComboSel(h, id), 0) << id;
@@ -302,7 +302,7 @@ TEST_F(MediaTypeDialogTest, AReadOnlySheetDisablesTheListAndTheCombos)
     TestSheet sheet(FALSE);
     FillTrays(sheet.Dev());
     Run(sheet, [&](HWND h) {
-        for (int id : {IDC_MT_TRAYLIST, IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_PAPER_COLOR_COMBO, IDC_OPENING})
+        for (int id : {IDC_MT_TRAYLIST, IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT, IDC_PAPER_COLOR_COMBO, IDC_MEDIA_OPENING})
             EXPECT_FALSE(Enabled(h, id)) << id;
         for (int id : {IDOK, IDCANCEL, 9})
             EXPECT_TRUE(Enabled(h, id)) << id;

@@ -145,7 +145,7 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
         OnNextDialog([&](HWND dlg) {
             EXPECT_EQ(WindowText(GetDlgItem(dlg, IDC_PAPER_SELECT_LABEL)), u"Media Type:");
             EXPECT_EQ(WindowText(GetDlgItem(dlg, IDC_MEDIA_TYPE_INFO)), u"Paper in the Trays");
-            for (int id : {IDC_MEDIA_TYPE_INFO_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT})
+            for (int id : {IDC_MEDIA_PAPER_SIZE, IDC_PAPER_DIRECTION_COMBO, IDC_PAPER_SELECT})
                 EXPECT_GE(SendDlgItemMessageW(dlg, id, CB_GETCURSEL, 0, 0), 0) << id;
             HWND list = GetDlgItem(dlg, IDC_TRAY_LIST);
             RECT rc = {};

@@ -125,7 +125,7 @@ const CtrlRowDef kMediaTypeAuto[] = {
     {{IDC_PAPER_SELECT_LABEL}, "MediaType", WSTR("Media Type")},
     {{IDC_BASIC_WEIGHT}, "MediaWeight", WSTR("Basis Weight")},
     {{IDC_PAPER_COLOR}, "MediaColor", WSTR("Paper Color")},
-    {{IDC_OPENING_LABEL}, "MediaPrePunched", WSTR("Pre-punched")},
+    {{IDC_MEDIA_OPENING_LABEL}, "MediaPrePunched", WSTR("Pre-punched")},
 };
 
 const CtrlRowDef kMediaType[] = {
@@ -135,7 +135,7 @@ const CtrlRowDef kMediaType[] = {
     {{IDC_PAPER_SELECT_LABEL}, "MediaType", WSTR("Media Type")},
     {{IDC_BASIC_WEIGHT}, "MediaWeight", WSTR("Basis Weight")},
     {{IDC_PAPER_COLOR}, "MediaColor", WSTR("Paper Color")},
-    {{IDC_OPENING_LABEL}, "MediaPrePunched", WSTR("Pre-punched")},
+    {{IDC_MEDIA_OPENING_LABEL}, "MediaPrePunched", WSTR("Pre-punched")},
     {{IDC_COPY_THE_REPORTED_VALUES}, "DevStatusCopy", WSTR("DevStatus Copy")},
 };
 

@@ -196,9 +196,9 @@
 #define IDC_PAPER_COLOR                      1089
 #define IDC_PAPER_COLOR_COMBO                1091
 #define IDC_PERPAGELISTNAME_COMBO            1092
-#define IDC_OPENING                          1094
+#define IDC_MEDIA_OPENING                          1094
 #define IDC_EDIT_NAME                        1095
-#define IDC_OPENING_LABEL                    1097
+#define IDC_MEDIA_OPENING_LABEL                    1097
 #define IDC_PREVIEWTOGGLE_BUTTON             1098
 #define IDC_PPS_STAPLESETTING                1100
 #define IDC_MYDIALOGBOX                      1101
@@ -365,6 +365,7 @@
 #define IDC_COMPRESSMODE_LABEL               1299
 #define IDC_COMPRESSMODE                     1300
 #define IDC_FONTSETTING_BUTTON               1301
+#define IDC_PRNVIEW_VERSION_TEXT             1301 /* the printer-view page: the version text */
 #define IDC_COLORPATTERN_LABEL               1304
 #define IDC_FRONTCOVER_COMBO                 1305
 #define IDC_COLORPATTERN                     1307
@@ -383,7 +384,7 @@
 #define IDC_DEVICE_OPTION                    1329
 #define IDC_TEXT_HALFTONE                    1330
 #define IDC_IMAGE_HALFTONE                   1332
-#define IDC_GRAY_TREATMENT                   1334
+#define IDC_TEXT_GRAY_TREATMENT                   1334
 #define IDC_IMAGE_GRAY_TREATMENT             1335
 #define IDC_WIDTH                            1336
 #define IDC_LENGTH                           1337
@@ -403,7 +404,7 @@
 #define IDC_FONTNAME                         1350
 #define IDC_WM_COLOR_COMBO                   1351
 #define IDC_STYLE                            1352
-#define IDC_COLOR_MATCHING                   1353
+#define IDC_TEXT_COLOR_MATCHING                   1353
 #define IDC_IMAGE_COLOR_MATCHING             1354
 #define IDC_UNIT_FRONT_SIDE                  1362
 #define IDC_BACK_HORIZONTAL_AMOUNT_EDIT      1363
@@ -436,8 +437,8 @@
 #define IDC_BOXNUMRANGE                      1397
 #define IDC_SIMULATION_PROFILE_LABEL         1398
 #define IDC_STOP_INFO_ICON                   1399
-#define IDC_COLOR_MATCHING_ICON              1400
-#define IDC_GRAY_TREATMENT_ICON              1401
+#define IDC_TEXT_COLOR_MATCHING_ICON              1400
+#define IDC_TEXT_GRAY_TREATMENT_ICON              1401
 #define IDC_IMAGE_COLOR_MATCHING_ICON        1402
 #define IDC_IMAGE_GRAY_TREATMENT_ICON        1403
 #define IDC_PAGE_ORDER_LABEL                 1404
@@ -486,7 +487,7 @@
 #define IDC_CONTRAST_MIN_LABEL               1462
 #define IDC_CONTRAST_MAX_LABEL               1463
 #define IDC_TEXT_COLOR_MATCHING_LABEL        1465
-#define IDC_GRAY_TREATMENT_LABEL             1466
+#define IDC_TEXT_GRAY_TREATMENT_LABEL             1466
 #define IDC_HALFTONE_LABEL                   1467
 #define IDC_IMAGE_COLOR_MATCHING_LABEL       1468
 #define IDC_IMAGE_GRAY_TREATMENT_LABEL       1469
@@ -495,9 +496,9 @@
 #define IDC_SATURATION                       1472
 #define IDC_GRAPHICS_GROUP                   1473
 #define IDC_SATURATION_MIN_LABEL             1474
-#define IDC_SAME_AS_SETTINGS_FOR             1475
+#define IDC_GRAPHICS_SAME_AS_TEXT             1475
 #define IDC_SATURATION_MAX_LABEL             1476
-#define IDC_GRAPHICS_SAME_AS_SETTINGS_FOR    1477
+#define IDC_GRAPHICS_SAME_AS_IMAGE    1477
 #define IDC_SATURATION_MAX_EDIT              1478
 #define IDC_SATURATION_SPIN                  1479
 #define IDC_SATURATION_UNIT                  1480
@@ -821,7 +822,7 @@
 #define IDC_IPADDRESS                        1857
 #define IDC_ACQUISITION_SETTING              1858
 #define IDC_PAPER_SIZE_LABEL                 1859
-#define IDC_MEDIA_TYPE_INFO_PAPER_SIZE       1860
+#define IDC_MEDIA_PAPER_SIZE       1860
 #define IDC_PAPER_DIRECTION                  1861
 #define IDC_PAPER_DIRECTION_COMBO            1862
 #define IDC_HARDENING_SECURITY_MODE          1863
@@ -1054,10 +1055,10 @@
 #define IDC_START_PAGE                       2240
 #define IDC_PAGE_NUMBER_START_NUMBER         2241
 #define IDC_JOBOFFSET_ICON                   2242
-#define IDC_4_POINT_TEXT_LABEL               2256
-#define IDC_4_POINT_TEXT_LABEL_ICON          2257
-#define IDC_2D_BARCODE_LABEL                 2258
-#define IDC_2D_BARCODE_LABEL_ICON            2259
+#define IDC_FOUR_POINT_TEXT_LABEL               2256
+#define IDC_FOUR_POINT_TEXT_ICON          2257
+#define IDC_MATRIX_BARCODE_LABEL                 2258
+#define IDC_MATRIX_BARCODE_ICON            2259
 #define IDC_ORIENTATION_ICON                 2260
 #define IDC_OVERLAYFORPPT                    2261
 #define IDC_OVERLAYFORPPT_ICON               2262
