@@ -5,26 +5,23 @@
 #include "feature/featureset.h"
 #include "ui/hostsheet.h"
 #include "ui/rowpaint.h"
+#include "ui/dlgstate.h"
 #include <htmlhelp.h>
 #include <stdio.h>
 #include <string.h>
 
 namespace {
 
-// The list views subclassed for full-width repaints and their previous
-// procedures; a dialog of this module has one such list.
+// A list view subclassed for full-width repaints keeps its previous
+// procedure on its own window.
 struct RepaintSlot {
-    HWND hWnd;
     WNDPROC pfnOld;
 };
-RepaintSlot g_repaint[4];
 
 WNDPROC OldProcOf(HWND h)
 {
-    for (const RepaintSlot &s : g_repaint)
-        if (s.hWnd == h)
-            return s.pfnOld;
-    return NULL;
+    const RepaintSlot *s = GetDlgState<RepaintSlot>(h);
+    return s ? s->pfnOld : NULL;
 }
 
 BOOL IsNT6OrLater()
@@ -62,9 +59,7 @@ LRESULT CALLBACK FullWidthRepaintProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
     if (uMsg == WM_PAINT)
         WidenUpdateToRows(hWnd);
     if (uMsg == WM_NCDESTROY) {
-        for (RepaintSlot &s : g_repaint)
-            if (s.hWnd == hWnd)
-                s = RepaintSlot{};
+        DeleteDlgState<RepaintSlot>(hWnd);
         if (old)
             SetWindowLongPtrW(hWnd, GWLP_WNDPROC, (LONG_PTR)old);
     }
@@ -77,15 +72,12 @@ WNDPROC SubclassFullWidthRepaint(HWND hList)
         return NULL;
     if (WNDPROC old = OldProcOf(hList))
         return old;
-    for (RepaintSlot &s : g_repaint)
-        if (!s.hWnd) {
-            WNDPROC old = (WNDPROC)GetWindowLongPtrW(hList, GWLP_WNDPROC);
-            s.hWnd = hList;
-            s.pfnOld = old;
-            SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)FullWidthRepaintProc);
-            return old;
-        }
-    return NULL;
+    RepaintSlot *s = NewDlgState<RepaintSlot>(hList);
+    if (!s)
+        return NULL;
+    s->pfnOld = (WNDPROC)GetWindowLongPtrW(hList, GWLP_WNDPROC);
+    SetWindowLongPtrW(hList, GWLP_WNDPROC, (LONG_PTR)FullWidthRepaintProc);
+    return s->pfnOld;
 }
 
 void FormatProfileDispName(const PROFINFO *pProf, LPWSTR pszOut, int cchOut)
