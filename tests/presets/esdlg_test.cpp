@@ -273,7 +273,8 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
         PdTestClickControl(GetDlgItem(d, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         EXPECT_EQ(BoxCaption(0), Row(1));
-        EXPECT_EQ(BoxText(0), Row(3) + Row(100));
+        EXPECT_EQ(BoxText(0), Converted(Row(3) + Row(100)));
+        EXPECT_NE(BoxText(0).find(u"\nEnter a name"), std::u16string::npos) << "each row on a line of its own";
         EXPECT_TRUE(IsWindow(d));
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
         // The same personal name: rows 1 / 4 + 160 with the name.
@@ -1081,6 +1082,35 @@ std::string BuiltinName(PDUIMODEL *ui, int list, LONG id)
 }
 
 } // namespace esdlg_test
+
+// The sample's labels: every row the viewer asks for has one, a row is
+// not labelled with its key, and the rows a person meets on the tabs read
+// what they show.
+TEST_F(EasySetDialogTest, TheSampleLabelsEveryRowOfTheViewer)
+{
+    using namespace esdlg_test;
+    std::vector<uint8_t> desc = zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    LoadEasySetLabelsFrom(&f);
+    WCHAR t[260];
+    for (const char *k : kRowKeys) {
+        GetEasySetLabel(k, t);
+        const std::string label = Narrow16(W((const char16_t *)t));
+        EXPECT_FALSE(label.empty()) << k;
+        EXPECT_NE(label, k);
+    }
+    const struct {
+        const char *key;
+        const char16_t *label;
+    } kSome[] = {{"ES_Nup", u"Pages per Sheet"},   {"ES_NupStyle", u"Page Order"}, {"ES_Staple", u"Staple"},
+                 {"ES_FrontCover", u"Front Cover"}, {"ES_Smoothing", u"Smoothing"}, {"ES_OverlayForPPT", u"Remove the Presentation Background"}};
+    for (const auto &c : kSome) {
+        GetEasySetLabel(c.key, t);
+        EXPECT_EQ(W((const char16_t *)t), W(c.label)) << c.key;
+    }
+    FreeEasySetLabels();
+}
 
 TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
 {
