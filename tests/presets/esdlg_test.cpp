@@ -1112,6 +1112,54 @@ TEST_F(EasySetDialogTest, TheSampleLabelsEveryRowOfTheViewer)
     FreeEasySetLabels();
 }
 
+// The viewer with the sample's own labels, tab by tab: every row a person
+// reads is labelled, and by a word, not by its key.
+TEST_F(EasySetEditTest, TheViewerLabelsEveryRowOnAllSevenTabsWithTheSampleTexts)
+{
+    using namespace esdlg_test;
+    Fill(0, 0);
+    static const BYTE kNone[8] = {0};
+    OEMDEV *o = sheet_->Oem();
+    o->bWmk = 1;
+    o->bCopyProtect = 1;
+    EASYSETPRESET *p = BuildEasySetPreset(u"Viewed", nullptr, kNone, 0, 0, 0, hPrinter_, kHostPrinter, o, &sheet_->ctx);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+    Admin(TRUE);
+    std::vector<uint8_t> desc = zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    std::vector<std::vector<ViewRow>> tabs;
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Click(h, IDC_SETTING_LIST);
+        LoadEasySetLabelsFrom(&f);
+        HWND lv = GetDlgItem(h, IDC_COMMENT_LIST), tab = GetDlgItem(h, IDC_SETTING_LIST_TAB);
+        Pick(h, 1);
+        for (int t = 0; t < 7; t++) {
+            RECT rc;
+            SendMessageW(tab, TCM_GETITEMRECT, t, (LPARAM)&rc);
+            PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            PdTestPump();
+            tabs.push_back(ReadRows(lv));
+        }
+        Click(h, IDCANCEL);
+    });
+    ASSERT_EQ(tabs.size(), 7u);
+    for (size_t t = 0; t < tabs.size(); t++) {
+        SCOPED_TRACE("tab " + std::to_string(t));
+        EXPECT_FALSE(tabs[t].empty());
+        for (const ViewRow &r : tabs[t]) {
+            if (r.separator)
+                continue;
+            EXPECT_FALSE(r.text.empty()) << "an unlabelled row: " << r.v1 << " / " << r.v2;
+            EXPECT_NE(r.text.compare(0, 3, "ES_"), 0) << r.text;
+        }
+    }
+    EXPECT_NE(Find(tabs[0], "Copies"), nullptr);
+    EXPECT_NE(Find(tabs[1], "Pages per Sheet"), nullptr);
+    EXPECT_NE(Find(tabs[4], "Watermark"), nullptr);
+}
+
 TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
 {
     using namespace esdlg_test;
