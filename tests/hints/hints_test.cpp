@@ -3,6 +3,7 @@
 #include "dlgfixture.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/dlmanager.h"
+#include "pageframe/preview.h"
 #include "model/editrules.h"
 #include "settings/easyset.h"
 #include "settings/esdlg.h"
@@ -679,6 +680,27 @@ TEST_F(BuiltinIcons, TheEditEasySetHintFollowsTheSelectedPreset)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, 20));
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The preview's second caption line names the output paper of every
+// output size the sample offers, by its size.
+TEST_F(PageHints, ThePreviewNamesEveryOutputPaper)
+{
+    auto sheet = NewSheet(false);
+    const struct {
+        LONG id;
+        const char16_t *caption;
+    } cases[] = {{8, u"A3 (297 x 420 mm)"}, {9, u"A4 (210 x 297 mm)"}, {11, u"A5 (148 x 210 mm)"},
+                 {1, u"Letter (8.5 x 11 in)"}, {3, u"Ledger (11 x 17 in)"}};
+    for (const auto &c : cases) {
+        WCHAR name[260] = {};
+        GetPaperDispName(c.id, &sheet->ctx, name, 3, nullptr);
+        EXPECT_EQ(std::u16string(name), std::u16string(c.caption)) << c.id;
+    }
 }
 
 } // namespace
