@@ -331,6 +331,41 @@ TEST_F(LayoutPage, ChapterPages)
     EXPECT_EQ(r.rc, IDCANCEL);
 }
 
+// Booklet over pages per sheet, through the printing preferences: the
+// question asks, names pages per sheet and says why, on lines of their own;
+// Yes takes N-up off and the hint says what a booklet is, once.
+TEST_F(LayoutPage, BookletOverPagesPerSheetAsksWhyAndHintsOnce)
+{
+    std::u16string question, caption, hint;
+    UINT type = 0;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        EXPECT_TRUE(Pick(page, 1286, u"Booklet"));
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        PDMESSAGEBOXLOG box = {};
+        if (PdGetMessageBox(0, &box)) {
+            question = (const char16_t *)box.pText;
+            caption = (const char16_t *)box.pCaption;
+            type = box.uType;
+        }
+        hint = Text(Ctl(page, IDC_HINTTEXT));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Dm(r).oem.bNup, 0);
+    EXPECT_EQ(type & MB_YESNO, (UINT)MB_YESNO);
+    const size_t nl = question.find(u'\n');
+    ASSERT_NE(nl, std::u16string::npos) << std::string(question.begin(), question.end());
+    EXPECT_NE(question.rfind(u'?', nl), std::u16string::npos) << "the first line asks";
+    for (const char16_t *w : {u"Pages per sheet", u"booklet", u"two pages on each side"})
+        EXPECT_NE(question.find(w, nl), std::u16string::npos) << std::string(question.begin(), question.end());
+    EXPECT_EQ(question.find(u"Duplex"), std::u16string::npos);
+    EXPECT_NE(hint.find(u"booklet"), std::u16string::npos);
+    EXPECT_EQ(hint.find(u"\n"), std::u16string::npos) << "the hint once: " << std::string(hint.begin(), hint.end());
+}
+
 // A chapter list the page cannot take keeps the user on the page, and its
 // box says what is wrong with that list.
 TEST_F(LayoutPage, AChapterListThatCannotBeTakenSaysWhy)
