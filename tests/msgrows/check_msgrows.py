@@ -3,7 +3,10 @@
 table beside them (data/pddevdep/messagerows.txt): a row that the rule file,
 the driver or the table names must have a text in the sample; a row the
 sample holds must be named in the table; a row's %-items must be the ones
-its caller fills.
+its caller fills.  Of the message rows (MessageStr) the table lists those
+that lead or follow another row and those the caller fills: they must have
+a text with those %-items, and a row that leads another ends with a line
+break.
 
 usage: check_msgrows.py SOURCE_ROOT [MESSAGES RULES TABLE]
 """
@@ -11,7 +14,7 @@ import os
 import re
 import sys
 
-SECTIONS = {"ChgMessageStr": "Chg", "CstMessageStr": "Cst", "ToolChipStr": "Tip", "HintStr": "Hint"}
+SECTIONS = {"MessageStr": "Msg", "ChgMessageStr": "Chg", "CstMessageStr": "Cst", "ToolChipStr": "Tip", "HintStr": "Hint"}
 RULE_ACTIONS = {"change": "Chg", "prohibit": "Cst", "stopicon": "Tip", "evaluate": "Hint"}
 CODE_TABLES = {"MSGTABLE_CHANGE": "Chg", "MSGTABLE_CONFLICT": "Cst", "MSGTABLE_TOOLTIP": "Tip", "MSGTABLE_HINT": "Hint"}
 
@@ -51,14 +54,14 @@ def read_table(path):
         if not line or line.startswith("#"):
             continue
         parts = [p.strip() for p in line.split("|")]
-        m = re.match(r"(Chg|Cst|Tip|Hint)\s+(\d+)$", parts[0])
+        m = re.match(r"(Msg|Chg|Cst|Tip|Hint)\s+(\d+)$", parts[0])
         if len(parts) != 4 or not m or not parts[2] or not parts[3]:
             errors.append("%s:%d: not 'table row | placeholders | where | when'" % (path, i))
             continue
         key = (m.group(1), int(m.group(2)))
         if key in rows:
             errors.append("%s:%d: %s %d twice" % (path, i, key[0], key[1]))
-        rows[key] = [] if parts[1] == "-" else parts[1].split()
+        rows[key] = ([] if parts[1] == "-" else parts[1].split(), parts[2])
     return rows, errors
 
 
@@ -99,11 +102,13 @@ def main(argv):
         errors.append("%s: named by the driver, not in the row table" % name(k))
     for k in sorted((by_rule | by_code | set(table)) - {k for k, v in sample.items() if v}):
         errors.append("%s: named, but the sample has no text for it" % name(k))
-    for k in sorted(set(sample) - set(table)):
+    for k in sorted(k for k in set(sample) - set(table) if k[0] != "Msg"):
         errors.append("%s: the sample holds it, nothing names it: \"%s\"" % (name(k), sample[k]))
     for k in sorted(set(sample) & set(table)):
-        if placeholders(sample[k]) != table[k]:
-            errors.append("%s: fills %s, the text has %s" % (name(k), table[k] or "nothing", placeholders(sample[k])))
+        if placeholders(sample[k]) != table[k][0]:
+            errors.append("%s: fills %s, the text has %s" % (name(k), table[k][0] or "nothing", placeholders(sample[k])))
+        if "a line break follows" in table[k][1] and not sample[k].endswith("\\n"):
+            errors.append("%s: leads another row but ends without a line break" % name(k))
     for e in errors:
         print(e)
     print("%d rows checked, %d faults" % (len(table), len(errors)))
