@@ -542,6 +542,28 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
          u"1-sided"},
         {"back-side image shift on one side", 135, IDC_BACK_SIDE_ICON, [](TestSheet &s) { s.Oem()->nDuplex = 1; }, 101,
          u"1-sided"},
+        {"back-side margin the same as the front", 117, IDC_STOP_INFO_ICON,
+         [](TestSheet &s) {
+             s.Oem()->nDuplex = 2;
+             s.Oem()->bBindingSame = 1;
+         },
+         90, u"front side's values"},
+        {"back-side image shift set automatically", 135, IDC_BACK_SIDE_ICON,
+         [](TestSheet &s) {
+             s.Oem()->nDuplex = 2;
+             s.Oem()->bImgShiftBackAuto = 1;
+         },
+         100, u"automatically"},
+        {"a colour matching of its own", 105, IDC_QUALITY_COLOR_MODE_ICON, [](TestSheet &s) { s.Oem()->nColorMatch = 1; },
+         252, u"colour matching"},
+        {"a booklet with both covers", 112, IDC_BCOVERTRAY,
+         [this](TestSheet &s) {
+             Caps().bBCoverPrint = 1;
+             s.Oem()->nDuplex = 3;
+             s.Oem()->bFrontCover = 1;
+             s.Oem()->bBackCover = 1;
+         },
+         131, u"back cover"},
         {"no device address", IDD_CONFIGUREPAGE, IDC_QUORIDECK_ICON,
          [](TestSheet &s) {
              s.Dev()->byQuorideck = 0;
