@@ -109,7 +109,7 @@ TEST_F(ConstraintAnswer, ABookletOverNupIsAskedAndAnsweredThroughTheHostAlone)
         EXPECT_EQ(PdGetMessageBoxCount(), 0u);
         ASSERT_EQ(rec.asked.size(), 1u);
         EXPECT_EQ(rec.asked[0],
-                  MsgRow(MSGTABLE_CHANGE, 0) + u"|" + Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 121)));
+                  MsgRow(MSGTABLE_CHANGE, 0) + u"|" + Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 132)));
         EXPECT_EQ(rec.askTypes[0], (UINT)(MB_YESNO | MB_ICONQUESTION));
         if (answer == IDNO) {
             EXPECT_EQ(verdict, CONSTR_RESULT_REFUSED);
@@ -120,12 +120,13 @@ TEST_F(ConstraintAnswer, ABookletOverNupIsAskedAndAnsweredThroughTheHostAlone)
             EXPECT_EQ(verdict, CONSTR_RESULT_KEEP);
             EXPECT_EQ(sheet.Oem()->bNup, 0);
             // The dependent change shown on its check box, which the rules
-            // then disable; the booklet hint of the page.
+            // then disable; the booklet hint is the page's own line, which
+            // no rule repeats.
             EXPECT_NE(std::find(rec.shown.begin(), rec.shown.end(), std::make_pair((LONG)IDC_PAGES_PER_SHEET_N, (LONG)0)),
                       rec.shown.end());
             ASSERT_TRUE(rec.enabled.count(IDC_PAGES_PER_SHEET_N));
             EXPECT_FALSE(rec.enabled[IDC_PAGES_PER_SHEET_N]);
-            EXPECT_NE(std::find(rec.hints.begin(), rec.hints.end(), std::make_pair((LONG)IDD_LAYOUTPAGE, (LONG)75)),
+            EXPECT_EQ(std::find(rec.hints.begin(), rec.hints.end(), std::make_pair((LONG)IDD_LAYOUTPAGE, (LONG)75)),
                       rec.hints.end());
         }
         ReleaseSheetCtrlTable(&sheet.ctx);

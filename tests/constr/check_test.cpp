@@ -60,7 +60,7 @@ TEST_F(ConstraintCheck, BookletWithNupAsksTheQuestionAndNoLeavesEverythingAsItWa
     ASSERT_EQ(PdGetMessageBoxCount(), 1u);
     EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
     // The header line, then the rule's row, once.
-    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 121)));
+    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 132)));
     EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(LastResult(h), CONSTR_RESULT_REFUSED);
     std::vector<BYTE> after((BYTE *)sheet->image.get(), (BYTE *)sheet->image.get() + sizeof(DRVDEVMODE));
@@ -91,8 +91,10 @@ TEST_F(ConstraintCheck, YesAppliesTheDependentChangeAndDisablesItsControl)
     EXPECT_EQ(sheet->Oem()->bNup, 0);
     EXPECT_EQ(IsDlgButtonChecked(h, IDC_PAGES_PER_SHEET_N), (UINT)BST_UNCHECKED);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, IDC_PAGES_PER_SHEET_N)));
-    // The Layout page's booklet line first, then the rules' hints.
-    EXPECT_EQ(HintText(h), MsgRow(MSGTABLE_HINT, 75) + u"\r\n" + MsgRow(MSGTABLE_HINT, 75));
+    // The Layout page's booklet line, once: a rule naming the same row adds
+    // nothing.
+    EXPECT_EQ(HintText(h), MsgRow(MSGTABLE_HINT, 75));
+    EXPECT_NE(HintText(h).find(u"two pages on each side"), std::u16string::npos);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, IDC_HINTTEXT)));
     RECT rc;
     GetWindowRect(GetDlgItem(h, IDC_HINTTEXT), &rc);
@@ -138,9 +140,9 @@ TEST_F(ConstraintCheck, WhenNoQuestionIsAskedTheChangesAreSilent)
 TEST_F(ConstraintCheck, MessageRowsAreTakenOnceAndTheTextStopsAtItsLimit)
 {
     // Three rules with one row, then rows long enough to pass the limit.
-    std::string rules = "rule depend subject=Nup target=NupOFF if DoubleSides == Booklet do change(121)\n"
-                        "rule depend subject=Collate target=CollateON if DoubleSides == Booklet do change(121)\n"
-                        "rule depend subject=Staple target=StapleON if DoubleSides == Booklet do change(121)\n";
+    std::string rules = "rule depend subject=Nup target=NupOFF if DoubleSides == Booklet do change(132)\n"
+                        "rule depend subject=Collate target=CollateON if DoubleSides == Booklet do change(132)\n"
+                        "rule depend subject=Staple target=StapleON if DoubleSides == Booklet do change(132)\n";
     UseRuleText(rules);
     auto sheet = NewSheet();
     sheet->Oem()->bNup = 1;
@@ -149,7 +151,7 @@ TEST_F(ConstraintCheck, MessageRowsAreTakenOnceAndTheTextStopsAtItsLimit)
     PdQueueMessageBoxAnswer(IDNO);
     PickDuplex(h, "Booklet");
     ASSERT_EQ(PdGetMessageBoxCount(), 1u);
-    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 121)));
+    EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 132)));
 
     // Rows of 289 characters: header, then as many rows as fit in 1,023.
     WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_CHANGE]);
@@ -319,6 +321,96 @@ TEST_F(ConstraintCheck, TheAllObjectsBalanceChangesForEveryObjectGroup)
         EXPECT_EQ(adj.BalanceAll.nCyan, 0);
         EXPECT_EQ(adj.EachText.Balance.nCyan, 0);
         EXPECT_EQ(adj.EachPhoto.Balance.nCyan, 0);
+        DestroyWindow(h);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a person reads in the change question and the refusal box of the
+// sample's rules: each box names the settings and the reason of its own
+// conflict, with the header on a line of its own, and the question asks.
+TEST_F(ConstraintCheck, EachQuestionAndRefusalSaysWhatTheConflictIs)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TestSheet &)> setUp;
+        LONG tpl;
+        std::function<void(HWND)> act;
+        bool question;
+        std::vector<std::u16string> words;     // each must be in the text
+        std::vector<std::u16string> notWords;  // none may be
+    };
+    auto finisher = [this](TestSheet &s) {
+        SetDevOptionChoice(s.Dev(), model_.pDevOptionTable, "OpOutTrayUnit", "EnaOpOutTrayUnit");
+    };
+    auto pickStaple = [this](const char *kw) {
+        return [this, kw](HWND h) {
+            LONG id = IdOf("Staple_op", kw);
+            PdTestPickComboIndex(GetDlgItem(h, IDC_STAPLE_POS), ComboIndexOfId(h, IDC_STAPLE_POS, id));
+            PdTestPump();
+        };
+    };
+    const Case cases[] = {
+        {"booklet with pages per sheet",
+         [](TestSheet &s) {
+             s.Oem()->bNup = 1;
+             s.Oem()->nNup = 2;
+         },
+         IDD_LAYOUTPAGE, [this](HWND h) { PickDuplex(h, "Booklet"); }, true,
+         {u"?", u"Pages per sheet", u"booklet", u"two pages on each side"}, {u"Duplex was switched on", u"Staple"}},
+        {"booklet with a staple",
+         [&](TestSheet &s) {
+             finisher(s);
+             s.Oem()->bStaple = 1;
+             s.Oem()->nStapleMode = (SHORT)IdOf("Staple_op", "OneStapleLeftTop");
+         },
+         IDD_LAYOUTPAGE, [this](HWND h) { PickDuplex(h, "Booklet"); }, true,
+         {u"?", u"Staple is switched off", u"booklet"}, {u"binding edge", u"Pages per sheet"}},
+        {"2-sided on a transparency", [this](TestSheet &s) { SetMedia(s, "OHP"); }, IDD_LAYOUTPAGE,
+         [this](HWND h) { PickDuplex(h, "Duplex"); }, false, {u"Transparencies", u"both sides"}, {u"?"}},
+        {"two staples on a transparency",
+         [&](TestSheet &s) {
+             finisher(s);
+             SetMedia(s, "OHP");
+             s.Oem()->bStaple = 1;
+         },
+         IDD_FINISHPAGE, pickStaple("TwoStaplesLeft"), false, {u"Transparencies and envelopes", u"stapled"},
+         {u"binding edge", u"booklet"}},
+        {"a corner staple on an envelope",
+         [&](TestSheet &s) {
+             finisher(s);
+             SetMedia(s, "Envelope");
+             s.Oem()->bStaple = 1;
+         },
+         IDD_FINISHPAGE, pickStaple("OneStapleLeftTop"), false, {u"envelopes", u"stapled"}, {u"binding edge"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PdMessageBoxReset();
+        auto sheet = NewSheet();
+        sheet->Oem()->nDuplex = 1;
+        c.setUp(*sheet);
+        HWND h = OpenPage(*sheet, c.tpl);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(PdGetMessageBoxCount(), 0u);
+        PdQueueMessageBoxAnswer(IDNO);
+        c.act(h);
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        const std::u16string text = BoxText(0);
+        EXPECT_EQ(BoxType(0) & MB_YESNO, c.question ? (UINT)MB_YESNO : 0u);
+        // The header line ends where the first reason starts on a line of its own.
+        const size_t nl = text.find(u'\n');
+        ASSERT_NE(nl, std::u16string::npos) << "header and reason on one line: " << std::string(text.begin(), text.end());
+        EXPECT_EQ(text.find(u"?") != std::u16string::npos && text.find(u"?") < nl, c.question);
+        for (const std::u16string &w : c.words)
+            EXPECT_NE(text.find(w), std::u16string::npos) << std::string(w.begin(), w.end()) << " in "
+                                                          << std::string(text.begin(), text.end());
+        for (const std::u16string &w : c.notWords)
+            EXPECT_EQ(text.find(w, nl), std::u16string::npos) << std::string(w.begin(), w.end()) << " in "
+                                                              << std::string(text.begin(), text.end());
         DestroyWindow(h);
     }
 }

@@ -122,7 +122,7 @@ namespace {
 TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
 {
     UseRuleText("rule perpage subject=PerPageListStaple target=PPSStapleTop if PerPageListStaple == PPSStapleLeft && "
-                "DoubleSides == Booklet do change(121)\n");
+                "DoubleSides == Booklet do change(132)\n");
     struct Case {
         int answer;
         LONG result;
@@ -151,7 +151,7 @@ TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
             EXPECT_EQ(BoxText(1), Converted(MsgRow(MSGTABLE_MESSAGE, 400)));
         }
         EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
-        EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 121) + u"\n"));
+        EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 132) + u"\n"));
         EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
         EXPECT_EQ(IsPerPageEntryRefused(Check(*sheet), 0, 1), c.answer == IDNO);
         EXPECT_EQ(IsPerPageRuleRefused(Check(*sheet)), c.answer == IDNO);

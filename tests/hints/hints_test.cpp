@@ -3,6 +3,7 @@
 #include "dlgfixture.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/dlmanager.h"
+#include "pageframe/preview.h"
 #include "model/editrules.h"
 #include "settings/easyset.h"
 #include "settings/esdlg.h"
@@ -154,10 +155,11 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
         int icon;
         BOOL DEVSTAMPFLAGS::*flag;
         int text;
-    } const rows[] = {{IDC_COPYPROTECT, &DEVSTAMPFLAGS::bCopyProtect, 160},
-                      {IDC_HEADERFOOTER, &DEVSTAMPFLAGS::bHeaderFooter, 66},
-                      {IDC_PAGENUMBER_ICON, &DEVSTAMPFLAGS::bPageNo, 162},
-                      {IDC_DATETIMEPAGE, &DEVSTAMPFLAGS::bDate, 161}};
+        const char16_t *words;
+    } const rows[] = {{IDC_COPYPROTECT, &DEVSTAMPFLAGS::bCopyProtect, 160, u"own copy protection"},
+                      {IDC_HEADERFOOTER, &DEVSTAMPFLAGS::bHeaderFooter, 66, u"own header and footer"},
+                      {IDC_PAGENUMBER_ICON, &DEVSTAMPFLAGS::bPageNo, 162, u"own page numbers"},
+                      {IDC_DATETIMEPAGE, &DEVSTAMPFLAGS::bDate, 161, u"own date stamp"}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.icon);
         ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, r.text).empty());
@@ -167,8 +169,10 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
         for (const Row &o : rows) {
             STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), o.icon);
             ASSERT_NE(icon, nullptr);
-            if (o.icon == r.icon)
+            if (o.icon == r.icon) {
                 EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, o.text));
+                EXPECT_NE(std::u16string(icon->szTip).find(o.words), std::u16string::npos);
+            }
             else
                 EXPECT_EQ(std::u16string(icon->szTip), u"") << o.icon;
         }
@@ -280,9 +284,16 @@ TEST_F(PageHints, HintTextsFollowThePageRulesAndTheConstraintRows)
     }
 
     // A full row list: 100 rows at most, each once, the text cut at 2,047.
+    // Each row's text is its own (a text already shown is not repeated).
+    auto rowText = [](int r) {
+        std::u16string t(27, (char16_t)(u'A' + r % 26));
+        for (int d : {r / 100, r / 10 % 10, r % 10})
+            t += (char16_t)(u'0' + d);
+        return t;
+    };
     ClearPageHints(ui_);
     for (int r = 1; r <= 120; r++) {
-        SetHintRow(r, std::u16string(30, (char16_t)(u'A' + r % 26)));
+        SetHintRow(r, rowText(r));
         AddPageHint(ui_, 101, r);
     }
     EXPECT_FALSE(AddPageHint(ui_, 101, 5)) << "a row already listed";
@@ -292,7 +303,7 @@ TEST_F(PageHints, HintTextsFollowThePageRulesAndTheConstraintRows)
     EXPECT_TRUE(DispHintControl(h, &sheet->ctx, 101));
     std::u16string text = HintText(h);
     EXPECT_EQ(text.size(), 2047u);
-    EXPECT_EQ(text.substr(0, 32), std::u16string(30, u'B') + u"\r\n");
+    EXPECT_EQ(text.substr(0, 32), rowText(1) + u"\r\n");
 }
 
 TEST_F(PageHints, LinesAreAppendedWithinTheirRoom)
@@ -462,44 +473,103 @@ namespace {
 using BuiltinIcons = PageHints;
 
 // The built-in icons of the pages and dialogs, each on its own template,
-// shown by their conditions alone: the tip is the condition's row, or
-// empty when the condition does not hold.
+// shown by their conditions alone: the tip is the condition's row and
+// says that condition, or is empty when the condition does not hold.
 TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
 {
     struct Case {
         const char *what;
         LONG tpl, icon;
         std::function<void(TestSheet &)> setUp;
-        int row; // 0: not shown
+        int row;               // 0: not shown
+        const char16_t *words; // what the tip says of its condition
     } const cases[] = {
-        {"no overlay forms", IDD_OVERLAYPAGE, 1219, [](TestSheet &) {}, 158},
+        {"no overlay forms", IDD_OVERLAYPAGE, 1219, [](TestSheet &) {}, 158, u"No overlay form is registered"},
         {"ten custom papers", IDD_CUSTOMPAPERSETTING, 1548,
-         [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX; }, 292},
+         [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX; }, 292,
+         u"10 custom papers"},
         {"nine custom papers", IDD_CUSTOMPAPERSETTING, 1548,
-         [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX - 1; }, 0},
-        {"sharing without the administrator right", IDD_SAVEEASYSET, 1995, [](TestSheet &) {}, 20},
+         [](TestSheet &s) { GetPageWork(&s.ctx)->CustomPaper.PaperCount = CUSTOMPAPER_MAX - 1; }, 0, nullptr},
+        {"sharing without the administrator right", IDD_SAVEEASYSET, 1995, [](TestSheet &) {}, 20,
+         u"Only an administrator"},
         {"matching by settings, no type", 149, IDC_SMOOTHING_ICON,
          [](TestSheet &s) {
              s.Oem()->ColorAdjustMFP.nMatchSettings = 1;
              s.Oem()->ColorAdjustMFP.nMatchType = 0;
          },
-         270},
+         270, u"colour matching"},
         {"matching by settings with a type", 149, IDC_SMOOTHING_ICON,
          [](TestSheet &s) {
              s.Oem()->ColorAdjustMFP.nMatchSettings = 1;
              s.Oem()->ColorAdjustMFP.nMatchType = 1;
          },
-         0},
+         0, nullptr},
         // The download manager's icons: the device overlay dialog's button
         // and the device module's colour dialog.
-        {"device overlay dialog, no download manager", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192, [](TestSheet &) {}, 205},
+        {"device overlay dialog, no download manager", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192, [](TestSheet &) {}, 205,
+         u"download manager is not installed"},
         {"device overlay dialog, download manager installed", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192,
-         [this](TestSheet &) { InstallDLManager(); }, 0},
+         [this](TestSheet &) { InstallDLManager(); }, 0, nullptr},
         {"overlay forms kept by the driver", IDD_OVERLAYINFORMATION_DOWNLOAD, 1192,
-         [this](TestSheet &) { Caps().bOverlay_DlgType = 1; }, 0},
-        {"colour dialog, no download manager", IDD_COLORSETTING_122, 1530, [](TestSheet &) {}, 205},
+         [this](TestSheet &) { Caps().bOverlay_DlgType = 1; }, 0, nullptr},
+        {"colour dialog, no download manager", IDD_COLORSETTING_122, 1530, [](TestSheet &) {}, 205,
+         u"download manager is not installed"},
         {"colour dialog, download manager installed", IDD_COLORSETTING, 1530,
-         [this](TestSheet &) { InstallDLManager(); }, 0},
+         [this](TestSheet &) { InstallDLManager(); }, 0, nullptr},
+        {"a tray other than the automatic one", 100, IDC_MEDIATYPEDETAIL_ICON,
+         [this](TestSheet &s) {
+             Caps().bPaperSourceTraySetting = 1;
+             s.Oem()->nDefaultSource = 1;
+         },
+         40, u"tray"},
+        {"booklet: the binding edge", IDD_LAYOUTPAGE, IDC_BINDING_ICON,
+         [this](TestSheet &s) {
+             Caps().bBookletPrint = 1;
+             s.Oem()->nDuplex = 3;
+         },
+         73, u"Booklet printing sets the binding edge"},
+        {"booklet: the binding margin", IDD_LAYOUTPAGE, IDC_BINDING_MARGIN_ICON,
+         [this](TestSheet &s) {
+             Caps().bBookletPrint = 1;
+             s.Oem()->nDuplex = 3;
+         },
+         74, u"binding margin"},
+        {"the presentation program's overlay", 187, IDC_OVERLAYFORPPT_ICON, [](TestSheet &) {}, 303,
+         u"presentation program"},
+        {"the spreadsheet program's job control", 187, IDC_EXCELJOBCTRL_ICON, [](TestSheet &) {}, 302,
+         u"spreadsheet program"},
+        {"back-side margin on one side", 117, IDC_STOP_INFO_ICON, [](TestSheet &s) { s.Oem()->nDuplex = 1; }, 91,
+         u"1-sided"},
+        {"back-side image shift on one side", 135, IDC_BACK_SIDE_ICON, [](TestSheet &s) { s.Oem()->nDuplex = 1; }, 101,
+         u"1-sided"},
+        {"back-side margin the same as the front", 117, IDC_STOP_INFO_ICON,
+         [](TestSheet &s) {
+             s.Oem()->nDuplex = 2;
+             s.Oem()->bBindingSame = 1;
+         },
+         90, u"front side's values"},
+        {"back-side image shift set automatically", 135, IDC_BACK_SIDE_ICON,
+         [](TestSheet &s) {
+             s.Oem()->nDuplex = 2;
+             s.Oem()->bImgShiftBackAuto = 1;
+         },
+         100, u"automatically"},
+        {"a colour matching of its own", 105, IDC_QUALITY_COLOR_MODE_ICON, [](TestSheet &s) { s.Oem()->nColorMatch = 1; },
+         252, u"colour matching"},
+        {"a booklet with both covers", 112, IDC_BCOVERTRAY,
+         [this](TestSheet &s) {
+             Caps().bBCoverPrint = 1;
+             s.Oem()->nDuplex = 3;
+             s.Oem()->bFrontCover = 1;
+             s.Oem()->bBackCover = 1;
+         },
+         131, u"back cover"},
+        {"no device address", IDD_CONFIGUREPAGE, IDC_QUORIDECK_ICON,
+         [](TestSheet &s) {
+             s.Dev()->byQuorideck = 0;
+             GetPageWork(&s.ctx)->szDevAddress[0] = 0;
+         },
+         282, u"device address"},
     };
     const FEATURECAPS savedCaps = Caps();
     for (const Case &c : cases) {
@@ -524,6 +594,8 @@ TEST_F(BuiltinIcons, ShowTheirRowsWhenTheirConditionsHold)
             ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, c.row).empty());
             EXPECT_FALSE(IsStopIconHidden(h, c.icon));
             EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, c.row));
+            const std::u16string tip = icon->szTip;
+            EXPECT_NE(tip.find(c.words), std::u16string::npos) << std::string(tip.begin(), tip.end());
         } else {
             EXPECT_TRUE(IsStopIconHidden(h, c.icon));
             EXPECT_EQ(std::u16string(icon->szTip), u"");
@@ -630,6 +702,27 @@ TEST_F(BuiltinIcons, TheEditEasySetHintFollowsTheSelectedPreset)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::u16string(icon->szTip), MsgRow(MSGTABLE_TOOLTIP, 20));
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The preview's second caption line names the output paper of every
+// output size the sample offers, by its size.
+TEST_F(PageHints, ThePreviewNamesEveryOutputPaper)
+{
+    auto sheet = NewSheet(false);
+    const struct {
+        LONG id;
+        const char16_t *caption;
+    } cases[] = {{8, u"A3 (297 x 420 mm)"}, {9, u"A4 (210 x 297 mm)"}, {11, u"A5 (148 x 210 mm)"},
+                 {1, u"Letter (8.5 x 11 in)"}, {3, u"Ledger (11 x 17 in)"}};
+    for (const auto &c : cases) {
+        WCHAR name[260] = {};
+        GetPaperDispName(c.id, &sheet->ctx, name, 3, nullptr);
+        EXPECT_EQ(std::u16string(name), std::u16string(c.caption)) << c.id;
+    }
 }
 
 } // namespace

@@ -128,7 +128,9 @@ TEST(JobStart, GoldenRowsPerGroupAndValue)
         {"AccountTrack", [](Job &j) { j.ctx.bAccountTrackOff = TRUE; }, ""},
         {"NonUI2", [](Job &j) { j.ctx.nLanguageId = 1041; }, "OsType64bit DrvVersion EnterLang"},
         {"NonUI2", [](Job &j) { j.ctx.nLanguageId = 1028; }, "OsType64bit DrvVersion DrvLanguageChinese_tw EnterLang"},
-        {"SelectColor", [](Job &j) { j.oem->nColorMode = 2; }, "FullColor"},
+        // The sample is a 2-colour model: its colour mode is the MFP group's
+        // alone, so the job asks for it once.
+        {"SelectColor", [](Job &j) { j.oem->nColorMode = 2; }, ""},
         {"SelectColorMFP", [](Job &j) { j.oem->nColorMode = 2; }, "2Color"},
         {"SelectColorMFP", [](Job &j) { j.oem->nColorMode = 1; }, "GrayScale"},
         {"TwoColors", [](Job &j) { j.oem->nColorMode = 2; j.oem->nSelectTwoColors = 4; }, "BlackMagenta"},

@@ -395,7 +395,8 @@ TEST_F(DispStrTest, MessageStrBoxNeedsBothTexts)
     PDMESSAGEBOXLOG box;
     ASSERT_TRUE(PdGetMessageBox(0, &box));
     EXPECT_EQ(std::u16string((const char16_t *)box.pCaption), u"Warning");
-    EXPECT_EQ(std::u16string((const char16_t *)box.pText), u"Enter a value.");
+    // The row leads a second one on a line of its own.
+    EXPECT_EQ(std::u16string((const char16_t *)box.pText), u"Enter a value. \n");
     EXPECT_EQ(box.uType, (UINT)MB_ICONWARNING);
     // An empty row, a row beyond the table, a position inside a row: nothing.
     EXPECT_FALSE(ShowMessageStrBox(NULL, 1 * row, 998 * row));

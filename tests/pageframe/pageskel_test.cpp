@@ -325,7 +325,7 @@ TEST_F(PageSkeletonTest, RefusedChangeIsUndoneAndTheRulesShowTheirHints)
         EXPECT_EQ(sheet->Oem()->nDuplex, 3);
         EXPECT_EQ(sheet->Oem()->bNup, 0);
         EXPECT_FALSE(Enabled(h, IDC_PAGES_PER_SHEET_N));
-        EXPECT_EQ(Text(h, IDC_HINTTEXT), MsgRow(MSGTABLE_HINT, 75) + u"\r\n" + MsgRow(MSGTABLE_HINT, 75));
+        EXPECT_EQ(Text(h, IDC_HINTTEXT), MsgRow(MSGTABLE_HINT, 75));
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PAGEFRAME_PICTURE_DIR "/layout_page_booklet.png"));
         PdTestSheetPressButton(hSheet, IDCANCEL);

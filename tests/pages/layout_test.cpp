@@ -331,6 +331,79 @@ TEST_F(LayoutPage, ChapterPages)
     EXPECT_EQ(r.rc, IDCANCEL);
 }
 
+// Booklet over pages per sheet, through the printing preferences: the
+// question asks, names pages per sheet and says why, on lines of their own;
+// Yes takes N-up off and the hint says what a booklet is, once.
+TEST_F(LayoutPage, BookletOverPagesPerSheetAsksWhyAndHintsOnce)
+{
+    std::u16string question, caption, hint;
+    UINT type = 0;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        EXPECT_TRUE(Pick(page, 1286, u"Booklet"));
+        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        PDMESSAGEBOXLOG box = {};
+        if (PdGetMessageBox(0, &box)) {
+            question = (const char16_t *)box.pText;
+            caption = (const char16_t *)box.pCaption;
+            type = box.uType;
+        }
+        hint = Text(Ctl(page, IDC_HINTTEXT));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Dm(r).oem.bNup, 0);
+    EXPECT_EQ(type & MB_YESNO, (UINT)MB_YESNO);
+    const size_t nl = question.find(u'\n');
+    ASSERT_NE(nl, std::u16string::npos) << std::string(question.begin(), question.end());
+    EXPECT_NE(question.rfind(u'?', nl), std::u16string::npos) << "the first line asks";
+    for (const char16_t *w : {u"Pages per sheet", u"booklet", u"two pages on each side"})
+        EXPECT_NE(question.find(w, nl), std::u16string::npos) << std::string(question.begin(), question.end());
+    EXPECT_EQ(question.find(u"Duplex"), std::u16string::npos);
+    EXPECT_NE(hint.find(u"booklet"), std::u16string::npos);
+    EXPECT_EQ(hint.find(u"\n"), std::u16string::npos) << "the hint once: " << std::string(hint.begin(), hint.end());
+}
+
+// A chapter list the page cannot take keeps the user on the page, and its
+// box says what is wrong with that list.
+TEST_F(LayoutPage, AChapterListThatCannotBeTakenSaysWhy)
+{
+    struct Case {
+        const char16_t *typed;
+        std::vector<std::u16string> words;
+    } const cases[] = {
+        {u"10000", {u"larger than 9999"}},
+        {u"1,,2", {u"not valid", u"separated by commas"}},
+        {u"0", {u"not valid", u"from 1"}},
+        {u"3,5,3", {u"more than once", u"3"}},
+        {u"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31", {u"30 chapter pages"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        std::u16string text;
+        DWORD boxes = 0;
+        Run([&](HWND sheet, HWND page) {
+            PdTestToggleCheck(Ctl(page, 1294), nullptr);
+            PdTestClickControl(Ctl(page, 1147));
+            PdTestType((LPCWSTR)c.typed);
+            PdMessageBoxReset();
+            prefsheet::ShowPage(sheet, u"Other");
+            EXPECT_EQ(prefsheet::CurrentPage(sheet), page);
+            boxes = PdGetMessageBoxCount();
+            PDMESSAGEBOXLOG box = {};
+            if (PdGetMessageBox(0, &box))
+                text = (const char16_t *)box.pText;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        EXPECT_EQ(boxes, 1u);
+        for (const std::u16string &w : c.words)
+            EXPECT_NE(text.find(w), std::u16string::npos)
+                << std::string(w.begin(), w.end()) << " in " << std::string(text.begin(), text.end());
+    }
+}
+
 // Each button opens its dialog over the page; Cancel there changes nothing.
 TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
 {
@@ -366,6 +439,29 @@ TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
         EXPECT_TRUE(r.scriptRan);
         EXPECT_FALSE(caption.empty());
     }
+}
+
+// The Layout page's button and the Style dialog's page-order label each
+// read their own text.
+TEST_F(LayoutPage, TheStyleButtonAndThePageOrderLabelReadTheirOwnTexts)
+{
+    static std::u16string label;
+    std::u16string button;
+    label.clear();
+    Run([&](HWND sheet, HWND page) {
+        PdTestToggleCheck(Ctl(page, 1779), nullptr);
+        button = Text(Ctl(page, IDC_STYLE_SETTING));
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                label = Text(GetDlgItem(dlg, IDC_PAGE_ORDER_LABEL));
+                PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            },
+            nullptr);
+        Click(page, IDC_STYLE_SETTING);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(button, u"Style Setting...");
+    EXPECT_EQ(label, u"Page Order");
 }
 
 // The Default button brings back the printer's layout settings.

@@ -217,7 +217,7 @@ TEST_F(OtherPage, LeavingThePageChecksTheAddress)
         const char16_t *address;
         const char16_t *message; // null: the page may be left
     } cases[] = {
-        {true, u"", u"Enter a value.Enter a valid e-mail address."},
+        {true, u"", u"Enter a value. Enter a valid e-mail address."},
         {true, u"name@", u"The e-mail address is not valid. Enter it as name@domain."},
         {true, u"@name", u"The e-mail address is not valid. Enter it as name@domain."},
         {true, u"a@@b", u"The e-mail address is not valid. Enter it as name@domain."},
@@ -253,6 +253,9 @@ TEST_F(OtherPage, LeavingThePageChecksTheAddress)
                 if (ch != u'\n' && ch != u'\r')
                     flat += ch;
             EXPECT_EQ(flat, c.message);
+            if (std::u16string(c.message).find(u"Enter a value.") == 0) {
+                EXPECT_NE(text.find(u"\nEnter a valid"), std::u16string::npos) << "each row on a line of its own";
+            }
             EXPECT_EQ(box.uType & MB_ICONMASK, (UINT)MB_ICONWARNING);
             EXPECT_EQ(prefsheet::CurrentPage(sheet), page);
             EXPECT_EQ(GetFocus(), GetDlgItem(page, IDC_EMAIL_ADDRESS));

@@ -68,7 +68,7 @@ TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRan
                 if (i + 1 < lead.size())
                     lead[++i] = u' ';
             }
-        EXPECT_EQ(BoxText(0), lead + u"\n\n" + u"Tab image shift: 10 to 15 (0.1 mm)");
+        EXPECT_EQ(BoxText(0), lead + u"\n\n" + u"Tab image shift: 10 to 15 mm");
         EXPECT_EQ(BoxType(0) & MB_ICONMASK, (UINT)MB_ICONWARNING);
         EXPECT_EQ(GetFocus(), GetDlgItem(h, kTabEdit));
         // An empty field is refused the same way.
@@ -293,7 +293,7 @@ TEST_F(ImageShiftTest, BackSideFollowsTheFrontSideOnlyWithAuto)
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = RunDialog(*sheet, OpenImgShiftDlg, [&](HWND h) {
         EXPECT_EQ(Caption(h), RowText(CTRLTEXT_IMGSHIFTMFP, "Dlg_SetImgShiftMFP"));
-        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm[-250.0...250.0]");
+        EXPECT_EQ(Text(h, IDC_FRONT_HORIZONTAL_AMOUNT), u"mm[0.0...250.0]");
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_BACK_SIDE_AUTO_SETTING), (UINT)BST_CHECKED);
         EXPECT_FALSE(Enabled(h, IDC_BACK_SIDE_EDIT)) << "the back side is derived";
         // Front left 5.0 mm: the back side gets 5.0 mm to the right.
@@ -310,10 +310,11 @@ TEST_F(ImageShiftTest, BackSideFollowsTheFrontSideOnlyWithAuto)
         EXPECT_EQ(o->ImgShiftFronSide.byVShift, 1);
         EXPECT_EQ(o->ImgShiftBackSide.byVShift, 0);
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_BACK_UP_DOWN_SHIFT), (UINT)BST_CHECKED);
-        TypeInto(h, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, u"-12.34");
-        EXPECT_EQ(o->ImgShiftFronSide.nY, -123);
-        EXPECT_EQ(o->ImgShiftBackSide.nY, -123);
-        EXPECT_EQ(o->ImgShiftBackSide.nY_Inch, -483); // the bias is added before the cut toward zero
+        // The amount has no sign: the radios give the direction.
+        TypeInto(h, IDC_FRONT_HORIZONTAL_AMOUNT_EDIT, u"12.34");
+        EXPECT_EQ(o->ImgShiftFronSide.nY, 123);
+        EXPECT_EQ(o->ImgShiftBackSide.nY, 123);
+        EXPECT_EQ(o->ImgShiftBackSide.nY_Inch, 484);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg182_auto.png"));
         // Auto off: the back side is the user's again and stays put.
         PdTestClickControl(GetDlgItem(h, IDC_BACK_SIDE_AUTO_SETTING));
@@ -462,7 +463,7 @@ TEST_F(PaperDialogTest, PerfectBindingSpineWidthFollowsTheCoverMode)
         PdTestClickControl(GetDlgItem(h, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         std::u16string t = BoxText(0);
-        EXPECT_NE(t.find(u"Spine width: 1 to 30 (0.1 mm)"), std::u16string::npos) << std::string(t.begin(), t.end());
+        EXPECT_NE(t.find(u"Spine width: 1 to 30 mm"), std::u16string::npos) << std::string(t.begin(), t.end());
         EXPECT_EQ(GetFocus(), GetDlgItem(h, IDC_SPINE_WIDTH_SHIFT_FIELD));
         TypeInto(h, 2319, u"20.5");
         PdTestToggleCheck(GetDlgItem(h, IDC_COVER_DUPLEX), nullptr);

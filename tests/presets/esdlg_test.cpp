@@ -273,7 +273,8 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
         PdTestClickControl(GetDlgItem(d, IDOK));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);
         EXPECT_EQ(BoxCaption(0), Row(1));
-        EXPECT_EQ(BoxText(0), Row(3) + Row(100));
+        EXPECT_EQ(BoxText(0), Converted(Row(3) + Row(100)));
+        EXPECT_NE(BoxText(0).find(u"\nEnter a name"), std::u16string::npos) << "each row on a line of its own";
         EXPECT_TRUE(IsWindow(d));
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
         // The same personal name: rows 1 / 4 + 160 with the name.
@@ -1081,6 +1082,83 @@ std::string BuiltinName(PDUIMODEL *ui, int list, LONG id)
 }
 
 } // namespace esdlg_test
+
+// The sample's labels: every row the viewer asks for has one, a row is
+// not labelled with its key, and the rows a person meets on the tabs read
+// what they show.
+TEST_F(EasySetDialogTest, TheSampleLabelsEveryRowOfTheViewer)
+{
+    using namespace esdlg_test;
+    std::vector<uint8_t> desc = zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    LoadEasySetLabelsFrom(&f);
+    WCHAR t[260];
+    for (const char *k : kRowKeys) {
+        GetEasySetLabel(k, t);
+        const std::string label = Narrow16(W((const char16_t *)t));
+        EXPECT_FALSE(label.empty()) << k;
+        EXPECT_NE(label, k);
+    }
+    const struct {
+        const char *key;
+        const char16_t *label;
+    } kSome[] = {{"ES_Nup", u"Pages per Sheet"},   {"ES_NupStyle", u"Page Order"}, {"ES_Staple", u"Staple"},
+                 {"ES_FrontCover", u"Front Cover"}, {"ES_Smoothing", u"Smoothing"}, {"ES_OverlayForPPT", u"Remove the Presentation Background"}};
+    for (const auto &c : kSome) {
+        GetEasySetLabel(c.key, t);
+        EXPECT_EQ(W((const char16_t *)t), W(c.label)) << c.key;
+    }
+    FreeEasySetLabels();
+}
+
+// The viewer with the sample's own labels, tab by tab: every row a person
+// reads is labelled, and by a word, not by its key.
+TEST_F(EasySetEditTest, TheViewerLabelsEveryRowOnAllSevenTabsWithTheSampleTexts)
+{
+    using namespace esdlg_test;
+    Fill(0, 0);
+    static const BYTE kNone[8] = {0};
+    OEMDEV *o = sheet_->Oem();
+    o->bWmk = 1;
+    o->bCopyProtect = 1;
+    EASYSETPRESET *p = BuildEasySetPreset(u"Viewed", nullptr, kNone, 0, 0, 0, hPrinter_, kHostPrinter, o, &sheet_->ctx);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&list_, p, TRUE));
+    Admin(TRUE);
+    std::vector<uint8_t> desc = zpdtest::ReadBytes(std::string(PD_BIN_DIR) + "/PDDEVDEP.ZPD");
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, desc.data(), (DWORD)desc.size());
+    std::vector<std::vector<ViewRow>> tabs;
+    Open(IDC_EASYSETEDIT, [&](HWND h) {
+        Click(h, IDC_SETTING_LIST);
+        LoadEasySetLabelsFrom(&f);
+        HWND lv = GetDlgItem(h, IDC_COMMENT_LIST), tab = GetDlgItem(h, IDC_SETTING_LIST_TAB);
+        Pick(h, 1);
+        for (int t = 0; t < 7; t++) {
+            RECT rc;
+            SendMessageW(tab, TCM_GETITEMRECT, t, (LPARAM)&rc);
+            PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+            PdTestPump();
+            tabs.push_back(ReadRows(lv));
+        }
+        Click(h, IDCANCEL);
+    });
+    ASSERT_EQ(tabs.size(), 7u);
+    for (size_t t = 0; t < tabs.size(); t++) {
+        SCOPED_TRACE("tab " + std::to_string(t));
+        EXPECT_FALSE(tabs[t].empty());
+        for (const ViewRow &r : tabs[t]) {
+            if (r.separator)
+                continue;
+            EXPECT_FALSE(r.text.empty()) << "an unlabelled row: " << r.v1 << " / " << r.v2;
+            EXPECT_NE(r.text.compare(0, 3, "ES_"), 0) << r.text;
+        }
+    }
+    EXPECT_NE(Find(tabs[0], "Copies"), nullptr);
+    EXPECT_NE(Find(tabs[1], "Pages per Sheet"), nullptr);
+    EXPECT_NE(Find(tabs[4], "Watermark"), nullptr);
+}
 
 TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
 {

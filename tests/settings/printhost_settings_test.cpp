@@ -89,9 +89,13 @@ TEST_F(PrintSettings, FourUpColourWithAWatermark)
     xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     EXPECT_EQ(r.pages, 1); // four pages on one sheet
-    bool colourJob = false;
-    for (const std::string &l : r.pjl) colourJob |= l.find("RENDERMODE=COLOR") != std::string::npos;
-    EXPECT_TRUE(colourJob);
+    int colourModes = 0, anyMode = 0;
+    for (const std::string &l : r.pjl) {
+        colourModes += l.find("RENDERMODE=COLOR") != std::string::npos;
+        anyMode += l.find("RENDERMODE") != std::string::npos;
+    }
+    EXPECT_EQ(colourModes, 1);
+    EXPECT_EQ(anyMode, 1) << "the colour mode is asked for once";
     size_t rgb = 0, wmk = 0, pages = 0;
     for (const xlcheck::Op &op : r.ops) {
         const xlcheck::Attr *cs = op.name == "SetColorSpace" ? op.find(0x03) : nullptr;
@@ -136,10 +140,30 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
         EXPECT_NE(err.find(c.words), std::string::npos) << err;
         EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
     }
-    // A file of another model: refused by the driver with its message.
-    Spit(Path("other.txt"), Edited(exported, {{"model", "\"Another Driver\""}}));
-    EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
-    EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
+}
+
+// A file whose header names another model, another language or another
+// format number: the driver refuses it and its message says which.
+TEST_F(PrintSettings, AForeignHeaderIsRefusedWithItsReason)
+{
+    struct Case {
+        std::string key, value, words, code;
+    } const cases[] = {
+        {"model", "\"Another Driver\"", "another printer model", "(code 10)"},
+        {"language", "\"xx\"", "another display language", "(code 11)"},
+        {"versionnum", "2", "format number", "(code 13)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        Spit(Path("other.txt"), Edited(exported, {{c.key, c.value}}));
+        unlink(Path("job.prn").c_str());
+        EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
+        const std::string err = Slurp(Path("stderr"));
+        EXPECT_NE(err.find("the driver refused the settings"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.words), std::string::npos) << err;
+        EXPECT_NE(err.find(c.code), std::string::npos) << err;
+        EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
+    }
 }
 
 } // namespace

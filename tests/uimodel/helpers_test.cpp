@@ -159,9 +159,16 @@ TEST_F(HelperTest, MessageBoxOfRowsWithTextsFilledIn)
 {
     LoadSampleShared();
     PdQueueMessageBoxAnswer(IDNO);
-    EXPECT_EQ(MyMessageBoxStr(NULL, 5, 300, 0, MB_YESNO | MB_ICONQUESTION, u"Draft A4", u"unused"), IDNO);
+    // The delete question of a favourite setting, as its dialog asks it:
+    // the question, then the item on a line of its own.
+    EXPECT_EQ(MyMessageBoxStr(NULL, 5, 6, 300, MB_YESNO | MB_ICONQUESTION, u"Draft A4", u"unused"), IDNO);
     EXPECT_EQ(std::u16string(Box(0).pCaption), u"Question");
-    EXPECT_EQ(std::u16string(Box(0).pText), u"Do you want to delete the favourite setting \"Draft A4\"?");
+    EXPECT_EQ(std::u16string(Box(0).pText), u"Do you want to delete the selected item? \nFavourite setting \"Draft A4\"");
+    // An overlay form names its file and its form.
+    PdQueueMessageBoxAnswer(IDNO);
+    MyMessageBoxStr(NULL, 5, 6, 310, MB_YESNO | MB_ICONQUESTION, u"FORM1.OVL", u"Letterhead");
+    EXPECT_EQ(std::u16string(Box(1).pText),
+              u"Do you want to delete the selected item? \nOverlay form file \"FORM1.OVL\" (form \"Letterhead\")");
 }
 
 TEST_F(HelperTest, MessageTextIsCutTo289Characters)

@@ -55,7 +55,7 @@ TEST(Compiler, DumpShowsTheSourceContent)
         {"PDUICORE.ZPD",
          {"@version Ver_Cst = \"1.0.0\"",
           "rule hint subject=PaperSize if PaperSize == UserPaper && (InTray == InTray1 || InTray == InTray2) do evaluate(13)",
-          "rule prohibit subject=DoubleSides target=Duplex if OpDuplex == DisOpDuplex do prohibit(30), stopicon(31)"}},
+          "rule prohibit subject=DoubleSides target=Duplex if OpDuplex == DisOpDuplex do prohibit(31), stopicon(32)"}},
     };
     for (auto &w : wants) {
         SCOPED_TRACE(w.binary);
@@ -283,6 +283,17 @@ TEST(Compiler, KeywordsOutsideFixedTablesWarn)
          "fixed.zpds:3: warning: the text of 'ColAdj_sRGB' is longer than 47 characters"},
         {"@file = PDDEVDEP\n[Dlg_VersionInfo] : entries\nCopyright1 = \"" + std::string(91, 'c') + "\"\n",
          "fixed.zpds:3: warning: the text of 'Copyright1' is longer than 90 characters"},
+        // The preview's output-paper caption, and a tab paper's tab position
+        // inside the right half of the paper (neither at its middle, nor at
+        // or past its edge, nor the tab's width).
+        {"@file = PDDEVDEP\n[OutPaperSize] : outsize\nA4 = \"A4\" id=9 w=2100 l=2970 name2=\"A4\"\nA3 = \"A3\" id=8 w=2970 l=4200\n",
+         "fixed.zpds:4: warning: output size 'A3' has no second caption"},
+        {"@file = PDDEVDEP\n[TabPaperPaperSize] : short\nA4TAB = \"A4 Tab\" id=9 v=(2230,2970,2100)\nLTAB = \"L\" id=1 v=(2222,2794,127)\n",
+         "fixed.zpds:4: warning: tab paper 'LTAB': the tab position 127 is not inside the right half of its width 2222"},
+        {"@file = PDDEVDEP\n[TabPaperPaperSize] : short\nA4TAB = \"A4 Tab\" id=9 v=(2230,2970,1115)\n",
+         "fixed.zpds:3: warning: tab paper 'A4TAB': the tab position 1115"},
+        {"@file = PDDEVDEP\n[TabPaperPaperSize] : short\nA4TAB = \"A4 Tab\" id=9 v=(2230,2970,2230)\n",
+         "fixed.zpds:3: warning: tab paper 'A4TAB': the tab position 2230"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.warning);

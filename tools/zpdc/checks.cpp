@@ -163,6 +163,22 @@ void CheckModel(Ctx &c)
                     if (n < -32768 || n > 32767)
                         ln.at.Fail(ln.key + " " + vals[0].text + " of [" + s.name + "] does not fit in 16 bits");
                 }
+        // The preview names the output paper by its second caption; the
+        // caption list ends at the first row without one.
+        if (NameEq(s.name, "OutPaperSize"))
+            for (auto &ln : s.lines)
+                if (!ln.Attr("name2"))
+                    c.Warn(ln.at, "output size '" + ln.key + "' has no second caption (name2): the preview names no output paper for it");
+        // A tab paper's third value is where its tab strip begins: inside
+        // the right half of the paper, or no tab text is ever printed.
+        if (NameEq(s.name, "TabPaperPaperSize"))
+            for (auto &ln : s.lines)
+                if (const Value *v = ln.Attr("v")) {
+                    auto nums = Numbers(ln.at, *v, 3, "v");
+                    if (nums[2] * 2 <= nums[0] || nums[2] >= nums[0])
+                        c.Warn(ln.at, "tab paper '" + ln.key + "': the tab position " + std::to_string(nums[2]) +
+                                          " is not inside the right half of its width " + std::to_string(nums[0]));
+                }
         for (const char *nz : {"OutPaperSize", "MediaType", "OutputTray"})
             if (NameEq(s.name, nz))
                 for (auto &ln : s.lines)

@@ -185,7 +185,7 @@ const CtrlRowDef kInterimAuth[] = {
 const CtrlRowDef kLayout[] = {
     {{101}, "Prop_Layout", WSTR("Layout")},
     {{IDC_PAGES_PER_SHEET_N}, "Nup", WSTR("Pages per Sheet")},
-    {{IDC_STYLE_SETTING}, "NupStyle", WSTR("Style Setting...")},
+    {{IDC_STYLE_SETTING}, "SetNupStyle", WSTR("Style Setting...")},
     {{IDC_LAYOUT}, "Combination", WSTR("Combination")},
     {{IDC_ROTATE180}, "Rotate180", WSTR("Rotate 180 Degrees")},
     {{IDC_STOPBLANKPAPER}, "SaveBlankPaper", WSTR("Skip Blank Pages")},

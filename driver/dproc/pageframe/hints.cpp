@@ -35,6 +35,16 @@ void AppendHintRow(WCHAR *text, LONG nRow)
         }
     }
     conv[n] = 0;
+    // A row already in the text (the page's own rule and a constraint rule
+    // may name the same one) is not repeated.
+    const size_t have = PdTextLen(text, HINT_TEXT_CCH);
+    for (size_t at = 0; n && at + n <= have;) {
+        if (memcmp(text + at, conv, n * sizeof(WCHAR)) == 0 && (at + n == have || text[at + n] == '\r'))
+            return;
+        while (at < have && text[at] != '\n')
+            at++;
+        at++;
+    }
     AppendTextLine(text, HINT_TEXT_CCH, conv);
 }
 
