@@ -1,0 +1,669 @@
+// The sweep from each control to the job.  On the sample printer, installed
+// as the spooler installs it, every document page of the printing
+// preferences is read as it is shown: each visible combo box and check box
+// (a combo box a check box of the page enables is reached through that check
+// box).  Each row of each list and the other state of each check box is then
+// chosen through the sheet as a person chooses it, OK is pressed and a short
+// document is printed through the build's rendering module; the job's header
+// is read against the command file:
+//   - a row whose keyword names variants of the command file must show that
+//     variant in each of their groups the job writes, not another's;
+//   - a check box whose field names a group with ON and OFF variants must
+//     show the one of its state;
+//   - a choice the settings keep must change the job, and two rows of one
+//     list must not print the same job.
+// Settings only the preview or the device uses, and faults not mended yet,
+// stand in one reviewed table (kExceptions).
+#include <gtest/gtest.h>
+
+#include "cmdwords.h"
+#include "prefsheet.h"
+#include "res/pdresid.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
+#include "pdplat/winddiui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace sweep;
+
+// ---- what the sweep covers and what it leaves -----------------------------------
+
+// A choice the sweep does not hold against the job, with its reason.  A
+// reason starting "fault:" is a fault not mended yet: the sweep expects that
+// case to fail and fails when it passes, so that its row is taken out here
+// once the fault is mended.  Page null: any page; keyword and text null: any
+// row of the control.
+struct Exception {
+    const char16_t *page;
+    int ctrl;
+    const char *keyword;
+    const char *reason;
+};
+
+const Exception kExceptions[] = {
+    {nullptr, IDC_EASYSETLIST, nullptr,
+     "a preset sets many controls at once; each of them is swept on its own and the presets have their own tests"},
+    {u"Basic", IDC_OUTPAPERSIZE, "8half11",
+     "the untouched settings print on Letter, so an output size of Letter prints the same job"},
+    {u"Layout", IDC_BINDING_MARGIN, nullptr, "ticked alone its width is 0, which moves nothing on the page"},
+    {u"Layout", IDC_STOPBLANKPAPER, nullptr, "acts on blank pages only, and the short document has none"},
+    {u"Layout", IDC_CHAPTERMODE, nullptr,
+     "ticked alone it needs its page list typed, and the page keeps the sheet open on OK until it is"},
+    {u"Other", IDC_EMAILNOTIFY, nullptr,
+     "ticked alone it needs an address typed, and the page keeps the sheet open on OK until it is"},
+    {u"Watermark/Overlay", IDC_CREATE_NEW_OVERLAY, nullptr,
+     "the print makes the document an overlay form instead of a job; the overlay tests follow that path"},
+    {u"Cover Page", IDC_PERPAGESETTING_COMBO, nullptr,
+     "the sample's per-page lists hold no entry until one is made in the Per Page Setting dialog, and an empty "
+     "list prints nothing"},
+    {u"Quality", IDC_COMPRESSMODE, "ImageCompression_Quality",
+     "not a fault found yet: Quality Priority (delta-row) prints the sweep's picture as the default does; "
+     "to be looked at with a picture the two compressions write differently"},
+    {u"Quality", IDC_PRINT_BLACK, nullptr,
+     "not a fault found yet: the renderer turns colours black in its greyscale path, and the sweep prints the "
+     "untouched colour settings"},
+    // Faults not mended yet.
+    {u"Finishing", IDC_FOLDING, "FoldingOFF",
+     "fault: Fold ticked with its list on Off prints FOLD=HALFFOLDIN (the renderer takes the ticked box as a "
+     "half fold whatever the row), where Staple ticked on Off prints STAPLE=OFF"},
+    {u"Finishing", IDC_HOLEPUNCH, "TwoHolesLeft",
+     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
+     "(only 1-3 give a number of holes): 2 Holes (Left) prints PUNCH=OFF"},
+    {u"Finishing", IDC_HOLEPUNCH, "FourHolesLeft",
+     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
+     "(only 1-3 give a number of holes): 4 Holes (Left) prints PUNCH=OFF"},
+};
+
+const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
+{
+    for (const Exception &e : kExceptions)
+        if ((!e.page || page == e.page) && e.ctrl == ctrl && (!e.keyword || keyword == e.keyword))
+            return &e;
+    return nullptr;
+}
+
+// ---- the printer and its jobs ---------------------------------------------------------
+
+std::string Narrow(const std::u16string &s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out += c < 128 ? (char)c : '?';
+    return out;
+}
+
+// The sample printer as the spooler installs it: added, then told
+// PRINTER_EVENT_INITIALIZE by its printer-interface module.
+bool InstallInitialised(std::string &err)
+{
+    if (!prefsheet::InstallSamplePrinter()) {
+        err = "the sample printer cannot be added";
+        return false;
+    }
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h) {
+        err = "the sample printer cannot be opened";
+        return false;
+    }
+    DWORD need = 0;
+    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : 1);
+    bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
+    ClosePrinter(h);
+    if (!ok) {
+        err = "no driver information";
+        return false;
+    }
+    HMODULE ui = LoadLibraryW(((DRIVER_INFO_2W *)info.data())->pConfigFile);
+    auto event = ui ? (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent") : nullptr;
+    ok = event && event((LPWSTR)prefsheet::PrinterName(), PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0);
+    if (ui)
+        FreeLibrary(ui);
+    if (!ok)
+        err = "the initialisation event failed";
+    return ok;
+}
+
+// A one-page document printed with that DEVMODE; the job's bytes.
+std::string PrintShortDocument(const std::vector<BYTE> &dm)
+{
+    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+    if (!hdc)
+        return "";
+    DOCINFOW di = {sizeof di, (LPCWSTR)u"sweep", nullptr, nullptr, 0};
+    int job = StartDocW(hdc, &di);
+    if (job > 0) {
+        // Black and coloured text, a coloured shape and a small picture, so
+        // that the colour, black-print and picture settings have something
+        // to act on.
+        StartPage(hdc);
+        Rectangle(hdc, 300, 300, 1500, 900);
+        TextOutW(hdc, 400, 500, (LPCWSTR)u"Sweep", 5);
+        SetTextColor(hdc, RGB(200, 30, 30));
+        TextOutW(hdc, 400, 700, (LPCWSTR)u"Colour", 6);
+        HBRUSH blue = CreateSolidBrush(RGB(40, 60, 220));
+        HGDIOBJ old = SelectObject(hdc, blue);
+        Ellipse(hdc, 1600, 300, 2200, 900);
+        SelectObject(hdc, old);
+        DeleteObject(blue);
+        const int w = 128, hgt = 128;
+        std::vector<BYTE> bits((size_t)w * hgt * 3);
+        for (int y = 0; y < hgt; y++)
+            for (int x = 0; x < w; x++) {
+                BYTE *px = &bits[((size_t)y * w + x) * 3];
+                px[0] = (BYTE)(x * 2);
+                px[1] = (BYTE)(y * 2);
+                px[2] = (BYTE)((x * 7 + y * 13) % 256);
+            }
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = hgt;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        bi.bmiHeader.biCompression = BI_RGB;
+        StretchDIBits(hdc, 300, 1000, w, hgt, 0, 0, w, hgt, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        EndPage(hdc);
+        EndDoc(hdc);
+    }
+    DeleteDC(hdc);
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
+        return "";
+    return std::string((const char *)data, cb);
+}
+
+// ---- the pages as they are shown -------------------------------------------------------
+
+struct Row {
+    std::u16string text;
+    std::string keyword;  // the option row's keyword, when the row is one of the model's option rows
+};
+
+struct Control {
+    std::u16string page;
+    int id = 0;
+    bool combo = false;   // rows are the list's rows
+    bool number = false;  // rows are the two ends of the field's range, as typed
+    int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
+    int current = -1;  // combo: the row shown; check box: 1 when ticked
+    std::vector<Row> rows;
+};
+
+std::u16string ClassOf(HWND h)
+{
+    WCHAR buf[64] = {};
+    GetClassNameW(h, buf, 64);
+    return (const char16_t *)buf;
+}
+
+bool IsCheckBox(HWND h)
+{
+    LONG style = GetWindowLongW(h, GWL_STYLE) & 0x0F;
+    return ClassOf(h) == u"Button" && (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX);
+}
+
+bool IsCombo(HWND h)
+{
+    return ClassOf(h) == u"ComboBox";
+}
+
+bool IsUpDown(HWND h)
+{
+    return ClassOf(h) == u"msctls_updown32";
+}
+
+bool Usable(HWND h)
+{
+    return IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+// The keyword of a combo row whose data is one of the model's option rows
+// (their record starts with its size and the keyword).
+std::string RowKeyword(HWND combo, int i)
+{
+    LRESULT data = SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0);
+    if (data == CB_ERR || (ULONG_PTR)data < 0x10000)
+        return "";
+    const BYTE *p = (const BYTE *)data;
+    DWORD cb = 0;
+    memcpy(&cb, p, sizeof cb);
+    if (cb < 64 || cb > 1024)
+        return "";
+    std::string k;
+    for (int n = 0; n < 32 && p[4 + n]; n++) {
+        char c = (char)p[4 + n];
+        if (c < 0x21 || c > 0x7E)
+            return "";
+        k += c;
+    }
+    return k;
+}
+
+std::vector<Row> RowsOf(HWND combo)
+{
+    std::vector<Row> rows;
+    int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[256] = {};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 255)
+            SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+        rows.push_back({(const char16_t *)t, RowKeyword(combo, i)});
+    }
+    return rows;
+}
+
+// The document pages' controls, read in one session of the sheet (Cancel
+// at its end).
+std::vector<Control> ReadPages(std::vector<std::u16string> &titles)
+{
+    std::vector<Control> out;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        titles = prefsheet::PageTitles(sheet);
+        for (const std::u16string &title : titles) {
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            if (!page)
+                continue;
+            std::vector<HWND> combos, checks, spins;
+            for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
+                    continue;
+                if (IsCombo(c))
+                    combos.push_back(c);
+                else if (IsCheckBox(c))
+                    checks.push_back(c);
+                else if (IsUpDown(c))
+                    spins.push_back(c);
+            }
+            for (HWND s : spins) {
+                HWND edit = (HWND)SendMessageW(s, UDM_GETBUDDY, 0, 0);
+                if (!edit || !Usable(edit) || !Usable(s) || GetDlgCtrlID(edit) <= 0)
+                    continue;
+                int lo = 0, hi = 0;
+                SendMessageW(s, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+                if (lo == hi)
+                    continue;
+                Control k;
+                k.page = title;
+                k.id = GetDlgCtrlID(edit);
+                k.number = true;
+                for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
+                    std::string t = std::to_string(v);
+                    k.rows.push_back({std::u16string(t.begin(), t.end()), ""});
+                }
+                out.push_back(k);
+            }
+            for (HWND c : checks) {
+                if (!IsWindowEnabled(c))
+                    continue;
+                Control k;
+                k.page = title;
+                k.id = GetDlgCtrlID(c);
+                k.current = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                out.push_back(k);
+            }
+            for (HWND c : combos) {
+                Control k;
+                k.page = title;
+                k.id = GetDlgCtrlID(c);
+                k.combo = true;
+                if (!IsWindowEnabled(c)) {
+                    // The check box of the page that enables it, undone after.
+                    for (HWND g : checks) {
+                        if (!Usable(g) || SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                            continue;
+                        PdTestToggleCheck(g, nullptr);
+                        PdTestPump();
+                        bool opens = IsWindowEnabled(c);
+                        if (opens) {
+                            k.gate = GetDlgCtrlID(g);
+                            k.rows = RowsOf(c);
+                            k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+                        }
+                        if (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                            PdTestToggleCheck(g, nullptr);
+                        PdTestPump();
+                        if (opens)
+                            break;
+                    }
+                    if (!k.gate)
+                        continue;
+                } else {
+                    k.rows = RowsOf(c);
+                    k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+                }
+                if (k.rows.size() >= 2)
+                    out.push_back(k);
+            }
+        }
+    });
+    return out;
+}
+
+// ---- one choice -------------------------------------------------------------------------
+
+struct Outcome {
+    bool shown = false;   // the sheet and page were shown and the control took the choice
+    bool ok = false;      // the sheet answered OK
+    std::vector<BYTE> devmode;
+    std::string job;
+    std::vector<std::string> lines;
+    std::string body;     // the job after the language switch
+    int checked = -1;     // check box: its state after the click
+};
+
+std::string BodyOf(const std::string &job)
+{
+    size_t at = job.find("@PJL ENTER LANGUAGE");
+    return at == std::string::npos ? job : job.substr(at);
+}
+
+// Chooses a row (or, for a check box, clicks it) as a person does and
+// presses OK; then prints with the sheet's DEVMODE.
+Outcome Choose(const Control &c, int row)
+{
+    Outcome o;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+        if (!page)
+            return;
+        HWND h = GetDlgItem(page, c.id);
+        if (!h)
+            return;
+        if (c.gate) {
+            HWND g = GetDlgItem(page, c.gate);
+            if (SendMessageW(g, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                PdTestToggleCheck(g, nullptr);
+            PdTestPump();
+        }
+        if (c.combo) {
+            o.shown = PdTestPickComboIndex(h, row) != FALSE;
+        } else if (c.number) {
+            // The field's text replaced with keys, as a person does.
+            o.shown = Usable(h) && PdTestClickControl(h);
+            PdTestKey(VK_END, 0);
+            for (int i = 0; i < 12; i++)
+                PdTestKey(VK_BACK, 0);
+            PdTestType((LPCWSTR)c.rows[row].text.c_str());
+        } else {
+            UINT st = 0;
+            o.shown = PdTestToggleCheck(h, &st) != FALSE;
+            o.checked = st == BST_CHECKED;
+        }
+        PdTestPump();
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    o.ok = r.rc == IDOK;
+    o.devmode = r.devmode;
+    if (o.ok) {
+        o.job = PrintShortDocument(o.devmode);
+        o.lines = JobHeaderLines(o.job);
+        o.body = BodyOf(o.job);
+    }
+    return o;
+}
+
+std::string Describe(const Control &c, int row)
+{
+    std::ostringstream s;
+    s << "page \"" << Narrow(c.page) << "\", control " << c.id;
+    if (c.number)
+        s << ", typed " << Narrow(c.rows[row].text);
+    else if (c.combo && row >= 0 && row < (int)c.rows.size())
+        s << ", row " << row << " \"" << Narrow(c.rows[row].text) << "\""
+          << (c.rows[row].keyword.empty() ? "" : " (" + c.rows[row].keyword + ")");
+    else if (!c.combo)
+        s << ", check box " << (c.current ? "cleared" : "ticked");
+    if (c.gate)
+        s << " (with " << c.gate << " ticked)";
+    return s.str();
+}
+
+std::u16string Id16(int id)
+{
+    std::string s = std::to_string(id);
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string JoinLines(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &l : v)
+        s += (s.empty() ? "" : " | ") + l;
+    return s.empty() ? "(none)" : s;
+}
+
+std::vector<std::string> Added(const std::vector<std::string> &a, const std::vector<std::string> &base)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : a)
+        if (std::find(base.begin(), base.end(), l) == base.end())
+            out.push_back(l);
+    return out;
+}
+
+// The faults of one choice against the command file; empty when it reaches
+// the job as the control shows it.
+// Whether a job line gives that word as a value ("=WORD" or ",WORD", ended
+// by the line's end or a comma).
+bool GivesWord(const std::string &line, const std::string &word)
+{
+    for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if (at > 0 && (line[at - 1] == '=' || line[at - 1] == ',') &&
+            (end == line.size() || line[end] == ',' || line[end] == '"'))
+            return true;
+    }
+    return false;
+}
+
+// The names of the private record's fields two DEVMODEs differ in.
+std::string ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
+{
+    std::string out;
+    for (const std::string &f :
+         prefsheet::ChangedOemFields(((const OEMDEVMODE *)a.data())->oem, ((const OEMDEVMODE *)b.data())->oem))
+        out += (out.empty() ? "" : ",") + f;
+    if (memcmp(a.data(), b.data(), sizeof(DEVMODEW) - sizeof(WCHAR) * CCHDEVICENAME) != 0 && out.empty())
+        out = "public";
+    return out.empty() ? "(none)" : out;
+}
+
+// What a choice verified of its job against the command file.
+struct Verdict {
+    std::vector<std::string> faults;
+    bool ownWords = false;  // the job shows the words the command file gives the choice
+};
+
+Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const Control &c, int row,
+              bool isGate, const Outcome &o, const Outcome &base)
+{
+    Verdict v;
+    if (!o.ok || o.job.empty()) {
+        v.faults.push_back(o.ok ? "nothing was printed" : "the sheet did not end with OK");
+        return v;
+    }
+    if (!c.combo && !c.number && o.checked >= 0) {
+        // The check box's field names a group of the command file with ON
+        // and OFF variants.  A check box that opens a list leaves the words
+        // to the list's row when ticked.
+        const OEMDEV &a = ((const OEMDEVMODE *)base.devmode.data())->oem;
+        const OEMDEV &b = ((const OEMDEVMODE *)o.devmode.data())->oem;
+        for (const std::string &f : prefsheet::ChangedOemFields(a, b)) {
+            if (f.size() < 2 || f[0] != 'b' || !words.HasGroup(f.substr(1)))
+                continue;
+            const std::string g = f.substr(1);
+            std::vector<std::string> lines;
+            std::set<std::string> shown = words.Shown(g, o.lines, &lines);
+            const std::string on = g + "ON", off = g + "OFF";
+            const bool hasOn = !words.Named(on).empty(), hasOff = !words.Named(off).empty();
+            if (o.checked && !isGate) {
+                if (shown.count(off) || (hasOn && !shown.count(on) && !shown.empty()))
+                    v.faults.push_back("ticked, the job says " + JoinLines(lines));
+                else if (shown.count(on))
+                    v.ownWords = true;
+            }
+            if (!o.checked && hasOff) {
+                if (!shown.count(off) && !shown.empty())
+                    v.faults.push_back("cleared, the job says " + JoinLines(lines));
+                else if (shown.count(off))
+                    v.ownWords = true;
+            }
+        }
+        if (o.checked && isGate)
+            v.ownWords = true;  // its list's rows are swept with it ticked
+    }
+    if (c.combo) {
+        const std::string &k = c.rows[row].keyword;
+        for (const Variant *var : k.empty() ? std::vector<const Variant *>() : words.Named(k)) {
+            std::vector<std::string> lines;
+            std::set<std::string> shown = words.Shown(var->group, o.lines, &lines);
+            if (shown.empty())
+                continue;
+            if (!shown.count(k))
+                v.faults.push_back("group " + var->group + " prints another value: " + JoinLines(lines) +
+                                   " (the command file gives " + var->line + ")");
+            else
+                v.ownWords = true;
+        }
+        // A group that prints its own single variant with the value of a
+        // list (its template carries the placeholder) prints the
+        // description's device word of the row chosen.
+        auto dw = k.empty() ? devWords.end() : devWords.find(k);
+        if (dw != devWords.end()) {
+            const std::string &g = dw->second.section;
+            std::vector<const Variant *> own = words.Group(g);
+            if (own.size() == 1 && own[0]->name == g && !own[0]->fixed) {
+                std::vector<std::string> lines;
+                words.Shown(g, o.lines, &lines);
+                bool gives = false;
+                for (const std::string &l : lines)
+                    gives = gives || GivesWord(l, dw->second.word);
+                if (!lines.empty() && !gives)
+                    v.faults.push_back("group " + g + " prints " + JoinLines(lines) + " where the description's word is " +
+                                       dw->second.word);
+                else if (gives)
+                    v.ownWords = true;
+            }
+        }
+    }
+    // A choice the settings keep reaches the job, unless the job already
+    // shows the choice's own words.
+    const bool kept = !prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).empty();
+    if (kept && !v.ownWords && o.lines == base.lines && o.body == base.body)
+        v.faults.push_back("the settings changed (" + ChangedFields(base.devmode, o.devmode) + ") but the job did not");
+    return v;
+}
+
+class Sweep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string err;
+        ASSERT_TRUE(InstallInitialised(err)) << err;
+        ASSERT_TRUE(words.Load(PD_DATA_DIR "/pdcmdset.zpds", err)) << err;
+        devWords = ReadDeviceWords(PD_DATA_DIR "/pddevdep");
+        ASSERT_FALSE(devWords.empty());
+    }
+    void TearDown() override { PdSpoolReset(); }
+    CmdWords words;
+    std::map<std::string, DeviceWord> devWords;
+};
+
+TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::u16string> titles;
+    const std::vector<Control> controls = ReadPages(titles);
+    ASSERT_FALSE(titles.empty());
+    ASSERT_FALSE(controls.empty());
+
+    // The untouched settings, pressed OK and printed.
+    Outcome base;
+    {
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+        ASSERT_EQ(r.rc, IDOK);
+        base.ok = true;
+        base.devmode = r.devmode;
+        base.job = PrintShortDocument(base.devmode);
+        base.lines = JobHeaderLines(base.job);
+        base.body = BodyOf(base.job);
+        ASSERT_FALSE(base.lines.empty());
+        // The same settings print the same bytes (the sweep compares jobs).
+        ASSERT_EQ(BodyOf(PrintShortDocument(base.devmode)), base.body);
+    }
+
+    // The check boxes that open a list of their page.
+    std::set<std::u16string> gates;
+    for (const Control &c : controls)
+        if (c.gate)
+            gates.insert(c.page + u"#" + Id16(c.gate));
+
+    size_t rows = 0, excepted = 0, refused = 0;
+    std::set<std::u16string> pages;
+    std::vector<std::string> failures, mended;
+    for (const Control &c : controls) {
+        pages.insert(c.page);
+        const int n = c.combo || c.number ? (int)c.rows.size() : 1;
+        // A list's printed headers, with the row that printed each and its settings.
+        std::map<std::string, std::pair<int, std::vector<BYTE>>> jobs;
+        for (int i = 0; i < n; i++) {
+            if (c.combo && i == c.current && !c.gate)
+                continue;
+            rows++;
+            const std::string keyword = c.combo ? c.rows[i].keyword : "";
+            const Exception *e = FindException(c.page, c.id, keyword);
+            if (e && strncmp(e->reason, "fault:", 6) != 0) {
+                excepted++;
+                continue;
+            }
+            Outcome o = Choose(c, i);
+            std::vector<std::string> faults;
+            if (!o.shown) {
+                refused++;
+                continue;
+            }
+            const Verdict v = Check(words, devWords, c, i, gates.count(c.page + u"#" + Id16(c.id)) != 0, o, base);
+            faults = v.faults;
+            if (c.combo && !v.ownWords && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
+                std::string key = JoinLines(o.lines) + "#" + o.body;
+                auto it = jobs.find(key);
+                if (it != jobs.end() && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
+                    faults.push_back("prints the same job as row " + std::to_string(it->second.first));
+                else
+                    jobs[key] = {i, o.devmode};
+            }
+            if (e) {
+                excepted++;
+                if (faults.empty())
+                    mended.push_back(Describe(c, i) + ": passes now; take its row out of the exceptions (" +
+                                     e->reason + ")");
+                continue;
+            }
+            for (const std::string &f : faults)
+                failures.push_back(Describe(c, i) + ": " + f + "; job adds " + JoinLines(Added(o.lines, base.lines)));
+        }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("sweep: %zu pages, %zu controls, %zu rows chosen (%zu in the exceptions, %zu not offered), %.1f s\n",
+           pages.size(), controls.size(), rows, excepted, refused, secs);
+    for (const std::string &f : failures)
+        ADD_FAILURE() << f;
+    for (const std::string &m : mended)
+        ADD_FAILURE() << m;
+}
+
+}  // namespace
