@@ -29,6 +29,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -72,7 +74,35 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_PRINT_BLACK, nullptr,
      "not a fault found yet: the renderer turns colours black in its greyscale path, and the sweep prints the "
      "untouched colour settings"},
+    {u"Basic", IDC_PAPER_SELECT, nullptr,
+     "Paper Settings per Tray sets the media of the tray its list shows first, and the untouched settings feed "
+     "from Auto Select, whose entry stays on Plain"},
+    {u"Layout", IDC_UNIT_FRONT_SIDE, "0", "a binding margin of 0 moves nothing on the page"},
+    {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr,
+     "the sample's per-page lists hold no entry until one is made, and an empty list prints nothing"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIME, nullptr,
+     "cleared with the page's Date/Time box ticked no date prints, as with the untouched settings"},
+    {u"Quality", IDC_PRNFONT, nullptr,
+     "a printer font substitutes only text in the TrueType face chosen in the dialog's table, which the short "
+     "document does not use"},
+    {u"Quality", IDC_SUBSTPRINTERFONT, nullptr,
+     "substitution acts only on text in the faces of the table, which the short document does not use"},
+    {u"Quality", IDC_FONTDOWNLOAD, nullptr,
+     "the download form acts on TrueType text the device does not substitute, which the short document does not "
+     "print"},
     // Faults not mended yet.
+    {u"Watermark/Overlay", IDC_PAGE_NUMBER_PRINT_PAGE, "DPE_PN_NotCover",
+     "fault: the Date / Time / Page Edit rows are 0-based where the record and the renderer count covers from 1: "
+     "Not on Cover prints as the first row does"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopCenter",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "Top Center prints as Top Left"},
+    {u"Watermark/Overlay", IDC_NUMBERINGMODE, "1stPageOnly",
+     "fault: First Page Only prints as All Pages: the job's numbering group is written for the first PJL version "
+     "only, so on the sample model no numbering choice reaches the job"},
+    {u"Watermark/Overlay", IDC_DATE_PRINT_PAGE, "DateFCoverOnly",
+     "fault: Front Cover Only prints as All Pages: the dialog stores 1 where the renderer tests 2, and the job's "
+     "date-stamp group is written for the first PJL version only"},
     {u"Finishing", IDC_FOLDING, "FoldingOFF",
      "fault: Fold ticked with its list on Off prints FOLD=HALFFOLDIN (the renderer takes the ticked box as a "
      "half fold whatever the row), where Staple ticked on Off prints STAPLE=OFF"},
@@ -199,6 +229,11 @@ struct Control {
     int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
     int current = -1;  // combo: the row shown; check box: 1 when ticked
     std::vector<Row> rows;
+    // A control of a dialog: the page's button that opens it (with a check
+    // box of the page ticked first when it enables the button), and the
+    // dialog's caption.
+    int button = 0, buttonGate = 0;
+    std::u16string dialog;
 };
 
 std::u16string ClassOf(HWND h)
@@ -264,8 +299,131 @@ std::vector<Row> RowsOf(HWND combo)
     return rows;
 }
 
-// The document pages' controls, read in one session of the sheet (Cancel
-// at its end).
+// The controls of a page or dialog (a combo box that a check box of the
+// window enables is read with that box ticked, then the box is cleared
+// again), appended to out with that page and opener.
+void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
+{
+    std::vector<HWND> combos, checks, spins;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
+            continue;
+        if (IsCombo(c))
+            combos.push_back(c);
+        else if (IsCheckBox(c))
+            checks.push_back(c);
+        else if (IsUpDown(c))
+            spins.push_back(c);
+    }
+    for (HWND sp : spins) {
+        HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
+        if (!edit || !Usable(edit) || !Usable(sp) || GetDlgCtrlID(edit) <= 0)
+            continue;
+        int lo = 0, hi = 0;
+        SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+        if (lo == hi)
+            continue;
+        Control k = where;
+        k.id = GetDlgCtrlID(edit);
+        k.number = true;
+        for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
+            std::string t = std::to_string(v);
+            k.rows.push_back({std::u16string(t.begin(), t.end()), ""});
+        }
+        out.push_back(k);
+    }
+    for (HWND c : checks) {
+        if (!IsWindowEnabled(c))
+            continue;
+        Control k = where;
+        k.id = GetDlgCtrlID(c);
+        k.current = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        out.push_back(k);
+    }
+    for (HWND c : combos) {
+        Control k = where;
+        k.id = GetDlgCtrlID(c);
+        k.combo = true;
+        if (!IsWindowEnabled(c)) {
+            for (HWND g : checks) {
+                if (!Usable(g) || SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    continue;
+                PdTestToggleCheck(g, nullptr);
+                PdTestPump();
+                bool opens = IsWindowEnabled(c);
+                if (opens) {
+                    k.gate = GetDlgCtrlID(g);
+                    k.rows = RowsOf(c);
+                    k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+                }
+                if (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    PdTestToggleCheck(g, nullptr);
+                PdTestPump();
+                if (opens)
+                    break;
+            }
+            if (!k.gate)
+                continue;
+        } else {
+            k.rows = RowsOf(c);
+            k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+        }
+        if (k.rows.size() >= 2)
+            out.push_back(k);
+    }
+}
+
+bool IsPushButton(HWND h)
+{
+    LONG style = GetWindowLongW(h, GWL_STYLE) & 0x0F;
+    return ClassOf(h) == u"Button" && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON);
+}
+
+// Buttons of a page that open no settings dialog of their own: the sheet's
+// and the preset group's, the page's Default, the web link and the view
+// switch.
+bool OpensNoSettings(int id)
+{
+    static const int kIds[] = {IDOK, IDCANCEL, 9, IDC_DEFAULT, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,
+                               IDC_VIEWTOGGLE};
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+// A modal script's context: the function it runs and whether it ran.
+struct DialogRun {
+    std::function<void(HWND)> fn;
+    bool ran = false;
+};
+void RunDialog(HWND dlg, void *p)
+{
+    DialogRun *r = (DialogRun *)p;
+    r->ran = true;
+    r->fn(dlg);
+}
+
+// Clicks a button of the page with a script for the dialog it opens;
+// whether a dialog ran it.  A script no dialog took is forgotten.
+bool ClickIntoDialog(HWND page, int button, std::function<void(HWND)> fn)
+{
+    DialogRun run{std::move(fn)};
+    PdTestOnNextDialog(RunDialog, &run);
+    PdTestClickControl(GetDlgItem(page, button));
+    PdTestPump();
+    if (!run.ran)
+        PdTestDialogReset();
+    return run.ran;
+}
+
+void Tick(HWND w, int id, bool on)
+{
+    HWND g = GetDlgItem(w, id);
+    if (g && (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED) != on)
+        PdTestToggleCheck(g, nullptr);
+    PdTestPump();
+}
+
+// The document pages' controls and those of the dialogs their buttons open,
+// read in one session of the sheet (Cancel at its end).
 std::vector<Control> ReadPages(std::vector<std::u16string> &titles)
 {
     std::vector<Control> out;
@@ -275,76 +433,47 @@ std::vector<Control> ReadPages(std::vector<std::u16string> &titles)
             HWND page = prefsheet::ShowPage(sheet, title.c_str());
             if (!page)
                 continue;
-            std::vector<HWND> combos, checks, spins;
+            Control where;
+            where.page = title;
+            ReadControls(page, where, out);
+            std::vector<HWND> buttons, checks;
             for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
                     continue;
-                if (IsCombo(c))
-                    combos.push_back(c);
-                else if (IsCheckBox(c))
+                if (IsPushButton(c) && !OpensNoSettings(GetDlgCtrlID(c)))
+                    buttons.push_back(c);
+                else if (IsCheckBox(c) && Usable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) != BST_CHECKED)
                     checks.push_back(c);
-                else if (IsUpDown(c))
-                    spins.push_back(c);
             }
-            for (HWND s : spins) {
-                HWND edit = (HWND)SendMessageW(s, UDM_GETBUDDY, 0, 0);
-                if (!edit || !Usable(edit) || !Usable(s) || GetDlgCtrlID(edit) <= 0)
-                    continue;
-                int lo = 0, hi = 0;
-                SendMessageW(s, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
-                if (lo == hi)
-                    continue;
-                Control k;
-                k.page = title;
-                k.id = GetDlgCtrlID(edit);
-                k.number = true;
-                for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
-                    std::string t = std::to_string(v);
-                    k.rows.push_back({std::u16string(t.begin(), t.end()), ""});
-                }
-                out.push_back(k);
-            }
-            for (HWND c : checks) {
-                if (!IsWindowEnabled(c))
-                    continue;
-                Control k;
-                k.page = title;
-                k.id = GetDlgCtrlID(c);
-                k.current = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                out.push_back(k);
-            }
-            for (HWND c : combos) {
-                Control k;
-                k.page = title;
-                k.id = GetDlgCtrlID(c);
-                k.combo = true;
-                if (!IsWindowEnabled(c)) {
-                    // The check box of the page that enables it, undone after.
+            for (HWND b : buttons) {
+                Control in = where;
+                in.button = GetDlgCtrlID(b);
+                if (!IsWindowEnabled(b)) {
+                    // The check box of the page that enables the button.
                     for (HWND g : checks) {
-                        if (!Usable(g) || SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                            continue;
-                        PdTestToggleCheck(g, nullptr);
-                        PdTestPump();
-                        bool opens = IsWindowEnabled(c);
+                        Tick(page, GetDlgCtrlID(g), true);
+                        const bool opens = IsWindowEnabled(b);
+                        Tick(page, GetDlgCtrlID(g), false);
                         if (opens) {
-                            k.gate = GetDlgCtrlID(g);
-                            k.rows = RowsOf(c);
-                            k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
-                        }
-                        if (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                            PdTestToggleCheck(g, nullptr);
-                        PdTestPump();
-                        if (opens)
+                            in.buttonGate = GetDlgCtrlID(g);
                             break;
+                        }
                     }
-                    if (!k.gate)
+                    if (!in.buttonGate)
                         continue;
-                } else {
-                    k.rows = RowsOf(c);
-                    k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
                 }
-                if (k.rows.size() >= 2)
-                    out.push_back(k);
+                if (in.buttonGate)
+                    Tick(page, in.buttonGate, true);
+                ClickIntoDialog(page, in.button, [&](HWND dlg) {
+                    WCHAR caption[128] = {};
+                    GetWindowTextW(dlg, caption, 128);
+                    in.dialog = (const char16_t *)caption;
+                    ReadControls(dlg, in, out);
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                    PdTestPump();
+                });
+                if (in.buttonGate)
+                    Tick(page, in.buttonGate, false);
             }
         }
     });
@@ -369,8 +498,37 @@ std::string BodyOf(const std::string &job)
     return at == std::string::npos ? job : job.substr(at);
 }
 
-// Chooses a row (or, for a check box, clicks it) as a person does and
-// presses OK; then prints with the sheet's DEVMODE.
+// The choice made in the page or dialog w as a person makes it; whether the
+// control took it.
+bool Act(HWND w, const Control &c, int row, Outcome &o)
+{
+    HWND h = GetDlgItem(w, c.id);
+    if (!h)
+        return false;
+    if (c.gate)
+        Tick(w, c.gate, true);
+    bool took = false;
+    if (c.combo) {
+        took = PdTestPickComboIndex(h, row) != FALSE;
+    } else if (c.number) {
+        // The field's text replaced with keys.
+        took = Usable(h) && PdTestClickControl(h);
+        PdTestKey(VK_END, 0);
+        for (int i = 0; i < 12; i++)
+            PdTestKey(VK_BACK, 0);
+        PdTestType((LPCWSTR)c.rows[row].text.c_str());
+    } else {
+        UINT st = 0;
+        took = PdTestToggleCheck(h, &st) != FALSE;
+        o.checked = st == BST_CHECKED;
+    }
+    PdTestPump();
+    return took;
+}
+
+// Chooses a row (or, for a check box, clicks it) as a person does, in its
+// page or in the dialog its page's button opens (then OK there), presses the
+// sheet's OK and prints with the sheet's DEVMODE.
 Outcome Choose(const Control &c, int row)
 {
     Outcome o;
@@ -379,30 +537,17 @@ Outcome Choose(const Control &c, int row)
         HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
         if (!page)
             return;
-        HWND h = GetDlgItem(page, c.id);
-        if (!h)
-            return;
-        if (c.gate) {
-            HWND g = GetDlgItem(page, c.gate);
-            if (SendMessageW(g, BM_GETCHECK, 0, 0) != BST_CHECKED)
-                PdTestToggleCheck(g, nullptr);
-            PdTestPump();
-        }
-        if (c.combo) {
-            o.shown = PdTestPickComboIndex(h, row) != FALSE;
-        } else if (c.number) {
-            // The field's text replaced with keys, as a person does.
-            o.shown = Usable(h) && PdTestClickControl(h);
-            PdTestKey(VK_END, 0);
-            for (int i = 0; i < 12; i++)
-                PdTestKey(VK_BACK, 0);
-            PdTestType((LPCWSTR)c.rows[row].text.c_str());
+        if (!c.button) {
+            o.shown = Act(page, c, row, o);
         } else {
-            UINT st = 0;
-            o.shown = PdTestToggleCheck(h, &st) != FALSE;
-            o.checked = st == BST_CHECKED;
+            if (c.buttonGate)
+                Tick(page, c.buttonGate, true);
+            ClickIntoDialog(page, c.button, [&](HWND dlg) {
+                o.shown = Act(dlg, c, row, o);
+                PdTestClickControl(GetDlgItem(dlg, IDOK));
+                PdTestPump();
+            });
         }
-        PdTestPump();
         PdTestSheetPressButton(sheet, IDOK);
     });
     o.ok = r.rc == IDOK;
@@ -418,7 +563,11 @@ Outcome Choose(const Control &c, int row)
 std::string Describe(const Control &c, int row)
 {
     std::ostringstream s;
-    s << "page \"" << Narrow(c.page) << "\", control " << c.id;
+    s << "page \"" << Narrow(c.page) << "\"";
+    if (c.button)
+        s << ", dialog \"" << Narrow(c.dialog) << "\" (button " << c.button
+          << (c.buttonGate ? " with " + std::to_string(c.buttonGate) + " ticked" : std::string()) << ")";
+    s << ", control " << c.id;
     if (c.number)
         s << ", typed " << Narrow(c.rows[row].text);
     else if (c.combo && row >= 0 && row < (int)c.rows.size())
@@ -610,7 +759,7 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
     std::set<std::u16string> gates;
     for (const Control &c : controls)
         if (c.gate)
-            gates.insert(c.page + u"#" + Id16(c.gate));
+            gates.insert(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.gate));
 
     size_t rows = 0, excepted = 0, refused = 0;
     std::set<std::u16string> pages;
@@ -624,7 +773,7 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
             if (c.combo && i == c.current && !c.gate)
                 continue;
             rows++;
-            const std::string keyword = c.combo ? c.rows[i].keyword : "";
+            const std::string keyword = c.combo ? c.rows[i].keyword : c.number ? Narrow(c.rows[i].text) : "";
             const Exception *e = FindException(c.page, c.id, keyword);
             if (e && strncmp(e->reason, "fault:", 6) != 0) {
                 excepted++;
@@ -636,7 +785,7 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
                 refused++;
                 continue;
             }
-            const Verdict v = Check(words, devWords, c, i, gates.count(c.page + u"#" + Id16(c.id)) != 0, o, base);
+            const Verdict v = Check(words, devWords, c, i, gates.count(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.id)) != 0, o, base);
             faults = v.faults;
             if (c.combo && !v.ownWords && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
                 std::string key = JoinLines(o.lines) + "#" + o.body;
@@ -658,8 +807,16 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
         }
     }
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    printf("sweep: %zu pages, %zu controls, %zu rows chosen (%zu in the exceptions, %zu not offered), %.1f s\n",
-           pages.size(), controls.size(), rows, excepted, refused, secs);
+    size_t dialogControls = 0;
+    std::set<std::u16string> dialogs;
+    for (const Control &c : controls)
+        if (c.button) {
+            dialogControls++;
+            dialogs.insert(c.page + u"#" + c.dialog);
+        }
+    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
+           "exceptions, %zu not offered), %.1f s\n",
+           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
     for (const std::string &f : failures)
         ADD_FAILURE() << f;
     for (const std::string &m : mended)
