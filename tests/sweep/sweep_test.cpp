@@ -91,6 +91,12 @@ const Exception kExceptions[] = {
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
     // Faults not mended yet.
+    {u"Quality", IDC_BRIGHTNESS, nullptr,
+     "fault: Colour Adjustment writes its brightness into the colour-adjust record, while the job's brightness "
+     "word reads nMonoBrightness (the keyword's binding): the value typed never prints"},
+    {u"Quality", IDC_CONTRAST, nullptr,
+     "fault: Colour Adjustment writes its contrast into the colour-adjust record, while the job's contrast word "
+     "reads nMonoContrast (the keyword's binding): the value typed never prints"},
     {u"Watermark/Overlay", IDC_PAGE_NUMBER_PRINT_PAGE, "DPE_PN_NotCover",
      "fault: the Date / Time / Page Edit rows are 0-based where the record and the renderer count covers from 1: "
      "Not on Cover prints as the first row does"},
@@ -299,13 +305,43 @@ std::vector<Row> RowsOf(HWND combo)
     return rows;
 }
 
+// The controls of a window and of the dialogs inside it (the pages of a
+// dialog made as a property sheet, a page's panels), in order.
+void AddDescendants(HWND w, std::vector<HWND> &out)
+{
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        out.push_back(c);
+        if (ClassOf(c) == u"#32770" || ClassOf(c) == u"SysTabControl32")
+            AddDescendants(c, out);
+    }
+}
+std::vector<HWND> Descendants(HWND w)
+{
+    std::vector<HWND> out;
+    AddDescendants(w, out);
+    return out;
+}
+
+// A shown control of that id in the window or a dialog inside it.
+HWND FindControl(HWND w, int id)
+{
+    HWND hidden = nullptr;
+    for (HWND c : Descendants(w))
+        if (GetDlgCtrlID(c) == id) {
+            if (IsWindowVisible(c))
+                return c;
+            hidden = hidden ? hidden : c;
+        }
+    return hidden;
+}
+
 // The controls of a page or dialog (a combo box that a check box of the
 // window enables is read with that box ticked, then the box is cleared
 // again), appended to out with that page and opener.
 void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
 {
     std::vector<HWND> combos, checks, spins;
-    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    for (HWND c : Descendants(w)) {
         if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
             continue;
         if (IsCombo(c))
@@ -416,7 +452,7 @@ bool ClickIntoDialog(HWND page, int button, std::function<void(HWND)> fn)
 
 void Tick(HWND w, int id, bool on)
 {
-    HWND g = GetDlgItem(w, id);
+    HWND g = FindControl(w, id);
     if (g && (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED) != on)
         PdTestToggleCheck(g, nullptr);
     PdTestPump();
@@ -502,7 +538,7 @@ std::string BodyOf(const std::string &job)
 // control took it.
 bool Act(HWND w, const Control &c, int row, Outcome &o)
 {
-    HWND h = GetDlgItem(w, c.id);
+    HWND h = FindControl(w, c.id);
     if (!h)
         return false;
     if (c.gate)
@@ -817,6 +853,8 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
     printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
            "exceptions, %zu not offered), %.1f s\n",
            pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
+    for (const std::u16string &d : dialogs)
+        printf("sweep: dialog %s\n", Narrow(d).c_str());
     for (const std::string &f : failures)
         ADD_FAILURE() << f;
     for (const std::string &m : mended)
