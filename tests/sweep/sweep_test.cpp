@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -43,8 +44,10 @@ using namespace sweep;
 // A choice the sweep does not hold against the job, with its reason.  A
 // reason starting "fault:" is a fault not mended yet: the sweep expects that
 // case to fail and fails when it passes, so that its row is taken out here
-// once the fault is mended.  Page null: any page; keyword and text null: any
-// row of the control.
+// once the fault is mended.  Page null: any page; keyword null: any row of
+// the control; a number field's rows are the typed texts, and the keyword
+// "untouched" with a dialog's button stands for the dialog left with OK
+// untouched.
 struct Exception {
     const char16_t *page;
     int ctrl;
@@ -91,6 +94,9 @@ const Exception kExceptions[] = {
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
     // Faults not mended yet.
+    {u"Watermark/Overlay", IDC_EDIT_NEWADD, "untouched",
+     "fault: the default record's watermark position counts the description's WM_None row, the dialog the "
+     "listed watermarks: OK in the Watermark dialog untouched turns the printed CONFIDENTIAL into COPY"},
     {u"Quality", IDC_BRIGHTNESS, nullptr,
      "fault: Colour Adjustment writes its brightness into the colour-adjust record, while the job's brightness "
      "word reads nMonoBrightness (the keyword's binding): the value typed never prints"},
@@ -596,6 +602,35 @@ Outcome Choose(const Control &c, int row)
     return o;
 }
 
+// A dialog's button clicked (its page's check box ticked first) and the
+// dialog left with OK untouched, or, with open false, the check box alone;
+// then the sheet's OK and the print.
+Outcome OpenUntouched(const Control &c, bool open)
+{
+    Outcome o;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+        if (!page)
+            return;
+        if (c.buttonGate)
+            Tick(page, c.buttonGate, true);
+        o.shown = !open || ClickIntoDialog(page, c.button, [&](HWND dlg) {
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    o.ok = r.rc == IDOK;
+    o.devmode = r.devmode;
+    if (o.ok) {
+        o.job = PrintShortDocument(o.devmode);
+        o.lines = JobHeaderLines(o.job);
+        o.body = BodyOf(o.job);
+    }
+    return o;
+}
+
 std::string Describe(const Control &c, int row)
 {
     std::ostringstream s;
@@ -797,6 +832,8 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
         if (c.gate)
             gates.insert(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.gate));
 
+    // PD_SWEEP_VERBOSE=1 lists every choice with what its job adds.
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
     size_t rows = 0, excepted = 0, refused = 0;
     std::set<std::u16string> pages;
     std::vector<std::string> failures, mended;
@@ -831,6 +868,9 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
                 else
                     jobs[key] = {i, o.devmode};
             }
+            if (verbose)
+                printf("sweep: %s: %s\n", Describe(c, i).c_str(),
+                       faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
             if (e) {
                 excepted++;
                 if (faults.empty())
@@ -842,6 +882,38 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
                 failures.push_back(Describe(c, i) + ": " + f + "; job adds " + JoinLines(Added(o.lines, base.lines)));
         }
     }
+    // A dialog left with OK untouched changes nothing that prints.
+    std::set<std::u16string> opened;
+    for (const Control &c : controls) {
+        if (!c.button || !opened.insert(c.page + u"#" + Id16(c.button)).second)
+            continue;
+        rows++;
+        const Exception *e = FindException(c.page, c.button, "untouched");
+        if (e && strncmp(e->reason, "fault:", 6) != 0) {
+            excepted++;
+            continue;
+        }
+        const Outcome before = OpenUntouched(c, false), after = OpenUntouched(c, true);
+        std::string fault;
+        if (!after.shown || !after.ok || !before.ok)
+            fault = "the dialog or the sheet did not end with OK";
+        else if (after.lines != before.lines || after.body != before.body)
+            fault = "OK untouched changes the settings (" + ChangedFields(before.devmode, after.devmode) +
+                    ") and the job: it adds " + JoinLines(Added(after.lines, before.lines)) + " and drops " +
+                    JoinLines(Added(before.lines, after.lines));
+        const std::string what = "page \"" + Narrow(c.page) + "\", dialog \"" + Narrow(c.dialog) + "\" (button " +
+                                 std::to_string(c.button) + "), OK untouched";
+        if (verbose)
+            printf("sweep: %s: %s\n", what.c_str(), fault.empty() ? "(same job)" : fault.c_str());
+        if (e) {
+            excepted++;
+            if (fault.empty())
+                mended.push_back(what + ": passes now; take its row out of the exceptions (" + e->reason + ")");
+        } else if (!fault.empty()) {
+            failures.push_back(what + ": " + fault);
+        }
+    }
+
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     size_t dialogControls = 0;
     std::set<std::u16string> dialogs;
