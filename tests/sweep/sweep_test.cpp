@@ -18,6 +18,7 @@
 
 #include "cmdwords.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
 #include "res/pdresid.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,12 @@ const Exception kExceptions[] = {
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
     // Faults not mended yet.
+    {u"Finishing", IDC_TAB_IMAGESHIFT_SETTING, "untouched",
+     "fault: the default record's inch tab shift equals its mm value (125 where 12.5 mm is 492), outside the "
+     "dialog's own inch range: OK in the Tab Image Shift dialog untouched is refused"},
+    {u"Finishing", IDC_PERFECT_BINDING_SETTING, "untouched",
+     "fault: the default record's inch spine width equals its mm value (100 where 10 mm is 394): OK in the "
+     "Perfect Binding dialog untouched prints PBSPINE=25 where the untouched settings print 100"},
     {u"Watermark/Overlay", IDC_EDIT_NEWADD, "untouched",
      "fault: the default record's watermark position counts the description's WM_None row, the dialog the "
      "listed watermarks: OK in the Watermark dialog untouched turns the printed CONFIDENTIAL into COPY"},
@@ -144,14 +152,10 @@ std::string Narrow(const std::u16string &s)
     return out;
 }
 
-// The sample printer as the spooler installs it: added, then told
+// The printer as the spooler installs it: added (by the caller), then told
 // PRINTER_EVENT_INITIALIZE by its printer-interface module.
-bool InstallInitialised(std::string &err)
+bool Initialise(std::string &err)
 {
-    if (!prefsheet::InstallSamplePrinter()) {
-        err = "the sample printer cannot be added";
-        return false;
-    }
     HANDLE h = prefsheet::OpenSamplePrinter();
     if (!h) {
         err = "the sample printer cannot be opened";
@@ -224,6 +228,15 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
     if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
         return "";
     return std::string((const char *)data, cb);
+}
+
+bool InstallInitialised(std::string &err)
+{
+    if (!prefsheet::InstallSamplePrinter()) {
+        err = "the sample printer cannot be added";
+        return false;
+    }
+    return Initialise(err);
 }
 
 // ---- the pages as they are shown -------------------------------------------------------
@@ -361,6 +374,11 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
         HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
         if (!edit || !Usable(edit) || !Usable(sp) || GetDlgCtrlID(edit) <= 0)
             continue;
+        // Only a field whose text is the up-down's number: where the window
+        // writes the text itself (lengths in mm or inch) the up-down counts
+        // in units of its own.
+        if (!(GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT))
+            continue;
         int lo = 0, hi = 0;
         SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
         if (lo == hi)
@@ -466,12 +484,15 @@ void Tick(HWND w, int id, bool on)
 
 // The document pages' controls and those of the dialogs their buttons open,
 // read in one session of the sheet (Cancel at its end).
-std::vector<Control> ReadPages(std::vector<std::u16string> &titles)
+std::vector<Control> ReadPages(std::vector<std::u16string> &titles, const char16_t *onlyPage,
+                               std::vector<Control> &dialogsOut)
 {
     std::vector<Control> out;
     prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         titles = prefsheet::PageTitles(sheet);
         for (const std::u16string &title : titles) {
+            if (onlyPage && title != onlyPage)
+                continue;
             HWND page = prefsheet::ShowPage(sheet, title.c_str());
             if (!page)
                 continue;
@@ -510,7 +531,11 @@ std::vector<Control> ReadPages(std::vector<std::u16string> &titles)
                     WCHAR caption[128] = {};
                     GetWindowTextW(dlg, caption, 128);
                     in.dialog = (const char16_t *)caption;
-                    ReadControls(dlg, in, out);
+                    // A dialog without OK (a version box) holds no settings.
+                    if (FindControl(dlg, IDOK)) {
+                        dialogsOut.push_back(in);
+                        ReadControls(dlg, in, out);
+                    }
                     PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
                     PdTestPump();
                 });
@@ -532,6 +557,7 @@ struct Outcome {
     std::vector<std::string> lines;
     std::string body;     // the job after the language switch
     int checked = -1;     // check box: its state after the click
+    bool refused = false; // the dialog stayed open on its OK
 };
 
 std::string BodyOf(const std::string &job)
@@ -588,6 +614,7 @@ Outcome Choose(const Control &c, int row)
                 o.shown = Act(dlg, c, row, o);
                 PdTestClickControl(GetDlgItem(dlg, IDOK));
                 PdTestPump();
+                o.refused = IsWindow(dlg) && IsWindowVisible(dlg);
             });
         }
         PdTestSheetPressButton(sheet, IDOK);
@@ -618,6 +645,7 @@ Outcome OpenUntouched(const Control &c, bool open)
         o.shown = !open || ClickIntoDialog(page, c.button, [&](HWND dlg) {
             PdTestClickControl(GetDlgItem(dlg, IDOK));
             PdTestPump();
+            o.refused = IsWindow(dlg) && IsWindowVisible(dlg);
         });
         PdTestSheetPressButton(sheet, IDOK);
     });
@@ -711,6 +739,10 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
               bool isGate, const Outcome &o, const Outcome &base)
 {
     Verdict v;
+    if (o.refused) {
+        v.faults.push_back("the dialog refused the choice on OK");
+        return v;
+    }
     if (!o.ok || o.job.empty()) {
         v.faults.push_back(o.ok ? "nothing was printed" : "the sheet did not end with OK");
         return v;
@@ -797,16 +829,22 @@ protected:
         devWords = ReadDeviceWords(PD_DATA_DIR "/pddevdep");
         ASSERT_FALSE(devWords.empty());
     }
-    void TearDown() override { PdSpoolReset(); }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
     CmdWords words;
     std::map<std::string, DeviceWord> devWords;
 };
 
-TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
+// Sweeps the document pages of the printer installed now (or one page).
+void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const char16_t *onlyPage)
 {
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::u16string> titles;
-    const std::vector<Control> controls = ReadPages(titles);
+    std::vector<Control> dialogList;
+    const std::vector<Control> controls = ReadPages(titles, onlyPage, dialogList);
     ASSERT_FALSE(titles.empty());
     ASSERT_FALSE(controls.empty());
 
@@ -883,10 +921,7 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
         }
     }
     // A dialog left with OK untouched changes nothing that prints.
-    std::set<std::u16string> opened;
-    for (const Control &c : controls) {
-        if (!c.button || !opened.insert(c.page + u"#" + Id16(c.button)).second)
-            continue;
+    for (const Control &c : dialogList) {
         rows++;
         const Exception *e = FindException(c.page, c.button, "untouched");
         if (e && strncmp(e->reason, "fault:", 6) != 0) {
@@ -895,7 +930,9 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
         }
         const Outcome before = OpenUntouched(c, false), after = OpenUntouched(c, true);
         std::string fault;
-        if (!after.shown || !after.ok || !before.ok)
+        if (after.refused)
+            fault = "the dialog refuses its own untouched values on OK";
+        else if (!after.shown || !after.ok || !before.ok)
             fault = "the dialog or the sheet did not end with OK";
         else if (after.lines != before.lines || after.body != before.body)
             fault = "OK untouched changes the settings (" + ChangedFields(before.devmode, after.devmode) +
@@ -918,10 +955,9 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
     size_t dialogControls = 0;
     std::set<std::u16string> dialogs;
     for (const Control &c : controls)
-        if (c.button) {
-            dialogControls++;
-            dialogs.insert(c.page + u"#" + c.dialog);
-        }
+        dialogControls += c.button != 0;
+    for (const Control &c : dialogList)
+        dialogs.insert(c.page + u"#" + c.dialog);
     printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
            "exceptions, %zu not offered), %.1f s\n",
            pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
@@ -931,6 +967,32 @@ TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
         ADD_FAILURE() << f;
     for (const std::string &m : mended)
         ADD_FAILURE() << m;
+}
+
+TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
+{
+    RunSweep(words, devWords, nullptr);
+}
+
+// The Finishing page of a model with every finishing feature the sample
+// leaves out (perfect binding, tab image shift and the rest) and the punch
+// kit installed.
+TEST_F(Sweep, EveryFinishingChoiceOfAFullyEquippedModelReachesTheJob)
+{
+    const std::filesystem::path dir =
+        modelvariant::Install("sweep-all-finishing", [](std::string &line, std::ostream &after) {
+            if (line.rfind("*DisOpPunchKit", 0) == 0)
+                line = line.substr(1);
+            else if (line.rfind("EnaOpPunchKit", 0) == 0)
+                line = "*" + line;
+            if (line == "[FeatureSetting] : pairs")
+                after << "CenterErase = Enable\nTrim = Enable\nDivideOutput = Enable\nPileMode = Enable\n"
+                         "Tandem = Enable\nPerfectBinding = Enable\nTABImageShift = Enable\n";
+        });
+    ASSERT_FALSE(dir.empty());
+    std::string err;
+    ASSERT_TRUE(Initialise(err)) << err;
+    RunSweep(words, devWords, u"Finishing");
 }
 
 }  // namespace
