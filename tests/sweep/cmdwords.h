@@ -29,6 +29,14 @@ public:
     // The variants of a group.
     std::vector<const Variant *> Group(const std::string &group) const;
     bool HasGroup(const std::string &group) const { return groups_.count(group) != 0; }
+    // Every group's name.
+    std::vector<std::string> Groups() const
+    {
+        std::vector<std::string> out;
+        for (const auto &g : groups_)
+            out.push_back(g.first);
+        return out;
+    }
 
     // The variants of a group that the job's lines show: a line equal to a
     // fixed variant's line is that variant's (and only of the variants with

@@ -114,9 +114,27 @@ const Exception kExceptions[] = {
     {u"Watermark/Overlay", IDC_PAGE_NUMBER_PRINT_PAGE, "DPE_PN_NotCover",
      "fault: the Date / Time / Page Edit rows are 0-based where the record and the renderer count covers from 1: "
      "Not on Cover prints as the first row does"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_TopRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the date's Top Right prints at Top Center"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_BottomLeft",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the date's Bottom Left prints at Top Right"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_BottomRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the date's Bottom Right prints at Center"},
     {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopCenter",
      "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "Top Center prints as Top Left"},
+     "the page number's Top Center prints at Top Left"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Top Right prints at Top Center"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_BottomLeft",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Bottom Left prints at Top Right"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_BottomRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Bottom Right prints at Center"},
     {u"Watermark/Overlay", IDC_NUMBERINGMODE, "1stPageOnly",
      "fault: First Page Only prints as All Pages: the job's numbering group is written for the first PJL version "
      "only, so on the sample model no numbering choice reaches the job"},
@@ -735,8 +753,43 @@ struct Verdict {
     bool ownWords = false;  // the job shows the words the command file gives the choice
 };
 
+// The variants of each group whose name ends with the last part of a row's
+// keyword ("DPE_DTPos_BottomRight": "...BottomRight"), for groups the choice
+// changed against a reference job: the job must show one of them.
+void CheckKeywordTail(const CmdWords &words, const std::string &k, const Outcome &o, const Outcome &ref, Verdict &v)
+{
+    const size_t us = k.rfind('_');
+    const std::string tail = us == std::string::npos ? "" : k.substr(us + 1);
+    if (tail.size() < 4)
+        return;
+    for (const std::string &g : words.Groups()) {
+        std::vector<std::string> cand;
+        for (const Variant *var : words.Group(g))
+            if (var->name.size() > tail.size() &&
+                var->name.compare(var->name.size() - tail.size(), tail.size(), tail) == 0)
+                cand.push_back(var->name);
+        if (cand.empty())
+            continue;
+        std::vector<std::string> lines;
+        const std::set<std::string> shown = words.Shown(g, o.lines, &lines);
+        if (shown.empty() || shown == words.Shown(g, ref.lines))
+            continue;
+        bool hit = false;
+        for (const std::string &n : cand)
+            hit = hit || shown.count(n);
+        if (hit) {
+            v.ownWords = true;
+        } else {
+            std::string want;
+            for (const std::string &n : cand)
+                want += (want.empty() ? "" : " or ") + words.Group(g).front()->group + "." + n;
+            v.faults.push_back("group " + g + " prints " + JoinLines(lines) + " where the row names " + want);
+        }
+    }
+}
+
 Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const Control &c, int row,
-              bool isGate, const Outcome &o, const Outcome &base)
+              bool isGate, const Outcome &o, const Outcome &base, const Outcome *ref)
 {
     Verdict v;
     if (o.refused) {
@@ -790,6 +843,8 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
             else
                 v.ownWords = true;
         }
+        if (ref && !k.empty() && words.Named(k).empty())
+            CheckKeywordTail(words, k, o, *ref, v);
         // A group that prints its own single variant with the value of a
         // list (its template carries the placeholder) prints the
         // description's device word of the row chosen.
@@ -870,6 +925,12 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         if (c.gate)
             gates.insert(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.gate));
 
+    // Each dialog left with OK untouched: the job its choices are read
+    // against.
+    std::map<std::u16string, Outcome> dialogRef;
+    for (const Control &d : dialogList)
+        dialogRef[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, true);
+
     // PD_SWEEP_VERBOSE=1 lists every choice with what its job adds.
     const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
     size_t rows = 0, excepted = 0, refused = 0;
@@ -896,15 +957,19 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                 refused++;
                 continue;
             }
-            const Verdict v = Check(words, devWords, c, i, gates.count(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.id)) != 0, o, base);
+            const Outcome *ref = c.button ? &dialogRef[c.page + u"#" + Id16(c.button)] : c.gate ? nullptr : &base;
+            const Verdict v = Check(words, devWords, c, i,
+                                    gates.count(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.id)) != 0, o, base, ref);
             faults = v.faults;
-            if (c.combo && !v.ownWords && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
+            if (c.combo && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
+                // A row that does not show its own words must not print
+                // another row's job.
                 std::string key = JoinLines(o.lines) + "#" + o.body;
                 auto it = jobs.find(key);
-                if (it != jobs.end() && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
-                    faults.push_back("prints the same job as row " + std::to_string(it->second.first));
-                else
+                if (it == jobs.end())
                     jobs[key] = {i, o.devmode};
+                else if (!v.ownWords && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
+                    faults.push_back("prints the same job as row " + std::to_string(it->second.first));
             }
             if (verbose)
                 printf("sweep: %s: %s\n", Describe(c, i).c_str(),
@@ -928,7 +993,8 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
             excepted++;
             continue;
         }
-        const Outcome before = OpenUntouched(c, false), after = OpenUntouched(c, true);
+        const Outcome before = OpenUntouched(c, false);
+        const Outcome &after = dialogRef[c.page + u"#" + Id16(c.button)];
         std::string fault;
         if (after.refused)
             fault = "the dialog refuses its own untouched values on OK";
