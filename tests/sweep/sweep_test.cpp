@@ -1,19 +1,30 @@
 // The sweep from each control to the job.  On the sample printer, installed
 // as the spooler installs it, every document page of the printing
-// preferences is read as it is shown: each visible combo box and check box
-// (a combo box a check box of the page enables is reached through that check
-// box).  Each row of each list and the other state of each check box is then
-// chosen through the sheet as a person chooses it, OK is pressed and a short
-// document is printed through the build's rendering module; the job's header
-// is read against the command file:
+// preferences is read as it is shown: each visible combo box, check box and
+// number field with an up-down (a combo box or button that a check box of
+// the page enables is reached through that check box), and the same in each
+// dialog a button of the page opens.  Each row of each list, the other state
+// of each check box and both ends of each number's range is then chosen as a
+// person chooses it (in the dialog, then its OK), the sheet's OK is pressed
+// and a short document is printed through the build's rendering module; the
+// job's header is read against the command file:
 //   - a row whose keyword names variants of the command file must show that
-//     variant in each of their groups the job writes, not another's;
+//     variant in each of their groups the job writes, not another's; a row
+//     whose keyword ends as variants of a group end ("DPE_DTPos_BottomRight",
+//     "DPE_DateTimeBottomRight") must show one of them where the choice
+//     changed that group;
+//   - a row of a list whose group prints the list's value must print the
+//     description's device word of the row;
 //   - a check box whose field names a group with ON and OFF variants must
 //     show the one of its state;
-//   - a choice the settings keep must change the job, and two rows of one
-//     list must not print the same job.
+//   - a choice the settings keep must change the job, and a row that does
+//     not show its own words must not print another row's job;
+//   - a dialog left with OK untouched must leave the job as it was, and must
+//     take its own values.
 // Settings only the preview or the device uses, and faults not mended yet,
-// stand in one reviewed table (kExceptions).
+// stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
+// controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
+// the lines its job adds.
 #include <gtest/gtest.h>
 
 #include "cmdwords.h"
@@ -954,7 +965,13 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
             Outcome o = Choose(c, i);
             std::vector<std::string> faults;
             if (!o.shown) {
+                // A row the list offers disabled (a rule of the model forbids
+                // it with the untouched settings), or one whose choice opens a
+                // dialog asking for input (an ID, a box, a size), which the
+                // sweep leaves with its default answer.
                 refused++;
+                if (verbose)
+                    printf("sweep: %s: not taken\n", Describe(c, i).c_str());
                 continue;
             }
             const Outcome *ref = c.button ? &dialogRef[c.page + u"#" + Id16(c.button)] : c.gate ? nullptr : &base;
@@ -1025,7 +1042,7 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
     for (const Control &c : dialogList)
         dialogs.insert(c.page + u"#" + c.dialog);
     printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
-           "exceptions, %zu not offered), %.1f s\n",
+           "exceptions, %zu not taken: disabled, or opening a dialog that asks for input), %.1f s\n",
            pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
     for (const std::u16string &d : dialogs)
         printf("sweep: dialog %s\n", Narrow(d).c_str());
