@@ -107,6 +107,12 @@ const Exception kExceptions[] = {
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
     // Faults not mended yet.
+    {u"Basic", IDC_OUTPUTMETHOD, "SaveBox",
+     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
+     "words use 7 and 8: the HOLD line vanishes from a box job"},
+    {u"Basic", IDC_OUTPUTMETHOD, "SaveBoxAndPrint",
+     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
+     "words use 7 and 8: the HOLD line vanishes from a box job"},
     {u"Finishing", IDC_TAB_IMAGESHIFT_SETTING, "untouched",
      "fault: the default record's inch tab shift equals its mm value (125 where 12.5 mm is 492), outside the "
      "dialog's own inch range: OK in the Tab Image Shift dialog untouched is refused"},
@@ -587,6 +593,7 @@ struct Outcome {
     std::string body;     // the job after the language switch
     int checked = -1;     // check box: its state after the click
     bool refused = false; // the dialog stayed open on its OK
+    bool asked = false;   // the choice opened a dialog asking for input, answered with kTypedInput
 };
 
 std::string BodyOf(const std::string &job)
@@ -623,6 +630,27 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
     return took;
 }
 
+// What a person answers a dialog that a choice opens to ask for input (an
+// ID, a box number): each empty field gets the sweep's number, then OK.
+const char16_t kTypedInput[] = u"1357";
+struct AskedRun {
+    bool ran = false;
+};
+void AnswerAsked(HWND dlg, void *p)
+{
+    ((AskedRun *)p)->ran = true;
+    for (HWND c : Descendants(dlg)) {
+        if (ClassOf(c) != u"Edit" || !Usable(c) || (GetWindowLongW(c, GWL_STYLE) & ES_READONLY) ||
+            GetWindowTextLengthW(c) != 0)
+            continue;
+        PdTestClickControl(c);
+        PdTestType((LPCWSTR)kTypedInput);
+    }
+    PdTestPump();
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+    PdTestPump();
+}
+
 // Chooses a row (or, for a check box, clicks it) as a person does, in its
 // page or in the dialog its page's button opens (then OK there), presses the
 // sheet's OK and prints with the sheet's DEVMODE.
@@ -635,7 +663,12 @@ Outcome Choose(const Control &c, int row)
         if (!page)
             return;
         if (!c.button) {
+            AskedRun asked;
+            PdTestOnNextDialog(AnswerAsked, &asked);
             o.shown = Act(page, c, row, o);
+            if (!asked.ran)
+                PdTestDialogReset();
+            o.asked = asked.ran;
         } else {
             if (c.buttonGate)
                 Tick(page, c.buttonGate, true);
@@ -846,8 +879,13 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         for (const Variant *var : k.empty() ? std::vector<const Variant *>() : words.Named(k)) {
             std::vector<std::string> lines;
             std::set<std::string> shown = words.Shown(var->group, o.lines, &lines);
-            if (shown.empty())
+            if (shown.empty()) {
+                // The group the untouched job writes must not vanish.
+                if (ref && !words.Shown(var->group, ref->lines).empty())
+                    v.faults.push_back("group " + var->group + " vanishes from the job (the command file gives " +
+                                       var->line + ")");
                 continue;
+            }
             if (!shown.count(k))
                 v.faults.push_back("group " + var->group + " prints another value: " + JoinLines(lines) +
                                    " (the command file gives " + var->line + ")");
