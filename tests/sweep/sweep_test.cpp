@@ -91,8 +91,8 @@ const Exception kExceptions[] = {
      "not a fault found yet: the renderer turns colours black in its greyscale path, and the sweep prints the "
      "untouched colour settings"},
     {u"Basic", IDC_PAPER_SELECT, nullptr,
-     "Paper Settings per Tray sets the media of the tray its list shows first, and the untouched settings feed "
-     "from Auto Select, whose entry stays on Plain"},
+     "Paper Settings per Tray sets the media of the tray selected in its own list, and the untouched settings "
+     "feed from Auto Select, whose own entry stays on Plain"},
     {u"Layout", IDC_UNIT_FRONT_SIDE, "0", "a binding margin of 0 moves nothing on the page"},
     {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr,
      "the sample's per-page lists hold no entry until one is made, and an empty list prints nothing"},
