@@ -1,0 +1,1119 @@
+// The sweep from each control to the job.  On the sample printer, installed
+// as the spooler installs it, every document page of the printing
+// preferences is read as it is shown: each visible combo box, check box and
+// number field with an up-down (a combo box or button that a check box of
+// the page enables is reached through that check box), and the same in each
+// dialog a button of the page opens.  Each row of each list, the other state
+// of each check box and both ends of each number's range is then chosen as a
+// person chooses it (in the dialog, then its OK), the sheet's OK is pressed
+// and a short document is printed through the build's rendering module; the
+// job's header is read against the command file:
+//   - a row whose keyword names variants of the command file must show that
+//     variant in each of their groups the job writes, not another's; a row
+//     whose keyword ends as variants of a group end ("DPE_DTPos_BottomRight",
+//     "DPE_DateTimeBottomRight") must show one of them where the choice
+//     changed that group;
+//   - a row of a list whose group prints the list's value must print the
+//     description's device word of the row;
+//   - a check box whose field names a group with ON and OFF variants must
+//     show the one of its state;
+//   - a choice the settings keep must change the job, and a row that does
+//     not show its own words must not print another row's job;
+//   - a dialog left with OK untouched must leave the job as it was, and must
+//     take its own values.
+// Settings only the preview or the device uses, and faults not mended yet,
+// stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
+// controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
+// the lines its job adds.
+#include <gtest/gtest.h>
+
+#include "cmdwords.h"
+#include "prefsheet.h"
+#include "modelvariant.h"
+#include "res/pdresid.h"
+#include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_spool.h"
+#include "pdplat/testapi_user.h"
+#include "pdplat/winddiui.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace sweep;
+
+// ---- what the sweep covers and what it leaves -----------------------------------
+
+// A choice the sweep does not hold against the job, with its reason.  A
+// reason starting "fault:" is a fault not mended yet: the sweep expects that
+// case to fail and fails when it passes, so that its row is taken out here
+// once the fault is mended.  Page null: any page; keyword null: any row of
+// the control; a number field's rows are the typed texts, and the keyword
+// "untouched" with a dialog's button stands for the dialog left with OK
+// untouched.
+struct Exception {
+    const char16_t *page;
+    int ctrl;
+    const char *keyword;
+    const char *reason;
+};
+
+const Exception kExceptions[] = {
+    {nullptr, IDC_EASYSETLIST, nullptr,
+     "a preset sets many controls at once; each of them is swept on its own and the presets have their own tests"},
+    {u"Basic", IDC_OUTPAPERSIZE, "8half11",
+     "the untouched settings print on Letter, so an output size of Letter prints the same job"},
+    {u"Layout", IDC_BINDING_MARGIN, nullptr, "ticked alone its width is 0, which moves nothing on the page"},
+    {u"Layout", IDC_STOPBLANKPAPER, nullptr, "acts on blank pages only, and the short document has none"},
+    {u"Layout", IDC_CHAPTERMODE, nullptr,
+     "ticked alone it needs its page list typed, and the page keeps the sheet open on OK until it is"},
+    {u"Other", IDC_EMAILNOTIFY, nullptr,
+     "ticked alone it needs an address typed, and the page keeps the sheet open on OK until it is"},
+    {u"Watermark/Overlay", IDC_CREATE_NEW_OVERLAY, nullptr,
+     "the print makes the document an overlay form instead of a job; the overlay tests follow that path"},
+    {u"Cover Page", IDC_PERPAGESETTING_COMBO, nullptr,
+     "the sample's per-page lists hold no entry until one is made in the Per Page Setting dialog, and an empty "
+     "list prints nothing"},
+    {u"Quality", IDC_COMPRESSMODE, "ImageCompression_Quality",
+     "not a fault found yet: Quality Priority (delta-row) prints the sweep's picture as the default does; "
+     "to be looked at with a picture the two compressions write differently"},
+    {u"Quality", IDC_PRINT_BLACK, nullptr,
+     "not a fault found yet: the renderer turns colours black in its greyscale path, and the sweep prints the "
+     "untouched colour settings"},
+    {u"Basic", IDC_PAPER_SELECT, nullptr,
+     "Paper Settings per Tray sets the media of the tray selected in its own list, and the untouched settings "
+     "feed from Auto Select, whose own entry stays on Plain"},
+    {u"Layout", IDC_UNIT_FRONT_SIDE, "0", "a binding margin of 0 moves nothing on the page"},
+    {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr,
+     "the sample's per-page lists hold no entry until one is made, and an empty list prints nothing"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIME, nullptr,
+     "cleared with the page's Date/Time box ticked no date prints, as with the untouched settings"},
+    {u"Quality", IDC_PRNFONT, nullptr,
+     "a printer font substitutes only text in the TrueType face chosen in the dialog's table, which the short "
+     "document does not use"},
+    {u"Quality", IDC_SUBSTPRINTERFONT, nullptr,
+     "substitution acts only on text in the faces of the table, which the short document does not use"},
+    {u"Quality", IDC_FONTDOWNLOAD, nullptr,
+     "the download form acts on TrueType text the device does not substitute, which the short document does not "
+     "print"},
+    // Faults not mended yet.
+    {u"Basic", IDC_OUTPUTMETHOD, "SaveBox",
+     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
+     "words use 7 and 8: the HOLD line vanishes from a box job"},
+    {u"Basic", IDC_OUTPUTMETHOD, "SaveBoxAndPrint",
+     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
+     "words use 7 and 8: the HOLD line vanishes from a box job"},
+    {u"Finishing", IDC_TAB_IMAGESHIFT_SETTING, "untouched",
+     "fault: the default record's inch tab shift equals its mm value (125 where 12.5 mm is 492), outside the "
+     "dialog's own inch range: OK in the Tab Image Shift dialog untouched is refused"},
+    {u"Finishing", IDC_PERFECT_BINDING_SETTING, "untouched",
+     "fault: the default record's inch spine width equals its mm value (100 where 10 mm is 394): OK in the "
+     "Perfect Binding dialog untouched prints PBSPINE=25 where the untouched settings print 100"},
+    {u"Watermark/Overlay", IDC_EDIT_NEWADD, "untouched",
+     "fault: the default record's watermark position counts the description's WM_None row, the dialog the "
+     "listed watermarks: OK in the Watermark dialog untouched turns the printed CONFIDENTIAL into COPY"},
+    {u"Quality", IDC_BRIGHTNESS, nullptr,
+     "fault: Colour Adjustment writes its brightness into the colour-adjust record, while the job's brightness "
+     "word reads nMonoBrightness (the keyword's binding): the value typed never prints"},
+    {u"Quality", IDC_CONTRAST, nullptr,
+     "fault: Colour Adjustment writes its contrast into the colour-adjust record, while the job's contrast word "
+     "reads nMonoContrast (the keyword's binding): the value typed never prints"},
+    {u"Watermark/Overlay", IDC_PAGE_NUMBER_PRINT_PAGE, "DPE_PN_NotCover",
+     "fault: the Date / Time / Page Edit rows are 0-based where the record and the renderer count covers from 1: "
+     "Not on Cover prints as the first row does"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_TopRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the date's Top Right prints at Top Center"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_BottomLeft",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the date's Bottom Left prints at Top Right"},
+    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_BottomRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the date's Bottom Right prints at Center"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopCenter",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Top Center prints at Top Left"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Top Right prints at Top Center"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_BottomLeft",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Bottom Left prints at Top Right"},
+    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_BottomRight",
+     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
+     "the page number's Bottom Right prints at Center"},
+    {u"Watermark/Overlay", IDC_NUMBERINGMODE, "1stPageOnly",
+     "fault: First Page Only prints as All Pages: the job's numbering group is written for the first PJL version "
+     "only, so on the sample model no numbering choice reaches the job"},
+    {u"Watermark/Overlay", IDC_DATE_PRINT_PAGE, "DateFCoverOnly",
+     "fault: Front Cover Only prints as All Pages: the dialog stores 1 where the renderer tests 2, and the job's "
+     "date-stamp group is written for the first PJL version only"},
+    {u"Finishing", IDC_FOLDING, "FoldingOFF",
+     "fault: Fold ticked with its list on Off prints FOLD=HALFFOLDIN (the renderer takes the ticked box as a "
+     "half fold whatever the row), where Staple ticked on Off prints STAPLE=OFF"},
+    {u"Finishing", IDC_HOLEPUNCH, "TwoHolesLeft",
+     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
+     "(only 1-3 give a number of holes): 2 Holes (Left) prints PUNCH=OFF"},
+    {u"Finishing", IDC_HOLEPUNCH, "FourHolesLeft",
+     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
+     "(only 1-3 give a number of holes): 4 Holes (Left) prints PUNCH=OFF"},
+};
+
+const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
+{
+    for (const Exception &e : kExceptions)
+        if ((!e.page || page == e.page) && e.ctrl == ctrl && (!e.keyword || keyword == e.keyword))
+            return &e;
+    return nullptr;
+}
+
+// ---- the printer and its jobs ---------------------------------------------------------
+
+std::string Narrow(const std::u16string &s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out += c < 128 ? (char)c : '?';
+    return out;
+}
+
+// The printer as the spooler installs it: added (by the caller), then told
+// PRINTER_EVENT_INITIALIZE by its printer-interface module.
+bool Initialise(std::string &err)
+{
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h) {
+        err = "the sample printer cannot be opened";
+        return false;
+    }
+    DWORD need = 0;
+    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : 1);
+    bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
+    ClosePrinter(h);
+    if (!ok) {
+        err = "no driver information";
+        return false;
+    }
+    HMODULE ui = LoadLibraryW(((DRIVER_INFO_2W *)info.data())->pConfigFile);
+    auto event = ui ? (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent") : nullptr;
+    ok = event && event((LPWSTR)prefsheet::PrinterName(), PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0);
+    if (ui)
+        FreeLibrary(ui);
+    if (!ok)
+        err = "the initialisation event failed";
+    return ok;
+}
+
+// A one-page document printed with that DEVMODE; the job's bytes.
+std::string PrintShortDocument(const std::vector<BYTE> &dm)
+{
+    HDC hdc = CreateDCW(nullptr, prefsheet::PrinterName(), nullptr, (const DEVMODEW *)dm.data());
+    if (!hdc)
+        return "";
+    DOCINFOW di = {sizeof di, (LPCWSTR)u"sweep", nullptr, nullptr, 0};
+    int job = StartDocW(hdc, &di);
+    if (job > 0) {
+        // Black and coloured text, a coloured shape and a small picture, so
+        // that the colour, black-print and picture settings have something
+        // to act on.
+        StartPage(hdc);
+        Rectangle(hdc, 300, 300, 1500, 900);
+        TextOutW(hdc, 400, 500, (LPCWSTR)u"Sweep", 5);
+        SetTextColor(hdc, RGB(200, 30, 30));
+        TextOutW(hdc, 400, 700, (LPCWSTR)u"Colour", 6);
+        HBRUSH blue = CreateSolidBrush(RGB(40, 60, 220));
+        HGDIOBJ old = SelectObject(hdc, blue);
+        Ellipse(hdc, 1600, 300, 2200, 900);
+        SelectObject(hdc, old);
+        DeleteObject(blue);
+        const int w = 128, hgt = 128;
+        std::vector<BYTE> bits((size_t)w * hgt * 3);
+        for (int y = 0; y < hgt; y++)
+            for (int x = 0; x < w; x++) {
+                BYTE *px = &bits[((size_t)y * w + x) * 3];
+                px[0] = (BYTE)(x * 2);
+                px[1] = (BYTE)(y * 2);
+                px[2] = (BYTE)((x * 7 + y * 13) % 256);
+            }
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = hgt;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        bi.bmiHeader.biCompression = BI_RGB;
+        StretchDIBits(hdc, 300, 1000, w, hgt, 0, 0, w, hgt, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+        EndPage(hdc);
+        EndDoc(hdc);
+    }
+    DeleteDC(hdc);
+    const BYTE *data = nullptr;
+    size_t cb = 0;
+    if (job <= 0 || !PdGetJobBytes((DWORD)job, &data, &cb))
+        return "";
+    return std::string((const char *)data, cb);
+}
+
+bool InstallInitialised(std::string &err)
+{
+    if (!prefsheet::InstallSamplePrinter()) {
+        err = "the sample printer cannot be added";
+        return false;
+    }
+    return Initialise(err);
+}
+
+// ---- the pages as they are shown -------------------------------------------------------
+
+struct Row {
+    std::u16string text;
+    std::string keyword;  // the option row's keyword, when the row is one of the model's option rows
+};
+
+struct Control {
+    std::u16string page;
+    int id = 0;
+    bool combo = false;   // rows are the list's rows
+    bool number = false;  // rows are the two ends of the field's range, as typed
+    int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
+    int current = -1;  // combo: the row shown; check box: 1 when ticked
+    std::vector<Row> rows;
+    // A control of a dialog: the page's button that opens it (with a check
+    // box of the page ticked first when it enables the button), and the
+    // dialog's caption.
+    int button = 0, buttonGate = 0;
+    std::u16string dialog;
+};
+
+std::u16string ClassOf(HWND h)
+{
+    WCHAR buf[64] = {};
+    GetClassNameW(h, buf, 64);
+    return (const char16_t *)buf;
+}
+
+bool IsCheckBox(HWND h)
+{
+    LONG style = GetWindowLongW(h, GWL_STYLE) & 0x0F;
+    return ClassOf(h) == u"Button" && (style == BS_CHECKBOX || style == BS_AUTOCHECKBOX);
+}
+
+bool IsCombo(HWND h)
+{
+    return ClassOf(h) == u"ComboBox";
+}
+
+bool IsUpDown(HWND h)
+{
+    return ClassOf(h) == u"msctls_updown32";
+}
+
+bool Usable(HWND h)
+{
+    return IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+// The keyword of a combo row whose data is one of the model's option rows
+// (their record starts with its size and the keyword).
+std::string RowKeyword(HWND combo, int i)
+{
+    LRESULT data = SendMessageW(combo, CB_GETITEMDATA, (WPARAM)i, 0);
+    if (data == CB_ERR || (ULONG_PTR)data < 0x10000)
+        return "";
+    const BYTE *p = (const BYTE *)data;
+    DWORD cb = 0;
+    memcpy(&cb, p, sizeof cb);
+    if (cb < 64 || cb > 1024)
+        return "";
+    std::string k;
+    for (int n = 0; n < 32 && p[4 + n]; n++) {
+        char c = (char)p[4 + n];
+        if (c < 0x21 || c > 0x7E)
+            return "";
+        k += c;
+    }
+    return k;
+}
+
+std::vector<Row> RowsOf(HWND combo)
+{
+    std::vector<Row> rows;
+    int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[256] = {};
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 255)
+            SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+        rows.push_back({(const char16_t *)t, RowKeyword(combo, i)});
+    }
+    return rows;
+}
+
+// The controls of a window and of the dialogs inside it (the pages of a
+// dialog made as a property sheet, a page's panels), in order.
+void AddDescendants(HWND w, std::vector<HWND> &out)
+{
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        out.push_back(c);
+        if (ClassOf(c) == u"#32770" || ClassOf(c) == u"SysTabControl32")
+            AddDescendants(c, out);
+    }
+}
+std::vector<HWND> Descendants(HWND w)
+{
+    std::vector<HWND> out;
+    AddDescendants(w, out);
+    return out;
+}
+
+// A shown control of that id in the window or a dialog inside it.
+HWND FindControl(HWND w, int id)
+{
+    HWND hidden = nullptr;
+    for (HWND c : Descendants(w))
+        if (GetDlgCtrlID(c) == id) {
+            if (IsWindowVisible(c))
+                return c;
+            hidden = hidden ? hidden : c;
+        }
+    return hidden;
+}
+
+// The controls of a page or dialog (a combo box that a check box of the
+// window enables is read with that box ticked, then the box is cleared
+// again), appended to out with that page and opener.
+void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
+{
+    std::vector<HWND> combos, checks, spins;
+    for (HWND c : Descendants(w)) {
+        if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
+            continue;
+        if (IsCombo(c))
+            combos.push_back(c);
+        else if (IsCheckBox(c))
+            checks.push_back(c);
+        else if (IsUpDown(c))
+            spins.push_back(c);
+    }
+    for (HWND sp : spins) {
+        HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
+        if (!edit || !Usable(edit) || !Usable(sp) || GetDlgCtrlID(edit) <= 0)
+            continue;
+        // Only a field whose text is the up-down's number: where the window
+        // writes the text itself (lengths in mm or inch) the up-down counts
+        // in units of its own.
+        if (!(GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT))
+            continue;
+        int lo = 0, hi = 0;
+        SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
+        if (lo == hi)
+            continue;
+        Control k = where;
+        k.id = GetDlgCtrlID(edit);
+        k.number = true;
+        for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
+            std::string t = std::to_string(v);
+            k.rows.push_back({std::u16string(t.begin(), t.end()), ""});
+        }
+        out.push_back(k);
+    }
+    for (HWND c : checks) {
+        if (!IsWindowEnabled(c))
+            continue;
+        Control k = where;
+        k.id = GetDlgCtrlID(c);
+        k.current = SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        out.push_back(k);
+    }
+    for (HWND c : combos) {
+        Control k = where;
+        k.id = GetDlgCtrlID(c);
+        k.combo = true;
+        if (!IsWindowEnabled(c)) {
+            for (HWND g : checks) {
+                if (!Usable(g) || SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    continue;
+                PdTestToggleCheck(g, nullptr);
+                PdTestPump();
+                bool opens = IsWindowEnabled(c);
+                if (opens) {
+                    k.gate = GetDlgCtrlID(g);
+                    k.rows = RowsOf(c);
+                    k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+                }
+                if (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    PdTestToggleCheck(g, nullptr);
+                PdTestPump();
+                if (opens)
+                    break;
+            }
+            if (!k.gate)
+                continue;
+        } else {
+            k.rows = RowsOf(c);
+            k.current = (int)SendMessageW(c, CB_GETCURSEL, 0, 0);
+        }
+        if (k.rows.size() >= 2)
+            out.push_back(k);
+    }
+}
+
+bool IsPushButton(HWND h)
+{
+    LONG style = GetWindowLongW(h, GWL_STYLE) & 0x0F;
+    return ClassOf(h) == u"Button" && (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON);
+}
+
+// Buttons of a page that open no settings dialog of their own: the sheet's
+// and the preset group's, the page's Default, the web link and the view
+// switch.
+bool OpensNoSettings(int id)
+{
+    static const int kIds[] = {IDOK, IDCANCEL, 9, IDC_DEFAULT, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_WEBBUTTON,
+                               IDC_VIEWTOGGLE};
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
+}
+
+// A modal script's context: the function it runs and whether it ran.
+struct DialogRun {
+    std::function<void(HWND)> fn;
+    bool ran = false;
+};
+void RunDialog(HWND dlg, void *p)
+{
+    DialogRun *r = (DialogRun *)p;
+    r->ran = true;
+    r->fn(dlg);
+}
+
+// Clicks a button of the page with a script for the dialog it opens;
+// whether a dialog ran it.  A script no dialog took is forgotten.
+bool ClickIntoDialog(HWND page, int button, std::function<void(HWND)> fn)
+{
+    DialogRun run{std::move(fn)};
+    PdTestOnNextDialog(RunDialog, &run);
+    PdTestClickControl(GetDlgItem(page, button));
+    PdTestPump();
+    if (!run.ran)
+        PdTestDialogReset();
+    return run.ran;
+}
+
+void Tick(HWND w, int id, bool on)
+{
+    HWND g = FindControl(w, id);
+    if (g && (SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED) != on)
+        PdTestToggleCheck(g, nullptr);
+    PdTestPump();
+}
+
+// The document pages' controls and those of the dialogs their buttons open,
+// read in one session of the sheet (Cancel at its end).
+std::vector<Control> ReadPages(std::vector<std::u16string> &titles, const char16_t *onlyPage,
+                               std::vector<Control> &dialogsOut)
+{
+    std::vector<Control> out;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        titles = prefsheet::PageTitles(sheet);
+        for (const std::u16string &title : titles) {
+            if (onlyPage && title != onlyPage)
+                continue;
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            if (!page)
+                continue;
+            Control where;
+            where.page = title;
+            ReadControls(page, where, out);
+            std::vector<HWND> buttons, checks;
+            for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (!IsWindowVisible(c) || GetDlgCtrlID(c) <= 0)
+                    continue;
+                if (IsPushButton(c) && !OpensNoSettings(GetDlgCtrlID(c)))
+                    buttons.push_back(c);
+                else if (IsCheckBox(c) && Usable(c) && SendMessageW(c, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                    checks.push_back(c);
+            }
+            for (HWND b : buttons) {
+                Control in = where;
+                in.button = GetDlgCtrlID(b);
+                if (!IsWindowEnabled(b)) {
+                    // The check box of the page that enables the button.
+                    for (HWND g : checks) {
+                        Tick(page, GetDlgCtrlID(g), true);
+                        const bool opens = IsWindowEnabled(b);
+                        Tick(page, GetDlgCtrlID(g), false);
+                        if (opens) {
+                            in.buttonGate = GetDlgCtrlID(g);
+                            break;
+                        }
+                    }
+                    if (!in.buttonGate)
+                        continue;
+                }
+                if (in.buttonGate)
+                    Tick(page, in.buttonGate, true);
+                ClickIntoDialog(page, in.button, [&](HWND dlg) {
+                    WCHAR caption[128] = {};
+                    GetWindowTextW(dlg, caption, 128);
+                    in.dialog = (const char16_t *)caption;
+                    // A dialog without OK (a version box) holds no settings.
+                    if (FindControl(dlg, IDOK)) {
+                        dialogsOut.push_back(in);
+                        ReadControls(dlg, in, out);
+                    }
+                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+                    PdTestPump();
+                });
+                if (in.buttonGate)
+                    Tick(page, in.buttonGate, false);
+            }
+        }
+    });
+    return out;
+}
+
+// ---- one choice -------------------------------------------------------------------------
+
+struct Outcome {
+    bool shown = false;   // the sheet and page were shown and the control took the choice
+    bool ok = false;      // the sheet answered OK
+    std::vector<BYTE> devmode;
+    std::string job;
+    std::vector<std::string> lines;
+    std::string body;     // the job after the language switch
+    int checked = -1;     // check box: its state after the click
+    bool refused = false; // the dialog stayed open on its OK
+    bool asked = false;   // the choice opened a dialog asking for input, answered with kTypedInput
+};
+
+std::string BodyOf(const std::string &job)
+{
+    size_t at = job.find("@PJL ENTER LANGUAGE");
+    return at == std::string::npos ? job : job.substr(at);
+}
+
+// The choice made in the page or dialog w as a person makes it; whether the
+// control took it.
+bool Act(HWND w, const Control &c, int row, Outcome &o)
+{
+    HWND h = FindControl(w, c.id);
+    if (!h)
+        return false;
+    if (c.gate)
+        Tick(w, c.gate, true);
+    bool took = false;
+    if (c.combo) {
+        took = PdTestPickComboIndex(h, row) != FALSE;
+    } else if (c.number) {
+        // The field's text replaced with keys.
+        took = Usable(h) && PdTestClickControl(h);
+        PdTestKey(VK_END, 0);
+        for (int i = 0; i < 12; i++)
+            PdTestKey(VK_BACK, 0);
+        PdTestType((LPCWSTR)c.rows[row].text.c_str());
+    } else {
+        UINT st = 0;
+        took = PdTestToggleCheck(h, &st) != FALSE;
+        o.checked = st == BST_CHECKED;
+    }
+    PdTestPump();
+    return took;
+}
+
+// What a person answers a dialog that a choice opens to ask for input (an
+// ID, a box number): each empty field gets the sweep's number, then OK.
+const char16_t kTypedInput[] = u"1357";
+struct AskedRun {
+    bool ran = false;
+};
+void AnswerAsked(HWND dlg, void *p)
+{
+    ((AskedRun *)p)->ran = true;
+    for (HWND c : Descendants(dlg)) {
+        if (ClassOf(c) != u"Edit" || !Usable(c) || (GetWindowLongW(c, GWL_STYLE) & ES_READONLY) ||
+            GetWindowTextLengthW(c) != 0)
+            continue;
+        PdTestClickControl(c);
+        PdTestType((LPCWSTR)kTypedInput);
+    }
+    PdTestPump();
+    PdTestClickControl(GetDlgItem(dlg, IDOK));
+    PdTestPump();
+}
+
+// Chooses a row (or, for a check box, clicks it) as a person does, in its
+// page or in the dialog its page's button opens (then OK there), presses the
+// sheet's OK and prints with the sheet's DEVMODE.
+Outcome Choose(const Control &c, int row)
+{
+    Outcome o;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+        if (!page)
+            return;
+        if (!c.button) {
+            AskedRun asked;
+            PdTestOnNextDialog(AnswerAsked, &asked);
+            o.shown = Act(page, c, row, o);
+            if (!asked.ran)
+                PdTestDialogReset();
+            o.asked = asked.ran;
+        } else {
+            if (c.buttonGate)
+                Tick(page, c.buttonGate, true);
+            ClickIntoDialog(page, c.button, [&](HWND dlg) {
+                o.shown = Act(dlg, c, row, o);
+                PdTestClickControl(GetDlgItem(dlg, IDOK));
+                PdTestPump();
+                o.refused = IsWindow(dlg) && IsWindowVisible(dlg);
+            });
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    o.ok = r.rc == IDOK;
+    o.devmode = r.devmode;
+    if (o.ok) {
+        o.job = PrintShortDocument(o.devmode);
+        o.lines = JobHeaderLines(o.job);
+        o.body = BodyOf(o.job);
+    }
+    return o;
+}
+
+// A dialog's button clicked (its page's check box ticked first) and the
+// dialog left with OK untouched, or, with open false, the check box alone;
+// then the sheet's OK and the print.
+Outcome OpenUntouched(const Control &c, bool open)
+{
+    Outcome o;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
+        if (!page)
+            return;
+        if (c.buttonGate)
+            Tick(page, c.buttonGate, true);
+        o.shown = !open || ClickIntoDialog(page, c.button, [&](HWND dlg) {
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+            PdTestPump();
+            o.refused = IsWindow(dlg) && IsWindowVisible(dlg);
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    o.ok = r.rc == IDOK;
+    o.devmode = r.devmode;
+    if (o.ok) {
+        o.job = PrintShortDocument(o.devmode);
+        o.lines = JobHeaderLines(o.job);
+        o.body = BodyOf(o.job);
+    }
+    return o;
+}
+
+std::string Describe(const Control &c, int row)
+{
+    std::ostringstream s;
+    s << "page \"" << Narrow(c.page) << "\"";
+    if (c.button)
+        s << ", dialog \"" << Narrow(c.dialog) << "\" (button " << c.button
+          << (c.buttonGate ? " with " + std::to_string(c.buttonGate) + " ticked" : std::string()) << ")";
+    s << ", control " << c.id;
+    if (c.number)
+        s << ", typed " << Narrow(c.rows[row].text);
+    else if (c.combo && row >= 0 && row < (int)c.rows.size())
+        s << ", row " << row << " \"" << Narrow(c.rows[row].text) << "\""
+          << (c.rows[row].keyword.empty() ? "" : " (" + c.rows[row].keyword + ")");
+    else if (!c.combo)
+        s << ", check box " << (c.current ? "cleared" : "ticked");
+    if (c.gate)
+        s << " (with " << c.gate << " ticked)";
+    return s.str();
+}
+
+std::u16string Id16(int id)
+{
+    std::string s = std::to_string(id);
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string JoinLines(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &l : v)
+        s += (s.empty() ? "" : " | ") + l;
+    return s.empty() ? "(none)" : s;
+}
+
+std::vector<std::string> Added(const std::vector<std::string> &a, const std::vector<std::string> &base)
+{
+    std::vector<std::string> out;
+    for (const std::string &l : a)
+        if (std::find(base.begin(), base.end(), l) == base.end())
+            out.push_back(l);
+    return out;
+}
+
+// The faults of one choice against the command file; empty when it reaches
+// the job as the control shows it.
+// Whether a job line gives that word as a value ("=WORD" or ",WORD", ended
+// by the line's end or a comma).
+bool GivesWord(const std::string &line, const std::string &word)
+{
+    for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if (at > 0 && (line[at - 1] == '=' || line[at - 1] == ',') &&
+            (end == line.size() || line[end] == ',' || line[end] == '"'))
+            return true;
+    }
+    return false;
+}
+
+// The names of the private record's fields two DEVMODEs differ in.
+std::string ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
+{
+    std::string out;
+    for (const std::string &f :
+         prefsheet::ChangedOemFields(((const OEMDEVMODE *)a.data())->oem, ((const OEMDEVMODE *)b.data())->oem))
+        out += (out.empty() ? "" : ",") + f;
+    if (memcmp(a.data(), b.data(), sizeof(DEVMODEW) - sizeof(WCHAR) * CCHDEVICENAME) != 0 && out.empty())
+        out = "public";
+    return out.empty() ? "(none)" : out;
+}
+
+// What a choice verified of its job against the command file.
+struct Verdict {
+    std::vector<std::string> faults;
+    bool ownWords = false;  // the job shows the words the command file gives the choice
+};
+
+// The variants of each group whose name ends with the last part of a row's
+// keyword ("DPE_DTPos_BottomRight": "...BottomRight"), for groups the choice
+// changed against a reference job: the job must show one of them.
+void CheckKeywordTail(const CmdWords &words, const std::string &k, const Outcome &o, const Outcome &ref, Verdict &v)
+{
+    const size_t us = k.rfind('_');
+    const std::string tail = us == std::string::npos ? "" : k.substr(us + 1);
+    if (tail.size() < 4)
+        return;
+    for (const std::string &g : words.Groups()) {
+        std::vector<std::string> cand;
+        for (const Variant *var : words.Group(g))
+            if (var->name.size() > tail.size() &&
+                var->name.compare(var->name.size() - tail.size(), tail.size(), tail) == 0)
+                cand.push_back(var->name);
+        if (cand.empty())
+            continue;
+        std::vector<std::string> lines;
+        const std::set<std::string> shown = words.Shown(g, o.lines, &lines);
+        if (shown.empty() || shown == words.Shown(g, ref.lines))
+            continue;
+        bool hit = false;
+        for (const std::string &n : cand)
+            hit = hit || shown.count(n);
+        if (hit) {
+            v.ownWords = true;
+        } else {
+            std::string want;
+            for (const std::string &n : cand)
+                want += (want.empty() ? "" : " or ") + words.Group(g).front()->group + "." + n;
+            v.faults.push_back("group " + g + " prints " + JoinLines(lines) + " where the row names " + want);
+        }
+    }
+}
+
+Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const Control &c, int row,
+              bool isGate, const Outcome &o, const Outcome &base, const Outcome *ref)
+{
+    Verdict v;
+    if (o.refused) {
+        v.faults.push_back("the dialog refused the choice on OK");
+        return v;
+    }
+    if (!o.ok || o.job.empty()) {
+        v.faults.push_back(o.ok ? "nothing was printed" : "the sheet did not end with OK");
+        return v;
+    }
+    if (!c.combo && !c.number && o.checked >= 0) {
+        // The check box's field names a group of the command file with ON
+        // and OFF variants.  A check box that opens a list leaves the words
+        // to the list's row when ticked.
+        const OEMDEV &a = ((const OEMDEVMODE *)base.devmode.data())->oem;
+        const OEMDEV &b = ((const OEMDEVMODE *)o.devmode.data())->oem;
+        for (const std::string &f : prefsheet::ChangedOemFields(a, b)) {
+            if (f.size() < 2 || f[0] != 'b' || !words.HasGroup(f.substr(1)))
+                continue;
+            const std::string g = f.substr(1);
+            std::vector<std::string> lines;
+            std::set<std::string> shown = words.Shown(g, o.lines, &lines);
+            const std::string on = g + "ON", off = g + "OFF";
+            const bool hasOn = !words.Named(on).empty(), hasOff = !words.Named(off).empty();
+            if (o.checked && !isGate) {
+                if (shown.count(off) || (hasOn && !shown.count(on) && !shown.empty()))
+                    v.faults.push_back("ticked, the job says " + JoinLines(lines));
+                else if (shown.count(on))
+                    v.ownWords = true;
+            }
+            if (!o.checked && hasOff) {
+                if (!shown.count(off) && !shown.empty())
+                    v.faults.push_back("cleared, the job says " + JoinLines(lines));
+                else if (shown.count(off))
+                    v.ownWords = true;
+            }
+        }
+        if (o.checked && isGate)
+            v.ownWords = true;  // its list's rows are swept with it ticked
+    }
+    if (c.combo) {
+        const std::string &k = c.rows[row].keyword;
+        for (const Variant *var : k.empty() ? std::vector<const Variant *>() : words.Named(k)) {
+            std::vector<std::string> lines;
+            std::set<std::string> shown = words.Shown(var->group, o.lines, &lines);
+            if (shown.empty()) {
+                // The group the untouched job writes must not vanish.
+                if (ref && !words.Shown(var->group, ref->lines).empty())
+                    v.faults.push_back("group " + var->group + " vanishes from the job (the command file gives " +
+                                       var->line + ")");
+                continue;
+            }
+            if (!shown.count(k))
+                v.faults.push_back("group " + var->group + " prints another value: " + JoinLines(lines) +
+                                   " (the command file gives " + var->line + ")");
+            else
+                v.ownWords = true;
+        }
+        if (ref && !k.empty() && words.Named(k).empty())
+            CheckKeywordTail(words, k, o, *ref, v);
+        // A group that prints its own single variant with the value of a
+        // list (its template carries the placeholder) prints the
+        // description's device word of the row chosen.
+        auto dw = k.empty() ? devWords.end() : devWords.find(k);
+        if (dw != devWords.end()) {
+            const std::string &g = dw->second.section;
+            std::vector<const Variant *> own = words.Group(g);
+            if (own.size() == 1 && own[0]->name == g && !own[0]->fixed) {
+                std::vector<std::string> lines;
+                words.Shown(g, o.lines, &lines);
+                bool gives = false;
+                for (const std::string &l : lines)
+                    gives = gives || GivesWord(l, dw->second.word);
+                if (!lines.empty() && !gives)
+                    v.faults.push_back("group " + g + " prints " + JoinLines(lines) + " where the description's word is " +
+                                       dw->second.word);
+                else if (gives)
+                    v.ownWords = true;
+            }
+        }
+    }
+    // A choice the settings keep reaches the job, unless the job already
+    // shows the choice's own words.
+    const bool kept = !prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).empty();
+    if (kept && !v.ownWords && o.lines == base.lines && o.body == base.body)
+        v.faults.push_back("the settings changed (" + ChangedFields(base.devmode, o.devmode) + ") but the job did not");
+    return v;
+}
+
+class Sweep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string err;
+        ASSERT_TRUE(InstallInitialised(err)) << err;
+        ASSERT_TRUE(words.Load(PD_DATA_DIR "/pdcmdset.zpds", err)) << err;
+        devWords = ReadDeviceWords(PD_DATA_DIR "/pddevdep");
+        ASSERT_FALSE(devWords.empty());
+    }
+    void TearDown() override
+    {
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+    CmdWords words;
+    std::map<std::string, DeviceWord> devWords;
+};
+
+// Sweeps the document pages of the printer installed now (or one page).
+void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords, const char16_t *onlyPage)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<std::u16string> titles;
+    std::vector<Control> dialogList;
+    const std::vector<Control> controls = ReadPages(titles, onlyPage, dialogList);
+    ASSERT_FALSE(titles.empty());
+    ASSERT_FALSE(controls.empty());
+
+    // The untouched settings, pressed OK and printed.
+    Outcome base;
+    {
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+        ASSERT_EQ(r.rc, IDOK);
+        base.ok = true;
+        base.devmode = r.devmode;
+        base.job = PrintShortDocument(base.devmode);
+        base.lines = JobHeaderLines(base.job);
+        base.body = BodyOf(base.job);
+        ASSERT_FALSE(base.lines.empty());
+        // The same settings print the same bytes (the sweep compares jobs).
+        ASSERT_EQ(BodyOf(PrintShortDocument(base.devmode)), base.body);
+    }
+
+    // The check boxes that open a list of their page.
+    std::set<std::u16string> gates;
+    for (const Control &c : controls)
+        if (c.gate)
+            gates.insert(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.gate));
+
+    // Each dialog left with OK untouched: the job its choices are read
+    // against.
+    std::map<std::u16string, Outcome> dialogRef;
+    for (const Control &d : dialogList)
+        dialogRef[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, true);
+
+    // PD_SWEEP_VERBOSE=1 lists every choice with what its job adds.
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
+    size_t rows = 0, excepted = 0, refused = 0;
+    std::set<std::u16string> pages;
+    std::vector<std::string> failures, mended;
+    for (const Control &c : controls) {
+        pages.insert(c.page);
+        const int n = c.combo || c.number ? (int)c.rows.size() : 1;
+        // A list's printed headers, with the row that printed each and its settings.
+        std::map<std::string, std::pair<int, std::vector<BYTE>>> jobs;
+        for (int i = 0; i < n; i++) {
+            if (c.combo && i == c.current && !c.gate)
+                continue;
+            rows++;
+            const std::string keyword = c.combo ? c.rows[i].keyword : c.number ? Narrow(c.rows[i].text) : "";
+            const Exception *e = FindException(c.page, c.id, keyword);
+            if (e && strncmp(e->reason, "fault:", 6) != 0) {
+                excepted++;
+                continue;
+            }
+            Outcome o = Choose(c, i);
+            std::vector<std::string> faults;
+            if (!o.shown) {
+                // A row the list offers disabled (a rule of the model forbids
+                // it with the untouched settings), or one whose choice opens a
+                // dialog asking for input (an ID, a box, a size), which the
+                // sweep leaves with its default answer.
+                refused++;
+                if (verbose)
+                    printf("sweep: %s: not taken\n", Describe(c, i).c_str());
+                continue;
+            }
+            const Outcome *ref = c.button ? &dialogRef[c.page + u"#" + Id16(c.button)] : c.gate ? nullptr : &base;
+            const Verdict v = Check(words, devWords, c, i,
+                                    gates.count(c.page + u"#" + Id16(c.button) + u"#" + Id16(c.id)) != 0, o, base, ref);
+            faults = v.faults;
+            if (c.combo && o.ok && prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).size()) {
+                // A row that does not show its own words must not print
+                // another row's job.
+                std::string key = JoinLines(o.lines) + "#" + o.body;
+                auto it = jobs.find(key);
+                if (it == jobs.end())
+                    jobs[key] = {i, o.devmode};
+                else if (!v.ownWords && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
+                    faults.push_back("prints the same job as row " + std::to_string(it->second.first));
+            }
+            if (verbose)
+                printf("sweep: %s: %s\n", Describe(c, i).c_str(),
+                       faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
+            if (e) {
+                excepted++;
+                if (faults.empty())
+                    mended.push_back(Describe(c, i) + ": passes now; take its row out of the exceptions (" +
+                                     e->reason + ")");
+                continue;
+            }
+            for (const std::string &f : faults)
+                failures.push_back(Describe(c, i) + ": " + f + "; job adds " + JoinLines(Added(o.lines, base.lines)));
+        }
+    }
+    // A dialog left with OK untouched changes nothing that prints.
+    for (const Control &c : dialogList) {
+        rows++;
+        const Exception *e = FindException(c.page, c.button, "untouched");
+        if (e && strncmp(e->reason, "fault:", 6) != 0) {
+            excepted++;
+            continue;
+        }
+        const Outcome before = OpenUntouched(c, false);
+        const Outcome &after = dialogRef[c.page + u"#" + Id16(c.button)];
+        std::string fault;
+        if (after.refused)
+            fault = "the dialog refuses its own untouched values on OK";
+        else if (!after.shown || !after.ok || !before.ok)
+            fault = "the dialog or the sheet did not end with OK";
+        else if (after.lines != before.lines || after.body != before.body)
+            fault = "OK untouched changes the settings (" + ChangedFields(before.devmode, after.devmode) +
+                    ") and the job: it adds " + JoinLines(Added(after.lines, before.lines)) + " and drops " +
+                    JoinLines(Added(before.lines, after.lines));
+        const std::string what = "page \"" + Narrow(c.page) + "\", dialog \"" + Narrow(c.dialog) + "\" (button " +
+                                 std::to_string(c.button) + "), OK untouched";
+        if (verbose)
+            printf("sweep: %s: %s\n", what.c_str(), fault.empty() ? "(same job)" : fault.c_str());
+        if (e) {
+            excepted++;
+            if (fault.empty())
+                mended.push_back(what + ": passes now; take its row out of the exceptions (" + e->reason + ")");
+        } else if (!fault.empty()) {
+            failures.push_back(what + ": " + fault);
+        }
+    }
+
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    size_t dialogControls = 0;
+    std::set<std::u16string> dialogs;
+    for (const Control &c : controls)
+        dialogControls += c.button != 0;
+    for (const Control &c : dialogList)
+        dialogs.insert(c.page + u"#" + c.dialog);
+    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
+           "exceptions, %zu not taken: disabled, or opening a dialog that asks for input), %.1f s\n",
+           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
+    for (const std::u16string &d : dialogs)
+        printf("sweep: dialog %s\n", Narrow(d).c_str());
+    for (const std::string &f : failures)
+        ADD_FAILURE() << f;
+    for (const std::string &m : mended)
+        ADD_FAILURE() << m;
+}
+
+TEST_F(Sweep, EveryChoiceOfEveryDocumentPageReachesTheJob)
+{
+    RunSweep(words, devWords, nullptr);
+}
+
+// The Finishing page of a model with every finishing feature the sample
+// leaves out (perfect binding, tab image shift and the rest) and the punch
+// kit installed.
+TEST_F(Sweep, EveryFinishingChoiceOfAFullyEquippedModelReachesTheJob)
+{
+    const std::filesystem::path dir =
+        modelvariant::Install("sweep-all-finishing", [](std::string &line, std::ostream &after) {
+            if (line.rfind("*DisOpPunchKit", 0) == 0)
+                line = line.substr(1);
+            else if (line.rfind("EnaOpPunchKit", 0) == 0)
+                line = "*" + line;
+            if (line == "[FeatureSetting] : pairs")
+                after << "CenterErase = Enable\nTrim = Enable\nDivideOutput = Enable\nPileMode = Enable\n"
+                         "Tandem = Enable\nPerfectBinding = Enable\nTABImageShift = Enable\n";
+        });
+    ASSERT_FALSE(dir.empty());
+    std::string err;
+    ASSERT_TRUE(Initialise(err)) << err;
+    RunSweep(words, devWords, u"Finishing");
+}
+
+}  // namespace
