@@ -186,6 +186,35 @@ TEST_F(InitPage, EmailAddressDialog)
     }
 }
 
+// A long address is cut where the record keeps it with its terminator and
+// the job carries it whole: 127 bytes, the same in the field and the record.
+TEST_F(InitPage, LongNotificationAddressKeepsWhatTheJobCarries)
+{
+    const std::string typed = "user@" + std::string(135, 'e');
+    const std::u16string typed16(typed.begin(), typed.end());
+    sheet_->Oem()->bEmailNotify = 0;
+    std::string shown;
+    LRESULT limit = 0;
+    RunSheet([&](HWND s, HWND page) {
+        PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
+        OnDialog(page, IDC_EMAILNOTIFICATIONSETTING, [&](HWND d) {
+            limit = SendDlgItemMessageW(d, IDC_EMAIL_ADDRESS, EM_GETLIMITTEXT, 0, 0);
+            TypeInto(d, IDC_EMAIL_ADDRESS, typed16.c_str());
+            WCHAR t[300] = {};
+            GetDlgItemTextW(d, IDC_EMAIL_ADDRESS, t, 300);
+            for (const WCHAR *c = t; *c; c++)
+                shown += (char)*c;
+            PdTestClickControl(GetDlgItem(d, IDOK));
+        });
+        PdTestSheetPressButton(s, IDCANCEL);
+    });
+    EXPECT_EQ(limit, 127);
+    EXPECT_EQ(shown, typed.substr(0, 127));
+    const OEMDEV *o = sheet_->Oem();
+    ASSERT_EQ(o->szEmailAddress[127], 0) << "the field keeps its terminator";
+    EXPECT_EQ(std::string(o->szEmailAddress), shown);
+}
+
 TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
 {
     OEMDEV *o = sheet_->Oem();

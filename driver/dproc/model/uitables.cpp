@@ -1041,7 +1041,9 @@ const OptRowDef kHfPagetoPrint[] = {O("NumAllPages", 0, "All Pages"), O("1stPage
 const OptRowDef kHfColor[] = {
     O("NumberingColor_Black", 0, "Black"), O("NumberingColor_Red", 1, "Red"), O("NumberingColor_Blue", 2, "Blue"),
 };
-const OptRowDef kHfDatePagetoPrint[] = {O("DateAllPages", 0, "All Pages"), O("DateFCoverOnly", 1, "Front Cover Only")};
+// The date stamp's pages count from 1 (the record's default is "All
+// Pages"; the job prints the front cover only for 2).
+const OptRowDef kHfDatePagetoPrint[] = {O("DateAllPages", 1, "All Pages"), O("DateFCoverOnly", 2, "Front Cover Only")};
 const OptRowDef kHfPrintPage[] = {
     O("PageAllPages", 0, "All Pages"), O("PageNotFCover", 1, "Except Front Cover"),
     O("PageNotFBCover", 2, "Except Front and Back Covers"),
@@ -1070,19 +1072,35 @@ const OptRowDef kDateFormat[] = {
     O("DateFormat_MMDDYY", 2, "MM/DD/YY"),
 };
 const OptRowDef kTimeFormat[] = {O("TimeFormat_HMMI", 1, "H:MM"), O("TimeFormat_HHMM", 2, "HH:MM")};
-const OptRowDef kDpeDtPagetoPrint[] = {O("DPE_DTP_AllPages", 0, "All Pages"), O("DPE_DTP_FirstPage", 1, "First Page Only")};
-const OptRowDef kDpeDtColor[] = {O("DPE_DT_Black", 0, "Black"), O("DPE_DT_Red", 1, "Red"), O("DPE_DT_Blue", 2, "Blue")};
-const OptRowDef kDpeDtPosition[] = {
-    O("DPE_DTPos_TopLeft", 0, "Top Left"),       O("DPE_DTPos_TopCenter", 1, "Top Center"),
-    O("DPE_DTPos_TopRight", 2, "Top Right"),     O("DPE_DTPos_BottomLeft", 3, "Bottom Left"),
-    O("DPE_DTPos_BottomCenter", 4, "Bottom Center"), O("DPE_DTPos_BottomRight", 5, "Bottom Right"),
+const OptRowDef kDpeDtPagetoPrint[] = {
+    O("DPE_DateTimeAllPages", 1, "All Pages"), O("DPE_DateTime1stPageOnly", 2, "First Page Only"),
 };
-const OptRowDef kDpePnPrintCover[] = {O("DPE_PN_PrintCover", 0, "Print on Cover"), O("DPE_PN_NotCover", 1, "Not on Cover")};
-const OptRowDef kDpePnColor[] = {O("DPE_PN_Black", 0, "Black"), O("DPE_PN_Red", 1, "Red"), O("DPE_PN_Blue", 2, "Blue")};
+const OptRowDef kDpeDtColor[] = {
+    O("DPE_DateTimeBlack", 1, "Black"),     O("DPE_DateTimeRed", 2, "Red"),         O("DPE_DateTimeGreen", 3, "Green"),
+    O("DPE_DateTimeBlue", 4, "Blue"),       O("DPE_DateTimeYellow", 5, "Yellow"),   O("DPE_DateTimeMagenta", 6, "Magenta"),
+    O("DPE_DateTimeCyan", 7, "Cyan"),
+};
+const OptRowDef kDpeDtPosition[] = {
+    O("DPE_DateTimeTopLeft", 1, "Top Left"),       O("DPE_DateTimeTop", 2, "Top Center"),
+    O("DPE_DateTimeTopRight", 3, "Top Right"),     O("DPE_DateTimeLeft", 4, "Middle Left"),
+    O("DPE_DateTimeCenter", 5, "Center"),          O("DPE_DateTimeRight", 6, "Middle Right"),
+    O("DPE_DateTimeBottomLeft", 7, "Bottom Left"), O("DPE_DateTimeBottom", 8, "Bottom Center"),
+    O("DPE_DateTimeBottomRight", 9, "Bottom Right"),
+};
+const OptRowDef kDpePnPrintCover[] = {
+    O("DPE_PageNumPrintFBCover", 1, "Front and Back Covers"), O("DPE_PageNumPrintBCover", 2, "Back Cover Only"),
+};
+const OptRowDef kDpePnColor[] = {
+    O("DPE_PageNumBlack", 1, "Black"),     O("DPE_PageNumRed", 2, "Red"),         O("DPE_PageNumGreen", 3, "Green"),
+    O("DPE_PageNumBlue", 4, "Blue"),       O("DPE_PageNumYellow", 5, "Yellow"),   O("DPE_PageNumMagenta", 6, "Magenta"),
+    O("DPE_PageNumCyan", 7, "Cyan"),
+};
 const OptRowDef kDpePnPosition[] = {
-    O("DPE_PNPos_TopLeft", 0, "Top Left"),       O("DPE_PNPos_TopCenter", 1, "Top Center"),
-    O("DPE_PNPos_TopRight", 2, "Top Right"),     O("DPE_PNPos_BottomLeft", 3, "Bottom Left"),
-    O("DPE_PNPos_BottomCenter", 4, "Bottom Center"), O("DPE_PNPos_BottomRight", 5, "Bottom Right"),
+    O("DPE_PageNumTopLeft", 1, "Top Left"),       O("DPE_PageNumTop", 2, "Top Center"),
+    O("DPE_PageNumTopRight", 3, "Top Right"),     O("DPE_PageNumLeft", 4, "Middle Left"),
+    O("DPE_PageNumCenter", 5, "Center"),          O("DPE_PageNumRight", 6, "Middle Right"),
+    O("DPE_PageNumBottomLeft", 7, "Bottom Left"), O("DPE_PageNumBottom", 8, "Bottom Center"),
+    O("DPE_PageNumBottomRight", 9, "Bottom Right"),
 };
 const OptRowDef kCpeCpColor[] = {O("CPE_CP_Black", 1, "Black"), O("CPE_CP_Magenta", 6, "Magenta"), O("CPE_CP_Cyan", 7, "Cyan")};
 const OptRowDef kCpeSsColor[] = {O("CPE_SS_Black", 1, "Black"), O("CPE_SS_Magenta", 6, "Magenta"), O("CPE_SS_Cyan", 7, "Cyan")};
