@@ -21,6 +21,13 @@ namespace {
 
 typedef std::basic_string<WCHAR> WStr;
 
+WStr LabelText(HWND hDlg, int id)
+{
+    WCHAR t[300] = {};
+    GetDlgItemTextW(hDlg, id, t, 300);
+    return t;
+}
+
 
 struct Sheet {
     std::vector<BYTE> state = std::vector<BYTE>(SHEETSTATE_SIZE);
@@ -199,6 +206,9 @@ TEST_F(InitPage, LongNotificationAddressKeepsWhatTheJobCarries)
         PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
         OnDialog(page, IDC_EMAILNOTIFICATIONSETTING, [&](HWND d) {
             limit = SendDlgItemMessageW(d, IDC_EMAIL_ADDRESS, EM_GETLIMITTEXT, 0, 0);
+            // The label takes the description's text; the field holds the address.
+            EXPECT_EQ(LabelText(d, IDC_EMAILADDRESS_LABEL), WStr(u"Email Address"));
+            EXPECT_EQ(LabelText(d, IDC_EMAIL_ADDRESS), WStr(u""));
             TypeInto(d, IDC_EMAIL_ADDRESS, typed16.c_str());
             WCHAR t[300] = {};
             GetDlgItemTextW(d, IDC_EMAIL_ADDRESS, t, 300);
@@ -229,6 +239,8 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTPASSWORD)));
             TypeInto(d, IDC_USER_NAME, u"alice");
             TypeInto(d, IDC_RECIPIENTPASSWORD, u"Secret-1");
+            // The password's label takes the description's text.
+            EXPECT_EQ(LabelText(d, IDC_SECPASSWORD), WStr(u"Password"));
             PdTestCaptureWindow(d, DEVLINK_OUT "/attestation.png");
             PdTestClickControl(GetDlgItem(d, IDOK));
         });
@@ -259,6 +271,7 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
         OnDialog(page, IDC_ACCOUNTTRACKSETTING, [&](HWND d) {
             TypeInto(d, IDC_DEPARTMENTNAME, u"0042");
             TypeInto(d, IDC_PASSWORD, u"12345678");
+            EXPECT_EQ(LabelText(d, IDC_SECPASSWORD), WStr(u"Password"));
             PdTestCaptureWindow(d, DEVLINK_OUT "/department.png");
             PdTestClickControl(GetDlgItem(d, IDOK));
         });

@@ -364,13 +364,13 @@ const CtrlRowDef kTabPaper[] = {
     {{IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS}, "TabPaperNumofTab", WSTR("Number of Tabs")},
     {{IDC_POSITIONING}, "TabPaperPositionAdj", WSTR("Position Adjustment")},
     {{IDC_SPACE_ABOVE}, "TabPaperSpaceAbove", WSTR("Space Above")},
-    {{IDC_SPACE_ABOVE_EDIT}, "TabPaperSpAboveRange", WSTR("")},
+    {{IDC_SPACE_ABOVE_RANGE}, "TabPaperSpAboveRange", WSTR("")},
     {{IDC_SPACE_BELOW}, "TabPaperSpaceBelow", WSTR("Space Below")},
-    {{IDC_SPACE_BELOW_EDIT}, "TabPaperSpBelowRange", WSTR("")},
+    {{IDC_HEADER_FOOTER_ON_THE_DEVICE}, "TabPaperSpBelowRange", WSTR("")}, // the space-below range
     {{IDC_GAP}, "TabPaperGap", WSTR("Gap")},
-    {{IDC_GAP_SPIN}, "TabPaperGapRange", WSTR("")},
+    {{IDC_GAP_RANGE}, "TabPaperGapRange", WSTR("")},
     {{IDC_TEXT_POSITION_LABEL}, "TabPaperTextPosition", WSTR("Text Position")},
-    {{IDC_TEXT_POSITION_SPIN}, "TabPaperTextPosRange", WSTR("")},
+    {{IDC_TEXT_POSITION_RANGE}, "TabPaperTextPosRange", WSTR("")},
     {{-1}, "TabPaperViewTopSpace", WSTR("TopSpace")},
     {{-1}, "TabPaperViewBtmSpace", WSTR("BottomSpace")},
     {{-1}, "TabPaperViewGap", WSTR("Gap")},
@@ -792,18 +792,18 @@ const CtrlRowDef kUserAuthSetting[] = {
     {{IDC_PUBLICUSER}, "PublicUser", WSTR("Public User")},
     {{IDC_RECIPIENTUSER}, "RecipientUser", WSTR("Record User")},
     {{IDC_RECIPIENTUSERNAME}, "RecipientUserName", WSTR("User Name")},
-    {{IDC_RECIPIENTPASSWORD_LABEL}, "RecipientPassword", WSTR("Password")},
+    {{IDC_SECPASSWORD}, "RecipientPassword", WSTR("Password")},
 };
 
 const CtrlRowDef kAccountTrackSetting[] = {
     {{160}, "Dlg_AccountTrackSetting", WSTR("Department Setting")},
     {{IDC_DEPARTMENTNAME_LABEL}, "DepartmentName", WSTR("Department Name")},
-    {{IDC_PASSWORD_LABEL}, "DepartmentPassword", WSTR("Password")},
+    {{IDC_SECPASSWORD}, "DepartmentPassword", WSTR("Password")},
 };
 
 const CtrlRowDef kEmailAddress[] = {
     {{159}, "Dlg_EmailAddressSetting", WSTR("Email Setting")},
-    {{IDC_EMAIL_ADDRESS}, "EmailAddress", WSTR("Email Address")},
+    {{IDC_EMAILADDRESS_LABEL}, "EmailAddress", WSTR("Email Address")},
 };
 
 const CtrlRowDef kConfigure[] = {
@@ -1049,7 +1049,7 @@ const OptRowDef kHfPrintPage[] = {
     O("PageNotFBCover", 2, "Except Front and Back Covers"),
 };
 const OptRowDef kNmeType[] = {O("NME_Type_Stamp", 0, "Stamp"), O("NME_Type_WM", 1, "Watermark")};
-const OptRowDef kNmePagetoPrint[] = {O("NME_PTP_AllPages", 0, "All Pages"), O("NME_PTP_FirstPage", 1, "First Page Only")};
+const OptRowDef kNmePagetoPrint[] = {O("NME_PTP_AllPages", 0, "All Pages"), O("NME_PTP_1stPageOnly", 1, "First Page Only")};
 const OptRowDef kNmeColor[] = {O("NME_Color_Black", 0, "Black"), O("NME_Color_Red", 1, "Red"), O("NME_Color_Blue", 2, "Blue")};
 const OptRowDef kCpFixedStamp[] = {
     O("CP_Fixed_Copy", 1, "COPY"), O("CP_Fixed_Confidential", 2, "CONFIDENTIAL"), O("CP_Fixed_Invalid", 3, "INVALID"),
@@ -1062,10 +1062,14 @@ const OptRowDef kCpRecordStamp[] = {
 const OptRowDef kCpDate[] = {O("CP_Date_YMD", 0, "Year/Month/Day"), O("CP_Date_MDY", 1, "Month/Day/Year"), O("CP_Date_DMY", 2, "Day/Month/Year")};
 const OptRowDef kCpTime[] = {O("CP_Time_24", 0, "24 Hours"), O("CP_Time_12", 1, "12 Hours")};
 const OptRowDef kCpColor[] = {O("CP_Black", 1, "Black"), O("CP_Magenta", 6, "Magenta"), O("CP_Cyan", 7, "Cyan")};
-const OptRowDef kCpPattern[] = {O("CP_Pattern1", 1, "Pattern 1"), O("CP_Pattern2", 2, "Pattern 2"), O("CP_Pattern3", 3, "Pattern 3")};
-const OptRowDef kCpPatternSize[] = {O("CP_Size_Small", 0, "Small"), O("CP_Size_Normal", 1, "Normal"), O("CP_Size_Large", 2, "Large")};
+// The record's pattern is 0 (float) or 1 (white-out); its sizes are 0, 1
+// and 3; its angles 0 (+45 degrees), 1 (0 degrees) and 2 (-45 degrees).
+const OptRowDef kCpPattern[] = {O("CP_Pattern1", 0, "Float"), O("CP_Pattern2", 1, "White-out")};
+const OptRowDef kCpPatternSize[] = {O("CP_Size_Small", 0, "Small"), O("CP_Size_Normal", 1, "Normal"), O("CP_Size_Large", 3, "Large")};
 const OptRowDef kCpPatternOverWrite[] = {O("CP_OverWrite_Back", 0, "Behind Document"), O("CP_OverWrite_Front", 1, "In Front of Document")};
-const OptRowDef kCpAngle[] = {O("CP_Angle_0", 0, "0 Degrees"), O("CP_Angle_45", 1, "45 Degrees")};
+const OptRowDef kCpAngle[] = {
+    O("CP_Angle_45", 0, "+45 Degrees"), O("CP_Angle_0", 1, "0 Degrees"), O("CP_Angle_M45", 2, "-45 Degrees"),
+};
 const OptRowDef kDateFormat[] = {
     O("DateFormat_YYMMDD", 0, "YY/MM/DD"),    O("DateFormat_DDMYYYY", 3, "DD MMM YYYY"),
     O("DateFormat_MDDYYYY", 1, "MMM DD, YYYY"), O("DateFormat_DDMMYY", 4, "DD/MM/YY"),
