@@ -322,11 +322,24 @@ const CtrlRowDef kCoverPage[] = {
 
 const CtrlRowDef kPerPage[] = {
     {{137}, "Dlg_PerPageSetting", WSTR("Per Page Setting")},
+    {{IDC_LIST_GROUP}, "PerPageSettingList", WSTR("List")},
+    {{IDC_PERPAGELISTNAME_COMBO_LABEL}, "PerPageListName", WSTR("List Name")},
+    {{IDC_EDIT_NAME}, "PerPageListNameEdit", WSTR("Edit Name...")},
+    {{IDC_LIST_NAME_LIST_BUTTON}, "PerPageListUp", WSTR("\x2191")},   // the move-up button
+    {{IDC_LIST_ADD_BUTTON}, "PerPageListDown", WSTR("\x2193")},       // the move-down button
+    {{IDC_LIST_ADD}, "PerPageListAdd", WSTR("Add")},
+    {{IDC_PREVIEWTOGGLE_BUTTON}, "PerPageListDelete", WSTR("Delete")}, // the delete button
+    {{IDC_PPS_TABPAPERSETTING}, "PerPageTabPaperSetting", WSTR("Tab Paper Setting...")},
+    {{IDC_ENTRY_GROUP}, "PerPageAddEdit", WSTR("Entry")},
+    {{IDC_PPS_PUNCHSETTING}, "PerPagePunchSetting", WSTR("Punch Setting...")},
+    {{IDC_PPS_STAPLESETTING}, "PerPageStapleSetting", WSTR("Staple Setting...")},
+    {{IDC_PAGE_NUMBERS_LABEL}, "PerPageNumber", WSTR("Page Numbers")},
+    {{IDC_PERPAGEADDEDIT_LIST_LABEL}, "PerPageNumExp", WSTR("e.g. 2,4,6-10")},
+    {{IDC_PERPAGESETTINGCHANGE_COMBO_LABEL}, "PerPageSettingChange", WSTR("Setting Change")},
+    {{IDC_PPS_TABPOSITION_LABEL}, "PerPageTabPosition", WSTR("Tab Position")},
+    {{IDC_CAPTION_LABEL}, "PerPageCaption", WSTR("Caption")},
     {{IDC_CAPTION_DETAIL}, "PerPageCaptionDetail", WSTR("Caption Detail...")},
-    {{1621}, "PPList_Entries", WSTR("Pages")},
-    {{1624}, "PPList_Add", WSTR("Add")},
-    {{IDC_CMYK_GRAY_TREATMENT_LABEL}, "PPList_Delete", WSTR("Delete")},
-    {{-1}, "PerPageListPageNum", WSTR("Page")},
+    {{-1}, "PerPageListNum", WSTR("Page")},
     {{-1}, "PerPageListPrintType", WSTR("Print Type")},
     {{-1}, "PerPageListPaperSrc", WSTR("Paper Source")},
     {{-1}, "PerPageListStaple", WSTR("Staple")},
@@ -1413,7 +1426,7 @@ const int g_WmkFontDefaultCount = (int)(sizeof(g_WmkFontDefaults) / sizeof(g_Wmk
 
 // ---- labels ---------------------------------------------------------------------------
 const LabelDef g_PerPageColumnDefs[PERPAGE_COLUMNS] = {
-    {"PerPageListPageNum", WSTR("Page")},        {"PerPageListPrintType", WSTR("Print Type")},
+    {"PerPageListNum", WSTR("Page")},        {"PerPageListPrintType", WSTR("Print Type")},
     {"PerPageListPaperSrc", WSTR("Paper Source")}, {"PerPageListStaple", WSTR("Staple")},
     {"PerPageListStapleEnd", WSTR("Staple End")}, {"PerPageListHolePunch", WSTR("Punch")},
     {"PerPageListTabPaper", WSTR("Tab Paper")},  {"PerPageListCaption", WSTR("Caption")},
