@@ -457,11 +457,11 @@ const CtrlRowDef kHeaderFooterEdit[] = {
 
 const CtrlRowDef kNumberingEdit[] = {
     {{193}, "Dlg_NumberingEdit", WSTR("Numbering")},
-    {{IDC_HEADERFOOTER_ICON}, "NME_Type", WSTR("Type")},
-    {{IDC_NUMBERINGDENSITY_COMBO}, "NME_PagetoPrint", WSTR("Pages to Print")},
-    {{IDC_SMOOTHING}, "NME_Density", WSTR("Density")},
-    {{2346}, "NME_StartNumber", WSTR("Start Number")},
-    {{2348}, "NME_StartNumberRange", WSTR("")},
+    {{IDC_NUMBERINGTYPE}, "NME_Type", WSTR("Type")},
+    {{IDC_NUMBERINGMODE_LABEL}, "NME_PagetoPrint", WSTR("Pages to Print")},
+    {{IDC_NUMBERINGDENSITY}, "NME_Density", WSTR("Density")},
+    {{IDC_NUMBERINGSTARTNUM}, "NME_StartNumber", WSTR("Start Number")},
+    {{IDC_NUMBERING_START_RANGE}, "NME_StartNumberRange", WSTR("")},
 };
 
 const CtrlRowDef kCopyProtect[] = {
