@@ -424,22 +424,22 @@ const CtrlRowDef kWatermarksForms[] = {
 
 const CtrlRowDef kHeaderFooter[] = {
     {{142}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
-    {{IDC_WATERMARK_X_MIN_LABEL}, "HF_Numbering", WSTR("Numbering")},
-    {{IDC_TYPE}, "HF_Type", WSTR("Type")},
-    {{IDC_NUMBERINGMODE}, "HF_PagetoPrint", WSTR("Pages to Print")},
-    {{IDC_PRINT_START_NUMBER}, "HF_StartNumber", WSTR("Start Number")},
-    {{IDC_NUMBERINGCOLOR}, "HF_Color", WSTR("Color")},
+    {{IDC_NUMBERING}, "HF_Numbering", WSTR("Numbering")},
+    {{IDC_NUMBERINGTYPE}, "HF_Type", WSTR("Type")},
+    {{IDC_NUMBERINGMODE_LABEL}, "HF_PagetoPrint", WSTR("Pages to Print")},
+    {{IDC_NUMBERINGSTARTNUM}, "HF_StartNumber", WSTR("Start Number")},
+    {{IDC_NUMBERINGCOLOR_LABEL}, "HF_Color", WSTR("Color")},
     {{IDC_DATESTAMP}, "HF_DateTime", WSTR("Date Stamp")},
-    {{IDC_DATE_PRINT_PAGE}, "HF_DatePagetoPrint", WSTR("Pages to Print")},
+    {{IDC_DATESTAMPMODE}, "HF_DatePagetoPrint", WSTR("Pages to Print")},
     {{IDC_PAGESTAMP}, "HF_PageNumber", WSTR("Page Number")},
-    {{IDC_PAGE_NUMBER_PRINT_PAGE}, "HF_PrintPage", WSTR("Pages to Print")},
-    {{IDC_PAGESTAMPSTARTPAGE}, "HF_StartPage", WSTR("Start Page")},
-    {{IDC_PAGESTAMPSTARTNUM}, "HF_PageStartNum", WSTR("Start Number")},
+    {{IDC_PAGESTAMPMODE}, "HF_PrintPage", WSTR("Pages to Print")},
+    {{IDC_PAGESTAMPSTARTPAGE_LABEL}, "HF_StartPage", WSTR("Start Page")},
+    {{IDC_PAGESTAMPSTARTNUM_LABEL}, "HF_PageStartNum", WSTR("Start Number")},
 };
 
 const CtrlRowDef kHeaderFooter2[] = {
     {{185}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
-    {{IDC_WATERMARK_X_MIN_LABEL}, "HF_Numbering", WSTR("Numbering")},
+    {{IDC_NUMBERING}, "HF_Numbering", WSTR("Numbering")},
     {{IDC_DATESTAMP}, "HF_DateTime", WSTR("Date Stamp")},
     {{IDC_PAGESTAMP}, "HF_PageNumber", WSTR("Page Number")},
 };
