@@ -750,9 +750,9 @@ const CtrlRowDef kManageProfile[] = {
 
 const CtrlRowDef kFontSetting[] = {
     {{121}, "Dlg_FontSetting", WSTR("Font Setting")},
-    {{IDC_SETTING_LENGTH_SPIN}, "FontSubstitute", WSTR("Font Substitution")},
-    {{IDC_CUSTOM_LENGTH_RANGE}, "FontDownload", WSTR("Download Font")},
-    {{IDC_AVAILABLE_FORM_FILES_LABEL}, "FontSubList", WSTR("Substitution Table")},
+    {{IDC_SUBSTPRINTERFONT}, "FontSubstitute", WSTR("Font Substitution")},
+    {{IDC_FONTDOWNLOAD_LABEL}, "FontDownload", WSTR("Download Font")},
+    {{IDC_SUBSTTABLE_GROUP}, "FontSubList", WSTR("Substitution Table")},
     {{-1}, "PrinterFontNotUse", WSTR("<Not use>")},
 };
 
