@@ -5,6 +5,7 @@
 #include "jobid.h"
 #include "uicore.h"
 #include "pdmodule.h"
+#include "pdtext.h"
 #include "system/prnquery.h"
 #include "loginmsg.h"
 #include "cipher/uicipher.h"
@@ -200,6 +201,18 @@ BOOL SendStoredCredentials(HANDLE hPrinter, HDC hdc)
     AUTHINFO auth;
     InitAuthInfo(&auth);
     ReadAuthRegValues(hPrinter, &auth);
+    // Where the user has stored no secure-print ID, the job's own ID and
+    // password stand: a job whose settings name secure print and carry its
+    // ID prints it (the hold key).
+    const OEMDEV *job = CopyOem(copy);
+    if (!auth.szSecurePrintId[0] && job->szSecurePrintId[0]) {
+        PdCopyText(auth.szSecurePrintId, sizeof auth.szSecurePrintId, job->szSecurePrintId,
+                   sizeof job->szSecurePrintId);
+        const UINT n = OEMDevCipherLen(job->nSecurePrintPassLen, sizeof auth.bySecurePrintPass);
+        memset(auth.bySecurePrintPass, 0, sizeof auth.bySecurePrintPass);
+        memcpy(auth.bySecurePrintPass, job->bySecurePrintPass, n);
+        auth.nSecurePrintPassLen = (SHORT)n;
+    }
     SendXlEscape(hdc, XLESC_SETAUTHINFO, &auth, sizeof auth);
     SecureZeroMemory(&auth, sizeof auth);
     RestoreDC(hdc, saved);

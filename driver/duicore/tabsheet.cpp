@@ -517,16 +517,24 @@ BOOL TabSheetStep(HANDLE hPrinter, HDC hdc, INT iEvent)
         SetViewportExtEx(hdc, u.dpiX, u.dpiY, NULL);
         SetWindowOrgEx(hdc, 0, 0, NULL);
         SetViewportOrgEx(hdc, 0, 0, NULL);
-        // The tab strip painted white.
+        // The tab strip painted white.  The page origin moves as it does
+        // for the texts, and the viewport takes the move back, so that the
+        // band is given in the tab paper's own coordinates, where the texts'
+        // anchors are: from the tab edge to the paper's edge across, the
+        // whole length along.
         if (SetOrigin(hdc, u, x0, y0)) {
+            SetViewportOrgEx(hdc, MulDiv(-x0, u.dpiX, 254), MulDiv(-y0, u.dpiY, 254), NULL);
             HGDIOBJ oldPen = SelectObject(hdc, GetStockObject(NULL_PEN));
             HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(WHITE_BRUSH));
             if (portrait)
                 Rectangle(hdc, tp.ofsHorzTab, 0, tp.sizPaper.cx + 1, tp.sizPaper.cy + 1);
-            else
+            else if (!l270)
                 Rectangle(hdc, 0, tp.ofsHorzTab, tp.sizPaper.cy + 1, tp.sizPaper.cx + 1);
+            else
+                Rectangle(hdc, 0, 0, tp.sizPaper.cy + 1, tp.sizPaper.cx - tp.ofsHorzTab + 1);
             SelectObject(hdc, oldBrush);
             SelectObject(hdc, oldPen);
+            SetViewportOrgEx(hdc, 0, 0, NULL);
             SetOrigin(hdc, u, 0, 0);
         }
         LONG last = CopyLong(copy, PDEVAT_LASTTAB);

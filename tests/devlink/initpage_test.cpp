@@ -21,6 +21,13 @@ namespace {
 
 typedef std::basic_string<WCHAR> WStr;
 
+WStr LabelText(HWND hDlg, int id)
+{
+    WCHAR t[300] = {};
+    GetDlgItemTextW(hDlg, id, t, 300);
+    return t;
+}
+
 
 struct Sheet {
     std::vector<BYTE> state = std::vector<BYTE>(SHEETSTATE_SIZE);
@@ -186,6 +193,38 @@ TEST_F(InitPage, EmailAddressDialog)
     }
 }
 
+// A long address is cut where the record keeps it with its terminator and
+// the job carries it whole: 127 bytes, the same in the field and the record.
+TEST_F(InitPage, LongNotificationAddressKeepsWhatTheJobCarries)
+{
+    const std::string typed = "user@" + std::string(135, 'e');
+    const std::u16string typed16(typed.begin(), typed.end());
+    sheet_->Oem()->bEmailNotify = 0;
+    std::string shown;
+    LRESULT limit = 0;
+    RunSheet([&](HWND s, HWND page) {
+        PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
+        OnDialog(page, IDC_EMAILNOTIFICATIONSETTING, [&](HWND d) {
+            limit = SendDlgItemMessageW(d, IDC_EMAIL_ADDRESS, EM_GETLIMITTEXT, 0, 0);
+            // The label takes the description's text; the field holds the address.
+            EXPECT_EQ(LabelText(d, IDC_EMAILADDRESS_LABEL), WStr(u"Email Address"));
+            EXPECT_EQ(LabelText(d, IDC_EMAIL_ADDRESS), WStr(u""));
+            TypeInto(d, IDC_EMAIL_ADDRESS, typed16.c_str());
+            WCHAR t[300] = {};
+            GetDlgItemTextW(d, IDC_EMAIL_ADDRESS, t, 300);
+            for (const WCHAR *c = t; *c; c++)
+                shown += (char)*c;
+            PdTestClickControl(GetDlgItem(d, IDOK));
+        });
+        PdTestSheetPressButton(s, IDCANCEL);
+    });
+    EXPECT_EQ(limit, 127);
+    EXPECT_EQ(shown, typed.substr(0, 127));
+    const OEMDEV *o = sheet_->Oem();
+    ASSERT_EQ(o->szEmailAddress[127], 0) << "the field keeps its terminator";
+    EXPECT_EQ(std::string(o->szEmailAddress), shown);
+}
+
 TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
 {
     OEMDEV *o = sheet_->Oem();
@@ -200,6 +239,8 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
             EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_RECIPIENTPASSWORD)));
             TypeInto(d, IDC_USER_NAME, u"alice");
             TypeInto(d, IDC_RECIPIENTPASSWORD, u"Secret-1");
+            // The password's label takes the description's text.
+            EXPECT_EQ(LabelText(d, IDC_SECPASSWORD), WStr(u"Password"));
             PdTestCaptureWindow(d, DEVLINK_OUT "/attestation.png");
             PdTestClickControl(GetDlgItem(d, IDOK));
         });
@@ -230,6 +271,7 @@ TEST_F(InitPage, RegisteredUserAndDepartmentStoredEnciphered)
         OnDialog(page, IDC_ACCOUNTTRACKSETTING, [&](HWND d) {
             TypeInto(d, IDC_DEPARTMENTNAME, u"0042");
             TypeInto(d, IDC_PASSWORD, u"12345678");
+            EXPECT_EQ(LabelText(d, IDC_SECPASSWORD), WStr(u"Password"));
             PdTestCaptureWindow(d, DEVLINK_OUT "/department.png");
             PdTestClickControl(GetDlgItem(d, IDOK));
         });

@@ -53,25 +53,27 @@ TEST_F(AuthRules, MailAddress)
 
 TEST_F(AuthRules, LongAddressCutWithoutSplittingACharacter)
 {
+    // The record keeps 127 bytes and a terminator, and the job carries 127.
     std::string ascii(200, 'a');
-    EXPECT_EQ(CutMailAddressLength(ascii.c_str(), ascii.size()), 128u);
-    EXPECT_EQ(CutMailAddressLength(ascii.c_str(), 128), 128u);
+    EXPECT_EQ(CutMailAddressLength(ascii.c_str(), ascii.size()), 127u);
+    EXPECT_EQ(CutMailAddressLength(ascii.c_str(), 128), 127u);
+    EXPECT_EQ(CutMailAddressLength(ascii.c_str(), 127), 127u);
     EXPECT_EQ(CutMailAddressLength(ascii.c_str(), 90), 90u);
-    // 127 single bytes then a double-byte character: its lead byte would be
-    // the 128th byte.
-    std::string s(127, 'a');
+    // 126 single bytes then a double-byte character: its lead byte would be
+    // the 127th byte.
+    std::string s(126, 'a');
     s += "\x83\x40zzzz";
-    EXPECT_EQ(CutMailAddressLength(s.c_str(), s.size()), 127u);
-    // 126 single bytes and a double-byte character end exactly at 128.
-    std::string t(126, 'a');
+    EXPECT_EQ(CutMailAddressLength(s.c_str(), s.size()), 126u);
+    // 125 single bytes and a double-byte character end exactly at 127.
+    std::string t(125, 'a');
     t += "\x83\x40zzzz";
-    EXPECT_EQ(CutMailAddressLength(t.c_str(), t.size()), 128u);
+    EXPECT_EQ(CutMailAddressLength(t.c_str(), t.size()), 127u);
     // Double-byte characters only, 0x83 0x83 pairs: the trail byte is a lead
     // byte value too, yet the cut follows the characters.
     std::string u;
     for (int i = 0; i < 100; i++)
         u += "\x83\x83";
-    EXPECT_EQ(CutMailAddressLength(u.c_str(), u.size()), 128u);
+    EXPECT_EQ(CutMailAddressLength(u.c_str(), u.size()), 126u);
     std::string v = "a" + u;
     EXPECT_EQ(CutMailAddressLength(v.c_str(), v.size()), 127u);
 }

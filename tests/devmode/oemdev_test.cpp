@@ -33,7 +33,7 @@ const Val kTemplateValues[] = {
     {1243, 1, 1}, {1246, 1, 1}, {1412, 1, 1}, {1414, 1, 1}, {1416, 1, 1}, {1417, 1, 1}, {1418, 1, 1},
     {1420, 1, 1}, {1422, 1, 1}, {1426, 2, 1}, {1430, 1, 1}, {1444, 1, 1}, {1445, 1, 1},
     {1491, 1, 1}, {1493, 1, 1}, {1494, 2, 257}, {1500, 1, 3}, {1506, 2, 1},
-    {1513, 1, 1}, {1514, 1, 1}, {1518, 2, 100}, {1520, 2, 100}, {1524, 2, 125}, {1526, 2, 125},
+    {1513, 1, 1}, {1514, 1, 1}, {1518, 2, 100}, {1520, 2, 394}, {1524, 2, 125}, {1526, 2, 492},
     {1529, 1, 4}, {1530, 2, 32767}, {1533, 1, 4}, {1534, 2, 32767}, {1537, 1, 1}, {1538, 2, 257},
     {1541, 2, 1001}, {1546, 2, 1001}, {1551, 2, 1},
     {1974, 2, 1}, {1976, 2, 72}, {1978, 4, 255}, {2000, 2, 1}, {2002, 1, 1},
@@ -144,12 +144,12 @@ TEST(OemDevTemplate, GoldenBytes)
 }
 
 // The checksum of the template, summed by a separate script over the
-// bytes above: 0xE085F43D.  A second known record: every byte 0xFF sums
+// bytes above: 0xE1F4F563.  A second known record: every byte 0xFF sums
 // 2,643 times 0xFFFFFFFF, which wraps to 0xFFFFF5AD.
 TEST(OemDevChecksum, KnownRecords)
 {
     auto p = Template();
-    EXPECT_EQ(CalcOEMDevChecksum(p.get()), 0xE085F43Du);
+    EXPECT_EQ(CalcOEMDevChecksum(p.get()), 0xE1F4F563u);
 
     memset(p.get(), 0xFF, sizeof(OEMDEV));
     EXPECT_EQ(CalcOEMDevChecksum(p.get()), 0xFFFFF5ADu);

@@ -297,6 +297,50 @@ TEST_F(DocEvents, EscapeLogOfAJob)
     EXPECT_EQ(r.pages, 2);
 }
 
+// The tab page's strip is painted white where the tab paper has it: the
+// fill between the strip's two origin moves reaches the renderer, inside
+// the page, before the tab text is drawn.
+TEST_F(DocEvents, TheTabStripReachesTheRenderer)
+{
+    StoreTabList();
+    std::vector<BYTE> dm = AppDevMode([](OEMDEV &o) {
+        o.CoverMFP.bUsePerPageSet = 1;
+        o.CoverMFP.nPerPageList = 1;
+    });
+    hdc = Create(dm);
+    ASSERT_NE(hdc, nullptr) << GetLastError();
+    DOCINFOW di = {sizeof di, WSTR("tab strip"), nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(hdc, &di), 0);
+    ASSERT_GT(StartPage(hdc), 0);
+    g_lines.clear();
+    ASSERT_GT(EndPage(hdc), 0);
+    ASSERT_GT(EndDoc(hdc), 0);
+    DeleteDC(hdc);
+    hdc = nullptr;
+    // The calls between the first origin move of the page end (the
+    // strip's) and the one that takes it back.
+    const std::string origin = "DrvEscape(" + std::to_string((int)XLESC_SETPAGEORIGIN) + ")";
+    std::vector<std::string> between;
+    int moves = 0;
+    for (const std::string &l : g_lines) {
+        if (l.rfind(origin, 0) == 0) {
+            if (++moves == 2)
+                break;
+            continue;
+        }
+        if (moves == 1)
+            between.push_back(l.substr(0, l.find('(')));
+    }
+    ASSERT_EQ(moves, 2);
+    std::string seen, drawn;
+    for (const std::string &b : between) {
+        seen += b + " ";
+        if (b.rfind("Drv", 0) == 0 && b.rfind("DrvEscape", 0) != 0 && b.rfind("DrvDocumentEvent", 0) != 0)
+            drawn += b.substr(0, b.find(' ')) + " ";
+    }
+    EXPECT_EQ(drawn, "DrvFillPath ") << "the strip's calls: " << seen;
+}
+
 // CreateDC and ResetDC take only a DEVMODE of this driver with copies.
 TEST_F(DocEvents, DevModeChecks)
 {

@@ -97,6 +97,7 @@ const Surface kSurfaces[] = {
     {"dproc/PDUIPROC.def", PduiprocWMarkApi::Names(), PduiprocWMarkApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocAuthPageApi::Names(), PduiprocAuthPageApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocSparePageApi::Names(), PduiprocSparePageApi::kCount, true},
+    {"dproc/PDUIPROC.def", PduiprocOtherCallerApi::Names(), PduiprocOtherCallerApi::kCount, true},
     {"dproc/PDUIPROC.def", PduiprocVersionPageApi::Names(), PduiprocVersionPageApi::kCount, true},
     {"duicore/PDUICORE.def", PduicoreApi::Names(), PduicoreApi::kCount, true},
     {"drender/PDXLREND.def", PdxlrendApi::Names(), PdxlrendApi::kCount, true},

@@ -125,6 +125,11 @@ TEST_F(FontSetting, FacesPrinterFontsAndTheTableOnOk)
         ASSERT_GT(PrinterFonts(), 2);
         ASSERT_EQ(SendDlgItemMessageW(h, IDC_PRNFONT, CB_GETCOUNT, 0, 0), 1 + PrinterFonts());
         EXPECT_EQ(ComboText(h, IDC_PRNFONT, 0), u"<Do not substitute>") << "the description's text of the first row";
+        // The switch, the download label and the table's frame carry the
+        // description's texts.
+        EXPECT_EQ(Text(h, IDC_SUBSTPRINTERFONT), u"Substitute Device Fonts");
+        EXPECT_EQ(Text(h, IDC_FONTDOWNLOAD_LABEL), u"Download Font");
+        EXPECT_EQ(Text(h, IDC_SUBSTTABLE_GROUP), u"Substitution Table");
         EXPECT_EQ(ComboText(h, IDC_PRNFONT, 1), std::u16string(GetPrinterFontTable()[0].szName));
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_PRNFONT, CB_GETCURSEL, 0, 0), 0);
         EXPECT_EQ(IsDlgButtonChecked(h, IDC_SUBSTPRINTERFONT), (UINT)BST_UNCHECKED);

@@ -53,6 +53,12 @@ TEST_F(HeaderFooter, StampsFollowTheirBoxesAndOkChecksEveryField)
     o->nNumberingStartNum = 40;
     INT_PTR r = RunDialog([&](HWND h) {
         EXPECT_EQ(Text(h, IDC_PRINT_START_NUMBER), u"40");
+        // The labels carry the description's texts, the fields their values.
+        for (const auto &l : std::vector<std::pair<int, std::u16string>>{
+                 {IDC_NUMBERING, u"Numbering"}, {IDC_NUMBERINGMODE_LABEL, u"Pages to Print"},
+                 {IDC_NUMBERINGSTARTNUM, u"Start Number"}, {IDC_DATESTAMPMODE, u"Pages to Print"},
+                 {IDC_PAGESTAMPSTARTPAGE_LABEL, u"Start Page"}, {IDC_PAGESTAMPSTARTPAGE, u"3"}})
+            EXPECT_EQ(Text(h, l.first), l.second) << l.first;
         EXPECT_EQ(SendDlgItemMessageW(h, IDC_PRINT_START_NUMBER, EM_GETLIMITTEXT, 0, 0), 4);
         EXPECT_EQ(Sel(h, IDC_PAGE_NUMBER_PRINT_PAGE), ComboIndexOfValue(h, IDC_PAGE_NUMBER_PRINT_PAGE, 2));
         EXPECT_GE(Sel(h, IDC_PAGE_NUMBER_PRINT_PAGE), 0);

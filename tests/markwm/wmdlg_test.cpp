@@ -480,6 +480,10 @@ TEST_F(WatermarkDialog, NumberingStartNumberAndLists)
         std::string his = std::to_string(hi);
         EXPECT_NE(label.find(std::u16string(his.begin(), his.end())), std::u16string::npos) << "the limits in the label";
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, IDC_NUMBERINGCOLOR)));
+        // The labels carry the description's texts.
+        EXPECT_EQ(Text(h, IDC_NUMBERINGMODE_LABEL), u"Pages to Print");
+        EXPECT_EQ(Text(h, IDC_NUMBERINGDENSITY), u"Density");
+        EXPECT_EQ(Text(h, IDC_NUMBERINGSTARTNUM), u"Start Number");
         // Letters go as they are typed; a number above the range holds OK.
         Retype(h, IDC_PRINT_START_NUMBER, u"12a3");
         EXPECT_EQ(Text(h, IDC_PRINT_START_NUMBER), u"123");

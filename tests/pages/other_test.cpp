@@ -265,7 +265,8 @@ TEST_F(OtherPage, LeavingThePageChecksTheAddress)
     }
 }
 
-// An address is cut to 128 bytes while it is typed, and the sheet is told.
+// An address is cut to 127 bytes while it is typed (what the record keeps
+// with its terminator and the job carries), and the sheet is told.
 TEST_F(OtherPage, ALongAddressIsCutWhileTyped)
 {
     std::u16string longText = u"a@";
@@ -275,14 +276,14 @@ TEST_F(OtherPage, ALongAddressIsCutWhileTyped)
         PdTestClickControl(GetDlgItem(page, IDC_EMAILNOTIFY));
         changedBefore = PdTestSheetGetChangedCount();
         SetDlgItemTextW(page, IDC_EMAIL_ADDRESS, (LPCWSTR)longText.c_str());
-        EXPECT_EQ(Text(page, IDC_EMAIL_ADDRESS), longText.substr(0, 128));
+        EXPECT_EQ(Text(page, IDC_EMAIL_ADDRESS), longText.substr(0, 127));
         changedAfter = PdTestSheetGetChangedCount();
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
     EXPECT_GT(changedAfter, changedBefore);
     const OEMDEV &o = Oem(r.devmode);
-    EXPECT_EQ(std::string(o.szEmailAddress, 128), "a@" + std::string(126, 'x'));
+    EXPECT_EQ(std::string(o.szEmailAddress, 128), "a@" + std::string(125, 'x') + std::string(1, '\0'));
 }
 
 // The user's spreadsheet job control shows on the page and survives an

@@ -205,6 +205,20 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
             EXPECT_FALSE(Enabled(hDlg, id)) << id;
         // The page text takes 14 characters with tab paper.
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PAGE_NUMBERS, EM_GETLIMITTEXT, 0, 0), 14);
+        // The labels and buttons carry the description's texts.
+        struct Label {
+            int id;
+            const char16_t *text;
+        } const labels[] = {
+            {IDC_PERPAGELISTNAME_COMBO_LABEL, u"List Name"}, {IDC_PAGE_NUMBERS_LABEL, u"Page Numbers"},
+            {IDC_PERPAGESETTINGCHANGE_COMBO_LABEL, u"Setting Change"}, {IDC_CAPTION_LABEL, u"Caption"},
+            {IDC_PREVIEWTOGGLE_BUTTON, u"Delete"}, {IDC_PPS_TABPAPERSETTING, u"Tab Paper Setting..."},
+        };
+        for (const Label &l : labels) {
+            WCHAR t[100] = {};
+            GetDlgItemTextW(hDlg, l.id, t, 100);
+            EXPECT_EQ(std::u16string((const char16_t *)t), l.text) << l.id;
+        }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
     sheet_->Sheet()->hPrinter = NULL;

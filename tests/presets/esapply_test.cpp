@@ -25,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,112 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
     }
 }
 
+// ---- presets picked and recognised -------------------------------------------------
+
+// A stored preset whose text breaks off after its copies were read: picked
+// in the combo, it leaves the settings as they were.
+TEST_F(PresetApply, ADamagedPresetPickedChangesNoSetting)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    DWORD one = 1;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"SetEasySetPreset", REG_DWORD, (LPBYTE)&one, 4), (DWORD)ERROR_SUCCESS);
+    // The last ANSI text of the section is longer than its field.
+    DWORD nRows = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
+    std::string last;
+    for (DWORD i = 0; i < nRows; i++)
+        if (rows[i].byKind == PDFK_TEXTA && !rows[i].bNotCarried && !rows[i].bOutputMethod)
+            last = rows[i].szKey;
+    ASSERT_FALSE(last.empty());
+    const W text = u"[DriverInfo]\r\nversionnum=1\r\n[OEMDEV]\r\nnCopies=9\r\n" + W(last.begin(), last.end()) +
+                   u"=\"" + W(1000, u'a') + u"\"\r\n";
+    EASYSETHEADER hdr;
+    memset(&hdr, 0, sizeof hdr);
+    memcpy(hdr.byMagic, EASYSET_MAGIC, 4);
+    hdr.dwVersion = EASYSET_FORMAT;
+    memcpy(hdr.szName, u"Broken", 12);
+    memcpy(hdr.szModel, u"PCL XL Driver", 28);
+    memset(hdr.byRestore, 1, RESTORE_FLAGS);
+    EASYSETLIST l = {};
+    EASYSETPRESET *bad = NewEasySetPreset(&hdr, text.data(), (DWORD)(text.size() * 2));
+    ASSERT_NE(bad, nullptr);
+    ASSERT_TRUE(AppendEasySet(&l, bad, FALSE));
+    ASSERT_TRUE(SaveSharedEasySets(&l, h));
+    ClearEasySetList(&l);
+
+    prefsheet::Result before = OpenPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+    ASSERT_EQ(before.rc, IDOK);
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Broken");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    const OEMDEV *a = &((const OEMDEVMODE *)before.devmode.data())->oem;
+    const OEMDEV *b = &((const OEMDEVMODE *)r.devmode.data())->oem;
+    EXPECT_EQ(b->nCopies, a->nCopies);
+    std::set<std::string> changed = prefsheet::ChangedOemFields(*a, *b);
+    changed.erase("dwCheckSum"); // follows the preset selection
+    EXPECT_EQ(changed, std::set<std::string>());
+    ClosePrinter(h);
+}
+
+// A preset whose watermark position lies beyond the printer's watermarks
+// (saved from the sheet, its position then edited) is taken with the
+// position brought into the list, and the sheet opened again on the
+// settings it made names it, not "Untitled".
+TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
+{
+    EASYSETHEADER hdr;
+    std::vector<BYTE> saved;
+    SavePresetThroughTheDialog(u"Far mark", &hdr, &saved);
+    ASSERT_FALSE(saved.empty());
+    W text((const char16_t *)saved.data(), saved.size() / 2);
+    const size_t at = text.find(u"\r\nwWmkListPos=");
+    ASSERT_NE(at, W::npos);
+    const size_t end = text.find(u"\r\n", at + 2);
+    text.replace(at, end - at, u"\r\nwWmkListPos=40");
+    memset(hdr.byRestore, 0, RESTORE_FLAGS);
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    DWORD one = 1;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"SetEasySetPreset", REG_DWORD, (LPBYTE)&one, 4), (DWORD)ERROR_SUCCESS);
+    EASYSETLIST l = {};
+    EASYSETPRESET *p = NewEasySetPreset(&hdr, text.data(), (DWORD)(text.size() * 2));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AppendEasySet(&l, p, FALSE));
+    ASSERT_TRUE(SaveSharedEasySets(&l, h));
+    ClearEasySetList(&l);
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Far mark"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
+    EXPECT_LT(o->wWmkListPos, 40);
+    EXPECT_EQ(W((const char16_t *)o->szEasySetName), u"Far mark");
+    static W s_shown;
+    s_shown.clear();
+    prefsheet::Result again = prefsheet::OpenPrintingPreferences(
+        [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            WCHAR t[100] = {};
+            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+            s_shown = (const char16_t *)t;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &r.devmode);
+    EXPECT_EQ(s_shown, u"Far mark");
+    ClosePrinter(h);
+}
+
 // ---- the sample's factory presets ----------------------------------------------------
 
 // The sample description's presets, installed by the driver from the files
@@ -436,6 +543,33 @@ TEST_F(PresetApply, TheSampleInstallsItsPresetsAndStartsInColour)
             memcmp((const BYTE *)&before + rows[k].dwOffset, (const BYTE *)&after + rows[k].dwOffset, rows[k].cbSize))
             keys += std::string(rows[k].szKey) + " ";
     EXPECT_EQ(keys, "");
+    ClosePrinter(h);
+}
+
+// The installation is exported on an open printer as well: the module's
+// export installs the sample's presets through the handle, once.
+TEST_F(PresetApply, ThePresetsInstallThroughAnOpenPrinter)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    HMODULE ui = LoadLibraryW((LPCWSTR)u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL");
+    ASSERT_NE(ui, nullptr);
+    typedef BOOL(WINAPI * PFN_ByHandle)(HANDLE);
+    PFN_ByHandle byHandle = (PFN_ByHandle)(void *)GetProcAddress(ui, "SetEasySetPresetByHandle");
+    ASSERT_NE(byHandle, nullptr);
+    EXPECT_FALSE(byHandle(nullptr));
+    EXPECT_TRUE(byHandle(h));
+    // The device login with its message is exported beside the hidden one.
+    EXPECT_NE(GetProcAddress(ui, "LAPI_StartupAndConnect"), nullptr);
+    FreeLibrary(ui);
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(h, &l));
+    size_t n = 0;
+    for (const EASYSETPRESET *p = l.pFirst; p; p = p->pNext)
+        n++;
+    ClearEasySetList(&l);
+    EXPECT_EQ(n, 4u);
     ClosePrinter(h);
 }
 

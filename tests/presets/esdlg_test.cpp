@@ -902,6 +902,18 @@ TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
         for (int r = 0; r < n; r++)
             numbered |= cell(r, 2) == u"00000042";
         EXPECT_EQ(numbered, model_.pFeatureSet->caps.bCopyProtect != 0);
+        // The date and page stamps of the untouched record: all pages, top
+        // left, front and back covers (what the job prints for them).
+        ASSERT_TRUE(model_.pFeatureSet->caps.bDateTimePage) << "the sample has the stamps";
+        std::vector<W> values;
+        for (int r = 0; r < n; r++)
+            values.push_back(cell(r, 1));
+        auto has = [&](const char16_t *v) { return std::find(values.begin(), values.end(), W(v)) != values.end(); };
+        EXPECT_TRUE(has(u"All Pages"));
+        EXPECT_TRUE(has(u"Top Left"));
+        EXPECT_TRUE(has(u"Front and Back Covers"));
+        EXPECT_FALSE(has(u"First Page Only"));
+        EXPECT_FALSE(has(u"Not on Cover"));
         // Separators: hyphens in the used columns only (the labels of the
         // first column are not in the sample description).
         std::vector<bool> used(3, false);

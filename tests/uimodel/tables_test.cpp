@@ -166,3 +166,45 @@ TEST_F(UiModelTest, BuiltInTablesAreWhole)
 }
 
 } // namespace
+
+namespace {
+
+// The option lists whose rows stand for values of the private record: with
+// the sample read, each keyword carries the value the record (and the job)
+// gives its meaning, and each list ends after its rows.
+TEST_F(UiModelTest, OptionRowsCarryTheRecordsValues)
+{
+    LoadSample();
+    struct Row {
+        int list;
+        std::vector<std::pair<const char *, LONG>> rows; // keyword, id, in order
+    } const cases[] = {
+        // pattern 0 float, 1 white-out; sizes 0, 1, 3; angles 0 +45, 1 0, 2 -45 degrees
+        {OPTLIST_CP_PATTERN, {{"CP_Pattern1", 0}, {"CP_Pattern2", 1}}},
+        {OPTLIST_CP_PATTERNSIZE, {{"CP_Size_Small", 0}, {"CP_Size_Normal", 1}, {"CP_Size_Large", 3}}},
+        {OPTLIST_CP_ANGLE, {{"CP_Angle_45", 0}, {"CP_Angle_0", 1}, {"CP_Angle_M45", 2}}},
+        {OPTLIST_NME_PAGETOPRINT, {{"NME_PTP_AllPages", 0}, {"NME_PTP_1stPageOnly", 1}}},
+        {OPTLIST_HF_DATEPAGETOPRINT, {{"DateAllPages", 1}, {"DateFCoverOnly", 2}}},
+        {OPTLIST_DPE_DT_PAGETOPRINT, {{"DPE_DateTimeAllPages", 1}, {"DPE_DateTime1stPageOnly", 2}}},
+        {OPTLIST_DPE_PN_PRINTCOVER, {{"DPE_PageNumPrintFBCover", 1}, {"DPE_PageNumPrintBCover", 2}}},
+        {OPTLIST_DPE_DT_POSITION,
+         {{"DPE_DateTimeTopLeft", 1}, {"DPE_DateTimeTop", 2}, {"DPE_DateTimeTopRight", 3}, {"DPE_DateTimeLeft", 4},
+          {"DPE_DateTimeCenter", 5}, {"DPE_DateTimeRight", 6}, {"DPE_DateTimeBottomLeft", 7},
+          {"DPE_DateTimeBottom", 8}, {"DPE_DateTimeBottomRight", 9}}},
+        {OPTLIST_DPE_PN_COLOR,
+         {{"DPE_PageNumBlack", 1}, {"DPE_PageNumRed", 2}, {"DPE_PageNumGreen", 3}, {"DPE_PageNumBlue", 4},
+          {"DPE_PageNumYellow", 5}, {"DPE_PageNumMagenta", 6}, {"DPE_PageNumCyan", 7}}},
+    };
+    for (const Row &c : cases) {
+        SCOPED_TRACE(c.rows.front().first);
+        for (size_t i = 0; i < c.rows.size(); i++) {
+            const OPTIONITEM *r = ListRow(c.list, (int)i);
+            EXPECT_STREQ(r->szKeyword, c.rows[i].first) << i;
+            EXPECT_EQ(r->nId, c.rows[i].second) << c.rows[i].first;
+            EXPECT_FALSE(NameOf(r).empty()) << c.rows[i].first << " has a text in the sample";
+        }
+        EXPECT_EQ(ListRow(c.list, (int)c.rows.size())->szKeyword[0], 0) << "the list ends";
+    }
+}
+
+} // namespace

@@ -28,11 +28,11 @@ BOOL IsValidMailAddress(LPCSTR psz)
 
 size_t CutMailAddressLength(LPCSTR psz, size_t cb)
 {
-    const size_t kMax = 128;
+    const size_t kMax = 127;
     if (!psz || cb <= kMax)
         return cb;
     // Walk the characters: the cut falls before a double-byte character
-    // whose lead byte would be the 128th byte.
+    // whose lead byte would be the last byte kept.
     size_t i = 0;
     while (i < kMax) {
         if (IsDBCSLeadByte((BYTE)psz[i])) {

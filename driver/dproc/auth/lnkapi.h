@@ -127,7 +127,7 @@ static_assert(sizeof(MSAUTHLIST) == 1776, "the answer list is 1,776 bytes");
 /* The exports of this module that PDUICORE binds (declared in
  * iface/pduiproc_iface.h) and the rest of the connection. */
 /* Logged in, or null after the message box "login failed". */
-BYTE *LAPI_StartupAndConnect(HWND hOwner, HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, BOOL bMiddle);
+PDEXPORT BYTE *WINAPI LAPI_StartupAndConnect(HWND hOwner, HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, BOOL bMiddle);
 LONG LAPI_GetAccountTrackType(const BYTE *pSession);
 
 /* The library's table for the connection being opened: null, or the module

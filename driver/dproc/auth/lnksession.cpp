@@ -319,7 +319,7 @@ BOOL LoginDevLink(BYTE *s, BOOL bNoUser, BYTE nUserKind, LPCSTR pszUser, LPCSTR 
     return TRUE;
 }
 
-BYTE *LAPI_StartupAndConnect(HWND hOwner, HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, BOOL bMiddle)
+PDEXPORT BYTE *WINAPI LAPI_StartupAndConnect(HWND hOwner, HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, BOOL bMiddle)
 {
     if (!pOem)
         return NULL;

@@ -24,7 +24,9 @@ namespace {
 const LONG kMailReadOnly[] = {IDC_EMAILADDRESS_LABEL, IDC_EMAIL_ADDRESS, IDC_DEFAULT, 0};
 const DWORD kMailHelp[] = {IDC_EMAILADDRESS_ICON, 1330, IDC_EMAILADDRESS_LABEL, 1330, IDC_EMAIL_ADDRESS, 1330,
                            IDC_DEFAULT, 9510, 0, 0};
-const size_t kMailMax = 128;
+// The record's field is 128 bytes; the address keeps a terminator, and the
+// job carries at most 127 bytes of it.
+const size_t kMailMax = 127;
 
 void MailShow(HWND hDlg, const OEMDEV *pOem)
 {
@@ -40,7 +42,7 @@ void MailInit(HWND hDlg, PAGECTX *pCtx)
         MailShow(hDlg, pOem);
 }
 
-// The field keeps at most 128 bytes (without a terminator when full).
+// The field keeps at most 127 bytes and its terminator.
 void StoreMail(OEMDEV *pOem, const CHAR *text)
 {
     memset(pOem->szEmailAddress, 0, sizeof pOem->szEmailAddress);

@@ -322,11 +322,24 @@ const CtrlRowDef kCoverPage[] = {
 
 const CtrlRowDef kPerPage[] = {
     {{137}, "Dlg_PerPageSetting", WSTR("Per Page Setting")},
+    {{IDC_LIST_GROUP}, "PerPageSettingList", WSTR("List")},
+    {{IDC_PERPAGELISTNAME_COMBO_LABEL}, "PerPageListName", WSTR("List Name")},
+    {{IDC_EDIT_NAME}, "PerPageListNameEdit", WSTR("Edit Name...")},
+    {{IDC_LIST_NAME_LIST_BUTTON}, "PerPageListUp", WSTR("\x2191")},   // the move-up button
+    {{IDC_LIST_ADD_BUTTON}, "PerPageListDown", WSTR("\x2193")},       // the move-down button
+    {{IDC_LIST_ADD}, "PerPageListAdd", WSTR("Add")},
+    {{IDC_PREVIEWTOGGLE_BUTTON}, "PerPageListDelete", WSTR("Delete")}, // the delete button
+    {{IDC_PPS_TABPAPERSETTING}, "PerPageTabPaperSetting", WSTR("Tab Paper Setting...")},
+    {{IDC_ENTRY_GROUP}, "PerPageAddEdit", WSTR("Entry")},
+    {{IDC_PPS_PUNCHSETTING}, "PerPagePunchSetting", WSTR("Punch Setting...")},
+    {{IDC_PPS_STAPLESETTING}, "PerPageStapleSetting", WSTR("Staple Setting...")},
+    {{IDC_PAGE_NUMBERS_LABEL}, "PerPageNumber", WSTR("Page Numbers")},
+    {{IDC_PERPAGEADDEDIT_LIST_LABEL}, "PerPageNumExp", WSTR("e.g. 2,4,6-10")},
+    {{IDC_PERPAGESETTINGCHANGE_COMBO_LABEL}, "PerPageSettingChange", WSTR("Setting Change")},
+    {{IDC_PPS_TABPOSITION_LABEL}, "PerPageTabPosition", WSTR("Tab Position")},
+    {{IDC_CAPTION_LABEL}, "PerPageCaption", WSTR("Caption")},
     {{IDC_CAPTION_DETAIL}, "PerPageCaptionDetail", WSTR("Caption Detail...")},
-    {{1621}, "PPList_Entries", WSTR("Pages")},
-    {{1624}, "PPList_Add", WSTR("Add")},
-    {{IDC_CMYK_GRAY_TREATMENT_LABEL}, "PPList_Delete", WSTR("Delete")},
-    {{-1}, "PerPageListPageNum", WSTR("Page")},
+    {{-1}, "PerPageListNum", WSTR("Page")},
     {{-1}, "PerPageListPrintType", WSTR("Print Type")},
     {{-1}, "PerPageListPaperSrc", WSTR("Paper Source")},
     {{-1}, "PerPageListStaple", WSTR("Staple")},
@@ -364,13 +377,13 @@ const CtrlRowDef kTabPaper[] = {
     {{IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS}, "TabPaperNumofTab", WSTR("Number of Tabs")},
     {{IDC_POSITIONING}, "TabPaperPositionAdj", WSTR("Position Adjustment")},
     {{IDC_SPACE_ABOVE}, "TabPaperSpaceAbove", WSTR("Space Above")},
-    {{IDC_SPACE_ABOVE_EDIT}, "TabPaperSpAboveRange", WSTR("")},
+    {{IDC_SPACE_ABOVE_RANGE}, "TabPaperSpAboveRange", WSTR("")},
     {{IDC_SPACE_BELOW}, "TabPaperSpaceBelow", WSTR("Space Below")},
-    {{IDC_SPACE_BELOW_EDIT}, "TabPaperSpBelowRange", WSTR("")},
+    {{IDC_HEADER_FOOTER_ON_THE_DEVICE}, "TabPaperSpBelowRange", WSTR("")}, // the space-below range
     {{IDC_GAP}, "TabPaperGap", WSTR("Gap")},
-    {{IDC_GAP_SPIN}, "TabPaperGapRange", WSTR("")},
+    {{IDC_GAP_RANGE}, "TabPaperGapRange", WSTR("")},
     {{IDC_TEXT_POSITION_LABEL}, "TabPaperTextPosition", WSTR("Text Position")},
-    {{IDC_TEXT_POSITION_SPIN}, "TabPaperTextPosRange", WSTR("")},
+    {{IDC_TEXT_POSITION_RANGE}, "TabPaperTextPosRange", WSTR("")},
     {{-1}, "TabPaperViewTopSpace", WSTR("TopSpace")},
     {{-1}, "TabPaperViewBtmSpace", WSTR("BottomSpace")},
     {{-1}, "TabPaperViewGap", WSTR("Gap")},
@@ -411,22 +424,22 @@ const CtrlRowDef kWatermarksForms[] = {
 
 const CtrlRowDef kHeaderFooter[] = {
     {{142}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
-    {{IDC_WATERMARK_X_MIN_LABEL}, "HF_Numbering", WSTR("Numbering")},
-    {{IDC_TYPE}, "HF_Type", WSTR("Type")},
-    {{IDC_NUMBERINGMODE}, "HF_PagetoPrint", WSTR("Pages to Print")},
-    {{IDC_PRINT_START_NUMBER}, "HF_StartNumber", WSTR("Start Number")},
-    {{IDC_NUMBERINGCOLOR}, "HF_Color", WSTR("Color")},
+    {{IDC_NUMBERING}, "HF_Numbering", WSTR("Numbering")},
+    {{IDC_NUMBERINGTYPE}, "HF_Type", WSTR("Type")},
+    {{IDC_NUMBERINGMODE_LABEL}, "HF_PagetoPrint", WSTR("Pages to Print")},
+    {{IDC_NUMBERINGSTARTNUM}, "HF_StartNumber", WSTR("Start Number")},
+    {{IDC_NUMBERINGCOLOR_LABEL}, "HF_Color", WSTR("Color")},
     {{IDC_DATESTAMP}, "HF_DateTime", WSTR("Date Stamp")},
-    {{IDC_DATE_PRINT_PAGE}, "HF_DatePagetoPrint", WSTR("Pages to Print")},
+    {{IDC_DATESTAMPMODE}, "HF_DatePagetoPrint", WSTR("Pages to Print")},
     {{IDC_PAGESTAMP}, "HF_PageNumber", WSTR("Page Number")},
-    {{IDC_PAGE_NUMBER_PRINT_PAGE}, "HF_PrintPage", WSTR("Pages to Print")},
-    {{IDC_PAGESTAMPSTARTPAGE}, "HF_StartPage", WSTR("Start Page")},
-    {{IDC_PAGESTAMPSTARTNUM}, "HF_PageStartNum", WSTR("Start Number")},
+    {{IDC_PAGESTAMPMODE}, "HF_PrintPage", WSTR("Pages to Print")},
+    {{IDC_PAGESTAMPSTARTPAGE_LABEL}, "HF_StartPage", WSTR("Start Page")},
+    {{IDC_PAGESTAMPSTARTNUM_LABEL}, "HF_PageStartNum", WSTR("Start Number")},
 };
 
 const CtrlRowDef kHeaderFooter2[] = {
     {{185}, "Dlg_HeaderFooter", WSTR("Header / Footer Detail")},
-    {{IDC_WATERMARK_X_MIN_LABEL}, "HF_Numbering", WSTR("Numbering")},
+    {{IDC_NUMBERING}, "HF_Numbering", WSTR("Numbering")},
     {{IDC_DATESTAMP}, "HF_DateTime", WSTR("Date Stamp")},
     {{IDC_PAGESTAMP}, "HF_PageNumber", WSTR("Page Number")},
 };
@@ -444,11 +457,11 @@ const CtrlRowDef kHeaderFooterEdit[] = {
 
 const CtrlRowDef kNumberingEdit[] = {
     {{193}, "Dlg_NumberingEdit", WSTR("Numbering")},
-    {{IDC_HEADERFOOTER_ICON}, "NME_Type", WSTR("Type")},
-    {{IDC_NUMBERINGDENSITY_COMBO}, "NME_PagetoPrint", WSTR("Pages to Print")},
-    {{IDC_SMOOTHING}, "NME_Density", WSTR("Density")},
-    {{2346}, "NME_StartNumber", WSTR("Start Number")},
-    {{2348}, "NME_StartNumberRange", WSTR("")},
+    {{IDC_NUMBERINGTYPE}, "NME_Type", WSTR("Type")},
+    {{IDC_NUMBERINGMODE_LABEL}, "NME_PagetoPrint", WSTR("Pages to Print")},
+    {{IDC_NUMBERINGDENSITY}, "NME_Density", WSTR("Density")},
+    {{IDC_NUMBERINGSTARTNUM}, "NME_StartNumber", WSTR("Start Number")},
+    {{IDC_NUMBERING_START_RANGE}, "NME_StartNumberRange", WSTR("")},
 };
 
 const CtrlRowDef kCopyProtect[] = {
@@ -737,9 +750,9 @@ const CtrlRowDef kManageProfile[] = {
 
 const CtrlRowDef kFontSetting[] = {
     {{121}, "Dlg_FontSetting", WSTR("Font Setting")},
-    {{IDC_SETTING_LENGTH_SPIN}, "FontSubstitute", WSTR("Font Substitution")},
-    {{IDC_CUSTOM_LENGTH_RANGE}, "FontDownload", WSTR("Download Font")},
-    {{IDC_AVAILABLE_FORM_FILES_LABEL}, "FontSubList", WSTR("Substitution Table")},
+    {{IDC_SUBSTPRINTERFONT}, "FontSubstitute", WSTR("Font Substitution")},
+    {{IDC_FONTDOWNLOAD_LABEL}, "FontDownload", WSTR("Download Font")},
+    {{IDC_SUBSTTABLE_GROUP}, "FontSubList", WSTR("Substitution Table")},
     {{-1}, "PrinterFontNotUse", WSTR("<Not use>")},
 };
 
@@ -792,18 +805,18 @@ const CtrlRowDef kUserAuthSetting[] = {
     {{IDC_PUBLICUSER}, "PublicUser", WSTR("Public User")},
     {{IDC_RECIPIENTUSER}, "RecipientUser", WSTR("Record User")},
     {{IDC_RECIPIENTUSERNAME}, "RecipientUserName", WSTR("User Name")},
-    {{IDC_RECIPIENTPASSWORD_LABEL}, "RecipientPassword", WSTR("Password")},
+    {{IDC_SECPASSWORD}, "RecipientPassword", WSTR("Password")},
 };
 
 const CtrlRowDef kAccountTrackSetting[] = {
     {{160}, "Dlg_AccountTrackSetting", WSTR("Department Setting")},
     {{IDC_DEPARTMENTNAME_LABEL}, "DepartmentName", WSTR("Department Name")},
-    {{IDC_PASSWORD_LABEL}, "DepartmentPassword", WSTR("Password")},
+    {{IDC_SECPASSWORD}, "DepartmentPassword", WSTR("Password")},
 };
 
 const CtrlRowDef kEmailAddress[] = {
     {{159}, "Dlg_EmailAddressSetting", WSTR("Email Setting")},
-    {{IDC_EMAIL_ADDRESS}, "EmailAddress", WSTR("Email Address")},
+    {{IDC_EMAILADDRESS_LABEL}, "EmailAddress", WSTR("Email Address")},
 };
 
 const CtrlRowDef kConfigure[] = {
@@ -1041,13 +1054,15 @@ const OptRowDef kHfPagetoPrint[] = {O("NumAllPages", 0, "All Pages"), O("1stPage
 const OptRowDef kHfColor[] = {
     O("NumberingColor_Black", 0, "Black"), O("NumberingColor_Red", 1, "Red"), O("NumberingColor_Blue", 2, "Blue"),
 };
-const OptRowDef kHfDatePagetoPrint[] = {O("DateAllPages", 0, "All Pages"), O("DateFCoverOnly", 1, "Front Cover Only")};
+// The date stamp's pages count from 1 (the record's default is "All
+// Pages"; the job prints the front cover only for 2).
+const OptRowDef kHfDatePagetoPrint[] = {O("DateAllPages", 1, "All Pages"), O("DateFCoverOnly", 2, "Front Cover Only")};
 const OptRowDef kHfPrintPage[] = {
     O("PageAllPages", 0, "All Pages"), O("PageNotFCover", 1, "Except Front Cover"),
     O("PageNotFBCover", 2, "Except Front and Back Covers"),
 };
 const OptRowDef kNmeType[] = {O("NME_Type_Stamp", 0, "Stamp"), O("NME_Type_WM", 1, "Watermark")};
-const OptRowDef kNmePagetoPrint[] = {O("NME_PTP_AllPages", 0, "All Pages"), O("NME_PTP_FirstPage", 1, "First Page Only")};
+const OptRowDef kNmePagetoPrint[] = {O("NME_PTP_AllPages", 0, "All Pages"), O("NME_PTP_1stPageOnly", 1, "First Page Only")};
 const OptRowDef kNmeColor[] = {O("NME_Color_Black", 0, "Black"), O("NME_Color_Red", 1, "Red"), O("NME_Color_Blue", 2, "Blue")};
 const OptRowDef kCpFixedStamp[] = {
     O("CP_Fixed_Copy", 1, "COPY"), O("CP_Fixed_Confidential", 2, "CONFIDENTIAL"), O("CP_Fixed_Invalid", 3, "INVALID"),
@@ -1060,29 +1075,49 @@ const OptRowDef kCpRecordStamp[] = {
 const OptRowDef kCpDate[] = {O("CP_Date_YMD", 0, "Year/Month/Day"), O("CP_Date_MDY", 1, "Month/Day/Year"), O("CP_Date_DMY", 2, "Day/Month/Year")};
 const OptRowDef kCpTime[] = {O("CP_Time_24", 0, "24 Hours"), O("CP_Time_12", 1, "12 Hours")};
 const OptRowDef kCpColor[] = {O("CP_Black", 1, "Black"), O("CP_Magenta", 6, "Magenta"), O("CP_Cyan", 7, "Cyan")};
-const OptRowDef kCpPattern[] = {O("CP_Pattern1", 1, "Pattern 1"), O("CP_Pattern2", 2, "Pattern 2"), O("CP_Pattern3", 3, "Pattern 3")};
-const OptRowDef kCpPatternSize[] = {O("CP_Size_Small", 0, "Small"), O("CP_Size_Normal", 1, "Normal"), O("CP_Size_Large", 2, "Large")};
+// The record's pattern is 0 (float) or 1 (white-out); its sizes are 0, 1
+// and 3; its angles 0 (+45 degrees), 1 (0 degrees) and 2 (-45 degrees).
+const OptRowDef kCpPattern[] = {O("CP_Pattern1", 0, "Float"), O("CP_Pattern2", 1, "White-out")};
+const OptRowDef kCpPatternSize[] = {O("CP_Size_Small", 0, "Small"), O("CP_Size_Normal", 1, "Normal"), O("CP_Size_Large", 3, "Large")};
 const OptRowDef kCpPatternOverWrite[] = {O("CP_OverWrite_Back", 0, "Behind Document"), O("CP_OverWrite_Front", 1, "In Front of Document")};
-const OptRowDef kCpAngle[] = {O("CP_Angle_0", 0, "0 Degrees"), O("CP_Angle_45", 1, "45 Degrees")};
+const OptRowDef kCpAngle[] = {
+    O("CP_Angle_45", 0, "+45 Degrees"), O("CP_Angle_0", 1, "0 Degrees"), O("CP_Angle_M45", 2, "-45 Degrees"),
+};
 const OptRowDef kDateFormat[] = {
     O("DateFormat_YYMMDD", 0, "YY/MM/DD"),    O("DateFormat_DDMYYYY", 3, "DD MMM YYYY"),
     O("DateFormat_MDDYYYY", 1, "MMM DD, YYYY"), O("DateFormat_DDMMYY", 4, "DD/MM/YY"),
     O("DateFormat_MMDDYY", 2, "MM/DD/YY"),
 };
 const OptRowDef kTimeFormat[] = {O("TimeFormat_HMMI", 1, "H:MM"), O("TimeFormat_HHMM", 2, "HH:MM")};
-const OptRowDef kDpeDtPagetoPrint[] = {O("DPE_DTP_AllPages", 0, "All Pages"), O("DPE_DTP_FirstPage", 1, "First Page Only")};
-const OptRowDef kDpeDtColor[] = {O("DPE_DT_Black", 0, "Black"), O("DPE_DT_Red", 1, "Red"), O("DPE_DT_Blue", 2, "Blue")};
-const OptRowDef kDpeDtPosition[] = {
-    O("DPE_DTPos_TopLeft", 0, "Top Left"),       O("DPE_DTPos_TopCenter", 1, "Top Center"),
-    O("DPE_DTPos_TopRight", 2, "Top Right"),     O("DPE_DTPos_BottomLeft", 3, "Bottom Left"),
-    O("DPE_DTPos_BottomCenter", 4, "Bottom Center"), O("DPE_DTPos_BottomRight", 5, "Bottom Right"),
+const OptRowDef kDpeDtPagetoPrint[] = {
+    O("DPE_DateTimeAllPages", 1, "All Pages"), O("DPE_DateTime1stPageOnly", 2, "First Page Only"),
 };
-const OptRowDef kDpePnPrintCover[] = {O("DPE_PN_PrintCover", 0, "Print on Cover"), O("DPE_PN_NotCover", 1, "Not on Cover")};
-const OptRowDef kDpePnColor[] = {O("DPE_PN_Black", 0, "Black"), O("DPE_PN_Red", 1, "Red"), O("DPE_PN_Blue", 2, "Blue")};
+const OptRowDef kDpeDtColor[] = {
+    O("DPE_DateTimeBlack", 1, "Black"),     O("DPE_DateTimeRed", 2, "Red"),         O("DPE_DateTimeGreen", 3, "Green"),
+    O("DPE_DateTimeBlue", 4, "Blue"),       O("DPE_DateTimeYellow", 5, "Yellow"),   O("DPE_DateTimeMagenta", 6, "Magenta"),
+    O("DPE_DateTimeCyan", 7, "Cyan"),
+};
+const OptRowDef kDpeDtPosition[] = {
+    O("DPE_DateTimeTopLeft", 1, "Top Left"),       O("DPE_DateTimeTop", 2, "Top Center"),
+    O("DPE_DateTimeTopRight", 3, "Top Right"),     O("DPE_DateTimeLeft", 4, "Middle Left"),
+    O("DPE_DateTimeCenter", 5, "Center"),          O("DPE_DateTimeRight", 6, "Middle Right"),
+    O("DPE_DateTimeBottomLeft", 7, "Bottom Left"), O("DPE_DateTimeBottom", 8, "Bottom Center"),
+    O("DPE_DateTimeBottomRight", 9, "Bottom Right"),
+};
+const OptRowDef kDpePnPrintCover[] = {
+    O("DPE_PageNumPrintFBCover", 1, "Front and Back Covers"), O("DPE_PageNumPrintBCover", 2, "Back Cover Only"),
+};
+const OptRowDef kDpePnColor[] = {
+    O("DPE_PageNumBlack", 1, "Black"),     O("DPE_PageNumRed", 2, "Red"),         O("DPE_PageNumGreen", 3, "Green"),
+    O("DPE_PageNumBlue", 4, "Blue"),       O("DPE_PageNumYellow", 5, "Yellow"),   O("DPE_PageNumMagenta", 6, "Magenta"),
+    O("DPE_PageNumCyan", 7, "Cyan"),
+};
 const OptRowDef kDpePnPosition[] = {
-    O("DPE_PNPos_TopLeft", 0, "Top Left"),       O("DPE_PNPos_TopCenter", 1, "Top Center"),
-    O("DPE_PNPos_TopRight", 2, "Top Right"),     O("DPE_PNPos_BottomLeft", 3, "Bottom Left"),
-    O("DPE_PNPos_BottomCenter", 4, "Bottom Center"), O("DPE_PNPos_BottomRight", 5, "Bottom Right"),
+    O("DPE_PageNumTopLeft", 1, "Top Left"),       O("DPE_PageNumTop", 2, "Top Center"),
+    O("DPE_PageNumTopRight", 3, "Top Right"),     O("DPE_PageNumLeft", 4, "Middle Left"),
+    O("DPE_PageNumCenter", 5, "Center"),          O("DPE_PageNumRight", 6, "Middle Right"),
+    O("DPE_PageNumBottomLeft", 7, "Bottom Left"), O("DPE_PageNumBottom", 8, "Bottom Center"),
+    O("DPE_PageNumBottomRight", 9, "Bottom Right"),
 };
 const OptRowDef kCpeCpColor[] = {O("CPE_CP_Black", 1, "Black"), O("CPE_CP_Magenta", 6, "Magenta"), O("CPE_CP_Cyan", 7, "Cyan")};
 const OptRowDef kCpeSsColor[] = {O("CPE_SS_Black", 1, "Black"), O("CPE_SS_Magenta", 6, "Magenta"), O("CPE_SS_Cyan", 7, "Cyan")};
@@ -1391,7 +1426,7 @@ const int g_WmkFontDefaultCount = (int)(sizeof(g_WmkFontDefaults) / sizeof(g_Wmk
 
 // ---- labels ---------------------------------------------------------------------------
 const LabelDef g_PerPageColumnDefs[PERPAGE_COLUMNS] = {
-    {"PerPageListPageNum", WSTR("Page")},        {"PerPageListPrintType", WSTR("Print Type")},
+    {"PerPageListNum", WSTR("Page")},        {"PerPageListPrintType", WSTR("Print Type")},
     {"PerPageListPaperSrc", WSTR("Paper Source")}, {"PerPageListStaple", WSTR("Staple")},
     {"PerPageListStapleEnd", WSTR("Staple End")}, {"PerPageListHolePunch", WSTR("Punch")},
     {"PerPageListTabPaper", WSTR("Tab Paper")},  {"PerPageListCaption", WSTR("Caption")},

@@ -4,6 +4,7 @@
 // changes.
 #include "pdbase.h"
 #include "pages/basics.h"
+#include "pages/layoutpage.h"
 #include "iface/pduiproc_iface.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/hints.h"
@@ -401,6 +402,31 @@ BOOL PosterAllowsManual(HWND hDlg, PAGECTX *pCtx)
     return FALSE;
 }
 
+// Manual zoom ends a poster: the pages-per-sheet choice the Layout page
+// remembered from before the poster comes back (N-up off), and the memory
+// goes.  Without a remembered choice the record stays as it is.
+void EndPosterForManualZoom(HWND hDlg, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    const FEATURECAPS *caps = Caps();
+    if (!pOem || !caps || !caps->bPoster || !pOem->bNup || pOem->nNup < OEMDEV_NUP_POSTER_FIRST || pOem->nNup > 9)
+        return;
+    HWND hSheet = GetParent(hDlg);
+    for (WPARAM i = 0;; i++) {
+        HWND hPage = (HWND)SendMessageW(hSheet, PSM_INDEXTOHWND, i, 0);
+        if (!hPage)
+            return;
+        const LONG before = GetNupBeforePoster(hPage);
+        if (before < 0)
+            continue;
+        pOem->bNup = 0;
+        pOem->nNup = (BYTE)before;
+        ClearNupBeforePoster(hPage);
+        NotifyPageChanged(hDlg, &kPage, pCtx);
+        return;
+    }
+}
+
 void OnZoomChange(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -715,8 +741,10 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             OnZoomMode(hDlg, pCtx, id);
         return code == BN_CLICKED;
     case IDC_MANUAL:
-        if (code == BN_CLICKED && PosterAllowsManual(hDlg, pCtx))
+        if (code == BN_CLICKED && PosterAllowsManual(hDlg, pCtx)) {
+            EndPosterForManualZoom(hDlg, pCtx);
             OnZoomMode(hDlg, pCtx, id);
+        }
         return code == BN_CLICKED;
     case IDC_SCALE:
         if (code == EN_CHANGE)

@@ -862,7 +862,8 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
         }
     };
     take(&pOem->bWmk, &d->bWmk, 1);
-    if (pOem->wWmkListPos != d->wWmkListPos) {
+    const BOOL posBack = pOem->wWmkListPos != d->wWmkListPos;
+    if (posBack) {
         pOem->wWmkListPos = d->wWmkListPos;
         memcpy(&pOem->WmkInfo, &d->WmkInfo, sizeof pOem->WmkInfo);
         changed = TRUE;
@@ -904,6 +905,12 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     for (int id : {kHF, kCopyProtect, kNumbering})
         SetPageControl(hDlg, FindPageCtrl(&kPage, id), pOem);
     SelectWatermark(hDlg, pCtx);
+    // The position put back carries the list's watermark whole, as the
+    // sheet's opening takes it.
+    WMARKINFO listed;
+    if (posBack && pOem->wWmkListPos < Send(hDlg, kWmList, LB_GETCOUNT) &&
+        FindWmRecord(GetPageWork(pCtx), WmEntry(hDlg, pOem->wWmkListPos), &listed))
+        memcpy(&pOem->WmkInfo, &listed, sizeof listed);
     SetPageControl(hDlg, FindPageCtrl(&kPage, kHFCombo), pOem);
     take(&pOem->bOverlay, &d->bOverlay, 1);
     take(&pOem->nFormListPos, &d->nFormListPos, sizeof d->nFormListPos);

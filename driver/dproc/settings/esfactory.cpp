@@ -386,7 +386,7 @@ BOOL InstallFactoryEasySets(HANDLE hPrinter, ZPDFILE *pDesc, LPCWSTR pszDir)
     return ok;
 }
 
-BOOL SetEasySetPresetByHandle(HANDLE hPrinter)
+PDEXPORT BOOL WINAPI SetEasySetPresetByHandle(HANDLE hPrinter)
 {
     if (!hPrinter)
         return FALSE;

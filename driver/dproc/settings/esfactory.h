@@ -40,4 +40,4 @@ BOOL StoreFirstEasySetOEMDev(HANDLE hPrinter, const EASYSETPRESET *pPreset);
  * its preset files (ends without a backslash). */
 BOOL InstallFactoryEasySets(HANDLE hPrinter, ZPDFILE *pDesc, LPCWSTR pszDir);
 /* The export's work on an open printer, with the module's description. */
-BOOL SetEasySetPresetByHandle(HANDLE hPrinter);
+PDEXPORT BOOL WINAPI SetEasySetPresetByHandle(HANDLE hPrinter);

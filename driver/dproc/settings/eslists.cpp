@@ -20,6 +20,7 @@
 #include "pdtext.h"
 
 #include <string.h>
+#include <memory>
 
 namespace {
 
@@ -352,10 +353,15 @@ void ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx)
     OEMDEV *o = GetPageOEMDev(pCtx);
     if (!pPreset || !w || !o)
         return;
+    // The text is read over a copy: a preset that cannot be read leaves
+    // the settings as they were.
     HANDLE hp = GetPagePrinter(pCtx);
-    SETTINGBUNDLE *b = ParsePresetSettings(hp, &pPreset->Header, pPreset->pText, o);
+    std::unique_ptr<OEMDEV> copy(new OEMDEV);
+    memcpy(copy.get(), o, sizeof(OEMDEV));
+    SETTINGBUNDLE *b = ParsePresetSettings(hp, &pPreset->Header, pPreset->pText, copy.get());
     if (!b)
         return;
+    memcpy(o, copy.get(), sizeof(OEMDEV));
     WCHAR driver[260];
     GetEasySetDriverName(pCtx, driver);
     size_t len = 0;

@@ -1,5 +1,6 @@
 /* The sheet's EasySet selection and the [OEMDEV] part of a preset. */
 #include "settings/essheet.h"
+#include "settings/eslists.h"
 #include "settings/settingdoc.h"
 #include "model/pagesync.h"
 #include "model/uimodel.h"
@@ -51,6 +52,7 @@ BOOL ApplyEasySetOEMDEV(const PAGECTX *pCtx, const EASYSETPRESET *pPreset, OEMDE
         return FALSE;
     NormalizeOEMDev(pCtx, copy.get());
     SyncWMarkInfo(pCtx, copy.get());
+    ClampSheetListSelections(pCtx, copy.get());
     memcpy(pOem, copy.get(), sizeof(OEMDEV));
     return TRUE;
 }

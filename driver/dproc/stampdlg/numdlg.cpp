@@ -114,8 +114,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
     SendDlgItemMessageW(hDlg, IDC_NUMBERRING_SPIN, UDM_SETBASE, 10, 0);
     SendDlgItemMessageW(hDlg, IDC_NUMBERRING_SPIN, UDM_SETRANGE32, (WPARAM)lo, hi);
     // The label's row is a format with the two limits; a row that is not
-    // such a format shows as it stands; without a row the limits are shown
-    // in the template's form.
+    // such a format shows as it stands; without a row (or with an empty
+    // one) the limits are shown in the template's form.
     WCHAR plain[64];
     wsprintfW(plain, WSTR("[%d...%d]"), (int)lo, (int)hi);
     SetDlgItemTextW(hDlg, IDC_NUMBERING_START_RANGE, plain);
@@ -125,7 +125,7 @@ void Init(HWND hDlg, PAGECTX *pCtx)
         bool mine = false;
         for (int k = 0; k < CTRLTEXT_IDS && t->nCtrlId[k]; k++)
             mine |= t->nCtrlId[k] == IDC_NUMBERING_START_RANGE;
-        if (!mine)
+        if (!mine || !t->szText[0]) // an empty row gives no text
             continue;
         int conv = 0;
         bool bad = false;

@@ -312,7 +312,8 @@ const GroupRule kRules[] = {
                       j.Emit(Pick(o->nOutputMode, w, 4, "FaceDownOneN")))},
     {"CenterErase", R(j.Emit(o->bCenterErase == 1 ? "CenterEraseON" : "CenterEraseOFF"))},
     {"Folding", R(static const char *const w[] = {NULL, "Z_Fold2", "Z_Fold1", "FoldCntrFoldIn", "HalfFoldOut", "LetterFoldIn", "LetterFoldOut", "ZigzagFoldIn", "ZigzagFoldOut", "DParallelFoldIn", "DParallelFoldOut", "GateFoldIn", "GateFoldOut", "MLetterFoldIn", "MLetterFoldOut", "MHalfFold"};
-                  if (o->bFolding) j.Emit(Pick(o->nFoldingMode, w, 16, "HalfFoldIn"));
+                  // Mode 0 is the list's "Off" row: ticked on it, nothing is folded.
+                  if (o->bFolding && o->nFoldingMode != 0) j.Emit(Pick(o->nFoldingMode, w, 16, "HalfFoldIn"));
                   else j.Emit(o->bCenterStapleFold ? "FoldCntrFoldIn" : "FoldingOFF"))},
     {"FrontCover", R(if (!o->bFrontCover || Cap(j, &FEATURECAPS::bFCoverPrint)) j.Emit("FrontCoverOFF");
                      else j.Emit(o->nFrontCoverMode == 4 ? "Blank_Fcover_PJL" : o->nFrontCoverMode == 5 ? "Print_Fcover_PJL" : "FrontCoverOFF"))},

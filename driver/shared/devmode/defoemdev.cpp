@@ -95,15 +95,24 @@ void SetWatermark(ZPDFILE *f, OEMDEV *t)
     CHAR def[kKeyChars];
     if (!OpenZpdSection(f, "Watermark", &s) || !DefaultKey(f, "Watermark", def))
         return;
+    // The position counts the listed watermarks only: the "WM_None" row
+    // names no watermark and the lists leave it out.
+    WORD listed = 0;
     for (DWORD i = 0; i < s.idx.dwCount; i++) {
         DWORD at;
         ZPDWMARKREC r;
         CHAR key[kKeyChars];
         if (!ReadZpdRecordOffset(f, &s.idx, i, &at) || !ReadZpdBlock(f, at, sizeof r, &r) ||
-            !ReadZpdStringA(f, r.dwKey, key, kKeyChars) || !PdNameEqualI(key, def))
+            !ReadZpdStringA(f, r.dwKey, key, kKeyChars))
             continue;
-        t->wWmkListPos = (WORD)i;
-        if (PdNameEqualI(key, "WM_None"))
+        const BOOL none = PdNameEqualI(key, "WM_None");
+        const WORD pos = listed;
+        if (!none)
+            listed++;
+        if (!PdNameEqualI(key, def))
+            continue;
+        t->wWmkListPos = none ? 0 : pos;
+        if (none)
             continue;
         alignas(8) WMARKINFO w;
         memcpy(&w, &t->WmkInfo, sizeof w);

@@ -197,10 +197,10 @@ void BuildOEMDevTemplate(OEMDEV *p)
     p->nPageLoopNum = 1;
     p->nPBCoverMode = 1;
     p->nPBCoverTray = 1;
-    p->nPBSpineWidth = 100;
-    p->nPBSpineWidth_Inch = 100;
-    p->nTabImageShift = 125;
-    p->nTabImageShift_Inch = 125;
+    p->nPBSpineWidth = 100;       /* 10 mm */
+    p->nPBSpineWidth_Inch = 394;  /* the same in 0.001 inch */
+    p->nTabImageShift = 125;      /* 12.5 mm */
+    p->nTabImageShift_Inch = 492;
     p->nFrontCoverMode = 4;
     p->nFrontCoverTray = OEMDEV_COVER_TRAY_NONE;
     p->nBackCoverMode = 4;

@@ -145,6 +145,17 @@ PD_IFACE_BINDER(PduiprocAcquireApi, PDUIPROC_ACQUIRE_EXPORTS, WSTR("PDUIPROC.DLL
 PD_IFACE_DECLARE(PDUIPROC_SPAREPAGE_EXPORTS)
 PD_IFACE_BINDER(PduiprocSparePageApi, PDUIPROC_SPAREPAGE_EXPORTS, WSTR("PDUIPROC.DLL"))
 
+/* Exported for other callers and bound by no module of the driver: the
+ * factory presets' installation on an open printer, and the device login
+ * that shows its failure. */
+#define PDUIPROC_OTHERCALLER_EXPORTS(X)                                                                        \
+    X(SetEasySetPresetByHandle, BOOL, WINAPI, (HANDLE hPrinter))                                               \
+    X(LAPI_StartupAndConnect, BYTE *, WINAPI,                                                                  \
+      (HWND hOwner, HANDLE hPrinter, const OEMDEV *pOem, LPCSTR pszAddress, BOOL bMiddle))
+
+PD_IFACE_DECLARE(PDUIPROC_OTHERCALLER_EXPORTS)
+PD_IFACE_BINDER(PduiprocOtherCallerApi, PDUIPROC_OTHERCALLER_EXPORTS, WSTR("PDUIPROC.DLL"))
+
 /* The default watermarks of a printer, written at its first-time
  * initialisation (by wide name; the ANSI form for other callers). */
 #define PDUIPROC_WMARK_EXPORTS(X)                                                                              \
