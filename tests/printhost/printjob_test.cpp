@@ -557,3 +557,57 @@ TEST_F(PrintJob, ChoicesOfThePreferencesTogether)
     EXPECT_NE(pjl.find("@PJL SET DUPLEX="), std::string::npos) << pjl;
     EXPECT_EQ(pjl.find("DUPLEX=OFF"), std::string::npos) << pjl;
 }
+
+// A person's printing preferences last: printprefs with a state folder sets
+// the printer up as the spooler does (colour, from its initialise event),
+// its OK stores the choice as the user's default, printhost without a
+// DEVMODE prints with it, the next printprefs opens on it, an application's
+// document properties (--document) store nothing, and --reset-printer starts
+// the printer afresh.
+TEST_F(PrintJob, PreferencesLastBetweenRuns)
+{
+    const std::string state = " --state '" + Path("state") + "' --png-dir '" + dir + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state;
+    auto oem = [&](const std::string &file) {
+        std::string dm = Slurp(Path(file));
+        OEMDEV o = {};
+        EXPECT_GE(dm.size(), sizeof(OEMDEVMODE)) << file;
+        if (dm.size() >= sizeof(OEMDEVMODE))
+            memcpy(&o, &((const OEMDEVMODE *)dm.data())->oem, sizeof o);
+        return o;
+    };
+    std::string script;
+    for (int p = 1; p <= 8; ++p)
+        script += "page\nfont \"Arial\" 24\ntext 40 60 \"Page " + std::to_string(p) + "\"\n";
+    Spit(Path("eight.page"), script);
+    const std::string eight = " --state '" + Path("state") + "' '" + Path("eight.page") + "'";
+
+    ASSERT_EQ(Run(prefs + " -o '" + Path("fresh.dm") + "' >/dev/null 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    EXPECT_EQ(oem("fresh.dm").nColorMode, 0);  // the description's default preset: colour
+
+    ASSERT_EQ(Run(prefs + " -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"' >/dev/null 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    Print(eight);
+    EXPECT_EQ(Check().pages, 2);
+
+    ASSERT_EQ(Run(prefs + " -o '" + Path("again.dm") + "' >/dev/null 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    EXPECT_EQ(oem("again.dm").bNup, 1);
+    EXPECT_EQ(oem("again.dm").nNup, 2);
+
+    ASSERT_EQ(Run(prefs + " --document -e 'page \"Layout\"; uncheck 1779' -o '" + Path("doc.dm") +
+                  "' >/dev/null 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    EXPECT_EQ(oem("doc.dm").bNup, 0);
+    Print(eight);
+    EXPECT_EQ(Check().pages, 2);
+
+    ASSERT_EQ(Run(std::string("'") + PRINTHOST_PATH + "' --reset-printer --state '" + Path("state") + "' 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    Print(eight);
+    EXPECT_EQ(Check().pages, 8);
+}
