@@ -88,6 +88,21 @@ TEST(PrintPrefs, ErrorsAreSaidPlainly)
         {"the build's own modules show their pages", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp(""), 0,
          "01-"},
         {"wrong option", "--nonsense", 2, "unknown option"},
+        {"a script that is no file", "-s /dev/zero", 1, "/dev/zero: is not a regular file"},
+        {"a picture folder that is not there", "--driver-dir " FAKE_UICORE_DIR " --png-dir /nonexistent/pngs", 1,
+         "--png-dir /nonexistent/pngs: no such folder"},
+        {"a label no control has", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") +
+         " -e 'page \"Layout\"; check \"Portrait\"'", 1, "line 2: the current page has no control labelled \"Portrait\""},
+        {"an action the control does not take", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") +
+         " -e 'page \"Layout\"; check \"Copies\"'", 1, "line 2: control Copies (edit) is not a check box"},
+        {"typing into a field that is greyed out", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp("") +
+         " -e 'page \"Layout\"; type \"Pages\" \"1-3\"'", 1,
+         "line 2: control Pages is disabled (greyed out): a person cannot use it"},
+        {"a click on a greyed-out button", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp("") +
+         " -e 'page \"Layout\"; click \"Booklet Setting...\"'", 1,
+         "line 2: control Booklet Setting... is disabled (greyed out)"},
+        {"an answer with no message box", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") +
+         " -e 'page \"Layout\"; check \"Landscape\"; answer yes'", 1, "line 3: no message box was shown to answer"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +110,37 @@ TEST(PrintPrefs, ErrorsAreSaidPlainly)
         EXPECT_EQ(c.status, r.status) << r.out;
         EXPECT_NE(std::string::npos, r.out.find(c.says)) << r.out;
     }
+}
+
+// Controls are named by the labels a person reads; list shows them with
+// their state and values.
+TEST(PrintPrefs, ControlsByTheirLabels)
+{
+    std::string dm = Temp("labels.dm");
+    unlink(dm.c_str());
+    Result r = RunTool("--driver-dir " FAKE_UICORE_DIR " -o " + dm + " --png-dir " + Temp("") +
+                       " -e 'page \"Layout\"; check \"Landscape\"; type \"Copies\" \"3\"; list'");
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("page \"Layout\"\n  1014 check \"Landscape\" checked\n"
+                                            "  1020 edit \"Copies\" = \"3\"\n")) << r.out;
+    std::string bytes = Slurp(dm);
+    ASSERT_EQ(sizeof(DEVMODEW) + RECPS_DRIVER_EXTRA, bytes.size());
+    EXPECT_EQ(DMORIENT_LANDSCAPE, ((const DEVMODEW *)bytes.data())->dmOrientation);
+    EXPECT_EQ(3, ((const DEVMODEW *)bytes.data())->dmCopies);
+}
+
+// A script that goes on after the sheet has closed fails, and then writes
+// no DEVMODE.
+TEST(PrintPrefs, AFailedScriptWritesNoDevMode)
+{
+    std::string dm = Temp("twice.dm");
+    unlink(dm.c_str());
+    Result r = RunTool("--driver-dir " FAKE_UICORE_DIR " -o " + dm + " --png-dir " + Temp("") +
+                       " -e 'click IDOK; click IDOK'");
+    EXPECT_EQ(1, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("line 2: the sheet is closed already")) << r.out;
+    struct stat st;
+    EXPECT_NE(0, stat(dm.c_str(), &st)) << "a DEVMODE was written";
 }
 
 }  // namespace

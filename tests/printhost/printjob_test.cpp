@@ -611,3 +611,40 @@ TEST_F(PrintJob, PreferencesLastBetweenRuns)
     Print(eight);
     EXPECT_EQ(Check().pages, 8);
 }
+
+// A person's session, choosing by the labels shown: booklet printing, a
+// watermark of their own added in the watermark dialog, and the whole saved
+// as a favourite; printhost then prints a booklet with that watermark with
+// no DEVMODE given, and the next printprefs opens on those settings with the
+// favourite offered.
+TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs +
+                  " -e 'page \"Layout\"; select \"Print Type\" \"Booklet\"; page \"Watermark/Overlay\"; "
+                  "check \"Watermark\"; click \"Add / Edit...\"; click \"New Add\"; "
+                  "type \"Watermark Name\" \"PRIVATE\"; type \"String\" \"PRIVATE\"; ok; "
+                  "click \"Save...\"; type \"Name\" \"Booklet mark\"; ok' >/dev/null 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+
+    std::string script;
+    for (int p = 1; p <= 8; ++p)
+        script += "page\nfont \"Arial\" 24\ntext 40 60 \"Page " + std::to_string(p) + "\"\n";
+    Spit(Path("eight.page"), script);
+    Print(state + " '" + Path("eight.page") + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 4);  // a booklet: two pages a side
+    std::set<std::string> texts;
+    for (const xlcheck::Op &op : r.ops)
+        texts.insert(TextOf(op));
+    EXPECT_EQ(texts.count("PRIVATE"), 1u) << "the watermark added is not in the job";
+
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Layout\"' >'" + Path("list") + "' 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    std::string list = Slurp(Path("list"));
+    EXPECT_NE(list.find("\"Print Type\" = \"Booklet\""), std::string::npos) << list;
+    EXPECT_NE(list.find("combo = \"Booklet mark\""), std::string::npos) << list;
+}

@@ -583,11 +583,11 @@ bool Do(const Window &win, const Action &a)
     if (!IsWindowVisible(ctl))
         return fail("control " + name + " is hidden: a person cannot reach it");
     if (!IsWindowEnabled(ctl))
-        return fail("control " + name + " is disabled (greyed): a person cannot " + a.verb + " it");
+        return fail("control " + name + " is disabled (greyed out): a person cannot use it");
     std::string kind = Kind(ctl);
     if (a.verb == "check" || a.verb == "uncheck") {
         if (kind != "check" && kind != "radio")
-            return fail("control " + name + " is a " + kind + ", not a check box");
+            return fail("control " + name + " (" + kind + ") is not a check box");
         UINT want = a.verb == "check" ? BST_CHECKED : BST_UNCHECKED;
         for (int i = 0; i < 3 && (UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0) != want; ++i)
             Click(ctl);
@@ -595,7 +595,7 @@ bool Do(const Window &win, const Action &a)
             return fail("control " + name + " does not take that state");
     } else if (a.verb == "type") {
         if (kind != "edit" && kind != "combo")
-            return fail("control " + name + " is a " + kind + ": nothing can be typed into it");
+            return fail("control " + name + " (" + kind + ") takes no typing");
         if (kind == "edit" && (GetWindowLongW(ctl, GWL_STYLE) & ES_READONLY))
             return fail("control " + name + " is read-only: a person cannot type into it");
         SetFocus(ctl);
@@ -604,7 +604,7 @@ bool Do(const Window &win, const Action &a)
         PdTestType(U16(a.args[1]).c_str());
     } else if (a.verb == "select") {
         if (kind != "combo" && kind != "list")
-            return fail("control " + name + " is a " + kind + ", not a list to choose from");
+            return fail("control " + name + " (" + kind + ") has no entries to choose from");
         std::u16string text = U16(a.args[1]);
         bool combo = kind == "combo";
         LRESULT i = SendMessageW(ctl, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.c_str());
