@@ -646,5 +646,5 @@ TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
         << Slurp(Path("err"));
     std::string list = Slurp(Path("list"));
     EXPECT_NE(list.find("\"Print Type\" = \"Booklet\""), std::string::npos) << list;
-    EXPECT_NE(list.find("combo = \"Booklet mark\""), std::string::npos) << list;
+    EXPECT_NE(list.find("\"Favourite Settings\" = \"Booklet mark\""), std::string::npos) << list;
 }

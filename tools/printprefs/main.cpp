@@ -308,9 +308,11 @@ std::u16string Shown(const std::u16string &t)
     return out.substr(lead);
 }
 
-// A control's label: a button's own text; for the others, the label that
-// comes just before it among its siblings (the one a dialog's mnemonic
-// gives the focus through).
+// A control's label: a button's own text; for the others, the text that
+// comes just before it among its siblings: a label (the one a dialog's
+// mnemonic gives the focus through), the check box that switches it on
+// ("Staple" and the staple list), or the frame it opens ("Favourite
+// Settings" and the favourites).
 std::u16string LabelOf(HWND w)
 {
     std::string kind = Kind(w);
@@ -319,9 +321,28 @@ std::u16string LabelOf(HWND w)
     if (kind == "label")
         return std::u16string();
     HWND prev = GetWindow(w, GW_HWNDPREV);
-    if (prev && Kind(prev) == "label" && IsWindowVisible(prev))
+    // A hint button without a text between a check box and its list is
+    // no label.
+    while (prev && Kind(prev) == "button" && TextOf(prev).empty())
+        prev = GetWindow(prev, GW_HWNDPREV);
+    std::string before = prev ? Kind(prev) : std::string();
+    if (prev && IsWindowVisible(prev) &&
+        (before == "label" || before == "check" || before == "radio" || before == "group"))
         return Shown(TextOf(prev));
     return std::u16string();
+}
+
+// Whether an action works on a control of that kind (a label that names a
+// check box and the list after it names the one the action takes).
+bool Takes(const std::string &verb, const std::string &kind)
+{
+    if (verb == "check" || verb == "uncheck")
+        return kind == "check" || kind == "radio";
+    if (verb == "select")
+        return kind == "combo" || kind == "list";
+    if (verb == "type")
+        return kind == "edit" || kind == "combo";
+    return kind != "group";
 }
 
 BOOL CALLBACK Collect(HWND w, LPARAM lp)
@@ -362,7 +383,7 @@ struct Window {
 };
 
 // The control a script names, by id or by its label; false with the reason.
-bool FindControl(const Window &win, const std::string &name, HWND &ctl, std::string &why)
+bool FindControl(const Window &win, const std::string &name, const std::string &verb, HWND &ctl, std::string &why)
 {
     HWND container = win.Container();
     int id = 0;
@@ -387,6 +408,14 @@ bool FindControl(const Window &win, const std::string &name, HWND &ctl, std::str
             if (HWND w = GetDlgItem(win.hwnd, b))
                 buttons.push_back(w);
         search(buttons, found);
+    }
+    if (found.size() > 1) {
+        std::vector<HWND> fit;
+        for (HWND w : found)
+            if (Takes(verb, Kind(w)))
+                fit.push_back(w);
+        if (!fit.empty())
+            found = fit;
     }
     if (found.size() == 1) {
         ctl = found[0];
@@ -576,7 +605,7 @@ bool Do(const Window &win, const Action &a)
     }
     HWND ctl = nullptr;
     std::string why;
-    if (!FindControl(win, a.args[0], ctl, why))
+    if (!FindControl(win, a.args[0], a.verb, ctl, why))
         return fail(why);
     const std::string &name = a.args[0];
     // What a person cannot reach, a script cannot either.
