@@ -647,4 +647,15 @@ TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
     std::string list = Slurp(Path("list"));
     EXPECT_NE(list.find("\"Print Type\" = \"Booklet\""), std::string::npos) << list;
     EXPECT_NE(list.find("\"Favourite Settings\" = \"Booklet mark\""), std::string::npos) << list;
+
+    // Installed afresh, the printer has none of it.
+    ASSERT_EQ(Run(std::string("'") + PRINTHOST_PATH + "'" + state + " --reset-printer 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Watermark/Overlay\"' >'" + Path("list") + "' 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    list = Slurp(Path("list"));
+    EXPECT_NE(list.find("\"Favourite Settings\" = \"Standard colour\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("Booklet mark"), std::string::npos) << list;
+    EXPECT_EQ(list.find("PRIVATE"), std::string::npos) << list;
 }

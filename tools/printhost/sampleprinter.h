@@ -112,14 +112,48 @@ inline void Initialise(HMODULE ui)
     }
 }
 
+// Drops what the current user keeps for the printer: the keys named after it
+// two levels below HKEY_CURRENT_USER\Software (a maker's, then a driver's).
+inline void ForgetUserKeys()
+{
+    HKEY software = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return;
+    auto subkeys = [](HKEY k) {
+        std::vector<std::u16string> names;
+        WCHAR name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD cch = 256;
+            if (RegEnumKeyExW(k, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            names.push_back(name);
+        }
+        return names;
+    };
+    for (const std::u16string &maker : subkeys(software)) {
+        HKEY mk = nullptr;
+        if (RegOpenKeyExW(software, maker.c_str(), 0, KEY_READ, &mk) != ERROR_SUCCESS) continue;
+        for (const std::u16string &driver : subkeys(mk)) {
+            std::u16string path = driver + u"\\" + kPrinter;
+            HKEY probe = nullptr;
+            if (RegOpenKeyExW(mk, path.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+                RegCloseKey(probe);
+                RegDeleteTreeW(mk, path.c_str());
+            }
+        }
+        RegCloseKey(mk);
+    }
+    RegCloseKey(software);
+}
+
 // Installs the sample model's printer unless it is there already (reinstall
-// drops it first, with everything stored for it).  The printer-interface DLL
+// drops it first, with everything stored for it and the user's keys of it).  The printer-interface DLL
 // is returned still loaded (null when it cannot be): a tool keeps it, and the
 // modules it loads, for the whole run.
 inline HMODULE Install(const std::string &driverDir, bool reinstall = false)
 {
     PdSetDriverDir(driverDir.c_str());
     bool fresh = reinstall || !Installed();
+    if (reinstall)
+        ForgetUserKeys();
     if (fresh) {
         PdDeletePrinter(kPrinter);
         PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
