@@ -101,6 +101,9 @@ TEST(PrintPrefs, ErrorsAreSaidPlainly)
         {"a click on a greyed-out button", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp("") +
          " -e 'page \"Layout\"; click \"Booklet Setting...\"'", 1,
          "line 2: control Booklet Setting... is disabled (greyed out)"},
+        {"a label of two controls", "--driver-dir " PD_BIN_DIR " --png-dir " + Temp("") +
+         " -e 'page \"Cover Page\"; click \"Edit...\"'", 1,
+         "line 2: \"Edit...\" labels 2 controls: 1134 (button) 1215 (button); name one by its id"},
         {"an answer with no message box", "--driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp("") +
          " -e 'page \"Layout\"; check \"Landscape\"; answer yes'", 1, "line 3: no message box was shown to answer"},
     };
@@ -127,6 +130,22 @@ TEST(PrintPrefs, ControlsByTheirLabels)
     ASSERT_EQ(sizeof(DEVMODEW) + RECPS_DRIVER_EXTRA, bytes.size());
     EXPECT_EQ(DMORIENT_LANDSCAPE, ((const DEVMODEW *)bytes.data())->dmOrientation);
     EXPECT_EQ(3, ((const DEVMODEW *)bytes.data())->dmCopies);
+}
+
+// A click that opens a dialog makes it the current window; a message box
+// it shows is printed with its caption and text and takes the answer given.
+TEST(PrintPrefs, DialogsAndMessageBoxesAreDriven)
+{
+    Result r = RunTool("--driver-dir " PD_BIN_DIR " --png-dir " + Temp("") +
+                       " -e 'page \"Watermark/Overlay\"; check \"Watermark\"; click \"Add / Edit...\"; "
+                       "click \"New Add\"; ok; answer ok; list; cancel'");
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("message box \"Warning\": \"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Enter a name for the watermark.\" -> ok\n")) << r.out;
+    // The box left the dialog open: list shows the dialog's controls.
+    EXPECT_NE(std::string::npos, r.out.find("dialog \"Watermarks\"\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("edit \"Watermark Name\" = \"\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("-dialog-watermarks.png")) << r.out;
 }
 
 // A script that goes on after the sheet has closed fails, and then writes

@@ -873,6 +873,8 @@ int main(int argc, char **argv)
                                      in.empty() ? nullptr : (DEVMODEW *)in.data(), mode);
         if (r < 0) {
             rc = Error("the printing preferences could not be shown");
+        } else if (r == IDCANCEL && !run.error.empty()) {
+            rc = 1;  // the script's error is said below; the sheet was closed for it
         } else if (r == IDCANCEL) {
             std::fprintf(stderr, "printprefs: the sheet was cancelled; no DEVMODE written\n");
             rc = 3;
