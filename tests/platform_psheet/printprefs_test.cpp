@@ -146,6 +146,13 @@ TEST(PrintPrefs, DialogsAndMessageBoxesAreDriven)
     EXPECT_NE(std::string::npos, r.out.find("dialog \"Watermarks\"\n")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("edit \"Watermark Name\" = \"\"")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find("-dialog-watermarks.png")) << r.out;
+    // The box's picture is saved like a window's, after the dialog's.
+    size_t at = r.out.find("04-message-warning.png");
+    ASSERT_NE(std::string::npos, at) << r.out;
+    size_t start = r.out.rfind('\n', at);
+    std::string png = r.out.substr(start + 1, at + 22 - start - 1);
+    struct stat st;
+    EXPECT_EQ(0, stat(png.c_str(), &st)) << png;
 }
 
 // A script that goes on after the sheet has closed fails, and then writes

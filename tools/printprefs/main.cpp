@@ -520,7 +520,55 @@ const char *AnswerName(int id)
     }
 }
 
-// Prints the message boxes shown since the last report.
+// The platform answers message boxes without a window; printprefs draws
+// each one as it would stand on the screen (caption, text, its buttons, the
+// default one marked) and saves that as the box's PNG.
+void CaptureBox(const PDMESSAGEBOXLOG &box)
+{
+    std::u16string caption = box.pCaption ? box.pCaption : u"", text = box.pText ? box.pText : u"";
+    std::vector<std::u16string> labels;
+    switch (box.uType & MB_TYPEMASK) {
+    case MB_OKCANCEL: labels = {u"OK", u"Cancel"}; break;
+    case MB_ABORTRETRYIGNORE: labels = {u"&Abort", u"&Retry", u"&Ignore"}; break;
+    case MB_YESNOCANCEL: labels = {u"&Yes", u"&No", u"Cancel"}; break;
+    case MB_YESNO: labels = {u"&Yes", u"&No"}; break;
+    case MB_RETRYCANCEL: labels = {u"&Retry", u"Cancel"}; break;
+    default: labels = {u"OK"}; break;
+    }
+    size_t lines = 1, run = 0;
+    for (char16_t c : text) {
+        run = c == u'\n' ? 0 : run + 1;
+        if (c == u'\n' || run > 56) {
+            ++lines;
+            run = 0;
+        }
+    }
+    const int width = 380, textHeight = 14 * (int)std::min<size_t>(lines, 30);
+    const int height = textHeight + 100;
+    HWND w = CreateWindowExW(WS_EX_DLGMODALFRAME, u"#32770", caption.c_str(),
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 40, width, height, nullptr, nullptr,
+                             nullptr, nullptr);
+    if (!w)
+        return;
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    RECT rc;
+    GetClientRect(w, &rc);
+    HWND t = CreateWindowExW(0, u"Static", text.c_str(), WS_CHILD | WS_VISIBLE, 16, 16, rc.right - 32, textHeight + 4,
+                             w, nullptr, nullptr, nullptr);
+    SendMessageW(t, WM_SETFONT, (WPARAM)font, 0);
+    size_t def = (box.uType & MB_DEFMASK) >> 8;
+    int x = rc.right - 12 - (int)labels.size() * 82;
+    for (size_t i = 0; i < labels.size(); ++i, x += 82) {
+        HWND b = CreateWindowExW(0, u"Button", labels[i].c_str(),
+                                 WS_CHILD | WS_VISIBLE | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
+                                 rc.bottom - 36, 75, 24, w, nullptr, nullptr, nullptr);
+        SendMessageW(b, WM_SETFONT, (WPARAM)font, 0);
+    }
+    Capture(w, u"message-" + caption);
+    DestroyWindow(w);
+}
+
+// Prints the message boxes shown since the last report, and saves their PNGs.
 void ReportBoxes()
 {
     DWORD n = PdGetMessageBoxCount();
@@ -530,6 +578,7 @@ void ReportBoxes()
             break;
         std::printf("message box \"%s\": \"%s\" -> %s\n", U8(box.pCaption ? box.pCaption : u"").c_str(),
                     U8(box.pText ? box.pText : u"").c_str(), AnswerName(box.nAnswer));
+        CaptureBox(box);
     }
     std::fflush(stdout);
 }
