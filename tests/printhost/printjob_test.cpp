@@ -659,3 +659,29 @@ TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
     EXPECT_EQ(list.find("Booklet mark"), std::string::npos) << list;
     EXPECT_EQ(list.find("PRIVATE"), std::string::npos) << list;
 }
+
+// Three printprefs runs at once on one state folder, each changing its own
+// setting and saving it as a favourite: none is lost (a run waits for the
+// one before it and reads what it left).
+TEST_F(PrintJob, RunsAtOnceLoseNoFavourite)
+{
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --state '" + Path("state") + "' --png-dir '" +
+                              dir + "'";
+    ASSERT_EQ(Run(prefs + " >/dev/null 2>&1"), 0);
+    const struct {
+        const char *name, *change;
+    } runs[] = {{"Fav A", "page \"Layout\"; check \"Rotate 180 Degrees\""},
+                {"Fav B", "page \"Layout\"; check \"Skip Blank Pages\""},
+                {"Fav C", "page \"Basic\"; type \"Copies\" \"4\""}};
+    std::string cmd;
+    for (const auto &r : runs)
+        cmd += "(" + prefs + " -e '" + r.change + "; click \"Save...\"; type \"Name\" \"" + r.name +
+               "\"; ok' >/dev/null 2>'" + Path(r.name) + "'; echo $? >'" + Path(r.name) + ".status') & ";
+    ASSERT_EQ(Run("(" + cmd + "wait)"), 0);
+    for (const auto &r : runs)
+        EXPECT_EQ(Slurp(Path(r.name) + ".status"), "0\n") << Slurp(Path(r.name));
+    ASSERT_EQ(Run(prefs + " --list >'" + Path("list") + "' 2>'" + Path("err") + "'"), 0) << Slurp(Path("err"));
+    std::string list = Slurp(Path("list"));
+    for (const auto &r : runs)
+        EXPECT_NE(list.find(std::string("\"") + r.name + "\"\n"), std::string::npos) << r.name << "\n" << list;
+}

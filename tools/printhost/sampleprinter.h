@@ -12,8 +12,14 @@
 #include <winspool.h>
 #include "pdplat/testapi.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -43,9 +49,30 @@ inline std::string StateDir(const std::string &option)
 }
 
 // Opens the state folder; false (with the reason) when it cannot be used.
+// A run holds the folder's lock from before it reads the state to its end:
+// the driver reads a list (the favourites, the watermarks), adds to it and
+// writes it back, so two runs at once would each write back a list without
+// the other's addition.  A second run waits for the first, then reads what
+// it left.
 inline bool OpenState(const std::string &dir, std::string &err)
 {
     if (dir.empty()) return true;
+    std::string cur;
+    for (size_t i = 0; i <= dir.size(); ++i) {
+        if ((i == dir.size() || dir[i] == '/') && !cur.empty()) mkdir(cur.c_str(), 0700);
+        if (i < dir.size()) cur.push_back(dir[i]);
+    }
+    int fd = open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err = "the state folder " + dir + " cannot be used (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr, "waiting for another program that uses the state folder %s\n", dir.c_str());
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    // The descriptor stays open, and the lock held, until the process ends.
     if (!PdStateOpen(dir.c_str())) {
         err = "the state folder " + dir + " cannot be used (its state.db cannot be made or opened)";
         return false;
