@@ -645,11 +645,15 @@ bool Do(const Window &win, const Action &a)
             PdTestSheetPressButton(win.hwnd, id);
             return true;
         }
+        // Its button, as a person presses it; a dialog without one takes
+        // the command Enter or Escape would give.
         HWND b = GetDlgItem(win.hwnd, id);
-        if (b && IsWindowVisible(b) && IsWindowEnabled(b))
+        if (b && IsWindowVisible(b) && IsWindowEnabled(b)) {
             Click(b);
-        else
-            PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0), PdTestPump();
+        } else {
+            PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0);
+            PdTestPump();
+        }
         return true;
     }
     HWND ctl = nullptr;
