@@ -155,6 +155,22 @@ TEST(PrintPrefs, DialogsAndMessageBoxesAreDriven)
     EXPECT_EQ(0, stat(png.c_str(), &st)) << png;
 }
 
+// A state file that is not one is said plainly, and left as it is.
+TEST(PrintPrefs, ADamagedStateFileIsRefused)
+{
+    std::string dir = Temp("badstate");
+    mkdir(dir.c_str(), 0755);
+    std::string junk(4096, 'x');
+    {
+        std::ofstream f(dir + "/state.db", std::ios::binary);
+        f << junk;
+    }
+    Result r = RunTool("--state " + dir + " --driver-dir " FAKE_UICORE_DIR " --png-dir " + Temp(""));
+    EXPECT_EQ(1, r.status) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("the state folder " + dir + " cannot be used")) << r.out;
+    EXPECT_EQ(junk, Slurp(dir + "/state.db"));
+}
+
 // A script that goes on after the sheet has closed fails, and then writes
 // no DEVMODE.
 TEST(PrintPrefs, AFailedScriptWritesNoDevMode)
