@@ -1,7 +1,8 @@
 // printprefs end to end: over the recording printer-interface DLL (built
-// as PDUICORE.DLL in a folder of its own) a script changes the first page
-// and the DEVMODE file comes out with the change; over the build's own
-// modules, which offer no sheet yet, the tool says so and fails.
+// as PDUICORE.DLL in a folder of its own) a script changes the first page,
+// by ids or by the labels shown, and the DEVMODE file comes out with the
+// change; over the build's own modules, dialogs and message boxes are driven
+// and every way a script or an option can be wrong is said with its line.
 #include "recpsui/recpsui.h"
 
 #include <gtest/gtest.h>
