@@ -582,9 +582,15 @@ TEST_F(PrintJob, PreferencesLastBetweenRuns)
     Spit(Path("eight.page"), script);
     const std::string eight = " --state '" + Path("state") + "' '" + Path("eight.page") + "'";
 
-    ASSERT_EQ(Run(prefs + " -o '" + Path("fresh.dm") + "' >/dev/null 2>'" + Path("err") + "'"), 0)
+    ASSERT_EQ(Run(prefs + " -o '" + Path("fresh.dm") + "' --list -e 'page \"Watermark/Overlay\"' >'" +
+                  Path("fresh.list") + "' 2>'" + Path("err") + "'"),
+              0)
         << Slurp(Path("err"));
     EXPECT_EQ(oem("fresh.dm").nColorMode, 0);  // the description's default preset: colour
+    std::string fresh = Slurp(Path("fresh.list"));
+    EXPECT_NE(fresh.find("\"Favourite Settings\" = \"Standard colour\""), std::string::npos) << fresh;
+    for (const char *mark : {"CONFIDENTIAL", "COPY", "DRAFT", "URGENT"})
+        EXPECT_NE(fresh.find(std::string("\"") + mark + "\"\n"), std::string::npos) << mark << "\n" << fresh;
 
     ASSERT_EQ(Run(prefs + " -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"' >/dev/null 2>'" + Path("err") + "'"), 0)
         << Slurp(Path("err"));
@@ -658,6 +664,11 @@ TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
     EXPECT_NE(list.find("\"Favourite Settings\" = \"Standard colour\""), std::string::npos) << list;
     EXPECT_EQ(list.find("Booklet mark"), std::string::npos) << list;
     EXPECT_EQ(list.find("PRIVATE"), std::string::npos) << list;
+    // The description's four watermarks, from the initialise event.
+    EXPECT_NE(list.find("list \"Watermark\" = \"COPY\" disabled\n      - \"CONFIDENTIAL\"\n      * \"COPY\"\n"
+                        "      - \"DRAFT\"\n      - \"URGENT\"\n"),
+              std::string::npos)
+        << list;
 }
 
 // Three printprefs runs at once on one state folder, each changing its own
