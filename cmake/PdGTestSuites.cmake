@@ -1,6 +1,8 @@
 # Run by pd_gtest_suites (PdGTest.cmake) after a test program is linked:
 #   cmake -D EXE=... -D PREFIX=... -D WORKDIR=... -D TIMEOUT=... -D OUT=... -P PdGTestSuites.cmake
 # Lists the program's tests and writes one add_test per suite into OUT.
+# The tools a test runs keep no state between runs (PD_STATE_DIR=:memory:)
+# unless the test gives them a state folder of its own.
 # Listing runs no test: in the sanitizer build the leak check at exit is
 # left out of it (the tests themselves run with it).
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
@@ -28,7 +30,8 @@ foreach(line IN LISTS lines)
     endif()
     string(APPEND script
         "add_test([==[${PREFIX}${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${PREFIX}${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==])\n")
+        "set_tests_properties([==[${PREFIX}${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
+        " ENVIRONMENT [==[PD_STATE_DIR=:memory:]==])\n")
     math(EXPR count "${count} + 1")
   endif()
 endforeach()

@@ -13,7 +13,7 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recomme
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
     libjpeg-turbo-progs openssl snmpd snmp libsnmp-dev \
     libcairo2-dev libpixman-1-dev libfreetype-dev libfontconfig-dev \
-    libpng-dev libjpeg-dev python3-fonttools \
+    libpng-dev libjpeg-dev libsqlite3-dev python3-fonttools \
     fonts-liberation2 fonts-urw-base35 fonts-ipafont-gothic fonts-ipafont-mincho \
     fonts-dejavu-core wine64 xvfb xauth ghostscript lld >/dev/null
 

@@ -557,3 +557,142 @@ TEST_F(PrintJob, ChoicesOfThePreferencesTogether)
     EXPECT_NE(pjl.find("@PJL SET DUPLEX="), std::string::npos) << pjl;
     EXPECT_EQ(pjl.find("DUPLEX=OFF"), std::string::npos) << pjl;
 }
+
+// A person's printing preferences last: printprefs with a state folder sets
+// the printer up as the spooler does (colour, from its initialise event),
+// its OK stores the choice as the user's default, printhost without a
+// DEVMODE prints with it, the next printprefs opens on it, an application's
+// document properties (--document) store nothing, and --reset-printer starts
+// the printer afresh.
+TEST_F(PrintJob, PreferencesLastBetweenRuns)
+{
+    const std::string state = " --state '" + Path("state") + "' --png-dir '" + dir + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state;
+    auto oem = [&](const std::string &file) {
+        std::string dm = Slurp(Path(file));
+        OEMDEV o = {};
+        EXPECT_GE(dm.size(), sizeof(OEMDEVMODE)) << file;
+        if (dm.size() >= sizeof(OEMDEVMODE))
+            memcpy(&o, &((const OEMDEVMODE *)dm.data())->oem, sizeof o);
+        return o;
+    };
+    std::string script;
+    for (int p = 1; p <= 8; ++p)
+        script += "page\nfont \"Arial\" 24\ntext 40 60 \"Page " + std::to_string(p) + "\"\n";
+    Spit(Path("eight.page"), script);
+    const std::string eight = " --state '" + Path("state") + "' '" + Path("eight.page") + "'";
+
+    ASSERT_EQ(Run(prefs + " -o '" + Path("fresh.dm") + "' --list -e 'page \"Watermark/Overlay\"' >'" +
+                  Path("fresh.list") + "' 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    EXPECT_EQ(oem("fresh.dm").nColorMode, 0);  // the description's default preset: colour
+    std::string fresh = Slurp(Path("fresh.list"));
+    EXPECT_NE(fresh.find("\"Favourite Settings\" = \"Standard colour\""), std::string::npos) << fresh;
+    for (const char *mark : {"CONFIDENTIAL", "COPY", "DRAFT", "URGENT"})
+        EXPECT_NE(fresh.find(std::string("\"") + mark + "\"\n"), std::string::npos) << mark << "\n" << fresh;
+
+    ASSERT_EQ(Run(prefs + " -e 'page \"Layout\"; check 1779; select 1025 \"4 in 1\"' >/dev/null 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    Print(eight);
+    EXPECT_EQ(Check().pages, 2);
+
+    ASSERT_EQ(Run(prefs + " -o '" + Path("again.dm") + "' >/dev/null 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    EXPECT_EQ(oem("again.dm").bNup, 1);
+    EXPECT_EQ(oem("again.dm").nNup, 2);
+
+    ASSERT_EQ(Run(prefs + " --document -e 'page \"Layout\"; uncheck 1779' -o '" + Path("doc.dm") +
+                  "' >/dev/null 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    EXPECT_EQ(oem("doc.dm").bNup, 0);
+    Print(eight);
+    EXPECT_EQ(Check().pages, 2);
+
+    ASSERT_EQ(Run(std::string("'") + PRINTHOST_PATH + "' --reset-printer --state '" + Path("state") + "' 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    Print(eight);
+    EXPECT_EQ(Check().pages, 8);
+}
+
+// A person's session, choosing by the labels shown: booklet printing, a
+// watermark of their own added in the watermark dialog, and the whole saved
+// as a favourite; printhost then prints a booklet with that watermark with
+// no DEVMODE given, and the next printprefs opens on those settings with the
+// favourite offered.
+TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs +
+                  " -e 'page \"Layout\"; select \"Print Type\" \"Booklet\"; page \"Watermark/Overlay\"; "
+                  "check \"Watermark\"; click \"Add / Edit...\"; click \"New Add\"; "
+                  "type \"Watermark Name\" \"PRIVATE\"; type \"String\" \"PRIVATE\"; ok; "
+                  "click \"Save...\"; type \"Name\" \"Booklet mark\"; ok' >/dev/null 2>'" +
+                  Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+
+    std::string script;
+    for (int p = 1; p <= 8; ++p)
+        script += "page\nfont \"Arial\" 24\ntext 40 60 \"Page " + std::to_string(p) + "\"\n";
+    Spit(Path("eight.page"), script);
+    Print(state + " '" + Path("eight.page") + "'");
+    xlcheck::Result r = Check();
+    EXPECT_EQ(r.pages, 4);  // a booklet: two pages a side
+    std::set<std::string> texts;
+    for (const xlcheck::Op &op : r.ops)
+        texts.insert(TextOf(op));
+    EXPECT_EQ(texts.count("PRIVATE"), 1u) << "the watermark added is not in the job";
+
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Layout\"' >'" + Path("list") + "' 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    std::string list = Slurp(Path("list"));
+    EXPECT_NE(list.find("\"Print Type\" = \"Booklet\""), std::string::npos) << list;
+    EXPECT_NE(list.find("\"Favourite Settings\" = \"Booklet mark\""), std::string::npos) << list;
+
+    // Installed afresh, the printer has none of it.
+    ASSERT_EQ(Run(std::string("'") + PRINTHOST_PATH + "'" + state + " --reset-printer 2>'" + Path("err") + "'"), 0)
+        << Slurp(Path("err"));
+    ASSERT_EQ(Run(prefs + " --list -e 'page \"Watermark/Overlay\"' >'" + Path("list") + "' 2>'" + Path("err") + "'"),
+              0)
+        << Slurp(Path("err"));
+    list = Slurp(Path("list"));
+    EXPECT_NE(list.find("\"Favourite Settings\" = \"Standard colour\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("Booklet mark"), std::string::npos) << list;
+    EXPECT_EQ(list.find("PRIVATE"), std::string::npos) << list;
+    // The description's four watermarks, from the initialise event.
+    EXPECT_NE(list.find("list \"Watermark\" = \"COPY\" disabled\n      - \"CONFIDENTIAL\"\n      * \"COPY\"\n"
+                        "      - \"DRAFT\"\n      - \"URGENT\"\n"),
+              std::string::npos)
+        << list;
+}
+
+// Three printprefs runs at once on one state folder, each changing its own
+// setting and saving it as a favourite: none is lost (a run waits for the
+// one before it and reads what it left).
+TEST_F(PrintJob, RunsAtOnceLoseNoFavourite)
+{
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "' --state '" + Path("state") + "' --png-dir '" +
+                              dir + "'";
+    ASSERT_EQ(Run(prefs + " >/dev/null 2>&1"), 0);
+    const struct {
+        const char *name, *change;
+    } runs[] = {{"Fav A", "page \"Layout\"; check \"Rotate 180 Degrees\""},
+                {"Fav B", "page \"Layout\"; check \"Skip Blank Pages\""},
+                {"Fav C", "page \"Basic\"; type \"Copies\" \"4\""}};
+    std::string cmd;
+    for (const auto &r : runs)
+        cmd += "(" + prefs + " -e '" + r.change + "; click \"Save...\"; type \"Name\" \"" + r.name +
+               "\"; ok' >/dev/null 2>'" + Path(r.name) + "'; echo $? >'" + Path(r.name) + ".status') & ";
+    ASSERT_EQ(Run("(" + cmd + "wait)"), 0);
+    for (const auto &r : runs)
+        EXPECT_EQ(Slurp(Path(r.name) + ".status"), "0\n") << Slurp(Path(r.name));
+    ASSERT_EQ(Run(prefs + " --list >'" + Path("list") + "' 2>'" + Path("err") + "'"), 0) << Slurp(Path("err"));
+    std::string list = Slurp(Path("list"));
+    for (const auto &r : runs)
+        EXPECT_NE(list.find(std::string("\"") + r.name + "\"\n"), std::string::npos) << r.name << "\n" << list;
+}

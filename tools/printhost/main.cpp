@@ -4,6 +4,7 @@
 // model, installed in the platform's spooler with the driver modules and
 // description files of the build (or of --driver-dir); see README.md.
 #include "printhost.h"
+#include "sampleprinter.h"
 #include "settingsfile.h"
 
 #include <winspool.h>
@@ -32,8 +33,7 @@ using namespace printhost;
 
 namespace {
 
-const char16_t kPrinter[] = u"XL Sample";
-const char16_t kDriver[] = u"PCL XL Driver";
+using sampleprinter::kPrinter;
 
 const char kUsage[] =
     "usage: printhost [options] FILE...\n"
@@ -46,6 +46,10 @@ const char kUsage[] =
     "  -q, --quiet              no progress messages\n"
     "      --title TEXT         the document's name (default: the first file's name)\n"
     "      --driver-dir DIR     the folder of the driver's modules and description files\n"
+    "      --state DIR          the folder that keeps the printer and its settings between runs\n"
+    "                           (default: $PD_STATE_DIR, else ~/.local/state/pclxl-driver)\n"
+    "      --reset-printer      install the printer afresh, dropping all stored for it\n"
+    "                           (no FILE to print needed)\n"
     "  Printer settings (the DEVMODE):\n"
     "      --paper NAME         letter, legal, tabloid, executive, a3, a4, a5, b4, b5\n"
     "      --orientation O      portrait or landscape\n"
@@ -155,6 +159,8 @@ struct Options {
     bool list = false, quiet = false;
     std::u16string title;
     std::string driverDir = PD_BIN_DIR;
+    std::string stateDir;
+    bool resetPrinter = false;
     std::string devmodeFile;
     std::string settingsFile, exportSettingsFile;
     DWORD fields = 0;
@@ -192,6 +198,10 @@ int ParseOptions(int argc, char **argv, Options &o)
             o.list = true;
             continue;
         }
+        if (a == "--reset-printer") {
+            o.resetPrinter = true;
+            continue;
+        }
         if (a == "-q" || a == "--quiet") {
             o.quiet = true;
             continue;
@@ -199,7 +209,7 @@ int ParseOptions(int argc, char **argv, Options &o)
         static const char *withValue[] = {"-o", "--output", "-p", "--printer", "--title", "--driver-dir",
                                           "--paper", "--orientation", "--copies", "--collate", "--duplex",
                                           "--color", "--resolution", "--devmode", "--font", "--size", "--margins",
-                                          "--settings", "--export-settings"};
+                                          "--settings", "--export-settings", "--state"};
         bool known = false;
         for (const char *k : withValue)
             known = known || a == k;
@@ -218,6 +228,10 @@ int ParseOptions(int argc, char **argv, Options &o)
             o.title = Wide(v);
         } else if (a == "--driver-dir") {
             o.driverDir = v;
+        } else if (a == "--state") {
+            if (v.empty())
+                return bad();
+            o.stateDir = v;
         } else if (a == "--devmode") {
             o.devmodeFile = v;
         } else if (a == "--settings") {
@@ -302,7 +316,7 @@ int ParseOptions(int argc, char **argv, Options &o)
     }
     if (!o.settingsFile.empty() && !o.devmodeFile.empty())
         return UsageError("--settings and --devmode both give the driver's settings: choose one");
-    if (o.files.empty() && o.exportSettingsFile.empty())
+    if (o.files.empty() && o.exportSettingsFile.empty() && !o.resetPrinter)
         return UsageError("no file to print");
     if (o.output.empty() && !o.list && !o.files.empty())
         return UsageError("no job file given (-o FILE)");
@@ -387,64 +401,6 @@ bool LoadInput(const std::string &path, Input &in, std::string &err)
 }
 
 // ---- the printer ----
-
-// Installs the sample model in the platform's spooler.  Its default DEVMODE
-// comes from the printer-interface DLL (DrvConvertDevMode, CDM_DRIVER_DEFAULT)
-// when that is there; without one the printer has none, and the driver
-// takes its own defaults.  The printer-interface DLL is returned still
-// loaded: the host keeps it (and the modules it loads) for the whole run, so
-// the DC and the settings file use the same load instead of each loading and
-// building the driver's settings model again.
-HMODULE InstallPrinter(const std::string &driverDir)
-{
-    PdSetDriverDir(driverDir.c_str());
-    PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
-    typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
-    const DWORD kDriverDefault = 0x0004;
-    HMODULE ui = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL");
-    if (!ui)
-        return nullptr;
-    // A new printer is initialised first, as the spooler does it: the
-    // driver's per-printer defaults (device block, watermarks, presets).
-    typedef BOOL(WINAPI * PFN_Event)(LPWSTR, int, DWORD, LPARAM);
-    const int kEventInitialize = 3;
-    const DWORD kEventNoUi = 0x1;
-    auto event = (PFN_Event)(void *)GetProcAddress(ui, "DrvPrinterEvent");
-    if (event)
-        event((LPWSTR)kPrinter, kEventInitialize, kEventNoUi, 0);
-    auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
-    LONG need = 0;
-    bool set = false;
-    if (convert && !convert((LPWSTR)kPrinter, nullptr, nullptr, &need, kDriverDefault) && need > 0 && need < 65536) {
-        std::vector<BYTE> dm((size_t)need, 0);
-        if (convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)dm.data(), &need, kDriverDefault))
-            set = PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size()) != FALSE;
-    }
-    // Without the conversion, the module's own default builder: its image
-    // (public part, private settings) with the signature and checksum that
-    // make it a DEVMODE the printer-interface module accepts at CreateDC.
-    typedef BOOL (*PFN_ResetSelf)(void *pImage, HANDLE hPrinter, LPCWSTR pszPrinterName);
-    auto reset = (PFN_ResetSelf)(void *)GetProcAddress(ui, "_UdcResetSelfDMode");
-    HANDLE printer = nullptr;
-    if (!set && reset && OpenPrinterW((LPWSTR)kPrinter, &printer, nullptr)) {
-        const size_t kImage = 12064, kPublic = 10808, kPrivate = 224, kWords = 2643, kSignatureAt = 10800;
-        std::vector<BYTE> image(kImage, 0);
-        if (reset(image.data(), printer, kPrinter)) {
-            const DWORD signature = 0x28116119;
-            memcpy(image.data() + kSignatureAt, &signature, 4);
-            DWORD sum = 0;
-            for (size_t i = 0; i < kWords; ++i) {
-                DWORD w;
-                memcpy(&w, image.data() + kPrivate + 4 * i, 4);
-                sum += w;
-            }
-            memcpy(image.data() + kPrivate + 4 * kWords, &sum, 4);
-            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)image.data(), (DWORD)kPublic);
-        }
-        ClosePrinter(printer);
-    }
-    return ui;
-}
 
 // Frees the printer-interface DLL when the run ends, on every return.
 struct KeptModule {
@@ -586,7 +542,10 @@ int Run(int argc, char **argv)
     if (rc)
         return rc < 0 ? 0 : rc;
 
-    KeptModule ui{InstallPrinter(o.driverDir)};
+    std::string stateErr;
+    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), stateErr))
+        return Error(stateErr);
+    KeptModule ui{sampleprinter::Install(o.driverDir, o.resetPrinter)};
     HANDLE printer = nullptr;
     if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
         return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +

@@ -1,19 +1,25 @@
-// printprefs: opens the sample printer's printing preferences
-// (DocumentPropertiesW with DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER) or
-// its printer properties (PrinterPropertiesW) with nobody at the screen,
-// runs a script of actions on the sheet the way a person would, saves a
-// PNG of every page and dialog shown and writes the resulting DEVMODE to a
-// file that printhost --devmode takes.  See README.md.
+// printprefs: opens the sample printer's printing preferences (the
+// driver's document sheet in its user-default mode, DM_USER_DEFAULT, whose
+// OK stores the DEVMODE as the user's default for the printer), an
+// application's document properties (--document) or its printer properties
+// (PrinterPropertiesW) with nobody at the screen, runs a script of actions
+// on the sheet the way a person would, saves a PNG of every page and dialog
+// shown and can write the resulting DEVMODE to a file that printhost
+// --devmode takes.  The printer and what is stored for it last between runs
+// in the state folder (sampleprinter.h).  See README.md.
 #include <windows.h>
 #include <commctrl.h>
 #include <winspool.h>
 
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_controls.h"
+#include "sampleprinter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,36 +31,47 @@
 
 namespace {
 
-const char16_t kPrinter[] = u"XL Sample";
-const char16_t kDriver[] = u"PCL XL Driver";
-const char16_t kDriverDir[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+using sampleprinter::kPrinter;
+// The document sheet's mode for the printing preferences: the user's default.
+const DWORD kUserDefault = 0x40;
 
 const char kUsage[] =
     "usage: printprefs [options]\n"
     "Opens the printing preferences (or the printer properties) of the sample printer,\n"
-    "runs a script of actions on the sheet, saves a PNG of each page and dialog shown\n"
-    "and writes the resulting DEVMODE.\n"
+    "runs a script of actions on the sheet and saves a PNG of each page and dialog shown.\n"
+    "OK on the printing preferences stores the settings as your default for the printer\n"
+    "(printhost prints with it); the printer and its settings last between runs.\n"
     "\n"
     "  -s, --script FILE        the actions, one a line (default: none, then OK)\n"
     "  -e, --do ACTIONS         actions given inline, separated by ';'\n"
-    "  -o, --output FILE        the DEVMODE after OK (for printhost --devmode)\n"
+    "  -o, --output FILE        also write the DEVMODE after OK to a file (for printhost --devmode)\n"
     "      --devmode FILE       a DEVMODE to start from (DM_IN_BUFFER)\n"
+    "      --document           an application's document properties: OK stores nothing\n"
     "      --printer-properties the printer properties instead of the printing preferences\n"
+    "      --state DIR          the folder that keeps the printer and its settings between runs\n"
+    "                           (default: $PD_STATE_DIR, else ~/.local/state/pclxl-driver)\n"
     "      --png-dir DIR        where the PNGs go (default: the current folder)\n"
+    "      --list               list the current page's controls after the actions\n"
     "      --driver-dir DIR     the folder of the driver's modules and description files\n"
     "  -h, --help\n"
     "\n"
-    "Actions:\n"
+    "Actions (a control is named by its id or by its label as shown, e.g. \"Pages per Sheet\"):\n"
     "  page \"Title\" | page N    click the tab of a page (by its title or 0-based index)\n"
-    "  check ID | uncheck ID    click a check box of the current page until it is (un)checked\n"
-    "  type ID \"text\"           replace the text of an edit field of the current page\n"
-    "  select ID \"text\"         choose an entry of a combo or list box of the current page\n"
-    "  click ID                 click a control of the current page; IDOK, IDCANCEL, IDAPPLY,\n"
-    "                           IDHELP name the sheet's buttons\n";
+    "  check C | uncheck C      click a check box until it is (un)checked\n"
+    "  type C \"text\"            replace the text of an edit field\n"
+    "  select C \"text\"          choose an entry of a combo or list box\n"
+    "  click C                  click a control; IDOK, IDCANCEL, IDAPPLY, IDHELP name the sheet's\n"
+    "                           buttons.  A dialog the click opens becomes the current window:\n"
+    "                           the actions that follow apply to it until it closes\n"
+    "  ok | cancel              close the current dialog (or the sheet) with OK or Cancel\n"
+    "  answer yes|no|ok|cancel  the answer to a message box the action before shows\n"
+    "                           (without one: the box's default button)\n"
+    "  list                     print the controls of the current page or dialog: id, kind,\n"
+    "                           label, state, value, a list's entries\n";
 
 struct Options {
-    std::string script, inlineScript, output, devmode, pngDir = ".", driverDir = PD_BIN_DIR;
-    bool printerProps = false;
+    std::string script, inlineScript, output, devmode, pngDir = ".", driverDir = PD_BIN_DIR, stateDir;
+    bool printerProps = false, document = false, list = false;
 };
 
 struct Action {
@@ -99,6 +116,8 @@ std::string U8(const std::u16string &s)
     return out;
 }
 
+int AnswerId(const std::string &a);
+
 // Words of a line; "quoted text" is one word.
 bool Split(const std::string &line, std::vector<std::string> &words, std::string &err)
 {
@@ -142,19 +161,25 @@ bool Parse(const std::string &text, char sep, std::vector<Action> &out, std::str
         if (w.empty())
             continue;
         static const struct { const char *verb; size_t args; } known[] = {
-            {"page", 1}, {"check", 1}, {"uncheck", 1}, {"type", 2}, {"select", 2}, {"click", 1}};
+            {"page", 1}, {"check", 1}, {"uncheck", 1}, {"type", 2}, {"select", 2}, {"click", 1},
+            {"list", 0}, {"ok", 0}, {"cancel", 0}, {"answer", 1}};
         bool ok = false;
         for (auto &k : known)
             if (w[0] == k.verb) {
                 if (w.size() - 1 != k.args) {
-                    err = "line " + std::to_string(n) + ": " + w[0] + " takes " + std::to_string(k.args) +
-                          (k.args == 1 ? " argument" : " arguments");
+                    err = "line " + std::to_string(n) + ": " + w[0] +
+                          (k.args == 0 ? std::string(" takes no argument")
+                                       : " takes " + std::to_string(k.args) + (k.args == 1 ? " argument" : " arguments"));
                     return false;
                 }
                 ok = true;
             }
         if (!ok) {
             err = "line " + std::to_string(n) + ": unknown action \"" + w[0] + "\"";
+            return false;
+        }
+        if (w[0] == "answer" && !AnswerId(w[1])) {
+            err = "line " + std::to_string(n) + ": answer takes yes, no, ok, cancel, retry, abort or ignore";
             return false;
         }
         out.push_back({w[0], std::vector<std::string>(w.begin() + 1, w.end()), n});
@@ -165,10 +190,12 @@ bool Parse(const std::string &text, char sep, std::vector<Action> &out, std::str
 // What the script run inside the sheet needs and reports.
 struct Run {
     std::vector<Action> actions;
+    size_t next = 0;  // the next action to run
     std::string pngDir;
     std::string error;
     int pngCount = 0;
     std::vector<std::string> pngs;
+    DWORD boxesSeen = 0;  // message boxes reported so far
 };
 
 Run *g_run;
@@ -188,6 +215,8 @@ void Capture(HWND hwnd, const std::u16string &what)
     std::string path = g_run->pngDir + "/" + name + Safe(what) + ".png";
     if (PdTestCaptureWindow(hwnd, path.c_str()))
         g_run->pngs.push_back(path);
+    else if (g_run->error.empty())
+        g_run->error = path + ": the picture of the window could not be written";
 }
 
 std::u16string CurrentTitle(HWND sheet)
@@ -213,64 +242,460 @@ bool ControlId(const std::string &s, int &id)
         }
     char *end = nullptr;
     long v = std::strtol(s.c_str(), &end, 0);
-    if (!end || *end || v < 0 || v > 0xFFFF)
+    if (s.empty() || !end || *end || v < 0 || v > 0xFFFF)
         return false;
     id = (int)v;
     return true;
 }
 
-// A nested dialog opened by a click is saved as a PNG and left to its
+// ---- controls as a person sees them ----
+
+std::u16string TextOf(HWND w)
+{
+    WCHAR buf[512] = {};
+    GetWindowTextW(w, buf, 512);
+    return buf;
+}
+
+std::u16string ClassOf(HWND w)
+{
+    WCHAR cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    return cls;
+}
+
+// What kind of control a person takes it for.
+std::string Kind(HWND w)
+{
+    std::u16string cls = ClassOf(w);
+    LONG style = GetWindowLongW(w, GWL_STYLE);
+    auto is = [&](const char16_t *c) { return lstrcmpiW(cls.c_str(), c) == 0; };
+    if (is(u"Button")) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return "check";
+        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return "radio";
+        case BS_GROUPBOX: return "group";
+        default: return "button";
+        }
+    }
+    if (is(u"Edit")) return "edit";
+    if (is(u"ComboBox")) return "combo";
+    if (is(u"ListBox")) return "list";
+    if (is(u"Static")) return "label";
+    if (is(u"msctls_trackbar32")) return "slider";
+    if (is(u"msctls_updown32")) return "spin";
+    if (is(u"SysListView32")) return "listview";
+    return U8(cls);
+}
+
+// A text as shown: no mnemonic ampersands, no trailing colon or blanks.
+std::u16string Shown(const std::u16string &t)
+{
+    std::u16string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == u'&' && i + 1 < t.size()) {
+            ++i;
+        } else if (t[i] == u'&') {
+            continue;
+        }
+        out.push_back(t[i]);
+    }
+    while (!out.empty() && (out.back() == u' ' || out.back() == u':' || out.back() == u'\t'))
+        out.pop_back();
+    size_t lead = 0;
+    while (lead < out.size() && out[lead] == u' ')
+        ++lead;
+    return out.substr(lead);
+}
+
+// A control's label: a button's own text; for the others, the text that
+// comes just before it among its siblings: a label (the one a dialog's
+// mnemonic gives the focus through), the check box that switches it on
+// ("Staple" and the staple list), or the frame it opens ("Favourite
+// Settings" and the favourites).
+std::u16string LabelOf(HWND w)
+{
+    std::string kind = Kind(w);
+    if (kind == "check" || kind == "radio" || kind == "button" || kind == "group")
+        return Shown(TextOf(w));
+    if (kind == "label")
+        return std::u16string();
+    HWND prev = GetWindow(w, GW_HWNDPREV);
+    // A hint button without a text between a check box and its list is
+    // no label.
+    while (prev && Kind(prev) == "button" && TextOf(prev).empty())
+        prev = GetWindow(prev, GW_HWNDPREV);
+    std::string before = prev ? Kind(prev) : std::string();
+    if (prev && IsWindowVisible(prev) &&
+        (before == "label" || before == "check" || before == "radio" || before == "group"))
+        return Shown(TextOf(prev));
+    return std::u16string();
+}
+
+// Whether an action works on a control of that kind (a label that names a
+// check box and the list after it names the one the action takes).
+bool Takes(const std::string &verb, const std::string &kind)
+{
+    if (verb == "check" || verb == "uncheck")
+        return kind == "check" || kind == "radio";
+    if (verb == "select")
+        return kind == "combo" || kind == "list";
+    if (verb == "type")
+        return kind == "edit" || kind == "combo";
+    return kind != "group";
+}
+
+BOOL CALLBACK Collect(HWND w, LPARAM lp)
+{
+    ((std::vector<HWND> *)lp)->push_back(w);
+    return TRUE;
+}
+
+// The controls of a page or dialog a person can see, labels left out.
+std::vector<HWND> Controls(HWND container)
+{
+    std::vector<HWND> all, out;
+    if (container)
+        EnumChildWindows(container, Collect, (LPARAM)&all);
+    for (HWND w : all)
+        if (IsWindowVisible(w) && Kind(w) != "label")
+            out.push_back(w);
+    return out;
+}
+
+bool SameText(const std::u16string &a, const std::u16string &b)
+{
+    return a.size() == b.size() && lstrcmpiW(a.c_str(), b.c_str()) == 0;
+}
+
+std::string Quoted(const std::u16string &t)
+{
+    return "\"" + U8(t) + "\"";
+}
+
+// The current window of the script: the sheet (its current page and its own
+// buttons) or a dialog opened from it.
+struct Window {
+    HWND hwnd;
+    bool sheet;
+    HWND Container() const { return sheet ? (HWND)SendMessageW(hwnd, PSM_GETCURRENTPAGEHWND, 0, 0) : hwnd; }
+    const char *Name() const { return sheet ? "the current page" : "the dialog"; }
+};
+
+// The control a script names, by id or by its label; false with the reason.
+bool FindControl(const Window &win, const std::string &name, const std::string &verb, HWND &ctl, std::string &why)
+{
+    HWND container = win.Container();
+    int id = 0;
+    if (ControlId(name, id)) {
+        bool sheetButton = win.sheet && (id == IDOK || id == IDCANCEL || id == PD_IDC_PSAPPLY || id == IDHELP);
+        ctl = sheetButton ? GetDlgItem(win.hwnd, id) : (container ? GetDlgItem(container, id) : nullptr);
+        if (!ctl)
+            why = std::string(win.Name()) + " has no control " + name;
+        return ctl != nullptr;
+    }
+    std::u16string want = Shown(U16(name));
+    auto search = [&](const std::vector<HWND> &among, std::vector<HWND> &found) {
+        for (HWND w : among)
+            if (Kind(w) != "group" && SameText(LabelOf(w), want))
+                found.push_back(w);
+    };
+    std::vector<HWND> found;
+    search(Controls(container), found);
+    if (found.empty() && win.sheet) {
+        std::vector<HWND> buttons;
+        for (int b : {IDOK, IDCANCEL, PD_IDC_PSAPPLY, IDHELP})
+            if (HWND w = GetDlgItem(win.hwnd, b))
+                buttons.push_back(w);
+        search(buttons, found);
+    }
+    if (found.size() > 1) {
+        std::vector<HWND> fit;
+        for (HWND w : found)
+            if (Takes(verb, Kind(w)))
+                fit.push_back(w);
+        if (!fit.empty())
+            found = fit;
+    }
+    if (found.size() == 1) {
+        ctl = found[0];
+        return true;
+    }
+    if (found.empty()) {
+        why = std::string(win.Name()) + " has no control labelled \"" + name + "\" (list shows its controls)";
+        return false;
+    }
+    why = "\"" + name + "\" labels " + std::to_string(found.size()) + " controls:";
+    for (HWND w : found)
+        why += " " + std::to_string(GetDlgCtrlID(w)) + " (" + Kind(w) + ")";
+    why += "; name one by its id";
+    return false;
+}
+
+// The rows of a combo or list box.
+std::vector<std::u16string> Rows(HWND w, bool combo)
+{
+    std::vector<std::u16string> rows;
+    LRESULT n = SendMessageW(w, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n && i < 1000; ++i) {
+        LRESULT len = SendMessageW(w, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, (WPARAM)i, 0);
+        std::u16string t(len > 0 && len < 4096 ? (size_t)len + 1 : 1, u'\0');
+        if (len > 0 && len < 4096)
+            SendMessageW(w, combo ? CB_GETLBTEXT : LB_GETTEXT, (WPARAM)i, (LPARAM)t.data());
+        t.resize(std::char_traits<char16_t>::length(t.c_str()));
+        rows.push_back(t);
+    }
+    return rows;
+}
+
+// One line a control, with a combo's or list's rows beneath it.
+void List(const Window &win)
+{
+    HWND container = win.Container();
+    if (win.sheet)
+        std::printf("page %s\n", Quoted(CurrentTitle(win.hwnd)).c_str());
+    else
+        std::printf("dialog %s\n", Quoted(TextOf(win.hwnd)).c_str());
+    std::vector<HWND> ctls = Controls(container);
+    if (win.sheet)
+        for (int b : {IDOK, IDCANCEL, PD_IDC_PSAPPLY})
+            if (HWND w = GetDlgItem(win.hwnd, b))
+                if (IsWindowVisible(w))
+                    ctls.push_back(w);
+    for (HWND w : ctls) {
+        std::string kind = Kind(w);
+        std::string line = "  " + std::to_string(GetDlgCtrlID(w)) + " " + kind;
+        std::u16string label = LabelOf(w);
+        if (!label.empty())
+            line += " " + Quoted(label);
+        if (kind == "check" || kind == "radio") {
+            LRESULT st = SendMessageW(w, BM_GETCHECK, 0, 0);
+            line += st == BST_CHECKED ? " checked" : st == BST_INDETERMINATE ? " indeterminate" : " unchecked";
+        } else if (kind == "edit") {
+            line += " = " + Quoted(TextOf(w));
+        } else if (kind == "combo" || kind == "list") {
+            bool combo = kind == "combo";
+            std::vector<std::u16string> rows = Rows(w, combo);
+            LRESULT cur = SendMessageW(w, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+            line += " = " + (cur >= 0 && (size_t)cur < rows.size() ? Quoted(rows[(size_t)cur]) : std::string("(none)"));
+            line += IsWindowEnabled(w) ? "" : " disabled";
+            std::printf("%s\n", line.c_str());
+            for (size_t i = 0; i < rows.size(); ++i)
+                std::printf("      %s %s\n", (LRESULT)i == cur ? "*" : "-", Quoted(rows[i]).c_str());
+            continue;
+        } else if (kind == "slider") {
+            line += " = " + std::to_string(SendMessageW(w, TBM_GETPOS, 0, 0));
+        }
+        if (!IsWindowEnabled(w))
+            line += " disabled";
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// ---- message boxes ----
+
+int AnswerId(const std::string &a)
+{
+    static const struct { const char *name; int id; } answers[] = {
+        {"yes", IDYES}, {"no", IDNO}, {"ok", IDOK}, {"cancel", IDCANCEL},
+        {"retry", IDRETRY}, {"abort", IDABORT}, {"ignore", IDIGNORE}};
+    for (auto &x : answers)
+        if (a == x.name)
+            return x.id;
+    return 0;
+}
+
+const char *AnswerName(int id)
+{
+    switch (id) {
+    case IDYES: return "yes";
+    case IDNO: return "no";
+    case IDOK: return "ok";
+    case IDCANCEL: return "cancel";
+    case IDRETRY: return "retry";
+    case IDABORT: return "abort";
+    case IDIGNORE: return "ignore";
+    default: return "?";
+    }
+}
+
+// The platform answers message boxes without a window; printprefs draws
+// each one as it would stand on the screen (caption, text, its buttons, the
+// default one marked) and saves that as the box's PNG.
+void CaptureBox(const PDMESSAGEBOXLOG &box)
+{
+    std::u16string caption = box.pCaption ? box.pCaption : u"", text = box.pText ? box.pText : u"";
+    std::vector<std::u16string> labels;
+    switch (box.uType & MB_TYPEMASK) {
+    case MB_OKCANCEL: labels = {u"OK", u"Cancel"}; break;
+    case MB_ABORTRETRYIGNORE: labels = {u"&Abort", u"&Retry", u"&Ignore"}; break;
+    case MB_YESNOCANCEL: labels = {u"&Yes", u"&No", u"Cancel"}; break;
+    case MB_YESNO: labels = {u"&Yes", u"&No"}; break;
+    case MB_RETRYCANCEL: labels = {u"&Retry", u"Cancel"}; break;
+    default: labels = {u"OK"}; break;
+    }
+    size_t lines = 1, run = 0;
+    for (char16_t c : text) {
+        run = c == u'\n' ? 0 : run + 1;
+        if (c == u'\n' || run > 56) {
+            ++lines;
+            run = 0;
+        }
+    }
+    const int width = 380, textHeight = 14 * (int)std::min<size_t>(lines, 30);
+    const int height = textHeight + 100;
+    HWND w = CreateWindowExW(WS_EX_DLGMODALFRAME, u"#32770", caption.c_str(),
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 40, width, height, nullptr, nullptr,
+                             nullptr, nullptr);
+    if (!w)
+        return;
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    RECT rc;
+    GetClientRect(w, &rc);
+    HWND t = CreateWindowExW(0, u"Static", text.c_str(), WS_CHILD | WS_VISIBLE, 16, 16, rc.right - 32, textHeight + 4,
+                             w, nullptr, nullptr, nullptr);
+    SendMessageW(t, WM_SETFONT, (WPARAM)font, 0);
+    size_t def = (box.uType & MB_DEFMASK) >> 8;
+    int x = rc.right - 12 - (int)labels.size() * 82;
+    for (size_t i = 0; i < labels.size(); ++i, x += 82) {
+        HWND b = CreateWindowExW(0, u"Button", labels[i].c_str(),
+                                 WS_CHILD | WS_VISIBLE | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x,
+                                 rc.bottom - 36, 75, 24, w, nullptr, nullptr, nullptr);
+        SendMessageW(b, WM_SETFONT, (WPARAM)font, 0);
+    }
+    Capture(w, u"message-" + caption);
+    DestroyWindow(w);
+}
+
+// Prints the message boxes shown since the last report, and saves their PNGs.
+void ReportBoxes()
+{
+    DWORD n = PdGetMessageBoxCount();
+    for (; g_run->boxesSeen < n; ++g_run->boxesSeen) {
+        PDMESSAGEBOXLOG box = {};
+        if (!PdGetMessageBox(g_run->boxesSeen, &box))
+            break;
+        std::printf("message box \"%s\": \"%s\" -> %s\n", U8(box.pCaption ? box.pCaption : u"").c_str(),
+                    U8(box.pText ? box.pText : u"").c_str(), AnswerName(box.nAnswer));
+        CaptureBox(box);
+    }
+    std::fflush(stdout);
+}
+
+// ---- running the script ----
+
+void RunFrom(const Window &win);
+
+// A dialog a click opened: saved as a PNG, then the current window of the
+// script until it closes.  What the script leaves open gets the dialog's
 // default answer.
 void OnNested(HWND dlg, void *)
 {
-    WCHAR t[128] = {};
-    GetWindowTextW(dlg, t, 128);
-    Capture(dlg, std::u16string(u"dialog-") + t);
+    Capture(dlg, u"dialog-" + TextOf(dlg));
+    RunFrom(Window{dlg, false});
 }
 
-bool Do(HWND sheet, const Action &a, bool &closed)
+bool Closed(const Window &win)
 {
-    HWND page = (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+    if (win.sheet)
+        return !SendMessageW(win.hwnd, PSM_GETCURRENTPAGEHWND, 0, 0) || !IsWindowVisible(win.hwnd);
+    return !IsWindow(win.hwnd) || !IsWindowVisible(win.hwnd);
+}
+
+// Clicks a control as a person does: a dialog it opens runs the actions that
+// follow.
+void Click(HWND ctl)
+{
+    DWORD before = PdTestGetModalCount();
+    PdTestOnNextDialog(OnNested, nullptr);
+    PdTestClickControl(ctl);
+    if (PdTestGetModalCount() == before)
+        PdTestDialogReset();  // nothing opened: drop the handler
+}
+
+bool Do(const Window &win, const Action &a)
+{
     auto fail = [&](const std::string &why) {
-        g_run->error = "line " + std::to_string(a.line) + ": " + why;
+        if (g_run->error.empty())
+            g_run->error = "line " + std::to_string(a.line) + ": " + why;
         return false;
     };
     if (a.verb == "page") {
+        if (!win.sheet)
+            return fail("a dialog is open: page works on the sheet (ok or cancel the dialog first)");
         const std::string &p = a.args[0];
         bool number = !p.empty() && p.find_first_not_of("0123456789") == std::string::npos;
-        BOOL ok = number ? PdTestSheetClickTab(sheet, std::atoi(p.c_str()))
-                         : PdTestSheetClickTabTitle(sheet, U16(p).c_str());
+        BOOL ok = number ? PdTestSheetClickTab(win.hwnd, std::atoi(p.c_str()))
+                         : PdTestSheetClickTabTitle(win.hwnd, U16(p).c_str());
         if (!ok)
             return fail("no page \"" + p + "\"");
-        Capture(sheet, CurrentTitle(sheet));
+        Capture(win.hwnd, CurrentTitle(win.hwnd));
         return true;
     }
-    int id = 0;
-    if (!ControlId(a.args[0], id))
-        return fail("\"" + a.args[0] + "\" is not a control id");
-    bool sheetButton = id == IDOK || id == IDCANCEL || id == PD_IDC_PSAPPLY || id == IDHELP;
-    HWND ctl = sheetButton ? GetDlgItem(sheet, id) : (page ? GetDlgItem(page, id) : nullptr);
-    if (!ctl)
-        return fail("the current page has no control " + a.args[0]);
+    if (a.verb == "list") {
+        List(win);
+        return true;
+    }
+    if (a.verb == "answer")
+        return true;  // queued before the action that shows the box
+    if (a.verb == "ok" || a.verb == "cancel") {
+        int id = a.verb == "ok" ? IDOK : IDCANCEL;
+        if (win.sheet) {
+            PdTestSheetPressButton(win.hwnd, id);
+            return true;
+        }
+        // Its button, as a person presses it; a dialog without one takes
+        // the command Enter or Escape would give.
+        HWND b = GetDlgItem(win.hwnd, id);
+        if (b && IsWindowVisible(b) && IsWindowEnabled(b)) {
+            Click(b);
+        } else {
+            PostMessageW(win.hwnd, WM_COMMAND, (WPARAM)id, 0);
+            PdTestPump();
+        }
+        return true;
+    }
+    HWND ctl = nullptr;
+    std::string why;
+    if (!FindControl(win, a.args[0], a.verb, ctl, why))
+        return fail(why);
+    const std::string &name = a.args[0];
+    // What a person cannot reach, a script cannot either.
+    if (!IsWindowVisible(ctl))
+        return fail("control " + name + " is hidden: a person cannot reach it");
+    if (!IsWindowEnabled(ctl))
+        return fail("control " + name + " is disabled (greyed out): a person cannot use it");
+    std::string kind = Kind(ctl);
     if (a.verb == "check" || a.verb == "uncheck") {
+        if (kind != "check" && kind != "radio")
+            return fail("control " + name + " (" + kind + ") is not a check box");
         UINT want = a.verb == "check" ? BST_CHECKED : BST_UNCHECKED;
         for (int i = 0; i < 3 && (UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0) != want; ++i)
-            PdTestClickControl(ctl);
+            Click(ctl);
         if ((UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0) != want)
-            return fail("control " + a.args[0] + " does not take that state");
+            return fail("control " + name + " does not take that state");
     } else if (a.verb == "type") {
+        if (kind != "edit" && kind != "combo")
+            return fail("control " + name + " (" + kind + ") takes no typing");
+        if (kind == "edit" && (GetWindowLongW(ctl, GWL_STYLE) & ES_READONLY))
+            return fail("control " + name + " is read-only: a person cannot type into it");
         SetFocus(ctl);
         SendMessageW(ctl, EM_SETSEL, 0, -1);
         PdTestKey(VK_DELETE, 0);
         PdTestType(U16(a.args[1]).c_str());
     } else if (a.verb == "select") {
+        if (kind != "combo" && kind != "list")
+            return fail("control " + name + " (" + kind + ") has no entries to choose from");
         std::u16string text = U16(a.args[1]);
-        WCHAR cls[32] = {};
-        GetClassNameW(ctl, cls, 32);
-        bool combo = lstrcmpiW(cls, u"ComboBox") == 0;
+        bool combo = kind == "combo";
         LRESULT i = SendMessageW(ctl, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.c_str());
-        if (i < 0)
-            return fail("control " + a.args[0] + " has no entry \"" + a.args[1] + "\"");
+        if (i < 0) {
+            std::string rows;
+            for (const std::u16string &r : Rows(ctl, combo))
+                rows += (rows.empty() ? "" : ", ") + Quoted(r);
+            return fail("control " + name + " has no entry \"" + a.args[1] + "\" (its entries: " + rows + ")");
+        }
         SetFocus(ctl);
         if (combo && SendMessageW(ctl, CB_GETEXTENDEDUI, 0, 0)) {
             // Down opens the list of such a combo box: the entry is picked
@@ -283,34 +708,61 @@ bool Do(HWND sheet, const Action &a, bool &closed)
                 PdTestKey(VK_DOWN, 0);
         }
         if (SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
-            return fail("control " + a.args[0] + " did not take the entry \"" + a.args[1] + "\"");
+            return fail("control " + name + " did not take the entry \"" + a.args[1] + "\"");
     } else {  // click
-        DWORD before = PdTestGetModalCount();
-        PdTestOnNextDialog(OnNested, nullptr);
-        PdTestClickControl(ctl);
-        if (PdTestGetModalCount() == before)
-            PdTestDialogReset();  // nothing opened: drop the handler
-        if ((id == IDOK || id == IDCANCEL) && !SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0))
-            closed = true;
+        Click(ctl);
     }
     return true;
+}
+
+// Runs the script's actions on a window until it closes or the script ends.
+void RunFrom(const Window &win)
+{
+    while (g_run->next < g_run->actions.size() && g_run->error.empty()) {
+        const Action &a = g_run->actions[g_run->next++];
+        if (a.verb == "answer")
+            continue;  // queued with the action before it
+        // The answers that follow an action are for the message boxes it
+        // shows, in order.
+        size_t first = g_run->next, queued = 0;
+        for (size_t k = first; k < g_run->actions.size() && g_run->actions[k].verb == "answer"; ++k, ++queued)
+            PdQueueMessageBoxAnswer(AnswerId(g_run->actions[k].args[0]));
+        DWORD boxes = PdGetMessageBoxCount();
+        bool ok = Do(win, a);
+        ReportBoxes();
+        if (g_run->next == first)
+            g_run->next += queued;
+        size_t shown = PdGetMessageBoxCount() - boxes;
+        if (queued > shown) {
+            if (ok && g_run->error.empty())
+                g_run->error = "line " + std::to_string(g_run->actions[first + shown].line) +
+                               ": no message box was shown to answer";
+            // The answers left over go; so does the log, which counts anew.
+            PdMessageBoxReset();
+            g_run->boxesSeen = 0;
+        }
+        if (!ok || !g_run->error.empty())
+            return;
+        if (Closed(win))
+            return;
+    }
 }
 
 void OnSheet(HWND sheet, void *)
 {
     Capture(sheet, CurrentTitle(sheet));
-    bool closed = false;
-    for (const Action &a : g_run->actions) {
-        if (closed) {
-            g_run->error = "line " + std::to_string(a.line) + ": the sheet is closed already";
-            return;
-        }
-        if (!Do(sheet, a, closed)) {
+    Window win{sheet, true};
+    RunFrom(win);
+    if (!g_run->error.empty()) {
+        if (!Closed(win))
             PdTestSheetPressButton(sheet, IDCANCEL);
-            return;
-        }
+        return;
     }
-    if (!closed && IsWindowVisible(sheet))
+    if (g_run->next < g_run->actions.size()) {
+        g_run->error = "line " + std::to_string(g_run->actions[g_run->next].line) + ": the sheet is closed already";
+        return;
+    }
+    if (!Closed(win))
         PdTestSheetPressButton(sheet, IDOK);
 }
 
@@ -320,11 +772,27 @@ int Error(const std::string &msg)
     return 1;
 }
 
-bool ReadAll(const std::string &path, std::string &out)
+// A regular file of at most limit bytes; false with the reason.
+bool ReadAll(const std::string &path, std::string &out, std::string &why, size_t limit = (size_t)64 << 20)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        why = std::strerror(errno);
         return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+        return false;
+    }
+    if ((unsigned long long)st.st_size > limit) {
+        why = "is larger than " + std::to_string(limit >> 10) + " KiB";
+        return false;
+    }
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        why = "cannot be read";
+        return false;
+    }
     std::stringstream ss;
     ss << f.rdbuf();
     out = ss.str();
@@ -332,28 +800,6 @@ bool ReadAll(const std::string &path, std::string &out)
 }
 
 }  // namespace
-
-// A new printer's settings, as printhost gives it: the printer-interface
-// DLL's driver default (DrvConvertDevMode, CDM_DRIVER_DEFAULT), which also
-// installs the description's factory presets.  Without it the sheet starts
-// from the driver's built-in defaults.
-void SetDriverDefault()
-{
-    typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
-    const DWORD kDriverDefault = 0x0004;
-    std::u16string module = std::u16string(kDriverDir) + u"PDUICORE.DLL";
-    HMODULE ui = LoadLibraryW((LPCWSTR)module.c_str());
-    if (!ui)
-        return;
-    auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
-    LONG need = 0;
-    if (convert && !convert((LPWSTR)kPrinter, nullptr, nullptr, &need, kDriverDefault) && need > 0 && need < 65536) {
-        std::vector<BYTE> dm((size_t)need, 0);
-        if (convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)dm.data(), &need, kDriverDefault))
-            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size());
-    }
-    FreeLibrary(ui);
-}
 
 int main(int argc, char **argv)
 {
@@ -382,8 +828,14 @@ int main(int argc, char **argv)
             value(o.pngDir);
         } else if (a == "--driver-dir") {
             value(o.driverDir);
+        } else if (a == "--state") {
+            value(o.stateDir);
         } else if (a == "--printer-properties") {
             o.printerProps = true;
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (a == "--document") {
+            o.document = true;
         } else {
             std::fprintf(stderr, "printprefs: unknown option %s\n(printprefs --help lists the options)\n", a.c_str());
             return 2;
@@ -395,18 +847,30 @@ int main(int argc, char **argv)
     g_run = &run;
     std::string err;
     if (!o.script.empty()) {
-        std::string text;
-        if (!ReadAll(o.script, text))
-            return Error(o.script + ": cannot be read");
+        std::string text, why;
+        if (!ReadAll(o.script, text, why, (size_t)1 << 20))
+            return Error(o.script + ": " + why);
         if (!Parse(text, '\n', run.actions, err))
             return Error(o.script + ": " + err);
     }
     if (!o.inlineScript.empty() && !Parse(o.inlineScript, ';', run.actions, err))
         return Error("--do: " + err);
+    if (o.list)
+        run.actions.push_back({"list", {}, 0});
+    {
+        struct stat st;
+        if (stat(o.pngDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Error("--png-dir " + o.pngDir + ": no such folder");
+    }
 
-    PdSetDriverDir(o.driverDir.c_str());
-    PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
-    SetDriverDefault();
+    if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), err))
+        return Error(err);
+    // The printer-interface DLL stays loaded for the run, as printhost keeps it.
+    HMODULE ui = sampleprinter::Install(o.driverDir);
+    struct Unload {
+        HMODULE h;
+        ~Unload() { if (h) FreeLibrary(h); }
+    } unload{ui};
     PRINTER_DEFAULTSW def = {nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &def))
@@ -414,11 +878,7 @@ int main(int argc, char **argv)
 
     // The printer-interface DLL must offer the sheet asked for.
     const char *entry = o.printerProps ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets";
-    std::u16string module = std::u16string(kDriverDir) + u"PDUICORE.DLL";
-    HMODULE ui = LoadLibraryW(module.c_str());
     bool offered = ui && GetProcAddress(ui, entry);
-    if (ui)
-        FreeLibrary(ui);
     if (!ui)
         return Error("the printer's module PDUICORE.DLL could not be loaded from " + o.driverDir);
     if (!offered)
@@ -426,13 +886,28 @@ int main(int argc, char **argv)
 
     std::vector<BYTE> in;
     if (!o.devmode.empty()) {
-        std::string bytes;
-        if (!ReadAll(o.devmode, bytes))
-            return Error(o.devmode + ": cannot be read");
+        std::string bytes, why;
+        if (!ReadAll(o.devmode, bytes, why, 65536))
+            return Error(o.devmode + ": " + why);
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size())
             return Error(o.devmode + ": not a DEVMODE record (its sizes do not match the file)");
         in.assign(bytes.begin(), bytes.end());
+    } else if (!o.document) {
+        // The printing preferences open on the user's default, else the
+        // printer's.
+        for (DWORD level : {9u, 8u}) {
+            DWORD need = 0;
+            GetPrinterW(printer, level, nullptr, 0, &need);
+            std::vector<BYTE> info(need ? need : 1);
+            const DEVMODEW *d = nullptr;
+            if (need && GetPrinterW(printer, level, info.data(), need, &need))
+                d = ((const PRINTER_INFO_9W *)info.data())->pDevMode;
+            if (d) {
+                in.assign((const BYTE *)d, (const BYTE *)d + d->dmSize + d->dmDriverExtra);
+                break;
+            }
+        }
     }
 
     PdTestDialogReset();
@@ -446,20 +921,31 @@ int main(int argc, char **argv)
         if (size <= 0)
             return Error("the printer's module answered no DEVMODE size");
         std::vector<BYTE> out((size_t)size, 0);
-        DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER);
+        DWORD mode = DM_IN_PROMPT | DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER) | (o.document ? 0 : kUserDefault);
         LONG r = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(kPrinter), (DEVMODEW *)out.data(),
                                      in.empty() ? nullptr : (DEVMODEW *)in.data(), mode);
         if (r < 0) {
             rc = Error("the printing preferences could not be shown");
+        } else if (r == IDCANCEL && !run.error.empty()) {
+            rc = 1;  // the script's error is said below; the sheet was closed for it
         } else if (r == IDCANCEL) {
             std::fprintf(stderr, "printprefs: the sheet was cancelled; no DEVMODE written\n");
             rc = 3;
-        } else if (!o.output.empty()) {
+        } else {
             const DEVMODEW *d = (const DEVMODEW *)out.data();
             size_t n = std::min<size_t>(out.size(), (size_t)d->dmSize + d->dmDriverExtra);
-            std::ofstream f(o.output, std::ios::binary);
-            if (!f.write((const char *)out.data(), (std::streamsize)n))
-                rc = Error(o.output + ": cannot be written");
+            // The printing preferences' OK makes the settings the user's
+            // default for the printer, as the system's own preferences do.
+            if (!o.document && run.error.empty()) {
+                PRINTER_INFO_9W pi9 = {(DEVMODEW *)out.data()};
+                if (!SetPrinterW(printer, 9, (LPBYTE)&pi9, 0))
+                    rc = Error("the settings could not be stored as the printer's default");
+            }
+            if (!o.output.empty() && run.error.empty()) {
+                std::ofstream f(o.output, std::ios::binary);
+                if (!f.write((const char *)out.data(), (std::streamsize)n))
+                    rc = Error(o.output + ": cannot be written");
+            }
         }
     }
     ClosePrinter(printer);

@@ -10,6 +10,21 @@
  * string SID under HKEY_USERS, created on first use. */
 PDAPI void PdRegistryReset(void);
 
+/* ---- lasting state ---- */
+/* Keeps the registry and the spooler's printers, printer data and user
+ * forms in dir/state.db (the folder is made when missing): loads what is
+ * there, replacing the registry, the printers and the user forms in memory,
+ * and from then on writes every change through, each as one transaction that
+ * waits for other writers.  FALSE when the folder or the file cannot be
+ * made or opened; nothing is kept then.  Without it (the tests' default)
+ * everything lives in memory only. */
+PDAPI BOOL PdStateOpen(const char *dir);
+/* Stops writing to the state folder; memory keeps what it holds. */
+PDAPI void PdStateClose(void);
+/* Calls hook(context) inside every write transaction, after its changes and
+ * before its commit (NULL: none).  A test kills the process there. */
+PDAPI void PdStateSetCommitHook(void (*hook)(void *context), void *context);
+
 /* ---- security ---- */
 /* The user of the process token (and of the thread token when there is one):
  * string SID ("S-1-5-21-1000-2000-3000-1001" by default) and user name
@@ -50,6 +65,9 @@ typedef struct _PDPRINTERSETUP {
 PDAPI BOOL PdAddPrinter(LPCWSTR name, LPCWSTR port, LPCWSTR driverName, BOOL adminAllowed);
 PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup);
 /* Whether the caller may open the printer with PRINTER_ACCESS_ADMINISTER. */
+/* Removes a printer with its data, DEVMODEs, open handles and its key under
+ * the machine's printers key (also from the state folder). */
+PDAPI BOOL PdDeletePrinter(LPCWSTR name);
 PDAPI BOOL PdSetPrinterAdmin(LPCWSTR name, BOOL adminAllowed);
 PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes);
 /* The printer's global default DEVMODE (cb bytes: dmSize + dmDriverExtra);

@@ -15,3 +15,10 @@ std::u16string CurrentUserName();
 void RegEnsureKey(HKEY root, const std::u16string &path);
 
 }  // namespace pdadv
+
+namespace pdadv {
+
+// Replaces the registry with the one kept in the open state folder.
+void RegLoadState();
+
+}  // namespace pdadv

@@ -4,6 +4,7 @@
 #include "pdplat/testapi_spool.h"
 #include "advinternal.h"
 #include "../kernel32/kinternal.h"
+#include "../state/state.h"
 
 #include <chrono>
 #include <map>
@@ -113,6 +114,15 @@ Value *FindValue(Key *k, const std::u16string &name)
     return nullptr;
 }
 
+// A key's path from its hive's root ("HKEY_USERS\\S-1-5-...\\Software"), the
+// name the lasting state keeps it under.
+std::u16string FullPath(const Key *k)
+{
+    std::u16string path = k->name;
+    for (const Key *p = k->parent; p; p = p->parent) path = p->name + u"\\" + path;
+    return path;
+}
+
 KeyPtr AddSub(Key *parent, const std::u16string &name)
 {
     KeyPtr k = std::make_shared<Key>();
@@ -121,6 +131,7 @@ KeyPtr AddSub(Key *parent, const std::u16string &name)
     k->lastWrite = Now();
     parent->subkeys.push_back(k);
     parent->lastWrite = k->lastWrite;
+    if (pdstate::Active()) pdstate::PutRegKey(FullPath(k.get()), k->cls);
     return k;
 }
 
@@ -279,6 +290,7 @@ LSTATUS DeleteKeyLocked(Registry &r, HKEY hKey, LPCWSTR subKey, bool tree)
     if (!k->parent || (k == base && IsPredefined(hKey))) return ERROR_ACCESS_DENIED;
     if (!tree && !k->subkeys.empty()) return ERROR_ACCESS_DENIED;
     Key *parent = k->parent;
+    if (pdstate::Active()) pdstate::DeleteRegTree(FullPath(k.get()), false);
     for (auto it = parent->subkeys.begin(); it != parent->subkeys.end(); ++it) {
         if (it->get() == k.get()) {
             parent->subkeys.erase(it);
@@ -325,6 +337,50 @@ void RegEnsureKey(HKEY root, const std::u16string &path)
     for (auto &p : parts) {
         KeyPtr s = FindSubPtr(k.get(), p);
         k = s ? s : AddSub(k.get(), p);
+    }
+}
+
+void RegLoadState()
+{
+    std::vector<pdstate::RegKeyRow> keys;
+    std::vector<pdstate::RegValueRow> values;
+    pdstate::LoadRegistry(keys, values);
+    Registry &r = Reg();
+    std::lock_guard<std::mutex> lock(r.mu);
+    ResetLocked(r);
+    // Finds (or makes, without writing it back) the key of a stored path.
+    auto place = [&](const std::u16string &path) -> KeyPtr {
+        std::vector<std::u16string> parts;
+        if (!SplitPath(path.c_str(), parts) || parts.empty()) return nullptr;
+        KeyPtr k;
+        for (KeyPtr root : {r.classesRoot, r.localMachine, r.users, r.currentConfig})
+            if (SameName(root->name, parts[0])) k = root;
+        if (!k) return nullptr;
+        for (size_t i = 1; i < parts.size(); ++i) {
+            KeyPtr s = FindSubPtr(k.get(), parts[i]);
+            if (!s) {
+                s = std::make_shared<Key>();
+                s->name = parts[i];
+                s->parent = k.get();
+                s->lastWrite = Now();
+                k->subkeys.push_back(s);
+            }
+            k = s;
+        }
+        return k;
+    };
+    for (auto &row : keys)
+        if (KeyPtr k = place(row.path)) k->cls = row.cls;
+    for (auto &row : values) {
+        KeyPtr k = place(row.key);
+        if (!k) continue;
+        Value *v = FindValue(k.get(), row.name);
+        if (!v) {
+            k->values.push_back(Value{row.name, row.type, {}});
+            v = &k->values.back();
+        }
+        v->type = row.type;
+        v->data = row.data;
     }
 }
 
@@ -385,7 +441,10 @@ PDAPI LSTATUS WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved
             if (disposition == REG_OPENED_EXISTING_KEY && !(access & KEY_CREATE_SUB_KEY))
                 return ERROR_ACCESS_DENIED;
             s = AddSub(k.get(), parts[i]);
-            if (i + 1 == parts.size() && lpClass) s->cls = lpClass;
+            if (i + 1 == parts.size() && lpClass) {
+                s->cls = lpClass;
+                if (pdstate::Active()) pdstate::PutRegKey(FullPath(s.get()), s->cls);
+            }
             disposition = REG_CREATED_NEW_KEY;
         }
         k = s;
@@ -455,6 +514,7 @@ PDAPI LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserv
     v->type = dwType;
     v->data.assign(lpData, lpData + cbData);
     Touch(k.get());
+    if (pdstate::Active()) pdstate::PutRegValue(FullPath(k.get()), v->name, v->type, v->data);
     return ERROR_SUCCESS;
 }
 
@@ -542,6 +602,7 @@ PDAPI LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName)
     std::u16string name = pdk::WStr(lpValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (SameName(it->name, name)) {
+            if (pdstate::Active()) pdstate::DeleteRegValue(FullPath(k.get()), it->name);
             k->values.erase(it);
             Touch(k.get());
             return ERROR_SUCCESS;
@@ -574,6 +635,7 @@ PDAPI LSTATUS WINAPI RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
     KeyPtr k;
     LSTATUS st = ResolveFor(r, hKey, KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, k);
     if (st != ERROR_SUCCESS) return st;
+    if (pdstate::Active()) pdstate::DeleteRegTree(FullPath(k.get()), true);
     for (auto &s : k->subkeys) MarkDeleted(s.get());
     k->subkeys.clear();
     k->values.clear();

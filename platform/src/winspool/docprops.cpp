@@ -105,8 +105,10 @@ LONG SpoolerDocumentProperties(HANDLE hPrinter, PDEVMODEW pDevModeOutput, PDEVMO
         }
         memcpy(pDevModeOutput, dm.data(), dm.size());
     }
-    if (fMode & DM_UPDATE)
+    if (fMode & DM_UPDATE) {
         p->userDevMode = dm;
+        SavePrinter(*p);
+    }
     return IDOK;
 }
 

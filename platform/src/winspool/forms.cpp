@@ -1,5 +1,6 @@
 // Forms (server-wide; sizes in 0.001 mm).
 #include "spoolint.h"
+#include "../state/state.h"
 
 using namespace pdspool;
 
@@ -83,6 +84,12 @@ DWORD CheckFormGeometry(const FORM_INFO_1W *f)
     return ERROR_SUCCESS;
 }
 
+void SaveForm(const Form &f)
+{
+    if (pdstate::Active())
+        pdstate::PutForm({f.name, f.flags, f.size.cx, f.size.cy, f.area.left, f.area.top, f.area.right, f.area.bottom});
+}
+
 void FillForm(Packer &pk, BYTE *rec, const Form &f)
 {
     FORM_INFO_1W r = {};
@@ -145,6 +152,7 @@ PDAPI BOOL WINAPI AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm)
     f.size = fi->Size;
     f.area = fi->ImageableArea;
     l.s.forms.push_back(f);
+    SaveForm(f);
     return TRUE;
 }
 
@@ -164,6 +172,7 @@ PDAPI BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYT
     if (st != ERROR_SUCCESS) return Fail(st);
     f->size = fi->Size;
     f->area = fi->ImageableArea;
+    SaveForm(*f);
     return TRUE;
 }
 
@@ -177,6 +186,7 @@ PDAPI BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName)
     for (auto it = l.s.forms.begin(); it != l.s.forms.end(); ++it) {
         if (Same(it->name, name)) {
             if (it->flags == FORM_BUILTIN) return Fail(ERROR_INVALID_PARAMETER);
+            if (pdstate::Active()) pdstate::DeleteForm(it->name);
             l.s.forms.erase(it);
             return TRUE;
         }

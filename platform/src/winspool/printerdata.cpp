@@ -1,5 +1,6 @@
 // Printer data: values under the printer's keys.
 #include "spoolint.h"
+#include "../state/state.h"
 
 using namespace pdspool;
 
@@ -40,7 +41,7 @@ DWORD ReadData(Printer &p, const std::u16string &key, const std::u16string &valu
 }
 
 void WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
-               DWORD cb)
+               DWORD cb, bool save)
 {
     DataKey *k = FindDataKey(p, key, true);
     DataValue *v = FindDataValue(*k, value);
@@ -50,6 +51,7 @@ void WriteData(Printer &p, const std::u16string &key, const std::u16string &valu
     }
     v->type = type;
     v->data.assign(data, data + cb);
+    if (save && pdstate::Active()) pdstate::PutData(p.FullName(), k->name, v->name, type, v->data);
 }
 
 }  // namespace pdspool
@@ -137,6 +139,7 @@ PDAPI DWORD WINAPI DeletePrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWS
     std::u16string name = pdk::WStr(pValueName);
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
         if (Same(it->name, name)) {
+            if (pdstate::Active()) pdstate::DeleteData(ph->printer->FullName(), k->name, it->name);
             k->values.erase(it);
             return ERROR_SUCCESS;
         }

@@ -128,9 +128,10 @@ PDAPI BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
     }
 }
 
-PDAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
+namespace {
+
+BOOL SetPrinterLocked(Locked &l, HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
 {
-    Locked l;
     PrinterHandle *ph = GetPrinterHandle(l.s, hPrinter);
     if (!ph) return FALSE;
     PrinterPtr p = ph->printer;
@@ -206,4 +207,15 @@ PDAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWO
     default:
         return Fail(ERROR_INVALID_LEVEL);
     }
+}
+
+}  // namespace
+
+PDAPI BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command)
+{
+    Locked l;
+    BOOL ok = SetPrinterLocked(l, hPrinter, Level, pPrinter, Command);
+    PrinterHandle *ph = ok ? GetPrinterHandle(l.s, hPrinter) : nullptr;
+    if (ph && ph->printer) SavePrinter(*ph->printer);
+    return ok;
 }

@@ -237,8 +237,9 @@ inline BOOL PackOne(LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded, Fill fill)
 // ---- printer data (printerdata.cpp) ----
 DWORD ReadData(Printer &p, const std::u16string &key, const std::u16string &value, LPDWORD pType, LPBYTE pData,
                DWORD nSize, LPDWORD pcbNeeded);
+// Writes a value; save also writes it to the state folder, when one is open.
 void WriteData(Printer &p, const std::u16string &key, const std::u16string &value, DWORD type, const BYTE *data,
-               DWORD cb);
+               DWORD cb, bool save = true);
 
 // ---- jobs (jobs.cpp) ----
 bool JobVisible(const Job &j);
@@ -258,4 +259,12 @@ BOOL OpenXcvLocked(Spooler &s, const std::u16string &name, PrinterHandle &ph);
 // ---- drivers (drivers.cpp) ----
 const DriverFiles &DriverFor(Spooler &s, const std::u16string &driver);
 
+}  // namespace pdspool
+
+// ---- the lasting state (statesave.cpp) ----
+namespace pdspool {
+// Writes a printer's record (not its data) to the open state folder, if any.
+void SavePrinter(const Printer &p);
+// Replaces the printers and the user forms with those of the state folder.
+void LoadState();
 }  // namespace pdspool

@@ -3,6 +3,7 @@
 #include "spoolint.h"
 #include "pdplat/testapi_spool.h"
 #include "../advapi32/advinternal.h"
+#include "../state/state.h"
 
 using namespace pdspool;
 
@@ -58,6 +59,7 @@ PDAPI BOOL PdAddPrinterEx(const PDPRINTERSETUP *setup)
         Locked l;
         if (FindPrinterLocked(l.s, p->FullName())) return Fail(ERROR_PRINTER_ALREADY_EXISTS);
         l.s.printers.push_back(p);
+        SavePrinter(*p);
     }
     if (p->server.empty()) pdadv::RegEnsureKey(HKEY_LOCAL_MACHINE, kPrintersKey + p->name);
     return TRUE;
@@ -73,12 +75,34 @@ PDAPI BOOL PdAddPrinter(LPCWSTR name, LPCWSTR port, LPCWSTR driverName, BOOL adm
     return PdAddPrinterEx(&setup);
 }
 
+PDAPI BOOL PdDeletePrinter(LPCWSTR name)
+{
+    std::u16string local;
+    {
+        Locked l;
+        PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
+        if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
+        for (auto it = l.s.handles.begin(); it != l.s.handles.end();)
+            it = it->second.printer == p ? l.s.handles.erase(it) : std::next(it);
+        for (auto it = l.s.printers.begin(); it != l.s.printers.end(); ++it)
+            if (*it == p) {
+                l.s.printers.erase(it);
+                break;
+            }
+        if (pdstate::Active()) pdstate::DeletePrinter(p->FullName());
+        if (p->server.empty()) local = p->name;
+    }
+    if (!local.empty()) RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kPrintersKey + local).c_str());
+    return TRUE;
+}
+
 PDAPI BOOL PdSetPrinterAdmin(LPCWSTR name, BOOL adminAllowed)
 {
     Locked l;
     PrinterPtr p = FindPrinterLocked(l.s, pdk::WStr(name));
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
     p->adminAllowed = adminAllowed != FALSE;
+    SavePrinter(*p);
     return TRUE;
 }
 
@@ -89,6 +113,7 @@ PDAPI BOOL PdSetPrinterStatus(LPCWSTR name, DWORD status, DWORD attributes)
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
     p->status = status;
     p->attributes = attributes;
+    SavePrinter(*p);
     return TRUE;
 }
 
@@ -103,6 +128,7 @@ BOOL StoreDevMode(LPCWSTR name, bool user, const DEVMODEW *devMode, DWORD cb)
     if (!p) return Fail(ERROR_INVALID_PRINTER_NAME);
     const BYTE *b = reinterpret_cast<const BYTE *>(devMode);
     (user ? p->userDevMode : p->devMode).assign(b, devMode ? b + cb : b);
+    SavePrinter(*p);
     return TRUE;
 }
 

@@ -1,0 +1,67 @@
+// The platform's lasting state: the registry and the spooler's printers,
+// printer data and forms kept in one SQLite file in a state folder, so that
+// what a program stores is there for the next one.  Until a program opens a
+// state folder (PdStateOpen) nothing is kept: the registry and the spooler
+// live in memory only, as the tests use them.
+//
+// Every write is its own transaction, taken with the write lock of the file
+// (BEGIN IMMEDIATE): programs that write at the same time wait for each
+// other and lose nothing, and a program killed in a write leaves the last
+// committed state whole.  The in-memory registry and spooler stay the ones
+// read from; they are loaded from the file when it is opened.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace pdstate {
+
+// Whether a state folder is open.
+bool Active();
+
+// ---- the registry: keys by their full path ("HKEY_LOCAL_MACHINE\\A\\B") ----
+struct RegKeyRow {
+    std::u16string path, cls;
+};
+struct RegValueRow {
+    std::u16string key, name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+void PutRegKey(const std::u16string &path, const std::u16string &cls);
+void PutRegValue(const std::u16string &key, const std::u16string &name, DWORD type, const std::vector<BYTE> &data);
+void DeleteRegValue(const std::u16string &key, const std::u16string &name);
+// The key with its subkeys and values; with keepKey the key itself stays, empty.
+void DeleteRegTree(const std::u16string &path, bool keepKey);
+// Every key (parents before children, in the order made) and value.
+void LoadRegistry(std::vector<RegKeyRow> &keys, std::vector<RegValueRow> &values);
+
+// ---- the spooler ----
+struct PrinterRow {
+    std::u16string name;  // the full name ("\\server\name" for a connection)
+    std::u16string port, driver, share, comment, location;
+    DWORD attributes = 0, status = 0;
+    bool admin = false;
+    std::vector<BYTE> devMode, userDevMode;
+};
+struct DataRow {
+    std::u16string printer, key, name;
+    DWORD type;
+    std::vector<BYTE> data;
+};
+struct FormRow {
+    std::u16string name;
+    DWORD flags;
+    LONG cx, cy, left, top, right, bottom;
+};
+void PutPrinter(const PrinterRow &p);
+void DeletePrinter(const std::u16string &name);  // with its data
+void PutData(const std::u16string &printer, const std::u16string &key, const std::u16string &name, DWORD type,
+             const std::vector<BYTE> &data);
+void DeleteData(const std::u16string &printer, const std::u16string &key, const std::u16string &name);
+void PutForm(const FormRow &f);
+void DeleteForm(const std::u16string &name);
+void LoadSpooler(std::vector<PrinterRow> &printers, std::vector<DataRow> &data, std::vector<FormRow> &forms);
+
+}  // namespace pdstate

@@ -1,0 +1,197 @@
+// The sample printer as printhost and printprefs set it up, and the state
+// folder that keeps it between runs.  Header only: both tools include it.
+//
+// The state folder holds the platform's registry and the spooler's printers,
+// printer data and forms (one SQLite file, state.db).  It is --state DIR,
+// else $PD_STATE_DIR, else $XDG_STATE_HOME/pclxl-driver (~/.local/state/
+// pclxl-driver); ":memory:" keeps nothing (the tests run the tools so).  The
+// printer is installed, as the spooler installs one, on first use only;
+// later runs find it as the last one left it.
+#pragma once
+#include <windows.h>
+#include <winspool.h>
+#include "pdplat/testapi.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace sampleprinter {
+
+inline const char16_t kPrinter[] = u"XL Sample";
+inline const char16_t kDriver[] = u"PCL XL Driver";
+inline const char16_t kUiModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUICORE.DLL";
+
+// The state folder to use: empty when nothing is to be kept.
+inline std::string StateDir(const std::string &option)
+{
+    std::string dir = option;
+    if (dir.empty()) {
+        const char *env = std::getenv("PD_STATE_DIR");
+        if (env && *env) dir = env;
+    }
+    if (dir.empty()) {
+        const char *xdg = std::getenv("XDG_STATE_HOME");
+        const char *home = std::getenv("HOME");
+        if (xdg && *xdg == '/')
+            dir = std::string(xdg) + "/pclxl-driver";
+        else if (home && *home)
+            dir = std::string(home) + "/.local/state/pclxl-driver";
+    }
+    return dir == ":memory:" ? std::string() : dir;
+}
+
+// Opens the state folder; false (with the reason) when it cannot be used.
+// A run holds the folder's lock from before it reads the state to its end:
+// the driver reads a list (the favourites, the watermarks), adds to it and
+// writes it back, so two runs at once would each write back a list without
+// the other's addition.  A second run waits for the first, then reads what
+// it left.
+inline bool OpenState(const std::string &dir, std::string &err)
+{
+    if (dir.empty()) return true;
+    std::string cur;
+    for (size_t i = 0; i <= dir.size(); ++i) {
+        if ((i == dir.size() || dir[i] == '/') && !cur.empty()) mkdir(cur.c_str(), 0700);
+        if (i < dir.size()) cur.push_back(dir[i]);
+    }
+    int fd = open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err = "the state folder " + dir + " cannot be used (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr, "waiting for another program that uses the state folder %s\n", dir.c_str());
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    // The descriptor stays open, and the lock held, until the process ends.
+    if (!PdStateOpen(dir.c_str())) {
+        err = "the state folder " + dir + " cannot be used (its state.db cannot be made or opened)";
+        return false;
+    }
+    return true;
+}
+
+// The mark of a whole installation, written last: a printer without it (an
+// installation stopped half-way) is installed again.
+inline const char16_t kMarkKey[] = u"HostSetup";
+inline const char16_t kMarkValue[] = u"Installed";
+
+inline bool Installed()
+{
+    DWORD type = 0, need = 0;
+    DWORD v = 0;
+    return PdGetPrinterDataRaw(kPrinter, kMarkKey, kMarkValue, &type, (BYTE *)&v, sizeof v, &need) ==
+               ERROR_SUCCESS && v == 1;
+}
+
+// A new printer's setup, as the spooler does it: the initialise event of the
+// printer-interface DLL (the device block, watermarks, factory presets),
+// then its driver default as the printer's DEVMODE.
+inline void Initialise(HMODULE ui)
+{
+    typedef BOOL(WINAPI * PFN_Event)(LPWSTR, int, DWORD, LPARAM);
+    const int kEventInitialize = 3;
+    const DWORD kEventNoUi = 0x1;
+    auto event = (PFN_Event)(void *)GetProcAddress(ui, "DrvPrinterEvent");
+    if (event) event((LPWSTR)kPrinter, kEventInitialize, kEventNoUi, 0);
+
+    typedef BOOL(WINAPI * PFN_Convert)(LPWSTR, PDEVMODEW, PDEVMODEW, LONG *, DWORD);
+    const DWORD kDriverDefault = 0x0004;
+    auto convert = (PFN_Convert)(void *)GetProcAddress(ui, "DrvConvertDevMode");
+    LONG need = 0;
+    bool set = false;
+    if (convert && !convert((LPWSTR)kPrinter, nullptr, nullptr, &need, kDriverDefault) && need > 0 && need < 65536) {
+        std::vector<BYTE> dm((size_t)need, 0);
+        if (convert((LPWSTR)kPrinter, nullptr, (DEVMODEW *)dm.data(), &need, kDriverDefault))
+            set = PdSetPrinterDevMode(kPrinter, (DEVMODEW *)dm.data(), (DWORD)dm.size()) != FALSE;
+    }
+    // Without the conversion, the module's own default builder: its image
+    // (public part, private settings) with the signature and checksum that
+    // make it a DEVMODE the printer-interface module accepts at CreateDC.
+    typedef BOOL (*PFN_ResetSelf)(void *pImage, HANDLE hPrinter, LPCWSTR pszPrinterName);
+    auto reset = (PFN_ResetSelf)(void *)GetProcAddress(ui, "_UdcResetSelfDMode");
+    HANDLE printer = nullptr;
+    if (!set && reset && OpenPrinterW((LPWSTR)kPrinter, &printer, nullptr)) {
+        const size_t kImage = 12064, kPublic = 10808, kPrivate = 224, kWords = 2643, kSignatureAt = 10800;
+        std::vector<BYTE> image(kImage, 0);
+        if (reset(image.data(), printer, kPrinter)) {
+            const DWORD signature = 0x28116119;
+            std::memcpy(image.data() + kSignatureAt, &signature, 4);
+            DWORD sum = 0;
+            for (size_t i = 0; i < kWords; ++i) {
+                DWORD w;
+                std::memcpy(&w, image.data() + kPrivate + 4 * i, 4);
+                sum += w;
+            }
+            std::memcpy(image.data() + kPrivate + 4 * kWords, &sum, 4);
+            PdSetPrinterDevMode(kPrinter, (DEVMODEW *)image.data(), (DWORD)kPublic);
+        }
+        ClosePrinter(printer);
+    }
+}
+
+// Drops what the current user keeps for the printer: the keys named after it
+// two levels below HKEY_CURRENT_USER\Software (a maker's, then a driver's).
+inline void ForgetUserKeys()
+{
+    HKEY software = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &software) != ERROR_SUCCESS) return;
+    auto subkeys = [](HKEY k) {
+        std::vector<std::u16string> names;
+        WCHAR name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD cch = 256;
+            if (RegEnumKeyExW(k, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            names.push_back(name);
+        }
+        return names;
+    };
+    for (const std::u16string &maker : subkeys(software)) {
+        HKEY mk = nullptr;
+        if (RegOpenKeyExW(software, maker.c_str(), 0, KEY_READ, &mk) != ERROR_SUCCESS) continue;
+        for (const std::u16string &driver : subkeys(mk)) {
+            std::u16string path = driver + u"\\" + kPrinter;
+            HKEY probe = nullptr;
+            if (RegOpenKeyExW(mk, path.c_str(), 0, KEY_READ, &probe) == ERROR_SUCCESS) {
+                RegCloseKey(probe);
+                RegDeleteTreeW(mk, path.c_str());
+            }
+        }
+        RegCloseKey(mk);
+    }
+    RegCloseKey(software);
+}
+
+// Installs the sample model's printer unless it is there already (reinstall
+// drops it first, with everything stored for it and the user's keys of it).  The printer-interface DLL
+// is returned still loaded (null when it cannot be): a tool keeps it, and the
+// modules it loads, for the whole run.
+inline HMODULE Install(const std::string &driverDir, bool reinstall = false)
+{
+    PdSetDriverDir(driverDir.c_str());
+    bool fresh = reinstall || !Installed();
+    if (reinstall)
+        ForgetUserKeys();
+    if (fresh) {
+        PdDeletePrinter(kPrinter);
+        PdAddPrinter(kPrinter, u"FILE:", kDriver, TRUE);
+    }
+    HMODULE ui = LoadLibraryW(kUiModule);
+    if (ui && fresh) {
+        Initialise(ui);
+        const DWORD one = 1;
+        PdSetPrinterDataRaw(kPrinter, kMarkKey, kMarkValue, REG_DWORD, (const BYTE *)&one, sizeof one);
+    }
+    return ui;
+}
+
+}  // namespace sampleprinter
