@@ -602,14 +602,17 @@ int Run(int argc, char **argv)
         }
     }
     std::vector<BYTE> dm;
-    std::string err;
+    std::string err, warning;
     // A settings file becomes the printer's settings before anything is
-    // printed; the printer's settings may then be written out.
-    if ((!o.settingsFile.empty() && !ImportSettingsFile(o.printer, o.settingsFile, err)) ||
+    // printed; the printer's settings may then be written out.  The lines
+    // the driver ignored are told even with --quiet: they are the file's.
+    if ((!o.settingsFile.empty() && !ImportSettingsFile(o.printer, o.settingsFile, err, warning)) ||
         (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
         ClosePrinter(printer);
         return Error(err);
     }
+    if (!warning.empty())
+        std::fprintf(stderr, "printhost: warning: %s\n", warning.c_str());
     if (o.files.empty()) {
         ClosePrinter(printer);
         return 0;
