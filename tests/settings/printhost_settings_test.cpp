@@ -176,4 +176,21 @@ TEST_F(PrintSettings, UnknownLinesAreWarnedAndTheRestPrints)
     EXPECT_NE(err.find("unknown section [OEMDEV2] ignored"), std::string::npos) << err;
 }
 
+// A damaged preset file in the driver's folder: skipped and named, and the
+// printer prints on the driver's own defaults.
+TEST_F(PrintSettings, ADamagedPresetFileIsSkippedAndNamed)
+{
+    const std::string dir = Path("driver");
+    ASSERT_EQ(Run("cp -r '" PD_BIN_DIR "' '" + dir + "'"), 0);
+    ASSERT_EQ(truncate((dir + "/STDCOLOR.ZSF").c_str(), 6293), 0);
+    const std::string job = Print("--driver-dir '" + dir + "'");
+    const std::string err = Slurp(Path("stderr"));
+    EXPECT_NE(err.find("printhost: warning: the driver: EasySet preset file "), std::string::npos) << err;
+    EXPECT_NE(err.find("STDCOLOR.ZSF is skipped: line "), std::string::npos) << err;
+    EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.pages, 4);
+}
+
 } // namespace

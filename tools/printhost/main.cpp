@@ -587,6 +587,23 @@ int Run(int argc, char **argv)
         return rc < 0 ? 0 : rc;
 
     KeptModule ui{InstallPrinter(o.driverDir)};
+    // What the driver reported while it set the printer up (a preset file
+    // it skipped) is told: it is about the driver's own files.
+    if (LPCWSTR said = PdGetDebugOutput()) {
+        std::string line;
+        for (const WCHAR *c = said;; ++c) {
+            if (*c && *c != u'\n') {
+                line += *c < 0x80 ? (char)*c : '?';
+                continue;
+            }
+            if (!line.empty())
+                std::fprintf(stderr, "printhost: warning: the driver: %s\n", line.c_str());
+            line.clear();
+            if (!*c)
+                break;
+        }
+        PdClearDebugOutput();
+    }
     HANDLE printer = nullptr;
     if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
         return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +
