@@ -121,6 +121,7 @@ TEST(CheckSettingFile, LoadingFindsBrokenUtf8AndNulByLine)
         {"[OEMDEV]\r\nnCopies=1\nbNup=1\r\n", 2, "LF alone"},
         {"[OEMDEV]\r\nnCopies=1\r\nbNup=1", 3, "cut short"},     // ends inside a line
         {"[OEMDEV]\r\nnCopies=1\r\nbNup=1\r", 3, "cut short"},
+        {"[OEMDEV]\r\n" + std::string((64u << 20) - 9, ';') + "\r\n", 0, "larger than 64 MiB"},
     };
     for (const Case &c : cases) {
         PutFile(WSTR("C:\\c.txt"), c.bytes);
