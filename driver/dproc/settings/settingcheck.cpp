@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -205,13 +208,20 @@ bool RulesFor(const WCHAR *name, BOOL bSoft, SectRules *r)
     return true;
 }
 
+// The [OEMDEV] row of a key, looked up by name (a file may hold many
+// lines the record does not know).
 const OEMDEVKEY *FindOemKey(const WCHAR *key)
 {
-    DWORD n = 0;
-    const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
-    for (DWORD i = 0; i < n; i++)
-        if (Equals(key, rows[i].szKey)) return &rows[i];
-    return nullptr;
+    static const std::unordered_map<std::u16string, const OEMDEVKEY *> index = [] {
+        std::unordered_map<std::u16string, const OEMDEVKEY *> m;
+        DWORD n = 0;
+        const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
+        for (DWORD i = 0; i < n; i++)
+            m.emplace(std::u16string(rows[i].szKey, rows[i].szKey + strlen(rows[i].szKey)), &rows[i]);
+        return m;
+    }();
+    auto it = index.find(std::u16string((const char16_t *)key));
+    return it == index.end() ? nullptr : it->second;
 }
 
 BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
@@ -224,7 +234,7 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
     }
     ListCheck lc;
     lc.desc = r.list;
-    std::vector<const WCHAR *> seen;
+    std::unordered_set<std::u16string_view> seen; // keys of the section so far
     for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
         if (l->nKind == SETTINGLINE_COMMENT) continue;
         if (l->nKind == SETTINGLINE_NOKEY) {
@@ -242,18 +252,11 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
         if (cchVal > SETTINGDOC_MAX_FIELD || (size_t)(eq - l->pszText) > SETTINGDOC_MAX_FIELD)
             return Fail(c, l->nLineNo, "[%s]: the line is longer than %u characters a side", name.c_str(),
                         (unsigned)SETTINGDOC_MAX_FIELD);
-        bool again = false;
-        for (const WCHAR *k : seen) {
-            const WCHAR *a = k, *b = l->pszKey;
-            while (*a && *a == *b) a++, b++;
-            again = again || *a == *b;
-        }
-        if (again) {
+        if (!seen.insert(std::u16string_view((const char16_t *)l->pszKey)).second) {
             Warn(c, l->nLineNo, "[%s]: %s is given twice: the first is read, this one ignored", name.c_str(),
                  Narrow(l->pszKey).c_str());
             continue;
         }
-        seen.push_back(l->pszKey);
         std::string key = Narrow(l->pszKey);
         if (r.oemdev) {
             const OEMDEVKEY *k = FindOemKey(l->pszKey);
@@ -328,6 +331,7 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
         return FALSE;
     }
     bool bRecord = false;
+    std::unordered_set<std::u16string_view> sections; // names so far
     for (const SETTINGSECT *s = pDoc->pFirstSect; s; s = s->pNextSect) {
         if (!s->pszName[0]) {
             for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
@@ -338,13 +342,7 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
             }
             continue;
         }
-        bool again = false;
-        for (const SETTINGSECT *o = pDoc->pFirstSect; o != s; o = o->pNextSect) {
-            const WCHAR *a = o->pszName, *b = s->pszName;
-            while (*a && *a == *b) a++, b++;
-            again = again || *a == *b;
-        }
-        if (again) {
+        if (!sections.insert(std::u16string_view((const char16_t *)s->pszName)).second) {
             Warn(c, s->nLineNo, "section [%s] is given twice: the first is read, this one ignored",
                  Narrow(s->pszName).c_str());
             continue;
