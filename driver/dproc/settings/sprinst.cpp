@@ -374,6 +374,10 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
     return rc;
 }
 
+// 0 for a file the import takes, its message empty, or "ignored: line N:
+// ...; ..." naming the lines the reader ignores; 7 with "line N: ..." (or a
+// fault of the whole file) for one it refuses.  The record is read over the
+// driver's template and checked by meaning, as the import checks it.
 PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
 {
     WCHAR path[MAX_PATH];
