@@ -69,6 +69,18 @@ const CodeRule kCodeRules[] = {
     {"nOverlay", {0, 2, 3, 4, 5, -1}, "0 none, 2 all pages, 3 first page, 4 even pages, 5 odd pages"},
     {"nFontDownLoad", {0, 1, 2, 3, -1}, "0 automatic, 1 outline, 2 bitmap, 3 native TrueType"},
     {"nTTFont", {0, 1, -1}, "0 substitute printer fonts, 1 never substitute"},
+    {"nPrintPosition", {0, 1, 2, -1}, "0 top edge, 1 centre, 2 back edge"},
+    {"nFrontCoverMode", {1, 2, 3, 4, 5, -1},
+     "1 blank, 2 printed one side, 3 printed both sides, 4 blank by the printer, 5 printed by the printer"},
+    {"byUnitInUserDefPaper", {0, 1, -1}, "0 mm, 1 inch"},
+    {"byUnitOutUserDefPaper", {0, 1, -1}, "0 mm, 1 inch"},
+    {"byBindingUnit", {0, 1, -1}, "0 mm, 1 inch"},
+    {"byImageShiftUnit", {0, 1, -1}, "0 mm, 1 inch"},
+    {"nBindingMode", {0, 1, -1}, "0 parallel, 1 automatic"},
+    {"bMusenToji", {0, 1, -1}, "0 off, 1 on"},
+    {"bBookletBorder", {0, 1, -1}, "0 off, 1 on"},
+    {"nPosterMarginLine", {0, 1, -1}, "0 off, 1 on"},
+    {"bNupBorder_ui", {0, 1, -1}, "0 off, 1 on"},
 };
 
 // The option row of that id in a description list.
