@@ -1,4 +1,4 @@
-# pd_add_fuzz_test(<name> SOURCES ... [LIBS ...] [ITERATIONS n] [SEEDS path ...])
+# pd_add_fuzz_test(<name> SOURCES ... [LIBS ...] [ITERATIONS n] [SEEDS path ...] [DICT file])
 # Builds a fuzz target (LLVMFuzzerTestOneInput, optional PdFuzzSeeds) with the
 # project's deterministic driver and registers it as a test labelled "fuzz".
 # It runs in every build; in the sanitizer build it is what finds
@@ -6,6 +6,8 @@
 # every target a time budget beyond its fixed inputs (scripts/test.sh sets it
 # for the sanitizer run).  ITERATIONS is sized so that the fixed inputs take
 # a few seconds under the sanitizers and the budget goes on from there.
+# DICT names a dictionary of the input's words (libFuzzer's format), whose
+# tokens the mutations put into inputs.
 #
 # With -DPD_LIBFUZZER=ON (clang only) the targets are built for clang's
 # libFuzzer instead: its own main, coverage-guided, with the targets' seeds
@@ -17,7 +19,8 @@ if(PD_LIBFUZZER AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 function(pd_add_fuzz_test name)
-  cmake_parse_arguments(F "" "ITERATIONS" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "ITERATIONS;DICT" "SOURCES;LIBS;SEEDS" ${ARGN})
+  set(dictArgs)
   if(NOT F_ITERATIONS)
     set(F_ITERATIONS 20000)
   endif()
@@ -27,12 +30,18 @@ function(pd_add_fuzz_test name)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
     string(REPLACE ";" "\\;" seedList "${F_SEEDS}")
-    add_test(NAME fuzz_${name} COMMAND fuzz_${name} -runs=${F_ITERATIONS} -seed=12345)
+    if(F_DICT)
+      set(dictArgs -dict=${F_DICT})
+    endif()
+    add_test(NAME fuzz_${name} COMMAND fuzz_${name} -runs=${F_ITERATIONS} -seed=12345 ${dictArgs})
     set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "PD_FUZZ_SEED_FILES=${seedList}")
     return()
   endif()
   add_executable(fuzz_${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_driver.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
-  add_test(NAME fuzz_${name} COMMAND fuzz_${name} ${F_ITERATIONS} ${F_SEEDS})
+  if(F_DICT)
+    set(dictArgs --dict ${F_DICT})
+  endif()
+  add_test(NAME fuzz_${name} COMMAND fuzz_${name} ${F_ITERATIONS} ${dictArgs} ${F_SEEDS})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
 endfunction()

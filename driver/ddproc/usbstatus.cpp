@@ -301,6 +301,11 @@ PRNSTATUSLIST *ReadAnswer(LPCSTR pszFile)
 
 const char *const g_UsbSeriesNames[USBSTAT_SERIES_COUNT] = {SERIES1, SERIES2, SERIES3};
 
+PRNSTATUSLIST *ReadUsbStatusAnswer(LPCSTR pszFile)
+{
+    return pszFile ? ReadAnswer(pszFile) : NULL;
+}
+
 DWORD BuildUsbStatusJob(LPCSTR pszFile, char *pOut, DWORD cbOut)
 {
     static const char kHead[] = "\x1b%-12345X@PJL \r\n@PJL INFO VTOPTSTATUS\r\n@PJL COMMENT = \"";

@@ -23,6 +23,10 @@ extern const char *const g_UsbSeriesNames[USBSTAT_SERIES_COUNT];
  * written to pOut (no terminator counted; one is written), 0 when cbOut is
  * too small. */
 DWORD BuildUsbStatusJob(LPCSTR pszFile, char *pOut, DWORD cbOut);
+/* The [PrinterStatus] section of an answer file as a status list (freed by
+ * DDProc_DeletePrinterStatus_USB); null when there is none or it is beyond
+ * the limits. */
+PRNSTATUSLIST *ReadUsbStatusAnswer(LPCSTR pszFile);
 /* The value of key pszKey (exact, case-sensitive); null when absent. */
 LPCSTR UsbStatusValue(const PRNSTATUSLIST *pList, LPCSTR pszKey);
 

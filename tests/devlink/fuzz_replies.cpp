@@ -37,39 +37,52 @@ void Setup()
 
 }  // namespace
 
+// The buffers are kept from input to input: a set is nearly a megabyte, and
+// making three of them afresh for every input was most of a run's time.
+// Only what an input wrote is put back.
+struct Buffers {
+    std::vector<BYTE> session = std::vector<BYTE>(LAPISESSION_BYTES);
+    std::vector<BYTE> rec = std::vector<BYTE>(CONTROLINFO_BYTES);
+    std::vector<BYTE> rec2 = std::vector<BYTE>(CONTROLINFO_BYTES);
+    std::vector<BYTE> set1 = std::vector<BYTE>(CIX_BYTES), set2 = std::vector<BYTE>(CIX_BYTES);
+    std::vector<BYTE> reply = std::vector<BYTE>(CIX_BYTES); // zero but for an input's first bytes
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Setup();
+    static Buffers &b = *new Buffers;
     // Capability block.
-    std::vector<BYTE> session(LAPISESSION_BYTES);
-    memcpy(session.data() + LAPIS_CAPABILITY, data, size < LAPI_CAPABILITY_BYTES ? size : LAPI_CAPABILITY_BYTES);
-    LONG type = LAPI_GetAuthType(session.data());
+    memset(b.session.data(), 0, LAPISESSION_BYTES);
+    memcpy(b.session.data() + LAPIS_CAPABILITY, data, size < LAPI_CAPABILITY_BYTES ? size : LAPI_CAPABILITY_BYTES);
+    LONG type = LAPI_GetAuthType(b.session.data());
     Check(type >= 0 && type <= 4);
-    LONG track = LAPI_GetAccountTrackType(session.data());
+    LONG track = LAPI_GetAccountTrackType(b.session.data());
     Check(track >= 0 && track <= 4);
 
     // A stored record around the input.
-    std::vector<BYTE> rec(CONTROLINFO_BYTES);
-    memcpy(rec.data(), "VTCI", 4);
+    BYTE *rec = b.rec.data();
+    memset(rec, 0, CONTROLINFO_BYTES);
+    memcpy(rec, "VTCI", 4);
     double version = CONTROLINFO_VERSION;
-    memcpy(rec.data() + 8, &version, 8);
+    memcpy(rec + 8, &version, 8);
     if (size >= 2)
-        memcpy(rec.data() + 52, data, 2);
+        memcpy(rec + 52, data, 2);
     size_t room = CONTROLINFO_BYTES - 56;
     if (size > 2)
-        memcpy(rec.data() + 56, data + 2, size - 2 < room ? size - 2 : room);
-    std::vector<BYTE> set1(CIX_BYTES), set2(CIX_BYTES);
-    Check(UnpackControlInfo(NULL, rec.data(), CONTROLINFO_BYTES, NULL, set1.data()) != FALSE);
-    std::vector<BYTE> rec2(CONTROLINFO_BYTES);
-    Check(PackControlInfo(NULL, 1, set1.data(), rec2.data()) != FALSE);
-    Check(UnpackControlInfo(NULL, rec2.data(), CONTROLINFO_BYTES, NULL, set2.data()) != FALSE);
-    Check(memcmp(set1.data(), set2.data(), CIX_BYTES) == 0);
+        memcpy(rec + 56, data + 2, size - 2 < room ? size - 2 : room);
+    // Unpacking writes the whole set, so the sets need no clearing.
+    Check(UnpackControlInfo(NULL, rec, CONTROLINFO_BYTES, NULL, b.set1.data()) != FALSE);
+    Check(PackControlInfo(NULL, 1, b.set1.data(), b.rec2.data()) != FALSE);
+    Check(UnpackControlInfo(NULL, b.rec2.data(), CONTROLINFO_BYTES, NULL, b.set2.data()) != FALSE);
+    Check(memcmp(b.set1.data(), b.set2.data(), CIX_BYTES) == 0);
 
     // The device's set with the input over its first items.
-    std::vector<BYTE> reply(CIX_BYTES);
-    memcpy(reply.data(), data, size < CIX_BYTES ? size : CIX_BYTES);
-    Check(PackControlInfo(NULL, 2, reply.data(), rec2.data()) != FALSE);
-    Check(UnpackControlInfo(NULL, rec2.data(), CONTROLINFO_BYTES, NULL, set2.data()) != FALSE);
+    const size_t over = size < CIX_BYTES ? size : CIX_BYTES;
+    memcpy(b.reply.data(), data, over);
+    Check(PackControlInfo(NULL, 2, b.reply.data(), b.rec2.data()) != FALSE);
+    Check(UnpackControlInfo(NULL, b.rec2.data(), CONTROLINFO_BYTES, NULL, b.set2.data()) != FALSE);
+    memset(b.reply.data(), 0, over);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "res/pdresid.h"
 #include "pdplat/testapi_spool.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -586,10 +587,24 @@ TEST_F(PresetApply, AFactoryPresetTakesTheStandardWatermarkTexts)
     PdModule()->pUi = ui.get();
     PdSandboxReset();
     CreateDirectoryW((LPCWSTR)u"C:\\drv", nullptr);
+    // The driver's own preset file with a standard watermark of another
+    // installation's texts.
+    std::ifstream in(PD_DATA_DIR "/easyset/STDCOLOR.ZSF", std::ios::binary);
+    std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(record.find("[OEMDEV]\r\n"), std::string::npos);
+    record = record.substr(record.find("[OEMDEV]\r\n"));
+    auto setKey = [&](const std::string &key, const std::string &value) {
+        size_t at = record.find("\n" + key + "=");
+        ASSERT_NE(at, std::string::npos) << key;
+        record.replace(at + 1, record.find("\r\n", at) - at - 1, key + "=" + value);
+    };
+    setKey("nCopies", "2");
+    setKey("WmkInfo.szKey", "\"wm_draft\"");
+    setKey("WmkInfo.szWmkTitle", "\"Draft\"");
+    setKey("WmkInfo.szWmkStr", "\"DRAFT\"");
+    setKey("WmkInfo.szFontName", "\"Courier New\"");
     settingtest::PutFile((LPCWSTR)u"C:\\drv\\draft.zsf",
-                         "\xEF\xBB\xBF[DriverInfo]\r\nversionnum=1\r\n[EasySetName]\r\nname=\"\"\r\n"
-                         "[OEMDEV]\r\nnCopies=2\r\nWmkInfo.szKey=\"wm_draft\"\r\nWmkInfo.szWmkTitle=\"Draft\"\r\n"
-                         "WmkInfo.szWmkStr=\"DRAFT\"\r\nWmkInfo.szFontName=\"Courier New\"\r\n");
+                         "\xEF\xBB\xBF[DriverInfo]\r\nversionnum=1\r\n[EasySetName]\r\nname=\"\"\r\n" + record);
     EASYSETNAMETABLE table = {};
     EASYSETNAMEROW row = {};
     memcpy(row.szKey, "Draft", 6);

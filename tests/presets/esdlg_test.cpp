@@ -19,6 +19,7 @@
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include "res/pdresid.h"
@@ -458,7 +459,16 @@ std::string File(const char *name, const char *model, const char *lang, const ch
     s += name;
     s += "\"\r\ncomment=\"";
     s += comment;
-    s += "\"\r\n\r\n[OEMDEV]\r\nnCopies=" + std::to_string(copies) + "\r\n";
+    // The record's settings as the driver's own preset files give them.
+    std::ifstream in(PD_DATA_DIR "/easyset/STDCOLOR.ZSF", std::ios::binary);
+    std::string own((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = own.find("[OEMDEV]\r\n");
+    EXPECT_NE(at, std::string::npos);
+    std::string record = at == std::string::npos ? std::string() : own.substr(at);
+    size_t copiesAt = record.find("\r\nnCopies=1\r\n");
+    EXPECT_NE(copiesAt, std::string::npos);
+    if (copiesAt != std::string::npos) record.replace(copiesAt, 13, "\r\nnCopies=" + std::to_string(copies) + "\r\n");
+    s += "\"\r\n\r\n" + record;
     return s;
 }
 
@@ -524,6 +534,74 @@ TEST_F(EasySetDialogTest, FactoryPresetsAreInstalledOnceFromTheDescription)
     ASSERT_EQ(GetPrinterDataW(hPrinter_, (LPWSTR)u"SetEasySetPreset", &type, (LPBYTE)&done, 4, &need),
               (DWORD)ERROR_SUCCESS);
     EXPECT_EQ(done, 1u);
+}
+
+// A damaged preset file is skipped and named; a damaged default preset
+// leaves the printer on the driver's own default record.
+TEST_F(EasySetDialogTest, DamagedFactoryPresetsAreSkippedAndNamed)
+{
+    using settingtest::PutFile;
+    CreateDirectoryW((LPCWSTR)u"C:\\drv", NULL);
+    const std::string good = factory::File("Good", "PD Driver", "", "", 2);
+    const size_t copies = good.find("\r\nnCopies=");
+    ASSERT_NE(copies, std::string::npos);
+    std::string utf16;
+    for (char c : good.substr(3)) utf16 += std::string(1, c) + '\0';
+    std::string lfOnly;
+    for (char c : good)
+        if (c != '\r') lfOnly += c;
+    std::string random;
+    for (int i = 0; i < 4000; i++) random += (char)((i * 7919 + 13) % 251);
+    struct Case {
+        const char *file;
+        std::string bytes;
+        const char *words;
+    } cases[] = {
+        {"cut.zsf", good.substr(0, good.size() / 2 + 5), "cut short"},
+        {"empty.zsf", "", "no settings"},
+        {"random.zsf", random, "is skipped: line "},
+        {"lf.zsf", lfOnly, "LF alone"},
+        {"utf16.zsf", "\xFF\xFE" + utf16, "is skipped: line 1: "},
+        {"zero.zsf", good.substr(0, copies) + "\r\nnCopies=0" + good.substr(good.find("\r\n", copies + 2)),
+         "nCopies: 0 copies"},
+        {"short.zsf", good.substr(0, copies + 2), "the file has no "},
+        {"huge.zsf", good + std::string(1100000, ';') + "\r\n", "larger than a preset file"},
+    };
+    std::string desc = "@file = PDDEVDEP\n[EasySet] : entries\n";
+    for (const Case &c : cases) {
+        const W path = settingtest::U((std::string("C:\\drv\\") + c.file).c_str());
+        PutFile((LPCWSTR)path.c_str(), c.bytes);
+        desc += std::string(&c == &cases[0] ? "*" : "") + "P" + std::to_string(&c - cases) + " = \"" + c.file +
+                "\"\n";
+    }
+    PutFile((LPCWSTR)u"C:\\drv\\good.zsf", good);
+    desc += "Good = \"good.zsf\"\n";
+    std::vector<uint8_t> bin = zpdtest::CompileText("damaged.zpds", desc);
+    ZPDFILE f;
+    ZpdAttachBuffer(&f, bin.data(), (DWORD)bin.size());
+    PdClearDebugOutput();
+    ASSERT_TRUE(InstallFactoryEasySets(hPrinter_, &f, (LPCWSTR)u"C:\\drv"));
+    const std::u16string said = PdGetDebugOutput();
+    std::string text;
+    for (char16_t c : said) text += c < 0x80 ? (char)c : '?';
+    for (const Case &c : cases) {
+        const std::string named = std::string("EasySet preset file C:\\drv\\") + c.file + " is skipped: ";
+        size_t at = text.find(named);
+        ASSERT_NE(at, std::string::npos) << c.file << "\n" << text;
+        EXPECT_NE(text.substr(at, text.find('\n', at) - at).find(c.words), std::string::npos)
+            << text.substr(at, text.find('\n', at) - at);
+    }
+    EXPECT_EQ(text.find("good.zsf"), std::string::npos) << text;
+    // Only the sound file became a preset; the damaged default gave the
+    // printer no first settings, so it starts on the driver's own.
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(hPrinter_, &l));
+    EXPECT_EQ(Names(l), (std::vector<W>{u"Good/0"}));
+    ClearEasySetList(&l);
+    DWORD type = 0, need = 0;
+    BYTE probe[8];
+    EXPECT_EQ(GetPrinterDataW(hPrinter_, (LPWSTR)u"EasySetFirstOEMDev", &type, probe, sizeof probe, &need),
+              (DWORD)ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(EasySetDialogTest, FactoryCommentEscapes)

@@ -261,6 +261,8 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
     Spit(Path("huge.ppm"), "P6 100000 100000 255\n");
     Spit(Path("binary.txt"), std::string("ab\xff\xfe cd", 7));
     Spit(Path("bad.page"), "units mm\nrect 1 2 3\n");
+    Spit(Path("far.page"), "units mm\nrect 0 0 1000001 10\n");
+    Spit(Path("farneg.page"), "rect -1e7 0 10 10\n");
     Spit(Path("ok.txt"), "fine\n");
     Spit(Path("bom.txt"), "\xEF\xBB\xBF");
     Spit(Path("short.ppm"), "P6\n8000 8000\n255\n");  // 17 bytes announcing 192 MB
@@ -279,6 +281,9 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
         {"'" + Path("huge.ppm") + "'", "huge.ppm: the picture is too large", 1},
         {"'" + Path("binary.txt") + "'", "binary.txt: not UTF-8 text (byte 2)", 1},
         {"'" + Path("bad.page") + "'", "bad.page:2: \"rect\" takes X1 Y1 X2 Y2", 1},
+        {"'" + Path("far.page") + "'", "far.page:2: 1000001: a number beyond what a script takes (-1000000 to 1000000)",
+         1},
+        {"'" + Path("farneg.page") + "'", "farneg.page:1: -1e7: a number beyond", 1},
         {"'" + Path("missing.txt") + "'", "missing.txt: No such file or directory", 1},
         {"'" + Path("bom.txt") + "'", "bom.txt: empty file (a byte-order mark and no text)", 1},
         {"'" + Path("short.ppm") + "'", "short.ppm: the PNM file ends early", 1},
@@ -302,7 +307,8 @@ TEST_F(PrintHost, BadInputLeavesNothingBehind)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out.find("page 1"), std::string::npos) << r.out;  // no page was begun
         EXPECT_FALSE(Exists(Path("job.prn")));
-        EXPECT_EQ(Leftovers({"empty.txt", "cut.png", "huge.png", "huge.ppm", "binary.txt", "bad.page", "ok.txt", "bom.txt",
+        EXPECT_EQ(Leftovers({"empty.txt", "cut.png", "huge.png", "huge.ppm", "binary.txt", "bad.page", "far.page",
+                             "farneg.page", "ok.txt", "bom.txt",
                              "short.ppm", "neg.pgm", "negsample.pgm", "cut.jpg", "pipe.txt"}),
                   std::vector<std::string>());
     }
@@ -331,10 +337,15 @@ TEST_F(PrintHost, EdgesOfDocumentsAndRuns)
     Spit(Path("two.txt"), "one page\ftwo\n");
     Spit(Path("close2.page"), "beginpath\nmoveto 10 10\nlineto 50 50\nlineto 10 50\nclosefigure\nclosefigure\n"
                               "endpath stroke\n");
+    // A picture whose height rounds to nothing under a transform draws
+    // nothing, and the rest of the page prints.
+    Spit(Path("pic.png"), Png(8, 8));
+    Spit(Path("thin.page"), "transform 1 0 0 100000 0 0\nimage \"pic.png\" 10 0 50 0.001\ntransform none\n"
+                            "rect 10 10 50 50\n");
     const struct {
         const char *file;
         int pages;
-    } docs[] = {{"ff.txt", 1}, {"ffnl.txt", 1}, {"two.txt", 2}, {"close2.page", 1}};
+    } docs[] = {{"ff.txt", 1}, {"ffnl.txt", 1}, {"two.txt", 2}, {"close2.page", 1}, {"thin.page", 1}};
     for (const auto &d : docs) {
         SCOPED_TRACE(d.file);
         Outcome r = Print("-o '" + Path("job.prn") + "' '" + Path(d.file) + "'");

@@ -8,7 +8,11 @@
 
 namespace {
 
-void Exercise(SETTINGDOC *doc, BOOL soft)
+// The document checked and read as a settings file and as a preset; with
+// writeBack, what was read written into a new document and serialised (one
+// pass of the writer is enough: it writes every key of the record whatever
+// was read, so it runs for one reading of an input, not two).
+void Exercise(SETTINGDOC *doc, BOOL soft, bool writeBack)
 {
     SETTINGCHECK chk;
     CheckSettingSections(doc, soft, &chk);
@@ -21,7 +25,7 @@ void Exercise(SETTINGDOC *doc, BOOL soft)
     ExchangeAllSections(SETTING_DIR_READ, doc, &b);
     b.Header.byRestore[RESTORE_WATERMARK] = 1;
     ExchangePresetSections(SETTING_DIR_READ, doc, &b);
-    SETTINGDOC *out = CreateSettingDoc();
+    SETTINGDOC *out = writeBack ? CreateSettingDoc() : nullptr;
     if (out) {
         ExchangeAllSections(SETTING_DIR_WRITE, out, &b);
         DWORD cb = 0;
@@ -45,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     memcpy(w.data(), data, size & ~(size_t)1);
     SETTINGDOC *doc = ParseSettingDoc(w.data(), (DWORD)(size / 2));
     if (doc) {
-        Exercise(doc, size & 1);
+        Exercise(doc, size & 1, false);
         FreeSettingDoc(doc);
     }
     // As a file.
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
         SETTINGCHECK chk;
         SETTINGDOC *d2 = nullptr;
         if (LoadSettingDocChecked(WSTR("C:\\fuzz.txt"), &d2, &chk)) {
-            Exercise(d2, FALSE);
+            Exercise(d2, FALSE, true);
             FreeSettingDoc(d2);
         }
         SETTINGDOC *d3 = LoadSettingDoc(WSTR("C:\\fuzz.txt"));

@@ -63,6 +63,17 @@ protected:
         ASSERT_EQ(exported.compare(0, 17, "\xEF\xBB\xBF[DriverInfo]\r\n"), 0);
     }
     std::string exported;
+    // The first n lines of the export (head -n).
+    std::string FirstLines(unsigned n) const
+    {
+        size_t at = 0;
+        for (unsigned i = 0; i < n && at != std::string::npos; i++) at = exported.find("\n", at) + 1;
+        return exported.substr(0, at);
+    }
+    std::string SetKey(const std::string &text, const std::string &key, const std::string &value)
+    {
+        return Edited(text, {{key, value}});
+    }
 };
 
 TEST_F(PrintSettings, ExportedSettingsPrintTheSameJob)
@@ -127,7 +138,12 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
     } cases[] = {
         {Edited(exported, {{"nNup", "300"}}), "line " + lineOf("nNup") + ": nNup: 300 is out of range"},
         {Edited(exported, {{"nCopies", "two"}}), "line " + lineOf("nCopies") + ": nCopies: \"two\" is not a whole number"},
-        {exported + "[OEMDEV2]\r\n", "unknown section [OEMDEV2]"},
+        {SetKey(exported, "nCopies", "0"), "line " + lineOf("nCopies") + ": nCopies: 0 copies is outside"},
+        {SetKey(exported, "nResoV", "7"), "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution"},
+        // An export cut short, at a line's end and inside a value.
+        {FirstLines(300), "so it reads as"},
+        {exported.substr(0, exported.find("\r\n", exported.find("\nnCopies=")) - 1),
+         "line " + lineOf("nCopies") + ": the file ends inside this line"},
         {exported.substr(0, exported.size() - 1) + "\xC3", "ends inside a UTF-8 character"},
         {Edited(exported, {{"WMInfoCnt", "3"}}), "WMInfoCnt says 3 entries"},
     };
@@ -140,6 +156,13 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
         EXPECT_NE(err.find(c.words), std::string::npos) << err;
         EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
     }
+    // The printer keeps its settings: it prints as before.
+    EXPECT_EQ(Host("--export-settings '" + Path("after.txt") + "'"), 0);
+    EXPECT_EQ(Slurp(Path("after.txt")), exported);
+    // A file of another model: refused by the driver with its message.
+    Spit(Path("other.txt"), Edited(exported, {{"model", "\"Another Driver\""}}));
+    EXPECT_EQ(Host("--settings '" + Path("other.txt") + "' -o '" + Path("job.prn") + "' '" + Path("doc.txt") + "'"), 1);
+    EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
 }
 
 // A file whose header names another model, another language or another
@@ -164,6 +187,38 @@ TEST_F(PrintSettings, AForeignHeaderIsRefusedWithItsReason)
         EXPECT_NE(err.find(c.code), std::string::npos) << err;
         EXPECT_NE(access(Path("job.prn").c_str(), F_OK), 0);
     }
+}
+
+// A file of a later driver version: what this driver does not know is
+// ignored and told as a warning, and the rest prints.
+TEST_F(PrintSettings, UnknownLinesAreWarnedAndTheRestPrints)
+{
+    Spit(Path("later.txt"), Edited(exported, {{"nCopies", "2\r\nnStapleAngle=3"}}) + "[OEMDEV2]\r\nk=v\r\n");
+    std::string job = Print("--settings '" + Path("later.txt") + "'");
+    EXPECT_TRUE(job.find("@PJL SET COPIES=2\r\n") != std::string::npos ||
+                job.find("@PJL SET QTY=2\r\n") != std::string::npos)
+        << job.substr(0, 600);
+    const std::string err = Slurp(Path("stderr"));
+    EXPECT_NE(err.find("printhost: warning: " + Path("later.txt") + ": ignored: line "), std::string::npos) << err;
+    EXPECT_NE(err.find("[OEMDEV]: unknown key nStapleAngle ignored"), std::string::npos) << err;
+    EXPECT_NE(err.find("unknown section [OEMDEV2] ignored"), std::string::npos) << err;
+}
+
+// A damaged preset file in the driver's folder: skipped and named, and the
+// printer prints on the driver's own defaults.
+TEST_F(PrintSettings, ADamagedPresetFileIsSkippedAndNamed)
+{
+    const std::string dir = Path("driver");
+    ASSERT_EQ(Run("cp -r '" PD_BIN_DIR "' '" + dir + "'"), 0);
+    ASSERT_EQ(truncate((dir + "/STDCOLOR.ZSF").c_str(), 6293), 0);
+    const std::string job = Print("--driver-dir '" + dir + "'");
+    const std::string err = Slurp(Path("stderr"));
+    EXPECT_NE(err.find("printhost: warning: the driver: EasySet preset file "), std::string::npos) << err;
+    EXPECT_NE(err.find("STDCOLOR.ZSF is skipped: line "), std::string::npos) << err;
+    EXPECT_NE(err.find("cut short"), std::string::npos) << err;
+    xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.pages, 4);
 }
 
 } // namespace

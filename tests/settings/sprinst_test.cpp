@@ -207,7 +207,8 @@ TEST_F(Sprinst, HeaderChecksInTheirOrderBeforeAnythingIsStored)
     EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\h.txt"), 13u);
 }
 
-// Bad files: the check names the line, the import stores nothing.
+// Bad files: the check names the line (or the key a file lacks), the import
+// stores nothing, and the printer still prints.
 TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
 {
     const std::string text = Exported();
@@ -216,38 +217,109 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         size_t at = t.find(what);
         return (unsigned)std::count(t.begin(), t.begin() + (ptrdiff_t)at, '\n') + 1;
     };
+    auto keyLine = [&](const std::string &key) { return lineOf(text, "\r\n" + key + "=") + 1; };
+    // The first n lines of the export, each with its CR LF.
+    auto firstLines = [&](unsigned n) {
+        size_t at = 0;
+        for (unsigned i = 0; i < n && at != std::string::npos; i++) at = text.find("\r\n", at) + 2;
+        return text.substr(0, at);
+    };
+    const size_t oemdev = text.find("[OEMDEV]\r\n"), next = text.find("\r\n[", oemdev + 1);
+    ASSERT_NE(next, std::string::npos);
+    const std::string withoutRecord = text.substr(0, oemdev) + text.substr(next + 2);
+    const size_t overlay = text.find("\r\n[", text.find("[DriverInfo]"));
     struct Case {
         std::string text;
-        unsigned line;
+        unsigned line; // 0: the message names no line
         const char *words;
     } cases[] = {
-        {SetKey(text, "nNup", "256"), lineOf(text, "\r\nnNup=") + 1, "out of range"},
-        {Replace(text, "\r\nnCopies=", "\r\nnCopiez="), lineOf(text, "\r\nnCopies=") + 1, "unknown key nCopiez"},
-        {SetKey(text, "bNup", "1x"), lineOf(text, "\r\nbNup=") + 1, "not a whole number"},
+        // Values that do not fit their field.
+        {SetKey(text, "nNup", "256"), keyLine("nNup"), "out of range"},
+        {SetKey(text, "bNup", "1x"), keyLine("bNup"), "not a whole number"},
         {Replace(text, "WMInfoCnt=0", "WMInfoCnt=2"), lineOf(text, "WMInfoCnt=0"), "entry 1 has no keys"},
         {Replace(text, "OptionCount=", "OptionCount=65\r\nx"), lineOf(text, "OptionCount="), "can hold"},
         {Replace(text, "WmkInfo.szWmkStr=\"", "WmkInfo.szWmkStr=\"" + std::string(200, 'w')),
          lineOf(text, "WmkInfo.szWmkStr="), "longer than the field"},
-        {SetKey(text, "bWmk", std::string(1100, '0')), lineOf(text, "\r\nbWmk=") + 1,
-         "longer than"},
+        {SetKey(text, "bWmk", std::string(1100, '0')), keyLine("bWmk"), "longer than"},
         {Replace(text, "[Quorideck]", "[Quorideck]\r\nmystery"), lineOf(text, "[Quorideck]") + 1, "not a key=value"},
-        {Replace(text, "[CustomPaper]", "[CustomPapers]"), lineOf(text, "[CustomPaper]"), "unknown section"},
         {text + "name=\"caf\xC3", lineOf(text + "~", "~"), "ends inside a UTF-8"},
         {Replace(text, "model=\"PCL", "model=\"\xC3\x28PCL"), lineOf(text, "model="), "broken UTF-8"},
+        // Texts as a file cut short or written by hand leaves them.
+        {SetKey(text, "WmkInfo.szWmkStr", "\"CONFID"), keyLine("WmkInfo.szWmkStr"), "no closing quote"},
+        {SetKey(text, "WmkInfo.szWmkStr", "\"a\\xb\""), keyLine("WmkInfo.szWmkStr"), "no known escape"},
+        // Values that fit their field but mean nothing on this printer.
+        {SetKey(text, "nOrientation", "200"), keyLine("nOrientation"), "1 portrait, 2 landscape"},
+        {SetKey(text, "nPaperSize", "255"), keyLine("nPaperSize"), "no paper of this printer"},
+        {SetKey(text, "nNup", "255"), keyLine("nNup"), "nNup: 255 is not a value of this setting (1 2-up"},
+        {SetKey(text, "nCopies", "0"), keyLine("nCopies"), "nCopies: 0 copies is outside"},
+        {SetKey(text, "sizPaper.cx", "0"), keyLine("sizPaper.cx"), "not a size"},
+        {SetKey(text, "nResoV", "7"), keyLine("nResoV"), "no resolution of this printer (600 x 600"},
+        {SetKey(text, "nDuplex", "0"), keyLine("nDuplex"), "1 simplex, 2 duplex, 3 booklet"},
+        // A key the reader ignores leaves its field as an absent key: 0.
+        {Replace(text, "\r\nnCopies=", "\r\nnCopiez="), 0, "the file has no nCopies (a file cut short?)"},
+        // Files cut short, and files without the record.
+        {text.substr(0, text.find("\r\n", text.find("\r\nnResoV=") + 2) - 1), keyLine("nResoV") + 0, "cut short"},
+        {firstLines(300), 0, "the file has no "},
+        {firstLines(keyLine("nCopies") - 1), 0, "(a file cut short?), so it reads as"},
+        {withoutRecord, 0, "no [OEMDEV] section"},
+        {text.substr(0, overlay + 2), 0, "no [OEMDEV] section"},
     };
     for (const Case &c : cases) {
         PutFile(WSTR("C:\\bad.txt"), c.text);
         char msg[256] = "x";
         EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\bad.txt", msg, sizeof msg), 7u) << c.words;
-        EXPECT_NE(std::string(msg).find("line " + std::to_string(c.line) + ":"), std::string::npos)
-            << msg << " / expected line " << c.line;
+        if (c.line)
+            EXPECT_EQ(std::string(msg).find("line " + std::to_string(c.line) + ": "), 0u)
+                << msg << " / expected line " << c.line;
+        else
+            EXPECT_EQ(std::string(msg).find("line "), std::string::npos) << msg;
         EXPECT_NE(std::string(msg).find(c.words), std::string::npos) << msg;
         EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\bad.txt"), 7u) << c.words;
+        EXPECT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\bad.txt"), 7u) << c.words;
         EXPECT_EQ(Settings(UserDevMode()), Settings(before)) << c.words;
     }
+    // Nothing of the refused files was stored: the printer writes the same
+    // file, and a printer DC takes its settings.
+    EXPECT_EQ(Exported(), text);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)kPrinter, &h, nullptr));
+    DWORD type = 0, need = 0;
+    EXPECT_EQ(GetPrinterDataW(h, (LPWSTR)WSTR("DefaultOEMDEV"), &type, nullptr, 0, &need), ERROR_FILE_NOT_FOUND);
+    ClosePrinter(h);
+    HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    if (dc) DeleteDC(dc);
     char msg[64];
     EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\exported.txt", msg, sizeof msg), 0u);
     EXPECT_STREQ(msg, "");
+}
+
+// A file of another driver version or merged by hand: what the reader does
+// not know is ignored and named, the first of a repeated key is read.
+TEST_F(Sprinst, UnknownAndRepeatedLinesAreIgnoredAndNamed)
+{
+    const std::string text = Exported();
+    auto lineOf = [&](const std::string &t, const std::string &what) {
+        size_t at = t.find(what);
+        return std::to_string(std::count(t.begin(), t.begin() + (ptrdiff_t)at, '\n') + 1);
+    };
+    std::string t = Replace(text, "[CustomPaper]", "[CustomPapers]");
+    t = Replace(t, "\r\nnCopies=1\r\n", "\r\nnCopies=3\r\nnFutureSetting=7\r\nnCopies=5\r\n");
+    t += "[Future]\r\nk=v\r\n";
+    PutFile(WSTR("C:\\merged.txt"), t);
+    char msg[512] = "x";
+    EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\merged.txt", msg, sizeof msg), 0u);
+    const std::string expected = "ignored: line " + lineOf(t, "nFutureSetting") + ": [OEMDEV]: unknown key "
+                                 "nFutureSetting ignored; line " + lineOf(t, "nCopies=5") + ": [OEMDEV]: nCopies is "
+                                 "given twice: the first is read, this one ignored; line " + lineOf(t, "[CustomPapers]") +
+                                 ": unknown section [CustomPapers] ignored; line " + lineOf(t, "[Future]") +
+                                 ": unknown section [Future] ignored";
+    EXPECT_EQ(std::string(msg), expected);
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\merged.txt"), 0u);
+    std::vector<BYTE> dm = UserDevMode();
+    ASSERT_NE(Oem(dm), nullptr);
+    EXPECT_EQ(Oem(dm)->nCopies, 3);
+    EXPECT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\merged.txt"), 0u);
 }
 
 TEST_F(Sprinst, MessagesOfTheResultCodes)

@@ -17,7 +17,11 @@
 // folder and its number is printed; "--only K" with the same fixed count
 // runs input K alone (and the seeds not at all).
 //
-//   fuzz_<name> [iterations] [--seconds N] [--only K] [seed-file-or-folder ...]
+// With a dictionary (--dict FILE, libFuzzer's format: one "token" a line,
+// \\, \" and \xNN inside; # starts a comment) a mutation may also put one
+// of its tokens into the input; without one the sequence is as it was.
+//
+//   fuzz_<name> [iterations] [--seconds N] [--only K] [--dict FILE] [seed-file-or-folder ...]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -77,13 +81,68 @@ void AddSeeds(const std::string &path, std::vector<std::vector<uint8_t>> *seeds)
         seeds->push_back(std::move(v));
 }
 
+// The dictionary's tokens.
+std::vector<std::vector<uint8_t>> g_dict;
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+void LoadDictionary(const std::string &path)
+{
+    std::vector<uint8_t> text;
+    if (!ReadFile(path, &text)) {
+        std::fprintf(stderr, "fuzz: the dictionary %s cannot be read\n", path.c_str());
+        std::exit(2);
+    }
+    std::string all(text.begin(), text.end());
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos)
+            end = all.size();
+        std::string line = all.substr(at, end - at);
+        at = end + 1;
+        size_t open = line.find('"'), close = line.rfind('"');
+        if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t")] == '#' ||
+            open == std::string::npos || close <= open)
+            continue;
+        std::vector<uint8_t> token;
+        for (size_t i = open + 1; i < close; i++) {
+            if (line[i] != '\\' || i + 1 >= close) {
+                token.push_back((uint8_t)line[i]);
+            } else if (line[i + 1] == 'x' && i + 3 < close && HexDigit(line[i + 2]) >= 0 && HexDigit(line[i + 3]) >= 0) {
+                token.push_back((uint8_t)(HexDigit(line[i + 2]) * 16 + HexDigit(line[i + 3])));
+                i += 3;
+            } else {
+                token.push_back((uint8_t)line[++i]);
+            }
+        }
+        if (!token.empty())
+            g_dict.push_back(token);
+    }
+}
+
 void Mutate(std::vector<uint8_t> &v, std::mt19937 &rng, const std::vector<std::vector<uint8_t>> &seeds)
 {
     static const uint32_t kInteresting[] = {0, 1, 0x7f, 0x80, 0xff, 0x100, 0x7fff, 0x8000, 0xffff,
                                             0x10000, 0x7fffffff, 0x80000000u, 0xffffffffu};
     int rounds = 1 + (int)(rng() % 8);
     for (int r = 0; r < rounds; r++) {
-        switch (rng() % 8) {
+        switch (rng() % (g_dict.empty() ? 8 : 10)) {
+        case 8:
+        case 9: {
+            // A token of the dictionary, put in (8) or written over (9).
+            const auto &t = g_dict[rng() % g_dict.size()];
+            size_t at = v.empty() ? 0 : rng() % (v.size() + 1);
+            if (at == v.size() || (rng() % 2))
+                v.insert(v.begin() + (long)at, t.begin(), t.end());
+            else
+                for (size_t i = 0; i < t.size() && at + i < v.size(); i++)
+                    v[at + i] = t[i];
+            break;
+        }
         case 0:
             if (!v.empty())
                 v[rng() % v.size()] ^= (uint8_t)(1u << (rng() % 8));
@@ -221,6 +280,8 @@ int main(int argc, char **argv)
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::strtod(argv[++i], nullptr);
+        } else if (a == "--dict" && i + 1 < argc) {
+            LoadDictionary(argv[++i]);
         } else if (a == "--only" && i + 1 < argc) {
             only = std::strtol(argv[++i], nullptr, 10);
         } else if (!haveIterations && !a.empty() && a.find_first_not_of("0123456789") == std::string::npos) {

@@ -546,6 +546,23 @@ int Run(int argc, char **argv)
     if (!sampleprinter::OpenState(sampleprinter::StateDir(o.stateDir), stateErr))
         return Error(stateErr);
     KeptModule ui{sampleprinter::Install(o.driverDir, o.resetPrinter)};
+    // What the driver reported while it set the printer up (a preset file
+    // it skipped) is told: it is about the driver's own files.
+    if (LPCWSTR said = PdGetDebugOutput()) {
+        std::string line;
+        for (const WCHAR *c = said;; ++c) {
+            if (*c && *c != u'\n') {
+                line += *c < 0x80 ? (char)*c : '?';
+                continue;
+            }
+            if (!line.empty())
+                std::fprintf(stderr, "printhost: warning: the driver: %s\n", line.c_str());
+            line.clear();
+            if (!*c)
+                break;
+        }
+        PdClearDebugOutput();
+    }
     HANDLE printer = nullptr;
     if (!OpenPrinterW((LPWSTR)o.printer.c_str(), &printer, nullptr))
         return Error("no printer named \"" + Narrow(o.printer.c_str()) + "\" (the printer here is \"" +
@@ -561,14 +578,17 @@ int Run(int argc, char **argv)
         }
     }
     std::vector<BYTE> dm;
-    std::string err;
+    std::string err, warning;
     // A settings file becomes the printer's settings before anything is
-    // printed; the printer's settings may then be written out.
-    if ((!o.settingsFile.empty() && !ImportSettingsFile(o.printer, o.settingsFile, err)) ||
+    // printed; the printer's settings may then be written out.  The lines
+    // the driver ignored are told even with --quiet: they are the file's.
+    if ((!o.settingsFile.empty() && !ImportSettingsFile(o.printer, o.settingsFile, err, warning)) ||
         (!o.exportSettingsFile.empty() && !ExportSettingsFile(o.printer, o.exportSettingsFile, err))) {
         ClosePrinter(printer);
         return Error(err);
     }
+    if (!warning.empty())
+        std::fprintf(stderr, "printhost: warning: %s\n", warning.c_str());
     if (o.files.empty()) {
         ClosePrinter(printer);
         return 0;

@@ -61,13 +61,22 @@ bool Tokenize(const std::string &line, std::vector<Token> &out, std::string &err
     return true;
 }
 
-bool Number(const std::string &s, double &v)
+// The numbers a script may give.
+const double kNumberLimit = 1e6;
+
+// A word written as a number (the whole word read as one).
+bool NumberForm(const std::string &s, double &v)
 {
     if (s.empty())
         return false;
     char *end = nullptr;
     v = std::strtod(s.c_str(), &end);
-    return end && !*end && std::isfinite(v) && std::fabs(v) <= 1e6;
+    return end && !*end && end != s.c_str();
+}
+
+bool Number(const std::string &s, double &v)
+{
+    return NumberForm(s, v) && std::isfinite(v) && std::fabs(v) <= kNumberLimit;
 }
 
 const std::map<std::string, COLORREF> &ColorNames()
@@ -235,6 +244,8 @@ bool ParseScript(const std::string &path, const std::string &text, Script &out, 
             double v;
             if (!tokens[i].quoted && Number(tokens[i].text, v))
                 c.nums.push_back(v);
+            else if (!tokens[i].quoted && NumberForm(tokens[i].text, v))
+                return where(tokens[i].text + ": a number beyond what a script takes (-1000000 to 1000000)");
             else
                 c.words.push_back(tokens[i].text);
         }
@@ -475,8 +486,14 @@ bool Painter::Run(const Command &c)
             return false;
         return (w[0] == "fill" ? FillPath(dc_) : w[0] == "stroke" ? StrokePath(dc_) : StrokeAndFillPath(dc_)) != FALSE;
     }
-    if (op == "image")
+    if (op == "image") {
+        // A picture thinner than the page's finest step (a hundredth of the
+        // script's unit) covers nothing: it is drawn as nothing, and the job
+        // goes on.
+        if (L(n[2]) == 0 || L(n[3]) == 0)
+            return true;
         return DrawImage(dc_, *c.image, L(n[0]), L(n[1]), L(n[2]), L(n[3]));
+    }
     if (op == "gradient") {
         COLORREF a, b;
         Color(w[0], a);

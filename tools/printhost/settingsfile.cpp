@@ -109,8 +109,10 @@ bool ExportSettingsFile(const std::u16string &printer, const std::string &file, 
     return true;
 }
 
-bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err)
+bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err,
+                        std::string &warning)
 {
+    warning.clear();
     std::string path, name;
     if (!WindowsPath(file, path, err) || !PrinterName(printer, name, err))
         return false;
@@ -135,6 +137,8 @@ bool ImportSettingsFile(const std::u16string &printer, const std::string &file, 
         err = file + ": the driver refused the settings: " + ui.Message(code);
         return false;
     }
+    if (msg[0])
+        warning = file + ": " + msg;
     return true;
 }
 

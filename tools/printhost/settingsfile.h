@@ -10,7 +10,10 @@ namespace printhost {
 // message.
 bool ExportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err);
 // Checks a settings file and makes it the printer's settings.  A file that
-// is refused changes nothing; the message names its faulty line.
-bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err);
+// is refused changes nothing; the message names its faulty line.  The lines
+// the driver ignores (unknown keys and sections, repeated ones) are named in
+// warning, empty when there are none.
+bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err,
+                        std::string &warning);
 
 }  // namespace printhost

@@ -2,6 +2,7 @@
 // colour-matching setting, drawn with its own palette.
 #include "pageframe/preview.h"
 #include "pageframe/dispstr.h"
+#include "pageframe/dibres.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
 
@@ -33,13 +34,9 @@ const BITMAPINFO *LockDib(int id, const void **ppBits)
         return nullptr;
     HRSRC r = FindResourceW(ui->hImgRes, MAKEINTRESOURCEW(id), RT_BITMAP);
     HGLOBAL g = r ? LoadResource(ui->hImgRes, r) : NULL;
-    const BITMAPINFO *bi = g ? (const BITMAPINFO *)LockResource(g) : nullptr;
+    const BITMAPINFO *bi = g ? CheckDibResource(LockResource(g), SizeofResource(ui->hImgRes, r), ppBits) : nullptr;
     if (!bi)
         return nullptr;
-    DWORD colours = bi->bmiHeader.biClrUsed;
-    if (!colours && bi->bmiHeader.biBitCount <= 8)
-        colours = 1u << bi->bmiHeader.biBitCount;
-    *ppBits = (const BYTE *)bi + bi->bmiHeader.biSize + colours * sizeof(RGBQUAD);
     if (g_pfnPreviewBitmapLog)
         g_pfnPreviewBitmapLog(id);
     return bi;

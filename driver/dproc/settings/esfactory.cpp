@@ -2,6 +2,7 @@
 #include "settings/esfactory.h"
 #include "settings/settingbundle.h"
 #include "settings/settingdoc.h"
+#include "settings/settingmeaning.h"
 #include "model/helpers.h"
 #include "model/dmservices.h"
 #include "model/uimodel.h"
@@ -11,6 +12,7 @@
 
 #include <winspool.h>
 
+#include <stdio.h>
 #include <string.h>
 #include <memory>
 
@@ -241,8 +243,65 @@ BOOL ReadFactoryHeader(SETTINGDOC *pDoc, EASYSETHEADER *pHeader)
     return TRUE;
 }
 
-/* The preset of a loaded preset file whose header ReadFactoryHeader read. */
-EASYSETPRESET *FactoryPresetFromDoc(SETTINGDOC *doc, EASYSETHEADER h, const EASYSETNAMETABLE *pTable, LPCSTR pszKey)
+/* A preset file that is skipped, named with what is wrong with it (the
+ * driver's debug output: installing the presets has no window). */
+void ReportSkippedPreset(LPCWSTR pszPath, DWORD nLine, const char *pszWhy)
+{
+    char line[32] = "";
+    if (nLine)
+        snprintf(line, sizeof line, "line %u: ", (unsigned)nLine);
+    char why[440];
+    snprintf(why, sizeof why, "%s%.400s", line, pszWhy);
+    WCHAR text[1024];
+    DWORD n = 0;
+    for (const char *c = "EasySet preset file "; *c && n < 1000; c++)
+        text[n++] = (WCHAR)(unsigned char)*c;
+    for (const WCHAR *c = pszPath; c && *c && n < 1000; c++)
+        text[n++] = *c;
+    for (const char *c = " is skipped: "; *c && n < 1000; c++)
+        text[n++] = (WCHAR)(unsigned char)*c;
+    for (const char *c = why; *c && n < 1020; c++)
+        text[n++] = (WCHAR)(unsigned char)*c;
+    text[n++] = u'\n';
+    text[n] = 0;
+    OutputDebugStringW(text);
+}
+
+/* A preset file read as a settings file from outside: whole, well-formed,
+ * every value fitting its field; null, reported, when it is not.  A preset
+ * file holds one record's settings: one far larger is no preset file and is
+ * refused before it is read. */
+SETTINGDOC *LoadFactoryFile(LPCWSTR pszPath)
+{
+    const LONGLONG kMaxPresetBytes = 1 << 20;
+    HANDLE f = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (f == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)
+            ReportSkippedPreset(pszPath, 0, "the file cannot be opened");
+        return NULL;
+    }
+    LARGE_INTEGER size = {};
+    BOOL sized = GetFileSizeEx(f, &size);
+    CloseHandle(f);
+    if (!sized || size.QuadPart > kMaxPresetBytes) {
+        ReportSkippedPreset(pszPath, 0, "the file is larger than a preset file can be (1 MiB)");
+        return NULL;
+    }
+    SETTINGDOC *doc = NULL;
+    SETTINGCHECK chk;
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    if (LoadSettingDocChecked(pszPath, &doc, &chk) &&
+        CheckSettingSections(doc, fs && fs->caps.bOverlay_DlgType, &chk))
+        return doc;
+    FreeSettingDoc(doc);
+    ReportSkippedPreset(pszPath, chk.nLine, chk.szMsg);
+    return NULL;
+}
+
+/* The preset of a loaded preset file whose header ReadFactoryHeader read;
+ * null, reported, when its settings would not print. */
+EASYSETPRESET *FactoryPresetFromDoc(LPCWSTR pszPath, SETTINGDOC *doc, EASYSETHEADER h, const EASYSETNAMETABLE *pTable,
+                                    LPCSTR pszKey)
 {
     const EASYSETNAMEROW *row = NULL;
     for (DWORD i = 0; pTable && pszKey && i < pTable->nCount && !row; i++)
@@ -262,6 +321,21 @@ EASYSETPRESET *FactoryPresetFromDoc(SETTINGDOC *doc, EASYSETHEADER h, const EASY
     DefaultRecord(rec.get());
     static const BYTE kAll[RESTORE_FLAGS] = {1, 1, 1, 1, 1, 1, 1, 1};
     ExchangeOEMDEVSection(SETTING_DIR_READ, doc, FALSE, rec.get(), kAll);
+    SETTINGFAULT fault;
+    if (!CheckOEMDevMeaning(rec.get(), PdModule()->Model.pFeatureSet, &fault)) {
+        const SETTINGSECT *sect = FindSettingSect(doc, WSTR("OEMDEV"));
+        WCHAR key[64] = {0};
+        for (int i = 0; i < 63 && fault.szKey[i]; i++)
+            key[i] = (WCHAR)(unsigned char)fault.szKey[i];
+        const SETTINGLINE *l = sect && key[0] ? FindSettingLine(sect, key) : NULL;
+        char why[400];
+        if (l || !fault.szKey[0])
+            snprintf(why, sizeof why, "%s", fault.szMsg);
+        else
+            snprintf(why, sizeof why, "the file has no %.60s, so it reads as %.220s", fault.szKey, fault.szMsg);
+        ReportSkippedPreset(pszPath, l ? l->nLineNo : 0, why);
+        return NULL;
+    }
     if (defaults) {
         CopyW(h.szLanguage, 8, GetUILangTag());
         RefreshStdWatermarkTexts(rec.get());
@@ -280,11 +354,11 @@ EASYSETPRESET *FactoryPresetFromDoc(SETTINGDOC *doc, EASYSETHEADER h, const EASY
 
 EASYSETPRESET *BuildFactoryEasySet(LPCWSTR pszPath, const EASYSETNAMETABLE *pTable, LPCSTR pszKey)
 {
-    SETTINGDOC *doc = pszPath ? LoadSettingDoc(pszPath) : NULL;
+    SETTINGDOC *doc = pszPath ? LoadFactoryFile(pszPath) : NULL;
     if (!doc)
         return NULL;
     EASYSETHEADER h;
-    EASYSETPRESET *p = ReadFactoryHeader(doc, &h) ? FactoryPresetFromDoc(doc, h, pTable, pszKey) : NULL;
+    EASYSETPRESET *p = ReadFactoryHeader(doc, &h) ? FactoryPresetFromDoc(pszPath, doc, h, pTable, pszKey) : NULL;
     FreeSettingDoc(doc);
     return p;
 }
@@ -350,7 +424,7 @@ BOOL InstallFactoryEasySets(HANDLE hPrinter, ZPDFILE *pDesc, LPCWSTR pszDir)
             path[n++] = *c;
         path[n] = 0;
         // The file is read once: its header decides, then it makes the preset.
-        SETTINGDOC *doc = LoadSettingDoc(path);
+        SETTINGDOC *doc = LoadFactoryFile(path);
         if (!doc)
             return TRUE;
         EASYSETHEADER read;
@@ -359,7 +433,7 @@ BOOL InstallFactoryEasySets(HANDLE hPrinter, ZPDFILE *pDesc, LPCWSTR pszDir)
             EASYSETHEADER h = read;
             h.szLanguage[7] = h.szModel[31] = 0;
             if ((!h.szLanguage[0] || SameNoCaseW(h.szLanguage, lang)) && SameW(h.szModel, driver))
-                p = FactoryPresetFromDoc(doc, read, table, key);
+                p = FactoryPresetFromDoc(path, doc, read, table, key);
         }
         FreeSettingDoc(doc);
         if (!p)

@@ -153,16 +153,25 @@ void FreeSettingBundle(SETTINGBUNDLE *pBundle);
 typedef struct tagSETTINGCHECK {
     DWORD nLine;       /* 1-based line of the first fault; 0 when none */
     CHAR szMsg[256];   /* what is wrong, in plain words */
+    DWORD nWarnings;   /* lines the reader ignores (unknown or repeated) */
+    DWORD nWarnLine;   /* the first of them */
+    DWORD nWarnUnnamed; /* how many of them szWarn had no room to name */
+    CHAR szWarn[512];  /* "line 12: ...; line 40: ..." */
 } SETTINGCHECK;
 
-/* TRUE when every line of the document is a comment, a blank line, a
- * header of a known section or a known key of its section with a value of
- * the right form that fits its field, every count is within its list's
- * capacity and is matched by entries, and no section or key stands twice.
+/* TRUE when the document has an [OEMDEV] section and every line of a known
+ * section is a comment, a blank line or a key of its section with a value
+ * of the right form that fits its field (a text with its closing quote and
+ * only known escapes), and every count is within its list's capacity and is
+ * matched by entries.  What the reader ignores is read tolerantly and
+ * reported in nWarnings and szWarn: an unknown section, an unknown key, a
+ * second section or key of a name already given (the first is read).
  * bSoftOverlay chooses the keys of [Overlay]. */
 BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHECK *pCheck);
 
-/* Loads a settings file for the strict check: FALSE with the line of the
- * first ill-formed UTF-8 sequence (a truncated one included) or of a line
- * too long to be read back whole, else the document in *ppDoc. */
+/* Loads a settings file for the strict check, reading it once: FALSE for
+ * a file over 64 MiB (before reading it), with the line of the first
+ * ill-formed UTF-8 sequence (a truncated one included), or of the last line
+ * when the file does not end with CR LF (cut short); else the document in
+ * *ppDoc. */
 BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck);

@@ -6,6 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -19,6 +22,25 @@ BOOL Fail(SETTINGCHECK *c, DWORD nLine, const char *fmt, ...)
     va_end(ap);
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
+}
+
+// A line the reader ignores: counted, and named while the text has room.
+void Warn(SETTINGCHECK *c, DWORD nLine, const char *fmt, ...)
+{
+    char one[160];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(one, sizeof(one), fmt, ap);
+    va_end(ap);
+    if (!c->nWarnings) c->nWarnLine = nLine;
+    c->nWarnings++;
+    size_t used = strlen(c->szWarn);
+    char entry[200];
+    snprintf(entry, sizeof(entry), "%sline %u: %s", used ? "; " : "", (unsigned)nLine, one);
+    if (used + strlen(entry) + 1 <= sizeof(c->szWarn))
+        memcpy(c->szWarn + used, entry, strlen(entry) + 1);
+    else
+        c->nWarnUnnamed++;
 }
 
 std::string Narrow(const WCHAR *w, size_t max = 60)
@@ -52,30 +74,35 @@ DWORD MatchIndexed(const WCHAR *key, const char *pre, const char *post)
     return Equals(p, post) ? v : 0;
 }
 
-// The decoded length of a string value (as the reader decodes it).
-DWORD DecodedLen(const WCHAR *v, std::u16string *out)
+// The decoded text of a string value (as the reader decodes it); null, or
+// what makes the value no well-formed text: an opening quote without its
+// closing one (what a file cut short inside a value looks like) or a
+// backslash that starts no known escape.
+const char *DecodeText(const WCHAR *v, std::u16string *out)
 {
     size_t n = 0;
     while (v[n]) n++;
     const WCHAR *b = v, *e = v + n;
-    if (n && *b == '"') {
+    bool quoted = n && *b == '"';
+    if (quoted) {
         b++;
-        if (n >= 2 && e[-1] == '"') e--;
+        if (n < 2 || e[-1] != '"') return "the text has no closing quote";
+        e--;
     }
     out->clear();
     for (const WCHAR *p = b; p < e; p++) {
         WCHAR c = *p;
         if (c == '\\') {
-            if (p + 1 >= e) break;
+            if (p + 1 >= e) return quoted ? "the text has no closing quote" : "the text ends in a lone backslash";
             WCHAR d = *++p;
             if (d == 'n') c = '\n';
             else if (d == 'r') c = '\r';
             else if (d == '"' || d == '\'' || d == '\\') c = d;
-            else continue;
+            else return "a backslash starts no known escape (\\\\, \\\", \\', \\n or \\r)";
         }
         out->push_back((char16_t)c);
     }
-    return (DWORD)out->size();
+    return nullptr;
 }
 
 // Checks a value for a field of the kind and size.
@@ -85,7 +112,8 @@ BOOL CheckValue(SETTINGCHECK *c, const SETTINGLINE *l, BYTE kind, DWORD cb, LONG
     std::string key = Narrow(l->pszKey);
     if (kind == PDFK_TEXTW || kind == PDFK_TEXTA) {
         std::u16string s;
-        DWORD n = DecodedLen(v, &s);
+        if (const char *why = DecodeText(v, &s)) return Fail(c, l->nLineNo, "%s: %s", key.c_str(), why);
+        DWORD n = (DWORD)s.size();
         DWORD max = kind == PDFK_TEXTW ? cb / 2 - 1 : cb - 1;
         if (kind == PDFK_TEXTA && n) {
             int cbA = WideCharToMultiByte(CP_ACP, 0, (const WCHAR *)s.data(), (int)n, nullptr, 0, nullptr, nullptr);
@@ -180,23 +208,33 @@ bool RulesFor(const WCHAR *name, BOOL bSoft, SectRules *r)
     return true;
 }
 
+// The [OEMDEV] row of a key, looked up by name (a file may hold many
+// lines the record does not know).
 const OEMDEVKEY *FindOemKey(const WCHAR *key)
 {
-    DWORD n = 0;
-    const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
-    for (DWORD i = 0; i < n; i++)
-        if (Equals(key, rows[i].szKey)) return &rows[i];
-    return nullptr;
+    static const std::unordered_map<std::u16string, const OEMDEVKEY *> index = [] {
+        std::unordered_map<std::u16string, const OEMDEVKEY *> m;
+        DWORD n = 0;
+        const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
+        for (DWORD i = 0; i < n; i++)
+            m.emplace(std::u16string(rows[i].szKey, rows[i].szKey + strlen(rows[i].szKey)), &rows[i]);
+        return m;
+    }();
+    auto it = index.find(std::u16string((const char16_t *)key));
+    return it == index.end() ? nullptr : it->second;
 }
 
 BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
 {
     SectRules r;
     std::string name = Narrow(s->pszName);
-    if (!RulesFor(s->pszName, bSoft, &r)) return Fail(c, s->nLineNo, "unknown section [%s]", name.c_str());
+    if (!RulesFor(s->pszName, bSoft, &r)) {
+        Warn(c, s->nLineNo, "unknown section [%s] ignored", name.c_str());
+        return TRUE;
+    }
     ListCheck lc;
     lc.desc = r.list;
-    std::vector<const WCHAR *> seen;
+    std::unordered_set<std::u16string_view> seen; // keys of the section so far
     for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
         if (l->nKind == SETTINGLINE_COMMENT) continue;
         if (l->nKind == SETTINGLINE_NOKEY) {
@@ -214,16 +252,18 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
         if (cchVal > SETTINGDOC_MAX_FIELD || (size_t)(eq - l->pszText) > SETTINGDOC_MAX_FIELD)
             return Fail(c, l->nLineNo, "[%s]: the line is longer than %u characters a side", name.c_str(),
                         (unsigned)SETTINGDOC_MAX_FIELD);
-        for (const WCHAR *k : seen) {
-            const WCHAR *a = k, *b = l->pszKey;
-            while (*a && *a == *b) a++, b++;
-            if (*a == *b) return Fail(c, l->nLineNo, "[%s]: %s is given twice", name.c_str(), Narrow(l->pszKey).c_str());
+        if (!seen.insert(std::u16string_view((const char16_t *)l->pszKey)).second) {
+            Warn(c, l->nLineNo, "[%s]: %s is given twice: the first is read, this one ignored", name.c_str(),
+                 Narrow(l->pszKey).c_str());
+            continue;
         }
-        seen.push_back(l->pszKey);
         std::string key = Narrow(l->pszKey);
         if (r.oemdev) {
             const OEMDEVKEY *k = FindOemKey(l->pszKey);
-            if (!k) return Fail(c, l->nLineNo, "[OEMDEV]: unknown key %s", key.c_str());
+            if (!k) {
+                Warn(c, l->nLineNo, "[OEMDEV]: unknown key %s ignored", key.c_str());
+                continue;
+            }
             if (!CheckValue(c, l, k->byKind, k->cbSize, nullptr)) return FALSE;
             continue;
         }
@@ -264,7 +304,7 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
             if (lc.firstOfEntry.size() < idx) lc.firstOfEntry.resize(idx, nullptr);
             if (!lc.firstOfEntry[idx - 1]) lc.firstOfEntry[idx - 1] = l;
         }
-        if (!found) return Fail(c, l->nLineNo, "[%s]: unknown key %s", name.c_str(), key.c_str());
+        if (!found) Warn(c, l->nLineNo, "[%s]: unknown key %s ignored", name.c_str(), key.c_str());
     }
     if (lc.desc) {
         for (size_t i = 0; i < lc.firstOfEntry.size(); i++)
@@ -290,6 +330,8 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    bool bRecord = false;
+    std::unordered_set<std::u16string_view> sections; // names so far
     for (const SETTINGSECT *s = pDoc->pFirstSect; s; s = s->pNextSect) {
         if (!s->pszName[0]) {
             for (const SETTINGLINE *l = s->pFirstLine; l; l = l->pNextLine) {
@@ -300,13 +342,16 @@ BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHEC
             }
             continue;
         }
-        for (const SETTINGSECT *o = pDoc->pFirstSect; o != s; o = o->pNextSect) {
-            const WCHAR *a = o->pszName, *b = s->pszName;
-            while (*a && *a == *b) a++, b++;
-            if (*a == *b) return Fail(c, s->nLineNo, "section [%s] is given twice", Narrow(s->pszName).c_str());
+        if (!sections.insert(std::u16string_view((const char16_t *)s->pszName)).second) {
+            Warn(c, s->nLineNo, "section [%s] is given twice: the first is read, this one ignored",
+                 Narrow(s->pszName).c_str());
+            continue;
         }
         if (!CheckSection(s, bSoftOverlay, c)) return FALSE;
+        bRecord = bRecord || Equals(s->pszName, "OEMDEV");
     }
+    // Without the record's own section every setting would read as 0.
+    if (!bRecord) return Fail(c, 0, "the file has no [OEMDEV] section: it holds no printing settings");
     return TRUE;
 }
 
@@ -324,13 +369,28 @@ BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHEC
         SetLastError(err);
         return FALSE;
     }
+    // An over-size file is refused before any of it is read.
+    const size_t kMaxBytes = 64u << 20;
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(h, &size) && (unsigned long long)size.QuadPart > kMaxBytes) {
+        CloseHandle(h);
+        return Fail(c, 0, "the file is larger than 64 MiB");
+    }
     std::vector<unsigned char> bytes;
+    try {
+        bytes.reserve((size_t)(size.QuadPart > 0 ? size.QuadPart : 0) + 1);
+    } catch (...) {
+        CloseHandle(h);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        snprintf(c->szMsg, sizeof(c->szMsg), "not enough memory to read the file");
+        return FALSE;
+    }
     unsigned char buf[65536];
     DWORD n = 0;
     BOOL ok = TRUE;
     while ((ok = ReadFile(h, buf, sizeof(buf), &n, nullptr)) && n) {
         bytes.insert(bytes.end(), buf, buf + n);
-        if (bytes.size() > (64u << 20)) {
+        if (bytes.size() > kMaxBytes) {
             CloseHandle(h);
             return Fail(c, 0, "the file is larger than 64 MiB");
         }
@@ -343,7 +403,8 @@ BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHEC
         return FALSE;
     }
     // Well-formed UTF-8 (no overlong forms, surrogates or NUL), line by line.
-    size_t i = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+    const size_t bom = (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) ? 3 : 0;
+    size_t i = bom;
     DWORD line = 1;
     if (i == bytes.size()) return Fail(c, 0, "the file holds no settings");
     while (i < bytes.size()) {
@@ -368,7 +429,25 @@ BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHEC
             return Fail(c, line, "a malformed UTF-8 character");
         i += len;
     }
-    SETTINGDOC *doc = LoadSettingDoc(pszPath);
+    // Every line of a settings file ends with CR LF, the last one too: a
+    // file that ends inside a line was cut short.
+    if (bytes.size() < bom + 2 || bytes[bytes.size() - 2] != '\r' || bytes.back() != '\n')
+        return Fail(c, line, "the file ends inside this line (each line of a settings file ends with CR LF): "
+                             "it looks cut short");
+    // The bytes already read become the document: the text is converted
+    // once, as a whole.
+    const char *text = (const char *)bytes.data() + bom;
+    const int cb = (int)(bytes.size() - bom);
+    int cch = MultiByteToWideChar(CP_UTF8, 0, text, cb, nullptr, 0);
+    std::vector<WCHAR> w;
+    SETTINGDOC *doc = nullptr;
+    try {
+        w.resize(cch > 0 ? (size_t)cch : 0);
+    } catch (...) {
+        cch = 0;
+    }
+    if (cch > 0 && MultiByteToWideChar(CP_UTF8, 0, text, cb, w.data(), cch) == cch)
+        doc = ParseSettingDoc(w.data(), (DWORD)cch);
     if (!doc) {
         err = GetLastError();
         snprintf(c->szMsg, sizeof(c->szMsg), "the file cannot be read as settings (error %u)", (unsigned)err);

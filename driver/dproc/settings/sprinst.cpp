@@ -17,8 +17,10 @@
 #include "model/profiles.h"
 #include "paperdlg/perpagelist.h"
 #include "settings/essheet.h"
+#include "settings/settingmeaning.h"
 #include <stdio.h>
 #include <string.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,15 +101,45 @@ void BuildFileHeader(HANDLE hPrinter, EASYSETHEADER *h)
     CopyW(h->szLanguage, 8, GetUILangTag());
 }
 
-// A loaded and checked settings file read into the bundle: 0 or 7.
+// The line of an [OEMDEV] key in the document (the first), or 0.
+DWORD LineOfRecordKey(const SETTINGDOC *doc, const char *key)
+{
+    WCHAR w[64] = {};
+    for (int i = 0; i < 63 && key[i]; i++) w[i] = (WCHAR)(unsigned char)key[i];
+    const SETTINGSECT *s = FindSettingSect(doc, WSTR("OEMDEV"));
+    const SETTINGLINE *l = s && w[0] ? FindSettingLine(s, w) : nullptr;
+    return l ? l->nLineNo : 0;
+}
+
+// A record read from a file that a printer DC would not take: the fault
+// named by the key's line, or as a key the file lacks (which reads as 0).
+void MeaningFault(const SETTINGDOC *doc, const SETTINGFAULT &f, SETTINGCHECK *c)
+{
+    c->nLine = LineOfRecordKey(doc, f.szKey);
+    std::string msg = f.szMsg;
+    if (!c->nLine && f.szKey[0])
+        msg = std::string("the file has no ") + f.szKey + " (a file cut short?), so it reads as " + msg;
+    PdCopyText(c->szMsg, sizeof(c->szMsg), msg.c_str(), sizeof(c->szMsg) - 1);
+}
+
+// A loaded and checked settings file read into the bundle, its record
+// checked by meaning: 0 or 7.
 DWORD ReadSettingFile(const WCHAR *path, SETTINGBUNDLE *b, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck)
 {
+    SETTINGCHECK dummy;
+    if (!pCheck) pCheck = &dummy;
     SETTINGDOC *doc = nullptr;
     if (!LoadSettingDocChecked(path, &doc, pCheck) || !CheckSettingSections(doc, b->bSoftOverlay, pCheck)) {
         FreeSettingDoc(doc);
         return SPRINST_ERR_READFILE;
     }
+    SETTINGFAULT fault;
     if (!ExchangeAllSections(SETTING_DIR_READ, doc, b)) {
+        FreeSettingDoc(doc);
+        return SPRINST_ERR_READFILE;
+    }
+    if (!CheckOEMDevMeaning(b->pOEMDev, Features(), &fault)) {
+        MeaningFault(doc, fault, pCheck);
         FreeSettingDoc(doc);
         return SPRINST_ERR_READFILE;
     }
@@ -342,19 +374,27 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
     return rc;
 }
 
+// 0 for a file the import takes, its message empty, or "ignored: line N:
+// ...; ..." naming the lines the reader ignores; 7 with "line N: ..." (or a
+// fault of the whole file) for one it refuses.  The record is read over the
+// driver's template and checked by meaning, as the import checks it.
 PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
 {
     WCHAR path[MAX_PATH];
     Bundle b;
     OEMDEV oem;
-    memset(&oem, 0, sizeof(oem));
+    BuildOEMDevTemplate(&oem);
     b.pOEMDev = &oem;
     b.bSoftOverlay = SoftOverlay();
     SETTINGCHECK check = {};
     DWORD rc = Widen(pszPath, path) ? ReadSettingFile(path, &b, nullptr, &check) : SPRINST_ERR_READFILE;
     if (pszMsg && cbMsg) {
-        if (!rc)
+        if (!rc && !check.nWarnings)
             pszMsg[0] = 0;
+        else if (!rc && check.nWarnUnnamed)
+            snprintf(pszMsg, cbMsg, "ignored: %s; and %u more", check.szWarn, (unsigned)check.nWarnUnnamed);
+        else if (!rc)
+            snprintf(pszMsg, cbMsg, "ignored: %s", check.szWarn);
         else if (check.nLine)
             snprintf(pszMsg, cbMsg, "line %u: %s", (unsigned)check.nLine, check.szMsg);
         else
@@ -386,6 +426,36 @@ PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
     if (!Widen(pszPath, path) || ReadSettingFile(path, &b, nullptr, nullptr)) return SPRINST_ERR_READFILE;
     rc = CheckSettingFileHeader(pr.h, &b);
     if (rc) return rc;
+    // The printer-wide block the public part of the DEVMODE follows.
+    DEVDMODE block;
+    DWORD err = 0;
+    if (ReadPrivateDevMode(pr.h, &block, &err) != SPRINST_OK) {
+        if (admin && err != ERROR_FILE_NOT_FOUND) return SPRINST_ERR_DEVBLOCK;
+        BuildDefaultDevDMode(&block, nullptr);
+        Prc_ResetDevOption(&block.DevOption);
+    }
+    if (admin) memcpy(&block.DevOption, &b.DevOption, sizeof(DEVOPTION));
+    // The DEVMODE the import would store, made first on a copy and checked
+    // as a printer DC checks it: a file it would refuse stores nothing.
+    {
+        std::vector<BYTE> trial;
+        std::vector<BYTE> trialBlock((const BYTE *)&block, (const BYTE *)&block + sizeof(block));
+        try {
+            trial = dm.bytes;
+        } catch (...) {
+            return SPRINST_ERR_MEMORY;
+        }
+        OEMDEV *t = FindOEMDevInDevMode((DEVMODEW *)trial.data(), trial.size());
+        if (!t) return SPRINST_ERR_DEVMODE;
+        memcpy(t, &work, sizeof(work));
+        ClampOEMDevListSelections((LONG)b.nFormCount, (LONG)b.nWmPublicCount, (LONG)b.nWmPrivateCount, t);
+        Prc_UpdateCmnDModeArea((DEVMODEW *)trial.data(), t, (DEVDMODE *)trialBlock.data(), nullptr, name);
+        t->hPrinter = nullptr;
+        SetOEMDevChecksum(t);
+        SETTINGFAULT fault;
+        if (!CheckDevModeForPrinting((const DEVMODEW *)trial.data(), trial.size(), Features(), &fault))
+            return SPRINST_ERR_READFILE;
+    }
     memcpy(dm.pOem, &work, sizeof(work));
     const WCHAR *driver = GetPrnDriverName(pr.h);
     for (int k = 1; k <= SETTING_MAX_PERPAGE_LISTS; k++)
@@ -396,15 +466,6 @@ PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)
     SavePrivateWMarkList(maker, name, driver, b.pWmPrivate, (int)b.nWmPrivateCount);
     SaveWMarkOrder(maker, name, driver, b.pWmOrder, (int)b.nWmOrderCount);
     ClampOEMDevListSelections(forms, (LONG)b.nWmPublicCount, (LONG)b.nWmPrivateCount, dm.pOem);
-    // The public part of the DEVMODE follows the record.
-    DEVDMODE block;
-    DWORD err = 0;
-    if (ReadPrivateDevMode(pr.h, &block, &err) != SPRINST_OK) {
-        if (admin && err != ERROR_FILE_NOT_FOUND) return SPRINST_ERR_DEVBLOCK;
-        BuildDefaultDevDMode(&block, nullptr);
-        Prc_ResetDevOption(&block.DevOption);
-    }
-    if (admin) memcpy(&block.DevOption, &b.DevOption, sizeof(DEVOPTION));
     Prc_UpdateCmnDModeArea(dm.dm(), dm.pOem, &block, nullptr, name);
     if (admin) {
         if (WritePrivateDevMode(pr.h, &block)) return SPRINST_ERR_DEVBLOCK;

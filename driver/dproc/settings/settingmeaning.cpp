@@ -1,0 +1,189 @@
+// The meaning of a settings record's fields on this model.
+#include "pdbase.h"
+#include "settings/settingmeaning.h"
+#include "settings/settingbundle.h"
+#include "devmode/devmodecheck.h"
+#include "devmode/fielddesc.h"
+#include "feature/paperid.h"
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <string>
+
+namespace {
+
+BOOL Fault(SETTINGFAULT *f, const char *key, const char *fmt, ...)
+{
+    if (f) {
+        snprintf(f->szKey, sizeof(f->szKey), "%s", key);
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(f->szMsg, sizeof(f->szMsg), fmt, ap);
+        va_end(ap);
+    }
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+}
+
+// The value of an integer field of the record, by its settings key.
+bool FieldValue(const OEMDEV *p, const char *key, long long *out)
+{
+    DWORD n = 0;
+    const OEMDEVKEY *rows = GetOEMDevKeyTable(&n);
+    for (DWORD i = 0; i < n; i++) {
+        if (strcmp(rows[i].szKey, key)) continue;
+        const BYTE *at = (const BYTE *)p + rows[i].dwOffset;
+        switch (rows[i].byKind) {
+        case PDFK_BYTE: *out = *at; return true;
+        case PDFK_CHAR: *out = (signed char)*at; return true;
+        case PDFK_WORD: { WORD v; memcpy(&v, at, 2); *out = v; return true; }
+        case PDFK_SHORT: { SHORT v; memcpy(&v, at, 2); *out = v; return true; }
+        case PDFK_DWORD: { DWORD v; memcpy(&v, at, 4); *out = v; return true; }
+        case PDFK_LONG: { LONG v; memcpy(&v, at, 4); *out = v; return true; }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+// A field with a fixed set of codes: the codes, then what they mean.
+struct CodeRule {
+    const char *key;
+    signed char codes[20]; // ends at -1
+    const char *meaning;
+};
+const CodeRule kCodeRules[] = {
+    {"nOrientation", {1, 2, -1}, "1 portrait, 2 landscape"},
+    {"bNup", {0, 1, -1}, "0 off, 1 on"},
+    {"nNup", {1, 2, 3, 4, 5, 7, 8, 9, -1}, "1 2-up, 2 4-up, 3 6-up, 4 9-up, 5 16-up, 7-9 posters 2x2, 3x3, 4x4"},
+    {"nPageLayout", {0, 1, 2, 3, 4, 5, 6, 7, -1}, "0 to 7, the eight page orders"},
+    {"bPageBorder", {1, 2, -1}, "1 frame, 2 line"},
+    {"bRotate180", {0, 1, -1}, "0 off, 1 on"},
+    {"bStopBlankPaper", {0, 1, -1}, "0 off, 1 on"},
+    {"nDuplex", {1, 2, 3, -1}, "1 simplex, 2 duplex, 3 booklet"},
+    {"nBookletOrder", {1, 2, 3, 4, -1}, "1 left, 2 right, 3 top, 4 bottom"},
+    {"nBinding", {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, -1},
+     "0-7 the long- and short-edge positions, 12 long edge, 13 short edge, 14 automatic, 15 left, 16 right, 17 top"},
+    {"bScaleAuto", {0, 1, -1}, "0 manual, 1 automatic"},
+    {"nColorMode", {0, 1, 2, -1}, "0 full colour, 1 greyscale, 2 two colours"},
+    {"nOverlay", {0, 2, 3, 4, 5, -1}, "0 none, 2 all pages, 3 first page, 4 even pages, 5 odd pages"},
+    {"nFontDownLoad", {0, 1, 2, 3, -1}, "0 automatic, 1 outline, 2 bitmap, 3 native TrueType"},
+    {"nTTFont", {0, 1, -1}, "0 substitute printer fonts, 1 never substitute"},
+    {"nPrintPosition", {0, 1, 2, -1}, "0 top edge, 1 centre, 2 back edge"},
+    {"nFrontCoverMode", {1, 2, 3, 4, 5, -1},
+     "1 blank, 2 printed one side, 3 printed both sides, 4 blank by the printer, 5 printed by the printer"},
+    {"byUnitInUserDefPaper", {0, 1, -1}, "0 mm, 1 inch"},
+    {"byUnitOutUserDefPaper", {0, 1, -1}, "0 mm, 1 inch"},
+    {"byBindingUnit", {0, 1, -1}, "0 mm, 1 inch"},
+    {"byImageShiftUnit", {0, 1, -1}, "0 mm, 1 inch"},
+    {"nBindingMode", {0, 1, -1}, "0 parallel, 1 automatic"},
+    {"bMusenToji", {0, 1, -1}, "0 off, 1 on"},
+    {"bBookletBorder", {0, 1, -1}, "0 off, 1 on"},
+    {"nPosterMarginLine", {0, 1, -1}, "0 off, 1 on"},
+    {"bNupBorder_ui", {0, 1, -1}, "0 off, 1 on"},
+};
+
+// The option row of that id in a description list.
+bool HasRow(const void *rows, long long id)
+{
+    return id >= -2147483647LL - 1 && id <= 2147483647LL && FindOptionRowById(rows, (LONG)id) != nullptr;
+}
+
+// The resolution rows: the pair of a row, and the pairs for the message.
+bool HasResolution(const FEATURESET *pfs, long long h, long long v, std::string *pairs)
+{
+    bool found = false;
+    for (const BYTE *r = (const BYTE *)pfs->pResolution; r;) {
+        const RESOLUTIONITEM *row = (const RESOLUTIONITEM *)r;
+        if (!row->szKeyword[0]) break;
+        found = found || (row->nResoH == h && row->nResoV == v);
+        if (pairs->size() < 120) *pairs += (pairs->empty() ? "" : ", ") + std::to_string(row->nResoH) + " x " +
+                                           std::to_string(row->nResoV);
+        if (row->cbSize < sizeof(OPTIONITEM)) break;
+        r += row->cbSize;
+    }
+    return found;
+}
+
+} // namespace
+
+BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    if (f) memset(f, 0, sizeof(*f));
+    if (!p) return Fault(f, "", "no settings record");
+    long long v = 0;
+    for (const CodeRule &r : kCodeRules) {
+        if (!FieldValue(p, r.key, &v)) continue;
+        bool ok = false;
+        for (const signed char *c = r.codes; *c >= 0 && !ok; c++) ok = v == *c;
+        if (!ok) return Fault(f, r.key, "%s: %lld is not a value of this setting (%s)", r.key, v, r.meaning);
+    }
+    // Copies: the model's range, and never none.
+    LONG lo = pfs && pfs->nCopiesMin > 1 ? pfs->nCopiesMin : 1;
+    LONG hi = pfs && pfs->nCopiesMax >= lo ? pfs->nCopiesMax : 9999;
+    if (FieldValue(p, "nCopies", &v) && (v < lo || v > hi))
+        return Fault(f, "nCopies", "nCopies: %lld copies is outside what the printer makes (%ld to %ld)", v, (long)lo,
+                     (long)hi);
+    // The paper: a paper of the model, a user-defined or custom size, or a
+    // spooler form; its size is never empty.
+    if (FieldValue(p, "nPaperSize", &v)) {
+        bool ok = v == OEMDEV_PAPER_USER || (v >= OEMDEV_PAPER_CUSTOM_FIRST && v <= OEMDEV_PAPER_CUSTOM_LAST) ||
+                  (v > OEMDEV_PAPER_FORM && v < 2 * OEMDEV_PAPER_FORM) || !pfs || !pfs->pPaperSize ||
+                  FindPaperRow(pfs, (LONG)v);
+        if (!ok)
+            return Fault(f, "nPaperSize", "nPaperSize: %lld is no paper of this printer (a paper of its list, 256 "
+                                          "user-defined, 512-522 custom, or 4096 + a form's position)", v);
+    }
+    const char *const kSize[] = {"sizPaper.cx", "sizPaper.cy"};
+    for (const char *key : kSize)
+        if (FieldValue(p, key, &v) && v <= 0)
+            return Fault(f, key, "%s: the paper size %lld is not a size (tenths of a millimetre, above 0)", key, v);
+    if (FieldValue(p, "nOutPaperSize", &v)) {
+        bool ok = v == OEMDEV_OUTSIZE_SAME1 || v == OEMDEV_OUTSIZE_SAME2 || v == OEMDEV_OUTSIZE_DOUBLE ||
+                  v == OEMDEV_PAPER_USER || (v >= OEMDEV_PAPER_CUSTOM_FIRST && v <= OEMDEV_PAPER_CUSTOM_LAST) ||
+                  (v > OEMDEV_PAPER_FORM && v < 2 * OEMDEV_PAPER_FORM) || !pfs || !pfs->pPaperSize ||
+                  FindPaperRow(pfs, (LONG)v) || (pfs->pOutPaperSize && HasRow(pfs->pOutPaperSize, v));
+        if (!ok)
+            return Fault(f, "nOutPaperSize", "nOutPaperSize: %lld is no output paper of this printer (356 or 357 the "
+                                             "input paper, 358 its double-size sheet, or a paper of its list)", v);
+    }
+    // The description's lists.
+    long long h = 0;
+    if (pfs && pfs->pResolution && FieldValue(p, "nResoH", &h) && FieldValue(p, "nResoV", &v)) {
+        std::string pairs;
+        if (!HasResolution(pfs, h, v, &pairs)) {
+            bool hKnown = false;
+            std::string unused;
+            for (const BYTE *r = (const BYTE *)pfs->pResolution; r && !hKnown;) {
+                const RESOLUTIONITEM *row = (const RESOLUTIONITEM *)r;
+                if (!row->szKeyword[0] || row->cbSize < sizeof(OPTIONITEM)) break;
+                hKnown = row->nResoH == h;
+                r += row->cbSize;
+            }
+            const char *key = hKnown ? "nResoV" : "nResoH";
+            return Fault(f, key, "%s: %lld x %lld dpi is no resolution of this printer (%s)", key, h, v, pairs.c_str());
+        }
+    }
+    struct ListRule {
+        const char *key;
+        const void *rows;
+        const char *what;
+    } lists[] = {
+        {"nMediaType", pfs ? pfs->pMediaType : nullptr, "media type"},
+        {"nDefaultSource", pfs ? pfs->pInTray : nullptr, "input tray"},
+        {"nOutputMethod", pfs ? pfs->pOutputMethod : nullptr, "output method"},
+    };
+    for (const ListRule &l : lists)
+        if (l.rows && FieldValue(p, l.key, &v) && !HasRow(l.rows, v))
+            return Fault(f, l.key, "%s: %lld is no %s of this printer's list", l.key, v, l.what);
+    return TRUE;
+}
+
+BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    if (f) memset(f, 0, sizeof(*f));
+    if (!CheckDrvDevModeForRenderer(pdm, cbAvail))
+        return Fault(f, "", "the settings do not make a DEVMODE of this driver");
+    if (pdm->dmCopies == 0) return Fault(f, "nCopies", "nCopies: a printer DC takes no settings without copies");
+    return CheckOEMDevMeaning(&((const OEMDEVMODE *)pdm)->oem, pfs, f);
+}

@@ -1,0 +1,24 @@
+/* The meaning of a settings record: each field that a printer DC reads
+ * checked against what this model offers (the description's lists and
+ * ranges, the record's code sets), not only against its C type.  A settings
+ * file and a stored default pass this before anything of them is stored, so
+ * that no accepted file leaves the printer unable to print. */
+#pragma once
+#include "pdbase.h"
+#include "devmode/oemdev.h"
+#include "feature/featureset.h"
+
+typedef struct tagSETTINGFAULT {
+    CHAR szKey[64];  /* the [OEMDEV] key of the field at fault */
+    CHAR szMsg[224]; /* the value and what the model allows, in plain words */
+} SETTINGFAULT;
+
+/* TRUE when every checked field holds a value the model offers; else FALSE
+ * with the first field at fault.  A list the description does not give is
+ * not checked. */
+BOOL CheckOEMDevMeaning(const OEMDEV *pOem, const FEATURESET *pfs, SETTINGFAULT *pFault);
+
+/* The checks a printer DC makes of a DEVMODE before it prints (the form of
+ * the public part, the private record's header and checksum, a copy count)
+ * and the record's meaning: TRUE when a DC would accept it. */
+BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURESET *pfs, SETTINGFAULT *pFault);
