@@ -137,6 +137,21 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
         std::string where = name + " / " + layoutcheck::Utf8(title);
         CheckWindow(walk, page, where);
         OpenDialogsOf(walk, page, where);
+        // Then with every option of the page that a check box turns on:
+        // the controls and dialogs those options bring.
+        for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            DWORD type = (DWORD)GetWindowLongW(c, GWL_STYLE) & BS_TYPEMASK;
+            if (layoutcheck::LowerClass(c) == u"button" && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) &&
+                IsWindowVisible(c) && IsWindowEnabled(c) && SendMessageW(c, BM_GETCHECK, 0, 0) == BST_UNCHECKED) {
+                DWORD before = PdTestGetModalCount();
+                PdTestClickControl(c);
+                if (PdTestGetModalCount() != before)
+                    PdTestDialogReset();
+            }
+        }
+        where += " (options on)";
+        CheckWindow(walk, page, where);
+        OpenDialogsOf(walk, page, where);
     }
 }
 
@@ -146,8 +161,10 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
 // shrinks.
 //   - the Watermark/Overlay page's device header/footer combo: its row
 //     holds no room for the description's "Device Setting 1" .. "13".
-const char *const kOpenFaults[] = {
-    "preferences / Watermark/Overlay: control 2116 ",
+const struct {
+    const char *window, *control;
+} kOpenFaults[] = {
+    {"preferences / Watermark/Overlay", ": control 2116 "},
 };
 
 void Report(const Walk &walk, const char *what, const std::string &sheet)
@@ -160,7 +177,7 @@ void Report(const Walk &walk, const char *what, const std::string &sheet)
     for (const std::string &f : walk.faults) {
         bool open = false;
         for (size_t i = 0; i < found.size(); ++i)
-            if (f.rfind(kOpenFaults[i], 0) == 0)
+            if (f.rfind(kOpenFaults[i].window, 0) == 0 && f.find(kOpenFaults[i].control) != std::string::npos)
                 open = found[i] = true;
         if (open)
             std::printf("  open fault: %s\n", f.c_str());
@@ -168,8 +185,9 @@ void Report(const Walk &walk, const char *what, const std::string &sheet)
             ADD_FAILURE() << f;
     }
     for (size_t i = 0; i < found.size(); ++i)
-        if (!found[i] && std::string(kOpenFaults[i]).rfind(sheet, 0) == 0)
-            ADD_FAILURE() << "the open fault \"" << kOpenFaults[i] << "\" is no longer found: take it off the list";
+        if (!found[i] && std::string(kOpenFaults[i].window).rfind(sheet, 0) == 0)
+            ADD_FAILURE() << "the open fault of " << kOpenFaults[i].window << kOpenFaults[i].control
+                          << "is no longer found: take it off the list";
 }
 
 TEST(SheetLayout, EveryPrintingPreferencesPageAndDialogFits)

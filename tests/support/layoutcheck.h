@@ -11,7 +11,7 @@
 //   - a list box's rows fit inside it;
 //   - a list view's column headers and cells fit their columns;
 //   - every control lies inside its dialog, no two controls lie on one
-//     another (but a group box or frame round what it holds and the listed
+//     another (but a group box, frame or tab control round what it holds and the listed
 //     sets that share one spot), and a control that touches a group box lies
 //     inside it.
 // A fault names the window, the control, its text and the pixels missing.
@@ -119,7 +119,7 @@ public:
                 it.r.bottom = it.r.top + (field.bottom - field.top);
             }
             DWORD ss = it.style & SS_TYPEMASK;
-            it.group = (it.cls == u"button" && (it.style & BS_TYPEMASK) == BS_GROUPBOX) ||
+            it.group = (it.cls == u"button" && (it.style & BS_TYPEMASK) == BS_GROUPBOX) || it.cls == u"systabcontrol32" ||
                        (it.cls == u"static" && (ss == SS_BLACKFRAME || ss == SS_GRAYFRAME ||
                                                 ss == SS_WHITEFRAME || ss == SS_ETCHEDFRAME));
             items_.push_back(it);
