@@ -20,6 +20,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,85 @@ private:
         }
     }
 
+    // Asks the owner to draw one row of its combo box or list box into a
+    // bitmap `W` pixels wide, the row `width` pixels wide; the pixels, 32 bits
+    // each.
+    std::vector<uint32_t> OwnerDraw(const Item &it, int item, int width, int W, int height, UINT type, UINT state)
+    {
+        std::vector<uint32_t> out;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = W;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        HDC mem = CreateCompatibleDC(dc_);
+        HBITMAP bmp = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (!bmp || !bits) {
+            if (bmp)
+                DeleteObject(bmp);
+            if (mem)
+                DeleteDC(mem);
+            return out;
+        }
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(it.w, WM_GETFONT, 0, 0));
+        RECT all = {0, 0, W, height};
+        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = type;
+        dis.CtlID = (UINT)it.id;
+        dis.itemID = (UINT)item;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = state;
+        dis.hwndItem = it.w;
+        dis.hDC = mem;
+        dis.rcItem = {0, 0, width, height};
+        dis.itemData = (ULONG_PTR)SendMessageW(it.w, type == ODT_COMBOBOX ? CB_GETITEMDATA : LB_GETITEMDATA,
+                                               (WPARAM)item, 0);
+        SendMessageW(GetParent(it.w), WM_DRAWITEM, (WPARAM)it.id, (LPARAM)&dis);
+        const uint32_t *px = static_cast<const uint32_t *>(bits);
+        out.assign(px, px + (size_t)W * (size_t)height);
+        SelectObject(mem, oldFont);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        return out;
+    }
+
+    // An owner-drawn row fits when its ink ends two pixels inside `width`.
+    // The row is drawn `width` wide and twice as wide: where the two agree
+    // inside `width`, the wider one shows how far the row's ink reaches (a
+    // row whose drawing follows its width, centred or stretched, is left to
+    // the pictures).
+    void OwnerFits(const Item &it, const std::u16string &s, int item, int width, int height, UINT type, UINT state,
+                   const char *what)
+    {
+        if (width <= 4 || height <= 0)
+            return;
+        const int W = 2 * width;
+        std::vector<uint32_t> a = OwnerDraw(it, item, width, W, height, type, state);
+        std::vector<uint32_t> b = OwnerDraw(it, item, W, W, height, type, state);
+        if (a.empty() || b.empty())
+            return;
+        ++counts_->texts;
+        const uint32_t back = b[(size_t)W - 1] & 0xFFFFFF;
+        int right = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width - 2; ++x)
+                if ((a[(size_t)y * W + x] ^ b[(size_t)y * W + x]) & 0xFFFFFF)
+                    return;
+            for (int x = W - 1; x >= right; --x)
+                if ((b[(size_t)y * W + x] & 0xFFFFFF) != back) {
+                    right = x + 1;
+                    break;
+                }
+        }
+        if (right + 2 > width)
+            Fault(it, s, std::string(what) + " is cut", right + 2 - width);
+    }
+
     static std::u16string ComboRow(HWND w, int i)
     {
         int n = (int)SendMessageW(w, CB_GETLBTEXTLEN, (WPARAM)i, 0);
@@ -224,46 +304,63 @@ private:
     void CheckCombo(const Item &it)
     {
         DWORD kind = it.style & 3;
-        // Rows an owner draws are its own data unless the combo keeps strings.
-        if ((it.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && !(it.style & CBS_HASSTRINGS))
-            return;
+        // Rows an owner draws are measured by their ink.
+        const bool owner = (it.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
         int w = it.r.right - it.r.left;
         int n = (int)SendMessageW(it.w, CB_GETCOUNT, 0, 0);
+        const int itemH = std::max(1, (int)SendMessageW(it.w, CB_GETITEMHEIGHT, 0, 0));
+        const int fieldH = std::max(1, (int)SendMessageW(it.w, CB_GETITEMHEIGHT, (WPARAM)-1, 0));
         if (kind == CBS_DROPDOWNLIST) {
             int cur = (int)SendMessageW(it.w, CB_GETCURSEL, 0, 0);
-            if (cur >= 0)
+            // The closed field: inside the edge, left of the drop button.
+            if (cur >= 0 && owner)
+                OwnerFits(it, ComboRow(it.w, cur), cur, w - 2 * 2 - 17, fieldH, ODT_COMBOBOX, ODS_COMBOBOXEDIT,
+                          "chosen text");
+            else if (cur >= 0)
                 Fits(it, ComboRow(it.w, cur), w - 2 * 2 - 17 - 2 - 2, 0, false, DT_NOPREFIX, "chosen text");
         }
-        if (n <= 0)
+        // The rows are seen once a person drops the list: an enabled combo is
+        // dropped and closed again, as a click on it does, and its list then
+        // measured.
+        if (n <= 0 || kind == CBS_SIMPLE || !IsWindowEnabled(it.w))
             return;
+        SendMessageW(it.w, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(it.w, CB_SHOWDROPDOWN, FALSE, 0);
         int listW = std::max(w, (int)SendMessageW(it.w, CB_GETDROPPEDWIDTH, 0, 0));
         int avail = listW - 2 - 2;
         // The rows the drop-down shows at once; more bring its scroll bar.
         RECT drop = {};
         SendMessageW(it.w, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&drop);
-        int itemH = std::max(1, (int)SendMessageW(it.w, CB_GETITEMHEIGHT, 0, 0));
         int shown = std::max(1, (int)(drop.bottom - drop.top - (it.r.bottom - it.r.top) - 2) / itemH);
         if (n > shown)
             avail -= GetSystemMetrics(SM_CXVSCROLL);
-        for (int i = 0; i < n; ++i)
-            Fits(it, ComboRow(it.w, i), avail, 0, false, DT_NOPREFIX, "row of the list");
+        for (int i = 0; i < n; ++i) {
+            if (owner)
+                OwnerFits(it, ComboRow(it.w, i), i, avail + 2, itemH, ODT_COMBOBOX, 0, "row of the list");
+            else
+                Fits(it, ComboRow(it.w, i), avail, 0, false, DT_NOPREFIX, "row of the list");
+        }
     }
 
     void CheckListBox(const Item &it)
     {
-        if ((it.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(it.style & LBS_HASSTRINGS))
-            return;
+        const bool owner = (it.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
         RECT cr = {};
         GetClientRect(it.w, &cr);
         int n = (int)SendMessageW(it.w, LB_GETCOUNT, 0, 0);
+        const int itemH = std::max(1, (int)SendMessageW(it.w, LB_GETITEMHEIGHT, 0, 0));
         for (int i = 0; i < n; ++i) {
+            std::u16string s;
             int len = (int)SendMessageW(it.w, LB_GETTEXTLEN, (WPARAM)i, 0);
-            if (len <= 0 || len > 4096)
-                continue;
-            std::u16string s((size_t)len + 1, u'\0');
-            SendMessageW(it.w, LB_GETTEXT, (WPARAM)i, (LPARAM)s.data());
-            s.resize((size_t)len);
-            Fits(it, s, cr.right - 2, 0, false, DT_NOPREFIX, "row of the list");
+            if ((it.style & LBS_HASSTRINGS || !owner) && len > 0 && len < 4096) {
+                s.assign((size_t)len + 1, u'\0');
+                SendMessageW(it.w, LB_GETTEXT, (WPARAM)i, (LPARAM)s.data());
+                s.resize((size_t)len);
+            }
+            if (owner)
+                OwnerFits(it, s, i, cr.right, itemH, ODT_LISTBOX, 0, "row of the list");
+            else if (!s.empty())
+                Fits(it, s, cr.right - 2, 0, false, DT_NOPREFIX, "row of the list");
         }
     }
 
