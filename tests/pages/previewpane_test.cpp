@@ -50,13 +50,12 @@ Picture DrawPane(HWND page)
     return p;
 }
 
-// The box of the largest patch of one colour (pixels joined side by side):
-// the sheet, where captions and lines are small patches.
-RECT LargestPatch(const Picture &p, uint32_t colour)
+// The patches of one colour (pixels joined side by side): each one's box
+// and size.
+std::vector<std::pair<RECT, size_t>> Patches(const Picture &p, uint32_t colour)
 {
-    std::vector<int> seen((size_t)p.w * p.h, 0);
-    RECT best = {0, 0, 0, 0};
-    size_t bestArea = 0;
+    std::vector<std::pair<RECT, size_t>> out;
+    std::vector<char> seen((size_t)p.w * p.h, 0);
     for (int sy = 0; sy < p.h; sy++)
         for (int sx = 0; sx < p.w; sx++) {
             if (seen[(size_t)sy * p.w + sx] || p.At(sx, sy) != colour)
@@ -75,21 +74,45 @@ RECT LargestPatch(const Picture &p, uint32_t colour)
                 for (int k = 0; k < 4; k++) {
                     if (nx[k] < 0 || ny[k] < 0 || nx[k] >= p.w || ny[k] >= p.h)
                         continue;
-                    int &s = seen[(size_t)ny[k] * p.w + nx[k]];
+                    char &s = seen[(size_t)ny[k] * p.w + nx[k]];
                     if (!s && p.At(nx[k], ny[k]) == colour) {
                         s = 1;
                         todo.push_back({nx[k], ny[k]});
                     }
                 }
             }
-            if (area > bestArea)
-                bestArea = area, best = r;
+            out.push_back({r, area});
         }
-    return best;
+    return out;
 }
 
-// The paper view of the Basic page: the sheet (the largest white patch)
-// lies inside the pane, upright for a portrait document and lying for a
+// The sheet: the box round the white patches larger than a letter of the
+// captions (the sheet's own lines cut it into several).
+RECT SheetBox(const Picture &p)
+{
+    RECT box = {0, 0, 0, 0};
+    for (const auto &[r, area] : Patches(p, 0xFFFFFF)) {
+        if (area < 60)
+            continue;
+        if (IsRectEmpty(&box))
+            box = r;
+        else
+            UnionRect(&box, &box, &r);
+    }
+    return box;
+}
+
+// The largest black patch's share of the pane, in per cent of its box.
+int BlackBoxShare(const Picture &p)
+{
+    long long best = 0;
+    for (const auto &[r, area] : Patches(p, 0))
+        best = std::max<long long>(best, (long long)(r.right - r.left) * (r.bottom - r.top));
+    return (int)(best * 100 / ((long long)p.w * p.h));
+}
+
+// The paper view of the Basic page: the sheet (its white patches) lies
+// inside the pane, upright for a portrait document and lying for a
 // landscape one, at least a third of the pane high; the pane is no black box.
 TEST(PreviewPane, PaperViewShowsTheSheetTurnedWithTheDocument)
 {
@@ -103,11 +126,8 @@ TEST(PreviewPane, PaperViewShowsTheSheetTurnedWithTheDocument)
             PdTestClickControl(GetDlgItem(page, id));
             Picture p = DrawPane(page);
             w = p.w, h = p.h;
-            size_t black = 0;
-            for (uint32_t c : p.px)
-                black += (c & 0xFFFFFF) == 0;
-            EXPECT_LT(black * 20, p.px.size()) << "the pane is mostly black";
-            boxes.push_back(LargestPatch(p, 0xFFFFFF));
+            EXPECT_LT(BlackBoxShare(p), 25) << "a black box over the pane";
+            boxes.push_back(SheetBox(p));
         }
     });
     ASSERT_EQ(boxes.size(), 2u);
@@ -122,6 +142,39 @@ TEST(PreviewPane, PaperViewShowsTheSheetTurnedWithTheDocument)
     }
     EXPECT_GT(portrait.bottom - portrait.top, portrait.right - portrait.left);
     EXPECT_GT(landscape.right - landscape.left, landscape.bottom - landscape.top);
+}
+
+// The captions of the paper view (white lines of text over the pane and
+// the sheet) are readable: beside every white pixel of their glyphs lies a
+// dark one, the outline that sets them off the light pane and the sheet.
+TEST(PreviewPane, CaptionsStandOutFromThePaneAndTheSheet)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    size_t glyph = 0, outlined = 0;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        Picture p = DrawPane(page);
+        RECT paper = SheetBox(p);
+        auto luma = [&](int x, int y) {
+            uint32_t c = p.At(x, y);
+            return (int)((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10;
+        };
+        for (int y = 1; y + 1 < p.h; y++)
+            for (int x = 1; x + 1 < p.w; x++) {
+                bool onPaper = x >= paper.left && x < paper.right && y >= paper.top && y < paper.bottom;
+                if (p.At(x, y) != 0xFFFFFF || onPaper)
+                    continue;
+                ++glyph;
+                bool dark = false;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++)
+                        dark = dark || luma(x + dx, y + dy) < 96;
+                outlined += dark;
+            }
+    });
+    ASSERT_GT(glyph, 50u) << "no caption drawn";
+    EXPECT_GE(outlined * 10, glyph * 9) << outlined << " of " << glyph << " caption pixels have a dark neighbour";
 }
 
 }  // namespace previewpane_test
