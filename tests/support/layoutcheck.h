@@ -4,7 +4,8 @@
 //   - a label, push button, check box or radio button shows its text on one
 //     line unless it is multi-line (a static two lines high or more, a
 //     BS_MULTILINE button), where the wrapped text must fit the height;
-//   - a group box's caption fits its top edge;
+//   - a group box's caption fits its top edge, and a read-only text box
+//     without a scroll bar holds its wrapped text;
 //   - a drop-down combo box shows its chosen text in the closed field, and
 //     every row of its list fits the list (the combo's width or the wider
 //     drop-down, less the scroll bar when the rows do not all show);
@@ -107,7 +108,10 @@ public:
         GetTextMetricsW(dc_, &tm);
         lineHeight_ = tm.tmHeight;
         for (HWND w = GetWindow(dlg_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            if (visibleOnly_ && !IsWindowVisible(w))
+            // A control shown at no size shows nothing.
+            RECT wr = {};
+            GetWindowRect(w, &wr);
+            if (visibleOnly_ && (!IsWindowVisible(w) || IsRectEmpty(&wr)))
                 continue;
             ++counts_->controls;
             Item it = {w, GetDlgCtrlID(w), LowerClass(w), (DWORD)GetWindowLongW(w, GWL_STYLE), {}, false};
@@ -202,6 +206,12 @@ private:
                 Fits(it, s, w - 4, h - 4, multi, 0, "button text");
             else
                 Fits(it, s, w - 13 - 4, h, multi, 0, "text");
+        } else if (it.cls == u"edit" && (it.style & ES_MULTILINE) && (it.style & ES_READONLY) &&
+                   !(it.style & WS_VSCROLL)) {
+            // A read-only text box without a scroll bar shows all its text.
+            RECT cr = {};
+            GetClientRect(it.w, &cr);
+            Fits(it, WindowText(it.w), cr.right - 2, cr.bottom, true, DT_NOPREFIX, "text");
         } else if (it.cls == u"combobox") {
             CheckCombo(it);
         } else if (it.cls == u"listbox") {
