@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -72,6 +73,11 @@ void CheckWindow(Walk &walk, HWND w, const std::string &where)
     auto f = layoutcheck::Check(w, where, true, it == walk.spots.end() ? nullptr : &it->second, &walk.counts);
     walk.faults.insert(walk.faults.end(), f.begin(), f.end());
     walk.seen.push_back(where);
+    // A picture of each window checked, named by its path.
+    std::string name;
+    for (char c : where)
+        name += std::isalnum((unsigned char)c) ? c : '_';
+    PdTestCaptureWindow(w, (std::string(PAGES_PICTURE_DIR) + "/layout_" + name + ".png").c_str());
 }
 
 void OpenDialogsOf(Walk &walk, HWND w, const std::string &where);
