@@ -100,6 +100,60 @@ void InitTrayListColumns(HWND hDlg)
     SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
 }
 
+namespace {
+
+// A column is at least as wide as its header and its widest cell with the
+// list's own margins (six pixels each side) and the direction's picture
+// before its text; what that adds is taken back from the columns wider than
+// they need, last first, so that the columns stay inside the list.
+void WidenColumnsToCells(HWND hList, int rows)
+{
+    HWND hHeader = (HWND)SendMessageW(hList, LVM_GETHEADER, 0, 0);
+    const int columns = hHeader ? (int)SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0) : 0;
+    int need[kColumns] = {}, width[kColumns] = {};
+    int total = 0;
+    for (int col = 0; col < columns && col < kColumns; col++) {
+        WCHAR head[261] = {};
+        LVCOLUMNW c = {};
+        c.mask = LVCF_TEXT;
+        c.pszText = head;
+        c.cchTextMax = 261;
+        SendMessageW(hList, LVM_GETCOLUMNW, (WPARAM)col, (LPARAM)&c);
+        int widest = (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)head);
+        for (int i = 0; i < rows; i++) {
+            WCHAR text[261] = {};
+            LVITEMW it = {};
+            it.iSubItem = col;
+            it.pszText = text;
+            it.cchTextMax = 261;
+            SendMessageW(hList, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&it);
+            int w = (int)SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, (LPARAM)text);
+            if (w > widest)
+                widest = w;
+        }
+        need[col] = widest + 12 + (col == 2 ? 16 : 0);
+        width[col] = (int)SendMessageW(hList, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0);
+        if (width[col] < need[col])
+            width[col] = need[col];
+        total += width[col];
+    }
+    RECT rc = {};
+    GetClientRect(hList, &rc);
+    for (int col = columns - 1; col >= 0 && total > rc.right; col--) {
+        if (col >= kColumns)
+            continue;
+        int spare = width[col] - need[col];
+        int take = spare < total - rc.right ? spare : total - rc.right;
+        if (take > 0)
+            width[col] -= take, total -= take;
+    }
+    for (int col = 0; col < columns && col < kColumns; col++)
+        if ((int)SendMessageW(hList, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0) != width[col])
+            SendMessageW(hList, LVM_SETCOLUMNWIDTH, (WPARAM)col, width[col]);
+}
+
+}  // namespace
+
 void FillTrayList(HWND hDlg, const PAGECTX *pCtx)
 {
     HWND hList = GetDlgItem(hDlg, IDC_MT_TRAYLIST);
@@ -155,6 +209,7 @@ void FillTrayList(HWND hDlg, const PAGECTX *pCtx)
         if (IsTrayListColumnShown(6))
             SetCell(hList, item, sub++, ml ? NameOf(ml->pPrePunched, t->nPrePunched, true) : NULL);
     }
+    WidenColumnsToCells(hList, taken);
 }
 
 int GetTrayListRowTray(HWND hDlg, int nRow)
@@ -230,12 +285,10 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
     for (int i = 0; i < columns && i < kColumns; i++)
         widths[i] = (int)SendMessageW(hList, LVM_GETCOLUMNWIDTH, (WPARAM)i, 0);
     for (int i = 0; i < columns && i < kColumns; i++) {
-        // The direction's cell leaves room for its icon; the next column
-        // starts where it would without that room.
+        // The direction's text follows its icon inside the column.
         int left = start;
         start = left + widths[i];
-        int cellLeft = i == 2 ? left + 16 : left;
-        RECT cell = {cellLeft, row.top, cellLeft + widths[i], row.bottom};
+        RECT cell = {left, row.top, left + widths[i], row.bottom};
         FillRect(dc, &cell, brush);
         WCHAR text[261] = {};
         LVITEMW it = {};
@@ -244,7 +297,7 @@ void DrawTrayListItem(HWND hDlg, const DRAWITEMSTRUCT *pdis)
         it.cchTextMax = 261;
         SendMessageW(hList, LVM_GETITEMTEXTW, (WPARAM)item, (LPARAM)&it);
         int y = row.top + ((row.bottom - row.top) - tm.tmHeight) / 2;
-        ExtTextOutW(dc, cell.left + indent, y, ETO_CLIPPED, &cell, text, (UINT)lstrlenW(text), NULL);
+        ExtTextOutW(dc, cell.left + (i == 2 ? 16 : 0) + indent, y, ETO_CLIPPED, &cell, text, (UINT)lstrlenW(text), NULL);
         if (i == 2) {
             HIMAGELIST il = (HIMAGELIST)SendMessageW(hList, LVM_GETIMAGELIST, LVSIL_SMALL, 0);
             int image = dev && tray >= 0 && tray < 10 && dev->TrayInfo[tray].nOrientation == 1 ? 0 : 1;

@@ -177,4 +177,95 @@ TEST_F(PresetGroup, AChangedSettingMakesTheSettingsUntitled)
     EXPECT_EQ(o->szEasySetName[0], 0);
 }
 
+// 32-bit pixels of a bitmap `w` x `h` that `draw` paints, on white.
+template <class F>
+std::vector<uint32_t> Pixels(int w, int h, F draw)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all = {0, 0, w, h};
+    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    draw(mem);
+    std::vector<uint32_t> out((const uint32_t *)bits, (const uint32_t *)bits + (size_t)w * h);
+    for (auto &p : out)
+        p &= 0xFFFFFF;
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return out;
+}
+
+// The closed preset combo of every document page shows the preset's
+// shared/personal mark before its name: the 16 x 16 mark drawn from the
+// image module's mark strip (mask, then image) where the row starts.
+TEST_F(PresetGroup, ClosedPresetComboShowsTheSharingMarkOnEveryPage)
+{
+    HMODULE img = LoadLibraryW((LPCWSTR)u"PDIMGRES.DLL");
+    ASSERT_NE(img, nullptr);
+    HBITMAP marks = LoadBitmapW(img, MAKEINTRESOURCEW(482));
+    HBITMAP masks = LoadBitmapW(img, MAKEINTRESOURCEW(483));
+    ASSERT_TRUE(marks && masks);
+    std::vector<std::vector<uint32_t>> rows;
+    for (int row = 0; row < 2; row++)
+        rows.push_back(Pixels(16, 16, [&](HDC dc) {
+            HDC src = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(src, masks);
+            BitBlt(dc, 0, 0, 16, 16, src, 0, row * 16, SRCAND);
+            SelectObject(src, marks);
+            BitBlt(dc, 0, 0, 16, 16, src, 0, row * 16, SRCINVERT);
+            SelectObject(src, old);
+            DeleteDC(src);
+        }));
+    EXPECT_NE(rows[0], rows[1]);
+    int pages = 0;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            HWND combo = page ? GetDlgItem(page, IDC_EASYSETLIST) : nullptr;
+            if (!combo || !IsWindowVisible(combo))
+                continue;
+            SCOPED_TRACE(std::string(title.begin(), title.end()));
+            ++pages;
+            int cur = (int)SendMessageW(combo, CB_GETCURSEL, 0, 0);
+            ASSERT_GE(cur, 0);
+            RECT field = {};
+            GetClientRect(combo, &field);
+            const int w = field.right - 4 - 17, h = (int)SendMessageW(combo, CB_GETITEMHEIGHT, (WPARAM)-1, 0);
+            // The field as the combo has it drawn: its owner draws the chosen row.
+            std::vector<uint32_t> px = Pixels(w, h, [&](HDC dc) {
+                DRAWITEMSTRUCT dis = {};
+                dis.CtlType = ODT_COMBOBOX;
+                dis.CtlID = IDC_EASYSETLIST;
+                dis.itemID = (UINT)cur;
+                dis.itemAction = ODA_DRAWENTIRE;
+                dis.itemState = ODS_COMBOBOXEDIT;
+                dis.hwndItem = combo;
+                dis.hDC = dc;
+                dis.rcItem = {0, 0, w, h};
+                dis.itemData = (ULONG_PTR)SendMessageW(combo, CB_GETITEMDATA, (WPARAM)cur, 0);
+                SendMessageW(page, WM_DRAWITEM, IDC_EASYSETLIST, (LPARAM)&dis);
+            });
+            const int x0 = LOWORD(GetDialogBaseUnits()) / 2, y0 = (h - 16) / 2;
+            std::vector<uint32_t> mark;
+            for (int y = 0; y < 16; y++)
+                for (int x = 0; x < 16; x++)
+                    mark.push_back(px[(size_t)(y0 + y) * w + x0 + x]);
+            EXPECT_TRUE(mark == rows[0] || mark == rows[1]) << "no sharing mark where the row starts";
+        }
+    });
+    EXPECT_TRUE(r.scriptRan);
+    EXPECT_GE(pages, 7);
+    DeleteObject(marks);
+    DeleteObject(masks);
+    FreeLibrary(img);
+}
+
 }  // namespace presetgroup_test

@@ -443,6 +443,76 @@ TEST_F(ListViewTest, FindSortAndScroll)
     EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 20 - per - 1);
 }
 
+// More rows than fit bring the vertical scroll bar, which narrows the list
+// and scrolls it a row, a page or to a place; the wheel scrolls three rows a
+// notch; with the rows gone again the bar goes.
+TEST_F(ListViewTest, VerticalScrollBarComesWithTheRowsAndScrolls)
+{
+    Make(0, 3);
+    RECT before = {};
+    GetClientRect(lv, &before);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+    for (int i = 3; i < 40; i++)
+        AddItem(i, u"row", i);
+    EXPECT_NE(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+    RECT after = {};
+    GetClientRect(lv, &after);
+    EXPECT_EQ(after.right, before.right - GetSystemMetrics(SM_CXVSCROLL));
+    int per = (int)SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0);
+    ASSERT_GT(per, 2);
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(lv, SB_VERT, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 39);
+    EXPECT_EQ((int)si.nPage, per);
+    struct Case {
+        UINT msg;
+        WPARAM wp;
+        int top;
+    } cases[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 1},
+        {WM_VSCROLL, SB_PAGEDOWN, 1 + per},
+        {WM_VSCROLL, SB_LINEUP, per},
+        {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), 7},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-WHEEL_DELTA), 10},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 7},
+        {WM_VSCROLL, SB_BOTTOM, 40 - per},
+        {WM_VSCROLL, SB_LINEDOWN, 40 - per},
+        {WM_VSCROLL, SB_TOP, 0},
+        {WM_VSCROLL, SB_LINEUP, 0},
+    };
+    for (const Case &c : cases) {
+        SendMessageW(lv, c.msg, c.wp, 0);
+        EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), c.top) << c.msg << " " << c.wp;
+        si.fMask = SIF_POS;
+        GetScrollInfo(lv, SB_VERT, &si);
+        EXPECT_EQ(si.nPos, c.top);
+    }
+    // The row at the top is drawn at the top of the rows.
+    SendMessageW(lv, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 0);
+    RECT first = ItemRect(5, LVIR_BOUNDS), header = {};
+    GetWindowRect((HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0), &header);
+    EXPECT_EQ(first.top, header.bottom - header.top);
+    EXPECT_TRUE(SendMessageW(lv, LVM_ENSUREVISIBLE, 39, FALSE));
+    si.fMask = SIF_POS;
+    GetScrollInfo(lv, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, 40 - per);
+    SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+    AddItem(0, u"one", 0);
+    EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
+// LVS_NOSCROLL keeps the bar away whatever the rows.
+TEST_F(ListViewTest, NoScrollStyleShowsNoBar)
+{
+    Make(LVS_NOSCROLL, 40);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
 TEST_F(ListViewTest, BadInputIsRefused)
 {
     Make();
@@ -523,6 +593,7 @@ namespace {
 struct DrawLog {
     std::vector<UINT> drawn;        // itemID of each WM_DRAWITEM
     std::vector<UINT> drawnState;   // its itemState
+    std::vector<HFONT> fonts;       // the font selected into its DC
     std::vector<DWORD> stages;      // NM_CUSTOMDRAW stages
     UINT measuredType = 0;
     LRESULT prepaintAnswer = CDRF_NOTIFYITEMDRAW;
@@ -543,6 +614,7 @@ LRESULT CALLBACK DrawParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         EXPECT_EQ(di->rcItem.bottom - di->rcItem.top, 30);
         g_draw->drawn.push_back(di->itemID);
         g_draw->drawnState.push_back(di->itemState);
+        g_draw->fonts.push_back((HFONT)GetCurrentObject(di->hDC, OBJ_FONT));
         return TRUE;
     }
     if (msg == WM_NOTIFY && ((NMHDR *)lp)->code == NM_CUSTOMDRAW) {
@@ -607,11 +679,16 @@ TEST(ListViewDrawing, OwnerDrawnRowsAreMeasuredAndDrawnByTheParent)
     LVITEMW st = {};
     st.state = st.stateMask = LVIS_SELECTED;
     SendMessageW(lv, LVM_SETITEMSTATE, 2, (LPARAM)&st);
+    // The rows are drawn with the list's font, not the DC's own.
+    HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"MS Shell Dlg");
+    SendMessageW(lv, WM_SETFONT, (WPARAM)font, FALSE);
     Paint(lv);
     EXPECT_EQ(log.drawn, (std::vector<UINT>{0, 1, 2}));
     EXPECT_EQ(log.drawnState[2] & ODS_SELECTED, (UINT)ODS_SELECTED);
     EXPECT_EQ(log.drawnState[0] & ODS_SELECTED, 0u);
+    EXPECT_EQ(log.fonts, (std::vector<HFONT>{font, font, font}));
     DestroyWindow(parent);
+    DeleteObject(font);
     g_draw = nullptr;
 }
 

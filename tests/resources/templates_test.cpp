@@ -12,6 +12,7 @@
 
 #include "pdplat/testapi.h"
 #include "res/pdresid.h"
+#include "layoutcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,7 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
     HWND host = CreateWindowExW(0, u"STATIC", u"host", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
                                 nullptr, nullptr);
     ShowWindow(host, SW_SHOW); // a panel is pictured inside its shown host
+    layoutcheck::Counts counts;
     for (const Expected& e : list) {
         SCOPED_TRACE("template " + std::to_string(e.id));
         DWORD size = 0;
@@ -351,11 +353,6 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         if (e.kind != "panel") {
             EXPECT_EQ(std::u16string(caption), FromUtf8(e.caption));
         }
-        RECT client;
-        GetClientRect(dlg, &client);
-        HFONT font = (HFONT)SendMessageW(dlg, WM_GETFONT, 0, 0);
-        HDC dc = GetDC(dlg);
-        HGDIOBJ oldFont = SelectObject(dc, font);
         for (const auto& c : e.controls) {
             HWND w = GetDlgItem(dlg, c.first);
             if (!w) {
@@ -371,23 +368,7 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
                 EXPECT_LE(style, 1u) << "control " << c.first;
             else
                 EXPECT_EQ(style, k.value) << "control " << c.first;
-            RECT r;
-            GetWindowRect(w, &r);
-            MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
-            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
-                << "control " << c.first << " outside its dialog";
-            WCHAR text[256] = {};
-            int n = GetWindowTextW(w, text, 256);
-            int pad = c.second == "label" ? 0 : c.second == "check" || c.second == "radio" ? 16
-                    : c.second == "group" ? 10 : c.second == "button" || c.second == "defbutton" ? 4 : -1;
-            if (n > 0 && pad >= 0) {
-                SIZE ext = {};
-                GetTextExtentPoint32W(dc, text, n, &ext);
-                EXPECT_LE(ext.cx + pad, r.right - r.left) << "text of control " << c.first << " does not fit";
-            }
         }
-        SelectObject(dc, oldFont);
-        ReleaseDC(dlg, dc);
         std::vector<Placed> placed = PlacedControls(dlg);
         std::vector<int> sharing;  // controls seen on a spot they share
         for (size_t i = 0; i < placed.size(); ++i) {
@@ -402,9 +383,12 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
                     sharing.push_back(b.id);
                     continue;
                 }
-                ADD_FAILURE() << "controls " << a.id << " and " << b.id << " overlap";
             }
         }
+        // Every control, measured with the template's font: texts, places,
+        // group boxes.
+        for (const std::string& f : layoutcheck::Check(dlg, "template " + std::to_string(e.id), false, &spots[e.id], &counts))
+            ADD_FAILURE() << f;
         for (const auto& set : spots[e.id])
             for (int id : set)
                 EXPECT_NE(std::find(sharing.begin(), sharing.end(), id), sharing.end())
@@ -414,6 +398,9 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         DestroyWindow(dlg);
     }
     DestroyWindow(host);
+    std::printf("layout: %zu windows, %zu controls, %zu texts measured\n", counts.windows, counts.controls,
+                counts.texts);
+    EXPECT_EQ(counts.windows, list.size());
 }
 
 INT_PTR CALLBACK FontSettingProbe(HWND dlg, UINT msg, WPARAM, LPARAM)

@@ -395,6 +395,10 @@ INT_PTR OnDrawItem(HWND hDlg, const PAGEDEF *pDef, const DRAWITEMSTRUCT *pdis)
         g_PageFlowSteps.pfnDrawSettingIconPanel(pdis->hDC, &pdis->rcItem, hDlg, GetPageToolTip(hDlg));
         return TRUE;
     }
+    // The preset combo of a document page was drawn by the preset step
+    // (its mark, its icon and its name).
+    if (id == IDC_EASYSETLIST && pDef->nKind == PAGEKIND_DOCUMENT && g_PageFlowSteps.pfnEasySetControlProc)
+        return TRUE;
     if (pdis->CtlType == ODT_COMBOBOX) {
         // An owner-drawn combo item: its background, its text, the focus.
         BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;

@@ -279,6 +279,19 @@ void FormatCaptionSize(const PAGECTX *, const OEMDEV *o, LONG id, BOOL bOutput, 
     AppendA(pszOut, cchOut, &n, "\")");
 }
 
+// A caption line in white with a black outline, readable on the sheet
+// picture as on the pane's background.
+static void OutlinedText(HDC hdc, int x, int y, const RECT *clip, const WCHAR *text, UINT len)
+{
+    const COLORREF white = SetTextColor(hdc, RGB(0, 0, 0));
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            if (dx || dy)
+                ExtTextOutW(hdc, x + dx, y + dy, ETO_CLIPPED, clip, text, len, NULL);
+    SetTextColor(hdc, white);
+    ExtTextOutW(hdc, x, y, ETO_CLIPPED, clip, text, len, NULL);
+}
+
 void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf)
 {
     const OEMDEV *o = GetPageOEMDev(pCtx);
@@ -328,7 +341,7 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     int w1 = TextWidth(hdc, draw1, Len(draw1));
     if (w1 >= avail)
         FitTextWithEllipsis(hdc, draw1, Len(draw1), w1, avail);
-    ExtTextOutW(hdc, x, y1, ETO_CLIPPED, prc, draw1, (UINT)Len(draw1), NULL);
+    OutlinedText(hdc, x, y1, prc, draw1, (UINT)Len(draw1));
 
     TEXTMETRICW tm = {};
     GetTextMetricsW(hdc, &tm);
@@ -339,7 +352,7 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     const int ay = y1 + th;
     RECT box = {x + xs.cx / 4, ay, x + xs.cx / 4 + th, ay + th};
     InflateRect(&box, -th / 4, -th / 4);
-    HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 255, 255));
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
     HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
     HGDIOBJ op = SelectObject(hdc, pen), ob = SelectObject(hdc, brush);
     POINT tri[3] = {{box.left, box.top}, {(box.left + box.right) / 2, box.bottom}, {box.right, box.top}};
@@ -367,7 +380,7 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     int w2 = TextWidth(hdc, line2, Len(line2));
     if (w2 > avail)
         FitTextWithEllipsis(hdc, line2, Len(line2), w2, avail);
-    ExtTextOutW(hdc, x, ay + th, ETO_CLIPPED, prc, line2, (UINT)Len(line2), NULL);
+    OutlinedText(hdc, x, ay + th, prc, line2, (UINT)Len(line2));
 
     // Copies.
     char copies[16];
@@ -377,7 +390,7 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
         wc[i] = (WCHAR)copies[i];
     SIZE cs = {0, 0};
     GetTextExtentPoint32W(hdc, wc, Len(wc), &cs);
-    ExtTextOutW(hdc, prc->right - 2 - cs.cx, prc->bottom - 2 - cs.cy, ETO_CLIPPED, prc, wc, (UINT)Len(wc), NULL);
+    OutlinedText(hdc, prc->right - 2 - cs.cx, prc->bottom - 2 - cs.cy, prc, wc, (UINT)Len(wc));
     RestoreDC(hdc, saved);
     DeleteObject(font);
 }

@@ -228,6 +228,50 @@ void CALLBACK ComboTipTimerProc(HWND hDlg, UINT, UINT_PTR, DWORD)
     SendMessageW(d.hTrack, TTM_TRACKACTIVATE, TRUE, (LPARAM)&ti);
 }
 
+// An owner-drawn drop-down list is made as wide as its widest row as the
+// rows draw it (the picture or icon gutter, the text and a margin), with
+// room for the list's scroll bar when the rows do not all show.
+static void WidenDropToRows(HWND hCombo)
+{
+    const LONG style = GetWindowLongW(hCombo, GWL_STYLE);
+    if (!(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || !(style & CBS_HASSTRINGS))
+        return;
+    const int n = (int)SendMessageW(hCombo, CB_GETCOUNT, 0, 0);
+    if (n <= 0)
+        return;
+    HDC dc = GetDC(hCombo);
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(hCombo, WM_GETFONT, 0, 0));
+    int widest = 0;
+    for (int i = 0; i < n; i++) {
+        WCHAR text[CTRLTEXT_CCH + 1] = {};
+        if (SendMessageW(hCombo, CB_GETLBTEXTLEN, (WPARAM)i, 0) >= CTRLTEXT_CCH)
+            continue;
+        SendMessageW(hCombo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)text);
+        SIZE sz = {};
+        GetTextExtentPoint32W(dc, text, (int)PdTextLen(text, CTRLTEXT_CCH), &sz);
+        if (sz.cx > widest)
+            widest = sz.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hCombo, dc);
+    RECT combo = {}, drop = {};
+    GetWindowRect(hCombo, &combo);
+    SendMessageW(hCombo, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&drop);
+    int itemH = (int)SendMessageW(hCombo, CB_GETITEMHEIGHT, 0, 0);
+    if (itemH < 1)
+        itemH = 1;
+    int shown = (int)((drop.bottom - drop.top) - (combo.bottom - combo.top) - 2) / itemH;
+    // Rows as high as a 32-pixel picture draw it before their text; other
+    // rows keep a gutter for a small icon.
+    const int gutter = itemH >= 32 ? LOWORD(GetDialogBaseUnits()) + 32 : 20;
+    int need = widest + gutter + 4 + 2 + 2 + (n > (shown > 1 ? shown : 1) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    int now = (int)SendMessageW(hCombo, CB_GETDROPPEDWIDTH, 0, 0);
+    if (need > now && need > combo.right - combo.left)
+        SendMessageW(hCombo, CB_SETDROPPEDWIDTH, (WPARAM)need, 0);
+}
+
 BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_INITDIALOG) {
@@ -261,6 +305,8 @@ BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return FALSE;
     DROPSTATE &d = *pd;
     if (code == CBN_DROPDOWN && hCtrl) {
+        if (IsComboClass(hCtrl))
+            WidenDropToRows(hCtrl);
         d.hCombo = hCtrl;
         d.nLastHot = -1;
         d.nTimer = SetTimer(hDlg, (UINT_PTR)LOWORD(wParam), 100, ComboTipTimerProc);

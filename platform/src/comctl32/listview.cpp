@@ -60,6 +60,7 @@ struct ListView : cc::Base {
     int top = 0;     // first row shown
     int scrollX = 0; // pixels scrolled to the right
     int itemHeight = 0; // 0: from the font and images
+    bool inScrollUpdate = false; // the scroll bar is being set (its WM_SIZE)
     bool focused = false;
     int clickItem = -1, clickSub = -1; // where the left button went down
     bool clickDown = false;
@@ -146,6 +147,38 @@ int PerPage(const ListView *l)
     int h = RowHeight(l);
     int room = l->cy - HeaderHeight(l);
     return room > 0 && h > 0 ? room / h : 0;
+}
+
+// The vertical scroll bar follows the rows: it shows while they do not all
+// fit (unless LVS_NOSCROLL), its page is the rows that fit and its place is
+// the first row shown.  The first row never leaves fewer rows than fit.
+void UpdateVScroll(ListView *l)
+{
+    if (l->inScrollUpdate)
+        return;
+    l->inScrollUpdate = true;
+    int per = std::max(PerPage(l), 1);
+    l->top = std::max(0, std::min(l->top, Count(l) - per));
+    if (!(l->style & LVS_NOSCROLL)) {
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = Count(l) > 0 ? Count(l) - 1 : 0;
+        si.nPage = (UINT)per;
+        si.nPos = l->top;
+        SetScrollInfo(l->hwnd, SB_VERT, &si, TRUE);
+    }
+    l->inScrollUpdate = false;
+}
+
+void ScrollTo(ListView *l, int top)
+{
+    if (top != l->top) {
+        l->top = top;
+        cc::Invalidate(l->hwnd);
+    }
+    UpdateVScroll(l);
 }
 
 // The parts of an item's row in report mode.
@@ -305,6 +338,7 @@ void EnsureVisible(ListView *l, int i)
     else if (i >= l->top + per)
         l->top = i - per + 1;
     cc::Invalidate(l->hwnd);
+    UpdateVScroll(l);
 }
 
 void ToggleCheck(ListView *l, int i)
@@ -456,6 +490,7 @@ int Insert(ListView *l, const LVITEMW *in)
     if (sel)
         SetState(l, at, sel, sel);
     cc::Invalidate(l->hwnd);
+    UpdateVScroll(l);
     return at;
 }
 
@@ -530,6 +565,7 @@ bool Delete(ListView *l, int i)
     if (l->top > 0 && l->top >= Count(l))
         l->top = std::max(0, Count(l) - 1);
     cc::Invalidate(l->hwnd);
+    UpdateVScroll(l);
     return true;
 }
 
@@ -546,6 +582,7 @@ void DeleteAll(ListView *l)
     l->items.clear();
     l->top = 0;
     cc::Invalidate(l->hwnd);
+    UpdateVScroll(l);
 }
 
 int Find(ListView *l, int start, const LVFINDINFOW *fi)
@@ -703,6 +740,8 @@ void Paint(ListView *l, HDC dc)
     int h = RowHeight(l), headerH = HeaderHeight(l);
     int last = std::min(Count(l), l->top + (l->cy - headerH + h - 1) / std::max(h, 1));
     HWND parent = cc::ParentOf(l->hwnd);
+    // Owner-drawn rows are drawn with the list's font, as its own rows are.
+    HGDIOBJ oldFont = SelectObject(dc, (HGDIOBJ)l->Font());
     for (int i = l->top; i < last; i++) {
         RowRects r = Rects(l, i);
         const Item &it = l->items[(size_t)i];
@@ -774,6 +813,7 @@ void Paint(ListView *l, HDC dc)
         if ((it.state & LVIS_FOCUSED) && l->focused)
             DrawFocusRect(dc, &hl);
     }
+    SelectObject(dc, oldFont);
     if (l->ex & LVS_EX_GRIDLINES) {
         COLORREF grid = cc::SysColour(cc::kColourLight);
         for (int y = headerH + h - 1; y < l->cy; y += h)
@@ -947,6 +987,7 @@ LRESULT OnSize(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     l->cx = LOWORD(lp);
     l->cy = HIWORD(lp);
     LayoutHeader(l);
+    UpdateVScroll(l);
     return 0;
 }
 
@@ -958,6 +999,7 @@ LRESULT OnSetFont(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     LayoutHeader(l);
     Measure(l);
     cc::Invalidate(hwnd);
+    UpdateVScroll(l);
     return 0;
 }
 
@@ -1180,7 +1222,51 @@ LRESULT OnLvmScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     l->scrollX = std::max(0, std::min(l->scrollX + (int)wp, std::max(0, TotalWidth(l) - l->cx)));
     LayoutHeader(l);
     cc::Invalidate(hwnd);
+    UpdateVScroll(l);
     return TRUE;
+}
+
+LRESULT OnVScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    int per = std::max(PerPage(l), 1);
+    int top = l->top;
+    switch (LOWORD(wp)) {
+    case SB_LINEUP:
+        top--;
+        break;
+    case SB_LINEDOWN:
+        top++;
+        break;
+    case SB_PAGEUP:
+        top -= per;
+        break;
+    case SB_PAGEDOWN:
+        top += per;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        top = (short)HIWORD(wp);
+        break;
+    case SB_TOP:
+        top = 0;
+        break;
+    case SB_BOTTOM:
+        top = Count(l);
+        break;
+    default:
+        break;
+    }
+    ScrollTo(l, std::max(0, std::min(top, Count(l) - per)));
+    return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    // Three rows a notch, up for a positive turn.
+    int notches = (short)HIWORD(wp) / WHEEL_DELTA;
+    int per = std::max(PerPage(l), 1);
+    ScrollTo(l, std::max(0, std::min(l->top - 3 * notches, Count(l) - per)));
+    return 0;
 }
 
 LRESULT OnLvmHitTest(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
@@ -1447,6 +1533,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return OnRButtonUp(hwnd, l, msg, wp, lp);
     case WM_KEYDOWN:
         return OnKeyDown(hwnd, l, msg, wp, lp);
+    case WM_VSCROLL:
+        return OnVScroll(hwnd, l, msg, wp, lp);
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(hwnd, l, msg, wp, lp);
     case LVM_GETITEMCOUNT:
         return OnLvmGetItemCount(hwnd, l, msg, wp, lp);
     case LVM_SETITEMCOUNT:

@@ -1,0 +1,472 @@
+// What a person sees of a dialog, measured: every control of a created
+// dialog (or property page) is checked with the dialog's own font and the
+// platform's text metrics.
+//   - a label, push button, check box or radio button shows its text on one
+//     line unless it is multi-line (a static two lines high or more, a
+//     BS_MULTILINE button), where the wrapped text must fit the height;
+//   - a group box's caption fits its top edge, and a read-only text box
+//     without a scroll bar holds its wrapped text;
+//   - a drop-down combo box shows its chosen text in the closed field, and
+//     every row of its list fits the list (the combo's width or the wider
+//     drop-down, less the scroll bar when the rows do not all show);
+//   - a list box's rows fit inside it;
+//   - a list view's column headers and cells fit their columns;
+//   - every control lies inside its dialog, no two controls lie on one
+//     another (but a group box, frame or tab control round what it holds and the listed
+//     sets that share one spot), and a control that touches a group box lies
+//     inside it.
+// A fault names the window, the control, its text and the pixels missing.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace layoutcheck {
+
+struct Counts {
+    size_t windows = 0, controls = 0, texts = 0;
+};
+
+// Sets of control ids that the code shows one at a time on one spot.
+using Spots = std::vector<std::vector<int>>;
+
+inline std::string Utf8(const std::u16string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned c = s[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += (char)c;
+        } else if (c < 0x800) {
+            out += (char)(0xC0 | c >> 6), out += (char)(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += (char)(0xE0 | c >> 12), out += (char)(0x80 | ((c >> 6) & 0x3F)), out += (char)(0x80 | (c & 0x3F));
+        } else {
+            out += (char)(0xF0 | c >> 18), out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F)), out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+inline std::u16string LowerClass(HWND w)
+{
+    WCHAR buf[64] = {};
+    GetClassNameW(w, buf, 64);
+    std::u16string s = (const char16_t *)buf;
+    for (auto &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char16_t)(c + 32);
+    return s;
+}
+
+inline std::u16string WindowText(HWND w)
+{
+    WCHAR buf[1024] = {};
+    int n = GetWindowTextW(w, buf, 1024);
+    return std::u16string((const char16_t *)buf, (size_t)std::max(n, 0));
+}
+
+inline bool ShareSpot(const Spots &sets, int a, int b)
+{
+    for (const auto &s : sets) {
+        bool hasA = std::find(s.begin(), s.end(), a) != s.end();
+        bool hasB = std::find(s.begin(), s.end(), b) != s.end();
+        if (hasA && hasB)
+            return true;
+    }
+    return false;
+}
+
+inline bool Inside(const RECT &in, const RECT &out)
+{
+    return in.left >= out.left && in.top >= out.top && in.right <= out.right && in.bottom <= out.bottom;
+}
+
+class Checker {
+public:
+    Checker(HWND dlg, std::string where, bool visibleOnly, const Spots *spots, Counts *counts)
+        : dlg_(dlg), where_(std::move(where)), visibleOnly_(visibleOnly), spots_(spots), counts_(counts)
+    {
+    }
+
+    std::vector<std::string> Run()
+    {
+        ++counts_->windows;
+        GetClientRect(dlg_, &client_);
+        HFONT font = (HFONT)SendMessageW(dlg_, WM_GETFONT, 0, 0);
+        dc_ = GetDC(dlg_);
+        HGDIOBJ old = SelectObject(dc_, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW tm = {};
+        GetTextMetricsW(dc_, &tm);
+        lineHeight_ = tm.tmHeight;
+        for (HWND w = GetWindow(dlg_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            // A control shown at no size shows nothing.
+            RECT wr = {};
+            GetWindowRect(w, &wr);
+            if (visibleOnly_ && (!IsWindowVisible(w) || IsRectEmpty(&wr)))
+                continue;
+            ++counts_->controls;
+            Item it = {w, GetDlgCtrlID(w), LowerClass(w), (DWORD)GetWindowLongW(w, GWL_STYLE), {}, false};
+            GetWindowRect(w, &it.r);
+            MapWindowPoints(nullptr, dlg_, reinterpret_cast<POINT *>(&it.r), 2);
+            if (it.cls == u"combobox") {
+                RECT field = {0, 0, 0, 0};
+                GetClientRect(w, &field);
+                // The closed field; the drop-down is a window of its own.
+                it.r.bottom = it.r.top + (field.bottom - field.top);
+            }
+            DWORD ss = it.style & SS_TYPEMASK;
+            it.group = (it.cls == u"button" && (it.style & BS_TYPEMASK) == BS_GROUPBOX) || it.cls == u"systabcontrol32" ||
+                       (it.cls == u"static" && (ss == SS_BLACKFRAME || ss == SS_GRAYFRAME ||
+                                                ss == SS_WHITEFRAME || ss == SS_ETCHEDFRAME));
+            items_.push_back(it);
+            // Texts are measured with the font the control is given.
+            HFONT cf = (HFONT)SendMessageW(w, WM_GETFONT, 0, 0);
+            HGDIOBJ prev = SelectObject(dc_, cf ? (HGDIOBJ)cf : (HGDIOBJ)(font ? font : GetStockObject(DEFAULT_GUI_FONT)));
+            CheckText(it);
+            SelectObject(dc_, prev);
+        }
+        CheckPlaces();
+        SelectObject(dc_, old);
+        ReleaseDC(dlg_, dc_);
+        return faults_;
+    }
+
+private:
+    struct Item {
+        HWND w;
+        int id;
+        std::u16string cls;
+        DWORD style;
+        RECT r;
+        bool group;
+    };
+
+    void Fault(const Item &it, const std::u16string &text, const std::string &what, int missing)
+    {
+        faults_.push_back(where_ + ": control " + std::to_string(it.id) + " \"" + Utf8(text) + "\" " + what +
+                          (missing > 0 ? " (" + std::to_string(missing) + " pixels missing)" : ""));
+    }
+
+    SIZE Extent(const std::u16string &s, UINT extra = 0)
+    {
+        RECT r = {0, 0, 0, 0};
+        DrawTextW(dc_, (LPCWSTR)s.c_str(), (int)s.size(), &r, DT_SINGLELINE | DT_CALCRECT | extra);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    }
+
+    // Whether the text fits `width` on one line, or (multi-line) wrapped
+    // within width x height.
+    void Fits(const Item &it, const std::u16string &s, int width, int height, bool multi, UINT extra,
+              const char *what)
+    {
+        if (s.empty())
+            return;
+        ++counts_->texts;
+        if (!multi) {
+            SIZE e = Extent(s, extra);
+            if (e.cx > width)
+                Fault(it, s, std::string(what) + " is cut", e.cx - width);
+            return;
+        }
+        RECT r = {0, 0, std::max(width, 1), 0};
+        DrawTextW(dc_, (LPCWSTR)s.c_str(), (int)s.size(), &r, DT_WORDBREAK | DT_CALCRECT | extra);
+        if (r.right > width)
+            Fault(it, s, std::string(what) + " is cut at the right", (int)(r.right - width));
+        else if (r.bottom > height)
+            Fault(it, s, std::string(what) + " is cut at the bottom", (int)(r.bottom - height));
+    }
+
+    void CheckText(const Item &it)
+    {
+        int w = it.r.right - it.r.left, h = it.r.bottom - it.r.top;
+        if (it.cls == u"static") {
+            DWORD ss = it.style & SS_TYPEMASK;
+            if (ss != SS_LEFT && ss != SS_CENTER && ss != SS_RIGHT && ss != SS_LEFTNOWORDWRAP && ss != SS_SIMPLE)
+                return;
+            bool multi = ss != SS_LEFTNOWORDWRAP && ss != SS_SIMPLE && h >= 2 * lineHeight_;
+            Fits(it, WindowText(it.w), w, h, multi, (it.style & SS_NOPREFIX) ? DT_NOPREFIX : 0, "text");
+        } else if (it.cls == u"button") {
+            DWORD t = it.style & BS_TYPEMASK;
+            if (t == BS_OWNERDRAW || (it.style & (BS_BITMAP | BS_ICON)))
+                return;
+            bool multi = (it.style & BS_MULTILINE) != 0;
+            std::u16string s = WindowText(it.w);
+            if (t == BS_GROUPBOX)
+                Fits(it, s, w - 8 - 8 - 4, h, false, 0, "group caption");
+            else if (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON)
+                Fits(it, s, w - 4, h - 4, multi, 0, "button text");
+            else
+                Fits(it, s, w - 13 - 4, h, multi, 0, "text");
+        } else if (it.cls == u"edit" && (it.style & ES_MULTILINE) && (it.style & ES_READONLY) &&
+                   !(it.style & WS_VSCROLL)) {
+            // A read-only text box without a scroll bar shows all its text.
+            RECT cr = {};
+            GetClientRect(it.w, &cr);
+            Fits(it, WindowText(it.w), cr.right - 2, cr.bottom, true, DT_NOPREFIX, "text");
+        } else if (it.cls == u"combobox") {
+            CheckCombo(it);
+        } else if (it.cls == u"listbox") {
+            CheckListBox(it);
+        } else if (it.cls == u"syslistview32") {
+            CheckListView(it);
+        }
+    }
+
+    // Asks the owner to draw one row of its combo box or list box into a
+    // bitmap `W` pixels wide, the row `width` pixels wide; the pixels, 32 bits
+    // each.
+    std::vector<uint32_t> OwnerDraw(const Item &it, int item, int width, int W, int height, UINT type, UINT state)
+    {
+        std::vector<uint32_t> out;
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = W;
+        bi.bmiHeader.biHeight = -height;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        HDC mem = CreateCompatibleDC(dc_);
+        HBITMAP bmp = mem ? CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (!bmp || !bits) {
+            if (bmp)
+                DeleteObject(bmp);
+            if (mem)
+                DeleteDC(mem);
+            return out;
+        }
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        HGDIOBJ oldFont = SelectObject(mem, (HGDIOBJ)SendMessageW(it.w, WM_GETFONT, 0, 0));
+        RECT all = {0, 0, W, height};
+        FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = type;
+        dis.CtlID = (UINT)it.id;
+        dis.itemID = (UINT)item;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = state;
+        dis.hwndItem = it.w;
+        dis.hDC = mem;
+        dis.rcItem = {0, 0, width, height};
+        dis.itemData = (ULONG_PTR)SendMessageW(it.w, type == ODT_COMBOBOX ? CB_GETITEMDATA : LB_GETITEMDATA,
+                                               (WPARAM)item, 0);
+        SendMessageW(GetParent(it.w), WM_DRAWITEM, (WPARAM)it.id, (LPARAM)&dis);
+        const uint32_t *px = static_cast<const uint32_t *>(bits);
+        out.assign(px, px + (size_t)W * (size_t)height);
+        SelectObject(mem, oldFont);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        return out;
+    }
+
+    // An owner-drawn row fits when its ink ends two pixels inside `width`.
+    // The row is drawn `width` wide and twice as wide: where the two agree
+    // inside `width`, the wider one shows how far the row's ink reaches (a
+    // row whose drawing follows its width, centred or stretched, is left to
+    // the pictures).
+    void OwnerFits(const Item &it, const std::u16string &s, int item, int width, int height, UINT type, UINT state,
+                   const char *what)
+    {
+        if (width <= 4 || height <= 0)
+            return;
+        const int W = 2 * width;
+        std::vector<uint32_t> a = OwnerDraw(it, item, width, W, height, type, state);
+        std::vector<uint32_t> b = OwnerDraw(it, item, W, W, height, type, state);
+        if (a.empty() || b.empty())
+            return;
+        ++counts_->texts;
+        const uint32_t back = b[(size_t)W - 1] & 0xFFFFFF;
+        int right = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width - 2; ++x)
+                if ((a[(size_t)y * W + x] ^ b[(size_t)y * W + x]) & 0xFFFFFF)
+                    return;
+            for (int x = W - 1; x >= right; --x)
+                if ((b[(size_t)y * W + x] & 0xFFFFFF) != back) {
+                    right = x + 1;
+                    break;
+                }
+        }
+        if (right + 2 > width)
+            Fault(it, s, std::string(what) + " is cut", right + 2 - width);
+    }
+
+    static std::u16string ComboRow(HWND w, int i)
+    {
+        int n = (int)SendMessageW(w, CB_GETLBTEXTLEN, (WPARAM)i, 0);
+        if (n <= 0 || n > 4096)
+            return {};
+        std::u16string s((size_t)n + 1, u'\0');
+        SendMessageW(w, CB_GETLBTEXT, (WPARAM)i, (LPARAM)s.data());
+        s.resize((size_t)n);
+        return s;
+    }
+
+    void CheckCombo(const Item &it)
+    {
+        DWORD kind = it.style & 3;
+        // Rows an owner draws are measured by their ink.
+        const bool owner = (it.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+        int w = it.r.right - it.r.left;
+        int n = (int)SendMessageW(it.w, CB_GETCOUNT, 0, 0);
+        const int itemH = std::max(1, (int)SendMessageW(it.w, CB_GETITEMHEIGHT, 0, 0));
+        const int fieldH = std::max(1, (int)SendMessageW(it.w, CB_GETITEMHEIGHT, (WPARAM)-1, 0));
+        if (kind == CBS_DROPDOWNLIST) {
+            int cur = (int)SendMessageW(it.w, CB_GETCURSEL, 0, 0);
+            // The closed field: inside the edge, left of the drop button.
+            if (cur >= 0 && owner)
+                OwnerFits(it, ComboRow(it.w, cur), cur, w - 2 * 2 - 17, fieldH, ODT_COMBOBOX, ODS_COMBOBOXEDIT,
+                          "chosen text");
+            else if (cur >= 0)
+                Fits(it, ComboRow(it.w, cur), w - 2 * 2 - 17 - 2 - 2, 0, false, DT_NOPREFIX, "chosen text");
+        }
+        // The rows are seen once a person drops the list: an enabled combo is
+        // dropped and closed again, as a click on it does, and its list then
+        // measured.
+        if (n <= 0 || kind == CBS_SIMPLE || !IsWindowEnabled(it.w))
+            return;
+        SendMessageW(it.w, CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(it.w, CB_SHOWDROPDOWN, FALSE, 0);
+        int listW = std::max(w, (int)SendMessageW(it.w, CB_GETDROPPEDWIDTH, 0, 0));
+        int avail = listW - 2 - 2;
+        // The rows the drop-down shows at once; more bring its scroll bar.
+        RECT drop = {};
+        SendMessageW(it.w, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&drop);
+        int shown = std::max(1, (int)(drop.bottom - drop.top - (it.r.bottom - it.r.top) - 2) / itemH);
+        if (n > shown)
+            avail -= GetSystemMetrics(SM_CXVSCROLL);
+        for (int i = 0; i < n; ++i) {
+            if (owner)
+                OwnerFits(it, ComboRow(it.w, i), i, avail + 2, itemH, ODT_COMBOBOX, 0, "row of the list");
+            else
+                Fits(it, ComboRow(it.w, i), avail, 0, false, DT_NOPREFIX, "row of the list");
+        }
+    }
+
+    void CheckListBox(const Item &it)
+    {
+        const bool owner = (it.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        RECT cr = {};
+        GetClientRect(it.w, &cr);
+        int n = (int)SendMessageW(it.w, LB_GETCOUNT, 0, 0);
+        const int itemH = std::max(1, (int)SendMessageW(it.w, LB_GETITEMHEIGHT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            std::u16string s;
+            int len = (int)SendMessageW(it.w, LB_GETTEXTLEN, (WPARAM)i, 0);
+            if ((it.style & LBS_HASSTRINGS || !owner) && len > 0 && len < 4096) {
+                s.assign((size_t)len + 1, u'\0');
+                SendMessageW(it.w, LB_GETTEXT, (WPARAM)i, (LPARAM)s.data());
+                s.resize((size_t)len);
+            }
+            if (owner)
+                OwnerFits(it, s, i, cr.right, itemH, ODT_LISTBOX, 0, "row of the list");
+            else if (!s.empty())
+                Fits(it, s, cr.right - 2, 0, false, DT_NOPREFIX, "row of the list");
+        }
+    }
+
+    void CheckListView(const Item &it)
+    {
+        HWND hdr = (HWND)SendMessageW(it.w, LVM_GETHEADER, 0, 0);
+        int cols = hdr ? (int)SendMessageW(hdr, HDM_GETITEMCOUNT, 0, 0) : 0;
+        int rows = (int)SendMessageW(it.w, LVM_GETITEMCOUNT, 0, 0);
+        RECT cr = {};
+        GetClientRect(it.w, &cr);
+        int total = 0;
+        for (int c = 0; c < cols; ++c) {
+            WCHAR buf[256] = {};
+            LVCOLUMNW col = {};
+            col.mask = LVCF_TEXT | LVCF_WIDTH;
+            col.pszText = buf;
+            col.cchTextMax = 256;
+            if (!SendMessageW(it.w, LVM_GETCOLUMNW, (WPARAM)c, (LPARAM)&col))
+                continue;
+            int cw = col.cx;
+            total += cw;
+            Fits(it, (const char16_t *)buf, cw - 12, 0, false, DT_NOPREFIX, "column header");
+            for (int r = 0; r < rows; ++r) {
+                WCHAR cell[512] = {};
+                LVITEMW li = {};
+                li.iSubItem = c;
+                li.pszText = cell;
+                li.cchTextMax = 512;
+                SendMessageW(it.w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
+                Fits(it, (const char16_t *)cell, cw - 12, 0, false, DT_NOPREFIX, "cell");
+            }
+        }
+        if (total > cr.right)
+            Fault(it, u"", "columns run past the list's right edge", total - (int)cr.right);
+    }
+
+    void CheckPlaces()
+    {
+        static const Spots none;
+        const Spots &spots = spots_ ? *spots_ : none;
+        for (const Item &it : items_) {
+            if (!Inside(it.r, client_)) {
+                int missing = std::max({0, (int)(it.r.right - client_.right), (int)(it.r.bottom - client_.bottom),
+                                        (int)(client_.left - it.r.left), (int)(client_.top - it.r.top)});
+                Fault(it, WindowText(it.w), "lies outside its dialog", missing);
+            }
+        }
+        for (size_t i = 0; i < items_.size(); ++i) {
+            for (size_t j = i + 1; j < items_.size(); ++j) {
+                const Item &a = items_[i];
+                const Item &b = items_[j];
+                RECT both;
+                if (!IntersectRect(&both, &a.r, &b.r))
+                    continue;
+                if ((a.group && Inside(b.r, a.r)) || (b.group && Inside(a.r, b.r)))
+                    continue;
+                if (ShareSpot(spots, a.id, b.id))
+                    continue;
+                const Item &g = a.group ? a : b;
+                const Item &o = a.group ? b : a;
+                if (a.group != b.group && (g.cls == u"button")) {
+                    Fault(o, WindowText(o.w), "runs over group box " + std::to_string(g.id),
+                          std::max({(int)(o.r.right - g.r.right), (int)(o.r.bottom - g.r.bottom),
+                                    (int)(g.r.left - o.r.left), (int)(g.r.top - o.r.top)}));
+                    continue;
+                }
+                Fault(a, WindowText(a.w), "overlaps control " + std::to_string(b.id),
+                      std::min(both.right - both.left, both.bottom - both.top));
+            }
+        }
+    }
+
+    HWND dlg_;
+    std::string where_;
+    bool visibleOnly_;
+    const Spots *spots_;
+    Counts *counts_;
+    HDC dc_ = nullptr;
+    RECT client_ = {};
+    int lineHeight_ = 0;
+    std::vector<Item> items_;
+    std::vector<std::string> faults_;
+};
+
+// Checks the dialog and every dialog it holds as a child (a panel).
+inline std::vector<std::string> Check(HWND dlg, const std::string &where, bool visibleOnly, const Spots *spots,
+                                      Counts *counts)
+{
+    std::vector<std::string> faults = Checker(dlg, where, visibleOnly, spots, counts).Run();
+    for (HWND w = GetWindow(dlg, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (LowerClass(w) != u"#32770" || (visibleOnly && !IsWindowVisible(w)))
+            continue;
+        auto inner = Check(w, where + " / panel " + std::to_string(GetDlgCtrlID(w)), visibleOnly, spots, counts);
+        faults.insert(faults.end(), inner.begin(), inner.end());
+    }
+    return faults;
+}
+
+}  // namespace layoutcheck
