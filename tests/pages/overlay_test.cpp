@@ -79,16 +79,10 @@ class OverlayPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The platform's spooler sends no installation event: the printer
+        // is initialised (its public watermarks written) when its first
+        // sheet opens.
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
-        // The printer's public watermarks: the module's defaults, as its
-        // installation writes them.
-        HMODULE m = LoadLibraryW((LPCWSTR)u"PDUIPROC.DLL");
-        ASSERT_NE(m, nullptr);
-        typedef BOOL(WINAPI * PFN_RegDefWMark)(LPCWSTR);
-        PFN_RegDefWMark regDef = (PFN_RegDefWMark)(void *)GetProcAddress(m, "Prc_RegDefWMarkW");
-        ASSERT_NE(regDef, nullptr);
-        ASSERT_TRUE(regDef(prefsheet::PrinterName()));
-        FreeLibrary(m);
         // The settings as the sheet writes them when the page was only
         // looked at: showing it brings the record's watermark in line with
         // the list's entry at its position.
@@ -436,6 +430,50 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
     }
     EXPECT_EQ(begins, 1u) << r.listing;
     EXPECT_EQ(runs, 1u);
+}
+
+// A printer that missed its installation event, opened first through its
+// printing preferences: the module initialises it then (once), so the
+// page lists the built-in watermarks; over a list without entries the
+// Watermark box never turns a watermark on.
+TEST(FreshPrinter, PreferencesFirstInitialiseThePrinterAndAnEmptyListPrintsNoWatermark)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    auto initialised = []() {
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        DWORD type = 0, v = 0, cb = 0;
+        const bool set = GetPrinterDataW(h, (LPWSTR)u"InitializeData", &type, (BYTE *)&v, sizeof v, &cb) ==
+                         ERROR_SUCCESS;
+        ClosePrinter(h);
+        return set;
+    };
+    ASSERT_FALSE(initialised());
+    LRESULT listed = -1;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        listed = SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCOUNT, 0, 0);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    EXPECT_GE(listed, 4) << "the built-in watermarks, written by the initialisation";
+    EXPECT_TRUE(initialised());
+
+    // The printer's list emptied: ticking Watermark leaves it off.
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    DWORD none = 0;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"WMInfoCnt", REG_DWORD, (BYTE *)&none, sizeof none), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCOUNT, 0, 0), 0);
+        Click(page, IDC_WATERMARK);
+        EXPECT_FALSE(IsChecked(page, IDC_WATERMARK));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode)->bWmk, 0) << "no watermark the list does not show";
 }
 
 }  // namespace overlay_test
