@@ -353,6 +353,39 @@ TEST_F(FormDialogs, CancelAndAStoredChoiceThatIsGone)
     EXPECT_EQ(Value(u"FormCount"), u"0");
 }
 
+// "No form chosen" (-1) stays so while the dialog is open: no form is
+// selected for the person, and OK or Cancel without a pick keeps -1.
+TEST_F(FormDialogs, NoFormChosenStaysSoUntilThePersonPicks)
+{
+    WriteFile(u"C:\\Forms\\one.zfo", FormFile("One", nullptr, 2100, 2970, 2, 1, 600));
+    WriteFile(u"C:\\Forms\\two.zfo", FormFile("Two", nullptr, 2100, 2970, 2, 1, 600));
+    Values({u"C:\\Forms\\one.zfo", u"C:\\Forms\\two.zfo"});
+    SheetWithList();
+    Oem()->bOverlay = 1;
+    Oem()->nFormListPos = -1;
+    for (int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        static int press;
+        static LRESULT sel;
+        press = button;
+        INT_PTR r = RunDialog([](HWND h) {
+            sel = SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0);
+            Press(h, press);
+        });
+        EXPECT_EQ(r, button == IDOK ? 1 : 2);
+        EXPECT_EQ(sel, -1) << "nothing selected for the person";
+        EXPECT_EQ(Oem()->nFormListPos, -1);
+    }
+    // A pick is stored.
+    INT_PTR r = RunDialog([](HWND h) {
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 1));
+        PdTestPump();
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Oem()->nFormListPos, 1);
+}
+
 // Forms kept in the device: the management dialog shows the device's forms
 // beside the driver's list, holds a new entry until its name is unique
 // with its location, and OK makes the sheet's list again.
