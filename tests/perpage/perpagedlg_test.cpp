@@ -215,6 +215,48 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
     EXPECT_EQ(List(2)->nCount, 0u);
 }
 
+// The two document rows (first and closing) show the document's own print
+// type and tray; the first also its staple position while it staples.
+TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
+{
+    OEMDEV *o = sheet_->Oem();
+    o->nDuplex = OEMDEV_DUPLEX_DUPLEX;
+    o->nDefaultSource = 258;  // Tray 2
+    o->bStaple = 1;
+    o->nStapleMode = 5;  // 2 Staples (Left)
+    RunDialog([&](HWND hDlg) {
+        ASSERT_EQ(Rows(hDlg), 2);
+        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
+        // The rows as the list paints them.
+        RECT rc = {};
+        GetClientRect(lv, &rc);
+        HDC screen = GetDC(lv);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        PdGdiClearCallLog(dc);
+        SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        const std::string log = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(lv, screen);
+        auto count = [&](const char *text) {
+            size_t n = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                n++;
+            return n;
+        };
+        EXPECT_EQ(count("2-sided"), 2u) << log;
+        EXPECT_EQ(count("Tray 2"), 2u);
+        EXPECT_EQ(count("2 Staples (Left)"), 1u) << "the staple on the first row only";
+        // The dialog has no Restore Defaults button (it had one that did
+        // nothing).
+        EXPECT_EQ(GetDlgItem(hDlg, IDC_DEFAULT), nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 TEST_F(PerPageDialogTest, ThreeEntriesMadeInTheDialogReachTheSheet)
 {
     RunDialog([&](HWND hDlg) {
