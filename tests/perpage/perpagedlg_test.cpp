@@ -666,6 +666,33 @@ TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCance
     EXPECT_EQ(memcmp(oem, &atOpen, sizeof atOpen), 0);
 }
 
+// Without the punch kit the rules disable the punch list: the dialog then
+// opens with the focus and the default look on OK, so Enter closes it and
+// never restores the default.
+TEST_F(PerPageDialogTest, PunchSettingWithItsListDisabledOpensOnOk)
+{
+    for (const DEVOPTIONITEM *r = PdModule()->Model.pDevOptionTable; r && r->szKeyword[0]; r++)
+        if (strcmp(r->szKeyword, "OpPunchKit") == 0)
+            sheet_->Dev()->nOptionValue[r->nIndex] = 0;
+    bool listOff = false;
+    HWND focus = nullptr, ok = nullptr;
+    LRESULT defId = 0;
+    RunDialog([&](HWND hDlg) {
+        RunSub(hDlg, IDC_PPS_PUNCHSETTING, [&](HWND h) {
+            listOff = !IsWindowEnabled(GetDlgItem(h, IDC_HOLEPUNCH));
+            PdTestPump();
+            focus = GetFocus();
+            ok = GetDlgItem(h, IDOK);
+            defId = LOWORD(SendMessageW(h, DM_GETDEFID, 0, 0));
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    ASSERT_TRUE(listOff) << "the rules disable the list without the punch kit";
+    EXPECT_EQ(focus, ok);
+    EXPECT_EQ(defId, IDOK);
+}
+
 // Two sheets, each with the dialog and its Staple dialog open at once: every
 // dialog keeps its own rows and its own Cancel copy, so cancelling the
 // second sheet's leaves the first's as the person left it, and the first
