@@ -25,7 +25,7 @@ BOOL ReadDword(HKEY hKey, LPCWSTR pszName, DWORD *pValue)
 
 void FormValueName(DWORD n, LPWSTR pszOut)
 {
-    wsprintfW(pszOut, WSTR("Form%d"), (int)n);
+    FormatStringW(pszOut, WSTR("Form%d"), (int)n);
 }
 
 // The path of value Form<n> into 260 characters (a value of 520 bytes at
@@ -117,7 +117,7 @@ BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LP
     const WCHAR *vendor = PdModule()->Model.szMakerName;
     if (lstrlenW(vendor) + lstrlenW(pszDriver) + lstrlenW(part) + 12 > 260)
         return FALSE;
-    wsprintfW(pszPath, WSTR("Software\\%s\\%s\\%s"), vendor, pszDriver, part);
+    FormatStringW(pszPath, WSTR("Software\\%s\\%s\\%s"), vendor, pszDriver, part);
     return TRUE;
 }
 
