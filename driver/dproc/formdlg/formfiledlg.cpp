@@ -201,7 +201,17 @@ void ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, WCHAR s
 {
     WCHAR key[600];
     HKEY h = NULL;
-    if (UserKeyPath(vendor, printer, driver, key, 600) &&
+    if (IsFormListIniSystem()) {
+        WCHAR ini[MAX_PATH], section[260] = {};
+        FormListIniPath(ini);
+        PdCopyText(section, 260, printer ? printer : WSTR(""), 259);
+        WCHAR buf[260] = {};
+        GetPrivateProfileStringW(section, kValue, WSTR(""), buf, 260, ini);
+        if (buf[0]) {
+            PdCopyText(szDir, 260, buf);
+            return;
+        }
+    } else if (UserKeyPath(vendor, printer, driver, key, 600) &&
         RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) == ERROR_SUCCESS) {
         WCHAR buf[261] = {};
         DWORD type = 0, cb = 520;
@@ -222,6 +232,13 @@ void WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, LPCWST
 {
     WCHAR key[600];
     HKEY h = NULL;
+    if (pszDir && IsFormListIniSystem()) {
+        WCHAR ini[MAX_PATH], section[260] = {};
+        FormListIniPath(ini);
+        PdCopyText(section, 260, printer ? printer : WSTR(""), 259);
+        WritePrivateProfileStringW(section, kValue, pszDir, ini);
+        return;
+    }
     if (!pszDir || !UserKeyPath(vendor, printer, driver, key, 600) ||
         RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL) != ERROR_SUCCESS)
         return;
