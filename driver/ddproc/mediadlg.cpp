@@ -308,15 +308,15 @@ void InitDialog(HWND hDlg, int variant, PAGECTX *ctx)
     ReadOnly(hDlg, v);
 }
 
-void RestoreSaved(HWND hDlg, int variant)
+// Cancel: every tray row as it was at the opening, the keys and ids the
+// tray list wrote included.
+void RestoreSaved(HWND hDlg)
 {
     MediaState &md = Media(hDlg);
     DEVOPTION *dev = GetPageDevOption(CtxOf(hDlg));
     if (!dev)
         return;
-    for (int k = 0; k < 10; k++)
-        for (const int *p = kVariants[variant].combos; *p >= 0; p++)
-            SetTrayField(&dev->TrayInfo[k], kCombos[*p], GetTrayField(&md.saved[k], kCombos[*p]));
+    memcpy(dev->TrayInfo, md.saved, sizeof md.saved);
 }
 
 void Change(HWND hDlg, int variant, const MediaCombo &c)
@@ -376,7 +376,7 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
             EndDialog(hDlg, 1);
             return 1;
         case IDCANCEL:
-            RestoreSaved(hDlg, variant);
+            RestoreSaved(hDlg);
             EndDialog(hDlg, 2);
             return 1;
         case 9:

@@ -7,17 +7,36 @@
 #include "pages/pageflow.h"
 #include "wmdlg/wmdlg.h"
 #include "settings/esdlg.h"
+#include "pageframe/pageskel.h"
+#include "pageframe/preview.h"
+#include "copyprot/copyprot.h"
+#include "stampdlg/dtfmtdlg.h"
+#include "auth/cpstamps.h"
 #include "pdmodule.h"
+
+namespace {
+
+// The rules WireConstrIconSteps adds, one per dialog.
+void (*const kIconRuleSteps[])(void) = {
+    RegisterBasicsPageConstrIcons, RegisterQualityPageConstrIcons, RegisterOverlayPageConstrIcons,
+    RegisterConfigPageConstrIcons, RegisterWatermarkConstrIcons,  RegisterSaveEasySetConstrIcons,
+    RegisterEditEasySetConstrIcons,
+};
+const int kIconRules = (int)(sizeof kIconRuleSteps / sizeof kIconRuleSteps[0]);
+
+} // namespace
+
+void WireCopyProtectSteps(void)
+{
+    g_pfnQueryDevStamps = QueryDevRegisteredStamps;
+    g_pfnCopyProtectDateSample = CopyProtectDateSample;
+    g_pfnCopyProtectDateDlg = OpenCopyProtectDateDlg;
+}
 
 void WireConstrIconSteps(void)
 {
-    RegisterBasicsPageConstrIcons();
-    RegisterQualityPageConstrIcons();
-    RegisterOverlayPageConstrIcons();
-    RegisterConfigPageConstrIcons();
-    RegisterWatermarkConstrIcons();
-    RegisterSaveEasySetConstrIcons();
-    RegisterEditEasySetConstrIcons();
+    for (void (*step)(void) : kIconRuleSteps)
+        step();
 }
 
 BOOL UiProcAttach(void)
@@ -30,6 +49,7 @@ BOOL UiProcAttach(void)
         BuildUiModel(PdModuleKeptHandle(), &ctx->Model, ctx->pUi);
     InstallPageFlowSteps();
     WireConstrIconSteps();
+    WireCopyProtectSteps();
     return TRUE;
 }
 
@@ -42,4 +62,32 @@ void UiProcDetach(void)
     FreeUiModelTables(&ctx->Model, ctx->pUi);
     FreeUiModel(ctx->pUi);
     ctx->pUi = NULL;
+}
+
+int ListUiProcSeams(UIPROCSEAM *pOut, int nMax)
+{
+    const PAGEFLOWSTEPS &f = g_PageFlowSteps;
+    const UIPROCSEAM all[] = {
+        {"page flow: EasySet control step", f.pfnEasySetControlProc != NULL, NULL},
+        {"page flow: preview pane messages", f.pfnHandlePreviewPaneMsg != NULL, NULL},
+        {"page flow: authentication warning", f.pfnWarnUserAuthNotSet != NULL, NULL},
+        {"page flow: EasySet untitled", f.pfnSetEasySetUntitled != NULL, NULL},
+        {"page flow: preview pane drawing", f.pfnDrawPreviewPane != NULL, NULL},
+        {"page flow: settings icon panel", f.pfnDrawSettingIconPanel != NULL, NULL},
+        {"page flow: device header/footer read", f.pfnLoadDevHeaderFooter != NULL, NULL},
+        {"constraint icon rules of the dialogs", CountConstrIconRules() == kIconRules, NULL},
+        {"copy protect: device stamps", g_pfnQueryDevStamps != NULL, NULL},
+        {"copy protect: date sample", g_pfnCopyProtectDateSample != NULL, NULL},
+        {"copy protect: date format dialog", g_pfnCopyProtectDateDlg != NULL, NULL},
+        {"EasySet file dialog", g_pfnEasySetFileDialog != NULL, NULL},
+        {"preview bitmap watcher", g_pfnPreviewBitmapLog != NULL,
+         "a watcher of the bitmaps the previews load; the previews draw the same without one"},
+    };
+    const int n = (int)(sizeof all / sizeof all[0]);
+    if (!pOut)
+        return n;
+    int k = 0;
+    for (; k < n && k < nMax; k++)
+        pOut[k] = all[k];
+    return k;
 }

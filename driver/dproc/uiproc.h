@@ -12,3 +12,19 @@ void UiProcDetach(void);
  * asks (attach calls it; a test that builds the model itself calls it
  * too). */
 void WireConstrIconSteps(void);
+/* The steps the copy-protect dialog borrows from the stamp dialogs (date
+ * sample, date format dialog) and the device link (the registered stamps);
+ * attach calls it, as does a test that builds the model itself. */
+void WireCopyProtectSteps(void);
+
+/* Every hook, function pointer and step-table entry a lower floor leaves for
+ * a higher one (or for the module's start-up) to fill, after attach: its
+ * name, whether it is set, and for one that may stay null the reason (null
+ * for one the module must set).  Answers how many it wrote (at most nMax;
+ * with pOut null, how many there are). */
+typedef struct tagUIPROCSEAM {
+    const char *pszName;
+    BOOL bSet;
+    const char *pszOptional;
+} UIPROCSEAM;
+int ListUiProcSeams(UIPROCSEAM *pOut, int nMax);

@@ -25,7 +25,7 @@ BOOL ReadDword(HKEY hKey, LPCWSTR pszName, DWORD *pValue)
 
 void FormValueName(DWORD n, LPWSTR pszOut)
 {
-    wsprintfW(pszOut, WSTR("Form%d"), (int)n);
+    FormatStringW(pszOut, WSTR("Form%d"), (int)n);
 }
 
 // The path of value Form<n> into 260 characters (a value of 520 bytes at
@@ -117,7 +117,7 @@ BOOL BuildFormListKeyPath(HANDLE hPrinter, LPWSTR pszPath, LPWSTR pszPrinter, LP
     const WCHAR *vendor = PdModule()->Model.szMakerName;
     if (lstrlenW(vendor) + lstrlenW(pszDriver) + lstrlenW(part) + 12 > 260)
         return FALSE;
-    wsprintfW(pszPath, WSTR("Software\\%s\\%s\\%s"), vendor, pszDriver, part);
+    FormatStringW(pszPath, WSTR("Software\\%s\\%s\\%s"), vendor, pszDriver, part);
     return TRUE;
 }
 
@@ -153,10 +153,14 @@ BOOL RegisterFormFile(HANDLE hPrinter, const OEMDEV *pOem)
         ok = CreateUserRegKey(path, &hKey) == 0;
     }
     DWORD count = 0;
-    // The list must take the file before the file is made: a list that
-    // cannot be read leaves every file as it was.
-    if (ok)
-        ok = ReadDword(hKey, kFormCount, &count);
+    // The list must take the file before the file is made: a count that is
+    // there but cannot be read leaves every file as it was.  A list never
+    // written yet (no count at all) is empty: the first form is Form1.
+    if (ok) {
+        DWORD type = 0, cb = 0;
+        const LONG there = RegQueryValueExW(hKey, kFormCount, NULL, &type, NULL, &cb);
+        ok = there == ERROR_FILE_NOT_FOUND || ReadDword(hKey, kFormCount, &count);
+    }
     HANDLE hFile = INVALID_HANDLE_VALUE;
     if (ok) {
         hFile = CreateFileW(param->szPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,

@@ -347,7 +347,7 @@ LONG SaveJobAuthentication(HANDLE hPrinter, HDC hdc)
         if (!path) {
             result = (LONG)GetLastError();
         } else {
-            wsprintfW(path, WSTR("Software\\%s\\%s\\%s"), maker, driver, part);
+            FormatStringW(path, WSTR("Software\\%s\\%s\\%s"), maker, driver, part);
             HKEY hKey = NULL;
             result = (LONG)CreateUserRegKey(path, &hKey);
             if (result == 0) {

@@ -116,6 +116,20 @@ LONG FinishInit(PROPSHEETUI_INFO *pInfo, CORESHEET *s)
     return 1;
 }
 
+// A printer that missed its installation event is initialised the first
+// time one of its sheets opens (the printing preferences or the printer
+// sheet, whichever comes first; once per printer).
+void InitializeMissedPrinter(HANDLE hPrinter, LPCWSTR pszPrinterName)
+{
+    if (!hPrinter)
+        return;
+    WCHAR name[260];
+    GetPrinterInfo1Name(hPrinter, name, 260);
+    if (!name[0] && pszPrinterName)
+        lstrcpynW(name, pszPrinterName, 260);
+    InitializeIfNeeded(name);
+}
+
 } // namespace
 
 LONG DocumentPropertiesNoSheet(PDDOCPROPHEADER *dph)
@@ -136,6 +150,8 @@ PDEXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO *pPSUIInfo, LPAR
         return -1;
     if (!pPSUIInfo)
         return DocumentPropertiesNoSheet(dph);
+    if (pPSUIInfo->Reason == PROPSHEETUI_REASON_INIT)
+        InitializeMissedPrinter(dph->hPrinter, dph->pszPrinterName);
     CORESHEET *s = pPSUIInfo->Reason == PROPSHEETUI_REASON_INIT ? CreateSheetState(SHEETKIND_DOCUMENT, dph)
                                                                 : CheckedSheetState(pPSUIInfo->UserData);
     if (!CheckedSheetState((ULONG_PTR)s))
@@ -180,15 +196,7 @@ PDEXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO *pPSUIInfo, LPARAM
         // A printer without a DEVMODE gets the sheet's.
         if (s && dph->hPrinter)
             GivePrinterDevMode(dph->hPrinter, &s->Live);
-        if (dph->hPrinter) {
-            // A printer that missed its installation event is initialised
-            // the first time its sheet opens.
-            WCHAR name[260];
-            GetPrinterInfo1Name(dph->hPrinter, name, 260);
-            if (!name[0] && dph->pszPrinterName)
-                lstrcpynW(name, dph->pszPrinterName, 260);
-            InitializeIfNeeded(name);
-        }
+        InitializeMissedPrinter(dph->hPrinter, dph->pszPrinterName);
     } else {
         s = CheckedSheetState(pPSUIInfo->UserData);
     }

@@ -1,6 +1,7 @@
 // PDUICORE's start-up, description tables and sibling loaders.
 #include "pdbase.h"
 #include "uicore.h"
+#include <stdarg.h>
 #include "feature/feature.h"
 #include "cipher/uicipher.h"
 #include "pdmodule.h"
@@ -83,6 +84,17 @@ const PduiprocApi *UIProc(void)
 HMODULE LoadDevDep(void)
 {
     return LoadSiblingLibrary(PdModuleHandle(), WSTR("PDDEVDEP.DLL"));
+}
+
+int FormatStringW(LPWSTR pszOut, LPCWSTR pszFormat, ...)
+{
+    if (!pszOut || !pszFormat)
+        return 0;
+    va_list args;
+    va_start(args, pszFormat);
+    int n = wvsprintfW(pszOut, pszFormat, args);
+    va_end(args);
+    return n;
 }
 
 int GetOSVersionCode(void)

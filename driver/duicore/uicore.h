@@ -24,6 +24,10 @@ const PduiprocApi *UIProc(void);
 /* PDDEVDEP.DLL beside this module; the caller frees it. */
 HMODULE LoadDevDep(void);
 
+/* A UTF-16 text formatted into pszOut (at most 1,024 characters with its
+ * terminator, as wvsprintfW writes); answers the characters written. */
+int FormatStringW(LPWSTR pszOut, LPCWSTR pszFormat, ...);
+
 /* 102 NT 4; 2 Windows 95, 3 the later 4.x systems of that family; 103
  * Windows 2000, 104 XP, 105 5.2, 104 any other 5.x; -1 otherwise. */
 int GetOSVersionCode(void);

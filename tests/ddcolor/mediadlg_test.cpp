@@ -230,8 +230,9 @@ TEST_F(MediaTypeDialogTest, TheTrayListRewritesTheTrayKeysAndShowsTheValues)
         EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/media_155_nocolour.png"));
         Click(h, IDCANCEL);
     });
-    // Cancel leaves the rewritten keys.
-    EXPECT_EQ(std::string(dev->TrayInfo[0].szKey), "InTray1");
+    // Cancel puts back the tray rows as they were, keys and ids included.
+    EXPECT_EQ(std::string(dev->TrayInfo[0].szKey), "Leftover");
+    EXPECT_EQ(dev->TrayInfo[0].nTrayId, 99);
 }
 
 TEST_F(MediaTypeDialogTest, OkKeepsTheEditsAndCancelPutsBackBothTrays)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -627,3 +628,65 @@ TEST_F(DmServices, SpreadsheetJobControlKeepsTheDuplex)
     }
     PdSetExeName(NULL);
 }
+
+namespace {
+
+// The print rate of the machine the installed options name: an unnamed row
+// names no machine, and a unit text that is no unit leaves the unit as it
+// was.
+TEST_F(DmServices, PrintRateOfTheInstalledMachine)
+{
+    OPTROW144 choices[3];
+    memset(choices, 0, sizeof choices);
+    strcpy(choices[0].szKeyword, "MachineA");
+    strcpy(choices[1].szKeyword, "MachineB");
+    DEVOPTIONITEM opts[2];
+    memset(opts, 0, sizeof opts);
+    strcpy(opts[0].szKeyword, "OpMachine");
+    opts[0].pChoices = choices;
+    MACHINEPAIR unnamed[] = {{"PrintRate", "99"}, {"", ""}};
+    MACHINEPAIR a[] = {{"PrintRate", "45"}, {"PrintRateUnit", "Pages"}, {"", ""}};
+    MACHINEPAIR b[] = {{"PrintRateUnit", "lpm"}, {"PrintRatePPM", "30"}, {"", ""}};
+    MACHINEINFO machines[4];
+    memset(machines, 0, sizeof machines);
+    machines[0].nPairs = 2;
+    machines[0].pPairs = unnamed;
+    strcpy(machines[1].szName, "MachineA");
+    machines[1].nPairs = 3;
+    machines[1].pPairs = a;
+    strcpy(machines[2].szName, "MachineB");
+    machines[2].nPairs = 3;
+    machines[2].pPairs = b;
+    const FEATURESET saved = *fs_;
+    const DEVOPTIONITEM *savedOpts = model_.pDevOptionTable;
+    fs_->pMachineInfo = machines;
+    fs_->nMachineInfo = 4;
+    fs_->nPrintRate = 10;
+    fs_->byPrintRateUnit = 2;
+    fs_->nPrintRatePPM = 11;
+    model_.pDevOptionTable = opts;
+    std::unique_ptr<DEVDMODE> block(new DEVDMODE());
+    memset(block.get(), 0, sizeof(DEVDMODE));
+    DEVMODEW dm;
+    memset(&dm, 0, sizeof dm);
+    struct Case {
+        const char *name;
+        LONG choice;
+        LONG rate, unit, ppm;
+    } const cases[] = {
+        {"machine A: its rate, a unit text that is no unit", 0, 45, 2, 11},
+        {"machine B: its unit and pages per minute", 1, 10, 3, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        block->DevOption.nOptionCount = 1;
+        block->DevOption.nOptionValue[0] = c.choice;
+        EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, block.get(), DC_PRINTRATE, NULL), c.rate);
+        EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, block.get(), DC_PRINTRATEUNIT, NULL), c.unit);
+        EXPECT_EQ(DmDeviceCapabilities(&model_, &dm, &oem_, block.get(), DC_PRINTRATEPPM, NULL), c.ppm);
+    }
+    *fs_ = saved;
+    model_.pDevOptionTable = (DEVOPTIONITEM *)savedOpts;
+}
+
+} // namespace

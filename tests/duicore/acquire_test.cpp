@@ -5,6 +5,7 @@
 #include "pdbase.h"
 #include "acquire.h"
 #include "uicore.h"
+#include "pdplat/testapi_setup.h"
 #include "pdmodule.h"
 #include "devmode/devdmode.h"
 #include "mods/acqdev.h"
@@ -205,6 +206,17 @@ TEST_F(Acquire, UsbPrinter)
     PdSetVersion(5, 2, 3790, VER_PLATFORM_WIN32_NT);
     EXPECT_EQ(Run(TRUE, kUsb), ACQ_NO_ADDRESS);
     PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT);
+    // A USB port is one the system gave a device of the USB printer class
+    // (its name says nothing): none yet, then a device of another class.
+    struct SetupBack {
+        ~SetupBack() { PdSetupReset(); }
+    } setupBack;
+    PdSetupReset();
+    EXPECT_EQ(Run(TRUE, kUsb), ACQ_NO_ADDRESS) << "no USB printer device";
+    PdSetupAddDevice(WSTR("USB"), WSTR("USB001"));
+    PdSetupAddDevice(WSTR("USBPRINT"), WSTR("USB002"));
+    EXPECT_EQ(Run(TRUE, kUsb), ACQ_NO_ADDRESS) << "another class, another port";
+    PdSetupAddDevice(WSTR("usbprint"), WSTR("usb001"));
 
     struct Case {
         const char *name;

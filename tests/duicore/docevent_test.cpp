@@ -732,13 +732,33 @@ TEST_F(FormFiles, RegisteredPathMovesToTheEnd)
     EXPECT_GT(FileBytes(u"C:\\Forms\\letter.zfo").size(), 224u);
 }
 
-// Without a form list the chosen file is not touched at all.
-TEST_F(FormFiles, NoListLeavesTheFileAlone)
+// A user who never opened the form management has no list yet: the first
+// form starts it as Form1 and is captured.
+TEST_F(FormFiles, TheFirstFormStartsTheList)
 {
-    WriteFile(u"C:\\Forms\\letter.zfo", "kept");
     SetList(-1, {});
     setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
     ASSERT_NO_FATAL_FAILURE(PrintOnePage());
+    EXPECT_EQ(ListPath(1), u"C:\\Forms\\letter.zfo");
+    std::vector<BYTE> count = Saved(WSTR("FormCount"));
+    ASSERT_EQ(count.size(), 4u);
+    EXPECT_EQ(count[0], 1);
+    std::string file = FileBytes(u"C:\\Forms\\letter.zfo");
+    ASSERT_GT(file.size(), 224u);
+    EXPECT_EQ(file.substr(16, 11), std::string("Letterhead\0", 11));
+}
+
+// A count that is there but cannot be read: the chosen file is not touched.
+TEST_F(FormFiles, AnUnreadableCountLeavesTheFileAlone)
+{
+    WriteFile(u"C:\\Forms\\letter.zfo", "kept");
+    HKEY key = nullptr;
+    ASSERT_EQ(CreateUserRegKey(WSTR("Software\\VARDEN TOLMIRA\\PCL XL Driver\\XL Sample"), &key), 0u);
+    const BYTE two[2] = {1, 0};
+    RegSetValueExW(key, WSTR("FormCount"), 0, REG_BINARY, two, 2);
+    RegCloseKey(key);
+    setForm(WSTR("C:\\Forms\\letter.zfo"), WSTR("Letterhead"));
+    ASSERT_NO_FATAL_FAILURE(PrintOnePage());
     EXPECT_EQ(FileBytes(u"C:\\Forms\\letter.zfo"), "kept");
-    EXPECT_TRUE(Saved(WSTR("FormCount")).empty());
+    EXPECT_EQ(Saved(WSTR("FormCount")).size(), 2u);
 }

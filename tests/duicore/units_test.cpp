@@ -6,6 +6,7 @@
 #include "formfile.h"
 #include "tabsheet.h"
 #include "watermark.h"
+#include "uicore.h"
 #include "pdplat/testapi.h"
 
 #include <gtest/gtest.h>
@@ -427,3 +428,20 @@ TEST(Watermark, Tiles)
     EXPECT_EQ((4960 / 2 - t.x0) % t.nStepX, 0);
     EXPECT_EQ((7016 / 2 - t.y0) % t.nStepY, 0);
 }
+
+namespace {
+
+// The module's own formatter: the Win32 conversions of a UTF-16 text.
+TEST(FormatString, WritesTheFormattedTextAndItsLength)
+{
+    WCHAR out[1024];
+    EXPECT_EQ(FormatStringW(out, WSTR("Form%d"), 12), 6);
+    EXPECT_EQ(std::u16string((const char16_t *)out), u"Form12");
+    EXPECT_EQ(FormatStringW(out, WSTR("Software\\%s\\%s"), WSTR("Maker"), WSTR("Driver")), 21);
+    EXPECT_EQ(std::u16string((const char16_t *)out), u"Software\\Maker\\Driver");
+    EXPECT_EQ(FormatStringW(out, WSTR("%05u|%-3d|%X"), 42u, 7, 255), 12);
+    EXPECT_EQ(std::u16string((const char16_t *)out), u"00042|7  |FF");
+    EXPECT_EQ(FormatStringW(nullptr, WSTR("x")), 0);
+}
+
+} // namespace

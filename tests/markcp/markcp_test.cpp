@@ -92,6 +92,8 @@ protected:
         PdShellReset();
         PdTestSheetLogReset();
         g_PageFlowSteps = PAGEFLOWSTEPS();
+        // The steps the copy-protect dialog borrows, as the module's attach wires them.
+        WireCopyProtectSteps();
         ApplyDevRegisteredStamps(nullptr);
     }
     void TearDown() override
@@ -279,16 +281,6 @@ TEST_F(MarkDialogTest, SinglePageCopyProtectInAReadOnlySheetLeavesOnlyTheButtons
 
 // ---- the tabbed copy-protect dialog --------------------------------------------
 
-std::vector<BYTE> g_deviceAnswer;
-int g_deviceAsked = 0;
-BOOL DeviceAnswers(HWND, PAGECTX *, BYTE *pAnswer)
-{
-    g_deviceAsked++;
-    if (g_deviceAnswer.empty())
-        return FALSE; // no connection
-    memcpy(pAnswer, g_deviceAnswer.data(), DEVSTAMPLIST_SIZE);
-    return TRUE;
-}
 
 HWND TabPage(HWND hFrame, int index)
 {
@@ -324,15 +316,7 @@ protected:
     void SetUp() override
     {
         MarkDialogTest::SetUp();
-        g_deviceAnswer.clear();
-        g_deviceAsked = 0;
-        g_pfnQueryDevStamps = DeviceAnswers;
         fs_->caps.nCopyProtect_DlgType = 1;
-    }
-    void TearDown() override
-    {
-        g_pfnQueryDevStamps = nullptr;
-        MarkDialogTest::TearDown();
     }
     std::unique_ptr<TestSheet> CopyProtectSheet(BOOL editable = TRUE)
     {
@@ -360,12 +344,15 @@ protected:
 
 TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
 {
-    g_deviceAnswer = Answer(2, {{3, 1, "A"}, {5, 0, "B"}});
+    // The device's own stamps come over the device link (devlink's
+    // cpstamps_test); this sheet's printer has no network address, so a
+    // name an earlier opening gave is not shown (it may be another
+    // printer's).
+    ApplyDevRegisteredStamps(Answer(2, {{3, 1, "A"}, {5, 0, "B"}}).data());
     auto sheet = CopyProtectSheet();
     OEMDEV *o = sheet->Oem();
     const std::vector<BYTE> before = Bytes(o, sizeof(OEMDEV));
     INT_PTR r = OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
-        EXPECT_EQ(g_deviceAsked, 1);
         WCHAR caption[64] = {};
         GetWindowTextW(hDlg, caption, 64);
         EXPECT_EQ(std::u16string(caption), RowText(CTRLTEXT_COPYPROTECTEDIT, "Dlg_CopyProtectEdit"));
@@ -379,7 +366,7 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
         // The device's stamp with an asterisk; the record's fixed string chosen.
         std::vector<std::u16string> items = ComboTexts(text, IDC_CPE_STRINGCOMBO);
         ASSERT_EQ(items.size(), 16u);
-        EXPECT_EQ(items[10], u"*A");
+        EXPECT_EQ(items[10], u"Machine Setting 3");
         EXPECT_EQ(ComboSel(text, IDC_CPE_STRINGCOMBO), 1);
         EXPECT_EQ(Text(text, 2137), u"00000042");
         EXPECT_TRUE(Visible(text, 2128));
@@ -399,14 +386,6 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the record";
-
-    // A second opening without a connection shows no names of the first
-    // (they may belong to another printer).
-    g_deviceAnswer.clear();
-    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
-        EXPECT_EQ(ComboText(TabPage(hDlg, 0), IDC_CPE_STRINGCOMBO, 10), u"Machine Setting 3");
-        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
-    });
 }
 
 TEST_F(CopyProtectFrameTest, AtLeastOneItemStaysChosen)
@@ -488,6 +467,41 @@ TEST_F(CopyProtectFrameTest, ShareNumberOpensFromTheTextPageAndItsCancelLeavesTh
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "the frame's Cancel puts back its own opening";
+}
+
+TEST_F(CopyProtectFrameTest, DateSampleShowsTheStoredFormatAndEditChangesIt)
+{
+    auto sheet = CopyProtectSheet();
+    OEMDEV *o = sheet->Oem();
+    o->bTimeDate = 1;
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        const std::u16string first = Text(text, IDC_CPE_DATETIMESAMPLE);
+        EXPECT_FALSE(first.empty()) << "the sample of the stored date format";
+        ASSERT_TRUE(Enabled(text, IDC_CPE_DATETIMEEDIT));
+        // Edit... opens the format dialog on the copy-protect group; the
+        // person picks the last date format and OK; the page shows what the
+        // dialog's own sample line showed.
+        static std::u16string shown;
+        static WORD before;
+        before = o->CP_DateTime.wDateFormat;
+        shown.clear();
+        PdTestOnNextDialog(
+            [](HWND hFmt, void *) {
+                HWND list = GetDlgItem(hFmt, IDC_DATE_FORMAT);
+                const int n = (int)SendMessageW(list, CB_GETCOUNT, 0, 0);
+                PdTestPickComboIndex(list, n - 1);
+                shown = Text(hFmt, IDC_SAMPLE_LINE);
+                PdTestClickControl(GetDlgItem(hFmt, IDOK));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(text, IDC_CPE_DATETIMEEDIT));
+        EXPECT_NE(o->CP_DateTime.wDateFormat, before) << "the copy-protect group was edited";
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(Text(text, IDC_CPE_DATETIMESAMPLE), shown);
+        EXPECT_NE(shown, first);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
 }
 
 TEST_F(CopyProtectFrameTest, PatternPageFollowsTheMethodAndKeepsTheColoursHidden)
@@ -1535,8 +1549,8 @@ TEST_F(ColorFrameTest, BalanceOthersAndEachEtcStoreAndDefault)
 
 // The Profile panel edits per object only: the RGB source of photos takes
 // the number and the name of the chosen profile; a stored number without
-// an item falls back to the first choice; in all-objects mode nothing
-// changes.
+// an item shows the first choice and stays stored until the person changes
+// the list; in all-objects mode nothing changes.
 TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
 {
     fs_->caps.bColorAdjustIccProf = 1;
@@ -1561,14 +1575,20 @@ TEST_F(ColorFrameTest, ProfilePanelStoresPerObjectOnly)
         EXPECT_EQ(o->ImageRGBSc.szDownloadName[0], 0);
         PdTestToggleCheck(GetDlgItem(p, IDC_COLADJ_MATCHPAPERCOLOR), nullptr);
         EXPECT_EQ(o->bMatchPaperColor, 1);
-        // Graphics: a number the list does not offer gives way to the first
-        // choice, number and name.
+        // Graphics: a number the list does not offer shows the first
+        // choice; the record keeps its number and name until the person
+        // changes the list.
+        const PROFINFO graphBefore = o->GraphRGBSc;
         PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
         EXPECT_TRUE(IsWindowVisible(p));
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
         memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
-        EXPECT_EQ(v, 0);
-        EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), ComboText(p, 2268, 0));
+        EXPECT_EQ(v, 300);
+        EXPECT_EQ(memcmp(&o->GraphRGBSc, &graphBefore, sizeof graphBefore), 0);
+        ASSERT_TRUE(PdTestPickComboIndex(GetDlgItem(p, IDC_RGB_SOURCE_PROFILE), 1));
+        memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
+        EXPECT_NE(v, 300) << "a change stores";
+        EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), ComboText(p, 2268, 1));
         // All objects: the lists show their first item and are not usable.
         PdTestClickControl(GetDlgItem(hDlg, IDC_ALL_WRITING_SETTING));
         EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
@@ -1652,8 +1672,8 @@ TEST_F(ColorFrameTest, ProfileRowsCarryObjectKeywordsAndHideTheDownloadRows)
 // plug-in host layout lists its registered profiles after the built-in
 // choices (numbers 256 + index for the RGB source, 128 + index for the
 // others), and a number the list does not offer (any downloaded profile in
-// the driver's own layout, an index past the sheet's list) falls back to
-// the first choice.  Choosing a registered profile stores its number and
+// the driver's own layout, an index past the sheet's list) shows the first
+// choice while the record keeps its number.  Choosing a registered profile stores its number and
 // its whole record.
 TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayoutOnly)
 {
@@ -1681,9 +1701,9 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
         std::vector<Shown> shown;
     } layouts[] = {
         {0,
-         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, 0, 0, u"Device RGB"},
-          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, 0, 0, u"Auto"},
-          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, 0, 0, u"None"}}},
+         {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 6, 0, 257, u"Device RGB"},
+          {2270, offsetof(OEMDEV, nImageDestColor), 128, 1, 0, 128, u"Auto"},
+          {2273, offsetof(OEMDEV, nSimProfileMode), 130, 6, 0, 130, u"None"}}},
         {1,
          {{2268, offsetof(OEMDEV, nImageRGBColor), 257, 8, 7, 257, u"DL-B Hard Disk"},
           {2270, offsetof(OEMDEV, nImageDestColor), 128, 2, 1, 128, u"DL-C (Press) Printer Memory"},
@@ -1750,14 +1770,15 @@ TEST_F(ColorFrameTest, ProfileListsOfferTheSheetsDownloadedProfilesInTheHostLayo
                 EXPECT_EQ(v, 256);
                 EXPECT_EQ(Bytes(&o->ImageRGBSc, sizeof(PROFINFO)), Bytes(&rgb[0], sizeof(PROFINFO)));
             }
-            // Graphics: 258 names no entry of a list of two.
+            // Graphics: 258 names no entry of a list of two; the first item
+            // shows and the record keeps its number and profile.
+            const PROFINFO graphBefore = o->GraphRGBSc;
             PdTestPickListIndex(GetDlgItem(hDlg, IDC_MANAGE_PROFILES_LIST), 2);
             EXPECT_EQ(SendDlgItemMessageW(p, IDC_RGB_SOURCE_PROFILE, CB_GETCURSEL, 0, 0), 0);
             SHORT v;
             memcpy(&v, (BYTE *)o + offsetof(OEMDEV, nGraphicsRGBColor), 2);
-            EXPECT_EQ(v, 0);
-            EXPECT_EQ(std::u16string((const char16_t *)o->GraphRGBSc.szProfileName), u"Device RGB");
-            EXPECT_EQ(o->GraphRGBSc.szDownloadName[0], 0);
+            EXPECT_EQ(v, 258);
+            EXPECT_EQ(Bytes(&o->GraphRGBSc, sizeof(PROFINFO)), Bytes(&graphBefore, sizeof(PROFINFO)));
             PdTestClickControl(GetDlgItem(hDlg, IDOK));
         };
         if (lay.layout) {

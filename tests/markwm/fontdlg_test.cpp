@@ -161,8 +161,9 @@ TEST_F(FontSetting, FacesPrinterFontsAndTheTableOnOk)
     EXPECT_EQ(OEMDevFontNameNumber(arial), 489);
 }
 
-// A stored substitution shows on its face; "<Not use>" and a face that is
-// not installed drop out on OK; Cancel puts back every byte.
+// A stored substitution shows on its face; "<Not use>" drops out on OK, and
+// the entry of a face not installed on this computer is kept as stored
+// (after the list's entries); Cancel puts back every byte.
 TEST_F(FontSetting, StoredEntriesNotUseAndCancel)
 {
     NewSheet();
@@ -196,9 +197,12 @@ TEST_F(FontSetting, StoredEntriesNotUseAndCancel)
     });
     EXPECT_EQ(r, 1);
     EXPECT_EQ(Oem()->nFontDownLoad, 3) << "no method chosen keeps the stored one";
-    ASSERT_EQ(Oem()->SubFontEntryNum, 1);
+    ASSERT_EQ(Oem()->SubFontEntryNum, 2);
     EXPECT_EQ(Stored(Oem()->SubTTFontName[0]), Ansi(faces[0]));
     EXPECT_EQ(Stored(Oem()->SubPrnFontName[0]), Ansi(t[1].szName));
+    EXPECT_EQ(Stored(Oem()->SubTTFontName[1]), "No Such Face");
+    EXPECT_EQ(Stored(Oem()->SubPrnFontName[1]), Ansi(t[0].szName));
+    EXPECT_EQ(Oem()->SubTTFontNameNumber[1], before.SubTTFontNameNumber[0]);
 }
 
 // With 27 faces substituted a 28th cannot take a printer font; one of the

@@ -6,6 +6,7 @@
 #include "markwm_host.h"
 #include "formdlg/formdlgs.h"
 #include "formdlg/formlist.h"
+#include "formdlg/formfiledlg.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
@@ -351,6 +352,84 @@ TEST_F(FormDialogs, CancelAndAStoredChoiceThatIsGone)
     EXPECT_EQ(Oem()->nFormListPos, -1);
     EXPECT_EQ(Oem()->nOverlay, 2) << "Cancel puts the pages back";
     EXPECT_EQ(Value(u"FormCount"), u"0");
+}
+
+// "No form chosen" (-1) stays so while the dialog is open: no form is
+// selected for the person, and OK or Cancel without a pick keeps -1.
+TEST_F(FormDialogs, NoFormChosenStaysSoUntilThePersonPicks)
+{
+    WriteFile(u"C:\\Forms\\one.zfo", FormFile("One", nullptr, 2100, 2970, 2, 1, 600));
+    WriteFile(u"C:\\Forms\\two.zfo", FormFile("Two", nullptr, 2100, 2970, 2, 1, 600));
+    Values({u"C:\\Forms\\one.zfo", u"C:\\Forms\\two.zfo"});
+    SheetWithList();
+    Oem()->bOverlay = 1;
+    Oem()->nFormListPos = -1;
+    for (int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        static int press;
+        static LRESULT sel;
+        press = button;
+        INT_PTR r = RunDialog([](HWND h) {
+            sel = SendDlgItemMessageW(h, IDC_OVERLAY_LIST, LB_GETCURSEL, 0, 0);
+            Press(h, press);
+        });
+        EXPECT_EQ(r, button == IDOK ? 1 : 2);
+        EXPECT_EQ(sel, -1) << "nothing selected for the person";
+        EXPECT_EQ(Oem()->nFormListPos, -1);
+    }
+    // A pick is stored.
+    INT_PTR r = RunDialog([](HWND h) {
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(h, IDC_OVERLAY_LIST), 1));
+        PdTestPump();
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Oem()->nFormListPos, 1);
+}
+
+// Windows NT 4 keeps the host form-file list and the last folder of the
+// form dialog in VTFORM.INI of the Windows folder, in the printer's
+// section; the registry is not touched.
+TEST_F(FormDialogs, OnWindowsNt4TheListAndTheFolderLiveInTheIniFile)
+{
+    PdSetVersion(4, 0, 1381, VER_PLATFORM_WIN32_NT);
+    struct Back {
+        ~Back() { PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT); }
+    } back;
+    WriteFile(u"C:\\Forms\\one.zfo", FormFile("One", nullptr, 2100, 2970, 2, 1, 600));
+    WriteFile(u"C:\\Forms\\two.zfo", FormFile("Two", nullptr, 2100, 2970, 2, 1, 600));
+    WCHAR ini[MAX_PATH];
+    FormListIniPath(ini);
+    EXPECT_NE(std::u16string((const char16_t *)ini).find(u"\\VTFORM.INI"), std::u16string::npos);
+    WritePrivateProfileStringW(WM_PRINTER, u"FormCount", u"1", ini);
+    WritePrivateProfileStringW(WM_PRINTER, u"Form1", u"C:\\Forms\\one.zfo", ini);
+    SheetWithList();
+    EXPECT_TRUE(((FORMFILELIST *)Work()->pFormList)->bIniFile);
+    Oem()->bOverlay = 1;
+    Oem()->nFormListPos = 0;
+    static std::vector<std::u16string> shown;
+    INT_PTR r = RunDialog([](HWND h) {
+        shown = ListItems(h, IDC_OVERLAY_LIST);
+        ImportNext(u"C:\\Forms\\two.zfo");
+        Press(h, 1277);
+        Press(h, IDOK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"one.zfo (One)"}));
+    auto iniText = [&](const char16_t *key) {
+        WCHAR buf[300] = {};
+        GetPrivateProfileStringW(WM_PRINTER, key, u"<none>", buf, 300, ini);
+        return std::u16string((const char16_t *)buf);
+    };
+    EXPECT_EQ(iniText(u"FormCount"), u"2");
+    EXPECT_EQ(iniText(u"Form2"), u"C:\\Forms\\two.zfo");
+    EXPECT_EQ(Value(u"FormCount"), u"<none>") << "the registry is not used";
+    // The folder of the form dialog.
+    WriteFormInitialDir(PdModule()->Model.szMakerName, WM_PRINTER, WM_DRIVER, u"C:\\Forms\\");
+    EXPECT_EQ(iniText(u"FormInitialDir"), u"C:\\Forms\\");
+    WCHAR dir[260] = {};
+    ReadFormInitialDir(PdModule()->Model.szMakerName, WM_PRINTER, WM_DRIVER, dir);
+    EXPECT_EQ(std::u16string((const char16_t *)dir), u"C:\\Forms\\");
 }
 
 // Forms kept in the device: the management dialog shows the device's forms

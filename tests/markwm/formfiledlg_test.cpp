@@ -145,6 +145,41 @@ TEST_F(FormFileDialog, ImportShowsTheSelectedFormName)
     EXPECT_EQ(std::u16string(req_.szFormName), u"Caller's") << "import leaves the form name";
 }
 
+// The Windows 9x family shows the dialog's own part in the default GUI
+// font; the NT family in the template's font.
+TEST_F(FormFileDialog, OnWindows9xThePartOfTheDialogTakesTheGuiFont)
+{
+    struct Back {
+        ~Back() { PdSetVersion(10, 0, 19045, VER_PLATFORM_WIN32_NT); }
+    } back;
+    LOGFONTW gui = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+    auto childFont = [&]() {
+        static LOGFONTW lf;
+        memset(&lf, 0, sizeof lf);
+        PdTestOnNextDialog(
+            [](HWND hDlg, void *) {
+                HWND hook = Hook(hDlg);
+                ASSERT_NE(hook, nullptr);
+                ASSERT_NE(GetDlgItem(hook, IDC_FORM_NAME), nullptr);
+                HFONT f = (HFONT)SendMessageW(hook, WM_GETFONT, 0, 0);
+                ASSERT_NE(f, nullptr);
+                GetObjectW(f, sizeof lf, &lf);
+                ASSERT_TRUE(PdTestClickControl(GetDlgItem(hDlg, IDCANCEL)));
+                PdTestPump();
+            },
+            nullptr);
+        GetFormFileName(&req_);
+        return lf;
+    };
+    const LOGFONTW nt = childFont();
+    PdSetVersion(4, 10, 2222, VER_PLATFORM_WIN32_WINDOWS);
+    const LOGFONTW w9x = childFont();
+    EXPECT_EQ(std::u16string(w9x.lfFaceName), std::u16string(gui.lfFaceName));
+    EXPECT_EQ(w9x.lfHeight, gui.lfHeight) << "the GUI font's size";
+    EXPECT_NE(nt.lfHeight, gui.lfHeight) << "the template's own size on NT";
+}
+
 TEST_F(FormFileDialog, ARememberedFolderIsTakenByTheSizeRead)
 {
     // A stored value without its terminator.

@@ -8,6 +8,8 @@
 #include "stampdlg/dtfmtdlg.h"
 #include "stampdlg/numdlg.h"
 #include "pdplat/testapi_psheet.h"
+#include "pdplat/testapi_gdi.h"
+#include "res/pdresid.h"
 #include "xlcheck.h"
 #include <prsht.h>
 
@@ -548,6 +550,57 @@ TEST(WatermarkPreview, DrawingRecordAndPlace)
     EXPECT_EQ(d.rcPreview.left, 12);
     EXPECT_EQ(d.rcPreview.bottom - d.rcPreview.top, (LONG)(595 * (96.0f / 842.0f)));
     DestroyWindow(host);
+}
+
+// On a palette screen the preview realises a palette that holds the
+// watermark's colour before its bits go out: a grey text in that colour
+// shows in it exactly, not as the nearest system colour.
+TEST(WatermarkPreview, APaletteScreenShowsTheWatermarksColourExactly)
+{
+    PdGdiSetDisplay(640, 480, 8);
+    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 160, 160, nullptr, nullptr, nullptr, nullptr);
+    HWND ctrl = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 140, 140, host,
+                                (HMENU)(INT_PTR)IDC_SHARING_ICON, nullptr, nullptr);
+    ASSERT_NE(ctrl, nullptr);
+    OEMDEV oem = {};
+    memcpy(oem.WmkInfo.szFontName, u"Arial", 10);
+    memcpy(oem.WmkInfo.szWmkStr, u"MMMM", 8);
+    oem.WmkInfo.wSize = 300;
+    oem.WmkInfo.nStyle = 3;
+    oem.WmkInfo.crColor = RGB(100, 100, 100);
+    oem.WmkInfo.bMultiStamp = 1;
+    WMKDRAWINFO d = {};
+    MakeWmkDrawInfo(&d, &oem.WmkInfo);
+    SetRect(&d.rcPaper, 0, 0, 2100, 2970);
+    SetRect(&d.rcPage, 0, 0, 595, 842);
+    // The control's own DC on the screen, as the dialog draws it.
+    HDC screen = GetDC(ctrl);
+    ASSERT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+    PdGdiClearCallLog(screen);
+    DrawWmkPreview(&d, host, screen, &oem, nullptr);
+    const std::string calls = PdGdiCallLog(screen) ? PdGdiCallLog(screen) : "";
+    const size_t realised = calls.find("RealizePalette"), copied = calls.find("StretchDIBits");
+    ASSERT_NE(realised, std::string::npos) << calls;
+    ASSERT_NE(copied, std::string::npos) << calls;
+    EXPECT_LT(realised, copied) << "the palette is realised before the bits go out";
+    // The system palette now holds the colour and its background tint.
+    PALETTEENTRY sys[256] = {};
+    ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, sys), 256u);
+    bool colour = false, tint = false;
+    for (const PALETTEENTRY &e : sys) {
+        colour |= e.peRed == 100 && e.peGreen == 100 && e.peBlue == 100;
+        tint |= e.peRed == 175 && e.peGreen == 175 && e.peBlue == 175;
+    }
+    EXPECT_TRUE(colour);
+    EXPECT_TRUE(tint);
+    int exact = 0;
+    for (int y = 0; y < 140; y++)
+        for (int x = 0; x < 140; x++)
+            exact += PdGdiGetPixel(screen, x, y) == RGB(100, 100, 100);
+    ReleaseDC(ctrl, screen);
+    DestroyWindow(host);
+    PdGdiSetDisplay(1920, 1080, 32);
+    EXPECT_GT(exact, 20) << "the text in the watermark's own grey";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the acquisition tests, so that the device answers what each case says
 // (options, trays, no answer, another machine, a USB queue's state).
 #include "prefsheet.h"
+#include "pdplat/testapi_setup.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
@@ -127,6 +128,9 @@ protected:
         PdSetDriverDir(DriverFolder(real).c_str());
         PdRegistryReset();
         PdSpoolReset();
+        // The system's device of the USB printer class on port USB001.
+        PdSetupReset();
+        PdSetupAddDevice(WSTR("USBPRINT"), WSTR("USB001"));
         PdTestDialogReset();
         PdMessageBoxReset();
         PdTestSheetLogReset();
@@ -150,6 +154,7 @@ protected:
     }
     void TearDown() override
     {
+        PdSetupReset();
         unsetenv("PDLNKAPI_SCRIPT");
         unsetenv("PDBIDICM_SCRIPT");
         unsetenv("PDBIDICM_LOG");

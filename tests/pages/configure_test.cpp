@@ -252,6 +252,52 @@ TEST_F(ConfigurePage, EncryptionKeyIsStoredEnciphered)
     EXPECT_EQ(shown, kKey);
 }
 
+// A sheet the user may not change never keeps the user on the page: the
+// disabled encryption key and tool choice are not checked when the page is
+// left, even when the stored values would not pass (a key switched on but
+// empty, a tool choice the list does not offer).
+TEST_F(ConfigurePage, AReadOnlySheetLetsTheUserLeave)
+{
+    // The stored block as a device option of an older setup left it.
+    ASSERT_EQ(prefsheet::OpenPrinterProperties([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }).rc, 1);
+    HANDLE admin = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(admin, nullptr);
+    DEVDMODE block = {};
+    ASSERT_EQ(ReadPrinterDevDMode(admin, &block), (DWORD)ERROR_SUCCESS);
+    block.DevOption.nEncryptionKey = 1;
+    block.DevOption.nEncryptionKeyLen = 0;
+    memset(block.DevOption.byEncryptionKey, 0, sizeof block.DevOption.byEncryptionKey);
+    block.DevOption.byQuorideck = 0xEE;  // a tool choice the list does not offer
+    ASSERT_EQ(WritePrinterDevDMode(admin, &block), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(admin);
+    ASSERT_TRUE(PdSetPrinterAdmin(prefsheet::PrinterName(), FALSE));
+
+    bool keyOff = false, left = false;
+    std::function<void(HWND)> script = [&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        keyOff = !IsWindowEnabled(GetDlgItem(page, IDC_ENCRYPTION_KEY_EDIT)) &&
+                 !IsWindowEnabled(GetDlgItem(page, IDC_QUORIDECK_COMBO));
+        std::vector<std::u16string> titles = prefsheet::PageTitles(sheet);
+        ASSERT_GE(titles.size(), 2u);
+        const std::u16string other = titles[0] == u"Configure" ? titles[1] : titles[0];
+        HWND next = prefsheet::ShowPage(sheet, other.c_str());
+        left = next != nullptr && next != page;
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    };
+    HANDLE user = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &user, nullptr));
+    prefsheet::detail::Script() = &script;
+    prefsheet::detail::Ran() = false;
+    PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+    PrinterPropertiesW(nullptr, user);
+    prefsheet::detail::Script() = nullptr;
+    ClosePrinter(user);
+    EXPECT_TRUE(prefsheet::detail::Ran());
+    EXPECT_TRUE(keyOff) << "the key and the tool cannot be changed here";
+    EXPECT_TRUE(left) << "the page lets the user go";
+}
+
 // The three settings of the Acquisition Setting dialog: Cancel puts back
 // what it opened with, also a typed address; OK with the typed destination
 // and no address warns and stays; OK stores all three.

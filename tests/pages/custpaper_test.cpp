@@ -8,10 +8,13 @@
 #include "pages/custpaper.h"
 #include "pages/prndlgs.h"
 #include "pageframe/pageskel.h"
+#include "pageframe/hints.h"
 #include "iface/pduiproc_iface.h"
 #include "model/uistart.h"
 #include "ui/pagectx.h"
 #include "uiproc.h"
+#include "uifixture.h"
+#include <set>
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
@@ -377,8 +380,25 @@ TEST_F(CustomPaper, TakenNamesAreRefused)
     EXPECT_EQ(Name(d.Paper[1]), u"Other");
 }
 
+// The picture of a stop icon in a captured dialog: the icon's window has a
+// size and more than two colours show in its place.
+bool IconDrawn(HWND dlg, int id, const char *png)
+{
+    RECT r = {};
+    HWND icon = GetDlgItem(dlg, id);
+    if (!icon || !GetWindowRect(icon, &r) || r.right - r.left < 8 || r.bottom - r.top < 8)
+        return false;
+    POINT p = {r.left, r.top};
+    ScreenToClient(dlg, &p);
+    std::set<COLORREF> seen;
+    for (int y = 0; y < r.bottom - r.top; y++)
+        for (int x = 0; x < r.right - r.left; x++)
+            seen.insert(uifx::PngPixel(png, p.x + x, p.y + y));
+    return seen.size() > 2;
+}
+
 // Ten papers: the stop icon shows and Add is off; one deleted, Add is
-// back.
+// back and the icon goes; a tenth added brings it back.
 TEST_F(CustomPaper, TenPapersAtMost)
 {
     std::vector<CUSTOMPAPER> ten;
@@ -392,15 +412,24 @@ TEST_F(CustomPaper, TenPapersAtMost)
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(dlg, IDC_DELETE_ICON)));
         EXPECT_FALSE(On(dlg, IDC_ADD));
         EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-ten.png"));
+        // The stop icon is drawn: its place has a size and shows a picture.
+        EXPECT_TRUE(IconDrawn(dlg, IDC_DELETE_ICON, PAGES_PICTURE_DIR "/custpaper-ten.png"));
         PdQueueMessageBoxAnswer(IDYES);
         ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(dlg, IDC_CUSTOM_PAPER_LIST_LIST), 9));
         PdTestPump();
         Press(dlg, IDC_DELETE);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, IDC_DELETE_ICON)));
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-nine.png"));
+        EXPECT_FALSE(IconDrawn(dlg, IDC_DELETE_ICON, PAGES_PICTURE_DIR "/custpaper-nine.png"));
         EXPECT_TRUE(On(dlg, IDC_ADD));
         // The last line was deleted: the new last line is chosen.
         EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCURSEL, 0, 0), 8);
         EXPECT_EQ(Text(dlg, IDC_NAME_EDIT), u"P8");
+        // The tenth again: the icon comes back.
+        Press(dlg, IDC_ADD);
+        EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETCOUNT, 0, 0), 10);
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/custpaper-ten-again.png"));
+        EXPECT_TRUE(IconDrawn(dlg, IDC_DELETE_ICON, PAGES_PICTURE_DIR "/custpaper-ten-again.png"));
         Press(dlg, IDCANCEL);
     });
 }
@@ -512,7 +541,13 @@ TEST_F(CustomPaperStore, AFailedWriteKeepsTheOldForms)
         Retype(dlg, IDC_NAME_EDIT, u"New");
         Press(dlg, IDOK);
         EXPECT_TRUE(IsWindow(dlg));
-        EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        // The description's warning, in its words.
+        PDMESSAGEBOXLOG box = {};
+        ASSERT_TRUE(PdGetMessageBox(0, &box));
+        EXPECT_EQ(std::u16string((const char16_t *)box.pCaption), u"Warning");
+        EXPECT_NE(std::u16string((const char16_t *)box.pText).find(u"custom papers could not be stored"),
+                  std::u16string::npos);
         Press(dlg, IDCANCEL);
     });
     EXPECT_EQ(r, 2);

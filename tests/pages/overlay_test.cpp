@@ -79,16 +79,10 @@ class OverlayPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The platform's spooler sends no installation event: the printer
+        // is initialised (its public watermarks written) when its first
+        // sheet opens.
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
-        // The printer's public watermarks: the module's defaults, as its
-        // installation writes them.
-        HMODULE m = LoadLibraryW((LPCWSTR)u"PDUIPROC.DLL");
-        ASSERT_NE(m, nullptr);
-        typedef BOOL(WINAPI * PFN_RegDefWMark)(LPCWSTR);
-        PFN_RegDefWMark regDef = (PFN_RegDefWMark)(void *)GetProcAddress(m, "Prc_RegDefWMarkW");
-        ASSERT_NE(regDef, nullptr);
-        ASSERT_TRUE(regDef(prefsheet::PrinterName()));
-        FreeLibrary(m);
         // The settings as the sheet writes them when the page was only
         // looked at: showing it brings the record's watermark in line with
         // the list's entry at its position.
@@ -436,6 +430,119 @@ TEST_F(OverlayPage, AFormPrintedIntoAFileIsListedAndPrintedAsAnOverlay)
     }
     EXPECT_EQ(begins, 1u) << r.listing;
     EXPECT_EQ(runs, 1u);
+}
+
+// A printer that missed its installation event, opened first through its
+// printing preferences: the module initialises it then (once), so the
+// page lists the built-in watermarks; over a list without entries the
+// Watermark box never turns a watermark on.
+TEST(FreshPrinter, PreferencesFirstInitialiseThePrinterAndAnEmptyListPrintsNoWatermark)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    auto initialised = []() {
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        DWORD type = 0, v = 0, cb = 0;
+        const bool set = GetPrinterDataW(h, (LPWSTR)u"InitializeData", &type, (BYTE *)&v, sizeof v, &cb) ==
+                         ERROR_SUCCESS;
+        ClosePrinter(h);
+        return set;
+    };
+    ASSERT_FALSE(initialised());
+    LRESULT listed = -1;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        listed = SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCOUNT, 0, 0);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(r.scriptRan);
+    EXPECT_GE(listed, 4) << "the built-in watermarks, written by the initialisation";
+    EXPECT_TRUE(initialised());
+
+    // The printer's list emptied: ticking Watermark leaves it off.
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    DWORD none = 0;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"WMInfoCnt", REG_DWORD, (BYTE *)&none, sizeof none), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCOUNT, 0, 0), 0);
+        Click(page, IDC_WATERMARK);
+        EXPECT_FALSE(IsChecked(page, IDC_WATERMARK));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode)->bWmk, 0) << "no watermark the list does not show";
+}
+
+// Who may edit a public watermark is decided by the watermark, not by its
+// place in the list: a printer user may edit the built-in ones wherever
+// they stand, and not one the administrator added, even at the top.
+TEST(WatermarkEditRight, DecidedByTheEntryNotItsPosition)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    // The first opening initialises the printer with its built-in marks.
+    ASSERT_EQ(prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDCANCEL); }).rc,
+              IDCANCEL);
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    DWORD type = 0, count = 0, cb = 0;
+    ASSERT_EQ(GetPrinterDataW(h, (LPWSTR)u"WMInfoCnt", &type, (BYTE *)&count, sizeof count, &cb),
+              (DWORD)ERROR_SUCCESS);
+    ASSERT_GE(count, 2u);
+    std::vector<WMARKINFO> list(count + 1);
+    for (DWORD i = 0; i < count; i++) {
+        std::u16string name = u"WaterMark" + std::u16string(1, (char16_t)('1' + i));
+        ASSERT_LT(i, 9u);
+        ASSERT_EQ(GetPrinterDataW(h, (LPWSTR)name.c_str(), &type, (BYTE *)&list[i + 1], sizeof(WMARKINFO), &cb),
+                  (DWORD)ERROR_SUCCESS);
+    }
+    // The administrator's own mark (no key: not built in) put first.
+    list[0] = list[1];
+    memset(list[0].szKey, 0, sizeof list[0].szKey);
+    memset(list[0].szWmkTitle, 0, sizeof list[0].szWmkTitle);
+    memcpy(list[0].szWmkTitle, u"Team Mark", sizeof(u"Team Mark"));
+    for (DWORD i = 0; i <= count; i++) {
+        std::u16string name = u"WaterMark" + std::u16string(1, (char16_t)('1' + i));
+        ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)name.c_str(), REG_BINARY, (BYTE *)&list[i], sizeof(WMARKINFO)),
+                  (DWORD)ERROR_SUCCESS);
+    }
+    DWORD n = count + 1;
+    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"WMInfoCnt", REG_DWORD, (BYTE *)&n, sizeof n), (DWORD)ERROR_SUCCESS);
+    ClosePrinter(h);
+    ASSERT_TRUE(PdSetPrinterAdmin(prefsheet::PrinterName(), FALSE));
+
+    bool teamEditable = true, lastBuiltinEditable = false;
+    // The printing preferences as a user without the administrator's right
+    // opens them.
+    std::function<void(HWND)> script = [&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        Click(page, IDC_WATERMARK);
+        ASSERT_TRUE(IsChecked(page, IDC_WATERMARK));
+        ASSERT_EQ(SendDlgItemMessageW(page, IDC_WATERMARK_LIST, LB_GETCOUNT, 0, 0), (LRESULT)n);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(page, IDC_WATERMARK_LIST), 0));
+        PdTestPump();
+        teamEditable = Enabled(page, IDC_EDIT_NEWADD);
+        ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(page, IDC_WATERMARK_LIST), (int)count));
+        PdTestPump();
+        lastBuiltinEditable = Enabled(page, IDC_EDIT_NEWADD);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    };
+    HANDLE user = nullptr;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)prefsheet::PrinterName(), &user, nullptr));
+    std::vector<BYTE> out((size_t)DocumentPropertiesW(nullptr, user, (LPWSTR)prefsheet::PrinterName(), nullptr,
+                                                      nullptr, 0));
+    prefsheet::detail::Script() = &script;
+    prefsheet::detail::Ran() = false;
+    PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+    DocumentPropertiesW(nullptr, user, (LPWSTR)prefsheet::PrinterName(), (DEVMODEW *)out.data(), nullptr,
+                        DM_IN_PROMPT | DM_OUT_BUFFER);
+    prefsheet::detail::Script() = nullptr;
+    ClosePrinter(user);
+    EXPECT_TRUE(prefsheet::detail::Ran());
+    EXPECT_FALSE(teamEditable) << "the administrator's mark, first in the list";
+    EXPECT_TRUE(lastBuiltinEditable) << "a built-in mark, last in the list";
 }
 
 }  // namespace overlay_test

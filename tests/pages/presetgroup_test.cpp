@@ -27,8 +27,8 @@ class PresetGroup : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(prefsheet::InstallSamplePrinter()); }
     void TearDown() override { PdSpoolReset(); }
-    // The printer's settings (a fresh printer's are its Default preset)
-    // marked as belonging to no preset.
+    // The printer's settings (the printer is initialised with its factory
+    // presets when its first sheet opens) marked as belonging to no preset.
     std::vector<BYTE> UntitledDevMode()
     {
         prefsheet::Result first =
@@ -36,7 +36,6 @@ protected:
         if (first.rc != IDOK)
             return {};
         OEMDEVMODE *dm = (OEMDEVMODE *)first.devmode.data();
-        EXPECT_EQ(dm->oem.nEasySetKind, 0);
         dm->oem.nEasySetKind = 3;
         SetOEMDevChecksum(&dm->oem);
         return first.devmode;
@@ -89,9 +88,11 @@ TEST_F(PresetGroup, UntitledSettingsAndTheDefaultPresetChosen)
         },
         &in);
     ASSERT_EQ(r.rc, IDOK);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1], u"Untitled");
-    EXPECT_EQ(selBefore, 1);
+    // Default, the factory presets of the initialisation, then "Untitled".
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0], u"Default");
+    EXPECT_EQ(texts[5], u"Untitled");
+    EXPECT_EQ(selBefore, 5);
     EXPECT_TRUE(saveBefore);
     EXPECT_FALSE(saveAfter);
     const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;
@@ -141,8 +142,8 @@ TEST_F(PresetGroup, SavedPresetShowsItsCommentInTheDroppedList)
         },
         &in);
     ASSERT_EQ(r.rc, IDOK);
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1], u"Proofs");
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[5], u"Proofs");
     EXPECT_EQ(tip, u"draft copies for the team");
     EXPECT_FALSE(tipAfterClose);
     const OEMDEV *o = &((const OEMDEVMODE *)r.devmode.data())->oem;

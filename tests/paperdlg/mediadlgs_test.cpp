@@ -1,6 +1,7 @@
 // The two media dialogs opened from a host page: the automatic tray's
 // settings and the per-tray settings, with the printer's tray report above
 // them (the media-type information list).
+#include "pdplat/testapi_user.h"
 #include "paperhost.h"
 #include "paperdlg/paperdlg.h"
 #include "paperdlg/mediatypelist.h"
@@ -205,6 +206,35 @@ TEST_F(MediaDialogTest, PaperSettingCancelRestoresEveryTrayEntry)
     EXPECT_EQ(o->nDefaultSource, 258);
     for (const auto &e : o->PTInfoEach)
         EXPECT_EQ(e.nPaperType2, 257);
+}
+
+// OK without a tray chosen asks for one in a box captioned with the
+// dialog's own title, and keeps the dialog open.
+TEST_F(MediaDialogTest, PaperSettingAsksForATrayUnderItsOwnTitle)
+{
+    auto sheet = NewSheet();
+    PdMessageBoxReset();
+    static std::u16string title;
+    INT_PTR r = RunDialog(*sheet, OpenPaperSettingDlg, [&](HWND h) {
+        WCHAR buf[128] = {};
+        GetWindowTextW(h, buf, 128);
+        title = (const char16_t *)buf;
+        HWND list = GetDlgItem(h, kTrays);
+        LVITEMW it = {};
+        it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&it);
+        ASSERT_EQ(SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED), -1);
+        PdTestClickControl(GetDlgItem(h, IDOK));
+        EXPECT_TRUE(IsWindow(h)) << "the dialog stays open";
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(r, 2);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG box = {};
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(std::u16string((const char16_t *)box.pCaption), title);
+    EXPECT_EQ(std::u16string((const char16_t *)box.pText), u"Please select one tray.");
 }
 
 TEST_F(MediaDialogTest, DevStatusCopyTakesTheKnownReportedValuesOfTheShownSettings)

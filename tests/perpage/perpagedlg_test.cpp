@@ -229,6 +229,48 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
     EXPECT_EQ(List(2)->nCount, 0u);
 }
 
+// The two document rows (first and closing) show the document's own print
+// type and tray; the first also its staple position while it staples.
+TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
+{
+    OEMDEV *o = sheet_->Oem();
+    o->nDuplex = OEMDEV_DUPLEX_DUPLEX;
+    o->nDefaultSource = 258;  // Tray 2
+    o->bStaple = 1;
+    o->nStapleMode = 5;  // 2 Staples (Left)
+    RunDialog([&](HWND hDlg) {
+        ASSERT_EQ(Rows(hDlg), 2);
+        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
+        // The rows as the list paints them.
+        RECT rc = {};
+        GetClientRect(lv, &rc);
+        HDC screen = GetDC(lv);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        PdGdiClearCallLog(dc);
+        SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        const std::string log = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(lv, screen);
+        auto count = [&](const char *text) {
+            size_t n = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+                n++;
+            return n;
+        };
+        EXPECT_EQ(count("2-sided"), 2u) << log;
+        EXPECT_EQ(count("Tray 2"), 2u);
+        EXPECT_EQ(count("2 Staples (Left)"), 1u) << "the staple on the first row only";
+        // The dialog has no Restore Defaults button (it had one that did
+        // nothing).
+        EXPECT_EQ(GetDlgItem(hDlg, IDC_DEFAULT), nullptr);
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 TEST_F(PerPageDialogTest, ThreeEntriesMadeInTheDialogReachTheSheet)
 {
     RunDialog([&](HWND hDlg) {
@@ -636,6 +678,33 @@ TEST_F(PerPageDialogTest, PunchAndStapleSettingEditTheDocumentsFinishingAndCance
     EXPECT_EQ(oem->nPunchNum, atOpen.nPunchNum);
     EXPECT_EQ(oem->nStapleMode, atOpen.nStapleMode);
     EXPECT_EQ(memcmp(oem, &atOpen, sizeof atOpen), 0);
+}
+
+// Without the punch kit the rules disable the punch list: the dialog then
+// opens with the focus and the default look on OK, so Enter closes it and
+// never restores the default.
+TEST_F(PerPageDialogTest, PunchSettingWithItsListDisabledOpensOnOk)
+{
+    for (const DEVOPTIONITEM *r = PdModule()->Model.pDevOptionTable; r && r->szKeyword[0]; r++)
+        if (strcmp(r->szKeyword, "OpPunchKit") == 0)
+            sheet_->Dev()->nOptionValue[r->nIndex] = 0;
+    bool listOff = false;
+    HWND focus = nullptr, ok = nullptr;
+    LRESULT defId = 0;
+    RunDialog([&](HWND hDlg) {
+        RunSub(hDlg, IDC_PPS_PUNCHSETTING, [&](HWND h) {
+            listOff = !IsWindowEnabled(GetDlgItem(h, IDC_HOLEPUNCH));
+            PdTestPump();
+            focus = GetFocus();
+            ok = GetDlgItem(h, IDOK);
+            defId = LOWORD(SendMessageW(h, DM_GETDEFID, 0, 0));
+            PdTestClickControl(GetDlgItem(h, IDCANCEL));
+        });
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+    ASSERT_TRUE(listOff) << "the rules disable the list without the punch kit";
+    EXPECT_EQ(focus, ok);
+    EXPECT_EQ(defId, IDOK);
 }
 
 // Two sheets, each with the dialog and its Staple dialog open at once: every

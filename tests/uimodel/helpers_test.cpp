@@ -489,14 +489,15 @@ WMARKINFO Watermark(const char *key, const char16_t *title, const char16_t *face
 
 } // namespace
 
-TEST(Watermarks, FaceUnknownToTheDisplayBecomesArial)
+TEST(Watermarks, FaceUnknownToTheDisplayOrRasterBecomesArial)
 {
     std::u16string known = KnownFace();
     ASSERT_FALSE(known.empty());
     alignas(8) WMARKINFO w = Watermark("WM_1", u"T", known.c_str(), 10);
     CheckWMarkFont(&w);
     EXPECT_EQ(std::u16string(w.szFontName), known);
-    for (const char16_t *face : {u"No Such Face At All", u""}) {
+    // The display's raster faces cannot be scaled and turned.
+    for (const char16_t *face : {u"No Such Face At All", u"", u"Courier", u"System"}) {
         alignas(8) WMARKINFO u = Watermark("WM_1", u"T", face, 10);
         memset(u.szFontName + 20, 0x55, sizeof u.szFontName - 40); // stale bytes behind the text
         CheckWMarkFont(&u);

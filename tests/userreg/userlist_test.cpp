@@ -170,8 +170,11 @@ TEST_F(UserListTest, AClientSideRenderingQueueNamesItsServerAndDriverValue)
     EXPECT_EQ(std::u16string((const char16_t *)out), u"PrintSrv\\Shared XL");
     // A queue the client-side-rendering provider does not know.
     EXPECT_EQ(GetRegPrinterName(WSTR("CSR|PrintSrv\\Queue 2"), NULL, out), (DWORD)ERROR_FILE_NOT_FOUND);
-    // No room for the value.
-    EXPECT_EQ(BuildRegPrinterPart(WSTR("CSR|PrintSrv\\Queue 1"), NULL, out, 12), (DWORD)ERROR_INSUFFICIENT_BUFFER);
+    // No room for the value: the registry's answer; no room for the server
+    // part: the buffer is too small.
+    EXPECT_EQ(BuildRegPrinterPart(WSTR("CSR|PrintSrv\\Queue 1"), NULL, out, 12), (DWORD)ERROR_MORE_DATA);
+    EXPECT_EQ(std::u16string((const char16_t *)out), u"");
+    EXPECT_EQ(BuildRegPrinterPart(WSTR("CSR|PrintSrv\\Queue 1"), NULL, out, 6), (DWORD)ERROR_INSUFFICIENT_BUFFER);
 }
 
 TEST_F(UserListTest, AListReadsOnlyToItsCountAndStopsAtAMissingOrMisSizedEntry)

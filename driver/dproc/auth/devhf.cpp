@@ -150,24 +150,35 @@ BOOL GetDevHeaderFooterSetting(BYTE *pSession)
     return ok;
 }
 
-BOOL LoadDevHeaderFooterSetting(HWND hPage, PAGECTX *pCtx)
+BOOL GetPageDevAddressText(PAGECTX *pCtx, CHAR *pszOut, size_t cbOut)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
     SHEETWORK *w = GetPageWork(pCtx);
-    if (!pOem || !w)
+    if (!w || !pszOut || !cbOut)
         return FALSE;
     // The pane has looked the address up once for the sheet already.
     if (!w->szDevAddress[0])
         LoadPageDevAddress(pCtx);
     if (!w->szDevAddress[0])
         return FALSE;
-    CHAR address[SHEETWORK_DEVADDR_BYTES + 1];
-    PdCopyText(address, sizeof address, w->szDevAddress, SHEETWORK_DEVADDR_BYTES);
+    PdCopyText(pszOut, cbOut, w->szDevAddress, SHEETWORK_DEVADDR_BYTES);
+    return TRUE;
+}
+
+BOOL IsPageMiddleServerAuthentic(PAGECTX *pCtx)
+{
     const PDMODEL &m = PdModule()->Model;
     const DEVOPTION *pOpt = GetPageDevOption(pCtx);
-    const BOOL middle = pOpt && m.pFeatureSet && m.pFeatureSet->caps.bInterimAuthenticSetting && m.pDevOptionTable &&
-                        IsDevOptionChoice(pOpt, m.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
-    BYTE *s = LAPI_StartupAndConnect(hPage, GetPagePrinter(pCtx), pOem, address, middle);
+    return pOpt && m.pFeatureSet && m.pFeatureSet->caps.bInterimAuthenticSetting && m.pDevOptionTable &&
+           IsDevOptionChoice(pOpt, m.pDevOptionTable, "DevUserAuthentication", "DevUserAuthentic_InterSV");
+}
+
+BOOL LoadDevHeaderFooterSetting(HWND hPage, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    CHAR address[SHEETWORK_DEVADDR_BYTES + 1];
+    if (!pOem || !GetPageDevAddressText(pCtx, address, sizeof address))
+        return FALSE;
+    BYTE *s = LAPI_StartupAndConnect(hPage, GetPagePrinter(pCtx), pOem, address, IsPageMiddleServerAuthentic(pCtx));
     if (!s)
         return FALSE;
     BOOL ok = GetDevHeaderFooterSetting(s);

@@ -18,6 +18,13 @@
 #define DEVHF_REPLY_BYTES 20004
 #define DEVHF_ENTRY_BYTES 1000
 
+/* The sheet's device address as the library takes it (looked up once per
+ * sheet); FALSE when the printer's port gives none. */
+BOOL GetPageDevAddressText(PAGECTX *pCtx, CHAR *pszOut, size_t cbOut);
+/* The middle-server flag of a connection: the model has the interim
+ * authentication setting and the sheet's device options choose it. */
+BOOL IsPageMiddleServerAuthentic(PAGECTX *pCtx);
+
 /* Logs in to the page's device and reads its settings; FALSE when there is
  * no connection (a failed login has been reported) or the read failed.
  * Called at the initialisation of the document pages of a model with

@@ -139,6 +139,12 @@ const LnkApi *GetLAPITable(void);
 
 BOOL LoginDevLink(BYTE *pSession, BOOL bNoUser, BYTE nUserKind, LPCSTR pszUser, LPCSTR pszUserPass,
                   LPCSTR pszDept, LPCSTR pszDeptPass, SHORT nServer, LPCSTR pszLanguage, const MSAUTHLIST *pList);
+/* A permanent-settings read of the given kind into pOut; the result and its
+ * error word go into the record. */
+BOOL ReadDevPermanentSetting(BYTE *pSession, LONG nKind, BYTE *pOut);
+/* A file-info read of the given kind and four request values into pOut
+ * (LAPI_FILEINFO_BYTES); the result and its error word go into the record. */
+BOOL ReadDevFileInfo(BYTE *pSession, LONG nKind, DWORD d0, DWORD d1, DWORD d2, DWORD d3, BYTE *pOut);
 /* pBuffer: LAPI_CONTROLINFOEX_BYTES. */
 BOOL FetchMiddleServerSetting(BYTE *pSession, BYTE *pBuffer);
 /* The language code sent for a UI language tag (ANSI): "ZH-TW" -> "Zh_Tw",

@@ -394,6 +394,24 @@ void MiddleServerLanguageCode(LPCSTR pszTag, CHAR szCode[32])
     PdCopyText(szCode, 32, code, 31);
 }
 
+BOOL ReadDevPermanentSetting(BYTE *s, LONG nKind, BYTE *pOut)
+{
+    if (!s || !pOut || !g_lapi.LAPIGetDevicePermanentSetting)
+        return FALSE;
+    LONG r = g_lapi.LAPIGetDevicePermanentSetting(Get<void *>(s, LAPIS_ACCESS), nKind, pOut);
+    StoreResult(s, r);
+    return r == LAPI_OK;
+}
+
+BOOL ReadDevFileInfo(BYTE *s, LONG nKind, DWORD d0, DWORD d1, DWORD d2, DWORD d3, BYTE *pOut)
+{
+    if (!s || !pOut || !g_lapi.LAPIGetFileInfo)
+        return FALSE;
+    LONG r = g_lapi.LAPIGetFileInfo(Get<void *>(s, LAPIS_ACCESS), nKind, d0, d1, d2, d3, pOut);
+    StoreResult(s, r);
+    return r == LAPI_OK;
+}
+
 BOOL FetchMiddleServerSetting(BYTE *s, BYTE *pBuffer)
 {
     if (!s || !pBuffer || !g_lapi.LAPIGetMiddleServerSetting)

@@ -978,14 +978,11 @@ void ShowProfileValues(HWND hDlg, PAGECTX *pCtx)
                 if (ItemNumber(hDlg, pCtx, k, i) == want)
                     pick = i;
             // A number the list does not offer (a downloaded profile the
-            // sheet does not list, or one no longer registered) falls back
-            // to the first choice, number and record alike.
-            if (pick < 0 && n > 0) {
+            // sheet does not list, or one no longer registered) shows the
+            // first choice; the record keeps its number until the person
+            // changes the list.
+            if (pick < 0 && n > 0)
                 pick = 0;
-                LONG first = ItemNumber(hDlg, pCtx, k, 0);
-                if (first >= 0)
-                    StoreProfileNumber(pCtx, p, k, first);
-            }
         }
         SendMessageW(h, CB_SETCURSEL, (WPARAM)pick, 0);
     }

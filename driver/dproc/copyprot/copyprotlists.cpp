@@ -112,9 +112,12 @@ void ApplyDevRegisteredStamps(const BYTE *pAnswer)
             // The name is outside input: read within its 43 bytes.
             char name[44] = {};
             memcpy(name, p + 5, 43);
+            // 43 bytes are at most 43 characters; the row shows the first 31.
+            WCHAR all[44] = {};
+            int cch = MultiByteToWideChar(CP_UTF8, 0, name, (int)strnlen(name, 43), all, 43);
             WCHAR w[32] = {};
-            int cch = MultiByteToWideChar(CP_UTF8, 0, name, (int)strnlen(name, 43), w, 31);
-            w[cch > 0 && cch <= 31 ? cch : 0] = 0;
+            if (cch > 0)
+                memcpy(w, all, sizeof(WCHAR) * (cch < 31 ? cch : 31));
             r->byRegistered = 1;
             memset(r->szName, 0, sizeof r->szName);
             memcpy(r->szName, w, sizeof w);

@@ -6,6 +6,8 @@
 #include "pageframe/dispstr.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "pageframe/pagewnd.h"
+#include "settings/settingsvc.h"
 #include <commdlg.h>
 
 #include <string.h>
@@ -201,7 +203,17 @@ void ReadFormInitialDir(LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, WCHAR s
 {
     WCHAR key[600];
     HKEY h = NULL;
-    if (UserKeyPath(vendor, printer, driver, key, 600) &&
+    if (IsFormListIniSystem()) {
+        WCHAR ini[MAX_PATH], section[260] = {};
+        FormListIniPath(ini);
+        PdCopyText(section, 260, printer ? printer : WSTR(""), 259);
+        WCHAR buf[260] = {};
+        GetPrivateProfileStringW(section, kValue, WSTR(""), buf, 260, ini);
+        if (buf[0]) {
+            PdCopyText(szDir, 260, buf);
+            return;
+        }
+    } else if (UserKeyPath(vendor, printer, driver, key, 600) &&
         RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) == ERROR_SUCCESS) {
         WCHAR buf[261] = {};
         DWORD type = 0, cb = 520;
@@ -222,6 +234,13 @@ void WriteFormInitialDir(LPCWSTR vendor, LPCWSTR printer, LPCWSTR driver, LPCWST
 {
     WCHAR key[600];
     HKEY h = NULL;
+    if (pszDir && IsFormListIniSystem()) {
+        WCHAR ini[MAX_PATH], section[260] = {};
+        FormListIniPath(ini);
+        PdCopyText(section, 260, printer ? printer : WSTR(""), 259);
+        WritePrivateProfileStringW(section, kValue, pszDir, ini);
+        return;
+    }
     if (!pszDir || !UserKeyPath(vendor, printer, driver, key, 600) ||
         RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL) != ERROR_SUCCESS)
         return;
@@ -267,7 +286,25 @@ BOOL WINAPI GetFormFileName(struct _FORMNAMEPARAM *req)
     o.lpTemplateName = MAKEINTRESOURCEW(kChildTemplate);
     o.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_HIDEREADONLY |
               (req->bImport ? OFN_PATHMUSTEXIST : OFN_OVERWRITEPROMPT);
+    // The Windows 9x family gets the child template in the default GUI
+    // font, as a template in memory.
+    HGLOBAL hTemplate = NULL;
+    OSVERSIONINFOW vi;
+    if (pUi && GetSystemVersion(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+        const DWORD cb = CopyDlgTemplateGuiFont(pUi->hDlgRes, kChildTemplate, NULL, 0);
+        // A fixed block: its handle is the template's address.
+        hTemplate = cb ? GlobalAlloc(GPTR, cb) : NULL;
+        if (hTemplate && CopyDlgTemplateGuiFont(pUi->hDlgRes, kChildTemplate, (BYTE *)hTemplate, cb) == cb) {
+            o.hInstance = (HINSTANCE)hTemplate;
+            o.Flags = (o.Flags & ~(DWORD)OFN_ENABLETEMPLATE) | OFN_ENABLETEMPLATEHANDLE;
+        } else if (hTemplate) {
+            GlobalFree(hTemplate);
+            hTemplate = NULL;
+        }
+    }
     BOOL ok = req->bImport ? GetOpenFileNameW(&o) : GetSaveFileNameW(&o);
+    if (hTemplate)
+        GlobalFree(hTemplate);
     if (ok) {
         FolderOf(req->szPath, dir, 260);
         WriteFormInitialDir(req->pszVendor, req->pszPrinter, req->pszDriver, dir);

@@ -284,6 +284,7 @@ void ShowInfo(HWND hDlg, PAGECTX *pCtx)
 
 // The form the record names must still be a form file: otherwise the
 // first form is chosen, or with an empty list the overlay is switched off.
+// No form chosen (-1) stays so until the person picks one.
 void CheckStoredForm(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -298,6 +299,8 @@ void CheckStoredForm(HWND hDlg, PAGECTX *pCtx)
             chosen = it;
     BYTE header[FORMFILE_HEADER_BYTES];
     if (chosen && ReadFormFileHeader(chosen->pszPath, header))
+        return;
+    if (pOem->nFormListPos < 0 && list->pFirst)
         return;
     BYTE wasOverlay = pOem->bOverlay;
     SHORT wasPos = pOem->nFormListPos;

@@ -2,6 +2,7 @@
 #include "formdlg/formlist.h"
 #include "wmdlg/wmstore.h"
 #include "pdtext.h"
+#include "settings/settingsvc.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -158,11 +159,77 @@ BOOL ReadFormFileHeader(LPCWSTR pszPath, BYTE *pHeader)
     return ok;
 }
 
+BOOL IsFormListIniSystem(void)
+{
+    OSVERSIONINFOW vi;
+    return GetSystemVersion(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion == 4;
+}
+
+void FormListIniPath(WCHAR *pszOut)
+{
+    WCHAR win[MAX_PATH] = {};
+    UINT n = GetWindowsDirectoryW(win, MAX_PATH - 12);
+    if (n >= MAX_PATH - 12)
+        n = 0;
+    win[n] = 0;
+    if (n && win[n - 1] != '\\')
+        lstrcatW(win, WSTR("\\"));
+    lstrcatW(win, WSTR("VTFORM.INI"));
+    PdCopyText(pszOut, MAX_PATH, win);
+}
+
+namespace {
+
+// The list of the INI file: "FormCount" (decimal) and "Form%d" from 1.
+FORMFILELIST *LoadIniList(FORMFILELIST *l, LPCWSTR pszPrinter)
+{
+    l->bIniFile = TRUE;
+    PdCopyText(l->szSection, 260, pszPrinter ? pszPrinter : WSTR(""), 259);
+    WCHAR ini[MAX_PATH];
+    FormListIniPath(ini);
+    const UINT n = GetPrivateProfileIntW(l->szSection, kFormCount, 0, ini);
+    for (UINT i = 1; i <= n && i <= FORMLIST_MAX_ENTRIES; i++) {
+        WCHAR key[16], path[260] = {};
+        ValueName(key, i);
+        GetPrivateProfileStringW(l->szSection, key, WSTR(""), path, 260, ini);
+        if (path[0])
+            AddFormFileItem(path, l);
+    }
+    return l;
+}
+
+BOOL SaveIniList(FORMFILELIST *l)
+{
+    WCHAR ini[MAX_PATH];
+    FormListIniPath(ini);
+    const UINT old = GetPrivateProfileIntW(l->szSection, kFormCount, 0, ini);
+    UINT n = 0;
+    for (FORMFILEITEM *it = l->pFirst; it && n < FORMLIST_MAX_ENTRIES; it = it->pNext) {
+        WCHAR key[16];
+        ValueName(key, ++n);
+        WritePrivateProfileStringW(l->szSection, key, it->pszPath, ini);
+    }
+    WCHAR count[16];
+    wsprintfW(count, WSTR("%u"), n);
+    WritePrivateProfileStringW(l->szSection, kFormCount, NULL, ini);
+    WritePrivateProfileStringW(l->szSection, kFormCount, count, ini);
+    for (UINT i = n + 1; i <= old && i <= FORMLIST_MAX_ENTRIES; i++) {
+        WCHAR key[16];
+        ValueName(key, i);
+        WritePrivateProfileStringW(l->szSection, key, NULL, ini);
+    }
+    return TRUE;
+}
+
+} // namespace
+
 FORMFILELIST *LoadFormFileList(void *, LPCWSTR pszPrinter, LPCWSTR pszDriver)
 {
     FORMFILELIST *l = (FORMFILELIST *)LocalAlloc(LPTR, sizeof(FORMFILELIST));
     if (!l)
         return NULL;
+    if (IsFormListIniSystem())
+        return LoadIniList(l, pszPrinter);
     l->hKey = CreateListKey(pszPrinter, pszDriver);
     if (!l->hKey) {
         LocalFree(l);
@@ -202,6 +269,8 @@ BOOL SaveFormFileList(FORMFILELIST *pList)
         return FALSE;
     const WCHAR *texts[FORMLIST_MAX_ENTRIES];
     DWORD n = 0;
+    if (pList->bIniFile)
+        return SaveIniList(pList);
     for (FORMFILEITEM *it = pList->pFirst; it && n < FORMLIST_MAX_ENTRIES; it = it->pNext)
         texts[n++] = it->pszPath;
     return WriteValues(pList->hKey, texts, n);

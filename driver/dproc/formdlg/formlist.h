@@ -23,10 +23,18 @@ typedef struct tagFORMFILEITEM {
 } FORMFILEITEM;
 
 typedef struct tagFORMFILELIST {
-    LONG bIniFile;   /* always FALSE: the list is kept in the registry */
-    HKEY hKey;       /* open while the list lives */
+    LONG bIniFile;   /* TRUE on Windows NT 4: the list is kept in VTFORM.INI */
+    HKEY hKey;       /* registry storage: open while the list lives */
     FORMFILEITEM *pFirst, *pLast;
+    WCHAR szSection[260]; /* INI storage: the printer's section */
 } FORMFILELIST;
+
+/* Windows NT 4 keeps the host form-file list and the form dialog's last
+ * folder in the INI file VTFORM.INI of the Windows folder, in a section
+ * named by the printer (leading backslashes kept). */
+BOOL IsFormListIniSystem(void);
+/* The INI file's path into MAX_PATH characters. */
+void FormListIniPath(WCHAR *pszOut);
 
 typedef struct tagPRNFORMITEM {
     CHAR szFname[41];

@@ -22,6 +22,7 @@ struct PrintRate {
     LONG rate, unit, ppm;
 };
 
+// The unit of a "PrintRateUnit" value; 0 for a text that names no unit.
 LONG UnitCode(LPCSTR v)
 {
     if (PdNameEqualI(v, "CPS"))
@@ -30,7 +31,9 @@ LONG UnitCode(LPCSTR v)
         return 3;
     if (PdNameEqualI(v, "IPM"))
         return 4;
-    return 1;
+    if (PdNameEqualI(v, "PPM"))
+        return 1;
+    return 0;
 }
 
 // Equal without case over the length of the shorter text.
@@ -63,7 +66,8 @@ PrintRate RateOf(const PDMODEL *m, const DEVDMODE *block)
         const MACHINEINFO &mi = fs->pMachineInfo[k];
         CHAR name[17];
         PdCopyText(name, sizeof name, mi.szName, 16);
-        if (!PrefixEqualI(name, machine))
+        // A row without a name (the table's closing row) names no machine.
+        if (!name[0] || !PrefixEqualI(name, machine))
             continue;
         BOOL any = FALSE;
         for (LONG p = 0; mi.pPairs && p < mi.nPairs && mi.pPairs[p].szKey[0]; p++) {
@@ -73,7 +77,7 @@ PrintRate RateOf(const PDMODEL *m, const DEVDMODE *block)
             if (PdNameEqualI(key, "PrintRate")) {
                 r.rate = atol(value);
                 any = TRUE;
-            } else if (PdNameEqualI(key, "PrintRateUnit")) {
+            } else if (PdNameEqualI(key, "PrintRateUnit") && UnitCode(value)) {
                 r.unit = UnitCode(value);
                 any = TRUE;
             } else if (PdNameEqualI(key, "PrintRatePPM")) {

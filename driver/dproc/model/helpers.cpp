@@ -339,8 +339,12 @@ BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk)
 
 namespace {
 
-int CALLBACK FaceFound(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM lParam)
+// A watermark is drawn scaled and turned: only a face the display can scale
+// counts (a raster face does not).
+int CALLBACK FaceFound(const LOGFONTW *, const TEXTMETRICW *, DWORD dwType, LPARAM lParam)
 {
+    if (dwType & RASTER_FONTTYPE)
+        return 1;
     *(BOOL *)lParam = TRUE;
     return 0;
 }

@@ -68,8 +68,9 @@ static_assert(sizeof(WMORDER) == 100 && offsetof(WMORDER, bPublic) == 32 && offs
 BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk);
 void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic);
 
-/* Keeps the face of a watermark only when the display knows it; otherwise
- * (or without a display context) the face becomes "Arial". */
+/* Keeps the face of a watermark only when the display knows it as a
+ * scalable face; otherwise (a raster face, an unknown one, or without a
+ * display context) the face becomes "Arial". */
 void CheckWMarkFont(WMARKINFO *pWmk);
 /* The sheet's watermark lists in display order: the order entries and the
  * public and private watermarks they name. */

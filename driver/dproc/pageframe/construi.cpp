@@ -217,6 +217,14 @@ BOOL AddConstrIconRules(PFN_CONSTRICONS pfn)
     return pfn == NULL;
 }
 
+int CountConstrIconRules(void)
+{
+    int n = 0;
+    for (PFN_CONSTRICONS pfn : g_IconRules)
+        n += pfn != NULL;
+    return n;
+}
+
 PDEXPORT LONG WINAPI DoConstraints(LONG bBindOnly, HWND hDlg, HWND hTip, LONG nCtrlId, LONG nOptionId)
 {
     (void)hTip;

@@ -149,6 +149,8 @@ void AddPropTabTools(HWND hTab, HWND hTip);
 typedef BOOL (*PFN_CONSTRICONS)(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s);
 /* Adds rules to the list (once); FALSE when the list is full. */
 BOOL AddConstrIconRules(PFN_CONSTRICONS pfn);
+/* How many rules the list holds. */
+int CountConstrIconRules(void);
 
 /* The watermark and overlay dialogs' enable test: bEnable 0 disables the
  * control; otherwise the first row of that control whose templates hold

@@ -296,6 +296,8 @@ INT_PTR OnNotify(HWND hDlg, const PAGEDEF *pDef, LPARAM lParam)
     PAGECTX *pCtx = GetPageCtxOrDummy(hDlg);
     switch (nm->code) {
     case PSN_SETACTIVE: {
+        if (pDef->pfnEnter && GetStoredPageCtx(hDlg))
+            pDef->pfnEnter(hDlg, pCtx);
         HWND hSheet = GetParent(hDlg);
         HWND hTab = (HWND)SendMessageW(hSheet, PSM_GETTABCONTROL, 0, 0);
         if (hTab)

@@ -90,6 +90,9 @@ struct tagPAGEDEF {
     /* The page's own built-in icon rules for the constraint check (hints.h);
      * null: the common rows alone. */
     PFN_CONSTRICONS pfnConstrIcons = NULL;
+    /* At PSN_SETACTIVE, after the device module's hook and before the
+     * constraint and hint steps; null: none. */
+    void (*pfnEnter)(HWND hDlg, PAGECTX *pCtx) = NULL;
 };
 
 /* The steps of other parts of the module that the document pages run; the

@@ -24,3 +24,9 @@ int GetCurCustomPaperLine(HWND hDlg);
 /* That line's record (its item data); null without the list box or without
  * a current line. */
 CUSTOMPAPER *GetSelCustomPaperItem(HWND hDlg);
+
+/* A dialog template of a module copied with its font replaced by the
+ * default GUI font (face and point size); a template without a font of its
+ * own, or an extended one, is copied as it stands.  Answers the size the
+ * copy needs (0 without the template); copies only when pOut has room. */
+DWORD CopyDlgTemplateGuiFont(HMODULE hModule, LONG nTemplateId, BYTE *pOut, DWORD cbOut);

@@ -105,10 +105,6 @@ void DrawOverlayMark(HDC hdc, const RECT *pP, const OEMDEV *pOem, int L);
 /* Yields the border rectangle B. */
 void DrawPageBorders(HDC hdc, const RECT *pP, const OEMDEV *pOem, int L, RECT *pB);
 void DrawWatermarkMarks(HDC hdc, const RECT *pB, const OEMDEV *pOem, const PAGECTX *pCtx, int L);
-/* The watermark preview's step in the paper view: called after the
- * watermark marks with the border rectangle B; null draws nothing more. */
-typedef void (*PFN_PAPERVIEWWMK)(HDC hdc, const RECT *pB, const OEMDEV *pOem, PAGECTX *pCtx, int L);
-extern PFN_PAPERVIEWWMK g_pfnPaperViewWatermark;
 /* The tenth-degree tables: trunc(1000 sin((i + 5) / 10 degrees)) and cos,
  * i 0-3600. */
 int WmkSin(int nTenths);

@@ -12,7 +12,6 @@
 #include <math.h>
 #include <string.h>
 
-PFN_PAPERVIEWWMK g_pfnPaperViewWatermark = NULL;
 
 namespace {
 
@@ -453,8 +452,6 @@ void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCt
     DrawPageBorders(hdc, &P, o, L, &B);
     DrawPageNumbers(hdc, &B, o, L);
     DrawWatermarkMarks(hdc, &B, o, pCtx, L);
-    if (g_pfnPaperViewWatermark)
-        g_pfnPaperViewWatermark(hdc, &B, o, pCtx, L);
     DrawBookletSpread(hdc, &S, o, L);
     DrawBindingMarks(hdc, &P, o, L);
     DrawPunchMarks(hdc, &P, o, L);

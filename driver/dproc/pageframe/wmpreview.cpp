@@ -352,7 +352,35 @@ void DrawWmkPreview(WMKDRAWINFO *pInfo, HWND hDlg, HDC hdcTarget, const OEMDEV *
         DeleteObject(font);
     }
     RestoreDC(mem, saved);
-    BitBlt(hdcWnd, 0, 0, k.right, k.bottom, mem, 0, 0, SRCCOPY);
+    if (GetDeviceCaps(hdcWnd, BITSPIXEL) == 8) {
+        // A palette screen: the system colours, white, the watermark's
+        // colour and its background tint, realised before the bits go out.
+        struct {
+            WORD palVersion, palNumEntries;
+            PALETTEENTRY e[256];
+        } lp;
+        memset(&lp, 0, sizeof lp);
+        lp.palVersion = 0x300;
+        lp.palNumEntries = 256;
+        GetSystemPaletteEntries(hdcWnd, 0, 253, lp.e);
+        const COLORREF c = pInfo->crColor;
+        lp.e[253] = {255, 255, 255, 0};
+        lp.e[254] = {GetRValue(c), GetGValue(c), GetBValue(c), 0};
+        lp.e[255] = {(BYTE)(GetRValue(c) / 2 + 125), (BYTE)(GetGValue(c) / 2 + 125), (BYTE)(GetBValue(c) / 2 + 125), 0};
+        for (int i = 0; i < 253; i++)
+            lp.e[i].peFlags = 0;
+        HPALETTE pal = CreatePalette((const LOGPALETTE *)&lp);
+        HPALETTE oldPal = pal ? SelectPalette(hdcWnd, pal, FALSE) : NULL;
+        if (pal)
+            RealizePalette(hdcWnd);
+        StretchDIBits(hdcWnd, 0, 0, k.right, k.bottom, 0, 0, k.right, k.bottom, bits, &bi, DIB_RGB_COLORS, SRCCOPY);
+        if (pal) {
+            SelectPalette(hdcWnd, oldPal, FALSE);
+            DeleteObject(pal);
+        }
+    } else {
+        BitBlt(hdcWnd, 0, 0, k.right, k.bottom, mem, 0, 0, SRCCOPY);
+    }
     SelectObject(mem, oldBrush);
     SelectObject(mem, oldBmp);
     DeleteObject(bmp);

@@ -672,11 +672,18 @@ BOOL OnKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail)
         return TRUE;
     memset(w->szDevAddress, 0, sizeof w->szDevAddress);
     cw->bJustApplied = 0;
-    if (!StoreQuorideckChoice(hDlg, pCtx)) {
+    // What cannot be changed here (a disabled control: a read-only sheet,
+    // a rule) is neither checked nor stored, so it never keeps the person
+    // on the page.
+    auto changeable = [hDlg](int id) {
+        HWND h = GetDlgItem(hDlg, id);
+        return h && IsWindowEnabled(h);
+    };
+    if (changeable(IDC_QUORIDECK_COMBO) && !StoreQuorideckChoice(hDlg, pCtx)) {
         *pnFail = IDC_QUORIDECK_COMBO;
         return FALSE;
     }
-    if (!HasEncryptionKey())
+    if (!HasEncryptionKey() || !changeable(IDC_ENCRYPTION_KEY_EDIT))
         return TRUE;
     if (pdo->nEncryptionKey == 0 || CheckEditOnKillFocus(hDlg, pCtx, IDC_ENCRYPTION_KEY_EDIT, 0, 0, 0, kKeyChars)) {
         StoreEncryptionKey(hDlg, pCtx);

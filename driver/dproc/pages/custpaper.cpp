@@ -455,8 +455,10 @@ void InitCustomPaper(HWND hDlg, PAGECTX *pCtx)
         SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, 0, 0);
         cd.nCurrent = 0;
     }
+    // The framework's check ran before the lines were read: the ten-paper
+    // icon and the hints follow the sheet's list now.
+    CheckPageConstraints(hDlg, 0);
     ShowPaper(hDlg, pCtx);
-    // The framework's constraint check and hint follow.
 }
 
 void OnSelChange(HWND hDlg, PAGECTX *pCtx)
@@ -529,6 +531,7 @@ void OnAdd(HWND hDlg, PAGECTX *pCtx)
     SendDlgItemMessageW(hDlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_SETCURSEL, (WPARAM)n, 0);
     cd.nCurrent = n;
     SetSheetCount(pCtx, LineCount(hDlg));
+    CheckPageConstraints(hDlg, 0);
     ShowPaper(hDlg, pCtx);
     FocusDlgItem(hDlg, IDC_NAME_EDIT);
 }
@@ -731,9 +734,7 @@ BOOL CustomPaperOk(HWND hDlg, PAGECTX *pCtx)
     HANDLE h = GetPagePrinter(pCtx);
     DWORD err = SetPrinterDataW(h, (LPWSTR)WSTR("CustomPaperData"), REG_BINARY, (BYTE *)&data, sizeof data);
     if (err != ERROR_SUCCESS) {
-        WCHAR caption[64] = {};
-        GetWindowTextW(hDlg, caption, 64);
-        MessageBoxW(hDlg, WSTR("The custom papers could not be stored."), caption, MB_ICONWARNING);
+        MyMessageBox(hDlg, 1, 340, 0, MB_ICONWARNING, 0, 0);
         return FALSE;
     }
     for (UINT i = 0; cd.pSaved && i < CustomPapersInUse(cd.pSaved); i++) {

@@ -24,6 +24,7 @@
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "auth/lnkapi.h"
+#include "auth/devhf.h"
 #include "ui/pagehelp.h"
 #include "drawitem.h"
 #include "system/prnquery.h"
@@ -179,12 +180,14 @@ static BOOL OverlayConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
     }
 }
 
+void EnterPage(HWND hDlg, PAGECTX *pCtx);
+
 const PAGEDEF kPage = {
     .nTemplateId = IDD_OVERLAYPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_WATERMARKSFORMS,
     .nLogoIndex = 4, .dwHelpContext = 4000, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
     .pszClipName = WSTR("Stamp/Composition Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
     .pfnApply = Apply, .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
-    .pfnConstrIcons = OverlayConstrIcons,
+    .pfnConstrIcons = OverlayConstrIcons, .pfnEnter = EnterPage,
 };
 
 // What one page window keeps, on the window: what it loaded into the sheet
@@ -642,13 +645,13 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     }
     Enable(hDlg, kCpSetting, pOem->bCopyProtect != 0);
     EnableDevWebPageButton(hDlg, pCtx);
-    // Watermark: a public mark after the built-in ones is the printer
-    // administrator's to edit.
+    // Watermark: a public mark that is not built in (built-in marks carry
+    // a key) is the printer administrator's to edit.
     if (pOem->bWmk) {
         Enable(hDlg, kWmList, TRUE);
         LRESULT sel = Send(hDlg, kWmList, LB_GETCURSEL);
         const WMORDER *e = sel >= 0 ? WmEntry(hDlg, (int)sel) : NULL;
-        BOOL locked = !st.bAdmin && e && e->bPublic && pOem->wWmkListPos >= st.nBuiltin;
+        BOOL locked = !st.bAdmin && e && e->bPublic && !e->szKey[0];
         Enable(hDlg, kWmEdit, !locked);
     } else {
         Enable(hDlg, kWmList, FALSE);
@@ -692,8 +695,14 @@ void OnWmCheck(HWND hDlg, PAGECTX *pCtx)
     if (!pOem)
         return;
     if (OwnCheck(hDlg, pCtx, kWmCheck, &pOem->bWmk)) {
-        if (pOem->bWmk)
-            ReadWmList(hDlg, pCtx);
+        // A watermark is printed only when the list shows it: over an empty
+        // list (or one without a chosen entry) the box stays clear.
+        if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
+            pOem->bWmk = 0;
+            CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
+            RefreshPage(hDlg, &kPage, pCtx);
+            return;
+        }
         Changed(hDlg, pCtx);
         WmChanged(hDlg, pCtx, TRUE);
     }
@@ -1069,7 +1078,6 @@ void ReadDevStampReply(const BYTE *p)
 
 BOOL LoadDevStampSettings(HWND hPage, PAGECTX *pCtx)
 {
-    g_DevStampFlags = DEVSTAMPFLAGS();
     LoadPageDevAddress(pCtx);
     SHEETWORK *w = GetPageWork(pCtx);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -1077,27 +1085,37 @@ BOOL LoadDevStampSettings(HWND hPage, PAGECTX *pCtx)
         return FALSE;
     CHAR address[SHEETWORK_DEVADDR_BYTES + 1];
     PdCopyText(address, sizeof address, w->szDevAddress, SHEETWORK_DEVADDR_BYTES);
-    BYTE *s = LAPI_StartupAndConnect(hPage, GetPagePrinter(pCtx), pOem, address, FALSE);
+    BYTE *s = LAPI_StartupAndConnect(hPage, GetPagePrinter(pCtx), pOem, address, IsPageMiddleServerAuthentic(pCtx));
     if (!s)
         return FALSE;
-    BOOL ok = FALSE;
+    BOOL stamps = FALSE;
     BYTE *reply = (BYTE *)LocalAlloc(LPTR, kStampReplyBytes);
-    const LnkApi *api = GetLAPITable();
-    if (reply && api && api->LAPIGetDevicePermanentSetting) {
-        void *access;
-        memcpy(&access, s + LAPIS_ACCESS, sizeof access);
-        LONG r = api->LAPIGetDevicePermanentSetting(access, 4, reply);
-        memcpy(s + LAPIS_RESULT, &r, sizeof r);
-        if (r == LAPI_OK) {
-            ReadDevStampReply(reply);
-            ok = TRUE;
-        }
+    if (reply && ReadDevPermanentSetting(s, 4, reply)) {
+        ReadDevStampReply(reply);
+        stamps = TRUE;
     }
     if (reply)
         LocalFree(reply);
+    // The device's header/footer settings on the same connection.
+    const BOOL hf = GetDevHeaderFooterSetting(s);
     LAPI_Cleanup(s);
-    return ok;
+    return stamps && hf;
 }
+
+namespace {
+
+// The device read of the page's activation: after the device module's hook
+// has seen the message, before the page's constraint and hint steps.  A
+// failed read leaves no device flag set.
+void EnterPage(HWND hDlg, PAGECTX *pCtx)
+{
+    if (!LoadDevStampSettings(hDlg, pCtx)) {
+        g_DevStampFlags = DEVSTAMPFLAGS();
+        ClearDevHeaderFooterFlags();
+    }
+}
+
+} // namespace
 
 namespace {
 void SelectByRowId(HWND hDlg, int id, LONG value)
@@ -1139,8 +1157,6 @@ INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
         }
         if (nm->code == PSN_SETACTIVE) {
             PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-            if (pCtx)
-                LoadDevStampSettings(hDlg, pCtx);
             INT_PTR r = RunPageProc(&kPage, hDlg, uMsg, wParam, lParam);
             if (pCtx)
                 SetActive(hDlg, pCtx);

@@ -437,7 +437,10 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 BOOL Ok(HWND hDlg, PAGECTX *)
 {
     if ((UINT)SelectedRow(hDlg) > 9) {
-        MessageBoxW(hDlg, WSTR("Please select one tray."), WSTR("BEX2"), MB_OK);
+        // The box is captioned with the dialog's own title.
+        WCHAR title[128] = {};
+        GetWindowTextW(hDlg, title, 128);
+        MessageBoxW(hDlg, WSTR("Please select one tray."), title, MB_OK);
         return FALSE;
     }
     return TRUE;

@@ -64,7 +64,7 @@ void UpdateListMark(DlgState &st);
 const DWORD kHelpIds[] = {IDC_LIST_GROUP, 3210, IDC_PERPAGELISTNAME_COMBO_LABEL, 3220, IDC_PERPAGELISTNAME_COMBO, 3220, IDC_EDIT_NAME, 3230, IDC_LIST_NAME_LIST, 3210, IDC_LIST_NAME_LIST_BUTTON, 3240, IDC_LIST_ADD_BUTTON, 3250,
                           IDC_LIST_ADD, 3255, IDC_PREVIEWTOGGLE_BUTTON, 3260, IDC_PPS_TABPAPERSETTING, 3270, IDC_ENTRY_GROUP, 3300, IDC_PPS_PUNCHSETTING, 3280, IDC_PPS_STAPLESETTING, 3290, IDC_PAGE_NUMBERS_LABEL, 3310,
                           IDC_PAGE_NUMBERS, 3310, IDC_PERPAGEADDEDIT_LIST_LABEL, 3310, IDC_PERPAGEADDEDIT_LIST, 3300, IDC_PERPAGESETTINGCHANGE_COMBO_LABEL, 3320, IDC_PERPAGESETTINGCHANGE_COMBO, 3320, IDC_PPS_TABPOSITION_LABEL, 3330, IDC_PPS_TABPOSITION, 3330,
-                          IDC_CAPTION_LABEL, 3340, IDC_CAPTION, 3340, IDC_CAPTION_DETAIL, 3350, IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
+                          IDC_CAPTION_LABEL, 3340, IDC_CAPTION, 3340, IDC_CAPTION_DETAIL, 3350, IDC_PREVIEWTOGGLE, (DWORD)-1, IDC_SEPARATOR, (DWORD)-1, 0, 0};
 const LONG kReadOnly[] = {IDC_LIST_GROUP, IDC_PERPAGELISTNAME_COMBO_LABEL, IDC_PERPAGELISTNAME_COMBO, IDC_EDIT_NAME, IDC_LIST_ADD, IDC_PREVIEWTOGGLE_BUTTON, IDC_PPS_PUNCHSETTING, IDC_PPS_STAPLESETTING, IDC_PPS_TABPAPERSETTING, IDC_ENTRY_GROUP, IDC_PAGE_NUMBERS_LABEL, IDC_PAGE_NUMBERS, IDC_PERPAGEADDEDIT_LIST_LABEL, IDC_PERPAGESETTINGCHANGE_COMBO_LABEL,
                           IDC_PERPAGESETTINGCHANGE_COMBO, IDC_LIST_NAME_LIST_BUTTON, IDC_LIST_ADD_BUTTON, IDC_CAPTION_LABEL, IDC_CAPTION, IDC_PPS_TABPOSITION_LABEL, IDC_PPS_TABPOSITION, 0};
 const PAGECTRL kNoCtrls[] = {{}};
@@ -223,13 +223,35 @@ void CellText(DlgState &st, const PERPAGEENTRY *e, int row, LONG kind, LPWSTR ou
     }
 }
 
-void DocCellText(int row, LONG kind, LPWSTR out, DWORD cch)
+// The name of the row with that id in a list of rows of cb bytes, or null.
+LPCWSTR NameOfId(const BYTE *rows, DWORD cb, LONG id)
+{
+    for (DWORD i = 0; const OPTIONITEM *o = RowAt(ValueRows{rows, cb}, i); i++)
+        if (o->nId == id)
+            return RowName(o);
+    return nullptr;
+}
+
+// The two document rows (the first, 0, and the closing one) show the
+// document's own settings: its print type and tray, and on the first its
+// staple position when it staples.
+void DocCellText(DlgState &st, int row, LONG kind, LPWSTR out, DWORD cch)
 {
     out[0] = 0;
     const PDUIMODEL *ui = PdModule()->pUi;
+    const FEATURESET *fs = PdModule()->Model.pFeatureSet;
+    const OEMDEV *o = GetPageOEMDev(st.ctx);
+    LPCWSTR name = nullptr;
     if (kind == 0 && ui)
-        PdCopyText(out, cch, (LPCWSTR)ui->PerPageLabel[row == 0 ? LABEL_PPLIST_TYPESTART : LABEL_PPLIST_TYPEEND].szText,
-                   CTRLTEXT_CCH);
+        name = (LPCWSTR)ui->PerPageLabel[row == 0 ? LABEL_PPLIST_TYPESTART : LABEL_PPLIST_TYPEEND].szText;
+    else if (kind == 1 && ui && o)
+        name = NameOfId(ui->OptList[OPTLIST_DOUBLESIDES].pRows, ui->OptList[OPTLIST_DOUBLESIDES].cbRow, o->nDuplex);
+    else if (kind == 2 && fs && o)
+        name = NameOfId((const BYTE *)fs->pInTray, sizeof(INTRAYITEM), o->nDefaultSource);
+    else if (kind == 3 && row == 0 && fs && o && o->bStaple)
+        name = NameOfId((const BYTE *)fs->pStaple, sizeof(OPTROW288), o->nStapleMode);
+    if (name)
+        PdCopyText(out, cch, name, kind == 0 ? CTRLTEXT_CCH : 32);
 }
 
 LONG CheckAndMark(HWND hDlg, LONG nCtrlId);
@@ -286,7 +308,7 @@ void FillRows(HWND hDlg)
         if (PERPAGEENTRY *e = RowEntry(st, r))
             CellText(st, e, r, 0, text, 64);
         else
-            DocCellText(r, 0, text, 64);
+            DocCellText(st, r, 0, text, 64);
         it.pszText = text;
         it.lParam = r;
         SendMessageW(lv, LVM_INSERTITEMW, 0, (LPARAM)&it);
@@ -398,7 +420,7 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
         if (e)
             CellText(st, e, row, kind, text, 200);
         else
-            DocCellText(row, kind, text, 200);
+            DocCellText(st, row, kind, text, 200);
         RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
         const int indent = col ? 3 : e ? 39 : 23;
         ExtTextOutW(d->hDC, x + indent, d->rcItem.top + 2, ETO_CLIPPED, &cell, text,

@@ -104,6 +104,11 @@ void Init(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)
     if (!IsDocSheetEditable(pCtx))
         for (LONG id : {d.nLabelId, d.nListId, kIdDefault})
             EnableWindow(GetDlgItem(hDlg, (int)id), FALSE);
+    // With the list disabled (read-only, or the rules) the first control
+    // that takes the focus would be Default: OK takes it, with the default
+    // look, so that Enter closes the dialog.
+    if (!IsWindowEnabled(cb))
+        SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDOK), TRUE);
 }
 
 void OnChosen(HWND hDlg, const FINISHDLG &d, PAGECTX *pCtx)

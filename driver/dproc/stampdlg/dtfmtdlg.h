@@ -22,3 +22,10 @@ INT_PTR CALLBACK DateTimeFormatDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
  * quote character first and last); the time part follows the date after
  * one blank when bTime.  Null texts contribute nothing. */
 void MakeDateTimeSample(LPCWSTR pszDate, LPCWSTR pszTime, BOOL bTime, WCHAR *pszOut, size_t cchOut);
+
+/* The copy-protect text page's date steps (the module lends them to it at
+ * start-up): the sample line of the live record's CP_DateTime group, FALSE
+ * when no date row or no time row carries its stored ids; and the format
+ * dialog opened on that group. */
+BOOL CopyProtectDateSample(const PAGECTX *pCtx, WCHAR *pszOut, int cchOut);
+INT_PTR OpenCopyProtectDateDlg(HWND hOwner, PAGECTX *pCtx);

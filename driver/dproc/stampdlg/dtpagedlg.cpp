@@ -374,3 +374,21 @@ INT_PTR OpenDateTimePageDlg(HWND hPage, PAGECTX *pCtx)
     int tmpl = DateTimePageTemplate(fs ? fs->caps.nDateTimePage_DlgType : 0);
     return MyDialogBox(pUi ? pUi->hDlgRes : NULL, hPage, tmpl, DateTimePageEditDlgProc, (LPARAM)pCtx);
 }
+
+BOOL CopyProtectDateSample(const PAGECTX *pCtx, WCHAR *pszOut, int cchOut)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    if (!pOem || !pszOut || cchOut <= 0)
+        return FALSE;
+    const DATETIMEFORMAT &f = pOem->CP_DateTime;
+    WCHAR date[64], time[64];
+    if (!RowText(OPTLIST_DATEFORMAT, f.wDateFormat, date, 64) || !RowText(OPTLIST_TIMEFORMAT, f.wTimeFormat, time, 64))
+        return FALSE;
+    MakeDateTimeSample(date, time, f.bTimeFormat != 0, pszOut, (size_t)cchOut);
+    return TRUE;
+}
+
+INT_PTR OpenCopyProtectDateDlg(HWND hOwner, PAGECTX *pCtx)
+{
+    return OpenDateTimeFormatDlg(hOwner, pCtx, DTFORMAT_TARGET_COPYPROTECT);
+}

@@ -443,6 +443,28 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
         }
     }
     pOem->nTTFont = IsDlgButtonChecked(hDlg, IDC_SUBSTPRINTERFONT) == BST_CHECKED ? 0 : 1;
+    // The entries of faces this computer does not have are not in the list:
+    // they are kept as stored, after the list's entries.
+    struct Kept {
+        CHAR tt[OEMDEV_FONTNAME_BYTES], prn[OEMDEV_FONTNAME_BYTES];
+        LONG number;
+        BYTE family;
+    } kept[kMaxEntries];
+    UINT nKept = 0;
+    for (UINT i = 0; i < EntryCount(pOem); i++) {
+        CHAR name[33];
+        StoredName(pOem->SubTTFontName[i], name);
+        WCHAR face[LF_FACESIZE + 1] = {};
+        if (!name[0] || MultiByteToWideChar(CP_ACP, 0, name, -1, face, LF_FACESIZE) <= 0)
+            continue;
+        if (Send(hDlg, IDC_TTFONT_LIST, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)face) != LB_ERR)
+            continue;
+        Kept &k = kept[nKept++];
+        memcpy(k.tt, pOem->SubTTFontName[i], sizeof k.tt);
+        memcpy(k.prn, pOem->SubPrnFontName[i], sizeof k.prn);
+        k.number = pOem->SubTTFontNameNumber[i];
+        k.family = pOem->bySubPrnFontIndex[i];
+    }
     int count = (int)Send(hDlg, IDC_TTFONT_LIST, LB_GETCOUNT);
     UINT n = 0;
     for (int i = 0; i < count && n < kMaxEntries; i++) {
@@ -470,6 +492,12 @@ BOOL Ok(HWND hDlg, PAGECTX *pCtx)
             }
         pOem->bySubPrnFontIndex[n] = family;
         n++;
+    }
+    for (UINT i = 0; i < nKept && n < kMaxEntries; i++, n++) {
+        memcpy(pOem->SubTTFontName[n], kept[i].tt, OEMDEV_FONTNAME_BYTES);
+        memcpy(pOem->SubPrnFontName[n], kept[i].prn, OEMDEV_FONTNAME_BYTES);
+        pOem->SubTTFontNameNumber[n] = kept[i].number;
+        pOem->bySubPrnFontIndex[n] = kept[i].family;
     }
     pOem->SubFontEntryNum = (WORD)n;
     return TRUE;

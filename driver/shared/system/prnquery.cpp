@@ -1,5 +1,6 @@
 // Printer queries through the spooler and the registry.
 #include "pdbase.h"
+#include <setupapi.h>
 #include "system/prnquery.h"
 #include "pdtext.h"
 #include "devmode/oemdev.h"
@@ -119,6 +120,57 @@ BOOL ReadDefaultOEMDevData(HANDLE hPrinter, void *pOut)
     return ok;
 }
 
+BOOL IsUsbPrintPort(LPCWSTR pszPort)
+{
+    if (!pszPort || !pszPort[0])
+        return FALSE;
+    HDEVINFO set = SetupDiGetClassDevsW(NULL, NULL, NULL, DIGCF_ALLCLASSES);
+    if (set == INVALID_HANDLE_VALUE)
+        return FALSE;
+    const size_t nPort = PdTextLen(pszPort, 260);
+    BOOL found = FALSE;
+    SP_DEVINFO_DATA dev;
+    dev.cbSize = sizeof dev;
+    for (DWORD i = 0; !found && SetupDiEnumDeviceInfo(set, i, &dev); i++) {
+        // The enumerator's name, the buffer grown while it is too small.
+        DWORD cb = 64, need = 0, type = 0;
+        BYTE *name = (BYTE *)LocalAlloc(LPTR, cb + sizeof(WCHAR));
+        while (name && !SetupDiGetDeviceRegistryPropertyW(set, &dev, SPDRP_ENUMERATOR_NAME, &type, name, cb, &need)) {
+            LocalFree(name);
+            name = NULL;
+            if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || need <= cb)
+                break;
+            cb = need;
+            name = (BYTE *)LocalAlloc(LPTR, cb + sizeof(WCHAR));
+        }
+        const BOOL usbPrint = name && PdTextEqualI((LPCWSTR)name, PdTextLen((LPCWSTR)name, cb / sizeof(WCHAR)),
+                                                   WSTR("USBPRINT"), 8);
+        if (name)
+            LocalFree(name);
+        if (!usbPrint)
+            continue;
+        HKEY key = SetupDiOpenDevRegKey(set, &dev, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+        if (key == (HKEY)INVALID_HANDLE_VALUE || !key)
+            continue;
+        for (DWORD v = 0; !found; v++) {
+            WCHAR value[64];
+            BYTE data[522];
+            DWORD cchValue = 64, cbData = 520;
+            memset(data, 0, sizeof data);
+            LONG r = RegEnumValueW(key, v, value, &cchValue, NULL, &type, data, &cbData);
+            if (r == ERROR_NO_MORE_ITEMS)
+                break;
+            if (r != ERROR_SUCCESS || type != REG_SZ || !PdTextEqualI(value, cchValue, WSTR("PortName"), 8))
+                continue;
+            const LPCWSTR text = (LPCWSTR)data;
+            found = PdTextEqualI(text, PdTextLen(text, cbData / sizeof(WCHAR)), pszPort, nPort);
+        }
+        RegCloseKey(key);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return found;
+}
+
 BOOL IsPrinterOnUsbPort(HANDLE hPrinter)
 {
     DWORD need = 0;
@@ -129,11 +181,8 @@ BOOL IsPrinterOnUsbPort(HANDLE hPrinter)
     if (!buf)
         return FALSE;
     BOOL usb = FALSE;
-    if (GetPrinterW(hPrinter, 5, buf, need, &need)) {
-        LPCWSTR port = ((const PRINTER_INFO_5W *)buf)->pPortName;
-        usb = port && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b' &&
-              port[3] >= '0' && port[3] <= '9';
-    }
+    if (GetPrinterW(hPrinter, 5, buf, need, &need))
+        usb = IsUsbPrintPort(((const PRINTER_INFO_5W *)buf)->pPortName);
     LocalFree(buf);
     return usb;
 }

@@ -36,6 +36,10 @@ BOOL ReadDefaultOEMDevData(HANDLE hPrinter, void *pOut);
 /* TRUE when the printer's port (PRINTER_INFO_5) is a USB printing port: the
  * system's USB printing class names its ports "USB" and a number. */
 BOOL IsPrinterOnUsbPort(HANDLE hPrinter);
+/* A port the system gave a device of the USB printer class: a device whose
+ * enumerator is "USBPRINT" with that "PortName" in its device key (both
+ * without regard to case). */
+BOOL IsUsbPrintPort(LPCWSTR pszPort);
 /* The printer's status, attributes and number of jobs (PRINTER_INFO_2);
  * a null pointer skips its value.  FALSE when it cannot be read. */
 BOOL QueryPrnQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, DWORD *pcJobs);

@@ -231,8 +231,9 @@ DWORD CsrPrinterPart(LPCWSTR pszRest, LPWSTR pszOut, DWORD cchOut)
     RegCloseKey(key);
     if (err == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ)
         err = ERROR_INVALID_DATA;
-    if (err == ERROR_MORE_DATA)
-        err = ERROR_INSUFFICIENT_BUFFER;
+    // A value longer than the room left answers as the registry does
+    // (ERROR_MORE_DATA); only a server part without room is
+    // ERROR_INSUFFICIENT_BUFFER.
     if (err != ERROR_SUCCESS) {
         pszOut[0] = 0;
         return err;

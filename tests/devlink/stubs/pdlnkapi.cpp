@@ -24,6 +24,8 @@
 //   perm KIND R                 LAPIGetDevicePermanentSetting's result (block filled with the kind)
 //   encryption SETTING [KEY]    the printer encryption setting's texts (default: all zero)
 //   encryptionfail R            LAPIGetPrinterEncryptionSetting answers R
+//   stamp SLOT REG NAME         an entry of the registered-stamp answer (file info kind 6)
+//   fileinfo R                  LAPIGetFileInfo's result (the block is filled all the same)
 #include "pdbase.h"
 #include "auth/lnkapi.h"
 #include "auth/lnkcache.h"
@@ -69,6 +71,12 @@ struct Device {
     std::string encSetting, encKey;
     std::vector<std::pair<int, std::string>> servers;
     long encFail = 0;
+    struct Stamp {
+        long slot = 0, registered = 0;
+        std::string name;
+    };
+    std::vector<Stamp> stamps;
+    long fileInfo = 0;
 };
 
 Device Load()
@@ -105,6 +113,14 @@ Device Load()
         } else if (w == "encryption") {
             d.encSetting = text();
             d.encKey = text();
+        } else if (w == "stamp") {
+            Device::Stamp st;
+            st.slot = num();
+            st.registered = num();
+            st.name = text();
+            d.stamps.push_back(st);
+        } else if (w == "fileinfo") {
+            d.fileInfo = num();
         } else if (w == "encryptionfail") {
             d.encFail = num();
         } else if (w == "authtype") {
@@ -360,7 +376,20 @@ LONG WINAPI LAPIGetFileInfo(void *h, LONG nKind, DWORD d0, DWORD d1, DWORD d2, D
     o << "LAPIGetFileInfo " << nKind << " " << d0 << " " << d1 << " " << d2 << " " << d3;
     Log(o.str());
     memset(pOut, 0, LAPI_FILEINFO_BYTES);
-    return 0;
+    Device d = Load();
+    if (nKind == 6) {
+        // {count (16-bit), 2 bytes, then 48-byte entries {slot, registered, 43-byte name}}.
+        SHORT n = (SHORT)d.stamps.size();
+        memcpy(pOut, &n, 2);
+        for (size_t i = 0; i < d.stamps.size() && i < 8; i++) {
+            BYTE *e = pOut + 4 + i * 48;
+            LONG slot = (LONG)d.stamps[i].slot;
+            memcpy(e, &slot, 4);
+            e[4] = (BYTE)d.stamps[i].registered;
+            memcpy(e + 5, d.stamps[i].name.data(), d.stamps[i].name.size() < 43 ? d.stamps[i].name.size() : 43);
+        }
+    }
+    return Fail(d, d.fileInfo, "FileInfoError");
 }
 
 LONG WINAPI LAPIGetDeviceInfo(void *h, BYTE *pOut)
