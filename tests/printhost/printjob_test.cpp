@@ -665,7 +665,7 @@ TEST_F(PrintJob, APersonsChoicesThroughTheDialogsLast)
     EXPECT_EQ(list.find("Booklet mark"), std::string::npos) << list;
     EXPECT_EQ(list.find("PRIVATE"), std::string::npos) << list;
     // The description's four watermarks, from the initialise event.
-    EXPECT_NE(list.find("list \"Watermark\" = \"COPY\" disabled\n      - \"CONFIDENTIAL\"\n      * \"COPY\"\n"
+    EXPECT_NE(list.find("list \"Watermark\" = \"CONFIDENTIAL\" disabled\n      * \"CONFIDENTIAL\"\n      - \"COPY\"\n"
                         "      - \"DRAFT\"\n      - \"URGENT\"\n"),
               std::string::npos)
         << list;

@@ -113,54 +113,21 @@ const Exception kExceptions[] = {
     {u"Basic", IDC_OUTPUTMETHOD, "SaveBoxAndPrint",
      "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
      "words use 7 and 8: the HOLD line vanishes from a box job"},
-    {u"Finishing", IDC_TAB_IMAGESHIFT_SETTING, "untouched",
-     "fault: the default record's inch tab shift equals its mm value (125 where 12.5 mm is 492), outside the "
-     "dialog's own inch range: OK in the Tab Image Shift dialog untouched is refused"},
-    {u"Finishing", IDC_PERFECT_BINDING_SETTING, "untouched",
-     "fault: the default record's inch spine width equals its mm value (100 where 10 mm is 394): OK in the "
-     "Perfect Binding dialog untouched prints PBSPINE=25 where the untouched settings print 100"},
     {u"Watermark/Overlay", IDC_EDIT_NEWADD, "untouched",
-     "fault: the default record's watermark position counts the description's WM_None row, the dialog the "
-     "listed watermarks: OK in the Watermark dialog untouched turns the printed CONFIDENTIAL into COPY"},
+     "fault: OK in the Watermark dialog untouched still rewrites settings (the watermark record and the "
+     "secure-print fields) although the printed job stays the same"},
     {u"Quality", IDC_BRIGHTNESS, nullptr,
      "fault: Colour Adjustment writes its brightness into the colour-adjust record, while the job's brightness "
      "word reads nMonoBrightness (the keyword's binding): the value typed never prints"},
     {u"Quality", IDC_CONTRAST, nullptr,
      "fault: Colour Adjustment writes its contrast into the colour-adjust record, while the job's contrast word "
      "reads nMonoContrast (the keyword's binding): the value typed never prints"},
-    {u"Watermark/Overlay", IDC_PAGE_NUMBER_PRINT_PAGE, "DPE_PN_NotCover",
-     "fault: the Date / Time / Page Edit rows are 0-based where the record and the renderer count covers from 1: "
-     "Not on Cover prints as the first row does"},
-    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_TopRight",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the date's Top Right prints at Top Center"},
-    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_BottomLeft",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the date's Bottom Left prints at Top Right"},
-    {u"Watermark/Overlay", IDC_DPE_DATETIMEPOSITIONLIST, "DPE_DTPos_BottomRight",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the date's Bottom Right prints at Center"},
-    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopCenter",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the page number's Top Center prints at Top Left"},
-    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_TopRight",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the page number's Top Right prints at Top Center"},
-    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_BottomLeft",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the page number's Bottom Left prints at Top Right"},
-    {u"Watermark/Overlay", IDC_DPE_PAGENUMPOSITIONLIST, "DPE_PNPos_BottomRight",
-     "fault: the Date / Time / Page Edit positions are 0-based where the record and the renderer count 1-9: "
-     "the page number's Bottom Right prints at Center"},
     {u"Watermark/Overlay", IDC_NUMBERINGMODE, "1stPageOnly",
      "fault: First Page Only prints as All Pages: the job's numbering group is written for the first PJL version "
      "only, so on the sample model no numbering choice reaches the job"},
     {u"Watermark/Overlay", IDC_DATE_PRINT_PAGE, "DateFCoverOnly",
      "fault: Front Cover Only prints as All Pages: the dialog stores 1 where the renderer tests 2, and the job's "
      "date-stamp group is written for the first PJL version only"},
-    {u"Finishing", IDC_FOLDING, "FoldingOFF",
-     "fault: Fold ticked with its list on Off prints FOLD=HALFFOLDIN (the renderer takes the ticked box as a "
-     "half fold whatever the row), where Staple ticked on Off prints STAPLE=OFF"},
     {u"Finishing", IDC_HOLEPUNCH, "TwoHolesLeft",
      "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
      "(only 1-3 give a number of holes): 2 Holes (Left) prints PUNCH=OFF"},
