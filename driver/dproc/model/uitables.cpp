@@ -238,7 +238,7 @@ const CtrlRowDef kImgShiftMFP[] = {
     {{IDC_FRONT_UP_DOWN_SHIFT}, "ImgShiftMFP_FrontT", WSTR("Top")},
     {{IDC_FRONT_UP_DOWN_SHIFT_RADIO}, "ImgShiftMFP_FrontB", WSTR("Bottom")},
     {{IDC_FRONT_VERTICAL_AMOUNT_UNIT}, "ImgShiftMFP_FTBRng", WSTR("")},
-    {{IDC_IMGSHIFTMFP_FIRNG}, "ImgShiftMFP_FrontI", WSTR("Inside")},
+    {{IDC_IMGSHIFTMFP_FRONT_INSIDE}, "ImgShiftMFP_FrontI", WSTR("Inside")},
     {{IDC_IMGSHIFTMFP_FRONTO}, "ImgShiftMFP_FIRng", WSTR("")},
     {{IDC_IMGSHIFTMFP_FORNG}, "ImgShiftMFP_FrontO", WSTR("Outside")},
     {{IDC_IMGSHIFTMFP_BACK}, "ImgShiftMFP_FORng", WSTR("")},
@@ -379,7 +379,7 @@ const CtrlRowDef kTabPaper[] = {
     {{IDC_SPACE_ABOVE}, "TabPaperSpaceAbove", WSTR("Space Above")},
     {{IDC_SPACE_ABOVE_RANGE}, "TabPaperSpAboveRange", WSTR("")},
     {{IDC_SPACE_BELOW}, "TabPaperSpaceBelow", WSTR("Space Below")},
-    {{IDC_HEADER_FOOTER_ON_THE_DEVICE}, "TabPaperSpBelowRange", WSTR("")}, // the space-below range
+    {{IDC_SPACE_BELOW_RANGE}, "TabPaperSpBelowRange", WSTR("")},
     {{IDC_GAP}, "TabPaperGap", WSTR("Gap")},
     {{IDC_GAP_RANGE}, "TabPaperGapRange", WSTR("")},
     {{IDC_TEXT_POSITION_LABEL}, "TabPaperTextPosition", WSTR("Text Position")},

@@ -605,7 +605,7 @@
 #define IDC_IMAGE_DESTINATION_PROFILE_LABEL  1597
 #define IDC_BLACK_ICON                       1598
 #define IDC_IMAGE_DESTINATION_PROFILE        1599
-#define IDC_IMGSHIFTMFP_FIRNG                1600
+#define IDC_IMGSHIFTMFP_FRONT_INSIDE         1600
 #define IDC_IMAGE_DESTINATION_PROFILE_ICON   1601
 #define IDC_ADD_A_WATERMARK                  1602
 #define IDC_IMGSHIFTMFP_BIRNG                1603
@@ -651,7 +651,7 @@
 #define IDC_BACK_VERTICAL_AMOUNT_SPIN        1649
 #define IDC_SPACE_BELOW_EDIT                 1650
 #define IDC_SPACE_BELOW_SPIN                 1651
-#define IDC_HEADER_FOOTER_ON_THE_DEVICE      1652
+#define IDC_SPACE_BELOW_RANGE                1652
 #define IDC_GAP                              1653
 #define IDC_GAP_EDIT                         1654
 #define IDC_GAP_RANGE                        1655
