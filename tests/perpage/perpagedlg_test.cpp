@@ -707,6 +707,50 @@ TEST_F(PerPageDialogTest, PunchSettingWithItsListDisabledOpensOnOk)
     EXPECT_EQ(defId, IDOK);
 }
 
+// A second sheet's host page, shown at the right of the screen, for the
+// tests with two sheets open at once; it frees the sheet's per-page lists
+// when it goes.  A dialog of the first sheet is put left of the second
+// sheet's Style button, so the two sheets' dialogs do not cover each other.
+struct SecondSheet {
+    HWND host;
+    PAGECTX *ctx;
+    SecondSheet(dlghost::HostPage &page, HINSTANCE dlgRes, TestSheet &sheet)
+        : host(page.Create(dlgRes, (LPARAM)&sheet.ctx)), ctx(&sheet.ctx)
+    {
+        if (host)
+            MoveTo(host, GetSystemMetrics(SM_CXSCREEN) - Width(host));
+    }
+    ~SecondSheet()
+    {
+        if (host)
+            DestroyWindow(host);
+        SHEETWORK *w = GetPageWork(ctx);
+        for (int k = 0; w && k < PERPAGE_LISTS; k++) {
+            FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
+            w->pPerPageList[k] = nullptr;
+        }
+    }
+    SecondSheet(const SecondSheet &) = delete;
+    SecondSheet &operator=(const SecondSheet &) = delete;
+    void PutLeftOfStyle(HWND h) const
+    {
+        RECT button = {};
+        GetWindowRect(GetDlgItem(host, IDC_STYLE_SETTING), &button);
+        MoveTo(h, (int)button.left - 8 - Width(h));
+    }
+    static void MoveTo(HWND h, int x)
+    {
+        SetWindowPos(h, NULL, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        PdTestPump();
+    }
+    static int Width(HWND h)
+    {
+        RECT rc = {};
+        GetWindowRect(h, &rc);
+        return (int)(rc.right - rc.left);
+    }
+};
+
 // Two sheets, each with the dialog and its Staple dialog open at once: every
 // dialog keeps its own rows and its own Cancel copy, so cancelling the
 // second sheet's leaves the first's as the person left it, and the first
@@ -719,40 +763,10 @@ TEST_F(PerPageDialogTest, TwoSheetsOpenAtOnceKeepTheirOwnDialogStateAndCancelCop
     other.Oem()->CoverMFP.bUsePerPageSet = 1;
     other.Oem()->CoverMFP.nPerPageList = 4;
     other.Oem()->nStapleMode = 5;
-    HWND otherHost = page_.Create(dlgRes_, (LPARAM)&other.ctx);
-    ASSERT_NE(otherHost, nullptr);
-    struct Closer {
-        HWND host;
-        PAGECTX *ctx;
-        ~Closer()
-        {
-            DestroyWindow(host);
-            SHEETWORK *w = GetPageWork(ctx);
-            for (int k = 0; w && k < PERPAGE_LISTS; k++) {
-                FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
-                w->pPerPageList[k] = nullptr;
-            }
-        }
-    } closer{otherHost, &other.ctx};
-    ShowWindow(otherHost, SW_SHOW);
-    PdTestPump();
-    // The person puts the second sheet at the right and drags the first
-    // sheet's dialogs left of its Style button.
-    auto moveTo = [](HWND h, int x) {
-        SetWindowPos(h, NULL, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PdTestPump();
-    };
-    auto width = [](HWND h) {
-        RECT rc = {};
-        GetWindowRect(h, &rc);
-        return (int)(rc.right - rc.left);
-    };
-    moveTo(otherHost, GetSystemMetrics(SM_CXSCREEN) - width(otherHost));
-    auto leftOfOther = [&](HWND h) {
-        RECT button = {};
-        GetWindowRect(GetDlgItem(otherHost, IDC_STYLE_SETTING), &button);
-        moveTo(h, (int)button.left - 8 - width(h));
-    };
+    SecondSheet second(page_, dlgRes_, other);
+    ASSERT_NE(second.host, nullptr);
+    HWND otherHost = second.host;
+    auto leftOfOther = [&](HWND h) { second.PutLeftOfStyle(h); };
     OEMDEV *oem = sheet_->Oem(), *otherOem = other.Oem();
     ASSERT_NE(oem->nStapleMode, 3);
     OEMDEV firstAtStaple = {}, otherAtOpen = *otherOem, otherAtStaple = {};
@@ -1145,44 +1159,16 @@ TEST_F(PerPageDialogTest, TwoSheetsRuleChangesInOneDialogLeaveTheOtherOpenDialog
         s->Oem()->nDuplex = 3;
         StoreList(*s, {{3, 257}, {3, 1}, {3, 255}});
     }
-    HWND otherHost = page_.Create(dlgRes_, (LPARAM)&other.ctx);
-    ASSERT_NE(otherHost, nullptr);
-    struct Closer {
-        HWND host;
-        PAGECTX *ctx;
-        ~Closer()
-        {
-            DestroyWindow(host);
-            SHEETWORK *w = GetPageWork(ctx);
-            for (int k = 0; w && k < PERPAGE_LISTS; k++) {
-                FreePerPageList((PERPAGELIST *)w->pPerPageList[k]);
-                w->pPerPageList[k] = nullptr;
-            }
-        }
-    } closer{otherHost, &other.ctx};
-    ShowWindow(otherHost, SW_SHOW);
-    PdTestPump();
-    // The second sheet at the right, the first sheet's dialog left of its
-    // Style button.
-    auto moveTo = [](HWND h, int x) {
-        SetWindowPos(h, NULL, x, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PdTestPump();
-    };
-    auto width = [](HWND h) {
-        RECT rc = {};
-        GetWindowRect(h, &rc);
-        return (int)(rc.right - rc.left);
-    };
-    moveTo(otherHost, GetSystemMetrics(SM_CXSCREEN) - width(otherHost));
+    SecondSheet second(page_, dlgRes_, other);
+    ASSERT_NE(second.host, nullptr);
+    HWND otherHost = second.host;
     PERPAGECHECK *otherCheck = GetSheetPerPageCheck(&other.ctx);
     ASSERT_NE(otherCheck, nullptr);
     ASSERT_NE(otherCheck, Check());
     PdMessageBoxReset();
     const BOOL changedAtOpen = IsPerPageEntryChanged(Check(), 1, 0), refusedAtOpen = IsPerPageEntryRefused(Check(), 1, 0);
     RunDialog([&](HWND hDlg) {
-        RECT button = {};
-        GetWindowRect(GetDlgItem(otherHost, IDC_STYLE_SETTING), &button);
-        moveTo(hDlg, (int)button.left - 8 - width(hDlg));
+        second.PutLeftOfStyle(hDlg);
         PdQueueMessageBoxAnswer(IDNO);
         ClickRow(hDlg, 1);
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);

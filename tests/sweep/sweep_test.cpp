@@ -569,6 +569,20 @@ std::string BodyOf(const std::string &job)
     return at == std::string::npos ? job : job.substr(at);
 }
 
+// The sheet's answer kept in the outcome and, after OK, the short document
+// printed with the DEVMODE it gave.
+Outcome &Printed(Outcome &o, const prefsheet::Result &r)
+{
+    o.ok = r.rc == IDOK;
+    o.devmode = r.devmode;
+    if (o.ok) {
+        o.job = PrintShortDocument(o.devmode);
+        o.lines = JobHeaderLines(o.job);
+        o.body = BodyOf(o.job);
+    }
+    return o;
+}
+
 // The choice made in the page or dialog w as a person makes it; whether the
 // control took it.
 bool Act(HWND w, const Control &c, int row, Outcome &o)
@@ -648,14 +662,7 @@ Outcome Choose(const Control &c, int row)
         }
         PdTestSheetPressButton(sheet, IDOK);
     });
-    o.ok = r.rc == IDOK;
-    o.devmode = r.devmode;
-    if (o.ok) {
-        o.job = PrintShortDocument(o.devmode);
-        o.lines = JobHeaderLines(o.job);
-        o.body = BodyOf(o.job);
-    }
-    return o;
+    return Printed(o, r);
 }
 
 // A dialog's button clicked (its page's check box ticked first) and the
@@ -678,14 +685,7 @@ Outcome OpenUntouched(const Control &c, bool open)
         });
         PdTestSheetPressButton(sheet, IDOK);
     });
-    o.ok = r.rc == IDOK;
-    o.devmode = r.devmode;
-    if (o.ok) {
-        o.job = PrintShortDocument(o.devmode);
-        o.lines = JobHeaderLines(o.job);
-        o.body = BodyOf(o.job);
-    }
-    return o;
+    return Printed(o, r);
 }
 
 std::string Describe(const Control &c, int row)
@@ -925,11 +925,7 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         prefsheet::Result r = prefsheet::OpenPrintingPreferences(
             [](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
         ASSERT_EQ(r.rc, IDOK);
-        base.ok = true;
-        base.devmode = r.devmode;
-        base.job = PrintShortDocument(base.devmode);
-        base.lines = JobHeaderLines(base.job);
-        base.body = BodyOf(base.job);
+        Printed(base, r);
         ASSERT_FALSE(base.lines.empty());
         // The same settings print the same bytes (the sweep compares jobs).
         ASSERT_EQ(BodyOf(PrintShortDocument(base.devmode)), base.body);
