@@ -11,6 +11,7 @@
 #include "hdrinternal.h"
 #include "../user32/sysclass.h"
 
+#include "../user32/scrollcode.h"
 #include <algorithm>
 #include <vector>
 
@@ -1229,33 +1230,7 @@ LRESULT OnLvmScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
 LRESULT OnVScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
 {
     int per = std::max(PerPage(l), 1);
-    int top = l->top;
-    switch (LOWORD(wp)) {
-    case SB_LINEUP:
-        top--;
-        break;
-    case SB_LINEDOWN:
-        top++;
-        break;
-    case SB_PAGEUP:
-        top -= per;
-        break;
-    case SB_PAGEDOWN:
-        top += per;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        top = (short)HIWORD(wp);
-        break;
-    case SB_TOP:
-        top = 0;
-        break;
-    case SB_BOTTOM:
-        top = Count(l);
-        break;
-    default:
-        break;
-    }
+    int top = PdScrollRequestTop(wp, l->top, per, Count(l));
     ScrollTo(l, std::max(0, std::min(top, Count(l) - per)));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The "ListBox" class and the drop list of combo boxes ("ComboLBox").
 #include "listbox.h"
 
+#include "../scrollcode.h"
 #include <algorithm>
 
 namespace pdctl {
@@ -905,33 +906,7 @@ LRESULT OnChar(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT OnVScroll(HWND h, List *l, UINT msg, WPARAM wp, LPARAM lp)
 {
-    int top = l->top;
-    switch (LOWORD(wp)) {
-    case SB_LINEUP:
-        top--;
-        break;
-    case SB_LINEDOWN:
-        top++;
-        break;
-    case SB_PAGEUP:
-        top -= Rows(l);
-        break;
-    case SB_PAGEDOWN:
-        top += Rows(l);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        top = (short)HIWORD(wp);
-        break;
-    case SB_TOP:
-        top = 0;
-        break;
-    case SB_BOTTOM:
-        top = Count(l);
-        break;
-    default:
-        break;
-    }
+    int top = PdScrollRequestTop(wp, l->top, Rows(l), Count(l));
     SetTop(l, top);
     return 0;
 }
