@@ -274,6 +274,30 @@ void ReadDDDestinationList(ZPDFILE *pFile, DDTABLES *t, int nObjectKind)
     }
 }
 
+namespace {
+
+// The colour lists the default builder looks the description's default
+// keywords up in: the rows this module's dialogs offer, so the default
+// record (and with it the dialogs' Default) holds only values they show.
+const BYTE *ColourListOf(void *pContext, LPCSTR pszName, DWORD *pcbRow)
+{
+    DDTABLES *t = (DDTABLES *)pContext;
+    const OPTROW144 *rows = NULL;
+    for (int i = 0; i < DDCOLOR_LISTS && !rows; i++)
+        if (PdNameEqualI(pszName, kLists[i].section))
+            rows = t->Colour[i];
+    static const char *const kDest[3] = {"Text_Destination", "Img_Destination", "Graph_Destination"};
+    for (int k = 0; k < 3 && !rows; k++)
+        if (PdNameEqualI(pszName, kDest[k]))
+            rows = t->Dest[k];
+    if (!rows || !rows[0].szKeyword[0])
+        return NULL;
+    *pcbRow = sizeof(OPTROW144);
+    return (const BYTE *)rows;
+}
+
+} // namespace
+
 void LoadDDProcTablesFrom(ZPDFILE *pFile, PDMODEL *pModel, DDTABLES *t)
 {
     if (!pFile || !pModel || !t)
@@ -282,7 +306,6 @@ void LoadDDProcTablesFrom(ZPDFILE *pFile, PDMODEL *pModel, DDTABLES *t)
     pModel->pFeatureSet = CreateFeatureSet(pFile, pModel);
     if (!pModel->pFeatureSet)
         return;
-    InitDefaultOEMDev(pFile, pModel, 1, NULL, PdModuleHandle(), WSTR("PDXLFONT.DLL"), &pModel->Template, NULL);
     InitDefaultDevOption(pFile, NULL, &pModel->DefaultDevOption);
     SetDispStrings(pFile, "Property_0", t->CtrlText[DDCTRL_PROPERTY0]);
     SetDispStrings(pFile, "Dlg_ColorSetting", t->CtrlText[DDCTRL_COLORSETTING]);
@@ -293,4 +316,7 @@ void LoadDDProcTablesFrom(ZPDFILE *pFile, PDMODEL *pModel, DDTABLES *t)
     ReadDDDestinationList(pFile, t, 1);
     ReadDDDestinationList(pFile, t, 2);
     ReadDDDestinationList(pFile, t, 4);
+    // The default record last, over the colour lists just read.
+    const DEFOEMDEVHOOKS hooks = {t, ColourListOf, NULL};
+    InitDefaultOEMDev(pFile, pModel, 1, NULL, PdModuleHandle(), WSTR("PDXLFONT.DLL"), &pModel->Template, &hooks);
 }

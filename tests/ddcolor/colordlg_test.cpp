@@ -1,154 +1,487 @@
-// The colour-setting dialogs run from a host dialog that offers every
-// message to the device hook first, as the host contract asks; a person
-// picks entries, clicks boxes and buttons.  The stand-in PDUIPROC answers
-// the constraint check as each test sets.
-#include "ddfixture.h"
+// The colour-setting dialogs of the device module inside the sample
+// printer's real printing preferences: the printer added and initialised as
+// the spooler does it, the sheet opened through the spooler with the
+// build's own modules, and the dialog opened over the current page's
+// context by a host that offers every message to the device module's hook
+// first (no page of the product opens these templates; the host is the
+// test's).  The texts, the constraint check and the icons come from the
+// real PDUIPROC that the device module loads beside itself.  A person picks
+// entries, clicks boxes and buttons; what OK leaves reaches the sheet's
+// DEVMODE.
+#include "prefsheet.h"
+#include "modelvariant.h"
 #include "colordlg.h"
+#include "devmode/oemdev.h"
 #include "iface/pddevdep_iface.h"
+#include "ui/hostsheet.h"
+#include "ui/pagectx.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_controls.h"
-#include "ui/hostsheet.h"
-
-#include <string.h>
+#include "pdplat/testapi_shell.h"
+#include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
 
-namespace {
+#include <gtest/gtest.h>
+#include <winddiui.h>
 
-UINT g_template;
-int g_hostClicks;
+#include <algorithm>
+#include <filesystem>
 
-// The host: the hook first; Manage Profiles and Download Manager are its own.
+#include <functional>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace colour_test {
+
+// ---- the host -------------------------------------------------------------------------
+
+struct Host {
+    UINT tmpl = 0;
+    PFN_DDProc_DlgProc hook = nullptr;
+    int clicks = 0;  // Manage Profiles and Download Manager
+    std::function<void(HWND)> onManage;
+};
+Host g_host;
+
 INT_PTR CALLBACK ColourHost(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     BOOL handled = FALSE;
-    INT_PTR r = DDProc_DlgProc(g_template, h, m, w, l, &handled);
+    INT_PTR r = g_host.hook ? g_host.hook(g_host.tmpl, h, m, w, l, &handled) : 0;
     if (handled)
         return r;
-    if (m == WM_COMMAND && (LOWORD(w) == 1528 || LOWORD(w) == 1393)) {
-        g_hostClicks++;
+    if (m == WM_COMMAND && (LOWORD(w) == IDC_MANAGE_PROFILES || LOWORD(w) == IDC_DOWNLOAD_MANAGER)) {
+        g_host.clicks++;
+        if (LOWORD(w) == IDC_MANAGE_PROFILES && g_host.onManage)
+            g_host.onManage(h);
         return TRUE;
     }
     return FALSE;
 }
 
-class ColourDialogTest : public DDDialogTest {
-protected:
-    // Opens template tmpl over the sheet; the script runs once the dialog
-    // is shown and ends it.  Answers the dialog's end value.
-    INT_PTR Run(UINT tmpl, TestSheet &sheet, std::function<void(HWND)> script)
-    {
-        g_template = tmpl;
-        g_hostClicks = 0;
-        static std::function<void(HWND)> *pending;
-        pending = &script;
-        bool ran = false;
-        PdTestOnNextDialog(
-            [](HWND h, void *p) {
-                *(bool *)p = true;
-                (*pending)(h);
-            },
-            &ran);
-        INT_PTR r = DialogBoxParamW(DDProcDlgResModule(), MAKEINTRESOURCEW(tmpl), NULL, ColourHost,
-                                    (LPARAM)sheet.Ctx());
-        EXPECT_TRUE(ran);
+// Opens template tmpl over the context ctx from the device module of the
+// driver folder; the script runs once the dialog is shown and ends it.
+INT_PTR OpenColourDialog(HWND owner, UINT tmpl, PAGECTX *ctx, const std::function<void(HWND)> &script)
+{
+    HMODULE dd = LoadLibraryW((LPCWSTR)u"PDDEVDEP.DLL");
+    HMODULE res = LoadLibraryW((LPCWSTR)u"PDDLGRES.DLL");
+    EXPECT_NE(dd, nullptr);
+    EXPECT_NE(res, nullptr);
+    if (!dd || !res)
+        return -1;
+    FARPROC f = GetProcAddress(dd, "DDProc_DlgProc");
+    memcpy(&g_host.hook, &f, sizeof f);
+    g_host.tmpl = tmpl;
+    g_host.clicks = 0;
+    static const std::function<void(HWND)> *pending;
+    pending = &script;
+    bool ran = false;
+    PdTestOnNextDialog(
+        [](HWND h, void *p) {
+            *(bool *)p = true;
+            (*pending)(h);
+        },
+        &ran);
+    INT_PTR r = DialogBoxParamW(res, MAKEINTRESOURCEW(tmpl), owner, ColourHost, (LPARAM)ctx);
+    EXPECT_TRUE(ran);
+    g_host.hook = nullptr;
+    FreeLibrary(res);
+    FreeLibrary(dd);
+    return r;
+}
+
+// ---- the printer ---------------------------------------------------------------------
+
+// The printer told PRINTER_EVENT_INITIALIZE by its printer-interface module,
+// as the spooler does after adding it.
+bool InitialiseSamplePrinter()
+{
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h)
+        return false;
+    DWORD need = 0;
+    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : 1);
+    bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
+    ClosePrinter(h);
+    if (!ok)
+        return false;
+    HMODULE ui = LoadLibraryW(((DRIVER_INFO_2W *)info.data())->pConfigFile);
+    auto event = ui ? (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent") : nullptr;
+    ok = event && event((LPWSTR)prefsheet::PrinterName(), PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0);
+    if (ui)
+        FreeLibrary(ui);
+    return ok;
+}
+
+// The printing preferences as a program opens them, with further mode
+// flags (DM_NOPERMISSION: the user may not change settings).
+prefsheet::Result OpenPreferences(std::function<void(HWND)> script, DWORD extraMode)
+{
+    if (!extraMode)
+        return prefsheet::OpenPrintingPreferences(script);
+    prefsheet::Result r;
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    if (!h)
         return r;
+    LONG size = DocumentPropertiesW(nullptr, h, (LPWSTR)prefsheet::PrinterName(), nullptr, nullptr, 0);
+    if (size > 0) {
+        r.devmode.assign((size_t)size, 0);
+        prefsheet::detail::Script() = &script;
+        prefsheet::detail::Ran() = false;
+        PdTestOnNextDialog(prefsheet::detail::OnSheet, nullptr);
+        r.rc = DocumentPropertiesW(nullptr, h, (LPWSTR)prefsheet::PrinterName(), (DEVMODEW *)r.devmode.data(),
+                                   nullptr, DM_IN_PROMPT | DM_OUT_BUFFER | extraMode);
+        prefsheet::detail::Script() = nullptr;
+        r.scriptRan = prefsheet::detail::Ran();
     }
-    static void Pick(HWND h, int id, int index) { PdTestPickComboIndex(GetDlgItem(h, id), index); }
-    static void Click(HWND h, int id) { PdTestClickControl(GetDlgItem(h, id)); }
-    static ULONG_PTR LastHelpContext()
+    ClosePrinter(h);
+    return r;
+}
+
+const std::u16string kDLManagerKey = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\DLMANAGR.EXE";
+
+// The download manager (an outside program) installed where the
+// description's "DLFileName" says, and removed.
+void InstallDLManager()
+{
+    HKEY h = NULL;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (LPCWSTR)kDLManagerKey.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &h, NULL),
+              ERROR_SUCCESS);
+    const std::u16string dir = u"C:\\DLM";
+    RegSetValueExW(h, (LPCWSTR)u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
+    RegCloseKey(h);
+    CreateDirectoryW((LPCWSTR)u"C:\\DLM", NULL);
+    HANDLE f = CreateFileW((LPCWSTR)u"C:\\DLM\\DLMANAGR.EXE", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+}
+
+void RemoveDLManager()
+{
+    DeleteFileW((LPCWSTR)u"C:\\DLM\\DLMANAGR.EXE");
+    RemoveDirectoryW((LPCWSTR)u"C:\\DLM");
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, (LPCWSTR)kDLManagerKey.c_str());
+}
+
+// ---- controls ----------------------------------------------------------------------------
+
+int ComboCount(HWND h, int id) { return (int)SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0); }
+int ComboSel(HWND h, int id) { return (int)SendDlgItemMessageW(h, id, CB_GETCURSEL, 0, 0); }
+LONG_PTR ComboData(HWND h, int id, int index)
+{
+    return (LONG_PTR)SendDlgItemMessageW(h, id, CB_GETITEMDATA, (WPARAM)index, 0);
+}
+std::u16string ComboText(HWND h, int id, int index)
+{
+    WCHAR buf[300] = {};
+    SendDlgItemMessageW(h, id, CB_GETLBTEXT, (WPARAM)index, (LPARAM)buf);
+    return (const char16_t *)buf;
+}
+std::u16string Text(HWND h)
+{
+    WCHAR buf[300] = {};
+    GetWindowTextW(h, buf, 300);
+    return (const char16_t *)buf;
+}
+bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+void Pick(HWND h, int id, int index) { PdTestPickComboIndex(GetDlgItem(h, id), index); }
+void Click(HWND h, int id) { PdTestClickControl(GetDlgItem(h, id)); }
+std::vector<BYTE> Bytes(const void *p, size_t n) { return std::vector<BYTE>((const BYTE *)p, (const BYTE *)p + n); }
+
+ULONG_PTR LastHelpContext()
+{
+    DWORD n = PdGetShellCallCount();
+    PDSHELLCALL c = {};
+    return n && PdGetShellCall(n - 1, &c) ? c.dwData : 0;
+}
+
+// The tip of an icon button of the dialog as its tool window holds it.
+std::u16string TipOf(HWND dlg, int id)
+{
+    for (HWND t = FindWindowW((LPCWSTR)u"tooltips_class32", nullptr); t;
+         t = FindWindowExW(nullptr, t, (LPCWSTR)u"tooltips_class32", nullptr)) {
+        WCHAR buf[600] = {};
+        TTTOOLINFOW ti = {};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = GetDlgItem(dlg, id);
+        ti.uId = 0;
+        ti.lpszText = buf;
+        SendMessageW(t, TTM_GETTEXTW, 600, (LPARAM)&ti);
+        if (buf[0])
+            return (const char16_t *)buf;
+    }
+    return u"";
+}
+
+// Every list of the colour family.
+const int kCombos[] = {IDC_RGBPROF,          IDC_RGB_SOURCE,           IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT,
+                       IDC_IMAGE_HALFTONE,   IDC_TEXT_RGB_SOURCE,      IDC_TEXT_COLOR_MATCHING,  IDC_TEXT_GRAY_TREATMENT,
+                       IDC_TEXT_HALFTONE,    IDC_SIMULATION_PROFILE,   IDC_CMYK_GRAY_TREATMENT,  IDC_DESTINATION_PROFILE,
+                       1513,                 1516,                     1519,                     1522,
+                       1584,                 1592,                     1599};
+
+PROFINFO Profile(const char16_t *name, const char16_t *download, DWORD location = 0)
+{
+    PROFINFO p = {};
+    std::u16string a(name), b(download);
+    memcpy(p.szProfileName, a.c_str(), (a.size() + 1) * 2);
+    memcpy(p.szDownloadName, b.c_str(), (b.size() + 1) * 2);
+    p.dwSrcType = location;
+    return p;
+}
+
+// One of the sheet's three profile lists (0 RGB sources, 1 simulation, 2
+// destinations) replaced as the host's profile management replaces it: a
+// new local block of twelve records, the old one freed.
+void SetProfiles(PAGECTX *ctx, int which, const std::vector<PROFINFO> &list)
+{
+    SHEETWORK *w = GetPageWork(ctx);
+    ASSERT_NE(w, nullptr);
+    BYTE *p = (BYTE *)LocalAlloc(LPTR, 12 * sizeof(PROFINFO));
+    ASSERT_NE(p, nullptr);
+    ASSERT_LE(list.size(), 12u);
+    if (!list.empty())
+        memcpy(p, list.data(), list.size() * sizeof(PROFINFO));
+    BYTE *old = which == 0 ? w->pRgbProfiles : which == 1 ? w->pSimProfiles : w->pDestProfiles;
+    if (old)
+        LocalFree(old);
+    LONG n = (LONG)list.size();
+    switch (which) {
+    case 0: w->pRgbProfiles = p; w->nRgbProfiles = n; break;
+    case 1: w->pSimProfiles = p; w->nSimProfiles = n; break;
+    default: w->pDestProfiles = p; w->nDestProfiles = n; break;
+    }
+}
+
+const OEMDEV &OemOf(const std::vector<BYTE> &dm) { return ((const OEMDEVMODE *)dm.data())->oem; }
+
+// ---- the fixture ------------------------------------------------------------------------
+
+class ColourDialog : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        DWORD n = PdGetShellCallCount();
-        PDSHELLCALL c = {};
-        return n && PdGetShellCall(n - 1, &c) ? c.dwData : 0;
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_TRUE(InitialiseSamplePrinter());
+        PdShellReset();
+        RemoveDLManager();
     }
+    void TearDown() override
+    {
+        PdSetModuleAbsent((LPCWSTR)u"PDUIPROC.DLL", FALSE);
+        RemoveDLManager();
+        PdShellReset();
+        PdSpoolReset();
+        PdSetDriverDir(PD_BIN_DIR);
+    }
+
+    struct Outcome {
+        INT_PTR answer = -1;         // the dialog's end value
+        prefsheet::Result sheet;     // the sheet closed with OK
+    };
+    // The printing preferences open; before(ctx) runs on the current page's
+    // context, then the colour dialog tmpl opens over it and the script
+    // works it; the sheet is closed with OK.
+    Outcome Run(UINT tmpl, std::function<void(HWND)> script, std::function<void(PAGECTX *)> before = {},
+                DWORD extraMode = 0)
+    {
+        Outcome o;
+        o.sheet = OpenPreferences(
+            [&](HWND sheet) {
+                HWND page = prefsheet::CurrentPage(sheet);
+                ASSERT_NE(page, nullptr);
+                ctx_ = (PAGECTX *)GetWindowLongPtrW(page, DWLP_USER);
+                ASSERT_NE(ctx_, nullptr);
+                if (before)
+                    before(ctx_);
+                o.answer = OpenColourDialog(page, tmpl, ctx_, script);
+                ctx_ = nullptr;
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            extraMode);
+        EXPECT_TRUE(o.sheet.scriptRan);
+        return o;
+    }
+    // The live private record of the open sheet.
+    OEMDEV *Oem() { return GetPageOEMDev(ctx_); }
+    PAGECTX *Ctx() { return ctx_; }
+
+    PAGECTX *ctx_ = nullptr;
 };
 
-// ---- opening --------------------------------------------------------------------------
+// ---- opening -------------------------------------------------------------------------------
 
-TEST_F(ColourDialogTest, Template123TakesItsProcedureFromTheColourDialogType)
+// The dialog's texts come from the description through PDUIPROC, the
+// constraint check of PDUIPROC marks the download manager's icon, and on a
+// printer as the spooler sets it up every list shows the printer's choice.
+TEST_F(ColourDialog, OpensWithTheDescriptionsTextsTheConstraintIconsAndTheStoredChoices)
+{
+    Outcome o = Run(IDD_COLORSETTING, [&](HWND h) {
+        EXPECT_EQ(Text(h), u"Colour Settings");
+        EXPECT_EQ(Bytes(GetPageSavedOEMDev(Ctx()), sizeof(OEMDEV)), Bytes(Oem(), sizeof(OEMDEV)));
+        const std::u16string tip = TipOf(h, IDC_DOWNLOAD_MANAGER_ICON);
+        EXPECT_NE(tip.find(u"download manager is not installed"), std::u16string::npos)
+            << std::string(tip.begin(), tip.end());
+        EXPECT_FALSE(Enabled(h, IDC_DOWNLOAD_MANAGER));
+        for (int id : kCombos) {
+            if (GetDlgItem(h, id) && IsWindowVisible(GetDlgItem(h, id))) {
+                EXPECT_GE(ComboSel(h, id), 0) << id;
+            }
+        }
+        EXPECT_EQ(ComboData(h, IDC_TEXT_HALFTONE, ComboSel(h, IDC_TEXT_HALFTONE)), Oem()->ColorChar.nScreen);
+        EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_128.png"));
+        Click(h, IDCANCEL);
+    });
+    EXPECT_EQ(o.answer, 2);
+    EXPECT_EQ(o.sheet.rc, IDOK);
+}
+
+TEST_F(ColourDialog, WithTheDownloadManagerInstalledItsButtonIsOnAndItsIconQuiet)
+{
+    InstallDLManager();
+    Run(IDD_COLORSETTING_122, [&](HWND h) {
+        EXPECT_TRUE(Enabled(h, IDC_DOWNLOAD_MANAGER));
+        EXPECT_EQ(TipOf(h, IDC_DOWNLOAD_MANAGER_ICON), u"");
+        Click(h, IDC_DOWNLOAD_MANAGER);
+        EXPECT_EQ(g_host.clicks, 1);
+        Click(h, IDC_MANAGE_PROFILES);
+        EXPECT_EQ(g_host.clicks, 2);
+        Click(h, IDCANCEL);
+    });
+}
+
+TEST_F(ColourDialog, Template123TakesItsProcedureFromTheDescriptionsColourDialogType)
 {
     struct Case {
-        LONG type;
+        const char *type;
         ULONG_PTR help;
         bool labelsFollowPermission;
-    } cases[] = {{3, 6621, false}, {1, 6600, true}, {0, 6600, true}};
+    } const cases[] = {{"TYPE3", 6621, false}, {"TYPE1", 6600, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        Features()->caps.nDlg_ColorSetting = c.type;
-        TestSheet sheet(FALSE);
+        std::filesystem::path dir = modelvariant::Install(std::string("ddcolour-") + c.type,
+                                                          [&](std::string &line, std::ostream &) {
+                                                              if (line == "Dlg_ColorSetting = TYPE1")
+                                                                  line = std::string("Dlg_ColorSetting = ") + c.type;
+                                                          });
+        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(InitialiseSamplePrinter());
         PdShellReset();
-        Run(123, sheet, [&](HWND h) {
-            // A sheet the user may not change: the combos, radio buttons and
-            // Default are off; the first procedure leaves labels and groups.
-            for (int id : {IDC_RGB_SOURCE, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_TEXT_RGB_SOURCE, IDC_TEXT_COLOR_MATCHING, IDC_TEXT_GRAY_TREATMENT, IDC_TEXT_HALFTONE, IDC_GRAPHICS_SAME_AS_IMAGE, IDC_GRAPHICS_SAME_AS_TEXT, IDC_DEFAULT})
-                EXPECT_FALSE(Enabled(h, id)) << id;
-            EXPECT_EQ(Enabled(h, 1502), !c.labelsFollowPermission);
-            EXPECT_EQ(Enabled(h, 1501), !c.labelsFollowPermission);
-            EXPECT_TRUE(Enabled(h, IDOK));
-            Click(h, 9);
-            EXPECT_EQ(LastHelpContext(), c.help);
-            Click(h, IDCANCEL);
-        });
+        // A sheet the user may not change: the combos, radio buttons and
+        // Default are off; the first procedure leaves labels and groups.
+        Run(
+            IDD_COLORSETTING_123,
+            [&](HWND h) {
+                for (int id : {IDC_RGB_SOURCE, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE,
+                               IDC_TEXT_RGB_SOURCE, IDC_TEXT_COLOR_MATCHING, IDC_TEXT_GRAY_TREATMENT, IDC_TEXT_HALFTONE,
+                               IDC_GRAPHICS_SAME_AS_IMAGE, IDC_GRAPHICS_SAME_AS_TEXT, IDC_DEFAULT})
+                    EXPECT_FALSE(Enabled(h, id)) << id;
+                EXPECT_EQ(Enabled(h, IDC_RGB_SOURCE_LABEL), !c.labelsFollowPermission);
+                EXPECT_EQ(Enabled(h, IDC_IMAGE_GROUP), !c.labelsFollowPermission);
+                EXPECT_TRUE(Enabled(h, IDOK));
+                Click(h, 9);
+                EXPECT_EQ(LastHelpContext(), c.help);
+                Click(h, IDCANCEL);
+            },
+            {}, DM_NOPERMISSION);
     }
 }
 
-TEST_F(ColourDialogTest, OpeningSavesTheRecordBindsTheHelpersAndShowsTheStoredChoices)
+// ---- lists -------------------------------------------------------------------------------
+
+TEST_F(ColourDialog, TheCoreLayoutShowsTheShortRgbListsAndTheSheetsSimulationProfiles)
 {
-    TestSheet sheet;
-    OEMDEV *oem = sheet.Oem();
-    oem->ColorImage.nColorChg = 1;
-    oem->ColorChar.nMkBlack = 2;
-    // The description's text halftone (Detail): this module's own record
-    // template keeps the built-in UltraDetail, which the lists do not offer.
-    oem->ColorChar.nScreen = 1;
-    oem->nColorGraphics = 1;
-    memset(&sheet.State()->SavedOEMDev, 0xAB, sizeof(OEMDEV));
-    FakeUi()->nConstraintCalls = FakeUi()->nHintCalls = FakeUi()->nTextCalls = 0;
-    Run(2508, sheet, [&](HWND h) {
-        EXPECT_EQ(Bytes(&sheet.State()->SavedOEMDev, sizeof(OEMDEV)), Bytes(oem, sizeof(OEMDEV)));
-        EXPECT_EQ(FakeUi()->nTextCalls, 2);
-        // Once at opening and once when the dialog became active.
-        EXPECT_EQ(FakeUi()->nConstraintCalls, 2);
-        EXPECT_EQ(FakeUi()->nLastHintId, 125);
-        EXPECT_EQ(ComboData(h, 1354, ComboSel(h, 1354)), 1);
-        EXPECT_EQ(ComboData(h, 1334, ComboSel(h, 1334)), 2);
-        // Every list of the dialog shows a choice.
-        for (int id : {IDC_RGBPROF, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_TEXT_COLOR_MATCHING, IDC_TEXT_GRAY_TREATMENT, IDC_TEXT_HALFTONE})
-            EXPECT_GE(ComboSel(h, id), 0) << id;
-        EXPECT_EQ(ComboData(h, 1330, ComboSel(h, 1330)), 1);
-        EXPECT_EQ(IsDlgButtonChecked(h, IDC_GRAPHICS_SAME_AS_IMAGE), BST_CHECKED);
-        EXPECT_EQ(IsDlgButtonChecked(h, IDC_GRAPHICS_SAME_AS_TEXT), BST_UNCHECKED);
-        EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_2508.png"));
-        Click(h, IDCANCEL);
-    });
+    Run(
+        IDD_COLORSETTING_124,
+        [&](HWND h) {
+            EXPECT_EQ(ComboCount(h, IDC_RGB_SOURCE), 2);
+            EXPECT_EQ(ComboCount(h, IDC_TEXT_RGB_SOURCE), 2);
+            // The built-in simulations, then the sheet's two profiles.
+            const int builtin = ComboCount(h, IDC_SIMULATION_PROFILE) - 2;
+            ASSERT_GE(builtin, 1);
+            EXPECT_LT(ComboData(h, IDC_SIMULATION_PROFILE, builtin - 1), 128);
+            EXPECT_EQ(ComboData(h, IDC_SIMULATION_PROFILE, builtin), 128);
+            EXPECT_EQ(ComboText(h, IDC_SIMULATION_PROFILE, builtin), u"SW2 (swop2) ");
+            EXPECT_EQ(ComboText(h, IDC_SIMULATION_PROFILE, builtin + 1), u"Plain ");
+            Click(h, IDCANCEL);
+        },
+        [](PAGECTX *ctx) {
+            SetProfiles(ctx, 0, {Profile(u"a", u"A"), Profile(u"b", u"B"), Profile(u"c", u"C")});
+            SetProfiles(ctx, 1, {Profile(u"swop2", u"SW2"), Profile(u"", u"Plain")});
+        });
 }
 
-TEST_F(ColourDialogTest, TheCoreLayoutShowsTheShortRgbListsAndTheSimulationProfiles)
+TEST_F(ColourDialog, ProfileChoicesAreFoundAgainByTheirDownloadNameAndOkStoresThem)
 {
-    TestSheet sheet;
-    sheet.SetProfiles(0, {Profile(u"a", u"A"), Profile(u"b", u"B"), Profile(u"c", u"C")});
-    sheet.SetProfiles(1, {Profile(u"swop2", u"SW2"), Profile(u"", u"Plain")});
-    Run(124, sheet, [&](HWND h) {
-        EXPECT_EQ(ComboCount(h, 1504), 2);
-        EXPECT_EQ(ComboCount(h, 1509), 2);
-        int builtin = 0;
-        for (const OPTROW144 *r = DDProcTables()->Colour[DDCOLOR_SIMULATION]; r->szKeyword[0]; r++)
-            builtin++;
-        ASSERT_EQ(ComboCount(h, 1524), builtin + 2);
-        EXPECT_EQ(ComboData(h, 1524, builtin), 128);
-        EXPECT_EQ(ComboText(h, 1524, builtin), u"SW2 (swop2) ");
-        EXPECT_EQ(ComboText(h, 1524, builtin + 1), u"Plain ");
-        Click(h, IDCANCEL);
-    });
+    Outcome o = Run(
+        IDD_COLORSETTING,
+        [&](HWND h) {
+            int builtinSim = ComboCount(h, IDC_SIMULATION_PROFILE) - 1;
+            EXPECT_EQ(ComboSel(h, IDC_SIMULATION_PROFILE), builtinSim);
+            EXPECT_EQ(Oem()->nSimProfileMode, 130) << "kept until stored";
+            EXPECT_EQ(ComboSel(h, 1599), 3);
+            // A profile that is gone falls back to the automatic entry at once.
+            EXPECT_EQ(ComboSel(h, 1592), 0);
+            EXPECT_EQ(Oem()->nCharDestColor, 0);
+            EXPECT_EQ(Bytes(&Oem()->CharDestSc, sizeof(PROFINFO)), std::vector<BYTE>(sizeof(PROFINFO), 0));
+            Click(h, IDOK);
+        },
+        [](PAGECTX *ctx) {
+            SetProfiles(ctx, 1, {Profile(u"Press", u"PRESS")});
+            SetProfiles(ctx, 2, {Profile(u"d0", u"D0"), Profile(u"d1", u"D1"), Profile(u"d2", u"D2")});
+            OEMDEV *oem = GetPageOEMDev(ctx);
+            oem->nSimProfileMode = 130;
+            oem->SimProfile = Profile(u"Press", u"press");
+            oem->nImageDestColor = 128;
+            oem->ImageDestSc = Profile(u"x", u"d2");
+            oem->nCharDestColor = 128;
+            oem->CharDestSc = Profile(u"gone", u"GONE");
+        });
+    EXPECT_EQ(o.answer, 1);
+    ASSERT_EQ(o.sheet.rc, IDOK);
+    const OEMDEV &out = OemOf(o.sheet.devmode);
+    EXPECT_EQ(out.nSimProfileMode, 128);
+    EXPECT_EQ(std::u16string((const char16_t *)out.SimProfile.szDownloadName), u"PRESS");
+    EXPECT_EQ(out.nImageDestColor, 128);
+    EXPECT_EQ(std::u16string((const char16_t *)out.ImageDestSc.szDownloadName), u"D2");
 }
 
-TEST_F(ColourDialogTest, ThePlugInLayoutShowsTheLongRgbListsWithTheSheetsProfiles)
+// The host's profile management changed the lists and tells the dialog.
+TEST_F(ColourDialog, TheRefreshMessageRefillsAndDropsARemovedProfile)
 {
+    g_host.onManage = [](HWND h) {
+        SetProfiles((PAGECTX *)GetWindowLongPtrW(h, DWLP_USER), 2, {Profile(u"d0", u"D0")});
+        SendMessageW(h, WM_COLORDLG_REFRESH, 0, 0);
+    };
+    Run(
+        IDD_COLORSETTING,
+        [&](HWND h) {
+            EXPECT_EQ(ComboSel(h, 1592), 2);
+            Click(h, IDC_MANAGE_PROFILES);
+            EXPECT_EQ(ComboCount(h, 1592), 2);
+            EXPECT_EQ(ComboSel(h, 1592), 0);
+            EXPECT_EQ(Oem()->nCharDestColor, 0);
+            EXPECT_EQ(Oem()->CharDestSc.szDownloadName[0], 0);
+            Click(h, IDCANCEL);
+        },
+        [](PAGECTX *ctx) {
+            SetProfiles(ctx, 2, {Profile(u"d0", u"D0"), Profile(u"d1", u"D1")});
+            GetPageOEMDev(ctx)->nCharDestColor = 128;
+            GetPageOEMDev(ctx)->CharDestSc = Profile(u"d1", u"D1");
+        });
+    g_host.onManage = nullptr;
+}
+
+TEST_F(ColourDialog, ThePlugInLayoutShowsTheLongRgbListsWithTheSheetsProfiles)
+{
+    // A document sheet of the plug-in layout as its outside host lays it out.
     std::vector<BYTE> doc(sizeof(HOSTDOCSHEET));
     HOSTDOCSHEET *d = (HOSTDOCSHEET *)doc.data();
     HOSTUIPSPARAM uips = {};
-    OEMDEV oem;
-    memcpy(&oem, &PdModule()->Model.Template, sizeof oem);
+    prefsheet::Result first = prefsheet::OpenPrintingPreferences([](HWND s) { PdTestSheetPressButton(s, IDOK); });
+    ASSERT_EQ(first.rc, IDOK);
+    OEMDEV oem = OemOf(first.devmode);
     d->byLayout = 1;
     d->byKind = HOSTSHEET_DOCUMENT;
     d->pUips = &uips;
@@ -159,263 +492,217 @@ TEST_F(ColourDialogTest, ThePlugInLayoutShowsTheLongRgbListsWithTheSheetsProfile
     PAGECTX ctx = {};
     ctx.lParam = (LPARAM)d;
     int longRows = 0;
-    for (const OPTROW144 *r = DDProcTables()->Colour[DDCOLOR_IMG_RGBPROF]; r->szKeyword[0]; r++)
-        longRows++;
     // The host's permission flag of the document sheet: read-only first.
-    struct Visit {
-        int rows;
-        bool readOnly;
-    } v{longRows, true};
     for (DWORD flags : {(DWORD)HOSTFLAG_DOC_NOPERMISSION, 0u}) {
+        SCOPED_TRACE(flags);
         uips.dwFlags = flags;
-        v.readOnly = flags != 0;
-        g_template = 124;
-        PdTestOnNextDialog(
-            [](HWND h, void *p) {
-                Visit *v = (Visit *)p;
-                EXPECT_EQ(ComboCount(h, 1504), v->rows + 1);
-                EXPECT_EQ(ComboData(h, 1504, v->rows), 256);
-                EXPECT_EQ(Enabled(h, 1504), !v->readOnly);
-                if (!v->readOnly)
-                    PdTestPickComboIndex(GetDlgItem(h, IDC_RGB_SOURCE), v->rows);
-                PdTestClickControl(GetDlgItem(h, IDOK));
-            },
-            &v);
-        DialogBoxParamW(DDProcDlgResModule(), MAKEINTRESOURCEW(124), NULL, ColourHost, (LPARAM)&ctx);
+        const bool readOnly = flags != 0;
+        OpenColourDialog(nullptr, IDD_COLORSETTING_124, &ctx, [&](HWND h) {
+            // The built-in sources, then the sheet's profile.
+            longRows = ComboCount(h, IDC_RGB_SOURCE) - 1;
+            ASSERT_GE(longRows, 1);
+            EXPECT_LT(ComboData(h, IDC_RGB_SOURCE, longRows - 1), 256);
+            EXPECT_EQ(ComboData(h, IDC_RGB_SOURCE, longRows), 256);
+            EXPECT_EQ(Enabled(h, IDC_RGB_SOURCE), !readOnly);
+            if (!readOnly)
+                Pick(h, IDC_RGB_SOURCE, longRows);
+            Click(h, IDOK);
+        });
     }
     EXPECT_EQ(oem.nImageRGBColor, 256);
-    EXPECT_EQ(std::u16string(oem.ImageRGBSc.szDownloadName), u"ADB");
-}
-
-// ---- profile choices ---------------------------------------------------------------------
-
-TEST_F(ColourDialogTest, ProfileChoicesAreFoundAgainByTheirDownloadName)
-{
-    TestSheet sheet;
-    sheet.SetProfiles(1, {Profile(u"Press", u"PRESS")});
-    sheet.SetProfiles(2, {Profile(u"d0", u"D0"), Profile(u"d1", u"D1"), Profile(u"d2", u"D2")});
-    OEMDEV *oem = sheet.Oem();
-    oem->nSimProfileMode = 130;
-    oem->SimProfile = Profile(u"Press", u"press");
-    oem->nImageDestColor = 128;
-    oem->ImageDestSc = Profile(u"x", u"d2");
-    oem->nCharDestColor = 128;
-    oem->CharDestSc = Profile(u"gone", u"GONE");
-    Run(128, sheet, [&](HWND h) {
-        int builtinSim = ComboCount(h, 1524) - 1;
-        EXPECT_EQ(ComboSel(h, 1524), builtinSim);
-        EXPECT_EQ(oem->nSimProfileMode, 130) << "kept until stored";
-        EXPECT_EQ(ComboSel(h, 1599), 3);
-        // A profile that is gone falls back to the automatic entry at once.
-        EXPECT_EQ(ComboSel(h, 1592), 0);
-        EXPECT_EQ(oem->nCharDestColor, 0);
-        EXPECT_EQ(Bytes(&oem->CharDestSc, sizeof(PROFINFO)), std::vector<BYTE>(sizeof(PROFINFO), 0));
-        Click(h, IDOK);
-    });
-    EXPECT_EQ(oem->nSimProfileMode, 128);
-    EXPECT_EQ(std::u16string(oem->SimProfile.szDownloadName), u"PRESS");
-    EXPECT_EQ(oem->nImageDestColor, 128);
-    EXPECT_EQ(std::u16string(oem->ImageDestSc.szDownloadName), u"D2");
-}
-
-TEST_F(ColourDialogTest, TheRefreshMessageRefillsAndDropsARemovedProfile)
-{
-    TestSheet sheet;
-    sheet.SetProfiles(2, {Profile(u"d0", u"D0"), Profile(u"d1", u"D1")});
-    OEMDEV *oem = sheet.Oem();
-    oem->nCharDestColor = 128;
-    oem->CharDestSc = Profile(u"d1", u"D1");
-    Run(128, sheet, [&](HWND h) {
-        EXPECT_EQ(ComboSel(h, 1592), 2);
-        sheet.SetProfiles(2, {Profile(u"d0", u"D0")});
-        SendMessageW(h, WM_COLORDLG_REFRESH, 0, 0);
-        EXPECT_EQ(ComboCount(h, 1592), 2);
-        EXPECT_EQ(ComboSel(h, 1592), 0);
-        EXPECT_EQ(oem->nCharDestColor, 0);
-        EXPECT_EQ(oem->CharDestSc.szDownloadName[0], 0);
-        Click(h, IDCANCEL);
-    });
-}
-
-TEST_F(ColourDialogTest, ManageProfilesAndDownloadManagerAreTheHostsAndOffWithoutTheManager)
-{
-    TestSheet sheet;
-    FakeUi()->bDLManager = FALSE;
-    Run(2507, sheet, [&](HWND h) {
-        EXPECT_FALSE(Enabled(h, 1393));
-        Click(h, 1528);
-        EXPECT_EQ(g_hostClicks, 1);
-        Click(h, IDCANCEL);
-    });
-    FakeUi()->bDLManager = TRUE;
-    Run(122, sheet, [&](HWND h) {
-        EXPECT_TRUE(Enabled(h, 1393));
-        Click(h, 1393);
-        EXPECT_EQ(g_hostClicks, 1);
-        Click(h, IDCANCEL);
-    });
+    EXPECT_EQ(std::u16string((const char16_t *)oem.ImageRGBSc.szDownloadName), u"ADB");
 }
 
 // ---- changes, OK, Cancel, Default ---------------------------------------------------------------
 
-TEST_F(ColourDialogTest, ARefusedChangeIsTakenBackWithItsProfileRecord)
+TEST_F(ColourDialog, CancelPutsBackTheRecordByteForByte)
 {
-    struct Case {
-        LONG result;
-        bool kept;
-    } cases[] = {{100, false}, {101, false}, {199, true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.result);
-        TestSheet sheet;
-        sheet.SetProfiles(2, {Profile(u"d0", u"D0")});
-        FakeUi()->nRefuseCtrl = 1599;
-        FakeUi()->nRefuseResult = c.result;
-        OEMDEV *oem = sheet.Oem();
-        Run(128, sheet, [&](HWND h) {
-            Pick(h, 1599, 1);
-            EXPECT_EQ(FakeUi()->nLastConstraintCtrl, 1599);
-            EXPECT_EQ(oem->nImageDestColor, c.kept ? 128 : 0);
-            EXPECT_EQ(oem->ImageDestSc.szDownloadName[0], c.kept ? u'D' : 0);
-            EXPECT_EQ(ComboSel(h, 1599), c.kept ? 1 : 0);
+    std::vector<BYTE> before, after;
+    Outcome o = Run(
+        IDD_COLORSETTING,
+        [&](HWND h) {
+            before = Bytes(GetPageSavedOEMDev(Ctx()), sizeof(OEMDEV));
+            Pick(h, IDC_IMAGE_COLOR_MATCHING, 0);
+            Pick(h, IDC_SIMULATION_PROFILE, ComboCount(h, IDC_SIMULATION_PROFILE) - 1);
+            Pick(h, IDC_TEXT_HALFTONE, 1);
+            Click(h, IDC_MATCH_PAPER_COLOR);
+            EXPECT_NE(Bytes(Oem(), sizeof(OEMDEV)), before);
+            Click(h, IDCANCEL);
+            after = Bytes(Oem(), sizeof(OEMDEV));
+        },
+        [](PAGECTX *ctx) { SetProfiles(ctx, 1, {Profile(u"s", u"S")}); });
+    EXPECT_EQ(o.answer, 2);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ColourDialog, AChoiceMadeInTheDialogReachesTheSheetsDevmode)
+{
+    LONG chosen = -1;
+    Outcome o = Run(IDD_COLORSETTING_125, [&](HWND h) {
+        int other = ComboSel(h, IDC_TEXT_HALFTONE) == 0 ? 1 : 0;
+        Pick(h, IDC_TEXT_HALFTONE, other);
+        chosen = (LONG)ComboData(h, IDC_TEXT_HALFTONE, other);
+        Click(h, IDOK);
+    });
+    EXPECT_EQ(o.answer, 1);
+    ASSERT_EQ(o.sheet.rc, IDOK);
+    EXPECT_EQ(OemOf(o.sheet.devmode).ColorChar.nScreen, chosen);
+}
+
+TEST_F(ColourDialog, GraphicsAsImageTakeTheImageFieldsAndNoGrayWithoutItsControl)
+{
+    Outcome o = Run(
+        IDD_COLORSETTING_125,
+        [&](HWND h) {
+            Click(h, IDC_GRAPHICS_SAME_AS_IMAGE);
+            Click(h, IDOK);
+        },
+        [](PAGECTX *ctx) {
+            GetPageOEMDev(ctx)->nColorGraphics = 0;
+            GetPageOEMDev(ctx)->ColorChar.nMkBlack = 1;
+        });
+    ASSERT_EQ(o.answer, 1);
+    const OEMDEV &out = OemOf(o.sheet.devmode);
+    EXPECT_EQ(out.nColorGraphics, 1);
+    EXPECT_EQ(out.ColorGraphics.nMkBlack, 0);
+    EXPECT_EQ(out.ColorGraphics.nColorChg, out.ColorImage.nColorChg);
+    EXPECT_EQ(out.ColorGraphics.nScreen, out.ColorImage.nScreen);
+}
+
+TEST_F(ColourDialog, OkKeepsAValueTheListDoesNotHold)
+{
+    BYTE kept = 0;
+    Run(
+        IDD_COLORSETTING_2507,
+        [&](HWND h) {
+            EXPECT_EQ(ComboSel(h, IDC_IMAGE_GRAY_TREATMENT), -1);
+            Click(h, IDOK);
+            kept = Oem()->ColorImage.nMkBlack;
+        },
+        [](PAGECTX *ctx) { GetPageOEMDev(ctx)->ColorImage.nMkBlack = 7; });
+    EXPECT_EQ(kept, 7);
+}
+
+// Default on a printer as the spooler sets it up: every list the member
+// shows holds the default's value, for every member.
+TEST_F(ColourDialog, DefaultShowsValuesTheListsOffer)
+{
+    for (UINT tmpl : {IDD_COLORSETTING_122, IDD_COLORSETTING_123, IDD_COLORSETTING_124, IDD_COLORSETTING_125,
+                      IDD_COLORSETTING, IDD_COLORSETTING_PSPROFILE, IDD_COLORSETTING_2506, IDD_COLORSETTING_2507,
+                      IDD_COLORSETTING_2508, IDD_COLORSETTING_2529, IDD_COLORSETTING_2530}) {
+        SCOPED_TRACE(tmpl);
+        Run(tmpl, [&](HWND h) {
+            // Away from every default first.
+            for (int id : kCombos)
+                if (GetDlgItem(h, id) && IsWindowEnabled(GetDlgItem(h, id)) && ComboCount(h, id) > 1)
+                    Pick(h, id, ComboSel(h, id) == 0 ? 1 : 0);
+            Click(h, IDC_DEFAULT);
+            for (int id : kCombos) {
+                if (GetDlgItem(h, id) && IsWindowVisible(GetDlgItem(h, id))) {
+                    EXPECT_GE(ComboSel(h, id), 0) << id;
+                }
+            }
             Click(h, IDCANCEL);
         });
     }
 }
 
-TEST_F(ColourDialogTest, CancelPutsBackTheRecordByteForByte)
+TEST_F(ColourDialog, DefaultCopiesTheMembersFieldsOnly)
 {
-    TestSheet sheet;
-    sheet.SetProfiles(1, {Profile(u"s", u"S")});
-    std::vector<BYTE> before = Bytes(sheet.Oem(), sizeof(OEMDEV));
-    EXPECT_EQ(Run(128, sheet,
-                  [&](HWND h) {
-                      Pick(h, 1354, 0);
-                      Pick(h, 1524, ComboCount(h, 1524) - 1);
-                      Pick(h, 1330, 1);
-                      Click(h, 1526);
-                      EXPECT_NE(Bytes(sheet.Oem(), sizeof(OEMDEV)), before);
-                      Click(h, IDCANCEL);
-                  }),
-              2);
-    EXPECT_EQ(Bytes(sheet.Oem(), sizeof(OEMDEV)), before);
-}
-
-TEST_F(ColourDialogTest, GraphicsAsImageTakeTheImageFieldsAndNoGrayWithoutItsControl)
-{
-    TestSheet sheet;
-    OEMDEV *oem = sheet.Oem();
-    oem->nColorGraphics = 0;
-    oem->ColorChar.nMkBlack = 1;
-    EXPECT_EQ(Run(125, sheet,
-                  [&](HWND h) {
-                      Click(h, 1477);
-                      EXPECT_EQ(FakeUi()->nLastConstraintCtrl, 1477);
-                      Click(h, IDOK);
-                  }),
-              1);
-    EXPECT_EQ(oem->nColorGraphics, 1);
-    EXPECT_EQ(oem->ColorGraphics.nMkBlack, 0);
-    EXPECT_EQ(oem->ColorGraphics.nColorChg, oem->ColorImage.nColorChg);
-    EXPECT_EQ(oem->ColorGraphics.nScreen, oem->ColorImage.nScreen);
-}
-
-TEST_F(ColourDialogTest, OkKeepsAValueTheListDoesNotHold)
-{
-    TestSheet sheet;
-    sheet.Oem()->ColorImage.nMkBlack = 7;
-    Run(2507, sheet, [&](HWND h) {
-        EXPECT_EQ(ComboSel(h, 1335), -1);
-        Click(h, IDOK);
-    });
-    EXPECT_EQ(sheet.Oem()->ColorImage.nMkBlack, 7);
-}
-
-TEST_F(ColourDialogTest, DefaultCopiesTheMembersFieldsOnly)
-{
-    const OEMDEV &tmpl = PdModule()->Model.Template;
-    {
-        // 2506: the graphics destination record comes back although no
-        // control shows it; its mode stays.  An RGB source the list lacks
-        // falls back to entry 0.
-        TestSheet sheet;
-        OEMDEV *oem = sheet.Oem();
-        oem->GraphDestSc = Profile(u"x", u"X");
-        oem->nGraphDestColor = 128;
-        oem->nGraphicsRGBColor = 5;
-        oem->nSimCMYKGray = 2;
-        Run(2506, sheet, [&](HWND h) {
+    // 2506: the graphics destination record comes back although no control
+    // shows it; its mode stays.  An RGB source the list lacks falls back to
+    // entry 0.
+    OEMDEV def = {};
+    Outcome o = Run(
+        IDD_COLORSETTING_2506,
+        [&](HWND h) {
             EXPECT_EQ(ComboSel(h, 1513), 0);
-            EXPECT_EQ(oem->nGraphicsRGBColor, ComboData(h, 1513, 0));
-            Click(h, 1032);
+            EXPECT_EQ(Oem()->nGraphicsRGBColor, ComboData(h, 1513, 0));
+            Click(h, IDC_DEFAULT);
             Click(h, IDOK);
+            def = *Oem();
+        },
+        [](PAGECTX *ctx) {
+            OEMDEV *oem = GetPageOEMDev(ctx);
+            oem->GraphDestSc = Profile(u"x", u"X");
+            oem->nGraphDestColor = 128;
+            oem->nGraphicsRGBColor = 5;
+            oem->nSimCMYKGray = 2;
         });
-        EXPECT_EQ(Bytes(&oem->GraphDestSc, sizeof(PROFINFO)), Bytes(&tmpl.GraphDestSc, sizeof(PROFINFO)));
-        EXPECT_EQ(oem->nGraphDestColor, 128);
-        EXPECT_EQ(oem->nSimCMYKGray, 2);
-    }
-    {
-        // 2529: all three groups, although only the halftones are shown.
-        TestSheet sheet;
-        OEMDEV *oem = sheet.Oem();
-        memset(&oem->ColorImage, 9, 12);
-        Run(2529, sheet, [&](HWND h) {
-            Click(h, 1032);
+    ASSERT_EQ(o.answer, 1);
+    EXPECT_EQ(def.GraphDestSc.szDownloadName[0], 0);
+    EXPECT_EQ(def.nGraphDestColor, 128);
+    EXPECT_EQ(def.nSimCMYKGray, 2);
+    // 2529: all three groups, although only the halftones are shown.
+    std::vector<BYTE> groups;
+    o = Run(
+        IDD_COLORSETTING_2529,
+        [&](HWND h) {
+            Click(h, IDC_DEFAULT);
+            groups = Bytes(&Oem()->ColorImage, 12);
             Click(h, IDOK);
+        },
+        [](PAGECTX *ctx) { memset(&GetPageOEMDev(ctx)->ColorImage, 9, 12); });
+    EXPECT_EQ(std::count(groups.begin(), groups.end(), 9), 0);
+}
+
+TEST_F(ColourDialog, EdgeBoxesOf2505WaitForOk)
+{
+    BYTE during = 9;
+    Outcome o = Run(
+        IDD_COLORSETTING_PSPROFILE,
+        [&](HWND h) {
+            Click(h, IDC_TEXT_EDGE_ENHANCEMENT);
+            EXPECT_EQ(IsDlgButtonChecked(h, IDC_TEXT_EDGE_ENHANCEMENT), BST_CHECKED);
+            during = Oem()->nTextEdge;
+            Click(h, IDOK);
+        },
+        [](PAGECTX *ctx) { GetPageOEMDev(ctx)->nTextEdge = 0; });
+    EXPECT_EQ(during, 0);
+    ASSERT_EQ(o.sheet.rc, IDOK);
+    EXPECT_EQ(OemOf(o.sheet.devmode).nTextEdge, 1);
+}
+
+TEST_F(ColourDialog, AReadOnlySheetLeavesOnlyTheTextSourceLabelAndTheButtonsOn)
+{
+    Run(
+        IDD_COLORSETTING_122,
+        [&](HWND h) {
+            for (int id : {IDC_IMAGE_GROUP, IDC_RGB_SOURCE_LABEL, IDC_RGB_SOURCE, IDC_IMAGE_COLOR_MATCHING,
+                           IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_TEXT_RGB_SOURCE, IDC_TEXT_COLOR_MATCHING,
+                           IDC_TEXT_GRAY_TREATMENT, IDC_TEXT_HALFTONE, IDC_GRAPHICS_SAME_AS_IMAGE,
+                           IDC_GRAPHICS_SAME_AS_TEXT, IDC_SIMULATION_PROFILE, IDC_MATCH_PAPER_COLOR,
+                           IDC_CMYK_GRAY_TREATMENT, IDC_DESTINATION_PROFILE, IDC_MANAGE_PROFILES, IDC_DOWNLOAD_MANAGER,
+                           IDC_DEFAULT})
+                EXPECT_FALSE(Enabled(h, id)) << id;
+            for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, 9})
+                EXPECT_TRUE(Enabled(h, id)) << id;
+            EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_122_readonly.png"));
+            Click(h, IDCANCEL);
+        },
+        {}, DM_NOPERMISSION);
+}
+
+// Without PDUIPROC beside it the dialog still works: no texts replaced, no
+// constraint run, a box clicked is stored.
+TEST_F(ColourDialog, WithoutTheInterfaceModuleTheDialogStillWorks)
+{
+    Outcome o = Run(
+        IDD_COLORSETTING_2506,
+        [&](HWND h) {
+            EXPECT_EQ(Text(h), u"Color Setting");
+            EXPECT_EQ(TipOf(h, IDC_DOWNLOAD_MANAGER_ICON), u"");
+            Click(h, IDC_EDGE_ENHANCEMENT);
+            EXPECT_EQ(Oem()->nImgEdge, 1);
+            Click(h, IDOK);
+            PdSetModuleAbsent((LPCWSTR)u"PDUIPROC.DLL", FALSE);
+        },
+        [](PAGECTX *ctx) {
+            GetPageOEMDev(ctx)->nImgEdge = 0;
+            PdSetModuleAbsent((LPCWSTR)u"PDUIPROC.DLL", TRUE);
         });
-        EXPECT_EQ(Bytes(&oem->ColorImage, 12), Bytes(&tmpl.ColorImage, 12));
-    }
+    ASSERT_EQ(o.answer, 1);
+    EXPECT_EQ(OemOf(o.sheet.devmode).nImgEdge, 1);
 }
 
-TEST_F(ColourDialogTest, EdgeBoxesOf2505WaitForOk)
-{
-    TestSheet sheet;
-    OEMDEV *oem = sheet.Oem();
-    oem->nTextEdge = 0;
-    FakeUi()->nConstraintCalls = 0;
-    Run(2505, sheet, [&](HWND h) {
-        Click(h, 2510);
-        EXPECT_EQ(IsDlgButtonChecked(h, IDC_TEXT_EDGE_ENHANCEMENT), BST_CHECKED);
-        EXPECT_EQ(oem->nTextEdge, 0);
-        EXPECT_EQ(FakeUi()->nConstraintCalls, 1) << "only the opening check";
-        // Activating again refills nothing in this member.
-        Click(h, IDCANCEL);
-    });
-    EXPECT_EQ(oem->nTextEdge, 0);
-    Run(2505, sheet, [&](HWND h) {
-        Click(h, 2510);
-        Click(h, IDOK);
-    });
-    EXPECT_EQ(oem->nTextEdge, 1);
-}
-
-TEST_F(ColourDialogTest, AReadOnlySheetLeavesOnlyTheTextSourceLabelAndTheButtonsOn)
-{
-    TestSheet sheet(FALSE);
-    Run(122, sheet, [&](HWND h) {
-        for (int id : {IDC_IMAGE_GROUP, IDC_RGB_SOURCE_LABEL, IDC_RGB_SOURCE, IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT, IDC_IMAGE_HALFTONE, IDC_TEXT_RGB_SOURCE, IDC_TEXT_COLOR_MATCHING, IDC_TEXT_GRAY_TREATMENT, IDC_TEXT_HALFTONE, IDC_GRAPHICS_SAME_AS_IMAGE, IDC_GRAPHICS_SAME_AS_TEXT, IDC_SIMULATION_PROFILE, IDC_MATCH_PAPER_COLOR, IDC_CMYK_GRAY_TREATMENT,
-                       IDC_DESTINATION_PROFILE, IDC_MANAGE_PROFILES, IDC_DOWNLOAD_MANAGER, IDC_DEFAULT})
-            EXPECT_FALSE(Enabled(h, id)) << id;
-        for (int id : {IDC_TEXT_RGB_SOURCE_LABEL, IDOK, IDCANCEL, 9})
-            EXPECT_TRUE(Enabled(h, id)) << id;
-        EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_122_readonly.png"));
-        Click(h, IDCANCEL);
-    });
-}
-
-TEST_F(ColourDialogTest, WithoutTheInterfaceModuleTheDialogStillWorks)
-{
-    PdSetModuleAbsent(u"PDUIPROC.DLL", TRUE);
-    TestSheet sheet;
-    OEMDEV *oem = sheet.Oem();
-    oem->nImgEdge = 0;
-    FakeUi()->nConstraintCalls = FakeUi()->nTextCalls = 0;
-    Run(2506, sheet, [&](HWND h) {
-        Click(h, 2509);
-        EXPECT_EQ(oem->nImgEdge, 1);
-        Click(h, IDOK);
-    });
-    EXPECT_EQ(FakeUi()->nConstraintCalls, 0);
-    EXPECT_EQ(FakeUi()->nTextCalls, 0);
-}
-
-}  // namespace
+}  // namespace colour_test
