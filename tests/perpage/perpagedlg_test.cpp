@@ -366,6 +366,35 @@ TEST_F(PerPageDialogTest, PageTextsAreCheckedBeforeTheDialogMovesOn)
     EXPECT_EQ(List(2)->nCount, 0u);
 }
 
+// Memory that runs out while OK checks the page texts: the texts were not
+// checked, so OK is refused with the memory message, the focus goes to the
+// page text and the entry keeps what was typed; with memory back, OK takes
+// the list in its checked form.
+TEST_F(PerPageDialogTest, PageTextsThatCannotBeCheckedForWantOfMemoryAreNotTaken)
+{
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"8,7,6");
+        PdSetGlobalMemoryExhausted(TRUE);
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+        PdSetGlobalMemoryExhausted(FALSE);
+        PdTestPump();
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        PDMESSAGEBOXLOG box = {};
+        ASSERT_TRUE(PdGetMessageBox(0, &box));
+        EXPECT_EQ(std::u16string((const char16_t *)box.pText), u"There is not enough memory.");
+        EXPECT_EQ(box.uType & MB_ICONMASK, (UINT)MB_ICONWARNING);
+        EXPECT_EQ(Text(hDlg, IDC_PAGE_NUMBERS), u"8,7,6");
+        EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDC_PAGE_NUMBERS));
+        ASSERT_NE(List(2), nullptr);
+        EXPECT_EQ(List(2)->nCount, 0u) << "nothing unchecked reached the sheet";
+        PdTestClickControl(GetDlgItem(hDlg, IDOK));
+    });
+    ASSERT_NE(List(2), nullptr);
+    ASSERT_EQ(List(2)->nCount, 1u);
+    EXPECT_EQ(std::u16string((const char16_t *)PerPageEntryAt(List(2), 0)->szPageNumber), u"6-8");
+    EXPECT_EQ(PdGetMessageBoxCount(), 1u);
+}
+
 TEST_F(PerPageDialogTest, ListNameEditRenamesTheListAndRefusesEmptyAndUsedNames)
 {
     RunDialog([&](HWND hDlg) {

@@ -103,6 +103,31 @@ TEST(KernelMemory, GlobalAndLocalBlocks)
     EXPECT_EQ(nullptr, LocalFree(l2));
 }
 
+// Global memory that has run out: new blocks and growth fail with the
+// system's error, blocks already made stay usable, local memory is not
+// touched, and switching it off lets allocation succeed again.
+TEST(KernelMemory, ExhaustedGlobalMemoryFailsOnlyNewGlobalBlocks)
+{
+    HGLOBAL kept = GlobalAlloc(GPTR, 16);
+    ASSERT_NE(kept, nullptr);
+    PdSetGlobalMemoryExhausted(TRUE);
+    SetLastError(0);
+    EXPECT_EQ(GlobalAlloc(GPTR, 8), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    SetLastError(0);
+    EXPECT_EQ(GlobalReAlloc(kept, 64, GMEM_MOVEABLE), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_ENOUGH_MEMORY);
+    memset(kept, 0x5A, 16);
+    HLOCAL local = LocalAlloc(LPTR, 8);
+    EXPECT_NE(local, nullptr);
+    LocalFree(local);
+    PdSetGlobalMemoryExhausted(FALSE);
+    HGLOBAL again = GlobalAlloc(GPTR, 8);
+    EXPECT_NE(again, nullptr);
+    GlobalFree(again);
+    EXPECT_EQ(GlobalFree(kept), nullptr);
+}
+
 TEST(KernelSystem, LastErrorIsPerThread)
 {
     SetLastError(ERROR_MORE_DATA);

@@ -68,6 +68,8 @@ const DWORD kHelpIds[] = {IDC_LIST_GROUP, 3210, IDC_PERPAGELISTNAME_COMBO_LABEL,
 const LONG kReadOnly[] = {IDC_LIST_GROUP, IDC_PERPAGELISTNAME_COMBO_LABEL, IDC_PERPAGELISTNAME_COMBO, IDC_EDIT_NAME, IDC_LIST_ADD, IDC_PREVIEWTOGGLE_BUTTON, IDC_PPS_PUNCHSETTING, IDC_PPS_STAPLESETTING, IDC_PPS_TABPAPERSETTING, IDC_ENTRY_GROUP, IDC_PAGE_NUMBERS_LABEL, IDC_PAGE_NUMBERS, IDC_PERPAGEADDEDIT_LIST_LABEL, IDC_PERPAGESETTINGCHANGE_COMBO_LABEL,
                           IDC_PERPAGESETTINGCHANGE_COMBO, IDC_LIST_NAME_LIST_BUTTON, IDC_LIST_ADD_BUTTON, IDC_CAPTION_LABEL, IDC_CAPTION, IDC_PPS_TABPOSITION_LABEL, IDC_PPS_TABPOSITION, 0};
 const PAGECTRL kNoCtrls[] = {{}};
+// The settings message "ERMSG_06", "There is not enough memory.".
+const int kMemoryShortMsg = 6;
 
 const FEATURECAPS *Caps()
 {
@@ -763,6 +765,24 @@ void MakeCurrent(HWND hDlg, int row)
     SetPerPageCurrentEntry(st.check, st.list + 1, RowEntry(st, row) ? row : 0, (BYTE *)&st.entry);
 }
 
+// The page texts could not be checked for want of memory: the user is told
+// in the description's own words ("There is not enough memory." of the
+// settings messages), from buffers on the stack, as memory is short.
+void TellMemoryShort(HWND hDlg)
+{
+    const PDUIMODEL *ui = PdModule()->pUi;
+    const char *msg = ui ? (const char *)ui->hSprinstErrMsg[kMemoryShortMsg] : nullptr;
+    if (!msg || !msg[0])
+        return;
+    WCHAR caption[MSGTABLE_ROW_CCH], text[MSGTABLE_ROW_CCH];
+    LoadMsgString(1, caption, MSGTABLE_ROW_CCH);
+    int n = MultiByteToWideChar(CP_ACP, 0, msg, (int)PdTextLen(msg, SPRINST_ERRMSG_BYTES), text, MSGTABLE_ROW_CCH - 1);
+    if (n <= 0)
+        return;
+    text[n] = 0;
+    MessageBoxW(hDlg, text, caption, MB_ICONWARNING);
+}
+
 BOOL Validate(HWND hDlg, BOOL all)
 {
     DlgState &st = *St(hDlg);
@@ -802,6 +822,10 @@ BOOL Validate(HWND hDlg, BOOL all)
         ok = FALSE;
     } else if (r == PAGELIST_TOTAL) {
         MyMessageBox(hDlg, 1, 233, 0, MB_ICONWARNING, 0, 0);
+        ok = FALSE;
+    } else if (r == PAGELIST_NOMEMORY) {
+        // The texts were not checked: nothing unchecked is taken.
+        TellMemoryShort(hDlg);
         ok = FALSE;
     }
     if (overlap)

@@ -63,6 +63,12 @@ PDAPI void PdSetActCtxFails(BOOL fail);
 /* How many activation contexts the calling thread has active. */
 PDAPI int PdGetActCtxDepth(void);
 
+/* ---- memory ---- */
+/* While on, GlobalAlloc and GlobalReAlloc fail with ERROR_NOT_ENOUGH_MEMORY
+ * as when the system's memory has run out (LocalAlloc, the heap and blocks
+ * already made are not touched). */
+PDAPI void PdSetGlobalMemoryExhausted(BOOL exhausted);
+
 /* ---- system values ---- */
 /* A fixed clock for GetLocalTime and GetSystemTime; NULL: the real clock. */
 PDAPI void PdSetLocalTime(const SYSTEMTIME *st);

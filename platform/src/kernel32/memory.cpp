@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,6 +24,16 @@ struct Block {
 };
 
 std::mutex g_memLock;
+// The test's switch: global memory has run out.
+std::atomic<bool> g_globalExhausted{false};
+
+bool GlobalExhausted()
+{
+    if (!g_globalExhausted.load())
+        return false;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return true;
+}
 std::unordered_map<void *, Block *> &g_fixed = *new std::unordered_map<void *, Block *>;     // data pointer -> block
 std::unordered_set<Block *> &g_moveable = *new std::unordered_set<Block *>;          // handle == record pointer
 
@@ -193,8 +204,9 @@ HGLOBAL MemHandle(LPCVOID p)
 
 }  // namespace
 
-PDAPI HGLOBAL WINAPI GlobalAlloc(UINT f, SIZE_T n) { return MemAlloc(f, n); }
-PDAPI HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T n, UINT f) { return MemReAlloc(h, n, f); }
+PDAPI HGLOBAL WINAPI GlobalAlloc(UINT f, SIZE_T n) { return GlobalExhausted() ? NULL : MemAlloc(f, n); }
+PDAPI HGLOBAL WINAPI GlobalReAlloc(HGLOBAL h, SIZE_T n, UINT f) { return GlobalExhausted() ? NULL : MemReAlloc(h, n, f); }
+PDAPI void PdSetGlobalMemoryExhausted(BOOL exhausted) { g_globalExhausted.store(exhausted != FALSE); }
 PDAPI HGLOBAL WINAPI GlobalFree(HGLOBAL h) { return MemFree(h); }
 PDAPI LPVOID WINAPI GlobalLock(HGLOBAL h) { return MemLock(h); }
 PDAPI BOOL WINAPI GlobalUnlock(HGLOBAL h) { return MemUnlock(h); }
