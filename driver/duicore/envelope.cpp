@@ -42,6 +42,57 @@ void SetImageTrailer(DRVDEVMODE *img)
     SetOEMDevChecksum(&img->dm.oem);
 }
 
+// The length of a name inside a spooler record: it ends at its terminator
+// or at the end of the record.
+size_t NameLen(const BYTE *rec, DWORD cb, LPCWSTR name)
+{
+    if (!name || (const BYTE *)name < rec || (const BYTE *)name >= rec + cb)
+        return (size_t)-1;
+    return PdTextLen(name, (size_t)(rec + cb - (const BYTE *)name) / sizeof(WCHAR));
+}
+
+// "Software\<maker>\<driver>\<printer>" of the per-user spreadsheet job
+// control, in a new local block (LocalFree it) as long as the names are:
+// the driver name of DRIVER_INFO_1 and the printer name of PRINTER_INFO_1
+// without its leading backslashes.  Null when a name cannot be read.
+LPWSTR JobCtrlKeyPath(HANDLE hPrinter)
+{
+    if (!hPrinter)
+        return NULL;
+    DWORD cbDrv = 0, cbPrn = 0;
+    BYTE *drv = ReadDriverRecord(hPrinter, 1, sizeof(DRIVER_INFO_1W), &cbDrv);
+    BYTE *prn = drv ? ReadPrinterRecord(hPrinter, 1, sizeof(PRINTER_INFO_1W), &cbPrn) : NULL;
+    LPWSTR path = NULL;
+    if (drv && prn) {
+        LPCWSTR driver = ((const DRIVER_INFO_1W *)drv)->pName;
+        LPCWSTR printer = ((const PRINTER_INFO_1W *)prn)->pName;
+        size_t nDrv = NameLen(drv, cbDrv, driver), nPrn = NameLen(prn, cbPrn, printer);
+        if (nDrv != (size_t)-1 && nPrn != (size_t)-1) {
+            while (nPrn && *printer == '\\') {
+                printer++;
+                nPrn--;
+            }
+            LPCWSTR maker = PdMakerName();
+            const struct {
+                LPCWSTR text;
+                size_t n;
+            } parts[] = {{WSTR("Software\\"), 9}, {maker, PdTextLen(maker, 260)}, {WSTR("\\"), 1},
+                         {driver, nDrv},           {WSTR("\\"), 1},               {printer, nPrn}};
+            size_t total = 1;
+            for (const auto &p : parts)
+                total += p.n;
+            path = (LPWSTR)LocalAlloc(LPTR, total * sizeof(WCHAR));
+            for (size_t at = 0, i = 0; path && i < sizeof parts / sizeof parts[0]; at += parts[i].n, i++)
+                memcpy(path + at, parts[i].text, parts[i].n * sizeof(WCHAR));
+        }
+    }
+    if (drv)
+        LocalFree(drv);
+    if (prn)
+        LocalFree(prn);
+    return path;
+}
+
 // The program's executable file name (with extension).
 DWORD ExePath(WCHAR (&path)[MAX_PATH], DWORD *pBase)
 {
@@ -131,7 +182,19 @@ BOOL ReadExcelJobCtrl(HANDLE hPrinter, LONG *pValue)
 {
     const FEATURESET *fs = FeatureSet();
     LONG v = fs ? fs->nExcelJobCtrl : 0;
-    BOOL ok = ReadUserExcelJobCtrl(hPrinter, &v);
+    BOOL ok = FALSE;
+    HKEY key = NULL;
+    LPWSTR path = JobCtrlKeyPath(hPrinter);
+    if (path && RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        DWORD type = 0, data = 0, cb = sizeof data;
+        ok = RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb) == ERROR_SUCCESS &&
+             type == REG_DWORD && cb == sizeof data;
+        RegCloseKey(key);
+        if (ok)
+            v = (LONG)data;
+    }
+    if (path)
+        LocalFree(path);
     if (pValue)
         *pValue = v;
     return ok;
@@ -146,10 +209,13 @@ LONG GetExcelJobCtrlOrDefault(HANDLE hPrinter)
 
 BOOL WriteExcelJobCtrl(HANDLE hPrinter, LONG nValue)
 {
-    WCHAR path[MAX_PATH];
+    LPWSTR path = JobCtrlKeyPath(hPrinter);
     HKEY key;
-    if (!hPrinter || !BuildUserRegPath(hPrinter, path) ||
-        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_READ | KEY_WRITE, NULL, &key, NULL) != ERROR_SUCCESS)
+    BOOL made = path && RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, NULL, 0, KEY_READ | KEY_WRITE, NULL, &key,
+                                        NULL) == ERROR_SUCCESS;
+    if (path)
+        LocalFree(path);
+    if (!made)
         return FALSE;
     DWORD data = (DWORD)nValue;
     BOOL ok = RegSetValueExW(key, WSTR("ExcelJobCtrl"), 0, REG_DWORD, (const BYTE *)&data, sizeof data) ==

@@ -210,6 +210,38 @@ TEST_F(Envelope, ProgramNameVersionAndExcelDuplexAreStamped)
     EXPECT_EQ(std::u16string((const char16_t *)a.dm.oem.szAppName), u"averyverylongpr");
 }
 
+// A printer whose name makes the per-user key path longer than 260
+// characters keeps its spreadsheet job control under the whole path: the
+// value written is read back, and the key is the one a program opens by the
+// full names.
+TEST_F(Envelope, SpreadsheetJobControlOfALongPrinterNameUsesTheWholePath)
+{
+    const std::u16string name = u"Printer " + std::u16string(240, u'P');
+    const std::u16string driver = u"Model Driver";
+    ASSERT_TRUE(PdAddPrinter((LPCWSTR)name.c_str(), u"USB002", (LPCWSTR)driver.c_str(), TRUE));
+    PRINTER_DEFAULTSW all = {NULL, NULL, PRINTER_ALL_ACCESS};
+    HANDLE h = NULL;
+    ASSERT_TRUE(OpenPrinterW((LPWSTR)name.c_str(), &h, &all));
+    LONG v = -1;
+    EXPECT_FALSE(ReadExcelJobCtrl(h, &v));
+    EXPECT_EQ(v, 0);
+    ASSERT_TRUE(WriteExcelJobCtrl(h, 1));
+    EXPECT_TRUE(ReadExcelJobCtrl(h, &v));
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(GetExcelJobCtrlOrDefault(h), 1);
+    const std::u16string path = u"Software\\" + std::u16string((const char16_t *)PdMakerName()) + u"\\" + driver +
+                                u"\\" + name;
+    ASSERT_GT(path.size(), 260u);
+    HKEY key = NULL;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (LPCWSTR)path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0, data = 0, cb = sizeof data;
+    EXPECT_EQ(RegQueryValueExW(key, WSTR("ExcelJobCtrl"), NULL, &type, (LPBYTE)&data, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(type, (DWORD)REG_DWORD);
+    EXPECT_EQ(data, 1u);
+    RegCloseKey(key);
+    ClosePrinter(h);
+}
+
 TEST_F(Envelope, PrinterDevModeWithoutItsWholeDeviceBlockGivesDefaults)
 {
     alignas(8) static DRVDEVMODE stored, loaded;
