@@ -9,6 +9,7 @@
 #include "pageframe/pageskel.h"
 #include "res/pdresid.h"
 #include "ui/pagectx.h"
+#include "userreg/credstore.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
 
@@ -293,7 +294,6 @@ TEST_F(InitPage, MissingUserWarnedOncePerSheet)
         {"DevUserAuthentic_Engin", 0, u"", false},     {"DevUserAuthentic_Dis", 1, u"", false},
         {"DevUserAuthentic_GeneralSV", 2, u"x", true},
     };
-    g_PageFlowSteps.pfnWarnUserAuthNotSet = WarnUserAuthNotSet;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.choice);
         sheet_.reset(new Sheet(h_));
@@ -303,12 +303,14 @@ TEST_F(InitPage, MissingUserWarnedOncePerSheet)
         memset(sheet_->Oem()->szUserName, 0, sizeof sheet_->Oem()->szUserName);
         for (size_t i = 0; c.name[i]; i++)
             sheet_->Oem()->szUserName[i] = c.name[i];
+        // The user's credentials as an earlier sheet stored them: the page
+        // reads them when it loads the sheet's lists.
+        ASSERT_TRUE(WriteAuthRegValues(h_, sheet_->Oem()));
         PdMessageBoxReset();
         for (int open = 0; open < 2; open++)
             RunSheet([&](HWND s, HWND) { PdTestSheetPressButton(s, IDCANCEL); });
         EXPECT_EQ(PdGetMessageBoxCount(), c.warn ? 1u : 0u);
     }
-    g_PageFlowSteps.pfnWarnUserAuthNotSet = nullptr;
 }
 
 }  // namespace

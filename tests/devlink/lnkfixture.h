@@ -27,9 +27,8 @@ protected:
         PdSetDriverDir(DEVLINK_DRV);
         s_anchor = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDJPEGLB.DLL"));
         PdModuleAttach(s_anchor, PDMODULE_UIRULES);
+        // The module's own wiring, page-flow steps included.
         UiProcAttach();
-        // The pages here run only the steps a test puts in.
-        g_PageFlowSteps = PAGEFLOWSTEPS();
     }
     static void TearDownTestSuite()
     {

@@ -11,6 +11,7 @@
 #include "copyprot/copyprot.h"
 #include "copyprot/copyprotlists.h"
 #include "pageframe/pageskel.h"
+#include "pages/pageflow.h"
 #include "pageframe/dispstr.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
@@ -91,8 +92,9 @@ protected:
         PdMessageBoxReset();
         PdShellReset();
         PdTestSheetLogReset();
-        g_PageFlowSteps = PAGEFLOWSTEPS();
-        // The steps the copy-protect dialog borrows, as the module's attach wires them.
+        // The page-flow steps and those the copy-protect dialog borrows, as
+        // the module's attach wires them.
+        InstallPageFlowSteps();
         WireCopyProtectSteps();
         ApplyDevRegisteredStamps(nullptr);
     }

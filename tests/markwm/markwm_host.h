@@ -1,10 +1,13 @@
 // The fixture of the mark dialogs' tests: the host page of the support
-// helper (dlghost.h) in a platform property sheet, whose Style button opens
-// the dialog a test names, as a person clicks it, and the script of the
-// test run inside the dialog.
+// helper (dlghost.h), a document tab run through the module's own page flow
+// (it loads the sheet's lists when it opens and frees them when it goes),
+// whose Style button opens the dialog a test names, as a person clicks it,
+// and the script of the test run inside the dialog.  The page lives as
+// long as its sheet.
 #pragma once
 #include "markwm_fixture.h"
 #include "dlghost.h"
+#include "pages/pageflow.h"
 
 #include <functional>
 #include <memory>
@@ -20,12 +23,14 @@ protected:
     void SetUp() override
     {
         MarkWmTest::SetUp();
-        g_PageFlowSteps = PAGEFLOWSTEPS();
+        // The page-flow steps as the module's attach wires them.
+        InstallPageFlowSteps();
         PdTestSheetLogReset();
         g_open = OpenWatermarkDlg;
     }
     void TearDown() override
     {
+        ClosePage();
         if (sheet_) {
             FreeSheetWMarkLists(GetPageWork(&sheet_->ctx));
             if (sheet_->Sheet()->hPrinter)
@@ -34,23 +39,35 @@ protected:
         sheet_.reset();
         MarkWmTest::TearDown();
     }
-    // A sheet of the printer with the stored lists loaded.
+    // A sheet of the printer with the stored lists loaded, and its host
+    // page open (the page of an earlier sheet closed first).
     TestSheet &NewSheet(LONG mode = SHEETMODE_USERDEFAULT)
     {
+        ClosePage();
+        if (sheet_ && sheet_->Sheet()->hPrinter)
+            ClosePrinter(sheet_->Sheet()->hPrinter);
         sheet_.reset(new TestSheet(model_, mode));
         SHEETSTATE *s = sheet_->Sheet();
         PdCopyText(s->szPrinterName, 260, (const WCHAR *)WM_PRINTER);
         s->hPrinter = Open();
         s->bEditable = TRUE;
         LoadSheetWMarkLists(&sheet_->ctx);
+        page_ = host_.Create(dlgRes_, (LPARAM)&sheet_->ctx);
+        EXPECT_NE(page_, nullptr);
         return *sheet_;
     }
-    // The sheet with the host page; the script runs in the dialog, and the
+    void ClosePage()
+    {
+        if (page_ && IsWindow(page_))
+            DestroyWindow(page_);
+        page_ = nullptr;
+    }
+    // The host page's Style button; the script runs in the dialog, and the
     // dialog's result comes back.
     INT_PTR RunDialog(std::function<void(HWND)> script)
     {
         host_.On(IDC_STYLE_SETTING, [](HWND h, PAGECTX *c) { return g_open(h, c); }).ForgetResult(-5);
-        ran_ = host_.RunInSheet(dlgRes_, (LPARAM)sheet_->Sheet(), IDC_STYLE_SETTING, script, u"Overlay");
+        ran_ = page_ && host_.Click(page_, IDC_STYLE_SETTING, script);
         EXPECT_TRUE(ran_) << "the dialog was not shown";
         return host_.Result();
     }
@@ -107,6 +124,7 @@ protected:
     }
     std::unique_ptr<TestSheet> sheet_;
     dlghost::HostPage host_{dlghost::LayoutTab()};
+    HWND page_ = nullptr;
     bool ran_ = false;
 };
 

@@ -108,6 +108,13 @@ TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
         EXPECT_EQ(Oem()->WmkInfo.nAngle, 30);
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_new.png"));
         Press(h, IDOK);
+        // The sheet's lists, while its page holds them: an administrator's
+        // new watermark is public; the order ends with it.  The sheet
+        // stores them as it does when applied.
+        ASSERT_EQ(Work()->nPublicWmarks, n + 1);
+        EXPECT_EQ(Work()->nWmOrder, n + 1);
+        EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[n]), u"Mine");
+        EXPECT_TRUE(SaveSheetWMarkLists(&sheet_->ctx));
     });
     (void)r;
     const WMARKINFO &w = Oem()->WmkInfo;
@@ -122,13 +129,8 @@ TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
     EXPECT_EQ(std::u16string(w.szFontName), u"Arial");
     EXPECT_EQ(w.szKey[0], 0);
     EXPECT_EQ(Oem()->wWmkListPos, n);
-    // An administrator's new watermark is public; the order ends with it.
-    ASSERT_EQ(Work()->nPublicWmarks, n + 1);
-    EXPECT_EQ(Work()->nWmOrder, n + 1);
-    EXPECT_EQ(Name(((WMORDER *)Work()->pWmOrder)[n]), u"Mine");
 
     // Stored, and read back by the next sheet.
-    ASSERT_TRUE(SaveSheetWMarkLists(&sheet_->ctx));
     HANDLE hp = Open();
     WMARKINFO *pub = nullptr;
     ASSERT_EQ(LoadPublicWMarkList(hp, &pub), n + 1);
@@ -216,10 +218,11 @@ TEST_F(WatermarkDialog, RightsDecideWhatMayChange)
         PdTestType(u"Private");
         Retype(h, IDC_WMKSTR, u"Mine");
         Press(h, IDOK);
+        // The sheet's lists, while its page holds them.
+        EXPECT_EQ(Work()->nPublicWmarks, n);
+        EXPECT_EQ(Work()->nPrivateWmarks, 1);
+        EXPECT_EQ(((WMORDER *)Work()->pWmOrder)[n].bPublic, 0u);
     });
-    EXPECT_EQ(Work()->nPublicWmarks, n);
-    EXPECT_EQ(Work()->nPrivateWmarks, 1);
-    EXPECT_EQ(((WMORDER *)Work()->pWmOrder)[n].bPublic, 0u);
 }
 
 // The new, delete and sharing icons carry the rows of the lists' state, and

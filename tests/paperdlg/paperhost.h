@@ -5,6 +5,7 @@
 #pragma once
 #include "dlgfixture.h"
 #include "dlghost.h"
+#include "pages/pageflow.h"
 #include "pdplat/testapi_shell.h"
 #include <functional>
 
@@ -15,7 +16,8 @@ protected:
     void SetUp() override
     {
         ConstrDialogTest::SetUp();
-        g_PageFlowSteps = PAGEFLOWSTEPS();
+        // The page-flow steps as the module's attach wires them.
+        InstallPageFlowSteps();
         PdTestSheetLogReset();
         PdShellReset();
     }

@@ -5,6 +5,7 @@
 #include "dlgfixture.h"
 #include "dlghost.h"
 #include "pageframe/pageskel.h"
+#include "pages/pageflow.h"
 #include "settings/esdlg.h"
 #include "settings/essheet.h"
 #include "settings/esfactory.h"
@@ -75,13 +76,19 @@ protected:
         sheet_->Sheet()->Work.pEasySetList = &list_;
         g_list = &list_;
         host_.ForgetResult(-100);
-        g_PageFlowSteps = PAGEFLOWSTEPS();
+        // The page-flow steps as the module's attach wires them.
+        InstallPageFlowSteps();
     }
     void TearDown() override
     {
-        if (page_ && IsWindow(page_))
+        // The page frees the sheet's lists, the presets with them, when it
+        // goes; without a page the list is freed here.
+        if (page_ && IsWindow(page_)) {
             DestroyWindow(page_);
-        ClearEasySetList(&list_);
+        } else {
+            ClearEasySetList(&list_);
+            LocalFree(&list_);
+        }
         if (hPrinter_)
             ClosePrinter(hPrinter_);
         PdSpoolReset();
@@ -97,13 +104,23 @@ protected:
         }
         return page_;
     }
-    // Opens the dialog behind a button of the page and runs the script in it.
+    // Opens the dialog behind a button of the page and runs the script in
+    // it; the dialog has closed when the script is done.  Answers the host's
+    // answer for a button of its own (the preset group's Save and Edit are
+    // the module's own).
     INT_PTR Open(int button, std::function<void(HWND)> fn)
     {
-        EXPECT_TRUE(host_.Click(Page(), button, fn));
+        HWND dlg = nullptr;
+        EXPECT_TRUE(host_.Click(Page(), button, [&](HWND h) {
+            dlg = h;
+            fn(h);
+        }));
         PdTestPump();
+        closed_ = dlg && !IsWindow(dlg);
         return host_.Result();
     }
+    // Whether the dialog of the last Open closed.
+    bool Closed() const { return closed_; }
     // Fills the list with the Default preset, shared and personal presets.
     void Fill(int nShared, int nPersonal)
     {
@@ -150,13 +167,14 @@ protected:
 
     HANDLE hPrinter_ = NULL;
     std::unique_ptr<TestSheet> sheet_;
-    EASYSETLIST list_ = {};
-    // A document page of the Basics template whose Save, Edit and option
-    // buttons open the dialogs.
+    // The sheet's presets, in a local block as the sheet keeps them.
+    EASYSETLIST &list_ = *(EASYSETLIST *)LocalAlloc(LPTR, sizeof(EASYSETLIST));
+    bool closed_ = false;
+    // A document page of the Basics template: its preset group's Save and
+    // Edit open their dialogs through the module's own page flow, and its
+    // option button opens the preset option dialog.
     dlghost::HostPage host_{{IDD_BASICSPAGE, PAGEKIND_DOCUMENT},
-                            {{IDC_EASYSETSAVE, OpenSaveEasySetDlg},
-                             {IDC_PAPER_SETTING, [](HWND h, PAGECTX *c) { return OpenEasySetOptDlg(h, c, g_flags); }},
-                             {IDC_EASYSETEDIT, OpenEditEasySetDlg}}};
+                            {{IDC_PAPER_SETTING, [](HWND h, PAGECTX *c) { return OpenEasySetOptDlg(h, c, g_flags); }}}};
     HWND page_ = nullptr;
 };
 
@@ -185,7 +203,7 @@ TEST_F(EasySetDialogTest, SharingFollowsTheUsersRightsAndTheRoomLeft)
             EXPECT_EQ(Enabled(h, IDC_SAVEEASY_SHARING), c.enabled);
             PdTestClickControl(GetDlgItem(h, IDCANCEL));
         });
-        EXPECT_EQ(host_.Result(), 2);
+        EXPECT_TRUE(Closed());
     }
 }
 
@@ -212,7 +230,7 @@ TEST_F(EasySetDialogTest, NonAdministratorSavesAPersonalPresetAndItIsStoredAtOnc
         EXPECT_FALSE(Enabled(h, IDC_SAVEEASY_ICON_COMBO));
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
-    ASSERT_EQ(host_.Result(), 1);
+    ASSERT_TRUE(Closed());
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Shared 0/0", u"My Office/1"}));
     ASSERT_NE(list_.pCurrent, nullptr);
     const EASYSETPRESET *p = list_.pCurrent;
@@ -254,7 +272,7 @@ TEST_F(EasySetDialogTest, AdministratorWithThirtySharedPresetsIsForcedToPersonal
         TypeInto(h, IDC_SAVEEASY_NAME_EDIT, u"Overflow");
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
-    ASSERT_EQ(host_.Result(), 1);
+    ASSERT_TRUE(Closed());
     ASSERT_NE(list_.pCurrent, nullptr);
     EXPECT_TRUE(list_.pCurrent->bPersonal);
     DWORD shared = 0, personal = 0;
@@ -289,7 +307,7 @@ TEST_F(EasySetDialogTest, EmptyAndDuplicateNamesAreRefusedWithTheirMessages)
         TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"office");
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
-    EXPECT_EQ(host_.Result(), 1);
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(PdGetMessageBoxCount(), 2u);
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Office/1", u"office/1"}));
 }
@@ -305,7 +323,7 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
         TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDCANCEL));
     });
-    EXPECT_EQ(host_.Result(), 2);
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(Names(list_), before);
     EXPECT_TRUE(Stored().empty());
     // Unticked Sharing: a personal Office beside the shared one, in the
@@ -315,7 +333,7 @@ TEST_F(EasySetDialogTest, PersonalAndSharedPresetsMayShareANameAndCancelStoresNo
         TypeInto(d, IDC_SAVEEASY_NAME_EDIT, u"Office");
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
-    EXPECT_EQ(host_.Result(), 1);
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(PdGetMessageBoxCount(), 0u);
     EXPECT_EQ(Stored(), (std::vector<W>{u"Office/1"}));
 }
@@ -749,6 +767,8 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
     const auto before = Store();
     ASSERT_FALSE(before.empty());
     const std::vector<W> names = Names(list_);
+    // The page first: opening it loads the sheet's lists into the record.
+    ASSERT_NE(Page(), nullptr);
     const std::vector<BYTE> live((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV));
     Open(IDC_EASYSETEDIT, [&](HWND h) {
         EXPECT_EQ(Items(h), (std::vector<W>{u"Default/0", u"Shared 0/0", u"Shared 1/0", u"Mine 2/1", u"Mine 3/1"}));
@@ -777,7 +797,7 @@ TEST_F(EasySetEditTest, CancelAfterEveryKindOfEditLeavesTheStoreByteForByte)
         EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset.png"));
         Click(h, IDCANCEL);
     });
-    EXPECT_EQ(host_.Result(), 2);
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(Store(), before);
     EXPECT_EQ(Names(list_), names);
     EXPECT_EQ(std::vector<BYTE>((BYTE *)sheet_->Oem(), (BYTE *)sheet_->Oem() + sizeof(OEMDEV)), live);
@@ -852,7 +872,7 @@ TEST_F(EasySetEditTest, OkRebuildsTheListInTheDialogsOrderAndStoresIt)
         PdTestPump();
         Click(h, IDOK);
     });
-    EXPECT_EQ(host_.Result(), 1);
+    EXPECT_TRUE(Closed());
     const std::vector<W> want{u"Default/0", u"First mine/1", u"Shared 0/0", u"Shared 1/1", u"Mine 3/1"};
     EXPECT_EQ(Names(list_), want);
     // Read back: the order values put the stored presets in the same order.
@@ -921,7 +941,7 @@ TEST_F(EasySetEditTest, OptionOfTheSelectedPresetIsKeptOnItsCopy)
         EXPECT_TRUE(opt.ran);
         Click(h, IDOK);
     });
-    ASSERT_EQ(host_.Result(), 1);
+    ASSERT_TRUE(Closed());
     const EASYSETPRESET *p = list_.pFirst->pNext;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::vector<BYTE>(p->Header.byRestore, p->Header.byRestore + 8),
@@ -1256,6 +1276,9 @@ TEST_F(EasySetEditTest, ViewerRowsFollowThePresetAndTheModelsCapabilities)
     Fill(0, 0);
     FEATURECAPS &caps = model_.pFeatureSet->caps;
     const FEATURECAPS savedCaps = caps;
+    // The overlay dialog type of the whole test: the page loads the sheet's
+    // form list of that type when it opens.
+    caps.bOverlay_DlgType = 0;
     OEMDEV *o = sheet_->Oem();
     const std::vector<BYTE> start((BYTE *)o, (BYTE *)o + sizeof(OEMDEV));
     static const BYTE kNone[8] = {0};
@@ -1587,7 +1610,7 @@ TEST_F(EasySetEditTest, StoresThatCannotBeWrittenAreSaid)
         Admin(FALSE); // the rights are withdrawn while the dialog is open
         PdTestClickControl(GetDlgItem(d, IDOK));
     });
-    EXPECT_EQ(host_.Result(), 1);
+    EXPECT_TRUE(Closed());
     ASSERT_EQ(PdGetMessageBoxCount(), 1u);
     EXPECT_EQ(BoxCaption(0), Row(1));
     EXPECT_EQ(BoxText(0), Row(244));
@@ -1599,7 +1622,7 @@ TEST_F(EasySetEditTest, StoresThatCannotBeWrittenAreSaid)
         Click(h, IDC_EDITEASY_DOWN);
         Click(h, IDOK);
     });
-    EXPECT_EQ(host_.Result(), 1);
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(PdGetMessageBoxCount(), 1u);
     EXPECT_EQ(Stored(), (std::vector<W>{u"Mine 0/1"}));
     EXPECT_EQ(Names(list_), (std::vector<W>{u"Default/0", u"Team/0", u"Mine 0/1"}));

@@ -6,6 +6,7 @@
 #include "dlgfixture.h"
 #include "pageframe/pageskel.h"
 #include "pageframe/preview.h"
+#include "pages/pageflow.h"
 #include "../platform_common/uifixture.h"
 #include <prsht.h>
 #include <functional>
@@ -38,15 +39,14 @@ protected:
     void SetUp() override
     {
         ConstrDialogTest::SetUp();
-        g_PageFlowSteps = PAGEFLOWSTEPS();
-        InstallPreviewSteps();
+        // The page-flow steps as the module's attach wires them.
+        InstallPageFlowSteps();
         BitmapLog().clear();
         g_pfnPreviewBitmapLog = LogBitmap;
     }
     void TearDown() override
     {
         g_pfnPreviewBitmapLog = nullptr;
-        g_PageFlowSteps = PAGEFLOWSTEPS();
         ConstrDialogTest::TearDown();
     }
     FEATURESET *Fs() { return PdModule()->Model.pFeatureSet; }
