@@ -41,11 +41,16 @@ struct Host {
     PFN_DDProc_DlgProc hook = nullptr;
     int clicks = 0;  // Manage Profiles and Download Manager
     std::function<void(HWND)> onManage;
+    // The window id the host gives the dialog before the hook sees it (0:
+    // none, as a dialog box has).
+    LONG_PTR windowId = 0;
 };
 Host g_host;
 
 INT_PTR CALLBACK ColourHost(HWND h, UINT m, WPARAM w, LPARAM l)
 {
+    if (m == WM_INITDIALOG && g_host.windowId)
+        SetWindowLongPtrW(h, GWLP_ID, g_host.windowId);
     BOOL handled = FALSE;
     INT_PTR r = g_host.hook ? g_host.hook(g_host.tmpl, h, m, w, l, &handled) : 0;
     if (handled)
@@ -269,7 +274,9 @@ protected:
     }
     void TearDown() override
     {
+        g_host.windowId = 0;
         PdSetModuleAbsent((LPCWSTR)u"PDUIPROC.DLL", FALSE);
+        PdMessageBoxReset();
         RemoveDLManager();
         PdShellReset();
         PdSpoolReset();
@@ -514,6 +521,86 @@ TEST_F(ColourDialog, ThePlugInLayoutShowsTheLongRgbListsWithTheSheetsProfiles)
 }
 
 // ---- changes, OK, Cancel, Default ---------------------------------------------------------------
+
+// A printer whose rules forbid smooth text halftone with vivid text colour
+// matching and turn text gray to 4 colour with photographic matching.  The
+// control table knows the colour controls as the Quality page's, so the
+// host gives the dialog that page's window id and the rules find the
+// control that changed.  A forbidden choice is warned of and taken back; a
+// choice that changes another setting asks first, and No takes it back.
+TEST_F(ColourDialog, AChangeTheRulesRefuseIsTakenBack)
+{
+    std::filesystem::path dir = modelvariant::Install(
+        "ddcolour-rules",
+        [](std::string &line, std::ostream &after) {
+            if (line.rfind("Cst130 = ", 0) == 0)
+                after << "Cst140 = \"Smooth text halftone cannot be used with vivid colour matching.\"\n";
+            if (line.rfind("Chg160 = ", 0) == 0)
+                after << "Chg161 = \"Text gray treatment is set to 4 Colour for photographic colour matching.\"\n";
+        },
+        "rule prohibit subject=Text_Halftone target=Text_Smooth if Text_RGBColorMatch == Text_Vivid do prohibit(140)\n"
+        "rule depend   subject=Text_RGBGray target=Text_4Color if Text_RGBColorMatch == Text_Photographic do "
+        "change(161)");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(InitialiseSamplePrinter());
+    g_host.windowId = IDD_QUALITYPAGE;
+    struct Case {
+        const char *what;
+        int ctrl;
+        const char16_t *entry;  // the entry picked
+        int answer;             // the answer to the box, 0 for its default
+        UINT boxType;
+        const char16_t *boxText;
+        bool kept;
+    } const cases[] = {
+        {"forbidden", IDC_TEXT_HALFTONE, u"Smooth", 0, MB_ICONWARNING,
+         u"Smooth text halftone cannot be used with vivid colour matching.", false},
+        {"change refused", IDC_TEXT_COLOR_MATCHING, u"Photographic", IDNO, MB_ICONQUESTION | MB_YESNO,
+         u"Text gray treatment is set to 4 Colour for photographic colour matching.", false},
+        {"change accepted", IDC_TEXT_COLOR_MATCHING, u"Photographic", IDYES, MB_ICONQUESTION | MB_YESNO,
+         u"Text gray treatment is set to 4 Colour for photographic colour matching.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PdMessageBoxReset();
+        if (c.answer)
+            PdQueueMessageBoxAnswer(c.answer);
+        OEMDEV before = {}, after = {};
+        int shownBefore = -1, shownAfter = -1, picked = -1;
+        Outcome o = Run(IDD_COLORSETTING_125, [&](HWND h) {
+            before = *Oem();
+            shownBefore = ComboSel(h, c.ctrl);
+            for (int i = 0; i < ComboCount(h, c.ctrl); i++)
+                if (ComboText(h, c.ctrl, i) == c.entry)
+                    picked = i;
+            ASSERT_GE(picked, 0);
+            ASSERT_NE(picked, shownBefore);
+            EXPECT_EQ(PdGetMessageBoxCount(), 0u) << "the opening check asks nothing";
+            Pick(h, c.ctrl, picked);
+            after = *Oem();
+            shownAfter = ComboSel(h, c.ctrl);
+            Click(h, IDOK);
+        });
+        ASSERT_EQ(o.answer, 1);
+        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+        PDMESSAGEBOXLOG box = {};
+        ASSERT_TRUE(PdGetMessageBox(0, &box));
+        const std::u16string text = box.pText ? (const char16_t *)box.pText : u"";
+        EXPECT_NE(text.find(c.boxText), std::u16string::npos) << std::string(text.begin(), text.end());
+        EXPECT_EQ(box.uType & (MB_ICONMASK | MB_TYPEMASK), c.boxType);
+        EXPECT_EQ(shownAfter, c.kept ? picked : shownBefore);
+        const OEMDEV &out = OemOf(o.sheet.devmode);
+        if (c.ctrl == IDC_TEXT_HALFTONE) {
+            EXPECT_EQ(after.ColorChar.nScreen, before.ColorChar.nScreen);
+            EXPECT_EQ(out.ColorChar.nScreen, before.ColorChar.nScreen);
+        } else {
+            EXPECT_EQ(after.ColorChar.nColorChg != before.ColorChar.nColorChg, c.kept);
+            EXPECT_EQ(out.ColorChar.nColorChg, after.ColorChar.nColorChg);
+            // Yes also turns the text gray treatment to 4 colour; No leaves it.
+            EXPECT_EQ(after.ColorChar.nMkBlack != before.ColorChar.nMkBlack, c.kept);
+        }
+    }
+}
 
 TEST_F(ColourDialog, CancelPutsBackTheRecordByteForByte)
 {
