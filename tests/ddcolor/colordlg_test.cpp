@@ -8,6 +8,7 @@
 // real PDUIPROC that the device module loads beside itself.  A person picks
 // entries, clicks boxes and buttons; what OK leaves reaches the sheet's
 // DEVMODE.
+#include "ddsheet.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
 #include "colordlg.h"
@@ -97,27 +98,7 @@ INT_PTR OpenColourDialog(HWND owner, UINT tmpl, PAGECTX *ctx, const std::functio
 
 // ---- the printer ---------------------------------------------------------------------
 
-// The printer told PRINTER_EVENT_INITIALIZE by its printer-interface module,
-// as the spooler does after adding it.
-bool InitialiseSamplePrinter()
-{
-    HANDLE h = prefsheet::OpenSamplePrinter();
-    if (!h)
-        return false;
-    DWORD need = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
-    std::vector<BYTE> info(need ? need : 1);
-    bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
-    ClosePrinter(h);
-    if (!ok)
-        return false;
-    HMODULE ui = LoadLibraryW(((DRIVER_INFO_2W *)info.data())->pConfigFile);
-    auto event = ui ? (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent") : nullptr;
-    ok = event && event((LPWSTR)prefsheet::PrinterName(), PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0);
-    if (ui)
-        FreeLibrary(ui);
-    return ok;
-}
+using ddsheet::InitialiseSamplePrinter;
 
 // The printing preferences as a program opens them, with further mode
 // flags (DM_NOPERMISSION: the user may not change settings).
@@ -223,8 +204,9 @@ std::u16string TipOf(HWND dlg, int id)
 const int kCombos[] = {IDC_RGBPROF,          IDC_RGB_SOURCE,           IDC_IMAGE_COLOR_MATCHING, IDC_IMAGE_GRAY_TREATMENT,
                        IDC_IMAGE_HALFTONE,   IDC_TEXT_RGB_SOURCE,      IDC_TEXT_COLOR_MATCHING,  IDC_TEXT_GRAY_TREATMENT,
                        IDC_TEXT_HALFTONE,    IDC_SIMULATION_PROFILE,   IDC_CMYK_GRAY_TREATMENT,  IDC_DESTINATION_PROFILE,
-                       1513,                 1516,                     1519,                     1522,
-                       1584,                 1592,                     1599};
+                       IDC_GRAPHICS_RGB_SOURCE, IDC_GRAPHICS_COLOR_MATCHING, IDC_GRAPHICS_GRAY_TREATMENT,
+                       IDC_GRAPHICS_HALFTONE, IDC_GRAPHICS_DESTINATION_PROFILE, IDC_TEXT_DESTINATION_PROFILE,
+                       IDC_IMAGE_DESTINATION_PROFILE};
 
 PROFINFO Profile(const char16_t *name, const char16_t *download, DWORD location = 0)
 {
@@ -427,9 +409,9 @@ TEST_F(ColourDialog, ProfileChoicesAreFoundAgainByTheirDownloadNameAndOkStoresTh
             int builtinSim = ComboCount(h, IDC_SIMULATION_PROFILE) - 1;
             EXPECT_EQ(ComboSel(h, IDC_SIMULATION_PROFILE), builtinSim);
             EXPECT_EQ(Oem()->nSimProfileMode, 130) << "kept until stored";
-            EXPECT_EQ(ComboSel(h, 1599), 3);
+            EXPECT_EQ(ComboSel(h, IDC_IMAGE_DESTINATION_PROFILE), 3);
             // A profile that is gone falls back to the automatic entry at once.
-            EXPECT_EQ(ComboSel(h, 1592), 0);
+            EXPECT_EQ(ComboSel(h, IDC_TEXT_DESTINATION_PROFILE), 0);
             EXPECT_EQ(Oem()->nCharDestColor, 0);
             EXPECT_EQ(Bytes(&Oem()->CharDestSc, sizeof(PROFINFO)), std::vector<BYTE>(sizeof(PROFINFO), 0));
             Click(h, IDOK);
@@ -464,10 +446,10 @@ TEST_F(ColourDialog, TheRefreshMessageRefillsAndDropsARemovedProfile)
     Run(
         IDD_COLORSETTING,
         [&](HWND h) {
-            EXPECT_EQ(ComboSel(h, 1592), 2);
+            EXPECT_EQ(ComboSel(h, IDC_TEXT_DESTINATION_PROFILE), 2);
             Click(h, IDC_MANAGE_PROFILES);
-            EXPECT_EQ(ComboCount(h, 1592), 2);
-            EXPECT_EQ(ComboSel(h, 1592), 0);
+            EXPECT_EQ(ComboCount(h, IDC_TEXT_DESTINATION_PROFILE), 2);
+            EXPECT_EQ(ComboSel(h, IDC_TEXT_DESTINATION_PROFILE), 0);
             EXPECT_EQ(Oem()->nCharDestColor, 0);
             EXPECT_EQ(Oem()->CharDestSc.szDownloadName[0], 0);
             Click(h, IDCANCEL);
@@ -703,8 +685,8 @@ TEST_F(ColourDialog, DefaultCopiesTheMembersFieldsOnly)
     Outcome o = Run(
         IDD_COLORSETTING_2506,
         [&](HWND h) {
-            EXPECT_EQ(ComboSel(h, 1513), 0);
-            EXPECT_EQ(Oem()->nGraphicsRGBColor, ComboData(h, 1513, 0));
+            EXPECT_EQ(ComboSel(h, IDC_GRAPHICS_RGB_SOURCE), 0);
+            EXPECT_EQ(Oem()->nGraphicsRGBColor, ComboData(h, IDC_GRAPHICS_RGB_SOURCE, 0));
             Click(h, IDC_DEFAULT);
             Click(h, IDOK);
             def = *Oem();
