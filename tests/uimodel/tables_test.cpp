@@ -258,4 +258,42 @@ TEST_F(UiModelTest, TheSamplesListsNameTheRecordsMeanings)
     EXPECT_EQ(on->nId, 1);
 }
 
+// Without a description's watermarks the model offers its own six.
+TEST_F(UiModelTest, BuiltInWatermarksAreTheModulesSix)
+{
+    struct Row {
+        const char *key;
+        const char16_t *title, *text;
+        SHORT style;
+        WORD size;
+        SHORT angle;
+        LONG x, y;
+        WORD frame;
+    } const rows[] = {
+        {"WM_001", u"CONFIDENTIAL", u"Confidential", 1, 200, 0, 0, 0, 2},
+        {"WM_002", u"TOP SECRET", u"Top Secret", 3, 48, 0, 28, -36, 3},
+        {"WM_003", u"COPY", u"Copy", 3, 48, 0, 28, -36, 3},
+        {"WM_004", u"DO NOT COPY", u"Do Not Copy", 3, 48, -45, 50, -50, 3},
+        {"WM_005", u"DRAFT", u"Draft", 1, 114, 45, 0, 0, 1},
+        {"WM_006", u"FINAL", u"Final", 1, 88, 45, 0, 0, 1},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.key);
+        alignas(8) WMARKINFO w;
+        memcpy(&w, &ui_->WmkTable[i], sizeof w);
+        EXPECT_STREQ(w.szKey, r.key);
+        EXPECT_EQ(std::u16string((const char16_t *)w.szWmkTitle), r.title);
+        EXPECT_EQ(std::u16string((const char16_t *)w.szWmkStr), r.text);
+        EXPECT_EQ(std::u16string((const char16_t *)w.szFontName), u"Arial");
+        EXPECT_EQ(w.nStyle, r.style);
+        EXPECT_EQ(w.wSize, r.size);
+        EXPECT_EQ(w.nAngle, r.angle);
+        EXPECT_EQ(w.ptWmkPos.x, r.x);
+        EXPECT_EQ(w.ptWmkPos.y, r.y);
+        EXPECT_EQ(w.wFrame, r.frame);
+    }
+    EXPECT_EQ(ui_->WmkTable[6].szWmkTitle[0], 0);
+}
+
 } // namespace

@@ -1428,13 +1428,15 @@ const VALUELIMIT g_LimitDefaults[RANGE_COUNT] = {
 };
 
 // ---- watermarks and fonts -----------------------------------------------------------
+// Key, name, text, style (1 regular, 3 bold), size, angle, position and
+// frame (1 none, 2 circle, 3 square).
 const WmkDef g_WmkDefaults[] = {
-    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 3, 72, 45, 1},
-    {"WM_002", WSTR("COPY"), WSTR("COPY"), 3, 96, 45, 1},
-    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 1, 96, 45, 1},
-    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 3, 72, 0, 2},
-    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 1, 72, 45, 1},
-    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 3, 60, 45, 3},
+    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("Confidential"), 1, 200, 0, 0, 0, 2},
+    {"WM_002", WSTR("TOP SECRET"), WSTR("Top Secret"), 3, 48, 0, 28, -36, 3},
+    {"WM_003", WSTR("COPY"), WSTR("Copy"), 3, 48, 0, 28, -36, 3},
+    {"WM_004", WSTR("DO NOT COPY"), WSTR("Do Not Copy"), 3, 48, -45, 50, -50, 3},
+    {"WM_005", WSTR("DRAFT"), WSTR("Draft"), 1, 114, 45, 0, 0, 1},
+    {"WM_006", WSTR("FINAL"), WSTR("Final"), 1, 88, 45, 0, 0, 1},
 };
 const int g_WmkDefaultCount = (int)(sizeof(g_WmkDefaults) / sizeof(g_WmkDefaults[0]));
 
