@@ -1337,7 +1337,7 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
 
 // The list view's columns in their order, the caption and its tab position
 // each under its own title: an entry on tab paper shows its caption text
-// under "Caption" and its position on the sheet under "Caption Position".
+// under "Caption" and its position on the sheet under "Position".
 TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
 {
     RunDialog([&](HWND hDlg) {
@@ -1359,7 +1359,7 @@ TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
             titles.push_back((const char16_t *)t);
         }
         EXPECT_EQ(titles, (std::vector<std::u16string>{u"Page", u"Print Type", u"Tab Paper", u"Paper Tray", u"Staple",
-                                                        u"Punch", u"Staple End", u"Caption", u"Caption Position"}));
+                                                        u"Punch", u"Staple End", u"Caption", u"Position"}));
         // Draw the entry's row and read the texts it wrote.
         RECT rc = {};
         GetClientRect(lv, &rc);

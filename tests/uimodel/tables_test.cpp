@@ -239,7 +239,7 @@ TEST_F(UiModelTest, OptionRowsCarryTheRecordsValues)
 TEST_F(UiModelTest, TheSamplesListsNameTheRecordsMeanings)
 {
     LoadSample();
-    EXPECT_EQ(NameOf(ListRow(OPTLIST_PRINTWITHBLACK_OP, 0)), u"Text and Graphics");
+    EXPECT_EQ(NameOf(ListRow(OPTLIST_PRINTWITHBLACK_OP, 0)), u"Text/Graphics");
     EXPECT_EQ(NameOf(ListRow(OPTLIST_PRINTWITHBLACK_OP, 1)), u"All");
     EXPECT_EQ(NameOf(ListRow(OPTLIST_RGBPROF, 1)), u"sRGB");
     EXPECT_EQ(model_.Template.nCommonRGBColor, 1);

@@ -347,7 +347,7 @@ const CtrlRowDef kPerPage[] = {
     {{-1}, "PerPageListHolePunch", WSTR("Punch")},
     {{-1}, "PerPageListStapleEnd", WSTR("Staple End")},
     {{-1}, "PerPageListCaption", WSTR("Caption")},
-    {{-1}, "PerPageListCapPos", WSTR("Caption Position")},
+    {{-1}, "PerPageListCapPos", WSTR("Position")},
     {{-1}, "PPList_Blank", WSTR("Blank")},
     {{-1}, "PPList_Simplex", WSTR("1-sided")},
     {{-1}, "PPList_Duplex", WSTR("2-sided")},
@@ -1455,7 +1455,7 @@ const LabelDef g_PerPageColumnDefs[PERPAGE_COLUMNS] = {
     {"PerPageListTabPaper", WSTR("Tab Paper")}, {"PerPageListPaperSrc", WSTR("Paper Source")},
     {"PerPageListStaple", WSTR("Staple")},      {"PerPageListHolePunch", WSTR("Punch")},
     {"PerPageListStapleEnd", WSTR("Staple End")}, {"PerPageListCaption", WSTR("Caption")},
-    {"PerPageListCapPos", WSTR("Caption Position")},
+    {"PerPageListCapPos", WSTR("Position")},
 };
 const LONG g_PerPageColumnKinds[PERPAGE_COLUMNS] = {0, 1, 6, 2, 3, 5, 4, 7, 8};
 
