@@ -212,13 +212,20 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
         SetOEMDevChecksum(&((OEMDEVMODE *)base.data())->oem);
         static int mark;
         static bool found;
+        static std::u16string density;
         mark = c.mark;
         found = false;
+        density.clear();
         prefsheet::Result r = Run([&](HWND sheet, HWND page) {
             PdTestOnNextDialog(
                 [](HWND dlg, void *) {
                     found = GetDlgItem(dlg, mark) != nullptr;
+                    density = Text(GetDlgItem(dlg, IDC_ADJUST_DENSITY_LABEL));
                     if (mark == IDC_DOWNLOAD_MANAGER_TAB) {
+                        // The objects under the description's names.
+                        WCHAR photo[64] = {};
+                        SendDlgItemMessageW(dlg, IDC_MANAGE_PROFILES_LIST, LB_GETTEXT, 1, (LPARAM)photo);
+                        EXPECT_EQ(std::u16string((const char16_t *)photo), u"Photographs");
                         // Per object, photo objects.
                         PdTestClickControl(GetDlgItem(dlg, IDC_PER_WRITING_SETTING));
                         PdTestPickListIndex(GetDlgItem(dlg, IDC_MANAGE_PROFILES_LIST), 1);
@@ -231,6 +238,10 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
             PdTestSheetPressButton(sheet, IDOK);
         });
         EXPECT_TRUE(found);
+        // The density slider's caption is the description's text.
+        if (c.mark == 2363) {
+            EXPECT_EQ(density, u"Density");
+        }
         ASSERT_EQ(r.rc, IDOK);
         if (c.mark == IDC_DOWNLOAD_MANAGER_TAB) {
             EXPECT_EQ(Oem(r.devmode).ColorAdjustMFP.nMatchSettings, 1);

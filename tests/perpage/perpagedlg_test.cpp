@@ -1364,4 +1364,49 @@ TEST_F(PerPageDialogTest, IndexPaperPictureKeepsItsTextsOffTheTabStrip)
     ReleaseDC(NULL, screen);
 }
 
+// The list view's columns in their order, the caption and its tab position
+// each under its own title: an entry on tab paper shows its caption text
+// under "Caption" and its position on the sheet under "Position".
+TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
+{
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Tab Paper", 1);
+        PdTestClickControl(GetDlgItem(hDlg, IDC_CAPTION));
+        PdTestType(u"Part One");
+        PdTestPump();
+        HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
+        std::vector<std::u16string> titles;
+        for (int c = 0;; c++) {
+            WCHAR t[64] = {};
+            LVCOLUMNW lc = {};
+            lc.mask = LVCF_TEXT;
+            lc.pszText = t;
+            lc.cchTextMax = 64;
+            if (!SendMessageW(lv, LVM_GETCOLUMNW, (WPARAM)c, (LPARAM)&lc))
+                break;
+            titles.push_back((const char16_t *)t);
+        }
+        EXPECT_EQ(titles, (std::vector<std::u16string>{u"Page", u"Print Type", u"Tab Paper", u"Paper Tray", u"Staple",
+                                                        u"Punch", u"Staple End", u"Caption", u"Position"}));
+        // Draw the entry's row and read the texts it wrote.
+        RECT rc = {};
+        GetClientRect(lv, &rc);
+        HDC screen = GetDC(lv);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        PdGdiClearCallLog(dc);
+        SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        const std::string calls = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(lv, screen);
+        EXPECT_NE(calls.find("\"Part One\""), std::string::npos) << calls;
+        EXPECT_NE(calls.find("\"*1/5\""), std::string::npos) << calls;
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
 } // namespace perpagedlg_test

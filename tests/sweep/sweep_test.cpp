@@ -84,7 +84,7 @@ const Exception kExceptions[] = {
     {u"Cover Page", IDC_PERPAGESETTING_COMBO, nullptr,
      "the sample's per-page lists hold no entry until one is made in the Per Page Setting dialog, and an empty "
      "list prints nothing"},
-    {u"Quality", IDC_COMPRESSMODE, "ImageCompression_Quality",
+    {u"Quality", IDC_COMPRESSMODE, "Comp_DeltaRow",
      "not a fault found yet: Quality Priority (delta-row) prints the sweep's picture as the default does; "
      "to be looked at with a picture the two compressions write differently"},
     {u"Quality", IDC_PRINT_BLACK, nullptr,

@@ -5,6 +5,9 @@
 #include "uifixture.h"
 
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -109,6 +112,13 @@ TEST_F(UiModelTest, CounterModelShowsTheLoadingRules)
     EXPECT_EQ(RowText(CTRLTEXT_COLADJ_MATCHING, "ColAdj_Brightness"), u"Brightness");
     EXPECT_EQ(RowText(CTRLTEXT_COLADJ_FRAME, "ColAdj_ColMatching"), u"Color Matching");
     EXPECT_EQ(RowText(CTRLTEXT_COLORADJUST_T1, "Dlg_ColorAdjust_T1"), u"Density Adjustment");
+    // The per-page list's caption and caption-position columns take their
+    // titles from the description, each its own.
+    std::map<std::string, std::u16string> titles;
+    for (int c = 0; c < PERPAGE_COLUMNS; c++)
+        titles[ui_->PerPageColumn[c].szKey] = (const char16_t *)ui_->PerPageColumn[c].szText;
+    EXPECT_EQ(titles["PerPageListCaption"], u"Tab Text");
+    EXPECT_EQ(titles["PerPageListCapPos"], u"Tab Position");
     // The printer's eight binding codes: no staple positions.
     const POPTROW288 staple = model_.pFeatureSet->pStaple;
     ASSERT_NE(staple, nullptr);
@@ -194,6 +204,21 @@ TEST_F(UiModelTest, OptionRowsCarryTheRecordsValues)
         {OPTLIST_DPE_PN_COLOR,
          {{"DPE_PageNumBlack", 1}, {"DPE_PageNumRed", 2}, {"DPE_PageNumGreen", 3}, {"DPE_PageNumBlue", 4},
           {"DPE_PageNumYellow", 5}, {"DPE_PageNumMagenta", 6}, {"DPE_PageNumCyan", 7}}},
+        // header/footer colours 1 black, 2 red, 4 blue
+        {OPTLIST_HFE_TEXTCOLOR, {{"HFE_Black", 1}, {"HFE_Red", 2}, {"HFE_Blue", 4}}},
+        // 0 text and graphics in black, 1 everything; 3 delta row, 4 JPEG
+        {OPTLIST_PRINTWITHBLACK_OP, {{"PrnBk_TextAndGraphics", 0}, {"PrnBk_All", 1}}},
+        {OPTLIST_IMAGECOMPRESSION, {{"Comp_DeltaRow", 3}, {"Comp_JPEG", 4}}},
+        // the common RGB source: 0 the device's RGB, 1 sRGB
+        {OPTLIST_RGBPROF, {{"RGBProf_None", 0}, {"RGBProf_sRGB", 1}}},
+        // watermark colours are COLORREFs; the fixed stamps are the device's
+        // numbers, as the copy-protect string list gives them
+        {OPTLIST_WM_COLOR,
+         {{"WM_Color_Black", 0}, {"WM_Color_Red", 0x0000FF}, {"WM_Color_Green", 0x00FF00}, {"WM_Color_Blue", 0xFF0000}}},
+        // the objects of a per-object colour adjustment
+        {OPTLIST_COLADJ_EACHOBJECT, {{"CM_ObjectText", 0}, {"CM_ObjectPhoto", 1}, {"CM_ObjectFigure", 2}}},
+        {OPTLIST_CP_FIXEDSTAMP,
+         {{"CP_Fixed_Copy", 2}, {"CP_Fixed_Confidential", 5}, {"CP_Fixed_Invalid", 3}, {"CP_Fixed_InternalUse", 4}}},
     };
     for (const Row &c : cases) {
         SCOPED_TRACE(c.rows.front().first);
@@ -205,6 +230,70 @@ TEST_F(UiModelTest, OptionRowsCarryTheRecordsValues)
         }
         EXPECT_EQ(ListRow(c.list, (int)c.rows.size())->szKeyword[0], 0) << "the list ends";
     }
+}
+
+// What the sample's lists say of a value is what the value means: print with
+// black's 0 turns text and graphics black, its 1 everything; the common RGB
+// source the sample marks as its default is sRGB, the code the renderer
+// prints as the sRGB profile.
+TEST_F(UiModelTest, TheSamplesListsNameTheRecordsMeanings)
+{
+    LoadSample();
+    EXPECT_EQ(NameOf(ListRow(OPTLIST_PRINTWITHBLACK_OP, 0)), u"Text/Graphics");
+    EXPECT_EQ(NameOf(ListRow(OPTLIST_PRINTWITHBLACK_OP, 1)), u"All");
+    EXPECT_EQ(NameOf(ListRow(OPTLIST_RGBPROF, 1)), u"sRGB");
+    EXPECT_EQ(model_.Template.nCommonRGBColor, 1);
+    // The font substitution's rows are the record's nTTFont values:
+    // "FontSubstituteOFF" 0 (printer fonts replace the listed faces, the
+    // ticked box) and "FontSubstituteON" 1.
+    const OPTLISTINDEX *fs = nullptr;
+    for (int i = 0; i < OPTINDEX_ROWS; i++)
+        if (strcmp(ui_->OptIndex[i].pszKeyword, "FontSubstitute") == 0)
+            fs = &ui_->OptIndex[i];
+    ASSERT_NE(fs, nullptr);
+    const OPTIONITEM *off = (const OPTIONITEM *)fs->pList, *on = (const OPTIONITEM *)(fs->pList + fs->cbRow);
+    EXPECT_STREQ(off->szKeyword, "FontSubstituteOFF");
+    EXPECT_EQ(off->nId, 0);
+    EXPECT_STREQ(on->szKeyword, "FontSubstituteON");
+    EXPECT_EQ(on->nId, 1);
+}
+
+// Without a description's watermarks the model offers its own six.
+TEST_F(UiModelTest, BuiltInWatermarksAreTheModulesSix)
+{
+    struct Row {
+        const char *key;
+        const char16_t *title, *text;
+        SHORT style;
+        WORD size;
+        SHORT angle;
+        LONG x, y;
+        WORD frame;
+    } const rows[] = {
+        {"WM_001", u"CONFIDENTIAL", u"Confidential", 1, 200, 0, 0, 0, 2},
+        {"WM_002", u"TOP SECRET", u"Top Secret", 3, 48, 0, 28, -36, 3},
+        {"WM_003", u"COPY", u"Copy", 3, 48, 0, 28, -36, 3},
+        {"WM_004", u"DO NOT COPY", u"Do Not Copy", 3, 48, -45, 50, -50, 3},
+        {"WM_005", u"DRAFT", u"Draft", 1, 114, 45, 0, 0, 1},
+        {"WM_006", u"FINAL", u"Final", 1, 88, 45, 0, 0, 1},
+    };
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        const Row &r = rows[i];
+        SCOPED_TRACE(r.key);
+        alignas(8) WMARKINFO w;
+        memcpy(&w, &ui_->WmkTable[i], sizeof w);
+        EXPECT_STREQ(w.szKey, r.key);
+        EXPECT_EQ(std::u16string((const char16_t *)w.szWmkTitle), r.title);
+        EXPECT_EQ(std::u16string((const char16_t *)w.szWmkStr), r.text);
+        EXPECT_EQ(std::u16string((const char16_t *)w.szFontName), u"Arial");
+        EXPECT_EQ(w.nStyle, r.style);
+        EXPECT_EQ(w.wSize, r.size);
+        EXPECT_EQ(w.nAngle, r.angle);
+        EXPECT_EQ(w.ptWmkPos.x, r.x);
+        EXPECT_EQ(w.ptWmkPos.y, r.y);
+        EXPECT_EQ(w.wFrame, r.frame);
+    }
+    EXPECT_EQ(ui_->WmkTable[6].szWmkTitle[0], 0);
 }
 
 } // namespace

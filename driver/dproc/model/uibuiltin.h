@@ -62,6 +62,7 @@ struct WmkDef {
     SHORT nStyle;
     WORD wSize;
     SHORT nAngle;
+    LONG x, y; /* position */
     WORD wFrame;
 };
 extern const WmkDef g_WmkDefaults[];

@@ -163,6 +163,8 @@ void BuildWatermarks(PDUIMODEL *pUi)
         w.nStyle = d.nStyle;
         w.wSize = d.wSize;
         w.nAngle = d.nAngle;
+        w.ptWmkPos.x = d.x;
+        w.ptWmkPos.y = d.y;
         w.wFrame = d.wFrame;
         w.crColor = pUi->nWmkColor;
         memcpy(&pUi->WmkTable[i], &w, sizeof w);

@@ -343,6 +343,11 @@ const CtrlRowDef kPerPage[] = {
     {{-1}, "PerPageListPrintType", WSTR("Print Type")},
     {{-1}, "PerPageListPaperSrc", WSTR("Paper Source")},
     {{-1}, "PerPageListStaple", WSTR("Staple")},
+    {{-1}, "PerPageListTabPaper", WSTR("Tab Paper")},
+    {{-1}, "PerPageListHolePunch", WSTR("Punch")},
+    {{-1}, "PerPageListStapleEnd", WSTR("Staple End")},
+    {{-1}, "PerPageListCaption", WSTR("Caption")},
+    {{-1}, "PerPageListCapPos", WSTR("Position")},
     {{-1}, "PPList_Blank", WSTR("Blank")},
     {{-1}, "PPList_Simplex", WSTR("1-sided")},
     {{-1}, "PPList_Duplex", WSTR("2-sided")},
@@ -701,7 +706,7 @@ const CtrlRowDef kColAdjEach[] = {
 
 const CtrlRowDef kColorAdjustT1[] = {
     {{197}, "Dlg_ColorAdjust_T1", WSTR("Color Adjustment")},
-    {{IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON}, "Dnst_Density", WSTR("Density")},
+    {{IDC_ADJUST_DENSITY_LABEL}, "Dnst_Density", WSTR("Density")},
     {{IDC_BRIGHTNESS_LABEL}, "ColAdj_Brightness", WSTR("Brightness")},
     {{IDC_ADJUST_CONTRAST_LABEL}, "ColAdj_Contrast", WSTR("Contrast")},
 };
@@ -1034,7 +1039,9 @@ const OptRowDef kHfeSelectDev[] = {
     O("HFE_Device19", 19, "Device Setting 19"), O("HFE_Device20", 20, "Device Setting 20"),
 };
 const OptRowDef kHfePagetoPrint[] = {O("HFE_AllPages", 0, "All Pages"), O("HFE_FirstPage", 1, "First Page Only")};
-const OptRowDef kHfeTextColor[] = {O("HFE_Black", 0, "Black"), O("HFE_Red", 1, "Red"), O("HFE_Blue", 2, "Blue")};
+// The header/footer colours are the record's colour codes (1 black, 2 red,
+// 4 blue), which the job turns into its colour words.
+const OptRowDef kHfeTextColor[] = {O("HFE_Black", 1, "Black"), O("HFE_Red", 2, "Red"), O("HFE_Blue", 4, "Blue")};
 const OptRowDef kOvlPages[] = {
     O("Ovl_AllPage", 2, "All Pages"), O("Ovl_FirstPage", 3, "First Page"), O("Ovl_EvenPage", 4, "Even Pages"),
     O("Ovl_OddPage", 5, "Odd Pages"),
@@ -1044,9 +1051,10 @@ const OptRowDef kWmStyle[] = {
     O("WM_Style_R", 1, "Regular"), O("WM_Style_B", 3, "Bold"), O("WM_Style_I", 2, "Italic"),
     O("WM_Style_BI", 4, "Bold Italic"),
 };
+// A watermark's colour is its COLORREF (0x00BBGGRR).
 const OptRowDef kWmColor[] = {
-    O("WM_Color_Black", 0, "Black"), O("WM_Color_Red", 1, "Red"), O("WM_Color_Green", 2, "Green"),
-    O("WM_Color_Blue", 3, "Blue"),
+    O("WM_Color_Black", 0, "Black"), O("WM_Color_Red", 0x0000FF, "Red"), O("WM_Color_Green", 0x00FF00, "Green"),
+    O("WM_Color_Blue", 0xFF0000, "Blue"),
 };
 const OptRowDef kWmBox[] = {O("WM_NoBox", 1, "None"), O("WM_Circle", 2, "Circle"), O("WM_Square", 3, "Square")};
 const OptRowDef kHfType[] = {O("Type_Stamp", 0, "Stamp"), O("Type_WM", 1, "Watermark")};
@@ -1064,8 +1072,11 @@ const OptRowDef kHfPrintPage[] = {
 const OptRowDef kNmeType[] = {O("NME_Type_Stamp", 0, "Stamp"), O("NME_Type_WM", 1, "Watermark")};
 const OptRowDef kNmePagetoPrint[] = {O("NME_PTP_AllPages", 0, "All Pages"), O("NME_PTP_1stPageOnly", 1, "First Page Only")};
 const OptRowDef kNmeColor[] = {O("NME_Color_Black", 0, "Black"), O("NME_Color_Red", 1, "Red"), O("NME_Color_Blue", 2, "Blue")};
+// The fixed stamps are numbered as the device numbers them (the string list
+// of the copy-protect dialog): 2 COPY, 3 INVALID, 4 INTERNAL USE ONLY, 5
+// CONFIDENTIAL.
 const OptRowDef kCpFixedStamp[] = {
-    O("CP_Fixed_Copy", 1, "COPY"), O("CP_Fixed_Confidential", 2, "CONFIDENTIAL"), O("CP_Fixed_Invalid", 3, "INVALID"),
+    O("CP_Fixed_Copy", 2, "COPY"), O("CP_Fixed_Confidential", 5, "CONFIDENTIAL"), O("CP_Fixed_Invalid", 3, "INVALID"),
     O("CP_Fixed_InternalUse", 4, "INTERNAL USE ONLY"),
 };
 const OptRowDef kCpRecordStamp[] = {
@@ -1207,7 +1218,10 @@ const OptRowDef kColAdjSimuCmykGray[] = {
     O("ColAdj_Simu_4Color", 0, "4 Colors"), O("ColAdj_Simu_BandG", 1, "Black and Gray"),
     O("ColAdj_Simu_BlackOnly", 2, "Black Only"),
 };
-const OptRowDef kColAdjEachObject[] = {O("ColAdj_Text", 0, "Text / Graphics"), O("ColAdj_Photo", 1, "Photo")};
+// The objects of a per-object colour adjustment (the record's nMatchType).
+const OptRowDef kColAdjEachObject[] = {
+    O("CM_ObjectText", 0, "Text"), O("CM_ObjectPhoto", 1, "Photo"), O("CM_ObjectFigure", 2, "Graphics"),
+};
 const OptRowDef kColAdjColorMatchType[] = {
     O("CM_TypeAuto", 0, "Auto"), O("CM_TypeVivid", 1, "Vivid"), O("CM_TypePhoto", 2, "Photo"),
     O("CM_TypeColor", 3, "Color Matching"),
@@ -1233,8 +1247,11 @@ const OptRowDef kTwoColors[] = {
     O("BlackCyan", 3, "Black and Cyan"), O("BlackMagenta", 4, "Black and Magenta"), O("BlackYellow", 5, "Black and Yellow"),
 };
 const OptRowDef kPattern[] = {O("Pattern_Fine", 0, "Fine"), O("Pattern_Coarse", 1, "Coarse")};
-const OptRowDef kPrintWithBlack[] = {O("PrintBlack_Text", 0, "Text"), O("PrintBlack_TextGraphics", 1, "Text and Graphics")};
-const OptRowDef kImageCompression[] = {O("ImageCompression_Quality", 3, "Quality Priority"), O("ImageCompression_Speed", 4, "Speed Priority")};
+// Print with black turns text and graphics black (0), or everything,
+// images too (1).
+const OptRowDef kPrintWithBlack[] = {O("PrnBk_TextAndGraphics", 0, "Text and Graphics"), O("PrnBk_All", 1, "All")};
+// Delta-row compression (3) keeps every pixel; JPEG (4) is the faster one.
+const OptRowDef kImageCompression[] = {O("Comp_DeltaRow", 3, "Quality Priority"), O("Comp_JPEG", 4, "Speed Priority")};
 const OptRowDef kFontDownload[] = {
     O("FontDownloadAuto", 0, "Auto"), O("OutlineDownload", 1, "Outline"), O("BitmapDownload", 2, "Bitmap"),
     O("NativeTTDownload", 3, "Native TrueType"),
@@ -1245,7 +1262,10 @@ const OptRowDef kColorSetting[] = {
     O("Color_Auto", 0, "Auto"), O("Color_Photo", 2, "Photo"), O("Color_Presen", 3, "Presentation"),
     O("Color_Disable", 9, "Off"),
 };
-const OptRowDef kRgbProf[] = {O("RGBProf_sRGB", 0, "sRGB"), O("RGBProf_None", 1, "None")};
+// The common RGB source: 0 the device's own RGB (no profile), 1 sRGB.  The
+// description's section gives the ids by position, so it lists them in
+// this order too.
+const OptRowDef kRgbProf[] = {O("RGBProf_None", 0, "None"), O("RGBProf_sRGB", 1, "sRGB")};
 const OptRowDef kTextRgbProf[] = {O("Text_DeviceRGB", 0, "Device RGB"), O("Text_sRGB", 1, "sRGB")};
 const OptRowDef kImgRgbProf[] = {O("Img_DeviceRGB", 0, "Device RGB"), O("Img_sRGB", 1, "sRGB")};
 const OptRowDef kGraphRgbProf[] = {O("Graph_DeviceRGB", 0, "Device RGB"), O("Graph_sRGB", 1, "sRGB")};
@@ -1408,13 +1428,15 @@ const VALUELIMIT g_LimitDefaults[RANGE_COUNT] = {
 };
 
 // ---- watermarks and fonts -----------------------------------------------------------
+// Key, name, text, style (1 regular, 3 bold), size, angle, position and
+// frame (1 none, 2 circle, 3 square).
 const WmkDef g_WmkDefaults[] = {
-    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("CONFIDENTIAL"), 3, 72, 45, 1},
-    {"WM_002", WSTR("COPY"), WSTR("COPY"), 3, 96, 45, 1},
-    {"WM_003", WSTR("DRAFT"), WSTR("DRAFT"), 1, 96, 45, 1},
-    {"WM_004", WSTR("URGENT"), WSTR("URGENT"), 3, 72, 0, 2},
-    {"WM_005", WSTR("SAMPLE"), WSTR("SAMPLE"), 1, 72, 45, 1},
-    {"WM_006", WSTR("TOP SECRET"), WSTR("TOP SECRET"), 3, 60, 45, 3},
+    {"WM_001", WSTR("CONFIDENTIAL"), WSTR("Confidential"), 1, 200, 0, 0, 0, 2},
+    {"WM_002", WSTR("TOP SECRET"), WSTR("Top Secret"), 3, 48, 0, 28, -36, 3},
+    {"WM_003", WSTR("COPY"), WSTR("Copy"), 3, 48, 0, 28, -36, 3},
+    {"WM_004", WSTR("DO NOT COPY"), WSTR("Do Not Copy"), 3, 48, -45, 50, -50, 3},
+    {"WM_005", WSTR("DRAFT"), WSTR("Draft"), 1, 114, 45, 0, 0, 1},
+    {"WM_006", WSTR("FINAL"), WSTR("Final"), 1, 88, 45, 0, 0, 1},
 };
 const int g_WmkDefaultCount = (int)(sizeof(g_WmkDefaults) / sizeof(g_WmkDefaults[0]));
 
@@ -1425,13 +1447,17 @@ const WCHAR *const g_WmkFontDefaults[] = {
 const int g_WmkFontDefaultCount = (int)(sizeof(g_WmkFontDefaults) / sizeof(g_WmkFontDefaults[0]));
 
 // ---- labels ---------------------------------------------------------------------------
+// The per-page list view's columns, in the order shown, with the kind of
+// each cell: 0 the pages, 1-6 the setting items, 7 the caption text, 8 the
+// caption's tab position.
 const LabelDef g_PerPageColumnDefs[PERPAGE_COLUMNS] = {
-    {"PerPageListNum", WSTR("Page")},        {"PerPageListPrintType", WSTR("Print Type")},
-    {"PerPageListPaperSrc", WSTR("Paper Source")}, {"PerPageListStaple", WSTR("Staple")},
-    {"PerPageListStapleEnd", WSTR("Staple End")}, {"PerPageListHolePunch", WSTR("Punch")},
-    {"PerPageListTabPaper", WSTR("Tab Paper")},  {"PerPageListCaption", WSTR("Caption")},
+    {"PerPageListNum", WSTR("Page")},          {"PerPageListPrintType", WSTR("Print Type")},
+    {"PerPageListTabPaper", WSTR("Tab Paper")}, {"PerPageListPaperSrc", WSTR("Paper Source")},
+    {"PerPageListStaple", WSTR("Staple")},      {"PerPageListHolePunch", WSTR("Punch")},
+    {"PerPageListStapleEnd", WSTR("Staple End")}, {"PerPageListCaption", WSTR("Caption")},
+    {"PerPageListCapPos", WSTR("Position")},
 };
-const LONG g_PerPageColumnKinds[PERPAGE_COLUMNS] = {0, 1, 2, 3, 4, 5, 6, 8};
+const LONG g_PerPageColumnKinds[PERPAGE_COLUMNS] = {0, 1, 6, 2, 3, 5, 4, 7, 8};
 
 const LabelDef g_PerPagePrintTypeDefs[PERPAGE_PRINTTYPES] = {
     {"PPList_Blank", WSTR("Blank")},

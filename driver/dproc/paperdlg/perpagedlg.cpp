@@ -276,12 +276,16 @@ void FillColumns(HWND hDlg)
         LVCOLUMNW lc = {};
         lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         lc.pszText = (LPWSTR)c.szText;
+        // The title is measured in the font the header draws it with.
         HDC hdc = GetDC(lv);
+        HGDIOBJ oldFont = hdc ? SelectObject(hdc, (HGDIOBJ)SendMessageW(lv, WM_GETFONT, 0, 0)) : nullptr;
         SIZE sz = {};
         int len = (int)PdTextLen((LPCWSTR)c.szText, CTRLTEXT_CCH);
         GetTextExtentPoint32W(hdc, (LPCWSTR)c.szText, len, &sz);
+        if (oldFont)
+            SelectObject(hdc, oldFont);
         ReleaseDC(lv, hdc);
-        lc.cx = sz.cx + 12 + (col == 0 ? 40 : 0);
+        lc.cx = sz.cx + 12 + (col == 0 ? 20 : 0);
         lc.iSubItem = col;
         st.colKind[col] = c.nKind;
         SendMessageW(lv, LVM_INSERTCOLUMNW, (WPARAM)col, (LPARAM)&lc);
