@@ -294,6 +294,84 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
     EXPECT_STREQ(msg, "");
 }
 
+// Each choice of the record is checked against what the sheet offers for
+// it (its switch, its codes, the sheet's list or the description's list):
+// a value outside them is refused with its line and the choices, and
+// nothing is stored; values the sheet does offer are taken.
+TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
+{
+    const std::string text = Exported();
+    const std::vector<BYTE> before = UserDevMode();
+    auto keyLine = [&](const std::string &key) {
+        size_t at = text.find("\r\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        return (unsigned)std::count(text.begin(), text.begin() + (ptrdiff_t)at, '\n') + 2;
+    };
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> set; // the last one is at fault
+        const char *words;
+    } cases[] = {
+        // Switches.
+        {{{"bCollate", "2"}}, "bCollate: 2 is not a value of this setting (0 off, 1 on)"},
+        {{{"WmkInfo.bMultiStamp", "7"}}, "(0 off, 1 on)"},
+        {{{"PTInfoEach[3].nPaperPrePunched", "2"}}, "(0 no, 1 pre-punched)"},
+        // Codes of the record.
+        {{{"nBackCoverMode", "0"}}, "(1 blank, 2 printed one side"},
+        {{{"ImgShiftBackSide.byVShift", "2"}}, "(0 top, 1 bottom)"},
+        {{{"nDateFormat", "5"}}, "nDateFormat: 5 is not a value of this setting (0 YY/MM/DD"},
+        {{{"ColorICM.nIntent", "9"}}, "(1 graphics, 2 pictures, 3 proof, 4 match)"},
+        {{{"ColorAdjustMFP.EachPhoto.Others.nSmoothing", "5"}}, "(0 auto, 1 off, 2 dark, 3 medium, 4 light)"},
+        {{{"ColorAdjustMFP.MatchAll.nType", "4"}}, "(0 auto, 1 vivid, 2 photo, 3 colour)"},
+        // The sheet's lists, by their ids.
+        {{{"nFixedStamp", "5"}}, "nFixedStamp: 5 is not a choice of this setting (1 COPY, 2 CONFIDENTIAL, 3 "},
+        {{{"nDateStampMode", "0"}}, "nDateStampMode: 0 is not a choice of this setting (1 "},
+        {{{"nHFE_TextColor", "3"}}, "nHFE_TextColor: 3 is not a choice of this setting (0 "},
+        {{{"DateTimePageNo.nDT_Position", "10"}}, "(1 Top Left, 2 Top Center"},
+        {{{"nCompressMode", "2"}}, "nCompressMode: 2 is not a choice of this setting (3 "},
+        {{{"WmkInfo.wFrame", "0"}}, "WmkInfo.wFrame: 0 is not a choice of this setting (1 "},
+        {{{"nColorMatch", "1"}}, "nColorMatch: 1 is not a choice of this setting (0 "},
+        // The description's lists, while the setting is on.
+        {{{"nOutBin", "300"}}, "nOutBin: 300 is no output tray of this printer's list"},
+        {{{"bStaple", "1"}, {"nStapleMode", "1"}}, "nStapleMode: 1 is no staple position of this printer's list"},
+        {{{"bFolding", "1"}, {"nFoldingMode", "2"}}, "nFoldingMode: 2 is no fold of this printer's list"},
+    };
+    for (const Case &c : cases) {
+        std::string t = text;
+        for (const auto &kv : c.set) t = SetKey(t, kv.first, kv.second);
+        PutFile(WSTR("C:\\bad.txt"), t);
+        char msg[256] = "x";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\bad.txt", msg, sizeof msg), 7u) << c.words;
+        const std::string expected = "line " + std::to_string(keyLine(c.set.back().first)) + ": ";
+        EXPECT_EQ(std::string(msg).find(expected), 0u) << msg << " / expected " << expected;
+        EXPECT_NE(std::string(msg).find(c.words), std::string::npos) << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\bad.txt"), 7u) << c.words;
+        EXPECT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\bad.txt"), 7u) << c.words;
+        EXPECT_EQ(Settings(UserDevMode()), Settings(before)) << c.words;
+    }
+    EXPECT_EQ(Exported(), text);
+    // Choices the sheet offers import, the switched-off finishing keeps an
+    // id the list does not have, and the export reads back what was taken.
+    std::string good = text;
+    const std::pair<const char *, const char *> offered[] = {
+        {"bCollate", "1"},      {"nFixedStamp", "4"},     {"nDateStampMode", "2"},
+        {"nHFE_TextColor", "2"}, {"nCompressMode", "3"},  {"DateTimePageNo.nDT_Position", "9"},
+        {"nOutBin", "259"},     {"bStaple", "1"},          {"nStapleMode", "7"},
+        {"bPunch", "0"},        {"nPunchNum", "1"},       {"nColorMatch", "9"},
+        {"nBackCoverMode", "5"}, {"ColorAdjustMFP.EachText.Others.nScreen", "3"},
+    };
+    for (const auto &kv : offered) good = SetKey(good, kv.first, kv.second);
+    PutFile(WSTR("C:\\good.txt"), good);
+    char msg[256] = "x";
+    EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\good.txt", msg, sizeof msg), 0u) << msg;
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\good.txt"), 0u);
+    std::vector<BYTE> dm = UserDevMode();
+    ASSERT_NE(Oem(dm), nullptr);
+    EXPECT_EQ(Oem(dm)->nFixedStamp, 4);
+    EXPECT_EQ(Oem(dm)->nStapleMode, 7);
+    EXPECT_EQ(Oem(dm)->nPunchNum, 1);
+    EXPECT_EQ(Exported(), good);
+}
+
 // A file of another driver version or merged by hand: what the reader does
 // not know is ignored and named, the first of a repeated key is read.
 TEST_F(Sprinst, UnknownAndRepeatedLinesAreIgnoredAndNamed)

@@ -5,6 +5,8 @@
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
 #include "feature/paperid.h"
+#include "pdmodule.h"
+#include "model/uimodel.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -81,6 +83,123 @@ const CodeRule kCodeRules[] = {
     {"bBookletBorder", {0, 1, -1}, "0 off, 1 on"},
     {"nPosterMarginLine", {0, 1, -1}, "0 off, 1 on"},
     {"bNupBorder_ui", {0, 1, -1}, "0 off, 1 on"},
+    {"nBackCoverMode", {1, 2, 3, 4, 5, -1},
+     "1 blank, 2 printed one side, 3 printed both sides, 4 blank by the printer, 5 printed by the printer"},
+    {"nImgShiftSetting", {0, 1, -1}, "0 by the driver, 1 by the printer"},
+    {"ImgShiftFronSide.byHShift", {0, 1, -1}, "0 left, 1 right"},
+    {"ImgShiftFronSide.byVShift", {0, 1, -1}, "0 top, 1 bottom"},
+    {"ImgShiftBackSide.byHShift", {0, 1, -1}, "0 left, 1 right"},
+    {"ImgShiftBackSide.byVShift", {0, 1, -1}, "0 top, 1 bottom"},
+    {"nStampType", {0, 1, -1}, "0 fixed stamp, 1 registered stamp"},
+    {"nCPE_CP_Placement", {0, 1, -1}, "0 front, 1 back"},
+    {"nCPE_SS_Placement", {0, 1, -1}, "0 front, 1 back"},
+    {"nBackPattern", {1, 2, 3, 4, 5, 6, 7, 8, -1}, "the background patterns 1 to 8"},
+    {"nDateFormat", {0, 1, 2, 3, 4, -1}, "0 YY/MM/DD, 1 MMM DD, YYYY, 2 MM/DD/YY, 3 DD MMM YYYY, 4 DD/MM/YY"},
+    {"nTimeFormat", {0, 1, 2, -1}, "0 none, 1 H:MM, 2 HH:MM"},
+    {"ColorICM.nMethod", {1, 2, 3, 4, -1}, "1 none, 2 host, 3 printer, 4 printer calibration"},
+    {"ColorICM.nIntent", {1, 2, 3, 4, -1}, "1 graphics, 2 pictures, 3 proof, 4 match"},
+    {"ColorAdjustMFP.nMatchSettings", {0, 1, -1}, "0 one setting for all objects, 1 a setting per object"},
+    {"ColorAdjustMFP.nMatchType", {0, 1, 2, -1}, "0 text, 1 photo, 2 graphics"},
+    {"ColorAdjustMFP.EachEtc.nMatchBalance", {1, 2, 3, -1}, "1 auto, 2 as text, 3 as photo"},
+    {"ColorAdjustMFP.EachEtc.nScreenSmooth", {1, 2, 3, -1}, "1 auto, 2 as text, 3 as photo"},
+};
+
+// The colour-adjustment groups (all objects, text, photos) share their codes.
+const char *const kColorAdjustGroups[] = {"ColorAdjustMFP.MatchAll.", "ColorAdjustMFP.EachText.Match.",
+                                          "ColorAdjustMFP.EachPhoto.Match."};
+const char *const kColorOthersGroups[] = {"ColorAdjustMFP.OthersAll.", "ColorAdjustMFP.EachText.Others.",
+                                          "ColorAdjustMFP.EachPhoto.Others."};
+const CodeRule kColorAdjustRules[] = {
+    {"nType", {0, 1, 2, 3, -1}, "0 auto, 1 vivid, 2 photo, 3 colour"},
+};
+const CodeRule kColorOthersRules[] = {
+    {"nPureBlack", {0, 1, 2, -1}, "0 auto, 1 off, 2 on"},
+    {"nScreen", {0, 1, 2, 3, -1}, "0 auto, 1 gradation, 2 resolution, 3 high resolution"},
+    {"nSmoothing", {0, 1, 2, 3, 4, -1}, "0 auto, 1 off, 2 dark, 3 medium, 4 light"},
+};
+
+// Switches: 0 off, 1 on.
+const char *const kSwitches[] = {
+    "bCollate", "bJobOffset", "bPaperOption1", "bPaperOption2", "bChapterMode", "bBinding", "bBindingSame",
+    "bImgShift", "bImgShiftBackAuto", "bStaple", "bPunch", "bCenterStapleFold", "bCenterErase", "bFolding",
+    "bTrim", "bLayout", "bPageLoop", "bPileMode", "bTandem", "bPaperArrangement", "bFrontCover", "bBackCover",
+    "bOHP", "CoverMFP.bPIFCover", "CoverMFP.bPIBCover", "CoverMFP.bUsePerPageSet", "bWmk", "WmkInfo.bBkGrnd",
+    "WmkInfo.bFstPg", "WmkInfo.bMultiStamp", "bHeadFooter", "bNumbering", "bDateStamp", "bPageStamp",
+    "bHFE_PrintHeader", "bHFE_PrintFooter", "bCopyProtect", "bStamp", "bTimeDate", "bSerialNo",
+    "bDistributionNumber", "bJobNumber", "bCompositeMethod", "DateTimePageNo.bDateTime", "DateTimePageNo.bPageNo",
+    "DateTimePageNo.bPN_PrintCoverCK", "bOverlay", "bCreateForm", "bGlossyMode", "bTonerSave", "bPoint4Char",
+    "bDiminBarcode", "bColorSeparation", "bSmoothing", "bDraftPrint", "bThinning", "bPrintBlack",
+    "bMatchPaperColor", "bRectOutMode", "PTInfoAuto.nPaperPrePunched",
+};
+
+// Fields whose choices are the rows of one of the sheet's option lists (as
+// the description leaves them): the list's ids are the values.
+struct SheetListRule {
+    const char *key;
+    int list; // OPTLIST_*
+};
+const SheetListRule kSheetLists[] = {
+    {"nNumberingType", OPTLIST_NME_TYPE},
+    {"nNumberingMode", OPTLIST_NME_PAGETOPRINT},
+    {"nNumberingColor", OPTLIST_NME_COLOR},
+    {"nDateStampMode", OPTLIST_HF_DATEPAGETOPRINT},
+    {"nPageStampMode", OPTLIST_HF_PRINTPAGE},
+    {"nHFE_DevSetting", OPTLIST_HFE_SELECTDEV},
+    {"nHFE_PagetoPrint", OPTLIST_HFE_PAGETOPRINT},
+    {"nHFE_TextColor", OPTLIST_HFE_TEXTCOLOR},
+    {"nFixedStamp", OPTLIST_CP_FIXEDSTAMP},
+    {"nRecordStamp", OPTLIST_CP_RECORDSTAMP},
+    {"nPattern", OPTLIST_CP_PATTERN},
+    {"nPatternSize", OPTLIST_CP_PATTERNSIZE},
+    {"nAngle", OPTLIST_CP_ANGLE},
+    {"nCPE_CP_Color", OPTLIST_CPE_CP_COLOR},
+    {"nCPE_SS_Color", OPTLIST_CPE_SS_COLOR},
+    {"DateTimePageNo.nDT_PagetoPrint", OPTLIST_DPE_DT_PAGETOPRINT},
+    {"DateTimePageNo.nDT_Color", OPTLIST_DPE_DT_COLOR},
+    {"DateTimePageNo.nDT_Position", OPTLIST_DPE_DT_POSITION},
+    {"DateTimePageNo.nPN_PrintCover", OPTLIST_DPE_PN_PRINTCOVER},
+    {"DateTimePageNo.nPN_PrintNumColor", OPTLIST_DPE_PN_COLOR},
+    {"DateTimePageNo.nPN_PrintNumPos", OPTLIST_DPE_PN_POSITION},
+    {"nFormLaying", OPTLIST_OVL_PLACEMENT},
+    {"WmkInfo.nStyle", OPTLIST_WM_STYLE},
+    {"WmkInfo.wFrame", OPTLIST_WM_BOX},
+    {"nColorMatch", OPTLIST_COLORSETTING},
+    {"nSelectTwoColors", OPTLIST_TWOCOLORS},
+    {"nColorPattern", OPTLIST_PATTERN},
+    {"nCompressMode", OPTLIST_IMAGECOMPRESSION},
+    {"nPrintBlack", OPTLIST_PRINTWITHBLACK_OP},
+    {"nColorGraphics", OPTLIST_GRAPHICS},
+    {"nSimCMYKGray", OPTLIST_SIMU_CMYKGRAY},
+};
+
+// A choice of the list, and the list's choices for the message ("1 COPY,
+// 2 CONFIDENTIAL").
+bool SheetListHas(const OPTLIST &l, long long v, std::string *choices)
+{
+    bool found = false;
+    for (DWORD i = 0; l.pRows && l.cbRow >= sizeof(OPTIONITEM) && i < l.nCapacity; i++) {
+        const BYTE *row = l.pRows + (size_t)i * l.cbRow;
+        OPTIONITEM head;
+        memcpy(&head, row, sizeof head);
+        if (!head.szKeyword[0]) break;
+        found = found || head.nId == v;
+        WCHAR name[48];
+        GetRowName(row, name);
+        std::string text = std::to_string(head.nId);
+        if (name[0]) text += " ";
+        for (int k = 0; k < 48 && name[k]; k++) text += name[k] < 0x80 ? (char)name[k] : '?';
+        if (choices->size() + text.size() < 140) *choices += (choices->empty() ? "" : ", ") + text;
+    }
+    return found;
+}
+
+// A field that names an option of one of the description's finishing or
+// quality lists, checked while its switch is on (the job reads it then).
+struct FeatureListRule {
+    const char *key;
+    const char *onKey; // null: always read
+    const void *rows;
+    const char *what;
 };
 
 // The option row of that id in a description list.
@@ -103,6 +222,70 @@ bool HasResolution(const FEATURESET *pfs, long long h, long long v, std::string 
         r += row->cbSize;
     }
     return found;
+}
+
+bool CodesHave(const signed char *codes, long long v)
+{
+    for (const signed char *c = codes; *c >= 0; c++)
+        if (v == *c) return true;
+    return false;
+}
+
+// The switches, the fixed code sets of the groups, the sheet's option lists
+// and the description's finishing and quality lists.
+BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    long long v = 0;
+    for (const char *key : kSwitches)
+        if (FieldValue(p, key, &v) && v != 0 && v != 1)
+            return Fault(f, key, "%s: %lld is not a value of this setting (0 off, 1 on)", key, v);
+    for (int i = 0; i < OEMDEV_TRAYS; i++) {
+        char key[48];
+        snprintf(key, sizeof key, "PTInfoEach[%d].nPaperPrePunched", i);
+        if (FieldValue(p, key, &v) && v != 0 && v != 1)
+            return Fault(f, key, "%s: %lld is not a value of this setting (0 no, 1 pre-punched)", key, v);
+    }
+    auto groups = [&](const char *const *prefixes, const CodeRule *rules, size_t n) -> BOOL {
+        for (size_t g = 0; g < 3; g++)
+            for (size_t r = 0; r < n; r++) {
+                std::string key = std::string(prefixes[g]) + rules[r].key;
+                if (FieldValue(p, key.c_str(), &v) && !CodesHave(rules[r].codes, v))
+                    return Fault(f, key.c_str(), "%s: %lld is not a value of this setting (%s)", key.c_str(), v,
+                                 rules[r].meaning);
+            }
+        return TRUE;
+    };
+    if (!groups(kColorAdjustGroups, kColorAdjustRules, sizeof kColorAdjustRules / sizeof kColorAdjustRules[0]) ||
+        !groups(kColorOthersGroups, kColorOthersRules, sizeof kColorOthersRules / sizeof kColorOthersRules[0]))
+        return FALSE;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    for (const SheetListRule &r : kSheetLists) {
+        if (!ui || !FieldValue(p, r.key, &v)) continue;
+        const OPTLIST &l = ui->OptList[r.list];
+        std::string choices;
+        if (!SheetListHas(l, v, &choices) && !choices.empty())
+            return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
+    }
+    if (!pfs) return TRUE;
+    const FeatureListRule kFeatureLists[] = {
+        {"nOutBin", nullptr, pfs->pOutputTray, "output tray"},
+        {"nOutputMode", nullptr, pfs->pOutputOrder, "output order"},
+        {"nStapleMode", "bStaple", pfs->pStaple, "staple position"},
+        {"nPunchNum", "bPunch", pfs->pHolePunch, "hole punch"},
+        {"nFoldingMode", "bFolding", pfs->pFolding, "fold"},
+        {"nLayoutMode", "bLayout", pfs->pCombination, "combination"},
+        {"nOHPMode", "bOHP", pfs->pOHPInterleave, "interleave choice"},
+        {"nSmoothing", "bSmoothing", pfs->pSmoothingOp, "smoothing choice"},
+        {"nThinning", "bThinning", pfs->pThinningOp, "thinning choice"},
+    };
+    for (const FeatureListRule &r : kFeatureLists) {
+        const void *rows = r.rows;
+        long long on = 1;
+        if (!rows || (r.onKey && (!FieldValue(p, r.onKey, &on) || !on)) || !FieldValue(p, r.key, &v)) continue;
+        if (!HasRow(rows, v))
+            return Fault(f, r.key, "%s: %lld is no %s of this printer's list", r.key, v, r.what);
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -176,7 +359,7 @@ BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     for (const ListRule &l : lists)
         if (l.rows && FieldValue(p, l.key, &v) && !HasRow(l.rows, v))
             return Fault(f, l.key, "%s: %lld is no %s of this printer's list", l.key, v, l.what);
-    return TRUE;
+    return CheckChoices(p, pfs, f);
 }
 
 BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURESET *pfs, SETTINGFAULT *f)
