@@ -5,7 +5,7 @@
 // key=value lines, mostly ASCII, with accented and Japanese values and now
 // and then a character outside the basic plane.  Each figure is the best of
 // the rounds (3 by default) of the two-call protocol: the size, then the
-// conversion into a buffer of that size.
+// conversion into a buffer of that size (made once, before the rounds).
 #include <windows.h>
 
 #include <chrono>
@@ -38,26 +38,33 @@ int main(int argc, char **argv)
         text += line;
     }
     const int cb = (int)text.size();
+    // The buffers are made (and their pages touched) once, outside the
+    // timed calls: the figures are the conversions' own.
+    int cch = MultiByteToWideChar(CP_UTF8, 0, text.data(), cb, nullptr, 0);
+    std::vector<WCHAR> w((size_t)cch);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), cb, w.data(), cch);
+    int back = WideCharToMultiByte(CP_UTF8, 0, w.data(), cch, nullptr, 0, nullptr, nullptr);
+    std::vector<char> b((size_t)back);
     double bestDecode = 1e9, bestEncode = 1e9;
-    int cch = 0, back = 0;
     for (int r = 0; r < rounds; r++) {
         auto t = std::chrono::steady_clock::now();
-        cch = MultiByteToWideChar(CP_UTF8, 0, text.data(), cb, nullptr, 0);
-        std::vector<WCHAR> w((size_t)cch);
-        if (MultiByteToWideChar(CP_UTF8, 0, text.data(), cb, w.data(), cch) != cch) {
+        int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), cb, nullptr, 0);
+        if (n != cch || MultiByteToWideChar(CP_UTF8, 0, text.data(), cb, w.data(), n) != cch) {
             fprintf(stderr, "decode failed\n");
             return 1;
         }
         double d = Seconds(t);
         t = std::chrono::steady_clock::now();
-        back = WideCharToMultiByte(CP_UTF8, 0, w.data(), cch, nullptr, 0, nullptr, nullptr);
-        std::vector<char> b((size_t)back);
-        if (WideCharToMultiByte(CP_UTF8, 0, w.data(), cch, b.data(), back, nullptr, nullptr) != back ||
-            std::string(b.begin(), b.end()) != text) {
+        n = WideCharToMultiByte(CP_UTF8, 0, w.data(), cch, nullptr, 0, nullptr, nullptr);
+        if (n != back || WideCharToMultiByte(CP_UTF8, 0, w.data(), cch, b.data(), n, nullptr, nullptr) != back) {
             fprintf(stderr, "encode failed\n");
             return 1;
         }
         double e = Seconds(t);
+        if (std::string(b.begin(), b.end()) != text) {
+            fprintf(stderr, "the text did not come back\n");
+            return 1;
+        }
         bestDecode = d < bestDecode ? d : bestDecode;
         bestEncode = e < bestEncode ? e : bestEncode;
     }
