@@ -334,6 +334,24 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {{{"nOutBin", "300"}}, "nOutBin: 300 is no output tray of this printer's list"},
         {{{"bStaple", "1"}, {"nStapleMode", "1"}}, "nStapleMode: 1 is no staple position of this printer's list"},
         {{{"bFolding", "1"}, {"nFoldingMode", "2"}}, "nFoldingMode: 2 is no fold of this printer's list"},
+        // The colour lists: the rows' ids, automatic, registered profiles.
+        {{{"ColorImage.nColorChg", "9"}}, "ColorImage.nColorChg: 9 is not a choice of this setting (0 "},
+        {{{"ColorChar.nMkBlack", "3"}}, "ColorChar.nMkBlack: 3 is not a choice of this setting (2 Black Only, 0 4 Colour)"},
+        {{{"ColorGraphics.nScreen", "5"}}, "ColorGraphics.nScreen: 5 is not a choice of this setting (1 Detail, 2 Smooth)"},
+        {{{"nCommonRGBColor", "2"}}, "nCommonRGBColor: 2 is not a choice of this setting (0 "},
+        {{{"nImageRGBColor", "268"}}, "256-267 a registered profile)"},
+        {{{"nCharRGBColor", "2"}}, "nCharRGBColor: 2 is not a choice of this setting (1 sRGB, 0 Device RGB, 129 Apple RGB"},
+        {{{"nGraphicsRGBColor", "255"}}, "nGraphicsRGBColor: 255 is not"},
+        {{{"nSimProfileMode", "140"}}, "128-139 a registered profile)"},
+        {{{"nDestProfileMode", "127"}}, "nDestProfileMode: 127 is not a choice of this setting (0 "},
+        {{{"nImageDestColor", "1"}}, "nImageDestColor: 1 is not a choice of this setting (0 "},
+        {{{"nGraphDestColor", "-1"}}, "nGraphDestColor: -1 is not"},
+        {{{"nEdgeType", "3"}}, "nEdgeType: 3 is not a choice of this setting (1 Sharp Edges, 0 Soft Edges)"},
+        // Typed values: the zoom while it is not fitted, binding margins.
+        {{{"bScaleAuto", "0"}, {"nScale", "401"}}, "nScale: a zoom of 401% is outside what the sheet takes (25 to 400)"},
+        {{{"bScaleAuto", "0"}, {"nScale", "24"}}, "(25 to 400)"},
+        {{{"nBindingUp", "-1"}}, "nBindingUp: a binding margin of -1 mm is outside what the sheet takes (0 to "},
+        {{{"nBindingDown_Inch", "2000"}}, "nBindingDown_Inch: a binding margin of 2000 hundredths of an inch"},
     };
     for (const Case &c : cases) {
         std::string t = text;
@@ -358,6 +376,10 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {"nOutBin", "259"},     {"bStaple", "1"},          {"nStapleMode", "7"},
         {"bPunch", "0"},        {"nPunchNum", "1"},       {"nColorMatch", "9"},
         {"nBackCoverMode", "5"}, {"ColorAdjustMFP.EachText.Others.nScreen", "3"},
+        {"ColorChar.nMkBlack", "2"}, {"nImageRGBColor", "267"}, {"nCharRGBColor", "141"},
+        {"nSimProfileMode", "128"}, {"nDestProfileMode", "139"}, {"nImageDestColor", "128"},
+        {"nEdgeType", "1"},      {"bScaleAuto", "0"},      {"nScale", "400"},
+        {"nBindingUp", "50"},    {"nBindingUp_Inch", "197"}, {"nBindingDown_Inch", "196"},
     };
     for (const auto &kv : offered) good = SetKey(good, kv.first, kv.second);
     PutFile(WSTR("C:\\good.txt"), good);
@@ -369,6 +391,8 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
     EXPECT_EQ(Oem(dm)->nFixedStamp, 4);
     EXPECT_EQ(Oem(dm)->nStapleMode, 7);
     EXPECT_EQ(Oem(dm)->nPunchNum, 1);
+    EXPECT_EQ(Oem(dm)->nImageRGBColor, 267);
+    EXPECT_EQ(Oem(dm)->nScale, 400);
     EXPECT_EQ(Exported(), good);
 }
 

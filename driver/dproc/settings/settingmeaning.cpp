@@ -7,9 +7,11 @@
 #include "feature/paperid.h"
 #include "pdmodule.h"
 #include "model/uimodel.h"
+#include "model/profiles.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -170,6 +172,37 @@ const SheetListRule kSheetLists[] = {
     {"nPrintBlack", OPTLIST_PRINTWITHBLACK_OP},
     {"nColorGraphics", OPTLIST_GRAPHICS},
     {"nSimCMYKGray", OPTLIST_SIMU_CMYKGRAY},
+    {"nEdgeType", OPTLIST_EDGETYPE_OP},
+};
+
+// Colour fields whose choices are the rows of the sheet's colour lists (by
+// their ids), a fixed code the colour boxes store without a row, and the
+// numbers of the registered profiles (first + index).
+struct ColourRule {
+    const char *key;
+    int lists[3]; // OPTLIST_*, -1 none
+    int fixed;    // -1 none
+    int firstRegistered; // 0 none
+};
+const ColourRule kColourRules[] = {
+    {"ColorImage.nColorChg", {OPTLIST_IMG_RGBCOLORMATCH, -1, -1}, -1, 0},
+    {"ColorImage.nScreen", {OPTLIST_IMG_HALFTONE, -1, -1}, -1, 0},
+    {"ColorImage.nMkBlack", {OPTLIST_IMG_RGBGRAY, -1, -1}, -1, 0},
+    {"ColorChar.nColorChg", {OPTLIST_TEXT_RGBCOLORMATCH, -1, -1}, -1, 0},
+    {"ColorChar.nScreen", {OPTLIST_TEXT_HALFTONE, -1, -1}, -1, 0},
+    {"ColorChar.nMkBlack", {OPTLIST_TEXT_RGBGRAY, -1, -1}, -1, 0},
+    {"ColorGraphics.nColorChg", {OPTLIST_GRAPH_RGBCOLORMATCH, -1, -1}, -1, 0},
+    {"ColorGraphics.nScreen", {OPTLIST_GRAPH_HALFTONE, -1, -1}, -1, 0},
+    {"ColorGraphics.nMkBlack", {OPTLIST_GRAPH_RGBGRAY, -1, -1}, -1, 0},
+    {"nCommonRGBColor", {OPTLIST_RGBPROF, -1, -1}, -1, 0},
+    {"nImageRGBColor", {OPTLIST_IMG_RGBPROF_FULL, OPTLIST_IMG_RGBPROF, OPTLIST_COLADJ_RGBPROF}, -1, 256},
+    {"nCharRGBColor", {OPTLIST_TEXT_RGBPROF_FULL, OPTLIST_TEXT_RGBPROF, OPTLIST_COLADJ_RGBPROF}, -1, 256},
+    {"nGraphicsRGBColor", {OPTLIST_GRAPH_RGBPROF_FULL, OPTLIST_GRAPH_RGBPROF, OPTLIST_COLADJ_RGBPROF}, -1, 256},
+    {"nSimProfileMode", {OPTLIST_SIMULATIONPROF, OPTLIST_COLADJ_SIMUPROF, -1}, -1, 128},
+    {"nDestProfileMode", {OPTLIST_DESTINATIONPROF, OPTLIST_COLADJ_DESTPROF, -1}, 0, 128},
+    {"nImageDestColor", {OPTLIST_COLADJ_DESTPROF, -1, -1}, 0, 128},
+    {"nCharDestColor", {OPTLIST_COLADJ_DESTPROF, -1, -1}, 0, 128},
+    {"nGraphDestColor", {OPTLIST_COLADJ_DESTPROF, -1, -1}, 0, 128},
 };
 
 // A choice of the list, and the list's choices for the message ("1 COPY,
@@ -266,6 +299,45 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         if (!SheetListHas(l, v, &choices) && !choices.empty())
             return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
     }
+    for (const ColourRule &r : kColourRules) {
+        if (!ui || !FieldValue(p, r.key, &v)) continue;
+        // The lists' rows once each by id; the rows of registered profiles
+        // are named by their range.
+        std::string choices;
+        std::set<LONG> ids;
+        for (int l : r.lists) {
+            const OPTLIST *list = l >= 0 ? &ui->OptList[l] : nullptr;
+            for (DWORD i = 0; list && list->pRows && list->cbRow >= sizeof(OPTIONITEM) && i < list->nCapacity; i++) {
+                const BYTE *row = list->pRows + (size_t)i * list->cbRow;
+                OPTIONITEM head;
+                memcpy(&head, row, sizeof head);
+                if (!head.szKeyword[0]) break;
+                if (!ids.insert(head.nId).second) continue;
+                if (r.firstRegistered && head.nId >= r.firstRegistered &&
+                    head.nId < r.firstRegistered + PROFLIST_MAX)
+                    continue;
+                WCHAR name[48];
+                GetRowName(row, name);
+                std::string text = std::to_string(head.nId);
+                if (name[0]) text += " ";
+                for (int k = 0; k < 48 && name[k]; k++) text += name[k] < 0x80 ? (char)name[k] : '?';
+                if (choices.size() + text.size() < 110) choices += (choices.empty() ? "" : ", ") + text;
+            }
+        }
+        if (ids.empty()) continue; // the description offers no list
+        bool found = ids.count((LONG)v) && v >= -2147483647LL - 1 && v <= 2147483647LL;
+        if (r.fixed >= 0 && !ids.count(r.fixed)) {
+            found = found || v == r.fixed;
+            choices = std::to_string(r.fixed) + " automatic" + (choices.empty() ? "" : ", ") + choices;
+        }
+        if (r.firstRegistered) {
+            found = found || (v >= r.firstRegistered && v < r.firstRegistered + PROFLIST_MAX);
+            choices += ", " + std::to_string(r.firstRegistered) + "-" +
+                       std::to_string(r.firstRegistered + PROFLIST_MAX - 1) + " a registered profile";
+        }
+        if (!found)
+            return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
+    }
     if (!pfs) return TRUE;
     const FeatureListRule kFeatureLists[] = {
         {"nOutBin", nullptr, pfs->pOutputTray, "output tray"},
@@ -284,6 +356,46 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         if (!rows || (r.onKey && (!FieldValue(p, r.onKey, &on) || !on)) || !FieldValue(p, r.key, &v)) continue;
         if (!HasRow(rows, v))
             return Fault(f, r.key, "%s: %lld is no %s of this printer's list", r.key, v, r.what);
+    }
+    return TRUE;
+}
+
+// The binding margins as the sheet converts them (mm whole, inch in
+// hundredths).
+LONG MMToInch(LONG mm) { return (mm * 1000 + 127) / 254; }
+LONG InchToMM(LONG inch) { return ((inch * 254 + 50) / 100 + 5) / 10; }
+
+// The values the sheet lets one type: the zoom while it is not fitted, and
+// the binding margins in both units (the unit typed in and the other one it
+// converts to, so a unit switched afterwards keeps both in range).
+BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    long long v = 0, autoZoom = 1;
+    if (FieldValue(p, "bScaleAuto", &autoZoom) && !autoZoom && FieldValue(p, "nScale", &v)) {
+        LONG lo = pfs && pfs->nZoomMin > 0 ? pfs->nZoomMin : 25, hi = pfs && pfs->nZoomMax > 0 ? pfs->nZoomMax : 400;
+        if (v < lo || v > hi)
+            return Fault(f, "nScale", "nScale: a zoom of %lld%% is outside what the sheet takes (%ld to %ld)", v,
+                         (long)lo, (long)hi);
+    }
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui) return TRUE;
+    struct Margin {
+        const char *mm, *inch;
+        int range;
+    } const kMargins[] = {{"nBindingUp", "nBindingUp_Inch", RANGE_BINDSHIFT_FRONT},
+                          {"nBindingDown", "nBindingDown_Inch", RANGE_BINDSHIFT_BACK}};
+    for (const Margin &m : kMargins) {
+        LONG mn = ui->Limit[m.range].nMin, mx = ui->Limit[m.range].nMax;
+        if (mn > mx) continue;
+        LONG inMin = (mn * 1000 + 253) / 254, inMax = mx * 1000 / 254;
+        LONG mmLo = mn < InchToMM(inMin) ? mn : InchToMM(inMin), mmHi = mx > InchToMM(inMax) ? mx : InchToMM(inMax);
+        LONG inLo = inMin < MMToInch(mn) ? inMin : MMToInch(mn), inHi = inMax > MMToInch(mx) ? inMax : MMToInch(mx);
+        if (FieldValue(p, m.mm, &v) && (v < mmLo || v > mmHi))
+            return Fault(f, m.mm, "%s: a binding margin of %lld mm is outside what the sheet takes (%ld to %ld)",
+                         m.mm, v, (long)mmLo, (long)mmHi);
+        if (FieldValue(p, m.inch, &v) && (v < inLo || v > inHi))
+            return Fault(f, m.inch, "%s: a binding margin of %lld hundredths of an inch is outside what the sheet "
+                                    "takes (%ld to %ld)", m.inch, v, (long)inLo, (long)inHi);
     }
     return TRUE;
 }
@@ -359,7 +471,7 @@ BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     for (const ListRule &l : lists)
         if (l.rows && FieldValue(p, l.key, &v) && !HasRow(l.rows, v))
             return Fault(f, l.key, "%s: %lld is no %s of this printer's list", l.key, v, l.what);
-    return CheckChoices(p, pfs, f);
+    return CheckChoices(p, pfs, f) && CheckRanges(p, pfs, f);
 }
 
 BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURESET *pfs, SETTINGFAULT *f)
