@@ -352,6 +352,9 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {{{"bScaleAuto", "0"}, {"nScale", "24"}}, "(25 to 400)"},
         {{{"nBindingUp", "-1"}}, "nBindingUp: a binding margin of -1 mm is outside what the sheet takes (0 to "},
         {{{"nBindingDown_Inch", "2000"}}, "nBindingDown_Inch: a binding margin of 2000 hundredths of an inch"},
+        {{{"ImgShiftFronSide.nX", "30000"}}, "ImgShiftFronSide.nX: an image shift of 30000 tenths of a millimetre"},
+        {{{"ImgShiftBackSide.nY_Inch", "-30000"}}, "ImgShiftBackSide.nY_Inch: an image shift of -30000 thousandths"},
+        {{{"bPageLoop", "1"}, {"nPageLoopNum", "0"}}, "nPageLoopNum: 0 is outside the division numbers the sheet takes (1 to "},
     };
     for (const Case &c : cases) {
         std::string t = text;
@@ -380,6 +383,8 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {"nSimProfileMode", "128"}, {"nDestProfileMode", "139"}, {"nImageDestColor", "128"},
         {"nEdgeType", "1"},      {"bScaleAuto", "0"},      {"nScale", "400"},
         {"nBindingUp", "50"},    {"nBindingUp_Inch", "197"}, {"nBindingDown_Inch", "196"},
+        {"ImgShiftFronSide.nX", "2500"}, {"ImgShiftBackSide.nY_Inch", "9843"},
+        {"bPageLoop", "1"},      {"nPageLoopNum", "9999"},
     };
     for (const auto &kv : offered) good = SetKey(good, kv.first, kv.second);
     PutFile(WSTR("C:\\good.txt"), good);

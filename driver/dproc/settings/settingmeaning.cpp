@@ -364,9 +364,11 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
 // hundredths).
 LONG MMToInch(LONG mm) { return (mm * 1000 + 127) / 254; }
 LONG InchToMM(LONG inch) { return ((inch * 254 + 50) / 100 + 5) / 10; }
+// The shifts: tenths of a millimetre from thousandths of an inch.
+LONG ShiftInchToMM(LONG inch) { return (inch * 254 + 500) / 1000; }
 
-// The values the sheet lets one type: the zoom while it is not fitted, and
-// the binding margins in both units (the unit typed in and the other one it
+// The values the sheet lets one type: the zoom while it is not fitted, the
+// binding margins and image shifts in both units (the unit typed in and the other one it
 // converts to, so a unit switched afterwards keeps both in range).
 BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
 {
@@ -379,24 +381,51 @@ BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     }
     const PDUIMODEL *ui = PdModule()->pUi;
     if (!ui) return TRUE;
-    struct Margin {
-        const char *mm, *inch;
+    // Each pair: the range in mm units, the inch range the sheet derives
+    // from it, and the conversions it stores the other unit with.
+    struct Pair {
+        const char *mm, *inch, *what;
         int range;
-    } const kMargins[] = {{"nBindingUp", "nBindingUp_Inch", RANGE_BINDSHIFT_FRONT},
-                          {"nBindingDown", "nBindingDown_Inch", RANGE_BINDSHIFT_BACK}};
-    for (const Margin &m : kMargins) {
+        bool shift; // tenths of a mm and thousandths of an inch, else mm and hundredths
+    } const kPairs[] = {
+        {"nBindingUp", "nBindingUp_Inch", "a binding margin", RANGE_BINDSHIFT_FRONT, false},
+        {"nBindingDown", "nBindingDown_Inch", "a binding margin", RANGE_BINDSHIFT_BACK, false},
+        {"ImgShiftFronSide.nX", "ImgShiftFronSide.nX_Inch", "an image shift", RANGE_IMGSHIFTMFP_FRONTH, true},
+        {"ImgShiftFronSide.nY", "ImgShiftFronSide.nY_Inch", "an image shift", RANGE_IMGSHIFTMFP_FRONTV, true},
+        {"ImgShiftBackSide.nX", "ImgShiftBackSide.nX_Inch", "an image shift", RANGE_IMGSHIFTMFP_BACKH, true},
+        {"ImgShiftBackSide.nY", "ImgShiftBackSide.nY_Inch", "an image shift", RANGE_IMGSHIFTMFP_BACKV, true},
+    };
+    for (const Pair &m : kPairs) {
         LONG mn = ui->Limit[m.range].nMin, mx = ui->Limit[m.range].nMax;
         if (mn > mx) continue;
-        LONG inMin = (mn * 1000 + 253) / 254, inMax = mx * 1000 / 254;
-        LONG mmLo = mn < InchToMM(inMin) ? mn : InchToMM(inMin), mmHi = mx > InchToMM(inMax) ? mx : InchToMM(inMax);
+        LONG inMin, inMax;
+        if (m.shift) {
+            LONG aMin = mn < 0 ? -mn : mn, aMax = mx < 0 ? -mx : mx;
+            inMin = aMin == aMax ? -(aMax * 1000 / 254) : (mn * 1000 + 253) / 254;
+            inMax = aMin == aMax ? aMax * 1000 / 254 : mx * 1000 / 254;
+        } else {
+            inMin = (mn * 1000 + 253) / 254;
+            inMax = mx * 1000 / 254;
+        }
+        auto toMM = [&](LONG v) { return m.shift ? ShiftInchToMM(v) : InchToMM(v); };
+        LONG mmLo = mn < toMM(inMin) ? mn : toMM(inMin), mmHi = mx > toMM(inMax) ? mx : toMM(inMax);
         LONG inLo = inMin < MMToInch(mn) ? inMin : MMToInch(mn), inHi = inMax > MMToInch(mx) ? inMax : MMToInch(mx);
+        const char *mmUnit = m.shift ? "tenths of a millimetre" : "mm";
+        const char *inUnit = m.shift ? "thousandths of an inch" : "hundredths of an inch";
         if (FieldValue(p, m.mm, &v) && (v < mmLo || v > mmHi))
-            return Fault(f, m.mm, "%s: a binding margin of %lld mm is outside what the sheet takes (%ld to %ld)",
-                         m.mm, v, (long)mmLo, (long)mmHi);
+            return Fault(f, m.mm, "%s: %s of %lld %s is outside what the sheet takes (%ld to %ld)", m.mm, m.what, v,
+                         mmUnit, (long)mmLo, (long)mmHi);
         if (FieldValue(p, m.inch, &v) && (v < inLo || v > inHi))
-            return Fault(f, m.inch, "%s: a binding margin of %lld hundredths of an inch is outside what the sheet "
-                                    "takes (%ld to %ld)", m.inch, v, (long)inLo, (long)inHi);
+            return Fault(f, m.inch, "%s: %s of %lld %s is outside what the sheet takes (%ld to %ld)", m.inch, m.what,
+                         v, inUnit, (long)inLo, (long)inHi);
     }
+    // The division number, while output is divided.
+    long long divide = 0;
+    const VALUELIMIT &d = ui->Limit[RANGE_DIVIDEFINISH];
+    if (FieldValue(p, "bPageLoop", &divide) && divide && d.nMin <= d.nMax && FieldValue(p, "nPageLoopNum", &v) &&
+        (v < d.nMin || v > d.nMax))
+        return Fault(f, "nPageLoopNum", "nPageLoopNum: %lld is outside the division numbers the sheet takes (%ld to %ld)",
+                     v, (long)d.nMin, (long)d.nMax);
     return TRUE;
 }
 
