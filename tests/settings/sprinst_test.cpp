@@ -334,6 +334,9 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {{{"nOutBin", "300"}}, "nOutBin: 300 is no output tray of this printer's list"},
         {{{"bStaple", "1"}, {"nStapleMode", "1"}}, "nStapleMode: 1 is no staple position of this printer's list"},
         {{{"bFolding", "1"}, {"nFoldingMode", "2"}}, "nFoldingMode: 2 is no fold of this printer's list"},
+        {{{"bFrontCover", "1"}, {"nFrontCoverTray", "300"}}, "nFrontCoverTray: 300 is no cover tray of this printer's list"},
+        {{{"bOHP", "1"}, {"nOHPTray", "9999"}}, "nOHPTray: 9999 is no interleave tray of this printer's list"},
+        {{{"CoverMFP.bPIBCover", "1"}, {"CoverMFP.nPIBCoverTray", "-5"}}, "CoverMFP.nPIBCoverTray: -5 is no cover tray"},
         // The colour lists: the rows' ids, automatic, registered profiles.
         {{{"ColorImage.nColorChg", "9"}}, "ColorImage.nColorChg: 9 is not a choice of this setting (0 "},
         {{{"ColorChar.nMkBlack", "3"}}, "ColorChar.nMkBlack: 3 is not a choice of this setting (2 Black Only, 0 4 Colour)"},
@@ -385,6 +388,7 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {"nBindingUp", "50"},    {"nBindingUp_Inch", "197"}, {"nBindingDown_Inch", "196"},
         {"ImgShiftFronSide.nX", "2500"}, {"ImgShiftBackSide.nY_Inch", "9843"},
         {"bPageLoop", "1"},      {"nPageLoopNum", "9999"},
+        {"bFrontCover", "1"},    {"nFrontCoverTray", "32767"}, {"bBackCover", "0"}, {"nBackCoverTray", "300"},
     };
     for (const auto &kv : offered) good = SetKey(good, kv.first, kv.second);
     PutFile(WSTR("C:\\good.txt"), good);

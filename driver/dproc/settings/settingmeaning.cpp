@@ -233,6 +233,7 @@ struct FeatureListRule {
     const char *onKey; // null: always read
     const void *rows;
     const char *what;
+    bool noneToo; // the cover trays' "no tray" code stands beside the rows
 };
 
 // The option row of that id in a description list.
@@ -349,11 +350,17 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         {"nOHPMode", "bOHP", pfs->pOHPInterleave, "interleave choice"},
         {"nSmoothing", "bSmoothing", pfs->pSmoothingOp, "smoothing choice"},
         {"nThinning", "bThinning", pfs->pThinningOp, "thinning choice"},
+        {"nFrontCoverTray", "bFrontCover", pfs->pFCoverTray, "cover tray", true},
+        {"nBackCoverTray", "bBackCover", pfs->pBCoverTray, "cover tray", true},
+        {"CoverMFP.nPIFCoverTray", "CoverMFP.bPIFCover", pfs->pPIFrontCover, "cover tray"},
+        {"CoverMFP.nPIBCoverTray", "CoverMFP.bPIBCover", pfs->pPIBackCover, "cover tray"},
+        {"nOHPTray", "bOHP", pfs->pOHPIntTray, "interleave tray"},
     };
     for (const FeatureListRule &r : kFeatureLists) {
         const void *rows = r.rows;
         long long on = 1;
         if (!rows || (r.onKey && (!FieldValue(p, r.onKey, &on) || !on)) || !FieldValue(p, r.key, &v)) continue;
+        if (r.noneToo && v == OEMDEV_COVER_TRAY_NONE) continue;
         if (!HasRow(rows, v))
             return Fault(f, r.key, "%s: %lld is no %s of this printer's list", r.key, v, r.what);
     }
