@@ -8,6 +8,9 @@
 #include "pdplat/testapi.h"
 #include "xlesc.h"
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 using namespace settingtest;
@@ -403,6 +406,37 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
     EXPECT_EQ(Oem(dm)->nImageRGBColor, 267);
     EXPECT_EQ(Oem(dm)->nScale, 400);
     EXPECT_EQ(Exported(), good);
+}
+
+// The driver's own preset files hold records the meaning checks take: each
+// one's settings, put into an exported file, import and export unchanged.
+TEST_F(Sprinst, FactoryPresetRecordsImportUnchanged)
+{
+    const std::string text = Exported();
+    const size_t oemAt = text.find("[OEMDEV]\r\n");
+    ASSERT_NE(oemAt, std::string::npos);
+    const size_t oemEnd = text.find("\r\n[", oemAt);
+    for (const char *name : {"STDCOLOR.ZSF", "STDGREY.ZSF", "DUPLEX.ZSF", "NUP4.ZSF"}) {
+        std::ifstream in(std::string(PD_DATA_DIR "/easyset/") + name, std::ios::binary);
+        std::string preset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = preset.find("[OEMDEV]\r\n");
+        ASSERT_NE(at, std::string::npos) << name;
+        std::string record = preset.substr(at, preset.find("\r\n[", at) - at);
+        while (record.size() >= 2 && record.compare(record.size() - 2, 2, "\r\n") == 0)
+            record.erase(record.size() - 2);
+        std::string t = text.substr(0, oemAt) + record + (oemEnd == std::string::npos ? "\r\n" : text.substr(oemEnd));
+        PutFile(WSTR("C:\\preset.txt"), t);
+        char msg[256] = "x";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\preset.txt", msg, sizeof msg), 0u) << name << ": " << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\preset.txt"), 0u) << name;
+        // Each line of the preset's record is in the export as it stands.
+        const std::string out = Exported();
+        std::istringstream lines(record);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            EXPECT_NE(out.find("\n" + line + "\r\n"), std::string::npos) << name << ": " << line;
+        }
+    }
 }
 
 // A file of another driver version or merged by hand: what the reader does
