@@ -326,7 +326,7 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
             }
         }
         if (ids.empty()) continue; // the description offers no list
-        bool found = ids.count((LONG)v) && v >= -2147483647LL - 1 && v <= 2147483647LL;
+        bool found = v >= -2147483647LL - 1 && v <= 2147483647LL && ids.count((LONG)v);
         if (r.fixed >= 0 && !ids.count(r.fixed)) {
             found = found || v == r.fixed;
             choices = std::to_string(r.fixed) + " automatic" + (choices.empty() ? "" : ", ") + choices;
@@ -368,15 +368,16 @@ BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
 }
 
 // The binding margins as the sheet converts them (mm whole, inch in
-// hundredths).
-LONG MMToInch(LONG mm) { return (mm * 1000 + 127) / 254; }
-LONG InchToMM(LONG inch) { return ((inch * 254 + 50) / 100 + 5) / 10; }
+// hundredths), in 64 bits: a description's limit may be any LONG.
+long long MMToInch(long long mm) { return (mm * 1000 + 127) / 254; }
+long long InchToMM(long long inch) { return ((inch * 254 + 50) / 100 + 5) / 10; }
 // The shifts: tenths of a millimetre from thousandths of an inch.
-LONG ShiftInchToMM(LONG inch) { return (inch * 254 + 500) / 1000; }
+long long ShiftInchToMM(long long inch) { return (inch * 254 + 500) / 1000; }
 
 // The values the sheet lets one type: the zoom while it is not fitted, the
-// binding margins and image shifts in both units (the unit typed in and the other one it
-// converts to, so a unit switched afterwards keeps both in range).
+// binding margins and image shifts in both units (the unit typed in and the
+// other one it converts to, so a unit switched afterwards keeps both in
+// range), the division number.
 BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
 {
     long long v = 0, autoZoom = 1;
@@ -403,36 +404,38 @@ BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
         {"ImgShiftBackSide.nY", "ImgShiftBackSide.nY_Inch", "an image shift", RANGE_IMGSHIFTMFP_BACKV, true},
     };
     for (const Pair &m : kPairs) {
-        LONG mn = ui->Limit[m.range].nMin, mx = ui->Limit[m.range].nMax;
+        long long mn = ui->Limit[m.range].nMin, mx = ui->Limit[m.range].nMax;
         if (mn > mx) continue;
-        LONG inMin, inMax;
+        long long inMin, inMax;
         if (m.shift) {
-            LONG aMin = mn < 0 ? -mn : mn, aMax = mx < 0 ? -mx : mx;
+            long long aMin = mn < 0 ? -mn : mn, aMax = mx < 0 ? -mx : mx;
             inMin = aMin == aMax ? -(aMax * 1000 / 254) : (mn * 1000 + 253) / 254;
             inMax = aMin == aMax ? aMax * 1000 / 254 : mx * 1000 / 254;
         } else {
             inMin = (mn * 1000 + 253) / 254;
             inMax = mx * 1000 / 254;
         }
-        auto toMM = [&](LONG v) { return m.shift ? ShiftInchToMM(v) : InchToMM(v); };
-        LONG mmLo = mn < toMM(inMin) ? mn : toMM(inMin), mmHi = mx > toMM(inMax) ? mx : toMM(inMax);
-        LONG inLo = inMin < MMToInch(mn) ? inMin : MMToInch(mn), inHi = inMax > MMToInch(mx) ? inMax : MMToInch(mx);
+        auto toMM = [&](long long x) { return m.shift ? ShiftInchToMM(x) : InchToMM(x); };
+        long long mmLo = mn < toMM(inMin) ? mn : toMM(inMin), mmHi = mx > toMM(inMax) ? mx : toMM(inMax);
+        long long inLo = inMin < MMToInch(mn) ? inMin : MMToInch(mn);
+        long long inHi = inMax > MMToInch(mx) ? inMax : MMToInch(mx);
         const char *mmUnit = m.shift ? "tenths of a millimetre" : "mm";
         const char *inUnit = m.shift ? "thousandths of an inch" : "hundredths of an inch";
         if (FieldValue(p, m.mm, &v) && (v < mmLo || v > mmHi))
-            return Fault(f, m.mm, "%s: %s of %lld %s is outside what the sheet takes (%ld to %ld)", m.mm, m.what, v,
-                         mmUnit, (long)mmLo, (long)mmHi);
+            return Fault(f, m.mm, "%s: %s of %lld %s is outside what the sheet takes (%lld to %lld)", m.mm, m.what,
+                         v, mmUnit, mmLo, mmHi);
         if (FieldValue(p, m.inch, &v) && (v < inLo || v > inHi))
-            return Fault(f, m.inch, "%s: %s of %lld %s is outside what the sheet takes (%ld to %ld)", m.inch, m.what,
-                         v, inUnit, (long)inLo, (long)inHi);
+            return Fault(f, m.inch, "%s: %s of %lld %s is outside what the sheet takes (%lld to %lld)", m.inch,
+                         m.what, v, inUnit, inLo, inHi);
     }
     // The division number, while output is divided.
     long long divide = 0;
     const VALUELIMIT &d = ui->Limit[RANGE_DIVIDEFINISH];
     if (FieldValue(p, "bPageLoop", &divide) && divide && d.nMin <= d.nMax && FieldValue(p, "nPageLoopNum", &v) &&
         (v < d.nMin || v > d.nMax))
-        return Fault(f, "nPageLoopNum", "nPageLoopNum: %lld is outside the division numbers the sheet takes (%ld to %ld)",
-                     v, (long)d.nMin, (long)d.nMax);
+        return Fault(f, "nPageLoopNum",
+                     "nPageLoopNum: %lld is outside the division numbers the sheet takes (%ld to %ld)", v,
+                     (long)d.nMin, (long)d.nMax);
     return TRUE;
 }
 
