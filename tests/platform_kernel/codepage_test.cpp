@@ -284,3 +284,105 @@ TEST_F(KernelCodePages, SingleBytePagesConvertEveryCharacterAsIconvDoes)
     }
     EXPECT_GE(tried, 9);
 }
+
+namespace {
+
+// UTF-8 cases: bytes, the UTF-16 they read as, and whether the strict flag
+// refuses them.
+struct Utf8Case {
+    const char *what;
+    std::string bytes;
+    std::u16string text;
+    bool invalid;
+};
+
+const Utf8Case kUtf8Cases[] = {
+    {"ASCII", "plain", u"plain", false},
+    {"two, three and four bytes", "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80", u"\u00e9\u65e5\U0001F600", false},
+    {"continuation byte alone", "a\x80z", u"a\uFFFDz", true},
+    {"overlong two-byte form", "\xc0\xaf", u"\uFFFD\uFFFD", true},
+    {"overlong three-byte form, one per byte", "\xe0\x80\x80", u"\uFFFD\uFFFD\uFFFD", true},
+    {"surrogate encoded", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD", true},
+    {"beyond U+10FFFF", "\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", true},
+    {"cut inside a character, one replacement", "ab\xe6\x97", u"ab\uFFFD", true},
+    {"cut four-byte form then ASCII", "\xf0\x9f\x98z", u"\uFFFDz", true},
+    {"byte above F4", "\xf5x", u"\uFFFDx", true},
+};
+
+} // namespace
+
+TEST_F(KernelCodePages, Utf8DecodingOfInvalidSequencesInEveryForm)
+{
+    for (const Utf8Case &c : kUtf8Cases) {
+        SCOPED_TRACE(c.what);
+        const int cb = (int)c.bytes.size();
+        EXPECT_EQ(U8(c.text), U8(ToWide(CP_UTF8, c.bytes)));
+        // The same through the strict flag: refused before anything is
+        // written, or the same text.
+        WCHAR buf[16];
+        for (WCHAR &w : buf)
+            w = 0x5A5A;
+        SetLastError(0);
+        int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), cb, buf, 16);
+        if (c.invalid) {
+            EXPECT_EQ(0, n);
+            EXPECT_EQ((DWORD)ERROR_NO_UNICODE_TRANSLATION, GetLastError());
+            EXPECT_EQ(0x5A5A, buf[0]);
+            EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.bytes.data(), cb, nullptr, 0));
+        } else {
+            EXPECT_EQ((int)c.text.size(), n);
+            EXPECT_EQ(U8(c.text), U8(std::u16string(buf, buf + (n > 0 ? n : 0))));
+        }
+        // Every buffer one unit short takes what fits and fails.
+        for (int cap = 1; cap < (int)c.text.size(); cap++) {
+            for (WCHAR &w : buf)
+                w = 0x5A5A;
+            SetLastError(0);
+            EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, c.bytes.data(), cb, buf, cap)) << cap;
+            EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+            EXPECT_EQ(U8(c.text.substr(0, (size_t)cap)), U8(std::u16string(buf, buf + cap)));
+            EXPECT_EQ(0x5A5A, buf[cap]);
+        }
+    }
+    // The other way: a lone surrogate becomes U+FFFD, or is refused.
+    const std::u16string lone = u"a\xD800z\xDC00";
+    EXPECT_EQ("a\xef\xbf\xbdz\xef\xbf\xbd", ToMb(CP_UTF8, lone));
+    char out[16];
+    memset(out, 'Q', sizeof out);
+    EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone.data(), (int)lone.size(), out, 16, nullptr,
+                                     nullptr));
+    EXPECT_EQ((DWORD)ERROR_NO_UNICODE_TRANSLATION, GetLastError());
+    EXPECT_EQ('Q', out[0]);
+}
+
+TEST_F(KernelCodePages, LongUtf8TextsConvertWholeAndCutAtTheBuffer)
+{
+    // Runs of ASCII of every length between characters of every width.
+    std::u16string text;
+    const std::u16string wide[] = {u"\u00e9", u"\u65e5", u"\U0001F600"};
+    for (int i = 0; i < 3000; i++) {
+        text.append((size_t)(i % 37), (char16_t)('a' + i % 26));
+        text += wide[i % 3];
+    }
+    std::string bytes = ToMb(CP_UTF8, text);
+    EXPECT_EQ(53949u + 1000 * (2 + 3 + 4), bytes.size()); // the ASCII runs and the three widths
+    EXPECT_EQ(U8(text), U8(ToWide(CP_UTF8, bytes)));
+    // -1 counts the terminator both ways.
+    EXPECT_EQ((int)text.size() + 1, MultiByteToWideChar(CP_UTF8, 0, bytes.c_str(), -1, nullptr, 0));
+    EXPECT_EQ((int)bytes.size() + 1, WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr));
+    // A buffer that ends inside a surrogate pair, or inside a character's
+    // bytes, holds the units or bytes before its end.
+    const size_t pair = text.find(u"\U0001F600");
+    std::vector<WCHAR> w(text.size() + 1, 0x5A5A);
+    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), w.data(), (int)pair + 1));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(0xD83D, w[pair]);
+    EXPECT_EQ(0x5A5A, w[pair + 1]);
+    const size_t at = bytes.find("\xe6\x97\xa5");
+    std::vector<char> b(bytes.size() + 1, 'Q');
+    EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), b.data(), (int)at + 2, nullptr,
+                                     nullptr));
+    EXPECT_EQ((DWORD)ERROR_INSUFFICIENT_BUFFER, GetLastError());
+    EXPECT_EQ(bytes.substr(0, at + 2), std::string(b.data(), at + 2));
+    EXPECT_EQ('Q', b[at + 2]);
+}

@@ -8,6 +8,9 @@
 #include "pdplat/testapi.h"
 #include "xlesc.h"
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 using namespace settingtest;
@@ -292,6 +295,148 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
     char msg[64];
     EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\exported.txt", msg, sizeof msg), 0u);
     EXPECT_STREQ(msg, "");
+}
+
+// Each choice of the record is checked against what the sheet offers for
+// it (its switch, its codes, the sheet's list or the description's list):
+// a value outside them is refused with its line and the choices, and
+// nothing is stored; values the sheet does offer are taken.
+TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
+{
+    const std::string text = Exported();
+    const std::vector<BYTE> before = UserDevMode();
+    auto keyLine = [&](const std::string &key) {
+        size_t at = text.find("\r\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        return (unsigned)std::count(text.begin(), text.begin() + (ptrdiff_t)at, '\n') + 2;
+    };
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> set; // the last one is at fault
+        const char *words;
+    } cases[] = {
+        // Switches.
+        {{{"bCollate", "2"}}, "bCollate: 2 is not a value of this setting (0 off, 1 on)"},
+        {{{"WmkInfo.bMultiStamp", "7"}}, "(0 off, 1 on)"},
+        {{{"PTInfoEach[3].nPaperPrePunched", "2"}}, "(0 no, 1 pre-punched)"},
+        // Codes of the record.
+        {{{"nBackCoverMode", "0"}}, "(1 blank, 2 printed one side"},
+        {{{"ImgShiftBackSide.byVShift", "2"}}, "(0 top, 1 bottom)"},
+        {{{"nDateFormat", "5"}}, "nDateFormat: 5 is not a value of this setting (0 YY/MM/DD"},
+        {{{"ColorICM.nIntent", "9"}}, "(1 graphics, 2 pictures, 3 proof, 4 match)"},
+        {{{"ColorAdjustMFP.EachPhoto.Others.nSmoothing", "5"}}, "(0 auto, 1 off, 2 dark, 3 medium, 4 light)"},
+        {{{"ColorAdjustMFP.MatchAll.nType", "4"}}, "(0 auto, 1 vivid, 2 photo, 3 colour)"},
+        // The sheet's lists, by their ids.
+        {{{"nFixedStamp", "5"}}, "nFixedStamp: 5 is not a choice of this setting (1 COPY, 2 CONFIDENTIAL, 3 "},
+        {{{"nDateStampMode", "0"}}, "nDateStampMode: 0 is not a choice of this setting (1 "},
+        {{{"nHFE_TextColor", "3"}}, "nHFE_TextColor: 3 is not a choice of this setting (0 "},
+        {{{"DateTimePageNo.nDT_Position", "10"}}, "(1 Top Left, 2 Top Center"},
+        {{{"nCompressMode", "2"}}, "nCompressMode: 2 is not a choice of this setting (3 "},
+        {{{"WmkInfo.wFrame", "0"}}, "WmkInfo.wFrame: 0 is not a choice of this setting (1 "},
+        {{{"nColorMatch", "1"}}, "nColorMatch: 1 is not a choice of this setting (0 "},
+        // The description's lists, while the setting is on.
+        {{{"nOutBin", "300"}}, "nOutBin: 300 is no output tray of this printer's list"},
+        {{{"bStaple", "1"}, {"nStapleMode", "1"}}, "nStapleMode: 1 is no staple position of this printer's list"},
+        {{{"bFolding", "1"}, {"nFoldingMode", "2"}}, "nFoldingMode: 2 is no fold of this printer's list"},
+        {{{"bFrontCover", "1"}, {"nFrontCoverTray", "300"}}, "nFrontCoverTray: 300 is no cover tray of this printer's list"},
+        {{{"bOHP", "1"}, {"nOHPTray", "9999"}}, "nOHPTray: 9999 is no interleave tray of this printer's list"},
+        {{{"CoverMFP.bPIBCover", "1"}, {"CoverMFP.nPIBCoverTray", "-5"}}, "CoverMFP.nPIBCoverTray: -5 is no cover tray"},
+        // The colour lists: the rows' ids, automatic, registered profiles.
+        {{{"ColorImage.nColorChg", "9"}}, "ColorImage.nColorChg: 9 is not a choice of this setting (0 "},
+        {{{"ColorChar.nMkBlack", "3"}}, "ColorChar.nMkBlack: 3 is not a choice of this setting (2 Black Only, 0 4 Colour)"},
+        {{{"ColorGraphics.nScreen", "5"}}, "ColorGraphics.nScreen: 5 is not a choice of this setting (1 Detail, 2 Smooth)"},
+        {{{"nCommonRGBColor", "2"}}, "nCommonRGBColor: 2 is not a choice of this setting (0 "},
+        {{{"nImageRGBColor", "268"}}, "256-267 a registered profile)"},
+        {{{"nCharRGBColor", "2"}}, "nCharRGBColor: 2 is not a choice of this setting (1 sRGB, 0 Device RGB, 129 Apple RGB"},
+        {{{"nGraphicsRGBColor", "255"}}, "nGraphicsRGBColor: 255 is not"},
+        {{{"nSimProfileMode", "140"}}, "128-139 a registered profile)"},
+        {{{"nDestProfileMode", "127"}}, "nDestProfileMode: 127 is not a choice of this setting (0 "},
+        {{{"nImageDestColor", "1"}}, "nImageDestColor: 1 is not a choice of this setting (0 "},
+        {{{"nGraphDestColor", "-1"}}, "nGraphDestColor: -1 is not"},
+        {{{"nEdgeType", "3"}}, "nEdgeType: 3 is not a choice of this setting (1 Sharp Edges, 0 Soft Edges)"},
+        // Typed values: the zoom while it is not fitted, binding margins.
+        {{{"bScaleAuto", "0"}, {"nScale", "401"}}, "nScale: a zoom of 401% is outside what the sheet takes (25 to 400)"},
+        {{{"bScaleAuto", "0"}, {"nScale", "24"}}, "(25 to 400)"},
+        {{{"nBindingUp", "-1"}}, "nBindingUp: a binding margin of -1 mm is outside what the sheet takes (0 to "},
+        {{{"nBindingDown_Inch", "2000"}}, "nBindingDown_Inch: a binding margin of 2000 hundredths of an inch"},
+        {{{"ImgShiftFronSide.nX", "30000"}}, "ImgShiftFronSide.nX: an image shift of 30000 tenths of a millimetre"},
+        {{{"ImgShiftBackSide.nY_Inch", "-30000"}}, "ImgShiftBackSide.nY_Inch: an image shift of -30000 thousandths"},
+        {{{"bPageLoop", "1"}, {"nPageLoopNum", "0"}}, "nPageLoopNum: 0 is outside the division numbers the sheet takes (1 to "},
+    };
+    for (const Case &c : cases) {
+        std::string t = text;
+        for (const auto &kv : c.set) t = SetKey(t, kv.first, kv.second);
+        PutFile(WSTR("C:\\bad.txt"), t);
+        char msg[256] = "x";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\bad.txt", msg, sizeof msg), 7u) << c.words;
+        const std::string expected = "line " + std::to_string(keyLine(c.set.back().first)) + ": ";
+        EXPECT_EQ(std::string(msg).find(expected), 0u) << msg << " / expected " << expected;
+        EXPECT_NE(std::string(msg).find(c.words), std::string::npos) << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\bad.txt"), 7u) << c.words;
+        EXPECT_EQ(api->SPRINST_DefaultSetting("XL Sample", "C:\\bad.txt"), 7u) << c.words;
+        EXPECT_EQ(Settings(UserDevMode()), Settings(before)) << c.words;
+    }
+    EXPECT_EQ(Exported(), text);
+    // Choices the sheet offers import, the switched-off finishing keeps an
+    // id the list does not have, and the export reads back what was taken.
+    std::string good = text;
+    const std::pair<const char *, const char *> offered[] = {
+        {"bCollate", "1"},      {"nFixedStamp", "4"},     {"nDateStampMode", "2"},
+        {"nHFE_TextColor", "2"}, {"nCompressMode", "3"},  {"DateTimePageNo.nDT_Position", "9"},
+        {"nOutBin", "259"},     {"bStaple", "1"},          {"nStapleMode", "7"},
+        {"bPunch", "0"},        {"nPunchNum", "1"},       {"nColorMatch", "9"},
+        {"nBackCoverMode", "5"}, {"ColorAdjustMFP.EachText.Others.nScreen", "3"},
+        {"ColorChar.nMkBlack", "2"}, {"nImageRGBColor", "267"}, {"nCharRGBColor", "141"},
+        {"nSimProfileMode", "128"}, {"nDestProfileMode", "139"}, {"nImageDestColor", "128"},
+        {"nEdgeType", "1"},      {"bScaleAuto", "0"},      {"nScale", "400"},
+        {"nBindingUp", "50"},    {"nBindingUp_Inch", "197"}, {"nBindingDown_Inch", "196"},
+        {"ImgShiftFronSide.nX", "2500"}, {"ImgShiftBackSide.nY_Inch", "9843"},
+        {"bPageLoop", "1"},      {"nPageLoopNum", "9999"},
+        {"bFrontCover", "1"},    {"nFrontCoverTray", "32767"}, {"bBackCover", "0"}, {"nBackCoverTray", "300"},
+    };
+    for (const auto &kv : offered) good = SetKey(good, kv.first, kv.second);
+    PutFile(WSTR("C:\\good.txt"), good);
+    char msg[256] = "x";
+    EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\good.txt", msg, sizeof msg), 0u) << msg;
+    EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\good.txt"), 0u);
+    std::vector<BYTE> dm = UserDevMode();
+    ASSERT_NE(Oem(dm), nullptr);
+    EXPECT_EQ(Oem(dm)->nFixedStamp, 4);
+    EXPECT_EQ(Oem(dm)->nStapleMode, 7);
+    EXPECT_EQ(Oem(dm)->nPunchNum, 1);
+    EXPECT_EQ(Oem(dm)->nImageRGBColor, 267);
+    EXPECT_EQ(Oem(dm)->nScale, 400);
+    EXPECT_EQ(Exported(), good);
+}
+
+// The driver's own preset files hold records the meaning checks take: each
+// one's settings, put into an exported file, import and export unchanged.
+TEST_F(Sprinst, FactoryPresetRecordsImportUnchanged)
+{
+    const std::string text = Exported();
+    const size_t oemAt = text.find("[OEMDEV]\r\n");
+    ASSERT_NE(oemAt, std::string::npos);
+    const size_t oemEnd = text.find("\r\n[", oemAt);
+    for (const char *name : {"STDCOLOR.ZSF", "STDGREY.ZSF", "DUPLEX.ZSF", "NUP4.ZSF"}) {
+        std::ifstream in(std::string(PD_DATA_DIR "/easyset/") + name, std::ios::binary);
+        std::string preset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = preset.find("[OEMDEV]\r\n");
+        ASSERT_NE(at, std::string::npos) << name;
+        std::string record = preset.substr(at, preset.find("\r\n[", at) - at);
+        while (record.size() >= 2 && record.compare(record.size() - 2, 2, "\r\n") == 0)
+            record.erase(record.size() - 2);
+        std::string t = text.substr(0, oemAt) + record + (oemEnd == std::string::npos ? "\r\n" : text.substr(oemEnd));
+        PutFile(WSTR("C:\\preset.txt"), t);
+        char msg[256] = "x";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\preset.txt", msg, sizeof msg), 0u) << name << ": " << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\preset.txt"), 0u) << name;
+        // Each line of the preset's record is in the export as it stands.
+        const std::string out = Exported();
+        std::istringstream lines(record);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            EXPECT_NE(out.find("\n" + line + "\r\n"), std::string::npos) << name << ": " << line;
+        }
+    }
 }
 
 // A file of another driver version or merged by hand: what the reader does

@@ -5,9 +5,13 @@
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
 #include "feature/paperid.h"
+#include "pdmodule.h"
+#include "model/uimodel.h"
+#include "model/profiles.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <set>
 #include <string>
 
 namespace {
@@ -81,6 +85,155 @@ const CodeRule kCodeRules[] = {
     {"bBookletBorder", {0, 1, -1}, "0 off, 1 on"},
     {"nPosterMarginLine", {0, 1, -1}, "0 off, 1 on"},
     {"bNupBorder_ui", {0, 1, -1}, "0 off, 1 on"},
+    {"nBackCoverMode", {1, 2, 3, 4, 5, -1},
+     "1 blank, 2 printed one side, 3 printed both sides, 4 blank by the printer, 5 printed by the printer"},
+    {"nImgShiftSetting", {0, 1, -1}, "0 by the driver, 1 by the printer"},
+    {"ImgShiftFronSide.byHShift", {0, 1, -1}, "0 left, 1 right"},
+    {"ImgShiftFronSide.byVShift", {0, 1, -1}, "0 top, 1 bottom"},
+    {"ImgShiftBackSide.byHShift", {0, 1, -1}, "0 left, 1 right"},
+    {"ImgShiftBackSide.byVShift", {0, 1, -1}, "0 top, 1 bottom"},
+    {"nStampType", {0, 1, -1}, "0 fixed stamp, 1 registered stamp"},
+    {"nCPE_CP_Placement", {0, 1, -1}, "0 front, 1 back"},
+    {"nCPE_SS_Placement", {0, 1, -1}, "0 front, 1 back"},
+    {"nBackPattern", {1, 2, 3, 4, 5, 6, 7, 8, -1}, "the background patterns 1 to 8"},
+    {"nDateFormat", {0, 1, 2, 3, 4, -1}, "0 YY/MM/DD, 1 MMM DD, YYYY, 2 MM/DD/YY, 3 DD MMM YYYY, 4 DD/MM/YY"},
+    {"nTimeFormat", {0, 1, 2, -1}, "0 none, 1 H:MM, 2 HH:MM"},
+    {"ColorICM.nMethod", {1, 2, 3, 4, -1}, "1 none, 2 host, 3 printer, 4 printer calibration"},
+    {"ColorICM.nIntent", {1, 2, 3, 4, -1}, "1 graphics, 2 pictures, 3 proof, 4 match"},
+    {"ColorAdjustMFP.nMatchSettings", {0, 1, -1}, "0 one setting for all objects, 1 a setting per object"},
+    {"ColorAdjustMFP.nMatchType", {0, 1, 2, -1}, "0 text, 1 photo, 2 graphics"},
+    {"ColorAdjustMFP.EachEtc.nMatchBalance", {1, 2, 3, -1}, "1 auto, 2 as text, 3 as photo"},
+    {"ColorAdjustMFP.EachEtc.nScreenSmooth", {1, 2, 3, -1}, "1 auto, 2 as text, 3 as photo"},
+};
+
+// The colour-adjustment groups (all objects, text, photos) share their codes.
+const char *const kColorAdjustGroups[] = {"ColorAdjustMFP.MatchAll.", "ColorAdjustMFP.EachText.Match.",
+                                          "ColorAdjustMFP.EachPhoto.Match."};
+const char *const kColorOthersGroups[] = {"ColorAdjustMFP.OthersAll.", "ColorAdjustMFP.EachText.Others.",
+                                          "ColorAdjustMFP.EachPhoto.Others."};
+const CodeRule kColorAdjustRules[] = {
+    {"nType", {0, 1, 2, 3, -1}, "0 auto, 1 vivid, 2 photo, 3 colour"},
+};
+const CodeRule kColorOthersRules[] = {
+    {"nPureBlack", {0, 1, 2, -1}, "0 auto, 1 off, 2 on"},
+    {"nScreen", {0, 1, 2, 3, -1}, "0 auto, 1 gradation, 2 resolution, 3 high resolution"},
+    {"nSmoothing", {0, 1, 2, 3, 4, -1}, "0 auto, 1 off, 2 dark, 3 medium, 4 light"},
+};
+
+// Switches: 0 off, 1 on.
+const char *const kSwitches[] = {
+    "bCollate", "bJobOffset", "bPaperOption1", "bPaperOption2", "bChapterMode", "bBinding", "bBindingSame",
+    "bImgShift", "bImgShiftBackAuto", "bStaple", "bPunch", "bCenterStapleFold", "bCenterErase", "bFolding",
+    "bTrim", "bLayout", "bPageLoop", "bPileMode", "bTandem", "bPaperArrangement", "bFrontCover", "bBackCover",
+    "bOHP", "CoverMFP.bPIFCover", "CoverMFP.bPIBCover", "CoverMFP.bUsePerPageSet", "bWmk", "WmkInfo.bBkGrnd",
+    "WmkInfo.bFstPg", "WmkInfo.bMultiStamp", "bHeadFooter", "bNumbering", "bDateStamp", "bPageStamp",
+    "bHFE_PrintHeader", "bHFE_PrintFooter", "bCopyProtect", "bStamp", "bTimeDate", "bSerialNo",
+    "bDistributionNumber", "bJobNumber", "bCompositeMethod", "DateTimePageNo.bDateTime", "DateTimePageNo.bPageNo",
+    "DateTimePageNo.bPN_PrintCoverCK", "bOverlay", "bCreateForm", "bGlossyMode", "bTonerSave", "bPoint4Char",
+    "bDiminBarcode", "bColorSeparation", "bSmoothing", "bDraftPrint", "bThinning", "bPrintBlack",
+    "bMatchPaperColor", "bRectOutMode", "PTInfoAuto.nPaperPrePunched",
+};
+
+// Fields whose choices are the rows of one of the sheet's option lists (as
+// the description leaves them): the list's ids are the values.
+struct SheetListRule {
+    const char *key;
+    int list; // OPTLIST_*
+};
+const SheetListRule kSheetLists[] = {
+    {"nNumberingType", OPTLIST_NME_TYPE},
+    {"nNumberingMode", OPTLIST_NME_PAGETOPRINT},
+    {"nNumberingColor", OPTLIST_NME_COLOR},
+    {"nDateStampMode", OPTLIST_HF_DATEPAGETOPRINT},
+    {"nPageStampMode", OPTLIST_HF_PRINTPAGE},
+    {"nHFE_DevSetting", OPTLIST_HFE_SELECTDEV},
+    {"nHFE_PagetoPrint", OPTLIST_HFE_PAGETOPRINT},
+    {"nHFE_TextColor", OPTLIST_HFE_TEXTCOLOR},
+    {"nFixedStamp", OPTLIST_CP_FIXEDSTAMP},
+    {"nRecordStamp", OPTLIST_CP_RECORDSTAMP},
+    {"nPattern", OPTLIST_CP_PATTERN},
+    {"nPatternSize", OPTLIST_CP_PATTERNSIZE},
+    {"nAngle", OPTLIST_CP_ANGLE},
+    {"nCPE_CP_Color", OPTLIST_CPE_CP_COLOR},
+    {"nCPE_SS_Color", OPTLIST_CPE_SS_COLOR},
+    {"DateTimePageNo.nDT_PagetoPrint", OPTLIST_DPE_DT_PAGETOPRINT},
+    {"DateTimePageNo.nDT_Color", OPTLIST_DPE_DT_COLOR},
+    {"DateTimePageNo.nDT_Position", OPTLIST_DPE_DT_POSITION},
+    {"DateTimePageNo.nPN_PrintCover", OPTLIST_DPE_PN_PRINTCOVER},
+    {"DateTimePageNo.nPN_PrintNumColor", OPTLIST_DPE_PN_COLOR},
+    {"DateTimePageNo.nPN_PrintNumPos", OPTLIST_DPE_PN_POSITION},
+    {"nFormLaying", OPTLIST_OVL_PLACEMENT},
+    {"WmkInfo.nStyle", OPTLIST_WM_STYLE},
+    {"WmkInfo.wFrame", OPTLIST_WM_BOX},
+    {"nColorMatch", OPTLIST_COLORSETTING},
+    {"nSelectTwoColors", OPTLIST_TWOCOLORS},
+    {"nColorPattern", OPTLIST_PATTERN},
+    {"nCompressMode", OPTLIST_IMAGECOMPRESSION},
+    {"nPrintBlack", OPTLIST_PRINTWITHBLACK_OP},
+    {"nColorGraphics", OPTLIST_GRAPHICS},
+    {"nSimCMYKGray", OPTLIST_SIMU_CMYKGRAY},
+    {"nEdgeType", OPTLIST_EDGETYPE_OP},
+};
+
+// Colour fields whose choices are the rows of the sheet's colour lists (by
+// their ids), a fixed code the colour boxes store without a row, and the
+// numbers of the registered profiles (first + index).
+struct ColourRule {
+    const char *key;
+    int lists[3]; // OPTLIST_*, -1 none
+    int fixed;    // -1 none
+    int firstRegistered; // 0 none
+};
+const ColourRule kColourRules[] = {
+    {"ColorImage.nColorChg", {OPTLIST_IMG_RGBCOLORMATCH, -1, -1}, -1, 0},
+    {"ColorImage.nScreen", {OPTLIST_IMG_HALFTONE, -1, -1}, -1, 0},
+    {"ColorImage.nMkBlack", {OPTLIST_IMG_RGBGRAY, -1, -1}, -1, 0},
+    {"ColorChar.nColorChg", {OPTLIST_TEXT_RGBCOLORMATCH, -1, -1}, -1, 0},
+    {"ColorChar.nScreen", {OPTLIST_TEXT_HALFTONE, -1, -1}, -1, 0},
+    {"ColorChar.nMkBlack", {OPTLIST_TEXT_RGBGRAY, -1, -1}, -1, 0},
+    {"ColorGraphics.nColorChg", {OPTLIST_GRAPH_RGBCOLORMATCH, -1, -1}, -1, 0},
+    {"ColorGraphics.nScreen", {OPTLIST_GRAPH_HALFTONE, -1, -1}, -1, 0},
+    {"ColorGraphics.nMkBlack", {OPTLIST_GRAPH_RGBGRAY, -1, -1}, -1, 0},
+    {"nCommonRGBColor", {OPTLIST_RGBPROF, -1, -1}, -1, 0},
+    {"nImageRGBColor", {OPTLIST_IMG_RGBPROF_FULL, OPTLIST_IMG_RGBPROF, OPTLIST_COLADJ_RGBPROF}, -1, 256},
+    {"nCharRGBColor", {OPTLIST_TEXT_RGBPROF_FULL, OPTLIST_TEXT_RGBPROF, OPTLIST_COLADJ_RGBPROF}, -1, 256},
+    {"nGraphicsRGBColor", {OPTLIST_GRAPH_RGBPROF_FULL, OPTLIST_GRAPH_RGBPROF, OPTLIST_COLADJ_RGBPROF}, -1, 256},
+    {"nSimProfileMode", {OPTLIST_SIMULATIONPROF, OPTLIST_COLADJ_SIMUPROF, -1}, -1, 128},
+    {"nDestProfileMode", {OPTLIST_DESTINATIONPROF, OPTLIST_COLADJ_DESTPROF, -1}, 0, 128},
+    {"nImageDestColor", {OPTLIST_COLADJ_DESTPROF, -1, -1}, 0, 128},
+    {"nCharDestColor", {OPTLIST_COLADJ_DESTPROF, -1, -1}, 0, 128},
+    {"nGraphDestColor", {OPTLIST_COLADJ_DESTPROF, -1, -1}, 0, 128},
+};
+
+// A choice of the list, and the list's choices for the message ("1 COPY,
+// 2 CONFIDENTIAL").
+bool SheetListHas(const OPTLIST &l, long long v, std::string *choices)
+{
+    bool found = false;
+    for (DWORD i = 0; l.pRows && l.cbRow >= sizeof(OPTIONITEM) && i < l.nCapacity; i++) {
+        const BYTE *row = l.pRows + (size_t)i * l.cbRow;
+        OPTIONITEM head;
+        memcpy(&head, row, sizeof head);
+        if (!head.szKeyword[0]) break;
+        found = found || head.nId == v;
+        WCHAR name[48];
+        GetRowName(row, name);
+        std::string text = std::to_string(head.nId);
+        if (name[0]) text += " ";
+        for (int k = 0; k < 48 && name[k]; k++) text += name[k] < 0x80 ? (char)name[k] : '?';
+        if (choices->size() + text.size() < 140) *choices += (choices->empty() ? "" : ", ") + text;
+    }
+    return found;
+}
+
+// A field that names an option of one of the description's finishing or
+// quality lists, checked while its switch is on (the job reads it then).
+struct FeatureListRule {
+    const char *key;
+    const char *onKey; // null: always read
+    const void *rows;
+    const char *what;
+    bool noneToo; // the cover trays' "no tray" code stands beside the rows
 };
 
 // The option row of that id in a description list.
@@ -103,6 +256,187 @@ bool HasResolution(const FEATURESET *pfs, long long h, long long v, std::string 
         r += row->cbSize;
     }
     return found;
+}
+
+bool CodesHave(const signed char *codes, long long v)
+{
+    for (const signed char *c = codes; *c >= 0; c++)
+        if (v == *c) return true;
+    return false;
+}
+
+// The switches, the fixed code sets of the groups, the sheet's option lists
+// and the description's finishing and quality lists.
+BOOL CheckChoices(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    long long v = 0;
+    for (const char *key : kSwitches)
+        if (FieldValue(p, key, &v) && v != 0 && v != 1)
+            return Fault(f, key, "%s: %lld is not a value of this setting (0 off, 1 on)", key, v);
+    for (int i = 0; i < OEMDEV_TRAYS; i++) {
+        char key[48];
+        snprintf(key, sizeof key, "PTInfoEach[%d].nPaperPrePunched", i);
+        if (FieldValue(p, key, &v) && v != 0 && v != 1)
+            return Fault(f, key, "%s: %lld is not a value of this setting (0 no, 1 pre-punched)", key, v);
+    }
+    auto groups = [&](const char *const *prefixes, const CodeRule *rules, size_t n) -> BOOL {
+        for (size_t g = 0; g < 3; g++)
+            for (size_t r = 0; r < n; r++) {
+                std::string key = std::string(prefixes[g]) + rules[r].key;
+                if (FieldValue(p, key.c_str(), &v) && !CodesHave(rules[r].codes, v))
+                    return Fault(f, key.c_str(), "%s: %lld is not a value of this setting (%s)", key.c_str(), v,
+                                 rules[r].meaning);
+            }
+        return TRUE;
+    };
+    if (!groups(kColorAdjustGroups, kColorAdjustRules, sizeof kColorAdjustRules / sizeof kColorAdjustRules[0]) ||
+        !groups(kColorOthersGroups, kColorOthersRules, sizeof kColorOthersRules / sizeof kColorOthersRules[0]))
+        return FALSE;
+    const PDUIMODEL *ui = PdModule()->pUi;
+    for (const SheetListRule &r : kSheetLists) {
+        if (!ui || !FieldValue(p, r.key, &v)) continue;
+        const OPTLIST &l = ui->OptList[r.list];
+        std::string choices;
+        if (!SheetListHas(l, v, &choices) && !choices.empty())
+            return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
+    }
+    for (const ColourRule &r : kColourRules) {
+        if (!ui || !FieldValue(p, r.key, &v)) continue;
+        // The lists' rows once each by id; the rows of registered profiles
+        // are named by their range.
+        std::string choices;
+        std::set<LONG> ids;
+        for (int l : r.lists) {
+            const OPTLIST *list = l >= 0 ? &ui->OptList[l] : nullptr;
+            for (DWORD i = 0; list && list->pRows && list->cbRow >= sizeof(OPTIONITEM) && i < list->nCapacity; i++) {
+                const BYTE *row = list->pRows + (size_t)i * list->cbRow;
+                OPTIONITEM head;
+                memcpy(&head, row, sizeof head);
+                if (!head.szKeyword[0]) break;
+                if (!ids.insert(head.nId).second) continue;
+                if (r.firstRegistered && head.nId >= r.firstRegistered &&
+                    head.nId < r.firstRegistered + PROFLIST_MAX)
+                    continue;
+                WCHAR name[48];
+                GetRowName(row, name);
+                std::string text = std::to_string(head.nId);
+                if (name[0]) text += " ";
+                for (int k = 0; k < 48 && name[k]; k++) text += name[k] < 0x80 ? (char)name[k] : '?';
+                if (choices.size() + text.size() < 110) choices += (choices.empty() ? "" : ", ") + text;
+            }
+        }
+        if (ids.empty()) continue; // the description offers no list
+        bool found = v >= -2147483647LL - 1 && v <= 2147483647LL && ids.count((LONG)v);
+        if (r.fixed >= 0 && !ids.count(r.fixed)) {
+            found = found || v == r.fixed;
+            choices = std::to_string(r.fixed) + " automatic" + (choices.empty() ? "" : ", ") + choices;
+        }
+        if (r.firstRegistered) {
+            found = found || (v >= r.firstRegistered && v < r.firstRegistered + PROFLIST_MAX);
+            choices += ", " + std::to_string(r.firstRegistered) + "-" +
+                       std::to_string(r.firstRegistered + PROFLIST_MAX - 1) + " a registered profile";
+        }
+        if (!found)
+            return Fault(f, r.key, "%s: %lld is not a choice of this setting (%s)", r.key, v, choices.c_str());
+    }
+    if (!pfs) return TRUE;
+    const FeatureListRule kFeatureLists[] = {
+        {"nOutBin", nullptr, pfs->pOutputTray, "output tray"},
+        {"nOutputMode", nullptr, pfs->pOutputOrder, "output order"},
+        {"nStapleMode", "bStaple", pfs->pStaple, "staple position"},
+        {"nPunchNum", "bPunch", pfs->pHolePunch, "hole punch"},
+        {"nFoldingMode", "bFolding", pfs->pFolding, "fold"},
+        {"nLayoutMode", "bLayout", pfs->pCombination, "combination"},
+        {"nOHPMode", "bOHP", pfs->pOHPInterleave, "interleave choice"},
+        {"nSmoothing", "bSmoothing", pfs->pSmoothingOp, "smoothing choice"},
+        {"nThinning", "bThinning", pfs->pThinningOp, "thinning choice"},
+        {"nFrontCoverTray", "bFrontCover", pfs->pFCoverTray, "cover tray", true},
+        {"nBackCoverTray", "bBackCover", pfs->pBCoverTray, "cover tray", true},
+        {"CoverMFP.nPIFCoverTray", "CoverMFP.bPIFCover", pfs->pPIFrontCover, "cover tray"},
+        {"CoverMFP.nPIBCoverTray", "CoverMFP.bPIBCover", pfs->pPIBackCover, "cover tray"},
+        {"nOHPTray", "bOHP", pfs->pOHPIntTray, "interleave tray"},
+    };
+    for (const FeatureListRule &r : kFeatureLists) {
+        const void *rows = r.rows;
+        long long on = 1;
+        if (!rows || (r.onKey && (!FieldValue(p, r.onKey, &on) || !on)) || !FieldValue(p, r.key, &v)) continue;
+        if (r.noneToo && v == OEMDEV_COVER_TRAY_NONE) continue;
+        if (!HasRow(rows, v))
+            return Fault(f, r.key, "%s: %lld is no %s of this printer's list", r.key, v, r.what);
+    }
+    return TRUE;
+}
+
+// The binding margins as the sheet converts them (mm whole, inch in
+// hundredths), in 64 bits: a description's limit may be any LONG.
+long long MMToInch(long long mm) { return (mm * 1000 + 127) / 254; }
+long long InchToMM(long long inch) { return ((inch * 254 + 50) / 100 + 5) / 10; }
+// The shifts: tenths of a millimetre from thousandths of an inch.
+long long ShiftInchToMM(long long inch) { return (inch * 254 + 500) / 1000; }
+
+// The values the sheet lets one type: the zoom while it is not fitted, the
+// binding margins and image shifts in both units (the unit typed in and the
+// other one it converts to, so a unit switched afterwards keeps both in
+// range), the division number.
+BOOL CheckRanges(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
+{
+    long long v = 0, autoZoom = 1;
+    if (FieldValue(p, "bScaleAuto", &autoZoom) && !autoZoom && FieldValue(p, "nScale", &v)) {
+        LONG lo = pfs && pfs->nZoomMin > 0 ? pfs->nZoomMin : 25, hi = pfs && pfs->nZoomMax > 0 ? pfs->nZoomMax : 400;
+        if (v < lo || v > hi)
+            return Fault(f, "nScale", "nScale: a zoom of %lld%% is outside what the sheet takes (%ld to %ld)", v,
+                         (long)lo, (long)hi);
+    }
+    const PDUIMODEL *ui = PdModule()->pUi;
+    if (!ui) return TRUE;
+    // Each pair: the range in mm units, the inch range the sheet derives
+    // from it, and the conversions it stores the other unit with.
+    struct Pair {
+        const char *mm, *inch, *what;
+        int range;
+        bool shift; // tenths of a mm and thousandths of an inch, else mm and hundredths
+    } const kPairs[] = {
+        {"nBindingUp", "nBindingUp_Inch", "a binding margin", RANGE_BINDSHIFT_FRONT, false},
+        {"nBindingDown", "nBindingDown_Inch", "a binding margin", RANGE_BINDSHIFT_BACK, false},
+        {"ImgShiftFronSide.nX", "ImgShiftFronSide.nX_Inch", "an image shift", RANGE_IMGSHIFTMFP_FRONTH, true},
+        {"ImgShiftFronSide.nY", "ImgShiftFronSide.nY_Inch", "an image shift", RANGE_IMGSHIFTMFP_FRONTV, true},
+        {"ImgShiftBackSide.nX", "ImgShiftBackSide.nX_Inch", "an image shift", RANGE_IMGSHIFTMFP_BACKH, true},
+        {"ImgShiftBackSide.nY", "ImgShiftBackSide.nY_Inch", "an image shift", RANGE_IMGSHIFTMFP_BACKV, true},
+    };
+    for (const Pair &m : kPairs) {
+        long long mn = ui->Limit[m.range].nMin, mx = ui->Limit[m.range].nMax;
+        if (mn > mx) continue;
+        long long inMin, inMax;
+        if (m.shift) {
+            long long aMin = mn < 0 ? -mn : mn, aMax = mx < 0 ? -mx : mx;
+            inMin = aMin == aMax ? -(aMax * 1000 / 254) : (mn * 1000 + 253) / 254;
+            inMax = aMin == aMax ? aMax * 1000 / 254 : mx * 1000 / 254;
+        } else {
+            inMin = (mn * 1000 + 253) / 254;
+            inMax = mx * 1000 / 254;
+        }
+        auto toMM = [&](long long x) { return m.shift ? ShiftInchToMM(x) : InchToMM(x); };
+        long long mmLo = mn < toMM(inMin) ? mn : toMM(inMin), mmHi = mx > toMM(inMax) ? mx : toMM(inMax);
+        long long inLo = inMin < MMToInch(mn) ? inMin : MMToInch(mn);
+        long long inHi = inMax > MMToInch(mx) ? inMax : MMToInch(mx);
+        const char *mmUnit = m.shift ? "tenths of a millimetre" : "mm";
+        const char *inUnit = m.shift ? "thousandths of an inch" : "hundredths of an inch";
+        if (FieldValue(p, m.mm, &v) && (v < mmLo || v > mmHi))
+            return Fault(f, m.mm, "%s: %s of %lld %s is outside what the sheet takes (%lld to %lld)", m.mm, m.what,
+                         v, mmUnit, mmLo, mmHi);
+        if (FieldValue(p, m.inch, &v) && (v < inLo || v > inHi))
+            return Fault(f, m.inch, "%s: %s of %lld %s is outside what the sheet takes (%lld to %lld)", m.inch,
+                         m.what, v, inUnit, inLo, inHi);
+    }
+    // The division number, while output is divided.
+    long long divide = 0;
+    const VALUELIMIT &d = ui->Limit[RANGE_DIVIDEFINISH];
+    if (FieldValue(p, "bPageLoop", &divide) && divide && d.nMin <= d.nMax && FieldValue(p, "nPageLoopNum", &v) &&
+        (v < d.nMin || v > d.nMax))
+        return Fault(f, "nPageLoopNum",
+                     "nPageLoopNum: %lld is outside the division numbers the sheet takes (%ld to %ld)", v,
+                     (long)d.nMin, (long)d.nMax);
+    return TRUE;
 }
 
 } // namespace
@@ -176,7 +510,7 @@ BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
     for (const ListRule &l : lists)
         if (l.rows && FieldValue(p, l.key, &v) && !HasRow(l.rows, v))
             return Fault(f, l.key, "%s: %lld is no %s of this printer's list", l.key, v, l.what);
-    return TRUE;
+    return CheckChoices(p, pfs, f) && CheckRanges(p, pfs, f);
 }
 
 BOOL CheckDevModeForPrinting(const DEVMODEW *pdm, SIZE_T cbAvail, const FEATURESET *pfs, SETTINGFAULT *f)

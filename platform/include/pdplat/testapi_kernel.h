@@ -49,6 +49,13 @@ PDAPI int PdGetModuleRefCount(LPCWSTR name);
  * Windows path, or a bare file name placed in "C:\Program Files\PdTest\".
  * NULL restores the default (the test program's own file name there). */
 PDAPI void PdSetExeName(LPCWSTR name);
+/* The program's own resources (GetModuleHandleW(NULL), and a NULL module
+ * where FindResourceW and LoadStringW take one): the compiled resource image
+ * (.res) of cbImage bytes at image, which the caller keeps while it is used.
+ * The image is indexed at the first look-up; each resource is then read
+ * within the size its record gives it, so a resource at the very end of the
+ * bytes is read up to that end and no further.  NULL: no resources again. */
+PDAPI void PdSetProgramResources(const void *image, size_t cbImage);
 
 /* The version resource of a file by its Windows path (compared without
  * case; a bare file name means "C:\Program Files\PdTest\<name>", as

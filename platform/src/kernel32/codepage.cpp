@@ -196,16 +196,36 @@ inline CodePage *GetPage(UINT cp)
 
 // ---- UTF-8 ----
 
-// Decodes UTF-8; invalid sequences become U+FFFD (one per maximal invalid
-// subpart), or make the call fail when 'strict'.
-bool DecodeUtf8(const unsigned char *s, size_t n, std::u16string &out, bool strict)
+// Converts in bulk: each converter writes the first 'cap' units of its
+// result to 'out' (null with cap 0: nothing is written) and returns how many
+// units the whole input gives, so a caller asks for the size first and then
+// converts in one pass into storage of that size.  With 'strict', an
+// invalid sequence sets *ok false and the count stops there.
+
+// UTF-8 to UTF-16; invalid sequences become U+FFFD (one per maximal invalid
+// subpart), or fail when 'strict'.
+size_t DecodeUtf8(const unsigned char *s, size_t n, char16_t *out, size_t cap, bool strict, bool *ok)
 {
-    size_t i = 0;
+    size_t i = 0, at = 0;
+    *ok = true;
+    auto put = [&](char16_t u) {
+        if (at < cap)
+            out[at] = u;
+        ++at;
+    };
     while (i < n) {
         unsigned char c = s[i];
         if (c < 0x80) {
-            out += (char16_t)c;
-            ++i;
+            // A run of ASCII: copied while there is room, then only counted.
+            size_t room = at < cap ? cap - at : 0;
+            while (room && i < n && s[i] < 0x80) {
+                out[at++] = s[i++];
+                --room;
+            }
+            while (i < n && s[i] < 0x80) {
+                ++at;
+                ++i;
+            }
             continue;
         }
         int need;
@@ -229,71 +249,113 @@ bool DecodeUtf8(const unsigned char *s, size_t n, std::u16string &out, bool stri
             if (c == 0xF4)
                 hi = 0x8F;
         } else {
-            if (strict)
-                return false;
-            out += (char16_t)0xFFFD;
+            if (strict) {
+                *ok = false;
+                return at;
+            }
+            put(0xFFFD);
             ++i;
             continue;
         }
         size_t j = i + 1;
-        bool ok = true;
+        bool good = true;
         for (int k = 0; k < need; ++k, ++j) {
             if (j >= n || s[j] < lo || s[j] > hi) {
-                ok = false;
+                good = false;
                 break;
             }
             cp = (cp << 6) | (s[j] & 0x3F);
             lo = 0x80;
             hi = 0xBF;
         }
-        if (!ok) {
-            if (strict)
-                return false;
-            out += (char16_t)0xFFFD;
+        if (!good) {
+            if (strict) {
+                *ok = false;
+                return at;
+            }
+            put(0xFFFD);
             i = j;
             continue;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out += (char16_t)(0xD800 + (cp >> 10));
-            out += (char16_t)(0xDC00 + (cp & 0x3FF));
+            put((char16_t)(0xD800 + (cp >> 10)));
+            put((char16_t)(0xDC00 + (cp & 0x3FF)));
         } else {
-            out += (char16_t)cp;
+            put((char16_t)cp);
         }
         i = j;
     }
-    return true;
+    return at;
 }
 
-bool EncodeUtf8(const WCHAR *s, size_t n, std::string &out, bool strict)
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, or fails when 'strict'.
+size_t EncodeUtf8(const WCHAR *s, size_t n, char *out, size_t cap, bool strict, bool *ok)
 {
+    size_t at = 0;
+    *ok = true;
+    auto put = [&](unsigned b) {
+        if (at < cap)
+            out[at] = (char)b;
+        ++at;
+    };
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = s[i];
+        if (c < 0x80) {
+            size_t room = at < cap ? cap - at : 0;
+            while (room && i < n && s[i] < 0x80) {
+                out[at++] = (char)s[i++];
+                --room;
+            }
+            while (i < n && s[i] < 0x80) {
+                ++at;
+                ++i;
+            }
+            --i; // the loop steps over the last one
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (strict)
-                return false;
+            if (strict) {
+                *ok = false;
+                return at;
+            }
             c = 0xFFFD;
         }
-        if (c < 0x80) {
-            out += (char)c;
-        } else if (c < 0x800) {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
+        if (c < 0x800) {
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         } else {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
+            put(0xF0 | (c >> 18));
+            put(0x80 | ((c >> 12) & 0x3F));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
         }
     }
-    return true;
+    return at;
+}
+
+// The whole conversion as a string: sized first, then filled in one pass.
+std::u16string DecodeUtf8String(const unsigned char *s, size_t n)
+{
+    bool ok;
+    std::u16string out(DecodeUtf8(s, n, nullptr, 0, false, &ok), u'\0');
+    DecodeUtf8(s, n, &out[0], out.size(), false, &ok);
+    return out;
+}
+
+std::string EncodeUtf8String(const WCHAR *s, size_t n)
+{
+    bool ok;
+    std::string out(EncodeUtf8(s, n, nullptr, 0, false, &ok), '\0');
+    EncodeUtf8(s, n, &out[0], out.size(), false, &ok);
+    return out;
 }
 
 bool DecodePage(const CodePage *p, const unsigned char *s, size_t n, std::u16string &out, bool strict)
@@ -359,15 +421,29 @@ int PutConverted(const std::basic_string<C> &out, C *dst, int cap)
     return (int)out.size();
 }
 
+// The result of a conversion of 'need' units into a buffer of cap units
+// that 'fill' writes: cap 0 asks only for the length; a smaller buffer takes
+// what fits and the call fails.
+template <typename F>
+int PutSized(size_t need, int cap, F fill)
+{
+    if (cap == 0)
+        return (int)need;
+    fill(need < (size_t)cap ? need : (size_t)cap);
+    if (need > (size_t)cap) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    return (int)need;
+}
+
 }  // namespace
 
 namespace pdk {
 
 std::string ToUtf8(const std::u16string &s)
 {
-    std::string out;
-    EncodeUtf8(s.data(), s.size(), out, false);
-    return out;
+    return EncodeUtf8String(s.data(), s.size());
 }
 
 std::u16string MbToWide(UINT cp, const char *s, int cb)
@@ -376,10 +452,8 @@ std::u16string MbToWide(UINT cp, const char *s, int cb)
     if (!s)
         return out;
     size_t n = cb < 0 ? strlen(s) : (size_t)cb;
-    if (ResolveCp(cp) == CP_UTF8) {
-        DecodeUtf8((const unsigned char *)s, n, out, false);
-        return out;
-    }
+    if (ResolveCp(cp) == CP_UTF8)
+        return DecodeUtf8String((const unsigned char *)s, n);
     CodePage *p = GetPage(cp);
     if (!p) {
         for (size_t i = 0; i < n; ++i)
@@ -396,10 +470,8 @@ std::string WideToMb(UINT cp, const WCHAR *s, int cch)
     if (!s)
         return out;
     size_t n = cch < 0 ? WLen(s) : (size_t)cch;
-    if (ResolveCp(cp) == CP_UTF8) {
-        EncodeUtf8(s, n, out, false);
-        return out;
-    }
+    if (ResolveCp(cp) == CP_UTF8)
+        return EncodeUtf8String(s, n);
     CodePage *p = GetPage(cp);
     for (size_t i = 0; i < n; ++i)
         AppendMapped(out, p ? p->fromWide[s[i]] : (s[i] < 0x80 ? s[i] : kNoMap), "?");
@@ -451,7 +523,16 @@ PDAPI int WINAPI MultiByteToWideChar(UINT cp, DWORD flags, LPCSTR src, int cbSrc
             SetLastError(ERROR_INVALID_FLAGS);
             return 0;
         }
-        ok = DecodeUtf8((const unsigned char *)src, n, out, strict);
+        // Sized first (which also finds an invalid sequence before anything
+        // is written), then converted straight into the caller's buffer.
+        size_t need = DecodeUtf8((const unsigned char *)src, n, nullptr, 0, strict, &ok);
+        if (!ok) {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+        }
+        return PutSized(need, cchDst, [&](size_t cap) {
+            DecodeUtf8((const unsigned char *)src, n, dst, cap, strict, &ok);
+        });
     } else {
         if ((flags & ~(DWORD)(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) ||
             ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) {
@@ -482,7 +563,6 @@ PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchS
     }
     UINT real = ResolveCp(cp);
     size_t n = cchSrc < 0 ? WLen(src) + 1 : (size_t)cchSrc;
-    std::string out;
     if (real == CP_UTF8) {
         if (defChar || usedDef) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -492,10 +572,14 @@ PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchS
             SetLastError(ERROR_INVALID_FLAGS);
             return 0;
         }
-        if (!EncodeUtf8(src, n, out, (flags & WC_ERR_INVALID_CHARS) != 0)) {
+        const bool strict = (flags & WC_ERR_INVALID_CHARS) != 0;
+        bool ok;
+        size_t need = EncodeUtf8(src, n, nullptr, 0, strict, &ok);
+        if (!ok) {
             SetLastError(ERROR_NO_UNICODE_TRANSLATION);
             return 0;
         }
+        return PutSized(need, cbDst, [&](size_t cap) { EncodeUtf8(src, n, dst, cap, strict, &ok); });
     } else {
         if (flags & ~(DWORD)(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR |
                              WC_NO_BEST_FIT_CHARS)) {
@@ -544,7 +628,6 @@ PDAPI int WINAPI WideCharToMultiByte(UINT cp, DWORD flags, LPCWSTR src, int cchS
         }
         return (int)at;
     }
-    return PutConverted(out, dst, cbDst);
 }
 
 // ---- locale ----

@@ -682,3 +682,9 @@ PDAPI void PdSetExeName(LPCWSTR name)
         g_exePath = n;
     ExeModule();
 }
+
+PDAPI void PdSetProgramResources(const void *image, size_t cbImage)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_loaderLock);
+    SetResImage(image ? image : nullptr, image ? cbImage : 0, ExeModule()->res);
+}
