@@ -257,7 +257,7 @@ TEST_F(PaperDialogTest, PrintPositionPictureShowsWhereThePageIsPrinted)
     RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
         // The capture holds the whole window, its caption included.
         RECT pic = {}, win = {};
-        GetWindowRect(GetDlgItem(h, 1896), &pic);
+        GetWindowRect(GetDlgItem(h, IDC_PICTURE_OF_THE_POSITION), &pic);
         GetWindowRect(h, &win);
         pic.left -= win.left;
         pic.right -= win.left;
