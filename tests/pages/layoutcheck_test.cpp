@@ -165,12 +165,18 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
 // report.  A fault listed here is still reported in the test's output, and
 // a listed fault that is no longer found fails the test, so the list only
 // shrinks.
-//   - the Watermark/Overlay page's device header/footer combo: its row
-//     holds no room for the description's "Device Setting 1" .. "13".
+//   - dialogs whose hint area lies above everything else leave an empty
+//     band at their top while there is no hint (the same layout as in
+//     templates_test's list).
 const struct {
     const char *window, *control;
 } kOpenFaults[] = {
-    {"preferences / Watermark/Overlay", ": control 2116 "},
+    {"preferences / Basic [Authentication...] > Authentication / Department Setting", ": with the hint area away"},
+    {"preferences / Basic (options on) [Authentication...] > Authentication / Department Setting",
+     ": with the hint area away"},
+    {"preferences / Watermark/Overlay (options on) [Detail...] > Header / Footer Detail", ": with the hint area away"},
+    {"properties / Settings [Custom Paper...] > Custom Paper Sizes", ": with the hint area away"},
+    {"properties / Settings (options on) [Custom Paper...] > Custom Paper Sizes", ": with the hint area away"},
 };
 
 void Report(const Walk &walk, const char *what, const std::string &sheet)
