@@ -340,7 +340,7 @@ bool Inside(const RECT& inner, const RECT& outer)
 // everything else (and 132, which shows it between its fields and its
 // buttons).  A listed template is still reported in the test's output; one
 // that no longer leaves the band fails the test, so the list only shrinks.
-const int kOpenBands[] = {115, 127, 131, 132, 142, 143, 151, 152, 158, 159, 160, 185, 193, 194, 2171};
+const int kOpenBands[] = {115, 127, 131, 132, 142, 143, 152, 185, 193, 194, 2171};
 
 TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
 {
