@@ -9,8 +9,14 @@
 //   - a drop-down combo box shows its chosen text in the closed field, and
 //     every row of its list fits the list (the combo's width or the wider
 //     drop-down, less the scroll bar when the rows do not all show);
-//   - a list box's rows fit inside it;
+//   - a list box's rows fit inside it, left of its scroll bar; in a list
+//     with tab stops each column ends before the next column's stop;
 //   - a list view's column headers and cells fit their columns;
+//   - the hint area is at least two lines high;
+//   - a shown control has a size (the hint area and the stop and
+//     information icons are put away at 0 x 0 when they have nothing to
+//     show), and a put-away hint area leaves no empty band across the
+//     window;
 //   - every control lies inside its dialog, no two controls lie on one
 //     another (but a group box, frame or tab control round what it holds and the listed
 //     sets that share one spot), and a control that touches a group box lies
