@@ -206,17 +206,11 @@ protected:
         }
         return out;
     }
-    // What a person sees of the dialog, measured (tests/support/layoutcheck.h);
-    // the band its hint area leaves at the top while there is no hint is on
-    // the templates' open list (tests/resources/templates_test.cpp).
+    // What a person sees of the dialog, measured (tests/support/layoutcheck.h).
     static std::vector<std::string> Layout(HWND h, const char *where)
     {
         layoutcheck::Counts counts;
-        std::vector<std::string> out;
-        for (const std::string &f : layoutcheck::Check(h, where, true, nullptr, &counts))
-            if (f.find(": with the hint area away") == std::string::npos)
-                out.push_back(f);
-        return out;
+        return layoutcheck::Check(h, where, true, nullptr, &counts);
     }
     static void ClickRow(HWND h, int id, int i)
     {

@@ -161,45 +161,14 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
     }
 }
 
-// Faults the check finds that are not mended yet, each by the start of its
-// report.  A fault listed here is still reported in the test's output, and
-// a listed fault that is no longer found fails the test, so the list only
-// shrinks.
-//   - dialogs whose hint area lies above everything else leave an empty
-//     band at their top while there is no hint (the same layout as in
-//     templates_test's list).
-const struct {
-    const char *window, *control;
-} kOpenFaults[] = {
-    {"preferences / Basic [Authentication...] > Authentication / Department Setting", ": with the hint area away"},
-    {"preferences / Basic (options on) [Authentication...] > Authentication / Department Setting",
-     ": with the hint area away"},
-    {"preferences / Watermark/Overlay (options on) [Detail...] > Header / Footer Detail", ": with the hint area away"},
-    {"properties / Settings [Custom Paper...] > Custom Paper Sizes", ": with the hint area away"},
-    {"properties / Settings (options on) [Custom Paper...] > Custom Paper Sizes", ": with the hint area away"},
-};
-
-void Report(const Walk &walk, const char *what, const std::string &sheet)
+void Report(const Walk &walk, const char *what)
 {
     std::printf("%s layout: %zu windows, %zu controls, %zu texts measured\n", what, walk.counts.windows,
                 walk.counts.controls, walk.counts.texts);
     for (const std::string &s : walk.seen)
         std::printf("  checked %s\n", s.c_str());
-    std::vector<bool> found(sizeof kOpenFaults / sizeof *kOpenFaults);
-    for (const std::string &f : walk.faults) {
-        bool open = false;
-        for (size_t i = 0; i < found.size(); ++i)
-            if (f.rfind(kOpenFaults[i].window, 0) == 0 && f.find(kOpenFaults[i].control) != std::string::npos)
-                open = found[i] = true;
-        if (open)
-            std::printf("  open fault: %s\n", f.c_str());
-        else
-            ADD_FAILURE() << f;
-    }
-    for (size_t i = 0; i < found.size(); ++i)
-        if (!found[i] && std::string(kOpenFaults[i].window).rfind(sheet, 0) == 0)
-            ADD_FAILURE() << "the open fault of " << kOpenFaults[i].window << kOpenFaults[i].control
-                          << "is no longer found: take it off the list";
+    for (const std::string &f : walk.faults)
+        ADD_FAILURE() << f;
 }
 
 // The check itself, on a small window of its own: each rule finds its
@@ -300,7 +269,7 @@ TEST(SheetLayout, EveryPrintingPreferencesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrintingPreferences([&](HWND sheet) { WalkSheet(walk, sheet, "preferences"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printing preferences", "preferences");
+    Report(walk, "printing preferences");
     EXPECT_GE(walk.seen.size(), 8u);
 }
 
@@ -310,7 +279,7 @@ TEST(SheetLayout, EveryPrinterPropertiesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrinterProperties([&](HWND sheet) { WalkSheet(walk, sheet, "properties"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printer properties", "properties");
+    Report(walk, "printer properties");
     EXPECT_GE(walk.seen.size(), 2u);
 }
 

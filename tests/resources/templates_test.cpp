@@ -335,20 +335,12 @@ bool Inside(const RECT& inner, const RECT& outer)
            inner.bottom <= outer.bottom;
 }
 
-// Templates whose hint area, put away while there is no hint, leaves an
-// empty band not mended yet: the dialogs that show their hint above
-// everything else (and 132, which shows it between its fields and its
-// buttons).  A listed template is still reported in the test's output; one
-// that no longer leaves the band fails the test, so the list only shrinks.
-const int kOpenBands[] = {115, 127, 131, 132, 142, 143, 152, 185, 193, 194, 2171};
-
 TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
 {
     HWND host = CreateWindowExW(0, u"STATIC", u"host", WS_POPUP, 0, 0, 800, 800, nullptr, nullptr,
                                 nullptr, nullptr);
     ShowWindow(host, SW_SHOW); // a panel is pictured inside its shown host
     layoutcheck::Counts counts;
-    std::vector<int> openFound;
     for (const Expected& e : list) {
         SCOPED_TRACE("template " + std::to_string(e.id));
         DWORD size = 0;
@@ -395,15 +387,8 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
         }
         // Every control, measured with the template's font: texts, places,
         // group boxes.
-        for (const std::string& f : layoutcheck::Check(dlg, "template " + std::to_string(e.id), false, &spots[e.id], &counts)) {
-            auto open = std::find(std::begin(kOpenBands), std::end(kOpenBands), e.id);
-            if (open != std::end(kOpenBands) && f.find(": with the hint area away") != std::string::npos) {
-                std::printf("open fault: %s\n", f.c_str());
-                openFound.push_back(e.id);
-            } else {
-                ADD_FAILURE() << f;
-            }
-        }
+        for (const std::string& f : layoutcheck::Check(dlg, "template " + std::to_string(e.id), false, &spots[e.id], &counts))
+            ADD_FAILURE() << f;
         for (const auto& set : spots[e.id])
             for (int id : set)
                 EXPECT_NE(std::find(sharing.begin(), sharing.end(), id), sharing.end())
@@ -415,9 +400,6 @@ TEST_F(Templates, EveryTemplateCreatedWithItsControlsInPlace)
     DestroyWindow(host);
     std::printf("layout: %zu windows, %zu controls, %zu texts measured\n", counts.windows, counts.controls,
                 counts.texts);
-    for (int id : kOpenBands)
-        EXPECT_NE(std::find(openFound.begin(), openFound.end(), id), openFound.end())
-            << "template " << id << " leaves no band where its hint lies: take it off the open list";
     EXPECT_EQ(counts.windows, list.size());
 }
 

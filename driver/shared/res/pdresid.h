@@ -1155,9 +1155,9 @@
 #define IDC_BOXFILERANGE_ICON                2536
 #define IDC_BOXNUMRANGE_ICON                 2537
 #define IDC_PPS_STAPLESETTING_ICON           2538
-#define IDC_HINTTEXT_ICON                    2539
+#define IDC_TYPE_ICON                        2539
 #define IDC_NUMBERINGMODE_ICON               2540
-#define IDC_TYPE_ICON                        2541
+#define IDC_STARTNUM_ICON                    2541
 #define IDC_ALWAYS_HIDDEN                    2542
 #define IDC_DENSITY_ICON                     2543
 #define IDC_PROFILES_LABEL                   3001
