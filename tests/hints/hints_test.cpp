@@ -421,7 +421,7 @@ TEST_F(PageHints, AnIconPanelCellTipJoinsItsRowsAndTakesTheWatermarkTitleAsText)
 
     // The tool lies over the cell, moved by the panel's place in the page.
     RECT panel;
-    GetDlgItemRect(h, IDC_VIEWTOGGLE_PICTURE, &panel);
+    GetDlgItemRect(h, IDC_SETTING_ICON_PANEL, &panel);
     TOOLINFOW ti = {};
     WCHAR text[600] = {};
     ti.cbSize = sizeof ti;

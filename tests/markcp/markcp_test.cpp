@@ -18,6 +18,7 @@
 #include "pdplat/testapi_gdi.h"
 #include "ui/hostsheet.h"
 #include <prsht.h>
+#include <algorithm>
 #include <functional>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include "res/pdresid.h"
+#include "../platform_common/uifixture.h"
 
 namespace {
 
@@ -388,6 +390,53 @@ TEST_F(CopyProtectFrameTest, OpensWithTheDevicesStampsAndTheTextPageOnTop)
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(Bytes(o, sizeof(OEMDEV)), before) << "Cancel puts back the record";
+}
+
+// The angle list shows the stamp's text slanting as chosen: a row of dots
+// across the sheet ending in a red one, which sits 8 pixels above the
+// level for +45 degrees and 8 below it for -45.
+TEST_F(CopyProtectFrameTest, AngleListShowsTheTextsSlant)
+{
+    auto sheet = CopyProtectSheet();
+    OpenDialog(*sheet, OpenCopyProtectDlg, [&](HWND hDlg) {
+        HWND text = TabPage(hDlg, 0);
+        HWND combo = GetDlgItem(text, IDC_CPE_TEXTANGLELIST);
+        ASSERT_TRUE(combo && IsWindowVisible(combo));
+        // The capture holds the whole window, its caption included.
+        RECT r = {}, win = {};
+        GetWindowRect(combo, &r);
+        GetWindowRect(hDlg, &win);
+        r.left -= win.left;
+        r.right -= win.left;
+        r.top -= win.top;
+        r.bottom -= win.top;
+        // Option ids: 0 is +45 degrees, 1 level, 2 -45 degrees.
+        int top[3] = {}, left[3] = {}, count[3] = {};
+        for (int id = 0; id < 3; id++) {
+            const int index = ComboIndexOfId(text, IDC_CPE_TEXTANGLELIST, id);
+            ASSERT_GE(index, 0) << id;
+            ASSERT_TRUE(PdTestPickComboIndex(combo, index));
+            PdTestPump();
+            EXPECT_EQ(sheet->Oem()->nAngle, id);
+            const std::string png = std::string(MARKCP_PICTURE_DIR) + "/dlg2124_angle" + std::to_string(id) + ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(hDlg, png.c_str()));
+            top[id] = left[id] = 1 << 20;
+            const uifx::PngImage pic(png);
+            for (int y = r.top; y < r.bottom; y++)
+                for (int x = r.left; x < r.right; x++)
+                    if (pic.At(x, y) == RGB(255, 0, 0)) {
+                        count[id]++;
+                        top[id] = std::min(top[id], y);
+                        left[id] = std::min(left[id], x);
+                    }
+            EXPECT_EQ(count[id], 9) << "one 3 x 3 red dot, angle " << id;
+        }
+        EXPECT_EQ(left[1], left[0]);
+        EXPECT_EQ(left[2], left[0]);
+        EXPECT_EQ(top[1] - top[0], 8) << "+45 degrees rises to the right";
+        EXPECT_EQ(top[2] - top[1], 8) << "-45 degrees falls to the right";
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
 }
 
 TEST_F(CopyProtectFrameTest, AtLeastOneItemStaysChosen)

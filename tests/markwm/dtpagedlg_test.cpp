@@ -6,7 +6,10 @@
 #include "stampdlg/dtpagedlg.h"
 #include "stampdlg/dtfmtdlg.h"
 #include "feature/featureset.h"
+#include "../platform_common/uifixture.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +89,72 @@ TEST_F(DateTimePage, FullLayoutStartFieldsHiddenColoursAndDateEdit)
     EXPECT_EQ(Dtp().bDateTime, 0);
     EXPECT_EQ(Dtp().nDT_Position, 5);
     EXPECT_EQ(Oem()->DPE_DateTime.wDateFormat, 4);
+}
+
+// The pure red pixels of a captured control: how many, and the top-left
+// corner of their box.
+struct RedMark {
+    int count = 0, left = 1 << 20, top = 1 << 20;
+};
+RedMark RedIn(const std::string &png, HWND dlg, HWND ctl)
+{
+    // The capture holds the whole window, its caption included.
+    RECT r = {}, win = {};
+    GetWindowRect(ctl, &r);
+    GetWindowRect(dlg, &win);
+    r.left -= win.left;
+    r.right -= win.left;
+    r.top -= win.top;
+    r.bottom -= win.top;
+    RedMark m;
+    const uifx::PngImage pic(png);
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++)
+            if (pic.At(x, y) == RGB(255, 0, 0)) {
+                m.count++;
+                m.left = std::min(m.left, x - (int)r.left);
+                m.top = std::min(m.top, y - (int)r.top);
+            }
+    return m;
+}
+
+// The position lists show, before each name, the sheet with a red mark
+// where the stamp goes (row 2 x id - 2 of the position strip: a 3 x 3 grid
+// of places, left to right and top to bottom, 3 and 9 pixels apart).
+TEST_F(DateTimePage, PositionListsShowWhereTheStampGoes)
+{
+    NewSheet();
+    SetType(1);
+    Dtp().bDateTime = 1;
+    Dtp().bPageNo = 1;
+    INT_PTR r = RunDialog([&](HWND h) {
+        for (int list : {IDC_DPE_DATETIMEPOSITIONLIST, IDC_DPE_PAGENUMPOSITIONLIST}) {
+            HWND combo = GetDlgItem(h, list);
+            ASSERT_TRUE(combo && IsWindowVisible(combo)) << list;
+            const int n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0);
+            ASSERT_GE(n, 2) << list;
+            std::vector<std::pair<LONG, RedMark>> seen;
+            for (int i : {0, n - 1}) {
+                LONG id;
+                memcpy(&id, (const BYTE *)SendMessageW(combo, CB_GETITEMDATA, i, 0) + offsetof(OPTIONITEM, nId),
+                       sizeof id);
+                Pick(h, list, id);
+                const std::string png =
+                    std::string(MARKWM_PICTURE_DIR) + "/dlg2055_pos" + std::to_string(list) + "_" + std::to_string(id) + ".png";
+                ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+                seen.push_back({id, RedIn(png, h, combo)});
+            }
+            for (auto &[id, m] : seen)
+                EXPECT_EQ(m.count, 24) << "one 6 x 4 mark, list " << list << " id " << id;
+            // The place of an id: column (id - 1) % 3, row (id - 1) / 3.
+            auto place = [](LONG id) { return std::make_pair(3 * ((id - 1) % 3), 9 * ((id - 1) / 3)); };
+            const auto a = place(seen[0].first), b = place(seen[1].first);
+            EXPECT_EQ(seen[1].second.left - seen[0].second.left, b.first - a.first) << list;
+            EXPECT_EQ(seen[1].second.top - seen[0].second.top, b.second - a.second) << list;
+        }
+        Press(h, IDCANCEL);
+    });
+    EXPECT_EQ(r, IDCANCEL);
 }
 
 TEST_F(DateTimePage, ShortLayoutOkChecksDefaultAndCancel)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 #include "res/pdresid.h"
+#include "layoutcheck.h"
 
 namespace formdlgs_test {
 
@@ -204,6 +205,12 @@ protected:
             out.push_back(row);
         }
         return out;
+    }
+    // What a person sees of the dialog, measured (tests/support/layoutcheck.h).
+    static std::vector<std::string> Layout(HWND h, const char *where)
+    {
+        layoutcheck::Counts counts;
+        return layoutcheck::Check(h, where, true, nullptr, &counts);
     }
     static void ClickRow(HWND h, int id, int i)
     {
@@ -446,6 +453,7 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
         std::vector<std::u16string> items, availRows, driverRows, finalRows, itemsAfter;
         bool okEmpty = true, okDup = true, okUnique = false, listsWhileEmpty = true, fileOfDevice = true;
         bool formOfDevice = false, whereOn = false;
+        std::vector<std::string> layout;
     } seen;
     static Seen *s;
     s = &seen;
@@ -474,6 +482,7 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
                 s->okUnique = On(m, IDOK);
                 Press(m, 1565);
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg127.png"));
+                s->layout = Layout(m, "management with the device's list");
                 s->finalRows = Rows(m, 1568);
                 Press(m, IDOK);
             },
@@ -506,6 +515,8 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
     EXPECT_STREQ(Oem()->szOvlFname_PS, "FORMB");
     EXPECT_EQ(Oem()->dwOvlSrcType, 3);
     (void)srcBefore;
+    // The lists' headers and cells, the labels and the location fit.
+    EXPECT_EQ(seen.layout, std::vector<std::string>{});
 }
 
 // Cancel in the driver-list-only dialog: the device forms not in the
@@ -520,11 +531,14 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
     SheetWithList();
     Oem()->dwOvlSrcType = 3;
     static std::vector<std::u16string> rows;
+    static std::vector<std::string> layout;
     INT_PTR r = RunDialog([](HWND h) {
         PdTestOnNextDialog(
             [](HWND m, void *) {
                 EXPECT_EQ(GetDlgItem(m, IDC_AVAILABLE_FORM_FILES), nullptr);
                 rows = Rows(m, 1568);
+                ClickRow(m, 1568, 0);
+                layout = Layout(m, "management with the driver's list only");
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg194.png"));
                 Press(m, IDCANCEL);
             },
@@ -534,6 +548,7 @@ TEST_F(FormDialogs, ManagementCancelKeepsTheList)
     });
     EXPECT_EQ(r, 2);
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"FORMA|Alpha|Hard Disk"}));
+    EXPECT_EQ(layout, std::vector<std::string>{});
     PRNFORMLIST *list = (PRNFORMLIST *)Work()->pFormList;
     ASSERT_NE(list->pFirst, nullptr);
     EXPECT_EQ(list->pFirst, list->pLast);

@@ -161,39 +161,106 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
     }
 }
 
-// Faults the check finds that are not mended yet, each by the start of its
-// report.  A fault listed here is still reported in the test's output, and
-// a listed fault that is no longer found fails the test, so the list only
-// shrinks.
-//   - the Watermark/Overlay page's device header/footer combo: its row
-//     holds no room for the description's "Device Setting 1" .. "13".
-const struct {
-    const char *window, *control;
-} kOpenFaults[] = {
-    {"preferences / Watermark/Overlay", ": control 2116 "},
-};
-
-void Report(const Walk &walk, const char *what, const std::string &sheet)
+void Report(const Walk &walk, const char *what)
 {
     std::printf("%s layout: %zu windows, %zu controls, %zu texts measured\n", what, walk.counts.windows,
                 walk.counts.controls, walk.counts.texts);
     for (const std::string &s : walk.seen)
         std::printf("  checked %s\n", s.c_str());
-    std::vector<bool> found(sizeof kOpenFaults / sizeof *kOpenFaults);
-    for (const std::string &f : walk.faults) {
-        bool open = false;
-        for (size_t i = 0; i < found.size(); ++i)
-            if (f.rfind(kOpenFaults[i].window, 0) == 0 && f.find(kOpenFaults[i].control) != std::string::npos)
-                open = found[i] = true;
-        if (open)
-            std::printf("  open fault: %s\n", f.c_str());
+    for (const std::string &f : walk.faults)
+        ADD_FAILURE() << f;
+}
+
+// The check itself, on a small window of its own: each rule finds its
+// fault, and the same window laid out right passes.
+INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+HWND Window200x150()
+{
+    // A dialog template without controls, 200 x 150 units, 9-point font.
+    alignas(4) static WORD t[64] = {};
+    DLGTEMPLATE *d = reinterpret_cast<DLGTEMPLATE *>(t);
+    d->style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    d->cx = 200;
+    d->cy = 150;
+    WORD *w = reinterpret_cast<WORD *>(d + 1);
+    *w++ = 0;  // menu
+    *w++ = 0;  // class
+    *w++ = 0;  // caption
+    *w++ = 9;
+    for (const char16_t *f = u"MS Shell Dlg"; *f; ++f)
+        *w++ = (WORD)*f;
+    *w++ = 0;
+    return CreateDialogIndirectParamW(nullptr, d, nullptr, Quiet, 0);
+}
+
+HWND Child(HWND dlg, const char16_t *cls, const char16_t *text, DWORD style, int id, RECT units)
+{
+    MapDialogRect(dlg, &units);
+    HWND w = CreateWindowExW(0, (LPCWSTR)cls, (LPCWSTR)text, WS_CHILD | WS_VISIBLE | style, units.left, units.top,
+                             units.right - units.left, units.bottom - units.top, dlg, (HMENU)(INT_PTR)id, nullptr,
+                             nullptr);
+    SendMessageW(w, WM_SETFONT, SendMessageW(dlg, WM_GETFONT, 0, 0), FALSE);
+    return w;
+}
+
+std::string Faults(HWND dlg)
+{
+    layoutcheck::Counts counts;
+    std::string all;
+    for (const std::string &f : layoutcheck::Check(dlg, "w", true, nullptr, &counts))
+        all += f + "\n";
+    return all;
+}
+
+TEST(LayoutCheck, EachRuleFindsItsFault)
+{
+    const struct {
+        const char *what;
+        bool bad;
+        const char *fault;  // nullptr: none
+    } cases[] = {
+        {"tab list", false, nullptr},
+        {"tab list", true, "column 1 of a row runs into the next column"},
+        {"tab list last column", true, "last column of a row is cut at the list's right edge"},
+        {"label", true, "is shown at no size (0 x 0)"},
+        {"hint at the top", false, nullptr},
+        {"hint at the top", true, "with the hint area away, an empty band from y 0"},
+        {"hint area", true, "hint area holds less than two lines"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.bad ? " (bad)" : " (good)"));
+        HWND dlg = Window200x150();
+        ASSERT_NE(dlg, nullptr);
+        const std::string what = c.what;
+        if (what.rfind("tab list", 0) == 0) {
+            HWND list = Child(dlg, u"ListBox", u"", LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL,
+                              100, {7, 7, 107, 60});
+            INT stop = 40;
+            SendMessageW(list, LB_SETTABSTOPS, 1, (LPARAM)&stop);
+            const char16_t *row = !c.bad ? u"Tray\tOn" : what == "tab list" ? u"Paper Feed Direction\tOn"
+                                                                            : u"Tray\tA long value that is cut";
+            SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)row);
+        } else if (what == "label") {
+            Child(dlg, u"Static", u"Label", SS_LEFT, 100, {0, 0, 0, 0});
+        } else if (what == "hint at the top") {
+            // The hint is put away; the first control below its place.
+            Child(dlg, u"Edit", u"", ES_MULTILINE | ES_READONLY, IDC_HINTTEXT, {0, 0, 0, 0});
+            int top = c.bad ? 40 : 7;
+            Child(dlg, u"Button", u"OK", BS_PUSHBUTTON, IDOK, {7, top, 57, top + 14});
+        } else {
+            Child(dlg, u"Edit", u"", ES_MULTILINE | ES_READONLY, IDC_HINTTEXT, {23, 7, 190, 19});
+        }
+        std::string found = Faults(dlg);
+        if (c.fault)
+            EXPECT_NE(found.find(c.fault), std::string::npos) << found;
         else
-            ADD_FAILURE() << f;
+            EXPECT_EQ(found, "");
+        DestroyWindow(dlg);
     }
-    for (size_t i = 0; i < found.size(); ++i)
-        if (!found[i] && std::string(kOpenFaults[i].window).rfind(sheet, 0) == 0)
-            ADD_FAILURE() << "the open fault of " << kOpenFaults[i].window << kOpenFaults[i].control
-                          << "is no longer found: take it off the list";
 }
 
 TEST(SheetLayout, EveryPrintingPreferencesPageAndDialogFits)
@@ -202,7 +269,7 @@ TEST(SheetLayout, EveryPrintingPreferencesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrintingPreferences([&](HWND sheet) { WalkSheet(walk, sheet, "preferences"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printing preferences", "preferences");
+    Report(walk, "printing preferences");
     EXPECT_GE(walk.seen.size(), 8u);
 }
 
@@ -212,7 +279,7 @@ TEST(SheetLayout, EveryPrinterPropertiesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrinterProperties([&](HWND sheet) { WalkSheet(walk, sheet, "properties"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printer properties", "properties");
+    Report(walk, "printer properties");
     EXPECT_GE(walk.seen.size(), 2u);
 }
 

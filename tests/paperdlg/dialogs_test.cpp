@@ -8,6 +8,7 @@
 #include "paperdlg/mediatypelist.h"
 #include "pageframe/preview.h"
 #include "res/pdresid.h"
+#include "../platform_common/uifixture.h"
 
 namespace {
 
@@ -238,6 +239,50 @@ TEST_F(PaperDialogTest, PrintPositionOutsideTheChoicesIsKeptAndDefaultRestores)
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     EXPECT_EQ(o->nPrintPosition, def);
+}
+
+// The picture of each position as the dialog shows it: a portrait sheet fed
+// upwards, the printed area (grey inside a dashed red frame) at its leading
+// edge, centred or at its trailing edge, and the sheet's folded corner
+// showing the dialog behind it.
+TEST_F(PaperDialogTest, PrintPositionPictureShowsWhereThePageIsPrinted)
+{
+    auto sheet = NewSheet();
+    OEMDEV *o = sheet->Oem();
+    o->nPrintPosition = 0;
+    const COLORREF kArea = RGB(192, 192, 192), kSheet = RGB(255, 255, 255);
+    // The picture is 83 x 109; the printed area is 43 high, its top row 6,
+    // 33 or 60 pixels down.  Rows 20, 55 and 90 lie in one area only.
+    const int kAreaTop[3] = {6, 33, 60}, kAreaOnly[3] = {20, 55, 90};
+    RunDialog(*sheet, OpenPrintPositionDlg, [&](HWND h) {
+        // The capture holds the whole window, its caption included.
+        RECT pic = {}, win = {};
+        GetWindowRect(GetDlgItem(h, IDC_PICTURE_OF_THE_POSITION), &pic);
+        GetWindowRect(h, &win);
+        pic.left -= win.left;
+        pic.right -= win.left;
+        pic.top -= win.top;
+        pic.bottom -= win.top;
+        for (int pos = 0; pos < 3; pos++) {
+            PdTestClickControl(GetDlgItem(h, kTop + pos));
+            ASSERT_EQ(o->nPrintPosition, pos);
+            PdTestPump();
+            const std::string png = std::string(PAPERDLG_PICTURE_DIR) + "/dlg163_" + std::to_string(pos) + ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+            const uifx::PngImage shot(png);
+            auto at = [&](int x, int y) { return shot.At(pic.left + x, pic.top + y); };
+            for (int other = 0; other < 3; other++)
+                EXPECT_EQ(at(40, kAreaOnly[other]), other == pos ? kArea : kSheet) << pos << " / " << other;
+            EXPECT_EQ(at(42, kAreaTop[pos]), RGB(255, 0, 0)) << "the dashed frame, position " << pos;
+            // The sheet's edge is black; its folded corner shows what is
+            // behind the picture, as the control's part beside it does.
+            EXPECT_EQ(at(0, 50), RGB(0, 0, 0)) << pos;
+            const COLORREF behind = at(84, 50);
+            EXPECT_NE(behind, RGB(0, 0, 0)) << pos;
+            EXPECT_EQ(at(82, 0), behind) << pos;
+        }
+        PdTestClickControl(GetDlgItem(h, IDCANCEL));
+    });
 }
 
 TEST_F(PaperDialogTest, PrintPositionOnAReadOnlySheet)

@@ -138,6 +138,24 @@ HBITMAP Canvas::TakeBitmap()
     return bm;
 }
 
+PngImage::PngImage(const std::string &path)
+{
+    Picture p;
+    if (Read(path, p)) {
+        w_ = p.w;
+        h_ = p.h;
+        rgba_ = std::move(p.rgba);
+    }
+}
+
+COLORREF PngImage::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= w_ || y >= h_)
+        return 0xFFFFFFFF;
+    const unsigned char *px = &rgba_[((size_t)y * w_ + x) * 4];
+    return RGB(px[0], px[1], px[2]);
+}
+
 COLORREF PngPixel(const std::string &path, int x, int y)
 {
     Picture p;

@@ -149,5 +149,17 @@ private:
 // The colour of one pixel of a PNG file (0xFFFFFFFF when it cannot be read
 // or the point is outside).
 COLORREF PngPixel(const std::string &path, int x, int y);
+// A PNG file read once, for looking at many of its pixels.
+class PngImage {
+public:
+    explicit PngImage(const std::string &path);
+    bool Loaded() const { return w_ > 0; }
+    // The colour of a pixel (0xFFFFFFFF outside).
+    COLORREF At(int x, int y) const;
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<unsigned char> rgba_;
+};
 
 } // namespace uifx

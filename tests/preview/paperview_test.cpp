@@ -3,10 +3,14 @@
 // the settings icon panel.
 #include "previewfx.h"
 #include "pdplat/testapi_gdi.h"
+#include "pdplat/testapi.h"
 #include "model/paperlists.h"
 #include "auth/devhf.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace pvtest;
@@ -229,6 +233,95 @@ TEST_F(PaperViewTest, FinishingMarkChoices)
     fs->caps.bBindingEdge = fourPos;
 }
 
+// The box of what is drawn (neither white nor outside) inside a rectangle.
+RECT InkBox(const uifx::Canvas &c, const RECT &in)
+{
+    RECT b = {in.right, in.bottom, in.left - 1, in.top - 1};
+    for (int y = in.top; y < in.bottom; y++)
+        for (int x = in.left; x < in.right; x++)
+            if (c.At(x, y) != RGB(255, 255, 255)) {
+                b.left = std::min(b.left, (LONG)x);
+                b.top = std::min(b.top, (LONG)y);
+                b.right = std::max(b.right, (LONG)x + 1);
+                b.bottom = std::max(b.bottom, (LONG)y + 1);
+            }
+    return b;
+}
+
+// Where a box of a w x h picture lands when the picture is scaled to
+// sw x sh at (x0, y0).
+RECT Scaled(const RECT &b, int w, int h, int x0, int y0, int sw, int sh)
+{
+    return {x0 + b.left * sw / w, y0 + b.top * sh / h, x0 + b.right * sw / w, y0 + b.bottom * sh / h};
+}
+
+::testing::AssertionResult Near(const RECT &got, const RECT &want, int slack)
+{
+    if (std::abs(got.left - want.left) <= slack && std::abs(got.top - want.top) <= slack &&
+        std::abs(got.right - want.right) <= slack && std::abs(got.bottom - want.bottom) <= slack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "drawn in (" << got.left << ", " << got.top << ")-(" << got.right << ", "
+                                         << got.bottom << "), expected (" << want.left << ", " << want.top << ")-("
+                                         << want.right << ", " << want.bottom << ")";
+}
+
+// A pane smaller than the printer picture (200 x 150) or the quality
+// picture (144 x 135) shows all of it, scaled down with its proportions
+// kept and centred in the frame, as the paper view is; a pane large enough
+// shows it at its own size in the middle.
+TEST_F(PaperViewTest, PrinterAndQualityPicturesScaleIntoSmallPanes)
+{
+    PdSetDriverDir(PD_BIN_DIR);
+    HMODULE dd = LoadLibraryW(u"PDDEVDEP.DLL");
+    ASSERT_NE(dd, nullptr);
+    auto draw = (INT(WINAPI *)(HDC, RECT *, PRNVIEWINFO *))(void *)GetProcAddress(dd, "DrawPrinterView");
+    ASSERT_NE(draw, nullptr);
+    const auto saved = ui_->DDProc.DrawPrinterView;
+    ui_->DDProc.DrawPrinterView = draw;
+    BYTE *work = (BYTE *)GetPageWork(&sheet_->ctx);
+    const LONG on = 1, off = 0;
+
+    // The printer picture at its own size, as the device module draws it.
+    PRNVIEWINFO info;
+    memset(&info, 0, sizeof info);
+    MakePrnViewInfo(TRUE, &sheet_->ctx, &info);
+    uifx::Canvas full(200, 150);
+    RECT fr = {0, 0, 200, 150};
+    draw(full.dc(), &fr, &info);
+    const RECT printer = InkBox(full, fr);
+    ASSERT_LT(printer.left, printer.right);
+
+    // A 124 x 90 pane: the inner 120 x 86 takes the picture at 114 x 86.
+    memcpy(work + PV_WORK_PRINTER_VIEW, &on, 4);
+    uifx::Canvas pane(124, 90);
+    RECT r = {0, 0, 124, 90};
+    DrawPreviewPane(101, nullptr, pane.dc(), &r, &sheet_->ctx);
+    ASSERT_TRUE(PdGdiWritePng(pane.dc(), PREVIEW_PICTURE_DIR "/printer_small.png"));
+    EXPECT_TRUE(Near(InkBox(pane, {4, 4, 120, 86}), Scaled(printer, 200, 150, 5, 2, 114, 86), 3));
+    // A pane of 210 x 160 keeps the picture's size.
+    uifx::Canvas wide(210, 160);
+    RECT rw = {0, 0, 210, 160};
+    DrawPreviewPane(101, nullptr, wide.dc(), &rw, &sheet_->ctx);
+    EXPECT_TRUE(Near(InkBox(wide, {4, 4, 206, 156}), Scaled(printer, 200, 150, 5, 5, 200, 150), 1));
+    memcpy(work + PV_WORK_PRINTER_VIEW, &off, 4);
+    ui_->DDProc.DrawPrinterView = saved;
+
+    // The quality picture at its own size on white.
+    Oem()->nColorMatch = 2;
+    uifx::Canvas qfull(144, 135, RGB(255, 255, 255));
+    HPALETTE pal = DrawQualityImage(qfull.dc(), Oem(), 72, 67);
+    if (pal)
+        DeleteObject(pal);
+    const RECT quality = InkBox(qfull, {0, 0, 144, 135});
+    ASSERT_LT(quality.left, quality.right);
+    // The same 124 x 90 pane takes it at 91 x 86.
+    uifx::Canvas qpane(124, 90);
+    DrawPreviewPane(105, nullptr, qpane.dc(), &r, &sheet_->ctx);
+    ASSERT_TRUE(PdGdiWritePng(qpane.dc(), PREVIEW_PICTURE_DIR "/quality_small.png"));
+    EXPECT_TRUE(Near(InkBox(qpane, {4, 4, 120, 86}), Scaled(quality, 144, 135, 16, 2, 91, 86), 3));
+    FreeLibrary(dd);
+}
+
 TEST_F(PaperViewTest, QualityViewPicksThePictureOfTheColourMatch)
 {
     uifx::Canvas c(kPaneW, kPaneH);
@@ -244,6 +337,13 @@ TEST_F(PaperViewTest, QualityViewPicksThePictureOfTheColourMatch)
     DrawQualityView(c.dc(), &r, &sheet_->ctx);
     EXPECT_EQ(BitmapLog(), (std::vector<int>{389, 390}));
     ASSERT_TRUE(PdGdiWritePng(c.dc(), PREVIEW_PICTURE_DIR "/quality_2.png"));
+    // The picture at its own size, centred in the pane.
+    uifx::Canvas full(144, 135, RGB(255, 255, 255));
+    HPALETTE pal = DrawQualityImage(full.dc(), Oem(), 72, 67);
+    if (pal)
+        DeleteObject(pal);
+    EXPECT_TRUE(Near(InkBox(c, {4, 4, kPaneW - 4, kPaneH - 4}),
+                     Scaled(InkBox(full, {0, 0, 144, 135}), 144, 135, kPaneW / 2 - 72, kPaneH / 2 - 67, 144, 135), 0));
 }
 
 TEST_F(PaperViewTest, SettingsIconPanel)
@@ -309,6 +409,64 @@ TEST_F(PaperViewTest, SettingsIconPanel)
         // Cell (0, 0) starts at (3, 3); the icon covers its top-left area
         // and leaves the cell's right part (x 43-53) white.
         EXPECT_EQ(big.At(48, 20), RGB(255, 255, 255));
+        PdTestSheetPressButton(hSheet, IDCANCEL);
+    });
+    fs->caps = caps;
+}
+
+// The interleave icons share one mask: the "off" icon shows the page around
+// its outline (no black box) and its own picture inside it; the tab's
+// panel is an owner-drawn control with room for the grid and draws it.
+TEST_F(PaperViewTest, IconPanelInterleaveIconAndThePanelOnTheTab)
+{
+    FEATURESET *fs = Fs();
+    const FEATURECAPS caps = fs->caps;
+    fs->caps.bOHP_Interleave = 1;
+    OEMDEV *o = Oem();
+    GetPageWork(&sheet_->ctx)->pInPaperList = nullptr;
+    GetPageWork(&sheet_->ctx)->nInPaperList = 0;
+    RunSheet(*sheet_, [&](HWND hSheet, HWND h) {
+        // 260 x 130: cells of 50 x 41, icons unscaled at their corners;
+        // the interleave cell (2, 1) starts at (103, 44).
+        for (int ohp : {0, 1}) {
+            o->bOHP = (BYTE)ohp;
+            o->nOHPMode = 1;
+            uifx::Canvas big(260, 130);
+            RECT rb = {0, 0, 260, 130};
+            BitmapLog().clear();
+            DrawSettingIconPanel(big.dc(), &rb, h, nullptr);
+            const std::vector<int> &log = BitmapLog();
+            EXPECT_NE(std::find(log.begin(), log.end(), ohp ? 897 : 899), log.end()) << ohp;
+            for (POINT p : {POINT{1, 1}, POINT{36, 31}, POINT{30, 31}})
+                EXPECT_EQ(big.At(103 + p.x, 44 + p.y), RGB(255, 255, 255)) << ohp << ": " << p.x << ", " << p.y;
+            // Inside: the transparency, cyan when on, grey when off.
+            EXPECT_EQ(big.At(103 + 33, 44 + 20), ohp ? RGB(0, 255, 255) : RGB(192, 192, 192)) << ohp;
+            EXPECT_EQ(big.At(103 + 3, 44 + 20), ohp ? RGB(0, 0, 0) : RGB(128, 128, 128)) << "the sheet edge, " << ohp;
+        }
+        // The tab's own panel: an owner-drawn static under the pane.
+        HWND panel = GetDlgItem(h, IDC_SETTING_ICON_PANEL);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(GetWindowLongW(panel, GWL_STYLE) & SS_TYPEMASK, (LONG)SS_OWNERDRAW);
+        RECT pr = {};
+        GetWindowRect(panel, &pr);
+        MapWindowPoints(nullptr, h, (POINT *)&pr, 2);
+        EXPECT_GE(pr.right - pr.left, 110);
+        EXPECT_GE(pr.bottom - pr.top, 60);
+        InvalidateRect(h, nullptr, TRUE);
+        PdTestPump();
+        const std::string png = PREVIEW_PICTURE_DIR "/layout_tab_panel.png";
+        ASSERT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+        const uifx::PngImage shot(png);
+        // Cell (0, 0) holds the output-method icon, the cell (1, 1) stays
+        // white, and the frame's dark edge runs along the top.
+        const int cw = (pr.right - pr.left - 6) / 5, ch = (pr.bottom - pr.top - 6) / 3;
+        std::set<COLORREF> colours;
+        for (int y = 3; y < 3 + ch; y++)
+            for (int x = 3; x < 3 + cw; x++)
+                colours.insert(shot.At(pr.left + x, pr.top + y));
+        EXPECT_GE(colours.size(), 3u) << "an icon in the first cell";
+        EXPECT_EQ(shot.At(pr.left + 3 + cw + cw / 2, pr.top + 3 + ch + ch / 2), RGB(255, 255, 255));
+        EXPECT_EQ(shot.At(pr.left + (pr.right - pr.left) / 2, pr.top), GetSysColor(COLOR_BTNSHADOW));
         PdTestSheetPressButton(hSheet, IDCANCEL);
     });
     fs->caps = caps;

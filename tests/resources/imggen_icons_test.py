@@ -28,8 +28,11 @@ def outline(i):
     return [[c is not None for c in r] for r in imggen.draw(kind, w, h).px]
 
 
-# image ids drawn through the mask of the first id of each group
-SHARED = [(897, 899, 900), (907, 908, 909)]
+# image ids drawn through one mask: the rows that name several images
+SHARED = [imggen.mask_images(kind) for _, (_, _, kind) in sorted(kinds.items())
+          if kind.startswith('mask:') and ',' in kind]
+if not {(897, 899, 900), (907, 908, 909)} <= set(map(tuple, SHARED)):
+    failures.append('the interleave and watermark icons do not share their masks')
 for group in SHARED:
     first = outline(group[0])
     for i in group[1:]:

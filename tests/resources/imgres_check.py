@@ -139,6 +139,11 @@ def size_matches(pattern, w, h):
     return pw in ('*', str(w)) and ph in ('*', str(h))
 
 
+def mask_images(kind):
+    """The images a mask row serves ("mask:897,899,900")."""
+    return [int(v) for v in kind[5:].split(',')]
+
+
 def check_table(bitmaps, fixed):
     """Differences of the bitmap list from the module's ranges and count, from
     its own image/mask pairs and from the fixed rows."""
@@ -153,10 +158,10 @@ def check_table(bitmaps, fixed):
         if bpp not in (1, 4, 8):
             errors.append(f'listed {i}: {bpp} bits per pixel')
         if kind.startswith('mask:'):
-            of = int(kind[5:])
-            img = bitmaps.get(of)
-            if bpp != 1 or img is None or img[:2] != (w, h) or img[3].startswith('mask:'):
-                errors.append(f'listed {i}: mask of {of}, {w} x {h}, {bpp} bits')
+            for of in mask_images(kind):
+                img = bitmaps.get(of)
+                if bpp != 1 or img is None or img[:2] != (w, h) or img[3].startswith('mask:'):
+                    errors.append(f'listed {i}: mask of {of}, {w} x {h}, {bpp} bits')
     for i, (sizes, bpp, colours, mask_of) in sorted(fixed.items()):
         row = bitmaps.get(i)
         if row is None:
@@ -170,8 +175,7 @@ def check_table(bitmaps, fixed):
         if mask_of is not None:
             img = bitmaps.get(mask_of)
             if b != 1 or img is None or img[:2] != (w, h) or \
-                    (kind.startswith('mask:') and kind != f'mask:{mask_of}' and
-                     bitmaps.get(int(kind[5:]), (0, 0))[:2] != (w, h)):
+                    (kind.startswith('mask:') and mask_of not in mask_images(kind)):
                 errors.append(f'fixed {i}: not a 1-bit mask the size of {mask_of}')
         elif kind.startswith('mask:'):
             errors.append(f'fixed {i}: listed as a mask, fixed as a picture')

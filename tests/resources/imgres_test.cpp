@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -128,6 +129,58 @@ TEST_F(ImgRes, BitmapsAreTheListedDibs)
     }
 }
 
+// A DIB resource's pixel as a colour (its colour table's entry).
+COLORREF DibPixel(const uint8_t* p, int x, int y)
+{
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, p, sizeof h);
+    const int bpp = h.biBitCount, height = std::abs(h.biHeight);
+    const DWORD colours = h.biClrUsed ? h.biClrUsed : 1u << bpp;
+    const uint8_t* table = p + h.biSize;
+    const uint8_t* row = table + 4 * colours + (h.biWidth * bpp + 31) / 32 * 4 * (h.biHeight > 0 ? height - 1 - y : y);
+    const int v = bpp == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : bpp == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15 : row[x];
+    const uint8_t* q = table + 4 * v;
+    return RGB(q[2], q[1], q[0]);
+}
+
+// Every image drawn through a mask (the mask ANDed, then the image XORed
+// onto the page) is black wherever its mask lets the page through, so the
+// page shows there unchanged, and never black where the mask is opaque
+// only because the image left a hole: the mask rows name every image they
+// serve ("mask:897,899,900").
+TEST_F(ImgRes, ImagesAreBlackWhereTheirMasksAreClear)
+{
+    std::ifstream f(PD_IMG_DATA_DIR "/bitmaps.txt");
+    std::string line;
+    int pairs = 0;
+    while (std::getline(f, line)) {
+        std::istringstream s(line);
+        int maskId, bpp;
+        std::string size, kind;
+        if (line.empty() || line[0] == '#' || !(s >> maskId >> size >> bpp >> kind) || kind.rfind("mask:", 0) != 0)
+            continue;
+        std::istringstream images(kind.substr(5));
+        std::string one;
+        while (std::getline(images, one, ',')) {
+            const int imageId = std::atoi(one.c_str());
+            DWORD n = 0;
+            const uint8_t* image = Res(RT_BITMAP, imageId, &n);
+            const uint8_t* mask = Res(RT_BITMAP, maskId, &n);
+            ASSERT_TRUE(image && mask) << imageId << " / " << maskId;
+            BITMAPINFOHEADER h;
+            std::memcpy(&h, image, sizeof h);
+            int wrong = 0;
+            for (int y = 0; y < std::abs(h.biHeight); y++)
+                for (int x = 0; x < h.biWidth; x++)
+                    if (DibPixel(mask, x, y) == RGB(255, 255, 255) && DibPixel(image, x, y) != RGB(0, 0, 0))
+                        wrong++;
+            EXPECT_EQ(wrong, 0) << "image " << imageId << " is not black where mask " << maskId << " is clear";
+            pairs++;
+        }
+    }
+    EXPECT_GT(pairs, 300);
+}
+
 // Bitmaps whose size and depth the pages rely on.
 TEST_F(ImgRes, KnownBitmapSizes)
 {
@@ -144,7 +197,7 @@ TEST_F(ImgRes, KnownBitmapSizes)
         {493, 19, 13, 4},                        {801, 39, 34, 4},
         {10036, 39, 34, 4},                      {11139, 39, 34, 1},
         {551, 95, 65, 4},                        {552, 65, 95, 4},
-        {1020, 83, 109, 4},                      {1021, 109, 83, 4},
+        {1020, 83, 109, 4},                      {1021, 83, 109, 1},
         {9956, 21, 27, 4},                       {9968, 146, 96, 4},
         {9972, 96, 146, 4},                      {IDB_OUTMETHOD_3, 32, 32, 4},
         {IDB_SWATCH_RED, 16, 16, 4},             {IDB_HINTICON, 16, 16, 8},

@@ -9,8 +9,14 @@
 //   - a drop-down combo box shows its chosen text in the closed field, and
 //     every row of its list fits the list (the combo's width or the wider
 //     drop-down, less the scroll bar when the rows do not all show);
-//   - a list box's rows fit inside it;
+//   - a list box's rows fit inside it, left of its scroll bar; in a list
+//     with tab stops each column ends before the next column's stop;
 //   - a list view's column headers and cells fit their columns;
+//   - the hint area is at least two lines high;
+//   - a shown control has a size (the hint area and the stop and
+//     information icons are put away at 0 x 0 when they have nothing to
+//     show), and a put-away hint area leaves no empty band across the
+//     window;
 //   - every control lies inside its dialog, no two controls lie on one
 //     another (but a group box, frame or tab control round what it holds and the listed
 //     sets that share one spot), and a control that touches a group box lies
@@ -19,6 +25,9 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+
+#include "pdplat/testapi_controls.h"
+#include "res/pdresid.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -108,11 +117,14 @@ public:
         GetTextMetricsW(dc_, &tm);
         lineHeight_ = tm.tmHeight;
         for (HWND w = GetWindow(dlg_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-            // A control shown at no size shows nothing.
             RECT wr = {};
             GetWindowRect(w, &wr);
-            if (visibleOnly_ && (!IsWindowVisible(w) || IsRectEmpty(&wr)))
+            if (visibleOnly_ && !IsWindowVisible(w))
                 continue;
+            if (visibleOnly_ && IsRectEmpty(&wr)) {
+                CheckPutAway(w);
+                continue;
+            }
             ++counts_->controls;
             Item it = {w, GetDlgCtrlID(w), LowerClass(w), (DWORD)GetWindowLongW(w, GWL_STYLE), {}, false};
             GetWindowRect(w, &it.r);
@@ -185,8 +197,39 @@ private:
             Fault(it, s, std::string(what) + " is cut at the bottom", (int)(r.bottom - height));
     }
 
+    // A control shown at no size: the hint area and the stop and
+    // information icons are put away so when they have nothing to show
+    // (they keep their place in the template, which the band check below
+    // watches); any other control the window shows must have a size.
+    void CheckPutAway(HWND w)
+    {
+        ++counts_->controls;
+        const int id = GetDlgCtrlID(w);
+        const std::u16string cls = LowerClass(w);
+        const DWORD style = (DWORD)GetWindowLongW(w, GWL_STYLE);
+        if (id == IDC_HINTTEXT)
+            hintAway_ = true;
+        if (id == IDC_HINTTEXT || (cls == u"button" && (style & BS_TYPEMASK) == BS_OWNERDRAW))
+            return;
+        Item it = {w, id, cls, style, {}, false};
+        Fault(it, WindowText(w), "is shown at no size (0 x 0)", 0);
+    }
+
+    // The hint area shows up to two rows of hints: it is at least two lines
+    // high.
+    void CheckHintArea(const Item &it)
+    {
+        RECT cr = {};
+        GetClientRect(it.w, &cr);
+        ++counts_->texts;
+        if (cr.bottom < 2 * lineHeight_)
+            Fault(it, WindowText(it.w), "hint area holds less than two lines", 2 * lineHeight_ - (int)cr.bottom);
+    }
+
     void CheckText(const Item &it)
     {
+        if (it.id == IDC_HINTTEXT && it.cls == u"edit")
+            CheckHintArea(it);
         int w = it.r.right - it.r.left, h = it.r.bottom - it.r.top;
         if (it.cls == u"static") {
             DWORD ss = it.style & SS_TYPEMASK;
@@ -352,13 +395,66 @@ private:
         }
     }
 
+    // A row of a list with tab stops, column by column: each column ends
+    // a few pixels before the tab stop of the next (else the next one moves
+    // on to a later stop and the columns no longer line up), and the last
+    // one inside the list (left of its scroll bar when it shows one).  The
+    // list draws a row's text from 2 pixels inside its left edge.
+    void TabbedRowFits(const Item &it, const std::u16string &row, const std::vector<int> &stops, int width)
+    {
+        ++counts_->texts;
+        std::vector<std::u16string> cols;
+        for (size_t at = 0;;) {
+            size_t tab = row.find(u'\t', at);
+            cols.push_back(row.substr(at, tab == std::u16string::npos ? std::u16string::npos : tab - at));
+            if (tab == std::u16string::npos)
+                break;
+            at = tab + 1;
+        }
+        // Where column k starts, from the text's left edge.
+        auto stopOf = [&](size_t k) -> int {
+            if (k == 0)
+                return 0;
+            if (stops.size() == 1)
+                return (int)k * stops[0];
+            return k - 1 < stops.size() ? stops[k - 1] : -1;
+        };
+        const int gap = 4;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            if (cols[k].empty())
+                continue;
+            int start = stopOf(k);
+            int end = start + Extent(cols[k], DT_NOPREFIX).cx;
+            if (start < 0) {
+                Fault(it, row, "has more columns than the list has tab stops", 0);
+                return;
+            }
+            if (k + 1 < cols.size()) {
+                int next = stopOf(k + 1);
+                if (next >= 0 && end + gap > next) {
+                    Fault(it, cols[k], "column " + std::to_string(k + 1) + " of a row runs into the next column",
+                          end + gap - next);
+                    return;
+                }
+            } else if (2 + end > width) {
+                Fault(it, cols[k], "last column of a row is cut at the list's right edge", 2 + end - width);
+            }
+        }
+    }
+
     void CheckListBox(const Item &it)
     {
         const bool owner = (it.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+        // The client area ends at the scroll bar when the list shows one.
         RECT cr = {};
         GetClientRect(it.w, &cr);
         int n = (int)SendMessageW(it.w, LB_GETCOUNT, 0, 0);
         const int itemH = std::max(1, (int)SendMessageW(it.w, LB_GETITEMHEIGHT, 0, 0));
+        std::vector<int> stops;
+        if (!owner && (it.style & LBS_USETABSTOPS)) {
+            int buf[32] = {};
+            stops.assign(buf, buf + std::max(0, PdTestGetListTabStops(it.w, buf, 32)));
+        }
         for (int i = 0; i < n; ++i) {
             std::u16string s;
             int len = (int)SendMessageW(it.w, LB_GETTEXTLEN, (WPARAM)i, 0);
@@ -369,6 +465,8 @@ private:
             }
             if (owner)
                 OwnerFits(it, s, i, cr.right, itemH, ODT_LISTBOX, 0, "row of the list");
+            else if (!stops.empty() && !s.empty())
+                TabbedRowFits(it, s, stops, cr.right);
             else if (!s.empty())
                 Fits(it, s, cr.right - 2, 0, false, DT_NOPREFIX, "row of the list");
         }
@@ -407,8 +505,48 @@ private:
             Fault(it, u"", "columns run past the list's right edge", total - (int)cr.right);
     }
 
+    // The hint area is put away (sized 0 x 0) when there is no hint: its
+    // place must not be left as a band across the whole window, more than
+    // two lines and a margin high, with nothing in it, above the first
+    // control or between two (a band below the last control is the page's
+    // own spare room).  A template is checked as if its hint were away,
+    // around the hint's own place; a shown window whose hint is away, above
+    // its first control.
+    void CheckBands()
+    {
+        RECT hint = {0, 0, 0, 0};
+        std::vector<std::pair<int, int>> spans;
+        for (const Item &it : items_) {
+            if (!visibleOnly_ && (it.id == IDC_HINTTEXT || it.id == IDC_HINTICON)) {
+                if (it.id == IDC_HINTTEXT)
+                    hint = it.r;
+                continue;
+            }
+            spans.emplace_back((int)it.r.top, (int)it.r.bottom);
+        }
+        if (visibleOnly_ ? !hintAway_ : IsRectEmpty(&hint))
+            return;
+        std::sort(spans.begin(), spans.end());
+        RECT margin = {0, 0, 0, 7};
+        MapDialogRect(dlg_, &margin);
+        const int most = 2 * lineHeight_ + std::max(1, (int)margin.bottom);
+        int covered = client_.top;
+        for (const auto &sp : spans) {
+            // Where a shown window's hint lay is not known here: its band
+            // is the one above the first control.
+            bool aroundHint = visibleOnly_ ? covered == client_.top : (covered < hint.bottom && sp.first > hint.top);
+            if (sp.first - covered > most && aroundHint)
+                faults_.push_back(where_ + ": with the hint area away, an empty band from y " + std::to_string(covered) +
+                                  " to " + std::to_string(sp.first) + " across the window (" +
+                                  std::to_string(sp.first - covered - most) +
+                                  " pixels more than a margin and two lines)");
+            covered = std::max(covered, sp.second);
+        }
+    }
+
     void CheckPlaces()
     {
+        CheckBands();
         static const Spots none;
         const Spots &spots = spots_ ? *spots_ : none;
         for (const Item &it : items_) {
@@ -451,6 +589,7 @@ private:
     HDC dc_ = nullptr;
     RECT client_ = {};
     int lineHeight_ = 0;
+    bool hintAway_ = false;
     std::vector<Item> items_;
     std::vector<std::string> faults_;
 };

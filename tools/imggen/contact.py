@@ -15,7 +15,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from imggen import FONT, read_table  # noqa: E402
+from imggen import FONT, mask_images, read_table  # noqa: E402
 
 PAGE = (200, 220, 255)
 WIDTH = 1600
@@ -72,12 +72,8 @@ def main():
     rows = read_table(table)
     path = {i: os.path.join(src, kind[5:]) if kind.startswith('file:') else os.path.join(bmps, f'{i}.bmp')
             for i, _, _, _, kind, _ in rows}
-    mask_of = {int(kind[5:]): i for i, _, _, _, kind, _ in rows if kind.startswith('mask:')}
+    mask_of = {j: i for i, _, _, _, kind, _ in rows if kind.startswith('mask:') for j in mask_images(kind)}
     mask_of[410], mask_of[10034] = 411, 10035
-    # the settings panel draws three interleave and three watermark icons
-    # through one mask each
-    mask_of[899] = mask_of[900] = 898
-    mask_of[908] = mask_of[909] = 906
     tiles = []
     for i, w, h, bpp, kind, _ in rows:
         if ids and not (ids(i) and not kind.startswith('mask:')):

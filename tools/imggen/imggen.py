@@ -282,6 +282,27 @@ def finish_badge(cv, w, h, group, row):
         cv.text(w // 2 - 5, h // 2 - 2, 'B' if across else 'A', GREY, 1)
 
 
+def print_position(cv, w, h, where):
+    """A long sheet fed upwards with the printed area, a smaller page of
+    text in a dashed frame, at its leading edge (top), centred or at its
+    trailing edge (back)."""
+    sheet(cv, 0, 0, w, h, lines=False)
+    m = 6
+    ah = h * 2 // 5
+    top = {'top': m, 'centre': (h - ah) // 2, 'back': h - m - ah}[where]
+    x0, x1 = m, w - m - 1
+    cv.fill(x0, top, x1, top + ah, SILVER)
+    for x in range(x0, x1, 3):
+        cv.set(x, top, RED)
+        cv.set(x, top + ah - 1, RED)
+    for y in range(top, top + ah, 3):
+        cv.set(x0, y, RED)
+        cv.set(x1 - 1, y, RED)
+    cv.fill(x0 + 3, top + 3, x0 + 3 + (x1 - x0) // 3, top + 6, NAVY)
+    for y in range(top + 9, top + ah - 3, 4):
+        cv.fill(x0 + 3, y, x1 - 3, y + 1, BLACK)
+
+
 def adjust_picture(kind, w, h):
     """48 x 48 previews of the colour sliders with colour tables of their own:
     a sun over a grey ramp (brightness), black and white halves (contrast) and
@@ -431,12 +452,16 @@ def cell_picture(cv, name, arg, i, y, cell):
             cv.text(c - 5, d - 7 if arg == 'back' else b + 5, 'B' if arg == 'back' else 'A', NAVY)
         else:
             sheet(cv, *port)
-    elif name == 'patsize':
-        n = [8, 4, 2][i]
-        for yy in range(y + 3, y + cell - 3):
-            for xx in range(3, cell - 3):
-                cv.px[yy][xx] = NAVY if ((xx // n + yy // n) % 2) else WHITE
-        cv.frame(2, y + 2, cell - 2, y + cell - 2, BLACK)
+    elif name == 'angle':
+        # the stamp's text running across the sheet at -45, 0 or +45
+        # degrees (rows 0, 1, 2), counter-clockwise positive
+        sheet(cv, *port, lines=False)
+        a, b, c, d = port
+        cx, cy = (a + c) // 2, (b + d) // 2
+        slope = [1, 0, -1][i]
+        for k in range(-2, 3):
+            x, yy = cx + 4 * k, cy + 4 * k * slope
+            cv.fill(x - 1, yy - 1, x + 2, yy + 2, RED if k == 2 else NAVY)
     elif name == 'method':
         sheet(cv, *port)
         a, b, c, d = port
@@ -848,7 +873,7 @@ def draw(kind, w, h):
     name, _, arg = kind.partition(':')
     cv = Canvas(w, h)
     cv.transparent_corner = True
-    if name in ('pagesper', 'order', 'borderkind', 'outsheet', 'bindpos', 'position', 'patsize', 'method',
+    if name in ('pagesper', 'order', 'borderkind', 'outsheet', 'bindpos', 'position', 'angle', 'method',
                 'cover'):
         for i in range(h // w):
             cell_picture(cv, name, arg, i, i * w, w)
@@ -1046,10 +1071,20 @@ def draw(kind, w, h):
         for i in range(5):
             cv.fill(w // 2 + 8, h // 6 + 6 + 8 * i, w - 14 - (i * 7) % 20, h // 6 + 8 + 8 * i, BLACK)
         cv.text(4, h * 2 // 3 - 14, str(n + 1), BLACK, 2)
+    elif name == 'prnpos':
+        print_position(cv, w, h, arg)
     elif name == 'printtype':
         sheet(cv, 0, 0, w, h)
-        cv.disc(w // 2, h // 2 + 6, 7, RED)
-        cv.disc(w // 2, h // 2 + 6, 5, WHITE)
+        if arg == 'other':
+            # printed on both sides: the turn over the sheet's long edge
+            cx, cy = w // 2, h // 2 + 6
+            cv.fill(cx - 10, cy - 1, cx + 10, cy + 1, RED)
+            for k in range(4):
+                cv.fill(cx + 10 - k, cy - 4 + k, cx + 11 - k, cy + 4 - k, RED)
+                cv.fill(cx - 11 + k, cy - 4 + k, cx - 10 + k, cy + 4 - k, RED)
+        else:
+            cv.disc(w // 2, h // 2 + 6, 7, RED)
+            cv.disc(w // 2, h // 2 + 6, 5, WHITE)
     elif name == 'tabs':
         n = int(arg)
         step = 10
@@ -1127,7 +1162,11 @@ def draw(kind, w, h):
         if w > h:
             cv.text(h + 1, 4, '1' if arg == 'on' else '0', BLACK)
     elif name == 'arrow':
-        if arg == 'right':
+        if arg == 'up':
+            cv.fill(w // 2 - 2, 6, w // 2 + 2, h - 1, BLUE)
+            for i in range(7):
+                cv.fill(w // 2 - i, 1 + i, w // 2 + i + 1, 2 + i, BLUE)
+        elif arg == 'right':
             cv.fill(1, h // 2 - 2, w - 6, h // 2 + 2, BLUE)
             for i in range(7):
                 cv.fill(w - 8 + i, h // 2 - 7 + i, w - 7 + i, h // 2 + 8 - i, BLUE)
@@ -1177,6 +1216,12 @@ def mask_canvas(src):
     m = Canvas(src.w, src.h)
     m.px = [[1 if c is None else 0 for c in r] for r in src.px]
     return m
+
+
+def mask_images(kind):
+    """The images a mask row serves: "mask:897,899,900" is drawn from 897
+    and serves all three."""
+    return [int(v) for v in kind[5:].split(',')]
 
 
 def read_table(path):
@@ -1248,15 +1293,21 @@ def main():
     for i, w, h, bpp, kind, _ in rows:
         if not kind.startswith(('mask:', 'file:')):
             drawn[i] = draw(kind, w, h)
-    masked = {int(k[5:]) for _, _, _, _, k, _ in rows if k.startswith('mask:')}
+    # Every image drawn through a mask leaves black where it is transparent,
+    # so that the SRCINVERT blit after the mask's SRCAND keeps the page.
+    masked = {j for _, _, _, _, k, _ in rows if k.startswith('mask:') for j in mask_images(k)}
     for i, w, h, bpp, kind, _ in rows:
         if kind.startswith('file:'):
             path = os.path.join(src, kind[5:])
         else:
             if kind.startswith('mask:'):
-                cv = mask_canvas(drawn[int(kind[5:])])
+                first, *others = mask_images(kind)
+                cv = mask_canvas(drawn[first])
                 if (cv.w, cv.h) != (w, h):
-                    raise SystemExit(f'{i}: mask size differs from {kind[5:]}')
+                    raise SystemExit(f'{i}: mask size differs from {first}')
+                for j in others:
+                    if mask_canvas(drawn[j]).px != cv.px:
+                        raise SystemExit(f'{i}: {j} does not keep the outline of {first}, whose mask it shares')
                 data = dib(cv, 1, 1)
             else:
                 cv = drawn[i]

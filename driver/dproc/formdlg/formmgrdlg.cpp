@@ -190,30 +190,41 @@ LONG BitmapMargin(HWND lv)
     return hdr ? (LONG)SendMessageW(hdr, HDM_GETBITMAPMARGIN, 0, 0) : 0;
 }
 
-// Column 0 as wide as the widest file name and the icon, column 1 as the
-// widest form name; each at least 50 pixels.
+// Every column as wide as its header and its widest text, with the
+// header's margin on both sides; column 0 also holds the icon; each at
+// least 50 pixels.
 void AdjustWidths(HWND lv)
 {
     if (!lv)
         return;
-    LONG margin = BitmapMargin(lv), w0 = 0, w1 = 0;
+    LONG margin = BitmapMargin(lv), w[3] = {0, 0, 0};
+    HWND hdr = (HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0);
+    for (int k = 0; k < 3 && hdr; k++) {
+        WCHAR title[CTRLTEXT_CCH + 1] = {};
+        LVCOLUMNW col = {};
+        col.mask = LVCF_TEXT;
+        col.pszText = title;
+        col.cchTextMax = CTRLTEXT_CCH + 1;
+        if (SendMessageW(lv, LVM_GETCOLUMNW, (WPARAM)k, (LPARAM)&col))
+            w[k] = (LONG)SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, (LPARAM)title);
+    }
     for (int i = 0, n = RowCount(lv); i < n; i++) {
         const PRNFORMITEM *c = RowCopy(lv, i);
         if (!c)
             continue;
         WCHAR file[42], form[65], where[49];
         RowTexts(c, file, form, where);
-        LONG a = (LONG)SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, (LPARAM)file);
-        LONG b = (LONG)SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, (LPARAM)form);
-        if (a > w0)
-            w0 = a;
-        if (b > w1)
-            w1 = b;
+        const WCHAR *texts[3] = {file, form, where};
+        for (int k = 0; k < 3; k++) {
+            LONG t = (LONG)SendMessageW(lv, LVM_GETSTRINGWIDTHW, 0, (LPARAM)texts[k]) + (k == 0 ? 16 : 0);
+            if (t > w[k])
+                w[k] = t;
+        }
     }
-    w0 += margin + 16;
-    w1 += margin;
-    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, w0 < 50 ? 50 : w0);
-    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, w1 < 50 ? 50 : w1);
+    for (int k = 0; k < 3; k++) {
+        LONG cx = w[k] + 2 * margin;
+        SendMessageW(lv, LVM_SETCOLUMNWIDTH, (WPARAM)k, cx < 50 ? 50 : cx);
+    }
 }
 
 // ---- the sheet's list ---------------------------------------------------------------------------

@@ -393,7 +393,7 @@ INT_PTR OnDrawItem(HWND hDlg, const PAGEDEF *pDef, const DRAWITEMSTRUCT *pdis)
         g_PageFlowSteps.pfnDrawPreviewPane(pDef->nTemplateId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     }
-    if (id == IDC_VIEWTOGGLE_PICTURE && g_PageFlowSteps.pfnDrawSettingIconPanel) {
+    if (id == IDC_SETTING_ICON_PANEL && g_PageFlowSteps.pfnDrawSettingIconPanel) {
         g_PageFlowSteps.pfnDrawSettingIconPanel(pdis->hDC, &pdis->rcItem, hDlg, GetPageToolTip(hDlg));
         return TRUE;
     }

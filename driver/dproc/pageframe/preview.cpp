@@ -160,6 +160,18 @@ LRESULT ScrollPane(HWND hCtrl, WPARAM wParam, int bar)
     return 0;
 }
 
+struct PrinterViewCall {
+    INT(WINAPI *pfnDraw)(HDC, RECT *, PRNVIEWINFO *);
+    PRNVIEWINFO *pInfo;
+};
+
+void DrawPrinterPicture(HDC hdc, const RECT *prc, void *pParam)
+{
+    const PrinterViewCall *call = (const PrinterViewCall *)pParam;
+    RECT r = *prc;
+    call->pfnDraw(hdc, &r, call->pInfo);
+}
+
 void DrawPrinterViewInto(LONG nPageId, HWND hPage, HDC hdc, const RECT *prc, PAGECTX *pCtx, BOOL bDoc)
 {
     PDUIMODEL *ui = PdModule()->pUi;
@@ -175,7 +187,14 @@ void DrawPrinterViewInto(LONG nPageId, HWND hPage, HDC hdc, const RECT *prc, PAG
     }
     RECT r = {prc->left + 2, prc->top + 2, prc->right - 2, prc->bottom - 2};
     MakePrnViewInfo(bDoc, pCtx, &info);
-    ui->DDProc.DrawPrinterView(hdc, &r, &info);
+    if (r.right - r.left >= PV_PRINTER_PICTURE_CX && r.bottom - r.top >= PV_PRINTER_PICTURE_CY) {
+        ui->DDProc.DrawPrinterView(hdc, &r, &info);
+    } else {
+        // A pane smaller than the picture shows all of it, scaled down.
+        FillRect(hdc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        PrinterViewCall call = {ui->DDProc.DrawPrinterView, &info};
+        DrawPictureScaled(hdc, &r, PV_PRINTER_PICTURE_CX, PV_PRINTER_PICTURE_CY, DrawPrinterPicture, &call);
+    }
     SetViewportOrgEx(hdc, 0, 0, NULL);
     DrawSunkenFrame(hdc, prc);
 }
@@ -480,6 +499,37 @@ void DrawSunkenFrame(HDC hdc, const RECT *prc)
     SelectObject(hdc, old);
     DeleteObject(dark);
     DeleteObject(light);
+}
+
+BOOL DrawPictureScaled(HDC hdc, const RECT *prc, LONG cx, LONG cy, PFN_DRAWPICTURE pfnDraw, void *pParam)
+{
+    const LONG iw = prc->right - prc->left, ih = prc->bottom - prc->top;
+    if (!hdc || !pfnDraw || iw <= 0 || ih <= 0 || cx <= 0 || cy <= 0)
+        return FALSE;
+    HDC pic = CreateCompatibleDC(hdc);
+    HBITMAP bmp = pic ? CreateCompatibleBitmap(hdc, cx, cy) : NULL;
+    if (pic && bmp) {
+        HGDIOBJ old = SelectObject(pic, bmp);
+        RECT whole = {0, 0, cx, cy};
+        pfnDraw(pic, &whole, pParam);
+        LONG w = cx, h = cy;
+        if (w * ih > h * iw) {
+            h = (LONG)((LONGLONG)h * iw / w);
+            w = iw;
+        } else {
+            w = (LONG)((LONGLONG)w * ih / h);
+            h = ih;
+        }
+        const int oldMode = SetStretchBltMode(hdc, HALFTONE);
+        StretchBlt(hdc, prc->left + (iw - w) / 2, prc->top + (ih - h) / 2, w, h, pic, 0, 0, cx, cy, SRCCOPY);
+        SetStretchBltMode(hdc, oldMode);
+        SelectObject(pic, old);
+    }
+    if (bmp)
+        DeleteObject(bmp);
+    if (pic)
+        DeleteDC(pic);
+    return pic && bmp;
 }
 
 void InstallPreviewSteps(void)

@@ -147,6 +147,19 @@ void DrawStapleMarks(HDC hdc, const RECT *pP, const OEMDEV *pOem, int L);
 void DrawDuplexTurnMark(HDC hdc, const RECT *pP, const OEMDEV *pOem, int L);
 void DrawBookletFinishBadge(HDC hdc, const RECT *pS, const OEMDEV *pOem, int L);
 
+/* ---- pictures scaled into small panes ----------------------------------------- */
+/* The printer view's picture and the paper view's layout size. */
+#define PV_PRINTER_PICTURE_CX 200
+#define PV_PRINTER_PICTURE_CY 150
+#define PV_PAPER_PICTURE_CX 180
+#define PV_PAPER_PICTURE_CY 170
+/* Draws a picture at its own size (cx x cy, into the rectangle {0, 0, cx,
+ * cy} of a memory bitmap) and copies it, scaled down with its proportions
+ * kept, centred into the rectangle; FALSE when the memory bitmap could not
+ * be made. */
+typedef void (*PFN_DRAWPICTURE)(HDC hdc, const RECT *prc, void *pParam);
+BOOL DrawPictureScaled(HDC hdc, const RECT *prc, LONG cx, LONG cy, PFN_DRAWPICTURE pfnDraw, void *pParam);
+
 /* ---- quality view -------------------------------------------------------------- */
 void DrawQualityView(HDC hdc, const RECT *prc, PAGECTX *pCtx);
 HPALETTE DrawQualityImage(HDC hdc, const OEMDEV *pOem, int x, int y);

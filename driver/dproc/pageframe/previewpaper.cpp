@@ -437,7 +437,12 @@ namespace {
 
 // The size the paper view's pictures are laid out for: a pane smaller than
 // this gets the whole picture scaled down into its frame.
-const LONG kPictureW = 180, kPictureH = 170;
+const LONG kPictureW = PV_PAPER_PICTURE_CX, kPictureH = PV_PAPER_PICTURE_CY;
+
+struct PaperPicture {
+    const OEMDEV *o;
+    PAGECTX *pCtx;
+};
 
 // The sheet with its marks, drawn into a picture of its own size.
 void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCtx)
@@ -460,36 +465,10 @@ void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCt
     DrawBookletFinishBadge(hdc, &S, o, L);
 }
 
-// The picture laid out at its own size and scaled, keeping its proportions,
-// into the inner rectangle of a pane too small for it.
-void DrawScaledPaperPicture(HDC hdc, const RECT *pInner, const OEMDEV *o, PAGECTX *pCtx)
+void DrawPaperPicture(HDC hdc, const RECT *prc, void *pParam)
 {
-    const LONG iw = pInner->right - pInner->left, ih = pInner->bottom - pInner->top;
-    if (iw <= 0 || ih <= 0)
-        return;
-    HDC pic = CreateCompatibleDC(hdc);
-    HBITMAP bmp = pic ? CreateCompatibleBitmap(hdc, kPictureW, kPictureH) : NULL;
-    if (pic && bmp) {
-        HGDIOBJ old = SelectObject(pic, bmp);
-        RECT whole = {0, 0, kPictureW, kPictureH};
-        ComposePaperPicture(pic, &whole, o, pCtx);
-        LONG w = kPictureW, h = kPictureH;
-        if (w * ih > h * iw) {
-            h = (LONG)((LONGLONG)h * iw / w);
-            w = iw;
-        } else {
-            w = (LONG)((LONGLONG)w * ih / h);
-            h = ih;
-        }
-        SetStretchBltMode(hdc, HALFTONE);
-        StretchBlt(hdc, pInner->left + (iw - w) / 2, pInner->top + (ih - h) / 2, w, h, pic, 0, 0, kPictureW,
-                   kPictureH, SRCCOPY);
-        SelectObject(pic, old);
-    }
-    if (bmp)
-        DeleteObject(bmp);
-    if (pic)
-        DeleteDC(pic);
+    const PaperPicture *p = (const PaperPicture *)pParam;
+    ComposePaperPicture(hdc, prc, p->o, p->pCtx);
 }
 
 }  // namespace
@@ -518,7 +497,8 @@ void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
             ComposePaperPicture(mem, &inner, o, pCtx);
         } else {
             DrawPaperBackground(mem, &inner, o);
-            DrawScaledPaperPicture(mem, &inner, o, pCtx);
+            PaperPicture pic = {o, pCtx};
+            DrawPictureScaled(mem, &inner, kPictureW, kPictureH, DrawPaperPicture, &pic);
         }
         LOGFONTW lf;
         memset(&lf, 0, sizeof lf);

@@ -42,6 +42,17 @@ const BITMAPINFO *LockDib(int id, const void **ppBits)
     return bi;
 }
 
+const LONG kQualityW = 144, kQualityH = 135;
+
+// The picture at its own size on white, for a pane too small for it.
+void DrawQualityPicture(HDC hdc, const RECT *prc, void *pParam)
+{
+    FillRect(hdc, prc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HPALETTE pal = DrawQualityImage(hdc, (const OEMDEV *)pParam, prc->left + kQualityW / 2, prc->top + kQualityH / 2);
+    if (pal)
+        DeleteObject(pal);
+}
+
 }  // namespace
 
 HPALETTE DrawQualityImage(HDC hdc, const OEMDEV *o, int cx, int cy)
@@ -98,7 +109,13 @@ void DrawQualityView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
     RECT all = {0, 0, w, h};
     FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
     DrawSunkenFrame(mem, prc);
-    HPALETTE pal = DrawQualityImage(mem, o, prc->left + w / 2, prc->top + h / 2);
+    HPALETTE pal = NULL;
+    RECT inner = {prc->left + 2, prc->top + 2, prc->right - 2, prc->bottom - 2};
+    if (inner.right - inner.left >= kQualityW && inner.bottom - inner.top >= kQualityH)
+        pal = DrawQualityImage(mem, o, prc->left + w / 2, prc->top + h / 2);
+    else if (o)
+        // A pane smaller than the picture shows all of it, scaled down.
+        DrawPictureScaled(mem, &inner, kQualityW, kQualityH, DrawQualityPicture, (void *)o);
     DrawSunkenFrame(mem, prc);
     HPALETTE old = NULL;
     if (pal) {

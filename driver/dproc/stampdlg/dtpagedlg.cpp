@@ -71,15 +71,54 @@ void Refresh(HWND hDlg, PAGECTX *pCtx);
 BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL Ok(HWND hDlg, PAGECTX *pCtx);
 
+// The colour swatch of a colour id: 1 black, 2 red, 3 green, 4 blue,
+// 5 yellow, 6 magenta, 7 cyan; black for any other.
+UINT Swatch(LONG id)
+{
+    static const UINT kSwatches[] = {1068, 1072, 1070, 1067, 1073, 1071, 1069};
+    return id >= 1 && id <= 7 ? kSwatches[id - 1] : 1068;
+}
+
+// The colour lists show a swatch before each name, the position lists a
+// picture of the place on the page (row 2 x id - 2 of the position strip).
+BOOL DrawItem(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
+{
+    const LONG ctl = (LONG)pdis->CtlID;
+    const bool colour = ctl == IDC_DPE_DATETIMECOLORLIST || ctl == IDC_DPE_PAGENUMCOLORLIST;
+    const bool position = ctl == IDC_DPE_DATETIMEPOSITIONLIST || ctl == IDC_DPE_PAGENUMPOSITIONLIST;
+    if (!colour && !position)
+        return FALSE;
+    if (pdis->itemID != (UINT)-1 && (pdis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        const BOOL sel = (pdis->itemState & ODS_SELECTED) != 0;
+        FillRect(pdis->hDC, &pdis->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        const LRESULT d = SendMessageW(pdis->hwndItem, CB_GETITEMDATA, pdis->itemID, 0);
+        const OPTIONITEM *row = d && d != CB_ERR ? (const OPTIONITEM *)d : NULL;
+        const LONG id = row ? row->nId : -1;
+        WCHAR text[64] = {};
+        if (SendMessageW(pdis->hwndItem, CB_GETLBTEXTLEN, pdis->itemID, 0) < 63)
+            SendMessageW(pdis->hwndItem, CB_GETLBTEXT, pdis->itemID, (LPARAM)text);
+        if (colour && row && row->nUnavailable)
+            DrawItemSysIconText(pdis, row->wMarker, text);
+        else if (colour)
+            DrawItemStripBitmapText(pdis, Swatch(id), 1063, 0, text, 16, 16);
+        else
+            DrawItemStripBitmapText(pdis, 1064, 1065, 2 * id - 2, text, 32, 32);
+    }
+    if (pdis->itemAction == ODA_FOCUS || ((pdis->itemState & ODS_FOCUS) && GetFocus() == pdis->hwndItem) ||
+        pdis->itemID == (UINT)-1)
+        DrawFocusRect(pdis->hDC, &pdis->rcItem);
+    return TRUE;
+}
+
 const PAGEDEF kFullDialog = {
     .nTemplateId = kFull, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_DATETIMEPAGEEDIT, .dwHelpContext = 4400,
     .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Date Time Page Edit"),
-    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 const PAGEDEF kShortDialog = {
     .nTemplateId = kShort, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_DATETIMEPAGEEDIT, .dwHelpContext = 4400,
     .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls, .pszClipName = WSTR("Date Time Page Edit"),
-    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnOk = Ok,
+    .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command, .pfnDrawItem = DrawItem, .pfnOk = Ok,
 };
 
 // The skeleton keeps the template id as the window's id.

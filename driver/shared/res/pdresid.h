@@ -217,7 +217,7 @@
 #define IDC_COLOR_MODE_ICON                  1117
 #define IDC_QUALITY_COLOR_MODE_ICON          1119
 #define IDC_REFRESH_G_ICON                   1120
-#define IDC_VIEWTOGGLE_PICTURE               1123
+#define IDC_SETTING_ICON_PANEL               1123
 #define IDC_STYLE_SETTING                    1124
 #define IDC_STYLE_SETTING_ICON               1125
 #define IDC_COPIES_RANGE                     1126
@@ -275,7 +275,7 @@
 #define IDC_PAPEROPTION1_ICON                1195
 #define IDC_PAPER_OPTION1_ICON               1196
 #define IDC_FORM_LIST_DOWNLOAD_MANAGER_ICON  1197
-#define IDC_PREVIEWTOGGLE                    1199
+#define IDC_PREVIEW_FRAME                    1199
 #define IDC_MEDIA_TYPE_SETTING_LINE          1200
 #define IDC_WEBBUTTON                        1201
 #define IDC_HEADER_FOOTER                    1202
@@ -1155,9 +1155,9 @@
 #define IDC_BOXFILERANGE_ICON                2536
 #define IDC_BOXNUMRANGE_ICON                 2537
 #define IDC_PPS_STAPLESETTING_ICON           2538
-#define IDC_HINTTEXT_ICON                    2539
+#define IDC_TYPE_ICON                        2539
 #define IDC_NUMBERINGMODE_ICON               2540
-#define IDC_TYPE_ICON                        2541
+#define IDC_STARTNUM_ICON                    2541
 #define IDC_ALWAYS_HIDDEN                    2542
 #define IDC_DENSITY_ICON                     2543
 #define IDC_PROFILES_LABEL                   3001

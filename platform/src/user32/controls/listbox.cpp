@@ -1100,4 +1100,21 @@ int ListRows(HWND list)
     return l ? Rows(l) : 1;
 }
 
+int ListTabStops(HWND list, int *stops, int max)
+{
+    List *l = Get<List>(list);
+    if (!l || !(l->style & LBS_USETABSTOPS))
+        return 0;
+    std::vector<int> all = l->tabs;
+    if (all.empty())
+        all.push_back(DialogUnitsX(Owner(l), 32));
+    int n = 0;
+    for (int s : all) {
+        if (n >= max || !stops)
+            break;
+        stops[n++] = s;
+    }
+    return n;
+}
+
 } // namespace pdctl

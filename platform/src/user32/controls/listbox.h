@@ -28,4 +28,9 @@ bool IsCombo(HWND h);
 // The rows that fit the list's height.
 int ListRows(HWND list);
 
+// The tab stops a LBS_USETABSTOPS list draws its rows with, in pixels from
+// the text's left edge (a single stop repeats); at most max, the number
+// written, 0 for a list without tab stops.
+int ListTabStops(HWND list, int *stops, int max);
+
 } // namespace pdctl

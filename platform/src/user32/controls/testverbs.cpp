@@ -48,6 +48,11 @@ PDAPI BOOL PdTestPickListIndex(HWND hList, int index)
     return ClickItem(hList, index);
 }
 
+PDAPI int PdTestGetListTabStops(HWND hList, int *stops, int max)
+{
+    return pdctl::ListTabStops(hList, stops, max);
+}
+
 PDAPI BOOL PdTestPickComboIndex(HWND hCombo, int index)
 {
     if (!Usable(hCombo) || index < 0 || index >= (int)SendMessageW(hCombo, CB_GETCOUNT, 0, 0))
