@@ -2,12 +2,13 @@
 // printing preferences through DocumentPropertiesW with DM_IN_PROMPT, shows
 // every page, checks that every visible control of a page lies inside the
 // part of the page the sheet shows, and saves a picture of the sheet on each
-// page.  Then tries the printer properties the same way.
+// page.  With "props" it opens the printer properties the same way, through
+// DrvDevicePropertySheets and CommonPropertySheetUIW.
 //
-//   prefswine BINDIR OUTDIR
+//   prefswine BINDIR OUTDIR [props]
 //
 // BINDIR holds the Windows modules and the description files.  Exit code 0
-// when the preferences opened and no control lies outside its page.
+// when the sheet opened and no control lies outside its page.
 #include <windows.h>
 #include <commctrl.h>
 #include <compstui.h>
@@ -20,6 +21,15 @@
 #include <vector>
 
 namespace {
+
+// The header a printer sheet's DrvDevicePropertySheets takes (the
+// toolchain's headers leave it out).
+struct DevicePropertyHeader {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+};
 
 const wchar_t kDriver[] = L"PCL XL Driver";
 const wchar_t kPrinter[] = L"XL Sample";
@@ -38,16 +48,32 @@ std::wstring Widen(const char *s)
     return w;
 }
 
+// The files go into the spooler's driver directory first, as a driver's
+// installer puts them there; the spooler copies them on into the driver's
+// version folder and loads the interface module from there.
 bool InstallDriver(const std::wstring &bindir)
 {
+    wchar_t dir[MAX_PATH] = {};
+    DWORD need = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) {
+        std::printf("GetPrinterDriverDirectoryW failed (%lu)\n", GetLastError());
+        return false;
+    }
+    std::vector<std::wstring> files = {L"PDXLREND.DLL", L"PDUICORE.DLL", L"PDDEVDEP.ZPD"};
+    for (const wchar_t *d : kDependent)
+        files.push_back(d);
+    for (const std::wstring &f : files)
+        if (!CopyFileW((bindir + L"\\" + f).c_str(), (std::wstring(dir) + L"\\" + f).c_str(), FALSE)) {
+            std::printf("cannot copy %ls into %ls (%lu)\n", f.c_str(), dir, GetLastError());
+            return false;
+        }
     std::wstring deps;
     for (const wchar_t *d : kDependent) {
-        deps += bindir + L"\\" + d;
+        deps += d;
         deps.push_back(0);
     }
     deps.push_back(0);
-    std::wstring render = bindir + L"\\PDXLREND.DLL", ui = bindir + L"\\PDUICORE.DLL",
-                 data = bindir + L"\\PDDEVDEP.ZPD";
+    std::wstring render = L"PDXLREND.DLL", ui = L"PDUICORE.DLL", data = L"PDDEVDEP.ZPD";
     DRIVER_INFO_3W di = {};
     di.cVersion = 3;
     di.pName = const_cast<LPWSTR>(kDriver);
@@ -78,6 +104,82 @@ HANDLE AddSamplePrinter()
     if (OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &def))
         return h;
     return nullptr;
+}
+
+// Wine's spooler lists DeletePrinterDataW but does not implement it: a call
+// ends the process.  The driver's modules clear numbered printer-data
+// values past the ones they write (a fresh printer has none), so they get
+// a stand-in that answers as the spooler does for a value the printer
+// does not have, and removes one it has from the printer's data in the
+// registry where wine keeps it.
+DWORD WINAPI DeletePrinterDataStandIn(HANDLE hPrinter, LPWSTR pValueName)
+{
+    DWORD type = 0, need = 0;
+    BYTE probe[1];
+    DWORD r = GetPrinterDataW(hPrinter, pValueName, &type, probe, 0, &need);
+    if (r == ERROR_FILE_NOT_FOUND)
+        return r;
+    std::wstring key = std::wstring(L"System\\CurrentControlSet\\Control\\Print\\Printers\\") + kPrinter +
+                       L"\\PrinterDriverData";
+    HKEY h = nullptr;
+    r = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &h);
+    if (r != ERROR_SUCCESS)
+        return r;
+    r = RegDeleteValueW(h, pValueName);
+    RegCloseKey(h);
+    return r;
+}
+
+// Points a loaded module's import of WINSPOOL.DRV!DeletePrinterDataW at the
+// stand-in; answers whether the module imports it.
+bool PatchDeletePrinterData(HMODULE mod)
+{
+    auto *base = reinterpret_cast<BYTE *>(mod);
+    auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress)
+        return false;
+    bool patched = false;
+    for (auto *imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); imp->Name; ++imp) {
+        if (_stricmp(reinterpret_cast<const char *>(base + imp->Name), "WINSPOOL.DRV") != 0)
+            continue;
+        auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->OriginalFirstThunk);
+        auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char *>(byName->Name), "DeletePrinterDataW") != 0)
+                continue;
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&DeletePrinterDataStandIn);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            patched = true;
+        }
+    }
+    return patched;
+}
+
+// Loads the installed driver's modules from the spooler's version folder,
+// where the spooler loads them, and gives them the stand-in.
+void PrepareInstalledModules(std::vector<HMODULE> &keep)
+{
+    wchar_t dir[MAX_PATH] = {};
+    DWORD need = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need);
+    for (const wchar_t *m : {L"PDUICORE.DLL", L"PDUIPROC.DLL", L"PDDEVDEP.DLL"}) {
+        std::wstring path = std::wstring(dir) + L"\\3\\" + m;
+        HMODULE h = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!h) {
+            std::printf("%ls does not load (%lu)\n", path.c_str(), GetLastError());
+            continue;
+        }
+        keep.push_back(h);
+        if (PatchDeletePrinterData(h))
+            std::printf("%ls: DeletePrinterDataW goes to the stand-in (wine's spooler lacks it)\n", m);
+    }
 }
 
 // Copies the window's area of the screen into a 24-bit BMP file.
@@ -254,8 +356,9 @@ DWORD WINAPI Watchdog(LPVOID)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: prefswine BINDIR OUTDIR\n");
+    const bool props = argc == 4 && std::strcmp(argv[3], "props") == 0;
+    if (argc != 3 && !props) {
+        std::fprintf(stderr, "usage: prefswine BINDIR OUTDIR [props]\n");
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -269,46 +372,46 @@ int main(int argc, char **argv)
     HANDLE h = AddSamplePrinter();
     if (!h)
         return 1;
-    LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kPrinter), nullptr, nullptr, 0);
-    std::printf("DocumentPropertiesW: DEVMODE of %ld bytes\n", size);
-    if (size <= 0)
-        return 1;
+    std::vector<HMODULE> modules;
+    PrepareInstalledModules(modules);
     int errors = 0;
-
-    // The printing preferences.
-    std::vector<BYTE> out(static_cast<size_t>(size));
-    StartWalk("prefs", outdir);
-    LONG r = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kPrinter), reinterpret_cast<DEVMODEW *>(out.data()),
-                                 nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
-    std::printf("prefs: DocumentPropertiesW answered %ld; %d pages, %d controls, %d outside, %d pictures\n", r,
-                g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
-    if (!g_walk.done)
-        KillTimer(nullptr, g_walk.timer);
-    if (g_walk.pages == 0 || g_walk.pictures != g_walk.pages)
-        ++errors;
-    errors += g_walk.outside;
-    const int prefsPages = g_walk.pages, prefsControls = g_walk.controls;
-
-    // The printer properties: the sheet through the driver's own entry, as
-    // the printer folder opens it.
-    int propsPages = 0;
-    HMODULE core = LoadLibraryW((bindir + L"\\PDUICORE.DLL").c_str());
-    HMODULE cpsui = LoadLibraryW(L"compstui.dll");
-    auto sheets = core ? reinterpret_cast<PFNPROPSHEETUI>(
-                             reinterpret_cast<void (*)(void)>(GetProcAddress(core, "DrvDevicePropertySheets")))
-                       : nullptr;
-    typedef LONG(WINAPI * PFN_CPSUI)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
-    auto common = cpsui ? reinterpret_cast<PFN_CPSUI>(
-                              reinterpret_cast<void (*)(void)>(GetProcAddress(cpsui, "CommonPropertySheetUIW")))
-                        : nullptr;
-    // The sheet's set-up of the printer clears printer data: a spooler
-    // without DeletePrinterDataW may refuse it the sheet.
-    SetPrinterDataW(h, const_cast<LPWSTR>(L"PdProbe"), REG_DWORD, reinterpret_cast<LPBYTE>(&size), sizeof size);
-    const DWORD del = DeletePrinterDataW(h, const_cast<LPWSTR>(L"PdProbe"));
-    if (!sheets || !common) {
-        std::printf("SKIP printer properties: DrvDevicePropertySheets or CommonPropertySheetUIW not found\n");
+    if (!props) {
+        // The printing preferences.
+        LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kPrinter), nullptr, nullptr, 0);
+        std::printf("DocumentPropertiesW: DEVMODE of %ld bytes\n", size);
+        if (size <= 0)
+            return 1;
+        std::vector<BYTE> out(static_cast<size_t>(size));
+        StartWalk("prefs", outdir);
+        LONG r = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kPrinter),
+                                     reinterpret_cast<DEVMODEW *>(out.data()), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+        if (!g_walk.done)
+            KillTimer(nullptr, g_walk.timer);
+        std::printf("prefs: DocumentPropertiesW answered %ld; %d pages, %d controls, %d outside, %d pictures\n", r,
+                    g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
+        if (g_walk.pages == 0 || g_walk.pictures != g_walk.pages)
+            ++errors;
+        errors += g_walk.outside;
+        std::printf("prefswine: %d pages, %d controls checked, %d errors\n", g_walk.pages, g_walk.controls,
+                    errors);
     } else {
-        DEVICEPROPERTYHEADER dph = {};
+        // The printer properties: the sheet through the driver's own entry
+        // and the system's CommonPropertySheetUIW, as the printer folder
+        // opens it.
+        HMODULE core = GetModuleHandleW(L"PDUICORE.DLL");
+        HMODULE cpsui = LoadLibraryW(L"compstui.dll");
+        auto sheets = core ? reinterpret_cast<PFNPROPSHEETUI>(
+                                 reinterpret_cast<void (*)(void)>(GetProcAddress(core, "DrvDevicePropertySheets")))
+                           : nullptr;
+        typedef LONG(WINAPI * PFN_CPSUI)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
+        auto common = cpsui ? reinterpret_cast<PFN_CPSUI>(
+                                  reinterpret_cast<void (*)(void)>(GetProcAddress(cpsui, "CommonPropertySheetUIW")))
+                            : nullptr;
+        if (!sheets || !common) {
+            std::printf("DrvDevicePropertySheets or CommonPropertySheetUIW not found\n");
+            return 1;
+        }
+        DevicePropertyHeader dph = {};
         dph.cbSize = sizeof dph;
         dph.hPrinter = h;
         dph.pszPrinterName = const_cast<LPWSTR>(kPrinter);
@@ -320,14 +423,11 @@ int main(int argc, char **argv)
         std::printf("props: CommonPropertySheetUIW answered %ld; %d pages, %d controls, %d outside, %d pictures\n",
                     c, g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
         if (g_walk.pages == 0)
-            std::printf("SKIP printer properties: the sheet did not open (%ld); DeletePrinterDataW answers %lu "
-                        "here%s\n",
-                        c, del, del ? ", and the sheet's set-up of the printer needs it" : "");
-        propsPages = g_walk.pages;
+            ++errors;
         errors += g_walk.outside;
+        std::printf("prefswine: %d printer pages, %d controls checked, %d errors\n", g_walk.pages, g_walk.controls,
+                    errors);
     }
     ClosePrinter(h);
-    std::printf("prefswine: %d preference pages, %d controls checked, %d printer pages, %d errors\n", prefsPages,
-                prefsControls, propsPages, errors);
     return errors ? 1 : 0;
 }

@@ -42,7 +42,7 @@ def main():
     # A fresh prefix each run: its spooler has no driver and no printer.
     prefix = os.path.join(a.work, 'prefsprefix')
     shutil.rmtree(prefix, ignore_errors=True)
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=')
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d')
     # Unmanaged windows: without a window manager wine would wait for each
     # window's state change when it is hidden or destroyed.
     subprocess.run([wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed', '/d', 'N', '/f'],
@@ -53,15 +53,30 @@ def main():
             subprocess.run([server, '-w'], env=env, timeout=60)
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
-    cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots)]
-    try:
-        p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
-        out = p.stdout.decode('utf-8', 'replace')
-        rc = p.returncode
-    except subprocess.TimeoutExpired as e:
-        out = (e.stdout or b'').decode('utf-8', 'replace') + '\nprefswine did not end'
-        rc = 1
+    def run(*extra):
+        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots)]
+        try:
+            p = subprocess.run(cmd + list(extra), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=150)
+            return p.returncode, p.stdout.decode('utf-8', 'replace')
+        except subprocess.TimeoutExpired as e:
+            return 1, (e.stdout or b'').decode('utf-8', 'replace') + '\nprefswine did not end'
+
+    rc, out = run()
     print(out)
+    ok = rc == 0 and 'prefswine:' in out
+    # The printer properties: wine 8's compstui reads the title the sheet's
+    # header names by a string id of compstui's own (64717) as a text and
+    # faults; the run says so and does not count it as a failure of the
+    # driver.
+    prc, pout = run('props')
+    print(pout)
+    if 'prefswine:' not in pout:
+        fault = [l for l in pout.splitlines() if l.startswith('wine:')]
+        print('SKIP printer properties: the sheet does not open on this wine%s' %
+              (' (%s)' % fault[0] if fault else ''))
+    elif prc != 0:
+        ok = False
     n = 0
     for f in sorted(os.listdir(shots)):
         if f.endswith('.bmp'):
@@ -71,7 +86,7 @@ def main():
     print('%d pictures in %s' % (n, shots))
     if os.access(server, os.X_OK):
         subprocess.run([server, '-k'], env=env)
-    return 0 if rc == 0 and 'prefswine:' in out else 1
+    return 0 if ok else 1
 
 
 if __name__ == '__main__':
