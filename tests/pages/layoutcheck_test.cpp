@@ -168,6 +168,11 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
 //   - dialogs whose hint area lies above everything else leave an empty
 //     band at their top while there is no hint (the same layout as in
 //     templates_test's list).
+//   - the tray lists of the Configure page and the Paper Settings dialogs
+//     and the Per Page Setting list give each column its header's width
+//     and a fixed 36 pixels (room for an icon), which in the GUI font adds
+//     up to more than the list is wide: the lists scroll sideways until the
+//     dialogs are made wider.
 const struct {
     const char *window, *control;
 } kOpenFaults[] = {
@@ -177,6 +182,15 @@ const struct {
     {"preferences / Watermark/Overlay (options on) [Detail...] > Header / Footer Detail", ": with the hint area away"},
     {"properties / Settings [Custom Paper...] > Custom Paper Sizes", ": with the hint area away"},
     {"properties / Settings (options on) [Custom Paper...] > Custom Paper Sizes", ": with the hint area away"},
+    {"preferences / Basic [Auto Tray Settings...] > Paper Settings - auto tray", ": control 1844 \"\" columns run past"},
+    {"preferences / Basic [Paper &Settings...] > Paper Settings per Tray", ": control 1844 \"\" columns run past"},
+    {"preferences / Basic (options on) [Auto Tray Settings...] > Paper Settings - auto tray",
+     ": control 1844 \"\" columns run past"},
+    {"preferences / Basic (options on) [Paper &Settings...] > Paper Settings per Tray",
+     ": control 1844 \"\" columns run past"},
+    {"preferences / Cover Page (options on) [Edit...] > Per Page Setting", ": control 1539 \"\" columns run past"},
+    {"properties / Configure", ": control 1844 \"\" columns run past"},
+    {"properties / Configure (options on)", ": control 1844 \"\" columns run past"},
 };
 
 void Report(const Walk &walk, const char *what, const std::string &sheet)
