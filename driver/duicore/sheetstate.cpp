@@ -7,6 +7,7 @@
 #include "pdmodule.h"
 #include "feature/featureset.h"
 #include "iface/pduiproc_iface.h"
+#include "ui/dlgfont.h"
 #include <commctrl.h>
 #include <stddef.h>
 #include <string.h>
@@ -291,6 +292,19 @@ BOOL AddSheetPages(CORESHEET *s, PROPSHEETUI_INFO *pInfo)
         psp.dwFlags = PSP_HASHELP | (e.szTitle[0] ? PSP_USETITLE : 0);
         psp.hInstance = (e.dwFlags & SHEETPAGE_HASRES) ? e.hResModule : s->hDlgRes;
         psp.pszTemplate = MAKEINTRESOURCEW(e.nTemplateId);
+        // The page is shown in the system's GUI font, as the sheet around
+        // it: a copy of its template with that font, kept on the sheet's
+        // heap until the sheet ends.  Without the copy the page is made
+        // from the resource as it stands.
+        if (const DWORD need = PdCopyTemplateGuiFont(psp.hInstance, (LONG)e.nTemplateId, NULL, 0)) {
+            BYTE *copy = s->hHeap ? (BYTE *)HeapAlloc(s->hHeap, HEAP_ZERO_MEMORY, need) : NULL;
+            if (copy && PdCopyTemplateGuiFont(psp.hInstance, (LONG)e.nTemplateId, copy, need) == need) {
+                psp.dwFlags |= PSP_DLGINDIRECT;
+                psp.pResource = (LPCDLGTEMPLATEW)copy;
+            } else if (copy) {
+                HeapFree(s->hHeap, 0, copy);
+            }
+        }
         psp.pszTitle = e.szTitle;
         psp.pfnDlgProc = e.pfnDlgProc;
         psp.lParam = (LPARAM)s;

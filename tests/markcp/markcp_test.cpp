@@ -1067,10 +1067,15 @@ TEST_F(MarkDialogTest, ColorAdjustmentShowsTheGroupsOfItsTypeAndShrinks)
                 EXPECT_EQ(Visible(hDlg, id), c.contrast) << id;
             EXPECT_FALSE(Visible(hDlg, 2366)) << "the density's per-cent label stays hidden";
             int shown = c.density + c.brightness + c.contrast;
-            EXPECT_EQ(ItemRect(hDlg, IDOK).top, fullOk.top - (3 - shown) * group);
+            // The rows close up: the buttons move up by the hidden rows'
+            // height, to the pixel that the rounding of the dialog units to
+            // each row's place leaves.
+            const LONG shift = (3 - shown) * group;
+            EXPECT_NEAR(ItemRect(hDlg, IDOK).top, fullOk.top - shift, 3 - shown);
             RECT client;
             GetClientRect(hDlg, &client);
-            EXPECT_EQ(client.bottom, fullClient.bottom - (3 - shown) * group);
+            EXPECT_NEAR(client.bottom, fullClient.bottom - shift, 3 - shown);
+            EXPECT_EQ(fullClient.bottom - client.bottom, fullOk.top - ItemRect(hDlg, IDOK).top);
             if (c.type == 1) {
                 EXPECT_EQ(ItemRect(hDlg, 1452).top, full[0].top) << "brightness where density was";
                 EXPECT_EQ(ItemRect(hDlg, 1458).top, full[1].top) << "contrast where brightness was";
@@ -1231,8 +1236,9 @@ void MarkItem(const PAGECTX *ctx, HWND combo, const char *kw, int i)
 // Which items of the combo box's list are drawn with an icon: the person
 // drops the list and closes it again; in between its items are drawn into
 // a picture (written as png when given) and each item's icon square is
-// compared with the item's own background.  The focus rectangle on the
-// square's border is not looked at.
+// compared with the item's own background (a row out of the dropped list's
+// sight is scrolled into it first).  The focus rectangle on the square's
+// border is not looked at.
 std::vector<bool> ItemIcons(HWND combo, const char *png)
 {
     PdTestClickControl(combo);
@@ -1251,6 +1257,12 @@ std::vector<bool> ItemIcons(HWND combo, const char *png)
     for (int i = 0; i < n; i++) {
         RECT r = {};
         SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        if (r.top < 0 || r.bottom > rc.bottom) {
+            // A row scrolled out of the dropped list: scrolled into it.
+            SendMessageW(info.hwndList, LB_SETTOPINDEX, i, 0);
+            SendMessageW(info.hwndList, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+            SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        }
         const int side = r.bottom - r.top;
         const COLORREF bg = PdGdiGetPixel(dc, r.left + 18, r.top + side / 2);
         int marked = 0;

@@ -1,5 +1,5 @@
-// Control texts put into dialogs of the template module, dialog boxes with
-// and without the title-bar help button, a dialog opened from a dialog,
+// Control texts put into dialogs of the template module, dialog boxes in
+// the GUI font with and without the title-bar help button, a dialog opened from a dialog,
 // help, owner-drawn items and the window helpers.
 #include "pfixture.h"
 #include "pageframe/dispstr.h"
@@ -8,6 +8,7 @@
 #include "pdplat/testapi_gdi.h"
 #include "res/pdresid.h"
 #include <htmlhelp.h>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -62,6 +63,14 @@ void VisitDialog(HWND hDlg, void *ctx)
     PdTestClickControl(GetDlgItem(hDlg, v->button));
 }
 
+// The height and face of the font a window was made with.
+LOGFONTW FontOf(HWND hWnd)
+{
+    LOGFONTW lf = {};
+    GetObjectW((HGDIOBJ)SendMessageW(hWnd, WM_GETFONT, 0, 0), sizeof lf, &lf);
+    return lf;
+}
+
 DWORD TemplateStyle(HMODULE hRes, int id)
 {
     HRSRC h = FindResourceW(hRes, MAKEINTRESOURCEW(id), (LPCWSTR)RT_DIALOG);
@@ -102,6 +111,12 @@ TEST_F(DispStrTest, TemplateShowsTheDescriptionTextsAndLosesHelpButtonOnNewerSys
             // A control no row names keeps the template's text.
             EXPECT_EQ(ItemText(hDlg, IDC_WIDTH_RANGE), u"mm [90...297]");
             EXPECT_EQ((GetWindowLongW(hDlg, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0, c.helpButton);
+            // Shown in the system's GUI font, not the template's 9 points.
+            LOGFONTW gui = {}, shown = FontOf(hDlg);
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+            EXPECT_EQ(std::abs(shown.lfHeight), std::abs(gui.lfHeight));
+            EXPECT_EQ(std::u16string((const char16_t *)shown.lfFaceName), (const char16_t *)gui.lfFaceName);
+            EXPECT_EQ(FontOf(GetDlgItem(hDlg, IDC_WIDTH_LABEL)).lfHeight, shown.lfHeight);
             if (c.major == 10) {
                 EXPECT_TRUE(PdTestCaptureWindow(hDlg, PAGEFRAME_PICTURE_DIR "/dialog151.png"));
             }

@@ -159,16 +159,26 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
             EXPECT_TRUE(PdTestCaptureWindow(dlg, PAGES_PICTURE_DIR "/configure_media.png"));
             PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
         });
-        // Every column of the page's own tray list is inside the list.
+        // Each column of the page's own tray list is its header's width,
+        // the header's margins and room for the icon before the text; the
+        // list scrolls sideways to what lies past its edge.
         {
             HWND list = GetDlgItem(page, IDC_TRAY_LIST);
             HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
-            RECT rc = {};
-            GetClientRect(list, &rc);
-            int sum = 0;
-            for (int i = 0; i < (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0); i++)
-                sum += (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0);
-            EXPECT_LE(sum, rc.right);
+            int margin = (int)SendMessageW(header, HDM_GETBITMAPMARGIN, 0, 0);
+            int cols = (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0);
+            EXPECT_GE(cols, 4);
+            for (int i = 0; i < cols; i++) {
+                WCHAR title[64] = {};
+                LVCOLUMNW col = {};
+                col.mask = LVCF_TEXT;
+                col.pszText = title;
+                col.cchTextMax = 64;
+                ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, i, (LPARAM)&col));
+                int text = (int)SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, (LPARAM)title);
+                EXPECT_GT(text, 0) << i;
+                EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0), text + 2 * margin + 36) << i;
+            }
         }
         DWORD modal = PdTestGetModalCount();
         PdTestClickControl(GetDlgItem(page, IDC_MEDIA_TYPE_SETTING));

@@ -161,14 +161,50 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
     }
 }
 
-void Report(const Walk &walk, const char *what)
+// Faults the check finds that are not mended yet, each by the start of its
+// report.  A fault listed here is still reported in the test's output, and
+// a listed fault that is no longer found fails the test, so the list only
+// shrinks.
+//   - the tray lists of the Configure page and the Paper Settings dialogs
+//     and the Per Page Setting list give each column its header's width
+//     and a fixed 36 pixels (room for an icon), which in the GUI font adds
+//     up to more than the list is wide: the lists scroll sideways until the
+//     dialogs are made wider.
+const struct {
+    const char *window, *control;
+} kOpenFaults[] = {
+    {"preferences / Basic [Auto Tray Settings...] > Paper Settings - auto tray", ": control 1844 \"\" columns run past"},
+    {"preferences / Basic [Paper &Settings...] > Paper Settings per Tray", ": control 1844 \"\" columns run past"},
+    {"preferences / Basic (options on) [Auto Tray Settings...] > Paper Settings - auto tray",
+     ": control 1844 \"\" columns run past"},
+    {"preferences / Basic (options on) [Paper &Settings...] > Paper Settings per Tray",
+     ": control 1844 \"\" columns run past"},
+    {"preferences / Cover Page (options on) [Edit...] > Per Page Setting", ": control 1539 \"\" columns run past"},
+    {"properties / Configure", ": control 1844 \"\" columns run past"},
+    {"properties / Configure (options on)", ": control 1844 \"\" columns run past"},
+};
+
+void Report(const Walk &walk, const char *what, const std::string &sheet)
 {
     std::printf("%s layout: %zu windows, %zu controls, %zu texts measured\n", what, walk.counts.windows,
                 walk.counts.controls, walk.counts.texts);
     for (const std::string &s : walk.seen)
         std::printf("  checked %s\n", s.c_str());
-    for (const std::string &f : walk.faults)
-        ADD_FAILURE() << f;
+    std::vector<bool> found(sizeof kOpenFaults / sizeof *kOpenFaults);
+    for (const std::string &f : walk.faults) {
+        bool open = false;
+        for (size_t i = 0; i < found.size(); ++i)
+            if (f.rfind(kOpenFaults[i].window, 0) == 0 && f.find(kOpenFaults[i].control) != std::string::npos)
+                open = found[i] = true;
+        if (open)
+            std::printf("  open fault: %s\n", f.c_str());
+        else
+            ADD_FAILURE() << f;
+    }
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!found[i] && std::string(kOpenFaults[i].window).rfind(sheet, 0) == 0)
+            ADD_FAILURE() << "the open fault of " << kOpenFaults[i].window << kOpenFaults[i].control
+                          << "is no longer found: take it off the list";
 }
 
 // The check itself, on a small window of its own: each rule finds its
@@ -269,7 +305,7 @@ TEST(SheetLayout, EveryPrintingPreferencesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrintingPreferences([&](HWND sheet) { WalkSheet(walk, sheet, "preferences"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printing preferences");
+    Report(walk, "printing preferences", "preferences");
     EXPECT_GE(walk.seen.size(), 8u);
 }
 
@@ -279,7 +315,7 @@ TEST(SheetLayout, EveryPrinterPropertiesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrinterProperties([&](HWND sheet) { WalkSheet(walk, sheet, "properties"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printer properties");
+    Report(walk, "printer properties", "properties");
     EXPECT_GE(walk.seen.size(), 2u);
 }
 

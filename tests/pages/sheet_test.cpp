@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace sheet_test {
 
 class PagesSheet : public ::testing::Test {
@@ -35,6 +37,53 @@ std::u16string Caption(HWND sheet)
     return buf;
 }
 
+// Every page of both sheets is shown in the system's GUI font and every
+// visible control of it lies inside the part of the page the sheet shows.
+TEST_F(PagesSheet, EveryPageIsInTheGuiFontAndWhollyVisible)
+{
+    LOGFONTW gui = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+    int pages = 0, controls = 0;
+    auto visitAll = [&](HWND sheet) {
+        HWND tab = (HWND)SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0);
+        for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
+            SCOPED_TRACE(std::string(title.begin(), title.end()));
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            ASSERT_NE(page, nullptr);
+            ++pages;
+            LOGFONTW lf = {};
+            GetObjectW((HGDIOBJ)SendMessageW(page, WM_GETFONT, 0, 0), sizeof lf, &lf);
+            EXPECT_EQ(std::abs(lf.lfHeight), std::abs(gui.lfHeight));
+            EXPECT_EQ(std::u16string((const char16_t *)lf.lfFaceName), (const char16_t *)gui.lfFaceName);
+            // The visible part: the page's client area within the tab
+            // control's display area, in screen coordinates.
+            RECT area, shown;
+            GetClientRect(page, &area);
+            MapWindowPoints(page, nullptr, (POINT *)&area, 2);
+            GetWindowRect(tab, &shown);
+            SendMessageW(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&shown);
+            IntersectRect(&area, &area, &shown);
+            for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (!IsWindowVisible(c))
+                    continue;
+                ++controls;
+                RECT r;
+                GetWindowRect(c, &r);
+                EXPECT_TRUE(r.left >= area.left && r.top >= area.top && r.right <= area.right &&
+                            r.bottom <= area.bottom)
+                    << "control " << GetDlgCtrlID(c) << " at (" << r.left - area.left << ", " << r.top - area.top
+                    << ")-(" << r.right - area.left << ", " << r.bottom - area.top << ") outside "
+                    << area.right - area.left << " x " << area.bottom - area.top;
+            }
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    };
+    EXPECT_TRUE(prefsheet::OpenPrintingPreferences(visitAll).scriptRan);
+    EXPECT_TRUE(prefsheet::OpenPrinterProperties(visitAll).scriptRan);
+    EXPECT_EQ(pages, 9);
+    EXPECT_GT(controls, 100);
+}
+
 // Both sheets carry the printer's name in their caption.
 TEST_F(PagesSheet, TheCaptionsNameThePrinter)
 {
@@ -51,8 +100,8 @@ TEST_F(PagesSheet, TheCaptionsNameThePrinter)
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(p.scriptRan);
-    EXPECT_EQ(prefs, u"Properties for " + name);
-    EXPECT_EQ(props, u"Properties for " + name);
+    EXPECT_EQ(prefs, name + u" Document Properties");
+    EXPECT_EQ(props, name + u" Properties");
 }
 
 }  // namespace sheet_test

@@ -739,7 +739,8 @@ TEST_F(PerPageDialogTest, PunchSettingWithItsListDisabledOpensOnOk)
 // A second sheet's host page, shown at the right of the screen, for the
 // tests with two sheets open at once; it frees the sheet's per-page lists
 // when it goes.  A dialog of the first sheet is put left of the second
-// sheet's Style button, so the two sheets' dialogs do not cover each other.
+// sheet's Style button and of its page, so the two sheets' dialogs do not
+// cover each other.
 struct SecondSheet {
     HWND host;
     PAGECTX *ctx;
@@ -763,9 +764,12 @@ struct SecondSheet {
     SecondSheet &operator=(const SecondSheet &) = delete;
     void PutLeftOfStyle(HWND h) const
     {
-        RECT button = {};
+        RECT button = {}, page = {};
         GetWindowRect(GetDlgItem(host, IDC_STYLE_SETTING), &button);
-        MoveTo(h, (int)button.left - 8 - Width(h));
+        GetWindowRect(host, &page);
+        // Left of the button and of the second page itself, so that the
+        // page never covers the dialog's buttons.
+        MoveTo(h, (int)std::min(button.left - 8, page.left) - Width(h));
     }
     static void MoveTo(HWND h, int x)
     {

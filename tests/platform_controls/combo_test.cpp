@@ -211,8 +211,22 @@ TEST_F(Combos, SettingsAndParts)
     Key(c, VK_DOWN);
     EXPECT_EQ(P().Codes(kId), (std::vector<UINT>{CBN_DROPDOWN}));
     Key(c, VK_ESCAPE);
+    // The closed box is its field's item, a pixel above and below it and
+    // the two-pixel edge: the font's height and two for a plain field.
+    RECT wr = {};
+    TEXTMETRICW tm = {};
+    HDC fdc = GetDC(c);
+    HGDIOBJ oldFont = SelectObject(fdc, (HGDIOBJ)SendMessageW(c, WM_GETFONT, 0, 0));
+    GetTextMetricsW(fdc, &tm);
+    SelectObject(fdc, oldFont);
+    ReleaseDC(c, fdc);
+    EXPECT_EQ(SendMessageW(c, CB_GETITEMHEIGHT, (WPARAM)-1, 0), tm.tmHeight + 2);
+    GetWindowRect(c, &wr);
+    EXPECT_EQ(wr.bottom - wr.top, tm.tmHeight + 8);
     EXPECT_EQ(SendMessageW(c, CB_SETITEMHEIGHT, (WPARAM)-1, 24), CB_OKAY);
     EXPECT_EQ(SendMessageW(c, CB_GETITEMHEIGHT, (WPARAM)-1, 0), 24);
+    GetWindowRect(c, &wr);
+    EXPECT_EQ(wr.bottom - wr.top, 30);
     EXPECT_EQ(SendMessageW(c, CB_SETITEMHEIGHT, 0, 18), CB_OKAY);
     EXPECT_EQ(SendMessageW(c, CB_GETITEMHEIGHT, 0, 0), 18);
     EXPECT_EQ(SendMessageW(c, CB_SETDROPPEDWIDTH, 300, 0), 300);
@@ -285,6 +299,11 @@ TEST_F(Combos, OwnerDrawnItems)
         EXPECT_EQ(h.id, kId);
     }
     EXPECT_EQ(SendMessageW(c, CB_GETITEMHEIGHT, (WPARAM)-1, 0), 16);
+    // The closed box follows the measured field: 16 and 6.
+    RECT wr = {};
+    GetWindowRect(c, &wr);
+    EXPECT_EQ(wr.bottom - wr.top, 22);
+    EXPECT_EQ(Info(c).rcItem.bottom - Info(c).rcItem.top, 16);
     for (ULONG_PTR d : {300, 100, 200})
         EXPECT_NE(SendMessageW(c, CB_ADDSTRING, 0, (LPARAM)d), CB_ERR);
     std::vector<Heard> cmp = P().Of(WM_COMPAREITEM);

@@ -143,6 +143,39 @@ TEST_F(Compstui, PrinterPropertiesTellTheDllWhetherTheUserMayChangeThePrinter)
     }
 }
 
+// The spooler captions each of a printer's sheets after the printer and
+// what the sheet is for; a header with an empty title leaves it as it
+// stands (a header's own title gets "Properties for").
+TEST_F(Compstui, EachSheetOfThePrinterHasItsOwnCaption)
+{
+    cfg.emptyTitle = TRUE;
+    Configure();
+    static std::u16string caption;
+    auto record = [](HWND sheet, void *) {
+        WCHAR t[80] = {};
+        GetWindowTextW(sheet, t, 80);
+        caption = t;
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    };
+    struct Case {
+        DWORD fMode;
+        const char16_t *expect;
+    } cases[] = {{DM_IN_PROMPT | DM_OUT_BUFFER, u"Sheet Printer Document Properties"},
+                 {DM_IN_PROMPT | DM_OUT_BUFFER | DM_USER_DEFAULT, u"Sheet Printer Printing Preferences"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fMode);
+        caption.clear();
+        std::vector<BYTE> out(sizeof(DEVMODEW) + RECPS_DRIVER_EXTRA);
+        PdTestOnNextDialog(record, nullptr);
+        EXPECT_EQ(IDCANCEL, DocumentPropertiesW(nullptr, printer, nullptr, Dm(out), nullptr, c.fMode));
+        EXPECT_EQ(std::u16string(c.expect), caption);
+    }
+    caption.clear();
+    PdTestOnNextDialog(record, nullptr);
+    EXPECT_TRUE(PrinterPropertiesW(nullptr, printer));
+    EXPECT_EQ(std::u16string(u"Sheet Printer Properties"), caption);
+}
+
 TEST_F(Compstui, DeviceCapabilitiesGoToTheDll)
 {
     EXPECT_EQ(999, DeviceCapabilitiesW(kPrinter, u"LPT1:", DC_COPIES, nullptr, nullptr));

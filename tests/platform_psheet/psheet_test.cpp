@@ -297,6 +297,56 @@ TEST_F(PropSheet, CaptureOfTwoPages)
     });
 }
 
+// The page area is the largest page's width and the largest page's height
+// in the sheet's own dialog units, whatever font each page's template
+// names; every page is moved over that whole area.
+TEST_F(PropSheet, PageAreaIsTheLargestPageInTheSheetsUnits)
+{
+    struct Case {
+        short cx[2], cy[2];
+        WORD points[2];
+        LONG wantCx, wantCy;
+    } cases[] = {
+        {{220, 250}, {120, 70}, {8, 8}, 250, 120},
+        // A page in a larger font than the sheet's does not widen the area.
+        {{240, 180}, {90, 80}, {8, 12}, 240, 90},
+        {{180, 240}, {80, 90}, {12, 8}, 240, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cx[0]);
+        Pages pages({u"A", u"B"});
+        for (int i = 0; i < 2; ++i) {
+            pages.templates[i] = PageTemplate(i ? u"B" : u"A", c.cx[i], c.cy[i], c.points[i]);
+            pages.records[i].pResource = (LPCDLGTEMPLATEW)pages.templates[i].data();
+        }
+        PROPSHEETHEADERW h = Header(pages);
+        RunSheet(h, [&](HWND sheet) {
+            RECT want = {0, 0, c.wantCx, c.wantCy};
+            MapDialogRect(sheet, &want);
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                PdTestSheetClickTab(sheet, i);
+                HWND page = (HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+                ASSERT_NE(nullptr, page);
+                RECT r;
+                GetClientRect(page, &r);
+                EXPECT_EQ(want.right, r.right);
+                EXPECT_EQ(want.bottom, r.bottom);
+                // The page lies inside the tab control's display area.
+                RECT area, tab;
+                GetWindowRect(page, &area);
+                GetWindowRect(Tab(sheet), &tab);
+                SendMessageW(Tab(sheet), TCM_ADJUSTRECT, FALSE, (LPARAM)&tab);
+                EXPECT_GE(area.left, tab.left);
+                EXPECT_GE(area.top, tab.top);
+                EXPECT_LE(area.right, tab.right);
+                EXPECT_LE(area.bottom, tab.bottom);
+            }
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+    }
+}
+
 // ---- the tab control alone -----------------------------------------------------
 
 // A tab control of three items on the shared recording parent.

@@ -15,8 +15,9 @@
 
 namespace sheettest {
 
-// A DS_SETFONT child template with one check box (id 500).
-inline std::vector<BYTE> PageTemplate(const char16_t *caption, short cx, short cy)
+// A DS_SETFONT child template with one check box (id 500), in "MS Shell
+// Dlg" of the given point size.
+inline std::vector<BYTE> PageTemplate(const char16_t *caption, short cx, short cy, WORD points = 8)
 {
     std::vector<BYTE> t;
     auto w = [&](WORD v) { t.push_back((BYTE)v); t.push_back((BYTE)(v >> 8)); };
@@ -27,7 +28,7 @@ inline std::vector<BYTE> PageTemplate(const char16_t *caption, short cx, short c
     w(1);
     w(0); w(0); w((WORD)cx); w((WORD)cy);
     w(0); w(0); sz(caption);
-    w(8); sz(u"MS Shell Dlg");
+    w(points); sz(u"MS Shell Dlg");
     while (t.size() % 4) t.push_back(0);
     d(WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x0003 /* BS_AUTOCHECKBOX */);
     d(0);

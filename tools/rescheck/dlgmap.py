@@ -22,7 +22,7 @@ BEGIN = '<!-- dialog map begin -->'
 END = '<!-- dialog map end -->'
 DOC = 'docs/architecture.md'
 
-OPEN_CALL = re.compile(r'\b(MyDialogBox|DialogBoxParamW|CreateDialogParamW|OpenPageDialog|OpenMarkDialog|OpenSub|'
+OPEN_CALL = re.compile(r'\b(MyDialogBox|DialogBoxParamW|CreateDialogParamW|CreatePanelDialog|OpenPageDialog|OpenMarkDialog|OpenSub|'
                        r'OnFinishing|RunPerPageSubDlg)\s*\(')
 FUNC_DEF = re.compile(r'^(?!\s)(?!(?:if|for|while|switch|return|case|else|do)\b)'
                       r'[\w:<>\*&, ]*?\b([A-Za-z_]\w*)\s*\([^;]*$')

@@ -167,8 +167,7 @@ void CreatePanels(HWND hFrame, PAGECTX *pCtx)
         if (i == COLORPANEL_PROFILE && !HasProfiles())
             continue;
         const COLORPANELDEF &d = ColorPanelTable[i];
-        HWND h = CreateDialogParamW(pUi->hDlgRes, MAKEINTRESOURCEW(d.nTemplateId), hFrame, d.pfnDlgProc,
-                                    (LPARAM)pCtx);
+        HWND h = CreatePanelDialog(pUi->hDlgRes, d.nTemplateId, hFrame, d.pfnDlgProc, (LPARAM)pCtx);
         if (!h)
             continue;
         SetWindowPos(h, HWND_TOP, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);

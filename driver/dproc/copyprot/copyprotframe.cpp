@@ -157,8 +157,7 @@ BOOL OnInit(HWND hDlg, PAGECTX *pCtx)
     }
     for (int i = 0; i < 2; i++) {
         CopyProtectTab &t = st->tabs[i];
-        t.hPage = CreateDialogParamW(pUi ? pUi->hDlgRes : NULL, MAKEINTRESOURCEW(t.nTemplateId), hDlg, t.pfnProc,
-                                     (LPARAM)pCtx);
+        t.hPage = CreatePanelDialog(pUi ? pUi->hDlgRes : NULL, t.nTemplateId, hDlg, t.pfnProc, (LPARAM)pCtx);
         if (!t.hPage) {
             DestroyWindow(hDlg);
             return FALSE;

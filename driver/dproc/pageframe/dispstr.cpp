@@ -6,6 +6,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "drawitem.h"
+#include "ui/dlgfont.h"
 #include <htmlhelp.h>
 #include <string.h>
 
@@ -46,27 +47,17 @@ void ApplyTable(HWND hDlg, const CTRLTEXTTABLE *pTable, BOOL bCommon)
     }
 }
 
-// A copy of a classic template without DS_CONTEXTHELP; null when the
-// template is extended or cannot be read (the caller creates it by id).
-void *CopyTemplateWithoutHelp(HINSTANCE hRes, int nId)
+// A copy of the template in the system's GUI font; from Windows NT 6 on a
+// classic one also loses DS_CONTEXTHELP.  Null when the template cannot be
+// read (the caller creates it by id).
+void *CopyDialogTemplate(HINSTANCE hRes, int nId)
 {
-    HRSRC hInfo = FindResourceW(hRes, MAKEINTRESOURCEW(nId), (LPCWSTR)RT_DIALOG);
-    if (!hInfo)
-        return NULL;
-    DWORD cb = SizeofResource(hRes, hInfo);
-    if (cb < sizeof(DLGTEMPLATE))
-        return NULL;
-    HGLOBAL hRsrc = LoadResource(hRes, hInfo);
-    const void *pRes = hRsrc ? LockResource(hRsrc) : NULL;
-    if (!pRes)
-        return NULL;
-    BYTE *copy = (BYTE *)GlobalAlloc(GPTR, (SIZE_T)cb * 2);
+    BYTE *copy = (BYTE *)PdAllocTemplateGuiFont(hRes, nId);
     if (!copy)
         return NULL;
-    memcpy(copy, pRes, cb);
     WORD words[2];
     memcpy(words, copy, sizeof words);
-    if (words[1] != 0xFFFF) {
+    if (words[1] != 0xFFFF && IsWinNT6OrLater()) {
         DWORD style;
         memcpy(&style, copy, sizeof style);
         style &= ~(DWORD)DS_CONTEXTHELP;
@@ -161,7 +152,7 @@ PDEXPORT INT_PTR WINAPI MyDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateI
         ReleaseActCtx(hCtx);
         return -1;
     }
-    void *pCopy = IsWinNT6OrLater() ? CopyTemplateWithoutHelp(hRes, nTemplateId) : NULL;
+    void *pCopy = CopyDialogTemplate(hRes, nTemplateId);
     INT_PTR result;
     if (pCopy)
         result = DialogBoxIndirectParamW(hRes, (const DLGTEMPLATE *)pCopy, hParent, pfnDlgProc, lInit);
@@ -177,6 +168,19 @@ PDEXPORT INT_PTR WINAPI MyDialogBox(HINSTANCE hRes, HWND hParent, int nTemplateI
     if (result == -1)
         SetLastError(err);
     return result;
+}
+
+HWND CreatePanelDialog(HINSTANCE hRes, int nId, HWND hParent, DLGPROC pfnDlgProc, LPARAM lInit)
+{
+    void *pCopy = PdAllocTemplateGuiFont(hRes, nId);
+    if (!pCopy)
+        return CreateDialogParamW(hRes, MAKEINTRESOURCEW(nId), hParent, pfnDlgProc, lInit);
+    HWND h = CreateDialogIndirectParamW(hRes, (const DLGTEMPLATE *)pCopy, hParent, pfnDlgProc, lInit);
+    const DWORD err = GetLastError();
+    GlobalFree(pCopy);
+    if (!h)
+        SetLastError(err);
+    return h;
 }
 
 BOOL GetDrvHelpPath(LPWSTR pszOut, DWORD cchOut)

@@ -18,11 +18,17 @@
 
 /* ---- dialog boxes -------------------------------------------------------------
  * MyDialogBox (export): a modal dialog of template nId from hRes, inside the
- * module's activation context.  From NT 6 on a classic template is copied
- * and DS_CONTEXTHELP cleared in the copy (no title-bar help button); an
- * extended template, an older system or a template that cannot be copied
- * is created by id.  Answers the EndDialog value, -1 when the dialog cannot
- * be created or the context cannot be activated (the error stays set). */
+ * module's activation context.  The dialog is made from a copy of the
+ * template with the default GUI font in place of its own (ui/dlgfont.h);
+ * from NT 6 on a classic template also loses DS_CONTEXTHELP in the copy (no
+ * title-bar help button).  A template that cannot be copied is created by
+ * id.  Answers the EndDialog value, -1 when the dialog cannot be created or
+ * the context cannot be activated (the error stays set). */
+
+/* A modeless child panel of template nId from hRes, made from a copy in the
+ * default GUI font as MyDialogBox makes its dialogs, so that it matches the
+ * dialog it is embedded in; by id when the copy cannot be made. */
+HWND CreatePanelDialog(HINSTANCE hRes, int nId, HWND hParent, DLGPROC pfnDlgProc, LPARAM lInit);
 
 /* TRUE on the NT platform from major version 6 on. */
 BOOL IsWinNT6OrLater(void);

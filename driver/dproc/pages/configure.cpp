@@ -350,7 +350,10 @@ void ConfigInit(HWND hDlg, PAGECTX *pCtx)
         }
         SelectObject(hdc, old);
         ReleaseDC(hList, hdc);
-        LONG base = LOWORD(GetDialogBaseUnits());
+        // The stop is in the list's dialog units: the pixels are turned
+        // into them with the page's own base unit, not the system font's.
+        RECT unit = {0, 0, 4, 0};
+        LONG base = MapDialogRect(hDlg, &unit) ? unit.right : LOWORD(GetDialogBaseUnits());
         INT stop = (INT)(widest * 4 / (base > 1 ? base : 1) + 10);
         SendMessageW(hList, LB_SETTABSTOPS, 1, (LPARAM)&stop);
     }

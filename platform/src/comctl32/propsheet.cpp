@@ -109,41 +109,6 @@ TemplateInfo ReadTemplate(const BYTE *p)
     return ti;
 }
 
-// A template's size in pixels, in the units of its own font as the dialog
-// manager will make the page (the shell font without one).
-SIZE TemplatePixels(const TemplateInfo &ti)
-{
-    LOGFONTW lf = {};
-    if (ti.hasFont && ti.pointSize == 0x7FFF) {
-        NONCLIENTMETRICSW ncm = {};
-        ncm.cbSize = sizeof ncm;
-        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-        lf = ncm.lfMessageFont;
-    } else {
-        lf.lfHeight = -MulDiv(ti.hasFont ? ti.pointSize : 8, 96, 72);
-        lf.lfWeight = ti.weight;
-        lf.lfItalic = ti.italic;
-        lf.lfCharSet = ti.charset;
-        std::u16string face = ti.hasFont ? ti.face : std::u16string(u"MS Shell Dlg");
-        size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
-        memcpy(lf.lfFaceName, face.data(), n * sizeof(WCHAR));
-    }
-    HFONT font = CreateFontIndirectW(&lf);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
-    static const char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    SIZE sz = {0, 0};
-    TEXTMETRICW tm = {};
-    GetTextExtentPoint32W(dc, kAlphabet, 52, &sz);
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    if (font)
-        DeleteObject(font);
-    LONG bx = std::max<LONG>((sz.cx / 26 + 1) / 2, 1), by = std::max<LONG>(tm.tmHeight, 1);
-    return SIZE{MulDiv(ti.cx, bx, 4), MulDiv(ti.cy, by, 8)};
-}
-
 const BYTE *PageTemplate(PROPSHEETPAGEW *p)
 {
     if (p->dwFlags & PSP_DLGINDIRECT)
@@ -187,7 +152,6 @@ struct Sheet {
     bool restart = false, reboot = false;
     INT_PTR result = 0;
     int pageCx = 0, pageCy = 0;  // the largest page, in dialog units
-    int pagePx = 0, pagePy = 0;  // the largest page in pixels, each in its own font
     RECT area = {};              // the page area in the sheet's client coordinates
     HWND *exposed = nullptr;     // PdRunPropertySheetModal's window slot
 };
@@ -486,12 +450,10 @@ void RemovePage(Sheet *s, int i)
 void Layout(Sheet *s)
 {
     RECT page = {0, 0, s->pageCx, s->pageCy};
+    // In the sheet's own dialog units, whatever font a page's template
+    // names: a page made in a larger font than the sheet's is cut at the
+    // right and bottom of the page area, as on the system.
     MapDialogRect(s->hwnd, &page);
-    // A page whose template font is larger than the sheet's needs more
-    // room than its units give in the sheet's font: the page area holds
-    // every page whole.
-    page.right = std::max<LONG>(page.right, s->pagePx);
-    page.bottom = std::max<LONG>(page.bottom, s->pagePy);
     RECT m = {0, 0, kMarginDlu, kMarginDlu};
     MapDialogRect(s->hwnd, &m);
     RECT b = {0, 0, kButtonW, kButtonH};
@@ -810,9 +772,6 @@ HWND CreateSheet(LPCPROPSHEETHEADERW h, bool modeless, HWND *exposed, Sheet **ou
             TemplateInfo ti = ReadTemplate(t);
             s->pageCx = std::max(s->pageCx, ti.cx);
             s->pageCy = std::max(s->pageCy, ti.cy);
-            SIZE px = TemplatePixels(ti);
-            s->pagePx = std::max(s->pagePx, (int)px.cx);
-            s->pagePy = std::max(s->pagePy, (int)px.cy);
         }
     }
     s->pageCx = std::max(s->pageCx, 212);

@@ -318,10 +318,13 @@ PDAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropS
     }
 
     // The caption: the header's text (or "Properties for <text>"); an empty
-    // title or a system string id gives the printer's name.
+    // title or a system string id gives the caption the spooler set for the
+    // printer's sheet ("<printer> Printing Preferences", "<printer>
+    // Properties"), which stands as it is.
     std::u16string title;
     if (hdr.pTitle && !IS_INTRESOURCE(hdr.pTitle))
         title = hdr.pTitle;
+    const bool spoolerTitle = title.empty() && !t_fallbackTitle.empty();
     if (title.empty())
         title = t_fallbackTitle;
     if ((hdr.Flags & PSUIHDRF_DEFTITLE) && !(hdr.Flags & PSUIHDRF_EXACT_PTITLE))
@@ -336,7 +339,7 @@ PDAPI LONG WINAPI CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropS
     PROPSHEETHEADERW psh = {};
     psh.dwSize = sizeof psh;
     psh.dwFlags = PSH_MODELESS;
-    if ((hdr.Flags & PSUIHDRF_PROPTITLE) && !(hdr.Flags & PSUIHDRF_EXACT_PTITLE))
+    if ((hdr.Flags & PSUIHDRF_PROPTITLE) && !(hdr.Flags & PSUIHDRF_EXACT_PTITLE) && !spoolerTitle)
         psh.dwFlags |= PSH_PROPTITLE;
     if (hdr.Flags & PSUIHDRF_NOAPPLYNOW)
         psh.dwFlags |= PSH_NOAPPLYNOW;

@@ -1,5 +1,6 @@
-// The title the system's printer folder gives a printer's sheets: the
-// printer's name.  The spooler's DocumentPropertiesW and PrinterPropertiesW
+// The caption the system's printer folder gives a printer's sheets: the
+// printer's name followed by "Printing Preferences", "Document Properties"
+// or "Properties".  The spooler's DocumentPropertiesW and PrinterPropertiesW
 // set it around their CommonPropertySheetUIW call; the sheet takes it when
 // the root's header leaves the title empty or names a string of the
 // system's own (an integer id).

@@ -147,7 +147,10 @@ PDAPI LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDevice
     dph.pdmOut = (fMode & DM_OUT_BUFFER) ? pDevModeOutput : nullptr;
     if (fMode & DM_IN_PROMPT) {
         DWORD result = CPSUI_CANCEL;
-        compstui::SheetTitleScope title(name);
+        // The printer folder's preferences (the user's defaults) and an
+        // application's document settings are captioned apart.
+        compstui::SheetTitleScope title(name + ((fMode & DM_USER_DEFAULT) ? u" Printing Preferences"
+                                                                         : u" Document Properties"));
         LONG r = CommonPropertySheetUIW(hWnd, (PFNPROPSHEETUI)sheets, (LPARAM)&dph, &result);
         if (r < 0)
             return -1;
@@ -188,7 +191,7 @@ PDAPI BOOL WINAPI PrinterPropertiesW(HWND hWnd, HANDLE hPrinter)
     if (!sheets)
         return Fail(ERROR_PROC_NOT_FOUND);
     DWORD result = CPSUI_CANCEL;
-    compstui::SheetTitleScope title(name);
+    compstui::SheetTitleScope title(name + u" Properties");
     LONG r = CommonPropertySheetUIW(hWnd, (PFNPROPSHEETUI)sheets, (LPARAM)&dph, &result);
     if (r < 0)
         return Fail(ERROR_INVALID_PARAMETER);

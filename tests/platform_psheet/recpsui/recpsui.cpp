@@ -217,7 +217,7 @@ LONG Sheets(bool device, PROPSHEETUI_INFO *info, LPARAM lParam)
         PROPSHEETUI_INFO_HEADER *h = (PROPSHEETUI_INFO_HEADER *)lParam;
         Rec(std::string(device ? "dev" : "doc") + " GET_INFO_HEADER");
         h->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-        h->pTitle = const_cast<LPWSTR>(s->title.c_str());
+        h->pTitle = const_cast<LPWSTR>(g_config.emptyTitle ? u"" : s->title.c_str());
         h->hInst = g_module;
         h->IconID = IDI_CPSUI_PRINTER;
         return 1;

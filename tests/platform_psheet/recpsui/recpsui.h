@@ -11,6 +11,7 @@ typedef struct _RECPSCONFIG {
     LONG initAnswer;       // what INIT answers (0: 1)
     LONG killActiveAnswer; // the first page's PSN_KILLACTIVE answer
     BOOL skipSetResult;    // PSN_APPLY does not call CPSFUNC_SET_RESULT
+    BOOL emptyTitle;       // the info header's title is empty, as the driver gives it
 } RECPSCONFIG;
 
 // Page controls of template 100 ("Layout"): the landscape check box, the

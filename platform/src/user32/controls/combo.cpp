@@ -68,10 +68,11 @@ std::u16string ItemText(Combo *c, int i)
     return s;
 }
 
-// The whole window height of a combo box with a field of this item height.
+// The whole window height of a combo box with a field of this item height:
+// the item, a pixel of focus margin above and below it and the sunken edge.
 int WindowHeight(const Combo *c)
 {
-    return c->fieldHeight + 2 * kEdge + 4;
+    return c->fieldHeight + 2 * kEdge + 2;
 }
 
 RECT ButtonRect(Combo *c)
@@ -300,9 +301,11 @@ void Paint(HWND h, HDC dc)
     SelectObject(dc, oldFont);
 }
 
+// The field's item is the font's height and a pixel above and below it,
+// unless the owner measures it.
 void MeasureField(Combo *c)
 {
-    c->fieldHeight = FontHeight(c->font);
+    c->fieldHeight = FontHeight(c->font) + 2;
     if (OwnerDraw(c)) {
         MEASUREITEMSTRUCT mis = {};
         mis.CtlType = ODT_COMBOBOX;
@@ -812,7 +815,7 @@ LRESULT OnSetFont(HWND h, Combo *c, UINT msg, WPARAM wp, LPARAM lp)
     if (c->list)
         SendMessageW(c->list, WM_SETFONT, wp, lp);
     if (!OwnerDraw(c))
-        c->fieldHeight = FontHeight(c->font);
+        c->fieldHeight = FontHeight(c->font) + 2;
     Layout(c);
     return 0;
 }

@@ -1,0 +1,433 @@
+// Installs the driver into the spooler of a fresh prefix, opens its
+// printing preferences through DocumentPropertiesW with DM_IN_PROMPT, shows
+// every page, checks that every visible control of a page lies inside the
+// part of the page the sheet shows, and saves a picture of the sheet on each
+// page.  With "props" it opens the printer properties the same way, through
+// DrvDevicePropertySheets and CommonPropertySheetUIW.
+//
+//   prefswine BINDIR OUTDIR [props]
+//
+// BINDIR holds the Windows modules and the description files.  Exit code 0
+// when the sheet opened and no control lies outside its page.
+#include <windows.h>
+#include <commctrl.h>
+#include <compstui.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The header a printer sheet's DrvDevicePropertySheets takes (the
+// toolchain's headers leave it out).
+struct DevicePropertyHeader {
+    WORD cbSize;
+    WORD Flags;
+    HANDLE hPrinter;
+    LPWSTR pszPrinterName;
+};
+
+const wchar_t kDriver[] = L"PCL XL Driver";
+const wchar_t kPrinter[] = L"XL Sample";
+
+// The driver's files: the rendering module, the interface module, the
+// description, and everything they load beside them.
+const wchar_t *const kDependent[] = {L"PDUIPROC.DLL", L"PDDEVDEP.DLL", L"PDDLGRES.DLL", L"PDIMGRES.DLL",
+                                     L"PDJPEGLB.DLL", L"PDXLFONT.DLL", L"PDUICORE.ZPD", L"PDCOMMON.ZPD",
+                                     L"PDCMDSET.ZPD", L"PDCIPHER.DAT"};
+
+std::wstring Widen(const char *s)
+{
+    std::wstring w;
+    for (; *s; ++s)
+        w.push_back(static_cast<unsigned char>(*s));
+    return w;
+}
+
+// The files go into the spooler's driver directory first, as a driver's
+// installer puts them there; the spooler copies them on into the driver's
+// version folder and loads the interface module from there.
+bool InstallDriver(const std::wstring &bindir)
+{
+    wchar_t dir[MAX_PATH] = {};
+    DWORD need = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need)) {
+        std::printf("GetPrinterDriverDirectoryW failed (%lu)\n", GetLastError());
+        return false;
+    }
+    std::vector<std::wstring> files = {L"PDXLREND.DLL", L"PDUICORE.DLL", L"PDDEVDEP.ZPD"};
+    for (const wchar_t *d : kDependent)
+        files.push_back(d);
+    for (const std::wstring &f : files)
+        if (!CopyFileW((bindir + L"\\" + f).c_str(), (std::wstring(dir) + L"\\" + f).c_str(), FALSE)) {
+            std::printf("cannot copy %ls into %ls (%lu)\n", f.c_str(), dir, GetLastError());
+            return false;
+        }
+    std::wstring deps;
+    for (const wchar_t *d : kDependent) {
+        deps += d;
+        deps.push_back(0);
+    }
+    deps.push_back(0);
+    std::wstring render = L"PDXLREND.DLL", ui = L"PDUICORE.DLL", data = L"PDDEVDEP.ZPD";
+    DRIVER_INFO_3W di = {};
+    di.cVersion = 3;
+    di.pName = const_cast<LPWSTR>(kDriver);
+    di.pDriverPath = &render[0];
+    di.pDataFile = &data[0];
+    di.pConfigFile = &ui[0];
+    di.pDependentFiles = &deps[0];
+    if (!AddPrinterDriverExW(nullptr, 3, reinterpret_cast<LPBYTE>(&di), APD_COPY_ALL_FILES)) {
+        std::printf("AddPrinterDriverExW failed (%lu)\n", GetLastError());
+        return false;
+    }
+    return true;
+}
+
+HANDLE AddSamplePrinter()
+{
+    PRINTER_INFO_2W pi = {};
+    pi.pPrinterName = const_cast<LPWSTR>(kPrinter);
+    pi.pPortName = const_cast<LPWSTR>(L"FILE:");
+    pi.pDriverName = const_cast<LPWSTR>(kDriver);
+    pi.pPrintProcessor = const_cast<LPWSTR>(L"WinPrint");
+    pi.pDatatype = const_cast<LPWSTR>(L"RAW");
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    if (h)
+        return h;
+    std::printf("AddPrinterW failed (%lu)\n", GetLastError());
+    PRINTER_DEFAULTSW def = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (OpenPrinterW(const_cast<LPWSTR>(kPrinter), &h, &def))
+        return h;
+    return nullptr;
+}
+
+// Wine's spooler lists DeletePrinterDataW but does not implement it: a call
+// ends the process.  The driver's modules clear numbered printer-data
+// values past the ones they write (a fresh printer has none), so they get
+// a stand-in that answers as the spooler does for a value the printer
+// does not have, and removes one it has from the printer's data in the
+// registry where wine keeps it.
+DWORD WINAPI DeletePrinterDataStandIn(HANDLE hPrinter, LPWSTR pValueName)
+{
+    DWORD type = 0, need = 0;
+    BYTE probe[1];
+    DWORD r = GetPrinterDataW(hPrinter, pValueName, &type, probe, 0, &need);
+    if (r == ERROR_FILE_NOT_FOUND)
+        return r;
+    std::wstring key = std::wstring(L"System\\CurrentControlSet\\Control\\Print\\Printers\\") + kPrinter +
+                       L"\\PrinterDriverData";
+    HKEY h = nullptr;
+    r = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_SET_VALUE, &h);
+    if (r != ERROR_SUCCESS)
+        return r;
+    r = RegDeleteValueW(h, pValueName);
+    RegCloseKey(h);
+    return r;
+}
+
+// Points a loaded module's import of WINSPOOL.DRV!DeletePrinterDataW at the
+// stand-in; answers whether the module imports it.
+bool PatchDeletePrinterData(HMODULE mod)
+{
+    auto *base = reinterpret_cast<BYTE *>(mod);
+    auto *dos = reinterpret_cast<IMAGE_DOS_HEADER *>(base);
+    auto *nt = reinterpret_cast<IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!dir.VirtualAddress)
+        return false;
+    bool patched = false;
+    for (auto *imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + dir.VirtualAddress); imp->Name; ++imp) {
+        if (_stricmp(reinterpret_cast<const char *>(base + imp->Name), "WINSPOOL.DRV") != 0)
+            continue;
+        auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->OriginalFirstThunk);
+        auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            auto *byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char *>(byName->Name), "DeletePrinterDataW") != 0)
+                continue;
+            DWORD old = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&DeletePrinterDataStandIn);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            patched = true;
+        }
+    }
+    return patched;
+}
+
+// Loads the installed driver's modules from the spooler's version folder,
+// where the spooler loads them, and gives them the stand-in.
+void PrepareInstalledModules(std::vector<HMODULE> &keep)
+{
+    wchar_t dir[MAX_PATH] = {};
+    DWORD need = 0;
+    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need);
+    for (const wchar_t *m : {L"PDUICORE.DLL", L"PDUIPROC.DLL", L"PDDEVDEP.DLL"}) {
+        std::wstring path = std::wstring(dir) + L"\\3\\" + m;
+        HMODULE h = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!h) {
+            std::printf("%ls does not load (%lu)\n", path.c_str(), GetLastError());
+            continue;
+        }
+        keep.push_back(h);
+        if (PatchDeletePrinterData(h))
+            std::printf("%ls: DeletePrinterDataW goes to the stand-in (wine's spooler lacks it)\n", m);
+    }
+}
+
+// Copies the window's area of the screen into a 24-bit BMP file.
+bool SaveWindowBmp(HWND w, const std::string &path)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0)
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD stride = ((cx * 3) + 3) & ~3u;
+    DWORD size = stride * cy;
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof(fh) + sizeof(BITMAPINFOHEADER);
+    fh.bfSize = fh.bfOffBits + size;
+    bool ok = false;
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
+             std::fwrite(bits, size, 1, f) == 1;
+        std::fclose(f);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+// The walk through one open sheet, run from a thread timer inside the
+// sheet's own modal loop: one step a tick.
+struct Walk {
+    const char *name = "";          // "prefs" or "props", the pictures' prefix
+    std::string outdir;
+    HWND sheet = nullptr;
+    int page = -1;                  // the page shown by the last step
+    int pages = 0, controls = 0, outside = 0, pictures = 0;
+    int ticks = 0;
+    UINT_PTR timer = 0;
+    bool done = false;
+} g_walk;
+
+BOOL CALLBACK FindSheet(HWND w, LPARAM)
+{
+    if (IsWindowVisible(w) && SendMessageW(w, PSM_GETTABCONTROL, 0, 0)) {
+        g_walk.sheet = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Every visible control of the page inside the page's client area, the tab
+// control's display area and the sheet's client area.
+void CheckPage(HWND page, int index)
+{
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(g_walk.sheet, PSM_GETTABCONTROL, 0, 0));
+    RECT area, shown, client;
+    GetClientRect(page, &area);
+    MapWindowPoints(page, nullptr, reinterpret_cast<POINT *>(&area), 2);
+    GetWindowRect(tab, &shown);
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&shown));
+    IntersectRect(&area, &area, &shown);
+    GetClientRect(g_walk.sheet, &client);
+    MapWindowPoints(g_walk.sheet, nullptr, reinterpret_cast<POINT *>(&client), 2);
+    IntersectRect(&area, &area, &client);
+    wchar_t title[128] = {};
+    TCITEMW it = {};
+    it.mask = TCIF_TEXT;
+    it.pszText = title;
+    it.cchTextMax = 128;
+    SendMessageW(tab, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&it));
+    int n = 0;
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c))
+            continue;
+        ++n;
+        RECT r;
+        GetWindowRect(c, &r);
+        if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom) {
+            std::printf("%s page %d (%ls): control %d at (%ld, %ld)-(%ld, %ld) lies outside the visible "
+                        "%ld x %ld\n",
+                        g_walk.name, index, title, GetDlgCtrlID(c), r.left - area.left, r.top - area.top,
+                        r.right - area.left, r.bottom - area.top, area.right - area.left, area.bottom - area.top);
+            ++g_walk.outside;
+        }
+    }
+    std::printf("%s page %d (%ls): %d controls, visible area %ld x %ld\n", g_walk.name, index, title, n,
+                area.right - area.left, area.bottom - area.top);
+    g_walk.controls += n;
+}
+
+VOID CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ++g_walk.ticks;
+    if (!g_walk.sheet) {
+        EnumThreadWindows(GetCurrentThreadId(), FindSheet, 0);
+        if (!g_walk.sheet) {
+            if (g_walk.ticks > 150) {  // 30 s without a sheet
+                std::printf("%s: no sheet appeared\n", g_walk.name);
+                KillTimer(nullptr, id);
+                g_walk.done = true;
+            }
+            return;
+        }
+        SetWindowPos(g_walk.sheet, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE);
+        wchar_t caption[256] = {};
+        GetWindowTextW(g_walk.sheet, caption, 256);
+        RECT r;
+        GetWindowRect(g_walk.sheet, &r);
+        std::printf("%s: sheet \"%ls\", %ld x %ld\n", g_walk.name, caption, r.right - r.left, r.bottom - r.top);
+    }
+    HWND tab = reinterpret_cast<HWND>(SendMessageW(g_walk.sheet, PSM_GETTABCONTROL, 0, 0));
+    int count = tab ? static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+    if (g_walk.page >= 0) {
+        // The page chosen at the last tick has been painted since.
+        HWND page = reinterpret_cast<HWND>(SendMessageW(g_walk.sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        if (page) {
+            ++g_walk.pages;
+            CheckPage(page, g_walk.page);
+        } else {
+            std::printf("%s page %d: not shown\n", g_walk.name, g_walk.page);
+            ++g_walk.outside;
+        }
+        RedrawWindow(g_walk.sheet, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        char file[64];
+        std::snprintf(file, sizeof file, "\\%s-page%d.bmp", g_walk.name, g_walk.page + 1);
+        if (SaveWindowBmp(g_walk.sheet, g_walk.outdir + file))
+            ++g_walk.pictures;
+    }
+    if (g_walk.page + 1 < count) {
+        ++g_walk.page;
+        SendMessageW(g_walk.sheet, PSM_SETCURSEL, g_walk.page, 0);
+        RedrawWindow(g_walk.sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        return;
+    }
+    KillTimer(nullptr, id);
+    g_walk.done = true;
+    PostMessageW(g_walk.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+}
+
+void StartWalk(const char *name, const std::string &outdir)
+{
+    g_walk = Walk();
+    g_walk.name = name;
+    g_walk.outdir = outdir;
+    g_walk.timer = SetTimer(nullptr, 0, 200, Step);
+}
+
+// Ends the process when a sheet never closes.
+DWORD WINAPI Watchdog(LPVOID)
+{
+    Sleep(90000);
+    std::printf("prefswine: no end after 90 s\n");
+    std::fflush(stdout);
+    ExitProcess(3);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const bool props = argc == 4 && std::strcmp(argv[3], "props") == 0;
+    if (argc != 3 && !props) {
+        std::fprintf(stderr, "usage: prefswine BINDIR OUTDIR [props]\n");
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&icc);
+    const std::wstring bindir = Widen(argv[1]);
+    const std::string outdir = argv[2];
+    if (!InstallDriver(bindir))
+        return 1;
+    HANDLE h = AddSamplePrinter();
+    if (!h)
+        return 1;
+    std::vector<HMODULE> modules;
+    PrepareInstalledModules(modules);
+    int errors = 0;
+    if (!props) {
+        // The printing preferences.
+        LONG size = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kPrinter), nullptr, nullptr, 0);
+        std::printf("DocumentPropertiesW: DEVMODE of %ld bytes\n", size);
+        if (size <= 0)
+            return 1;
+        std::vector<BYTE> out(static_cast<size_t>(size));
+        StartWalk("prefs", outdir);
+        LONG r = DocumentPropertiesW(nullptr, h, const_cast<LPWSTR>(kPrinter),
+                                     reinterpret_cast<DEVMODEW *>(out.data()), nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+        if (!g_walk.done)
+            KillTimer(nullptr, g_walk.timer);
+        std::printf("prefs: DocumentPropertiesW answered %ld; %d pages, %d controls, %d outside, %d pictures\n", r,
+                    g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
+        if (g_walk.pages == 0 || g_walk.pictures != g_walk.pages)
+            ++errors;
+        errors += g_walk.outside;
+        std::printf("prefswine: %d pages, %d controls checked, %d errors\n", g_walk.pages, g_walk.controls,
+                    errors);
+    } else {
+        // The printer properties: the sheet through the driver's own entry
+        // and the system's CommonPropertySheetUIW, as the printer folder
+        // opens it.
+        HMODULE core = GetModuleHandleW(L"PDUICORE.DLL");
+        HMODULE cpsui = LoadLibraryW(L"compstui.dll");
+        auto sheets = core ? reinterpret_cast<PFNPROPSHEETUI>(
+                                 reinterpret_cast<void (*)(void)>(GetProcAddress(core, "DrvDevicePropertySheets")))
+                           : nullptr;
+        typedef LONG(WINAPI * PFN_CPSUI)(HWND, PFNPROPSHEETUI, LPARAM, LPDWORD);
+        auto common = cpsui ? reinterpret_cast<PFN_CPSUI>(
+                                  reinterpret_cast<void (*)(void)>(GetProcAddress(cpsui, "CommonPropertySheetUIW")))
+                            : nullptr;
+        if (!sheets || !common) {
+            std::printf("DrvDevicePropertySheets or CommonPropertySheetUIW not found\n");
+            return 1;
+        }
+        DevicePropertyHeader dph = {};
+        dph.cbSize = sizeof dph;
+        dph.hPrinter = h;
+        dph.pszPrinterName = const_cast<LPWSTR>(kPrinter);
+        DWORD result = 0;
+        StartWalk("props", outdir);
+        LONG c = common(nullptr, sheets, reinterpret_cast<LPARAM>(&dph), &result);
+        if (!g_walk.done)
+            KillTimer(nullptr, g_walk.timer);
+        std::printf("props: CommonPropertySheetUIW answered %ld; %d pages, %d controls, %d outside, %d pictures\n",
+                    c, g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
+        if (g_walk.pages == 0)
+            ++errors;
+        errors += g_walk.outside;
+        std::printf("prefswine: %d printer pages, %d controls checked, %d errors\n", g_walk.pages, g_walk.controls,
+                    errors);
+    }
+    ClosePrinter(h);
+    return errors ? 1 : 0;
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Runs prefswine.exe under wine on a virtual X server in a fresh prefix:
+the driver is installed into that prefix's spooler, its printing
+preferences are opened and every page is checked and pictured; the BMP
+pictures become PNG files beside them.
+
+Exit codes: 0 passed, 1 failed, 77 wine or xvfb-run is not installed."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_dlgwine import bmp_to_png, winpath  # noqa: E402
+
+MODULES = ('PDXLREND.DLL', 'PDUICORE.DLL', 'PDUIPROC.DLL', 'PDDEVDEP.DLL', 'PDDLGRES.DLL', 'PDIMGRES.DLL',
+           'PDJPEGLB.DLL', 'PDXLFONT.DLL', 'PDDEVDEP.ZPD', 'PDUICORE.ZPD', 'PDCOMMON.ZPD', 'PDCMDSET.ZPD',
+           'PDCIPHER.DAT')
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for a in ('exe', 'bindir', 'work'):
+        ap.add_argument('--' + a, required=True)
+    a = ap.parse_args()
+    wine = shutil.which('wine64') or shutil.which('wine')
+    if not wine and os.access('/usr/lib/wine/wine64', os.X_OK):
+        wine = '/usr/lib/wine/wine64'
+    xvfb = shutil.which('xvfb-run')
+    if not wine or not xvfb:
+        print('SKIP: wine (wine64) and xvfb-run are needed for this test; they are not installed')
+        return 77
+    for f in [a.exe] + [os.path.join(a.bindir, m) for m in MODULES]:
+        if not os.path.exists(f):
+            print('missing %s: build the Windows build (build-win) first' % f)
+            return 1
+    shots = os.path.join(a.work, 'prefs-pictures')
+    os.makedirs(shots, exist_ok=True)
+    for f in os.listdir(shots):
+        os.remove(os.path.join(shots, f))
+    # A fresh prefix each run: its spooler has no driver and no printer.
+    prefix = os.path.join(a.work, 'prefsprefix')
+    shutil.rmtree(prefix, ignore_errors=True)
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG='-all', WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d')
+    # Unmanaged windows: without a window manager wine would wait for each
+    # window's state change when it is hidden or destroyed.
+    subprocess.run([wine, 'reg', 'add', 'HKCU\\Software\\Wine\\X11 Driver', '/v', 'Managed', '/d', 'N', '/f'],
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    server = shutil.which('wineserver') or '/usr/lib/wine/wineserver'
+    if os.access(server, os.X_OK):
+        try:
+            subprocess.run([server, '-w'], env=env, timeout=60)
+        except subprocess.TimeoutExpired:
+            subprocess.run([server, '-k'], env=env)
+    def run(*extra):
+        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots)]
+        try:
+            p = subprocess.run(cmd + list(extra), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               timeout=150)
+            return p.returncode, p.stdout.decode('utf-8', 'replace')
+        except subprocess.TimeoutExpired as e:
+            return 1, (e.stdout or b'').decode('utf-8', 'replace') + '\nprefswine did not end'
+
+    rc, out = run()
+    print(out)
+    ok = rc == 0 and 'prefswine:' in out
+    # The printer properties: wine 8's compstui reads the title the sheet's
+    # header names by a string id of compstui's own (64717) as a text and
+    # faults; the run says so and does not count it as a failure of the
+    # driver.
+    prc, pout = run('props')
+    print(pout)
+    if 'prefswine:' not in pout:
+        fault = [l for l in pout.splitlines() if l.startswith('wine:')]
+        print('SKIP printer properties: the sheet does not open on this wine%s' %
+              (' (%s)' % fault[0] if fault else ''))
+    elif prc != 0:
+        ok = False
+    n = 0
+    for f in sorted(os.listdir(shots)):
+        if f.endswith('.bmp'):
+            bmp_to_png(os.path.join(shots, f), os.path.join(shots, f[:-4] + '.png'))
+            os.remove(os.path.join(shots, f))
+            n += 1
+    print('%d pictures in %s' % (n, shots))
+    if os.access(server, os.X_OK):
+        subprocess.run([server, '-k'], env=env)
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())
