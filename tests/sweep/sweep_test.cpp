@@ -93,7 +93,6 @@ const Exception kExceptions[] = {
     {u"Basic", IDC_PAPER_SELECT, nullptr,
      "Paper Settings per Tray sets the media of the tray selected in its own list, and the untouched settings "
      "feed from Auto Select, whose own entry stays on Plain"},
-    {u"Layout", IDC_UNIT_FRONT_SIDE, "0", "a binding margin of 0 moves nothing on the page"},
     {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr,
      "the sample's per-page lists hold no entry until one is made, and an empty list prints nothing"},
     {u"Watermark/Overlay", IDC_DPE_DATETIME, nullptr,
@@ -106,34 +105,6 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
-    // Faults not mended yet.
-    {u"Basic", IDC_OUTPUTMETHOD, "SaveBox",
-     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
-     "words use 7 and 8: the HOLD line vanishes from a box job"},
-    {u"Basic", IDC_OUTPUTMETHOD, "SaveBoxAndPrint",
-     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
-     "words use 7 and 8: the HOLD line vanishes from a box job"},
-    {u"Watermark/Overlay", IDC_EDIT_NEWADD, "untouched",
-     "fault: OK in the Watermark dialog untouched still rewrites settings (the watermark record and the "
-     "secure-print fields) although the printed job stays the same"},
-    {u"Quality", IDC_BRIGHTNESS, nullptr,
-     "fault: Colour Adjustment writes its brightness into the colour-adjust record, while the job's brightness "
-     "word reads nMonoBrightness (the keyword's binding): the value typed never prints"},
-    {u"Quality", IDC_CONTRAST, nullptr,
-     "fault: Colour Adjustment writes its contrast into the colour-adjust record, while the job's contrast word "
-     "reads nMonoContrast (the keyword's binding): the value typed never prints"},
-    {u"Watermark/Overlay", IDC_NUMBERINGMODE, "1stPageOnly",
-     "fault: First Page Only prints as All Pages: the job's numbering group is written for the first PJL version "
-     "only, so on the sample model no numbering choice reaches the job"},
-    {u"Watermark/Overlay", IDC_DATE_PRINT_PAGE, "DateFCoverOnly",
-     "fault: Front Cover Only prints as All Pages: the dialog stores 1 where the renderer tests 2, and the job's "
-     "date-stamp group is written for the first PJL version only"},
-    {u"Finishing", IDC_HOLEPUNCH, "TwoHolesLeft",
-     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
-     "(only 1-3 give a number of holes): 2 Holes (Left) prints PUNCH=OFF"},
-    {u"Finishing", IDC_HOLEPUNCH, "FourHolesLeft",
-     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
-     "(only 1-3 give a number of holes): 4 Holes (Left) prints PUNCH=OFF"},
 };
 
 const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
@@ -246,6 +217,8 @@ bool InstallInitialised(std::string &err)
 struct Row {
     std::u16string text;
     std::string keyword;  // the option row's keyword, when the row is one of the model's option rows
+    int unit = 0;         // a typed length: the unit button clicked before typing (0: none)
+    int end = -1;         // a number: 0 the low end of its range, 1 the high end
 };
 
 struct Control {
@@ -253,6 +226,7 @@ struct Control {
     int id = 0;
     bool combo = false;   // rows are the list's rows
     bool number = false;  // rows are the two ends of the field's range, as typed
+    bool length = false;  // a number typed as a length, in each unit the window offers
     int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
     int current = -1;  // combo: the row shown; check box: 1 when ticked
     std::vector<Row> rows;
@@ -356,6 +330,36 @@ HWND FindControl(HWND w, int id)
     return hidden;
 }
 
+// The range label of an edit: a static text of the window, on the edit's
+// row and to its right, that reads "<unit> [<low>...<high>]"; the nearest
+// one gives the two ends as the window shows them.
+bool RangeLabel(HWND w, HWND edit, std::u16string &lo, std::u16string &hi)
+{
+    RECT re = {};
+    GetWindowRect(edit, &re);
+    LONG best = -1;
+    for (HWND c : Descendants(w)) {
+        if (ClassOf(c) != u"Static" || !IsWindowVisible(c))
+            continue;
+        RECT rc = {};
+        GetWindowRect(c, &rc);
+        if (rc.top >= re.bottom || rc.bottom <= re.top || rc.left < re.right)
+            continue;
+        WCHAR t[128] = {};
+        GetWindowTextW(c, t, 128);
+        const std::u16string s = (const char16_t *)t;
+        const size_t a = s.find(u'['), d = s.find(u"..."), b = s.find(u']');
+        if (a == std::u16string::npos || d == std::u16string::npos || b == std::u16string::npos || a > d || d > b)
+            continue;
+        if (best >= 0 && rc.left - re.right >= best)
+            continue;
+        best = rc.left - re.right;
+        lo = s.substr(a + 1, d - a - 1);
+        hi = s.substr(d + 3, b - d - 3);
+    }
+    return best >= 0;
+}
+
 // The controls of a page or dialog (a combo box that a check box of the
 // window enables is read with that box ticked, then the box is cleared
 // again), appended to out with that page and opener.
@@ -372,25 +376,53 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
         else if (IsUpDown(c))
             spins.push_back(c);
     }
+    // The unit buttons of a window that shows lengths in mm or in inches.
+    HWND mm = FindControl(w, IDC_MM), inch = FindControl(w, IDC_INCH);
+    const bool units = mm && inch && Usable(mm) && Usable(inch);
     for (HWND sp : spins) {
         HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
         if (!edit || !Usable(edit) || !Usable(sp) || GetDlgCtrlID(edit) <= 0)
             continue;
-        // Only a field whose text is the up-down's number: where the window
-        // writes the text itself (lengths in mm or inch) the up-down counts
-        // in units of its own.
-        if (!(GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT))
+        Control k = where;
+        k.id = GetDlgCtrlID(edit);
+        k.number = true;
+        std::u16string lo16, hi16;
+        const bool buddyInt = (GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT) != 0;
+        if (RangeLabel(w, edit, lo16, hi16) && (units || !buddyInt)) {
+            // A length: the ends its range label shows, typed in each unit.
+            k.length = true;
+            if (!units) {
+                k.rows.push_back({lo16, "", 0, 0});
+                k.rows.push_back({hi16, "", 0, 1});
+            } else {
+                const HWND was = SendMessageW(inch, BM_GETCHECK, 0, 0) == BST_CHECKED ? inch : mm;
+                for (HWND u : {mm, inch}) {
+                    PdTestClickControl(u);
+                    PdTestPump();
+                    if (RangeLabel(w, edit, lo16, hi16)) {
+                        k.rows.push_back({lo16, "", GetDlgCtrlID(u), 0});
+                        k.rows.push_back({hi16, "", GetDlgCtrlID(u), 1});
+                    }
+                }
+                PdTestClickControl(was);
+                PdTestPump();
+            }
+            out.push_back(k);
+            continue;
+        }
+        // Otherwise only a field whose text is the up-down's number: where
+        // the window writes the text itself the up-down counts in units of
+        // its own.
+        if (!buddyInt)
             continue;
         int lo = 0, hi = 0;
         SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
         if (lo == hi)
             continue;
-        Control k = where;
-        k.id = GetDlgCtrlID(edit);
-        k.number = true;
+        int end = 0;
         for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
             std::string t = std::to_string(v);
-            k.rows.push_back({std::u16string(t.begin(), t.end()), ""});
+            k.rows.push_back({std::u16string(t.begin(), t.end()), "", 0, end++});
         }
         out.push_back(k);
     }
@@ -596,7 +628,14 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
     if (c.combo) {
         took = PdTestPickComboIndex(h, row) != FALSE;
     } else if (c.number) {
-        // The field's text replaced with keys.
+        // The unit first, then the field's text replaced with keys.
+        if (c.rows[row].unit) {
+            HWND u = FindControl(w, c.rows[row].unit);
+            if (!u || !Usable(u))
+                return false;
+            PdTestClickControl(u);
+            PdTestPump();
+        }
         took = Usable(h) && PdTestClickControl(h);
         PdTestKey(VK_END, 0);
         for (int i = 0; i < 12; i++)
@@ -697,7 +736,8 @@ std::string Describe(const Control &c, int row)
           << (c.buttonGate ? " with " + std::to_string(c.buttonGate) + " ticked" : std::string()) << ")";
     s << ", control " << c.id;
     if (c.number)
-        s << ", typed " << Narrow(c.rows[row].text);
+        s << ", typed " << Narrow(c.rows[row].text)
+          << (c.rows[row].unit == IDC_MM ? " in mm" : c.rows[row].unit == IDC_INCH ? " in inches" : "");
     else if (c.combo && row >= 0 && row < (int)c.rows.size())
         s << ", row " << row << " \"" << Narrow(c.rows[row].text) << "\""
           << (c.rows[row].keyword.empty() ? "" : " (" + c.rows[row].keyword + ")");
@@ -756,6 +796,27 @@ std::string ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b
     if (memcmp(a.data(), b.data(), sizeof(DEVMODEW) - sizeof(WCHAR) * CCHDEVICENAME) != 0 && out.empty())
         out = "public";
     return out.empty() ? "(none)" : out;
+}
+
+// Two DEVMODEs hold the same settings byte for byte: only the sheet's
+// printer handle, which every session opens anew, the checksum over it and
+// the preset selection (a dialog's OK marks the preset "Untitled") may
+// differ.
+bool SameSettings(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const size_t oem = offsetof(OEMDEVMODE, oem);
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] == b[i])
+            continue;
+        const size_t o = i - oem;
+        if (i < oem || !((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
+                         prefsheet::IsPresetSelection(o) ||
+                         (o >= offsetof(OEMDEV, dwCheckSum) && o < offsetof(OEMDEV, dwCheckSum) + sizeof(DWORD))))
+            return false;
+    }
+    return true;
 }
 
 // What a choice verified of its job against the command file.
@@ -885,7 +946,9 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
     // A choice the settings keep reaches the job, unless the job already
     // shows the choice's own words.
     const bool kept = !prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).empty();
-    if (kept && !v.ownWords && o.lines == base.lines && o.body == base.body)
+    // A length typed in another unit keeps the unit too, which no job word
+    // shows: its ends are held against each other instead (RunSweep).
+    if (kept && !v.ownWords && !c.length && o.lines == base.lines && o.body == base.body)
         v.faults.push_back("the settings changed (" + ChangedFields(base.devmode, o.devmode) + ") but the job did not");
     return v;
 }
@@ -939,9 +1002,14 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
 
     // Each dialog left with OK untouched: the job its choices are read
     // against.
-    std::map<std::u16string, Outcome> dialogRef;
-    for (const Control &d : dialogList)
+    // Each is read before any choice is made, with the page's check box
+    // alone first: the choices below keep watermarks, credentials and
+    // lists in the user's settings, which the next sheet reads.
+    std::map<std::u16string, Outcome> dialogRef, dialogBefore;
+    for (const Control &d : dialogList) {
+        dialogBefore[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, false);
         dialogRef[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, true);
+    }
 
     // PD_SWEEP_VERBOSE=1 lists every choice with what its job adds.
     const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
@@ -953,6 +1021,8 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         const int n = c.combo || c.number ? (int)c.rows.size() : 1;
         // A list's printed headers, with the row that printed each and its settings.
         std::map<std::string, std::pair<int, std::vector<BYTE>>> jobs;
+        // A length's jobs by row (empty: not printed).
+        std::vector<std::string> printed(n);
         for (int i = 0; i < n; i++) {
             if (c.combo && i == c.current && !c.gate)
                 continue;
@@ -989,6 +1059,22 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                 else if (!v.ownWords && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
                     faults.push_back("prints the same job as row " + std::to_string(it->second.first));
             }
+            if (c.length && o.ok && !o.refused) {
+                // The two ends of a length's range print two jobs, and the same
+                // end typed in mm and in inches prints one.
+                printed[i] = JoinLines(o.lines) + "#" + o.body;
+                for (int j = 0; j < i; j++) {
+                    if (printed[j].empty())
+                        continue;
+                    const Row &a = c.rows[j], &b = c.rows[i];
+                    if (a.unit == b.unit && a.end != b.end && printed[j] == printed[i])
+                        faults.push_back("prints the same job as the other end of its range (" +
+                                         Narrow(a.text) + ")");
+                    if (a.unit != b.unit && a.end == b.end && printed[j] != printed[i])
+                        faults.push_back("prints another job than the same end typed in the other unit (" +
+                                         Narrow(a.text) + "): " + JoinLines(Added(o.lines, base.lines)));
+                }
+            }
             if (verbose)
                 printf("sweep: %s: %s\n", Describe(c, i).c_str(),
                        faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
@@ -1011,14 +1097,14 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
             excepted++;
             continue;
         }
-        const Outcome before = OpenUntouched(c, false);
+        const Outcome &before = dialogBefore[c.page + u"#" + Id16(c.button)];
         const Outcome &after = dialogRef[c.page + u"#" + Id16(c.button)];
         std::string fault;
         if (after.refused)
             fault = "the dialog refuses its own untouched values on OK";
         else if (!after.shown || !after.ok || !before.ok)
             fault = "the dialog or the sheet did not end with OK";
-        else if (after.lines != before.lines || after.body != before.body)
+        else if (!SameSettings(after.devmode, before.devmode) || after.lines != before.lines || after.body != before.body)
             fault = "OK untouched changes the settings (" + ChangedFields(before.devmode, after.devmode) +
                     ") and the job: it adds " + JoinLines(Added(after.lines, before.lines)) + " and drops " +
                     JoinLines(Added(before.lines, after.lines));
