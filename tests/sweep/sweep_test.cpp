@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -105,6 +106,13 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
+    // Faults not mended yet.
+    {u"Finishing", IDC_STAPLE_POS, "after:Booklet",
+     "fault: a staple position chosen after Booklet stays in the settings and prints, while the sheet opened again "
+     "shows the staple Off (the booklet rule changes it only when the sheet opens)"},
+    {u"Finishing", IDC_HOLEPUNCH, "after:A5",
+     "fault: 2 Holes (Left) chosen after an A5 paper prints PUNCH=2, while the sheet opened again shows the punch "
+     "Off"},
 };
 
 const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
@@ -704,6 +712,49 @@ Outcome Choose(const Control &c, int row)
     return Printed(o, r);
 }
 
+// Two rows of lists of the pages chosen one after the other in one session
+// of the sheet, as a person changes one setting and then another; then OK
+// and the print.
+Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb)
+{
+    Outcome o;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        o.shown = true;
+        for (const auto &step : {std::make_pair(&a, ra), std::make_pair(&b, rb)}) {
+            HWND page = prefsheet::ShowPage(sheet, step.first->page.c_str());
+            AskedRun asked;
+            PdTestOnNextDialog(AnswerAsked, &asked);
+            Outcome ignored;
+            o.shown = page && Act(page, *step.first, step.second, ignored) && o.shown;
+            if (!asked.ran)
+                PdTestDialogReset();
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    return Printed(o, r);
+}
+
+// The row each list shows when the sheet opens on those settings (-1: no
+// row, or the list's check box is clear, so that the list is not in force).
+std::vector<int> ShownRows(const std::vector<BYTE> &devmode, const std::vector<const Control *> &lists)
+{
+    std::vector<int> out(lists.size(), -1);
+    prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            for (size_t i = 0; i < lists.size(); i++) {
+                HWND page = prefsheet::ShowPage(sheet, lists[i]->page.c_str());
+                HWND h = page ? FindControl(page, lists[i]->id) : nullptr;
+                HWND g = page && lists[i]->gate ? FindControl(page, lists[i]->gate) : nullptr;
+                if (h && (!lists[i]->gate || (g && SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)))
+                    out[i] = (int)SendMessageW(h, CB_GETCURSEL, 0, 0);
+            }
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &devmode);
+    return out;
+}
+
 // A dialog's button clicked (its page's check box ticked first) and the
 // dialog left with OK untouched, or, with open false, the check box alone;
 // then the sheet's OK and the print.
@@ -953,6 +1004,51 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
     return v;
 }
 
+// A rule of the description's constraint file that ties a list to another
+// list's row: its subject list, the row it moves the subject to or forbids
+// there, and the rows "Feature == Row" its condition names.
+struct PairRule {
+    std::string text, target;
+    std::vector<std::string> condRows;
+};
+
+std::vector<PairRule> ReadPairRules(const std::string &path)
+{
+    std::vector<PairRule> out;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.rfind("rule depend", 0) != 0 && line.rfind("rule prohibit", 0) != 0)
+            continue;
+        PairRule r;
+        r.text = line;
+        const size_t t = line.find(" target="), c = line.find(" if "), d = line.find(" do ");
+        if (t == std::string::npos || c == std::string::npos || d == std::string::npos)
+            continue;
+        r.target = line.substr(t + 8, line.find(' ', t + 8) - t - 8);
+        std::istringstream cond(line.substr(c + 4, d - c - 4));
+        std::vector<std::string> w{std::istream_iterator<std::string>(cond), std::istream_iterator<std::string>()};
+        for (size_t i = 1; i + 1 < w.size(); i++)
+            if (w[i] == "==") {
+                std::string v = w[i + 1];
+                while (!v.empty() && v.back() == ')')
+                    v.pop_back();
+                r.condRows.push_back(v);
+            }
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The row of a list with that keyword, or -1.
+int RowOf(const Control &c, const std::string &keyword)
+{
+    for (size_t i = 0; i < c.rows.size(); i++)
+        if (c.rows[i].keyword == keyword)
+            return (int)i;
+    return -1;
+}
+
 class Sweep : public ::testing::Test {
 protected:
     void SetUp() override
@@ -1089,6 +1185,76 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                 failures.push_back(Describe(c, i) + ": " + f + "; job adds " + JoinLines(Added(o.lines, base.lines)));
         }
     }
+    // Paired choices.  For each rule of the constraint file that moves a
+    // list of the pages to a row of its own (or forbids one) when another
+    // list shows a row: that row chosen first and the subject list changed
+    // after it, and the subject list chosen first and the condition's row
+    // after it.  The sheet opened again on the settings must show rows
+    // whose words the job prints.
+    size_t pairs = 0;
+    for (const PairRule &rule : ReadPairRules(PD_DATA_DIR "/pduicore.zpds")) {
+        for (const std::string &cond : rule.condRows) {
+            for (const Control &a : controls) {
+                const int ra = a.combo && !a.button ? RowOf(a, cond) : -1;
+                if (ra < 0 || FindException(a.page, a.id, cond))
+                    continue;
+                for (const Control &b : controls) {
+                    if (!b.combo || b.button || (b.page == a.page && b.id == a.id) || RowOf(b, rule.target) < 0)
+                        continue;
+                    // The subject's row: one the condition names, else the
+                    // first that is not the rule's own.
+                    int rb = -1;
+                    for (const std::string &k : rule.condRows)
+                        rb = rb < 0 ? RowOf(b, k) : rb;
+                    for (size_t i = 0; rb < 0 && i < b.rows.size(); i++)
+                        if (b.rows[i].keyword != rule.target && (int)i != b.current)
+                            rb = (int)i;
+                    if (rb < 0 || FindException(b.page, b.id, b.rows[rb].keyword))
+                        continue;
+                    for (bool condFirst : {true, false}) {
+                        rows++;
+                        pairs++;
+                        const Outcome o = condFirst ? ChoosePair(a, ra, b, rb) : ChoosePair(b, rb, a, ra);
+                        const std::string what = "pair: " + (condFirst ? Describe(a, ra) + " then " + Describe(b, rb)
+                                                                        : Describe(b, rb) + " then " + Describe(a, ra)) +
+                                                 " (" + rule.text + ")";
+                        // A second row the rule forbids is not taken; the sheet
+                        // must still show what prints.
+                        std::vector<std::string> faults;
+                        if (!o.ok || o.job.empty()) {
+                            faults.push_back("the sheet did not end with OK or nothing printed");
+                        } else {
+                            const std::vector<int> shown = ShownRows(o.devmode, {&a, &b});
+                            for (size_t k = 0; k < 2; k++) {
+                                const Control &x = k ? b : a;
+                                if (shown[k] < 0 || shown[k] >= (int)x.rows.size())
+                                    continue;
+                                for (const std::string &f : Check(words, devWords, x, shown[k], false, o, base, &base).faults)
+                                    faults.push_back("the sheet shows " + Describe(x, shown[k]) + ", but " + f);
+                            }
+                        }
+                        if (verbose)
+                            printf("sweep: %s: %s\n", what.c_str(),
+                                   faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
+                        // A pair's exception: the second list with "after:" and
+                        // the first row's keyword.
+                        const Control &second = condFirst ? b : a;
+                        const Exception *e = FindException(
+                            second.page, second.id, "after:" + (condFirst ? a.rows[ra] : b.rows[rb]).keyword);
+                        if (e) {
+                            excepted++;
+                            if (faults.empty())
+                                mended.push_back(what + ": passes now; take its row out of the exceptions (" +
+                                                 e->reason + ")");
+                            continue;
+                        }
+                        for (const std::string &f : faults)
+                            failures.push_back(what + ": " + f);
+                    }
+                }
+            }
+        }
+    }
     // A dialog left with OK untouched changes nothing that prints.
     for (const Control &c : dialogList) {
         rows++;
@@ -1128,9 +1294,10 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         dialogControls += c.button != 0;
     for (const Control &c : dialogList)
         dialogs.insert(c.page + u"#" + c.dialog);
-    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
-           "exceptions, %zu not taken: disabled, or opening a dialog that asks for input), %.1f s\n",
-           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
+    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu of them "
+           "paired choices, %zu in the exceptions, %zu not taken: disabled, or opening a dialog that asks for input), "
+           "%.1f s\n",
+           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, pairs, excepted, refused, secs);
     for (const std::u16string &d : dialogs)
         printf("sweep: dialog %s\n", Narrow(d).c_str());
     for (const std::string &f : failures)
