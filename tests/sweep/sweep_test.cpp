@@ -236,6 +236,7 @@ struct Control {
     bool number = false;  // rows are the two ends of the field's range, as typed
     bool length = false;  // a number typed as a length, in each unit the window offers
     int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
+    int gateList = -1, gateRow = -1;  // a number field: a list and its row that enable the field
     int current = -1;  // combo: the row shown; check box: 1 when ticked
     std::vector<Row> rows;
     // A control of a dialog: the page's button that opens it (with a check
@@ -389,9 +390,38 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
     const bool units = mm && inch && Usable(mm) && Usable(inch);
     for (HWND sp : spins) {
         HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
-        if (!edit || !Usable(edit) || !Usable(sp) || GetDlgCtrlID(edit) <= 0)
+        if (!edit || !IsWindowVisible(edit) || GetDlgCtrlID(edit) <= 0)
+            continue;
+        // A field of a dialog that a row of a list of the dialog enables is
+        // read with that row chosen, and the list put back afterwards.
+        HWND gateList = nullptr;
+        int gateRow = -1, gateWas = -1;
+        for (size_t i = 0; where.button && i < combos.size() && !(Usable(edit) && Usable(sp)); i++) {
+            if (!Usable(combos[i]))
+                continue;
+            const int was = (int)SendMessageW(combos[i], CB_GETCURSEL, 0, 0);
+            const int n = (int)SendMessageW(combos[i], CB_GETCOUNT, 0, 0);
+            for (int r = 0; r < n && !(Usable(edit) && Usable(sp)); r++) {
+                PdTestPickComboIndex(combos[i], r);
+                PdTestPump();
+                if (Usable(edit) && Usable(sp)) {
+                    gateList = combos[i];
+                    gateRow = r;
+                    gateWas = was;
+                }
+            }
+            if (!gateList && was >= 0) {
+                PdTestPickComboIndex(combos[i], was);
+                PdTestPump();
+            }
+        }
+        if (!Usable(edit) || !Usable(sp))
             continue;
         Control k = where;
+        if (gateList) {
+            k.gateList = GetDlgCtrlID(gateList);
+            k.gateRow = gateRow;
+        }
         k.id = GetDlgCtrlID(edit);
         k.number = true;
         std::u16string lo16, hi16;
@@ -416,6 +446,10 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
                 PdTestPump();
             }
             out.push_back(k);
+            if (gateList && gateWas >= 0) {
+                PdTestPickComboIndex(gateList, gateWas);
+                PdTestPump();
+            }
             continue;
         }
         // Otherwise only a field whose text is the up-down's number: where
@@ -433,6 +467,10 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
             k.rows.push_back({std::u16string(t.begin(), t.end()), "", 0, end++});
         }
         out.push_back(k);
+        if (gateList && gateWas >= 0) {
+            PdTestPickComboIndex(gateList, gateWas);
+            PdTestPump();
+        }
     }
     for (HWND c : checks) {
         if (!IsWindowEnabled(c))
@@ -636,7 +674,14 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
     if (c.combo) {
         took = PdTestPickComboIndex(h, row) != FALSE;
     } else if (c.number) {
-        // The unit first, then the field's text replaced with keys.
+        // The row that enables the field, the unit, then the field's text
+        // replaced with keys.
+        if (c.gateList >= 0) {
+            HWND g = FindControl(w, c.gateList);
+            if (!g || !PdTestPickComboIndex(g, c.gateRow))
+                return false;
+            PdTestPump();
+        }
         if (c.rows[row].unit) {
             HWND u = FindControl(w, c.rows[row].unit);
             if (!u || !Usable(u))
@@ -796,6 +841,8 @@ std::string Describe(const Control &c, int row)
         s << ", check box " << (c.current ? "cleared" : "ticked");
     if (c.gate)
         s << " (with " << c.gate << " ticked)";
+    if (c.gateList >= 0)
+        s << " (with row " << c.gateRow << " of " << c.gateList << ")";
     return s.str();
 }
 
