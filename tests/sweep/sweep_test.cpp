@@ -19,8 +19,15 @@
 //     show the one of its state;
 //   - a choice the settings keep must change the job, and a row that does
 //     not show its own words must not print another row's job;
-//   - a dialog left with OK untouched must leave the job as it was, and must
-//     take its own values.
+//   - a dialog left with OK untouched must leave the job as it was, and the
+//     settings byte for byte, and must take its own values;
+//   - a length field (its range label reads "<unit> [<low>...<high>]") is
+//     typed at both ends in each unit its window offers: the two ends print
+//     two jobs, the same end in mm and in inches one;
+//   - for each rule of the constraint file that ties a list to a row of
+//     another list, the two rows are chosen one after the other, in both
+//     orders, and the sheet opened again on the result must show rows whose
+//     words the job prints.
 // Settings only the preview or the device uses, and faults not mended yet,
 // stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
 // controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
