@@ -113,13 +113,6 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
-    // Faults not mended yet.
-    {u"Finishing", IDC_STAPLE_POS, "after:Booklet",
-     "fault: a staple position chosen after Booklet stays in the settings and prints, while the sheet opened again "
-     "shows the staple Off (the booklet rule changes it only when the sheet opens)"},
-    {u"Finishing", IDC_HOLEPUNCH, "after:A5",
-     "fault: 2 Holes (Left) chosen after an A5 paper prints PUNCH=2, while the sheet opened again shows the punch "
-     "Off"},
 };
 
 const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
