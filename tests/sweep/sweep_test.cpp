@@ -27,7 +27,11 @@
 //   - for each rule of the constraint file that ties a list to a row of
 //     another list, the two rows are chosen one after the other, in both
 //     orders, and the sheet opened again on the result must show rows whose
-//     words the job prints.
+//     words the job prints;
+//   - each row of the per-page Staple and Punch Setting dialogs (reached
+//     through Per Page Setting, its entry made with Add and its pages typed)
+//     prints in the per-page entry the position the job prints, and the
+//     sheet opened again shows it.
 // Settings only the preview or the device uses, and faults not mended yet,
 // stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
 // controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
@@ -1377,6 +1381,215 @@ TEST_F(Sweep, EveryFinishingChoiceOfAFullyEquippedModelReachesTheJob)
     std::string err;
     ASSERT_TRUE(Initialise(err)) << err;
     RunSweep(words, devWords, u"Finishing");
+}
+
+
+// ---- the per-page Staple and Punch Setting dialogs ----------------------------------
+
+// The value of a job line "@PJL SET <name>=", or "OFF" when the job has none.
+std::string SetValue(const std::vector<std::string> &lines, const std::string &name)
+{
+    const std::string head = "@PJL SET " + name + "=";
+    for (const std::string &l : lines)
+        if (l.rfind(head, 0) == 0)
+            return l.substr(head.size());
+    return "OFF";
+}
+
+// The fields of the job's per-page entry for the pages "1" (empty when the
+// job has none): index, sheet, binding, sides, tray, media, weight, colour,
+// punched, tab, staple, punch, stapling, pages.
+std::vector<std::string> PerPageEntry(const std::vector<std::string> &lines)
+{
+    const std::string head = "@PJL SET PERPAGE=";
+    for (const std::string &l : lines) {
+        if (l.rfind(head, 0) != 0)
+            continue;
+        std::vector<std::string> f;
+        std::stringstream ss(l.substr(head.size()));
+        for (std::string w; std::getline(ss, w, ',');)
+            f.push_back(w);
+        if (f.size() >= 14 && f.back() == "1")
+            return f;
+    }
+    return {};
+}
+
+// One of the two dialogs: the Finishing page's check box that puts the
+// setting in the job, the Per Page Setting dialog's button that opens the
+// dialog, its list, the job's word for the setting and the entry's field.
+struct PerPageFinishing {
+    const char *name;
+    int check, button, list;
+    const char *word;
+    size_t field;
+};
+const PerPageFinishing kPerPageFinishing[] = {
+    {"Staple Setting", IDC_STAPLE, IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, "STAPLE", 10},
+    {"Punch Setting", IDC_PUNCH, IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, "PUNCH", 11},
+};
+
+// What one row chosen in a per-page finishing dialog did.
+struct PerPageChoice {
+    bool added = false;   // the entry was made in this session (else it was there)
+    bool button = false;  // the dialog's button was usable once the entry's pages were typed
+    bool taken = false;   // the dialog's list was usable and took the row
+    std::u16string text;  // the row's text
+    int rows = 0;         // the list's row count
+    Outcome o;
+};
+
+std::u16string ComboText(HWND cb, int i)
+{
+    WCHAR t[256] = {};
+    if (i >= 0 && SendMessageW(cb, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 255)
+        SendMessageW(cb, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+    return (const char16_t *)t;
+}
+
+// As a person does it: the Finishing page's check box ticked, the Cover
+// Page's Per Page Setting ticked and its list opened, Add with the pages
+// "1" typed, the dialog's button, the row chosen and OK, the Per Page
+// Setting dialog's OK, the sheet's OK and the print.
+PerPageChoice ChoosePerPage(const PerPageFinishing &k, int row)
+{
+    PerPageChoice c;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+        if (fin)
+            Tick(fin, k.check, true);
+        HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
+        if (!cover)
+            return;
+        Tick(cover, IDC_PER_PAGE_SETTING, true);
+        ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
+            // The list keeps the entry an earlier choice made (the user's
+            // settings hold it): its row, between the two document rows,
+            // is clicked; else the entry is made.
+            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
+                RECT rc = {};
+                rc.left = LVIR_BOUNDS;
+                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                c.added = false;
+            } else {
+                PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
+                PdTestPump();
+                PdTestClickControl(GetDlgItem(pps, IDC_PAGE_NUMBERS));
+                PdTestType((LPCWSTR)u"1");
+                c.added = true;
+            }
+            PdTestPump();
+            HWND b = GetDlgItem(pps, k.button);
+            c.button = b && Usable(b);
+            if (c.button)
+                ClickIntoDialog(pps, k.button, [&](HWND d) {
+                    HWND cb = GetDlgItem(d, k.list);
+                    c.rows = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+                    c.text = ComboText(cb, row);
+                    c.taken = Usable(cb) && row < c.rows && PdTestPickComboIndex(cb, row) &&
+                              SendMessageW(cb, CB_GETCURSEL, 0, 0) == row;
+                    PdTestPump();
+                    PdTestClickControl(GetDlgItem(d, IDOK));
+                    PdTestPump();
+                });
+            PdTestClickControl(GetDlgItem(pps, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    Printed(c.o, r);
+    return c;
+}
+
+// The text the Finishing page's list shows when the sheet opens on those
+// settings.
+std::u16string ShownOnFinishing(const std::vector<BYTE> &devmode, int list)
+{
+    std::u16string shown;
+    prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+            HWND cb = fin ? FindControl(fin, list) : nullptr;
+            if (cb)
+                shown = ComboText(cb, (int)SendMessageW(cb, CB_GETCURSEL, 0, 0));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &devmode);
+    return shown;
+}
+
+// Each row of the per-page Staple and Punch Setting dialogs, reached as a
+// person reaches them, reaches the job: the per-page entry prints the
+// position the job prints for the same setting (Off for the list's Off
+// row, a position for the others), and the sheet opened again shows the
+// row on the Finishing page.  Rows the rules forbid with these settings
+// (a staple or holes away from the binding edge) or a list the rules
+// disable are counted as not taken.
+void RunPerPageSweep(const char *model)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t chosen = 0, notTaken = 0;
+    bool made = false;
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
+    Outcome base;
+    Printed(base, prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }));
+    for (const PerPageFinishing &k : kPerPageFinishing) {
+        SCOPED_TRACE(k.name);
+        const PerPageChoice first = ChoosePerPage(k, 0);
+        ASSERT_TRUE(first.button) << "the dialog's button is not usable once an entry is current";
+        ASSERT_GE(first.rows, 2);
+        for (int row = 0; row < first.rows; row++) {
+            const PerPageChoice c = row ? ChoosePerPage(k, row) : first;
+            made = made || c.added;
+            const std::string what = std::string(model) + ", " + k.name + ", row " + std::to_string(row) + " \"" +
+                                     Narrow(c.text) + "\"";
+            if (!c.taken) {
+                notTaken++;
+                if (verbose)
+                    printf("sweep: %s: not taken\n", what.c_str());
+                continue;
+            }
+            chosen++;
+            if (verbose)
+                printf("sweep: %s: %s\n", what.c_str(), JoinLines(Added(c.o.lines, base.lines)).c_str());
+            ASSERT_TRUE(c.o.ok && !c.o.job.empty()) << what << ": the sheet did not end with OK or nothing printed";
+            const std::vector<std::string> entry = PerPageEntry(c.o.lines);
+            ASSERT_FALSE(entry.empty()) << what << ": the job has no per-page entry for page 1: "
+                                        << JoinLines(c.o.lines);
+            const std::string job = SetValue(c.o.lines, k.word);
+            EXPECT_EQ(entry[k.field], job) << what << ": the entry and the job print different positions";
+            EXPECT_EQ(entry[k.field] == "OFF", row == 0) << what << ": the entry prints " << entry[k.field];
+            EXPECT_EQ(ShownOnFinishing(c.o.devmode, k.list), c.text)
+                << what << ": the Finishing page opened again shows another row";
+        }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("sweep: %s: %zu rows chosen, %zu not taken (forbidden or disabled by the rules), "
+           "%.1f s\n",
+           model, chosen, notTaken, secs);
+    EXPECT_TRUE(made) << "no session made the per-page entry with Add";
+}
+
+// The sample leaves both dialogs out; a model that offers them, with the
+// punch kit installed.
+TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
+{
+    const std::filesystem::path dir =
+        modelvariant::Install("sweep-perpage-finishing", [](std::string &line, std::ostream &after) {
+            if (line.rfind("*DisOpPunchKit", 0) == 0)
+                line = line.substr(1);
+            else if (line.rfind("EnaOpPunchKit", 0) == 0)
+                line = "*" + line;
+            if (line == "[FeatureSetting] : pairs")
+                after << "PPS_StapleSetting = Enable\nPPS_PunchSetting = Enable\n";
+        });
+    ASSERT_FALSE(dir.empty());
+    std::string err;
+    ASSERT_TRUE(Initialise(err)) << err;
+    RunPerPageSweep("per-page finishing dialogs");
 }
 
 }  // namespace
