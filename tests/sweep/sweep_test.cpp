@@ -31,7 +31,10 @@
 //   - each row of the per-page Staple and Punch Setting dialogs (reached
 //     through Per Page Setting, its entry made with Add and its pages typed)
 //     prints in the per-page entry the position the job prints, and the
-//     sheet opened again shows it.
+//     sheet opened again shows it;
+//   - each row of the per-page entry's own Staple and Punch lists prints
+//     what it says: Off, the job's position, or the position of the same
+//     name that the job prints from the Finishing page.
 // Settings only the preview or the device uses, and faults not mended yet,
 // stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
 // controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
@@ -1573,6 +1576,209 @@ void RunPerPageSweep(const char *model)
     EXPECT_TRUE(made) << "no session made the per-page entry with Add";
 }
 
+// ---- the per-page entry's own Staple and Punch rows ---------------------------------
+
+// A setting of the per-page entry: the Per Page Setting dialog's item, the
+// Finishing page's check box and list of the same setting, the job's word
+// and the entry's field.
+struct PerPageItem {
+    const char *name;
+    const char16_t *item;
+    int check, list;
+    const char *word;
+    size_t field;
+};
+const PerPageItem kPerPageItems[] = {
+    {"entry Staple", u"Staple\t", IDC_STAPLE, IDC_STAPLE_POS, "STAPLE", 10},
+    {"entry Punch", u"Punch\t", IDC_PUNCH, IDC_HOLEPUNCH, "PUNCH", 11},
+};
+
+// What one row chosen for the entry did.
+struct PerPageRowChoice {
+    bool taken = false;   // the value list was usable, took the row and the entry kept it
+    bool named = false;   // the Finishing page's list has a row of the same text
+    bool jobTook = false; // ... and took it
+    bool off = false;     // the row says "not at all" (the Finishing list's Off)
+    std::u16string text;  // the row's text
+    int rows = 0;         // the value list's row count
+    Outcome o;
+};
+
+// The item of the Per Page Setting dialog's setting list that starts with
+// the label, chosen; its value list, or null.
+HWND PickPerPageItem(HWND pps, const char16_t *label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    const int n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0) {
+            PdTestPickListIndex(lb, i);
+            PdTestPump();
+            return GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+        }
+    }
+    return nullptr;
+}
+
+// The setting item's text as the setting list shows it.
+std::u16string PerPageItemText(HWND pps, const char16_t *label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    const int n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0)
+            return (const char16_t *)t;
+    }
+    return u"";
+}
+
+// As a person does it: the Finishing page's check box ticked and, when its
+// list has a row of the same text, that row chosen (else its first
+// position the rules allow); the Cover Page's Per
+// Page Setting ticked and its list opened; the entry for the pages "1"
+// (made with Add when the list has none) printed as the document, its
+// setting item chosen and the row picked in the value list; OK, the
+// sheet's OK and the print.
+PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row)
+{
+    PerPageRowChoice c;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+        HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
+        if (!fin || !cover)
+            return;
+        Tick(cover, IDC_PER_PAGE_SETTING, true);
+        ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
+            // Only the row's text is read here: the Finishing page is set
+            // first, as the rules of the entry read it.
+            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
+                RECT rc = {};
+                rc.left = LVIR_BOUNDS;
+                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                PdTestPump();
+                HWND cb = PickPerPageItem(pps, k.item);
+                if (cb) {
+                    c.rows = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+                    c.text = ComboText(cb, row);
+                }
+            }
+            PdTestClickControl(GetDlgItem(pps, IDCANCEL));
+            PdTestPump();
+        });
+        prefsheet::ShowPage(sheet, u"Finishing");
+        Tick(fin, k.check, true);
+        HWND fl = FindControl(fin, k.list);
+        const int frows = fl ? (int)SendMessageW(fl, CB_GETCOUNT, 0, 0) : 0;
+        // Its row 0 is its own "Off": the entry's row of that text says
+        // "not at all".
+        c.off = frows > 0 && !c.text.empty() && ComboText(fl, 0) == c.text;
+        for (int i = 1; i < frows && !c.text.empty(); i++)
+            if (ComboText(fl, i) == c.text) {
+                c.named = true;
+                c.jobTook = Usable(fl) && PdTestPickComboIndex(fl, i) && SendMessageW(fl, CB_GETCURSEL, 0, 0) == i;
+                PdTestPump();
+            }
+        // Else the job's first position the rules allow, so that "as the
+        // job" has a position to print.
+        for (int i = 1; i < frows && !c.named; i++)
+            if (Usable(fl) && PdTestPickComboIndex(fl, i) && SendMessageW(fl, CB_GETCURSEL, 0, 0) == i)
+                break;
+        PdTestPump();
+        prefsheet::ShowPage(sheet, u"Cover Page");
+        ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
+            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
+                RECT rc = {};
+                rc.left = LVIR_BOUNDS;
+                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+            } else {
+                PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
+                PdTestPump();
+                PdTestClickControl(GetDlgItem(pps, IDC_PAGE_NUMBERS));
+                PdTestType((LPCWSTR)u"1");
+            }
+            PdTestPump();
+            // A new entry is a blank sheet, which the rules keep unstapled:
+            // the entry prints its page as the document does.
+            if (HWND pt = PickPerPageItem(pps, u"Print Type\t")) {
+                const int n = (int)SendMessageW(pt, CB_GETCOUNT, 0, 0);
+                for (int i = 0; i < n; i++)
+                    if (SendMessageW(pt, CB_GETITEMDATA, (WPARAM)i, 0) == 3)
+                        PdTestPickComboIndex(pt, i);
+                PdTestPump();
+            }
+            HWND cb = PickPerPageItem(pps, k.item);
+            if (cb) {
+                c.rows = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+                c.text = ComboText(cb, row);
+                c.taken = Usable(cb) && row < c.rows && PdTestPickComboIndex(cb, row);
+                PdTestPump();
+                c.taken = c.taken && PerPageItemText(pps, k.item) == std::u16string(k.item) + c.text;
+            }
+            PdTestClickControl(GetDlgItem(pps, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    Printed(c.o, r);
+    return c;
+}
+
+// Each row of the entry's own Staple and Punch lists prints what it says:
+// "Off" prints OFF, "Same as Job" (and the punch's "On") the job's own
+// position, and a position the word the job prints when the Finishing
+// page chooses the position of the same name.  Rows the rules refuse with
+// these settings (on the entry or on the Finishing page) are counted as
+// not taken.
+void RunPerPageEntrySweep(const char *model)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t chosen = 0, notTaken = 0, positions = 0;
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
+    for (const PerPageItem &k : kPerPageItems) {
+        SCOPED_TRACE(k.name);
+        const PerPageRowChoice first = ChoosePerPageRow(k, 0);
+        ASSERT_GE(first.rows, 3) << "the entry's list offers too few rows";
+        for (int row = 0; row < first.rows; row++) {
+            const PerPageRowChoice c = row ? ChoosePerPageRow(k, row) : first;
+            const std::string what =
+                std::string(model) + ", " + k.name + ", row " + std::to_string(row) + " \"" + Narrow(c.text) + "\"";
+            if (!c.taken || (c.named && !c.jobTook)) {
+                notTaken++;
+                if (verbose)
+                    printf("sweep: %s: not taken\n", what.c_str());
+                continue;
+            }
+            chosen++;
+            ASSERT_TRUE(c.o.ok && !c.o.job.empty()) << what << ": the sheet did not end with OK or nothing printed";
+            const std::vector<std::string> entry = PerPageEntry(c.o.lines);
+            ASSERT_FALSE(entry.empty()) << what << ": the job has no per-page entry for page 1";
+            const std::string job = SetValue(c.o.lines, k.word);
+            if (verbose)
+                printf("sweep: %s: entry %s, job %s\n", what.c_str(), entry[k.field].c_str(), job.c_str());
+            EXPECT_NE(job, "OFF") << what << ": the job's own setting is off";
+            if (c.off) {
+                EXPECT_EQ(entry[k.field], "OFF") << what << ": the entry prints a position";
+                continue;
+            }
+            EXPECT_EQ(entry[k.field], job) << what << ": the entry and the job print different positions";
+            positions += c.named;
+        }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("sweep: %s: %zu entry rows chosen (%zu positions of the same name as the job's), %zu not taken, %.1f s\n",
+           model, chosen, positions, notTaken, secs);
+    EXPECT_GE(positions, 1u) << "no staple position of the entry was compared with the job's";
+}
+
 // The sample leaves both dialogs out; a model that offers them, with the
 // punch kit installed.
 TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
@@ -1590,6 +1796,7 @@ TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
     std::string err;
     ASSERT_TRUE(Initialise(err)) << err;
     RunPerPageSweep("per-page finishing dialogs");
+    RunPerPageEntrySweep("per-page finishing dialogs");
 }
 
 }  // namespace
