@@ -1645,12 +1645,20 @@ std::u16string PerPageItemText(HWND pps, const char16_t *label)
 // Page Setting ticked and its list opened; the entry for the pages "1"
 // (made with Add when the list has none) printed as the document, its
 // setting item chosen and the row picked in the value list; OK, the
-// sheet's OK and the print.
-PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row)
+// sheet's OK and the print.  With a binding, the Layout page's binding
+// edge is chosen first.
+PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t *binding = nullptr)
 {
     PerPageRowChoice c;
     PdMessageBoxReset();
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        if (binding) {
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            HWND be = layout ? FindControl(layout, IDC_BINDING) : nullptr;
+            if (!be || !PdTestPickComboText(be, (LPCWSTR)binding))
+                return;
+            PdTestPump();
+        }
         HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
         HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
         if (!fin || !cover)
@@ -1738,9 +1746,10 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row)
 // Each row of the entry's own Staple and Punch lists prints what it says:
 // "Off" prints OFF, "Same as Job" (and the punch's "On") the job's own
 // position, and a position the word the job prints when the Finishing
-// page chooses the position of the same name.  Rows the rules refuse with
-// these settings (on the entry or on the Finishing page) are counted as
-// not taken.
+// page chooses the position of the same name.  A row the rules refuse
+// with the left binding is tried with the right and the top binding; one
+// refused with all three (on the entry or on the Finishing page) is
+// counted as not taken.
 void RunPerPageEntrySweep(const char *model)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -1751,7 +1760,12 @@ void RunPerPageEntrySweep(const char *model)
         const PerPageRowChoice first = ChoosePerPageRow(k, 0);
         ASSERT_GE(first.rows, 3) << "the entry's list offers too few rows";
         for (int row = 0; row < first.rows; row++) {
-            const PerPageRowChoice c = row ? ChoosePerPageRow(k, row) : first;
+            PerPageRowChoice c = row ? ChoosePerPageRow(k, row) : first;
+            // A position away from the binding edge, tried with the other
+            // bindings.
+            for (const char16_t *binding : {u"Right Binding", u"Top Binding"})
+                if (!c.taken || (c.named && !c.jobTook))
+                    c = ChoosePerPageRow(k, row, binding);
             const std::string what =
                 std::string(model) + ", " + k.name + ", row " + std::to_string(row) + " \"" + Narrow(c.text) + "\"";
             if (!c.taken || (c.named && !c.jobTook)) {
