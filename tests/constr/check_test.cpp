@@ -262,6 +262,54 @@ TEST_F(ConstraintCheck, AStapleThatDoesNotFitTheBindingEdgeIsRefused)
     EXPECT_EQ(ComboSel(h, IDC_STAPLE_POS), before);
 }
 
+// A rule whose conditions name another setting also holds when its own
+// subject is the one changed: a staple chosen while the booklet is set is
+// put back to Off (or refused on No) at once, as the sheet opened again
+// would show it, so that the job never prints a staple the sheet does not.
+TEST_F(ConstraintCheck, ASettingARuleMovesIsHeldAgainstItsOwnChange)
+{
+    struct Case {
+        const char *name;
+        const char *style;
+        int answer;
+        DWORD boxes;
+        LONG result;
+        bool stapled;
+    } cases[] = {
+        {"booklet, Yes: the rule's Off stands", "Booklet", IDYES, 1, CONSTR_RESULT_KEEP, false},
+        {"booklet, No: the choice is undone", "Booklet", IDNO, 1, CONSTR_RESULT_REFUSED, false},
+        {"one side: the staple stays", "Simplex", IDYES, 0, CONSTR_RESULT_KEEP, true},
+    };
+    const LONG off = IdOf("Staple_op", "StapleOFF"), corner = IdOf("Staple_op", "OneStapleLeftTop");
+    ASSERT_NE(off, -1);
+    ASSERT_NE(corner, -1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PdMessageBoxReset();
+        auto sheet = NewSheet();
+        SetDevOptionChoice(sheet->Dev(), model_.pDevOptionTable, "OpOutTrayUnit", "EnaOpOutTrayUnit");
+        sheet->Oem()->nDuplex = (short)IdOf("DoubleSides", c.style);
+        sheet->Oem()->bStaple = 1;
+        sheet->Oem()->nStapleMode = (BYTE)off;
+        HWND h = OpenPage(*sheet, IDD_FINISHPAGE);
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(h, IDC_STAPLE_POS)));
+        PdQueueMessageBoxAnswer(c.answer);
+        PdTestPickComboIndex(GetDlgItem(h, IDC_STAPLE_POS), ComboIndexOfId(h, IDC_STAPLE_POS, corner));
+        PdTestPump();
+        ASSERT_EQ(PdGetMessageBoxCount(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
+            EXPECT_EQ(BoxText(0), Converted(MsgRow(MSGTABLE_CHANGE, 1) + MsgRow(MSGTABLE_CHANGE, 133)));
+        }
+        EXPECT_EQ(LastResult(h), c.result);
+        const LONG want = c.stapled ? corner : off;
+        EXPECT_EQ(sheet->Oem()->nStapleMode, want);
+        EXPECT_EQ(ComboSel(h, IDC_STAPLE_POS), ComboIndexOfId(h, IDC_STAPLE_POS, want)) << "the list shows what is kept";
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(ConstraintCheck, DisablingARadioOptionDisablesThatButtonWhenAnyRuleHolds)
 {
     // Two rules disable the Landscape button; the trailing condition on the

@@ -45,21 +45,21 @@ protected:
 
 TEST_F(PerPageRules, ARuleChangesOnlyTheEntriesItHoldsForAndLeavesTheEntriesPrintable)
 {
-    UseRuleText("rule perpage subject=PerPageListStaple target=PPSStapleTop if PerPageListStaple == PPSStapleLeft && "
+    UseRuleText("rule perpage subject=PerPageListStaple target=PPSTwoStaplesTop if PerPageListStaple == PPSTwoStaplesL && "
                 "DoubleSides == Booklet do change(147)\n");
-    auto sheet = NewSheet({257, 1, 257});
+    auto sheet = NewSheet({263, 0, 263});
     sheet->Oem()->nDuplex = 3;
     const std::vector<BYTE> before = entries_;
     HWND h = OpenLayout(*sheet);
     EXPECT_EQ(PdGetMessageBoxCount(), 0u) << "nothing is shown when the page opens";
 
-    const SHORT expected[] = {258, 1, 258};
+    const SHORT expected[] = {265, 0, 265};
     for (int e = 0; e < 3; e++) {
         SCOPED_TRACE(e);
         EXPECT_EQ(SnapshotStaple(e), expected[e]);
-        EXPECT_EQ(IsPerPageEntryChanged(Check(*sheet), 0, e), expected[e] != (e == 1 ? 1 : 257));
+        EXPECT_EQ(IsPerPageEntryChanged(Check(*sheet), 0, e), expected[e] != (e == 1 ? 0 : 263));
         PERPAGEPOOLENTRY &p = PerPagePoolList(0)[e];
-        if (expected[e] == 258) {
+        if (expected[e] == 265) {
             ASSERT_EQ(p.nMessages, 1u);
             EXPECT_EQ(p.pMessages[0], 147u);
         } else {
@@ -77,14 +77,14 @@ TEST_F(PerPageRules, ARuleChangesOnlyTheEntriesItHoldsForAndLeavesTheEntriesPrin
     PdTestPump();
     for (int e = 0; e < 3; e++)
         EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, e));
-    EXPECT_EQ(SnapshotStaple(0), 257);
+    EXPECT_EQ(SnapshotStaple(0), 263);
 }
 
 TEST_F(PerPageRules, AChangeTheUserMadeThatAdjustsEntriesIsReported)
 {
-    UseRuleText("rule perpage subject=PerPageListStaple target=PPSStapleTop if DoubleSides == Booklet && "
-                "PerPageListStaple == PPSStapleLeft do change(147)\n");
-    auto sheet = NewSheet({1, 257, 1});
+    UseRuleText("rule perpage subject=PerPageListStaple target=PPSTwoStaplesTop if DoubleSides == Booklet && "
+                "PerPageListStaple == PPSTwoStaplesL do change(147)\n");
+    auto sheet = NewSheet({0, 263, 0});
     HWND h = OpenLayout(*sheet);
     PdTestPickComboIndex(GetDlgItem(h, IDC_DUPLEX), ComboIndexOfId(h, IDC_DUPLEX, 3));
     PdTestPump();
@@ -96,16 +96,16 @@ TEST_F(PerPageRules, AChangeTheUserMadeThatAdjustsEntriesIsReported)
     EXPECT_EQ(sheet->Oem()->nDuplex, 3);
     EXPECT_TRUE(IsPerPageEntryChanged(Check(*sheet), 0, 1));
     EXPECT_FALSE(IsPerPageEntryChanged(Check(*sheet), 0, 0));
-    EXPECT_EQ(SnapshotStaple(1), 258);
+    EXPECT_EQ(SnapshotStaple(1), 265);
 }
 
 TEST_F(PerPageRules, AStateRuleOnAColumnHoldsWhenAnyEntryOfTheListInUseHoldsIt)
 {
-    UseRuleText("rule perpage subject=Nup if PerPageListStaple == PPSStapleLeft do disable\n");
+    UseRuleText("rule perpage subject=Nup if PerPageListStaple == PPSTwoStaplesL do disable\n");
     struct Case {
         std::vector<SHORT> staples;
         bool disabled;
-    } cases[] = {{{1, 257, 1}, true}, {{1, 1, 258}, false}, {{}, false}};
+    } cases[] = {{{0, 263, 0}, true}, {{0, 0, 265}, false}, {{}, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.staples.size());
         auto sheet = NewSheet(c.staples);
@@ -121,7 +121,7 @@ namespace {
 
 TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
 {
-    UseRuleText("rule perpage subject=PerPageListStaple target=PPSStapleTop if PerPageListStaple == PPSStapleLeft && "
+    UseRuleText("rule perpage subject=PerPageListStaple target=PPSTwoStaplesTop if PerPageListStaple == PPSTwoStaplesL && "
                 "DoubleSides == Booklet do change(132)\n");
     struct Case {
         int answer;
@@ -130,7 +130,7 @@ TEST_F(PerPageRules, InThePerPageDialogARefusedEntryChangeAnswers104AndIsMarked)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
         PdMessageBoxReset();
-        auto sheet = NewSheet({1, 257, 1});
+        auto sheet = NewSheet({0, 263, 0});
         sheet->Oem()->nDuplex = 3;
         // The dialog edits the sheet's first list; its second entry is the
         // current one.

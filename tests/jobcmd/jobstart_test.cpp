@@ -112,8 +112,10 @@ TEST(JobStart, GoldenRowsPerGroupAndValue)
         {"VtDriver", [](Job &) {}, "VtDriver"},
         {"VtDriver", [](Job &j) { j.fs->caps.nVTPJLVer = 1; }, ""},
         {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 0; }, "NormalPrint"},
-        {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 6; }, "SaveBoxAndPrint"},
-        {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 7; }, ""},
+        {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 7; }, "SaveBox"},
+        {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 8; }, "SaveBoxAndPrint"},
+        {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 6; }, ""},
+        {"JobRetention", [](Job &j) { j.oem->nOutputMethod = 9; }, ""},
         {"OutputMethod", [](Job &j) { j.oem->nOutputMethod = 3; }, "SecurePrint SecurePrintId SecPassword"},
         {"OutputMethod", [](Job &j) { j.oem->nOutputMethod = 11; }, "TouchAndPrint"},
         {"OutputMethod", [](Job &j) { j.oem->nOutputMethod = 1; }, ""},
@@ -318,10 +320,12 @@ TEST(JobStart, StampGenerationsFollowVTPJLVer)
         {2, "DPE_DateTime", "DPE_DateTimeOFF"},
         {1, "HeaderFooter", ""},
         {2, "HeaderFooter", "HeaderFooterOFF"},
+        // the date stamp and numbering of the header/footer dialog print in
+        // both generations, as its page stamp does
         {1, "DateStamp", "DateStampNone"},
-        {2, "DateStamp", ""},
+        {2, "DateStamp", "DateStampNone"},
         {1, "Numbering", "NumberingNone"},
-        {2, "Numbering", ""},
+        {2, "Numbering", "NumberingNone"},
         {1, "CP_DateTime", "CP_DateTimeOFF"},
         {2, "CP_DateTime", ""},
         {1, "PageStamp", ""},
@@ -335,14 +339,21 @@ TEST(JobStart, StampGenerationsFollowVTPJLVer)
         c.job.fs->caps.nVTPJLVer = r.ver;
         EXPECT_EQ(c.Run(r.group), r.want);
     }
-    // with the header and footer on, the version-1 date stamp picks its mode
-    Composer c;
-    c.job.fs->caps.nVTPJLVer = 1;
-    c.job.fs->caps.bHeaderFooterNumber_HF = 1;
-    c.job.oem->bHeadFooter = 1;
-    c.job.oem->bDateStamp = 1;
-    c.job.oem->nDateStampMode = 2;
-    EXPECT_EQ(c.Run("DateStamp"), "DateStampFrntCvr");
+    // with the header and footer on, the date stamp and the numbering pick
+    // their modes in either generation
+    for (LONG ver : {1, 2}) {
+        SCOPED_TRACE(ver);
+        Composer c;
+        c.job.fs->caps.nVTPJLVer = ver;
+        c.job.fs->caps.bHeaderFooterNumber_HF = 1;
+        c.job.oem->bHeadFooter = 1;
+        c.job.oem->bDateStamp = 1;
+        c.job.oem->nDateStampMode = 2;
+        c.job.oem->bNumbering = 1;
+        c.job.oem->nNumberingMode = 1;
+        EXPECT_EQ(c.Run("DateStamp"), "DateStampFrntCvr");
+        EXPECT_EQ(c.Run("Numbering"), "NumberingFrntCvr");
+    }
 }
 
 TEST(JobStart, AuthenticationKindsAndOptions)

@@ -301,7 +301,7 @@ TEST(PerPageValues, SidesTabStapleAndPunchCodes)
         {"punch without the capability", [](PpsJob &j) { j.entries[0].nHolePunch = 1; j.oem->nPunchNum = 4; }, 10, "OFF"},
         {"punch 1, 4 holes code", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 1; j.oem->nPunchNum = 10; }, 10, "4"},
         {"punch 1, code 6", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 1; j.oem->nPunchNum = 6; }, 10, "2"},
-        {"punch 1, code 3", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 1; j.oem->nPunchNum = 3; }, 10, "OFF"},
+        {"punch 1, code 3", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 1; j.oem->nPunchNum = 3; }, 10, "4"},
         {"punch 255 as the job", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 255; j.oem->bPunch = 1; j.oem->nPunchNum = 8; }, 10, "3"},
         {"punch 255, job without punch", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 255; j.oem->nPunchNum = 8; }, 10, "OFF"},
         {"punch 2", [](PpsJob &j) { j.fs->caps.bPPS_HolePunch = 1; j.entries[0].nHolePunch = 2; j.oem->nPunchNum = 8; }, 10, "OFF"},

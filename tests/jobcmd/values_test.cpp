@@ -214,8 +214,10 @@ TEST(Values, WordsAndNumbersTable)
         {"Staple", [](Job &j) { j.oem->bCenterStapleFold = 1; }, "CENTER"},
         {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 3; }, "4"},
         {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 1; }, "2"},
-        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 4; }, "OFF"},   // a per-page code
-        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 12; }, "OFF"},
+        // the codes that give the edge too print their holes as well
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 4; }, "2"},
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 8; }, "3"},
+        {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 12; }, "4"},
         {"HolePunch", [](Job &j) { j.oem->bPunch = 0; j.oem->nPunchNum = 2; }, "OFF"},
         {"HolePunch", [](Job &j) { j.oem->bPunch = 1; j.oem->nPunchNum = 13; }, "OFF"},
         {"ImgShiftMFP_FrontH", [](Job &j) { j.oem->ImgShiftFronSide.nX = 25; }, "-25"},

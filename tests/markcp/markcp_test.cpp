@@ -1505,12 +1505,16 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
                 continue;
             }
             CHAR *g = Group(o, c.setting, c.object);
+            // For all objects the brightness and contrast are the job's own
+            // (the fields its brightness and contrast words print).
+            CHAR *bright = c.setting ? &g[1] : &o->nMonoBrightness;
+            CHAR *contrast = c.setting ? &g[2] : &o->nMonoContrast;
             Retype(m, 1453, u"-7");
-            EXPECT_EQ(g[1], -7);
+            EXPECT_EQ(*bright, -7);
             EXPECT_EQ(SendDlgItemMessageW(m, IDC_BRIGHTNESS_SLIDER, TBM_GETPOS, 0, 0), -7);
             Retype(m, 1459, u"4x");
             EXPECT_EQ(Text(m, 1459), u"4");
-            EXPECT_EQ(g[2], 4);
+            EXPECT_EQ(*contrast, 4);
             // The slider moved with the keys writes the edit and the group.
             PdTestClickControl(GetDlgItem(m, IDC_SATURATION));
             PdTestKey(VK_END, 0);
@@ -1526,7 +1530,7 @@ TEST_F(ColorFrameTest, MatchPanelWritesTheSelectedGroupWithinItsRange)
         PdTestClickControl(GetDlgItem(hDlg, IDC_ALL_WRITING_SETTING));
         ClickColorTab(hDlg, 0);
         Retype(m, 1459, u"12");
-        EXPECT_EQ(o->ColorAdjustMFP.MatchAll.nContrast, 1) << "the 1 typed first, not the 12";
+        EXPECT_EQ(o->nMonoContrast, 1) << "the 1 typed first, not the 12";
         PdTestClickControl(GetDlgItem(hDlg, IDOK));
         EXPECT_TRUE(IsWindowVisible(hDlg));
         ASSERT_EQ(PdGetMessageBoxCount(), 1u);

@@ -198,6 +198,46 @@ TEST_F(WatermarkDialog, AnEmptyListStartsFromTheNewWatermark)
     EXPECT_EQ(Work()->nWmOrder, 0);
 }
 
+// OK pressed without a change leaves the private record and the sheet's
+// watermarks as they were: a watermark colour that is no grey (the density
+// slider shows its red part) is kept unless the slider is moved.
+TEST_F(WatermarkDialog, OkUntouchedLeavesTheRecordAsItWas)
+{
+    ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));
+    for (COLORREF colour : {(COLORREF)0, RGB(200, 30, 30)}) {
+        SCOPED_TRACE(testing::Message() << "colour " << std::hex << colour);
+        NewSheet();
+        ASSERT_GT(Work()->nPublicWmarks, 0);
+        // A first OK makes the record the list's current watermark, as the
+        // page keeps it.
+        RunDialog([&](HWND h) { Press(h, IDOK); });
+        WMARKINFO *pub = Work()->pPublicWmarks;
+        if (colour) {
+            // The colour in the sheet's list and in the record alike.
+            for (LONG i = 0; i < Work()->nPublicWmarks; i++)
+                pub[i].crColor = colour;
+            Oem()->WmkInfo.crColor = colour;
+        }
+        const std::vector<BYTE> before((const BYTE *)Oem(), (const BYTE *)Oem() + sizeof(OEMDEV));
+        const std::vector<WMARKINFO> list(pub, pub + Work()->nPublicWmarks);
+        EXPECT_EQ(RunDialog([&](HWND h) { Press(h, IDOK); }), 1);
+        EXPECT_TRUE(std::vector<BYTE>((const BYTE *)Oem(), (const BYTE *)Oem() + sizeof(OEMDEV)) == before)
+            << "the record changed";
+        ASSERT_EQ(Work()->nPublicWmarks, (LONG)list.size());
+        EXPECT_EQ(memcmp(Work()->pPublicWmarks, list.data(), list.size() * sizeof(WMARKINFO)), 0);
+        if (colour) {
+            // Moved, the slider gives its grey.
+            RunDialog([&](HWND h) {
+                PdTestClickControl(GetDlgItem(h, IDC_LIGHT));
+                PdTestKey(VK_HOME, 0);
+                PdTestPump();
+                Press(h, IDOK);
+            });
+            EXPECT_EQ((COLORREF)Oem()->WmkInfo.crColor, RGB(255, 255, 255));
+        }
+    }
+}
+
 TEST_F(WatermarkDialog, RightsDecideWhatMayChange)
 {
     ASSERT_TRUE(Prc_RegDefWMarkW(WM_PRINTER));

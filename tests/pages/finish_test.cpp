@@ -235,6 +235,32 @@ TEST_F(FinishPage, CancelLeavesTheSettingsAndOkWritesOnlyWhatChanged)
     EXPECT_EQ(Differences(before, ok.devmode), expected);
 }
 
+// Without the punch kit the rules disable the punch position list: ticking
+// Punch, and coming back to the page, leave it disabled (a choice there
+// would only go back to Off); the staple list still follows its check box.
+TEST_F(FinishPage, WithoutThePunchKitThePunchListStaysDisabledWhenPunchIsTicked)
+{
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH));
+        Click(page, IDC_PUNCH);
+        EXPECT_EQ(IsDlgButtonChecked(page, IDC_PUNCH), BST_CHECKED);
+        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH)) << "ticking Punch enabled the list the rules disable";
+        Click(page, IDC_STAPLE);
+        EXPECT_TRUE(Enabled(page, IDC_STAPLE_POS));
+        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH));
+        ASSERT_NE(prefsheet::ShowPage(sheet, u"Other"), nullptr);
+        page = prefsheet::ShowPage(sheet, kTitle);
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(Enabled(page, IDC_HOLEPUNCH)) << "coming back to the page enabled it";
+        EXPECT_TRUE(Enabled(page, IDC_STAPLE_POS));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Oem(r.devmode).bPunch, 1);
+}
+
 // A stored choice that names no row of its list does not hold the user on
 // the page: leaving it takes the default row.
 TEST_F(FinishPage, AChoiceThatNamesNoRowTakesTheDefaultWhenThePageIsLeft)

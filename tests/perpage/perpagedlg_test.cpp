@@ -1051,14 +1051,14 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
         int answer, button;
         SHORT staple; // entry 1's staple in the sheet's list afterwards
         WORD skip;    // and its conflict word
-    } cases[] = {{IDYES, IDOK, 1, 0}, {IDNO, IDOK, 257, 1}, {IDYES, IDCANCEL, 257, 0}, {IDNO, IDCANCEL, 257, 0}};
+    } cases[] = {{IDYES, IDOK, 0, 0}, {IDNO, IDOK, 261, 1}, {IDYES, IDCANCEL, 261, 0}, {IDNO, IDCANCEL, 261, 0}};
     const std::u16string question = Converted(MsgRow(MSGTABLE_CHANGE, 147) + u"\n" + MsgRow(MSGTABLE_CHANGE, 150) + u"\n");
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.answer << " " << c.button);
         // A booklet; entry 1 is stapled left, entry 2 not at all, entry 3
         // as the job.
         sheet_->Oem()->nDuplex = 3;
-        StoreList(*sheet_, {{3, 257}, {3, 1}, {3, 255}});
+        StoreList(*sheet_, {{3, 261}, {3, 0}, {3, 255}});
         PdMessageBoxReset();
         const BYTE *first0 = (const BYTE *)PerPageEntryAt(List(2), 0);
         const std::vector<BYTE> stored(first0, first0 + 3 * PERPAGE_ENTRY_SIZE);
@@ -1108,7 +1108,7 @@ TEST_F(PerPageDialogTest, ChoosingAnEntryTheRulesChangeAsksWhetherToTakeTheChang
                 EXPECT_TRUE(list2->nUnavailable);
                 if (c.button == IDOK) {
                     PdQueueMessageBoxAnswer(IDNO);
-                    Choose(hDlg, u"Staple\t", 257);
+                    Choose(hDlg, u"Staple\t", 261);
                     EXPECT_EQ(PdGetMessageBoxCount(), 2u);
                     EXPECT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tSame as Job");
                     EXPECT_TRUE(list2->nUnavailable);
@@ -1190,7 +1190,7 @@ TEST_F(PerPageDialogTest, TwoSheetsRuleChangesInOneDialogLeaveTheOtherOpenDialog
         s->Oem()->CoverMFP.bUsePerPageSet = 1;
         s->Oem()->CoverMFP.nPerPageList = 2;
         s->Oem()->nDuplex = 3;
-        StoreList(*s, {{3, 257}, {3, 1}, {3, 255}});
+        StoreList(*s, {{3, 261}, {3, 0}, {3, 255}});
     }
     SecondSheet second(page_, dlgRes_, other);
     ASSERT_NE(second.host, nullptr);
@@ -1225,8 +1225,8 @@ TEST_F(PerPageDialogTest, TwoSheetsRuleChangesInOneDialogLeaveTheOtherOpenDialog
     });
     EXPECT_EQ(IsPerPageEntryChanged(Check(), 1, 0), changedAtOpen);
     EXPECT_EQ(IsPerPageEntryRefused(Check(), 1, 0), refusedAtOpen);
-    EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 257);
-    EXPECT_EQ(PerPageEntryAt(GetPagePerPageList(&other.ctx, 2), 0)->nStaple, 257);
+    EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 261);
+    EXPECT_EQ(PerPageEntryAt(GetPagePerPageList(&other.ctx, 2), 0)->nStaple, 261);
 }
 
 // A setting item changed so that a rule changes another of the entry's
@@ -1238,12 +1238,12 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         int answer;
         LONG printType;
         SHORT staple;
-    } cases[] = {{IDYES, 0, 1}, {IDNO, 3, 257}};
-    // A description whose left staple is a pair of staples along the top,
-    // which a side binding does not allow; and its tab-position row
+    } cases[] = {{IDYES, 0, 0}, {IDNO, 3, 261}};
+    // A description whose top-left staple is a pair of staples along the
+    // top, which a side binding does not allow; and its tab-position row
     // "continue" in conflict.
     OPTROW240 *staple = fs_->pPerPageListStaple;
-    while (staple && staple->szKeyword[0] && staple->nId != 257)
+    while (staple && staple->szKeyword[0] && staple->nId != 261)
         staple++;
     ASSERT_TRUE(staple && staple->szKeyword[0]);
     char keyword[32];
@@ -1253,7 +1253,7 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
     ASSERT_NE(cont, nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
-        StoreList(*sheet_, {{3, 255}, {3, 257}, {3, 1}});
+        StoreList(*sheet_, {{3, 255}, {3, 261}, {3, 0}});
         PdMessageBoxReset();
         cont->nUnavailable = c.answer == IDYES;
         strcpy(staple->szKeyword, "PPSTwoStaplesTop");
@@ -1268,7 +1268,7 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
             HWND items = GetDlgItem(hDlg, IDC_PERPAGEADDEDIT_LIST);
             PdTestPickListIndex(items, 3);
             PdTestPump();
-            ASSERT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\tStaple (Left)");
+            ASSERT_EQ(ItemText(hDlg, u"Staple\t"), u"Staple\t1 Staple (Top Left)");
             EXPECT_EQ(SendMessageW(items, LB_GETCURSEL, 0, 0), 3);
             EXPECT_TRUE(ShowsWarning(hDlg, IDC_PERPAGESETTINGCHANGE_COMBO));
             EXPECT_EQ(ShowsWarning(hDlg, IDC_PPS_TABPOSITION), c.answer == IDYES);
@@ -1287,7 +1287,7 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
             EXPECT_EQ(BoxCaption(0), MsgRow(MSGTABLE_CHANGE, 0));
             EXPECT_EQ(BoxType(0), (UINT)(MB_YESNO | MB_ICONQUESTION));
             EXPECT_NE(BoxText(0).find(Converted(MsgRow(MSGTABLE_CHANGE, 150))), std::u16string::npos) << "text";
-            EXPECT_EQ(ItemText(hDlg, u"Staple\t"), c.staple == 1 ? u"Staple\tOff" : u"Staple\tStaple (Left)");
+            EXPECT_EQ(ItemText(hDlg, u"Staple\t"), c.staple == 0 ? u"Staple\tOff" : u"Staple\t1 Staple (Top Left)");
             EXPECT_EQ(memcmp(&record, sheet_->Oem(), sizeof record), 0);
             PdTestClickControl(GetDlgItem(hDlg, IDOK));
         });
@@ -1296,7 +1296,7 @@ TEST_F(PerPageDialogTest, AValueThatARuleFollowsUpAsksFirst)
         EXPECT_EQ(e->nStaple, c.staple);
         EXPECT_EQ(e->wSkip, 0);
         EXPECT_EQ(PerPageEntryAt(List(2), 0)->nStaple, 255);
-        EXPECT_EQ(PerPageEntryAt(List(2), 2)->nStaple, 1);
+        EXPECT_EQ(PerPageEntryAt(List(2), 2)->nStaple, 0);
     }
     memcpy(staple->szKeyword, keyword, sizeof keyword);
     staple->nUnavailable = 0;

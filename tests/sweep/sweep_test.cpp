@@ -19,8 +19,22 @@
 //     show the one of its state;
 //   - a choice the settings keep must change the job, and a row that does
 //     not show its own words must not print another row's job;
-//   - a dialog left with OK untouched must leave the job as it was, and must
-//     take its own values.
+//   - a dialog left with OK untouched must leave the job as it was, and the
+//     settings byte for byte, and must take its own values;
+//   - a length field (its range label reads "<unit> [<low>...<high>]") is
+//     typed at both ends in each unit its window offers: the two ends print
+//     two jobs, the same end in mm and in inches one;
+//   - for each rule of the constraint file that ties a list to a row of
+//     another list, the two rows are chosen one after the other, in both
+//     orders, and the sheet opened again on the result must show rows whose
+//     words the job prints;
+//   - each row of the per-page Staple and Punch Setting dialogs (reached
+//     through Per Page Setting, its entry made with Add and its pages typed)
+//     prints in the per-page entry the position the job prints, and the
+//     sheet opened again shows it;
+//   - each row of the per-page entry's own Staple and Punch lists prints
+//     what it says: Off, the job's position, or the position of the same
+//     name that the job prints from the Finishing page.
 // Settings only the preview or the device uses, and faults not mended yet,
 // stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
 // controls and rows are printed; PD_SWEEP_VERBOSE=1 lists every choice with
@@ -43,6 +57,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -93,7 +108,6 @@ const Exception kExceptions[] = {
     {u"Basic", IDC_PAPER_SELECT, nullptr,
      "Paper Settings per Tray sets the media of the tray selected in its own list, and the untouched settings "
      "feed from Auto Select, whose own entry stays on Plain"},
-    {u"Layout", IDC_UNIT_FRONT_SIDE, "0", "a binding margin of 0 moves nothing on the page"},
     {u"Cover Page", IDC_PERPAGELISTNAME_COMBO, nullptr,
      "the sample's per-page lists hold no entry until one is made, and an empty list prints nothing"},
     {u"Watermark/Overlay", IDC_DPE_DATETIME, nullptr,
@@ -103,37 +117,12 @@ const Exception kExceptions[] = {
      "document does not use"},
     {u"Quality", IDC_SUBSTPRINTERFONT, nullptr,
      "substitution acts only on text in the faces of the table, which the short document does not use"},
+    {u"Finishing", IDC_PUNCH, nullptr,
+     "the sample has no punch kit: the rules keep the punch list disabled and its position Off, so Punch ticked "
+     "prints no holes"},
     {u"Quality", IDC_FONTDOWNLOAD, nullptr,
      "the download form acts on TrueType text the device does not substitute, which the short document does not "
      "print"},
-    // Faults not mended yet.
-    {u"Basic", IDC_OUTPUTMETHOD, "SaveBox",
-     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
-     "words use 7 and 8: the HOLD line vanishes from a box job"},
-    {u"Basic", IDC_OUTPUTMETHOD, "SaveBoxAndPrint",
-     "fault: the job-retention words count Save in User Box as 5 and 6 where the description and the output-method "
-     "words use 7 and 8: the HOLD line vanishes from a box job"},
-    {u"Watermark/Overlay", IDC_EDIT_NEWADD, "untouched",
-     "fault: OK in the Watermark dialog untouched still rewrites settings (the watermark record and the "
-     "secure-print fields) although the printed job stays the same"},
-    {u"Quality", IDC_BRIGHTNESS, nullptr,
-     "fault: Colour Adjustment writes its brightness into the colour-adjust record, while the job's brightness "
-     "word reads nMonoBrightness (the keyword's binding): the value typed never prints"},
-    {u"Quality", IDC_CONTRAST, nullptr,
-     "fault: Colour Adjustment writes its contrast into the colour-adjust record, while the job's contrast word "
-     "reads nMonoContrast (the keyword's binding): the value typed never prints"},
-    {u"Watermark/Overlay", IDC_NUMBERINGMODE, "1stPageOnly",
-     "fault: First Page Only prints as All Pages: the job's numbering group is written for the first PJL version "
-     "only, so on the sample model no numbering choice reaches the job"},
-    {u"Watermark/Overlay", IDC_DATE_PRINT_PAGE, "DateFCoverOnly",
-     "fault: Front Cover Only prints as All Pages: the dialog stores 1 where the renderer tests 2, and the job's "
-     "date-stamp group is written for the first PJL version only"},
-    {u"Finishing", IDC_HOLEPUNCH, "TwoHolesLeft",
-     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
-     "(only 1-3 give a number of holes): 2 Holes (Left) prints PUNCH=OFF"},
-    {u"Finishing", IDC_HOLEPUNCH, "FourHolesLeft",
-     "fault: the description's punch rows carry the position codes 4-12, whose job-wide punch word is OFF "
-     "(only 1-3 give a number of holes): 4 Holes (Left) prints PUNCH=OFF"},
 };
 
 const Exception *FindException(const std::u16string &page, int ctrl, const std::string &keyword)
@@ -246,6 +235,8 @@ bool InstallInitialised(std::string &err)
 struct Row {
     std::u16string text;
     std::string keyword;  // the option row's keyword, when the row is one of the model's option rows
+    int unit = 0;         // a typed length: the unit button clicked before typing (0: none)
+    int end = -1;         // a number: 0 the low end of its range, 1 the high end
 };
 
 struct Control {
@@ -253,7 +244,9 @@ struct Control {
     int id = 0;
     bool combo = false;   // rows are the list's rows
     bool number = false;  // rows are the two ends of the field's range, as typed
+    bool length = false;  // a number typed as a length, in each unit the window offers
     int gate = 0;      // a check box of the page to tick first (combo boxes it enables)
+    int gateList = -1, gateRow = -1;  // a number field: a list and its row that enable the field
     int current = -1;  // combo: the row shown; check box: 1 when ticked
     std::vector<Row> rows;
     // A control of a dialog: the page's button that opens it (with a check
@@ -356,6 +349,36 @@ HWND FindControl(HWND w, int id)
     return hidden;
 }
 
+// The range label of an edit: a static text of the window, on the edit's
+// row and to its right, that reads "<unit> [<low>...<high>]"; the nearest
+// one gives the two ends as the window shows them.
+bool RangeLabel(HWND w, HWND edit, std::u16string &lo, std::u16string &hi)
+{
+    RECT re = {};
+    GetWindowRect(edit, &re);
+    LONG best = -1;
+    for (HWND c : Descendants(w)) {
+        if (ClassOf(c) != u"Static" || !IsWindowVisible(c))
+            continue;
+        RECT rc = {};
+        GetWindowRect(c, &rc);
+        if (rc.top >= re.bottom || rc.bottom <= re.top || rc.left < re.right)
+            continue;
+        WCHAR t[128] = {};
+        GetWindowTextW(c, t, 128);
+        const std::u16string s = (const char16_t *)t;
+        const size_t a = s.find(u'['), d = s.find(u"..."), b = s.find(u']');
+        if (a == std::u16string::npos || d == std::u16string::npos || b == std::u16string::npos || a > d || d > b)
+            continue;
+        if (best >= 0 && rc.left - re.right >= best)
+            continue;
+        best = rc.left - re.right;
+        lo = s.substr(a + 1, d - a - 1);
+        hi = s.substr(d + 3, b - d - 3);
+    }
+    return best >= 0;
+}
+
 // The controls of a page or dialog (a combo box that a check box of the
 // window enables is read with that box ticked, then the box is cleared
 // again), appended to out with that page and opener.
@@ -372,27 +395,92 @@ void ReadControls(HWND w, const Control &where, std::vector<Control> &out)
         else if (IsUpDown(c))
             spins.push_back(c);
     }
+    // The unit buttons of a window that shows lengths in mm or in inches.
+    HWND mm = FindControl(w, IDC_MM), inch = FindControl(w, IDC_INCH);
+    const bool units = mm && inch && Usable(mm) && Usable(inch);
     for (HWND sp : spins) {
         HWND edit = (HWND)SendMessageW(sp, UDM_GETBUDDY, 0, 0);
-        if (!edit || !Usable(edit) || !Usable(sp) || GetDlgCtrlID(edit) <= 0)
+        if (!edit || !IsWindowVisible(edit) || GetDlgCtrlID(edit) <= 0)
             continue;
-        // Only a field whose text is the up-down's number: where the window
-        // writes the text itself (lengths in mm or inch) the up-down counts
-        // in units of its own.
-        if (!(GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT))
+        // A field of a dialog that a row of a list of the dialog enables is
+        // read with that row chosen, and the list put back afterwards.
+        HWND gateList = nullptr;
+        int gateRow = -1, gateWas = -1;
+        for (size_t i = 0; where.button && i < combos.size() && !(Usable(edit) && Usable(sp)); i++) {
+            if (!Usable(combos[i]))
+                continue;
+            const int was = (int)SendMessageW(combos[i], CB_GETCURSEL, 0, 0);
+            const int n = (int)SendMessageW(combos[i], CB_GETCOUNT, 0, 0);
+            for (int r = 0; r < n && !(Usable(edit) && Usable(sp)); r++) {
+                PdTestPickComboIndex(combos[i], r);
+                PdTestPump();
+                if (Usable(edit) && Usable(sp)) {
+                    gateList = combos[i];
+                    gateRow = r;
+                    gateWas = was;
+                }
+            }
+            if (!gateList && was >= 0) {
+                PdTestPickComboIndex(combos[i], was);
+                PdTestPump();
+            }
+        }
+        if (!Usable(edit) || !Usable(sp))
+            continue;
+        Control k = where;
+        if (gateList) {
+            k.gateList = GetDlgCtrlID(gateList);
+            k.gateRow = gateRow;
+        }
+        k.id = GetDlgCtrlID(edit);
+        k.number = true;
+        std::u16string lo16, hi16;
+        const bool buddyInt = (GetWindowLongW(sp, GWL_STYLE) & UDS_SETBUDDYINT) != 0;
+        if (RangeLabel(w, edit, lo16, hi16) && (units || !buddyInt)) {
+            // A length: the ends its range label shows, typed in each unit.
+            k.length = true;
+            if (!units) {
+                k.rows.push_back({lo16, "", 0, 0});
+                k.rows.push_back({hi16, "", 0, 1});
+            } else {
+                const HWND was = SendMessageW(inch, BM_GETCHECK, 0, 0) == BST_CHECKED ? inch : mm;
+                for (HWND u : {mm, inch}) {
+                    PdTestClickControl(u);
+                    PdTestPump();
+                    if (RangeLabel(w, edit, lo16, hi16)) {
+                        k.rows.push_back({lo16, "", GetDlgCtrlID(u), 0});
+                        k.rows.push_back({hi16, "", GetDlgCtrlID(u), 1});
+                    }
+                }
+                PdTestClickControl(was);
+                PdTestPump();
+            }
+            out.push_back(k);
+            if (gateList && gateWas >= 0) {
+                PdTestPickComboIndex(gateList, gateWas);
+                PdTestPump();
+            }
+            continue;
+        }
+        // Otherwise only a field whose text is the up-down's number: where
+        // the window writes the text itself the up-down counts in units of
+        // its own.
+        if (!buddyInt)
             continue;
         int lo = 0, hi = 0;
         SendMessageW(sp, UDM_GETRANGE32, (WPARAM)&lo, (LPARAM)&hi);
         if (lo == hi)
             continue;
-        Control k = where;
-        k.id = GetDlgCtrlID(edit);
-        k.number = true;
+        int end = 0;
         for (int v : {lo < hi ? lo : hi, lo < hi ? hi : lo}) {
             std::string t = std::to_string(v);
-            k.rows.push_back({std::u16string(t.begin(), t.end()), ""});
+            k.rows.push_back({std::u16string(t.begin(), t.end()), "", 0, end++});
         }
         out.push_back(k);
+        if (gateList && gateWas >= 0) {
+            PdTestPickComboIndex(gateList, gateWas);
+            PdTestPump();
+        }
     }
     for (HWND c : checks) {
         if (!IsWindowEnabled(c))
@@ -596,7 +684,21 @@ bool Act(HWND w, const Control &c, int row, Outcome &o)
     if (c.combo) {
         took = PdTestPickComboIndex(h, row) != FALSE;
     } else if (c.number) {
-        // The field's text replaced with keys.
+        // The row that enables the field, the unit, then the field's text
+        // replaced with keys.
+        if (c.gateList >= 0) {
+            HWND g = FindControl(w, c.gateList);
+            if (!g || !PdTestPickComboIndex(g, c.gateRow))
+                return false;
+            PdTestPump();
+        }
+        if (c.rows[row].unit) {
+            HWND u = FindControl(w, c.rows[row].unit);
+            if (!u || !Usable(u))
+                return false;
+            PdTestClickControl(u);
+            PdTestPump();
+        }
         took = Usable(h) && PdTestClickControl(h);
         PdTestKey(VK_END, 0);
         for (int i = 0; i < 12; i++)
@@ -665,6 +767,49 @@ Outcome Choose(const Control &c, int row)
     return Printed(o, r);
 }
 
+// Two rows of lists of the pages chosen one after the other in one session
+// of the sheet, as a person changes one setting and then another; then OK
+// and the print.
+Outcome ChoosePair(const Control &a, int ra, const Control &b, int rb)
+{
+    Outcome o;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        o.shown = true;
+        for (const auto &step : {std::make_pair(&a, ra), std::make_pair(&b, rb)}) {
+            HWND page = prefsheet::ShowPage(sheet, step.first->page.c_str());
+            AskedRun asked;
+            PdTestOnNextDialog(AnswerAsked, &asked);
+            Outcome ignored;
+            o.shown = page && Act(page, *step.first, step.second, ignored) && o.shown;
+            if (!asked.ran)
+                PdTestDialogReset();
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    return Printed(o, r);
+}
+
+// The row each list shows when the sheet opens on those settings (-1: no
+// row, or the list's check box is clear, so that the list is not in force).
+std::vector<int> ShownRows(const std::vector<BYTE> &devmode, const std::vector<const Control *> &lists)
+{
+    std::vector<int> out(lists.size(), -1);
+    prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            for (size_t i = 0; i < lists.size(); i++) {
+                HWND page = prefsheet::ShowPage(sheet, lists[i]->page.c_str());
+                HWND h = page ? FindControl(page, lists[i]->id) : nullptr;
+                HWND g = page && lists[i]->gate ? FindControl(page, lists[i]->gate) : nullptr;
+                if (h && (!lists[i]->gate || (g && SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED)))
+                    out[i] = (int)SendMessageW(h, CB_GETCURSEL, 0, 0);
+            }
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &devmode);
+    return out;
+}
+
 // A dialog's button clicked (its page's check box ticked first) and the
 // dialog left with OK untouched, or, with open false, the check box alone;
 // then the sheet's OK and the print.
@@ -697,7 +842,8 @@ std::string Describe(const Control &c, int row)
           << (c.buttonGate ? " with " + std::to_string(c.buttonGate) + " ticked" : std::string()) << ")";
     s << ", control " << c.id;
     if (c.number)
-        s << ", typed " << Narrow(c.rows[row].text);
+        s << ", typed " << Narrow(c.rows[row].text)
+          << (c.rows[row].unit == IDC_MM ? " in mm" : c.rows[row].unit == IDC_INCH ? " in inches" : "");
     else if (c.combo && row >= 0 && row < (int)c.rows.size())
         s << ", row " << row << " \"" << Narrow(c.rows[row].text) << "\""
           << (c.rows[row].keyword.empty() ? "" : " (" + c.rows[row].keyword + ")");
@@ -705,6 +851,8 @@ std::string Describe(const Control &c, int row)
         s << ", check box " << (c.current ? "cleared" : "ticked");
     if (c.gate)
         s << " (with " << c.gate << " ticked)";
+    if (c.gateList >= 0)
+        s << " (with row " << c.gateRow << " of " << c.gateList << ")";
     return s.str();
 }
 
@@ -756,6 +904,27 @@ std::string ChangedFields(const std::vector<BYTE> &a, const std::vector<BYTE> &b
     if (memcmp(a.data(), b.data(), sizeof(DEVMODEW) - sizeof(WCHAR) * CCHDEVICENAME) != 0 && out.empty())
         out = "public";
     return out.empty() ? "(none)" : out;
+}
+
+// Two DEVMODEs hold the same settings byte for byte: only the sheet's
+// printer handle, which every session opens anew, the checksum over it and
+// the preset selection (a dialog's OK marks the preset "Untitled") may
+// differ.
+bool SameSettings(const std::vector<BYTE> &a, const std::vector<BYTE> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const size_t oem = offsetof(OEMDEVMODE, oem);
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] == b[i])
+            continue;
+        const size_t o = i - oem;
+        if (i < oem || !((o >= offsetof(OEMDEV, hPrinter) && o < offsetof(OEMDEV, nOrientation)) ||
+                         prefsheet::IsPresetSelection(o) ||
+                         (o >= offsetof(OEMDEV, dwCheckSum) && o < offsetof(OEMDEV, dwCheckSum) + sizeof(DWORD))))
+            return false;
+    }
+    return true;
 }
 
 // What a choice verified of its job against the command file.
@@ -885,9 +1054,56 @@ Verdict Check(const CmdWords &words, const std::map<std::string, DeviceWord> &de
     // A choice the settings keep reaches the job, unless the job already
     // shows the choice's own words.
     const bool kept = !prefsheet::ChangedDevModeParts(base.devmode, o.devmode, {}).empty();
-    if (kept && !v.ownWords && o.lines == base.lines && o.body == base.body)
+    // A length typed in another unit keeps the unit too, which no job word
+    // shows: its ends are held against each other instead (RunSweep).
+    if (kept && !v.ownWords && !c.length && o.lines == base.lines && o.body == base.body)
         v.faults.push_back("the settings changed (" + ChangedFields(base.devmode, o.devmode) + ") but the job did not");
     return v;
+}
+
+// A rule of the description's constraint file that ties a list to another
+// list's row: its subject list, the row it moves the subject to or forbids
+// there, and the rows "Feature == Row" its condition names.
+struct PairRule {
+    std::string text, target;
+    std::vector<std::string> condRows;
+};
+
+std::vector<PairRule> ReadPairRules(const std::string &path)
+{
+    std::vector<PairRule> out;
+    std::ifstream f(path);
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.rfind("rule depend", 0) != 0 && line.rfind("rule prohibit", 0) != 0)
+            continue;
+        PairRule r;
+        r.text = line;
+        const size_t t = line.find(" target="), c = line.find(" if "), d = line.find(" do ");
+        if (t == std::string::npos || c == std::string::npos || d == std::string::npos)
+            continue;
+        r.target = line.substr(t + 8, line.find(' ', t + 8) - t - 8);
+        std::istringstream cond(line.substr(c + 4, d - c - 4));
+        std::vector<std::string> w{std::istream_iterator<std::string>(cond), std::istream_iterator<std::string>()};
+        for (size_t i = 1; i + 1 < w.size(); i++)
+            if (w[i] == "==") {
+                std::string v = w[i + 1];
+                while (!v.empty() && v.back() == ')')
+                    v.pop_back();
+                r.condRows.push_back(v);
+            }
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The row of a list with that keyword, or -1.
+int RowOf(const Control &c, const std::string &keyword)
+{
+    for (size_t i = 0; i < c.rows.size(); i++)
+        if (c.rows[i].keyword == keyword)
+            return (int)i;
+    return -1;
 }
 
 class Sweep : public ::testing::Test {
@@ -939,9 +1155,14 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
 
     // Each dialog left with OK untouched: the job its choices are read
     // against.
-    std::map<std::u16string, Outcome> dialogRef;
-    for (const Control &d : dialogList)
+    // Each is read before any choice is made, with the page's check box
+    // alone first: the choices below keep watermarks, credentials and
+    // lists in the user's settings, which the next sheet reads.
+    std::map<std::u16string, Outcome> dialogRef, dialogBefore;
+    for (const Control &d : dialogList) {
+        dialogBefore[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, false);
         dialogRef[d.page + u"#" + Id16(d.button)] = OpenUntouched(d, true);
+    }
 
     // PD_SWEEP_VERBOSE=1 lists every choice with what its job adds.
     const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
@@ -953,6 +1174,8 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         const int n = c.combo || c.number ? (int)c.rows.size() : 1;
         // A list's printed headers, with the row that printed each and its settings.
         std::map<std::string, std::pair<int, std::vector<BYTE>>> jobs;
+        // A length's jobs by row (empty: not printed).
+        std::vector<std::string> printed(n);
         for (int i = 0; i < n; i++) {
             if (c.combo && i == c.current && !c.gate)
                 continue;
@@ -989,6 +1212,22 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                 else if (!v.ownWords && prefsheet::ChangedDevModeParts(o.devmode, it->second.second, {}).size())
                     faults.push_back("prints the same job as row " + std::to_string(it->second.first));
             }
+            if (c.length && o.ok && !o.refused) {
+                // The two ends of a length's range print two jobs, and the same
+                // end typed in mm and in inches prints one.
+                printed[i] = JoinLines(o.lines) + "#" + o.body;
+                for (int j = 0; j < i; j++) {
+                    if (printed[j].empty())
+                        continue;
+                    const Row &a = c.rows[j], &b = c.rows[i];
+                    if (a.unit == b.unit && a.end != b.end && printed[j] == printed[i])
+                        faults.push_back("prints the same job as the other end of its range (" +
+                                         Narrow(a.text) + ")");
+                    if (a.unit != b.unit && a.end == b.end && printed[j] != printed[i])
+                        faults.push_back("prints another job than the same end typed in the other unit (" +
+                                         Narrow(a.text) + "): " + JoinLines(Added(o.lines, base.lines)));
+                }
+            }
             if (verbose)
                 printf("sweep: %s: %s\n", Describe(c, i).c_str(),
                        faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
@@ -1003,6 +1242,76 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
                 failures.push_back(Describe(c, i) + ": " + f + "; job adds " + JoinLines(Added(o.lines, base.lines)));
         }
     }
+    // Paired choices.  For each rule of the constraint file that moves a
+    // list of the pages to a row of its own (or forbids one) when another
+    // list shows a row: that row chosen first and the subject list changed
+    // after it, and the subject list chosen first and the condition's row
+    // after it.  The sheet opened again on the settings must show rows
+    // whose words the job prints.
+    size_t pairs = 0;
+    for (const PairRule &rule : ReadPairRules(PD_DATA_DIR "/pduicore.zpds")) {
+        for (const std::string &cond : rule.condRows) {
+            for (const Control &a : controls) {
+                const int ra = a.combo && !a.button ? RowOf(a, cond) : -1;
+                if (ra < 0 || FindException(a.page, a.id, cond))
+                    continue;
+                for (const Control &b : controls) {
+                    if (!b.combo || b.button || (b.page == a.page && b.id == a.id) || RowOf(b, rule.target) < 0)
+                        continue;
+                    // The subject's row: one the condition names, else the
+                    // first that is not the rule's own.
+                    int rb = -1;
+                    for (const std::string &k : rule.condRows)
+                        rb = rb < 0 ? RowOf(b, k) : rb;
+                    for (size_t i = 0; rb < 0 && i < b.rows.size(); i++)
+                        if (b.rows[i].keyword != rule.target && (int)i != b.current)
+                            rb = (int)i;
+                    if (rb < 0 || FindException(b.page, b.id, b.rows[rb].keyword))
+                        continue;
+                    for (bool condFirst : {true, false}) {
+                        rows++;
+                        pairs++;
+                        const Outcome o = condFirst ? ChoosePair(a, ra, b, rb) : ChoosePair(b, rb, a, ra);
+                        const std::string what = "pair: " + (condFirst ? Describe(a, ra) + " then " + Describe(b, rb)
+                                                                        : Describe(b, rb) + " then " + Describe(a, ra)) +
+                                                 " (" + rule.text + ")";
+                        // A second row the rule forbids is not taken; the sheet
+                        // must still show what prints.
+                        std::vector<std::string> faults;
+                        if (!o.ok || o.job.empty()) {
+                            faults.push_back("the sheet did not end with OK or nothing printed");
+                        } else {
+                            const std::vector<int> shown = ShownRows(o.devmode, {&a, &b});
+                            for (size_t k = 0; k < 2; k++) {
+                                const Control &x = k ? b : a;
+                                if (shown[k] < 0 || shown[k] >= (int)x.rows.size())
+                                    continue;
+                                for (const std::string &f : Check(words, devWords, x, shown[k], false, o, base, &base).faults)
+                                    faults.push_back("the sheet shows " + Describe(x, shown[k]) + ", but " + f);
+                            }
+                        }
+                        if (verbose)
+                            printf("sweep: %s: %s\n", what.c_str(),
+                                   faults.empty() ? JoinLines(Added(o.lines, base.lines)).c_str() : faults[0].c_str());
+                        // A pair's exception: the second list with "after:" and
+                        // the first row's keyword.
+                        const Control &second = condFirst ? b : a;
+                        const Exception *e = FindException(
+                            second.page, second.id, "after:" + (condFirst ? a.rows[ra] : b.rows[rb]).keyword);
+                        if (e) {
+                            excepted++;
+                            if (faults.empty())
+                                mended.push_back(what + ": passes now; take its row out of the exceptions (" +
+                                                 e->reason + ")");
+                            continue;
+                        }
+                        for (const std::string &f : faults)
+                            failures.push_back(what + ": " + f);
+                    }
+                }
+            }
+        }
+    }
     // A dialog left with OK untouched changes nothing that prints.
     for (const Control &c : dialogList) {
         rows++;
@@ -1011,14 +1320,14 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
             excepted++;
             continue;
         }
-        const Outcome before = OpenUntouched(c, false);
+        const Outcome &before = dialogBefore[c.page + u"#" + Id16(c.button)];
         const Outcome &after = dialogRef[c.page + u"#" + Id16(c.button)];
         std::string fault;
         if (after.refused)
             fault = "the dialog refuses its own untouched values on OK";
         else if (!after.shown || !after.ok || !before.ok)
             fault = "the dialog or the sheet did not end with OK";
-        else if (after.lines != before.lines || after.body != before.body)
+        else if (!SameSettings(after.devmode, before.devmode) || after.lines != before.lines || after.body != before.body)
             fault = "OK untouched changes the settings (" + ChangedFields(before.devmode, after.devmode) +
                     ") and the job: it adds " + JoinLines(Added(after.lines, before.lines)) + " and drops " +
                     JoinLines(Added(before.lines, after.lines));
@@ -1042,9 +1351,10 @@ void RunSweep(const CmdWords &words, const std::map<std::string, DeviceWord> &de
         dialogControls += c.button != 0;
     for (const Control &c : dialogList)
         dialogs.insert(c.page + u"#" + c.dialog);
-    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu in the "
-           "exceptions, %zu not taken: disabled, or opening a dialog that asks for input), %.1f s\n",
-           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, excepted, refused, secs);
+    printf("sweep: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu of them "
+           "paired choices, %zu in the exceptions, %zu not taken: disabled, or opening a dialog that asks for input), "
+           "%.1f s\n",
+           pages.size(), dialogs.size(), controls.size(), dialogControls, rows, pairs, excepted, refused, secs);
     for (const std::u16string &d : dialogs)
         printf("sweep: dialog %s\n", Narrow(d).c_str());
     for (const std::string &f : failures)
@@ -1077,6 +1387,433 @@ TEST_F(Sweep, EveryFinishingChoiceOfAFullyEquippedModelReachesTheJob)
     std::string err;
     ASSERT_TRUE(Initialise(err)) << err;
     RunSweep(words, devWords, u"Finishing");
+}
+
+
+// ---- the per-page Staple and Punch Setting dialogs ----------------------------------
+
+// The value of a job line "@PJL SET <name>=", or "OFF" when the job has none.
+std::string SetValue(const std::vector<std::string> &lines, const std::string &name)
+{
+    const std::string head = "@PJL SET " + name + "=";
+    for (const std::string &l : lines)
+        if (l.rfind(head, 0) == 0)
+            return l.substr(head.size());
+    return "OFF";
+}
+
+// The fields of the job's per-page entry for the pages "1" (empty when the
+// job has none): index, sheet, binding, sides, tray, media, weight, colour,
+// punched, tab, staple, punch, stapling, pages.
+std::vector<std::string> PerPageEntry(const std::vector<std::string> &lines)
+{
+    const std::string head = "@PJL SET PERPAGE=";
+    for (const std::string &l : lines) {
+        if (l.rfind(head, 0) != 0)
+            continue;
+        std::vector<std::string> f;
+        std::stringstream ss(l.substr(head.size()));
+        for (std::string w; std::getline(ss, w, ',');)
+            f.push_back(w);
+        if (f.size() >= 14 && f.back() == "1")
+            return f;
+    }
+    return {};
+}
+
+// One of the two dialogs: the Finishing page's check box that puts the
+// setting in the job, the Per Page Setting dialog's button that opens the
+// dialog, its list, the job's word for the setting and the entry's field.
+struct PerPageFinishing {
+    const char *name;
+    int check, button, list;
+    const char *word;
+    size_t field;
+};
+const PerPageFinishing kPerPageFinishing[] = {
+    {"Staple Setting", IDC_STAPLE, IDC_PPS_STAPLESETTING, IDC_STAPLE_POS, "STAPLE", 10},
+    {"Punch Setting", IDC_PUNCH, IDC_PPS_PUNCHSETTING, IDC_HOLEPUNCH, "PUNCH", 11},
+};
+
+// What one row chosen in a per-page finishing dialog did.
+struct PerPageChoice {
+    bool added = false;   // the entry was made in this session (else it was there)
+    bool button = false;  // the dialog's button was usable once the entry's pages were typed
+    bool taken = false;   // the dialog's list was usable and took the row
+    std::u16string text;  // the row's text
+    int rows = 0;         // the list's row count
+    Outcome o;
+};
+
+std::u16string ComboText(HWND cb, int i)
+{
+    WCHAR t[256] = {};
+    if (i >= 0 && SendMessageW(cb, CB_GETLBTEXTLEN, (WPARAM)i, 0) < 255)
+        SendMessageW(cb, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+    return (const char16_t *)t;
+}
+
+// As a person does it: the Finishing page's check box ticked, the Cover
+// Page's Per Page Setting ticked and its list opened, Add with the pages
+// "1" typed, the dialog's button, the row chosen and OK, the Per Page
+// Setting dialog's OK, the sheet's OK and the print.
+PerPageChoice ChoosePerPage(const PerPageFinishing &k, int row)
+{
+    PerPageChoice c;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+        if (fin)
+            Tick(fin, k.check, true);
+        HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
+        if (!cover)
+            return;
+        Tick(cover, IDC_PER_PAGE_SETTING, true);
+        ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
+            // The list keeps the entry an earlier choice made (the user's
+            // settings hold it): its row, between the two document rows,
+            // is clicked; else the entry is made.
+            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
+                RECT rc = {};
+                rc.left = LVIR_BOUNDS;
+                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                c.added = false;
+            } else {
+                PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
+                PdTestPump();
+                PdTestClickControl(GetDlgItem(pps, IDC_PAGE_NUMBERS));
+                PdTestType((LPCWSTR)u"1");
+                c.added = true;
+            }
+            PdTestPump();
+            HWND b = GetDlgItem(pps, k.button);
+            c.button = b && Usable(b);
+            if (c.button)
+                ClickIntoDialog(pps, k.button, [&](HWND d) {
+                    HWND cb = GetDlgItem(d, k.list);
+                    c.rows = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+                    c.text = ComboText(cb, row);
+                    c.taken = Usable(cb) && row < c.rows && PdTestPickComboIndex(cb, row) &&
+                              SendMessageW(cb, CB_GETCURSEL, 0, 0) == row;
+                    PdTestPump();
+                    PdTestClickControl(GetDlgItem(d, IDOK));
+                    PdTestPump();
+                });
+            PdTestClickControl(GetDlgItem(pps, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    Printed(c.o, r);
+    return c;
+}
+
+// The text the Finishing page's list shows when the sheet opens on those
+// settings.
+std::u16string ShownOnFinishing(const std::vector<BYTE> &devmode, int list)
+{
+    std::u16string shown;
+    prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) {
+            HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+            HWND cb = fin ? FindControl(fin, list) : nullptr;
+            if (cb)
+                shown = ComboText(cb, (int)SendMessageW(cb, CB_GETCURSEL, 0, 0));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &devmode);
+    return shown;
+}
+
+// Each row of the per-page Staple and Punch Setting dialogs, reached as a
+// person reaches them, reaches the job: the per-page entry prints the
+// position the job prints for the same setting (Off for the list's Off
+// row, a position for the others), and the sheet opened again shows the
+// row on the Finishing page.  Rows the rules forbid with these settings
+// (a staple or holes away from the binding edge) or a list the rules
+// disable are counted as not taken.
+void RunPerPageSweep(const char *model)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t chosen = 0, notTaken = 0;
+    bool made = false;
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
+    Outcome base;
+    Printed(base, prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); }));
+    for (const PerPageFinishing &k : kPerPageFinishing) {
+        SCOPED_TRACE(k.name);
+        const PerPageChoice first = ChoosePerPage(k, 0);
+        ASSERT_TRUE(first.button) << "the dialog's button is not usable once an entry is current";
+        ASSERT_GE(first.rows, 2);
+        for (int row = 0; row < first.rows; row++) {
+            const PerPageChoice c = row ? ChoosePerPage(k, row) : first;
+            made = made || c.added;
+            const std::string what = std::string(model) + ", " + k.name + ", row " + std::to_string(row) + " \"" +
+                                     Narrow(c.text) + "\"";
+            if (!c.taken) {
+                notTaken++;
+                if (verbose)
+                    printf("sweep: %s: not taken\n", what.c_str());
+                continue;
+            }
+            chosen++;
+            if (verbose)
+                printf("sweep: %s: %s\n", what.c_str(), JoinLines(Added(c.o.lines, base.lines)).c_str());
+            ASSERT_TRUE(c.o.ok && !c.o.job.empty()) << what << ": the sheet did not end with OK or nothing printed";
+            const std::vector<std::string> entry = PerPageEntry(c.o.lines);
+            ASSERT_FALSE(entry.empty()) << what << ": the job has no per-page entry for page 1: "
+                                        << JoinLines(c.o.lines);
+            const std::string job = SetValue(c.o.lines, k.word);
+            EXPECT_EQ(entry[k.field], job) << what << ": the entry and the job print different positions";
+            EXPECT_EQ(entry[k.field] == "OFF", row == 0) << what << ": the entry prints " << entry[k.field];
+            EXPECT_EQ(ShownOnFinishing(c.o.devmode, k.list), c.text)
+                << what << ": the Finishing page opened again shows another row";
+        }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("sweep: %s: %zu rows chosen, %zu not taken (forbidden or disabled by the rules), "
+           "%.1f s\n",
+           model, chosen, notTaken, secs);
+    EXPECT_TRUE(made) << "no session made the per-page entry with Add";
+}
+
+// ---- the per-page entry's own Staple and Punch rows ---------------------------------
+
+// A setting of the per-page entry: the Per Page Setting dialog's item, the
+// Finishing page's check box and list of the same setting, the job's word
+// and the entry's field.
+struct PerPageItem {
+    const char *name;
+    const char16_t *item;
+    int check, list;
+    const char *word;
+    size_t field;
+};
+const PerPageItem kPerPageItems[] = {
+    {"entry Staple", u"Staple\t", IDC_STAPLE, IDC_STAPLE_POS, "STAPLE", 10},
+    {"entry Punch", u"Punch\t", IDC_PUNCH, IDC_HOLEPUNCH, "PUNCH", 11},
+};
+
+// What one row chosen for the entry did.
+struct PerPageRowChoice {
+    bool taken = false;   // the value list was usable, took the row and the entry kept it
+    bool named = false;   // the Finishing page's list has a row of the same text
+    bool jobTook = false; // ... and took it
+    bool off = false;     // the row says "not at all" (the Finishing list's Off)
+    std::u16string text;  // the row's text
+    int rows = 0;         // the value list's row count
+    Outcome o;
+};
+
+// The item of the Per Page Setting dialog's setting list that starts with
+// the label, chosen; its value list, or null.
+HWND PickPerPageItem(HWND pps, const char16_t *label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    const int n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0) {
+            PdTestPickListIndex(lb, i);
+            PdTestPump();
+            return GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+        }
+    }
+    return nullptr;
+}
+
+// The setting item's text as the setting list shows it.
+std::u16string PerPageItemText(HWND pps, const char16_t *label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    const int n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0)
+            return (const char16_t *)t;
+    }
+    return u"";
+}
+
+// As a person does it: the Finishing page's check box ticked and, when its
+// list has a row of the same text, that row chosen (else its first
+// position the rules allow); the Cover Page's Per
+// Page Setting ticked and its list opened; the entry for the pages "1"
+// (made with Add when the list has none) printed as the document, its
+// setting item chosen and the row picked in the value list; OK, the
+// sheet's OK and the print.  With a binding, the Layout page's binding
+// edge is chosen first.
+PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t *binding = nullptr)
+{
+    PerPageRowChoice c;
+    PdMessageBoxReset();
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        if (binding) {
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            HWND be = layout ? FindControl(layout, IDC_BINDING) : nullptr;
+            if (!be || !PdTestPickComboText(be, (LPCWSTR)binding))
+                return;
+            PdTestPump();
+        }
+        HWND fin = prefsheet::ShowPage(sheet, u"Finishing");
+        HWND cover = prefsheet::ShowPage(sheet, u"Cover Page");
+        if (!fin || !cover)
+            return;
+        Tick(cover, IDC_PER_PAGE_SETTING, true);
+        ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
+            // Only the row's text is read here: the Finishing page is set
+            // first, as the rules of the entry read it.
+            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
+                RECT rc = {};
+                rc.left = LVIR_BOUNDS;
+                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                PdTestPump();
+                HWND cb = PickPerPageItem(pps, k.item);
+                if (cb) {
+                    c.rows = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+                    c.text = ComboText(cb, row);
+                }
+            }
+            PdTestClickControl(GetDlgItem(pps, IDCANCEL));
+            PdTestPump();
+        });
+        prefsheet::ShowPage(sheet, u"Finishing");
+        Tick(fin, k.check, true);
+        HWND fl = FindControl(fin, k.list);
+        const int frows = fl ? (int)SendMessageW(fl, CB_GETCOUNT, 0, 0) : 0;
+        // Its row 0 is its own "Off": the entry's row of that text says
+        // "not at all".
+        c.off = frows > 0 && !c.text.empty() && ComboText(fl, 0) == c.text;
+        for (int i = 1; i < frows && !c.text.empty(); i++)
+            if (ComboText(fl, i) == c.text) {
+                c.named = true;
+                c.jobTook = Usable(fl) && PdTestPickComboIndex(fl, i) && SendMessageW(fl, CB_GETCURSEL, 0, 0) == i;
+                PdTestPump();
+            }
+        // Else the job's first position the rules allow, so that "as the
+        // job" has a position to print.
+        for (int i = 1; i < frows && !c.named; i++)
+            if (Usable(fl) && PdTestPickComboIndex(fl, i) && SendMessageW(fl, CB_GETCURSEL, 0, 0) == i)
+                break;
+        PdTestPump();
+        prefsheet::ShowPage(sheet, u"Cover Page");
+        ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
+            HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
+            if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
+                RECT rc = {};
+                rc.left = LVIR_BOUNDS;
+                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+            } else {
+                PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
+                PdTestPump();
+                PdTestClickControl(GetDlgItem(pps, IDC_PAGE_NUMBERS));
+                PdTestType((LPCWSTR)u"1");
+            }
+            PdTestPump();
+            // A new entry is a blank sheet, which the rules keep unstapled:
+            // the entry prints its page as the document does.
+            if (HWND pt = PickPerPageItem(pps, u"Print Type\t")) {
+                const int n = (int)SendMessageW(pt, CB_GETCOUNT, 0, 0);
+                for (int i = 0; i < n; i++)
+                    if (SendMessageW(pt, CB_GETITEMDATA, (WPARAM)i, 0) == 3)
+                        PdTestPickComboIndex(pt, i);
+                PdTestPump();
+            }
+            HWND cb = PickPerPageItem(pps, k.item);
+            if (cb) {
+                c.rows = (int)SendMessageW(cb, CB_GETCOUNT, 0, 0);
+                c.text = ComboText(cb, row);
+                c.taken = Usable(cb) && row < c.rows && PdTestPickComboIndex(cb, row);
+                PdTestPump();
+                c.taken = c.taken && PerPageItemText(pps, k.item) == std::u16string(k.item) + c.text;
+            }
+            PdTestClickControl(GetDlgItem(pps, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    Printed(c.o, r);
+    return c;
+}
+
+// Each row of the entry's own Staple and Punch lists prints what it says:
+// "Off" prints OFF, "Same as Job" (and the punch's "On") the job's own
+// position, and a position the word the job prints when the Finishing
+// page chooses the position of the same name.  A row the rules refuse
+// with the left binding is tried with the right and the top binding; one
+// refused with all three (on the entry or on the Finishing page) is
+// counted as not taken.
+void RunPerPageEntrySweep(const char *model)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    size_t chosen = 0, notTaken = 0, positions = 0;
+    const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
+    for (const PerPageItem &k : kPerPageItems) {
+        SCOPED_TRACE(k.name);
+        const PerPageRowChoice first = ChoosePerPageRow(k, 0);
+        ASSERT_GE(first.rows, 3) << "the entry's list offers too few rows";
+        for (int row = 0; row < first.rows; row++) {
+            PerPageRowChoice c = row ? ChoosePerPageRow(k, row) : first;
+            // A position away from the binding edge, tried with the other
+            // bindings.
+            for (const char16_t *binding : {u"Right Binding", u"Top Binding"})
+                if (!c.taken || (c.named && !c.jobTook))
+                    c = ChoosePerPageRow(k, row, binding);
+            const std::string what =
+                std::string(model) + ", " + k.name + ", row " + std::to_string(row) + " \"" + Narrow(c.text) + "\"";
+            if (!c.taken || (c.named && !c.jobTook)) {
+                notTaken++;
+                if (verbose)
+                    printf("sweep: %s: not taken\n", what.c_str());
+                continue;
+            }
+            chosen++;
+            ASSERT_TRUE(c.o.ok && !c.o.job.empty()) << what << ": the sheet did not end with OK or nothing printed";
+            const std::vector<std::string> entry = PerPageEntry(c.o.lines);
+            ASSERT_FALSE(entry.empty()) << what << ": the job has no per-page entry for page 1";
+            const std::string job = SetValue(c.o.lines, k.word);
+            if (verbose)
+                printf("sweep: %s: entry %s, job %s\n", what.c_str(), entry[k.field].c_str(), job.c_str());
+            EXPECT_NE(job, "OFF") << what << ": the job's own setting is off";
+            if (c.off) {
+                EXPECT_EQ(entry[k.field], "OFF") << what << ": the entry prints a position";
+                continue;
+            }
+            EXPECT_EQ(entry[k.field], job) << what << ": the entry and the job print different positions";
+            positions += c.named;
+        }
+    }
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    printf("sweep: %s: %zu entry rows chosen (%zu positions of the same name as the job's), %zu not taken, %.1f s\n",
+           model, chosen, positions, notTaken, secs);
+    EXPECT_GE(positions, 1u) << "no staple position of the entry was compared with the job's";
+}
+
+// The sample leaves both dialogs out; a model that offers them, with the
+// punch kit installed.
+TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
+{
+    const std::filesystem::path dir =
+        modelvariant::Install("sweep-perpage-finishing", [](std::string &line, std::ostream &after) {
+            if (line.rfind("*DisOpPunchKit", 0) == 0)
+                line = line.substr(1);
+            else if (line.rfind("EnaOpPunchKit", 0) == 0)
+                line = "*" + line;
+            if (line == "[FeatureSetting] : pairs")
+                after << "PPS_StapleSetting = Enable\nPPS_PunchSetting = Enable\n";
+        });
+    ASSERT_FALSE(dir.empty());
+    std::string err;
+    ASSERT_TRUE(Initialise(err)) << err;
+    RunPerPageSweep("per-page finishing dialogs");
+    RunPerPageEntrySweep("per-page finishing dialogs");
 }
 
 }  // namespace

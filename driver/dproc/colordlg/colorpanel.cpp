@@ -360,6 +360,24 @@ struct Member {
     DWORD dwHelp;
 };
 
+// The byte a member of a group stores into.  For all objects at once the
+// brightness and the contrast are those of the whole job (nMonoBrightness and
+// nMonoContrast), the fields their keywords, the constraint rules, the
+// settings viewer and the job's brightness and contrast words use; the
+// per-object groups keep their own.
+BYTE *MemberByte(OEMDEV *p, BYTE *g, int nOffset)
+{
+    if (!p || !g)
+        return nullptr;
+    if (g == (BYTE *)p + offsetof(OEMDEV, ColorAdjustMFP) + 2) {
+        if (nOffset == 1)
+            return (BYTE *)&p->nMonoBrightness;
+        if (nOffset == 2)
+            return (BYTE *)&p->nMonoContrast;
+    }
+    return g + nOffset;
+}
+
 const Member kMatchMembers[] = {
     {1, 1452, {1733, 1453, 1454, 1456, 1457}, 2024, 1455, ADJPREV_BRIGHTNESS_IMAGE, ADJPREV_BRIGHTNESS_MASK, 80, 6190},
     {2, 1458, {1734, 1459, 1460, 1462, 1463}, 2025, 1461, ADJPREV_CONTRAST_IMAGE, ADJPREV_CONTRAST_MASK, 81, 6310},
@@ -407,9 +425,9 @@ void StoreMember(HWND hDlg, const SliderPanel &sp, const Member &m)
     if (!ReadMember(hDlg, m, true, &v))
         return;
     OEMDEV *p = Oem(hDlg);
-    BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
-    if (g)
-        g[m.nOffset] = (BYTE)(CHAR)v;
+    BYTE *f = MemberByte(p, p ? GetColorAdjustGroup(p) : nullptr, m.nOffset);
+    if (f)
+        *f = (BYTE)(CHAR)v;
     SendDlgItemMessageW(hDlg, m.f.nSlider, TBM_SETPOS, TRUE, v);
     if (sp.nPanel == COLORPANEL_MATCH) {
         HWND pic = GetDlgItem(hDlg, m.picture);
@@ -428,7 +446,7 @@ void ShowSliderValues(HWND hDlg, const SliderPanel &sp)
         return;
     for (int i = 0; i < sp.nMembers; i++) {
         const Member &m = sp.members[i];
-        ShowAdjFieldValue(hDlg, m.f, (CHAR)g[m.nOffset]);
+        ShowAdjFieldValue(hDlg, m.f, (CHAR)*MemberByte(p, g, m.nOffset));
     }
 }
 
@@ -472,7 +490,7 @@ BOOL StoreSliderPanel(HWND hDlg, const SliderPanel &sp)
     for (int i = 0; i < sp.nMembers; i++) {
         LONG v;
         if (ReadMember(hDlg, sp.members[i], false, &v))
-            g[sp.members[i].nOffset] = (BYTE)(CHAR)v;
+            *MemberByte(p, g, sp.members[i].nOffset) = (BYTE)(CHAR)v;
     }
     return TRUE;
 }
@@ -547,10 +565,13 @@ void SliderDefault(HWND hDlg, PAGECTX *pCtx, const SliderPanel &sp)
     bool changed = false;
     BYTE *g = p ? DefaultGroup(pCtx, p) : nullptr;
     if (g && d) {
-        const BYTE *dg = (const BYTE *)d + (g - (BYTE *)p);
         int first = sp.nPanel == COLORPANEL_MATCH ? 0 : 4;
-        for (int k = first; k < first + 4; k++)
-            changed |= CopyDefaultByte(g, dg, k);
+        for (int k = first; k < first + 4; k++) {
+            BYTE *f = MemberByte(p, g, k);
+            const BYTE *df = (const BYTE *)d + (f - (BYTE *)p);
+            changed |= *f != *df;
+            *f = *df;
+        }
     }
     FinishDefault(hDlg, pCtx, sp.nTemplate, changed, [&] { ShowSliderValues(hDlg, sp); });
 }
@@ -661,9 +682,9 @@ INT_PTR SliderPanelProc(const SliderPanel &sp, HWND hDlg, UINT uMsg, WPARAM wPar
                 return TRUE;
             }
             OEMDEV *p = Oem(hDlg);
-            const BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
+            BYTE *g = p ? GetColorAdjustGroup(p) : nullptr;
             if (g) {
-                LONG v = (CHAR)g[m.nOffset];
+                LONG v = (CHAR)*MemberByte(p, g, m.nOffset);
                 DrawAdjustPreview(hDlg, pdis, m.nImage, m.nMask, m.nOffset == 1 ? v : 0, m.nOffset == 2 ? v : 0,
                                   m.nOffset == 3 ? v : 0);
             }

@@ -340,6 +340,7 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
     BOOL added = FALSE;
     const BOOL perPageDlg = CtrlInDialog(c, CONSTR_CTRL_PERPAGELIST) && c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE;
     const BOOL mediaDlg = CtrlInDialog(c, CONSTR_CTRL_MEDIATYPEDLG);
+    const LONG changedRow = c->bChanged ? FindChangedCtrlRow(&c->ev) : 0xFFFF;
     for (DWORD type : {(DWORD)CONSTR_RULE_DEPEND, (DWORD)CONSTR_RULE_PERPAGE}) {
         const CONSTRGROUP *g = RuleGroup(c, type);
         if (!g)
@@ -353,7 +354,16 @@ BOOL CollectDependentChanges(CONSTRCALL *c, CONSTRTEXT *text)
             const LONG r = g->pRules[k];
             const CONSTRRULE &rule = c->rules->pRules[r];
             BOOL truth = FALSE;
-            if (EvaluateRule(&c->ev, r, rule.nConds, c->bChanged, NULL, &truth) != CONSTR_EVAL_DONE || !truth)
+            DWORD res = EvaluateRule(&c->ev, r, rule.nConds, c->bChanged, NULL, &truth);
+            // A rule that moves the changed setting itself holds against the
+            // change even when its conditions name other settings: left
+            // alone, the next check (the sheet opened again) would move the
+            // setting without a word, and the job would print a value the
+            // sheet no longer shows.
+            if (res == CONSTR_EVAL_NOTINVOLVED && type == CONSTR_RULE_DEPEND && changedRow != 0xFFFF &&
+                GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r) == changedRow)
+                res = EvaluateRule(&c->ev, r, rule.nConds, FALSE, NULL, &truth);
+            if (res != CONSTR_EVAL_DONE || !truth)
                 continue;
             const LONG s = GetSubjectCtrlRow(c->index, c->t, c->bDevSheet, r);
             if (s < 0 || !c->t->pRows[s].pValue)

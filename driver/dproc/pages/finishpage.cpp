@@ -260,9 +260,11 @@ void RefreshFinish(HWND hDlg, PAGECTX *pCtx)
     if (!p)
         return;
     UpdateStaplePunchPosFlags(hDlg, pCtx);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_STAPLE_POS), p->bStaple != 0);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_HOLEPUNCH), p->bPunch != 0);
-    EnableVisibleWnd(GetDlgItem(hDlg, IDC_FOLDING), p->bFolding != 0);
+    // The position lists follow their check boxes, but a list the rules
+    // disabled (holes without the punch kit) stays disabled.
+    EnableCtrlByConstraint(hDlg, kPageId, IDC_STAPLE_POS, 0, p->bStaple != 0);
+    EnableCtrlByConstraint(hDlg, kPageId, IDC_HOLEPUNCH, 0, p->bPunch != 0);
+    EnableCtrlByConstraint(hDlg, kPageId, IDC_FOLDING, 0, p->bFolding != 0);
     for (int id : {IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999})
         EnableVisibleWnd(GetDlgItem(hDlg, id), p->bPageLoop != 0);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_PERFECT_BINDING_SETTING), p->bPerfectBinding != 0);

@@ -479,8 +479,11 @@ BOOL StoreEdits(HWND hDlg, PAGECTX *pCtx)
         return FALSE;
     }
     w.nAngle = (SHORT)v;
+    // The density slider shows a colour by its red part: a colour it shows
+    // unmoved (a colour of a settings file, not a grey) is kept as it is.
     LONG p = (LONG)Send(hDlg, IDC_LIGHT, TBM_GETPOS);
-    w.crColor = RGB(255 - p, 255 - p, 255 - p);
+    if (p != 255 - (LONG)GetRValue(w.crColor))
+        w.crColor = RGB(255 - p, 255 - p, 255 - p);
     LRESULT fr = Send(hDlg, IDC_WATERMARK_FRAME, CB_GETCURSEL);
     if (fr != CB_ERR)
         w.wFrame = (WORD)RowValue(hDlg, IDC_WATERMARK_FRAME, (int)fr);

@@ -403,7 +403,7 @@ int Pattern(JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out, bool secon
 LPCSTR PunchWord(LONG n)
 {
     const PUNCHCODE *r = PunchByCode(n);
-    return r && r->bEdge ? r->pszHoles : "OFF";
+    return r ? r->pszHoles : "OFF";
 }
 
 // The tab-paper word of a per-page entry: "TAB", "TAB2" to "TAB15" by the
@@ -728,10 +728,8 @@ const NameRow kNames[] = {
     {"Binding", kSettings, V(Word(out, ph, BindingWord(c)))},
     {"Staple", kSettings, V(Word(out, ph, O->bStaple ? StapleWord(O->nStapleMode) : O->bCenterStapleFold ? "CENTER" : "OFF"))},
     {"HolePunch", kSettings, [](JOBCMDCTX *c, const CMDPLACEHOLDER &ph, CMDVALUEOUT &out) -> int {
-         // The value takes the job-wide codes only: the codes that also
-         // give the edge are not holes here.
          const PUNCHCODE *r = O->bPunch ? PunchByCode(O->nPunchNum) : NULL;
-         return Word(out, ph, r && !r->bEdge ? r->pszHoles : "OFF");
+         return Word(out, ph, r ? r->pszHoles : "OFF");
      }},
     {"Chapter", kSettings, Chapter},
     {"DivideFinish", kSettings, V(Num(out, ph, O->nPageLoopNum))},

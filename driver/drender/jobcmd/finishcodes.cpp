@@ -15,22 +15,22 @@ const STAPLECODE kStaples[] = {
     {8, 266, "CenterStaple", "OFF", "CENTER", "CenterStaple"},
 };
 
-// Codes 1-3 give the number of holes only: the job's "HolePunch" value is
-// written for them alone, a per-page entry's for the codes that also give the
-// edge.
+// Codes 1-3 give the number of holes; codes 4-12 give the edge too, and the
+// edge is written by the binding words: every code prints its number of
+// holes, as its option row shows it.
 const PUNCHCODE kPunches[] = {
-    {1, "TwoHoles", "TwoHoles", "2", FALSE},
-    {2, "ThreeHoles", "ThreeHoles", "3", FALSE},
-    {3, "FourHoles", "FourHoles", "4", FALSE},
-    {4, "TwoHolesLeft", "TwoHoles", "2", TRUE},
-    {5, "TwoHolesRight", "TwoHoles", "2", TRUE},
-    {6, "TwoHolesTop", "TwoHoles", "2", TRUE},
-    {7, "ThreeHolesLeft", "ThreeHoles", "3", TRUE},
-    {8, "ThreeHolesRight", "ThreeHoles", "3", TRUE},
-    {9, "ThreeHolesTop", "ThreeHoles", "3", TRUE},
-    {10, "FourHolesLeft", "FourHoles", "4", TRUE},
-    {11, "FourHolesRight", "FourHoles", "4", TRUE},
-    {12, "FourHolesTop", "FourHoles", "4", TRUE},
+    {1, "TwoHoles", "TwoHoles", "2"},
+    {2, "ThreeHoles", "ThreeHoles", "3"},
+    {3, "FourHoles", "FourHoles", "4"},
+    {4, "TwoHolesLeft", "TwoHoles", "2"},
+    {5, "TwoHolesRight", "TwoHoles", "2"},
+    {6, "TwoHolesTop", "TwoHoles", "2"},
+    {7, "ThreeHolesLeft", "ThreeHoles", "3"},
+    {8, "ThreeHolesRight", "ThreeHoles", "3"},
+    {9, "ThreeHolesTop", "ThreeHoles", "3"},
+    {10, "FourHolesLeft", "FourHoles", "4"},
+    {11, "FourHolesRight", "FourHoles", "4"},
+    {12, "FourHolesTop", "FourHoles", "4"},
 };
 
 } // namespace

@@ -18,9 +18,8 @@ typedef struct _PUNCHCODE {
     LONG nCode;           /* OEMDEV::nPunchNum */
     LPCSTR pszName;       /* the description's option name */
     LPCSTR pszJobWord;    /* variant of the "HolePunch" job-start group */
-    LPCSTR pszHoles;      /* "HolePunch" value: the number of holes */
-    BOOL bEdge;           /* the code names the edge too: the value is written
-                             for per-page entries only, else for the job only */
+    LPCSTR pszHoles;      /* "HolePunch" value: the number of holes, for the
+                             job and for a per-page entry alike */
 } PUNCHCODE;
 
 /* The row of a job's staple mode or of a per-page entry's staple code;

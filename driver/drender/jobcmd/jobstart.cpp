@@ -172,8 +172,10 @@ const GroupRule kRules[] = {
     {"NonUI1", R(for (const char *w : {"StartJob", "Comment", "UserName", "VTCOE", "DriverJobId", "StringCodeSet", "DateStamp"}) j.Emit(w))},
     {"JobName", R(j.Emit("JobNameAuto"))},
     {"VtDriver", R(if (!j.V1()) j.Emit("VtDriver"))},
-    {"JobRetention", R(static const char *const w[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint", "ProofPrint", "SaveBox", "SaveBoxAndPrint"};
-                       j.Emit(Pick(o->nOutputMethod, w, 7, NULL)))},
+    // The box methods are 7 and 8, as in the output-method words and the
+    // description's rows; 5 and 6 name no output method.
+    {"JobRetention", R(static const char *const w[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint", "ProofPrint", NULL, NULL, "SaveBox", "SaveBoxAndPrint"};
+                       j.Emit(Pick(o->nOutputMethod, w, 9, NULL)))},
     {"OutputMethod", R(switch (o->nOutputMethod) {
                            case 0: j.Emit("NormalPrint"); break;
                            case 3: j.Emit("SecurePrint"); j.Emit("SecurePrintId"); j.Emit("SecPassword"); break;
@@ -334,11 +336,12 @@ const GroupRule kRules[] = {
     {"TABImageShift", R(j.Emit(o->bTabImageShift ? "TABImageShift_ON" : "TABImageShift_OFF"))},
     {"RectOutMode", R(j.OnOff(o->bRectOutMode))},
     // stamps, numbering, copy protection, header and footer
-    {"DateStamp", R(if (!j.V1()) return;
-                    if (!HeaderFooterEnabled(j) || !o->bDateStamp) j.Emit("DateStampNone");
+    // The date stamp and the numbering have no words of their own in the
+    // later generation: the command file's groups are written in every
+    // generation, as the page stamp of the same dialog is.
+    {"DateStamp", R(if (!HeaderFooterEnabled(j) || !o->bDateStamp) j.Emit("DateStampNone");
                     else j.Emit(o->nDateStampMode == 2 ? "DateStampFrntCvr" : "DateStampAllPages"))},
-    {"Numbering", R(if (!j.V1()) return;
-                    if (!HeaderFooterEnabled(j) || !o->bNumbering) j.Emit("NumberingNone");
+    {"Numbering", R(if (!HeaderFooterEnabled(j) || !o->bNumbering) j.Emit("NumberingNone");
                     else if (o->nNumberingType) j.Emit("WatermarkNumber");
                     else j.Emit(o->nNumberingMode == 1 ? "NumberingFrntCvr" : "NumberingAllPages"))},
     {"PageStamp", R(if (o->bHeadFooter && o->bPageStamp) j.Emit(o->nPageStampMode == 1 ? "PageStampNoFrntCvr" : o->nPageStampMode == 2 ? "PageStampNoCvr" : "PageStampAllPages");
