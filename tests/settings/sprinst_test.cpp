@@ -326,9 +326,9 @@ TEST_F(Sprinst, ChoicesOutsideWhatTheSheetOffersAreRefused)
         {{{"ColorAdjustMFP.EachPhoto.Others.nSmoothing", "5"}}, "(0 auto, 1 off, 2 dark, 3 medium, 4 light)"},
         {{{"ColorAdjustMFP.MatchAll.nType", "4"}}, "(0 auto, 1 vivid, 2 photo, 3 colour)"},
         // The sheet's lists, by their ids.
-        {{{"nFixedStamp", "5"}}, "nFixedStamp: 5 is not a choice of this setting (1 COPY, 2 CONFIDENTIAL, 3 "},
+        {{{"nFixedStamp", "9"}}, "nFixedStamp: 9 is not a value of this setting (the fixed stamps 1 to 8)"},
         {{{"nDateStampMode", "0"}}, "nDateStampMode: 0 is not a choice of this setting (1 "},
-        {{{"nHFE_TextColor", "3"}}, "nHFE_TextColor: 3 is not a choice of this setting (0 "},
+        {{{"nHFE_TextColor", "3"}}, "nHFE_TextColor: 3 is not a choice of this setting (1 "},
         {{{"DateTimePageNo.nDT_Position", "10"}}, "(1 Top Left, 2 Top Center"},
         {{{"nCompressMode", "2"}}, "nCompressMode: 2 is not a choice of this setting (3 "},
         {{{"WmkInfo.wFrame", "0"}}, "WmkInfo.wFrame: 0 is not a choice of this setting (1 "},
