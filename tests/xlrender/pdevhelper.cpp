@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace pdevtest {
 
@@ -53,7 +54,9 @@ std::string CompileSampleDescription(const std::string &tmpDir, const std::strin
 {
     namespace fsys = std::filesystem;
     const fsys::path src = fsys::path(PD_SOURCE_DIR) / "data" / "pddevdep";
-    const fsys::path dir = fsys::path(tmpDir) / name;
+    // The process id in the name: test processes run side by side, and one
+    // must not remove the folder another still reads.
+    const fsys::path dir = fsys::path(tmpDir) / (name + "-" + std::to_string(getpid()));
     std::error_code ec;
     fsys::remove_all(dir, ec);
     fsys::create_directories(dir, ec);
