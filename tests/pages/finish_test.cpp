@@ -288,7 +288,7 @@ TEST_F(FinishPage, AChoiceThatNamesNoRowTakesTheDefaultWhenThePageIsLeft)
 // settings, printhost prints a job with them.
 TEST_F(FinishPage, AStapleChosenHereReachesTheJob)
 {
-    const std::string dir = ::testing::TempDir() + "finish-e2e";
+    const std::string dir = (proctemp::Dir() / "finish-e2e").string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string cmd = std::string("'") + PRINTPREFS_PATH + "' --driver-dir '" + PD_BIN_DIR +

@@ -1,6 +1,7 @@
 // A model of another capability for the page tests: the sample description
 // with its source lines edited, compiled by zpdc into a folder of its own
-// beside links to the built modules, and the sample printer added on that
+// (in the test process's own temporary folder) beside links to the built
+// modules, and the sample printer added on that
 // folder in a fresh registry and spooler.  Constraint rules given as text
 // are added to the sample's rule file, compiled into the folder as well.
 //
@@ -10,6 +11,7 @@
 
 #include "pdplat/testapi.h"
 #include "prefsheet.h"
+#include "proctemp.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,7 @@ inline std::filesystem::path Install(const std::string &name, const LineEdit &ed
 {
     namespace fsys = std::filesystem;
     const fsys::path src = fsys::path(PD_SOURCE_DIR) / "data" / "pddevdep";
-    const fsys::path dir = fsys::path(::testing::TempDir()) / name;
+    const fsys::path dir = proctemp::Dir() / name;
     std::error_code ec;
     fsys::remove_all(dir, ec);
     fsys::create_directories(dir);

@@ -6,10 +6,12 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_ddi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace pdevtest {
 
@@ -53,7 +55,24 @@ std::string CompileSampleDescription(const std::string &tmpDir, const std::strin
 {
     namespace fsys = std::filesystem;
     const fsys::path src = fsys::path(PD_SOURCE_DIR) / "data" / "pddevdep";
-    const fsys::path dir = fsys::path(tmpDir) / name;
+    // The process id in the name: test processes run side by side, and one
+    // must not remove the folder another still reads.
+    const fsys::path dir = fsys::path(tmpDir) / (name + "-" + std::to_string(getpid()));
+    // The folders this process made go when it ends.
+    struct Made {
+        std::vector<fsys::path> dirs;
+        pid_t owner = getpid();
+        ~Made()
+        {
+            std::error_code e;
+            if (owner == getpid())
+                for (const fsys::path &d : dirs)
+                    fsys::remove_all(d, e);
+        }
+    };
+    static Made made;
+    if (std::find(made.dirs.begin(), made.dirs.end(), dir) == made.dirs.end())
+        made.dirs.push_back(dir);
     std::error_code ec;
     fsys::remove_all(dir, ec);
     fsys::create_directories(dir, ec);

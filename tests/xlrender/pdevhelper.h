@@ -29,7 +29,7 @@ std::vector<BYTE> DevMode(const std::function<void(OEMDEV &)> &edit = nullptr);
 void UseDescriptionFolder(const char *linuxDir);
 
 // The sample description's sources (data/pddevdep) compiled into a folder
-// of its own under tmpDir with each line "key = ..." of `changes` in place
+// of its own (named with the process id) under tmpDir with each line "key = ..." of `changes` in place
 // of the line of that key, beside links to the other files of the built
 // modules' folder; the folder, or an empty string when it could not be
 // made.
