@@ -187,6 +187,22 @@ void UpdateScroll(ListView *l)
     if (l->inScrollUpdate)
         return;
     l->inScrollUpdate = true;
+    DWORD ws = (DWORD)GetWindowLongW(l->hwnd, GWL_STYLE);
+    if (!(l->style & LVS_NOSCROLL) && (ws & (WS_HSCROLL | WS_VSCROLL))) {
+        // Two bars may each be there only for the other: when the rows and
+        // the columns fit the client area without either, both go first.
+        int fullCx = l->cx + ((ws & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        int fullCy = l->cy + ((ws & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+        int h = std::max(RowHeight(l), 1);
+        if (TotalWidth(l) <= fullCx && Count(l) <= (fullCy - HeaderHeight(l)) / h) {
+            SCROLLINFO none = {};
+            none.cbSize = sizeof none;
+            none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            SetScrollInfo(l->hwnd, SB_VERT, &none, TRUE);
+            SetScrollInfo(l->hwnd, SB_HORZ, &none, TRUE);
+            FollowClient(l);
+        }
+    }
     for (int pass = 0; pass < 3; pass++) {
         int cx = l->cx, cy = l->cy;
         int per = std::max(PerPage(l), 1);
