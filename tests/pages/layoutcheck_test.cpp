@@ -161,50 +161,14 @@ void WalkSheet(Walk &walk, HWND sheet, const std::string &name)
     }
 }
 
-// Faults the check finds that are not mended yet, each by the start of its
-// report.  A fault listed here is still reported in the test's output, and
-// a listed fault that is no longer found fails the test, so the list only
-// shrinks.
-//   - the tray lists of the Configure page and the Paper Settings dialogs
-//     and the Per Page Setting list give each column its header's width
-//     and a fixed 36 pixels (room for an icon), which in the GUI font adds
-//     up to more than the list is wide: the lists scroll sideways until the
-//     dialogs are made wider.
-const struct {
-    const char *window, *control;
-} kOpenFaults[] = {
-    {"preferences / Basic [Auto Tray Settings...] > Paper Settings - auto tray", ": control 1844 \"\" columns run past"},
-    {"preferences / Basic [Paper &Settings...] > Paper Settings per Tray", ": control 1844 \"\" columns run past"},
-    {"preferences / Basic (options on) [Auto Tray Settings...] > Paper Settings - auto tray",
-     ": control 1844 \"\" columns run past"},
-    {"preferences / Basic (options on) [Paper &Settings...] > Paper Settings per Tray",
-     ": control 1844 \"\" columns run past"},
-    {"preferences / Cover Page (options on) [Edit...] > Per Page Setting", ": control 1539 \"\" columns run past"},
-    {"properties / Configure", ": control 1844 \"\" columns run past"},
-    {"properties / Configure (options on)", ": control 1844 \"\" columns run past"},
-};
-
-void Report(const Walk &walk, const char *what, const std::string &sheet)
+void Report(const Walk &walk, const char *what)
 {
     std::printf("%s layout: %zu windows, %zu controls, %zu texts measured\n", what, walk.counts.windows,
                 walk.counts.controls, walk.counts.texts);
     for (const std::string &s : walk.seen)
         std::printf("  checked %s\n", s.c_str());
-    std::vector<bool> found(sizeof kOpenFaults / sizeof *kOpenFaults);
-    for (const std::string &f : walk.faults) {
-        bool open = false;
-        for (size_t i = 0; i < found.size(); ++i)
-            if (f.rfind(kOpenFaults[i].window, 0) == 0 && f.find(kOpenFaults[i].control) != std::string::npos)
-                open = found[i] = true;
-        if (open)
-            std::printf("  open fault: %s\n", f.c_str());
-        else
-            ADD_FAILURE() << f;
-    }
-    for (size_t i = 0; i < found.size(); ++i)
-        if (!found[i] && std::string(kOpenFaults[i].window).rfind(sheet, 0) == 0)
-            ADD_FAILURE() << "the open fault of " << kOpenFaults[i].window << kOpenFaults[i].control
-                          << "is no longer found: take it off the list";
+    for (const std::string &f : walk.faults)
+        ADD_FAILURE() << f;
 }
 
 // The check itself, on a small window of its own: each rule finds its
@@ -266,6 +230,9 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"hint at the top", false, nullptr},
         {"hint at the top", true, "with the hint area away, an empty band from y 0"},
         {"hint area", true, "hint area holds less than two lines"},
+        {"wide list view", false, nullptr},
+        {"wide list view", true, "columns run past the list's right edge"},
+        {"list view header", true, "\"Paper Feed Direction\" column header is cut"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.bad ? " (bad)" : " (good)"));
@@ -280,6 +247,24 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
             const char16_t *row = !c.bad ? u"Tray\tOn" : what == "tab list" ? u"Paper Feed Direction\tOn"
                                                                             : u"Tray\tA long value that is cut";
             SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)row);
+        } else if (what == "wide list view" || what == "list view header") {
+            // Two columns of 100 pixels in a list 100 units (about 150
+            // pixels) wide: it scrolls sideways unless told not to.
+            const bool header = what == "list view header";
+            DWORD style = LVS_REPORT | WS_BORDER | (c.bad && !header ? LVS_NOSCROLL : 0);
+            HWND list = Child(dlg, WC_LISTVIEWW, u"", style, 100, {7, 7, 107, 60});
+            const char16_t *titles[] = {header ? u"Paper Feed Direction" : u"Tray", u"Paper"};
+            for (int k = 0; k < 2; ++k) {
+                LVCOLUMNW col = {};
+                col.mask = LVCF_TEXT | LVCF_WIDTH;
+                col.pszText = (LPWSTR)titles[k];
+                col.cx = header && k == 0 ? 60 : 100;
+                SendMessageW(list, LVM_INSERTCOLUMNW, (WPARAM)k, (LPARAM)&col);
+            }
+            LVITEMW row = {};
+            row.mask = LVIF_TEXT;
+            row.pszText = (LPWSTR)u"Tray 1";
+            SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&row);
         } else if (what == "label") {
             Child(dlg, u"Static", u"Label", SS_LEFT, 100, {0, 0, 0, 0});
         } else if (what == "hint at the top") {
@@ -305,7 +290,7 @@ TEST(SheetLayout, EveryPrintingPreferencesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrintingPreferences([&](HWND sheet) { WalkSheet(walk, sheet, "preferences"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printing preferences", "preferences");
+    Report(walk, "printing preferences");
     EXPECT_GE(walk.seen.size(), 8u);
 }
 
@@ -315,7 +300,7 @@ TEST(SheetLayout, EveryPrinterPropertiesPageAndDialogFits)
     Walk walk;
     auto r = prefsheet::OpenPrinterProperties([&](HWND sheet) { WalkSheet(walk, sheet, "properties"); });
     ASSERT_TRUE(r.scriptRan);
-    Report(walk, "printer properties", "properties");
+    Report(walk, "printer properties");
     EXPECT_GE(walk.seen.size(), 2u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace uifx;
@@ -506,11 +507,165 @@ TEST_F(ListViewTest, VerticalScrollBarComesWithTheRowsAndScrolls)
     EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
 }
 
-// LVS_NOSCROLL keeps the bar away whatever the rows.
+// LVS_NOSCROLL keeps the bars away whatever the rows and columns.
 TEST_F(ListViewTest, NoScrollStyleShowsNoBar)
 {
     Make(LVS_NOSCROLL, 40);
+    AddColumn(2, u"Wide", 400);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+}
+
+// Columns wider than the list bring the horizontal scroll bar, which
+// shortens the list (a row less fits) and scrolls the columns a line, a page
+// or to a place; the header, the item rectangles, hit tests and the origin
+// follow the scroll.  With the vertical bar too, the page is the narrower
+// client area; with the columns narrow again the bar goes and the view
+// returns to the left.
+TEST_F(ListViewTest, HorizontalScrollBarComesWithTheColumnsAndScrolls)
+{
+    Make(0, 3);
+    RECT before = {};
+    GetClientRect(lv, &before);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_HSCROLL, 0);
+    int perBefore = (int)SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0);
+    AddColumn(2, u"Wide", 340); // 100 + 60 + 340 = 500 pixels
+    EXPECT_NE(GetWindowLongW(lv, GWL_STYLE) & WS_HSCROLL, 0);
     EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+    RECT after = {};
+    GetClientRect(lv, &after);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom - GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_LE((int)SendMessageW(lv, LVM_GETCOUNTPERPAGE, 0, 0), perBefore);
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(lv, SB_HORZ, &si));
+    EXPECT_EQ(si.nMin, 0);
+    EXPECT_EQ(si.nMax, 499);
+    EXPECT_EQ((int)si.nPage, (int)after.right);
+    const int most = 500 - (int)after.right;
+    HWND header = (HWND)SendMessageW(lv, LVM_GETHEADER, 0, 0);
+
+    // The line is the font's average character width: a few pixels.
+    SendMessageW(lv, WM_HSCROLL, SB_LINERIGHT, 0);
+    POINT origin = {-1, -1};
+    EXPECT_FALSE(SendMessageW(lv, LVM_GETORIGIN, 0, (LPARAM)&origin)); // report view
+    const int line = (int)origin.x;
+    EXPECT_GT(line, 0);
+    EXPECT_LT(line, 20);
+    struct Case {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        int x;
+    } cases[] = {
+        {WM_HSCROLL, SB_LINELEFT, 0, 0},
+        {WM_HSCROLL, SB_LINELEFT, 0, 0},
+        {WM_HSCROLL, SB_PAGERIGHT, 0, most < (int)after.right ? most : (int)after.right},
+        {WM_HSCROLL, SB_PAGELEFT, 0, 0},
+        {WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 120), 0, 120},
+        {WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 130), 0, 130},
+        {WM_HSCROLL, SB_RIGHT, 0, most},
+        {WM_HSCROLL, SB_LINERIGHT, 0, most},
+        {WM_HSCROLL, SB_LEFT, 0, 0},
+        {LVM_SCROLL, 50, 0, 50},
+        {LVM_SCROLL, (WPARAM)-80, 0, 0},
+        {LVM_SCROLL, 10000, 0, most},
+    };
+    for (const Case &c : cases) {
+        SendMessageW(lv, c.msg, c.wp, c.lp);
+        si.fMask = SIF_POS;
+        GetScrollInfo(lv, SB_HORZ, &si);
+        EXPECT_EQ(si.nPos, c.x) << c.msg << " " << c.wp;
+        SendMessageW(lv, LVM_GETORIGIN, 0, (LPARAM)&origin);
+        EXPECT_EQ(origin.x, c.x);
+        // The rows and the header move left by the scroll.
+        EXPECT_EQ(ItemRect(0, LVIR_BOUNDS).left, -c.x);
+        RECT h = {};
+        GetWindowRect(header, &h);
+        MapWindowPoints(NULL, lv, (POINT *)&h, 2);
+        EXPECT_EQ(h.left, -c.x);
+        EXPECT_GE(h.right, after.right);
+    }
+    SendMessageW(lv, LVM_SCROLL, (WPARAM)-10000, 0);
+    SendMessageW(lv, LVM_SCROLL, 200, 0);
+    RECT sub = {LVIR_BOUNDS, 2, 0, 0};
+    ASSERT_TRUE(SendMessageW(lv, LVM_GETSUBITEMRECT, 1, (LPARAM)&sub));
+    EXPECT_EQ(sub.left, 160 - 200);
+    LVHITTESTINFO ht = {};
+    ht.pt = POINT{10, (sub.top + sub.bottom) / 2}; // 210 pixels into the columns
+    EXPECT_EQ(SendMessageW(lv, LVM_SUBITEMHITTEST, 0, (LPARAM)&ht), 1);
+    EXPECT_EQ(ht.iSubItem, 2);
+
+    // Rows enough for the vertical bar too: the page narrows with it, and
+    // scrolling the rows keeps the columns' place.
+    for (int i = 3; i < 40; i++)
+        AddItem(i, u"row", i);
+    EXPECT_NE(GetWindowLongW(lv, GWL_STYLE) & WS_VSCROLL, 0);
+    EXPECT_NE(GetWindowLongW(lv, GWL_STYLE) & WS_HSCROLL, 0);
+    RECT both = {};
+    GetClientRect(lv, &both);
+    EXPECT_EQ(both.right, before.right - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(both.bottom, before.bottom - GetSystemMetrics(SM_CYHSCROLL));
+    si.fMask = SIF_ALL;
+    GetScrollInfo(lv, SB_HORZ, &si);
+    EXPECT_EQ((int)si.nPage, (int)both.right);
+    EXPECT_EQ(si.nPos, 200);
+    // The last row is shown whole above the horizontal bar.
+    EXPECT_TRUE(SendMessageW(lv, LVM_ENSUREVISIBLE, 39, FALSE));
+    EXPECT_LE(ItemRect(39, LVIR_BOUNDS).bottom, both.bottom);
+    EXPECT_EQ(ItemRect(39, LVIR_BOUNDS).left, -200);
+
+    // Narrow columns again: the bar goes and the view is back at the left.
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 2, 20);
+    EXPECT_EQ(GetWindowLongW(lv, GWL_STYLE) & WS_HSCROLL, 0);
+    SendMessageW(lv, LVM_GETORIGIN, 0, (LPARAM)&origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(ItemRect(0, LVIR_BOUNDS).left, 0);
+}
+
+// A list scrolled to the right draws its later columns where the first ones
+// were: the cells of the last column show only once the list is scrolled.
+TEST_F(ListViewTest, AScrolledListDrawsItsLaterColumns)
+{
+    Make(0, 0);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, 200);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, 200);
+    AddColumn(2, u"Last", 150); // starts at 400, past the 300-pixel list
+    SendMessageW(lv, LVM_SETTEXTCOLOR, 0, RGB(255, 0, 0));
+    for (int i = 0; i < 3; i++) {
+        AddItem(i, u"", i);
+        LVITEMW sub = {};
+        sub.iSubItem = 2;
+        sub.pszText = (LPWSTR)u"WWWWWW";
+        SendMessageW(lv, LVM_SETITEMTEXTW, i, (LPARAM)&sub);
+    }
+    RECT cr = {};
+    GetClientRect(lv, &cr);
+    auto redSpan = [&](int *left, int *right) {
+        Canvas c(cr.right, cr.bottom, RGB(255, 255, 255));
+        SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)c.dc(), 0);
+        int n = 0;
+        *left = cr.right, *right = -1;
+        for (int y = 0; y < cr.bottom; y++)
+            for (int x = 0; x < cr.right; x++)
+                if (c.At(x, y) == RGB(255, 0, 0)) {
+                    n++;
+                    *left = std::min(*left, x);
+                    *right = std::max(*right, x);
+                }
+        return n;
+    };
+    int left = 0, right = 0;
+    EXPECT_EQ(redSpan(&left, &right), 0);
+    SendMessageW(lv, WM_HSCROLL, SB_RIGHT, 0);
+    POINT origin = {};
+    SendMessageW(lv, LVM_GETORIGIN, 0, (LPARAM)&origin);
+    EXPECT_EQ(origin.x, 550 - cr.right);
+    EXPECT_GT(redSpan(&left, &right), 0);
+    // The texts lie in the last column's place on the screen.
+    EXPECT_GE(left, 400 - origin.x);
+    EXPECT_LT(right, 550 - origin.x);
 }
 
 TEST_F(ListViewTest, BadInputIsRefused)

@@ -11,7 +11,8 @@
 //     drop-down, less the scroll bar when the rows do not all show);
 //   - a list box's rows fit inside it, left of its scroll bar; in a list
 //     with tab stops each column ends before the next column's stop;
-//   - a list view's column headers and cells fit their columns;
+//   - a list view's column headers and cells fit their columns, and the
+//     columns fit the list unless it scrolls sideways (shows its bar);
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
@@ -501,7 +502,9 @@ private:
                 Fits(it, (const char16_t *)cell, cw - 12, 0, false, DT_NOPREFIX, "cell");
             }
         }
-        if (total > cr.right)
+        // Columns wider than the list are reached by its horizontal scroll
+        // bar; a list that shows none (LVS_NOSCROLL) cuts them off.
+        if (total > cr.right && !(GetWindowLongW(it.w, GWL_STYLE) & WS_HSCROLL))
             Fault(it, u"", "columns run past the list's right edge", total - (int)cr.right);
     }
 

@@ -150,17 +150,71 @@ int PerPage(const ListView *l)
     return room > 0 && h > 0 ? room / h : 0;
 }
 
-// The vertical scroll bar follows the rows: it shows while they do not all
-// fit (unless LVS_NOSCROLL), its page is the rows that fit and its place is
-// the first row shown.  The first row never leaves fewer rows than fit.
-void UpdateVScroll(ListView *l)
+int MaxScrollX(const ListView *l)
+{
+    return std::max(0, TotalWidth(l) - l->cx);
+}
+
+bool Report(const ListView *l)
+{
+    return (l->style & LVS_TYPEMASK) == LVS_REPORT;
+}
+
+// A bar shown or hidden changes the client area though not the window's
+// size: the list takes the client's new size itself.
+void FollowClient(ListView *l)
+{
+    RECT r = {};
+    GetClientRect(l->hwnd, &r);
+    if (r.right == l->cx && r.bottom == l->cy)
+        return;
+    l->cx = r.right;
+    l->cy = r.bottom;
+    LayoutHeader(l);
+    cc::Invalidate(l->hwnd);
+}
+
+// The scroll bars follow the rows and the columns (unless LVS_NOSCROLL).
+// The vertical bar shows while the rows do not all fit: its page is the rows
+// that fit and its place the first row shown, which never leaves fewer rows
+// than fit.  The horizontal bar shows while the columns are wider than the
+// client area: its range is their width in pixels, its page the client's
+// width and its place the pixels scrolled.  Each bar takes room from the
+// other's direction (the window's frame narrows the client area and sends
+// WM_SIZE), so both are set again until neither changes.
+void UpdateScroll(ListView *l)
 {
     if (l->inScrollUpdate)
         return;
     l->inScrollUpdate = true;
-    int per = std::max(PerPage(l), 1);
-    l->top = std::max(0, std::min(l->top, Count(l) - per));
-    if (!(l->style & LVS_NOSCROLL)) {
+    DWORD ws = (DWORD)GetWindowLongW(l->hwnd, GWL_STYLE);
+    if (!(l->style & LVS_NOSCROLL) && (ws & (WS_HSCROLL | WS_VSCROLL))) {
+        // Two bars may each be there only for the other: when the rows and
+        // the columns fit the client area without either, both go first.
+        int fullCx = l->cx + ((ws & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        int fullCy = l->cy + ((ws & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+        int h = std::max(RowHeight(l), 1);
+        if (TotalWidth(l) <= fullCx && Count(l) <= (fullCy - HeaderHeight(l)) / h) {
+            SCROLLINFO none = {};
+            none.cbSize = sizeof none;
+            none.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+            SetScrollInfo(l->hwnd, SB_VERT, &none, TRUE);
+            SetScrollInfo(l->hwnd, SB_HORZ, &none, TRUE);
+            FollowClient(l);
+        }
+    }
+    for (int pass = 0; pass < 3; pass++) {
+        int cx = l->cx, cy = l->cy;
+        int per = std::max(PerPage(l), 1);
+        l->top = std::max(0, std::min(l->top, Count(l) - per));
+        int x = std::min(l->scrollX, MaxScrollX(l));
+        if (x != l->scrollX) {
+            l->scrollX = x;
+            LayoutHeader(l);
+            cc::Invalidate(l->hwnd);
+        }
+        if (l->style & LVS_NOSCROLL)
+            break;
         SCROLLINFO si = {};
         si.cbSize = sizeof si;
         si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -169,6 +223,17 @@ void UpdateVScroll(ListView *l)
         si.nPage = (UINT)per;
         si.nPos = l->top;
         SetScrollInfo(l->hwnd, SB_VERT, &si, TRUE);
+        FollowClient(l);
+        if (Report(l)) {
+            int total = TotalWidth(l);
+            si.nMax = total > 0 ? total - 1 : 0;
+            si.nPage = (UINT)std::max(l->cx, 0);
+            si.nPos = l->scrollX;
+            SetScrollInfo(l->hwnd, SB_HORZ, &si, TRUE);
+            FollowClient(l);
+        }
+        if (cx == l->cx && cy == l->cy)
+            break;
     }
     l->inScrollUpdate = false;
 }
@@ -179,7 +244,28 @@ void ScrollTo(ListView *l, int top)
         l->top = top;
         cc::Invalidate(l->hwnd);
     }
-    UpdateVScroll(l);
+    UpdateScroll(l);
+}
+
+// Scrolls the columns sideways to `x` pixels (kept within the columns); the
+// header moves with the rows.
+void ScrollXTo(ListView *l, int x)
+{
+    x = std::max(0, std::min(x, MaxScrollX(l)));
+    if (x != l->scrollX) {
+        l->scrollX = x;
+        LayoutHeader(l);
+        cc::Invalidate(l->hwnd);
+    }
+    UpdateScroll(l);
+}
+
+// A line of sideways scrolling: the font's average character width.
+int LineWidth(const ListView *l)
+{
+    static const char16_t kLetters[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    int w = (int)cc::TextSize(l->Font(), kLetters).cx;
+    return std::max(1, (w / 26 + 1) / 2);
 }
 
 // The parts of an item's row in report mode.
@@ -339,7 +425,7 @@ void EnsureVisible(ListView *l, int i)
     else if (i >= l->top + per)
         l->top = i - per + 1;
     cc::Invalidate(l->hwnd);
-    UpdateVScroll(l);
+    UpdateScroll(l);
 }
 
 void ToggleCheck(ListView *l, int i)
@@ -491,7 +577,7 @@ int Insert(ListView *l, const LVITEMW *in)
     if (sel)
         SetState(l, at, sel, sel);
     cc::Invalidate(l->hwnd);
-    UpdateVScroll(l);
+    UpdateScroll(l);
     return at;
 }
 
@@ -566,7 +652,7 @@ bool Delete(ListView *l, int i)
     if (l->top > 0 && l->top >= Count(l))
         l->top = std::max(0, Count(l) - 1);
     cc::Invalidate(l->hwnd);
-    UpdateVScroll(l);
+    UpdateScroll(l);
     return true;
 }
 
@@ -583,7 +669,7 @@ void DeleteAll(ListView *l)
     l->items.clear();
     l->top = 0;
     cc::Invalidate(l->hwnd);
-    UpdateVScroll(l);
+    UpdateScroll(l);
 }
 
 int Find(ListView *l, int start, const LVFINDINFOW *fi)
@@ -928,6 +1014,7 @@ LRESULT OnHeaderNotify(ListView *l, NMHDR *nm)
             SendMessageW(l->header, HDM_GETITEMW, (WPARAM)hd->iItem, (LPARAM)&it);
             l->columns[(size_t)hd->iItem].cx = it.cxy;
             cc::Invalidate(l->hwnd);
+            UpdateScroll(l);
         }
         break;
     }
@@ -988,7 +1075,7 @@ LRESULT OnSize(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     l->cx = LOWORD(lp);
     l->cy = HIWORD(lp);
     LayoutHeader(l);
-    UpdateVScroll(l);
+    UpdateScroll(l);
     return 0;
 }
 
@@ -1000,7 +1087,7 @@ LRESULT OnSetFont(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     LayoutHeader(l);
     Measure(l);
     cc::Invalidate(hwnd);
-    UpdateVScroll(l);
+    UpdateScroll(l);
     return 0;
 }
 
@@ -1220,11 +1307,56 @@ LRESULT OnLvmScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     if ((int)lp % std::max(h, 1))
         rows += (int)lp > 0 ? 1 : -1;
     l->top = std::max(0, std::min(l->top + rows, std::max(0, Count(l) - PerPage(l))));
-    l->scrollX = std::max(0, std::min(l->scrollX + (int)wp, std::max(0, TotalWidth(l) - l->cx)));
-    LayoutHeader(l);
     cc::Invalidate(hwnd);
-    UpdateVScroll(l);
+    ScrollXTo(l, l->scrollX + (int)wp);
     return TRUE;
+}
+
+LRESULT OnHScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (!Report(l))
+        return 0;
+    int x = l->scrollX, page = std::max(l->cx, 1);
+    switch (LOWORD(wp)) {
+    case SB_LINELEFT:
+        x -= LineWidth(l);
+        break;
+    case SB_LINERIGHT:
+        x += LineWidth(l);
+        break;
+    case SB_PAGELEFT:
+        x -= page;
+        break;
+    case SB_PAGERIGHT:
+        x += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        x = (int)HIWORD(wp);
+        break;
+    case SB_LEFT:
+        x = 0;
+        break;
+    case SB_RIGHT:
+        x = MaxScrollX(l);
+        break;
+    default:
+        return 0;
+    }
+    ScrollXTo(l, x);
+    return 0;
+}
+
+// In report view the origin is not the items' own (the call answers FALSE),
+// but the point still tells how far the view is scrolled: the columns'
+// pixels to the left of the client area.
+LRESULT OnLvmGetOrigin(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
+{
+    POINT *p = (POINT *)lp;
+    if (!p)
+        return FALSE;
+    *p = POINT{Report(l) ? l->scrollX : 0, 0};
+    return !Report(l);
 }
 
 LRESULT OnVScroll(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
@@ -1391,6 +1523,7 @@ LRESULT OnLvmInsertColumnW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM l
     l->columns.insert(l->columns.begin() + at, c);
     HeaderItem(l, HDM_INSERTITEMW, at);
     cc::Invalidate(hwnd);
+    UpdateScroll(l);
     return at;
 }
 
@@ -1402,6 +1535,7 @@ LRESULT OnLvmSetColumnW(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp)
     ApplyColumn(l->columns[wp], in, -1);
     HeaderItem(l, HDM_SETITEMW, (int)wp);
     cc::Invalidate(hwnd);
+    UpdateScroll(l);
     return TRUE;
 }
 
@@ -1432,6 +1566,7 @@ LRESULT OnLvmDeleteColumn(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM lp
         return FALSE;
     DeleteColumn(l, (int)wp);
     cc::Invalidate(hwnd);
+    UpdateScroll(l);
     return TRUE;
 }
 
@@ -1448,6 +1583,7 @@ LRESULT OnLvmSetColumnWidth(HWND hwnd, ListView *l, UINT msg, WPARAM wp, LPARAM 
     l->columns[(size_t)c].cx = w;
     HeaderItem(l, HDM_SETITEMW, c);
     cc::Invalidate(hwnd);
+    UpdateScroll(l);
     return TRUE;
 }
 
@@ -1510,6 +1646,10 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return OnKeyDown(hwnd, l, msg, wp, lp);
     case WM_VSCROLL:
         return OnVScroll(hwnd, l, msg, wp, lp);
+    case WM_HSCROLL:
+        return OnHScroll(hwnd, l, msg, wp, lp);
+    case LVM_GETORIGIN:
+        return OnLvmGetOrigin(hwnd, l, msg, wp, lp);
     case WM_MOUSEWHEEL:
         return OnMouseWheel(hwnd, l, msg, wp, lp);
     case LVM_GETITEMCOUNT:
