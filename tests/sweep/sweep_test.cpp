@@ -551,6 +551,16 @@ void RunDialog(HWND dlg, void *p)
     r->fn(dlg);
 }
 
+// Clicks the per-page entry an earlier choice saved: the list's row between
+// the two document rows.
+void ClickSavedEntry(HWND lv)
+{
+    RECT rc = {};
+    rc.left = LVIR_BOUNDS;
+    SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
+    PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+}
+
 // Clicks a button of the page with a script for the dialog it opens;
 // whether a dialog ran it.  A script no dialog took is forgotten.
 bool ClickIntoDialog(HWND page, int button, std::function<void(HWND)> fn)
@@ -1475,10 +1485,7 @@ PerPageChoice ChoosePerPage(const PerPageFinishing &k, int row)
             // is clicked; else the entry is made.
             HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
             if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
-                RECT rc = {};
-                rc.left = LVIR_BOUNDS;
-                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
-                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                ClickSavedEntry(lv);
                 c.added = false;
             } else {
                 PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
@@ -1669,10 +1676,7 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
             // first, as the rules of the entry read it.
             HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
             if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
-                RECT rc = {};
-                rc.left = LVIR_BOUNDS;
-                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
-                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                ClickSavedEntry(lv);
                 PdTestPump();
                 HWND cb = PickPerPageItem(pps, k.item);
                 if (cb) {
@@ -1706,10 +1710,7 @@ PerPageRowChoice ChoosePerPageRow(const PerPageItem &k, int row, const char16_t 
         ClickIntoDialog(cover, IDC_SET_LIST_EDIT, [&](HWND pps) {
             HWND lv = GetDlgItem(pps, IDC_LIST_NAME_LIST);
             if (SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0) > 2) {
-                RECT rc = {};
-                rc.left = LVIR_BOUNDS;
-                SendMessageW(lv, LVM_GETITEMRECT, 1, (LPARAM)&rc);
-                PdTestClick(lv, rc.left + 30, (rc.top + rc.bottom) / 2);
+                ClickSavedEntry(lv);
             } else {
                 PdTestClickControl(GetDlgItem(pps, IDC_LIST_ADD));
                 PdTestPump();
