@@ -246,6 +246,27 @@ TEST_F(Combos, SettingsAndParts)
     EXPECT_EQ(SendMessageW(c, CB_GETCOMBOBOXINFO, 0, (LPARAM)&bad), FALSE);
 }
 
+// A box with a frame of its own (a client edge, a border) is made as much
+// higher as its frame takes, and keeps its width: the closed field is as
+// high as in a plain box.  Sized from its client area alone, it used to
+// shrink by its frame on every size it set itself, without end.
+TEST_F(Combos, AFramedBoxKeepsItsWidthAndGetsItsFieldHeight)
+{
+    HWND plain = Combo(CBS_DROPDOWNLIST);
+    RECT pr = {};
+    GetWindowRect(plain, &pr);
+    for (DWORD ex : {(DWORD)WS_EX_CLIENTEDGE, (DWORD)(WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME)}) {
+        HWND c = Make(u"ComboBox", NULL, CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 150, 200, kId + 1, ex);
+        RECT wr = {}, cr = {};
+        GetWindowRect(c, &wr);
+        GetClientRect(c, &cr);
+        EXPECT_EQ(wr.right - wr.left, 150) << ex;
+        EXPECT_EQ(cr.bottom, pr.bottom - pr.top) << ex;
+        EXPECT_GT(wr.bottom - wr.top, cr.bottom) << ex;
+        DestroyWindow(c);
+    }
+}
+
 // CBS_DROPDOWN: an edit child; typing in it gives CBN_EDITUPDATE and
 // CBN_EDITCHANGE, the selection messages rewrite it silently.
 TEST_F(Combos, DropDownHasAnEditField)

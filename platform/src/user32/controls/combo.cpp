@@ -29,6 +29,7 @@ struct Combo : Ctl {
     bool hasFocus = false;
     bool quiet = false;    // the combo box itself sets the edit's text
     bool pressed = false;  // the drop button drawn pressed
+    bool sizing = false;   // Layout is setting the box's height
     int fieldHeight = 0;   // height of the selection field's item
     int dropHeight = 0;    // the height given at creation: field and list
     int droppedWidth = 0;
@@ -319,12 +320,18 @@ void MeasureField(Combo *c)
 }
 
 // Keeps a drop-down box as high as its field and places the edit field
-// and a simple box's list.
+// and a simple box's list.  The sizes WM_SIZE brings are the client area's: a box with a frame of its
+// own (a client edge, a border) is made as much higher as the frame takes,
+// and keeps its window width, so the height it asks for is the one it gets.
 void Layout(Combo *c)
 {
-    if (Kind(c) != CBS_SIMPLE && c->cy != WindowHeight(c)) {
-        c->cy = WindowHeight(c);
-        Resize(c->hwnd, c->cx, c->cy);
+    if (Kind(c) != CBS_SIMPLE && c->cy != WindowHeight(c) && !c->sizing) {
+        RECT w = {};
+        GetWindowRect(c->hwnd, &w);
+        const int frame = std::max(0, (int)(w.bottom - w.top) - c->cy);
+        c->sizing = true;
+        Resize(c->hwnd, w.right - w.left, WindowHeight(c) + frame);
+        c->sizing = false;
     }
     RECT r = ItemRect(c);
     if (c->edit)
