@@ -1,6 +1,6 @@
 # pd_precompile_system_headers(<folder>)
 #
-# Gives every static library with C++ sources under <folder> one shared
+# Gives every static or object library with C++ sources under <folder> one shared
 # precompiled header of the system headers (cmake/pdwinsys.h).  Nearly all
 # of a driver file's compile time in the Windows build is the reading of
 # those headers.  The libraries' own definitions (module names, entry
@@ -17,7 +17,7 @@ function(pd_precompile_system_headers dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
-    if(NOT type STREQUAL "STATIC_LIBRARY")
+    if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR t STREQUAL "pd_winpch")
       continue()
     endif()
     get_target_property(srcs ${t} SOURCES)
