@@ -21,7 +21,7 @@ MODULES = ('PDXLREND.DLL', 'PDUICORE.DLL', 'PDUIPROC.DLL', 'PDDEVDEP.DLL', 'PDDL
 
 def main():
     ap = argparse.ArgumentParser()
-    for a in ('exe', 'bindir', 'work'):
+    for a in ('exe', 'bindir', 'work', 'expected', 'spots'):
         ap.add_argument('--' + a, required=True)
     a = ap.parse_args()
     wine = shutil.which('wine64') or shutil.which('wine')
@@ -54,7 +54,8 @@ def main():
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
     def run(*extra):
-        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots)]
+        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots),
+               winpath(a.expected), winpath(a.spots)]
         try:
             p = subprocess.run(cmd + list(extra), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                timeout=150)
