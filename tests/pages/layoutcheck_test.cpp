@@ -233,6 +233,14 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"wide list view", false, nullptr},
         {"wide list view", true, "columns run past the list's right edge"},
         {"list view header", true, "\"Paper Feed Direction\" column header is cut"},
+        {"check box", false, nullptr},
+        {"check box", true, "\"Front Cover from Inserter\" text is cut"},
+        {"side by side", false, nullptr},
+        {"side by side", true, "control 100 \"Copies\" overlaps control 101"},
+        {"group box", false, nullptr},
+        {"group box", true, "control 101 \"Copies\" runs over group box 100"},
+        // An up-down control lies on its buddy's edge by design.
+        {"up-down on its buddy", false, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.bad ? " (bad)" : " (good)"));
@@ -265,6 +273,19 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
             row.mask = LVIF_TEXT;
             row.pszText = (LPWSTR)u"Tray 1";
             SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&row);
+        } else if (what == "check box") {
+            Child(dlg, u"Button", u"Front Cover from Inserter", BS_AUTOCHECKBOX, 100, {7, 7, c.bad ? 60 : 120, 17});
+        } else if (what == "side by side") {
+            Child(dlg, u"Static", u"Copies", SS_LEFT, 100, {7, 9, c.bad ? 52 : 47, 17});
+            Child(dlg, u"Edit", u"1", WS_BORDER, 101, {50, 7, 80, 19});
+        } else if (what == "group box") {
+            Child(dlg, u"Button", u"Print", BS_GROUPBOX, 100, {7, 7, 100, 40});
+            Child(dlg, u"Static", u"Copies", SS_LEFT, 101, {13, 20, c.bad ? 120 : 60, 28});
+        } else if (what == "up-down on its buddy") {
+            HWND edit = Child(dlg, u"Edit", u"1", WS_BORDER, 100, {7, 7, 50, 19});
+            // Over the edit's right edge, as the system places it.
+            HWND spin = Child(dlg, UPDOWN_CLASSW, u"", 0, 101, {48, 7, 58, 19});
+            SendMessageW(spin, UDM_SETBUDDY, (WPARAM)edit, 0);
         } else if (what == "label") {
             Child(dlg, u"Static", u"Label", SS_LEFT, 100, {0, 0, 0, 0});
         } else if (what == "hint at the top") {

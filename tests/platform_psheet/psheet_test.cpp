@@ -6,6 +6,7 @@
 #include "uifixture.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,104 @@ TEST_F(PropSheet, PageAreaIsTheLargestPageInTheSheetsUnits)
                 EXPECT_LE(area.right, tab.right);
                 EXPECT_LE(area.bottom, tab.bottom);
             }
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+    }
+}
+
+// The seven titles of the printing preferences: on pages as wide as theirs
+// they wrap into two rows, as on the system: rows of even length that fill
+// the width, every row above the page; a tab clicked in the far row brings
+// its row next to the page.  On wide pages they keep one row, as long as
+// the titles.
+TEST_F(PropSheet, TabsThatDoNotFitWrapAndTheChosenRowMeetsThePage)
+{
+    const std::vector<std::u16string> titles = {u"Basic",   u"Layout",  u"Finishing", u"Cover Page",
+                                                u"Watermark/Overlay", u"Quality", u"Other"};
+    struct Case {
+        short cx;
+        int rows;
+    } cases[] = {{252, 2}, {400, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cx);
+        Pages pages(titles);
+        for (size_t i = 0; i < titles.size(); ++i) {
+            pages.templates[i] = PageTemplate(titles[i].c_str(), c.cx, 200, 9);
+            pages.records[i].pResource = (LPCDLGTEMPLATEW)pages.templates[i].data();
+        }
+        PROPSHEETHEADERW h = Header(pages);
+        RunSheet(h, [&](HWND sheet) {
+            HWND tab = Tab(sheet);
+            const int rows = (int)SendMessageW(tab, TCM_GETROWCOUNT, 0, 0);
+            EXPECT_EQ(c.rows, rows);
+            // Where the tabs are, in the tab control's client coordinates.
+            auto rects = [&] {
+                std::vector<RECT> out(titles.size());
+                for (size_t i = 0; i < titles.size(); ++i)
+                    SendMessageW(tab, TCM_GETITEMRECT, i, (LPARAM)&out[i]);
+                return out;
+            };
+            // The page's top, in the same coordinates.
+            auto pageTop = [&] {
+                RECT p;
+                GetWindowRect((HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), &p);
+                MapWindowPoints(nullptr, tab, reinterpret_cast<POINT *>(&p), 2);
+                return p.top;
+            };
+            RECT client;
+            GetClientRect(tab, &client);
+            std::vector<RECT> r = rects();
+            LONG lowest = 0;
+            for (const RECT &x : r)
+                lowest = std::max(lowest, x.bottom);
+            for (size_t i = 0; i < r.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_GE(r[i].left, 0);
+                EXPECT_LE(r[i].right, client.right);
+                EXPECT_LE(r[i].bottom, pageTop());
+                // Tabs of one row follow each other; a wrapped row reaches
+                // the right end.
+                bool last = i + 1 == r.size() || r[i + 1].top != r[i].top;
+                if (!last) {
+                    EXPECT_EQ(r[i].right, r[i + 1].left);
+                } else if (rows > 1) {
+                    EXPECT_GE(r[i].right, client.right - 4);
+                } else {
+                    EXPECT_LT(r[i].right, client.right - 8);
+                }
+            }
+            // The rows are evened out: seven tabs in two rows make rows of
+            // four and three.
+            std::map<LONG, int> perRow;
+            for (const RECT &x : r)
+                ++perRow[x.top];
+            for (const auto &row : perRow)
+                EXPECT_GE(row.second, rows > 1 ? 3 : 7) << "row at y " << row.first;
+            // The first tab is chosen: its row lies next to the page.
+            EXPECT_EQ(lowest, r[0].bottom);
+            RECT before;
+            GetClientRect((HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), &before);
+            if (rows > 1) {
+                // A tab of the row farthest from the page, clicked.
+                size_t far = 0;
+                for (size_t i = 0; i < r.size(); ++i)
+                    if (r[i].top < r[far].top)
+                        far = i;
+                ASSERT_TRUE(PdTestSheetClickTab(sheet, (int)far));
+                EXPECT_EQ((int)far, CurSel(sheet));
+                std::vector<RECT> after = rects();
+                EXPECT_EQ(lowest, after[far].bottom);
+                EXPECT_LT(after[0].bottom, lowest);
+                for (const RECT &x : after)
+                    EXPECT_LE(x.bottom, pageTop());
+                // The page keeps its size.
+                RECT pr;
+                GetClientRect((HWND)SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), &pr);
+                EXPECT_EQ(before.right, pr.right);
+                EXPECT_EQ(before.bottom, pr.bottom);
+                EXPECT_TRUE(PdTestCaptureWindow(sheet, PSHEET_OUT_DIR "/sheet_two_rows.png"));
+            }
+            std::printf("pages %d units wide: %d row(s) of tabs\n", c.cx, rows);
             PdTestSheetPressButton(sheet, IDCANCEL);
         });
     }

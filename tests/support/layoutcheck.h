@@ -29,6 +29,7 @@
 
 #include "pdplat/testapi_controls.h"
 #include "res/pdresid.h"
+#include "textroom.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +43,9 @@ struct Counts {
 };
 
 // Sets of control ids that the code shows one at a time on one spot.
-using Spots = std::vector<std::vector<int>>;
+using textroom::Spots;
+using textroom::ShareSpot;
+using textroom::Inside;
 
 inline std::string Utf8(const std::u16string &s)
 {
@@ -84,22 +87,6 @@ inline std::u16string WindowText(HWND w)
     return std::u16string((const char16_t *)buf, (size_t)std::max(n, 0));
 }
 
-inline bool ShareSpot(const Spots &sets, int a, int b)
-{
-    for (const auto &s : sets) {
-        bool hasA = std::find(s.begin(), s.end(), a) != s.end();
-        bool hasB = std::find(s.begin(), s.end(), b) != s.end();
-        if (hasA && hasB)
-            return true;
-    }
-    return false;
-}
-
-inline bool Inside(const RECT &in, const RECT &out)
-{
-    return in.left >= out.left && in.top >= out.top && in.right <= out.right && in.bottom <= out.bottom;
-}
-
 class Checker {
 public:
     Checker(HWND dlg, std::string where, bool visibleOnly, const Spots *spots, Counts *counts)
@@ -136,10 +123,7 @@ public:
                 // The closed field; the drop-down is a window of its own.
                 it.r.bottom = it.r.top + (field.bottom - field.top);
             }
-            DWORD ss = it.style & SS_TYPEMASK;
-            it.group = (it.cls == u"button" && (it.style & BS_TYPEMASK) == BS_GROUPBOX) || it.cls == u"systabcontrol32" ||
-                       (it.cls == u"static" && (ss == SS_BLACKFRAME || ss == SS_GRAYFRAME ||
-                                                ss == SS_WHITEFRAME || ss == SS_ETCHEDFRAME));
+            it.group = textroom::Holds(textroom::KindOf(it.cls.c_str()), it.style);
             items_.push_back(it);
             // Texts are measured with the font the control is given.
             HFONT cf = (HFONT)SendMessageW(w, WM_GETFONT, 0, 0);
@@ -232,24 +216,12 @@ private:
         if (it.id == IDC_HINTTEXT && it.cls == u"edit")
             CheckHintArea(it);
         int w = it.r.right - it.r.left, h = it.r.bottom - it.r.top;
-        if (it.cls == u"static") {
-            DWORD ss = it.style & SS_TYPEMASK;
-            if (ss != SS_LEFT && ss != SS_CENTER && ss != SS_RIGHT && ss != SS_LEFTNOWORDWRAP && ss != SS_SIMPLE)
-                return;
-            bool multi = ss != SS_LEFTNOWORDWRAP && ss != SS_SIMPLE && h >= 2 * lineHeight_;
-            Fits(it, WindowText(it.w), w, h, multi, (it.style & SS_NOPREFIX) ? DT_NOPREFIX : 0, "text");
-        } else if (it.cls == u"button") {
-            DWORD t = it.style & BS_TYPEMASK;
-            if (t == BS_OWNERDRAW || (it.style & (BS_BITMAP | BS_ICON)))
-                return;
-            bool multi = (it.style & BS_MULTILINE) != 0;
-            std::u16string s = WindowText(it.w);
-            if (t == BS_GROUPBOX)
-                Fits(it, s, w - 8 - 8 - 4, h, false, 0, "group caption");
-            else if (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON)
-                Fits(it, s, w - 4, h - 4, multi, 0, "button text");
-            else
-                Fits(it, s, w - 13 - 4, h, multi, 0, "text");
+        const textroom::Kind kind = textroom::KindOf(it.cls.c_str());
+        if (kind == textroom::Kind::Static || kind == textroom::Kind::Button) {
+            textroom::Room room = textroom::TextRoom(kind, it.style, w, h, lineHeight_);
+            if (room.measured)
+                Fits(it, WindowText(it.w), room.width, room.height, room.multi, room.noPrefix ? DT_NOPREFIX : 0,
+                     room.what);
         } else if (it.cls == u"edit" && (it.style & ES_MULTILINE) && (it.style & ES_READONLY) &&
                    !(it.style & WS_VSCROLL)) {
             // A read-only text box without a scroll bar shows all its text.
@@ -368,10 +340,10 @@ private:
             int cur = (int)SendMessageW(it.w, CB_GETCURSEL, 0, 0);
             // The closed field: inside the edge, left of the drop button.
             if (cur >= 0 && owner)
-                OwnerFits(it, ComboRow(it.w, cur), cur, w - 2 * 2 - 17, fieldH, ODT_COMBOBOX, ODS_COMBOBOXEDIT,
-                          "chosen text");
+                OwnerFits(it, ComboRow(it.w, cur), cur, w - 2 * textroom::kComboEdge - textroom::kDropButton, fieldH,
+                          ODT_COMBOBOX, ODS_COMBOBOXEDIT, "chosen text");
             else if (cur >= 0)
-                Fits(it, ComboRow(it.w, cur), w - 2 * 2 - 17 - 2 - 2, 0, false, DT_NOPREFIX, "chosen text");
+                Fits(it, ComboRow(it.w, cur), textroom::ComboFieldWidth(w), 0, false, DT_NOPREFIX, "chosen text");
         }
         // The rows are seen once a person drops the list: an enabled combo is
         // dropped and closed again, as a click on it does, and its list then
@@ -559,28 +531,16 @@ private:
                 Fault(it, WindowText(it.w), "lies outside its dialog", missing);
             }
         }
-        for (size_t i = 0; i < items_.size(); ++i) {
-            for (size_t j = i + 1; j < items_.size(); ++j) {
-                const Item &a = items_[i];
-                const Item &b = items_[j];
-                RECT both;
-                if (!IntersectRect(&both, &a.r, &b.r))
-                    continue;
-                if ((a.group && Inside(b.r, a.r)) || (b.group && Inside(a.r, b.r)))
-                    continue;
-                if (ShareSpot(spots, a.id, b.id))
-                    continue;
-                const Item &g = a.group ? a : b;
-                const Item &o = a.group ? b : a;
-                if (a.group != b.group && (g.cls == u"button")) {
-                    Fault(o, WindowText(o.w), "runs over group box " + std::to_string(g.id),
-                          std::max({(int)(o.r.right - g.r.right), (int)(o.r.bottom - g.r.bottom),
-                                    (int)(g.r.left - o.r.left), (int)(g.r.top - o.r.top)}));
-                    continue;
-                }
-                Fault(a, WindowText(a.w), "overlaps control " + std::to_string(b.id),
-                      std::min(both.right - both.left, both.bottom - both.top));
-            }
+        std::vector<textroom::Placed> placed;
+        for (const Item &it : items_) {
+            HWND buddy = it.cls == u"msctls_updown32" ? (HWND)SendMessageW(it.w, UDM_GETBUDDY, 0, 0) : nullptr;
+            placed.push_back({it.id, it.r, it.group, it.group && it.cls == u"button", buddy ? GetDlgCtrlID(buddy) : 0});
+        }
+        for (const textroom::Clash &c : textroom::Clashes(placed, spots)) {
+            const Item &a = items_[c.over];
+            const Item &b = items_[c.under];
+            Fault(a, WindowText(a.w), (c.overGroup ? "runs over group box " : "overlaps control ") + std::to_string(b.id),
+                  c.pixels);
         }
     }
 

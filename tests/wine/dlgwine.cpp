@@ -1,11 +1,12 @@
 // Opens every dialog template of PDDLGRES.DLL on real user32 and comctl32
 // (under wine), finds the expected controls by id, class and style, checks
-// that each lies inside its dialog and that its text fits, and saves a
-// picture of each template.  A template that carries WS_VISIBLE must get
+// that each lies inside its dialog, that every text fits its control in the
+// system's fonts and that no two controls lie on one another (but the sets
+// that share one spot), and saves a picture of each template.  A template that carries WS_VISIBLE must get
 // WM_INITDIALOG while it is still hidden and unpainted and be shown when the
 // creation returns.
 //
-//   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR [TEMPLATE...]
+//   dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt shared-spots.txt OUTDIR [TEMPLATE...]
 //
 // Each TEMPLATE is a file holding a dialog template as a program builds it
 // in memory; it must open with as many controls as it declares, each
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "screenbmp.h"
+#include "textfit.h"
 
 namespace {
 
@@ -222,8 +224,9 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--exports") == 0)
         return CheckExports(argv[2]);
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt OUTDIR [TEMPLATE...]\n"
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: dlgwine PDDLGRES.DLL expected-controls.txt kinds.txt shared-spots.txt OUTDIR "
+                             "[TEMPLATE...]\n"
                              "       dlgwine --exports LIST\n");
         return 2;
     }
@@ -246,8 +249,10 @@ int main(int argc, char** argv)
     // Panels are child dialogs: they get a plain host window.
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 700, 700,
                                 nullptr, nullptr, nullptr, nullptr);
-    std::string outdir = argv[4];
-    int errors = 0, controls = 0, texts = 0;
+    std::map<int, textroom::Spots> spots = textfit::ReadSpots(argv[4]);
+    std::string outdir = argv[5];
+    int errors = 0, controls = 0;
+    textfit::Counts fit;
     for (const Template& t : templates) {
         HRSRC rs = FindResourceExW(mod, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(t.id),
                                    MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
@@ -281,8 +286,6 @@ int main(int argc, char** argv)
         EnumChildWindows(dlg, Collect, reinterpret_cast<LPARAM>(&f));
         RECT client;
         GetClientRect(dlg, &client);
-        HDC dc = GetDC(dlg);
-        HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
         for (const auto& c : t.controls) {
             ++controls;
             auto it = f.byId.find(c.first);
@@ -307,22 +310,12 @@ int main(int argc, char** argv)
                 std::printf("template %d: control %d lies outside the dialog\n", t.id, c.first);
                 ++errors;
             }
-            // The text fits: labels as they are, boxes and buttons with room for
-            // their mark or frame.
-            int pad = c.second == "label" ? 0 : (c.second == "check" || c.second == "radio") ? 16
-                    : c.second == "group" ? 10 : (c.second == "button" || c.second == "defbutton") ? 4 : -1;
-            WCHAR text[256];
-            int n = GetWindowTextW(it->second, text, 256);
-            SIZE ext = {};
-            if (pad >= 0 && n > 0 && GetTextExtentPoint32W(dc, text, n, &ext) && ++texts &&
-                ext.cx + pad > r.right - r.left) {
-                std::printf("template %d: text of control %d needs %ld pixels, has %ld\n", t.id,
-                            c.first, ext.cx + pad, r.right - r.left);
-                ++errors;
-            }
         }
-        SelectObject(dc, oldFont);
-        ReleaseDC(dlg, dc);
+        // Every text in the system's fonts, and no control on another.
+        for (const std::string &fault : textfit::Check(dlg, "template " + std::to_string(t.id), false, spots[t.id], fit)) {
+            std::printf("%s\n", fault.c_str());
+            ++errors;
+        }
         RedrawWindow(dlg, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump();
@@ -334,9 +327,9 @@ int main(int argc, char** argv)
         DestroyWindow(dlg);
     }
     DestroyWindow(host);
-    for (int i = 5; i < argc; i++)
+    for (int i = 6; i < argc; i++)
         errors += CheckIndirect(argv[i], outdir);
     std::printf("dlgwine: %zu templates, %d controls checked, %d texts measured, %d errors\n",
-                templates.size(), controls, texts, errors);
+                templates.size(), controls, fit.texts, errors);
     return errors ? 1 : 0;
 }

@@ -1,14 +1,18 @@
 // Installs the driver into the spooler of a fresh prefix, opens its
 // printing preferences through DocumentPropertiesW with DM_IN_PROMPT, shows
 // every page, checks that every visible control of a page lies inside the
-// part of the page the sheet shows, and saves a picture of the sheet on each
+// part of the page the sheet shows, that every text fits its control in
+// the system's own fonts and that no two controls lie on one another (but
+// the sets that share one spot), and saves a picture of the sheet on each
 // page.  With "props" it opens the printer properties the same way, through
 // DrvDevicePropertySheets and CommonPropertySheetUIW.
 //
-//   prefswine BINDIR OUTDIR [props]
+//   prefswine BINDIR OUTDIR EXPECTED SPOTS [props]
 //
-// BINDIR holds the Windows modules and the description files.  Exit code 0
-// when the sheet opened and no control lies outside its page.
+// BINDIR holds the Windows modules and the description files; EXPECTED
+// lists the templates with their captions, SPOTS the controls of a
+// template that share one spot.  Exit code 0 when the sheet opened and no
+// control lies outside its page, is cut or lies on another.
 #include <windows.h>
 #include <commctrl.h>
 #include <compstui.h>
@@ -16,11 +20,15 @@
 #include <winspool.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "screenbmp.h"
+#include "textfit.h"
 
 namespace {
 
@@ -192,11 +200,51 @@ struct Walk {
     std::string outdir;
     HWND sheet = nullptr;
     int page = -1;                  // the page shown by the last step
-    int pages = 0, controls = 0, outside = 0, pictures = 0;
+    int pages = 0, controls = 0, outside = 0, pictures = 0, faults = 0;
+    textfit::Counts fit;
     int ticks = 0;
     UINT_PTR timer = 0;
     bool done = false;
 } g_walk;
+
+// A page's shared spots, by its template's caption: those of every
+// template with that caption.
+std::map<std::wstring, textroom::Spots> g_spots;
+
+bool ReadSpotsByCaption(const char *expected, const char *spotsFile)
+{
+    std::map<int, textroom::Spots> byId = textfit::ReadSpots(spotsFile);
+    std::ifstream in(expected);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("T ", 0) != 0)
+            continue;
+        size_t q = line.find('"');
+        if (q == std::string::npos)
+            continue;
+        int id = std::atoi(line.c_str() + 2);
+        std::wstring caption;
+        const std::string c = line.substr(q + 1, line.rfind('"') - q - 1);
+        for (size_t i = 0; i < c.size();) {  // UTF-8, up to three bytes
+            unsigned ch = (unsigned char)c[i];
+            if (ch < 0x80)
+                caption += (wchar_t)ch, i += 1;
+            else if (ch < 0xE0 && i + 1 < c.size())
+                caption += (wchar_t)(((ch & 0x1F) << 6) | (c[i + 1] & 0x3F)), i += 2;
+            else if (i + 2 < c.size())
+                caption += (wchar_t)(((ch & 0x0F) << 12) | ((c[i + 1] & 0x3F) << 6) | (c[i + 2] & 0x3F)), i += 3;
+            else
+                break;
+        }
+        textroom::Spots &to = g_spots[caption];
+        auto it = byId.find(id);
+        if (it != byId.end())
+            to.insert(to.end(), it->second.begin(), it->second.end());
+    }
+    return true;
+}
 
 BOOL CALLBACK FindSheet(HWND w, LPARAM)
 {
@@ -241,6 +289,13 @@ void CheckPage(HWND page, int index)
                         r.right - area.left, r.bottom - area.top, area.right - area.left, area.bottom - area.top);
             ++g_walk.outside;
         }
+    }
+    // Every text in the system's fonts, and no control on another.
+    char where[200];
+    std::snprintf(where, sizeof where, "%s page %d (%ls)", g_walk.name, index, title);
+    for (const std::string &f : textfit::Check(page, where, true, g_spots[textfit::TextOf(page)], g_walk.fit)) {
+        std::printf("%s\n", f.c_str());
+        ++g_walk.faults;
     }
     std::printf("%s page %d (%ls): %d controls, visible area %ld x %ld\n", g_walk.name, index, title, n,
                 area.right - area.left, area.bottom - area.top);
@@ -318,9 +373,13 @@ DWORD WINAPI Watchdog(LPVOID)
 
 int main(int argc, char **argv)
 {
-    const bool props = argc == 4 && std::strcmp(argv[3], "props") == 0;
-    if (argc != 3 && !props) {
-        std::fprintf(stderr, "usage: prefswine BINDIR OUTDIR [props]\n");
+    const bool props = argc == 6 && std::strcmp(argv[5], "props") == 0;
+    if (argc != 5 && !props) {
+        std::fprintf(stderr, "usage: prefswine BINDIR OUTDIR EXPECTED SPOTS [props]\n");
+        return 2;
+    }
+    if (!ReadSpotsByCaption(argv[3], argv[4])) {
+        std::fprintf(stderr, "prefswine: cannot read %s\n", argv[3]);
         return 2;
     }
     setvbuf(stdout, nullptr, _IONBF, 0);
@@ -353,9 +412,9 @@ int main(int argc, char **argv)
                     g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
         if (g_walk.pages == 0 || g_walk.pictures != g_walk.pages)
             ++errors;
-        errors += g_walk.outside;
-        std::printf("prefswine: %d pages, %d controls checked, %d errors\n", g_walk.pages, g_walk.controls,
-                    errors);
+        errors += g_walk.outside + g_walk.faults;
+        std::printf("prefswine: %d pages, %d controls checked, %d texts measured, %d errors\n", g_walk.pages,
+                    g_walk.controls, g_walk.fit.texts, errors);
     } else {
         // The printer properties: the sheet through the driver's own entry
         // and the system's CommonPropertySheetUIW, as the printer folder
@@ -386,9 +445,9 @@ int main(int argc, char **argv)
                     c, g_walk.pages, g_walk.controls, g_walk.outside, g_walk.pictures);
         if (g_walk.pages == 0)
             ++errors;
-        errors += g_walk.outside;
-        std::printf("prefswine: %d printer pages, %d controls checked, %d errors\n", g_walk.pages, g_walk.controls,
-                    errors);
+        errors += g_walk.outside + g_walk.faults;
+        std::printf("prefswine: %d printer pages, %d controls checked, %d texts measured, %d errors\n",
+                    g_walk.pages, g_walk.controls, g_walk.fit.texts, errors);
     }
     ClosePrinter(h);
     return errors ? 1 : 0;

@@ -41,7 +41,7 @@ def winpath(p):
 
 def main():
     ap = argparse.ArgumentParser()
-    for a in ('exe', 'dll', 'expected', 'kinds', 'work'):
+    for a in ('exe', 'dll', 'expected', 'kinds', 'spots', 'work'):
         ap.add_argument('--' + a, required=True)
     ap.add_argument('--indirect', nargs='*', default=[],
                     help='dialog templates built in memory, one per file')
@@ -82,7 +82,7 @@ def main():
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
     cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winpath(a.dll),
-           winpath(a.expected), winpath(a.kinds), winpath(shots)] + [winpath(t) for t in a.indirect]
+           winpath(a.expected), winpath(a.kinds), winpath(a.spots), winpath(shots)] + [winpath(t) for t in a.indirect]
     p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                        timeout=540)
     out = p.stdout.decode('utf-8', 'replace')

@@ -21,7 +21,7 @@ MODULES = ('PDXLREND.DLL', 'PDUICORE.DLL', 'PDUIPROC.DLL', 'PDDEVDEP.DLL', 'PDDL
 
 def main():
     ap = argparse.ArgumentParser()
-    for a in ('exe', 'bindir', 'work'):
+    for a in ('exe', 'bindir', 'work', 'expected', 'spots'):
         ap.add_argument('--' + a, required=True)
     a = ap.parse_args()
     wine = shutil.which('wine64') or shutil.which('wine')
@@ -54,7 +54,8 @@ def main():
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
     def run(*extra):
-        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots)]
+        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots),
+               winpath(a.expected), winpath(a.spots)]
         try:
             p = subprocess.run(cmd + list(extra), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                timeout=150)
@@ -65,16 +66,23 @@ def main():
     rc, out = run()
     print(out)
     ok = rc == 0 and 'prefswine:' in out
-    # The printer properties: wine 8's compstui reads the title the sheet's
-    # header names by a string id of compstui's own (64717) as a text and
-    # faults; the run says so and does not count it as a failure of the
-    # driver.
+    # The printer properties.  The driver's header names the sheet's title by
+    # the system's own string id 64717 (a resource id with a zero high word,
+    # as the header's title may be) and its icon by the system's id 64062.
+    # Wine's compstui reads that title as a text pointer and faults reading
+    # address 0xFCCD (64717) in its string copy: a limit of wine, not a
+    # fault of the driver, reported as SKIP.  Any other end is a failure.
     prc, pout = run('props')
     print(pout)
     if 'prefswine:' not in pout:
         fault = [l for l in pout.splitlines() if l.startswith('wine:')]
-        print('SKIP printer properties: the sheet does not open on this wine%s' %
-              (' (%s)' % fault[0] if fault else ''))
+        if fault and 'read access to 000000000000FCCD' in fault[0]:
+            print('SKIP printer properties: wine\'s compstui reads the header\'s title, the system string id '
+                  '64717 (0xFCCD), as a text pointer and faults (%s); the driver passes a resource id with a zero '
+                  'high word, which the header allows' % fault[0])
+        else:
+            print('printer properties: the sheet did not open%s' % (' (%s)' % fault[0] if fault else ''))
+            ok = False
     elif prc != 0:
         ok = False
     n = 0

@@ -66,8 +66,8 @@ int TextWidth(Tab *t, const std::u16string &s, int *height)
 }
 
 // Places the tabs: left to right from x = 2, wrapping into more rows when
-// TCS_MULTILINE says so; the row of the selected tab is drawn nearest the
-// display area.
+// TCS_MULTILINE says so, the rows evened out and stretched to the width;
+// the row of the selected tab is drawn nearest the display area.
 void Layout(Tab *t)
 {
     RECT client;
@@ -101,6 +101,64 @@ void Layout(Tab *t)
         x += w;
     }
     t->rows = row + 1;
+    // As many rows as wrapping needs, the tabs shared out among them so
+    // that the widest row is as narrow as it can be (seven tabs make rows
+    // of four and three, not six and one).
+    if (t->rows > 1) {
+        const int n = (int)t->items.size(), rows = t->rows;
+        std::vector<int> sum(n + 1, 0);
+        for (int i = 0; i < n; ++i)
+            sum[i + 1] = sum[i] + (int)(t->items[i].rc.right - t->items[i].rc.left);
+        // best[k][i]: the widest row when the first i tabs fill k rows;
+        // from[k][i]: where the last of those rows starts.
+        const int none = 1 << 30;
+        std::vector<std::vector<int>> best(rows + 1, std::vector<int>(n + 1, none)), from = best;
+        best[0][0] = 0;
+        for (int k = 1; k <= rows; ++k)
+            for (int i = 1; i <= n; ++i)
+                for (int j = k - 1; j < i; ++j) {
+                    int wide = std::max(best[k - 1][j], sum[i] - sum[j]);
+                    if (best[k - 1][j] < none && wide < best[k][i])
+                        best[k][i] = wide, from[k][i] = j;
+                }
+        if (best[rows][n] < none) {
+            for (int k = rows, i = n; k > 0; i = from[k][i], --k)
+                for (int j = from[k][i]; j < i; ++j)
+                    t->items[j].row = k - 1;
+            for (int i = 0, at = 2; i < n; ++i) {
+                if (i > 0 && t->items[i].row != t->items[i - 1].row)
+                    at = 2;
+                int w = t->items[i].rc.right - t->items[i].rc.left;
+                t->items[i].rc.left = at;
+                t->items[i].rc.right = at + w;
+                at += w;
+            }
+        }
+    }
+    // Wrapped rows are stretched to the full width (unless TCS_RAGGEDRIGHT):
+    // each row's spare pixels go to its tabs, one share each, the
+    // remainder to the first ones.
+    if (t->rows > 1 && !(style & TCS_RAGGEDRIGHT)) {
+        for (int r = 0; r < t->rows; ++r) {
+            int count = 0, right = 2;
+            for (const Item &it : t->items)
+                if (it.row == r)
+                    ++count, right = it.rc.right;
+            int spare = avail - right;
+            if (count == 0 || spare <= 0)
+                continue;
+            int k = 0, shift = 0;
+            for (Item &it : t->items) {
+                if (it.row != r)
+                    continue;
+                int grow = spare / count + (k < spare % count ? 1 : 0);
+                it.rc.left += shift;
+                shift += grow;
+                it.rc.right += shift;
+                ++k;
+            }
+        }
+    }
     // Rows from the top; the selected tab's row goes last (nearest the pane).
     int selRow = t->cur >= 0 && t->cur < (int)t->items.size() ? t->items[t->cur].row : t->rows - 1;
     for (Item &it : t->items) {
