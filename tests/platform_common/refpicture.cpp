@@ -221,11 +221,18 @@ size_t PngRegion::Colours() const
 
 RECT PngRegion::InkBox(COLORREF background, int inset) const
 {
+    return BoxOf([background](COLORREF c) { return c != background; }, {inset, inset, w_ - inset, h_ - inset});
+}
+
+RECT PngRegion::BoxOf(const std::function<bool(COLORREF)> &pick, RECT within) const
+{
+    if (IsRectEmpty(&within))
+        within = {0, 0, w_, h_};
     RECT box = {0, 0, 0, 0};
     bool any = false;
-    for (int y = inset; y < h_ - inset; y++)
-        for (int x = inset; x < w_ - inset; x++) {
-            if (At(x, y) == background)
+    for (int y = std::max<int>(within.top, 0); y < std::min<int>(within.bottom, h_); y++)
+        for (int x = std::max<int>(within.left, 0); x < std::min<int>(within.right, w_); x++) {
+            if (!pick(At(x, y)))
                 continue;
             if (!any) {
                 box = {x, y, x + 1, y + 1};

@@ -188,6 +188,9 @@ public:
     // The box of the pixels other than the background colour, a margin of
     // `inset` pixels left out (empty when there are none).
     RECT InkBox(COLORREF background, int inset = 0) const;
+    // The box of the pixels of which `pick` holds, inside `within` (the
+    // whole part when empty).
+    RECT BoxOf(const std::function<bool(COLORREF)> &pick, RECT within = {0, 0, 0, 0}) const;
     // The largest box of one colour (every pixel of it that colour),
     // grown from each pixel row by row: its share of the part in per cent.
     int SolidBoxShare(COLORREF c) const;
