@@ -246,6 +246,37 @@ RECT PngRegion::BoxOf(const std::function<bool(COLORREF)> &pick, RECT within) co
     return box;
 }
 
+RECT PngRegion::OpenWhiteBox(int reach, int inset) const
+{
+    RECT box = {0, 0, 0, 0};
+    for (int y = inset; y < h_ - inset; y++)
+        for (int x = inset; x < w_ - inset; x++) {
+            if (At(x, y) != RGB(255, 255, 255))
+                continue;
+            bool dark = false;
+            for (int dy = -reach; dy <= reach && !dark; dy++)
+                for (int dx = -reach; dx <= reach && !dark; dx++)
+                    dark = At(x + dx, y + dy) == RGB(0, 0, 0);
+            if (dark)
+                continue;
+            RECT px = {x, y, x + 1, y + 1};
+            if (IsRectEmpty(&box))
+                box = px;
+            else
+                UnionRect(&box, &box, &px);
+        }
+    return box;
+}
+
+long PngRegion::Differing(const PngRegion &other) const
+{
+    long n = 0;
+    for (int y = 0; y < h_; y++)
+        for (int x = 0; x < w_; x++)
+            n += At(x, y) != other.At(x, y);
+    return n;
+}
+
 int PngRegion::SolidBoxShare(COLORREF c) const
 {
     if (w_ <= 0 || h_ <= 0)

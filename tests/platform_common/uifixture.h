@@ -191,6 +191,12 @@ public:
     // The box of the pixels of which `pick` holds, inside `within` (the
     // whole part when empty).
     RECT BoxOf(const std::function<bool(COLORREF)> &pick, RECT within = {0, 0, 0, 0}) const;
+    // The box of the white pixels with no black one within `reach` pixels
+    // (a white sheet in a picture, without the white of outlined text),
+    // `inset` pixels of margin left out.
+    RECT OpenWhiteBox(int reach = 2, int inset = 5) const;
+    // How many pixels differ from the same place of another part.
+    long Differing(const PngRegion &other) const;
     // The largest box of one colour (every pixel of it that colour),
     // grown from each pixel row by row: its share of the part in per cent.
     int SolidBoxShare(COLORREF c) const;
