@@ -711,6 +711,16 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         EXPECT_EQ(Text(hDlg, 2101), u"1");
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 1);
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
+        {
+            // The closed colour list shows the colour's swatch at the left
+            // of its name: a square of magenta.
+            const uifx::PngRegion combo(MARKCP_PICTURE_DIR "/dlg2090.png", hDlg, GetDlgItem(hDlg, 2092));
+            ASSERT_TRUE(combo.Loaded());
+            const RECT swatch = combo.BoxOf([](COLORREF c) { return c == RGB(255, 0, 255); });
+            EXPECT_GE(swatch.right - swatch.left, 8);
+            EXPECT_GE(swatch.bottom - swatch.top, 8);
+            EXPECT_LT(swatch.right, combo.W() / 3) << "the swatch at the left";
+        }
         Retype(hDlg, 2095, u"-1");
         EXPECT_EQ(o->nCPE_CP_Density, -1);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DENSITY_SLIDER, TBM_GETPOS, 0, 0), -1);
