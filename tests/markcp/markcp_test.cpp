@@ -714,7 +714,7 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         {
             // The closed colour list shows the colour's swatch at the left
             // of its name: a square of magenta.
-            const uifx::PngRegion combo(MARKCP_PICTURE_DIR "/dlg2090.png", hDlg, GetDlgItem(hDlg, 2092));
+            const uifx::PngRegion combo(MARKCP_PICTURE_DIR "/dlg2090.png", hDlg, GetDlgItem(hDlg, IDC_COLOUR));
             ASSERT_TRUE(combo.Loaded());
             const RECT swatch = combo.BoxOf([](COLORREF c) { return c == RGB(255, 0, 255); });
             EXPECT_GE(swatch.right - swatch.left, 8);
