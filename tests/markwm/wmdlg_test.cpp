@@ -215,6 +215,16 @@ TEST_F(WatermarkDialog, AnEmptyListStartsFromTheNewWatermark)
         EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
         EXPECT_EQ(Text(h, IDC_SIZE_EDIT), u"72");
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_empty.png"));
+        {
+            // The preview: the upright sheet with nothing on it.
+            const uifx::PngRegion pv(MARKWM_PICTURE_DIR "/dlg111_empty.png", h, GetDlgItem(h, IDC_SHARING_ICON));
+            ASSERT_TRUE(pv.Loaded());
+            const RECT sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
+            EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left) << "no upright sheet";
+            const RECT inner = {sheet.left + 2, sheet.top + 2, sheet.right - 2, sheet.bottom - 2};
+            const RECT mark = pv.BoxOf([](COLORREF c) { return c != RGB(255, 255, 255) && c != RGB(0, 0, 0); }, inner);
+            EXPECT_TRUE(IsRectEmpty(&mark)) << "a mark without a watermark";
+        }
         // Deleting the only entry leaves empty lists on OK.
         Press(h, IDC_ADD_A_WATERMARK);
         PdTestType(u"Only");
