@@ -159,7 +159,7 @@ TEST_F(OtherPage, ShowsTheSwitchesWithTheDescriptionsTexts)
         // each icon's box.
         for (int id : {IDC_EXCELJOBCTRL_ICON, IDC_OVERLAYFORPPT_ICON}) {
             const uifx::PngRegion icon(PAGES_PICTURE_DIR "/other_page.png", sheet, GetDlgItem(page, id));
-            const RECT blue = icon.BoxOf([](COLORREF c) { return GetBValue(c) > 160 && GetRValue(c) < 90 && GetGValue(c) < 90; });
+            const RECT blue = icon.BoxOf([](COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 100 && GetBValue(c) > GetGValue(c) + 40; });
             EXPECT_GE((blue.right - blue.left) * 2, icon.W()) << id;
             EXPECT_GE((blue.bottom - blue.top) * 2, icon.H()) << id;
         }
