@@ -1,7 +1,8 @@
-// The caption of the paper view: the document's paper, an arrow and the
-// paper it is printed on in the top band, sizes for user-defined, custom
-// and form papers in millimetres or inches, and the copy count in the
-// bottom-right corner.
+// The caption of the paper view: the document's paper along the top, the
+// paper it is printed on along the bottom, an arrow between them, sizes for
+// user-defined, custom and form papers in millimetres or inches, and the
+// copy count at the bottom right; the sheet picture goes in the room the
+// caption leaves, so no text lies over it.
 #include "pageframe/preview.h"
 #include "model/paperlists.h"
 #include "feature/paperid.h"

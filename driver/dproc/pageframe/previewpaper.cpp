@@ -1,8 +1,9 @@
 // The paper view: a picture of the printed sheet composed from fixed
 // bitmaps of the image module in a memory bitmap: background and colour
 // badge, the sheet, the content picture, the overlay mark, page borders and
-// N-up grid, page numbers, watermark marks, the finishing layers and the
-// caption.  Pending values of an open dialog are laid over the live private
+// N-up grid, page numbers, watermark marks and the finishing layers, drawn
+// at the picture's own size and copied into the room the caption leaves
+// (scaled down when the pane is small).  Pending values of an open dialog are laid over the live private
 // record for the paint and taken off again afterwards.
 #include "pageframe/preview.h"
 #include "devmode/sheetrules.h"
