@@ -18,6 +18,7 @@
 #include "ui/pagectx.h"
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_controls.h"
+#include "../platform_common/uifixture.h"
 #include "pdplat/testapi_shell.h"
 #include "pdplat/testapi_user.h"
 #include "res/pdresid.h"
@@ -320,6 +321,15 @@ TEST_F(ColourDialog, OpensWithTheDescriptionsTextsTheConstraintIconsAndTheStored
         }
         EXPECT_EQ(ComboData(h, IDC_TEXT_HALFTONE, ComboSel(h, IDC_TEXT_HALFTONE)), Oem()->ColorChar.nScreen);
         EXPECT_TRUE(PdTestCaptureWindow(h, DDCOLOR_PICTURES "/colour_128.png"));
+        {
+            // The stop icon beside the download manager: a red sign over
+            // most of the icon's box.
+            const uifx::PngRegion icon(DDCOLOR_PICTURES "/colour_128.png", h, GetDlgItem(h, IDC_DOWNLOAD_MANAGER_ICON));
+            ASSERT_TRUE(icon.Loaded());
+            const RECT red = icon.BoxOf([](COLORREF c) { return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90; });
+            EXPECT_GE((red.right - red.left) * 2, icon.W()) << "the stop sign's width";
+            EXPECT_GE((red.bottom - red.top) * 2, icon.H()) << "the stop sign's height";
+        }
         Click(h, IDCANCEL);
     });
     EXPECT_EQ(o.answer, 2);

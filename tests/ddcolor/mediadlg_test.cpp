@@ -30,6 +30,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include "../platform_common/uifixture.h"
 
 namespace media_test {
 
@@ -248,6 +249,26 @@ TEST_F(MediaTypeDialog, TheDialogTypePicksTheTemplate)
             char name[64];
             snprintf(name, sizeof name, DDCOLOR_PICTURES "/media_%d.png", c.tmpl);
             EXPECT_TRUE(PdTestCaptureWindow(h, name));
+            // Each tray row shows the paper direction's picture at the left
+            // of its direction cell: a sheet drawn in black and white.
+            const int rows = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+            ASSERT_GT(rows, 1);
+            const int left = (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) +
+                             (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0);
+            for (int r = 1; r < rows; r++) {
+                RECT row = {};
+                row.left = LVIR_BOUNDS;
+                SendMessageW(list, LVM_GETITEMRECT, (WPARAM)r, (LPARAM)&row);
+                RECT cell = {left + 1, row.top, left + 19, row.bottom};
+                MapWindowPoints(list, nullptr, (POINT *)&cell, 2);
+                const uifx::PngRegion pic(name, h, cell);
+                long dark = 0;
+                for (int y = 0; y < pic.H(); y++)
+                    for (int x = 0; x < pic.W(); x++)
+                        dark += GetRValue(pic.At(x, y)) < 80 && GetGValue(pic.At(x, y)) < 80 && GetBValue(pic.At(x, y)) < 80;
+                EXPECT_GE(dark, 12) << "row " << r << ": the direction picture's lines";
+                EXPECT_GE(pic.Count(RGB(255, 255, 255)), 12) << "row " << r << ": the sheet";
+            }
             Click(h, IDCANCEL);
         });
         EXPECT_TRUE(o.buttonOn);

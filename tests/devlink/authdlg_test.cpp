@@ -13,6 +13,7 @@
 #include "ui/pagectx.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_user.h"
+#include "../platform_common/uifixture.h"
 
 #include <functional>
 #include <memory>
@@ -158,8 +159,16 @@ TEST_F(AuthDlg, UserSettingByOutputMethodAndBoxSaving)
                 TypeInto(d, IDC_FILE_NAME, u"Report");
                 TypeInto(d, IDC_BOX_NUMBER, u"4321");
             }
-            if (r.method == 0 && r.boxSave)
-                PdTestCaptureWindow(d, DEVLINK_OUT "/usersetting.png");
+            if (r.method == 0 && r.boxSave) {
+                ASSERT_TRUE(PdTestCaptureWindow(d, DEVLINK_OUT "/usersetting.png"));
+                // The hint beside the buttons starts with its information
+                // icon: a blue sign over most of the icon's box.
+                const uifx::PngRegion icon(DEVLINK_OUT "/usersetting.png", d, GetDlgItem(d, IDC_HINTICON));
+                ASSERT_TRUE(icon.Loaded());
+                const RECT blue = icon.BoxOf([](COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 100 && GetBValue(c) > GetGValue(c) + 40; });
+                EXPECT_GE((blue.right - blue.left) * 2, icon.W());
+                EXPECT_GE((blue.bottom - blue.top) * 2, icon.H());
+            }
             if (r.method == 3 && !r.boxSave)
                 PdTestCaptureWindow(d, DEVLINK_OUT "/usersetting-nobox.png");
             PdTestClickControl(GetDlgItem(d, IDOK));

@@ -11,6 +11,7 @@
 #include <prsht.h>
 #include <functional>
 #include "res/pdresid.h"
+#include "../platform_common/uifixture.h"
 
 namespace {
 
@@ -142,6 +143,16 @@ TEST_F(PageHints, AStopIconShowsAtItsPlaceWithItsTipAfterTheDelay)
 
     const std::string png = std::string(HINTS_PICTURE_DIR) + "/layout-stopicon.png";
     EXPECT_TRUE(PdTestCaptureWindow(h, png.c_str()));
+    // The icon in its place: a picture of several colours over most of the
+    // icon's box, on the page's face round it.
+    const uifx::PngRegion pic(png, h, icon);
+    ASSERT_TRUE(pic.Loaded());
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const RECT ink = pic.InkBox(face);
+    EXPECT_GE(pic.Colours(), 3u);
+    EXPECT_GE((ink.right - ink.left) * 2, pic.W()) << "the icon's width";
+    EXPECT_GE((ink.bottom - ink.top) * 2, pic.H()) << "the icon's height";
+    EXPECT_LT(pic.SolidBoxShare(RGB(0, 0, 0)), 20) << "no black box";
 }
 
 // The stamps the device applies itself, as the Overlay page last read

@@ -711,6 +711,16 @@ TEST_F(MarkDialogTest, PatternColourKeepsSliderEditAndRecordTogether)
         EXPECT_EQ(Text(hDlg, 2101), u"1");
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DLG_UCOPYCADJUST_CONTRAST_SLIDER, TBM_GETPOS, 0, 0), 1);
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, MARKCP_PICTURE_DIR "/dlg2090.png"));
+        {
+            // The closed colour list shows the colour's swatch at the left
+            // of its name: a square of magenta.
+            const uifx::PngRegion combo(MARKCP_PICTURE_DIR "/dlg2090.png", hDlg, GetDlgItem(hDlg, IDC_COLOUR));
+            ASSERT_TRUE(combo.Loaded());
+            const RECT swatch = combo.BoxOf([](COLORREF c) { return c == RGB(255, 0, 255); });
+            EXPECT_GE(swatch.right - swatch.left, 8);
+            EXPECT_GE(swatch.bottom - swatch.top, 8);
+            EXPECT_LT(swatch.right, combo.W() / 3) << "the swatch at the left";
+        }
         Retype(hDlg, 2095, u"-1");
         EXPECT_EQ(o->nCPE_CP_Density, -1);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DENSITY_SLIDER, TBM_GETPOS, 0, 0), -1);
@@ -1370,6 +1380,24 @@ TEST_F(ColorFrameTest, PanelsFollowTheTabTheSettingAndTheModel)
                 if (st.png) {
                     const std::string out = std::string(MARKCP_PICTURE_DIR) + "/dlg146_" + st.png + ".png";
                     EXPECT_TRUE(PdTestCaptureWindow(hDlg, out.c_str()));
+                    if (st.panel == COLORPANEL_BALANCE) {
+                        // The balance panel's ink drops, one a row: cyan over
+                        // magenta over yellow, each a drop of some size.
+                        const uifx::PngRegion dlg(out, hDlg, hDlg);
+                        auto drop = [&](int r, int g, int b) {
+                            return dlg.BoxOf([=](COLORREF c) {
+                                auto near = [](int v, int want) { return want ? v > 180 : v < 80; };
+                                return near(GetRValue(c), r) && near(GetGValue(c), g) && near(GetBValue(c), b);
+                            });
+                        };
+                        const RECT cyan = drop(0, 1, 1), magenta = drop(1, 0, 1), yellow = drop(1, 1, 0);
+                        for (const RECT &d : {cyan, magenta, yellow}) {
+                            EXPECT_GE(d.right - d.left, 8);
+                            EXPECT_GE(d.bottom - d.top, 10);
+                        }
+                        EXPECT_LT(cyan.bottom, magenta.top);
+                        EXPECT_LT(magenta.bottom, yellow.top);
+                    }
                 }
             }
             PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));

@@ -20,6 +20,7 @@
 #include <vector>
 #include "res/pdresid.h"
 #include "layoutcheck.h"
+#include "../platform_common/uifixture.h"
 
 namespace formdlgs_test {
 
@@ -482,6 +483,34 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
                 s->okUnique = On(m, IDOK);
                 Press(m, 1565);
                 EXPECT_TRUE(PdTestCaptureWindow(m, MARKWM_PICTURE_DIR "/dlg127.png"));
+                {
+                    // The forms the device holds show the printer icon at the
+                    // left of their row; the new form, not yet sent, none.
+                    HWND lv = GetDlgItem(m, IDC_DRIVER_FORM_LIST);
+                    const int n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0);
+                    int withIcon = 0;
+                    for (int i = 0; i < n; i++) {
+                        WCHAR name[100] = {};
+                        LVITEMW it = {};
+                        it.pszText = name;
+                        it.cchTextMax = 100;
+                        SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)&it);
+                        RECT row = {};
+                        row.left = LVIR_BOUNDS;
+                        SendMessageW(lv, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)&row);
+                        RECT icon = {row.left, row.top, row.left + 16, row.bottom};
+                        MapWindowPoints(lv, nullptr, (POINT *)&icon, 2);
+                        const uifx::PngRegion pic(MARKWM_PICTURE_DIR "/dlg127.png", m, icon);
+                        long dark = 0;
+                        for (int y = 0; y < pic.H(); y++)
+                            for (int x = 0; x < pic.W(); x++)
+                                dark += GetRValue(pic.At(x, y)) + GetGValue(pic.At(x, y)) + GetBValue(pic.At(x, y)) < 200;
+                        const bool sent = std::u16string((const char16_t *)name) != u"FORMC";
+                        EXPECT_EQ(dark >= 10, sent) << "row " << i << " " << dark;
+                        withIcon += dark >= 10;
+                    }
+                    EXPECT_EQ(withIcon, n - 1);
+                }
                 s->layout = Layout(m, "management with the device's list");
                 s->finalRows = Rows(m, 1568);
                 Press(m, IDOK);

@@ -11,6 +11,7 @@
 #include "pdplat/testapi_gdi.h"
 #include "res/pdresid.h"
 #include "xlcheck.h"
+#include "../platform_common/uifixture.h"
 #include <prsht.h>
 
 #include <cstdlib>
@@ -107,6 +108,36 @@ TEST_F(WatermarkDialog, AWatermarkMadeHereIsStoredShownAndPrinted)
         EXPECT_EQ(std::u16string(Oem()->WmkInfo.szWmkStr), u"Hello Mark");
         EXPECT_EQ(Oem()->WmkInfo.nAngle, 30);
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_new.png"));
+        {
+            // The preview: the sheet (its black outline) upright in the
+            // middle of the white box, the mark in grey on it, slanted (wider
+            // than high) and moved right of the sheet's centre.
+            const uifx::PngRegion pv(MARKWM_PICTURE_DIR "/dlg111_new.png", h, GetDlgItem(h, IDC_SHARING_ICON));
+            ASSERT_TRUE(pv.Loaded());
+            const RECT sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
+            ASSERT_FALSE(IsRectEmpty(&sheet)) << "no sheet in the preview";
+            EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left);
+            EXPECT_NEAR((sheet.left + sheet.right) / 2, pv.W() / 2, 4);
+            EXPECT_EQ(pv.At(pv.W() / 2, 4), RGB(255, 255, 255)) << "the white round the sheet";
+            const RECT inner = {sheet.left + 2, sheet.top + 2, sheet.right - 2, sheet.bottom - 2};
+            const RECT mark = pv.BoxOf([](COLORREF c) { return c != RGB(255, 255, 255) && c != RGB(0, 0, 0); }, inner);
+            ASSERT_FALSE(IsRectEmpty(&mark)) << "no mark on the sheet";
+            EXPECT_GT(mark.right - mark.left, mark.bottom - mark.top) << "a 30 degree slant";
+            EXPECT_GT((mark.right - mark.left) * 3, sheet.right - sheet.left) << "a mark across the sheet";
+            EXPECT_LT(pv.SolidBoxShare(RGB(0, 0, 0)), 5) << "no black box";
+            // The list row of the new watermark is selected and shows its
+            // icon at the left: a patch of another colour on the highlight.
+            HWND list = GetDlgItem(h, IDC_DISPLAY_ORDER);
+            RECT row = {};
+            SendMessageW(list, LB_GETITEMRECT, n, (LPARAM)&row);
+            MapWindowPoints(list, nullptr, (POINT *)&row, 2);
+            const uifx::PngRegion sel(MARKWM_PICTURE_DIR "/dlg111_new.png", h, row);
+            const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+            EXPECT_EQ(sel.At(sel.W() - 2, sel.H() / 2), hl) << "the selected row";
+            const RECT icon = sel.BoxOf([hl](COLORREF c) { return c != hl && c != RGB(255, 255, 255); });
+            EXPECT_GE(icon.right - icon.left, 8) << "the row's icon";
+            EXPECT_LT(icon.right, sel.H() + 4) << "the icon at the row's left";
+        }
         Press(h, IDOK);
         // The sheet's lists, while its page holds them: an administrator's
         // new watermark is public; the order ends with it.  The sheet
@@ -184,6 +215,16 @@ TEST_F(WatermarkDialog, AnEmptyListStartsFromTheNewWatermark)
         EXPECT_TRUE(On(h, IDC_ADD_A_WATERMARK));
         EXPECT_EQ(Text(h, IDC_SIZE_EDIT), u"72");
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg111_empty.png"));
+        {
+            // The preview: the upright sheet with nothing on it.
+            const uifx::PngRegion pv(MARKWM_PICTURE_DIR "/dlg111_empty.png", h, GetDlgItem(h, IDC_SHARING_ICON));
+            ASSERT_TRUE(pv.Loaded());
+            const RECT sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
+            EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left) << "no upright sheet";
+            const RECT inner = {sheet.left + 2, sheet.top + 2, sheet.right - 2, sheet.bottom - 2};
+            const RECT mark = pv.BoxOf([](COLORREF c) { return c != RGB(255, 255, 255) && c != RGB(0, 0, 0); }, inner);
+            EXPECT_TRUE(IsRectEmpty(&mark)) << "a mark without a watermark";
+        }
         // Deleting the only entry leaves empty lists on OK.
         Press(h, IDC_ADD_A_WATERMARK);
         PdTestType(u"Only");

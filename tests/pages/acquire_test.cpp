@@ -2,6 +2,7 @@
 // a copy of the build's modules whose PDDEVDEP is the scripted stand-in of
 // the acquisition tests, so that the device answers what each case says
 // (options, trays, no answer, another machine, a USB queue's state).
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "pdplat/testapi_setup.h"
 #include "pdplat/testapi_user.h"
@@ -454,6 +455,7 @@ TEST_F(Acquisition, TheDeviceModuleAsksTheNetworkDevice)
         SendMessageW(trays, LVM_GETITEMTEXTW, 1, (LPARAM)&it);
         tray2 = (const char16_t *)buf;
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure_device.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/configure_device.png", sheet, page));
         PdTestSheetPressButton(sheet, IDOK);
     });
     std::u16string box = BoxText(1);

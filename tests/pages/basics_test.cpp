@@ -2,6 +2,7 @@
 // person works it: sizes, zoom, tray, copies, collation, output method, the
 // range checks when the page is left, and what the sheet's OK and Cancel
 // give back.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "pdbase.h"
 #include "devmode/oemdev.h"
@@ -117,6 +118,8 @@ TEST_F(BasicsPage, ShowsTheModelsListsAndRanges)
 {
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/basics.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/basics.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/basics.png", sheet, page));
         // The size lists end with the user-defined size, which the
         // sample's document sizes have.
         for (int id : {IDC_PAPERSIZE, IDC_OUTPAPERSIZE}) {

@@ -2,6 +2,7 @@
 // chapters, image shift, staples, punching and folding.  The
 // Layout and Finishing pages hide what the model cannot do, where the
 // sample's pages show it (their own tests), and the lists lose its rows.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
 #include "res/pdresid.h"
@@ -45,6 +46,8 @@ TEST_F(SmallModel, PagesHideWhatTheModelCannotDo)
         HWND layout = prefsheet::ShowPage(sheet, u"Layout");
         ASSERT_NE(layout, nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-layout.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/small-model-layout.png", sheet, layout));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/small-model-layout.png", sheet, layout));
         // N-up without the three poster rows.
         EXPECT_EQ(SendDlgItemMessageW(layout, IDC_NUP, CB_GETCOUNT, 0, 0), 5);
         // Chapters and image shift are gone; the N-up and binding stay.
@@ -56,6 +59,7 @@ TEST_F(SmallModel, PagesHideWhatTheModelCannotDo)
         HWND finish = prefsheet::ShowPage(sheet, u"Finishing");
         ASSERT_NE(finish, nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/small-model-finish.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/small-model-finish.png", sheet, finish));
         // Staple, punch and fold switches with their lists are hidden; the
         // output tray is still chosen.
         for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING})

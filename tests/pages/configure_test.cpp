@@ -2,6 +2,7 @@
 // installed options and the trays' paper as the page shows them, the tray
 // chain, the encryption key stored only enciphered, and the Acquisition
 // Setting dialog's three settings with Cancel putting them back.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"
@@ -138,6 +139,7 @@ TEST_F(ConfigurePage, ShowsOptionsAndTrays)
         chosen = (const char16_t *)buf;
         duplexLine = LineOf(page, u"Duplex Unit");
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/configure.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/configure.png", sheet, page));
         // Media Type Setting... opens the device module's dialog (this
         // model's type 3: template 166) with the description's texts, every
         // combo showing the first tray's paper and the list fitting its

@@ -2,6 +2,7 @@
 // as a person does: covers and their trays, the inserter's covers,
 // transparency interleaving, the per-page list and its dialog, Default,
 // leaving the page, Cancel and OK.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "pdplat/testapi_controls.h"
 #include "devmode/oemdev.h"
@@ -141,6 +142,8 @@ TEST_F(CoverPage, ShowsTheSampleModelsCoversAndIsPictured)
             EXPECT_TRUE(Enabled(page, id)) << id;
         EXPECT_FALSE(Enabled(page, IDC_PIBACKCOVER_COMBO));
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/cover.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/cover.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/cover.png", sheet, page));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(r.scriptRan);

@@ -3,6 +3,7 @@
 // feature, the staple and punch positions moved to the binding edge when
 // the page is shown, the checks made when the page is left, Cancel and OK,
 // and a job printed with the settings chosen here.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
 
@@ -173,6 +174,8 @@ TEST_F(FinishPage, TheSampleShowsItsFinisherAndHidesWhatItLacks)
         // Showing the page changes nothing.
         EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/finish-sample.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/finish-sample.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/finish-sample.png", sheet, page));
         for (int id : {IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON, IDC_PUNCH, IDC_HOLEPUNCH, IDC_FOLD, IDC_FOLDING, IDC_CENTER_STAPLE, IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_PAPERARRANGEMENT, IDC_PAPER_ARRANGEMENT})
             EXPECT_TRUE(Visible(page, id)) << id;
         for (int id : {IDC_CENTER_ERASE, IDC_TRIM, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN, IDC_1_999, IDC_UPPER_LOAD_PERMISSION, IDC_TANDEM_MODE, IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING})

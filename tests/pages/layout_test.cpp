@@ -2,6 +2,7 @@
 // a person does: pages per sheet and posters, print style with the public
 // duplex code, binding, chapters, image shift, the buttons' dialogs, Cancel
 // and OK, and a job printed from what the page chose.
+#include "panepicture.h"
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "prefsheet.h"
@@ -141,6 +142,8 @@ TEST_F(LayoutPage, ShowsTheModelsSettings)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/layout.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/layout.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/layout.png", sheet, page));
         EXPECT_EQ(Text(Ctl(page, 1779)), u"Pages per Sheet");
         EXPECT_EQ(Text(Ctl(page, 1124)), u"Style Setting...");
         EXPECT_EQ(Text(Ctl(page, 1289)), u"Rotate 180 Degrees");

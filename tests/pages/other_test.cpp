@@ -2,6 +2,7 @@
 // person does: the job controls, the e-mail notice and its address rules,
 // the rectangle output switch, the Version dialog, Default, and what OK
 // and Cancel leave in the DEVMODE and in the user's key.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
@@ -152,6 +153,16 @@ TEST_F(OtherPage, ShowsTheSwitchesWithTheDescriptionsTexts)
         EXPECT_TRUE(Enabled(page, IDC_EMAIL_ADDRESS));
         TypeInto(page, IDC_EMAIL_ADDRESS, u"someone@example.com");
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/other_page.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/other_page.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/other_page.png", sheet, page));
+        // The job controls' information icons: a blue sign over most of
+        // each icon's box.
+        for (int id : {IDC_EXCELJOBCTRL_ICON, IDC_OVERLAYFORPPT_ICON}) {
+            const uifx::PngRegion icon(PAGES_PICTURE_DIR "/other_page.png", sheet, GetDlgItem(page, id));
+            const RECT blue = icon.BoxOf([](COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 100 && GetBValue(c) > GetGValue(c) + 40; });
+            EXPECT_GE((blue.right - blue.left) * 2, icon.W()) << id;
+            EXPECT_GE((blue.bottom - blue.top) * 2, icon.H()) << id;
+        }
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(r.scriptRan);

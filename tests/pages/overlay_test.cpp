@@ -2,6 +2,7 @@
 // as a person does: the watermark and the stamps switched, their dialogs
 // opened from the page, Default, Cancel and OK, and a watermark chosen in
 // printprefs printed by printhost.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
@@ -146,6 +147,8 @@ TEST_F(OverlayPage, ShowsTheSampleModelsStampsAndIsPictured)
         EXPECT_TRUE(Enabled(page, IDC_COPY_PROTECT_SETTING));
         EXPECT_TRUE(Enabled(page, IDC_DATE_TIME_SETTING));
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/overlay.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/overlay.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/overlay.png", sheet, page));
         PdTestSheetPressButton(sheet, IDCANCEL);
     });
     EXPECT_TRUE(r.scriptRan);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace previewpane_test {
 
@@ -175,6 +177,134 @@ TEST(PreviewPane, CaptionsStandOutFromThePaneAndTheSheet)
     });
     ASSERT_GT(glyph, 50u) << "no caption drawn";
     EXPECT_GE(outlined * 10, glyph * 9) << outlined << " of " << glyph << " caption pixels have a dark neighbour";
+}
+
+// The caption's pieces and the sheet picture as found in the pane by
+// colour: caption ink is the white of the glyphs (and of the arrow) beside
+// their black outline, joined into items when their rows meet and less than
+// a word space lies between them; the picture is every pixel of the inner
+// pane that is neither the two colours of the checkerboard, nor white, nor
+// black.
+struct PaneParts {
+    std::vector<RECT> items;
+    RECT picture = {0, 0, 0, 0};
+};
+
+PaneParts FindPaneParts(const Picture &p)
+{
+    PaneParts out;
+    const int x0 = 3, y0 = 3, x1 = p.w - 3, y1 = p.h - 3;  // inside the frame
+    std::map<uint32_t, int> count;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++)
+            count[p.At(x, y)]++;
+    count.erase(0);
+    count.erase(0xFFFFFF);
+    std::vector<std::pair<int, uint32_t>> byCount;
+    for (const auto &[c, n] : count)
+        byCount.push_back({n, c});
+    std::sort(byCount.rbegin(), byCount.rend());
+    const uint32_t tileA = byCount.size() > 0 ? byCount[0].second : 0, tileB = byCount.size() > 1 ? byCount[1].second : 0;
+    Picture ink = p;
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+            const uint32_t c = p.At(x, y);
+            bool text = false;
+            if (c == 0xFFFFFF && x >= x0 && x < x1 && y >= y0 && y < y1)
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++)
+                        text = text || p.At(x + dx, y + dy) == 0;
+            ink.px[(size_t)y * p.w + x] = text ? 1 : 0;
+            if (!text && x >= x0 && x < x1 && y >= y0 && y < y1 && c != tileA && c != tileB && c != 0 && c != 0xFFFFFF) {
+                RECT px = {x, y, x + 1, y + 1};
+                if (IsRectEmpty(&out.picture))
+                    out.picture = px;
+                else
+                    UnionRect(&out.picture, &out.picture, &px);
+            }
+        }
+    std::vector<RECT> parts;
+    for (const auto &[r, area] : Patches(ink, 1))
+        parts.push_back(r);
+    // Letters of one line: rows that meet, at most 6 pixels apart.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; i++)
+            for (size_t j = i + 1; j < parts.size() && !merged; j++) {
+                const RECT &a = parts[i], &b = parts[j];
+                const bool rows = a.top < b.bottom && b.top < a.bottom;
+                const LONG gap = std::max(a.left, b.left) - std::min(a.right, b.right);
+                if (rows && gap <= 6) {
+                    UnionRect(&parts[i], &a, &b);
+                    parts.erase(parts.begin() + j);
+                    merged = true;
+                }
+            }
+    }
+    out.items = parts;
+    return out;
+}
+
+std::string Box(const RECT &r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+bool Meet(const RECT &a, const RECT &b)
+{
+    RECT i;
+    return IntersectRect(&i, &a, &b) != FALSE;
+}
+
+// The two caption lines (the document's paper on top, the printed paper at
+// the bottom), the copies mark and the sheet picture each keep to their own
+// part of the pane, on the wide pane of the Basic page as on the narrow one
+// of the Cover page: no two of their boxes meet.
+TEST(PreviewPane, CaptionLinesCopiesAndSheetKeepApart)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    int pages = 0;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        for (const char16_t *title : {u"Basic", u"Cover Page"}) {
+            HWND page = prefsheet::ShowPage(sheet, title);
+            ASSERT_NE(page, nullptr);
+            const std::string name(title, title + std::char_traits<char16_t>::length(title));
+            SCOPED_TRACE(name);
+            Picture p = DrawPane(page);
+            PaneParts parts = FindPaneParts(p);
+            ASSERT_GE(parts.items.size(), 3u) << "two lines and the copies";
+            // The lines: the top-most and the bottom-most items, as wide as
+            // a paper name; the copies: the item ending at the pane's right
+            // edge that is neither.
+            auto top = std::min_element(parts.items.begin(), parts.items.end(),
+                                        [](const RECT &a, const RECT &b) { return a.top < b.top; });
+            auto bottom = std::max_element(parts.items.begin(), parts.items.end(),
+                                           [](const RECT &a, const RECT &b) { return a.bottom < b.bottom; });
+            ASSERT_NE(top, bottom);
+            const RECT line1 = *top, line2 = *bottom;
+            RECT copies = {0, 0, 0, 0};
+            for (const RECT &r : parts.items)
+                if (!EqualRect(&r, &line1) && !EqualRect(&r, &line2) && r.right >= p.w - 8 && r.right > copies.right)
+                    copies = r;
+            EXPECT_GT(line1.right - line1.left, p.w / 2) << Box(line1);
+            EXPECT_GT(line2.right - line2.left, p.w / 2) << Box(line2);
+            ASSERT_FALSE(IsRectEmpty(&copies)) << "no copies mark at the right edge";
+            EXPECT_LT(copies.right - copies.left, 30) << Box(copies);
+            // The sheet: a picture a person can make out.
+            const RECT &sheetBox = parts.picture;
+            EXPECT_GE(sheetBox.right - sheetBox.left, 12) << Box(sheetBox);
+            EXPECT_GE(sheetBox.bottom - sheetBox.top, 12) << Box(sheetBox);
+            // Each apart from the others.
+            EXPECT_LT(line1.bottom, line2.top) << Box(line1) << " over " << Box(line2);
+            EXPECT_FALSE(Meet(line1, copies)) << Box(line1) << " " << Box(copies);
+            EXPECT_FALSE(Meet(line2, copies)) << Box(line2) << " " << Box(copies);
+            for (const RECT &r : {line1, line2, copies})
+                EXPECT_FALSE(Meet(r, sheetBox)) << Box(r) << " lies on the sheet " << Box(sheetBox);
+            ++pages;
+        }
+    });
+    EXPECT_EQ(pages, 2);
 }
 
 }  // namespace previewpane_test

@@ -2,6 +2,7 @@
 // a person does: the model's quality features, the lists that follow their
 // check boxes, the resolution with its dimensions, the two dialogs, Cancel,
 // OK and Default.
+#include "panepicture.h"
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "prefsheet.h"
@@ -86,6 +87,8 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/quality.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/quality.png", sheet, page));
+        EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/quality.png", sheet, page));
         for (int id : {IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_RESOLUTION_LABEL, IDC_RESOLUTION, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_PRINTBLACK, IDC_PRINT_BLACK, IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON})
             EXPECT_TRUE(Shown(page, id)) << id;
         // No toner-save or draft density switches, no line thinning and no

@@ -2,6 +2,7 @@
 // switches reach the printer-wide device block, a user without the right
 // to change the printer changes none of them, and its button opens the
 // Custom Paper Setting dialog.
+#include "panepicture.h"
 #include "prefsheet.h"
 #include "devmode/devdmode.h"
 #include "pdplat/testapi_psheet.h"
@@ -109,6 +110,7 @@ TEST_F(SettingPage, SwitchesReachTheDeviceBlock)
         HWND page = ShowSettingPage(sheet);
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/setting.png"));
+        EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/setting.png", sheet, page));
         // The description's texts stand in place of the template's.
         const struct {
             int id;

@@ -688,6 +688,22 @@ TEST_F(PaperDialogTest, BookletOffersTheDirectionsOfThePageOrientation)
         PdTestToggleCheck(GetDlgItem(h, IDC_BORDER_LINE), nullptr);
         EXPECT_EQ(o->bBookletBorder, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg134.png"));
+        {
+            // The preview: framed, the sheet of the landscape page lying,
+            // no black box; the closed list shows the opening's picture.
+            const uifx::PngRegion pv(PAPERDLG_PICTURE_DIR "/dlg134.png", h, GetDlgItem(h, IDC_PREVIEW));
+            ASSERT_TRUE(pv.Loaded());
+            EXPECT_EQ(pv.At(1, pv.H() / 2), GetSysColor(COLOR_BTNSHADOW));
+            const RECT sheet = pv.OpenWhiteBox();
+            EXPECT_GT(sheet.right - sheet.left, sheet.bottom - sheet.top);
+            EXPECT_GE((sheet.bottom - sheet.top) * 3, pv.H()) << "the sheet's height";
+            EXPECT_LT(pv.SolidBoxShare(RGB(0, 0, 0)), 5) << "no black box";
+            RECT r = {};
+            GetWindowRect(GetDlgItem(h, IDC_OPENING_DIRECTION), &r);
+            r.right = r.left + 32;
+            const uifx::PngRegion pic(PAPERDLG_PICTURE_DIR "/dlg134.png", h, r);
+            EXPECT_GE(pic.Count(RGB(0, 0, 0)), 10) << "the opening's picture";
+        }
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
     EXPECT_EQ(r, 2);

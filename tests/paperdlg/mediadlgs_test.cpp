@@ -7,6 +7,7 @@
 #include "paperdlg/mediatypelist.h"
 #include <string.h>
 #include "res/pdresid.h"
+#include "../platform_common/uifixture.h"
 
 namespace mediadlgs_test {
 
@@ -175,6 +176,22 @@ TEST_F(MediaDialogTest, PaperSettingShowsTheFirstTrayForTheAutomaticTrayAndPutsT
         ASSERT_TRUE(Pick(h, kType, u"Thick 1"));
         EXPECT_EQ(o->PTInfoEach[2].nPaperType2, 260);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg130.png"));
+        {
+            // The printer's report: each tray row shows the paper direction's
+            // picture at the left of its direction cell, a sheet in black
+            // and white.
+            HWND info = GetDlgItem(h, kInfoList);
+            const int left = (int)SendMessageW(info, LVM_GETCOLUMNWIDTH, 0, 0) +
+                             (int)SendMessageW(info, LVM_GETCOLUMNWIDTH, 1, 0);
+            RECT first = {};
+            first.left = LVIR_BOUNDS;
+            ASSERT_TRUE(SendMessageW(info, LVM_GETITEMRECT, 0, (LPARAM)&first));
+            RECT cell = {left + 1, first.top, left + 19, first.bottom};
+            MapWindowPoints(info, nullptr, (POINT *)&cell, 2);
+            const uifx::PngRegion pic(PAPERDLG_PICTURE_DIR "/dlg130.png", h, cell);
+            EXPECT_GE(pic.Count(RGB(0, 0, 0)), 12) << "the direction picture's lines";
+            EXPECT_GE(pic.Count(RGB(255, 255, 255)), 12) << "the sheet";
+        }
         PdTestClickControl(GetDlgItem(h, IDOK));
     });
     EXPECT_EQ(r, 1);

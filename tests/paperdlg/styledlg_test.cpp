@@ -5,6 +5,7 @@
 #include "paperdlg/paperdlg.h"
 #include "pageframe/dispstr.h"
 #include "pdplat/testapi_gdi.h"
+#include "../platform_common/uifixture.h"
 
 namespace styledlg_test {
 
@@ -41,7 +42,24 @@ TEST_F(StyleDialogTest, PosterChoiceShowsOnlyThePasteBorderAndCancelRestoresTheL
         EXPECT_EQ(Ids(h, kOrder), (std::vector<LONG>{4, 5, 6, 7}));
         EXPECT_TRUE(Visible(h, kOrder) && Visible(h, kBorderOn) && Visible(h, kBorderKind));
         EXPECT_FALSE(Visible(h, kPaste));
-        EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg116_4up.png"));
+        const char *fourUp = PAPERDLG_PICTURE_DIR "/dlg116_4up.png";
+        EXPECT_TRUE(PdTestCaptureWindow(h, fourUp));
+        {
+            // The preview: an upright sheet; the closed lists show their
+            // pictures left of their texts.
+            const uifx::PngRegion pane(fourUp, h, GetDlgItem(h, IDC_PREVIEW));
+            const RECT sheet = pane.OpenWhiteBox();
+            EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left);
+            EXPECT_GE((sheet.bottom - sheet.top) * 3, pane.H()) << "a sheet a person can make out";
+            for (int id : {kNup, kOrder}) {
+                RECT r = {};
+                GetWindowRect(GetDlgItem(h, id), &r);
+                r.right = r.left + 32;
+                const uifx::PngRegion pic(fourUp, h, r);
+                EXPECT_GE(pic.Colours(), 3u) << id;
+                EXPECT_GE(pic.Count(RGB(0, 0, 0)) + pic.Count(RGB(128, 128, 128)), 10) << id << ": the picture's lines";
+            }
+        }
         ASSERT_TRUE(Pick(h, kNup, u"Poster 3 x 3"));
         EXPECT_EQ(o->nNup, 8);
         EXPECT_EQ(o->byPosterPages, 3);
@@ -51,6 +69,15 @@ TEST_F(StyleDialogTest, PosterChoiceShowsOnlyThePasteBorderAndCancelRestoresTheL
         PdTestToggleCheck(GetDlgItem(h, kPaste), nullptr);
         EXPECT_EQ(o->nPosterMarginLine, 1);
         EXPECT_TRUE(PdTestCaptureWindow(h, PAPERDLG_PICTURE_DIR "/dlg116_poster.png"));
+        {
+            // The poster's sheet takes the 4-up sheet's place in the preview.
+            const uifx::PngRegion was(fourUp, h, GetDlgItem(h, IDC_PREVIEW));
+            const uifx::PngRegion now(PAPERDLG_PICTURE_DIR "/dlg116_poster.png", h, GetDlgItem(h, IDC_PREVIEW));
+            EXPECT_GT(now.Differing(was) * 20, (long)now.W() * now.H()) << "the preview still shows 4 in 1";
+            const RECT sheet = now.OpenWhiteBox();
+            EXPECT_GE(sheet.bottom - sheet.top, 20) << "no white sheet";
+            EXPECT_LT(now.SolidBoxShare(RGB(0, 0, 0)), 5) << "a black box";
+        }
         PdTestClickControl(GetDlgItem(h, IDCANCEL));
     });
     EXPECT_EQ(r, 2);

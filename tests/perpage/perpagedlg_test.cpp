@@ -12,6 +12,7 @@
 #include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_shell.h"
+#include "../platform_common/uifixture.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 #include <functional>
@@ -196,6 +197,20 @@ TEST_F(PerPageDialogTest, OpensOnTheDocumentsListInDocumentRowMode)
                                      u"PerPageAddEdit List"})
             EXPECT_NE(report.find(line), std::u16string::npos) << testing::PrintToString(std::u16string(line));
         EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_open.png"));
+        {
+            // The preview: the chosen row's name in white at the top left,
+            // the sheet upright in the middle, no black box.
+            const uifx::PngRegion pv(PERPAGE_PICTURE_DIR "/perpage_open.png", hDlg, GetDlgItem(hDlg, IDC_PREVIEW));
+            ASSERT_TRUE(pv.Loaded());
+            const RECT sheet = pv.OpenWhiteBox(1, 25);
+            EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left);
+            EXPECT_GE((sheet.bottom - sheet.top) * 2, pv.H()) << "the sheet's height";
+            EXPECT_NEAR((sheet.left + sheet.right) / 2, pv.W() / 2, pv.W() / 8) << "the sheet in the middle";
+            const RECT caption =
+                pv.BoxOf([](COLORREF c) { return c == RGB(255, 255, 255); }, {0, 0, pv.W() / 2, 22});
+            EXPECT_GE(caption.right - caption.left, 30) << "the caption's text";
+            EXPECT_LT(pv.SolidBoxShare(RGB(0, 0, 0)), 5) << "no black box";
+        }
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCURSEL, 0, 0), 1);
         EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_PERPAGELISTNAME_COMBO, CB_GETCOUNT, 0, 0), 10);
         // An empty list: the two document rows only.

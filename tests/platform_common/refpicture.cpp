@@ -156,6 +156,11 @@ COLORREF PngImage::At(int x, int y) const
     return RGB(px[0], px[1], px[2]);
 }
 
+bool PngImage::Covered(int x, int y) const
+{
+    return x >= 0 && y >= 0 && x < w_ && y < h_ && rgba_[((size_t)y * w_ + x) * 4 + 3] != 0;
+}
+
 COLORREF PngPixel(const std::string &path, int x, int y)
 {
     Picture p;
@@ -163,6 +168,135 @@ COLORREF PngPixel(const std::string &path, int x, int y)
         return 0xFFFFFFFF;
     const unsigned char *px = &p.rgba[((size_t)y * p.w + x) * 4];
     return RGB(px[0], px[1], px[2]);
+}
+
+PngRegion::PngRegion(const std::string &png, HWND captured, HWND part)
+    : PngRegion(png, captured, [part] {
+          RECT r = {0, 0, 0, 0};
+          if (part)
+              GetWindowRect(part, &r);
+          return r;
+      }())
+{
+}
+
+PngRegion::PngRegion(const std::string &png, HWND captured, const RECT &r) : image_(png)
+{
+    RECT outer = {};
+    if (!captured || !GetWindowRect(captured, &outer) || IsRectEmpty(&r))
+        return;
+    x0_ = r.left - outer.left;
+    y0_ = r.top - outer.top;
+    w_ = std::min<int>(r.right - r.left, image_.W() - x0_);
+    h_ = std::min<int>(r.bottom - r.top, image_.H() - y0_);
+    if (x0_ < 0 || y0_ < 0 || w_ <= 0 || h_ <= 0)
+        w_ = h_ = 0;
+}
+
+COLORREF PngRegion::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= w_ || y >= h_ || !image_.Covered(x0_ + x, y0_ + y))
+        return 0xFFFFFFFF;
+    return image_.At(x0_ + x, y0_ + y);
+}
+
+long PngRegion::Count(COLORREF c) const
+{
+    long n = 0;
+    for (int y = 0; y < h_; y++)
+        for (int x = 0; x < w_; x++)
+            n += At(x, y) == c;
+    return n;
+}
+
+size_t PngRegion::Colours() const
+{
+    std::vector<COLORREF> seen;
+    for (int y = 0; y < h_; y++)
+        for (int x = 0; x < w_; x++)
+            seen.push_back(At(x, y));
+    std::sort(seen.begin(), seen.end());
+    return (size_t)(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+RECT PngRegion::InkBox(COLORREF background, int inset) const
+{
+    return BoxOf([background](COLORREF c) { return c != background; }, {inset, inset, w_ - inset, h_ - inset});
+}
+
+RECT PngRegion::BoxOf(const std::function<bool(COLORREF)> &pick, RECT within) const
+{
+    if (IsRectEmpty(&within))
+        within = {0, 0, w_, h_};
+    RECT box = {0, 0, 0, 0};
+    bool any = false;
+    for (int y = std::max<int>(within.top, 0); y < std::min<int>(within.bottom, h_); y++)
+        for (int x = std::max<int>(within.left, 0); x < std::min<int>(within.right, w_); x++) {
+            if (!pick(At(x, y)))
+                continue;
+            if (!any) {
+                box = {x, y, x + 1, y + 1};
+                any = true;
+            }
+            box.left = std::min<LONG>(box.left, x);
+            box.top = std::min<LONG>(box.top, y);
+            box.right = std::max<LONG>(box.right, x + 1);
+            box.bottom = std::max<LONG>(box.bottom, y + 1);
+        }
+    return box;
+}
+
+RECT PngRegion::OpenWhiteBox(int reach, int inset) const
+{
+    RECT box = {0, 0, 0, 0};
+    for (int y = inset; y < h_ - inset; y++)
+        for (int x = inset; x < w_ - inset; x++) {
+            if (At(x, y) != RGB(255, 255, 255))
+                continue;
+            bool dark = false;
+            for (int dy = -reach; dy <= reach && !dark; dy++)
+                for (int dx = -reach; dx <= reach && !dark; dx++)
+                    dark = At(x + dx, y + dy) == RGB(0, 0, 0);
+            if (dark)
+                continue;
+            RECT px = {x, y, x + 1, y + 1};
+            if (IsRectEmpty(&box))
+                box = px;
+            else
+                UnionRect(&box, &box, &px);
+        }
+    return box;
+}
+
+long PngRegion::Differing(const PngRegion &other) const
+{
+    long n = 0;
+    for (int y = 0; y < h_; y++)
+        for (int x = 0; x < w_; x++)
+            n += At(x, y) != other.At(x, y);
+    return n;
+}
+
+int PngRegion::SolidBoxShare(COLORREF c) const
+{
+    if (w_ <= 0 || h_ <= 0)
+        return 0;
+    // Per column, how many pixels of the colour end at this row; the
+    // largest rectangle under that histogram, row by row.
+    std::vector<int> run(w_, 0);
+    long long best = 0;
+    for (int y = 0; y < h_; y++) {
+        for (int x = 0; x < w_; x++)
+            run[x] = At(x, y) == c ? run[x] + 1 : 0;
+        for (int x = 0; x < w_; x++) {
+            int height = run[x];
+            for (int x2 = x; x2 < w_ && height > 0; x2++) {
+                height = std::min(height, run[x2]);
+                best = std::max<long long>(best, (long long)height * (x2 - x + 1));
+            }
+        }
+    }
+    return (int)(best * 100 / ((long long)w_ * h_));
 }
 
 } // namespace uifx

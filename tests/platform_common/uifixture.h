@@ -154,12 +154,56 @@ class PngImage {
 public:
     explicit PngImage(const std::string &path);
     bool Loaded() const { return w_ > 0; }
+    int W() const { return w_; }
+    int H() const { return h_; }
     // The colour of a pixel (0xFFFFFFFF outside).
     COLORREF At(int x, int y) const;
+    // Whether the capture covers the pixel (a window's part hidden by its
+    // parent is left transparent).
+    bool Covered(int x, int y) const;
 
 private:
     int w_ = 0, h_ = 0;
     std::vector<unsigned char> rgba_;
+};
+
+// The part of a capture (PdTestCaptureWindow of `captured`, its frame
+// included) that shows the window `part`, read for what was drawn there;
+// cut to the capture when the window reaches past it.
+class PngRegion {
+public:
+    PngRegion(const std::string &png, HWND captured, HWND part);
+    // The part of the capture that shows a rectangle of the screen.
+    PngRegion(const std::string &png, HWND captured, const RECT &screen);
+    bool Loaded() const { return w_ > 0 && h_ > 0 && image_.Loaded(); }
+    int W() const { return w_; }
+    int H() const { return h_; }
+    // The colour of a pixel of the part (0xFFFFFFFF outside, or where the
+    // capture left it transparent).
+    COLORREF At(int x, int y) const;
+    // How many pixels have the colour.
+    long Count(COLORREF c) const;
+    // How many different colours show.
+    size_t Colours() const;
+    // The box of the pixels other than the background colour, a margin of
+    // `inset` pixels left out (empty when there are none).
+    RECT InkBox(COLORREF background, int inset = 0) const;
+    // The box of the pixels of which `pick` holds, inside `within` (the
+    // whole part when empty).
+    RECT BoxOf(const std::function<bool(COLORREF)> &pick, RECT within = {0, 0, 0, 0}) const;
+    // The box of the white pixels with no black one within `reach` pixels
+    // (a white sheet in a picture, without the white of outlined text),
+    // `inset` pixels of margin left out.
+    RECT OpenWhiteBox(int reach = 2, int inset = 5) const;
+    // How many pixels differ from the same place of another part.
+    long Differing(const PngRegion &other) const;
+    // The largest box of one colour (every pixel of it that colour),
+    // grown from each pixel row by row: its share of the part in per cent.
+    int SolidBoxShare(COLORREF c) const;
+
+private:
+    PngImage image_;
+    int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
 };
 
 } // namespace uifx

@@ -12,6 +12,7 @@
 #include "settings/esviewer.h"
 #include "sandboxfile.h"
 #include "zpdtest.h"
+#include "../platform_common/uifixture.h"
 #include "model/helpers.h"
 #include "devmode/fielddesc.h"
 #include "ui/pagehelp.h"
@@ -1032,7 +1033,30 @@ TEST_F(EasySetEditTest, ViewerRowsOfThePresetOnItsTabs)
         for (int r : seps)
             for (int c = 0; c < 3; c++)
                 EXPECT_EQ(cell(r, c), used[c] ? W(60, u'-') : W()) << "column " << c;
-        EXPECT_TRUE(PdTestCaptureWindow(h, PRESETS_PICTURE_DIR "/edit_easyset_viewer.png"));
+        const char *png = PRESETS_PICTURE_DIR "/edit_easyset_viewer.png";
+        EXPECT_TRUE(PdTestCaptureWindow(h, png));
+        {
+            // The preview of the chosen preset: framed, an upright sheet.
+            const uifx::PngRegion pv(png, h, GetDlgItem(h, IDC_PREVIEW));
+            ASSERT_TRUE(pv.Loaded());
+            EXPECT_EQ(pv.At(1, pv.H() / 2), GetSysColor(COLOR_BTNSHADOW));
+            const RECT sheet = pv.OpenWhiteBox();
+            EXPECT_GT(sheet.bottom - sheet.top, sheet.right - sheet.left);
+            EXPECT_GE((sheet.bottom - sheet.top) * 3, pv.H()) << "the sheet's height";
+            EXPECT_LT(pv.SolidBoxShare(RGB(0, 0, 0)), 5) << "no black box";
+            // The chosen preset's row shows its icon left of its name on the
+            // highlight.
+            HWND list = GetDlgItem(h, IDC_EDITEASY_NUM_LIST);
+            RECT row = {};
+            SendMessageW(list, LB_GETITEMRECT, SendMessageW(list, LB_GETCURSEL, 0, 0), (LPARAM)&row);
+            MapWindowPoints(list, nullptr, (POINT *)&row, 2);
+            const uifx::PngRegion sel(png, h, row);
+            const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
+            EXPECT_EQ(sel.At(sel.W() - 2, sel.H() / 2), hl) << "the chosen row";
+            const RECT icon = sel.BoxOf([hl](COLORREF c) { return c != hl && c != RGB(255, 255, 255); });
+            EXPECT_GE(icon.right - icon.left, 8) << "the row's icon";
+            EXPECT_LT(icon.right, 2 * sel.H() + 4) << "the icon at the row's left";
+        }
         Click(h, IDCANCEL);
     });
 }

@@ -7,6 +7,7 @@
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_shell.h"
 
+
 using namespace pvtest;
 
 namespace pvtest {
@@ -21,10 +22,104 @@ namespace {
 // ---- the pane on a sheet ---------------------------------------------------------
 
 std::vector<std::vector<BYTE>> g_requests;
-INT WINAPI PrinterViewRecorder(HDC, RECT *, PRNVIEWINFO *p)
+// The device module's picture stands in as one colour over its rectangle.
+const COLORREF kPrinterPicture = RGB(10, 120, 200);
+INT WINAPI PrinterViewRecorder(HDC hdc, RECT *prc, PRNVIEWINFO *p)
 {
     g_requests.push_back(Bytes(p, sizeof *p));
+    HBRUSH b = CreateSolidBrush(kPrinterPicture);
+    FillRect(hdc, prc, b);
+    DeleteObject(b);
     return 1;
+}
+
+// The sheet in the paper view of a captured pane: the box of its white,
+// the white pixels with no black within two pixels (the caption's white
+// glyphs and arrow are thin and outlined in black), inside the frame.
+RECT SheetWhiteBox(const uifx::PngRegion &pane)
+{
+    RECT box = {0, 0, 0, 0};
+    for (int y = 5; y < pane.H() - 5; y++)
+        for (int x = 5; x < pane.W() - 5; x++) {
+            if (pane.At(x, y) != RGB(255, 255, 255))
+                continue;
+            bool outlined = false;
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++)
+                    outlined = outlined || pane.At(x + dx, y + dy) == RGB(0, 0, 0);
+            if (outlined)
+                continue;
+            RECT px = {x, y, x + 1, y + 1};
+            if (IsRectEmpty(&box))
+                box = px;
+            else
+                UnionRect(&box, &box, &px);
+        }
+    return box;
+}
+
+// The part of a pane the page shows (this fixture's sheet is narrower
+// than the Layout page and cuts the pane at the right).
+RECT VisiblePart(HWND pane)
+{
+    RECT r = {}, page = {}, sheet = {};
+    GetWindowRect(pane, &r);
+    GetWindowRect(GetParent(pane), &page);
+    HWND top = GetAncestor(pane, GA_ROOT);
+    GetClientRect(top, &sheet);
+    MapWindowPoints(top, nullptr, (POINT *)&sheet, 2);
+    IntersectRect(&r, &r, &page);
+    IntersectRect(&r, &r, &sheet);
+    return r;
+}
+
+// The pane painted whole by its page (WM_DRAWITEM, as the window system
+// asks the owner), where this fixture's sheet would cut it.
+struct PanePaint {
+    int w = 0, h = 0;
+    std::unique_ptr<uifx::Canvas> canvas;
+};
+PanePaint PaintPane(HWND page)
+{
+    PanePaint out;
+    HWND pane = GetDlgItem(page, IDC_PREVIEW);
+    RECT rc = {};
+    GetClientRect(pane, &rc);
+    out.w = rc.right;
+    out.h = rc.bottom;
+    out.canvas.reset(new uifx::Canvas(out.w, out.h));
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = IDC_PREVIEW;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.hwndItem = pane;
+    dis.hDC = out.canvas->dc();
+    dis.rcItem = rc;
+    SendMessageW(page, WM_DRAWITEM, IDC_PREVIEW, (LPARAM)&dis);
+    return out;
+}
+
+// The sheet's white in a painted pane (as SheetWhiteBox).
+RECT SheetWhiteBox(const PanePaint &p)
+{
+    RECT box = {0, 0, 0, 0};
+    for (int y = 5; y < p.h - 5; y++)
+        for (int x = 5; x < p.w - 5; x++) {
+            if (p.canvas->At(x, y) != RGB(255, 255, 255))
+                continue;
+            bool outlined = false;
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++)
+                    outlined = outlined || p.canvas->At(x + dx, y + dy) == RGB(0, 0, 0);
+            if (outlined)
+                continue;
+            RECT px = {x, y, x + 1, y + 1};
+            if (IsRectEmpty(&box))
+                box = px;
+            else
+                UnionRect(&box, &box, &px);
+        }
+    return box;
 }
 
 class PaneTest : public PreviewTest {
@@ -62,6 +157,25 @@ TEST_F(PaneTest, ToggleIsSharedByTheTabsAndNamesTheOtherView)
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_paper.png"));
         EXPECT_NE(std::find(BitmapLog().begin(), BitmapLog().end(), 213), BitmapLog().end());
         EXPECT_TRUE(g_requests.empty());
+        // In the pane: the sunken frame (shadow on the left and top, light
+        // on the bottom and right) round the checkerboard and an upright
+        // sheet.
+        HWND pane = GetDlgItem(h, IDC_PREVIEW);
+        COLORREF checker = 0;
+        const char *paperPng = PREVIEW_PICTURE_DIR "/layout_paper.png";
+        {
+            const uifx::PngRegion p(paperPng, hSheet, VisiblePart(pane));
+            ASSERT_TRUE(p.Loaded());
+            EXPECT_EQ(p.At(1, p.H() / 2), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(p.At(p.W() / 2, 1), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(p.At(p.W() / 2, p.H() - 2), GetSysColor(COLOR_3DLIGHT));
+            const RECT sheetBox = SheetWhiteBox(p);
+            EXPECT_GE(sheetBox.bottom - sheetBox.top, 12);
+            EXPECT_GT(sheetBox.bottom - sheetBox.top, sheetBox.right - sheetBox.left);
+            EXPECT_LT(p.SolidBoxShare(RGB(0, 0, 0)), 10) << "no black box";
+            checker = p.At(5, p.H() / 2);
+            EXPECT_GT(p.Count(checker) * 5, (long)p.W() * p.H()) << "the checkerboard round the sheet";
+        }
 
         PdTestClickControl(GetDlgItem(h, IDC_VIEWTOGGLE));
         PdTestPump();
@@ -70,6 +184,18 @@ TEST_F(PaneTest, ToggleIsSharedByTheTabsAndNamesTheOtherView)
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_printer.png"));
         ASSERT_FALSE(g_requests.empty());
         EXPECT_EQ(g_requests.back()[0], 1) << "a document tab's request";
+        // The device module's picture fills the middle of the pane; the
+        // paper view's sheet is gone, the frame stays.
+        const char *printerPng = PREVIEW_PICTURE_DIR "/layout_printer.png";
+        {
+            const uifx::PngRegion p(printerPng, hSheet, VisiblePart(pane));
+            ASSERT_TRUE(p.Loaded());
+            EXPECT_EQ(p.At(1, p.H() / 2), GetSysColor(COLOR_BTNSHADOW));
+            EXPECT_EQ(p.At(p.W() / 2, p.H() - 2), GetSysColor(COLOR_3DLIGHT));
+            EXPECT_EQ(p.At(p.W() / 2, p.H() / 2), kPrinterPicture);
+            EXPECT_GT(p.Count(kPrinterPicture) * 2, (long)p.W() * p.H()) << "the picture covers the pane";
+            EXPECT_LT(p.Count(checker) * 20, (long)p.W() * p.H()) << "the paper view's checkerboard still shows";
+        }
 
         // The second tab shows the printer view too and names the paper view.
         ASSERT_TRUE(PdTestSheetClickTab(hSheet, 1));
@@ -120,6 +246,10 @@ TEST_F(PaneTest, PendingNupShowsInThePictureAndIsGoneAfterIt)
         BitmapLog().clear();
         InvalidateRect(GetDlgItem(h, IDC_PREVIEW), nullptr, FALSE);
         EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_pending_2up.png"));
+        const RECT lying = SheetWhiteBox(PaintPane(h));
+        EXPECT_GT(lying.right - lying.left, lying.bottom - lying.top + 2)
+            << lying.left << "," << lying.top << " " << lying.right << "," << lying.bottom;
+        EXPECT_GE(lying.bottom - lying.top, 12) << "a sheet a person can make out";
         const std::vector<int> &log = BitmapLog();
         // 2-up on a portrait document: the turned sheet and the divider.
         EXPECT_NE(std::find(log.begin(), log.end(), 215), log.end());
@@ -131,9 +261,15 @@ TEST_F(PaneTest, PendingNupShowsInThePictureAndIsGoneAfterIt)
         SetPaperViewPending(&sheet->ctx, PVPAP_NNUP, FALSE, 0);
         BitmapLog().clear();
         InvalidateRect(GetDlgItem(h, IDC_PREVIEW), nullptr, FALSE);
-        PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_pending_cleared.png");
+        EXPECT_TRUE(PdTestCaptureWindow(hSheet, PREVIEW_PICTURE_DIR "/layout_pending_cleared.png"));
         EXPECT_NE(std::find(log.begin(), log.end(), 213), log.end());
         EXPECT_EQ(Bytes(sheet->image.get(), sizeof(DRVDEVMODE)), before);
+        // In the picture: the sheet stands upright once the pending 2-up is
+        // cleared, and lies while it shows.
+        const RECT upright = SheetWhiteBox(PaintPane(h));
+        EXPECT_GT(upright.bottom - upright.top, upright.right - upright.left + 2)
+            << upright.left << "," << upright.top << " " << upright.right << "," << upright.bottom;
+        EXPECT_GE(upright.bottom - upright.top, 12) << "a sheet a person can make out";
         PdTestSheetPressButton(hSheet, IDCANCEL);
     });
 }

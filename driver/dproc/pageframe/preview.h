@@ -128,7 +128,12 @@ void DrawPageNumbers(HDC hdc, const RECT *pB, const OEMDEV *pOem, int L);
 int PageDigitImage(int nNumber, BOOL bUpsideDown);
 
 /* ---- caption ------------------------------------------------------------------ */
-void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf);
+/* The document's paper along the top of the rectangle, the printed paper
+ * along its bottom, the arrow between them at the left and the copies at
+ * the right of the band between the two lines; that band, less the arrow's
+ * and the copies' columns, is left for the sheet picture and goes to
+ * prcPicture when given. */
+void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf, RECT *prcPicture = nullptr);
 void GetPaperDispName(LONG nPaperId, const PAGECTX *pCtx, WCHAR szName[260], int nKind, BYTE *pbyUnit);
 BOOL GetCaptionPaperSize(const PAGECTX *pCtx, const OEMDEV *pOem, LONG nPaperId, BOOL bOutput, LONG *pcx,
                          LONG *pcy, RECT *prcMargin, LONG *pcxExact, LONG *pcyExact);

@@ -1,7 +1,8 @@
-// The caption of the paper view: the document's paper, an arrow and the
-// paper it is printed on in the top band, sizes for user-defined, custom
-// and form papers in millimetres or inches, and the copy count in the
-// bottom-right corner.
+// The caption of the paper view: the document's paper along the top, the
+// paper it is printed on along the bottom, an arrow between them, sizes for
+// user-defined, custom and form papers in millimetres or inches, and the
+// copy count at the bottom right; the sheet picture goes in the room the
+// caption leaves, so no text lies over it.
 #include "pageframe/preview.h"
 #include "model/paperlists.h"
 #include "feature/paperid.h"
@@ -292,8 +293,10 @@ static void OutlinedText(HDC hdc, int x, int y, const RECT *clip, const WCHAR *t
     ExtTextOutW(hdc, x, y, ETO_CLIPPED, clip, text, len, NULL);
 }
 
-void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf)
+void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *plf, RECT *prcPicture)
 {
+    if (prcPicture && prc)
+        *prcPicture = *prc;
     const OEMDEV *o = GetPageOEMDev(pCtx);
     if (!hdc || !prc || !o || !plf)
         return;
@@ -327,6 +330,12 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     const int x = prc->left + 2;
     const int y1 = prc->top + 2;
     const int avail = prc->right - 2 * (prc->left + 2);
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(hdc, &tm);
+    const int th = tm.tmHeight;
+    // The printed paper sits on the bottom edge, so that neither line lies
+    // over the sheet picture between them.
+    const int y2 = prc->bottom - 2 - th;
 
     WCHAR line1[400], name[260], size[128];
     BYTE unit = 0;
@@ -342,25 +351,6 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     if (w1 >= avail)
         FitTextWithEllipsis(hdc, draw1, Len(draw1), w1, avail);
     OutlinedText(hdc, x, y1, prc, draw1, (UINT)Len(draw1));
-
-    TEXTMETRICW tm = {};
-    GetTextMetricsW(hdc, &tm);
-    const int th = tm.tmHeight;
-    // The arrow.
-    SIZE xs = {0, 0};
-    GetTextExtentPoint32W(hdc, WSTR("X"), 1, &xs);
-    const int ay = y1 + th;
-    RECT box = {x + xs.cx / 4, ay, x + xs.cx / 4 + th, ay + th};
-    InflateRect(&box, -th / 4, -th / 4);
-    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
-    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
-    HGDIOBJ op = SelectObject(hdc, pen), ob = SelectObject(hdc, brush);
-    POINT tri[3] = {{box.left, box.top}, {(box.left + box.right) / 2, box.bottom}, {box.right, box.top}};
-    Polygon(hdc, tri, 3);
-    SelectObject(hdc, op);
-    SelectObject(hdc, ob);
-    DeleteObject(pen);
-    DeleteObject(brush);
 
     // Line 2.
     WCHAR line2[404];
@@ -380,9 +370,29 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
     int w2 = TextWidth(hdc, line2, Len(line2));
     if (w2 > avail)
         FitTextWithEllipsis(hdc, line2, Len(line2), w2, avail);
-    OutlinedText(hdc, x, ay + th, prc, line2, (UINT)Len(line2));
+    OutlinedText(hdc, x, y2, prc, line2, (UINT)Len(line2));
 
-    // Copies.
+    // The band between the lines holds the arrow on its left, pointing from
+    // the document's paper down to the printed one.
+    const int bandTop = y1 + th + 1, bandBottom = y2 - 1;
+    SIZE xs = {0, 0};
+    GetTextExtentPoint32W(hdc, WSTR("X"), 1, &xs);
+    const int ay = bandTop + (bandBottom - bandTop - th) / 2;
+    RECT box = {x + xs.cx / 4, ay, x + xs.cx / 4 + th, ay + th};
+    const int arrowRight = box.right;
+    InflateRect(&box, -th / 4, -th / 4);
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    HGDIOBJ op = SelectObject(hdc, pen), ob = SelectObject(hdc, brush);
+    POINT tri[3] = {{box.left, box.top}, {(box.left + box.right) / 2, box.bottom}, {box.right, box.top}};
+    Polygon(hdc, tri, 3);
+    SelectObject(hdc, op);
+    SelectObject(hdc, ob);
+    DeleteObject(pen);
+    DeleteObject(brush);
+
+    // The copies in the bottom-right corner beside the second line, or at
+    // the right end of the band when that line reaches the corner.
     char copies[16];
     snprintf(copies, sizeof copies, "x%d", (int)o->nCopies);
     WCHAR wc[16] = {};
@@ -390,7 +400,24 @@ void DrawPaperCaption(HDC hdc, const RECT *prc, PAGECTX *pCtx, const LOGFONTW *p
         wc[i] = (WCHAR)copies[i];
     SIZE cs = {0, 0};
     GetTextExtentPoint32W(hdc, wc, Len(wc), &cs);
-    OutlinedText(hdc, prc->right - 2 - cs.cx, prc->bottom - 2 - cs.cy, prc, wc, (UINT)Len(wc));
+    const int cx = prc->right - 2 - cs.cx;
+    const int right1 = x + TextWidth(hdc, draw1, Len(draw1)), right2 = x + TextWidth(hdc, line2, Len(line2));
+    const bool inCorner = right2 + 4 <= cx;
+    const int cy = inCorner ? prc->bottom - 2 - cs.cy : bandBottom - cs.cy;
+    OutlinedText(hdc, cx, cy, prc, wc, (UINT)Len(wc));
+
+    // The picture goes where it can be largest: in the band between the
+    // arrow and the copies, or in the column right of both lines above the
+    // copies.
+    if (prcPicture) {
+        RECT band = {arrowRight + 2, bandTop + 1, inCorner ? prc->right - 2 : cx - 3, bandBottom - 1};
+        RECT column = {(right1 > right2 ? right1 : right2) + 3, prc->top + 2, prc->right - 2, cy - 2};
+        auto side = [](const RECT &r) {
+            const LONG w = r.right - r.left, h = r.bottom - r.top;
+            return w < h ? w : h;
+        };
+        *prcPicture = side(column) > side(band) ? column : band;
+    }
     RestoreDC(hdc, saved);
     DeleteObject(font);
 }

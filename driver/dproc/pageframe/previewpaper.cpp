@@ -1,8 +1,9 @@
 // The paper view: a picture of the printed sheet composed from fixed
 // bitmaps of the image module in a memory bitmap: background and colour
 // badge, the sheet, the content picture, the overlay mark, page borders and
-// N-up grid, page numbers, watermark marks, the finishing layers and the
-// caption.  Pending values of an open dialog are laid over the live private
+// N-up grid, page numbers, watermark marks and the finishing layers, drawn
+// at the picture's own size and copied into the room the caption leaves
+// (scaled down when the pane is small).  Pending values of an open dialog are laid over the live private
 // record for the paint and taken off again afterwards.
 #include "pageframe/preview.h"
 #include "devmode/sheetrules.h"
@@ -19,6 +20,9 @@ const FEATURESET *Fs()
 {
     return PdModule()->Model.pFeatureSet;
 }
+
+// The band along the top of the picture that the sheet leaves free.
+const int kPaperCaptionBand = 27;
 
 LONG Abs(LONG v)
 {
@@ -111,7 +115,40 @@ void GetPaperViewVars(const OEMDEV *o, const PAGECTX *pCtx, PAPERVIEWVARS *pv)
 
 // ---- layers -------------------------------------------------------------------
 
-void DrawPaperBackground(HDC hdc, const RECT *prc, const OEMDEV *o)
+// The colour badge of a two-colour job: its image and where it goes.
+static bool PaperBadgePlace(const RECT *prc, const OEMDEV *o, int *pImg, int *px, int *py)
+{
+    if (o->nColorMode != 2)
+        return false;
+    static const int kBadge[6] = {9956, 9964, 9960, 9962, 9966, 9958};
+    if (o->nSelectTwoColors > 5)
+        return false;
+    const bool combo = o->bLayout && o->nLayoutMode <= 5;
+    if (!combo && o->nOrientation != 1 && o->nOrientation != 2)
+        return false;
+    PAPERVIEWVARS v;
+    GetPaperViewVars(o, NULL, &v);
+    int s = 4;
+    if (!v.bBooklet && o->nOrientation == 1 && GetSheetOrientation(Fs(), o->nOrientation, o) == 1)
+        s = 0;
+    *pImg = kBadge[o->nSelectTwoColors];
+    *px = 15;
+    *py = prc->top + (Abs(prc->bottom - prc->top) - kPaperCaptionBand + s) / 2 + kPaperCaptionBand;
+    return true;
+}
+
+static bool PaperBadgeBox(const RECT *prc, const OEMDEV *o, RECT *pBox)
+{
+    int img, x, y;
+    SIZE sz = {0, 0};
+    if (!PaperBadgePlace(prc, o, &img, &x, &y) || !GetPreviewBitmapSize(img, &sz))
+        return false;
+    SetRect(pBox, x, y, x + sz.cx, y + sz.cy);
+    return true;
+}
+
+// Bitmap 204 tiled over the rectangle from its top-left corner.
+static void TilePaperBackground(HDC hdc, const RECT *prc)
 {
     HBITMAP tile = LoadPreviewBitmap(204);
     if (tile) {
@@ -129,21 +166,14 @@ void DrawPaperBackground(HDC hdc, const RECT *prc, const OEMDEV *o)
         DeleteDC(mem);
         DeleteObject(tile);
     }
-    if (o->nColorMode != 2)
-        return;
-    static const int kBadge[6] = {9956, 9964, 9960, 9962, 9966, 9958};
-    if (o->nSelectTwoColors > 5)
-        return;
-    const bool combo = o->bLayout && o->nLayoutMode <= 5;
-    if (!combo && o->nOrientation != 1 && o->nOrientation != 2)
-        return;
-    PAPERVIEWVARS v;
-    GetPaperViewVars(o, NULL, &v);
-    int s = 4;
-    if (!v.bBooklet && o->nOrientation == 1 && GetSheetOrientation(Fs(), o->nOrientation, o) == 1)
-        s = 0;
-    const int img = kBadge[o->nSelectTwoColors];
-    DrawMaskedBitmap(hdc, img, img + 1, 15, prc->top + (Abs(prc->bottom - prc->top) - 27 + s) / 2 + 27);
+}
+
+void DrawPaperBackground(HDC hdc, const RECT *prc, const OEMDEV *o)
+{
+    TilePaperBackground(hdc, prc);
+    int img, x, y;
+    if (PaperBadgePlace(prc, o, &img, &x, &y))
+        DrawMaskedBitmap(hdc, img, img + 1, x, y);
 }
 
 void DrawSheetImage(HDC hdc, const RECT *prc, const OEMDEV *o, RECT *pP, RECT *pS, int *pL)
@@ -212,7 +242,7 @@ void DrawSheetImage(HDC hdc, const RECT *prc, const OEMDEV *o, RECT *pP, RECT *p
         return;
     }
     const int x = prc->left + (Abs(prc->right - prc->left) + mx - sz.cx) / 2;
-    const int y = prc->top + (Abs(prc->bottom - prc->top) - 27 + my - sz.cy) / 2 + 27;
+    const int y = prc->top + (Abs(prc->bottom - prc->top) - kPaperCaptionBand + my - sz.cy) / 2 + kPaperCaptionBand;
     DrawMaskedBitmap(hdc, img, mask, x, y);
     SetRect(pS, x, y, x + sz.cx, y + sz.cy);
     SetRect(pP, x, y, x + sz.cx - mx, y + sz.cy - my);
@@ -439,13 +469,10 @@ namespace {
 // this gets the whole picture scaled down into its frame.
 const LONG kPictureW = PV_PAPER_PICTURE_CX, kPictureH = PV_PAPER_PICTURE_CY;
 
-struct PaperPicture {
-    const OEMDEV *o;
-    PAGECTX *pCtx;
-};
-
-// The sheet with its marks, drawn into a picture of its own size.
-void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCtx)
+// The sheet with its marks, drawn into a picture of its own size; the box
+// of what was drawn on the background (the sheet, and the colour badge
+// beside it) goes to pContent, empty without a sheet.
+void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCtx, RECT *pContent)
 {
     DrawPaperBackground(hdc, prc, o);
     SetStretchBltMode(hdc, COLORONCOLOR);
@@ -463,12 +490,56 @@ void ComposePaperPicture(HDC hdc, const RECT *prc, const OEMDEV *o, PAGECTX *pCt
     DrawStapleMarks(hdc, &P, o, L);
     DrawDuplexTurnMark(hdc, &P, o, L);
     DrawBookletFinishBadge(hdc, &S, o, L);
+    *pContent = S;
+    RECT badge;
+    if (!IsRectEmpty(&S) && PaperBadgeBox(prc, o, &badge))
+        UnionRect(pContent, pContent, &badge);
 }
 
-void DrawPaperPicture(HDC hdc, const RECT *prc, void *pParam)
+// The picture composed at its own size and copied into the band the
+// caption leaves: only the part of it that shows the sheet, centred, at
+// its own size when the band holds it, else scaled down with its
+// proportions kept.
+void DrawPaperPictureInto(HDC hdc, const RECT *prcBand, const OEMDEV *o, PAGECTX *pCtx)
 {
-    const PaperPicture *p = (const PaperPicture *)pParam;
-    ComposePaperPicture(hdc, prc, p->o, p->pCtx);
+    const LONG bw = prcBand->right - prcBand->left, bh = prcBand->bottom - prcBand->top;
+    if (bw <= 0 || bh <= 0)
+        return;
+    HDC pic = CreateCompatibleDC(hdc);
+    HBITMAP bmp = pic ? CreateCompatibleBitmap(hdc, kPictureW, kPictureH) : NULL;
+    if (pic && bmp) {
+        HGDIOBJ old = SelectObject(pic, bmp);
+        RECT whole = {0, 0, kPictureW, kPictureH}, content;
+        ComposePaperPicture(pic, &whole, o, pCtx, &content);
+        if (IsRectEmpty(&content))
+            SetRect(&content, 0, kPaperCaptionBand, kPictureW, kPictureH);
+        InflateRect(&content, 2, 2);
+        IntersectRect(&content, &content, &whole);
+        LONG w = content.right - content.left, h = content.bottom - content.top;
+        if (w > bw || h > bh) {
+            if (w * bh > h * bw) {
+                h = (LONG)((LONGLONG)h * bw / w);
+                w = bw;
+            } else {
+                w = (LONG)((LONGLONG)w * bh / h);
+                h = bh;
+            }
+        }
+        const int x = prcBand->left + (bw - w) / 2, y = prcBand->top + (bh - h) / 2;
+        if (w == content.right - content.left && h == content.bottom - content.top) {
+            BitBlt(hdc, x, y, w, h, pic, content.left, content.top, SRCCOPY);
+        } else if (w > 0 && h > 0) {
+            const int oldMode = SetStretchBltMode(hdc, HALFTONE);
+            StretchBlt(hdc, x, y, w, h, pic, content.left, content.top, content.right - content.left,
+                       content.bottom - content.top, SRCCOPY);
+            SetStretchBltMode(hdc, oldMode);
+        }
+        SelectObject(pic, old);
+    }
+    if (bmp)
+        DeleteObject(bmp);
+    if (pic)
+        DeleteDC(pic);
 }
 
 }  // namespace
@@ -493,20 +564,19 @@ void DrawPaperView(HDC hdc, const RECT *prc, PAGECTX *pCtx)
         HGDIOBJ oldBmp = SelectObject(mem, bmp);
         const OEMDEV *o = live;
         RECT inner = {prc->left + 2, prc->top + 2, prc->right - 2, prc->bottom - 2};
-        if (w >= kPictureW && h >= kPictureH) {
-            ComposePaperPicture(mem, &inner, o, pCtx);
-        } else {
-            DrawPaperBackground(mem, &inner, o);
-            PaperPicture pic = {o, pCtx};
-            DrawPictureScaled(mem, &inner, kPictureW, kPictureH, DrawPaperPicture, &pic);
-        }
+        TilePaperBackground(mem, &inner);
         LOGFONTW lf;
         memset(&lf, 0, sizeof lf);
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
         lf.lfHeight = -MulDiv(9, GetDeviceCaps(hdc, LOGPIXELSY), 72);
         lf.lfWidth = 0;
         lf.lfWeight = FW_BOLD;
-        DrawPaperCaption(mem, &inner, pCtx, &lf);
+        // The caption first: it says where the picture goes, between its
+        // lines and beside its arrow and copies, so that nothing lies over
+        // the sheet.
+        RECT band;
+        DrawPaperCaption(mem, &inner, pCtx, &lf, &band);
+        DrawPaperPictureInto(mem, &band, o, pCtx);
         DrawSunkenFrame(mem, prc);
         BitBlt(hdc, 0, 0, w, h, mem, 0, 0, SRCCOPY);
         SelectObject(mem, oldBmp);
