@@ -42,19 +42,8 @@ std::map<std::u16string, layoutcheck::Spots> SpotsByCaption()
         caption[id] = u;
     }
     std::map<std::u16string, layoutcheck::Spots> out;
-    std::ifstream sp(std::string(PD_SOURCE_DIR) + "/data/rdlg/shared-spots.txt");
-    while (std::getline(sp, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream s(line);
-        std::string tag;
-        int t = 0, id = 0;
-        if (!(s >> tag >> t) || tag != "S")
-            continue;
-        std::vector<int> ids;
-        while (s >> id)
-            ids.push_back(id);
-        out[caption[t]].push_back(ids);
-    }
+    for (const auto &[t, sets] : textroom::ReadSpots((std::string(PD_SOURCE_DIR) + "/data/rdlg/shared-spots.txt").c_str()))
+        out[caption[t]] = sets;
     return out;
 }
 

@@ -246,17 +246,17 @@ RECT PngRegion::BoxOf(const std::function<bool(COLORREF)> &pick, RECT within) co
     return box;
 }
 
-RECT PngRegion::OpenWhiteBox(int reach, int inset) const
+RECT OpenWhiteBoxOf(int w, int h, const std::function<COLORREF(int, int)> &at, int reach, int inset)
 {
     RECT box = {0, 0, 0, 0};
-    for (int y = inset; y < h_ - inset; y++)
-        for (int x = inset; x < w_ - inset; x++) {
-            if (At(x, y) != RGB(255, 255, 255))
+    for (int y = inset; y < h - inset; y++)
+        for (int x = inset; x < w - inset; x++) {
+            if (at(x, y) != RGB(255, 255, 255))
                 continue;
             bool dark = false;
             for (int dy = -reach; dy <= reach && !dark; dy++)
                 for (int dx = -reach; dx <= reach && !dark; dx++)
-                    dark = At(x + dx, y + dy) == RGB(0, 0, 0);
+                    dark = at(x + dx, y + dy) == RGB(0, 0, 0);
             if (dark)
                 continue;
             RECT px = {x, y, x + 1, y + 1};
@@ -266,6 +266,11 @@ RECT PngRegion::OpenWhiteBox(int reach, int inset) const
                 UnionRect(&box, &box, &px);
         }
     return box;
+}
+
+RECT PngRegion::OpenWhiteBox(int reach, int inset) const
+{
+    return OpenWhiteBoxOf(w_, h_, [this](int x, int y) { return At(x, y); }, reach, inset);
 }
 
 long PngRegion::Differing(const PngRegion &other) const

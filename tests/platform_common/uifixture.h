@@ -167,6 +167,10 @@ private:
     std::vector<unsigned char> rgba_;
 };
 
+// The box of the white pixels with no black one within `reach` pixels in a
+// picture of w x h read through `at`, `inset` pixels of margin left out.
+RECT OpenWhiteBoxOf(int w, int h, const std::function<COLORREF(int, int)> &at, int reach = 2, int inset = 5);
+
 // The part of a capture (PdTestCaptureWindow of `captured`, its frame
 // included) that shows the window `part`, read for what was drawn there;
 // cut to the capture when the window reaches past it.

@@ -33,31 +33,6 @@ INT WINAPI PrinterViewRecorder(HDC hdc, RECT *prc, PRNVIEWINFO *p)
     return 1;
 }
 
-// The sheet in the paper view of a captured pane: the box of its white,
-// the white pixels with no black within two pixels (the caption's white
-// glyphs and arrow are thin and outlined in black), inside the frame.
-RECT SheetWhiteBox(const uifx::PngRegion &pane)
-{
-    RECT box = {0, 0, 0, 0};
-    for (int y = 5; y < pane.H() - 5; y++)
-        for (int x = 5; x < pane.W() - 5; x++) {
-            if (pane.At(x, y) != RGB(255, 255, 255))
-                continue;
-            bool outlined = false;
-            for (int dy = -2; dy <= 2; dy++)
-                for (int dx = -2; dx <= 2; dx++)
-                    outlined = outlined || pane.At(x + dx, y + dy) == RGB(0, 0, 0);
-            if (outlined)
-                continue;
-            RECT px = {x, y, x + 1, y + 1};
-            if (IsRectEmpty(&box))
-                box = px;
-            else
-                UnionRect(&box, &box, &px);
-        }
-    return box;
-}
-
 // The part of a pane the page shows (this fixture's sheet is narrower
 // than the Layout page and cuts the pane at the right).
 RECT VisiblePart(HWND pane)
@@ -99,27 +74,12 @@ PanePaint PaintPane(HWND page)
     return out;
 }
 
-// The sheet's white in a painted pane (as SheetWhiteBox).
+// The sheet in the paper view of a painted pane: the box of its white, the
+// white pixels with no black within two pixels (the caption's white glyphs
+// and arrow are thin and outlined in black), inside the frame.
 RECT SheetWhiteBox(const PanePaint &p)
 {
-    RECT box = {0, 0, 0, 0};
-    for (int y = 5; y < p.h - 5; y++)
-        for (int x = 5; x < p.w - 5; x++) {
-            if (p.canvas->At(x, y) != RGB(255, 255, 255))
-                continue;
-            bool outlined = false;
-            for (int dy = -2; dy <= 2; dy++)
-                for (int dx = -2; dx <= 2; dx++)
-                    outlined = outlined || p.canvas->At(x + dx, y + dy) == RGB(0, 0, 0);
-            if (outlined)
-                continue;
-            RECT px = {x, y, x + 1, y + 1};
-            if (IsRectEmpty(&box))
-                box = px;
-            else
-                UnionRect(&box, &box, &px);
-        }
-    return box;
+    return uifx::OpenWhiteBoxOf(p.w, p.h, [&](int x, int y) { return p.canvas->At(x, y); });
 }
 
 class PaneTest : public PreviewTest {
@@ -169,7 +129,7 @@ TEST_F(PaneTest, ToggleIsSharedByTheTabsAndNamesTheOtherView)
             EXPECT_EQ(p.At(1, p.H() / 2), GetSysColor(COLOR_BTNSHADOW));
             EXPECT_EQ(p.At(p.W() / 2, 1), GetSysColor(COLOR_BTNSHADOW));
             EXPECT_EQ(p.At(p.W() / 2, p.H() - 2), GetSysColor(COLOR_3DLIGHT));
-            const RECT sheetBox = SheetWhiteBox(p);
+            const RECT sheetBox = p.OpenWhiteBox();
             EXPECT_GE(sheetBox.bottom - sheetBox.top, 12);
             EXPECT_GT(sheetBox.bottom - sheetBox.top, sheetBox.right - sheetBox.left);
             EXPECT_LT(p.SolidBoxShare(RGB(0, 0, 0)), 10) << "no black box";

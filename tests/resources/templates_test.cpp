@@ -82,25 +82,6 @@ std::map<std::string, Kind> ReadKinds()
     return kinds;
 }
 
-// Template id -> the sets of control ids that may share one spot.
-std::map<int, std::vector<std::vector<int>>> ReadSpots()
-{
-    std::map<int, std::vector<std::vector<int>>> spots;
-    std::ifstream in(PD_SPOTS_FILE);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream s(line);
-        std::string tag;
-        int t = 0, id = 0;
-        if (!(s >> tag >> t) || tag != "S") continue;
-        std::vector<int> ids;
-        while (s >> id) ids.push_back(id);
-        spots[t].push_back(ids);
-    }
-    return spots;
-}
-
 bool ShareSpot(const std::vector<std::vector<int>>& sets, int a, int b)
 {
     for (const auto& s : sets) {
@@ -235,7 +216,7 @@ protected:
     HMODULE mod = nullptr;
     std::vector<Expected> list = ReadExpected();
     std::map<std::string, Kind> kinds = ReadKinds();
-    std::map<int, std::vector<std::vector<int>>> spots = ReadSpots();
+    std::map<int, textroom::Spots> spots = textroom::ReadSpots(PD_SPOTS_FILE);
 };
 
 // Every template of the list, read through the platform's resource functions

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +218,28 @@ inline std::vector<Clash> Clashes(const std::vector<Placed> &items, const Spots 
             }
             out.push_back({i, j, false, (int)std::min(both.right - both.left, both.bottom - both.top)});
         }
+    }
+    return out;
+}
+
+// The spots of each template, from the list of shared spots
+// ("S <template> <control> <control> ..." lines).
+inline std::map<int, textroom::Spots> ReadSpots(const char *path)
+{
+    std::map<int, textroom::Spots> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream s(line);
+        std::string tag;
+        int t = 0, id = 0;
+        if (!(s >> tag >> t) || tag != "S")
+            continue;
+        std::vector<int> ids;
+        while (s >> id)
+            ids.push_back(id);
+        out[t].push_back(ids);
     }
     return out;
 }

@@ -249,7 +249,7 @@ int main(int argc, char** argv)
     // Panels are child dialogs: they get a plain host window.
     HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 700, 700,
                                 nullptr, nullptr, nullptr, nullptr);
-    std::map<int, textroom::Spots> spots = textfit::ReadSpots(argv[4]);
+    std::map<int, textroom::Spots> spots = textroom::ReadSpots(argv[4]);
     std::string outdir = argv[5];
     int errors = 0, controls = 0;
     textfit::Counts fit;

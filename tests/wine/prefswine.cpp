@@ -213,7 +213,7 @@ std::map<std::wstring, textroom::Spots> g_spots;
 
 bool ReadSpotsByCaption(const char *expected, const char *spotsFile)
 {
-    std::map<int, textroom::Spots> byId = textfit::ReadSpots(spotsFile);
+    std::map<int, textroom::Spots> byId = textroom::ReadSpots(spotsFile);
     std::ifstream in(expected);
     if (!in)
         return false;

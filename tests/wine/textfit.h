@@ -39,27 +39,6 @@ inline std::wstring TextOf(HWND w)
     return std::wstring(buf, n > 0 ? (size_t)n : 0);
 }
 
-// The spots of each template, from the list of shared spots
-// ("S <template> <control> <control> ..." lines).
-inline std::map<int, textroom::Spots> ReadSpots(const char *path)
-{
-    std::map<int, textroom::Spots> out;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream s(line);
-        std::string tag;
-        int t = 0, id = 0;
-        if (!(s >> tag >> t) || tag != "S")
-            continue;
-        std::vector<int> ids;
-        while (s >> id)
-            ids.push_back(id);
-        out[t].push_back(ids);
-    }
-    return out;
-}
 
 class Checker {
 public:
