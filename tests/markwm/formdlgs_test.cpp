@@ -7,6 +7,7 @@
 #include "formdlg/formdlgs.h"
 #include "formdlg/formlist.h"
 #include "formdlg/formfiledlg.h"
+#include "pageframe/dlmanager.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
@@ -242,6 +243,65 @@ protected:
             },
             (void *)path);
     }
+    // What a captured icon place of the dialog (its box in dialog units)
+    // shows: whether a stop sign covers most of it, whether any of its red
+    // shows, and whether half of it or more is black.
+    struct IconPlace {
+        bool sign = false, anyRed = false, black = false;
+    };
+    static IconPlace ReadIconPlace(const char *png, HWND h, RECT units)
+    {
+        MapDialogRect(h, &units);
+        MapWindowPoints(h, nullptr, (POINT *)&units, 2);
+        IconPlace out;
+        const uifx::PngRegion icon(png, h, units);
+        EXPECT_TRUE(icon.Loaded()) << png;
+        if (!icon.Loaded())
+            return out;
+        const RECT red = icon.BoxOf([](COLORREF c) { return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90; });
+        out.anyRed = red.right > red.left;
+        out.sign = (red.right - red.left) * 2 >= icon.W() && (red.bottom - red.top) * 2 >= icon.H();
+        long dark = 0;
+        for (int y = 0; y < icon.H(); y++)
+            for (int x = 0; x < icon.W(); x++)
+                dark += GetRValue(icon.At(x, y)) + GetGValue(icon.At(x, y)) + GetBValue(icon.At(x, y)) < 60;
+        out.black = dark * 2 >= (long)icon.W() * icon.H();
+        return out;
+    }
+    // The download manager's App Paths key and program file, and their removal.
+    std::u16string DLManagerKey() const
+    {
+        std::u16string key = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+        if (ui_->szDLManagerFile[0])
+            for (const char *p = ui_->szDLManagerFile; *p; p++)
+                key += (char16_t)(unsigned char)*p;
+        else
+            key += u"DLMANAGR.EXE";
+        return key;
+    }
+    void InstallDLManager()
+    {
+        HKEY k = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+                  ERROR_SUCCESS);
+        const std::u16string dir = u"C:\\DLM";
+        RegSetValueExW(k, u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
+        RegCloseKey(k);
+        CreateDirectoryW(u"C:\\DLM", nullptr);
+        WCHAR path[DLMANAGER_PATH_CCH];
+        ASSERT_TRUE(GetDLManagerPath(path));
+        HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        CloseHandle(f);
+    }
+    void RemoveDLManager()
+    {
+        WCHAR path[DLMANAGER_PATH_CCH];
+        if (GetDLManagerPath(path))
+            DeleteFileW(path);
+        RemoveDirectoryW(u"C:\\DLM");
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str());
+    }
     FEATURECAPS caps_;
     DDPROCTABLE dd_;
 };
@@ -462,6 +522,16 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
         s->items = ListItems(h, IDC_OVERLAY_LIST);
         EXPECT_EQ(GetDlgItem(h, IDC_IMPORT), nullptr) << "template 195 imports no files";
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195.png"));
+        {
+            // No download manager: the stop sign beside Download Manager...;
+            // the icon place beside Manage Form File... is bare, not black.
+            const IconPlace stop = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {108, 106, 118, 116});
+            EXPECT_TRUE(stop.sign) << "the download manager's stop sign";
+            EXPECT_FALSE(stop.black);
+            const IconPlace other = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {172, 88, 182, 98});
+            EXPECT_FALSE(other.anyRed);
+            EXPECT_FALSE(other.black);
+        }
         PdTestOnNextDialog(
             [](HWND m, void *) {
                 s->availRows = Rows(m, 1563);
@@ -546,6 +616,28 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
     (void)srcBefore;
     // The lists' headers and cells, the labels and the location fit.
     EXPECT_EQ(seen.layout, std::vector<std::string>{});
+}
+
+// With the download manager installed its button is the person's: the stop
+// icon's place beside it is bare.
+TEST_F(FormDialogs, WithTheDownloadManagerInstalledNoStopIconShows)
+{
+    PrinterForms();
+    InstallDLManager();
+    g_device = {{"FORMA", "Alpha", "OvlForm_HDD"}};
+    Values({u"FORMA,Alpha,4"});
+    SheetWithList();
+    static IconPlace seen;
+    seen = IconPlace();
+    seen.anyRed = seen.black = true;
+    RunDialog([](HWND h) {
+        EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195_dlmanager.png"));
+        seen = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195_dlmanager.png", h, {108, 106, 118, 116});
+        Press(h, IDCANCEL);
+    });
+    RemoveDLManager();
+    EXPECT_FALSE(seen.anyRed) << "no stop sign beside Download Manager...";
+    EXPECT_FALSE(seen.black);
 }
 
 // Cancel in the driver-list-only dialog: the device forms not in the

@@ -444,6 +444,102 @@ TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
     }
 }
 
+// The stop sign's red in a captured icon place.
+bool StopRed(COLORREF c)
+{
+    return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
+}
+
+// What a captured icon place shows: whether a stop sign covers most of it,
+// whether any of its red shows, and whether half of it or more is black.
+struct IconPlace {
+    bool sign = false, anyRed = false, black = false;
+};
+
+IconPlace ReadIconPlace(const std::string &png, HWND dlg, const RECT &screen)
+{
+    IconPlace out;
+    const uifx::PngRegion icon(png, dlg, screen);
+    EXPECT_TRUE(icon.Loaded()) << png;
+    if (!icon.Loaded())
+        return out;
+    const RECT red = icon.BoxOf(StopRed);
+    out.anyRed = red.right > red.left;
+    out.sign = (red.right - red.left) * 2 >= icon.W() && (red.bottom - red.top) * 2 >= icon.H();
+    long dark = 0;
+    for (int y = 0; y < icon.H(); y++)
+        for (int x = 0; x < icon.W(); x++)
+            dark += GetRValue(icon.At(x, y)) + GetGValue(icon.At(x, y)) + GetBValue(icon.At(x, y)) < 60;
+    out.black = dark * 2 >= (long)icon.W() * icon.H();
+    return out;
+}
+
+// Where the Image Shift dialog keeps its back side's icon (its box of 10 by
+// 10 dialog units beside the front side's Down), on the screen.
+RECT BackSideIconPlace(HWND dlg)
+{
+    RECT r = {204, 48, 214, 58};
+    MapDialogRect(dlg, &r);
+    MapWindowPoints(dlg, nullptr, (POINT *)&r, 2);
+    return r;
+}
+
+// The Image Shift dialog opened from the page: its back side's stop icon
+// shows while the back side is not the person's to set (1-sided printing,
+// or the back side set automatically from the front) and its place is bare
+// while it is.
+TEST_F(LayoutPage, TheImageShiftDialogShowsTheBackSideStopIconWhileTheBackSideIsNotSetByHand)
+{
+    struct Seen {
+        IconPlace oneSided, byHand, automatic;
+        bool ran = false;
+    };
+    static Seen seen;
+    seen = Seen();
+    static const std::string dir = PAGES_PICTURE_DIR;
+    auto open = [&](const char16_t *style, void (*script)(HWND)) {
+        Run([&](HWND sheet, HWND page) {
+            EXPECT_TRUE(Pick(page, IDC_DUPLEX, style));
+            if (IsDlgButtonChecked(page, IDC_IMGSHIFT) != BST_CHECKED)
+                PdTestToggleCheck(Ctl(page, IDC_IMGSHIFT), nullptr);
+            ASSERT_TRUE(Enabled(page, IDC_SHIFT_SETTING));
+            PdTestOnNextDialog([](HWND dlg, void *p) { ((void (*)(HWND))p)(dlg); }, (void *)script);
+            Click(page, IDC_SHIFT_SETTING);
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+    };
+    open(u"1-sided", [](HWND dlg) {
+        const std::string png = dir + "/dlg182_onesided.png";
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, png.c_str()));
+        seen.oneSided = ReadIconPlace(png, dlg, BackSideIconPlace(dlg));
+        PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+    });
+    open(u"2-sided", [](HWND dlg) {
+        seen.ran = true;
+        // The back side set by hand first, then automatically.
+        if (IsDlgButtonChecked(dlg, IDC_BACK_SIDE_AUTO_SETTING) == BST_CHECKED)
+            PdTestClickControl(GetDlgItem(dlg, IDC_BACK_SIDE_AUTO_SETTING));
+        PdTestPump();
+        const std::string byHand = dir + "/dlg182_byhand.png";
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, byHand.c_str()));
+        seen.byHand = ReadIconPlace(byHand, dlg, BackSideIconPlace(dlg));
+        PdTestClickControl(GetDlgItem(dlg, IDC_BACK_SIDE_AUTO_SETTING));
+        PdTestPump();
+        EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_BACK_SIDE_AUTO_SETTING), (UINT)BST_CHECKED);
+        const std::string automatic = dir + "/dlg182_automatic.png";
+        EXPECT_TRUE(PdTestCaptureWindow(dlg, automatic.c_str()));
+        seen.automatic = ReadIconPlace(automatic, dlg, BackSideIconPlace(dlg));
+        PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.oneSided.sign) << "1-sided: the stop sign";
+    EXPECT_FALSE(seen.oneSided.black);
+    EXPECT_FALSE(seen.byHand.anyRed) << "2-sided, set by hand: no icon";
+    EXPECT_FALSE(seen.byHand.black);
+    EXPECT_TRUE(seen.automatic.sign) << "2-sided, set automatically: the stop sign";
+    EXPECT_FALSE(seen.automatic.black);
+}
+
 // The Layout page's button and the Style dialog's page-order label each
 // read their own text.
 TEST_F(LayoutPage, TheStyleButtonAndThePageOrderLabelReadTheirOwnTexts)
