@@ -3,6 +3,7 @@
 #include "dlgfixture.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/dlmanager.h"
+#include "dlminstall.h"
 #include "pageframe/preview.h"
 #include "model/editrules.h"
 #include "settings/easyset.h"
@@ -66,41 +67,13 @@ protected:
         return buf;
     }
     FEATURECAPS &Caps() { return model_.pFeatureSet->caps; }
-    // The download manager's App Paths key and program file, and their removal.
-    std::u16string DLManagerKey() const
-    {
-        std::u16string key = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-        if (ui_->szDLManagerFile[0])
-            for (const char *p = ui_->szDLManagerFile; *p; p++)
-                key += (char16_t)(unsigned char)*p;
-        else
-            key += u"DLMANAGR.EXE";
-        return key;
-    }
+    // The download manager installed as the description names it, and removed.
     void InstallDLManager()
     {
-        HKEY h = NULL;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str(), 0, NULL, 0, KEY_WRITE, NULL, &h, NULL),
-                  ERROR_SUCCESS);
-        const std::u16string dir = u"C:\\DLM";
-        RegSetValueExW(h, u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
-        RegCloseKey(h);
-        CreateDirectoryW(u"C:\\DLM", NULL);
-        WCHAR path[DLMANAGER_PATH_CCH];
-        ASSERT_TRUE(GetDLManagerPath(path));
-        HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        CloseHandle(f);
+        ASSERT_TRUE(dlminstall::Install(ui_->szDLManagerFile));
         ASSERT_TRUE(IsInstalledDLManager());
     }
-    void RemoveDLManager()
-    {
-        WCHAR path[DLMANAGER_PATH_CCH];
-        if (GetDLManagerPath(path))
-            DeleteFileW(path);
-        RemoveDirectoryW(u"C:\\DLM");
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str());
-    }
+    void RemoveDLManager() { dlminstall::Remove(ui_->szDLManagerFile); }
     void SetHintRow(int r, const std::u16string &text)
     {
         WCHAR *rows = (WCHAR *)GlobalLock(ui_->hMsgTable[MSGTABLE_HINT]);

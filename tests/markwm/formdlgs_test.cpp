@@ -8,6 +8,7 @@
 #include "formdlg/formlist.h"
 #include "formdlg/formfiledlg.h"
 #include "pageframe/dlmanager.h"
+#include "dlminstall.h"
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_kernel.h"
@@ -268,40 +269,12 @@ protected:
         out.black = dark * 2 >= (long)icon.W() * icon.H();
         return out;
     }
-    // The download manager's App Paths key and program file, and their removal.
-    std::u16string DLManagerKey() const
-    {
-        std::u16string key = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-        if (ui_->szDLManagerFile[0])
-            for (const char *p = ui_->szDLManagerFile; *p; p++)
-                key += (char16_t)(unsigned char)*p;
-        else
-            key += u"DLMANAGR.EXE";
-        return key;
-    }
+    // The download manager installed as the description names it, and removed.
     void InstallDLManager()
     {
-        HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
-                  ERROR_SUCCESS);
-        const std::u16string dir = u"C:\\DLM";
-        RegSetValueExW(k, u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
-        RegCloseKey(k);
-        CreateDirectoryW(u"C:\\DLM", nullptr);
-        WCHAR path[DLMANAGER_PATH_CCH];
-        ASSERT_TRUE(GetDLManagerPath(path));
-        HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(f, INVALID_HANDLE_VALUE);
-        CloseHandle(f);
+        ASSERT_TRUE(dlminstall::Install(ui_->szDLManagerFile));
     }
-    void RemoveDLManager()
-    {
-        WCHAR path[DLMANAGER_PATH_CCH];
-        if (GetDLManagerPath(path))
-            DeleteFileW(path);
-        RemoveDirectoryW(u"C:\\DLM");
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, DLManagerKey().c_str());
-    }
+    void RemoveDLManager() { dlminstall::Remove(ui_->szDLManagerFile); }
     FEATURECAPS caps_;
     DDPROCTABLE dd_;
 };
