@@ -9,6 +9,7 @@
 // entries, clicks boxes and buttons; what OK leaves reaches the sheet's
 // DEVMODE.
 #include "ddsheet.h"
+#include "dlminstall.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
 #include "colordlg.h"
@@ -126,30 +127,10 @@ prefsheet::Result OpenPreferences(std::function<void(HWND)> script, DWORD extraM
     return r;
 }
 
-const std::u16string kDLManagerKey = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\DLMANAGR.EXE";
-
 // The download manager (an outside program) installed where the
 // description's "DLFileName" says, and removed.
-void InstallDLManager()
-{
-    HKEY h = NULL;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (LPCWSTR)kDLManagerKey.c_str(), 0, NULL, 0, KEY_WRITE, NULL, &h, NULL),
-              ERROR_SUCCESS);
-    const std::u16string dir = u"C:\\DLM";
-    RegSetValueExW(h, (LPCWSTR)u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
-    RegCloseKey(h);
-    CreateDirectoryW((LPCWSTR)u"C:\\DLM", NULL);
-    HANDLE f = CreateFileW((LPCWSTR)u"C:\\DLM\\DLMANAGR.EXE", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    CloseHandle(f);
-}
-
-void RemoveDLManager()
-{
-    DeleteFileW((LPCWSTR)u"C:\\DLM\\DLMANAGR.EXE");
-    RemoveDirectoryW((LPCWSTR)u"C:\\DLM");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, (LPCWSTR)kDLManagerKey.c_str());
-}
+void InstallDLManager() { ASSERT_TRUE(dlminstall::Install(nullptr)); }
+void RemoveDLManager() { dlminstall::Remove(nullptr); }
 
 // ---- controls ----------------------------------------------------------------------------
 
@@ -326,9 +307,7 @@ TEST_F(ColourDialog, OpensWithTheDescriptionsTextsTheConstraintIconsAndTheStored
             // most of the icon's box.
             const uifx::PngRegion icon(DDCOLOR_PICTURES "/colour_128.png", h, GetDlgItem(h, IDC_DOWNLOAD_MANAGER_ICON));
             ASSERT_TRUE(icon.Loaded());
-            const RECT red = icon.BoxOf([](COLORREF c) { return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90; });
-            EXPECT_GE((red.right - red.left) * 2, icon.W()) << "the stop sign's width";
-            EXPECT_GE((red.bottom - red.top) * 2, icon.H()) << "the stop sign's height";
+            EXPECT_TRUE(uifx::ReadIconPlace(icon).sign) << "the stop sign over half the icon's width and height";
         }
         Click(h, IDCANCEL);
     });

@@ -244,30 +244,14 @@ protected:
             },
             (void *)path);
     }
-    // What a captured icon place of the dialog (its box in dialog units)
-    // shows: whether a stop sign covers most of it, whether any of its red
-    // shows, and whether half of it or more is black.
-    struct IconPlace {
-        bool sign = false, anyRed = false, black = false;
-    };
-    static IconPlace ReadIconPlace(const char *png, HWND h, RECT units)
+    // What the captured icon place of the dialog (its box in dialog units) shows.
+    static uifx::IconPlace ReadIconPlace(const char *png, HWND h, RECT units)
     {
         MapDialogRect(h, &units);
         MapWindowPoints(h, nullptr, (POINT *)&units, 2);
-        IconPlace out;
         const uifx::PngRegion icon(png, h, units);
         EXPECT_TRUE(icon.Loaded()) << png;
-        if (!icon.Loaded())
-            return out;
-        const RECT red = icon.BoxOf([](COLORREF c) { return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90; });
-        out.anyRed = red.right > red.left;
-        out.sign = (red.right - red.left) * 2 >= icon.W() && (red.bottom - red.top) * 2 >= icon.H();
-        long dark = 0;
-        for (int y = 0; y < icon.H(); y++)
-            for (int x = 0; x < icon.W(); x++)
-                dark += GetRValue(icon.At(x, y)) + GetGValue(icon.At(x, y)) + GetBValue(icon.At(x, y)) < 60;
-        out.black = dark * 2 >= (long)icon.W() * icon.H();
-        return out;
+        return icon.Loaded() ? uifx::ReadIconPlace(icon) : uifx::IconPlace();
     }
     // The download manager installed as the description names it, and removed.
     void InstallDLManager()
@@ -498,10 +482,10 @@ TEST_F(FormDialogs, ManagementMovesDeviceFormsAndChecksNewEntries)
         {
             // No download manager: the stop sign beside Download Manager...;
             // the icon place beside Manage Form File... is bare, not black.
-            const IconPlace stop = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {108, 106, 118, 116});
+            const uifx::IconPlace stop = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {108, 106, 118, 116});
             EXPECT_TRUE(stop.sign) << "the download manager's stop sign";
             EXPECT_FALSE(stop.black);
-            const IconPlace other = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {172, 88, 182, 98});
+            const uifx::IconPlace other = ReadIconPlace(MARKWM_PICTURE_DIR "/dlg195.png", h, {172, 88, 182, 98});
             EXPECT_FALSE(other.anyRed);
             EXPECT_FALSE(other.black);
         }
@@ -600,8 +584,8 @@ TEST_F(FormDialogs, WithTheDownloadManagerInstalledNoStopIconShows)
     g_device = {{"FORMA", "Alpha", "OvlForm_HDD"}};
     Values({u"FORMA,Alpha,4"});
     SheetWithList();
-    static IconPlace seen;
-    seen = IconPlace();
+    static uifx::IconPlace seen;
+    seen = uifx::IconPlace();
     seen.anyRed = seen.black = true;
     RunDialog([](HWND h) {
         EXPECT_TRUE(PdTestCaptureWindow(h, MARKWM_PICTURE_DIR "/dlg195_dlmanager.png"));

@@ -444,34 +444,12 @@ TEST_F(LayoutPage, ButtonsOpenTheirDialogs)
     }
 }
 
-// The stop sign's red in a captured icon place.
-bool StopRed(COLORREF c)
+// What a captured icon place shows (uifx::ReadIconPlace).
+uifx::IconPlace ReadIconPlace(const std::string &png, HWND dlg, const RECT &screen)
 {
-    return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
-}
-
-// What a captured icon place shows: whether a stop sign covers most of it,
-// whether any of its red shows, and whether half of it or more is black.
-struct IconPlace {
-    bool sign = false, anyRed = false, black = false;
-};
-
-IconPlace ReadIconPlace(const std::string &png, HWND dlg, const RECT &screen)
-{
-    IconPlace out;
     const uifx::PngRegion icon(png, dlg, screen);
     EXPECT_TRUE(icon.Loaded()) << png;
-    if (!icon.Loaded())
-        return out;
-    const RECT red = icon.BoxOf(StopRed);
-    out.anyRed = red.right > red.left;
-    out.sign = (red.right - red.left) * 2 >= icon.W() && (red.bottom - red.top) * 2 >= icon.H();
-    long dark = 0;
-    for (int y = 0; y < icon.H(); y++)
-        for (int x = 0; x < icon.W(); x++)
-            dark += GetRValue(icon.At(x, y)) + GetGValue(icon.At(x, y)) + GetBValue(icon.At(x, y)) < 60;
-    out.black = dark * 2 >= (long)icon.W() * icon.H();
-    return out;
+    return icon.Loaded() ? uifx::ReadIconPlace(icon) : uifx::IconPlace();
 }
 
 // Where the Image Shift dialog keeps its back side's icon (its box of 10 by
@@ -491,7 +469,7 @@ RECT BackSideIconPlace(HWND dlg)
 TEST_F(LayoutPage, TheImageShiftDialogShowsTheBackSideStopIconWhileTheBackSideIsNotSetByHand)
 {
     struct Seen {
-        IconPlace oneSided, byHand, automatic;
+        uifx::IconPlace oneSided, byHand, automatic;
         bool ran = false;
     };
     static Seen seen;

@@ -273,6 +273,20 @@ RECT PngRegion::OpenWhiteBox(int reach, int inset) const
     return OpenWhiteBoxOf(w_, h_, [this](int x, int y) { return At(x, y); }, reach, inset);
 }
 
+IconPlace ReadIconPlace(const PngRegion &icon)
+{
+    IconPlace out;
+    const RECT red = icon.BoxOf([](COLORREF c) { return GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90; });
+    out.anyRed = red.right > red.left;
+    out.sign = (red.right - red.left) * 2 >= icon.W() && (red.bottom - red.top) * 2 >= icon.H();
+    long dark = 0;
+    for (int y = 0; y < icon.H(); y++)
+        for (int x = 0; x < icon.W(); x++)
+            dark += GetRValue(icon.At(x, y)) + GetGValue(icon.At(x, y)) + GetBValue(icon.At(x, y)) < 60;
+    out.black = dark * 2 >= (long)icon.W() * icon.H();
+    return out;
+}
+
 long PngRegion::Differing(const PngRegion &other) const
 {
     long n = 0;

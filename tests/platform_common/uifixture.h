@@ -210,4 +210,12 @@ private:
     int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
 };
 
+// What a captured icon place shows: whether a stop sign's red covers half
+// its width and height or more, whether any of that red shows, and whether
+// half of it or more is black.
+struct IconPlace {
+    bool sign = false, anyRed = false, black = false;
+};
+IconPlace ReadIconPlace(const PngRegion &icon);
+
 } // namespace uifx

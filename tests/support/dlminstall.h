@@ -6,21 +6,24 @@
 
 #include <windows.h>
 
-#include "pageframe/dlmanager.h"
-
 #include <string>
 
 namespace dlminstall {
 
-inline std::u16string Key(const char *file)
+inline std::u16string Name(const char *file)
 {
-    std::u16string key = u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+    std::u16string name;
     if (file && file[0])
         for (const char *p = file; *p; p++)
-            key += (char16_t)(unsigned char)*p;
+            name += (char16_t)(unsigned char)*p;
     else
-        key += u"DLMANAGR.EXE";
-    return key;
+        name = u"DLMANAGR.EXE";
+    return name;
+}
+
+inline std::u16string Key(const char *file)
+{
+    return u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + Name(file);
 }
 
 // False when the key or the program file could not be made.
@@ -34,10 +37,7 @@ inline bool Install(const char *file)
     RegSetValueExW(k, u"Path", 0, REG_SZ, (const BYTE *)dir.c_str(), (DWORD)(dir.size() + 1) * 2);
     RegCloseKey(k);
     CreateDirectoryW(u"C:\\DLM", nullptr);
-    WCHAR path[DLMANAGER_PATH_CCH];
-    if (!GetDLManagerPath(path))
-        return false;
-    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE f = CreateFileW((u"C:\\DLM\\" + Name(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(f);
@@ -46,9 +46,7 @@ inline bool Install(const char *file)
 
 inline void Remove(const char *file)
 {
-    WCHAR path[DLMANAGER_PATH_CCH];
-    if (GetDLManagerPath(path))
-        DeleteFileW(path);
+    DeleteFileW((u"C:\\DLM\\" + Name(file)).c_str());
     RemoveDirectoryW(u"C:\\DLM");
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, Key(file).c_str());
 }
