@@ -11,6 +11,8 @@ import subprocess
 import sys
 import zlib
 
+import winerun
+
 
 def bmp_to_png(src, dst):
     b = open(src, 'rb').read()
@@ -48,21 +50,13 @@ def main():
     ap.add_argument('--defs', nargs='*', default=[],
                     help='.def files of the modules beside --dll whose exports must resolve when loaded')
     a = ap.parse_args()
-    wine = shutil.which('wine64') or shutil.which('wine')
-    if not wine and os.access('/usr/lib/wine/wine64', os.X_OK):
-        wine = '/usr/lib/wine/wine64'    # Debian's wine64 package without the wine wrapper
-    xvfb = shutil.which('xvfb-run')
-    if not wine or not xvfb:
-        print('SKIP: wine (wine64) and xvfb-run are needed for this test; they are not installed')
+    tools = winerun.find_tools()
+    if not tools:
         return 77
-    for f in (a.exe, a.dll):
-        if not os.path.exists(f):
-            print('missing %s: build the Windows build (build-win) first' % f)
-            return 1
-    shots = os.path.join(a.work, 'screenshots')
-    os.makedirs(shots, exist_ok=True)
-    for f in os.listdir(shots):
-        os.remove(os.path.join(shots, f))
+    wine, xvfb = tools
+    if not winerun.all_built((a.exe, a.dll)):
+        return 1
+    shots = winerun.empty_folder(os.path.join(a.work, 'screenshots'))
     env = dict(os.environ, WINEPREFIX=os.path.join(a.work, 'wineprefix'), WINEDEBUG='-all',
                WINEDLLOVERRIDES='mscoree,mshtml=')
     # Unmanaged windows: without a window manager wine would wait for each

@@ -13,6 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_dlgwine import bmp_to_png, winpath  # noqa: E402
+import winerun  # noqa: E402
 
 MODULES = ('PDXLREND.DLL', 'PDUICORE.DLL', 'PDUIPROC.DLL', 'PDDEVDEP.DLL', 'PDDLGRES.DLL', 'PDIMGRES.DLL',
            'PDJPEGLB.DLL', 'PDXLFONT.DLL', 'PDDEVDEP.ZPD', 'PDUICORE.ZPD', 'PDCOMMON.ZPD', 'PDCMDSET.ZPD',
@@ -24,21 +25,13 @@ def main():
     for a in ('exe', 'bindir', 'work', 'expected', 'spots'):
         ap.add_argument('--' + a, required=True)
     a = ap.parse_args()
-    wine = shutil.which('wine64') or shutil.which('wine')
-    if not wine and os.access('/usr/lib/wine/wine64', os.X_OK):
-        wine = '/usr/lib/wine/wine64'
-    xvfb = shutil.which('xvfb-run')
-    if not wine or not xvfb:
-        print('SKIP: wine (wine64) and xvfb-run are needed for this test; they are not installed')
+    tools = winerun.find_tools()
+    if not tools:
         return 77
-    for f in [a.exe] + [os.path.join(a.bindir, m) for m in MODULES]:
-        if not os.path.exists(f):
-            print('missing %s: build the Windows build (build-win) first' % f)
-            return 1
-    shots = os.path.join(a.work, 'prefs-pictures')
-    os.makedirs(shots, exist_ok=True)
-    for f in os.listdir(shots):
-        os.remove(os.path.join(shots, f))
+    wine, xvfb = tools
+    if not winerun.all_built([a.exe] + [os.path.join(a.bindir, m) for m in MODULES]):
+        return 1
+    shots = winerun.empty_folder(os.path.join(a.work, 'prefs-pictures'))
     # A fresh prefix each run: its spooler has no driver and no printer.
     prefix = os.path.join(a.work, 'prefsprefix')
     shutil.rmtree(prefix, ignore_errors=True)
