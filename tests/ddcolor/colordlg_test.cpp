@@ -8,7 +8,6 @@
 // real PDUIPROC that the device module loads beside itself.  A person picks
 // entries, clicks boxes and buttons; what OK leaves reaches the sheet's
 // DEVMODE.
-#include "ddsheet.h"
 #include "dlminstall.h"
 #include "prefsheet.h"
 #include "modelvariant.h"
@@ -100,7 +99,7 @@ INT_PTR OpenColourDialog(HWND owner, UINT tmpl, PAGECTX *ctx, const std::functio
 
 // ---- the printer ---------------------------------------------------------------------
 
-using ddsheet::InitialiseSamplePrinter;
+using prefsheet::InitialiseSamplePrinter;
 
 // The printing preferences as a program opens them, with further mode
 // flags (DM_NOPERMISSION: the user may not change settings).

@@ -7,7 +7,6 @@
 // The sample description's trays are "InTrayAuto", four numbered trays and
 // the bypass tray; its dialog type and media columns come from model
 // variants of the description.
-#include "ddsheet.h"
 #include "modelvariant.h"
 #include "prefsheet.h"
 #include "devmode/devoption.h"
@@ -110,7 +109,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(prefsheet::InstallSamplePrinter());
-        ASSERT_TRUE(ddsheet::InitialiseSamplePrinter());
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
         PdShellReset();
         PdTestDialogReset();
     }
@@ -135,7 +134,7 @@ protected:
                 line = "MediaColor = Disable";
         });
         ASSERT_FALSE(dir.empty());
-        ASSERT_TRUE(ddsheet::InitialiseSamplePrinter());
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
     }
 
     struct Outcome {

@@ -157,6 +157,25 @@ protected:
         ReleaseDC(cb, screen);
         return yellow > 0;
     }
+    // The drawing calls a window makes when it paints its client area into
+    // a memory DC (the texts it writes among them).
+    static std::string PaintedCalls(HWND w)
+    {
+        RECT rc = {};
+        GetClientRect(w, &rc);
+        HDC screen = GetDC(w);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        PdGdiClearCallLog(dc);
+        SendMessageW(w, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+        std::string calls = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+        ReleaseDC(w, screen);
+        return calls;
+    }
     static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETITEMCOUNT, 0, 0); }
     static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
 
@@ -257,19 +276,7 @@ TEST_F(PerPageDialogTest, TheDocumentRowsShowTheDocumentsSettings)
         ASSERT_EQ(Rows(hDlg), 2);
         HWND lv = GetDlgItem(hDlg, IDC_LIST_NAME_LIST);
         // The rows as the list paints them.
-        RECT rc = {};
-        GetClientRect(lv, &rc);
-        HDC screen = GetDC(lv);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-        HGDIOBJ old = SelectObject(dc, bmp);
-        PdGdiClearCallLog(dc);
-        SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        const std::string log = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-        ReleaseDC(lv, screen);
+        const std::string log = PaintedCalls(lv);
         auto count = [&](const char *text) {
             size_t n = 0;
             for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
@@ -1409,19 +1416,7 @@ TEST_F(PerPageDialogTest, CaptionAndItsTabPositionHaveAColumnEach)
         EXPECT_EQ(titles, (std::vector<std::u16string>{u"Page", u"Print Type", u"Tab Paper", u"Paper Tray", u"Staple",
                                                         u"Punch", u"Staple End", u"Caption", u"Position"}));
         // Draw the entry's row and read the texts it wrote.
-        RECT rc = {};
-        GetClientRect(lv, &rc);
-        HDC screen = GetDC(lv);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-        HGDIOBJ old = SelectObject(dc, bmp);
-        PdGdiClearCallLog(dc);
-        SendMessageW(lv, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        const std::string calls = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-        ReleaseDC(lv, screen);
+        const std::string calls = PaintedCalls(lv);
         EXPECT_NE(calls.find("\"Part One\""), std::string::npos) << calls;
         EXPECT_NE(calls.find("\"*1/5\""), std::string::npos) << calls;
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));

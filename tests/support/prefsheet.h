@@ -12,6 +12,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <winspool.h>
+#include <winddiui.h>
 
 #include "pdplat/testapi.h"
 #include "devmode/oemdev.h"
@@ -51,6 +52,34 @@ inline HANDLE OpenSamplePrinter()
     if (!OpenPrinterW((LPWSTR)PrinterName(), &h, &pd))
         return nullptr;
     return h;
+}
+
+// The sample printer told PRINTER_EVENT_INITIALIZE by its printer-interface
+// module, as the spooler does after adding it; false, with the reason in
+// `err` when given, when that cannot be done.
+inline bool InitialiseSamplePrinter(std::string *err = nullptr)
+{
+    auto fail = [&](const char *why) {
+        if (err)
+            *err = why;
+        return false;
+    };
+    HANDLE h = OpenSamplePrinter();
+    if (!h)
+        return fail("the sample printer cannot be opened");
+    DWORD need = 0;
+    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : 1);
+    bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
+    ClosePrinter(h);
+    if (!ok)
+        return fail("no driver information");
+    HMODULE ui = LoadLibraryW(((DRIVER_INFO_2W *)info.data())->pConfigFile);
+    auto event = ui ? (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent") : nullptr;
+    ok = event && event((LPWSTR)PrinterName(), PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0);
+    if (ui)
+        FreeLibrary(ui);
+    return ok || fail("the initialisation event failed");
 }
 
 struct Result {

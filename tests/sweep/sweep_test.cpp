@@ -143,33 +143,6 @@ std::string Narrow(const std::u16string &s)
     return out;
 }
 
-// The printer as the spooler installs it: added (by the caller), then told
-// PRINTER_EVENT_INITIALIZE by its printer-interface module.
-bool Initialise(std::string &err)
-{
-    HANDLE h = prefsheet::OpenSamplePrinter();
-    if (!h) {
-        err = "the sample printer cannot be opened";
-        return false;
-    }
-    DWORD need = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
-    std::vector<BYTE> info(need ? need : 1);
-    bool ok = GetPrinterDriverW(h, nullptr, 2, info.data(), need, &need);
-    ClosePrinter(h);
-    if (!ok) {
-        err = "no driver information";
-        return false;
-    }
-    HMODULE ui = LoadLibraryW(((DRIVER_INFO_2W *)info.data())->pConfigFile);
-    auto event = ui ? (PFN_DrvPrinterEvent)(void *)GetProcAddress(ui, "DrvPrinterEvent") : nullptr;
-    ok = event && event((LPWSTR)prefsheet::PrinterName(), PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_FLAG_NO_UI, 0);
-    if (ui)
-        FreeLibrary(ui);
-    if (!ok)
-        err = "the initialisation event failed";
-    return ok;
-}
 
 // A one-page document printed with that DEVMODE; the job's bytes.
 std::string PrintShortDocument(const std::vector<BYTE> &dm)
@@ -227,7 +200,7 @@ bool InstallInitialised(std::string &err)
         err = "the sample printer cannot be added";
         return false;
     }
-    return Initialise(err);
+    return prefsheet::InitialiseSamplePrinter(&err);
 }
 
 // ---- the pages as they are shown -------------------------------------------------------
@@ -1395,7 +1368,7 @@ TEST_F(Sweep, EveryFinishingChoiceOfAFullyEquippedModelReachesTheJob)
         });
     ASSERT_FALSE(dir.empty());
     std::string err;
-    ASSERT_TRUE(Initialise(err)) << err;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
     RunSweep(words, devWords, u"Finishing");
 }
 
@@ -1812,7 +1785,7 @@ TEST_F(Sweep, EveryRowOfThePerPageStapleAndPunchDialogsReachesTheEntryInTheJob)
         });
     ASSERT_FALSE(dir.empty());
     std::string err;
-    ASSERT_TRUE(Initialise(err)) << err;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
     RunPerPageSweep("per-page finishing dialogs");
     RunPerPageEntrySweep("per-page finishing dialogs");
 }
