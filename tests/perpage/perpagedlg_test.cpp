@@ -133,33 +133,8 @@ protected:
         }
         return u"";
     }
-    // Whether the face of an owner-drawn combo, drawn for a snapshot,
-    // shows the warning icon (its yellow).
-    static bool ShowsWarning(HWND hDlg, int id)
-    {
-        HWND cb = GetDlgItem(hDlg, id);
-        RECT rc = {};
-        GetClientRect(cb, &rc);
-        HDC screen = GetDC(cb);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-        HGDIOBJ old = SelectObject(dc, bmp);
-        SendMessageW(cb, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        int yellow = 0;
-        for (int y = 0; y < rc.bottom; y++)
-            for (int x = 0; x < rc.right; x++) {
-                const COLORREF px = PdGdiGetPixel(dc, x, y);
-                yellow += GetRValue(px) > 200 && GetGValue(px) > 150 && GetBValue(px) < 100;
-            }
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-        ReleaseDC(cb, screen);
-        return yellow > 0;
-    }
-    // The drawing calls a window makes when it paints its client area into
-    // a memory DC (the texts it writes among them).
-    static std::string PaintedCalls(HWND w)
+    // A window's client area painted into a memory DC, then read there.
+    static void Painted(HWND w, const std::function<void(HDC, const RECT &)> &read)
     {
         RECT rc = {};
         GetClientRect(w, &rc);
@@ -169,11 +144,32 @@ protected:
         HGDIOBJ old = SelectObject(dc, bmp);
         PdGdiClearCallLog(dc);
         SendMessageW(w, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
-        std::string calls = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : "";
+        read(dc, rc);
         SelectObject(dc, old);
         DeleteObject(bmp);
         DeleteDC(dc);
         ReleaseDC(w, screen);
+    }
+    // Whether the face of an owner-drawn combo, drawn for a snapshot,
+    // shows the warning icon (its yellow).
+    static bool ShowsWarning(HWND hDlg, int id)
+    {
+        int yellow = 0;
+        Painted(GetDlgItem(hDlg, id), [&](HDC dc, const RECT &rc) {
+            for (int y = 0; y < rc.bottom; y++)
+                for (int x = 0; x < rc.right; x++) {
+                    const COLORREF px = PdGdiGetPixel(dc, x, y);
+                    yellow += GetRValue(px) > 200 && GetGValue(px) > 150 && GetBValue(px) < 100;
+                }
+        });
+        return yellow > 0;
+    }
+    // The drawing calls a window makes when it paints its client area (the
+    // texts it writes among them).
+    static std::string PaintedCalls(HWND w)
+    {
+        std::string calls;
+        Painted(w, [&](HDC dc, const RECT &) { calls = PdGdiCallLog(dc) ? PdGdiCallLog(dc) : ""; });
         return calls;
     }
     static int Rows(HWND hDlg) { return (int)SendDlgItemMessageW(hDlg, IDC_LIST_NAME_LIST, LVM_GETITEMCOUNT, 0, 0); }

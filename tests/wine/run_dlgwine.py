@@ -6,39 +6,10 @@ Exit codes: 0 passed, 1 failed, 77 wine or xvfb-run is not installed."""
 import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
 
 import winerun
-
-
-def bmp_to_png(src, dst):
-    b = open(src, 'rb').read()
-    off, = struct.unpack_from('<I', b, 10)
-    w, h, _, bpp = struct.unpack_from('<iiHH', b, 18)
-    if bpp != 24:
-        raise ValueError('%s: %d bits per pixel' % (src, bpp))
-    stride = (w * 3 + 3) & ~3
-    rows = []
-    for y in range(abs(h)):
-        sy = abs(h) - 1 - y if h > 0 else y
-        line = b[off + sy * stride: off + sy * stride + w * 3]
-        rgb = bytearray(line)
-        rgb[0::3], rgb[2::3] = line[2::3], line[0::3]
-        rows.append(b'\0' + bytes(rgb))
-
-    def chunk(tag, data):
-        c = struct.pack('>I', len(data)) + tag + data
-        return c + struct.pack('>I', zlib.crc32(tag + data) & 0xFFFFFFFF)
-    png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, abs(h), 8, 2, 0, 0, 0))
-           + chunk(b'IDAT', zlib.compress(b''.join(rows), 6)) + chunk(b'IEND', b''))
-    open(dst, 'wb').write(png)
-
-
-def winpath(p):
-    return 'Z:' + os.path.abspath(p).replace('/', '\\')
 
 
 def main():
@@ -75,19 +46,13 @@ def main():
             subprocess.run([server, '-w'], env=env, timeout=60)
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
-    cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winpath(a.dll),
-           winpath(a.expected), winpath(a.kinds), winpath(a.spots), winpath(shots)] + [winpath(t) for t in a.indirect]
+    cmd = [xvfb, '-a', '-s', '-screen 0 1600x1400x24', wine, a.exe, winerun.winpath(a.dll),
+           winerun.winpath(a.expected), winerun.winpath(a.kinds), winerun.winpath(a.spots), winerun.winpath(shots)] + [winerun.winpath(t) for t in a.indirect]
     p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                        timeout=540)
     out = p.stdout.decode('utf-8', 'replace')
     print(out)
-    n = 0
-    for f in sorted(os.listdir(shots)):
-        if f.endswith('.bmp'):
-            bmp_to_png(os.path.join(shots, f), os.path.join(shots, f[:-4] + '.png'))
-            os.remove(os.path.join(shots, f))
-            n += 1
-    print('%d pictures in %s' % (n, shots))
+    winerun.pictures_to_png(shots)
     if p.returncode != 0 or 'dlgwine:' not in out:
         return 1
     if a.defs:
@@ -99,8 +64,8 @@ def main():
                 lines = [l.strip() for l in open(d) if l.strip() and not l.startswith(';')]
                 module = lines[0].split()[1]
                 for name in lines[lines.index('EXPORTS') + 1:]:
-                    f.write('%s %s\n' % (winpath(os.path.join(bindir, module)), name.split()[0]))
-        p = subprocess.run([xvfb, '-a', wine, a.exe, '--exports', winpath(listing)], env=env,
+                    f.write('%s %s\n' % (winerun.winpath(os.path.join(bindir, module)), name.split()[0]))
+        p = subprocess.run([xvfb, '-a', wine, a.exe, '--exports', winerun.winpath(listing)], env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
         out = p.stdout.decode('utf-8', 'replace')
         print(out)

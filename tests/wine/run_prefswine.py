@@ -12,7 +12,6 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_dlgwine import bmp_to_png, winpath  # noqa: E402
 import winerun  # noqa: E402
 
 MODULES = ('PDXLREND.DLL', 'PDUICORE.DLL', 'PDUIPROC.DLL', 'PDDEVDEP.DLL', 'PDDLGRES.DLL', 'PDIMGRES.DLL',
@@ -47,8 +46,8 @@ def main():
         except subprocess.TimeoutExpired:
             subprocess.run([server, '-k'], env=env)
     def run(*extra):
-        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winpath(a.bindir), winpath(shots),
-               winpath(a.expected), winpath(a.spots)]
+        cmd = [xvfb, '-a', '-s', '-screen 0 1600x1200x24', wine, a.exe, winerun.winpath(a.bindir), winerun.winpath(shots),
+               winerun.winpath(a.expected), winerun.winpath(a.spots)]
         try:
             p = subprocess.run(cmd + list(extra), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                timeout=150)
@@ -78,13 +77,7 @@ def main():
             ok = False
     elif prc != 0:
         ok = False
-    n = 0
-    for f in sorted(os.listdir(shots)):
-        if f.endswith('.bmp'):
-            bmp_to_png(os.path.join(shots, f), os.path.join(shots, f[:-4] + '.png'))
-            os.remove(os.path.join(shots, f))
-            n += 1
-    print('%d pictures in %s' % (n, shots))
+    winerun.pictures_to_png(shots)
     if os.access(server, os.X_OK):
         subprocess.run([server, '-k'], env=env)
     return 0 if ok else 1
