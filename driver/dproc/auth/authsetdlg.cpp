@@ -515,6 +515,7 @@ INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// A procedure of its own: the print-time login: no sheet and no saved copy, its credentials checked with the device before OK.
 INT_PTR CALLBACK PopupAuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(TRUE, hDlg, uMsg, wParam, lParam);
@@ -522,6 +523,7 @@ INT_PTR CALLBACK PopupAuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM 
 
 } // namespace
 
+// A procedure of its own: it also opens at print time without a sheet, and its texts are credentials stored only at OK after the device checked them.
 INT_PTR CALLBACK AuthenticationSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(FALSE, hDlg, uMsg, wParam, lParam);

@@ -412,11 +412,13 @@ INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
+// A procedure of its own: it follows the mode of the Authentication / Department Setting dialog that opens it and stores its texts only at OK.
 INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(FALSE, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: the print-time variant of the server setting: no sheet, texts stored only at OK.
 INT_PTR CALLBACK PopupAuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(TRUE, hDlg, uMsg, wParam, lParam);
