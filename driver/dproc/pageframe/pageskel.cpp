@@ -169,7 +169,8 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
         return TRUE;
     }
     if (c->nKind == PAGECTL_CHECK) {
-        *pValue = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED ? 1 : 0;
+        const BOOL on = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED;
+        *pValue = (on ? 1 : 0) ^ (c->bInverse ? 1 : 0);
         return TRUE;
     }
     if (c->nKind == PAGECTL_COMBO) {
@@ -187,15 +188,16 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
 
 // Every control of the table that shows c's field (all buttons of a radio
 // group), set from the record.
-void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
+void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
 {
     if (c->nKind != PAGECTL_RADIO) {
-        SetPageControl(hDlg, c, pOem);
+        SetPageControl(hDlg, c, pRecord);
         return;
     }
     for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
-        if (o->nKind == PAGECTL_RADIO && o->wOffset == c->wOffset && o->cbField == c->cbField)
-            SetPageControl(hDlg, o, pOem);
+        if (o->nKind == PAGECTL_RADIO && o->nRecord == c->nRecord && o->wOffset == c->wOffset &&
+            o->cbField == c->cbField)
+            SetPageControl(hDlg, o, pRecord);
 }
 
 // The sheet told of a change made through row c.
@@ -233,51 +235,76 @@ BOOL HandleOpener(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL 
     return TRUE;
 }
 
+// The control the rules know a row by.
+LONG ConstrCtrlOf(const PAGECTRL *c)
+{
+    return c->nConstrCtrlId ? c->nConstrCtrlId : c->nCtrlId;
+}
+
+// A leave-checked edit: the rules asked as it is left; a refusal keeps the
+// focus in it.
+BOOL HandleLeaveCheck(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (CheckPageConstraints(hDlg, ConstrCtrlOf(c)) == CONSTR_RESULT_REFUSED) {
+        FocusDlgItem(hDlg, c->nCtrlId);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
+    } else {
+        DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    }
+    return TRUE;
+}
+
 // The change sequence of a control of the table.
 BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
 {
     if (c->nKind == PAGECTL_OPENER)
         return HandleOpener(hDlg, pDef, pCtx, c);
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem || !HasField(c))
+    if (c->nKind == PAGECTL_LEAVECHECK)
+        return HandleLeaveCheck(hDlg, pDef, pCtx, c);
+    void *rec = GetPageRecord(pCtx, c);
+    if (!rec || !HasField(c))
         return TRUE;
-    LONG old = GetPageField(pOem, c), value = old;
+    LONG old = GetPageField(rec, c), value = old;
     if (!ReadControl(hDlg, c, &value)) {
-        SetPageControl(hDlg, c, pOem);
+        SetPageControl(hDlg, c, rec);
         return TRUE;
     }
     // An edit left as it was changes nothing.
     if (IsNumberEdit(c) && value == old)
         return TRUE;
-    // An after-change step may touch other fields: an undone change puts
-    // the whole record back (the rules changed nothing when they undo).
+    // An after-set step may touch other fields of the private record: an
+    // undone change puts the whole record back (the rules changed nothing
+    // when they undo).
+    OEMDEV *pOem = c->nRecord == PAGEREC_OEMDEV ? (OEMDEV *)rec : NULL;
+    void (*afterSet)(OEMDEV *) = pOem ? c->pfnAfterSet : NULL;
     std::unique_ptr<OEMDEV> before;
-    if (c->pfnAfterSet)
+    if (afterSet)
         before.reset(new OEMDEV(*pOem));
-    SetPageField(pOem, c, value);
-    if (c->pfnAfterSet)
-        c->pfnAfterSet(pOem);
-    LONG r = CheckPageConstraints(hDlg, c->nCtrlId);
+    SetPageField(rec, c, value);
+    if (afterSet)
+        afterSet(pOem);
+    LONG r = CheckPageConstraints(hDlg, ConstrCtrlOf(c));
     if (IsConstraintUndone(r)) {
         if (before) {
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
-                if (HasField(o))
+                if (HasField(o) && o->nRecord == PAGEREC_OEMDEV)
                     SetPageControl(hDlg, o, pOem);
         } else {
-            SetPageField(pOem, c, old);
+            SetPageField(rec, c, old);
         }
-        SetFieldControls(hDlg, pDef, c, pOem);
+        SetFieldControls(hDlg, pDef, c, rec);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
-    if (GetPageField(pOem, c) != old) {
-        if (c->pfnAfterSet) {
-            c->pfnAfterSet(pOem);
-            SetFieldControls(hDlg, pDef, c, pOem);
+    if (GetPageField(rec, c) != old) {
+        if (afterSet) {
+            afterSet(pOem);
+            SetFieldControls(hDlg, pDef, c, rec);
         }
-        TellSheet(hDlg, pDef, pCtx, c);
+        if (!c->pfnAfterChange || c->pfnAfterChange(hDlg, pCtx))
+            TellSheet(hDlg, pDef, pCtx, c);
     } else if (IsNumberEdit(c)) {
-        SetPageControl(hDlg, c, pOem);
+        SetPageControl(hDlg, c, rec);
     }
     RefreshPage(hDlg, pDef, pCtx);
     RepaintPage(hDlg, c);
@@ -289,16 +316,16 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
 // focus in the edit) while one does not or the rules kept its old value.
 BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
-        if (!IsNumberEdit(c) || !h || !IsWindowVisible(h) || !IsWindowEnabled(h))
+        const void *rec = GetPageRecord(pCtx, c);
+        if (!rec || !IsNumberEdit(c) || !h || !IsWindowVisible(h) || !IsWindowEnabled(h))
             continue;
         LONG v = 0;
         BOOL ok = ReadControl(hDlg, c, &v);
-        if (ok && v != GetPageField(pOem, c)) {
+        if (ok && v != GetPageField(rec, c)) {
             HandleCtrlChange(hDlg, pDef, pCtx, c);
-            ok = GetPageField(pOem, c) == v;
+            ok = GetPageField(rec, c) == v;
         }
         if (!ok) {
             SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
@@ -318,7 +345,7 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         return;
     BOOL changed = FALSE;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
-        if (!HasField(c))
+        if (!HasField(c) || c->nRecord != PAGEREC_OEMDEV)
             continue;
         LONG d = GetPageField(pDef0, c);
         if (d == GetPageField(pOem, c))
@@ -431,10 +458,10 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 // holds the user on a control that cannot be changed.
 BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
-        if (!h || !HasField(c) || !IsWindowVisible(h) || !IsWindowEnabled(h))
+        void *rec = GetPageRecord(pCtx, c);
+        if (!rec || !h || !HasField(c) || !IsWindowVisible(h) || !IsWindowEnabled(h))
             continue;
         // A radio group is read through its chosen button.
         if (c->nKind == PAGECTL_RADIO && IsDlgButtonChecked(hDlg, c->nCtrlId) != BST_CHECKED)
@@ -446,7 +473,7 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        SetPageField(pOem, c, v);
+        SetPageField(rec, c, v);
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -514,7 +541,8 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     }
     if (c && (((c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_RADIO || c->nKind == PAGECTL_OPENER) &&
                code == BN_CLICKED) ||
-              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) || (IsNumberEdit(c) && code == EN_KILLFOCUS)))
+              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) ||
+              ((IsNumberEdit(c) || c->nKind == PAGECTL_LEAVECHECK) && code == EN_KILLFOCUS)))
         return HandleCtrlChange(hDlg, pDef, pCtx, c);
     if (pDef->pfnCommand && pDef->pfnCommand(hDlg, pCtx, wParam))
         return TRUE;
@@ -657,9 +685,9 @@ HWND GetPageToolTip(HWND hDlg)
     return p ? p->hTip : NULL;
 }
 
-LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
+LONG GetPageField(const void *pRecord, const PAGECTRL *c)
 {
-    const BYTE *p = (const BYTE *)pOem + c->wOffset;
+    const BYTE *p = (const BYTE *)pRecord + c->wOffset;
     switch (c->cbField) {
     case 1:
         return p[0];
@@ -676,9 +704,9 @@ LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
     }
 }
 
-void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
+void SetPageField(void *pRecord, const PAGECTRL *c, LONG nValue)
 {
-    BYTE *p = (BYTE *)pOem + c->wOffset;
+    BYTE *p = (BYTE *)pRecord + c->wOffset;
     switch (c->cbField) {
     case 1:
         p[0] = (BYTE)nValue;
@@ -694,6 +722,13 @@ void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
     }
 }
 
+void *GetPageRecord(const PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (c->nRecord == PAGEREC_DEVOPTION)
+        return GetPageDevOption(pCtx);
+    return GetPageOEMDev(pCtx);
+}
+
 const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
 {
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
@@ -702,14 +737,14 @@ const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
     return NULL;
 }
 
-void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+void SetPageControl(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
-    if (!h || !pOem)
+    if (!h || !pRecord)
         return;
-    LONG v = GetPageField(pOem, c);
+    LONG v = GetPageField(pRecord, c);
     if (c->nKind == PAGECTL_CHECK) {
-        CheckDlgButton(hDlg, c->nCtrlId, v ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, c->nCtrlId, (v != 0) != (c->bInverse != 0) ? BST_CHECKED : BST_UNCHECKED);
     } else if (c->nKind == PAGECTL_RADIO) {
         CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
     } else if (IsNumberEdit(c)) {
@@ -734,12 +769,11 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
 
 void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
         if (HasField(c))
-            SetPageControl(hDlg, c, pOem);
+            SetPageControl(hDlg, c, GetPageRecord(pCtx, c));
     }
     if (pDef->pfnFill)
         pDef->pfnFill(hDlg, pCtx);
