@@ -479,25 +479,6 @@ void OnCopiesChange(HWND hDlg, PAGECTX *pCtx)
     Refresh(hDlg, pCtx);
 }
 
-void OnCollate(HWND hDlg, PAGECTX *pCtx)
-{
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    DEVMODEW *pdm = GetPagePublicDM(pCtx);
-    if (!pOem)
-        return;
-    BYTE old = pOem->bCollate;
-    SHORT oldDm = pdm ? pdm->dmCollate : 0;
-    ReadCollate(hDlg, pCtx);
-    if (Undone(CheckPageConstraints(hDlg, IDC_COLLATE))) {
-        pOem->bCollate = old;
-        if (pdm)
-            pdm->dmCollate = oldDm;
-        CheckDlgButton(hDlg, IDC_COLLATE, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    Redraw(hDlg, IDC_COLLATE_PANE);
-    EndChange(hDlg, pCtx, pOem->bCollate != old);
-}
-
 void OnOutputMethod(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
@@ -764,10 +745,6 @@ BOOL HandleCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         if (code == EN_CHANGE)
             OnCopiesChange(hDlg, pCtx);
         return code == EN_CHANGE;
-    case IDC_COLLATE:
-        if (code == BN_CLICKED)
-            OnCollate(hDlg, pCtx);
-        return code == BN_CLICKED;
     case IDC_OUTPUTMETHOD:
         if (code == CBN_SELENDOK)
             OnOutputMethod(hDlg, pCtx);

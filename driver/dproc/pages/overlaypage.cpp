@@ -96,7 +96,14 @@ const BYTE *HeaderFooterRows(HWND, const PAGECTX *, DWORD *pcbRow)
     return l->pRows;
 }
 
+BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx);
+BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx);
+
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = kWmCheck, .nKind = PAGECTL_CHECK, OVL_FIELD(bWmk), .nCapability = -1,
+     .pfnAfterChange = AfterWmCheck},
+    {.nCtrlId = kOverlay, .nKind = PAGECTL_CHECK, OVL_FIELD(bOverlay), .nCapability = -1,
+     .pfnAfterChange = AfterOverlayCheck},
     {.nCtrlId = kHF, .nKind = PAGECTL_CHECK, OVL_FIELD(bHeadFooter), .nCapability = 82, .nPictureId = kPreviewIcon},
     {.nCtrlId = kHFCombo, .nKind = PAGECTL_COMBO, OVL_FIELD(nHFE_DevSetting), .pfnRows = HeaderFooterRows,
      .nCapability = 82, .nItemHeight = 16, .pszClipLabel = WSTR("HeaderFooter Combo")},
@@ -675,38 +682,19 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         Enable(hDlg, kNumSetting, pOem->bNumbering != 0);
 }
 
-// A check box of the page's own: the field, the check, the undo.
-BOOL OwnCheck(HWND hDlg, PAGECTX *pCtx, int id, BYTE *pField)
-{
-    BYTE old = *pField;
-    *pField = Checked(hDlg, id) ? 1 : 0;
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        *pField = old;
-        CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
-    return *pField != old;
-}
-
-void OnWmCheck(HWND hDlg, PAGECTX *pCtx)
+// The watermark box once its change stands.  A watermark is printed only
+// when the list shows it: over an empty list (or one without a chosen
+// entry) the box stays clear, and the sheet is not told.
+BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return;
-    if (OwnCheck(hDlg, pCtx, kWmCheck, &pOem->bWmk)) {
-        // A watermark is printed only when the list shows it: over an empty
-        // list (or one without a chosen entry) the box stays clear.
-        if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
-            pOem->bWmk = 0;
-            CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
-            RefreshPage(hDlg, &kPage, pCtx);
-            return;
-        }
-        Changed(hDlg, pCtx);
-        WmChanged(hDlg, pCtx, TRUE);
+    if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
+        pOem->bWmk = 0;
+        CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
+        return FALSE;
     }
-    RefreshPage(hDlg, &kPage, pCtx);
+    WmChanged(hDlg, pCtx, TRUE);
+    return TRUE;
 }
 
 void OnWmSelect(HWND hDlg, PAGECTX *pCtx)
@@ -748,23 +736,19 @@ void OnWmEdit(HWND hDlg, PAGECTX *pCtx)
     RefreshPage(hDlg, &kPage, pCtx);
 }
 
-void OnOverlayCheck(HWND hDlg, PAGECTX *pCtx)
+// The overlay box once its change stands: the list's form (the first when
+// none was chosen) comes with it.
+BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return;
-    if (OwnCheck(hDlg, pCtx, kOverlay, &pOem->bOverlay)) {
-        if (pOem->bOverlay && OvlCount(hDlg) > 0) {
-            if (pOem->nFormListPos == -1) {
-                pOem->nFormListPos = 0;
-                Send(hDlg, kOvlList, LB_SETCURSEL, 0);
-            }
-            ReadOvlList(hDlg, pCtx);
+    if (pOem->bOverlay && OvlCount(hDlg) > 0) {
+        if (pOem->nFormListPos == -1) {
+            pOem->nFormListPos = 0;
+            Send(hDlg, kOvlList, LB_SETCURSEL, 0);
         }
-        Changed(hDlg, pCtx);
+        ReadOvlList(hDlg, pCtx);
     }
-    RefreshPage(hDlg, &kPage, pCtx);
-    Repaint(hDlg, 0);
+    return TRUE;
 }
 
 void OnOvlSelect(HWND hDlg, PAGECTX *pCtx)
@@ -968,14 +952,8 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kWmCheck:
-        OnWmCheck(hDlg, pCtx);
-        return TRUE;
     case kWmEdit:
         OnWmEdit(hDlg, pCtx);
-        return TRUE;
-    case kOverlay:
-        OnOverlayCheck(hDlg, pCtx);
         return TRUE;
     case kOvlInfo:
         OnOvlInfo(hDlg, pCtx);
@@ -1049,10 +1027,8 @@ void ClipTest(HWND hDlg, DWORD mode)
     ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), b + 34, mode);
     ClipTestCtrlText(hDlg, 1133, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, 1134, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kWmCheck, CLIPKIND_CHECK, NULL, mode);
     ClipTestListItems(hDlg, kWmList, WSTR("Watermark List"), b + 16, mode);
     ClipTestCtrlText(hDlg, kWmEdit, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kOverlay, CLIPKIND_CHECK, NULL, mode);
     ClipTestListItems(hDlg, kOvlList, WSTR("Overlay List"), 0, mode);
     ClipTestCtrlText(hDlg, kOvlInfo, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kCpSetting, CLIPKIND_BUTTON, NULL, mode);
