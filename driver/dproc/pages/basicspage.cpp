@@ -61,6 +61,11 @@ BOOL CollateToPublic(HWND, PAGECTX *pCtx)
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, FIELD(bCollate), .nCapability = -1,
      .nPictureId = IDC_COLLATE_PANE, .pfnAfterChange = CollateToPublic},
+    {.nCtrlId = IDC_USER_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenUserSettingButton},
+    // The login is no preset setting: the sheet is told, the preset
+    // selection stays.
+    {.nCtrlId = IDC_AUTHENTICATION_DEPARTMENT, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenAuthenticationButton, .bKeepPreset = TRUE},
     {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, FIELD(bJobOffset), .nCapability = CAP(bJobOffset),
      .nPictureId = IDC_DIVIDE_PANE},
     {.nCtrlId = IDC_PAPEROPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption1), .nCapability = CAP(bPaperOption1),

@@ -117,6 +117,11 @@ const PAGECTRL kCtrls[] = {
      .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bPageNo)), .cbField = 1,
      .nCapability = 81},
     {.nCtrlId = kCreate, .nKind = PAGECTL_CHECK, OVL_FIELD(bCreateForm), .nCapability = 74},
+    // The stamp dialogs: on OK the sheet is told and the page shows the record.
+    {.nCtrlId = kCpSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenCopyProtectDlg},
+    {.nCtrlId = kDtSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenDateTimePageDlg},
+    {.nCtrlId = kHFSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenHeaderFooterDlg},
+    {.nCtrlId = kNumSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenNumberingDlg},
     {},
 };
 
@@ -804,40 +809,6 @@ void OnOvlInfo(HWND hDlg, PAGECTX *pCtx)
     Repaint(hDlg, 0);
 }
 
-// A stamp dialog: on OK the sheet is told and the page shows the record.
-void OnStampDialog(HWND hDlg, PAGECTX *pCtx, int id)
-{
-    INT_PTR r = -1;
-    switch (id) {
-    case kCpSetting:
-        r = OpenCopyProtectDlg(hDlg, pCtx);
-        break;
-    case kDtSetting:
-        r = OpenDateTimePageDlg(hDlg, pCtx);
-        break;
-    case kHFSetting:
-        r = OpenHeaderFooterDlg(hDlg, pCtx);
-        break;
-    case kNumSetting:
-        r = OpenNumberingDlg(hDlg, pCtx);
-        break;
-    default:
-        return;
-    }
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (r == 1 && pOem) {
-        if (id == kDtSetting) {
-            CheckDlgButton(hDlg, kDate, pOem->DateTimePageNo.bDateTime ? BST_CHECKED : BST_UNCHECKED);
-            CheckDlgButton(hDlg, kPageNo, pOem->DateTimePageNo.bPageNo ? BST_CHECKED : BST_UNCHECKED);
-        }
-        if (id == kHFSetting)
-            SetPageControl(hDlg, FindPageCtrl(&kPage, kHFCombo), pOem);
-        Changed(hDlg, pCtx);
-        RefreshPage(hDlg, &kPage, pCtx);
-    }
-    Repaint(hDlg, 0);
-}
-
 // Default: the fields of the page back to the defaults, and the built-in
 // watermarks' texts back in the sheet's lists.
 void OnDefault(HWND hDlg, PAGECTX *pCtx)
@@ -958,12 +929,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case kOvlInfo:
         OnOvlInfo(hDlg, pCtx);
         return TRUE;
-    case kCpSetting:
-    case kDtSetting:
-    case kHFSetting:
-    case kNumSetting:
-        OnStampDialog(hDlg, pCtx, id);
-        return TRUE;
     case kDefaultBtn:
         OnDefault(hDlg, pCtx);
         return TRUE;
@@ -1031,9 +996,6 @@ void ClipTest(HWND hDlg, DWORD mode)
     ClipTestCtrlText(hDlg, kWmEdit, CLIPKIND_BUTTON, NULL, mode);
     ClipTestListItems(hDlg, kOvlList, WSTR("Overlay List"), 0, mode);
     ClipTestCtrlText(hDlg, kOvlInfo, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kCpSetting, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kDtSetting, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kHFSetting, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, 1130, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, 1201, CLIPKIND_BUTTON, NULL, mode);
