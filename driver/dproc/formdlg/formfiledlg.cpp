@@ -1,6 +1,6 @@
 // The form file dialog.
 #include "formdlg/formfiledlg.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "iface/pduiproc_iface.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"

@@ -17,7 +17,7 @@
 #include "pageframe/preview.h"
 #include "pageframe/dlmanager.h"
 #include "paperdlg/mediatypelist.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"

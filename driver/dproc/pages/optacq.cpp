@@ -4,7 +4,7 @@
 #include "pdbase.h"
 #include "pages/configure.h"
 #include "auth/lnkdevopt.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"

@@ -1,6 +1,6 @@
 // The overlay form lists: host form files and printer forms.
-#include "formdlg/formlist.h"
-#include "wmdlg/wmstore.h"
+#include "stores/formlist.h"
+#include "stores/wmstore.h"
 #include "pdtext.h"
 #include "settings/settingsvc.h"
 
