@@ -6,6 +6,7 @@
 #include "iface/pddevdep_iface.h"
 #include "iface/pduiproc_iface.h"
 #include "sheet/trayrules.h"
+#include "system/sysquery.h"
 #include <string.h>
 
 namespace {
@@ -27,14 +28,6 @@ struct OpenedPrinter {
     OpenedPrinter(const OpenedPrinter &) = delete;
     OpenedPrinter &operator=(const OpenedPrinter &) = delete;
 };
-
-BOOL IsNtAfter5(void)
-{
-    OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
-}
 
 // A text of the device (char[32]) as a terminated copy.
 void Answer(const CHAR (&in)[32], CHAR (&out)[32])
@@ -107,7 +100,7 @@ ACQRESULT CheckDeviceReachable(BOOL bAllowUsb, HMODULE hDevDep, LPCWSTR pszPrint
         lstrcpynA(szAddress, address, 64);
         return ACQ_DONE;
     }
-    if (!bAllowUsb || !IsNtAfter5() || !IsPrinterOnUsbPort(printer.h))
+    if (!bAllowUsb || !IsNt6OrLater() || !IsPrinterOnUsbPort(printer.h))
         return ACQ_NO_ADDRESS;
     *pbUsb = TRUE;
     DWORD status = 0, attributes = 0, jobs = 0;

@@ -7,7 +7,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "pageframe/pagewnd.h"
-#include "settings/settingsvc.h"
+#include "system/sysquery.h"
 #include <commdlg.h>
 
 #include <string.h>

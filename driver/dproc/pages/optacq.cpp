@@ -16,6 +16,7 @@
 #include "res/pdresid.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 #include <string.h>
 
@@ -171,7 +172,7 @@ int QueryDeviceConnection(HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pD
         PdCopyText(szAddress, SHEETWORK_DEVADDR_BYTES, buf, 62);
         return DEVCONN_OK;
     }
-    if (!IsWinNT6OrLater() || !IsPrinterOnUsbPort(printer.h))
+    if (!IsNt6OrLater() || !IsPrinterOnUsbPort(printer.h))
         return DEVCONN_NO_ADDRESS;
     DWORD status = 0, attributes = 0;
     BOOL jobs = FALSE;

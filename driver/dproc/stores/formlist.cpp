@@ -2,7 +2,7 @@
 #include "stores/formlist.h"
 #include "stores/wmstore.h"
 #include "pdtext.h"
-#include "settings/settingsvc.h"
+#include "system/sysquery.h"
 
 #include <stdlib.h>
 #include <string.h>
