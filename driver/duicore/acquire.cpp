@@ -2,7 +2,6 @@
 #include "pdbase.h"
 #include "acquire.h"
 #include "pdmodule.h"
-#include "system/prnquery.h"
 #include "devaddr/devreach.h"
 #include "iface/pddevdep_iface.h"
 #include "iface/pduiproc_iface.h"

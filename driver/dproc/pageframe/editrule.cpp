@@ -4,8 +4,6 @@
 #include "model/editcheck.h"
 #include "pageframe/dispstr.h"
 #include "model/helpers.h"
-#include "model/uimodel.h"
-#include "pdmodule.h"
 #include "pdtext.h"
 #include <commctrl.h>
 #include <string.h>

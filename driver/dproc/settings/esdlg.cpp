@@ -7,7 +7,6 @@
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"
-#include "system/prnquery.h"
 #include "res/pdresid.h"
 #include "res/pdimgid.h"
 
