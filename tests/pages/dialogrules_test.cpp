@@ -2,10 +2,11 @@
 // printer whose rules forbid one choice in each of the Style Setting,
 // Booklet Setting, Binding Margin Setting, per-page Staple Setting and
 // Authentication / Department Setting dialogs (a model with the Per Page
-// Setting dialog's staple button, on a device that authenticates users).  Each dialog is opened from its page of the printing
-// preferences as a person opens it, the forbidden choice is made, and the
-// dialog warns with the rule's text and takes the choice back, so the
-// settings the sheet hands back keep the old value.
+// Setting dialog's staple button, on a device that authenticates its
+// users).  Each dialog is opened from its page of the printing preferences
+// as a person opens it, the forbidden choice is made, and the dialog warns
+// with the rule's text and takes the choice back, so the settings the
+// sheet hands back keep the old value.
 #include "prefsheet.h"
 #include "modelvariant.h"
 
@@ -64,7 +65,7 @@ struct Case {
     std::function<void(HWND page)> ready;  // what the page needs before its button
     std::vector<int> buttons;               // the page's button, then a button of each dialog on the way
     int control;
-    const char16_t *choice;  // an entry to pick, or null to click the check box
+    const char16_t *choice;  // an entry to pick, or null to click the button
     const char16_t *text;    // the rule's message
     std::function<LONG(const OEMDEV &)> field;
 };
