@@ -30,7 +30,7 @@ TEMPLATES = 'driver/rdlg/dlg'
 # Rows whose control is in no template they name, each with its reason.
 NO_TEMPLATE = 'no template of the build holds the control; the row binds the keyword for the rules'
 DEVICE_COLOUR = ("a control of the device module's colour-setting dialogs, which their host runs under the "
-                 "Quality page's window id (eleven templates, more than a row holds)")
+                 "Quality page's window id (up to eleven templates, more than a row holds)")
 EXCEPTIONS = {
     'CP_StampText': NO_TEMPLATE,
     'CP_StampType': NO_TEMPLATE,
