@@ -297,8 +297,8 @@ BOOL EnableCtrlByConstraint(HWND hDlg, LONG nDlgId, LONG nCtrlId, LONG nReserved
             if (row.nCtrlId != nCtrlId)
                 continue;
             BOOL match = nDlgId == 0;
-            for (int k = 0; k < 10 && row.nDlgId[k] && !match; k++)
-                match = row.nDlgId[k] == nDlgId;
+            for (int k = 0; k < 10 && row.nTemplateIds[k] && !match; k++)
+                match = row.nTemplateIds[k] == nDlgId;
             if (match) {
                 state = !row.bDisabled;
                 break;
