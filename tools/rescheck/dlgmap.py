@@ -32,6 +32,10 @@ MAX_TESTS = 3
 # Tests that name templates without opening a dialog: the check of the
 # constraint rows against the templates.
 NOT_DIALOG_TESTS = ('tests/constr/rowdialogs.py',)
+# The line above a dialog procedure that does not run the page engine
+# (RunPageProc) says why: "// A procedure of its own: <reason>".
+OWN_REASON = re.compile(r'^//\s*A procedure of its own:\s*(.+?)\s*$')
+ENGINE_CALL = re.compile(r'\b(RunPageProc|RunShiftDlgProc|RunPerPageSubDlg)\s*\(')
 
 
 def read(path):
@@ -331,6 +335,28 @@ class Tree:
                     self._procs.setdefault(m.group(1), f)
         return self._procs.get(proc)
 
+    def own_reason(self, f, proc):
+        """None for a procedure that runs the page engine; else the reason
+        written above its definition ('' when none is written)."""
+        body = self.function_body(f, proc)
+        if ENGINE_CALL.search(body):
+            return None
+        # or through a helper of the same file
+        for g in set(re.findall(r'\b([A-Za-z_]\w*)\s*\(', body)):
+            if g != proc and ENGINE_CALL.search(self.function_body(f, g)):
+                return None
+        lines = self.files[f].split('\n')
+        for i, line in enumerate(lines):
+            if re.match(r'^(?:static\s+)?(?:INT_PTR|BOOL|LRESULT)\s+(?:CALLBACK|WINAPI)\s+%s\s*\(' % re.escape(proc), line):
+                j = i - 1
+                while j >= 0 and lines[j].startswith('//'):
+                    m = OWN_REASON.match(lines[j])
+                    if m:
+                        return m.group(1)
+                    j -= 1
+                return ''
+        return ''
+
     def function_body(self, f, fn):
         key = (f, fn)
         if key not in self._bodies:
@@ -401,7 +427,7 @@ def cell(items, none='—'):
     return ', '.join(dict.fromkeys(items)) if items else none
 
 
-def build_rows(root):
+def build_rows(root, missing=None):
     tree = Tree(root)
     defs, opens = tree.pagedefs(), tree.openers()
     pages, routes = tree.pages(), tree.routes()
@@ -430,7 +456,10 @@ def build_rows(root):
                 pf = tree.proc_file(p)
                 if not pf:
                     continue
-                procs.append('`%s` %s' % (p, short(pf)))
+                why = tree.own_reason(pf, p)
+                if why == '' and missing is not None:
+                    missing.append('%s %s' % (short(pf), p))
+                procs.append('`%s` %s%s' % (p, short(pf), ' (own: %s)' % why if why else ''))
                 pieces.add(p)
                 if not defs.get(tid):
                     arrays = re.findall(r'\bDWORD\s+(\w*[Hh]elp\w*)\[\w*\]\s*=', tree.files[pf])
@@ -470,8 +499,8 @@ def build_rows(root):
     return rows, cfile
 
 
-def table(root):
-    rows, cfile = build_rows(root)
+def table(root, missing=None):
+    rows, cfile = build_rows(root, missing)
     head = ['template', 'id (`res/pdresid.h`)', 'file (`driver/rdlg/dlg/`)', 'procedure', 'opener',
             'control texts; description section', 'constraint rows (`%s`)' % short(cfile), 'help pairs',
             'capability gate', 'tests (`tests/`)']
@@ -497,7 +526,12 @@ def main(argv):
     a = ap.parse_args(argv)
     if a.selftest:
         return selftest(a.root)
-    t = table(a.root)
+    missing = []
+    t = table(a.root, missing)
+    if a.check and missing:
+        for m in sorted(set(missing)):
+            print('%s: a dialog procedure of its own without "// A procedure of its own: <reason>" above it' % m)
+        return 1
     if not (a.write or a.check):
         sys.stdout.write(t)
         return 0

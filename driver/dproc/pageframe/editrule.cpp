@@ -337,3 +337,65 @@ BOOL CheckEditOnKillFocus(HWND hDlg, void *, int nCtrlId, int nUpDownId, int nUn
         return CheckEditText(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit, nLimit);
     return ClampEditToRange(hDlg, pRule, nCtrlId, bNumeric, nUnitKind, nDispUnit);
 }
+
+LONG EditValueToDisplay(LONG nValue, int nDispUnit)
+{
+    const BOOL neg = nValue < 0;
+    const long long a = neg ? -(long long)nValue : nValue;
+    long long r;
+    switch (nDispUnit) {
+    case 1: r = (a + 5) / 10; break;
+    case 3: r = (a * 100 + 127) / 254; break;
+    case 4: r = (a * 1000 + 127) / 254; break;
+    default: r = a; break;
+    }
+    return (LONG)(neg ? -r : r);
+}
+
+LONG EditDisplayToValue(LONG nDisplay, int nDispUnit)
+{
+    const BOOL neg = nDisplay < 0;
+    const long long a = neg ? -(long long)nDisplay : nDisplay;
+    long long r;
+    switch (nDispUnit) {
+    case 1: r = a * 10; break;
+    case 3: r = (a * 254 + 50) / 100; break;
+    case 4: r = (a * 254 + 500) / 1000; break;
+    default: r = a; break;
+    }
+    if (r > 0x7FFFFFFFLL)
+        r = 0x7FFFFFFFLL;
+    return (LONG)(neg ? -r : r);
+}
+
+void FormatEditDisplay(LONG nDisplay, int nDispUnit, WCHAR *pszOut, int cchOut)
+{
+    WCHAR text[32];
+    DisplayText(nDisplay, nDispUnit, text, 32);
+    PdCopyText(pszOut, (size_t)cchOut, text);
+}
+
+BOOL ParseEditDisplay(LPCWSTR pszText, int nDispUnit, LONG *pnDisplay)
+{
+    // Digits with an optional sign, and as many decimals as the unit shows.
+    const int decimals = nDispUnit == 2 ? 1 : nDispUnit == 3 ? 2 : nDispUnit == 4 ? 3 : 0;
+    const WCHAR *p = pszText;
+    if (*p == '-' || *p == '+')
+        p++;
+    int digits = 0, after = -1;
+    for (; *p; p++) {
+        if (*p >= '0' && *p <= '9') {
+            digits++;
+            if (after >= 0)
+                after++;
+        } else if (*p == '.' && after < 0 && decimals > 0) {
+            after = 0;
+        } else {
+            return FALSE;
+        }
+    }
+    if (!digits || digits > 9 || after > decimals)
+        return FALSE;
+    *pnDisplay = ParseDisplay(pszText, nDispUnit);
+    return TRUE;
+}

@@ -42,3 +42,14 @@ BOOL CheckEditOnKillFocus(HWND hDlg, void *pCtx, int nCtrlId, int nUpDownId, int
  * unit, rounded inwards for units 3 and 4 (a minimum never below, a maximum
  * never above the true bound); ZPD_NO_BOUND stays. */
 LONG EditBoundToDisplay(LONG nValue, int nUnitKind, int nDispUnit, BOOL bMinimum);
+
+/* A value of tenths of a millimetre in a display unit (1-4) and back,
+ * rounded to the nearest; display unit 0 keeps the value as it is. */
+LONG EditValueToDisplay(LONG nValue, int nDispUnit);
+LONG EditDisplayToValue(LONG nDisplay, int nDispUnit);
+/* A display value as a field writes it ("210", "210.0", "8.27", "8.268"),
+ * and a typed text read in its display unit.  ParseEditDisplay answers
+ * FALSE for a text that is no number of that unit (empty, a letter, more
+ * decimals than the unit has). */
+void FormatEditDisplay(LONG nDisplay, int nDispUnit, WCHAR *pszOut, int cchOut);
+BOOL ParseEditDisplay(LPCWSTR pszText, int nDispUnit, LONG *pnDisplay);

@@ -260,6 +260,7 @@ BOOL SaveEasySetConstrIcons(HWND, CONSTRCALL *c, STOPICONINFO *s)
 
 } // namespace
 
+// A procedure of its own: it keeps no saved copy of the record: it names and stores a preset made from it.
 INT_PTR CALLBACK SaveEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR r = 0;

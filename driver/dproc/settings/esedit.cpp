@@ -919,6 +919,7 @@ BOOL EditEasySetConstrIcons(HWND hDlg, CONSTRCALL *c, STOPICONINFO *s)
 
 } // namespace
 
+// A procedure of its own: the preset editor works on copies of the sheet's presets in a list, stored at OK.
 INT_PTR CALLBACK EditEasySetDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_INITDIALOG)
