@@ -207,8 +207,9 @@ TEST_F(DialogRules, AForbiddenChoiceInTheControlsOwnDialogIsWarnedOfAndTakenBack
         }
         EXPECT_FALSE(g_seen.changeTaken) << "the dialog shows the old choice again";
         EXPECT_EQ(r.rc, IDOK);
-        if (r.rc == IDOK)
+        if (r.rc == IDOK) {
             EXPECT_EQ(c.field(Oem(r.devmode)), c.field(Oem(base_))) << "the settings keep the old value";
+        }
     }
 }
 
