@@ -29,6 +29,9 @@ FUNC_DEF = re.compile(r'^(?!\s)(?!(?:if|for|while|switch|return|case|else|do)\b)
 CAPS = re.compile(r'(?:caps\.|FEATURECAPS::|\bCAP\(\s*)([bn][A-Z]\w*)')
 PROC_NAME = re.compile(r'\b(\w*Proc\w*)\b')
 MAX_TESTS = 3
+# Tests that name templates without opening a dialog: the check of the
+# constraint rows against the templates.
+NOT_DIALOG_TESTS = ('tests/constr/rowdialogs.py',)
 # The line above a dialog procedure that does not run the page engine
 # (RunPageProc) says why: "// A procedure of its own: <reason>".
 OWN_REASON = re.compile(r'^//\s*A procedure of its own:\s*(.+?)\s*$')
@@ -305,9 +308,22 @@ class Tree:
                     out[tid] = out.get(tid, 0) + 1
         return f, out
 
+    def opens_only(self, f, fn, tid):
+        """TRUE when fn is an opener of this template alone (a page's
+        command handler that opens several dialogs names none of them)."""
+        body = self.function_body(f, fn)
+        return bool(body) and all(t == tid for t in self.refs_in(body, f, True))
+
     def tests_of(self, name):
         pat = re.compile(r'\b%s\b' % re.escape(name))
-        return sorted(rel_t for rel_t, text in self.tests.items() if name in text and pat.search(text))
+        return sorted(rel_t for rel_t, text in self.tests.items()
+                      if name in text and pat.search(text) and rel_t not in NOT_DIALOG_TESTS)
+
+    def tests_calling(self, fn):
+        """The tests that name a function of the module without defining
+        one of that name themselves (a stand-in module is no test of it)."""
+        define = re.compile(r'\b%s\s*\([^;{]*\)\s*\{' % re.escape(fn))
+        return [f for f in self.tests_of(fn) if not define.search(self.tests[f])]
 
     def proc_file(self, proc):
         """The file that defines a dialog procedure."""
@@ -428,6 +444,7 @@ def build_rows(root, missing=None):
         rc = 'driver/rdlg/dlg/dlg%d.rc' % tid
         tmpl = 'dlg%d.rc' % tid if os.path.exists(os.path.join(root, rc)) else 'missing'
         procs, openers, helps, gates, tables = [], [], [], set(), []
+        pieces = set()  # function names of the procedures and openers
         for f, dname, hlp, tab in defs.get(tid, []):
             procs.append('`%s` %s' % (dname, short(f)))
             if hlp:
@@ -438,6 +455,8 @@ def build_rows(root, missing=None):
             if fn:
                 openers.append('`%s` %s' % (fn, short(f)))
                 gates |= tree.gates(f, st, fn)
+                if re.match(r'Open|Popup_', fn) and tree.opens_only(f, fn, tid):
+                    pieces.add(fn)
             for p in pnames:
                 pf = tree.proc_file(p)
                 if not pf:
@@ -446,6 +465,7 @@ def build_rows(root, missing=None):
                 if why == '' and missing is not None:
                     missing.append('%s %s' % (short(pf), p))
                 procs.append('`%s` %s%s' % (p, short(pf), ' (own: %s)' % why if why else ''))
+                pieces.add(p)
                 if not defs.get(tid):
                     arrays = re.findall(r'\bDWORD\s+(\w*[Hh]elp\w*)\[\w*\]\s*=', tree.files[pf])
                     body = tree.function_body(pf, p)
@@ -470,7 +490,9 @@ def build_rows(root, missing=None):
             zf = tree.section_file(sec)
             where = '`%s` %s' % (table, short(f)) if table else short(f)
             tcells.append('%s; [%s] %s' % (where, sec, short(zf) if zf else '(none)') if sec else where)
-        tests = tree.tests_of(name)
+        # Tests that name the template, its procedure or its opener (a
+        # test opens a dialog through its opener or hosts its procedure).
+        tests = sorted(set(tree.tests_of(name)).union(*(tree.tests_calling(n) for n in sorted(pieces))))
         tcell = ', '.join(t[len('tests/'):] for t in tests[:MAX_TESTS])
         if len(tests) > MAX_TESTS:
             tcell += ' +%d' % (len(tests) - MAX_TESTS)

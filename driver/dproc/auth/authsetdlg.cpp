@@ -239,6 +239,8 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
 {
     AuthState &st = *GetDlgState<AuthState>(hDlg);
     SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+    // The constraint check finds the dialog's rows by the window's id.
+    SetWindowLongPtrW(hDlg, GWLP_ID, IDD_AUTHENTICATIONDEPARTMENTSETTING);
     if (st.bPopup) {
         const AUTHPOPUPPARAM *p = (const AUTHPOPUPPARAM *)lParam;
         st.pCtx = NULL;

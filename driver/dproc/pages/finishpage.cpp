@@ -15,7 +15,7 @@
 #include "paperdlg/paperdlg.h"
 #include "devmode/sheetrules.h"
 #include "model/helpers.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "constraints/constrcheck.h"

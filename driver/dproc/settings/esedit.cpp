@@ -1,8 +1,8 @@
 /* Edit Easy Set: the sheet's presets edited on copies, stored at OK. */
 #include "settings/esdlg.h"
-#include "settings/essheet.h"
+#include "stores/essheet.h"
 #include "settings/esviewer.h"
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 #include "pageframe/dispstr.h"
 #include "pageframe/editrule.h"
 #include "pageframe/hints.h"
