@@ -389,7 +389,7 @@ TEST_F(PageRowsTest, AnOpenersOkTellsTheSheetAndRefillsItsCancelChangesNothing)
     g_openAnswer = 1;
 }
 
-TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterChangeStepAndTheRadioGroup)
+TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterStepsAndTheRadioGroup)
 {
     auto sheet = NewSheet(false);
     const OEMDEV *d = GetDefaultOEMDev(&sheet->ctx);
@@ -397,10 +397,13 @@ TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterChangeStepAndTheRadioGroup)
     sheet->Oem()->bJobOffset = !d->bJobOffset;
     sheet->Oem()->bRotate180 = d->bRotate180 == d->bJobOffset ? sheet->Oem()->bJobOffset : d->bRotate180;
     sheet->Oem()->nOrientation = d->nOrientation == 1 ? 2 : 1;
+    sheet->Oem()->bPaperOption1 = !d->bPaperOption1;
     RunSheet(*sheet, RowsProc, [&](HWND h) {
         PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
         PdTestPump();
         const OEMDEV &o = *sheet->Oem();
+        EXPECT_EQ(o.bPaperOption1, d->bPaperOption1);
+        EXPECT_EQ(g_afterChange, 1) << "the window's own step of the field put back";
         EXPECT_EQ(o.bJobOffset, d->bJobOffset);
         EXPECT_EQ(o.bRotate180, o.bJobOffset) << "the after-change step ran";
         EXPECT_EQ(o.nOrientation, d->nOrientation);

@@ -18,6 +18,7 @@
 #include <prsht.h>
 #include <map>
 #include <memory>
+#include <vector>
 #include <string.h>
 #include "res/pdresid.h"
 
@@ -344,6 +345,7 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     if (!pOem || !pDef0)
         return;
     BOOL changed = FALSE;
+    std::vector<const PAGECTRL *> afterChange;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (!HasField(c) || c->nRecord != PAGEREC_OEMDEV)
             continue;
@@ -354,11 +356,17 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (c->pfnAfterSet)
             c->pfnAfterSet(pOem);
         SetFieldControls(hDlg, pDef, c, pOem);
+        if (c->pfnAfterChange)
+            afterChange.push_back(c);
         changed = TRUE;
     }
     if (changed) {
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+        // The window's own work of each field put back, once the rules'
+        // pass is done.
+        for (const PAGECTRL *c : afterChange)
+            c->pfnAfterChange(hDlg, pCtx);
         NotifyPageChanged(hDlg, pDef, pCtx);
     }
     RefreshPage(hDlg, pDef, pCtx);

@@ -127,7 +127,8 @@ typedef struct tagPAGECTRL {
     /* The window's own work once a change stands (the field changed and the
      * rules kept it), before the sheet is told: a list read again, a field
      * of the public DEVMODE kept in step.  FALSE when it put the change back
-     * itself; the sheet is then not told.  Null: none. */
+     * itself; the sheet is then not told.  The Default button runs it too
+     * for a field it put back.  Null: none. */
     BOOL (*pfnAfterChange)(HWND hDlg, PAGECTX *pCtx) = NULL;
 } PAGECTRL;
 
