@@ -35,8 +35,14 @@ bool DecodeUtf8Range(const std::string &b, size_t from, size_t to, std::u16strin
         uint32_t cp;
         size_t n;
         if (c < 0x80) {
-            cp = c;
-            n = 1;
+            // A run of ASCII at once: each byte is its own character.
+            size_t j = i + 1;
+            while (j < to && (uint8_t)b[j] < 0x80)
+                ++j;
+            if (out)
+                out->append(b.begin() + (std::ptrdiff_t)i, b.begin() + (std::ptrdiff_t)j);
+            i = j;
+            continue;
         } else if (c >= 0xC2 && c <= 0xDF) {
             cp = c & 0x1F;
             n = 2;
@@ -208,9 +214,9 @@ bool PrintText(Job &job, const std::string &source, const std::string &text, con
     size_t at = Utf8Bom(text);
     std::u16string raw, line;
     while (ok && at <= text.size()) {
-        size_t end = text.find_first_of("\n\f", at);
-        if (end == std::string::npos)
-            end = text.size();
+        size_t end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\f')
+            ++end;
         raw.clear();
         if (!DecodeUtf8Range(text, at, end, &raw, err)) {
             ok = false;
