@@ -6,9 +6,11 @@
 #include <string.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 using namespace pdk;
 
@@ -34,8 +36,112 @@ bool GlobalExhausted()
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return true;
 }
-std::unordered_map<void *, Block *> &g_fixed = *new std::unordered_map<void *, Block *>;     // data pointer -> block
-std::unordered_set<Block *> &g_moveable = *new std::unordered_set<Block *>;          // handle == record pointer
+// The fixed blocks by their data pointer: an open-addressing table, so that
+// a block's allocation and release cost no allocation of the table's own (a
+// driver takes and frees small blocks for every line of text it sends).
+class FixedBlocks {
+public:
+    Block *Find(const void *p) const
+    {
+        if (!p || slots_.empty())
+            return nullptr;
+        for (size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot &s = slots_[i];
+            if (s.key == p)
+                return s.block;
+            if (!s.key)
+                return nullptr;
+        }
+    }
+    void Put(void *p, Block *b)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            Grow();
+        size_t i = Home(p);
+        while (slots_[i].key && slots_[i].key != kGone && slots_[i].key != p)
+            i = (i + 1) & (slots_.size() - 1);
+        if (slots_[i].key != p) {
+            if (!slots_[i].key)
+                ++used_;
+            slots_[i].key = p;
+        }
+        slots_[i].block = b;
+    }
+    void Erase(const void *p)
+    {
+        if (!p || slots_.empty())
+            return;
+        for (size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot &s = slots_[i];
+            if (!s.key)
+                return;
+            if (s.key == p) {
+                s.key = kGone;  // the probe chain runs on through it
+                s.block = nullptr;
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const void *key = nullptr;
+        Block *block = nullptr;
+    };
+    // The mark of a removed entry (no block lies at address 1).
+    static inline const void *const kGone = reinterpret_cast<const void *>(uintptr_t(1));
+    size_t Home(const void *p) const
+    {
+        uint64_t v = (uint64_t)(uintptr_t)p >> 4;
+        return (size_t)((v * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+    }
+    // Twice the room (at least 1024 slots), the removed marks dropped.
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        size_t live = 0;
+        for (const Slot &s : old)
+            live += s.key && s.key != kGone;
+        size_t cap = 1024;
+        while (cap < live * 4)
+            cap *= 2;
+        slots_.assign(cap, Slot());
+        used_ = 0;
+        for (const Slot &s : old)
+            if (s.key && s.key != kGone)
+                Put(const_cast<void *>(s.key), s.block);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;  // slots in use or marked removed
+};
+
+FixedBlocks &g_fixed = *new FixedBlocks;                                        // data pointer -> block
+std::unordered_set<Block *> &g_moveable = *new std::unordered_set<Block *>;     // handle == record pointer
+
+// Block records are kept for reuse once freed (caller holds the lock).
+std::vector<Block *> &g_spareBlocks = *new std::vector<Block *>;
+
+Block *NewBlock(void *data, SIZE_T n, bool moveable)
+{
+    Block *b;
+    if (!g_spareBlocks.empty()) {
+        b = g_spareBlocks.back();
+        g_spareBlocks.pop_back();
+    } else {
+        b = new Block;
+    }
+    *b = Block{data, n, moveable, 0};
+    return b;
+}
+
+void DropBlock(Block *b)
+{
+    if (g_spareBlocks.size() < 4096)
+        g_spareBlocks.push_back(b);
+    else
+        delete b;
+}
 
 void *AllocData(SIZE_T n, bool zero)
 {
@@ -49,9 +155,8 @@ void *AllocData(SIZE_T n, bool zero)
 Block *FindBlock(HGLOBAL h)
 {
     if (h) {
-        auto it = g_fixed.find(h);
-        if (it != g_fixed.end())
-            return it->second;
+        if (Block *f = g_fixed.Find(h))
+            return f;
         Block *b = (Block *)h;
         if (g_moveable.count(b))
             return b;
@@ -68,13 +173,13 @@ HGLOBAL MemAlloc(UINT flags, SIZE_T n)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }
-    Block *b = new Block{data, n, (flags & GMEM_MOVEABLE) != 0, 0};
     std::lock_guard<std::mutex> lock(g_memLock);
+    Block *b = NewBlock(data, n, (flags & GMEM_MOVEABLE) != 0);
     if (b->moveable) {
         g_moveable.insert(b);
         return (HGLOBAL)b;
     }
-    g_fixed[data] = b;
+    g_fixed.Put(data, b);
     return (HGLOBAL)data;
 }
 
@@ -82,19 +187,20 @@ HGLOBAL MemFree(HGLOBAL h)
 {
     if (!h)
         return NULL;
-    Block *b;
+    void *data;
     {
         std::lock_guard<std::mutex> lock(g_memLock);
-        b = FindBlock(h);
+        Block *b = FindBlock(h);
         if (!b)
             return h;
         if (b->moveable)
             g_moveable.erase(b);
         else
-            g_fixed.erase(b->data);
+            g_fixed.Erase(b->data);
+        data = b->data;
+        DropBlock(b);
     }
-    free(b->data);
-    delete b;
+    free(data);
     return NULL;
 }
 
@@ -107,7 +213,7 @@ HGLOBAL MemReAlloc(HGLOBAL h, SIZE_T n, UINT flags)
     if (flags & GMEM_MODIFY) {
         // Only the block's kind changes (fixed to moveable).
         if ((flags & GMEM_MOVEABLE) && !b->moveable) {
-            g_fixed.erase(b->data);
+            g_fixed.Erase(b->data);
             b->moveable = true;
             g_moveable.insert(b);
             return (HGLOBAL)b;
@@ -136,8 +242,8 @@ HGLOBAL MemReAlloc(HGLOBAL h, SIZE_T n, UINT flags)
     if (flags & GMEM_ZEROINIT)
         memset((char *)nd + b->size, 0, n - b->size);
     if (!b->moveable) {
-        g_fixed.erase(b->data);
-        g_fixed[nd] = b;
+        g_fixed.Erase(b->data);
+        g_fixed.Put(nd, b);
     }
     b->data = nd;
     b->size = n;
@@ -192,8 +298,7 @@ UINT MemFlags(HGLOBAL h)
 HGLOBAL MemHandle(LPCVOID p)
 {
     std::lock_guard<std::mutex> lock(g_memLock);
-    auto it = g_fixed.find((void *)p);
-    if (it != g_fixed.end())
+    if (g_fixed.Find(p))
         return (HGLOBAL)p;
     for (Block *b : g_moveable)
         if (b->data == p)
