@@ -1,6 +1,7 @@
 // Global, local and heap memory.  Every block is known to the platform, so a
 // wrong handle is an error (ERROR_INVALID_HANDLE) and not a crash.
 #include "kinternal.h"
+#include "ptrtable.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -36,84 +37,18 @@ bool GlobalExhausted()
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return true;
 }
-// The fixed blocks by their data pointer: an open-addressing table, so that
-// a block's allocation and release cost no allocation of the table's own (a
-// driver takes and frees small blocks for every line of text it sends).
-class FixedBlocks {
-public:
+// The fixed blocks by their data pointer, in a table whose changes take no
+// allocation of their own (a driver takes and frees small blocks for every
+// line of text it sends).
+struct FixedBlocks {
+    pdk::PtrTable<Block *> t;
     Block *Find(const void *p) const
     {
-        if (!p || slots_.empty())
-            return nullptr;
-        for (size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
-            const Slot &s = slots_[i];
-            if (s.key == p)
-                return s.block;
-            if (!s.key)
-                return nullptr;
-        }
+        Block *const *b = t.Find(p);
+        return b ? *b : nullptr;
     }
-    void Put(void *p, Block *b)
-    {
-        if ((used_ + 1) * 2 > slots_.size())
-            Grow();
-        size_t i = Home(p);
-        while (slots_[i].key && slots_[i].key != kGone && slots_[i].key != p)
-            i = (i + 1) & (slots_.size() - 1);
-        if (slots_[i].key != p) {
-            if (!slots_[i].key)
-                ++used_;
-            slots_[i].key = p;
-        }
-        slots_[i].block = b;
-    }
-    void Erase(const void *p)
-    {
-        if (!p || slots_.empty())
-            return;
-        for (size_t i = Home(p);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot &s = slots_[i];
-            if (!s.key)
-                return;
-            if (s.key == p) {
-                s.key = kGone;  // the probe chain runs on through it
-                s.block = nullptr;
-                return;
-            }
-        }
-    }
-
-private:
-    struct Slot {
-        const void *key = nullptr;
-        Block *block = nullptr;
-    };
-    // The mark of a removed entry (no block lies at address 1).
-    static inline const void *const kGone = reinterpret_cast<const void *>(uintptr_t(1));
-    size_t Home(const void *p) const
-    {
-        uint64_t v = (uint64_t)(uintptr_t)p >> 4;
-        return (size_t)((v * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
-    }
-    // Twice the room (at least 1024 slots), the removed marks dropped.
-    void Grow()
-    {
-        std::vector<Slot> old;
-        old.swap(slots_);
-        size_t live = 0;
-        for (const Slot &s : old)
-            live += s.key && s.key != kGone;
-        size_t cap = 1024;
-        while (cap < live * 4)
-            cap *= 2;
-        slots_.assign(cap, Slot());
-        used_ = 0;
-        for (const Slot &s : old)
-            if (s.key && s.key != kGone)
-                Put(const_cast<void *>(s.key), s.block);
-    }
-    std::vector<Slot> slots_;
-    size_t used_ = 0;  // slots in use or marked removed
+    void Put(void *p, Block *b) { t.Put(p, b); }
+    void Erase(const void *p) { t.Erase(p); }
 };
 
 FixedBlocks &g_fixed = *new FixedBlocks;                                        // data pointer -> block
