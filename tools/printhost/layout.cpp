@@ -143,9 +143,10 @@ size_t Fit(HDC dc, const char16_t *s, size_t n, LONG width)
 {
     // A prefix twice as long each time until one does not fit: what is
     // measured stays within twice what the printed line holds, however long
-    // the rest of the file's line is.
+    // the rest of the file's line is.  The first is as long as a line of a
+    // page in a small font, so that most lines are measured once.
     size_t lo = 1, hi = n;  // lo fits (or is the least taken), hi does not
-    for (size_t k = std::min<size_t>(n, 64);; k = std::min(n, 2 * k)) {
+    for (size_t k = std::min<size_t>(n, 128);; k = std::min(n, 2 * k)) {
         if (Width(dc, s, k) > width) {
             hi = k;
             break;
@@ -222,9 +223,15 @@ bool PrintText(Job &job, const std::string &source, const std::string &text, con
             ok = false;
             break;
         }
-        // One line of the file: tabs to the next multiple of eight columns.
+        // One line of the file: tabs to the next multiple of eight columns,
+        // other control characters as spaces (a line without any as it is).
         line.clear();
-        for (size_t i = 0; i < raw.size(); ++i) {
+        bool plain = true;
+        for (char16_t c : raw)
+            plain = plain && c >= 0x20;
+        if (plain)
+            line = raw;
+        for (size_t i = 0; !plain && i < raw.size(); ++i) {
             char16_t c = raw[i];
             if (c == u'\r' && i + 1 == raw.size())
                 continue;
