@@ -25,6 +25,9 @@
 //   psnr       one photo printed and its image read back from the job: the
 //              PSNR against the input resampled to the printed raster
 //
+// printhost prints on a printer of its own state folder, installed afresh
+// before the first run (the driver's defaults).
+//
 // Every run is a child process; its peak memory is its maximum resident
 // set and its processor time its user and system time (steadier than the
 // wall time on a machine others load).  Medians over the runs are reported.
@@ -443,9 +446,16 @@ Run Exec(const std::vector<std::string> &argv, const std::string &job, const std
     return r;
 }
 
+// printhost's printer lives in a state folder of the benchmark's own, made
+// afresh at the start: every run prints with the driver's defaults, whatever
+// the person running the benchmark has chosen for the printer, and on a
+// state no other run of the machine has grown.
+std::string StateDir() { return Path("state"); }
+
 std::vector<std::string> PrinthostArgs(const std::vector<std::string> &inputs, bool colour)
 {
-    std::vector<std::string> a = {g_printhost, "-q", "-o", Path("ph.prn"), "--paper", "a4", "--resolution", "600"};
+    std::vector<std::string> a = {g_printhost, "-q", "--state", StateDir(), "-o", Path("ph.prn"), "--paper", "a4",
+                                  "--resolution", "600"};
     if (colour) {
         a.push_back("--devmode");
         a.push_back(Path("colour.dm"));
@@ -738,6 +748,9 @@ int main(int argc, char **argv)
         }
         g_dir = tmpl;
     }
+    // The printer installed before the first timed run.
+    if (std::system(("'" + g_printhost + "' -q --state '" + StateDir() + "' --reset-printer").c_str()) != 0)
+        std::fprintf(stderr, "printhost could not install its printer in %s\n", StateDir().c_str());
     WriteColourDevMode(Path("colour.dm"), g_jpegQuality);
     WriteColourDevMode(Path("colour75.dm"), kGsJpegQuality);
     double load[3] = {0, 0, 0};
