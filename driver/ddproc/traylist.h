@@ -8,7 +8,7 @@
 #include "pdbase.h"
 #include "ui/pagectx.h"
 
-#define IDC_MT_TRAYLIST 1844
+#define IDC_TRAY_LIST 1844
 
 /* The media-type dialog type of the model: the "Dlg_MediaType" value. */
 LONG MediaTypeDialogType(void);

@@ -140,10 +140,10 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
         BOOL DEVSTAMPFLAGS::*flag;
         int text;
         const char16_t *words;
-    } const rows[] = {{IDC_COPYPROTECT, &DEVSTAMPFLAGS::bCopyProtect, 160, u"own copy protection"},
-                      {IDC_HEADERFOOTER, &DEVSTAMPFLAGS::bHeaderFooter, 66, u"own header and footer"},
+    } const rows[] = {{IDC_COPY_PROTECT_ICON, &DEVSTAMPFLAGS::bCopyProtect, 160, u"own copy protection"},
+                      {IDC_HEADER_FOOTER_ICON, &DEVSTAMPFLAGS::bHeaderFooter, 66, u"own header and footer"},
                       {IDC_PAGENUMBER_ICON, &DEVSTAMPFLAGS::bPageNo, 162, u"own page numbers"},
-                      {IDC_DATETIMEPAGE, &DEVSTAMPFLAGS::bDate, 161, u"own date stamp"}};
+                      {IDC_DATE_TIME_ICON, &DEVSTAMPFLAGS::bDate, 161, u"own date stamp"}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.icon);
         ASSERT_FALSE(MsgRow(MSGTABLE_TOOLTIP, r.text).empty());
@@ -163,7 +163,7 @@ TEST_F(PageHints, TheDevicesOwnStampsShowTheirRowsBesideTheStamps)
     }
     g_DevStampFlags = DEVSTAMPFLAGS();
     DoConstraints(0, h, NULL, 0, -1);
-    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_COPYPROTECT);
+    STOPICONINFO *icon = FindStopIconRow(GetStopIconTable(h, FALSE), IDC_COPY_PROTECT_ICON);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::u16string(icon->szTip), u"");
 }

@@ -89,7 +89,7 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
         EXPECT_TRUE(PdTestCaptureWindow(sheet, PAGES_PICTURE_DIR "/quality.png"));
         EXPECT_TRUE(panepicture::PaneShowsAPicture(PAGES_PICTURE_DIR "/quality.png", sheet, page));
         EXPECT_TRUE(panepicture::IconPanelShowsIcons(PAGES_PICTURE_DIR "/quality.png", sheet, page));
-        for (int id : {IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_RESOLUTION_LABEL, IDC_RESOLUTION, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_PRINTBLACK, IDC_PRINT_BLACK, IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON})
+        for (int id : {IDC_SMOOTHING, IDC_TONERSAVE_COMBO, IDC_RESOLUTION_LABEL, IDC_RESOLUTION, IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE, IDC_PRINTBLACK, IDC_PRINTBLACK_COMBO, IDC_COLORADJUSTMENT, IDC_FONTSETTING_BUTTON})
             EXPECT_TRUE(Shown(page, id)) << id;
         // No toner-save or draft density switches, no line thinning and no
         // halftone choice on this model.
@@ -108,7 +108,7 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
 TEST_F(QualityPage, LevelListsFollowTheirSwitches)
 {
     Run([](HWND sheet, HWND page) {
-        const int pairs[][2] = {{IDC_SMOOTHING, IDC_TONERSAVE_COMBO}, {IDC_PRINTBLACK, IDC_PRINT_BLACK}};
+        const int pairs[][2] = {{IDC_SMOOTHING, IDC_TONERSAVE_COMBO}, {IDC_PRINTBLACK, IDC_PRINTBLACK_COMBO}};
         for (const auto &p : pairs) {
             SCOPED_TRACE(p[0]);
             EXPECT_EQ(Enabled(page, p[1]), Checked(page, p[0]));

@@ -388,7 +388,7 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
             else if (p->bImgShiftBackAuto)
                 ShowBuiltinIcon(c, s, 100, FALSE, FALSE);
             break;
-        case IDC_PERPAGESETTING:
+        case IDC_PER_PAGE_SETTING_ICON:
         case IDC_VERIFIED_ATTESTATION_BEFORE_PRINT_ICON:
         case IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT_ICON:
             if (oldConnEmf)
@@ -411,21 +411,21 @@ BOOL SetBuiltinStopIcons(CONSTRCALL *c)
             if (bookletFree && p->nDuplex == 3 && caps.bBookletPrint == 1)
                 ShowBuiltinIcon(c, s, s->nCtrlId == IDC_BINDING_ICON ? 73 : 74, FALSE, FALSE);
             break;
-        case IDC_COPYPROTECT:
+        case IDC_COPY_PROTECT_ICON:
             if (g_DevStampFlags.bCopyProtect)
                 ShowBuiltinIcon(c, s, 160, FALSE, FALSE);
             break;
-        case IDC_HEADERFOOTER:
+        case IDC_HEADER_FOOTER_ICON:
             if (g_DevStampFlags.bHeaderFooter)
                 ShowBuiltinIcon(c, s, 66, FALSE, FALSE);
             break;
         case IDC_PAGENUMBER_ICON:
-        case IDC_PAGE_NUMBER_ICON:
+        case IDC_DPE_PAGENUMBER_ICON:
             if (g_DevStampFlags.bPageNo)
                 ShowBuiltinIcon(c, s, 162, FALSE, FALSE);
             break;
-        case IDC_DATETIMEPAGE:
-        case IDC_DATETIMEPAGE_ICON:
+        case IDC_DATE_TIME_ICON:
+        case IDC_DPE_DATETIME_ICON:
             if (g_DevStampFlags.bDate)
                 ShowBuiltinIcon(c, s, 161, FALSE, FALSE);
             break;

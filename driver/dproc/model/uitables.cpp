@@ -169,10 +169,10 @@ const CtrlRowDef kAuthentication[] = {
 
 const CtrlRowDef kAuthServer[] = {
     {{2178}, "Dlg_AuthenticationSVSetting", WSTR("Authentication Server Setting")},
-    {{IDC_SERVERSETTING}, "ServerSetting", WSTR("Server Setting")},
-    {{IDC_TREEDOMAINNAME}, "TreeDomainName", WSTR("Tree / Domain Name")},
-    {{IDC_EXPENSECODE}, "ExpenseCode", WSTR("Expense Code")},
-    {{IDC_EXPENSECODEPASSWORD}, "ExpenseCodePassword", WSTR("Expense Code Password")},
+    {{IDC_SERVER_SETTING_LABEL}, "ServerSetting", WSTR("Server Setting")},
+    {{IDC_TREE_DOMAIN_NAME_LABEL}, "TreeDomainName", WSTR("Tree / Domain Name")},
+    {{IDC_EXPENSE_CODE_LABEL}, "ExpenseCode", WSTR("Expense Code")},
+    {{IDC_EXPENSE_CODE_PASSWORD_LABEL}, "ExpenseCodePassword", WSTR("Expense Code Password")},
 };
 
 const CtrlRowDef kInterimAuth[] = {
@@ -277,7 +277,7 @@ const CtrlRowDef kFinishing[] = {
     {{IDC_TRIM}, "Trim", WSTR("Trim")},
     {{IDC_DIVISION_FINISH}, "DivideOutput", WSTR("Divide Output")},
     {{IDC_DIVISION_CREDIT}, "DivideFinish", WSTR("Sets per Division")},
-    {{IDC_1_999}, "DivideFinishRange", WSTR("")},
+    {{IDC_DIVISION_CREDIT_RANGE}, "DivideFinishRange", WSTR("")},
     {{IDC_FINISH_TRAY}, "OutputTray", WSTR("Output Tray")},
     {{IDC_FINISH_TRAY_MODE}, "OutputOrder", WSTR("Output Order")},
     {{IDC_UPPER_LOAD_PERMISSION}, "PileMode", WSTR("Pile Mode")},
@@ -286,7 +286,7 @@ const CtrlRowDef kFinishing[] = {
     {{IDC_PERFECT_BINDING_SETTING}, "SetPerfectBinding", WSTR("Perfect Binding Setting...")},
     {{IDC_TAB_IMAGE_SHIFT}, "TABImageShift", WSTR("Tab Image Shift")},
     {{IDC_TAB_IMAGESHIFT_SETTING}, "SetTABImageShift", WSTR("Tab Image Shift Setting...")},
-    {{IDC_PAPERARRANGEMENT}, "PaperArrangement", WSTR("Paper Arrangement")},
+    {{IDC_PAPER_ARRANGEMENT_LABEL}, "PaperArrangement", WSTR("Paper Arrangement")},
 };
 
 const CtrlRowDef kPerfectBinding[] = {
@@ -325,10 +325,10 @@ const CtrlRowDef kPerPage[] = {
     {{IDC_LIST_GROUP}, "PerPageSettingList", WSTR("List")},
     {{IDC_PERPAGELISTNAME_COMBO_LABEL}, "PerPageListName", WSTR("List Name")},
     {{IDC_EDIT_NAME}, "PerPageListNameEdit", WSTR("Edit Name...")},
-    {{IDC_LIST_NAME_LIST_BUTTON}, "PerPageListUp", WSTR("\x2191")},   // the move-up button
-    {{IDC_LIST_ADD_BUTTON}, "PerPageListDown", WSTR("\x2193")},       // the move-down button
+    {{IDC_PERPAGE_UP}, "PerPageListUp", WSTR("\x2191")},   // the move-up button
+    {{IDC_PERPAGE_DOWN}, "PerPageListDown", WSTR("\x2193")},       // the move-down button
     {{IDC_LIST_ADD}, "PerPageListAdd", WSTR("Add")},
-    {{IDC_PREVIEWTOGGLE_BUTTON}, "PerPageListDelete", WSTR("Delete")}, // the delete button
+    {{IDC_LIST_DELETE}, "PerPageListDelete", WSTR("Delete")}, // the delete button
     {{IDC_PPS_TABPAPERSETTING}, "PerPageTabPaperSetting", WSTR("Tab Paper Setting...")},
     {{IDC_ENTRY_GROUP}, "PerPageAddEdit", WSTR("Entry")},
     {{IDC_PPS_PUNCHSETTING}, "PerPagePunchSetting", WSTR("Punch Setting...")},
@@ -376,9 +376,9 @@ const CtrlRowDef kPerPageStaple[] = {
 
 const CtrlRowDef kTabPaper[] = {
     {{140}, "Dlg_TabPaperSettings", WSTR("Index Paper Setting")},
-    {{IDC_S_S}, "TabPaperListName", WSTR("%s  %s")},
+    {{IDC_TAB_PAPER_LIST_NAME}, "TabPaperListName", WSTR("%s  %s")},
     {{IDC_PAPER}, "TabPaperPaper", WSTR("Paper")},
-    {{IDC_PAPER_SIZE, IDC_PAPERSIZE}, "TabPaperPaperSize", WSTR("Paper Size")},
+    {{IDC_INDEX_PAPER_SIZE_LABEL, IDC_PAPERSIZE}, "TabPaperPaperSize", WSTR("Paper Size")},
     {{IDC_NUMBER_OF_TABS_LABEL, IDC_NUMBER_OF_TABS}, "TabPaperNumofTab", WSTR("Number of Tabs")},
     {{IDC_POSITIONING}, "TabPaperPositionAdj", WSTR("Position Adjustment")},
     {{IDC_SPACE_ABOVE}, "TabPaperSpaceAbove", WSTR("Space Above")},
@@ -403,7 +403,7 @@ const CtrlRowDef kTabText[] = {
     {{IDC_VERTICAL_POSITION_LABEL, IDC_VERTICAL_POSITION}, "TabTextPositionV", WSTR("Vertical Position")},
     {{IDC_HORIZONTAL_POSITION_LABEL, IDC_CAPTION_TEXT_HORIZONTAL_POSITION}, "TabTextPositionH", WSTR("Horizontal Position")},
     {{IDC_FONT_GROUP}, "TabTextFontSetting", WSTR("Font")},
-    {{IDC_FONT_NAME_LABEL, IDC_FONT_NAME}, "TabTextFontName", WSTR("Font Name")},
+    {{IDC_CAPTION_FONT_NAME_LABEL, IDC_CAPTION_FONT_NAME}, "TabTextFontName", WSTR("Font Name")},
     {{IDC_TABTEXTPOSITIONH_COMBO_LABEL, IDC_TABTEXTPOSITIONH_COMBO}, "TabTextFontStyle", WSTR("Style")},
     {{IDC_FONT_SIZE_LABEL, IDC_FONT_SIZE, IDC_FONT_SIZE_SPIN}, "TabTextFontSize", WSTR("Size")},
 };
@@ -423,7 +423,7 @@ const CtrlRowDef kWatermarksForms[] = {
     {{IDC_HEADER_FOOTER}, "HeaderFooter", WSTR("Header / Footer")},
     {{IDC_HFE_DEVSETTING01}, "HeaderFooter_op", WSTR("")},
     {{IDC_HEADER_FOOTER_SETTING}, "HeaderFooterDetail", WSTR("Header / Footer Detail...")},
-    {{IDC_HEADER_FOOTER_CHECK}, "Numbering", WSTR("Numbering")},
+    {{IDC_NUMBERING_CHECK}, "Numbering", WSTR("Numbering")},
     {{IDC_NUMBERING_SETTING}, "NumberingDetail", WSTR("Numbering Detail...")},
 };
 
@@ -727,7 +727,7 @@ const CtrlRowDef kCtColorSetting[] = {
     {{1535}, "Img_RGBColorMatch", WSTR("Image: Color Matching")},
     {{IDC_LABEL_1536}, "Graph_RGBColorMatch", WSTR("Graphics: Color Matching")},
     {{1537}, "Text_RGBGray", WSTR("Text: Gray Treatment")},
-    {{IDC_LIST_NAME_LIST}, "Img_RGBGray", WSTR("Image: Gray Treatment")},
+    {{IDC_PERPAGE_LIST}, "Img_RGBGray", WSTR("Image: Gray Treatment")},
     {{1540}, "Graph_RGBGray", WSTR("Graphics: Gray Treatment")},
     {{1541}, "Text_Halftone", WSTR("Text: Halftone")},
     {{1542}, "Img_Halftone", WSTR("Image: Halftone")},

@@ -64,10 +64,10 @@ LONG MapHintDlgId(LONG nDlgId)
     case 2286:
     case 2287:
         return 126;
-    case IDC_LABEL_2225:
+    case HINTID_CUSTOMPAPER:
         return 115;
     case 2516:
-    case IDC_LABEL_2517: {
+    case HINTID_FORMMGR_FILE: {
         const FEATURESET *fs = PdModule()->Model.pFeatureSet;
         return fs && fs->caps.nPrinterOverlay_MgrType == 2 ? 194 : 127;
     }
@@ -138,7 +138,7 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
     case 168:
         EditEasySetHint(hDlg, pCtx, text);
         break;
-    case IDC_LABEL_2225:
+    case HINTID_CUSTOMPAPER:
         if (!w || w->CustomPaper.PaperCount < CUSTOMPAPER_MAX)
             AppendHintRow(text, 290);
         break;
@@ -161,7 +161,7 @@ BOOL PageHintRule(HWND hDlg, const PAGECTX *pCtx, LONG nDlgId, WCHAR *text)
             AppendHintRow(text, 201);
         break;
     }
-    case IDC_LABEL_2517:
+    case HINTID_FORMMGR_FILE:
         if (EditIsEmpty(hDlg, 1572))
             AppendHintRow(text, 202);
         break;
@@ -175,8 +175,8 @@ void MeasureHintArea(HWND hDlg, HINTAREA *a)
 {
     if (a->bMeasured)
         return;
-    GetDlgItemRect(hDlg, IDC_HINT_TEXT, &a->rcText);
-    GetDlgItemRect(hDlg, IDC_HINT_ICON, &a->rcIcon);
+    GetDlgItemRect(hDlg, IDC_HINTTEXT, &a->rcText);
+    GetDlgItemRect(hDlg, IDC_HINTICON, &a->rcIcon);
     // The icon's place is at least the size of the hint picture.
     HMODULE img = PdModule()->pUi ? PdModule()->pUi->hImgRes : NULL;
     HBITMAP bmp = img ? (HBITMAP)LoadImageW(img, MAKEINTRESOURCEW(410), IMAGE_BITMAP, 0, 0, 0) : NULL;
@@ -223,7 +223,7 @@ void PlaceHintArea(HWND hDlg, LONG nMapped, BOOL bShow)
         GlobalUnlock(row->hState);
     }
     const RECT ri = own->rcIcon, rt = own->rcText;
-    HWND hIcon = GetDlgItem(hDlg, IDC_HINT_ICON), hText = GetDlgItem(hDlg, IDC_HINT_TEXT);
+    HWND hIcon = GetDlgItem(hDlg, IDC_HINTICON), hText = GetDlgItem(hDlg, IDC_HINTTEXT);
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     if (bShow) {
         if (hIcon)
@@ -310,7 +310,7 @@ PDEXPORT LONG WINAPI DispHintControl(HWND hDlg, PAGECTX *pCtx, LONG nDlgId)
     }
     PlaceHintArea(hDlg, mapped, shown);
     if (shown)
-        SetDlgItemTextW(hDlg, IDC_HINT_TEXT, text);
+        SetDlgItemTextW(hDlg, IDC_HINTTEXT, text);
     LocalFree(text);
     return shown;
 }

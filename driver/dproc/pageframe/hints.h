@@ -23,8 +23,8 @@
 #include "constraints/constrcheck.h"
 
 /* ---- hint area ------------------------------------------------------------- */
-#define IDC_HINT_ICON 1015
-#define IDC_HINT_TEXT 1016
+#define IDC_HINTICON 1015
+#define IDC_HINTTEXT 1016
 #define HINT_TEXT_CCH 2048
 #define HINT_ROWS_MAX 100
 
