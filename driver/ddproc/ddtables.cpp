@@ -6,6 +6,7 @@
 #include "feature/feature.h"
 #include "feature/optiontable.h"
 #include "devmode/defoemdev.h"
+#include "res/pdresid.h"
 
 #include <cstring>
 
@@ -137,13 +138,13 @@ const CtrlRowDef kColorSetting[] = {
 };
 const CtrlRowDef kPaperSourceTray[] = {
     {155, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
-    {1845, "MediaTypeInfo", WSTR("Media Type Info")},
-    {1859, "PaperSize", WSTR("Paper Size")},
-    {1861, "PaperDirection", WSTR("Paper Direction")},
-    {1005, "MediaType", WSTR("Media Type")},
-    {1084, "MediaWeight", WSTR("Paper Weight")},
-    {1089, "MediaColor", WSTR("Paper Color")},
-    {1097, "MediaPrePunched", WSTR("Pre-punched")},
+    {IDC_MEDIA_TYPE_INFO, "MediaTypeInfo", WSTR("Media Type Info")},
+    {IDC_TRAY_PAPER_SIZE_LABEL, "PaperSize", WSTR("Paper Size")},
+    {IDC_PAPER_DIRECTION, "PaperDirection", WSTR("Paper Direction")},
+    {IDC_PAPER_SELECT_LABEL, "MediaType", WSTR("Media Type")},
+    {IDC_BASIC_WEIGHT, "MediaWeight", WSTR("Paper Weight")},
+    {IDC_PAPER_COLOR, "MediaColor", WSTR("Paper Color")},
+    {IDC_MEDIA_OPENING_LABEL, "MediaPrePunched", WSTR("Pre-punched")},
     {-1, "MediaTypeList_Tray", WSTR("")},
     {-1, "MediaTypeList_Size", WSTR("")},
     {-1, "MediaTypeList_Orient", WSTR("")},

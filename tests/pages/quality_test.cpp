@@ -95,11 +95,11 @@ TEST_F(QualityPage, ShowsTheModelsFeatures)
         // halftone choice on this model.
         for (int id : {IDC_TONERSAVE, IDC_DRAFTPRINT, IDC_THINNING, IDC_SHAPE_LINE, IDC_COLORPATTERN_LABEL, IDC_COLORPATTERN})
             EXPECT_FALSE(Shown(page, id)) << id;
-        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCOUNT, 0, 0), 2);
-        EXPECT_TRUE(Enabled(page, 1013));
-        EXPECT_EQ(SendMessageW(Ctl(page, 2345), CB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(SendMessageW(Ctl(page, 1300), CB_GETCOUNT, 0, 0), 2);
-        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_TRUE(Enabled(page, IDC_RESOLUTION));
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_TONERSAVE_COMBO), CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_COMPRESSMODE), CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCURSEL, 0, 0), 0);
     });
     EXPECT_TRUE(r.scriptRan);
 }
@@ -127,8 +127,8 @@ TEST_F(QualityPage, CancelKeepsAndOkWritesTheResolutionWithItsDimensions)
 {
     bool smoothing = Oem(base).bSmoothing != 0;
     auto choose = [](HWND, HWND page) {
-        EXPECT_TRUE(PdTestPickComboText(Ctl(page, 1013), (LPCWSTR)u"600 dpi"));
-        PdTestToggleCheck(Ctl(page, 2344), nullptr);
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, IDC_RESOLUTION), (LPCWSTR)u"600 dpi"));
+        PdTestToggleCheck(Ctl(page, IDC_SMOOTHING), nullptr);
     };
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
         choose(sheet, page);
@@ -164,10 +164,10 @@ TEST_F(QualityPage, CancelKeepsAndOkWritesTheResolutionWithItsDimensions)
 TEST_F(QualityPage, DefaultRestoresTheQuality)
 {
     prefsheet::Result r = Run([](HWND sheet, HWND page) {
-        EXPECT_TRUE(PdTestPickComboText(Ctl(page, 1013), (LPCWSTR)u"600 dpi"));
-        PdTestToggleCheck(Ctl(page, 2355), nullptr);
-        PdTestClickControl(Ctl(page, 1032));
-        EXPECT_EQ(SendMessageW(Ctl(page, 1013), CB_GETCURSEL, 0, 0), 0);
+        EXPECT_TRUE(PdTestPickComboText(Ctl(page, IDC_RESOLUTION), (LPCWSTR)u"600 dpi"));
+        PdTestToggleCheck(Ctl(page, IDC_PRINTBLACK), nullptr);
+        PdTestClickControl(Ctl(page, IDC_DEFAULT));
+        EXPECT_EQ(SendMessageW(Ctl(page, IDC_RESOLUTION), CB_GETCURSEL, 0, 0), 0);
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
@@ -237,7 +237,7 @@ TEST_F(QualityPage, ColorAdjustmentFollowsTheColourMode)
                     PdTestClickControl(GetDlgItem(dlg, mark == IDC_DOWNLOAD_MANAGER_TAB ? IDOK : IDCANCEL));
                 },
                 nullptr);
-            PdTestClickControl(Ctl(page, 1295));
+            PdTestClickControl(Ctl(page, IDC_COLORADJUSTMENT));
             PdTestSheetPressButton(sheet, IDOK);
         });
         EXPECT_TRUE(found);

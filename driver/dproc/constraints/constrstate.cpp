@@ -650,13 +650,13 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
             if (s && stapleRow >= 0 && c->t->pRows[stapleRow].nPending == -1 && s->nPosition[base]) {
                 if (p->bStaple)
                     added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, s->nPosition[base + 3]);
-                AddItem(c, ppList, 1047, "Staple_op", s->nPosition[base + 2]);
+                AddItem(c, ppList, IDC_STAPLE_POS, "Staple_op", s->nPosition[base + 2]);
             }
             const OPTROW288 *h = FindFinishRow(fs->pHolePunch, p->nPunchNum);
             if (h && punchRow >= 0 && c->t->pRows[punchRow].nPending == -1 && h->nPosition[base]) {
                 if (IsPunchInUse(c))
                     added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, h->nPosition[base + 3]);
-                AddItem(c, ppList, 1050, "HolePunch_op", h->nPosition[base + 2]);
+                AddItem(c, ppList, IDC_HOLEPUNCH, "HolePunch_op", h->nPosition[base + 2]);
             }
         }
     }
@@ -665,10 +665,10 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
         if (c->bNewSys) {
             if (c->nCtrlId == IDC_USE_EMF_SPOOLING && emf)
                 added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 153);
-            if ((c->nCtrlId == IDC_WATERMARK || c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE || c->nCtrlId == 1149) && p->bOverlay &&
+            if ((c->nCtrlId == IDC_WATERMARK || c->nCtrlId == CONSTR_CTRL_PERPAGECHANGE || c->nCtrlId == CONSTR_CTRL_UNPLACED) && p->bOverlay &&
                 (p->bWmk || IsPerPageTabPaperUsed(c->pCtx))) {
                 added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 160);
-                AddItem(c, ppList, 1205, "Overlay", 0);
+                AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
             }
         } else if (c->nCtrlId == IDC_USE_EMF_SPOOLING && emf && c->pModel) {
             const DEVOPTIONITEM *tbl = c->pModel->pDevOptionTable;
@@ -688,11 +688,11 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
                     added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 157);
                 if (popup)
                     added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, 158);
-                AddItem(c, ppList, 1276, "Ovl_Create", 0);
-                AddItem(c, ppList, 1205, "Overlay", 0);
-                AddItem(c, ppList, 1159, "PerPageSetting", 0);
-                AddItem(c, ppList, 2189, "VerifyAuthentic", 0);
-                AddItem(c, ppList, 2190, "PopupAuthenticDlg", 0);
+                AddItem(c, ppList, IDC_CREATE_NEW_OVERLAY, "Ovl_Create", 0);
+                AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
+                AddItem(c, ppList, IDC_PER_PAGE_SETTING, "PerPageSetting", 0);
+                AddItem(c, ppList, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT, "VerifyAuthentic", 0);
+                AddItem(c, ppList, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT, "PopupAuthenticDlg", 0);
                 // The device's own authentication goes off with them; it
                 // is written only when the user confirms.
                 BUILTINCHANGE *list = NewList(ppList);
@@ -717,13 +717,13 @@ BOOL CollectBuiltinChanges2(CONSTRCALL *c, BUILTINCHANGE **ppList)
     if (!fs || !fs->caps.bEMFSpool || !c->pDev || !c->pDev->nEMFSpool || !c->bOwnSheet)
         return FALSE;
     if (!c->bNewSys && c->bConnection) {
-        AddItem(c, ppList, 1159, "PerPageSetting", 0);
-        AddItem(c, ppList, 1276, "Ovl_Create", 0);
-        AddItem(c, ppList, 1205, "Overlay", 0);
+        AddItem(c, ppList, IDC_PER_PAGE_SETTING, "PerPageSetting", 0);
+        AddItem(c, ppList, IDC_CREATE_NEW_OVERLAY, "Ovl_Create", 0);
+        AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
     } else if (c->bNewSys && c->bConnection) {
-        AddItem(c, ppList, 1205, "Overlay", 0);
+        AddItem(c, ppList, IDC_OVERLAY, "Overlay", 0);
     } else if (!c->bConnection && !c->bNewSys) {
-        AddItem(c, ppList, 1159, "PerPageSetting", 0);
+        AddItem(c, ppList, IDC_PER_PAGE_SETTING, "PerPageSetting", 0);
     }
     return *ppList != NULL;
 }

@@ -143,9 +143,9 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     // The short page has no method to choose and holds only the pattern's
     // settings: they stay editable whatever method the record holds.
     BOOL m = DlgType() == 2 || pOem->bCompositeMethod != 0;
-    for (int id = 2149; id <= 2158; id++)
+    for (int id = IDC_CPE_COPYPROTECTSETTING; id <= 2158; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), m);
-    for (int id = 2159; id <= 2162; id++)
+    for (int id = IDC_CPE_STAMPSETTING; id <= 2162; id++)
         EnableVisibleWnd(GetDlgItem(hDlg, id), !m);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_SS_DENSITY_COMBO), !m);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_CPE_SS_COLORSETTING), !m);

@@ -1,7 +1,7 @@
 /* Hints, stop and information icons and tool tips of the pages and dialogs.
  *
- * A page shows its state three ways: a hint text at its bottom (read-only
- * edit 1016 beside hint icon 1015), small stop or information icons beside
+ * A page shows its state three ways: a hint text at its bottom (the
+ * read-only edit IDC_HINTTEXT beside the icon IDC_HINTICON), small stop or information icons beside
  * controls whose setting conflicts or needs attention, and tool tips on
  * those icons, on ordinary controls, on the settings icon panel, on the
  * sheet's tabs and on the items of a dropped combo list.  The constraint
@@ -21,10 +21,19 @@
 #include "model/uimodel.h"
 #include "iface/pduiproc_iface.h"
 #include "constraints/constrcheck.h"
+#include "res/pdresid.h"
 
 /* ---- hint area ------------------------------------------------------------- */
-#define IDC_HINTICON 1015
-#define IDC_HINTTEXT 1016
+/* Hint ids of dialog states that show another template's hint rows with
+ * texts of their own (DispHintControl maps them, MapHintDlgId): the colour
+ * profile management's name edit and its lists (template 126), Custom Paper
+ * Setting as it opens (115), and the overlay form management's list and its
+ * file-name edit (127, or 194 for the second kind of form manager). */
+#define HINTID_PROFILE_NAME 2286
+#define HINTID_PROFILE_LISTS 2287
+#define HINTID_CUSTOMPAPER 2225
+#define HINTID_FORMMGR_LIST 2516
+#define HINTID_FORMMGR_FILE 2517
 #define HINT_TEXT_CCH 2048
 #define HINT_ROWS_MAX 100
 

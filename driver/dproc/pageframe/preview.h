@@ -14,12 +14,12 @@
 #include "iface/pddevdep_iface.h"
 
 /* ---- ids ------------------------------------------------------------------ */
-#define PV_IDC_PANE_DOC 1235     /* Basics, Layout, Overlay, Finish, ... */
-#define PV_IDC_PANE_PRINTER 1104 /* Configure, Settings, Setting */
-#define PV_IDC_PANE_QUALITY 1236 /* Quality */
-#define PV_IDC_VIEWTOGGLE 1130
-#define PV_IDC_WEBPAGE 1201
-#define PV_IDC_ICONPANEL 1123
+#define PV_IDC_PANE_DOC IDC_PREVIEW     /* Basics, Layout, Overlay, Finish, ... */
+#define PV_IDC_PANE_PRINTER IDC_SUMMARY /* Configure, Settings, Setting */
+#define PV_IDC_PANE_QUALITY IDC_PRINT_BLACK_PICTURE /* Quality */
+#define PV_IDC_VIEWTOGGLE IDC_VIEWTOGGLE
+#define PV_IDC_WEBPAGE IDC_WEBBUTTON
+#define PV_IDC_ICONPANEL IDC_SETTING_ICON_PANEL
 
 /* ---- the preview's part of the sheet work area ---------------------------- */
 #define PV_WORK_ADDRESS_READ 195  /* LONG: address looked up for this sheet */

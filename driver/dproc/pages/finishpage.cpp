@@ -106,20 +106,22 @@ struct CapGroup {
     LONG ids[7];
 };
 const CapGroup kCapGroups[] = {
-    {CAP(bStaple), {1026, 1047, 2197}},
-    {CAP(bHolePunch), {1029, 1050, 2198}},
-    {CAP(bCenterStaple), {1780, 2200}},
-    {CAP(bCenterErase), {1781, 2201}},
-    {CAP(bFolding), {1037, 1053, 2199}},
-    {CAP(bTrim), {1044, 2202}},
-    {CAP(bDivideOutput), {2203, 1182, 1021, 1184, 1185, 1186}},
-    {CAP(bOutputTray), {1177, 1179, 2204}},
-    {CAP(bOutputOrder), {1142, 1144, 2205}},
-    {CAP(bPileMode), {1183, 2207}},
-    {CAP(bTandem), {1055, 2208}},
-    {CAP(bPerfectBinding), {2304, 2305, 2303}},
-    {CAP(bTABImageShift), {2306, 2307}},
-    {CAP(bPaperArrangement), {2117, 2118, 2206}},
+    {CAP(bStaple), {IDC_STAPLE, IDC_STAPLE_POS, IDC_STAPLE_ICON}},
+    {CAP(bHolePunch), {IDC_PUNCH, IDC_HOLEPUNCH, IDC_HOLEPUNCH_ICON}},
+    {CAP(bCenterStaple), {IDC_CENTER_STAPLE, IDC_CENTER_STAPLE_ICON}},
+    {CAP(bCenterErase), {IDC_CENTER_ERASE, IDC_CENTER_ERASE_ICON}},
+    {CAP(bFolding), {IDC_FOLD, IDC_FOLDING, IDC_FOLDING_ICON}},
+    {CAP(bTrim), {IDC_TRIM, IDC_TRIM_ICON}},
+    {CAP(bDivideOutput),
+     {IDC_DIVIDEOUTPUT, IDC_DIVISION_FINISH, IDC_DIVISION_CREDIT, IDC_DIVISION_CREDIT_EDIT, IDC_DIVISION_CREDIT_SPIN,
+      IDC_DIVISION_CREDIT_RANGE}},
+    {CAP(bOutputTray), {IDC_FINISH_TRAY, IDC_OUTPUTTRAY, IDC_OUTPUTTRAY_ICON}},
+    {CAP(bOutputOrder), {IDC_FINISH_TRAY_MODE, IDC_OUTPUTORDER, IDC_OUTPUTORDER_ICON}},
+    {CAP(bPileMode), {IDC_UPPER_LOAD_PERMISSION, IDC_PILEMODE}},
+    {CAP(bTandem), {IDC_TANDEM_MODE, IDC_TANDEM}},
+    {CAP(bPerfectBinding), {IDC_PERFECT_BINDING, IDC_PERFECT_BINDING_SETTING, IDC_PERFECT_BINDING_ICON}},
+    {CAP(bTABImageShift), {IDC_TAB_IMAGE_SHIFT, IDC_TAB_IMAGESHIFT_SETTING}},
+    {CAP(bPaperArrangement), {IDC_PAPER_ARRANGEMENT_LABEL, IDC_PAPER_ARRANGEMENT, IDC_PAPER_ARRANGEMENT_ICON}},
 };
 
 const LONG kReadOnlyIds[] = {IDC_PREVIEW, IDC_SETTING_ICON_PANEL, IDC_VIEWTOGGLE, IDC_FAVOURITE_SETTINGS_GROUP, IDC_EASYSETLIST, IDC_EASYSETSAVE, IDC_EASYSETEDIT, IDC_STAPLE, IDC_STAPLE_POS, IDC_PUNCH, IDC_HOLEPUNCH, IDC_CENTER_STAPLE,
@@ -517,8 +519,8 @@ BOOL DrawItemFinish(HWND, PAGECTX *, const DRAWITEMSTRUCT *pdis)
 
 void ClipTestFinish(HWND hDlg, DWORD dwMode)
 {
-    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, dwMode);
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
+    ClipTestCtrlText(hDlg, IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC, NULL, dwMode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
     for (int id : {IDC_EASYSETSAVE, IDC_EASYSETEDIT})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
     for (int id : {IDC_DIVISION_FINISH, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})

@@ -250,21 +250,21 @@ void QualityInit(HWND hDlg, PAGECTX *pCtx)
     if (!Cap(CAP_DLGCOLORADJUST))
         hide({IDC_COLORADJUSTMENT});
     if (!Cap(CAP_TONERSAVE))
-        hide({IDC_TONERSAVE, 1167});
+        hide({IDC_TONERSAVE, IDC_TONERSAVE_ICON});
     if (!Cap(CAP_DRAFTPRINT))
-        hide({IDC_DRAFTPRINT, 2349});
+        hide({IDC_DRAFTPRINT, IDC_DRAFTPRINT_ICON});
     if (!Cap(CAP_SMOOTHING))
-        hide({IDC_SMOOTHING, 2343, IDC_TONERSAVE_COMBO});
+        hide({IDC_SMOOTHING, IDC_FAVOURITE_SETTINGS_SMOOTHING_ICON, IDC_TONERSAVE_COMBO});
     else if (!Cap(CAP_SMOOTHING_OP))
         hide({IDC_TONERSAVE_COMBO});
     if (!Cap(CAP_THINNING))
-        hide({IDC_THINNING, 2351, IDC_SHAPE_LINE});
+        hide({IDC_THINNING, IDC_THINNING_ICON, IDC_SHAPE_LINE});
     else if (!Cap(CAP_THINNING_OP))
         hide({IDC_SHAPE_LINE});
     if (!Cap(CAP_PATTERN))
-        hide({1304, IDC_COLORPATTERN});
+        hide({IDC_COLORPATTERN_LABEL, IDC_COLORPATTERN});
     if (!Cap(CAP_IMAGECOMPRESSION))
-        hide({1299, IDC_COMPRESSMODE});
+        hide({IDC_COMPRESSMODE_LABEL, IDC_COMPRESSMODE});
     FillAndSetLists(hDlg, pCtx, true);
 }
 

@@ -26,7 +26,7 @@ BOOL IsMediaSettingShown(LPCSTR pszKey);
 #include "ui/pagectx.h"
 #include <commctrl.h>
 
-#define MEDIALIST_CTRL_ID 1844
+#define MEDIALIST_CTRL_ID IDC_TRAY_LIST
 
 /* The list's columns (those the model shows) and its image list (portrait,
  * landscape, warning); once per list before its first fill. */

@@ -23,8 +23,9 @@
 
 namespace {
 
-const int kIdPicture = 1661, kIdOrient = 1664, kIdPosV = 1665, kIdPosH = 1004, kIdFont = 1669, kIdStyle = 1671,
-          kIdSize = 1672, kIdSpin = 1673, kIdDefault = 1032;
+const int kIdPicture = IDC_CAPTION_TEXT_GROUP_ICON, kIdOrient = IDC_DIRECTION, kIdPosV = IDC_VERTICAL_POSITION,
+kIdPosH = IDC_CAPTION_TEXT_HORIZONTAL_POSITION, kIdFont = IDC_CAPTION_FONT_NAME, kIdStyle = IDC_TABTEXTPOSITIONH_COMBO,
+          kIdSize = IDC_FONT_SIZE, kIdSpin = IDC_FONT_SIZE_SPIN, kIdDefault = IDC_DEFAULT;
 const LONG kWarningIcon = 32515, kMinSize = 8, kMaxSize = 32;
 
 // The four lists: control, model list, the ids in the order shown, the

@@ -1234,30 +1234,36 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
-    ClipTestCtrlText(hDlg, 1450, 5, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_FRAME_OF_THE_LIST, CLIPKIND_GROUP, NULL, mode);
     LONG extra = 16 + (LOWORD(GetDialogBaseUnits()) & ~1);
     ClipTestListItems(hDlg, IDC_DISPLAY_ORDER, WSTR("Watermark List"), extra, mode);
     static const struct {
         int id, kind;
-    } rows1[] = {{1679, 1}, {1680, 1}, {1682, 2}, {1683, 2}, {1602, 1}, {1684, 1}, {1698, 2}, {1699, 2},
-                 {1700, 2}, {1701, 2}, {1441, 5}, {1442, 2}, {1445, 2}, {1446, 2}, {1449, 2}, {1342, 1},
-                 {1383, 2}, {1384, 2}, {1685, 2}};
+    } rows1[] = {{IDC_DISPLAY_ORDER_BUTTON, CLIPKIND_BUTTON}, {IDC_DISPLAY_ORDER_BUTTON_BUTTON, CLIPKIND_BUTTON},
+                 {IDC_WMKTITLE_LABEL, CLIPKIND_STATIC}, {IDC_WMKSTR_LABEL, CLIPKIND_STATIC},
+                 {IDC_ADD_A_WATERMARK, CLIPKIND_BUTTON}, {IDC_WATERMARK_LIST_DELETE, CLIPKIND_BUTTON},
+                 {IDC_WATERMARK_Y_MAX_LABEL, CLIPKIND_STATIC}, {IDC_WATERMARK_Y_MIN_LABEL, CLIPKIND_STATIC},
+                 {IDC_WATERMARK_X_MIN_LABEL, CLIPKIND_STATIC}, {IDC_WATERMARK_X_MAX_LABEL, CLIPKIND_STATIC},
+                 {IDC_POSITION_100_100, CLIPKIND_GROUP}, {IDC_PTWMKPOS, CLIPKIND_STATIC},
+                 {IDC_X_UNIT, CLIPKIND_STATIC}, {IDC_Y_LABEL, CLIPKIND_STATIC}, {IDC_CENTER_LABEL, CLIPKIND_STATIC},
+                 {IDC_CENTER, CLIPKIND_BUTTON}, {IDC_ANGLE_LABEL, CLIPKIND_STATIC},
+                 {IDC_WATERMARK_ANGLE_RANGE, CLIPKIND_STATIC}, {IDC_FONTNAME_LABEL, CLIPKIND_STATIC}};
     for (const auto &r : rows1)
         ClipTestCtrlText(hDlg, r.id, r.kind, NULL, mode);
     ClipTestComboItems(hDlg, IDC_FONTNAME, WSTR("WM_Font Combo"), 0, mode);
-    ClipTestCtrlText(hDlg, 1686, 2, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_STYLE_LABEL, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_STYLE, WSTR("WM_Style Combo"), 20, mode);
-    ClipTestCtrlText(hDlg, 1687, 2, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_COLOR, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_WM_COLOR_COMBO, WSTR("WM_Color Combo"), 20, mode);
     for (int id : {IDC_SIZE_LABEL, IDC_WATERMARK_SIZE_RANGE, IDC_FRAME})
-        ClipTestCtrlText(hDlg, id, 2, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_WATERMARK_FRAME, WSTR("WM_Box Combo"), 20, mode);
     for (int id : {IDC_CRCOLOR, IDC_LIGHT_LABEL, IDC_THICK_LABEL})
-        ClipTestCtrlText(hDlg, id, 2, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     for (int id : {IDC_PUBLIC, IDC_BKGRND, IDC_FSTPG, IDC_MULTISTAMP})
-        ClipTestCtrlText(hDlg, id, 3, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, mode);
     for (int id : {1, 2, IDC_DEFAULT, 9})
-        ClipTestCtrlText(hDlg, id, 1, NULL, mode);
+        ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);
 }
 
 } // namespace

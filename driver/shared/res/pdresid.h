@@ -1038,7 +1038,6 @@
 #define IDC_QUORIDECK_ICON                   2222
 #define IDC_BINDING_ICON                     2223
 #define IDC_BINDING_MARGIN_ICON              2224
-#define HINTID_CUSTOMPAPER                   2225
 #define IDC_DEFAULT_ICON                     2226
 #define IDC_THE_COMPONENT_VERSION_LIST       2227
 #define IDC_SECPASSWORDRANGE_ICON            2228
@@ -1140,7 +1139,6 @@
 #define IDC_EDGE_ENHANCEMENT_ICON            2513
 #define IDC_TEXT_EDGE_ENHANCEMENT_ICON       2514
 #define IDC_GRAPHICS_EDGE_ENHANCEMENT_ICON   2515
-#define HINTID_FORMMGR_FILE                  2517
 #define IDC_RGB_SOURCE_PROFILE_ICON          2518
 #define IDC_COLADJ_SIMULATIONPROF_ICON       2519
 #define IDC_COLADJ_SIMU_CMYKGRAY_ICON        2520
