@@ -13,8 +13,8 @@ namespace mediadlgs_test {
 
 using paperhost::PaperHostTest;
 
-const int kInfoBox = IDC_MEDIA_TYPE_INFO, kInfoList = IDC_TRAY_LIST, kTrayBox = IDC_FRAMES_THE_PER_TRAY_SETTINGS,
-kTrays = IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST, kCopy = IDC_COPY_THE_REPORTED_VALUES;
+const int kInfoBox = IDC_MEDIA_TYPE_INFO, kInfoList = IDC_TRAY_LIST, kTrayBox = IDC_TRAY_SETTINGS_GROUP,
+kTrays = IDC_TRAY_SETTINGS_LIST, kCopy = IDC_COPY_THE_REPORTED_VALUES;
 const int kType = IDC_PAPER_SELECT, kWeight = IDC_BASIC_WEIGHT_COMBO, kColor = IDC_PAPER_COLOR_COMBO,
 kHole = IDC_MEDIA_OPENING;
 const int kTypeLabel = IDC_PAPER_SELECT_LABEL, kWeightLabel = 1084, kColorLabel = 1089, kHoleLabel = 1097;

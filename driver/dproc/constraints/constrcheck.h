@@ -37,7 +37,7 @@ extern LONG nMediaDlgMode;
 /* Controls the check knows by id. */
 #define CONSTR_CTRL_PERPAGELIST IDC_PERPAGE_LIST                  /* the per-page dialog's list */
 #define CONSTR_CTRL_PERPAGECHANGE IDC_PERPAGESETTINGCHANGE_COMBO  /* the per-page setting change list */
-#define CONSTR_CTRL_MEDIATYPEDLG IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST /* marks the media-type dialog */
+#define CONSTR_CTRL_MEDIATYPEDLG IDC_TRAY_SETTINGS_LIST /* marks the media-type dialog */
 /* A control that no template of the driver holds but whose change the
  * built-in rules still answer (it switches the overlay off beside a
  * watermark or a tab-paper list). */

@@ -332,7 +332,7 @@ const CTRLDEF g_CtrlDefs[CTRLDEF_ROWS + 1] = {
     {{IDD_CONFIGUREPAGE}, IDC_SETTING_COMBO, CTRL_COMBO, "OptionSetting", "", IDC_SETTING_ICON, {IDC_SETTING}, 0},
     {{IDD_CONFIGUREPAGE}, IDC_TRAY_LIST, CTRL_TRAYMEDIA, "MediaTypeList_Tray", "", 0, {}, 0},
     {{IDD_CONFIGUREPAGE}, IDC_MEDIA_TYPE_SETTING, CTRL_BUTTON, "MediaTypeInfoSetting", "", 0, {}, 0},
-    {{IDD_CONFIGUREPAGE}, IDC_REFRESH_G, CTRL_BUTTON, "RefreshOption", "", 0, {}, 0},
+    {{IDD_CONFIGUREPAGE}, IDC_REFRESH_OPTION, CTRL_BUTTON, "RefreshOption", "", 0, {}, 0},
     {{IDD_CONFIGUREPAGE}, IDC_ACQUISITION_SETTING, CTRL_BUTTON, "AcquisitionSetting", "", 0, {}, 0},
     {{IDD_CONFIGUREPAGE}, IDC_ENCRYPTION_KEY, CTRL_CHECK, "EncryptionKey", "", 0, {}, 0},
     {{IDD_CONFIGUREPAGE}, IDC_ENCRYPTION_KEY_EDIT, CTRL_EDIT, "EncryptionKey_op", "", 0, {}, 0},

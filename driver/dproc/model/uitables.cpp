@@ -131,7 +131,7 @@ const CtrlRowDef kMediaTypeAuto[] = {
 const CtrlRowDef kMediaType[] = {
     {{130}, "Dlg_MediaType", WSTR("Paper Setting")},
     {{IDC_MEDIA_TYPE_INFO}, "MediaInfo", WSTR("Media Type Information")},
-    {{IDC_FRAMES_THE_PER_TRAY_SETTINGS}, "MediaSettings", WSTR("Paper Settings")},
+    {{IDC_TRAY_SETTINGS_GROUP}, "MediaSettings", WSTR("Paper Settings")},
     {{IDC_PAPER_SELECT_LABEL}, "MediaType", WSTR("Media Type")},
     {{IDC_BASIC_WEIGHT}, "MediaWeight", WSTR("Basis Weight")},
     {{IDC_PAPER_COLOR}, "MediaColor", WSTR("Paper Color")},
@@ -830,7 +830,7 @@ const CtrlRowDef kConfigure[] = {
     {{IDC_SETTING}, "OptionSetting", WSTR("Setting")},
     {{IDC_MEDIA_TYPE_INFO}, "MediaTypeInfo", WSTR("Media Type Information")},
     {{IDC_MEDIA_TYPE_SETTING}, "MediaTypeInfoSetting", WSTR("Paper Source Setting...")},
-    {{IDC_REFRESH_G}, "RefreshOption", WSTR("Refresh")},
+    {{IDC_REFRESH_OPTION}, "RefreshOption", WSTR("Refresh")},
     {{IDC_ACQUISITION_SETTING}, "AcquisitionSetting", WSTR("Acquisition Setting...")},
     {{IDC_ENCRYPTION_KEY}, "EncryptionKey", WSTR("Encryption Key")},
     {{IDC_QUORIDECK}, "Quorideck", WSTR("Quorideck")},
@@ -846,7 +846,7 @@ const CtrlRowDef kConfigure[] = {
 const CtrlRowDef kPaperSourceTray[] = {
     {{155}, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
     {{IDC_TRAY_LIST}, "MediaTypeList", WSTR("Paper Source")},
-    {{IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST}, "MediaTypeListSetting", WSTR("Setting...")},
+    {{IDC_TRAY_SETTINGS_LIST}, "MediaTypeListSetting", WSTR("Setting...")},
     // Texts of the device module's media-type dialogs, which read this
     // section with control ids of their own.
     {{-1}, "MediaTypeInfo", WSTR("Media Type Info")},

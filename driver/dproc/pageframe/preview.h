@@ -16,7 +16,7 @@
 /* ---- ids ------------------------------------------------------------------ */
 #define PV_IDC_PANE_DOC IDC_PREVIEW     /* Basics, Layout, Overlay, Finish, ... */
 #define PV_IDC_PANE_PRINTER IDC_SUMMARY /* Configure, Settings, Setting */
-#define PV_IDC_PANE_QUALITY IDC_PRINT_BLACK_PICTURE /* Quality */
+#define PV_IDC_PANE_QUALITY IDC_QUALITY_PREVIEW /* Quality */
 #define PV_IDC_VIEWTOGGLE IDC_VIEWTOGGLE
 #define PV_IDC_WEBPAGE IDC_WEBBUTTON
 #define PV_IDC_ICONPANEL IDC_SETTING_ICON_PANEL

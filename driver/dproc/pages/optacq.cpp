@@ -449,7 +449,7 @@ void AcquireAuthAndEncryption(HWND hPage, PAGECTX *pCtx)
             NotifyConfigChanged(hPage);
         RefreshOptionsShown(hPage, pCtx);
     } else {
-        CheckConfigConstraints(hPage, IDC_REFRESH_G, -1);
+        CheckConfigConstraints(hPage, IDC_REFRESH_OPTION, -1);
     }
     RefreshConfigurePage(hPage, pCtx);
 }
@@ -530,7 +530,7 @@ void RunAfterSettingAcquisition(HWND hPage, PAGECTX *pCtx)
         cw->bEncSettingRead = 0;
         CheckDeviceLink(hPage, pCtx, FALSE, FALSE);
     }
-    CheckConfigConstraints(hPage, IDC_REFRESH_G, -1);
+    CheckConfigConstraints(hPage, IDC_REFRESH_OPTION, -1);
     RefreshConfigurePage(hPage, pCtx);
     InvalidateRect(hPage, NULL, FALSE);
 }

@@ -174,7 +174,7 @@
 #define IDC_BKGRND                           1056
 #define IDC_FULL_COLOR_LABEL                 1060
 #define IDC_GRAYSCALE_LABEL                  1061
-#define IDC_REFRESH_G                        1062
+#define IDC_REFRESH_OPTION                   1062
 #define IDC_ORIENTATION_LABEL                1063
 #define IDC_COPIES_LABEL                     1064
 #define IDC_DUPLEX_LABEL                     1065
@@ -216,7 +216,7 @@
 #define IDC_SCALEAUTO_ICON                   1115
 #define IDC_COLOR_MODE_ICON                  1117
 #define IDC_QUALITY_COLOR_MODE_ICON          1119
-#define IDC_REFRESH_G_ICON                   1120
+#define IDC_REFRESH_OPTION_ICON              1120
 #define IDC_SETTING_ICON_PANEL               1123
 #define IDC_STYLE_SETTING                    1124
 #define IDC_STYLE_SETTING_ICON               1125
@@ -306,7 +306,7 @@
 #define IDC_EMAILNOTIFICATIONSETTING         1233
 #define IDC_MULTISTAMP                       1234
 #define IDC_PREVIEW                          1235
-#define IDC_PRINT_BLACK_PICTURE              1236
+#define IDC_QUALITY_PREVIEW                  1236
 #define IDC_USE_PRINT_SERVER_PROPERTIES_FORM 1238
 #define IDC_MM                               1240
 #define IDC_INCH                             1241
@@ -463,7 +463,7 @@
 #define IDC_LABEL_1438                       1438
 #define IDC_HORIZONTAL_POSITION_ICON         1439
 #define IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON 1440
-#define IDC_POSITION_100_100                 1441
+#define IDC_WATERMARK_POSITION_GROUP         1441
 #define IDC_PTWMKPOS                         1442
 #define IDC_WATERMARK_X                      1443
 #define IDC_X_SPIN                           1444
@@ -678,8 +678,8 @@
 #define IDC_PPS_TABPOSITION                  1676
 #define IDC_WMKTITLE                         1677
 #define IDC_WMKSTR                           1678
-#define IDC_DISPLAY_ORDER_BUTTON             1679
-#define IDC_DISPLAY_ORDER_BUTTON_BUTTON      1680
+#define IDC_DISPLAY_ORDER_UP                 1679
+#define IDC_DISPLAY_ORDER_DOWN               1680
 #define IDC_DISPLAY_ORDER                    1681
 #define IDC_WMKTITLE_LABEL                   1682
 #define IDC_WMKSTR_LABEL                     1683
@@ -812,9 +812,9 @@
 #define IDC_START_UP_E                       1842
 #define IDC_TRAY_LIST                        1844
 #define IDC_MEDIA_TYPE_INFO                  1845
-#define IDC_FRAMES_THE_PER_TRAY_SETTINGS     1846
+#define IDC_TRAY_SETTINGS_GROUP              1846
 #define IDC_MEDIA_TYPE_SETTING               1847
-#define IDC_FRAMES_THE_PER_TRAY_SETTINGS_LIST 1848
+#define IDC_TRAY_SETTINGS_LIST               1848
 #define IDC_AUTOACQUISITION                  1851
 #define IDC_CUSTOMACQUISITION                1852
 #define IDC_DESTPRINTERPORT                  1853
@@ -1038,7 +1038,7 @@
 #define IDC_QUORIDECK_ICON                   2222
 #define IDC_BINDING_ICON                     2223
 #define IDC_BINDING_MARGIN_ICON              2224
-#define IDC_DEFAULT_ICON                     2226
+#define IDC_BALANCE_UNIT_ICON                2226
 #define IDC_THE_COMPONENT_VERSION_LIST       2227
 #define IDC_SECPASSWORDRANGE_ICON            2228
 #define IDC_HINTSTR                          2229
