@@ -114,11 +114,11 @@ struct CtrlRowDef {
 };
 
 const CtrlRowDef kProperty0[] = {
-    {-1, "Property_0", WSTR("")}, {1, "OK", WSTR("OK")}, {2, "Cancel", WSTR("Cancel")}, {9, "Help", WSTR("Help")},
-    {-1, "Default", WSTR("Restore Defaults")},
+    {-1, "Property_0", WSTR("")}, {IDOK, "OK", WSTR("OK")}, {IDCANCEL, "Cancel", WSTR("Cancel")},
+    {IDC_HELPBUTTON, "Help", WSTR("Help")}, {-1, "Default", WSTR("Restore Defaults")},
 };
 const CtrlRowDef kColorSetting[] = {
-    {128, "Dlg_ColorSetting", WSTR("Color Setting")},
+    {IDD_COLORSETTING, "Dlg_ColorSetting", WSTR("Color Setting")},
     {1530, "ColorSetting", WSTR("Color Setting")},
     {1531, "Text_RGBProf", WSTR("Text: RGB Source")},
     {1532, "Img_RGBProf", WSTR("Image: RGB Source")},
@@ -137,7 +137,7 @@ const CtrlRowDef kColorSetting[] = {
     {1553, "Simu_CMYKGray", WSTR("CMYK Gray")},
 };
 const CtrlRowDef kPaperSourceTray[] = {
-    {155, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
+    {IDD_PAPERSOURCESETTING, "Dlg_PaperSourceTraySetting", WSTR("Paper Source Setting")},
     {IDC_MEDIA_TYPE_INFO, "MediaTypeInfo", WSTR("Media Type Info")},
     {IDC_TRAY_PAPER_SIZE_LABEL, "PaperSize", WSTR("Paper Size")},
     {IDC_PAPER_DIRECTION, "PaperDirection", WSTR("Paper Direction")},
