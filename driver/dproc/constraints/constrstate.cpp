@@ -4,6 +4,7 @@
 #include "constraints/constrint.h"
 #include "model/uistart.h"
 #include "devmode/sheetrules.h"
+#include "devmode/finishcodes.h"
 #include "feature/optiontable.h"
 #include "ui/pagehelp.h"
 #include "system/sysquery.h"
@@ -503,11 +504,8 @@ void MarkSpoolOptions(CONSTRCALL *c, BOOL bMark, BOOL bBooklet)
 
 LONG MapPerPageStapleCode(LONG code)
 {
-    static const LONG from[] = {257, 258, 261, 262, 263, 264, 265, 266};
-    for (int i = 0; i < 8; i++)
-        if (from[i] == code)
-            return i + 1;
-    return -1;
+    const STAPLECODE *r = StapleByEntry(code);
+    return r ? r->nMode : -1;
 }
 
 // The staple (or punch) option row with that id, or null.
@@ -547,12 +545,12 @@ BOOL CheckStaplePunchForBinding(CONSTRCALL *c, CONSTRTEXT *pText)
         memcpy(&staple, e + offsetof(PERPAGEENTRY, nStaple), sizeof staple);
         mode = MapPerPageStapleCode(staple);
     }
-    if (mode < 0 || code < 15 || code > 17)
+    if (mode < 0 || !FINISHPOS_HAS_GROUP(code))
         return FALSE;
     const OPTROW288 *row = FindFinishRow(list, mode);
     if (!row)
         return FALSE;
-    const LONG msg = row->nPosition[(code - 15) * 4 + 1];
+    const LONG msg = row->nPosition[FINISHPOS_INDEX(code, FINISHPOS_CONFLICT_ROW)];
     if (msg == 0)
         return FALSE;
     AddConstrTextRow(c->pUi, pText, MSGTABLE_CONFLICT, msg);
@@ -642,21 +640,21 @@ BOOL CollectBuiltinChanges(CONSTRCALL *c, BUILTINCHANGE **ppList, CONSTRTEXT *pT
     BOOL added = FALSE;
     if (c->nCtrlId == IDC_BINDING || p->nBinding == 14) {
         const int code = GetBindingEdge(fs, p->nOrientation, p);
-        if (code >= 15 && code <= 17) {
-            const int base = (code - 15) * 4;
+        if (FINISHPOS_HAS_GROUP(code)) {
+            const int base = FINISHPOS_INDEX(code, 0);
             const LONG stapleRow = c->t->nSpecial[CTRLROW_STAPLE_OP];
             const LONG punchRow = c->t->nSpecial[CTRLROW_HOLEPUNCH_OP];
             const OPTROW288 *s = FindFinishRow(fs->pStaple, p->nStapleMode);
-            if (s && stapleRow >= 0 && c->t->pRows[stapleRow].nPending == -1 && s->nPosition[base]) {
+            if (s && stapleRow >= 0 && c->t->pRows[stapleRow].nPending == -1 && s->nPosition[base + FINISHPOS_HAS_VARIANT]) {
                 if (p->bStaple)
-                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, s->nPosition[base + 3]);
-                AddItem(c, ppList, IDC_STAPLE_POS, "Staple_op", s->nPosition[base + 2]);
+                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, s->nPosition[base + FINISHPOS_CHANGE_ROW]);
+                AddItem(c, ppList, IDC_STAPLE_POS, "Staple_op", s->nPosition[base + FINISHPOS_VARIANT]);
             }
             const OPTROW288 *h = FindFinishRow(fs->pHolePunch, p->nPunchNum);
-            if (h && punchRow >= 0 && c->t->pRows[punchRow].nPending == -1 && h->nPosition[base]) {
+            if (h && punchRow >= 0 && c->t->pRows[punchRow].nPending == -1 && h->nPosition[base + FINISHPOS_HAS_VARIANT]) {
                 if (IsPunchInUse(c))
-                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, h->nPosition[base + 3]);
-                AddItem(c, ppList, IDC_HOLEPUNCH, "HolePunch_op", h->nPosition[base + 2]);
+                    added |= AddConstrTextRow(c->pUi, pText, MSGTABLE_CHANGE, h->nPosition[base + FINISHPOS_CHANGE_ROW]);
+                AddItem(c, ppList, IDC_HOLEPUNCH, "HolePunch_op", h->nPosition[base + FINISHPOS_VARIANT]);
             }
         }
     }
