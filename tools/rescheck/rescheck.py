@@ -98,8 +98,8 @@ def write_numbers(templates, controls, out):
 
 
 def twin_errors(names):
-    """Names of the header that differ only by punctuation (IDC_PRINTBLACK
-    beside IDC_PRINT_BLACK): each must say what its control is."""
+    """Names of the header that differ only by punctuation (IDC_TONERSAVE
+    beside IDC_TONER_SAVE): each must say what its control is."""
     groups = {}
     for n in names:
         groups.setdefault(re.sub(r'[^A-Za-z0-9]', '', n).upper(), []).append(n)

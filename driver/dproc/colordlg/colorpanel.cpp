@@ -1309,26 +1309,31 @@ void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
                            IDC_COLADJ_MATCHPAPERCOLOR, IDC_COLADJ_SIMU_CMYKGRAY, IDC_CMYK_GRAY, IDC_DEFAULT});
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK MatchPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return SliderPanelProc(kMatch, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks, its values on sliders.
 INT_PTR CALLBACK BalancePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return SliderPanelProc(kBalance, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK OthersPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return ListPanelProc(kOthers, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK EachEtcPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return ListPanelProc(kEachEtc, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     PAGECTX *pCtx = Ctx(hDlg);
