@@ -95,7 +95,8 @@ struct Member {
     DWORD dwHelp;
     bool bProfiles;      // lists with the sheet's profiles, Manage Profiles and Download Manager
     const int *pFill;    // combos in filling order
-    const int *pSelect;  // controls in selecting order (1477 stands for the radio pair); OK stores the same
+    const int *pSelect;  // controls in selecting order (IDC_GRAPHICS_SAME_AS_IMAGE stands for the radio
+                         // pair); OK stores the same
     const FieldSpan *pDefault;
     Activate activate;
     bool bRefreshMsg;       // WM_USER + 100
@@ -480,7 +481,7 @@ public:
             Store(*p);
     }
 
-    // The graphics fields follow the image (1477) or the text controls.
+    // The graphics fields follow the image (IDC_GRAPHICS_SAME_AS_IMAGE) or the text controls.
     void StoreRadio()
     {
         BOOL asImage = IsDlgButtonChecked(h_, IDC_GRAPHICS_SAME_AS_IMAGE) == BST_CHECKED;

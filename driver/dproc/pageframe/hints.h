@@ -70,7 +70,7 @@ typedef struct tagSTOPICONDEF {
     WORD wMaskId;
 } STOPICONDEF;
 extern const STOPICONDEF g_StopIconDefs[STOPICON_ROWS + 1];
-/* The download manager's places (1192, 1530), shown by the built-in checks
+/* The download manager's places (1192, IDC_DOWNLOAD_MANAGER_ICON), shown by the built-in checks
  * alone and kept after the table's rows in each dialog's copy. */
 extern const STOPICONDEF g_BuiltinIconPlaces[STOPICON_EXTRA_ROWS];
 
@@ -125,7 +125,7 @@ void SetStopIconTool(HWND hDlg, STOPICONINFO *pRow);
 /* A TTF_SUBCLASS tool over the control's client area with ToolChipStr row
  * nRow (nothing for -1 or without a tool-tip window). */
 BOOL AddToolChipTool(HWND hCtrl, HWND hTip, LONG nRow);
-/* The tool of one cell of the settings icon panel (control 1123): the cell
+/* The tool of one cell of the settings icon panel (control IDC_SETTING_ICON_PANEL): the cell
  * moved by the panel's place in the page; the ViewTipsStr rows joined with
  * CR LF, rows 151 and 152 formatted with the current watermark's title. */
 BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRows, LONG nRows);
@@ -135,7 +135,7 @@ BOOL AddIconPanelTip(HWND hPage, HWND hTip, const RECT *prcCell, const LONG *pRo
  * cancelled.  Never consumes the message (FALSE). */
 BOOL HandleComboBoxMsg(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 void CALLBACK ComboTipTimerProc(HWND hDlg, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
-/* The Finishing tab's owner-drawn combo box 1053 (the tab saves the previous
+/* The Finishing tab's owner-drawn combo box IDC_FOLDING (the tab saves the previous
  * procedure in SHEETWORK.pfnSavedComboProc and the tip in hComboToolTip). */
 LRESULT CALLBACK ComboTipSubclassProc(HWND hCombo, UINT uMsg, WPARAM wParam, LPARAM lParam);
 /* Tab tool tips: at WM_INITDIALOG of every document tab, a tool-tip window

@@ -1,6 +1,6 @@
 /* The preview pane of the document tabs and the two printer pages: the
  * dispatcher of WM_DRAWITEM (paper, quality or printer view), the early
- * message step of every document tab (view toggle 1130, web button 1201),
+ * message step of every document tab (view toggle IDC_VIEWTOGGLE, web button IDC_WEBBUTTON),
  * the printer-view request record, the scroll subclass of the pane controls
  * and the frame around every preview.  The paper view (a picture of the
  * printed sheet composed from bitmaps of the image module), its page

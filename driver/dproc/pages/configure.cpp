@@ -1,8 +1,9 @@
 // The Configure page of the printer sheet (template 156): the installed
-// options in list 1078 with the chosen option's choices in combo 1081, the
-// paper in each input tray (list view 1844), the encryption key (2187,
-// 2188) and the Quorideck tool (1841, Start Up 1842).  Everything edited
-// here lives in the sheet's DEVOPTION.
+// options in list IDC_DEVICE_OPTION_LIST with the chosen option's choices in
+// combo IDC_SETTING_COMBO, the paper in each input tray (list view
+// IDC_TRAY_LIST), the encryption key (IDC_ENCRYPTION_KEY,
+// IDC_ENCRYPTION_KEY_EDIT) and the Quorideck tool (IDC_QUORIDECK_COMBO, Start
+// Up IDC_START_UP_E).  Everything edited here lives in the sheet's DEVOPTION.
 #include "pdbase.h"
 #include "pages/configure.h"
 #include "pages/prndlgs.h"
