@@ -403,7 +403,8 @@ public:
         width = (int)cinfo_.output_width;
         height = (int)cinfo_.output_height;
         channels = cinfo_.output_components;
-        row_.resize((size_t)width * channels);
+        rowBytes_ = (size_t)width * channels;
+        row_.resize(rowBytes_);
         return true;
     }
 
@@ -417,7 +418,8 @@ public:
             err = "the picture has no more rows";
             return nullptr;
         }
-        JSAMPROW r = row_.data();
+        uint8_t *row = row_.data() + rowBytes_ * (size_t)(next_++ % kept_);
+        JSAMPROW r = row;
         jpeg_read_scanlines(&cinfo_, &r, 1);
         // A file cut short reads as grey below the cut; libjpeg warns of it.
         if (jerr_.mgr.num_warnings > 0) {
@@ -426,7 +428,17 @@ public:
         }
         if (cinfo_.output_scanline == cinfo_.output_height)
             jpeg_finish_decompress(&cinfo_);
-        return row_.data();
+        return row;
+    }
+
+    void Keep(int n) override
+    {
+        if (n <= kept_)
+            return;
+        // The rows handed out so far are not kept: this is asked before
+        // the first row.
+        kept_ = n;
+        row_.resize(rowBytes_ * (size_t)n);
     }
 
 private:
@@ -434,7 +446,11 @@ private:
     jpeg_decompress_struct cinfo_;
     JpegError jerr_;
     bool made_ = false;
+    // kept_ rows of rowBytes_, handed out in turn
     std::vector<uint8_t> row_;
+    size_t rowBytes_ = 0;
+    int kept_ = 1;
+    unsigned next_ = 0;
 };
 
 // The rows of a picture held whole.
