@@ -456,32 +456,54 @@ TEST_F(PrintHost, PicturesKeepTheirOrientationAndColours)
 // source pixels each page pixel covers, channel by channel: at shrink steps
 // whose widest output pixel covers 2, 3, 4 and 5 source pixels, in colour
 // and in grey, with detail down to the pixel so that a sum taken from the
-// wrong pixel, channel or weight shows.
+// wrong pixel, channel or weight shows; a JPEG file (decoded a row at a
+// time as it is shrunk) to the average of its decoded pixels.
 TEST_F(PrintHost, AShrunkPictureIsTheAreaAverageOfItsPixels)
 {
     struct Case {
         int w;
-        bool grey;
-    } const cases[] = {{1105, false}, {1700, false}, {2125, false}, {3145, false}, {1105, true}, {3145, true}};
+        bool grey, jpeg;
+    } const cases[] = {{1105, false, false}, {1700, false, false}, {2125, false, false}, {3145, false, false},
+                       {1105, true, false},  {3145, true, false},  {1105, false, true},  {2125, false, true}};
     for (const Case &k : cases) {
         const int w = k.w, h = w / 2, ch = k.grey ? 1 : 3;
-        SCOPED_TRACE(std::to_string(w) + (k.grey ? " grey" : " colour"));
+        SCOPED_TRACE(std::to_string(w) + (k.grey ? " grey" : " colour") + (k.jpeg ? " JPEG" : ""));
         // Never white, so that the picture's box shows on the page.
-        auto sample = [&](int x, int y, int c) {
-            int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
-            return (unsigned char)(v % 241);
-        };
-        std::string ppm = std::string(k.grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-        const size_t head = ppm.size();
-        ppm.resize(head + (size_t)w * h * ch);
+        std::vector<unsigned char> px((size_t)w * h * ch);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                for (int c = 0; c < ch; ++c)
-                    ppm[head + ((size_t)y * w + x) * ch + c] = (char)sample(x, y, c);
-        Spit(Path("big.pnm"), ppm);
+                for (int c = 0; c < ch; ++c) {
+                    int v = c == 0 ? x * 7 + y * 3 : c == 1 ? (x * 13) ^ (y * 5) : x * x / 3 + y;
+                    px[((size_t)y * w + x) * ch + c] = (unsigned char)(v % 241);
+                }
+        std::string file = Path(k.jpeg ? "big.jpg" : "big.pnm");
+        if (k.jpeg) {
+            // The file, and the pixels it decodes to.
+            std::string jpeg = Jpeg(w, h, &px);
+            Spit(file, jpeg);
+            jpeg_decompress_struct d;
+            jpeg_error_mgr e;
+            d.err = jpeg_std_error(&e);
+            jpeg_create_decompress(&d);
+            jpeg_mem_src(&d, (const unsigned char *)jpeg.data(), (unsigned long)jpeg.size());
+            jpeg_read_header(&d, TRUE);
+            d.out_color_space = JCS_RGB;
+            jpeg_start_decompress(&d);
+            while (d.output_scanline < d.output_height) {
+                JSAMPROW r = px.data() + (size_t)d.output_scanline * w * 3;
+                jpeg_read_scanlines(&d, &r, 1);
+            }
+            jpeg_finish_decompress(&d);
+            jpeg_destroy_decompress(&d);
+        } else {
+            std::string ppm = std::string(k.grey ? "P5\n" : "P6\n") + std::to_string(w) + " " + std::to_string(h) +
+                              "\n255\n";
+            Spit(file, ppm + std::string(px.begin(), px.end()));
+        }
+        auto sample = [&](int x, int y, int c) { return px[((size_t)y * w + x) * ch + c]; };
         raster::BitmapStore page;
         Ink ink;
-        PrintedPage(Path("big.pnm"), page, ink);
+        PrintedPage(file, page, ink);
         if (HasFatalFailure())
             return;
         const int left = ink.left, top = ink.top, right = ink.right, bottom = ink.bottom;

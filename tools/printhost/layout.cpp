@@ -328,29 +328,32 @@ AreaTaps ShrinkTaps(int src, int dst)
     return t;
 }
 
-// Eight 32-bit lanes; the processor's widest form is chosen when the
-// program starts.
-typedef uint32_t U32x8 __attribute__((vector_size(32)));
-typedef uint8_t U8x8 __attribute__((vector_size(8)));
-typedef uint8_t U8x32 __attribute__((vector_size(32)));
-
-// The weighted sum of N source rows, eight values at a time; how many
-// values were summed.
+// The weighted sum of N source rows, sixteen values at a time; how many
+// values were summed.  Two rows go into one multiply-add: their values
+// side by side in 16-bit pairs, times the pair of their weights (an odd
+// last row is paired with zeros).
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline size_t SumDownBy(uint32_t *a, const uint8_t *const *rows,
                                                                         const uint32_t *w, size_t n)
 {
-    __m256i wk[N];
-    for (int k = 0; k < N; ++k)
-        wk[k] = _mm256_set1_epi32((int)w[k]);
+    constexpr int kPairs = (N + 1) / 2;
+    __m256i wk[kPairs];
+    for (int p = 0; p < kPairs; ++p)
+        wk[p] = _mm256_set1_epi32((int)(w[2 * p] | (2 * p + 1 < N ? w[2 * p + 1] << 16 : 0)));
     size_t m = 0;
-    for (; m + 8 <= n; m += 8) {
-        __m256i s = _mm256_setzero_si256();
-        for (int k = 0; k < N; ++k) {
-            __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rows[k] + m)));
-            s = _mm256_add_epi32(s, _mm256_mullo_epi32(v, wk[k]));
+    for (; m + 16 <= n; m += 16) {
+        // values 0-3 and 8-11 in lo, 4-7 and 12-15 in hi
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int p = 0; p < kPairs; ++p) {
+            __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2 * p] + m)));
+            __m256i y = 2 * p + 1 < N ? _mm256_cvtepu8_epi16(
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[2 * p + 1] + m)))
+                                      : _mm256_setzero_si256();
+            lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(x, y), wk[p]));
+            hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(x, y), wk[p]));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + m), s);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + m), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(a + m + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
     }
     return m;
 }
@@ -384,16 +387,18 @@ void SumDown(uint32_t *a, const uint8_t *const *rows, const uint32_t *w, int cou
 // Colour output pixels [0, end) (end even) with exactly S taps each, two a
 // vector: a pixel's three sums in four lanes, a tap reading four values of
 // the row filtered down (its pixel and the next value, weighed but never
-// kept), and each store writing a fourth lane into the next pixel's first
-// sum, which that pixel then overwrites (a and out have one spare value at
-// their ends).
+// kept; a has one spare value at its end).  Each pixel's sums are rounded
+// to bytes and stored as four, the fourth falling on the next pixel's
+// first, which that pixel then overwrites: the pixel after the last one
+// stored must be stored later.
 template <int S>
 __attribute__((target("avx2"), always_inline)) inline void AcrossPairs(const uint32_t *a, const AreaTaps &tx,
-                                                                       uint32_t *out, int end)
+                                                                       uint8_t *row, int end)
 {
     const __m256i *wt = reinterpret_cast<const __m256i *>(tx.pairs.data());
     const int *first = tx.first.data();
-    for (int i = 0; i < end; i += 2, out += 6, wt += S) {
+    const __m256i half = _mm256_set1_epi32(1 << 23);
+    for (int i = 0; i < end; i += 2, row += 6, wt += S) {
         const uint32_t *p0 = a + (size_t)first[i] * 3, *p1 = a + (size_t)first[i + 1] * 3;
         __m256i s = _mm256_setzero_si256();
 #pragma GCC unroll 4
@@ -403,19 +408,25 @@ __attribute__((target("avx2"), always_inline)) inline void AcrossPairs(const uin
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(p1 + 3 * k)), 1);
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(v, _mm256_loadu_si256(wt + k)));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(s));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 3), _mm256_extracti128_si256(s, 1));
+        // Each output's weights total 4,096 a side: 2^24 in all, so that a
+        // sum rounded and shifted is at most 255.
+        s = _mm256_srli_epi32(_mm256_add_epi32(s, half), 24);
+        s = _mm256_packus_epi16(_mm256_packus_epi32(s, s), s);
+        int32_t b0 = _mm_cvtsi128_si32(_mm256_castsi256_si128(s));
+        int32_t b1 = _mm_cvtsi128_si32(_mm256_extracti128_si256(s, 1));
+        std::memcpy(row, &b0, sizeof b0);
+        std::memcpy(row + 3, &b1, sizeof b1);
     }
 }
 
-__attribute__((target("avx2"))) int AcrossColourAvx2(const uint32_t *a, const AreaTaps &tx, uint32_t *out)
+__attribute__((target("avx2"))) int AcrossColourAvx2(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
-    const int end = tx.fixedEnd & ~1;
+    const int end = std::min(tx.fixedEnd, w - 1) & ~1;
     switch (tx.span) {
-    case 1: AcrossPairs<1>(a, tx, out, end); break;
-    case 2: AcrossPairs<2>(a, tx, out, end); break;
-    case 3: AcrossPairs<3>(a, tx, out, end); break;
-    case 4: AcrossPairs<4>(a, tx, out, end); break;
+    case 1: AcrossPairs<1>(a, tx, row, end); break;
+    case 2: AcrossPairs<2>(a, tx, row, end); break;
+    case 3: AcrossPairs<3>(a, tx, row, end); break;
+    case 4: AcrossPairs<4>(a, tx, row, end); break;
     default: return 0;
     }
     return end;
@@ -423,21 +434,22 @@ __attribute__((target("avx2"))) int AcrossColourAvx2(const uint32_t *a, const Ar
 
 // The colour output pixels summed a vector at a time where the processor
 // can: how many (0 when it cannot, or their span is too wide).
-int AcrossColourLanes(const uint32_t *a, const AreaTaps &tx, uint32_t *out)
+int AcrossColourLanes(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? AcrossColourAvx2(a, tx, out) : 0;
+    return avx2 ? AcrossColourAvx2(a, tx, row, w) : 0;
 }
 
-// A row filtered down, filtered across: ch sums per output pixel, each the
-// weighted sum of the source pixels it covers in both directions (at most
-// 255 x 2^24).
+// A row filtered down, filtered across into the bytes of an output row:
+// each of its ch values per pixel the weighted sum of the source pixels
+// the output pixel covers in both directions, whose weights total 2^24,
+// rounded.
 template <int CH>
-void FilterAcross(const uint32_t *a, const AreaTaps &tx, uint32_t *out, int w)
+void FilterAcross(const uint32_t *a, const AreaTaps &tx, uint8_t *row, int w)
 {
     int i = 0;
     if constexpr (CH == 3)
-        i = AcrossColourLanes(a, tx, out);
+        i = AcrossColourLanes(a, tx, row, w);
     for (; i < w; ++i) {
         const uint32_t *px = a + (size_t)tx.first[i] * CH, *wt = tx.weight.data() + tx.at[i];
         uint32_t s[CH] = {};
@@ -445,25 +457,8 @@ void FilterAcross(const uint32_t *a, const AreaTaps &tx, uint32_t *out, int w)
             for (int c = 0; c < CH; ++c)
                 s[c] += wt[k] * px[c];
         for (int c = 0; c < CH; ++c)
-            out[(size_t)i * CH + c] = s[c];
+            row[(size_t)i * CH + c] = (uint8_t)((s[c] + (1u << 23)) >> 24);
     }
-}
-
-// Sums of weights that total 2^24 back to bytes, rounded.
-__attribute__((target_clones("avx2", "default"))) void RowBytes(uint8_t *row, const uint32_t *a, size_t n)
-{
-    size_t m = 0;
-    const U32x8 half = {1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23, 1u << 23};
-    for (; m + 8 <= n; m += 8) {
-        U32x8 av;
-        std::memcpy(&av, a + m, sizeof av);
-        U32x8 v = (av + half) >> 24;
-        U8x32 bytes = (U8x32)v;
-        U8x8 b = __builtin_shufflevector(bytes, bytes, 0, 4, 8, 12, 16, 20, 24, 28);
-        std::memcpy(row + m, &b, sizeof b);
-    }
-    for (; m < n; ++m)
-        row[m] = (uint8_t)((a[m] + (1u << 23)) >> 24);
 }
 
 // Bands of a shrunk picture: rows in multiples of 16 (a JPEG MCU's height,
@@ -508,9 +503,9 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
     std::unique_ptr<BYTE[]> out(new BYTE[outStride * bandMax]);
     AreaTaps tx = ShrinkTaps(src.width, w), ty = ShrinkTaps(src.height, h);
     const size_t n = (size_t)w * ch, inN = (size_t)src.width * ch;
-    // One spare value at each end: the vector sums read and write one
-    // lane past a pixel.
-    std::vector<uint32_t> down(inN + 1, 0), across(n + 1, 0);
+    // One spare value at the end: the vector sums read one lane past a
+    // pixel.
+    std::vector<uint32_t> down(inN + 1, 0);
     // The source rows an output row covers, by row number modulo the span.
     src.Keep(ty.span);
     std::vector<const uint8_t *> kept((size_t)ty.span, nullptr);
@@ -536,15 +531,12 @@ bool ShrinkInBands(HDC dc, ImageRows &src, int x, int y, int w, int h, std::stri
             for (int k = 0; k < count; ++k)
                 taps[(size_t)k] = kept[(size_t)((first + k) % ty.span)];
             SumDown(down.data(), taps.data(), ty.weight.data() + ty.at[o], count, inN);
-            if (ch == 3)
-                FilterAcross<3>(down.data(), tx, across.data(), w);
-            else
-                FilterAcross<1>(down.data(), tx, across.data(), w);
-            // Each output's weights total 4,096 a side: 2^24 in all, so
-            // that a sum rounded and shifted is at most 255.
             BYTE *row = out.get() + outStride * (size_t)(top + rows - 1 - o);
+            if (ch == 3)
+                FilterAcross<3>(down.data(), tx, row, w);
+            else
+                FilterAcross<1>(down.data(), tx, row, w);
             std::fill(row + n, row + outStride, 0);
-            RowBytes(row, across.data(), n);
             if (swap)
                 for (int i = 0; i < w; ++i)
                     std::swap(row[3 * i], row[3 * i + 2]);
