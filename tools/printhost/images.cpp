@@ -278,6 +278,238 @@ void JpegQuiet(j_common_ptr cinfo, int level)
         cinfo->err->num_warnings++;
 }
 
+// ---- a baseline scan's codes ----
+//
+// The check of a JPEG file reads all its coded data.  Most files are one
+// baseline scan of Huffman codes; for those the codes are walked here as
+// the library decodes them (its canonical code tables, its order of DC and
+// AC codes and their extra bits, its restart markers), without forming a
+// coefficient or a pixel.  The walk answers only "whole": every code in
+// its table, no bit needed past the data, every restart marker where it
+// is due with nothing before it, and the end-of-image marker after the
+// last code's byte.  Anything else (a file it does not know, a damaged
+// one, bytes it cannot place) is read by the library as before, which then
+// tells what is wrong.
+
+// Codes of up to kFastBits bits are found with one look at a table.
+const int kFastBits = 10;
+
+struct HuffLookup {
+    // (bits << 8) | symbol for the codes of up to kFastBits bits, the bits
+    // being the code's and the extra bits its symbol's low four bits ask
+    // for; 0: a longer code, or none
+    uint16_t fast[1 << kFastBits];
+    int32_t maxcode[17];            // the largest code of each length; -1: none
+    int32_t valoffset[17];          // symbol index of a code of that length, less the code
+    uint8_t huffval[256];
+};
+
+// The canonical codes of a table (ITU-T T.81 Annex C); false for a table
+// whose counts do not make codes.
+bool BuildLookup(const JHUFF_TBL *t, HuffLookup &h)
+{
+    if (!t)
+        return false;
+    std::memset(h.fast, 0, sizeof h.fast);
+    int count = 0;
+    uint32_t code = 0;
+    for (int len = 1; len <= 16; ++len) {
+        int n = t->bits[len];
+        h.maxcode[len] = -1;
+        h.valoffset[len] = count - (int32_t)code;
+        for (int i = 0; i < n; ++i, ++count, ++code) {
+            if (count >= 256 || code >= (1u << len))
+                return false;
+            uint8_t sym = t->huffval[count];
+            h.huffval[count] = sym;
+            h.maxcode[len] = (int32_t)code;
+            if (len <= kFastBits) {
+                uint32_t first = code << (kFastBits - len), many = 1u << (kFastBits - len);
+                for (uint32_t k = 0; k < many; ++k)
+                    h.fast[first + k] = (uint16_t)((len + (sym & 15)) << 8 | sym);
+            }
+        }
+        code <<= 1;
+    }
+    return true;
+}
+
+// The scan's bits, most significant first: stuffed zero bytes taken out,
+// the data ending at a marker or at the end of the file.  A plain value
+// (its rare steps take and give it whole), so that the walk keeps it in
+// registers.
+struct ScanBits {
+    const uint8_t *p, *end;
+    uint64_t buf;  // the next `bits` bits at its top, zeros below
+    int bits;
+    bool ended;    // at a marker (p on its first 0xFF) or the file's end
+};
+
+// More bytes a byte at a time: near a 0xFF, a marker or the end.
+inline __attribute__((always_inline)) void FillBytes(ScanBits &in)
+{
+    while (in.bits <= 56 && !in.ended) {
+        if (in.p >= in.end) {
+            in.ended = true;
+            break;
+        }
+        uint8_t b = *in.p;
+        if (b == 0xFF) {
+            const uint8_t *q = in.p + 1;
+            while (q < in.end && *q == 0xFF)
+                ++q;
+            if (q >= in.end || *q != 0) {
+                in.ended = true;
+                break;
+            }
+            in.p = q + 1;  // 0xFF (fill bytes) 0x00: the data byte 0xFF
+        } else {
+            ++in.p;
+        }
+        in.buf |= (uint64_t)b << (56 - in.bits);
+        in.bits += 8;
+    }
+}
+
+// At least 57 bits where the data has them.
+inline __attribute__((always_inline)) void Fill(ScanBits &in)
+{
+    // Eight bytes at once where none of them is 0xFF.
+    if (__builtin_expect(in.end - in.p >= 8, 1)) {
+        uint64_t v;
+        std::memcpy(&v, in.p, 8);
+        uint64_t y = ~v;
+        if (__builtin_expect(!((y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull), 1)) {
+            int n = (64 - in.bits) >> 3, full = in.bits + 8 * n;
+            in.buf |= (__builtin_bswap64(v) >> in.bits) & (full >= 64 ? ~0ull : ~(~0ull >> full));
+            in.p += n;
+            in.bits = full;
+            return;
+        }
+    }
+    FillBytes(in);
+}
+
+// Takes n bits (n <= 31), only where there are that many.
+inline __attribute__((always_inline)) bool Skip(ScanBits &in, int n)
+{
+    if (n > in.bits)
+        return false;
+    in.buf <<= n;
+    in.bits -= n;
+    return true;
+}
+
+// A code longer than kFastBits at the top of buf: (bits << 8) | symbol as
+// in the fast table, or 0 where none fits.
+__attribute__((noinline)) int DecodeLong(const HuffLookup &h, uint64_t buf)
+{
+    for (int len = kFastBits + 1; len <= 16; ++len) {
+        int32_t code = (int32_t)(buf >> (64 - len));
+        if (code <= h.maxcode[len]) {
+            int sym = h.huffval[h.valoffset[len] + code];
+            return (len + (sym & 15)) << 8 | sym;
+        }
+    }
+    return 0;
+}
+
+// The symbol of the next code, its extra bits taken too; false where no
+// code fits the bits or they reach past the data.
+inline __attribute__((always_inline)) bool Decode(ScanBits &in, const HuffLookup &h, int &sym)
+{
+    if (in.bits < 32)
+        Fill(in);
+    int e = h.fast[in.buf >> (64 - kFastBits)];
+    if (__builtin_expect(e == 0, 0) && !(e = DecodeLong(h, in.buf)))
+        return false;
+    sym = e & 0xFF;
+    return Skip(in, e >> 8);
+}
+
+// At a byte's end with no data byte read ahead, the marker that follows
+// (after fill bytes) is m: it is passed.
+inline __attribute__((always_inline)) bool PassMarker(ScanBits &in, int m)
+{
+    if (in.bits >= 8)
+        return false;
+    if (!in.ended)
+        FillBytes(in);
+    if (in.bits >= 8 || in.p >= in.end || *in.p != 0xFF)
+        return false;
+    const uint8_t *q = in.p;
+    while (q < in.end && *q == 0xFF)
+        ++q;
+    if (q >= in.end || *q != m)
+        return false;
+    in.p = q + 1;
+    in.buf = 0;
+    in.bits = 0;
+    in.ended = false;
+    return true;
+}
+
+// Whether the scan the library stands at (its header read, no coded data
+// yet) is one whole baseline scan with the end-of-image marker after it.
+bool WholeBaselineScan(j_decompress_ptr c)
+{
+    if (c->progressive_mode || c->arith_code || c->data_precision != 8 || c->Ss != 0 || c->Se != 63 ||
+        c->Ah != 0 || c->Al != 0 || c->comps_in_scan != c->num_components || c->blocks_in_MCU < 1 ||
+        c->blocks_in_MCU > D_MAX_BLOCKS_IN_MCU || !c->src)
+        return false;
+    // The tables of each block of an MCU.
+    std::unique_ptr<HuffLookup[]> tables(new HuffLookup[2 * NUM_HUFF_TBLS]);
+    bool built[2 * NUM_HUFF_TBLS] = {};
+    const HuffLookup *dc[D_MAX_BLOCKS_IN_MCU], *ac[D_MAX_BLOCKS_IN_MCU];
+    for (int b = 0; b < c->blocks_in_MCU; ++b) {
+        const jpeg_component_info *comp = c->cur_comp_info[c->MCU_membership[b]];
+        int d = comp->dc_tbl_no, a = comp->ac_tbl_no;
+        if (d < 0 || d >= NUM_HUFF_TBLS || a < 0 || a >= NUM_HUFF_TBLS)
+            return false;
+        if (!built[d] && !(built[d] = BuildLookup(c->dc_huff_tbl_ptrs[d], tables[d])))
+            return false;
+        if (!built[NUM_HUFF_TBLS + a] &&
+            !(built[NUM_HUFF_TBLS + a] = BuildLookup(c->ac_huff_tbl_ptrs[a], tables[NUM_HUFF_TBLS + a])))
+            return false;
+        dc[b] = &tables[d];
+        ac[b] = &tables[NUM_HUFF_TBLS + a];
+    }
+    ScanBits in = {c->src->next_input_byte, c->src->next_input_byte + c->src->bytes_in_buffer, 0, 0, false};
+    const uint64_t mcus = (uint64_t)c->MCUs_per_row * c->MCU_rows_in_scan;
+    const unsigned interval = c->restart_interval;
+    unsigned toGo = interval, next = 0;
+    for (uint64_t m = 0; m < mcus; ++m) {
+        if (interval) {
+            if (toGo == 0) {
+                if (!PassMarker(in, 0xD0 + (int)next))
+                    return false;
+                next = (next + 1) & 7;
+                toGo = interval;
+            }
+            --toGo;
+        }
+        for (int b = 0; b < c->blocks_in_MCU; ++b) {
+            int s;
+            if (!Decode(in, *dc[b], s))
+                return false;
+            for (int k = 1; k < 64; ++k) {
+                if (!Decode(in, *ac[b], s))
+                    return false;
+                int r = s >> 4;
+                s &= 15;
+                if (s) {
+                    k += r;
+                } else {
+                    if (r != 15)
+                        break;
+                    k += 15;
+                }
+            }
+        }
+    }
+    return PassMarker(in, 0xD9);
+}
+
 bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err)
 {
     jpeg_decompress_struct cinfo;
@@ -316,6 +548,10 @@ bool LoadJpeg(const std::string &data, Image &out, bool pixels, std::string &err
         cinfo.dct_method = JDCT_IFAST;
         cinfo.do_fancy_upsampling = FALSE;
         jpeg_start_decompress(&cinfo);
+        if (jerr.mgr.num_warnings == 0 && WholeBaselineScan(&cinfo)) {
+            jpeg_destroy_decompress(&cinfo);
+            return true;
+        }
         std::vector<JSAMPLE> row((size_t)cinfo.output_width * cinfo.output_components);
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW r = row.data();
