@@ -295,18 +295,29 @@ void JpegQuiet(j_common_ptr cinfo, int level)
 const int kFastBits = 10;
 
 struct HuffLookup {
-    // (bits << 8) | symbol for the codes of up to kFastBits bits, the bits
+    // (bits << 8) | step for the codes of up to kFastBits bits, the bits
     // being the code's and the extra bits its symbol's low four bits ask
     // for; 0: a longer code, or none
     uint16_t fast[1 << kFastBits];
     int32_t maxcode[17];            // the largest code of each length; -1: none
     int32_t valoffset[17];          // symbol index of a code of that length, less the code
-    uint8_t huffval[256];
+    uint16_t entry[256];            // the entry of each symbol index
 };
+
+// How far an AC symbol moves along the block: past its run of zeros and
+// its coefficient, 16 for a run of 16 zeros, to the end for end-of-block
+// (so the walk of a block has one branch per code).  A DC symbol: 0.
+inline int Step(uint8_t sym, bool ac)
+{
+    if (!ac)
+        return 0;
+    int r = sym >> 4;
+    return (sym & 15) ? r + 1 : r == 15 ? 16 : 64;
+}
 
 // The canonical codes of a table (ITU-T T.81 Annex C); false for a table
 // whose counts do not make codes.
-bool BuildLookup(const JHUFF_TBL *t, HuffLookup &h)
+bool BuildLookup(const JHUFF_TBL *t, bool ac, HuffLookup &h)
 {
     if (!t)
         return false;
@@ -321,12 +332,12 @@ bool BuildLookup(const JHUFF_TBL *t, HuffLookup &h)
             if (count >= 256 || code >= (1u << len))
                 return false;
             uint8_t sym = t->huffval[count];
-            h.huffval[count] = sym;
+            h.entry[count] = (uint16_t)((len + (sym & 15)) << 8 | Step(sym, ac));
             h.maxcode[len] = (int32_t)code;
             if (len <= kFastBits) {
                 uint32_t first = code << (kFastBits - len), many = 1u << (kFastBits - len);
                 for (uint32_t k = 0; k < many; ++k)
-                    h.fast[first + k] = (uint16_t)((len + (sym & 15)) << 8 | sym);
+                    h.fast[first + k] = h.entry[count];
             }
         }
         code <<= 1;
@@ -400,30 +411,28 @@ inline __attribute__((always_inline)) bool Skip(ScanBits &in, int n)
     return true;
 }
 
-// A code longer than kFastBits at the top of buf: (bits << 8) | symbol as
-// in the fast table, or 0 where none fits.
+// A code longer than kFastBits at the top of buf: its entry as in the fast
+// table, or 0 where none fits.
 __attribute__((noinline)) int DecodeLong(const HuffLookup &h, uint64_t buf)
 {
     for (int len = kFastBits + 1; len <= 16; ++len) {
         int32_t code = (int32_t)(buf >> (64 - len));
-        if (code <= h.maxcode[len]) {
-            int sym = h.huffval[h.valoffset[len] + code];
-            return (len + (sym & 15)) << 8 | sym;
-        }
+        if (code <= h.maxcode[len])
+            return h.entry[h.valoffset[len] + code];
     }
     return 0;
 }
 
-// The symbol of the next code, its extra bits taken too; false where no
-// code fits the bits or they reach past the data.
-inline __attribute__((always_inline)) bool Decode(ScanBits &in, const HuffLookup &h, int &sym)
+// The next code and its extra bits taken, the step of its symbol given;
+// false where no code fits the bits or they reach past the data.
+inline __attribute__((always_inline)) bool Decode(ScanBits &in, const HuffLookup &h, int &step)
 {
     if (in.bits < 32)
         Fill(in);
     int e = h.fast[in.buf >> (64 - kFastBits)];
     if (__builtin_expect(e == 0, 0) && !(e = DecodeLong(h, in.buf)))
         return false;
-    sym = e & 0xFF;
+    step = e & 0xFF;
     return Skip(in, e >> 8);
 }
 
@@ -466,10 +475,10 @@ bool WholeBaselineScan(j_decompress_ptr c)
         int d = comp->dc_tbl_no, a = comp->ac_tbl_no;
         if (d < 0 || d >= NUM_HUFF_TBLS || a < 0 || a >= NUM_HUFF_TBLS)
             return false;
-        if (!built[d] && !(built[d] = BuildLookup(c->dc_huff_tbl_ptrs[d], tables[d])))
+        if (!built[d] && !(built[d] = BuildLookup(c->dc_huff_tbl_ptrs[d], false, tables[d])))
             return false;
         if (!built[NUM_HUFF_TBLS + a] &&
-            !(built[NUM_HUFF_TBLS + a] = BuildLookup(c->ac_huff_tbl_ptrs[a], tables[NUM_HUFF_TBLS + a])))
+            !(built[NUM_HUFF_TBLS + a] = BuildLookup(c->ac_huff_tbl_ptrs[a], true, tables[NUM_HUFF_TBLS + a])))
             return false;
         dc[b] = &tables[d];
         ac[b] = &tables[NUM_HUFF_TBLS + a];
@@ -489,22 +498,13 @@ bool WholeBaselineScan(j_decompress_ptr c)
             --toGo;
         }
         for (int b = 0; b < c->blocks_in_MCU; ++b) {
-            int s;
-            if (!Decode(in, *dc[b], s))
+            // The DC code, then AC codes while coefficients are left.
+            int step;
+            if (!Decode(in, *dc[b], step))
                 return false;
-            for (int k = 1; k < 64; ++k) {
-                if (!Decode(in, *ac[b], s))
+            for (int k = 1; k < 64; k += step)
+                if (!Decode(in, *ac[b], step))
                     return false;
-                int r = s >> 4;
-                s &= 15;
-                if (s) {
-                    k += r;
-                } else {
-                    if (r != 15)
-                        break;
-                    k += 15;
-                }
-            }
         }
     }
     return PassMarker(in, 0xD9);
