@@ -453,14 +453,17 @@ INT_PTR MediaProc(int variant, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+// A procedure of its own: a dialog of PDDEVDEP, which has no page engine; it reaches the rules through the bound constraint export.
 INT_PTR CALLBACK MediaTypeSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return MediaProc(0, hDlg, uMsg, wParam, lParam);
 }
+// A procedure of its own: a dialog of PDDEVDEP, which has no page engine.
 INT_PTR CALLBACK MediaTypeSettingDlgProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return MediaProc(1, hDlg, uMsg, wParam, lParam);
 }
+// A procedure of its own: a dialog of PDDEVDEP, which has no page engine.
 INT_PTR CALLBACK MediaTypeSettingDlgProc_T3(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return MediaProc(2, hDlg, uMsg, wParam, lParam);

@@ -17,7 +17,7 @@ TEST(CtrlDefs, TheBuiltInListHoldsItsRowsByKind)
     for (const CTRLDEF *d = g_CtrlDefs; d->szKeyword[0]; d++, n++) {
         kinds[d->nKind]++;
         EXPECT_EQ(d->nKind == CTRL_RADIO, d->szOption[0] != 0) << d->szKeyword;
-        EXPECT_NE(d->nDlgId[0], 0) << d->szKeyword;
+        EXPECT_NE(d->nTemplateIds[0], 0) << d->szKeyword;
         EXPECT_EQ(d->bDevDepend, 0);
     }
     EXPECT_EQ(n, CTRLDEF_ROWS);
@@ -31,7 +31,7 @@ TEST(CtrlDefs, TheBuiltInListHoldsItsRowsByKind)
     EXPECT_EQ(copies->nCtrlId, 1011);
     EXPECT_EQ(copies->nKind, CTRL_EDIT);
     EXPECT_EQ(copies->nIconCtrlId, 2260);
-    EXPECT_EQ(copies->nDlgId[0], 100);
+    EXPECT_EQ(copies->nTemplateIds[0], 100);
     EXPECT_EQ(std::vector<LONG>(copies->nSubCtrlId, copies->nSubCtrlId + 4), (std::vector<LONG>{1012, 1064, 1126, 0}));
     EXPECT_STREQ(g_CtrlDefs[0].szKeyword, "OutputMethod");
     EXPECT_STREQ(g_CtrlDefs[CTRLDEF_ROWS - 1].szKeyword, "EMFSpool");

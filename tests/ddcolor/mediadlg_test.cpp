@@ -245,9 +245,8 @@ TEST_F(MediaTypeDialog, TheDialogTypePicksTheTemplate)
             }
             EXPECT_EQ(sum, rc.right);
             EXPECT_EQ(Columns(h), c.columns);
-            char name[64];
-            snprintf(name, sizeof name, DDCOLOR_PICTURES "/media_%d.png", c.tmpl);
-            EXPECT_TRUE(PdTestCaptureWindow(h, name));
+            const std::string name = std::string(DDCOLOR_PICTURES) + "/media_" + std::to_string(c.tmpl) + ".png";
+            EXPECT_TRUE(PdTestCaptureWindow(h, name.c_str()));
             // Each tray row shows the paper direction's picture at the left
             // of its direction cell: a sheet drawn in black and white.
             const int rows = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);

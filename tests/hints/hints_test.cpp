@@ -6,7 +6,7 @@
 #include "dlminstall.h"
 #include "pageframe/preview.h"
 #include "model/editrules.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "settings/esdlg.h"
 #include "pdplat/testapi_psheet.h"
 #include <prsht.h>

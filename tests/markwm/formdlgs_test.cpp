@@ -5,7 +5,7 @@
 // entries held until they are unique, OK and Cancel).
 #include "markwm_host.h"
 #include "formdlg/formdlgs.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "formdlg/formfiledlg.h"
 #include "pageframe/dlmanager.h"
 #include "dlminstall.h"

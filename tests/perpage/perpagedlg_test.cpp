@@ -5,7 +5,7 @@
 #include "dlgfixture.h"
 #include "dlghost.h"
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_user.h"
 #include "pdplat/testapi_controls.h"

@@ -1,7 +1,7 @@
 // The strict check of a settings file from outside: the first faulty line
 // and what is wrong with it.
 #include "settingtest.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 
 using namespace settingtest;
 

@@ -47,6 +47,13 @@ std::vector<BYTE> g_svDescription;
 const BYTE *g_svDescriptionOf = NULL;
 
 const int kLimitTree = 80, kLimitCode = 8, kLimitCodePass = 8;
+// The text edits: limited and filtered by their edit rules while typed.
+const PAGECTRL kEdits[] = {
+    {.nCtrlId = IDC_TREE_DOMAIN_NAME, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitTree},
+    {.nCtrlId = IDC_EXPENSE_CODE, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitCode},
+    {.nCtrlId = IDC_EXPENSE_CODE_PASSWORD, .nKind = PAGECTL_EDIT, .nCapability = -1, .nMaxChars = kLimitCodePass},
+    {},
+};
 const int kItemHeight = 16;
 // The device's server list inside the connection record.
 const size_t kServerListAt = 76;
@@ -177,9 +184,7 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     StoreStopIconRect(hDlg);
     if (!st.bPopup)
         DoConstraints(0, hDlg, st.hTip, 0, -1);
-    LimitEditText(hDlg, st.pCtx, IDC_TREE_DOMAIN_NAME, kLimitTree);
-    LimitEditText(hDlg, st.pCtx, IDC_EXPENSE_CODE, kLimitCode);
-    LimitEditText(hDlg, st.pCtx, IDC_EXPENSE_CODE_PASSWORD, kLimitCodePass);
+    LimitPageTextEdits(hDlg, st.pCtx, kEdits);
     OEMDEV *pOem = st.pOem;
     if (pOem)
         memcpy(&st.saved, pOem, sizeof st.saved);
@@ -263,12 +268,7 @@ BOOL OnCommand(HWND hDlg, WPARAM wParam)
     ServerState &st = *GetDlgState<ServerState>(hDlg);
     const int id = LOWORD(wParam);
     if (HIWORD(wParam) == EN_UPDATE) {
-        int limit = id == IDC_TREE_DOMAIN_NAME        ? kLimitTree
-                    : id == IDC_EXPENSE_CODE         ? kLimitCode
-                    : id == IDC_EXPENSE_CODE_PASSWORD ? kLimitCodePass
-                                                         : 0;
-        if (limit)
-            CheckEditOnChange(hDlg, st.pCtx, id, 0, 0, 0, limit);
+        FilterPageTextEdit(hDlg, st.pCtx, kEdits, id);
         return FALSE;
     }
     if (id == IDC_SERVER_SETTING)
@@ -412,11 +412,13 @@ INT_PTR Run(BOOL bPopup, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
+// A procedure of its own: it follows the mode of the Authentication / Department Setting dialog that opens it and stores its texts only at OK.
 INT_PTR CALLBACK AuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(FALSE, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: the print-time variant of the server setting: no sheet, texts stored only at OK.
 INT_PTR CALLBACK PopupAuthServerSettingDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(TRUE, hDlg, uMsg, wParam, lParam);

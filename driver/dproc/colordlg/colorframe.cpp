@@ -418,6 +418,7 @@ void ShowColorAdjustPanel(HWND hWnd, PAGECTX *pCtx)
     EnableWindow(GetDlgItem(frame, IDC_COLOR_ADJUST_GROUP), FALSE);
 }
 
+// A procedure of its own: a frame that hosts the colour panels over tabs and switches between them.
 INT_PTR CALLBACK ColorAdjustFrameDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     INT_PTR hooked;

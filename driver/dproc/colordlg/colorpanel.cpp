@@ -1298,26 +1298,31 @@ void UpdateProfilePanelCtrls(HWND hWnd, PAGECTX *pCtx, int nShow)
         DisableAll(panel, {2267, 2268, 2269, 2270, 2272, 2273, 2274, 2275, 2276, IDC_DEFAULT});
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK MatchPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return SliderPanelProc(kMatch, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks, its values on sliders.
 INT_PTR CALLBACK BalancePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return SliderPanelProc(kBalance, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK OthersPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return ListPanelProc(kOthers, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK EachEtcPanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return ListPanelProc(kEachEtc, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: a child panel of the colour frame, refreshed and stored when the frame asks.
 INT_PTR CALLBACK ProfilePanelDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     PAGECTX *pCtx = Ctx(hDlg);

@@ -500,9 +500,9 @@ void CollectPageHints(CONSTRCALL *c)
         if (!evaluated || !truth || first < 0 || first >= c->t->nRows)
             continue;
         const CTRLITEM &row = c->t->pRows[first];
-        for (int d = 0; d < 10 && row.nDlgId[d]; d++)
+        for (int d = 0; d < 10 && row.nTemplateIds[d]; d++)
             for (BYTE a = 0; a < rule.nActions; a++)
-                c->pHost->pfnAddHint(c->pHost->pHost, c->pUi, row.nDlgId[d], (LONG)rule.pActions[a].nParam);
+                c->pHost->pfnAddHint(c->pHost->pHost, c->pUi, row.nTemplateIds[d], (LONG)rule.pActions[a].nParam);
     }
 }
 

@@ -47,7 +47,8 @@ extern LONG nMediaDlgMode;
  *                           LONG nOptionId)
  * (export, declared in iface/pduiproc_iface.h, made in
  * pageframe/construi.cpp).  hDlg's page context is in its DWLP_USER slot;
- * its template id is its GWLP_ID.  hTip is the caller's and not used.
+ * its window id (GWLP_ID) is its template id, which every dialog that runs
+ * the check gives its window at WM_INITDIALOG.  hTip is the caller's and not used.
  * nOptionId is the device option that changed (the option list's item
  * data), else -1; values below -1 count as -1.  Answers one of the results
  * above.  It fills a CONSTRCALL from the window and lends the check a
@@ -126,7 +127,7 @@ struct tagCONSTRCALL {
     CONSTREVALCTX ev;
     LONG nCtrlId;
     LONG nOptionId;
-    LONG nDlgId;
+    LONG nDlgId; /* the asking dialog's window id: its template id */
     BOOL bDevSheet;
     BOOL bDisplayMsg;
     BOOL bChanged;

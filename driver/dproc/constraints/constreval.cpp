@@ -348,8 +348,8 @@ LONG FindChangedCtrlRow(const CONSTREVALCTX *c)
         const CTRLITEM &row = t->pRows[i];
         if (row.nCtrlId != c->nChangedCtrlId)
             continue;
-        for (int k = 0; k < 10 && row.nDlgId[k]; k++)
-            if (row.nDlgId[k] == c->nDlgId)
+        for (int k = 0; k < 10 && row.nTemplateIds[k]; k++)
+            if (row.nTemplateIds[k] == c->nDlgId)
                 return i;
     }
     return 0xFFFF;

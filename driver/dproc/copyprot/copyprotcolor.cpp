@@ -333,11 +333,13 @@ INT_PTR Run(const ColorDlg &d, HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
 
 } // namespace
 
+// A procedure of its own: slider, edit field and up-down of a value always show the same number, which no row kind covers.
 INT_PTR CALLBACK CPColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(kPatternDlg, hDlg, uMsg, wParam, lParam);
 }
 
+// A procedure of its own: slider, edit field and up-down of a value always show the same number, which no row kind covers.
 INT_PTR CALLBACK SSColorAdjustDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     return Run(kStampDlg, hDlg, uMsg, wParam, lParam);

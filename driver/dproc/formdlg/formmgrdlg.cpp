@@ -1,6 +1,6 @@
 // The Overlay Form file Management dialog.
 #include "formdlg/formdlgs.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "devmode/oemdev.h"
 #include "feature/featureset.h"
 #include "constraints/constrcheck.h"

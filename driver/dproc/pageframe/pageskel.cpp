@@ -7,6 +7,7 @@
 #include "pageframe/hostops.h"
 #include "pageframe/pagewnd.h"
 #include "pageframe/hints.h"
+#include "pageframe/editrule.h"
 #include "ui/dlgstate.h"
 #include "constraints/constrcheck.h"
 #include "model/pagesync.h"
@@ -16,6 +17,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <map>
+#include <memory>
 #include <string.h>
 #include "res/pdresid.h"
 
@@ -29,6 +31,9 @@ namespace {
 struct PageInst {
     HWND hTip = NULL;
     std::map<LONG, bool> enterToggle;
+    // Set once a dialog is cancelled: an edit losing the focus as the
+    // dialog closes changes nothing.
+    bool closing = false;
 };
 
 // The window's, made on first use; null when hDlg is no window.
@@ -105,13 +110,64 @@ void FillCombo(HWND hDlg, const PAGECTRL *c, const PAGECTX *pCtx)
     }
 }
 
-// The value a control shows now: a check box's state, the chosen row's id;
-// FALSE when a combo box has no selection.
+bool IsTextEdit(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_EDIT && c->nMaxChars > 0;
+}
+
+bool IsNumberEdit(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_EDIT && c->nMaxChars <= 0;
+}
+
+// Rows that keep a field of the record.
+bool HasField(const PAGECTRL *c)
+{
+    return c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_COMBO || c->nKind == PAGECTL_RADIO || IsNumberEdit(c);
+}
+
+// The range of a number edit in its display unit: a bound never lies
+// beyond the field's.
+void DisplayRange(const PAGECTRL *c, LONG *pMin, LONG *pMax)
+{
+    const int kind = c->nUnit == PAGEUNIT_NUMBER ? 0 : 2;
+    *pMin = EditBoundToDisplay(c->nMin, kind, (int)c->nUnit, TRUE);
+    *pMax = EditBoundToDisplay(c->nMax, kind, (int)c->nUnit, FALSE);
+}
+
+// The value a control shows now: a check box's state, the chosen row's id,
+// a chosen radio button's value, a number edit's number in its range;
+// FALSE when a combo box has no selection, the radio button is not chosen
+// or the edit holds no number of its range.
 BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
 {
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
     if (!h)
         return FALSE;
+    if (c->nKind == PAGECTL_RADIO) {
+        if (IsDlgButtonChecked(hDlg, c->nCtrlId) != BST_CHECKED)
+            return FALSE;
+        *pValue = c->nValue;
+        return TRUE;
+    }
+    if (IsNumberEdit(c)) {
+        WCHAR text[32] = {};
+        if (GetWindowTextLengthW(h) >= 32)
+            return FALSE;
+        GetWindowTextW(h, text, 32);
+        LONG shown = 0, lo = 0, hi = 0;
+        if (!ParseEditDisplay(text, (int)c->nUnit, &shown))
+            return FALSE;
+        DisplayRange(c, &lo, &hi);
+        if (shown < lo || shown > hi)
+            return FALSE;
+        *pValue = c->nUnit == PAGEUNIT_NUMBER ? shown : EditDisplayToValue(shown, (int)c->nUnit);
+        if (*pValue < c->nMin)
+            *pValue = c->nMin;
+        if (*pValue > c->nMax)
+            *pValue = c->nMax;
+        return TRUE;
+    }
     if (c->nKind == PAGECTL_CHECK) {
         *pValue = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED ? 1 : 0;
         return TRUE;
@@ -129,33 +185,126 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
     return FALSE;
 }
 
-// The control handler of a control of the table.
+// Every control of the table that shows c's field (all buttons of a radio
+// group), set from the record.
+void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
+{
+    if (c->nKind != PAGECTL_RADIO) {
+        SetPageControl(hDlg, c, pOem);
+        return;
+    }
+    for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
+        if (o->nKind == PAGECTL_RADIO && o->wOffset == c->wOffset && o->cbField == c->cbField)
+            SetPageControl(hDlg, o, pOem);
+}
+
+// The sheet told of a change made through row c.
+void TellSheet(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (c->bKeepPreset) {
+        if (pDef->nKind != PAGEKIND_DIALOG)
+            SendMessageW(GetParent(hDlg), PSM_CHANGED, (WPARAM)hDlg, 0);
+        return;
+    }
+    NotifyPageChanged(hDlg, pDef, pCtx);
+}
+
+void RepaintPage(HWND hDlg, const PAGECTRL *c)
+{
+    if (c && c->nPictureId) {
+        HWND hPic = GetDlgItem(hDlg, c->nPictureId);
+        if (hPic)
+            InvalidateRect(hPic, NULL, FALSE);
+    }
+    InvalidateRect(hDlg, NULL, FALSE);
+}
+
+// An opener row: the dialog opens; its OK tells the sheet and refreshes.
+BOOL HandleOpener(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (!c->pfnOpen)
+        return TRUE;
+    if (c->pfnOpen(hDlg, pCtx) == 1) {
+        TellSheet(hDlg, pDef, pCtx, c);
+        FillPageControls(hDlg, pDef, pCtx);
+        RefreshPage(hDlg, pDef, pCtx);
+    }
+    RepaintPage(hDlg, c);
+    return TRUE;
+}
+
+// The change sequence of a control of the table.
 BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
 {
+    if (c->nKind == PAGECTL_OPENER)
+        return HandleOpener(hDlg, pDef, pCtx, c);
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
+    if (!pOem || !HasField(c))
         return TRUE;
     LONG old = GetPageField(pOem, c), value = old;
     if (!ReadControl(hDlg, c, &value)) {
         SetPageControl(hDlg, c, pOem);
         return TRUE;
     }
+    // An edit left as it was changes nothing.
+    if (IsNumberEdit(c) && value == old)
+        return TRUE;
+    // An after-change step may touch other fields: an undone change puts
+    // the whole record back (the rules changed nothing when they undo).
+    std::unique_ptr<OEMDEV> before;
+    if (c->pfnAfterSet)
+        before.reset(new OEMDEV(*pOem));
     SetPageField(pOem, c, value);
+    if (c->pfnAfterSet)
+        c->pfnAfterSet(pOem);
     LONG r = CheckPageConstraints(hDlg, c->nCtrlId);
     if (IsConstraintUndone(r)) {
-        SetPageField(pOem, c, old);
-        SetPageControl(hDlg, c, pOem);
+        if (before) {
+            *pOem = *before;
+            for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
+                if (HasField(o))
+                    SetPageControl(hDlg, o, pOem);
+        } else {
+            SetPageField(pOem, c, old);
+        }
+        SetFieldControls(hDlg, pDef, c, pOem);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
-    if (GetPageField(pOem, c) != old)
-        NotifyPageChanged(hDlg, pDef, pCtx);
-    RefreshPage(hDlg, pDef, pCtx);
-    if (c->nPictureId) {
-        HWND hPic = GetDlgItem(hDlg, c->nPictureId);
-        if (hPic)
-            InvalidateRect(hPic, NULL, FALSE);
+    if (GetPageField(pOem, c) != old) {
+        if (c->pfnAfterSet) {
+            c->pfnAfterSet(pOem);
+            SetFieldControls(hDlg, pDef, c, pOem);
+        }
+        TellSheet(hDlg, pDef, pCtx, c);
+    } else if (IsNumberEdit(c)) {
+        SetPageControl(hDlg, c, pOem);
     }
-    InvalidateRect(hDlg, NULL, FALSE);
+    RefreshPage(hDlg, pDef, pCtx);
+    RepaintPage(hDlg, c);
+    return TRUE;
+}
+
+// Before a dialog's OK: every number edit that can be changed holds a
+// number of its range and goes through the change sequence; FALSE (the
+// focus in the edit) while one does not or the rules kept its old value.
+BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
+{
+    OEMDEV *pOem = GetPageOEMDev(pCtx);
+    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+        HWND h = GetDlgItem(hDlg, c->nCtrlId);
+        if (!IsNumberEdit(c) || !h || !IsWindowVisible(h) || !IsWindowEnabled(h))
+            continue;
+        LONG v = 0;
+        BOOL ok = ReadControl(hDlg, c, &v);
+        if (ok && v != GetPageField(pOem, c)) {
+            HandleCtrlChange(hDlg, pDef, pCtx, c);
+            ok = GetPageField(pOem, c) == v;
+        }
+        if (!ok) {
+            SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
@@ -169,13 +318,15 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         return;
     BOOL changed = FALSE;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
-        if (c->nKind == PAGECTL_LABEL)
+        if (!HasField(c))
             continue;
         LONG d = GetPageField(pDef0, c);
         if (d == GetPageField(pOem, c))
             continue;
         SetPageField(pOem, c, d);
-        SetPageControl(hDlg, c, pOem);
+        if (c->pfnAfterSet)
+            c->pfnAfterSet(pOem);
+        SetFieldControls(hDlg, pDef, c, pOem);
         changed = TRUE;
     }
     if (changed) {
@@ -221,6 +372,9 @@ void InitCommon(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (pDef->nTextTable >= 0 && pDef->nTextTable < CTRLTEXT_COUNT)
             ReplaceDlgDispString(hDlg, pUi->pCtrlText[pDef->nTextTable]);
     }
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
+        if (IsTextEdit(c))
+            LimitEditText(hDlg, pCtx, c->nCtrlId, c->nMaxChars);
     HWND hTip = CreateToolWnd(hDlg);
     if (inst)
         inst->hTip = hTip;
@@ -257,6 +411,10 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (c->nKind == PAGECTL_CHECK)
             ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_CHECK, NULL, mode);
+        else if (c->nKind == PAGECTL_RADIO)
+            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_RADIO, NULL, mode);
+        else if (c->nKind == PAGECTL_OPENER)
+            ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_BUTTON, NULL, mode);
         else if (c->nKind == PAGECTL_LABEL)
             ClipTestCtrlText(hDlg, c->nCtrlId, CLIPKIND_STATIC, NULL, mode);
         else if (c->nKind == PAGECTL_COMBO)
@@ -276,7 +434,10 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
     OEMDEV *pOem = GetPageOEMDev(pCtx);
     for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
-        if (!h || c->nKind == PAGECTL_LABEL || !IsWindowVisible(h) || !IsWindowEnabled(h))
+        if (!h || !HasField(c) || !IsWindowVisible(h) || !IsWindowEnabled(h))
+            continue;
+        // A radio group is read through its chosen button.
+        if (c->nKind == PAGECTL_RADIO && IsDlgButtonChecked(hDlg, c->nCtrlId) != BST_CHECKED)
             continue;
         if (c->nKind == PAGECTL_COMBO && SendMessageW(h, CB_GETCOUNT, 0, 0) <= 0)
             continue;
@@ -344,8 +505,16 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     const PAGECTRL *c = FindPageCtrl(pDef, id);
-    if (c && ((c->nKind == PAGECTL_CHECK && code == BN_CLICKED) ||
-              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK)))
+    if (c && IsTextEdit(c) && code == EN_UPDATE)
+        CheckEditOnChange(hDlg, pCtx, id, 0, 0, 0, c->nMaxChars);
+    if (c && IsNumberEdit(c) && code == EN_KILLFOCUS) {
+        const PageInst *inst = GetDlgState<PageInst>(hDlg);
+        if ((inst && inst->closing) || !IsWindowVisible(hDlg))
+            return TRUE;
+    }
+    if (c && (((c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_RADIO || c->nKind == PAGECTL_OPENER) &&
+               code == BN_CLICKED) ||
+              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) || (IsNumberEdit(c) && code == EN_KILLFOCUS)))
         return HandleCtrlChange(hDlg, pDef, pCtx, c);
     if (pDef->pfnCommand && pDef->pfnCommand(hDlg, pCtx, wParam))
         return TRUE;
@@ -359,11 +528,15 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
         return FALSE;
     switch (id) {
     case IDOK:
+        if (!CommitEdits(hDlg, pDef, pCtx))
+            return TRUE;
         if (pDef->pfnOk && !pDef->pfnOk(hDlg, pCtx))
             return TRUE;
         EndDialog(hDlg, 1);
         return TRUE;
     case IDCANCEL: {
+        if (PageInst *inst = GetDlgState<PageInst>(hDlg))
+            inst->closing = true;
         OEMDEV *pOem = GetPageOEMDev(pCtx), *pSaved = GetPageSavedOEMDev(pCtx);
         if (pOem && pSaved)
             memcpy(pOem, pSaved, sizeof *pOem);
@@ -537,6 +710,17 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
     LONG v = GetPageField(pOem, c);
     if (c->nKind == PAGECTL_CHECK) {
         CheckDlgButton(hDlg, c->nCtrlId, v ? BST_CHECKED : BST_UNCHECKED);
+    } else if (c->nKind == PAGECTL_RADIO) {
+        CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
+    } else if (IsNumberEdit(c)) {
+        // A value at a bound shows the bound the edit takes again.
+        LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
+        DisplayRange(c, &lo, &hi);
+        if (v >= c->nMin && v <= c->nMax && lo <= hi)
+            shown = shown < lo ? lo : shown > hi ? hi : shown;
+        WCHAR text[32];
+        FormatEditDisplay(shown, (int)c->nUnit, text, 32);
+        SetWindowTextW(h, text);
     } else if (c->nKind == PAGECTL_COMBO) {
         LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
         for (LRESULT i = 0; i < n && pick < 0; i++) {
@@ -554,8 +738,11 @@ void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
-        SetPageControl(hDlg, c, pOem);
+        if (HasField(c))
+            SetPageControl(hDlg, c, pOem);
     }
+    if (pDef->pfnFill)
+        pDef->pfnFill(hDlg, pCtx);
 }
 
 void RunReadOnlyLoop(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
@@ -658,4 +845,33 @@ void RegisterPageConstrIcons(const PAGEDEF *pDef)
 {
     if (pDef && pDef->pfnConstrIcons)
         AddConstrIconRules(pDef->pfnConstrIcons);
+}
+
+BOOL HandlePageCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *pCtrl)
+{
+    return pCtrl ? HandleCtrlChange(hDlg, pDef, pCtx, pCtrl) : TRUE;
+}
+
+LONG PageTextLimit(const PAGECTRL *pCtrls, LONG nCtrlId)
+{
+    for (const PAGECTRL *c = pCtrls; c && c->nCtrlId; c++)
+        if (c->nCtrlId == nCtrlId && IsTextEdit(c))
+            return c->nMaxChars;
+    return 0;
+}
+
+void LimitPageTextEdits(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls)
+{
+    for (const PAGECTRL *c = pCtrls; c && c->nCtrlId; c++)
+        if (IsTextEdit(c))
+            LimitEditText(hDlg, pCtx, c->nCtrlId, c->nMaxChars);
+}
+
+BOOL FilterPageTextEdit(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls, LONG nCtrlId)
+{
+    const LONG limit = PageTextLimit(pCtrls, nCtrlId);
+    if (!limit)
+        return FALSE;
+    CheckEditOnChange(hDlg, pCtx, nCtrlId, 0, 0, 0, limit);
+    return TRUE;
 }

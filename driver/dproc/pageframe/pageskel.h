@@ -42,11 +42,38 @@ enum {
     PAGEKIND_DIALOG = 3    /* a modal dialog opened from a page */
 };
 
-/* What a control of the table edits. */
+/* What a control of the table edits.  Every kind that changes a field
+ * goes through one sequence, written once in the engine: the field is
+ * stored, the row's after-change step runs, the rules are asked
+ * (CheckPageConstraints); when they undo the change the field and every
+ * control of that field are put back; then the hint area is redrawn, the
+ * sheet is told when the field changed (PSM_CHANGED; a document page's
+ * preset selection becomes "Untitled" unless the row keeps it), the page is
+ * refreshed and repainted. */
 enum {
     PAGECTL_CHECK = 1, /* check box: the field is 1 when checked, else 0 */
     PAGECTL_COMBO = 2, /* combo box of option rows: the field is the chosen row's id */
-    PAGECTL_LABEL = 3  /* text only: hidden with its feature, measured by the text-fit check */
+    PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check */
+    PAGECTL_RADIO = 4, /* one button of a group: the field takes .nValue when it is chosen;
+                        * one row per button, every row naming the same field */
+    PAGECTL_EDIT = 5,  /* number edit: the field in .nMin...nMax shown in .nUnit; the typed
+                        * number is taken when the edit loses the focus (and at OK or when
+                        * the page is left); a number out of the range puts the field's back.
+                        * With .nMaxChars it is a text edit instead: the engine limits and
+                        * filters it by its edit rule, the dialog stores the text */
+    PAGECTL_OPENER = 6 /* button that opens a dialog (.pfnOpen); when it answers 1 the sheet
+                        * is told, the page refilled, refreshed and repainted */
+};
+
+/* Display units of a number edit: the field as it is, or a length held in
+ * tenths of a millimetre shown in whole millimetres, tenths of a
+ * millimetre, hundredths or thousandths of an inch (pageframe/editrule.h). */
+enum {
+    PAGEUNIT_NUMBER = 0,
+    PAGEUNIT_MM = 1,
+    PAGEUNIT_MM10 = 2,
+    PAGEUNIT_INCH100 = 3,
+    PAGEUNIT_INCH1000 = 4
 };
 
 /* The rows of a combo box of the window hDlg: the list and its row size;
@@ -65,6 +92,20 @@ typedef struct tagPAGECTRL {
     LONG nItemHeight;    /* owner-drawn combo: 16 or 32 */
     LONG nPictureId;     /* a picture control beside it, redrawn on a change; 0 none */
     LPCWSTR pszClipLabel;/* combo: the label of its items in the text-fit report */
+    LONG nValue = 0;     /* radio: the field's value when this button is chosen */
+    LONG nMin = 0;       /* number edit: the range of the field, in the field's own steps */
+    LONG nMax = 0;
+    LONG nUnit = PAGEUNIT_NUMBER; /* number edit: PAGEUNIT_* it is shown in */
+    LONG nMaxChars = 0;  /* text edit: the most characters it takes */
+    /* opener: the dialog's opener, answering 1 (OK), 2 (Cancel) or -1 */
+    INT_PTR (*pfnOpen)(HWND hPage, PAGECTX *pCtx) = NULL;
+    /* A side effect of a change, run after the field is stored, and again
+     * after the rules' pass when the field kept a new value (the rules may
+     * have changed what it reads); null: none. */
+    void (*pfnAfterSet)(OEMDEV *pOem) = NULL;
+    /* A change (or an opened dialog's OK) tells the sheet but leaves a
+     * document page's preset selection as it was. */
+    BOOL bKeepPreset = FALSE;
 } PAGECTRL;
 
 typedef struct tagPAGEDEF PAGEDEF;
@@ -93,6 +134,9 @@ struct tagPAGEDEF {
     /* At PSN_SETACTIVE, after the device module's hook and before the
      * constraint and hint steps; null: none. */
     void (*pfnEnter)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* The page's own controls set from the record, after the table's:
+     * wherever the engine refills the page (FillPageControls); null: none. */
+    void (*pfnFill)(HWND hDlg, PAGECTX *pCtx) = NULL;
 };
 
 /* The steps of other parts of the module that the document pages run; the
@@ -141,6 +185,21 @@ void RunReadOnlyLoop(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
 /* The sheet told of a change (PSM_CHANGED to the parent; a dialog has no
  * sheet) and, on document pages, the preset selection made "Untitled". */
 void NotifyPageChanged(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
+/* The sequence of a change of a control of the table (see PAGECTL_*): the
+ * control's value is read (a combo box without a choice is put back from
+ * its field) and goes through the one change sequence.  The engine runs it
+ * for the table's controls; a page's own command may call it for a row the
+ * engine does not reach by itself (a control answering another
+ * notification).  Answers TRUE. */
+BOOL HandlePageCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *pCtrl);
+/* A text edit's length limit of the table, 0 for another control: the
+ * limit a dialog with its own procedure checks its texts with. */
+LONG PageTextLimit(const PAGECTRL *pCtrls, LONG nCtrlId);
+/* The text edits of the table limited by their edit rules (WM_INITDIALOG),
+ * and one of them filtered while it is typed in (EN_UPDATE; TRUE when
+ * nCtrlId is one): for dialogs with a procedure of their own. */
+void LimitPageTextEdits(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls);
+BOOL FilterPageTextEdit(HWND hDlg, PAGECTX *pCtx, const PAGECTRL *pCtrls, LONG nCtrlId);
 /* The check of a change: DoConstraints with the page's tool tip. */
 LONG CheckPageConstraints(HWND hDlg, LONG nCtrlId);
 /* A modal dialog opened from the page with the page's context; when it

@@ -17,7 +17,7 @@
 #include "pageframe/preview.h"
 #include "pageframe/dlmanager.h"
 #include "paperdlg/mediatypelist.h"
-#include "auth/lnkcache.h"
+#include "stores/lnkcache.h"
 #include "cipher/uicipher.h"
 #include "feature/optiontable.h"
 #include "sheet/trayrules.h"
@@ -28,6 +28,7 @@
 #include "ui/rowpaint.h"
 #include "pdmodule.h"
 #include "pdtext.h"
+#include "system/sysquery.h"
 #include <commctrl.h>
 #include <prsht.h>
 #include <stdlib.h>
@@ -390,7 +391,7 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx)
         EnableVisibleWnd(hMedia, TRUE);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_SETTING_COMBO), TRUE);
     const FEATURECAPS *caps = Caps();
-    if (!IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)) && caps && caps->bEMFSpool &&
+    if (!IsNt6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)) && caps && caps->bEMFSpool &&
         pdo->nEMFSpool && IsAuthDevOptSelected(hDlg, NULL))
         EnableWindow(GetDlgItem(hDlg, IDC_SETTING_COMBO), FALSE);
     if (cw->bEncSettingRead && pdo->bAutoAcquisition) {

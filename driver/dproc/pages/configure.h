@@ -61,7 +61,6 @@ enum {
  * DEVCONN_OK. */
 int DeviceConnectionMessage(int nCode);
 
-BOOL GetPrinterQueueState(HANDLE hPrinter, DWORD *pStatus, DWORD *pAttributes, BOOL *pbJobsWaiting);
 /* Where the device is: its address (network) or the USB queue's state. */
 int QueryDeviceConnection(HMODULE hDevDep, LPCWSTR pszPrinterName, DEVOPTION *pDevOption, LONG *pbUsb,
                           CHAR szAddress[SHEETWORK_DEVADDR_BYTES]);

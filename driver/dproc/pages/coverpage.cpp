@@ -18,6 +18,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 
 #include <initializer_list>
@@ -289,7 +290,7 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
     Enable(hDlg, kOHPTray, i);
     const DEVOPTION *dev = GetPageDevOption(pCtx);
     HANDLE hp = GetPagePrinter(pCtx);
-    if (Cap(&FEATURECAPS::bEMFSpool) && !IsWinNT6OrLater() && hp && hp != (HANDLE)-1 && IsPrnConnection(hp) && dev &&
+    if (Cap(&FEATURECAPS::bEMFSpool) && !IsNt6OrLater() && hp && hp != (HANDLE)-1 && IsPrnConnection(hp) && dev &&
         dev->nEMFSpool != 0) {
         for (int id : {(int)kPerPage, (int)kPerPageList, (int)kPerPageEdit})
             Enable(hDlg, id, FALSE);

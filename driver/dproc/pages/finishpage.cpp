@@ -15,7 +15,7 @@
 #include "paperdlg/paperdlg.h"
 #include "devmode/sheetrules.h"
 #include "model/helpers.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "constraints/constrcheck.h"
@@ -92,6 +92,16 @@ const PAGECTRL kFinishCtrls[] = {
     {.nCtrlId = IDC_UPPER_LOAD_PERMISSION, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPileMode), .cbField = 1,
      .nCapability = -1},
     {.nCtrlId = IDC_TANDEM_MODE, .nKind = PAGECTL_CHECK, .wOffset = OFS(bTandem), .cbField = 1, .nCapability = -1},
+    // Perfect binding and tab image shift, and the dialogs their buttons
+    // open, leave the preset selection as it is.
+    {.nCtrlId = IDC_PERFECT_BINDING, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPerfectBinding), .cbField = 1,
+     .nCapability = -1, .bKeepPreset = TRUE},
+    {.nCtrlId = IDC_TAB_IMAGE_SHIFT, .nKind = PAGECTL_CHECK, .wOffset = OFS(bTabImageShift), .cbField = 1,
+     .nCapability = -1, .bKeepPreset = TRUE},
+    {.nCtrlId = IDC_PERFECT_BINDING_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenPerfectBindingDlg, .bKeepPreset = TRUE},
+    {.nCtrlId = IDC_TAB_IMAGESHIFT_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenTABImageShiftDlg, .bKeepPreset = TRUE},
     {.nCtrlId = IDC_DIVISION_CREDIT, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_1_999, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_FINISH_TRAY, .nKind = PAGECTL_LABEL, .nCapability = -1},
@@ -208,8 +218,6 @@ void SetDivision(HWND hDlg, const OEMDEV *p)
 void SetOwnControls(HWND hDlg, const OEMDEV *p)
 {
     CheckDlgButton(hDlg, IDC_DIVISION_FINISH, p->bPageLoop ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_PERFECT_BINDING, p->bPerfectBinding ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hDlg, IDC_TAB_IMAGE_SHIFT, p->bTabImageShift ? BST_CHECKED : BST_UNCHECKED);
     SetDivision(hDlg, p);
 }
 
@@ -218,6 +226,15 @@ void EmptyArrangementWithoutFeature(HWND hDlg)
 {
     if (!Cap(CAP(bPaperArrangement)))
         SendDlgItemMessageW(hDlg, IDC_PAPER_ARRANGEMENT, CB_RESETCONTENT, 0, 0);
+}
+
+// After the table's controls: the arrangement list of a model without the
+// feature stays empty, the division and its number show the record.
+void FillOwnControls(HWND hDlg, PAGECTX *pCtx)
+{
+    EmptyArrangementWithoutFeature(hDlg);
+    if (const OEMDEV *p = GetPageOEMDev(pCtx))
+        SetOwnControls(hDlg, p);
 }
 
 // ---- the page's steps -------------------------------------------------------
@@ -272,25 +289,21 @@ void RefreshFinish(HWND hDlg, PAGECTX *pCtx)
     EnableDevWebPageButton(hDlg, pCtx);
 }
 
-// A check box of the page's own: the common handler's steps, with the
-// preset selection left alone for perfect binding and tab image shift.
-void HandleOwnCheck(HWND hDlg, PAGECTX *pCtx, int nId, BYTE *pField, bool bUntitle)
+// The division check box: the common handler's steps, with the staple and
+// punch marks taken again for the edge the rules left.
+void HandleDivisionOnOff(HWND hDlg, PAGECTX *pCtx, BYTE *pField)
 {
     const BYTE old = *pField;
-    *pField = IsDlgButtonChecked(hDlg, nId) == BST_CHECKED ? 1 : 0;
-    const LONG r = CheckPageConstraints(hDlg, nId);
+    *pField = IsDlgButtonChecked(hDlg, IDC_DIVISION_FINISH) == BST_CHECKED ? 1 : 0;
+    const LONG r = CheckPageConstraints(hDlg, IDC_DIVISION_FINISH);
     UpdateStaplePunchPosFlags(hDlg, pCtx);
     if (IsConstraintUndone(r)) {
         *pField = old;
-        CheckDlgButton(hDlg, nId, old ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, IDC_DIVISION_FINISH, old ? BST_CHECKED : BST_UNCHECKED);
     }
     DispHintControl(hDlg, pCtx, kPageId);
-    if (*pField != old) {
-        if (bUntitle)
-            NotifyPageChanged(hDlg, FinishPage(), pCtx);
-        else
-            Changed(hDlg);
-    }
+    if (*pField != old)
+        NotifyPageChanged(hDlg, FinishPage(), pCtx);
     RefreshPage(hDlg, FinishPage(), pCtx);
     InvalidateRect(hDlg, NULL, FALSE);
 }
@@ -311,7 +324,7 @@ void HandleDivisionCheck(HWND hDlg, PAGECTX *pCtx)
         DispHintControl(hDlg, pCtx, kPageId);
         NotifyPageChanged(hDlg, FinishPage(), pCtx);
     }
-    HandleOwnCheck(hDlg, pCtx, IDC_DIVISION_FINISH, &p->bPageLoop, true);
+    HandleDivisionOnOff(hDlg, pCtx, &p->bPageLoop);
 }
 
 void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)
@@ -384,17 +397,6 @@ void HandleDefault(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// The perfect-binding and tab image-shift dialogs: after OK the sheet is
-// told of the change; the preset selection stays as it was.
-void OpenSettingDialog(HWND hDlg, PAGECTX *pCtx, INT_PTR (*pfnOpen)(HWND, PAGECTX *))
-{
-    if (pfnOpen(hDlg, pCtx) != 1)
-        return;
-    Changed(hDlg);
-    RefreshPage(hDlg, FinishPage(), pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
-}
-
 BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
@@ -424,18 +426,6 @@ BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case IDC_DIVISION_FINISH:
         HandleDivisionCheck(hDlg, pCtx);
         return TRUE;
-    case IDC_PERFECT_BINDING:
-        HandleOwnCheck(hDlg, pCtx, id, &p->bPerfectBinding, false);
-        return TRUE;
-    case IDC_TAB_IMAGE_SHIFT:
-        HandleOwnCheck(hDlg, pCtx, id, &p->bTabImageShift, false);
-        return TRUE;
-    case IDC_PERFECT_BINDING_SETTING:
-        OpenSettingDialog(hDlg, pCtx, OpenPerfectBindingDlg);
-        return TRUE;
-    case IDC_TAB_IMAGESHIFT_SETTING:
-        OpenSettingDialog(hDlg, pCtx, OpenTABImageShiftDlg);
-        return TRUE;
     case IDC_DEFAULT:
         HandleDefault(hDlg, pCtx);
         return TRUE;
@@ -444,8 +434,8 @@ BOOL CommandFinish(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     }
 }
 
-// After the combo boxes: the division number in range (when the field can
-// be changed), then perfect binding from its box.
+// After the table's controls: the division number in range (when the field
+// can be changed).
 BOOL KillActiveFinish(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
 {
     OEMDEV *p = GetPageOEMDev(pCtx);
@@ -463,9 +453,6 @@ BOOL KillActiveFinish(HWND hDlg, PAGECTX *pCtx, LONG *pnFailId)
             return FALSE;
         }
     }
-    const bool on = IsDlgButtonChecked(hDlg, IDC_PERFECT_BINDING) == BST_CHECKED;
-    if (on != (p->bPerfectBinding != 0))
-        p->bPerfectBinding = on ? 1 : 0;
     return TRUE;
 }
 
@@ -521,9 +508,8 @@ void ClipTestFinish(HWND hDlg, DWORD dwMode)
     ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (LOWORD(GetDialogBaseUnits()) & ~1) + 34, dwMode);
     for (int id : {IDC_EASYSETSAVE, IDC_EASYSETEDIT})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
-    for (int id : {IDC_DIVISION_FINISH, IDC_PERFECT_BINDING, IDC_TAB_IMAGE_SHIFT})
-        ClipTestCtrlText(hDlg, id, CLIPKIND_CHECK, NULL, dwMode);
-    for (int id : {IDC_DEFAULT, IDC_VIEWTOGGLE, IDC_WEBBUTTON, IDC_PERFECT_BINDING_SETTING, IDC_TAB_IMAGESHIFT_SETTING})
+    ClipTestCtrlText(hDlg, IDC_DIVISION_FINISH, CLIPKIND_CHECK, NULL, dwMode);
+    for (int id : {IDC_DEFAULT, IDC_VIEWTOGGLE, IDC_WEBBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, dwMode);
 }
 
@@ -532,6 +518,7 @@ const PAGEDEF kFinishPage = {
     .dwHelpContext = 12001, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnlyIds, .pCtrls = kFinishCtrls,
     .pszClipName = WSTR("Finish Tab"), .pfnInit = InitFinish, .pfnRefresh = RefreshFinish, .pfnCommand = CommandFinish,
     .pfnKillActive = KillActiveFinish, .pfnDrawItem = DrawItemFinish, .pfnClipTest = ClipTestFinish,
+    .pfnFill = FillOwnControls,
 };
 
 const PAGEDEF *FinishPage()
@@ -565,17 +552,6 @@ void BeforeSetActive(HWND hDlg)
         if (untitle && g_PageFlowSteps.pfnSetEasySetUntitled)
             g_PageFlowSteps.pfnSetEasySetUntitled(hDlg, p);
     }
-}
-
-void AfterSetActive(HWND hDlg)
-{
-    PAGECTX *pCtx = GetStoredPageCtx(hDlg);
-    const OEMDEV *p = GetPageOEMDev(pCtx);
-    if (!p)
-        return;
-    EmptyArrangementWithoutFeature(hDlg);
-    SetOwnControls(hDlg, p);
-    RefreshPage(hDlg, FinishPage(), pCtx);
 }
 
 // Leaving the page: a combo box that can be changed but shows no row (its
@@ -656,9 +632,7 @@ INT_PTR CALLBACK Prc_DocFinishingProc_T2(HWND hDlg, UINT uMsg, WPARAM wParam, LP
     else if (uMsg == WM_DESTROY)
         OnDestroy(hDlg);
     const INT_PTR r = RunPageProc(&kFinishPage, hDlg, uMsg, wParam, lParam);
-    if (nm && nm->code == PSN_SETACTIVE)
-        AfterSetActive(hDlg);
-    else if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_DIVISION_CREDIT_SPIN && GetStoredPageCtx(hDlg)) {
+    if (nm && nm->code == UDN_DELTAPOS && nm->idFrom == IDC_DIVISION_CREDIT_SPIN && GetStoredPageCtx(hDlg)) {
         OnSpinDelta(hDlg, (const NMUPDOWN *)lParam);
         return TRUE;
     }

@@ -102,9 +102,19 @@ const DWORD kHelpIds[] = {
     IDC_IMGSHIFT_ICON, 2540, IDC_IMGSHIFT, 2540, IDC_SHIFT_SETTING, 2542, IDC_PRINT_POSITION_SETTING, 2550, IDC_MUSENTOJI, 2555, IDC_DEFAULT, 9510, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000,
     0, 0};
 
-const PAGECTRL kNoCtrls[] = {{}};
+// The buttons that open the page's dialogs; the page's own lists and
+// boxes are filled by FillAndSet.
+const PAGECTRL kLayoutCtrls[] = {
+    {.nCtrlId = IDC_BOOKLET_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenBookletStyleDlg},
+    {.nCtrlId = IDC_MARGIN_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenBindShiftDlg},
+    {.nCtrlId = IDC_SHIFT_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenImgShiftDlg},
+    {.nCtrlId = IDC_PRINT_POSITION_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenPrintPositionDlg},
+    {},
+};
 
 void LayoutInit(HWND hDlg, PAGECTX *pCtx);
+void FillAndSet(HWND hDlg, PAGECTX *pCtx);
 void LayoutRefresh(HWND hDlg, PAGECTX *pCtx);
 BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL LayoutKillActive(HWND hDlg, PAGECTX *pCtx, LONG *pnFail);
@@ -113,9 +123,10 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode);
 
 const PAGEDEF kLayoutPage = {
     .nTemplateId = IDD_LAYOUTPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_LAYOUT, .nLogoIndex = 2,
-    .dwHelpContext = 2000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kNoCtrls,
+    .dwHelpContext = 2000, .pHelpIds = kHelpIds, .pReadOnlyIds = kReadOnly, .pCtrls = kLayoutCtrls,
     .pszClipName = WSTR("Layout Tab"), .pfnInit = LayoutInit, .pfnRefresh = LayoutRefresh, .pfnCommand = LayoutCommand,
     .pfnKillActive = LayoutKillActive, .pfnDrawItem = LayoutDrawItem, .pfnClipTest = LayoutClipTest,
+    .pfnFill = FillAndSet,
 };
 
 // ---- rows and combo boxes -----------------------------------------------------
@@ -706,18 +717,6 @@ void HandleDefault(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// A button that opens a dialog of the page.
-void OpenDialog(HWND hDlg, PAGECTX *pCtx, INT_PTR (*pfnOpen)(HWND, PAGECTX *))
-{
-    INT_PTR r = pfnOpen(hDlg, pCtx);
-    if (r == 1) {
-        NotifyPageChanged(hDlg, &kLayoutPage, pCtx);
-        FillAndSet(hDlg, pCtx);
-        RefreshPage(hDlg, &kLayoutPage, pCtx);
-    }
-    InvalidateRect(hDlg, NULL, FALSE);
-}
-
 // The set-active normalisation and refill.
 void SetActiveSteps(HWND hDlg, PAGECTX *pCtx)
 {
@@ -783,18 +782,6 @@ BOOL LayoutCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case IDC_STYLE_SETTING:
         StyleButton(hDlg, pCtx);
         return TRUE;
-    case IDC_BOOKLET_SETTING:
-        OpenDialog(hDlg, pCtx, OpenBookletStyleDlg);
-        return TRUE;
-    case IDC_MARGIN_SETTING:
-        OpenDialog(hDlg, pCtx, OpenBindShiftDlg);
-        return TRUE;
-    case IDC_SHIFT_SETTING:
-        OpenDialog(hDlg, pCtx, OpenImgShiftDlg);
-        return TRUE;
-    case IDC_PRINT_POSITION_SETTING:
-        OpenDialog(hDlg, pCtx, OpenPrintPositionDlg);
-        return TRUE;
     case IDC_DEFAULT:
         HandleDefault(hDlg, pCtx);
         return TRUE;
@@ -826,7 +813,7 @@ void LayoutInit(HWND hDlg, PAGECTX *pCtx)
         hide({IDC_IMGSHIFT, IDC_SHIFT_SETTING, 2212});
     if (!c.printPos)
         hide({IDC_PRINT_POSITION_SETTING});
-    FillAndSet(hDlg, pCtx);
+    // The lists and boxes are filled by the engine's fill (FillAndSet).
 }
 
 void EnableIfShown(HWND hDlg, int nId, BOOL bEnable)
@@ -1141,9 +1128,9 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode)
     } kTexts[] = {{1131, CLIPKIND_STATIC}, {1133, CLIPKIND_BUTTON}, {1134, CLIPKIND_BUTTON},
                   {1779, CLIPKIND_CHECK},  {1124, CLIPKIND_BUTTON}, {1296, CLIPKIND_CHECK},
                   {1289, CLIPKIND_CHECK},  {1290, CLIPKIND_CHECK},  {1294, CLIPKIND_CHECK},
-                  {1035, CLIPKIND_STATIC}, {1065, CLIPKIND_STATIC}, {1128, CLIPKIND_BUTTON},
-                  {1049, CLIPKIND_STATIC}, {1288, CLIPKIND_CHECK},  {1052, CLIPKIND_BUTTON},
-                  {1291, CLIPKIND_CHECK},  {1212, CLIPKIND_BUTTON}, {1204, CLIPKIND_BUTTON},
+                  {1035, CLIPKIND_STATIC}, {1065, CLIPKIND_STATIC},
+                  {1049, CLIPKIND_STATIC}, {1288, CLIPKIND_CHECK},
+                  {1291, CLIPKIND_CHECK},
                   {1032, CLIPKIND_BUTTON}, {1130, CLIPKIND_BUTTON}, {1201, CLIPKIND_BUTTON}};
     for (const auto &t : kTexts)
         ClipTestCtrlText(hDlg, t.id, t.kind, NULL, dwMode);

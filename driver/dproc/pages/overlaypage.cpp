@@ -11,8 +11,8 @@
 #include "pageframe/preview.h"
 #include "pageframe/wmpreview.h"
 #include "wmdlg/wmdlg.h"
-#include "wmdlg/wmstore.h"
-#include "formdlg/formlist.h"
+#include "stores/wmstore.h"
+#include "stores/formlist.h"
 #include "formdlg/formdlgs.h"
 #include "stampdlg/fontdlg.h"
 #include "copyprot/copyprot.h"
@@ -31,6 +31,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 
 #include <initializer_list>
@@ -501,7 +502,7 @@ bool EmfSpoolOnConnection(PAGECTX *pCtx)
 
 BOOL CreatePermission(PAGECTX *pCtx)
 {
-    return !(!IsWinNT6OrLater() && EmfSpoolOnConnection(pCtx));
+    return !(!IsNt6OrLater() && EmfSpoolOnConnection(pCtx));
 }
 
 BOOL OverlayPermission(PAGECTX *pCtx)
@@ -512,7 +513,7 @@ BOOL OverlayPermission(PAGECTX *pCtx)
     if (EmfSpoolOnConnection(pCtx))
         return FALSE;
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (IsWinNT6OrLater() && pOem &&
+    if (IsNt6OrLater() && pOem &&
         (pOem->bWmk || (pOem->CoverMFP.bUsePerPageSet && IsPerPageTabPaperUsed(pCtx))))
         return FALSE;
     return TRUE;

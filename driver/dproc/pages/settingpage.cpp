@@ -14,6 +14,7 @@
 #include "pdmodule.h"
 #include "res/pdresid.h"
 #include "constraints/constrcheck.h"
+#include "system/sysquery.h"
 #include <prsht.h>
 #include <string.h>
 
@@ -111,7 +112,7 @@ void RefreshSettingPage(HWND hDlg, PAGECTX *pCtx)
     ShowDlgItem(hDlg, IDC_USE_EMF_SPOOLING, emf);
     // Attestation at print time cannot run through an EMF-spooled printer
     // connection on systems before NT 6.
-    BOOL enable = !(emf && d && d->nEMFSpool == 1 && !IsWinNT6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)));
+    BOOL enable = !(emf && d && d->nEMFSpool == 1 && !IsNt6OrLater() && IsPrnConnection(GetPagePrinter(pCtx)));
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_VERIFIED_ATTESTATION_BEFORE_PRINT), enable);
     EnableVisibleWnd(GetDlgItem(hDlg, IDC_POPUP_ATTESTATION_DIALOG_IN_PRINT), enable);
 }

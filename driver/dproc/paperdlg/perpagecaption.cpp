@@ -3,7 +3,7 @@
 // font, style, size), with a summary picture; and the drawing of a tab with
 // its caption that the picture and the Per Page Setting preview share.
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"

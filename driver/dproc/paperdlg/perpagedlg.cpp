@@ -3,7 +3,7 @@
 // edited lists to the sheet.
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/pagelist.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"

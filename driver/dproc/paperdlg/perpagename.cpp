@@ -1,7 +1,7 @@
 // The List Name Edit dialog: renames the list that the Per Page Setting
 // dialog published as the one being edited.
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "model/helpers.h"

@@ -3,7 +3,7 @@
 // below the tabs, the gap between them and the shift of the caption) with
 // a picture of a tab sheet.
 #include "paperdlg/perpagedlg.h"
-#include "paperdlg/perpagelist.h"
+#include "stores/perpagelist.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"

@@ -3,7 +3,7 @@
  * it (template 169), the chosen file's name and comment shown while the
  * user browses, and an import file checked before the dialog closes. */
 #include "settings/esdlg.h"
-#include "settings/easyset.h"
+#include "stores/easyset.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
 #include "pageframe/dispstr.h"

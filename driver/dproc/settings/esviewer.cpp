@@ -8,7 +8,7 @@
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "res/pdresid.h"
-#include "formdlg/formlist.h"
+#include "stores/formlist.h"
 #include "pageframe/preview.h"
 #include "ui/pagehelp.h"
 #include "sheet/trayrules.h"

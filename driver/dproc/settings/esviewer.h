@@ -6,7 +6,7 @@
 #include "pdbase.h"
 #include "zpd/zpdfile.h"
 #include "ui/pagectx.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 
 typedef struct tagEASYSETLABEL {
     char szKey[260];

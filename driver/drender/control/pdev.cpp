@@ -6,6 +6,7 @@
 #include "control/rendsettings.h"
 #include "control/xlcontrol.h"
 #include "pdtext.h"
+#include "system/sysquery.h"
 
 #include <string.h>
 #include <vector>
@@ -86,14 +87,6 @@ bool FontModulePath(HANDLE hPrinter, WCHAR *out, DWORD cch)
     memcpy(out, di->pDriverPath, cut * sizeof(WCHAR));
     memcpy(out + cut, kFontModule, (nameLen + 1) * sizeof(WCHAR));
     return true;
-}
-
-bool IsNt6OrLater()
-{
-    OSVERSIONINFOW vi;
-    memset(&vi, 0, sizeof vi);
-    vi.dwOSVersionInfoSize = sizeof vi;
-    return GetVersionExW(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwMajorVersion > 5;
 }
 
 // Fails the enable: frees what exists and keeps the reason as last error.

@@ -1,7 +1,7 @@
 // The strict check of a settings file from outside: every line is a known
 // key of its section with a value that fits its field.
 #include "pdbase.h"
-#include "settings/settingrows.h"
+#include "stores/settingrows.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 /* The sheet's EasySet selection and the [OEMDEV] part of a preset. */
-#include "settings/essheet.h"
-#include "settings/eslists.h"
-#include "settings/settingdoc.h"
+#include "stores/essheet.h"
+#include "stores/eslists.h"
+#include "stores/settingdoc.h"
 #include "model/pagesync.h"
 #include "model/uimodel.h"
 #include "pdmodule.h"

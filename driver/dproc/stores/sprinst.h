@@ -4,7 +4,7 @@
  * it allocated and returns a result code (SPRINST_*). */
 #pragma once
 #include "pdbase.h"
-#include "settings/settingbundle.h"
+#include "stores/settingbundle.h"
 #include "devmode/devdmode.h"
 #include "iface/pduiproc_iface.h"
 

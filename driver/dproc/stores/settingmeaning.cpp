@@ -1,7 +1,7 @@
 // The meaning of a settings record's fields on this model.
 #include "pdbase.h"
-#include "settings/settingmeaning.h"
-#include "settings/settingbundle.h"
+#include "stores/settingmeaning.h"
+#include "stores/settingbundle.h"
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
 #include "feature/paperid.h"

@@ -18,7 +18,7 @@
 #include "devmode/perpage.h"
 #include "devmode/custompaper.h"
 #include "model/helpers.h" /* WMORDER */
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 
 #define SETTING_DIR_READ 0
 #define SETTING_DIR_WRITE 1

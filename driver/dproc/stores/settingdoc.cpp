@@ -1,6 +1,6 @@
 // The settings text document: parse, load, save, serialise, get and put.
 #include "pdbase.h"
-#include "settings/settingdoc.h"
+#include "stores/settingdoc.h"
 #include <string.h>
 #include <new>
 #include <string_view>

@@ -3,21 +3,21 @@
 // file, a settings file stored as the printer's default data, and the
 // texts of their result codes.
 #include "pdbase.h"
-#include "settings/sprinst.h"
+#include "stores/sprinst.h"
 #include "cipher/uicipher.h"
 #include "model/helpers.h"
 #include "model/uimodel.h"
-#include "pageframe/editrule.h"
+#include "model/editcheck.h"
 #include "pdmodule.h"
 #include "pdtext.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
-#include "formdlg/formlist.h"
-#include "wmdlg/wmstore.h"
+#include "stores/formlist.h"
+#include "stores/wmstore.h"
 #include "model/profiles.h"
-#include "paperdlg/perpagelist.h"
-#include "settings/essheet.h"
-#include "settings/settingmeaning.h"
+#include "stores/perpagelist.h"
+#include "stores/essheet.h"
+#include "stores/settingmeaning.h"
 #include <stdio.h>
 #include <string.h>
 #include <string>
