@@ -346,9 +346,8 @@ bool BuildLookup(const JHUFF_TBL *t, bool ac, HuffLookup &h)
 }
 
 // The scan's bits, most significant first: stuffed zero bytes taken out,
-// the data ending at a marker or at the end of the file.  A plain value
-// (its rare steps take and give it whole), so that the walk keeps it in
-// registers.
+// the data ending at a marker or at the end of the file.  Its steps are
+// inlined, so that the walk keeps it in registers.
 struct ScanBits {
     const uint8_t *p, *end;
     uint64_t buf;  // the next `bits` bits at its top, zeros below
