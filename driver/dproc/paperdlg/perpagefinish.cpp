@@ -20,7 +20,7 @@
 
 namespace {
 
-const LONG kIdDefault = 1032, kWarningIcon = 32515;
+const LONG kIdDefault = IDC_DEFAULT, kWarningIcon = 32515;
 
 struct FINISHDLG {
     LONG nTemplateId;

@@ -16,8 +16,9 @@
 
 namespace {
 
-const LONG kIdStop = 1891, kIdTop = 1892, kIdCentre = 1893, kIdBack = 1894, kIdDirection = 1895,
-           kIdPicture = 1896, kIdArrow = 1897, kIdDefault = 1032;
+const LONG kIdStop = IDC_TOP_EDGE_ICON, kIdTop = IDC_TOP_EDGE, kIdCentre = IDC_CENTRE, kIdBack = IDC_BACK_EDGE,
+kIdDirection = IDC_PAPER_DIRECTION_LABEL,
+           kIdPicture = IDC_PICTURE_OF_THE_POSITION, kIdArrow = IDC_PAPER_DIRECTION_ARROW, kIdDefault = IDC_DEFAULT;
 
 // The picture of each position: image and mask of the image module.
 const WORD kPictures[3][2] = {{469, 470}, {1020, 1021}, {1022, 1023}};
