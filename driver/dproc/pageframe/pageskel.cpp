@@ -185,6 +185,27 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
     return FALSE;
 }
 
+bool SameRadioGroup(const PAGECTRL *a, const PAGECTRL *b)
+{
+    return a->nKind == PAGECTL_RADIO && b->nKind == PAGECTL_RADIO && a->wOffset == b->wOffset &&
+           a->cbField == b->cbField;
+}
+
+// A row's control set from the record; a radio group is left as it is
+// while no button of it stands for the field's value.
+void SetRowControl(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
+{
+    if (c->nKind == PAGECTL_RADIO && pOem) {
+        const LONG v = GetPageField(pOem, c);
+        bool shown = false;
+        for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId && !shown; o++)
+            shown = SameRadioGroup(o, c) && o->nValue == v;
+        if (!shown)
+            return;
+    }
+    SetPageControl(hDlg, c, pOem);
+}
+
 // Every control of the table that shows c's field (all buttons of a radio
 // group), set from the record.
 void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
@@ -194,8 +215,8 @@ void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const O
         return;
     }
     for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
-        if (o->nKind == PAGECTL_RADIO && o->wOffset == c->wOffset && o->cbField == c->cbField)
-            SetPageControl(hDlg, o, pOem);
+        if (SameRadioGroup(o, c))
+            SetRowControl(hDlg, pDef, o, pOem);
 }
 
 // The sheet told of a change made through row c.
@@ -249,8 +270,10 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
     // An edit left as it was changes nothing.
     if (IsNumberEdit(c) && value == old)
         return TRUE;
-    // An after-change step may touch other fields: an undone change puts
-    // the whole record back (the rules changed nothing when they undo).
+    if (c->pfnBeforeSet)
+        c->pfnBeforeSet(hDlg, pCtx);
+    // An after-set step may touch other fields: an undone change puts the
+    // whole record back (the rules changed nothing when they undo).
     std::unique_ptr<OEMDEV> before;
     if (c->pfnAfterSet)
         before.reset(new OEMDEV(*pOem));
@@ -263,19 +286,22 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
                 if (HasField(o))
-                    SetPageControl(hDlg, o, pOem);
+                    SetRowControl(hDlg, pDef, o, pOem);
         } else {
             SetPageField(pOem, c, old);
         }
         SetFieldControls(hDlg, pDef, c, pOem);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    if (c->pfnAfterRules)
+        c->pfnAfterRules(hDlg, pCtx);
     if (GetPageField(pOem, c) != old) {
         if (c->pfnAfterSet) {
             c->pfnAfterSet(pOem);
             SetFieldControls(hDlg, pDef, c, pOem);
         }
-        TellSheet(hDlg, pDef, pCtx, c);
+        if (!c->pfnAfterChange || c->pfnAfterChange(hDlg, pCtx))
+            TellSheet(hDlg, pDef, pCtx, c);
     } else if (IsNumberEdit(c)) {
         SetPageControl(hDlg, c, pOem);
     }
@@ -739,7 +765,7 @@ void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
         if (HasField(c))
-            SetPageControl(hDlg, c, pOem);
+            SetRowControl(hDlg, pDef, c, pOem);
     }
     if (pDef->pfnFill)
         pDef->pfnFill(hDlg, pCtx);
