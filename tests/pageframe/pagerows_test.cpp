@@ -343,6 +343,31 @@ TEST_F(PageRowsTest, AnEditShowsAndTakesALengthInEachUnit)
     g_unitRows[0].nUnit = PAGEUNIT_NUMBER;
 }
 
+TEST_F(PageRowsTest, ALengthBetweenTheStepsShownIsKeptUntilAnotherIsTyped)
+{
+    // 100.5 mm shown in whole millimetres: the edit left as it shows it, and
+    // the page left, keep the tenth; a number typed is taken.
+    g_unitRows[0].nUnit = PAGEUNIT_MM;
+    auto sheet = NewSheet(false);
+    sheet->Oem()->nCopies = 1005;
+    RunSheet(*sheet, UnitProc, [&](HWND h) {
+        const std::u16string shown = Text(h, IDC_COPIES);
+        PdTestClickControl(GetDlgItem(h, IDC_COPIES));
+        PdTestKey(VK_TAB, 0);
+        PdTestPump();
+        EXPECT_EQ(sheet->Oem()->nCopies, 1005) << "left as shown (" << std::string(shown.begin(), shown.end()) << ")";
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        PdTestSheetPressButton(GetParent(h), IDOK);
+        EXPECT_EQ(sheet->Oem()->nCopies, 1005) << "the page left";
+    });
+    sheet->Oem()->nCopies = 1005;
+    RunSheet(*sheet, UnitProc, [&](HWND h) {
+        TypeInto(h, IDC_COPIES, u"120");
+        EXPECT_EQ(sheet->Oem()->nCopies, 1200);
+    });
+    g_unitRows[0].nUnit = PAGEUNIT_NUMBER;
+}
+
 TEST_F(PageRowsTest, AnOpenersOkTellsTheSheetAndRefillsItsCancelChangesNothing)
 {
     for (INT_PTR answer : {(INT_PTR)1, (INT_PTR)2}) {

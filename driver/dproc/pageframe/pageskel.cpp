@@ -135,6 +135,30 @@ void DisplayRange(const PAGECTRL *c, LONG *pMin, LONG *pMax)
     *pMax = EditBoundToDisplay(c->nMax, kind, (int)c->nUnit, FALSE);
 }
 
+// The text a number edit shows for a field's value: a value at a bound
+// shows the bound the edit takes again.
+void FieldText(const PAGECTRL *c, LONG v, WCHAR *text, int cch)
+{
+    LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
+    DisplayRange(c, &lo, &hi);
+    if (v >= c->nMin && v <= c->nMax && lo <= hi)
+        shown = shown < lo ? lo : shown > hi ? hi : shown;
+    FormatEditDisplay(shown, (int)c->nUnit, text, cch);
+}
+
+// TRUE while a number edit shows its field as the engine wrote it: a length
+// between the steps the unit shows is not taken again rounded to them.
+bool EditShowsField(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+{
+    WCHAR now[32] = {}, field[32] = {};
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!IsNumberEdit(c) || !h || !pOem || GetWindowTextLengthW(h) >= 32)
+        return false;
+    GetWindowTextW(h, now, 32);
+    FieldText(c, GetPageField(pOem, c), field, 32);
+    return lstrcmpW(now, field) == 0;
+}
+
 // The value a control shows now: a check box's state, the chosen row's id,
 // a chosen radio button's value, a number edit's number in its range;
 // FALSE when a combo box has no selection, the radio button is not chosen
@@ -268,7 +292,7 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
         return TRUE;
     }
     // An edit left as it was changes nothing.
-    if (IsNumberEdit(c) && value == old)
+    if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, pOem)))
         return TRUE;
     if (c->pfnBeforeSet)
         c->pfnBeforeSet(hDlg, pCtx);
@@ -322,7 +346,7 @@ BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
             continue;
         LONG v = 0;
         BOOL ok = ReadControl(hDlg, c, &v);
-        if (ok && v != GetPageField(pOem, c)) {
+        if (ok && v != GetPageField(pOem, c) && !EditShowsField(hDlg, c, pOem)) {
             HandleCtrlChange(hDlg, pDef, pCtx, c);
             ok = GetPageField(pOem, c) == v;
         }
@@ -472,7 +496,8 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        SetPageField(pOem, c, v);
+        if (!EditShowsField(hDlg, c, pOem))
+            SetPageField(pOem, c, v);
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -739,13 +764,8 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
     } else if (c->nKind == PAGECTL_RADIO) {
         CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
     } else if (IsNumberEdit(c)) {
-        // A value at a bound shows the bound the edit takes again.
-        LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
-        DisplayRange(c, &lo, &hi);
-        if (v >= c->nMin && v <= c->nMax && lo <= hi)
-            shown = shown < lo ? lo : shown > hi ? hi : shown;
         WCHAR text[32];
-        FormatEditDisplay(shown, (int)c->nUnit, text, 32);
+        FieldText(c, v, text, 32);
         SetWindowTextW(h, text);
     } else if (c->nKind == PAGECTL_COMBO) {
         LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
