@@ -66,10 +66,12 @@ def sources(root, top, exts=('.cpp', '.h')):
 
 
 def templates(root):
-    """(id, kind, caption) of every template the expected list names."""
+    """(id, kind, caption) of every template the expected list names (by its
+    name in the resource-id header, or by number)."""
     text = read(os.path.join(root, 'data/rdlg/expected-controls.txt'))
-    return [(int(m.group(1)), m.group(2), m.group(3))
-            for m in re.finditer(r'^T (\d+) (\w+) "([^"]*)"', text, re.M)]
+    ids = {n: v for v, n in idd_names(root).items()}
+    return [(int(m.group(1)) if m.group(1).isdigit() else ids[m.group(1)], m.group(2), m.group(3))
+            for m in re.finditer(r'^T (\w+) (\w+) "([^"]*)"', text, re.M)]
 
 
 def idd_names(root):

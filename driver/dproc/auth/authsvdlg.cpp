@@ -61,11 +61,11 @@ const size_t kServerEntryBytes = 34;
 const size_t kServerNameBytes = 32;
 const size_t kServerRows = 20;
 
-const LONG kReadOnly[] = {IDC_SERVERSETTING,  IDC_SERVER_SETTING, IDC_TREEDOMAINNAME,      IDC_TREE_DOMAIN_NAME,
-                          IDC_EXPENSECODE,    IDC_EXPENSE_CODE,   IDC_EXPENSECODEPASSWORD, IDC_EXPENSE_CODE_PASSWORD};
-const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVERSETTING, 13210, IDC_SERVER_SETTING, 13210,
-                       IDC_TREEDOMAINNAME, 13220, IDC_TREE_DOMAIN_NAME, 13220, IDC_EXPENSECODE, 13230,
-                       IDC_EXPENSE_CODE, 13230, IDC_EXPENSECODEPASSWORD, 13240, IDC_EXPENSE_CODE_PASSWORD, 13240,
+const LONG kReadOnly[] = {IDC_SERVER_SETTING_LABEL,  IDC_SERVER_SETTING, IDC_TREE_DOMAIN_NAME_LABEL,      IDC_TREE_DOMAIN_NAME,
+                          IDC_EXPENSE_CODE_LABEL,    IDC_EXPENSE_CODE,   IDC_EXPENSE_CODE_PASSWORD_LABEL, IDC_EXPENSE_CODE_PASSWORD};
+const DWORD kHelp[] = {IDD_AUTHENTICATIONSERVERSETTING, 13200, IDC_SERVER_SETTING_LABEL, 13210, IDC_SERVER_SETTING, 13210,
+                       IDC_TREE_DOMAIN_NAME_LABEL, 13220, IDC_TREE_DOMAIN_NAME, 13220, IDC_EXPENSE_CODE_LABEL, 13230,
+                       IDC_EXPENSE_CODE, 13230, IDC_EXPENSE_CODE_PASSWORD_LABEL, 13240, IDC_EXPENSE_CODE_PASSWORD, 13240,
                        IDC_SEPARATOR, (DWORD)-1, 0, 0};
 
 size_t RowCount(const BYTE *rows, DWORD cbRow, DWORD capacity)
@@ -199,9 +199,9 @@ BOOL OnInit(HWND hDlg, LPARAM lParam)
     const struct {
         LONG on;
         int label, edit;
-    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREEDOMAINNAME, IDC_TREE_DOMAIN_NAME},
-                 {c ? c->bExpenseCode : 0, IDC_EXPENSECODE, IDC_EXPENSE_CODE},
-                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSECODEPASSWORD, IDC_EXPENSE_CODE_PASSWORD}};
+    } pairs[] = {{c ? c->bTreeDomainName : 0, IDC_TREE_DOMAIN_NAME_LABEL, IDC_TREE_DOMAIN_NAME},
+                 {c ? c->bExpenseCode : 0, IDC_EXPENSE_CODE_LABEL, IDC_EXPENSE_CODE},
+                 {c ? c->bExpenseCodePassword : 0, IDC_EXPENSE_CODE_PASSWORD_LABEL, IDC_EXPENSE_CODE_PASSWORD}};
     const BOOL middle = MiddleServer(st.pOpt);
     for (const auto &p : pairs)
         if (p.on) {
@@ -254,9 +254,9 @@ void ClipTest(HWND hDlg, DWORD mode)
 {
     const LPCWSTR name = WSTR("User Authentication Server Settings Dialog");
     ClipTestMarkDialog(name, TRUE);
-    ClipTestCtrlText(hDlg, IDC_SERVERSETTING, CLIPKIND_STATIC, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_SERVER_SETTING_LABEL, CLIPKIND_STATIC, NULL, mode);
     ClipTestComboItems(hDlg, IDC_SERVER_SETTING, WSTR("ServerSetting Combo"), 20, mode);
-    for (int id : {IDC_TREEDOMAINNAME, IDC_EXPENSECODE, IDC_EXPENSECODEPASSWORD})
+    for (int id : {IDC_TREE_DOMAIN_NAME_LABEL, IDC_EXPENSE_CODE_LABEL, IDC_EXPENSE_CODE_PASSWORD_LABEL})
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, mode);
     for (int id : {IDOK, IDCANCEL, IDC_HELPBUTTON})
         ClipTestCtrlText(hDlg, id, CLIPKIND_BUTTON, NULL, mode);

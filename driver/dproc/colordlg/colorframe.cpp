@@ -127,7 +127,7 @@ void RunUpdate(int nPanel, HWND hWnd, PAGECTX *pCtx, int nShow)
     case COLORPANEL_PROFILE: UpdateProfilePanelCtrls(hWnd, pCtx, nShow); break;
     case COLORPANEL_BALANCE: {
         HWND balance = GetColorPanelWnd(pCtx, COLORPANEL_BALANCE);
-        const int kBalanceIcon = 2226;
+        const int kBalanceIcon = IDC_BALANCE_UNIT_ICON;
         ShowDlgItem(hWnd, kBalanceIcon, nShow == SW_SHOW);
         if (!IsDocSheetEditable(pCtx) && balance)
             for (int id : {IDC_CYAN_ICON, IDC_CYAN_LABEL, IDC_CYAN_SLIDER, IDC_CYAN_MIN_LABEL, IDC_CYAN_MAX_LABEL, IDC_CYAN, IDC_CYAN_SPIN, IDC_MAGENTA_ICON, IDC_MAGENTA_LABEL, IDC_MAGENTA_SLIDER, IDC_MAGENTA_MIN_LABEL, IDC_MAGENTA_MAX_LABEL, IDC_MAGENTA, IDC_MAGENTA_SPIN, IDC_YELLOW_ICON,

@@ -108,7 +108,7 @@ typedef struct tagCTRLTABLE {
     CTRLITEM *pRows; /* nRows rows and an end row with an empty keyword */
     LONG nRows;
     LONG nSpecial[CTRLROW_SPECIAL_COUNT];
-    LONG nBindingEdgeRow; /* row of control 1046, -1 until found */
+    LONG nBindingEdgeRow; /* row of control IDC_BINDING, -1 until found */
     /* A sheet's copy only: one mark per option of every row's list (an
      * option a constraint makes unavailable on this sheet), row r's marks
      * from pMarkFirst[r] on, pMarkCount[r] of them.  The option lists

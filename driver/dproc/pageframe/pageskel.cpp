@@ -613,7 +613,7 @@ INT_PTR OnDrawItem(HWND hDlg, const PAGEDEF *pDef, const DRAWITEMSTRUCT *pdis)
         DrawHintIcon(NULL, pdis);
         return TRUE;
     }
-    if ((id == IDC_PREVIEW || id == IDC_PRINT_BLACK_PICTURE) && g_PageFlowSteps.pfnDrawPreviewPane) {
+    if ((id == IDC_PREVIEW || id == IDC_QUALITY_PREVIEW) && g_PageFlowSteps.pfnDrawPreviewPane) {
         g_PageFlowSteps.pfnDrawPreviewPane(pDef->nTemplateId, hDlg, pdis->hDC, &pdis->rcItem, pCtx);
         return TRUE;
     }

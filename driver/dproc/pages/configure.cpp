@@ -1,8 +1,9 @@
 // The Configure page of the printer sheet (template 156): the installed
-// options in list 1078 with the chosen option's choices in combo 1081, the
-// paper in each input tray (list view 1844), the encryption key (2187,
-// 2188) and the Quorideck tool (1841, Start Up 1842).  Everything edited
-// here lives in the sheet's DEVOPTION.
+// options in list IDC_DEVICE_OPTION_LIST with the chosen option's choices in
+// combo IDC_SETTING_COMBO, the paper in each input tray (list view
+// IDC_TRAY_LIST), the encryption key (IDC_ENCRYPTION_KEY,
+// IDC_ENCRYPTION_KEY_EDIT) and the Quorideck tool (IDC_QUORIDECK_COMBO, Start
+// Up IDC_START_UP_E).  Everything edited here lives in the sheet's DEVOPTION.
 #include "pdbase.h"
 #include "pages/configure.h"
 #include "pages/prndlgs.h"
@@ -45,10 +46,10 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
 const PAGECTRL kConfigCtrls[] = {{}};
-const LONG kConfigReadOnly[] = {IDC_SETTING_COMBO, IDC_REFRESH_G, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
+const LONG kConfigReadOnly[] = {IDC_SETTING_COMBO, IDC_REFRESH_OPTION, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
                                 IDC_QUORIDECK_COMBO, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_ENCRYPTION_KEY_EDIT, 0};
 const DWORD kConfigHelp[] = {IDC_MEDIA_TYPE_SETTING_LINE, 11100, IDC_SUMMARY, 11100, IDC_DEVICE_OPTION, 7020, IDC_DEVICE_OPTION_LIST, 7020, IDC_SETTING, 7030, IDC_SETTING_COMBO, 7030,
-                             IDC_REFRESH_G_ICON, 7040, IDC_REFRESH_G, 7040, IDC_MEDIA_TYPE_INFO, 7070, IDC_TRAY_LIST, 7070, IDC_MEDIA_TYPE_SETTING, 7080, IDC_ACQUISITION_SETTING, 7100,
+                             IDC_REFRESH_OPTION_ICON, 7040, IDC_REFRESH_OPTION, 7040, IDC_MEDIA_TYPE_INFO, 7070, IDC_TRAY_LIST, 7070, IDC_MEDIA_TYPE_SETTING, 7080, IDC_ACQUISITION_SETTING, 7100,
                              IDC_ENCRYPTION_KEY, 7110, IDC_ENCRYPTION_KEY_EDIT, 7110, IDC_QUORIDECK, 7120, IDC_QUORIDECK_COMBO, 7120, IDC_START_UP_E, 7130, IDC_HINTICON, (DWORD)-1,
                              IDC_HINTTEXT, (DWORD)-1, 0, 0};
 
@@ -523,7 +524,7 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         // The device module's hook has shown its dialog already.
         FillConfigTrayList(hDlg, pCtx);
         return TRUE;
-    case IDC_REFRESH_G:
+    case IDC_REFRESH_OPTION:
         RunRefreshAcquisition(hDlg, pCtx);
         return TRUE;
     case IDC_ACQUISITION_SETTING: {

@@ -800,17 +800,17 @@ void LayoutInit(HWND hDlg, PAGECTX *pCtx)
             ShowDlgItem(hDlg, id, FALSE);
     };
     if (!c.engine2in1)
-        hide({2210, IDC_LAYOUT, IDC_LAYOUTMODE});
+        hide({IDC_LAYOUTMODE_ICON, IDC_LAYOUT, IDC_LAYOUTMODE});
     if (!c.chapter)
-        hide({IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_CHAPTERPAGE_LABEL, 2211});
+        hide({IDC_CHAPTERMODE, IDC_CHAPTERPAGE, IDC_CHAPTERPAGE_LABEL, IDC_CHAPTERMODE_ICON});
     if (!c.adhesive)
-        hide({IDC_MUSENTOJI, 2209});
+        hide({IDC_MUSENTOJI, IDC_MUSENTOJI_ICON});
     if (!c.driverBooklet)
         hide({IDC_BOOKLET_SETTING});
     if (!c.bindShift)
-        hide({IDC_BINDING_MARGIN, IDC_MARGIN_SETTING, 2224});
+        hide({IDC_BINDING_MARGIN, IDC_MARGIN_SETTING, IDC_BINDING_MARGIN_ICON});
     if (!c.imgShift)
-        hide({IDC_IMGSHIFT, IDC_SHIFT_SETTING, 2212});
+        hide({IDC_IMGSHIFT, IDC_SHIFT_SETTING, IDC_IMGSHIFT_ICON});
     if (!c.printPos)
         hide({IDC_PRINT_POSITION_SETTING});
     // The lists and boxes are filled by the engine's fill (FillAndSet).
@@ -1125,17 +1125,18 @@ void LayoutClipTest(HWND hDlg, DWORD dwMode)
     static const struct {
         LONG id;
         int kind;
-    } kTexts[] = {{1131, CLIPKIND_STATIC}, {1133, CLIPKIND_BUTTON}, {1134, CLIPKIND_BUTTON},
-                  {1779, CLIPKIND_CHECK},  {1124, CLIPKIND_BUTTON}, {1296, CLIPKIND_CHECK},
-                  {1289, CLIPKIND_CHECK},  {1290, CLIPKIND_CHECK},  {1294, CLIPKIND_CHECK},
-                  {1035, CLIPKIND_STATIC}, {1065, CLIPKIND_STATIC},
-                  {1049, CLIPKIND_STATIC}, {1288, CLIPKIND_CHECK},
-                  {1291, CLIPKIND_CHECK},
-                  {1032, CLIPKIND_BUTTON}, {1130, CLIPKIND_BUTTON}, {1201, CLIPKIND_BUTTON}};
+    } kTexts[] = {{IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC}, {IDC_EASYSETSAVE, CLIPKIND_BUTTON},
+                  {IDC_EASYSETEDIT, CLIPKIND_BUTTON}, {IDC_PAGES_PER_SHEET_N, CLIPKIND_CHECK},
+                  {IDC_STYLE_SETTING, CLIPKIND_BUTTON}, {IDC_LAYOUT, CLIPKIND_CHECK}, {IDC_ROTATE180, CLIPKIND_CHECK},
+                  {IDC_STOPBLANKPAPER, CLIPKIND_CHECK}, {IDC_CHAPTERMODE, CLIPKIND_CHECK},
+                  {IDC_CHAPTERPAGE_LABEL, CLIPKIND_STATIC}, {IDC_DUPLEX_LABEL, CLIPKIND_STATIC},
+                  {IDC_BINDING_LABEL, CLIPKIND_STATIC}, {IDC_BINDING_MARGIN, CLIPKIND_CHECK},
+                  {IDC_IMGSHIFT, CLIPKIND_CHECK}, {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_VIEWTOGGLE, CLIPKIND_BUTTON},
+                  {IDC_WEBBUTTON, CLIPKIND_BUTTON}};
     for (const auto &t : kTexts)
         ClipTestCtrlText(hDlg, t.id, t.kind, NULL, dwMode);
     LONG du = LOWORD(GetDialogBaseUnits());
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), (du / 2) * 2 + 34, dwMode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), (du / 2) * 2 + 34, dwMode);
     ClipTestComboItems(hDlg, IDC_NUP, WSTR("Nup Combo"), du + 32, dwMode);
     ClipTestComboItems(hDlg, IDC_LAYOUTMODE, WSTR("Combination Combo"), du + 32, dwMode);
     ClipTestComboItems(hDlg, IDC_DUPLEX, WSTR("DoubleSides Combo"), du + 32, dwMode);

@@ -400,7 +400,7 @@ void AcquireAuthAndEncryption(HWND hPage, PAGECTX *pCtx)
             NotifyConfigChanged(hPage);
         RefreshOptionsShown(hPage, pCtx);
     } else {
-        CheckConfigConstraints(hPage, 1062, -1);
+        CheckConfigConstraints(hPage, IDC_REFRESH_OPTION, -1);
     }
     RefreshConfigurePage(hPage, pCtx);
 }
@@ -446,7 +446,7 @@ void RunRefreshAcquisition(HWND hPage, PAGECTX *pCtx)
             }
             LONG option = SelectedDevOptionIndex(hPage);
             if (option >= 0)
-                CheckConfigConstraints(hPage, 1078, option);
+                CheckConfigConstraints(hPage, IDC_DEVICE_OPTION_LIST, option);
             RefreshConfigurePage(hPage, pCtx);
             AcquireTrayStatus(hPage, pCtx, w->szDevAddress);
         }
@@ -481,7 +481,7 @@ void RunAfterSettingAcquisition(HWND hPage, PAGECTX *pCtx)
         cw->bEncSettingRead = 0;
         CheckDeviceLink(hPage, pCtx, FALSE, FALSE);
     }
-    CheckConfigConstraints(hPage, 1062, -1);
+    CheckConfigConstraints(hPage, IDC_REFRESH_OPTION, -1);
     RefreshConfigurePage(hPage, pCtx);
     InvalidateRect(hPage, NULL, FALSE);
 }

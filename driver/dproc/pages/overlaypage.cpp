@@ -44,32 +44,32 @@
 namespace {
 
 enum {
-    kWmCheck = IDC_WATERMARK,               // 1208
-    kWmList = IDC_WATERMARK_LIST,           // 1280
-    kWmEdit = IDC_EDIT_NEWADD,              // 1255
-    kCreate = IDC_CREATE_NEW_OVERLAY,       // 1276
-    kOverlay = IDC_OVERLAY,                 // 1205
-    kOvlIcon = IDC_OVERLAY_ICON,            // 1219
-    kOvlList = IDC_OVERLAY_LIST,            // 1326
-    kOvlInfo = IDC_OVERLAY_INFORMATION,     // 1279
-    kCopyProtect = IDC_COPY_PROTECT,        // 1164
-    kCpIcon = IDC_COPYPROTECT,              // 2191
-    kCpSetting = IDC_COPY_PROTECT_SETTING,  // 1166
-    kDate = IDC_DATE_TIME,                  // 2113
-    kDateIcon = IDC_DATETIMEPAGE,           // 2192
-    kPageNo = IDC_PAGENUMBER,               // 2114
-    kPageNoIcon = IDC_PAGENUMBER_ICON,    // 2193
-    kDtSetting = IDC_DATE_TIME_SETTING,     // 2115
-    kHF = IDC_HEADER_FOOTER,                // 1202
-    kHFIcon = IDC_HEADERFOOTER,             // 2194
-    kHFCombo = IDC_HFE_DEVSETTING01,        // 2116
-    kHFSetting = IDC_HEADER_FOOTER_SETTING, // 1162
-    kNumbering = IDC_HEADER_FOOTER_CHECK,        // 2338
-    kNumIcon = IDC_HEADERFOOTER_ICON,          // 2340
-    kNumSetting = IDC_NUMBERING_SETTING,    // 2339
-    kSoftIcon = IDC_SOFTOVERLAY,            // 2533
-    kDefaultBtn = IDC_DEFAULT,              // 1032
-    kPreviewIcon = IDC_SETTING_ICON_PANEL            // 1123
+    kWmCheck = IDC_WATERMARK,
+    kWmList = IDC_WATERMARK_LIST,
+    kWmEdit = IDC_EDIT_NEWADD,
+    kCreate = IDC_CREATE_NEW_OVERLAY,
+    kOverlay = IDC_OVERLAY,
+    kOvlIcon = IDC_OVERLAY_ICON,
+    kOvlList = IDC_OVERLAY_LIST,
+    kOvlInfo = IDC_OVERLAY_INFORMATION,
+    kCopyProtect = IDC_COPY_PROTECT,
+    kCpIcon = IDC_COPY_PROTECT_ICON,
+    kCpSetting = IDC_COPY_PROTECT_SETTING,
+    kDate = IDC_DATE_TIME,
+    kDateIcon = IDC_DATE_TIME_ICON,
+    kPageNo = IDC_PAGENUMBER,
+    kPageNoIcon = IDC_PAGENUMBER_ICON,
+    kDtSetting = IDC_DATE_TIME_SETTING,
+    kHF = IDC_HEADER_FOOTER,
+    kHFIcon = IDC_HEADER_FOOTER_ICON,
+    kHFCombo = IDC_HFE_DEVSETTING01,
+    kHFSetting = IDC_HEADER_FOOTER_SETTING,
+    kNumbering = IDC_NUMBERING_CHECK,
+    kNumIcon = IDC_NUMBERING_ICON,
+    kNumSetting = IDC_NUMBERING_SETTING,
+    kSoftIcon = IDC_SOFTOVERLAY,
+    kDefaultBtn = IDC_DEFAULT,
+    kPreviewIcon = IDC_SETTING_ICON_PANEL
 };
 
 // The device's answer of kind 4 and the four places read from it.
@@ -119,7 +119,7 @@ const LONG kReadOnly[] = {IDC_PREVIEW, IDC_SETTING_ICON_PANEL, IDC_VIEWTOGGLE, I
 
 const DWORD kHelp[] = {IDC_PREVIEW_FRAME, (DWORD)-1, IDC_PREVIEW, (DWORD)-1, IDC_SETTING_ICON_PANEL, (DWORD)-1, IDC_FAVOURITE_SETTINGS_GROUP, 9570, IDC_EASYSETLIST, 9570, IDC_EASYSETSAVE, 9580,
                        IDC_EASYSETEDIT, 9590, IDC_SEPARATOR, (DWORD)-1, IDC_WATERMARK, 5010, IDC_WATERMARK_LIST, 5010, IDC_EDIT_NEWADD, 5350, IDC_HEADER_FOOTER, 5360, IDC_HEADER_FOOTER_SETTING, 5362,
-                       IDC_HFE_DEVSETTING01, 5360, IDC_COPY_PROTECT, 5370, IDC_COPY_PROTECT_SETTING, 5372, IDC_COPYPROTECT, 5370, IDC_DATE_TIME, 5390, IDC_PAGENUMBER, 5392, IDC_DATE_TIME_SETTING, 5394,
+                       IDC_HFE_DEVSETTING01, 5360, IDC_COPY_PROTECT, 5370, IDC_COPY_PROTECT_SETTING, 5372, IDC_COPY_PROTECT_ICON, 5370, IDC_DATE_TIME, 5390, IDC_PAGENUMBER, 5392, IDC_DATE_TIME_SETTING, 5394,
                        IDC_EASYSETEDIT_LINE, (DWORD)-1, IDC_OVERLAY, 5380, IDC_OVERLAY_ICON, 4020, IDC_OVERLAY_LIST, 4020, IDC_CREATE_NEW_OVERLAY, 4050, IDC_OVERLAY_INFORMATION, 4080,
                        IDC_SEPARATOR_LINE, (DWORD)-1, IDC_HINTICON, (DWORD)-1, IDC_HINTTEXT, (DWORD)-1, IDC_WEBBUTTON, 9520, IDC_VIEWTOGGLE, 11000, IDC_DEFAULT, 9510,
                        0, 0};
@@ -608,8 +608,8 @@ void Init(HWND hDlg, PAGECTX *pCtx)
                 if (id)
                     ShowDlgItem(hDlg, id, FALSE);
     // The stamps' second icons belong to other templates.
-    ShowDlgItem(hDlg, IDC_DATETIMEPAGE_ICON, FALSE);
-    ShowDlgItem(hDlg, IDC_PAGE_NUMBER_ICON, FALSE);
+    ShowDlgItem(hDlg, IDC_DPE_DATETIME_ICON, FALSE);
+    ShowDlgItem(hDlg, IDC_DPE_PAGENUMBER_ICON, FALSE);
 }
 
 // Shown again: the lists rebuilt and every control set from the record.
@@ -1046,10 +1046,10 @@ BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis)
 void ClipTest(HWND hDlg, DWORD mode)
 {
     LONG b = LOWORD(GetDialogBaseUnits()) & ~1L;
-    ClipTestCtrlText(hDlg, 1131, CLIPKIND_STATIC, NULL, mode);
-    ClipTestComboItems(hDlg, 1132, WSTR("EasySet Combo"), b + 34, mode);
-    ClipTestCtrlText(hDlg, 1133, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1134, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_FAVOURITE_SETTINGS_GROUP, CLIPKIND_STATIC, NULL, mode);
+    ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), b + 34, mode);
+    ClipTestCtrlText(hDlg, IDC_EASYSETSAVE, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_EASYSETEDIT, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kWmCheck, CLIPKIND_CHECK, NULL, mode);
     ClipTestListItems(hDlg, kWmList, WSTR("Watermark List"), b + 16, mode);
     ClipTestCtrlText(hDlg, kWmEdit, CLIPKIND_BUTTON, NULL, mode);
@@ -1060,8 +1060,8 @@ void ClipTest(HWND hDlg, DWORD mode)
     ClipTestCtrlText(hDlg, kDtSetting, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kHFSetting, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1130, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, 1201, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_VIEWTOGGLE, CLIPKIND_BUTTON, NULL, mode);
+    ClipTestCtrlText(hDlg, IDC_WEBBUTTON, CLIPKIND_BUTTON, NULL, mode);
 }
 
 } // namespace
@@ -1136,14 +1136,14 @@ void SelectOvlPagesCombo(HWND hDlg, const PAGECTX *pCtx)
 {
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
-        SelectByRowId(hDlg, 1272, pOem->nOverlay);
+        SelectByRowId(hDlg, IDC_PAGES, pOem->nOverlay);
 }
 
 void SelectFormLayingCombo(HWND hDlg, const PAGECTX *pCtx)
 {
     const OEMDEV *pOem = GetPageOEMDev(pCtx);
     if (pOem)
-        SelectByRowId(hDlg, 1275, pOem->nFormLaying);
+        SelectByRowId(hDlg, IDC_PLACEMENT, pOem->nFormLaying);
 }
 
 INT_PTR CALLBACK Prc_DocWOProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -294,9 +294,13 @@ void Default(HWND hDlg, PAGECTX *pCtx)
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
-    static const LONG rows[][2] = {{1410, 5}, {1242, 4}, {1243, 4}, {1343, 2}, {1347, 2}, {1345, 2}, {1348, 2},
-                                   {1423, 3}, {1409, 5}, {1240, 4}, {1241, 4}, {1, 1},    {2, 1},    {1032, 1},
-                                   {9, 1}};
+    static const LONG rows[][2] = {{IDC_SHIFT_MODE, CLIPKIND_GROUP}, {IDC_PARALLEL, CLIPKIND_RADIO},
+                                   {IDC_STRETCH, CLIPKIND_RADIO}, {IDC_FRONT_SIDE_LABEL, CLIPKIND_STATIC},
+                                   {IDC_FRONT_MARGIN, CLIPKIND_STATIC}, {IDC_BACK_SIDE_LABEL, CLIPKIND_STATIC},
+                                   {IDC_BACK_MARGIN, CLIPKIND_STATIC}, {IDC_SAME_AS_FRONT_SIDE, CLIPKIND_CHECK},
+                                   {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
+                                   {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON},
+                                   {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
     for (const auto &r : rows)
         ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);

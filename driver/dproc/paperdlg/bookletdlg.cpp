@@ -17,7 +17,7 @@
 
 namespace {
 
-const LONG kLayoutPageId = 101; // the preview is the Layout page's
+const LONG kLayoutPageId = IDD_LAYOUTPAGE; // the preview is the Layout page's
 
 const DWORD kHelpIds[] = {IDC_ICON_PLACE, 2810, IDC_DIRECTION_OPENING, 2810, IDC_OPENING_DIRECTION, 2810, IDC_BORDER_LINE, 2820, IDC_PREVIEW, (DWORD)-1,
                           IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};

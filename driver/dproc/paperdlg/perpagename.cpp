@@ -13,7 +13,7 @@
 
 namespace {
 
-const int kIdName = 1626, kIdDefault = 1032;
+const int kIdName = IDC_THE_LIST_NAME, kIdDefault = IDC_DEFAULT;
 const DWORD kHelpIds[] = {IDC_LABEL_OF_THE_NAME_FIELD, 3400, IDC_THE_LIST_NAME, 3400, IDC_SEPARATOR, (DWORD)-1, IDC_DEFAULT, 9510, 0, 0};
 const PAGECTRL kNoCtrls[] = {{}};
 

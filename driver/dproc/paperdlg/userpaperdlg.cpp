@@ -497,8 +497,11 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
 
 void ClipTest(HWND hDlg, DWORD mode)
 {
-    static const LONG rows[][2] = {{1379, 2}, {1273, 2}, {1380, 2}, {1411, 2}, {1409, 5}, {1240, 4},
-                                   {1241, 4}, {1, 1},    {2, 1},    {1032, 1}, {9, 1}};
+    static const LONG rows[][2] = {{IDC_WIDTH_LABEL, CLIPKIND_STATIC}, {IDC_WIDTH_RANGE, CLIPKIND_STATIC},
+                                   {IDC_LENGTH_LABEL, CLIPKIND_STATIC}, {IDC_LENGTH_RANGE, CLIPKIND_STATIC},
+                                   {IDC_UNIT, CLIPKIND_GROUP}, {IDC_MM, CLIPKIND_RADIO}, {IDC_INCH, CLIPKIND_RADIO},
+                                   {IDOK, CLIPKIND_BUTTON}, {IDCANCEL, CLIPKIND_BUTTON},
+                                   {IDC_DEFAULT, CLIPKIND_BUTTON}, {IDC_HELPBUTTON, CLIPKIND_BUTTON}};
     ClipTestMarkDialog(kDialog.pszClipName, TRUE);
     for (const auto &r : rows)
         ClipTestCtrlText(hDlg, r[0], r[1], NULL, mode);

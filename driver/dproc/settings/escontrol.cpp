@@ -1,6 +1,6 @@
 /* The preset group at the top right of every document page: the presets of
- * the sheet in combo 1132 (an "Untitled" entry last for settings that
- * belong to none), Save (1133) and Edit (1134). */
+ * the sheet in combo IDC_EASYSETLIST (an "Untitled" entry last for settings that
+ * belong to none), Save (IDC_EASYSETSAVE) and Edit (IDC_EASYSETEDIT). */
 #include "settings/escontrol.h"
 #include "stores/eslists.h"
 #include "stores/essheet.h"

@@ -1,5 +1,5 @@
-/* The preset group of every document page (combo 1132, Save 1133, Edit
- * 1134): the sheet's preset list shown, chosen, saved and edited, and the
+/* The preset group of every document page (combo IDC_EASYSETLIST, Save IDC_EASYSETSAVE, Edit
+ * IDC_EASYSETEDIT): the sheet's preset list shown, chosen, saved and edited, and the
  * comment tip of the dropped list. */
 #pragma once
 #include "pdbase.h"

@@ -88,7 +88,7 @@ UINT NameCch(DWORD cbRow)
     case 146:
     case 272:
     case 440:
-    case IDC_CAPTION_TEXT_HORIZONTAL_POSITION:
+    case sizeof(PAPERSIZEITEM):
         return 48;
     default:
         return 32;

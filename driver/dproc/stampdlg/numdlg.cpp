@@ -69,18 +69,18 @@ const BYTE *DensityRows(HWND hDlg, const PAGECTX *, DWORD *pcb)
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 
 const PAGECTRL kCtrls[] = {
-    {.nCtrlId = 1705, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = IDC_NUMBERINGTYPE, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
     {.nCtrlId = IDC_TYPE, .nKind = PAGECTL_COMBO, FIELD(nNumberingType), .pszList = "NME_Type",
      .nCapability = CAP(bNumberDlg_Type), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Type Combo")},
-    {.nCtrlId = 2539, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
+    {.nCtrlId = IDC_TYPE_ICON, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Type)},
     {.nCtrlId = IDC_NUMBERINGMODE, .nKind = PAGECTL_COMBO, FIELD(nNumberingMode), .pszList = "NME_PagetoPrint", .nCapability = -1,
      .nItemHeight = 16, .pszClipLabel = WSTR("NME_PagetoPrint Combo")},
-    {.nCtrlId = 2341, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = IDC_NUMBERINGDENSITY, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
     {.nCtrlId = IDC_NUMBERINGDENSITY_COMBO, .nKind = PAGECTL_COMBO, FIELD(nNumberingDensity), .pfnRows = DensityRows,
      .nCapability = CAP(bNumberDlg_Color), .nItemHeight = 16, .pszClipLabel = WSTR("NME_Density Combo")},
-    {.nCtrlId = 2543, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
-    {.nCtrlId = 1710, .nKind = PAGECTL_LABEL, .nCapability = -1},
-    {.nCtrlId = 1712, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_DENSITY_ICON, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
+    {.nCtrlId = IDC_NUMBERINGMODE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    {.nCtrlId = IDC_NUMBERINGSTARTNUM, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {},
 };
 
