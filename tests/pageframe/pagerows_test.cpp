@@ -46,18 +46,12 @@ INT_PTR OpenCollateDialog(HWND, PAGECTX *pCtx)
     return g_openAnswer;
 }
 
-// The first paper option's own work once it stands: counted, and with
-// g_veto it takes the change back itself.
+// The first paper option's own work once it stands, counted.
 int g_afterChange = 0;
-bool g_veto = false;
-BOOL AfterPaperOption(HWND hDlg, PAGECTX *pCtx)
+BOOL AfterPaperOption(HWND, PAGECTX *)
 {
     g_afterChange++;
-    if (!g_veto)
-        return TRUE;
-    GetPageOEMDev(pCtx)->bPaperOption1 = 0;
-    CheckDlgButton(hDlg, IDC_PAPEROPTION1, BST_UNCHECKED);
-    return FALSE;
+    return TRUE;
 }
 
 const PAGECTRL kRows[] = {
@@ -123,6 +117,43 @@ INT_PTR CALLBACK DevProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return RunPageProc(&kDevPage, h, m, w, l);
 }
 
+// A row with the window's own work around a change: what each step saw of
+// the field, in the order they ran.
+std::string g_steps;
+BOOL g_keepChange = TRUE;
+void Note(char step, PAGECTX *pCtx)
+{
+    g_steps += step;
+    g_steps += (char)('0' + GetPageOEMDev(pCtx)->bCollate);
+}
+void BeforeSet(HWND, PAGECTX *pCtx)
+{
+    Note('b', pCtx);
+}
+void AfterRules(HWND, PAGECTX *pCtx)
+{
+    Note('r', pCtx);
+}
+BOOL AfterChange(HWND, PAGECTX *pCtx)
+{
+    Note('c', pCtx);
+    return g_keepChange;
+}
+
+const PAGECTRL kHookRows[] = {
+    {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, ROWFIELD(bCollate), .nCapability = -1,
+     .pfnAfterChange = AfterChange, .pfnBeforeSet = BeforeSet, .pfnAfterRules = AfterRules},
+    {},
+};
+const PAGEDEF kHookPage = {
+    .nTemplateId = IDD_BASICSPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = -1, .pCtrls = kHookRows,
+};
+
+INT_PTR CALLBACK HookProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHookPage, h, m, w, l);
+}
+
 const char kRules[] = "rule prohibit subject=Collate target=CollateON if DoubleSides == Booklet do prohibit(30)\n"
                       "rule prohibit subject=OutputMethod target=SecurePrint if DoubleSides == Booklet do prohibit(30)\n"
                       // A number and a radio group are refused through a change the
@@ -158,7 +189,6 @@ protected:
         g_untitled = 0;
         g_opened = 0;
         g_afterChange = 0;
-        g_veto = false;
         PdTestSheetLogReset();
     }
     void TearDown() override
@@ -366,6 +396,31 @@ TEST_F(PageRowsTest, AnEditShowsAndTakesALengthInEachUnit)
     g_unitRows[0].nUnit = PAGEUNIT_NUMBER;
 }
 
+TEST_F(PageRowsTest, ALengthBetweenTheStepsShownIsKeptUntilAnotherIsTyped)
+{
+    // 100.5 mm shown in whole millimetres: the edit left as it shows it, and
+    // the page left, keep the tenth; a number typed is taken.
+    g_unitRows[0].nUnit = PAGEUNIT_MM;
+    auto sheet = NewSheet(false);
+    sheet->Oem()->nCopies = 1005;
+    RunSheet(*sheet, UnitProc, [&](HWND h) {
+        const std::u16string shown = Text(h, IDC_COPIES);
+        PdTestClickControl(GetDlgItem(h, IDC_COPIES));
+        PdTestKey(VK_TAB, 0);
+        PdTestPump();
+        EXPECT_EQ(sheet->Oem()->nCopies, 1005) << "left as shown (" << std::string(shown.begin(), shown.end()) << ")";
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        PdTestSheetPressButton(GetParent(h), IDOK);
+        EXPECT_EQ(sheet->Oem()->nCopies, 1005) << "the page left";
+    });
+    sheet->Oem()->nCopies = 1005;
+    RunSheet(*sheet, UnitProc, [&](HWND h) {
+        TypeInto(h, IDC_COPIES, u"120");
+        EXPECT_EQ(sheet->Oem()->nCopies, 1200);
+    });
+    g_unitRows[0].nUnit = PAGEUNIT_NUMBER;
+}
+
 TEST_F(PageRowsTest, AnOpenersOkTellsTheSheetAndRefillsItsCancelChangesNothing)
 {
     for (INT_PTR answer : {(INT_PTR)1, (INT_PTR)2}) {
@@ -461,38 +516,6 @@ TEST_F(PageRowsTest, DeviceOptionRowsInverseBoxesAndRowsKnownByAnotherControl)
         }
 }
 
-TEST_F(PageRowsTest, AnAfterChangeStepRunsOnceAChangeStandsAndMayTakeItBack)
-{
-    struct Case {
-        const char *name;
-        bool booklet, veto;
-        int runs;
-        BYTE field;
-        UINT changed;
-    } cases[] = {
-        {"accepted", false, false, 1, 1, 1},
-        {"refused by a rule", true, false, 0, 0, 0},
-        {"taken back by the step", false, true, 1, 0, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PdMessageBoxReset();
-        PdTestSheetLogReset();
-        g_untitled = 0;
-        g_afterChange = 0;
-        g_veto = c.veto;
-        auto sheet = NewSheet(c.booklet);
-        RunSheet(*sheet, RowsProc, [&](HWND h) {
-            PdTestToggleCheck(GetDlgItem(h, IDC_PAPEROPTION1), nullptr);
-            EXPECT_EQ(g_afterChange, c.runs);
-            EXPECT_EQ(sheet->Oem()->bPaperOption1, c.field);
-            EXPECT_EQ(IsDlgButtonChecked(h, IDC_PAPEROPTION1), c.field ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED);
-            EXPECT_EQ(PdTestSheetGetChangedCount(), c.changed) << "PSM_CHANGED";
-            EXPECT_EQ(g_untitled, (int)c.changed) << "the preset selection";
-        });
-    }
-}
-
 // The edit's number is the page's: it is in the record before the edit is
 // left, and the rules' question about it is answered.
 TEST_F(PageRowsTest, ALeaveCheckedEditAsksTheRulesWithItAsTheChangedControl)
@@ -531,6 +554,59 @@ TEST_F(PageRowsTest, ALeaveCheckedEditAsksTheRulesWithItAsTheChangedControl)
         EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
     });
     EXPECT_EQ(memcmp(&before, sheet->Oem(), sizeof before), 0);
+}
+
+TEST_F(PageRowsTest, TheWindowsOwnStepsRunAroundTheRulesAndAfterAChangeThatStands)
+{
+    struct Case {
+        bool refused;
+        BOOL keep;           // what the after-change step answers
+        const char *steps;   // each step and the field it saw
+        UINT changed;        // PSM_CHANGED
+    } cases[] = {
+        {false, TRUE, "b0r1c1", 1},
+        {false, FALSE, "b0r1c1", 0},
+        {true, TRUE, "b0r0", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.refused ? "refused" : "accepted") + (c.keep ? "" : ", the step declines"));
+        PdMessageBoxReset();
+        if (c.refused)
+            PdQueueMessageBoxAnswer(IDNO);
+        PdTestSheetLogReset();
+        g_steps.clear();
+        g_keepChange = c.keep;
+        auto sheet = NewSheet(c.refused);
+        RunSheet(*sheet, HookProc, [&](HWND h) {
+            PdTestToggleCheck(GetDlgItem(h, IDC_COLLATE), nullptr);
+            EXPECT_EQ(g_steps, c.steps);
+            EXPECT_EQ(sheet->Oem()->bCollate, c.refused ? 0 : 1);
+            EXPECT_EQ(PdTestSheetGetChangedCount(), c.changed);
+        });
+    }
+    g_keepChange = TRUE;
+}
+
+TEST_F(PageRowsTest, ARadioGroupWithNoButtonForTheValueIsLeftAsItIs)
+{
+    auto sheet = NewSheet(false);
+    sheet->Oem()->nOrientation = 7;
+    RunSheet(*sheet, RowsProc, [&](HWND h) {
+        // Neither button is chosen, and neither leaves the tab order.
+        for (int id : {IDC_ORIENTATION, IDC_LANDSCAPE}) {
+            EXPECT_EQ(IsDlgButtonChecked(h, id), (UINT)BST_UNCHECKED) << id;
+            EXPECT_NE(GetWindowLongPtrW(GetDlgItem(h, id), GWL_STYLE) & WS_TABSTOP, 0) << id;
+        }
+        PdTestClickControl(GetDlgItem(h, IDC_LANDSCAPE));
+        EXPECT_EQ(sheet->Oem()->nOrientation, 2);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_ORIENTATION), (UINT)BST_UNCHECKED);
+    });
+    // Opened on a value of a button, the group shows it.
+    sheet->Oem()->nOrientation = 1;
+    RunSheet(*sheet, RowsProc, [&](HWND h) {
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_ORIENTATION), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_LANDSCAPE), (UINT)BST_UNCHECKED);
+    });
 }
 
 #undef ROWFIELD

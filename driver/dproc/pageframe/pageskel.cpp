@@ -136,6 +136,30 @@ void DisplayRange(const PAGECTRL *c, LONG *pMin, LONG *pMax)
     *pMax = EditBoundToDisplay(c->nMax, kind, (int)c->nUnit, FALSE);
 }
 
+// The text a number edit shows for a field's value: a value at a bound
+// shows the bound the edit takes again.
+void FieldText(const PAGECTRL *c, LONG v, WCHAR *text, int cch)
+{
+    LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
+    DisplayRange(c, &lo, &hi);
+    if (v >= c->nMin && v <= c->nMax && lo <= hi)
+        shown = shown < lo ? lo : shown > hi ? hi : shown;
+    FormatEditDisplay(shown, (int)c->nUnit, text, cch);
+}
+
+// TRUE while a number edit shows its field as the engine wrote it: a length
+// between the steps the unit shows is not taken again rounded to them.
+bool EditShowsField(HWND hDlg, const PAGECTRL *c, const void *pRecord)
+{
+    WCHAR now[32] = {}, field[32] = {};
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!IsNumberEdit(c) || !h || !pRecord || GetWindowTextLengthW(h) >= 32)
+        return false;
+    GetWindowTextW(h, now, 32);
+    FieldText(c, GetPageField(pRecord, c), field, 32);
+    return lstrcmpW(now, field) == 0;
+}
+
 // The value a control shows now: a check box's state, the chosen row's id,
 // a chosen radio button's value, a number edit's number in its range;
 // FALSE when a combo box has no selection, the radio button is not chosen
@@ -187,8 +211,29 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
     return FALSE;
 }
 
+bool SameRadioGroup(const PAGECTRL *a, const PAGECTRL *b)
+{
+    return a->nKind == PAGECTL_RADIO && b->nKind == PAGECTL_RADIO && a->nRecord == b->nRecord &&
+           a->wOffset == b->wOffset && a->cbField == b->cbField;
+}
+
+// A row's control set from its record; a radio group is left as it is
+// while no button of it stands for the field's value.
+void SetRowControl(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
+{
+    if (c->nKind == PAGECTL_RADIO && pRecord) {
+        const LONG v = GetPageField(pRecord, c);
+        bool shown = false;
+        for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId && !shown; o++)
+            shown = SameRadioGroup(o, c) && o->nValue == v;
+        if (!shown)
+            return;
+    }
+    SetPageControl(hDlg, c, pRecord);
+}
+
 // Every control of the table that shows c's field (all buttons of a radio
-// group), set from the record.
+// group), set from the row's record.
 void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
 {
     if (c->nKind != PAGECTL_RADIO) {
@@ -196,9 +241,8 @@ void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const v
         return;
     }
     for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
-        if (o->nKind == PAGECTL_RADIO && o->nRecord == c->nRecord && o->wOffset == c->wOffset &&
-            o->cbField == c->cbField)
-            SetPageControl(hDlg, o, pRecord);
+        if (SameRadioGroup(o, c))
+            SetRowControl(hDlg, pDef, o, pRecord);
 }
 
 // The sheet told of a change made through row c.
@@ -242,8 +286,8 @@ LONG ConstrCtrlOf(const PAGECTRL *c)
     return c->nConstrCtrlId ? c->nConstrCtrlId : c->nCtrlId;
 }
 
-// A leave-checked edit: the rules asked as it is left; a refusal keeps the
-// focus in it.
+// A leave-checked edit: the rules asked as it is left; a refusal sends
+// the focus back to it.
 BOOL HandleLeaveCheck(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
 {
     if (CheckPageConstraints(hDlg, ConstrCtrlOf(c)) == CONSTR_RESULT_REFUSED) {
@@ -271,8 +315,10 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
         return TRUE;
     }
     // An edit left as it was changes nothing.
-    if (IsNumberEdit(c) && value == old)
+    if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, rec)))
         return TRUE;
+    if (c->pfnBeforeSet)
+        c->pfnBeforeSet(hDlg, pCtx);
     // An after-set step may touch other fields of the private record: an
     // undone change puts the whole record back (the rules changed nothing
     // when they undo).
@@ -290,13 +336,15 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
                 if (HasField(o) && o->nRecord == PAGEREC_OEMDEV)
-                    SetPageControl(hDlg, o, pOem);
+                    SetRowControl(hDlg, pDef, o, pOem);
         } else {
             SetPageField(rec, c, old);
         }
         SetFieldControls(hDlg, pDef, c, rec);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    if (c->pfnAfterRules)
+        c->pfnAfterRules(hDlg, pCtx);
     if (GetPageField(rec, c) != old) {
         if (afterSet) {
             afterSet(pOem);
@@ -324,7 +372,7 @@ BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
             continue;
         LONG v = 0;
         BOOL ok = ReadControl(hDlg, c, &v);
-        if (ok && v != GetPageField(rec, c)) {
+        if (ok && v != GetPageField(rec, c) && !EditShowsField(hDlg, c, rec)) {
             HandleCtrlChange(hDlg, pDef, pCtx, c);
             ok = GetPageField(rec, c) == v;
         }
@@ -481,7 +529,8 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        SetPageField(rec, c, v);
+        if (!EditShowsField(hDlg, c, rec))
+            SetPageField(rec, c, v);
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -756,13 +805,8 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const void *pRecord)
     } else if (c->nKind == PAGECTL_RADIO) {
         CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
     } else if (IsNumberEdit(c)) {
-        // A value at a bound shows the bound the edit takes again.
-        LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
-        DisplayRange(c, &lo, &hi);
-        if (v >= c->nMin && v <= c->nMax && lo <= hi)
-            shown = shown < lo ? lo : shown > hi ? hi : shown;
         WCHAR text[32];
-        FormatEditDisplay(shown, (int)c->nUnit, text, 32);
+        FieldText(c, v, text, 32);
         SetWindowTextW(h, text);
     } else if (c->nKind == PAGECTL_COMBO) {
         LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
@@ -781,7 +825,7 @@ void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
         if (HasField(c))
-            SetPageControl(hDlg, c, GetPageRecord(pCtx, c));
+            SetRowControl(hDlg, pDef, c, GetPageRecord(pCtx, c));
     }
     if (pDef->pfnFill)
         pDef->pfnFill(hDlg, pCtx);
