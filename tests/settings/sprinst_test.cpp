@@ -241,6 +241,8 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         {SetKey(text, "bNup", "1x"), keyLine("bNup"), "not a whole number"},
         {Replace(text, "WMInfoCnt=0", "WMInfoCnt=2"), lineOf(text, "WMInfoCnt=0"), "entry 1 has no keys"},
         {Replace(text, "OptionCount=", "OptionCount=65\r\nx"), lineOf(text, "OptionCount="), "can hold"},
+        {Replace(text, "WMInfoCnt=0", "WMInfoCnt=-1"), lineOf(text, "WMInfoCnt=0"),
+         "WMInfoCnt -1 is no number of entries (0 to 20)"},
         {Replace(text, "WmkInfo.szWmkStr=\"", "WmkInfo.szWmkStr=\"" + std::string(200, 'w')),
          lineOf(text, "WmkInfo.szWmkStr="), "longer than the field"},
         {SetKey(text, "bWmk", std::string(1100, '0')), keyLine("bWmk"), "longer than"},
@@ -256,7 +258,8 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
         {SetKey(text, "nNup", "255"), keyLine("nNup"), "nNup: 255 is not a value of this setting (1 2-up"},
         {SetKey(text, "nCopies", "0"), keyLine("nCopies"), "nCopies: 0 copies is outside"},
         {SetKey(text, "sizPaper.cx", "0"), keyLine("sizPaper.cx"), "not a size"},
-        {SetKey(text, "nResoV", "7"), keyLine("nResoV"), "no resolution of this printer (600 x 600"},
+        {SetKey(text, "nResoV", "7"), keyLine("nResoV"),
+         "no resolution of this printer (600 x 600 \"600 dpi (fine)\", 600 x 600 \"600 dpi\")"},
         {SetKey(text, "nDuplex", "0"), keyLine("nDuplex"), "1 simplex, 2 duplex, 3 booklet"},
         // A key the reader ignores leaves its field as an absent key: 0.
         {Replace(text, "\r\nnCopies=", "\r\nnCopiez="), 0, "the file has no nCopies (a file cut short?)"},
@@ -295,6 +298,40 @@ TEST_F(Sprinst, BadFilesAreRefusedNamingTheirLine)
     char msg[64];
     EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\exported.txt", msg, sizeof msg), 0u);
     EXPECT_STREQ(msg, "");
+}
+
+// A paper so small that the printer's margins leave nothing of it to print
+// is refused by the import with the same check a printer DC makes: what the
+// import takes, a DC takes too.
+TEST_F(Sprinst, ThePaperTheImportTakesIsOneADCTakes)
+{
+    const std::string text = Exported();
+    struct Case {
+        const char *key, *value;
+        bool taken;
+    } const cases[] = {
+        {"sizPaper.cx", "1", false}, {"sizPaper.cx", "84", false}, {"sizPaper.cy", "1", false},
+        {"sizPaper.cy", "84", false}, {"sizPaper.cx", "85", true},  {"sizPaper.cy", "85", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        PutFile(WSTR("C:\\small.txt"), SetKey(SetKey(text, "nPaperSize", "256"), c.key, c.value));
+        char msg[256] = "";
+        const DWORD check = api->SPRINST_CheckSettingFile("C:\\small.txt", msg, sizeof msg);
+        const DWORD import = api->SPRINST_SettingImport("XL Sample", "C:\\small.txt");
+        EXPECT_EQ(check, c.taken ? 0u : 7u) << msg;
+        EXPECT_EQ(import, c.taken ? 0u : 7u);
+        if (!c.taken) {
+            EXPECT_NE(std::string(msg).find(std::string(c.key) + ": a paper " + c.value + " tenths of a millimetre"),
+                      std::string::npos) << msg;
+            EXPECT_NE(std::string(msg).find("leaves nothing to print inside the printer's margins (85 at least)"),
+                      std::string::npos) << msg;
+        }
+        // Whatever the import left stored, a printer DC takes.
+        HDC dc = CreateDCW(WSTR("WINSPOOL"), kPrinter, nullptr, nullptr);
+        EXPECT_NE(dc, nullptr);
+        if (dc) DeleteDC(dc);
+    }
 }
 
 // Each choice of the record is checked against what the sheet offers for

@@ -288,7 +288,10 @@ BOOL CheckSection(const SETTINGSECT *s, BOOL bSoft, SETTINGCHECK *c)
         if (!found && lc.desc && Equals(l->pszKey, lc.desc->pszCountKey)) {
             found = true;
             if (!CheckValue(c, l, PDFK_LONG, 4, &lc.count)) return FALSE;
-            if (lc.count < 0 || (DWORD)lc.count > lc.desc->nMax)
+            if (lc.count < 0)
+                return Fail(c, l->nLineNo, "[%s]: %s %ld is no number of entries (0 to %u)", name.c_str(),
+                            key.c_str(), (long)lc.count, (unsigned)lc.desc->nMax);
+            if ((DWORD)lc.count > lc.desc->nMax)
                 return Fail(c, l->nLineNo, "[%s]: %s %ld is more than the %u entries the list can hold", name.c_str(),
                             key.c_str(), (long)lc.count, (unsigned)lc.desc->nMax);
             lc.countLine = l;

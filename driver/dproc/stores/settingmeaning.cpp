@@ -5,6 +5,7 @@
 #include "devmode/devmodecheck.h"
 #include "devmode/fielddesc.h"
 #include "feature/paperid.h"
+#include "sheet/pagegeom.h"
 #include "pdmodule.h"
 #include "model/uimodel.h"
 #include "model/profiles.h"
@@ -250,8 +251,12 @@ bool HasResolution(const FEATURESET *pfs, long long h, long long v, std::string 
         const RESOLUTIONITEM *row = (const RESOLUTIONITEM *)r;
         if (!row->szKeyword[0]) break;
         found = found || (row->nResoH == h && row->nResoV == v);
-        if (pairs->size() < 120) *pairs += (pairs->empty() ? "" : ", ") + std::to_string(row->nResoH) + " x " +
-                                           std::to_string(row->nResoV);
+        // Two rows may share their dots and differ in depth: each is named.
+        std::string name;
+        for (int k = 0; k < 32 && row->szName[k]; k++) name += row->szName[k] < 0x80 ? (char)row->szName[k] : '?';
+        std::string text = std::to_string(row->nResoH) + " x " + std::to_string(row->nResoV);
+        if (!name.empty()) text += " \"" + name + "\"";
+        if (pairs->size() + text.size() < 150) *pairs += (pairs->empty() ? "" : ", ") + text;
         if (row->cbSize < sizeof(OPTIONITEM)) break;
         r += row->cbSize;
     }
@@ -497,6 +502,35 @@ BOOL CheckOEMDevMeaning(const OEMDEV *p, const FEATURESET *pfs, SETTINGFAULT *f)
             const char *key = hKnown ? "nResoV" : "nResoH";
             return Fault(f, key, "%s: %lld x %lld dpi is no resolution of this printer (%s)", key, h, v, pairs.c_str());
         }
+    }
+    // The page must leave something to print inside the printer's margins,
+    // as a printer DC asks of it.
+    if (!CheckPrintablePage(pfs, p, p->nOrientation, NULL)) {
+        PAGEGEOMETRY g;
+        CheckPrintablePage(pfs, p, p->nOrientation, &g);
+        const bool land = p->nOrientation == OEMDEV_ORIENT_LANDSCAPE;
+        // The side across the page (in its orientation) that has no room.
+        const bool across = g.cxPrintableDots <= 0;
+        const bool cx = across != land;
+        const char *key = cx ? "sizPaper.cx" : "sizPaper.cy";
+        const long long have = cx ? p->sizPaper.cx : p->sizPaper.cy;
+        // The smallest size of that side that leaves room, by the same check.
+        OEMDEV t;
+        memcpy(&t, p, sizeof t);
+        long long least = 0;
+        for (long long s2 = have > 0 ? have + 1 : 1; s2 <= 32767 && !least; s2++) {
+            if (cx)
+                t.sizPaper.cx = (SHORT)s2;
+            else
+                t.sizPaper.cy = (SHORT)s2;
+            PAGEGEOMETRY h;
+            CheckPrintablePage(pfs, &t, t.nOrientation, &h);
+            if ((across ? h.cxPrintableDots : h.cyPrintableDots) > 0) least = s2;
+        }
+        if (least)
+            return Fault(f, key, "%s: a paper %lld tenths of a millimetre %s leaves nothing to print inside the "
+                                 "printer's margins (%lld at least)", key, have, cx ? "wide" : "long", least);
+        return Fault(f, key, "%s: the paper leaves nothing to print inside the printer's margins", key);
     }
     struct ListRule {
         const char *key;
