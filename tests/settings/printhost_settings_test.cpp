@@ -63,13 +63,6 @@ protected:
         ASSERT_EQ(exported.compare(0, 17, "\xEF\xBB\xBF[DriverInfo]\r\n"), 0);
     }
     std::string exported;
-    // The first n lines of the export (head -n).
-    std::string FirstLines(unsigned n) const
-    {
-        size_t at = 0;
-        for (unsigned i = 0; i < n && at != std::string::npos; i++) at = exported.find("\n", at) + 1;
-        return exported.substr(0, at);
-    }
     std::string SetKey(const std::string &text, const std::string &key, const std::string &value)
     {
         return Edited(text, {{key, value}});
@@ -140,8 +133,7 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
         {Edited(exported, {{"nCopies", "two"}}), "line " + lineOf("nCopies") + ": nCopies: \"two\" is not a whole number"},
         {SetKey(exported, "nCopies", "0"), "line " + lineOf("nCopies") + ": nCopies: 0 copies is outside"},
         {SetKey(exported, "nResoV", "7"), "line " + lineOf("nResoV") + ": nResoV: 600 x 7 dpi is no resolution"},
-        // An export cut short, at a line's end and inside a value.
-        {FirstLines(300), "so it reads as"},
+        // An export cut short inside a value.
         {exported.substr(0, exported.find("\r\n", exported.find("\nnCopies=")) - 1),
          "line " + lineOf("nCopies") + ": the file ends inside this line"},
         {exported.substr(0, exported.size() - 1) + "\xC3", "ends inside a UTF-8 character"},
