@@ -483,6 +483,26 @@ TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
         },
         &r.devmode);
     EXPECT_EQ(s_shown, u"Far mark");
+    // A document whose form and watermark choices the sheet no longer holds
+    // (the form list is empty, the watermarks fewer) reopens on its preset:
+    // the sheet's own copy is brought inside its lists too.
+    std::vector<BYTE> doc = r.devmode;
+    OEMDEV *live = &((OEMDEVMODE *)doc.data())->oem;
+    live->nFormListPos = 3;
+    live->wWmkListPos = 40;
+    SetOEMDevChecksum(live);
+    s_shown.clear();
+    prefsheet::OpenPrintingPreferences(
+        [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            WCHAR t[100] = {};
+            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+            s_shown = (const char16_t *)t;
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        },
+        &doc);
+    EXPECT_EQ(s_shown, u"Far mark");
     ClosePrinter(h);
 }
 
