@@ -157,6 +157,23 @@ TEST_F(PrintSettings, BadFilesAreRefusedByTheirLineAndNothingIsPrinted)
     EXPECT_NE(Slurp(Path("stderr")).find("the driver refused the settings"), std::string::npos) << Slurp(Path("stderr"));
 }
 
+// An export that cannot be written whole (here: the files of the run may
+// not grow past 4 KB) fails and leaves no part of a file behind; one that
+// can replaces the old file whole.
+TEST_F(PrintSettings, AFailedExportLeavesNoPartialFile)
+{
+    Spit(Path("out.txt"), "an older export\r\n");
+    const int rc = Run("sh -c \"trap '' XFSZ; ulimit -f 8; '" + std::string(PRINTHOST_PATH) + "' -q --export-settings '" +
+                       Path("out.txt") + "'\" 2>'" + Path("stderr") + "'");
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(Slurp(Path("stderr")).find("the settings could not be written"), std::string::npos) << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("out.txt")), "an older export\r\n");
+    EXPECT_NE(access(Path("out.txt.part").c_str(), F_OK), 0);
+    ASSERT_EQ(Host("--export-settings '" + Path("out.txt") + "'"), 0);
+    EXPECT_EQ(Slurp(Path("out.txt")), exported);
+    EXPECT_NE(access(Path("out.txt.part").c_str(), F_OK), 0);
+}
+
 // A file whose header names another model, another language or another
 // format number: the driver refuses it and its message says which.
 TEST_F(PrintSettings, AForeignHeaderIsRefusedWithItsReason)
