@@ -423,6 +423,15 @@ PDEXPORT DWORD WINAPI SPRINST_SettingExport(LPCSTR pszPrinter, LPCSTR pszPath)
 PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg)
 {
     WCHAR path[MAX_PATH];
+    if (!Widen(pszPath, path)) {
+        if (pszMsg && cbMsg) snprintf(pszMsg, cbMsg, "the file cannot be read as settings");
+        return SPRINST_ERR_READFILE;
+    }
+    return CheckSettingFileAt(path, pszMsg, cbMsg);
+}
+
+DWORD CheckSettingFileAt(LPCWSTR path, LPSTR pszMsg, DWORD cbMsg)
+{
     Bundle b;
     OEMDEV oem;
     BuildOEMDevTemplate(&oem);
@@ -441,9 +450,7 @@ PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWO
     }
     b.pOEMDev = &oem;
     SETTINGCHECK check = {};
-    DWORD rc = !base ? SPRINST_ERR_MEMORY
-               : Widen(pszPath, path) ? ReadSettingFile(path, base, &b, nullptr, &check)
-                                      : SPRINST_ERR_READFILE;
+    DWORD rc = base ? ReadSettingFile(path, base, &b, nullptr, &check) : SPRINST_ERR_MEMORY;
     FreeSettingDoc(base);
     if (pszMsg && cbMsg) {
         if (!rc && !check.nWarnings)
