@@ -14,6 +14,7 @@
 #include "pdplat/testapi.h"
 #include "pdplat/testapi_controls.h"
 #include "sampleprinter.h"
+#include "settingsfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -892,6 +893,10 @@ int main(int argc, char **argv)
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size())
             return Error(o.devmode + ": not a DEVMODE record (its sizes do not match the file)");
+        // A record whose settings the printer would refuse opens no sheet:
+        // nothing of it is shown, stored or written.
+        if (!printhost::CheckDevModeRecord(bytes, why))
+            return Error(o.devmode + ": " + why);
         in.assign(bytes.begin(), bytes.end());
     } else if (!o.document) {
         // The printing preferences open on the user's default, else the
