@@ -675,6 +675,57 @@ TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
     ClosePrinter(h);
 }
 
+// A favourite whose restore flags take its watermark order puts the
+// person's watermarks back in that order: the description's standard
+// watermarks (stored with their keys) keep their places before the
+// person's own one, as the favourite was saved.
+TEST_F(PresetApply, AFavouriteKeepsTheOrderOfTheStandardWatermarks)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    // The standard watermarks, then the person's own one last.
+    const WMARKINFO mine = Watermark(u"PRIVMARK");
+    ASSERT_TRUE(SavePrivateWMarkList(Vendor(), Printer(), Driver(), &mine, 1));
+    Stored start = ReadStores(h);
+    ASSERT_EQ(start.order, (std::vector<W>{u"pub:CONFIDENTIAL", u"pub:COPY", u"pub:DRAFT", u"pub:URGENT",
+                                           u"priv:PRIVMARK"}));
+    PdSetPrinterAdmin(Printer(), TRUE);
+    prefsheet::Result saved = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                SetFocus(GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
+                PdTestType((LPCWSTR)u"Marks");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(saved.rc, IDCANCEL);
+    // The favourite takes its private watermarks and their order.
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(h, &l));
+    EASYSETPRESET *p = FindEasySet(&l, (LPCWSTR)u"Marks", FALSE);
+    ASSERT_NE(p, nullptr);
+    p->Header.byRestore[RESTORE_WATERMARK] = 1;
+    ASSERT_TRUE(SaveSharedEasySets(&l, h));
+    ClearEasySetList(&l);
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Marks"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(ReadStores(h).order, start.order);
+    ClosePrinter(h);
+}
+
 // ---- the sample's factory presets ----------------------------------------------------
 
 // The sample description's presets, installed by the driver from the files
