@@ -17,6 +17,7 @@
 #include "userreg/perpagelist.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
+#include "settings/esdlg.h"
 #include "pdplat/testapi_spool.h"
 
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -968,4 +970,242 @@ TEST_F(PresetApply, EditFavouritesImportRefusesWithItsReason)
     }
 }
 
+// ---- the favourite dialogs as a person reads them ------------------------------------
+
+namespace {
+
+// Everything a dialog shows in words: its caption, its controls' texts and
+// the entries of its combo boxes.
+std::vector<W> ShownTexts(HWND dlg)
+{
+    std::vector<W> out;
+    WCHAR t[300] = {};
+    GetWindowTextW(dlg, t, 300);
+    out.push_back((const char16_t *)t);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c))
+            continue;
+        for (const W &w : ShownTexts(c))
+            if (!w.empty())
+                out.push_back(w);
+        WCHAR cls[64] = {};
+        GetClassNameW(c, cls, 64);
+        if (W((const char16_t *)cls) == u"ComboBox" && (GetWindowLongW(c, GWL_STYLE) & CBS_HASSTRINGS))
+            for (LRESULT i = 0, n = SendMessageW(c, CB_GETCOUNT, 0, 0); i < n; i++) {
+                WCHAR e[300] = {};
+                SendMessageW(c, CB_GETLBTEXT, (WPARAM)i, (LPARAM)e);
+                out.push_back((const char16_t *)e);
+            }
+    }
+    return out;
+}
+
+bool Shows(const std::vector<W> &texts, const W &text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The index of the preset of that name in the Edit dialog's list.
+int EditListIndex(HWND edit, const W &name)
+{
+    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+    for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; i++) {
+        const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(list, LB_GETITEMDATA, (WPARAM)i, 0);
+        if (it && it->pPreset && W((const char16_t *)it->pPreset->Header.szName) == name)
+            return (int)i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Renaming a personal favourite to the name another personal one has is
+// refused by a statement that says so, with only OK; nothing is renamed or
+// replaced.  The name of a shared favourite may be taken: the personal and
+// the shared lists are apart.
+TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
+{
+    struct Case {
+        const char16_t *typed;
+        bool refused;
+        std::vector<W> personal; // the store after Edit Favourites' OK
+    } const cases[] = {
+        {u"A1", true, {u"A1", u"B3"}},
+        {u"Greyscale", false, {u"A1", u"Greyscale"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Narrow(c.typed));
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(h, nullptr);
+        EASYSETHEADER hdr;
+        const W good = StoredStandardColour(h, &hdr);
+        EASYSETLIST mine = {};
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"A1", good), TRUE));
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"B3", good), TRUE));
+        ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+        ClearEasySetList(&mine);
+        static const Case *s_case;
+        static std::vector<PDMESSAGEBOXLOG> s_boxes;
+        static std::vector<W> s_texts;
+        static W s_field;
+        static int s_selected, s_b3;
+        s_case = &c;
+        s_boxes.clear();
+        s_texts.clear();
+        prefsheet::Result r = OpenPreferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND edit, void *) {
+                    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+                    s_b3 = EditListIndex(edit, u"B3");
+                    ASSERT_GE(s_b3, 0);
+                    ASSERT_TRUE(PdTestPickListIndex(list, s_b3));
+                    HWND name = GetDlgItem(edit, IDC_SAVEEASY_NAME_EDIT);
+                    SetFocus(name);
+                    SendMessageW(name, EM_SETSEL, 0, -1);
+                    PdTestType((LPCWSTR)s_case->typed);
+                    // Another row picked: the name is taken or refused.
+                    PdMessageBoxReset();
+                    ASSERT_TRUE(PdTestPickListIndex(list, EditListIndex(edit, u"A1")));
+                    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                        PDMESSAGEBOXLOG b;
+                        if (PdGetMessageBox(i, &b)) {
+                            s_boxes.push_back(b);
+                            s_texts.push_back((const char16_t *)b.pText);
+                        }
+                    }
+                    WCHAR t[64] = {};
+                    GetWindowTextW(name, t, 64);
+                    s_field = (const char16_t *)t;
+                    s_selected = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
+                    PdMessageBoxReset();
+                    PdTestClickControl(GetDlgItem(edit, IDOK));
+                    // A name still refused keeps the dialog open: it is left
+                    // without storing.
+                    if (IsWindow(edit))
+                        PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+                },
+                nullptr);
+            PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        if (c.refused) {
+            ASSERT_EQ(s_texts.size(), 1u);
+            const std::string box = Narrow(s_texts[0]);
+            EXPECT_EQ(box.find("This name is already in use."), 0u) << box;
+            EXPECT_NE(box.find("Another favourite setting is already named \"A1\". Enter another name."),
+                      std::string::npos)
+                << box;
+            EXPECT_EQ(box.find("Replace"), std::string::npos) << box;
+            EXPECT_EQ(s_boxes[0].uType & (MB_TYPEMASK | MB_ICONMASK), (UINT)(MB_OK | MB_ICONWARNING));
+            // The person stays on the favourite being renamed, the name typed
+            // still in its field.
+            EXPECT_EQ(s_selected, s_b3);
+            EXPECT_EQ(s_field, u"A1");
+        } else {
+            EXPECT_EQ(s_texts, std::vector<W>());
+        }
+        EASYSETLIST back = {};
+        ASSERT_TRUE(LoadPersonalEasySets(Vendor(), Printer(), Driver(), &back));
+        EXPECT_EQ(PresetNames(back), c.personal);
+        ClearEasySetList(&back);
+        ClosePrinter(h);
+    }
+}
+
+// The favourite dialogs say "favourite" for a favourite setting wherever a
+// person reads them: the captions and labels of Save, Edit, Options, Import
+// and Export, the file type of the file dialogs, and one word, "Comment",
+// for the comment in both Save and Edit.  No text says "Easy Set".
+TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    EASYSETHEADER hdr;
+    const W good = StoredStandardColour(h, &hdr);
+    EASYSETLIST mine = {};
+    EASYSETPRESET *office = NamedPreset(hdr, u"Office", good);
+    ASSERT_NE(office, nullptr);
+    memcpy(office->Header.szComment, u"for the team", 26);
+    ASSERT_TRUE(AppendEasySet(&mine, office, TRUE));
+    ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+    ClearEasySetList(&mine);
+    static std::map<std::string, std::vector<W>> s_shown;
+    s_shown.clear();
+    OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        // Save, from settings that belong to no favourite.
+        PdTestClickControl(GetDlgItem(page, IDC_LANDSCAPE));
+        PdTestOnNextDialog(
+            [](HWND save, void *) {
+                s_shown["save"] = ShownTexts(save);
+                PdTestClickControl(GetDlgItem(save, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+        PdTestOnNextDialog(
+            [](HWND edit, void *) {
+                ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(edit, IDC_EDITEASY_NUM_LIST), EditListIndex(edit, u"Office")));
+                s_shown["edit"] = ShownTexts(edit);
+                for (const char *which : {"options", "export", "import"}) {
+                    static std::string s_which;
+                    s_which = which;
+                    PdTestOnNextDialog(
+                        [](HWND d, void *) {
+                            s_shown[s_which] = ShownTexts(d);
+                            PdTestClickControl(GetDlgItem(d, IDCANCEL));
+                        },
+                        nullptr);
+                    const int button = s_which == "options"  ? IDC_EDITEASY_OPTION
+                                       : s_which == "export" ? IDC_EDITEASY_EXPORT
+                                                             : IDC_EDITEASY_IMPORT;
+                    ASSERT_TRUE(PdTestClickControl(GetDlgItem(edit, button))) << s_which;
+                }
+                PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    struct Situation {
+        const char *dialog;
+        std::vector<W> reads; // texts shown, each whole
+    } const situations[] = {
+        {"save", {u"Save Favourite", u"Name:", u"Comment:", u"Sharing"}},
+        {"edit", {u"Edit Favourites", u"Favourite Settings", u"Name:", u"Comment:", u"Office", u"for the team"}},
+        {"options",
+         {u"Favourite Setting Options", u"Restore Items (The Items Below Can Be Selected)",
+          u"Original Document Size, Orientation", u"Copies", u"Watermark [Text List Information]", u"Select All"}},
+        {"export",
+         {u"Export Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Office", u"for the team",
+          u"Favourites (*.ZSF)"}},
+        {"import", {u"Import Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Favourites (*.ZSF)"}},
+    };
+    for (const Situation &sit : situations) {
+        SCOPED_TRACE(sit.dialog);
+        const std::vector<W> &shown = s_shown[sit.dialog];
+        ASSERT_FALSE(shown.empty()) << "the dialog was not shown";
+        EXPECT_EQ(shown[0], sit.reads[0]) << "its caption";
+        std::string all;
+        for (const W &t : shown) {
+            all += Narrow(t) + " | ";
+            W lower = t;
+            for (char16_t &ch : lower)
+                ch = ch >= u'A' && ch <= u'Z' ? (char16_t)(ch + 32) : ch;
+            EXPECT_EQ(lower.find(u"easy"), W::npos) << Narrow(t);
+        }
+        for (const W &r : sit.reads)
+            EXPECT_TRUE(Shows(shown, r)) << Narrow(r) << " is not shown; shown: " << all;
+    }
+    ClosePrinter(h);
+}
+
 }  // namespace esapply_test
+
