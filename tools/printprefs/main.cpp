@@ -62,18 +62,20 @@ const char kUsage[] =
     "  -h, --help\n"
     "\n"
     "Actions (a control is named by its id or by its label as shown, e.g. \"Pages per Sheet\"):\n"
-    "  page \"Title\" | page N    click the tab of a page (by its title or 0-based index)\n"
-    "  check C | uncheck C      click a check box until it is (un)checked\n"
-    "  type C \"text\"            replace the text of an edit field\n"
-    "  select C \"text\"          choose an entry of a combo or list box\n"
-    "  click C                  click a control; IDOK, IDCANCEL, IDAPPLY, IDHELP name the sheet's\n"
-    "                           buttons.  A dialog the click opens becomes the current window:\n"
-    "                           the actions that follow apply to it until it closes\n"
+    "  page \"Title\" | page N    click the tab of a page (by its title or 0-based index); in a\n"
+    "                           dialog, the tab of the dialog's own tab control\n"
+    "  check C | uncheck C      click a check box to (un)check it\n"
+    "  type C \"text\"            replace the text of an edit field (in a file dialog's file name,\n"
+    "                           a file of this machine: /path, or relative to the current folder)\n"
+    "  select C \"text\"          choose an entry of a combo or list box, or a list view's row\n"
+    "  click C                  click a control; IDOK, IDCANCEL, IDHELP name the sheet's buttons\n"
+    "                           A dialog an action opens becomes the current window: the\n"
+    "                           actions that follow apply to it until it closes\n"
     "  ok | cancel              close the current dialog (or the sheet) with OK or Cancel\n"
     "  answer yes|no|ok|cancel  the answer to a message box the action before shows\n"
     "                           (without one: the box's default button)\n"
     "  list                     print the controls of the current page or dialog: id, kind,\n"
-    "                           label, state, value, a list's entries\n";
+    "                           label, state, value, a list's entries, a list view's cells\n";
 
 struct Options {
     std::string script, inlineScript, output, devmode, pngDir = ".", driverDir = PD_BIN_DIR, stateDir;
