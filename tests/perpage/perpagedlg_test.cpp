@@ -1464,8 +1464,9 @@ TEST_F(PerPageDialogTest, TheListHoldsTheCellsItShows)
         for (int r = 0; r < 3; r++)
             for (const std::u16string &c : cells(r)) {
                 std::string u8(c.begin(), c.end());
-                if (!c.empty())
+                if (!c.empty()) {
                     EXPECT_NE(calls.find("\"" + u8 + "\""), std::string::npos) << u8 << "\n" << calls;
+                }
             }
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
