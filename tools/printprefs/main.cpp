@@ -68,7 +68,7 @@ const char kUsage[] =
     "  type C \"text\"            replace the text of an edit field (in a file dialog's file name,\n"
     "                           a file of this machine: /path, or relative to the current folder)\n"
     "  select C \"text\"          choose an entry of a combo or list box, or a list view's row\n"
-    "  click C                  click a control; IDOK, IDCANCEL, IDHELP name the sheet's buttons\n"
+    "  click C                  click a control; IDOK, IDCANCEL, IDHELP name the sheet's buttons.\n"
     "                           A dialog an action opens becomes the current window: the\n"
     "                           actions that follow apply to it until it closes\n"
     "  ok | cancel              close the current dialog (or the sheet) with OK or Cancel\n"
@@ -195,7 +195,6 @@ bool Parse(const std::string &text, char sep, std::vector<Action> &out, std::str
     return true;
 }
 
-// What the script run inside the sheet needs and reports.
 // An OK that left its window open: where, the script's line, and the
 // message boxes it showed.
 struct Refusal {
@@ -204,6 +203,7 @@ struct Refusal {
     std::string why;
 };
 
+// What the script run inside the sheet needs and reports.
 struct Run {
     std::vector<Action> actions;
     size_t next = 0;  // the next action to run
