@@ -253,7 +253,8 @@ TEST(PrintPrefsReach, ARefusedOkFailsTheRunWithItsReason)
 }
 
 // A list view shows its columns and every row's cells; a picture button is
-// named by its tool tip; a row is chosen by its first cell.
+// named by its tool tip; a row is chosen by its first cell; a control put
+// away at no size is not seen.
 TEST(PrintPrefsReach, ListViewsAndPictureButtonsAreListed)
 {
     Result r = Prefs("--printer-properties -e 'page \"Configure\"; list'");
@@ -276,6 +277,15 @@ TEST(PrintPrefsReach, ListViewsAndPictureButtonsAreListed)
     EXPECT_TRUE(Has(r.out, "1539 listview = \"Start\"\n      columns \"Page\" | \"Print Type\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "      * \"Start\" | \"")) << r.out;
     EXPECT_TRUE(Has(r.out, "      - \"5-7\" | \"")) << r.out;
+
+    // A hint area put away at no size (a personal favourite has no hint) is
+    // not listed with the text it had.
+    r = Prefs(" --state " + Fresh("hint") + " -e 'page \"Basic\"; click \"Landscape\"; click \"Save...\"; "
+              "type \"Name\" \"Office\"; ok; click \"Edit...\"; select 1907 \"Default\"; select 1907 \"Office\"; "
+              "list; cancel'");
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog \"Edit Favourites\"\n  1907 list")) << r.out;
+    EXPECT_FALSE(Has(r.out, "A built-in favourite setting cannot be changed")) << r.out;
 }
 
 // A check box the product ticks again is clicked once and reported, not

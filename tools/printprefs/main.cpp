@@ -328,6 +328,15 @@ std::u16string Shown(const std::u16string &t)
     return out.substr(lead);
 }
 
+// Whether a person sees the control: shown, and at a size (a hint area or
+// an icon with nothing to show is put away at 0 x 0).
+bool Seen(HWND w)
+{
+    RECT r = {};
+    GetWindowRect(w, &r);
+    return IsWindowVisible(w) && r.right > r.left && r.bottom > r.top;
+}
+
 BOOL CALLBACK CollectTips(HWND w, LPARAM lp)
 {
     WCHAR cls[32] = {};
@@ -388,7 +397,7 @@ std::u16string LabelOf(HWND w)
     while (prev && Kind(prev) == "button" && TextOf(prev).empty())
         prev = GetWindow(prev, GW_HWNDPREV);
     std::string before = prev ? Kind(prev) : std::string();
-    if (prev && IsWindowVisible(prev) &&
+    if (prev && Seen(prev) &&
         (before == "label" || before == "check" || before == "radio" || before == "group"))
         return Shown(TextOf(prev));
     return std::u16string();
@@ -431,7 +440,7 @@ std::vector<HWND> Controls(HWND container)
     if (container)
         EnumChildWindows(container, Collect, (LPARAM)&all);
     for (HWND w : all)
-        if (IsWindowVisible(w) && Kind(w) != "label" && !Part(w))
+        if (Seen(w) && Kind(w) != "label" && !Part(w))
             out.push_back(w);
     return out;
 }
@@ -447,7 +456,7 @@ HWND ById(HWND container, int id)
     for (HWND w : all) {
         if (GetDlgCtrlID(w) != id || Part(w))
             continue;
-        if (IsWindowVisible(w))
+        if (Seen(w))
             return w;
         if (!hidden)
             hidden = w;
@@ -1018,7 +1027,7 @@ bool Do(const Window &win, const Action &a)
         return fail(why);
     const std::string &name = a.args[0];
     // What a person cannot reach, a script cannot either.
-    if (!IsWindowVisible(ctl))
+    if (!Seen(ctl))
         return fail("control " + name + " is hidden: a person cannot reach it");
     if (!IsWindowEnabled(ctl))
         return fail("control " + name + " is disabled (greyed out): a person cannot use it");
