@@ -218,18 +218,26 @@ TEST(PrintPrefsReach, FileDialogsReachTheHostsFiles)
 TEST(PrintPrefsReach, ARefusedOkFailsTheRunWithItsReason)
 {
     struct Case {
-        const char *name, *script, *says;
+        const char *name, *script, *says, *png;
     } cases[] = {
         {"a dialog's OK",
          "page \"Watermark/Overlay\"; check \"Watermark\"; click \"Add / Edit...\"; click \"New Add\"; "
          "type \"Watermark Name\" \"X\"; ok",
          "line 6: the dialog \"Watermarks\" did not close on OK (message box \"Warning\": \"Enter a value. \n"
-         "Enter the text of the watermark.\"); the script left it open, so it was cancelled"},
+         "Enter the text of the watermark.\"); the script left it open, so it was cancelled",
+         "-message-warning.png"},
         {"the sheet's OK at the end", "page \"Basic\"; type \"Copies\" \"0\"",
          "the sheet did not close on OK (message box \"Warning\": \"Enter a value within the following range. \n"
-         "Copies: 1 to 999\"); it was cancelled and nothing was stored"},
+         "Copies: 1 to 999\"); it was cancelled and nothing was stored",
+         "-message-warning.png"},
         {"the script's OK of the sheet", "page \"Basic\"; type \"Copies\" \"abc\"; ok",
-         "line 3: the sheet did not close on OK (message box \"Warning\""},
+         "line 3: the sheet did not close on OK (message box \"Warning\"", "-message-warning.png"},
+        {"the sheet's OK button", "page \"Basic\"; type \"Copies\" \"abc\"; click IDOK",
+         "line 3: the sheet did not close on OK (message box \"Warning\"", "-message-warning.png"},
+        {"a file dialog's Open", "page \"Basic\"; click \"Edit...\"; click \"Import...\"; "
+         "type \"File name\" \"/nonexistent/x.zsf\"; click \"Open\"",
+         "line 5: the dialog \"Import Easy Set\" did not close on OK (message box \"Import Easy Set\": "
+         "\"Z:\\nonexistent\\x.zsf\nPath does not exist.", "-message-import-easy-set.png"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,7 +245,9 @@ TEST(PrintPrefsReach, ARefusedOkFailsTheRunWithItsReason)
         EXPECT_EQ(1, r.status) << r.out;
         EXPECT_TRUE(Has(r.out, c.says)) << r.out;
         // The box's picture: the warning's yellow triangle.
-        std::string png = PngNamed(r.out, "-message-warning.png");
+        // One box: the refused OK is not pressed again.
+        EXPECT_EQ(r.out.find("\" -> ok\n"), r.out.rfind("\" -> ok\n")) << r.out;
+        std::string png = PngNamed(r.out, c.png);
         ASSERT_FALSE(png.empty()) << r.out;
         uifx::PngImage img(png);
         ASSERT_TRUE(img.Loaded()) << png;

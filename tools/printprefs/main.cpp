@@ -1120,7 +1120,13 @@ bool Do(const Window &win, const Action &a)
             SendMessageW(ctl, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0) != i)
             return fail("control " + name + " did not take the entry \"" + a.args[1] + "\"");
     } else {  // click
+        // The window's own OK button (a file dialog's Save or Open, the
+        // sheet's OK) is an OK like the action's.
+        bool okButton = GetDlgCtrlID(ctl) == IDOK && GetParent(ctl) == win.hwnd;
+        DWORD boxes = PdGetMessageBoxCount();
         Click(ctl);
+        if (okButton && !Closed(win))
+            g_run->refused = {win.hwnd, a.line, BoxesSince(boxes)};
     }
     return true;
 }
