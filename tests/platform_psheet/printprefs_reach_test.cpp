@@ -177,8 +177,8 @@ TEST(PrintPrefsReach, FileDialogsReachTheHostsFiles)
     std::string shown = "Z:" + file;
     for (char &c : shown)
         c = c == '/' ? '\\' : c;
-    EXPECT_TRUE(Has(r.out, "file dialog \"Export Easy Set\": saves as " + shown + " (" + file + ")\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "-dialog-export-easy-set.png\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "file dialog \"Export Favourite Setting\": saves as " + shown + " (" + file + ")\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "-dialog-export-favourite-setting.png\n")) << r.out;
     struct stat st;
     ASSERT_EQ(0, stat(file.c_str(), &st)) << r.out;
     EXPECT_GT(st.st_size, 1000);
@@ -187,7 +187,7 @@ TEST(PrintPrefsReach, FileDialogsReachTheHostsFiles)
     r = Prefs(fresh + " -e 'page \"Basic\"; click \"Edit...\"; click \"Import...\"; type \"File name\" \"" + file +
               "\"; click \"Open\"; ok'");
     ASSERT_EQ(0, r.status) << r.out;
-    EXPECT_TRUE(Has(r.out, "file dialog \"Import Easy Set\": opens ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "file dialog \"Import Favourite Setting\": opens ")) << r.out;
     r = Prefs(fresh + " -e 'page \"Basic\"; click \"Edit...\"; list; cancel'");
     EXPECT_TRUE(Has(r.out, "1907 list \"44 more can be saved\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "      - \"2-sided\"\n      - \"4 pages per sheet\"\n      - \"2-sided\"\n")) << r.out;
@@ -204,7 +204,7 @@ TEST(PrintPrefsReach, FileDialogsReachTheHostsFiles)
     EXPECT_EQ(1, r.status) << r.out;
     EXPECT_TRUE(Has(r.out, "message box \"Edit Favourites\": \"The favourite setting could not be exported.\"")) << r.out;
     EXPECT_TRUE(Has(r.out, "line 3: Z:")) << r.out;
-    EXPECT_TRUE(Has(r.out, "(" + dir + "/no/such/folder/x.zsf), chosen in \"Export Easy Set\", was not written")) << r.out;
+    EXPECT_TRUE(Has(r.out, "(" + dir + "/no/such/folder/x.zsf), chosen in \"Export Favourite Setting\", was not written")) << r.out;
 
     r = Prefs("-e 'page \"Basic\"; click \"Edit...\"; click \"Export...\"; type \"File name\" \"C:\\keep.zsf\"; "
               "click \"Save\"; ok'");
@@ -236,8 +236,8 @@ TEST(PrintPrefsReach, ARefusedOkFailsTheRunWithItsReason)
          "line 3: the sheet did not close on OK (message box \"Warning\"", "-message-warning.png"},
         {"a file dialog's Open", "page \"Basic\"; click \"Edit...\"; click \"Import...\"; "
          "type \"File name\" \"/nonexistent/x.zsf\"; click \"Open\"",
-         "line 5: the dialog \"Import Easy Set\" did not close on OK (message box \"Import Easy Set\": "
-         "\"Z:\\nonexistent\\x.zsf\nPath does not exist.", "-message-import-easy-set.png"},
+         "line 5: the dialog \"Import Favourite Setting\" did not close on OK (message box \"Import Favourite Setting\": "
+         "\"Z:\\nonexistent\\x.zsf\nPath does not exist.", "-message-import-favourite-setting.png"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
