@@ -1037,15 +1037,15 @@ bool Do(const Window &win, const Action &a)
             return fail("control " + name + " (" + kind + ") is not a check box");
         UINT want = a.verb == "check" ? BST_CHECKED : BST_UNCHECKED;
         auto state = [&] { return (UINT)SendMessageW(ctl, BM_GETCHECK, 0, 0); };
-        // One click; a three-state box that passed through its third state
-        // takes one more.  A box the product puts back is reported, not
-        // clicked again and again.
+        // One click; a three-state box whose click moved it on to the state
+        // not wanted takes one more (it goes round its three states).  A box
+        // the product puts back is reported, not clicked again and again.
         UINT was = state();
         if (was != want) {
-            Click(ctl);
             LONG type = GetWindowLongW(ctl, GWL_STYLE) & BS_TYPEMASK;
-            if (state() == BST_INDETERMINATE && was != BST_INDETERMINATE && IsWindow(ctl) && IsWindowEnabled(ctl) &&
-                (type == BS_3STATE || type == BS_AUTO3STATE))
+            Click(ctl);
+            if (g_run->error.empty() && IsWindow(ctl) && IsWindowEnabled(ctl) && state() != want &&
+                state() != was && (type == BS_3STATE || type == BS_AUTO3STATE))
                 Click(ctl);
         }
         if (g_run->error.empty() && IsWindow(ctl) && state() != want)
