@@ -712,6 +712,10 @@ TEST_F(StateTest, ALostOrDamagedStateIsRefused)
     ASSERT_GT(wal.size(), 0u);
     std::string noise;
     for (unsigned i = 0, x = 12345; i < 40000; ++i, x = x * 1103515245u + 12345u) noise += (char)(x >> 16);
+    // The third page (an index, which no load reads) overwritten.
+    ASSERT_GE(db.size(), 3u * 4096);
+    std::string damaged = db;
+    damaged.replace(2 * 4096, 4096, noise.substr(0, 4096));
 
     const std::string kGone = "\x01gone";
     const struct {
@@ -726,6 +730,7 @@ TEST_F(StateTest, ALostOrDamagedStateIsRefused)
         {"state.db emptied beside its journal", "", wal, false, 0, 0},
         {"state.db emptied", "", kGone, false, 0, 0},
         {"the journal overwritten", db, noise, false, 0, 0},
+        {"a page of state.db overwritten", damaged, kGone, false, 0, 0},
     };
     for (size_t i = 0; i < sizeof kCases / sizeof *kCases; ++i) {
         const auto &c = kCases[i];

@@ -36,6 +36,9 @@ struct Store {
     // Whether the open took changes from a journal that a run which did not
     // close the store left.
     bool recovered = false;
+    // Whether the journal and the shared-memory file were there before the
+    // open: a refused open removes those it made.
+    bool logFound = false, shmFound = false;
     // A batch: one transaction for the writes until it ends.
     bool batch = false;
     bool batchBegun = false;
@@ -381,11 +384,23 @@ void CloseAsFound(sqlite3 *db)
     sqlite3_close(db);
 }
 
+// Closes the state file's connection leaving the files as they were found:
+// an empty journal and the shared-memory file that opening it made go.
+void CloseStateAsFound(Store &s, sqlite3 *db)
+{
+    if (!db) return;
+    CloseAsFound(db);
+    struct stat st;
+    std::string log = s.file + "-wal";
+    if (!s.logFound && stat(log.c_str(), &st) == 0 && st.st_size == 0) unlink(log.c_str());
+    if (!s.shmFound) unlink((s.file + "-shm").c_str());
+}
+
 // Refuses to open the state folder: why, for PdStateGetOpenError.  The
 // files stay as they were found.
 BOOL Refuse(Store &s, DWORD error, const std::string &why, sqlite3 *db = nullptr)
 {
-    CloseAsFound(db);
+    CloseStateAsFound(s, db);
     s.openError = error;
     s.openWhy = why;
     return FALSE;
@@ -537,7 +552,10 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
     const std::string log = file + "-wal";
     struct stat dbSt, logSt;
     bool dbThere = stat(file.c_str(), &dbSt) == 0;
-    bool logThere = stat(log.c_str(), &logSt) == 0 && logSt.st_size > 0;
+    struct stat shmSt;
+    s.logFound = stat(log.c_str(), &logSt) == 0;
+    s.shmFound = stat((file + "-shm").c_str(), &shmSt) == 0;
+    bool logThere = s.logFound && logSt.st_size > 0;
     if (dbThere && !S_ISREG(dbSt.st_mode)) return Refuse(s, ERROR_ACCESS_DENIED, file + " is not a file");
     // The state is in state.db, and in its journal the changes of a run
     // that ended without closing it: a journal alone, or beside an empty
@@ -597,6 +615,21 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
                           (differ.empty() ? "it carries the user version " + std::to_string(format) : differ) + ")",
                       db);
 
+    // Every page of the file and its journal is read as SQLite reads it (a
+    // damaged index would otherwise show only at a later write).
+    {
+        Stmt check(db, "PRAGMA quick_check");
+        std::string verdict = check.Row() ? (const char *)sqlite3_column_text(check.st, 0) : sqlite3_errmsg(db);
+        // The first fault it names, on one line.
+        const char kHead[] = "*** in database main ***\n";
+        if (verdict.compare(0, sizeof kHead - 1, kHead) == 0) verdict.erase(0, sizeof kHead - 1);
+        verdict = verdict.substr(0, verdict.find('\n'));
+        if (verdict != "ok")
+            return Refuse(s, ERROR_BADDB,
+                          file + " is damaged (" + verdict + "): move it away to start afresh, or put it back from a "
+                                                             "copy",
+                          db);
+    }
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
         return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + sqlite3_errmsg(db) + ")", db);
@@ -743,7 +776,7 @@ PDAPI void PdStateCloseAsFound(void)
 {
     Store &s = St();
     std::lock_guard<std::mutex> lock(s.mu);
-    CloseAsFound(s.db);
+    CloseStateAsFound(s, s.db);
     s.db = nullptr;
     s.batch = s.batchBegun = false;
 }
