@@ -434,7 +434,7 @@ uint32_t Be32(const unsigned char *p)
 long LogFrames(const std::string &path)
 {
     FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return -1;
+    if (!f) return errno == ENOENT ? 0 : -1;  // gone: another program closed the store meanwhile
     unsigned char h[32];
     long committed = -1;
     if (std::fread(h, 1, sizeof h, f) == sizeof h) {
