@@ -381,7 +381,7 @@ void CloseAsFound(sqlite3 *db)
 {
     if (!db) return;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
 }
 
 // Closes the state file's connection leaving the files as they were found:
@@ -617,19 +617,19 @@ bool OpenStateFile(Store &s, sqlite3 *&out)
 
     // Every page of the file and its journal is read as SQLite reads it (a
     // damaged index would otherwise show only at a later write).
+    std::string verdict;
     {
         Stmt check(db, "PRAGMA quick_check");
-        std::string verdict = check.Row() ? (const char *)sqlite3_column_text(check.st, 0) : sqlite3_errmsg(db);
-        // The first fault it names, on one line.
-        const char kHead[] = "*** in database main ***\n";
-        if (verdict.compare(0, sizeof kHead - 1, kHead) == 0) verdict.erase(0, sizeof kHead - 1);
-        verdict = verdict.substr(0, verdict.find('\n'));
-        if (verdict != "ok")
-            return Refuse(s, ERROR_BADDB,
-                          file + " is damaged (" + verdict + "): move it away to start afresh, or put it back from a "
-                                                             "copy",
-                          db);
+        verdict = check.Row() ? (const char *)sqlite3_column_text(check.st, 0) : sqlite3_errmsg(db);
     }
+    // The first fault it names, on one line.
+    const char kHead[] = "*** in database main ***\n";
+    if (verdict.compare(0, sizeof kHead - 1, kHead) == 0) verdict.erase(0, sizeof kHead - 1);
+    verdict = verdict.substr(0, verdict.find('\n'));
+    if (verdict != "ok")
+        return Refuse(s, ERROR_BADDB,
+                      file + " is damaged (" + verdict + "): move it away to start afresh, or put it back from a copy",
+                      db);
     if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
         return Refuse(s, ERROR_OPEN_FAILED, file + " cannot be opened (" + sqlite3_errmsg(db) + ")", db);
