@@ -1323,6 +1323,8 @@ int main(int argc, char **argv)
         HMODULE h;
         ~Unload() { if (h) FreeLibrary(h); }
     } unload{ui};
+    if (!statefolder::Stored(err))
+        return Error(err);
     PRINTER_DEFAULTSW def = {nullptr, nullptr, PRINTER_ALL_ACCESS};
     HANDLE printer = nullptr;
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &def))
@@ -1391,10 +1393,13 @@ int main(int argc, char **argv)
             // default for the printer, as the system's own preferences do.
             if (!o.document && run.error.empty()) {
                 PRINTER_INFO_9W pi9 = {(DEVMODEW *)out.data()};
-                if (!SetPrinterW(printer, 9, (LPBYTE)&pi9, 0))
+                if (!SetPrinterW(printer, 9, (LPBYTE)&pi9, 0) && statefolder::Stored(err))
                     rc = Error("the settings could not be stored as the printer's default");
             }
-            if (!o.output.empty() && run.error.empty()) {
+            // Nothing is written when a change did not reach the state folder.
+            if (!statefolder::Stored(err))
+                rc = Error(err);
+            if (!o.output.empty() && run.error.empty() && rc == 0) {
                 std::ofstream f(o.output, std::ios::binary);
                 if (!f.write((const char *)out.data(), (std::streamsize)n))
                     rc = Error(o.output + ": cannot be written");
@@ -1402,6 +1407,8 @@ int main(int argc, char **argv)
         }
     }
     ClosePrinter(printer);
+    if (rc != 1 && !statefolder::Stored(err))
+        rc = Error(err);
     for (const std::string &p : run.pngs)
         std::printf("%s\n", p.c_str());
     if (!run.error.empty())
