@@ -341,13 +341,19 @@ BOOL IsOutPaperSameAsDoc(const FEATURESET *pfs, const OEMDEV *poem)
     return FALSE;
 }
 
+BOOL DefaultPaperStandsIn(const FEATURESET *pfs, const OEMDEV *poem, WORD wDefaultPaperId)
+{
+    LONG id = poem->nPaperSize;
+    return pfs && wDefaultPaperId != 0xFFFF && poem->nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && id != PAPERID_USER &&
+           !IsCustomOrFormPaperId(id) && !XL_FindOptionRow(pfs->pOutPaperSize, id);
+}
+
 LONG GetPageGeometry(const FEATURESET *pfs, WORD wDefaultPaperId, PAGEGEOMETRY *pg, const OEMDEV *poem,
                      LONG nOrientation)
 {
     OEMDEV s;
     memcpy(&s, poem, sizeof s);
-    if (s.nOutPaperSize == OEMDEV_OUTSIZE_SAME2 && !IsCustomOrFormPaperId(s.nPaperSize) && pfs &&
-        !XL_FindOptionRow(pfs->pOutPaperSize, s.nPaperSize) && wDefaultPaperId != 0xFFFF)
+    if (DefaultPaperStandsIn(pfs, &s, wDefaultPaperId))
         s.nOutPaperSize = (SHORT)wDefaultPaperId;
 
     SIZEL siz;
