@@ -338,9 +338,8 @@ TEST_F(XlPdevTest, ImageAndBrushValuesReachTheEncoder)
         EXPECT_EQ(pe->nWmkDrawType, 2);
     }
 
-    std::u16string path(pe->szJpegModule);
-    ASSERT_GT(path.size(), 12u);
-    EXPECT_EQ(path.substr(path.size() - 12), u"PDJPEGLB.DLL");
+    // The JPEG encoder module is loaded through the control side's loader.
+    EXPECT_NE(pe->pfnLoadJpegModule, nullptr);
 }
 
 // The PDEV reset hands the encoder the image compression of the job's
