@@ -172,9 +172,10 @@ const GroupRule kRules[] = {
     {"NonUI1", R(for (const char *w : {"StartJob", "Comment", "UserName", "VTCOE", "DriverJobId", "StringCodeSet", "DateStamp"}) j.Emit(w))},
     {"JobName", R(j.Emit("JobNameAuto"))},
     {"VtDriver", R(if (!j.V1()) j.Emit("VtDriver"))},
-    // The box methods are 7 and 8, as in the output-method words and the
-    // description's rows; 5 and 6 name no output method.
-    {"JobRetention", R(static const char *const w[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint", "ProofPrint", NULL, NULL, "SaveBox", "SaveBoxAndPrint"};
+    // The box methods are 7 and 8 in the output-method words and the
+    // description's rows, and 5 and 6 in settings of earlier versions: both
+    // hold the job in the box.
+    {"JobRetention", R(static const char *const w[] = {"NormalPrint", "StoreJob", "PrintHold", "SecurePrint", "ProofPrint", "SaveBox", "SaveBoxAndPrint", "SaveBox", "SaveBoxAndPrint"};
                        j.Emit(Pick(o->nOutputMethod, w, 9, NULL)))},
     {"OutputMethod", R(switch (o->nOutputMethod) {
                            case 0: j.Emit("NormalPrint"); break;
