@@ -81,6 +81,43 @@ INT_PTR CALLBACK UnitProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return RunPageProc(&kUnitPage, h, m, w, l);
 }
 
+// A row with the window's own work around a change: what each step saw of
+// the field, in the order they ran.
+std::string g_steps;
+BOOL g_keepChange = TRUE;
+void Note(char step, PAGECTX *pCtx)
+{
+    g_steps += step;
+    g_steps += (char)('0' + GetPageOEMDev(pCtx)->bCollate);
+}
+void BeforeSet(HWND, PAGECTX *pCtx)
+{
+    Note('b', pCtx);
+}
+void AfterRules(HWND, PAGECTX *pCtx)
+{
+    Note('r', pCtx);
+}
+BOOL AfterChange(HWND, PAGECTX *pCtx)
+{
+    Note('c', pCtx);
+    return g_keepChange;
+}
+
+const PAGECTRL kHookRows[] = {
+    {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, ROWFIELD(bCollate), .nCapability = -1,
+     .pfnAfterChange = AfterChange, .pfnBeforeSet = BeforeSet, .pfnAfterRules = AfterRules},
+    {},
+};
+const PAGEDEF kHookPage = {
+    .nTemplateId = IDD_BASICSPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = -1, .pCtrls = kHookRows,
+};
+
+INT_PTR CALLBACK HookProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kHookPage, h, m, w, l);
+}
+
 const char kRules[] = "rule prohibit subject=Collate target=CollateON if DoubleSides == Booklet do prohibit(30)\n"
                       "rule prohibit subject=OutputMethod target=SecurePrint if DoubleSides == Booklet do prohibit(30)\n"
                       // A number and a radio group are refused through a change the
@@ -306,6 +343,31 @@ TEST_F(PageRowsTest, AnEditShowsAndTakesALengthInEachUnit)
     g_unitRows[0].nUnit = PAGEUNIT_NUMBER;
 }
 
+TEST_F(PageRowsTest, ALengthBetweenTheStepsShownIsKeptUntilAnotherIsTyped)
+{
+    // 100.5 mm shown in whole millimetres: the edit left as it shows it, and
+    // the page left, keep the tenth; a number typed is taken.
+    g_unitRows[0].nUnit = PAGEUNIT_MM;
+    auto sheet = NewSheet(false);
+    sheet->Oem()->nCopies = 1005;
+    RunSheet(*sheet, UnitProc, [&](HWND h) {
+        const std::u16string shown = Text(h, IDC_COPIES);
+        PdTestClickControl(GetDlgItem(h, IDC_COPIES));
+        PdTestKey(VK_TAB, 0);
+        PdTestPump();
+        EXPECT_EQ(sheet->Oem()->nCopies, 1005) << "left as shown (" << std::string(shown.begin(), shown.end()) << ")";
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+        PdTestSheetPressButton(GetParent(h), IDOK);
+        EXPECT_EQ(sheet->Oem()->nCopies, 1005) << "the page left";
+    });
+    sheet->Oem()->nCopies = 1005;
+    RunSheet(*sheet, UnitProc, [&](HWND h) {
+        TypeInto(h, IDC_COPIES, u"120");
+        EXPECT_EQ(sheet->Oem()->nCopies, 1200);
+    });
+    g_unitRows[0].nUnit = PAGEUNIT_NUMBER;
+}
+
 TEST_F(PageRowsTest, AnOpenersOkTellsTheSheetAndRefillsItsCancelChangesNothing)
 {
     for (INT_PTR answer : {(INT_PTR)1, (INT_PTR)2}) {
@@ -347,6 +409,59 @@ TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterChangeStepAndTheRadioGroup)
         EXPECT_EQ(IsDlgButtonChecked(h, o.nOrientation == 1 ? IDC_ORIENTATION : IDC_LANDSCAPE), (UINT)BST_CHECKED);
         EXPECT_EQ(IsDlgButtonChecked(h, o.nOrientation == 1 ? IDC_LANDSCAPE : IDC_ORIENTATION), (UINT)BST_UNCHECKED);
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
+    });
+}
+
+TEST_F(PageRowsTest, TheWindowsOwnStepsRunAroundTheRulesAndAfterAChangeThatStands)
+{
+    struct Case {
+        bool refused;
+        BOOL keep;           // what the after-change step answers
+        const char *steps;   // each step and the field it saw
+        UINT changed;        // PSM_CHANGED
+    } cases[] = {
+        {false, TRUE, "b0r1c1", 1},
+        {false, FALSE, "b0r1c1", 0},
+        {true, TRUE, "b0r0", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.refused ? "refused" : "accepted") + (c.keep ? "" : ", the step declines"));
+        PdMessageBoxReset();
+        if (c.refused)
+            PdQueueMessageBoxAnswer(IDNO);
+        PdTestSheetLogReset();
+        g_steps.clear();
+        g_keepChange = c.keep;
+        auto sheet = NewSheet(c.refused);
+        RunSheet(*sheet, HookProc, [&](HWND h) {
+            PdTestToggleCheck(GetDlgItem(h, IDC_COLLATE), nullptr);
+            EXPECT_EQ(g_steps, c.steps);
+            EXPECT_EQ(sheet->Oem()->bCollate, c.refused ? 0 : 1);
+            EXPECT_EQ(PdTestSheetGetChangedCount(), c.changed);
+        });
+    }
+    g_keepChange = TRUE;
+}
+
+TEST_F(PageRowsTest, ARadioGroupWithNoButtonForTheValueIsLeftAsItIs)
+{
+    auto sheet = NewSheet(false);
+    sheet->Oem()->nOrientation = 7;
+    RunSheet(*sheet, RowsProc, [&](HWND h) {
+        // Neither button is chosen, and neither leaves the tab order.
+        for (int id : {IDC_ORIENTATION, IDC_LANDSCAPE}) {
+            EXPECT_EQ(IsDlgButtonChecked(h, id), (UINT)BST_UNCHECKED) << id;
+            EXPECT_NE(GetWindowLongPtrW(GetDlgItem(h, id), GWL_STYLE) & WS_TABSTOP, 0) << id;
+        }
+        PdTestClickControl(GetDlgItem(h, IDC_LANDSCAPE));
+        EXPECT_EQ(sheet->Oem()->nOrientation, 2);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_ORIENTATION), (UINT)BST_UNCHECKED);
+    });
+    // Opened on a value of a button, the group shows it.
+    sheet->Oem()->nOrientation = 1;
+    RunSheet(*sheet, RowsProc, [&](HWND h) {
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_ORIENTATION), (UINT)BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(h, IDC_LANDSCAPE), (UINT)BST_UNCHECKED);
     });
 }
 

@@ -135,6 +135,30 @@ void DisplayRange(const PAGECTRL *c, LONG *pMin, LONG *pMax)
     *pMax = EditBoundToDisplay(c->nMax, kind, (int)c->nUnit, FALSE);
 }
 
+// The text a number edit shows for a field's value: a value at a bound
+// shows the bound the edit takes again.
+void FieldText(const PAGECTRL *c, LONG v, WCHAR *text, int cch)
+{
+    LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
+    DisplayRange(c, &lo, &hi);
+    if (v >= c->nMin && v <= c->nMax && lo <= hi)
+        shown = shown < lo ? lo : shown > hi ? hi : shown;
+    FormatEditDisplay(shown, (int)c->nUnit, text, cch);
+}
+
+// TRUE while a number edit shows its field as the engine wrote it: a length
+// between the steps the unit shows is not taken again rounded to them.
+bool EditShowsField(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+{
+    WCHAR now[32] = {}, field[32] = {};
+    HWND h = GetDlgItem(hDlg, c->nCtrlId);
+    if (!IsNumberEdit(c) || !h || !pOem || GetWindowTextLengthW(h) >= 32)
+        return false;
+    GetWindowTextW(h, now, 32);
+    FieldText(c, GetPageField(pOem, c), field, 32);
+    return lstrcmpW(now, field) == 0;
+}
+
 // The value a control shows now: a check box's state, the chosen row's id,
 // a chosen radio button's value, a number edit's number in its range;
 // FALSE when a combo box has no selection, the radio button is not chosen
@@ -185,6 +209,27 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
     return FALSE;
 }
 
+bool SameRadioGroup(const PAGECTRL *a, const PAGECTRL *b)
+{
+    return a->nKind == PAGECTL_RADIO && b->nKind == PAGECTL_RADIO && a->wOffset == b->wOffset &&
+           a->cbField == b->cbField;
+}
+
+// A row's control set from the record; a radio group is left as it is
+// while no button of it stands for the field's value.
+void SetRowControl(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
+{
+    if (c->nKind == PAGECTL_RADIO && pOem) {
+        const LONG v = GetPageField(pOem, c);
+        bool shown = false;
+        for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId && !shown; o++)
+            shown = SameRadioGroup(o, c) && o->nValue == v;
+        if (!shown)
+            return;
+    }
+    SetPageControl(hDlg, c, pOem);
+}
+
 // Every control of the table that shows c's field (all buttons of a radio
 // group), set from the record.
 void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
@@ -194,8 +239,8 @@ void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const O
         return;
     }
     for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
-        if (o->nKind == PAGECTL_RADIO && o->wOffset == c->wOffset && o->cbField == c->cbField)
-            SetPageControl(hDlg, o, pOem);
+        if (SameRadioGroup(o, c))
+            SetRowControl(hDlg, pDef, o, pOem);
 }
 
 // The sheet told of a change made through row c.
@@ -247,10 +292,12 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
         return TRUE;
     }
     // An edit left as it was changes nothing.
-    if (IsNumberEdit(c) && value == old)
+    if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, pOem)))
         return TRUE;
-    // An after-change step may touch other fields: an undone change puts
-    // the whole record back (the rules changed nothing when they undo).
+    if (c->pfnBeforeSet)
+        c->pfnBeforeSet(hDlg, pCtx);
+    // An after-set step may touch other fields: an undone change puts the
+    // whole record back (the rules changed nothing when they undo).
     std::unique_ptr<OEMDEV> before;
     if (c->pfnAfterSet)
         before.reset(new OEMDEV(*pOem));
@@ -263,19 +310,22 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
                 if (HasField(o))
-                    SetPageControl(hDlg, o, pOem);
+                    SetRowControl(hDlg, pDef, o, pOem);
         } else {
             SetPageField(pOem, c, old);
         }
         SetFieldControls(hDlg, pDef, c, pOem);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    if (c->pfnAfterRules)
+        c->pfnAfterRules(hDlg, pCtx);
     if (GetPageField(pOem, c) != old) {
         if (c->pfnAfterSet) {
             c->pfnAfterSet(pOem);
             SetFieldControls(hDlg, pDef, c, pOem);
         }
-        TellSheet(hDlg, pDef, pCtx, c);
+        if (!c->pfnAfterChange || c->pfnAfterChange(hDlg, pCtx))
+            TellSheet(hDlg, pDef, pCtx, c);
     } else if (IsNumberEdit(c)) {
         SetPageControl(hDlg, c, pOem);
     }
@@ -296,7 +346,7 @@ BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
             continue;
         LONG v = 0;
         BOOL ok = ReadControl(hDlg, c, &v);
-        if (ok && v != GetPageField(pOem, c)) {
+        if (ok && v != GetPageField(pOem, c) && !EditShowsField(hDlg, c, pOem)) {
             HandleCtrlChange(hDlg, pDef, pCtx, c);
             ok = GetPageField(pOem, c) == v;
         }
@@ -446,7 +496,8 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        SetPageField(pOem, c, v);
+        if (!EditShowsField(hDlg, c, pOem))
+            SetPageField(pOem, c, v);
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -713,13 +764,8 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
     } else if (c->nKind == PAGECTL_RADIO) {
         CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
     } else if (IsNumberEdit(c)) {
-        // A value at a bound shows the bound the edit takes again.
-        LONG shown = c->nUnit == PAGEUNIT_NUMBER ? v : EditValueToDisplay(v, (int)c->nUnit), lo = 0, hi = 0;
-        DisplayRange(c, &lo, &hi);
-        if (v >= c->nMin && v <= c->nMax && lo <= hi)
-            shown = shown < lo ? lo : shown > hi ? hi : shown;
         WCHAR text[32];
-        FormatEditDisplay(shown, (int)c->nUnit, text, 32);
+        FieldText(c, v, text, 32);
         SetWindowTextW(h, text);
     } else if (c->nKind == PAGECTL_COMBO) {
         LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0), pick = -1;
@@ -739,7 +785,7 @@ void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
         if (HasField(c))
-            SetPageControl(hDlg, c, pOem);
+            SetRowControl(hDlg, pDef, c, pOem);
     }
     if (pDef->pfnFill)
         pDef->pfnFill(hDlg, pCtx);

@@ -44,18 +44,20 @@ enum {
 
 /* What a control of the table edits.  Every kind that changes a field
  * goes through one sequence, written once in the engine: the field is
- * stored, the row's after-change step runs, the rules are asked
+ * stored, the row's after-set step runs, the rules are asked
  * (CheckPageConstraints); when they undo the change the field and every
- * control of that field are put back; then the hint area is redrawn, the
- * sheet is told when the field changed (PSM_CHANGED; a document page's
- * preset selection becomes "Untitled" unless the row keeps it), the page is
- * refreshed and repainted. */
+ * control of that field are put back; then the hint area is redrawn; when
+ * the field changed the row's after-change step runs and the sheet is told
+ * (PSM_CHANGED; a document page's preset selection becomes "Untitled"
+ * unless the row keeps it); the page is refreshed and repainted.  A row
+ * may name the window's own work before the store and after the rules. */
 enum {
     PAGECTL_CHECK = 1, /* check box: the field is 1 when checked, else 0 */
     PAGECTL_COMBO = 2, /* combo box of option rows: the field is the chosen row's id */
     PAGECTL_LABEL = 3, /* text only: hidden with its feature, measured by the text-fit check */
     PAGECTL_RADIO = 4, /* one button of a group: the field takes .nValue when it is chosen;
-                        * one row per button, every row naming the same field */
+                        * one row per button, every row naming the same field; a value no
+                        * button stands for leaves the buttons as they are */
     PAGECTL_EDIT = 5,  /* number edit: the field in .nMin...nMax shown in .nUnit; the typed
                         * number is taken when the edit loses the focus (and at OK or when
                         * the page is left); a number out of the range puts the field's back.
@@ -106,6 +108,19 @@ typedef struct tagPAGECTRL {
     /* A change (or an opened dialog's OK) tells the sheet but leaves a
      * document page's preset selection as it was. */
     BOOL bKeepPreset = FALSE;
+    /* The window's own work once a change stands (the field changed and the
+     * rules kept it), before the sheet is told: a list read again, a field
+     * of the public DEVMODE kept in step.  FALSE when it put the change back
+     * itself; the sheet is then not told.  Null: none. */
+    BOOL (*pfnAfterChange)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* The window's own work around every change, kept or not: before the
+     * field is stored (the lengths typed in the unit shown taken before the
+     * unit changes; the preview held on what it showed while the rules
+     * ask), and once the rules answered and the hint area is redrawn (the
+     * lengths shown in the unit chosen now; the preview let go).  Null:
+     * none. */
+    void (*pfnBeforeSet)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    void (*pfnAfterRules)(HWND hDlg, PAGECTX *pCtx) = NULL;
 } PAGECTRL;
 
 typedef struct tagPAGEDEF PAGEDEF;
