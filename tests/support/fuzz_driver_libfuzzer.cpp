@@ -71,6 +71,18 @@ void AddSeeds(const std::string &path, std::vector<std::vector<uint8_t>> *seeds)
 
 }  // namespace
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// libFuzzer's own link puts the C++ library before the shared sanitizer
+// runtime in the program's list of libraries, which the runtime would
+// refuse at start; the runtime is still the first to intercept.
+extern "C" const char *__asan_default_options()
+{
+    return "verify_asan_link_order=0";
+}
+#endif
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     std::vector<std::vector<uint8_t>> seeds;
