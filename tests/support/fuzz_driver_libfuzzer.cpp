@@ -5,7 +5,8 @@
 // every file in it and below, in name order, as the project's own driver
 // reads it) are written into a fresh folder that is added to the command
 // line as a corpus folder, so fuzzing starts from them as it does under the
-// project's own driver.
+// project's own driver.  A run of given input files (no folder named) gets
+// no seed folder.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
             AddSeeds(list.substr(at, end - at), &seeds);
             at = end + 1;
         }
+    }
+    // Files named on the command line are inputs to run once each, which
+    // libFuzzer does only when no folder stands beside them.
+    for (int i = 1; i < *argc; ++i) {
+        struct stat st;
+        if ((*argv)[i][0] != '-' && stat((*argv)[i], &st) == 0 && S_ISREG(st.st_mode))
+            return 0;
     }
     if (seeds.empty())
         return 0;
