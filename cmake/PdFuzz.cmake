@@ -11,8 +11,9 @@
 #
 # With -DPD_LIBFUZZER=ON (clang only) the targets are built for clang's
 # libFuzzer instead: its own main, coverage-guided, with the targets' seeds
-# (PdFuzzSeeds and the SEEDS files) written into a corpus folder at start
-# (tests/support/fuzz_driver_libfuzzer.cpp); the test runs ITERATIONS inputs.
+# (PdFuzzSeeds and the SEEDS files and folders) written into a corpus folder
+# at start (tests/support/fuzz_driver_libfuzzer.cpp); the test runs
+# ITERATIONS inputs.
 #
 # Every library, module and program of that build is compiled for coverage
 # (-fsanitize=fuzzer-no-link), so libFuzzer is guided by the code under test
