@@ -83,10 +83,23 @@ const PAGEDEF *Def()
     return DlgType() == 2 ? &kShortPage : &kFullPage;
 }
 
-LONG Check(HWND hDlg, LONG nCtrlId)
+// The method's picture follows the method, whatever the rules answered.
+void RedrawMethodPicture(HWND hDlg, PAGECTX *)
 {
-    return DoConstraints(0, hDlg, GetPageToolTip(hDlg), nCtrlId, -1);
+    InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
 }
+
+/* What the full page changes through the page engine: the composition
+ * method and the stamp's lists. */
+const PAGECTRL kFullCtrls[] = {
+    {.nCtrlId = IDC_CPE_COPYPROTECT, .nKind = PAGECTL_RADIO, FIELD(bCompositeMethod), .nCapability = -1, .nValue = 1,
+     .pfnAfterRules = RedrawMethodPicture},
+    {.nCtrlId = IDC_CPE_STAMP, .nKind = PAGECTL_RADIO, FIELD(bCompositeMethod), .nCapability = -1, .nValue = 0,
+     .pfnAfterRules = RedrawMethodPicture},
+    kStampCtrls[0],
+    kStampCtrls[1],
+    {},
+};
 
 void FillList(HWND hDlg, const PAGECTRL *c)
 {
@@ -194,29 +207,15 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     LONG id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
     const PAGEDEF *pDef = Def();
-    if (code == CBN_SELENDOK) {
-        const PAGECTRL *c = NULL;
-        for (const PAGECTRL *s = kStampCtrls; s->nCtrlId; s++)
-            if (s->nCtrlId == id)
-                c = s;
-        if (c) {
-            LONG old = GetPageField(pOem, c);
-            StoreList(hDlg, pOem, c);
-            LONG r = Check(hDlg, id);
-            if (IsConstraintUndone(r)) {
-                SetPageField(pOem, c, old);
-                SetPageControl(hDlg, c, pOem);
-            }
-        } else if (id == IDC_CPE_PATTERNCOMBO) {
-            BYTE old = pOem->nBackPattern;
-            StoreBackPatternCombo(hDlg, pCtx);
-            LONG r = Check(hDlg, id);
-            if (IsConstraintUndone(r)) {
-                pOem->nBackPattern = old;
-                SelectBackPatternCombo(hDlg, pCtx);
-            }
-        } else {
-            return FALSE;
+    if (code == CBN_SELENDOK && id == IDC_CPE_PATTERNCOMBO) {
+        // Only the device's patterns are stored: another row leaves the
+        // pattern as it was, which a row of the table does not say.
+        BYTE old = pOem->nBackPattern;
+        StoreBackPatternCombo(hDlg, pCtx);
+        LONG r = CheckPageConstraints(hDlg, id);
+        if (IsConstraintUndone(r)) {
+            pOem->nBackPattern = old;
+            SelectBackPatternCombo(hDlg, pCtx);
         }
         RefreshPage(hDlg, pDef, pCtx);
         return TRUE;
@@ -224,21 +223,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_CPE_COPYPROTECT:
-    case IDC_CPE_STAMP: {
-        CheckDlgButton(hDlg, IDC_CPE_COPYPROTECT, id == IDC_CPE_COPYPROTECT ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(hDlg, IDC_CPE_STAMP, id == IDC_CPE_STAMP ? BST_CHECKED : BST_UNCHECKED);
-        BYTE old = pOem->bCompositeMethod;
-        pOem->bCompositeMethod = IsDlgButtonChecked(hDlg, IDC_CPE_COPYPROTECT) == BST_CHECKED ? 1 : 0;
-        LONG r = Check(hDlg, id);
-        if (IsConstraintUndone(r)) {
-            pOem->bCompositeMethod = old;
-            SetRadios(hDlg, pOem);
-        }
-        InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
-        RefreshPage(hDlg, pDef, pCtx);
-        return TRUE;
-    }
     case IDC_DEFAULT: {
         FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);
@@ -255,7 +239,7 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
             pOem->nCPE_SS_Density = d->nCPE_SS_Density;
         }
         Select(hDlg, pOem);
-        Check(hDlg, 0);
+        CheckPageConstraints(hDlg, 0);
         if (Full())
             InvalidateRect(GetDlgItem(hDlg, IDC_CPE_COPYPROTECT_ICON), NULL, TRUE);
         RefreshPage(hDlg, pDef, pCtx);
@@ -360,7 +344,7 @@ const PAGECTRL kAllCtrls[] = {
 
 const PAGEDEF kFullPage = {
     .nTemplateId = IDD_COPYPROTECTPATTERNPAGE, .nKind = PAGEKIND_DIALOG, .nTextTable = CTRLTEXT_COPYPROTECTEDIT,
-    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly,
+    .dwHelpContext = 4700, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kFullCtrls,
     .pszClipName = WSTR("Copy Protect: Composite Method"), .pfnInit = Init, .pfnRefresh = Refresh,
     .pfnCommand = Command, .pfnDrawItem = DrawItem,
 };

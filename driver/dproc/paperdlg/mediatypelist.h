@@ -68,6 +68,9 @@ LONG GetMediaSetting(const PTINFO *pInfo, int nSetting);
 void SetMediaSetting(PTINFO *pInfo, int nSetting, LONG nValue);
 /* Fills the four combos with the model's option rows (item data: the row). */
 void FillMediaCombos(HWND hDlg);
+/* A setting's option rows (OPTROW240) and their size, for its combo as a
+ * row of the page engine; null when the model has none. */
+const BYTE *MediaSettingRows(int nSetting, DWORD *pcbRow);
 /* Selects in a setting's combo the row whose id is the value; none when no
  * row has it. */
 void SelectMediaCombo(HWND hDlg, int nSetting, LONG nValue);

@@ -4,6 +4,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/pagelist.h"
 #include "stores/perpagelist.h"
+#include "stores/settingmeaning.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
@@ -87,9 +88,7 @@ BOOL Feature(LONG FEATURECAPS::*f)
 }
 LONG EditLines()
 {
-    const FEATURECAPS *c = Caps();
-    LONG n = c ? c->nPPS_LVEditLines : 20;
-    return n < 20 ? 20 : n > 256 ? 256 : n;
+    return PerPageListLimit(PdModule()->Model.pFeatureSet);
 }
 
 PERPAGELIST *Cur(DlgState &st)
@@ -225,7 +224,9 @@ void CellText(DlgState &st, const PERPAGEENTRY *e, int row, LONG kind, LPWSTR ou
     } else if (kind == 7) {
         PdCopyText(out, cch, (LPCWSTR)e->TabText.szText, PERPAGE_TABTEXT_CCH);
     } else if (kind == 8) {
-        FormatTabPositionCell(e, st.real[row - 1], NumberOfTabs(st), out, cch);
+        // The table has a place for every row the dialog can hold, no more.
+        const LONG real = row >= 1 && row <= PERPAGE_TAB_TABLE ? st.real[row - 1] : 0;
+        FormatTabPositionCell(e, real, NumberOfTabs(st), out, cch);
     }
 }
 
