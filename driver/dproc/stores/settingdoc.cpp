@@ -130,6 +130,7 @@ const DWORD kSectIndexAfter = 8;
 struct DocBlock {
     SETTINGDOC doc;       // what callers hold: the block's address
     SectIndex *pSects;    // null until made
+    SETTINGSECT *pLast;   // the section the last lookup found: the first of its name
 };
 static_assert(offsetof(DocBlock, doc) == 0, "the document is the start of its block");
 
@@ -553,13 +554,13 @@ void FreeSettingDoc(SETTINGDOC *pDoc)
     GlobalFree(pDoc);
 }
 
-SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection)
+namespace {
+
+SETTINGSECT *LookUpSect(DocBlock *d, const WCHAR *pszSection)
 {
-    if (!pDoc || !pszSection) return nullptr;
-    DocBlock *d = BlockOf(pDoc);
     if (!d->pSects) {
         DWORD n = 0;
-        SETTINGSECT *s = pDoc->pFirstSect;
+        SETTINGSECT *s = d->doc.pFirstSect;
         for (; s && n < kSectIndexAfter; s = s->pNextSect, n++)
             if (WEq(s->pszName, pszSection)) return s;
         if (!s) return nullptr;
@@ -574,6 +575,20 @@ SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection)
     }
     auto it = d->pSects->find(KeyView(pszSection, WLen(pszSection)));
     return it == d->pSects->end() ? nullptr : it->second;
+}
+
+} // namespace
+
+SETTINGSECT *FindSettingSect(const SETTINGDOC *pDoc, const WCHAR *pszSection)
+{
+    if (!pDoc || !pszSection) return nullptr;
+    DocBlock *d = BlockOf(pDoc);
+    // Most lookups ask for the section of the one before: a section found
+    // stays the first of its name, as sections are only appended.
+    if (d->pLast && WEq(d->pLast->pszName, pszSection)) return d->pLast;
+    SETTINGSECT *s = LookUpSect(d, pszSection);
+    if (s) d->pLast = s;
+    return s;
 }
 
 SETTINGLINE *FindSettingLine(const SETTINGSECT *pSect, const WCHAR *pszKey)
