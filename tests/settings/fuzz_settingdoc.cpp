@@ -5,10 +5,11 @@
 //   and read through the preset sections, then written back into a new
 //   document and serialised, as a preset is rebuilt;
 // - any other input is a settings file (UTF-8): loaded for the strict
-//   check, checked, and when the check passes read whole into a bundle,
-//   written back into a new document and serialised, as an import and a
-//   later export do.  A file the checked loader refuses (ill-formed UTF-8,
-//   a NUL, cut short) is loaded as a preset file is, leniently.
+//   check, checked, and when the check passes laid over the stored
+//   settings, read whole into a bundle, written back into a new document
+//   and serialised, as an import and a later export do.  A file the checked
+//   loader refuses (ill-formed UTF-8, a NUL, cut short) is loaded as a
+//   preset file is, leniently.
 //
 // Each input takes one of these ways, so an input costs one parse and at
 // most one reading and one writing of the sections.  The parity of the
@@ -52,6 +53,19 @@ struct Bundle {
     ~Bundle() { FreeSettingBundle(&b); }
 };
 
+// The stored settings an import lays a file over: a document written from
+// an empty bundle, one for each kind of overlay forms, made once.
+const SETTINGDOC *Stored(BOOL soft)
+{
+    static SETTINGDOC *stored[2];
+    SETTINGDOC *&d = stored[soft ? 1 : 0];
+    if (!d && (d = CreateSettingDoc()) != nullptr) {
+        Bundle empty(soft);
+        ExchangeAllSections(SETTING_DIR_WRITE, d, &empty.b);
+    }
+    return d;
+}
+
 void Preset(const unsigned char *data, size_t size, BOOL soft)
 {
     std::vector<WCHAR> w(size / 2 + 1, 0);
@@ -88,10 +102,13 @@ void File(const unsigned char *data, size_t size, BOOL soft)
         FreeSettingDoc(LoadSettingDoc(WSTR("C:\\fuzz.txt")));
         return;
     }
-    if (CheckSettingSections(doc, soft, &chk)) {
+    const SETTINGDOC *stored = Stored(soft);
+    SETTINGDOC *merged = stored && CheckSettingSections(doc, soft, &chk) ? MergeSettingDoc(stored, doc, soft) : nullptr;
+    if (merged) {
         Bundle r(soft);
-        ExchangeAllSections(SETTING_DIR_READ, doc, &r.b);
+        ExchangeAllSections(SETTING_DIR_READ, merged, &r.b);
         WriteBack(&r.b, true);
+        FreeSettingDoc(merged);
     }
     FreeSettingDoc(doc);
 }
