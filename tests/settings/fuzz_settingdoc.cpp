@@ -12,7 +12,7 @@
 //   preset file is, leniently.
 //
 // Each input takes one of these ways, so an input costs one parse and at
-// most one reading and one writing of the sections.  The parity of the
+// most one laying over, one reading and one writing of the sections.  The parity of the
 // size chooses how the model keeps overlay forms (files on this computer or
 // forms held by the printer), which decides the keys of [Overlay].
 #include "pdbase.h"
