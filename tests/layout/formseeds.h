@@ -24,9 +24,8 @@ inline std::vector<uint8_t> FormFile(uint16_t version, uint16_t size, size_t cbH
         memcpy(h + 16, ansi, strnlen(ansi, 64));
     for (size_t i = 0; wide && wide[i] && i < 64; i++)
         h[96 + 2 * i] = (uint8_t)wide[i], h[97 + 2 * i] = (uint8_t)(wide[i] >> 8);
-    const uint32_t width = 2159, height = 2794;   // 0.1 mm
-    memcpy(h + 80, &width, 4);
-    memcpy(h + 84, &height, 4);
+    const uint32_t paper[2] = {2159, 2794};   // Letter, 0.1 mm
+    memcpy(h + 80, paper, sizeof paper);
     h[88] = 2, h[90] = 1, h[92] = 0x58, h[93] = 0x02;   // colour, portrait, 600 dpi
     memcpy(f.data(), h, cbHeader < sizeof h ? cbHeader : sizeof h);
     return f;
