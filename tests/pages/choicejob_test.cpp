@@ -4,6 +4,7 @@
 // lines are read back.  Each case names a choice whose job words once
 // differed from what the page showed.
 #include "prefsheet.h"
+#include "uifixture.h"
 #include "modelvariant.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
@@ -376,7 +377,9 @@ TEST_F(ChoiceJob, ManualZoomEndsAPosterChosenOnTheLayoutPage)
 // ---- Fold ---------------------------------------------------------------------------------
 
 // Fold ticked with its list on "Off" folds nothing, as staple ticked on
-// "Off" staples nothing; a fold picked in the list is printed.
+// "Off" staples nothing; a fold picked in the list is printed.  The
+// settings icon panel says the same as the job: ticked on "Off" it shows
+// what it shows with Fold cleared, and a fold picked shows in it.
 TEST_F(ChoiceJob, FoldTickedOnOffPrintsNoFold)
 {
     struct Row {
@@ -385,11 +388,22 @@ TEST_F(ChoiceJob, FoldTickedOnOffPrintsNoFold)
     } const rows[] = {{u"Off", false}, {u"Half Fold", true}};
     for (const Row &row : rows) {
         SCOPED_TRACE(Narrow(row.fold));
+        long panelChange = -1;
         prefsheet::Result r = OnPage(u"Finishing", [&](HWND sheet, HWND page) {
+            HWND panel = GetDlgItem(page, IDC_SETTING_ICON_PANEL);
+            ASSERT_TRUE(panel && IsWindowVisible(panel));
+            const std::string before = PAGES_PICTURE_DIR "/fold-panel-cleared.png",
+                              after = std::string(PAGES_PICTURE_DIR "/fold-panel-") + (row.folded ? "half" : "off") +
+                                      ".png";
+            ASSERT_TRUE(PdTestCaptureWindow(sheet, before.c_str()));
             Click(page, IDC_FOLD);
             ASSERT_TRUE(IsChecked(page, IDC_FOLD));
             Pick(page, IDC_FOLDING, row.fold);
             EXPECT_EQ(ComboShows(page, IDC_FOLDING), row.fold);
+            ASSERT_TRUE(PdTestCaptureWindow(sheet, after.c_str()));
+            const uifx::PngRegion a(before, sheet, panel), b(after, sheet, panel);
+            ASSERT_TRUE(a.Loaded() && b.Loaded());
+            panelChange = a.Differing(b);
             PdTestSheetPressButton(sheet, IDOK);
         });
         ASSERT_EQ(r.rc, IDOK);
@@ -397,10 +411,96 @@ TEST_F(ChoiceJob, FoldTickedOnOffPrintsNoFold)
         const std::string fold = JobValue(PrintedJob(r.devmode), "FOLD");
         if (row.folded) {
             EXPECT_NE(fold, "OFF");
+            EXPECT_GT(panelChange, 0) << "the icon panel shows no fold";
         } else {
             EXPECT_EQ(fold, "OFF");
+            EXPECT_EQ(panelChange, 0) << "the icon panel shows a fold the job does not make";
         }
     }
+}
+
+// ---- Staple under a booklet -----------------------------------------------------------------
+
+// The text of message box i and its buttons ("" when there is none).
+std::u16string BoxText(DWORD i)
+{
+    PDMESSAGEBOXLOG b = {};
+    return PdGetMessageBox(i, &b) && b.pText ? std::u16string((const char16_t *)b.pText) : u"";
+}
+UINT BoxType(DWORD i)
+{
+    PDMESSAGEBOXLOG b = {};
+    return PdGetMessageBox(i, &b) ? b.uType : 0;
+}
+
+// A staple chosen on the Finishing page, then Booklet on the Layout page:
+// the question says the staple is switched off, and Yes clears the Staple
+// box with its position, so the page shows what the job prints (no
+// staple); No keeps both as they were.  Under the booklet, ticking Staple
+// again cannot stand: it is refused with the booklet's reason, not asked
+// with a Yes and a No that would both put it back.
+TEST_F(ChoiceJob, ABookletClearsTheStapleAndAStapleUnderItIsRefused)
+{
+    struct Row {
+        int answer;
+        bool booklet;
+    } const rows[] = {{IDYES, true}, {IDNO, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.answer == IDYES ? "Yes" : "No");
+        PdMessageBoxReset();
+        bool ticked = true;
+        std::u16string staple;
+        prefsheet::Result r = OnPage(u"Finishing", [&](HWND sheet, HWND page) {
+            Click(page, IDC_STAPLE);
+            Pick(page, IDC_STAPLE_POS, u"1 Staple (Top Left)");
+            HWND layout = prefsheet::ShowPage(sheet, u"Layout");
+            ASSERT_NE(layout, nullptr);
+            PdQueueMessageBoxAnswer(row.answer);
+            PdTestPickComboText(GetDlgItem(layout, IDC_DUPLEX), (LPCWSTR)u"Booklet");
+            PdTestPump();
+            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+            EXPECT_EQ(BoxType(0) & MB_YESNO, (UINT)MB_YESNO);
+            EXPECT_NE(BoxText(0).find(u"Staple is switched off"), std::u16string::npos) << Narrow(BoxText(0));
+            page = prefsheet::ShowPage(sheet, u"Finishing");
+            ASSERT_NE(page, nullptr);
+            ticked = IsChecked(page, IDC_STAPLE);
+            staple = ComboShows(page, IDC_STAPLE_POS);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        const std::string job = PrintedJob(r.devmode);
+        if (row.booklet) {
+            EXPECT_FALSE(ticked) << "Staple stays ticked beside \"" << Narrow(staple) << "\"";
+            EXPECT_EQ(Oem(r.devmode)->bStaple, 0);
+            EXPECT_EQ(JobValue(job, "STAPLE"), "OFF");
+        } else {
+            EXPECT_TRUE(ticked);
+            EXPECT_EQ(Narrow(staple), "1 Staple (Top Left)");
+            EXPECT_EQ(JobValue(job, "STAPLE"), "LEFT1POINT");
+        }
+    }
+
+    // Under the booklet the person ticks Staple: one refusal box, which
+    // gives the booklet's reason; the box stays clear and nothing staples.
+    PdMessageBoxReset();
+    bool ticked = true;
+    prefsheet::Result r = OnPage(u"Layout", [&](HWND sheet, HWND layout) {
+        Pick(layout, IDC_DUPLEX, u"Booklet");
+        HWND page = prefsheet::ShowPage(sheet, u"Finishing");
+        ASSERT_NE(page, nullptr);
+        PdMessageBoxReset();
+        PdQueueMessageBoxAnswer(IDYES);
+        Click(page, IDC_STAPLE);
+        ticked = IsChecked(page, IDC_STAPLE);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    EXPECT_EQ(BoxType(0) & (MB_YESNO | MB_ICONMASK), (UINT)MB_ICONWARNING) << "a refusal, not a question";
+    EXPECT_NE(BoxText(0).find(u"booklet is not stapled"), std::u16string::npos) << Narrow(BoxText(0));
+    EXPECT_FALSE(ticked);
+    EXPECT_EQ(Oem(r.devmode)->bStaple, 0);
+    EXPECT_EQ(JobValue(PrintedJob(r.devmode), "STAPLE"), "OFF");
 }
 
 // ---- Secure print -------------------------------------------------------------------------
