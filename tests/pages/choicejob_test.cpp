@@ -503,6 +503,86 @@ TEST_F(ChoiceJob, ABookletClearsTheStapleAndAStapleUnderItIsRefused)
     EXPECT_EQ(JobValue(PrintedJob(r.devmode), "STAPLE"), "OFF");
 }
 
+// ---- Per Page Setting ----------------------------------------------------------------------
+
+// The setting item of the Per Page Setting dialog whose text starts with
+// the label: its index in the setting list, or -1.
+int PerPageItem(HWND pps, const std::u16string &label)
+{
+    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+    for (int i = 0, n = (int)SendMessageW(lb, LB_GETCOUNT, 0, 0); i < n; i++) {
+        WCHAR t[128] = {};
+        SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+        if (std::u16string((const char16_t *)t).rfind(label, 0) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::u16string ListText(HWND lb, int i)
+{
+    WCHAR t[128] = {};
+    SendMessageW(lb, LB_GETTEXT, (WPARAM)i, (LPARAM)t);
+    return (const char16_t *)t;
+}
+
+// A new entry of a per-page list (a blank sheet for page 2) given a staple
+// of its own: the rule asks whether to switch it off, as a blank sheet is
+// not stapled at a place of its own.  After Yes the Setting Change list
+// shows what the entry keeps ("Off"), as its line in the setting list
+// does and the job prints; after No the entry keeps the staple chosen.
+TEST_F(ChoiceJob, APerPageStapleTheRuleSwitchesOffShowsOffInTheSettingChangeList)
+{
+    struct Row {
+        int answer;
+        const char16_t *kept;
+    } const rows[] = {{IDYES, u"Off"}, {IDNO, u"Same as Job"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.answer == IDYES ? "Yes" : "No");
+        static const Row *s_row;
+        static std::u16string s_item, s_combo;
+        static int s_boxes;
+        s_row = &row;
+        s_item.clear();
+        s_combo.clear();
+        s_boxes = -1;
+        prefsheet::Result r = OnPage(u"Cover Page", [&](HWND sheet, HWND page) {
+            Click(page, IDC_PER_PAGE_SETTING);
+            PdTestOnNextDialog(
+                [](HWND pps, void *) {
+                    Click(pps, IDC_LIST_ADD);
+                    Click(pps, IDC_PAGE_NUMBERS);
+                    PdTestType((LPCWSTR)u"2");
+                    PdTestPump();
+                    HWND lb = GetDlgItem(pps, IDC_PERPAGEADDEDIT_LIST);
+                    const int item = PerPageItem(pps, u"Staple\t");
+                    ASSERT_GE(item, 0);
+                    ASSERT_TRUE(PdTestPickListIndex(lb, item));
+                    PdTestPump();
+                    PdMessageBoxReset();
+                    PdQueueMessageBoxAnswer(s_row->answer);
+                    PdTestPickComboText(GetDlgItem(pps, IDC_PERPAGESETTINGCHANGE_COMBO),
+                                        (LPCWSTR)u"1 Staple (Top Left)");
+                    PdTestPump();
+                    s_boxes = (int)PdGetMessageBoxCount();
+                    s_item = ListText(lb, PerPageItem(pps, u"Staple\t"));
+                    s_combo = ComboShows(pps, IDC_PERPAGESETTINGCHANGE_COMBO);
+                    Click(pps, IDOK);
+                },
+                nullptr);
+            Click(page, IDC_SET_LIST_EDIT);
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_EQ(s_boxes, 1) << "the rule's question";
+        EXPECT_EQ(Narrow(s_item), "Staple\t" + Narrow(row.kept));
+        EXPECT_EQ(Narrow(s_combo), Narrow(row.kept)) << "the Setting Change list shows what the entry keeps";
+        const std::string perPage = JobValue(PrintedJob(r.devmode), "PERPAGE");
+        EXPECT_FALSE(perPage.empty());
+        EXPECT_EQ(perPage.find("LEFT1POINT"), std::string::npos) << perPage;
+    }
+}
+
 // ---- Secure print -------------------------------------------------------------------------
 
 // A record with output method 3 (secure print) and an ID prints the hold,
