@@ -7,6 +7,7 @@
 #include "uifixture.h"
 #include "modelvariant.h"
 #include "pdplat/testapi_controls.h"
+#include "pdplat/testapi_gdi.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
 #include "devmode/oemdev.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -581,6 +583,169 @@ TEST_F(ChoiceJob, APerPageStapleTheRuleSwitchesOffShowsOffInTheSettingChangeList
         EXPECT_FALSE(perPage.empty());
         EXPECT_EQ(perPage.find("LEFT1POINT"), std::string::npos) << perPage;
     }
+}
+
+// Which entries of a combo box's list are drawn with an icon: the list
+// dropped and painted (into a picture at png), and each entry's icon
+// square compared with its own background; the list closed again.
+std::vector<bool> ItemIcons(HWND combo, const char *png)
+{
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, (LPARAM)&info);
+    PdTestClickControl(combo);
+    std::vector<bool> icons;
+    RECT rc = {};
+    GetClientRect(info.hwndList, &rc);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateBitmap(rc.right, rc.bottom, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(info.hwndList, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+    for (int i = 0, n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+        RECT r = {};
+        SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        if (r.top < 0 || r.bottom > rc.bottom) {
+            SendMessageW(info.hwndList, LB_SETTOPINDEX, i, 0);
+            SendMessageW(info.hwndList, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT);
+            SendMessageW(info.hwndList, LB_GETITEMRECT, i, (LPARAM)&r);
+        }
+        const int side = r.bottom - r.top;
+        const COLORREF bg = PdGdiGetPixel(dc, r.left + 18, r.top + side / 2);
+        int marked = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; y++)
+            for (int x = r.left + 2; x < r.left + side - 2; x++)
+                marked += PdGdiGetPixel(dc, x, y) != bg;
+        icons.push_back(marked > 8);
+    }
+    EXPECT_TRUE(PdGdiWritePng(dc, png));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    PdTestClickControl(combo);
+    PdTestPump();
+    return icons;
+}
+
+// ---- Optional trays ----------------------------------------------------------------------
+
+// The text of the tool tip shown now ("" when none is).
+std::u16string ShownTipText()
+{
+    struct Find {
+        HWND found;
+    } f = {nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            WCHAR cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
+                ((Find *)lp)->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&f);
+    if (!f.found)
+        return u"";
+    WCHAR text[4200] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    return SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti) ? std::u16string((const char16_t *)text) : u"";
+}
+
+// A document set to Tray 4 while it is installed prints from it; with
+// Tray 3 then set Not Installed on the printer's Configure page (Tray 4
+// follows it), the printing preferences opened on that document show
+// Auto; in the dropped Paper Tray list the two trays carry the warning
+// icon and a tip that says why; neither can be chosen (each is refused
+// with its own reason), and the job feeds from Auto.
+TEST_F(ChoiceJob, ATrayNotInstalledCannotBeChosenAndNeverPrints)
+{
+    prefsheet::Result tray4 = OnPage(u"Basic", [](HWND sheet, HWND page) {
+        Pick(page, IDC_DEFAULTSOURCE, u"Tray 4");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(tray4.rc, IDOK);
+    EXPECT_EQ(JobValue(PrintedJob(tray4.devmode), "MEDIASOURCE"), "TRAY4");
+
+    prefsheet::Result props = prefsheet::OpenPrinterProperties([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Configure");
+        ASSERT_NE(page, nullptr);
+        HWND list = GetDlgItem(page, IDC_DEVICE_OPTION_LIST);
+        int tray3 = -1;
+        for (int i = 0, n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0); i < n && tray3 < 0; i++)
+            if (ListText(list, i).rfind(u"Tray 3\t", 0) == 0)
+                tray3 = i;
+        ASSERT_GE(tray3, 0);
+        ASSERT_TRUE(PdTestPickListIndex(list, tray3));
+        PdTestPump();
+        Pick(page, IDC_SETTING_COMBO, u"Not Installed");
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(props.rc, 1);
+
+    std::u16string shown;
+    std::map<std::u16string, std::u16string> tips;  // tray: the tip of its entry
+    std::map<std::u16string, bool> icons;           // tray: drawn with the warning icon
+    std::vector<std::u16string> refusals;
+    prefsheet::Result r = OnPage(
+        u"Basic",
+        [&](HWND sheet, HWND page) {
+            HWND combo = GetDlgItem(page, IDC_DEFAULTSOURCE);
+            shown = ComboShows(page, IDC_DEFAULTSOURCE);
+            // The list dropped and each entry visited with the keys: the
+            // tip of the entry under the selection, a moment later.
+            RECT rc;
+            GetClientRect(combo, &rc);
+            PdTestClick(combo, rc.right - 5, rc.bottom / 2);
+            ASSERT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+            PdTestKey(VK_HOME, 0);
+            for (int i = 0, n = (int)SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+                if (i)
+                    PdTestKey(VK_DOWN, 0);
+                PdTestAdvanceClock(100);
+                PdTestPump();
+                tips[ComboShows(page, IDC_DEFAULTSOURCE)] = ShownTipText();
+            }
+            PdTestKey(VK_ESCAPE, 0);
+            PdTestPump();
+            EXPECT_EQ(Narrow(ComboShows(page, IDC_DEFAULTSOURCE)), "Auto") << "Escape keeps the choice";
+            const std::vector<bool> drawn = ItemIcons(combo, PAGES_PICTURE_DIR "/basic-trays-not-installed.png");
+            for (size_t i = 0; i < drawn.size(); i++) {
+                WCHAR t[64] = {};
+                SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+                icons[(const char16_t *)t] = drawn[i];
+            }
+            for (const char16_t *tray : {u"Tray 4", u"Tray 3"}) {
+                PdMessageBoxReset();
+                PdTestPickComboText(combo, (LPCWSTR)tray);
+                PdTestPump();
+                refusals.push_back(PdGetMessageBoxCount() == 1 && (BoxType(0) & MB_ICONMASK) == MB_ICONWARNING
+                                       ? BoxText(0)
+                                       : u"<no single refusal box>");
+                EXPECT_EQ(Narrow(ComboShows(page, IDC_DEFAULTSOURCE)), "Auto") << Narrow(tray) << " is not taken";
+            }
+            PdTestSheetPressButton(sheet, IDOK);
+        },
+        &tray4.devmode);
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(Narrow(shown), "Auto") << "the document's Tray 4 is not installed";
+    for (const auto &t : tips) {
+        SCOPED_TRACE(Narrow(t.first));
+        const bool out = t.first == u"Tray 3" || t.first == u"Tray 4";
+        if (out) {
+            EXPECT_EQ(Narrow(t.second), Narrow(t.first) + " is not installed.");
+        } else {
+            EXPECT_EQ(Narrow(t.second), "") << "an installed tray has no tip";
+        }
+        EXPECT_EQ(icons[t.first], out);
+    }
+    EXPECT_EQ(tips.size(), 6u);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_NE(refusals[0].find(u"Tray 4 is not installed"), std::u16string::npos) << Narrow(refusals[0]);
+    EXPECT_NE(refusals[1].find(u"Tray 3 is not installed"), std::u16string::npos) << Narrow(refusals[1]);
+    EXPECT_EQ(JobValue(PrintedJob(r.devmode), "MEDIASOURCE"), "AUTO");
 }
 
 // ---- Secure print -------------------------------------------------------------------------
