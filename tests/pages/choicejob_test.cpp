@@ -748,6 +748,133 @@ TEST_F(ChoiceJob, ATrayNotInstalledCannotBeChosenAndNeverPrints)
     EXPECT_EQ(JobValue(PrintedJob(r.devmode), "MEDIASOURCE"), "AUTO");
 }
 
+// ---- The colour profiles -----------------------------------------------------------------
+
+// The job's header lines as a list, without the two that every job makes
+// anew (its id and date).
+std::vector<std::string> HeaderLines(const std::string &job)
+{
+    std::vector<std::string> out;
+    const size_t end = job.find("@PJL ENTER LANGUAGE");
+    for (size_t at = 0; at < end && at < job.size();) {
+        const size_t nl = job.find("\r\n", at);
+        if (nl == std::string::npos || nl > end)
+            break;
+        const std::string line = job.substr(at, nl - at);
+        if (line.rfind("@PJL SET DRIVERJOBID=", 0) != 0 && line.rfind("@PJL SET JOBDATE=", 0) != 0)
+            out.push_back(line);
+        at = nl + 2;
+    }
+    return out;
+}
+
+// A model with the colour frame's ICC Profile tab, and a document whose
+// photos take downloaded profiles (an RGB source and a destination) that a
+// sheet of the normal layout does not list: its lists show their first
+// choice in their place.  The frame opened from the Quality page and left
+// with OK or Cancel, its Profile tab shown or not, leaves the document's
+// profiles as they were: the sheet hands back the same settings and they
+// print the same job.
+TEST(ColourProfiles, AnUntouchedFrameKeepsAProfileItsListsDoNotOffer)
+{
+    const std::filesystem::path dir =
+        modelvariant::Install("icc-profile-tab", [](std::string &line, std::ostream &after) {
+            if (line == "ColorSeparation = Disable")
+                after << "ColorAdjustIccProf = Enable\n";
+        });
+    ASSERT_FALSE(dir.empty());
+    std::string why;
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&why)) << why;
+    prefsheet::Result first = prefsheet::OpenPrintingPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
+    ASSERT_EQ(first.rc, IDOK);
+    std::vector<BYTE> in = first.devmode;
+    OEMDEV &o = ((OEMDEVMODE *)in.data())->oem;
+    ASSERT_EQ(o.nColorMode, 0) << "the document prints in colour";
+    o.ColorAdjustMFP.nMatchSettings = 1;  // per object
+    o.ColorAdjustMFP.nMatchType = 1;      // photos
+    const SHORT rgb = 256, dest = 130;    // the first downloaded RGB source, the third destination
+    memcpy(&o.nImageRGBColor, &rgb, sizeof rgb);
+    memcpy(&o.nImageDestColor, &dest, sizeof dest);
+    memset(&o.ImageRGBSc, 0, sizeof o.ImageRGBSc);
+    memset(&o.ImageDestSc, 0, sizeof o.ImageDestSc);
+    memcpy(o.ImageRGBSc.szProfileName, u"Studio RGB", 11 * 2);
+    memcpy(o.ImageRGBSc.szDownloadName, u"DL01", 5 * 2);
+    memcpy(o.ImageDestSc.szProfileName, u"Coated Proof", 13 * 2);
+    SetOEMDevChecksum(&o);
+    const std::vector<std::string> before = HeaderLines(PrintedJob(in));
+    ASSERT_FALSE(before.empty());
+
+    struct Row {
+        bool tab;
+        int button;
+    } const rows[] = {{true, IDOK}, {false, IDOK}, {true, IDCANCEL}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.tab ? "Profile tab shown, " : "Profile tab not shown, ") +
+                     (row.button == IDOK ? "OK" : "Cancel"));
+        static const Row *s_row;
+        static std::u16string s_shown;
+        static bool s_ran;
+        s_row = &row;
+        s_shown.clear();
+        s_ran = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences(
+            [](HWND sheet) {
+                HWND page = prefsheet::ShowPage(sheet, u"Quality");
+                ASSERT_NE(page, nullptr);
+                PdTestOnNextDialog(
+                    [](HWND frame, void *) {
+                        s_ran = true;
+                        if (s_row->tab) {
+                            HWND tab = GetDlgItem(frame, IDC_DOWNLOAD_MANAGER_TAB);
+                            ASSERT_EQ(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), 4) << "the ICC Profile tab";
+                            RECT rc = {};
+                            SendMessageW(tab, TCM_GETITEMRECT, 3, (LPARAM)&rc);
+                            PdTestClick(tab, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                            PdTestPump();
+                            // The RGB source list of the panel in sight.
+                            HWND shown = nullptr;
+                            for (HWND c = GetWindow(frame, GW_CHILD); c && !shown; c = GetWindow(c, GW_HWNDNEXT))
+                                if (IsWindowVisible(c) && GetDlgItem(c, IDC_RGB_SOURCE_PROFILE))
+                                    shown = GetDlgItem(c, IDC_RGB_SOURCE_PROFILE);
+                            ASSERT_NE(shown, nullptr) << "the Profile panel";
+                            const LRESULT sel = SendMessageW(shown, CB_GETCURSEL, 0, 0);
+                            WCHAR t[128] = {};
+                            SendMessageW(shown, CB_GETLBTEXT, (WPARAM)sel, (LPARAM)t);
+                            s_shown = (const char16_t *)t;
+                        }
+                        ASSERT_TRUE(PdTestClickControl(GetDlgItem(frame, s_row->button)));
+                        PdTestPump();
+                    },
+                    nullptr);
+                ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, IDC_COLORADJUSTMENT)));
+                PdTestPump();
+                PdTestSheetPressButton(sheet, IDOK);
+            },
+            &in);
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_TRUE(s_ran);
+        if (row.tab) {
+            EXPECT_FALSE(s_shown.empty()) << "the list shows its first choice in the profile's place";
+        }
+        const OEMDEV &out = *Oem(r.devmode);
+        SHORT gotRgb = 0, gotDest = 0;
+        memcpy(&gotRgb, &out.nImageRGBColor, sizeof gotRgb);
+        memcpy(&gotDest, &out.nImageDestColor, sizeof gotDest);
+        EXPECT_EQ(gotRgb, rgb);
+        EXPECT_EQ(gotDest, dest);
+        EXPECT_EQ(memcmp(&out.ImageRGBSc, &o.ImageRGBSc, sizeof o.ImageRGBSc), 0) << "the RGB source's record";
+        EXPECT_EQ(memcmp(&out.ImageDestSc, &o.ImageDestSc, sizeof o.ImageDestSc), 0) << "the destination's record";
+        std::string changed;
+        // The checksum follows the sheet's printer handle of the moment.
+        for (const std::string &f : prefsheet::ChangedOemFields(o, out))
+            changed += f == "dwCheckSum" ? "" : f + " ";
+        EXPECT_EQ(changed, "") << "the settings the sheet hands back";
+        EXPECT_EQ(HeaderLines(PrintedJob(r.devmode)), before);
+    }
+    PdSpoolReset();
+    PdSetDriverDir(PD_BIN_DIR);
+}
+
 // ---- Secure print -------------------------------------------------------------------------
 
 // A record with output method 3 (secure print) and an ID prints the hold,
