@@ -332,14 +332,14 @@ TEST_F(Sprinst, AnExportCutAtAnyLineEndIsRefusedOrChangesNothing)
     unsigned taken = 0, refused = 0;
     for (size_t n = 1; n <= ends.size(); n++) {
         PutFile(WSTR("C:\\cut.txt"), whole.substr(0, ends[n - 1]));
+        const DWORD rc = api->SPRINST_SettingImport("XL Sample", "C:\\cut.txt");
+        (rc ? refused : taken)++;
         // The check a tool runs first (laid over the model's defaults) takes
         // every file the import takes.
         char msg[256] = "";
-        const DWORD checked = api->SPRINST_CheckSettingFile("C:\\cut.txt", msg, sizeof msg);
-        const DWORD rc = api->SPRINST_SettingImport("XL Sample", "C:\\cut.txt");
-        (rc ? refused : taken)++;
         if (!rc)
-            EXPECT_EQ(checked, 0u) << "the first " << n << " lines: " << msg;
+            EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\cut.txt", msg, sizeof msg), 0u)
+                << "the first " << n << " lines: " << msg;
         const std::string now = Exported();
         const bool same = now == whole && Settings(UserDevMode()) == user && printerDevMode() == printer;
         EXPECT_TRUE(same) << "the first " << n << " lines, " << (rc ? "refused" : "taken");
