@@ -86,6 +86,24 @@ TEST_F(PrintSettings, ExportedSettingsPrintTheSameJob)
     EXPECT_EQ(Slurp(Path("again.txt")), exported);
 }
 
+// Keys a file leaves out keep the printer's values: the printer's own export
+// without its text colour lines (whose built-in values the printer would
+// refuse) is taken, and the export after it is the same file.
+TEST_F(PrintSettings, AnExportWithoutSomeKeysIsTakenAndKeepsThePrintersValues)
+{
+    std::string less = exported;
+    for (const char *key : {"ColorChar.nScreen=", "ColorChar.nMkBlack="}) {
+        size_t at = less.find(std::string("\r\n") + key);
+        ASSERT_NE(at, std::string::npos) << key;
+        less.erase(at, less.find("\r\n", at + 2) - at);
+    }
+    Spit(Path("less.txt"), less);
+    ASSERT_EQ(Host("--settings '" + Path("less.txt") + "' --export-settings '" + Path("again.txt") + "'"), 0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("stderr")), "");
+    EXPECT_EQ(Slurp(Path("again.txt")), exported);
+}
+
 TEST_F(PrintSettings, FourUpColourWithAWatermark)
 {
     Spit(Path("fourup.txt"), Edited(exported, {{"bNup", "1"},
