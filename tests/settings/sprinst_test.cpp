@@ -337,9 +337,10 @@ TEST_F(Sprinst, AnExportCutAtAnyLineEndIsRefusedOrChangesNothing)
         // The check a tool runs first (laid over the model's defaults) takes
         // every file the import takes.
         char msg[256] = "";
-        if (!rc)
+        if (!rc) {
             EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\cut.txt", msg, sizeof msg), 0u)
                 << "the first " << n << " lines: " << msg;
+        }
         const std::string now = Exported();
         const bool same = now == whole && Settings(UserDevMode()) == user && printerDevMode() == printer;
         EXPECT_TRUE(same) << "the first " << n << " lines, " << (rc ? "refused" : "taken");
