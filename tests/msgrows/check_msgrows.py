@@ -174,18 +174,23 @@ def read_controls(path):
 
 
 def read_edit_rules(path):
-    """The edit rules' message rows: [(line, section, check, rows)]."""
-    out, section = [], None
+    """The edit rules' message rows: [(line, section, check, rows)].  A
+    length check is made only behind a typing check (the field's rule says
+    "typing = none": no length box shows)."""
+    out, section, typed = [], None, {}
     for i, line in enumerate(lines_of(path), 1):
         m = re.match(r"\[(\w+)\]", line)
         if m:
             section = m.group(1)
             continue
+        m = re.match(r"\s*typing\s*=\s*(\w+)", line)
+        if m:
+            typed[section] = m.group(1) != "none"
         m = re.match(r"\s*(typing)\s*=\s*range\b(.*)$|\s*(length)\s*=\s*check\b(.*)$", line)
         if m:
             check = m.group(1) or m.group(3)
             out.append((i, section, check, numbers(m.group(2) or m.group(4) or "")))
-    return out
+    return [r for r in out if r[2] == "typing" or typed.get(r[1], False)]
 
 
 def check_edit_rules(rules, sample, path):

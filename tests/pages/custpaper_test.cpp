@@ -426,23 +426,23 @@ TEST_F(CustomPaper, RangeWarningsNameTheRange)
     }
 }
 
-// A name longer than the dialog keeps is refused saying how long a name
-// may be.
-TEST_F(CustomPaper, ALongNameIsRefusedWithItsLength)
+// The name field takes as many characters as the printer keeps of a name
+// (19): what the person typed is what the list and the stored paper show.
+TEST_F(CustomPaper, ANameIsKeptAsTyped)
 {
     RunDialog([&](HWND dlg) {
         Press(dlg, IDC_ADD);
-        SetDlgItemTextW(dlg, IDC_NAME_EDIT, (LPCWSTR)u"A name of twenty one");
+        PdTestType((LPCWSTR)u"Quarterly report cover A");
         PdTestPump();
-        PdMessageBoxReset();
+        EXPECT_EQ(Text(dlg, IDC_NAME_EDIT), u"Quarterly report co");
+        WCHAR line[80] = {};
+        SendDlgItemMessageW(dlg, IDC_CUSTOM_PAPER_LIST_LIST, LB_GETTEXT, 0, (LPARAM)line);
+        EXPECT_EQ(std::u16string((const char16_t *)line).substr(0, 20), u"Quarterly report co\t");
         Press(dlg, IDOK);
-        ASSERT_EQ(PdGetMessageBoxCount(), 1u);
-        PDMESSAGEBOXLOG box = {};
-        ASSERT_TRUE(PdGetMessageBox(0, &box));
-        std::u16string text = (const char16_t *)box.pText;
-        EXPECT_NE(text.find(u"Name: 1 to 16 characters"), std::u16string::npos) << std::string(text.begin(), text.end());
-        Press(dlg, IDCANCEL);
     });
+    CUSTOMPAPERDATA d = Stored();
+    ASSERT_EQ(d.PaperCount, 1);
+    EXPECT_EQ(Name(d.Paper[0]), u"Quarterly report co");
 }
 
 // The dialog opens with the hint that says how many papers the printer

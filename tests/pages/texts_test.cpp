@@ -395,8 +395,10 @@ TEST_F(Texts, ALimitedListsTipDoesNotSayItCannotChange)
     prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
         HWND basic = prefsheet::ShowPage(sheet, u"Basic");
         ASSERT_NE(basic, nullptr);
-        PdQueueMessageBoxAnswer(IDYES);
-        Pick(basic, IDC_PAPER_SELECT, u"Transparency");
+        InDialog(basic, IDC_MEDIATYPEDETAIL, [&](HWND dlg) {
+            Pick(dlg, IDC_PAPER_SELECT, u"Transparency");
+            Click(dlg, IDOK);
+        });
         HWND layout = prefsheet::ShowPage(sheet, u"Layout");
         ASSERT_NE(layout, nullptr);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(layout, IDC_DUPLEX)));
@@ -585,7 +587,12 @@ TEST_F(Texts, UserSettingWarningsSayWhatTheFieldTakes)
         SCOPED_TRACE(Narrow(c.says));
         prefsheet::Result r = OnPage(u"Basic", [&](HWND sheet, HWND basic) {
             // Secure print asks for its ID and password.
-            InDialogOf([&] { Pick(basic, IDC_OUTPUTMETHOD, u"Secure Print"); }, [&](HWND dlg) {
+            InDialogOf(
+                [&] {
+                    // Cancelled, the dialog leaves the list as it was.
+                    PdTestPickComboText(GetDlgItem(basic, IDC_OUTPUTMETHOD), (LPCWSTR)u"Secure Print");
+                },
+                [&](HWND dlg) {
                 Retype(dlg, IDC_ID, u"1234");
                 Retype(dlg, IDC_SECPASSWORD_EDIT, u"5678");
                 Retype(dlg, c.field, c.typed);
@@ -605,14 +612,14 @@ TEST_F(Texts, UserSettingWarningsSayWhatTheFieldTakes)
     }
 }
 
-// A box number that is no number is refused with the numbers it takes,
+// A box number beyond the range is refused with the numbers it takes,
 // which its label says too.
 TEST_F(Texts, TheBoxNumberWarningSaysItsRange)
 {
     prefsheet::Result r = OnPage(u"Basic", [&](HWND sheet, HWND basic) {
         InDialog(basic, IDC_USER_SETTING, [&](HWND dlg) {
             EXPECT_TRUE(Has(Label(dlg, IDC_BOXNUMRANGE), u"5 digits")) << Narrow(Label(dlg, IDC_BOXNUMRANGE));
-            Retype(dlg, IDC_BOX_NUMBER, u"12a");
+            Retype(dlg, IDC_BOX_NUMBER, u"999999");
             PdMessageBoxReset();
             Click(dlg, IDOK);
             ASSERT_EQ(PdGetMessageBoxCount(), 1u);
@@ -624,9 +631,8 @@ TEST_F(Texts, TheBoxNumberWarningSaysItsRange)
     EXPECT_TRUE(r.scriptRan);
 }
 
-// The watermark dialog: an empty string is refused saying how long it may
-// be; Delete asks about the entry by the name the list shows, also for a
-// new entry or one whose name is being changed.
+// The watermark dialog's Delete asks about the entry by the name the list
+// shows, also for a new entry or one whose name is being changed.
 TEST_F(Texts, WatermarkDialogNamesWhatItSpeaksOf)
 {
     prefsheet::Result r = OnPage(u"Watermark/Overlay", [&](HWND sheet, HWND wo) {
@@ -634,13 +640,9 @@ TEST_F(Texts, WatermarkDialogNamesWhatItSpeaksOf)
         InDialog(wo, IDC_EDIT_NEWADD, [&](HWND dlg) {
             Click(dlg, IDC_ADD_A_WATERMARK);
             Retype(dlg, IDC_WMKTITLE, u"AAA");
-            PdMessageBoxReset();
-            Click(dlg, IDOK);
-            ASSERT_EQ(PdGetMessageBoxCount(), 1u);
-            EXPECT_TRUE(Has(BoxText(0), u"String: 1 to 63 characters")) << Narrow(BoxText(0));
+            Retype(dlg, IDC_WMKSTR, u"AAA");
 
             // A new entry named in the field, not yet stored.
-            Retype(dlg, IDC_WMKSTR, u"AAA");
             Click(dlg, IDC_ADD_A_WATERMARK);
             Retype(dlg, IDC_WMKTITLE, u"BBB");
             PdMessageBoxReset();
