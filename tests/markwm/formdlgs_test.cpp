@@ -269,10 +269,15 @@ protected:
 std::vector<std::pair<int, int>> InfoColumns(const char *png, HWND dlg)
 {
     std::vector<std::pair<int, int>> out;
-    const uifx::PngRegion pic(png, dlg, GetDlgItem(dlg, IDC_INFORMATION));
+    // The field's text area: its client area, without the scroll bar.
+    HWND field = GetDlgItem(dlg, IDC_INFORMATION);
+    RECT text = {};
+    GetClientRect(field, &text);
+    MapWindowPoints(field, nullptr, (POINT *)&text, 2);
+    const uifx::PngRegion pic(png, dlg, text);
     if (!pic.Loaded())
         return out;
-    const int in = 3; // the field's frame left out
+    const int in = 1;
     auto dark = [&](int x, int y) {
         const COLORREF c = pic.At(x, y);
         return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
