@@ -632,12 +632,18 @@ TEST_F(Texts, TheBoxNumberWarningSaysItsRange)
 }
 
 // The watermark dialog's Delete asks about the entry by the name the list
-// shows, also for a new entry or one whose name is being changed.
+// shows, also for a new entry or one whose name is being changed; the
+// information icons beside the position sliders say what each slider does.
 TEST_F(Texts, WatermarkDialogNamesWhatItSpeaksOf)
 {
     prefsheet::Result r = OnPage(u"Watermark/Overlay", [&](HWND sheet, HWND wo) {
         Click(wo, IDC_WATERMARK);
         InDialog(wo, IDC_EDIT_NEWADD, [&](HWND dlg) {
+            std::u16string tip = IconTip(dlg, IDC_HORIZONTAL_POSITION_ICON);
+            EXPECT_TRUE(Has(tip, u"up or down")) << Narrow(tip);
+            tip = IconTip(dlg, IDC_WATERMARK_LIST_HORIZONTAL_POSITION_ICON);
+            EXPECT_TRUE(Has(tip, u"left or right")) << Narrow(tip);
+
             Click(dlg, IDC_ADD_A_WATERMARK);
             Retype(dlg, IDC_WMKTITLE, u"AAA");
             Retype(dlg, IDC_WMKSTR, u"AAA");
