@@ -53,7 +53,7 @@ std::string DriverFolder(bool real = false)
 }
 
 // Option rows of the sample description, by position.
-enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8 };
+enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8, kAccountTrack = 9 };
 
 // The device link's script (the stand-in reads it at every call).
 void DeviceLinkScript(const std::string &text)
@@ -505,7 +505,7 @@ TEST_F(Acquisition, DeviceLinkSettings)
     DEVOPTION d = {};
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kUserAuth], 1);      // DevUserAuthentic_Engin
-    EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], 1);  // DevAccountTrack_Ena
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 1);  // DevAccountTrack_Ena
     EXPECT_EQ(d.nEncryptionKey, 1);
     EXPECT_GT(d.nEncryptionKeyLen, 0);
     std::string stored((const char *)d.byEncryptionKey, sizeof d.byEncryptionKey);
@@ -516,20 +516,22 @@ TEST_F(Acquisition, DeviceLinkSettings)
     Refresh({IDYES});
     ASSERT_TRUE(StoredDevOption(&d));
     EXPECT_EQ(d.nOptionValue[kUserAuth], 0);
-    EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], 0);
+    EXPECT_EQ(d.nOptionValue[kAccountTrack], 0);
     EXPECT_EQ(d.nEncryptionKey, 0);
 }
 
-// The exports PDUICORE binds: the types map to the options' choices, an
-// unknown type changes nothing, and the encryption setting is read without
-// any window.
+// The exports PDUICORE binds: the types map to the options' choices and
+// the answer says whether a type was known; an unknown type changes
+// nothing.  The encryption setting is read without any window when no
+// owner is given; with one, a login the device refuses is said and nothing
+// is read.
 TEST_F(Acquisition, DeviceLinkExports)
 {
     Install(WSTR("IP_192.0.2.7"));
     HMODULE ui = LoadLibraryW(WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDUIPROC.DLL"));
     ASSERT_NE(ui, nullptr);
-    typedef void(WINAPI * PFN_Auth)(HANDLE, LPCSTR, DEVOPTION *, INT *);
-    typedef void(WINAPI * PFN_Enc)(LONG, HANDLE, LPCSTR, DEVOPTION *, OEMDEV *, INT *, BYTE *);
+    typedef BOOL(WINAPI * PFN_Auth)(HANDLE, LPCSTR, DEVOPTION *, INT *);
+    typedef BOOL(WINAPI * PFN_Enc)(HWND, HANDLE, LPCSTR, DEVOPTION *, OEMDEV *, INT *, BYTE *);
     PFN_Auth getAuth = (PFN_Auth)(void *)GetProcAddress(ui, "LAPI_GetAuthDevOption");
     PFN_Enc getEnc = (PFN_Enc)(void *)GetProcAddress(ui, "LAPI_GetEncryption");
     ASSERT_TRUE(getAuth && getEnc);
@@ -538,33 +540,33 @@ TEST_F(Acquisition, DeviceLinkExports)
         const char *auth, *track;
         LONG wantAuth, wantTrack;  // -1: unchanged (the start value 2 / 1)
         INT changed;
+        BOOL known;
     };
     const Case cases[] = {
-        {"None", "None", 0, 0, 1},
-        {"Server", "Password", 2, 1, 0},  // both as they were
-        {"Device", "OnWithUserAuthentication", 1, 1, 1},
-        {"MiddleServer", "Other", 0, -1, 1},  // no middle server on this model
-        {"Other", "AccountPassword", -1, 1, 0},
+        {"None", "None", 0, 0, 1, TRUE},
+        {"Server", "Password", 2, 1, 0, TRUE},  // both as they were
+        {"Device", "OnWithUserAuthentication", 1, 1, 1, TRUE},
+        {"MiddleServer", "Other", 0, -1, 1, TRUE},  // no middle server on this model
+        {"Other", "AccountPassword", -1, 1, 0, TRUE},
+        {"Other", "Other", -1, -1, 0, FALSE},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.auth);
+        SCOPED_TRACE(std::string(c.auth) + "/" + c.track);
         DeviceLinkScript(std::string("authtype ") + c.auth + "\ntracktype " + c.track + "\n");
         DEVOPTION d = {};
         d.nOptionValue[kUserAuth] = 2;
-        d.nOptionValue[IDC_HELPBUTTON] = 1;
+        d.nOptionValue[kAccountTrack] = 1;
         INT changed = 7;
-        getAuth(h, "192.0.2.7", &d, &changed);
+        EXPECT_EQ(getAuth(h, "192.0.2.7", &d, &changed), c.known);
         EXPECT_EQ(d.nOptionValue[kUserAuth], c.wantAuth < 0 ? 2 : c.wantAuth);
-        EXPECT_EQ(d.nOptionValue[IDC_HELPBUTTON], c.wantTrack < 0 ? 1 : c.wantTrack);
+        EXPECT_EQ(d.nOptionValue[kAccountTrack], c.wantTrack < 0 ? 1 : c.wantTrack);
         EXPECT_EQ(changed, c.changed);
     }
-    DeviceLinkScript("authtype Other\ntracktype Other\n");
+    // No address: nothing is asked.
     DEVOPTION d = {};
-    d.nOptionValue[kUserAuth] = 2;
     INT changed = 7;
-    getAuth(h, "192.0.2.7", &d, &changed);
+    EXPECT_FALSE(getAuth(h, nullptr, &d, &changed));
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(d.nOptionValue[kUserAuth], 2);
 
     // A login the device refuses shows nothing without a window; the
     // record is still read.
@@ -573,14 +575,31 @@ TEST_F(Acquisition, DeviceLinkExports)
     std::vector<BYTE> oem(sizeof(OEMDEV), 0);
     BYTE record[64] = {};
     INT got = 0;
-    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_TRUE(getEnc(nullptr, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record));
     EXPECT_EQ(got, 1);
     EXPECT_STREQ((const char *)record, "UserDefined");
     EXPECT_STREQ((const char *)record + 32, "abc");
     EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+    // With an owner window the refusal is said over it and nothing is read.
+    HWND owner = CreateWindowExW(0, WSTR("STATIC"), WSTR("Owner"), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    memset(record, 0, sizeof record);
+    got = 7;
+    EXPECT_FALSE(getEnc(owner, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record));
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(record[0], 0);
+    ASSERT_EQ(PdGetMessageBoxCount(), 1u);
+    PDMESSAGEBOXLOG box = {};
+    ASSERT_TRUE(PdGetMessageBox(0, &box));
+    EXPECT_EQ(box.hOwner, owner);
+    EXPECT_EQ(BoxText(0, true), u"Information");                           // row 8
+    EXPECT_EQ(BoxText(0), u"The connection to the device failed.");        // row 441
+    DestroyWindow(owner);
+    // A device that will not give its setting: FALSE, the record as it was.
     DeviceLinkScript("encryptionfail 3\n");
     memset(record, 0, sizeof record);
-    getEnc(0, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record);
+    EXPECT_FALSE(getEnc(nullptr, h, "192.0.2.7", &d, (OEMDEV *)oem.data(), &got, record));
     EXPECT_EQ(got, 0);
     EXPECT_EQ(record[0], 0);
     ClosePrinter(h);
