@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <set>
 #include <sstream>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -440,31 +442,41 @@ TEST_F(WatermarkDialog, PositionControlsAndOrder)
     EXPECT_EQ(Oem()->wWmkListPos, 1);
 }
 
-TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamilies)
+// The font list holds each installed TrueType family once, in alphabetical
+// order (letter case aside), whatever order the system enumerates them in.
+TEST_F(WatermarkDialog, FontListIsTheInstalledTrueTypeFamiliesInOrder)
 {
     NewSheet();
     std::set<std::u16string> expected;
+    std::vector<std::u16string> enumerated;
     HDC dc = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     EnumFontFamiliesW(
         dc, nullptr,
         (FONTENUMPROCW)[](const LOGFONTW *lf, const TEXTMETRICW *, DWORD type, LPARAM p)->int {
             if ((type & TRUETYPE_FONTTYPE) && !(type & DEVICE_FONTTYPE) && lf->lfFaceName[0] != u'@')
-                ((std::set<std::u16string> *)p)->insert(lf->lfFaceName);
+                ((std::vector<std::u16string> *)p)->push_back(lf->lfFaceName);
             return 1;
         },
-        (LPARAM)&expected);
+        (LPARAM)&enumerated);
     DeleteDC(dc);
-    ASSERT_FALSE(expected.empty());
+    expected.insert(enumerated.begin(), enumerated.end());
+    ASSERT_GT(expected.size(), 2u);
+    auto before = [](const std::u16string &a, const std::u16string &b) {
+        return lstrcmpiW((LPCWSTR)a.c_str(), (LPCWSTR)b.c_str()) < 0;
+    };
+    // The system's own order is not the list's: the list sorts.
+    ASSERT_FALSE(std::is_sorted(enumerated.begin(), enumerated.end(), before));
     RunDialog([&](HWND h) {
-        std::set<std::u16string> shown;
+        std::vector<std::u16string> shown;
         int n = (int)SendDlgItemMessageW(h, IDC_FONTNAME, CB_GETCOUNT, 0, 0);
         for (int i = 0; i < n; i++) {
             WCHAR face[64] = {};
             SendDlgItemMessageW(h, IDC_FONTNAME, CB_GETLBTEXT, i, (LPARAM)face);
-            shown.insert(face);
+            shown.push_back(face);
         }
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(std::set<std::u16string>(shown.begin(), shown.end()), expected);
         EXPECT_EQ((size_t)n, expected.size()) << "each family once";
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), before));
         Press(h, IDCANCEL);
     });
 }

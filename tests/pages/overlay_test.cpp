@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,6 +67,17 @@ bool IsChecked(HWND page, int id)
 void Click(HWND page, int id)
 {
     ASSERT_TRUE(PdTestClickControl(GetDlgItem(page, id))) << id;
+    PdTestPump();
+}
+
+// Replaces the text of an edit field with keys, as a person does.
+void Retype(HWND edit, const char16_t *text)
+{
+    PdTestClickControl(edit);
+    PdTestKey(VK_END, 0);
+    for (int i = 0; i < 8; i++)
+        PdTestKey(VK_BACK, 0);
+    PdTestType((LPCWSTR)text);
     PdTestPump();
 }
 
@@ -221,6 +233,60 @@ TEST_F(OverlayPage, EachButtonOpensItsDialogAndCancelKeepsTheSettings)
         EXPECT_NE(seen[i].find(rows[i].caption), std::u16string::npos)
             << "dialog " << i << " was " << std::string(seen[i].begin(), seen[i].end());
 
+}
+
+// The Watermark dialog's OK with a number out of its range: a warning that
+// names the number and gives its range, the dialog kept open on the field.
+TEST_F(OverlayPage, TheWatermarkDialogsRangeWarningsGiveTheirRanges)
+{
+    struct Field {
+        int id;
+        const char16_t *bad, *good;
+        const char16_t *range;
+    };
+    static const Field fields[] = {
+        {IDC_SIZE_EDIT, u"700", u"72", u"Watermark size: 7 to 600 points"},
+        {IDC_ANGLE, u"200", u"30", u"Watermark angle: -180 to 180 degrees"},
+        {IDC_WATERMARK_X, u"-150", u"10", u"Watermark position: -100 to 100"},
+        {IDC_WATERMARK_Y, u"101", u"-10", u"Watermark position: -100 to 100"},
+    };
+    struct Seen {
+        std::vector<std::u16string> texts;
+        std::vector<bool> stayed, focused;
+    };
+    static Seen seen;
+    seen = Seen();
+    Run([&](HWND sheet, HWND page) {
+        Click(page, IDC_WATERMARK);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                for (const Field &f : fields) {
+                    HWND edit = GetDlgItem(dlg, f.id);
+                    Retype(edit, f.bad);
+                    PdMessageBoxReset();
+                    PdQueueMessageBoxAnswer(IDOK);
+                    PdTestClickControl(GetDlgItem(dlg, IDOK));
+                    PdTestPump();
+                    PDMESSAGEBOXLOG box = {};
+                    seen.texts.push_back(PdGetMessageBox(0, &box) && box.pText ? (const char16_t *)box.pText
+                                                                                : u"<no box>");
+                    seen.stayed.push_back(IsWindow(dlg) && IsWindowVisible(dlg));
+                    seen.focused.push_back(GetFocus() == edit);
+                    Retype(edit, f.good);
+                }
+                PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            },
+            nullptr);
+        Click(page, IDC_EDIT_NEWADD);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(seen.texts.size(), std::size(fields));
+    for (size_t i = 0; i < std::size(fields); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen.texts[i], std::u16string(u"Enter a value within the following range. \n") + fields[i].range);
+        EXPECT_TRUE(seen.stayed[i]);
+        EXPECT_TRUE(seen.focused[i]);
+    }
 }
 
 // OK writes what was changed on the page and nothing else.
