@@ -13,6 +13,7 @@
 #include "devmode/devdmode.h"
 #include "res/pdresid.h"
 #include "../duicore/mods/acqdev.h"
+#include "standindrv.h"
 
 #include <gtest/gtest.h>
 
@@ -23,34 +24,9 @@
 
 namespace acquire_test {
 
-namespace fs = std::filesystem;
-
 const WCHAR kDevDep[] = WSTR("C:\\Windows\\System32\\spool\\drivers\\x64\\3\\PDDEVDEP.DLL");
 
-// The build's modules and descriptions with the stand-in device module,
-// or (real) with the build's own device module beside the stand-in of the
-// outside bidirectional library it asks a network device through.
-std::string DriverFolder(bool real = false)
-{
-    static std::string dirs[2];
-    std::string &dir = dirs[real];
-    if (!dir.empty())
-        return dir;
-    fs::path out = fs::path(PAGES_PICTURE_DIR).parent_path() / (real ? "acqreal" : "acqdrv");
-    fs::create_directories(out);
-    for (const fs::directory_entry &e : fs::directory_iterator(PD_BIN_DIR)) {
-        if (!e.is_regular_file() || (!real && e.path().filename() == "PDDEVDEP.DLL"))
-            continue;
-        fs::copy_file(e.path(), out / e.path().filename(), fs::copy_options::overwrite_existing);
-    }
-    if (real)
-        fs::copy_file(fs::path(BIDICM_DIR) / "PDBIDICM.DLL", out / "PDBIDICM.DLL", fs::copy_options::overwrite_existing);
-    else
-        fs::copy_file(fs::path(ACQDEV_DIR) / "PDDEVDEP.DLL", out / "PDDEVDEP.DLL", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(LNKAPI_DIR) / "PDLNKAPI.DLL", out / "PDLNKAPI.DLL", fs::copy_options::overwrite_existing);
-    dir = out.string();
-    return dir;
-}
+using standindrv::DriverFolder;
 
 // Option rows of the sample description, by position.
 enum { kMachine = 0, kTray3 = 1, kTray4 = 2, kDuplex = 3, kHdd = 4, kUserAuth = 8, kAccountTrack = 9 };
