@@ -4,6 +4,7 @@
 // give back.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "modelvariant.h"
 #include "pdbase.h"
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <filesystem>
+#include <iterator>
+#include <vector>
 
 namespace basics_test {
 
@@ -501,6 +505,119 @@ TEST_F(BasicsPage, SecretPrintWithoutAnIdOpensUserSetting)
             EXPECT_EQ(At<BYTE>(r.devmode, OEMOFF(nOutputMethod)), 3);
             EXPECT_EQ(std::string((const char *)r.devmode.data() + OEMOFF(szSecurePrintId)), "4321");
         }
+    }
+}
+
+// The row of a combo box whose text is given; -1 when none.
+int RowOf(HWND combo, const char16_t *text)
+{
+    for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++)
+        if (ComboText(combo, i) == text)
+            return (int)i;
+    return -1;
+}
+
+// The custom size chosen while the Enter key is held (a person choosing it
+// with the keyboard) opens its dialog every other time; chosen with the
+// mouse it opens it each time.  Where the dialog stays shut the size is
+// the stored custom size.
+TEST_F(BasicsPage, TheEnterKeyOpensTheCustomSizeDialogEveryOtherTime)
+{
+    struct Pick {
+        bool enter;
+        bool opens;
+    } const picks[] = {{true, true}, {true, false}, {true, true}, {true, false}, {false, true}, {false, true}};
+    std::vector<bool> opened;
+    std::vector<LONG> codes;
+    prefsheet::Result r = Run([&](HWND sheet, HWND page) {
+        HWND combo = GetDlgItem(page, IDC_PAPERSIZE);
+        const int custom = RowOf(combo, u"Custom Size"), letter = RowOf(combo, u"Letter");
+        ASSERT_GE(custom, 0);
+        ASSERT_GE(letter, 0);
+        for (const Pick &p : picks) {
+            ASSERT_TRUE(PdTestPickComboIndex(combo, letter));
+            PdTestSetKeyState(VK_RETURN, p.enter ? 0x80 : 0);
+            const DWORD before = PdTestGetModalCount();
+            // A cancelled dialog puts the size back: the pick does not stay.
+            PdTestPickComboIndex(combo, custom);
+            PdTestPump();
+            PdTestSetKeyState(VK_RETURN, 0);
+            opened.push_back(PdTestGetModalCount() > before);
+            codes.push_back(PaperCodeAt(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+        }
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    ASSERT_EQ(opened.size(), std::size(picks));
+    for (size_t i = 0; i < std::size(picks); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(opened[i], picks[i].opens);
+        // A cancelled dialog puts Letter back; a shut one takes the size.
+        EXPECT_EQ(codes[i], picks[i].opens ? 1 : 256);
+    }
+}
+
+// A custom size entered in the dialog is the document size, in tenths of
+// a millimetre and in the inch figure the model keeps: thousandths of an
+// inch on a model of the "MFP" figure type, where a typed inch figure
+// stays as typed, else hundredths from the millimetres.
+TEST(CustomSize, TheDialogsSizeIsTakenWithTheModelsInchFigure)
+{
+    struct Row {
+        const char *name;
+        bool mfp;
+        bool inch;  // typed in inches
+        const char16_t *width, *length;
+        SHORT mmCx, mmCy;
+        LONG inCx, inCy;
+    } const rows[] = {
+        {"MFP, mm", true, false, u"210", u"297", 2100, 2970, 8268, 11693},
+        // 8.270 inch is 210.06 mm; the typed figure stays (the millimetres
+        // would give 8.272).
+        {"MFP, inch", true, true, u"8.270", u"11.690", 2101, 2969, 8270, 11690},
+        {"other, mm", false, false, u"210", u"297", 2100, 2970, 827, 1169},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.mfp) {
+            ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        } else {
+            ASSERT_FALSE(modelvariant::Install("custom-prn", [](std::string &line, std::ostream &) {
+                             if (line == "FigureType = MFP")
+                                 line = "FigureType = PRN";
+                         }).empty());
+        }
+        static const Row *current;
+        current = &row;
+        bool opened = false;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND d, void *seen) {
+                    *(bool *)seen = true;
+                    PdTestClickControl(GetDlgItem(d, current->inch ? IDC_INCH : IDC_MM));
+                    PdTestPump();
+                    Retype(GetDlgItem(d, IDC_WIDTH), current->width);
+                    Retype(GetDlgItem(d, IDC_LENGTH), current->length);
+                    PdTestClickControl(GetDlgItem(d, IDOK));
+                },
+                &opened);
+            HWND combo = GetDlgItem(page, IDC_PAPERSIZE);
+            ASSERT_TRUE(PdTestPickComboIndex(combo, RowOf(combo, u"Custom Size")));
+            PdTestPump();
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        EXPECT_TRUE(opened);
+        const OEMDEV &o = *(const OEMDEV *)(r.devmode.data() + kOem);
+        EXPECT_EQ(o.nPaperSize, 256);
+        EXPECT_EQ(o.sizInUserDefPaperMM.cx, row.mmCx);
+        EXPECT_EQ(o.sizInUserDefPaperMM.cy, row.mmCy);
+        EXPECT_EQ(o.sizInUserDefPaperIN.cx, row.inCx);
+        EXPECT_EQ(o.sizInUserDefPaperIN.cy, row.inCy);
+        EXPECT_EQ(o.byUnitInUserDefPaper, row.inch ? 1 : 0);
+        PdSpoolReset();
     }
 }
 
