@@ -4,9 +4,12 @@
 // printprefs printed by printhost.
 #include "panepicture.h"
 #include "prefsheet.h"
+#include "standindrv.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_spool.h"
 #include "pdplat/testapi_user.h"
+#include "pdplat/testapi_psheet.h"
+#include <commctrl.h>
 #include "devmode/oemdev.h"
 #include "res/pdresid.h"
 #include "xlcheck.h"
@@ -612,6 +615,107 @@ TEST(WatermarkEditRight, DecidedByTheEntryNotItsPosition)
     EXPECT_TRUE(prefsheet::detail::Ran());
     EXPECT_FALSE(teamEditable) << "the administrator's mark, first in the list";
     EXPECT_TRUE(lastBuiltinEditable) << "a built-in mark, last in the list";
+}
+
+// The tip a person sees resting the mouse on a control, or "" when none
+// shows.
+std::u16string TipOver(HWND control)
+{
+    PdTestMouseMove(control, 3, 3);
+    PdTestAdvanceClock(20);
+    PdTestPump();
+    struct Find {
+        HWND found;
+    } f = {nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            WCHAR cls[64] = {};
+            GetClassNameW(h, cls, 64);
+            if (std::u16string((const char16_t *)cls) == u"tooltips_class32" && IsWindowVisible(h)) {
+                ((Find *)lp)->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&f);
+    WCHAR text[4200] = {};
+    TOOLINFOW ti = {};
+    ti.cbSize = sizeof ti;
+    ti.lpszText = text;
+    if (!f.found || !SendMessageW(f.found, TTM_GETCURRENTTOOLW, 0, (LPARAM)&ti))
+        return u"";
+    std::u16string out = (const char16_t *)text;
+    PdTestMouseMove(GetParent(control), 1, 1);
+    PdTestAdvanceClock(31000);
+    PdTestPump();
+    return out;
+}
+
+// Shown on a printer with a device, the page asks the device for the
+// stamps it applies itself (its kind-4 settings) and, on the same
+// connection, for its header/footer settings; each stamp the device applies
+// is said beside its check box.  When either read fails none is said, also
+// after an earlier read found some.
+TEST(OverlayDeviceRead, TheDevicesOwnStampsAreSaidBesideTheirBoxes)
+{
+    const std::string dir = standindrv::DriverFolder(true);
+    PdSetDriverDir(dir.c_str());
+    PdRegistryReset();
+    PdSpoolReset();
+    PdTestDialogReset();
+    PdMessageBoxReset();
+    ASSERT_TRUE(PdAddPort(WSTR("IP_192.0.2.7"), WSTR("Standard TCP/IP Port"), WSTR("192.0.2.7"), nullptr));
+    ASSERT_TRUE(PdAddPrinter(prefsheet::PrinterName(), WSTR("IP_192.0.2.7"), WSTR("PCL XL Driver"), TRUE));
+    const std::string script = dir + "/lnkapi-overlay.txt", log = dir + "/lnkapi-overlay.log";
+    setenv("PDLNKAPI_SCRIPT", script.c_str(), 1);
+    setenv("PDLNKAPI_LOG", log.c_str(), 1);
+    struct Stamp {
+        int icon;
+        const char16_t *words;
+    } const stamps[] = {{IDC_COPY_PROTECT_ICON, u"own copy protection"},
+                        {IDC_DATE_TIME_ICON, u"own date stamp"},
+                        {IDC_PAGENUMBER_ICON, u"own page numbers"},
+                        {IDC_HEADER_FOOTER_ICON, u"own header and footer"}};
+    struct Row {
+        const char *name, *device;
+        bool said[4];
+    } const rows[] = {
+        {"copy protection and date", "anonymous 0\npermtext 4 1088 On\npermbyte 4 348 1\n", {true, true, false, false}},
+        {"page numbers and header/footer", "anonymous 0\npermbyte 4 624 1\npermtext 4 1652 On\n",
+         {false, false, true, true}},
+        {"header/footer read fails", "anonymous 0\npermtext 4 1088 On\nperm 5 3\n", {false, false, false, false}},
+        {"stamp read fails", "anonymous 0\npermtext 4 1088 On\nperm 4 3\n", {false, false, false, false}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(script) << row.device;
+        std::ofstream(log, std::ios::trunc).close();
+        std::vector<std::u16string> tips;
+        prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, kTitle);
+            ASSERT_NE(page, nullptr);
+            for (const Stamp &st : stamps)
+                tips.push_back(TipOver(GetDlgItem(page, st.icon)));
+            PdTestSheetPressButton(sheet, IDCANCEL);
+        });
+        ASSERT_TRUE(r.scriptRan);
+        ASSERT_EQ(tips.size(), std::size(stamps));
+        for (size_t i = 0; i < std::size(stamps); i++)
+            EXPECT_EQ(tips[i].find(stamps[i].words) != std::u16string::npos, row.said[i])
+                << std::string(tips[i].begin(), tips[i].end());
+        // The header/footer settings come on the stamps' connection.
+        std::ifstream in(log);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t stampsAt = all.find("LAPIGetDevicePermanentSetting 4");
+        ASSERT_NE(stampsAt, std::string::npos) << all;
+        const size_t hfAt = all.find("LAPIGetDevicePermanentSetting 5", stampsAt);
+        ASSERT_NE(hfAt, std::string::npos) << all;
+        EXPECT_EQ(all.substr(stampsAt, hfAt - stampsAt).find("LAPIAccessEnd"), std::string::npos) << all;
+        EXPECT_NE(all.find("LAPIAccessEnd", hfAt), std::string::npos) << "the connection ends";
+    }
+    unsetenv("PDLNKAPI_SCRIPT");
+    unsetenv("PDLNKAPI_LOG");
+    PdSpoolReset();
 }
 
 }  // namespace overlay_test
