@@ -14,6 +14,7 @@
 #include "res/pdresid.h"
 #include "../duicore/mods/acqdev.h"
 #include "standindrv.h"
+#include "modelvariant.h"
 
 #include <gtest/gtest.h>
 
@@ -100,14 +101,19 @@ protected:
 
     // The sample printer on the copied modules at a port, with the queue's
     // state; the device module loaded for its script.
-    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0, bool real = false)
+    void Install(LPCWSTR port, DWORD attributes = 0, DWORD status = 0, bool real = false,
+                 const std::string &folder = std::string())
     {
-        PdSetDriverDir(DriverFolder(real).c_str());
+        PdSetDriverDir(folder.empty() ? DriverFolder(real).c_str() : folder.c_str());
         PdRegistryReset();
         PdSpoolReset();
-        // The system's device of the USB printer class on port USB001.
+        // The system's devices of the USB printer class on ports USB001 and
+        // DOT4_007 (in other letter case), and one of another class on a
+        // port named like a USB one.
         PdSetupReset();
         PdSetupAddDevice(WSTR("USBPRINT"), WSTR("USB001"));
+        PdSetupAddDevice(WSTR("usbprint"), WSTR("dot4_007"));
+        PdSetupAddDevice(WSTR("ROOT"), WSTR("USB002"));
         PdTestDialogReset();
         PdMessageBoxReset();
         PdTestSheetLogReset();
@@ -310,10 +316,60 @@ TEST_F(Acquisition, AnotherMachine)
     }
 }
 
+// What a tray's answer sets on the Configure page depends on the model's
+// paper-settings dialog: the first kind takes the whole answer, the second
+// all but the weight, the third (the sample's) only the size, orientation
+// and paper type; the rest stays as it was.
+TEST_F(Acquisition, TheTrayFieldsTakenFollowTheModelsPaperSettings)
+{
+    struct Row {
+        int type;
+        bool weight, colour, punched;
+    } const rows[] = {{1, true, true, true}, {2, false, true, true}, {3, false, false, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.type);
+        namespace fs = std::filesystem;
+        const fs::path dir = modelvariant::Install("mediatype" + std::to_string(row.type),
+                                                   [&](std::string &line, std::ostream &) {
+                                                       if (line == "Dlg_MediaType = TYPE3")
+                                                           line = "Dlg_MediaType = TYPE" + std::to_string(row.type);
+                                                   });
+        ASSERT_FALSE(dir.empty());
+        for (const char *name : {"PDDEVDEP.DLL", "PDLNKAPI.DLL"}) {
+            fs::remove(dir / name);
+            fs::copy_file(fs::path(DriverFolder()) / name, dir / name);
+        }
+        Install(WSTR("IP_192.0.2.7"), 0, 0, false, dir.string());
+        // Without automatic acquisition only Refresh asks the device.
+        DEVOPTION before = StoreDefaults();
+        before.bAutoAcquisition = 0;
+        ASSERT_TRUE(WriteDevOption(before));
+        ACQDEVSCRIPT s = Answering();
+        s.pszTrays = "InTray1=a4,MediaTypeList_Landscape,Thick,Weight91_163,Blue,Punch_ON";
+        setScript(&s);
+        Refresh({IDYES});
+        DEVOPTION d = {};
+        ASSERT_TRUE(StoredDevOption(&d));
+        const TRAYINFO &t = d.TrayInfo[0], &b = before.TrayInfo[0];
+        EXPECT_EQ(t.nPaperSize, 9);
+        EXPECT_EQ(t.nOrientation, 2);
+        EXPECT_EQ(t.nMediaType, 259);
+        EXPECT_EQ(t.nMediaWeight, row.weight ? 259 : b.nMediaWeight);
+        EXPECT_EQ(t.nMediaColor, row.colour ? 260 : b.nMediaColor);
+        EXPECT_EQ(t.nPrePunched, row.punched ? 1 : b.nPrePunched);
+        EXPECT_NE(b.nMediaWeight, 259);
+        EXPECT_NE(b.nMediaColor, 260);
+        EXPECT_NE(b.nPrePunched, 1);
+        TearDown();
+        dev = nullptr;
+    }
+}
+
 // Where the device is and whether it can be asked, through the spooler's
 // printer: each state of a USB queue (a job still spooling is a job
 // waiting), an old system, a network printer without the bidirectional
-// library.  Refresh reports each with its row.
+// library.  A USB queue is known by the device class of the port's device,
+// not by the port's name.  Refresh reports each with its row.
 TEST_F(Acquisition, ConnectionCodes)
 {
     const DWORD bidi = PRINTER_ATTRIBUTE_ENABLE_BIDI;
@@ -336,6 +392,10 @@ TEST_F(Acquisition, ConnectionCodes)
         {"USB with a job waiting", WSTR("USB001"), bidi, 0, false, true, true,
          u"The USB printer has jobs waiting. Try again when they are printed."},
         {"USB before NT 6", WSTR("USB001"), bidi, 0, true, true, false, noAnswer},
+        {"USB class on a port of another name", WSTR("DOT4_007"), bidi, PRINTER_STATUS_PAUSED, false, true, false,
+         u"The USB printer is paused."},
+        {"a port named like USB of another class", WSTR("USB002"), bidi, PRINTER_STATUS_PAUSED, false, true, false,
+         noAnswer},
         {"no address", WSTR("FILE:"), 0, 0, false, true, false, noAnswer},
         {"network without the library", WSTR("IP_192.0.2.7"), 0, 0, false, false, false,
          u"The device information cannot be acquired: bidirectional communication is not available."},
