@@ -433,8 +433,9 @@ TEST_F(ChoiceJob, ManualZoomUnderAPosterAsksAndRestoresThePagesPerSheet)
         EXPECT_EQ(Oem(r.devmode)->nNup, row.nNup);
         EXPECT_EQ(manual, row.scaleAuto == 0);
         EXPECT_EQ(autoOn, row.scaleAuto == 1);
-        if (row.answer == IDNO)
+        if (row.answer == IDNO) {
             EXPECT_TRUE(autoFocused);
+        }
         EXPECT_EQ(PagesOf(PrintedJob(r.devmode)), row.sheets);
         PdSpoolReset();
     }
