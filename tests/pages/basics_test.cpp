@@ -302,10 +302,37 @@ TEST_F(BasicsPage, PaperSizeChoicesKeepThePublicFieldsInStep)
     EXPECT_EQ(At<SHORT>(r.devmode, DMOFF(dmPaperLength)), cy);
 }
 
-// With "Auto" zoom the zoom field shows the fit zoom of the sizes; a
-// manual zoom stays as typed.
+// With "Auto" zoom the zoom field shows the fit zoom of the sizes: the
+// smaller of the two printable-area ratios, rounded to the nearest percent
+// (every paper of the sample has 4.2 mm margins all round).  "Same as
+// Original Size" shows 100, "Double Size" the zoom onto the sheet two
+// document pages lie on, or 100 where there is none.  A manual zoom stays
+// as typed.
 TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
 {
+    struct Case {
+        LONG document, output;
+        const char16_t *zoom;
+    } const cases[] = {
+        {9, 8, u"143"},   // A4 onto A3: width 2886/2016, length 4116/2886
+        {9, 11, u"69"},   // A4 onto A5: width 1396/2016
+        {9, 1, u"94"},    // A4 onto Letter: the length decides, 2710/2886
+        {1, 9, u"97"},    // Letter onto A4: the width decides, 2016/2075
+        {20, 8, u"177"},  // Envelope #10 onto A3: length 4116/2329
+        {11, 3, u"194"},  // A5 onto Ledger: width 2710/1396
+        {9, 357, u"100"}, // same as the document
+        {9, 358, u"143"}, // double size: A3, the sheet two A4 pages lie on
+        {1, 358, u"131"}, // double size of Letter: Ledger, width 2710/2075
+        {11, 358, u"100"}, // no paper is laid out as two A5 pages
+    };
+    // Picks the row of a size combo whose paper code is given.
+    auto pick = [](HWND combo, LONG code) {
+        LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; i++)
+            if (PaperCodeAt(combo, i) == code)
+                return PdTestPickComboIndex(combo, (int)i) != FALSE;
+        return false;
+    };
     prefsheet::Result r = Run([&](HWND sheet, HWND page) {
         HWND zoom = GetDlgItem(page, IDC_SCALE);
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_MANUAL), nullptr));
@@ -313,19 +340,13 @@ TEST_F(BasicsPage, AutoZoomFollowsTheOutputSize)
         Retype(zoom, u"77");
         ASSERT_TRUE(PdTestToggleCheck(GetDlgItem(page, IDC_SCALEAUTO), nullptr));
         EXPECT_FALSE(IsWindowEnabled(zoom));
-        HWND out = GetDlgItem(page, IDC_OUTPAPERSIZE);
-        LRESULT n = SendMessageW(out, CB_GETCOUNT, 0, 0);
-        // An output size other than "same as document" shrinks or grows.
-        bool differed = false;
-        for (LRESULT i = 0; i + 1 < n && !differed; i++) {
-            LONG code = PaperCodeAt(out, i);
-            if (code == 356 || code == 357 || code == 358)
-                continue;
-            ASSERT_TRUE(PdTestPickComboIndex(out, (int)i));
-            differed = Text(zoom) != u"100";
+        HWND doc = GetDlgItem(page, IDC_PAPERSIZE), out = GetDlgItem(page, IDC_OUTPAPERSIZE);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.document) + " onto " + std::to_string(c.output));
+            ASSERT_TRUE(pick(doc, c.document));
+            ASSERT_TRUE(pick(out, c.output));
+            EXPECT_EQ(Text(zoom), c.zoom);
         }
-        EXPECT_TRUE(differed) << "no output size changed the fit zoom";
-        EXPECT_NE(Text(zoom), u"77");
         PdTestSheetPressButton(sheet, IDOK);
     });
     ASSERT_EQ(r.rc, IDOK);
