@@ -162,6 +162,33 @@ TEST_F(BasicsPage, ShowsTheModelsListsAndRanges)
     EXPECT_TRUE(r.scriptRan);
 }
 
+// On a model whose output sizes hold the user-defined size among the
+// others, that list too shows it once and last, the other sizes in the
+// description's order.
+TEST(SizeLists, TheUserDefinedSizeEndsBothSizeLists)
+{
+    ASSERT_FALSE(modelvariant::Install("user-out", [](std::string &line, std::ostream &after) {
+                     if (line.rfind("A4 = \"A4\" id=9 w=2100 l=2970 name2=", 0) == 0)
+                         after << "UserPaper = \"Custom Size\" id=256 w=900 l=1480 name2=\"Custom Size\"\n";
+                 }).empty());
+    std::vector<LONG> document, output;
+    prefsheet::Result r = prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        for (auto [id, codes] : {std::pair{IDC_PAPERSIZE, &document}, std::pair{IDC_OUTPAPERSIZE, &output}}) {
+            HWND combo = GetDlgItem(page, id);
+            LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n; i++)
+                codes->push_back(PaperCodeAt(combo, i));
+        }
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_TRUE(r.scriptRan);
+    EXPECT_EQ(document, (std::vector<LONG>{8, 9, 11, 12, 13, 1, 5, 3, 20, 256}));
+    EXPECT_EQ(output, (std::vector<LONG>{357, 358, 8, 9, 11, 12, 13, 1, 5, 3, 256}));
+    PdSpoolReset();
+}
+
 // Leaving the page with a number outside its range: the range message of
 // the field, and the page keeps the focus in that field.
 TEST_F(BasicsPage, LeavingWithANumberOutOfRangeStaysInTheField)
