@@ -292,6 +292,79 @@ TEST_F(OverlayPage, TheWatermarkDialogsRangeWarningsGiveTheirRanges)
     }
 }
 
+// The frame and Repeat chosen in the Watermark dialog show in its preview
+// at once: a square or a circle stands round the mark with room on every
+// side, and Repeat lays the mark down the sheet in several rows.
+TEST_F(OverlayPage, TheWatermarkDialogsPreviewShowsTheFrameAndRepeat)
+{
+    struct Shot {
+        const char *name;
+        RECT sheet, mark;
+        std::vector<int> rows;  // the middles of the runs of ink down the sheet's middle
+    };
+    static std::vector<Shot> shots;
+    shots.clear();
+    Run([&](HWND sheet, HWND page) {
+        Click(page, IDC_WATERMARK);
+        PdTestOnNextDialog(
+            [](HWND dlg, void *) {
+                auto shoot = [dlg](const char *name) {
+                    const std::string png = std::string(PAGES_PICTURE_DIR "/wmframe_") + name + ".png";
+                    PdTestPump();
+                    ASSERT_TRUE(PdTestCaptureWindow(dlg, png.c_str()));
+                    const uifx::PngRegion pv(png, dlg, GetDlgItem(dlg, IDC_SHARING_ICON));
+                    ASSERT_TRUE(pv.Loaded());
+                    Shot s = {name, {}, {}, {}};
+                    s.sheet = pv.BoxOf([](COLORREF c) { return c == RGB(0, 0, 0); }, {3, 3, pv.W() - 3, pv.H() - 3});
+                    const RECT inner = {s.sheet.left + 2, s.sheet.top + 2, s.sheet.right - 2, s.sheet.bottom - 2};
+                    auto ink = [](COLORREF c) { return c != RGB(255, 255, 255) && c != RGB(0, 0, 0); };
+                    s.mark = pv.BoxOf(ink, inner);
+                    const int x = (s.sheet.left + s.sheet.right) / 2;
+                    int start = -1;
+                    for (int y = inner.top; y <= inner.bottom; y++) {
+                        bool on = false;
+                        for (int dx = -6; dx <= 6 && y < inner.bottom; dx++)
+                            on = on || ink(pv.At(x + dx, y));
+                        if (on && start < 0)
+                            start = y;
+                        if (!on && start >= 0) {
+                            s.rows.push_back((start + y - 1) / 2);
+                            start = -1;
+                        }
+                    }
+                    shots.push_back(s);
+                };
+                HWND frame = GetDlgItem(dlg, IDC_WATERMARK_FRAME);
+                Retype(GetDlgItem(dlg, IDC_ANGLE), u"0");
+                shoot("none");
+                ASSERT_TRUE(PdTestPickComboText(frame, u"Square"));
+                shoot("square");
+                ASSERT_TRUE(PdTestPickComboText(frame, u"Circle"));
+                shoot("circle");
+                ASSERT_TRUE(PdTestPickComboText(frame, u"None"));
+                PdTestClickControl(GetDlgItem(dlg, IDC_MULTISTAMP));
+                shoot("repeat");
+                PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
+            },
+            nullptr);
+        Click(page, IDC_EDIT_NEWADD);
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(shots.size(), 4u);
+    const Shot &none = shots[0];
+    ASSERT_FALSE(IsRectEmpty(&none.sheet)) << "no sheet in the preview";
+    ASSERT_FALSE(IsRectEmpty(&none.mark)) << "no mark on the sheet";
+    EXPECT_EQ(none.rows.size(), 1u);
+    for (const Shot *f : {&shots[1], &shots[2]}) {
+        SCOPED_TRACE(f->name);
+        EXPECT_LT(f->mark.left, none.mark.left - 1);
+        EXPECT_GT(f->mark.right, none.mark.right + 1);
+        EXPECT_LT(f->mark.top, none.mark.top - 1);
+        EXPECT_GT(f->mark.bottom, none.mark.bottom + 1);
+    }
+    EXPECT_GE(shots[3].rows.size(), 3u) << "Repeat lays the mark in rows down the sheet";
+}
+
 // OK writes what was changed on the page and nothing else.
 TEST_F(OverlayPage, OkWritesExactlyTheChangedFields)
 {
