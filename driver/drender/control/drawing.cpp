@@ -485,6 +485,50 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATE
 
 namespace {
 
+// A band of a gradient drawn into a bitmap: the rows [yTop, yTop + cRows)
+// of the extents, drawn at the bitmap's top.  The vertices (a copy of the
+// caller's), the extents, the clip bounds and the dither origin are moved
+// by the band's top-left corner on the page, so every band has the pixels
+// a bitmap of the whole extents has in those rows.
+struct GradientBand {
+    SURFOBJ *so = NULL;
+    CLIPOBJ *pco = NULL;
+    RECTL ext = {0, 0, 0, 0}; // the extents on the page
+    const TRIVERTEX *pVertex = NULL;
+    TRIVERTEX *pv = NULL;     // the vertices moved to the band
+    ULONG nVertex = 0;
+    PVOID pMesh = NULL;
+    ULONG nMesh = 0;
+    ULONG ulMode = 0;
+    POINTL dither = {0, 0};
+};
+
+const LONG kGradientBandBytes = 1 << 20;
+
+BOOL DrawGradientBand(void *pv, LONG yTop, LONG cRows)
+{
+    GradientBand &g = *(GradientBand *)pv;
+    RECTL rows = {0, 0, g.so->sizlBitmap.cx, cRows};
+    EngEraseSurface(g.so, &rows, 0xFFFFFFFF);
+    const LONG dx = g.ext.left, dy = g.ext.top + yTop;
+    // Moved in 64 bits and held within 32: a vertex far off the page stays
+    // far off it.
+    auto moved = [](LONG v, LONGLONG by) {
+        const LONGLONG lo = -2147483647LL - 1, hi = 2147483647LL;
+        const LONGLONG m = (LONGLONG)v - by;
+        return (LONG)(m < lo ? lo : m > hi ? hi : m);
+    };
+    for (ULONG i = 0; i < g.nVertex; ++i) {
+        g.pv[i] = g.pVertex[i];
+        g.pv[i].x = moved(g.pVertex[i].x, dx);
+        g.pv[i].y = moved(g.pVertex[i].y, (LONGLONG)g.ext.top + yTop);
+    }
+    RECTL shifted = {0, -yTop, g.ext.right - g.ext.left, g.ext.bottom - g.ext.top - yTop};
+    ClipAtBitmap clip(g.pco, dx, dy);
+    POINTL dither = {g.dither.x, g.dither.y - yTop};
+    return EngGradientFill(g.so, clip.Get(), NULL, g.pv, g.nVertex, g.pMesh, g.nMesh, &shifted, &dither, g.ulMode);
+}
+
 // The gradient's own shape as the clip: its triangles or rectangles.
 BOOL GradientShapeClip(XLENC *pe, const TRIVERTEX *pv, ULONG nVertex, PVOID pMesh, ULONG nMesh, ULONG ulMode)
 {
@@ -539,60 +583,52 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
     if (ext.bottom > cyMax) ext.bottom = cyMax;
     if (ext.right <= ext.left || ext.bottom <= ext.top)
         return TRUE;   // nothing of it lies on the page
-    SIZEL siz = {ext.right - ext.left, ext.bottom - ext.top};
+    const SIZEL siz = {ext.right - ext.left, ext.bottom - ext.top};
+    // The gradient is drawn a band of rows at a time into one bitmap of the
+    // extents' width, and each band goes out as the image's next rows: the
+    // job is the one a bitmap of the whole extents gives, without a bitmap
+    // of that size (a page-wide gradient would take 15 MB at 600 dpi).
+    const LONGLONG rowBytes = (LONGLONG)siz.cx * 4;
+    const LONG bandRows = rowBytes >= kGradientBandBytes ? 1 : (LONG)(kGradientBandBytes / rowBytes);
+    const SIZEL band = {siz.cx, bandRows < siz.cy ? bandRows : siz.cy};
     TempBitmap tmp;
-    if (!tmp.Create(siz, BMF_32BPP, BMF_TOPDOWN, pdev->hdev))
+    if (!tmp.Create(band, BMF_32BPP, BMF_TOPDOWN, pdev->hdev))
         return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg,
                                ulMode);
-    RECTL all = {0, 0, siz.cx, siz.cy};
-    EngEraseSurface(tmp.so, &all, 0xFFFFFFFF);
-
-    // The gradient at the bitmap's origin: the extents, the vertices (a
-    // copy of the caller's) and the clip bounds moved by the extents'
-    // top-left corner.
-    SIZE_T cbVertex = 0;
-    TRIVERTEX *pv = NULL;
+    GradientBand g;
+    g.so = tmp.so;
+    g.pco = pco;
+    g.ext = ext;
+    g.pVertex = pVertex;
+    g.nVertex = nVertex;
+    g.pMesh = pMesh;
+    g.nMesh = nMesh;
+    g.ulMode = ulMode;
+    g.dither = BandHalftoneOrigin(pdev, pptlDitherOrg);
     if (nVertex) {
         if (!pVertex || nVertex > 0x7FFFFFFF / sizeof(TRIVERTEX))
             return FALSE;
-        cbVertex = (SIZE_T)nVertex * sizeof(TRIVERTEX);
-        pv = (TRIVERTEX *)XlAllocMem(cbVertex, FALSE);
-        if (!pv)
+        g.pv = (TRIVERTEX *)XlAllocMem((SIZE_T)nVertex * sizeof(TRIVERTEX), FALSE);
+        if (!g.pv)
             return FALSE;
-        memcpy(pv, pVertex, cbVertex);
-        // Moved in 64 bits and held within 32: a vertex far off the page
-        // stays far off it.
-        auto moved = [](LONG v, LONG by) {
-            const LONGLONG lo = -2147483647LL - 1, hi = 2147483647LL;
-            const LONGLONG m = (LONGLONG)v - by;
-            return (LONG)(m < lo ? lo : m > hi ? hi : m);
-        };
-        for (ULONG i = 0; i < nVertex; ++i) {
-            pv[i].x = moved(pv[i].x, ext.left);
-            pv[i].y = moved(pv[i].y, ext.top);
-        }
     }
-    RECTL shifted = ext;
-    OffsetRect(&shifted, -ext.left, -ext.top);
-    ClipAtBitmap clip(pco, ext.left, ext.top);
-    POINTL dither = BandHalftoneOrigin(pdev, pptlDitherOrg);
-    BOOL ok = EngGradientFill(tmp.so, clip.Get(), NULL, pv, nVertex, pMesh, nMesh, &shifted, &dither, ulMode);
-    clip.Restore();
-
+    // The first band is drawn before anything is written: a gradient the
+    // engine refuses leaves no image.
+    XLBANDSOURCE src = {tmp.so, band.cy, siz.cy, DrawGradientBand, &g, 0, band.cy};
+    BOOL ok = DrawGradientBand(&g, 0, band.cy);
     if (ok) {
         XLENC *pe = PdevEnc(pdev);
-        POINTL org = {0, 0};
         if (nVertex && pMesh && nMesh) {
             // Drawn inside the gradient's own shape; the next call sends its
             // own clip again.
             if (GradientShapeClip(pe, pVertex, nVertex, pMesh, nMesh, ulMode))
-                StretchBltImage(pe, NULL, tmp.so, &siz, &org, &ext, NULL, NULL, NULL, NULL, 0xCCCC, TRUE, TRUE);
+                StretchBltBands(pe, NULL, &src, &ext, TRUE);
             XL_ForgetClip(pe);
         } else {
-            StretchBltImage(pe, pco, tmp.so, &siz, &org, &ext, NULL, NULL, NULL, NULL, 0xCCCC, FALSE, TRUE);
+            StretchBltBands(pe, pco, &src, &ext, FALSE);
         }
     }
-    XlFreeMem(pv);
+    XlFreeMem(g.pv);
     return ok;
 }
 
