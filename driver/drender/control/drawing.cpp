@@ -485,11 +485,14 @@ BOOL APIENTRY DrvCopyBits(SURFOBJ *psoDest, SURFOBJ *psoSrc, CLIPOBJ *pco, XLATE
 
 namespace {
 
-// A band of a gradient drawn into a bitmap: the rows [yTop, yTop + cRows)
-// of the extents, drawn at the bitmap's top.  The vertices (a copy of the
-// caller's), the extents, the clip bounds and the dither origin are moved
-// by the band's top-left corner on the page, so every band has the pixels
-// a bitmap of the whole extents has in those rows.
+// A gradient drawn into a bitmap of the extents' width.  The engine draws
+// the rows [yTop, yTop + cRows) of the extents at the bitmap's top: the
+// vertices (a copy of the caller's), the extents, the clip bounds and the
+// dither origin are moved by that corner on the page, so the rows have the
+// pixels a bitmap of the whole extents has there.  A gradient whose rows
+// are of two kinds only (the gradient's row, inside its rectangles, and the
+// white row outside them) keeps one row of each kind and makes every band
+// of them without the engine.
 struct GradientBand {
     SURFOBJ *so = NULL;
     CLIPOBJ *pco = NULL;
@@ -501,13 +504,60 @@ struct GradientBand {
     ULONG nMesh = 0;
     ULONG ulMode = 0;
     POINTL dither = {0, 0};
+    // Rows of two kinds: the rows [yFill, yFillEnd) of the extents are
+    // pFillRow, every other row pWhiteRow.
+    bool bTwoRows = false;
+    LONG yFill = 0, yFillEnd = 0;
+    BYTE *pFillRow = NULL, *pWhiteRow = NULL;
 };
 
 const LONG kGradientBandBytes = 1 << 20;
 
-BOOL DrawGradientBand(void *pv, LONG yTop, LONG cRows)
+// Whether the gradient's rows are of two kinds only, and which rows of the
+// extents are the gradient's: a horizontal rectangle gradient whose
+// rectangles all span the same rows, under no clip or a rectangle one (a
+// region clip is left to the device: the bitmap is drawn whole).
+bool GradientTwoRows(const CLIPOBJ *pco, const RECTL &ext, const TRIVERTEX *pv, ULONG nVertex, PVOID pMesh,
+                     ULONG nMesh, ULONG ulMode, LONG *pyFill, LONG *pyFillEnd)
 {
-    GradientBand &g = *(GradientBand *)pv;
+    if (ulMode != GRADIENT_FILL_RECT_H || !pv || !pMesh)
+        return false;
+    const GRADIENT_RECT *pr = (const GRADIENT_RECT *)pMesh;
+    LONGLONG top = 0, bottom = 0;
+    bool any = false;
+    for (ULONG i = 0; i < nMesh; ++i) {
+        if (pr[i].UpperLeft >= nVertex || pr[i].LowerRight >= nVertex)
+            return false;
+        const TRIVERTEX &a = pv[pr[i].UpperLeft], &b = pv[pr[i].LowerRight];
+        if (a.x == b.x || a.y == b.y)
+            continue;   // draws nothing
+        const LONG t = a.y < b.y ? a.y : b.y, u = a.y < b.y ? b.y : a.y;
+        if (any && (t != top || u != bottom))
+            return false;
+        top = t;
+        bottom = u;
+        any = true;
+    }
+    if (!any)
+        return false;
+    if (pco && pco->iDComplexity == DC_RECT) {
+        if (pco->rclBounds.top > top) top = pco->rclBounds.top;
+        if (pco->rclBounds.bottom < bottom) bottom = pco->rclBounds.bottom;
+    }
+    top -= ext.top;
+    bottom -= ext.top;
+    const LONG cy = ext.bottom - ext.top;
+    if (top < 0) top = 0;
+    if (bottom > cy) bottom = cy;
+    if (top >= bottom)
+        return false;
+    *pyFill = (LONG)top;
+    *pyFillEnd = (LONG)bottom;
+    return true;
+}
+
+BOOL EngineGradientBand(GradientBand &g, LONG yTop, LONG cRows)
+{
     RECTL rows = {0, 0, g.so->sizlBitmap.cx, cRows};
     EngEraseSurface(g.so, &rows, 0xFFFFFFFF);
     const LONG dx = g.ext.left, dy = g.ext.top + yTop;
@@ -527,6 +577,48 @@ BOOL DrawGradientBand(void *pv, LONG yTop, LONG cRows)
     ClipAtBitmap clip(g.pco, dx, dy);
     POINTL dither = {g.dither.x, g.dither.y - yTop};
     return EngGradientFill(g.so, clip.Get(), NULL, g.pv, g.nVertex, g.pMesh, g.nMesh, &shifted, &dither, g.ulMode);
+}
+
+const BYTE *GradientRow(void *pv, LONG y)
+{
+    const GradientBand &g = *(const GradientBand *)pv;
+    return y >= g.yFill && y < g.yFillEnd ? g.pFillRow : g.pWhiteRow;
+}
+
+BOOL DrawGradientBand(void *pv, LONG yTop, LONG cRows)
+{
+    GradientBand &g = *(GradientBand *)pv;
+    if (!g.bTwoRows)
+        return EngineGradientBand(g, yTop, cRows);
+    const SIZE_T cb = (SIZE_T)g.so->sizlBitmap.cx * 4;
+    for (LONG r = 0; r < cRows; ++r)
+        memcpy(ScanLine(g.so, r), GradientRow(pv, yTop + r), cb);
+    return TRUE;
+}
+
+// The engine draws the two-row gradient once, over rows that hold a row of
+// each kind the extents have; the two are kept.  The engine's drawings are
+// as many as for a bitmap of the whole extents (each one counts in the
+// unique numbers of the surfaces made after it, which become the job's
+// pattern ids).
+BOOL KeepGradientRows(GradientBand &g, LONG cy)
+{
+    const LONG cRows = g.so->sizlBitmap.cy;
+    // The first band draws a white row first where one comes before the
+    // gradient's rows, else its last gradient row then a white one.
+    const LONG yAt = g.yFill > 0 ? g.yFill - 1 : g.yFillEnd < cy ? g.yFillEnd - 1 : 0;
+    if (cRows < 2 || !EngineGradientBand(g, yAt, cRows))
+        return FALSE;
+    const SIZE_T cb = (SIZE_T)g.so->sizlBitmap.cx * 4;
+    g.pFillRow = (BYTE *)XlAllocMem(cb * 2, FALSE);
+    if (!g.pFillRow)
+        return FALSE;
+    g.pWhiteRow = g.pFillRow + cb;
+    // A white row then a gradient row, or a gradient row then a white one
+    // (or a gradient row only).
+    memcpy(g.pFillRow, ScanLine(g.so, g.yFill > 0 ? 1 : 0), cb);
+    memcpy(g.pWhiteRow, ScanLine(g.so, g.yFill > 0 ? 0 : 1), cb);
+    return TRUE;
 }
 
 // The gradient's own shape as the clip: its triangles or rectangles.
@@ -584,18 +676,22 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
     if (ext.right <= ext.left || ext.bottom <= ext.top)
         return TRUE;   // nothing of it lies on the page
     const SIZEL siz = {ext.right - ext.left, ext.bottom - ext.top};
-    // The gradient is drawn a band of rows at a time into one bitmap of the
-    // extents' width, and each band goes out as the image's next rows: the
-    // job is the one a bitmap of the whole extents gives, without a bitmap
-    // of that size (a page-wide gradient would take 15 MB at 600 dpi).
+    // A gradient whose rows are of two kinds (a horizontal one) is sent a
+    // band of rows at a time from one bitmap of a band's size: the job is
+    // the one a bitmap of the whole extents gives, without a bitmap of that
+    // size (a page-wide gradient would take 15 MB at 600 dpi).  Any other
+    // is drawn whole.
+    GradientBand g;
+    g.bTwoRows = GradientTwoRows(pco, ext, pVertex, nVertex, pMesh, nMesh, ulMode, &g.yFill, &g.yFillEnd);
     const LONGLONG rowBytes = (LONGLONG)siz.cx * 4;
-    const LONG bandRows = rowBytes >= kGradientBandBytes ? 1 : (LONG)(kGradientBandBytes / rowBytes);
-    const SIZEL band = {siz.cx, bandRows < siz.cy ? bandRows : siz.cy};
+    const LONG bandRows = rowBytes >= kGradientBandBytes / 2 ? 2 : (LONG)(kGradientBandBytes / rowBytes);
+    if (bandRows >= siz.cy)
+        g.bTwoRows = false;
+    const SIZEL band = {siz.cx, g.bTwoRows ? bandRows : siz.cy};
     TempBitmap tmp;
     if (!tmp.Create(band, BMF_32BPP, BMF_TOPDOWN, pdev->hdev))
         return EngGradientFill(psoDest, pco, pxlo, pVertex, nVertex, pMesh, nMesh, prclExtents, pptlDitherOrg,
                                ulMode);
-    GradientBand g;
     g.so = tmp.so;
     g.pco = pco;
     g.ext = ext;
@@ -612,10 +708,17 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
         if (!g.pv)
             return FALSE;
     }
-    // The first band is drawn before anything is written: a gradient the
-    // engine refuses leaves no image.
-    XLBANDSOURCE src = {tmp.so, band.cy, siz.cy, DrawGradientBand, &g, 0, band.cy};
-    BOOL ok = DrawGradientBand(&g, 0, band.cy);
+    // The engine draws before anything is written: a gradient it refuses
+    // leaves no image.
+    XLBANDSOURCE src = {tmp.so, band.cy, siz.cy, DrawGradientBand, &g, 0, 0};
+    BOOL ok;
+    if (g.bTwoRows) {
+        ok = KeepGradientRows(g, siz.cy);
+        src.pfnRow = GradientRow;
+    } else {
+        ok = EngineGradientBand(g, 0, band.cy);
+        src.cDrawn = band.cy;
+    }
     if (ok) {
         XLENC *pe = PdevEnc(pdev);
         if (nVertex && pMesh && nMesh) {
@@ -628,6 +731,7 @@ BOOL APIENTRY DrvGradientFill(SURFOBJ *psoDest, CLIPOBJ *pco, XLATEOBJ *pxlo, TR
             StretchBltBands(pe, pco, &src, &ext, FALSE);
         }
     }
+    XlFreeMem(g.pFillRow);
     XlFreeMem(g.pv);
     return ok;
 }

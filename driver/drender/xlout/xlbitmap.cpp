@@ -158,6 +158,8 @@ struct RowSource {
         if (!pBands)
             return RowAt(pso, x, y, bpp);
         XLBANDSOURCE &b = *pBands;
+        if (b.pfnRow && !psoGrey)
+            return b.pfnRow(b.pv, y) + (SIZE_T)x * bpp / 8;
         if (y < b.yDrawn || y >= b.yDrawn + b.cDrawn) {
             LONG n = b.cyImage - y < b.nRows ? b.cyImage - y : b.nRows;
             if (!b.pfnDraw(b.pv, y, n))
@@ -208,8 +210,17 @@ BOOL WriteImageRows(XLENC *pe, RowSource &src, const POINTL &org, const SIZEL &s
     DWORD shift = srcBpp < 8 ? (DWORD)(((ULONGLONG)org.x * srcBpp) % 8) : 0;
     DWORD bits = width * sentBpp;
     int depthCode = sentBpp == 1 ? 1 : sentBpp == 4 ? 2 : 3;
+    const BYTE *prev = NULL;
     for (DWORD y = 0; y < height && ok && blk.ok; ++y) {
         const BYTE *in = src.Row(org.x, org.y + (LONG)y, srcBpp);
+        if (in == prev && method == eDeltaRowCompression) {
+            // The same source row as the last one (a picture that keeps its
+            // rows alike once): its row equals the seed, which has no
+            // command.
+            blk.Add(comp, 0, eDeltaRowCompression, true);
+            continue;
+        }
+        prev = src.pBands && src.pBands->pfnRow && !src.psoGrey ? in : NULL;
         if (shift)
             ShiftRowBits(in, row, bits, shift);
         else if (conv)

@@ -550,6 +550,10 @@ typedef struct tagXLBANDSOURCE {
     BOOL (*pfnDraw)(void *pv, LONG yTop, LONG cRows);
     void *pv;
     LONG yDrawn, cDrawn;
+    /* Optional: row y of the picture where the picture keeps its rows
+     * itself (the same pointer for rows alike); the bands are then drawn
+     * only for a grey copy. */
+    const BYTE *(*pfnRow)(void *pv, LONG y);
 } XLBANDSOURCE;
 /* StretchBltImage of such a picture, of its own size at the destination
  * rectangle, as the driver's own bitmap with the copy ROP: the same bytes as
