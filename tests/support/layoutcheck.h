@@ -11,7 +11,8 @@
 //     drop-down, less the scroll bar when the rows do not all show);
 //   - a list box's rows fit inside it, left of its scroll bar; in a list
 //     with tab stops each column ends before the next column's stop;
-//   - a list view's column headers and cells fit their columns, and the
+//   - a list view's column headers and cells fit their columns (a cell of
+//     dashes only is a rule that runs to its column's edge), and the
 //     columns fit the list unless it scrolls sideways (shows its bar);
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
@@ -471,7 +472,12 @@ private:
                 li.pszText = cell;
                 li.cchTextMax = 512;
                 SendMessageW(it.w, LVM_GETITEMTEXTW, (WPARAM)r, (LPARAM)&li);
-                Fits(it, (const char16_t *)cell, cw - 12, 0, false, DT_NOPREFIX, "cell");
+                // A cell of dashes only is a rule across its column, which
+                // runs to the column's edge by design.
+                const std::u16string text = (const char16_t *)cell;
+                if (!text.empty() && text.find_first_not_of(u'-') == std::u16string::npos)
+                    continue;
+                Fits(it, text, cw - 12, 0, false, DT_NOPREFIX, "cell");
             }
         }
         // Columns wider than the list are reached by its horizontal scroll
