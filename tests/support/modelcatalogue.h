@@ -14,7 +14,10 @@
 //     stamp, numbering and copy-protect commands (numbering in place of the
 //     header/footer settings, the copy-protect string and pattern dialog,
 //     no date/time and page-number stamps);
-//   - no optional trays: trays 3 and 4 are not installed.
+//   - no optional trays: trays 3 and 4 are not installed;
+//   - rules in dialogs: the sample with rules whose lists live in the
+//     dialogs (one within the colour adjustment, one from the Layout page
+//     to the header/footer dialog).
 // A test program using it defines PD_BIN_DIR, PD_SOURCE_DIR and ZPDC_PATH.
 #pragma once
 #include "modelvariant.h"
@@ -30,6 +33,7 @@ struct Model {
     const char *name;    // as the tests report it
     const char *folder;  // its folder in the test process's temporary folder
     modelvariant::LineEdit edit;
+    std::string rules = {};  // constraint rules added to the sample's
 };
 
 // Moves an option list's default ("*" before the keyword) from one choice
@@ -94,6 +98,15 @@ inline const std::vector<Model> &Models()
              MoveDefault(line, "EnaOpInTray3", "DisOpInTray3");
              MoveDefault(line, "EnaOpInTray4", "DisOpInTray4");
          }},
+        {"rules in dialogs", "model-dialog-rules",
+         [](std::string &line, std::ostream &after) {
+             if (line.rfind("Chg160 = ", 0) == 0)
+                 after << "Chg161 = \"Photographs are screened for gradation.\"\n"
+                          "Chg162 = \"A booklet numbers all its pages.\"\n";
+         },
+         "rule depend   subject=ColAdj_Screen target=OT_ScreenGrad if ColAdj_ColorMatchType == CM_TypePhoto do "
+         "change(161)\n"
+         "rule depend   subject=HF_PagetoPrint target=NumAllPages if DoubleSides == Booklet do change(162)\n"},
     };
     return kModels;
 }
@@ -111,7 +124,7 @@ inline const Model &Named(const char *name)
 // when it cannot be made).
 inline std::filesystem::path Install(const Model &m)
 {
-    return modelvariant::Install(m.folder, m.edit);
+    return modelvariant::Install(m.folder, m.edit, m.rules);
 }
 
 }  // namespace modelcatalogue

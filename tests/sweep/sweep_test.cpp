@@ -68,6 +68,7 @@
 #include "proctemp.h"
 #include "xlcheck.h"
 #include "res/pdresid.h"
+#include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "pdplat/testapi_psheet.h"
 #include "pdplat/testapi_spool.h"
@@ -211,6 +212,13 @@ const Exception kExceptions[] = {
     {u"Cover Page", IDC_PERPAGESETTINGCHANGE_COMBO, "blank sheet",
      "fault: on a blank sheet the entry's rule switches a staple position Off after its question, but the "
      "Setting Change list keeps showing the position"},
+    {u"Watermark/Overlay", IDC_NUMBERINGMODE, "after:Booklet",
+     "fault: the rule that moves a choice just made asks its question, and Yes and No give the same settings",
+     "rules in dialogs"},
+    {u"Quality", IDC_COLOR_MATCHING_TYPE, "after:OT_ScreenReso",
+     "fault: a rule's change to a list on another tab of the same dialog (Screen on Others, after Photo on "
+     "Match) shows in the dialog opened again but does not reach the job, which prints the screen chosen before",
+     "rules in dialogs"},
     {u"Quality", IDC_PRINTBLACK_COMBO, nullptr,
      "the renderer turns colours black in its greyscale path only, and these models print in colour; the "
      "Greyscale run holds the rows to the job",
@@ -294,8 +302,9 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
         // Black and coloured text, a coloured shape, a small picture and
         // one wider than the width from which pictures are compressed as
         // photographs, so that the colour, black-print and compression
-        // settings have something to act on; then a blank page, for the
-        // settings that act on blank pages.
+        // settings have something to act on; then two blank pages, for the
+        // settings that act on blank pages and those that tell the first,
+        // the odd and the even pages apart.
         StartPage(hdc);
         Rectangle(hdc, 300, 300, 1500, 900);
         TextOutW(hdc, 400, 500, (LPCWSTR)u"Sweep", 5);
@@ -309,8 +318,10 @@ std::string PrintShortDocument(const std::vector<BYTE> &dm)
         DrawPicture(hdc, 300, 1000, 128, 128);
         DrawPicture(hdc, 300, 1300, 1400, 120);
         EndPage(hdc);
-        StartPage(hdc);
-        EndPage(hdc);
+        for (int blank = 0; blank < 2; blank++) {
+            StartPage(hdc);
+            EndPage(hdc);
+        }
         EndDoc(hdc);
     }
     DeleteDC(hdc);
@@ -1106,17 +1117,17 @@ void ReadButtons(HWND w, const Control &where, int depth, Reading &rd, std::set<
 // two dialogs deep).
 void ReadWindow(HWND w, const Control &where, int depth, Reading &rd)
 {
+    // A dialog with a tab control may open on another tab than the one it
+    // was left on: each control is reached on its own tab, shown first.
+    HWND tab = where.path.empty() ? nullptr : DialogTab(w);
+    const int first = tab ? (int)SendMessageW(tab, TCM_GETCURSEL, 0, 0) : -1;
+    const int n = tab ? (int)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0) : 0;
     std::set<HWND> seen, buttonsSeen;
     Control at = where;
-    at.tab = -1;
+    at.tab = first;
     ReadControls(w, at, rd.controls, seen);
     if (depth < 3)
         ReadButtons(w, at, depth, rd, buttonsSeen);
-    HWND tab = where.path.empty() ? nullptr : DialogTab(w);
-    if (!tab)
-        return;
-    const int first = (int)SendMessageW(tab, TCM_GETCURSEL, 0, 0);
-    const int n = (int)SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0);
     for (int t = 0; t < n; t++) {
         if (t == first || !ClickTab(w, t))
             continue;
@@ -1125,7 +1136,8 @@ void ReadWindow(HWND w, const Control &where, int depth, Reading &rd)
         if (depth < 3)
             ReadButtons(w, at, depth, rd, buttonsSeen);
     }
-    ClickTab(w, first);
+    if (tab)
+        ClickTab(w, first);
 }
 
 // The document pages' controls and those of the dialogs their buttons open,
@@ -1916,6 +1928,7 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
 struct PairRule {
     std::string text, target;
     std::vector<std::string> condRows;
+    bool moves = false;  // a rule that moves its subject ("depend") on one condition "A == B"
 };
 
 std::vector<PairRule> ReadPairRules(const std::string &path)
@@ -1934,6 +1947,7 @@ std::vector<PairRule> ReadPairRules(const std::string &path)
         r.target = line.substr(t + 8, line.find(' ', t + 8) - t - 8);
         std::istringstream cond(line.substr(c + 4, d - c - 4));
         std::vector<std::string> w{std::istream_iterator<std::string>(cond), std::istream_iterator<std::string>()};
+        r.moves = line.rfind("rule depend", 0) == 0 && w.size() == 3 && w[1] == "==";
         for (size_t i = 1; i + 1 < w.size(); i++)
             if (w[i] == "==") {
                 std::string v = w[i + 1];
@@ -1972,6 +1986,14 @@ struct SweepRun {
     std::vector<std::string> absent;
     // Custom papers registered in the printer properties before the sweep.
     bool papers = false;
+    // Overlay forms made before the sweep: one by printing with Create
+    // ticked, one imported in the Overlay Information dialog.
+    bool forms = false;
+    // Only the paired choices of the rules (the controls are read, not
+    // chosen one by one).
+    bool pairsOnly = false;
+    // The constraint rules the pairs come from.
+    std::string rules = PD_DATA_DIR "/pduicore.zpds";
 };
 
 // A custom paper as registered: its name and the width and length typed,
@@ -2023,6 +2045,48 @@ std::vector<TypedPaper> RegisterCustomPapers()
     return out;
 }
 
+// Overlay forms as a person makes them: the Watermark/Overlay page's
+// Create ticked and a document printed, answering the file dialog the
+// print asks with a form file's name; that file copied as another form
+// file and imported through the Overlay Information dialog's Import.
+// Whether both were made.
+bool MakeOverlayForms()
+{
+    CreateDirectoryW((LPCWSTR)u"C:\\SweepForms", nullptr);
+    const char16_t *made = u"C:\\SweepForms\\Printed.ZFO", *imported = u"C:\\SweepForms\\Imported.ZFO";
+    prefsheet::Result r = OpenSheet([](HWND sheet) {
+        if (HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay"))
+            Tick(page, IDC_CREATE_NEW_OVERLAY, true);
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    if (r.rc != IDOK)
+        return false;
+    PdTestQueueFileDialogAnswer((LPCWSTR)made);
+    PrintShortDocument(r.devmode);
+    PdTestFileDialogReset();
+    if (GetFileAttributesW((LPCWSTR)made) == INVALID_FILE_ATTRIBUTES ||
+        !CopyFileW((LPCWSTR)made, (LPCWSTR)imported, FALSE))
+        return false;
+    bool listed = false;
+    OpenSheet([&](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay");
+        if (!page)
+            return;
+        ClickIntoDialog(page, IDC_OVERLAY_INFORMATION, [&](HWND dlg) {
+            PdTestQueueFileDialogAnswer((LPCWSTR)imported);
+            PdTestClickControl(FindControl(dlg, IDC_IMPORT));
+            PdTestPump();
+            PdTestFileDialogReset();
+            HWND list = FindControl(dlg, IDC_OVERLAY_LIST);
+            listed = list && ListCount(list) >= 2;
+            PdTestClickControl(GetDlgItem(dlg, IDOK));
+            PdTestPump();
+        });
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    return listed;
+}
+
 // A row of a paper list that names a registered custom paper prints the
 // paper as custom with the size typed for it (in the job's own unit,
 // within its step).
@@ -2072,6 +2136,9 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     if (run.papers) {
         g_papers = RegisterCustomPapers();
         EXPECT_EQ(g_papers.size(), 2u) << "the custom papers were not registered";
+    }
+    if (run.forms) {
+        EXPECT_TRUE(MakeOverlayForms()) << "the overlay forms were not made and imported";
     }
     if (run.start || run.stored) {
         prefsheet::Result r = OpenSheet([&](HWND sheet) {
@@ -2160,7 +2227,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
         // A length's jobs by row (empty: not printed), and the unit each
         // names.
         std::vector<std::string> printed(n), unitWord(n);
-        for (int i = 0; i < n; i++) {
+        for (int i = 0; i < n && !run.pairsOnly; i++) {
             if (c.combo && i == c.current && !c.gate)
                 continue;
             fig.rows++;
@@ -2285,7 +2352,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     // the condition's row after it.  The sheet opened again on the settings
     // must show rows whose words the job prints, and a list the rule moved
     // to its Off row must not keep its check box ticked.
-    for (const PairRule &rule : ReadPairRules(PD_DATA_DIR "/pduicore.zpds")) {
+    for (const PairRule &rule : ReadPairRules(run.rules)) {
         for (const std::string &cond : rule.condRows) {
             for (const Control &a : controls) {
                 const int ra = a.combo && !(a.InDialog() && a.path.front().list) ? RowOf(a, cond) : -1;
@@ -2330,6 +2397,19 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
                                      Check(jw, x, shown[k].row, false, shownJob, base, &base).faults)
                                     faults.push_back("the sheet shows " + Describe(x, shown[k].row) + ", but " + f);
                             }
+                            // A rule that moves its subject on one condition has
+                            // moved it where the condition's row shows.
+                            // A rule that moves its subject on one condition has
+                            // moved it where the condition's row shows, and the
+                            // condition's row, chosen, stands.
+                            if (rule.moves && shown[0].row == ra && shown[1].row >= 0 &&
+                                b.rows[shown[1].row].keyword != rule.target)
+                                faults.push_back("the rule does not act: the sheet shows " + Describe(a, ra) +
+                                                 " and " + Describe(b, shown[1].row));
+                            if (rule.moves && shown[0].row != ra)
+                                faults.push_back("the rule's condition, chosen, does not stand: the sheet shows " +
+                                                 (shown[0].row >= 0 ? Describe(a, shown[0].row) : DescribePath(a)) +
+                                                 " and the job adds " + JoinLines(Added(o.lines, base.lines)));
                             const std::string &off = b.rows[RowOf(b, rule.target)].keyword;
                             if (b.gate && shown[1].gateSet && shown[1].row == RowOf(b, rule.target) &&
                                 off.size() > 3 && off.compare(off.size() - 3, 3, "OFF") == 0)
@@ -2369,7 +2449,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     for (const Control &c : rd.dialogs) {
         // A dialog a row opens asks for the row's input: the row's own
         // choice holds it.
-        if (c.path.front().list)
+        if (c.path.front().list || run.pairsOnly)
             continue;
         fig.rows++;
         const Exception *e = FindException(c.page, OpenerId(c), "untouched:" + Narrow(c.Dialog()));
@@ -2483,6 +2563,8 @@ void CheckModelLayout(const char *model)
 }
 
 // Each model is a suite of its own (ctest runs them side by side).
+class SweepPapersAndForms : public SweepModel {};
+class SweepDialogRules : public SweepModel {};
 class Sweep : public SweepModel {};
 class SweepGreyscale : public SweepModel {};
 class SweepFinishingModel : public SweepModel {};
@@ -2515,10 +2597,40 @@ TEST_F(SweepGreyscale, EveryChoiceUnderGreyscaleReachesTheJob)
 // The Basic page with two custom papers registered in the printer
 // properties at the ends of the custom paper's ranges, one in each unit:
 // each prints as the custom paper of its size.
-TEST_F(SweepGreyscale, EveryCustomPaperRegisteredReachesTheJob)
+TEST_F(SweepPapersAndForms, EveryCustomPaperRegisteredReachesTheJob)
 {
     SweepRun run{"sample, custom papers", nullptr, u"Basic", nullptr, nullptr, {}};
     run.papers = true;
+    Run(run);
+}
+
+// Overlay forms made as a person makes them (one printed with Create
+// ticked, one imported through the Overlay Information dialog), the
+// overlay then ticked: the Watermark/Overlay page's overlay list and the
+// Overlay Information dialog's choices reach the job.
+TEST_F(SweepPapersAndForms, EveryOverlayFormMadeOrImportedReachesTheJob)
+{
+    SweepRun run{"sample, overlay forms", nullptr, u"Watermark/Overlay",
+                 [](HWND sheet) {
+                     // The overlay in force, so that the dialog's choices
+                     // print.
+                     if (HWND page = prefsheet::ShowPage(sheet, u"Watermark/Overlay"))
+                         Tick(page, IDC_OVERLAY, true);
+                 },
+                 nullptr,
+                 {}};
+    run.forms = true;
+    Run(run);
+}
+
+// Rules whose lists live in dialogs (within one dialog, on two of its
+// tabs; from a page to a dialog) act where their lists are chosen: the
+// paired choices through the real dialogs.
+TEST_F(SweepDialogRules, EveryRuleActsWhereItsListsAreChosen)
+{
+    SweepRun run{"rules in dialogs", "rules in dialogs", nullptr, nullptr, nullptr, {}};
+    run.pairsOnly = true;
+    run.rules = (proctemp::Dir() / modelcatalogue::Named("rules in dialogs").folder / "pduicore.zpds").string();
     Run(run);
 }
 
