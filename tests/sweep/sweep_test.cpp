@@ -1285,7 +1285,10 @@ std::vector<std::u16string> Questions()
     std::vector<std::u16string> out;
     for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
         PDMESSAGEBOXLOG b = {};
-        if (PdGetMessageBox(i, &b) && ((b.uType & MB_TYPEMASK) == MB_YESNO || (b.uType & MB_TYPEMASK) == MB_YESNOCANCEL))
+        if (!PdGetMessageBox(i, &b))
+            continue;
+        const UINT kind = b.uType & MB_TYPEMASK;
+        if (kind == MB_YESNO || kind == MB_YESNOCANCEL)
             out.push_back(b.pText ? (const char16_t *)b.pText : u"");
     }
     return out;
@@ -1301,7 +1304,8 @@ struct TypedField {
 };
 const TypedField kTypedFields[] = {
     {u"Layout", IDC_CHAPTERMODE, IDC_CHAPTERPAGE, u"7,1-3", "@PJL SET CHAPTERPAGES=1,2,3,7"},
-    {u"Other", IDC_EMAILNOTIFY, IDC_EMAIL_ADDRESS, u"sweep@example.com", "@PJL SET NOTIFYADDRESS=\"sweep@example.com\""},
+    {u"Other", IDC_EMAILNOTIFY, IDC_EMAIL_ADDRESS, u"sweep@example.com",
+     "@PJL SET NOTIFYADDRESS=\"sweep@example.com\""},
 };
 
 const TypedField *FindTyped(const Control &c)
@@ -1767,8 +1771,8 @@ void CheckPageSetup(const JobWords &jw, const Outcome &o, Verdict &v)
         const std::string page = "page " + std::to_string(p + 1);
         if (paper == "CUSTOM") {
             if (!ps.custom[p] && named.count(ps.media[p]))
-                v.faults.push_back("the job's PJL says PAPER=CUSTOM but " + page + " is set up for the standard paper " +
-                                   std::to_string(ps.media[p]));
+                v.faults.push_back("the job's PJL says PAPER=CUSTOM but " + page +
+                                   " is set up for the standard paper " + std::to_string(ps.media[p]));
         } else if (!paper.empty()) {
             auto want = jw.pageMedia.find(KeywordOfWord(jw, "PaperSize", paper));
             if (want != jw.pageMedia.end() && PageWordValue(want->second) != ps.media[p])
@@ -1917,7 +1921,8 @@ Verdict Check(const JobWords &jw, const Control &c, int row, bool isGate, const 
     if (!o.questions.empty()) {
         const Outcome no = Choose(c, row, true);
         if (no.ok && SameSettings(no.devmode, o.devmode))
-            v.faults.push_back("it asks \"" + Narrow(o.questions.front()) + "\", and Yes and No give the same settings");
+            v.faults.push_back("it asks \"" + Narrow(o.questions.front()) +
+                               "\", and Yes and No give the same settings");
     }
     return v;
 }
@@ -2102,7 +2107,8 @@ void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v)
             v.faults.push_back("the custom paper " + Narrow(tp.name) + " prints as " + JoinLines(o.lines));
             return;
         }
-        for (const auto &[word, typed] : {std::make_pair("PAPERWIDTH", tp.width), std::make_pair("PAPERLENGTH", tp.length)}) {
+        for (const auto &[word, typed] :
+             {std::make_pair("PAPERWIDTH", tp.width), std::make_pair("PAPERLENGTH", tp.length)}) {
             const double value = std::stod(Narrow(typed));
             // mm to tenths, inches to thousandths, and across; the paper is
             // kept in tenths of a millimetre, so an inch size may lose up to
@@ -2112,8 +2118,8 @@ void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v)
             const std::string got = PjlValue(o.lines, word);
             if (got.empty() || std::abs(std::stod(got) - want) > (unit == "MIL" ? 4.5 : 1.0))
                 v.faults.push_back("the custom paper " + Narrow(tp.name) + " registered with " + Narrow(typed) +
-                                   (tp.inch ? " in" : " mm") + " prints " + word + "=" + (got.empty() ? "(none)" : got) +
-                                   " " + unit);
+                                   (tp.inch ? " in" : " mm") + " prints " + word + "=" +
+                                   (got.empty() ? "(none)" : got) + " " + unit);
         }
         v.ownWords = true;
     }
@@ -2554,9 +2560,11 @@ void CheckModelLayout(const char *model)
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
     layoutwalk::Walk walk;
     const std::string name = std::string("model ") + modelcatalogue::Named(model).folder;
-    auto r = prefsheet::OpenPrintingPreferences([&](HWND sheet) { layoutwalk::WalkSheet(walk, sheet, name + " preferences"); });
+    auto r = prefsheet::OpenPrintingPreferences(
+        [&](HWND sheet) { layoutwalk::WalkSheet(walk, sheet, name + " preferences"); });
     ASSERT_TRUE(r.scriptRan);
-    auto p = prefsheet::OpenPrinterProperties([&](HWND sheet) { layoutwalk::WalkSheet(walk, sheet, name + " properties"); });
+    auto p = prefsheet::OpenPrinterProperties(
+        [&](HWND sheet) { layoutwalk::WalkSheet(walk, sheet, name + " properties"); });
     ASSERT_TRUE(p.scriptRan);
     layoutwalk::Report(walk, (std::string(model) + " model").c_str());
     EXPECT_GE(walk.seen.size(), 10u);
