@@ -1,8 +1,10 @@
 // The row kinds of the page engine, each through the one change sequence:
 // a small page of its own on the Basics template (whose controls the
-// constraint table knows) with one row of each kind, shown in a property
-// sheet and driven as a person does.  Rules of the test refuse each change
-// while the print style is Booklet and show a hint after an accepted one.
+// constraint table knows) with one row of each kind, and one on the
+// Setting template with rows of the printer-wide device options, shown in
+// a property sheet and driven as a person does.  Rules of the test refuse
+// each change while the print style is Booklet and show a hint after an
+// accepted one.
 #include "dlgfixture.h"
 #include "pageframe/pageskel.h"
 #include "pdplat/testapi_psheet.h"
@@ -44,6 +46,14 @@ INT_PTR OpenCollateDialog(HWND, PAGECTX *pCtx)
     return g_openAnswer;
 }
 
+// The first paper option's own work once it stands, counted.
+int g_afterChange = 0;
+BOOL AfterPaperOption(HWND, PAGECTX *)
+{
+    g_afterChange++;
+    return TRUE;
+}
+
 const PAGECTRL kRows[] = {
     {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, ROWFIELD(bCollate), .nCapability = -1},
     {.nCtrlId = IDC_OUTPUTMETHOD, .nKind = PAGECTL_COMBO, ROWFIELD(nOutputMethod), .pfnRows = MethodRows,
@@ -54,6 +64,9 @@ const PAGECTRL kRows[] = {
     {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, ROWFIELD(bJobOffset), .nCapability = -1,
      .pfnAfterSet = RotateWithOffset},
     {.nCtrlId = IDC_PAPER_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenCollateDialog},
+    {.nCtrlId = IDC_PAPEROPTION1, .nKind = PAGECTL_CHECK, ROWFIELD(bPaperOption1), .nCapability = -1,
+     .pfnAfterChange = AfterPaperOption},
+    {.nCtrlId = IDC_SCALE, .nKind = PAGECTL_LEAVECHECK, .nCapability = -1},
     {},
 };
 
@@ -79,6 +92,29 @@ const PAGEDEF kUnitPage = {
 INT_PTR CALLBACK UnitProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     return RunPageProc(&kUnitPage, h, m, w, l);
+}
+
+// A page of the printer sheet whose rows keep the device options: EMF
+// spooling, the server's forms as a box that is checked while the field is
+// 0, and a second box of the EMF field that the rules know by the first.
+#define DEVFIELD(f) \
+    .wOffset = (WORD)offsetof(DEVOPTION, f), .cbField = (WORD)sizeof(((DEVOPTION *)0)->f), .nCapability = -1
+const PAGECTRL kDevRows[] = {
+    {.nCtrlId = IDC_USE_EMF_SPOOLING, .nKind = PAGECTL_CHECK, DEVFIELD(nEMFSpool), .nRecord = PAGEREC_DEVOPTION},
+    {.nCtrlId = IDC_USE_PRINT_SERVER_PROPERTIES_FORM, .nKind = PAGECTL_CHECK, DEVFIELD(nUseServerForm),
+     .nRecord = PAGEREC_DEVOPTION, .bInverse = TRUE},
+    {.nCtrlId = IDC_HARDENING_SECURITY_MODE, .nKind = PAGECTL_CHECK, DEVFIELD(nEMFSpool),
+     .nRecord = PAGEREC_DEVOPTION, .nConstrCtrlId = IDC_USE_EMF_SPOOLING},
+    {},
+};
+#undef DEVFIELD
+const PAGEDEF kDevPage = {
+    .nTemplateId = IDD_SETTINGPAGE, .nKind = PAGEKIND_PRINTER, .nTextTable = -1, .pCtrls = kDevRows,
+};
+
+INT_PTR CALLBACK DevProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return RunPageProc(&kDevPage, h, m, w, l);
 }
 
 // A row with the window's own work around a change: what each step saw of
@@ -125,6 +161,17 @@ const char kRules[] = "rule prohibit subject=Collate target=CollateON if DoubleS
                       "rule depend subject=Collate target=CollateON if DoubleSides == Booklet && "
                       "(Orientation == Landscape || Copies == 1 || Copies == 999) do change(132)\n"
                       "rule prohibit subject=JobOffset target=JobOffsetON if DoubleSides == Booklet do prohibit(30)\n"
+                      "rule prohibit subject=PaperOption1 target=PaperOption1ON if DoubleSides == Booklet do "
+                      "prohibit(30)\n"
+                      // Leaving the zoom edit at 50 asks a question.
+                      "rule depend subject=Collate target=CollateON if DoubleSides == Booklet && ZoomValue == 50 "
+                      "do change(132)\n"
+                      "rule prohibit subject=EMFSpool target=EMFSpoolON if DoubleSides == Booklet do prohibit(30)\n"
+                      "rule prohibit subject=UseServerForm target=UseServerFormOFF if DoubleSides == Booklet do "
+                      "prohibit(30)\n"
+                      "rule hint subject=EMFSpool if EMFSpool == EMFSpoolON do evaluate(13)\n"
+                      "rule hint subject=UseServerForm if UseServerForm == UseServerFormOFF do evaluate(13)\n"
+                      "rule hint subject=PaperOption1 if PaperOption1 == PaperOption1ON do evaluate(13)\n"
                       "rule hint subject=Collate if Collate == CollateON do evaluate(13)\n"
                       "rule hint subject=OutputMethod if OutputMethod == SecurePrint do evaluate(13)\n"
                       "rule hint subject=Orientation if Orientation == Landscape do evaluate(13)\n"
@@ -141,6 +188,7 @@ protected:
         g_PageFlowSteps.pfnSetEasySetUntitled = CountUntitled;
         g_untitled = 0;
         g_opened = 0;
+        g_afterChange = 0;
         PdTestSheetLogReset();
     }
     void TearDown() override
@@ -161,16 +209,21 @@ protected:
         o->nCopies = 2;
         o->bJobOffset = 0;
         o->bRotate180 = 0;
+        o->bPaperOption1 = 0;
+        o->nScale = 100;
+        DEVOPTION *d = s->Dev();
+        d->nEMFSpool = 0;
+        d->nUseServerForm = 1;
         return s;
     }
     // A sheet of one page on the sheet record; the script gets the page.
-    void RunSheet(TestSheet &sheet, DLGPROC proc, std::function<void(HWND)> script)
+    void RunSheet(TestSheet &sheet, DLGPROC proc, std::function<void(HWND)> script, LONG tpl = IDD_BASICSPAGE)
     {
         PROPSHEETPAGEW page = {};
         page.dwSize = sizeof page;
         page.dwFlags = PSP_USETITLE;
         page.hInstance = dlgRes_;
-        page.pszTemplate = MAKEINTRESOURCEW(IDD_BASICSPAGE);
+        page.pszTemplate = MAKEINTRESOURCEW(tpl);
         page.pszTitle = u"Rows";
         page.pfnDlgProc = proc;
         page.lParam = (LPARAM)sheet.Sheet();
@@ -391,7 +444,7 @@ TEST_F(PageRowsTest, AnOpenersOkTellsTheSheetAndRefillsItsCancelChangesNothing)
     g_openAnswer = 1;
 }
 
-TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterChangeStepAndTheRadioGroup)
+TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterStepsAndTheRadioGroup)
 {
     auto sheet = NewSheet(false);
     const OEMDEV *d = GetDefaultOEMDev(&sheet->ctx);
@@ -399,10 +452,13 @@ TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterChangeStepAndTheRadioGroup)
     sheet->Oem()->bJobOffset = !d->bJobOffset;
     sheet->Oem()->bRotate180 = d->bRotate180 == d->bJobOffset ? sheet->Oem()->bJobOffset : d->bRotate180;
     sheet->Oem()->nOrientation = d->nOrientation == 1 ? 2 : 1;
+    sheet->Oem()->bPaperOption1 = !d->bPaperOption1;
     RunSheet(*sheet, RowsProc, [&](HWND h) {
         PdTestClickControl(GetDlgItem(h, IDC_DEFAULT));
         PdTestPump();
         const OEMDEV &o = *sheet->Oem();
+        EXPECT_EQ(o.bPaperOption1, d->bPaperOption1);
+        EXPECT_EQ(g_afterChange, 1) << "the window's own step of the field put back";
         EXPECT_EQ(o.bJobOffset, d->bJobOffset);
         EXPECT_EQ(o.bRotate180, o.bJobOffset) << "the after-change step ran";
         EXPECT_EQ(o.nOrientation, d->nOrientation);
@@ -410,6 +466,94 @@ TEST_F(PageRowsTest, TheDefaultButtonRunsTheAfterChangeStepAndTheRadioGroup)
         EXPECT_EQ(IsDlgButtonChecked(h, o.nOrientation == 1 ? IDC_LANDSCAPE : IDC_ORIENTATION), (UINT)BST_UNCHECKED);
         EXPECT_EQ(PdTestSheetGetChangedCount(), 1u);
     });
+}
+
+TEST_F(PageRowsTest, DeviceOptionRowsInverseBoxesAndRowsKnownByAnotherControl)
+{
+    struct Case {
+        const char *name;
+        int ctrl;
+        std::function<LONG(const DEVOPTION &)> field;
+        LONG before, after;
+        bool inverse;
+    };
+    const Case cases[] = {
+        {"a box of the device options", IDC_USE_EMF_SPOOLING, [](const DEVOPTION &d) { return (LONG)d.nEMFSpool; },
+         0, 1, false},
+        {"a box checked while its field is 0", IDC_USE_PRINT_SERVER_PROPERTIES_FORM,
+         [](const DEVOPTION &d) { return (LONG)d.nUseServerForm; }, 1, 0, true},
+        {"a second box of a field the rules know by the first", IDC_HARDENING_SECURITY_MODE,
+         [](const DEVOPTION &d) { return (LONG)d.nEMFSpool; }, 0, 1, false},
+    };
+    const std::u16string hint = MsgRow(MSGTABLE_HINT, 13);
+    for (const Case &c : cases)
+        for (bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (refused ? ", refused by a rule" : ", accepted"));
+            PdMessageBoxReset();
+            PdTestSheetLogReset();
+            g_untitled = 0;
+            auto sheet = NewSheet(refused);
+            const OEMDEV oemBefore = *sheet->Oem();
+            RunSheet(
+                *sheet, DevProc,
+                [&](HWND h) {
+                    const DEVOPTION &d = *sheet->Dev();
+                    ASSERT_EQ(c.field(d), c.before);
+                    PdTestToggleCheck(GetDlgItem(h, c.ctrl), nullptr);
+                    EXPECT_EQ(c.field(d), refused ? c.before : c.after) << "the field";
+                    EXPECT_EQ(PdGetMessageBoxCount(), refused ? 1u : 0u) << "the rule's message";
+                    EXPECT_EQ(PdTestSheetGetChangedCount(), refused ? 0u : 1u) << "PSM_CHANGED";
+                    if (!refused) {
+                        EXPECT_EQ(Text(h, IDC_HINTTEXT), hint) << "the hint";
+                    }
+                    // The box shows its field as it is now.
+                    EXPECT_EQ(IsDlgButtonChecked(h, c.ctrl),
+                              (c.field(d) != 0) != c.inverse ? (UINT)BST_CHECKED : (UINT)BST_UNCHECKED);
+                },
+                IDD_SETTINGPAGE);
+            EXPECT_EQ(memcmp(&oemBefore, sheet->Oem(), sizeof oemBefore), 0) << "the private record";
+            EXPECT_EQ(g_untitled, 0) << "a printer page has no preset";
+        }
+}
+
+// The edit's number is the page's: it is in the record before the edit is
+// left, and the rules' question about it is answered.
+TEST_F(PageRowsTest, ALeaveCheckedEditAsksTheRulesWithItAsTheChangedControl)
+{
+    const std::u16string hint = MsgRow(MSGTABLE_HINT, 13);
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "kept" : "refused");
+        PdMessageBoxReset();
+        PdTestSheetLogReset();
+        PdQueueMessageBoxAnswer(answer);
+        auto sheet = NewSheet(true);
+        RunSheet(*sheet, RowsProc, [&](HWND h) {
+            PdTestClickControl(GetDlgItem(h, IDC_SCALE));
+            // The page keeps the number as it is typed.
+            sheet->Oem()->nScale = 50;
+            PdTestKey(VK_TAB, 0);
+            PdTestPump();
+            EXPECT_EQ(PdGetMessageBoxCount(), 1u) << "the rule's question";
+            EXPECT_EQ(sheet->Oem()->bCollate, answer == IDYES ? 1 : 0) << "what the rules changed";
+            EXPECT_EQ(sheet->Oem()->nScale, 50) << "the edit's number is the page's to keep";
+            if (answer == IDYES) {
+                EXPECT_EQ(Text(h, IDC_HINTTEXT), hint) << "the hint of what the rules changed";
+            }
+        });
+    }
+    // Without a rule to ask nothing changes.
+    PdMessageBoxReset();
+    PdTestSheetLogReset();
+    auto sheet = NewSheet(false);
+    const OEMDEV before = *sheet->Oem();
+    RunSheet(*sheet, RowsProc, [&](HWND h) {
+        PdTestClickControl(GetDlgItem(h, IDC_SCALE));
+        PdTestKey(VK_TAB, 0);
+        PdTestPump();
+        EXPECT_EQ(PdGetMessageBoxCount(), 0u);
+        EXPECT_EQ(PdTestSheetGetChangedCount(), 0u);
+    });
+    EXPECT_EQ(memcmp(&before, sheet->Oem(), sizeof before), 0);
 }
 
 TEST_F(PageRowsTest, TheWindowsOwnStepsRunAroundTheRulesAndAfterAChangeThatStands)

@@ -394,6 +394,11 @@ class Tree:
             for i, (ln, st) in enumerate(sts):
                 if fn in st and re.search(r'\b%s\b\s*[,)(]' % re.escape(fn), st) and not re.search(r'\b%s\s*\([^)]*\)\s*\{' % re.escape(fn), st):
                     before = sts[i - 1][1] if i and re.fullmatch(r'\s*case\s+\w+\s*:\s*', sts[i - 1][1]) else ''
+                    # A row of a table (a PAGECTRL opener row) speaks for
+                    # itself, not for the other rows of its table.
+                    row = re.search(r'\{[^{}]*\b%s\b[^{}]*\}' % re.escape(fn), st)
+                    if row:
+                        st = row.group(0)
                     g = enclosing_function(lines, ln)
                     out.append((f, before + ' ' + st, g if g != fn and not (g and PROC_NAME.fullmatch(g)) else None))
         return out

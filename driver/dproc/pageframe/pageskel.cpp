@@ -18,6 +18,7 @@
 #include <prsht.h>
 #include <map>
 #include <memory>
+#include <vector>
 #include <string.h>
 #include "res/pdresid.h"
 
@@ -148,14 +149,14 @@ void FieldText(const PAGECTRL *c, LONG v, WCHAR *text, int cch)
 
 // TRUE while a number edit shows its field as the engine wrote it: a length
 // between the steps the unit shows is not taken again rounded to them.
-bool EditShowsField(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+bool EditShowsField(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
     WCHAR now[32] = {}, field[32] = {};
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
-    if (!IsNumberEdit(c) || !h || !pOem || GetWindowTextLengthW(h) >= 32)
+    if (!IsNumberEdit(c) || !h || !pRecord || GetWindowTextLengthW(h) >= 32)
         return false;
     GetWindowTextW(h, now, 32);
-    FieldText(c, GetPageField(pOem, c), field, 32);
+    FieldText(c, GetPageField(pRecord, c), field, 32);
     return lstrcmpW(now, field) == 0;
 }
 
@@ -193,7 +194,8 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
         return TRUE;
     }
     if (c->nKind == PAGECTL_CHECK) {
-        *pValue = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED ? 1 : 0;
+        const BOOL on = IsDlgButtonChecked(hDlg, c->nCtrlId) == BST_CHECKED;
+        *pValue = (on ? 1 : 0) ^ (c->bInverse ? 1 : 0);
         return TRUE;
     }
     if (c->nKind == PAGECTL_COMBO) {
@@ -211,36 +213,36 @@ BOOL ReadControl(HWND hDlg, const PAGECTRL *c, LONG *pValue)
 
 bool SameRadioGroup(const PAGECTRL *a, const PAGECTRL *b)
 {
-    return a->nKind == PAGECTL_RADIO && b->nKind == PAGECTL_RADIO && a->wOffset == b->wOffset &&
-           a->cbField == b->cbField;
+    return a->nKind == PAGECTL_RADIO && b->nKind == PAGECTL_RADIO && a->nRecord == b->nRecord &&
+           a->wOffset == b->wOffset && a->cbField == b->cbField;
 }
 
-// A row's control set from the record; a radio group is left as it is
+// A row's control set from its record; a radio group is left as it is
 // while no button of it stands for the field's value.
-void SetRowControl(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
+void SetRowControl(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
 {
-    if (c->nKind == PAGECTL_RADIO && pOem) {
-        const LONG v = GetPageField(pOem, c);
+    if (c->nKind == PAGECTL_RADIO && pRecord) {
+        const LONG v = GetPageField(pRecord, c);
         bool shown = false;
         for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId && !shown; o++)
             shown = SameRadioGroup(o, c) && o->nValue == v;
         if (!shown)
             return;
     }
-    SetPageControl(hDlg, c, pOem);
+    SetPageControl(hDlg, c, pRecord);
 }
 
 // Every control of the table that shows c's field (all buttons of a radio
-// group), set from the record.
-void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const OEMDEV *pOem)
+// group), set from the row's record.
+void SetFieldControls(HWND hDlg, const PAGEDEF *pDef, const PAGECTRL *c, const void *pRecord)
 {
     if (c->nKind != PAGECTL_RADIO) {
-        SetPageControl(hDlg, c, pOem);
+        SetPageControl(hDlg, c, pRecord);
         return;
     }
     for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
         if (SameRadioGroup(o, c))
-            SetRowControl(hDlg, pDef, o, pOem);
+            SetRowControl(hDlg, pDef, o, pRecord);
 }
 
 // The sheet told of a change made through row c.
@@ -278,56 +280,80 @@ BOOL HandleOpener(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL 
     return TRUE;
 }
 
+// The control the rules know a row by.
+LONG ConstrCtrlOf(const PAGECTRL *c)
+{
+    return c->nConstrCtrlId ? c->nConstrCtrlId : c->nCtrlId;
+}
+
+// A leave-checked edit: the rules asked as it is left; a refusal sends
+// the focus back to it.
+BOOL HandleLeaveCheck(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (CheckPageConstraints(hDlg, ConstrCtrlOf(c)) == CONSTR_RESULT_REFUSED) {
+        FocusDlgItem(hDlg, c->nCtrlId);
+        SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
+    } else {
+        DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+    }
+    return TRUE;
+}
+
 // The change sequence of a control of the table.
 BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGECTRL *c)
 {
     if (c->nKind == PAGECTL_OPENER)
         return HandleOpener(hDlg, pDef, pCtx, c);
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem || !HasField(c))
+    if (c->nKind == PAGECTL_LEAVECHECK)
+        return HandleLeaveCheck(hDlg, pDef, pCtx, c);
+    void *rec = GetPageRecord(pCtx, c);
+    if (!rec || !HasField(c))
         return TRUE;
-    LONG old = GetPageField(pOem, c), value = old;
+    LONG old = GetPageField(rec, c), value = old;
     if (!ReadControl(hDlg, c, &value)) {
-        SetPageControl(hDlg, c, pOem);
+        SetPageControl(hDlg, c, rec);
         return TRUE;
     }
     // An edit left as it was changes nothing.
-    if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, pOem)))
+    if (IsNumberEdit(c) && (value == old || EditShowsField(hDlg, c, rec)))
         return TRUE;
     if (c->pfnBeforeSet)
         c->pfnBeforeSet(hDlg, pCtx);
-    // An after-set step may touch other fields: an undone change puts the
-    // whole record back (the rules changed nothing when they undo).
+    // An after-set step may touch other fields of the private record: an
+    // undone change puts the whole record back (the rules changed nothing
+    // when they undo).
+    OEMDEV *pOem = c->nRecord == PAGEREC_OEMDEV ? (OEMDEV *)rec : NULL;
+    void (*afterSet)(OEMDEV *) = pOem ? c->pfnAfterSet : NULL;
     std::unique_ptr<OEMDEV> before;
-    if (c->pfnAfterSet)
+    if (afterSet)
         before.reset(new OEMDEV(*pOem));
-    SetPageField(pOem, c, value);
-    if (c->pfnAfterSet)
-        c->pfnAfterSet(pOem);
-    LONG r = CheckPageConstraints(hDlg, c->nCtrlId);
+    SetPageField(rec, c, value);
+    if (afterSet)
+        afterSet(pOem);
+    LONG r = CheckPageConstraints(hDlg, ConstrCtrlOf(c));
     if (IsConstraintUndone(r)) {
         if (before) {
             *pOem = *before;
             for (const PAGECTRL *o = pDef->pCtrls; o && o->nCtrlId; o++)
-                if (HasField(o))
+                if (HasField(o) && o->nRecord == PAGEREC_OEMDEV)
                     SetRowControl(hDlg, pDef, o, pOem);
         } else {
-            SetPageField(pOem, c, old);
+            SetPageField(rec, c, old);
         }
-        SetFieldControls(hDlg, pDef, c, pOem);
+        SetFieldControls(hDlg, pDef, c, rec);
     }
     DispHintControl(hDlg, pCtx, pDef->nTemplateId);
     if (c->pfnAfterRules)
         c->pfnAfterRules(hDlg, pCtx);
-    if (GetPageField(pOem, c) != old) {
-        if (c->pfnAfterSet) {
-            c->pfnAfterSet(pOem);
-            SetFieldControls(hDlg, pDef, c, pOem);
+    if (GetPageField(rec, c) != old) {
+        if (afterSet) {
+            afterSet(pOem);
+            SetFieldControls(hDlg, pDef, c, rec);
         }
         if (!c->pfnAfterChange || c->pfnAfterChange(hDlg, pCtx))
             TellSheet(hDlg, pDef, pCtx, c);
     } else if (IsNumberEdit(c)) {
-        SetPageControl(hDlg, c, pOem);
+        SetPageControl(hDlg, c, rec);
     }
     RefreshPage(hDlg, pDef, pCtx);
     RepaintPage(hDlg, c);
@@ -339,16 +365,16 @@ BOOL HandleCtrlChange(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, const PAGEC
 // focus in the edit) while one does not or the rules kept its old value.
 BOOL CommitEdits(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
-        if (!IsNumberEdit(c) || !h || !IsWindowVisible(h) || !IsWindowEnabled(h))
+        const void *rec = GetPageRecord(pCtx, c);
+        if (!rec || !IsNumberEdit(c) || !h || !IsWindowVisible(h) || !IsWindowEnabled(h))
             continue;
         LONG v = 0;
         BOOL ok = ReadControl(hDlg, c, &v);
-        if (ok && v != GetPageField(pOem, c) && !EditShowsField(hDlg, c, pOem)) {
+        if (ok && v != GetPageField(rec, c) && !EditShowsField(hDlg, c, rec)) {
             HandleCtrlChange(hDlg, pDef, pCtx, c);
-            ok = GetPageField(pOem, c) == v;
+            ok = GetPageField(rec, c) == v;
         }
         if (!ok) {
             SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)h, TRUE);
@@ -367,8 +393,9 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
     if (!pOem || !pDef0)
         return;
     BOOL changed = FALSE;
+    std::vector<const PAGECTRL *> afterChange;
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
-        if (!HasField(c))
+        if (!HasField(c) || c->nRecord != PAGEREC_OEMDEV)
             continue;
         LONG d = GetPageField(pDef0, c);
         if (d == GetPageField(pOem, c))
@@ -377,11 +404,17 @@ void HandleDefault(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
         if (c->pfnAfterSet)
             c->pfnAfterSet(pOem);
         SetFieldControls(hDlg, pDef, c, pOem);
+        if (c->pfnAfterChange)
+            afterChange.push_back(c);
         changed = TRUE;
     }
     if (changed) {
         CheckPageConstraints(hDlg, 0);
         DispHintControl(hDlg, pCtx, pDef->nTemplateId);
+        // The window's own work of each field put back, once the rules'
+        // pass is done.
+        for (const PAGECTRL *c : afterChange)
+            c->pfnAfterChange(hDlg, pCtx);
         NotifyPageChanged(hDlg, pDef, pCtx);
     }
     RefreshPage(hDlg, pDef, pCtx);
@@ -481,10 +514,10 @@ BOOL RunClipTest(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 // holds the user on a control that cannot be changed.
 BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
 {
-    OEMDEV *pOem = GetPageOEMDev(pCtx);
-    for (const PAGECTRL *c = pDef->pCtrls; pOem && c && c->nCtrlId; c++) {
+    for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         HWND h = GetDlgItem(hDlg, c->nCtrlId);
-        if (!h || !HasField(c) || !IsWindowVisible(h) || !IsWindowEnabled(h))
+        void *rec = GetPageRecord(pCtx, c);
+        if (!rec || !h || !HasField(c) || !IsWindowVisible(h) || !IsWindowEnabled(h))
             continue;
         // A radio group is read through its chosen button.
         if (c->nKind == PAGECTL_RADIO && IsDlgButtonChecked(hDlg, c->nCtrlId) != BST_CHECKED)
@@ -496,8 +529,8 @@ BOOL ValidatePage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx, LONG *pnFail)
             *pnFail = c->nCtrlId;
             return FALSE;
         }
-        if (!EditShowsField(hDlg, c, pOem))
-            SetPageField(pOem, c, v);
+        if (!EditShowsField(hDlg, c, rec))
+            SetPageField(rec, c, v);
     }
     return pDef->pfnKillActive ? pDef->pfnKillActive(hDlg, pCtx, pnFail) : TRUE;
 }
@@ -565,7 +598,8 @@ INT_PTR OnCommand(HWND hDlg, const PAGEDEF *pDef, WPARAM wParam)
     }
     if (c && (((c->nKind == PAGECTL_CHECK || c->nKind == PAGECTL_RADIO || c->nKind == PAGECTL_OPENER) &&
                code == BN_CLICKED) ||
-              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) || (IsNumberEdit(c) && code == EN_KILLFOCUS)))
+              (c->nKind == PAGECTL_COMBO && code == CBN_SELENDOK) ||
+              ((IsNumberEdit(c) || c->nKind == PAGECTL_LEAVECHECK) && code == EN_KILLFOCUS)))
         return HandleCtrlChange(hDlg, pDef, pCtx, c);
     if (pDef->pfnCommand && pDef->pfnCommand(hDlg, pCtx, wParam))
         return TRUE;
@@ -708,9 +742,9 @@ HWND GetPageToolTip(HWND hDlg)
     return p ? p->hTip : NULL;
 }
 
-LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
+LONG GetPageField(const void *pRecord, const PAGECTRL *c)
 {
-    const BYTE *p = (const BYTE *)pOem + c->wOffset;
+    const BYTE *p = (const BYTE *)pRecord + c->wOffset;
     switch (c->cbField) {
     case 1:
         return p[0];
@@ -727,9 +761,9 @@ LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *c)
     }
 }
 
-void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
+void SetPageField(void *pRecord, const PAGECTRL *c, LONG nValue)
 {
-    BYTE *p = (BYTE *)pOem + c->wOffset;
+    BYTE *p = (BYTE *)pRecord + c->wOffset;
     switch (c->cbField) {
     case 1:
         p[0] = (BYTE)nValue;
@@ -745,6 +779,13 @@ void SetPageField(OEMDEV *pOem, const PAGECTRL *c, LONG nValue)
     }
 }
 
+void *GetPageRecord(const PAGECTX *pCtx, const PAGECTRL *c)
+{
+    if (c->nRecord == PAGEREC_DEVOPTION)
+        return GetPageDevOption(pCtx);
+    return GetPageOEMDev(pCtx);
+}
+
 const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
 {
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++)
@@ -753,14 +794,14 @@ const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId)
     return NULL;
 }
 
-void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
+void SetPageControl(HWND hDlg, const PAGECTRL *c, const void *pRecord)
 {
     HWND h = GetDlgItem(hDlg, c->nCtrlId);
-    if (!h || !pOem)
+    if (!h || !pRecord)
         return;
-    LONG v = GetPageField(pOem, c);
+    LONG v = GetPageField(pRecord, c);
     if (c->nKind == PAGECTL_CHECK) {
-        CheckDlgButton(hDlg, c->nCtrlId, v ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hDlg, c->nCtrlId, (v != 0) != (c->bInverse != 0) ? BST_CHECKED : BST_UNCHECKED);
     } else if (c->nKind == PAGECTL_RADIO) {
         CheckDlgButton(hDlg, c->nCtrlId, v == c->nValue ? BST_CHECKED : BST_UNCHECKED);
     } else if (IsNumberEdit(c)) {
@@ -780,12 +821,11 @@ void SetPageControl(HWND hDlg, const PAGECTRL *c, const OEMDEV *pOem)
 
 void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx)
 {
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
     for (const PAGECTRL *c = pDef->pCtrls; c && c->nCtrlId; c++) {
         if (c->nKind == PAGECTL_COMBO)
             FillCombo(hDlg, c, pCtx);
         if (HasField(c))
-            SetRowControl(hDlg, pDef, c, pOem);
+            SetRowControl(hDlg, pDef, c, GetPageRecord(pCtx, c));
     }
     if (pDef->pfnFill)
         pDef->pfnFill(hDlg, pCtx);

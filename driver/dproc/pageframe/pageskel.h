@@ -63,8 +63,18 @@ enum {
                         * the page is left); a number out of the range puts the field's back.
                         * With .nMaxChars it is a text edit instead: the engine limits and
                         * filters it by its edit rule, the dialog stores the text */
-    PAGECTL_OPENER = 6 /* button that opens a dialog (.pfnOpen); when it answers 1 the sheet
-                        * is told, the page refilled, refreshed and repainted */
+    PAGECTL_OPENER = 6, /* button that opens a dialog (.pfnOpen); when it answers 1 the sheet
+                         * is told, the page refilled, refreshed and repainted */
+    PAGECTL_LEAVECHECK = 7 /* an edit whose number the dialog keeps itself (as it is typed, or at
+                            * OK): when it is left the rules are asked with it as the changed
+                            * control; a refusal sends the focus back to it, else the hint area
+                            * is redrawn.  It has no field of the table */
+};
+
+/* The record a row's field lives in. */
+enum {
+    PAGEREC_OEMDEV = 0,   /* the private record of the document (GetPageOEMDev) */
+    PAGEREC_DEVOPTION = 1 /* the printer-wide installed options (GetPageDevOption) */
 };
 
 /* Display units of a number edit: the field as it is, or a length held in
@@ -111,7 +121,8 @@ typedef struct tagPAGECTRL {
     /* The window's own work once a change stands (the field changed and the
      * rules kept it), before the sheet is told: a list read again, a field
      * of the public DEVMODE kept in step.  FALSE when it put the change back
-     * itself; the sheet is then not told.  Null: none. */
+     * itself; the sheet is then not told.  The Default button runs it too
+     * for a field it put back.  Null: none. */
     BOOL (*pfnAfterChange)(HWND hDlg, PAGECTX *pCtx) = NULL;
     /* The window's own work around every change, kept or not: before the
      * field is stored (the lengths typed in the unit shown taken before the
@@ -121,6 +132,14 @@ typedef struct tagPAGECTRL {
      * none. */
     void (*pfnBeforeSet)(HWND hDlg, PAGECTX *pCtx) = NULL;
     void (*pfnAfterRules)(HWND hDlg, PAGECTX *pCtx) = NULL;
+    /* PAGEREC_* the field is in.  A row of the device options has no
+     * after-set step and no default the Default button puts back. */
+    LONG nRecord = PAGEREC_OEMDEV;
+    /* Check box: the field is 0 when it is checked and 1 when it is clear. */
+    BOOL bInverse = FALSE;
+    /* The control the rules know the field by when it is not this one (a
+     * switch that carries the rules of another dialog's box); 0: its own. */
+    LONG nConstrCtrlId = 0;
 } PAGECTRL;
 
 typedef struct tagPAGEDEF PAGEDEF;
@@ -181,17 +200,20 @@ INT_PTR RunPageProc(const PAGEDEF *pDef, HWND hDlg, UINT uMsg, WPARAM wParam, LP
 PAGECTX *GetStoredPageCtx(HWND hDlg);
 /* The page's tool-tip window of its stop and information icons. */
 HWND GetPageToolTip(HWND hDlg);
-/* A control's field in the private record, and writing it. */
-LONG GetPageField(const OEMDEV *pOem, const PAGECTRL *pCtrl);
-void SetPageField(OEMDEV *pOem, const PAGECTRL *pCtrl, LONG nValue);
+/* A control's field in its record (the private record, or the device
+ * options for a PAGEREC_DEVOPTION row), and writing it. */
+LONG GetPageField(const void *pRecord, const PAGECTRL *pCtrl);
+void SetPageField(void *pRecord, const PAGECTRL *pCtrl, LONG nValue);
+/* The record of the row on the page's context, or null. */
+void *GetPageRecord(const PAGECTX *pCtx, const PAGECTRL *pCtrl);
 /* The row of the table of a control id, or null. */
 const PAGECTRL *FindPageCtrl(const PAGEDEF *pDef, LONG nCtrlId);
 /* Fills the combo boxes with their rows and sets every control from the
  * private record. */
 void FillPageControls(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
-/* One control set from its field (a combo box with no row of that id shows
- * no selection). */
-void SetPageControl(HWND hDlg, const PAGECTRL *pCtrl, const OEMDEV *pOem);
+/* One control set from its field in pRecord, the row's record (a combo box
+ * with no row of that id shows no selection). */
+void SetPageControl(HWND hDlg, const PAGECTRL *pCtrl, const void *pRecord);
 /* The state refresher: the page's step, then the read-only loop. */
 void RefreshPage(HWND hDlg, const PAGEDEF *pDef, PAGECTX *pCtx);
 /* Disables every control of the read-only list when the user may not

@@ -46,9 +46,26 @@ const DWORD kHelp[] = {
 #define CAP(f) (LONG)(offsetof(FEATURECAPS, f) / sizeof(LONG))
 #define FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
-// The check boxes of the framework's handler pattern; the page's own
+// Collation kept in step in the public DEVMODE once its change stands.
+BOOL CollateToPublic(HWND, PAGECTX *pCtx)
+{
+    const OEMDEV *pOem = GetPageOEMDev(pCtx);
+    DEVMODEW *pdm = GetPagePublicDM(pCtx);
+    if (pOem && pdm)
+        pdm->dmCollate = pOem->bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    return TRUE;
+}
+
+// The check boxes of the framework's change sequence; the page's own
 // combos, radios, edits and buttons are handled in basicscmd.cpp.
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = IDC_COLLATE, .nKind = PAGECTL_CHECK, FIELD(bCollate), .nCapability = -1,
+     .nPictureId = IDC_COLLATE_PANE, .pfnAfterChange = CollateToPublic},
+    {.nCtrlId = IDC_USER_SETTING, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenUserSettingButton},
+    // The login is no preset setting: the sheet is told, the preset
+    // selection stays.
+    {.nCtrlId = IDC_AUTHENTICATION_DEPARTMENT, .nKind = PAGECTL_OPENER, .nCapability = -1,
+     .pfnOpen = OpenAuthenticationButton, .bKeepPreset = TRUE},
     {.nCtrlId = IDC_JOBOFFSET, .nKind = PAGECTL_CHECK, FIELD(bJobOffset), .nCapability = CAP(bJobOffset),
      .nPictureId = IDC_DIVIDE_PANE},
     {.nCtrlId = IDC_PAPEROPTION1, .nKind = PAGECTL_CHECK, FIELD(bPaperOption1), .nCapability = CAP(bPaperOption1),
@@ -406,7 +423,6 @@ void ClipTest(HWND hDlg, DWORD dwMode)
                                   IDC_OUTPUTMETHOD_LABEL, IDC_ORIENTATION_LABEL, IDC_COPIES_LABEL, IDC_COPIES_RANGE};
     for (int id : kLabels)
         ClipTestCtrlText(hDlg, id, CLIPKIND_STATIC, NULL, dwMode);
-    ClipTestCtrlText(hDlg, IDC_COLLATE, CLIPKIND_CHECK, NULL, dwMode);
     static const int kRadios[] = {IDC_ORIENTATION, IDC_LANDSCAPE, IDC_SCALEAUTO, IDC_MANUAL};
     for (int id : kRadios)
         ClipTestCtrlText(hDlg, id, CLIPKIND_RADIO, NULL, dwMode);

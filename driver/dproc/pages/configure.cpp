@@ -45,7 +45,19 @@ void ConfigRefresh(HWND hDlg, PAGECTX *pCtx);
 BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL ConfigDrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
-const PAGECTRL kConfigCtrls[] = {{}};
+const BYTE *QuorideckComboRows(HWND, const PAGECTX *, DWORD *pcbRow);
+
+// The encryption switch and the Quorideck tool keep fields of the device
+// options; the option list and its choices are the page's own (the choice
+// edits the value of the option the list shows).
+const PAGECTRL kConfigCtrls[] = {
+    {.nCtrlId = IDC_QUORIDECK_COMBO, .nKind = PAGECTL_COMBO, .wOffset = (WORD)offsetof(DEVOPTION, byQuorideck),
+     .cbField = (WORD)sizeof(((DEVOPTION *)0)->byQuorideck), .pfnRows = QuorideckComboRows, .nCapability = -1,
+     .nRecord = PAGEREC_DEVOPTION},
+    {.nCtrlId = IDC_ENCRYPTION_KEY, .nKind = PAGECTL_CHECK, .wOffset = (WORD)offsetof(DEVOPTION, nEncryptionKey),
+     .cbField = (WORD)sizeof(((DEVOPTION *)0)->nEncryptionKey), .nCapability = -1, .nRecord = PAGEREC_DEVOPTION},
+    {},
+};
 const LONG kConfigReadOnly[] = {IDC_SETTING_COMBO, IDC_REFRESH_OPTION, IDC_MEDIA_TYPE_SETTING, IDC_ACQUISITION_SETTING,
                                 IDC_QUORIDECK_COMBO, IDC_START_UP_E, IDC_ENCRYPTION_KEY, IDC_ENCRYPTION_KEY_EDIT, 0};
 const DWORD kConfigHelp[] = {IDC_MEDIA_TYPE_SETTING_LINE, 11100, IDC_SUMMARY, 11100, IDC_DEVICE_OPTION, 7020, IDC_DEVICE_OPTION_LIST, 7020, IDC_SETTING, 7030, IDC_SETTING_COMBO, 7030,
@@ -265,6 +277,13 @@ const OPTROW144 *QuorideckRows()
     return (const OPTROW144 *)ui->OptList[OPTLIST_QUORIDECK].pRows;
 }
 
+const BYTE *QuorideckComboRows(HWND, const PAGECTX *, DWORD *pcbRow)
+{
+    const OPTROW144 *rows = QuorideckRows();
+    *pcbRow = rows ? (DWORD)sizeof(OPTROW144) : 0;
+    return (const BYTE *)rows;
+}
+
 void FillQuorideck(HWND hDlg)
 {
     HWND h = GetDlgItem(hDlg, IDC_QUORIDECK_COMBO);
@@ -468,35 +487,6 @@ BOOL ConfigCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     case MAKEWPARAM(IDC_SETTING_COMBO, CBN_SELENDOK):
         OnOptionChoice(hDlg, pCtx);
         return TRUE;
-    case MAKEWPARAM(IDC_QUORIDECK_COMBO, CBN_SELENDOK): {
-        BYTE old = pdo->byQuorideck;
-        StoreQuorideckChoice(hDlg, pCtx);
-        LONG r = CheckConfigConstraints(hDlg, IDC_QUORIDECK_COMBO, -1);
-        if (IsConstraintUndone(r)) {
-            pdo->byQuorideck = old;
-            SelectQuorideckItem(hDlg, pCtx);
-        }
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
-        if (pdo->byQuorideck != old)
-            NotifyConfigChanged(hDlg);
-        RefreshConfigurePage(hDlg, pCtx);
-        return TRUE;
-    }
-    case IDC_ENCRYPTION_KEY: {
-        SHORT old = pdo->nEncryptionKey;
-        if (HasEncryptionKey())
-            pdo->nEncryptionKey = IsDlgButtonChecked(hDlg, IDC_ENCRYPTION_KEY) == BST_CHECKED ? 1 : 0;
-        LONG r = DoConstraints(0, hDlg, NULL, IDC_ENCRYPTION_KEY, -1);
-        if (IsConstraintUndone(r)) {
-            pdo->nEncryptionKey = old;
-            CheckDlgButton(hDlg, IDC_ENCRYPTION_KEY, old ? BST_CHECKED : BST_UNCHECKED);
-        }
-        DispHintControl(hDlg, pCtx, IDD_CONFIGUREPAGE);
-        if (pdo->nEncryptionKey != old)
-            NotifyConfigChanged(hDlg);
-        RefreshConfigurePage(hDlg, pCtx);
-        return TRUE;
-    }
     case MAKEWPARAM(IDC_ENCRYPTION_KEY_EDIT, EN_UPDATE): {
         if (!pdo->bAutoAcquisition)
             cw->bEncSettingRead = 0;

@@ -63,7 +63,6 @@ enum { kCapOHP = 4, kCapOHPModes = 5, kCapPerPage = 29, kCapPICover = 30 };
 
 void Init(HWND hDlg, PAGECTX *pCtx);
 void Refresh(HWND hDlg, PAGECTX *pCtx);
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam);
 BOOL DrawItem(HWND hDlg, PAGECTX *pCtx, const DRAWITEMSTRUCT *pdis);
 
 const FEATURECAPS *Caps()
@@ -116,6 +115,15 @@ template <class T, size_t At> const BYTE *FsRows(HWND, const PAGECTX *, DWORD *p
     return (const BYTE *)rows;
 }
 
+// Per Page Setting starts on the first row of its list.
+INT_PTR OpenPerPageEdit(HWND hDlg, PAGECTX *pCtx)
+{
+    SHEETWORK *w = GetPageWork(pCtx);
+    if (w)
+        w->nPerPageSelRow = 0;
+    return OpenPerPageSettingDlg(hDlg, pCtx);
+}
+
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = kFront, .nKind = PAGECTL_CHECK, COVER_FIELD(bFrontCover), .nCapability = -1},
     {.nCtrlId = kFrontMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nFrontCoverMode), .pfnRows = FrontModeRows,
@@ -142,6 +150,7 @@ const PAGECTRL kCtrls[] = {
     {.nCtrlId = kPerPage, .nKind = PAGECTL_CHECK, COVER_MFP(bUsePerPageSet), .nCapability = kCapPerPage},
     {.nCtrlId = kPerPageList, .nKind = PAGECTL_COMBO, COVER_MFP(nPerPageList), .pfnRows = PerPageRows,
      .nCapability = kCapPerPage, .nItemHeight = 16, .pszClipLabel = WSTR("PerPageSetting Combo")},
+    {.nCtrlId = kPerPageEdit, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenPerPageEdit},
     {.nCtrlId = kOHP, .nKind = PAGECTL_CHECK, COVER_FIELD(bOHP), .nCapability = kCapOHP},
     {.nCtrlId = kOHPMode, .nKind = PAGECTL_COMBO, COVER_FIELD(nOHPMode),
      .pfnRows = FsRows<OPTROW272, offsetof(FEATURESET, pOHPInterleave)>, .nCapability = kCapOHPModes, .nItemHeight = 32,
@@ -172,17 +181,19 @@ void ClipTest(HWND hDlg, DWORD mode)
     ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), (b & ~1L) + 34, mode);
     ClipTestCtrlText(hDlg, IDC_EASYSETSAVE, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, IDC_EASYSETEDIT, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kPerPageEdit, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, IDC_VIEWTOGGLE, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, IDC_WEBBUTTON, CLIPKIND_BUTTON, NULL, mode);
 }
 
+void NamePerPageItems(HWND hDlg, PAGECTX *pCtx);
+
+// The per-page list shows the lists' own names wherever the page is filled.
 const PAGEDEF kPage = {
     .nTemplateId = IDD_COVERPAGEPAGE, .nKind = PAGEKIND_DOCUMENT, .nTextTable = CTRLTEXT_COVERPAGE, .nLogoIndex = 3,
     .dwHelpContext = 3001, .pHelpIds = kHelp, .pReadOnlyIds = kReadOnly, .pCtrls = kCtrls,
-    .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnCommand = Command,
-    .pfnDrawItem = DrawItem, .pfnClipTest = ClipTest,
+    .pszClipName = WSTR("Cover Page Tab"), .pfnInit = Init, .pfnRefresh = Refresh, .pfnDrawItem = DrawItem,
+    .pfnClipTest = ClipTest, .pfnFill = NamePerPageItems,
 };
 
 void Enable(HWND hDlg, int id, BOOL on)
@@ -354,34 +365,6 @@ void AfterChange(HWND hDlg, PAGECTX *pCtx, int id, SHORT oldFrontTray)
         return;
     }
     RefreshPage(hDlg, &kPage, pCtx);
-}
-
-void OnPerPageEdit(HWND hDlg, PAGECTX *pCtx)
-{
-    SHEETWORK *w = GetPageWork(pCtx);
-    if (w)
-        w->nPerPageSelRow = 0;
-    INT_PTR r = OpenPerPageSettingDlg(hDlg, pCtx);
-    if (r == 1) {
-        FillPageControls(hDlg, &kPage, pCtx);
-        NamePerPageItems(hDlg, pCtx);
-        NotifyPageChanged(hDlg, &kPage, pCtx);
-        RefreshPage(hDlg, &kPage, pCtx);
-    }
-    Repaint(hDlg, 0);
-}
-
-BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
-{
-    if (HIWORD(wParam) != BN_CLICKED)
-        return FALSE;
-    switch (LOWORD(wParam)) {
-    case kPerPageEdit:
-        OnPerPageEdit(hDlg, pCtx);
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }
 
 // The picture row of a cover mode.

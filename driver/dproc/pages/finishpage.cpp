@@ -291,24 +291,12 @@ void RefreshFinish(HWND hDlg, PAGECTX *pCtx)
     EnableDevWebPageButton(hDlg, pCtx);
 }
 
-// The division check box: the common handler's steps, with the staple and
-// punch marks taken again for the edge the rules left.
-void HandleDivisionOnOff(HWND hDlg, PAGECTX *pCtx, BYTE *pField)
-{
-    const BYTE old = *pField;
-    *pField = IsDlgButtonChecked(hDlg, IDC_DIVISION_FINISH) == BST_CHECKED ? 1 : 0;
-    const LONG r = CheckPageConstraints(hDlg, IDC_DIVISION_FINISH);
-    UpdateStaplePunchPosFlags(hDlg, pCtx);
-    if (IsConstraintUndone(r)) {
-        *pField = old;
-        CheckDlgButton(hDlg, IDC_DIVISION_FINISH, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    DispHintControl(hDlg, pCtx, kPageId);
-    if (*pField != old)
-        NotifyPageChanged(hDlg, FinishPage(), pCtx);
-    RefreshPage(hDlg, FinishPage(), pCtx);
-    InvalidateRect(hDlg, NULL, FALSE);
-}
+// The division check box goes through the common change sequence once the
+// number is in order (the refresh takes the staple and punch marks again
+// for the edge the rules left); it is not in the page's table, which the
+// engine would run before the page's own step.
+const PAGECTRL kDivisionRow = {.nCtrlId = IDC_DIVISION_FINISH, .nKind = PAGECTL_CHECK, .wOffset = OFS(bPageLoop),
+                               .cbField = 1, .nCapability = -1};
 
 // Division off with a number out of range: the default number comes back
 // first, so the page can be left again.
@@ -326,7 +314,7 @@ void HandleDivisionCheck(HWND hDlg, PAGECTX *pCtx)
         DispHintControl(hDlg, pCtx, kPageId);
         NotifyPageChanged(hDlg, FinishPage(), pCtx);
     }
-    HandleDivisionOnOff(hDlg, pCtx, &p->bPageLoop);
+    HandlePageCtrlChange(hDlg, FinishPage(), pCtx, &kDivisionRow);
 }
 
 void HandleDivisionChange(HWND hDlg, PAGECTX *pCtx)

@@ -97,7 +97,14 @@ const BYTE *HeaderFooterRows(HWND, const PAGECTX *, DWORD *pcbRow)
     return l->pRows;
 }
 
+BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx);
+BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx);
+
 const PAGECTRL kCtrls[] = {
+    {.nCtrlId = kWmCheck, .nKind = PAGECTL_CHECK, OVL_FIELD(bWmk), .nCapability = -1,
+     .pfnAfterChange = AfterWmCheck},
+    {.nCtrlId = kOverlay, .nKind = PAGECTL_CHECK, OVL_FIELD(bOverlay), .nCapability = -1,
+     .pfnAfterChange = AfterOverlayCheck},
     {.nCtrlId = kHF, .nKind = PAGECTL_CHECK, OVL_FIELD(bHeadFooter), .nCapability = 82, .nPictureId = kPreviewIcon},
     {.nCtrlId = kHFCombo, .nKind = PAGECTL_COMBO, OVL_FIELD(nHFE_DevSetting), .pfnRows = HeaderFooterRows,
      .nCapability = 82, .nItemHeight = 16, .pszClipLabel = WSTR("HeaderFooter Combo")},
@@ -111,6 +118,11 @@ const PAGECTRL kCtrls[] = {
      .wOffset = (WORD)(offsetof(OEMDEV, DateTimePageNo) + offsetof(DATETIMEPAGENO, bPageNo)), .cbField = 1,
      .nCapability = 81},
     {.nCtrlId = kCreate, .nKind = PAGECTL_CHECK, OVL_FIELD(bCreateForm), .nCapability = 74},
+    // The stamp dialogs: on OK the sheet is told and the page shows the record.
+    {.nCtrlId = kCpSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenCopyProtectDlg},
+    {.nCtrlId = kDtSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenDateTimePageDlg},
+    {.nCtrlId = kHFSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenHeaderFooterDlg},
+    {.nCtrlId = kNumSetting, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenNumberingDlg},
     {},
 };
 
@@ -676,38 +688,19 @@ void Refresh(HWND hDlg, PAGECTX *pCtx)
         Enable(hDlg, kNumSetting, pOem->bNumbering != 0);
 }
 
-// A check box of the page's own: the field, the check, the undo.
-BOOL OwnCheck(HWND hDlg, PAGECTX *pCtx, int id, BYTE *pField)
-{
-    BYTE old = *pField;
-    *pField = Checked(hDlg, id) ? 1 : 0;
-    LONG r = CheckPageConstraints(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        *pField = old;
-        CheckDlgButton(hDlg, id, old ? BST_CHECKED : BST_UNCHECKED);
-    }
-    DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
-    return *pField != old;
-}
-
-void OnWmCheck(HWND hDlg, PAGECTX *pCtx)
+// The watermark box once its change stands.  A watermark is printed only
+// when the list shows it: over an empty list (or one without a chosen
+// entry) the box stays clear, and the sheet is not told.
+BOOL AfterWmCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return;
-    if (OwnCheck(hDlg, pCtx, kWmCheck, &pOem->bWmk)) {
-        // A watermark is printed only when the list shows it: over an empty
-        // list (or one without a chosen entry) the box stays clear.
-        if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
-            pOem->bWmk = 0;
-            CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
-            RefreshPage(hDlg, &kPage, pCtx);
-            return;
-        }
-        Changed(hDlg, pCtx);
-        WmChanged(hDlg, pCtx, TRUE);
+    if (pOem->bWmk && !ReadWmList(hDlg, pCtx)) {
+        pOem->bWmk = 0;
+        CheckDlgButton(hDlg, kWmCheck, BST_UNCHECKED);
+        return FALSE;
     }
-    RefreshPage(hDlg, &kPage, pCtx);
+    WmChanged(hDlg, pCtx, TRUE);
+    return TRUE;
 }
 
 void OnWmSelect(HWND hDlg, PAGECTX *pCtx)
@@ -749,23 +742,19 @@ void OnWmEdit(HWND hDlg, PAGECTX *pCtx)
     RefreshPage(hDlg, &kPage, pCtx);
 }
 
-void OnOverlayCheck(HWND hDlg, PAGECTX *pCtx)
+// The overlay box once its change stands: the list's form (the first when
+// none was chosen) comes with it.
+BOOL AfterOverlayCheck(HWND hDlg, PAGECTX *pCtx)
 {
     OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (!pOem)
-        return;
-    if (OwnCheck(hDlg, pCtx, kOverlay, &pOem->bOverlay)) {
-        if (pOem->bOverlay && OvlCount(hDlg) > 0) {
-            if (pOem->nFormListPos == -1) {
-                pOem->nFormListPos = 0;
-                Send(hDlg, kOvlList, LB_SETCURSEL, 0);
-            }
-            ReadOvlList(hDlg, pCtx);
+    if (pOem->bOverlay && OvlCount(hDlg) > 0) {
+        if (pOem->nFormListPos == -1) {
+            pOem->nFormListPos = 0;
+            Send(hDlg, kOvlList, LB_SETCURSEL, 0);
         }
-        Changed(hDlg, pCtx);
+        ReadOvlList(hDlg, pCtx);
     }
-    RefreshPage(hDlg, &kPage, pCtx);
-    Repaint(hDlg, 0);
+    return TRUE;
 }
 
 void OnOvlSelect(HWND hDlg, PAGECTX *pCtx)
@@ -815,40 +804,6 @@ void OnOvlInfo(HWND hDlg, PAGECTX *pCtx)
             ReadOvlList(hDlg, pCtx);
         CheckPageConstraints(hDlg, kOvlInfo);
         DispHintControl(hDlg, pCtx, IDD_OVERLAYPAGE);
-        Changed(hDlg, pCtx);
-        RefreshPage(hDlg, &kPage, pCtx);
-    }
-    Repaint(hDlg, 0);
-}
-
-// A stamp dialog: on OK the sheet is told and the page shows the record.
-void OnStampDialog(HWND hDlg, PAGECTX *pCtx, int id)
-{
-    INT_PTR r = -1;
-    switch (id) {
-    case kCpSetting:
-        r = OpenCopyProtectDlg(hDlg, pCtx);
-        break;
-    case kDtSetting:
-        r = OpenDateTimePageDlg(hDlg, pCtx);
-        break;
-    case kHFSetting:
-        r = OpenHeaderFooterDlg(hDlg, pCtx);
-        break;
-    case kNumSetting:
-        r = OpenNumberingDlg(hDlg, pCtx);
-        break;
-    default:
-        return;
-    }
-    const OEMDEV *pOem = GetPageOEMDev(pCtx);
-    if (r == 1 && pOem) {
-        if (id == kDtSetting) {
-            CheckDlgButton(hDlg, kDate, pOem->DateTimePageNo.bDateTime ? BST_CHECKED : BST_UNCHECKED);
-            CheckDlgButton(hDlg, kPageNo, pOem->DateTimePageNo.bPageNo ? BST_CHECKED : BST_UNCHECKED);
-        }
-        if (id == kHFSetting)
-            SetPageControl(hDlg, FindPageCtrl(&kPage, kHFCombo), pOem);
         Changed(hDlg, pCtx);
         RefreshPage(hDlg, &kPage, pCtx);
     }
@@ -969,23 +924,11 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case kWmCheck:
-        OnWmCheck(hDlg, pCtx);
-        return TRUE;
     case kWmEdit:
         OnWmEdit(hDlg, pCtx);
         return TRUE;
-    case kOverlay:
-        OnOverlayCheck(hDlg, pCtx);
-        return TRUE;
     case kOvlInfo:
         OnOvlInfo(hDlg, pCtx);
-        return TRUE;
-    case kCpSetting:
-    case kDtSetting:
-    case kHFSetting:
-    case kNumSetting:
-        OnStampDialog(hDlg, pCtx, id);
         return TRUE;
     case kDefaultBtn:
         OnDefault(hDlg, pCtx);
@@ -1050,15 +993,10 @@ void ClipTest(HWND hDlg, DWORD mode)
     ClipTestComboItems(hDlg, IDC_EASYSETLIST, WSTR("EasySet Combo"), b + 34, mode);
     ClipTestCtrlText(hDlg, IDC_EASYSETSAVE, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, IDC_EASYSETEDIT, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kWmCheck, CLIPKIND_CHECK, NULL, mode);
     ClipTestListItems(hDlg, kWmList, WSTR("Watermark List"), b + 16, mode);
     ClipTestCtrlText(hDlg, kWmEdit, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kOverlay, CLIPKIND_CHECK, NULL, mode);
     ClipTestListItems(hDlg, kOvlList, WSTR("Overlay List"), 0, mode);
     ClipTestCtrlText(hDlg, kOvlInfo, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kCpSetting, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kDtSetting, CLIPKIND_BUTTON, NULL, mode);
-    ClipTestCtrlText(hDlg, kHFSetting, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, kDefaultBtn, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, IDC_VIEWTOGGLE, CLIPKIND_BUTTON, NULL, mode);
     ClipTestCtrlText(hDlg, IDC_WEBBUTTON, CLIPKIND_BUTTON, NULL, mode);

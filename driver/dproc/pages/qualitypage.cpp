@@ -46,12 +46,16 @@ enum { CAP_DLGCOLORADJUST = 6, CAP_IMAGECOMPRESSION = 12, CAP_TONERSAVE = 14, CA
 #define FIELD(f) (WORD)offsetof(OEMDEV, f), (WORD)sizeof(((OEMDEV *)0)->f)
 #define CTRL_FIELD(f) .wOffset = (WORD)offsetof(OEMDEV, f), .cbField = (WORD)sizeof(((OEMDEV *)0)->f)
 
+INT_PTR OpenColorAdjustment(HWND hDlg, PAGECTX *pCtx);
+
 const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_SMOOTHING, .nKind = PAGECTL_CHECK, CTRL_FIELD(bSmoothing), .nCapability = -1},
     {.nCtrlId = IDC_TONERSAVE, .nKind = PAGECTL_CHECK, CTRL_FIELD(bTonerSave), .nCapability = -1},
     {.nCtrlId = IDC_DRAFTPRINT, .nKind = PAGECTL_CHECK, CTRL_FIELD(bDraftPrint), .nCapability = -1},
     {.nCtrlId = IDC_THINNING, .nKind = PAGECTL_CHECK, CTRL_FIELD(bThinning), .nCapability = -1},
     {.nCtrlId = IDC_PRINTBLACK, .nKind = PAGECTL_CHECK, CTRL_FIELD(bPrintBlack), .nCapability = -1},
+    {.nCtrlId = IDC_COLORADJUSTMENT, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenColorAdjustment},
+    {.nCtrlId = IDC_FONTSETTING_BUTTON, .nKind = PAGECTL_OPENER, .nCapability = -1, .pfnOpen = OpenFontSettingDlg},
     {},
 };
 
@@ -316,7 +320,8 @@ INT_PTR OpenColorAdjustment(HWND hDlg, PAGECTX *pCtx)
 void SetChecks(HWND hDlg, const OEMDEV *p)
 {
     for (const PAGECTRL *c = kCtrls; c->nCtrlId; c++)
-        SetPageControl(hDlg, c, p);
+        if (c->nKind == PAGECTL_CHECK)
+            SetPageControl(hDlg, c, p);
 }
 
 BOOL QualityCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
@@ -349,19 +354,6 @@ BOOL QualityCommand(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_COLORADJUSTMENT:
-        if (OpenColorAdjustment(hDlg, pCtx) == 1) {
-            NotifyPageChanged(hDlg, &kQualityPage, pCtx);
-            RefreshPage(hDlg, &kQualityPage, pCtx);
-        }
-        InvalidateRect(hDlg, NULL, FALSE);
-        return TRUE;
-    case IDC_FONTSETTING_BUTTON:
-        if (OpenFontSettingDlg(hDlg, pCtx) == 1) {
-            NotifyPageChanged(hDlg, &kQualityPage, pCtx);
-            RefreshPage(hDlg, &kQualityPage, pCtx);
-        }
-        return TRUE;
     case IDC_DEFAULT: {
         FocusDlgItem(hDlg, IDC_DEFAULT);
         const OEMDEV *d = GetDefaultOEMDev(pCtx);

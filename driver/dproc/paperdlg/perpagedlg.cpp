@@ -4,6 +4,7 @@
 #include "paperdlg/perpagedlg.h"
 #include "paperdlg/pagelist.h"
 #include "stores/perpagelist.h"
+#include "stores/settingmeaning.h"
 #include "pageframe/pageskel.h"
 #include "ui/dlgstate.h"
 #include "pageframe/dispstr.h"
@@ -87,9 +88,7 @@ BOOL Feature(LONG FEATURECAPS::*f)
 }
 LONG EditLines()
 {
-    const FEATURECAPS *c = Caps();
-    LONG n = c ? c->nPPS_LVEditLines : 20;
-    return n < 20 ? 20 : n > 256 ? 256 : n;
+    return PerPageListLimit(PdModule()->Model.pFeatureSet);
 }
 
 PERPAGELIST *Cur(DlgState &st)
@@ -225,7 +224,9 @@ void CellText(DlgState &st, const PERPAGEENTRY *e, int row, LONG kind, LPWSTR ou
     } else if (kind == 7) {
         PdCopyText(out, cch, (LPCWSTR)e->TabText.szText, PERPAGE_TABTEXT_CCH);
     } else if (kind == 8) {
-        FormatTabPositionCell(e, st.real[row - 1], NumberOfTabs(st), out, cch);
+        // The table has a place for every row the dialog can hold, no more.
+        const LONG real = row >= 1 && row <= PERPAGE_TAB_TABLE ? st.real[row - 1] : 0;
+        FormatTabPositionCell(e, real, NumberOfTabs(st), out, cch);
     }
 }
 
@@ -303,6 +304,24 @@ LONG ColumnKind(DlgState &st, HWND, int col)
     return col < st.nCols ? st.colKind[col] : -1;
 }
 
+// Writes every cell of a row into the list view, so that the list holds
+// the texts it shows (and whatever reads the list reads them).
+void SetRowTexts(DlgState &st, HWND lv, int row)
+{
+    PERPAGEENTRY *e = RowEntry(st, row);
+    for (int col = 0; col < st.nCols; col++) {
+        WCHAR text[200];
+        if (e)
+            CellText(st, e, row, st.colKind[col], text, 200);
+        else
+            DocCellText(st, row, st.colKind[col], text, 200);
+        LVITEMW it = {};
+        it.iSubItem = col;
+        it.pszText = text;
+        SendMessageW(lv, LVM_SETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
+    }
+}
+
 void FillRows(HWND hDlg)
 {
     DlgState &st = *St(hDlg);
@@ -322,6 +341,7 @@ void FillRows(HWND hDlg)
         it.pszText = text;
         it.lParam = r;
         SendMessageW(lv, LVM_INSERTITEMW, 0, (LPARAM)&it);
+        SetRowTexts(st, lv, r);
     }
     st.filling = FALSE;
 }
@@ -426,11 +446,13 @@ void DrawListRow(DlgState &st, const DRAWITEMSTRUCT *d)
         if (kind < 0)
             break;
         int w = (int)SendMessageW(lv, LVM_GETCOLUMNWIDTH, (WPARAM)col, 0);
-        WCHAR text[200];
-        if (e)
-            CellText(st, e, row, kind, text, 200);
-        else
-            DocCellText(st, row, kind, text, 200);
+        // The cell's text as the list holds it.
+        WCHAR text[200] = {};
+        LVITEMW it = {};
+        it.iSubItem = col;
+        it.pszText = text;
+        it.cchTextMax = 200;
+        SendMessageW(lv, LVM_GETITEMTEXTW, (WPARAM)row, (LPARAM)&it);
         RECT cell = {x, d->rcItem.top, x + w, d->rcItem.bottom};
         const int indent = col ? 3 : e ? 39 : 23;
         ExtTextOutW(d->hDC, x + indent, d->rcItem.top + 2, ETO_CLIPPED, &cell, text,
@@ -577,7 +599,14 @@ void DrawPreview(HWND hDlg, const DRAWITEMSTRUCT *d)
 
 void RedrawList(HWND hDlg)
 {
-    InvalidateRect(GetDlgItem(hDlg, ID_LIST), nullptr, TRUE);
+    DlgState &st = *St(hDlg);
+    HWND lv = GetDlgItem(hDlg, ID_LIST);
+    const BOOL filling = st.filling;
+    st.filling = TRUE;
+    for (int r = 0, n = (int)SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0); r < n; r++)
+        SetRowTexts(st, lv, r);
+    st.filling = filling;
+    InvalidateRect(lv, nullptr, TRUE);
     InvalidateRect(GetDlgItem(hDlg, IDC_PREVIEW), nullptr, FALSE);
 }
 

@@ -81,6 +81,8 @@ const PAGECTRL kCtrls[] = {
     {.nCtrlId = IDC_DENSITY_ICON, .nKind = PAGECTL_LABEL, .nCapability = CAP(bNumberDlg_Color)},
     {.nCtrlId = IDC_NUMBERINGMODE_LABEL, .nKind = PAGECTL_LABEL, .nCapability = -1},
     {.nCtrlId = IDC_NUMBERINGSTARTNUM, .nKind = PAGECTL_LABEL, .nCapability = -1},
+    // The start number is taken at OK; the rules are asked when it is left.
+    {.nCtrlId = IDC_PRINT_START_NUMBER, .nKind = PAGECTL_LEAVECHECK, .nCapability = -1},
     {},
 };
 
@@ -174,14 +176,6 @@ BOOL Command(HWND hDlg, PAGECTX *pCtx, WPARAM wParam)
         memcpy(c, t, sizeof c);
         if (CutNumericText(c, FALSE, FALSE) != (int)PdTextLen(t, 16))
             FilterNumericEditText(hDlg, IDC_PRINT_START_NUMBER, t, FALSE, FALSE);
-        return TRUE;
-    }
-    if (id == IDC_PRINT_START_NUMBER && code == EN_KILLFOCUS) {
-        if (CheckPageConstraints(hDlg, IDC_PRINT_START_NUMBER) == CONSTR_RESULT_REFUSED) {
-            FocusDlgItem(hDlg, IDC_PRINT_START_NUMBER);
-            SetWindowLongPtrW(hDlg, DWLP_MSGRESULT, 1);
-        } else
-            DispHintControl(hDlg, pCtx, kTemplate);
         return TRUE;
     }
     if (id == IDC_DEFAULT && code == BN_CLICKED && pOem) {

@@ -169,6 +169,13 @@ typedef struct tagSETTINGCHECK {
  * bSoftOverlay chooses the keys of [Overlay]. */
 BOOL CheckSettingSections(const SETTINGDOC *pDoc, BOOL bSoftOverlay, SETTINGCHECK *pCheck);
 
+/* A new document of the base's sections with the file's lines over them:
+ * a key the file gives takes the file's value, a key it does not name keeps
+ * the base's, and a list the file gives (by its count key) replaces the
+ * base's list whole.  [DriverInfo] and [EasySetName] are the file's alone;
+ * sections nobody reads are left out.  Null when memory is short. */
+SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BOOL bSoftOverlay);
+
 /* Loads a settings file for the strict check, reading it once: FALSE for
  * a file over 64 MiB (before reading it), with the line of the first
  * ill-formed UTF-8 sequence (a truncated one included), or of the last line

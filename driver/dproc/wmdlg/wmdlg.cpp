@@ -907,20 +907,6 @@ void OnDefault(HWND hDlg, PAGECTX *pCtx)
     RefreshAll(hDlg, pCtx);
 }
 
-// A value changed: checked, put back on a refusal.
-template <class T> void CheckedStore(HWND hDlg, PAGECTX *pCtx, LONG id, T &field, T value)
-{
-    T old = field;
-    field = value;
-    LONG r = Check(hDlg, id);
-    if (IsConstraintUndone(r)) {
-        field = old;
-        ShowRecord(hDlg, pCtx);
-    }
-    DispHintControl(hDlg, pCtx, kTemplate);
-    EnableRules(hDlg, pCtx);
-}
-
 // Digits and a minus only; the filter's own rewrite of the text is not
 // handled again.
 void FilterEdit(HWND hDlg, int id)

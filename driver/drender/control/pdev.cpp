@@ -219,6 +219,11 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW *pdm, LPWSTR pwszLogAddress, ULONG cPat, 
     if (pwszLogAddress)
         PdCopyText(pdev->szLogAddress, kNameChars + 1, pwszLogAddress);
     pdev->hPrinter = hDriver;
+    // A page that leaves nothing to print inside the printer's margins
+    // has no surface: the settings are refused (the settings module
+    // refuses them with the same check before it stores them).
+    if (!CheckPrintablePage(run->pFeatureSet, PdevOem(pdev), pdev->nOrientation, NULL))
+        return FailEnable(pdev, ERROR_INVALID_PARAMETER);
     SetPdevGeometry(pdev, pdev->nOrientation);
     const OEMDEV *oem = PdevOem(pdev);
     LONG flags = pdev->nOrientation == OEMDEV_ORIENT_PORTRAIT ? XLBAND_PORTRAIT
