@@ -122,10 +122,6 @@ const char kTrayNotInstalled[] =
     "fault: a tray the Configure page sets Not Installed stays in the list, is taken and prints";
 const char kUnitOnly[] =
     "the unit changes how a length is shown and typed; each length is typed at both ends in both units";
-const char kDensity3[] = "fault: density +3 prints DENSITY=0, the untouched density";
-const char kCustomSize[] =
-    "fault: the custom size prints PAPER=CUSTOM with its size, but its pages are set up for Letter (MediaSize 0): "
-    "the page set-up takes the default paper for paper 256, which the output-paper list does not hold";
 
 const Exception kExceptions[] = {
     {nullptr, IDC_EASYSETLIST, nullptr,
@@ -170,12 +166,6 @@ const Exception kExceptions[] = {
     {u"Cover Page", IDC_PER_PAGE_SETTING, nullptr,
      "ticked with the sample's empty per-page list nothing prints per page, while the settings icon panel shows "
      "the per-page setting in force; the entries are swept through the Per Page Setting dialog"},
-    {u"Basic", IDC_PAPERSIZE, "UserPaper", kCustomSize},
-    {u"Basic", IDC_WIDTH, nullptr, kCustomSize},
-    {u"Basic", IDC_LENGTH, nullptr, kCustomSize},
-    {u"Basic", IDC_OUTPAPERSIZE, "DoubleSize",
-     "fault: Double Size shows the document on the double-size sheet (the paper view of Ledger) but prints on "
-     "the document's Letter at 100 %"},
     {u"Finishing", IDC_FOLD, nullptr, kFoldOff},
     {u"Finishing", IDC_FOLDING, "FoldingOFF", kFoldOff},
     {u"Finishing", IDC_STAPLE_POS, "after:Booklet",
@@ -187,8 +177,6 @@ const Exception kExceptions[] = {
      "in greyscale the renderer sends pictures as grey rows, which go delta-row compressed whatever the setting "
      "(photographs go as JPEG only in colour); the colour runs hold the row to the job",
      "sample, Greyscale"},
-    {u"Quality", IDC_COLOR_ADJUSTMENT_DENSITY, "3", kDensity3, "sample, Greyscale"},
-    {u"Quality", IDC_COLOR_ADJUSTMENT_DENSITY_SLIDER, "high", kDensity3, "sample, Greyscale"},
     {u"Basic", IDC_DEFAULTSOURCE, "InTray3", kTrayNotInstalled, "no optional trays"},
     {u"Basic", IDC_DEFAULTSOURCE, "InTray4", kTrayNotInstalled, "no optional trays"},
     {u"Cover Page", IDC_STAPLE_POS, nullptr,
