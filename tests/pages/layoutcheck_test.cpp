@@ -89,6 +89,8 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
         {"check box", true, "\"Front Cover from Inserter\" text is cut"},
         {"side by side", false, nullptr},
         {"side by side", true, "control 100 \"Copies\" overlaps control 101"},
+        {"button in a frame", false, nullptr},
+        {"button in a frame", true, "control 101 \"Import...\" cannot be clicked"},
         {"group box", false, nullptr},
         {"group box", true, "control 101 \"Copies\" runs over group box 100"},
         // An up-down control lies on its buddy's edge by design.
@@ -147,6 +149,12 @@ TEST(LayoutCheck, EachRuleFindsItsFault)
             SendMessageW(list, LVM_SETITEMTEXTW, 0, (LPARAM)&cell);
         } else if (what == "check box") {
             Child(dlg, u"Button", u"Front Cover from Inserter", BS_AUTOCHECKBOX, 100, {7, 7, c.bad ? 60 : 120, 17});
+        } else if (what == "button in a frame") {
+            // A group box drawn over its button; disabled, it takes the
+            // button's click.
+            HWND frame = Child(dlg, u"Button", u"Form List", BS_GROUPBOX, 100, {7, 7, 150, 60});
+            Child(dlg, u"Button", u"Import...", BS_PUSHBUTTON, 101, {14, 30, 74, 44});
+            EnableWindow(frame, !c.bad);
         } else if (what == "side by side") {
             Child(dlg, u"Static", u"Copies", SS_LEFT, 100, {7, 9, c.bad ? 52 : 47, 17});
             Child(dlg, u"Edit", u"1", WS_BORDER, 101, {50, 7, 80, 19});

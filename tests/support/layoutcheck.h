@@ -19,6 +19,9 @@
 //     information icons are put away at 0 x 0 when they have nothing to
 //     show), and a put-away hint area leaves no empty band across the
 //     window;
+//   - a control a person uses (a button, list, field or slider) takes a
+//     click at its centre: no other window, such as a disabled group box
+//     drawn over it, swallows the click;
 //   - every control lies inside its dialog, no two controls lie on one
 //     another (but a group box, frame or tab control round what it holds and the listed
 //     sets that share one spot), and a control that touches a group box lies
@@ -536,6 +539,25 @@ private:
                                         (int)(client_.left - it.r.left), (int)(client_.top - it.r.top)});
                 Fault(it, WindowText(it.w), "lies outside its dialog", missing);
             }
+        }
+        // A control a person uses takes a click at its centre: no other
+        // window (a disabled one, which swallows the click) lies over it.
+        for (const Item &it : items_) {
+            const bool used = it.cls == u"button" ? (it.style & BS_TYPEMASK) != BS_GROUPBOX
+                                                  : it.cls == u"combobox" || it.cls == u"edit" ||
+                                                        it.cls == u"listbox" || it.cls == u"syslistview32" ||
+                                                        it.cls == u"msctls_trackbar32";
+            if (!visibleOnly_ || !used || !IsWindowEnabled(it.w) || IsRectEmpty(&it.r))
+                continue;
+            POINT at = {(it.r.left + it.r.right) / 2, (it.r.top + it.r.bottom) / 2};
+            ClientToScreen(dlg_, &at);
+            HWND hit = WindowFromPoint(at);
+            if (hit && hit != it.w && !IsChild(it.w, hit) && GetAncestor(hit, GA_ROOT) == GetAncestor(dlg_, GA_ROOT))
+                Fault(it, WindowText(it.w),
+                      "cannot be clicked: " + (hit == dlg_ || !GetDlgCtrlID(hit) ? std::string("a window")
+                                                                                    : "control " + std::to_string(GetDlgCtrlID(hit))) +
+                          " takes the click at its centre",
+                      0);
         }
         std::vector<textroom::Placed> placed;
         for (const Item &it : items_) {

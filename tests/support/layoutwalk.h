@@ -132,7 +132,7 @@ inline void OnDialog(HWND dlg, void *ctx)
         SendMessageW(tab, TCM_GETITEMW, (WPARAM)t, (LPARAM)&it);
         const std::string at = where + " {" + layoutcheck::Utf8((const char16_t *)title) + "}";
         CheckWindow(*o->walk, dlg, at);
-        CheckPanels(*o->walk, dlg, at);
+        CheckPanels(*o->walk, dlg, at + " (panel)");
     }
     if (IsWindow(dlg) && GetDlgItem(dlg, IDCANCEL) && IsWindowEnabled(GetDlgItem(dlg, IDCANCEL)))
         PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
