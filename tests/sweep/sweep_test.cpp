@@ -54,11 +54,16 @@
 //     what it says: Off, the job's position, or the position of the same
 //     name that the job prints from the Finishing page; where a rule of the
 //     entry switches the row off, the list shows what the entry keeps.
-// Settings only the preview or the device uses, and faults not mended yet,
-// stand in one reviewed table (kExceptions).  The counts of pages, dialogs,
-// controls and rows are printed for each model; PD_SWEEP_VERBOSE=1 lists
-// every choice with the lines its job adds.  Each model is a test suite of
-// its own, so that ctest runs them side by side.
+// A run may start from settings chosen first (the Greyscale preset), with
+// custom papers registered in the printer properties or overlay forms made
+// (one printed with Create ticked, one imported) before it, and may take
+// only the paired choices of its rules (a model with rules on the lists of
+// its dialogs).  Settings only the preview or the device uses, and faults
+// not mended yet, stand in one reviewed table (kExceptions).  The counts of
+// pages, dialogs, controls and rows are printed for each run;
+// PD_SWEEP_VERBOSE=1 lists every choice with the lines its job adds, and
+// PD_SWEEP_JOBS=<folder> keeps every job printed.  Each model is a test
+// suite of its own, so that ctest runs them side by side.
 #include <gtest/gtest.h>
 
 #include "cmdwords.h"
