@@ -3195,27 +3195,17 @@ struct PairSession {
 };
 
 // The choice made where the control lives: in its page, or in the dialog
-// its page's button opens (that dialog left with OK, or Cancel when it
-// keeps itself open).
+// it lies in (that dialog left with OK; one that keeps itself open is
+// cancelled).
 bool ActWhereItLives(HWND sheet, const Control &c, int row, Outcome &o)
 {
     HWND page = prefsheet::ShowPage(sheet, c.page.c_str());
     if (!page)
         return false;
-    if (!c.button)
+    if (!c.InDialog())
         return Act(page, c, row, o);
-    if (c.buttonGate)
-        Tick(page, c.buttonGate, true);
     bool took = false;
-    ClickIntoDialog(page, c.button, [&](HWND dlg) {
-        took = Act(dlg, c, row, o);
-        PdTestClickControl(GetDlgItem(dlg, IDOK));
-        PdTestPump();
-        if (IsWindow(dlg) && IsWindowVisible(dlg)) {
-            PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
-            PdTestPump();
-        }
-    });
+    Reach(page, c, 0, [&](HWND dlg) { took = Act(dlg, c, row, o); }, true, nullptr);
     return took;
 }
 
@@ -3258,23 +3248,16 @@ int ShownRowAnywhere(const std::vector<BYTE> &devmode, const Control &c, std::st
             auto read = [&](HWND w) {
                 HWND h = FindControl(w, c.id);
                 HWND g = c.gate ? FindControl(w, c.gate) : nullptr;
-                if (h && (!c.gate || (g && SendMessageW(g, BM_GETCHECK, 0, 0) == BST_CHECKED))) {
-                    shown = (int)SendMessageW(h, CB_GETCURSEL, 0, 0);
+                if (h && (!c.gate || (g && Checked(g)))) {
+                    shown = ListSel(h);
                     if (keyword && shown >= 0)
                         *keyword = RowKeyword(h, shown);
                 }
             };
-            if (page && !c.button) {
+            if (page && !c.InDialog())
                 read(page);
-            } else if (page) {
-                if (c.buttonGate)
-                    Tick(page, c.buttonGate, true);
-                ClickIntoDialog(page, c.button, [&](HWND dlg) {
-                    read(dlg);
-                    PdTestClickControl(GetDlgItem(dlg, IDCANCEL));
-                    PdTestPump();
-                });
-            }
+            else if (page)
+                Reach(page, c, 0, read, false, nullptr);
             PdTestSheetPressButton(sheet, IDCANCEL);
         },
         &devmode);
@@ -3318,9 +3301,11 @@ std::map<std::string, std::u16string> ReadRuleRowTexts(const std::string &path)
 // set the media Auto Select feeds from, which the rules read.
 bool LeftOutOfDialogPairs(const Control &c, const std::string &keyword)
 {
-    if (c.button && c.dialog == u"Paper Settings - auto tray")
+    if (c.InDialog() && c.path.front().list)
+        return true;  // a dialog a row opens asks for that row's input
+    if (c.InDialog() && c.Dialog() == u"Paper Settings - auto tray")
         return false;
-    if (c.button && c.dialog == u"Paper Settings per Tray")
+    if (c.InDialog() && c.Dialog() == u"Paper Settings per Tray")
         return true;
     return FindException(c.page, c.id, keyword) != nullptr;
 }
@@ -3328,15 +3313,14 @@ bool LeftOutOfDialogPairs(const Control &c, const std::string &keyword)
 // The pairs of the rule file at rulesPath that have a list in a dialog, on
 // the printer installed now; the message texts of the rules' rows from
 // the description folder's messages.
-void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWord> &devWords,
-                    const std::string &rulesPath, const std::string &messagesPath)
+void RunDialogPairs(const JobWords &jw, const std::string &rulesPath, const std::string &messagesPath)
 {
     const std::map<std::string, std::u16string> rowTexts = ReadRuleRowTexts(messagesPath);
     const auto t0 = std::chrono::steady_clock::now();
     const bool verbose = getenv("PD_SWEEP_VERBOSE") != nullptr;
     std::vector<std::u16string> titles;
-    std::vector<Control> dialogList;
-    const std::vector<Control> controls = ReadPages(titles, nullptr, dialogList);
+    const Reading rd = ReadPages(titles, nullptr);
+    const std::vector<Control> &controls = rd.controls;
     ASSERT_FALSE(controls.empty());
     if (verbose)
         for (const Control &c : controls)
@@ -3365,8 +3349,8 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
                 if (ra < 0 || LeftOutOfDialogPairs(a, cond))
                     continue;
                 for (const Control &b : controls) {
-                    if (!b.combo || (b.page == a.page && b.id == a.id && b.button == a.button) ||
-                        (!a.button && !b.button))
+                    if (!b.combo || (b.page == a.page && b.id == a.id && DialogKey(b) == DialogKey(a)) ||
+                        (!a.InDialog() && !b.InDialog()))
                         continue;
                     const int target = RowOf(b, rule.target);
                     if (target < 0)
@@ -3381,8 +3365,8 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
                         continue;
                     rulesSeen.insert(rule.text);
                     for (const Control *x : {&a, &b})
-                        if (x->button)
-                            dialogsUsed.insert(x->page + u"#" + x->dialog);
+                        if (x->InDialog())
+                            dialogsUsed.insert(x->page + u"#" + x->Dialog());
                     // A forbidden row is tried after the condition only: a
                     // prohibition holds against a choice, not against the
                     // setting already made.
@@ -3433,7 +3417,7 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
                                 // was read is held to its row by keyword.
                                 if (shown < 0 || shown >= (int)x->rows.size() || x->rows[shown].keyword != key)
                                     continue;
-                                for (const std::string &f : Check(words, devWords, *x, shown, false, ps.o, base, &base).faults)
+                                for (const std::string &f : Check(jw, *x, shown, false, ps.o, base, &base).faults)
                                     faults.push_back("the sheet shows " + Describe(*x, shown) + ", but " + f);
                             }
                         }
@@ -3461,7 +3445,7 @@ void RunDialogPairs(const CmdWords &words, const std::map<std::string, DeviceWor
 // Watermarks, Header / Footer Detail), tied to the lists of the pages:
 // each acts in the dialog that holds its list, and the Page Layout
 // dialog's own pages-per-sheet list is the one the rules read.
-TEST_F(Sweep, EveryRuleOnADialogsListActsInThatDialog)
+TEST_F(SweepDialogRules, EveryRuleOnADialogsListActsInThatDialog)
 {
     const std::filesystem::path dir = modelvariant::Install(
         "sweep-dialog-rules",
@@ -3482,7 +3466,7 @@ TEST_F(Sweep, EveryRuleOnADialogsListActsInThatDialog)
     ASSERT_FALSE(dir.empty());
     std::string err;
     ASSERT_TRUE(prefsheet::InitialiseSamplePrinter(&err)) << err;
-    RunDialogPairs(words, devWords, (dir / "pduicore.zpds").string(), (dir / "messages.zpds").string());
+    RunDialogPairs(jw, (dir / "pduicore.zpds").string(), (dir / "messages.zpds").string());
 }
 
 }  // namespace
