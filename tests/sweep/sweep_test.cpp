@@ -121,10 +121,6 @@ const char kNoProfileWord[] =
     "fault: the ICC-profile tab's choice reaches no job: the command file has no word for the colour adjustment's "
     "RGB source profile, destination, simulation, paper-colour matching or CMYK grey (only the colour-setting "
     "dialog's own custom mode prints an RGB source, and only as sRGB or device RGB)";
-const char kFoldOff[] =
-    "fault: Fold ticked on Off makes the settings icon panel show folding while the job prints FOLD=OFF";
-const char kTrayNotInstalled[] =
-    "fault: a tray the Configure page sets Not Installed stays in the list, is taken and prints";
 const char kUnitOnly[] =
     "the unit changes how a length is shown and typed; each length is typed at both ends in both units";
 
@@ -171,19 +167,10 @@ const Exception kExceptions[] = {
     {u"Cover Page", IDC_PER_PAGE_SETTING, nullptr,
      "ticked with the sample's empty per-page list nothing prints per page, while the settings icon panel shows "
      "the per-page setting in force; the entries are swept through the Per Page Setting dialog"},
-    {u"Finishing", IDC_FOLD, nullptr, kFoldOff},
-    {u"Finishing", IDC_FOLDING, "FoldingOFF", kFoldOff},
-    {u"Finishing", IDC_STAPLE_POS, "after:Booklet",
-     "fault: after the booklet question Staple stays ticked beside Off, and its Yes and No give the same "
-     "settings"},
-    {u"Layout", IDC_DUPLEX, "after:OneStapleLeftTop",
-     "fault: the booklet rule moves the staple to Off and Staple stays ticked beside it"},
     {u"Quality", IDC_COMPRESSMODE, "Comp_DeltaRow",
      "in greyscale the renderer sends pictures as grey rows, which go delta-row compressed whatever the setting "
      "(photographs go as JPEG only in colour); the colour runs hold the row to the job",
      "sample, Greyscale"},
-    {u"Basic", IDC_DEFAULTSOURCE, "InTray3", kTrayNotInstalled, "no optional trays"},
-    {u"Basic", IDC_DEFAULTSOURCE, "InTray4", kTrayNotInstalled, "no optional trays"},
     {u"Cover Page", IDC_STAPLE_POS, nullptr,
      "fault: with no per-page entry made, a position chosen in the per-page Staple Setting dialog becomes the "
      "document's staple position and shows in the settings icon panel, while Staple stays off and nothing is "
@@ -201,16 +188,6 @@ const Exception kExceptions[] = {
     {u"Quality", IDC_COLADJ_SIMULATIONPROF_COMBO, nullptr, kNoProfileWord},
     {u"Quality", IDC_COLADJ_MATCHPAPERCOLOR, nullptr, kNoProfileWord},
     {u"Quality", IDC_CMYK_GRAY, nullptr, kNoProfileWord},
-    {u"Quality", IDC_COLORADJUSTMENT, "untouched",
-     "fault: OK in the colour adjustment, untouched, replaces a stored profile the list does not offer with the "
-     "list's first row",
-     "ICC profiles, profiles not listed"},
-    {u"Cover Page", IDC_PERPAGESETTINGCHANGE_COMBO, "blank sheet",
-     "fault: on a blank sheet the entry's rule switches a staple position Off after its question, but the "
-     "Setting Change list keeps showing the position"},
-    {u"Watermark/Overlay", IDC_NUMBERINGMODE, "after:Booklet",
-     "fault: the rule that moves a choice just made asks its question, and Yes and No give the same settings",
-     "rules in dialogs"},
     {u"Quality", IDC_COLOR_MATCHING_TYPE, "after:OT_ScreenReso",
      "fault: a rule's change to a list on another tab of the same dialog (Screen on Others, after Photo on "
      "Match) shows in the dialog opened again but does not reach the job, which prints the screen chosen before",
