@@ -2101,6 +2101,7 @@ void CheckCustomPaper(const Control &c, int row, const Outcome &o, Verdict &v)
 struct Figures {
     size_t pages = 0, dialogs = 0, controls = 0, dialogControls = 0, rows = 0, pairs = 0, excepted = 0,
            refused = 0;
+    size_t faultRows = 0;  // of the rows excepted, those of a fault not mended yet
     double secs = 0;
 };
 
@@ -2313,6 +2314,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
                        d.file.empty() ? "" : (" [" + d.file + "]").c_str());
             if (d.e) {
                 fig.excepted++;
+                fig.faultRows += IsFault(d.e);
                 if (d.faults.empty() && (d.e->keyword || allPass[d.e])) {
                     mended.push_back(Describe(c, d.row) + ": passes now; take its row out of the exceptions (" +
                                      d.e->reason + ")");
@@ -2412,6 +2414,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
                             second.page, second.id, "after:" + (condFirst ? a.rows[ra] : b.rows[rb]).keyword);
                         if (e) {
                             fig.excepted++;
+                            fig.faultRows += IsFault(e);
                             if (faults.empty())
                                 mended.push_back(what + ": passes now; take its row out of the exceptions (" +
                                                  e->reason + ")");
@@ -2454,6 +2457,7 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
             printf("sweep: %s: %s\n", what.c_str(), fault.empty() ? "(same job)" : fault.c_str());
         if (e) {
             fig.excepted++;
+            fig.faultRows += IsFault(e);
             if (fault.empty())
                 mended.push_back(what + ": passes now; take its row out of the exceptions (" + e->reason + ")");
         } else if (!fault.empty()) {
@@ -2471,14 +2475,17 @@ Figures RunSweep(const JobWords &jw, const SweepRun &run)
     fig.dialogs = dialogs.size();
     fig.controls = controls.size();
     printf("sweep: %s: %zu pages, %zu dialogs, %zu controls (%zu of them in dialogs), %zu rows chosen (%zu of them "
-           "paired choices, %zu in the exceptions, %zu not taken: disabled, or opening a dialog that asks for input), "
-           "%.1f s\n",
+           "paired choices, %zu in the exceptions, %zu of those a fault not mended yet, %zu not taken: disabled, or "
+           "opening a dialog that asks for input), %.1f s\n",
            run.name, fig.pages, fig.dialogs, fig.controls, fig.dialogControls, fig.rows, fig.pairs, fig.excepted,
-           fig.refused, fig.secs);
+           fig.faultRows, fig.refused, fig.secs);
     for (const Control &c : rd.dialogs) {
         std::string path;
+        // The opener tells apart a dialog several buttons or rows open.
         for (const Step &s : c.path)
-            path += " > " + Narrow(s.caption);
+            path += " > " + Narrow(s.caption) +
+                    (s.button ? " (button " + std::to_string(s.button) + ")"
+                              : " (list " + std::to_string(s.list) + ", row " + std::to_string(s.row) + ")");
         printf("sweep: %s: dialog %s%s\n", run.name, Narrow(c.page).c_str(), path.c_str());
     }
     for (const std::string &f : failures)
