@@ -1247,8 +1247,8 @@ def draw(kind, w, h):
         for i in range(h // w):
             y = i * w
             if i:
-                sheet(cv, 9, y + 2, 29, y + 26, lines=(i == 2))
-            a, b, c, d = 3, y + 7, 23, y + 31
+                sheet(cv, 11, y + 2, 31, y + 27, lines=(i == 2))
+            a, b, c, d = 1, y + 7, 18, y + 31
             for yy in range(b, d):
                 for xx in range(a, c):
                     cv.set(xx, yy, CYAN if (xx + yy) % 2 else WHITE)
