@@ -48,6 +48,7 @@ TEST_F(PaperDialogTest, TabShiftInMillimetresStoresBothMembersAndRefusesOutOfRan
         layoutcheck::Counts counts;
         for (const std::string &f : layoutcheck::Check(h, "tab shift", true, nullptr, &counts))
             ADD_FAILURE() << f;
+        EXPECT_GT(counts.texts, 0u);
         EXPECT_EQ(Text(h, kTabEdit), u"12.7");
         EXPECT_EQ(SendDlgItemMessageW(h, kTabEdit, EM_GETLIMITTEXT, 0, 0), 4);
         // Typing an in-range value stores it at once, in both units.

@@ -903,6 +903,38 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
                 EXPECT_EQ(Text(h, t.edit), t.left) << t.edit;
             }
             EXPECT_TRUE(PdTestCaptureWindow(h, PERPAGE_PICTURE_DIR "/indexpaper.png"));
+            // The picture's control holds the whole 174 x 183 sheet inside
+            // its 2-pixel frame, and the text-position label, drawn under the
+            // sheet's last tab, shows in it.
+            RECT pic = {};
+            GetClientRect(GetDlgItem(h, IDC_TAB_PAPER_PICTURE), &pic);
+            EXPECT_GE(pic.right, 174 + 4);
+            EXPECT_GE(pic.bottom, 183 + 4);
+            auto drawn = [&](const char16_t *textPos) {
+                TABPAPERVIEW v = {};
+                v.nNumberOfTab = 5;
+                for (int i = 0; textPos[i] && i < 31; i++)
+                    v.szTextPos[i] = (WCHAR)textPos[i];
+                HDC screen = GetDC(NULL);
+                HDC dc = CreateCompatibleDC(screen);
+                HBITMAP bmp = CreateCompatibleBitmap(screen, pic.right, pic.bottom);
+                HGDIOBJ old = SelectObject(dc, bmp);
+                DrawTabPaperView(dc, &pic, &v);
+                std::vector<COLORREF> px;
+                for (int y = 0; y < pic.bottom; y++)
+                    for (int x = 0; x < pic.right; x++)
+                        px.push_back(PdGdiGetPixel(dc, x, y));
+                SelectObject(dc, old);
+                DeleteObject(bmp);
+                DeleteDC(dc);
+                ReleaseDC(NULL, screen);
+                return px;
+            };
+            const std::vector<COLORREF> bare = drawn(u""), labelled = drawn(u"Text Position");
+            int changed = 0;
+            for (size_t i = 0; i < bare.size(); i++)
+                changed += bare[i] != labelled[i];
+            EXPECT_GE(changed, 30) << "the text-position label does not show in the picture";
             // The empty gap is refused on OK; the up-down's step fills it.
             Retype(h, IDC_GAP_EDIT, u"");
             PdTestClickControl(GetDlgItem(h, IDOK));
