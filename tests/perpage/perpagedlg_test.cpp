@@ -13,6 +13,7 @@
 #include "pdplat/testapi_kernel.h"
 #include "pdplat/testapi_shell.h"
 #include "../platform_common/uifixture.h"
+#include "layoutcheck.h"
 #include "pdplat/testapi_spool.h"
 #include <winspool.h>
 #include <functional>
@@ -347,6 +348,27 @@ TEST_F(PerPageDialogTest, RowPicturesShowThePrintTypeAndTheArrowsAreSolid)
         EXPECT_GE(arrow.right - arrow.left, up.W() / 3) << "the up arrow is narrow";
         EXPECT_GE(down.Count(grey), 20) << "the disabled down arrow is not a grey arrow";
         EXPECT_LT(down.Count(text), 5) << "the disabled down arrow looks enabled";
+        PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
+    });
+}
+
+// Entries of every print type, their pages long and short: each cell of
+// the list shows whole (the page after the entry's pictures, "Same as Body"
+// and "Same as Job" in their columns), as the layout check measures it.
+TEST_F(PerPageDialogTest, EveryCellOfTheListShowsWhole)
+{
+    RunDialog([&](HWND hDlg) {
+        Add(hDlg, u"2");
+        Choose(hDlg, u"Print Type", 2);
+        Add(hDlg, u"5-7,9999");
+        Add(hDlg, u"1");
+        Choose(hDlg, u"Print Type", 1);
+        ASSERT_EQ(Rows(hDlg), 5);
+        layoutcheck::Counts counts;
+        for (const std::string &f : layoutcheck::Check(hDlg, "per page", true, nullptr, &counts))
+            ADD_FAILURE() << f;
+        EXPECT_GT(counts.texts, 15u);
+        EXPECT_TRUE(PdTestCaptureWindow(hDlg, PERPAGE_PICTURE_DIR "/perpage_cells.png"));
         PdTestClickControl(GetDlgItem(hDlg, IDCANCEL));
     });
 }
