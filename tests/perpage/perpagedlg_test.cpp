@@ -1019,6 +1019,9 @@ TEST_F(PerPageDialogTest, IndexPaperSettingKeepsTheTabPaperWithinItsLimits)
             for (size_t i = 0; i < bare.size(); i++)
                 changed += bare[i] != labelled[i];
             EXPECT_GE(changed, 30) << "the text-position label does not show in the picture";
+            // The sheets stand on white: black only in their outlines.
+            const long black = std::count(bare.begin(), bare.end(), RGB(0, 0, 0));
+            EXPECT_LT(black * 100, (long)bare.size() * 8) << black << " black pixels: the sheets stand on black";
             // The empty gap is refused on OK; the up-down's step fills it.
             Retype(h, IDC_GAP_EDIT, u"");
             PdTestClickControl(GetDlgItem(h, IDOK));

@@ -1183,14 +1183,17 @@ def draw(kind, w, h):
             cv.disc(w // 2, h // 2 + 6, 7, RED)
             cv.disc(w // 2, h // 2 + 6, 5, WHITE)
     elif name == 'tabs':
+        # on white throughout (every count shares the one mask), the sheets
+        # bare: the dialog writes the tabs' labels and the spaces on them
         n = int(arg)
         step = 10
+        cv.fill(0, 0, w, h, WHITE)
         for i in reversed(range(min(n, 6))):
             x = 4 + step * i
             ty = 8 + (h - 40) * i // max(1, min(n, 6))
             cv.fill(w - 24, ty, w - 4, ty + 24, [YELLOW, CYAN, GREEN, MAGENTA, SILVER, RED][i])
             cv.frame(w - 24, ty, w - 4, ty + 24, BLACK)
-            sheet(cv, x, 4 + 2 * i, w - 20 - 4 * (min(n, 6) - 1 - i), h - 4 - 2 * (min(n, 6) - 1 - i))
+            sheet(cv, x, 4 + 2 * i, w - 20 - 4 * (min(n, 6) - 1 - i), h - 4 - 2 * (min(n, 6) - 1 - i), lines=False)
         if n == 6:
             cv.text(w - 20, h - 20, 'X', BLACK, 3)
     elif name == 'sharemark':
