@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -193,6 +194,44 @@ TEST(PreviewPane, EveryTabShowsTheSheetLargeEnoughToMakeOut)
         }
     });
     EXPECT_GE(panes, 3 * 6);
+}
+
+// The paper view's caption names the sample's paper whole on every tab:
+// "Letter (8.5 x 11 in)" in the caption's bold 9-point GUI font fits the
+// pane with a margin each side, so that no tab shortens it to
+// "Letter (8.5 x ...".
+TEST(PreviewPane, EveryTabsPaneHoldsThePaperCaptionWhole)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    int panes = 0;
+    prefsheet::OpenPrintingPreferences([&](HWND sheet) {
+        for (const std::u16string &title : prefsheet::PageTitles(sheet)) {
+            HWND page = prefsheet::ShowPage(sheet, title.c_str());
+            HWND pane = page ? GetDlgItem(page, IDC_PREVIEW) : nullptr;
+            if (!pane || !IsWindowVisible(pane))
+                continue;
+            SCOPED_TRACE(std::string(title.begin(), title.end()));
+            ++panes;
+            HDC dc = GetDC(pane);
+            LOGFONTW lf = {};
+            GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+            lf.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+            lf.lfWidth = 0;
+            lf.lfWeight = FW_BOLD;
+            HFONT font = CreateFontIndirectW(&lf);
+            HGDIOBJ old = SelectObject(dc, font);
+            const char16_t caption[] = u"Letter (8.5 x 11 in)";
+            SIZE sz = {};
+            GetTextExtentPoint32W(dc, (LPCWSTR)caption, (int)std::size(caption) - 1, &sz);
+            SelectObject(dc, old);
+            DeleteObject(font);
+            ReleaseDC(pane, dc);
+            RECT rc = {};
+            GetClientRect(pane, &rc);
+            EXPECT_LE(sz.cx + 2 * 4, rc.right) << "the caption needs " << sz.cx << " pixels";
+        }
+    });
+    EXPECT_GE(panes, 6);
 }
 
 // The captions of the paper view (white lines of text over the pane and
