@@ -11,8 +11,10 @@
 //     drop-down, less the scroll bar when the rows do not all show);
 //   - a list box's rows fit inside it, left of its scroll bar; in a list
 //     with tab stops each column ends before the next column's stop;
-//   - a list view's column headers and cells fit their columns, and the
-//     columns fit the list unless it scrolls sideways (shows its bar);
+//   - a list view's column headers and cells fit their columns (the cells
+//     of a list whose owner draws them by the ink it draws, wherever in the
+//     cell it starts the text), and the columns fit the list unless it
+//     scrolls sideways (shows its bar);
 //   - the hint area is at least two lines high;
 //   - a shown control has a size (the hint area and the stop and
 //     information icons are put away at 0 x 0 when they have nothing to
