@@ -250,7 +250,8 @@ TEST_F(Acquisition, RefreshReportsADeviceThatDoesNotAnswer)
     setScript(&s);
     Refresh({IDYES});
     ASSERT_EQ(PdGetMessageBoxCount(), 2u);
-    EXPECT_EQ(BoxText(0, true), u"Information");
+    // A question, under the question caption.
+    EXPECT_EQ(BoxText(0, true), u"Question");
     EXPECT_EQ(BoxText(0), u"Do you want to read the settings from the device?");                // row 155
     EXPECT_EQ(BoxText(1, true), u"Device Communication");                                         // row 7
     EXPECT_EQ(BoxText(1), u"The device does not answer. Check that it is switched on and connected.");  // row 154

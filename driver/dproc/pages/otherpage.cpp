@@ -66,9 +66,9 @@ extern const DWORD kOtherHelp[] = {
     IDC_RECTOUTMODE, 9240, IDC_RECTOUTMODE_ICON, 9240, IDC_WEBBUTTON, 9520, IDC_DEFAULT, 9510,
     IDC_VIEWTOGGLE, 11000, 0, 0};
 
-// The address field takes at most 128 bytes (the record's field has one
+// The address field takes at most 127 bytes (the record's field has one
 // more for its terminator).
-const size_t kMailMax = 128;
+const size_t kMailMax = 127;
 
 BOOL HasCap(LONG FEATURECAPS::*cap)
 {
@@ -223,8 +223,8 @@ void HandleExcel(HWND hDlg, PAGECTX *pCtx)
     InvalidateRect(hDlg, NULL, FALSE);
 }
 
-// The address is cut to 128 bytes while it is typed or pasted (127 when the
-// 128th byte would start a double-byte character).
+// The address is cut to 127 bytes while it is typed or pasted (126 when the
+// 127th byte would start a double-byte character).
 void HandleAddressUpdate(HWND hDlg, PAGECTX *pCtx)
 {
     CHAR text[261] = {};
