@@ -52,6 +52,10 @@ xlcheck::Result PrintWith(const WMARKINFO &w)
     dm->dmPublic.dmFields = DM_COLOR;
     dm->dmPublic.dmColor = DMCOLOR_MONOCHROME;
     BuildOEMDevTemplate(&dm->oem);
+    // The text's screen and black codes as the sample defaults them: printhost
+    // takes a DEVMODE only with settings the printer offers.
+    dm->oem.ColorChar.nScreen = 1;
+    dm->oem.ColorChar.nMkBlack = 2;
     dm->oem.nColorMode = 1;
     dm->oem.bWmk = 1;
     memcpy(&dm->oem.WmkInfo, &w, sizeof w);

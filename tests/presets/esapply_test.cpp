@@ -17,6 +17,7 @@
 #include "userreg/perpagelist.h"
 #include "pdmodule.h"
 #include "res/pdresid.h"
+#include "settings/esdlg.h"
 #include "pdplat/testapi_spool.h"
 
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,6 +51,7 @@ WMARKINFO Watermark(const char16_t *title)
     }
     memcpy(w.szFontName, u"Arial", 12);
     w.nStyle = 1;
+    w.wFrame = 1; // no frame, as the watermark dialog stores it
     w.wSize = 48;
     w.nAngle = 45;
     return w;
@@ -71,6 +74,11 @@ std::vector<W> OrderTexts(const WMORDER *o, int n)
     for (int i = 0; i < n; i++)
         out.push_back((o[i].bPublic ? u"pub:" : u"priv:") + W((const char16_t *)o[i].szName));
     return out;
+}
+
+std::string Narrow(const W &w)
+{
+    return std::string(w.begin(), w.end());
 }
 
 class PresetApply : public UiModelTest {
@@ -183,7 +191,7 @@ protected:
     void AddPreset(EASYSETLIST *l, const W &name, std::initializer_list<int> flags)
     {
         OEMDEV *rec = new OEMDEV();
-        BuildOEMDevTemplate(rec);
+        memcpy(rec, &PdModule()->Model.Template, sizeof(OEMDEV)); // the description's defaults
         SETTINGBUNDLE b;
         memset(&b, 0, sizeof b);
         memcpy(b.Header.byMagic, EASYSET_MAGIC, 4);
@@ -382,16 +390,155 @@ TEST_F(PresetApply, RestoreFlagsDecideWhichListsThePresetReplaces)
 
 // ---- presets picked and recognised -------------------------------------------------
 
-// A stored preset whose text breaks off after its copies were read: picked
-// in the combo, it leaves the settings as they were.
-TEST_F(PresetApply, ADamagedPresetPickedChangesNoSetting)
+// The text of the sample's "Standard colour" preset as the printer stores
+// it once initialised, and the same text with one key given another value.
+W StoredStandardColour(HANDLE h, EASYSETHEADER *pHeader)
+{
+    EASYSETLIST l = {};
+    EXPECT_TRUE(LoadSharedEasySets(h, &l));
+    const EASYSETPRESET *p = FindEasySet(&l, (LPCWSTR)u"Standard colour", FALSE);
+    W text;
+    if (p) {
+        text.assign((const char16_t *)p->pText, p->Header.cbText / 2);
+        *pHeader = p->Header;
+    }
+    ClearEasySetList(&l);
+    EXPECT_FALSE(text.empty());
+    return text;
+}
+
+W WithKey(W text, const W &key, const W &value)
+{
+    const size_t at = text.find(u"\r\n" + key + u"=");
+    EXPECT_NE(at, W::npos) << std::string(key.begin(), key.end());
+    if (at != W::npos)
+        text.replace(at + 2, text.find(u"\r\n", at + 2) - at - 2, key + u"=" + value);
+    return text;
+}
+
+// "line N" of the key's line in a text.
+std::string LineOf(const W &text, const W &key)
+{
+    const size_t at = text.find(u"\r\n" + key + u"=");
+    return "line " + std::to_string(std::count(text.begin(), text.begin() + (ptrdiff_t)at, u'\n') + 2);
+}
+
+EASYSETPRESET *NamedPreset(EASYSETHEADER hdr, const char16_t *name, const W &text)
+{
+    memset(hdr.szName, 0, sizeof hdr.szName);
+    memcpy(hdr.szName, name, std::char_traits<char16_t>::length(name) * 2);
+    hdr.wBuiltIn = 0;
+    return NewEasySetPreset(&hdr, text.data(), (DWORD)(text.size() * 2));
+}
+
+std::vector<W> PresetNames(const EASYSETLIST &l)
+{
+    std::vector<W> out;
+    for (const EASYSETPRESET *p = l.pFirst; p; p = p->pNext)
+        out.push_back((const char16_t *)p->Header.szName);
+    return out;
+}
+
+// A favourite stored in the printer's data or the user's key whose settings
+// the printer would refuse is not offered: the sheet lists the others and
+// the driver names it with the line at fault.  A document marked with it
+// opens as "Untitled".  The stores keep it when the favourites are saved.
+TEST_F(PresetApply, AStoredFavouriteThePrinterWouldRefuseIsNotOfferedAndIsNamed)
 {
     ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
     HANDLE h = prefsheet::OpenSamplePrinter();
     ASSERT_NE(h, nullptr);
-    DWORD one = 1;
-    ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"SetEasySetPreset", REG_DWORD, (LPBYTE)&one, 4), (DWORD)ERROR_SUCCESS);
-    // The last ANSI text of the section is longer than its field.
+    EASYSETHEADER hdr;
+    const W good = StoredStandardColour(h, &hdr);
+    const W bad = WithKey(good, u"nResoV", u"7");
+    const std::string named = LineOf(bad, u"nResoV") + ": nResoV: 600 x 7 dpi is no resolution of this printer";
+    EASYSETLIST shared = {};
+    ASSERT_TRUE(LoadSharedEasySets(h, &shared));
+    ASSERT_TRUE(AppendEasySet(&shared, NamedPreset(hdr, u"Crisp shared", bad), FALSE));
+    ASSERT_TRUE(SaveSharedEasySets(&shared, h));
+    ClearEasySetList(&shared);
+    EASYSETLIST mine = {};
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Crisp personal", bad), TRUE));
+    ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"Good personal", good), TRUE));
+    ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+    ClearEasySetList(&mine);
+    PdSetPrinterAdmin(Printer(), TRUE);
+
+    PdClearDebugOutput();
+    static std::vector<W> s_offered;
+    s_offered.clear();
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        HWND combo = GetDlgItem(page, IDC_EASYSETLIST);
+        for (LRESULT i = 0, n = SendMessageW(combo, CB_GETCOUNT, 0, 0); i < n; i++) {
+            WCHAR t[64] = {};
+            SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)t);
+            s_offered.push_back((const char16_t *)t);
+        }
+        // Edit Favourites' OK stores both lists again.
+        PdTestOnNextDialog([](HWND edit, void *) { PdTestClickControl(GetDlgItem(edit, IDOK)); }, nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(s_offered, (std::vector<W>{u"Default", u"Standard colour", u"Greyscale", u"2-sided",
+                                         u"4 pages per sheet", u"Good personal"}));
+    const std::string said = Narrow((const char16_t *)PdGetDebugOutput());
+    EXPECT_NE(said.find("Stored favourite setting \"Crisp shared\" (shared) is skipped: " + named), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Stored favourite setting \"Crisp personal\" (personal) is skipped: " + named),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Good personal"), std::string::npos) << said;
+
+    // The stores still hold them, behind the favourites the sheet offers.
+    ASSERT_TRUE(LoadSharedEasySets(h, &shared));
+    EXPECT_EQ(PresetNames(shared), (std::vector<W>{u"Standard colour", u"Greyscale", u"2-sided",
+                                                   u"4 pages per sheet", u"Crisp shared"}));
+    ClearEasySetList(&shared);
+    ASSERT_TRUE(LoadPersonalEasySets(Vendor(), Printer(), Driver(), &mine));
+    EXPECT_EQ(PresetNames(mine), (std::vector<W>{u"Good personal", u"Crisp personal"}));
+    ClearEasySetList(&mine);
+
+    // A document saved with the favourite before it was refused shows it is
+    // no longer one of the favourites.
+    std::vector<BYTE> doc = r.devmode;
+    OEMDEV *o = &((OEMDEVMODE *)doc.data())->oem;
+    o->nEasySetKind = 2;
+    memset(o->szEasySetName, 0, sizeof o->szEasySetName);
+    memcpy(o->szEasySetName, u"Crisp personal", 28);
+    SetOEMDevChecksum(o);
+    static W s_shown;
+    s_shown.clear();
+    prefsheet::OpenPrintingPreferences(
+        [](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            WCHAR t[100] = {};
+            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+            s_shown = (const char16_t *)t;
+        },
+        &doc);
+    EXPECT_EQ(s_shown, u"Untitled");
+    ClosePrinter(h);
+}
+
+// A favourite chosen in the preset group whose settings the printer would
+// refuse (the Default one, which the list always offers, from a damaged
+// "DefaultEasySet": a value no resolution of the printer, a text longer
+// than its field) is not taken: the box names it with the line at fault,
+// the group goes back to the favourite before, and no setting changes.
+TEST_F(PresetApply, AChosenFavouriteThePrinterWouldRefuseChangesNoSettingAndSaysWhy)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    EASYSETHEADER hdr;
+    const W good = StoredStandardColour(h, &hdr);
+    // The last ANSI text of the record, longer than its field.
     DWORD nRows = 0;
     const OEMDEVKEY *rows = GetOEMDevKeyTable(&nRows);
     std::string last;
@@ -399,37 +546,61 @@ TEST_F(PresetApply, ADamagedPresetPickedChangesNoSetting)
         if (rows[i].byKind == PDFK_TEXTA && !rows[i].bNotCarried && !rows[i].bOutputMethod)
             last = rows[i].szKey;
     ASSERT_FALSE(last.empty());
-    const W text = u"[DriverInfo]\r\nversionnum=1\r\n[OEMDEV]\r\nnCopies=9\r\n" + W(last.begin(), last.end()) +
-                   u"=\"" + W(1000, u'a') + u"\"\r\n";
-    EASYSETHEADER hdr;
-    memset(&hdr, 0, sizeof hdr);
-    memcpy(hdr.byMagic, EASYSET_MAGIC, 4);
-    hdr.dwVersion = EASYSET_FORMAT;
-    memcpy(hdr.szName, u"Broken", 12);
-    memcpy(hdr.szModel, u"PCL XL Driver", 28);
-    memset(hdr.byRestore, 1, RESTORE_FLAGS);
-    EASYSETLIST l = {};
-    EASYSETPRESET *bad = NewEasySetPreset(&hdr, text.data(), (DWORD)(text.size() * 2));
-    ASSERT_NE(bad, nullptr);
-    ASSERT_TRUE(AppendEasySet(&l, bad, FALSE));
-    ASSERT_TRUE(SaveSharedEasySets(&l, h));
-    ClearEasySetList(&l);
-
+    const W longKey(last.begin(), last.end());
+    struct Case {
+        W text;
+        std::string words;
+    };
+    const Case cases[] = {
+        {WithKey(good, u"nResoV", u"7"), ": nResoV: 600 x 7 dpi is no resolution of this printer"},
+        {WithKey(WithKey(good, u"nCopies", u"9"), longKey, u"\"" + W(1000, u'a') + u"\""),
+         ": " + last + ": the text is longer than the field allows"},
+    };
     prefsheet::Result before = OpenPreferences([](HWND sheet) { PdTestSheetPressButton(sheet, IDOK); });
     ASSERT_EQ(before.rc, IDOK);
-    prefsheet::Result r = OpenPreferences([](HWND sheet) {
-        HWND page = prefsheet::ShowPage(sheet, u"Other");
-        ASSERT_NE(page, nullptr);
-        PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Broken");
-        PdTestSheetPressButton(sheet, IDOK);
-    });
-    ASSERT_EQ(r.rc, IDOK);
-    const OEMDEV *a = &((const OEMDEVMODE *)before.devmode.data())->oem;
-    const OEMDEV *b = &((const OEMDEVMODE *)r.devmode.data())->oem;
-    EXPECT_EQ(b->nCopies, a->nCopies);
-    std::set<std::string> changed = prefsheet::ChangedOemFields(*a, *b);
-    changed.erase("dwCheckSum"); // follows the preset selection
-    EXPECT_EQ(changed, std::set<std::string>());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        ASSERT_EQ(SetPrinterDataW(h, (LPWSTR)u"DefaultEasySet", REG_BINARY, (LPBYTE)c.text.data(),
+                                  (DWORD)(c.text.size() * 2)),
+                  (DWORD)ERROR_SUCCESS);
+        static W s_after;
+        static std::vector<W> s_boxes;
+        s_after.clear();
+        s_boxes.clear();
+        prefsheet::Result r = OpenPreferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Other");
+            ASSERT_NE(page, nullptr);
+            PdMessageBoxReset();
+            // The pick does not stay: the box says why.
+            PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Default");
+            for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                PDMESSAGEBOXLOG b;
+                if (PdGetMessageBox(i, &b))
+                    s_boxes.push_back(W((const char16_t *)b.pText));
+            }
+            WCHAR t[100] = {};
+            GetWindowTextW(GetDlgItem(page, IDC_EASYSETLIST), t, 100);
+            s_after = (const char16_t *)t;
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        ASSERT_EQ(s_boxes.size(), 1u);
+        const std::string box = Narrow(s_boxes[0]);
+        EXPECT_NE(box.find("The favourite setting \"Default\" cannot be used: the printer would refuse its settings."),
+                  std::string::npos)
+            << box;
+        const size_t line = box.find("\nline ");
+        ASSERT_NE(line, std::string::npos) << box;
+        EXPECT_NE(box.find(c.words, line), std::string::npos) << box;
+        EXPECT_EQ(s_after, u"Standard colour");
+        const OEMDEV *a = &((const OEMDEVMODE *)before.devmode.data())->oem;
+        const OEMDEV *b = &((const OEMDEVMODE *)r.devmode.data())->oem;
+        std::set<std::string> changed = prefsheet::ChangedOemFields(*a, *b);
+        changed.erase("dwCheckSum"); // the sheet's handle of the moment is in it
+        EXPECT_EQ(changed, std::set<std::string>());
+        EXPECT_EQ(b->nEasySetKind, a->nEasySetKind);
+        EXPECT_EQ(W((const char16_t *)b->szEasySetName), u"Standard colour");
+    }
     ClosePrinter(h);
 }
 
@@ -503,6 +674,57 @@ TEST_F(PresetApply, APresetWithAFarWatermarkPositionIsRecognisedAgain)
         },
         &doc);
     EXPECT_EQ(s_shown, u"Far mark");
+    ClosePrinter(h);
+}
+
+// A favourite whose restore flags take its watermark order puts the
+// person's watermarks back in that order: the description's standard
+// watermarks (stored with their keys) keep their places before the
+// person's own one, as the favourite was saved.
+TEST_F(PresetApply, AFavouriteKeepsTheOrderOfTheStandardWatermarks)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    // The standard watermarks, then the person's own one last.
+    const WMARKINFO mine = Watermark(u"PRIVMARK");
+    ASSERT_TRUE(SavePrivateWMarkList(Vendor(), Printer(), Driver(), &mine, 1));
+    Stored start = ReadStores(h);
+    ASSERT_EQ(start.order, (std::vector<W>{u"pub:CONFIDENTIAL", u"pub:COPY", u"pub:DRAFT", u"pub:URGENT",
+                                           u"priv:PRIVMARK"}));
+    PdSetPrinterAdmin(Printer(), TRUE);
+    prefsheet::Result saved = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_RECTOUTMODE));
+        PdTestOnNextDialog(
+            [](HWND d, void *) {
+                SetFocus(GetDlgItem(d, IDC_SAVEEASY_NAME_EDIT));
+                PdTestType((LPCWSTR)u"Marks");
+                PdTestClickControl(GetDlgItem(d, IDOK));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(saved.rc, IDCANCEL);
+    // The favourite takes its private watermarks and their order.
+    EASYSETLIST l = {};
+    ASSERT_TRUE(LoadSharedEasySets(h, &l));
+    EASYSETPRESET *p = FindEasySet(&l, (LPCWSTR)u"Marks", FALSE);
+    ASSERT_NE(p, nullptr);
+    p->Header.byRestore[RESTORE_WATERMARK] = 1;
+    ASSERT_TRUE(SaveSharedEasySets(&l, h));
+    ClearEasySetList(&l);
+    prefsheet::Result r = OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Other");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(PdTestPickComboText(GetDlgItem(page, IDC_EASYSETLIST), (LPCWSTR)u"Marks"));
+        PdTestSheetPressButton(sheet, IDOK);
+    });
+    ASSERT_EQ(r.rc, IDOK);
+    EXPECT_EQ(ReadStores(h).order, start.order);
     ClosePrinter(h);
 }
 
@@ -748,4 +970,242 @@ TEST_F(PresetApply, EditFavouritesImportRefusesWithItsReason)
     }
 }
 
+// ---- the favourite dialogs as a person reads them ------------------------------------
+
+namespace {
+
+// Everything a dialog shows in words: its caption, its controls' texts and
+// the entries of its combo boxes.
+std::vector<W> ShownTexts(HWND dlg)
+{
+    std::vector<W> out;
+    WCHAR t[300] = {};
+    GetWindowTextW(dlg, t, 300);
+    out.push_back((const char16_t *)t);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c))
+            continue;
+        for (const W &w : ShownTexts(c))
+            if (!w.empty())
+                out.push_back(w);
+        WCHAR cls[64] = {};
+        GetClassNameW(c, cls, 64);
+        if (W((const char16_t *)cls) == u"ComboBox" && (GetWindowLongW(c, GWL_STYLE) & CBS_HASSTRINGS))
+            for (LRESULT i = 0, n = SendMessageW(c, CB_GETCOUNT, 0, 0); i < n; i++) {
+                WCHAR e[300] = {};
+                SendMessageW(c, CB_GETLBTEXT, (WPARAM)i, (LPARAM)e);
+                out.push_back((const char16_t *)e);
+            }
+    }
+    return out;
+}
+
+bool Shows(const std::vector<W> &texts, const W &text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The index of the preset of that name in the Edit dialog's list.
+int EditListIndex(HWND edit, const W &name)
+{
+    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+    for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; i++) {
+        const EASYSETLISTITEM *it = (const EASYSETLISTITEM *)SendMessageW(list, LB_GETITEMDATA, (WPARAM)i, 0);
+        if (it && it->pPreset && W((const char16_t *)it->pPreset->Header.szName) == name)
+            return (int)i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Renaming a personal favourite to the name another personal one has is
+// refused by a statement that says so, with only OK; nothing is renamed or
+// replaced.  The name of a shared favourite may be taken: the personal and
+// the shared lists are apart.
+TEST_F(PresetApply, RenamingAFavouriteToANameInUseIsRefused)
+{
+    struct Case {
+        const char16_t *typed;
+        bool refused;
+        std::vector<W> personal; // the store after Edit Favourites' OK
+    } const cases[] = {
+        {u"A1", true, {u"A1", u"B3"}},
+        {u"Greyscale", false, {u"A1", u"Greyscale"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Narrow(c.typed));
+        ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+        ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+        HANDLE h = prefsheet::OpenSamplePrinter();
+        ASSERT_NE(h, nullptr);
+        EASYSETHEADER hdr;
+        const W good = StoredStandardColour(h, &hdr);
+        EASYSETLIST mine = {};
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"A1", good), TRUE));
+        ASSERT_TRUE(AppendEasySet(&mine, NamedPreset(hdr, u"B3", good), TRUE));
+        ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+        ClearEasySetList(&mine);
+        static const Case *s_case;
+        static std::vector<PDMESSAGEBOXLOG> s_boxes;
+        static std::vector<W> s_texts;
+        static W s_field;
+        static int s_selected, s_b3;
+        s_case = &c;
+        s_boxes.clear();
+        s_texts.clear();
+        prefsheet::Result r = OpenPreferences([](HWND sheet) {
+            HWND page = prefsheet::ShowPage(sheet, u"Basic");
+            ASSERT_NE(page, nullptr);
+            PdTestOnNextDialog(
+                [](HWND edit, void *) {
+                    HWND list = GetDlgItem(edit, IDC_EDITEASY_NUM_LIST);
+                    s_b3 = EditListIndex(edit, u"B3");
+                    ASSERT_GE(s_b3, 0);
+                    ASSERT_TRUE(PdTestPickListIndex(list, s_b3));
+                    HWND name = GetDlgItem(edit, IDC_SAVEEASY_NAME_EDIT);
+                    SetFocus(name);
+                    SendMessageW(name, EM_SETSEL, 0, -1);
+                    PdTestType((LPCWSTR)s_case->typed);
+                    // Another row picked: the name is taken or refused.
+                    PdMessageBoxReset();
+                    ASSERT_TRUE(PdTestPickListIndex(list, EditListIndex(edit, u"A1")));
+                    for (DWORD i = 0; i < PdGetMessageBoxCount(); i++) {
+                        PDMESSAGEBOXLOG b;
+                        if (PdGetMessageBox(i, &b)) {
+                            s_boxes.push_back(b);
+                            s_texts.push_back((const char16_t *)b.pText);
+                        }
+                    }
+                    WCHAR t[64] = {};
+                    GetWindowTextW(name, t, 64);
+                    s_field = (const char16_t *)t;
+                    s_selected = (int)SendMessageW(list, LB_GETCURSEL, 0, 0);
+                    PdMessageBoxReset();
+                    PdTestClickControl(GetDlgItem(edit, IDOK));
+                    // A name still refused keeps the dialog open: it is left
+                    // without storing.
+                    if (IsWindow(edit))
+                        PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+                },
+                nullptr);
+            PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+            PdTestSheetPressButton(sheet, IDOK);
+        });
+        ASSERT_EQ(r.rc, IDOK);
+        if (c.refused) {
+            ASSERT_EQ(s_texts.size(), 1u);
+            const std::string box = Narrow(s_texts[0]);
+            EXPECT_EQ(box.find("This name is already in use."), 0u) << box;
+            EXPECT_NE(box.find("Another favourite setting is already named \"A1\". Enter another name."),
+                      std::string::npos)
+                << box;
+            EXPECT_EQ(box.find("Replace"), std::string::npos) << box;
+            EXPECT_EQ(s_boxes[0].uType & (MB_TYPEMASK | MB_ICONMASK), (UINT)(MB_OK | MB_ICONWARNING));
+            // The person stays on the favourite being renamed, the name typed
+            // still in its field.
+            EXPECT_EQ(s_selected, s_b3);
+            EXPECT_EQ(s_field, u"A1");
+        } else {
+            EXPECT_EQ(s_texts, std::vector<W>());
+        }
+        EASYSETLIST back = {};
+        ASSERT_TRUE(LoadPersonalEasySets(Vendor(), Printer(), Driver(), &back));
+        EXPECT_EQ(PresetNames(back), c.personal);
+        ClearEasySetList(&back);
+        ClosePrinter(h);
+    }
+}
+
+// The favourite dialogs say "favourite" for a favourite setting wherever a
+// person reads them: the captions and labels of Save, Edit, Options, Import
+// and Export, the file type of the file dialogs, and one word, "Comment",
+// for the comment in both Save and Edit.  No text says "Easy Set".
+TEST_F(PresetApply, TheFavouriteDialogsSayFavourite)
+{
+    ASSERT_TRUE(prefsheet::InstallSamplePrinter());
+    ASSERT_TRUE(prefsheet::InitialiseSamplePrinter());
+    HANDLE h = prefsheet::OpenSamplePrinter();
+    ASSERT_NE(h, nullptr);
+    EASYSETHEADER hdr;
+    const W good = StoredStandardColour(h, &hdr);
+    EASYSETLIST mine = {};
+    EASYSETPRESET *office = NamedPreset(hdr, u"Office", good);
+    ASSERT_NE(office, nullptr);
+    memcpy(office->Header.szComment, u"for the team", 26);
+    ASSERT_TRUE(AppendEasySet(&mine, office, TRUE));
+    ASSERT_TRUE(SavePersonalEasySets(&mine, Vendor(), Printer(), Driver()));
+    ClearEasySetList(&mine);
+    static std::map<std::string, std::vector<W>> s_shown;
+    s_shown.clear();
+    OpenPreferences([](HWND sheet) {
+        HWND page = prefsheet::ShowPage(sheet, u"Basic");
+        ASSERT_NE(page, nullptr);
+        // Save, from settings that belong to no favourite.
+        PdTestClickControl(GetDlgItem(page, IDC_LANDSCAPE));
+        PdTestOnNextDialog(
+            [](HWND save, void *) {
+                s_shown["save"] = ShownTexts(save);
+                PdTestClickControl(GetDlgItem(save, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETSAVE));
+        PdTestOnNextDialog(
+            [](HWND edit, void *) {
+                ASSERT_TRUE(PdTestPickListIndex(GetDlgItem(edit, IDC_EDITEASY_NUM_LIST), EditListIndex(edit, u"Office")));
+                s_shown["edit"] = ShownTexts(edit);
+                for (const char *which : {"options", "export", "import"}) {
+                    static std::string s_which;
+                    s_which = which;
+                    PdTestOnNextDialog(
+                        [](HWND d, void *) {
+                            s_shown[s_which] = ShownTexts(d);
+                            PdTestClickControl(GetDlgItem(d, IDCANCEL));
+                        },
+                        nullptr);
+                    const int button = s_which == "options"  ? IDC_EDITEASY_OPTION
+                                       : s_which == "export" ? IDC_EDITEASY_EXPORT
+                                                             : IDC_EDITEASY_IMPORT;
+                    ASSERT_TRUE(PdTestClickControl(GetDlgItem(edit, button))) << s_which;
+                }
+                PdTestClickControl(GetDlgItem(edit, IDCANCEL));
+            },
+            nullptr);
+        PdTestClickControl(GetDlgItem(page, IDC_EASYSETEDIT));
+        PdTestSheetPressButton(sheet, IDCANCEL);
+    });
+    struct Situation {
+        const char *dialog;
+        std::vector<W> reads; // texts shown, each whole
+    } const situations[] = {
+        {"save", {u"Save Favourite", u"Name:", u"Comment:", u"Sharing"}},
+        {"edit", {u"Edit Favourites", u"Favourite Settings", u"Name:", u"Comment:", u"Office", u"for the team"}},
+        {"options",
+         {u"Favourite Setting Options", u"Restore Items (The Items Below Can Be Selected)",
+          u"Original Document Size, Orientation", u"Copies", u"Watermark [Text List Information]", u"Select All"}},
+        {"export",
+         {u"Export Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Office", u"for the team",
+          u"Favourites (*.ZSF)"}},
+        {"import", {u"Import Favourite Setting", u"Name(&E)", u"Comment(&C)", u"Favourites (*.ZSF)"}},
+    };
+    for (const Situation &sit : situations) {
+        SCOPED_TRACE(sit.dialog);
+        const std::vector<W> &shown = s_shown[sit.dialog];
+        ASSERT_FALSE(shown.empty()) << "the dialog was not shown";
+        EXPECT_EQ(shown[0], sit.reads[0]) << "its caption";
+        std::string all;
+        for (const W &t : shown) {
+            all += Narrow(t) + " | ";
+            W lower = t;
+            for (char16_t &ch : lower)
+                ch = ch >= u'A' && ch <= u'Z' ? (char16_t)(ch + 32) : ch;
+            EXPECT_EQ(lower.find(u"easy"), W::npos) << Narrow(t);
+        }
+        for (const W &r : sit.reads)
+            EXPECT_TRUE(Shows(shown, r)) << Narrow(r) << " is not shown; shown: " << all;
+    }
+    ClosePrinter(h);
+}
+
 }  // namespace esapply_test
+

@@ -88,6 +88,11 @@ protected:
         dm->dmPublic.dmFields = DM_COLOR;
         dm->dmPublic.dmColor = colour ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
         BuildOEMDevTemplate(&dm->oem);
+        // The text's screen and black codes as the sample defaults them: the
+        // built-in template's are no choices of the sample, and printhost
+        // takes a DEVMODE only with settings the printer offers.
+        dm->oem.ColorChar.nScreen = 1;
+        dm->oem.ColorChar.nMkBlack = 2;
         dm->oem.nColorMode = colour ? 0 : 1;
         dm->oem.nTTFont = downloadFonts ? 1 : 0;
         if (change)

@@ -1,13 +1,17 @@
 // printhost with the driver's settings files: the printer's settings
 // written out and read back print the same job; a file edited for 4-up
 // colour with a watermark prints so; a bad file is refused by its line and
-// nothing is printed.
+// nothing is printed.  A DEVMODE given to printhost or printprefs passes the
+// same check.
+#include "pdbase.h"
+#include "devmode/oemdev.h"
 #include "xlcheck.h"
 #include "filetest.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +83,24 @@ TEST_F(PrintSettings, ExportedSettingsPrintTheSameJob)
     // initialised as the spooler does it, keeps its standard watermarks, and
     // the selection among them stays.
     ASSERT_EQ(Host("--settings '" + Path("printer.txt") + "' --export-settings '" + Path("again.txt") + "'"), 0);
+    EXPECT_EQ(Slurp(Path("again.txt")), exported);
+}
+
+// Keys a file leaves out keep the printer's values: the printer's own export
+// without its text colour lines (whose built-in values the printer would
+// refuse) is taken, and the export after it is the same file.
+TEST_F(PrintSettings, AnExportWithoutSomeKeysIsTakenAndKeepsThePrintersValues)
+{
+    std::string less = exported;
+    for (const char *key : {"ColorChar.nScreen=", "ColorChar.nMkBlack="}) {
+        size_t at = less.find(std::string("\r\n") + key);
+        ASSERT_NE(at, std::string::npos) << key;
+        less.erase(at, less.find("\r\n", at + 2) - at);
+    }
+    Spit(Path("less.txt"), less);
+    ASSERT_EQ(Host("--settings '" + Path("less.txt") + "' --export-settings '" + Path("again.txt") + "'"), 0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("stderr")), "");
     EXPECT_EQ(Slurp(Path("again.txt")), exported);
 }
 
@@ -228,6 +250,81 @@ TEST_F(PrintSettings, ADamagedPresetFileIsSkippedAndNamed)
     xlcheck::Result r = xlcheck::CheckJob((const uint8_t *)job.data(), job.size());
     EXPECT_TRUE(r.errors.empty());
     EXPECT_EQ(r.pages, 4);
+}
+
+// A person's own watermark, added in the printing preferences, stays where
+// the person put it in the watermark order when the printer's settings are
+// written out and read back: the file written after is the same file.
+TEST_F(PrintSettings, AWatermarkAddedInTheSheetKeepsItsPlaceThroughTheOwnExport)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    ASSERT_EQ(Run(std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir +
+                  "' -e 'page \"Watermark/Overlay\"; check \"Watermark\"; click \"Add / Edit...\"; click \"New Add\"; "
+                  "type \"Watermark Name\" \"PRIVMARK\"; type \"String\" \"PRIVMARK\"; ok; ok' >/dev/null 2>'" +
+                  Path("stderr") + "'"),
+              0)
+        << Slurp(Path("stderr"));
+    ASSERT_EQ(Host(state + " --export-settings '" + Path("a.txt") + "'"), 0) << Slurp(Path("stderr"));
+    const std::string a = Slurp(Path("a.txt"));
+    ASSERT_NE(a.find("WMOrderCnt=5\r\n"), std::string::npos);
+    ASSERT_NE(a.find("WMOrder5.szName=\"PRIVMARK\"\r\n"), std::string::npos) << "the new watermark comes last";
+    ASSERT_EQ(Host(state + " --settings '" + Path("a.txt") + "' --export-settings '" + Path("b.txt") + "'"), 0)
+        << Slurp(Path("stderr"));
+    EXPECT_EQ(Slurp(Path("b.txt")), a);
+}
+
+// A DEVMODE file whose settings the printer would refuse (a resolution it
+// does not have; a paper its margins leave nothing of) is refused by
+// printhost and by printprefs with the setting at fault, as a settings file
+// is: nothing is printed, no sheet is shown, nothing is stored or written.
+TEST_F(PrintSettings, ADevModeThePrinterWouldRefuseIsRefusedWithItsReason)
+{
+    const std::string state = " --state '" + Path("state") + "'";
+    const std::string prefs = std::string("'") + PRINTPREFS_PATH + "'" + state + " --png-dir '" + dir + "'";
+    ASSERT_EQ(Run(prefs + " -e 'page \"Basic\"' -o '" + Path("good.dm") + "' >/dev/null 2>'" + Path("stderr") + "'"), 0)
+        << Slurp(Path("stderr"));
+    const std::string good = Slurp(Path("good.dm"));
+    ASSERT_EQ(good.size(), sizeof(OEMDEVMODE));
+    ASSERT_EQ(Host(state + " --export-settings '" + Path("before.txt") + "'"), 0);
+    struct Case {
+        size_t at;  // the field in the private record
+        SHORT value;
+        const char *said;
+    } const cases[] = {
+        {offsetof(OEMDEV, nResoV), 7, "nResoV: 600 x 7 dpi is no resolution of this printer (600 x 600"},
+        {offsetof(OEMDEV, sizPaper), 1,
+         "sizPaper.cx: a paper 1 tenths of a millimetre wide leaves nothing to print inside the printer's margins"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        std::string bad = good;
+        OEMDEV *o = &((OEMDEVMODE *)&bad[0])->oem;
+        memcpy((BYTE *)o + c.at, &c.value, sizeof c.value);
+        SetOEMDevChecksum(o);
+        Spit(Path("bad.dm"), bad);
+        unlink(Path("job.prn").c_str());
+        EXPECT_EQ(Host("-o '" + Path("job.prn") + "' --devmode '" + Path("bad.dm") + "' '" + Path("doc.txt") + "'"), 1);
+        EXPECT_EQ(Slurp(Path("stderr")).find("printhost: " + Path("bad.dm") + ": " + c.said), 0u)
+            << Slurp(Path("stderr"));
+        struct stat st;
+        EXPECT_NE(stat(Path("job.prn").c_str(), &st), 0) << "nothing is printed";
+        EXPECT_EQ(Run(prefs + " --devmode '" + Path("bad.dm") + "' -e 'page \"Basic\"' -o '" + Path("out.dm") +
+                      "' >'" + Path("stdout") + "' 2>'" + Path("stderr") + "'"),
+                  1);
+        EXPECT_EQ(Slurp(Path("stderr")).find("printprefs: " + Path("bad.dm") + ": " + c.said), 0u)
+            << Slurp(Path("stderr"));
+        EXPECT_EQ(Slurp(Path("stdout")), "") << "no sheet was shown";
+        EXPECT_NE(stat(Path("out.dm").c_str(), &st), 0) << "no DEVMODE is written";
+        ASSERT_EQ(Host(state + " --export-settings '" + Path("after.txt") + "'"), 0);
+        EXPECT_EQ(Slurp(Path("after.txt")), Slurp(Path("before.txt"))) << "nothing is stored";
+    }
+    // The DEVMODE the sheet wrote prints, and opens the sheet again.
+    std::string job = Print("--devmode '" + Path("good.dm") + "'");
+    EXPECT_FALSE(job.empty());
+    EXPECT_EQ(Run(prefs + " --devmode '" + Path("good.dm") + "' -e 'page \"Basic\"' >/dev/null 2>'" + Path("stderr") +
+                  "'"),
+              0)
+        << Slurp(Path("stderr"));
 }
 
 } // namespace

@@ -334,6 +334,13 @@ TEST_F(Sprinst, AnExportCutAtAnyLineEndIsRefusedOrChangesNothing)
         PutFile(WSTR("C:\\cut.txt"), whole.substr(0, ends[n - 1]));
         const DWORD rc = api->SPRINST_SettingImport("XL Sample", "C:\\cut.txt");
         (rc ? refused : taken)++;
+        // The check a tool runs first (laid over the model's defaults) takes
+        // every file the import takes.
+        char msg[256] = "";
+        if (!rc) {
+            EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\cut.txt", msg, sizeof msg), 0u)
+                << "the first " << n << " lines: " << msg;
+        }
         const std::string now = Exported();
         const bool same = now == whole && Settings(UserDevMode()) == user && printerDevMode() == printer;
         EXPECT_TRUE(same) << "the first " << n << " lines, " << (rc ? "refused" : "taken");
@@ -351,6 +358,42 @@ TEST_F(Sprinst, AnExportCutAtAnyLineEndIsRefusedOrChangesNothing)
     PutFile(WSTR("C:\\copies.txt"), whole.substr(0, whole.find("[OEMDEV]")) + "[OEMDEV]\r\nnCopies=3\r\n");
     ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\copies.txt"), 0u);
     EXPECT_EQ(Exported(), SetKey(whole, "nCopies", "3"));
+}
+
+// The printer's own export without any one line of [OEMDEV] is taken by
+// the check a tool runs first and by the import, and the key it leaves out
+// keeps the value the printer has stored (not a zero, not the default): the
+// export after it is the same file.  Two stored values differ from the
+// model's defaults, so a key read as the default would show.
+TEST_F(Sprinst, AnExportWithoutAnyOneKeyIsTakenAndKeepsTheStoredValue)
+{
+    PutFile(WSTR("C:\\start.txt"),
+            SetKey(SetKey(SetKey(Exported(), "nCopies", "7"), "ColorChar.nScreen", "2"), "ColorImage.nScreen", "1"));
+    ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\start.txt"), 0u);
+    const std::string whole = Exported();
+    ASSERT_NE(whole.find("\r\nColorChar.nScreen=2\r\n"), std::string::npos);
+    const size_t begin = whole.find("[OEMDEV]\r\n") + 10;
+    const size_t end = whole.find("\r\n[", begin) + 2;
+    ASSERT_LT(begin, end);
+    unsigned keys = 0;
+    for (size_t at = begin; at < end; at = whole.find("\r\n", at) + 2) {
+        const size_t next = whole.find("\r\n", at) + 2;
+        const std::string line = whole.substr(at, next - at - 2);
+        if (line.empty() || line[0] == ';') continue;
+        keys++;
+        SCOPED_TRACE(line);
+        PutFile(WSTR("C:\\less.txt"), whole.substr(0, at) + whole.substr(next));
+        char msg[256] = "";
+        EXPECT_EQ(api->SPRINST_CheckSettingFile("C:\\less.txt", msg, sizeof msg), 0u) << msg;
+        EXPECT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\less.txt"), 0u);
+        const std::string now = Exported();
+        EXPECT_EQ(now, whole);
+        if (now != whole) {
+            PutFile(WSTR("C:\\start.txt"), whole);
+            ASSERT_EQ(api->SPRINST_SettingImport("XL Sample", "C:\\start.txt"), 0u);
+        }
+    }
+    EXPECT_GT(keys, 400u);
 }
 
 // A per-page list holds as many entries as the model's Per Page Setting

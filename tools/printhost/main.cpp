@@ -460,6 +460,13 @@ bool MakeDevMode(const Options &o, HANDLE printer, std::vector<BYTE> &dm, std::s
             err = o.devmodeFile + ": not a DEVMODE record (its sizes do not match the file)";
             return false;
         }
+        // Its settings pass the check a settings file passes: a record the
+        // printer would refuse prints nothing, and says why.
+        std::string why;
+        if (!CheckDevModeRecord(bytes, why)) {
+            err = o.devmodeFile + ": " + why;
+            return false;
+        }
         dm.assign(bytes.begin(), bytes.end());
     } else if (o.fields) {
         LONG need = DocumentPropertiesW(nullptr, printer, (LPWSTR)o.printer.c_str(), nullptr, nullptr, 0);

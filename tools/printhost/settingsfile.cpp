@@ -1,6 +1,6 @@
 // printhost: settings files through the driver's settings module
 // (PDUIPROC.DLL beside the printer's other modules): its check of a file,
-// its import and its export.
+// its import and its export, and its check of a DEVMODE.
 #include "settingsfile.h"
 #include "sampleprinter.h"
 
@@ -19,6 +19,7 @@ const char16_t kSettingsModule[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\
 typedef DWORD(WINAPI *PFN_File)(LPCSTR pszPrinter, LPCSTR pszPath);
 typedef DWORD(WINAPI *PFN_Check)(LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
 typedef LPCSTR(WINAPI *PFN_Message)(DWORD dwCode);
+typedef DWORD(WINAPI *PFN_CheckDevMode)(const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg);
 
 // The settings module, loaded for one call.
 struct SettingsModule {
@@ -132,6 +133,21 @@ bool ImportSettingsFile(const std::u16string &printer, const std::string &file, 
     }
     if (msg[0])
         warning = file + ": " + msg;
+    return true;
+}
+
+bool CheckDevModeRecord(const std::string &bytes, std::string &err)
+{
+    SettingsModule ui;
+    PFN_CheckDevMode check = ui.Get<PFN_CheckDevMode>("SPRINST_CheckDevMode");
+    // A driver without the check leaves the DEVMODE to its printer DC.
+    if (!check)
+        return true;
+    char msg[512] = {};
+    if (check((const BYTE *)bytes.data(), (DWORD)bytes.size(), msg, sizeof msg)) {
+        err = msg[0] ? msg : "the driver refused the settings";
+        return false;
+    }
     return true;
 }
 

@@ -23,4 +23,10 @@ bool ExportSettingsFile(const std::u16string &printer, const std::string &file, 
 bool ImportSettingsFile(const std::u16string &printer, const std::string &file, std::string &err,
                         std::string &warning);
 
+// Checks a DEVMODE record given as a file the way the driver checks a
+// settings file: false, with the settings the printer would refuse named
+// ("nResoV: ..."), for one a job must not be printed with.  A driver
+// without that check leaves the record to its printer DC (true).
+bool CheckDevModeRecord(const std::string &bytes, std::string &err);
+
 }  // namespace printhost

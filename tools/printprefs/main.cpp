@@ -16,6 +16,7 @@
 #include "pdplat/testapi_comdlg.h"
 #include "pdplat/testapi_controls.h"
 #include "sampleprinter.h"
+#include "settingsfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -1346,6 +1347,10 @@ int main(int argc, char **argv)
         const DEVMODEW *d = (const DEVMODEW *)bytes.data();
         if (bytes.size() < sizeof(DEVMODEW) || (size_t)d->dmSize + d->dmDriverExtra != bytes.size())
             return Error(o.devmode + ": not a DEVMODE record (its sizes do not match the file)");
+        // A record whose settings the printer would refuse opens no sheet:
+        // nothing of it is shown, stored or written.
+        if (!printhost::CheckDevModeRecord(bytes, why))
+            return Error(o.devmode + ": " + why);
         in.assign(bytes.begin(), bytes.end());
     } else if (!o.document) {
         // The printing preferences open on the user's default, else the

@@ -456,6 +456,39 @@ void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic)
     memcpy(pEntry->szName, pWmk->szWmkTitle, sizeof pEntry->szName);
 }
 
+void ResolveWMarkOrderKeys(WMORDER *pOrder, int nOrder, const WMARKINFO *pPublic, int nPublic,
+                           const WMARKINFO *pPrivate, int nPrivate)
+{
+    for (int i = 0; pOrder && i < nOrder; i++) {
+        WMORDER e;
+        memcpy(&e, &pOrder[i], sizeof e);
+        if (e.szKey[0])
+            continue;
+        const WMARKINFO *list = e.bPublic ? pPublic : pPrivate;
+        const int n = e.bPublic ? nPublic : nPrivate;
+        for (int k = 0; list && k < n; k++) {
+            WMARKINFO w;
+            memcpy(&w, &list[k], sizeof w);
+            const size_t a = PdTextLen(e.szName, 32), b = PdTextLen(w.szWmkTitle, 32);
+            if (a != b || memcmp(e.szName, w.szWmkTitle, a * sizeof(WCHAR)) != 0)
+                continue;
+            if (!w.szKey[0])
+                break; // the title names it already
+            BOOL named = FALSE;
+            for (int j = 0; j < nOrder && !named; j++) {
+                WMORDER o;
+                memcpy(&o, &pOrder[j], sizeof o);
+                named = j != i && (o.bPublic != 0) == (e.bPublic != 0) &&
+                        strncmp(o.szKey, w.szKey, sizeof o.szKey) == 0;
+            }
+            if (named)
+                continue;
+            memcpy(pOrder[i].szKey, w.szKey, sizeof e.szKey);
+            break;
+        }
+    }
+}
+
 BOOL HasPrinterAdminAccess(const WCHAR *pszPrinter)
 {
     HANDLE h = NULL;

@@ -69,6 +69,12 @@ static_assert(sizeof(WMORDER) == 100 && offsetof(WMORDER, bPublic) == 32 && offs
  * equal to the title character for character. */
 BOOL IsWMarkOrderMatch(const WMORDER *pEntry, const WMARKINFO *pWmk);
 void SetWMarkOrderEntry(WMORDER *pEntry, const WMARKINFO *pWmk, BOOL bPublic);
+/* A settings text gives an order entry by its list and title alone, not by
+ * the key a standard watermark carries: each entry without a key takes the
+ * key of the first keyed watermark of its list with that title that no
+ * other entry names, so that it names that watermark again. */
+void ResolveWMarkOrderKeys(WMORDER *pOrder, int nOrder, const WMARKINFO *pPublic, int nPublic,
+                           const WMARKINFO *pPrivate, int nPrivate);
 
 /* Keeps the face of a watermark only when the display knows it as a
  * scalable face; otherwise (a raster face, an unknown one, or without a

@@ -126,10 +126,18 @@ void ApplySelectedEasySet(HWND hPage, PAGECTX *pCtx, EASYSETLIST *l)
         p = p->pNext;
     if (sel < 0)
         p = NULL;
-    l->pCurrent = p;
-    if (p) {
-        ApplyEasySet(p, pCtx);
-        SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
+    char why[400] = {0};
+    if (p && !ApplyEasySet(p, pCtx, why, sizeof why)) {
+        // Not taken: the settings stay as they were, and so does the
+        // selection; the person is told why.
+        WCHAR reason[400] = {0};
+        for (int i = 0; i < 399 && why[i]; i++)
+            reason[i] = (WCHAR)(unsigned char)why[i];
+        MyMessageBoxStr(hPage, 1, EASYSET_MSG_REFUSED, 0, MB_ICONWARNING, p->Header.szName, reason);
+    } else {
+        l->pCurrent = p;
+        if (p)
+            SendMessageW(GetParent(hPage), PSM_CHANGED, (WPARAM)hPage, 0);
     }
     SendSetActive(hPage);
     InvalidateRect(hPage, NULL, TRUE);

@@ -10,6 +10,9 @@
 /* The message row that says the presets could not be stored (caption row
  * 1), shown by Save and Edit when a store write fails. */
 #define EASYSET_MSG_STOREFAILED 244
+/* A favourite chosen whose settings the printer would refuse: its name and
+ * the line at fault. */
+#define EASYSET_MSG_REFUSED 91
 void ReportEasySetStoreFailure(HWND hDlg);
 
 /* The owner's record of the Option dialog. */

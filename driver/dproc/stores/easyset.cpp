@@ -62,17 +62,20 @@ void CopyName(WCHAR *pszOut, DWORD cchOut, const WCHAR *pszIn)
     pszOut[i] = 0;
 }
 
-/* The stream of the presets the filter takes, header and text each. */
+/* The stream of the presets the filter takes, header and text each: the
+ * list's in its order, then the held ones as they were read. */
 std::vector<BYTE> BuildStream(const EASYSETLIST *pList, BOOL bPersonal)
 {
     std::vector<BYTE> out;
-    for (const EASYSETPRESET *p = pList ? pList->pFirst : NULL; p; p = p->pNext) {
-        if (p->bDefault || (p->bPersonal ? TRUE : FALSE) != bPersonal)
-            continue;
-        const BYTE *h = (const BYTE *)&p->Header;
-        out.insert(out.end(), h, h + sizeof(EASYSETHEADER));
-        const BYTE *t = (const BYTE *)p->pText;
-        out.insert(out.end(), t, t + p->Header.cbText);
+    for (const EASYSETPRESET *first : {pList ? pList->pFirst : NULL, pList ? pList->pHeld : NULL}) {
+        for (const EASYSETPRESET *p = first; p; p = p->pNext) {
+            if (p->bDefault || (p->bPersonal ? TRUE : FALSE) != bPersonal)
+                continue;
+            const BYTE *h = (const BYTE *)&p->Header;
+            out.insert(out.end(), h, h + sizeof(EASYSETHEADER));
+            const BYTE *t = (const BYTE *)p->pText;
+            out.insert(out.end(), t, t + p->Header.cbText);
+        }
     }
     return out;
 }
@@ -283,6 +286,30 @@ void UnlinkEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset)
     if (pList->pCurrent == pPreset)
         pList->pCurrent = NULL;
     pPreset->pPrev = pPreset->pNext = NULL;
+}
+
+void HoldEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset)
+{
+    if (!pList || !pPreset)
+        return;
+    UnlinkEasySet(pList, pPreset);
+    EASYSETPRESET **tail = &pList->pHeld;
+    while (*tail)
+        tail = &(*tail)->pNext;
+    *tail = pPreset;
+}
+
+void ClearHeldEasySets(EASYSETLIST *pList)
+{
+    if (!pList)
+        return;
+    EASYSETPRESET *p = pList->pHeld;
+    while (p) {
+        EASYSETPRESET *next = p->pNext;
+        FreeEasySetPreset(p);
+        p = next;
+    }
+    pList->pHeld = NULL;
 }
 
 void ClearEasySetList(EASYSETLIST *pList)

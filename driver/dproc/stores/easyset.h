@@ -51,6 +51,10 @@ typedef struct tagEASYSETLIST {
     EASYSETPRESET *pLast;
     EASYSETPRESET *pCurrent;
     EASYSETCOMBOTIP Tip;
+    /* Stored presets the sheet does not offer (their settings are refused):
+     * linked by pNext, kept as they were read and written back behind the
+     * others of their store, so that saving the list loses none of them. */
+    EASYSETPRESET *pHeld;
 } EASYSETLIST;
 
 typedef struct tagEASYSETORDERENTRY {
@@ -71,7 +75,13 @@ void FreeEasySetPreset(EASYSETPRESET *pPreset);
 BOOL AppendEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset, BOOL bPersonal);
 EASYSETPRESET *FindEasySet(const EASYSETLIST *pList, LPCWSTR pszName, BOOL bPersonal);
 EASYSETPRESET *DuplicateEasySet(const EASYSETPRESET *pPreset);
+/* Frees every preset of the list (not the held ones); first, last and
+ * current become null. */
 void ClearEasySetList(EASYSETLIST *pList);
+/* Takes a preset of the list out of it into its held presets. */
+void HoldEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
+/* Frees the held presets. */
+void ClearHeldEasySets(EASYSETLIST *pList);
 /* Takes the preset out of the list without freeing it. */
 void UnlinkEasySet(EASYSETLIST *pList, EASYSETPRESET *pPreset);
 

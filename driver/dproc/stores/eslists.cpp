@@ -11,6 +11,7 @@
 #include "model/profiles.h"
 #include "model/uimodel.h"
 #include "stores/perpagelist.h"
+#include "stores/sprinst.h"
 #include "userreg/credstore.h"
 #include "userreg/perpagelist.h"
 #include "system/prnquery.h"
@@ -19,6 +20,7 @@
 
 #include <string.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,35 @@ LONG CountForms(const SHEETWORK *w)
             n++;
     }
     return n;
+}
+
+// A stored preset whose settings the printer would refuse is not offered
+// (choosing it would leave nothing printable): it is held, so that its store
+// keeps it, and named in the debug output as a skipped preset file is.
+void HoldRefusedEasySets(EASYSETLIST *l)
+{
+    EASYSETPRESET *next = NULL;
+    for (EASYSETPRESET *p = l->pFirst; p; p = next) {
+        next = p->pNext;
+        char why[400];
+        if (p->bDefault || CheckSettingTextAt(p->pText, p->Header.cbText / sizeof(WCHAR), why, sizeof why) == 0)
+            continue;
+        WCHAR text[600];
+        DWORD n = 0;
+        auto put = [&](const char *a) {
+            for (; *a && n < 590; a++)
+                text[n++] = (WCHAR)(unsigned char)*a;
+        };
+        put("Stored favourite setting \"");
+        for (int i = 0; i < 31 && p->Header.szName[i] && n < 590; i++)
+            text[n++] = p->Header.szName[i];
+        put(p->bPersonal ? "\" (personal) is skipped: " : "\" (shared) is skipped: ");
+        put(why);
+        text[n++] = u'\n';
+        text[n] = 0;
+        OutputDebugStringW(text);
+        HoldEasySet(l, p);
+    }
 }
 
 // The stored credentials replace what the record carried.
@@ -198,6 +229,7 @@ void FreeSheetLists(SHEETWORK *w)
     if (w->pEasySetList) {
         EASYSETLIST *l = (EASYSETLIST *)w->pEasySetList;
         ClearEasySetList(l);
+        ClearHeldEasySets(l);
         LocalFree(l);
         w->pEasySetList = NULL;
     }
@@ -314,13 +346,18 @@ void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrde
     WMORDER *out = (WMORDER *)LocalAlloc(LPTR, sizeof(WMORDER) * WMARK_ORDER_MAX);
     if (!out)
         return;
+    // The preset's entries name the sheet's watermarks: a standard one by
+    // its key.
+    std::vector<WMORDER> order(pOrder ? pOrder : (const WMORDER *)NULL, pOrder ? pOrder + nOrder : NULL);
+    ResolveWMarkOrderKeys(order.data(), (int)order.size(), w->pPublicWmarks, (int)w->nPublicWmarks,
+                          w->pPrivateWmarks, (int)w->nPrivateWmarks);
     LONG placed = 0;
-    for (DWORD i = 0; pOrder && i < nOrder && placed < WMARK_ORDER_MAX; i++) {
-        const WMARKINFO *list = pOrder[i].bPublic ? w->pPublicWmarks : w->pPrivateWmarks;
-        LONG n = pOrder[i].bPublic ? w->nPublicWmarks : w->nPrivateWmarks;
+    for (DWORD i = 0; i < order.size() && placed < WMARK_ORDER_MAX; i++) {
+        const WMARKINFO *list = order[i].bPublic ? w->pPublicWmarks : w->pPrivateWmarks;
+        LONG n = order[i].bPublic ? w->nPublicWmarks : w->nPrivateWmarks;
         for (LONG k = 0; list && k < n; k++) {
-            if (IsWMarkOrderMatch(&pOrder[i], &list[k])) {
-                out[placed++] = pOrder[i];
+            if (IsWMarkOrderMatch(&order[i], &list[k])) {
+                out[placed++] = order[i];
                 break;
             }
         }
@@ -344,20 +381,29 @@ void ApplyPresetWatermarkOrder(PAGECTX *pCtx, const WMORDER *pOrder, DWORD nOrde
     w->nWmOrder = placed;
 }
 
-void ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx)
+BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy, DWORD cbWhy)
 {
     SHEETWORK *w = GetPageWork(pCtx);
     OEMDEV *o = GetPageOEMDev(pCtx);
+    if (pszWhy && cbWhy)
+        pszWhy[0] = 0;
     if (!pPreset || !w || !o)
-        return;
+        return FALSE;
+    // A preset passes the check every settings text passes before anything
+    // of it is taken: one the printer would refuse changes nothing.
+    if (CheckSettingTextAt(pPreset->pText, pPreset->Header.cbText / sizeof(WCHAR), pszWhy, cbWhy) != 0)
+        return FALSE;
     // The text is read over a copy: a preset that cannot be read leaves
     // the settings as they were.
     HANDLE hp = GetPagePrinter(pCtx);
     std::unique_ptr<OEMDEV> copy(new OEMDEV);
     memcpy(copy.get(), o, sizeof(OEMDEV));
     SETTINGBUNDLE *b = ParsePresetSettings(hp, &pPreset->Header, pPreset->pText, copy.get());
-    if (!b)
-        return;
+    if (!b) {
+        if (pszWhy && cbWhy)
+            PdCopyText(pszWhy, cbWhy, "the favourite setting cannot be read", cbWhy - 1);
+        return FALSE;
+    }
     memcpy(o, copy.get(), sizeof(OEMDEV));
     WCHAR driver[260];
     GetEasySetDriverName(pCtx, driver);
@@ -417,6 +463,7 @@ void ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx)
         Prc_UpdateCmnDModeArea(pdm, o, NULL, NULL, GetPagePrinterName(pCtx));
     FreeSettingBundle(b);
     GlobalFree(b);
+    return TRUE;
 }
 
 EASYSETLIST *LoadEasySetList(PAGECTX *pCtx)
@@ -457,6 +504,7 @@ EASYSETLIST *LoadEasySetList(PAGECTX *pCtx)
     if (hp && hp != (HANDLE)-1)
         LoadSharedEasySets(hp, l);
     LoadPersonalEasySets(GetEasySetVendor(), printer, driver, l);
+    HoldRefusedEasySets(l);
     EASYSETORDER order;
     memset(&order, 0, sizeof order);
     if (LoadEasySetOrder(GetEasySetVendor(), printer, driver, &order))

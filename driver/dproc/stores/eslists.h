@@ -20,11 +20,14 @@ void FreeSheetLists(SHEETWORK *pWork);
 /* The sheet's preset list: the Default preset first, then the shared and
  * personal ones in the user's order, the current one marked (and applied
  * again when the record still holds it); null when no Default preset can be
- * made. */
+ * made.  A stored preset whose settings the printer would refuse is held
+ * back, not offered, and named in the debug output. */
 EASYSETLIST *LoadEasySetList(PAGECTX *pCtx);
 /* Applies a preset to the sheet's record and lists as its restore flags
- * say; a preset that cannot be read changes nothing. */
-void ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx);
+ * say: TRUE when it was applied.  A preset that cannot be read, or whose
+ * settings the printer would refuse (the check every settings text passes),
+ * changes nothing: FALSE with the reason ("line N: ...") in pszWhy. */
+BOOL ApplyEasySet(const EASYSETPRESET *pPreset, PAGECTX *pCtx, LPSTR pszWhy = NULL, DWORD cbWhy = 0);
 void ApplyPresetForms(PAGECTX *pCtx, const FORMENTRY *pForms, DWORD nForms);
 /* The sheet's overlay forms as a preset carries them: every path of the
  * host form files, or the registered printer forms with their file name,

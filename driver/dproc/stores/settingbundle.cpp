@@ -506,8 +506,14 @@ BOOL ExchangeWatermarkOrderSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *b,
         b->pWmOrder = nullptr;
         b->nWmOrderCount = 0;
     }
-    return ExchangeList(nDir, pDoc, WSTR("Watermark_Order"), g_WmOrderListDesc, (BYTE **)&b->pWmOrder,
-                        &b->nWmOrderCount);
+    BOOL ok = ExchangeList(nDir, pDoc, WSTR("Watermark_Order"), g_WmOrderListDesc, (BYTE **)&b->pWmOrder,
+                           &b->nWmOrderCount);
+    // The entries name the watermarks read with them: a standard one by its
+    // key, as the stores keep it.
+    if (nDir == SETTING_DIR_READ)
+        ResolveWMarkOrderKeys(b->pWmOrder, (int)b->nWmOrderCount, b->pWmPublic, (int)b->nWmPublicCount, b->pWmPrivate,
+                              (int)b->nWmPrivateCount);
+    return ok;
 }
 
 BOOL ExchangeDeviceOptionSection(int nDir, SETTINGDOC *pDoc, SETTINGBUNDLE *b)

@@ -182,3 +182,8 @@ SETTINGDOC *MergeSettingDoc(const SETTINGDOC *pBase, const SETTINGDOC *pFile, BO
  * when the file does not end with CR LF (cut short); else the document in
  * *ppDoc. */
 BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck);
+/* The same of a UTF-16 settings text held in memory (a stored favourite's):
+ * FALSE with the line of a NUL, of an LF without its CR or of a surrogate
+ * without its pair, or of the last line when the text does not end with
+ * CR LF; else the document in *ppDoc. */
+BOOL LoadSettingTextChecked(const WCHAR *pText, DWORD cch, SETTINGDOC **ppDoc, SETTINGCHECK *pCheck);

@@ -562,3 +562,45 @@ BOOL LoadSettingDocChecked(const WCHAR *pszPath, SETTINGDOC **ppDoc, SETTINGCHEC
     *ppDoc = doc;
     return TRUE;
 }
+
+BOOL LoadSettingTextChecked(const WCHAR *pText, DWORD cch, SETTINGDOC **ppDoc, SETTINGCHECK *c)
+{
+    SETTINGCHECK dummy;
+    if (!c) c = &dummy;
+    memset(c, 0, sizeof(*c));
+    *ppDoc = nullptr;
+    if (!pText && cch) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return Fail(c, 0, "the text cannot be read as settings");
+    }
+    // The same rules as a file's, on the characters: whole lines ended by
+    // CR LF, no NUL, every surrogate with its pair.
+    DWORD line = 1;
+    if (!cch) return Fail(c, 0, "the text holds no settings");
+    for (DWORD i = 0; i < cch; i++) {
+        const WCHAR w = pText[i];
+        if (w == '\n' && (i == 0 || pText[i - 1] != '\r'))
+            return Fail(c, line, "the line ends with LF alone: lines of a settings file end with CR LF");
+        if (w == '\n') line++;
+        if (w == 0) return Fail(c, line, "a NUL character in the text");
+        if (w >= 0xD800 && w <= 0xDBFF) {
+            if (i + 1 >= cch || pText[i + 1] < 0xDC00 || pText[i + 1] > 0xDFFF)
+                return Fail(c, line, "a malformed character (half of a surrogate pair)");
+            i++;
+        } else if (w >= 0xDC00 && w <= 0xDFFF) {
+            return Fail(c, line, "a malformed character (half of a surrogate pair)");
+        }
+    }
+    if (cch < 2 || pText[cch - 2] != '\r' || pText[cch - 1] != '\n')
+        return Fail(c, line, "the text ends inside this line (each line of a settings file ends with CR LF): "
+                             "it looks cut short");
+    SETTINGDOC *doc = ParseSettingDoc(pText, cch);
+    if (!doc) {
+        DWORD err = GetLastError();
+        snprintf(c->szMsg, sizeof(c->szMsg), "the text cannot be read as settings (error %u)", (unsigned)err);
+        SetLastError(err);
+        return FALSE;
+    }
+    *ppDoc = doc;
+    return TRUE;
+}

@@ -18,6 +18,7 @@
 #include "stores/perpagelist.h"
 #include "stores/essheet.h"
 #include "stores/settingmeaning.h"
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -125,17 +126,15 @@ void MeaningFault(const SETTINGDOC *file, const SETTINGFAULT &f, SETTINGCHECK *c
     PdCopyText(c->szMsg, sizeof(c->szMsg), msg.c_str(), sizeof(c->szMsg) - 1);
 }
 
-// A settings file loaded, checked line by line, laid over the base (the
-// settings it does not name keep the base's values), read into the bundle
-// and checked by meaning: 0 or 7.  The document read, when asked for, is
-// the merged one.
-DWORD ReadSettingFile(const WCHAR *path, const SETTINGDOC *base, SETTINGBUNDLE *b, SETTINGDOC **ppDoc,
-                      SETTINGCHECK *pCheck)
+// A settings document from outside (loaded and whole), checked line by
+// line, laid over the base (the settings it does not name keep the base's
+// values), read into the bundle and checked by meaning: 0 or 7.  The
+// document is taken and freed; the one read, when asked for, is the merged
+// one.
+DWORD ReadSettingDoc(SETTINGDOC *file, const SETTINGDOC *base, SETTINGBUNDLE *b, SETTINGDOC **ppDoc,
+                     SETTINGCHECK *pCheck)
 {
-    SETTINGCHECK dummy;
-    if (!pCheck) pCheck = &dummy;
-    SETTINGDOC *file = nullptr;
-    if (!LoadSettingDocChecked(path, &file, pCheck) || !CheckSettingSections(file, b->bSoftOverlay, pCheck)) {
+    if (!CheckSettingSections(file, b->bSoftOverlay, pCheck)) {
         FreeSettingDoc(file);
         return SPRINST_ERR_READFILE;
     }
@@ -168,6 +167,20 @@ DWORD ReadSettingFile(const WCHAR *path, const SETTINGDOC *base, SETTINGBUNDLE *
         return done(SPRINST_ERR_READFILE);
     }
     return done(SPRINST_OK);
+}
+
+// The same of a settings file, loaded and checked as a whole first.
+DWORD ReadSettingFile(const WCHAR *path, const SETTINGDOC *base, SETTINGBUNDLE *b, SETTINGDOC **ppDoc,
+                      SETTINGCHECK *pCheck)
+{
+    SETTINGCHECK dummy;
+    if (!pCheck) pCheck = &dummy;
+    SETTINGDOC *file = nullptr;
+    if (!LoadSettingDocChecked(path, &file, pCheck)) {
+        FreeSettingDoc(file);
+        return SPRINST_ERR_READFILE;
+    }
+    return ReadSettingDoc(file, base, b, ppDoc, pCheck);
 }
 
 // Everything a bundle owns, freed with it.
@@ -430,41 +443,103 @@ PDEXPORT DWORD WINAPI SPRINST_CheckSettingFile(LPCSTR pszPath, LPSTR pszMsg, DWO
     return CheckSettingFileAt(path, pszMsg, cbMsg);
 }
 
-DWORD CheckSettingFileAt(LPCWSTR path, LPSTR pszMsg, DWORD cbMsg)
+namespace {
+
+// The gate of a settings document from outside, loaded whole (or null with
+// what its loading found in *check): read over the model's defaults (what
+// it does not name reads as those) and checked line by line and by
+// meaning.  0 with pszMsg empty or "ignored: line N: ..." for what the
+// reader ignores; 7 with "line N: ..." or a fault of the whole text.
+DWORD GateSettingDoc(SETTINGDOC *file, SETTINGCHECK *check, LPSTR pszMsg, DWORD cbMsg)
 {
-    Bundle b;
-    OEMDEV oem;
-    BuildOEMDevTemplate(&oem);
-    b.bSoftOverlay = SoftOverlay();
-    // What the file does not name reads as the driver's own defaults.
-    SETTINGDOC *base = CreateSettingDoc();
-    {
-        Bundle d;
-        d.bSoftOverlay = b.bSoftOverlay;
-        d.pOEMDev = &oem;
-        memcpy(&d.DevOption, &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
-        if (base && !ExchangeAllSections(SETTING_DIR_WRITE, base, &d)) {
-            FreeSettingDoc(base);
-            base = nullptr;
+    DWORD rc = SPRINST_ERR_READFILE;
+    if (file) {
+        Bundle b;
+        // What the text does not name reads as this model's defaults (the
+        // description's, as a new printer starts with them).
+        OEMDEV oem;
+        memcpy(&oem, &PdModule()->Model.Template, sizeof(oem));
+        b.bSoftOverlay = SoftOverlay();
+        SETTINGDOC *base = CreateSettingDoc();
+        {
+            Bundle d;
+            d.bSoftOverlay = b.bSoftOverlay;
+            d.pOEMDev = &oem;
+            memcpy(&d.DevOption, &PdModule()->Model.DefaultDevOption, sizeof(DEVOPTION));
+            if (base && !ExchangeAllSections(SETTING_DIR_WRITE, base, &d)) {
+                FreeSettingDoc(base);
+                base = nullptr;
+            }
         }
+        b.pOEMDev = &oem;
+        if (base) {
+            rc = ReadSettingDoc(file, base, &b, nullptr, check);
+        } else {
+            FreeSettingDoc(file);
+            rc = SPRINST_ERR_MEMORY;
+        }
+        FreeSettingDoc(base);
     }
-    b.pOEMDev = &oem;
-    SETTINGCHECK check = {};
-    DWORD rc = base ? ReadSettingFile(path, base, &b, nullptr, &check) : SPRINST_ERR_MEMORY;
-    FreeSettingDoc(base);
     if (pszMsg && cbMsg) {
-        if (!rc && !check.nWarnings)
+        if (!rc && !check->nWarnings)
             pszMsg[0] = 0;
-        else if (!rc && check.nWarnUnnamed)
-            snprintf(pszMsg, cbMsg, "ignored: %s; and %u more", check.szWarn, (unsigned)check.nWarnUnnamed);
+        else if (!rc && check->nWarnUnnamed)
+            snprintf(pszMsg, cbMsg, "ignored: %s; and %u more", check->szWarn, (unsigned)check->nWarnUnnamed);
         else if (!rc)
-            snprintf(pszMsg, cbMsg, "ignored: %s", check.szWarn);
-        else if (check.nLine)
-            snprintf(pszMsg, cbMsg, "line %u: %s", (unsigned)check.nLine, check.szMsg);
+            snprintf(pszMsg, cbMsg, "ignored: %s", check->szWarn);
+        else if (check->nLine)
+            snprintf(pszMsg, cbMsg, "line %u: %s", (unsigned)check->nLine, check->szMsg);
         else
-            snprintf(pszMsg, cbMsg, "%s", check.szMsg[0] ? check.szMsg : "the file cannot be read as settings");
+            snprintf(pszMsg, cbMsg, "%s", check->szMsg[0] ? check->szMsg : "the file cannot be read as settings");
     }
     return rc;
+}
+
+} // namespace
+
+DWORD CheckSettingFileAt(LPCWSTR path, LPSTR pszMsg, DWORD cbMsg)
+{
+    SETTINGCHECK check = {};
+    SETTINGDOC *file = nullptr;
+    if (!LoadSettingDocChecked(path, &file, &check)) {
+        FreeSettingDoc(file);
+        file = nullptr;
+    }
+    return GateSettingDoc(file, &check, pszMsg, cbMsg);
+}
+
+DWORD CheckSettingTextAt(const WCHAR *pText, DWORD cch, LPSTR pszMsg, DWORD cbMsg)
+{
+    SETTINGCHECK check = {};
+    SETTINGDOC *text = nullptr;
+    if (!LoadSettingTextChecked(pText, cch, &text, &check)) {
+        FreeSettingDoc(text);
+        text = nullptr;
+    }
+    return GateSettingDoc(text, &check, pszMsg, cbMsg);
+}
+
+// 0 for a DEVMODE a printer DC of this printer takes as it is (one that
+// carries no settings record of this driver, or a damaged one, gives the DC
+// only its public fields); 2 with "KEY: ..." for one whose own settings the
+// printer would refuse, checked as a settings file's are.
+PDEXPORT DWORD WINAPI SPRINST_CheckDevMode(const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg)
+{
+    if (pszMsg && cbMsg) pszMsg[0] = 0;
+    const DEVMODEW *pdm = (const DEVMODEW *)pDevMode;
+    const SIZE_T head = offsetof(DEVMODEW, dmDriverExtra) + sizeof pdm->dmDriverExtra;
+    if (!pdm || cbDevMode < head || (SIZE_T)pdm->dmSize + pdm->dmDriverExtra > cbDevMode) {
+        if (pszMsg && cbMsg) snprintf(pszMsg, cbMsg, "not a DEVMODE record (its sizes do not match)");
+        return SPRINST_ERR_DEVMODE;
+    }
+    if (!FindOEMDevInDevMode(pdm, cbDevMode)) return SPRINST_OK;
+    SETTINGFAULT fault;
+    if (CheckDevModeForPrinting(pdm, cbDevMode, Features(), &fault)) return SPRINST_OK;
+    // A record that is not whole or whose sum does not match is not taken
+    // by the DC at all: only the public fields print.
+    if (!fault.szKey[0]) return SPRINST_OK;
+    if (pszMsg && cbMsg) snprintf(pszMsg, cbMsg, "%s", fault.szMsg);
+    return SPRINST_ERR_DEVMODE;
 }
 
 PDEXPORT DWORD WINAPI SPRINST_SettingImport(LPCSTR pszPrinter, LPCSTR pszPath)

@@ -42,3 +42,6 @@ LPCSTR SprinstMessage(DWORD dwCode);
  * 0 with pszMsg empty or "ignored: line N: ..." for what the reader
  * ignores; 7 with "line N: ..." or a fault of the whole file. */
 DWORD CheckSettingFileAt(LPCWSTR pszPath, LPSTR pszMsg, DWORD cbMsg);
+/* The same of a UTF-16 settings text held in memory (a stored favourite's
+ * text, cch characters), its lines numbered as a file of it would be. */
+DWORD CheckSettingTextAt(const WCHAR *pText, DWORD cch, LPSTR pszMsg, DWORD cbMsg);

@@ -40,8 +40,9 @@ PD_IFACE_BINDER(PduiprocApi, PDUIPROC_EXPORTS, WSTR("PDUIPROC.DLL"))
 
 /* Groups bound on their own from the same module: the settings-file
  * functions behind the renderer's settings-file escapes (in the order of
- * those escapes; the renderer binds them for each escape), with the check
- * of a settings file that names its faulty line; and exports PDUIPROC does
+ * those escapes; the renderer binds them for each escape), with the checks
+ * of a settings file that names its faulty line and of a DEVMODE that names
+ * its refused setting; and exports PDUIPROC does
  * not have yet (every pointer null until PDUIPROC exports it): the device
  * login with its dialogs, and the overlay form-file dialog.  The login session is an opaque block of
  * PDUIPROC; the dialogs' parameter blocks are PDUICORE's records. */
@@ -55,6 +56,7 @@ struct _FORMNAMEPARAM;
     X(SPRINST_DefaultSetting, DWORD, WINAPI, (LPCSTR pszPrinter, LPCSTR pszPath))                              \
     X(SPRINST_GetErrorMsg, LPCSTR, WINAPI, (DWORD dwCode))                                                     \
     X(SPRINST_CheckSettingFile, DWORD, WINAPI, (LPCSTR pszPath, LPSTR pszMsg, DWORD cbMsg))                   \
+    X(SPRINST_CheckDevMode, DWORD, WINAPI, (const BYTE *pDevMode, DWORD cbDevMode, LPSTR pszMsg, DWORD cbMsg)) \
     X(SetEasySetPreset, BOOL, WINAPI, (LPCWSTR pszPrinter))
 
 #define PDUIPROC_LOGIN_EXPORTS(X)                                                                              \
