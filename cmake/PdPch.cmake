@@ -49,18 +49,21 @@ function(pd_precompile_system_headers dir)
   endforeach()
 endfunction()
 
-# pd_precompile_std_headers(<target>...)
+# pd_precompile_std_headers(<target> [<target>...])
 #
 # The platform's files read the same heavy standard headers through its
-# internal headers (containers, strings, locks); compiling them once for
-# the library takes a fifth off its compile time in every Linux build.
-# Only standard headers go in (their warnings are the compiler's own
-# business), so a file compiles to the same object with or without it; a
-# file still includes what it uses, as the library builds without the
-# header too (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON).
-function(pd_precompile_std_headers)
+# internal headers (containers, strings, locks); compiling them once takes
+# about a fifth off the platform's compile time in every Linux build.  The
+# first target makes the header, the others reuse it (their flags must
+# match it: position-independent code, optimisation, sanitizers).  Only
+# standard headers go in (their warnings are the compiler's own business),
+# so a file compiles to the same code with or without it; a file still
+# includes what it uses, as the library builds without the header too
+# (-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON).
+function(pd_precompile_std_headers first)
+  target_precompile_headers(${first} PRIVATE <algorithm> <functional> <map> <memory> <mutex> <string>
+                            <unordered_map> <vector>)
   foreach(t ${ARGN})
-    target_precompile_headers(${t} PRIVATE <algorithm> <functional> <map> <memory> <mutex> <string>
-                              <unordered_map> <vector>)
+    target_precompile_headers(${t} REUSE_FROM ${first})
   endforeach()
 endfunction()
